@@ -57,8 +57,7 @@ TAuthorBook::~TAuthorBook() {
 }
 
 TAuthorPage *TAuthorBook::CreatePageAt(int Index) {
-  std::unique_ptr<TAuthorPage> made = NewObject<TAuthorPage>();
-  made->Param.SetObjValue(Index);
+  std::unique_ptr<TAuthorPage> made = TAuthorPage::Numbered(Index);
   made->Name = made->CreateName(true);
   TAuthorPage *page = made.get();
   Param.SetObjValue(Index);
@@ -119,8 +118,7 @@ void TAuthorBook::NewPageCreate(const QString &aFileName) {
   CloseBook();
   Clear();
   for (int number = 0; number < 2; ++number) {
-    std::unique_ptr<TAuthorPage> page = NewObject<TAuthorPage>();
-    page->Param.SetObjValue(number);
+    std::unique_ptr<TAuthorPage> page = TAuthorPage::Numbered(number);
     page->Name = page->CreateName(true);
     AddObj(std::move(page));
   }
@@ -198,12 +196,49 @@ TObjParam TAuthorPage::DefaultParam() {
 
 TAuthorPage::TAuthorPage() : TAuthorPage(DefaultParam()) {}
 
+std::unique_ptr<TAuthorPage> TAuthorPage::Numbered(int aNo) {
+  TObjParam param = DefaultParam();
+  param.SetObjValue(aNo);
+  return NewObject<TAuthorPage>(param);
+}
+
 TAuthorPage::TAuthorPage(const TObjParam &aParam) : TMetaPage(aParam) {}
 
 void TAuthorPage::Open(int aPNo) {
   if (TOpenAuthorPage *opener = AuthorPageOpener()) opener->Open(this);
-  TMetaPage::Open(aPNo);
+  Param.SetObjValue(aPNo);
   if (TAbUndo *undo = AbUndo()) undo->SetWorkPage(this);
+  if (Unmade()) {
+    // A page read from a stream is made in full below; re-making every
+    // object here as well would draw each of them twice on first show.
+    for (TCommonObj *child : Children())
+      if (child->Maker()) child->Maker()->Open();
+    MakeIfUnmade();
+  } else {
+    OpenMakers();
+  }
+  TMetaPage::Open(aPNo);
+  if (SysObjs()) SysObjs()->ReMake();
+  if (TSysContext::Started()) SysInfo().OpenAdsorb(this);
+}
+
+void TAuthorPage::SaveToStream(TStream &aStream) {
+  // The snapper and the grips let go of the page, and the system objects
+  // placed on it stay out of the file.
+  if (TSysContext::Started()) SysInfo().ClosePage();
+  RemoveSysObjects();
+  TMetaPage::SaveToStream(aStream);
+}
+
+void TAuthorPage::LoadFromStream(TStream &aStream) {
+  TMetaPage::LoadFromStream(aStream);
+  // A page stored without its memos gets a fresh holder, as a new page has.
+  if (!FSysObjs || FSysObjs->Count() == 0) {
+    FSysObjs = NewObject<TSysObjes>(Param);
+    FSysObjs->Param.ObjName = QString::fromUtf16(kSysHolderKind);
+    FSysObjs->Name = FSysObjs->CreateName(false);
+  }
+  if (FSysObjs->Maker()) FSysObjs->Maker()->Close();
 }
 
 void TAuthorPage::Close() {

@@ -62,14 +62,24 @@ public:
   static constexpr const char16_t *kKindName = u"ルモラ頁";
   static TObjInfo GetObjInfo();
   static TObjParam DefaultParam();
-  // The page opens at the system zoom (its objects scaled in place), then
-  // becomes the work page of the program's undo stack: its records are
-  // kept when it is the page they were made on.
+  // A page numbered aNo from its first record on, so that its memo holder
+  // is made for that number (only the common page keeps the print
+  // settings).
+  static std::unique_ptr<TAuthorPage> Numbered(int aNo);
+  // The page opens at the system zoom (its objects scaled in place),
+  // takes aPNo as its number, becomes the work page of the program's undo
+  // stack (its records are kept when it is the page they were made on),
+  // makes its objects' drawings and its memos, and opens in the snapper.
   void Open(int aPNo) override;
   // The block programs let go of the page, its objects return to their
   // unzoomed geometry, the system objects placed on it are taken off; then
   // the page closes when it has a common page.
   void Close() override;
+  // The snapper lets go of the page and its system objects are taken off
+  // before it is written.
+  void SaveToStream(TStream &aStream) override;
+  // A page read without page memos gets a fresh holder of them.
+  void LoadFromStream(TStream &aStream) override;
   // The background, and from format version 3 on a dotted line along the
   // page's right and bottom edges.
   void PaintBackground(TCanvas &aCanvas) override;

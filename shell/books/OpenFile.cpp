@@ -12,7 +12,9 @@
 #include "platform/system/Exception.h"
 #include "platform/ui/MessageBox.h"
 #include "shell/books/AuthorBook.h"
+#include "shell/input/Adsorb.h"
 #include "shell/input/MouseHandler.h"
+#include "shell/input/PaletteChoice.h"
 #include "shell/startup/BaseForm.h"
 
 namespace lumora {
@@ -55,6 +57,40 @@ void ShowBase() {
   if (TMouseEventHandler *handler = form->Handler()) handler->update();
   form->update();
 }
+
+// The palette lists the pages of the book now shown, page 1 active.
+void ShowPageList(bool aShowPalette) {
+  IPaletteWindow *palette = PaletteWindow();
+  if (!palette) return;
+  const QString title = QString::fromUtf16(kPageListTitle);
+  if (aShowPalette) {
+    palette->SetActivePage(1);
+    palette->SetPageList(title, 1);
+    palette->Show();
+  } else {
+    palette->SetPageList(title, 1);
+  }
+}
+
+// Snapping stays off while pages are inserted: the snap map would follow
+// pages that are being replaced. It comes back as it was.
+class TSnapPause {
+public:
+  TSnapPause()
+      : FSnap(TSysContext::Started() ? dynamic_cast<TAdsorb__ *>(SysInfo().Adsorb()) : nullptr),
+        FWasOn(FSnap && FSnap->Enabled()) {
+    if (FSnap) FSnap->SetEnabled(false);
+  }
+  ~TSnapPause() {
+    if (FSnap) FSnap->SetEnabled(FWasOn);
+  }
+  TSnapPause(const TSnapPause &) = delete;
+  TSnapPause &operator=(const TSnapPause &) = delete;
+
+private:
+  TAdsorb__ *FSnap;
+  bool FWasOn;
+};
 
 } // namespace
 
@@ -154,6 +190,7 @@ bool TOpenFile::Open() {
   // An older book shows its first page.
   if (loader.BookVersion() < 2) book->SetPage(1);
   ShowBase();
+  ShowPageList(false);
   return true;
 }
 
@@ -179,6 +216,7 @@ bool TOpenFile::Insert() {
     return false;
   TMetaBook *book = CurrentBook();
   if (!book || book->Count() == 0) return false;
+  TSnapPause snapPause;
   TLoading loading;
   const int p = std::max(book->Page(), 1);
   // The inserted book is read on its own, the current page closed
@@ -223,6 +261,7 @@ bool TOpenFile::Insert() {
   }
   book->SetPage(p);
   ShowBase();
+  ShowPageList(true);
   return true;
 }
 

@@ -3,6 +3,8 @@
 // palette drops its highlighted entry with the chosen kind and file name
 // (kept in the system object) and repaints its thumbnails, so that one
 // palette choice places at most one object.
+#include <QString>
+
 namespace lumora {
 
 class IPaletteWindow {
@@ -12,7 +14,15 @@ public:
   // kind name.
   virtual void EraseActive1() = 0;
   virtual void RepaintThumbs() = 0;
+  // Shows the thumbnails of the current book's pages under aTitle, page
+  // aActive highlighted.
+  virtual void SetPageList(const QString &aTitle, int aActive) = 0;
+  virtual void SetActivePage(int aPage) = 0;
+  virtual void Show() = 0;
 };
+
+// The title of the palette's list of the book's pages.
+inline constexpr const char16_t *kPageListTitle = u"ページ一覧";
 
 // The one palette window; null while there is none.
 IPaletteWindow *PaletteWindow();

@@ -13,20 +13,35 @@
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/Color.h"
 #include "platform/system/Exception.h"
+#include "platform/system/Stream.h"
 #include "platform/ui/MessageBox.h"
 #include "shell/books/AuthorBook.h"
 #include "shell/books/AuthorPageZoom.h"
 #include "shell/books/OpenFile.h"
 #include "shell/input/AuthorHandler.h"
+#include "shell/input/PaletteChoice.h"
 #include "shell/startup/BaseForm.h"
 #include "shell/startup/ProgramStart.h"
 #include "shell/startup/Startup.h"
+#include "tests/kinds/BookKinds.h"
 #include "tests/kinds/FigureKinds.h"
 #include "tests/kinds/LegacyBookWriter.h"
 #include "tests/kinds/TestStart.h"
 
 namespace lumora::test {
 namespace {
+
+// Records what the openers ask of the palette window.
+struct TPaletteLog : IPaletteWindow {
+  QStringList calls;
+  void EraseActive1() override {}
+  void RepaintThumbs() override {}
+  void SetPageList(const QString &aTitle, int aActive) override {
+    calls << QStringLiteral("list %1 %2").arg(aTitle).arg(aActive);
+  }
+  void SetActivePage(int aPage) override { calls << QStringLiteral("active %1").arg(aPage); }
+  void Show() override { calls << QStringLiteral("show"); }
+};
 
 class AuthorBookTest : public ::testing::Test {
 protected:
@@ -251,8 +266,15 @@ TEST_F(AuthorBookTest, InsertPutsTheBooksPagesBeforeTheCurrentPage) {
   auto box = std::make_unique<TAnswerBox>(TMsgResult::mrYes);
   TAnswerBox *answers = box.get();
   SetMessageBox(std::move(box));
+  TPaletteLog palette;
+  SetPaletteWindow(&palette);
   TOpenFile opener(other, QStringLiteral("編集"));
-  ASSERT_TRUE(opener.Insert()) << opener.OpenError().toStdString();
+  const bool inserted = opener.Insert();
+  SetPaletteWindow(nullptr);
+  ASSERT_TRUE(inserted) << opener.OpenError().toStdString();
+  EXPECT_EQ(palette.calls,
+            (QStringList{QStringLiteral("active 1"), QStringLiteral("list ページ一覧 1"),
+                         QStringLiteral("show")}));
   EXPECT_EQ(answers->shown,
             QStringList{QStringLiteral("\"挿入.lmm\"を挿入します。\nよろしいですか？")});
   ASSERT_EQ(book_->Count(), 6);
@@ -328,6 +350,35 @@ TEST_F(AuthorBookTest, OpenRefusesMissingFilesAndOtherKinds) {
   } catch (const Exception &e) {
     EXPECT_EQ(e.Message(), QStringLiteral("a.txt は開けません。"));
   }
+}
+
+TEST_F(AuthorBookTest, SavedPagesLeaveTheirSystemObjectsOutAndComeBackWithMemos) {
+  ObjClassList().Add<TBookTestMemo>();
+  TMetaPage *page = book_->CreatePageAt(1);
+  ASSERT_NE(page, nullptr);
+  ASSERT_EQ(page->SysObjs()->Count(), 2); // the memos; no print settings
+  Place(page, 10, 10);
+  // A system object lying on the page (a print setting dropped there) and
+  // a holder without memos, as an older file stores it.
+  std::unique_ptr<TCommonObj> print =
+      ObjClassList().CreateObject(QString::fromUtf16(kPrintSetKind));
+  ASSERT_NE(print, nullptr);
+  page->AddObj(std::move(print));
+  page->SysObjs()->ClearEditObj();
+  ASSERT_EQ(page->Count(), 2);
+
+  TMemoryStream stream;
+  page->SaveToStream(stream);
+  EXPECT_EQ(page->Count(), 1);
+
+  stream.SetPosition(0);
+  std::unique_ptr<TAuthorPage> back = NewObject<TAuthorPage>();
+  back->LoadFromStream(stream);
+  EXPECT_EQ(back->Count(), 1);
+  ASSERT_NE(back->SysObjs(), nullptr);
+  EXPECT_EQ(back->SysObjs()->Param.ObjName, QString::fromUtf16(kSysHolderKind));
+  ASSERT_EQ(back->SysObjs()->Count(), 2);
+  EXPECT_NE(dynamic_cast<TBookTestMemo *>(back->SysObjs()->Items(0)), nullptr);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "app/QtMessageBox.h"
 #include "core/geometry/Geometry.h"
 #include "core/model/CoreContext.h"
+#include "presentation/ExecCreator.h"
 #include "shell/books/FileAlertDlg.h"
 #include "shell/startup/Opening.h"
 #include "shell/startup/ProgramStart.h"
@@ -35,6 +36,8 @@ int main(int argc, char *argv[]) {
   lumora::StartProgram();
   // The book file's version questions ask through their own form.
   lumora::InstallFileAlertDlg();
+  // Presentation mode: its book classes and its creator.
+  lumora::InstallPresentation();
 
   const int result = lumora::RunProgram(app, document);
   lumora::TCoreContext::Reset();

@@ -1,12 +1,12 @@
 // Test main: pins the offscreen platform, the C locale and 96 dpi, so that
-// drawing and measuring give the same pixels on every machine. The shell tests
-// drive widgets and so need a QApplication; the others make do with a
+// drawing and measuring give the same pixels on every machine. The shell and
+// presentation tests drive widgets and so need a QApplication; the others make do with a
 // QGuiApplication.
 #include <clocale>
 #include <cstdlib>
 #include <gtest/gtest.h>
 
-#ifdef LUMORA_TEST_SHELL
+#if defined(LUMORA_TEST_SHELL) || defined(LUMORA_TEST_PRESENTATION)
 #include <QApplication>
 using TestApplication = QApplication;
 #else
@@ -14,7 +14,7 @@ using TestApplication = QApplication;
 using TestApplication = QGuiApplication;
 #endif
 
-#if defined(LUMORA_TEST_CORE) || defined(LUMORA_TEST_SHELL)
+#if defined(LUMORA_TEST_CORE) || defined(LUMORA_TEST_SHELL) || defined(LUMORA_TEST_PRESENTATION)
 #include "core/geometry/Geometry.h"
 #endif
 
@@ -24,7 +24,7 @@ int main(int argc, char **argv) {
   std::setlocale(LC_ALL, "C.UTF-8");
   ::testing::InitGoogleTest(&argc, argv);
   TestApplication app(argc, argv);
-#if defined(LUMORA_TEST_CORE) || defined(LUMORA_TEST_SHELL)
+#if defined(LUMORA_TEST_CORE) || defined(LUMORA_TEST_SHELL) || defined(LUMORA_TEST_PRESENTATION)
   lumora::SetPixelsPerInch(96);
 #endif
   return RUN_ALL_TESTS();

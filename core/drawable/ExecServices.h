@@ -28,6 +28,9 @@ public:
   // Records an edit snapshot of aObj; operator 105 comes before a mirror
   // or an upside-down turn.
   virtual void Edit(int aOperator, TCommonObj *aObj, int aValue) = 0;
+  // Records the removal of aObj, so that undo puts it back; a new step
+  // unless aContinue.
+  virtual void Remove(TCommonObj *aObj, bool aContinue) = 0;
 };
 
 // The selection grips of the presentation mouse handler's drag controller.

@@ -86,17 +86,40 @@ public:
   virtual void Close() = 0;
 };
 
-// A mode creator: builds or takes over the page window for its mode.
+// A mode creator: owns its mode's book, mouse handler and window, and takes
+// the book over from the other mode through the book stream.
 class IModeCreator {
 public:
   virtual ~IModeCreator() = default;
+  // Whether the mode's window exists / shows.
+  virtual bool WindowExists() const = 0;
+  virtual bool WindowShowing() const = 0;
+  // The page shown in the mode's book (-1 without a work page).
+  virtual int ModePage() const = 0;
+  // Closes the mode's window and lets go of its book (the author book is
+  // written into the book stream first); closing quits the program only
+  // with aCanQuit.
+  virtual void CloseMode(bool aCanQuit) = 0;
+  // Switches the program into this mode from the other one.
+  virtual void EnterMode() = 0;
+  // The mode window's close question; true when it may close.
+  virtual bool CloseQuery() = 0;
 };
 
-// The presentation creator also holds whether its window may be resized.
+// The presentation creator also holds whether its window may be resized,
+// and resets the shown page from the book stream.
 class IExecCreator : public IModeCreator {
 public:
   virtual bool Sizeable() const = 0;
   virtual void SetSizeable(bool aValue) = 0;
+  virtual void ResetPage() = 0;
+  // After the current book (the presentation book) was read from
+  // aFileName: its links resolved, the saved pages of the document
+  // reopened, page 1 shown fitted to the window, the book stream filled.
+  virtual void OpenExecBook(const QString &aFileName) = 0;
+  // Empties the saved-pages book (a book opened in author mode starts
+  // without saved pages).
+  virtual void ClearSavedPages() = 0;
 };
 
 } // namespace lumora

@@ -15,6 +15,7 @@
 #include "shell/input/Adsorb.h"
 #include "shell/input/MouseHandler.h"
 #include "shell/input/PaletteChoice.h"
+#include "shell/modes/BookStream.h"
 #include "shell/startup/BaseForm.h"
 
 namespace lumora {
@@ -183,10 +184,20 @@ bool TOpenFile::Open() {
     return false;
   }
   if (TSysContext::Started()) SysInfo().SetZoom(1);
-  TOpenAuthorBook opener(book, FOpenFileName);
-  opener.Open(nullptr);
-  opener.SetPage(1);
-  opener.DrawThumbnail();
+  IExecCreator *exec = TSysContext::Started() ? SysInfo().ExecutCreator : nullptr;
+  if (fOpenMode != QStringLiteral("編集") && exec) {
+    // Presentation: links, saved pages, page 1 fitted, the snapshot.
+    exec->OpenExecBook(FOpenFileName);
+  } else {
+    TOpenAuthorBook opener(book, FOpenFileName);
+    opener.Open(nullptr);
+    // A book opened for authoring starts without the saved pages of the
+    // book shown before.
+    if (exec) exec->ClearSavedPages();
+    opener.SetPage(1);
+    opener.DrawThumbnail();
+    ClearBookStream();
+  }
   // An older book shows its first page.
   if (loader.BookVersion() < 2) book->SetPage(1);
   ShowBase();

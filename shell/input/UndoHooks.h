@@ -4,6 +4,8 @@
 // hands, 104 move) and the presentation stack's removal record. The stacks
 // themselves install themselves here; without one nothing is recorded.
 
+#include "core/drawable/ExecServices.h"
+
 namespace lumora {
 
 class TCommonObj;
@@ -16,13 +18,6 @@ public:
   virtual void Add(int aOperator, TCommonObj *aObj, bool aPriority = false) = 0;
   // Withdraws the top entry when it is aOperator for aObj.
   virtual void RemoveTop(int aOperator, TCommonObj *aObj) = 0;
-};
-
-class IExecUndo {
-public:
-  virtual ~IExecUndo() = default;
-  // Records the removal of aObj, so that undo puts it back.
-  virtual void Remove(TCommonObj *aObj, bool aContinue) = 0;
 };
 
 IAuthorUndo *AuthorUndo();

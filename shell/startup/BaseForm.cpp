@@ -67,7 +67,14 @@ void TBaseForm::InvalidateOverlay(const TRect &aRect) {
 }
 
 TMouseEventHandler *TBaseForm::Handler() const {
-  return findChild<TMouseEventHandler *>(QString(), Qt::FindDirectChildrenOnly);
+  // Each mode lays its handler over the form; the system state's one is
+  // the mode's now.
+  const QList<TMouseEventHandler *> handlers =
+      findChildren<TMouseEventHandler *>(QString(), Qt::FindDirectChildrenOnly);
+  if (TSysContext::Started())
+    for (TMouseEventHandler *handler : handlers)
+      if (static_cast<IMouseHandler *>(handler) == SysInfo().GrabHandle()) return handler;
+  return handlers.isEmpty() ? nullptr : handlers.first();
 }
 
 void TBaseForm::DropPageCache() {
@@ -147,9 +154,12 @@ void TBaseForm::PaintCanvas(TCanvas &pCanvas, const TRect &pRect) {
 }
 
 bool TBaseForm::FormCloseQuery() {
-  // The visible mode window decides here once the presentation window
-  // (ExecForm CloseQuery) and the author window (AuthorForm CloseQuery)
-  // exist; without either, closing is allowed.
+  // The visible mode window decides; without one, closing is allowed.
+  if (!TSysContext::Started()) return true;
+  if (IExecCreator *exec = SysInfo().ExecutCreator; exec && exec->WindowShowing())
+    return exec->CloseQuery();
+  if (IModeCreator *author = SysInfo().AuthorCreator; author && author->WindowShowing())
+    return author->CloseQuery();
   return true;
 }
 

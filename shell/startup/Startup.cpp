@@ -25,6 +25,8 @@
 #include "shell/books/AuthorBook.h"
 #include "shell/books/OpenFile.h"
 #include "shell/input/AuthorHandler.h"
+#include "shell/modes/AuthorForm.h"
+#include "shell/modes/ModeCreator.h"
 #include "shell/startup/BaseForm.h"
 #include "shell/startup/Opening.h"
 #include "shell/startup/P1Timer.h"
@@ -33,76 +35,6 @@
 namespace lumora {
 
 namespace {
-
-// Stands in for the author window, which will host the base form in its
-// page area: a top-level window whose page area scrolls the base form, kept
-// at the page's size, and whose closing runs the base form's close query
-// and close.
-class THostWindow : public QMainWindow {
-public:
-  // Takes aBase into its page area.
-  THostWindow(TBaseForm *aBase, QSize aPage) : FBase(aBase), FPage(aPage) {
-    auto *area = new QScrollArea(this);
-    area->setFrameShape(QFrame::NoFrame);
-    area->setWidgetResizable(false);
-    // Beyond a page smaller than the window: the form's colour, as the
-    // base form paints it around the page.
-    QWidget *viewport = area->viewport();
-    QPalette palette = viewport->palette();
-    palette.setColor(viewport->backgroundRole(), ToQColor(TBaseForm::kFormColor));
-    viewport->setPalette(palette);
-    area->setWidget(aBase);
-    aBase->resize(aPage);
-    setCentralWidget(area);
-  }
-
-  // Sizes the window to the page or, for a page larger than the screen's
-  // available area, to that area (keeping room for the frame), where the
-  // cut window is put.
-  void FitToScreen() {
-    const QScreen *screen = this->screen();
-    FFrame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
-    if (!screen) {
-      resize(FPage);
-      return;
-    }
-    const QRect available = screen->availableGeometry();
-    const QSize size = FittedWindowSize(FPage, available, FFrame,
-                                        style()->pixelMetric(QStyle::PM_ScrollBarExtent));
-    resize(size);
-    if (size != FPage) move(available.topLeft());
-  }
-
-protected:
-  // A window manager frames the window only once it shows: the first move
-  // that brings the frame fits the window again with the real frame (once,
-  // so that the teacher's own moving and sizing stay).
-  void moveEvent(QMoveEvent *aEvent) override {
-    QMainWindow::moveEvent(aEvent);
-    if (FFramed || !windowHandle()) return;
-    const QMargins frame = windowHandle()->frameMargins();
-    if (frame.isNull()) return;
-    FFramed = true;
-    if (frame != FFrame) FitToScreen();
-  }
-
-  void closeEvent(QCloseEvent *aEvent) override {
-    if (!FBase->FormCloseQuery()) {
-      aEvent->ignore();
-      return;
-    }
-    FBase->FormClose();
-    aEvent->accept();
-  }
-
-private:
-  TBaseForm *FBase;
-  QSize FPage;
-  // The frame the window was last fitted with, and whether the window
-  // manager's frame has been seen.
-  QMargins FFrame;
-  bool FFramed = false;
-};
 
 // The start-up picture, painted at once, then its timer started; it frees
 // itself when the timer fires or on a click.
@@ -121,32 +53,39 @@ bool StartupPictureShowing() {
 // else the part scrolled into view), once the start-up picture has gone and
 // the page was painted, and then closes: the smoke test reads the pixels of
 // a known book from it.
-void ScheduleScreenshot(QMainWindow &aWindow, TBaseForm &aBase) {
+void ScheduleScreenshot(TBaseForm &aBase) {
   const QString target = qEnvironmentVariable("LUMORA_SCREENSHOT");
   if (target.isEmpty()) return;
-  auto *poll = new QTimer(&aWindow);
+  auto *poll = new QTimer(qApp);
   poll->setInterval(200);
-  QObject::connect(poll, &QTimer::timeout, &aWindow, [poll, target, &aWindow, &aBase] {
-    if (StartupPictureShowing() || !aWindow.isVisible()) return;
+  QObject::connect(poll, &QTimer::timeout, qApp, [poll, target, &aBase] {
+    // The base form lies in the mode window that shows it.
+    QWidget *window = aBase.parentWidget() ? aBase.window() : nullptr;
+    if (StartupPictureShowing() || !window || !window->isVisible()) return;
     poll->stop();
+    poll->deleteLater();
     aBase.repaint();
     QApplication::processEvents();
-    // The base form lies in the window's scroll area: its shown part, from
-    // the form's own coordinates into the window's.
+    // The form's shown part, from its own coordinates into the window's.
     const QRect shown = aBase.visibleRegion().boundingRect();
-    const QPoint at = aBase.mapTo(&aWindow, shown.topLeft());
-    QScreen *screen = aWindow.screen();
+    const QPoint at = aBase.mapTo(window, shown.topLeft());
+    QScreen *screen = window->screen();
     const QPixmap shot =
         screen && !shown.isEmpty()
-            ? screen->grabWindow(aWindow.winId(), at.x(), at.y(), shown.width(), shown.height())
+            ? screen->grabWindow(window->winId(), at.x(), at.y(), shown.width(), shown.height())
             : QPixmap();
     if (shot.isNull() || !shot.save(target)) qWarning("screenshot not written");
-    aWindow.close();
+    QApplication::quit();
   });
   poll->start();
 }
 
 } // namespace
+
+TExecCreatorFactory &ExecCreatorFactory() {
+  static TExecCreatorFactory factory;
+  return factory;
+}
 
 QSize FittedWindowSize(QSize aPage, QRect aAvailable, QMargins aFrame, int aScrollBarExtent) {
   const QSize room = aAvailable.size().shrunkBy(aFrame);
@@ -259,40 +198,44 @@ TProgramWindows::TProgramWindows(const QString &aDocument) {
   //   5. TTextFormDlg "タブ付きページ" (text subsystem), TUserStampEntryForm
   //      "ユーザースタンプ登録" (media), TuDimensionInputForm "数字・記号入力"
   //      (teaching tools);
-  //   6. the presentation creator TExecutCreator (SysInfo().ExecutCreator),
-  //      then the author creator TAuthorCreator (SysInfo().AuthorCreator),
-  //      which will own the author book made below;
   //   7. the command module TUserAction, the palette window TObjSelect, then
   //      (after the version dialog) the book menu TBookMenuForm;
   //   8. without an argument, ShowBookMenuAfterSplash shows the book menu
   //      once the start-up picture has gone.
   // ---- end of the objects still to come.
-  FBook = NewObject<TAuthorBook>();
-  FBook->Name = FBook->CreateName(false);
+  FBase = base.release();
+  // 6. The presentation creator (when presentation is part of the
+  // program), then the author creator, which makes the author book and the
+  // author handler over the base form.
+  if (ExecCreatorFactory()) FExecCreator = ExecCreatorFactory()(FBase);
+  FAuthorCreator = std::make_unique<TAuthorCreator>(FBase);
+  if (TSysContext::Started()) {
+    SysInfo().ExecutCreator = FExecCreator.get();
+    SysInfo().AuthorCreator = FAuthorCreator.get();
+  }
   FVersionDlg = std::make_unique<TVersionDlg>();
 
   // 8. The document named on the command line opens in author mode;
   // without one (and while there is no book menu) the program starts with
   // an empty new book.
+  TAuthorBook &book = *FAuthorCreator->Book();
   if (!aDocument.isEmpty())
-    OpenCommandLineDocument(*FBook, aDocument);
+    OpenCommandLineDocument(book, aDocument);
   else
-    NewEmptyBook(*FBook);
+    NewEmptyBook(book);
 
-  // 9. The author window, which hosts the base form in its page area,
-  // stands in here as a plain window of the page's size, cut to the screen
-  // with the page scrolling inside when the page is larger.
-  FBase = base.release();
-  auto window = std::make_unique<THostWindow>(FBase, QSize(FBook->WinWidth, FBook->WinHeight));
-  // The author handler lies over the base form: the teacher selects,
-  // moves, draws out, links and copies the objects of the page shown.
-  auto *handler = new TAuthorHandler(FBase, FBase, [] { return CurrentWorkPage(); });
-  handler->Construct(nullptr);
+  // 9. The author window hosts the base form in its page area; closing it
+  // ends the program.
+  FAuthorCreator->AuthorConstruct(poDesktopCenter);
+  TAuthorHandler *handler = FAuthorCreator->AuthorHandler();
+  QMainWindow *window = FAuthorCreator->Form();
   // Copy, cut and paste from the keyboard, until the editing commands of
   // the menu bar take them over.
   const auto key = [&](QKeySequence aKey, std::function<void()> aRun) {
-    auto *shortcut = new QShortcut(aKey, window.get());
+    auto *shortcut = new QShortcut(aKey, FBase);
+    shortcut->setContext(Qt::WidgetWithChildrenShortcut);
     QObject::connect(shortcut, &QShortcut::activated, handler, [aRun] {
+      if (TSysContext::Started() && SysInfo().SysMode() != smAuthor) return;
       try {
         aRun();
       } catch (const Exception &e) {
@@ -306,37 +249,39 @@ TProgramWindows::TProgramWindows(const QString &aDocument) {
     if (TCustomEvent *state = handler->MouseEvent()) state->RemoveObj();
   });
   key(QKeySequence::Paste, [handler] { handler->ObjectPaste(); });
-  window->setWindowTitle(ProgramTitle());
-  window->FitToScreen();
   window->show();
-  FWindow = std::move(window);
 }
 
 TProgramWindows::~TProgramWindows() {
-  // 10. The handler lets go of the page's objects, the book closes before
-  // the windows go; the mode creators are freed here (author, then
-  // presentation) once they exist.
-  delete FBase->Handler();
-  FBook->CloseBook();
-  FBook->Clear();
+  // 10. The mode creators go, author first (with the author book, its
+  // handler and window), then presentation; the base form after them.
+  if (TSysContext::Started()) {
+    SysInfo().AuthorCreator = nullptr;
+    SysInfo().ExecutCreator = nullptr;
+  }
+  FAuthorCreator.reset();
+  FExecCreator.reset();
   SetCurrentBook(nullptr);
-  FWindow.reset();  // with the base form inside it
+  delete FBase;
+  FBase = nullptr;
   delete Opening(); // when the loop ended before the picture's time
   FVersionDlg.reset();
-  FBook.reset();
-}
-
-QMainWindow &TProgramWindows::Window() const {
-  return *FWindow;
 }
 
 TBaseForm &TProgramWindows::Base() const {
   return *FBase;
 }
 
+TAuthorBook &TProgramWindows::Book() const {
+  return *FAuthorCreator->Book();
+}
+
 int RunProgram(QApplication &aApp, const QString &aDocument) {
+  // A mode switch closes one mode window before it shows the other: the
+  // program ends only when a window that may quit is closed.
+  QApplication::setQuitOnLastWindowClosed(false);
   TProgramWindows program(aDocument);
-  ScheduleScreenshot(program.Window(), program.Base());
+  ScheduleScreenshot(program.Base());
   // The event loop.
   return aApp.exec();
 }

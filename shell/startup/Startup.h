@@ -7,6 +7,7 @@
 #include <QRect>
 #include <QSize>
 #include <QString>
+#include <functional>
 #include <memory>
 
 class QApplication;
@@ -14,7 +15,9 @@ class QMainWindow;
 
 namespace lumora {
 
+class IExecCreator;
 class TAuthorBook;
+class TAuthorCreator;
 class TBaseForm;
 class TMetaBook;
 class TVersionDlg;
@@ -50,17 +53,22 @@ public:
   TProgramWindows(const TProgramWindows &) = delete;
   TProgramWindows &operator=(const TProgramWindows &) = delete;
 
-  // The window of the page, the base form inside it, and the book.
-  QMainWindow &Window() const;
+  // The base form (the page surface) and the author book.
   TBaseForm &Base() const;
-  TAuthorBook &Book() const { return *FBook; }
+  TAuthorBook &Book() const;
 
 private:
-  std::unique_ptr<TAuthorBook> FBook;
+  std::unique_ptr<IExecCreator> FExecCreator;
+  std::unique_ptr<TAuthorCreator> FAuthorCreator;
   std::unique_ptr<TVersionDlg> FVersionDlg;
-  std::unique_ptr<QMainWindow> FWindow;
   TBaseForm *FBase = nullptr;
 };
+
+// Makes the presentation creator over the base form; installed by the
+// program (presentation is built above the shell). Without it the program
+// has no presentation mode.
+using TExecCreatorFactory = std::function<std::unique_ptr<IExecCreator>(TBaseForm *aBase)>;
+TExecCreatorFactory &ExecCreatorFactory();
 
 // The entry sequence, with the document named on the command line (a full
 // path; empty for none); answers the exit code of the event loop.

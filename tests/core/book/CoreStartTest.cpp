@@ -35,6 +35,7 @@ public:
 class TUndo : public IExecUndo {
 public:
   void Edit(int, TCommonObj *, int) override {}
+  void Remove(TCommonObj *, bool) override {}
 };
 
 // Put in the context at one step of the start: notes, when it is freed,

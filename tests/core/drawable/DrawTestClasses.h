@@ -72,6 +72,7 @@ class FakeServices : public ISpriteLayer, public IExecUndo, public IExecGrips {
 public:
   bool Active() const override { return spritesActive; }
   void RePaintBack(TCommonObj *aObj) override { repainted.push_back(aObj); }
+  void Remove(TCommonObj *, bool) override {}
   void Edit(int aOperator, TCommonObj *aObj, int aValue) override {
     edits.push_back({aOperator, aObj, aValue});
   }

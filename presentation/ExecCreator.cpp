@@ -1,0 +1,375 @@
+#include "presentation/ExecCreator.h"
+
+#include <QApplication>
+#include <QLayout>
+#include <QScreen>
+#include <QShortcut>
+#include <QTimer>
+#include <cmath>
+
+#include "core/book/BookMessages.h"
+#include "core/book/MetaBook.h"
+#include "core/model/ClassRegistry.h"
+#include "core/model/CoreContext.h"
+#include "core/system/SysContext.h"
+#include "core/system/SysInfo.h"
+#include "platform/system/Exception.h"
+#include "platform/system/Stream.h"
+#include "platform/ui/MessageBox.h"
+#include "presentation/ExUndo.h"
+#include "presentation/ExecBook.h"
+#include "presentation/ExecForm.h"
+#include "presentation/ExecHandler.h"
+#include "presentation/SpriteList.h"
+#include "shell/controls/Action.h"
+#include "shell/input/Grips.h"
+#include "shell/modes/BookStream.h"
+#include "shell/modes/CommandActions.h"
+#include "shell/modes/ModeCreator.h"
+#include "shell/startup/BaseForm.h"
+#include "shell/startup/Startup.h"
+#include "shell/undo/AbUndo.h"
+
+namespace lumora {
+
+namespace {
+
+constexpr TColor kExecWindowColor = 13159887;
+
+void ShowError(const QString &aText) {
+  MessageBox().Show(aText, QApplication::applicationDisplayName(), TMsgButtons::mbOK);
+}
+
+// Runs a mode switch once the event that asked for it is over: the switch
+// moves the page surface into another window, which must not happen under
+// the surface's own key or mouse handling.
+void Later(std::function<void()> aRun) {
+  QTimer::singleShot(0, qApp, [aRun = std::move(aRun)] {
+    try {
+      aRun();
+    } catch (const Exception &e) {
+      ShowError(e.Message());
+    }
+  });
+}
+
+bool Near(long double a, long double b, long double aTolerance) {
+  return std::fabs(double(a - b)) <= double(aTolerance);
+}
+
+} // namespace
+
+TExecutCreator::TExecutCreator(TBaseForm *aBase) : FBase(aBase) {
+  const TStyleSettings style = ReadStyleSettings(kExecWindowColor);
+  SetWindowColor(style.Color);
+  CreateBookStream();
+  CreateExecBooks();
+  if (TSysContext::Started()) SysInfo().SetGrabHandle(FHandler);
+  FBook->WinWidth = style.Width;
+  FBook->WinHeight = style.Height;
+  FSaveBook->WinWidth = style.Width;
+  FSaveBook->WinHeight = style.Height;
+  MakeActions();
+}
+
+TExecutCreator::~TExecutCreator() {
+  for (const auto &action : FActions)
+    UnregisterCommandAction(action.get());
+  if (FHandler) FHandler->CreateNullEvent();
+  FreeBookStream();
+  if (FForm) {
+    // The page surface is not the window's to free.
+    if (FForm->isAncestorOf(FBase)) {
+      FBase->hide();
+      FBase->setParent(nullptr);
+    }
+    FForm.reset();
+  }
+  SetExUndo(nullptr);
+  FUndo.reset();
+  delete FHandler;
+  FHandler = nullptr;
+  SpriteList().Stop();
+  for (TMetaBook *book :
+       {static_cast<TMetaBook *>(FBook.get()), static_cast<TMetaBook *>(FSaveBook.get())}) {
+    if (!book) continue;
+    book->CloseBook();
+    book->Clear();
+    if (CurrentBook() == book) SetCurrentBook(nullptr);
+  }
+  SetSaveBook(nullptr);
+  SetExecBook(nullptr);
+  FSaveBook.reset();
+  FBook.reset();
+}
+
+void TExecutCreator::CreateExecBooks() {
+  FBook = NewObject<TExecBook>();
+  FBook->Name = FBook->CreateName(false);
+  FBook->OnPage = [this](TMetaBook *) { ExecPageChanged(); };
+  SetExecBook(FBook.get());
+  FSaveBook = NewObject<TSaveBook>();
+  FSaveBook->Name = FSaveBook->CreateName(false);
+  SetSaveBook(FSaveBook.get());
+  FHandler = new TExecHandler(FBase, FBase, [] { return CurrentWorkPage(); });
+  FHandler->Construct(nullptr);
+  FHandler->hide();
+}
+
+void TExecutCreator::MakeActions() {
+  auto add = [this](const QString &aName, std::function<void()> aRun) {
+    auto action = std::make_unique<TAction>(aName);
+    action->OnExecute = [aRun = std::move(aRun)](TAction *) { aRun(); };
+    RegisterCommandAction(action.get());
+    FActions.push_back(std::move(action));
+  };
+  auto mode = [] { return TSysContext::Started() ? SysInfo().SysMode() : smAuthor; };
+  add(QStringLiteral("Execute"), [this, mode] {
+    if (mode() == smAuthor) Later([this] { AuthorToExecute(); });
+  });
+  add(QStringLiteral("Authoring"), [mode] {
+    if (mode() != smExec || !TSysContext::Started() || !SysInfo().AuthorCreator) return;
+    Later([] { SysInfo().AuthorCreator->EnterMode(); });
+  });
+  add(QStringLiteral("PageSave"), [this, mode] {
+    if (mode() != smExec || SpriteList().Active()) return;
+    FSaveBook->SavePage();
+    if (FForm) FForm->RefreshSavePageButtons();
+  });
+  add(QStringLiteral("ResetPage"), [this, mode] {
+    if (mode() != smExec) return;
+    ResetPage();
+    if (FUndo) FUndo->Clear();
+  });
+  auto turn = [this, mode](int aStep) {
+    if (mode() != smExec || CurrentBook() != FBook.get()) return;
+    const int next = FBook->Page() + aStep;
+    if (next >= 1 && next < FBook->Count()) FBook->SetPage(next);
+  };
+  add(QStringLiteral("NextPage"), [turn] { turn(1); });
+  add(QStringLiteral("PrePage"), [turn] { turn(-1); });
+  // Ctrl+Enter on the page surface starts presentation.
+  for (const QKeySequence &key :
+       {QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)}) {
+    auto *shortcut = new QShortcut(key, FBase);
+    shortcut->setContext(Qt::WindowShortcut);
+    QObject::connect(shortcut, &QShortcut::activated, FBase,
+                     [] { ExecuteCommand(QStringLiteral("Execute")); });
+  }
+}
+
+bool TExecutCreator::WindowExists() const {
+  return FForm != nullptr;
+}
+
+bool TExecutCreator::WindowShowing() const {
+  return FForm && FForm->isVisible();
+}
+
+int TExecutCreator::ModePage() const {
+  return FBook ? FBook->Page() : -1;
+}
+
+bool TExecutCreator::CloseQuery() {
+  // The command module's save question comes here; until it exists the
+  // window may close.
+  return true;
+}
+
+bool TExecutCreator::Sizeable() const {
+  return !FForm || FForm->GetSizeable();
+}
+
+void TExecutCreator::SetSizeable(bool aValue) {
+  if (FForm) FForm->SetSizeable(aValue);
+}
+
+void TExecutCreator::ResetPage() {
+  if (CurrentBook() != FBook.get() || !BookStream()) return;
+  FBook->ResetPage(*BookStream());
+}
+
+void TExecutCreator::OpenExecBook(const QString &aFileName) {
+  TOpenExecBook opener(FBook.get(), aFileName);
+  opener.Open(FSaveBook.get());
+  opener.SetPage(1);
+  opener.DrawThumbnail();
+  FillBookStream(FBook.get());
+  FBook->Resize(FForm ? FForm->GraphicPanel() : nullptr);
+}
+
+void TExecutCreator::ClearSavedPages() {
+  TOpenSaveBook(FSaveBook.get(), QString()).Clear();
+}
+
+long double TExecutCreator::FitExecZoom(IGraphicPanel *aPanel) {
+  FBook->SetGraphicPanel(aPanel);
+  if (!aPanel) return 1;
+  const TRect client = aPanel->ClientRect();
+  const int w = client.Width(), h = client.Height();
+  if (std::abs(w - FBook->WinWidth) <= 1 && std::abs(h - FBook->WinHeight) <= 1) return 1;
+  if (FBook->WinWidth <= 0 || FBook->WinHeight <= 0) return 1;
+  const long double zoom =
+      std::max((long double)w / FBook->WinWidth, (long double)h / FBook->WinHeight);
+  if (Near(zoom, 1, 0.0005L)) return zoom;
+  if (auto *page = dynamic_cast<TExecPage *>(FBook->WorkPage)) {
+    if (auto *common = dynamic_cast<TExecPage *>(page->Page0())) common->ZoomShow(zoom);
+    page->ZoomShow(zoom);
+  }
+  return zoom;
+}
+
+void TExecutCreator::ExecConstruct(int aPosition) {
+  SetCurrentBook(FBook.get());
+  if (!FForm) {
+    FForm = std::make_unique<TExecForm>(FBase);
+    FForm->QuitAll = [] { QApplication::quit(); };
+    FForm->CloseQuestion = [] { return true; };
+    FForm->AcceptDropFiles = [](const QStringList &aFiles) {
+      if (aFiles.isEmpty()) return;
+      if (TSysContext::Started()) SysInfo().FileName = aFiles.first();
+      RunFileOpener(aFiles.first());
+    };
+  }
+  TMonitorSetter &setter = MonitorSetter();
+  const int position = setter.execRect().isEmpty() ? poDesktopCenter : aPosition;
+  setter.SetForm(FForm.get(), nullptr);
+  if (position == poDefaultPosOnly && !setter.execRect().isEmpty()) {
+    if (setter.fExeState == Qt::WindowNoState) FForm->setGeometry(setter.execRect());
+    FForm->setWindowState(setter.fExeState);
+  } else {
+    // The window takes the size the book needs, or the work area keeping
+    // the book's proportions when that does not fit.
+    FForm->setWindowState(setter.FWindowState);
+    const TRect client = FForm->getClient(FBook.get());
+    const QScreen *screen = FForm->screen() ? FForm->screen() : QApplication::primaryScreen();
+    const QRect work = screen ? screen->availableGeometry() : QRect();
+    if (work.isValid() && (client.Width() > work.width() || client.Height() > work.height())) {
+      const TRect rect = FForm->getFormRect(FBook.get(), client);
+      FForm->setGeometry(rect.Left, rect.Top, rect.Width(), rect.Height());
+    } else {
+      FForm->resize(client.Width(), client.Height());
+      if (work.isValid())
+        FForm->move(work.center() - QPoint(client.Width() / 2, client.Height() / 2));
+    }
+  }
+  FHandler->ColorSample = FForm->FaceCl;
+  ActivateHandler(FBase, FHandler);
+  if (!ExUndo()) {
+    FUndo = std::make_unique<TExUndo>(FBook.get(), 50);
+    SetExUndo(FUndo.get());
+  }
+}
+
+void TExecutCreator::AuthorToExecute() {
+  int page = 1;
+  TMetaBook *author = CurrentBook();
+  FBase->Loading = true;
+  if (TAbUndo *undo = AbUndo(); undo && undo->Count() > 0) CloseDlgRequest() = true;
+  IModeCreator *authorCreator = TSysContext::Started() ? SysInfo().AuthorCreator : nullptr;
+  if (authorCreator && authorCreator->WindowExists()) {
+    page = authorCreator->ModePage();
+    authorCreator->CloseMode(false);
+  }
+  SetCurrentBook(FBook.get());
+  // Whatever happens from here, the window shows and the surface paints.
+  struct TShowGuard {
+    TExecutCreator *Creator;
+    ~TShowGuard() {
+      Creator->FBase->Loading = false;
+      if (Creator->FForm) {
+        Creator->FForm->setUpdatesEnabled(true);
+        Creator->FForm->show();
+      }
+    }
+  } guard{this};
+  if (TSysContext::Started()) {
+    SysInfo().SetSysMode(smExec);
+    SysInfo().SetZoom(1);
+  }
+  CreateBookStream();
+  BookStream()->SetPosition(0);
+  if (BookStreamEmpty()) {
+    ExecConstruct(poDesktopCenter);
+    RunFileOpener(TSysContext::Started() ? SysInfo().FileName : QString());
+    ExecConstruct(poDesktopCenter);
+    FillBookStream(FBook.get());
+  } else {
+    if (author && author != FBook.get()) {
+      FBook->WinWidth = author->WinWidth;
+      FBook->WinHeight = author->WinHeight;
+    }
+    FBook->LoadFromStream(*BookStream());
+    ExecConstruct(poDefaultPosOnly);
+    TOpenExecBook opener(FBook.get(), QString());
+    opener.Open(FSaveBook->ClearFlag ? FSaveBook.get() : nullptr);
+    opener.DrawThumbnail();
+    page = std::max(page, 1);
+    opener.SetPage(page);
+  }
+  // Still pictures centre themselves again; one that fails stays as it is.
+  const QString still = QStringLiteral("静止画");
+  for (int i = 0; i < FBook->Count(); ++i)
+    if (TMetaPage *p = FBook->Pages(i))
+      for (int k = 0; k < p->Count(); ++k)
+        if (TCommonObj *obj = p->Items(k); obj && obj->ObjInfo().Name == still && obj->Maker()) {
+          try {
+            obj->Maker()->SetCenter();
+          } catch (...) {
+          }
+        }
+  // The window is laid out before the page is fitted to its panel.
+  FForm->show();
+  if (FForm->layout()) FForm->layout()->activate();
+  FForm->FormResize();
+  if (FBook->WorkPage) {
+    const long double zoom = FitExecZoom(FForm->GraphicPanel());
+    FBook->WorkPage->SetZoom(zoom);
+    FBook->SetPage(std::clamp(page, 0, FBook->Count() - 1));
+  }
+  if (FForm->windowState() == Qt::WindowNoState) MonitorSetter().setExeFormRect(FForm->geometry());
+  FBase->setFocus();
+}
+
+void TExecutCreator::CloseExecBook() {
+  // The book's own file stays the program's document. (Its folder alone
+  // would name no file to reopen or save.)
+  if (TSysContext::Started() && !FBook->Param.Text.isEmpty())
+    SysInfo().FileName = FBook->Param.Text;
+  if (FBook->Count() == 0 || FBook->Page() <= 0) return;
+  if (FHandler && FHandler->GripGrabs()) FHandler->GripGrabs()->ClearGrab();
+  if (TSysContext::Started()) SysInfo().ClearActive(nullptr);
+  SpriteList().Stop();
+  FBook->CloseBook();
+}
+
+void TExecutCreator::CloseExec(bool aCanQuit) {
+  if (FForm) MonitorSetter().setExeFormRect(NormalRect(*FForm));
+  SetExUndo(nullptr);
+  FUndo.reset();
+  CloseExecBook();
+  FSaveBook->CloseBook();
+  if (FForm) {
+    MonitorSetter().fExeState = FForm->windowState();
+    FForm->CanQuit = aCanQuit;
+    // Closed to go back to authoring, the window gives the page surface
+    // back and frees itself.
+    TExecForm *form = FForm.release();
+    if (!form->close()) FForm.reset(form);
+    if (TSysContext::Started()) SysInfo().BtnMediator = nullptr;
+  }
+}
+
+void TExecutCreator::ExecPageChanged() {
+  if (FHandler) FHandler->CreateNormalEvent();
+  if (FForm) FForm->PagePaint();
+}
+
+void InstallPresentation() {
+  RegisterExecBookClasses(ObjClassList());
+  ExecCreatorFactory() = [](TBaseForm *aBase) -> std::unique_ptr<IExecCreator> {
+    return std::make_unique<TExecutCreator>(aBase);
+  };
+}
+
+} // namespace lumora

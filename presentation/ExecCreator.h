@@ -1,0 +1,87 @@
+#pragma once
+// The presentation creator: owns the presentation book, the saved-pages
+// book, the presentation handler and window, and for each stay in
+// presentation the undo stack; switches the program from authoring to
+// presentation through the book stream. Also the mode actions ("Execute",
+// "Authoring", "PageSave", "ResetPage", "NextPage", "PrePage") until the
+// command module takes them over, and the installation of presentation
+// into the program.
+#include <QObject>
+#include <memory>
+#include <vector>
+
+#include "core/system/SysInterfaces.h"
+
+namespace lumora {
+
+class IGraphicPanel;
+class TAction;
+class TBaseForm;
+class TExecBook;
+class TExecForm;
+class TExecHandler;
+class TExUndo;
+class TMetaBook;
+class TSaveBook;
+enum TPosition : int;
+
+class TExecutCreator : public IExecCreator {
+public:
+  // Reads the settings, makes the book stream when there is none, the
+  // presentation book and the saved-pages book, and the presentation
+  // handler over aBase (hidden until presentation starts).
+  explicit TExecutCreator(TBaseForm *aBase);
+  ~TExecutCreator() override;
+  TExecutCreator(const TExecutCreator &) = delete;
+  TExecutCreator &operator=(const TExecutCreator &) = delete;
+
+  TExecHandler *ExecHandler() const { return FHandler; }
+  TExecBook *Book() const { return FBook.get(); }
+  TSaveBook *SavedPages() const { return FSaveBook.get(); }
+  TExecForm *Form() const { return FForm.get(); }
+
+  // Author to presentation: the author book written into the book stream
+  // and read into the presentation book (or, when the stream is empty, the
+  // system state's file opened), shown fitted at the author's page.
+  void AuthorToExecute();
+  // Makes the presentation window when there is none, puts it in place
+  // and makes the presentation handler the system state's.
+  void ExecConstruct(int aPosition);
+  void CloseExec(bool aCanQuit);
+  void ExecPageChanged();
+  // The zoom that fits the current book to aPanel; the work page (and its
+  // common page) are shown at it when it is not 1.
+  long double FitExecZoom(IGraphicPanel *aPanel);
+
+  // ---- IModeCreator / IExecCreator ----
+  bool WindowExists() const override;
+  bool WindowShowing() const override;
+  int ModePage() const override;
+  void CloseMode(bool aCanQuit) override { CloseExec(aCanQuit); }
+  void EnterMode() override { AuthorToExecute(); }
+  bool CloseQuery() override;
+  bool Sizeable() const override;
+  void SetSizeable(bool aValue) override;
+  void ResetPage() override;
+  void OpenExecBook(const QString &aFileName) override;
+  void ClearSavedPages() override;
+
+private:
+  void CreateExecBooks();
+  void CloseExecBook();
+  void MakeActions();
+
+  TBaseForm *FBase;
+  std::unique_ptr<TExecBook> FBook;
+  std::unique_ptr<TSaveBook> FSaveBook;
+  TExecHandler *FHandler = nullptr; // a child of the base form
+  std::unique_ptr<TExecForm> FForm;
+  std::unique_ptr<TExUndo> FUndo;
+  std::vector<std::unique_ptr<TAction>> FActions;
+};
+
+// Makes presentation part of the program: its book classes registered for
+// presentation mode and the presentation creator made at start-up.
+void InstallPresentation();
+
+} // namespace lumora

@@ -1,0 +1,1102 @@
+#include "presentation/ExecForm.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGestureEvent>
+#include <QLabel>
+#include <QMimeData>
+#include <QPainter>
+#include <QScreen>
+#include <QShortcut>
+#include <QStatusBar>
+#include <QSwipeGesture>
+#include <QUrl>
+
+#include "core/drawable/DrawExe.h"
+#include "core/geometry/Geometry.h"
+#include "core/model/CommonObj.h"
+#include "core/model/MakeInfo.h"
+#include "core/system/SysContext.h"
+#include "core/system/SysInfo.h"
+#include "core/system/Utilities.h"
+#include "platform/graphics/Bitmap.h"
+#include "platform/graphics/Canvas.h"
+#include "platform/graphics/JpegImage.h"
+#include "platform/system/Exception.h"
+#include "platform/system/SafeSave.h"
+#include "platform/ui/MessageBox.h"
+#include "presentation/ExUndo.h"
+#include "presentation/ExecBook.h"
+#include "presentation/PenSelector.h"
+#include "presentation/SpriteList.h"
+#include "shell/controls/Action.h"
+#include "shell/controls/ButtonMediator.h"
+#include "shell/controls/ColorPicker.h"
+#include "shell/controls/P1Graphic.h"
+#include "shell/controls/PicButton.h"
+#include "shell/input/Drag.h"
+#include "shell/input/Grips.h"
+#include "shell/input/MouseHandler.h"
+#include "shell/modes/CommandActions.h"
+#include "shell/modes/ModeCreator.h"
+#include "shell/startup/BaseForm.h"
+
+namespace lumora {
+
+namespace {
+
+TExecForm *gExecForm = nullptr;
+
+constexpr int kTopHeight = 31;
+constexpr int kOpcnWidth = 69;
+constexpr int kOpeWidth = 70;
+constexpr int kOpeMinWidth = 68;
+constexpr int kStatusHeight = 19;
+constexpr int kToolSize = 30;
+constexpr int kSavePageSize = 18;
+constexpr int kMinWidth = 400;
+constexpr int kMinHeight = 536;
+constexpr TColor kCream = 0xF0FBFF;
+
+const QString kPinKind = QStringLiteral("留針");
+const QString kOldFileMark = QStringLiteral("V2.0以前のファイル");
+
+// A panel that reports its resizes (the layout of the window's panels is
+// done by the window itself, in the design's pixels).
+class TResizePanel : public QWidget {
+public:
+  explicit TResizePanel(QWidget *aParent) : QWidget(aParent) {}
+  std::function<void()> OnResize;
+
+protected:
+  void resizeEvent(QResizeEvent *aEvent) override {
+    QWidget::resizeEvent(aEvent);
+    if (OnResize) OnResize();
+  }
+};
+
+// The colour sample: after its own paint, the back colour fills the client
+// rectangle inset by one pixel, so that the frame stays and the colour
+// shows whole.
+class TFaceSample : public TP1Graphic {
+public:
+  using TP1Graphic::TP1Graphic;
+
+protected:
+  void Paint(TCanvas &aCanvas) override {
+    TP1Graphic::Paint(aCanvas);
+    aCanvas.Brush().SetColor(BackColor());
+    aCanvas.FillRect(Rect(1, 1, width() - 1, height() - 1));
+  }
+};
+
+// A memo picture: paints the current book's memo aNo over its own paint.
+class TMemoPict : public TP1Graphic {
+public:
+  TMemoPict(int aNo, QWidget *aParent) : TP1Graphic(aParent), FNo(aNo) {}
+
+protected:
+  void Paint(TCanvas &aCanvas) override {
+    TP1Graphic::Paint(aCanvas);
+    if (TMetaBook *book = CurrentBook()) book->MemoPaint(FNo, aCanvas);
+  }
+
+private:
+  int FNo;
+};
+
+// The picture strip of a tool button, drawn here: up, disabled and down
+// cells with the button's symbol; the corners keep the strip's transparent
+// colour (the pixel at the bottom left of a cell).
+std::unique_ptr<TBitmap> GlyphStrip(int aSize, const QString &aSymbol) {
+  QImage strip(aSize * 3, aSize, QImage::Format_RGB32);
+  strip.fill(QColor(255, 0, 255));
+  QPainter painter(&strip);
+  painter.setRenderHint(QPainter::Antialiasing);
+  QFont font = painter.font();
+  font.setPixelSize(std::max(8, aSize * 11 / 20));
+  font.setBold(true);
+  painter.setFont(font);
+  const QColor faces[3] = {QColor(240, 240, 236), QColor(226, 226, 222), QColor(178, 202, 232)};
+  const QColor inks[3] = {QColor(40, 48, 72), QColor(160, 160, 160), QColor(16, 32, 96)};
+  for (int k = 0; k < 3; ++k) {
+    const QRectF cell(k * aSize + 1.5, 1.5, aSize - 3, aSize - 3);
+    painter.setPen(QPen(QColor(120, 124, 136), 1));
+    painter.setBrush(faces[k]);
+    painter.drawRoundedRect(cell, 4, 4);
+    painter.setPen(inks[k]);
+    painter.drawText(cell.translated(k == 2 ? 1 : 0, k == 2 ? 1 : 0), Qt::AlignCenter, aSymbol);
+  }
+  painter.end();
+  auto bitmap = std::make_unique<TBitmap>();
+  bitmap->SetImage(strip);
+  return bitmap;
+}
+
+TP1PicButton *NewButton(QWidget *aParent, const QString &aName, const QString &aSymbol,
+                        int aSize = kToolSize, TPicBtnKind aKind = bkButton) {
+  auto *button = new TP1PicButton(aParent);
+  button->setObjectName(aName);
+  button->SetPicKind(aKind);
+  button->SetPicCount(3);
+  button->SetPicture(GlyphStrip(aSize, aSymbol).get());
+  button->resize(aSize, aSize);
+  return button;
+}
+
+// A hint "short|long": the short part is the tool tip, the long one the
+// status tip.
+void SetHint(QWidget *aWidget, const QString &aHint) {
+  const int bar = aHint.indexOf(u'|');
+  aWidget->setToolTip(bar < 0 ? aHint : aHint.left(bar));
+  aWidget->setStatusTip(bar < 0 ? aHint : aHint.mid(bar + 1));
+}
+
+TMouseEventHandler *PageHandler() {
+  if (!TSysContext::Started()) return nullptr;
+  return dynamic_cast<TMouseEventHandler *>(SysInfo().GrabHandle());
+}
+
+// The pen selector while it shows; a closed one waits to be freed.
+TPenSelctor *OpenPenSelector() {
+  TPenSelctor *pen = PenSelector();
+  return pen && pen->isVisible() ? pen : nullptr;
+}
+
+void ClosePenSelector() {
+  if (TPenSelctor *pen = OpenPenSelector()) pen->Close();
+}
+
+void CloseColorPicker() {
+  if (TColorPicker *picker = TColorPicker::Current()) picker->close();
+}
+
+void ShowMessage(const QString &aText) {
+  MessageBox().Show(aText, QApplication::applicationDisplayName(), TMsgButtons::mbOK);
+}
+
+} // namespace
+
+TExecForm *ExecForm() {
+  return gExecForm;
+}
+
+// ---- TGraphicPanel ----
+
+TGraphicPanel::TGraphicPanel(QWidget *aParent) : QWidget(aParent) {
+  setObjectName(QStringLiteral("GraphicPanel"));
+  // Opaque: the base form covers it; no pop-up menu.
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  setContextMenuPolicy(Qt::NoContextMenu);
+  setAutoFillBackground(true);
+  QPalette palette = this->palette();
+  palette.setColor(QPalette::Window, ToQColor(kCream));
+  setPalette(palette);
+  setFocusPolicy(Qt::StrongFocus);
+}
+
+TRect TGraphicPanel::ClientRect() const {
+  return Rect(0, 0, width(), height());
+}
+
+bool TGraphicPanel::Showing() const {
+  return isVisible();
+}
+
+// ---- TExecForm: creation ----
+
+TExecForm::TExecForm(TBaseForm *aBase, QWidget *aOwner)
+    // The base form is put into this window's graphic panel, so it can
+    // never be the window's parent as well.
+    : QMainWindow(aOwner == aBase ? nullptr : aOwner), FBase(aBase) {
+  setWindowFlag(Qt::Window);
+  setObjectName(QStringLiteral("ExecForm"));
+  setWindowTitle(QApplication::applicationDisplayName());
+  setWindowIcon(QApplication::windowIcon());
+  QFont font = this->font();
+  font.setPixelSize(12);
+  setFont(font);
+  BuildPanels();
+  BuildActions();
+  BuildButtons();
+  SetFormColor(kDefaultWindowColor);
+  // The base form's colour lies behind the page where the panel's aspect
+  // leaves room.
+  QPalette basePalette = BasePanel->palette();
+  basePalette.setColor(QPalette::Window, ToQColor(TBaseForm::kFormColor));
+  BasePanel->setPalette(basePalette);
+  BasePanel->setAutoFillBackground(true);
+
+  FBtnMediator = TButtonMediator::Create();
+  RegisterButtons();
+  ModeButton->SetState(bsDown);
+  FaceCl->SetBackColor(255);
+
+  // The saved-page buttons, hidden; the saved-pages book keeps as many
+  // entries as there are buttons.
+  FSavePgList.push_back(RetPgBtn);
+  for (int k = 1; k < kSavePageButtons; ++k) {
+    auto *sv = NewButton(SvPagePnl, QStringLiteral("SV%1").arg(k), QString::number(k),
+                         kSavePageSize, bkAltBtn);
+    sv->move(59 + (k - 1) * 22, (kTopHeight - kSavePageSize) / 2);
+    FSavePgList.push_back(sv);
+  }
+  for (int k = 0; k < int(FSavePgList.size()); ++k) {
+    TP1PicButton *button = FSavePgList[std::size_t(k)];
+    button->hide();
+    button->SetTag(k);
+    button->OnMouseUp = [this](QWidget *aSender, Qt::MouseButton, Qt::KeyboardModifiers, int, int) {
+      SVMouseUp(static_cast<TP1PicButton *>(aSender));
+    };
+  }
+  if (TSaveBook *saved = SaveBook()) saved->Param.SetObjValue(int(FSavePgList.size()));
+  RetPgBtn->hide();
+  SvToFlBtn->hide();
+
+  UpdateConstrains();
+  CanQuit = true;
+  if (TMetaBook *book = CurrentBook()) {
+    const int width = kOpeWidth + book->WinWidth;
+    const int height = kTopHeight + book->WinHeight + kStatusHeight;
+    resize(width, height);
+  }
+  grabGesture(Qt::SwipeGesture);
+  gExecForm = this;
+  SetExecWindow(this);
+}
+
+TExecForm::~TExecForm() {
+  GiveBackBase();
+  if (FBtnMediator) {
+    FBtnMediator->Cleanup();
+    if (TSysContext::Started() && SysInfo().BtnMediator == FBtnMediator.get())
+      SysInfo().BtnMediator = nullptr;
+    FBtnMediator.reset();
+  }
+  if (TSysContext::Started()) SysInfo().GetHomeRect = nullptr;
+  if (gExecForm == this) gExecForm = nullptr;
+  if (ExecWindow() == this) SetExecWindow(nullptr);
+}
+
+void TExecForm::BuildPanels() {
+  auto *client = new TResizePanel(this);
+  client->setObjectName(QStringLiteral("ClientPanel"));
+  setCentralWidget(client);
+
+  TopPanel = new QWidget(client);
+  TopPanel->setObjectName(QStringLiteral("TopPanel"));
+  OpcnLRPnl = new QWidget(TopPanel);
+  OpcnLRPnl->setObjectName(QStringLiteral("OpcnLRPnl"));
+  SvPagePnl = new QWidget(TopPanel);
+  SvPagePnl->setObjectName(QStringLiteral("SvPagePnl"));
+
+  OpePanel = new QWidget(client);
+  OpePanel->setObjectName(QStringLiteral("OpePanel"));
+  OpePanel->setMinimumWidth(kOpeMinWidth);
+
+  auto *base = new TResizePanel(client);
+  base->setObjectName(QStringLiteral("BasePanel"));
+  BasePanel = base;
+  Memo1Panel = new QWidget(BasePanel);
+  Memo1Panel->setObjectName(QStringLiteral("Memo1Panel"));
+  Memo1BackPict = new TMemoPict(0, Memo1Panel);
+  Memo2Panel = new QWidget(BasePanel);
+  Memo2Panel->setObjectName(QStringLiteral("Memo2Panel"));
+  Memo2BackPict = new TMemoPict(1, Memo2Panel);
+  FGraphicPanel = new TGraphicPanel(BasePanel);
+  for (QWidget *memo : {Memo1Panel, Memo2Panel}) {
+    memo->hide();
+    // Entering a memo panel gives the focus to the page.
+    memo->setFocusProxy(FGraphicPanel);
+  }
+
+  StatusBar = new QStatusBar(this);
+  StatusBar->setObjectName(QStringLiteral("StatusBar"));
+  StatusBar->setFixedHeight(kStatusHeight);
+  StatusBar->setSizeGripEnabled(false);
+  StatusPanel0 = new QLabel(StatusBar);
+  StatusPanel0->setFixedWidth(70);
+  StatusPanel0->setAlignment(Qt::AlignCenter);
+  StatusPanel1 = new QLabel(StatusBar);
+  StatusPanel1->setFixedWidth(68);
+  StatusBar->addWidget(StatusPanel0);
+  StatusBar->addWidget(StatusPanel1);
+  setStatusBar(StatusBar);
+
+  client->OnResize = [this] { LayoutPanels(); };
+  base->OnResize = [this] { FormResize(); };
+}
+
+void TExecForm::BuildActions() {
+  const auto own = [this](const QString &aName, const QString &aCaption, const QString &aHint,
+                          std::function<void(TAction *)> aRun) {
+    auto *action = new TAction(aName, this);
+    action->SetCaption(aCaption);
+    action->SetHint(aHint);
+    action->OnExecute = std::move(aRun);
+    return action;
+  };
+  const auto command = [](const QString &aName) {
+    return [aName](TAction *) { ExecuteCommand(aName); };
+  };
+  StraightLine = own(QStringLiteral("StraightLine"), QStringLiteral("直線"), QStringLiteral("直線"),
+                     [this](TAction *a) { PenToolExecute(a, nullptr); });
+  MultiLine = own(QStringLiteral("MultiLine"), QStringLiteral("折れ線"), QStringLiteral("折れ線"),
+                  [this](TAction *a) { PenToolExecute(a, nullptr); });
+  FreeLine = own(QStringLiteral("FreeLine"), QStringLiteral("曲線"), QStringLiteral("自由曲線"),
+                 [this](TAction *a) { PenToolExecute(a, nullptr); });
+  PrintPage = own(QStringLiteral("PrintPage"), QString(), QStringLiteral("印刷"),
+                  command(QStringLiteral("PrintDlg1")));
+  SavePageToJpeg =
+      own(QStringLiteral("SavePageToJpeg"), QStringLiteral("絵で保存"),
+          QStringLiteral("この頁を絵で保存"), [this](TAction *) { SavePageToJpegExecute(); });
+  ExUndoAction =
+      own(QStringLiteral("ExUndo"), QString(), QStringLiteral("アンドゥ"), [](TAction *) {
+        if (TExUndo *undo = ExUndo()) undo->ExecuteUndo();
+      });
+  Next_Page = own(QStringLiteral("Next_Page"), QStringLiteral("次ページ"), QString(),
+                  command(QStringLiteral("NextPage")));
+  Back_Page = own(QStringLiteral("Back_Page"), QStringLiteral("前ページ"), QString(),
+                  command(QStringLiteral("PrePage")));
+  PageListAction =
+      own(QStringLiteral("PageList"), QString(), QStringLiteral("ページ一覧"), [](TAction *) {
+        if (ExecBook()) SetCurrentBook(ExecBook());
+        ExecuteCommand(QStringLiteral("PageList"));
+      });
+  SavePageList = own(QStringLiteral("SavePageList"), QString(), QStringLiteral("保存ページ一覧"),
+                     [](TAction *) {
+                       if (SaveBook()) SetCurrentBook(SaveBook());
+                       ExecuteCommand(QStringLiteral("PageList"));
+                     });
+  ClearStateAction = own(QStringLiteral("ClearState"), QString(), QString(), [](TAction *) {
+    if (TMouseEventHandler *handler = PageHandler()) handler->ClearActive();
+  });
+  // The memo panels open only from a pressed picture button, and no button
+  // carries the action: they stay collapsed.
+  MemoShow =
+      own(QStringLiteral("MemoShow"), QString(), QStringLiteral("メモ欄の開閉"), [this](TAction *) {
+        Memo1BackPict->hide();
+        Memo2BackPict->hide();
+        Memo1Panel->hide();
+        Memo2Panel->hide();
+      });
+  MemoShow->SetChecked(true);
+
+  // The keys.
+  const auto key = [this](QKeySequence aKey, std::function<void()> aRun) {
+    auto *shortcut = new QShortcut(aKey, this);
+    shortcut->setContext(Qt::WindowShortcut);
+    connect(shortcut, &QShortcut::activated, this, [aRun] {
+      try {
+        aRun();
+      } catch (const Exception &e) {
+        ShowMessage(e.Message());
+      }
+    });
+  };
+  struct TArrow {
+    Qt::Key Key;
+    int Dx, Dy;
+  };
+  for (const TArrow &arrow : {TArrow{Qt::Key_Left, -1, 0}, TArrow{Qt::Key_Up, 0, -1},
+                              TArrow{Qt::Key_Right, 1, 0}, TArrow{Qt::Key_Down, 0, 1}}) {
+    key(QKeySequence(arrow.Key), [this, arrow] { MoveKeyExecute(arrow.Dx, arrow.Dy); });
+    key(QKeySequence(Qt::SHIFT | arrow.Key),
+        [this, arrow] { MoveKeyExecute(arrow.Dx * 10, arrow.Dy * 10); });
+  }
+  key(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_N), [this] { Next_Page->Execute(); });
+  key(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_P), [this] { Back_Page->Execute(); });
+  key(QKeySequence(Qt::CTRL | Qt::Key_M), [] { ExecuteCommand(QStringLiteral("BookMenu")); });
+  key(QKeySequence(Qt::ALT | Qt::Key_Return), [] { ExecuteCommand(QStringLiteral("Authoring")); });
+  key(QKeySequence(Qt::ALT | Qt::Key_Enter), [] { ExecuteCommand(QStringLiteral("Authoring")); });
+  key(QKeySequence(Qt::CTRL | Qt::Key_Z), [this] { ExUndoAction->Execute(); });
+  key(QKeySequence(Qt::Key_Delete), [] { ExecuteCommand(QStringLiteral("ObjDelete")); });
+}
+
+void TExecForm::BuildButtons() {
+  // The operation panel, top part.
+  MenuButton = NewButton(OpePanel, QStringLiteral("MenuButton"), QStringLiteral("≡"));
+  ModeButton =
+      NewButton(OpePanel, QStringLiteral("ModeButton"), QStringLiteral("編"), kToolSize, bkAltBtn);
+  Colorbtn =
+      NewButton(OpePanel, QStringLiteral("Colorbtn"), QStringLiteral("色"), kToolSize, bkAltBtn);
+  ClearButton = NewButton(OpePanel, QStringLiteral("ClearButton"), QStringLiteral("↖"));
+  ObjRotateBtn =
+      NewButton(OpePanel, QStringLiteral("ObjRotateBtn"), QStringLiteral("⟳"), kToolSize, bkAltBtn);
+  MirrorButton = NewButton(OpePanel, QStringLiteral("MirrorButton"), QStringLiteral("⇔"));
+  TurnUpButton = NewButton(OpePanel, QStringLiteral("TurnUpButton"), QStringLiteral("⇕"));
+  SpoitBtn =
+      NewButton(OpePanel, QStringLiteral("SpoitBtn"), QStringLiteral("滴"), kToolSize, bkAltBtn);
+  BrushButton =
+      NewButton(OpePanel, QStringLiteral("BrushButton"), QStringLiteral("塗"), kToolSize, bkAltBtn);
+  LineButton =
+      NewButton(OpePanel, QStringLiteral("LineButton"), QStringLiteral("／"), kToolSize, bkAltBtn);
+  MultiLineBtn = NewButton(OpePanel, QStringLiteral("MultiLineBtn"), QStringLiteral("折"),
+                           kToolSize, bkAltBtn);
+  PenButton =
+      NewButton(OpePanel, QStringLiteral("PenButton"), QStringLiteral("〜"), kToolSize, bkAltBtn);
+  DeleteButton = NewButton(OpePanel, QStringLiteral("DeleteButton"), QStringLiteral("×"));
+  MathToolBtn =
+      NewButton(OpePanel, QStringLiteral("MathToolBtn"), QStringLiteral("定"), kToolSize, bkAltBtn);
+  StampBtn =
+      NewButton(OpePanel, QStringLiteral("StampBtn"), QStringLiteral("印"), kToolSize, bkAltBtn);
+  FigureButton =
+      NewButton(OpePanel, QStringLiteral("FigureButton"), QStringLiteral("△"), kToolSize, bkAltBtn);
+  PageListBtn =
+      NewButton(OpePanel, QStringLiteral("PageListBtn"), QStringLiteral("頁"), kToolSize, bkAltBtn);
+  FaceCl = new TFaceSample(OpePanel);
+  FaceCl->setObjectName(QStringLiteral("FaceCl"));
+  FaceCl->resize(2 * kToolSize + 2, 20);
+
+  // The bottom part.
+  SavePageBtn = NewButton(OpePanel, QStringLiteral("SavePageBtn"), QStringLiteral("保"));
+  ExUndoBtn = NewButton(OpePanel, QStringLiteral("ExUndoBtn"), QStringLiteral("↶"));
+  ResetBtn = NewButton(OpePanel, QStringLiteral("ResetBtn"), QStringLiteral("初"));
+  PrintButton = NewButton(OpePanel, QStringLiteral("PrintButton"), QStringLiteral("刷"));
+  SaveByPictBtn = NewButton(OpePanel, QStringLiteral("SaveByPictBtn"), QStringLiteral("絵"));
+  CloseButton = NewButton(OpePanel, QStringLiteral("CloseButton"), QStringLiteral("終"));
+  BackPageBtn = NewButton(OpePanel, QStringLiteral("BackPageBtn"), QStringLiteral("◀"));
+  NextPageBtn = NewButton(OpePanel, QStringLiteral("NextPageBtn"), QStringLiteral("▶"));
+
+  // The top panel.
+  GoRightBtn = NewButton(OpcnLRPnl, QStringLiteral("GoRightBtn"), QStringLiteral("▷"), 22);
+  GoLeftBtn = NewButton(OpcnLRPnl, QStringLiteral("GoLeftBtn"), QStringLiteral("◁"), 22);
+  GoRightBtn->SetTag(0);
+  GoLeftBtn->SetTag(1);
+  GoLeftBtn->hide();
+  for (TP1PicButton *go : {GoRightBtn, GoLeftBtn}) {
+    SetHint(go, QStringLiteral("操作パネル移動"));
+    go->move(kOpcnWidth - 22 - 4, (kTopHeight - 22) / 2);
+    go->OnMouseUp = [this](QWidget *aSender, Qt::MouseButton, Qt::KeyboardModifiers, int, int) {
+      GoBtnMouseUp(static_cast<TP1PicButton *>(aSender)->Tag());
+    };
+  }
+  RetPgBtn = NewButton(SvPagePnl, QStringLiteral("RetPgBtn"), QStringLiteral("元"), kSavePageSize,
+                       bkAltBtn);
+  RetPgBtn->move(32, (kTopHeight - kSavePageSize) / 2);
+  SetHint(RetPgBtn, QStringLiteral("元のページ"));
+  SvToFlBtn = NewButton(SvPagePnl, QStringLiteral("SvToFlBtn"), QStringLiteral("F"), kSavePageSize);
+  SetHint(SvToFlBtn, QStringLiteral("ファイルへ保存する"));
+  SvToFlBtn->OnMouseUp = [this](QWidget *, Qt::MouseButton aButton, Qt::KeyboardModifiers, int,
+                                int) {
+    if (aButton == Qt::LeftButton) SvToFlBtnMouseUp();
+  };
+
+  // The buttons of the own actions and the rest.
+  SetHint(Colorbtn, QStringLiteral("カラーパレット"));
+  SavePageBtn->OnMouseMove = [this](QWidget *, Qt::MouseButton, Qt::KeyboardModifiers, int, int) {
+    SavePageBtn->setToolTip(SpriteList().Active() ? QStringLiteral("アニメ中はページ保存できません")
+                                                  : QStringLiteral("このページを保存する"));
+  };
+  SavePageBtn->setMouseTracking(true);
+  // After the page was saved, its button shows.
+  SavePageBtn->OnClick = [this](TP1CustomPicList *aSender) {
+    if (TAction *action = aSender->Action()) action->Execute();
+    RefreshSavePageButtons();
+  };
+  ResetBtn->OnMouseUp = [this](QWidget *, Qt::MouseButton aButton, Qt::KeyboardModifiers, int,
+                               int) {
+    if (aButton == Qt::LeftButton) ResetBtnMouseUp();
+  };
+  CloseButton->OnClick = [this](TP1CustomPicList *) { close(); };
+  MenuButton->OnMouseDown = [this](QWidget *, Qt::MouseButton, Qt::KeyboardModifiers, int, int) {
+    MonitorSetter().SaveFormRect(this);
+  };
+}
+
+void TExecForm::RegisterButtons() {
+  TButtonMediator &mediator = *FBtnMediator;
+  struct TEntry {
+    TP1PicButton *Button;
+    const char16_t *Action; // a command of the command module; null: none
+    TObjMode Mode;
+    int Group;
+    bool Force;
+  };
+  const TEntry entries[] = {
+      {MenuButton, u"BookMenu", omNon, 0, false},
+      {Colorbtn, u"ColorPick", omNon, 0, false},
+      {ClearButton, u"ClearSelect", omNon, 0, true},
+      {ObjRotateBtn, u"GrabRotate", omRotate, 1, false},
+      {MirrorButton, u"Revesing", omNon, 0, false},
+      {TurnUpButton, u"TurnUpside", omNon, 0, false},
+      {SpoitBtn, u"Spoit", omSpoit, 1, false},
+      {BrushButton, u"Coating", omCoating, 1, false},
+      {LineButton, nullptr, omNon, 1, false},
+      {MultiLineBtn, nullptr, omNon, 1, false},
+      {PenButton, nullptr, omNon, 1, false},
+      {DeleteButton, u"ObjDelete", omNon, 0, false},
+      {MathToolBtn, u"MathTools", omNon, 5, false},
+      {StampBtn, u"Stamp1", omNon, 5, false},
+      {FigureButton, u"FigureObjs", omNon, 5, false},
+      {PageListBtn, u"PageList", omNon, 5, false},
+      {PrintButton, nullptr, omNon, 5, false},
+      {SaveByPictBtn, nullptr, omNon, 5, false},
+      {ExUndoBtn, nullptr, omNon, 9, true},
+      {BackPageBtn, u"PrePage", omNon, 0, false},
+      {NextPageBtn, u"NextPage", omNon, 0, false},
+  };
+  for (const TEntry &entry : entries) {
+    TAction *action = entry.Action ? CommandAction(QString::fromUtf16(entry.Action)) : nullptr;
+    if (entry.Force)
+      mediator.AddForce(entry.Button, action, entry.Mode, entry.Group);
+    else
+      mediator.AddNormal(entry.Button, action, entry.Mode, entry.Group);
+    // A command that does not exist (yet) leaves its button disabled.
+    if (entry.Action && !action) entry.Button->SetEnabled(false);
+    entry.Button->OnMouseDown = [this, button = entry.Button, old = entry.Button->OnMouseDown](
+                                    QWidget *aSender, Qt::MouseButton aMouse,
+                                    Qt::KeyboardModifiers aShift, int x, int y) {
+      if (old) old(aSender, aMouse, aShift, x, y);
+      ToolButtonPressed(button);
+    };
+    entry.Button->OnMouseUp = [this, button = entry.Button, old = entry.Button->OnMouseUp](
+                                  QWidget *aSender, Qt::MouseButton aMouse,
+                                  Qt::KeyboardModifiers aShift, int x, int y) {
+      if (old) old(aSender, aMouse, aShift, x, y);
+      ToolButtonReleased(button);
+    };
+  }
+  // The pen buttons carry the own pen actions; a click passes the button,
+  // whose state decides.
+  const std::pair<TP1PicButton *, TAction *> pens[] = {
+      {LineButton, StraightLine}, {MultiLineBtn, MultiLine}, {PenButton, FreeLine}};
+  for (const auto &[button, action] : pens) {
+    button->SetAction(action);
+    button->OnClick = [this, action](TP1CustomPicList *aSender) {
+      PenToolExecute(action, static_cast<TP1PicButton *>(aSender));
+    };
+  }
+  ExUndoBtn->SetAction(ExUndoAction);
+  PrintButton->SetAction(PrintPage);
+  SaveByPictBtn->SetAction(SavePageToJpeg);
+  SetHint(DeleteButton, QStringLiteral("削除|選択部分を削除する"));
+  SetHint(ExUndoBtn, QStringLiteral("アンドゥ"));
+  SetHint(ResetBtn, QStringLiteral("ページ・クリア"));
+  SetHint(CloseButton, QStringLiteral("終了|アプリケーションを終了する"));
+
+  // Outside the mediator: the mode button (back to authoring, shown
+  // pressed) and the page-save button.
+  const auto bind = [](TP1PicButton *aButton, const QString &aCommand) {
+    TAction *action = CommandAction(aCommand);
+    aButton->SetAction(action);
+    if (!action) aButton->SetEnabled(false);
+  };
+  bind(ModeButton, QStringLiteral("Authoring"));
+  bind(SavePageBtn, QStringLiteral("PageSave"));
+  // ResetBtn runs its own sequence on release, around the command.
+  if (!CommandAction(QStringLiteral("ResetPage"))) ResetBtn->SetEnabled(false);
+}
+
+void TExecForm::SetFormColor(TColor aColor) {
+  QPalette palette = this->palette();
+  palette.setColor(QPalette::Window, ToQColor(aColor));
+  setPalette(palette);
+  setAutoFillBackground(true);
+}
+
+// ---- Layout ----
+
+void TExecForm::LayoutPanels() {
+  QWidget *client = centralWidget();
+  if (!client || !NextPageBtn) return;
+  const int w = client->width();
+  const int h = client->height();
+  TopPanel->setGeometry(0, 0, w, kTopHeight);
+  const int opeWidth = std::max(OpePanel->minimumWidth(), kOpeWidth);
+  if (FOpeRight) {
+    OpcnLRPnl->setGeometry(w - kOpcnWidth, 0, kOpcnWidth, kTopHeight);
+    SvPagePnl->setGeometry(0, 0, w - kOpcnWidth, kTopHeight);
+    OpePanel->setGeometry(w - opeWidth, kTopHeight, opeWidth, h - kTopHeight);
+    BasePanel->setGeometry(0, kTopHeight, std::max(0, w - opeWidth), std::max(0, h - kTopHeight));
+  } else {
+    OpcnLRPnl->setGeometry(0, 0, kOpcnWidth, kTopHeight);
+    SvPagePnl->setGeometry(kOpcnWidth, 0, std::max(0, w - kOpcnWidth), kTopHeight);
+    OpePanel->setGeometry(0, kTopHeight, opeWidth, h - kTopHeight);
+    BasePanel->setGeometry(opeWidth, kTopHeight, std::max(0, w - opeWidth),
+                           std::max(0, h - kTopHeight));
+  }
+  // The file button keeps to the right of the saved-page row.
+  SvToFlBtn->move(SvPagePnl->width() - kSavePageSize - 8, (kTopHeight - kSavePageSize) / 2);
+
+  // The tool buttons in two columns; the bottom group keeps to the bottom.
+  const int left = (OpePanel->width() - 2 * kToolSize - 2) / 2;
+  const auto place = [&](TP1PicButton *aButton, int aRow, int aColumn, int aTop) {
+    aButton->move(left + aColumn * (kToolSize + 2), aTop + aRow * (kToolSize + 2));
+  };
+  const int top = 4;
+  place(MenuButton, 0, 0, top);
+  place(ModeButton, 0, 1, top);
+  place(Colorbtn, 1, 0, top);
+  place(ClearButton, 1, 1, top);
+  place(ObjRotateBtn, 2, 0, top);
+  place(MirrorButton, 2, 1, top);
+  place(TurnUpButton, 3, 0, top);
+  place(SpoitBtn, 3, 1, top);
+  place(BrushButton, 4, 0, top);
+  place(DeleteButton, 4, 1, top);
+  place(LineButton, 5, 0, top);
+  place(MultiLineBtn, 5, 1, top);
+  place(PenButton, 6, 0, top);
+  place(PageListBtn, 6, 1, top);
+  place(MathToolBtn, 7, 0, top);
+  place(StampBtn, 7, 1, top);
+  place(FigureButton, 8, 0, top);
+  FaceCl->move(left, top + 9 * (kToolSize + 2));
+  const int bottom = OpePanel->height() - 4 * (kToolSize + 2) - 2;
+  place(SavePageBtn, 0, 0, bottom);
+  place(ExUndoBtn, 0, 1, bottom);
+  place(ResetBtn, 1, 0, bottom);
+  place(PrintButton, 1, 1, bottom);
+  place(SaveByPictBtn, 2, 0, bottom);
+  place(CloseButton, 2, 1, bottom);
+  place(BackPageBtn, 3, 0, bottom);
+  place(NextPageBtn, 3, 1, bottom);
+}
+
+void TExecForm::FormResize() {
+  if (!FBase || FLockResize) return;
+  TMetaBook *book = CurrentBook();
+  setUpdatesEnabled(false);
+  Memo1Panel->resize(0, BasePanel->height());
+  Memo2Panel->resize(BasePanel->width(), 0);
+  const int cw = BasePanel->width();
+  const int ch = BasePanel->height();
+  const int W = book && book->WinWidth > 0 ? book->WinWidth : CurrentWinWidth();
+  const int H = book && book->WinHeight > 0 ? book->WinHeight : CurrentWinHeight();
+  const long double c = (long double)(ch) / H;
+  const long double e = (long double)(cw) / W;
+  if (c >= e) {
+    const int height = Round(H * e);
+    FGraphicPanel->setGeometry(0, (ch - height) / 2, cw, height);
+  } else {
+    const int width = Round(c * W);
+    FGraphicPanel->setGeometry((cw - width) / 2, 0, width, ch);
+  }
+  if (FBase->parentWidget() == FGraphicPanel) FBase->setGeometry(FGraphicPanel->rect());
+  setUpdatesEnabled(true);
+  if (isVisible()) {
+    RehomePalettes();
+    if (book) book->Resize(nullptr);
+  }
+}
+
+void TExecForm::UpdateConstrains() {
+  setMinimumSize(kMinWidth, kMinHeight);
+}
+
+TRect TExecForm::getClient(TMetaBook *aBook) const {
+  if (!aBook) return {};
+  return Rect(0, 0, kOpeWidth + aBook->WinWidth,
+              kTopHeight + aBook->WinHeight + StatusBar->height());
+}
+
+TRect TExecForm::getFormRect(TMetaBook *aBook, TRect aClientRect) const {
+  const QScreen *screen = this->screen();
+  const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+  const QSize extra = frameGeometry().size() - geometry().size();
+  return getFormRect(aBook, aClientRect,
+                     Rect(area.left(), area.top(), area.right() + 1, area.bottom() + 1), extra);
+}
+
+TRect TExecForm::getFormRect(TMetaBook *aBook, TRect aClientRect, TRect aWorkArea,
+                             QSize aFrameExtra) const {
+  TRect result = aWorkArea;
+  if (!aBook || aBook->WinWidth <= 0 || aBook->WinHeight <= 0 || aWorkArea.Right <= 0 ||
+      aWorkArea.Bottom <= 0)
+    return result;
+  const long double x = (long double)(aClientRect.Right) / aWorkArea.Right;
+  const long double y = (long double)(aClientRect.Bottom) / aWorkArea.Bottom;
+  int right;
+  if (y >= x) {
+    const long double height =
+        aWorkArea.Bottom - aFrameExtra.height() - kTopHeight - StatusBar->height();
+    right = aFrameExtra.width() + Round(height / aBook->WinHeight * aBook->WinWidth) + kOpeWidth;
+  } else {
+    right = Round(aBook->WinWidth * x) + kOpeWidth;
+  }
+  // The window is fitted to the work area, so it never reaches beyond it.
+  result.Right = std::min(right, aWorkArea.Right);
+  return result;
+}
+
+// ---- Sizeable ----
+
+void TExecForm::SetSizeable(bool aValue) {
+  FLockResize = !aValue;
+  setUpdatesEnabled(false);
+  if (TAction *print = CommandAction(QStringLiteral("PrintDlg1"))) print->SetEnabled(aValue);
+  PrintPage->SetHint(aValue ? QStringLiteral("印刷") : QStringLiteral("アニメ中は印刷できません"));
+  if (aValue) {
+    setMinimumSize(kMinWidth, kMinHeight);
+    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+  } else {
+    setFixedSize(size());
+  }
+  if (windowFlags().testFlag(Qt::WindowMaximizeButtonHint) != aValue) {
+    // Changing the flags of a window hides it; it is shown again as it
+    // was, without running the show sequence once more.
+    const bool visible = isVisible();
+    const QRect bounds = geometry();
+    setWindowFlag(Qt::WindowMaximizeButtonHint, aValue);
+    if (visible) {
+      FReshowing = true;
+      setGeometry(bounds);
+      show();
+      FReshowing = false;
+    }
+  }
+  setUpdatesEnabled(true);
+}
+
+// ---- Page display ----
+
+void TExecForm::PagePaint() {
+  if (FBtnMediator) FBtnMediator->ClearState(false);
+  const TMetaBook *book = CurrentBook();
+  StatusPanel0->setText(book ? book->StrPage() : QString());
+  setWindowTitle(QApplication::applicationDisplayName());
+}
+
+void TExecForm::InvalidateMemos() {
+  Memo1BackPict->update();
+  Memo2BackPict->update();
+}
+
+// ---- Show and close ----
+
+void TExecForm::showEvent(QShowEvent *aEvent) {
+  QMainWindow::showEvent(aEvent);
+  if (!FReshowing && !aEvent->spontaneous()) FormShow();
+}
+
+void TExecForm::FormShow() {
+  UpdateConstrains();
+  setAcceptDrops(true);
+  if (TSysContext::Started()) {
+    SysInfo().BtnMediator = FBtnMediator.get();
+    SysInfo().GetHomeRect = [this](QWidget *aForm) { return GetHomeRect(aForm); };
+  }
+  if (MemoShow->Checked()) MemoShow->Execute();
+  if (FBase) {
+    FBase->setParent(FGraphicPanel);
+    FBase->setGeometry(FGraphicPanel->rect());
+    FBase->show();
+  }
+  ClearStateAction->Execute();
+  RefreshSavePageButtons();
+  LayoutPanels();
+  FormResize();
+}
+
+void TExecForm::GiveBackBase() {
+  if (!FBase || FBase->parentWidget() != FGraphicPanel) return;
+  FBase->hide();
+  FBase->setParent(nullptr);
+}
+
+bool TExecForm::FormCloseQuery() {
+  if (FICanClose) return true;
+  if (CanQuit) {
+    FGraphicPanel->setFocus();
+    if (CloseQuestion && !CloseQuestion()) return false;
+  }
+  CloseColorPicker();
+  ClosePenSelector();
+  FICanClose = true;
+  return true;
+}
+
+void TExecForm::closeEvent(QCloseEvent *aEvent) {
+  if (!FormCloseQuery()) {
+    aEvent->ignore();
+    return;
+  }
+  aEvent->accept();
+  FormClose();
+}
+
+void TExecForm::FormClose() {
+  GiveBackBase();
+  if (TSysContext::Started()) SysInfo().GetHomeRect = nullptr;
+  if (CanQuit) {
+    if (QuitAll) QuitAll();
+    return;
+  }
+  if (TMouseEventHandler *handler = PageHandler()) handler->CreateNullEvent();
+  deleteLater();
+}
+
+void TExecForm::resizeEvent(QResizeEvent *aEvent) {
+  QMainWindow::resizeEvent(aEvent);
+}
+
+void TExecForm::moveEvent(QMoveEvent *aEvent) {
+  QMainWindow::moveEvent(aEvent);
+  // A window moved in the normal state keeps its place for the next time.
+  if (isVisible() && windowState() == Qt::WindowNoState) MonitorSetter().setExeFormRect(geometry());
+}
+
+void TExecForm::changeEvent(QEvent *aEvent) {
+  QMainWindow::changeEvent(aEvent);
+  if (aEvent->type() != QEvent::WindowStateChange) return;
+  const auto *change = static_cast<QWindowStateChangeEvent *>(aEvent);
+  // Restored from maximised or minimised: back to the remembered place.
+  const QRect remembered = MonitorSetter().execRect();
+  if (change->oldState() != Qt::WindowNoState && windowState() == Qt::WindowNoState &&
+      !remembered.isEmpty())
+    setGeometry(remembered);
+}
+
+// ---- Home position of the palettes ----
+
+TRect TExecForm::GetHomeRect(QWidget *aForm) const {
+  if (!isVisible()) return {};
+  const QPoint opeTopLeft = OpePanel->mapTo(this, QPoint(0, 0));
+  int x = opeTopLeft.x();
+  if (!(x < width() / 2)) x = opeTopLeft.x() + OpePanel->width() - (aForm ? aForm->width() : 0);
+  const QPoint at = mapToGlobal(QPoint(x, 0));
+  const int bottom = mapToGlobal(QPoint(0, height())).y();
+  return Rect(at.x(), at.y(), at.x(), bottom);
+}
+
+void TExecForm::RehomePalettes() {
+  if (TColorPicker *picker = TColorPicker::Current()) {
+    const TRect home = GetHomeRect(picker);
+    if (!home.IsEmpty() || home.Left || home.Top) picker->move(home.Left, home.Top);
+  }
+  TPenSelctor::InitTopLeft();
+}
+
+void TExecForm::GoBtnMouseUp(int aTag) {
+  FOpeRight = aTag == 0;
+  GoRightBtn->setVisible(!FOpeRight);
+  GoLeftBtn->setVisible(FOpeRight);
+  LayoutPanels();
+  RehomePalettes();
+}
+
+// ---- Tool buttons ----
+
+void TExecForm::ToolButtonPressed(TP1PicButton *aButton) {
+  const bool pen = aButton == LineButton || aButton == MultiLineBtn || aButton == PenButton;
+  if (!pen && OpenPenSelector()) {
+    ClosePenSelector();
+    ExecuteCommand(QStringLiteral("ClearSelect"));
+    return;
+  }
+  FBtnMediator->Click(aButton);
+}
+
+void TExecForm::ToolButtonReleased(TP1PicButton *aButton) {
+  if (aButton == BrushButton) {
+    if (FBtnMediator->GetButtonState(CommandAction(QStringLiteral("Coating"))) != bsDown)
+      ExecuteCommand(QStringLiteral("ClearSelect"));
+  } else if (aButton == Colorbtn) {
+    if (TColorPicker *picker = TColorPicker::Current(); picker && picker->isVisible())
+      ClosePenSelector();
+  } else if (aButton == ClearButton) {
+    ClosePenSelector();
+  } else if (aButton == MathToolBtn || aButton == StampBtn || aButton == FigureButton ||
+             aButton == PageListBtn) {
+    CloseColorPicker();
+    ClosePenSelector();
+  }
+}
+
+void TExecForm::PenToolExecute(TAction *aAction, TP1PicButton *aButton) {
+  if (aButton && aButton->State() == bsDown) {
+    TPenSelctor *pen = OpenPenSelector();
+    if (!pen) {
+      pen = new TPenSelctor(this);
+      pen->show();
+    }
+    CloseColorPicker();
+    pen->ConstructObj(aAction->Caption());
+    return;
+  }
+  ClosePenSelector();
+  if (TMouseEventHandler *handler = PageHandler()) handler->ClearActive();
+}
+
+// ---- Nudging with keys ----
+
+void TExecForm::MoveKeyExecute(int aDx, int aDy) {
+  TMouseEventHandler *handler = PageHandler();
+  TCommonObj *obj = handler ? handler->ActiveObj() : nullptr;
+  if (!obj) return;
+  auto *exe = dynamic_cast<TDrawExe *>(obj->Ex());
+  if (!exe) return;
+  const TRealPoint offset{double(aDx), double(aDy)};
+  TGripGrabs *grips = handler->GripGrabs();
+  if (grips && grips->ActiveGrab() && obj->ICan(atSize) && handler->Drag() &&
+      handler->Drag()->Sizzing(grips->ActiveGrab()->Tag(), offset))
+    return;
+  TCommonObj *linked = obj->LinkedObj();
+  if (linked && linked->Param.ObjName == kPinKind) return;
+  if (grips) {
+    if (grips->Visible()) grips->HideGrab();
+    grips->Invalidate(true);
+  }
+  TActParam param;
+  param.ExeType = {exMove};
+  param.MovePos = offset;
+  exe->Move(param);
+  if (linked && linked->ICan(awTrace)) {
+    TShiftState shift;
+    shift.Include(ssRight);
+    linked->Move(offset, shift);
+  }
+}
+
+// ---- Saved pages ----
+
+void TExecForm::RefreshSavePageButtons() {
+  TSaveBook *saved = SaveBook();
+  const int count = saved ? saved->Count() : 0;
+  const bool shown = count >= 2 && count <= int(FSavePgList.size());
+  for (int k = 1; k < int(FSavePgList.size()); ++k)
+    FSavePgList[std::size_t(k)]->setVisible(shown && k < count);
+  SvToFlBtn->setVisible(shown);
+  RetPgBtn->setVisible(shown);
+  if (shown) RetPgBtn->SetState(bsDown);
+}
+
+void TExecForm::SVMouseUp(TP1PicButton *aButton) {
+  if (!aButton) return;
+  for (TP1PicButton *button : FSavePgList) {
+    if (button == aButton) continue;
+    button->SetState(bsUp);
+    button->repaint();
+    if (button->isHidden()) break;
+  }
+  if (aButton == RetPgBtn) {
+    if (TSaveBook *saved = SaveBook()) saved->CloseBook();
+    if (TExecBook *book = ExecBook()) {
+      SetCurrentBook(book);
+      if (TSysContext::Started()) SysInfo().OpenAdsorb(book->WorkPage);
+    }
+    SavePageBtn->SetEnabled(SavePageBtn->Action() && SavePageBtn->Action()->Enabled());
+    SvToFlBtn->SetEnabled(true);
+  } else if (TSaveBook *saved = SaveBook()) {
+    SetCurrentBook(saved);
+    saved->SetPage(aButton->Tag());
+    SavePageBtn->SetEnabled(false);
+    SvToFlBtn->SetEnabled(false);
+  }
+  aButton->SetState(bsDown);
+  ExecuteCommand(QStringLiteral("ClearSelect"));
+  FormResize();
+  if (FBase) FBase->update();
+}
+
+void TExecForm::SvToFlBtnMouseUp() {
+  ExecuteCommand(QStringLiteral("ClearSelect"));
+  TSaveBook *saved = SaveBook();
+  if (!saved) return;
+  if (saved->Page() > 0) saved->CloseBook();
+  SetCurrentBook(saved);
+  TOpenSaveBook(saved, saved->Param.Text).Open(nullptr);
+  saved->UpdateLinkId();
+  saved->SaveToFile();
+  saved->CloseBook();
+  if (TExecBook *book = ExecBook()) SetCurrentBook(book);
+}
+
+void TExecForm::ResetBtnMouseUp() {
+  ClosePenSelector();
+  if (TExecBook *book = ExecBook()) SetCurrentBook(book);
+  ExecuteCommand(QStringLiteral("ResetPage"));
+  ExecuteCommand(QStringLiteral("ClearSelect"));
+  SVMouseUp(RetPgBtn);
+  RetPgBtn->SetState(bsDown);
+  if (FBase) FBase->update();
+}
+
+// ---- Picture export ----
+
+bool TExecForm::SavePageToJpegExecute() {
+  TMetaBook *book = CurrentBook();
+  if (!book) return false;
+  QString folder = GetCommonDocumentsFolder();
+  QString fileName;
+  if (QDir(folder).exists()) {
+    const QString still = GetDataFolder() + QStringLiteral("/静止画");
+    if (QDir().mkpath(still)) {
+      folder = still;
+      fileName = QFileInfo(SysInfo().FileName).completeBaseName() + QStringLiteral("_P") +
+                 QString::number(book->Page()) + u'[' + TMakeInfo2::Get().CreateId() + u']' +
+                 QStringLiteral(".jpg");
+    }
+  }
+  if (FPictureFolder.isEmpty()) FPictureFolder = folder;
+  const QString chosen =
+      SavePictureDialog
+          ? SavePictureDialog(FPictureFolder, fileName)
+          : QFileDialog::getSaveFileName(
+                this, QString(), QDir(FPictureFolder).filePath(fileName),
+                QStringLiteral(
+                    "JPEG イメージファイル (*.jpg);;JPEG イメージファイル (*.jpeg *.jpg)"));
+  if (chosen.isEmpty()) return false;
+  FPictureFolder = QFileInfo(chosen).absolutePath();
+  TBitmap bitmap(std::max(1, FGraphicPanel->width()), std::max(1, FGraphicPanel->height()));
+  book->Paint(bitmap.Canvas());
+  try {
+    SaveFileSafely(chosen, TJpegImage::Encode(bitmap.Image(), 95));
+  } catch (const Exception &) {
+    // A picture that was not written is said, never passed over.
+    ShowMessage(QStringLiteral("絵を保存できませんでした：") + chosen);
+    return false;
+  }
+  return true;
+}
+
+// ---- Dropped files and gestures ----
+
+void TExecForm::dragEnterEvent(QDragEnterEvent *aEvent) {
+  if (aEvent->mimeData()->hasUrls()) aEvent->acceptProposedAction();
+}
+
+void TExecForm::dropEvent(QDropEvent *aEvent) {
+  QStringList files;
+  for (const QUrl &url : aEvent->mimeData()->urls())
+    if (url.isLocalFile()) files << url.toLocalFile();
+  if (files.isEmpty()) return;
+  aEvent->acceptProposedAction();
+  DropFiles(files);
+}
+
+void TExecForm::DropFiles(const QStringList &aFiles) {
+  if (!AcceptDropFiles) return;
+  try {
+    AcceptDropFiles(aFiles);
+  } catch (const Exception &e) {
+    ShowMessage(e.Message().contains(kOldFileMark)
+                    ? QStringLiteral("V2.0以前のファイルは編集モードで読込んで下さい。")
+                    : e.Message());
+  } catch (const std::exception &) {
+    ShowMessage(aFiles.join(u'\n') + QStringLiteral(" を開けませんでした。"));
+  }
+}
+
+bool TExecForm::event(QEvent *aEvent) {
+  if (aEvent->type() == QEvent::Gesture) {
+    auto *gesture = static_cast<QGestureEvent *>(aEvent);
+    if (auto *swipe = static_cast<QSwipeGesture *>(gesture->gesture(Qt::SwipeGesture));
+        swipe && swipe->state() == Qt::GestureFinished) {
+      if (swipe->horizontalDirection() == QSwipeGesture::Left)
+        ExecuteCommand(QStringLiteral("PrePage"));
+      else if (swipe->horizontalDirection() == QSwipeGesture::Right)
+        ExecuteCommand(QStringLiteral("NextPage"));
+      return true;
+    }
+  }
+  return QMainWindow::event(aEvent);
+}
+
+} // namespace lumora

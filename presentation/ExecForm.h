@@ -1,0 +1,248 @@
+#pragma once
+// The presentation window: hosts the base form in its graphic panel, fits
+// that panel to the book's aspect ratio, and offers the presentation tool
+// bar (selection tools, pens, colour, undo, page reset, page save, print,
+// picture export, page navigation), the row of saved-page buttons, the
+// arrow-key nudge of the active object, dropped files and the close
+// request. The presentation creator makes it, shows it, asks it for the
+// window size a book needs, locks its resizing while animations run and
+// closes it when presentation ends; it then frees itself.
+#include <QMainWindow>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "core/book/MetaBook.h"
+#include "platform/graphics/Types.h"
+#include "presentation/ExecWindow.h"
+
+class QLabel;
+class QStatusBar;
+
+namespace lumora {
+
+class TAction;
+class TBaseForm;
+class TButtonMediator;
+class TP1Graphic;
+class TP1PicButton;
+
+// The page area of the window: the base form lies in it while the window
+// shows; the page zoom is fitted to its client rectangle.
+class TGraphicPanel : public QWidget, public IGraphicPanel {
+  Q_OBJECT
+public:
+  explicit TGraphicPanel(QWidget *aParent = nullptr);
+  TRect ClientRect() const override;
+  bool Showing() const override;
+};
+
+class TExecForm : public QMainWindow, public IExecWindow {
+  Q_OBJECT
+public:
+  // The presentation window colour of the settings ([スタイル] ウィンド色)
+  // when the creator read none.
+  static constexpr TColor kDefaultWindowColor = 13159887;
+  // The number of saved-page buttons: RetPgBtn and SV1 .. SV30.
+  static constexpr int kSavePageButtons = 31;
+
+  // Builds the window (FormCreate): the panels, the tool buttons in their
+  // mediator, the keys, the saved-page buttons (hidden). It becomes the
+  // program-wide presentation window and installs itself as ExecWindow().
+  // aOwner may not be aBase, which lies inside the window while it shows
+  // (the base form as owner counts as none).
+  explicit TExecForm(TBaseForm *aBase, QWidget *aOwner = nullptr);
+  // Cleans up the mediator and forgets the program-wide references; gives
+  // the base form back when it still lies in the graphic panel.
+  ~TExecForm() override;
+
+  // ---- Panels and controls (the window's component tree) ----
+  QWidget *TopPanel = nullptr;
+  QWidget *OpcnLRPnl = nullptr;
+  QWidget *SvPagePnl = nullptr;
+  QWidget *OpePanel = nullptr;
+  QWidget *BasePanel = nullptr;
+  QWidget *Memo1Panel = nullptr;
+  QWidget *Memo2Panel = nullptr;
+  TP1Graphic *Memo1BackPict = nullptr;
+  TP1Graphic *Memo2BackPict = nullptr;
+  // The colour sample the presentation mouse handler paints with.
+  TP1Graphic *FaceCl = nullptr;
+  QStatusBar *StatusBar = nullptr;
+  // The two status-bar sections: the page text, and the second one.
+  QLabel *StatusPanel0 = nullptr;
+  QLabel *StatusPanel1 = nullptr;
+
+  TP1PicButton *MenuButton = nullptr;
+  TP1PicButton *ModeButton = nullptr;
+  TP1PicButton *Colorbtn = nullptr;
+  TP1PicButton *ClearButton = nullptr;
+  TP1PicButton *ObjRotateBtn = nullptr;
+  TP1PicButton *MirrorButton = nullptr;
+  TP1PicButton *TurnUpButton = nullptr;
+  TP1PicButton *SpoitBtn = nullptr;
+  TP1PicButton *BrushButton = nullptr;
+  TP1PicButton *LineButton = nullptr;
+  TP1PicButton *MultiLineBtn = nullptr;
+  TP1PicButton *PenButton = nullptr;
+  TP1PicButton *DeleteButton = nullptr;
+  TP1PicButton *MathToolBtn = nullptr;
+  TP1PicButton *StampBtn = nullptr;
+  TP1PicButton *FigureButton = nullptr;
+  TP1PicButton *PageListBtn = nullptr;
+  TP1PicButton *SavePageBtn = nullptr;
+  TP1PicButton *ExUndoBtn = nullptr;
+  TP1PicButton *ResetBtn = nullptr;
+  TP1PicButton *PrintButton = nullptr;
+  TP1PicButton *SaveByPictBtn = nullptr;
+  TP1PicButton *CloseButton = nullptr;
+  TP1PicButton *BackPageBtn = nullptr;
+  TP1PicButton *NextPageBtn = nullptr;
+  TP1PicButton *GoRightBtn = nullptr;
+  TP1PicButton *GoLeftBtn = nullptr;
+  TP1PicButton *RetPgBtn = nullptr;
+  TP1PicButton *SvToFlBtn = nullptr;
+
+  // ---- Own actions ----
+  TAction *StraightLine = nullptr;
+  TAction *MultiLine = nullptr;
+  TAction *FreeLine = nullptr;
+  TAction *PrintPage = nullptr;
+  TAction *SavePageToJpeg = nullptr;
+  TAction *ExUndoAction = nullptr;
+  TAction *Next_Page = nullptr;
+  TAction *Back_Page = nullptr;
+  TAction *PageListAction = nullptr;
+  TAction *SavePageList = nullptr;
+  TAction *ClearStateAction = nullptr;
+  TAction *MemoShow = nullptr;
+
+  // True when closing the window quits the program; false when the window
+  // is closed to return to authoring.
+  bool CanQuit = true;
+
+  // The command module's close question (true: the program may end); none
+  // counts as yes. Asked only when CanQuit.
+  std::function<bool()> CloseQuestion;
+  // Ends the program when the window closes with CanQuit (the command
+  // module's QuitALL).
+  std::function<void()> QuitAll;
+  // The dropped files go here (the command module installs it); it may
+  // raise lumora::Exception, whose message the window shows.
+  std::function<void(const QStringList &aFiles)> AcceptDropFiles;
+  // The file dialog of the picture export: given the initial folder and
+  // file name, answers the chosen file ("" when cancelled). Replaceable in
+  // tests; by default a Qt save dialog with the JPEG filters.
+  std::function<QString(const QString &aFolder, const QString &aFileName)> SavePictureDialog;
+
+  // The window colour ([スタイル] ウィンド色 as the presentation creator
+  // read it).
+  void SetFormColor(TColor aColor);
+
+  // ---- IExecWindow ----
+  // The panel the page is fitted to (the window's GraphicPanel).
+  TGraphicPanel *GraphicPanel() override { return FGraphicPanel; }
+  void InvalidateMemos() override;
+  // Minimum width 400, minimum height 536.
+  void UpdateConstrains() override;
+  // The window is always sizeable by its border: true.
+  bool GetSizeable() const override { return true; }
+  // False locks resizing, removes the maximise button, disables the
+  // command module's "PrintDlg1" and gives PrintButton the hint
+  // "アニメ中は印刷できません"; true undoes it all (hint "印刷").
+  void SetSizeable(bool aValue) override;
+  // After a page change: the page list or the mediator's state, the page
+  // text in the status bar, the caption.
+  void PagePaint() override;
+
+  // The client rectangle a book needs: (0, 0, OpePanel width + WinWidth,
+  // SvPagePnl height + WinHeight + status-bar height).
+  TRect getClient(TMetaBook *aBook) const;
+  // The window rectangle for a client rectangle that does not fit the
+  // desktop work area.
+  TRect getFormRect(TMetaBook *aBook, TRect aClientRect) const;
+  // The same with a given work area and frame (window size minus client
+  // size), for tests and for callers that know them.
+  TRect getFormRect(TMetaBook *aBook, TRect aClientRect, TRect aWorkArea, QSize aFrameExtra) const;
+
+  // Whether the window may close now (see FormCloseQuery in the class
+  // description): true once accepted.
+  bool FormCloseQuery();
+  // The layout: the graphic panel sized to the book's aspect ratio inside
+  // BasePanel, the base form filling it (nothing while resizing is locked).
+  void FormResize();
+  // The saved-page buttons show the saved-pages book's entries.
+  void RefreshSavePageButtons();
+  // The saved-page buttons in list order (RetPgBtn, SV1 .. SV30).
+  const std::vector<TP1PicButton *> &SavePageButtons() const { return FSavePgList; }
+  // A click on a saved-page button (RetPgBtn or SVn).
+  void SVMouseUp(TP1PicButton *aButton);
+  // Writes the saved pages to their file.
+  void SvToFlBtnMouseUp();
+  // Page reset of the presentation book.
+  void ResetBtnMouseUp();
+  // Moves the operation panel right (aTag 0) or left (aTag 1).
+  void GoBtnMouseUp(int aTag);
+  // Nudges the active object by (aDx, aDy) page pixels.
+  void MoveKeyExecute(int aDx, int aDy);
+  // The picture export of the page shown; false when nothing was written.
+  bool SavePageToJpegExecute();
+  // Hands dropped files to AcceptDropFiles and shows a failure.
+  void DropFiles(const QStringList &aFiles);
+  // The home rectangle of a palette window (screen coordinates); empty
+  // while the window is not showing.
+  TRect GetHomeRect(QWidget *aForm) const;
+
+  // Whether resizing is locked (SetSizeable(false)).
+  bool LockResize() const { return FLockResize; }
+  // The button mediator of the tool bar.
+  TButtonMediator *BtnMediator() const { return FBtnMediator.get(); }
+
+protected:
+  void showEvent(QShowEvent *aEvent) override;
+  void closeEvent(QCloseEvent *aEvent) override;
+  void resizeEvent(QResizeEvent *aEvent) override;
+  // A move in the normal state is remembered; a restore goes back there.
+  void moveEvent(QMoveEvent *aEvent) override;
+  void changeEvent(QEvent *aEvent) override;
+  void dragEnterEvent(QDragEnterEvent *aEvent) override;
+  void dropEvent(QDropEvent *aEvent) override;
+  bool event(QEvent *aEvent) override;
+
+private:
+  void BuildPanels();
+  // Places the panels and the buttons in the window's client area.
+  void LayoutPanels();
+  void BuildButtons();
+  void BuildActions();
+  void RegisterButtons();
+  void FormShow();
+  void FormClose();
+  void ToolButtonPressed(TP1PicButton *aButton);
+  void ToolButtonReleased(TP1PicButton *aButton);
+  // A pen action; aButton is the picture button that invoked it (null for
+  // a key).
+  void PenToolExecute(TAction *aAction, TP1PicButton *aButton);
+  void GiveBackBase();
+  void RehomePalettes();
+
+  QPointer<TBaseForm> FBase;
+  TGraphicPanel *FGraphicPanel = nullptr;
+  std::shared_ptr<TButtonMediator> FBtnMediator;
+  std::vector<TP1PicButton *> FSavePgList;
+  bool FLockResize = false;
+  bool FICanClose = false;
+  // The operation panel lies on the right.
+  bool FOpeRight = false;
+  // Set while the window is shown again after its flags changed.
+  bool FReshowing = false;
+  QString FPictureFolder;
+};
+
+// The program-wide presentation window; null when none.
+TExecForm *ExecForm();
+
+} // namespace lumora

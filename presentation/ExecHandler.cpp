@@ -1,0 +1,892 @@
+#include "presentation/ExecHandler.h"
+
+#include <QPointer>
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "core/book/Iterators.h"
+#include "core/book/LmCompo.h"
+#include "core/book/MetaBook.h"
+#include "core/drawable/DrawObj.h"
+#include "core/model/ClassRegistry.h"
+#include "core/model/CommonObj.h"
+#include "core/model/CoreContext.h"
+#include "core/model/CustomCompo.h"
+#include "core/model/CustomMaker.h"
+#include "core/model/Exe.h"
+#include "core/model/Interfaces.h"
+#include "core/model/MakeInfo.h"
+#include "core/model/ObjPool.h"
+#include "core/support/RectOps.h"
+#include "core/system/SysContext.h"
+#include "core/system/SysInfo.h"
+#include "platform/graphics/Canvas.h"
+#include "platform/ui/Cursors.h"
+#include "presentation/SpriteList.h"
+#include "shell/controls/Action.h"
+#include "shell/modes/CommandActions.h"
+#include "shell/startup/BaseForm.h"
+
+namespace lumora {
+
+namespace {
+
+// The kind name of a push pin.
+const QString kPushPin = QStringLiteral("留針");
+
+bool Has(TCommonObj *aObj, TActKind aKind) {
+  return aObj && aObj->Param.ActType.Contains(aKind);
+}
+
+TCustomCompo *PageOf(TMouseEventHandler *aHandler) {
+  return dynamic_cast<TCustomCompo *>(aHandler->Root());
+}
+
+// The presentation undo, when one runs.
+void RecordEdit(int aOperator, TCommonObj *aObj) {
+  if (IExecUndo *undo = ExecServices().Undo) undo->Edit(aOperator, aObj, 0);
+}
+
+// A linked conductor or connector keeps an object from being selected or
+// dropped.
+bool LinkedToTransmit(TCommonObj *aObj) {
+  return aObj && IsTransmitObj(aObj->GetLinkedObj());
+}
+
+} // namespace
+
+// ---- TExGrabs ----
+
+void TExGrabs::DrawGrabs(TCanvas &aCanvas) {
+  for (const std::unique_ptr<TGrab> &grab : FObjGrabs)
+    if (grab->Mode().Contains(gmShow)) grab->Draw(aCanvas);
+}
+
+void TExGrabs::SetOwnObj(TCommonObj *Value) {
+  if (Value != FObj) FActiveGrab = nullptr;
+  FObj = Value;
+}
+
+void TExGrabs::Show() {
+  if (!FVisible) return;
+  TGripGrabs::Show();
+}
+
+TGrab *TExGrabs::PtInGrab(int X, int Y) {
+  for (auto it = FObjGrabs.rbegin(); it != FObjGrabs.rend(); ++it)
+    if ((*it)->Mode().Contains(gmShow) && (*it)->PtInGrab(X, Y)) return it->get();
+  return nullptr;
+}
+
+TGrab *TExGrabs::PtInGrab2(int X, int Y) {
+  return TGripGrabs::PtInGrab(X, Y);
+}
+
+bool TExGrabs::NearGrab(TCommonObj *aObj, int X, int Y, double aRange) {
+  IRepresent *represent = Supports<IRepresent>(aObj);
+  if (!represent) return false;
+  const int count = std::max(aObj->Param.Grabs, 0);
+  if (auto *own = Supports<IOwnGrab>(aObj))
+    for (int i = count - 1; i >= 0; --i)
+      if (aObj->GetGrabForm(i) == TGrabType::gfOwn && own->PtInGrab(i, X, Y)) return true;
+  TGrabRect points(size_t(count), TRealPoint{});
+  represent->PolygonToGrab(points);
+  const TRealPoint at{double(X), double(Y)};
+  return std::any_of(points.begin(), points.end(),
+                     [&](const TRealPoint &p) { return RealDistance(p, at) < aRange; });
+}
+
+// ---- TExDrag ----
+
+TExDrag::TExDrag(TGripGrabs *aGripGrabs, TRootObj aObjPool)
+    : TDrag(aGripGrabs, std::move(aObjPool)) {}
+
+void TExDrag::MoveGrab(TRealPoint aPoint) {
+  TCommonObj *obj = FGripGrabs ? FGripGrabs->OwnObj() : FObj;
+  if (!obj) obj = FObj;
+  if (!obj) return;
+  obj->Move(aPoint, nullptr, true);
+  FMoving = true;
+}
+
+void TExDrag::Open(TCommonObj *aObj) {
+  TDrag::Open(aObj);
+  FMoving = false;
+  FDelayCount = 0;
+  FOpenRect = FObj ? FObj->BoundsRect() : TRect{};
+}
+
+bool TExDrag::CanDrag(TGrabState aState, TShiftState aShift) {
+  if (!aShift.Contains(ssLeft)) return false;
+  TCommonObj *obj = FObj ? FObj : (FGripGrabs ? FGripGrabs->OwnObj() : nullptr);
+  if (!obj || !Has(obj, atDrag) || !obj->CanDrag(nullptr)) return false;
+  switch (aState) {
+  case gsOpen:
+    return true;
+  case gsStandby:
+  case gsMultiSelect:
+    return ++FDelayCount >= DelayTime;
+  default:
+    return false;
+  }
+}
+
+TRealPoint TExDrag::Adjust(int aNo, TRealPoint aOffset, TShiftState aShift) {
+  if (!aShift.Contains(ssShift)) return aOffset;
+  IRepresent *represent = Supports<IRepresent>(FObj);
+  if (!represent) return aOffset;
+  const int anchor = represent->AnchorGrab(aNo);
+  if (anchor < 0 || size_t(anchor) >= FDragRect.size() || aNo < 0 ||
+      size_t(aNo) >= FDragRect.size())
+    return {0, 0};
+  const TRealPoint a = FDragRect[size_t(anchor)];
+  const TRealPoint b = FDragRect[size_t(aNo)];
+  TRealPoint c{b.rx + aOffset.rx, b.ry + aOffset.ry};
+  // A bearing from the anchor between a quarter and three quarters of a
+  // half turn lies nearer the horizontal.
+  const double bearing = std::fabs(RealPointAngle(c, a));
+  if (bearing >= std::numbers::pi / 4 && bearing <= 3 * std::numbers::pi / 4)
+    c.ry = a.ry;
+  else
+    c.rx = a.rx;
+  return {c.rx - b.rx, c.ry - b.ry};
+}
+
+void TExDrag::DragDraw(const TGrabRect &aRect) {
+  if (!FObj) return;
+  if (!FMoving && !aRect.empty() && FObj->Maker()) FObj->Maker()->ReMake(aRect);
+  const bool visible = FObj->Visible();
+  FObj->SetVisible(true);
+  struct Restore {
+    TCommonObj *obj;
+    bool visible;
+    ~Restore() { obj->SetVisible(visible); }
+  } restore{FObj, visible};
+  SpriteList().MoveSprite(FObj);
+  FMoving = false;
+}
+
+void TExDrag::RefreshGrabs() {
+  if (!FObj || !FGripGrabs) return;
+  PolygonToGrab();
+  FGripGrabs->CreateGrab(FObj, FDragRect, false);
+}
+
+void TExDrag::UpdateGrab(TCommonObj *aObj) {
+  if (!FGripGrabs || !FGripGrabs->Visible()) return;
+  FGripGrabs->Invalidate(true);
+  OpenGrab(aObj, true);
+  FGripGrabs->Invalidate(true);
+}
+
+void TExDrag::Close(bool) {
+  if (FObj) {
+    TCommonObj *obj = FObj;
+    obj->SetVisible(true);
+    // The other sprites stay out of the page repaint meanwhile.
+    SpriteList().EndDrag(obj);
+    // The page shows the object again where it was and where it is.
+    if (TBaseWindow *base = TMakeInfo2::Get().Base; base && !FOpenRect.IsEmpty())
+      base->Invalidate(InflateRect(FOpenRect, obj->Param.Width / 2 + 1), false);
+    FOpenRect = {};
+    if (obj->Maker()) obj->Maker()->Invalidate(false);
+  }
+  OpenGrab(nullptr, true);
+}
+
+bool TExDrag::Sizzing(int aNo, TRealPoint aOffset) {
+  IRepresent *represent = Supports<IRepresent>(FObj);
+  if (!represent) return false;
+  TPoint offset{RoundReal(aOffset.rx), RoundReal(aOffset.ry)};
+  TGrabRect points = FDragRect;
+  if (!represent->CheckForm(aNo, points, offset)) return false;
+  const TRect bounds = FObj->BoundsRect();
+  const TGrabRect made = represent->FormatGrab(aNo, offset, points, bounds.Bottom - bounds.Top + 1);
+  if (FObj->Maker()) FObj->Maker()->ReMake(made);
+  PolygonToGrab();
+  if (FObj->Maker()) FObj->Maker()->Invalidate(false);
+  if (FGripGrabs) FGripGrabs->SetGrabBounds(FDragRect);
+  return true;
+}
+
+bool TExDrag::Rotate(int aNo, TRealPoint aOffset) {
+  IRepresent *represent = Supports<IRepresent>(FObj);
+  if (!represent) return false;
+  TGrabRect turned = FDragRect;
+  const double angle = represent->RotateAngle(aNo, aOffset, turned);
+  if (angle == 0) return false;
+  represent->Rotate(angle, turned);
+  if (FObj->Maker()) FObj->Maker()->ReMake(turned);
+  PolygonToGrab();
+  if (FObj->Maker()) FObj->Maker()->Invalidate(false);
+  if (FGripGrabs) FGripGrabs->SetGrabBounds(FDragRect);
+  return true;
+}
+
+void TExDrag::SetOwnObj(TCommonObj *aObj) {
+  FObj = aObj ? aObj : (FGripGrabs ? FGripGrabs->OwnObj() : nullptr);
+  if (FGripGrabs) FGripGrabs->SetOwnObj(FObj);
+  if (FObj)
+    PolygonToGrab();
+  else
+    FDragRect.clear();
+}
+
+void TExDrag::OpenGrab(TCommonObj *aObj, bool aMoveFront) {
+  SetOwnObj(aObj);
+  if (!aObj) return;
+  if (aMoveFront && aObj->Maker()) aObj->Maker()->MoveFront();
+  if (!FDragRect.empty() && FGripGrabs) FGripGrabs->CreateGrab(aObj, FDragRect, false);
+}
+
+// ---- TExecHandler ----
+
+TExecHandler::TExecHandler(QWidget *aOwner, TBaseWindow *aBase, TRootObj aObjList)
+    : TSimpleHandler(aOwner, aBase, std::move(aObjList)) {}
+
+TExecHandler::~TExecHandler() {
+  Uninstall();
+  if (SpriteList().Base() == FBaseControl && FBaseControl) {
+    SpriteList().Stop();
+    SpriteList().SetBase(nullptr);
+    SpriteList().OnPaint = nullptr;
+  }
+  FMouseEvent.reset();
+  FDrag.reset();
+  FGripGrabs.reset();
+}
+
+void TExecHandler::Construct(TMouseEventHandler *) {
+  TMakeInfo::Construct(FBase, FBase ? FBase->Canvas() : nullptr, this, RootObj);
+  Create1Class = TCreateObjEvent::StaticClass();
+  Create2Class = nullptr;
+  CreateClass = Create1Class;
+  NormalClass = TExNormalEvent::StaticClass();
+  TakeObjClass = TExObjEvent::StaticClass();
+  MultiObjClass = nullptr;
+  CoatingClass = nullptr;
+  SpoitClass = nullptr;
+  // The sprite layer shows its frames through the base form's surface.
+  TSpriteList &layer = SpriteList();
+  layer.Stop();
+  layer.SetBase(FBaseControl);
+  QPointer<TBaseForm> form = dynamic_cast<TBaseForm *>(FBaseControl);
+  layer.OnPaint = [form](TCanvas &aCanvas, const TRect &aRect) {
+    if (form) form->PaintCanvas(aCanvas, aRect);
+  };
+  RequestNewObj = [this] { return MakeNewObj(); };
+  FGripGrabs = std::make_unique<TExGrabs>(FBase, smExec);
+  FDrag = std::make_unique<TExDrag>(FGripGrabs.get(), RootObj);
+  ChangeEvent(TNullEvent::StaticClass());
+  CreateNormalEvent();
+  if (!isHidden()) Install();
+}
+
+void TExecHandler::Install() {
+  ExecServices().Grips = this;
+  ExecServices().SpriteLayer = &SpriteList();
+  FInstalled = true;
+}
+
+void TExecHandler::Uninstall() {
+  if (!FInstalled) return;
+  FInstalled = false;
+  if (ExecServices().Grips == this) ExecServices().Grips = nullptr;
+  if (ExecServices().SpriteLayer == &SpriteList()) ExecServices().SpriteLayer = nullptr;
+}
+
+void TExecHandler::setVisible(bool aVisible) {
+  TSimpleHandler::setVisible(aVisible);
+  // Only a constructed handler serves presentation.
+  if (!FGripGrabs) return;
+  if (aVisible)
+    Install();
+  else
+    Uninstall();
+}
+
+void TExecHandler::SetActiveObj(TCommonObj *aValue) {
+  if (aValue && FActiveObj && aValue != FActiveObj && TSysContext::Started())
+    SysInfo().SetLastActive(FActiveObj);
+  FObj = aValue;
+  FActiveObj = aValue;
+  if (aValue) aValue->SetVisible(true);
+}
+
+TCommonObj *TExecHandler::ParentUseObj(TCommonObj *aObj) {
+  TCustomCompo *page = PageOf(this);
+  if (!page || !aObj) return nullptr;
+  TCompoIterator it(page, aObj);
+  return it.HasNext() ? it.GetObject() : nullptr;
+}
+
+TCommonObj *TExecHandler::CreateObject(const QString &aClass, TCustomCompo *aPool) {
+  std::unique_ptr<TCommonObj> made = ObjClassList().CreateObject(aClass);
+  if (!made || !aPool) return nullptr;
+  return aPool->AddObj(std::move(made));
+}
+
+void TExecHandler::CreateEvent(TEventClass aEvent, TCommonObj *aObj) {
+  if (!aEvent) return;
+  RunMaker(aEvent, aObj ? aObj : FObj);
+}
+
+void TExecHandler::CreateEvent(TAction *aAction, TObjMode aObjMode) {
+  Action = aAction;
+  FObjMode = aObjMode;
+  const bool checked = aAction && aAction->Checked();
+  TEventClass next = nullptr;
+  if (aObjMode == omSpoit && checked)
+    next = SpoitClass;
+  else if (aObjMode == omCoating && checked)
+    next = CoatingClass;
+  if (!next) next = TExNormalEvent::StaticClass();
+  RunMaker(next, FActiveObj);
+}
+
+void TExecHandler::CreateNormalEvent() {
+  ChangeEvent(TExNormalEvent::StaticClass());
+}
+
+void TExecHandler::PaintGrab(TCanvas &aCanvas) {
+  switch (FGrabState) {
+  case gsNormal:
+  case gsOpen:
+  case gsStandby:
+  case gsMultiSelect:
+  case gsKeyin:
+  case gsCoating:
+    if (FGripGrabs && FGripGrabs->Visible()) FGripGrabs->Paint(aCanvas);
+    break;
+  default:
+    break;
+  }
+}
+
+void TExecHandler::ClearActive() {
+  // The dropped selection is remembered; dropping none forgets nothing.
+  if (FActiveObj && TSysContext::Started()) SysInfo().SetLastActive(FActiveObj);
+  FActiveObj = nullptr;
+  FObj = nullptr;
+  if (FMouseEvent) FMouseEvent->SetTergetObj(nullptr);
+  if (FGripGrabs) FGripGrabs->Clear();
+}
+
+TEventClass TExecHandler::ChooseEventClass(TMouseButton, TShiftState aShift, int X, int Y) {
+  if (FObjMode == omCreate) {
+    FObj = nullptr;
+    return CreateClass;
+  }
+  TCustomCompo *page = PageOf(this);
+  TCommonObj *found = page ? page->Search(TRealPoint{double(X), double(Y)}, k_Visible) : nullptr;
+  // A pin is pressed as itself, even over a grip of the selection.
+  if (FGripGrabs && FGripGrabs->Visible() && FGripGrabs->Count() >= 2 &&
+      !(found && found->Param.ObjName == kPushPin) && FGripGrabs->PtInGrab(X, Y)) {
+    if (FGripGrabs->OwnObj()) FObj = FGripGrabs->OwnObj();
+    TEventClass grab = FMouseEvent ? FMouseEvent->GrabEventClass : nullptr;
+    return grab ? grab : TExGrabEvent::StaticClass();
+  }
+  FObj = found;
+  if (!FObj) {
+    FObjMode = omNon;
+    return NormalClass;
+  }
+  if (aShift.Contains(ssCtrl) && !aShift.Contains(ssAlt) && FObjMode == omNon) FObjMode = omRotate;
+  switch (FObjMode) {
+  case omCoating:
+    if (CoatingClass) return CoatingClass;
+    break;
+  case omRotate: {
+    // A Ctrl-press turns an object that is no plain action (or that is a
+    // conductor's end) straight away.
+    const bool allowed = LinkedToTransmit(FObj) || !Has(FObj, atAction) || Has(FObj, awUser);
+    if (allowed && Has(FObj, atRotate)) {
+      TEventClass grab = FMouseEvent ? FMouseEvent->GrabEventClass : nullptr;
+      return grab ? grab : TExGrabEvent::StaticClass();
+    }
+    break;
+  }
+  case omNon:
+  case omLink:
+    break;
+  default:
+    return FMouseEvent ? FMouseEvent->ClassType() : NormalClass;
+  }
+  // A group that links the object moves it with its members.
+  if (FObj->CanDrag(nullptr) && page) {
+    TLinkIterator links(page, FObj);
+    while (links.HasNext()) {
+      TCommonObj *group = links.GetObject();
+      if (group && group->Param.ObjName == QStringLiteral("グループ")) {
+        if (TEventClass own = group->OwnEvent(this, TExObjEvent::StaticClass())) return own;
+        break;
+      }
+    }
+  }
+  // An immovable part of a compound selects the compound.
+  if (!FObj->GetLinkedObj() && !Has(FObj, atDrag) && !Has(FObj, atSize) && !Has(FObj, atRotate) &&
+      !Has(FObj, atSelectable) && page) {
+    if (TCommonObj *compo = ParentUseObj(FObj)) {
+      FObj = compo;
+      if (TEventClass own = compo->OwnEvent(this, TExObjEvent::StaticClass())) return own;
+    }
+  }
+  return TExObjEvent::StaticClass();
+}
+
+void TExecHandler::MouseDown(TMouseButton aButton, TShiftState aShift, int X, int Y) {
+  // The state's own press runs last, also when choosing the next one
+  // raised; the pressed object's place is kept after it.
+  struct Last {
+    TExecHandler *self;
+    TMouseButton button;
+    TShiftState shift;
+    int x, y;
+    void Run() {
+      self->DoMouseDown(button, shift, x, y);
+      if (TCommonObj *obj = self->FObj) {
+        self->SaveRect = obj->BoundsRect();
+        self->savePolygon = obj->Polygon();
+      }
+    }
+    ~Last() noexcept(false) {
+      if (std::uncaught_exceptions() == 0)
+        Run();
+      else
+        try {
+          Run();
+        } catch (...) {
+        }
+    }
+  } last{this, aButton, aShift, X, Y};
+  if (FMouseEvent && FMouseEvent->IsContinue(this, aShift, X, Y)) return;
+  TEventClass next = ChooseEventClass(aButton, aShift, X, Y);
+  if (!next) next = CreateClass;
+  CreateEvent(next, nullptr);
+}
+
+void TExecHandler::MouseUp(TMouseButton aButton, TShiftState aShift, int X, int Y) {
+  DoMouseUp(aButton, aShift, X, Y);
+  TMetaBook *book = CurrentBook();
+  TMetaPage *page = book ? book->WorkPage : nullptr;
+  if (page && page->PageMove() && FObj) {
+    const TRect b = FObj->BoundsRect();
+    const TRect window = page->WinRect();
+    if (!(b.Left >= 0 && b.Top >= 0 && b.Right <= window.Right && b.Bottom <= window.Bottom)) {
+      // The object may not leave the page: it goes back to where the press
+      // found it.
+      if (FObj->Maker()) FObj->Maker()->Invalidate(false);
+      FObj->SetBoundsRect(SaveRect);
+      if (IRepresent *represent = Supports<IRepresent>(FObj);
+          represent && savePolygon.size() == FObj->Polygon().size())
+        represent->SetPolygon(savePolygon);
+      FObj->ReMake();
+      if (FObj->Maker()) FObj->Maker()->Invalidate(false);
+      if (FDrag && FGripGrabs && FGripGrabs->OwnObj() == FObj) FDrag->RefreshGrabs();
+    }
+  }
+  if (!FMouseEvent) return;
+  TEventClass next = FMouseEvent->ChangeClass();
+  const bool creating = FMouseEvent->ClassType()->InheritsFrom(TCreateObjEvent::StaticClass());
+  const TGrabState saved = creating ? FGrabState : gsNone;
+  RunMaker(next, FObj);
+  if (saved != gsNone) FGrabState = saved;
+}
+
+// ---- IExecGrips ----
+
+TPoint TExecHandler::ControlOrigin() const {
+  return {x(), y()};
+}
+
+bool TExecHandler::Showing() const {
+  return FGripGrabs && FGripGrabs->Visible();
+}
+
+TCommonObj *TExecHandler::GripObj() const {
+  return FGripGrabs ? FGripGrabs->OwnObj() : nullptr;
+}
+
+void TExecHandler::HideGrips() {
+  if (FGripGrabs) FGripGrabs->HideGrab();
+}
+
+void TExecHandler::UpdateGrab() {
+  if (!FGripGrabs || !FGripGrabs->OwnObj() || !FDrag) return;
+  FGripGrabs->Invalidate(true);
+  ExDrag()->OpenGrab(FGripGrabs->OwnObj(), false);
+  FGripGrabs->Invalidate(true);
+}
+
+// ---- TExecEventMaker ----
+
+std::unique_ptr<TEventMaker> TExecEventMaker::Make(TMouseEventHandler *aHandler, TEventClass aEvent,
+                                                   TCommonObj *aObj) {
+  return std::make_unique<TExecEventMaker>(aHandler, aEvent, aObj);
+}
+
+std::unique_ptr<TCustomEvent> TExecEventMaker::ConstructEvent() {
+  // The base hands a new state to a tray that holds the target.
+  return TMouseEventMaker::ConstructEvent();
+}
+
+// ---- TExNormalEvent ----
+
+TExNormalEvent::TExNormalEvent(TMouseEventHandler *aOwner, TCommonObj *aObj)
+    : TCustomEvent(aOwner, aObj) {
+  InstallHooks();
+  FHandler->ClearActive();
+  SetGrabState(gsNormal);
+  SetObjMode(omNon);
+}
+
+void TExNormalEvent::MouseMove(TShiftState, int X, int Y) {
+  SetCursor(SearchCursor(X, Y, k_Visible));
+}
+
+// ---- TExObjEvent ----
+
+TExObjEvent::TExObjEvent(TMouseEventHandler *aOwner, TCommonObj *aObj)
+    : TTakeObjEvent(aOwner, aObj) {
+  GrabEventClass = TExGrabEvent::StaticClass();
+}
+
+TExObjEvent::~TExObjEvent() {
+  // The plain base would leave the handler in gsOpen: presentation keeps
+  // the grab state the next state sets.
+  if (FHandler && GrabState() == gsMoving && ExDrag()) {
+    ExDrag()->Close(true);
+    SetGrabState(gsNormal);
+  }
+  FObj = nullptr;
+}
+
+TExDrag *TExObjEvent::ExDrag() const {
+  return dynamic_cast<TExDrag *>(FDrag);
+}
+
+void TExObjEvent::ChangeObj(TCommonObj *aObj) {
+  if (!aObj) {
+    SetGrabState(gsNormal);
+    FObj = nullptr;
+    return;
+  }
+  if (aObj != FObj) {
+    FObj = aObj;
+    FHandler->SetActiveObj(aObj);
+    SetGrabState(gsNormal);
+  }
+}
+
+bool TExObjEvent::IsContinue(TMouseEventHandler *, TShiftState, int, int) {
+  if (GrabState() == gsMoving && ExDrag()) {
+    // The next press ends a drag that went on after the release.
+    ExDrag()->Close(true);
+    ExDrag()->OpenGrab(FObj, false);
+  }
+  return false;
+}
+
+bool TExObjEvent::CanSelect() {
+  if (!FObj) return false;
+  if (Has(FObj, awUser)) return true;
+  const bool movable =
+      Has(FObj, atDrag) || Has(FObj, atSize) || Has(FObj, atRotate) || Has(FObj, atSelectable);
+  if (movable && !HasPlainLinkTarget(FObj)) return true;
+  if (!Has(FObj, atAction)) return true;
+  return FObj->Param.ObjName == QStringLiteral("オブジェ・カッター") &&
+         (Has(FObj, atDrag) || Has(FObj, atSize));
+}
+
+void TExObjEvent::BeginDrag(TCommonObj *, bool) {
+  if (!ExDrag() || !FObj) return;
+  ExDrag()->Open(FObj);
+  // Only a drag puts the object on the sprite layer (an object placed by
+  // the creation state is opened as well, and must not stay a sprite).
+  SpriteList().StartDrag(FObj);
+  SpriteList().MoveSprite(FObj);
+}
+
+bool TExObjEvent::ClickToRun(int X, int Y) {
+  if (!FObj) return false;
+  const bool runnable =
+      FObj->ObjInfo().FormType.Contains(otActBlock) || (FObj->ICan(atShow) && Has(FObj, atAction));
+  if (!runnable || !FObj->Ex()) return false;
+  FObj->Ex()->ExecRoot(TPoint{X, Y});
+  return true;
+}
+
+void TExObjEvent::MouseDown(TMouseButton, TShiftState aShift, int X, int Y) {
+  if (GrabState() == gsMoving) {
+    SetGrabState(gsNormal);
+    return;
+  }
+  if (!Supports<IRepresent>(FObj)) return;
+  FOpenPos = {X, Y};
+  TExDrag *drag = ExDrag();
+  TGripGrabs *grips = FHandler->GripGrabs();
+  if (GrabState() == gsNormal) {
+    if (CanSelect()) {
+      SetGrabState(gsOpen);
+      if (grips) grips->Invalidate(true);
+      if (drag) drag->OpenGrab(FObj, true);
+      if (grips) grips->Invalidate(true);
+      if (TSysContext::Started() && !SysInfo().FormSizeable()) SysInfo().SetFormSizeable(true);
+    } else if (grips && grips->OwnObj() && grips->OwnObj() != FObj) {
+      const bool visible = grips->Visible();
+      grips->Clear();
+      if (visible) grips->Invalidate(true);
+    }
+    return;
+  }
+  if (GrabState() == gsOpen) {
+    if (Has(FObj, atDrag) || Has(FObj, atSize) || !Has(FObj, atAction)) {
+      if (!drag || !drag->CanDrag(gsOpen, aShift)) return;
+      SetGrabState(gsStandby);
+    } else {
+      SetGrabState(gsNormal);
+    }
+  }
+}
+
+void TExObjEvent::MouseMove(TShiftState aShift, int X, int Y) {
+  TExDrag *drag = ExDrag();
+  switch (GrabState()) {
+  case gsOpen:
+    if (drag && drag->CanDrag(gsOpen, aShift)) {
+      SetGrabState(gsStandby);
+      SetCursor(crHand);
+      return;
+    }
+    break;
+  case gsStandby:
+    if (drag && drag->CanDrag(gsStandby, aShift)) {
+      if (TGripGrabs *grips = FHandler->GripGrabs()) grips->HideGrab();
+      BeginDrag(FObj, true);
+      SetGrabState(gsMoving);
+      SetCursor(crHand);
+      return;
+    }
+    break;
+  case gsMoving: {
+    const TRealPoint offset{double(X - FOpenPos.x()), double(Y - FOpenPos.y())};
+    if (drag) {
+      drag->MoveGrab(offset);
+      drag->DragDraw({});
+    }
+    FOpenPos = {X, Y};
+    SetCursor(crHand);
+    return;
+  }
+  case gsNormal:
+  case gsKeyin:
+  case gsCoating:
+    break;
+  default:
+    return;
+  }
+  UpdateCursor(X, Y, aShift);
+}
+
+void TExObjEvent::MouseUp(TMouseButton aButton, TShiftState aShift, int X, int Y) {
+  if (aButton != mbLeft || !Supports<IRepresent>(FObj)) return;
+  TExDrag *drag = ExDrag();
+  TGripGrabs *grips = FHandler->GripGrabs();
+  switch (GrabState()) {
+  case gsNormal:
+    // The press did not select: the grips let go, and a click runs the
+    // object.
+    if (grips) grips->SetOwnObj(nullptr);
+    if (drag) drag->OpenGrab(nullptr, true);
+    ClickToRun(X, Y);
+    break;
+  case gsOpen: {
+    if (grips) grips->Invalidate(true);
+    TShiftState held = aShift;
+    held.Include(ssLeft);
+    if (drag && drag->CanDrag(gsOpen, held) && Has(FObj, atDrag) && aShift.Contains(ssShift)) {
+      // A Shift-release keeps the object on the mouse until the next press.
+      SetGrabState(gsMoving);
+      FOpenPos = {X, Y};
+      if (grips) grips->HideGrab();
+      BeginDrag(FObj, true);
+    } else if (ClickToRun(X, Y)) {
+      SetGrabState(gsNormal);
+    }
+    break;
+  }
+  case gsStandby:
+    if (TSysContext::Started() && !SysInfo().FormSizeable()) SysInfo().SetFormSizeable(true);
+    SetGrabState(LinkedToTransmit(FObj) ? gsNormal : gsOpen);
+    if (grips) grips->Invalidate(true);
+    break;
+  case gsMoving:
+    if (Has(FObj, atDrag) && aShift.Contains(ssShift)) {
+      FOpenPos = {X, Y};
+      return;
+    }
+    if (drag) {
+      drag->Close(true);
+      drag->OpenGrab(FObj, false);
+    }
+    SetGrabState(gsOpen);
+    if (TSysContext::Started() && !SysInfo().FormSizeable()) SysInfo().SetFormSizeable(true);
+    FObj->ReMake();
+    if (FObj->Maker()) {
+      FObj->Maker()->SetCenter();
+      FObj->Maker()->Invalidate(false);
+    }
+    if (LinkedToTransmit(FObj) || FObj->Param.ObjName == QStringLiteral("オブジェ・カッター"))
+      SetGrabState(gsNormal);
+    break;
+  default:
+    break;
+  }
+}
+
+void TExObjEvent::UpdateCursor(int X, int Y, TShiftState) {
+  const TGrabState state = GrabState();
+  if (state == gsMoving) {
+    SetCursor(crHand);
+    return;
+  }
+  if (state == gsKeyin) {
+    SetCursor(crHandPoint);
+    return;
+  }
+  if (state != gsNormal && state != gsOpen && state != gsStandby) return;
+  auto *grips = dynamic_cast<TExGrabs *>(FHandler->GripGrabs());
+  TGrab *grip = grips && grips->Visible() ? grips->PtInGrab(X, Y) : nullptr;
+  if (grip && Has(FObj, atSize)) {
+    SetCursor(grip->Cursor() == crDefault ? crCross : grip->Cursor());
+    return;
+  }
+  TCommonObj *under = SearchObj(X, Y, k_Visible);
+  if (!under) {
+    SetCursor(crDefault);
+    return;
+  }
+  if (under == FObj && (!Has(FObj, atAction) || LinkedToTransmit(FObj))) {
+    SetCursor(crHand);
+    return;
+  }
+  SetCursor(SearchCursor(X, Y, k_Visible));
+}
+
+TEventClass TExObjEvent::ChangeClass() {
+  if (!FObj) return nullptr;
+  TCommonObj *linked = FObj->GetLinkedObj();
+  if (!linked) return nullptr;
+  if (FObj->Visible() && !Has(linked, awPage)) return nullptr;
+  return TExNormalEvent::StaticClass();
+}
+
+void TExObjEvent::RemoveObj() {
+  if (!FObj || FObj->GetLinkedObj()) return;
+  TCommonObj *gone = FObj;
+  gone->SetVisible(false);
+  gone->Param.ActType.Exclude(atShow);
+  if (gone->Maker()) gone->Maker()->Invalidate(false);
+  if (TSysContext::Started() && SysInfo().LastActive() == gone) SysInfo().SetLastActive(nullptr);
+  TCustomCompo *page = PageOf(FHandler);
+  TLinkIterator links(page, gone);
+  if (links.HasNext()) {
+    // Another object links to it: it stays, hidden, and no longer selected.
+    FHandler->ClearActive();
+    return;
+  }
+  TTakeObjEvent::RemoveObj();
+}
+
+// ---- TExGrabEvent ----
+
+TExGrabEvent::TExGrabEvent(TMouseEventHandler *aOwner, TCommonObj *aObj)
+    : TCustomGrabEvent(aOwner, aObj) {}
+
+TExDrag *TExGrabEvent::ExDrag() const {
+  return dynamic_cast<TExDrag *>(FDrag);
+}
+
+void TExGrabEvent::ChangeObj(TCommonObj *aObj) {
+  if (aObj) {
+    FObj = aObj;
+    return;
+  }
+  SetGrabState(gsNormal);
+  FObj = nullptr;
+  FGrab = nullptr;
+  FHandler->ClearHooks();
+}
+
+bool TExGrabEvent::IsContinue(TMouseEventHandler *aHandler, TShiftState, int X, int Y) {
+  TGripGrabs *grips = aHandler->GripGrabs();
+  return grips && grips->Visible() && grips->PtInGrab(X, Y);
+}
+
+void TExGrabEvent::MouseDown(TMouseButton, TShiftState aShift, int X, int Y) {
+  FOpenPos = {X, Y};
+  FGrab = nullptr;
+  if (!FObj || (!Has(FObj, atSize) && !Has(FObj, atRotate))) return;
+  auto *grips = dynamic_cast<TExGrabs *>(FHandler->GripGrabs());
+  TExDrag *drag = ExDrag();
+  if (!grips || !drag) return;
+  FGrab = grips->Visible() ? grips->PtInGrab(X, Y) : nullptr;
+  if (!FGrab) {
+    if (grips->OwnObj() != FObj) drag->OpenGrab(FObj, true);
+    FGrab = grips->NearGrab(X, Y, 45);
+  }
+  if (!FGrab) {
+    grips->Invalidate(true);
+    return;
+  }
+  SetGrabState(gsOpen);
+  drag->SetOwnObj(FObj);
+  grips->SetActiveGrab(FGrab);
+  const TObjMode sysMode = TSysContext::Started() ? SysInfo().ObjMode() : ObjMode();
+  TShiftState held = aShift;
+  held.Include(ssLeft);
+  const TObjMode mode = CheckGrab(sysMode, X, held, Y);
+  if (mode == omRotate || mode == omSizing) RecordEdit(kExecUndoTransform, FObj);
+}
+
+void TExGrabEvent::MouseMove(TShiftState aShift, int X, int Y) {
+  TExDrag *drag = ExDrag();
+  if (!FGrab || !drag || !Supports<IRepresent>(FObj)) {
+    CheckGrab(ObjMode(), X, aShift, Y);
+    return;
+  }
+  const TObjMode sysMode = TSysContext::Started() ? SysInfo().ObjMode() : ObjMode();
+  const TObjMode mode = CheckGrab(sysMode, X, aShift, Y);
+  TRealPoint offset{double(X - FOpenPos.x()), double(Y - FOpenPos.y())};
+  try {
+    offset = drag->Adjust(FGrab->Tag(), offset, aShift);
+  } catch (...) {
+    FOpenPos = {X, Y};
+    return;
+  }
+  if (mode == omRotate && FObj->ICan(atShow) && Has(FObj, atRotate))
+    drag->Rotate(FGrab->Tag(), offset);
+  else if (mode == omSizing && Has(FObj, atSize))
+    drag->Sizzing(FGrab->Tag(), offset);
+  else
+    return;
+  drag->PolygonToGrab();
+  const TRealPoint at = drag->GetDragGrab(FGrab->Tag());
+  if (at.rx > -2147483647.0) FOpenPos = {RoundReal(at.rx), RoundReal(at.ry)};
+}
+
+void TExGrabEvent::MouseUp(TMouseButton, TShiftState, int, int) {
+  if (!FGrab) return;
+  FGrab = nullptr;
+  if (TExDrag *drag = ExDrag()) {
+    drag->Close(true);
+    drag->OpenGrab(FObj, false);
+  }
+  // The rotate mode stays after a grip drag only while the rotate button
+  // holds it.
+  TAction *rotate = CommandAction(QStringLiteral("GrabRotate"));
+  if (!rotate || !rotate->Checked()) SetObjMode(omNon);
+}
+
+} // namespace lumora

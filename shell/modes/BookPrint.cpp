@@ -1,0 +1,199 @@
+#include "shell/modes/BookPrint.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QLabel>
+#include <QPainter>
+#include <QPrinter>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
+
+#include "core/book/MetaBook.h"
+#include "core/geometry/Geometry.h"
+#include "core/model/BaseWindow.h"
+#include "core/system/SysContext.h"
+#include "core/system/SysInfo.h"
+#include "platform/graphics/Canvas.h"
+#include "platform/ui/MessageBox.h"
+
+namespace lumora {
+
+namespace {
+
+TPrintingMg *gPrintingMg = nullptr;
+
+// Page colours that paper shows by itself: no fill is printed for them.
+bool IsPaperColor(TColor aColor) {
+  return aColor == 24 || aColor == 0xF0FBFF || aColor == 0xFFFFFF || aColor == clNone;
+}
+
+// The background of a page: its own face colour when it is filled (or has
+// no common page), else the face colour of its common page.
+TColor PageBackColor(const TMetaPage &aPage) {
+  const TMetaPage *common = aPage.Page0();
+  return aPage.Param.Coating || !common ? aPage.Param.FaceColor : common->Param.FaceColor;
+}
+
+// The client size of the page surface: the base form's, else the book's
+// page size.
+QSize SurfaceSize(const TMetaBook &aBook) {
+  if (TSysContext::Started())
+    if (auto *base = dynamic_cast<QWidget *>(SysInfo().ObjBase());
+        base && base->width() > 0 && base->height() > 0)
+      return base->size();
+  return {aBook.WinWidth, aBook.WinHeight};
+}
+
+} // namespace
+
+// ---- TPrintingMg ----
+
+TPrintingMg::TPrintingMg(QWidget *aParent) : QDialog(aParent) {
+  setWindowTitle(QStringLiteral("いんさつちゅう"));
+  setWindowFlag(Qt::WindowStaysOnTopHint);
+  auto *layout = new QVBoxLayout(this);
+  layout->addWidget(new QLabel(QStringLiteral("いんさつちゅう"), this), 0, Qt::AlignCenter);
+  auto *cancel = new QPushButton(QStringLiteral("キャンセル"), this);
+  layout->addWidget(cancel, 0, Qt::AlignCenter);
+  connect(cancel, &QPushButton::clicked, this, &TPrintingMg::reject);
+  gPrintingMg = this;
+}
+
+TPrintingMg::~TPrintingMg() {
+  if (gPrintingMg == this) gPrintingMg = nullptr;
+}
+
+void TPrintingMg::reject() {
+  // The window stays until the print loop sees the flag and closes it.
+  Cancell = true;
+}
+
+TPrintingMg *PrintingMg() {
+  return gPrintingMg;
+}
+
+// ---- TBookPrint ----
+
+TRect TBookPrint::PageRect(QSize aPaper, QSize aSurface, double aScale) {
+  const int width = int(std::lround(aSurface.width() * aScale));
+  const int height = int(std::lround(aSurface.height() * aScale));
+  return Bounds((aPaper.width() - width) / 2, (aPaper.height() - height) / 2, width, height);
+}
+
+void TBookPrint::FillPageBack(TCanvas &aCanvas, const TMetaPage &aPage, const TRect &aRect) {
+  const TColor back = PageBackColor(aPage);
+  if (IsPaperColor(back)) return;
+  aCanvas.Brush().SetColor(back);
+  aCanvas.Brush().SetStyle(bsSolid);
+  aCanvas.FillRect(aRect);
+}
+
+void TBookPrint::DrawPageObjects(TCanvas &aCanvas, TMetaPage &aPage, const TRect &aRect,
+                                 double aScale) {
+  QPainter &painter = aCanvas.Painter();
+  painter.save();
+  painter.setClipRect(ToQRect(aRect));
+  // The page's own ZoomDraw would fill the whole clip with its colour;
+  // the background is FillPageBack's business, so only the objects are
+  // drawn here: the common page's under the page's own when the page
+  // shows it.
+  TMetaPage *common = aPage.Page0();
+  if (common && common != &aPage && !aPage.Param.Coating)
+    common->TCustomCompo::ZoomDraw(aCanvas, aScale, aRect.Left, aRect.Top);
+  aPage.TCustomCompo::ZoomDraw(aCanvas, aScale, aRect.Left, aRect.Top);
+  painter.restore();
+}
+
+TBookPrint::TBookPrint(QPrinter &aPrinter, const TPrintRange &aRange, bool ScPrn)
+    : ScenarioPrn(ScPrn), FPrinter(aPrinter), FRange(aRange) {}
+
+int TBookPrint::ScreenPixelsPerInch() {
+  return std::max(1, int(std::lround(GetPixelsPerMM() * 25.4)));
+}
+
+bool TBookPrint::Cancelled() const {
+  // The progress window's cancel button is pressed between the steps.
+  QCoreApplication::processEvents();
+  const TPrintingMg *progress = PrintingMg();
+  return progress && progress->Cancell;
+}
+
+void TBookPrint::Print() {
+  TMetaBook *book = CurrentBook();
+  if (!book) return;
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  TPrintingMg progress(QApplication::activeWindow());
+  progress.show();
+  progress.raise();
+  QCoreApplication::processEvents();
+
+  const int lastPage = book->Count() - 1;
+  int first = 1;
+  int last = lastPage;
+  if (!FRange.All) {
+    first = std::max(1, FRange.FromPage);
+    last = std::min(lastPage, FRange.ToPage);
+  }
+  const int perSheet = std::max(1, book->PrintPerPage);
+  const int remembered = book->Page();
+  bool stepped = false;
+  for (int p = first; p <= last; p += perSheet) {
+    stepped = true;
+    book->SetPrintPage(p);
+    if (!ScenarioPrn && !PrintSheet(*book, p, last)) break;
+    if (Cancelled()) break;
+  }
+  // The teacher comes back to the page she was on, also after a cancel.
+  // Printing puts a page to zoom 1, so the page is shown again even when
+  // the last one printed is the one she was on: it is fitted again.
+  if (remembered >= 0 && stepped) book->SetPage(remembered);
+  progress.close();
+  QApplication::restoreOverrideCursor();
+}
+
+bool TBookPrint::PrintSheet(TMetaBook &aBook, int aFirst, int aLast) {
+  FPrinter.setDocName(QString());
+  FPrinter.setPageOrientation(QPageLayout::Landscape);
+  if (BeforeJob) BeforeJob(FPrinter, aFirst);
+  QPainter painter;
+  if (!painter.begin(&FPrinter)) {
+    MessageBox().Show(QStringLiteral("印刷を始められませんでした。プリンターを確かめて下さい。"),
+                      QApplication::applicationDisplayName(), TMsgButtons::mbOK);
+    return false;
+  }
+  bool cancelled = false;
+  {
+    TCanvas canvas(&painter);
+    const double scale = double(FPrinter.resolution()) / ScreenPixelsPerInch();
+    const TRect pageRect =
+        PageRect(QSize(FPrinter.width(), FPrinter.height()), SurfaceSize(aBook), scale);
+    for (int k = 1; k <= std::max(1, aBook.PrintPerPage); ++k) {
+      const int page = aFirst + k - 1;
+      if (page > aLast) break;
+      if ((cancelled = Cancelled())) break;
+      aBook.SetPrintPage(page);
+      TMetaPage *work = aBook.WorkPage;
+      if (!work) break;
+      FillPageBack(canvas, *work, pageRect);
+      if ((cancelled = Cancelled())) break;
+      DrawPageObjects(canvas, *work, pageRect, scale);
+      if ((cancelled = Cancelled())) break;
+    }
+  }
+  if (!cancelled) {
+    painter.end();
+    return true;
+  }
+  const bool aborted = FPrinter.abort();
+  painter.end();
+  // An engine that cannot abort (the PDF writer) has written the sheet so
+  // far: a cancelled sheet printed to a file leaves nothing behind.
+  if (!aborted && FPrinter.outputFormat() == QPrinter::PdfFormat &&
+      !FPrinter.outputFileName().isEmpty())
+    QFile::remove(FPrinter.outputFileName());
+  return false;
+}
+
+} // namespace lumora

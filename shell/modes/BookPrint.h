@@ -1,0 +1,87 @@
+#pragma once
+// Printing pages of the current book: one print job per sheet of
+// PrintPerPage pages, each page centred on the landscape paper at the
+// printer's resolution over the screen's, with the progress window
+// "いんさつちゅう" whose cancel button stops the run and aborts the job.
+#include <QDialog>
+#include <QSize>
+#include <functional>
+
+#include "platform/graphics/Types.h"
+
+class QPrinter;
+
+namespace lumora {
+
+class TCanvas;
+class TMetaBook;
+class TMetaPage;
+
+// The page range of the print dialog: all pages, or From .. To.
+struct TPrintRange {
+  bool All = true;
+  int FromPage = 1;
+  int ToPage = 1;
+};
+
+// The progress window shown while a book prints; its cancel button sets
+// Cancell. While it exists it is the program-wide PrintingMg().
+class TPrintingMg : public QDialog {
+  Q_OBJECT
+public:
+  explicit TPrintingMg(QWidget *aParent = nullptr);
+  ~TPrintingMg() override;
+
+  // Set when the teacher cancels.
+  bool Cancell = false;
+
+protected:
+  void reject() override;
+};
+
+// The progress window while a print runs; null otherwise.
+TPrintingMg *PrintingMg();
+
+class TBookPrint {
+public:
+  // aRange is the dialog's page range; with ScPrn (the print settings'
+  // run) the pages are only stepped through and nothing is drawn. aPrinter
+  // is the printer the jobs go to (kept by the caller).
+  TBookPrint(QPrinter &aPrinter, const TPrintRange &aRange, bool ScPrn);
+
+  // Prints the range of the current book (see the file comment). The page
+  // shown before is shown again afterwards (also after a cancelled run),
+  // since printing brings the pages to zoom 1.
+  void Print();
+
+  bool ScenarioPrn;
+  // Called with the printer before each job begins (a test names the
+  // output file of each sheet here).
+  std::function<void(QPrinter &aPrinter, int aFirstPage)> BeforeJob;
+
+  // The screen's pixels per inch, for the scale (from the program's
+  // pixels per millimetre).
+  static int ScreenPixelsPerInch();
+
+  // The steps of one page of a sheet, on any canvas:
+  // the page's place on the paper: the surface size times aScale, centred;
+  static TRect PageRect(QSize aPaper, QSize aSurface, double aScale);
+  // its background (its own face colour when it is filled or has no common
+  // page, else the common page's), left out for the paper colours 24,
+  // $F0FBFF, $FFFFFF and clNone;
+  static void FillPageBack(TCanvas &aCanvas, const TMetaPage &aPage, const TRect &aRect);
+  // its objects at aScale in aRect, clipped to it.
+  static void DrawPageObjects(TCanvas &aCanvas, TMetaPage &aPage, const TRect &aRect,
+                              double aScale);
+
+private:
+  // One job for the sheet whose first page is aFirst; false when
+  // cancelled.
+  bool PrintSheet(TMetaBook &aBook, int aFirst, int aLast);
+  bool Cancelled() const;
+
+  QPrinter &FPrinter;
+  TPrintRange FRange;
+};
+
+} // namespace lumora

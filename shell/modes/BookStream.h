@@ -1,0 +1,31 @@
+#pragma once
+// The book stream: one program-wide memory stream through which the book
+// passes from one mode to the other (the author book written, the
+// presentation book read from it, and back), and which presentation keeps
+// as the snapshot a page reset reads. It holds the page section of the
+// book file as the book's SaveToStream writes it.
+#include <cstdint>
+
+namespace lumora {
+
+class TMemoryStream;
+class TMetaBook;
+
+// A stream of at most this many bytes holds no book: even an empty book
+// writes more.
+inline constexpr int64_t kEmptyBookStreamSize = 1000;
+
+// The stream; null while no mode creator has made it.
+TMemoryStream *BookStream();
+// Makes the stream when there is none.
+void CreateBookStream();
+// Frees the stream and forgets it.
+void FreeBookStream();
+// Empties the stream when it exists.
+void ClearBookStream();
+// Empties the stream and writes aBook into it (made first when missing).
+void FillBookStream(TMetaBook *aBook);
+// Whether the stream holds no book (missing, or at most 1000 bytes).
+bool BookStreamEmpty();
+
+} // namespace lumora

@@ -1,0 +1,312 @@
+#include "shell/modes/ModeCreator.h"
+
+#include <QApplication>
+#include <QScreen>
+#include <QWidget>
+
+#include "core/book/BookMessages.h"
+#include "core/book/MetaBook.h"
+#include "core/model/CoreContext.h"
+#include "core/system/SysContext.h"
+#include "core/system/SysInfo.h"
+#include "platform/system/Exception.h"
+#include "platform/system/IniFile.h"
+#include "platform/system/Stream.h"
+#include "shell/books/AuthorBook.h"
+#include "shell/books/OpenFile.h"
+#include "shell/controls/Action.h"
+#include "shell/input/Adsorb.h"
+#include "shell/input/AuthorHandler.h"
+#include "shell/input/Grips.h"
+#include "shell/input/PaletteChoice.h"
+#include "shell/modes/AuthorForm.h"
+#include "shell/modes/BookStream.h"
+#include "shell/modes/CommandActions.h"
+#include "shell/props/PropServer.h"
+#include "shell/startup/BaseForm.h"
+#include "shell/startup/Startup.h"
+#include "shell/undo/AbUndo.h"
+
+namespace lumora {
+
+namespace {
+
+TColor gWindowColor = 14014425;
+TFileOpen gFileOpener;
+
+// The window's drawing stays off while it is rebuilt, and comes back
+// whatever happens.
+class TDrawLock {
+public:
+  explicit TDrawLock(QWidget *aWidget) : FWidget(aWidget) {
+    if (FWidget) FWidget->setUpdatesEnabled(false);
+  }
+  ~TDrawLock() {
+    if (FWidget) FWidget->setUpdatesEnabled(true);
+  }
+  TDrawLock(const TDrawLock &) = delete;
+  TDrawLock &operator=(const TDrawLock &) = delete;
+
+private:
+  QPointer<QWidget> FWidget;
+};
+
+// The base form paints nothing while the book is exchanged.
+class TLoadingGuard {
+public:
+  explicit TLoadingGuard(TBaseForm *aBase) : FBase(aBase) { FBase->Loading = true; }
+  ~TLoadingGuard() { FBase->Loading = false; }
+  TLoadingGuard(const TLoadingGuard &) = delete;
+  TLoadingGuard &operator=(const TLoadingGuard &) = delete;
+
+private:
+  TBaseForm *FBase;
+};
+
+} // namespace
+
+TColor WindowColor() {
+  return gWindowColor;
+}
+
+void SetWindowColor(TColor aColor) {
+  gWindowColor = aColor;
+}
+
+TStyleSettings ReadStyleSettings(const TIniFile &aIni, TColor aDefaultColor) {
+  TStyleSettings style;
+  const QString section = QStringLiteral("スタイル");
+  style.Width = aIni.ReadInteger(section, QStringLiteral("ウィンド幅"), 800);
+  style.Height = aIni.ReadInteger(section, QStringLiteral("ウィンド高"), 600);
+  style.Color =
+      TColor(aIni.ReadInteger(section, QStringLiteral("ウィンド色"), int32_t(aDefaultColor)));
+  // A size no page can have keeps the default.
+  if (style.Width <= 0) style.Width = 800;
+  if (style.Height <= 0) style.Height = 600;
+  return style;
+}
+
+TStyleSettings ReadStyleSettings(TColor aDefaultColor) {
+  if (!TSysContext::Started() || IniFileName().isEmpty())
+    return ReadStyleSettings(TIniFile(), aDefaultColor);
+  return ReadStyleSettings(TIniFile(IniFileName()), aDefaultColor);
+}
+
+bool &CloseDlgRequest() {
+  static bool request = false;
+  return request;
+}
+
+void SetFileOpener(TFileOpen aOpener) {
+  gFileOpener = std::move(aOpener);
+}
+
+void RunFileOpener(const QString &aFileName) {
+  if (gFileOpener) {
+    gFileOpener(aFileName);
+    return;
+  }
+  TMetaBook *book = CurrentBook();
+  if (!book) return;
+  if (!TSysContext::Started() || SysInfo().SysMode() == smAuthor) {
+    OpenCommandLineDocument(*book, aFileName);
+    return;
+  }
+  // Presentation: the reader's refusal (an older book) goes to the caller.
+  TOpenFile opener(aFileName, QStringLiteral("実行"));
+  if (!opener.Open())
+    throw Exception(opener.OpenError().isEmpty() ? msg::NotABook(aFileName) : opener.OpenError());
+}
+
+// ---- TMonitorSetter ----
+
+TMonitorSetter &MonitorSetter() {
+  static TMonitorSetter setter;
+  return setter;
+}
+
+void TMonitorSetter::SetForm(QWidget *aForm, QWidget *aPanel) {
+  fForm = aForm;
+  if (aPanel) fPanel = aPanel;
+}
+
+void TMonitorSetter::SaveFormRect(QWidget *aForm) {
+  QWidget *form = aForm ? aForm : QApplication::activeWindow();
+  if (!form || !form->isVisible()) return;
+  fAuthorRect = QRect();
+  fExeFormRect = QRect();
+  FWindowState = form->windowState();
+}
+
+QRect NormalRect(const QWidget &aForm) {
+  return aForm.isMaximized() || aForm.isFullScreen() ? aForm.normalGeometry() : aForm.geometry();
+}
+
+// ---- TAuthorCreator ----
+
+TAuthorCreator::TAuthorCreator(TBaseForm *aBase) : FBase(aBase) {
+  const TStyleSettings style = ReadStyleSettings(14014425);
+  SetWindowColor(style.Color);
+  CreateBookStream();
+  CreateAuthorBook();
+  if (TSysContext::Started()) SysInfo().SetGrabHandle(FHandler);
+  FBook->WinWidth = style.Width;
+  FBook->WinHeight = style.Height;
+}
+
+TAuthorCreator::~TAuthorCreator() {
+  if (FHandler) FHandler->CreateNullEvent();
+  FreeBookStream();
+  if (FForm) {
+    FForm->CanQuit = false;
+    FForm->ReleaseBase();
+    FForm.reset();
+  }
+  delete FHandler;
+  FHandler = nullptr;
+  if (FBook) {
+    FBook->CloseBook();
+    FBook->Clear();
+    if (CurrentBook() == FBook.get()) SetCurrentBook(nullptr);
+    FBook.reset();
+  }
+}
+
+void TAuthorCreator::CreateAuthorBook() {
+  FBook = NewObject<TAuthorBook>();
+  SetCurrentBook(FBook.get());
+  FBook->Name = FBook->CreateName(false);
+  FBook->OnPage = [this](TMetaBook *) { AuthorPageChanged(); };
+  FHandler = new TAuthorHandler(FBase, FBase, [] { return CurrentWorkPage(); });
+  FHandler->Construct(nullptr);
+}
+
+bool TAuthorCreator::WindowExists() const {
+  return FForm != nullptr;
+}
+
+bool TAuthorCreator::WindowShowing() const {
+  return FForm && FForm->isVisible();
+}
+
+int TAuthorCreator::ModePage() const {
+  return FBook ? FBook->Page() : -1;
+}
+
+bool TAuthorCreator::CloseQuery() {
+  // The command module's save question comes here; until it exists the
+  // window may close.
+  return true;
+}
+
+void ActivateHandler(TBaseForm *aBase, TMouseEventHandler *aHandler) {
+  if (!aHandler) return;
+  for (TMouseEventHandler *other :
+       aBase->findChildren<TMouseEventHandler *>(QString(), Qt::FindDirectChildrenOnly))
+    if (other != aHandler) other->hide();
+  if (TSysContext::Started()) SysInfo().SetGrabHandle(aHandler);
+  aHandler->setGeometry(aBase->rect());
+  aHandler->show();
+  aHandler->raise();
+  aHandler->CreateNormalEvent();
+}
+
+void TAuthorCreator::AuthorConstruct(TPosition aPosition) {
+  const bool made = !FForm;
+  if (made) FForm = std::make_unique<TAuthorForm>(FBase);
+  TMonitorSetter &setter = MonitorSetter();
+  const TPosition position = setter.authorRect().isEmpty() ? poDesktopCenter : aPosition;
+  FForm->TakeBase(FBook.get());
+  setter.SetForm(FForm.get(), FBase);
+  if (position == poDefaultPosOnly) {
+    if (!setter.authorRect().isEmpty() && !(FForm->windowState() & Qt::WindowMaximized)) {
+      if (setter.fAuthorState == Qt::WindowNoState) FForm->setGeometry(setter.authorRect());
+      FForm->setWindowState(setter.fAuthorState);
+    }
+  } else {
+    FForm->setWindowState(setter.FWindowState);
+    FForm->FitToScreen();
+  }
+  FHandler->ColorSample = nullptr; // the author window's colour sample comes with it
+  ActivateHandler(FBase, FHandler);
+}
+
+void TAuthorCreator::AuthorPageChanged() {
+  if (FHandler) FHandler->CreateNormalEvent();
+  if (FForm) FForm->PagePaint();
+  if (TAction *insert = CommandAction(QStringLiteral("FileInsertMenu")))
+    insert->SetEnabled(FBook && FBook->Page() != 0);
+  if (FBase->isVisible()) FBase->setFocus();
+}
+
+void TAuthorCreator::StoreAuthorBook() {
+  if (!FBook || FBook->Page() < 0) return;
+  try {
+    if (TSysContext::Started()) SysInfo().ClearActive(FHandler ? FHandler->PropServ() : nullptr);
+    if (FHandler && FHandler->GripGrabs()) FHandler->GripGrabs()->ClearGrab();
+    ClearBookStream();
+    if (FBook->WorkPage) FBook->WorkPage->Close();
+    FillBookStream(FBook.get());
+  } catch (...) {
+    FBook->CloseBook();
+    throw;
+  }
+  FBook->CloseBook();
+}
+
+void TAuthorCreator::CloseAuthor(bool aCanQuit) {
+  if (FForm) {
+    MonitorSetter().setAuthorRect(NormalRect(*FForm));
+    MonitorSetter().fAuthorState = FForm->windowState();
+    FForm->CanQuit = aCanQuit;
+  }
+  if (TSysContext::Started())
+    if (auto *snap = dynamic_cast<TAdsorb__ *>(SysInfo().Adsorb())) snap->SetAdsorbMode(false);
+  if (FForm) {
+    FForm->close();
+    FForm->ReleaseBase();
+    FForm.reset();
+  }
+  StoreAuthorBook();
+}
+
+void TAuthorCreator::ExecuteToAuthor() {
+  int page = 1;
+  TMetaBook *shown = CurrentBook();
+  TLoadingGuard loading(FBase);
+  IExecCreator *exec = TSysContext::Started() ? SysInfo().ExecutCreator : nullptr;
+  if (exec && exec->WindowExists()) {
+    page = exec->ModePage();
+    exec->CloseMode(false);
+  }
+  SetCurrentBook(FBook.get());
+  if (TSysContext::Started()) SysInfo().SetSysMode(smAuthor);
+  if (BookStreamEmpty()) {
+    RunFileOpener(TSysContext::Started() ? SysInfo().FileName : QString());
+    AuthorConstruct(poDesktopCenter);
+  } else {
+    if (shown && shown != FBook.get()) {
+      FBook->WinWidth = shown->WinWidth;
+      FBook->WinHeight = shown->WinHeight;
+    }
+    AuthorConstruct(poDefaultPosOnly);
+    TMemoryStream *stream = BookStream();
+    stream->SetPosition(0);
+    FBook->LoadFromStream(*stream);
+    if (FBook->WorkPage) FBook->WorkPage->SetZoom(1);
+    TOpenAuthorBook opener(FBook.get(), QString());
+    opener.Open(nullptr);
+    opener.DrawThumbnail();
+    opener.SetPage(1);
+  }
+  if (page > 1) FBook->SetPage(page);
+  FForm->TakeBase(FBook.get());
+  FForm->show();
+  if (IPaletteWindow *palette = PaletteWindow()) {
+    palette->SetPageList(QString::fromUtf16(kPageListTitle), 1);
+    palette->Show();
+  }
+  FBase->setFocus();
+}
+
+} // namespace lumora

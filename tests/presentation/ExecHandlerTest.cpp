@@ -1,0 +1,547 @@
+// The presentation mouse handler over a real base form: a press selects,
+// a drag moves only what may be dragged, a grip resizes, a click runs an
+// executable object, ClearActive drops the selection; the presentation
+// services it installs while shown; the sprite layer's idle state and Stop;
+// the pen selector without pen kinds.
+#include <QMouseEvent>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+#include "core/book/MetaBook.h"
+#include "core/model/ClassRegistry.h"
+#include "core/model/CoreContext.h"
+#include "core/model/ObjPool.h"
+#include "core/system/SysContext.h"
+#include "core/system/SysInfo.h"
+#include "platform/graphics/Canvas.h"
+#include "platform/ui/MessageBox.h"
+#include "presentation/ExecHandler.h"
+#include "presentation/PenSelector.h"
+#include "presentation/SpriteList.h"
+#include "shell/books/AuthorBook.h"
+#include "shell/controls/Action.h"
+#include "shell/controls/ButtonMediator.h"
+#include "shell/controls/PicButton.h"
+#include "shell/input/Grips.h"
+#include "shell/startup/BaseForm.h"
+#include "shell/startup/ProgramStart.h"
+#include "shell/startup/Startup.h"
+#include "tests/kinds/ExecKinds.h"
+#include "tests/kinds/FigureKinds.h"
+#include "tests/kinds/TestLog.h"
+#include "tests/kinds/TestStart.h"
+
+namespace lumora::test {
+namespace {
+
+class ExecHandlerTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    SetMessageBox(std::make_unique<TSilentBox>());
+    ASSERT_TRUE(dir_.isValid());
+    StartShell(CoreStartup({.RegisterClasses = RegisterProgramClasses,
+                            .SystemState = true,
+                            .ProgramFolder = dir_.path()}));
+    ObjClassList().Add<TTestRect>();
+    ObjClassList().Add<TRunButton>();
+    gLog.clear();
+    book_ = NewObject<TAuthorBook>();
+    NewEmptyBook(*book_);
+    window_ = std::make_unique<QWidget>();
+    window_->resize(TBaseForm::kDesignWidth, TBaseForm::kDesignHeight);
+    form_ = new TBaseForm(window_.get());
+    form_->setGeometry(window_->rect());
+    handler_ = new TExecHandler(form_, form_, [] { return CurrentWorkPage(); });
+    handler_->Construct(nullptr);
+    SysInfo().SetGrabHandle(handler_);
+    rect_ = Place(NewObject<TTestRect>(), 100, 100, {atShow, atDrag, atSize});
+    fixed_ = Place(NewObject<TTestRect>(), 300, 100, {atShow, atSize});
+  }
+  void TearDown() override {
+    SpriteList().Stop();
+    window_.reset();
+    book_.reset();
+    SetCurrentBook(nullptr);
+    TCoreContext::Reset();
+    SetMessageBox(nullptr);
+  }
+
+  TCustomCompo &Page() const { return *book_->WorkPage; }
+  template <class T> T *Place(std::unique_ptr<T> aObj, double x, double y, TActType aAct) {
+    aObj->SetId(++lastId_);
+    T *obj = static_cast<T *>(Page().AddObj(std::move(aObj)));
+    obj->Param.ActType = aAct;
+    obj->Place({{x, y}, {x + 100, y}, {x + 100, y + 50}, {x, y + 50}});
+    return obj;
+  }
+  void Press(int x, int y, TShiftState aShift = {}) {
+    aShift.Include(ssLeft);
+    handler_->MouseDown(mbLeft, aShift, x, y);
+  }
+  void Release(int x, int y, TShiftState aShift = {}) { handler_->MouseUp(mbLeft, aShift, x, y); }
+  void Click(int x, int y) {
+    Press(x, y);
+    Release(x, y);
+  }
+  // A press, aMoves moves with the button held (evenly to the end point),
+  // and a release there.
+  void Drag(int x0, int y0, int x1, int y1, int aMoves) {
+    Press(x0, y0);
+    TShiftState held;
+    held.Include(ssLeft);
+    for (int step = 1; step <= aMoves; ++step)
+      handler_->MouseMove(held, x0 + (x1 - x0) * step / aMoves, y0 + (y1 - y0) * step / aMoves);
+    Release(x1, y1);
+  }
+  // The author made every grip of aObj visible in presentation.
+  static void ShowGrips(TTestRect *aObj) {
+    TGrabInfo *info = aObj->GetGrabInfo();
+    for (int i = 0; i < aObj->Param.Grabs; ++i) {
+      TGrabMode mode = info->GetGrabMode(i);
+      mode.Include(gmShow);
+      info->SetGrabMode(i, mode);
+    }
+  }
+  TEventClass Current() const { return handler_->MouseEvent()->ClassType(); }
+
+  QTemporaryDir dir_;
+  std::unique_ptr<TAuthorBook> book_;
+  std::unique_ptr<QWidget> window_;
+  TBaseForm *form_ = nullptr;
+  TExecHandler *handler_ = nullptr;
+  TTestRect *rect_ = nullptr;
+  TTestRect *fixed_ = nullptr;
+  int64_t lastId_ = 0;
+};
+
+TEST_F(ExecHandlerTest, ConstructLeavesTheNormalStateAndItsTable) {
+  EXPECT_EQ(Current(), TExNormalEvent::StaticClass());
+  EXPECT_EQ(handler_->NormalClass, TExNormalEvent::StaticClass());
+  EXPECT_EQ(handler_->TakeObjClass, TExObjEvent::StaticClass());
+  EXPECT_EQ(handler_->MultiObjClass, nullptr);
+  EXPECT_EQ(handler_->CreateClass, handler_->Create1Class);
+  EXPECT_EQ(handler_->GripGrabs()->SysMode(), smExec);
+  EXPECT_EQ(handler_->GrabState(), gsNormal);
+}
+
+TEST_F(ExecHandlerTest, PressSelectsTheObjectAndShowsItsGrips) {
+  Press(150, 120);
+  EXPECT_EQ(Current(), TExObjEvent::StaticClass());
+  EXPECT_EQ(handler_->ActiveObj(), rect_);
+  EXPECT_EQ(handler_->GrabState(), gsOpen);
+  ASSERT_TRUE(handler_->GripGrabs()->Visible());
+  EXPECT_EQ(handler_->GripGrabs()->OwnObj(), rect_);
+  EXPECT_EQ(handler_->GripGrabs()->Count(), 4);
+  // The presentation grips are the large ones.
+  EXPECT_EQ(handler_->GripGrabs()->GripRect(), kExecGripRect);
+  Release(150, 120);
+  EXPECT_EQ(handler_->GrabState(), gsOpen);
+  // Another object takes the selection over.
+  Click(350, 120);
+  EXPECT_EQ(handler_->ActiveObj(), fixed_);
+  EXPECT_EQ(handler_->GripGrabs()->OwnObj(), fixed_);
+  // Empty page space drops it.
+  Click(700, 500);
+  EXPECT_EQ(Current(), TExNormalEvent::StaticClass());
+  EXPECT_EQ(handler_->ActiveObj(), nullptr);
+  EXPECT_FALSE(handler_->GripGrabs()->Visible());
+  EXPECT_EQ(handler_->ObjMode(), omNon);
+}
+
+TEST_F(ExecHandlerTest, DragMovesOnlyObjectsThatMayBeDragged) {
+  struct Case {
+    const char *name;
+    bool draggable;
+  };
+  for (const Case c : {Case{"atDrag", true}, Case{"no atDrag", false}}) {
+    SCOPED_TRACE(c.name);
+    TTestRect *obj = c.draggable ? rect_ : fixed_;
+    const TRealPoint start = obj->Polygon().front();
+    bool activeWhileMoving = false;
+    Press(int(start.rx) + 50, int(start.ry) + 20);
+    TShiftState held;
+    held.Include(ssLeft);
+    for (int step = 1; step <= 4; ++step) {
+      handler_->MouseMove(held, int(start.rx) + 50 + 10 * step, int(start.ry) + 20 + 5 * step);
+      activeWhileMoving = activeWhileMoving || SpriteList().Active();
+    }
+    EXPECT_EQ(handler_->GrabState(), c.draggable ? gsMoving : gsOpen);
+    Release(int(start.rx) + 90, int(start.ry) + 40);
+    const TRealPoint end = obj->Polygon().front();
+    if (c.draggable) {
+      EXPECT_EQ(end, (TRealPoint{start.rx + 40, start.ry + 20}));
+      // The object moved as a sprite; the layer stops with the drag.
+      EXPECT_TRUE(activeWhileMoving);
+      EXPECT_FALSE(SpriteList().Active());
+      EXPECT_EQ(SpriteList().Count(), 0);
+    } else {
+      EXPECT_EQ(end, start);
+      EXPECT_FALSE(activeWhileMoving);
+    }
+    // Selected again with its grips where it now is.
+    EXPECT_EQ(handler_->GrabState(), gsOpen);
+    EXPECT_EQ(handler_->ActiveObj(), obj);
+    ASSERT_TRUE(handler_->GripGrabs()->Visible());
+    EXPECT_EQ(handler_->GripGrabs()->GetGrab(0)->Pos(), end);
+    Click(700, 500);
+  }
+}
+
+TEST_F(ExecHandlerTest, ShiftReleaseKeepsTheObjectOnTheMouseUntilTheNextPress) {
+  TShiftState shift;
+  shift.Include(ssShift);
+  // The press selects; a Shift-release without a move picks the object up.
+  Press(150, 120);
+  Release(150, 120, shift);
+  EXPECT_EQ(handler_->GrabState(), gsMoving);
+  EXPECT_TRUE(SpriteList().Active());
+  handler_->MouseMove(shift, 170, 150); // no button held
+  EXPECT_EQ(rect_->Polygon().front(), (TRealPoint{120, 130}));
+  // The next press puts it down.
+  Press(170, 150);
+  EXPECT_EQ(handler_->GrabState(), gsNormal);
+  Release(170, 150);
+  EXPECT_FALSE(SpriteList().Active());
+  EXPECT_EQ(rect_->Polygon().front(), (TRealPoint{120, 130}));
+  // Without Shift the same release only selects.
+  Click(700, 500);
+  Press(150, 140);
+  Release(150, 140);
+  EXPECT_EQ(handler_->GrabState(), gsOpen);
+}
+
+TEST_F(ExecHandlerTest, GripDragResizesTheSelectedObject) {
+  // Grips the author did not make visible are neither shown nor hit: a
+  // press on the corner presses the object.
+  Click(150, 120);
+  Press(200, 150);
+  EXPECT_EQ(Current(), TExObjEvent::StaticClass());
+  Release(200, 150);
+  Click(700, 500);
+  ShowGrips(rect_);
+  Click(150, 120);
+  ASSERT_TRUE(handler_->GripGrabs()->Visible());
+  // Grip 2 is the lower right corner (200, 150).
+  Press(200, 150);
+  EXPECT_EQ(Current(), TExGrabEvent::StaticClass());
+  TShiftState held;
+  held.Include(ssLeft);
+  handler_->MouseMove(held, 215, 160);
+  handler_->MouseMove(held, 230, 170);
+  Release(230, 170);
+  const std::vector<TRealPoint> expected{{100, 100}, {200, 100}, {230, 170}, {100, 150}};
+  EXPECT_EQ(rect_->Polygon(), expected);
+  // The object state comes back on the resized object, its grips on the
+  // new corners.
+  EXPECT_EQ(Current(), TExObjEvent::StaticClass());
+  EXPECT_EQ(handler_->ActiveObj(), rect_);
+  EXPECT_EQ(handler_->ObjMode(), omNon);
+  ASSERT_TRUE(handler_->GripGrabs()->Visible());
+  EXPECT_EQ(handler_->GripGrabs()->GetGrab(2)->Pos(), (TRealPoint{230, 170}));
+}
+
+// A Ctrl-press on a turnable figure goes straight to the grip state and
+// turns it without opening its grips first; with Alt as well it is an
+// ordinary press.
+TEST_F(ExecHandlerTest, CtrlPressTurnsATurnableFigure) {
+  struct Case {
+    const char *name;
+    bool alt;
+  };
+  for (const Case c : {Case{"Ctrl", false}, Case{"Ctrl+Alt", true}}) {
+    SCOPED_TRACE(c.name);
+    rect_->Place({{100, 100}, {200, 100}, {200, 150}, {100, 150}});
+    rect_->Param.ActType = {atShow, atRotate};
+    ShowGrips(rect_);
+    TShiftState keys;
+    keys.Include(ssCtrl);
+    if (c.alt) keys.Include(ssAlt);
+    Press(195, 145, keys); // near corner 2
+    EXPECT_EQ(Current(), c.alt ? TExObjEvent::StaticClass() : TExGrabEvent::StaticClass());
+    TShiftState held = keys;
+    held.Include(ssLeft);
+    handler_->MouseMove(held, 180, 175);
+    handler_->MouseMove(held, 160, 195);
+    Release(160, 195, keys);
+    // Turned about the opposite corner, which stays.
+    EXPECT_EQ(rect_->Polygon()[0], (TRealPoint{100, 100}));
+    const bool turned = rect_->Polygon()[2] != TRealPoint{200, 150};
+    EXPECT_EQ(turned, !c.alt);
+    EXPECT_EQ(handler_->ObjMode(), omNon);
+    Click(700, 500);
+  }
+}
+
+TEST_F(ExecHandlerTest, GripOfAnObjectWithoutAtSizeDoesNotResize) {
+  rect_->Param.ActType = {atShow, atDrag};
+  ShowGrips(rect_);
+  Click(150, 120);
+  Press(200, 150);
+  TShiftState held;
+  held.Include(ssLeft);
+  handler_->MouseMove(held, 230, 170);
+  Release(230, 170);
+  EXPECT_EQ(rect_->Polygon()[2], (TRealPoint{200, 150}));
+}
+
+// Which click runs an object: an action object runs on the click that
+// selects nothing; a selectable one runs when a click lands on it while it
+// is selected; an object that is no action never runs.
+TEST_F(ExecHandlerTest, ClickWithoutDragRunsAnExecutableObject) {
+  struct Case {
+    const char *name;
+    TActType act;
+    int clicksToRun; // 0: never
+  };
+  const Case cases[] = {
+      {"action", {atShow, atAction}, 1},
+      {"selectable action", {atShow, atAction, atSelectable}, 1},
+      {"plain figure", {atShow, atDrag}, 0},
+  };
+  double y = 250;
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    auto *target = Place(NewObject<TRunButton>(), 100, y, c.act);
+    target->CreateMode(smExec);
+    target->Name = QString::fromLatin1(c.name);
+    gLog.clear();
+    const int x = 150, at = int(y) + 20;
+    Click(x, at);
+    Click(x, at);
+    const QString ran = QStringLiteral("exec ") + target->Name;
+    if (c.clicksToRun == 0)
+      EXPECT_FALSE(gLog.contains(ran)) << gLog.join(',').toStdString();
+    else
+      EXPECT_GE(gLog.count(ran), 1) << gLog.join(',').toStdString();
+    // A plain action object is never dragged.
+    const TRealPoint before = target->Polygon().front();
+    Drag(x, at, x + 40, at + 30, 4);
+    if (!c.act.Contains(atDrag)) EXPECT_EQ(target->Polygon().front(), before);
+    Click(700, 500);
+    y += 80;
+  }
+}
+
+// The delete key: an object nothing links to leaves the page; one that
+// another object links to is only hidden; one with a link of its own stays.
+TEST_F(ExecHandlerTest, DeleteRemovesOnlyWhatNothingLinksTo) {
+  auto *linker = Place(NewObject<TTestRect>(), 100, 300, {atShow, atDrag});
+  linker->SetLinkedObj(fixed_);
+  const int before = Page().Count();
+  Click(350, 120);
+  ASSERT_EQ(handler_->ActiveObj(), fixed_);
+  handler_->MouseEvent()->RemoveObj();
+  ASSERT_EQ(Page().Count(), before);
+  EXPECT_FALSE(fixed_->Visible());
+  EXPECT_FALSE(fixed_->Param.ActType.Contains(atShow));
+  EXPECT_EQ(handler_->ActiveObj(), nullptr);
+  EXPECT_FALSE(handler_->GripGrabs()->Visible());
+  Click(150, 320);
+  ASSERT_EQ(handler_->ActiveObj(), linker);
+  handler_->MouseEvent()->RemoveObj();
+  EXPECT_EQ(Page().Count(), before);
+  EXPECT_TRUE(linker->Visible());
+  Click(150, 120);
+  ASSERT_EQ(handler_->ActiveObj(), rect_);
+  handler_->MouseEvent()->RemoveObj();
+  EXPECT_EQ(Page().Count(), before - 1);
+  EXPECT_EQ(handler_->ActiveObj(), nullptr);
+  EXPECT_FALSE(handler_->GripGrabs()->Visible());
+  // The place is empty now.
+  Click(150, 120);
+  EXPECT_EQ(Current(), TExNormalEvent::StaticClass());
+}
+
+TEST_F(ExecHandlerTest, ClearActiveDropsTheSelectionAndTheGrips) {
+  Click(150, 120);
+  ASSERT_EQ(handler_->ActiveObj(), rect_);
+  handler_->ClearActive();
+  EXPECT_EQ(handler_->ActiveObj(), nullptr);
+  EXPECT_EQ(handler_->Obj(), nullptr);
+  EXPECT_EQ(handler_->MouseEvent()->TergetObj(), nullptr);
+  EXPECT_FALSE(handler_->GripGrabs()->Visible());
+  EXPECT_EQ(handler_->GripGrabs()->OwnObj(), nullptr);
+  // The dropped selection is the system's last active object.
+  EXPECT_EQ(SysInfo().LastActive(), rect_);
+  // Nothing left for the grips: a press on the old grip place is a press
+  // on the object again, not a grip press.
+  Press(200, 150);
+  EXPECT_EQ(Current(), TExObjEvent::StaticClass());
+  Release(200, 150);
+}
+
+TEST_F(ExecHandlerTest, NullAndNormalEvents) {
+  Click(150, 120);
+  handler_->CreateNullEvent();
+  EXPECT_EQ(Current(), TNullEvent::StaticClass());
+  handler_->CreateNormalEvent();
+  EXPECT_EQ(Current(), TExNormalEvent::StaticClass());
+  // The normal state comes with no selection.
+  EXPECT_EQ(handler_->ActiveObj(), nullptr);
+  // A mode command without its action checked gives the normal state too.
+  TAction coating(QStringLiteral("Coating"));
+  handler_->CreateEvent(&coating, omCoating);
+  EXPECT_EQ(Current(), TExNormalEvent::StaticClass());
+  EXPECT_EQ(handler_->ObjMode(), omCoating);
+  EXPECT_EQ(handler_->Action, &coating);
+}
+
+TEST_F(ExecHandlerTest, ObjectLeftOutsideAPageThatKeepsItsObjectsGoesBack) {
+  book_->WorkPage->SetPageMove(true);
+  const TRect window = book_->WorkPage->WinRect();
+  ASSERT_GT(window.Right, 300);
+  Drag(150, 120, 150 - 200, 120, 4);
+  EXPECT_EQ(rect_->Polygon().front(), (TRealPoint{100, 100}));
+  EXPECT_EQ(rect_->BoundsRect().Left, 100);
+  // Inside the page the drag stays.
+  Drag(150, 120, 170, 120, 4);
+  EXPECT_EQ(rect_->Polygon().front(), (TRealPoint{120, 100}));
+}
+
+TEST_F(ExecHandlerTest, ShownItServesPresentationHiddenItDoesNot) {
+  handler_->show();
+  EXPECT_EQ(ExecServices().Grips, handler_);
+  EXPECT_EQ(ExecServices().SpriteLayer, &SpriteList());
+  Click(150, 120);
+  EXPECT_TRUE(ExecServices().Grips->Showing());
+  EXPECT_EQ(ExecServices().Grips->GripObj(), rect_);
+  ExecServices().Grips->HideGrips();
+  EXPECT_FALSE(handler_->GripGrabs()->Visible());
+  handler_->hide();
+  EXPECT_EQ(ExecServices().Grips, nullptr);
+  EXPECT_EQ(ExecServices().SpriteLayer, nullptr);
+  handler_->show();
+  EXPECT_EQ(ExecServices().Grips, handler_);
+  delete handler_;
+  handler_ = nullptr;
+  EXPECT_EQ(ExecServices().Grips, nullptr);
+  EXPECT_EQ(ExecServices().SpriteLayer, nullptr);
+}
+
+// The handler over the real base form, driven by Qt's events.
+TEST_F(ExecHandlerTest, EndToEndInTheBaseForm) {
+  window_->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
+  QTest::mousePress(handler_, Qt::LeftButton, {}, QPoint(150, 120));
+  for (int i = 1; i <= 4; ++i) {
+    const QPointF at(150 + 15 * i, 120 + 10 * i);
+    QMouseEvent move(QEvent::MouseMove, at, handler_->mapToGlobal(at), Qt::NoButton, Qt::LeftButton,
+                     {});
+    QCoreApplication::sendEvent(handler_, &move);
+  }
+  QTest::mouseRelease(handler_, Qt::LeftButton, {}, QPoint(210, 160));
+  EXPECT_EQ(rect_->Polygon().front(), (TRealPoint{160, 140}));
+  EXPECT_EQ(handler_->ActiveObj(), rect_);
+  QTest::mouseClick(handler_, Qt::LeftButton, {}, QPoint(700, 500));
+  EXPECT_EQ(handler_->ActiveObj(), nullptr);
+  // The page shows the figure at its new place, and no more at its old.
+  ASSERT_TRUE(form_->FormPaint());
+  TCanvas *canvas = form_->Canvas();
+  canvas->End();
+  const auto *image = dynamic_cast<QImage *>(canvas->Device());
+  ASSERT_NE(image, nullptr);
+  EXPECT_EQ(FromQColor(image->pixelColor(200, 160)), kFace);
+  EXPECT_NE(FromQColor(image->pixelColor(120, 110)), kFace);
+}
+
+// ---- The sprite layer ----
+
+TEST_F(ExecHandlerTest, SpriteLayerIsIdleUntilADragAndStopEmptiesIt) {
+  TSpriteList &layer = SpriteList();
+  EXPECT_FALSE(layer.Active());
+  EXPECT_EQ(layer.Count(), 0);
+  // An idle layer ignores back repaints and frames.
+  layer.RePaintBack(rect_);
+  layer.MoveSprite(rect_);
+  layer.Start(rect_);
+  EXPECT_FALSE(layer.Active());
+  EXPECT_EQ(layer.BackImage(), nullptr);
+
+  layer.StartDrag(rect_);
+  ASSERT_TRUE(layer.Active());
+  EXPECT_EQ(layer.Count(), 1);
+  EXPECT_EQ(layer.Draging(), rect_);
+  EXPECT_TRUE(rect_->Visible());
+  ASSERT_NE(layer.BackImage(), nullptr);
+  // The back holds the page without the sprite; the compose picture shows
+  // the sprite over it.
+  EXPECT_NE(layer.BackImage()->Pixel(150, 120), kFace);
+  EXPECT_EQ(layer.BackImage()->Pixel(350, 120), kFace);
+  EXPECT_EQ(layer.TempImage()->Pixel(150, 120), kFace);
+  // A shown object joins the back.
+  fixed_->SetVisible(false);
+  layer.RePaintBack(fixed_);
+  EXPECT_NE(layer.BackImage()->Pixel(350, 120), kFace);
+
+  layer.Stop();
+  EXPECT_FALSE(layer.Active());
+  EXPECT_EQ(layer.Count(), 0);
+  EXPECT_TRUE(layer.FrontList().empty());
+  EXPECT_EQ(layer.BackImage(), nullptr);
+  EXPECT_EQ(layer.TempImage(), nullptr);
+  EXPECT_EQ(layer.Draging(), nullptr);
+  layer.Stop(); // twice is harmless
+}
+
+TEST_F(ExecHandlerTest, SpriteFrameMovesTheObjectAndRestoresTheBack) {
+  TSpriteList &layer = SpriteList();
+  layer.StartDrag(rect_);
+  rect_->Move(TRealPoint{0, 200}, nullptr, true);
+  // The first frame is still pending: no new one is composed.
+  layer.MoveSprite(rect_);
+  EXPECT_EQ(layer.TempImage()->Pixel(150, 120), kFace);
+  std::vector<TRect> shown;
+  layer.OnPaint = [&](TCanvas &, const TRect &aRect) { shown.push_back(aRect); };
+  layer.Tick();
+  ASSERT_EQ(shown.size(), 1u);
+  layer.MoveSprite(rect_);
+  EXPECT_NE(layer.TempImage()->Pixel(150, 120), kFace);
+  EXPECT_EQ(layer.TempImage()->Pixel(150, 320), kFace);
+  // The next tick shows the old and the new place together.
+  layer.Tick();
+  ASSERT_EQ(shown.size(), 2u);
+  EXPECT_LE(shown[1].Top, 100);
+  EXPECT_GE(shown[1].Bottom, 350);
+  layer.RemoveSprite(rect_);
+  EXPECT_FALSE(layer.Active());
+}
+
+// ---- The pen selector ----
+
+TEST_F(ExecHandlerTest, PenSelectorWithoutPenKindsMakesNothingAndReleasesTheButton) {
+  auto mediator = TButtonMediator::Create();
+  TP1PicButton button;
+  TAction pen(QStringLiteral("PenSelect"));
+  mediator->AddNormal(&button, &pen, omNon, 1);
+  SysInfo().BtnMediator = mediator.get();
+  auto *selector = new TPenSelctor();
+  EXPECT_EQ(PenSelector(), selector);
+  EXPECT_EQ(selector->windowTitle(), QStringLiteral("ペン選択"));
+  EXPECT_EQ(selector->FPenSpec.ObjNmae, QStringLiteral("曲線"));
+  for (const char *kind : {"直線", "折れ線"}) {
+    SCOPED_TRACE(kind);
+    button.SetState(bsDown);
+    pen.SetChecked(true);
+    EXPECT_EQ(selector->ConstructObj(QString::fromUtf8(kind)), nullptr);
+    EXPECT_FALSE(pen.Checked());
+    EXPECT_EQ(button.State(), bsUp);
+    EXPECT_EQ(selector->FPenSpec.ObjNmae, QString::fromUtf8(kind));
+    EXPECT_FALSE(selector->FPenSpec.Parette.isEmpty());
+  }
+  // Closed while a line is dragged: refused.
+  handler_->SetGrabState(gsMoving);
+  EXPECT_FALSE(selector->Close());
+  EXPECT_EQ(PenSelector(), selector);
+  handler_->SetGrabState(gsNormal);
+  EXPECT_TRUE(selector->Close());
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(PenSelector(), nullptr);
+  EXPECT_EQ(Current(), TExNormalEvent::StaticClass());
+  SysInfo().BtnMediator = nullptr;
+  mediator->Cleanup();
+}
+
+} // namespace
+} // namespace lumora::test

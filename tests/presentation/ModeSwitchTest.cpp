@@ -1,0 +1,222 @@
+// The switch between authoring and presentation through the book stream:
+// the settings the creators read, the page kept across the switch, changes
+// made while presenting left behind, the stream's empty size, and the zoom
+// that fits the book to the presentation window.
+#include <QApplication>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include "core/model/ClassRegistry.h"
+#include "core/model/CoreContext.h"
+#include "core/model/MakeInfo.h"
+#include "core/system/SysContext.h"
+#include "core/system/SysInfo.h"
+#include "platform/graphics/Bitmap.h"
+#include "platform/graphics/Canvas.h"
+#include "platform/system/IniFile.h"
+#include "platform/system/Stream.h"
+#include "presentation/ExecBook.h"
+#include "presentation/ExecCreator.h"
+#include "presentation/ExecForm.h"
+#include "shell/books/AuthorBook.h"
+#include "shell/modes/AuthorForm.h"
+#include "shell/modes/BookStream.h"
+#include "shell/modes/ModeCreator.h"
+#include "shell/startup/BaseForm.h"
+#include "shell/startup/ProgramStart.h"
+#include "shell/startup/Startup.h"
+#include "shell/undo/AbUndo.h"
+#include "tests/kinds/FigureKinds.h"
+#include "tests/kinds/TestStart.h"
+
+namespace lumora::test {
+namespace {
+
+class ModeSwitchTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    ASSERT_TRUE(dir_.isValid());
+    StartShell(CoreStartup({.RegisterClasses =
+                                [](TObjClassList &aList) {
+                                  RegisterProgramClasses(aList);
+                                  RegisterExecBookClasses(aList);
+                                },
+                            .SystemState = true,
+                            .ProgramFolder = dir_.path()}));
+    ObjClassList().Add<TTestRect>();
+    TMakeInfo2::Get().NameParent().SetSleeper([](int) {});
+    SetMessageBox(std::make_unique<TSilentBox>());
+  }
+  void TearDown() override {
+    if (TSysContext::Started()) {
+      SysInfo().AuthorCreator = nullptr;
+      SysInfo().ExecutCreator = nullptr;
+    }
+    author_.reset();
+    exec_.reset();
+    delete base_;
+    SetCurrentBook(nullptr);
+    CloseDlgRequest() = false;
+    SetMessageBox(nullptr);
+    TCoreContext::Reset();
+  }
+  // The two creators over a base form, presentation first, as start-up
+  // makes them; the author book holds aPages ordinary pages.
+  void Start(int aPages) {
+    base_ = new TBaseForm();
+    exec_ = std::make_unique<TExecutCreator>(base_);
+    author_ = std::make_unique<TAuthorCreator>(base_);
+    SysInfo().ExecutCreator = exec_.get();
+    SysInfo().AuthorCreator = author_.get();
+    TAuthorBook *book = author_->Book();
+    NewEmptyBook(*book);
+    for (int i = 2; i <= aPages; ++i) book->CreatePageAt(i - 1);
+    author_->AuthorConstruct(poDesktopCenter);
+  }
+  TTestRect *Place(TCustomCompo *aPage, double x, double y) {
+    std::unique_ptr<TTestRect> made = NewObject<TTestRect>();
+    made->ReName(0);
+    auto *obj = static_cast<TTestRect *>(aPage->AddObj(std::move(made)));
+    obj->Place({{x, y}, {x + 100, y}, {x + 100, y + 50}, {x, y + 50}});
+    return obj;
+  }
+
+  QTemporaryDir dir_;
+  TBaseForm *base_ = nullptr;
+  std::unique_ptr<TExecutCreator> exec_;
+  std::unique_ptr<TAuthorCreator> author_;
+};
+
+TEST_F(ModeSwitchTest, TheStyleSettingsGiveTheBookSizeAndTheWindowColour) {
+  TIniFile ini;
+  ini.SetText(QStringLiteral("[スタイル]\nウィンド幅=1024\nウィンド高=768\nウィンド色=1193046\n"));
+  const TStyleSettings style = ReadStyleSettings(ini, 13159887);
+  EXPECT_EQ(style.Width, 1024);
+  EXPECT_EQ(style.Height, 768);
+  EXPECT_EQ(style.Color, TColor(0x123456));
+  // Without the keys (or with a size no page can have): 800 x 600 and the
+  // creator's own colour.
+  ini.SetText(QStringLiteral("[スタイル]\nウィンド幅=0\n"));
+  const TStyleSettings plain = ReadStyleSettings(ini, 14014425);
+  EXPECT_EQ(plain.Width, 800);
+  EXPECT_EQ(plain.Height, 600);
+  EXPECT_EQ(plain.Color, TColor(14014425));
+}
+
+TEST_F(ModeSwitchTest, PresentationShowsTheAuthorPageAndLeavesItsChangesBehind) {
+  Start(4);
+  TAuthorBook *book = author_->Book();
+  TTestRect *rect = Place(book->Pages(3), 100, 100);
+  const int64_t id = rect->Id();
+
+  book->SetPage(3);
+  // Pending undo steps ask the close question later.
+  TAbUndo *undo = AbUndo();
+  if (undo) {
+    undo->Add(kUndoMove, rect);
+  }
+  const bool pending = undo && undo->Count() > 0;
+
+  exec_->AuthorToExecute();
+  TExecBook *shown = exec_->Book();
+  EXPECT_EQ(SysInfo().SysMode(), smExec);
+  EXPECT_EQ(CurrentBook(), shown);
+  ASSERT_EQ(shown->Count(), 5);
+  EXPECT_EQ(shown->Page(), 3);
+  EXPECT_NE(dynamic_cast<TExecPage *>(shown->Pages(3)), nullptr);
+  ASSERT_EQ(shown->Pages(3)->Count(), 1);
+  TCommonObj *copy = shown->Pages(3)->Items(0);
+  EXPECT_EQ(copy->Id(), id);
+  EXPECT_NE(copy, rect);
+  EXPECT_TRUE(exec_->Form() && exec_->Form()->isVisible());
+  EXPECT_FALSE(author_->WindowExists());
+  // The object shows on the presentation page.
+  EXPECT_TRUE(copy->Visible());
+  {
+    TBitmap bitmap(800, 600);
+    bitmap.Canvas().Brush().SetColor(0xFFFFFF);
+    bitmap.Canvas().FillRect(TRect{0, 0, 800, 600});
+    shown->Paint(bitmap.Canvas());
+    const TRect bounds = copy->BoundsRect();
+    EXPECT_NE(bitmap.Image().pixel(bounds.Left + 1, bounds.Top + 1) & 0xFFFFFF, 0xFFFFFFu)
+        << bounds.Left << "," << bounds.Top;
+  }
+  EXPECT_GT(BookStream()->Size(), kEmptyBookStreamSize);
+  EXPECT_EQ(CloseDlgRequest(), pending);
+
+  // A change while presenting: an object added.
+  Place(shown->Pages(3), 300, 300);
+  author_->ExecuteToAuthor();
+  EXPECT_EQ(SysInfo().SysMode(), smAuthor);
+  EXPECT_EQ(CurrentBook(), book);
+  EXPECT_EQ(book->Page(), 3);
+  EXPECT_EQ(book->Pages(3)->Count(), 1);
+  EXPECT_EQ(book->Pages(3)->Items(0)->Id(), id);
+  EXPECT_NE(dynamic_cast<TAuthorPage *>(book->Pages(3)), nullptr);
+  EXPECT_FALSE(exec_->WindowExists());
+  EXPECT_TRUE(author_->Form() && author_->Form()->isVisible());
+}
+
+TEST_F(ModeSwitchTest, TheCommonPageStartsPresentationAtPageOne) {
+  Start(2);
+  author_->Book()->SetPage(0);
+  exec_->AuthorToExecute();
+  EXPECT_EQ(exec_->Book()->Page(), 1);
+}
+
+TEST_F(ModeSwitchTest, AStreamOfAThousandBytesIsEmptyAndTheDocumentOpens) {
+  Start(2);
+  // The document: a book of three ordinary pages saved to a file.
+  TAuthorBook *book = author_->Book();
+  book->CreatePageAt(2);
+  const QString file = dir_.path() + QStringLiteral("/本.lmm");
+  ASSERT_TRUE(book->SaveToFile(file, QString()));
+  SysInfo().FileName = file;
+
+  struct Case {
+    int64_t size;
+    bool opensFile;
+  };
+  for (const Case c : {Case{1000, true}, Case{1001, false}}) {
+    TMemoryStream *stream = BookStream();
+    ASSERT_NE(stream, nullptr);
+    stream->Clear();
+    const QByteArray filler(int(c.size), '\0');
+    stream->Write(filler.constData(), c.size);
+    EXPECT_EQ(BookStreamEmpty(), c.opensFile) << c.size;
+  }
+  // Empty: presentation reads the document itself.
+  author_->CloseAuthor(false);
+  ClearBookStream();
+  {
+    QByteArray filler(1000, '\0');
+    BookStream()->Write(filler.constData(), 1000);
+  }
+  exec_->AuthorToExecute();
+  EXPECT_EQ(exec_->Book()->Count(), 4);
+  EXPECT_GT(BookStream()->Size(), kEmptyBookStreamSize); // the snapshot for resets
+}
+
+TEST_F(ModeSwitchTest, FitExecZoomKeepsOneForAMatchingPanelElseTheLargerRatio) {
+  Start(1);
+  exec_->AuthorToExecute();
+  struct TPanel : IGraphicPanel {
+    TRect r;
+    TRect ClientRect() const override { return r; }
+    bool Showing() const override { return true; }
+  };
+  struct Case {
+    int w, h;
+    long double zoom;
+  };
+  // The book is 800 x 600.
+  for (const Case c : {Case{801, 599, 1}, Case{1000, 700, 1.25L}, Case{800, 900, 1.5L}}) {
+    TPanel panel;
+    panel.r = TRect{0, 0, c.w, c.h};
+    EXPECT_NEAR(double(exec_->FitExecZoom(&panel)), double(c.zoom), 1e-9) << c.w << "x" << c.h;
+  }
+  exec_->Book()->SetGraphicPanel(exec_->Form()->GraphicPanel());
+}
+
+} // namespace
+} // namespace lumora::test

@@ -832,10 +832,6 @@ void TExecForm::FormClose() {
   deleteLater();
 }
 
-void TExecForm::resizeEvent(QResizeEvent *aEvent) {
-  QMainWindow::resizeEvent(aEvent);
-}
-
 void TExecForm::moveEvent(QMoveEvent *aEvent) {
   QMainWindow::moveEvent(aEvent);
   // A window moved in the normal state keeps its place for the next time.

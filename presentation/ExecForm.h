@@ -154,8 +154,8 @@ public:
   // command module's "PrintDlg1" and gives PrintButton the hint
   // "アニメ中は印刷できません"; true undoes it all (hint "印刷").
   void SetSizeable(bool aValue) override;
-  // After a page change: the page list or the mediator's state, the page
-  // text in the status bar, the caption.
+  // After a page change: the mediator's state cleared, the page text in
+  // the status bar ("n/last" or "共通頁"), the caption.
   void PagePaint() override;
 
   // The client rectangle a book needs: (0, 0, OpePanel width + WinWidth,
@@ -168,8 +168,9 @@ public:
   // size), for tests and for callers that know them.
   TRect getFormRect(TMetaBook *aBook, TRect aClientRect, TRect aWorkArea, QSize aFrameExtra) const;
 
-  // Whether the window may close now (see FormCloseQuery in the class
-  // description): true once accepted.
+  // The close request: passes once accepted; with CanQuit it is refused
+  // unless CloseQuestion agrees. When it passes, the colour picker and the
+  // pen selector close.
   bool FormCloseQuery();
   // The layout: the graphic panel sized to the book's aspect ratio inside
   // BasePanel, the base form filling it (nothing while resizing is locked).
@@ -204,7 +205,6 @@ public:
 protected:
   void showEvent(QShowEvent *aEvent) override;
   void closeEvent(QCloseEvent *aEvent) override;
-  void resizeEvent(QResizeEvent *aEvent) override;
   // A move in the normal state is remembered; a restore goes back there.
   void moveEvent(QMoveEvent *aEvent) override;
   void changeEvent(QEvent *aEvent) override;

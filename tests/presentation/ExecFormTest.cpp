@@ -30,6 +30,7 @@
 #include "shell/controls/PicButton.h"
 #include "shell/input/AuthorHandler.h"
 #include "shell/modes/CommandActions.h"
+#include "shell/modes/ModeCreator.h"
 #include "shell/startup/BaseForm.h"
 #include "shell/startup/ProgramStart.h"
 #include "shell/startup/Startup.h"
@@ -250,6 +251,9 @@ TEST_F(ExecFormTest, SavedPageButtonsShowTheSavedPages) {
   form_->RefreshSavePageButtons();
   EXPECT_EQ(visible(), (QStringList{"RetPgBtn", "SV1", "SV2", "SV3", "SvToFlBtn"}));
   EXPECT_EQ(form_->RetPgBtn->State(), bsDown);
+  // The page-save button says why it may not save while animations run.
+  form_->SavePageBtn->OnMouseMove(form_->SavePageBtn, Qt::NoButton, {}, 1, 1);
+  EXPECT_EQ(form_->SavePageBtn->toolTip(), QStringLiteral("このページを保存する"));
   SetSaveBook(nullptr);
   saved.reset();
   form_->RefreshSavePageButtons();
@@ -456,6 +460,26 @@ TEST_F(ExecFormTest, ResetButtonResetsThePageAndShowsTheOriginal) {
   form_->ResetBtnMouseUp();
   EXPECT_EQ(ran, (QStringList{"ResetPage", "ClearSelect", "ClearSelect"}));
   EXPECT_EQ(form_->RetPgBtn->State(), bsDown);
+}
+
+TEST_F(ExecFormTest, AMovedWindowIsRememberedAndRestoredThere) {
+  MakeForm();
+  ShowWithBasePanel({946, 690});
+  form_->move(33, 44);
+  QCoreApplication::processEvents();
+  const QRect moved = form_->geometry();
+  EXPECT_EQ(MonitorSetter().execRect(), moved);
+  // Maximised, then restored: back to the remembered place.
+  form_->showMaximized();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(MonitorSetter().execRect(), moved);
+  // (The monitor setter may have been given another place meanwhile.)
+  const QRect remembered(50, 60, moved.width(), moved.height());
+  MonitorSetter().setExeFormRect(remembered);
+  form_->showNormal();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(form_->geometry(), remembered);
+  MonitorSetter().setExeFormRect(QRect());
 }
 
 TEST_F(ExecFormTest, StatusShowsThePage) {

@@ -21,16 +21,6 @@ namespace lumora {
 
 namespace {
 
-// The objects of aObj's pool other than aObj itself, in pool order (a
-// copy, so that the pool may change meanwhile).
-TObjList PoolOf(const TCommonObj *aObj) {
-  TObjList list;
-  if (aObj && aObj->Pool())
-    for (TCommonObj *obj : *aObj->Pool())
-      if (obj && obj != aObj) list.push_back(obj);
-  return list;
-}
-
 TExUndo *gExUndo = nullptr;
 
 // The kind name of the object cutter, whose changes are never recorded.

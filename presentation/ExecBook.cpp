@@ -27,16 +27,6 @@ namespace lumora {
 
 namespace {
 
-// The objects of aObj's pool other than aObj itself, in pool order (a
-// copy, so that the pool may change meanwhile).
-TObjList PoolOf(const TCommonObj *aObj) {
-  TObjList list;
-  if (aObj && aObj->Pool())
-    for (TCommonObj *obj : *aObj->Pool())
-      if (obj && obj != aObj) list.push_back(obj);
-  return list;
-}
-
 // A fit that changes the scale by no more than this leaves the page as it is.
 constexpr long double kNoRate = 0.0005L;
 // The colour of the dot on objects held in a tray.
@@ -115,6 +105,16 @@ bool ReadInt32At(TStream &aStream, int64_t aPos, int32_t &aValue) {
 
 } // namespace
 
+// The objects of aObj's pool other than aObj itself, in pool order (a
+// copy, so that the pool may change meanwhile).
+TObjList PoolOf(const TCommonObj *aObj) {
+  TObjList list;
+  if (aObj && aObj->Pool())
+    for (TCommonObj *obj : *aObj->Pool())
+      if (obj && obj != aObj) list.push_back(obj);
+  return list;
+}
+
 // ---- Program-wide references ----
 
 TExecBook *ExecBook() {
@@ -151,9 +151,10 @@ TObjInfo TExecBook::GetObjInfo() {
   return info;
 }
 
-TObjParam TExecBook::DefaultParam() {
+// The record the two presentation-side books start from.
+static TObjParam BookParam(const QString &aName) {
   TObjParam param;
-  param.ObjName = QStringLiteral("実行ウィンドー");
+  param.ObjName = aName;
   param.Layer = 1;
   param.Priority = 0;
   param.Grabs = 0;
@@ -163,6 +164,10 @@ TObjParam TExecBook::DefaultParam() {
   param.FaceColor = 0xF0FBFF;
   param.Coating = true;
   return param;
+}
+
+TObjParam TExecBook::DefaultParam() {
+  return BookParam(QStringLiteral("実行ウィンドー"));
 }
 
 TExecBook::TExecBook() : TExecBook(DefaultParam()) {}
@@ -471,17 +476,7 @@ TObjInfo TSaveBook::GetObjInfo() {
 }
 
 TObjParam TSaveBook::DefaultParam() {
-  TObjParam param;
-  param.ObjName = QString::fromUtf16(kKindName);
-  param.Layer = 1;
-  param.Priority = 0;
-  param.Grabs = 0;
-  param.ActType = {atShow};
-  param.Width = 1;
-  param.LineColor = clNone;
-  param.FaceColor = 0xF0FBFF;
-  param.Coating = true;
-  return param;
+  return BookParam(QString::fromUtf16(kKindName));
 }
 
 TSaveBook::TSaveBook() : TSaveBook(DefaultParam()) {}

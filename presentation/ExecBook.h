@@ -194,6 +194,10 @@ private:
 
 // Program-wide references (null when none); the presentation creator makes
 // and frees the books.
+// The objects of aObj's pool other than aObj itself, in pool order (a
+// copy, so that the pool may change meanwhile).
+TObjList PoolOf(const TCommonObj *aObj);
+
 TExecBook *ExecBook();
 void SetExecBook(TExecBook *aBook);
 TSaveBook *SaveBook();

@@ -223,6 +223,7 @@ void TExecutCreator::ExecConstruct(int aPosition) {
   SetCurrentBook(FBook.get());
   if (!FForm) {
     FForm = std::make_unique<TExecForm>(FBase);
+    FForm->SetFormColor(WindowColor());
     FForm->QuitAll = [] { QApplication::quit(); };
     FForm->CloseQuestion = [] { return true; };
     FForm->AcceptDropFiles = [](const QStringList &aFiles) {

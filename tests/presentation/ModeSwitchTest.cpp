@@ -48,6 +48,8 @@ protected:
     SetMessageBox(std::make_unique<TSilentBox>());
   }
   void TearDown() override {
+    // A presentation window closed by a switch frees itself later.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     if (TSysContext::Started()) {
       SysInfo().AuthorCreator = nullptr;
       SysInfo().ExecutCreator = nullptr;
@@ -70,7 +72,8 @@ protected:
     SysInfo().AuthorCreator = author_.get();
     TAuthorBook *book = author_->Book();
     NewEmptyBook(*book);
-    for (int i = 2; i <= aPages; ++i) book->CreatePageAt(i - 1);
+    for (int i = 2; i <= aPages; ++i)
+      book->CreatePageAt(i - 1);
     author_->AuthorConstruct(poDesktopCenter);
   }
   TTestRect *Place(TCustomCompo *aPage, double x, double y) {

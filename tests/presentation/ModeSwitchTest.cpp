@@ -165,6 +165,10 @@ TEST_F(ModeSwitchTest, TheCommonPageStartsPresentationAtPageOne) {
   author_->Book()->SetPage(0);
   exec_->AuthorToExecute();
   EXPECT_EQ(exec_->Book()->Page(), 1);
+  // Even a new book (the common page and one empty page) writes more than
+  // the bytes that count as an empty stream.
+  EXPECT_GT(BookStream()->Size(), kEmptyBookStreamSize);
+  RecordProperty("new_book_stream_bytes", int(BookStream()->Size()));
 }
 
 TEST_F(ModeSwitchTest, AStreamOfAThousandBytesIsEmptyAndTheDocumentOpens) {

@@ -19,8 +19,10 @@
 #include "presentation/ExecCreator.h"
 #include "presentation/ExecForm.h"
 #include "shell/books/AuthorBook.h"
+#include "shell/books/OpenFile.h"
 #include "shell/modes/AuthorForm.h"
 #include "shell/modes/BookStream.h"
+#include "shell/modes/CommandActions.h"
 #include "shell/modes/ModeCreator.h"
 #include "shell/startup/BaseForm.h"
 #include "shell/startup/ProgramStart.h"
@@ -223,6 +225,20 @@ TEST_F(ModeSwitchTest, FitExecZoomKeepsOneForAMatchingPanelElseTheLargerRatio) {
     EXPECT_NEAR(double(exec_->FitExecZoom(&panel)), double(c.zoom), 1e-9) << c.w << "x" << c.h;
   }
   exec_->Book()->SetGraphicPanel(exec_->Form()->GraphicPanel());
+}
+
+TEST_F(ModeSwitchTest, OpeningABookForAuthoringEmptiesTheSavedPages) {
+  Start(2);
+  const QString file = dir_.path() + QStringLiteral("/本.lmm");
+  ASSERT_TRUE(author_->Book()->SaveToFile(file, QString()));
+  exec_->AuthorToExecute();
+  ExecuteCommand(QStringLiteral("PageSave"));
+  ASSERT_EQ(exec_->SavedPages()->Count(), 2); // the common page and page 1
+  author_->ExecuteToAuthor();
+  EXPECT_EQ(exec_->SavedPages()->Count(), 2); // kept across the switch
+  ASSERT_TRUE(TOpenFile(file, QStringLiteral("編集")).Open());
+  EXPECT_EQ(exec_->SavedPages()->Count(), 0);
+  EXPECT_TRUE(BookStreamEmpty());
 }
 
 } // namespace

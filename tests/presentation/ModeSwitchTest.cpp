@@ -239,6 +239,12 @@ TEST_F(ModeSwitchTest, OpeningABookForAuthoringEmptiesTheSavedPages) {
   ASSERT_TRUE(TOpenFile(file, QStringLiteral("編集")).Open());
   EXPECT_EQ(exec_->SavedPages()->Count(), 0);
   EXPECT_TRUE(BookStreamEmpty());
+  // Presenting and coming back keeps the document's file (not its folder)
+  // as the program's document.
+  SysInfo().FileName = file;
+  exec_->AuthorToExecute();
+  author_->ExecuteToAuthor();
+  EXPECT_EQ(SysInfo().FileName, file);
 }
 
 } // namespace

@@ -140,18 +140,25 @@ void RegisterExecBookClasses(TObjClassList &aList) {
 
 // ---- TExecBook ----
 
-TObjInfo TExecBook::GetObjInfo() {
+// The catalogue record of the presentation-side books and pages: windows
+// of no palette place, shown and sized.
+static TObjInfo WindowInfo(const QString &aName, TFormType aForms) {
   TObjInfo info;
   info.IndexNo = -1;
   info.ClassName = QStringLiteral("ウィンドウ");
-  info.Name = QString::fromUtf16(kKindName);
-  info.FormType = {otSurface, otExec};
+  info.Name = aName;
+  info.FormType = aForms;
   info.ActType = {atShow, atSize};
+  return info;
+}
+
+TObjInfo TExecBook::GetObjInfo() {
+  TObjInfo info = WindowInfo(QString::fromUtf16(kKindName), {otSurface, otExec});
   info.Hint = QStringLiteral("実行ブック");
   return info;
 }
 
-// The record the two presentation-side books start from.
+// The record the presentation-side books and pages start from.
 static TObjParam BookParam(const QString &aName) {
   TObjParam param;
   param.ObjName = aName;
@@ -270,28 +277,16 @@ void TExecBook::ResetPage(TStream &aStream) {
 // ---- TExecPage ----
 
 TObjInfo TExecPage::GetObjInfo() {
-  TObjInfo info;
-  info.IndexNo = -1;
-  info.ClassName = QStringLiteral("ウィンドウ");
-  info.Name = QString::fromUtf16(kKindName);
-  info.FormType = {otSurface, otExec};
-  info.ActType = {atShow, atSize};
+  TObjInfo info = WindowInfo(QString::fromUtf16(kKindName), {otSurface, otExec});
   info.Caption = QStringLiteral("実行頁");
   info.Hint = QStringLiteral("実行ウィンドー");
   return info;
 }
 
 TObjParam TExecPage::DefaultParam() {
-  TObjParam param;
-  param.ObjName = QString::fromUtf16(kKindName);
-  param.Layer = 1;
+  TObjParam param = BookParam(QString::fromUtf16(kKindName));
   param.Priority = 50;
   param.Grabs = 4;
-  param.ActType = {atShow};
-  param.Width = 1;
-  param.LineColor = clNone;
-  param.FaceColor = 0xF0FBFF;
-  param.Coating = true;
   param.Text = QStringLiteral("Page");
   return param;
 }
@@ -466,13 +461,7 @@ TCommonObj *TExecPage::Search(TRealPoint aPos, TSearch aKind) {
 // ---- TSaveBook ----
 
 TObjInfo TSaveBook::GetObjInfo() {
-  TObjInfo info;
-  info.IndexNo = -1;
-  info.ClassName = QStringLiteral("ウィンドウ");
-  info.Name = QString::fromUtf16(kKindName);
-  info.FormType = {otSurface, otPicture};
-  info.ActType = {atShow, atSize};
-  return info;
+  return WindowInfo(QString::fromUtf16(kKindName), {otSurface, otPicture});
 }
 
 TObjParam TSaveBook::DefaultParam() {

@@ -49,6 +49,9 @@ void Later(std::function<void()> aRun) {
       aRun();
     } catch (const Exception &e) {
       ShowError(e.Message());
+    } catch (const std::exception &) {
+      // Never the library's own English text.
+      ShowError(QStringLiteral("表示を切り替えられませんでした。"));
     }
   });
 }
@@ -266,14 +269,8 @@ void TExecutCreator::AuthorToExecute() {
   int page = 1;
   TMetaBook *author = CurrentBook();
   FBase->Loading = true;
-  if (TAbUndo *undo = AbUndo(); undo && undo->Count() > 0) CloseDlgRequest() = true;
-  IModeCreator *authorCreator = TSysContext::Started() ? SysInfo().AuthorCreator : nullptr;
-  if (authorCreator && authorCreator->WindowExists()) {
-    page = authorCreator->ModePage();
-    authorCreator->CloseMode(false);
-  }
-  SetCurrentBook(FBook.get());
-  // Whatever happens from here, the window shows and the surface paints.
+  // Whatever happens from here, the surface paints again and the window,
+  // once made, shows.
   struct TShowGuard {
     TExecutCreator *Creator;
     ~TShowGuard() {
@@ -284,6 +281,13 @@ void TExecutCreator::AuthorToExecute() {
       }
     }
   } guard{this};
+  if (TAbUndo *undo = AbUndo(); undo && undo->Count() > 0) CloseDlgRequest() = true;
+  IModeCreator *authorCreator = TSysContext::Started() ? SysInfo().AuthorCreator : nullptr;
+  if (authorCreator && authorCreator->WindowExists()) {
+    page = authorCreator->ModePage();
+    authorCreator->CloseMode(false);
+  }
+  SetCurrentBook(FBook.get());
   if (TSysContext::Started()) {
     SysInfo().SetSysMode(smExec);
     SysInfo().SetZoom(1);

@@ -67,7 +67,7 @@ const QString kPinKind = QStringLiteral("留針");
 const QString kOldFileMark = QStringLiteral("V2.0以前のファイル");
 
 // A panel that reports its resizes (the layout of the window's panels is
-// done by the window itself, in the design's pixels).
+// done by the window itself, in its own fixed pixel sizes).
 class TResizePanel : public QWidget {
 public:
   explicit TResizePanel(QWidget *aParent) : QWidget(aParent) {}

@@ -59,7 +59,7 @@ protected:
 // The program-wide selector; null when none.
 TPenSelctor *PenSelector();
 
-// The current pen specification (the selector's, or the default one).
+// The pen the next stroke takes: the selector's, or the default pen.
 const TPenSpec &CurrentPenSpec();
 
 } // namespace lumora

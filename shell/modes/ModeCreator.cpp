@@ -34,23 +34,6 @@ namespace {
 TColor gWindowColor = 14014425;
 TFileOpen gFileOpener;
 
-// The window's drawing stays off while it is rebuilt, and comes back
-// whatever happens.
-class TDrawLock {
-public:
-  explicit TDrawLock(QWidget *aWidget) : FWidget(aWidget) {
-    if (FWidget) FWidget->setUpdatesEnabled(false);
-  }
-  ~TDrawLock() {
-    if (FWidget) FWidget->setUpdatesEnabled(true);
-  }
-  TDrawLock(const TDrawLock &) = delete;
-  TDrawLock &operator=(const TDrawLock &) = delete;
-
-private:
-  QPointer<QWidget> FWidget;
-};
-
 // The base form paints nothing while the book is exchanged.
 class TLoadingGuard {
 public:

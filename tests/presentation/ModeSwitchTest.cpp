@@ -239,10 +239,12 @@ TEST_F(ModeSwitchTest, OpeningABookForAuthoringEmptiesTheSavedPages) {
   ASSERT_TRUE(TOpenFile(file, QStringLiteral("編集")).Open());
   EXPECT_EQ(exec_->SavedPages()->Count(), 0);
   EXPECT_TRUE(BookStreamEmpty());
-  // Presenting and coming back keeps the document's file (not its folder)
-  // as the program's document.
-  SysInfo().FileName = file;
+  // A book opened while presenting names its file and its folder; coming
+  // back makes the file (not the folder) the program's document.
   exec_->AuthorToExecute();
+  exec_->Book()->Param.Text = file;
+  exec_->Book()->FilePath = dir_.path() + QStringLiteral("/");
+  SysInfo().FileName.clear();
   author_->ExecuteToAuthor();
   EXPECT_EQ(SysInfo().FileName, file);
 }

@@ -122,7 +122,17 @@ void TExecutCreator::CreateExecBooks() {
 void TExecutCreator::MakeActions() {
   auto add = [this](const QString &aName, std::function<void()> aRun) {
     auto action = std::make_unique<TAction>(aName);
-    action->OnExecute = [aRun = std::move(aRun)](TAction *) { aRun(); };
+    // A command runs from a button or a key: what fails is said, never
+    // thrown into the window's event handling.
+    action->OnExecute = [aRun = std::move(aRun)](TAction *) {
+      try {
+        aRun();
+      } catch (const Exception &e) {
+        ShowError(e.Message());
+      } catch (const std::exception &) {
+        ShowError(QStringLiteral("この操作を行えませんでした。"));
+      }
+    };
     RegisterCommandAction(action.get());
     FActions.push_back(std::move(action));
   };

@@ -37,7 +37,7 @@ namespace {
 constexpr TColor kExecWindowColor = 13159887;
 
 void ShowError(const QString &aText) {
-  MessageBox().Show(aText, QApplication::applicationDisplayName(), TMsgButtons::mbOK);
+  MessageBox().Show(aText, ProgramTitle(), TMsgButtons::mbOK);
 }
 
 // Runs a mode switch once the event that asked for it is over: the switch
@@ -121,20 +121,7 @@ void TExecutCreator::CreateExecBooks() {
 
 void TExecutCreator::MakeActions() {
   auto add = [this](const QString &aName, std::function<void()> aRun) {
-    auto action = std::make_unique<TAction>(aName);
-    // A command runs from a button or a key: what fails is said, never
-    // thrown into the window's event handling.
-    action->OnExecute = [aRun = std::move(aRun)](TAction *) {
-      try {
-        aRun();
-      } catch (const Exception &e) {
-        ShowError(e.Message());
-      } catch (const std::exception &) {
-        ShowError(QStringLiteral("この操作を行えませんでした。"));
-      }
-    };
-    RegisterCommandAction(action.get());
-    FActions.push_back(std::move(action));
+    FActions.push_back(NewCommandAction(aName, std::move(aRun)));
   };
   auto mode = [] { return TSysContext::Started() ? SysInfo().SysMode() : smAuthor; };
   add(QStringLiteral("Execute"), [this, mode] {
@@ -154,10 +141,13 @@ void TExecutCreator::MakeActions() {
     ResetPage();
     if (FUndo) FUndo->Clear();
   });
+  // The page buttons turn the presented book, or the author book while
+  // authoring.
   auto turn = [this, mode](int aStep) {
-    if (mode() != smExec || CurrentBook() != FBook.get()) return;
-    const int next = FBook->Page() + aStep;
-    if (next >= 1 && next < FBook->Count()) FBook->SetPage(next);
+    TMetaBook *book = CurrentBook();
+    if (!book || (mode() == smExec && book != FBook.get())) return;
+    const int next = book->Page() + aStep;
+    if (next >= 1 && next < book->Count()) book->SetPage(next);
   };
   add(QStringLiteral("NextPage"), [turn] { turn(1); });
   add(QStringLiteral("PrePage"), [turn] { turn(-1); });

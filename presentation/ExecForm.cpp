@@ -39,12 +39,14 @@
 #include "shell/controls/ColorPicker.h"
 #include "shell/controls/P1Graphic.h"
 #include "shell/controls/PicButton.h"
+#include "shell/controls/ToolGlyphs.h"
 #include "shell/input/Drag.h"
 #include "shell/input/Grips.h"
 #include "shell/input/MouseHandler.h"
 #include "shell/modes/CommandActions.h"
 #include "shell/modes/ModeCreator.h"
 #include "shell/startup/BaseForm.h"
+#include "shell/startup/Startup.h"
 
 namespace lumora {
 
@@ -66,95 +68,9 @@ constexpr TColor kCream = 0xF0FBFF;
 const QString kPinKind = QStringLiteral("留針");
 const QString kOldFileMark = QStringLiteral("V2.0以前のファイル");
 
-// A panel that reports its resizes (the layout of the window's panels is
-// done by the window itself, in its own fixed pixel sizes).
-class TResizePanel : public QWidget {
-public:
-  explicit TResizePanel(QWidget *aParent) : QWidget(aParent) {}
-  std::function<void()> OnResize;
-
-protected:
-  void resizeEvent(QResizeEvent *aEvent) override {
-    QWidget::resizeEvent(aEvent);
-    if (OnResize) OnResize();
-  }
-};
-
-// The colour sample: after its own paint, the back colour fills the client
-// rectangle inset by one pixel, so that the frame stays and the colour
-// shows whole.
-class TFaceSample : public TP1Graphic {
-public:
-  using TP1Graphic::TP1Graphic;
-
-protected:
-  void Paint(TCanvas &aCanvas) override {
-    TP1Graphic::Paint(aCanvas);
-    aCanvas.Brush().SetColor(BackColor());
-    aCanvas.FillRect(Rect(1, 1, width() - 1, height() - 1));
-  }
-};
-
-// A memo picture: paints the current book's memo aNo over its own paint.
-class TMemoPict : public TP1Graphic {
-public:
-  TMemoPict(int aNo, QWidget *aParent) : TP1Graphic(aParent), FNo(aNo) {}
-
-protected:
-  void Paint(TCanvas &aCanvas) override {
-    TP1Graphic::Paint(aCanvas);
-    if (TMetaBook *book = CurrentBook()) book->MemoPaint(FNo, aCanvas);
-  }
-
-private:
-  int FNo;
-};
-
-// The picture strip of a tool button, drawn here: up, disabled and down
-// cells with the button's symbol; the corners keep the strip's transparent
-// colour (the pixel at the bottom left of a cell).
-std::unique_ptr<TBitmap> GlyphStrip(int aSize, const QString &aSymbol) {
-  QImage strip(aSize * 3, aSize, QImage::Format_RGB32);
-  strip.fill(QColor(255, 0, 255));
-  QPainter painter(&strip);
-  painter.setRenderHint(QPainter::Antialiasing);
-  QFont font = painter.font();
-  font.setPixelSize(std::max(8, aSize * 11 / 20));
-  font.setBold(true);
-  painter.setFont(font);
-  const QColor faces[3] = {QColor(240, 240, 236), QColor(226, 226, 222), QColor(178, 202, 232)};
-  const QColor inks[3] = {QColor(40, 48, 72), QColor(160, 160, 160), QColor(16, 32, 96)};
-  for (int k = 0; k < 3; ++k) {
-    const QRectF cell(k * aSize + 1.5, 1.5, aSize - 3, aSize - 3);
-    painter.setPen(QPen(QColor(120, 124, 136), 1));
-    painter.setBrush(faces[k]);
-    painter.drawRoundedRect(cell, 4, 4);
-    painter.setPen(inks[k]);
-    painter.drawText(cell.translated(k == 2 ? 1 : 0, k == 2 ? 1 : 0), Qt::AlignCenter, aSymbol);
-  }
-  painter.end();
-  auto bitmap = std::make_unique<TBitmap>();
-  bitmap->SetImage(strip);
-  return bitmap;
-}
-
 TP1PicButton *NewButton(QWidget *aParent, const QString &aName, const QString &aSymbol,
                         int aSize = kToolSize, TPicBtnKind aKind = bkButton) {
-  auto *button = new TP1PicButton(aParent);
-  button->setObjectName(aName);
-  button->SetPicKind(aKind);
-  button->SetPicCount(3);
-  button->SetPicture(GlyphStrip(aSize, aSymbol).get());
-  button->resize(aSize, aSize);
-  return button;
-}
-
-// A hint "short|long": the short part is the tool tip, the long one the
-// status tip.
-void SetHint(QWidget *aWidget, const QString &aHint) {
-  const int bar = aHint.indexOf(u'|');
-  aWidget->setToolTip(bar < 0 ? aHint : aHint.left(bar));
-  aWidget->setStatusTip(bar < 0 ? aHint : aHint.mid(bar + 1));
+  return NewToolButton(aParent, aName, aSymbol, aSize, aKind);
 }
 
 TMouseEventHandler *PageHandler() {
@@ -177,7 +93,7 @@ void CloseColorPicker() {
 }
 
 void ShowMessage(const QString &aText) {
-  MessageBox().Show(aText, QApplication::applicationDisplayName(), TMsgButtons::mbOK);
+  MessageBox().Show(aText, ProgramTitle(), TMsgButtons::mbOK);
 }
 
 } // namespace
@@ -216,7 +132,7 @@ TExecForm::TExecForm(TBaseForm *aBase, QWidget *aOwner)
     : QMainWindow(aOwner == aBase ? nullptr : aOwner), FBase(aBase) {
   setWindowFlag(Qt::Window);
   setObjectName(QStringLiteral("ExecForm"));
-  setWindowTitle(QApplication::applicationDisplayName());
+  setWindowTitle(ProgramTitle());
   setWindowIcon(QApplication::windowIcon());
   QFont font = this->font();
   font.setPixelSize(12);
@@ -470,7 +386,7 @@ void TExecForm::BuildButtons() {
   GoLeftBtn->SetTag(1);
   GoLeftBtn->hide();
   for (TP1PicButton *go : {GoRightBtn, GoLeftBtn}) {
-    SetHint(go, QStringLiteral("操作パネル移動"));
+    SetToolHint(go, QStringLiteral("操作パネル移動"));
     go->move(kOpcnWidth - 22 - 4, (kTopHeight - 22) / 2);
     go->OnMouseUp = [this](QWidget *aSender, Qt::MouseButton, Qt::KeyboardModifiers, int, int) {
       GoBtnMouseUp(static_cast<TP1PicButton *>(aSender)->Tag());
@@ -479,16 +395,16 @@ void TExecForm::BuildButtons() {
   RetPgBtn = NewButton(SvPagePnl, QStringLiteral("RetPgBtn"), QStringLiteral("元"), kSavePageSize,
                        bkAltBtn);
   RetPgBtn->move(32, (kTopHeight - kSavePageSize) / 2);
-  SetHint(RetPgBtn, QStringLiteral("元のページ"));
+  SetToolHint(RetPgBtn, QStringLiteral("元のページ"));
   SvToFlBtn = NewButton(SvPagePnl, QStringLiteral("SvToFlBtn"), QStringLiteral("F"), kSavePageSize);
-  SetHint(SvToFlBtn, QStringLiteral("ファイルへ保存する"));
+  SetToolHint(SvToFlBtn, QStringLiteral("ファイルへ保存する"));
   SvToFlBtn->OnMouseUp = [this](QWidget *, Qt::MouseButton aButton, Qt::KeyboardModifiers, int,
                                 int) {
     if (aButton == Qt::LeftButton) SvToFlBtnMouseUp();
   };
 
   // The buttons of the own actions and the rest.
-  SetHint(Colorbtn, QStringLiteral("カラーパレット"));
+  SetToolHint(Colorbtn, QStringLiteral("カラーパレット"));
   SavePageBtn->OnMouseMove = [this](QWidget *, Qt::MouseButton, Qt::KeyboardModifiers, int, int) {
     SavePageBtn->setToolTip(SpriteList().Active() ? QStringLiteral("アニメ中はページ保存できません")
                                                   : QStringLiteral("このページを保存する"));
@@ -575,10 +491,10 @@ void TExecForm::RegisterButtons() {
   ExUndoBtn->SetAction(ExUndoAction);
   PrintButton->SetAction(PrintPage);
   SaveByPictBtn->SetAction(SavePageToJpeg);
-  SetHint(DeleteButton, QStringLiteral("削除|選択部分を削除する"));
-  SetHint(ExUndoBtn, QStringLiteral("アンドゥ"));
-  SetHint(ResetBtn, QStringLiteral("ページ・クリア"));
-  SetHint(CloseButton, QStringLiteral("終了|アプリケーションを終了する"));
+  SetToolHint(DeleteButton, QStringLiteral("削除|選択部分を削除する"));
+  SetToolHint(ExUndoBtn, QStringLiteral("アンドゥ"));
+  SetToolHint(ResetBtn, QStringLiteral("ページ・クリア"));
+  SetToolHint(CloseButton, QStringLiteral("終了|アプリケーションを終了する"));
 
   // Outside the mediator: the mode button (back to authoring, shown
   // pressed) and the page-save button.
@@ -760,7 +676,7 @@ void TExecForm::PagePaint() {
   if (FBtnMediator) FBtnMediator->ClearState(false);
   const TMetaBook *book = CurrentBook();
   StatusPanel0->setText(book ? book->StrPage() : QString());
-  setWindowTitle(QApplication::applicationDisplayName());
+  setWindowTitle(ProgramTitle());
 }
 
 void TExecForm::InvalidateMemos() {

@@ -1,6 +1,9 @@
 #include "platform/graphics/Color.h"
 
+#include <QString>
 #include <array>
+#include <cstdint>
+#include <utility>
 
 namespace lumora {
 
@@ -60,6 +63,72 @@ QColor ToQColor(TColor color) {
 TColor FromQColor(const QColor &color) {
   const QColor c = color.toRgb();
   return RGB(c.red(), c.green(), c.blue());
+}
+
+std::optional<TColor> StringToColor(const QString &aText) {
+  static const std::pair<const char *, TColor> kNames[] = {
+      {"clBlack", clBlack},
+      {"clMaroon", clMaroon},
+      {"clGreen", clGreen},
+      {"clOlive", clOlive},
+      {"clNavy", clNavy},
+      {"clPurple", clPurple},
+      {"clTeal", clTeal},
+      {"clGray", clGray},
+      {"clSilver", clSilver},
+      {"clRed", clRed},
+      {"clLime", clLime},
+      {"clYellow", clYellow},
+      {"clBlue", clBlue},
+      {"clFuchsia", clFuchsia},
+      {"clAqua", clAqua},
+      {"clWhite", clWhite},
+      {"clMoneyGreen", 0xC0DCC0},
+      {"clSkyBlue", 0xF0CAA6},
+      {"clCream", 0xF0FBFF},
+      {"clMedGray", 0xA4A0A0},
+      {"clNone", clNone},
+      {"clDefault", clDefault},
+      {"clScrollBar", clScrollBar},
+      {"clBackground", clBackground},
+      {"clActiveCaption", clActiveCaption},
+      {"clInactiveCaption", clInactiveCaption},
+      {"clMenu", clMenu},
+      {"clWindow", clWindow},
+      {"clWindowFrame", clWindowFrame},
+      {"clMenuText", clMenuText},
+      {"clWindowText", clWindowText},
+      {"clCaptionText", clCaptionText},
+      {"clActiveBorder", clActiveBorder},
+      {"clInactiveBorder", clInactiveBorder},
+      {"clAppWorkSpace", clAppWorkSpace},
+      {"clHighlight", clHighlight},
+      {"clHighlightText", clHighlightText},
+      {"clBtnFace", clBtnFace},
+      {"clBtnShadow", clBtnShadow},
+      {"clGrayText", clGrayText},
+      {"clBtnText", clBtnText},
+      {"clInactiveCaptionText", clInactiveCaptionText},
+      {"clBtnHighlight", clBtnHighlight},
+      {"cl3DDkShadow", cl3DDkShadow},
+      {"cl3DLight", cl3DLight},
+      {"clInfoText", clInfoText},
+      {"clInfoBk", clInfoBk},
+  };
+  const QString text = aText.trimmed();
+  for (const auto &[name, color] : kNames)
+    if (text.compare(QLatin1String(name), Qt::CaseInsensitive) == 0) return color;
+  bool ok = false;
+  qlonglong value = 0;
+  if (text.startsWith(u'$'))
+    value = text.mid(1).toLongLong(&ok, 16);
+  else if (text.startsWith(QLatin1String("0x"), Qt::CaseInsensitive))
+    value = text.mid(2).toLongLong(&ok, 16);
+  else
+    value = text.toLongLong(&ok, 10);
+  // A colour is one 32-bit word; "$FF000005" and -16777211 name the same.
+  if (!ok || value < INT32_MIN || value > qlonglong(UINT32_MAX)) return std::nullopt;
+  return TColor(uint32_t(value));
 }
 
 } // namespace lumora

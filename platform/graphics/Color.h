@@ -4,6 +4,9 @@
 // canvas. They become QColor only when they reach the canvas.
 #include <QColor>
 #include <cstdint>
+#include <optional>
+
+class QString;
 
 namespace lumora {
 
@@ -63,6 +66,11 @@ TColor ColorToRGB(TColor color);
 QColor ToQColor(TColor color);
 // The $00BBGGRR value of an RGB QColor (alpha ignored).
 TColor FromQColor(const QColor &color);
+
+// A colour written in a settings file: a colour name ("clBlack",
+// "clBtnFace", any case) or a number (decimal, or hexadecimal after "$" or
+// "0x"). Nothing when the text is neither.
+std::optional<TColor> StringToColor(const QString &aText);
 
 inline constexpr TColor RGB(int r, int g, int b) {
   return TColor((r & 0xFF) | ((g & 0xFF) << 8) | ((b & 0xFF) << 16));

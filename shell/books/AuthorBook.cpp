@@ -194,6 +194,19 @@ TObjParam TAuthorPage::DefaultParam() {
   return param;
 }
 
+void TAuthorBook::SaveToBookStream(TStream &aStream, const QString &aOption) {
+  TOpenAuthorPage *opener = AuthorPageOpener();
+  TMetaPage *page = opener && opener->Zoomed() ? opener->Page() : nullptr;
+  if (page) opener->Close();
+  try {
+    TMetaBook::SaveToBookStream(aStream, aOption);
+  } catch (...) {
+    if (page) opener->Open(page);
+    throw;
+  }
+  if (page) opener->Open(page);
+}
+
 TAuthorPage::TAuthorPage() : TAuthorPage(DefaultParam()) {}
 
 std::unique_ptr<TAuthorPage> TAuthorPage::Numbered(int aNo) {
@@ -274,7 +287,9 @@ TCommonObj *TAuthorPage::Search(TRealPoint aPos, TSearch aKind) {
 void TAuthorPage::PaintBackground(TCanvas &aCanvas) {
   TMetaPage::PaintBackground(aCanvas);
   if (!TSysContext::Started() || SysInfo().FileVersion <= 2) return;
-  const int w = CurrentWinWidth(), h = CurrentWinHeight();
+  // The page's right and bottom edges as shown, at the page's zoom.
+  const TRect shown = WinRect();
+  const int w = shown.Right, h = shown.Bottom;
   TPen &pen = aCanvas.Pen();
   pen.SetStyle(psDot);
   pen.SetWidth(1);

@@ -46,6 +46,9 @@ public:
   // The book file's reader; then the folder and name of the book and the
   // system state's file name are the file's.
   bool LoadFromFile(const QString &aFile, QString &aHeader) override;
+  // Writes the book with the work page at its own size: a page open at a
+  // zoom is put back for the writing and zoomed again after it.
+  void SaveToBookStream(TStream &aStream, const QString &aOption) override;
 
 protected:
   // Makes the program's author page opener.

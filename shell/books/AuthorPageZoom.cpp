@@ -98,6 +98,10 @@ void TOpenAuthorPage::Open(TMetaPage *aPage) {
     obj.Zoom(FOpenZoom);
 }
 
+bool TOpenAuthorPage::Zoomed() const {
+  return FPage && !FOrgObjes.empty() && !NearOne(FOpenZoom);
+}
+
 void TOpenAuthorPage::Close() {
   if (TSysContext::Started())
     if (IMouseHandler *handler = SysInfo().GrabHandle()) {

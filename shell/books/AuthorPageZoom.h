@@ -42,6 +42,9 @@ public:
   // Puts every recorded object back and forgets them.
   void Close();
   int Count() const { return int(FOrgObjes.size()); }
+  // The page open, and whether its objects are scaled.
+  TMetaPage *Page() const { return FPage; }
+  bool Zoomed() const;
 
 private:
   TMetaPage *FPage = nullptr;

@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "core/system/SysContext.h"
+#include "shell/startup/Startup.h"
 
 namespace lumora {
 
@@ -82,7 +83,7 @@ void TCloseOKDlg::Build() {
 }
 
 void TCloseOKDlg::FormCreate() {
-  setWindowTitle(QGuiApplication::applicationDisplayName());
+  setWindowTitle(ProgramTitle());
   if (SysInfo().SysMode() != smAuthor) {
     Label1->setText(FMessage1.isEmpty() ? QStringLiteral("終わる前に編集へ戻りますか。")
                                         : FMessage1);

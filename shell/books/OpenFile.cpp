@@ -17,6 +17,7 @@
 #include "shell/input/PaletteChoice.h"
 #include "shell/modes/BookStream.h"
 #include "shell/startup/BaseForm.h"
+#include "shell/startup/Startup.h"
 
 namespace lumora {
 
@@ -214,7 +215,7 @@ bool TOpenFile::Insert() {
     FOpenFileName.clear();
     return false;
   }
-  const QString caption = QApplication::applicationDisplayName();
+  const QString caption = ProgramTitle();
   const QString ext = QFileInfo(FOpenFileName).suffix().toLower();
   if (ext != QStringLiteral("lmm") && ext != QStringLiteral("lmm2")) {
     MessageBox().Show(QStringLiteral("V2.0以前のファイルは挿入出来ません。"), caption,

@@ -19,6 +19,7 @@
 #include "shell/input/Grips.h"
 #include "shell/input/MouseEvents.h"
 #include "shell/input/PaletteChoice.h"
+#include "shell/startup/Startup.h"
 
 namespace lumora {
 
@@ -203,7 +204,7 @@ template <class F> void TMouseEventHandler::Guarded(F aStep) {
 }
 
 void TMouseEventHandler::ShowHandlerMessage(const QString &aText) {
-  MessageBox().Show(aText, QGuiApplication::applicationDisplayName(), TMsgButtons::mbOK);
+  MessageBox().Show(aText, ProgramTitle(), TMsgButtons::mbOK);
 }
 
 void TMouseEventHandler::mousePressEvent(QMouseEvent *aEvent) {

@@ -19,6 +19,11 @@ public:
   virtual void SetPageList(const QString &aTitle, int aActive) = 0;
   virtual void SetActivePage(int aPage) = 0;
   virtual void Show() = 0;
+  // Whether it shows; its move to the home place the mode window gives
+  // (the system state's home rectangle); closing it.
+  virtual bool Showing() const { return false; }
+  virtual void GoHomePosition() {}
+  virtual void Close() {}
 };
 
 // The title of the palette's list of the book's pages.

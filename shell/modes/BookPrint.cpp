@@ -17,6 +17,7 @@
 #include "core/system/SysInfo.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/ui/MessageBox.h"
+#include "shell/startup/Startup.h"
 
 namespace lumora {
 
@@ -160,7 +161,7 @@ bool TBookPrint::PrintSheet(TMetaBook &aBook, int aFirst, int aLast) {
   QPainter painter;
   if (!painter.begin(&FPrinter)) {
     MessageBox().Show(QStringLiteral("印刷を始められませんでした。プリンターを確かめて下さい。"),
-                      QApplication::applicationDisplayName(), TMsgButtons::mbOK);
+                      ProgramTitle(), TMsgButtons::mbOK);
     return false;
   }
   bool cancelled = false;

@@ -2,7 +2,10 @@
 
 #include <QHash>
 
+#include "platform/system/Exception.h"
+#include "platform/ui/MessageBox.h"
 #include "shell/controls/Action.h"
+#include "shell/startup/Startup.h"
 
 namespace lumora {
 
@@ -33,6 +36,24 @@ void UnregisterCommandAction(TAction *aAction) {
 bool ExecuteCommand(const QString &aName) {
   TAction *action = CommandAction(aName);
   return action && action->Execute();
+}
+
+std::unique_ptr<TAction> NewCommandAction(const QString &aName, std::function<void()> aRun) {
+  auto action = std::make_unique<TAction>(aName);
+  action->OnExecute = [aRun = std::move(aRun)](TAction *) {
+    const auto say = [](const QString &aText) {
+      MessageBox().Show(aText, ProgramTitle(), TMsgButtons::mbOK);
+    };
+    try {
+      aRun();
+    } catch (const Exception &e) {
+      say(e.Message());
+    } catch (const std::exception &) {
+      say(QStringLiteral("この操作を行えませんでした。"));
+    }
+  };
+  RegisterCommandAction(action.get());
+  return action;
 }
 
 } // namespace lumora

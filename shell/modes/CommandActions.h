@@ -3,6 +3,8 @@
 // their buttons and keys to the commands that exist. The command module
 // registers its actions here; an action asked for before it exists is null.
 #include <QString>
+#include <functional>
+#include <memory>
 
 namespace lumora {
 
@@ -14,6 +16,12 @@ TAction *CommandAction(const QString &aName);
 // caller keeps it and unregisters it before it is freed.
 void RegisterCommandAction(TAction *aAction);
 void UnregisterCommandAction(TAction *aAction);
+// A new action named aName, registered, that runs aRun: what fails is said
+// in one message (the exception's own text for lumora::Exception, a plain
+// Japanese one otherwise), never thrown into the window's event handling.
+// The caller keeps it and unregisters it before it is freed.
+std::unique_ptr<TAction> NewCommandAction(const QString &aName, std::function<void()> aRun);
+
 // Runs the action named aName when it exists and is enabled; answers
 // whether it ran.
 bool ExecuteCommand(const QString &aName);

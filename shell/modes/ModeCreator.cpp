@@ -15,10 +15,12 @@
 #include "shell/books/AuthorBook.h"
 #include "shell/books/OpenFile.h"
 #include "shell/controls/Action.h"
+#include "shell/controls/ToolGlyphs.h"
 #include "shell/input/Adsorb.h"
 #include "shell/input/AuthorHandler.h"
 #include "shell/input/Grips.h"
 #include "shell/input/PaletteChoice.h"
+#include "shell/modes/AuthorCommands.h"
 #include "shell/modes/AuthorForm.h"
 #include "shell/modes/BookStream.h"
 #include "shell/modes/CommandActions.h"
@@ -121,6 +123,31 @@ void TMonitorSetter::SaveFormRect(QWidget *aForm) {
   FWindowState = form->windowState();
 }
 
+void CentreOnWorkArea(QWidget &aForm) {
+  const QScreen *screen = aForm.screen() ? aForm.screen() : QApplication::primaryScreen();
+  if (!screen) return;
+  const QRect work = screen->availableGeometry();
+  const QSize size = aForm.frameGeometry().size();
+  aForm.move(work.left() + std::max(0, (work.width() - size.width()) / 2),
+             work.top() + std::max(0, (work.height() - size.height()) / 2));
+}
+
+void TMonitorSetter::SetupAuthorRect(TAuthorForm &aForm, TMetaBook *aBook) {
+  aForm.setWindowState(FWindowState);
+  const TRect needed = aForm.getClient(aBook);
+  const QScreen *screen = aForm.screen() ? aForm.screen() : QApplication::primaryScreen();
+  const QRect work = screen ? screen->availableGeometry() : QRect();
+  // The needed size counts the frame; the window is sized without it.
+  const QSize frame = aForm.frameGeometry().size() - aForm.geometry().size();
+  if (work.isValid() && (work.right() < needed.Width() || work.bottom() < needed.Height())) {
+    const int width = std::min(needed.Width(), work.right());
+    const int height = std::min(needed.Height(), work.bottom());
+    aForm.setGeometry(work.left(), work.top(), width - frame.width(), height - frame.height());
+    return;
+  }
+  aForm.resize(needed.Width() - frame.width(), needed.Height() - frame.height());
+}
+
 QRect NormalRect(const QWidget &aForm) {
   return aForm.isMaximized() || aForm.isFullScreen() ? aForm.normalGeometry() : aForm.geometry();
 }
@@ -128,6 +155,14 @@ QRect NormalRect(const QWidget &aForm) {
 // ---- TAuthorCreator ----
 
 TAuthorCreator::TAuthorCreator(TBaseForm *aBase) : FBase(aBase) {
+  // The window's commands exist before the window binds its buttons.
+  FCommands = std::make_unique<TAuthorCommands>(
+      [this] {
+        if (FForm) FForm->PagePaint();
+      },
+      [this] {
+        if (FForm) FForm->close();
+      });
   const TStyleSettings style = ReadStyleSettings(14014425);
   SetWindowColor(style.Color);
   CreateBookStream();
@@ -177,9 +212,7 @@ int TAuthorCreator::ModePage() const {
 }
 
 bool TAuthorCreator::CloseQuery() {
-  // The command module's save question comes here; until it exists the
-  // window may close.
-  return true;
+  return FForm ? FForm->FormCloseQuery() : true;
 }
 
 void ActivateHandler(TBaseForm *aBase, TMouseEventHandler *aHandler) {
@@ -195,22 +228,32 @@ void ActivateHandler(TBaseForm *aBase, TMouseEventHandler *aHandler) {
 }
 
 void TAuthorCreator::AuthorConstruct(TPosition aPosition) {
-  const bool made = !FForm;
-  if (made) FForm = std::make_unique<TAuthorForm>(FBase);
+  if (!FForm) {
+    FForm = std::make_unique<TAuthorForm>(FBase);
+    FForm->CloseDlg = [](bool aDlg) { return CloseDlg(aDlg); };
+    FForm->QuitAll = [this] {
+      FBase->FormClose();
+      QApplication::quit();
+    };
+    FForm->AcceptDropFiles = [](const QStringList &aFiles) {
+      if (aFiles.isEmpty()) return;
+      if (TSysContext::Started()) SysInfo().FileName = aFiles.first();
+      RunFileOpener(aFiles.first());
+    };
+  }
   TMonitorSetter &setter = MonitorSetter();
   const TPosition position = setter.authorRect().isEmpty() ? poDesktopCenter : aPosition;
-  FForm->TakeBase(FBook.get());
-  setter.SetForm(FForm.get(), FBase);
+  setter.SetForm(FForm.get(), FForm->BasePanel);
   if (position == poDefaultPosOnly) {
     if (!setter.authorRect().isEmpty() && !(FForm->windowState() & Qt::WindowMaximized)) {
       if (setter.fAuthorState == Qt::WindowNoState) FForm->setGeometry(setter.authorRect());
       FForm->setWindowState(setter.fAuthorState);
     }
   } else {
-    FForm->setWindowState(setter.FWindowState);
-    FForm->FitToScreen();
+    setter.SetupAuthorRect(*FForm, FBook.get());
+    if (position == poDesktopCenter) CentreOnWorkArea(*FForm);
   }
-  FHandler->ColorSample = nullptr; // the author window's colour sample comes with it
+  FHandler->ColorSample = FForm->FaceCl;
   ActivateHandler(FBase, FHandler);
 }
 
@@ -283,7 +326,6 @@ void TAuthorCreator::ExecuteToAuthor() {
     opener.SetPage(1);
   }
   if (page > 1) FBook->SetPage(page);
-  FForm->TakeBase(FBook.get());
   FForm->show();
   if (IPaletteWindow *palette = PaletteWindow()) {
     palette->SetPageList(QString::fromUtf16(kPageListTitle), 1);

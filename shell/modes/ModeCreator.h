@@ -21,6 +21,7 @@ class QWidget;
 namespace lumora {
 
 class TAuthorBook;
+class TAuthorCommands;
 class TAuthorForm;
 class TAuthorHandler;
 class TBaseForm;
@@ -66,6 +67,10 @@ public:
   // remembered rectangles are forgotten and the next mode window takes
   // its state, centred.
   void SaveFormRect(QWidget *aForm);
+  // The author window takes the state of the next mode window and the
+  // size aBook needs (getClient), cut to the work area from its top left
+  // corner when that is too small.
+  void SetupAuthorRect(TAuthorForm &aForm, TMetaBook *aBook);
   QRect authorRect() const { return fAuthorRect; }
   QRect execRect() const { return fExeFormRect; }
   void setAuthorRect(const QRect &aValue) { fAuthorRect = aValue; }
@@ -85,6 +90,10 @@ private:
   QRect fExeFormRect;
 };
 TMonitorSetter &MonitorSetter();
+
+// Moves a window to the middle of its screen's work area (its top left
+// corner when it is larger).
+void CentreOnWorkArea(QWidget &aForm);
 
 // The normal-state rectangle of a window: for a maximised one, its normal
 // geometry.
@@ -134,6 +143,7 @@ private:
   TBaseForm *FBase;
   std::unique_ptr<TAuthorBook> FBook;
   TAuthorHandler *FHandler = nullptr; // a child of the base form
+  std::unique_ptr<TAuthorCommands> FCommands;
   std::unique_ptr<TAuthorForm> FForm;
 };
 

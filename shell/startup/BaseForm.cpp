@@ -17,6 +17,7 @@
 #include "platform/system/ProcessList.h"
 #include "platform/ui/MessageBox.h"
 #include "shell/input/MouseHandler.h"
+#include "shell/startup/Startup.h"
 
 namespace lumora {
 
@@ -25,7 +26,7 @@ namespace {
 const QString kSiblingProgram = QStringLiteral("LumoraShow.exe");
 
 void ShowFormMessage(const QString &aText) {
-  MessageBox().Show(aText, QGuiApplication::applicationDisplayName(), TMsgButtons::mbOK);
+  MessageBox().Show(aText, ProgramTitle(), TMsgButtons::mbOK);
 }
 
 } // namespace

@@ -87,19 +87,6 @@ TExecCreatorFactory &ExecCreatorFactory() {
   return factory;
 }
 
-QSize FittedWindowSize(QSize aPage, QRect aAvailable, QMargins aFrame, int aScrollBarExtent) {
-  const QSize room = aAvailable.size().shrunkBy(aFrame);
-  if (!aAvailable.isValid() || room.isEmpty()) return aPage; // nothing to fit to
-  bool across = aPage.width() > room.width();
-  bool down = aPage.height() > room.height();
-  // The bar of one direction takes room from the other, which may then
-  // need its own bar.
-  if (across && !down) down = aPage.height() + aScrollBarExtent > room.height();
-  if (down && !across) across = aPage.width() + aScrollBarExtent > room.width();
-  return {std::min(aPage.width() + (down ? aScrollBarExtent : 0), room.width()),
-          std::min(aPage.height() + (across ? aScrollBarExtent : 0), room.height())};
-}
-
 QString ProgramTitle() {
   return QString::fromUtf16(kProductName) + QStringLiteral(" 小学校算数");
 }
@@ -124,7 +111,7 @@ bool OpenCommandLineDocument(TMetaBook &aBook, const QString &aFileName) {
     SysInfo().SetSysMode(smAuthor);
   }
   SetCurrentBook(&aBook);
-  const QString caption = QApplication::applicationDisplayName();
+  const QString caption = ProgramTitle();
   auto show = [&](const QString &aText) { MessageBox().Show(aText, caption, TMsgButtons::mbOK); };
   bool opened = false;
   const QFileInfo info(aFileName);
@@ -187,8 +174,9 @@ TProgramWindows::TProgramWindows(const QString &aDocument) {
   if (paletteIdx.open(QIODevice::ReadOnly))
     ObjClassList().LoadPaletteIdx(QString::fromUtf8(paletteIdx.readAll()));
 
-  // 4. The title.
-  QApplication::setApplicationDisplayName(ProgramTitle());
+  // 4. The title, ProgramTitle(), is put on each window and message by
+  // its maker. It is not Qt's display name, which Qt would add again to
+  // every caption that does not end with it.
 
   // 5. The base form, the drawing base of the pages.
   auto base = std::make_unique<TBaseForm>();
@@ -239,7 +227,7 @@ TProgramWindows::TProgramWindows(const QString &aDocument) {
       try {
         aRun();
       } catch (const Exception &e) {
-        MessageBox().Show(e.Message(), QApplication::applicationDisplayName(), TMsgButtons::mbOK);
+        MessageBox().Show(e.Message(), ProgramTitle(), TMsgButtons::mbOK);
       }
     });
   };

@@ -74,11 +74,4 @@ TExecCreatorFactory &ExecCreatorFactory();
 // path; empty for none); answers the exit code of the event loop.
 int RunProgram(QApplication &aApp, const QString &aDocument);
 
-// The client size of the window that shows a page of aPage pixels: the page
-// itself when the window and its frame (aFrame) fit in aAvailable, the
-// screen's available area; else cut to that area, the page scrolling inside.
-// A scroll bar (aScrollBarExtent wide) needed in one direction widens the
-// other where there is room, so that it does not bring the second bar.
-QSize FittedWindowSize(QSize aPage, QRect aAvailable, QMargins aFrame, int aScrollBarExtent);
-
 } // namespace lumora

@@ -6,6 +6,7 @@
 #include <QPainter>
 
 #include "platform/graphics/Font.h"
+#include "shell/startup/Startup.h"
 
 namespace lumora {
 
@@ -49,7 +50,7 @@ QString TCustomVersionDlg::GetVersionInfo(TVerResourceKey KeyWord) {
     value = QCoreApplication::organizationName();
     break;
   case vrFileDescription:
-    value = QGuiApplication::applicationDisplayName();
+    value = ProgramTitle();
     break;
   case vrFileVersion:
   case vrProductVersion:
@@ -85,7 +86,7 @@ void TCustomVersionDlg::FormShow() {
   LegalTrademarks = GetVersionInfo(vrLegalTrademarks);
   OriginalFilename = GetVersionInfo(vrOriginalFilename);
   PrivateBuild = GetVersionInfo(vrPrivateBuild);
-  ProductName = ProductTitle.isEmpty() ? QGuiApplication::applicationDisplayName() : ProductTitle;
+  ProductName = ProductTitle.isEmpty() ? ProgramTitle() : ProductTitle;
   ProductVersion = GetVersionInfo(vrProductVersion);
   SpecialBuild = GetVersionInfo(vrSpecialBuild);
 }

@@ -17,6 +17,7 @@
 #include "core/system/SysContext.h"
 #include "shell/books/CloseOKDlg.h"
 #include "shell/books/FileAlertDlg.h"
+#include "shell/startup/Startup.h"
 #include "tests/kinds/TestStart.h"
 
 namespace lumora::test {
@@ -84,7 +85,7 @@ TEST_F(CloseOKDlgTest, WordingByModeAndMessage) {
     SysInfo().FileName = QStringLiteral("/home/先生/教材/b.lmm2");
     const std::unique_ptr<TCloseOKDlg> dialog =
         c.message ? std::make_unique<TCloseOKDlg>(*c.message) : std::make_unique<TCloseOKDlg>();
-    EXPECT_EQ(dialog->windowTitle(), QGuiApplication::applicationDisplayName());
+    EXPECT_EQ(dialog->windowTitle(), ProgramTitle());
     EXPECT_EQ(dialog->Label1->text(), c.label1);
     EXPECT_EQ(dialog->Label2->isHidden(), c.label2.isEmpty());
     if (!c.label2.isEmpty()) {

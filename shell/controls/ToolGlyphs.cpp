@@ -1,0 +1,70 @@
+#include "shell/controls/ToolGlyphs.h"
+
+#include <QPainter>
+#include <algorithm>
+
+#include "core/book/MetaBook.h"
+#include "platform/graphics/Bitmap.h"
+#include "platform/graphics/Canvas.h"
+
+namespace lumora {
+
+std::unique_ptr<TBitmap> ToolGlyphStrip(int aSize, const QString &aSymbol) {
+  QImage strip(aSize * 3, aSize, QImage::Format_RGB32);
+  strip.fill(QColor(255, 0, 255));
+  QPainter painter(&strip);
+  painter.setRenderHint(QPainter::Antialiasing);
+  QFont font = painter.font();
+  font.setPixelSize(std::max(8, aSize * 11 / 20));
+  font.setBold(true);
+  painter.setFont(font);
+  const QColor faces[3] = {QColor(240, 240, 236), QColor(226, 226, 222), QColor(178, 202, 232)};
+  const QColor inks[3] = {QColor(40, 48, 72), QColor(160, 160, 160), QColor(16, 32, 96)};
+  for (int k = 0; k < 3; ++k) {
+    const QRectF cell(k * aSize + 1.5, 1.5, aSize - 3, aSize - 3);
+    painter.setPen(QPen(QColor(120, 124, 136), 1));
+    painter.setBrush(faces[k]);
+    painter.drawRoundedRect(cell, 4, 4);
+    painter.setPen(inks[k]);
+    painter.drawText(cell.translated(k == 2 ? 1 : 0, k == 2 ? 1 : 0), Qt::AlignCenter, aSymbol);
+  }
+  painter.end();
+  auto bitmap = std::make_unique<TBitmap>();
+  bitmap->SetImage(strip);
+  return bitmap;
+}
+
+TP1PicButton *NewToolButton(QWidget *aParent, const QString &aName, const QString &aSymbol,
+                            int aSize, TPicBtnKind aKind) {
+  auto *button = new TP1PicButton(aParent);
+  button->setObjectName(aName);
+  button->SetPicKind(aKind);
+  button->SetPicCount(3);
+  button->SetPicture(ToolGlyphStrip(aSize, aSymbol).get());
+  button->resize(aSize, aSize);
+  return button;
+}
+
+void SetToolHint(QWidget *aWidget, const QString &aHint) {
+  const int bar = aHint.indexOf(u'|');
+  aWidget->setToolTip(bar < 0 ? aHint : aHint.left(bar));
+  aWidget->setStatusTip(bar < 0 ? aHint : aHint.mid(bar + 1));
+}
+
+void TResizePanel::resizeEvent(QResizeEvent *aEvent) {
+  QWidget::resizeEvent(aEvent);
+  if (OnResize) OnResize();
+}
+
+void TFaceSample::Paint(TCanvas &aCanvas) {
+  TP1Graphic::Paint(aCanvas);
+  aCanvas.Brush().SetColor(BackColor());
+  aCanvas.FillRect(Rect(1, 1, width() - 1, height() - 1));
+}
+
+void TMemoPict::Paint(TCanvas &aCanvas) {
+  TP1Graphic::Paint(aCanvas);
+  if (TMetaBook *book = CurrentBook()) book->MemoPaint(FNo, aCanvas);
+}
+
+} // namespace lumora

@@ -1,0 +1,127 @@
+#include "shell/modes/AuthorCommands.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+
+#include "core/book/MetaBook.h"
+#include "core/system/SysContext.h"
+#include "core/system/SysInfo.h"
+#include "shell/controls/Action.h"
+#include "shell/controls/ButtonMediator.h"
+#include "shell/input/MouseHandler.h"
+#include "shell/modes/CommandActions.h"
+#include "shell/modes/ModeCreator.h"
+#include "shell/startup/Startup.h"
+#include "shell/undo/AbUndo.h"
+
+namespace lumora {
+
+namespace {
+
+QString BookFilter() {
+  return QStringLiteral("%1 (*.lmm)").arg(ProgramTitle());
+}
+
+} // namespace
+
+TSaveFileDialog &SaveFileDialog() {
+  static TSaveFileDialog dialog = [](const QString &aSuggested) {
+    return QFileDialog::getSaveFileName(nullptr, QStringLiteral("名前を付けて保存"), aSuggested,
+                                        BookFilter());
+  };
+  return dialog;
+}
+
+TClosePrompt &ClosePrompt() {
+  static TClosePrompt prompt = [] { return TCloseOKDlg().Execute(); };
+  return prompt;
+}
+
+bool CloseRequested() {
+  const TAbUndo *undo = AbUndo();
+  return CloseDlgRequest() || (undo && undo->Count() > 0);
+}
+
+bool SaveBookAs(TMetaBook &aBook, const QString &aFile) {
+  if (aFile.isEmpty()) return false;
+  if (TSysContext::Started())
+    if (auto *handler = dynamic_cast<TMouseEventHandler *>(SysInfo().GrabHandle())) {
+      handler->ClearActive();
+      handler->CreateNormalEvent();
+    }
+  aBook.Param.Text = QFileInfo(aFile).fileName();
+  if (!aBook.SaveToFile(aFile, QString())) return false;
+  if (TSysContext::Started()) SysInfo().FileName = aFile;
+  CloseDlgRequest() = false;
+  if (TAbUndo *undo = AbUndo()) undo->Clear();
+  return true;
+}
+
+bool SaveCurrentBookAs() {
+  TMetaBook *book = CurrentBook();
+  if (!book) return false;
+  QString suggested = TSysContext::Started() ? SysInfo().FileName : QString();
+  if (suggested.isEmpty()) suggested = QDir::home().filePath(QStringLiteral("New File.lmm"));
+  const QString file = SaveFileDialog()(suggested);
+  return !file.isEmpty() && SaveBookAs(*book, file);
+}
+
+bool SaveCurrentBook() {
+  TMetaBook *book = CurrentBook();
+  if (!book) return false;
+  const QString own = TSysContext::Started() ? SysInfo().FileName : QString();
+  const bool saved =
+      !own.isEmpty() && QFileInfo(own).isFile() ? SaveBookAs(*book, own) : SaveCurrentBookAs();
+  if (TSysContext::Started() && SysInfo().BtnMediator) SysInfo().BtnMediator->ClearState(false);
+  return saved;
+}
+
+bool CloseDlg(bool aDlg) {
+  if (!aDlg || !CloseRequested()) return true;
+  switch (ClosePrompt()()) {
+  case TCloseResult::crOK: {
+    const bool exec = TSysContext::Started() && SysInfo().SysMode() == smExec;
+    if (exec) {
+      if (IModeCreator *author = SysInfo().AuthorCreator) author->EnterMode();
+      return false;
+    }
+    const bool saved = SaveCurrentBookAs();
+    CloseDlgRequest() = !saved;
+    return saved;
+  }
+  case TCloseResult::crNo:
+    CloseDlgRequest() = false;
+    if (TAbUndo *undo = AbUndo()) undo->Clear();
+    return true;
+  case TCloseResult::crCancel:
+    break;
+  }
+  return false;
+}
+
+TAuthorCommands::TAuthorCommands(std::function<void()> aAfterSave, std::function<void()> aQuit) {
+  const auto add = [this](const QString &aName, const QString &aHint, std::function<void()> aRun) {
+    if (CommandAction(aName)) return; // the command module has its own
+    FActions.push_back(NewCommandAction(aName, std::move(aRun)));
+    FActions.back()->SetHint(aHint);
+  };
+  add(QStringLiteral("FileSave"), QStringLiteral("上書き保存|ファイルを上書き保存する"),
+      [aAfterSave] {
+        if (SaveCurrentBook() && aAfterSave) aAfterSave();
+      });
+  add(QStringLiteral("Quit"), QStringLiteral("終了|アプリケーションを終了する"), [aQuit] {
+    if (TSysContext::Started())
+      if (auto *handler = dynamic_cast<TMouseEventHandler *>(SysInfo().GrabHandle()))
+        handler->CreateNormalEvent();
+    if (aQuit) aQuit();
+  });
+}
+
+TAuthorCommands::~TAuthorCommands() {
+  for (const std::unique_ptr<TAction> &action : FActions)
+    UnregisterCommandAction(action.get());
+}
+
+} // namespace lumora

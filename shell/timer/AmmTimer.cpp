@@ -1,0 +1,178 @@
+#include "shell/timer/AmmTimer.h"
+
+#include <QMetaObject>
+#include <QTimer>
+#include <algorithm>
+#include <limits>
+
+#include "platform/system/TickClock.h"
+
+namespace lumora {
+
+namespace {
+
+// The longest stop count allowed: 12 hours of ticks.
+constexpr int64_t kMaxCountTime = 12 * 3600000;
+
+} // namespace
+
+TAmmTimer *TAmmTimer::Create(int32_t aCount, uint32_t aInterval, ITickClock *aClock) {
+  return new TAmmTimer(aCount, aInterval, aClock);
+}
+
+TAmmTimer::TAmmTimer(int32_t aCount, uint32_t aInterval, ITickClock *aClock)
+    : FClock(aClock ? aClock : &SystemTickClock()), FTimer(std::make_unique<QTimer>()),
+      FInterval(aInterval), FCount(aCount) {
+  FTimer->setTimerType(Qt::PreciseTimer);
+  QObject::connect(FTimer.get(), &QTimer::timeout, FTimer.get(), [this] { Wake(); });
+}
+
+// Deleting the QTimer also drops a queued extra wake-up of Stop(false).
+TAmmTimer::~TAmmTimer() = default;
+
+void TAmmTimer::Start() {
+  FHalt = false;
+  FHaltTime = 0;
+  FHaltTotal = 0;
+  fStartTime = FClock->Now();
+  SetTimer(true);
+}
+
+void TAmmTimer::Stop(bool aTerminate) {
+  if (aTerminate) FTerminated = true;
+  SetTimer(false);
+  if (FInHandler) return; // Wake finishes the handler, then frees a terminated timer.
+  if (FTerminated) {
+    delete this;
+    return;
+  }
+  // Outside a handler the timer sits between two wake-ups; it gets one
+  // more before it rests.
+  if (FPassQueued) return;
+  FPassQueued = true;
+  QMetaObject::invokeMethod(
+      FTimer.get(),
+      [this] {
+        FPassQueued = false;
+        Wake();
+      },
+      Qt::QueuedConnection);
+}
+
+void TAmmTimer::Halt() {
+  const uint32_t now = FClock->Now();
+  if (FHalt) {
+    // Measured now: the last reading of the count may be long past.
+    FHaltTotal += now - FHaltStart;
+  } else {
+    FHaltStart = now;
+  }
+  FHalt = !FHalt;
+  FHaltTime = 0;
+}
+
+bool TAmmTimer::Enabled() const {
+  return FTimer->isActive();
+}
+
+void TAmmTimer::SetTimer(bool aOn) {
+  FTimer->stop();
+  // A period of 0 is refused, as the system's multimedia timer does.
+  if (!aOn || FInterval == 0) return;
+  FTimer->start(int(std::min<uint32_t>(FInterval, std::numeric_limits<int>::max())));
+}
+
+void TAmmTimer::SetInterval(uint32_t Value) {
+  FInterval = Value;
+  if (int64_t(FCount) * int64_t(Value) > kMaxCountTime) FCount = int32_t(kMaxCountTime / Value);
+}
+
+void TAmmTimer::SetStopCount(int32_t Value) {
+  if (int64_t(Value) * int64_t(FInterval) > kMaxCountTime)
+    FCount = int32_t(kMaxCountTime / FInterval);
+  else
+    FCount = Value;
+}
+
+uint32_t TAmmTimer::Count() const {
+  const uint32_t now = FClock->Now();
+  if (FHalt) FHaltTime = now - FHaltStart;
+  if (FInterval == 0) return 0;
+  const uint32_t elapsed = now - fStartTime;
+  const uint32_t paused = FHaltTotal + FHaltTime;
+  const int64_t d = int64_t(elapsed) - int64_t(paused);
+  return uint32_t(d / int64_t(FInterval));
+}
+
+void TAmmTimer::RestartCount() {
+  fStartTime = FClock->Now();
+  // The pauses before the restart are behind the new start: keeping them
+  // would take them off the new count again (and send it below zero).
+  FHaltTotal = 0;
+  FHaltTime = 0;
+  if (FHalt) FHaltStart = fStartTime;
+}
+
+void TAmmTimer::Wake() {
+  // A handler of this timer is running (and waiting in a nested event
+  // loop): the wake-up is lost, the count is not.
+  if (FInHandler || FTerminated) return;
+  switch (FStep) {
+  case TStep::BeforeFirst:
+    fContinue = false;
+    break;
+  case TStep::AfterTick:
+    break;
+  case TStep::AfterCount:
+    RestartCount();
+    break;
+  }
+  // A handler that stopped the timer for good has returned (or thrown):
+  // the timer frees itself now.
+  struct TFreeWhenTerminated {
+    TAmmTimer *timer;
+    ~TFreeWhenTerminated() {
+      if (timer->FTerminated) delete timer;
+    }
+  } freeWhenTerminated{this};
+  Pass();
+}
+
+void TAmmTimer::Pass() {
+  const int64_t c = FCount;
+  const int64_t n = Count();
+  if (c < 0 || n < c) {
+    FStep = TStep::AfterTick;
+    DoTimer();
+  } else {
+    FStep = TStep::AfterCount;
+    DoCount();
+  }
+}
+
+void TAmmTimer::RunHandler(const std::function<void()> &aHandler) {
+  struct TBusy {
+    bool &flag;
+    explicit TBusy(bool &aFlag) : flag(aFlag) { flag = true; }
+    ~TBusy() { flag = false; }
+  } busy(FInHandler);
+  aHandler();
+}
+
+void TAmmTimer::DoTimer() {
+  if (FTerminated || !FOnTimer) return;
+  // A copy: the handler may clear or replace OnTimer while it runs.
+  const TNotifyEvent handler = FOnTimer;
+  RunHandler([&] { handler(this); });
+}
+
+void TAmmTimer::DoCount() {
+  if (FTerminated) return;
+  if (FOnCount) {
+    const TStopCountEvent handler = FOnCount;
+    RunHandler([&] { handler(this, fContinue); });
+  }
+  if (FCount <= 0) fContinue = false;
+}
+
+} // namespace lumora

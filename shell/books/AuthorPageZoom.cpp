@@ -48,7 +48,7 @@ void SetAuthorPageOpener(TOpenAuthorPage *aOpener) {
 
 // ---- TOrgObj ----
 
-TOrgObj::TOrgObj(TCommonObj *aObj) : fObj(aObj), fPolygon(aObj->Polygon()) {}
+TOrgObj::TOrgObj(TCommonObj *aObj) : fObj(aObj), fId(aObj->Id()), fPolygon(aObj->Polygon()) {}
 
 void TOrgObj::UpDate(TCommonObj *aObj) {
   if (TCustomMaker *maker = aObj->Maker()) maker->Refresh();
@@ -108,8 +108,23 @@ void TOpenAuthorPage::Close() {
       handler->SetActiveObj(nullptr);
       handler->SetObjMode(omNon);
     }
-  for (TOrgObj &obj : FOrgObjes)
-    obj.UnZoom(FOpenZoom);
+  // The page as it is now: objects recorded at the open go back to their
+  // recorded points; objects made while the page was open (drawn, pasted,
+  // a guide line) are divided by the zoom; recorded objects no longer on
+  // the page (deleted, perhaps freed) are left alone. An object is the
+  // recorded one only with the same address and id, as a freed object's
+  // address may be taken by a new one.
+  std::vector<TOrgObj> now;
+  if (FPage) Collect(FPage, now);
+  for (TOrgObj &obj : now) {
+    const auto recorded = std::find_if(FOrgObjes.begin(), FOrgObjes.end(), [&](const TOrgObj &o) {
+      return o.Obj() == obj.Obj() && o.Id() == obj.Id();
+    });
+    if (recorded != FOrgObjes.end())
+      recorded->UnZoom(FOpenZoom);
+    else
+      obj.UnZoom(FOpenZoom);
+  }
   FOrgObjes.clear();
   FPage = nullptr;
 }

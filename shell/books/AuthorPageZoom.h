@@ -4,6 +4,7 @@
 // grips all work in screen pixels; closing the page puts the geometry back.
 // A point the teacher moved while zoomed keeps the move; an untouched point
 // returns exactly, without drift.
+#include <cstdint>
 #include <vector>
 
 #include "core/book/MetaBook.h"
@@ -24,12 +25,15 @@ public:
   // its recorded place takes that place exactly.
   void UnZoom(long double aZoom);
   TCommonObj *Obj() const { return fObj; }
+  // The object's id when it was recorded.
+  int64_t Id() const { return fId; }
 
 private:
   // Makes the object again from its new points.
   static void UpDate(TCommonObj *aObj);
 
   TCommonObj *fObj;
+  int64_t fId;
   std::vector<TRealPoint> fPolygon;
 };
 

@@ -537,11 +537,17 @@ void TAuthorForm::FormResize() {
   setUpdatesEnabled(false);
   Anchor->setGeometry(0, 0, 5, 5);
   TakeBase();
+  // The scroll box is measured holding the page at its new size: measured
+  // with the old one, coming back from a large zoom would keep the old
+  // page's scroll bars in the layout and cover part of the memo strips.
+  const double zoom = Zoom();
+  FScrollContent->resize(std::max(RoundEven(book->WinWidth * zoom), 5),
+                         std::max(RoundEven(book->WinHeight * zoom), 5));
 
   TAuthorLayoutInput in;
   in.WinWidth = book->WinWidth;
   in.WinHeight = book->WinHeight;
-  in.Zoom = Zoom();
+  in.Zoom = zoom;
   in.ClientWidth = BasePanel->width();
   in.ClientHeight = BasePanel->height();
   in.FormClientHeight = centralWidget() ? centralWidget()->height() : BasePanel->height();
@@ -561,7 +567,6 @@ void TAuthorForm::FormResize() {
   place(FBase, layout.Base);
 
   // The work page opens again at a new zoom (its objects scaled in place).
-  const long double zoom = in.Zoom;
   TMetaPage *page = book->WorkPage;
   bool rezoomed = false;
   if (TSysContext::Started()) {
@@ -695,8 +700,12 @@ void TAuthorForm::StatusBarDblClick() {
 }
 
 void TAuthorForm::StatusBarMouseUp(Qt::KeyboardModifiers aShift) {
-  if ((aShift & Qt::ControlModifier) && (aShift & Qt::AltModifier))
+  if (!(aShift & Qt::ControlModifier) || !(aShift & Qt::AltModifier)) return;
+  try {
     ObjClassList().SavePaletteList();
+  } catch (const Exception &e) {
+    ShowFailure(e.Message());
+  }
 }
 
 void TAuthorForm::MemoDblClick(int aNo) {

@@ -139,9 +139,12 @@ void TMonitorSetter::SetupAuthorRect(TAuthorForm &aForm, TMetaBook *aBook) {
   const QRect work = screen ? screen->availableGeometry() : QRect();
   // The needed size counts the frame; the window is sized without it.
   const QSize frame = aForm.frameGeometry().size() - aForm.geometry().size();
-  if (work.isValid() && (work.right() < needed.Width() || work.bottom() < needed.Height())) {
-    const int width = std::min(needed.Width(), work.right());
-    const int height = std::min(needed.Height(), work.bottom());
+  // The work area's right and bottom edges, just past its last pixels.
+  const int right = work.left() + work.width();
+  const int bottom = work.top() + work.height();
+  if (work.isValid() && (right < needed.Width() || bottom < needed.Height())) {
+    const int width = std::min(needed.Width(), right);
+    const int height = std::min(needed.Height(), bottom);
     aForm.setGeometry(work.left(), work.top(), width - frame.width(), height - frame.height());
     return;
   }

@@ -1,4 +1,5 @@
-// System colours and the font families that stand in for the documents' faces.
+// System colours, the colours named in settings files, and the font families
+// that stand in for the documents' faces.
 #include <QFontDatabase>
 #include <gtest/gtest.h>
 
@@ -22,6 +23,36 @@ TEST(ColorTest, SystemColoursResolveToFixedValues) {
   EXPECT_EQ(ToQColor(clBtnShadow), QColor(160, 160, 160));
   EXPECT_EQ(ToQColor(clNone).alpha(), 0);
   EXPECT_EQ(FromQColor(QColor(10, 20, 30, 7)), RGB(10, 20, 30));
+}
+
+TEST(ColorTest, SettingsTextsNameColoursByNameOrNumber) {
+  const struct {
+    const char *text;
+    std::optional<TColor> color;
+  } cases[] = {
+      {"clBlack", clBlack},
+      {"clwhite", clWhite},
+      {"CLRED", clRed},
+      {" clNavy ", clNavy},
+      {"clBtnFace", clBtnFace},
+      {"clNone", clNone},
+      {"$FF0000", clBlue},
+      {"$00ff00", clLime},
+      {"0xFF", 255},
+      {"0XFF", 255},
+      {"255", 255},
+      {"-16777211", clWindow},
+      {"$FF000005", clWindow},
+      {"4294967295", TColor(-1)},
+      {"4294967296", std::nullopt}, // more than a 32-bit word
+      {"bogus", std::nullopt},
+      {"#FF0000", std::nullopt},
+      {"$", std::nullopt},
+      {"", std::nullopt},
+      {"12abc", std::nullopt},
+  };
+  for (const auto &c : cases)
+    EXPECT_EQ(StringToColor(QString::fromUtf8(c.text)), c.color) << '"' << c.text << '"';
 }
 
 TEST(FontFamilyTest, DocumentFacesMapToNotoCjk) {

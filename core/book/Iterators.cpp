@@ -4,6 +4,8 @@
 
 #include <QVariantList>
 #include <algorithm>
+#include <array>
+#include <typeinfo>
 
 #include "core/book/LmCompo.h"
 #include "core/book/MetaBook.h"
@@ -37,6 +39,26 @@ TCommonObj *PoolItem(const TCommonObj *aCompo, int aIndex) {
 TCommonObj *PoolObject(const TCommonObj *aCompo, int64_t aId) {
   const TAbObjectPool *pool = aCompo ? aCompo->Pool() : nullptr;
   return pool ? pool->GetObjs(aId) : nullptr;
+}
+
+// aObj as a file-container compound, or null. The book walks ask this of
+// every object of the book, and the cast fails for nearly all of them, which
+// costs a walk over the class's bases each time: the classes found to be no
+// compound are remembered (a few, in each thread) by their type
+// information.
+TLmCompo *AsLmCompo(TCommonObj *aObj) {
+  constexpr size_t kKept = 8;
+  thread_local std::array<const std::type_info *, kKept> notCompo{};
+  thread_local size_t next = 0;
+  const std::type_info *type = &typeid(*aObj);
+  for (const std::type_info *known : notCompo)
+    if (known == type) return nullptr;
+  auto *compo = dynamic_cast<TLmCompo *>(aObj);
+  if (!compo) {
+    notCompo[next] = type;
+    next = (next + 1) % kKept;
+  }
+  return compo;
 }
 
 } // namespace
@@ -298,7 +320,7 @@ bool TBookIterator::HasNext() {
       while (fPage && fObjNo < PoolCount(fPage)) {
         TCommonObj *obj = PoolItem(fPage, fObjNo++);
         if (!obj || obj == fPage) continue;
-        if (auto *compo = dynamic_cast<TLmCompo *>(obj)) {
+        if (TLmCompo *compo = AsLmCompo(obj)) {
           CountInside(compo);
           continue;
         }

@@ -119,6 +119,20 @@ void TCommonObj::LoadFromStream(TStream &aStream) {
 }
 
 void TCommonObj::SaveToStream(TStream &aStream) {
+  // A book is written into one silent document stream: the record goes
+  // straight behind its end, rather than through a stream of its own that
+  // is then copied. A record that fails leaves the stream as it was.
+  if (auto *meta = dynamic_cast<TMetaStream *>(&aStream);
+      meta && !meta->Logging() && meta->Position() == meta->Size()) {
+    const int64_t start = meta->Position();
+    try {
+      SaveToMStream(*meta);
+    } catch (...) {
+      meta->SetSize(start);
+      throw;
+    }
+    return;
+  }
   TMetaStream record;
   SaveToMStream(record);
   aStream.WriteBuffer(record.Memory(), record.Size());
@@ -328,7 +342,7 @@ void TCommonObj::ReadPayload(TMetaStream &aStream) {
 
 void TCommonObj::WritePayload(TMetaStream &aStream) {
   aStream.WriteBuffer(FPolygon);
-  if (Supports<IRepresent>(this)) {
+  if (Represents(*this)) {
     if (FGrabInfo) {
       FGrabInfo->SaveToStream(aStream);
     } else {

@@ -152,7 +152,10 @@ std::unique_ptr<TCommonObj> TMakeInfo2::LoadFromStream(TMetaStream &aStream) {
     wholeParam();
     return CreatePlaceholder(param);
   }
-  obj->Data(kFileNameCommand, QVariantList{param.Text});
+  // Most objects have no text: they share one argument list rather than
+  // each making its own.
+  static const QVariantList noText{QString()};
+  obj->Data(kFileNameCommand, param.Text.isNull() ? noText : QVariantList{param.Text});
   return obj;
 }
 

@@ -43,7 +43,7 @@ template <typename T> T ReadLE(TStream &s) {
   return le::Get<T>(b);
 }
 
-template <typename T> void WriteLE(TStream &s, T value) {
+template <typename T, class S> void WriteLE(S &s, T value) {
   uint8_t b[sizeof(T)];
   le::Put(b, value);
   s.WriteBuffer(b, sizeof(T));
@@ -91,7 +91,72 @@ int32_t ReadStoredText(TStream &s, QString &text) {
   return n;
 }
 
-int WriteStoredBytes(TStream &s, const QByteArray &bytes, bool withNul) {
+template <class S> int WriteStoredBytes(S &s, const QByteArray &bytes, bool withNul);
+
+// The code page 932 bytes of the non-ASCII head of a text (up to and with
+// its last character above 0x7F). Kind names and the names made from them
+// ("kind[id]") repeat through a book: a head converted before is not
+// converted again. A table in each thread, indexed by a hash of the text.
+const QByteArray &ConvertedHead(QStringView head) {
+  constexpr qsizetype kLongest = 48;
+  constexpr size_t kSlots = 64;
+  struct TSlot {
+    QString text;
+    QByteArray bytes;
+  };
+  thread_local std::array<TSlot, kSlots> table;
+  thread_local QByteArray uncached;
+  if (head.size() > kLongest) {
+    uncached = ToCp932(head);
+    return uncached;
+  }
+  uint32_t h = 2166136261u;
+  for (const QChar c : head)
+    h = (h ^ c.unicode()) * 16777619u;
+  TSlot &slot = table[(h ^ (h >> 16)) % kSlots];
+  if (slot.text.isNull() || QStringView(slot.text) != head) {
+    slot.bytes = ToCp932(head);
+    slot.text = head.toString();
+  }
+  return slot.bytes;
+}
+
+// Writes a text in code page 932 as a stored string (withNul: as a byte
+// string) and answers the bytes written; the same bytes as writing
+// ToCp932(text). The conversion is stateless, so a text whose tail is ASCII
+// (one byte each, as they are) is written as its converted head and that
+// tail, without a buffer for the whole.
+template <class S> int WriteStoredText(S &s, QStringView text, bool withNul) {
+  const qsizetype n = text.size();
+  if (n == 0) {
+    WriteLE<int32_t>(s, 0);
+    return 4;
+  }
+  const char16_t *units = text.utf16();
+  qsizetype tail = n; // the ASCII tail starts here
+  while (tail > 0 && units[tail - 1] < 0x80)
+    --tail;
+  constexpr qsizetype kChunk = 128;
+  if (n - tail > kChunk) return WriteStoredBytes(s, ToCp932(text), withNul);
+  const QByteArray *head = tail > 0 ? &ConvertedHead(text.first(tail)) : nullptr;
+  const int64_t headBytes = head ? head->size() : 0;
+  const int64_t length = headBytes + (n - tail) + (withNul ? 1 : 0);
+  if (length > std::numeric_limits<int32_t>::max()) throw EWriteError(kWriteError);
+  char bytes[4 + kChunk + 1];
+  le::Put<int32_t>(reinterpret_cast<uint8_t *>(bytes), int32_t(length));
+  if (headBytes > 0) {
+    s.WriteBuffer(bytes, 4);
+    s.WriteBuffer(head->constData(), headBytes);
+  }
+  char *out = headBytes > 0 ? bytes : bytes + 4;
+  for (qsizetype i = tail; i < n; ++i)
+    *out++ = char(units[i]);
+  if (withNul) *out++ = 0;
+  s.WriteBuffer(bytes, out - bytes);
+  return int(4 + length);
+}
+
+template <class S> int WriteStoredBytes(S &s, const QByteArray &bytes, bool withNul) {
   if (bytes.isEmpty()) {
     WriteLE<int32_t>(s, 0);
     return 4;
@@ -261,7 +326,7 @@ template <typename T> T TMetaStream::ReadValue() {
 template <typename T> void TMetaStream::WriteValue(T value) {
   uint8_t b[sizeof(T)];
   le::Put(b, value);
-  TStream::WriteBuffer(b, sizeof(T));
+  WriteBuffer(b, int64_t(sizeof(T)));
 }
 
 int TMetaStream::ReadBuffer(bool &value) {
@@ -279,7 +344,7 @@ int TMetaStream::ReadBuffer(uint16_t &value) {
   return 2;
 }
 int TMetaStream::WriteBuffer(uint16_t value) {
-  FLog->Debug(u"W : ", int32_t(value));
+  if (FOwnLog) FLog->Debug(u"W : ", int32_t(value));
   WriteValue(value);
   return 2;
 }
@@ -290,7 +355,7 @@ int TMetaStream::ReadBuffer(int32_t &value) {
   return 4;
 }
 int TMetaStream::WriteBuffer(int32_t value) {
-  FLog->Debug(u"W : ", value);
+  if (FOwnLog) FLog->Debug(u"W : ", value);
   WriteValue(value);
   return 4;
 }
@@ -301,7 +366,7 @@ int TMetaStream::ReadBuffer(uint32_t &value) {
   return 4;
 }
 int TMetaStream::WriteBuffer(uint32_t value) {
-  FLog->Debug(u"W : ", int64_t(value));
+  if (FOwnLog) FLog->Debug(u"W : ", int64_t(value));
   WriteValue(value);
   return 4;
 }
@@ -312,7 +377,7 @@ int TMetaStream::ReadBuffer(int64_t &value) {
   return 8;
 }
 int TMetaStream::WriteBuffer(int64_t value) {
-  FLog->Debug(u"W64 : ", value);
+  if (FOwnLog) FLog->Debug(u"W64 : ", value);
   WriteValue(value);
   return 8;
 }
@@ -323,7 +388,7 @@ int TMetaStream::ReadBuffer(float &value) {
   return 4;
 }
 int TMetaStream::WriteBuffer(float value) {
-  FLog->Debug(u"W : ", value);
+  if (FOwnLog) FLog->Debug(u"W : ", value);
   WriteValue(value);
   return 4;
 }
@@ -347,8 +412,8 @@ int TMetaStream::ReadBuffer(QString &text) {
   return n;
 }
 int TMetaStream::WriteBuffer(const QString &text) {
-  FLog->Debug(u"W : ", text);
-  return WriteStoredBytes(*this, ToCp932(text), false);
+  if (FOwnLog) FLog->Debug(u"W : ", text);
+  return WriteStoredText(*this, text, false);
 }
 
 int TMetaStream::ReadBuffer(QByteArray &bytes) {
@@ -400,7 +465,7 @@ int TMetaStream::ReadBuffer(TFont &font) {
 
 int TMetaStream::WriteBuffer(const TFont &font) {
   int n = WriteBuffer(QByteArrayLiteral("Font"));
-  n += WriteBuffer(ToCp932(font.Name()));
+  n += WriteStoredText(*this, font.Name(), true);
   n += WriteBuffer(int32_t(font.Size()));
   n += WriteBuffer(int32_t(font.Color()));
   WriteValue<uint8_t>(font.Style());
@@ -450,11 +515,11 @@ int TMetaStream::WriteBuffer(const std::vector<TRealPoint> &points) {
     le::Put(chunk + used + 8, pt.ry);
     used += 16;
     if (used == sizeof chunk) {
-      TStream::WriteBuffer(chunk, int64_t(used));
+      WriteBuffer(chunk, int64_t(used));
       used = 0;
     }
   }
-  if (used) TStream::WriteBuffer(chunk, int64_t(used));
+  if (used) WriteBuffer(chunk, int64_t(used));
   return 4 + count;
 }
 
@@ -473,10 +538,17 @@ int TMetaStream::ReadBuffer(TGrabForm &form) {
 int TMetaStream::WriteBuffer(const TGrabForm &form) {
   if (form.size() > size_t(std::numeric_limits<int32_t>::max())) throw EWriteError(kWriteError);
   WriteValue(int32_t(form.size()));
-  QByteArray bytes(qsizetype(form.size()), Qt::Uninitialized);
-  for (size_t i = 0; i < form.size(); ++i)
-    bytes[qsizetype(i)] = char(form[i]);
-  TStream::WriteBuffer(bytes.constData(), bytes.size());
+  // In chunks, without a heap buffer for the usual few grabs.
+  uint8_t chunk[256];
+  size_t used = 0;
+  for (const TGrabType type : form) {
+    chunk[used++] = uint8_t(type);
+    if (used == sizeof chunk) {
+      WriteBuffer(chunk, int64_t(used));
+      used = 0;
+    }
+  }
+  if (used) WriteBuffer(chunk, int64_t(used));
   return 4 + int(form.size());
 }
 
@@ -494,7 +566,7 @@ int TMetaStream::WriteBuffer(const TLineType &line) {
   le::Put(b, line.Width);
   le::Put(b + 4, line.Color);
   b[8] = uint8_t(line.Style);
-  TStream::WriteBuffer(b, 12);
+  WriteBuffer(b, 12);
   return 12;
 }
 
@@ -557,12 +629,12 @@ int TMetaStream::ReadParam15(TObjParam &param) {
 }
 
 int TMetaStream::WriteBuffer(const TObjParam &param) {
-  FLog->Debug(u"W_Param : ", param.ObjName);
-  int n = WriteBuffer(ToCp932(param.ObjName));
+  if (FOwnLog) FLog->Debug(u"W_Param : ", param.ObjName);
+  int n = WriteStoredText(*this, param.ObjName, true);
   n += WriteBuffer(int32_t(TObjParam::kBlockSize));
   std::array<uint8_t, TObjParam::kBlockSize> block;
   param.EncodeBlock(block);
-  TStream::WriteBuffer(block.data(), block.size());
+  WriteBuffer(block.data(), block.size());
   n += TObjParam::kBlockSize;
   return n + WriteBuffer(param.Text);
 }
@@ -574,7 +646,7 @@ float TMetaStream::ReadVersion(float &value) {
 }
 
 void TMetaStream::WriteVersion(float value) {
-  FLog->Debug(u"W_V : ", value);
+  if (FOwnLog) FLog->Debug(u"W_V : ", value);
   WriteValue(value);
 }
 
@@ -661,7 +733,7 @@ int TMetaStream::SaveGraphic(const TGraphic *graphic) {
   const int32_t size = int32_t(scratch.Size());
   int n = WriteBuffer(tag);
   n += WriteBuffer(size);
-  if (size > 0) TStream::WriteBuffer(scratch.Memory(), size);
+  if (size > 0) WriteBuffer(scratch.Memory(), size);
   return n + size;
 }
 
@@ -689,7 +761,7 @@ void ReadSizedString(TStream &stream, int32_t maxLength, QString &text) {
 }
 
 void WriteSizedString(TStream &stream, const QString &text) {
-  WriteStoredBytes(stream, ToCp932(text), false);
+  WriteStoredText(stream, text, false);
 }
 
 void PatchStreamPos(TStream &stream, int64_t slot) {
@@ -868,7 +940,7 @@ void WriteActParam(TStream &stream, const TActParam &param) {
   std::array<uint8_t, TActParam::kBlockSize> block;
   param.EncodeBlock(block);
   stream.WriteBuffer(block.data(), block.size());
-  WriteStoredBytes(stream, ToCp932(param.Text), false);
+  WriteStoredText(stream, param.Text, false);
 }
 
 } // namespace lumora

@@ -108,9 +108,15 @@ public:
   TMetaStream(const TMetaStream &) = delete;
   TMetaStream &operator=(const TMetaStream &) = delete;
 
-  // The raw pair: moves exactly count bytes.
+  // Whether the stream traces what it reads and writes (a TDoLog).
+  bool Logging() const { return FOwnLog != nullptr; }
+
+  // The raw pair: moves exactly count bytes. Writing copies into the room
+  // the stream has when it can, without a call through the stream's table.
   using TStream::ReadBuffer;
-  using TStream::WriteBuffer;
+  void WriteBuffer(const void *buffer, int64_t count) {
+    if (!WriteInPlace(buffer, count)) TStream::WriteBuffer(buffer, count);
+  }
 
   // Typed values; each answers the bytes it used, except the string readers,
   // which answer the stored count n (<= 0 for an empty string, which leaves

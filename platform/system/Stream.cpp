@@ -47,8 +47,8 @@ int64_t TStream::CopyFrom(TStream &source, int64_t count) {
 }
 
 int64_t TMemoryStream::Read(void *buffer, int64_t count) {
-  if (count <= 0 || position_ >= data_.size()) return 0;
-  const int64_t n = std::min<int64_t>(count, data_.size() - position_);
+  if (count <= 0 || position_ >= size_) return 0;
+  const int64_t n = std::min<int64_t>(count, size_ - position_);
   std::memcpy(buffer, data_.constData() + position_, size_t(n));
   position_ += n;
   return n;
@@ -59,13 +59,14 @@ int64_t TMemoryStream::Write(const void *buffer, int64_t count) {
   const int64_t end = position_ + count;
   if (end > data_.size()) {
     // Grow geometrically, from a few hundred bytes, so that many small
-    // writes stay linear and a small record is not grown a byte at a time.
-    if (end > data_.capacity())
-      data_.reserve(std::max<int64_t>({end, data_.capacity() * 2, 256}));
-    data_.resize(end);
+    // writes stay linear and a small record is not grown a byte at a time;
+    // the array takes all the room at once.
+    if (end > data_.capacity()) data_.reserve(std::max<int64_t>({end, data_.capacity() * 2, 256}));
+    data_.resize(std::max<int64_t>(end, data_.capacity()));
   }
   std::memcpy(data_.data() + position_, buffer, size_t(count));
   position_ = end;
+  if (end > size_) size_ = end;
   return count;
 }
 
@@ -85,32 +86,43 @@ int64_t TStream::SeekTarget(int64_t aPosition, int64_t aSize, int64_t offset, TS
 }
 
 int64_t TMemoryStream::Seek(int64_t offset, TSeekOrigin origin) {
-  position_ = SeekTarget(position_, data_.size(), offset, origin);
+  position_ = SeekTarget(position_, size_, offset, origin);
   return position_;
 }
 
 void TMemoryStream::SetSize(int64_t size) {
-  data_.resize(std::max<int64_t>(0, size));
-  if (position_ > data_.size()) position_ = data_.size();
+  size = std::max<int64_t>(0, size);
+  if (size > data_.size()) data_.resize(size);
+  size_ = size;
+  if (position_ > size_) position_ = size_;
 }
 
 const char *TMemoryStream::Peek(int64_t count) {
-  if (count < 0 || position_ > data_.size() || count > data_.size() - position_) return nullptr;
+  if (count < 0 || position_ > size_ || count > size_ - position_) return nullptr;
   return data_.constData() + position_;
+}
+
+const QByteArray &TMemoryStream::Bytes() const {
+  // Shrinking keeps the array's room.
+  if (data_.size() != size_) data_.resize(size_);
+  return data_;
 }
 
 void TMemoryStream::SetView(const char *data, int64_t size) {
   data_ = QByteArray::fromRawData(data, qsizetype(size));
+  size_ = data_.size();
   position_ = 0;
 }
 
 void TMemoryStream::Clear() {
   data_.clear();
+  size_ = 0;
   position_ = 0;
 }
 
 void TMemoryStream::SetBytes(const QByteArray &bytes) {
   data_ = bytes;
+  size_ = data_.size();
   position_ = 0;
 }
 
@@ -118,12 +130,13 @@ void TMemoryStream::LoadFromStream(TStream &source) {
   source.SetPosition(0);
   const int64_t n = source.Size();
   data_.resize(n);
+  size_ = data_.size();
   position_ = 0;
   source.ReadBuffer(data_.data(), n);
 }
 
 void TMemoryStream::SaveToStream(TStream &dest) const {
-  dest.WriteBuffer(data_.constData(), data_.size());
+  dest.WriteBuffer(data_.constData(), size_);
 }
 
 void TMemoryStream::LoadFromFile(const QString &fileName) {

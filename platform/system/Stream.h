@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QString>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 
 namespace lumora {
@@ -49,13 +50,18 @@ protected:
 };
 
 // A growable stream in memory.
+//
+// The byte array may run past the content: writing grows it geometrically
+// and keeps the room, so that the many small values of a record cost no
+// call into the array each. Size() is the content's size; Bytes() trims
+// the array to it.
 class TMemoryStream : public TStream {
 public:
   TMemoryStream() = default;
   int64_t Read(void *buffer, int64_t count) override;
   int64_t Write(const void *buffer, int64_t count) override;
   int64_t Seek(int64_t offset, TSeekOrigin origin) override;
-  int64_t Size() const override { return data_.size(); }
+  int64_t Size() const override { return size_; }
   void SetSize(int64_t size) override;
 
   const char *Peek(int64_t count) override;
@@ -67,7 +73,7 @@ public:
   void SetView(const char *data, int64_t size);
   const char *Memory() const { return data_.constData(); }
   char *Memory() { return data_.data(); }
-  const QByteArray &Bytes() const { return data_; }
+  const QByteArray &Bytes() const;
   void SetBytes(const QByteArray &bytes);
   void LoadFromStream(TStream &source);
   void SaveToStream(TStream &dest) const;
@@ -79,15 +85,30 @@ protected:
   // moved) when count is negative or fewer bytes remain. For readers that
   // take many small values.
   const char *TakeInPlace(int64_t count) {
-    const int64_t size = data_.size();
-    if (count < 0 || position_ > size || count > size - position_) return nullptr;
+    if (count < 0 || position_ > size_ || count > size_ - position_) return nullptr;
     const char *bytes = data_.constData() + position_;
     position_ += count;
     return bytes;
   }
+  // Writes count bytes at the position when they fit the room the array
+  // already has (and the array is this stream's own); false, with nothing
+  // written, otherwise, and then Write is to be used. For writers of many
+  // small values.
+  bool WriteInPlace(const void *buffer, int64_t count) {
+    if (count < 0 || position_ > size_ || count > int64_t(data_.size()) - position_ ||
+        !data_.isDetached())
+      return false;
+    std::memcpy(data_.data() + position_, buffer, size_t(count));
+    position_ += count;
+    if (position_ > size_) size_ = position_;
+    return true;
+  }
 
 private:
-  QByteArray data_;
+  // The content is the first size_ bytes (mutable: Bytes() trims the room
+  // behind them).
+  mutable QByteArray data_;
+  int64_t size_ = 0;
   int64_t position_ = 0;
 };
 

@@ -190,7 +190,7 @@ void TP1CustomPicList::Click() {
   if (OnClick)
     OnClick(this);
   else if (FAction)
-    FAction->Execute();
+    FAction->Execute(this);
 }
 
 void TP1CustomPicList::mousePressEvent(QMouseEvent *event) {

@@ -1,0 +1,334 @@
+#include "shell/commands/DocCommands.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+
+#include "core/book/MetaBook.h"
+#include "core/model/CommonObj.h"
+#include "core/model/CoreContext.h"
+#include "core/model/MakeInfo.h"
+#include "core/stream/MetaStream.h"
+#include "core/system/SysContext.h"
+#include "core/system/SysInfo.h"
+#include "core/system/TempFiles.h"
+#include "core/system/Utilities.h"
+#include "platform/system/Exception.h"
+#include "platform/system/Registry.h"
+#include "platform/ui/MessageBox.h"
+#include "shell/books/AuthorBook.h"
+#include "shell/books/CloseOKDlg.h"
+#include "shell/books/FileAlertDlg.h"
+#include "shell/books/OpenFile.h"
+#include "shell/commands/RecentFiles.h"
+#include "shell/controls/Action.h"
+#include "shell/controls/ButtonMediator.h"
+#include "shell/input/AuthorHandler.h"
+#include "shell/modes/AuthorCommands.h"
+#include "shell/modes/AuthorForm.h"
+#include "shell/modes/BookStream.h"
+#include "shell/modes/ModeCreator.h"
+#include "shell/startup/Startup.h"
+#include "shell/undo/AbUndo.h"
+
+namespace lumora {
+
+namespace msg {
+
+QString OverwriteOtherFormat(const QString &aFileName) {
+  return QStringLiteral("新しいファイル形式の \n\r") + aFileName + QStringLiteral(" は") +
+         QStringLiteral("\n\r") + QStringLiteral("既に存在します。上書きしますか？");
+}
+
+QString SavedInOtherFormat(const QString &aFileName) {
+  return QStringLiteral("新しいファイル形式で保存しました。\r\n") + aFileName +
+         QStringLiteral("\r\n") + QStringLiteral("ファイルメニューでは青色で表示されます。");
+}
+
+QString OverwriteTabletFormat(const QString &aFileName) {
+  return QStringLiteral("タブレット用ファイル形式の \n\r") + aFileName + QStringLiteral(" は") +
+         QStringLiteral("\n\r") + QStringLiteral("既に存在します。上書きしますか？");
+}
+
+QString SavedInTabletFormat(const QString &aFileName) {
+  return QStringLiteral("タブレット用ファイル形式で保存しました。\r\n") + aFileName;
+}
+
+} // namespace msg
+
+namespace {
+
+void Say(const QString &aText) {
+  MessageBox().Show(aText, ProgramTitle(), TMsgButtons::mbOK);
+}
+
+bool Started() {
+  return TSysContext::Started();
+}
+
+TMouseEventHandler *Handler() {
+  return Started() ? dynamic_cast<TMouseEventHandler *>(SysInfo().GrabHandle()) : nullptr;
+}
+
+TAuthorCreator *AuthorCreator() {
+  return Started() ? dynamic_cast<TAuthorCreator *>(SysInfo().AuthorCreator) : nullptr;
+}
+
+bool InExec() {
+  return Started() && SysInfo().SysMode() == smExec;
+}
+
+// The extension with its dot, as the settings write them.
+QString DotExt(const QString &aFile) {
+  const QString suffix = QFileInfo(aFile).suffix();
+  return suffix.isEmpty() ? QString() : QStringLiteral(".") + suffix;
+}
+
+QString WithExt(const QString &aFile, const QString &aExt) {
+  const QFileInfo info(aFile);
+  return info.dir().filePath(info.completeBaseName() + aExt);
+}
+
+void ClearActive() {
+  if (TMouseEventHandler *handler = Handler()) {
+    handler->ClearActive();
+    handler->CreateNormalEvent();
+  }
+}
+
+// The object kind a dropped file of a media kind makes; empty for a book
+// or any other file.
+QString DroppedKind(const QString &aFile) {
+  const QString kind = FileKindOfExt(DotExt(aFile));
+  if (kind == u"BMP" || kind == u"ICON" || kind == u"JPEG" || kind == u"EMF" || kind == u"PNG")
+    return QStringLiteral("静止画");
+  if (kind == u"SVG") return QStringLiteral("SVG");
+  if (kind == u"TEXT") return QStringLiteral("文字編集");
+  if (kind == u"SOUND") return QStringLiteral("音声");
+  if (kind == u"MOVI") return QStringLiteral("動画");
+  return QString();
+}
+
+} // namespace
+
+TDocCommands::TDocCommands(TCommandSettings aSettings) : FSettings(std::move(aSettings)) {
+  OpenDialog = [](const QString &aFilter, const QString &aFolder, const QString &aFileName) {
+    return QFileDialog::getOpenFileName(nullptr, QStringLiteral("開く"),
+                                        QDir(aFolder).filePath(aFileName), QtFileFilter(aFilter));
+  };
+  AskOverwrite = AskFileAlert;
+  SaveDialog = [](const QString &aFilter, const QString &aFolder, const QString &aFileName) {
+    return QFileDialog::getSaveFileName(nullptr, QStringLiteral("名前をつけて保存"),
+                                        QDir(aFolder).filePath(aFileName), QtFileFilter(aFilter));
+  };
+}
+
+QString TDocCommands::InitialFolder() const {
+  return Started() ? SysInfo().MaterialFolder() : QString();
+}
+
+// ---- New and open ----
+
+void TDocCommands::NewFileExecute() {
+  if (!CloseDlg(true)) return;
+  ClearBookStream();
+  TAuthorCreator *creator = AuthorCreator();
+  TMetaBook *current = CurrentBook();
+  if (current && current->Count() > 0) {
+    ClearActive();
+    current->CloseBook();
+    current->Clear();
+    if (TTempFileList::Constructed()) TTempFileList::Get().ClearTemp();
+  }
+  if (TAbUndo *undo = AbUndo()) undo->Clear();
+  if (!creator) return;
+  TAuthorBook *book = creator->Book();
+  SetCurrentBook(book);
+  if (Started()) SysInfo().SetSysMode(smAuthor);
+  book->WinWidth = 800;
+  book->WinHeight = 600;
+  book->NewPageCreate(QStringLiteral("New File"));
+  book->DocName = QStringLiteral("New File");
+  book->FilePath = QDir(InitialFolder()).filePath(QStringLiteral("New File") + FSettings.MyExt);
+  book->MakeThumbnail();
+  if (Started()) SysInfo().FileName = book->FilePath;
+  OpenFileName.clear();
+  SaveFileName.clear();
+  if (Started())
+    if (IExecCreator *exec = SysInfo().ExecutCreator) exec->ClearSavedPages();
+  CloseDlgRequest() = false;
+  creator->AuthorConstruct(poDesktopCenter);
+  if (TAuthorForm *form = creator->Form()) {
+    form->FormResize();
+    form->show();
+    if (form->windowState() == Qt::WindowNoState) MonitorSetter().setAuthorRect(form->geometry());
+    form->PagePaint();
+  }
+}
+
+bool TDocCommands::FileOpenExecute() {
+  if (!CloseDlg(true)) return false;
+  const QString file = OpenDialog(FSettings.OpenFilter(), InitialFolder(), OpenFileName);
+  return !file.isEmpty() && FileOpenAccept(file);
+}
+
+bool TDocCommands::FileOpenAccept(const QString &aFile) {
+  // Unsaved changes are never dropped without asking.
+  if (!CloseDlg(true)) return false;
+  const QString before = OpenFileName;
+  const bool exec = InExec();
+  try {
+    TOpenFile opener(aFile, exec ? QStringLiteral("実行") : QStringLiteral("編集"));
+    if (!opener.Open()) {
+      if (!opener.OpenError().isEmpty()) Say(opener.OpenError());
+      NewFileExecute();
+      OpenFileName = before;
+      return false;
+    }
+  } catch (const Exception &e) {
+    if (exec) {
+      AuthoringExecute(nullptr);
+      throw;
+    }
+    // The reason is said before the empty book takes the place.
+    Say(e.Message());
+    OpenFileName.clear();
+    NewFileExecute();
+    if (TAuthorCreator *creator = AuthorCreator()) FillBookStream(creator->Book());
+    return false;
+  }
+  OpenFileName = aFile;
+  SaveFileName = WithExt(aFile, FSettings.MyExt);
+  TabletFileName = WithExt(aFile, FSettings.iPadExt);
+  AddRecentFile(Registry(), aFile);
+  if (TAuthorCreator *creator = AuthorCreator(); creator && creator->Form())
+    creator->Form()->PagePaint();
+  return true;
+}
+
+QStringList TDocCommands::RecentFiles() const {
+  return ReadRecentFiles(Registry());
+}
+
+bool TDocCommands::OpenRecentFile(const QString &aFile) {
+  if (!QFileInfo(aFile).isFile()) return false;
+  OpenFileName = aFile;
+  return FileOpenAccept(aFile);
+}
+
+// ---- Save ----
+
+bool TDocCommands::FileSaveExecute() {
+  QString own = OpenFileName;
+  if (own.isEmpty() && Started()) own = SysInfo().FileName;
+  const bool saved =
+      !own.isEmpty() && QFileInfo(own).isFile() ? FileSaveAs1Accept(own) : FileSaveAs1Execute();
+  if (Started() && SysInfo().BtnMediator) SysInfo().BtnMediator->ClearState(false);
+  return saved;
+}
+
+bool TDocCommands::FileSaveAs1Execute() {
+  const QString file = SaveDialog(FSettings.SaveFilter(), InitialFolder(), SaveFileName);
+  return !file.isEmpty() && FileSaveAs1Accept(file);
+}
+
+bool TDocCommands::FileSaveAs1Accept(const QString &aFile) {
+  return SaveAs(aFile, false);
+}
+
+bool TDocCommands::FileSaveAs3Execute() {
+  const QString file = SaveDialog(FSettings.TabletSaveFilter(), InitialFolder(), TabletFileName);
+  return !file.isEmpty() && FileSaveAs3Accept(file);
+}
+
+bool TDocCommands::FileSaveAs3Accept(const QString &aFile) {
+  return SaveAs(aFile, true);
+}
+
+bool TDocCommands::SaveAs(const QString &aFile, bool aTablet) {
+  TMetaBook *book = CurrentBook();
+  if (!book || aFile.isEmpty()) return false;
+  ClearActive();
+  const QString name = QFileInfo(aFile).fileName();
+  // The tablet save tests the extension of the save dialog's name.
+  const QString tested = aTablet ? DotExt(SaveFileName) : DotExt(aFile);
+  const bool other = tested != FSettings.MyExt;
+  if (other && QFileInfo::exists(aFile) &&
+      !(AskOverwrite &&
+        AskOverwrite(aTablet ? msg::OverwriteTabletFormat(name) : msg::OverwriteOtherFormat(name))))
+    return false;
+  const QString previousName = book->Param.Text;
+  if (!aTablet) book->Param.Text = name;
+  if (!book->SaveToFile(aFile, QString())) {
+    book->Param.Text = previousName;
+    return false; // the writer has said why
+  }
+  if (other) Say(aTablet ? msg::SavedInTabletFormat(aFile) : msg::SavedInOtherFormat(aFile));
+  if (aTablet) {
+    TabletFileName = aFile;
+  } else {
+    if (Started()) SysInfo().FileName = aFile;
+    OpenFileName = aFile;
+    SaveFileName = aFile;
+  }
+  CloseDlgRequest() = false;
+  if (TAbUndo *undo = AbUndo()) undo->Clear();
+  if (TAuthorCreator *creator = AuthorCreator(); creator && creator->Form())
+    creator->Form()->PagePaint();
+  return true;
+}
+
+// ---- Dropped files ----
+
+void TDocCommands::AcceptDropFiles(const QStringList &aFiles, QPoint aAt) {
+  if (aFiles.isEmpty()) return;
+  const QString file = aFiles.first();
+  if (file.isEmpty() || file.size() > 255) return;
+  const QString kind = DroppedKind(file);
+  if (!kind.isEmpty()) {
+    TMouseEventHandler *handler = Handler();
+    if (!handler || !handler->RequestNewObj) return;
+    CreatingFileName() = file;
+    SysInfo().SetSelectObj(kind);
+    TCommonObj *made = handler->RequestNewObj();
+    if (!made) return;
+    made->Move(TRealPoint{double(aAt.x()), double(aAt.y())}, nullptr, false);
+    made->ReMake();
+    if (made->Maker()) made->Maker()->Invalidate(false);
+    return;
+  }
+  CheckOpenableFile(file, BookFileExts()); // raises with the reason
+  FileOpenAccept(file);
+}
+
+// ---- Quitting and the mode switches ----
+
+void TDocCommands::QuitExecute() {
+  if (TMouseEventHandler *handler = Handler()) handler->CreateNormalEvent();
+  if (CloseDlg(true) && QuitAll) QuitAll();
+}
+
+bool TDocCommands::CloseQuery() {
+  TCloseOKDlg dialog(QStringLiteral("  終わりますか"));
+  return dialog.Execute() == TCloseResult::crOK;
+}
+
+void TDocCommands::ExecuteExecute(TAction *aAction) {
+  if (aAction) aAction->SetEnabled(false);
+  if (Started() && !InExec())
+    if (IExecCreator *exec = SysInfo().ExecutCreator) {
+      exec->EnterMode();
+      // A presentation that could not start leaves the program authoring.
+      if (!InExec()) AuthoringExecute(nullptr);
+    }
+  if (aAction) aAction->SetEnabled(true);
+}
+
+void TDocCommands::AuthoringExecute(TAction *aAction) {
+  if (aAction) aAction->SetEnabled(false);
+  if (Started() && InExec())
+    if (IModeCreator *author = SysInfo().AuthorCreator) author->EnterMode();
+  if (aAction) aAction->SetEnabled(true);
+}
+
+} // namespace lumora

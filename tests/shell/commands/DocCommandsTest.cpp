@@ -1,0 +1,220 @@
+// The document commands over the real author creator and window: a new
+// book, opening (the close prompt first, failures said, the recent-file
+// list), saving in the program's format and in others.
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "core/book/MetaBook.h"
+#include "core/model/CoreContext.h"
+#include "core/model/MakeInfo.h"
+#include "core/system/SysContext.h"
+#include "core/system/SysInfo.h"
+#include "platform/system/IniFile.h"
+#include "platform/system/Registry.h"
+#include "platform/ui/MessageBox.h"
+#include "shell/books/AuthorBook.h"
+#include "shell/books/CloseOKDlg.h"
+#include "shell/commands/CommandSettings.h"
+#include "shell/commands/DocCommands.h"
+#include "shell/commands/RecentFiles.h"
+#include "shell/modes/AuthorCommands.h"
+#include "shell/modes/AuthorForm.h"
+#include "shell/modes/ModeCreator.h"
+#include "shell/startup/BaseForm.h"
+#include "shell/startup/ProgramStart.h"
+#include "shell/startup/Startup.h"
+#include "shell/undo/AbUndo.h"
+#include "tests/kinds/FigureKinds.h"
+#include "tests/kinds/TestStart.h"
+
+namespace lumora::test {
+namespace {
+
+class TRecordBox : public IMessageBox {
+public:
+  TMsgResult Show(const QString &aText, const QString &, TMsgButtons aButtons) override {
+    shown << aText;
+    return DefaultButton(aButtons);
+  }
+  QStringList shown;
+};
+
+class DocCommandsTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    ASSERT_TRUE(dir_.isValid());
+    prompt_ = ClosePrompt();
+    auto box = std::make_unique<TRecordBox>();
+    messages_ = box.get();
+    SetMessageBox(std::move(box));
+    auto registry = std::make_unique<TMemoryRegistry>();
+    registry_ = registry.get();
+    SetRegistry(std::move(registry));
+    TCoreStartup startup = CoreStartup({.RegisterClasses = RegisterProgramClasses});
+    startup.StartSystem = [folder = dir_.path()] {
+      TProgramPaths paths;
+      paths.ProgramFolder = folder + u'/';
+      paths.SettingsFile = folder + QStringLiteral("/lumora.ini");
+      TSysContext::Start(paths);
+    };
+    StartShell(startup);
+    ObjClassList().Add<TTestRect>();
+    TMakeInfo2::Get().NameParent().SetSleeper([](int) {});
+    base_ = new TBaseForm();
+    author_ = std::make_unique<TAuthorCreator>(base_);
+    SysInfo().AuthorCreator = author_.get();
+    NewEmptyBook(*author_->Book());
+    author_->AuthorConstruct(poDesktopCenter);
+    docs_ = std::make_unique<TDocCommands>(LoadSettings(DefaultText(), TIniFile()));
+    docs_->AskOverwrite = [this](const QString &aText) {
+      asked_ << aText;
+      return overwrite_;
+    };
+    ClosePrompt() = [this] {
+      ++prompts_;
+      return answer_;
+    };
+  }
+  void TearDown() override {
+    docs_.reset();
+    if (author_ && author_->Form()) author_->Form()->CanQuit = false;
+    SysInfo().AuthorCreator = nullptr;
+    author_.reset();
+    delete base_;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    SetCurrentBook(nullptr);
+    CloseDlgRequest() = false;
+    ClosePrompt() = prompt_;
+    SetMessageBox(nullptr);
+    SetRegistry(nullptr);
+    TCoreContext::Reset();
+  }
+
+  TAuthorBook &Book() const { return *author_->Book(); }
+  void Place(double x, double y) {
+    std::unique_ptr<TTestRect> made = NewObject<TTestRect>();
+    made->ReName(0);
+    auto *obj = static_cast<TTestRect *>(Book().WorkPage->AddObj(std::move(made)));
+    obj->Place({{x, y}, {x + 100, y}, {x + 100, y + 50}, {x, y + 50}});
+  }
+  // A book of aRects figures saved as aName in the test folder.
+  QString SavedBook(const QString &aName, int aRects) {
+    for (int k = 0; k < aRects; ++k)
+      Place(10 + 20 * k, 10);
+    const QString path = dir_.filePath(aName);
+    EXPECT_TRUE(Book().SaveToFile(path, QString()));
+    return path;
+  }
+  int Figures() const {
+    int count = 0;
+    if (TMetaPage *page = Book().WorkPage)
+      for (int k = 0; k < page->Count(); ++k)
+        if (dynamic_cast<TTestRect *>(page->Items(k))) ++count;
+    return count;
+  }
+
+  QTemporaryDir dir_;
+  TClosePrompt prompt_;
+  TRecordBox *messages_ = nullptr;
+  TMemoryRegistry *registry_ = nullptr;
+  TBaseForm *base_ = nullptr;
+  std::unique_ptr<TAuthorCreator> author_;
+  std::unique_ptr<TDocCommands> docs_;
+  QStringList asked_;
+  bool overwrite_ = true;
+  int prompts_ = 0;
+  TCloseResult answer_ = TCloseResult::crNo;
+};
+
+TEST_F(DocCommandsTest, ANewBookIsTheDesignedPageWhateverTheWindowSetting) {
+  Book().WinWidth = 1152;
+  Book().WinHeight = 720;
+  docs_->NewFileExecute();
+  EXPECT_EQ(Book().WinWidth, 800);
+  EXPECT_EQ(Book().WinHeight, 600);
+  EXPECT_EQ(Book().DocName, QStringLiteral("New File"));
+  EXPECT_TRUE(SysInfo().FileName.endsWith(QStringLiteral("New File.lmm2")));
+  EXPECT_EQ(CurrentBook(), &Book());
+  EXPECT_TRUE(author_->Form()->isVisible());
+}
+
+TEST_F(DocCommandsTest, OpeningAsksAboutChangesFirstAndListsTheBook) {
+  const QString path = SavedBook(QStringLiteral("三つ.lmm2"), 3);
+  docs_->NewFileExecute();
+  // Changes pending and the prompt cancelled: nothing is opened.
+  CloseDlgRequest() = true;
+  answer_ = TCloseResult::crCancel;
+  EXPECT_FALSE(docs_->FileOpenAccept(path));
+  EXPECT_EQ(prompts_, 1);
+  EXPECT_EQ(Figures(), 0);
+  EXPECT_TRUE(docs_->RecentFiles().isEmpty());
+  // "いいえ" drops the changes and opens it.
+  answer_ = TCloseResult::crNo;
+  ASSERT_TRUE(docs_->FileOpenAccept(path));
+  EXPECT_EQ(Figures(), 3);
+  EXPECT_EQ(docs_->RecentFiles(), QStringList{path});
+  EXPECT_EQ(docs_->OpenFileName, path);
+  EXPECT_EQ(QFileInfo(docs_->SaveFileName).fileName(), QStringLiteral("三つ.lmm2"));
+  EXPECT_EQ(QFileInfo(docs_->TabletFileName).fileName(), QStringLiteral("三つ.lmm3"));
+}
+
+TEST_F(DocCommandsTest, AFileThatCannotBeOpenedIsSaidAndLeavesANewBook) {
+  Place(10, 10);
+  const QString missing = dir_.filePath(QStringLiteral("ない.lmm2"));
+  EXPECT_FALSE(docs_->FileOpenAccept(missing));
+  ASSERT_FALSE(messages_->shown.isEmpty());
+  EXPECT_TRUE(messages_->shown.last().contains(missing));
+  EXPECT_EQ(Figures(), 0);
+  EXPECT_EQ(Book().DocName, QStringLiteral("New File"));
+  EXPECT_TRUE(docs_->RecentFiles().isEmpty());
+}
+
+TEST_F(DocCommandsTest, SavingOverAnOlderFormatAsksAndAnotherFormatIsReported) {
+  const QString old = SavedBook(QStringLiteral("古い.lmm"), 1);
+  // Refused: the file stays as it was.
+  const QByteArray before = [&] {
+    QFile f(old);
+    f.open(QIODevice::ReadOnly);
+    return f.readAll();
+  }();
+  overwrite_ = false;
+  Place(300, 300);
+  EXPECT_FALSE(docs_->FileSaveAs1Accept(old));
+  ASSERT_EQ(asked_.size(), 1);
+  EXPECT_EQ(asked_.first(), msg::OverwriteOtherFormat(QStringLiteral("古い.lmm")));
+  QFile same(old);
+  ASSERT_TRUE(same.open(QIODevice::ReadOnly));
+  EXPECT_EQ(same.readAll(), before);
+  // Agreed: written, said, and the book's own file from now on.
+  overwrite_ = true;
+  CloseDlgRequest() = true;
+  ASSERT_TRUE(docs_->FileSaveAs1Accept(old));
+  EXPECT_EQ(messages_->shown.last(), msg::SavedInOtherFormat(old));
+  EXPECT_EQ(SysInfo().FileName, old);
+  EXPECT_FALSE(CloseRequested());
+  // The program's own format asks nothing and reports nothing.
+  const int shown = int(messages_->shown.size());
+  ASSERT_TRUE(docs_->FileSaveAs1Accept(dir_.filePath(QStringLiteral("新しい.lmm2"))));
+  EXPECT_EQ(asked_.size(), 2);
+  EXPECT_EQ(int(messages_->shown.size()), shown);
+  EXPECT_EQ(Book().Param.Text, QStringLiteral("新しい.lmm2"));
+}
+
+TEST_F(DocCommandsTest, TheTabletSaveKeepsTheDocumentsName) {
+  const QString own = SavedBook(QStringLiteral("本.lmm2"), 1);
+  ASSERT_TRUE(docs_->FileOpenAccept(own));
+  const QString name = Book().Param.Text;
+  const QString tablet = dir_.filePath(QStringLiteral("本.lmm3"));
+  ASSERT_TRUE(docs_->FileSaveAs3Accept(tablet));
+  EXPECT_TRUE(QFileInfo(tablet).isFile());
+  EXPECT_EQ(SysInfo().FileName, own);
+  EXPECT_EQ(docs_->OpenFileName, own);
+  EXPECT_EQ(Book().Param.Text, name);
+}
+
+} // namespace
+} // namespace lumora::test

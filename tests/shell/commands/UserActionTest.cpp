@@ -1,0 +1,489 @@
+// The command module: its action table, radio groups, the menu twins of
+// the actions, the filter every menu action passes, the mediator it talks
+// to, the main menu and the sets of the page context menu.
+#include <QMenu>
+#include <QMenuBar>
+#include <QTemporaryDir>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+#include "core/book/MetaBook.h"
+#include "core/model/CoreContext.h"
+#include "core/model/ObjPool.h"
+#include "core/system/SysContext.h"
+#include "core/system/SysInfo.h"
+#include "platform/ui/MessageBox.h"
+#include "shell/books/AuthorBook.h"
+#include "shell/commands/UserAction.h"
+#include "shell/controls/Action.h"
+#include "shell/controls/ButtonMediator.h"
+#include "shell/controls/PicButton.h"
+#include "shell/input/AuthorHandler.h"
+#include "shell/input/MultiTrac.h"
+#include "shell/modes/CommandActions.h"
+#include "shell/props/PropServer.h"
+#include "shell/startup/BaseForm.h"
+#include "shell/startup/ProgramStart.h"
+#include "shell/startup/Startup.h"
+#include "tests/kinds/FigureKinds.h"
+#include "tests/kinds/TestStart.h"
+
+namespace lumora::test {
+namespace {
+
+class UserActionTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    SetMessageBox(std::make_unique<TStderrMessageBox>());
+    ASSERT_TRUE(dir_.isValid());
+    StartShell(CoreStartup({.RegisterClasses = RegisterProgramClasses,
+                            .SystemState = true,
+                            .ProgramFolder = dir_.path()}));
+    ObjClassList().Add<TTestRect>();
+    book_ = NewObject<TAuthorBook>();
+    NewEmptyBook(*book_);
+    window_ = std::make_unique<QWidget>();
+    window_->resize(TBaseForm::kDesignWidth, TBaseForm::kDesignHeight);
+    form_ = new TBaseForm(window_.get());
+    form_->setGeometry(window_->rect());
+    handler_ = new TAuthorHandler(form_, form_, [] { return CurrentWorkPage(); });
+    handler_->Construct(nullptr);
+    rect_ = Place(100, 100);
+    other_ = Place(300, 100);
+    ua_ = std::make_unique<TUserAction>();
+  }
+  void TearDown() override {
+    ua_.reset();
+    SysInfo().BtnMediator = nullptr;
+    window_.reset();
+    book_.reset();
+    SetCurrentBook(nullptr);
+    TCoreContext::Reset();
+    SetMessageBox(nullptr);
+  }
+
+  TTestRect *Place(double x, double y) {
+    auto obj = NewObject<TTestRect>();
+    obj->SetId(++lastId_);
+    auto *placed = static_cast<TTestRect *>(book_->WorkPage->AddObj(std::move(obj)));
+    placed->Place({{x, y}, {x + 100, y}, {x + 100, y + 50}, {x, y + 50}});
+    return placed;
+  }
+  void Click(int x, int y) {
+    handler_->MouseDown(mbLeft, TShiftState{ssLeft}, x, y);
+    handler_->MouseUp(mbLeft, {}, x, y);
+  }
+  void Drag(int x0, int y0, int x1, int y1) {
+    handler_->MouseDown(mbLeft, TShiftState{ssLeft}, x0, y0);
+    for (int step = 1; step <= 3; ++step)
+      handler_->MouseMove(TShiftState{ssLeft}, x0 + (x1 - x0) * step / 3,
+                          y0 + (y1 - y0) * step / 3);
+    handler_->MouseUp(mbLeft, {}, x1, y1);
+  }
+  TAction *A(const char *aName) const { return ua_->Action(QString::fromUtf8(aName)); }
+  // Counts the runs of the named actions' effects.
+  void Count(std::initializer_list<const char *> aNames) {
+    for (const char *name : aNames)
+      ua_->SetHandler(QString::fromUtf8(name),
+                      [this, key = QString::fromUtf8(name)](TAction *) { ++runs_[key]; });
+  }
+  int Runs(const char *aName) const { return runs_.value(QString::fromUtf8(aName)); }
+  // The shown top-level items of the context menu, by caption.
+  QStringList ShownPopupItems() const {
+    QStringList shown;
+    for (QAction *item : ua_->PopupMenu()->actions())
+      if (!item->isSeparator() && item->isVisible()) shown << item->text();
+    return shown;
+  }
+
+  QTemporaryDir dir_;
+  std::unique_ptr<TAuthorBook> book_;
+  std::unique_ptr<QWidget> window_;
+  TBaseForm *form_ = nullptr;
+  TAuthorHandler *handler_ = nullptr;
+  TTestRect *rect_ = nullptr;
+  TTestRect *other_ = nullptr;
+  int64_t lastId_ = 1000;
+  std::unique_ptr<TUserAction> ua_;
+  QHash<QString, int> runs_;
+};
+
+TEST_F(UserActionTest, TableGivesCategoryCaptionShortcutCheckAndGroup) {
+  struct Case {
+    const char *name;
+    const char *category;
+    const char *caption;
+    QKeySequence keys;
+    bool autoCheck;
+    bool checked;
+    int group;
+    bool visible;
+  };
+  const QKeySequence none;
+  const Case cases[] = {
+      {"FileSave", "ファイル(&F)", "保存 &", QKeySequence(Qt::CTRL | Qt::Key_S), false, false, 0,
+       true},
+      {"Authoring", "ファイル(&F)", "編集", QKeySequence(Qt::ALT | Qt::Key_Return), true, true, 0,
+       true},
+      {"Execute", "ファイル(&F)", "実行", QKeySequence(Qt::CTRL | Qt::Key_Return), false, false, 0,
+       true},
+      {"PrintDlg2", "ファイル(&F)", "印刷", QKeySequence(Qt::CTRL | Qt::Key_P), false, false, 0,
+       false},
+      {"PrintDlg1", "ファイル(&F)", "印刷設定...  &",
+       QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P), false, false, 0, true},
+      {"VersionInfo", "その他(&H)", "バージョン情報 &", none, true, false, 0, true},
+      {"ObjDelete", "編集(&E)", "削除 &", QKeySequence(Qt::Key_Delete), false, false, 0, true},
+      {"PrePage", "ページ(&P)", "前ページ", QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_P), false,
+       false, 0, true},
+      {"PageSave", "", "ページ保存", none, false, false, 0, true},
+      {"ObjLink", "操作モード(&M)", "リンクする", QKeySequence(Qt::CTRL | Qt::Key_L), true, false,
+       5, true},
+      {"Revesing", "操作モード(&M)", "左右反転", none, false, false, 5, true},
+      {"ColorPick", "ウィンドウ &", "カラーピッカー", QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_C),
+       true, false, 9, true},
+      {"LineWidth3", "線の太さ", "中", none, true, false, 12, true},
+      {"Stamp1", "スタンプ(&S)", "すべて", none, true, true, 3, true},
+      {"Stamp16", "スタンプ(&S)", "最近使ったスタンプ", none, true, false, 3, true},
+      {"Stamp17", "スタンプ(&S)", "ユーザー", none, false, false, 0, true},
+      {"ShortCutAction", "", "ArrowKey", none, false, false, 0, false},
+      {"SftUpArrow", "ショートカット", "SftUpArrow", QKeySequence(Qt::SHIFT | Qt::Key_Up), false,
+       false, 0, true},
+      {"TabKey", "ショートカット", "TabKey", QKeySequence(Qt::Key_Tab), false, false, 0, true},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    TAction *action = A(c.name);
+    ASSERT_NE(action, nullptr);
+    EXPECT_EQ(action->Category(), QString::fromUtf8(c.category));
+    EXPECT_EQ(action->Caption(), QString::fromUtf8(c.caption));
+    EXPECT_EQ(action->ShortCut(), c.keys);
+    EXPECT_EQ(action->AutoCheck(), c.autoCheck);
+    EXPECT_EQ(action->Checked(), c.checked);
+    EXPECT_EQ(action->GroupIndex(), c.group);
+    EXPECT_EQ(action->Visible(), c.visible);
+    // Registered under its name for the mode windows.
+    EXPECT_EQ(CommandAction(action->Name()), action);
+  }
+  EXPECT_FALSE(A("Action1")->Enabled());
+  EXPECT_EQ(ua_->Action(QStringLiteral("NoSuchAction")), nullptr);
+  // The actions go with the module.
+  ua_.reset();
+  EXPECT_EQ(CommandAction(QStringLiteral("FileSave")), nullptr);
+}
+
+TEST_F(UserActionTest, TakesOverNamesAndGivesThemBackToNoOne) {
+  ua_.reset();
+  auto least = NewCommandAction(QStringLiteral("PrePage"), [] {});
+  ua_ = std::make_unique<TUserAction>();
+  EXPECT_EQ(CommandAction(QStringLiteral("PrePage")), A("PrePage"));
+  // Registered again later by someone else, then taken back.
+  RegisterCommandAction(least.get());
+  ua_->RegisterActions();
+  EXPECT_EQ(CommandAction(QStringLiteral("PrePage")), A("PrePage"));
+  // The other owner's unregistering leaves the module's action in place.
+  UnregisterCommandAction(least.get());
+  EXPECT_EQ(CommandAction(QStringLiteral("PrePage")), A("PrePage"));
+}
+
+TEST_F(UserActionTest, RadioGroupsUncheckEachOtherWithinTheirList) {
+  A("FigureObjs")->Execute();
+  EXPECT_TRUE(A("FigureObjs")->Checked());
+  A("MathTools")->Execute();
+  EXPECT_TRUE(A("MathTools")->Checked());
+  EXPECT_FALSE(A("FigureObjs")->Checked());
+  // A checked action of a group stays checked when executed again; one
+  // without a group toggles.
+  A("MathTools")->Execute();
+  EXPECT_TRUE(A("MathTools")->Checked());
+  A("GrabRotate")->Execute();
+  A("GrabRotate")->Execute();
+  EXPECT_FALSE(A("GrabRotate")->Checked());
+  // Group 3 of the menu actions and group 3 of the stamp list are apart.
+  A("Stamp2")->Execute();
+  EXPECT_TRUE(A("Stamp2")->Checked());
+  EXPECT_FALSE(A("Stamp1")->Checked());
+  EXPECT_TRUE(A("MathTools")->Checked());
+  A("PageList")->SetChecked(true);
+  EXPECT_FALSE(A("MathTools")->Checked());
+  EXPECT_TRUE(A("Stamp2")->Checked());
+  // Setting a group-5 action unchecks the others of group 5 only.
+  A("ShowProperty")->SetChecked(true);
+  A("ObjLink")->SetChecked(true);
+  EXPECT_FALSE(A("ShowProperty")->Checked());
+  EXPECT_TRUE(A("PageList")->Checked());
+}
+
+TEST_F(UserActionTest, MenuTwinFollowsTheActionAndExecutesIt) {
+  Count({"ObjRock", "ObjLink"});
+  QAction *twin = ua_->MenuAction(QStringLiteral("ObjRock"));
+  ASSERT_NE(twin, nullptr);
+  EXPECT_EQ(twin->text(), QStringLiteral("編集時ロック"));
+  EXPECT_EQ(twin->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_R));
+  TAction *rock = A("ObjRock");
+  rock->SetCaption(QStringLiteral("ロック"));
+  rock->SetShortCut(QKeySequence(Qt::CTRL | Qt::Key_K));
+  rock->SetChecked(true);
+  rock->SetEnabled(false);
+  rock->SetVisible(false);
+  EXPECT_EQ(twin->text(), QStringLiteral("ロック"));
+  EXPECT_EQ(twin->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_K));
+  EXPECT_TRUE(twin->isChecked());
+  EXPECT_FALSE(twin->isEnabled());
+  EXPECT_FALSE(twin->isVisible());
+  // A disabled action's twin runs nothing.
+  twin->trigger();
+  EXPECT_EQ(Runs("ObjRock"), 0);
+  rock->SetEnabled(true);
+  rock->SetVisible(true);
+  twin->trigger();
+  EXPECT_EQ(Runs("ObjRock"), 1);
+  // A checked action of a radio group stays checked, and so does its twin,
+  // though the twin toggles itself when triggered.
+  QAction *link = ua_->MenuAction(QStringLiteral("ObjLink"));
+  link->trigger();
+  EXPECT_TRUE(A("ObjLink")->Checked());
+  link->trigger();
+  EXPECT_EQ(Runs("ObjLink"), 2);
+  EXPECT_TRUE(A("ObjLink")->Checked());
+  EXPECT_TRUE(link->isChecked());
+}
+
+TEST_F(UserActionTest, InLinkModeOnlyClearSelectRunsAndObjLinkEndsIt) {
+  Count({"ClearSelect", "ObjLink", "FileSave", "Stamp3"});
+  Click(150, 120);
+  handler_->SetObjMode(omLink);
+  for (const char *name : {"FileSave", "Stamp3", "ClearSelect"})
+    A(name)->Execute();
+  EXPECT_EQ(Runs("ClearSelect"), 1);
+  EXPECT_EQ(Runs("FileSave"), 0);
+  EXPECT_EQ(Runs("Stamp3"), 0);
+  EXPECT_EQ(handler_->ObjMode(), omLink);
+  A("ObjLink")->Execute();
+  EXPECT_EQ(Runs("ObjLink"), 0);
+  EXPECT_EQ(handler_->ObjMode(), omNon);
+  EXPECT_EQ(handler_->MouseEvent()->ClassType(), TNormalEvent::StaticClass());
+  // Out of link mode everything runs again.
+  A("FileSave")->Execute();
+  EXPECT_EQ(Runs("FileSave"), 1);
+  // The internal actions pass no filter.
+  handler_->SetObjMode(omLink);
+  ua_->SetHandler(QStringLiteral("TabKey"), [this](TAction *) { ++runs_["TabKey"]; });
+  A("TabKey")->Execute();
+  EXPECT_EQ(Runs("TabKey"), 1);
+}
+
+TEST_F(UserActionTest, WhileThePropertyBoxShowsCommandsAreSwallowed) {
+  Count({"FileSave", "ColorPick", "ClearSelect"});
+  auto mediator = TButtonMediator::Create();
+  TP1PicButton button(window_.get());
+  TAction mode(QStringLiteral("Mode"));
+  mediator->AddNormal(&button, &mode, omSpoit, 1);
+  SysInfo().BtnMediator = mediator.get();
+  button.SetState(bsDown);
+  mode.SetChecked(true);
+
+  Click(150, 120);
+  handler_->CreateEvent(nullptr, omProperty);
+  ASSERT_NE(handler_->PropServ(), nullptr);
+  ASSERT_TRUE(handler_->PropServ()->Showing());
+  A("FileSave")->Execute();
+  EXPECT_EQ(Runs("FileSave"), 0);
+  EXPECT_EQ(button.State(), bsUp);
+  EXPECT_FALSE(mode.Checked());
+  EXPECT_EQ(handler_->PropertyEvent(), nullptr);
+  EXPECT_EQ(handler_->MouseEvent()->ClassType(), TNormalEvent::StaticClass());
+  // The colour picker and clearing the selection pass.
+  Click(150, 120);
+  handler_->CreateEvent(nullptr, omProperty);
+  ASSERT_TRUE(handler_->PropServ() && handler_->PropServ()->Showing());
+  A("ColorPick")->Execute();
+  A("ClearSelect")->Execute();
+  EXPECT_EQ(Runs("ColorPick"), 1);
+  EXPECT_EQ(Runs("ClearSelect"), 1);
+  handler_->CreateNormalEvent();
+  A("FileSave")->Execute();
+  EXPECT_EQ(Runs("FileSave"), 1);
+  mediator->Cleanup();
+}
+
+TEST_F(UserActionTest, PictureButtonsLetTheMediatorRecordAndAnswerIsDown) {
+  auto mediator = TButtonMediator::Create();
+  TP1PicButton spoit(window_.get());
+  TP1PicButton coat(window_.get());
+  mediator->AddNormal(&spoit, A("Spoit"), omSpoit, 1);
+  mediator->AddNormal(&coat, A("Coating"), omCoating, 1);
+  ua_->SetBtnMediator(mediator.get());
+  bool down = false;
+  ua_->SetHandler(QStringLiteral("Spoit"),
+                  [this, &down](TAction *aAction) { down = ua_->ActionIsDown(aAction); });
+  // From the button: its state answers, and the other actions of the
+  // mediator are unchecked.
+  A("Coating")->SetChecked(true);
+  spoit.SetState(bsDown);
+  A("Spoit")->Execute(&spoit);
+  EXPECT_TRUE(down);
+  EXPECT_FALSE(A("Coating")->Checked());
+  spoit.SetState(bsUp);
+  A("Spoit")->Execute(&spoit);
+  EXPECT_FALSE(down);
+  // From the menu: the action's checked state, given to the mediator.
+  A("Spoit")->SetChecked(false);
+  A("Spoit")->Execute(ua_->MenuAction(QStringLiteral("Spoit")));
+  EXPECT_TRUE(down);
+  EXPECT_EQ(spoit.State(), bsDown);
+  EXPECT_FALSE(ua_->ActionIsDown(ua_.get()));
+  mediator->Cleanup();
+}
+
+TEST_F(UserActionTest, SetBtnMediatorKeepsOneToReturnTo) {
+  auto first = TButtonMediator::Create();
+  auto second = TButtonMediator::Create();
+  EXPECT_EQ(ua_->BtnMediator(), ua_->DummyMediator());
+  ua_->SetBtnMediator(first.get());
+  ua_->SetBtnMediator(second.get());
+  EXPECT_EQ(ua_->BtnMediator(), second.get());
+  ua_->SetBtnMediator(nullptr);
+  EXPECT_EQ(ua_->BtnMediator(), first.get());
+  ua_->SetBtnMediator(nullptr);
+  EXPECT_EQ(ua_->BtnMediator(), ua_->DummyMediator());
+  // A mediator freed while current counts as the own one.
+  ua_->SetBtnMediator(first.get());
+  first.reset();
+  EXPECT_EQ(ua_->BtnMediator(), ua_->DummyMediator());
+}
+
+TEST_F(UserActionTest, MainMenuHasTheMenusAndItemsInOrder) {
+  QWidget owner;
+  auto *bar = new QMenuBar(&owner);
+  ua_->BuildMainMenu(bar);
+  QStringList titles;
+  for (QAction *menu : bar->actions())
+    titles << menu->text();
+  EXPECT_EQ(titles, (QStringList{"ファイル(&Z)", "編集 &", "操作モード &", "ページ &",
+                                 "オブジェクト &", "スタンプ &", "ウィンドウ &", "その他 &"}));
+  QStringList items;
+  QMenu *recent = nullptr;
+  for (QAction *item : bar->actions().first()->menu()->actions()) {
+    items << (item->isSeparator() ? QStringLiteral("-") : item->text());
+    if (item->menu()) recent = item->menu();
+  }
+  EXPECT_EQ(items, (QStringList{"新しくつくる &", "ファイルメニュー(&X)", "開く... &",
+                                "ファイルの場所を開く(&Y)", "最近使用したファイル(&Z)",
+                                "挿入...  &", "-", "保存 &", "名前をつけて保存...  &",
+                                "タブレット用に保存...  &", "-", "印刷設定...  &", "終わる &"}));
+  ASSERT_NE(recent, nullptr);
+  EXPECT_EQ(recent, ua_->RecentFilesMenu());
+  EXPECT_EQ(recent->actions().size(), 10);
+  EXPECT_EQ(recent->actions().last()->objectName(), QStringLiteral("OpenRecentFile10"));
+  // The stamps: 1 to 15, 17, 16, hot keys J to Z.
+  const QList<QAction *> stamps = bar->actions().at(5)->menu()->actions();
+  ASSERT_EQ(stamps.size(), 17);
+  EXPECT_EQ(stamps.first()->text(), QStringLiteral("すべて(&J)"));
+  EXPECT_EQ(stamps.at(15)->text(), QStringLiteral("ユーザー(&Y)"));
+  EXPECT_EQ(stamps.last()->text(), QStringLiteral("最近使ったスタンプ(&Z)"));
+  // A captioned item still executes and follows its action, caption aside.
+  Count({"BookMenu"});
+  QAction *bookMenu = bar->actions().first()->menu()->actions().at(1);
+  A("BookMenu")->SetEnabled(false);
+  EXPECT_FALSE(bookMenu->isEnabled());
+  A("BookMenu")->SetEnabled(true);
+  bookMenu->trigger();
+  EXPECT_EQ(Runs("BookMenu"), 1);
+  EXPECT_EQ(bookMenu->text(), QStringLiteral("ファイルメニュー(&X)"));
+  // The keys of the menu actions reach the window.
+  EXPECT_TRUE(owner.actions().contains(ua_->MenuAction(QStringLiteral("BookMenu"))));
+  // Disabling the main menu in author mode.
+  ua_->MainMenuDisable();
+  EXPECT_FALSE(bar->isEnabled());
+  EXPECT_FALSE(A("ObjCut")->Enabled());
+  EXPECT_FALSE(A("ObjCopy")->Enabled());
+  ua_->MainMenuEnable();
+  EXPECT_TRUE(bar->isEnabled());
+  // Built again: the old menus go.
+  ua_->BuildMainMenu(bar);
+  EXPECT_EQ(bar->actions().size(), 8);
+  EXPECT_EQ(bar->findChildren<QMenu *>(Qt::FindDirectChildrenOnly).size(), 8);
+}
+
+TEST_F(UserActionTest, ContextMenuSetsHideItemsByCaption) {
+  const QStringList set1Hidden{"編集時ロック &", "切り取り &", "コピー &",
+                               "削除 &",         "グループ化", "グループ解除"};
+  const QStringList all{"プロパティ &", "編集時ロック &",   "元に戻す &", "リンクする &",
+                        "切り取り &",   "コピー &",         "貼りつけ &", "文字表に貼りつけ",
+                        "削除 &",       "全部選択 &",       "実行 &",     "ページ &",
+                        "ファイル &",   "カラーピッカー &", "グループ化", "グループ解除"};
+  const auto except = [&all](const QStringList &aHidden) {
+    QStringList shown = all;
+    for (const QString &caption : aHidden)
+      shown.removeAll(caption);
+    return shown;
+  };
+  // No object under the menu.
+  ua_->PopupMenu1Popup(QPoint(600, 500));
+  EXPECT_EQ(ua_->PopupObj(), nullptr);
+  EXPECT_EQ(ShownPopupItems(), except(set1Hidden));
+  EXPECT_FALSE(A("ObjCut")->Enabled());
+  EXPECT_FALSE(A("ObjRock")->Enabled());
+  EXPECT_FALSE(A("ObjPaste")->Enabled()); // nothing copied
+  // One object found under the menu; locked, then not.
+  const QStringList set2Hidden{"全部選択 &", "ページ &",   "ファイル &",
+                               "実行 &",     "グループ化", "グループ解除"};
+  rect_->Param.Rocking = true;
+  ua_->PopupMenu1Popup(QPoint(150, 120));
+  EXPECT_EQ(ua_->PopupObj(), rect_);
+  EXPECT_EQ(ShownPopupItems(), except(set2Hidden));
+  EXPECT_FALSE(A("ObjCut")->Enabled());
+  EXPECT_FALSE(A("ObjDelete")->Enabled());
+  EXPECT_TRUE(A("ObjRock")->Enabled());
+  EXPECT_TRUE(A("ObjRock")->Checked());
+  rect_->Param.Rocking = false;
+  other_->Name = QStringLiteral("グループ化1");
+  Click(350, 120); // the selected object counts
+  ua_->PopupMenu1Popup(QPoint(600, 500));
+  EXPECT_EQ(ua_->PopupObj(), other_);
+  EXPECT_TRUE(ShownPopupItems().contains(QStringLiteral("グループ解除")));
+  EXPECT_TRUE(A("ObjCut")->Enabled());
+  EXPECT_FALSE(A("ObjRock")->Checked());
+  // A multi-selection of two objects, one of them locked.
+  rect_->Param.Rocking = true;
+  Drag(50, 50, 450, 300);
+  ua_->PopupMenu1Popup(QPoint(600, 500));
+  ASSERT_NE(ua_->PopupTrac(), nullptr);
+  EXPECT_EQ(ua_->PopupTrac()->Count(), 2);
+  EXPECT_EQ(ShownPopupItems(),
+            except({"全部選択 &", "ページ &", "ファイル &", "実行 &", "グループ解除"}));
+  EXPECT_TRUE(A("ObjectGrouping")->Enabled());
+  EXPECT_FALSE(A("ObjRock")->Checked());
+  other_->Param.Rocking = true;
+  ua_->PopupMenu1Popup(QPoint(600, 500));
+  EXPECT_TRUE(A("ObjRock")->Checked());
+  // Switching the automatic popup off forgets the object.
+  ua_->SetAutoPopup(false);
+  EXPECT_EQ(ua_->PopupTrac(), nullptr);
+  // Nothing while text is typed.
+  handler_->SetGrabState(gsKeyin);
+  ua_->PopupMenu1Popup(QPoint(150, 120));
+  EXPECT_EQ(ua_->PopupObj(), nullptr);
+}
+
+TEST_F(UserActionTest, ShowPopupItemsIgnoresHotKeySignsAndKeepsHiddenActionsHidden) {
+  ua_->ShowPopupItems({QStringLiteral("実行(&X)"), QStringLiteral("ファイル")});
+  const QStringList shown = ShownPopupItems();
+  EXPECT_FALSE(shown.contains(QStringLiteral("実行 &")));
+  EXPECT_FALSE(shown.contains(QStringLiteral("ファイル &")));
+  EXPECT_TRUE(shown.contains(QStringLiteral("ページ &")));
+  // The keys' item belongs to a hidden action.
+  EXPECT_FALSE(shown.contains(QStringLiteral("ArrowKey")));
+  // The main menu's own items are untouched by the context menu.
+  EXPECT_TRUE(ua_->MenuAction(QStringLiteral("Execute"))->isVisible());
+  // The keys hang under that item.
+  QMenu *keys = nullptr;
+  for (QAction *item : ua_->PopupMenu()->actions())
+    if (item->objectName() == QStringLiteral("ShortCutAction")) keys = item->menu();
+  ASSERT_NE(keys, nullptr);
+  EXPECT_EQ(keys->actions().size(), 9);
+  EXPECT_EQ(keys->actions().last()->shortcut(), QKeySequence(Qt::Key_Tab));
+}
+
+} // namespace
+} // namespace lumora::test

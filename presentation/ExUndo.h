@@ -58,7 +58,7 @@ public:
   void Close();
   bool Enabled() const { return FEnabled; }
   // Frees every record; undo number 0.
-  void Clear();
+  void Clear() override;
 
   // Records leaving page aOldPage (undo goes back to it).
   void ChgPage(int aOldPage, bool aContinue = false);

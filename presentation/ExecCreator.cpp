@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QLayout>
 #include <QScreen>
-#include <QShortcut>
 #include <QTimer>
 #include <cmath>
 
@@ -131,11 +130,7 @@ void TExecutCreator::MakeActions() {
     if (mode() != smExec || !TSysContext::Started() || !SysInfo().AuthorCreator) return;
     Later([] { SysInfo().AuthorCreator->EnterMode(); });
   });
-  add(QStringLiteral("PageSave"), [this, mode] {
-    if (mode() != smExec || SpriteList().Active()) return;
-    FSaveBook->SavePage();
-    if (FForm) FForm->RefreshSavePageButtons();
-  });
+  add(QStringLiteral("PageSave"), [this] { SavePage(); });
   add(QStringLiteral("ResetPage"), [this, mode] {
     if (mode() != smExec) return;
     ResetPage();
@@ -151,14 +146,12 @@ void TExecutCreator::MakeActions() {
   };
   add(QStringLiteral("NextPage"), [turn] { turn(1); });
   add(QStringLiteral("PrePage"), [turn] { turn(-1); });
-  // Ctrl+Enter on the page surface starts presentation.
-  for (const QKeySequence &key :
-       {QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)}) {
-    auto *shortcut = new QShortcut(key, FBase);
-    shortcut->setContext(Qt::WindowShortcut);
-    QObject::connect(shortcut, &QShortcut::activated, FBase,
-                     [] { ExecuteCommand(QStringLiteral("Execute")); });
-  }
+}
+
+void TExecutCreator::SavePage() {
+  if (!TSysContext::Started() || SysInfo().SysMode() != smExec || SpriteList().Active()) return;
+  FSaveBook->SavePage();
+  if (FForm) FForm->RefreshSavePageButtons();
 }
 
 bool TExecutCreator::WindowExists() const {

@@ -65,6 +65,7 @@ public:
   void ResetPage() override;
   void OpenExecBook(const QString &aFileName) override;
   void ClearSavedPages() override;
+  void SavePage() override;
 
 private:
   void CreateExecBooks();

@@ -31,6 +31,8 @@ public:
   // Records the removal of aObj, so that undo puts it back; a new step
   // unless aContinue.
   virtual void Remove(TCommonObj *aObj, bool aContinue) = 0;
+  // Forgets every step (after the page was reset).
+  virtual void Clear() {}
 };
 
 // The selection grips of the presentation mouse handler's drag controller.

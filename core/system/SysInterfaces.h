@@ -120,6 +120,9 @@ public:
   // Empties the saved-pages book (a book opened in author mode starts
   // without saved pages).
   virtual void ClearSavedPages() = 0;
+  // In presentation, unless animations run: the saved-pages book keeps the
+  // state of the shown page.
+  virtual void SavePage() = 0;
 };
 
 } // namespace lumora

@@ -243,6 +243,7 @@ void TAuthorCreator::AuthorConstruct(TPosition aPosition) {
       if (TSysContext::Started()) SysInfo().FileName = aFiles.first();
       RunFileOpener(aFiles.first());
     };
+    if (OnFormMade) OnFormMade(*FForm, *FHandler);
   }
   TMonitorSetter &setter = MonitorSetter();
   const TPosition position = setter.authorRect().isEmpty() ? poDesktopCenter : aPosition;

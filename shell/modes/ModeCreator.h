@@ -112,6 +112,9 @@ public:
   TAuthorCreator &operator=(const TAuthorCreator &) = delete;
 
   TAuthorHandler *AuthorHandler() const { return FHandler; }
+  // Runs for every author window made, before it is placed (the command
+  // module gives it its menus).
+  std::function<void(TAuthorForm &aForm, TAuthorHandler &aHandler)> OnFormMade;
   TAuthorBook *Book() const { return FBook.get(); }
   TAuthorForm *Form() const { return FForm.get(); }
 

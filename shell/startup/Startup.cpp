@@ -24,6 +24,7 @@
 #include "platform/ui/MessageBox.h"
 #include "shell/books/AuthorBook.h"
 #include "shell/books/OpenFile.h"
+#include "shell/commands/CommandModule.h"
 #include "shell/input/AuthorHandler.h"
 #include "shell/modes/AuthorForm.h"
 #include "shell/modes/ModeCreator.h"
@@ -201,6 +202,12 @@ TProgramWindows::TProgramWindows(const QString &aDocument) {
     SysInfo().ExecutCreator = FExecCreator.get();
     SysInfo().AuthorCreator = FAuthorCreator.get();
   }
+  // 7. The command module, which takes the command names over from the
+  // mode creators' stand-ins and gives each author window its menus.
+  FCommands = std::make_unique<TCommandModule>();
+  FAuthorCreator->OnFormMade = [this](TAuthorForm &aForm, TAuthorHandler &aHandler) {
+    FCommands->AttachAuthorWindow(aForm, aHandler);
+  };
   FVersionDlg = std::make_unique<TVersionDlg>();
 
   // 8. The document named on the command line opens in author mode;
@@ -215,28 +222,7 @@ TProgramWindows::TProgramWindows(const QString &aDocument) {
   // 9. The author window hosts the base form in its page area; closing it
   // ends the program.
   FAuthorCreator->AuthorConstruct(poDesktopCenter);
-  TAuthorHandler *handler = FAuthorCreator->AuthorHandler();
   QMainWindow *window = FAuthorCreator->Form();
-  // Copy, cut and paste from the keyboard, until the editing commands of
-  // the menu bar take them over.
-  const auto key = [&](QKeySequence aKey, std::function<void()> aRun) {
-    auto *shortcut = new QShortcut(aKey, FBase);
-    shortcut->setContext(Qt::WidgetWithChildrenShortcut);
-    QObject::connect(shortcut, &QShortcut::activated, handler, [aRun] {
-      if (TSysContext::Started() && SysInfo().SysMode() != smAuthor) return;
-      try {
-        aRun();
-      } catch (const Exception &e) {
-        MessageBox().Show(e.Message(), ProgramTitle(), TMsgButtons::mbOK);
-      }
-    });
-  };
-  key(QKeySequence::Copy, [handler] { handler->ObjectCopy(false); });
-  key(QKeySequence::Cut, [handler] {
-    handler->ObjectCopy(true);
-    if (TCustomEvent *state = handler->MouseEvent()) state->RemoveObj();
-  });
-  key(QKeySequence::Paste, [handler] { handler->ObjectPaste(); });
   window->show();
 }
 
@@ -247,6 +233,7 @@ TProgramWindows::~TProgramWindows() {
     SysInfo().AuthorCreator = nullptr;
     SysInfo().ExecutCreator = nullptr;
   }
+  FCommands.reset();
   FAuthorCreator.reset();
   FExecCreator.reset();
   SetCurrentBook(nullptr);

@@ -20,6 +20,7 @@ class TAuthorBook;
 class TAuthorCreator;
 class TBaseForm;
 class TMetaBook;
+class TCommandModule;
 class TVersionDlg;
 
 // The program's title: the product name and the subject.
@@ -60,6 +61,7 @@ public:
 private:
   std::unique_ptr<IExecCreator> FExecCreator;
   std::unique_ptr<TAuthorCreator> FAuthorCreator;
+  std::unique_ptr<TCommandModule> FCommands;
   std::unique_ptr<TVersionDlg> FVersionDlg;
   TBaseForm *FBase = nullptr;
 };

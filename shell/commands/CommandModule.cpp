@@ -1,0 +1,246 @@
+#include "shell/commands/CommandModule.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTimer>
+
+#include "core/book/MetaBook.h"
+#include "core/drawable/ExecServices.h"
+#include "core/system/SysContext.h"
+#include "core/system/SysInfo.h"
+#include "platform/system/IniFile.h"
+#include "shell/books/AuthorBook.h"
+#include "shell/commands/PageCommands.h"
+#include "shell/commands/UserAction.h"
+#include "shell/commands/WinSizeForm.h"
+#include "shell/controls/Action.h"
+#include "shell/controls/ButtonMediator.h"
+#include "shell/controls/PicButton.h"
+#include "shell/input/MouseHandler.h"
+#include "shell/modes/AuthorForm.h"
+#include "shell/startup/VersionDlg.h"
+
+namespace lumora {
+
+namespace {
+
+TCommandModule *gModule = nullptr;
+
+TCommandSettings ProgramSettings() {
+  const QString ini = TSysContext::Started() ? IniFileName() : QString();
+  return LoadSettings(DefaultText(), ini.isEmpty() ? TIniFile() : TIniFile(ini));
+}
+
+TMouseEventHandler *PageHandler() {
+  if (!TSysContext::Started()) return nullptr;
+  return dynamic_cast<TMouseEventHandler *>(SysInfo().GrabHandle());
+}
+
+TP1PicButton *SenderButton(TAction *aAction) {
+  return aAction ? qobject_cast<TP1PicButton *>(aAction->ActionComponent()) : nullptr;
+}
+
+IExecCreator *ExecCreator() {
+  return TSysContext::Started() ? SysInfo().ExecutCreator : nullptr;
+}
+
+// Runs aRun once the event that asked for it is over: a mode switch moves
+// the page surface into another window, which must not happen under the
+// surface's own key or mouse handling.
+void Later(std::function<void()> aRun) {
+  QTimer::singleShot(0, qApp, std::move(aRun));
+}
+
+} // namespace
+
+TCommandModule *CommandModule() {
+  return gModule;
+}
+
+TCommandModule::TCommandModule()
+    : FActions(std::make_unique<TUserAction>()), FDocs(ProgramSettings()) {
+  Bind();
+  FActions->RegisterActions();
+  gModule = this;
+}
+
+TCommandModule::~TCommandModule() {
+  if (gModule == this) gModule = nullptr;
+}
+
+void TCommandModule::Bind() {
+  TUserAction &ua = *FActions;
+  // An effect that works on the page's mouse handler; nothing without one.
+  const auto onPage = [&ua](const QString &aName,
+                            std::function<void(TMouseEventHandler &, TAction *)> aRun) {
+    ua.SetHandler(aName, [aRun = std::move(aRun)](TAction *aAction) {
+      if (TMouseEventHandler *handler = PageHandler()) aRun(*handler, aAction);
+    });
+  };
+  const auto plain = [&ua](const QString &aName, std::function<void(TAction *)> aRun) {
+    ua.SetHandler(aName, std::move(aRun));
+  };
+
+  // ---- File ----
+  plain(QStringLiteral("NewFile"), [this](TAction *) { FDocs.NewFileExecute(); });
+  plain(QStringLiteral("FileOpen"), [this](TAction *) { FDocs.FileOpenExecute(); });
+  plain(QStringLiteral("FileSave"), [this](TAction *) { FDocs.FileSaveExecute(); });
+  plain(QStringLiteral("FileSaveAs1"), [this](TAction *) { FDocs.FileSaveAs1Execute(); });
+  plain(QStringLiteral("FileSaveAs3"), [this](TAction *) { FDocs.FileSaveAs3Execute(); });
+  plain(QStringLiteral("Quit"), [this](TAction *) { FDocs.QuitExecute(); });
+  plain(QStringLiteral("RecentFiles"), [this, &ua](TAction *) {
+    const QStringList files = FDocs.RecentFiles();
+    for (int k = 1; k <= 10; ++k)
+      if (TAction *slot = ua.Action(QStringLiteral("OpenRecentFile%1").arg(k))) {
+        const bool used = k <= files.size();
+        slot->SetCaption(used ? files[k - 1] : QString());
+        slot->SetVisible(used);
+      }
+  });
+  for (int k = 1; k <= 10; ++k)
+    plain(QStringLiteral("OpenRecentFile%1").arg(k),
+          [this](TAction *aAction) { FDocs.OpenRecentFile(aAction->Caption()); });
+  plain(QStringLiteral("VersionInfo"), [](TAction *) {
+    TVersionDlg dialog;
+    dialog.exec();
+  });
+  plain(QStringLiteral("Execute"), [this](TAction *aAction) {
+    QPointer<TAction> action(aAction);
+    Later([this, action] { FDocs.ExecuteExecute(action); });
+  });
+  plain(QStringLiteral("Authoring"), [this](TAction *aAction) {
+    QPointer<TAction> action(aAction);
+    Later([this, action] { FDocs.AuthoringExecute(action); });
+  });
+
+  // ---- Edit ----
+  onPage(QStringLiteral("EditUndo"), [](TMouseEventHandler &h, TAction *) { EditUndo1Execute(h); });
+  onPage(QStringLiteral("ClearSelect"), [&ua](TMouseEventHandler &h, TAction *) {
+    ClearSelectExecute(h, ua.Action(QStringLiteral("SelectAll")));
+  });
+  onPage(QStringLiteral("ObjRock"), [&ua](TMouseEventHandler &h, TAction *a) {
+    TCommonObj *popup = ua.PopupObj();
+    ObjRockExecute(h, popup, a);
+    ua.ClearPopupObj();
+  });
+  onPage(QStringLiteral("ObjCut"), [](TMouseEventHandler &h, TAction *) { ObjCutExecute(h); });
+  onPage(QStringLiteral("ObjCopy"), [](TMouseEventHandler &h, TAction *) { ObjCopyExecute(h); });
+  onPage(QStringLiteral("ObjPaste"), [](TMouseEventHandler &h, TAction *) { ObjPasteExecute(h); });
+  onPage(QStringLiteral("ObjTextTablePaste"),
+         [](TMouseEventHandler &h, TAction *) { ObjTextTablePasteExecute(h); });
+  onPage(QStringLiteral("SelectAll"),
+         [](TMouseEventHandler &h, TAction *a) { SelectAllExecute(h, a); });
+  onPage(QStringLiteral("ObjDelete"),
+         [](TMouseEventHandler &h, TAction *a) { DeleteExecute(h, a); });
+  const auto tools = [this, &ua] {
+    TPaintTools paint;
+    paint.Spoit = ua.Action(QStringLiteral("Spoit"));
+    paint.Coating = ua.Action(QStringLiteral("Coating"));
+    paint.SpoitButton = FForm ? FForm->SpoitBtn : nullptr;
+    paint.BrushButton = FForm ? FForm->BrushButton : nullptr;
+    return paint;
+  };
+  onPage(QStringLiteral("Spoit"), [tools](TMouseEventHandler &h, TAction *a) {
+    SpoitExecute(h, tools(), a, SenderButton(a));
+  });
+  onPage(QStringLiteral("Coating"), [tools](TMouseEventHandler &h, TAction *a) {
+    CoatingExecute(h, tools(), a, SenderButton(a));
+  });
+
+  // ---- Page ----
+  const auto onBook = [&onPage](const QString &aName,
+                                std::function<void(TMetaBook &, TMouseEventHandler &)> aRun) {
+    onPage(aName, [aRun = std::move(aRun)](TMouseEventHandler &h, TAction *) {
+      if (TMetaBook *book = CurrentBook()) aRun(*book, h);
+    });
+  };
+  onBook(QStringLiteral("PrePage"), PrePageExecute);
+  onBook(QStringLiteral("NextPage"), NextPageExecute);
+  onBook(QStringLiteral("CommonPage"), CommonPageExecute);
+  onBook(QStringLiteral("PageNo"), PageNoExecute);
+  onBook(QStringLiteral("AddPage"), [](TMetaBook &b, TMouseEventHandler &h) {
+    if (auto *book = dynamic_cast<TAuthorBook *>(&b)) NewPageExecute(*book, h);
+  });
+  onBook(QStringLiteral("DeletePage"), [](TMetaBook &b, TMouseEventHandler &h) {
+    if (auto *book = dynamic_cast<TAuthorBook *>(&b)) RemovePageExecute(*book, h);
+  });
+  plain(QStringLiteral("WinSize"), [this](TAction *) {
+    TMetaBook *book = CurrentBook();
+    if (!book || !FForm) return;
+    QPointer<TAuthorForm> form = FForm;
+    TWinSizeForm dialog(
+        book, form,
+        [form] {
+          if (form) form->FormResize();
+        },
+        form);
+    dialog.exec();
+  });
+  plain(QStringLiteral("PageSave"), [](TAction *) {
+    if (IExecCreator *exec = ExecCreator()) exec->SavePage();
+  });
+  plain(QStringLiteral("ResetPage"), [](TAction *) {
+    if (!TSysContext::Started() || SysInfo().SysMode() != smExec) return;
+    if (IExecCreator *exec = ExecCreator()) exec->ResetPage();
+    if (IExecUndo *undo = ExecServices().Undo) undo->Clear();
+  });
+
+  // ---- Modes ----
+  onPage(QStringLiteral("ObjLink"), [&ua](TMouseEventHandler &h, TAction *a) {
+    LinkExecute(h, a, SenderButton(a), ua.Action(QStringLiteral("ShowProperty")));
+  });
+  onPage(QStringLiteral("Revesing"), [](TMouseEventHandler &h, TAction *) { RevesingExecute(h); });
+  onPage(QStringLiteral("TurnUpside"),
+         [](TMouseEventHandler &h, TAction *) { TurnUpsideExecute(h); });
+  onPage(QStringLiteral("GrabRotate"),
+         [](TMouseEventHandler &h, TAction *a) { ObjRotateExecute(h, a, SenderButton(a)); });
+  onPage(QStringLiteral("AdsorbMode"),
+         [](TMouseEventHandler &h, TAction *a) { AdsorbModeExecute(h, a, SenderButton(a)); });
+  onPage(QStringLiteral("ShowProperty"),
+         [&ua](TMouseEventHandler &h, TAction *) { ShowPropertyBoxExecute(h, ua.PopupObj()); });
+
+  // ---- Keys ----
+  struct TArrow {
+    const char *Name;
+    int Dx, Dy;
+  };
+  for (const TArrow &arrow :
+       {TArrow{"LEFTArrow", -1, 0}, TArrow{"RightArrow", 1, 0}, TArrow{"UpArrow", 0, -1},
+        TArrow{"DownArrow", 0, 1}, TArrow{"SftLEFTArrow", -10, 0}, TArrow{"SftRightArrow", 10, 0},
+        TArrow{"SftUpArrow", 0, -10}, TArrow{"SftDownArrow", 0, 10}})
+    onPage(QString::fromLatin1(arrow.Name), [this, arrow](TMouseEventHandler &h, TAction *) {
+      FKeys.ArrowKeyExecute(h, QPoint(arrow.Dx, arrow.Dy));
+    });
+  onPage(QStringLiteral("TabKey"),
+         [this](TMouseEventHandler &h, TAction *) { FKeys.TabKeyExecute(h); });
+}
+
+void TCommandModule::AttachAuthorWindow(TAuthorForm &aForm, TMouseEventHandler &aHandler) {
+  FForm = &aForm;
+  TUserAction &ua = *FActions;
+  ua.BuildMainMenu(aForm.ActionMainMenuBar1);
+  // The arrow keys and Tab act on the page while the window is active.
+  for (const char *name : {"LEFTArrow", "RightArrow", "UpArrow", "DownArrow", "SftLEFTArrow",
+                           "SftRightArrow", "SftUpArrow", "SftDownArrow", "TabKey"})
+    if (QAction *key = ua.MenuAction(QString::fromLatin1(name))) aForm.addAction(key);
+  QObject::connect(aForm.ActionMainMenuBar1, &QMenuBar::hovered, &aForm,
+                   [&ua](QAction *) { ua.PopupMenu1Popup(QPoint(-1, -1)); });
+  QPointer<TMouseEventHandler> handler(&aHandler);
+  aHandler.ShowPopupMenu = [&ua, handler] {
+    if (!handler || !ua.AutoPopup()) return;
+    const QPoint at = handler->mapFromGlobal(QCursor::pos());
+    ua.PopupMenu1Popup(at);
+    ua.PopupMenu()->popup(QCursor::pos());
+  };
+  FDocs.QuitAll = [form = QPointer<TAuthorForm>(&aForm)] {
+    if (form) form->close();
+  };
+  aForm.AcceptDropFiles = [this, handler](const QStringList &aFiles) {
+    const QPoint at = handler ? handler->mapFromGlobal(QCursor::pos()) : QPoint();
+    FDocs.AcceptDropFiles(aFiles, at);
+  };
+}
+
+} // namespace lumora

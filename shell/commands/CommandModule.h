@@ -1,0 +1,47 @@
+#pragma once
+// The program's command module: the actions with their menus and filter,
+// the document commands over the settings, and the effect of every action
+// bound to them. The start-up makes it once both mode creators exist; the
+// author window, each time it is made, takes its main menu, its page
+// context menu and its mediator from here.
+#include <QPointer>
+#include <memory>
+
+#include "shell/commands/DocCommands.h"
+#include "shell/commands/EditCommands.h"
+
+namespace lumora {
+
+class TAuthorForm;
+class TMouseEventHandler;
+class TUserAction;
+
+class TCommandModule {
+public:
+  // Reads the settings (the embedded defaults text and the settings ini),
+  // makes the actions and registers them under their names, taking the
+  // names over from the mode creators' own stand-ins.
+  TCommandModule();
+  ~TCommandModule();
+  TCommandModule(const TCommandModule &) = delete;
+  TCommandModule &operator=(const TCommandModule &) = delete;
+
+  TUserAction &Actions() const { return *FActions; }
+  TDocCommands &Docs() { return FDocs; }
+
+  // The author window's main menu, context menu on the page and mediator.
+  void AttachAuthorWindow(TAuthorForm &aForm, TMouseEventHandler &aHandler);
+
+private:
+  void Bind();
+
+  std::unique_ptr<TUserAction> FActions;
+  TDocCommands FDocs;
+  TKeyCommands FKeys;
+  QPointer<TAuthorForm> FForm;
+};
+
+// The program's command module while there is one.
+TCommandModule *CommandModule();
+
+} // namespace lumora

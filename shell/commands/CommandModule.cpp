@@ -4,7 +4,10 @@
 #include <QCursor>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QTimer>
+#include <algorithm>
 
 #include "core/book/MetaBook.h"
 #include "core/drawable/ExecServices.h"
@@ -17,9 +20,12 @@
 #include "shell/commands/WinSizeForm.h"
 #include "shell/controls/Action.h"
 #include "shell/controls/ButtonMediator.h"
+#include "shell/controls/ColorPicker.h"
 #include "shell/controls/PicButton.h"
 #include "shell/input/MouseHandler.h"
 #include "shell/modes/AuthorForm.h"
+#include "shell/modes/BookPrint.h"
+#include "shell/startup/Startup.h"
 #include "shell/startup/VersionDlg.h"
 
 namespace lumora {
@@ -27,6 +33,16 @@ namespace lumora {
 namespace {
 
 TCommandModule *gModule = nullptr;
+
+// Actions that stay enabled without an effect of their own: the menu's
+// internal switches and the edit-control commands, which act through
+// their keys in edit controls.
+const QStringList kFree = {QStringLiteral("PopupMenuSet1"),  QStringLiteral("PopupMenuSet2"),
+                           QStringLiteral("PopupMenuSet3"),  QStringLiteral("MainMenuDisable"),
+                           QStringLiteral("MainMenuEnable"), QStringLiteral("EditCut1"),
+                           QStringLiteral("EditCopy1"),      QStringLiteral("EditPaste1"),
+                           QStringLiteral("EditDelete1"),    QStringLiteral("ShortCutAction"),
+                           QStringLiteral("Action1")};
 
 TCommandSettings ProgramSettings() {
   const QString ini = TSysContext::Started() ? IniFileName() : QString();
@@ -61,13 +77,21 @@ TCommandModule *CommandModule() {
 
 TCommandModule::TCommandModule()
     : FActions(std::make_unique<TUserAction>()), FDocs(ProgramSettings()) {
+  SetProgramTitle(FDocs.Settings().ProductTitle);
   Bind();
+  // A command whose effect belongs to a window still to come (the book
+  // menu, the palette, the user parts, print settings) shows disabled
+  // rather than doing nothing.
+  for (TAction *action : FActions->Actions())
+    if (!FActions->HasHandler(action->Name()) && kFree.indexOf(action->Name()) < 0)
+      action->SetEnabled(false);
   FActions->RegisterActions();
   gModule = this;
 }
 
 TCommandModule::~TCommandModule() {
   if (gModule == this) gModule = nullptr;
+  SetProgramTitle(QString());
 }
 
 void TCommandModule::Bind() {
@@ -113,6 +137,34 @@ void TCommandModule::Bind() {
   plain(QStringLiteral("Authoring"), [this](TAction *aAction) {
     QPointer<TAction> action(aAction);
     Later([this, action] { FDocs.AuthoringExecute(action); });
+  });
+
+  plain(QStringLiteral("PrintDlg2"), [](TAction *) {
+    TMetaBook *book = CurrentBook();
+    if (!book || book->Count() < 2) return;
+    book->PrintPerPage = 1;
+    QPrinter printer;
+    QPrintDialog dialog(&printer, QApplication::activeWindow());
+    dialog.setWindowTitle(QStringLiteral("印刷"));
+    const int last = book->Count() - 1;
+    dialog.setMinMax(1, last);
+    const int page = std::clamp(book->Page(), 1, last);
+    printer.setFromTo(page, page);
+    dialog.setOption(QAbstractPrintDialog::PrintPageRange);
+    if (dialog.exec() != QDialog::Accepted) return;
+    TPrintRange range;
+    range.All = printer.printRange() == QPrinter::AllPages;
+    range.FromPage = printer.fromPage();
+    range.ToPage = printer.toPage();
+    TBookPrint(printer, range, false).Print();
+  });
+  plain(QStringLiteral("ColorPick"), [](TAction *) {
+    TColorPicker *picker = TColorPicker::Current();
+    if (!picker) {
+      picker = new TColorPicker(QApplication::activeWindow());
+      if (TMouseEventHandler *handler = PageHandler()) picker->SetColorSample(handler->ColorSample);
+    }
+    picker->setVisible(!picker->isVisible());
   });
 
   // ---- Edit ----

@@ -51,6 +51,10 @@ public:
 
   // The action named aName of any of the four lists; null when none.
   TAction *Action(const QString &aName) const;
+  // Every action, in the order they were made.
+  const std::vector<TAction *> &Actions() const { return FActions; }
+  // Whether aName has an effect bound with SetHandler.
+  bool HasHandler(const QString &aName) const { return FHandlers.contains(aName); }
   // The menu-and-shortcut twin of the action named aName: its text,
   // shortcut, check, enabled and visible state follow the action, and
   // triggering it executes the action. Null when there is no such action.

@@ -25,6 +25,9 @@ class TVersionDlg;
 
 // The program's title: the product name and the subject.
 QString ProgramTitle();
+// The command module's product title from the settings replaces the
+// built-in one; an empty title gives the built-in one back.
+void SetProgramTitle(const QString &aTitle);
 
 // Makes aBook, emptied before, a new book of the common page and page 1,
 // the current book with page 1 as its work page.

@@ -1,0 +1,73 @@
+// The command module as the start-up makes it: the product title of the
+// settings, the names taken over from the stand-ins, and commands without
+// an effect yet shown disabled.
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include "core/model/CoreContext.h"
+#include "core/system/SysContext.h"
+#include "platform/system/Registry.h"
+#include "shell/commands/CommandModule.h"
+#include "shell/commands/UserAction.h"
+#include "shell/controls/Action.h"
+#include "shell/modes/CommandActions.h"
+#include "shell/startup/ProgramStart.h"
+#include "shell/startup/Startup.h"
+#include "tests/kinds/TestStart.h"
+
+namespace lumora::test {
+namespace {
+
+class CommandModuleTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    ASSERT_TRUE(dir_.isValid());
+    SetRegistry(std::make_unique<TMemoryRegistry>());
+    TCoreStartup startup = CoreStartup({.RegisterClasses = RegisterProgramClasses});
+    startup.StartSystem = [folder = dir_.path()] {
+      TProgramPaths paths;
+      paths.ProgramFolder = folder + u'/';
+      paths.SettingsFile = folder + QStringLiteral("/lumora.ini");
+      TSysContext::Start(paths);
+    };
+    StartShell(startup);
+  }
+  void TearDown() override {
+    SetRegistry(nullptr);
+    TCoreContext::Reset();
+  }
+  QTemporaryDir dir_;
+};
+
+TEST_F(CommandModuleTest, TakesTheTitleAndTheCommandNamesAndDisablesCommandsWithoutEffect) {
+  const QString builtIn = ProgramTitle();
+  TAction standIn(QStringLiteral("FileSave"));
+  RegisterCommandAction(&standIn);
+  {
+    TCommandModule module;
+    EXPECT_EQ(ProgramTitle(), QStringLiteral("LumoraEX 小学校算数"));
+    TUserAction &actions = module.Actions();
+    EXPECT_EQ(CommandAction(QStringLiteral("FileSave")),
+              actions.Action(QStringLiteral("FileSave")));
+    struct Case {
+      const char *name;
+      bool enabled;
+    };
+    const Case cases[] = {{"FileSave", true},       {"NewFile", true},   {"ObjDelete", true},
+                          {"NextPage", true},       {"LEFTArrow", true}, {"BookMenu", false},
+                          {"FigureObjs", false},    {"Stamp1", false},   {"PrintDlg1", false},
+                          {"ObjectGrouping", false}};
+    for (const Case &c : cases) {
+      TAction *action = actions.Action(QString::fromLatin1(c.name));
+      ASSERT_NE(action, nullptr) << c.name;
+      EXPECT_EQ(action->Enabled(), c.enabled) << c.name;
+    }
+  }
+  // Gone: the names and the title are given back.
+  EXPECT_EQ(ProgramTitle(), builtIn);
+  EXPECT_EQ(CommandAction(QStringLiteral("NewFile")), nullptr);
+  UnregisterCommandAction(&standIn);
+}
+
+} // namespace
+} // namespace lumora::test

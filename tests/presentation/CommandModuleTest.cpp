@@ -1,0 +1,333 @@
+// The command module in the real program windows, driven as a teacher
+// drives it: a saved book opened from the recent-file menu, the editing
+// keys on the author window, saving under a new name and reopening, and
+// the keys that switch between authoring and presentation.
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QFileInfo>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <functional>
+#include <gtest/gtest.h>
+#include <vector>
+
+#include "core/book/MetaBook.h"
+#include "core/model/ClassRegistry.h"
+#include "core/model/CoreContext.h"
+#include "core/model/MakeInfo.h"
+#include "core/system/SysContext.h"
+#include "core/system/SysInfo.h"
+#include "platform/system/Registry.h"
+#include "platform/ui/MessageBox.h"
+#include "presentation/ExecBook.h"
+#include "presentation/ExecCreator.h"
+#include "presentation/ExecForm.h"
+#include "shell/books/AuthorBook.h"
+#include "shell/books/CloseOKDlg.h"
+#include "shell/commands/CommandModule.h"
+#include "shell/commands/RecentFiles.h"
+#include "shell/commands/UserAction.h"
+#include "shell/input/AuthorHandler.h"
+#include "shell/input/MultiTrac.h"
+#include "shell/modes/AuthorCommands.h"
+#include "shell/modes/AuthorForm.h"
+#include "shell/modes/ModeCreator.h"
+#include "shell/startup/BaseForm.h"
+#include "shell/startup/Opening.h"
+#include "shell/startup/ProgramStart.h"
+#include "shell/startup/Startup.h"
+#include "tests/kinds/FigureKinds.h"
+#include "tests/kinds/TestStart.h"
+
+namespace lumora::test {
+namespace {
+
+class TRecordBox : public IMessageBox {
+public:
+  TMsgResult Show(const QString &aText, const QString &, TMsgButtons aButtons) override {
+    shown << aText;
+    return DefaultButton(aButtons);
+  }
+  QStringList shown;
+};
+
+// What identifies a figure across a save and a reopen.
+struct TShape {
+  int64_t Id;
+  TRect Bounds;
+  bool operator==(const TShape &) const = default;
+};
+
+std::ostream &operator<<(std::ostream &aOut, const TShape &aShape) {
+  const TRect &r = aShape.Bounds;
+  return aOut << aShape.Id << "@(" << r.Left << "," << r.Top << "," << r.Right << "," << r.Bottom
+              << ")";
+}
+
+// Polls aDone while the event loop runs, for at most aMs milliseconds.
+bool WaitFor(const std::function<bool()> &aDone, int aMs = 5000) {
+  QDeadlineTimer deadline(aMs);
+  while (!aDone()) {
+    if (deadline.hasExpired()) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    QTest::qWait(10);
+  }
+  return true;
+}
+
+// Shows aWindow and makes it the active window, so that its keys reach
+// its shortcuts as they do on a desktop.
+bool Activate(QWidget *aWindow) {
+  if (!aWindow) return false;
+  aWindow->show();
+  if (!QTest::qWaitForWindowExposed(aWindow, 5000)) return false;
+  QApplication::setActiveWindow(aWindow);
+  aWindow->activateWindow();
+  return QTest::qWaitForWindowActive(aWindow, 5000);
+}
+
+class CommandModuleTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    ASSERT_TRUE(dir_.isValid());
+    appName_ = QCoreApplication::applicationName();
+    orgName_ = QCoreApplication::organizationName();
+    appVersion_ = QCoreApplication::applicationVersion();
+    prompt_ = ClosePrompt();
+    ClosePrompt() = [this] {
+      ++prompts_;
+      return TCloseResult::crNo;
+    };
+    auto box = std::make_unique<TRecordBox>();
+    messages_ = box.get();
+    SetMessageBox(std::move(box));
+    auto registry = std::make_unique<TMemoryRegistry>();
+    registry_ = registry.get();
+    SetRegistry(std::move(registry));
+    StartShell(CoreStartup({.RegisterClasses = RegisterProgramClasses,
+                            .SystemState = true,
+                            .ProgramFolder = dir_.path()}));
+    // Presentation is part of the program, as main() makes it.
+    InstallPresentation();
+    ObjClassList().Add<TTestRect>();
+    TMakeInfo2::Get().NameParent().SetSleeper([](int) {});
+  }
+  void TearDown() override {
+    // Closing the windows at the end must not end the (test) program.
+    if (TAuthorCreator *author = Author(); author && author->Form())
+      author->Form()->CanQuit = false;
+    if (TExecutCreator *exec = Exec(); exec && exec->Form()) exec->Form()->CanQuit = false;
+    program_.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ExecCreatorFactory() = nullptr;
+    SetCurrentBook(nullptr);
+    CloseDlgRequest() = false;
+    ClosePrompt() = prompt_;
+    SetMessageBox(nullptr);
+    SetRegistry(nullptr);
+    TCoreContext::Reset();
+    QCoreApplication::setApplicationName(appName_);
+    QCoreApplication::setOrganizationName(orgName_);
+    QCoreApplication::setApplicationVersion(appVersion_);
+  }
+
+  // A book whose page 1 holds three figures, saved in the test folder and
+  // put at the front of the recent-file list.
+  QString SaveRecentBook() {
+    std::unique_ptr<TAuthorBook> book = NewObject<TAuthorBook>();
+    NewEmptyBook(*book);
+    for (int k = 0; k < 3; ++k) {
+      std::unique_ptr<TTestRect> made = NewObject<TTestRect>();
+      made->ReName(0);
+      auto *rect = static_cast<TTestRect *>(book->Pages(1)->AddObj(std::move(made)));
+      const double x = 60 + 150 * k, y = 80 + 40 * k;
+      rect->Place({{x, y}, {x + 100, y}, {x + 100, y + 50}, {x, y + 50}});
+    }
+    const QString path = dir_.filePath(QStringLiteral("かけ算.lmm2"));
+    EXPECT_TRUE(book->SaveToFile(path, QString()));
+    book->CloseBook();
+    book->Clear();
+    book.reset();
+    SetCurrentBook(nullptr);
+    EXPECT_TRUE(AddRecentFile(*registry_, path));
+    return path;
+  }
+  // The program as start-up builds it, without a document; the start-up
+  // picture goes at once so that it takes no keys.
+  void StartProgram() {
+    program_ = std::make_unique<TProgramWindows>(QString());
+    delete Opening();
+    ASSERT_NE(CommandModule(), nullptr);
+    ASSERT_NE(Author(), nullptr);
+    ASSERT_NE(Exec(), nullptr);
+    ASSERT_NE(Author()->Form(), nullptr);
+    ASSERT_TRUE(Activate(Author()->Form()));
+  }
+
+  static TAuthorCreator *Author() {
+    return TSysContext::Started() ? dynamic_cast<TAuthorCreator *>(SysInfo().AuthorCreator)
+                                  : nullptr;
+  }
+  static TExecutCreator *Exec() {
+    return TSysContext::Started() ? dynamic_cast<TExecutCreator *>(SysInfo().ExecutCreator)
+                                  : nullptr;
+  }
+  TUserAction &Actions() const { return CommandModule()->Actions(); }
+
+  // The figures of the current book's work page, in page order.
+  static std::vector<TShape> Shapes() {
+    std::vector<TShape> shapes;
+    TMetaBook *book = CurrentBook();
+    TMetaPage *page = book ? book->WorkPage : nullptr;
+    if (page)
+      for (int k = 0; k < page->Count(); ++k)
+        if (auto *rect = dynamic_cast<TTestRect *>(page->Items(k)))
+          shapes.push_back({rect->Id(), rect->BoundsRect()});
+    return shapes;
+  }
+  // How many objects the author handler's multi-selection holds.
+  int Selected() const {
+    TAuthorHandler *handler = Author()->AuthorHandler();
+    auto *multi = handler ? dynamic_cast<TCustomMultiObjEvent *>(handler->MouseEvent()) : nullptr;
+    return multi && multi->MultiTrac() ? multi->MultiTrac()->Count() : 0;
+  }
+  // A key pressed on the page surface of the active window.
+  void Key(Qt::Key aKey, Qt::KeyboardModifiers aMods = Qt::NoModifier) {
+    QTest::keyClick(&program_->Base(), aKey, aMods);
+  }
+  // The submenu of the author window's file menu titled aTitle (hot-key
+  // signs ignored).
+  QMenu *FileSubmenu(const QString &aTitle) const {
+    QMenuBar *bar = Author()->Form()->ActionMainMenuBar1;
+    const QList<QAction *> menus = bar->actions();
+    if (menus.isEmpty() || !menus.first()->menu()) return nullptr;
+    for (QAction *item : menus.first()->menu()->actions())
+      if (item->menu() && TUserAction::StripHotkey(item->text()) == aTitle) return item->menu();
+    return nullptr;
+  }
+
+  QTemporaryDir dir_;
+  QString appName_, orgName_, appVersion_;
+  TClosePrompt prompt_;
+  int prompts_ = 0;
+  TRecordBox *messages_ = nullptr;
+  TMemoryRegistry *registry_ = nullptr;
+  std::unique_ptr<TProgramWindows> program_;
+};
+
+TEST_F(CommandModuleTest, ARecentBookIsEditedByKeysSavedUnderANewNameAndReopened) {
+  const QString saved = SaveRecentBook();
+  ASSERT_NO_FATAL_FAILURE(StartProgram());
+  EXPECT_TRUE(Shapes().empty()); // the program starts with a new book
+
+  // The recent-file submenu of the file menu lists the book first.
+  QMenu *recent = FileSubmenu(QStringLiteral("最近使用したファイル"));
+  ASSERT_NE(recent, nullptr);
+  EXPECT_EQ(recent, Actions().RecentFilesMenu());
+  emit recent->aboutToShow();
+  const QList<QAction *> items = recent->actions();
+  ASSERT_FALSE(items.isEmpty());
+  EXPECT_EQ(items.first()->text(), saved);
+  EXPECT_TRUE(items.first()->isVisible());
+  EXPECT_FALSE(items.value(1) && items.value(1)->isVisible()); // no second entry
+  items.first()->trigger();
+
+  const std::vector<TShape> original = Shapes();
+  ASSERT_EQ(original.size(), 3u);
+  EXPECT_EQ(SysInfo().FileName, saved);
+  EXPECT_EQ(CurrentBook(), Author()->Book());
+  EXPECT_TRUE(messages_->shown.isEmpty()) << messages_->shown.join(u'|').toStdString();
+
+  // Ctrl+A selects every figure, Delete removes them, Ctrl+Z brings them
+  // back where they were.
+  ASSERT_TRUE(Activate(Author()->Form()));
+  Key(Qt::Key_A, Qt::ControlModifier);
+  EXPECT_EQ(Selected(), 3);
+  EXPECT_EQ(Shapes().size(), 3u);
+  Key(Qt::Key_Delete);
+  EXPECT_TRUE(Shapes().empty());
+  Key(Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(Shapes(), original);
+
+  // Saved under a new name through the menu's save-as item.
+  const QString renamed =
+      dir_.filePath(QStringLiteral("かけ算その2") + CommandModule()->Docs().Settings().MyExt);
+  QString suggested;
+  CommandModule()->Docs().SaveDialog = [&](const QString &, const QString &,
+                                           const QString &aFileName) {
+    suggested = aFileName;
+    return renamed;
+  };
+  QAction *saveAs = Actions().MenuAction(QStringLiteral("FileSaveAs1"));
+  ASSERT_NE(saveAs, nullptr);
+  saveAs->trigger();
+  ASSERT_TRUE(QFileInfo(renamed).isFile());
+  EXPECT_EQ(suggested, saved); // the dialog offers the open book's own name
+  EXPECT_EQ(SysInfo().FileName, renamed);
+  EXPECT_TRUE(messages_->shown.isEmpty()) << messages_->shown.join(u'|').toStdString();
+
+  // The page emptied again (a change the close prompt is asked about and
+  // told to drop), then the new file opened: the same figures.
+  Key(Qt::Key_A, Qt::ControlModifier);
+  Key(Qt::Key_Delete);
+  ASSERT_TRUE(Shapes().empty());
+  const int promptsBefore = prompts_;
+  ASSERT_TRUE(CommandModule()->Docs().FileOpenAccept(renamed));
+  EXPECT_EQ(prompts_, promptsBefore + 1);
+  EXPECT_EQ(Shapes(), original);
+  EXPECT_EQ(SysInfo().FileName, renamed);
+  EXPECT_EQ(CommandModule()->Docs().RecentFiles(), (QStringList{renamed, saved}));
+  // The file first opened is unchanged.
+  ASSERT_TRUE(CommandModule()->Docs().FileOpenAccept(saved));
+  EXPECT_EQ(Shapes(), original);
+  EXPECT_TRUE(messages_->shown.isEmpty()) << messages_->shown.join(u'|').toStdString();
+}
+
+TEST_F(CommandModuleTest, CtrlEnterPresentsTheBookAndAltEnterReturnsToAuthoring) {
+  const QString saved = SaveRecentBook();
+  ASSERT_NO_FATAL_FAILURE(StartProgram());
+  ASSERT_TRUE(CommandModule()->Docs().OpenRecentFile(saved));
+  const std::vector<TShape> original = Shapes();
+  ASSERT_EQ(original.size(), 3u);
+
+  // Twice there and back: each switch leaves the keys working for the next.
+  for (int round = 1; round <= 2; ++round) {
+    SCOPED_TRACE(round);
+    Key(Qt::Key_Return, Qt::ControlModifier);
+    // The switch waits for the key's own handling to end.
+    ASSERT_TRUE(WaitFor([] {
+      return SysInfo().SysMode() == smExec && Exec()->Form() && Exec()->Form()->isVisible();
+    }));
+    EXPECT_FALSE(Author()->WindowExists());
+    EXPECT_EQ(CurrentBook(), Exec()->Book());
+    EXPECT_EQ(Exec()->Book()->Page(), 1);
+    ASSERT_NE(Exec()->Book()->WorkPage, nullptr);
+    EXPECT_EQ(Exec()->Book()->WorkPage->Count(), 3);
+    EXPECT_TRUE(program_->Base().isVisible());
+    EXPECT_EQ(program_->Base().window(), Exec()->Form());
+
+    ASSERT_TRUE(Activate(Exec()->Form()));
+    Key(Qt::Key_Return, Qt::AltModifier);
+    ASSERT_TRUE(WaitFor([] {
+      return SysInfo().SysMode() == smAuthor && Author()->Form() && Author()->Form()->isVisible();
+    }));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(Exec()->WindowExists());
+    EXPECT_EQ(CurrentBook(), Author()->Book());
+    EXPECT_EQ(Shapes(), original);
+    EXPECT_EQ(program_->Base().window(), Author()->Form());
+
+    // The author window made again has the command module's menu and keys.
+    EXPECT_EQ(Actions().MainMenuBar(), Author()->Form()->ActionMainMenuBar1);
+    EXPECT_EQ(FileSubmenu(QStringLiteral("最近使用したファイル")), Actions().RecentFilesMenu());
+    ASSERT_TRUE(Activate(Author()->Form()));
+    Key(Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(Selected(), 3);
+  }
+  EXPECT_TRUE(messages_->shown.isEmpty()) << messages_->shown.join(u'|').toStdString();
+}
+
+} // namespace
+} // namespace lumora::test

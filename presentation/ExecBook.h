@@ -76,7 +76,7 @@ public:
   void CloseObjects();
   void ZoomShow(long double aDelta) { OpenObjects(aDelta); }
   // The visible, showable objects but the page itself.
-  void DrawObj(TCanvas &aCanvas);
+  void DrawObj(TCanvas &aCanvas) override;
   using TMetaPage::DrawObj;
   // Page colour or common page, the objects back to front (trays left
   // out), and an orange dot on every object held in a tray.

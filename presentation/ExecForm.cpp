@@ -482,7 +482,9 @@ void TExecForm::RegisterButtons() {
   // whose state decides.
   const std::pair<TP1PicButton *, TAction *> pens[] = {
       {LineButton, StraightLine}, {MultiLineBtn, MultiLine}, {PenButton, FreeLine}};
-  for (const auto &[button, action] : pens) {
+  for (const auto &pen : pens) {
+    TP1PicButton *button = pen.first;
+    TAction *action = pen.second;
     button->SetAction(action);
     button->OnClick = [this, action](TP1CustomPicList *aSender) {
       PenToolExecute(action, static_cast<TP1PicButton *>(aSender));

@@ -25,6 +25,7 @@
 #include "shell/input/MouseHandler.h"
 #include "shell/modes/AuthorForm.h"
 #include "shell/modes/BookPrint.h"
+#include "shell/modes/ModeCreator.h"
 #include "shell/startup/Startup.h"
 #include "shell/startup/VersionDlg.h"
 
@@ -86,11 +87,21 @@ TCommandModule::TCommandModule()
     if (!FActions->HasHandler(action->Name()) && kFree.indexOf(action->Name()) < 0)
       action->SetEnabled(false);
   FActions->RegisterActions();
+  // Books opened by a mode switch or dropped on a mode window open as the
+  // open command opens them while authoring (the recent list, the dialogs'
+  // names); presentation keeps its own opening.
+  SetFileOpener([this](const QString &aFile) {
+    if (TSysContext::Started() && SysInfo().SysMode() == smExec)
+      OpenInCurrentMode(aFile);
+    else
+      FDocs.FileOpenAccept(aFile);
+  });
   gModule = this;
 }
 
 TCommandModule::~TCommandModule() {
   if (gModule == this) gModule = nullptr;
+  SetFileOpener(nullptr);
   SetProgramTitle(QString());
 }
 

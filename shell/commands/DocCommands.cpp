@@ -173,8 +173,6 @@ bool TDocCommands::FileOpenExecute() {
 }
 
 bool TDocCommands::FileOpenAccept(const QString &aFile) {
-  // Unsaved changes are never dropped without asking.
-  if (!CloseDlg(true)) return false;
   const QString before = OpenFileName;
   const bool exec = InExec();
   try {
@@ -212,6 +210,8 @@ QStringList TDocCommands::RecentFiles() const {
 
 bool TDocCommands::OpenRecentFile(const QString &aFile) {
   if (!QFileInfo(aFile).isFile()) return false;
+  // Unsaved changes are never dropped without asking.
+  if (!CloseDlg(true)) return false;
   OpenFileName = aFile;
   return FileOpenAccept(aFile);
 }
@@ -298,7 +298,7 @@ void TDocCommands::AcceptDropFiles(const QStringList &aFiles, QPoint aAt) {
     return;
   }
   CheckOpenableFile(file, BookFileExts()); // raises with the reason
-  FileOpenAccept(file);
+  if (CloseDlg(true)) FileOpenAccept(file);
 }
 
 // ---- Quitting and the mode switches ----

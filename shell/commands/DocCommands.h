@@ -43,15 +43,17 @@ public:
   // A new empty book of 800 x 600 named "New File" in the author window
   // (after the close prompt).
   void NewFileExecute();
-  // The close prompt, then the open dialog, then the book opened.
+  // The close prompt (a no keeps the document and opens nothing), then the
+  // open dialog, then the book opened.
   bool FileOpenExecute();
-  // Opens aFile in the current mode (after the close prompt: changes are
-  // never dropped without asking). A file that cannot be read leaves a new
-  // empty book and says why; a good one goes to the recent-file list.
+  // Opens aFile in the current mode. A file that cannot be read leaves a
+  // new empty book and says why; a good one goes to the recent-file list.
+  // The callers ask the close prompt first; the mode switch, which opens
+  // the document it left, asks nothing.
   bool FileOpenAccept(const QString &aFile);
   // The recent-file list, newest first.
   QStringList RecentFiles() const;
-  // Opens the recent file aFile when it exists.
+  // Opens the recent file aFile when it exists, after the close prompt.
   bool OpenRecentFile(const QString &aFile);
 
   // ---- Save ----

@@ -91,6 +91,10 @@ void RunFileOpener(const QString &aFileName) {
     gFileOpener(aFileName);
     return;
   }
+  OpenInCurrentMode(aFileName);
+}
+
+void OpenInCurrentMode(const QString &aFileName) {
   TMetaBook *book = CurrentBook();
   if (!book) return;
   if (!TSysContext::Started() || SysInfo().SysMode() == smAuthor) {

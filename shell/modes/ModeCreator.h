@@ -57,6 +57,10 @@ bool &CloseDlgRequest();
 using TFileOpen = std::function<void(const QString &aFileName)>;
 void SetFileOpener(TFileOpen aOpener);
 void RunFileOpener(const QString &aFileName);
+// The opening RunFileOpener does without an opener of its own: in author
+// mode with the messages of the command line, in presentation raising the
+// reader's refusal to the caller.
+void OpenInCurrentMode(const QString &aFileName);
 
 // The last normal-state rectangles and states of the mode windows, kept
 // for the whole run, so a window comes back where the teacher left it.

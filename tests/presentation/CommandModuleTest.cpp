@@ -274,13 +274,13 @@ TEST_F(CommandModuleTest, ARecentBookIsEditedByKeysSavedUnderANewNameAndReopened
   Key(Qt::Key_Delete);
   ASSERT_TRUE(Shapes().empty());
   const int promptsBefore = prompts_;
-  ASSERT_TRUE(CommandModule()->Docs().FileOpenAccept(renamed));
+  ASSERT_TRUE(CommandModule()->Docs().OpenRecentFile(renamed));
   EXPECT_EQ(prompts_, promptsBefore + 1);
   EXPECT_EQ(Shapes(), original);
   EXPECT_EQ(SysInfo().FileName, renamed);
   EXPECT_EQ(CommandModule()->Docs().RecentFiles(), (QStringList{renamed, saved}));
   // The file first opened is unchanged.
-  ASSERT_TRUE(CommandModule()->Docs().FileOpenAccept(saved));
+  ASSERT_TRUE(CommandModule()->Docs().OpenRecentFile(saved));
   EXPECT_EQ(Shapes(), original);
   EXPECT_TRUE(messages_->shown.isEmpty()) << messages_->shown.join(u'|').toStdString();
 }

@@ -142,19 +142,19 @@ TEST_F(DocCommandsTest, ANewBookIsTheDesignedPageWhateverTheWindowSetting) {
   EXPECT_TRUE(author_->Form()->isVisible());
 }
 
-TEST_F(DocCommandsTest, OpeningAsksAboutChangesFirstAndListsTheBook) {
+TEST_F(DocCommandsTest, OpeningARecentBookAsksAboutChangesFirstAndListsIt) {
   const QString path = SavedBook(QStringLiteral("三つ.lmm2"), 3);
   docs_->NewFileExecute();
   // Changes pending and the prompt cancelled: nothing is opened.
   CloseDlgRequest() = true;
   answer_ = TCloseResult::crCancel;
-  EXPECT_FALSE(docs_->FileOpenAccept(path));
+  EXPECT_FALSE(docs_->OpenRecentFile(path));
   EXPECT_EQ(prompts_, 1);
   EXPECT_EQ(Figures(), 0);
   EXPECT_TRUE(docs_->RecentFiles().isEmpty());
   // "いいえ" drops the changes and opens it.
   answer_ = TCloseResult::crNo;
-  ASSERT_TRUE(docs_->FileOpenAccept(path));
+  ASSERT_TRUE(docs_->OpenRecentFile(path));
   EXPECT_EQ(Figures(), 3);
   EXPECT_EQ(docs_->RecentFiles(), QStringList{path});
   EXPECT_EQ(docs_->OpenFileName, path);

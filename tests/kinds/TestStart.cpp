@@ -10,9 +10,11 @@ TCoreStartup CoreStartup(const TTestStartup &aStartup) {
   TCoreStartup startup;
   startup.RegisterClasses = aStartup.RegisterClasses;
   if (aStartup.SystemState || !aStartup.ProgramFolder.isEmpty()) {
-    startup.StartSystem = [folder = aStartup.ProgramFolder] {
+    startup.StartSystem = [folder = aStartup.ProgramFolder, settings = aStartup.SettingsInFolder] {
       TProgramPaths paths;
       if (!folder.isEmpty()) paths.ProgramFolder = folder + u'/';
+      if (settings && !folder.isEmpty())
+        paths.SettingsFile = folder + QStringLiteral("/lumora.ini");
       TSysContext::Start(paths);
     };
   }

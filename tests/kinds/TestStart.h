@@ -26,6 +26,9 @@ struct TTestStartup {
   // given) as the program folder.
   bool SystemState = false;
   QString ProgramFolder = {};
+  // The settings file is ProgramFolder + "/lumora.ini" (read when it
+  // exists), not the user's.
+  bool SettingsInFolder = false;
   // New ids never wait for the clock.
   bool NoSleep = false;
   // Every version question of a book being read is answered yes.

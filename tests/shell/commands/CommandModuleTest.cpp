@@ -23,14 +23,9 @@ protected:
   void SetUp() override {
     ASSERT_TRUE(dir_.isValid());
     SetRegistry(std::make_unique<TMemoryRegistry>());
-    TCoreStartup startup = CoreStartup({.RegisterClasses = RegisterProgramClasses});
-    startup.StartSystem = [folder = dir_.path()] {
-      TProgramPaths paths;
-      paths.ProgramFolder = folder + u'/';
-      paths.SettingsFile = folder + QStringLiteral("/lumora.ini");
-      TSysContext::Start(paths);
-    };
-    StartShell(startup);
+    StartShell(CoreStartup({.RegisterClasses = RegisterProgramClasses,
+                            .ProgramFolder = dir_.path(),
+                            .SettingsInFolder = true}));
   }
   void TearDown() override {
     SetRegistry(nullptr);

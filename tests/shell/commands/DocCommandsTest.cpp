@@ -54,14 +54,9 @@ protected:
     auto registry = std::make_unique<TMemoryRegistry>();
     registry_ = registry.get();
     SetRegistry(std::move(registry));
-    TCoreStartup startup = CoreStartup({.RegisterClasses = RegisterProgramClasses});
-    startup.StartSystem = [folder = dir_.path()] {
-      TProgramPaths paths;
-      paths.ProgramFolder = folder + u'/';
-      paths.SettingsFile = folder + QStringLiteral("/lumora.ini");
-      TSysContext::Start(paths);
-    };
-    StartShell(startup);
+    StartShell(CoreStartup({.RegisterClasses = RegisterProgramClasses,
+                            .ProgramFolder = dir_.path(),
+                            .SettingsInFolder = true}));
     ObjClassList().Add<TTestRect>();
     TMakeInfo2::Get().NameParent().SetSleeper([](int) {});
     base_ = new TBaseForm();

@@ -255,14 +255,9 @@ protected:
     auto box = std::make_unique<TRecordBox>();
     messages_ = box.get();
     SetMessageBox(std::move(box));
-    TCoreStartup startup = CoreStartup({.RegisterClasses = RegisterProgramClasses});
-    startup.StartSystem = [folder = dir_.path()] {
-      TProgramPaths paths;
-      paths.ProgramFolder = folder + u'/';
-      paths.SettingsFile = folder + QStringLiteral("/lumora.ini");
-      TSysContext::Start(paths);
-    };
-    StartShell(startup);
+    StartShell(CoreStartup({.RegisterClasses = RegisterProgramClasses,
+                            .ProgramFolder = dir_.path(),
+                            .SettingsInFolder = true}));
     ObjClassList().Add<TTestRect>();
     ObjClassList().Add<TFormMemo>();
     TMakeInfo2::Get().NameParent().SetSleeper([](int) {});

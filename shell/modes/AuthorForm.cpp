@@ -38,6 +38,7 @@
 #include "shell/modes/ModeCreator.h"
 #include "shell/startup/BaseForm.h"
 #include "shell/startup/Startup.h"
+#include "shell/undo/AbUndo.h"
 
 namespace lumora {
 
@@ -577,6 +578,13 @@ void TAuthorForm::FormResize() {
     if (TOpenAuthorPage *opener = AuthorPageOpener()) {
       opener->Open(page);
       SysInfo().OpenAdsorb(page);
+    }
+    // The undo steps hold the places of the old zoom, which the objects no
+    // longer have: they go, and the changes they stood for are still asked
+    // about before the book is closed.
+    if (TAbUndo *undo = AbUndo(); undo && undo->Count() > 0) {
+      CloseDlgRequest() = true;
+      undo->Clear();
     }
   }
   setUpdatesEnabled(true);

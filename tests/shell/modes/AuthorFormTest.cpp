@@ -505,6 +505,27 @@ TEST_F(AuthorFormTest, ASaveAtAZoomWritesPagePixelsAndKeepsThePageZoomed) {
   EXPECT_EQ(rect_->Polygon().front(), (TRealPoint{120, 100}));
 }
 
+TEST_F(AuthorFormTest, AZoomChangeDropsUndoStepsOfTheOldZoomButNotTheCloseQuestion) {
+  Start();
+  // A move at 100% leaves an undo step holding the figure's old place.
+  Drag({150, 125}, {190, 125}, 4);
+  ASSERT_EQ(rect_->Polygon().front(), (TRealPoint{140, 100}));
+  ASSERT_GT(AbUndo()->Count(), 0);
+  CloseDlgRequest() = false;
+  Form().SetZoomIndex(5); // 200%
+  // Undoing would put back a place of the old zoom: the steps are gone,
+  // the figure keeps its move, and closing still asks about the change.
+  EXPECT_EQ(AbUndo()->Count(), 0);
+  EXPECT_EQ(rect_->Polygon().front(), (TRealPoint{280, 200}));
+  EXPECT_TRUE(CloseRequested());
+  // Laying the page out again at the same zoom keeps new steps.
+  Drag({400, 250}, {420, 250}, 2);
+  const int steps = AbUndo()->Count();
+  ASSERT_GT(steps, 0);
+  Form().FormResize();
+  EXPECT_EQ(AbUndo()->Count(), steps);
+}
+
 TEST_F(AuthorFormTest, TheToolColumnRegistersItsButtonsWithTheMediator) {
   // The command module's block-program command, standing in.
   TStandIn programming(QStringLiteral("ProgrammingObj"));

@@ -9,13 +9,11 @@
 #include <QFileInfo>
 #include <QGestureEvent>
 #include <QLabel>
-#include <QMimeData>
 #include <QPainter>
 #include <QScreen>
 #include <QShortcut>
 #include <QStatusBar>
 #include <QSwipeGesture>
-#include <QUrl>
 
 #include "core/drawable/DrawExe.h"
 #include "core/geometry/Geometry.h"
@@ -973,13 +971,11 @@ bool TExecForm::SavePageToJpegExecute() {
 // ---- Dropped files and gestures ----
 
 void TExecForm::dragEnterEvent(QDragEnterEvent *aEvent) {
-  if (aEvent->mimeData()->hasUrls()) aEvent->acceptProposedAction();
+  AcceptUrlDrag(aEvent);
 }
 
 void TExecForm::dropEvent(QDropEvent *aEvent) {
-  QStringList files;
-  for (const QUrl &url : aEvent->mimeData()->urls())
-    if (url.isLocalFile()) files << url.toLocalFile();
+  const QStringList files = DroppedLocalFiles(aEvent->mimeData());
   if (files.isEmpty()) return;
   aEvent->acceptProposedAction();
   DropFiles(files);

@@ -2,8 +2,6 @@
 
 #include <QPointer>
 #include <algorithm>
-#include <cmath>
-#include <numbers>
 
 #include "core/book/Iterators.h"
 #include "core/book/LmCompo.h"
@@ -121,36 +119,11 @@ bool TExDrag::CanDrag(TGrabState aState, TShiftState aShift) {
   if (!aShift.Contains(ssLeft)) return false;
   TCommonObj *obj = FObj ? FObj : (FGripGrabs ? FGripGrabs->OwnObj() : nullptr);
   if (!obj || !Has(obj, atDrag) || !obj->CanDrag(nullptr)) return false;
-  switch (aState) {
-  case gsOpen:
-    return true;
-  case gsStandby:
-  case gsMultiSelect:
-    return ++FDelayCount >= DelayTime;
-  default:
-    return false;
-  }
+  return GrabStateDrags(aState, FDelayCount, DelayTime);
 }
 
 TRealPoint TExDrag::Adjust(int aNo, TRealPoint aOffset, TShiftState aShift) {
-  if (!aShift.Contains(ssShift)) return aOffset;
-  IRepresent *represent = Supports<IRepresent>(FObj);
-  if (!represent) return aOffset;
-  const int anchor = represent->AnchorGrab(aNo);
-  if (anchor < 0 || size_t(anchor) >= FDragRect.size() || aNo < 0 ||
-      size_t(aNo) >= FDragRect.size())
-    return {0, 0};
-  const TRealPoint a = FDragRect[size_t(anchor)];
-  const TRealPoint b = FDragRect[size_t(aNo)];
-  TRealPoint c{b.rx + aOffset.rx, b.ry + aOffset.ry};
-  // A bearing from the anchor between a quarter and three quarters of a
-  // half turn lies nearer the horizontal.
-  const double bearing = std::fabs(RealPointAngle(c, a));
-  if (bearing >= std::numbers::pi / 4 && bearing <= 3 * std::numbers::pi / 4)
-    c.ry = a.ry;
-  else
-    c.rx = a.rx;
-  return {c.rx - b.rx, c.ry - b.ry};
+  return ShiftLockedOffset(FObj, FDragRect, aNo, aOffset, aShift, false);
 }
 
 void TExDrag::DragDraw(const TGrabRect &aRect) {
@@ -196,14 +169,9 @@ void TExDrag::Close(bool) {
 }
 
 bool TExDrag::Sizzing(int aNo, TRealPoint aOffset) {
-  IRepresent *represent = Supports<IRepresent>(FObj);
-  if (!represent) return false;
-  TPoint offset{RoundReal(aOffset.rx), RoundReal(aOffset.ry)};
-  TGrabRect points = FDragRect;
-  if (!represent->CheckForm(aNo, points, offset)) return false;
-  const TRect bounds = FObj->BoundsRect();
-  const TGrabRect made = represent->FormatGrab(aNo, offset, points, bounds.Bottom - bounds.Top + 1);
-  if (FObj->Maker()) FObj->Maker()->ReMake(made);
+  const std::optional<TGrabRect> made = ReshapedGrabs(FObj, FDragRect, aNo, aOffset);
+  if (!made) return false;
+  if (FObj->Maker()) FObj->Maker()->ReMake(*made);
   PolygonToGrab();
   if (FObj->Maker()) FObj->Maker()->Invalidate(false);
   if (FGripGrabs) FGripGrabs->SetGrabBounds(FDragRect);
@@ -225,12 +193,8 @@ bool TExDrag::Rotate(int aNo, TRealPoint aOffset) {
 }
 
 void TExDrag::SetOwnObj(TCommonObj *aObj) {
-  FObj = aObj ? aObj : (FGripGrabs ? FGripGrabs->OwnObj() : nullptr);
-  if (FGripGrabs) FGripGrabs->SetOwnObj(FObj);
-  if (FObj)
-    PolygonToGrab();
-  else
-    FDragRect.clear();
+  // The base opening alone: the move counters and the opening bounds stay.
+  TDrag::Open(aObj);
 }
 
 void TExDrag::OpenGrab(TCommonObj *aObj, bool aMoveFront) {

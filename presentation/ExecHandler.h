@@ -55,7 +55,6 @@ class TExDrag : public TDrag {
 public:
   TExDrag(TGripGrabs *aGripGrabs, TRootObj aObjPool);
 
-  void PrepareDrag() override {}
   // Moves the grips' object by aPoint.
   void MoveGrab(TRealPoint aPoint) override;
   // Inherited opening; the move counters start again.
@@ -67,8 +66,6 @@ public:
   // Shift locks the moved grip to its anchor grip's horizontal or
   // vertical line; without Shift the offset is unchanged.
   TRealPoint Adjust(int aNo, TRealPoint aOffset, TShiftState aShift) override;
-  void Adsorb(TCommonObj *, double, int) override {}
-  double AngleByPin(TPoint, TRealPoint) override { return 0; }
   // Shows the moved object on the sprite layer (re-made from aRect when
   // nothing moved and aRect is given).
   void DragDraw(const TGrabRect &aRect) override;

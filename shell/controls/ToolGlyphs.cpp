@@ -1,6 +1,9 @@
 #include "shell/controls/ToolGlyphs.h"
 
+#include <QDragEnterEvent>
+#include <QMimeData>
 #include <QPainter>
+#include <QUrl>
 #include <algorithm>
 
 #include "core/book/MetaBook.h"
@@ -49,6 +52,18 @@ void SetToolHint(QWidget *aWidget, const QString &aHint) {
   const int bar = aHint.indexOf(u'|');
   aWidget->setToolTip(bar < 0 ? aHint : aHint.left(bar));
   aWidget->setStatusTip(bar < 0 ? aHint : aHint.mid(bar + 1));
+}
+
+void AcceptUrlDrag(QDragEnterEvent *aEvent) {
+  if (aEvent->mimeData() && aEvent->mimeData()->hasUrls()) aEvent->acceptProposedAction();
+}
+
+QStringList DroppedLocalFiles(const QMimeData *aData) {
+  QStringList files;
+  if (!aData) return files;
+  for (const QUrl &url : aData->urls())
+    if (url.isLocalFile()) files << url.toLocalFile();
+  return files;
 }
 
 void TResizePanel::resizeEvent(QResizeEvent *aEvent) {

@@ -2,14 +2,18 @@
 // The pieces both mode windows build their tool column and page area from:
 // tool buttons with run-time drawn picture strips, hints in the "short|long"
 // form, the colour sample, the memo pictures and a panel that reports its
-// resizes.
+// resizes; and the files dropped on them.
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 #include <functional>
 #include <memory>
 
 #include "shell/controls/P1Graphic.h"
 #include "shell/controls/PicButton.h"
+
+class QDragEnterEvent;
+class QMimeData;
 
 namespace lumora {
 
@@ -27,6 +31,14 @@ TP1PicButton *NewToolButton(QWidget *aParent, const QString &aName, const QStrin
 // A hint "short|long": the short part is the tool tip, the long one the
 // status tip.
 void SetToolHint(QWidget *aWidget, const QString &aHint);
+
+// A drag that carries URLs is taken, so that the window may be dropped
+// on; what the drop holds is sorted out when it lands.
+void AcceptUrlDrag(QDragEnterEvent *aEvent);
+
+// The local files among the URLs of dropped data, in their order; other
+// URLs are passed over; null data gives none.
+QStringList DroppedLocalFiles(const QMimeData *aData);
 
 // A panel that reports its resizes (the mode windows lay out their panels
 // themselves, in their own fixed pixel sizes).

@@ -91,6 +91,51 @@ TRealPoint TDrag::GetDragGrab(int aIndex) const {
   return FDragRect[size_t(aIndex)];
 }
 
+TRealPoint ShiftLockedOffset(TCommonObj *aObj, const TGrabRect &aPoints, int aNo,
+                             TRealPoint aOffset, TShiftState aShift, bool aOpposite) {
+  if (!aShift.Contains(ssShift)) return aOffset;
+  IRepresent *represent = Supports<IRepresent>(aObj);
+  if (!represent) return aOffset;
+  const int partner = aOpposite ? represent->OppositeGrab(aNo) : represent->AnchorGrab(aNo);
+  if (partner < 0 || size_t(partner) >= aPoints.size() || aNo < 0 || size_t(aNo) >= aPoints.size())
+    return {0, 0};
+  const TRealPoint a = aPoints[size_t(partner)];
+  const TRealPoint b = aPoints[size_t(aNo)];
+  TRealPoint c{b.rx + aOffset.rx, b.ry + aOffset.ry};
+  // Near the vertical through the partner the grip moves on it, else on
+  // the horizontal; exactly 45 degrees counts as horizontal. RealPointAngle
+  // never answers NaN, so every bearing falls on one side.
+  const double bearing = std::fabs(RealPointAngle(c, a));
+  if (bearing < std::numbers::pi / 4 || bearing > 3 * std::numbers::pi / 4)
+    c.rx = a.rx;
+  else
+    c.ry = a.ry;
+  return {c.rx - b.rx, c.ry - b.ry};
+}
+
+std::optional<TGrabRect> ReshapedGrabs(TCommonObj *aObj, const TGrabRect &aPoints, int aNo,
+                                       TRealPoint aOffset) {
+  IRepresent *represent = Supports<IRepresent>(aObj);
+  if (!represent) return std::nullopt;
+  TPoint offset{RoundReal(aOffset.rx), RoundReal(aOffset.ry)};
+  TGrabRect points = aPoints;
+  if (!represent->CheckForm(aNo, points, offset)) return std::nullopt;
+  const TRect bounds = aObj->BoundsRect();
+  return represent->FormatGrab(aNo, offset, points, bounds.Bottom - bounds.Top + 1);
+}
+
+bool GrabStateDrags(TGrabState aState, int &aMoves, int aDelay) {
+  switch (aState) {
+  case gsOpen:
+    return true;
+  case gsStandby:
+  case gsMultiSelect:
+    return ++aMoves >= aDelay;
+  default:
+    return false;
+  }
+}
+
 // ---- TObjDrag ----
 
 namespace {
@@ -113,38 +158,13 @@ void TObjDrag::Open(TCommonObj *aObj) {
 }
 
 bool TObjDrag::CanDrag(TGrabState aState, TShiftState aShift) {
-  if (!aShift.Contains(ssLeft)) return false;
-  switch (aState) {
-  case gsOpen:
-    return true;
-  case gsStandby:
-  case gsMultiSelect:
-    return ++DelayCount >= 1;
-  default:
-    return false;
-  }
+  return aShift.Contains(ssLeft) && GrabStateDrags(aState, DelayCount, 1);
 }
 
 TRealPoint TObjDrag::Adjust(int aNo, TRealPoint aOffset, TShiftState aShift) {
-  if (!aShift.Contains(ssShift)) return aOffset;
-  IRepresent *represent = Supports<IRepresent>(FObj);
-  if (!represent) return aOffset;
+  // Rotating locks the grip to its opposite one.
   const bool rotating = TSysContext::Started() && SysInfo().ObjMode() == omRotate;
-  const int partner = rotating ? represent->OppositeGrab(aNo) : represent->AnchorGrab(aNo);
-  if (partner < 0 || size_t(partner) >= FDragRect.size() || aNo < 0 ||
-      size_t(aNo) >= FDragRect.size())
-    return {0, 0};
-  const TRealPoint a = FDragRect[size_t(partner)];
-  const TRealPoint b = FDragRect[size_t(aNo)];
-  TRealPoint c{b.rx + aOffset.rx, b.ry + aOffset.ry};
-  // Near the vertical through the partner the grip moves on it, else on
-  // the horizontal; exactly 45 degrees counts as horizontal.
-  const double bearing = std::fabs(RealPointAngle(c, a));
-  if (bearing < std::numbers::pi / 4 || bearing > 3 * std::numbers::pi / 4)
-    c.rx = a.rx;
-  else
-    c.ry = a.ry;
-  return {c.rx - b.rx, c.ry - b.ry};
+  return ShiftLockedOffset(FObj, FDragRect, aNo, aOffset, aShift, rotating);
 }
 
 void TObjDrag::InvalidateOutline(const TGrabRect &aRect) {
@@ -259,13 +279,9 @@ bool TObjDrag::Rotate(int pNo, TRealPoint pOffset) {
 }
 
 bool TObjDrag::Sizzing(int pNo, TRealPoint pOffset) {
-  IRepresent *represent = Supports<IRepresent>(FObj);
-  if (!represent) return false;
-  TPoint offset{RoundReal(pOffset.rx), RoundReal(pOffset.ry)};
-  TGrabRect points = FDragRect;
-  if (!represent->CheckForm(pNo, points, offset)) return false;
-  const TRect bounds = FObj->BoundsRect();
-  DragDraw(represent->FormatGrab(pNo, offset, points, bounds.Bottom - bounds.Top + 1));
+  const std::optional<TGrabRect> reshaped = ReshapedGrabs(FObj, FDragRect, pNo, pOffset);
+  if (!reshaped) return false;
+  DragDraw(*reshaped);
   return true;
 }
 

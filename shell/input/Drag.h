@@ -5,6 +5,7 @@
 // the object at the new points, lets the grip set's snapper pull it onto a
 // snap point and shows the grips again.
 #include <QPoint>
+#include <optional>
 
 #include "core/geometry/Geometry.h"
 #include "core/model/MakeInfo.h"
@@ -27,7 +28,8 @@ public:
   TDrag(const TDrag &) = delete;
   TDrag &operator=(const TDrag &) = delete;
 
-  virtual void PrepareDrag() = 0;
+  // Readies a drag; the drags here have nothing to ready.
+  virtual void PrepareDrag() {}
   // Adds aPoint to every drag point.
   virtual void MoveGrab(TRealPoint aPoint);
   // Drags aObj (the grips' owner when null): it owns the grips and its grab
@@ -39,9 +41,11 @@ public:
   // horizontal or vertical through the grip's partner).
   virtual TRealPoint Adjust(int aNo, TRealPoint aOffset, TShiftState aShift) = 0;
   // Snaps aObj onto the dragged object by move (0), reshape (1) or scale
-  // (2) within aDist.
-  virtual void Adsorb(TCommonObj *aObj, double aDist, int aMode) = 0;
-  virtual double AngleByPin(TPoint aPos, TRealPoint aOffset) = 0;
+  // (2) within aDist. The drags here never snap (a snapping object made for
+  // one drag of two objects has no grab pair): nothing changes.
+  virtual void Adsorb(TCommonObj * /*aObj*/, double /*aDist*/, int /*aMode*/) {}
+  // The turn about a pin: the drags here have no pin, so no angle.
+  virtual double AngleByPin(TPoint /*aPos*/, TRealPoint /*aOffset*/) { return 0; }
   // Shows aRect as the rubber outline.
   virtual void DragDraw(const TGrabRect &aRect) = 0;
   // Shows the grips at the drag points.
@@ -80,22 +84,39 @@ protected:
   TRootObj FCompo;
 };
 
+// The offset a drag of grip aNo of aObj by aOffset really moves by, aPoints
+// being the drag points. Without Shift, or for an object without grips of
+// its own (no IRepresent), aOffset. With Shift the grip is locked to the
+// lines through its partner, the grip's opposite one (aOpposite) or its
+// anchor: it goes onto the vertical through the partner when its bearing
+// from there lies within 45 degrees of the vertical, else onto the
+// horizontal (exactly 45 degrees counts as horizontal). No move ({0, 0})
+// when the grip or its partner lies outside aPoints.
+TRealPoint ShiftLockedOffset(TCommonObj *aObj, const TGrabRect &aPoints, int aNo,
+                             TRealPoint aOffset, TShiftState aShift, bool aOpposite);
+
+// The drag points aPoints of aObj reshaped by grip aNo dragged by aOffset
+// (rounded to whole pixels), when the object has grips of its own
+// (IRepresent) and accepts the shape (CheckForm); none otherwise.
+std::optional<TGrabRect> ReshapedGrabs(TCommonObj *aObj, const TGrabRect &aPoints, int aNo,
+                                       TRealPoint aOffset);
+
+// Whether a move with the left button held in grab state aState drags:
+// gsOpen at once; gsStandby and gsMultiSelect once aMoves, counted up by
+// each such move, reaches aDelay; no other state.
+bool GrabStateDrags(TGrabState aState, int &aMoves, int aDelay);
+
 // The page editor's drag.
 class TObjDrag : public TDrag {
 public:
   TObjDrag(TGripGrabs *aGripGrabs, TRootObj aObjPool) : TDrag(aGripGrabs, std::move(aObjPool)) {}
 
-  void PrepareDrag() override {}
   // The base Open; a pending outline becomes the drag points.
   void Open(TCommonObj *aObj) override;
   // The left button must be down; an open grab drags at once, a standby
   // or multi-selection one from the first move after the grips were shown.
   bool CanDrag(TGrabState aState, TShiftState aShift) override;
   TRealPoint Adjust(int aNo, TRealPoint aOffset, TShiftState aShift) override;
-  // A snapping object made for one drag of two objects has no grab pair
-  // and never snaps: nothing changes.
-  void Adsorb(TCommonObj *, double, int) override {}
-  double AngleByPin(TPoint, TRealPoint) override { return 0; }
   void DragDraw(const TGrabRect &aRect) override;
   void RefreshGrabs() override;
   void UpdateGrab(TCommonObj *aObj) override;

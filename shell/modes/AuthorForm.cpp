@@ -7,13 +7,11 @@
 #include <QFrame>
 #include <QLabel>
 #include <QMenuBar>
-#include <QMimeData>
 #include <QMouseEvent>
 #include <QProxyStyle>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStatusBar>
-#include <QUrl>
 #include <algorithm>
 #include <cmath>
 
@@ -791,13 +789,11 @@ void TAuthorForm::changeEvent(QEvent *aEvent) {
 }
 
 void TAuthorForm::dragEnterEvent(QDragEnterEvent *aEvent) {
-  if (aEvent->mimeData()->hasUrls()) aEvent->acceptProposedAction();
+  AcceptUrlDrag(aEvent);
 }
 
 void TAuthorForm::dropEvent(QDropEvent *aEvent) {
-  QStringList files;
-  for (const QUrl &url : aEvent->mimeData()->urls())
-    if (url.isLocalFile()) files << url.toLocalFile();
+  const QStringList files = DroppedLocalFiles(aEvent->mimeData());
   if (files.isEmpty() || !AcceptDropFiles) return;
   aEvent->acceptProposedAction();
   try {

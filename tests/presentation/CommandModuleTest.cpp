@@ -40,18 +40,10 @@
 #include "shell/startup/Startup.h"
 #include "tests/kinds/FigureKinds.h"
 #include "tests/kinds/TestStart.h"
+#include "tests/shell/ShellFixtures.h"
 
 namespace lumora::test {
 namespace {
-
-class TRecordBox : public IMessageBox {
-public:
-  TMsgResult Show(const QString &aText, const QString &, TMsgButtons aButtons) override {
-    shown << aText;
-    return DefaultButton(aButtons);
-  }
-  QStringList shown;
-};
 
 // What identifies a figure across a save and a reopen.
 struct TShape {
@@ -88,24 +80,15 @@ bool Activate(QWidget *aWindow) {
   return QTest::qWaitForWindowActive(aWindow, 5000);
 }
 
-class CommandModuleTest : public ::testing::Test {
+class CommandModuleTest : public RecordingFixture {
 protected:
   void SetUp() override {
     ASSERT_TRUE(dir_.isValid());
     appName_ = QCoreApplication::applicationName();
     orgName_ = QCoreApplication::organizationName();
     appVersion_ = QCoreApplication::applicationVersion();
-    prompt_ = ClosePrompt();
-    ClosePrompt() = [this] {
-      ++prompts_;
-      return TCloseResult::crNo;
-    };
-    auto box = std::make_unique<TRecordBox>();
-    messages_ = box.get();
-    SetMessageBox(std::move(box));
-    auto registry = std::make_unique<TMemoryRegistry>();
-    registry_ = registry.get();
-    SetRegistry(std::move(registry));
+    // The close prompt answers no.
+    InstallServices();
     StartShell(CoreStartup({.RegisterClasses = RegisterProgramClasses,
                             .SystemState = true,
                             .ProgramFolder = dir_.path()}));
@@ -122,12 +105,7 @@ protected:
     program_.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     ExecCreatorFactory() = nullptr;
-    SetCurrentBook(nullptr);
-    CloseDlgRequest() = false;
-    ClosePrompt() = prompt_;
-    SetMessageBox(nullptr);
-    SetRegistry(nullptr);
-    TCoreContext::Reset();
+    RemoveServices();
     QCoreApplication::setApplicationName(appName_);
     QCoreApplication::setOrganizationName(orgName_);
     QCoreApplication::setApplicationVersion(appVersion_);
@@ -138,13 +116,8 @@ protected:
   QString SaveRecentBook() {
     std::unique_ptr<TAuthorBook> book = NewObject<TAuthorBook>();
     NewEmptyBook(*book);
-    for (int k = 0; k < 3; ++k) {
-      std::unique_ptr<TTestRect> made = NewObject<TTestRect>();
-      made->ReName(0);
-      auto *rect = static_cast<TTestRect *>(book->Pages(1)->AddObj(std::move(made)));
-      const double x = 60 + 150 * k, y = 80 + 40 * k;
-      rect->Place({{x, y}, {x + 100, y}, {x + 100, y + 50}, {x, y + 50}});
-    }
+    for (int k = 0; k < 3; ++k)
+      PlaceFigure(book->Pages(1), 60 + 150 * k, 80 + 40 * k);
     const QString path = dir_.filePath(QStringLiteral("かけ算.lmm2"));
     EXPECT_TRUE(book->SaveToFile(path, QString()));
     book->CloseBook();
@@ -208,12 +181,7 @@ protected:
     return nullptr;
   }
 
-  QTemporaryDir dir_;
   QString appName_, orgName_, appVersion_;
-  TClosePrompt prompt_;
-  int prompts_ = 0;
-  TRecordBox *messages_ = nullptr;
-  TMemoryRegistry *registry_ = nullptr;
   std::unique_ptr<TProgramWindows> program_;
 };
 

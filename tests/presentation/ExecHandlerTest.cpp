@@ -32,68 +32,36 @@
 #include "tests/kinds/FigureKinds.h"
 #include "tests/kinds/TestLog.h"
 #include "tests/kinds/TestStart.h"
+#include "tests/shell/ShellFixtures.h"
 
 namespace lumora::test {
 namespace {
 
-class ExecHandlerTest : public ::testing::Test {
+class ExecHandlerTest : public HandlerFixture<TExecHandler> {
 protected:
-  void SetUp() override {
-    SetMessageBox(std::make_unique<TSilentBox>());
-    ASSERT_TRUE(dir_.isValid());
-    StartShell(CoreStartup({.RegisterClasses = RegisterProgramClasses,
-                            .SystemState = true,
-                            .ProgramFolder = dir_.path()}));
+  std::unique_ptr<IMessageBox> NewMessageBox() override { return std::make_unique<TSilentBox>(); }
+  void RegisterKinds() override {
     ObjClassList().Add<TTestRect>();
     ObjClassList().Add<TRunButton>();
+  }
+  void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(HandlerFixture::SetUp());
     gLog.clear();
-    book_ = NewObject<TAuthorBook>();
-    NewEmptyBook(*book_);
-    window_ = std::make_unique<QWidget>();
-    window_->resize(TBaseForm::kDesignWidth, TBaseForm::kDesignHeight);
-    form_ = new TBaseForm(window_.get());
-    form_->setGeometry(window_->rect());
-    handler_ = new TExecHandler(form_, form_, [] { return CurrentWorkPage(); });
-    handler_->Construct(nullptr);
     SysInfo().SetGrabHandle(handler_);
+    lastId_ = 0; // the objects here are numbered from 1
     rect_ = Place(NewObject<TTestRect>(), 100, 100, {atShow, atDrag, atSize});
     fixed_ = Place(NewObject<TTestRect>(), 300, 100, {atShow, atSize});
   }
   void TearDown() override {
     SpriteList().Stop();
-    window_.reset();
-    book_.reset();
-    SetCurrentBook(nullptr);
-    TCoreContext::Reset();
-    SetMessageBox(nullptr);
+    HandlerFixture::TearDown();
   }
 
-  TCustomCompo &Page() const { return *book_->WorkPage; }
+  // Add, the act type aAct, then PlaceRect.
   template <class T> T *Place(std::unique_ptr<T> aObj, double x, double y, TActType aAct) {
-    aObj->SetId(++lastId_);
-    T *obj = static_cast<T *>(Page().AddObj(std::move(aObj)));
+    T *obj = Add(std::move(aObj));
     obj->Param.ActType = aAct;
-    obj->Place({{x, y}, {x + 100, y}, {x + 100, y + 50}, {x, y + 50}});
-    return obj;
-  }
-  void Press(int x, int y, TShiftState aShift = {}) {
-    aShift.Include(ssLeft);
-    handler_->MouseDown(mbLeft, aShift, x, y);
-  }
-  void Release(int x, int y, TShiftState aShift = {}) { handler_->MouseUp(mbLeft, aShift, x, y); }
-  void Click(int x, int y) {
-    Press(x, y);
-    Release(x, y);
-  }
-  // A press, aMoves moves with the button held (evenly to the end point),
-  // and a release there.
-  void Drag(int x0, int y0, int x1, int y1, int aMoves) {
-    Press(x0, y0);
-    TShiftState held;
-    held.Include(ssLeft);
-    for (int step = 1; step <= aMoves; ++step)
-      handler_->MouseMove(held, x0 + (x1 - x0) * step / aMoves, y0 + (y1 - y0) * step / aMoves);
-    Release(x1, y1);
+    return PlaceRect(obj, x, y);
   }
   // The author made every grip of aObj visible in presentation.
   static void ShowGrips(TTestRect *aObj) {
@@ -104,16 +72,9 @@ protected:
       info->SetGrabMode(i, mode);
     }
   }
-  TEventClass Current() const { return handler_->MouseEvent()->ClassType(); }
 
-  QTemporaryDir dir_;
-  std::unique_ptr<TAuthorBook> book_;
-  std::unique_ptr<QWidget> window_;
-  TBaseForm *form_ = nullptr;
-  TExecHandler *handler_ = nullptr;
   TTestRect *rect_ = nullptr;
   TTestRect *fixed_ = nullptr;
-  int64_t lastId_ = 0;
 };
 
 TEST_F(ExecHandlerTest, ConstructLeavesTheNormalStateAndItsTable) {

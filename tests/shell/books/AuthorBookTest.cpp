@@ -27,6 +27,7 @@
 #include "tests/kinds/FigureKinds.h"
 #include "tests/kinds/LegacyBookWriter.h"
 #include "tests/kinds/TestStart.h"
+#include "tests/shell/ShellFixtures.h"
 
 namespace lumora::test {
 namespace {
@@ -43,30 +44,12 @@ struct TPaletteLog : IPaletteWindow {
   void Show() override { calls << QStringLiteral("show"); }
 };
 
-class AuthorBookTest : public ::testing::Test {
+class AuthorBookTest : public BookFixture {
 protected:
-  void SetUp() override {
-    ASSERT_TRUE(dir_.isValid());
-    StartShell(CoreStartup({.RegisterClasses = RegisterProgramClasses,
-                            .SystemState = true,
-                            .ProgramFolder = dir_.path()}));
-    ObjClassList().Add<TTestRect>();
-    TMakeInfo2::Get().NameParent().SetSleeper([](int) {});
-    book_ = NewObject<TAuthorBook>();
-    NewEmptyBook(*book_);
-  }
   void TearDown() override {
-    book_.reset();
-    SetCurrentBook(nullptr);
+    DropBook();
     SysInfo().SetZoom(1);
     TCoreContext::Reset();
-  }
-  TTestRect *Place(TCustomCompo *aPage, double x, double y) {
-    std::unique_ptr<TTestRect> made = NewObject<TTestRect>();
-    made->ReName(0);
-    auto *obj = static_cast<TTestRect *>(aPage->AddObj(std::move(made)));
-    obj->Place({{x, y}, {x + 100, y}, {x + 100, y + 50}, {x, y + 50}});
-    return obj;
   }
   // The pages by their values, in book order.
   std::vector<int> Numbers() const {
@@ -75,9 +58,6 @@ protected:
       numbers.push_back(book_->Pages(i)->Param.ObjValue());
     return numbers;
   }
-
-  QTemporaryDir dir_;
-  std::unique_ptr<TAuthorBook> book_;
 };
 
 TEST_F(AuthorBookTest, PagesAreMadeAfterTheCurrentAndRemovedWithTheirCommonPageHandedOn) {
@@ -115,8 +95,8 @@ TEST_F(AuthorBookTest, PagesAreMadeAfterTheCurrentAndRemovedWithTheirCommonPageH
 
 TEST_F(AuthorBookTest, ZoomScalesTheOpenPageAndPutsItBackExactly) {
   TMetaPage *page = book_->Pages(1);
-  TTestRect *still = Place(page, 10.3, 20.7);
-  TTestRect *moved = Place(page, 100, 100);
+  TTestRect *still = PlaceFigure(page, 10.3, 20.7);
+  TTestRect *moved = PlaceFigure(page, 100, 100);
   const std::vector<TRealPoint> before = still->Polygon();
   struct Case {
     long double zoom;
@@ -154,8 +134,8 @@ TColor PixelOf(TBaseForm &aForm, int x, int y) {
 
 TEST_F(AuthorBookTest, LowPriorityObjectsComeToTheFrontAndTheEdgesShowFromVersionThree) {
   TMetaPage *page = book_->Pages(1);
-  TTestRect *low = Place(page, 100, 100);
-  TTestRect *high = Place(page, 150, 120);
+  TTestRect *low = PlaceFigure(page, 100, 100);
+  TTestRect *high = PlaceFigure(page, 150, 120);
   low->Param.Priority = 30;
   low->Param.FaceColor = 0x00FF00;
   high->Param.Priority = 60;
@@ -182,9 +162,9 @@ TEST_F(AuthorBookTest, LowPriorityObjectsComeToTheFrontAndTheEdgesShowFromVersio
 
 TEST_F(AuthorBookTest, TheActiveObjectShowsRightAboveTheObjectItLinksTo) {
   TMetaPage *page = book_->Pages(1);
-  TTestRect *active = Place(page, 100, 100);
-  TTestRect *over = Place(page, 150, 120);
-  TTestRect *top = Place(page, 180, 125);
+  TTestRect *active = PlaceFigure(page, 100, 100);
+  TTestRect *over = PlaceFigure(page, 150, 120);
+  TTestRect *top = PlaceFigure(page, 180, 125);
   active->Param.FaceColor = 0x00FF00;
   top->Param.FaceColor = 0xFF0000;
   for (TTestRect *obj : {active, over, top})
@@ -251,9 +231,9 @@ public:
 TEST_F(AuthorBookTest, InsertPutsTheBooksPagesBeforeTheCurrentPage) {
   // A book of two pages, one figure each, saved.
   const QString other = dir_.path() + QStringLiteral("/挿入.lmm");
-  Place(book_->Pages(1), 10, 10);
+  PlaceFigure(book_->Pages(1), 10, 10);
   book_->CreatePageAt(1);
-  Place(book_->Pages(2), 20, 20);
+  PlaceFigure(book_->Pages(2), 20, 20);
   ASSERT_EQ(book_->Count(), 3);
   ASSERT_TRUE(book_->SaveToFile(other, QString()));
   // The current book: three ordinary pages, page 3 current.
@@ -357,7 +337,7 @@ TEST_F(AuthorBookTest, SavedPagesLeaveTheirSystemObjectsOutAndComeBackWithMemos)
   TMetaPage *page = book_->CreatePageAt(1);
   ASSERT_NE(page, nullptr);
   ASSERT_EQ(page->SysObjs()->Count(), 2); // the memos; no print settings
-  Place(page, 10, 10);
+  PlaceFigure(page, 10, 10);
   // A system object lying on the page (a print setting dropped there) and
   // a holder without memos, as an older file stores it.
   std::unique_ptr<TCommonObj> print =

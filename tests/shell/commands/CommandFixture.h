@@ -23,52 +23,21 @@
 #include "shell/undo/AbUndo.h"
 #include "tests/kinds/FigureKinds.h"
 #include "tests/kinds/TestStart.h"
+#include "tests/shell/ShellFixtures.h"
 
 namespace lumora::test {
 
-class CommandFixture : public ::testing::Test {
+class CommandFixture : public HandlerFixture<TAuthorHandler> {
 protected:
+  // The clipboard starts empty; the figures stand at (100, 100) and
+  // (300, 100).
   void SetUp() override {
-    SetMessageBox(std::make_unique<TStderrMessageBox>());
-    ASSERT_TRUE(dir_.isValid());
-    StartShell(CoreStartup({.RegisterClasses = RegisterProgramClasses,
-                            .SystemState = true,
-                            .ProgramFolder = dir_.path()}));
-    RegisterKinds();
+    ASSERT_NO_FATAL_FAILURE(HandlerFixture::SetUp());
     ClipboardClear();
-    book_ = NewObject<TAuthorBook>();
-    NewEmptyBook(*book_);
-    window_ = std::make_unique<QWidget>();
-    window_->resize(TBaseForm::kDesignWidth, TBaseForm::kDesignHeight);
-    form_ = new TBaseForm(window_.get());
-    form_->setGeometry(window_->rect());
-    handler_ = new TAuthorHandler(form_, form_, [] { return CurrentWorkPage(); });
-    handler_->Construct(nullptr);
     rect_ = Place(NewObject<TTestRect>(), 100, 100);
     other_ = Place(NewObject<TTestRect>(), 300, 100);
   }
-  void TearDown() override {
-    window_.reset();
-    book_.reset();
-    SetCurrentBook(nullptr);
-    TCoreContext::Reset();
-    SetMessageBox(nullptr);
-  }
-  virtual void RegisterKinds() { ObjClassList().Add<TTestRect>(); }
 
-  TCustomCompo &Page() const { return *book_->WorkPage; }
-  template <class T> T *Place(std::unique_ptr<T> aObj, double x, double y) {
-    aObj->SetId(++lastId_);
-    T *obj = static_cast<T *>(Page().AddObj(std::move(aObj)));
-    obj->Place({{x, y}, {x + 100, y}, {x + 100, y + 50}, {x, y + 50}});
-    return obj;
-  }
-  void Click(int x, int y, TShiftState aShift = {}) {
-    TShiftState down = aShift;
-    down.Include(ssLeft);
-    handler_->MouseDown(mbLeft, down, x, y);
-    handler_->MouseUp(mbLeft, aShift, x, y);
-  }
   TMultiTrac *Trac() const {
     auto *multi = dynamic_cast<TMultiObjEvent *>(handler_->MouseEvent());
     return multi ? multi->MultiTrac() : nullptr;
@@ -82,14 +51,8 @@ protected:
     return ops;
   }
 
-  QTemporaryDir dir_;
-  std::unique_ptr<TAuthorBook> book_;
-  std::unique_ptr<QWidget> window_;
-  TBaseForm *form_ = nullptr;
-  TAuthorHandler *handler_ = nullptr;
   TTestRect *rect_ = nullptr;
   TTestRect *other_ = nullptr;
-  int64_t lastId_ = 1000;
 };
 
 } // namespace lumora::test

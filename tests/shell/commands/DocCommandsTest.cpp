@@ -30,30 +30,16 @@
 #include "shell/undo/AbUndo.h"
 #include "tests/kinds/FigureKinds.h"
 #include "tests/kinds/TestStart.h"
+#include "tests/shell/ShellFixtures.h"
 
 namespace lumora::test {
 namespace {
 
-class TRecordBox : public IMessageBox {
-public:
-  TMsgResult Show(const QString &aText, const QString &, TMsgButtons aButtons) override {
-    shown << aText;
-    return DefaultButton(aButtons);
-  }
-  QStringList shown;
-};
-
-class DocCommandsTest : public ::testing::Test {
+class DocCommandsTest : public RecordingFixture {
 protected:
   void SetUp() override {
     ASSERT_TRUE(dir_.isValid());
-    prompt_ = ClosePrompt();
-    auto box = std::make_unique<TRecordBox>();
-    messages_ = box.get();
-    SetMessageBox(std::move(box));
-    auto registry = std::make_unique<TMemoryRegistry>();
-    registry_ = registry.get();
-    SetRegistry(std::move(registry));
+    InstallServices();
     StartShell(CoreStartup({.RegisterClasses = RegisterProgramClasses,
                             .ProgramFolder = dir_.path(),
                             .SettingsInFolder = true}));
@@ -69,10 +55,6 @@ protected:
       asked_ << aText;
       return overwrite_;
     };
-    ClosePrompt() = [this] {
-      ++prompts_;
-      return answer_;
-    };
   }
   void TearDown() override {
     docs_.reset();
@@ -81,21 +63,11 @@ protected:
     author_.reset();
     delete base_;
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    SetCurrentBook(nullptr);
-    CloseDlgRequest() = false;
-    ClosePrompt() = prompt_;
-    SetMessageBox(nullptr);
-    SetRegistry(nullptr);
-    TCoreContext::Reset();
+    RemoveServices();
   }
 
   TAuthorBook &Book() const { return *author_->Book(); }
-  void Place(double x, double y) {
-    std::unique_ptr<TTestRect> made = NewObject<TTestRect>();
-    made->ReName(0);
-    auto *obj = static_cast<TTestRect *>(Book().WorkPage->AddObj(std::move(made)));
-    obj->Place({{x, y}, {x + 100, y}, {x + 100, y + 50}, {x, y + 50}});
-  }
+  void Place(double x, double y) { PlaceFigure(Book().WorkPage, x, y); }
   // A book of aRects figures saved as aName in the test folder.
   QString SavedBook(const QString &aName, int aRects) {
     for (int k = 0; k < aRects; ++k)
@@ -112,17 +84,11 @@ protected:
     return count;
   }
 
-  QTemporaryDir dir_;
-  TClosePrompt prompt_;
-  TRecordBox *messages_ = nullptr;
-  TMemoryRegistry *registry_ = nullptr;
   TBaseForm *base_ = nullptr;
   std::unique_ptr<TAuthorCreator> author_;
   std::unique_ptr<TDocCommands> docs_;
   QStringList asked_;
   bool overwrite_ = true;
-  int prompts_ = 0;
-  TCloseResult answer_ = TCloseResult::crNo;
 };
 
 TEST_F(DocCommandsTest, ANewBookIsTheDesignedPageWhateverTheWindowSetting) {

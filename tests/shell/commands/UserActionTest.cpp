@@ -27,59 +27,23 @@
 #include "shell/startup/Startup.h"
 #include "tests/kinds/FigureKinds.h"
 #include "tests/kinds/TestStart.h"
+#include "tests/shell/commands/CommandFixture.h"
 
 namespace lumora::test {
 namespace {
 
-class UserActionTest : public ::testing::Test {
+class UserActionTest : public CommandFixture {
 protected:
   void SetUp() override {
-    SetMessageBox(std::make_unique<TStderrMessageBox>());
-    ASSERT_TRUE(dir_.isValid());
-    StartShell(CoreStartup({.RegisterClasses = RegisterProgramClasses,
-                            .SystemState = true,
-                            .ProgramFolder = dir_.path()}));
-    ObjClassList().Add<TTestRect>();
-    book_ = NewObject<TAuthorBook>();
-    NewEmptyBook(*book_);
-    window_ = std::make_unique<QWidget>();
-    window_->resize(TBaseForm::kDesignWidth, TBaseForm::kDesignHeight);
-    form_ = new TBaseForm(window_.get());
-    form_->setGeometry(window_->rect());
-    handler_ = new TAuthorHandler(form_, form_, [] { return CurrentWorkPage(); });
-    handler_->Construct(nullptr);
-    rect_ = Place(100, 100);
-    other_ = Place(300, 100);
+    ASSERT_NO_FATAL_FAILURE(CommandFixture::SetUp());
     ua_ = std::make_unique<TUserAction>();
   }
   void TearDown() override {
     ua_.reset();
     SysInfo().BtnMediator = nullptr;
-    window_.reset();
-    book_.reset();
-    SetCurrentBook(nullptr);
-    TCoreContext::Reset();
-    SetMessageBox(nullptr);
+    CommandFixture::TearDown();
   }
 
-  TTestRect *Place(double x, double y) {
-    auto obj = NewObject<TTestRect>();
-    obj->SetId(++lastId_);
-    auto *placed = static_cast<TTestRect *>(book_->WorkPage->AddObj(std::move(obj)));
-    placed->Place({{x, y}, {x + 100, y}, {x + 100, y + 50}, {x, y + 50}});
-    return placed;
-  }
-  void Click(int x, int y) {
-    handler_->MouseDown(mbLeft, TShiftState{ssLeft}, x, y);
-    handler_->MouseUp(mbLeft, {}, x, y);
-  }
-  void Drag(int x0, int y0, int x1, int y1) {
-    handler_->MouseDown(mbLeft, TShiftState{ssLeft}, x0, y0);
-    for (int step = 1; step <= 3; ++step)
-      handler_->MouseMove(TShiftState{ssLeft}, x0 + (x1 - x0) * step / 3,
-                          y0 + (y1 - y0) * step / 3);
-    handler_->MouseUp(mbLeft, {}, x1, y1);
-  }
   TAction *A(const char *aName) const { return ua_->Action(QString::fromUtf8(aName)); }
   // Counts the runs of the named actions' effects.
   void Count(std::initializer_list<const char *> aNames) {
@@ -96,14 +60,6 @@ protected:
     return shown;
   }
 
-  QTemporaryDir dir_;
-  std::unique_ptr<TAuthorBook> book_;
-  std::unique_ptr<QWidget> window_;
-  TBaseForm *form_ = nullptr;
-  TAuthorHandler *handler_ = nullptr;
-  TTestRect *rect_ = nullptr;
-  TTestRect *other_ = nullptr;
-  int64_t lastId_ = 1000;
   std::unique_ptr<TUserAction> ua_;
   QHash<QString, int> runs_;
 };
@@ -446,7 +402,7 @@ TEST_F(UserActionTest, ContextMenuSetsHideItemsByCaption) {
   EXPECT_FALSE(A("ObjRock")->Checked());
   // A multi-selection of two objects, one of them locked.
   rect_->Param.Rocking = true;
-  Drag(50, 50, 450, 300);
+  Drag(50, 50, 450, 300, 3);
   ua_->PopupMenu1Popup(QPoint(600, 500));
   ASSERT_NE(ua_->PopupTrac(), nullptr);
   EXPECT_EQ(ua_->PopupTrac()->Count(), 2);

@@ -31,6 +31,7 @@
 #include "shell/undo/AbUndo.h"
 #include "tests/kinds/FigureKinds.h"
 #include "tests/kinds/TestStart.h"
+#include "tests/shell/commands/CommandFixture.h"
 
 namespace lumora::test {
 namespace {
@@ -83,102 +84,29 @@ protected:
   TPolyKind() : TTestRect(DefaultParam(QStringLiteral("テスト多角"))) {}
 };
 
-class AuthorHandlerTest : public ::testing::Test {
+class AuthorHandlerTest : public CommandFixture {
 protected:
-  void SetUp() override {
-    auto box = std::make_unique<TStderrMessageBox>();
-    SetMessageBox(std::move(box));
-    ASSERT_TRUE(dir_.isValid());
-    StartShell(CoreStartup({.RegisterClasses = RegisterProgramClasses,
-                            .SystemState = true,
-                            .ProgramFolder = dir_.path()}));
+  void RegisterKinds() override {
     for (auto add : {&TObjClassList::Add<TTestRect>, &TObjClassList::Add<TGuideLineKind>,
                      &TObjClassList::Add<TMovieKind>, &TObjClassList::Add<TStampKind>,
                      &TObjClassList::Add<TClickTarget>, &TObjClassList::Add<TTextKind>,
                      &TObjClassList::Add<TPolyKind>})
       (ObjClassList().*add)();
-    ClipboardClear();
-    book_ = NewObject<TAuthorBook>();
-    NewEmptyBook(*book_);
-    window_ = std::make_unique<QWidget>();
-    window_->resize(TBaseForm::kDesignWidth, TBaseForm::kDesignHeight);
-    form_ = new TBaseForm(window_.get());
-    form_->setGeometry(window_->rect());
-    handler_ = new TAuthorHandler(form_, form_, [] { return CurrentWorkPage(); });
-    handler_->Construct(nullptr);
+  }
+  void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(CommandFixture::SetUp());
     sample_ = new TP1Graphic(window_.get());
     sample_->SetBackColor(0x00FF00);
     handler_->ColorSample = sample_;
-    rect_ = Place(NewObject<TTestRect>(), 100, 100);
-    other_ = Place(NewObject<TTestRect>(), 300, 100);
-  }
-  void TearDown() override {
-    window_.reset();
-    book_.reset();
-    SetCurrentBook(nullptr);
-    TCoreContext::Reset();
-    SetMessageBox(nullptr);
   }
 
-  TCustomCompo &Page() const { return *book_->WorkPage; }
-  template <class T> T *Place(std::unique_ptr<T> aObj, double x, double y) {
-    // Objects are found again by their ids: each its own.
-    aObj->SetId(++lastId_);
-    T *obj = static_cast<T *>(Page().AddObj(std::move(aObj)));
-    obj->Place({{x, y}, {x + 100, y}, {x + 100, y + 50}, {x, y + 50}});
-    return obj;
-  }
-  static TShiftState With(TShiftState aShift, TShiftStateElem aBit) {
-    aShift.Include(aBit);
-    return aShift;
-  }
-  void Press(int x, int y, TShiftState aShift = {}, TMouseButton aButton = mbLeft) {
-    handler_->MouseDown(aButton, With(aShift, aButton == mbRight ? ssRight : ssLeft), x, y);
-  }
-  void Release(int x, int y, TShiftState aShift = {}, TMouseButton aButton = mbLeft) {
-    handler_->MouseUp(aButton, aShift, x, y);
-  }
-  void Click(int x, int y, TShiftState aShift = {}) {
-    Press(x, y, aShift);
-    Release(x, y, aShift);
-  }
-  // A press, aMoves moves with the button held (evenly to the end point)
-  // and a release there.
-  void Drag(int x0, int y0, int x1, int y1, int aMoves, TShiftState aShift = {}) {
-    Press(x0, y0, aShift);
-    for (int step = 1; step <= aMoves; ++step)
-      handler_->MouseMove(With(aShift, ssLeft), x0 + (x1 - x0) * step / aMoves,
-                          y0 + (y1 - y0) * step / aMoves);
-    Release(x1, y1, aShift);
-  }
-  TEventClass Current() const { return handler_->MouseEvent()->ClassType(); }
-  TMultiTrac *Trac() const {
-    auto *multi = dynamic_cast<TMultiObjEvent *>(handler_->MouseEvent());
-    return multi ? multi->MultiTrac() : nullptr;
-  }
-  // The operators of the undo records, oldest first.
-  std::vector<int> Operators() const {
-    std::vector<int> ops;
-    for (const auto &record : AbUndo()->Records())
-      if (const auto *obj = dynamic_cast<const TUndoObj *>(record.get()))
-        ops.push_back(obj->FOperator);
-    return ops;
-  }
   void Choose(const QString &aKind) {
     SysInfo().SetSelectObj(aKind);
     SysInfo().SetSelectedFile(QStringLiteral("x"));
     handler_->CreateEvent(nullptr, omCreate);
   }
 
-  QTemporaryDir dir_;
-  std::unique_ptr<TAuthorBook> book_;
-  std::unique_ptr<QWidget> window_;
-  TBaseForm *form_ = nullptr;
-  TAuthorHandler *handler_ = nullptr;
   TP1Graphic *sample_ = nullptr;
-  TTestRect *rect_ = nullptr;
-  TTestRect *other_ = nullptr;
-  int64_t lastId_ = 1000;
 };
 
 TEST_F(AuthorHandlerTest, RubberBandSelectsFromTheThirdMoveAndOverOnePixel) {

@@ -19,21 +19,15 @@
 #include "shell/startup/Startup.h"
 #include "tests/kinds/FigureKinds.h"
 #include "tests/kinds/TestStart.h"
+#include "tests/shell/ShellFixtures.h"
 
 namespace lumora::test {
 namespace {
 
-class BookPrintTest : public ::testing::Test {
+class BookPrintTest : public BookFixture {
 protected:
   void SetUp() override {
-    ASSERT_TRUE(dir_.isValid());
-    StartShell(CoreStartup({.RegisterClasses = RegisterProgramClasses,
-                            .SystemState = true,
-                            .ProgramFolder = dir_.path()}));
-    ObjClassList().Add<TTestRect>();
-    TMakeInfo2::Get().NameParent().SetSleeper([](int) {});
-    book_ = NewObject<TAuthorBook>();
-    NewEmptyBook(*book_);
+    ASSERT_NO_FATAL_FAILURE(BookFixture::SetUp());
     book_->WinWidth = 400;
     book_->WinHeight = 300;
     // Pages 1 .. 3.
@@ -49,9 +43,7 @@ protected:
     printer_.setOutputFileName(dir_.filePath(QStringLiteral("unused.pdf")));
   }
   void TearDown() override {
-    book_.reset();
-    SetCurrentBook(nullptr);
-    TCoreContext::Reset();
+    BookFixture::TearDown();
     SetMessageBox(nullptr);
   }
 
@@ -84,8 +76,6 @@ protected:
     return numbers.size() == 4 && numbers[2].toDouble() > numbers[3].toDouble();
   }
 
-  QTemporaryDir dir_;
-  std::unique_ptr<TAuthorBook> book_;
   QPrinter printer_;
 };
 

@@ -5,6 +5,7 @@
 #include "app/QtMessageBox.h"
 #include "core/geometry/Geometry.h"
 #include "core/model/CoreContext.h"
+#include "media/userparts/UserObj.h"
 #include "presentation/ExecCreator.h"
 #include "shell/books/FileAlertDlg.h"
 #include "shell/startup/Opening.h"
@@ -38,6 +39,8 @@ int main(int argc, char *argv[]) {
   lumora::InstallFileAlertDlg();
   // Presentation mode: its book classes and its creator.
   lumora::InstallPresentation();
+  // User parts "オリジナル" in both modes.
+  lumora::RegisterUserObjClasses(lumora::ObjClassList());
 
   const int result = lumora::RunProgram(app, document);
   lumora::TCoreContext::Reset();

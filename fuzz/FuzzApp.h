@@ -6,7 +6,10 @@
 #include <QGuiApplication>
 #include <cstdlib>
 
+#include "core/book/Iterators.h"
+#include "core/book/LmCompo.h"
 #include "core/geometry/Geometry.h"
+#include "platform/system/Stream.h"
 
 namespace lumora::fuzz {
 
@@ -16,6 +19,18 @@ inline void StartApplication(int *argc, char ***argv) {
   static QGuiApplication *app = new QGuiApplication(*argc, *argv);
   (void)app;
   SetPixelsPerInch(96);
+}
+
+// Walks what was read as the book writer does (the media files), then
+// writes it again.
+inline void WalkAndSave(TLmCompo &aCompo) {
+  for (TActKind act : {awMPEG, awSound}) {
+    std::unique_ptr<TLmIterator> it = aCompo.CreateIterator(act);
+    while (it && it->HasNext())
+      it->GetFileName();
+  }
+  TMemoryStream out;
+  aCompo.SaveToBookStream(out, QString());
 }
 
 } // namespace lumora::fuzz

@@ -67,14 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         opener.Open(nullptr);
         // Pictures are decoded when first drawn; the stamp and still entry
         // targets decode them on their own, much faster than here.
-        // Walk what was read as the writer does, then write it again.
-        for (TActKind act : {awMPEG, awSound}) {
-          std::unique_ptr<TLmIterator> it = book->CreateIterator(act);
-          while (it && it->HasNext())
-            it->GetFileName();
-        }
-        TMemoryStream out;
-        book->SaveToBookStream(out, QString());
+        fuzz::WalkAndSave(*book);
       }
     } catch (const Exception &) {
     }

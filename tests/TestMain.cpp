@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <gtest/gtest.h>
 
-#if defined(LUMORA_TEST_SHELL) || defined(LUMORA_TEST_PRESENTATION)
+#if defined(LUMORA_TEST_SHELL) || defined(LUMORA_TEST_PRESENTATION) || defined(LUMORA_TEST_MEDIA)
 #include <QApplication>
 using TestApplication = QApplication;
 #else
@@ -14,7 +14,8 @@ using TestApplication = QApplication;
 using TestApplication = QGuiApplication;
 #endif
 
-#if defined(LUMORA_TEST_CORE) || defined(LUMORA_TEST_SHELL) || defined(LUMORA_TEST_PRESENTATION)
+#if defined(LUMORA_TEST_CORE) || defined(LUMORA_TEST_SHELL) ||                                     \
+    defined(LUMORA_TEST_PRESENTATION) || defined(LUMORA_TEST_MEDIA)
 #include "core/geometry/Geometry.h"
 #endif
 
@@ -24,7 +25,8 @@ int main(int argc, char **argv) {
   std::setlocale(LC_ALL, "C.UTF-8");
   ::testing::InitGoogleTest(&argc, argv);
   TestApplication app(argc, argv);
-#if defined(LUMORA_TEST_CORE) || defined(LUMORA_TEST_SHELL) || defined(LUMORA_TEST_PRESENTATION)
+#if defined(LUMORA_TEST_CORE) || defined(LUMORA_TEST_SHELL) ||                                     \
+    defined(LUMORA_TEST_PRESENTATION) || defined(LUMORA_TEST_MEDIA)
   lumora::SetPixelsPerInch(96);
 #endif
   return RUN_ALL_TESTS();

@@ -316,8 +316,8 @@ bool TLmCompo::RemoveObj(TCommonObj *&aObj) {
   return RemoveCompoundObj(*this, aObj);
 }
 
-void TLmCompo::SaveImageList(TStream &) {
-  AbstractCall("TLmCompo::SaveImageList");
+bool TLmCompo::PacksStores() const {
+  return FSaveOption != QStringView(kPageSaveOption);
 }
 void TLmCompo::SaveDescription(TStream &) {
   AbstractCall("TLmCompo::SaveDescription");
@@ -569,7 +569,7 @@ void TLmCompo::SaveStampList(TStream &aStream) {
       if (!name.isEmpty()) store.IncUseCount(name);
     }
   }
-  if (FSaveOption != QStringView(kPageSaveOption)) store.PackImage();
+  if (PacksStores()) store.PackImage();
 
   PatchStreamPos(aStream, int64_t(posMainIdx) + 4 * 3);
   WriteSizedString(aStream, kStampListHead);
@@ -709,7 +709,7 @@ void TLmBook::SaveThumbnail(TStream &aStream) {
   aStream.CopyFrom(picture, 0);
 }
 
-void TLmBook::SaveImageList(TStream &aStream) {
+void TLmCompo::SaveImageList(TStream &aStream) {
   TStillMaker &store = StillMaker();
   store.ClearUseCount();
   if (std::unique_ptr<TLmIterator> it = CreateIterator(otNon, kStillKind)) {
@@ -721,7 +721,7 @@ void TLmBook::SaveImageList(TStream &aStream) {
   int32_t n = 0;
   for (int i = 0; i < store.Count(); ++i)
     if (store.Items(i)->fUseCount > 0) ++n;
-  if (FSaveOption != QStringView(kPageSaveOption)) store.PackImage();
+  if (PacksStores()) store.PackImage();
 
   PatchStreamPos(aStream, int64_t(posMainIdx) + 4 * 5);
   WriteSizedString(aStream, kImageListHead);

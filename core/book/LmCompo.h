@@ -148,6 +148,8 @@ public:
   bool RemoveObj(TCommonObj *&aObj) override;
 
   // ---- The file sections ----
+  // The image list with the still-picture store's pictures that the
+  // compound uses.
   virtual void SaveImageList(TStream &aStream);
   virtual void SaveDescription(TStream &aStream);
   virtual void SaveThumbnail(TStream &aStream);
@@ -202,6 +204,9 @@ protected:
   virtual void SaveStampList(TStream &aStream);
   // Writes the embedded media table of the media files in use.
   virtual void SaveMediaTable(TStream &aStream);
+  // Whether a save drops the pictures it did not write from the
+  // program-wide stores: yes unless the save option keeps them.
+  virtual bool PacksStores() const;
 
   // Slot 4, the end of the stamp list, as read by ReadHeader (0: absent).
   uint32_t posStampEnd = 0;
@@ -234,8 +239,6 @@ public:
   void SaveDescription(TStream &aStream) override;
   // MakeThumbnail, then the book's graphic as a tagged picture.
   void SaveThumbnail(TStream &aStream) override;
-  // The image list with the still-picture store's used pictures.
-  void SaveImageList(TStream &aStream) override;
 
   // The description text SaveDescription writes.
   QString DescriptionText() const;

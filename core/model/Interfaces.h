@@ -3,6 +3,7 @@
 // drawable page objects. They are asked of an object with Supports<I>
 // (a dynamic_cast) and never own it: owners free objects.
 #include <QByteArray>
+#include <QStringList>
 #include <span>
 
 #include "core/geometry/Geometry.h"
@@ -85,6 +86,23 @@ public:
 
 protected:
   ~IRepresent() = default;
+};
+
+// The author-side user part as the commands that build parts from a
+// selection reach it: its part-file description and its outline.
+class IUserPartDoc {
+public:
+  // The description lines written into the part file.
+  virtual QStringList Description() const = 0;
+  // Takes aLines, then adds the part's width, height and the reserve line.
+  virtual void SetDescription(const QStringList &aLines) = 0;
+  // Recomputes the part's outline from its children and answers it.
+  virtual TRect Outline() = 0;
+  // Whether the part was made new rather than read from a part file.
+  virtual bool IsNewObj() const = 0;
+
+protected:
+  ~IUserPartDoc() = default;
 };
 
 // The key object of a key-frame animation: it cannot be the source of a

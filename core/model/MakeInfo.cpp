@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QThread>
 #include <ctime>
+#include <utility>
 
 #include "core/model/CommonObj.h"
 #include "core/model/CoreContext.h"
@@ -142,11 +143,16 @@ std::unique_ptr<TCommonObj> TMakeInfo2::LoadFromStream(TMetaStream &aStream) {
   const TObjClass *objClass = TCoreContext::Get().Classes().ClassOf(param.ObjName);
   std::unique_ptr<TCommonObj> obj;
   if (objClass) {
+    // Constructors that take a file (pictures, user parts) see the stored
+    // one; the name handed to the next object made by the teacher stays.
+    QString &creating = TCoreContext::Get().CreatingFileName;
+    const QString kept = std::exchange(creating, param.Text);
     try {
       obj = objClass->Create();
     } catch (const std::exception &) {
       obj.reset(); // a class that fails to construct gives the placeholder
     }
+    creating = kept;
   }
   if (!obj) {
     wholeParam();

@@ -74,7 +74,9 @@ void TFileAlertDlg::resizeEvent(QResizeEvent *aEvent) {
 
 void TFileAlertDlg::AnchorButtons(QSize aSize) {
   const int top = aSize.height() - kButtonBottom - kButtonHeight;
-  OKBtn->move(aSize.width() - kOKRight - OKBtn->width(), top);
+  // Alone, the OK button sits 5 pixels inside the frame's right edge.
+  const int okRight = CancelBtn->isHidden() ? Bevel1->x() + 5 : kOKRight;
+  OKBtn->move(aSize.width() - okRight - OKBtn->width(), top);
   CancelBtn->move(aSize.width() - kCancelRight - CancelBtn->width(), top);
 }
 
@@ -93,6 +95,25 @@ bool AskFileAlert(const QString &aText) {
   dialog.Bevel1->setGeometry(10, 9, width - 20, frameBottom - 9);
   dialog.setFixedSize(width, frameBottom + 14 + kButtonHeight + kButtonBottom);
   return dialog.exec() == QDialog::Accepted;
+}
+
+void ShowFileAlertOk(const QString &aText) {
+  TFileAlertDlg dialog(Owner());
+  dialog.CancelBtn->hide();
+  QString text = aText;
+  text.replace(QStringLiteral("\n\r"), QStringLiteral("\n"));
+  dialog.Label1->setText(text);
+  dialog.Label1->adjustSize();
+  // A 279 x 59 frame, grown where the text needs more so that it shows
+  // whole.
+  const QRect label = dialog.Label1->geometry();
+  const int frameLeft = 10;
+  const int frameWidth = std::max(279, label.right() + 12 - frameLeft);
+  const int frameBottom = std::max(9 + 59, label.bottom() + 12);
+  dialog.Bevel1->setGeometry(frameLeft, 9, frameWidth, frameBottom - 9);
+  const int width = frameWidth + 23;
+  dialog.setFixedSize(width, frameBottom + 14 + kButtonHeight + kButtonBottom);
+  dialog.exec();
 }
 
 void InstallFileAlertDlg() {

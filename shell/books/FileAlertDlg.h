@@ -35,6 +35,10 @@ private:
 // false for anything else.
 bool AskFileAlert(const QString &aText);
 
+// Shows aText (lines joined by LF CR) through a TFileAlertDlg with its OK
+// button only, in a 279 x 59 frame.
+void ShowFileAlertOk(const QString &aText);
+
 // Makes AskFileAlert the book file's version question.
 void InstallFileAlertDlg();
 

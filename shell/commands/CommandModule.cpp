@@ -15,6 +15,7 @@
 #include "core/system/SysInfo.h"
 #include "platform/system/IniFile.h"
 #include "shell/books/AuthorBook.h"
+#include "shell/commands/GroupCommands.h"
 #include "shell/commands/PageCommands.h"
 #include "shell/commands/UserAction.h"
 #include "shell/commands/WinSizeForm.h"
@@ -261,6 +262,20 @@ void TCommandModule::Bind() {
          [](TMouseEventHandler &h, TAction *a) { ObjRotateExecute(h, a, SenderButton(a)); });
   onPage(QStringLiteral("AdsorbMode"),
          [](TMouseEventHandler &h, TAction *a) { AdsorbModeExecute(h, a, SenderButton(a)); });
+  // ---- Objects ----
+  onPage(QStringLiteral("ObjectGrouping"), [&ua](TMouseEventHandler &h, TAction *a) {
+    if (!ua.PopupTrac()) {
+      // Only a multi-selection can be grouped.
+      if (!ua.PopupObj()) a->SetEnabled(false);
+      return;
+    }
+    ObjectGroupingExecute(h, ua.PopupTrac(), ua.ObjectGroupList);
+    ua.ClearPopupObj();
+  });
+  onPage(QStringLiteral("ObjectGroupRelease"), [&ua](TMouseEventHandler &h, TAction *) {
+    ObjectGroupReleaseExecute(h, ua.PopupObj());
+    ua.ClearPopupObj();
+  });
   onPage(QStringLiteral("ShowProperty"),
          [&ua](TMouseEventHandler &h, TAction *) { ShowPropertyBoxExecute(h, ua.PopupObj()); });
 

@@ -210,10 +210,14 @@ void TurnUpsideExecute(TMouseEventHandler &aHandler) {
 // ---- Modes ----
 
 bool ActionIsDown(TAction *aAction, TP1PicButton *aSender) {
+  return ActionIsDown(aAction, aSender, Mediator());
+}
+
+bool ActionIsDown(TAction *aAction, TP1PicButton *aSender, TButtonMediator *aMediator) {
   if (!aAction) return false;
   if (aSender) return aSender->State() == bsDown;
   const bool checked = aAction->Checked();
-  if (TButtonMediator *mediator = Mediator()) mediator->SetState(aAction, checked);
+  if (aMediator) aMediator->SetState(aAction, checked);
   return checked;
 }
 

@@ -11,6 +11,7 @@
 namespace lumora {
 
 class TAction;
+class TButtonMediator;
 class TCommonObj;
 class TMouseEventHandler;
 class TP1PicButton;
@@ -53,6 +54,8 @@ void TurnUpsideExecute(TMouseEventHandler &aHandler);
 // triggered it (aSender), else the action's checked state, which the
 // system state's mediator then takes too. False without an action.
 bool ActionIsDown(TAction *aAction, TP1PicButton *aSender);
+// The same with aMediator (may be null) taking the checked state.
+bool ActionIsDown(TAction *aAction, TP1PicButton *aSender, TButtonMediator *aMediator);
 void ObjRotateExecute(TMouseEventHandler &aHandler, TAction *aAction, TP1PicButton *aSender);
 
 // The eyedropper and brush actions and the buttons that show them.

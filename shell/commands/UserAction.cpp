@@ -14,6 +14,8 @@
 #include "core/system/SysInfo.h"
 #include "platform/system/Exception.h"
 #include "platform/ui/MessageBox.h"
+#include "shell/commands/EditCommands.h"
+#include "shell/commands/GroupCommands.h"
 #include "shell/controls/Action.h"
 #include "shell/controls/ButtonMediator.h"
 #include "shell/controls/PicButton.h"
@@ -76,6 +78,7 @@ TUserAction::TUserAction(QObject *aOwner)
 }
 
 TUserAction::~TUserAction() {
+  DeleteGroupFiles(ObjectGroupList);
   for (TAction *action : FActions)
     UnregisterCommandAction(action);
   // The menus' items follow the actions: they go first.
@@ -374,11 +377,8 @@ void TUserAction::MenuActionManagerExecute(TAction *aAction, bool &aHandled) {
 bool TUserAction::ActionIsDown(QObject *aAction) {
   auto *action = qobject_cast<TAction *>(aAction);
   if (!action) return false;
-  if (auto *button = qobject_cast<TP1PicButton *>(action->ActionComponent()))
-    return button->State() == bsDown;
-  const bool down = action->Checked();
-  if (TButtonMediator *mediator = BtnMediator()) mediator->SetState(action, down);
-  return down;
+  return lumora::ActionIsDown(action, qobject_cast<TP1PicButton *>(action->ActionComponent()),
+                              BtnMediator());
 }
 
 // ---- Menus ----

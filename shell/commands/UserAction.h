@@ -112,6 +112,10 @@ public:
   TMultiTrac *PopupTrac() const { return FPopupTrac; }
   void ClearPopupObj();
 
+  // The bare names of the part files grouping made; they are deleted from
+  // the user-part folder when the command module goes.
+  QStringList ObjectGroupList;
+
   // Disables ObjCut and ObjCopy; in author mode also the menu bars of the
   // user-part window and the author window.
   void MainMenuDisable();

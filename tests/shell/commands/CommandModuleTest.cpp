@@ -48,10 +48,10 @@ TEST_F(CommandModuleTest, TakesTheTitleAndTheCommandNamesAndDisablesCommandsWith
       const char *name;
       bool enabled;
     };
-    const Case cases[] = {{"FileSave", true},       {"NewFile", true},   {"ObjDelete", true},
-                          {"NextPage", true},       {"LEFTArrow", true}, {"BookMenu", false},
-                          {"FigureObjs", false},    {"Stamp1", false},   {"PrintDlg1", false},
-                          {"ObjectGrouping", false}};
+    const Case cases[] = {{"FileSave", true},       {"NewFile", true},        {"ObjDelete", true},
+                          {"NextPage", true},       {"LEFTArrow", true},      {"BookMenu", false},
+                          {"FigureObjs", false},    {"Stamp1", false},        {"PrintDlg1", false},
+                          {"ObjectGrouping", true}, {"CompositWindow", false}};
     for (const Case &c : cases) {
       TAction *action = actions.Action(QString::fromLatin1(c.name));
       ASSERT_NE(action, nullptr) << c.name;

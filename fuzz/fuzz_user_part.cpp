@@ -1,0 +1,70 @@
+// Fuzzes the reader of user-part files (".lmo"): the header, the nine
+// description lines, the stamp and image lists and the part's own record
+// with its children, then the links resolved inside the part, the walks the
+// writer makes and a save of what was read. The input is a part file. Bad
+// data must end in lumora::Exception or a false answer, never in a crash, a
+// read out of bounds, a hang or a huge allocation.
+#include <cstddef>
+#include <cstdint>
+
+#include "core/book/BookClasses.h"
+#include "core/book/Iterators.h"
+#include "core/drawable/CoreClasses.h"
+#include "core/model/CoreContext.h"
+#include "core/pictures/StampFactory.h"
+#include "core/pictures/StillFactory.h"
+#include "core/system/SysContext.h"
+#include "fuzz/FuzzApp.h"
+#include "media/userparts/UserObj.h"
+#include "platform/system/Exception.h"
+#include "platform/system/Stream.h"
+#include "tests/kinds/BookKinds.h"
+#include "tests/kinds/TestStart.h"
+
+using namespace lumora;
+
+namespace {
+
+void RegisterClasses(TObjClassList &aList) {
+  RegisterCoreClasses(aList);
+  RegisterBookClasses(aList);
+  test::RegisterPlainBookKinds(aList);
+  RegisterUserObjClasses(aList);
+}
+
+void Start() {
+  test::StartTestCore({.RegisterClasses = RegisterClasses,
+                       .SystemState = true,
+                       .NoSleep = true,
+                       .VersionsYes = true,
+                       .Silent = true});
+  SetUserPartAlert([](const QString &) {});
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+  static const bool started = (Start(), true);
+  (void)started;
+  TMemoryStream stream;
+  stream.SetBytes(QByteArray(reinterpret_cast<const char *>(data), int(size)));
+  {
+    CreatingFileName().clear();
+    std::unique_ptr<TCommonObj> made =
+        ObjClassList().AuthorObject(QString::fromUtf16(kUserObjKind));
+    auto *part = dynamic_cast<TUserObjDe *>(made.get());
+    if (!part) return 0;
+    try {
+      QString header;
+      if (part->LoadFromBookStream(stream, QString(), header)) {
+        part->UpdateLink(nullptr);
+        part->ReMake();
+        fuzz::WalkAndSave(*part);
+      }
+    } catch (const Exception &) {
+    }
+  }
+  ResetStampMaker();
+  ResetStillMaker();
+  return 0;
+}

@@ -1,0 +1,877 @@
+#include "media/userparts/UserObj.h"
+
+#include <QFileInfo>
+#include <algorithm>
+#include <array>
+#include <climits>
+#include <cmath>
+
+#include "core/book/ThumbnailObj.h"
+#include "core/drawable/ActionObj.h"
+#include "core/drawable/DrawExe.h"
+#include "core/model/ClassRegistry.h"
+#include "core/model/CoreContext.h"
+#include "core/model/ObjPool.h"
+#include "core/stream/MetaStream.h"
+#include "core/support/RectOps.h"
+#include "core/system/SysContext.h"
+#include "core/system/SysInfo.h"
+#include "platform/graphics/Canvas.h"
+#include "platform/graphics/Metafile.h"
+#include "platform/system/Exception.h"
+#include "shell/books/FileAlertDlg.h"
+
+namespace lumora {
+
+namespace {
+
+const QString kCrLf = QStringLiteral("\r\n");
+// The priority below which children are function objects, drawn on top
+// while the part is edited and function objects are put in front.
+constexpr int kFunctionPriority = 40;
+
+TUserPartAlert &PartAlert() {
+  static TUserPartAlert alert;
+  return alert;
+}
+
+TUserObjDe::TBoardOpener &BoardOpener() {
+  static TUserObjDe::TBoardOpener opener;
+  return opener;
+}
+
+bool IsKind(const TCommonObj *aObj, const char16_t *aKind) {
+  return aObj && aObj->Param.ObjName == QStringView(aKind);
+}
+
+bool IsCenter(const TCommonObj *aObj) {
+  return IsKind(aObj, kUserCenterKind);
+}
+
+bool IsConnector(const TCommonObj *aObj) {
+  return IsKind(aObj, kUserInputKind) || IsKind(aObj, kUserOutputKind);
+}
+
+bool FunctionTopDraw() {
+  return TSysContext::Started() && SysInfo().FunctionTopDraw;
+}
+
+TRealPoint Offset(TRealPoint a, TRealPoint b) {
+  return {a.rx - b.rx, a.ry - b.ry};
+}
+
+// The four corners and the four edge middles of aRect (left, top, right,
+// bottom as reals), in the part's polygon order.
+std::vector<TRealPoint> OutlinePolygon(double l, double t, double r, double b) {
+  const TRealPoint p0{l, t}, p1{r, t}, p2{r, b}, p3{l, b};
+  return {p0,
+          p1,
+          p2,
+          p3,
+          MidRealPoint(p0, p3),
+          MidRealPoint(p1, p2),
+          MidRealPoint(p0, p1),
+          MidRealPoint(p3, p2)};
+}
+
+// A closed polyline through the first four points (the corners).
+void DrawCorners(TCanvas &aCanvas, std::span<const TRealPoint> aPoints) {
+  if (aPoints.size() < 4) return;
+  const std::array<TRealPoint, 5> corners{aPoints[0], aPoints[1], aPoints[2], aPoints[3],
+                                          aPoints[0]};
+  PolylineReal(aCanvas, corners);
+}
+
+// The grab opposite a corner or an edge middle; -1 for any other.
+int OppositeOf(int aGrab) {
+  static constexpr int kOpposite[8] = {2, 3, 0, 1, 5, 4, 7, 6};
+  return aGrab >= 0 && aGrab < 8 ? kOpposite[aGrab] : -1;
+}
+
+} // namespace
+
+void SetUserPartAlert(TUserPartAlert aAlert) {
+  PartAlert() = std::move(aAlert);
+}
+
+QString NotUserPartFileMessage(const QString &aFile) {
+  return QStringLiteral("このファイル \" ") + QFileInfo(aFile).fileName() +
+         QStringLiteral(" \" は\n\rユーザーオブジェクトファイルではないので\n\r開けません。");
+}
+
+bool IsAuxiliaryObj(TCommonObj *aObj, TCommonObj *aPart) {
+  if (!aObj || aObj == aPart) return true;
+  if (dynamic_cast<TActionObj *>(aObj)) return true;
+  if (!aObj->ICan(atShow) || IsCenter(aObj)) return true;
+  return aObj->ObjInfo().FormType.Contains(otSystem);
+}
+
+// ---- TCustomUserObj ----
+
+TCustomUserObj::TCustomUserObj(const TObjParam &aParam) : TLmCompo(aParam) {
+  FPolygon = OutlinePolygon(0, 0, 140, 50);
+  FBoundsRect = Rect(0, 0, 140, 50);
+  FScaleRate = 1.0;
+  FVisible = true;
+}
+
+TCustomUserObj::~TCustomUserObj() {
+  FMaker.reset();
+}
+
+void TCustomUserObj::AfterConstruction() {
+  TLmCompo::AfterConstruction();
+  Param.ObjName = ObjInfo().Name;
+}
+
+std::unique_ptr<TAbObjectPool> TCustomUserObj::NewPool() const {
+  return std::make_unique<TOwnedObjPool>();
+}
+
+void TCustomUserObj::CreateMode(TSysMode) {
+  FMaker = std::make_unique<TUserObjMaker>(this);
+}
+
+TLink *TCustomUserObj::GetLink() {
+  return FLink.get();
+}
+
+TCommonObj *TCustomUserObj::GetLinkedObj() {
+  for (TCommonObj *child : Children())
+    if (IsKind(child, kUserOutputKind))
+      if (TCommonObj *linked = child->GetLinkedObj()) return linked;
+  return nullptr;
+}
+
+void TCustomUserObj::LoadFromStream(TStream &aStream) {
+  ClearChildren();
+  TLmCompo::LoadFromStream(aStream);
+  FBoundsRect = FrontRect(false);
+  if (FMaker) FMaker->SetCenter();
+}
+
+void TCustomUserObj::Move(TRealPoint aOffset, TObjList *aVList, bool aRelative) {
+  TRealPoint d = aOffset;
+  if (!aRelative && !FPolygon.empty()) d = Offset(aOffset, FPolygon[0]);
+  for (TCommonObj *child : Children())
+    if (child->IndexOf(this) < 0) child->Move(d, aVList, true);
+  for (TRealPoint &p : FPolygon)
+    p = AddRealPoint(p, d);
+}
+
+void TCustomUserObj::ReMake() {
+  TLmCompo::ReMake();
+}
+
+void TCustomUserObj::Scaling(double aRate, TRealPoint aOrg) {
+  if (aRate < -100) aRate = -100;
+  for (TCommonObj *child : Children()) {
+    if (child->Param.Grabs >= 1 || child->Param.ObjName == QStringLiteral("アニメ編集")) {
+      child->Scaling(aRate, aOrg);
+      continue;
+    }
+    // Fixed-size objects (action icons) keep their size and follow the
+    // scaling of their centres.
+    const TRealPoint old = child->BCenter();
+    const TRealPoint moved{aOrg.rx + (old.rx - aOrg.rx) * aRate,
+                           aOrg.ry + (old.ry - aOrg.ry) * aRate};
+    child->Move(Offset(moved, old), nullptr, true);
+  }
+}
+
+void TCustomUserObj::UpdateLink(TCommonObj *aCompo) {
+  for (TCommonObj *child : Children())
+    child->UpdateLink(aCompo ? aCompo : this);
+}
+
+TRealPoint TCustomUserObj::BCenter() const {
+  if (TCommonObj *centre = GetCenterObj()) return centre->BCenter();
+  if (FPolygon.size() < 4) return {};
+  double x = 0, y = 0;
+  for (int i = 0; i < 4; ++i) {
+    x += FPolygon[size_t(i)].rx;
+    y += FPolygon[size_t(i)].ry;
+  }
+  return {x / 4, y / 4};
+}
+
+void TCustomUserObj::ReMakeFrontObj(TCommonObj *aObjList, TObjList *) {
+  if (!aObjList || !FPool) return;
+  const int at = FPool->IndexOf(aObjList);
+  if (at < 0) return;
+  const TRect target = aObjList->BoundsRect();
+  TObjList overlapping;
+  for (int i = at + 1; i < FPool->Count(); ++i) {
+    TCommonObj *child = FPool->Items(i);
+    if (!child || child == this || child == aObjList || !child->ICan(atShow) || !child->Visible())
+      continue;
+    // A see-through child shows what lies under it further out.
+    TRect bounds = child->BoundsRect();
+    if (child->Param.Transparency != 0) bounds = InflateRect(bounds, 23);
+    if (RectsIntersect(bounds, target) &&
+        std::find(overlapping.begin(), overlapping.end(), child) == overlapping.end())
+      overlapping.push_back(child);
+  }
+  for (TCommonObj *child : overlapping)
+    child->ReMake();
+}
+
+std::unique_ptr<TLmIterator> TCustomUserObj::CreateIterator(TObjType aType, const QString &aObj) {
+  return std::make_unique<TSaveIterator>(this, aType, aObj);
+}
+
+std::unique_ptr<TLmIterator> TCustomUserObj::CreateIterator(TActKind aAct) {
+  return std::make_unique<TSaveIterator>(this, aAct);
+}
+
+bool TCustomUserObj::LoadFromFile(const QString &aFile, QString &aHeader) {
+  if (!TLmCompo::LoadFromFile(aFile, aHeader)) return false;
+  UpdateLink(nullptr);
+  return true;
+}
+
+TCommonObj *TCustomUserObj::GetCenterObj() const {
+  for (TCommonObj *child : Children())
+    if (IsCenter(child)) return child;
+  return nullptr;
+}
+
+TRect TCustomUserObj::FrontRect(bool aExceptAction) {
+  double l = INT_MAX, t = INT_MAX, r = 0, b = 0;
+  bool any = false;
+  const auto extend = [&](double x0, double y0, double x1, double y1) {
+    l = std::min(l, x0);
+    t = std::min(t, y0);
+    r = std::max(r, x1);
+    b = std::max(b, y1);
+    any = true;
+  };
+  const auto extendRect = [&](const TRect &aRect) {
+    const TRect g = InflateRect(aRect, 1);
+    extend(g.Left, g.Top, g.Right, g.Bottom);
+  };
+  const TObjList children = Children();
+  for (auto it = children.rbegin(); it != children.rend(); ++it) {
+    TCommonObj *child = *it;
+    if (aExceptAction && IsAuxiliaryObj(child, this)) continue;
+    const std::vector<TRealPoint> &polygon = child->Polygon();
+    if (polygon.size() >= 2) {
+      const double w = child->Param.Width;
+      for (const TRealPoint &p : polygon)
+        extend(p.rx - w, p.ry - w, p.rx + w, p.ry + w);
+      if (!child->Param.ActType.Contains(awTrace)) continue;
+    }
+    if (auto *compo = dynamic_cast<TCustomCompo *>(child)) extendRect(compo->InsideRect());
+    extendRect(child->BoundsRect());
+  }
+  // A part without children keeps the outline it has.
+  if (!any)
+    return FPolygon.size() >= 4 ? RealPointsBounds(std::span<const TRealPoint>(FPolygon).first(4))
+                                : FBoundsRect;
+  FPolygon = OutlinePolygon(l, t, r, b);
+  return TRect{RoundReal(l), RoundReal(t), RoundReal(r), RoundReal(b)};
+}
+
+double TCustomUserObj::RotateAngle(int aGrabNo, TRealPoint aOffSet, TGrabRect &aRect) {
+  if (TCommonObj *centre = GetCenterObj()) {
+    FRCenter = centre->BCenter();
+  } else {
+    const int opposite = OppositeOf(aGrabNo);
+    FRCenter = opposite >= 0 && size_t(opposite) < aRect.size() ? aRect[size_t(opposite)]
+                                                                : TRealPoint{0, 0};
+  }
+  if (aGrabNo < 0 || size_t(aGrabNo) >= aRect.size()) return 0;
+  const TRealPoint grab = aRect[size_t(aGrabNo)];
+  return RealPointAngle(FRCenter, AddRealPoint(grab, aOffSet)) - RealPointAngle(FRCenter, grab);
+}
+
+void TCustomUserObj::RotateBy(double aAngle) {
+  RotateRealPoints(FPolygon, FRCenter, aAngle);
+  for (TCommonObj *child : Children()) {
+    child->SetRCenter(FRCenter);
+    if (IRepresent *represent = Supports<IRepresent>(child)) {
+      represent->Rotate(aAngle, {});
+    } else if (auto *compo = dynamic_cast<TCustomCompo *>(child)) {
+      compo->RotateInside(aAngle, FRCenter);
+    } else {
+      // An object without a drawing of its own goes round with its centre.
+      const TRealPoint old = child->BCenter();
+      child->Move(Offset(RotateRealPoint(old, FRCenter, aAngle), old), nullptr, true);
+    }
+    if (TCustomMaker *maker = child->Maker()) {
+      maker->SetCenter();
+      maker->Update();
+    }
+  }
+}
+
+void TCustomUserObj::MoveAndScale(TRealPoint aOffset, TRealPoint aScaleOrg, double aScaleRate) {
+  if (std::abs(aScaleRate - 1) <= 0.001) {
+    Move(aOffset, nullptr, true);
+    return;
+  }
+  Scaling(aScaleRate, aScaleOrg);
+  ReMake();
+}
+
+void TCustomUserObj::PriorityChange(int aOld) {
+  const int delta = Param.Priority - aOld;
+  for (TCommonObj *child : Children())
+    if (child->ObjInfo().ActType.Contains(atShow)) child->Param.Priority += delta;
+}
+
+TRect TCustomUserObj::DrawLinkLine(TCanvas &, const TRect &aClipRect) {
+  return aClipRect;
+}
+
+// ---- TUserObjDe ----
+
+TObjInfo TUserObjDe::GetObjInfo() {
+  TObjInfo info;
+  info.IndexNo = -1;
+  info.ClassName = QStringLiteral("教具");
+  info.Name = QString::fromUtf16(kUserObjKind);
+  info.FormType = {otAuthor, otComplex};
+  info.ActType = {atShow, atDrag, atSize, atRotate};
+  info.Caption = QString::fromUtf16(kUserObjKind);
+  info.Hint = QStringLiteral("オリジナル部品を作成します。");
+  info.FilePath = QStringLiteral("fig_rectangle.jpg");
+  return info;
+}
+
+TObjParam TUserObjDe::DefaultParam() {
+  TObjParam param;
+  param.ObjName = QString::fromUtf16(kUserObjKind);
+  param.Layer = 10;
+  param.Priority = 50;
+  param.Rocking = false;
+  param.ActType = {atShow, awUser};
+  param.Width = 1;
+  param.Grabs = 8;
+  param.LineColor = 0x000000;
+  param.FaceColor = 0xFFFFFF;
+  param.Transparency = 0;
+  param.Coating = true;
+  return param;
+}
+
+TUserObjDe::TUserObjDe() : TUserObjDe(DefaultParam()) {
+  FFromFile = true;
+}
+
+TUserObjDe::TUserObjDe(const TObjParam &aParam) : TCustomUserObj(aParam) {
+  FDescription = QStringList(5, QString());
+}
+
+void TUserObjDe::AfterConstruction() {
+  TCustomUserObj::AfterConstruction();
+  FLink = std::make_unique<TUserObjLink>(this);
+  InitGrabInfo();
+  if (!FFromFile) return;
+  FNewObj = false;
+  const QString file = TCoreContext::Started() ? CreatingFileName() : QString();
+  bool loaded = false;
+  if (!file.isEmpty() && QFileInfo(file).isFile()) {
+    if (QFileInfo(file).suffix().toUpper() != QStringLiteral("LMO")) {
+      const QString text = NotUserPartFileMessage(file);
+      if (PartAlert())
+        PartAlert()(text);
+      else
+        ShowFileAlertOk(text);
+    } else {
+      try {
+        loaded = LoadPartFile(file);
+      } catch (const std::exception &) {
+        loaded = false; // what was read is replaced by a new part below
+      }
+    }
+  }
+  if (loaded) {
+    ReName(0);
+    return;
+  }
+  FNewObj = true;
+  NewConstruct();
+}
+
+bool TUserObjDe::LoadPartFile(const QString &aFile) {
+  // Reading a part file must not change what the system state says about
+  // the book being edited.
+  const bool started = TSysContext::Started();
+  const float version = started ? SysInfo().FileVersion : 0;
+  struct Restore {
+    bool started;
+    float version;
+    ~Restore() {
+      if (started) SysInfo().FileVersion = version;
+    }
+  } restore{started, version};
+  QString header;
+  return LoadFromFile(aFile, header);
+}
+
+void TUserObjDe::NewConstruct() {
+  const TRealPoint p0 = FPolygon[0], p1 = FPolygon[1], p2 = FPolygon[2], p3 = FPolygon[3];
+  // Makes a connector or the centre; null where the kind is not known.
+  const auto make = [this](const char16_t *aKind) -> TCommonObj * {
+    std::unique_ptr<TCommonObj> made = ObjClassList().CreateObject(QString::fromUtf16(aKind));
+    if (!made) return nullptr;
+    made->Name = made->CreateName(true);
+    TCommonObj *child = AddObj(std::move(made));
+    if (child && child->Maker()) child->Maker()->SetCenter();
+    return child;
+  };
+  const auto place = [](TCommonObj *aChild, TRealPoint aAt) {
+    aChild->Move(aAt, nullptr, false);
+    if (aChild->Maker()) aChild->Maker()->SetCenter();
+  };
+  if (TCommonObj *input = make(kUserInputKind)) {
+    input->Name = QStringLiteral("入 力");
+    const double half = input->BoundsRect().Width() / 2.0;
+    const TRealPoint mid = MidRealPoint(p0, p3);
+    place(input, {mid.rx + half, mid.ry});
+  }
+  if (TCommonObj *output = make(kUserOutputKind)) {
+    output->Name = QStringLiteral("出 力");
+    const double half = output->BoundsRect().Width() / 2.0;
+    const TRealPoint mid = MidRealPoint(p1, p2);
+    place(output, {mid.rx - half, mid.ry});
+  }
+  if (TCommonObj *centre = make(kUserCenterKind)) place(centre, MidRealPoint(p0, p2));
+}
+
+void TUserObjDe::SetVisible(bool aVisible) {
+  FVisible = aVisible;
+}
+
+void TUserObjDe::DrawDragImage(TCanvas &aCanvas, const TGrabRect &aRect) {
+  DrawCorners(aCanvas, aRect);
+}
+
+void TUserObjDe::LoadFromStream(TStream &aStream) {
+  TCustomUserObj::LoadFromStream(aStream);
+  if (FMaker) {
+    FMaker->Close();
+    FMaker->Update();
+  }
+}
+
+TCommonObj *TUserObjDe::LinkObjFrom(TCommonObj *aObj, int aX, int aY) {
+  const TRealPoint at{double(aX), double(aY)};
+  const TObjList children = Children();
+  if (aObj == this) {
+    for (TCommonObj *child : children)
+      if (IsKind(child, kUserOutputKind) && child->Search(at, k_allObj)) return child;
+    return nullptr;
+  }
+  TCommonObj *connector = nullptr;
+  for (auto it = children.rbegin(); it != children.rend() && !connector; ++it)
+    if (IsConnector(*it) && (*it)->Search(at, k_allObj)) connector = *it;
+  if (!connector) return nullptr;
+  TCommonObj *target = connector->LinkObjFrom(aObj, aX, aY);
+  if (!target) return nullptr;
+  const bool input = IsKind(target, kUserInputKind);
+  if (dynamic_cast<TUserObjDe *>(aObj)) {
+    if (!input) return nullptr;
+    // No output of this part may feed a connector of aObj already.
+    for (TCommonObj *child : children)
+      if (IsKind(child, kUserOutputKind))
+        if (TCommonObj *linked = child->GetLinkedObj(); linked && aObj->IndexOf(linked) >= 0)
+          return nullptr;
+  }
+  if (input && aObj && aObj->ObjInfo().ActType.Contains(awAnimate)) return nullptr;
+  return target;
+}
+
+void TUserObjDe::DrawObj(TCanvas &aCanvas) {
+  DrawObj(aCanvas, FPolygon);
+}
+
+void TUserObjDe::DrawObj(TCanvas &aCanvas, std::span<const TRealPoint> aPolygon) {
+  for (TCommonObj *child : Children())
+    child->DrawObj(aCanvas);
+  TPen &pen = aCanvas.Pen();
+  pen.SetWidth(1);
+  pen.SetStyle(psDot);
+  pen.SetColor(Param.LineColor);
+  DrawCorners(aCanvas, aPolygon);
+}
+
+bool TUserObjDe::Data(const QString &aCommand, const QVariantList &aArg) {
+  if (aCommand == QStringLiteral("編集開始")) {
+    if (!BoardOpener()) return false;
+    if (!aArg.isEmpty() && aArg.first().metaType() == QMetaType::fromType<bool>())
+      FNewObj = aArg.first().toBool();
+    StartEditing();
+    if (!BoardOpener()(*this)) {
+      EndEditing();
+      return false;
+    }
+    if (TSysContext::Started()) SysInfo().OpenAdsorb(this);
+    ReMake();
+    return true;
+  }
+  if (aCommand == QStringLiteral("編集終了")) {
+    if (TSysContext::Started()) SysInfo().ClosePage();
+    EndEditing();
+    return true;
+  }
+  return false;
+}
+
+void TUserObjDe::StartEditing() {
+  FEditing = true;
+  FOpenPos = FPolygon.empty() ? TRealPoint{} : FPolygon[0];
+  Move(TRealPoint{-FOpenPos.rx, -FOpenPos.ry}, nullptr, true);
+  ReMake();
+}
+
+void TUserObjDe::EndEditing() {
+  if (!FEditing) return;
+  if (Count() > 0) {
+    // The board's own objects (guide lines and the like) stay behind.
+    for (TCommonObj *child : Children())
+      if (child->ObjInfo().FormType.Contains(otSystem)) {
+        TCommonObj *gone = child;
+        TLmCompo::RemoveObj(gone);
+      }
+    if (FCaption.isEmpty()) FCaption = Name;
+    FEditing = false;
+    FrontRect(false);
+    Move(FOpenPos, nullptr, false);
+    FBoundsRect = FrontRect(false);
+    ReMake();
+  }
+  FEditing = false;
+}
+
+void TUserObjDe::Paint(TCanvas &aCanvas) {
+  TCustomUserObj::Paint(aCanvas);
+  if (!FEditing || !FunctionTopDraw()) return;
+  for (TCommonObj *child : Children())
+    if (child->Visible() && child->Param.Priority < kFunctionPriority) child->Paint(aCanvas);
+}
+
+TCommonObj *TUserObjDe::Search(TRealPoint aPos, TSearch aKind) {
+  const TObjList children = Children();
+  if (FEditing) {
+    if (!FunctionTopDraw()) return TCustomUserObj::Search(aPos, aKind);
+    for (const bool functions : {true, false})
+      for (auto it = children.rbegin(); it != children.rend(); ++it)
+        if (((*it)->Param.Priority < kFunctionPriority) == functions)
+          if (TCommonObj *hit = (*it)->Search(aPos, aKind)) return hit;
+    return nullptr;
+  }
+  if (SkipSearch(aKind)) return nullptr;
+  for (auto it = children.rbegin(); it != children.rend(); ++it)
+    if ((*it)->Search(aPos, k_allObj)) return this;
+  return nullptr;
+}
+
+TRealPoint TUserObjDe::GetLinkPos() const {
+  for (TCommonObj *child : Children())
+    if (IsKind(child, kUserInputKind)) return child->BCenter();
+  return BCenter();
+}
+
+void TUserObjDe::ReName(int64_t aId) {
+  UpdateLink(this);
+  TCustomUserObj::ReName(aId);
+  UpdateLinkId();
+}
+
+bool TUserObjDe::RemoveObj(TCommonObj *&aObj) {
+  if (IsCenter(aObj) && FPool && FPool->IndexOf(aObj) >= 0) {
+    int centres = 0;
+    for (TCommonObj *child : Children())
+      if (IsCenter(child)) ++centres;
+    if (centres < 2) return false;
+  }
+  return TCustomUserObj::RemoveObj(aObj);
+}
+
+TRect TUserObjDe::DrawLinkLine(TCanvas &aCanvas, const TRect &aClipRect) {
+  TRect result = aClipRect;
+  for (TCommonObj *child : Children())
+    if (IsKind(child, kUserOutputKind))
+      if (TLink *link = child->GetLink()) result = link->DrawLinkLine(aCanvas, result);
+  return result;
+}
+
+// ---- The part file ----
+
+void TUserObjDe::SaveDescription(TStream &aStream) {
+  QString text;
+  for (const QString &line : FDescription)
+    text += line + kCrLf;
+  WriteSizedString(aStream, text);
+}
+
+void TUserObjDe::SaveThumbnail(TStream &aStream) {
+  TMetaStream picture;
+  std::unique_ptr<TCommonObj> thumb =
+      ObjClassList().CreateObject(QString::fromUtf16(TThumbnail::kKindName));
+  if (thumb) {
+    thumb->SetLinkedObj(this);
+    if (thumb->Maker()) thumb->Maker()->ReMake(TGrabRect{{0, 0}, {178, 148}, {9, 7}, {169, 127}});
+    picture.SaveGraphic(thumb->Graphic());
+  } else {
+    picture.SaveGraphic(nullptr);
+  }
+  aStream.CopyFrom(picture, 0);
+}
+
+void TUserObjDe::ReadDescription(TStream &aStream) {
+  QString text = GetDescription(aStream);
+  if (text.endsWith(kCrLf)) text.chop(2);
+  FDescription = text.isEmpty() ? QStringList() : text.split(kCrLf);
+}
+
+void TUserObjDe::SetDescription(const QStringList &aLines) {
+  FDescription = aLines;
+  const TRect bounds = BoundsRect();
+  FDescription << QString::number(bounds.Width()) << QString::number(bounds.Height())
+               << QString::fromUtf16(kUserObjReserveLine);
+}
+
+bool TUserObjDe::PacksStores() const {
+  return false;
+}
+
+bool TUserObjDe::SaveToFile(const QString &aFile, const QString &aOption) {
+  const TObjList children = Children();
+  for (auto it = children.rbegin(); it != children.rend(); ++it)
+    if ((*it)->ObjInfo().FormType.Contains(otSystem)) {
+      TCommonObj *gone = *it;
+      TLmCompo::RemoveObj(gone);
+    }
+  const TRect outline = FrontRect(false);
+  FBoundsRect = outline;
+  const TRealPoint origin{double(outline.Left), double(outline.Top)};
+  const auto shift = [this](TRealPoint aBy) {
+    Move(aBy, nullptr, true);
+    if (FMaker) {
+      FMaker->SetCenter();
+      FMaker->Update();
+    }
+  };
+  shift(TRealPoint{-origin.rx, -origin.ry});
+  bool saved = false;
+  try {
+    saved = TCustomUserObj::SaveToFile(aFile, aOption);
+  } catch (...) {
+    shift(origin);
+    throw;
+  }
+  shift(origin);
+  if (FMaker) FMaker->Invalidate(false);
+  return saved;
+}
+
+// ---- IRepresent ----
+
+void TUserObjDe::Rotate(double aAngle, std::span<TRealPoint> aPoints) {
+  if (aPoints.empty())
+    RotateRealPoints(FPolygon, FRCenter, aAngle);
+  else
+    RotateRealPoints(aPoints, FRCenter, aAngle);
+}
+
+void TUserObjDe::AdsorbFrom(TRealPoint aPoint, IRepresent *aObj) {
+  TCommonObj::AdsorbFrom(aPoint, aObj);
+}
+
+void TUserObjDe::UnAdsorbFrom(int aKind, TRealPoint aPoint, IRepresent *aObj) {
+  TCommonObj::UnAdsorbFrom(aKind, aPoint, aObj);
+}
+
+TRealPoint TUserObjDe::AdsorbPoint() {
+  return {double(INT_MAX), double(INT_MAX)};
+}
+
+bool TUserObjDe::CheckForm(int pNo, std::span<const TRealPoint> pRect, TPoint &pOffset) {
+  if (pNo >= 4 && pNo <= 7) return false;
+  const TGrabRect rect(pRect.begin(), pRect.end());
+  return LimitGrabMoveInt(pNo, rect, pOffset, false);
+}
+
+TGrabRect TUserObjDe::FormatGrab(int pNo, TPoint pOffset, const TGrabRect &pDragRect, int) {
+  if (pNo < 0 || pNo > 7 || pDragRect.size() < 8) return pDragRect;
+  if (pNo >= 4) return pDragRect;
+  const TRealPoint centre = MidRealPoint(pDragRect[0], pDragRect[2]);
+  TRealPoint move =
+      PointToRealPoint(DiagonalKeyDelta(pNo, pDragRect[size_t(pNo)], pOffset, centre));
+  LimitGrabMove(pNo, pDragRect, move);
+  const TGrabRect result = TransformGrabRect(pNo, pDragRect, move);
+  FScaleRate = 1;
+  FScaleOrg = pDragRect[size_t(OppositeOf(pNo))];
+  if (FPolygon.size() > size_t(pNo)) {
+    const double before = RealDistance(FPolygon[size_t(pNo)], FScaleOrg);
+    if (before > 0) FScaleRate = RealDistance(result[size_t(pNo)], FScaleOrg) / before;
+  }
+  return result;
+}
+
+void TUserObjDe::ClearDraw_(TCanvas *aCanvas, TPoint aOffset, double aZoom) {
+  TCommonObj::ClearDraw_(aCanvas, aOffset, aZoom);
+}
+
+void TUserObjDe::GrabToPolygon(std::span<const TRealPoint> aGrab) {
+  const size_t n = std::min(aGrab.size(), FPolygon.size());
+  for (size_t i = 0; i < n; ++i)
+    FPolygon[i] = aGrab[i];
+}
+
+void TUserObjDe::PolygonToGrab(std::span<TRealPoint> aGrab) {
+  const size_t n = std::min(aGrab.size(), FPolygon.size());
+  for (size_t i = 0; i < n; ++i)
+    aGrab[i] = FPolygon[i];
+}
+
+void TUserObjDe::SetPolygon(std::span<const TRealPoint> aObjRect) {
+  FPolygon.assign(aObjRect.begin(), aObjRect.end());
+}
+
+bool TUserObjDe::TakeColor(TPoint, TColor pColor, bool &) {
+  Param.FaceColor = pColor;
+  return true;
+}
+
+void TUserObjDe::ZMDrawObj(TCanvas &aCanvas, std::span<const TRealPoint> aPolygon, double) {
+  DrawObj(aCanvas, aPolygon);
+}
+
+void TUserObjDe::SetBoardOpener(TBoardOpener aOpener) {
+  BoardOpener() = std::move(aOpener);
+}
+
+// ---- TUserObjEx ----
+
+TObjInfo TUserObjEx::GetObjInfo() {
+  TObjInfo info;
+  info.IndexNo = -1;
+  info.ClassName = QStringLiteral("教具");
+  info.Name = QString::fromUtf16(kUserObjKind);
+  info.FormType = {otExec, otComplex};
+  info.ActType = {atShow, atDrag, atSize};
+  return info;
+}
+
+TUserObjEx::TUserObjEx() : TUserObjEx(DefaultParam()) {}
+
+void TUserObjEx::CreateMode(TSysMode aMode) {
+  TUserObjDe::CreateMode(aMode);
+  FEx = std::make_unique<TDrawExe>(this);
+}
+
+void TUserObjEx::DrawObj(TCanvas &aCanvas, std::span<const TRealPoint>) {
+  for (TCommonObj *child : Children())
+    if (child->Visible()) child->DrawObj(aCanvas);
+}
+
+// ---- TUserObjMaker ----
+
+TUserObjMaker::TUserObjMaker(TCustomUserObj *aSelf) : TMakeObj(aSelf) {}
+
+TCustomUserObj *TUserObjMaker::Part() const {
+  return static_cast<TCustomUserObj *>(FSelf);
+}
+
+void TUserObjMaker::ForEachChildMaker(void (TCustomMaker::*aStep)()) {
+  if (const TAbObjectPool *pool = Part()->Pool())
+    for (TCommonObj *child : *pool)
+      if (child && child != FSelf && child->Maker()) (child->Maker()->*aStep)();
+}
+
+void TUserObjMaker::Open() {
+  TMakeObj::Open();
+  ForEachChildMaker(&TCustomMaker::Open);
+}
+
+void TUserObjMaker::Close() {
+  TMakeObj::Close();
+  ForEachChildMaker(&TCustomMaker::Close);
+}
+
+QString TUserObjMaker::CreateName(bool) {
+  const QString current = FSelf->Name;
+  QString name = TMakeObj::CreateName(true);
+  if (current.isEmpty()) return name;
+  const int bracket = current.indexOf(u'[');
+  const QString prefix = bracket < 0 ? current : current.left(bracket);
+  const QString kind = QString::fromUtf16(kUserObjKind);
+  const int at = name.indexOf(kind);
+  if (at >= 0 && !prefix.isEmpty()) name.replace(at, kind.size(), prefix);
+  return name;
+}
+
+void TUserObjMaker::ReMake(const TGrabRect &aGrab) {
+  TCustomUserObj *part = Part();
+  const std::vector<TRealPoint> &polygon = part->Polygon();
+  if (aGrab.size() < 2 || polygon.size() < 2) return;
+  const double turned = RealPointAngle(aGrab[0], aGrab[1]) - RealPointAngle(polygon[0], polygon[1]);
+  if (std::abs(turned) <= 0.0001) {
+    auto *author = dynamic_cast<TUserObjDe *>(part);
+    const TRealPoint offset =
+        author && author->Editing() ? TRealPoint{0, 0} : Offset(aGrab[0], polygon[0]);
+    part->MoveAndScale(offset, part->ScaleOrg(), part->ScaleRate());
+    part->ResetScale();
+    if (IRepresent *represent = Supports<IRepresent>(part)) represent->GrabToPolygon(aGrab);
+  } else {
+    part->RotateBy(turned);
+  }
+  SetCenter();
+  part->ReMake();
+  Update();
+  Invalidate(false);
+}
+
+void TUserObjMaker::SetCenter() {
+  TMakeObj::SetCenter();
+  ForEachChildMaker(&TCustomMaker::SetCenter);
+}
+
+void TUserObjMaker::Update() {
+  BeginCanvas();
+  DrawSelf(*FMetaCan);
+  EndCanvas();
+}
+
+// ---- TSaveIterator ----
+
+TSaveIterator::TSaveIterator(TCustomCompo *aCompo, TObjType aType, const QString &aObj)
+    : TLmIterator(HasNextClass<TSaveHasNext>()), FName(aObj), FObjType(aType) {
+  Begin(aCompo);
+}
+
+TSaveIterator::TSaveIterator(TCustomCompo *aCompo, TActKind aAct)
+    : TLmIterator(HasNextClass<TSaveHasNext>()), FActType(aAct) {
+  Begin(aCompo);
+}
+
+TSaveHasNext::TSaveHasNext(THasNext *aParent, TCustomCompo *aCompo) : TLmHasNext(aParent, aCompo) {
+  if (auto *iterator = dynamic_cast<TSaveIterator *>(aParent)) {
+    FName = iterator->Name();
+    FObjType = iterator->ObjType();
+    FActType = iterator->ActType();
+  } else if (auto *frame = dynamic_cast<TSaveHasNext *>(aParent)) {
+    FName = frame->FName;
+    FObjType = frame->FObjType;
+    FActType = frame->FActType;
+  }
+}
+
+bool TSaveHasNext::IsTarget(TCommonObj *aObj) {
+  if (!aObj) return false;
+  if (!FName.isEmpty() && aObj->Param.ObjName == FName) return true;
+  const TObjInfo &info = aObj->ObjInfo();
+  if (FObjType != otNon && info.FormType.Contains(FObjType)) return true;
+  return FActType != atNon && info.ActType.Contains(FActType);
+}
+
+void RegisterUserObjClasses(TObjClassList &aList) {
+  aList.Add<TUserObjDe>();
+  aList.Add<TUserObjEx>();
+}
+
+} // namespace lumora

@@ -1,0 +1,228 @@
+// User parts "オリジナル": the part file they are written to and made from,
+// and grouping a selection into one part and releasing it again.
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+
+#include "core/pictures/StampFactory.h"
+#include "media/userparts/UserObj.h"
+#include "shell/commands/EditCommands.h"
+#include "shell/commands/GroupCommands.h"
+#include "tests/shell/commands/CommandFixture.h"
+
+namespace lumora::test {
+namespace {
+
+class UserPartTest : public CommandFixture {
+protected:
+  void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(CommandFixture::SetUp());
+    third_ = Place(NewObject<TTestRect>(), 200, 300);
+    SetUserPartAlert([this](const QString &aText) { alerts_ << aText; });
+  }
+  void TearDown() override {
+    SetUserPartAlert(nullptr);
+    CommandFixture::TearDown();
+  }
+  void RegisterKinds() override {
+    CommandFixture::RegisterKinds();
+    RegisterUserObjClasses(ObjClassList());
+  }
+  std::unique_ptr<IMessageBox> NewMessageBox() override {
+    auto box = std::make_unique<TRecordBox>();
+    box_ = box.get();
+    return box;
+  }
+
+  // A part made the way the class registry makes it, from aFile.
+  std::unique_ptr<TUserObjDe> MakePart(const QString &aFile) {
+    CreatingFileName() = aFile;
+    std::unique_ptr<TCommonObj> made = ObjClassList().CreateObject(QStringLiteral("オリジナル"));
+    CreatingFileName().clear();
+    return std::unique_ptr<TUserObjDe>(dynamic_cast<TUserObjDe *>(made.release()));
+  }
+  // A part holding copies of the three figures.
+  std::unique_ptr<TUserObjDe> PartOfFigures() {
+    std::unique_ptr<TUserObjDe> part = MakePart(QString());
+    part->ClearChildren();
+    for (TCommonObj *figure : {static_cast<TCommonObj *>(rect_), static_cast<TCommonObj *>(other_),
+                               static_cast<TCommonObj *>(third_)})
+      part->AddObj(figure->CopySelf(0));
+    return part;
+  }
+  std::vector<TCommonObj *> PageObjects() const {
+    std::vector<TCommonObj *> objects;
+    for (TCommonObj *obj : *Page().Pool())
+      if (obj != &Page()) objects.push_back(obj);
+    return objects;
+  }
+  static std::vector<TRealPoint> PolygonOf(const TCommonObj *aObj) { return aObj->Polygon(); }
+
+  TTestRect *third_ = nullptr;
+  TRecordBox *box_ = nullptr;
+  QStringList alerts_;
+};
+
+TEST_F(UserPartTest, APartFileKeepsTheChildrenAndTheDescriptionAndTheOutlineStartsAtTheOrigin) {
+  std::unique_ptr<TUserObjDe> part = PartOfFigures();
+  const TRect outline = part->Outline();
+  const std::vector<TRealPoint> first = PolygonOf(part->Pool()->Items(0));
+  part->FrontRect(false);
+  part->SetBoundsRect(outline);
+  part->SetDescription({QStringLiteral("a.lmo"), QStringLiteral("名前"), QString(), QString(),
+                        QString(), QStringLiteral("a.lmo")});
+  const QStringList lines = part->Description();
+  ASSERT_EQ(lines.size(), 9);
+  EXPECT_EQ(lines[6], QString::number(outline.Width()));
+  EXPECT_EQ(lines[7], QString::number(outline.Height()));
+  EXPECT_EQ(lines[8], QString::fromUtf16(kUserObjReserveLine));
+
+  const QString path = QDir(dir_.path()).filePath(QStringLiteral("a.lmo"));
+  ASSERT_TRUE(part->SaveToFile(path, QString()));
+  // Back where it stood after the save.
+  EXPECT_EQ(PolygonOf(part->Pool()->Items(0)), first);
+
+  std::unique_ptr<TUserObjDe> back = MakePart(path);
+  ASSERT_TRUE(back);
+  EXPECT_FALSE(back->IsNewObj());
+  ASSERT_EQ(back->Count(), 3);
+  EXPECT_EQ(back->Description(), lines);
+  // Stored from the origin: every point moved by the outline's top left.
+  const std::vector<TRealPoint> stored = PolygonOf(back->Pool()->Items(0));
+  ASSERT_EQ(stored.size(), first.size());
+  for (size_t i = 0; i < stored.size(); ++i) {
+    EXPECT_DOUBLE_EQ(stored[i].rx, first[i].rx - outline.Left);
+    EXPECT_DOUBLE_EQ(stored[i].ry, first[i].ry - outline.Top);
+  }
+  EXPECT_EQ(back->BoundsRect().Left, 0);
+  // Made from the file, the part and its children take new ids.
+  EXPECT_NE(back->Id(), part->Id());
+  EXPECT_NE(back->Pool()->Items(0)->Id(), part->Pool()->Items(0)->Id());
+  EXPECT_TRUE(alerts_.isEmpty());
+}
+
+TEST_F(UserPartTest, DraggingTheBottomRightCornerScalesAboutTheTopLeft) {
+  std::unique_ptr<TUserObjDe> part = PartOfFigures();
+  part->FrontRect(false);
+  part->Maker()->SetCenter();
+  const TGrabRect grabs(part->Polygon().begin(), part->Polygon().end());
+  const TRealPoint origin = grabs[0];
+  const TRealPoint figure = part->Pool()->Items(0)->Polygon()[2];
+  // Half the diagonal again: one and a half times the size.
+  const TPoint offset{RoundReal((grabs[2].rx - grabs[0].rx) / 2),
+                      RoundReal((grabs[2].ry - grabs[0].ry) / 2)};
+  const TGrabRect dragged = part->FormatGrab(2, offset, grabs, 1);
+  const double rate = part->ScaleRate();
+  EXPECT_NEAR(rate, 1.5, 0.02);
+  part->Maker()->ReMake(dragged);
+
+  EXPECT_NEAR(part->Polygon()[0].rx, origin.rx, 1e-9);
+  EXPECT_NEAR(part->Polygon()[0].ry, origin.ry, 1e-9);
+  EXPECT_NEAR(part->Polygon()[2].rx, dragged[2].rx, 1e-9);
+  const TRealPoint scaled = part->Pool()->Items(0)->Polygon()[2];
+  EXPECT_NEAR(scaled.rx, origin.rx + (figure.rx - origin.rx) * rate, 1e-6);
+  EXPECT_NEAR(scaled.ry, origin.ry + (figure.ry - origin.ry) * rate, 1e-6);
+  EXPECT_DOUBLE_EQ(part->ScaleRate(), 1.0);
+  // An edge middle cannot be dragged.
+  TPoint none{5, 0};
+  EXPECT_FALSE(part->CheckForm(5, part->Polygon(), none));
+}
+
+TEST_F(UserPartTest, ANonPartFileAlertsAndAMissingFileQuietlyGiveANewPart) {
+  const QString text = QDir(dir_.path()).filePath(QStringLiteral("memo.txt"));
+  QFile file(text);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write("x");
+  file.close();
+  std::unique_ptr<TUserObjDe> fromText = MakePart(text);
+  ASSERT_TRUE(fromText);
+  EXPECT_TRUE(fromText->IsNewObj());
+  ASSERT_EQ(alerts_.size(), 1);
+  EXPECT_EQ(alerts_[0],
+            QStringLiteral("このファイル \" memo.txt \" は\n\rユーザーオブジェクトファイル"
+                           "ではないので\n\r開けません。"));
+
+  std::unique_ptr<TUserObjDe> fromNothing = MakePart(text + QStringLiteral(".lmo"));
+  ASSERT_TRUE(fromNothing);
+  EXPECT_TRUE(fromNothing->IsNewObj());
+  EXPECT_EQ(alerts_.size(), 1);
+  EXPECT_EQ(fromNothing->BoundsRect(), Rect(0, 0, 140, 50));
+}
+
+TEST_F(UserPartTest, SavingAPartKeepsThePicturesOfTheRestOfTheBook) {
+  const QString png = QDir(dir_.path()).filePath(QStringLiteral("blue.png"));
+  QImage image(6, 3, QImage::Format_RGB32);
+  image.fill(Qt::blue);
+  ASSERT_TRUE(image.save(png));
+  ASSERT_NE(StampMaker()._Create(png), nullptr);
+  const int stamps = StampMaker().Count();
+  std::unique_ptr<TUserObjDe> part = PartOfFigures();
+  part->SetDescription({});
+  ASSERT_TRUE(part->SaveToFile(QDir(dir_.path()).filePath(QStringLiteral("p.lmo")), QString()));
+  EXPECT_EQ(StampMaker().Count(), stamps);
+}
+
+TEST_F(UserPartTest, GroupingMakesOneGroupWhereTheObjectsStoodAndReleasingPutsThemBack) {
+  const std::vector<std::vector<TRealPoint>> before{PolygonOf(rect_), PolygonOf(other_),
+                                                    PolygonOf(third_)};
+  TRect united = rect_->BoundsRect();
+  for (TCommonObj *obj : {static_cast<TCommonObj *>(other_), static_cast<TCommonObj *>(third_)}) {
+    const TRect b = obj->BoundsRect();
+    united = TRect{std::min(united.Left, b.Left), std::min(united.Top, b.Top),
+                   std::max(united.Right, b.Right), std::max(united.Bottom, b.Bottom)};
+  }
+  SelectAllExecute(*handler_, nullptr);
+  ASSERT_NE(Trac(), nullptr);
+  ASSERT_EQ(Trac()->Count(), 3);
+
+  QStringList files;
+  ASSERT_TRUE(ObjectGroupingExecute(*handler_, Trac(), files));
+  std::vector<TCommonObj *> objects = PageObjects();
+  ASSERT_EQ(objects.size(), 1u);
+  auto *group = dynamic_cast<TUserObjDe *>(objects[0]);
+  ASSERT_NE(group, nullptr);
+  EXPECT_TRUE(group->Name.startsWith(QStringLiteral("グループ化[")));
+  EXPECT_EQ(handler_->ActiveObj(), group);
+  // The objects inside stand exactly where they stood; the group's
+  // outline reaches over them by their line width.
+  ASSERT_EQ(group->Count(), 3);
+  for (size_t i = 0; i < 3; ++i)
+    EXPECT_EQ(PolygonOf(group->Pool()->Items(int(i))), before[i]) << i;
+  EXPECT_NEAR(group->Polygon()[0].rx, united.Left, 1.0);
+  EXPECT_NEAR(group->Polygon()[0].ry, united.Top, 1.0);
+  // The temporary part file is gone again.
+  ASSERT_EQ(files.size(), 1);
+  EXPECT_FALSE(QFileInfo::exists(QDir(SysInfo().UserObjFolder()).filePath(files[0])));
+  EXPECT_TRUE(box_->shown.isEmpty());
+
+  ASSERT_TRUE(ObjectGroupReleaseExecute(*handler_, group));
+  objects = PageObjects();
+  ASSERT_EQ(objects.size(), 3u);
+  for (size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(objects[i]->Param.ObjName, QStringLiteral("テスト矩形"));
+    EXPECT_EQ(PolygonOf(objects[i]), before[i]) << i;
+  }
+  EXPECT_EQ(handler_->ActiveObj(), nullptr);
+}
+
+TEST_F(UserPartTest, AGroupThatCannotBeWrittenLeavesTheSelectionAsItWas) {
+  // A file where the user-part folder should be: nothing can be written.
+  const QString folder = SysInfo().UserObjFolder();
+  ASSERT_FALSE(folder.isEmpty());
+  QDir().mkpath(QFileInfo(folder).path());
+  QDir(folder).removeRecursively();
+  QFile blocker(folder);
+  ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+  blocker.close();
+  SelectAllExecute(*handler_, nullptr);
+  QStringList files;
+  EXPECT_FALSE(ObjectGroupingExecute(*handler_, Trac(), files));
+  EXPECT_EQ(PageObjects().size(), 3u);
+  ASSERT_EQ(box_->shown.size(), 1);
+  EXPECT_TRUE(box_->shown[0].startsWith(QStringLiteral("グループ化できません。")));
+  QFile::remove(folder);
+}
+
+} // namespace
+} // namespace lumora::test

@@ -18,6 +18,8 @@ class UserPartTest : public CommandFixture {
 protected:
   void SetUp() override {
     ASSERT_NO_FATAL_FAILURE(CommandFixture::SetUp());
+    // The user-part folder lies in the test's own folder.
+    SysInfo().SetLumoraHolder(QDir(dir_.path()).filePath(QStringLiteral("data")));
     third_ = Place(NewObject<TTestRect>(), 200, 300);
     SetUserPartAlert([this](const QString &aText) { alerts_ << aText; });
   }
@@ -209,7 +211,7 @@ TEST_F(UserPartTest, GroupingMakesOneGroupWhereTheObjectsStoodAndReleasingPutsTh
 TEST_F(UserPartTest, AGroupThatCannotBeWrittenLeavesTheSelectionAsItWas) {
   // A file where the user-part folder should be: nothing can be written.
   const QString folder = SysInfo().UserObjFolder();
-  ASSERT_FALSE(folder.isEmpty());
+  ASSERT_TRUE(folder.startsWith(dir_.path()));
   QDir().mkpath(QFileInfo(folder).path());
   QDir(folder).removeRecursively();
   QFile blocker(folder);

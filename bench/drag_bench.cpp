@@ -12,6 +12,7 @@
 #include <cstdlib>
 
 #include "bench/Blit.h"
+#include "bench/WidgetApp.h"
 #include "core/book/MetaBook.h"
 #include "core/model/CoreContext.h"
 #include "platform/ui/MessageBox.h"
@@ -31,14 +32,7 @@ constexpr int kPageWidth = 1024;
 constexpr int kPageHeight = 768;
 
 QApplication &App() {
-  static QApplication *app = [] {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    static int argc = 1;
-    static char name[] = "drag_bench";
-    static char *argv[] = {name, nullptr};
-    return new QApplication(argc, argv);
-  }();
-  return *app;
+  return bench::OffscreenApp();
 }
 
 double BlitSeconds() {

@@ -1,21 +1,26 @@
 #include "presentation/ExUndo.h"
 
 #include <QWidget>
+#include <algorithm>
 #include <cmath>
+#include <exception>
 
 #include "core/book/ActBlockList.h"
 #include "core/book/MetaBook.h"
 #include "core/model/CustomCompo.h"
 #include "core/model/CustomMaker.h"
 #include "core/model/Interfaces.h"
+#include "core/model/Link.h"
 #include "core/model/MakeInfo.h"
 #include "core/model/ObjPool.h"
 #include "core/stream/MetaStream.h"
 #include "core/system/SysContext.h"
 #include "core/system/SysInfo.h"
+#include "platform/ui/MessageBox.h"
 #include "presentation/ExecBook.h"
-#include "presentation/ExecWindow.h"
+#include "shell/input/Adsorb.h"
 #include "shell/input/UndoHooks.h"
+#include "shell/modes/CommandActions.h"
 
 namespace lumora {
 
@@ -25,11 +30,26 @@ TExUndo *gExUndo = nullptr;
 
 // The kind name of the object cutter, whose changes are never recorded.
 const QString kCutterName = QStringLiteral("オブジェ・カッター");
+// The kind names of the group and of the object tray.
+const QString kGroupName = QStringLiteral("グループ");
+const QString kTrayName = QStringLiteral("OBJ台");
+// What a trace recorder is told when its trace picture goes.
+const QString kTraceClear = QStringLiteral("トレースクリア");
 // Zooms that differ by no more than this count as the same.
 constexpr long double kSameZoom = 0.0005L;
+// A drag that moved its object no more than this on both axes is no step.
+// (The slack keeps a move of exactly 0.9 from counting through the
+// rounding of the coordinates.)
+constexpr double kNoDrag = 0.9 + 1e-9;
+// A drag record within this of the one below it adds nothing.
+constexpr double kSameDrag = 1.0 + 1e-9;
 
 long double GlobalZoom() {
   return TSysContext::Started() ? SysInfo().Zoom() : 1.0L;
+}
+
+bool ZoomChanged(long double aZoom) {
+  return aZoom > 0 && std::fabs(aZoom - GlobalZoom()) > kSameZoom;
 }
 
 // The object of id aId in aCompo's tree (aCompo itself included), and the
@@ -51,18 +71,73 @@ TCommonObj *FindIn(TCommonObj *aCompo, int64_t aId, TCustomCompo **aOwner) {
   return nullptr;
 }
 
+// Whether aObj is aRoot or lies in its tree.
+bool InTree(TCommonObj *aRoot, const TCommonObj *aObj) {
+  if (!aRoot || !aObj) return false;
+  if (aRoot == aObj) return true;
+  if (!dynamic_cast<TCustomCompo *>(aRoot)) return false;
+  for (TCommonObj *child : PoolOf(aRoot))
+    if (InTree(child, aObj)) return true;
+  return false;
+}
+
 // A restored object, recorded at aZoom, brought to the current zoom.
 void RestoreZoom(TCommonObj *aObj, long double aZoom) {
-  const long double global = GlobalZoom();
-  if (!aObj || aZoom <= 0 || std::fabs(aZoom - global) <= kSameZoom) return;
+  if (!aObj || !ZoomChanged(aZoom)) return;
   if (aObj->Param.ActType.Contains(awTrace))
     aObj->UnZoom(aZoom);
   else if (IRepresent *represent = Supports<IRepresent>(aObj))
-    represent->ZoomPolygon(global / aZoom);
+    represent->ZoomPolygon(GlobalZoom() / aZoom);
 }
 
 void Invalidate(TCommonObj *aObj) {
   if (aObj && aObj->Maker()) aObj->Maker()->Invalidate(false);
+}
+
+// The selection and its grips go.
+void ClearSelect() {
+  if (ExecuteCommand(QStringLiteral("ClearSelect"))) return;
+  if (TSysContext::Started()) SysInfo().ClearActive(nullptr);
+}
+
+// Before aObj is freed: nothing program-wide may keep naming it.
+void Forget(TCommonObj *aObj) {
+  if (!TSysContext::Started() || !aObj) return;
+  if (SysInfo().LastActive() == aObj) SysInfo().SetLastActive(nullptr);
+  if (auto *adsorb = dynamic_cast<TAdsorb__ *>(SysInfo().Adsorb())) adsorb->RemoveObj(aObj);
+}
+
+// aObj taken out of aOwner's pool: every object of the pool that links to
+// it lets go of it (and so does any link in aOwner's tree); it is freed
+// when aOwner owned it, else only no longer listed.
+void TakeOut(TCustomCompo *aOwner, TCommonObj *aObj) {
+  Invalidate(aObj);
+  for (TCommonObj *other : PoolOf(aOwner))
+    if (other != aObj && other->GetLinkedObj() == aObj) other->SetLinkedObj(nullptr);
+  RemoveLinksTo(aOwner, aObj);
+  Forget(aObj);
+  aOwner->Extract(aObj);
+}
+
+bool SameRank(const TCommonObj &a, const TCommonObj &b) {
+  return a.Param.Layer == b.Param.Layer && a.Param.Priority == b.Param.Priority;
+}
+
+// The run of objects of aObj's layer and priority in aPool: its first
+// index and the index behind it ([-1, -1) when there is none). The pool is
+// kept in layer and priority order, so the run is unbroken.
+std::pair<int, int> RunOf(const TObjList &aPool, const TCommonObj &aObj) {
+  int start = -1;
+  for (int i = 0; i < int(aPool.size()); ++i) {
+    if (!SameRank(*aPool[size_t(i)], aObj)) continue;
+    start = i;
+    break;
+  }
+  if (start < 0) return {-1, -1};
+  int end = start;
+  while (end < int(aPool.size()) && SameRank(*aPool[size_t(end)], aObj))
+    ++end;
+  return {start, end};
 }
 
 // ---- Records ----
@@ -79,13 +154,17 @@ private:
   int FPage;
 };
 
-// The whole page: undo puts its objects back as they were.
+// The whole page: undo puts the page back as it was, record and objects.
 class TUndoPageSv : public TExUndoObj {
 public:
   TUndoPageSv(int aOP, int aNo, TMetaPage *aPage) : TExUndoObj(aOP, aNo), FObjIdx(aPage->Id()) {
+    FName = aPage->Name;
     // Objects that are never saved leave the page: they are in neither.
-    for (TCommonObj *obj : PoolOf(aPage))
-      if (obj->Param.ActType.Contains(awNoSave)) aPage->RemoveObj(obj);
+    for (TCommonObj *obj : PoolOf(aPage)) {
+      if (!obj->Param.ActType.Contains(awNoSave)) continue;
+      Forget(obj);
+      aPage->RemoveObj(obj);
+    }
     aPage->SaveToStream(FPageStream);
   }
   void ExecuteUndo(TExUndo &aUndo) override {
@@ -93,10 +172,17 @@ public:
     auto *page = dynamic_cast<TMetaPage *>(aUndo.FindObj(FObjIdx));
     if (!book || !page) return;
     const int number = page->Param.ObjValue();
-    auto *exec = dynamic_cast<TExecPage *>(page);
-    if (exec) exec->SetOpened(false);
+    // Every object of the page is about to be freed: the selection, the
+    // grips and the snapping map let go of them.
+    if (TSysContext::Started()) {
+      if (InTree(page, SysInfo().LastActive())) SysInfo().SetLastActive(nullptr);
+      SysInfo().ClosePage();
+    }
+    if (auto *exec = dynamic_cast<TExecPage *>(page)) exec->SetOpened(false);
     ActBlockRegistry().PageClose(page);
     page->Close();
+    // The page's record and every object are read anew: what the page
+    // holds now is replaced as a whole.
     FPageStream.SetPosition(0);
     page->LoadFromStream(FPageStream);
     page->ReMake();
@@ -117,6 +203,7 @@ class TUndoEdit : public TExUndoObj {
 public:
   TUndoEdit(int aNo, TCommonObj *aObj)
       : TExUndoObj(TExUndo::kEdit, aNo), FObjIdx(aObj->Id()), FVisible(aObj->Visible()) {
+    FName = aObj->Name;
     aObj->SaveToStream(FObjStream);
   }
   void ExecuteUndo(TExUndo &aUndo) override {
@@ -138,37 +225,88 @@ private:
   bool FVisible;
 };
 
-// A new object: undo takes it off again.
-class TUndoNewObj : public TExUndoObj {
+// An object an action is about to change.
+class TUndoAct : public TUndoEdit {
 public:
-  TUndoNewObj(int aNo, TCommonObj *aObj) : TExUndoObj(TExUndo::kRemove, aNo), FObjIdx(aObj->Id()) {}
+  using TUndoEdit::TUndoEdit;
+};
+
+// The place of a dragged object: undo moves it back, to its paint order,
+// and out of a tray it was dropped into.
+class TUndoDrag : public TExUndoObj {
+public:
+  TUndoDrag(int aNo, TCommonObj *aObj, int aSaveIdx)
+      : TExUndoObj(TExUndo::kDrag, aNo), FObjIdx(aObj->Id()), FPoint0(FirstPoint(*aObj)),
+        FSaveIdx(aSaveIdx), FLinked(aObj->GetLinkedObj() != nullptr) {
+    FName = aObj->Name;
+  }
+  int64_t ObjIdx() const { return FObjIdx; }
+  TRealPoint Point0() const { return FPoint0; }
+  static TRealPoint FirstPoint(const TCommonObj &aObj) {
+    return aObj.Polygon().empty() ? TRealPoint{0, 0} : aObj.Polygon().front();
+  }
+  // A second record of the same press (the object has not moved since)
+  // is dropped.
+  bool IsDisuse(const TExUndoObj &aUndo) const override {
+    const auto *drag = dynamic_cast<const TUndoDrag *>(&aUndo);
+    return drag && drag->FObjIdx == FObjIdx &&
+           std::fabs(drag->FPoint0.rx - FPoint0.rx) <= kSameDrag &&
+           std::fabs(drag->FPoint0.ry - FPoint0.ry) <= kSameDrag;
+  }
   void ExecuteUndo(TExUndo &aUndo) override {
-    TCustomCompo *owner = nullptr;
-    TCommonObj *obj = aUndo.FindObjIn(FObjIdx, &owner);
-    if (!obj || !owner) return;
+    TCommonObj *obj = aUndo.FindObj(FObjIdx);
+    if (!obj) return;
+    if (TSysContext::Started()) SysInfo().ClearActive(nullptr);
+    TRealPoint point = FPoint0;
+    if (ZoomChanged(FZoom)) {
+      const long double rate = GlobalZoom() / FZoom;
+      point = TRealPoint{double(point.rx * rate), double(point.ry * rate)};
+    }
     Invalidate(obj);
-    for (TCommonObj *other : PoolOf(owner))
-      if (other != obj && other->GetLinkedObj() == obj) other->SetLinkedObj(nullptr);
-    owner->RemoveObj(obj);
+    const TRealPoint now = FirstPoint(*obj);
+    obj->Move(TRealPoint{point.rx - now.rx, point.ry - now.ry});
+    if (obj->Maker()) obj->Maker()->SetCenter();
+    obj->ReMake();
+    Invalidate(obj);
+    if (TAbObjectPool *pool = obj->Owner(); pool && pool->IndexOf(obj) >= 0) {
+      const int at = pool->IndexOf(obj);
+      const int to = std::clamp(FSaveIdx, 0, pool->Count() - 1);
+      if (at != to) pool->Move(at, to);
+    }
+    // Dropped into a tray by this drag: it leaves the tray again.
+    TCommonObj *tray = obj->GetLinkedObj();
+    if (!FLinked && tray && tray->Param.ObjName == kTrayName) {
+      obj->SetLinkedObj(nullptr);
+      if (TAbObjPool *held = tray->ListPool()) held->Remove(obj);
+    }
+    ClearSelect();
   }
 
 private:
   int64_t FObjIdx;
+  TRealPoint FPoint0;
+  int FSaveIdx;
+  bool FLinked;
 };
 
-// A removed object: undo makes it again at its rank among the objects of
+// A removed object: undo makes it again at its place among the objects of
 // its layer and priority.
 class TUndoRemove : public TExUndoObj {
 public:
   TUndoRemove(int aNo, TCommonObj *aObj, TCustomCompo *aOwner)
       : TExUndoObj(TExUndo::kRemove, aNo), FObjIdx(aObj->Id()),
         FOwnerIdx(aOwner ? aOwner->Id() : 0) {
+    FName = aObj->Name;
     aObj->SaveToStream(FObjStream);
     if (!aOwner) return;
     const TObjList pool = PoolOf(aOwner);
-    const int start = RunStart(pool, *aObj);
-    for (int i = start; i >= 0 && i < int(pool.size()) && pool[size_t(i)] != aObj; ++i)
-      if (SameRank(*pool[size_t(i)], *aObj)) ++FSaveIdx;
+    const auto [start, end] = RunOf(pool, *aObj);
+    for (int i = std::max(start, 0); i < end; ++i) {
+      if (pool[size_t(i)] == aObj) {
+        FSaveIdx = i - start;
+        break;
+      }
+    }
   }
   void ExecuteUndo(TExUndo &aUndo) override {
     auto *owner = dynamic_cast<TCustomCompo *>(aUndo.FindObj(FOwnerIdx));
@@ -178,40 +316,82 @@ public:
     if (!obj) return;
     FObjStream.SetPosition(0);
     obj->LoadFromStream(FObjStream);
-    const TObjList pool = PoolOf(owner);
-    const int start = RunStart(pool, *obj);
-    TCommonObj *made = nullptr;
-    if (start < 0) {
-      made = owner->AddObj(std::move(obj));
-    } else {
-      int end = start;
-      while (end < int(pool.size()) && SameRank(*pool[size_t(end)], *obj))
-        ++end;
-      made = owner->Insert(std::min(start + FSaveIdx, end), std::move(obj));
-    }
+    const auto [start, end] = RunOf(PoolOf(owner), *obj);
+    TCommonObj *made = start < 0 ? owner->AddObj(std::move(obj))
+                                 : owner->Insert(std::min(start + FSaveIdx, end), std::move(obj));
     if (!made) return;
+    made->UpdateLink(owner);
     RestoreZoom(made, FZoom);
     if (made->Maker()) made->Maker()->SetCenter();
     made->ReMake();
     made->SetVisible(true);
+    Invalidate(made);
   }
 
 private:
-  static bool SameRank(const TCommonObj &a, const TCommonObj &b) {
-    return a.Param.Layer == b.Param.Layer && a.Param.Priority == b.Param.Priority;
-  }
-  // The first index of the objects of aObj's layer and priority; -1 when
-  // there are none.
-  static int RunStart(const TObjList &aPool, const TCommonObj &aObj) {
-    for (int i = 0; i < int(aPool.size()); ++i)
-      if (SameRank(*aPool[size_t(i)], aObj)) return i;
-    return -1;
-  }
-
   int64_t FObjIdx;
   int64_t FOwnerIdx;
   TMetaStream FObjStream;
+  // The index within the run of objects of equal layer and priority.
   int FSaveIdx = 0;
+};
+
+// A trace picture a trace recorder made: undo takes it off and clears the
+// recorder's trace.
+class TUndoTracks : public TExUndoObj {
+public:
+  TUndoTracks(int aNo, TCommonObj *aObj, TCommonObj *aTracks)
+      : TExUndoObj(TExUndo::kRemove, aNo), FObjIdx(aObj->Id()), FTrackIdx(aTracks->Id()) {
+    FName = aObj->Name;
+  }
+  void ExecuteUndo(TExUndo &aUndo) override {
+    TCustomCompo *owner = nullptr;
+    TCommonObj *tracks = aUndo.FindObjIn(FTrackIdx, &owner);
+    if (!tracks) return;
+    // The picture lies beside the recorder, or in the recorder's own pool.
+    TCommonObj *holder = owner;
+    TCommonObj *picture = owner ? owner->Pool()->GetObjs(FObjIdx) : nullptr;
+    if (!picture && tracks->Pool()) {
+      picture = tracks->Pool()->GetObjs(FObjIdx);
+      holder = tracks;
+    }
+    if (picture && picture != tracks && picture != holder) {
+      if (tracks->GetLinkedObj() == picture) tracks->SetLinkedObj(nullptr);
+      if (auto *compo = dynamic_cast<TCustomCompo *>(holder)) {
+        TakeOut(compo, picture);
+      } else if (TAbObjPool *listed = holder->ListPool()) {
+        Invalidate(picture);
+        listed->Remove(picture);
+      }
+    }
+    tracks->Data(kTraceClear, {});
+  }
+
+private:
+  int64_t FObjIdx;
+  int64_t FTrackIdx;
+};
+
+// A new object: undo takes it off again.
+class TUndoNewObj : public TExUndoObj {
+public:
+  TUndoNewObj(int aNo, TCommonObj *aObj, TCommonObj *aParent)
+      : TExUndoObj(TExUndo::kRemove, aNo), FObjIdx(aObj->Id()),
+        FParentIdx(aParent ? aParent->Id() : 0) {
+    FName = aObj->Name;
+  }
+  void ExecuteUndo(TExUndo &aUndo) override {
+    TCustomCompo *owner = nullptr;
+    TCommonObj *obj = aUndo.FindObjIn(FObjIdx, &owner);
+    if (!obj || !owner) return;
+    TakeOut(owner, obj);
+    if (FParentIdx == 0) return;
+    if (TCommonObj *parent = aUndo.FindObj(FParentIdx)) parent->Data(kTraceClear, {});
+  }
+
+private:
+  int64_t FObjIdx;
+  int64_t FParentIdx;
 };
 
 } // namespace
@@ -248,7 +428,7 @@ void TExUndo::Open() {
 
 void TExUndo::Close() {
   FEnabled = false;
-  Halt();
+  Halt(true);
 }
 
 void TExUndo::Clear() {
@@ -267,10 +447,44 @@ void TExUndo::ChgPage(int aOldPage, bool aContinue) {
   Push(std::make_unique<TUndoPage>(no, aOldPage));
 }
 
-void TExUndo::PageSnapshot(TMetaPage *aPage, bool aContinue) {
+void TExUndo::ChgPage(TMetaPage *aPage, bool aContinue) {
   if (!Recording() || !aPage) return;
   const int no = NextNo(aContinue);
   Push(std::make_unique<TUndoPageSv>(kPage, no, aPage));
+}
+
+void TExUndo::PageSnapshot(TMetaPage *aPage, bool aContinue) {
+  ChgPage(aPage, aContinue);
+}
+
+void TExUndo::PageSave(int aOperator, bool aContinue) {
+  if (!Recording() || !FUndoBook || !FUndoBook->WorkPage) return;
+  const int no = NextNo(aContinue);
+  Push(std::make_unique<TUndoPageSv>(aOperator, no, FUndoBook->WorkPage));
+}
+
+void TExUndo::PushAct(TCommonObj *aObj, bool aContinue) {
+  if (!aObj) return;
+  const int no = NextNo(aContinue);
+  Push(std::make_unique<TUndoAct>(no, aObj));
+}
+
+void TExUndo::Action(TCommonObj *aObj, bool aContinue) {
+  if (!Recording()) return;
+  if (!aObj && TSysContext::Started()) aObj = SysInfo().LastActive();
+  if (!aObj) return;
+  if (aObj->Param.ObjName == kGroupName) {
+    // The members as one step of their own.
+    bool cont = false;
+    for (TCommonObj *member : PoolOf(aObj)) {
+      PushAct(member, cont);
+      cont = true;
+    }
+  } else if (Supports<IRepresent>(aObj)) {
+    PushAct(aObj, aContinue);
+  } else {
+    PushAct(aObj->GetLinkedObj(), false);
+  }
 }
 
 void TExUndo::Edit(int aOperator, TCommonObj *aObj, int aValue) {
@@ -283,31 +497,87 @@ void TExUndo::Edit(int, TCommonObj *aObj, bool aContinue) {
   Push(std::make_unique<TUndoEdit>(no, aObj));
 }
 
-void TExUndo::NewObj(TCommonObj *aObj, bool aContinue) {
+void TExUndo::NewObj(TCommonObj *aObj, bool aContinue, TCommonObj *aParent) {
   if (!Recording() || !aObj || aObj->Param.ObjName == kCutterName) return;
   const int no = NextNo(aContinue);
-  Push(std::make_unique<TUndoNewObj>(no, aObj));
+  Push(std::make_unique<TUndoNewObj>(no, aObj, aParent));
+}
+
+void TExUndo::AddImage(TCommonObj *aObj, TCommonObj *aParent, bool aContinue) {
+  if (!Recording() || !aObj || !aParent || aObj->Param.ObjName == kCutterName) return;
+  const int no = NextNo(aContinue);
+  Push(std::make_unique<TUndoTracks>(no, aObj, aParent));
 }
 
 void TExUndo::Remove(TCommonObj *aObj, bool aContinue) {
   if (!Recording() || !aObj) return;
   TCustomCompo *owner = nullptr;
-  FindObjIn(aObj->Id(), &owner);
+  if (!FindObjIn(aObj->Id(), &owner) || !owner) owner = FUndoBook ? FUndoBook->WorkPage : nullptr;
   const int no = NextNo(aContinue);
   Push(std::make_unique<TUndoRemove>(no, aObj, owner));
 }
 
-void TExUndo::Halt() {
-  if (FHalt < 0) FHalt = 0;
-  ++FHalt;
-  if (IExecWindow *window = ExecWindow()) window->SetSizeable(false);
+void TExUndo::Drag(TCommonObj *aObj, bool aContinue) {
+  if (!Recording() || !aObj) return;
+  TAbObjectPool *pool = aObj->Owner();
+  const int index = pool ? pool->IndexOf(aObj) : -1;
+  if (index >= 0) {
+    const int no = NextNo(aContinue);
+    Push(std::make_unique<TUndoDrag>(no, aObj, index));
+  } else if (dynamic_cast<TRepreCompo *>(aObj)) {
+    PageSave(kFront, aContinue);
+  }
 }
 
-void TExUndo::Resume() {
-  --FHalt;
-  if (FHalt > 0) return;
+void TExUndo::UnDrag(TCommonObj *aObj) {
+  if (!aObj || FStack.empty()) return;
+  const auto *drag = dynamic_cast<const TUndoDrag *>(FStack.back().get());
+  if (!drag || drag->ObjIdx() != aObj->Id()) return;
+  const TRealPoint now = TUndoDrag::FirstPoint(*aObj);
+  if (std::fabs(now.rx - drag->Point0().rx) <= kNoDrag &&
+      std::fabs(now.ry - drag->Point0().ry) <= kNoDrag)
+    Cancel(aObj, kDrag);
+}
+
+void TExUndo::Cancel(TCommonObj *, int aOP) {
+  if (aOP < 100 || FStack.empty()) return;
+  const int no = FStack.back()->UndoNo();
+  while (!FStack.empty() && FStack.back()->Operator() == aOP && FStack.back()->UndoNo() == no)
+    FStack.pop_back();
+}
+
+void TExUndo::DecUndoNo(int aValue) {
+  FUndoNo -= aValue;
+}
+
+void TExUndo::LastUndoNo(int aOP) {
+  for (auto it = FStack.rbegin(); it != FStack.rend(); ++it) {
+    if (aOP > 0 && (*it)->Operator() == aOP) continue;
+    FUndoNo = (*it)->UndoNo();
+    return;
+  }
+}
+
+void TExUndo::StartParara(int aOperator) {
+  if (!FEnabled) return;
+  PageSave(aOperator, false);
+  Halt(true);
+}
+
+void TExUndo::StopParara(int) {
+  if (FEnabled) Halt(false);
+}
+
+void TExUndo::Halt(bool aHalt) {
+  const bool started = TSysContext::Started();
+  if (aHalt) {
+    FHalt = std::max(FHalt, 0) + 1;
+    if (started) SysInfo().SetFormSizeable(false);
+    return;
+  }
+  if (--FHalt > 0) return;
   FHalt = 0;
-  if (IExecWindow *window = ExecWindow()) window->SetSizeable(true);
+  if (started) SysInfo().SetFormSizeable(true);
 }
 
 TCommonObj *TExUndo::FindObj(int64_t aId) const {
@@ -323,22 +593,33 @@ bool TExUndo::ExecuteUndo() {
   if (FStack.empty() || FHalt > 0) return false;
   // The selection and its grips go first: they may name objects undo
   // replaces.
-  if (TSysContext::Started()) SysInfo().ClearActive(nullptr);
-  Halt();
+  ClearSelect();
+  Halt(true);
   struct Release {
     TExUndo *undo;
-    ~Release() { undo->Resume(); }
+    ~Release() { undo->Halt(false); }
   } release{this};
   bool done = false;
+  QString failed;
   const int n = FStack.back()->UndoNo();
   while (!FStack.empty() && FStack.back()->UndoNo() == n) {
     std::unique_ptr<TExUndoObj> record = std::move(FStack.back());
     FStack.pop_back();
     const int op = record->Operator();
-    if ((op >= 100 && op <= 101) || (op >= 103 && op <= 106) || (op >= 108 && op <= 110))
-      record->ExecuteUndo(*this);
+    const bool page = op == 100 || op == kPage || (op >= kAnimation && op <= kFront);
+    const bool object = op >= kEdit && op <= kRemove;
+    try {
+      if (page || object) record->ExecuteUndo(*this);
+    } catch (const std::exception &) {
+      // The rest of the step is still taken back; the teacher hears of the
+      // first object that could not be.
+      if (failed.isNull()) failed = record->Name();
+    }
     done = true;
   }
+  if (!failed.isNull())
+    MessageBox().Show(failed + QStringLiteral(" を元に戻せませんでした。"),
+                      QStringLiteral("アンドゥ"));
   if (TSysContext::Started())
     if (auto *handler = dynamic_cast<QWidget *>(SysInfo().GrabHandle())) handler->update();
   return done;

@@ -2,11 +2,13 @@
 // The presentation undo: a stack of records, each naming its object (or the
 // page) by 64-bit id, grouped by an undo number so that one gesture is
 // undone in one step. The objects of presentation are made anew at every
-// switch and page reset, so no record keeps a pointer to one.
+// switch and page reset, so no record keeps a pointer to one: records hold
+// ids, flags and streams, and a record whose object is gone does nothing.
 //
 // Its halt counter is the program's "an animation runs" lock: while it is
 // above 0 nothing is recorded, undo is refused and the presentation window
-// cannot be resized.
+// can neither be resized nor print.
+#include <QString>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -33,19 +35,26 @@ public:
   int UndoNo() const { return FUndoNo; }
   int Operator() const { return FOperator; }
   long double Zoom() const { return FZoom; }
+  // The name of the object (or page) recorded, for messages.
+  const QString &Name() const { return FName; }
 
 protected:
   int FUndoNo;
   int FOperator;
   long double FZoom;
+  QString FName;
 };
 
 class TExUndo : public IExecUndo {
 public:
   // Operators of the records.
-  static constexpr int kPage = 101;
-  static constexpr int kEdit = 103;
-  static constexpr int kRemove = 106;
+  static constexpr int kPage = 101;      // page left, page reset
+  static constexpr int kEdit = 103;      // edit, action
+  static constexpr int kDrag = 104;      // drag
+  static constexpr int kRemove = 106;    // removal, new object, trace picture
+  static constexpr int kAnimation = 108; // page snapshot before an animation
+  static constexpr int kFlipBook = 109;  // page snapshot before a flip-book
+  static constexpr int kFront = 110;     // page snapshot before a group moves
 
   // Empty and disabled; aCount sets no limit.
   TExUndo(TMetaBook *aBook, int aCount);
@@ -60,31 +69,75 @@ public:
   // Frees every record; undo number 0.
   void Clear() override;
 
+  // ---- Recording ----
+  // Every recording operation does nothing while disabled or halted, and
+  // starts a new undo step unless aContinue (then it joins the current
+  // one).
+
   // Records leaving page aOldPage (undo goes back to it).
   void ChgPage(int aOldPage, bool aContinue = false);
-  // Records the whole page (undo puts its objects back).
+  // Records the whole page (undo puts its objects back); operator kPage.
+  void ChgPage(TMetaPage *aPage, bool aContinue = false);
   void PageSnapshot(TMetaPage *aPage, bool aContinue = false);
-  // Records a snapshot of aObj (operator 103; aOperator not kept). The
+  // Records the undo book's work page with aOperator (kAnimation,
+  // kFlipBook, kFront).
+  void PageSave(int aOperator, bool aContinue = false) override;
+  // The state of an object an action is about to change. Null stands for
+  // the last active object. A group records each of its members as one
+  // step; a drawable object itself; any other object its linked object
+  // (as a new step), nothing without one.
+  void Action(TCommonObj *aObj, bool aContinue) override;
+  // Records a snapshot of aObj (operator kEdit; aOperator not kept). The
   // object cutter is not recorded.
   void Edit(int aOperator, TCommonObj *aObj, int aValue) override;
   void Edit(int aOperator, TCommonObj *aObj, bool aContinue);
-  // Records a new object (undo takes it off its owner).
-  void NewObj(TCommonObj *aObj, bool aContinue);
+  // Records a new object (undo takes it off its owner; a parent, when
+  // given, is sent "トレースクリア" then).
+  void NewObj(TCommonObj *aObj, bool aContinue, TCommonObj *aParent = nullptr);
+  // Records the trace picture aObj of the trace recorder aParent (undo
+  // takes the picture off and clears the recorder's trace).
+  void AddImage(TCommonObj *aObj, TCommonObj *aParent, bool aContinue);
   // Records an object about to be taken off (undo makes it again at its
-  // stacking rank).
+  // place among the objects of its layer and priority).
   void Remove(TCommonObj *aObj, bool aContinue) override;
+  // Records the place of an object about to be dragged: its first point
+  // and its index in the root object's pool. A drawable composite the root
+  // does not hold directly snapshots the page (kFront) instead.
+  void Drag(TCommonObj *aObj, bool aContinue = false);
+  // A drag ended: when it moved aObj no more than 0.9 on both axes, its
+  // drag records on top are withdrawn.
+  void UnDrag(TCommonObj *aObj);
+  // Withdraws the records on top of operator aOP (at least 100) that share
+  // the top record's undo number. aObj is not used.
+  void Cancel(TCommonObj *aObj, int aOP);
+  // Steps the undo number back, so that the next record joins an earlier
+  // step.
+  void DecUndoNo(int aValue);
+  // aOP <= 0: the undo number becomes the top record's; aOP > 0: that of
+  // the topmost record of another operator. Nothing when there is none.
+  void LastUndoNo(int aOP);
+  // A flip-book starts: the page is recorded with aOperator, then halt.
+  // Both do nothing while disabled.
+  void StartParara(int aOperator) override;
+  void StopParara(int aOperator) override;
 
+  // ---- Undo ----
   // Takes back every record of the last undo number, newest first; false
-  // when there is none or while halted.
+  // when there is none or while halted. The selection goes first (the
+  // command "ClearSelect"), the page handler repaints after.
   bool ExecuteUndo();
   bool CanUndo() const { return !FStack.empty() && FHalt <= 0; }
   int Count() const { return int(FStack.size()); }
   const TExUndoObj *Top() const { return FStack.empty() ? nullptr : FStack.back().get(); }
   int UndoNo() const { return FUndoNo; }
 
-  // The halt counter (nests; never below 0).
-  void Halt();
-  void Resume();
+  // ---- The halt counter ----
+  // True: one halt more (from 0 when negative) and the presentation window
+  // is locked. False: one less; at 0 (never below) the window may be
+  // resized again.
+  void Halt(bool aHalt) override;
+  void Halt() { Halt(true); }
+  void Resume() { Halt(false); }
   int HaltCount() const { return FHalt; }
 
   TMetaBook *Book() const { return FUndoBook; }
@@ -99,6 +152,7 @@ private:
   bool Recording() const { return FEnabled && FHalt <= 0; }
   void Push(std::unique_ptr<TExUndoObj> aRecord);
   int NextNo(bool aContinue) { return aContinue ? FUndoNo : ++FUndoNo; }
+  void PushAct(TCommonObj *aObj, bool aContinue);
 
   std::vector<std::unique_ptr<TExUndoObj>> FStack;
   bool FEnabled = false;

@@ -21,8 +21,10 @@
 #include "core/system/SysInfo.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/ui/Cursors.h"
+#include "presentation/ExUndo.h"
 #include "presentation/SpriteList.h"
 #include "shell/controls/Action.h"
+#include "shell/input/Adsorb.h"
 #include "shell/modes/CommandActions.h"
 #include "shell/startup/BaseForm.h"
 
@@ -44,6 +46,24 @@ TCustomCompo *PageOf(TMouseEventHandler *aHandler) {
 // The presentation undo, when one runs.
 void RecordEdit(int aOperator, TCommonObj *aObj) {
   if (IExecUndo *undo = ExecServices().Undo) undo->Edit(aOperator, aObj, 0);
+}
+
+// A drag step of aObj on the presentation undo; withdrawn at the release
+// when the object did not move.
+void RecordDrag(TCommonObj *aObj) {
+  if (TExUndo *undo = ExUndo()) undo->Drag(aObj, false);
+}
+
+void WithdrawDrag(TCommonObj *aObj) {
+  if (TExUndo *undo = ExUndo()) undo->UnDrag(aObj);
+}
+
+// The window may be resized again after a select, a click or a drag, but
+// not while an animation holds the undo halted.
+void MakeSizeable() {
+  if (!TSysContext::Started() || SysInfo().FormSizeable()) return;
+  if (TExUndo *undo = ExUndo(); undo && undo->HaltCount() > 0) return;
+  SysInfo().SetFormSizeable(true);
 }
 
 // A linked conductor or connector keeps an object from being selected or
@@ -110,9 +130,38 @@ void TExDrag::MoveGrab(TRealPoint aPoint) {
 
 void TExDrag::Open(TCommonObj *aObj) {
   TDrag::Open(aObj);
+  TAdsorb__ *snapper = FGripGrabs ? FGripGrabs->Adsorb() : nullptr;
+  FSnapOpen = snapper && FObj && snapper->Open(FObj);
   FMoving = false;
   FDelayCount = 0;
   FOpenRect = FObj ? FObj->BoundsRect() : TRect{};
+}
+
+void TExDrag::FindPin() {
+  FPin = nullptr;
+  FPinRock = 0;
+  if (!FObj) return;
+  if (FObj->Param.ObjName == kPushPin) {
+    FPin = FObj;
+    return;
+  }
+  const TAbObjectPool *partners = FObj->Pool();
+  if (!partners) return;
+  for (TCommonObj *partner : *partners) {
+    if (!partner || partner == FObj || partner->Param.ObjName != kPushPin) continue;
+    if (!FPin) FPin = partner;
+    if (++FPinRock == 2) break;
+  }
+  if (FPinRock != 1) FPin = nullptr;
+}
+
+double TExDrag::AngleByPin(TPoint aPos, TRealPoint aOffset) {
+  if (!FPin || !FObj || FPin->Polygon().empty()) return 0;
+  const TRealPoint centre = FPin->Polygon()[0];
+  FObj->SetRCenter(centre);
+  const TRealPoint now{double(aPos.X), double(aPos.Y)};
+  const TRealPoint before{now.rx - aOffset.rx, now.ry - aOffset.ry};
+  return RealPointAngle(centre, now) - RealPointAngle(centre, before);
 }
 
 bool TExDrag::CanDrag(TGrabState aState, TShiftState aShift) {
@@ -157,6 +206,10 @@ void TExDrag::Close(bool) {
   if (FObj) {
     TCommonObj *obj = FObj;
     obj->SetVisible(true);
+    // A pinned object stays on its pin: it does not snap away from it.
+    if (TAdsorb__ *snapper = FGripGrabs ? FGripGrabs->Adsorb() : nullptr; snapper && FSnapOpen)
+      snapper->Close(FPinRock != 0);
+    FSnapOpen = false;
     // The other sprites stay out of the page repaint meanwhile.
     SpriteList().EndDrag(obj);
     // The page shows the object again where it was and where it is.
@@ -201,7 +254,9 @@ void TExDrag::OpenGrab(TCommonObj *aObj, bool aMoveFront) {
   SetOwnObj(aObj);
   if (!aObj) return;
   if (aMoveFront && aObj->Maker()) aObj->Maker()->MoveFront();
-  if (!FDragRect.empty() && FGripGrabs) FGripGrabs->CreateGrab(aObj, FDragRect, false);
+  if (FDragRect.empty()) return;
+  FindPin();
+  if (FGripGrabs) FGripGrabs->CreateGrab(aObj, FDragRect, false);
 }
 
 // ---- TExecHandler ----
@@ -239,11 +294,12 @@ void TExecHandler::Construct(TMouseEventHandler *) {
   layer.OnPaint = [form](TCanvas &aCanvas, const TRect &aRect) {
     if (form) form->PaintCanvas(aCanvas, aRect);
   };
-  RequestNewObj = [this] { return MakeNewObj(); };
+  RequestNewObj = [this] { return NewObjRequest(); };
   FGripGrabs = std::make_unique<TExGrabs>(FBase, smExec);
   FDrag = std::make_unique<TExDrag>(FGripGrabs.get(), RootObj);
   ChangeEvent(TNullEvent::StaticClass());
   CreateNormalEvent();
+  FCenter = std::make_unique<TExCenter>();
   if (!isHidden()) Install();
 }
 
@@ -285,6 +341,48 @@ TCommonObj *TExecHandler::ParentUseObj(TCommonObj *aObj) {
   return it.HasNext() ? it.GetObject() : nullptr;
 }
 
+TCommonObj *TExecHandler::NewObjRequest() {
+  if (!TSysContext::Started()) return nullptr;
+  TSysInfo &sys = SysInfo();
+  // The palette's choice goes whatever happens.
+  struct Erase {
+    TSysInfo &sys;
+    ~Erase() {
+      sys.SetSelectObj(QString());
+      sys.SetSelectedFile(QString());
+    }
+  } erase{sys};
+  const QString kind = sys.SelectObj();
+  const QString file = sys.SelectedFile();
+  if (kind.isEmpty() || file.isEmpty()) return nullptr;
+  const TObjInfo info = ObjClassList().GetInfo(kind);
+  const QString section = info.ClassName;
+  if (section != QStringLiteral("図形") && section != QStringLiteral("スタンプ") &&
+      section != QStringLiteral("教具"))
+    throw Exception(kind + QStringLiteral("は置けません。"));
+  TCommonObj *made = CreateObject(kind, PageOf(this));
+  if (!made) return nullptr;
+  made->Data(QStringLiteral("ファイル名"), {file});
+  made->Param.ActType.Include(atDrag);
+  made->Param.ActType.Include(atSize);
+  made->Param.ActType.Include(atRotate);
+  if (made->ObjInfo().ActType.Contains(atSelectable)) made->Param.ActType.Include(atSelectable);
+  if (section == QStringLiteral("図形")) made->Param.Width = 3;
+  const std::vector<TRealPoint> &polygon = made->Polygon();
+  if (section == QStringLiteral("スタンプ") && polygon.size() > 2 &&
+      RealDistance(polygon[0], polygon[2]) < 180)
+    made->Scaling(1.5, made->RCenter());
+  if (Supports<IRepresent>(made))
+    for (int i = 0; i < made->Param.Grabs; ++i) {
+      if (TGrabInfo *grabs = made->GrabInfo()) {
+        TGrabMode mode = grabs->GetGrabMode(i);
+        mode.Include(gmShow);
+        grabs->SetGrabMode(i, mode);
+      }
+    }
+  return made;
+}
+
 TCommonObj *TExecHandler::CreateObject(const QString &aClass, TCustomCompo *aPool) {
   std::unique_ptr<TCommonObj> made = ObjClassList().CreateObject(aClass);
   if (!made || !aPool) return nullptr;
@@ -322,6 +420,7 @@ void TExecHandler::PaintGrab(TCanvas &aCanvas) {
   case gsKeyin:
   case gsCoating:
     if (FGripGrabs && FGripGrabs->Visible()) FGripGrabs->Paint(aCanvas);
+    if (FCenter) FCenter->Paint(aCanvas);
     break;
   default:
     break;
@@ -511,12 +610,18 @@ void TExNormalEvent::MouseMove(TShiftState, int X, int Y) {
 
 // ---- TExObjEvent ----
 
+TExCenter *CenterOf(TMouseEventHandler *aHandler) {
+  auto *handler = dynamic_cast<TExecHandler *>(aHandler);
+  return handler ? handler->Center() : nullptr;
+}
+
 TExObjEvent::TExObjEvent(TMouseEventHandler *aOwner, TCommonObj *aObj)
-    : TTakeObjEvent(aOwner, aObj) {
+    : TTakeObjEvent(aOwner, aObj), FCenter(CenterOf(aOwner)) {
   GrabEventClass = TExGrabEvent::StaticClass();
 }
 
 TExObjEvent::~TExObjEvent() {
+  if (FTracer) TDragTracer::Release();
   // The plain base would leave the handler in gsOpen: presentation keeps
   // the grab state the next state sets.
   if (FHandler && GrabState() == gsMoving && ExDrag()) {
@@ -563,13 +668,14 @@ bool TExObjEvent::CanSelect() {
          (Has(FObj, atDrag) || Has(FObj, atSize));
 }
 
-void TExObjEvent::BeginDrag(TCommonObj *, bool) {
+void TExObjEvent::BeginDrag(TCommonObj *, bool aTrace) {
   if (!ExDrag() || !FObj) return;
   ExDrag()->Open(FObj);
   // Only a drag puts the object on the sprite layer (an object placed by
   // the creation state is opened as well, and must not stay a sprite).
   SpriteList().StartDrag(FObj);
   SpriteList().MoveSprite(FObj);
+  if (aTrace) FTracer = TDragTracer::Construct(FObj);
 }
 
 bool TExObjEvent::ClickToRun(int X, int Y) {
@@ -587,16 +693,19 @@ void TExObjEvent::MouseDown(TMouseButton, TShiftState aShift, int X, int Y) {
     return;
   }
   if (!Supports<IRepresent>(FObj)) return;
+  FTrayHandling = std::make_unique<TTrayHandling>(FObj, FOnTheTray);
   FOpenPos = {X, Y};
   TExDrag *drag = ExDrag();
   TGripGrabs *grips = FHandler->GripGrabs();
   if (GrabState() == gsNormal) {
     if (CanSelect()) {
+      RecordDrag(FObj);
       SetGrabState(gsOpen);
       if (grips) grips->Invalidate(true);
       if (drag) drag->OpenGrab(FObj, true);
       if (grips) grips->Invalidate(true);
-      if (TSysContext::Started() && !SysInfo().FormSizeable()) SysInfo().SetFormSizeable(true);
+      MakeSizeable();
+      if (FTracer) FTracer->SetOpenPos(FObj);
     } else if (grips && grips->OwnObj() && grips->OwnObj() != FObj) {
       const bool visible = grips->Visible();
       grips->Clear();
@@ -607,6 +716,7 @@ void TExObjEvent::MouseDown(TMouseButton, TShiftState aShift, int X, int Y) {
   if (GrabState() == gsOpen) {
     if (Has(FObj, atDrag) || Has(FObj, atSize) || !Has(FObj, atAction)) {
       if (!drag || !drag->CanDrag(gsOpen, aShift)) return;
+      RecordDrag(FObj);
       SetGrabState(gsStandby);
     } else {
       SetGrabState(gsNormal);
@@ -635,10 +745,9 @@ void TExObjEvent::MouseMove(TShiftState aShift, int X, int Y) {
     break;
   case gsMoving: {
     const TRealPoint offset{double(X - FOpenPos.x()), double(Y - FOpenPos.y())};
-    if (drag) {
-      drag->MoveGrab(offset);
-      drag->DragDraw({});
-    }
+    if (drag) drag->MoveGrab(offset);
+    if (FTracer) FTracer->Move(FObj, offset, aShift);
+    if (drag) drag->DragDraw({});
     FOpenPos = {X, Y};
     SetCursor(crHand);
     return;
@@ -654,9 +763,12 @@ void TExObjEvent::MouseMove(TShiftState aShift, int X, int Y) {
 }
 
 void TExObjEvent::MouseUp(TMouseButton aButton, TShiftState aShift, int X, int Y) {
-  if (aButton != mbLeft || !Supports<IRepresent>(FObj)) return;
+  if (aButton != mbLeft || !Supports<IRepresent>(FObj) || !FTrayHandling) return;
+  // The press's tray handling ends with this release.
+  const std::unique_ptr<TTrayHandling> trays = std::move(FTrayHandling);
   TExDrag *drag = ExDrag();
   TGripGrabs *grips = FHandler->GripGrabs();
+  if (GrabState() == gsOpen || GrabState() == gsStandby) WithdrawDrag(FObj);
   switch (GrabState()) {
   case gsNormal:
     // The press did not select: the grips let go, and a click runs the
@@ -677,16 +789,21 @@ void TExObjEvent::MouseUp(TMouseButton aButton, TShiftState aShift, int X, int Y
       BeginDrag(FObj, true);
     } else if (ClickToRun(X, Y)) {
       SetGrabState(gsNormal);
+    } else {
+      trays->ClickOperation();
     }
     break;
   }
   case gsStandby:
-    if (TSysContext::Started() && !SysInfo().FormSizeable()) SysInfo().SetFormSizeable(true);
+    MakeSizeable();
     SetGrabState(LinkedToTransmit(FObj) ? gsNormal : gsOpen);
     if (grips) grips->Invalidate(true);
+    trays->ClickOperation();
     break;
   case gsMoving:
-    if (Has(FObj, atDrag) && aShift.Contains(ssShift)) {
+    if (FTracer) {
+      FTracer->Stop(FObj, nullptr);
+    } else if (Has(FObj, atDrag) && aShift.Contains(ssShift)) {
       FOpenPos = {X, Y};
       return;
     }
@@ -695,7 +812,7 @@ void TExObjEvent::MouseUp(TMouseButton aButton, TShiftState aShift, int X, int Y
       drag->OpenGrab(FObj, false);
     }
     SetGrabState(gsOpen);
-    if (TSysContext::Started() && !SysInfo().FormSizeable()) SysInfo().SetFormSizeable(true);
+    MakeSizeable();
     FObj->ReMake();
     if (FObj->Maker()) {
       FObj->Maker()->SetCenter();
@@ -703,6 +820,8 @@ void TExObjEvent::MouseUp(TMouseButton aButton, TShiftState aShift, int X, int Y
     }
     if (LinkedToTransmit(FObj) || FObj->Param.ObjName == QStringLiteral("オブジェ・カッター"))
       SetGrabState(gsNormal);
+    else
+      trays->DragOperation();
     break;
   default:
     break;
@@ -766,7 +885,11 @@ void TExObjEvent::RemoveObj() {
 // ---- TExGrabEvent ----
 
 TExGrabEvent::TExGrabEvent(TMouseEventHandler *aOwner, TCommonObj *aObj)
-    : TCustomGrabEvent(aOwner, aObj) {}
+    : TCustomGrabEvent(aOwner, aObj), FCenter(CenterOf(aOwner)) {}
+
+TExGrabEvent::~TExGrabEvent() {
+  if (FTracer) TDragTracer::Release();
+}
 
 TExDrag *TExGrabEvent::ExDrag() const {
   return dynamic_cast<TExDrag *>(FDrag);
@@ -805,13 +928,68 @@ void TExGrabEvent::MouseDown(TMouseButton, TShiftState aShift, int X, int Y) {
     return;
   }
   SetGrabState(gsOpen);
+  grips->HideGrab();
+  FHandler->update();
   drag->SetOwnObj(FObj);
+  drag->FindPin();
   grips->SetActiveGrab(FGrab);
+  SpriteList().Update();
   const TObjMode sysMode = TSysContext::Started() ? SysInfo().ObjMode() : ObjMode();
   TShiftState held = aShift;
   held.Include(ssLeft);
   const TObjMode mode = CheckGrab(sysMode, X, held, Y);
   if (mode == omRotate || mode == omSizing) RecordEdit(kExecUndoTransform, FObj);
+  FTracer = TDragTracer::Construct(FObj);
+  if (FTracer->Traces(FObj)) FTracer->Start(FObj, X, Y);
+}
+
+bool TExGrabEvent::RotateByGrip(TExDrag &aDrag, TRealPoint aOffset) {
+  IRepresent *represent = Supports<IRepresent>(FObj);
+  if (!represent || aDrag.PinRock() >= 2) return false;
+  const int no = FGrab->Tag();
+  TGrabRect grips = aDrag.DragRect();
+  if (no < 0 || size_t(no) >= grips.size()) return false;
+  const TRealPoint moved{grips[size_t(no)].rx + aOffset.rx, grips[size_t(no)].ry + aOffset.ry};
+  double angle = 0;
+  TRealPoint centre;
+  if (Has(FObj, awTray)) {
+    // A tray turns its contents along about its centre.
+    angle = aDrag.GetPin()
+                ? aDrag.AngleByPin(TPoint{RoundReal(moved.rx), RoundReal(moved.ry)}, aOffset)
+                : represent->RotateAngle(no, aOffset, grips);
+    centre = FObj->BCenter();
+    if (FCenter) FCenter->SetVisible(false);
+    if (FCenter && !aDrag.GetPin()) FCenter->SetPos(centre);
+    if (angle != 0) {
+      if (auto *tray = dynamic_cast<TCustomCompo *>(FObj->GetLinkedObj()))
+        tray->RotateInside(angle, centre);
+      represent->Rotate(angle, grips);
+    }
+  } else if (TCommonObj *pin = aDrag.GetPin(); pin && !pin->Polygon().empty()) {
+    centre = pin->Polygon()[0];
+    angle = aDrag.AngleByPin(TPoint{RoundReal(moved.rx), RoundReal(moved.ry)}, aOffset);
+    if (FCenter) {
+      FCenter->SetPos(centre);
+      FCenter->SetVisible(false);
+    }
+    if (angle != 0) represent->Rotate(angle, grips);
+  } else {
+    angle = represent->RotateAngle(no, aOffset, grips);
+    centre = FObj->RCenter();
+    if (angle != 0) {
+      represent->Rotate(angle, grips);
+      if (FCenter) FCenter->SetPos(centre);
+    }
+  }
+  if (angle == 0) return false;
+  if (TCustomMaker *maker = FObj->Maker()) maker->Invalidate(false);
+  represent->GrabToPolygon(grips);
+  if (TCustomMaker *maker = FObj->Maker()) {
+    maker->SetCenter();
+    maker->Update();
+  }
+  if (FTracer) FTracer->Rotate(FObj, centre, RealPointAngle(centre, moved));
+  return true;
 }
 
 void TExGrabEvent::MouseMove(TShiftState aShift, int X, int Y) {
@@ -829,20 +1007,28 @@ void TExGrabEvent::MouseMove(TShiftState aShift, int X, int Y) {
     FOpenPos = {X, Y};
     return;
   }
-  if (mode == omRotate && FObj->ICan(atShow) && Has(FObj, atRotate))
-    drag->Rotate(FGrab->Tag(), offset);
-  else if (mode == omSizing && Has(FObj, atSize))
+  if (mode == omRotate && FObj->ICan(atShow) && Has(FObj, atRotate)) {
+    if (RotateByGrip(*drag, offset)) {
+      if (FObj->Maker()) FObj->Maker()->Invalidate(false);
+      if (TGripGrabs *grips = FHandler->GripGrabs()) grips->SetGrabBounds(drag->DragRect());
+    }
+  } else if (mode == omSizing && Has(FObj, atSize)) {
     drag->Sizzing(FGrab->Tag(), offset);
-  else
+  } else {
     return;
+  }
+  drag->DragDraw({});
   drag->PolygonToGrab();
   const TRealPoint at = drag->GetDragGrab(FGrab->Tag());
   if (at.rx > -2147483647.0) FOpenPos = {RoundReal(at.rx), RoundReal(at.ry)};
+  if (FCenter && FCenter->Visible()) SpriteList().ShowCenter(FCenter->Pos(), FCenter);
 }
 
 void TExGrabEvent::MouseUp(TMouseButton, TShiftState, int, int) {
   if (!FGrab) return;
   FGrab = nullptr;
+  if (FTracer) FTracer->Stop(FObj, nullptr);
+  if (FCenter) FCenter->SetVisible(false);
   if (TExDrag *drag = ExDrag()) {
     drag->Close(true);
     drag->OpenGrab(FObj, false);

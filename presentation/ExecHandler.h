@@ -15,6 +15,7 @@
 
 #include "core/drawable/ExecServices.h"
 #include "core/geometry/Geometry.h"
+#include "presentation/ExecSupport.h"
 #include "shell/input/Drag.h"
 #include "shell/input/Grips.h"
 #include "shell/input/SimpleHandler.h"
@@ -88,12 +89,26 @@ public:
   // and its grips built.
   void OpenGrab(TCommonObj *aObj, bool aMoveFront);
 
+  // The push pin the object is held by: the object itself when it is a
+  // pin; otherwise its one pin partner, none when it has none or two and
+  // more (FPinRock counts them, 0, 1 or 2).
+  void FindPin();
+  TCommonObj *GetPin() const { return FPin; }
+  int PinRock() const { return FPinRock; }
+  // The turn about the pin when the grip at aPos moved by aOffset: the
+  // object's rotation centre becomes the pin's place; 0 without a pin.
+  double AngleByPin(TPoint aPos, TRealPoint aOffset) override;
+
   int DelayTime = 0;
   int DelayCount() const { return FDelayCount; }
 
 protected:
   int FDelayCount = 0;
   bool FMoving = false;
+  TCommonObj *FPin = nullptr;
+  int FPinRock = 0;
+  // The snapper took the object at the opening.
+  bool FSnapOpen = false;
   // The object's bounds when the drag opened: shown again when it closes.
   TRect FOpenRect;
 };
@@ -152,6 +167,13 @@ public:
   void HideGrips() override;
   void UpdateGrab() override;
 
+  // Makes the palette's chosen object (figures, stamps and teaching tools
+  // only) on the page shown, with the chosen file; raises kind name +
+  // "は置けません。" for any other kind. The choice is erased in any case.
+  TCommonObj *NewObjRequest();
+  // The rotation-centre indicator the presentation states share.
+  TExCenter *Center() const { return FCenter.get(); }
+
   // The pressed object's bounds and polygon at the last press.
   TRect SaveRect;
   std::vector<TRealPoint> savePolygon;
@@ -164,6 +186,7 @@ private:
   void Install();
   void Uninstall();
   bool FInstalled = false;
+  std::unique_ptr<TExCenter> FCenter;
 };
 
 // The state maker of every presentation state.
@@ -223,8 +246,13 @@ protected:
   TExObjEvent(TMouseEventHandler *aOwner, TCommonObj *aObj);
   TExDrag *ExDrag() const;
 
+  TExCenter *FCenter = nullptr;
   bool FChangeClass = false;
+  // The drag tracer of the current drag.
+  TTracer *FTracer = nullptr;
+  // Set by the tray state: the object lay on its tray at the press.
   bool FOnTheTray = false;
+  std::unique_ptr<TTrayHandling> FTrayHandling;
 };
 
 // A pressed grip: resizes or turns the object.
@@ -240,10 +268,18 @@ public:
   TEventClass ChangeClass() override { return TExObjEvent::StaticClass(); }
   TEventMakerClass EventMaker() override { return &TExecEventMaker::Make; }
 
+  ~TExGrabEvent() override;
+
 protected:
   TExGrabEvent(TMouseEventHandler *aOwner, TCommonObj *aObj);
   TExDrag *ExDrag() const;
+  // Turns the object by its grip moved by aOffset: about its one pin, or
+  // about its own centre; false when it did not turn.
+  bool RotateByGrip(TExDrag &aDrag, TRealPoint aOffset);
+
+  TExCenter *FCenter = nullptr;
   TGrab *FGrab = nullptr;
+  TTracer *FTracer = nullptr;
 };
 
 } // namespace lumora

@@ -1,50 +1,133 @@
 #include "presentation/SpriteList.h"
 
+#include <QPainter>
 #include <QPointer>
 #include <QWidget>
 #include <algorithm>
+#include <cmath>
+#include <utility>
 
 #include "core/book/MetaBook.h"
 #include "core/model/CommonObj.h"
 #include "core/model/CustomCompo.h"
 #include "core/model/CustomMaker.h"
+#include "core/model/Interfaces.h"
 #include "core/model/MakeInfo.h"
 #include "core/model/ObjPool.h"
+#include "core/pictures/CustomStamp.h"
+#include "core/support/BlendBitmaps.h"
 #include "core/support/RectOps.h"
+#include "core/system/SysContext.h"
+#include "core/system/SysInfo.h"
 #include "platform/graphics/Canvas.h"
+#include "platform/graphics/Metafile.h"
+#include "shell/timer/AmmTimer.h"
 
 namespace lumora {
 
 namespace {
 
-bool Intersects(const TRect &a, const TRect &b) {
-  return a.Left < b.Right && b.Left < a.Right && a.Top < b.Bottom && b.Top < a.Bottom;
-}
+// The compose timer ticks every 16 ms for as long as the layer runs.
+constexpr int32_t kEndless = -1;
+constexpr uint32_t kFrameInterval = 16;
 
-bool IsEmptyRect(const TRect &r) {
-  return r.Right <= r.Left || r.Bottom <= r.Top;
-}
+// The kind name of a push pin: a pinned composite is redrawn by its members.
+const QString kPushPin = QStringLiteral("留針");
 
-TRect Union(const TRect &a, const TRect &b) {
-  if (IsEmptyRect(a)) return b;
-  if (IsEmptyRect(b)) return a;
-  return {std::min(a.Left, b.Left), std::min(a.Top, b.Top), std::max(a.Right, b.Right),
-          std::max(a.Bottom, b.Bottom)};
+TRect RectOf(const QRect &r) {
+  return Bounds(r.left(), r.top(), r.width(), r.height());
 }
 
 TRect Grown(const TRect &r, int d) {
-  return {r.Left - d, r.Top - d, r.Right + d, r.Bottom + d};
+  return InflateRect(r, d);
 }
 
 TCustomCompo *RootPage() {
   return dynamic_cast<TCustomCompo *>(TMakeInfo2::Get().Root());
 }
 
+// Whether the object has the ability or kind, by its class or by its own
+// parameter record (user parts and trays carry theirs in the record).
+bool Answers(TCommonObj *aObj, TActKind aKind) {
+  return aObj && (aObj->Param.ActType.Contains(aKind) || aObj->ICan(aKind));
+}
+
+bool IsTransparent(const TCommonObj *aObj) {
+  return aObj->Param.Transparency != 0;
+}
+
+// A coated see-through target is blended with the frame under it.
+bool IsBlended(const TCommonObj *aObj) {
+  return aObj->Param.Coating && IsTransparent(aObj);
+}
+
 // A see-through object shows what lies behind it: it is made again before
 // it is painted.
 void PaintObject(TCanvas &aCanvas, TCommonObj *aObj) {
-  if (aObj->Param.Transparency != 0) aObj->ReMake();
+  if (IsTransparent(aObj)) aObj->ReMake();
   aObj->Paint(aCanvas);
+}
+
+// The drawable composite whose members move with it.
+TCustomCompo *DrawableCompo(TCommonObj *aObj) {
+  if (!dynamic_cast<TRepreCompo *>(aObj)) return nullptr;
+  return static_cast<TCustomCompo *>(aObj);
+}
+
+// The members of a composite other than itself, in pool order.
+std::vector<TCommonObj *> Members(TCustomCompo *aCompo) {
+  std::vector<TCommonObj *> members;
+  if (aCompo && aCompo->Pool())
+    for (TCommonObj *m : *aCompo->Pool())
+      if (m && m != aCompo) members.push_back(m);
+  return members;
+}
+
+bool LinksATrace(TCommonObj *aObj) {
+  TCommonObj *linked = aObj ? aObj->GetLinkedObj() : nullptr;
+  return linked && linked != aObj && Answers(linked, awTrace);
+}
+
+TCommonObj *FirstTracedMember(TCustomCompo *aCompo, int aDepth) {
+  // Composites that contain themselves are passed over after a while.
+  if (aDepth > 50) return nullptr;
+  for (TCommonObj *m : Members(aCompo)) {
+    if (TCustomCompo *inner = DrawableCompo(m)) {
+      if (TCommonObj *found = FirstTracedMember(inner, aDepth + 1)) return found;
+    } else if (LinksATrace(m)) {
+      return m;
+    }
+  }
+  return nullptr;
+}
+
+// The visibility flags of aObjs, and each hidden or shown for the moment.
+struct TVisibility {
+  std::vector<std::pair<TCommonObj *, bool>> saved;
+  void Set(TCommonObj *aObj, bool aVisible) {
+    saved.emplace_back(aObj, aObj->Visible());
+    aObj->SetVisible(aVisible);
+  }
+  ~TVisibility() {
+    for (auto it = saved.rbegin(); it != saved.rend(); ++it)
+      it->first->SetVisible(it->second);
+  }
+};
+
+// Copies aArea of the back onto the compose picture, whatever either
+// canvas clips.
+void CopyBack(TCanvas &aTemp, TCanvas &aBack, const TRect &aArea) {
+  auto *back = dynamic_cast<QImage *>(aBack.Device());
+  if (!back) return;
+  aBack.End();
+  const QRect area = ToQRect(aArea).intersected(back->rect());
+  if (area.isEmpty()) return;
+  QPainter &p = aTemp.Painter();
+  p.save();
+  p.setClipping(false);
+  p.setCompositionMode(QPainter::CompositionMode_Source);
+  p.drawImage(area.topLeft(), *back, area);
+  p.restore();
 }
 
 } // namespace
@@ -62,6 +145,15 @@ TRect TSprite::GetRect() const {
   return Target->BoundsRect();
 }
 
+bool TSprite::IsBehindAfter(TCommonObj *aObj, bool aAfter) const {
+  if (aObj->Param.Layer != FLayer) return aObj->Param.Layer < FLayer;
+  if (aObj->Param.Priority != FPriority) return aObj->Param.Priority < FPriority;
+  // The front list is in paint order: an object listed after the sprite's
+  // own entry is painted after it, without asking the page (which counts
+  // through all its objects for every answer).
+  return !aAfter && IsBehind(aObj);
+}
+
 bool TSprite::IsBehind(TCommonObj *aObj) const {
   if (aObj->Param.Layer != FLayer) return aObj->Param.Layer < FLayer;
   if (aObj->Param.Priority != FPriority) return aObj->Param.Priority < FPriority;
@@ -69,7 +161,7 @@ bool TSprite::IsBehind(TCommonObj *aObj) const {
   return !page || page->PriorityOf(aObj) <= Fid;
 }
 
-void TSprite::DrawTo(TCanvas &aTemp, TCanvas &) {
+void TSprite::DrawTo(TCanvas &aTemp, TCanvas &aBack) {
   // The frame counts as composed also when painting fails.
   struct Composed {
     TSprite *self;
@@ -77,40 +169,150 @@ void TSprite::DrawTo(TCanvas &aTemp, TCanvas &) {
   } composed{this};
   if (Target->Maker()) Target->Maker()->SetCenter();
   Target->ReMake();
-  DrawRect = Grown(GetRect(), 1);
-  Target->Paint(aTemp);
+  const TRect bounds = GetRect();
+  DrawRect = Grown(bounds, 1);
+  if (!IsBlended(Target)) {
+    Target->Paint(aTemp);
+    return;
+  }
+  // A see-through target is blended with what the frame holds under it
+  // (other sprites included): the area before and after drawing it opaque.
+  auto *temp = dynamic_cast<QImage *>(aTemp.Device());
+  const QRect area = ToQRect(bounds).intersected(temp ? temp->rect() : QRect());
+  if (area.isEmpty()) return;
+  aTemp.End();
+  TBitmap under(area.width(), area.height());
+  under.SetPixelFormat(pf24bit);
+  under.SetImage(temp->copy(area));
+  std::vector<TRealPoint> points = Target->Polygon();
+  if (IRepresent *represent = Supports<IRepresent>(Target))
+    represent->ZMDrawObj(aTemp, points, 1.0);
+  else
+    Target->DrawObj(aTemp, points);
+  aTemp.End();
+  TBitmap over(area.width(), area.height());
+  over.SetPixelFormat(pf24bit);
+  over.SetImage(temp->copy(area));
+  // A stamp's picture leaves its ground undrawn: the area is the back's
+  // again under the blended result.
+  if (dynamic_cast<TCustomStamp *>(Target)) CopyBack(aTemp, aBack, RectOf(area));
+  BlendBitmaps(Rect(0, 0, under.Width() - 1, under.Height() - 1), under, over,
+               Target->Param.Transparency);
+  aTemp.Draw(area.left(), area.top(), under);
+}
+
+void TSprite::FrontOf(TCanvas &aCanvas, TCommonObj *aPart, const std::vector<TCommonObj *> &aList,
+                      std::vector<TCommonObj *> &aRedrawn, bool aClip, bool aVisibleOnly) {
+  const TRect area = Grown(aPart->BoundsRect(), 1);
+  if (aClip) aCanvas.SetClipRect(area);
+  struct Unclip {
+    TCanvas &canvas;
+    bool clip;
+    ~Unclip() {
+      if (clip) canvas.ClearClip();
+    }
+  } unclip{aCanvas, aClip};
+  aPart->Paint(aCanvas);
+  auto at = std::find(aList.begin(), aList.end(), aPart);
+  const bool listed = at != aList.end();
+  for (auto it = listed ? at + 1 : aList.begin(); it != aList.end(); ++it) {
+    TCommonObj *o = *it;
+    if (o == Target || o == aPart || (aVisibleOnly && !o->Visible()) ||
+        !RectsIntersect(o->BoundsRect(), area) || IsBehindAfter(o, listed))
+      continue;
+    if (Answers(o, awUser))
+      o->ReMakeFrontObj(Target, nullptr);
+    else if (IsTransparent(o))
+      o->ReMake();
+    o->Paint(aCanvas);
+    aRedrawn.push_back(o);
+    FVList_A.erase(std::remove(FVList_A.begin(), FVList_A.end(), o), FVList_A.end());
+  }
 }
 
 void TSprite::DrawFront(TCanvas &aCanvas, const std::vector<TCommonObj *> &aList) {
   std::vector<TCommonObj *> redrawn;
-  const TRect area = Grown(GetRect(), 1);
   struct Finish {
     TSprite *self;
     TCanvas &canvas;
     std::vector<TCommonObj *> &redrawn;
-    TRect area;
     ~Finish() {
       // What was redrawn over the sprite in the last frame and is no
       // longer is painted once more, so that no piece of it stays hidden.
-      canvas.SetClipRect(area);
+      canvas.SetClipRect(self->GetRect());
       for (TCommonObj *o : self->FVList_A)
-        if (std::find(redrawn.begin(), redrawn.end(), o) == redrawn.end() && o->Visible())
-          PaintObject(canvas, o);
+        if (o->Visible()) PaintObject(canvas, o);
       canvas.ClearClip();
-      self->FVList_A = redrawn;
+      self->FVList_A = std::move(redrawn);
     }
-  } finish{this, aCanvas, redrawn, area};
-  aCanvas.SetClipRect(area);
-  Target->Paint(aCanvas);
-  auto at = std::find(aList.begin(), aList.end(), Target);
-  auto from = at == aList.end() ? aList.begin() : at + 1;
-  for (auto it = from; it != aList.end(); ++it) {
-    TCommonObj *o = *it;
-    if (o == Target || !o->Visible() || IsBehind(o) || !Intersects(o->BoundsRect(), area)) continue;
-    PaintObject(aCanvas, o);
-    redrawn.push_back(o);
+  } finish{this, aCanvas, redrawn};
+  auto *compo = dynamic_cast<TCustomCompo *>(Target);
+  if (!compo) {
+    FrontOf(aCanvas, Target, aList, redrawn, true, true);
+  } else if (!Answers(Target, awUser)) {
+    for (TCommonObj *m : Members(compo)) {
+      TVisibility shown;
+      shown.Set(m, true);
+      FrontOf(aCanvas, m, aList, redrawn, true, true);
+    }
+    if (Target->Param.ObjName != kPushPin) FrontOf(aCanvas, Target, aList, redrawn, true, true);
+  } else {
+    FrontOf(aCanvas, Target, aList, redrawn, false, false);
   }
-  aCanvas.ClearClip();
+}
+
+// ---- TTraceSprite ----
+
+TTraceSprite::TTraceSprite(TCommonObj *aObj) : TSprite(aObj), FTrace(aObj->GetLinkedObj()) {
+  const double zoom = TSysContext::Started() ? double(SysInfo().Zoom()) : 1.0;
+  const int b = FTrace ? int(std::nearbyint(((FTrace->Param.Width / 2) + 1) * zoom)) : 1;
+  FPenRect = {-b, -b, b, b};
+  FTraceToBack = FTrace && FTrace->Param.Layer < aObj->Param.Layer;
+  FTraceRect = {};
+  FSaveTrace = TraceArea();
+  FTraceRect = {};
+  DrawRect = UnionRect(DrawRect, FSaveTrace);
+}
+
+TRect TTraceSprite::TraceArea() {
+  if (!FTrace) return {};
+  const TRealPoint c = FTrace->BCenter();
+  const int x = int(std::nearbyint(c.rx)), y = int(std::nearbyint(c.ry));
+  const TRect r{FPenRect.Left + x, FPenRect.Top + y, FPenRect.Right + x, FPenRect.Bottom + y};
+  FLastRect = UnionRect(FLastRect, r);
+  FTraceRect = UnionRect(FTraceRect, r);
+  return r;
+}
+
+void TTraceSprite::DrawTo(TCanvas &aTemp, TCanvas &aBack) {
+  // A trace behind the object was just rebuilt into the back: its newest
+  // piece shows in this frame, not only in the next.
+  if (FTraceToBack) CopyBack(aTemp, aBack, TraceArea());
+  struct Traced {
+    TTraceSprite *self;
+    ~Traced() {
+      self->TraceArea();
+      self->DrawRect = UnionRect(self->DrawRect, self->FTraceRect);
+    }
+  } traced{this};
+  TSprite::DrawTo(aTemp, aBack);
+}
+
+void TTraceSprite::DrawFront(TCanvas &aCanvas, const std::vector<TCommonObj *> &aList) {
+  Target->Paint(aCanvas);
+  const TRect area = UnionRect(GetRect(), FTraceRect);
+  auto at = std::find(aList.begin(), aList.end(), Target);
+  const bool listed = at != aList.end();
+  for (auto it = listed ? at + 1 : aList.begin(); it != aList.end(); ++it) {
+    TCommonObj *o = *it;
+    if (o == Target || !RectsIntersect(o->BoundsRect(), area) || IsBehindAfter(o, listed)) continue;
+    PaintObject(aCanvas, o);
+  }
+}
+
+void TTraceSprite::UpdateTraceRect() {
+  FTraceRect = FSaveTrace;
+  FSaveTrace = FLastRect;
 }
 
 // ---- TSpriteList ----
@@ -118,7 +320,7 @@ void TSprite::DrawFront(TCanvas &aCanvas, const std::vector<TCommonObj *> &aList
 TSpriteList::TSpriteList(QWidget *aParent) : fBase(aParent) {}
 
 TSpriteList::~TSpriteList() {
-  FAnimTimer.reset();
+  StopTimer();
 }
 
 bool TSpriteList::Active() const {
@@ -131,14 +333,24 @@ TSprite *TSpriteList::FindSprite(TCommonObj *aObj) const {
   return nullptr;
 }
 
-void TSpriteList::Stop() {
-  if (FAnimTimer) {
-    try {
-      FAnimTimer->stop();
-    } catch (...) {
-    }
-    FAnimTimer.reset();
+bool TSpriteList::InFront(TCommonObj *aObj) const {
+  return std::find(FObjList.begin(), FObjList.end(), aObj) != FObjList.end();
+}
+
+void TSpriteList::StopTimer() {
+  TAmmTimer *timer = std::exchange(FAnimTimer, nullptr);
+  if (!timer) return;
+  // The layer goes down whatever the timer says.
+  try {
+    timer->Stop(true);
+  } catch (...) {
   }
+}
+
+void TSpriteList::Stop() {
+  StopTimer();
+  if (FBackImage) FBackImage->SetHeight(0);
+  if (FTempImage) FTempImage->SetHeight(0);
   FBackImage.reset();
   FTempImage.reset();
   if (fBase) fBase->update();
@@ -152,7 +364,13 @@ void TSpriteList::Start(TCommonObj *aObj) {
   for (auto &s : FSprites)
     s->NeedShow = false;
   if (aObj) MoveSprite(aObj);
-  FAnimTimer->start();
+  if (FAnimTimer) FAnimTimer->Start();
+}
+
+TCommonObj *TSpriteList::FindTraced(TCommonObj *aObj) {
+  if (!aObj) return nullptr;
+  if (TCustomCompo *compo = DrawableCompo(aObj)) return FirstTracedMember(compo, 0);
+  return LinksATrace(aObj) ? aObj : nullptr;
 }
 
 void TSpriteList::BuildFrontList(TCommonObj *aObj) {
@@ -160,7 +378,7 @@ void TSpriteList::BuildFrontList(TCommonObj *aObj) {
   TAbObjectPool *pool = aObj->Owner();
   if (!pool) return;
   const auto add = [this](TCommonObj *o) {
-    if (std::find(FObjList.begin(), FObjList.end(), o) == FObjList.end()) FObjList.push_back(o);
+    if (!InFront(o)) FObjList.push_back(o);
   };
   TCommonObj *root = TMakeInfo2::Get().Root();
   for (TCommonObj *o : *pool) {
@@ -170,7 +388,7 @@ void TSpriteList::BuildFrontList(TCommonObj *aObj) {
       continue;
     }
     if (!o->Param.ActType.Contains(atShow) && !FindSprite(o)) continue;
-    if (o->Param.ActType.Contains(awUser) && o->Pool()) {
+    if (Answers(o, awUser) && o->Pool()) {
       // A user part shows its members one by one.
       for (TCommonObj *m : *o->Pool())
         if (m && m != o && m->ICan(atShow)) add(m);
@@ -180,15 +398,27 @@ void TSpriteList::BuildFrontList(TCommonObj *aObj) {
   }
 }
 
-void TSpriteList::PaintPageBack(TCanvas &aCanvas, TCommonObj *) {
-  if (auto *page = dynamic_cast<TMetaPage *>(TMakeInfo2::Get().Root())) page->PaintBack(aCanvas);
+void TSpriteList::PaintPageBack(TCanvas &aCanvas, TCommonObj *aObj) {
+  auto *page = dynamic_cast<TMetaPage *>(TMakeInfo2::Get().Root());
+  TMetaPage *common = page ? page->Page0() : nullptr;
+  const bool ownColour = !common || page->Param.Coating;
+  TColor color = page ? (ownColour ? page->Param.FaceColor : common->Param.FaceColor) : clNone;
+  // Without a colour the back is white, as a new picture is: what it held
+  // before (a moving object among it) must not stay.
+  if (color == clNone) color = clWhite;
+  aCanvas.Brush().SetStyle(bsSolid);
+  aCanvas.Brush().SetColor(color);
+  aCanvas.FillRect(aCanvas.ClipRect());
+  if (ownColour || !common->Pool()) return;
+  for (TCommonObj *o : *common->Pool())
+    if (o && o != common && o != aObj && o->Visible()) o->Paint(aCanvas);
 }
 
 std::vector<std::pair<TCommonObj *, bool>> TSpriteList::HideTargets() {
   std::vector<std::pair<TCommonObj *, bool>> saved;
   for (auto &s : FSprites) {
     TCommonObj *o = s->Target;
-    if (o->Param.ActType.Contains(awTray) && o->GetLinkedObj()) o = o->GetLinkedObj();
+    if (Answers(o, awTray) && o->GetLinkedObj()) o = o->GetLinkedObj();
     saved.emplace_back(o, o->Visible());
     o->SetVisible(false);
   }
@@ -205,71 +435,79 @@ void TSpriteList::RebuildBack(TCommonObj *aObj) {
   TCanvas &back = FBackImage->Canvas();
   PaintPageBack(back, aObj);
   auto *compo = dynamic_cast<TCustomCompo *>(aObj);
-  const bool hideMembers = compo && aObj->Param.ActType.Contains(awTray);
-  std::vector<std::pair<TCommonObj *, bool>> members;
-  if (hideMembers && compo->Pool())
-    for (TCommonObj *m : *compo->Pool())
-      if (m && m != aObj) {
-        members.emplace_back(m, m->Visible());
-        m->SetVisible(false);
-      }
-  const bool aVisible = aObj && aObj->Visible();
+  TVisibility members;
+  if (compo && Answers(aObj, awTray))
+    for (TCommonObj *m : Members(compo))
+      members.Set(m, false);
   for (TCommonObj *o : FObjList) {
     if (!o->Visible() || o == aObj || FindSprite(o)) continue;
     if (compo && compo->IndexOf(o) >= 0) continue;
-    if (o->Param.Transparency != 0) {
-      if (aObj) aObj->SetVisible(false);
+    if (IsTransparent(o)) {
+      // What shows through it is made without aObj.
+      TVisibility hidden;
+      if (aObj) hidden.Set(aObj, false);
       o->ReMake();
-      if (aObj) aObj->SetVisible(aVisible);
     }
     o->Paint(back);
   }
-  for (auto &[m, v] : members)
-    m->SetVisible(v);
+}
+
+void TSpriteList::RebuildBackWithoutTargets(TCommonObj *aObj) {
+  const auto saved = HideTargets();
+  struct Show {
+    const std::vector<std::pair<TCommonObj *, bool>> &saved;
+    ~Show() { ShowTargets(saved); }
+  } show{saved};
+  RebuildBack(aObj);
 }
 
 void TSpriteList::RestoreRect(const TRect &aRect) {
-  if (!FBackImage || !FTempImage || IsEmptyRect(aRect)) return;
-  const QRect area =
-      QRect(aRect.Left, aRect.Top, aRect.Right - aRect.Left, aRect.Bottom - aRect.Top)
-          .intersected(FBackImage->Image().rect());
-  if (area.isEmpty()) return;
-  const QImage piece = FBackImage->Image().copy(area);
-  FTempImage->Canvas().DrawImage({area.left(), area.top(), area.right() + 1, area.bottom() + 1},
-                                 piece);
+  if (!FBackImage || !FTempImage || aRect.IsEmpty()) return;
+  CopyBack(FTempImage->Canvas(), FBackImage->Canvas(), aRect);
+}
+
+void TSpriteList::InsertSprite(std::unique_ptr<TSprite> aSprite) {
+  auto at = std::find_if(FSprites.begin(), FSprites.end(),
+                         [&](const auto &s) { return !aSprite->IsBehind(s->Target); });
+  FSprites.insert(at, std::move(aSprite));
 }
 
 void TSpriteList::AddSprite(TCommonObj *aObj) {
   if (!aObj) return;
   if (Active()) {
-    // The back is rebuilt without the new sprite.
-    const auto saved = HideTargets();
-    RebuildBack(aObj);
-    ShowTargets(saved);
-    RestoreRect(Grown(aObj->BoundsRect(), 1));
+    UpdateAnimateCanvas(aObj, false);
   } else {
     const QSize size = fBase ? fBase->size() : QSize();
     FBackImage = std::make_unique<TBitmap>(std::max(size.width(), 1), std::max(size.height(), 1));
     BuildFrontList(aObj);
     RebuildBack(aObj);
     FTempImage = std::make_unique<TBitmap>(*FBackImage);
-    FAnimTimer = std::make_unique<QTimer>();
-    FAnimTimer->setInterval(16);
-    FAnimTimer->setTimerType(Qt::PreciseTimer);
-    QObject::connect(FAnimTimer.get(), &QTimer::timeout, [this] { Tick(); });
+    FAnimTimer = TAmmTimer::Create(kEndless, kFrameInterval, FClock);
+    FAnimTimer->SetOnTimer([this](TAmmTimer *) { Tick(); });
   }
   TSprite *sprite = FindSprite(aObj);
   if (!sprite) {
-    auto made = std::make_unique<TSprite>(aObj);
-    auto at = std::find_if(FSprites.begin(), FSprites.end(),
-                           [&](const auto &s) { return !made->IsBehind(s->Target); });
-    sprite = FSprites.insert(at, std::move(made))->get();
+    TCommonObj *traced = FindTraced(aObj);
+    if (traced && !FindSprite(traced)) {
+      auto made = std::make_unique<TTraceSprite>(traced);
+      if (traced == aObj) sprite = made.get();
+      InsertSprite(std::move(made));
+    }
+    if (!sprite) {
+      auto made = std::make_unique<TSprite>(aObj);
+      sprite = made.get();
+      InsertSprite(std::move(made));
+    }
   }
   if (!sprite->NeedShow) sprite->DrawTo(FTempImage->Canvas(), FBackImage->Canvas());
 }
 
 void TSpriteList::Compose(bool aFront) {
   if (!FTempImage || !FBackImage) return;
+  // A trace behind its object grows in the back: the back is made first,
+  // so that the restored areas hold the trace as it now is.
+  for (auto &s : FSprites)
+    if (s->NeedBack()) RebuildBack(s->Target);
   for (auto &s : FSprites)
     RestoreRect(s->DrawRect);
   for (auto &s : FSprites)
@@ -292,15 +530,11 @@ void TSpriteList::Update() {
 
 void TSpriteList::StartDrag(TCommonObj *aObj) {
   if (!aObj) return;
-  const bool visible = aObj->Visible();
-  aObj->SetVisible(false);
-  try {
+  {
+    TVisibility hidden;
+    hidden.Set(aObj, false);
     AddSprite(aObj);
-  } catch (...) {
-    aObj->SetVisible(visible);
-    throw;
   }
-  aObj->SetVisible(visible);
   FDraging = aObj;
   Start(aObj);
 }
@@ -309,20 +543,54 @@ void TSpriteList::EndDrag(TCommonObj *aObj) {
   auto it = std::find_if(FSprites.begin(), FSprites.end(),
                          [&](const auto &s) { return s->Target == aObj; });
   if (it == FSprites.end()) return;
+  const TRect drawn = (*it)->DrawRect;
   FSprites.erase(it);
   if (FDraging == aObj) FDraging = nullptr;
   if (FBackImage) {
-    const bool visible = aObj->Visible();
-    aObj->SetVisible(true);
-    AddToBack(aObj, false);
-    aObj->SetVisible(visible);
+    TVisibility shown;
+    shown.Set(aObj, true);
+    if (auto *compo = dynamic_cast<TCustomCompo *>(aObj))
+      UpdateBackCanvas(compo);
+    else
+      UpdateBackCanvas(aObj);
+    // Where the sprite was last drawn the page shows again.
+    RestoreRect(drawn);
   }
   // With its last sprite gone the layer stops: an idle layer would keep
   // refusing what is refused while objects move (saving page states).
   if (FSprites.empty()) Stop();
 }
 
+void TSpriteList::ExchangeSprite(TCommonObj *aSprite, TCommonObj *aErase) {
+  if (!aSprite || !aErase) return;
+  const auto dropFront = [this](TCommonObj *o) {
+    FObjList.erase(std::remove(FObjList.begin(), FObjList.end(), o), FObjList.end());
+  };
+  TSprite *sprite = FindSprite(aErase);
+  if (!sprite) {
+    AddSprite(aSprite);
+    if (aErase != aSprite) dropFront(aErase);
+    return;
+  }
+  RestoreRect(sprite->DrawRect);
+  sprite->Target = aSprite;
+  sprite->NeedShow = true;
+  if (aSprite->Param.Priority == aErase->Param.Priority) {
+    auto at = std::find(FObjList.begin(), FObjList.end(), aErase);
+    if (at != FObjList.end()) {
+      dropFront(aSprite);
+      at = std::find(FObjList.begin(), FObjList.end(), aErase);
+      *at = aSprite;
+    }
+  } else {
+    dropFront(aErase);
+    AddSprite(aSprite);
+  }
+}
+
 void TSpriteList::RemoveSprite(TCommonObj *aObj) {
+  if (!aObj) return;
+  if (TCommonObj *traced = FindTraced(aObj); traced && traced != aObj) RemoveSprite(traced);
   auto it = std::find_if(FSprites.begin(), FSprites.end(),
                          [&](const auto &s) { return s->Target == aObj; });
   if (it == FSprites.end()) return;
@@ -335,31 +603,82 @@ void TSpriteList::RemoveSprite(TCommonObj *aObj) {
 bool TSpriteList::AddToBack(TCommonObj *aObj, bool aForce) {
   if (!aObj || !FBackImage) return false;
   aObj->Paint(FBackImage->Canvas());
-  if (std::find(FObjList.begin(), FObjList.end(), aObj) == FObjList.end()) {
+  if (!InFront(aObj)) {
     if (aForce) FObjList.push_back(aObj);
     return true;
   }
   TRect area = Grown(aObj->BoundsRect(), 1);
-  if (TSprite *s = FindSprite(aObj)) area = Union(area, s->DrawRect);
+  if (TSprite *s = FindSprite(aObj)) area = UnionRect(area, s->DrawRect);
   RestoreRect(area);
   return false;
 }
 
+bool TSpriteList::AddToBack(TCommonObj *aObj) {
+  if (!AddToBack(aObj, false)) return false;
+  // Newly shown: it joins the front list in paint order, before the first
+  // object in front of it that is not moving.
+  TSprite order(aObj);
+  auto at = std::find_if(FObjList.begin(), FObjList.end(),
+                         [&](TCommonObj *o) { return !order.IsBehind(o) && !FindSprite(o); });
+  FObjList.insert(at, aObj);
+  UpdateAnimateCanvas(aObj, true);
+  return true;
+}
+
 void TSpriteList::RePaintBack(TCommonObj *aObj) {
   if (!aObj || !FBackImage) return;
-  const bool listed = std::find(FObjList.begin(), FObjList.end(), aObj) != FObjList.end();
-  if (aObj->Visible() && !listed) {
-    // Newly shown: it joins the front list in paint order.
-    TCustomCompo *page = RootPage();
-    const int at = page ? page->PriorityOf(aObj) : -1;
-    auto pos = std::find_if(FObjList.begin(), FObjList.end(), [&](TCommonObj *o) {
-      return !FindSprite(o) && page && page->PriorityOf(o) > at;
-    });
-    FObjList.insert(pos, aObj);
+  if (aObj->Visible()) AddToBack(aObj);
+  RebuildBackWithoutTargets(nullptr);
+  // The compose picture shows the object as it now is, or no more.
+  if (InFront(aObj)) RestoreRect(Grown(aObj->BoundsRect(), 1));
+}
+
+void TSpriteList::UpdateBackCanvas(TCommonObj *aObj) {
+  if (!aObj || !FBackImage) return;
+  RePaintBack(aObj);
+  RestoreRect(Grown(aObj->BoundsRect(), 1));
+}
+
+void TSpriteList::UpdateBackCanvas(TCustomCompo *aObj) {
+  if (!aObj || !FBackImage) return;
+  const std::vector<TCommonObj *> members = Members(aObj);
+  if (Answers(aObj, awCustom)) {
+    for (TCommonObj *m : members) {
+      if (auto *inner = dynamic_cast<TCustomCompo *>(m))
+        UpdateBackCanvas(inner);
+      else
+        AddToBack(m, false);
+    }
+    return;
   }
-  const auto saved = HideTargets();
-  RebuildBack(nullptr);
-  ShowTargets(saved);
+  const bool user = Answers(aObj, awUser);
+  const bool tray = Answers(aObj, awTray);
+  if (!user && !tray && members.empty()) {
+    UpdateBackCanvas(static_cast<TCommonObj *>(aObj));
+    return;
+  }
+  if (tray && aObj->GetLinkedObj()) {
+    UpdateBackCanvas(aObj->GetLinkedObj());
+    return;
+  }
+  if (aObj->Visible()) AddToBack(aObj);
+  if (user || tray) {
+    // The composite's own objects stay out of the back: it shows them.
+    const auto saved = HideTargets();
+    TVisibility own;
+    for (TCommonObj *o : FObjList)
+      if (o != aObj && aObj->PriorityOf(o) >= 0) own.Set(o, false);
+    RebuildBack(nullptr);
+    ShowTargets(saved);
+  } else {
+    RebuildBackWithoutTargets(nullptr);
+  }
+  RestoreRect(Grown(aObj->BoundsRect(), 1));
+}
+
+void TSpriteList::UpdateAnimateCanvas(TCommonObj *aObj, bool) {
+  if (!aObj || !FBackImage) return;
+  RebuildBackWithoutTargets(aObj);
   RestoreRect(Grown(aObj->BoundsRect(), 1));
 }
 
@@ -368,11 +687,16 @@ void TSpriteList::PaintAnimateCanvas() {
   OnPaint(FTempImage->Canvas(), TRect{0, 0, FTempImage->Width(), FTempImage->Height()});
 }
 
+void TSpriteList::ShowCenter(TPoint aPos, TSafetyMetafile *aCenter) {
+  if (!FTempImage || !aCenter) return;
+  FTempImage->Canvas().Draw(aPos.X, aPos.Y, *aCenter);
+}
+
 void TSpriteList::Tick() {
   if (FSprites.empty()) return;
   bool all = true;
   for (auto &s : FSprites) {
-    const TRect r = Union(s->EraseRect, s->DrawRect);
+    const TRect r = UnionRect(s->EraseRect, s->DrawRect);
     s->EraseRect = s->DrawRect;
     const bool pending = s->NeedShow;
     s->NeedShow = false;
@@ -380,6 +704,8 @@ void TSpriteList::Tick() {
     all = all && pending;
     if (all && OnPaint && FTempImage) OnPaint(FTempImage->Canvas(), r);
   }
+  for (auto &s : FSprites)
+    s->UpdateTraceRect();
 }
 
 TSpriteList &SpriteList() {

@@ -33,6 +33,18 @@ public:
   virtual void Remove(TCommonObj *aObj, bool aContinue) = 0;
   // Forgets every step (after the page was reset).
   virtual void Clear() {}
+  // Records the state of an object an action is about to change (null: the
+  // last active object).
+  virtual void Action(TCommonObj * /*aObj*/, bool /*aContinue*/) {}
+  // Records the whole shown page with aOperator (108 before an animation).
+  virtual void PageSave(int /*aOperator*/, bool /*aContinue*/) {}
+  // A flip-book starts (the page is recorded with aOperator, then
+  // recording halts) / stops.
+  virtual void StartParara(int /*aOperator*/) {}
+  virtual void StopParara(int /*aOperator*/) {}
+  // The "an animation runs" lock: true takes one more, false gives one
+  // back.
+  virtual void Halt(bool /*aHalt*/) {}
 };
 
 // The selection grips of the presentation mouse handler's drag controller.

@@ -31,6 +31,14 @@ public:
   // Initialises aEvent with the tray's object when it is the tray's own
   // state; leaves other states alone.
   virtual void AdoptEvent(TCustomEvent *aEvent) = 0;
+  // What a tray does with the objects dragged over it (trays that only
+  // adopt states hold nothing): whether aObj lies over the tray, whether
+  // the tray holds it, and taking it out or putting it in (aHow: 1 after a
+  // drag, 3 when it moved to another tray, 4 after a click).
+  virtual bool IsOver(TCommonObj *) { return false; }
+  virtual bool Contains(TCommonObj *) { return false; }
+  virtual void TakeOut(TCommonObj *, int) {}
+  virtual void PutIn(TCommonObj *, int) {}
 };
 
 class TCustomEvent {

@@ -7,10 +7,13 @@
 #include <QFileInfo>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
+#include <tuple>
 #include <vector>
 
 #include "core/book/MetaBook.h"
@@ -24,6 +27,7 @@
 #include "presentation/ExecBook.h"
 #include "presentation/ExecCreator.h"
 #include "presentation/ExecForm.h"
+#include "presentation/ExecHandler.h"
 #include "shell/books/AuthorBook.h"
 #include "shell/books/CloseOKDlg.h"
 #include "shell/commands/CommandModule.h"
@@ -44,6 +48,10 @@
 
 namespace lumora::test {
 namespace {
+
+// A figure pupils may drag, resize and turn while presenting.
+LUMORA_DRAW_TEST_KIND(TMovableRect, "テスト回転矩形", ({otSurface}),
+                      ({atShow, atDrag, atSize, atRotate}))
 
 // What identifies a figure across a save and a reopen.
 struct TShape {
@@ -95,6 +103,7 @@ protected:
     // Presentation is part of the program, as main() makes it.
     InstallPresentation();
     ObjClassList().Add<TTestRect>();
+    ObjClassList().Add<TMovableRect>();
     TMakeInfo2::Get().NameParent().SetSleeper([](int) {});
   }
   void TearDown() override {
@@ -111,13 +120,19 @@ protected:
     QCoreApplication::setApplicationVersion(appVersion_);
   }
 
-  // A book whose page 1 holds three figures, saved in the test folder and
-  // put at the front of the recent-file list.
-  QString SaveRecentBook() {
+  // A book whose page 1 holds three figures of kind T, saved in the test
+  // folder and put at the front of the recent-file list.
+  template <class T = TTestRect> QString SaveRecentBook() {
     std::unique_ptr<TAuthorBook> book = NewObject<TAuthorBook>();
     NewEmptyBook(*book);
-    for (int k = 0; k < 3; ++k)
-      PlaceFigure(book->Pages(1), 60 + 150 * k, 80 + 40 * k);
+    for (int k = 0; k < 3; ++k) {
+      std::unique_ptr<T> made = NewObject<T>();
+      made->ReName(0);
+      // The figure may do what its kind may.
+      made->Param.ActType = made->ObjInfo().ActType;
+      PlaceRect(static_cast<T *>(book->Pages(1)->AddObj(std::move(made))), 60 + 150 * k,
+                80 + 40 * k);
+    }
     const QString path = dir_.filePath(QStringLiteral("かけ算.lmm2"));
     EXPECT_TRUE(book->SaveToFile(path, QString()));
     book->CloseBook();
@@ -295,6 +310,91 @@ TEST_F(CommandModuleTest, CtrlEnterPresentsTheBookAndAltEnterReturnsToAuthoring)
     EXPECT_EQ(Selected(), 3);
   }
   EXPECT_TRUE(messages_->shown.isEmpty()) << messages_->shown.join(u'|').toStdString();
+}
+
+// What a page looks like to a pupil: each figure's id, visibility and
+// corners (to a thousandth of a pixel).
+std::vector<std::tuple<int64_t, bool, std::vector<int64_t>>> PageLook(TMetaPage *aPage) {
+  std::vector<std::tuple<int64_t, bool, std::vector<int64_t>>> look;
+  for (int k = 0; aPage && k < aPage->Count(); ++k)
+    if (auto *rect = dynamic_cast<TTestRect *>(aPage->Items(k))) {
+      std::vector<int64_t> corners;
+      for (const TRealPoint &p : rect->Polygon()) {
+        corners.push_back(RoundReal(p.rx * 1000));
+        corners.push_back(RoundReal(p.ry * 1000));
+      }
+      look.emplace_back(rect->Id(), rect->Visible(), corners);
+    }
+  std::sort(look.begin(), look.end());
+  return look;
+}
+
+// A mouse move over aWidget with the left button held (QTest's own move
+// carries no buttons).
+void MoveHeld(QWidget *aWidget, QPoint aAt, Qt::KeyboardModifiers aMods = Qt::NoModifier) {
+  QMouseEvent move(QEvent::MouseMove, QPointF(aAt), QPointF(aWidget->mapToGlobal(aAt)),
+                   Qt::NoButton, Qt::LeftButton, aMods);
+  QApplication::sendEvent(aWidget, &move);
+}
+
+TEST_F(CommandModuleTest, PupilsDragTurnAndDeleteWithTheMouseAndCtrlZTakesEveryStepBack) {
+  const QString saved = SaveRecentBook<TMovableRect>();
+  ASSERT_NO_FATAL_FAILURE(StartProgram());
+  ASSERT_TRUE(CommandModule()->Docs().OpenRecentFile(saved));
+  Key(Qt::Key_Return, Qt::ControlModifier);
+  ASSERT_TRUE(WaitFor([] {
+    return SysInfo().SysMode() == smExec && Exec()->Form() && Exec()->Form()->isVisible();
+  }));
+  ASSERT_TRUE(Activate(Exec()->Form()));
+  TExecHandler *handler = Exec()->ExecHandler();
+  ASSERT_NE(handler, nullptr);
+  TMetaPage *page = Exec()->Book()->WorkPage;
+  const auto start = PageLook(page);
+  ASSERT_EQ(start.size(), 3u);
+  auto *first = dynamic_cast<TTestRect *>(page->Items(0));
+  auto *second = dynamic_cast<TTestRect *>(page->Items(1));
+  ASSERT_TRUE(first && second);
+  const auto centre = [](TCommonObj *aObj) {
+    const TRect b = aObj->BoundsRect();
+    return QPoint((b.Left + b.Right) / 2, (b.Top + b.Bottom) / 2);
+  };
+
+  // A click selects; a drag moves the figure with the mouse.
+  const QPoint at = centre(first);
+  QTest::mouseClick(handler, Qt::LeftButton, {}, at);
+  EXPECT_EQ(handler->GrabState(), gsOpen);
+  const TRealPoint before = first->Polygon().front();
+  QTest::mousePress(handler, Qt::LeftButton, {}, at);
+  for (int step = 1; step <= 4; ++step)
+    MoveHeld(handler, at + QPoint(10 * step, 8 * step));
+  QTest::mouseRelease(handler, Qt::LeftButton, {}, at + QPoint(40, 32));
+  EXPECT_NEAR(first->Polygon().front().rx, before.rx + 40, 0.5);
+  EXPECT_NEAR(first->Polygon().front().ry, before.ry + 32, 0.5);
+
+  // Ctrl on a corner turns it by its grip.
+  const TRealPoint corner = first->Polygon()[2];
+  const QPoint grip(RoundReal(corner.rx), RoundReal(corner.ry));
+  QTest::mousePress(handler, Qt::LeftButton, Qt::ControlModifier, grip);
+  for (int step = 1; step <= 3; ++step)
+    MoveHeld(handler, grip + QPoint(-6 * step, 12 * step), Qt::ControlModifier);
+  QTest::mouseRelease(handler, Qt::LeftButton, Qt::ControlModifier, grip + QPoint(-18, 36));
+  const std::vector<TRealPoint> &turned = first->Polygon();
+  EXPECT_GT(std::abs(turned[1].ry - turned[0].ry), 1.0) << "the top edge is no longer level";
+
+  // Delete takes the second figure off the page.
+  QTest::mouseClick(handler, Qt::LeftButton, {}, centre(second));
+  Key(Qt::Key_Delete);
+  EXPECT_NE(PageLook(page), start);
+  EXPECT_TRUE(messages_->shown.isEmpty()) << messages_->shown.join(u'|').toStdString();
+
+  // Ctrl+Z, step by step, until the page is as it was loaded.
+  int undos = 0;
+  while (PageLook(page) != start && undos < 10) {
+    Key(Qt::Key_Z, Qt::ControlModifier);
+    ++undos;
+  }
+  EXPECT_EQ(PageLook(page), start) << undos << " undo steps";
+  EXPECT_GE(undos, 3); // the drag, the turn and the deletion each one step
 }
 
 } // namespace

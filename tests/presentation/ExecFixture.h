@@ -6,16 +6,36 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
+#include <vector>
 
 #include "core/book/MetaBook.h"
 #include "core/drawable/LinkableContnr.h"
 #include "core/model/LeafObj.h"
+#include "core/system/SysInterfaces.h"
 #include "presentation/ExUndo.h"
 #include "presentation/ExecBook.h"
 #include "presentation/ExecWindow.h"
 #include "tests/kinds/FigureKinds.h"
 
 namespace lumora::test {
+
+// The presentation creator as the system state reaches it: it keeps the
+// window's sizeable flag, and every value it was given.
+struct TSizeableExecCreator : IExecCreator {
+  std::vector<bool> sizeable;
+  bool WindowExists() const override { return true; }
+  bool WindowShowing() const override { return true; }
+  int ModePage() const override { return 1; }
+  void CloseMode(bool) override {}
+  void EnterMode() override {}
+  bool CloseQuery() override { return true; }
+  bool Sizeable() const override { return sizeable.empty() || sizeable.back(); }
+  void SetSizeable(bool aValue) override { sizeable.push_back(aValue); }
+  void ResetPage() override {}
+  void OpenExecBook(const QString &) override {}
+  void ClearSavedPages() override {}
+  void SavePage() override {}
+};
 
 // A figure presentation input may drag.
 LUMORA_DRAW_TEST_KIND(TExDragRect, "テスト可動矩形", ({otSurface}), ({atShow, atDrag}))

@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
+#include <cmath>
 #include <gtest/gtest.h>
 
 #include "core/book/MetaBook.h"
@@ -16,7 +17,9 @@
 #include "core/system/SysContext.h"
 #include "core/system/SysInfo.h"
 #include "platform/graphics/Canvas.h"
+#include "platform/system/Exception.h"
 #include "platform/ui/MessageBox.h"
+#include "presentation/ExUndo.h"
 #include "presentation/ExecHandler.h"
 #include "presentation/PenSelector.h"
 #include "presentation/SpriteList.h"
@@ -32,10 +35,57 @@
 #include "tests/kinds/FigureKinds.h"
 #include "tests/kinds/TestLog.h"
 #include "tests/kinds/TestStart.h"
+#include "tests/presentation/ExecFixture.h"
 #include "tests/shell/ShellFixtures.h"
 
 namespace lumora::test {
 namespace {
+
+// A stamp kind 40 pixels square and an action kind, for the palette's
+// choices in presentation; a push pin.
+class TTestStampKind : public TTestRect {
+  LUMORA_OBJECT(TTestStampKind, TTestRect)
+public:
+  static TObjInfo GetObjInfo() {
+    TObjInfo info = TTestRect::GetObjInfo();
+    info.Name = QStringLiteral("テスト印");
+    info.ClassName = QStringLiteral("スタンプ");
+    return info;
+  }
+
+protected:
+  TTestStampKind() : TTestRect(DefaultParam(QStringLiteral("テスト印"))) {
+    FPolygon = {{0, 0}, {40, 0}, {40, 40}, {0, 40}};
+    Param.Grabs = 4;
+  }
+};
+
+class TTestActKind : public TTestRect {
+  LUMORA_OBJECT(TTestActKind, TTestRect)
+public:
+  static TObjInfo GetObjInfo() {
+    TObjInfo info = TTestRect::GetObjInfo();
+    info.Name = QStringLiteral("テスト機能");
+    info.ClassName = QStringLiteral("アクション");
+    return info;
+  }
+
+protected:
+  TTestActKind() : TTestRect(DefaultParam(QStringLiteral("テスト機能"))) {}
+};
+
+class TTestPin : public TTestRect {
+  LUMORA_OBJECT(TTestPin, TTestRect)
+public:
+  static TObjInfo GetObjInfo() {
+    TObjInfo info = TTestRect::GetObjInfo();
+    info.Name = QStringLiteral("留針");
+    return info;
+  }
+
+protected:
+  TTestPin() : TTestRect(DefaultParam(QStringLiteral("留針"))) {}
+};
 
 class ExecHandlerTest : public HandlerFixture<TExecHandler> {
 protected:
@@ -43,6 +93,8 @@ protected:
   void RegisterKinds() override {
     ObjClassList().Add<TTestRect>();
     ObjClassList().Add<TRunButton>();
+    ObjClassList().Add<TTestStampKind>();
+    ObjClassList().Add<TTestActKind>();
   }
   void SetUp() override {
     ASSERT_NO_FATAL_FAILURE(HandlerFixture::SetUp());
@@ -502,6 +554,136 @@ TEST_F(ExecHandlerTest, PenSelectorWithoutPenKindsMakesNothingAndReleasesTheButt
   EXPECT_EQ(Current(), TExNormalEvent::StaticClass());
   SysInfo().BtnMediator = nullptr;
   mediator->Cleanup();
+}
+
+TEST_F(ExecHandlerTest, NewObjRequestPlacesOnlyFiguresStampsAndTeachingTools) {
+  const auto choose = [](const QString &aKind, const QString &aFile) {
+    SysInfo().SetSelectObj(aKind);
+    SysInfo().SetSelectedFile(aFile);
+  };
+  // A figure: draggable, sizeable, turnable, with a line three wide.
+  choose(QStringLiteral("テスト矩形"), QStringLiteral("a.png"));
+  TCommonObj *figure = handler_->NewObjRequest();
+  ASSERT_NE(figure, nullptr);
+  EXPECT_EQ(figure->Param.Width, 3);
+  for (TActKind kind : {atDrag, atSize, atRotate})
+    EXPECT_TRUE(figure->Param.ActType.Contains(kind));
+  EXPECT_TRUE(SysInfo().SelectObj().isEmpty());
+  EXPECT_TRUE(SysInfo().SelectedFile().isEmpty());
+  // A small stamp grows by half, and all its grips show.
+  choose(QStringLiteral("テスト印"), QStringLiteral("b.png"));
+  TCommonObj *stamp = handler_->NewObjRequest();
+  ASSERT_NE(stamp, nullptr);
+  EXPECT_NEAR(RealDistance(stamp->Polygon()[0], stamp->Polygon()[2]), 1.5 * std::sqrt(3200.0),
+              1e-9);
+  for (int i = 0; i < stamp->Param.Grabs; ++i)
+    EXPECT_TRUE(stamp->GrabInfo()->GetGrabMode(i).Contains(gmShow)) << i;
+  // Any other section is refused, and the choice is still erased.
+  choose(QStringLiteral("テスト機能"), QStringLiteral("c.png"));
+  try {
+    handler_->NewObjRequest();
+    ADD_FAILURE() << "no exception";
+  } catch (const Exception &e) {
+    EXPECT_EQ(e.Message(), QStringLiteral("テスト機能は置けません。"));
+  }
+  EXPECT_TRUE(SysInfo().SelectObj().isEmpty());
+  // Without a picked file nothing is made.
+  choose(QStringLiteral("テスト矩形"), QString());
+  EXPECT_EQ(handler_->NewObjRequest(), nullptr);
+}
+
+// A grip turns an object held by one push pin about the pin; two pins
+// hold it still.
+TEST_F(ExecHandlerTest, OnePinTurnsTheObjectAboutItTwoPinsHoldIt) {
+  for (int pins : {1, 2}) {
+    SCOPED_TRACE(pins);
+    rect_->Place({{100, 100}, {200, 100}, {200, 150}, {100, 150}});
+    rect_->Param.ActType = {atShow, atRotate};
+    ShowGrips(rect_);
+    std::vector<TTestPin *> held;
+    for (int k = 0; k < pins; ++k) {
+      TTestPin *pin = Place(NewObject<TTestPin>(), 110 + 20 * k, 110, {atShow});
+      pin->Place({{110.0 + 20 * k, 110}});
+      rect_->AddObj(pin);
+      held.push_back(pin);
+    }
+    const TRealPoint centre = held.front()->Polygon()[0];
+    const double reach = RealDistance(centre, rect_->Polygon()[2]);
+    TShiftState ctrl;
+    ctrl.Include(ssCtrl);
+    TShiftState drag = ctrl;
+    drag.Include(ssLeft);
+    Press(199, 149, ctrl);
+    handler_->MouseMove(drag, 190, 170);
+    handler_->MouseMove(drag, 175, 185);
+    Release(175, 185, ctrl);
+    const bool turned = rect_->Polygon()[2] != TRealPoint{200, 150};
+    EXPECT_EQ(turned, pins == 1);
+    if (pins == 1) {
+      EXPECT_EQ(rect_->RCenter(), centre);
+      EXPECT_NEAR(RealDistance(centre, rect_->Polygon()[2]), reach, 1e-6);
+    }
+    Click(700, 500);
+    for (TTestPin *pin : held) {
+      TCommonObj *gone = pin;
+      rect_->Pool()->AsListing()->Remove(pin);
+      Page().RemoveObj(gone);
+    }
+  }
+}
+
+// A push pin pressed over a grip of the selection is pressed as itself.
+TEST_F(ExecHandlerTest, APinOverAGripIsNeverAGripPress) {
+  rect_->Param.ActType = {atShow, atDrag, atSize};
+  ShowGrips(rect_);
+  Click(150, 120);
+  ASSERT_TRUE(handler_->GripGrabs()->Visible());
+  ASSERT_NE(handler_->GripGrabs()->PtInGrab(200, 150), nullptr);
+  TTestPin *pin = Place(NewObject<TTestPin>(), 190, 140, {atShow, atDrag});
+  pin->Place({{190, 140}, {210, 140}, {210, 160}, {190, 160}});
+  Press(200, 150);
+  EXPECT_EQ(Current(), TExObjEvent::StaticClass());
+  EXPECT_EQ(handler_->MouseEvent()->TergetObj(), pin);
+  Release(200, 150);
+}
+
+// With the presentation undo running: a drag from the selection is one
+// step, a drag of under a pixel none, and a select while an animation
+// holds the undo halted leaves the window unsizeable.
+TEST_F(ExecHandlerTest, DragsAreUndoStepsAndAHaltKeepsTheWindowUnsizeable) {
+  TExUndo undo(book_.get(), 50);
+  undo.Open();
+  SetExUndo(&undo);
+  TSizeableExecCreator creator;
+  SysInfo().ExecutCreator = &creator;
+  struct Reset {
+    ~Reset() {
+      SetExUndo(nullptr);
+      SysInfo().ExecutCreator = nullptr;
+    }
+  } reset;
+  const TRealPoint start = rect_->Polygon().front();
+  Click(150, 120);
+  Drag(150, 120, 190, 150, 4);
+  EXPECT_EQ(rect_->Polygon().front(), (TRealPoint{start.rx + 40, start.ry + 30}));
+  ASSERT_TRUE(undo.ExecuteUndo());
+  EXPECT_EQ(rect_->Polygon().front(), start);
+  EXPECT_FALSE(undo.CanUndo());
+  // A press and release without a move leaves nothing to undo.
+  Click(700, 500);
+  Click(150, 120);
+  Press(150, 120);
+  Release(150, 120);
+  EXPECT_FALSE(undo.CanUndo());
+
+  Click(700, 500);
+  undo.Halt(true);
+  SysInfo().SetFormSizeable(false);
+  Click(150, 120);
+  EXPECT_EQ(handler_->GrabState(), gsOpen);
+  EXPECT_FALSE(SysInfo().FormSizeable());
+  undo.Halt(false);
+  EXPECT_TRUE(SysInfo().FormSizeable());
 }
 
 } // namespace

@@ -1,0 +1,229 @@
+#include "presentation/ExecSupport.h"
+
+#include <QVariant>
+#include <numbers>
+
+#include "core/book/Iterators.h"
+#include "core/model/BaseWindow.h"
+#include "core/model/CommonObj.h"
+#include "core/model/CustomCompo.h"
+#include "core/model/MakeInfo.h"
+#include "core/model/ObjPool.h"
+#include "core/support/RectOps.h"
+#include "platform/graphics/Canvas.h"
+
+namespace lumora {
+
+namespace {
+
+TDragTracer *gDragTracer = nullptr;
+
+bool Has(const TCommonObj *aObj, TActKind aKind) {
+  return aObj && aObj->Param.ActType.Contains(aKind);
+}
+
+// The recorder that traces aObj: its linked object when that records.
+TCommonObj *RecorderOf(TCommonObj *aObj) {
+  TCommonObj *linked = aObj ? aObj->GetLinkedObj() : nullptr;
+  return Has(linked, awTrace) ? linked : nullptr;
+}
+
+TRealPoint Minus(TRealPoint a, TRealPoint b) {
+  return {a.rx - b.rx, a.ry - b.ry};
+}
+
+} // namespace
+
+// ---- TExCenter ----
+
+TExCenter::TExCenter() {
+  TMetafileCanvas canvas(*this);
+  canvas.Pen().SetColor(255);
+  canvas.Pen().SetStyle(psSolid);
+  canvas.Brush().SetStyle(bsClear);
+  canvas.Ellipse(FRect.Left, FRect.Top, FRect.Right, FRect.Bottom);
+  canvas.Ellipse(-2, -2, 3, 3);
+  canvas.Finish();
+}
+
+TRect TExCenter::Area() const {
+  return TRect{FPos.X + FRect.Left, FPos.Y + FRect.Top, FPos.X + FRect.Right,
+               FPos.Y + FRect.Bottom};
+}
+
+void TExCenter::Invalidate() const {
+  if (TBaseWindow *base = TMakeInfo2::Get().Base) base->Invalidate(Area(), false);
+}
+
+void TExCenter::SetPos(TRealPoint aValue) {
+  const TPoint at{RoundReal(aValue.rx), RoundReal(aValue.ry)};
+  if (FVisible && at.X == FPos.X && at.Y == FPos.Y) return;
+  FVisible = true;
+  Invalidate();
+  FPos = at;
+  Invalidate();
+}
+
+void TExCenter::SetVisible(bool aValue) {
+  if (aValue == FVisible) return;
+  FVisible = aValue;
+  Invalidate();
+}
+
+void TExCenter::Paint(TCanvas &aCanvas) const {
+  if (FVisible) aCanvas.Draw(FPos.X, FPos.Y, *this);
+}
+
+// ---- TTrayHandling ----
+
+TTrayHandling::TTrayHandling(TCommonObj *aObj, bool aOnTheTray)
+    : FObj(aObj), FPage(dynamic_cast<TCustomCompo *>(
+                      TMakeInfo2::Get().RootObj ? TMakeInfo2::Get().RootObj() : nullptr)),
+      FOnTheTray(aOnTheTray) {}
+
+std::vector<ITray *> TTrayHandling::Trays(TCommonObj *aObj) const {
+  std::vector<ITray *> trays;
+  if (!FPage || !aObj) return trays;
+  const int priority = FPage->PriorityOf(aObj);
+  TTrayIterator it(FPage, aObj);
+  while (it.HasNext()) {
+    TCommonObj *candidate = it.GetObject();
+    TCommonObj *linked = candidate ? candidate->GetLinkedObj() : nullptr;
+    auto *tray = dynamic_cast<ITray *>(linked);
+    if (!tray || FPage->PriorityOf(candidate) > priority) break;
+    trays.push_back(tray);
+  }
+  return trays;
+}
+
+void TTrayHandling::DragOperation(TCommonObj *aObj) {
+  TCommonObj *obj = aObj ? aObj : FObj;
+  if (!obj) return;
+  auto *own = dynamic_cast<ITray *>(obj->GetLinkedObj());
+  ITray *target = nullptr;
+  for (ITray *tray : Trays(obj)) {
+    if (tray == own) continue;
+    const bool over = tray->IsOver(obj);
+    if (FOnTheTray && over) {
+      if (!own || own->IsOver(obj)) continue;
+      own->TakeOut(obj, 3);
+      target = tray;
+    } else if (FOnTheTray) {
+      tray->TakeOut(obj, 3);
+    } else if (over) {
+      target = tray;
+    }
+  }
+  if (target) target->PutIn(obj, 1);
+}
+
+void TTrayHandling::ClickOperation() {
+  if (!FPage || !FObj) return;
+  ITray *target = nullptr;
+  for (ITray *tray : Trays(FObj)) {
+    if (tray->Contains(FObj)) {
+      tray->TakeOut(FObj, 4);
+      return;
+    }
+    if (tray->IsOver(FObj)) target = tray;
+  }
+  if (target) target->PutIn(FObj, 4);
+}
+
+// ---- TTracer ----
+
+TTracer::~TTracer() = default;
+
+bool TTracer::Traces(TCommonObj *aTraceObj) const {
+  return First(aTraceObj) != nullptr;
+}
+
+const TTracer::TTrace *TTracer::First(TCommonObj *aTraceObj) const {
+  for (const TTrace &trace : FTraceList)
+    if (trace.TraceObj == aTraceObj) return &trace;
+  return nullptr;
+}
+
+const TTracer::TTrace *TTracer::Last(TCommonObj *aTraceObj) const {
+  for (auto it = FTraceList.rbegin(); it != FTraceList.rend(); ++it)
+    if (it->TraceObj == aTraceObj) return &*it;
+  return nullptr;
+}
+
+bool TTracer::Add(TCommonObj *aObj) {
+  if (!aObj) return false;
+  if (Traces(aObj)) return true;
+  if (auto *compo = dynamic_cast<TCustomCompo *>(aObj)) {
+    bool any = false;
+    TTraceIterator it(compo);
+    while (it.HasNext())
+      if (TCommonObj *inner = it.GetObject(); inner && inner != aObj) any = Add(inner) || any;
+    return any;
+  }
+  TCommonObj *recorder = RecorderOf(aObj);
+  if (!recorder) return false;
+  FTraceList.push_back({aObj, recorder, Minus(recorder->RCenter(), aObj->RCenter())});
+  SetOpenPos(aObj);
+  return true;
+}
+
+void TTracer::SetOpenPos(TCommonObj *aTraceObj) {
+  const TTrace *trace = First(aTraceObj);
+  if (!trace || trace->Recorder->Polygon().size() < 2) return;
+  trace->Recorder->SetRCenter(trace->Recorder->Polygon()[1]);
+}
+
+void TTracer::Move(TCommonObj *aTraceObj, TRealPoint aOffset, TShiftState aShift) {
+  if (const TTrace *trace = First(aTraceObj)) trace->Recorder->Move(aOffset, aShift);
+}
+
+void TTracer::Rotate(TCommonObj *aTraceObj, TRealPoint aCenter, double aAngle) {
+  for (const TTrace &trace : FTraceList) {
+    if (trace.TraceObj != aTraceObj) continue;
+    const TRealPoint old = trace.Recorder->RCenter();
+    const double d = RealDistance(aCenter, old);
+    const TRealPoint now = CirclePoint(aCenter, d, aAngle + std::numbers::pi);
+    trace.Recorder->SetRCenter(now);
+    TShiftState left;
+    left.Include(ssLeft);
+    trace.Recorder->Move(Minus(now, old), left);
+  }
+}
+
+void TTracer::Start(TCommonObj *aTraceObj, int, int) {
+  if (const TTrace *trace = First(aTraceObj))
+    trace->Recorder->Data(QStringLiteral("トレース開始"), {});
+}
+
+void TTracer::Stop(TCommonObj *aTraceObj, TCommonObj *) {
+  if (const TTrace *trace = Last(aTraceObj))
+    trace->Recorder->Data(QStringLiteral("トレース中断"),
+                          {QVariant::fromValue<TCommonObj *>(aTraceObj)});
+}
+
+// ---- TDragTracer ----
+
+TDragTracer::~TDragTracer() {
+  if (gDragTracer == this) gDragTracer = nullptr;
+}
+
+TDragTracer *TDragTracer::Construct(TCommonObj *aObj) {
+  if (!gDragTracer) gDragTracer = new TDragTracer;
+  const bool traceable = dynamic_cast<TRepreCompo *>(aObj) || RecorderOf(aObj);
+  if (traceable && gDragTracer->Add(aObj))
+    if (const TTrace *trace = gDragTracer->First(aObj)) {
+      trace->Recorder->Data(QStringLiteral("ドラッグ軌跡"), {});
+      trace->Recorder->Data(QStringLiteral("トレース開始"), {});
+    }
+  return gDragTracer;
+}
+
+TDragTracer *TDragTracer::Current() {
+  return gDragTracer;
+}
+
+void TDragTracer::Release() {
+  delete gDragTracer;
+}
+
+} // namespace lumora

@@ -1,0 +1,117 @@
+#pragma once
+// What the presentation states share besides the grips: the rotation-centre
+// indicator, the tray handling of a press (dropping objects into and out of
+// the object trays of the page) and the drag tracer, which carries the
+// trace recorders linked to a dragged or turned object along with it.
+// Without trays or trace recorders on the page the last two change nothing.
+#include <QString>
+#include <memory>
+#include <vector>
+
+#include "core/geometry/Geometry.h"
+#include "platform/graphics/Metafile.h"
+#include "platform/graphics/Types.h"
+#include "shell/input/MouseEvents.h"
+
+namespace lumora {
+
+class TCanvas;
+class TCommonObj;
+class TCustomCompo;
+class TMultiTrac;
+
+// The red circle with a dot that shows the centre an object turns about.
+class TExCenter : public TSafetyMetafile {
+public:
+  // Hidden; the picture is drawn once.
+  TExCenter();
+  // Rounded to a point: shows the indicator there (the old place and the
+  // new one repainted); nothing when it shows there already.
+  void SetPos(TRealPoint aValue);
+  // On a change, repaints the indicator's area on the page form.
+  void SetVisible(bool aValue);
+  bool Visible() const { return FVisible; }
+  TPoint Pos() const { return FPos; }
+  // The indicator's area on the page.
+  TRect Area() const;
+  // Draws the picture at its place while it shows.
+  void Paint(TCanvas &aCanvas) const;
+
+private:
+  void Invalidate() const;
+
+  TPoint FPos;
+  TRect FRect{-10, -10, 11, 11};
+  bool FVisible = false;
+};
+
+// The trays below the object of a press (or the objects of a selection)
+// that take it in after a drag or a click, and those it leaves.
+class TTrayHandling {
+public:
+  // aOnTheTray: the object lay on its tray at the press.
+  TTrayHandling(TCommonObj *aObj, bool aOnTheTray);
+
+  // After a drag of aObj (the press's object when null): out of the tray
+  // it left, into the last tray it lies over.
+  void DragOperation(TCommonObj *aObj = nullptr);
+  // After a click that ran nothing: out of the tray that holds the object,
+  // else into the last tray it lies over.
+  void ClickOperation();
+
+private:
+  // The trays below aObj that may take it, in the walk's order; the walk
+  // ends at the first that may not.
+  std::vector<ITray *> Trays(TCommonObj *aObj) const;
+
+  TCommonObj *FObj;
+  TCustomCompo *FPage;
+  bool FOnTheTray;
+};
+
+// Carries the trace recorders linked to the traced objects along with a
+// drag or a turn. One drag tracer exists at most: Construct makes it.
+class TTracer {
+public:
+  virtual ~TTracer();
+  // Moves the recorder of aTraceObj by aOffset.
+  virtual void Move(TCommonObj *aTraceObj, TRealPoint aOffset, TShiftState aShift);
+  // Turns the recorders of aTraceObj about aCenter to the bearing aAngle.
+  virtual void Rotate(TCommonObj *aTraceObj, TRealPoint aCenter, double aAngle);
+  // The recorder of aTraceObj starts recording.
+  virtual void Start(TCommonObj *aTraceObj, int aX, int aY);
+  // The recording of aTraceObj breaks off.
+  virtual void Stop(TCommonObj *aTraceObj, TCommonObj *aTray);
+  // The recorder's start: its rotation centre at its second point.
+  void SetOpenPos(TCommonObj *aTraceObj);
+  // Whether aTraceObj has a recorder in the list.
+  bool Traces(TCommonObj *aTraceObj) const;
+
+protected:
+  struct TTrace {
+    TCommonObj *TraceObj;
+    TCommonObj *Recorder;
+    TRealPoint TracePos;
+  };
+  // Adds aObj (and, for a composite, its traced inner objects); true when
+  // it is traced.
+  bool Add(TCommonObj *aObj);
+  const TTrace *First(TCommonObj *aTraceObj) const;
+  const TTrace *Last(TCommonObj *aTraceObj) const;
+
+  std::vector<TTrace> FTraceList;
+};
+
+class TDragTracer : public TTracer {
+public:
+  ~TDragTracer() override;
+  // The drag tracer (made on first use); aObj's recorders are told that a
+  // drag trace starts.
+  static TDragTracer *Construct(TCommonObj *aObj);
+  // The drag tracer when one exists.
+  static TDragTracer *Current();
+  // Ends the drag tracer (its recorders are forgotten).
+  static void Release();
+};
+
+} // namespace lumora

@@ -1,0 +1,511 @@
+// The sprite layer on a presentation page: the back and compose pictures
+// live from the first sprite to the last; a tick shows only the sprites'
+// old and new rectangles, and a frame only as a whole; a moving object
+// stays under what lies in front of it and a see-through one is blended
+// with what lies under it; an object shown in front of all while sprites
+// run is drawn over them; a trace sprite covers its pen square.
+#include <QWidget>
+#include <algorithm>
+#include <gtest/gtest.h>
+#include <memory>
+
+#include "core/drawable/RepreContnr.h"
+#include "core/model/ClassRegistry.h"
+#include "core/model/CoreContext.h"
+#include "core/model/MakeInfo.h"
+#include "core/support/RectOps.h"
+#include "platform/system/TickClock.h"
+#include "presentation/SpriteList.h"
+#include "shell/timer/AmmTimer.h"
+#include "tests/presentation/ExecFixture.h"
+
+namespace lumora::test {
+
+// A figure whose linked object is set by the test (a trace recorder).
+class TTracedRect : public TTestRect {
+  LUMORA_OBJECT(TTracedRect, TTestRect)
+public:
+  static TObjInfo GetObjInfo() {
+    TObjInfo info = TTestRect::GetObjInfo();
+    info.IndexNo = -1;
+    info.Name = QStringLiteral("テスト軌跡矩形");
+    return info;
+  }
+  TCommonObj *GetLinkedObj() override { return Trace; }
+  TCommonObj *Trace = nullptr;
+
+protected:
+  TTracedRect() : TTestRect(DefaultParam(QStringLiteral("テスト軌跡矩形"))) {}
+};
+
+// A drawable composite whose members move with it; it draws nothing of its
+// own.
+class TSpriteHolder : public TRepreContnr {
+  LUMORA_OBJECT(TSpriteHolder, TRepreContnr)
+public:
+  static TObjInfo GetObjInfo() {
+    TObjInfo info;
+    info.IndexNo = -1;
+    info.ClassName = QStringLiteral("テスト");
+    info.Name = QStringLiteral("テスト部品容器");
+    info.FormType = {otSurface};
+    info.ActType = {atShow};
+    return info;
+  }
+  void CreateMode(TSysMode) override { FMaker = std::make_unique<TRepreMake>(this); }
+  using TRepreContnr::DrawObj;
+  void DrawObj(TCanvas &, std::span<const TRealPoint>) override {}
+
+protected:
+  TSpriteHolder() : TRepreContnr(Param0()) { FVisible = true; }
+  static TObjParam Param0() {
+    TObjParam param;
+    param.ObjName = QStringLiteral("テスト部品容器");
+    param.ActType = {atShow, atDrag};
+    param.Grabs = 4;
+    return param;
+  }
+};
+
+namespace {
+
+constexpr int kWidth = 400, kHeight = 300;
+constexpr TColor kWhite = 0xFFFFFF;
+constexpr TColor kGreen = 0x00C000;
+constexpr TColor kYellow = 0x00FFFF;
+
+struct TFakeClock : ITickClock {
+  uint32_t now = 1000;
+  uint32_t Now() const override { return now; }
+};
+
+class SpriteListTest : public ExecBookFixture {
+protected:
+  void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(ExecBookFixture::SetUp());
+    ObjClassList().Add<TTracedRect>();
+    ObjClassList().Add<TSpriteHolder>();
+    MakeBook(2, kWidth, kHeight);
+    page_ = Page(1);
+    // A white page of its own, without the common page under it.
+    page_->Param.Coating = true;
+    page_->Param.FaceColor = kWhite;
+    TMakeInfo2::Get().RootObj = [this] { return page_; };
+    base_.resize(kWidth, kHeight);
+    layer_ = std::make_unique<TSpriteList>(&base_);
+    layer_->SetClock(&clock_);
+    layer_->OnPaint = [this](TCanvas &, const TRect &aRect) { shown_.push_back(aRect); };
+  }
+  void TearDown() override {
+    layer_.reset();
+    TMakeInfo2::Get().RootObj = nullptr;
+    ExecBookFixture::TearDown();
+  }
+
+  // A figure of aFace in layer aLayer on the page, in front of those
+  // placed before in the same layer.
+  template <class T = TTestRect>
+  T *Figure(double x, double y, double w, double h, TColor aFace = kFace, uint8_t aLayer = 0) {
+    std::unique_ptr<T> made = NewObject<T>();
+    made->ReName(0);
+    made->Param.Layer = aLayer;
+    made->Param.ActType = {atShow, atDrag};
+    made->Param.FaceColor = aFace;
+    auto *obj = static_cast<T *>(page_->AddObj(std::move(made)));
+    obj->Place({{x, y}, {x + w, y}, {x + w, y + h}, {x, y + h}});
+    obj->SetVisible(true);
+    return obj;
+  }
+  // A composite on the page, and a member of it.
+  TSpriteHolder *Holder(double x, double y, double w, double h) {
+    auto *holder = static_cast<TSpriteHolder *>(page_->AddObj(NewObject<TSpriteHolder>()));
+    holder->Param.Grabs = 4;
+    holder->SetPolygon(std::vector<TRealPoint>{{x, y}, {x + w, y}, {x + w, y + h}, {x, y + h}});
+    holder->InitGrabInfo();
+    holder->Maker()->SetCenter();
+    return holder;
+  }
+  template <class T>
+  T *Member(TSpriteHolder *aHolder, double x, double y, double w, double h, TColor aFace) {
+    std::unique_ptr<T> made = NewObject<T>();
+    made->Param.FaceColor = aFace;
+    auto *obj = static_cast<T *>(aHolder->AddObj(std::move(made)));
+    obj->Place({{x, y}, {x + w, y}, {x + w, y + h}, {x, y + h}});
+    return obj;
+  }
+  // Moves aObj by (dx, dy) and composes the next frame, after showing the
+  // pending one.
+  void Step(TCommonObj *aObj, double dx, double dy) {
+    TickByTimer();
+    aObj->Move(TRealPoint{dx, dy}, nullptr, true);
+    layer_->MoveSprite(aObj);
+  }
+  // One tick through the compose timer's own handler.
+  void TickByTimer() {
+    ASSERT_NE(layer_->AnimTimer(), nullptr);
+    clock_.now += 16;
+    layer_->AnimTimer()->OnTimer()(layer_->AnimTimer());
+  }
+  TColor Temp(int x, int y) const { return layer_->TempImage()->Pixel(x, y); }
+  TColor Back(int x, int y) const { return layer_->BackImage()->Pixel(x, y); }
+
+  TExecPage *page_ = nullptr;
+  QWidget base_;
+  TFakeClock clock_;
+  std::unique_ptr<TSpriteList> layer_;
+  std::vector<TRect> shown_;
+};
+
+// ---- Life of the layer ----
+
+TEST_F(SpriteListTest, PicturesLiveFromTheFirstSpriteToTheLast) {
+  TTestRect *a = Figure(20, 20, 60, 40);
+  TTestRect *b = Figure(200, 20, 60, 40, kGreen);
+  // Nothing set up: Start and frames do nothing.
+  layer_->Start(a);
+  layer_->MoveSprite(a);
+  layer_->RePaintBack(a);
+  EXPECT_FALSE(layer_->Active());
+  EXPECT_EQ(layer_->AnimTimer(), nullptr);
+  EXPECT_EQ(layer_->BackImage(), nullptr);
+  EXPECT_EQ(layer_->Count(), 0);
+
+  layer_->AddSprite(a);
+  ASSERT_TRUE(layer_->Active());
+  ASSERT_NE(layer_->AnimTimer(), nullptr);
+  EXPECT_EQ(layer_->AnimTimer()->Interval(), 16u);
+  EXPECT_LT(layer_->AnimTimer()->StopCount(), 0); // endless
+  ASSERT_NE(layer_->BackImage(), nullptr);
+  ASSERT_NE(layer_->TempImage(), nullptr);
+  EXPECT_EQ(layer_->BackImage()->Width(), kWidth);
+  EXPECT_EQ(layer_->BackImage()->Height(), kHeight);
+  EXPECT_EQ(layer_->TempImage()->Width(), kWidth);
+  EXPECT_EQ(layer_->TempImage()->Height(), kHeight);
+  // The back holds the page without the sprite, the compose picture both.
+  EXPECT_EQ(Back(50, 40), kWhite);
+  EXPECT_EQ(Temp(50, 40), kFace);
+  EXPECT_EQ(Back(230, 40), kGreen);
+  EXPECT_EQ(Temp(230, 40), kGreen);
+  // A second sprite leaves the back without both.
+  layer_->AddSprite(b);
+  EXPECT_EQ(layer_->Count(), 2);
+  EXPECT_EQ(Back(230, 40), kWhite);
+  EXPECT_EQ(Temp(230, 40), kGreen);
+
+  layer_->RemoveSprite(a);
+  EXPECT_TRUE(layer_->Active());
+  EXPECT_EQ(layer_->Count(), 1);
+  layer_->RemoveSprite(b);
+  EXPECT_FALSE(layer_->Active());
+  EXPECT_EQ(layer_->AnimTimer(), nullptr);
+  EXPECT_EQ(layer_->BackImage(), nullptr);
+  EXPECT_EQ(layer_->TempImage(), nullptr);
+  EXPECT_TRUE(layer_->FrontList().empty());
+  layer_->RemoveSprite(b); // nothing left to remove
+  layer_->Start(nullptr);
+  EXPECT_FALSE(layer_->Active());
+}
+
+TEST_F(SpriteListTest, EndDragPaintsTheObjectIntoThePageAgain) {
+  TTestRect *a = Figure(20, 20, 60, 40);
+  TTestRect *b = Figure(200, 20, 60, 40, kGreen);
+  layer_->StartDrag(a);
+  layer_->AddSprite(b);
+  EXPECT_EQ(layer_->Draging(), a);
+  Step(a, 0, 100);
+  layer_->EndDrag(a);
+  EXPECT_EQ(layer_->Draging(), nullptr);
+  EXPECT_EQ(layer_->FindSprite(a), nullptr);
+  ASSERT_TRUE(layer_->Active());
+  // The dropped object is part of the back at its new place, and its old
+  // place shows the page on both pictures.
+  EXPECT_EQ(Back(50, 140), kFace);
+  EXPECT_EQ(Temp(50, 140), kFace);
+  EXPECT_EQ(Back(50, 40), kWhite);
+  EXPECT_EQ(Temp(50, 40), kWhite);
+  // With the last sprite the layer stops.
+  layer_->EndDrag(b);
+  EXPECT_FALSE(layer_->Active());
+}
+
+// ---- Ticks ----
+
+TEST_F(SpriteListTest, TickShowsTheOldAndNewRectanglesOfEachFrameOnce) {
+  TTestRect *a = Figure(20, 20, 60, 40);
+  layer_->StartDrag(a);
+  const TRect first = layer_->FindSprite(a)->DrawRect;
+  EXPECT_EQ(first, InflateRect(a->BoundsRect(), 1));
+  TickByTimer();
+  ASSERT_EQ(shown_.size(), 1u);
+  EXPECT_EQ(shown_[0], first);
+  // Nothing new: nothing is shown.
+  TickByTimer();
+  EXPECT_EQ(shown_.size(), 1u);
+
+  a->Move(TRealPoint{100, 50}, nullptr, true);
+  layer_->MoveSprite(a);
+  const TRect second = InflateRect(a->BoundsRect(), 1);
+  // A frame is not composed over one still pending.
+  a->Move(TRealPoint{100, 0}, nullptr, true);
+  layer_->MoveSprite(a);
+  EXPECT_EQ(Temp(150, 90), kFace);
+  EXPECT_NE(Temp(250, 90), kFace);
+  layer_->Tick();
+  ASSERT_EQ(shown_.size(), 2u);
+  EXPECT_EQ(shown_[1], UnionRect(first, second));
+  // The old place shows the page again.
+  EXPECT_EQ(Temp(50, 40), kWhite);
+}
+
+TEST_F(SpriteListTest, AFrameReachesTheScreenOnlyAsAWhole) {
+  TTestRect *a = Figure(20, 20, 60, 40);
+  TTestRect *b = Figure(200, 20, 60, 40, kGreen);
+  layer_->AddSprite(a);
+  layer_->AddSprite(b);
+  layer_->Start(a);
+  TickByTimer();
+  ASSERT_EQ(layer_->Sprite(0)->Target, a);
+  struct Case {
+    const char *name;
+    bool first, second;
+    size_t painted;
+  };
+  for (const Case c : {Case{"both new", true, true, 2}, Case{"only the first", true, false, 1},
+                       Case{"only the second", false, true, 0}, Case{"none", false, false, 0}}) {
+    SCOPED_TRACE(c.name);
+    shown_.clear();
+    layer_->Sprite(0)->NeedShow = c.first;
+    layer_->Sprite(1)->NeedShow = c.second;
+    TickByTimer();
+    EXPECT_EQ(shown_.size(), c.painted);
+    // Shown or skipped, the frame is done with.
+    EXPECT_FALSE(layer_->Sprite(0)->NeedShow);
+    EXPECT_FALSE(layer_->Sprite(1)->NeedShow);
+  }
+  // A stalled sprite holds the other's frame back: no new frame is made
+  // while any is pending.
+  layer_->Sprite(1)->NeedShow = true;
+  a->Move(TRealPoint{0, 100}, nullptr, true);
+  layer_->MoveSprite(a);
+  EXPECT_EQ(Temp(50, 140), kWhite);
+}
+
+// ---- Pixels ----
+
+TEST_F(SpriteListTest, AMovingObjectStaysUnderWhatLiesInFrontOfIt) {
+  TTestRect *mover = Figure(10, 100, 60, 40, kGreen);
+  TTestRect *front = Figure(100, 80, 80, 80, kYellow);
+  layer_->StartDrag(mover);
+  bool wasUnder = false;
+  for (int step = 1; step <= 12; ++step) {
+    SCOPED_TRACE(step);
+    Step(mover, 15, 0);
+    const TRect m = mover->BoundsRect();
+    const bool under = RectsIntersect(InflateRect(m, 1), front->BoundsRect());
+    wasUnder = wasUnder || under;
+    // The front figure keeps its inside in every frame; the mover shows
+    // beside it.
+    EXPECT_EQ(Temp(140, 120), kYellow);
+    if (m.Left + 5 < 100) EXPECT_EQ(Temp(m.Left + 5, 120), kGreen);
+    if (m.Right - 5 > 180) EXPECT_EQ(Temp(m.Right - 5, 120), kGreen);
+    const auto &redrawn = layer_->FindSprite(mover)->Redrawn();
+    EXPECT_EQ(std::count(redrawn.begin(), redrawn.end(), front), under ? 1 : 0);
+  }
+  EXPECT_TRUE(wasUnder);
+  EXPECT_GT(mover->BoundsRect().Left, 180);
+  // Nothing of the mover stays behind.
+  EXPECT_EQ(Temp(40, 120), kWhite);
+  EXPECT_EQ(Temp(140, 120), kYellow);
+}
+
+TEST_F(SpriteListTest, ASeeThroughObjectIsBlendedWithWhatLiesUnderIt) {
+  Figure(100, 100, 100, 100, kGreen);
+  TTestRect *glass = Figure(20, 120, 60, 40, kYellow);
+  glass->Param.Transparency = 40;
+  glass->ReMake();
+  layer_->StartDrag(glass);
+  // dest := src + (dest - src) x percent / 100 per channel, the object the
+  // source and what lies under it the destination.
+  const auto blend = [](TColor under, TColor over, int percent) {
+    TColor r = 0;
+    for (int shift : {0, 8, 16}) {
+      const int d = int(under >> shift & 0xFF), s = int(over >> shift & 0xFF);
+      r |= TColor(s + (d - s) * percent / 100) << shift;
+    }
+    return r;
+  };
+  const auto near = [](TColor a, TColor b) {
+    for (int shift : {0, 8, 16})
+      if (std::abs(int(a >> shift & 0xFF) - int(b >> shift & 0xFF)) > 2) return false;
+    return true;
+  };
+  for (int step = 0; step < 6; ++step) {
+    SCOPED_TRACE(step);
+    const TRect m = glass->BoundsRect();
+    const int x = m.Left + 30, y = m.Top + 20;
+    const TColor under = x >= 101 && x < 199 ? kGreen : kWhite;
+    EXPECT_PRED2(near, Temp(x, y), blend(under, kYellow, 40)) << std::hex << Temp(x, y);
+    Step(glass, 20, 0);
+  }
+}
+
+TEST_F(SpriteListTest, AnObjectShownInFrontOfAllIsDrawnOverTheSprites) {
+  TTestRect *mover = Figure(10, 100, 60, 40, kGreen);
+  Figure(300, 200, 40, 40);
+  layer_->StartDrag(mover);
+  const size_t listed = layer_->FrontList().size();
+  // An action shows a new object in front of every other.
+  TTestRect *shown = Figure(120, 60, 60, 120, kYellow);
+  layer_->RePaintBack(shown);
+  ASSERT_EQ(layer_->FrontList().size(), listed + 1);
+  EXPECT_EQ(layer_->FrontList().back(), shown);
+  EXPECT_EQ(Back(150, 70), kYellow);
+  EXPECT_EQ(Temp(150, 70), kYellow);
+  for (int step = 1; step <= 10; ++step) {
+    SCOPED_TRACE(step);
+    Step(mover, 15, 0);
+    EXPECT_EQ(Temp(150, 120), kYellow);
+  }
+  EXPECT_EQ(Temp(mover->BoundsRect().Right - 5, 120), kGreen);
+  // Hidden again, it leaves the back and the compose picture.
+  shown->SetVisible(false);
+  layer_->RePaintBack(shown);
+  EXPECT_EQ(Back(150, 70), kWhite);
+  EXPECT_EQ(Temp(150, 70), kWhite);
+}
+
+TEST_F(SpriteListTest, AnObjectShownBehindTheOthersJoinsTheListInPaintOrder) {
+  TTestRect *mover = Figure(10, 10, 40, 40, kGreen);
+  TTestRect *top = Figure(200, 10, 40, 40, kFace, 20);
+  layer_->StartDrag(mover);
+  TTestRect *low = Figure(100, 10, 40, 40, kYellow, 5);
+  layer_->RePaintBack(low);
+  const auto &list = layer_->FrontList();
+  const auto at = [&](TCommonObj *o) {
+    return std::find(list.begin(), list.end(), o) - list.begin();
+  };
+  ASSERT_LT(at(low), std::ptrdiff_t(list.size()));
+  EXPECT_LT(at(low), at(top));
+  EXPECT_EQ(Back(120, 30), kYellow);
+}
+
+TEST_F(SpriteListTest, ACompositeMovesWithItsMembersUnderWhatLiesInFront) {
+  TSpriteHolder *group = Holder(10, 100, 100, 40);
+  Member<TTestRect>(group, 10, 100, 40, 40, kGreen);
+  TTracedRect *right = Member<TTracedRect>(group, 70, 100, 40, 40, kGreen);
+  Figure(150, 80, 60, 80, kYellow);
+  layer_->StartDrag(group);
+  ASSERT_EQ(layer_->Count(), 1);
+  // The back holds neither the composite nor its members.
+  EXPECT_EQ(Back(30, 120), kWhite);
+  EXPECT_EQ(Back(90, 120), kWhite);
+  for (int step = 1; step <= 8; ++step) {
+    SCOPED_TRACE(step);
+    Step(group, 15, 0);
+    const int left = 10 + 15 * step;
+    // Beside the figure in front the members show, under it they do not.
+    if (left + 20 < 148) EXPECT_EQ(Temp(left + 20, 120), kGreen);
+    if (left + 45 < 148) EXPECT_EQ(Temp(left + 45, 120), kWhite); // between them
+    EXPECT_EQ(Temp(180, 120), kYellow);
+  }
+  layer_->RemoveSprite(group);
+  EXPECT_FALSE(layer_->Active());
+
+  // A member whose link records a trace moves as a trace sprite of its own,
+  // and goes with the composite.
+  TTestRect *trace = Figure(300, 250, 10, 10, kYellow);
+  trace->Param.ActType = {atShow, awTrace};
+  right->Trace = trace;
+  EXPECT_EQ(TSpriteList::FindTraced(group), right);
+  layer_->StartDrag(group);
+  ASSERT_EQ(layer_->Count(), 2);
+  EXPECT_NE(dynamic_cast<TTraceSprite *>(layer_->FindSprite(right)), nullptr);
+  EXPECT_EQ(dynamic_cast<TTraceSprite *>(layer_->FindSprite(group)), nullptr);
+  layer_->RemoveSprite(group);
+  EXPECT_EQ(layer_->Count(), 0);
+  EXPECT_FALSE(layer_->Active());
+}
+
+TEST_F(SpriteListTest, AnExchangedSpriteShowsTheNewObjectInTheOldOnesPlace) {
+  TTestRect *a = Figure(20, 20, 60, 40);
+  TTestRect *b = Figure(200, 20, 60, 40, kGreen);
+  TTestRect *c = Figure(300, 200, 40, 40);
+  TTestRect *d = Figure(300, 100, 40, 40);
+  // b is the animation's next picture, not shown yet.
+  b->SetVisible(false);
+  layer_->StartDrag(a);
+  TickByTimer();
+  const auto &list = layer_->FrontList();
+  const auto at = [&](TCommonObj *o) {
+    return std::find(list.begin(), list.end(), o) - list.begin();
+  };
+  const auto slot = at(a);
+  TSprite *sprite = layer_->FindSprite(a);
+  // An animation turns the picture of a into b.
+  b->SetVisible(true);
+  layer_->ExchangeSprite(b, a);
+  EXPECT_EQ(layer_->FindSprite(b), sprite);
+  EXPECT_EQ(layer_->FindSprite(a), nullptr);
+  EXPECT_TRUE(sprite->NeedShow);
+  EXPECT_EQ(at(b), slot);
+  EXPECT_EQ(at(a), std::ptrdiff_t(list.size()));
+  EXPECT_EQ(Temp(50, 40), kWhite);
+  TickByTimer();
+  Step(b, 0, 100);
+  EXPECT_EQ(Temp(230, 140), kGreen);
+  EXPECT_EQ(Temp(230, 40), kWhite);
+  // Without a sprite the erased object leaves the list and the new one
+  // becomes a sprite.
+  layer_->ExchangeSprite(c, d);
+  EXPECT_NE(layer_->FindSprite(c), nullptr);
+  EXPECT_EQ(layer_->Count(), 2);
+  EXPECT_EQ(at(d), std::ptrdiff_t(list.size()));
+}
+
+// ---- Trace sprites ----
+
+TEST_F(SpriteListTest, ATraceSpriteCoversThePenSquareAndRebuildsABackTrace) {
+  // Recorders behind and in front of the object, in paint order.
+  const auto recorder = [this](uint8_t aLayer) {
+    TTestRect *trace = Figure(0, 0, 10, 10, kYellow, aLayer);
+    trace->Param.ActType = {atShow, awTrace};
+    trace->Param.Width = 6; // pen square: +-4
+    return trace;
+  };
+  TTestRect *behind = recorder(0);
+  TTracedRect *mover = Figure<TTracedRect>(100, 100, 40, 40, kGreen, 10);
+  TTestRect *inFront = recorder(20);
+  EXPECT_EQ(TSpriteList::FindTraced(mover), nullptr);
+
+  for (TTestRect *trace : {behind, inFront}) {
+    const bool isBehind = trace == behind;
+    SCOPED_TRACE(isBehind ? "behind" : "in front");
+    mover->Trace = trace;
+    EXPECT_EQ(TSpriteList::FindTraced(mover), mover);
+    EXPECT_EQ(TSpriteList::FindTraced(trace), nullptr);
+    layer_->StartDrag(mover);
+    auto *sprite = dynamic_cast<TTraceSprite *>(layer_->FindSprite(mover));
+    ASSERT_NE(sprite, nullptr);
+    EXPECT_EQ(layer_->Count(), 1);
+    EXPECT_EQ(sprite->Trace(), trace);
+    EXPECT_EQ(sprite->NeedBack(), isBehind);
+    // The trace point (the recorder's centre) moves with the object.
+    for (int step = 1; step <= 3; ++step) {
+      SCOPED_TRACE(step);
+      const double y = 40.0 * step;
+      trace->Place({{300, y}, {310, y}, {310, y + 10}, {300, y + 10}});
+      Step(mover, 5, 0);
+      const TRect pen{301, 40 * step + 1, 309, 40 * step + 9};
+      EXPECT_EQ(UnionRect(sprite->DrawRect, pen), sprite->DrawRect);
+      // Behind the object the trace is part of the back as it now is.
+      if (isBehind) EXPECT_EQ(Back(305, 40 * step + 5), kYellow);
+      EXPECT_EQ(Temp(305, 40 * step + 5), kYellow);
+    }
+    layer_->RemoveSprite(mover);
+    EXPECT_FALSE(layer_->Active());
+    trace->Place({{0, 0}, {10, 0}, {10, 10}, {0, 10}});
+  }
+}
+
+} // namespace
+} // namespace lumora::test

@@ -632,6 +632,41 @@ TEST_F(ExecHandlerTest, OnePinTurnsTheObjectAboutItTwoPinsHoldIt) {
   }
 }
 
+// Which objects a press may select, by their abilities and their link.
+TEST_F(ExecHandlerTest, CanSelectByAbilitiesAndLink) {
+  TTestRect *target = Place(NewObject<TTestRect>(), 500, 300, {atShow});
+  struct Case {
+    const char *name;
+    TActType act;
+    bool linked;
+    QString kind;
+    bool selects;
+  };
+  const QString plain = QStringLiteral("テスト矩形");
+  const QString cutter = QStringLiteral("オブジェ・カッター");
+  const Case cases[] = {
+      {"user part", {atShow, atAction, awUser}, true, plain, true},
+      {"draggable, unlinked", {atShow, atAction, atDrag}, false, plain, true},
+      {"draggable, linked to a figure", {atShow, atAction, atDrag}, true, plain, false},
+      {"no action", {atShow}, true, plain, true},
+      {"plain action", {atShow, atAction}, false, plain, false},
+      {"cutter action", {atShow, atAction}, false, cutter, false},
+      {"sizeable cutter, linked", {atShow, atAction, atSize}, true, cutter, true},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    rect_->Param.ActType = c.act;
+    rect_->Param.ObjName = c.kind;
+    rect_->SetLinkedObj(c.linked ? target : nullptr);
+    std::unique_ptr<TCustomEvent> state = TExObjEvent::StaticClass()->Create(handler_, rect_);
+    auto *press = dynamic_cast<TExObjEvent *>(state.get());
+    ASSERT_NE(press, nullptr);
+    EXPECT_EQ(press->CanSelect(), c.selects);
+  }
+  rect_->SetLinkedObj(nullptr);
+  rect_->Param.ObjName = plain;
+}
+
 // A push pin pressed over a grip of the selection is pressed as itself.
 TEST_F(ExecHandlerTest, APinOverAGripIsNeverAGripPress) {
   rect_->Param.ActType = {atShow, atDrag, atSize};

@@ -11,6 +11,7 @@
 #include "shell/startup/Opening.h"
 #include "shell/startup/ProgramStart.h"
 #include "shell/startup/Startup.h"
+#include "teaching_tools/ToolClasses.h"
 
 // Starts the program's context, runs the entry sequence, and tears the
 // context down at the end.
@@ -39,7 +40,8 @@ int main(int argc, char *argv[]) {
   lumora::InstallFileAlertDlg();
   // Presentation mode: its book classes and its creator.
   lumora::InstallPresentation();
-  // User parts "オリジナル" in both modes.
+  // The teaching tools and the user parts "オリジナル", in both modes.
+  lumora::RegisterTeachingTools(lumora::ObjClassList());
   lumora::RegisterUserObjClasses(lumora::ObjClassList());
 
   const int result = lumora::RunProgram(app, document);

@@ -93,7 +93,8 @@ public:
   void Edit(int aOperator, TCommonObj *aObj, bool aContinue);
   // Records a new object (undo takes it off its owner; a parent, when
   // given, is sent "トレースクリア" then).
-  void NewObj(TCommonObj *aObj, bool aContinue, TCommonObj *aParent = nullptr);
+  void NewObj(TCommonObj *aObj, bool aContinue, TCommonObj *aParent);
+  void NewObj(TCommonObj *aObj, bool aContinue) override { NewObj(aObj, aContinue, nullptr); }
   // Records the trace picture aObj of the trace recorder aParent (undo
   // takes the picture off and clears the recorder's trace).
   void AddImage(TCommonObj *aObj, TCommonObj *aParent, bool aContinue);

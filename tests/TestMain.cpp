@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <gtest/gtest.h>
 
-#if defined(LUMORA_TEST_SHELL) || defined(LUMORA_TEST_PRESENTATION) || defined(LUMORA_TEST_MEDIA)
+#if defined(LUMORA_TEST_SHELL) || defined(LUMORA_TEST_PRESENTATION) || defined(LUMORA_TEST_WIDGETS)
 #include <QApplication>
 using TestApplication = QApplication;
 #else
@@ -15,7 +15,7 @@ using TestApplication = QGuiApplication;
 #endif
 
 #if defined(LUMORA_TEST_CORE) || defined(LUMORA_TEST_SHELL) ||                                     \
-    defined(LUMORA_TEST_PRESENTATION) || defined(LUMORA_TEST_MEDIA)
+    defined(LUMORA_TEST_PRESENTATION) || defined(LUMORA_TEST_WIDGETS)
 #include "core/geometry/Geometry.h"
 #endif
 
@@ -26,7 +26,7 @@ int main(int argc, char **argv) {
   ::testing::InitGoogleTest(&argc, argv);
   TestApplication app(argc, argv);
 #if defined(LUMORA_TEST_CORE) || defined(LUMORA_TEST_SHELL) ||                                     \
-    defined(LUMORA_TEST_PRESENTATION) || defined(LUMORA_TEST_MEDIA)
+    defined(LUMORA_TEST_PRESENTATION) || defined(LUMORA_TEST_WIDGETS)
   lumora::SetPixelsPerInch(96);
 #endif
   return RUN_ALL_TESTS();

@@ -33,6 +33,9 @@ public:
   virtual void Remove(TCommonObj *aObj, bool aContinue) = 0;
   // Forgets every step (after the page was reset).
   virtual void Clear() {}
+  // Records a new object (undo takes it off its page); a new step unless
+  // aContinue.
+  virtual void NewObj(TCommonObj * /*aObj*/, bool /*aContinue*/) {}
   // Records the state of an object an action is about to change (null: the
   // last active object).
   virtual void Action(TCommonObj * /*aObj*/, bool /*aContinue*/) {}

@@ -608,4 +608,20 @@ std::array<TPoint, 3> ArrowHeadPoints(const TLine &l, int32_t length, double deg
   return {barb1, tip, barb2};
 }
 
+TGrabRect ProportionalGrabDrag(int kind, const TGrabRect &rect, TPoint key) {
+  if (kind < 0 || kind > 7 || rect.size() < 8) return rect;
+  const TRealPoint centre = MidRealPoint(rect[0], rect[2]);
+  TRealPoint move = PointToRealPoint(DiagonalKeyDelta(kind, rect[size_t(kind)], key, centre));
+  if (kind < 4) LimitGrabMove(kind, rect, move);
+  return TransformGrabRect(kind, rect, move);
+}
+
+void SetSideMiddleGrabs(std::span<TRealPoint> grabs, std::span<const TRealPoint> corners) {
+  if (grabs.size() < 8 || corners.size() < 4) return;
+  grabs[4] = MidRealPoint(corners[3], corners[0]);
+  grabs[5] = MidRealPoint(corners[1], corners[2]);
+  grabs[6] = MidRealPoint(corners[0], corners[1]);
+  grabs[7] = MidRealPoint(corners[2], corners[3]);
+}
+
 } // namespace lumora

@@ -342,6 +342,15 @@ bool LimitGrabMove(int kind, const TGrabRect &rect, TRealPoint &move);
 bool LimitGrabMoveInt(int kind, const TGrabRect &rect, TPoint &move, bool writeBack);
 // Turns a keyboard move of a corner handle into a diagonal move of the same size.
 TPoint DiagonalKeyDelta(int kind, TRealPoint handle, TPoint key, TRealPoint centre);
+// The grab rectangle of an eight-grab frame (corners 0-3, then the middles
+// of the left, right, top and bottom sides) after grab kind is dragged by
+// key: a keyboard nudge of a corner made diagonal, a corner move kept on
+// the diagonal (the proportions stay), then TransformGrabRect. Out of range
+// or with fewer than eight grabs, rect unchanged.
+TGrabRect ProportionalGrabDrag(int kind, const TGrabRect &rect, TPoint key);
+// Sets the side-middle grabs 4-7 of an eight-grab frame from its four
+// corners; nothing with fewer than eight grabs or four corners.
+void SetSideMiddleGrabs(std::span<TRealPoint> grabs, std::span<const TRealPoint> corners);
 // For figures with three corner handles (kinds 0..2).
 TPoint CornerKeyDelta(int kind, TRealPoint handle, TPoint key, TRealPoint centre);
 

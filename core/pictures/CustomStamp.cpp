@@ -167,22 +167,12 @@ bool TCustomStamp::CheckForm(int pNo, std::span<const TRealPoint> pRect, TPoint 
 }
 
 TGrabRect TCustomStamp::FormatGrab(int pNo, TPoint pOffset, const TGrabRect &pDragRect, int) {
-  if (pNo < 0 || pNo > 7 || pDragRect.size() < 8) return pDragRect;
-  const TRealPoint centre = MidRealPoint(pDragRect[0], pDragRect[2]);
-  TRealPoint move =
-      PointToRealPoint(DiagonalKeyDelta(pNo, pDragRect[size_t(pNo)], pOffset, centre));
-  // A corner keeps the proportions: its move is projected on the diagonal.
-  if (pNo < 4) LimitGrabMove(pNo, pDragRect, move);
-  return TransformGrabRect(pNo, pDragRect, move);
+  return ProportionalGrabDrag(pNo, pDragRect, pOffset);
 }
 
 void TCustomStamp::PolygonToGrab(std::span<TRealPoint> aGrab) {
   TDrawObj::PolygonToGrab(aGrab);
-  if (aGrab.size() < 8 || FPolygon.size() < 4) return;
-  aGrab[6] = MidRealPoint(FPolygon[0], FPolygon[1]);
-  aGrab[5] = MidRealPoint(FPolygon[1], FPolygon[2]);
-  aGrab[7] = MidRealPoint(FPolygon[2], FPolygon[3]);
-  aGrab[4] = MidRealPoint(FPolygon[3], FPolygon[0]);
+  SetSideMiddleGrabs(aGrab, FPolygon);
 }
 
 double TCustomStamp::RotateAngle(int aGrabNo, TRealPoint aOffSet, TGrabRect &aRect) {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "core/drawable/ExecServices.h"
 #include "core/model/ClassRegistry.h"
 #include "core/model/CommonObj.h"
 #include "core/model/CoreContext.h"
@@ -30,7 +31,14 @@ TSysMode CurrentSysMode() {
   return TSysContext::Started() ? SysInfo().SysMode() : TMakeInfo2::Get().SysMode;
 }
 
+// Records a change on the undo of the current mode: a new object placed
+// while presenting goes on the presentation undo, which takes only that.
 void RecordUndo(int aOperator, TCommonObj *aObj) {
+  if (CurrentSysMode() == smExec) {
+    if (aOperator == kUndoCreate)
+      if (IExecUndo *undo = ExecServices().Undo) undo->NewObj(aObj, false);
+    return;
+  }
   if (IAuthorUndo *undo = AuthorUndo()) undo->Add(aOperator, aObj);
 }
 

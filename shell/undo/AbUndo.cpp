@@ -356,7 +356,7 @@ void TAbUndo::PushDelete(int aNo, TCommonObj &aObj) {
 }
 
 void TAbUndo::Add(int aOperator, TCommonObj *aClient, bool aPriority) {
-  if (!FEnabled || !aClient) return;
+  if (!Recording() || !aClient) return;
   const TFormType form = aClient->ObjInfo().FormType;
   if (form.Contains(otMovie) || form.Contains(otNoSave)) return;
   if (FAnimUndo->AnimUndo(aOperator, aClient)) return;
@@ -392,7 +392,7 @@ void TAbUndo::Add(int aOperator, TCommonObj *aClient, bool aPriority) {
 }
 
 void TAbUndo::Add(int aOperator, TCommonObj *aClient, TCommonObj *aTarget) {
-  if (!FEnabled || !aClient || !aTarget || aOperator != kUndoLink) return;
+  if (!Recording() || !aClient || !aTarget || aOperator != kUndoLink) return;
   if (aClient->ObjInfo().FormType.Contains(otMovie)) return;
   ++FUndoNo;
   if (dynamic_cast<TMultiLinkAction *>(aClient))
@@ -402,7 +402,7 @@ void TAbUndo::Add(int aOperator, TCommonObj *aClient, TCommonObj *aTarget) {
 }
 
 void TAbUndo::AddMulti(int aOperator, const TMultiTrac &aObjList, bool aPriority) {
-  if (!FEnabled) return;
+  if (!Recording()) return;
   std::vector<TCommonObj *> objs;
   for (int i = 0; i < aObjList.Count(); ++i)
     if (TCommonObj *obj = aObjList.GetObjs(i)) objs.push_back(obj);
@@ -439,7 +439,7 @@ void TAbUndo::AddMulti(int aOperator, const TMultiTrac &aObjList, bool aPriority
 }
 
 void TAbUndo::AddMultiCreate(TCustomCompo &aObjList) {
-  if (!FEnabled || !aObjList.Pool()) return;
+  if (!Recording() || !aObjList.Pool()) return;
   std::vector<TCommonObj *> members;
   for (TCommonObj *member : *aObjList.Pool())
     if (member && member != &aObjList) members.push_back(member);
@@ -451,7 +451,7 @@ void TAbUndo::AddMultiCreate(TCustomCompo &aObjList) {
 }
 
 void TAbUndo::AddAnim(int aOperator, TCommonObj *aTarget) {
-  if (FEnabled) FAnimUndo->AnimUndo(aOperator, aTarget);
+  if (Recording()) FAnimUndo->AnimUndo(aOperator, aTarget);
 }
 
 TCommonObj *TAbUndo::ExecuteUndo() {
@@ -520,6 +520,11 @@ void TAbUndo::RemoveTop(int aOperator, TCommonObj *aObj) {
 
 bool TAbUndo::IsDisuse(const TUndoObj &aObj) const {
   return !FRecords.empty() && FRecords.back()->IsDisuse(aObj);
+}
+
+bool TAbUndo::Recording() const {
+  // Presentation has an undo of its own; the author page may be gone.
+  return FEnabled && CurrentSysMode() != smExec;
 }
 
 void TAbUndo::SetWorkPage(TCustomCompo *aValue) {

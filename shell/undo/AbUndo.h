@@ -250,6 +250,8 @@ private:
   std::unique_ptr<TAnimUndo> FAnimUndo;
   std::vector<std::unique_ptr<TUndo>> FRecords;
   bool FLastDropped = false;
+  // Whether a change is recorded now: enabled, and in author mode.
+  bool Recording() const;
 };
 
 // The program's author undo stack, a store of the program's context; null

@@ -44,6 +44,7 @@
 #include "shell/startup/Startup.h"
 #include "tests/kinds/FigureKinds.h"
 #include "tests/kinds/TestStart.h"
+#include "tests/presentation/ProgramWindowsFixture.h"
 #include "tests/shell/ShellFixtures.h"
 
 namespace lumora::test {
@@ -66,58 +67,11 @@ std::ostream &operator<<(std::ostream &aOut, const TShape &aShape) {
               << ")";
 }
 
-// Polls aDone while the event loop runs, for at most aMs milliseconds.
-bool WaitFor(const std::function<bool()> &aDone, int aMs = 5000) {
-  QDeadlineTimer deadline(aMs);
-  while (!aDone()) {
-    if (deadline.hasExpired()) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    QTest::qWait(10);
-  }
-  return true;
-}
-
-// Shows aWindow and makes it the active window, so that its keys reach
-// its shortcuts as they do on a desktop.
-bool Activate(QWidget *aWindow) {
-  if (!aWindow) return false;
-  aWindow->show();
-  if (!QTest::qWaitForWindowExposed(aWindow, 5000)) return false;
-  QApplication::setActiveWindow(aWindow);
-  aWindow->activateWindow();
-  return QTest::qWaitForWindowActive(aWindow, 5000);
-}
-
-class CommandModuleTest : public RecordingFixture {
+class CommandModuleTest : public ProgramWindowsFixture {
 protected:
-  void SetUp() override {
-    ASSERT_TRUE(dir_.isValid());
-    appName_ = QCoreApplication::applicationName();
-    orgName_ = QCoreApplication::organizationName();
-    appVersion_ = QCoreApplication::applicationVersion();
-    // The close prompt answers no.
-    InstallServices();
-    StartShell(CoreStartup({.RegisterClasses = RegisterProgramClasses,
-                            .SystemState = true,
-                            .ProgramFolder = dir_.path()}));
-    // Presentation is part of the program, as main() makes it.
-    InstallPresentation();
+  void RegisterKinds() override {
     ObjClassList().Add<TTestRect>();
     ObjClassList().Add<TMovableRect>();
-    TMakeInfo2::Get().NameParent().SetSleeper([](int) {});
-  }
-  void TearDown() override {
-    // Closing the windows at the end must not end the (test) program.
-    if (TAuthorCreator *author = Author(); author && author->Form())
-      author->Form()->CanQuit = false;
-    if (TExecutCreator *exec = Exec(); exec && exec->Form()) exec->Form()->CanQuit = false;
-    program_.reset();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    ExecCreatorFactory() = nullptr;
-    RemoveServices();
-    QCoreApplication::setApplicationName(appName_);
-    QCoreApplication::setOrganizationName(orgName_);
-    QCoreApplication::setApplicationVersion(appVersion_);
   }
 
   // A book whose page 1 holds three figures of kind T, saved in the test
@@ -142,26 +96,6 @@ protected:
     EXPECT_TRUE(AddRecentFile(*registry_, path));
     return path;
   }
-  // The program as start-up builds it, without a document; the start-up
-  // picture goes at once so that it takes no keys.
-  void StartProgram() {
-    program_ = std::make_unique<TProgramWindows>(QString());
-    delete Opening();
-    ASSERT_NE(CommandModule(), nullptr);
-    ASSERT_NE(Author(), nullptr);
-    ASSERT_NE(Exec(), nullptr);
-    ASSERT_NE(Author()->Form(), nullptr);
-    ASSERT_TRUE(Activate(Author()->Form()));
-  }
-
-  static TAuthorCreator *Author() {
-    return TSysContext::Started() ? dynamic_cast<TAuthorCreator *>(SysInfo().AuthorCreator)
-                                  : nullptr;
-  }
-  static TExecutCreator *Exec() {
-    return TSysContext::Started() ? dynamic_cast<TExecutCreator *>(SysInfo().ExecutCreator)
-                                  : nullptr;
-  }
   TUserAction &Actions() const { return CommandModule()->Actions(); }
 
   // The figures of the current book's work page, in page order.
@@ -181,10 +115,6 @@ protected:
     auto *multi = handler ? dynamic_cast<TCustomMultiObjEvent *>(handler->MouseEvent()) : nullptr;
     return multi && multi->MultiTrac() ? multi->MultiTrac()->Count() : 0;
   }
-  // A key pressed on the page surface of the active window.
-  void Key(Qt::Key aKey, Qt::KeyboardModifiers aMods = Qt::NoModifier) {
-    QTest::keyClick(&program_->Base(), aKey, aMods);
-  }
   // The submenu of the author window's file menu titled aTitle (hot-key
   // signs ignored).
   QMenu *FileSubmenu(const QString &aTitle) const {
@@ -195,9 +125,6 @@ protected:
       if (item->menu() && TUserAction::StripHotkey(item->text()) == aTitle) return item->menu();
     return nullptr;
   }
-
-  QString appName_, orgName_, appVersion_;
-  std::unique_ptr<TProgramWindows> program_;
 };
 
 TEST_F(CommandModuleTest, ARecentBookIsEditedByKeysSavedUnderANewNameAndReopened) {
@@ -327,14 +254,6 @@ std::vector<std::tuple<int64_t, bool, std::vector<int64_t>>> PageLook(TMetaPage 
     }
   std::sort(look.begin(), look.end());
   return look;
-}
-
-// A mouse move over aWidget with the left button held (QTest's own move
-// carries no buttons).
-void MoveHeld(QWidget *aWidget, QPoint aAt, Qt::KeyboardModifiers aMods = Qt::NoModifier) {
-  QMouseEvent move(QEvent::MouseMove, QPointF(aAt), QPointF(aWidget->mapToGlobal(aAt)),
-                   Qt::NoButton, Qt::LeftButton, aMods);
-  QApplication::sendEvent(aWidget, &move);
 }
 
 TEST_F(CommandModuleTest, PupilsDragTurnAndDeleteWithTheMouseAndCtrlZTakesEveryStepBack) {

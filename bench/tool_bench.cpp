@@ -1,0 +1,115 @@
+// One grip-drag step of a protractor of radius 300 in presentation: the
+// grab drag (FormatGrab), the re-make through the maker and one sprite
+// frame (compose and tick), as a ratio to one blit of the whole 1024 x 768
+// surface measured in the same run.
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <QWidget>
+#include <algorithm>
+#include <benchmark/benchmark.h>
+#include <chrono>
+#include <vector>
+
+#include "bench/Blit.h"
+#include "bench/WidgetApp.h"
+#include "core/book/MetaBook.h"
+#include "core/model/CoreContext.h"
+#include "core/model/MakeInfo.h"
+#include "platform/graphics/Canvas.h"
+#include "platform/ui/MessageBox.h"
+#include "presentation/SpriteList.h"
+#include "shell/books/AuthorBook.h"
+#include "shell/startup/ProgramStart.h"
+#include "shell/startup/Startup.h"
+#include "teaching_tools/Protractor.h"
+#include "teaching_tools/ToolClasses.h"
+#include "tests/kinds/TestStart.h"
+
+using namespace lumora;
+
+namespace {
+
+constexpr int kPageWidth = 1024;
+constexpr int kPageHeight = 768;
+
+void BM_ProtractorGripStep(benchmark::State &state) {
+  bench::OffscreenApp();
+  QTemporaryDir dir;
+  SetMessageBox(std::make_unique<test::TSilentBox>());
+  StartShell(test::CoreStartup({.RegisterClasses =
+                                    [](TObjClassList &aList) {
+                                      RegisterProgramClasses(aList);
+                                      RegisterTeachingTools(aList);
+                                    },
+                                .SystemState = true,
+                                .ProgramFolder = dir.path()}));
+  {
+    std::unique_ptr<TAuthorBook> book = NewObject<TAuthorBook>();
+    NewEmptyBook(*book);
+    book->WinWidth = kPageWidth;
+    book->WinHeight = kPageHeight;
+    TCustomCompo *page = book->WorkPage;
+    TMakeInfo2::Get().RootObj = [page] { return page; };
+    auto *protractor = static_cast<TProtractor *>(page->AddObj(NewObject<TProtractor>()));
+    protractor->PlaceAt({512, 420});
+    // Radius 300: grab 1 (an end of the diameter) 125 pixels further out.
+    const auto drag = [protractor](int aGrab, TPoint aBy) {
+      TGrabRect grabs(4);
+      protractor->PolygonToGrab(grabs);
+      if (protractor->CheckForm(aGrab, grabs, aBy))
+        protractor->Maker()->ReMake(protractor->FormatGrab(aGrab, aBy, grabs, 0));
+    };
+    drag(1, TPoint{125, 0});
+
+    QWidget base;
+    base.resize(kPageWidth, kPageHeight);
+    QImage screen(kPageWidth, kPageHeight, QImage::Format_ARGB32_Premultiplied);
+    TSpriteList layer(&base);
+    layer.OnPaint = [&screen](TCanvas &aCanvas, const TRect &aRect) {
+      const auto *image = dynamic_cast<QImage *>(aCanvas.Device());
+      if (!image) return;
+      aCanvas.End();
+      QPainter p(&screen);
+      p.drawImage(QPoint(aRect.Left, aRect.Top), *image, ToQRect(aRect));
+    };
+    layer.StartDrag(protractor);
+    layer.Tick();
+
+    const double blit = bench::BlitSeconds(kPageWidth, kPageHeight);
+    std::vector<double> steps;
+    steps.reserve(4096);
+    int sign = 1;
+    for (auto _ : state) {
+      const auto start = std::chrono::steady_clock::now();
+      // Out and back by a pixel, as a hand holds the grip.
+      drag(1, TPoint{sign, 0});
+      sign = -sign;
+      layer.MoveSprite(protractor);
+      layer.Tick();
+      steps.push_back(
+          std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    layer.EndDrag(protractor);
+    layer.Stop();
+    std::sort(steps.begin(), steps.end());
+    if (!steps.empty()) {
+      double sum = 0;
+      for (double s : steps)
+        sum += s;
+      state.counters["mean_x_blit"] = sum / double(steps.size()) / blit;
+      state.counters["p95_x_blit"] =
+          steps[std::min(steps.size() - 1, steps.size() * 95 / 100)] / blit;
+    }
+    state.counters["blit_us"] = blit * 1e6;
+    TMakeInfo2::Get().RootObj = nullptr;
+    book->CloseBook();
+    SetCurrentBook(nullptr);
+  }
+  TCoreContext::Reset();
+  SetMessageBox(nullptr);
+}
+BENCHMARK(BM_ProtractorGripStep)->Unit(benchmark::kMicrosecond);
+
+} // namespace

@@ -354,9 +354,12 @@ void TMetaPage::ZoomPrint(TCanvas &pCanvas, double pZoom, int px, int py) {
 
 bool TMetaPage::TakeBackImage(TPoint aPoint, TCanvas &aCanvas, TCommonObj *aObj, double aZoom) {
   if (FPool && FPool->IndexOf(aObj) >= 0) {
-    FillWithColor(aCanvas, aCanvas.ClipRect(),
-                  Param.FaceColor != clNone ? Param.FaceColor : kCaptureBack);
-    if (F0Page && F0Page != this && !Param.Coating) {
+    // The ground the page shows: the common page's colour unless the page
+    // covers it with its own.
+    const bool common = F0Page && F0Page != this && !Param.Coating;
+    const TColor ground = common ? F0Page->Param.FaceColor : Param.FaceColor;
+    FillWithColor(aCanvas, aCanvas.ClipRect(), ground != clNone ? ground : kCaptureBack);
+    if (common) {
       // The common page's objects all lie under aObj for the capture.
       ++aObj->Param.Layer;
       struct Lower {

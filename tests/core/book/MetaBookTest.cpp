@@ -169,6 +169,28 @@ TEST_F(MetaBookTest, PagePaintsItsCommonPageUnlessItHidesIt) {
   EXPECT_EQ(At(alone, 10, 10), kYellow);
 }
 
+// What a see-through object is blended with: the ground the page shows,
+// the common page's colour unless the page hides it, and the objects under
+// it.
+TEST_F(MetaBookTest, BackgroundCaptureShowsTheGroundThePageShows) {
+  TBookTestBook *book = NewBook(2);
+  TMetaPage *p0 = book->Pages(0);
+  TMetaPage *p1 = book->Pages(1);
+  p0->Param.FaceColor = kGreen;
+  p1->Param.FaceColor = kYellow;
+  AddTo(p0, QStringLiteral("A"), RectPoints(0, 0, 40, 40)); // red
+  TTestRect *over = AddTo(p1, QStringLiteral("B"), RectPoints(20, 20, 60, 60));
+  book->SetPage(1);
+  for (const bool hides : {false, true}) {
+    SCOPED_TRACE(hides);
+    p1->Param.Coating = hides;
+    TBitmap back(100, 100);
+    p1->TakeBackImage({0, 0}, back.Canvas(), over, 1);
+    EXPECT_EQ(At(back, 90, 90), hides ? kYellow : kGreen);
+    EXPECT_EQ(At(back, 10, 10), hides ? kYellow : kRed);
+  }
+}
+
 // A book read from a file makes only the pages shown: the common page when
 // it is opened, each other page (its common pages first) when it first
 // shows or its thumbnail is drawn. Each page then paints as it does when

@@ -66,10 +66,8 @@ void TMakeObj::UpdateDraw(const TGraphic *aGraphic) {
     Update();
     return;
   }
-  BeginCanvas();
   const TRect bounds = FSelf->BoundsRect();
-  FMetaCan->Draw(bounds.Left, bounds.Top, *aGraphic);
-  EndCanvas();
+  UpdateDrawAt(aGraphic, TPoint{bounds.Left, bounds.Top});
 }
 
 void TMakeObj::UpdateDrawAt(const TGraphic *aGraphic, TPoint aAt) {
@@ -77,9 +75,16 @@ void TMakeObj::UpdateDrawAt(const TGraphic *aGraphic, TPoint aAt) {
     Update();
     return;
   }
-  BeginCanvas();
-  FMetaCan->Draw(aAt.X, aAt.Y, *aGraphic);
+  TakeGraphicAt(*aGraphic, aAt);
+}
+
+void TMakeObj::TakeGraphicAt(const TGraphic &aGraphic, TPoint aAt) {
+  // The picture itself becomes the drawing: recorded, its pixels would be
+  // encoded now and decoded at every paint.
   EndCanvas();
+  Open();
+  if (!Metafile()) FGraphic = std::make_unique<TSafetyMetafile>();
+  Metafile()->TakeGraphic(aGraphic, aAt);
 }
 
 void TMakeObj::EndCanvas() {

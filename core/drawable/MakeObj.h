@@ -48,6 +48,8 @@ public:
   // EndCanvas, makes the metafile when there is none, opens a metafile
   // canvas on it.
   virtual void BeginCanvas();
+  // aGraphic, drawn with its top-left at aAt, becomes the whole picture.
+  void TakeGraphicAt(const TGraphic &aGraphic, TPoint aAt);
   // The owner's bounds: the integer bounds of its polygon grown by
   // Param.Width / 2 (half to even) on every side, right and bottom + 1.
   virtual void SetBounds();

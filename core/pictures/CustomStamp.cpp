@@ -306,9 +306,7 @@ void TStampMake::UpdateDraw(const TGraphic *aGraphic) {
     Update();
     return;
   }
-  BeginCanvas();
-  FMetaCan->Draw(0, 0, *aGraphic);
-  EndCanvas();
+  TakeGraphicAt(*aGraphic, TPoint{0, 0});
 }
 
 void TStampMake::UpdateDrawAt(const TGraphic *aGraphic, TPoint aAt) {
@@ -317,10 +315,7 @@ void TStampMake::UpdateDrawAt(const TGraphic *aGraphic, TPoint aAt) {
     UpdateDraw(aGraphic);
     return;
   }
-  BeginCanvas();
-  const TPoint at = SubPoint(aAt, stamp->ImageInfo.Rect.TopLeft());
-  FMetaCan->Draw(at.X, at.Y, *aGraphic);
-  EndCanvas();
+  TakeGraphicAt(*aGraphic, SubPoint(aAt, stamp->ImageInfo.Rect.TopLeft()));
 }
 
 void TStampMake::ReleaseProperty() {

@@ -291,6 +291,7 @@ struct TMetafile::Raster {
 
 void TMetafile::Clear() {
   picture_ = QPicture();
+  taken_.reset();
   raster_.reset();
   recordedInverts_ = false;
   recorded_ = false;
@@ -303,8 +304,16 @@ void TMetafile::Clear() {
   height_.reset();
 }
 
+void TMetafile::TakeGraphic(const TGraphic &aGraphic, TPoint aAt) {
+  const QRect area(aAt.X, aAt.Y, std::abs(aGraphic.Width()), std::abs(aGraphic.Height()));
+  TakeRecording(QPicture(), false, false, area);
+  taken_ = aGraphic.Clone();
+  takenAt_ = aAt;
+}
+
 void TMetafile::TakeRecording(const QPicture &picture, bool clipped, bool inverts,
                               const QRect &drawn) {
+  taken_.reset();
   picture_ = picture;
   // The canvas knows the pixels of what it drew; the picture's own bounds
   // add what was painted through the painter directly.
@@ -374,6 +383,14 @@ bool TMetafile::DrawRendered(TCanvas &canvas, const QTransform &mapping) const {
 
 void TMetafile::PlayMapped(TCanvas &canvas, const QTransform &mapping) const {
   if (!recorded_) return;
+  if (taken_) {
+    QPainter &p = canvas.Painter();
+    p.save();
+    p.setTransform(mapping, true);
+    canvas.Draw(takenAt_.X, takenAt_.Y, *taken_);
+    p.restore();
+    return;
+  }
   if (DrawRendered(canvas, mapping)) return;
   QPainter &p = canvas.Painter();
   if (recordedClip_ && p.hasClipping()) {

@@ -68,6 +68,13 @@ public:
   std::unique_ptr<TGraphic> Clone() const override;
 
   void Clear();
+  // Takes a ready picture drawn with its top-left at aAt as the whole
+  // drawing, as a recording of that one Draw would (its frame and size
+  // alike), without recording it: a recording would encode the picture's
+  // pixels and decode them again at every replay.
+  void TakeGraphic(const TGraphic &aGraphic, TPoint aAt);
+  // The picture TakeGraphic took; null for a recorded drawing.
+  const TGraphic *TakenGraphic() const { return taken_.get(); }
 
   // The frame size in pixels (at 96 dpi) of EMF bytes; raises as above.
   static QSize EmfSize(const QByteArray &bytes);
@@ -85,6 +92,9 @@ private:
   void DrawEmf(TCanvas &canvas, const TRect &r) const;
 
   QPicture picture_;
+  // The one picture the drawing is (TakeGraphic), shared with copies.
+  std::shared_ptr<const TGraphic> taken_;
+  TPoint takenAt_;
   bool recorded_ = false;
   bool recordedClip_ = false;    // the recording sets clips of its own
   QRect recordedArea_;           // what the recording covers

@@ -138,6 +138,48 @@ TEST(MetafileRecordingTest, SizeSetAfterRecordingStretchesAndANegativeOneMirrors
                {{{8, 5}, clRed}, {{12, 5}, clBlue}, {{19, 5}, clBlue}, {{21, 5}, clWhite}});
 }
 
+// A picture taken whole draws as a recording of that one Draw would: in
+// place, at its offset, stretched and mirrored by the size set, into other
+// recordings, and alike in copies.
+TEST(MetafileRecordingTest, ATakenPictureDrawsAsItsRecordingWould) {
+  TBitmap picture(10, 10);
+  picture.Canvas().Brush().SetColor(clRed);
+  picture.Canvas().FillRect(Rect(0, 0, 5, 10));
+  picture.Canvas().Brush().SetColor(clBlue);
+  picture.Canvas().FillRect(Rect(5, 0, 10, 10));
+  TMetafile taken;
+  taken.TakeGraphic(picture, TPoint{4, 0});
+  TMetafile recorded;
+  {
+    TMetafileCanvas rec(recorded);
+    rec.Draw(4, 0, picture);
+  }
+  EXPECT_FALSE(taken.Empty());
+  EXPECT_EQ(taken.Width(), recorded.Width());
+  EXPECT_EQ(taken.Height(), recorded.Height());
+  const TMetafile copy = taken;
+  for (const int width : {14, 28, -14}) {
+    SCOPED_TRACE(width);
+    TBitmap a(40, 12), b(40, 12), c(40, 12);
+    for (TMetafile *m : {&taken, &recorded})
+      m->SetWidth(width);
+    const int at = width < 0 ? 14 : 0;
+    a.Canvas().Draw(at, 1, taken);
+    b.Canvas().Draw(at, 1, recorded);
+    TMetafile into;
+    {
+      TMetafileCanvas rec(into);
+      rec.Draw(at, 1, taken);
+    }
+    c.Canvas().Draw(0, 0, into);
+    EXPECT_EQ(a.Image(), b.Image());
+    EXPECT_EQ(c.Image(), b.Image());
+  }
+  TBitmap d(20, 12);
+  d.Canvas().Draw(0, 0, copy);
+  ExpectPixels(d, {{{5, 5}, clRed}, {{10, 5}, clBlue}, {{2, 5}, clWhite}});
+}
+
 TEST(MetafileEmfTest, EdgesStayHardOverAKeyColour) {
   // A see-through picture drawn over the key colour must leave every pixel
   // either the key colour or its own: a blended edge would show as a fringe.

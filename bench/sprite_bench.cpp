@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "bench/Blit.h"
+#include "bench/SpriteScreen.h"
 #include "bench/WidgetApp.h"
 #include "core/book/MetaBook.h"
 #include "core/model/CoreContext.h"
@@ -82,13 +83,7 @@ void BM_SpriteFrame(benchmark::State &state) {
     base.resize(kPageWidth, kPageHeight);
     QImage screen(kPageWidth, kPageHeight, QImage::Format_ARGB32_Premultiplied);
     TSpriteList layer(&base);
-    layer.OnPaint = [&screen](TCanvas &aCanvas, const TRect &aRect) {
-      const auto *image = dynamic_cast<QImage *>(aCanvas.Device());
-      if (!image) return;
-      aCanvas.End();
-      QPainter p(&screen);
-      p.drawImage(QPoint(aRect.Left, aRect.Top), *image, ToQRect(aRect));
-    };
+    bench::ShowOn(layer, screen);
     layer.StartDrag(dragged);
     layer.Tick();
 

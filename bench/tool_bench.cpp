@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "bench/Blit.h"
+#include "bench/SpriteScreen.h"
 #include "bench/WidgetApp.h"
 #include "core/book/MetaBook.h"
 #include "core/model/CoreContext.h"
@@ -67,13 +68,7 @@ void BM_ProtractorGripStep(benchmark::State &state) {
     base.resize(kPageWidth, kPageHeight);
     QImage screen(kPageWidth, kPageHeight, QImage::Format_ARGB32_Premultiplied);
     TSpriteList layer(&base);
-    layer.OnPaint = [&screen](TCanvas &aCanvas, const TRect &aRect) {
-      const auto *image = dynamic_cast<QImage *>(aCanvas.Device());
-      if (!image) return;
-      aCanvas.End();
-      QPainter p(&screen);
-      p.drawImage(QPoint(aRect.Left, aRect.Top), *image, ToQRect(aRect));
-    };
+    bench::ShowOn(layer, screen);
     layer.StartDrag(protractor);
     layer.Tick();
 

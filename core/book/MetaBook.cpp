@@ -353,7 +353,8 @@ void TMetaPage::ZoomPrint(TCanvas &pCanvas, double pZoom, int px, int py) {
 }
 
 bool TMetaPage::TakeBackImage(TPoint aPoint, TCanvas &aCanvas, TCommonObj *aObj, double aZoom) {
-  if (FPool && FPool->IndexOf(aObj) >= 0) {
+  // An object of this page, also one inside a compound of it (a group).
+  if (FPool && IndexOf(aObj) >= 0) {
     // The ground the page shows: the common page's colour unless the page
     // covers it with its own.
     const bool common = F0Page && F0Page != this && !Param.Coating;

@@ -180,15 +180,20 @@ TEST_F(MetaBookTest, BackgroundCaptureShowsTheGroundThePageShows) {
   p1->Param.FaceColor = kYellow;
   AddTo(p0, QStringLiteral("A"), RectPoints(0, 0, 40, 40)); // red
   TTestRect *over = AddTo(p1, QStringLiteral("B"), RectPoints(20, 20, 60, 60));
+  // And one inside a group on the page.
+  auto *group = static_cast<TIterPart *>(p1->AddObj(NewObject<TIterPart>()));
+  TTestRect *member = AddTo(group, QStringLiteral("M"), RectPoints(70, 70, 90, 90));
   book->SetPage(1);
-  for (const bool hides : {false, true}) {
-    SCOPED_TRACE(hides);
-    p1->Param.Coating = hides;
-    TBitmap back(100, 100);
-    p1->TakeBackImage({0, 0}, back.Canvas(), over, 1);
-    EXPECT_EQ(At(back, 90, 90), hides ? kYellow : kGreen);
-    EXPECT_EQ(At(back, 10, 10), hides ? kYellow : kRed);
-  }
+  for (TCommonObj *obj : {static_cast<TCommonObj *>(over), static_cast<TCommonObj *>(member)})
+    for (const bool hides : {false, true}) {
+      SCOPED_TRACE(obj->Name.toStdString() + (hides ? " hides" : ""));
+      p1->Param.Coating = hides;
+      TBitmap back(100, 100);
+      p1->TakeBackImage({0, 0}, back.Canvas(), obj, 1);
+      EXPECT_EQ(At(back, 95, 5), hides ? kYellow : kGreen);
+      // The common page's object lies under B (not under the member).
+      if (obj == over) EXPECT_EQ(At(back, 10, 10), hides ? kYellow : kRed);
+    }
 }
 
 // A book read from a file makes only the pages shown: the common page when

@@ -1,0 +1,215 @@
+#pragma once
+// Helpers of the text tests: a layout with the standard line-column
+// conversions, a position log and caret to drive the store's caret
+// operations, stores written as compact item lists, and item lists read
+// back in the same form.
+//
+// Item list form: items separated by blanks, each "text:kind" with the kind
+// letters U eaUnKnown, C eaCrlf, A eaAutoRet, W eaWrapped, E eaEof,
+// X eaCustom; "|" stands for an empty text ("|:E" is the empty end item).
+#include <QString>
+#include <QStringList>
+#include <algorithm>
+#include <memory>
+
+#include "platform/graphics/Font.h"
+#include "text/Attr.h"
+#include "text/CaretInterfaces.h"
+#include "text/StrAttr.h"
+#include "text/TextStore.h"
+
+namespace lumora::test {
+
+// The standard conversions: a display line ends at every item whose kind
+// is not eaUnKnown.
+class TTestAttr : public TAttr {
+public:
+  using TAttr::TAttr;
+
+  TCaretPos IdxToLCPos(TCaretPos aIdx) override {
+    int32_t line = 0, col = 0;
+    for (int32_t i = 0; i < aIdx.Line && i <= FText->Count(); ++i) {
+      if (FText->GetItemAttr(i)->EOLAttr != eaUnKnown) {
+        ++line;
+        col = 0;
+      } else {
+        col += MBLength(FText->GetItemText(i));
+      }
+    }
+    return {line, col + aIdx.Col};
+  }
+
+  TCaretPos LCPosToIdx(TCaretPos aPos) override {
+    if (aPos == TCaretPos{0, 0}) return {0, 0};
+    const int32_t last = FText->Count();
+    int32_t k = 0;
+    if (aPos.Line > 0) {
+      int32_t ends = 0;
+      for (int32_t i = 0;; ++i) {
+        if (i >= last) return {last, aPos.Col};
+        if (FText->GetItemAttr(i)->EOLAttr != eaUnKnown && ++ends == aPos.Line) {
+          k = i + 1;
+          break;
+        }
+      }
+    }
+    int32_t col = aPos.Col;
+    if (col > 0) {
+      int32_t sum = 0;
+      while (k < last && FText->GetItemAttr(k)->EOLAttr == eaUnKnown) {
+        const int32_t n = MBLength(FText->GetItemText(k));
+        sum += n;
+        if (sum >= aPos.Col) break;
+        col -= n;
+        ++k;
+      }
+    }
+    return {k, col};
+  }
+
+  void UnWrapText(int32_t aIdx) override { UnwrapCalls.append(aIdx); }
+
+  QList<int32_t> UnwrapCalls;
+};
+
+class TTestLabelAttr : public TTestAttr {
+public:
+  using TTestAttr::TTestAttr;
+  bool IsLabel() const override { return true; }
+};
+
+// The position log as the caret object keeps it.
+class TTestLog : public TAbLog {
+public:
+  int32_t Col() const override { return fCurrent.Col; }
+  int32_t Line() const override { return fCurrent.Line; }
+  TCaretPos LogLC() const override { return fCurrent; }
+  void SetCol(int32_t v) override {
+    fCurrent.Col = v;
+    fTopLeft.Col = std::min(fTopLeft.Col, v);
+    fBottomRight.Col = std::max(fBottomRight.Col, v);
+  }
+  void SetLine(int32_t v) override {
+    fCurrent.Line = v;
+    fTopLeft.Line = std::min(fTopLeft.Line, v);
+    fBottomRight.Line = std::max(fBottomRight.Line, v);
+  }
+  void SetLogLC(TCaretPos v) override {
+    SetLine(v.Line);
+    SetCol(v.Col);
+  }
+  TCaretPos BottomRight() const override { return fBottomRight; }
+  bool MultiLine() const override { return fTopLeft.Line != fBottomRight.Line; }
+  TCaretPos TopLeft() const override { return fTopLeft; }
+  void BeginLog(ILCCaret *aCaret) override {
+    if (++fDepth == 1) fCurrent = fTopLeft = fBottomRight = aCaret->LCPos();
+    fCaret = aCaret;
+  }
+  void EndLog() override {
+    if (--fDepth > 0) return;
+    fDepth = 0;
+    fCaret->SetLCPos(fCurrent);
+  }
+  bool Loging() const override { return fDepth > 0; }
+  bool Move(int32_t aLine, int32_t aCol) override {
+    const TCaretPos to{fCurrent.Line + aLine, fCurrent.Col + aCol};
+    if (to.Line < 0 || to.Col < 0) return false;
+    SetLogLC(to);
+    return true;
+  }
+
+private:
+  TCaretPos fCurrent, fTopLeft, fBottomRight;
+  int fDepth = 0;
+  ILCCaret *fCaret = nullptr;
+};
+
+class TTestCaret : public ILCCaret {
+public:
+  TCaretPos Current() override { return fLog.Loging() ? fLog.LogLC() : Caret; }
+  TCaretPos LCPos() override { return Caret; }
+  void SetLCPos(TCaretPos aPos) override { Caret = aPos; }
+  TAbLog &Log() override { return fLog; }
+
+  TCaretPos Caret;
+
+private:
+  TTestLog fLog;
+};
+
+inline char KindLetter(TEOLAttr aKind) {
+  switch (aKind) {
+  case eaUnKnown:
+    return 'U';
+  case eaCrlf:
+    return 'C';
+  case eaAutoRet:
+    return 'A';
+  case eaWrapped:
+    return 'W';
+  case eaEof:
+    return 'E';
+  case eaCustom:
+    return 'X';
+  default:
+    return '?';
+  }
+}
+
+inline TEOLAttr KindOf(QChar aLetter) {
+  switch (aLetter.toLatin1()) {
+  case 'U':
+    return eaUnKnown;
+  case 'A':
+    return eaAutoRet;
+  case 'W':
+    return eaWrapped;
+  case 'E':
+    return eaEof;
+  case 'X':
+    return eaCustom;
+  default:
+    return eaCrlf;
+  }
+}
+
+// The base font of the test stores.
+inline std::shared_ptr<TFont> BaseFont(const QString &aFace = QStringLiteral("Gothic"),
+                                       int aSize = 12) {
+  auto font = std::make_shared<TFont>();
+  font->SetName(aFace);
+  font->SetSize(aSize);
+  font->SetColor(0);
+  return font;
+}
+
+// A store with the test layout holding the listed items before its end
+// item; each item a copy of the end item's format.
+template <class A = TTestAttr>
+std::unique_ptr<TIFStrings> MakeStore(const QString &aItems = QString(),
+                                      std::shared_ptr<TFont> aFont = BaseFont()) {
+  auto store = std::make_unique<TIFStrings>(AttrClass<A>(), std::move(aFont), 0.0f);
+  TAbStrings &lines = store->GetLines();
+  for (const QString &item : aItems.split(u' ', Qt::SkipEmptyParts)) {
+    const qsizetype colon = item.lastIndexOf(u':');
+    QString text = item.left(colon);
+    if (text == u"|") text.clear();
+    const TEOLAttr kind = KindOf(item.at(colon + 1));
+    lines.InsertItem(lines.Last(), text, store->Attr()->New(lines.Last(), kind));
+  }
+  return store;
+}
+
+// The items in the list form, the end item included.
+inline QString Items(IIFStrings &aStore) {
+  QStringList out;
+  TAbStrings &lines = aStore.GetLines();
+  for (int32_t i = 0; i < lines.Count(); ++i) {
+    const QString text = lines.Strings(i);
+    out << (text.isEmpty() ? QStringLiteral("|") : text) + u':' +
+               QChar::fromLatin1(KindLetter(lines.Objects(i)->EOLAttr));
+  }
+  return out.join(u' ');
+}
+
+} // namespace lumora::test

@@ -7,6 +7,7 @@
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/Font.h"
 #include "text/Attr.h"
+#include "text/TextMeasure.h"
 
 namespace lumora {
 
@@ -101,6 +102,23 @@ void TStrAttribute::SetCelHeight(float aSize) {
 void TStrAttribute::SetFontTo(TCanvas &aCanvas) const {
   if (FFont) aCanvas.Font() = *FFont;
   aCanvas.SetTextCharacterExtra(RoundEven(CharExtra(&aCanvas, 1)));
+}
+
+void TStrAttribute::SetAttrTo(TCanvas &aCanvas, double aZoom) const {
+  SelectFormat(aCanvas, *this, aZoom);
+}
+
+TPoint TStrAttribute::IdxToPos(TCanvas &aCanvas, TCaretPos aIdx, bool aCaretTop) const {
+  SetAttrTo(aCanvas, 1);
+  const QString text = FConductor ? FConductor->GetText(this) : QString();
+  const TTextMeasure &measure = FConductor ? FConductor->Measure() : *CanvasMeasure();
+  TPoint p;
+  if (aCaretTop) {
+    const int32_t h = measure.TextHeight(aCanvas, text.isEmpty() ? QStringLiteral(" ") : text);
+    p.Y = int32_t(std::floor(RealHeight(1) - h));
+  }
+  if (aIdx.Col > 0 && !text.isEmpty()) p.X = measure.TextWidth(aCanvas, MBLeftStr(text, aIdx.Col));
+  return p;
 }
 
 void TStrAttribute::LoadFromStream(TMetaStream &aStream) {

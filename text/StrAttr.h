@@ -7,6 +7,7 @@
 // document stream's font record (Int32 0 alone for an item without a font).
 #include <memory>
 
+#include "platform/graphics/Types.h"
 #include "text/EditorTypes.h"
 
 namespace lumora {
@@ -58,6 +59,13 @@ public:
   virtual void SetCelHeight(float aSize) = 0;
   // Selects the font and the character spacing into a canvas.
   virtual void SetFontTo(TCanvas &aCanvas) const = 0;
+  // Selects the item's format into a canvas at a zoom (the layout's
+  // SelectFormat), as the painters do before drawing the item.
+  virtual void SetAttrTo(TCanvas &aCanvas, double aZoom) const = 0;
+  // The pixel offset of column aIdx.Col inside the item at zoom 1; with
+  // aCaretTop, Y is where a caret as high as the text starts so that it ends
+  // at the bottom of the item's line, else 0.
+  virtual TPoint IdxToPos(TCanvas &aCanvas, TCaretPos aIdx, bool aCaretTop) const = 0;
   virtual void LoadFromStream(TMetaStream &aStream) = 0;
   virtual void SaveToStream(TMetaStream &aStream) const = 0;
 
@@ -90,6 +98,8 @@ public:
   double RealHeight(double aZoom) const override;
   void SetCelHeight(float aSize) override;
   void SetFontTo(TCanvas &aCanvas) const override;
+  void SetAttrTo(TCanvas &aCanvas, double aZoom) const override;
+  TPoint IdxToPos(TCanvas &aCanvas, TCaretPos aIdx, bool aCaretTop) const override;
   // Reads the record into a fresh font. A font record without the tag
   // "Font" leaves the default font; an empty face or a size of 0 raises the
   // stream's error. Kind bytes this version does not store read as eaCrlf.

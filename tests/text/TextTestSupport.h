@@ -2,7 +2,8 @@
 // Helpers of the text tests: a layout with the standard line-column
 // conversions, a position log and caret to drive the store's caret
 // operations, stores written as compact item lists, and item lists read
-// back in the same form.
+// back in the same form; for the layout a measurer that needs no installed
+// font and a painter to wrap with.
 //
 // Item list form: items separated by blanks, each "text:kind" with the kind
 // letters U eaUnKnown, C eaCrlf, A eaAutoRet, W eaWrapped, E eaEof,
@@ -10,62 +11,25 @@
 #include <QString>
 #include <QStringList>
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 
+#include "platform/graphics/Bitmap.h"
+#include "platform/graphics/Canvas.h"
 #include "platform/graphics/Font.h"
 #include "text/Attr.h"
 #include "text/CaretInterfaces.h"
+#include "text/Drawer.h"
+#include "text/StdAttr.h"
 #include "text/StrAttr.h"
 #include "text/TextStore.h"
 
 namespace lumora::test {
 
-// The standard conversions: a display line ends at every item whose kind
-// is not eaUnKnown.
-class TTestAttr : public TAttr {
+// The standard layout, except that unwrapping is only recorded.
+class TTestAttr : public TStdAttr {
 public:
-  using TAttr::TAttr;
-
-  TCaretPos IdxToLCPos(TCaretPos aIdx) override {
-    int32_t line = 0, col = 0;
-    for (int32_t i = 0; i < aIdx.Line && i <= FText->Count(); ++i) {
-      if (FText->GetItemAttr(i)->EOLAttr != eaUnKnown) {
-        ++line;
-        col = 0;
-      } else {
-        col += MBLength(FText->GetItemText(i));
-      }
-    }
-    return {line, col + aIdx.Col};
-  }
-
-  TCaretPos LCPosToIdx(TCaretPos aPos) override {
-    if (aPos == TCaretPos{0, 0}) return {0, 0};
-    const int32_t last = FText->Count();
-    int32_t k = 0;
-    if (aPos.Line > 0) {
-      int32_t ends = 0;
-      for (int32_t i = 0;; ++i) {
-        if (i >= last) return {last, aPos.Col};
-        if (FText->GetItemAttr(i)->EOLAttr != eaUnKnown && ++ends == aPos.Line) {
-          k = i + 1;
-          break;
-        }
-      }
-    }
-    int32_t col = aPos.Col;
-    if (col > 0) {
-      int32_t sum = 0;
-      while (k < last && FText->GetItemAttr(k)->EOLAttr == eaUnKnown) {
-        const int32_t n = MBLength(FText->GetItemText(k));
-        sum += n;
-        if (sum >= aPos.Col) break;
-        col -= n;
-        ++k;
-      }
-    }
-    return {k, col};
-  }
+  using TStdAttr::TStdAttr;
 
   void UnWrapText(int32_t aIdx) override { UnwrapCalls.append(aIdx); }
 
@@ -211,5 +175,42 @@ inline QString Items(IIFStrings &aStore) {
   }
   return out.join(u' ');
 }
+
+// Every character advances by as many pixels as the canvas's font has
+// points, plus the canvas's character spacing (the last character's
+// included); a text is as high as the font's point size.
+class TFixedMeasure : public TTextMeasure {
+public:
+  int32_t TextWidth(const TCanvas &aCanvas, const QString &aText) const override {
+    return MBLength(aText) * (std::abs(aCanvas.Font().Size()) + aCanvas.GetTextCharacterExtra());
+  }
+  int32_t TextHeight(const TCanvas &aCanvas, const QString &) const override {
+    return std::abs(aCanvas.Font().Size());
+  }
+};
+
+// A store with layout A, measured by the fixed measurer, whose items are in
+// a font of aSize points (characters aSize pixels wide).
+template <class A = TStdAttr>
+std::unique_ptr<TIFStrings> MakeLayoutStore(const QString &aItems, int aSize = 10) {
+  auto store = MakeStore<A>(aItems, BaseFont(QStringLiteral("Gothic"), aSize));
+  store->Attr()->SetMeasure(std::make_shared<TFixedMeasure>());
+  return store;
+}
+
+// A painter of a given width over a scratch canvas.
+class TTestDrawer : public IDrawer {
+public:
+  explicit TTestDrawer(int32_t aWidth) : Width(aWidth) { fBitmap.SetSize(5, 5); }
+  TCanvas &Canvas() override { return fBitmap.Canvas(); }
+  int32_t DrawWidth() override { return Width; }
+  void Update(bool aSelect) override { Updates += aSelect ? 1 : 0; }
+
+  int32_t Width;
+  int Updates = 0;
+
+private:
+  TBitmap fBitmap;
+};
 
 } // namespace lumora::test

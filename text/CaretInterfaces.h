@@ -3,6 +3,7 @@
 // control and the undo stack reach one another. Only the operations the
 // store calls are declared here; the caret, input-control and undo parts add
 // theirs beside them. None of them owns what it refers to.
+#include <QString>
 #include <cstdint>
 
 #include "text/EditorTypes.h"
@@ -62,6 +63,23 @@ protected:
   ~ILCCaret() = default;
 };
 
+// The caret object as the selection reaches it: the editing primitives that
+// work at the log's position inside an open transaction.
+class TAbCaret : public ILCCaret {
+public:
+  // The text of the line-column range aFrom to aTo (aFrom not after aTo),
+  // lines joined by CR LF.
+  virtual void GetRangeText(TCaretPos aFrom, TCaretPos aTo, QString &aText) = 0;
+  // Deletes the range, the log standing at aFrom; aText receives what was
+  // cut. Answers the store's Count afterwards.
+  virtual int32_t DeleteRange(TCaretPos aFrom, TCaretPos aTo, QString &aText) = 0;
+  // Splits the line at the log's position (Return).
+  virtual void SplitLine() = 0;
+
+protected:
+  ~TAbCaret() = default;
+};
+
 // The caret side of the input control, which the caret object drives.
 class ICaretIO {
 protected:
@@ -79,6 +97,11 @@ public:
 class IUndo {
 public:
   virtual ~IUndo() = default;
+  // Records the state before operation aOperator at the line-column position aPos.
+  virtual void Add(uint16_t aOperator, TCaretPos aPos) = 0;
 };
+
+// The undo operation of deleting characters or a selection.
+inline constexpr uint16_t kUndoDelete = 15;
 
 } // namespace lumora

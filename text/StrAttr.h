@@ -7,6 +7,7 @@
 // document stream's font record (Int32 0 alone for an item without a font).
 #include <memory>
 
+#include "core/geometry/Geometry.h"
 #include "platform/graphics/Types.h"
 #include "text/EditorTypes.h"
 
@@ -48,6 +49,15 @@ public:
   virtual void Assign2(const TStrAttr &aAttr) = 0;
   // The character spacing in pixels at a zoom.
   virtual double CharExtra(const TCanvas *aCanvas, double aZoom) const = 0;
+  // Draws the item into aRect, the box of its display line from where the
+  // run starts to the text area's right edge, on the line's bottom; answers
+  // the box for the next run of the line.
+  virtual TRealRect DrawText(TCanvas &aCanvas, const TRealRect &aRect) const = 0;
+  // Highlights characters aStart to aEnd of the item (-1: from the start,
+  // to the end) from aRect.Left on; sets aRect to the highlighted box and
+  // answers the width of the highlighted text, -1 when nothing was drawn.
+  virtual int32_t DrawSelect(TCanvas &aCanvas, TRect &aRect, int32_t aEnd,
+                             int32_t aStart) const = 0;
   // Same font size, colour, style and face, same HeightRate and spacing,
   // neither being an end-of-text or custom item.
   virtual bool Equal(const TStrAttr *aAttr) const = 0;
@@ -93,6 +103,8 @@ public:
   void Assign(const TStrAttr &aAttr) override;
   void Assign2(const TStrAttr &aAttr) override;
   double CharExtra(const TCanvas *aCanvas, double aZoom) const override;
+  TRealRect DrawText(TCanvas &aCanvas, const TRealRect &aRect) const override;
+  int32_t DrawSelect(TCanvas &aCanvas, TRect &aRect, int32_t aEnd, int32_t aStart) const override;
   bool Equal(const TStrAttr *aAttr) const override;
   bool IsEOItem(int32_t aCol) const override;
   double RealHeight(double aZoom) const override;

@@ -109,6 +109,10 @@ void ClipboardSetMetafile(const QByteArray &aEmf) {
   QGuiApplication::clipboard()->setMimeData(data.release());
 }
 
+void ClipboardSetText(const QString &aText) {
+  QGuiApplication::clipboard()->setText(aText);
+}
+
 void ClipboardClear() {
   QGuiApplication::clipboard()->clear();
 }

@@ -51,6 +51,8 @@ bool ClipboardGetPicture(TPicture &aPicture);
 void ClipboardSetBitmap(const TBitmap &aBitmap);
 // Puts EMF file bytes on the clipboard (replacing what it held).
 void ClipboardSetMetafile(const QByteArray &aEmf);
+// Puts plain text on the clipboard (replacing what it held).
+void ClipboardSetText(const QString &aText);
 // Empties the clipboard.
 void ClipboardClear();
 

@@ -20,6 +20,7 @@
 #include "text/Attr.h"
 #include "text/CaretInterfaces.h"
 #include "text/Drawer.h"
+#include "text/EditorIf.h"
 #include "text/StdAttr.h"
 #include "text/StrAttr.h"
 #include "text/TextStore.h"
@@ -202,6 +203,7 @@ std::unique_ptr<TIFStrings> MakeLayoutStore(const QString &aItems, int aSize = 1
 class TTestDrawer : public IDrawer {
 public:
   explicit TTestDrawer(int32_t aWidth) : Width(aWidth) { fBitmap.SetSize(5, 5); }
+  using IDrawer::Update;
   TCanvas &Canvas() override { return fBitmap.Canvas(); }
   int32_t DrawWidth() override { return Width; }
   void Update(bool aSelect) override { Updates += aSelect ? 1 : 0; }
@@ -211,6 +213,90 @@ public:
 
 private:
   TBitmap fBitmap;
+};
+
+// An editor specification holding margins and wrapping settings; its
+// margin setter hands the margins to Painter as the real one does.
+class TTestSpec : public TEditorIf {
+public:
+  TRect ClipRect() const override { return {}; }
+  bool Modified() const override { return false; }
+  bool ReadOnly() const override { return false; }
+  bool SymbolIndicate() const override { return false; }
+  void SetModified(bool) override {}
+  void SetMargin(const TRealRect &aValue) override {
+    FMargin = aValue;
+    ++MarginSets;
+    if (Painter) Painter->GetMargin(this, Zoom);
+  }
+  void SetPopupMenu(TPopupMenu *) override {}
+  void SetReadOnly(bool) override {}
+  void SetSymbolIndicate(bool) override {}
+  IDrawer *CreateDrawer(int, const TRect &, const TRealRect &) override { return nullptr; }
+  IAbIO *Construct(TEditorForm *) override { return nullptr; }
+  void Close() override {}
+  TStrAttr *CurrentAttr() override { return nullptr; }
+  void Draw(TCanvas &, int, int) override {}
+  bool Empty() const override { return false; }
+  IAbIO *IO() override { return nullptr; }
+  void RefreshCaret() override {}
+  void SetBoundsRect(const TRect &) override {}
+  void SetFocus() override {}
+  void TextChanged() override {}
+  void LoadFromStream(TMetaStream &) override {}
+  void SaveToStream(TMetaStream &) override {}
+
+  void SetWordWrap(TTextWrap aWrap) { FWordWrap = aWrap; }
+
+  IDrawer *Painter = nullptr;
+  double Zoom = 1.0;
+  int MarginSets = 0;
+};
+
+// The caret object's editing primitives as the selection calls them:
+// every call is recorded with the log's position at that moment.
+class TTestEditCaret : public TAbCaret {
+public:
+  TCaretPos Current() override { return fLog.Loging() ? fLog.LogLC() : Caret; }
+  TCaretPos LCPos() override { return Caret; }
+  void SetLCPos(TCaretPos aPos) override { Caret = aPos; }
+  TAbLog &Log() override { return fLog; }
+  void GetRangeText(TCaretPos aFrom, TCaretPos aTo, QString &aText) override {
+    Calls << Call("range", aFrom, aTo);
+    aText = RangeText;
+  }
+  int32_t DeleteRange(TCaretPos aFrom, TCaretPos aTo, QString &aText) override {
+    fLog.SetLogLC(aFrom);
+    Calls << Call("delete", aFrom, aTo);
+    aText.clear();
+    return CountAfterDelete;
+  }
+  void SplitLine() override { Calls << Call("split", fLog.LogLC(), fLog.LogLC()); }
+
+  static QString Call(const char *aName, TCaretPos a, TCaretPos b) {
+    return QStringLiteral("%1 %2,%3-%4,%5")
+        .arg(QLatin1String(aName))
+        .arg(a.Line)
+        .arg(a.Col)
+        .arg(b.Line)
+        .arg(b.Col);
+  }
+
+  TCaretPos Caret;
+  QString RangeText;
+  int32_t CountAfterDelete = 3;
+  QStringList Calls;
+
+private:
+  TTestLog fLog;
+};
+
+class TTestUndo : public IUndo {
+public:
+  void Add(uint16_t aOperator, TCaretPos aPos) override {
+    Records << QStringLiteral("%1 at %2,%3").arg(aOperator).arg(aPos.Line).arg(aPos.Col);
+  }
+  QStringList Records;
 };
 
 } // namespace lumora::test

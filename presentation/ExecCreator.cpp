@@ -15,6 +15,7 @@
 #include "platform/system/Exception.h"
 #include "platform/system/Stream.h"
 #include "platform/ui/MessageBox.h"
+#include "presentation/Conductor.h"
 #include "presentation/ExUndo.h"
 #include "presentation/ExecBook.h"
 #include "presentation/ExecForm.h"
@@ -365,6 +366,7 @@ void TExecutCreator::ExecPageChanged() {
 
 void InstallPresentation() {
   RegisterExecBookClasses(ObjClassList());
+  RegisterConductorClasses(ObjClassList());
   ExecCreatorFactory() = [](TBaseForm *aBase) -> std::unique_ptr<IExecCreator> {
     return std::make_unique<TExecutCreator>(aBase);
   };

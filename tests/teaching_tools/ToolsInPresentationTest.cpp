@@ -11,36 +11,13 @@
 #include "teaching_tools/Protractor.h"
 #include "teaching_tools/Ruler.h"
 #include "teaching_tools/ToolClasses.h"
-#include "tests/presentation/ProgramWindowsFixture.h"
+#include "tests/teaching_tools/ToolsFixture.h"
 
 namespace lumora::test {
 namespace {
 
-class ToolsInPresentationTest : public ProgramWindowsFixture {
+class ToolsInPresentationTest : public ToolsWindowsFixture {
 protected:
-  void RegisterKinds() override { RegisterTeachingTools(ObjClassList()); }
-
-  // Presents the new book and answers its page surface.
-  TExecHandler *Present() {
-    Key(Qt::Key_Return, Qt::ControlModifier);
-    if (!WaitFor([] {
-          return SysInfo().SysMode() == smExec && Exec()->Form() && Exec()->Form()->isVisible();
-        }))
-      return nullptr;
-    if (!Activate(Exec()->Form())) return nullptr;
-    return Exec()->ExecHandler();
-  }
-  // The palette's choice placed by a click at aAt; the object made.
-  TCommonObj *PlaceChoice(TExecHandler *aHandler, const QString &aKind, QPoint aAt) {
-    SysInfo().SetSelectObj(aKind);
-    SysInfo().SetSelectedFile(QStringLiteral("palette.bmp"));
-    SysInfo().SetObjMode(omCreate);
-    QTest::mouseClick(aHandler, Qt::LeftButton, {}, aAt);
-    TMetaPage *page = Exec()->Book()->WorkPage;
-    for (int k = 0; page && k < page->Count(); ++k)
-      if (page->Items(k)->Param.ObjName == aKind) return page->Items(k);
-    return nullptr;
-  }
   // A drag with the left button from aFrom by aBy in four steps.
   static void DragBy(QWidget *aWidget, QPoint aFrom, QPoint aBy,
                      Qt::KeyboardModifiers aMods = Qt::NoModifier) {

@@ -1,0 +1,367 @@
+#include "presentation/Conductor.h"
+
+#include <algorithm>
+
+#include "core/book/ActBlockList.h"
+#include "core/drawable/DrawObj.h"
+#include "core/drawable/ExecServices.h"
+#include "core/model/ClassRegistry.h"
+#include "core/model/CustomMaker.h"
+#include "core/model/Interfaces.h"
+#include "core/model/ObjPool.h"
+#include "core/system/SysContext.h"
+#include "core/system/SysInfo.h"
+#include "core/system/SysInterfaces.h"
+#include "core/system/Utilities.h"
+#include "platform/graphics/Canvas.h"
+#include "presentation/CalcValue.h"
+#include "presentation/Calculator.h"
+
+namespace lumora {
+
+namespace {
+
+const QString kValueCommand = QStringLiteral("固有値");
+const QString kCopyPasteKind = QStringLiteral("コピー＆複数ペースト");
+const QString kGroupKind = QStringLiteral("グループ");
+const QString kPinKind = QStringLiteral("留針");
+const QString kTrayBoardKind = QStringLiteral("OBJ台");
+const QString kOriginalKind = QStringLiteral("オリジナル");
+const QString kOriginalOutKind = QStringLiteral("オリジ出力");
+
+bool IsConductor(TCommonObj *aObj) {
+  return dynamic_cast<TConductor *>(aObj) != nullptr;
+}
+
+bool InCircuit(const TObjList &aCircuit, TCommonObj *aObj) {
+  return std::find(aCircuit.begin(), aCircuit.end(), aObj) != aCircuit.end();
+}
+
+} // namespace
+
+// ---- TConductor ----
+
+TObjInfo TConductor::GetObjInfo() {
+  TObjInfo info;
+  info.IndexNo = 1600;
+  info.ClassName = QStringLiteral("アクション");
+  info.Name = QString::fromUtf16(kKindName);
+  info.FormType = {otAction, otConductor};
+  info.ActType = {};
+  info.Caption = QString::fromUtf16(kCaption);
+  info.Hint = QStringLiteral("属性を伝える");
+  info.FilePath = QStringLiteral("CONDUCTOR.BMP");
+  return info;
+}
+
+TObjParam TConductor::DefaultParam() {
+  TObjParam param;
+  param.ObjName = QString::fromUtf16(kKindName);
+  param.Layer = 10;
+  param.Priority = 30;
+  param.Width = 1;
+  param.Grabs = 1;
+  param.LineColor = clBlack;
+  param.FaceColor = clNone;
+  param.ActType = {atNon};
+  param.SetObjValue(0);
+  param.SetValue2(0);
+  return param;
+}
+
+TConductor::TConductor() : TSingleLinkAction(DefaultParam()) {}
+
+TConductor::~TConductor() {
+  FEx.reset();
+  FLink.reset();
+  FMaker.reset();
+}
+
+void TConductor::CreateMode(TSysMode aMode) {
+  FMaker = std::make_unique<TActMake>(this);
+  FLink = std::make_unique<TConductLink>(this, nullptr);
+  if (aMode == smExec) FEx = std::make_unique<TConductEx>(this);
+}
+
+void TConductor::DrawObj(TCanvas &aCanvas, std::span<const TRealPoint> aPolygon) {
+  TSingleLinkAction::DrawObj(aCanvas, aPolygon);
+  const QString caption = QString::fromUtf16(kCaption);
+  const TRealPoint c = BCenter();
+  // The caption is centred across the icon, its top 7 pixels over the
+  // centre (one pixel left of it, as the icon's ports are).
+  const int x = RoundReal(c.rx - 1) - aCanvas.TextWidth(caption) / 2;
+  const int y = RoundReal(c.ry - 7);
+  const TBrushStyle style = aCanvas.Brush().Style();
+  aCanvas.Brush().SetStyle(bsClear);
+  aCanvas.TextOut(x, y, caption);
+  aCanvas.Brush().SetStyle(style);
+}
+
+bool TConductor::CanDrag(TCommonObj *aObj) {
+  return !(FLink && FLink->GetPartners()) || aObj != nullptr;
+}
+
+void TConductor::SetSwitchedOff(bool aOff) {
+  if (aOff)
+    Param.ActType.Include(awUnCollide);
+  else
+    Param.ActType.Exclude(awUnCollide);
+}
+
+// ---- TConductLink ----
+
+bool TConductLink::CanLink(TCommonObj *aObj) {
+  if (!aObj || aObj == FSelf) return false;
+  const QString &kind = aObj->ObjInfo().Name;
+  return kind != kCopyPasteKind && kind != kGroupKind;
+}
+
+// ---- TConductEx ----
+
+TConductor *TConductEx::Conductor() const {
+  return dynamic_cast<TConductor *>(FSelf);
+}
+
+bool TConductEx::Exec(TCircuit &aCircuit, TCommonObj *aAction) {
+  TConductor *self = Conductor();
+  if (!self) {
+    aCircuit.reset();
+    return false;
+  }
+  TCommonObj *target = self->GetLinkedObj();
+  const bool pass = self->Has(TConductor::kPassAction);
+
+  if (self->SwitchedOff()) {
+    // An action handed on through a switched-off conductor may switch the
+    // conductor it links to.
+    auto *next = dynamic_cast<TConductor *>(target);
+    auto *action = dynamic_cast<TActionObj *>(aAction);
+    if (pass && next && action) {
+      const TExeType t = action->ActParam.ExeType;
+      if (t.Contains(exShow))
+        next->SetSwitchedOff(false);
+      else if (t.Contains(exHide))
+        next->SetSwitchedOff(true);
+      else if (t.Contains(exAlt))
+        next->SetSwitchedOff(!next->SwitchedOff());
+    }
+    aCircuit.reset();
+    return false;
+  }
+
+  if (!target) {
+    ConductToLastActive(aCircuit, aAction);
+    aCircuit.reset();
+    return false;
+  }
+
+  if (IsCircuitEnd(aCircuit, aAction)) return false;
+  // A target that already took part in this run (past the click entry)
+  // ends it: two conductors linked to each other transfer once.
+  const auto at = std::find(aCircuit->begin(), aCircuit->end(), target);
+  if (at != aCircuit->end() && at != aCircuit->begin()) return false;
+
+  if (target->ICan(atShow)) {
+    Conduct(aCircuit, aAction, target);
+  } else if (self->Has(TConductor::kValue)) {
+    if (target->ICan(etOrder))
+      ChooseMember(*aCircuit);
+    else
+      Conduct(aCircuit, aAction, target);
+  }
+
+  TCommonObj *action = pass ? aAction : nullptr;
+  // A descendant's transfer (the distributor's) may have ended the run.
+  if (!aCircuit) return true;
+  aCircuit->push_back(FSelf);
+  if (TExe *next = target->Ex()) next->Exec(aCircuit, action);
+  return true;
+}
+
+bool TConductEx::Conduct(TCircuit &aCircuit, TCommonObj *, TCommonObj *aTarget) {
+  if (!aCircuit || !aTarget) return false;
+  TCommonObj *source = FindCapableObj(*aCircuit, atShow);
+  if (!source || source == aTarget) return false;
+  TConductor *self = Conductor();
+  if (IExecUndo *undo = ExecServices().Undo) undo->Edit(kExecUndoTransform, aTarget, 0);
+
+  if (aTarget->ICan(atShow)) {
+    TObjParam param = aTarget->Param;
+    ConductParam(aTarget, source, param);
+    aTarget->Param = param;
+  }
+  if (self && self->Has(TConductor::kValue)) PassValue(*aCircuit, aTarget);
+  Refresh(aTarget);
+  return true;
+}
+
+void TConductEx::ConductParam(TCommonObj *aTarget, TCommonObj *aSource, TObjParam &aParam) {
+  aParam = aTarget->Param;
+  TConductor *self = Conductor();
+  if (!self || !aSource) return;
+  const TObjParam &src = aSource->Param;
+  const TFormType sf = aSource->ObjInfo().FormType;
+  const TFormType tf = aTarget->ObjInfo().FormType;
+  auto both = [&](TObjType k) { return sf.Contains(k) && tf.Contains(k); };
+  auto lineLike = [](TFormType f) { return f.Contains(otLine) || f.Contains(otAtLine); };
+
+  if (lineLike(sf) && lineLike(tf) &&
+      (self->Has(TConductor::kLineWidth) || self->Has(TConductor::kLineColor))) {
+    aParam.Width = src.Width;
+    aParam.LineColor = src.LineColor;
+  }
+
+  if (both(otSurface) && self->Has(TConductor::kSurface)) {
+    if (both(otStamp) && self->Has(TConductor::kPicture))
+      aParam.Text = src.Text;
+    else
+      aParam.FaceColor = src.FaceColor;
+    aParam.Coating = src.Coating;
+    aParam.Transparency = src.Transparency;
+  }
+
+  if (self->HasShape(TConductor::kShape)) {
+    aParam.SetTransform(src.Transform());
+    if (&aTarget->ClassType() == &aSource->ClassType()) {
+      const TTransform transform = src.Transform();
+      aParam.SetObjValue(src.ObjValue());
+      aParam.SetTransform(transform);
+      IRepresent *rep = Supports<IRepresent>(aTarget);
+      if (!tf.Contains(otComplex) && rep) {
+        const TRealPoint targetCentre = aTarget->BCenter();
+        const TRealPoint sourceCentre = aSource->BCenter();
+        TCustomMaker *maker = aTarget->Maker();
+        if (maker) maker->Invalidate(true);
+        const bool newCount = aTarget->Param.Grabs != src.Grabs;
+        aParam.Grabs = src.Grabs;
+        aTarget->Param.Grabs = src.Grabs;
+        if (newCount) rep->InitGrabInfo();
+        // The shape is taken where the target stands: its centre stays.
+        const TRealPoint shift = SubRealPoint(targetCentre, sourceCentre);
+        std::vector<TRealPoint> polygon = aSource->Polygon();
+        for (TRealPoint &p : polygon)
+          p = AddRealPoint(p, shift);
+        rep->SetPolygon(polygon);
+        if (maker) maker->SetCenter();
+      }
+    }
+  }
+
+  if (self->HasShape(TConductor::kGripLayout)) {
+    IRepresent *to = Supports<IRepresent>(aTarget);
+    IRepresent *from = Supports<IRepresent>(aSource);
+    if (to && from && to->GetGrabInfo() && from->GetGrabInfo())
+      to->GetGrabInfo()->Assign(*from->GetGrabInfo());
+  }
+
+  if (!self->Param.ActType.Contains(atNon)) {
+    const TActType allowed = aTarget->ObjInfo().ActType + aTarget->Param.ActType;
+    TActType acts = src.ActType * allowed;
+    if (aTarget->Param.ActType.Contains(atShow))
+      acts.Include(atShow);
+    else
+      acts.Exclude(atShow);
+    aParam.ActType = acts;
+    auto *to = dynamic_cast<TDrawObj *>(aTarget);
+    auto *from = dynamic_cast<TDrawObj *>(aSource);
+    if (to && from) to->EventParam.Adsorb = from->EventParam.Adsorb;
+  }
+}
+
+void TConductEx::PassValue(const TObjList &aCircuit, TCommonObj *aTarget) {
+  TCalculator calc(aCircuit);
+  QString tag;
+  if (calc.Is二項演算()) {
+    calc.数値計算();
+    tag = QString::fromUtf16(kCalcValueTag);
+  }
+  if (calc.演算Break()) return;
+  // The result goes as a variant argument: a number computed or read as
+  // text reaches a receiver that takes numbers as that number, and one that
+  // takes texts as the text.
+  aTarget->Data(kValueCommand,
+                {QVariant::fromValue<TCommonObj *>(calc.Client()), VariantArg(calc.Result()), tag});
+  aTarget->ReMakeFrontObj(nullptr, nullptr);
+}
+
+void TConductEx::ChooseMember(const TObjList &aCircuit) {
+  TConductor *self = Conductor();
+  if (!self) return;
+  self->ActParam.ExeType = {};
+  self->ActParam.Value = 0;
+  TCommonObj *source = FindCapableObj(aCircuit, atShow);
+  if (!source) return;
+  // Whatever the source does while answering, the run goes on without a
+  // member choice.
+  TCalcValue value;
+  if (!ReadOwnValue(source, value)) return;
+  self->ActParam.Value = value.ToInt32();
+  self->ActParam.ExeType = {exExec};
+}
+
+void TConductEx::ConductToLastActive(TCircuit &aCircuit, TCommonObj *aAction) {
+  if (!TSysContext::Started()) return;
+  TSysInfo &sys = SysInfo();
+  TCommonObj *obj = sys.LastActive();
+  TConductor *self = Conductor();
+  if (!obj || !self || !self->Link() || obj == FSelf) return;
+
+  IMouseHandler *handler = sys.GrabHandle();
+  bool qualifies = Supports<IFActProg>(obj) != nullptr;
+  if (!qualifies) {
+    TCommonObj *userPart = sys.LastUserObj();
+    qualifies = userPart && userPart->IndexOf(FSelf) >= 0;
+  }
+  if (!qualifies && handler) {
+    // A conductor inside an original compound that has no output of its
+    // own sends to the last active object.
+    TCommonObj *compound = handler->ParentUseObj(FSelf);
+    if (compound && compound->Param.ObjName == kOriginalKind) {
+      bool hasOut = false;
+      if (TAbObjectPool *pool = compound->Pool())
+        for (TCommonObj *member : *pool)
+          if (member && member->Param.ObjName == kOriginalOutKind) hasOut = true;
+      qualifies = !hasOut;
+    }
+  }
+  if (!qualifies) return;
+
+  if (TCommonObj *linked = obj->GetLinkedObj()) {
+    if (linked->Param.ObjName == kTrayBoardKind) return;
+    const bool linkedConductor = IsConductor(linked) && linked->GetLinkedObj();
+    if (!linkedConductor && !linked->Param.ActType.Contains(awTray) &&
+        linked->Param.ObjName != kPinKind)
+      return;
+  }
+  if (aCircuit && (InCircuit(*aCircuit, FSelf) || InCircuit(*aCircuit, obj))) return;
+  if (!obj->Visible()) return;
+
+  // Linked for this one run only.
+  self->Link()->SetLinkedObj(obj);
+  if (handler) handler->SetActiveObj(obj);
+  Exec(aCircuit, aAction);
+  self->Link()->SetLinkedObj(nullptr);
+  sys.SetLastActive(obj);
+}
+
+void TConductEx::Refresh(TCommonObj *aTarget) {
+  aTarget->ReMake();
+  if (TCustomMaker *maker = aTarget->Maker()) maker->Invalidate(false);
+  IExecGrips *grips = ExecServices().Grips;
+  if (!grips || !grips->Showing()) return;
+  if (!aTarget->Visible()) {
+    grips->HideGrips();
+    return;
+  }
+  TCommonObj *owner = grips->GripObj();
+  bool mine = owner == aTarget;
+  if (!owner && TSysContext::Started())
+    mine = SysInfo().ActiveObj() == aTarget || SysInfo().LastActive() == aTarget;
+  if (mine) grips->UpdateGrab();
+}
+
+void RegisterConductorClasses(TObjClassList &aList) {
+  aList.Add<TConductor>();
+}
+
+} // namespace lumora

@@ -1,5 +1,7 @@
 #include "teaching_tools/Protractor.h"
 
+#include "teaching_tools/ToolClasses.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -101,33 +103,12 @@ void PlainPen(TCanvas &aCanvas, TColor aColor, int aWidth) {
 // ---- TProtractor ----
 
 TObjInfo TProtractor::GetObjInfo() {
-  TObjInfo info;
-  info.IndexNo = 1010;
-  info.ClassName = QStringLiteral("教具");
-  info.Name = QString::fromUtf16(kKindName);
-  info.Caption = QString::fromUtf16(kKindName);
-  info.Hint = QStringLiteral("分度器を表示");
-  info.FilePath = QStringLiteral("tool_graduat.jpg");
-  info.FormType = {otAtLine, otSurface};
-  info.ActType = {atShow, atDrag, atSize, atRotate, atAdsorb};
-  info.Origin64 = 0;
-  return info;
+  return MeasuringToolInfo(1010, QString::fromUtf16(kKindName), QStringLiteral("分度器を表示"),
+                           QStringLiteral("tool_graduat.jpg"));
 }
 
 TObjParam TProtractor::DefaultParam() {
-  TObjParam param;
-  param.ObjName = QString::fromUtf16(kKindName);
-  param.Layer = 10;
-  param.Priority = 50;
-  param.Rocking = false;
-  param.ActType = {atShow, atDrag, atSize, atRotate, atAdsorbPos};
-  param.Width = 1;
-  param.Grabs = kGrabCount;
-  param.LineColor = 0x000000;
-  param.FaceColor = 0xFFFFFF;
-  param.Transparency = 32;
-  param.Coating = true;
-  return param;
+  return MeasuringToolParam(QString::fromUtf16(kKindName), kGrabCount, 0xFFFFFF, 32);
 }
 
 TProtractor::TProtractor(const TObjParam &pParam) : TDrawObj(pParam) {

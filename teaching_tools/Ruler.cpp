@@ -1,5 +1,7 @@
 #include "teaching_tools/Ruler.h"
 
+#include "teaching_tools/ToolClasses.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -94,33 +96,12 @@ bool Fits(const TGrabRect &aPoints) {
 // ---- TRuler ----
 
 TObjInfo TRuler::GetObjInfo() {
-  TObjInfo info;
-  info.IndexNo = 1000;
-  info.ClassName = QStringLiteral("教具");
-  info.Name = QString::fromUtf16(kKindName);
-  info.Caption = info.Name;
-  info.Hint = QStringLiteral("定規を表示");
-  info.FilePath = QStringLiteral("tool_ruler.bmp");
-  info.FormType = {otAtLine, otSurface};
-  info.ActType = {atShow, atDrag, atSize, atRotate, atAdsorb};
-  info.Origin64 = 0;
-  return info;
+  return MeasuringToolInfo(1000, QString::fromUtf16(kKindName), QStringLiteral("定規を表示"),
+                           QStringLiteral("tool_ruler.bmp"));
 }
 
 TObjParam TRuler::DefaultParam() {
-  TObjParam param;
-  param.ObjName = QString::fromUtf16(kKindName);
-  param.Layer = 10;
-  param.Priority = 50;
-  param.Rocking = false;
-  param.ActType = {atShow, atDrag, atSize, atRotate, atAdsorbPos};
-  param.Width = 1;
-  param.Grabs = 8;
-  param.LineColor = 0x000000;
-  param.FaceColor = kFaceColor;
-  param.Transparency = 10;
-  param.Coating = true;
-  return param;
+  return MeasuringToolParam(QString::fromUtf16(kKindName), 8, kFaceColor, 10);
 }
 
 TRuler::TRuler(const TObjParam &pParam) : TDrawObj(pParam) {

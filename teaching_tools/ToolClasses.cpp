@@ -5,6 +5,38 @@
 
 namespace lumora {
 
+TObjInfo MeasuringToolInfo(int32_t aIndex, const QString &aKind, const QString &aHint,
+                           const QString &aIcon) {
+  TObjInfo info;
+  info.IndexNo = aIndex;
+  info.ClassName = QStringLiteral("教具");
+  info.Name = aKind;
+  info.Caption = aKind;
+  info.Hint = aHint;
+  info.FilePath = aIcon;
+  info.FormType = {otAtLine, otSurface};
+  info.ActType = {atShow, atDrag, atSize, atRotate, atAdsorb};
+  info.Origin64 = 0;
+  return info;
+}
+
+TObjParam MeasuringToolParam(const QString &aKind, int32_t aGrabs, TColor aFace,
+                             uint8_t aTransparency) {
+  TObjParam param;
+  param.ObjName = aKind;
+  param.Layer = 10;
+  param.Priority = 50;
+  param.Rocking = false;
+  param.ActType = {atShow, atDrag, atSize, atRotate, atAdsorbPos};
+  param.Width = 1;
+  param.Grabs = aGrabs;
+  param.LineColor = 0x000000;
+  param.FaceColor = aFace;
+  param.Transparency = aTransparency;
+  param.Coating = true;
+  return param;
+}
+
 void RegisterTeachingTools(TObjClassList &aList) {
   RegisterRuler(aList);
   RegisterProtractor(aList);

@@ -98,7 +98,7 @@ public:
 
   double Zoom = 1.0;
   bool SymbolIndicate = false;
-  TEditorIf *Spec = nullptr; // set by the specification that owns the store
+  TEditorIf *Spec = nullptr; // set by the editor setup that owns the store
 
 protected:
   virtual TFont *GetFont(int32_t aLno) const;

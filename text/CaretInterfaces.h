@@ -86,7 +86,7 @@ protected:
   ~ICaretIO() = default;
 };
 
-// The input interface of the input control: how the editor specification,
+// The input interface of the input control: how the text editor setup,
 // the fraction input box and the character palette insert text.
 class IAbIO {
 public:

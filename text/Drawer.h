@@ -41,7 +41,7 @@ public:
   // Lays the display lines out from the top line onto aCanvas, the text
   // area offset by aPos.
   virtual void PaintText(TCanvas &, TRealPoint, double) {}
-  // Takes the specification's margins (millimetres) at a zoom.
+  // Takes the editor setup's margins (millimetres) at a zoom.
   virtual void GetMargin(TEditorIf *, double) {}
   virtual void SetRect(const TRect &) {}
   virtual void SetSelector(TAbSelector *) {}

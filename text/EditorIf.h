@@ -1,8 +1,8 @@
 #pragma once
-// The editor specification of one text object: what joins its text store to
+// The text editor setup of one text object: what joins its text store to
 // the layout, painter, input control, caret and undo, and through which the
 // text objects, the block programs' property panel and the character palette
-// reach a text. The concrete specification implements every operation.
+// reach a text. The concrete editor setup implements every operation.
 #include <memory>
 
 #include "core/geometry/Geometry.h"

@@ -126,7 +126,7 @@ void TAbDrawer::Update(bool aSelect) {
 void TAbDrawer::Update(const TRect &aRect) {
   CloseCanvas();
   SetRect(aRect);
-  // The specification's margin setter hands the margins back through GetMargin.
+  // The editor setup's margin setter hands the margins back through GetMargin.
   if (FSpec) FSpec->SetMargin(FSpec->Margin());
   UpdateWrap();
   CloseCanvas();

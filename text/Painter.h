@@ -42,7 +42,7 @@ public:
   // margin), all scaled by aZoom unless it is 1 within 0.001.
   TRealRect rClipRect(double aZoom) override;
   int32_t DrawWidth() override;
-  // Takes the specification's margins, millimetres to pixels at the
+  // Takes the editor setup's margins, millimetres to pixels at the
   // canvas font's pixels per inch, and tells the selector.
   void GetMargin(TEditorIf *aDrawSpec, double aZoom) override;
   void SetRect(const TRect &aRect) override { FDrawRect = aRect; }
@@ -69,7 +69,7 @@ protected:
   void CloseCanvas();
   // Millimetres to pixels at the canvas font's pixels per inch.
   int32_t MMToPixels(double aMM);
-  // Whether the specification switched wrapping off.
+  // Whether the editor setup switched wrapping off.
   bool NoWrap() const;
 
   std::unique_ptr<TMetafile> FGraphic;

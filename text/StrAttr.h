@@ -32,7 +32,7 @@ public:
   void SetConductor(TAttr *aConductor) { FConductor = aConductor; }
 
   // The item's font, possibly absent. SetFont shares the given object (the
-  // first item of a new text shares the specification's base font) and
+  // first item of a new text shares the editor setup's base font) and
   // clears the cached font height.
   const std::shared_ptr<TFont> &Font() const { return FFont; }
   void SetFont(std::shared_ptr<TFont> aFont);

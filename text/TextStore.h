@@ -103,7 +103,7 @@ private:
   std::vector<TItem> fItems;
 };
 
-// The store as the layout, painter, caret, input control and specification
+// The store as the layout, painter, caret, input control and editor setup
 // reach it.
 class IIFStrings {
 public:
@@ -166,7 +166,7 @@ public:
   TIFStrings();
   // A store with a layout of class aAttrClass holding one end-of-text item
   // whose font is aFont itself (shared, so that it follows later changes of
-  // the specification's base font) and whose spacing is aExtra.
+  // the editor setup's base font) and whose spacing is aExtra.
   TIFStrings(const TAttrClass &aAttrClass, std::shared_ptr<TFont> aFont, float aExtra);
   ~TIFStrings() override;
 
@@ -192,7 +192,7 @@ public:
   void AddItemAtCaret(const QString &aText, std::unique_ptr<TStrAttr> aAttr) override;
   TAttr *Attr() const override { return FAttr.get(); }
   int32_t CanvasWidth() const override { return FCanvasRect.Width(); }
-  // Detaches the layout from its specification and frees it; the items'
+  // Detaches the layout from its editor setup and frees it; the items'
   // attributes are told they have none.
   void ClearAttr() override;
   // Leaves one empty item carrying a copy of the last item's attributes;

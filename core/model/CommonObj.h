@@ -16,7 +16,7 @@
 // A reader always moves the outer stream by 4 + size, however much the
 // class reads.
 //
-// Operations the design leaves abstract in the base raise EAbstractError
+// Operations a base class has no body for raise EAbstractError
 // unless a descendant gives them.
 #include <QString>
 #include <QVariantList>

@@ -215,7 +215,7 @@ private:
   TBitmap fBitmap;
 };
 
-// An editor specification holding margins and wrapping settings; its
+// A text editor setup holding margins and wrapping settings; its
 // margin setter hands the margins to Painter as the real one does.
 class TTestSpec : public TEditorIf {
 public:

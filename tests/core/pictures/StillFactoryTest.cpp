@@ -240,7 +240,7 @@ TEST_F(StillFactoryTest, ReloadTakesTheFileAndKeepsTheBookWhenItIsGone) {
   EXPECT_EQ(HexOf(EntryOf(kept)), HexOf(entry));
 }
 
-// The errors of the still kinds, with the design's messages; the store
+// The errors of the still kinds, with their messages; the store
 // turns a failing file into none.
 TEST_F(StillFactoryTest, FilesWithoutPicturesRaiseTheirMessages) {
   Write(QStringLiteral("bad.png"), QByteArray("not a picture"));

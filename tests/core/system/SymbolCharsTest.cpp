@@ -34,7 +34,7 @@ TEST(SymbolCharsTest, TablesHoldCodePage932CharactersOnly) {
   // The private codes are the user-defined characters F140 to F151.
   EXPECT_EQ(Code(0), FromCp932(QByteArray("\xF1\x40")));
   EXPECT_EQ(Code(17), FromCp932(QByteArray("\xF1\x51")));
-  // A few entries the design gives in byte form, by their code page bytes.
+  // A few entries given in byte form, by their code page bytes.
   EXPECT_EQ(NumericSymbols().at(25), FromCp932(QByteArray("\x87\x71"))); // ㎞
   EXPECT_EQ(NumericSymbols().at(61), FromCp932(QByteArray("\x81\x60"))); // ～
   EXPECT_EQ(NumericSymbols().at(67), FromCp932(QByteArray("\x81\xE0"))); // ≒

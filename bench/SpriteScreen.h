@@ -3,6 +3,9 @@
 // layer's ticks copy their changed rectangles into, as the page form does.
 #include <QImage>
 #include <QPainter>
+#include <QWidget>
+#include <algorithm>
+#include <vector>
 
 #include "platform/graphics/Canvas.h"
 #include "presentation/SpriteList.h"
@@ -19,6 +22,26 @@ inline void ShowOn(TSpriteList &aLayer, QImage &aScreen) {
     QPainter p(&aScreen);
     p.drawImage(QPoint(aRect.Left, aRect.Top), *image, ToQRect(aRect));
   };
+}
+
+// A page surface of aWidth x aHeight with its sprite layer showing on a
+// screen picture of the same size.
+struct TSpriteScreen {
+  TSpriteScreen(int aWidth, int aHeight)
+      : screen(aWidth, aHeight, QImage::Format_ARGB32_Premultiplied), layer(&base) {
+    base.resize(aWidth, aHeight);
+    ShowOn(layer, screen);
+  }
+  QWidget base;
+  QImage screen;
+  TSpriteList layer;
+};
+
+// The 95th percentile of aSamples (sorted here); 0 for none.
+inline double P95(std::vector<double> &aSamples) {
+  if (aSamples.empty()) return 0;
+  std::sort(aSamples.begin(), aSamples.end());
+  return aSamples[std::min(aSamples.size() - 1, aSamples.size() * 95 / 100)];
 }
 
 } // namespace lumora::bench

@@ -12,6 +12,7 @@
 #include <cstdlib>
 
 #include "bench/Blit.h"
+#include "bench/ShellContext.h"
 #include "bench/WidgetApp.h"
 #include "core/book/MetaBook.h"
 #include "core/model/CoreContext.h"
@@ -31,25 +32,12 @@ namespace {
 constexpr int kPageWidth = 1024;
 constexpr int kPageHeight = 768;
 
-QApplication &App() {
-  return bench::OffscreenApp();
-}
-
 double BlitSeconds() {
   return bench::BlitSeconds(kPageWidth, kPageHeight);
 }
 
 void BM_DragStep(benchmark::State &state) {
-  App();
-  QTemporaryDir dir;
-  SetMessageBox(std::make_unique<test::TSilentBox>());
-  StartShell(test::CoreStartup({.RegisterClasses =
-                                    [](TObjClassList &aList) {
-                                      RegisterProgramClasses(aList);
-                                      aList.Add<test::TTestRect>();
-                                    },
-                                .SystemState = true,
-                                .ProgramFolder = dir.path()}));
+  const bench::TShellContext context([](TObjClassList &aList) { aList.Add<test::TTestRect>(); });
   {
     std::unique_ptr<TAuthorBook> book = NewObject<TAuthorBook>();
     NewEmptyBook(*book);
@@ -102,8 +90,6 @@ void BM_DragStep(benchmark::State &state) {
     book->CloseBook();
     SetCurrentBook(nullptr);
   }
-  TCoreContext::Reset();
-  SetMessageBox(nullptr);
 }
 BENCHMARK(BM_DragStep)->Arg(50)->Arg(2000)->Unit(benchmark::kMicrosecond);
 

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "bench/Blit.h"
+#include "bench/ShellContext.h"
 #include "bench/SpriteScreen.h"
 #include "bench/WidgetApp.h"
 #include "core/book/MetaBook.h"
@@ -39,10 +40,6 @@ namespace {
 constexpr int kPageWidth = 1024;
 constexpr int kPageHeight = 768;
 
-QApplication &App() {
-  return bench::OffscreenApp();
-}
-
 // The p95 frame time of each page size, in seconds.
 std::map<int64_t, double> &P95s() {
   static std::map<int64_t, double> p95s;
@@ -50,16 +47,7 @@ std::map<int64_t, double> &P95s() {
 }
 
 void BM_SpriteFrame(benchmark::State &state) {
-  App();
-  QTemporaryDir dir;
-  SetMessageBox(std::make_unique<test::TSilentBox>());
-  StartShell(test::CoreStartup({.RegisterClasses =
-                                    [](TObjClassList &aList) {
-                                      RegisterProgramClasses(aList);
-                                      aList.Add<test::TTestRect>();
-                                    },
-                                .SystemState = true,
-                                .ProgramFolder = dir.path()}));
+  const bench::TShellContext context([](TObjClassList &aList) { aList.Add<test::TTestRect>(); });
   {
     std::unique_ptr<TAuthorBook> book = NewObject<TAuthorBook>();
     NewEmptyBook(*book);
@@ -79,11 +67,8 @@ void BM_SpriteFrame(benchmark::State &state) {
       rect->Param.ActType = {atShow, atDrag};
       if (i == count / 2) dragged = rect;
     }
-    QWidget base;
-    base.resize(kPageWidth, kPageHeight);
-    QImage screen(kPageWidth, kPageHeight, QImage::Format_ARGB32_Premultiplied);
-    TSpriteList layer(&base);
-    bench::ShowOn(layer, screen);
+    bench::TSpriteScreen surface(kPageWidth, kPageHeight);
+    TSpriteList &layer = surface.layer;
     layer.StartDrag(dragged);
     layer.Tick();
 
@@ -104,9 +89,7 @@ void BM_SpriteFrame(benchmark::State &state) {
     }
     layer.EndDrag(dragged);
     layer.Stop();
-    std::sort(frames.begin(), frames.end());
-    const double p95 =
-        frames.empty() ? 0 : frames[std::min(frames.size() - 1, frames.size() * 95 / 100)];
+    const double p95 = bench::P95(frames);
     P95s()[count] = p95;
     state.counters["p95_x_blit"] = p95 / blit;
     state.counters["blit_us"] = blit * 1e6;
@@ -116,8 +99,6 @@ void BM_SpriteFrame(benchmark::State &state) {
     book->CloseBook();
     SetCurrentBook(nullptr);
   }
-  TCoreContext::Reset();
-  SetMessageBox(nullptr);
 }
 BENCHMARK(BM_SpriteFrame)->Arg(50)->Arg(1000)->Unit(benchmark::kMicrosecond);
 

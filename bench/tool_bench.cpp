@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "bench/Blit.h"
+#include "bench/ShellContext.h"
 #include "bench/SpriteScreen.h"
 #include "bench/WidgetApp.h"
 #include "core/book/MetaBook.h"
@@ -36,16 +37,7 @@ constexpr int kPageWidth = 1024;
 constexpr int kPageHeight = 768;
 
 void BM_ProtractorGripStep(benchmark::State &state) {
-  bench::OffscreenApp();
-  QTemporaryDir dir;
-  SetMessageBox(std::make_unique<test::TSilentBox>());
-  StartShell(test::CoreStartup({.RegisterClasses =
-                                    [](TObjClassList &aList) {
-                                      RegisterProgramClasses(aList);
-                                      RegisterTeachingTools(aList);
-                                    },
-                                .SystemState = true,
-                                .ProgramFolder = dir.path()}));
+  const bench::TShellContext context([](TObjClassList &aList) { RegisterTeachingTools(aList); });
   {
     std::unique_ptr<TAuthorBook> book = NewObject<TAuthorBook>();
     NewEmptyBook(*book);
@@ -64,11 +56,8 @@ void BM_ProtractorGripStep(benchmark::State &state) {
     };
     drag(1, TPoint{125, 0});
 
-    QWidget base;
-    base.resize(kPageWidth, kPageHeight);
-    QImage screen(kPageWidth, kPageHeight, QImage::Format_ARGB32_Premultiplied);
-    TSpriteList layer(&base);
-    bench::ShowOn(layer, screen);
+    bench::TSpriteScreen surface(kPageWidth, kPageHeight);
+    TSpriteList &layer = surface.layer;
     layer.StartDrag(protractor);
     layer.Tick();
 
@@ -88,22 +77,18 @@ void BM_ProtractorGripStep(benchmark::State &state) {
     }
     layer.EndDrag(protractor);
     layer.Stop();
-    std::sort(steps.begin(), steps.end());
     if (!steps.empty()) {
       double sum = 0;
       for (double s : steps)
         sum += s;
       state.counters["mean_x_blit"] = sum / double(steps.size()) / blit;
-      state.counters["p95_x_blit"] =
-          steps[std::min(steps.size() - 1, steps.size() * 95 / 100)] / blit;
+      state.counters["p95_x_blit"] = bench::P95(steps) / blit;
     }
     state.counters["blit_us"] = blit * 1e6;
     TMakeInfo2::Get().RootObj = nullptr;
     book->CloseBook();
     SetCurrentBook(nullptr);
   }
-  TCoreContext::Reset();
-  SetMessageBox(nullptr);
 }
 BENCHMARK(BM_ProtractorGripStep)->Unit(benchmark::kMicrosecond);
 

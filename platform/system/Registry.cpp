@@ -31,7 +31,7 @@ bool ValidName(const QString &aName) {
 QString CheckedKey(const QString &aKey, const QString &aName) {
   const QString key = NormalKey(aKey);
   if (key.isEmpty() || !ValidName(aName))
-    throw Exception(QStringLiteral("registry: cannot write \"%1\" under \"%2\"").arg(aName, aKey));
+    throw Exception(QStringLiteral("設定 \"%1\\%2\" を書き込めません。").arg(aKey, aName));
   return key;
 }
 

@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <algorithm>
+#include <memory>
 
 #include "core/book/LmCompo.h"
 #include "core/model/BaseWindow.h"
@@ -80,40 +81,39 @@ void TFileAlertDlg::AnchorButtons(QSize aSize) {
   CancelBtn->move(aSize.width() - kCancelRight - CancelBtn->width(), top);
 }
 
-bool AskFileAlert(const QString &aText) {
-  TFileAlertDlg dialog(Owner());
+void TFileAlertDlg::FitText(const QString &aText, QSize aMinFrame, int aTextPadding,
+                            int aDialogExtra) {
   // A label breaks at LF alone; the CR after it would show as a glyph.
   QString text = aText;
   text.replace(QStringLiteral("\n\r"), QStringLiteral("\n"));
-  dialog.Label1->setText(text);
-  dialog.Label1->adjustSize();
-  // The frame and the dialog grow with the question, so that every line
-  // shows whole above the buttons.
-  const QRect label = dialog.Label1->geometry();
-  const int width = std::max(kQuestionWidth, label.right() + 24);
-  const int frameBottom = std::max(9 + 72, label.bottom() + 12);
-  dialog.Bevel1->setGeometry(10, 9, width - 20, frameBottom - 9);
-  dialog.setFixedSize(width, frameBottom + 14 + kButtonHeight + kButtonBottom);
+  Label1->setText(text);
+  Label1->adjustSize();
+  // The frame and the dialog grow with the text, so that every line shows
+  // whole above the buttons.
+  const QRect label = Label1->geometry();
+  const int frameLeft = 10;
+  const int frameWidth = std::max(aMinFrame.width(), label.right() + aTextPadding - frameLeft);
+  const int frameBottom = std::max(9 + aMinFrame.height(), label.bottom() + 12);
+  Bevel1->setGeometry(frameLeft, 9, frameWidth, frameBottom - 9);
+  setFixedSize(frameWidth + aDialogExtra, frameBottom + 14 + kButtonHeight + kButtonBottom);
+}
+
+bool AskFileAlert(const QString &aText) {
+  TFileAlertDlg dialog(Owner());
+  dialog.FitText(aText, QSize(kQuestionWidth - 20, 72), 14, 20);
   return dialog.exec() == QDialog::Accepted;
 }
 
+std::unique_ptr<TFileAlertDlg> NewFileAlertOk(const QString &aText) {
+  auto dialog = std::make_unique<TFileAlertDlg>(Owner());
+  dialog->CancelBtn->hide();
+  // A 279 x 59 frame at the least; the dialog 23 wider than its frame.
+  dialog->FitText(aText, QSize(279, 59), 12, 23);
+  return dialog;
+}
+
 void ShowFileAlertOk(const QString &aText) {
-  TFileAlertDlg dialog(Owner());
-  dialog.CancelBtn->hide();
-  QString text = aText;
-  text.replace(QStringLiteral("\n\r"), QStringLiteral("\n"));
-  dialog.Label1->setText(text);
-  dialog.Label1->adjustSize();
-  // A 279 x 59 frame, grown where the text needs more so that it shows
-  // whole.
-  const QRect label = dialog.Label1->geometry();
-  const int frameLeft = 10;
-  const int frameWidth = std::max(279, label.right() + 12 - frameLeft);
-  const int frameBottom = std::max(9 + 59, label.bottom() + 12);
-  dialog.Bevel1->setGeometry(frameLeft, 9, frameWidth, frameBottom - 9);
-  const int width = frameWidth + 23;
-  dialog.setFixedSize(width, frameBottom + 14 + kButtonHeight + kButtonBottom);
-  dialog.exec();
+  NewFileAlertOk(aText)->exec();
 }
 
 void InstallFileAlertDlg() {

@@ -3,6 +3,7 @@
 // question under the caption "ファイル保存" with the buttons OK and Cancel.
 #include <QDialog>
 #include <QString>
+#include <memory>
 
 class QFrame;
 class QLabel;
@@ -22,6 +23,11 @@ public:
   QPushButton *OKBtn = nullptr;
   QPushButton *CancelBtn = nullptr;
 
+  // Shows aText (lines joined by LF CR) and grows the frame around it to
+  // at least aMinFrame, keeping aTextPadding between the text and the
+  // frame's right edge; the dialog is aDialogExtra wider than its frame.
+  void FitText(const QString &aText, QSize aMinFrame, int aTextPadding, int aDialogExtra);
+
 protected:
   // Keeps the buttons at their distance from the right and bottom edges.
   void resizeEvent(QResizeEvent *aEvent) override;
@@ -35,8 +41,10 @@ private:
 // false for anything else.
 bool AskFileAlert(const QString &aText);
 
-// Shows aText (lines joined by LF CR) through a TFileAlertDlg with its OK
-// button only, in a 279 x 59 frame.
+// A TFileAlertDlg showing aText (lines joined by LF CR) with its OK button
+// only, in a frame of 279 x 59 at the least.
+std::unique_ptr<TFileAlertDlg> NewFileAlertOk(const QString &aText);
+// Shows that dialog modally.
 void ShowFileAlertOk(const QString &aText);
 
 // Makes AskFileAlert the book file's version question.

@@ -75,48 +75,13 @@ protected:
   }
 };
 
-// A drawable composite that holds other objects.
-class TUndoHolder : public TRepreContnr {
-  LUMORA_OBJECT(TUndoHolder, TRepreContnr)
-public:
-  static TObjInfo GetObjInfo() {
-    TObjInfo info;
-    info.IndexNo = -1;
-    info.ClassName = QStringLiteral("テスト");
-    info.Name = QStringLiteral("テスト取消容器");
-    info.FormType = {otSurface};
-    info.ActType = {atShow};
-    return info;
-  }
-  void CreateMode(TSysMode) override { FMaker = std::make_unique<TRepreMake>(this); }
-  void Place(std::vector<TRealPoint> aPoints) {
-    Param.Grabs = int32_t(aPoints.size());
-    SetPolygon(aPoints);
-    InitGrabInfo();
-    Maker()->SetCenter();
-    ReMake();
-  }
-  using TRepreContnr::DrawObj;
-  void DrawObj(TCanvas &, std::span<const TRealPoint>) override {}
-
-protected:
-  TUndoHolder() : TRepreContnr(Param0()) { FVisible = true; }
-  static TObjParam Param0() {
-    TObjParam param;
-    param.ObjName = QStringLiteral("テスト取消容器");
-    param.ActType = {atShow};
-    param.Grabs = 4;
-    return param;
-  }
-};
-
 class ExUndoTest : public ExecBookFixture {
 protected:
   void SetUp() override {
     ExecBookFixture::SetUp();
     ObjClassList().Add<TUndoLogRect>();
     ObjClassList().Add<TUndoTestAct>();
-    ObjClassList().Add<TUndoHolder>();
+    ObjClassList().Add<TExTestHolder>();
     SysInfo().ExecutCreator = &creator_;
   }
   void TearDown() override {
@@ -388,13 +353,13 @@ TEST_F(ExUndoTest, ADragIsUndoneToItsPlaceOrderAndOutOfATray) {
 TEST_F(ExUndoTest, ANestedCompositeDragSnapshotsThePage) {
   MakeBook(3);
   const auto made = [] {
-    std::unique_ptr<TUndoHolder> holder = NewObject<TUndoHolder>();
+    std::unique_ptr<TExTestHolder> holder = NewObject<TExTestHolder>();
     holder->ReName(0);
     return holder;
   };
-  auto *outer = static_cast<TUndoHolder *>(Page(1)->AddObj(made()));
+  auto *outer = static_cast<TExTestHolder *>(Page(1)->AddObj(made()));
   outer->Place({{0, 0}, {100, 0}, {100, 100}, {0, 100}});
-  auto *inner = static_cast<TUndoHolder *>(outer->AddObj(made()));
+  auto *inner = static_cast<TExTestHolder *>(outer->AddObj(made()));
   inner->Place({{10, 10}, {50, 10}, {50, 50}, {10, 50}});
   const int64_t innerId = inner->Id();
   undo_->Drag(inner);
@@ -407,7 +372,7 @@ TEST_F(ExUndoTest, ANestedCompositeDragSnapshotsThePage) {
   EXPECT_EQ(found->Polygon()[0], (TRealPoint{10, 10}));
   // A leaf the page does not hold directly records nothing.
   undo_->Clear();
-  auto *holder = dynamic_cast<TUndoHolder *>(Page(1)->Items(0));
+  auto *holder = dynamic_cast<TExTestHolder *>(Page(1)->Items(0));
   ASSERT_NE(holder, nullptr);
   TCommonObj *leaf = holder->AddObj(NewObject<TTestRect>());
   undo_->Drag(leaf);

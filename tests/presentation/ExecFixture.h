@@ -10,6 +10,7 @@
 
 #include "core/book/MetaBook.h"
 #include "core/drawable/LinkableContnr.h"
+#include "core/drawable/RepreContnr.h"
 #include "core/model/LeafObj.h"
 #include "core/system/SysInterfaces.h"
 #include "presentation/ExUndo.h"
@@ -35,6 +36,43 @@ struct TSizeableExecCreator : IExecCreator {
   void OpenExecBook(const QString &) override {}
   void ClearSavedPages() override {}
   void SavePage() override {}
+};
+
+// A drawable composite whose members move with it; it draws nothing of
+// its own.
+class TExTestHolder : public TRepreContnr {
+  LUMORA_OBJECT(TExTestHolder, TRepreContnr)
+public:
+  static TObjInfo GetObjInfo() {
+    TObjInfo info;
+    info.IndexNo = -1;
+    info.ClassName = QStringLiteral("テスト");
+    info.Name = QStringLiteral("テスト容器");
+    info.FormType = {otSurface};
+    info.ActType = {atShow};
+    return info;
+  }
+  void CreateMode(TSysMode) override { FMaker = std::make_unique<TRepreMake>(this); }
+  // The holder takes the points (one grab each) and is re-made.
+  void Place(std::vector<TRealPoint> aPoints) {
+    Param.Grabs = int32_t(aPoints.size());
+    SetPolygon(aPoints);
+    InitGrabInfo();
+    Maker()->SetCenter();
+    ReMake();
+  }
+  using TRepreContnr::DrawObj;
+  void DrawObj(TCanvas &, std::span<const TRealPoint>) override {}
+
+protected:
+  TExTestHolder() : TRepreContnr(Param0()) { FVisible = true; }
+  static TObjParam Param0() {
+    TObjParam param;
+    param.ObjName = QStringLiteral("テスト容器");
+    param.ActType = {atShow};
+    param.Grabs = 4;
+    return param;
+  }
 };
 
 // A figure presentation input may drag.

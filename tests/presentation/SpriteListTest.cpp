@@ -38,35 +38,6 @@ protected:
   TTracedRect() : TTestRect(DefaultParam(QStringLiteral("テスト軌跡矩形"))) {}
 };
 
-// A drawable composite whose members move with it; it draws nothing of its
-// own.
-class TSpriteHolder : public TRepreContnr {
-  LUMORA_OBJECT(TSpriteHolder, TRepreContnr)
-public:
-  static TObjInfo GetObjInfo() {
-    TObjInfo info;
-    info.IndexNo = -1;
-    info.ClassName = QStringLiteral("テスト");
-    info.Name = QStringLiteral("テスト部品容器");
-    info.FormType = {otSurface};
-    info.ActType = {atShow};
-    return info;
-  }
-  void CreateMode(TSysMode) override { FMaker = std::make_unique<TRepreMake>(this); }
-  using TRepreContnr::DrawObj;
-  void DrawObj(TCanvas &, std::span<const TRealPoint>) override {}
-
-protected:
-  TSpriteHolder() : TRepreContnr(Param0()) { FVisible = true; }
-  static TObjParam Param0() {
-    TObjParam param;
-    param.ObjName = QStringLiteral("テスト部品容器");
-    param.ActType = {atShow, atDrag};
-    param.Grabs = 4;
-    return param;
-  }
-};
-
 namespace {
 
 constexpr int kWidth = 400, kHeight = 300;
@@ -84,7 +55,7 @@ protected:
   void SetUp() override {
     ASSERT_NO_FATAL_FAILURE(ExecBookFixture::SetUp());
     ObjClassList().Add<TTracedRect>();
-    ObjClassList().Add<TSpriteHolder>();
+    ObjClassList().Add<TExTestHolder>();
     MakeBook(2, kWidth, kHeight);
     page_ = Page(1);
     // A white page of its own, without the common page under it.
@@ -117,16 +88,14 @@ protected:
     return obj;
   }
   // A composite on the page, and a member of it.
-  TSpriteHolder *Holder(double x, double y, double w, double h) {
-    auto *holder = static_cast<TSpriteHolder *>(page_->AddObj(NewObject<TSpriteHolder>()));
-    holder->Param.Grabs = 4;
-    holder->SetPolygon(std::vector<TRealPoint>{{x, y}, {x + w, y}, {x + w, y + h}, {x, y + h}});
-    holder->InitGrabInfo();
-    holder->Maker()->SetCenter();
+  TExTestHolder *Holder(double x, double y, double w, double h) {
+    auto *holder = static_cast<TExTestHolder *>(page_->AddObj(NewObject<TExTestHolder>()));
+    holder->Param.ActType = {atShow, atDrag};
+    holder->Place({{x, y}, {x + w, y}, {x + w, y + h}, {x, y + h}});
     return holder;
   }
   template <class T>
-  T *Member(TSpriteHolder *aHolder, double x, double y, double w, double h, TColor aFace) {
+  T *Member(TExTestHolder *aHolder, double x, double y, double w, double h, TColor aFace) {
     std::unique_ptr<T> made = NewObject<T>();
     made->Param.FaceColor = aFace;
     auto *obj = static_cast<T *>(aHolder->AddObj(std::move(made)));
@@ -390,7 +359,7 @@ TEST_F(SpriteListTest, AnObjectShownBehindTheOthersJoinsTheListInPaintOrder) {
 }
 
 TEST_F(SpriteListTest, ACompositeMovesWithItsMembersUnderWhatLiesInFront) {
-  TSpriteHolder *group = Holder(10, 100, 100, 40);
+  TExTestHolder *group = Holder(10, 100, 100, 40);
   Member<TTestRect>(group, 10, 100, 40, 40, kGreen);
   TTracedRect *right = Member<TTracedRect>(group, 70, 100, 40, 40, kGreen);
   Figure(150, 80, 60, 80, kYellow);

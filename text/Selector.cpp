@@ -20,7 +20,7 @@ bool Before(TCaretPos a, TCaretPos b) {
 
 } // namespace
 
-TSelector::TSelector(TAbCaret &aCaret, IIFStrings &aText) : FCaret(&aCaret), FText(&aText) {}
+TSelector::TSelector(ILCCaret &aCaret, IIFStrings &aText) : FCaret(&aCaret), FText(&aText) {}
 
 void TSelector::CancelSelect() {
   FSelectTop = FSelectEnd = {-1, -1};

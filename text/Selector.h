@@ -16,7 +16,7 @@ namespace lumora {
 class IDrawer;
 class IIFStrings;
 class IUndo;
-class TAbCaret;
+class ILCCaret;
 class TCanvas;
 
 class TAbSelector {
@@ -56,7 +56,7 @@ public:
 
 class TSelector : public TAbSelector {
 public:
-  TSelector(TAbCaret &aCaret, IIFStrings &aText);
+  TSelector(ILCCaret &aCaret, IIFStrings &aText);
 
   bool Refresh(IDrawer &aDrawer, bool aSelected) override;
   void ExtendTo(IDrawer &aDrawer, TCaretPos aPos) override;
@@ -92,7 +92,7 @@ private:
   TCaretPos FEndLC;
   TCaretPos FSelectEnd{-1, -1};
   TCaretPos FSelectTop{-1, -1};
-  TAbCaret *FCaret;
+  ILCCaret *FCaret;
   IIFStrings *FText;
 };
 

@@ -18,6 +18,7 @@
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/Font.h"
 #include "text/Attr.h"
+#include "text/Caret.h"
 #include "text/CaretInterfaces.h"
 #include "text/Drawer.h"
 #include "text/EditorIf.h"
@@ -43,64 +44,47 @@ public:
   bool IsLabel() const override { return true; }
 };
 
-// The position log as the caret object keeps it.
-class TTestLog : public TAbLog {
-public:
-  int32_t Col() const override { return fCurrent.Col; }
-  int32_t Line() const override { return fCurrent.Line; }
-  TCaretPos LogLC() const override { return fCurrent; }
-  void SetCol(int32_t v) override {
-    fCurrent.Col = v;
-    fTopLeft.Col = std::min(fTopLeft.Col, v);
-    fBottomRight.Col = std::max(fBottomRight.Col, v);
-  }
-  void SetLine(int32_t v) override {
-    fCurrent.Line = v;
-    fTopLeft.Line = std::min(fTopLeft.Line, v);
-    fBottomRight.Line = std::max(fBottomRight.Line, v);
-  }
-  void SetLogLC(TCaretPos v) override {
-    SetLine(v.Line);
-    SetCol(v.Col);
-  }
-  TCaretPos BottomRight() const override { return fBottomRight; }
-  bool MultiLine() const override { return fTopLeft.Line != fBottomRight.Line; }
-  TCaretPos TopLeft() const override { return fTopLeft; }
-  void BeginLog(ILCCaret *aCaret) override {
-    if (++fDepth == 1) fCurrent = fTopLeft = fBottomRight = aCaret->LCPos();
-    fCaret = aCaret;
-  }
-  void EndLog() override {
-    if (--fDepth > 0) return;
-    fDepth = 0;
-    fCaret->SetLCPos(fCurrent);
-  }
-  bool Loging() const override { return fDepth > 0; }
-  bool Move(int32_t aLine, int32_t aCol) override {
-    const TCaretPos to{fCurrent.Line + aLine, fCurrent.Col + aCol};
-    if (to.Line < 0 || to.Col < 0) return false;
-    SetLogLC(to);
-    return true;
-  }
+using TTestLog = TLogPos;
 
-private:
-  TCaretPos fCurrent, fTopLeft, fBottomRight;
-  int fDepth = 0;
-  ILCCaret *fCaret = nullptr;
-};
-
-class TTestCaret : public ILCCaret {
+// A caret object whose editing primitives do nothing; the fakes below
+// override what their tests watch.
+class TNullCaret : public ILCCaret {
 public:
+  void Clear() override {}
+  void JoinLine(int32_t) override {}
   TCaretPos Current() override { return fLog.Loging() ? fLog.LogLC() : Caret; }
+  void DeleteChars(int32_t, QString &) override {}
+  int32_t DeleteRange(TCaretPos, TCaretPos, QString &) override { return 0; }
+  void DeleteLine(bool) override {}
+  void SplitLine() override {}
+  void SetText(const QString &) override {}
+  void InsertString(const QString &) override {}
+  void InsertStringWrap(const QString &) override {}
+  TCaretPos InsertItemBelow(const QString &, std::unique_ptr<TStrAttr>) override { return {}; }
+  bool AtTextEnd() override { return false; }
+  bool OnEndItem() override { return false; }
+  bool AtLineStart() override { return false; }
+  TRect ChangedRect() override { return {}; }
+  bool Move(int32_t, int32_t) override { return false; }
+  TCaretPos PosToLC(TPoint) override { return {}; }
+  void InsertLines(const QString &) override {}
+  void ApplyFont(TCanvas &) override {}
+  void SetRangeAttr(const TRange &, const TStrAttr &) override {}
+  void GetRangeText(TCaretPos, TCaretPos, QString &) override {}
   TCaretPos LCPos() override { return Caret; }
   void SetLCPos(TCaretPos aPos) override { Caret = aPos; }
+  QString GetLineText() override { return {}; }
   TAbLog &Log() override { return fLog; }
+  void SetLineText(const QString &) override {}
+  void SetCaretVisible(bool) override {}
 
   TCaretPos Caret;
 
-private:
-  TTestLog fLog;
+protected:
+  TLogPos fLog;
 };
+
+class TTestCaret : public TNullCaret {};
 
 inline char KindLetter(TEOLAttr aKind) {
   switch (aKind) {
@@ -255,12 +239,8 @@ public:
 
 // The caret object's editing primitives as the selection calls them:
 // every call is recorded with the log's position at that moment.
-class TTestEditCaret : public TAbCaret {
+class TTestEditCaret : public TNullCaret {
 public:
-  TCaretPos Current() override { return fLog.Loging() ? fLog.LogLC() : Caret; }
-  TCaretPos LCPos() override { return Caret; }
-  void SetLCPos(TCaretPos aPos) override { Caret = aPos; }
-  TAbLog &Log() override { return fLog; }
   void GetRangeText(TCaretPos aFrom, TCaretPos aTo, QString &aText) override {
     Calls << Call("range", aFrom, aTo);
     aText = RangeText;
@@ -282,13 +262,9 @@ public:
         .arg(b.Col);
   }
 
-  TCaretPos Caret;
   QString RangeText;
   int32_t CountAfterDelete = 3;
   QStringList Calls;
-
-private:
-  TTestLog fLog;
 };
 
 class TTestUndo : public IUndo {
@@ -296,6 +272,13 @@ public:
   void Add(uint16_t aOperator, TCaretPos aPos) override {
     Records << QStringLiteral("%1 at %2,%3").arg(aOperator).arg(aPos.Line).arg(aPos.Col);
   }
+  void Add(uint16_t aOperator) override { Add(aOperator, {}); }
+  bool CanUndo() const override { return false; }
+  void Clear() override {}
+  void ExecuteUndo() override {}
+  bool Enabled() const override { return true; }
+  void SetEnabled(bool) override {}
+  bool Modified() const override { return false; }
   QStringList Records;
 };
 

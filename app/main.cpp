@@ -7,6 +7,7 @@
 #include "core/model/CoreContext.h"
 #include "media/userparts/UserObj.h"
 #include "presentation/ExecCreator.h"
+#include "programs/ProgramClasses.h"
 #include "shell/books/FileAlertDlg.h"
 #include "shell/startup/Opening.h"
 #include "shell/startup/ProgramStart.h"
@@ -42,6 +43,7 @@ int main(int argc, char *argv[]) {
   lumora::InstallPresentation();
   // The teaching tools and the user parts "オリジナル", in both modes.
   lumora::RegisterTeachingTools(lumora::ObjClassList());
+  lumora::RegisterProgramObjClasses(lumora::ObjClassList());
   lumora::RegisterUserObjClasses(lumora::ObjClassList());
 
   const int result = lumora::RunProgram(app, document);

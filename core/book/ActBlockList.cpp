@@ -93,6 +93,27 @@ int TActBlockList::AddAct(TCommonObj *aActObj) {
   return AddAct(prog->GetActClass(), aActObj->Name, aActObj);
 }
 
+int TActBlockList::AddAct(TCommonObj *aActObj, const QString &aName) {
+  if (ActProg(aActObj) && aActObj->Name.isEmpty()) aActObj->Name = aName;
+  return AddAct(aActObj);
+}
+
+bool TActBlockList::IsRunning(TCommonObj *aActObj) const {
+  IFActProg *prog = ActProg(aActObj);
+  if (!prog) return false;
+  IFActProg *sprite = ActProg(prog->GetActSprite());
+  return sprite && sprite->ActRunning();
+}
+
+bool TActBlockList::Running() const {
+  for (const std::unique_ptr<TActInfo> &info : FItems) {
+    if (info->ActClass() != acSprite) continue;
+    IFActProg *sprite = ActProg(info->ActObj());
+    if (sprite && sprite->ActRunning()) return true;
+  }
+  return false;
+}
+
 int TActBlockList::AddAct(TActClass aClass, const QString &, TCommonObj *aActObj) {
   if (!aActObj) return -1;
   const TActInfo &found = GetActInfoById(aActObj->Id());

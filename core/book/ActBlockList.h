@@ -47,6 +47,8 @@ public:
   // The sprite the object's commands run on, and its setter.
   virtual TCommonObj *GetActSprite() = 0;
   virtual void SetActSprite(TCommonObj *aSprite) = 0;
+  // The running flag of a sprite's animation; False for other objects.
+  virtual bool ActRunning() { return false; }
 
 protected:
   ~IFActProg() = default;
@@ -103,6 +105,8 @@ public:
   // Registers a program object with the class it answers; -1 when it
   // offers no IFActProg or is already registered.
   int AddAct(TCommonObj *aActObj);
+  // The same; an object without a name is given aName first.
+  int AddAct(TCommonObj *aActObj, const QString &aName);
   // Appends an entry and answers its index; -1 for a null object, when the
   // entry found by the object's id is the object itself, or when that
   // entry's id equals the object's id (so an object of id 0 is never
@@ -112,6 +116,11 @@ public:
   void RemoveInfo(TCommonObj *aActObj);
   // Re-makes aActObj when it is registered.
   void RemakeBlock(TCommonObj *aActObj);
+  // The running flag of the sprite aActObj's commands run on; False
+  // without IFActProg or sprite.
+  bool IsRunning(TCommonObj *aActObj) const;
+  // True while the sprite of any sprite entry runs.
+  bool Running() const;
   // RemoveInfo for every object of the page (a page reset).
   void PageClose(TCustomCompo *aPage);
   // RemakeBlock for every object of the page.

@@ -224,9 +224,16 @@ bool TAdsorbDe::Close(const TGrabRect &aGrabs) {
   SetTargetGrabs(aGrabs, obj);
   AddTargetCenter(obj);
   TRealPoint offset;
-  const bool snapped = SearchNearest(offset) != nullptr;
+  TAdsorbItem *item = SearchNearest(offset);
+  const bool snapped = item != nullptr;
   if (snapped) ApplyOffset(obj, offset);
   FTarget = nullptr;
+  // The dragged object lets go of what it was snapped to; the object it
+  // snaps onto now is told (program blocks link by these hooks).
+  if (IRepresent *rep = Supports<IRepresent>(obj)) {
+    obj->UnAdsorbFrom(8, FAdsorPos, nullptr);
+    if (snapped && item->Obj() && item->Obj() != obj) item->Obj()->AdsorbFrom(FAdsorPos, rep);
+  }
   AddGrabs(obj);
   return snapped;
 }

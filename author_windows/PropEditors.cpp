@@ -1,0 +1,775 @@
+#include "author_windows/PropEditors.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFrame>
+#include <QLocale>
+#include <QMouseEvent>
+#include <algorithm>
+#include <set>
+
+#include "core/book/ActBlockList.h"
+#include "core/model/CommonObj.h"
+#include "core/model/CustomCompo.h"
+#include "core/model/Interfaces.h"
+#include "core/model/ObjPool.h"
+#include "platform/ui/Cursors.h"
+#include "platform/ui/MessageBox.h"
+#include "shell/input/MouseHandler.h"
+#include "shell/startup/Startup.h"
+
+namespace lumora {
+
+namespace {
+
+// Caption labels are navy.
+const QColor kCaptionColor(0, 0, 128);
+// The ground of a display text ($F4FCFF).
+const QColor kDispColor(0xFF, 0xFC, 0xF4);
+// Columns of a panel: the title stands in the first 47 pixels, the fields
+// start at 50.
+constexpr int kTitleWidth = 47;
+constexpr int kFieldLeft = 50;
+
+Qt::Alignment ToQt(TAlignment aAlign) {
+  switch (aAlign) {
+  case taLeftJustify:
+    return Qt::AlignLeft;
+  case taRightJustify:
+    return Qt::AlignRight;
+  case taCenter:
+    break;
+  }
+  return Qt::AlignHCenter;
+}
+
+// A panel of the box: it tells its pool when its size changes.
+class TPropPanel : public QFrame {
+public:
+  TPropPanel(QWidget *aParent, TValuePool &aPool) : QFrame(aParent), FPool(aPool) {}
+
+protected:
+  void resizeEvent(QResizeEvent *event) override {
+    QFrame::resizeEvent(event);
+    FPool.PanelResize();
+  }
+
+private:
+  TValuePool &FPool;
+};
+
+bool IsProgramObject(const TActInfo &aInfo) {
+  return aInfo.ActObj() && dynamic_cast<IFActProg *>(aInfo.ActObj()) &&
+         !aInfo.ActObj()->Name.isEmpty();
+}
+
+QStringList RegisteredNames(std::initializer_list<TActClass> aClasses) {
+  QStringList names;
+  const TActBlockList &registry = ActBlockRegistry();
+  for (int i = 0; i < registry.Count(); ++i) {
+    const TActInfo &info = registry.Items(i);
+    if (std::find(aClasses.begin(), aClasses.end(), info.ActClass()) == aClasses.end()) continue;
+    if (IsProgramObject(info)) names << info.ActObj()->Name;
+  }
+  return names;
+}
+
+} // namespace
+
+// ---- TPropEdit ----
+
+TPropEdit::~TPropEdit() {
+  delete FLabel.data();
+  delete FControl.data();
+}
+
+void TPropEdit::Place(QWidget *aParent, QWidget *aControl, const TPropInfo &aInfo,
+                      bool aCaptionLabel) {
+  const TInputInfo &kind = *aInfo.Item;
+  FControl = aControl;
+  aControl->setParent(aParent);
+  const int parentWidth = aParent ? aParent->width() : 0;
+  const int parentHeight = aParent ? aParent->height() : 0;
+  const int left = aInfo.Pos.X;
+  const int top = aInfo.Pos.Y;
+  const int width = kind.Bouns.Right > 0 ? kind.Bouns.Right : parentWidth - kFieldLeft - left - 5;
+  const int height = kind.Bouns.Bottom > 0 ? kind.Bouns.Bottom : parentHeight - top - 5;
+  aControl->setGeometry(left + kFieldLeft, top, std::max(width, 0), std::max(height, 0));
+  aControl->setVisible(true);
+  if (!aCaptionLabel || aInfo.Cap.isEmpty()) return;
+
+  auto *label = new QLabel(aInfo.Cap, aParent);
+  QPalette palette = label->palette();
+  palette.setColor(QPalette::WindowText, kCaptionColor);
+  label->setPalette(palette);
+  label->setAlignment(ToQt(kind.CapAlignment) | Qt::AlignVCenter);
+  label->adjustSize();
+  const int x = left + kFieldLeft;
+  const int y = top;
+  const int r = x + aControl->width();
+  const int h = QFontMetrics(label->font()).height();
+  const int c = y + (kind.Bouns.Bottom - h) / 2;
+  const int w = label->width();
+  QPoint at;
+  switch (kind.CapPosition) {
+  case cpAbove:
+    at = {x, y - h - 3};
+    break;
+  case cpBelow:
+    at = {x, y + kind.Bouns.Bottom + 3};
+    break;
+  case cpRight:
+    at = {r + 3, c};
+    break;
+  case cpLeft:
+  case cpNon:
+    at = {x - w - 3, c};
+    break;
+  }
+  if (kind.CapAlignment == taCenter) at.rx() += (r - at.x() - w) / 2;
+  label->move(at);
+  label->setVisible(true);
+  FLabel = label;
+}
+
+bool TPropEdit::SetUpValue(const TPropVariant &aValue, bool aEnabled) {
+  SetValue(aValue);
+  if (FControl) FControl->setEnabled(aEnabled);
+  return true;
+}
+
+TPropVariant TPropEdit::ReleaseValue(TCommonObj *aObject, const TPropInfo &aInfo) {
+  const TPropVariant value = Value();
+  if (Writes(aInfo.Typ)) WriteItem(aObject, aInfo.Typ, value);
+  return value;
+}
+
+bool TPropEdit::GetEnabled(int &aGid) const {
+  aGid = FTag;
+  return FControl && FControl->isEnabled();
+}
+
+void TPropEdit::SetEnabled(int aGid, bool aValue) {
+  if (aGid < 0 && FControl) FControl->setEnabled(aValue);
+}
+
+void TPropEdit::Notify(int aGid, bool aValue) {
+  if (aGid < 0 && FControl) FControl->setEnabled(aValue);
+}
+
+void TPropEdit::Resize() {
+  if (!FControl || !FControl->parentWidget()) return;
+  FControl->resize(std::max(FControl->parentWidget()->width() - FControl->x() - 5, 0),
+                   FControl->height());
+}
+
+int TPropEdit::Height() const {
+  return FControl ? FControl->height() : 0;
+}
+
+// ---- texts ----
+
+TTextOut::TTextOut(QWidget *aParent, const TPropInfo &aInfo) : TPropEdit(aInfo) {
+  auto *label = new QLabel(aInfo.Cap);
+  label->setAlignment(ToQt(aInfo.Item->CapAlignment) | Qt::AlignVCenter);
+  Place(aParent, label, aInfo, false);
+  label->resize(std::max(label->width() - 5, 0), label->height());
+}
+
+TPropVariant TTextOut::Value() const {
+  return Text()->text();
+}
+
+void TTextOut::SetValue(const TPropVariant &aValue) {
+  // An empty value leaves the caption standing.
+  if (!aValue.IsEmpty()) Text()->setText(aValue.AsText());
+}
+
+TTextDisp::TTextDisp(QWidget *aParent, const TPropInfo &aInfo) : TTextOut(aParent, aInfo) {
+  QPalette palette = Text()->palette();
+  palette.setColor(QPalette::Window, kDispColor);
+  Text()->setPalette(palette);
+  Text()->setAutoFillBackground(true);
+}
+
+TLineEdit::TLineEdit(QWidget *aParent, const TPropInfo &aInfo) : TPropEdit(aInfo) {
+  auto *edit = new QLineEdit;
+  Place(aParent, edit, aInfo);
+  QObject::connect(edit, &QLineEdit::textChanged, edit, [this] { Changed(); });
+}
+
+TPropVariant TLineEdit::Value() const {
+  return Edit()->text();
+}
+
+void TLineEdit::SetValue(const TPropVariant &aValue) {
+  Edit()->setText(aValue.AsText());
+}
+
+void TLineEdit::Changed() {
+  ValueChange();
+}
+
+TTextEdit::TTextEdit(QWidget *aParent, const TPropInfo &aInfo) : TLineEdit(aParent, aInfo) {}
+
+void TTextEdit::Changed() {
+  if (FUndoing) return;
+  const QString text = Edit()->text();
+  static const QString kRefused = QStringLiteral("/\\*?");
+  for (qsizetype i = text.size() - 1; i >= 0; --i) {
+    if (!kRefused.contains(text[i])) continue;
+    MessageBox().Show(QStringLiteral("記号(") + text[i] + QStringLiteral(")は使えません。"),
+                      ProgramTitle(), TMsgButtons::mbOK);
+    // setText also empties the edit's undo history.
+    FUndoing = true;
+    Edit()->setText(FAccepted);
+    FUndoing = false;
+    return;
+  }
+  FAccepted = text;
+  ValueChange();
+}
+
+TMemoEdit::TMemoEdit(QWidget *aParent, const TPropInfo &aInfo) : TPropEdit(aInfo) {
+  auto *memo = new QPlainTextEdit;
+  memo->setLineWrapMode(QPlainTextEdit::NoWrap);
+  memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  Place(aParent, memo, aInfo);
+  QObject::connect(memo, &QPlainTextEdit::textChanged, memo, [this] { ValueChange(); });
+}
+
+TPropVariant TMemoEdit::Value() const {
+  return Memo()->toPlainText();
+}
+
+void TMemoEdit::SetValue(const TPropVariant &aValue) {
+  Memo()->setPlainText(aValue.AsText());
+}
+
+// ---- numbers ----
+
+TNumInput::TNumInput(QWidget *aParent, const TPropInfo &aInfo, int aAccuracy) : TPropEdit(aInfo) {
+  auto *edit = new TNumEdit;
+  edit->SetAccuracy(aAccuracy);
+  const TNumRange range = NumRange(aInfo);
+  edit->SetMinValue(range.Min);
+  edit->SetMaxValue(range.Max);
+  Place(aParent, edit, aInfo);
+  edit->OnChanged = [this](TNumEdit *) { ValueChange(); };
+}
+
+TPropVariant TNumInput::Value() const {
+  const QString text = Edit()->text().trimmed();
+  if (text == QLatin1String("+") || text == QLatin1String("-") || text == QLatin1String("."))
+    return int32_t(0);
+  if (text.isEmpty()) return {};
+  return int32_t(text.toInt());
+}
+
+void TNumInput::SetValue(const TPropVariant &aValue) {
+  Edit()->setText(aValue.AsText());
+}
+
+TFloatInput::TFloatInput(QWidget *aParent, const TPropInfo &aInfo) : TNumInput(aParent, aInfo, 2) {}
+
+TPropVariant TFloatInput::Value() const {
+  const QString text = Edit()->text().trimmed();
+  if (text == QLatin1String("+") || text == QLatin1String("-")) return 0.0;
+  if (text.isEmpty()) return {};
+  return QLocale().toDouble(text);
+}
+
+void TFloatInput::SetValue(const TPropVariant &aValue) {
+  if (aValue.Kind() == TPropVariant::vkReal || aValue.Kind() == TPropVariant::vkInt)
+    Edit()->setText(QLocale().toString(aValue.AsReal()));
+  else
+    Edit()->setText(aValue.AsText());
+}
+
+TUpDownNum::TUpDownNum(QWidget *aParent, const TPropInfo &aInfo) : TNumInput(aParent, aInfo) {
+  FUpDown = new TSpinButton(aParent);
+  FUpDown->OnUpClick = [this] { Step(1); };
+  FUpDown->OnDownClick = [this] { Step(-1); };
+  // Beside the edit, 2 pixels wider and 1 higher than a plain spin button.
+  FUpDown->setGeometry(FControl->x() + FControl->width(), FControl->y(), FUpDown->width() + 2,
+                       FControl->height() + 1);
+  FUpDown->setVisible(true);
+}
+
+TUpDownNum::~TUpDownNum() {
+  delete FUpDown.data();
+}
+
+void TUpDownNum::Step(int aDelta) {
+  const TNumRange range{int32_t(Edit()->MinValue()), int32_t(Edit()->MaxValue())};
+  int64_t next = int64_t(Value().AsInt()) + aDelta;
+  if (range.Min != range.Max) next = std::clamp<int64_t>(next, range.Min, range.Max);
+  Edit()->setText(QString::number(next));
+}
+
+// ---- lists ----
+
+TComboInput::TComboInput(QWidget *aParent, const TPropInfo &aInfo, const QStringList &aItems)
+    : TPropEdit(aInfo) {
+  auto *combo = new QComboBox;
+  combo->setEditable(false);
+  combo->addItems(aItems);
+  combo->setCurrentIndex(-1);
+  Place(aParent, combo, aInfo);
+  QObject::connect(combo, &QComboBox::activated, combo, [this] { ValueChange(); });
+}
+
+TPropVariant TComboInput::Value() const {
+  return Combo()->currentText();
+}
+
+void TComboInput::SetValue(const TPropVariant &aValue) {
+  const QString text = aValue.AsText();
+  for (int i = 0; i < Combo()->count(); ++i)
+    if (Combo()->itemText(i) == text) {
+      Combo()->setCurrentIndex(i);
+      return;
+    }
+}
+
+TPropVariant TNumCombo::Value() const {
+  return int32_t(Combo()->currentText().toInt());
+}
+
+QStringList TFontSize::Items() {
+  return {"9",  "10", "12", "14", "16", "18",  "20",  "22",  "24",  "28",  "32",  "36",  "40", "48",
+          "56", "64", "72", "80", "96", "112", "128", "144", "160", "192", "256", "320", "384"};
+}
+
+TFontSize::TFontSize(QWidget *aParent, const TPropInfo &aInfo)
+    : TNumCombo(aParent, aInfo, Items()) {}
+
+TCharCombo::TCharCombo(QWidget *aParent, const TPropInfo &aInfo)
+    : TComboInput(aParent, aInfo, {"A", "B", "C", "D", "E", "F", "G", "H", "I", "J"}) {}
+
+TConditionalCombo::TConditionalCombo(QWidget *aParent, const TPropInfo &aInfo)
+    : TComboInput(aParent, aInfo, {"=", "<", ">"}) {}
+
+QStringList TBootCombo::Items() {
+  return RegisteredNames({acStatement, acTerminator});
+}
+
+TBootCombo::TBootCombo(QWidget *aParent, const TPropInfo &aInfo)
+    : TCharCombo(aParent, aInfo, Items()) {}
+
+QStringList TLaunchCombo::Items() {
+  return RegisteredNames({acBooter, acLauncher});
+}
+
+TLaunchCombo::TLaunchCombo(QWidget *aParent, const TPropInfo &aInfo)
+    : TCharCombo(aParent, aInfo, Items()) {}
+
+QStringList TShapeListCombo::Items() {
+  return RegisteredNames({acCardList, acShapeList});
+}
+
+TShapeListCombo::TShapeListCombo(QWidget *aParent, const TPropInfo &aInfo)
+    : TCharCombo(aParent, aInfo, Items()) {}
+
+TSpriteCombo::TSpriteCombo(QWidget *aParent, const TPropInfo &aInfo)
+    : TCharCombo(aParent, aInfo, QStringList()) {
+  std::set<TCommonObj *> listed;
+  const TActBlockList &registry = ActBlockRegistry();
+  for (int i = 0; i < registry.Count(); ++i) {
+    const TActInfo &info = registry.Items(i);
+    const TActClass actClass = info.ActClass();
+    if (actClass != acSprite && actClass != acCardList && actClass != acShapeList) continue;
+    if (!IsProgramObject(info)) continue;
+    TCommonObj *linked = info.ActObj()->GetLinkedObj();
+    if (!linked) continue;
+    TCommonObj *shown = nullptr;
+    if (auto *program = dynamic_cast<IFActProg *>(linked)) {
+      const TActClass linkedClass = program->GetActClass();
+      if (linkedClass == acCardList || linkedClass == acShapeList) shown = linked;
+    } else {
+      shown = info.ActObj();
+    }
+    if (!shown || !listed.insert(shown).second) continue;
+    Combo()->addItem(shown->Name, QVariant::fromValue(quintptr(shown)));
+  }
+  Combo()->addItem(QStringLiteral(" --- "), QVariant::fromValue(quintptr(0)));
+  Combo()->setCurrentIndex(-1);
+}
+
+TCommonObj *TSpriteCombo::Object(int aIndex) const {
+  return reinterpret_cast<TCommonObj *>(Combo()->itemData(aIndex).value<quintptr>());
+}
+
+// ---- colours ----
+
+TColorBoxA::TColorBoxA(QWidget *aParent, const TPropInfo &aInfo, TPropWidgets &aWidgets,
+                       TColor aBack)
+    : TPropEdit(aInfo), FWidgets(aWidgets) {
+  auto *graphic = new TP1Graphic;
+  graphic->SetBackColor(aBack);
+  graphic->setCursor(ScreenCursor(crBrush));
+  Place(aParent, graphic, aInfo);
+  graphic->OnMouseDown = [this](QWidget *, Qt::MouseButton, Qt::KeyboardModifiers, int, int) {
+    Pressed();
+  };
+}
+
+TPropVariant TColorBoxA::Value() const {
+  return int32_t(Graphic()->Transparent() ? clNone : Graphic()->BackColor());
+}
+
+void TColorBoxA::SetValue(const TPropVariant &aValue) {
+  if (aValue.IsEmpty()) return;
+  const TColor color = aValue.AsInt();
+  if (color == clNone) {
+    Graphic()->SetTransparent(true);
+  } else {
+    Graphic()->SetTransparent(false);
+    Graphic()->SetBackColor(color);
+  }
+}
+
+void TColorBoxA::Pressed() {
+  if (!FWidgets.ColorPalette) return;
+  const TColor color = FWidgets.ColorPalette->BackColor();
+  if (Value().AsInt() == color) return;
+  Graphic()->SetTransparent(false);
+  Graphic()->SetBackColor(color);
+  ValueChange();
+}
+
+void TColorBoxA::Notify(int aGid, bool aValue) {
+  if (aGid >= 0) return;
+  Graphic()->setEnabled(aValue);
+  Graphic()->SetTransparent(!aValue);
+  if (Graphic()->BackColor() == clNone && FWidgets.ColorPalette)
+    Graphic()->SetBackColor(FWidgets.ColorPalette->BackColor());
+  Graphic()->update();
+}
+
+// ---- check box ----
+
+TBoolBox::TBoolBox(QWidget *aParent, const TPropInfo &aInfo) : TPropEdit(aInfo) {
+  auto *box = new QCheckBox;
+  Place(aParent, box, aInfo);
+  // A tick set by a coupling message is a change too, so that the fields
+  // coupled with this one follow it.
+  QObject::connect(box, &QCheckBox::toggled, box, [this] { ValueChange(); });
+}
+
+TPropVariant TBoolBox::Value() const {
+  return static_cast<QCheckBox *>(FControl.data())->isChecked();
+}
+
+void TBoolBox::SetValue(const TPropVariant &aValue) {
+  static_cast<QCheckBox *>(FControl.data())->setChecked(aValue.AsBool());
+}
+
+bool TBoolBox::GetEnabled(int &aGid) const {
+  aGid = FTag;
+  return static_cast<QCheckBox *>(FControl.data())->isChecked();
+}
+
+void TBoolBox::Notify(int aGid, bool aValue) {
+  if (FTag >= 0 && (aGid < 0 || aGid == FTag))
+    static_cast<QCheckBox *>(FControl.data())->setChecked(aValue);
+}
+
+// ---- file ----
+
+TFileName::TFileName(QWidget *aParent, const TPropInfo &aInfo, TPropWidgets &aWidgets)
+    : TPropEdit(aInfo), FWidgets(aWidgets) {
+  auto *edit = new QLineEdit;
+  Place(aParent, edit, aInfo);
+  FButton = new QToolButton(aParent);
+  FButton->setText(QStringLiteral(" …"));
+  FButton->setGeometry(aInfo.Pos.X + kFieldLeft, aInfo.Pos.Y, 18, 18);
+  FButton->setVisible(true);
+  const int editLeft = FButton->x() + FButton->width() + 5;
+  edit->setGeometry(editLeft, edit->y(), std::max(edit->width() - (editLeft - edit->x()), 0),
+                    edit->height());
+  QObject::connect(FButton, &QToolButton::clicked, FButton, [this] { Choose(); });
+  QObject::connect(edit, &QLineEdit::textChanged, edit, [this] { ValueChange(); });
+}
+
+TFileName::~TFileName() {
+  delete FButton.data();
+}
+
+TPropVariant TFileName::Value() const {
+  return Edit()->text();
+}
+
+void TFileName::SetValue(const TPropVariant &aValue) {
+  FInitialFile = aValue.AsText();
+  Edit()->setText(FInitialFile);
+}
+
+void TFileName::Choose() {
+  const QString chosen = FWidgets.OpenDialog
+                             ? FWidgets.OpenDialog(FInitialFile)
+                             : QFileDialog::getOpenFileName(FControl, QString(), FInitialFile);
+  if (chosen.isEmpty()) return;
+  const QString full = QFileInfo(chosen).absoluteFilePath();
+  if (QFileInfo::exists(full))
+    Edit()->setText(chosen);
+  else
+    MessageBox().Show(QStringLiteral("ファイルがありません。(") + full + u')', ProgramTitle(),
+                      TMsgButtons::mbOK);
+}
+
+// ---- grids ----
+
+TArrayEdit::TArrayEdit(QWidget *aParent, const TPropInfo &aInfo, TDrawArray *aGrid,
+                       TValuePool &aPool)
+    : TPropEdit(aInfo), FPool(aPool) {
+  FControl = aGrid;
+  aGrid->setParent(aParent);
+  const TInputInfo &kind = *aInfo.Item;
+  QFont font = aGrid->font();
+  if (kind.Default1 > 0) font.setPointSize(kind.Default1);
+  aGrid->setFont(font);
+  if (kind.Bouns.Bottom > 0) aGrid->SetVisibleRowCount(kind.Bouns.Bottom);
+  aGrid->setGeometry(0, 0, aParent ? aParent->width() : aGrid->width(), aGrid->height());
+  FitParent();
+  aGrid->setVisible(true);
+  aGrid->OnChange = [this](const TPropVariant &aValue) {
+    if (OnChange) OnChange(this, aValue);
+  };
+}
+
+TPropVariant TArrayEdit::Value() const {
+  const TDrawArray *grid = Grid();
+  return grid->Cell(grid->currentColumn(), grid->currentRow());
+}
+
+void TArrayEdit::FitParent() {
+  QWidget *parent = FControl ? FControl->parentWidget() : nullptr;
+  if (parent && parent->height() != FControl->height())
+    parent->resize(parent->width(), FControl->height());
+}
+
+void TArrayEdit::Resize() {
+  if (!FControl || !FControl->parentWidget()) return;
+  QWidget *parent = FControl->parentWidget();
+  FControl->resize(std::max(parent->width() - FControl->x() - 5, 0), parent->height());
+}
+
+TGrabEdit::TGrabEdit(QWidget *aParent, const TPropInfo &aInfo, TValuePool &aPool)
+    : TArrayEdit(aParent, aInfo, new TGrabGrid, aPool) {}
+
+bool TGrabEdit::ArrayValue(std::vector<TPropVariant> &aValues) const {
+  aValues.clear();
+  for (int i = 0; i < Grabs()->Count(); ++i)
+    aValues.emplace_back(Grabs()->Visible(i));
+  return true;
+}
+
+bool TGrabEdit::SetUpValue(const TPropVariant &, bool) {
+  TCommonObj *target = FPool.Root().TargetObj;
+  auto *represent = dynamic_cast<IRepresent *>(target);
+  if (!target || !represent || target->Param.Grabs <= 0) return false;
+  const int count = target->Param.Grabs;
+  std::vector<TRealPoint> points(static_cast<size_t>(count));
+  represent->PolygonToGrab(points);
+  TGrabInfo *grabs = represent->GetGrabInfo();
+  Grabs()->SetCount(count);
+  for (int i = 0; i < count; ++i) {
+    Grabs()->SetPos(i, points[size_t(i)]);
+    Grabs()->SetVisible(i, grabs && grabs->GetVisible(i));
+  }
+  FitParent();
+  return true;
+}
+
+TAnimaTime::TAnimaTime(QWidget *aParent, const TPropInfo &aInfo, TValuePool &aPool)
+    : TArrayEdit(aParent, aInfo, new TValue1Grid(nullptr, QStringLiteral("時間")), aPool) {
+  // The caption row and the linked object's row hold no time.
+  Times()->SetFirstSelectableRow(2);
+}
+
+bool TAnimaTime::SetUpValue(const TPropVariant &, bool) {
+  TCommonObj *target = FPool.Root().TargetObj;
+  auto *compo = dynamic_cast<TCustomCompo *>(target);
+  if (!compo) return false;
+  const int count = compo->Count();
+  Times()->SetCount(count + 1);
+  if (TCommonObj *linked = target->GetLinkedObj()) Times()->SetPos(0, linked->BCenter());
+  for (int i = 1; i <= count; ++i)
+    Times()->SetPos(i, compo->Pool()->Items(i - 1)->BCenter());
+  FitParent();
+  auto *timer = dynamic_cast<IQvTimer *>(target);
+  if (!timer) return false;
+  for (int i = 1; i <= count && i - 1 < timer->Count(); ++i)
+    Times()->SetValues(i, timer->GetTime(i - 1));
+  return true;
+}
+
+void TAnimaTime::GetTimes(std::vector<int> &aTimes) const {
+  const int last = std::min(Times()->Count(), int(aTimes.size()) + 1);
+  for (int i = 1; i < last; ++i)
+    aTimes[size_t(i - 1)] = Times()->Values(i);
+}
+
+// ---- mouse pick ----
+
+class TXYPosition::TTracker : public QObject {
+public:
+  explicit TTracker(TXYPosition &aOwner) : FOwner(aOwner) {}
+
+protected:
+  bool eventFilter(QObject *, QEvent *event) override {
+    switch (event->type()) {
+    case QEvent::MouseMove:
+      FOwner.Track(static_cast<QMouseEvent *>(event)->globalPosition().toPoint());
+      return true;
+    case QEvent::MouseButtonPress:
+      FOwner.Stop();
+      return true;
+    default:
+      return false;
+    }
+  }
+
+private:
+  TXYPosition &FOwner;
+};
+
+TXYPosition::TXYPosition(QWidget *aParent, TValuePool &aPool, const TPropInfo &aInfo)
+    : TPropEdit(aInfo), FPool(aPool), FOrigin(aInfo.Origin) {
+  auto *button = new QPushButton(aInfo.Cap);
+  Place(aParent, button, aInfo, false);
+  QObject::connect(button, &QPushButton::clicked, button, [this] { Start(); });
+}
+
+TXYPosition::~TXYPosition() {
+  Stop();
+}
+
+void TXYPosition::Start() {
+  if (FTracking || !FControl) return;
+  FPanel = FControl->parentWidget();
+  if (!FPanel) return;
+  FTracker = new TTracker(*this);
+  FPanel->installEventFilter(FTracker);
+  FPanel->setMouseTracking(true);
+  FPanel->grabMouse();
+  FPanel->setFocus();
+  FTracking = true;
+}
+
+void TXYPosition::Stop() {
+  if (!FTracking) return;
+  FTracking = false;
+  if (FPanel) {
+    FPanel->removeEventFilter(FTracker);
+    FPanel->releaseMouse();
+  }
+  delete FTracker;
+  FTracker = nullptr;
+}
+
+void TXYPosition::Track(QPoint aGlobal) {
+  const int x = aGlobal.x() - FOrigin.X;
+  const int y = aGlobal.y() - FOrigin.Y;
+  for (int i = 0; i < FPool.Count(); ++i) {
+    TPropValue *field = FPool.Props(i);
+    if (field->Info().Com == IaXPos)
+      field->Input()->SetValue(int32_t(x));
+    else if (field->Info().Com == IaYPos)
+      field->Input()->SetValue(int32_t(y));
+  }
+}
+
+// ---- building ----
+
+QObject *TPropWidgets::GenPanel(TValuePool &aPool) {
+  TEntry *entry = aPool.Entry();
+  auto *page = qobject_cast<QWidget *>(entry->Page());
+  auto *panel = new TPropPanel(page, aPool);
+  panel->hide();
+  const int top = FNextTop[page];
+  const int pageWidth = page ? page->width() : 0;
+  panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+  TPropInfo *first = entry->GetPropDefs(0);
+  if (first && first->Typ == ItArray) {
+    // A grid panel: the grid sets its height.
+    panel->setGeometry(0, top, pageWidth, std::max((page ? page->height() : 0) - top, 0));
+    return panel;
+  }
+  panel->setGeometry(0, top, pageWidth, std::max(entry->Height(), 0));
+  auto *title = new QLabel(u' ' + entry->Title(), panel);
+  title->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  title->setGeometry(1, 0, kTitleWidth - 2, panel->height());
+  auto *bevel = new QFrame(panel);
+  bevel->setFrameStyle(QFrame::VLine | QFrame::Raised);
+  bevel->setGeometry(kTitleWidth - 2, 0, 3, panel->height());
+  return panel;
+}
+
+std::unique_ptr<TAbPropEdit> TPropWidgets::MakeEditor(TValuePool &aPool, TPropInfo &aInfo) {
+  auto *panel = qobject_cast<QWidget *>(aPool.Panel());
+  if (aInfo.Typ == ItPosition) return std::make_unique<TXYPosition>(panel, aPool, aInfo);
+  switch (aInfo.Item->InputClass) {
+  case ecTextOut:
+    return std::make_unique<TTextOut>(panel, aInfo);
+  case ecTextDisp:
+    return std::make_unique<TTextDisp>(panel, aInfo);
+  case ecTextEdit:
+    return std::make_unique<TTextEdit>(panel, aInfo);
+  case ecLineEdit:
+    return std::make_unique<TLineEdit>(panel, aInfo);
+  case ecMemoEdit:
+    return std::make_unique<TMemoEdit>(panel, aInfo);
+  case ecFileName:
+    return std::make_unique<TFileName>(panel, aInfo, *this);
+  case ecNumInput:
+    return std::make_unique<TNumInput>(panel, aInfo);
+  case ecFloatInput:
+    return std::make_unique<TFloatInput>(panel, aInfo);
+  case ecUpDownNum:
+    return std::make_unique<TUpDownNum>(panel, aInfo);
+  case ecCharCombo:
+    return std::make_unique<TCharCombo>(panel, aInfo);
+  case ecConditionalCombo:
+    return std::make_unique<TConditionalCombo>(panel, aInfo);
+  case ecBootCombo:
+    return std::make_unique<TBootCombo>(panel, aInfo);
+  case ecLaunchCombo:
+    return std::make_unique<TLaunchCombo>(panel, aInfo);
+  case ecSpriteCombo:
+    return std::make_unique<TSpriteCombo>(panel, aInfo);
+  case ecShapeListCombo:
+    return std::make_unique<TShapeListCombo>(panel, aInfo);
+  case ecFontSize:
+    return std::make_unique<TFontSize>(panel, aInfo);
+  case ecBoolBox:
+    return std::make_unique<TBoolBox>(panel, aInfo);
+  case ecColorBoxA:
+    return std::make_unique<TColorBoxA>(panel, aInfo, *this);
+  case ecColorBoxB:
+    return std::make_unique<TColorBoxB>(panel, aInfo, *this);
+  case ecGrabEdit:
+    return std::make_unique<TGrabEdit>(panel, aInfo, aPool);
+  case ecAnimaTime:
+    return std::make_unique<TAnimaTime>(panel, aInfo, aPool);
+  case ecXYPosition:
+    return std::make_unique<TXYPosition>(panel, aPool, aInfo);
+  }
+  return nullptr;
+}
+
+void TPropWidgets::ShowPanel(TValuePool &aPool) {
+  auto *panel = qobject_cast<QWidget *>(aPool.Panel());
+  if (!panel) return;
+  panel->show();
+  FNextTop[panel->parentWidget()] = panel->y() + panel->height();
+}
+
+TPropEdit *TPropWidgets::Editor(TPropValue *aField) {
+  return aField ? dynamic_cast<TPropEdit *>(aField->Input()) : nullptr;
+}
+
+} // namespace lumora

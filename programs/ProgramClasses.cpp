@@ -1,0 +1,16 @@
+#include "programs/ProgramClasses.h"
+
+#include "core/model/ClassRegistry.h"
+#include "programs/ActBlock.h"
+#include "programs/ActSprite.h"
+
+namespace lumora {
+
+void RegisterProgramObjClasses(TObjClassList &aList) {
+  aList.Add<TActSprite>();
+  aList.Add<TActBlock>();
+  aList.Add<TActWork>();
+  aList.Add<TActionBlockFactory>();
+}
+
+} // namespace lumora

@@ -1,0 +1,113 @@
+#pragma once
+// A started program context in presentation mode with the block-program
+// classes and the tests' figure registered, a fake clock for every action
+// timer, and helpers that make sprites, targets and blocks and drive their
+// timers tick by tick (tests never sleep).
+#include <QCoreApplication>
+#include <gtest/gtest.h>
+#include <memory>
+#include <vector>
+
+#include "core/book/ActBlockList.h"
+#include "core/model/ClassRegistry.h"
+#include "core/model/CoreContext.h"
+#include "core/model/MakeInfo.h"
+#include "core/system/SysContext.h"
+#include "core/system/SysInfo.h"
+#include "platform/system/TickClock.h"
+#include "programs/ActBlock.h"
+#include "programs/ActSprite.h"
+#include "programs/ActTimer.h"
+#include "programs/ProgramClasses.h"
+#include "shell/startup/ProgramStart.h"
+#include "tests/kinds/FigureKinds.h"
+#include "tests/kinds/TestStart.h"
+
+namespace lumora::test {
+
+struct TManualClock : ITickClock {
+  uint32_t now = 5000;
+  uint32_t Now() const override { return now; }
+};
+
+class ProgramsFixture : public ::testing::Test {
+protected:
+  void SetUp() override {
+    StartTestCore({.RegisterClasses =
+                       [](TObjClassList &aList) {
+                         RegisterProgramClasses(aList);
+                         RegisterProgramObjClasses(aList);
+                         aList.Add<TTestRect>();
+                       },
+                   .SystemState = true,
+                   .NoSleep = true,
+                   .Silent = true});
+    TCoreContext::Get().Put(std::make_unique<TActTimerClock>(TActTimerClock{&clock_}));
+    SetMode(smExec);
+  }
+  void TearDown() override {
+    sprites_.clear();
+    blocks_.clear();
+    targets_.clear();
+    QCoreApplication::sendPostedEvents();
+    TCoreContext::Reset();
+  }
+  void SetMode(TSysMode aMode) {
+    TMakeInfo2::Get().SysMode = aMode;
+    SysInfo().SetSysMode(aMode);
+  }
+
+  // A 40 x 40 figure with its top-left at (x, y).
+  TTestRect *Target(double x, double y, double w = 40, double h = 40) {
+    auto made = NewObject<TTestRect>();
+    made->Place({{x, y}, {x + w, y}, {x + w, y + h}, {x, y + h}});
+    targets_.push_back(std::move(made));
+    return targets_.back().get();
+  }
+  // A sprite linked to aTarget, registered, its target taken.
+  TActSprite *Sprite(TCommonObj *aTarget, double aRebound = 0) {
+    auto made = NewObject<TActSprite>();
+    made->CreateName(true);
+    made->SetReboundRatio(aRebound);
+    made->GetLink()->DoLink(aTarget);
+    made->UpdateLink(nullptr);
+    made->Open(1);
+    sprites_.push_back(std::move(made));
+    return sprites_.back().get();
+  }
+  // A block bound to aSprite, registered.
+  TActBlock *Block(TActSprite *aSprite) {
+    auto made = NewObject<TActBlock>();
+    made->CreateName(true);
+    ActBlockRegistry().AddAct(made.get());
+    made->SetActSprite(aSprite);
+    blocks_.push_back(std::move(made));
+    return blocks_.back().get();
+  }
+  // Advances the clock by one tick of the sprite's timer and wakes it; the
+  // end events posted meanwhile run.
+  void Tick(TActSprite *aSprite, uint32_t aMs = 0) {
+    TActTimer *timer = aSprite->Proc()->Timer();
+    ASSERT_NE(timer, nullptr);
+    clock_.now += aMs ? aMs : timer->Interval();
+    timer->Wake();
+    QCoreApplication::sendPostedEvents();
+  }
+  // Ticks until the sprite's timer is gone; the number of ticks (bounded).
+  int RunOut(TActSprite *aSprite, int aMax = 1000) {
+    int ticks = 0;
+    while (aSprite->Proc()->Timer() && ticks < aMax) {
+      Tick(aSprite);
+      ++ticks;
+    }
+    return ticks;
+  }
+  static TRealPoint TopLeft(TCommonObj *aObj) { return aObj->Polygon().front(); }
+
+  TManualClock clock_;
+  std::vector<std::unique_ptr<TTestRect>> targets_;
+  std::vector<std::unique_ptr<TActBlock>> blocks_;
+  std::vector<std::unique_ptr<TActSprite>> sprites_;
+};
+
+} // namespace lumora::test

@@ -4,6 +4,7 @@
 #include "text/TextStore.h"
 
 namespace lumora {
+inline namespace textundo {
 
 TUndoObj::TUndoObj(uint16_t aOperator, TCaretPos aPos)
     : FOperator(aOperator), Fx(aPos.Col), Fy(aPos.Line) {}
@@ -83,4 +84,5 @@ void TAbUndo::ExecuteUndo() {
   FCaret->Log().SetLogLC({obj->Fy, obj->Fx});
 }
 
+} // namespace textundo
 } // namespace lumora

@@ -15,6 +15,11 @@ namespace lumora {
 class IIFStrings;
 class TMetaStream;
 
+// The author undo of the shell has classes of the same names: these live in
+// an inline namespace of their own, so that a program holding both links
+// them apart.
+inline namespace textundo {
+
 class TUndoObj {
 public:
   TUndoObj(uint16_t aOperator, TCaretPos aPos);
@@ -77,5 +82,7 @@ private:
   int32_t FMax;
   TUndoStack FStack;
 };
+
+} // namespace textundo
 
 } // namespace lumora

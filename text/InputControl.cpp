@@ -312,7 +312,7 @@ void TBaseIO::paintEvent(QPaintEvent *aEvent) {
     const QFont qfont = MakeQFont(LogFontOf(font));
     const QFontMetrics metrics(qfont);
     const int w = metrics.horizontalAdvance(FPreedit);
-    const QRect box(FCaretPoint.x(), FCaretPoint.y(), w, std::max(FCaretHeight, metrics.height()));
+    const QRect box(FCaretPoint.x(), FCaretPoint.y(), w, PreeditHeight());
     painter.fillRect(box, Qt::white);
     painter.setFont(qfont);
     painter.setPen(Qt::black);
@@ -783,16 +783,27 @@ void TBaseIO::keyPressEvent(QKeyEvent *aEvent) {
 }
 
 void TBaseIO::inputMethodEvent(QInputMethodEvent *aEvent) {
-  // The result goes in once, whole; the composition is only shown.
+  // The result goes in once, whole; the composition is only shown. The
+  // area of the composition shown before is repainted with the new one.
+  const QRect before = PreeditArea();
   if (!aEvent->commitString().isEmpty()) TypeText(aEvent->commitString());
   FPreedit = aEvent->preeditString();
   FPreeditCursor = int(FPreedit.size());
   for (const QInputMethodEvent::Attribute &a : aEvent->attributes())
     if (a.type == QInputMethodEvent::Cursor)
       FPreeditCursor = std::clamp(a.start, 0, int(FPreedit.size()));
-  Invalidate(QRect(FCaretPoint.x(), FCaretPoint.y(), width() - FCaretPoint.x(),
-                   std::max(FCaretHeight, fontMetrics().height()) + 1));
+  Invalidate(before.united(PreeditArea()));
   aEvent->accept();
+}
+
+int TBaseIO::PreeditHeight() const {
+  const QFontMetrics metrics(MakeQFont(LogFontOf(CompositionFont())));
+  return std::max(FCaretHeight, metrics.height());
+}
+
+QRect TBaseIO::PreeditArea() const {
+  // From the caret to the right edge, the underline included.
+  return QRect(FCaretPoint.x(), FCaretPoint.y(), width() - FCaretPoint.x(), PreeditHeight() + 1);
 }
 
 QVariant TBaseIO::inputMethodQuery(Qt::InputMethodQuery aQuery) const {

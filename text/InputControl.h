@@ -186,6 +186,9 @@ private:
   // Invalidates aRect (and remembers it for the tests).
   void Invalidate(const QRect &aRect);
   QRect CaretRect() const;
+  // The composition's height, and the area it is shown in at the caret.
+  int PreeditHeight() const;
+  QRect PreeditArea() const;
   // The font the composition is shown in: the caret's font, the base face
   // for the arithmetic symbol font.
   TFont CompositionFont() const;

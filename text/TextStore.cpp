@@ -459,9 +459,13 @@ int32_t TIFStrings::WidthIn(int32_t aItem, const QString &aStr) const {
 }
 
 int32_t TIFStrings::TextWidth(const QString &aStr) {
-  // In the format of the item at the log's position.
+  // In the format of the item that ends the log's display line.
   int32_t item = 0;
-  if (FCaret && FAttr) item = FAttr->LCPosToIdx(FCaret->Log().LogLC()).Line;
+  if (FCaret && FAttr) {
+    item = FAttr->LCPosToIdx({FCaret->Log().Line(), 0}).Line;
+    while (item < Count() && GetItemAttr(item)->EOLAttr == eaUnKnown)
+      ++item;
+  }
   return WidthIn(item, aStr);
 }
 

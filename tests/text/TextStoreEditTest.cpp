@@ -329,6 +329,15 @@ TEST(TextStoreEditTest, WidthsFollowTheItemFormat) {
   store->GetItemAttr(0)->Font()->SetSize(24);
   EXPECT_GT(store->TextWidth(QStringLiteral("WWWW")), wide);
 
+  // A line of several runs measures in the format of the run that ends it.
+  auto runs = MakeStore(QStringLiteral("ab:U cd:C"), BaseFont(QStringLiteral("Sans"), 12));
+  runs->SetCaret(&caret);
+  auto big = std::make_shared<TFont>(*runs->GetItemAttr(0)->Font());
+  big->SetSize(24);
+  runs->GetItemAttr(1)->SetFont(big);
+  EXPECT_EQ(runs->TextWidth(QStringLiteral("WWWW")),
+            store->TextWidth(QStringLiteral("WWWW")));
+
   TPoint p;
   store->SetBottomLine(10);
   store->PointOf({1, 0}, p);

@@ -3,6 +3,7 @@
 #include <QScreen>
 
 #include "app/QtMessageBox.h"
+#include "author_windows/PropBox.h"
 #include "core/geometry/Geometry.h"
 #include "core/model/CoreContext.h"
 #include "media/userparts/UserObj.h"
@@ -45,6 +46,8 @@ int main(int argc, char *argv[]) {
   lumora::RegisterTeachingTools(lumora::ObjClassList());
   lumora::RegisterProgramObjClasses(lumora::ObjClassList());
   lumora::RegisterUserObjClasses(lumora::ObjClassList());
+  // The property box of the author window.
+  lumora::InstallPropertyBox();
 
   const int result = lumora::RunProgram(app, document);
   lumora::TCoreContext::Reset();

@@ -13,8 +13,15 @@
 
 namespace lumora {
 
+TPropBoxFactory &PropBoxFactory() {
+  static TPropBoxFactory factory;
+  return factory;
+}
+
 std::unique_ptr<TAbPropServ> TPropServer::OpenBox(TCommonObj *aObj, const TMultiTrac *aTrac,
                                                   std::function<void()> aObserver) {
+  if (const TPropBoxFactory &factory = PropBoxFactory())
+    return factory(aObj, aTrac, std::move(aObserver));
   std::vector<TCommonObj *> objects;
   if (aTrac) {
     for (int i = 0; i < aTrac->Count(); ++i)

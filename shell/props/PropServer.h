@@ -25,6 +25,13 @@ public:
   virtual const std::vector<TCommonObj *> &Objects() const = 0;
 };
 
+// Makes the property box of the program: the same request as OpenBox.
+using TPropBoxFactory = std::function<std::unique_ptr<TAbPropServ>(
+    TCommonObj *aObj, const TMultiTrac *aTrac, std::function<void()> aObserver)>;
+// The program's property box; when it is set, OpenBox hands every request
+// to it in place of the rename box below.
+TPropBoxFactory &PropBoxFactory();
+
 class TPropServer : public TAbPropServ {
 public:
   // Opens a box for aObj, or for the tracked objects of aTrac when it is

@@ -1,0 +1,147 @@
+#include "author_windows/SpritePages.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "programs/ActSprite.h"
+
+namespace lumora {
+
+namespace {
+
+// One field of the sprite's tables.
+TPropInfo Field(const char16_t *aCap, int32_t x, int32_t y, TKindNo aKind, int32_t aGid = 0,
+                int32_t aLo = 0, int32_t aHi = 0) {
+  TPropInfo info;
+  info.Cap = QString::fromUtf16(aCap);
+  info.Pos = {x, y};
+  info.Typ = PropTables().Kind(aKind).InputClass == ecTextOut ? ItNon : ItCustom;
+  info.Item = &PropTables().Kind(aKind);
+  info.Gid = aGid;
+  info.Val1 = aHi;
+  info.Val2 = aLo;
+  return info;
+}
+
+// The radio group of the reference point; no standard panel uses it.
+constexpr int32_t kPointGroup = 7;
+
+// The tables, one per panel, shared by every sprite: a multiple selection
+// of sprites matches its panels by them.
+struct TSpriteTables {
+  std::vector<TPropInfo> Line{
+      Field(u"トレース", 0, 5, InBoolRight),
+      Field(u"", 1, 33, InColorBar),
+      Field(u"太さ", 45, 50, InNumAbove, 0, 0, 99),
+  };
+  std::vector<TPropInfo> Point{
+      Field(u"中心", 0, 5, InBoolRight, kPointGroup),
+      Field(u"グラブ", 0, 27, InBoolRight, kPointGroup),
+      Field(u"NO.", 90, 27, InNumLeft, 0, -2999, 2999),
+  };
+  std::vector<TPropInfo> Motion{
+      Field(u"反発弾性率R", 20, 18, InFloatAbove, 0, -9999, 9999),
+      Field(u"R < 0 : 通過", 0, 42, InTextOutL),
+      Field(u"R = 0 : 停止", 0, 57, InTextOutL),
+      Field(u"R > 0 : 戻って停止", 0, 72, InTextOutL),
+  };
+  std::vector<TPropInfo> Space{
+      Field(u"左上", 0, 1, InTextOutL),
+      Field(u"X", 14, 21, InNumLeft, 0, -2999, 2999),
+      Field(u"Y", 72, 21, InNumLeft, 0, -2999, 2999),
+      Field(u"右下", 0, 45, InTextOutL),
+      Field(u"X", 14, 66, InNumLeft, 0, -2999, 2999),
+      Field(u"Y", 72, 66, InNumLeft, 0, -2999, 2999),
+  };
+};
+
+TSpriteTables &Tables() {
+  static TSpriteTables tables;
+  return tables;
+}
+
+int32_t Or(const TPropVariant &aValue, int32_t aOld) {
+  return aValue.IsEmpty() ? aOld : aValue.AsInt();
+}
+
+class TSpritePages : public TOwnProp {
+public:
+  explicit TSpritePages(TActSprite &aSprite) : FSprite(aSprite) {}
+
+  void AddCustomPanels(TQVPropIF &aPropIF, std::span<QObject *const> aPages) override {
+    if (aPages.size() < 4) return;
+    TSpriteTables &t = Tables();
+    aPropIF.SetPageCaption(aPages[2], QStringLiteral("トレース"));
+    aPropIF.SetPageCaption(aPages[3], QStringLiteral("衝突"));
+    aPropIF.SetPageCaption(aPages[1], QStringLiteral("可動域"));
+
+    t.Line[0].Value = FSprite.ActParam.ExeType.Contains(exTrace);
+    t.Line[1].Value = int32_t(FSprite.Param.LineColor);
+    t.Line[2].Value = int32_t(FSprite.Param.Width);
+    aPropIF.AddPanel(aPages[2], QStringLiteral("線"), 77, t.Line, LineRelease);
+
+    // The point as it is stored: -1 (or below) for the rotation centre,
+    // else the 0-based index of the target's point.
+    const int32_t point = FSprite.ActParam.Value;
+    t.Point[0].Value = point < 0;
+    t.Point[1].Value = point >= 0;
+    t.Point[2].Value = std::max(point, 0);
+    aPropIF.AddPanel(aPages[2], QStringLiteral("ポイント"), 63, t.Point, PointRelease);
+
+    t.Motion[0].Value = FSprite.ReboundRatio();
+    aPropIF.AddPanel(aPages[3], QStringLiteral("動作"), 90, t.Motion, MotionRelease);
+
+    const TRect space = FSprite.WorkSpace();
+    t.Space[1].Value = int32_t(space.Left);
+    t.Space[2].Value = int32_t(space.Top);
+    t.Space[4].Value = int32_t(space.Right);
+    t.Space[5].Value = int32_t(space.Bottom);
+    aPropIF.AddPanel(aPages[1], QStringLiteral("可動域"), 90, t.Space, SpaceRelease);
+  }
+
+private:
+  static void LineRelease(TValuePool *, TCommonObj *aObj, const std::vector<TPropVariant> &v) {
+    auto *sprite = dynamic_cast<TActSprite *>(aObj);
+    if (!sprite) return;
+    if (!v[0].IsEmpty()) {
+      if (v[0].AsBool())
+        sprite->ActParam.ExeType.Include(exTrace);
+      else
+        sprite->ActParam.ExeType.Exclude(exTrace);
+    }
+    sprite->Param.LineColor = TColor(Or(v[1], int32_t(sprite->Param.LineColor)));
+    sprite->Param.Width = uint8_t(std::clamp(Or(v[2], sprite->Param.Width), 0, 99));
+  }
+  static void PointRelease(TValuePool *, TCommonObj *aObj, const std::vector<TPropVariant> &v) {
+    auto *sprite = dynamic_cast<TActSprite *>(aObj);
+    if (!sprite) return;
+    int32_t &point = sprite->ActParam.Value;
+    if (!v[0].IsEmpty() && v[0].AsBool())
+      point = -1;
+    else if (!v[1].IsEmpty() && v[1].AsBool())
+      point = std::max(Or(v[2], point), 0);
+  }
+  static void MotionRelease(TValuePool *, TCommonObj *aObj, const std::vector<TPropVariant> &v) {
+    auto *sprite = dynamic_cast<TActSprite *>(aObj);
+    if (sprite && !v[0].IsEmpty()) sprite->SetReboundRatio(v[0].AsReal());
+  }
+  static void SpaceRelease(TValuePool *, TCommonObj *aObj, const std::vector<TPropVariant> &v) {
+    auto *sprite = dynamic_cast<TActSprite *>(aObj);
+    if (!sprite) return;
+    const TRect old = sprite->WorkSpace();
+    sprite->SetWorkSpace(
+        {Or(v[1], old.Left), Or(v[2], old.Top), Or(v[4], old.Right), Or(v[5], old.Bottom)});
+  }
+
+  TActSprite &FSprite;
+};
+
+} // namespace
+
+std::unique_ptr<TOwnProp> SpritePages(TCommonObj *aObj) {
+  auto *sprite = dynamic_cast<TActSprite *>(aObj);
+  if (!sprite) return nullptr;
+  return std::make_unique<TSpritePages>(*sprite);
+}
+
+} // namespace lumora

@@ -326,6 +326,16 @@ TGrabMode TCustomActBlock::ModeAt(IRepresent *aRep, TRealPoint aPoint) {
 
 void TCustomActBlock::LinkBlock(TCustomActBlock *aNext) {
   if (!aNext || aNext == this) return;
+  // A chain has one block above and one below each block: the partners
+  // this block and aNext had are let go, so no dot stays green and no
+  // block runs on into a block it no longer touches.
+  if (TCustomActBlock *oldNext = AsBlock(GetLinkedObj()); oldNext && oldNext != aNext) {
+    if (oldNext->FActBackLink == this) oldNext->FActBackLink = nullptr;
+    UnlinkNext();
+  }
+  if (TCustomActBlock *oldBack = AsBlock(aNext->FActBackLink);
+      oldBack && oldBack != this && oldBack->GetLinkedObj() == aNext)
+    oldBack->UnlinkNext();
   if (TLink *link = GetLink(); link && GetLinkedObj() != aNext) link->DoLink(aNext);
   SetLinkedObj(aNext);
   Param.Text = aNext->Name;

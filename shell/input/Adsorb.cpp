@@ -132,6 +132,9 @@ bool TAdsorb__::Open(TCommonObj *aObj) {
   FTarget = nullptr;
   if (!FAdsorbMode || !aObj || !Supports<IRepresent>(aObj)) return false;
   FTarget = aObj;
+  // Where the object stands before the drag: dropped back there (a click,
+  // or a drag that snaps back) it keeps what it is snapped to.
+  ReadGrabPoints(Supports<IRepresent>(aObj), aObj->Param.Grabs, FGrabs);
   RemoveItems(aObj);
   return true;
 }
@@ -221,6 +224,7 @@ bool TAdsorbDe::Close(const TGrabRect &aGrabs) {
     FTarget = nullptr;
     return false;
   }
+  const TGrabRect before = FGrabs;
   SetTargetGrabs(aGrabs, obj);
   AddTargetCenter(obj);
   TRealPoint offset;
@@ -228,10 +232,14 @@ bool TAdsorbDe::Close(const TGrabRect &aGrabs) {
   const bool snapped = item != nullptr;
   if (snapped) ApplyOffset(obj, offset);
   FTarget = nullptr;
-  // The dragged object lets go of what it was snapped to; the object it
-  // snaps onto now is told (program blocks link by these hooks).
+  // A dragged object that ends elsewhere lets go of what it was snapped to;
+  // the object it snaps onto now is told (program blocks link by these
+  // hooks). One left where it was keeps its snaps: the search finds only
+  // one partner, and telling just that one would drop the others.
   if (IRepresent *rep = Supports<IRepresent>(obj)) {
-    obj->UnAdsorbFrom(8, FAdsorPos, nullptr);
+    TGrabRect after;
+    ReadGrabPoints(rep, obj->Param.Grabs, after);
+    if (after != before) obj->UnAdsorbFrom(8, FAdsorPos, nullptr);
     if (snapped && item->Obj() && item->Obj() != obj) item->Obj()->AdsorbFrom(FAdsorPos, rep);
   }
   AddGrabs(obj);

@@ -191,6 +191,25 @@ TEST_F(BlockTest, ConnectorDotsTurnGreenWhenLinked) {
   EXPECT_EQ(dots(b), std::pair(silver, silver));
 }
 
+// Each block has one block above and one below: linking a block that has
+// another partner lets that partner go.
+TEST_F(BlockTest, LinkingReplacesTheOldPartnersOnBothSides) {
+  TActBlock *a = Block(nullptr);
+  TActBlock *b = Block(nullptr);
+  TActBlock *c = Block(nullptr);
+  TActBlock *d = Block(nullptr);
+  a->LinkBlock(b);
+  c->LinkBlock(b); // B under C now
+  EXPECT_EQ(a->GetLinkedObj(), nullptr);
+  EXPECT_TRUE(a->Param.Text.isEmpty());
+  EXPECT_EQ(b->ActBackLink(), c);
+  c->LinkBlock(d); // D under C, B free
+  EXPECT_EQ(c->GetLinkedObj(), d);
+  EXPECT_EQ(c->Param.Text, d->Name);
+  EXPECT_EQ(b->ActBackLink(), nullptr);
+  EXPECT_EQ(d->ActBackLink(), c);
+}
+
 // The snapping engine tells B that A's lower connector landed on its upper
 // one; A links B.
 TEST_F(BlockTest, SnappedConnectorsLinkTheBlocks) {

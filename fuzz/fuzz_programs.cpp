@@ -1,0 +1,164 @@
+// Fuzzes the readers of the block programs: the command record of a work,
+// the sprite's record (action record, target ids, work space, rebound
+// ratio) and the block's record with its link tail and its embedded work,
+// each followed by the work a load is followed by: resolving links,
+// re-making, the registry's lookups and a save of what was read.
+//
+// The first byte picks the reader (bits 0-1), the mode (bit 2) and how the
+// rest is taken (bit 3): as the stored record itself, or as changes to a
+// record the target writes first: a 16-bit length to cut it to (0xFFFF
+// keeps it whole), then 3-byte changes (16-bit position, new byte). The
+// second form reaches the options and the embedded work at once, where
+// whole-record mutations seldom get past the object header. Bad data must
+// end in lumora::Exception, never in a crash, a read out of bounds or a
+// huge allocation.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+#include "core/book/ActBlockList.h"
+#include "core/model/ClassRegistry.h"
+#include "core/model/CoreContext.h"
+#include "core/model/MakeInfo.h"
+#include "core/stream/MetaStream.h"
+#include "core/system/SysContext.h"
+#include "core/system/SysInfo.h"
+#include "fuzz/FuzzApp.h"
+#include "platform/system/Exception.h"
+#include "programs/ActBlock.h"
+#include "programs/ActCommands.h"
+#include "programs/ActSprite.h"
+#include "programs/ProgramClasses.h"
+#include "shell/startup/ProgramStart.h"
+#include "tests/kinds/FigureKinds.h"
+#include "tests/kinds/TestStart.h"
+
+using namespace lumora;
+
+namespace {
+
+void Start() {
+  test::StartTestCore({.RegisterClasses =
+                           [](TObjClassList &aList) {
+                             RegisterProgramClasses(aList);
+                             RegisterProgramObjClasses(aList);
+                             aList.Add<test::TTestRect>();
+                           },
+                       .SystemState = true,
+                       .NoSleep = true,
+                       .Silent = true});
+}
+
+QByteArray Bytes(const TMetaStream &aStream) {
+  return QByteArray(aStream.Memory(), int(aStream.Size()));
+}
+
+// The records the changes apply to, written by the current code with every
+// part present: commands with a move, a turn and option bytes; a sprite
+// with a target; a block with a link tail, a link and a caption.
+QByteArray ValidRecord(int aKind) {
+  TMetaStream stream;
+  switch (aKind) {
+  case 0: {
+    TActCommands commands(nullptr);
+    commands.Command = {coMove_For, coRotate, coParable};
+    commands.MoveVal = 100;
+    commands.aglVal = 1.5;
+    commands.Option.SetValue1(7);
+    commands.SaveToStream(stream);
+    break;
+  }
+  case 1: {
+    std::unique_ptr<test::TTestRect> target = NewObject<test::TTestRect>();
+    target->Place({{0, 0}, {40, 0}, {40, 40}, {0, 40}});
+    std::unique_ptr<TActSprite> sprite = NewObject<TActSprite>();
+    sprite->CreateName(true);
+    sprite->GetLink()->DoLink(target.get());
+    sprite->SetReboundRatio(0.5);
+    sprite->SaveToStream(stream);
+    break;
+  }
+  default: {
+    std::unique_ptr<TActBlock> next = NewObject<TActBlock>();
+    next->CreateName(true);
+    std::unique_ptr<TActBlock> block = NewObject<TActBlock>();
+    block->CreateName(true);
+    block->LinkBlock(next.get());
+    block->Commands()->Command = {coMove_absxy, coHalt};
+    block->Commands()->MovePos = {30, 40};
+    block->Commands()->HaltTime = 0.5;
+    block->SaveToStream(stream);
+    break;
+  }
+  }
+  return Bytes(stream);
+}
+
+QByteArray Changed(QByteArray aRecord, const uint8_t *aData, size_t aSize) {
+  if (aSize < 2) return aRecord;
+  const int cut = aData[0] | (aData[1] << 8);
+  if (cut != 0xFFFF && cut < aRecord.size()) aRecord.truncate(cut);
+  if (aRecord.isEmpty()) return aRecord;
+  for (size_t i = 2; i + 3 <= aSize; i += 3) {
+    const int at = (aData[i] | (aData[i + 1] << 8)) % aRecord.size();
+    aRecord[at] = char(aData[i + 2]);
+  }
+  return aRecord;
+}
+
+template <class T> void ReadObject(TMetaStream &aStream) {
+  std::unique_ptr<T> obj = NewObject<T>();
+  obj->LoadFromStream(aStream);
+  obj->UpdateLink(nullptr);
+  obj->ReMake();
+  TActBlockList &registry = ActBlockRegistry();
+  registry.GetActBlock(obj.get());
+  registry.IsRunning(obj.get());
+  registry.Running();
+  TMetaStream out;
+  obj->SaveToStream(out);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+  static const bool started = (Start(), true);
+  (void)started;
+  // Written once, in author mode, before any input is read.
+  static const QByteArray valid[3] = {ValidRecord(0), ValidRecord(1), ValidRecord(2)};
+  if (size < 1) return 0;
+  const int kind = std::min(data[0] & 3, 2);
+  const TSysMode mode = (data[0] & 4) ? smExec : smAuthor;
+  TMakeInfo2::Get().SysMode = mode;
+  SysInfo().SetSysMode(mode);
+  const QByteArray record =
+      (data[0] & 8) ? Changed(valid[kind], data + 1, size - 1)
+                    : QByteArray(reinterpret_cast<const char *>(data + 1), int(size - 1));
+  TMetaStream stream;
+  stream.WriteBuffer(record.constData(), record.size());
+  stream.SetPosition(0);
+  try {
+    switch (kind) {
+    case 0: {
+      TActCommands commands(nullptr);
+      commands.LoadFromStream(stream);
+      double time = 0;
+      commands.ActMove(90, time);
+      commands.ActRotate(time);
+      TMetaStream out;
+      commands.SaveToStream(out);
+      break;
+    }
+    case 1:
+      ReadObject<TActSprite>(stream);
+      break;
+    default:
+      ReadObject<TActBlock>(stream);
+      break;
+    }
+  } catch (const Exception &) {
+  }
+  ActBlockRegistry().Clear();
+  return 0;
+}

@@ -1,0 +1,218 @@
+// A block program in the real program windows: a book written to a file
+// holds a figure, a sprite linked to it and a block that moves 100 pixels
+// forward; the program opens it and presents it; a click on the block,
+// with the sprite bound to it and the timers' clock advanced, shows the
+// figure 100 pixels higher on the presentation surface. A page reset
+// re-reads the page: the registry then lists the new objects, and only
+// them.
+#include <QImage>
+#include <gtest/gtest.h>
+
+#include "core/book/ActBlockList.h"
+#include "core/drawable/DrawLink.h"
+#include "platform/graphics/Canvas.h"
+#include "platform/system/TickClock.h"
+#include "presentation/ExecBook.h"
+#include "presentation/ExecHandler.h"
+#include "programs/ActBlock.h"
+#include "programs/ActSprite.h"
+#include "programs/ActTimer.h"
+#include "programs/ProgramClasses.h"
+#include "shell/books/AuthorBook.h"
+#include "tests/presentation/ProgramWindowsFixture.h"
+
+namespace lumora::test {
+namespace {
+
+struct TStepClock : ITickClock {
+  uint32_t now = 1000;
+  uint32_t Now() const override { return now; }
+};
+
+constexpr TColor kTargetColor = 0x0000FF; // red
+
+class ProgramRunTest : public ProgramWindowsFixture {
+protected:
+  void RegisterKinds() override {
+    RegisterProgramObjClasses(ObjClassList());
+    ObjClassList().Add<TTestRect>();
+    TCoreContext::Get().Put(std::make_unique<TActTimerClock>(TActTimerClock{&clock_}));
+  }
+
+  static TCommonObj *Make(TCustomCompo *aPage, const char16_t *aKind) {
+    std::unique_ptr<TCommonObj> made = ObjClassList().CreateObject(QString::fromUtf16(aKind));
+    if (!made) return nullptr;
+    made->ReName(0);
+    made->CreateName(true);
+    return aPage->AddObj(std::move(made));
+  }
+  // The book: on page 1 a red figure at (300, 400), a sprite linked to it
+  // and a block at (100, 100) whose commands move 100 pixels forward.
+  QString WriteBook() {
+    std::unique_ptr<TAuthorBook> book = NewObject<TAuthorBook>();
+    NewEmptyBook(*book);
+    TCustomCompo *page = book->WorkPage;
+    TTestRect *target = PlaceFigure(page, 300, 400);
+    target->Param.FaceColor = kTargetColor;
+    target->Param.Coating = true;
+    target->SetVisible(true);
+    target->ReMake();
+    TCommonObj *sprite = Make(page, TActSprite::kKindName);
+    auto *block = dynamic_cast<TActBlock *>(Make(page, TActBlock::kKindName));
+    EXPECT_NE(sprite, nullptr);
+    EXPECT_NE(block, nullptr);
+    if (!sprite || !block) return {};
+    sprite->GetLink()->DoLink(target);
+    block->Move(TRealPoint{100, 100});
+    block->SetVisible(true);
+    block->ReMake();
+    block->Commands()->Command = {coMove_For};
+    block->Commands()->MoveVal = 100;
+    const QString file = dir_.path() + QStringLiteral("/プログラム.lmm");
+    EXPECT_TRUE(book->SaveToFile(file, QString()));
+    book.reset();
+    SetCurrentBook(nullptr);
+    return file;
+  }
+  // The program started on aFile and presenting it; the presentation
+  // surface, or null.
+  TExecHandler *OpenAndPresent(const QString &aFile) {
+    program_ = std::make_unique<TProgramWindows>(aFile);
+    delete Opening();
+    if (!Author() || !Activate(Author()->Form())) return nullptr;
+    Key(Qt::Key_Return, Qt::ControlModifier);
+    if (!WaitFor([] {
+          return SysInfo().SysMode() == smExec && Exec()->Form() && Exec()->Form()->isVisible();
+        }))
+      return nullptr;
+    if (!Activate(Exec()->Form())) return nullptr;
+    return Exec()->ExecHandler();
+  }
+  template <class T> static T *Find(TMetaPage *aPage) {
+    for (int k = 0; k < aPage->Count(); ++k)
+      if (auto *obj = dynamic_cast<T *>(aPage->Items(k))) return obj;
+    return nullptr;
+  }
+  static TTestRect *Target(TMetaPage *aPage) { return Find<TTestRect>(aPage); }
+  // Ticks of the sprite's timer until it is gone (bounded): the clock goes
+  // on by one interval and the timer wakes.
+  int RunOut(TActSprite *aSprite) {
+    int ticks = 0;
+    for (; ticks < 200 && aSprite->Proc() && aSprite->Proc()->Timer(); ++ticks) {
+      TActTimer *timer = aSprite->Proc()->Timer();
+      clock_.now += timer->Interval();
+      timer->Wake();
+      QCoreApplication::processEvents();
+    }
+    QCoreApplication::processEvents();
+    return ticks;
+  }
+  // The first row, from the top, whose pixel in column x shows the target's
+  // colour; -1 when none.
+  static int TopRow(const QImage &aImage, int x) {
+    for (int y = 0; y < aImage.height(); ++y)
+      if (FromQColor(aImage.pixelColor(x, y)) == kTargetColor) return y;
+    return -1;
+  }
+  // The presented page as the base form paints it (the surface the clicks
+  // go to lies over it, transparent).
+  QImage Shown() { return program_->Base().grab().toImage(); }
+  static QPoint Inside(TCommonObj *aObj) {
+    const TRect r = RealPointsBounds(std::span(aObj->Polygon()).first(4));
+    return {(r.Left + r.Right) / 2, r.Top + 10};
+  }
+
+  TStepClock clock_;
+};
+
+TEST_F(ProgramRunTest, AClickedBlockMovesTheSpritesFigureUpOnThePresentedPage) {
+  const QString file = WriteBook();
+  ASSERT_FALSE(file.isEmpty());
+  TExecHandler *surface = OpenAndPresent(file);
+  ASSERT_NE(surface, nullptr);
+  TMetaPage *page = Exec()->Book()->WorkPage;
+  ASSERT_NE(page, nullptr);
+  TTestRect *target = Target(page);
+  auto *sprite = Find<TActSprite>(page);
+  auto *block = Find<TActBlock>(page);
+  ASSERT_NE(target, nullptr);
+  ASSERT_NE(sprite, nullptr);
+  ASSERT_NE(block, nullptr);
+  ASSERT_NE(block->Ex(), nullptr) << "made for presentation";
+  EXPECT_EQ(sprite->Target(), target);
+  block->SetActSprite(sprite);
+
+  const double zoom = SystemZoom();
+  const QPoint probe = Inside(target);
+  const int top = TopRow(Shown(), probe.x());
+  ASSERT_GE(top, 0) << "the figure shows";
+
+  QTest::mouseClick(surface, Qt::LeftButton, {}, Inside(block));
+  ASSERT_NE(sprite->Proc()->Timer(), nullptr) << "the click started the block";
+  EXPECT_GT(RunOut(sprite), 3);
+  EXPECT_EQ(sprite->Proc()->Timer(), nullptr);
+  const QImage shown = Shown();
+  EXPECT_NEAR(TopRow(shown, probe.x()), top - 100 * zoom, 1.0);
+  // Where the figure stood, below its new bottom edge, the page shows.
+  EXPECT_NE(FromQColor(shown.pixelColor(probe.x(), top + RoundReal(45 * zoom))), kTargetColor);
+  EXPECT_TRUE(messages_->shown.isEmpty()) << messages_->shown.join(u'|').toStdString();
+}
+
+TEST_F(ProgramRunTest, APageResetRegistersTheReReadObjectsOnly) {
+  const QString file = WriteBook();
+  ASSERT_FALSE(file.isEmpty());
+  TExecHandler *surface = OpenAndPresent(file);
+  ASSERT_NE(surface, nullptr);
+  TMetaPage *page = Exec()->Book()->WorkPage;
+  TActBlockList &registry = ActBlockRegistry();
+  const auto entriesOf = [&registry](TCommonObj *aObj) {
+    int n = 0;
+    for (int i = 0; i < registry.Count(); ++i)
+      if (registry.Items(i).ActObj() == aObj) ++n;
+    return n;
+  };
+  auto *sprite = Find<TActSprite>(page);
+  auto *block = Find<TActBlock>(page);
+  ASSERT_NE(sprite, nullptr);
+  ASSERT_NE(block, nullptr);
+  EXPECT_EQ(entriesOf(sprite), 1);
+  EXPECT_EQ(entriesOf(block), 1);
+  const int count = registry.Count();
+  const int64_t blockId = block->Id(), spriteId = sprite->Id();
+  // The figure moved before the reset.
+  block->SetActSprite(sprite);
+  block->Ex()->ExecRoot(TPoint{0, 0});
+  RunOut(sprite);
+
+  Exec()->ResetPage();
+  page = Exec()->Book()->WorkPage;
+  auto *newSprite = Find<TActSprite>(page);
+  auto *newBlock = Find<TActBlock>(page);
+  TTestRect *newTarget = Target(page);
+  ASSERT_NE(newSprite, nullptr);
+  ASSERT_NE(newBlock, nullptr);
+  ASSERT_NE(newTarget, nullptr);
+  EXPECT_NEAR(newTarget->Polygon().front().ry, 400 * SystemZoom(), 1e-6) << "the page as it was";
+  EXPECT_EQ(registry.Count(), count);
+  // Every entry is an object the book holds now.
+  for (int i = 0; i < registry.Count(); ++i) {
+    TCommonObj *obj = registry.Items(i).ActObj();
+    SCOPED_TRACE(i);
+    ASSERT_NE(obj, nullptr);
+    EXPECT_GE(page->IndexOf(obj), 0);
+  }
+  EXPECT_EQ(registry.GetActInfoById(blockId).ActObj(), newBlock);
+  EXPECT_EQ(registry.GetActInfoById(spriteId).ActObj(), newSprite);
+  ASSERT_NE(registry.GetActSprite(newTarget), nullptr);
+  EXPECT_EQ(registry.GetActSprite(newTarget)->ActObj(), newSprite);
+  ASSERT_NE(registry.GetActBlock(newBlock->Work()), nullptr);
+  EXPECT_EQ(registry.GetActBlock(newBlock->Work())->ActObj(), newBlock);
+  // The re-read block runs on the re-read sprite.
+  newBlock->SetActSprite(newSprite);
+  newBlock->Ex()->ExecRoot(TPoint{0, 0});
+  RunOut(newSprite);
+  EXPECT_NEAR(newTarget->Polygon().front().ry, (400 - 100) * SystemZoom(), 1e-6);
+}
+
+} // namespace
+} // namespace lumora::test

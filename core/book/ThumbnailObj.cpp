@@ -9,8 +9,11 @@
 #include "core/model/CoreContext.h"
 #include "core/pictures/BitmapUnit.h"
 #include "core/system/SysContext.h"
+#include "core/system/Utilities.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Canvas.h"
+#include "platform/graphics/Metafile.h"
+#include "platform/graphics/Picture.h"
 
 namespace lumora {
 
@@ -29,6 +32,34 @@ void FillBitmap(TBitmap &aBitmap, int aWidth, int aHeight, TColor aColor) {
 // No render bitmap grows beyond this many pixels a side; picture areas of
 // thumbnails are far below it.
 constexpr int kMaxRenderSide = 2048;
+
+// A shade of a grey or colour: every channel times aCoeff, at most 255.
+TColor Shade(TColor aColor, double aCoeff) {
+  const TColor c = ColorToRGB(aColor);
+  auto channel = [&](int v) { return std::clamp(int(std::lround(v * aCoeff)), 0, 255); };
+  return TColor(channel(GetRValue(c)) | channel(GetGValue(c)) << 8 | channel(GetBValue(c)) << 16);
+}
+
+// A one-pixel bevel just inside aRect: raised puts the light shade on the
+// top and left edges and the dark one on the bottom and right; lowered the
+// other way round.
+void OnePixelBevel(TCanvas &aCanvas, const TRect &aRect, TColor aColor, bool aRaised) {
+  if (aRect.Width() < 2 || aRect.Height() < 2) return;
+  const TColor light = Shade(aColor, 1.4), dark = Shade(aColor, 0.7);
+  aCanvas.Brush().SetStyle(bsSolid);
+  aCanvas.Brush().SetColor(aRaised ? light : dark);
+  aCanvas.FillRect({aRect.Left, aRect.Top, aRect.Right, aRect.Top + 1});
+  aCanvas.FillRect({aRect.Left, aRect.Top, aRect.Left + 1, aRect.Bottom});
+  aCanvas.Brush().SetColor(aRaised ? dark : light);
+  aCanvas.FillRect({aRect.Left + 1, aRect.Bottom - 1, aRect.Right, aRect.Bottom});
+  aCanvas.FillRect({aRect.Right - 1, aRect.Top + 1, aRect.Right, aRect.Bottom});
+}
+
+TRect PointsRect(const std::vector<TRealPoint> &aPolygon, int aFrom) {
+  const TPoint a = RealPointToPoint(aPolygon[size_t(aFrom)]);
+  const TPoint b = RealPointToPoint(aPolygon[size_t(aFrom) + 1]);
+  return {a.X, a.Y, b.X, b.Y};
+}
 
 } // namespace
 
@@ -85,7 +116,102 @@ bool TThumbnail::Data(const QString &aCommand, const QVariantList &aArg) {
     if (!aArg.isEmpty()) WakuColor = TColor(aArg.first().toLongLong());
     return true;
   }
+  if (aCommand == QStringView(kEntryCommand)) {
+    const auto *picture = aArg.size() >= 5 ? aArg[0].value<TPicture *>() : nullptr;
+    if (!picture || !picture->Graphic()) return true;
+    FilePath = aArg[2].toString();
+    Caption = aArg[3].toString();
+    Hint = aArg[4].toString();
+    ObjName = aArg.size() > 5 ? aArg[5].toString() : QString();
+    if (FMaker) FMaker->SetCenter();
+    UpdateImage(aArg[1].toInt(), picture->Graphic());
+    return true;
+  }
   return false;
+}
+
+void TThumbnail::UpdateImage(int aOrg, const TGraphic *aPict) {
+  int width = aOrg;
+  if (width < 1) width = !aPict || dynamic_cast<const TMetafile *>(aPict) ? 32 : aPict->Width();
+  OrgRect = {0, 0, width, OrgRect.Bottom};
+  if (aPict && !aPict->Empty())
+    if (auto *maker = dynamic_cast<TMakeThumbnail *>(FMaker.get())) maker->FitGraphic(*aPict);
+}
+
+TGrabRect TThumbnail::FormatGrab(int, TPoint pOffset, const TGrabRect &, int) {
+  std::vector<TRealPoint> cell = ClassCell();
+  for (TRealPoint &p : cell)
+    p = {p.rx + pOffset.X, p.ry + pOffset.Y};
+  SetCell(cell);
+  return {};
+}
+
+void TThumbnail::DrawDragImage(TCanvas &aCanvas, const TGrabRect &aRect) {
+  if (aRect.size() < 4) return;
+  aCanvas.Brush().SetStyle(bsSolid);
+  aCanvas.Brush().SetColor(0xFF0000);
+  const TPoint a = RealPointToPoint(aRect[2]), b = RealPointToPoint(aRect[3]);
+  aCanvas.Rectangle(a.X, a.Y, b.X, b.Y);
+}
+
+void TThumbnail::PaintFrame(TCanvas &aCanvas, bool aPicture) {
+  if (FPolygon.size() < 4) return;
+  const TRect cell = PointsRect(FPolygon, 0);
+  const TRect area = PointsRect(FPolygon, 2);
+  // A rubber outline drawn on the same canvas may have left a raster mode.
+  aCanvas.Pen().SetMode(pmCopy);
+  aCanvas.Pen().SetStyle(psClear);
+  aCanvas.Brush().SetStyle(bsSolid);
+  aCanvas.Brush().SetColor(WakuColor);
+  aCanvas.FillRect(cell);
+  OnePixelBevel(aCanvas, cell, 0xA0A0A0, true);
+  aCanvas.Brush().SetColor(0x808080);
+  aCanvas.FillRect(area);
+  const TBitmap *picture = FMaker ? dynamic_cast<const TBitmap *>(FMaker->Graphic()) : nullptr;
+  if (aPicture && picture && !picture->Empty()) {
+    // A rendered page is one pixel larger than the area; it never spills
+    // over the bevel.
+    aCanvas.SetClipRect(area);
+    aCanvas.Draw(area.Left, area.Top, *picture);
+    aCanvas.ClearClip();
+  }
+  OnePixelBevel(aCanvas, {area.Left - 1, area.Top - 1, area.Right + 1, area.Bottom + 1}, 0x808080,
+                false);
+  aCanvas.Pen().SetStyle(psSolid);
+}
+
+bool TThumbnail::CaptionStyle(TColor &aColor, bool &aUnderline) const {
+  aUnderline = false;
+  if (WakuColor == kActiveFrame) {
+    aColor = 0xA0A0A0;
+  } else if (ObjName == u"静止画" &&
+             FileExtOf(FilePath).compare(u".emf", Qt::CaseInsensitive) == 0) {
+    aColor = 0x0030AC;
+    aUnderline = true;
+  } else {
+    aColor = clBlack;
+  }
+  return true;
+}
+
+void TThumbnail::Paint(TCanvas &aCanvas) {
+  PaintFrame(aCanvas, true);
+  TColor color;
+  bool underline;
+  if (FPolygon.size() < 4 || !CaptionStyle(color, underline)) return;
+  const TRect cell = PointsRect(FPolygon, 0);
+  const TRect area = PointsRect(FPolygon, 2);
+  const TRect text{cell.Left + 2, area.Bottom + 2, cell.Right - 2, cell.Bottom - 2};
+  if (text.Width() < 1 || text.Height() < 1) return;
+  aCanvas.Font() = TFont();
+  aCanvas.Font().SetColor(color);
+  aCanvas.Font().SetStyle(underline ? fsUnderline : 0);
+  aCanvas.Brush().SetStyle(bsClear);
+  aCanvas.SetClipRect(text);
+  const int left = text.Left + std::max(0, (text.Width() - aCanvas.TextWidth(Caption)) / 2);
+  aCanvas.TextOut(left, text.Top, Caption);
+  aCanvas.ClearClip();
+  aCanvas.Brush().SetStyle(bsSolid);
 }
 
 void TThumbnail::ReMake() {
@@ -106,6 +232,46 @@ std::vector<TRealPoint> TSmallThumb::DefaultCell() {
 TSmallThumb::TSmallThumb() : TSmallThumb(DefaultParam()) {}
 
 TSmallThumb::TSmallThumb(const TObjParam &aParam) : TThumbnail(aParam, DefaultCell()) {}
+
+// ---- TBigThumb ----
+
+std::vector<TRealPoint> TBigThumb::DefaultCell() {
+  return {{0, 0}, {178, 148}, {9, 7}, {169, 127}};
+}
+
+TBigThumb::TBigThumb() : TBigThumb(DefaultParam()) {}
+
+TBigThumb::TBigThumb(const TObjParam &aParam) : TThumbnail(aParam, DefaultCell()) {}
+
+bool TBigThumb::Data(const QString &aCommand, const QVariantList &aArg) {
+  const bool done = TThumbnail::Data(aCommand, aArg);
+  if (aCommand == QStringView(kEntryCommand)) Param.Text = FilePath;
+  return done;
+}
+
+void TBigThumb::Paint(TCanvas &aCanvas) {
+  TThumbnail::Paint(aCanvas);
+  SetVisible(true);
+}
+
+bool TBigThumb::CaptionStyle(TColor &aColor, bool &aUnderline) const {
+  aUnderline = false;
+  if (WakuColor == kActiveFrame)
+    aColor = 0xA0A0A0;
+  else if (FileExtOf(Param.Text) == u".lmm2")
+    aColor = 0xE0000A;
+  else
+    aColor = 0x101010;
+  return true;
+}
+
+// ---- TEmptyThumb ----
+
+TEmptyThumb::TEmptyThumb() : TThumbnail(DefaultParam(), TSmallThumb::DefaultCell()) {}
+
+void TEmptyThumb::Paint(TCanvas &aCanvas) {
+  PaintFrame(aCanvas, false);
+}
 
 // ---- TMakeThumbnail ----
 
@@ -192,6 +358,55 @@ void TMakeThumbnail::Render() {
   }
   picture.SetPixel(0, picture.Height() - 1, kKeyColor);
   FitPicture(picture);
+}
+
+void TMakeThumbnail::FitGraphic(const TGraphic &aPicture) {
+  TThumbnail *thumb = Thumb();
+  const TRect area = thumb->PictureRect();
+  const int fw = area.Width(), fh = area.Height();
+  const int w = aPicture.Width(), h = aPicture.Height();
+  if (fw < 1 || fh < 1 || w < 1 || h < 1) return;
+  const auto *metafile = dynamic_cast<const TMetafile *>(&aPicture);
+  const double c = std::min(double(fh) / h, double(fw) / w);
+  const int fittedW = std::max(1, Round(c * w)), fittedH = std::max(1, Round(c * h));
+  const int offX = std::abs(fw - fittedW) / 2, offY = std::abs(fh - fittedH) / 2;
+  const TColor back = thumb->Param.FaceColor == clNone ? kKeyColor : thumb->Param.FaceColor;
+  const auto *bitmap = dynamic_cast<const TBitmap *>(&aPicture);
+  // Taken unscaled only when it is (within the rounding) the area's size:
+  // a large square bitmap also fits without offsets, and copied as it is
+  // it would spill far over the cell.
+  if (bitmap && offX == 0 && offY == 0 && c > 0.8) {
+    Bitmap()->Assign(*bitmap);
+    return;
+  }
+  TBitmap fitted;
+  FillBitmap(fitted, fw, fh, back);
+  const TRect target{offX, offY, offX + fittedW, offY + fittedH};
+  if (metafile) {
+    // The metafile's own size is set to the area, a little larger, before
+    // it is drawn, as its frame gives it.
+    std::unique_ptr<TGraphic> copy = metafile->Clone();
+    auto *sized = static_cast<TMetafile *>(copy.get());
+    sized->SetWidth(Round(fw * 1.14));
+    sized->SetHeight(std::max(1, Round(fh * double(h) / w * 1.14)));
+    fitted.Canvas().StretchDraw(target, *sized);
+  } else if (c <= 0.8) {
+    // Reduced once, when the thumbnail is made, by averaging the source
+    // pixels of every target pixel; key-colour pixels stay see-through.
+    TBitmap source;
+    FillBitmap(source, w, h, kKeyColor);
+    source.Canvas().Draw(0, 0, aPicture);
+    TBitmap reduced;
+    reduced.SetPixelFormat(pf24bit);
+    reduced.SetSize(fittedW, fittedH);
+    ResampleBitmap(reduced, source, kKeyColor);
+    reduced.SetTransparent(true);
+    reduced.SetTransparentColor(kKeyColor);
+    fitted.Canvas().Draw(offX, offY, reduced);
+  } else {
+    fitted.Canvas().StretchDraw(target, aPicture);
+  }
+  Bitmap()->Assign(fitted);
 }
 
 void TMakeThumbnail::FitPicture(const TBitmap &aPicture) {

@@ -9,7 +9,13 @@
 // it, fitted into the picture area on the face colour.
 //
 // TThumbnail is the base; TSmallThumb (59 x 69 cell, 41 x 41 picture) is
-// the class registered under the kind, in both modes.
+// the class registered under the kind, in both modes. TBigThumb (178 x 148
+// cell, 160 x 120 picture) stands for a book on the bookshelf; TEmptyThumb
+// fills the unused cells of a thumbnail table and is never hit.
+//
+// Painted by itself (Paint), a thumbnail draws its whole cell: the frame
+// colour with a raised bevel, the picture on grey with a lowered bevel, and
+// the caption centred below.
 #include <QString>
 #include <vector>
 
@@ -19,6 +25,7 @@
 namespace lumora {
 
 class TBitmap;
+class TGraphic;
 
 class TThumbnail : public TDrawObj {
   LUMORA_ABSTRACT_OBJECT(TThumbnail, TDrawObj)
@@ -26,13 +33,21 @@ public:
   static constexpr const char16_t *kKindName = u"サムネール";
   // The frame colour command: one integer.
   static constexpr const char16_t *kFrameColorCommand = u"枠色";
+  // The entry command: picture (a TPicture *), default width, file,
+  // caption, hint, kind name.
+  static constexpr const char16_t *kEntryCommand = u"登録";
+  // The frame colour of the highlighted entry of a table.
+  static constexpr TColor kActiveFrame = 0x800000;
 
   static TObjInfo GetObjInfo();
   static TObjParam DefaultParam();
 
   // No executor in either mode: the maker is made by the constructor.
   void CreateMode(TSysMode) override {}
-  // "枠色" sets the frame colour (True); any other command False.
+  // "枠色" sets the frame colour (True). "登録" with at least five values
+  // and a picture holding a graphic takes the strings that are given and
+  // the picture (UpdateImage); with fewer values or no graphic it changes
+  // nothing. Both answer True; any other command False.
   bool Data(const QString &aCommand, const QVariantList &aArg) override;
   // Renders the linked object into the picture; nothing without one.
   void ReMake() override;
@@ -43,6 +58,21 @@ public:
   // A thumbnail draws through its maker's picture only.
   void DrawObj(TCanvas &, std::span<const TRealPoint>) override {}
   bool CheckForm(int, std::span<const TRealPoint>, TPoint &) override { return true; }
+  // Places the cell at pOffset: point 0 there, points 1 to 3 the class's
+  // default points moved by pOffset. Answers an empty grab rectangle.
+  TGrabRect FormatGrab(int pNo, TPoint pOffset, const TGrabRect &pDragRect, int pWidth) override;
+  // A rectangle over grab points 2 and 3 with a blue brush.
+  void DrawDragImage(TCanvas &aCanvas, const TGrabRect &aRect) override;
+  using TDrawObj::Paint;
+  // The whole cell: frame, picture and caption.
+  void Paint(TCanvas &aCanvas) override;
+
+  // The default width becomes aOrg when it is at least 1, else 32 for a
+  // metafile or no picture, else the picture's width; then the picture
+  // is fitted into the picture area (nothing more without one).
+  void UpdateImage(int aOrg, const TGraphic *aPict);
+  // The class's default cell, from (0, 0).
+  virtual std::vector<TRealPoint> ClassCell() const = 0;
 
   // The picture area: polygon points 2 and 3, rounded half away from zero.
   TRect PictureRect() const;
@@ -57,6 +87,11 @@ public:
   TColor WakuColor = 0xFFFFFF; // the frame colour
 
 protected:
+  // The caption's colour and underline; false when no caption is painted.
+  virtual bool CaptionStyle(TColor &aColor, bool &aUnderline) const;
+  // Steps of Paint shared with the empty cell.
+  void PaintFrame(TCanvas &aCanvas, bool aPicture);
+
   TThumbnail() = default;
   // The default cell of the class, its bounds, the maker TMakeThumbnail, no
   // snap radius; the click link is the drawable's.
@@ -69,10 +104,43 @@ class TSmallThumb : public TThumbnail {
 public:
   // (0, 0), (59, 69), (9, 7), (50, 48).
   static std::vector<TRealPoint> DefaultCell();
+  std::vector<TRealPoint> ClassCell() const override { return DefaultCell(); }
 
 protected:
   TSmallThumb();
   explicit TSmallThumb(const TObjParam &aParam);
+};
+
+// The big thumbnail of the bookshelf: its file goes into Param.Text too,
+// where the book menu reads the path of a clicked entry.
+class TBigThumb : public TThumbnail {
+  LUMORA_OBJECT(TBigThumb, TThumbnail)
+public:
+  // (0, 0), (178, 148), (9, 7), (169, 127).
+  static std::vector<TRealPoint> DefaultCell();
+  std::vector<TRealPoint> ClassCell() const override { return DefaultCell(); }
+  // The thumbnail's; "登録" also copies the file into Param.Text.
+  bool Data(const QString &aCommand, const QVariantList &aArg) override;
+  // Painting shows the thumbnail.
+  void Paint(TCanvas &aCanvas) override;
+
+protected:
+  TBigThumb();
+  explicit TBigThumb(const TObjParam &aParam);
+  bool CaptionStyle(TColor &aColor, bool &aUnderline) const override;
+};
+
+// An empty small cell filling a table's page: frame and grey picture area,
+// no caption; never hit.
+class TEmptyThumb : public TThumbnail {
+  LUMORA_OBJECT(TEmptyThumb, TThumbnail)
+public:
+  std::vector<TRealPoint> ClassCell() const override { return TSmallThumb::DefaultCell(); }
+  TCommonObj *Search(TRealPoint, TSearch) override { return nullptr; }
+  void Paint(TCanvas &aCanvas) override;
+
+protected:
+  TEmptyThumb();
 };
 
 // The maker of a thumbnail: its picture is the rendered linked object.
@@ -97,6 +165,10 @@ public:
   // Fits aPicture into the picture area: centred and scaled to fit on the
   // face colour, or taken unscaled when it fits exactly.
   void FitPicture(const TBitmap &aPicture);
+  // Fits any picture: a metafile is stretched on the face colour, a
+  // picture reduced to 0.8 or less is averaged down by area, others are
+  // stretched; a bitmap that fits without offsets is taken unscaled.
+  void FitGraphic(const TGraphic &aPicture);
 
 private:
   TThumbnail *Thumb() const;

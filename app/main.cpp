@@ -14,6 +14,7 @@
 #include "shell/startup/ProgramStart.h"
 #include "shell/startup/Startup.h"
 #include "teaching_tools/ToolClasses.h"
+#include "text/TextObjects.h"
 
 // Starts the program's context, runs the entry sequence, and tears the
 // context down at the end.
@@ -42,6 +43,9 @@ int main(int argc, char *argv[]) {
   lumora::InstallFileAlertDlg();
   // Presentation mode: its book classes and its creator.
   lumora::InstallPresentation();
+  // The text boxes and memos, their format dialog and the editor window's
+  // use of the author window.
+  lumora::InstallTextObjects();
   // The teaching tools and the user parts "オリジナル", in both modes.
   lumora::RegisterTeachingTools(lumora::ObjClassList());
   lumora::RegisterProgramObjClasses(lumora::ObjClassList());

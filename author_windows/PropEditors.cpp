@@ -35,11 +35,11 @@ constexpr int kFieldLeft = 50;
 
 Qt::Alignment ToQt(TAlignment aAlign) {
   switch (aAlign) {
-  case taLeftJustify:
+  case TAlignment::taLeftJustify:
     return Qt::AlignLeft;
-  case taRightJustify:
+  case TAlignment::taRightJustify:
     return Qt::AlignRight;
-  case taCenter:
+  case TAlignment::taCenter:
     break;
   }
   return Qt::AlignHCenter;
@@ -128,7 +128,7 @@ void TPropEdit::Place(QWidget *aParent, QWidget *aControl, const TPropInfo &aInf
     at = {x - w - 3, c};
     break;
   }
-  if (kind.CapAlignment == taCenter) at.rx() += (r - at.x() - w) / 2;
+  if (kind.CapAlignment == TAlignment::taCenter) at.rx() += (r - at.x() - w) / 2;
   label->move(at);
   label->setVisible(true);
   FLabel = label;

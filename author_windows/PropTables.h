@@ -24,7 +24,7 @@ namespace lumora {
 enum TCapPosition : uint8_t { cpNon, cpAbove, cpBelow, cpLeft, cpRight };
 
 // Alignment of a caption label.
-enum TAlignment : uint8_t { taLeftJustify, taRightJustify, taCenter };
+enum class TAlignment : uint8_t { taLeftJustify, taRightJustify, taCenter };
 
 // What a field edits; decides the write Apply makes into the target object.
 enum TItemType : uint8_t {
@@ -103,7 +103,7 @@ struct TInputInfo {
   int32_t Default1 = 0; // number kinds: maximum; grid kinds: font size
   int32_t Default2 = 0; // number kinds: minimum
   TCapPosition CapPosition = cpNon;
-  TAlignment CapAlignment = taCenter;
+  TAlignment CapAlignment = TAlignment::taCenter;
   TEditClass InputClass = ecTextOut;
   // Right = width, Bottom = height (grid kinds: visible rows); kFill fills.
   // Left/Top take the field's Pos each time a field of the kind is built.

@@ -194,9 +194,11 @@ TProgramWindows::TProgramWindows(const QString &aDocument) {
   // 5. The base form, the drawing base of the pages.
   auto base = std::make_unique<TBaseForm>();
 
+  // 5. The text format dialog "タブ付きページ", first of the small dialogs.
+  if (TextFormDlgFactory()) FTextFormDlg = TextFormDlgFactory()();
   // ---- Objects of the subsystems still to come, created here in this
   // order once they exist:
-  //   5. TTextFormDlg "タブ付きページ" (text subsystem), TUserStampEntryForm
+  //   5. TUserStampEntryForm
   //      "ユーザースタンプ登録" (media), TuDimensionInputForm "数字・記号入力"
   //      (teaching tools);
   //   7. the command module TUserAction, the palette window TObjSelect, then
@@ -253,6 +255,7 @@ TProgramWindows::~TProgramWindows() {
   FBase = nullptr;
   delete Opening(); // when the loop ended before the picture's time
   FVersionDlg.reset();
+  FTextFormDlg.reset();
 }
 
 TBaseForm &TProgramWindows::Base() const {
@@ -261,6 +264,11 @@ TBaseForm &TProgramWindows::Base() const {
 
 TAuthorBook &TProgramWindows::Book() const {
   return *FAuthorCreator->Book();
+}
+
+TFormFactory &TextFormDlgFactory() {
+  static TFormFactory factory;
+  return factory;
 }
 
 int RunProgram(QApplication &aApp, const QString &aDocument) {

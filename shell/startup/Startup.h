@@ -11,6 +11,7 @@
 #include <memory>
 
 class QApplication;
+class QObject;
 class QMainWindow;
 
 namespace lumora {
@@ -66,6 +67,7 @@ private:
   std::unique_ptr<TAuthorCreator> FAuthorCreator;
   std::unique_ptr<TCommandModule> FCommands;
   std::unique_ptr<TVersionDlg> FVersionDlg;
+  std::unique_ptr<QObject> FTextFormDlg;
   TBaseForm *FBase = nullptr;
 };
 
@@ -74,6 +76,11 @@ private:
 // has no presentation mode.
 using TExecCreatorFactory = std::function<std::unique_ptr<IExecCreator>(TBaseForm *aBase)>;
 TExecCreatorFactory &ExecCreatorFactory();
+
+// Makes the text format dialog "タブ付きページ"; installed by the program
+// (the text objects are built above the shell). Without it there is none.
+using TFormFactory = std::function<std::unique_ptr<QObject>()>;
+TFormFactory &TextFormDlgFactory();
 
 // The entry sequence, with the document named on the command line (a full
 // path; empty for none); answers the exit code of the event loop.

@@ -335,8 +335,7 @@ TEST(TextStoreEditTest, WidthsFollowTheItemFormat) {
   auto big = std::make_shared<TFont>(*runs->GetItemAttr(0)->Font());
   big->SetSize(24);
   runs->GetItemAttr(1)->SetFont(big);
-  EXPECT_EQ(runs->TextWidth(QStringLiteral("WWWW")),
-            store->TextWidth(QStringLiteral("WWWW")));
+  EXPECT_EQ(runs->TextWidth(QStringLiteral("WWWW")), store->TextWidth(QStringLiteral("WWWW")));
 
   TPoint p;
   store->SetBottomLine(10);

@@ -1,0 +1,512 @@
+#include "text/CustomEditor.h"
+
+#include <QWidget>
+#include <algorithm>
+#include <cmath>
+
+#include "core/geometry/Geometry.h"
+#include "core/stream/MetaStream.h"
+#include "core/support/RectOps.h"
+#include "core/system/SysContext.h"
+#include "core/system/SysInfo.h"
+#include "core/system/Utilities.h"
+#include "platform/graphics/Canvas.h"
+#include "platform/graphics/Font.h"
+#include "platform/system/IniFile.h"
+#include "shell/input/AuthorHandler.h"
+#include "text/Attr.h"
+#include "text/Caret.h"
+#include "text/EditorWin.h"
+#include "text/InputControl.h"
+#include "text/Painter.h"
+
+namespace lumora {
+
+namespace {
+
+const QString kEditEnd = QStringLiteral("編集終了");
+const QString kSysEditStart = QStringLiteral("SYS編集開始");
+const QString kEditStart = QStringLiteral("編集開始");
+const QString kLayout = QStringLiteral("レイアウト");
+const QString kOwnValue = QStringLiteral("固有値");
+const QString kCalcValue = QStringLiteral("計算値");
+
+TTextLayout LayoutOf(const QString &aValue) {
+  return aValue == QStringLiteral("上詰め") ? tlTop : tlCenter;
+}
+
+TPoint RoundPoint(TRealPoint p) {
+  return {Round(p.rx), Round(p.ry)};
+}
+
+// Trims blanks and control characters at both ends.
+QString TrimControls(const QString &aText) {
+  qsizetype first = 0;
+  qsizetype last = aText.size();
+  while (first < last && aText.at(first).unicode() <= 0x20)
+    ++first;
+  while (last > first && aText.at(last - 1).unicode() <= 0x20)
+    --last;
+  return aText.mid(first, last - first);
+}
+
+} // namespace
+
+// ---- Settings ----
+
+TTextSettings &TextSettings() {
+  static TTextSettings settings;
+  return settings;
+}
+
+void LoadTextSettings(const TIniFile &aIni) {
+  TTextSettings &s = TextSettings();
+  const QString gothic = QStringLiteral("ＭＳ ゴシック");
+  const QString label = QStringLiteral("ラベル");
+  const QString editor = QStringLiteral("文字編集");
+  s.LabelFontName = aIni.ReadString(label, QStringLiteral("フォント名"), gothic);
+  s.LabelFontSize = aIni.ReadInteger(label, QStringLiteral("フォントサイズ"), 24);
+  s.LabelLayout =
+      LayoutOf(aIni.ReadString(label, QStringLiteral("縦位置"), QStringLiteral("中央")));
+  s.EditorFontName = aIni.ReadString(editor, QStringLiteral("フォント名"), gothic);
+  s.EditorFontSize = aIni.ReadInteger(editor, QStringLiteral("フォントサイズ"), 24);
+  s.EditorLayout =
+      LayoutOf(aIni.ReadString(editor, QStringLiteral("縦位置"), QStringLiteral("中央")));
+  DigitFontPreferred =
+      aIni.ReadString(QStringLiteral("文字入力"), QStringLiteral("優先数字フォント"),
+                      QStringLiteral("なし")) == QStringLiteral("算数フォント");
+}
+
+void ReadTextSettings() {
+  if (!TSysContext::Started()) return;
+  const QString file = IniFileName();
+  if (file.isEmpty()) return;
+  LoadTextSettings(TIniFile(file));
+}
+
+// ---- TCustomEditor ----
+
+TCustomEditor::TCustomEditor(const TObjParam &aParam) : TDrawObj(aParam) {
+  FPolygon.resize(size_t(std::clamp<int>(Param.Grabs, 0, 64)));
+}
+
+TCustomEditor::~TCustomEditor() {
+  EndEdit();
+  FMaker.reset();
+}
+
+int TCustomEditor::DrawClassForMode() {
+  return GetMakeInfo().SysMode == smExec ? dcDrawerEx : dcDrawer;
+}
+
+void TCustomEditor::SetReadOnly(bool aValue) {
+  if (FAbSpec) FAbSpec->SetReadOnly(aValue);
+}
+
+void TCustomEditor::SetDefBounds(const TRect &aValue) {
+  FBoundsRect = aValue;
+  if (FPolygon.size() < 8) FPolygon.resize(8);
+  const TRealPoint c0{double(aValue.Left), double(aValue.Top)};
+  const TRealPoint c1{double(aValue.Right), double(aValue.Top)};
+  const TRealPoint c2{double(aValue.Right), double(aValue.Bottom)};
+  const TRealPoint c3{double(aValue.Left), double(aValue.Bottom)};
+  FPolygon[0] = c0;
+  FPolygon[1] = c1;
+  FPolygon[2] = c2;
+  FPolygon[3] = c3;
+  FPolygon[4] = MidRealPoint(c3, c0);
+  FPolygon[5] = MidRealPoint(c1, c2);
+  FPolygon[6] = MidRealPoint(c0, c1);
+  FPolygon[7] = MidRealPoint(c2, c3);
+}
+
+// -- editing --
+
+void TCustomEditor::OpenWindow() {
+  TLMEditorWin *win = FEditorWin.data();
+  FAbSpec->Construct(win);
+  win->Editor()->SetSpec(FAbSpec.get());
+  FAbSpec->TextChanged();
+  win->OnEndEdit = [this] { EndEdit(); };
+  win->OnClose = [this] { EditorWinClose(); };
+  win->raise();
+  win->show();
+}
+
+void TCustomEditor::StartEdit(bool aScroll) {
+  if (Editing() || !FAbSpec) return;
+  FFlex = false;
+  FEditorWin = new TLMEditorWin(this, aScroll);
+  OpenWindow();
+}
+
+void TCustomEditor::StartEditIn(QWidget *aControl, bool aInside) {
+  if (Editing() || !FAbSpec || !aControl) return;
+  FFlex = false;
+  FEditorWin = new TLMEditorWin(aControl, this, aInside);
+  OpenWindow();
+  const QRect r = aControl->geometry();
+  SetDefBounds({r.left(), r.top(), r.left() + r.width(), r.top() + r.height()});
+  FAbSpec->SetBoundsRect(BoundsRect());
+  ReMake();
+  if (IDrawer *drawer = FAbSpec->Drawer()) {
+    drawer->Update(BoundsRect());
+    drawer->Update(true);
+  }
+  if (FEditorWin) FEditorWin->update();
+}
+
+void TCustomEditor::EndEdit() {
+  if (!Editing()) return;
+  TLMEditorWin *win = FEditorWin.data();
+  FEditorWin = nullptr;
+  win->CloseWin();
+  if (FAbSpec) FAbSpec->Close();
+  ReMake();
+  if (FMaker) FMaker->Invalidate(false);
+}
+
+void TCustomEditor::EditorWinClose() {
+  TLMEditorWin *win = FEditorWin.data();
+  FEditorWin = nullptr;
+  if (win && FFlex) {
+    const TRect r = win->ObjRect();
+    const TRect b = BoundsRect();
+    if (r.Left != b.Left || r.Top != b.Top)
+      TLeafObj::Move(TRealPoint{double(r.Left - b.Left), double(r.Top - b.Top)}, nullptr, true);
+    SetDefBounds(r);
+  }
+  if (FAbSpec) FAbSpec->Close();
+  ReMake();
+  if (FMaker) FMaker->Invalidate(false);
+}
+
+void TCustomEditor::Close() {
+  EndEdit();
+  TDrawObj::Close();
+}
+
+void TCustomEditor::Import(const QString &aText, const TFont *aFont) {
+  if (!FAbSpec) return;
+  if (aFont) *FAbSpec->Font() = *aFont;
+  TIFStrings &text = FAbSpec->Text();
+  text.ClearText();
+  if (TStrAttr *first = text.GetItemAttr(0)) first->FCharExtra = 0;
+  text.Import(ValueLines(aText), FAbSpec->Font().get());
+}
+
+// -- commands --
+
+QStringList TCustomEditor::ValueLines(const QString &aValue) {
+  QStringList lines = SplitTextLines(aValue);
+  // Control characters (a stored NUL, a form feed) never enter an item: the
+  // text store could not write and read them back alike. Tab stays.
+  for (QString &line : lines)
+    line.removeIf(
+        [](QChar c) { return (c.unicode() < 0x20 && c != u'\t') || c.unicode() == 0x7F; });
+  return lines;
+}
+
+QStringList TCustomEditor::StoreLines() const {
+  QStringList lines;
+  if (!FAbSpec) return lines;
+  TAbStrings &items = FAbSpec->Text().GetLines();
+  for (int32_t i = 0; i < items.Last(); ++i)
+    lines << items.Strings(i);
+  return lines;
+}
+
+bool TCustomEditor::Data(const QString &aCommand, const QVariantList &aArg) {
+  if (aCommand == kEditEnd) {
+    EndEdit();
+    return true;
+  }
+  if (aCommand == kSysEditStart) {
+    auto *control =
+        aArg.isEmpty() ? nullptr : qobject_cast<QWidget *>(aArg.at(0).value<QObject *>());
+    StartEditIn(control, aArg.size() > 1 && aArg.at(1).toBool());
+    return true;
+  }
+  if (aCommand == kEditStart) {
+    StartEdit(aArg.isEmpty() || aArg.at(0).toBool());
+    return true;
+  }
+  if (aCommand == kLayout) {
+    if (!FAbSpec) return true;
+    if (!aArg.isEmpty()) {
+      const int layout = aArg.at(0).toInt();
+      if (layout >= tlNone && layout <= tlSys) FAbSpec->SetLayout(TTextLayout(layout));
+    }
+    if (aArg.size() > 1) FAbSpec->SetKinsoku(aArg.at(1).toBool());
+    return true;
+  }
+  if (aCommand == kOwnValue) {
+    if (!FAbSpec) return true;
+    TIFStrings &text = FAbSpec->Text();
+    auto *source =
+        aArg.isEmpty() ? nullptr : dynamic_cast<TCustomEditor *>(aArg.at(0).value<TCommonObj *>());
+    const bool copyLines = source && source != this && source->FAbSpec && aArg.size() >= 3 &&
+                           VariantToStr(aArg.at(2)) != kCalcValue;
+    // Every line of the source, not only its last.
+    const QStringList lines =
+        copyLines ? source->StoreLines()
+                  : ValueLines(aArg.size() > 1 ? VariantToStr(aArg.at(1)) : QString());
+    text.ClearText();
+    text.Import(lines, 0);
+    return true;
+  }
+  return false;
+}
+
+bool TCustomEditor::Value(const QString &aCommand, QVariantList &aArg) {
+  if (aCommand != kOwnValue) return TDrawObj::Value(aCommand, aArg);
+  QString all;
+  if (FAbSpec) {
+    TAbStrings &items = FAbSpec->Text().GetLines();
+    for (int32_t i = 0; i < items.Count(); ++i)
+      all += items.Strings(i) + QStringLiteral("\r\n");
+  }
+  aArg = {TrimControls(all)};
+  return true;
+}
+
+// -- storage --
+
+void TCustomEditor::LoadOption(TMetaStream &aStream) {
+  TDrawObj::LoadOption(aStream);
+  if (FVersion >= 2.0f && FAbSpec) FAbSpec->LoadFromStream(aStream);
+}
+
+void TCustomEditor::SaveOption(TMetaStream &aStream) {
+  TDrawObj::SaveOption(aStream);
+  if (FAbSpec) FAbSpec->SaveToStream(aStream);
+}
+
+// -- drawing --
+
+void TCustomEditor::DrawObj(TCanvas &aCanvas, std::span<const TRealPoint> aPolygon) {
+  if (!FAbSpec || aPolygon.size() < 4) return;
+  IDrawer *drawer = FAbSpec->Drawer();
+  if (!drawer) return;
+  const std::array<TPoint, 4> corners{RoundPoint(aPolygon[0]), RoundPoint(aPolygon[1]),
+                                      RoundPoint(aPolygon[2]), RoundPoint(aPolygon[3])};
+  const TTextLayout layout = FAbSpec->Layout();
+  double spare = 0;
+  if (layout != tlTop) {
+    const TRect box = PointsBounds(corners);
+    const int textHeight = drawer->TextHeight(aCanvas);
+    if (textHeight < box.Height()) spare = box.Height() - textHeight;
+  }
+  TRealPoint origin{double(corners[0].X), double(corners[0].Y)};
+  if (layout == tlCenter || layout == tlLabel)
+    origin.ry += spare / 2;
+  else if (layout == tlBottom)
+    origin.ry += spare;
+  drawer->PaintText(aCanvas, origin, 1.0);
+  if (FAbSpec->BorderLine()) {
+    TRect r = FAbSpec->ClipRect();
+    r = {r.Left + corners[0].X, r.Top + corners[0].Y, r.Right + corners[0].X + 1,
+         r.Bottom + corners[0].Y + 1};
+    aCanvas.Pen().SetStyle(psDot);
+    aCanvas.Pen().SetWidth(1);
+    aCanvas.Brush().SetStyle(bsClear);
+    aCanvas.Rectangle(r);
+  }
+}
+
+void TCustomEditor::ZMDrawObj(TCanvas &aCanvas, std::span<const TRealPoint> aPolygon, double) {
+  IDrawer *drawer = FAbSpec ? FAbSpec->Drawer() : nullptr;
+  if (drawer) drawer->SetRect(RealPointsBounds(aPolygon));
+  DrawObj(aCanvas, aPolygon);
+  // The painter keeps the object's own box for the page's drawing.
+  if (drawer) drawer->SetRect(BoundsRect());
+}
+
+void TCustomEditor::ZoomDraw(TCanvas &pCanvas, double pZoom, int px, int py) {
+  if (!FAbSpec || !FAbSpec->TextIF()->Attr()) {
+    TDrawObj::ZoomDraw(pCanvas, pZoom, px, py);
+    return;
+  }
+  TAttr &layout = FAbSpec->LayoutObj();
+  const double saved = layout.Zoom;
+  struct TRestore {
+    TAttr &l;
+    double z;
+    ~TRestore() { l.Zoom = z; }
+  } restore{layout, saved};
+  layout.Zoom = pZoom;
+  TDrawObj::ZoomDraw(pCanvas, pZoom, px, py);
+}
+
+void TCustomEditor::PrintObj(TCanvas &aCanvas, double aZoom, int ax, int ay) {
+  if (!FAbSpec || !FAbSpec->TextIF()->Attr()) return;
+  TAttr &layout = FAbSpec->LayoutObj();
+  struct TRestore {
+    TObjParam &param;
+    uint8_t width;
+    TAttr &l;
+    double zoom;
+    ~TRestore() {
+      param.Width = width;
+      l.Zoom = zoom;
+    }
+  } restore{Param, Param.Width, layout, layout.Zoom};
+  layout.Zoom = layout.Zoom * aZoom;
+  const int width = Round(Param.Width * aZoom);
+  Param.Width = uint8_t(std::clamp(width < 2 ? 1 : width, 1, 255));
+  aCanvas.Pen().SetStyle(psClear);
+  if (Param.Coating && Param.Transparency != 0) {
+    ClearDraw_(&aCanvas, TPoint{ax, ay}, aZoom);
+    return;
+  }
+  std::vector<TRealPoint> points = FPolygon;
+  for (TRealPoint &p : points)
+    p = {p.rx * aZoom + ax, p.ry * aZoom + ay};
+  IDrawer *drawer = FAbSpec->Drawer();
+  if (drawer) drawer->SetRect(RealPointsBounds(points));
+  DrawObj(aCanvas, points);
+  if (drawer) drawer->SetRect(BoundsRect());
+}
+
+void TCustomEditor::DrawDragImage(TCanvas &aCanvas, const TGrabRect &aRect) {
+  if (aRect.size() < 4) return;
+  const std::array<TPoint, 5> outline{RoundPoint(aRect[0]), RoundPoint(aRect[1]),
+                                      RoundPoint(aRect[2]), RoundPoint(aRect[3]),
+                                      RoundPoint(aRect[0])};
+  aCanvas.Polyline(outline);
+}
+
+void TCustomEditor::ReMake() {
+  if (FMaker) FMaker->SetCenter();
+  if (FAbSpec && FAbSpec->Drawer()) FAbSpec->Drawer()->Update(BoundsRect());
+  TDrawObj::ReMake();
+}
+
+void TCustomEditor::Scaling(double aRate, TRealPoint aOrg) {
+  TLeafObj::Scaling(aRate, aOrg);
+  if (!FAbSpec) return;
+  TAbStrings &items = FAbSpec->Text().GetLines();
+  // Each font once, however many items share it; the exact height is kept
+  // so that scaling back gives the heights back without rounding drift.
+  std::map<const TFont *, double> scaled;
+  for (int32_t i = 0; i < items.Last(); ++i) {
+    TFont *font = items.Objects(i)->Font().get();
+    if (!font || scaled.count(font)) continue;
+    const auto kept = FExactHeight.find(font);
+    double exact = font->Height();
+    if (kept != FExactHeight.end() && Round(kept->second) == font->Height()) exact = kept->second;
+    exact *= aRate;
+    font->SetHeight(Round(exact));
+    scaled[font] = exact;
+  }
+  FExactHeight = std::move(scaled);
+  const TRealRect m = FAbSpec->Margin();
+  FAbSpec->SetMargin({m.rLeft * aRate, m.rTop * aRate, m.rRight * aRate, m.rBottom * aRate});
+}
+
+// -- geometry --
+
+bool TCustomEditor::CheckForm(int pNo, std::span<const TRealPoint> pRect, TPoint &pOffset) {
+  if (pRect.size() < 8) return false;
+  const TGrabRect rect(pRect.begin(), pRect.begin() + 8);
+  const TGrabRect moved = TransformGrabRectInt(pNo, rect, pOffset);
+  if (moved.size() < 4) return false;
+  // A comparison that cannot be decided (not a number) accepts.
+  const bool refused = RealDistance(moved[0], moved[1]) < kMinSide ||
+                       RealDistance(moved[0], moved[3]) < kMinSide || moved[2].rx <= moved[0].rx ||
+                       moved[2].ry <= moved[0].ry;
+  return !refused;
+}
+
+TGrabRect TCustomEditor::FormatGrab(int pNo, TPoint pOffset, const TGrabRect &pDragRect, int) {
+  return ProportionalGrabDrag(pNo, pDragRect, pOffset);
+}
+
+void TCustomEditor::PolygonToGrab(std::span<TRealPoint> aGrab) {
+  TDrawObj::PolygonToGrab(aGrab);
+  if (aGrab.size() >= 8) {
+    const std::array<TRealPoint, 4> corners{aGrab[0], aGrab[1], aGrab[2], aGrab[3]};
+    SetSideMiddleGrabs(aGrab, corners);
+  }
+}
+
+bool TCustomEditor::IsCreateEnd(TMouseButton pButton, int pSequence, std::span<TRealPoint> pRect,
+                                TPoint pNew) {
+  const bool end = TDrawObj::IsCreateEnd(pButton, pSequence, pRect, pNew);
+  if (end && pRect.size() >= 8) {
+    const std::array<TRealPoint, 4> corners{pRect[0], pRect[1], pRect[2], pRect[3]};
+    SetSideMiddleGrabs(pRect, corners);
+  }
+  return end;
+}
+
+bool TCustomEditor::IsCreateEnd_(int pSequence, std::span<TRealPoint> pRect, TPoint pNew) {
+  if (pSequence <= 0) return false;
+  return TDrawObj::IsCreateEnd_(pSequence, pRect, pNew);
+}
+
+double TCustomEditor::RotateAngle(int, TRealPoint, TGrabRect &) {
+  return 0;
+}
+
+const TObjEventClass *TCustomEditor::OwnEvent(TMouseEventHandler *, const TObjEventClass *aEvent) {
+  if (GetMakeInfo().SysMode == smExec || !aEvent) return nullptr;
+  return TEditorObjEvent::StaticClass()->InheritsFrom(aEvent) ? TEditorObjEvent::StaticClass()
+                                                              : nullptr;
+}
+
+// ---- TEditorMake ----
+
+TCustomEditor *TEditorMake::Owner() const {
+  return dynamic_cast<TCustomEditor *>(FSelf);
+}
+
+void TEditorMake::Open() {
+  TDrawMake::Open();
+  if (TCustomEditor *owner = Owner(); owner && owner->AbSpec() && owner->AbSpec()->Drawer())
+    owner->AbSpec()->Drawer()->CreateGraphic();
+}
+
+void TEditorMake::Close() {
+  if (TCustomEditor *owner = Owner()) {
+    if (owner->Editing()) owner->EndEdit();
+    if (owner->AbSpec() && owner->AbSpec()->Drawer()) owner->AbSpec()->Drawer()->FreeGraphic();
+  }
+  TDrawMake::Close();
+}
+
+void TEditorMake::SetCenter() {
+  const std::vector<TRealPoint> &polygon = FSelf->Polygon();
+  if (polygon.size() < 4) {
+    TDrawMake::SetCenter();
+    return;
+  }
+  const std::span<const TRealPoint> corners(polygon.data(), 4);
+  const TRect bounds = InflateRect(RealPointsBounds(corners), FSelf->Param.Width / 2 + 1);
+  FSelf->TCommonObj::SetBoundsRect(bounds);
+  if (auto *obj = dynamic_cast<TDrawObj *>(FSelf))
+    obj->SetBCenter(MidRealPoint(polygon[0], polygon[2]));
+  if (TCustomEditor *owner = Owner(); owner && owner->AbSpec() && owner->AbSpec()->Drawer())
+    owner->AbSpec()->Drawer()->SetRect(bounds);
+}
+
+void TEditorMake::ReMake(const TGrabRect &aGrab) {
+  if (auto *leaf = dynamic_cast<TRepreLeaf *>(FSelf)) leaf->GrabToPolygon(aGrab);
+  SetCenter();
+  if (TCustomEditor *owner = Owner(); owner && owner->AbSpec() && owner->AbSpec()->Drawer())
+    owner->AbSpec()->Drawer()->Update(FSelf->BoundsRect());
+  Update();
+  Invalidate(false);
+}
+
+void TEditorMake::Refresh() {
+  if (TCustomEditor *owner = Owner(); owner && owner->AbSpec() && owner->AbSpec()->TextIF()->Attr())
+    owner->AbSpec()->LayoutObj().Zoom = SystemZoom();
+  TDrawMake::Refresh();
+}
+
+void TEditorMake::ReleaseProperty() {
+  FSelf->ReMake();
+}
+
+} // namespace lumora

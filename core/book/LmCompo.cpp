@@ -3,6 +3,7 @@
 #include <QFileInfo>
 #include <algorithm>
 #include <cmath>
+#include <new>
 
 #include "core/book/Iterators.h"
 #include "core/model/CoreContext.h"
@@ -537,6 +538,18 @@ bool TLmCompo::SaveToFile(const QString &aFile, const QString &aOption) {
   }
   RemoveStraySaveFiles(target);
   TMetaStream bytes;
+  // The book takes about the room it took when it was last saved: the
+  // stream gets it at once, rather than growing through every doubling
+  // (each a copy of megabytes). Only a size a book can have is trusted.
+  constexpr int64_t kMostRoom = int64_t(256) << 20;
+  if (const int64_t last = QFileInfo(target).size(); last > 0 && last <= kMostRoom) {
+    try {
+      bytes.SetSize(last + last / 8);
+    } catch (const std::bad_alloc &) {
+      // Without the room the stream grows as it is written.
+    }
+    bytes.SetSize(0); // the content is empty; the room stays
+  }
   try {
     SaveToBookStream(bytes, aOption);
   } catch (const std::exception &) {

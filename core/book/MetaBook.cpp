@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <unordered_set>
+#include <utility>
 
 #include "core/book/Iterators.h"
 #include "core/model/CoreContext.h"
@@ -120,10 +121,15 @@ TSysObjes::TSysObjes(const TObjParam &aParam) : TCustomCompo(aParam) {}
 void TSysObjes::AfterConstruction() {
   TCustomCompo::AfterConstruction();
   FMaker = std::make_unique<TSysPageMake>(this);
+  FPartsPending = GetMakeInfo().MakingStored();
+  if (!FPartsPending) AddDefaultParts(true);
+}
+
+void TSysObjes::AddDefaultParts(bool aMemos) {
   TObjClassList &classes = ObjClassList();
   // The page memos: the text subsystem registers the class "Sys文字編集";
   // until it does, the holder has none.
-  for (int i = 0; i < 2; ++i) {
+  for (int i = 0; aMemos && i < 2; ++i) {
     std::unique_ptr<TCommonObj> memo = classes.CreateObject(QString::fromUtf16(kSysTextKind));
     if (!memo) break;
     memo->Param.LineColor = clNone;
@@ -136,7 +142,19 @@ void TSysObjes::AfterConstruction() {
       AddObj(std::move(print));
 }
 
+void TSysObjes::LoadFromStream(TStream &aStream) {
+  FPartsPending = false; // the stored objects replace the held ones
+  TCustomCompo::LoadFromStream(aStream);
+}
+
+void TSysObjes::CompleteParts() {
+  if (!std::exchange(FPartsPending, false)) return;
+  AddDefaultParts(!FMemosDropped);
+}
+
 void TSysObjes::ClearEditObj() {
+  // A bare holder has its memos removed once it is completed.
+  if (FPartsPending) FMemosDropped = true;
   const QString printKind = QString::fromUtf16(kPrintSetKind);
   for (TCommonObj *obj : Children())
     if (obj->Param.ObjName != printKind) OwnedPool()->Remove(obj);
@@ -193,7 +211,8 @@ void TMetaPage::AfterConstruction() {
   InitGrabInfo();
   FSysObjs = NewObject<TSysObjes>(Param);
   FSysObjs->Param.ObjName = QString::fromUtf16(kSysHolderKind);
-  FSysObjs->Name = FSysObjs->CreateName(false);
+  FHolderUnread = GetMakeInfo().MakingStored();
+  if (!FHolderUnread) FSysObjs->Name = FSysObjs->CreateName(false);
   FZoom = 1.0L;
   // The page's thumbnail comes with the author tool windows' class; a page
   // made before it is registered has none.
@@ -391,13 +410,27 @@ std::unique_ptr<TCommonObj> TMetaPage::CopySelf(int64_t aId) {
 }
 
 void TMetaPage::LoadFromStream(TStream &aStream) {
-  TLmPage::LoadFromStream(aStream);
-  if (Readable(aStream, 1) && FSysObjs) FSysObjs->LoadFromStream(aStream);
+  try {
+    TLmPage::LoadFromStream(aStream);
+    if (Readable(aStream, 1) && FSysObjs) FSysObjs->LoadFromStream(aStream);
+  } catch (...) {
+    CompleteHolder();
+    throw;
+  }
+  CompleteHolder();
   bool ok = false;
   const qlonglong id = Param.Text.toLongLong(&ok);
   F0PageId = ok ? id : 0;
   FPageMove = Param.LineColor != clNone;
   FUnmade = true;
+}
+
+void TMetaPage::CompleteHolder() {
+  if (!FSysObjs) return;
+  // Unnamed still when the stream held no holder or an empty record for it.
+  if (std::exchange(FHolderUnread, false) && FSysObjs->Id() == 0 && FSysObjs->Name.isEmpty())
+    FSysObjs->Name = FSysObjs->CreateName(false);
+  FSysObjs->CompleteParts();
 }
 
 void TMetaPage::SaveToStream(TStream &aStream) {

@@ -140,19 +140,33 @@ public:
   bool RemoveObj(TCommonObj *&aObj) override;
   // The held object aNo; null out of range.
   TCommonObj *Items(int aNo) const;
+  // The stored holder's objects replace the held ones.
+  void LoadFromStream(TStream &aStream) override;
+  // A holder made bare that no stored holder was read into gets the
+  // objects it would have been made with (less the memos when
+  // ClearEditObj ran in between); nothing for any other holder.
+  void CompleteParts();
 
 protected:
   TSysObjes();
   // The composite with the maker TSysPageMake, then two "Sys文字編集"
   // objects and, when aParam.ObjValue is 0, one "印刷設定" object (author
-  // class); a kind no class bears is left out.
+  // class); a kind no class bears is left out. A holder made for a page
+  // being read (MakingStored) is left bare: the stored holder replaces
+  // those objects, and making them would only use up ids, of which the
+  // clock gives 56 a millisecond.
   explicit TSysObjes(const TObjParam &aParam);
   void AfterConstruction() override;
   // A pool that owns the system objects.
   std::unique_ptr<TAbObjectPool> NewPool() const override;
 
 private:
+  // The memos (when aMemos) and the print settings of a new holder.
+  void AddDefaultParts(bool aMemos);
+
   TObjParam FMadeFrom;
+  bool FPartsPending = false; // made bare; no stored holder read yet
+  bool FMemosDropped = false; // ClearEditObj ran while bare
 };
 
 class TMetaPage : public TLmPage {
@@ -244,7 +258,9 @@ protected:
   explicit TMetaPage(const TObjParam &aParam);
   // The page's companions (after the composite's): bounds from the current
   // book, the holder, the maker TPageMake, the thumbnail "サムネール" linked
-  // to the page (when that class is registered), no page move.
+  // to the page (when that class is registered), no page move. A page made
+  // for a stored record leaves its holder bare and unnamed until it is read
+  // (LoadFromStream completes it when the stream holds no holder).
   void AfterConstruction() override;
   void CreateMode(TSysMode aMode) override;
   // A pool that owns the page's objects.
@@ -259,6 +275,14 @@ protected:
   int64_t F0PageId = 0;
   std::unique_ptr<TSysObjes> FSysObjs;
   long double FZoom = 1.0L;
+
+private:
+  // After a read: a holder the page made bare gets what a new page's
+  // holder has that the stream did not give, its objects and its name.
+  void CompleteHolder();
+
+  // The holder was made unnamed: the page was made for a stored record.
+  bool FHolderUnread = false;
 
   friend class TMetaBook;
   friend class TOpenBook;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <typeinfo>
 
 #include "core/drawable/DrawExe.h"
 #include "core/drawable/DrawLink.h"
@@ -78,7 +79,11 @@ TDrawObj::~TDrawObj() {
 }
 
 TDrawLink *TDrawObj::DrawLink() const {
-  return dynamic_cast<TDrawLink *>(FLink.get());
+  // Nearly every object keeps the plain link, which is known without a
+  // cast through the bases of its class (each record written asks).
+  TLink *link = FLink.get();
+  if (link && typeid(*link) == typeid(TDrawLink)) return static_cast<TDrawLink *>(link);
+  return dynamic_cast<TDrawLink *>(link);
 }
 
 int64_t TDrawObj::GetLinkedId() const {

@@ -1,14 +1,25 @@
 #include "core/drawable/ObjOption.h"
 
 #include "core/stream/MetaStream.h"
+#include "platform/system/LittleEndian.h"
 
 namespace lumora {
 
 void TObjOption::Write(TMetaStream &aStream) const {
-  aStream.WriteBuffer(Click);
-  aStream.WriteBuffer(Adsorb);
-  aStream.WriteBuffer(Option1);
-  aStream.WriteBuffer(Option2);
+  if (aStream.Logging()) {
+    aStream.WriteBuffer(Click);
+    aStream.WriteBuffer(Adsorb);
+    aStream.WriteBuffer(Option1);
+    aStream.WriteBuffer(Option2);
+    return;
+  }
+  // Every drawable object writes this block: one write of the same bytes.
+  uint8_t block[kBlockSize];
+  le::Put(block, Click);
+  le::Put(block + 8, Adsorb);
+  le::Put(block + 16, Option1);
+  le::Put(block + 24, Option2);
+  aStream.WriteBuffer(block, kBlockSize);
 }
 
 void TObjOption::Read(TMetaStream &aStream) {

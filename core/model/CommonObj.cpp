@@ -122,8 +122,10 @@ void TCommonObj::SaveToStream(TStream &aStream) {
   // A book is written into one silent document stream: the record goes
   // straight behind its end, rather than through a stream of its own that
   // is then copied. A record that fails leaves the stream as it was.
-  if (auto *meta = dynamic_cast<TMetaStream *>(&aStream);
-      meta && !meta->Logging() && meta->Position() == meta->Size()) {
+  // The book's stream is a plain TMetaStream, known without a cast.
+  auto *meta = typeid(aStream) == typeid(TMetaStream) ? static_cast<TMetaStream *>(&aStream)
+                                                      : dynamic_cast<TMetaStream *>(&aStream);
+  if (meta && !meta->Logging() && meta->Position() == meta->Size()) {
     const int64_t start = meta->Position();
     try {
       SaveToMStream(*meta);

@@ -1,6 +1,7 @@
 #include "core/model/CustomCompo.h"
 
 #include <QtEndian>
+#include <algorithm>
 #include <climits>
 
 #include "core/model/CoreContext.h"
@@ -360,6 +361,11 @@ void TCustomCompo::LoadChildren(TStream &aStream) {
   int32_t n = 0;
   aStream.ReadBuffer(&n, 4);
   n = qFromLittleEndian(n);
+  // Room for the children, as far as the bytes left can hold them (an
+  // entry takes at least its size field); a larger count is not trusted
+  // for an allocation, and the pool then grows as it is filled.
+  constexpr int64_t kMostReserved = 4096;
+  if (FPool) FPool->Reserve(int(std::min({int64_t(n), aStream.Remaining() / 4, kMostReserved})));
   TMetaStream record;
   const bool place = PlaceChildrenOnRead();
   for (int32_t i = 0; i < n; ++i) {

@@ -6,6 +6,7 @@
 #include "core/model/CommonObj.h"
 #include "core/stream/MetaStream.h"
 #include "platform/system/Exception.h"
+#include "platform/system/LittleEndian.h"
 
 namespace lumora {
 
@@ -102,6 +103,30 @@ void TGrabInfo_::LoadFromStream(TMetaStream &aStream) {
 
 void TGrabInfo_::SaveToStream(TMetaStream &aStream) {
   FVersion = 1.0f;
+  // Every drawable object writes this block, usually for a few handles:
+  // the whole block is put together here and written at once.
+  constexpr size_t kMostHandles = 32;
+  if (!aStream.Logging() && FGrabForm.size() <= kMostHandles && FHandles.size() <= kMostHandles) {
+    uint8_t block[4 + 4 + kMostHandles + 4 + 4 * kMostHandles + 16];
+    uint8_t *p = block;
+    le::Put(p, FVersion);
+    le::Put(p + 4, int32_t(FGrabForm.size()));
+    p += 8;
+    for (const TGrabType type : FGrabForm)
+      *p++ = uint8_t(type);
+    le::Put(p, int32_t(FHandles.size()));
+    p += 4;
+    for (const THandle &handle : FHandles) {
+      le::Put(p, handle.Mode.ToBits());
+      le::Put(p + 2, uint16_t(handle.Cursor));
+      p += 4;
+    }
+    le::Put(p, FRCenter.rx);
+    le::Put(p + 8, FRCenter.ry);
+    p += 16;
+    aStream.WriteBuffer(block, p - block);
+    return;
+  }
   aStream.WriteBuffer(FVersion);
   aStream.WriteBuffer(FGrabForm);
   aStream.WriteBuffer(int32_t(FHandles.size()));

@@ -147,7 +147,14 @@ std::unique_ptr<TCommonObj> TMakeInfo2::LoadFromStream(TMetaStream &aStream) {
     // one; the name handed to the next object made by the teacher stays.
     QString &creating = TCoreContext::Get().CreatingFileName;
     const QString kept = std::exchange(creating, param.Text);
+    // The class is constructed with MakingStored() true.
+    struct TMaking {
+      int &depth;
+      explicit TMaking(int &aDepth) : depth(aDepth) { ++depth; }
+      ~TMaking() { --depth; }
+    };
     try {
+      const TMaking making(FMakingStored);
       obj = objClass->Create();
     } catch (const std::exception &) {
       obj.reset(); // a class that fails to construct gives the placeholder

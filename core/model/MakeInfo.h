@@ -108,8 +108,14 @@ public:
   // ObjName := its own kind name.
   std::unique_ptr<TCommonObj> CreatePlaceholder(const TObjParam &aParam);
 
+  // Whether the objects being constructed now are made for a stored record
+  // that is read into them next (LoadFromStream): a constructor may leave
+  // out the parts that the record replaces.
+  bool MakingStored() const { return FMakingStored > 0; }
+
 private:
   std::unique_ptr<TNameParent> FNameParent;
+  int FMakingStored = 0;
 };
 
 } // namespace lumora

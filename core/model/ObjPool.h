@@ -18,6 +18,7 @@
 //                  and frees what it removes, clears or replaces, and
 //                  everything it holds when it is freed.
 // Moving an object inside a pool never frees it.
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -58,6 +59,9 @@ public:
   std::vector<TCommonObj *>::const_iterator end() const { return FItems.end(); }
   // Moves the entry at aCurIndex to aNewIndex.
   void Move(int aCurIndex, int aNewIndex);
+  // Makes room for aCount entries in all, so that a loader adding that many
+  // does not grow the lists step by step.
+  virtual void Reserve(int aCount) { FItems.reserve(size_t(std::max(aCount, 0))); }
 
   // ---- Reading ----
   // The first object with that id; null when none.
@@ -150,6 +154,10 @@ public:
   ~TOwnedObjPool() override;
 
   TOwnedObjPool *AsOwned() override { return this; }
+  void Reserve(int aCount) override {
+    TAbObjectPool::Reserve(aCount);
+    FOwned.reserve(FItems.capacity());
+  }
 
   // Appends / inserts without regard to order; answers the object (null
   // for null).

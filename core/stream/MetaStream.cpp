@@ -114,7 +114,9 @@ const QByteArray &ConvertedHead(QStringView head) {
   for (const QChar c : head)
     h = (h ^ c.unicode()) * 16777619u;
   TSlot &slot = table[(h ^ (h >> 16)) % kSlots];
-  if (slot.text.isNull() || QStringView(slot.text) != head) {
+  // Compared as UTF-16 units: this runs for nearly every text written.
+  if (slot.text.isNull() || slot.text.size() != head.size() ||
+      std::memcmp(slot.text.constData(), head.data(), size_t(head.size()) * sizeof(QChar)) != 0) {
     slot.bytes = ToCp932(head);
     slot.text = head.toString();
   }
@@ -144,11 +146,16 @@ template <class S> int WriteStoredText(S &s, QStringView text, bool withNul) {
   if (length > std::numeric_limits<int32_t>::max()) throw EWriteError(kWriteError);
   char bytes[4 + kChunk + 1];
   le::Put<int32_t>(reinterpret_cast<uint8_t *>(bytes), int32_t(length));
-  if (headBytes > 0) {
+  char *out = bytes + 4;
+  if (headBytes > 0 && headBytes <= kChunk - (n - tail)) {
+    // The usual short text goes out in one write: count, head and tail.
+    std::memcpy(out, head->constData(), size_t(headBytes));
+    out += headBytes;
+  } else if (headBytes > 0) {
     s.WriteBuffer(bytes, 4);
     s.WriteBuffer(head->constData(), headBytes);
+    out = bytes;
   }
-  char *out = headBytes > 0 ? bytes : bytes + 4;
   for (qsizetype i = tail; i < n; ++i)
     *out++ = char(units[i]);
   if (withNul) *out++ = 0;

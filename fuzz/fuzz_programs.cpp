@@ -1,8 +1,9 @@
 // Fuzzes the readers of the block programs: the command record of a work,
 // the sprite's record (action record, target ids, work space, rebound
-// ratio) and the block's record with its link tail and its embedded work,
-// each followed by the work a load is followed by: resolving links,
-// re-making, the registry's lookups and a save of what was read.
+// ratio) and the block's record with its editor block, its link tail and
+// its embedded work, each followed by the work a load is followed by:
+// resolving links, re-making, the registry's lookups and a save of what
+// was read.
 //
 // The first byte picks the reader (bits 0-1), the mode (bit 2) and how the
 // rest is taken (bit 3): as the stored record itself, or as changes to a

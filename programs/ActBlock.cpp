@@ -13,6 +13,7 @@
 #include "core/stream/MetaStream.h"
 #include "core/system/SysContext.h"
 #include "platform/graphics/Canvas.h"
+#include "platform/graphics/Font.h"
 #include "programs/ActSprite.h"
 
 namespace lumora {
@@ -33,19 +34,19 @@ TCustomActBlock *AsBlock(TCommonObj *aObj) {
   return dynamic_cast<TCustomActBlock *>(aObj);
 }
 
-// The maker of blocks: the bounds reach 5 pixels lower (room for the lower
-// connector) and the work stays at the block's centre.
-class TActBlockMake : public TDrawMake {
+// The maker of blocks: as the balloon's, but the bounds reach 5 pixels
+// lower (room for the lower connector) and the work stays at the block's
+// centre.
+class TActBlockMake : public TBalloonMake {
 public:
-  using TDrawMake::TDrawMake;
+  using TBalloonMake::TBalloonMake;
   void SetCenter() override {
-    TDrawMake::SetCenter();
+    TBalloonMake::SetCenter();
     auto *block = static_cast<TCustomActBlock *>(FSelf);
-    TRect bounds = block->BoundsRect();
     if (block->Polygon().size() >= 4) {
-      bounds = RealPointsBounds(std::span(block->Polygon()).first(4));
+      TRect bounds = block->BoundsRect();
       bounds.Bottom += 5;
-      block->SetBoundsRect(bounds);
+      block->TCommonObj::SetBoundsRect(bounds);
     }
     if (TActWork *work = block->Work()) {
       work->SetAnchor(block->BCenter());
@@ -196,7 +197,8 @@ void TCustomActBlock::DrawObj(TCanvas &aCanvas, std::span<const TRealPoint> aPol
   const std::vector<TPoint> body = RoundRectPoints(r, radius);
   aCanvas.Polygon(body);
   DrawInPort(aCanvas, r);
-  DrawText(aCanvas, r, FZMZoom);
+  // The caption, centred in height by the text object.
+  TCustomEditor::DrawObj(aCanvas, aPolygon);
   if (!clipped) aCanvas.ClearClip();
 }
 
@@ -421,7 +423,10 @@ TActBlock::TActBlock() : TActBlock(DefaultParam({})) {}
 TActBlock::TActBlock(const TObjParam &aParam) : TCustomActBlock(aParam) {}
 
 void TActBlock::InitFace() {
-  Import(QStringLiteral("  移動"), QStringLiteral("ＭＳ Ｐゴシック"), 14);
+  TFont font;
+  font.SetName(QStringLiteral("ＭＳ Ｐゴシック"));
+  font.SetSize(14);
+  Import(QStringLiteral("  移動"), &font);
 }
 
 float TActBlock::GetVersion() const {
@@ -737,7 +742,7 @@ void TActionBlockFactory::AfterConstruction() {
   FPolygon = {{0, 0}, {120, 0}, {120, 30}, {0, 30}};
   Param.Grabs = 4;
   InitGrabInfo();
-  Import(QStringLiteral("アクション実行"));
+  Import(QStringLiteral("アクション実行"), nullptr);
   FActBlock = NewObject<TActionBlock>();
   if (FMaker) FMaker->SetCenter();
 }

@@ -12,9 +12,10 @@
 //
 // Stored record of a block: its own object record whose size field counts
 // everything up to the end of the embedded work record; inside its options,
-// after the drawable and caption options, the link tail of the kinds that
-// have one; then the work's own object record, whose options are the
-// single-link action's followed by the command record.
+// after the text object's (the drawable options and the editor block with
+// the caption), the link tail of the kinds that have one; then the work's
+// own object record, whose options are the single-link action's followed
+// by the command record.
 #include <memory>
 #include <vector>
 

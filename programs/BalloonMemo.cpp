@@ -1,61 +1,112 @@
 #include "programs/BalloonMemo.h"
 
-#include <cmath>
+#include <algorithm>
+#include <array>
 
+#include "core/drawable/DrawExe.h"
 #include "core/geometry/Geometry.h"
+#include "core/model/BaseWindow.h"
+#include "core/model/MakeInfo.h"
 #include "core/stream/MetaStream.h"
+#include "core/support/RectOps.h"
+#include "core/system/SysContext.h"
 #include "platform/graphics/Canvas.h"
+#include "platform/graphics/Font.h"
+#include "text/Attr.h"
+#include "text/StdAttr.h"
 
 namespace lumora {
 
-void TBalloonMemo::Import(const QString &aText, const QString &aFontName, int aFontSize) {
-  FText = aText;
-  if (!aFontName.isEmpty()) {
-    FFontName = aFontName;
-    if (aFontSize > 0) FFontSize = aFontSize;
-  }
+namespace {
+
+TPoint RoundPoint(TRealPoint p) {
+  return {RoundReal(p.rx), RoundReal(p.ry)};
 }
 
-void TBalloonMemo::DrawText(TCanvas &aCanvas, const TRect &aRect, double aZoom) {
-  if (FText.isEmpty()) return;
-  const TFont saved = aCanvas.Font();
-  if (!FFontName.isEmpty()) aCanvas.Font().SetName(FFontName);
-  aCanvas.Font().SetSize(std::max(1, int(std::lround(FFontSize * aZoom))));
-  aCanvas.Font().SetColor(Param.LineColor == clNone ? 0 : Param.LineColor);
-  const int height = aCanvas.TextHeight(FText);
-  const int room = aRect.Bottom - aRect.Top - height;
-  const TBrushStyle style = aCanvas.Brush().Style();
-  aCanvas.Brush().SetStyle(bsClear);
-  aCanvas.TextOut(aRect.Left, aRect.Top + std::max(0, room / 2), FText);
-  aCanvas.Brush().SetStyle(style);
-  aCanvas.Font() = saved;
+} // namespace
+
+std::vector<TRealPoint> TBalloonMemo::DefaultPolygon() {
+  return {{0, 0}, {160, 0}, {160, 59}, {0, 59}, {80, 59}, {80, 72}};
+}
+
+TBalloonMemo::TBalloonMemo(const TObjParam &aParam) : TCustomEditor(aParam) {
+  FPolygon = DefaultPolygon();
+  FBoundsRect = RealPointsBounds(std::span(FPolygon).first(4));
+  FAbSpec = std::make_unique<TAbSpec>(AttrClass<TCustomAttr>(), DrawClassForMode(), FBoundsRect);
+  FAbSpec->SetLayout(tlCenter);
+  FAbSpec->SetMargin({0, 0, 0, 0});
+  FVisible = true;
+}
+
+TBalloonMemo::~TBalloonMemo() {
+  // The editor window and the maker's painter graphic refer to the setup:
+  // both go before it.
+  EndEdit();
+  FMaker.reset();
+  FEx.reset();
+}
+
+void TBalloonMemo::CreateMode(TSysMode aMode) {
+  FMaker = std::make_unique<TBalloonMake>(this);
+  FEx.reset();
+  if (aMode == smExec) FEx = std::make_unique<TDrawExe>(this);
+}
+
+void TBalloonMemo::ReMake() {
+  if (FAbSpec && FAbSpec->TextIF()->Attr()) FAbSpec->LayoutObj().Zoom = SystemZoom();
+  TCustomEditor::ReMake();
 }
 
 void TBalloonMemo::DrawObj(TCanvas &aCanvas, std::span<const TRealPoint> aPolygon) {
-  if (aPolygon.empty()) return;
-  std::vector<TPoint> points;
-  for (const TRealPoint &p : aPolygon)
-    points.push_back({RoundReal(p.rx), RoundReal(p.ry)});
+  if (aPolygon.size() < 4) return;
+  const std::array<TPoint, 4> body{RoundPoint(aPolygon[0]), RoundPoint(aPolygon[1]),
+                                   RoundPoint(aPolygon[2]), RoundPoint(aPolygon[3])};
   PrepareCanvas(aCanvas);
-  aCanvas.Polygon(points);
-  DrawText(aCanvas, RealPointsBounds(aPolygon), 1.0);
+  aCanvas.Polygon(body);
+  const bool hadClip = aCanvas.HasClip();
+  const TRect saved = aCanvas.ClipRect();
+  TRect clip = PointsBounds(body);
+  if (hadClip)
+    clip = {std::max(clip.Left, saved.Left), std::max(clip.Top, saved.Top),
+            std::min(clip.Right, saved.Right), std::min(clip.Bottom, saved.Bottom)};
+  aCanvas.SetClipRect(clip);
+  TCustomEditor::DrawObj(aCanvas, aPolygon);
+  if (hadClip)
+    aCanvas.SetClipRect(saved);
+  else
+    aCanvas.ClearClip();
 }
 
 void TBalloonMemo::LoadOption(TMetaStream &aStream) {
-  TDrawObj::LoadOption(aStream);
-  aStream.ReadBuffer(FText);
-  aStream.ReadBuffer(FFontName);
-  int32_t size = 0;
-  aStream.ReadBuffer(size);
-  // An unreadable size keeps the caption readable.
-  FFontSize = size > 0 && size <= 200 ? size : 14;
+  TCustomEditor::LoadOption(aStream);
+  if (FVersion >= 2.0f || !FAbSpec) return;
+  // The balloon's older text record.
+  TFont font;
+  font.SetName(QStringLiteral("ＭＳ ゴシック"));
+  aStream.ReadBuffer(font);
+  // Two bytes, an Int32 and a byte the balloon no longer uses.
+  uint8_t unused[7];
+  aStream.TStream::ReadBuffer(unused, sizeof unused);
+  QString text;
+  aStream.ReadBuffer(text);
+  FAbSpec->SetMargin({1.0, 0, 0, 0});
+  FAbSpec->SetKinsoku(false);
+  Import(text, &font);
 }
 
-void TBalloonMemo::SaveOption(TMetaStream &aStream) {
-  TDrawObj::SaveOption(aStream);
-  aStream.WriteBuffer(FText);
-  aStream.WriteBuffer(FFontName);
-  aStream.WriteBuffer(int32_t(FFontSize));
+// ---- TBalloonMake ----
+
+void TBalloonMake::Invalidate(bool aEraseBack) {
+  if (!FInfo || !FInfo->Base || !FSelf || FSelf->Polygon().empty()) return;
+  // The bounds as well: a kind may draw below its points (a block's lower
+  // connector).
+  const TRect area = UnionRect(FSelf->BoundsRect(), RealPointsBounds(FSelf->Polygon()));
+  FInfo->Base->Invalidate(InflateRect(area, FSelf->Param.Width / 2 + 1), aEraseBack);
+}
+
+void TBalloonMake::Update() {
+  TEditorMake::Update();
+  Invalidate(false);
 }
 
 } // namespace lumora

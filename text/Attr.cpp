@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/geometry/Geometry.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/Font.h"
 #include "text/StrAttr.h"
@@ -11,10 +12,6 @@
 namespace lumora {
 
 namespace {
-
-int32_t RoundEven(double x) {
-  return int32_t(std::nearbyint(x));
-}
 
 // The text whose height places a caret: one blank stands for an empty text.
 QString HeightText(const QString &aText) {
@@ -30,7 +27,7 @@ void TAttr::SetMeasure(std::shared_ptr<const TTextMeasure> aMeasure) {
 int32_t TAttr::GetFontSize(int32_t aLno) const {
   const TFont *font = GetFont(aLno);
   if (!font) return 0;
-  return RoundEven(font->Size() * double(font->PixelsPerInch()) / 96.0 * Zoom);
+  return Round(font->Size() * double(font->PixelsPerInch()) / 96.0 * Zoom);
 }
 
 std::unique_ptr<TStrAttr> TAttr::New(TEOLAttr aEOL) {

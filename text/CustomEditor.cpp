@@ -2,6 +2,7 @@
 
 #include <QWidget>
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 #include "core/geometry/Geometry.h"
@@ -290,12 +291,20 @@ void TCustomEditor::DrawObj(TCanvas &aCanvas, std::span<const TRealPoint> aPolyg
   if (!drawer) return;
   const std::array<TPoint, 4> corners{RoundPoint(aPolygon[0]), RoundPoint(aPolygon[1]),
                                       RoundPoint(aPolygon[2]), RoundPoint(aPolygon[3])};
+  // A box reaching beyond any page (a damaged record) shows no text: its
+  // lines could not be laid out in pixels.
+  constexpr int32_t kFar = 1 << 24;
+  for (const TPoint &p : corners)
+    if (std::abs(int64_t(p.X)) > kFar || std::abs(int64_t(p.Y)) > kFar) return;
   const TTextLayout layout = FAbSpec->Layout();
   double spare = 0;
   if (layout != tlTop) {
+    // In 64 bits: the corners of a damaged record may lie at the ends of
+    // the pixel range.
     const TRect box = PointsBounds(corners);
-    const int textHeight = drawer->TextHeight(aCanvas);
-    if (textHeight < box.Height()) spare = box.Height() - textHeight;
+    const int64_t boxHeight = int64_t(box.Bottom) - box.Top;
+    const int64_t textHeight = drawer->TextHeight(aCanvas);
+    if (textHeight < boxHeight) spare = double(boxHeight - textHeight);
   }
   TRealPoint origin{double(corners[0].X), double(corners[0].Y)};
   if (layout == tlCenter || layout == tlLabel)
@@ -304,9 +313,13 @@ void TCustomEditor::DrawObj(TCanvas &aCanvas, std::span<const TRealPoint> aPolyg
     origin.ry += spare;
   drawer->PaintText(aCanvas, origin, 1.0);
   if (FAbSpec->BorderLine()) {
-    TRect r = FAbSpec->ClipRect();
-    r = {r.Left + corners[0].X, r.Top + corners[0].Y, r.Right + corners[0].X + 1,
-         r.Bottom + corners[0].Y + 1};
+    const TRect clip = FAbSpec->ClipRect();
+    const auto at = [](int64_t aValue) {
+      return int32_t(std::clamp<int64_t>(aValue, INT32_MIN, INT32_MAX));
+    };
+    const TRect r{at(int64_t(clip.Left) + corners[0].X), at(int64_t(clip.Top) + corners[0].Y),
+                  at(int64_t(clip.Right) + corners[0].X + 1),
+                  at(int64_t(clip.Bottom) + corners[0].Y + 1)};
     aCanvas.Pen().SetStyle(psDot);
     aCanvas.Pen().SetWidth(1);
     aCanvas.Brush().SetStyle(bsClear);

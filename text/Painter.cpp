@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/geometry/Geometry.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/Font.h"
 #include "text/Attr.h"
@@ -18,11 +19,6 @@ namespace {
 
 constexpr double kInchPerMM = 0.03937007874015748;
 
-// Rounds halves to the even neighbour.
-int32_t RoundEven(double x) {
-  return int32_t(std::nearbyint(x));
-}
-
 } // namespace
 
 TAbDrawer::TAbDrawer(const TRect &aRect, IIFStrings &aText)
@@ -34,7 +30,7 @@ TAbDrawer::~TAbDrawer() {
 
 TRect TAbDrawer::ClipRect() {
   const TRealRect r = rClipRect(1);
-  return {RoundEven(r.rLeft), RoundEven(r.rTop), RoundEven(r.rRight), RoundEven(r.rBottom)};
+  return {Round(r.rLeft), Round(r.rTop), Round(r.rRight), Round(r.rBottom)};
 }
 
 void TAbDrawer::DrawTo(TCanvas &aCanvas) {
@@ -81,7 +77,7 @@ int32_t TAbDrawer::DrawWidth() {
 }
 
 int32_t TAbDrawer::MMToPixels(double aMM) {
-  return RoundEven(aMM * Canvas().Font().PixelsPerInch() * kInchPerMM);
+  return Round(aMM * Canvas().Font().PixelsPerInch() * kInchPerMM);
 }
 
 void TAbDrawer::GetMargin(TEditorIf *aDrawSpec, double) {
@@ -110,7 +106,7 @@ int32_t TAbDrawer::TextHeight(TCanvas &) {
     if (attr->Font()) attr->Font()->SetPixelsPerInch(ppi);
     height += attr->RealHeight(FAttr->Zoom);
   }
-  return RoundEven(height);
+  return Round(height);
 }
 
 int32_t TAbDrawer::TopLine() {
@@ -168,6 +164,16 @@ namespace {
 template <class LineHeight>
 void LayOut(IIFStrings &aText, TAttr &aAttr, TCanvas &aCanvas, const TRealRect &aArea,
             LineHeight aLineHeight) {
+  // A text area reaching beyond any page (a damaged record) is not laid
+  // out, and a run whose box does (a damaged line height) is not drawn:
+  // their boxes could not be held in pixels.
+  constexpr double kFar = 1 << 24;
+  const auto near = [](const TRealRect &r) {
+    for (const double v : {r.rLeft, r.rTop, r.rRight, r.rBottom})
+      if (!(std::abs(v) <= kFar)) return false;
+    return true;
+  };
+  if (!near(aArea)) return;
   aCanvas.Brush().SetStyle(bsClear);
   const int32_t last = aText.Count();
   int32_t i = aAttr.LineToidx(aText.GetDrawTop());
@@ -177,7 +183,7 @@ void LayOut(IIFStrings &aText, TAttr &aAttr, TCanvas &aCanvas, const TRealRect &
   for (;; ++i) {
     box.rBottom = std::floor(y);
     const TStrAttr *attr = aText.GetItemAttr(i);
-    const TRealRect next = attr->DrawText(aCanvas, box);
+    const TRealRect next = near(box) ? attr->DrawText(aCanvas, box) : box;
     if (std::floor(y) <= aArea.rBottom) lastVisible = i;
     if (i >= last || attr->EOLAttr == eaEof) break;
     if (attr->EOLAttr != eaUnKnown) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/geometry/Geometry.h"
 #include "platform/graphics/Canvas.h"
 #include "text/Drawer.h"
 #include "text/StrAttr.h"
@@ -84,7 +85,7 @@ void TStdAttr::SetKinsoku(IDrawer *aDrawer, bool aKinsoku) {
 }
 
 int32_t TStdAttr::WrapWidth(IDrawer &aSender) {
-  return int32_t(std::nearbyint(aSender.DrawWidth() * Zoom));
+  return Round(aSender.DrawWidth() * Zoom);
 }
 
 void TStdAttr::WrapAll(IDrawer *aSender) {
@@ -93,8 +94,10 @@ void TStdAttr::WrapAll(IDrawer *aSender) {
   FWidth = WrapWidth(*aSender);
   if (FWidth <= 0) return;
   RegularForm(-1);
+  // Always forward: a paragraph start reached back to (a stored line end
+  // of another kind before it) would otherwise be wrapped again for ever.
   for (int32_t b = 0; b < FText->Count();)
-    b = WrapParagraph(b);
+    b = std::max(WrapParagraph(b), b + 1);
 }
 
 void TStdAttr::WrapLine(IDrawer *aDrawer, int32_t aLno) {

@@ -1,5 +1,6 @@
 #include "text/StrAttr.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/geometry/Geometry.h"
@@ -20,19 +21,12 @@ void TStrAttr::SetFont(std::shared_ptr<TFont> aFont) {
   rFontHeight = 0;
 }
 
-namespace {
-
-// Rounds halves to the even neighbour.
-int32_t RoundEven(double x) {
-  return int32_t(std::nearbyint(x));
-}
-
-} // namespace
+namespace {} // namespace
 
 int32_t TStrAttribute::LineHeight() const {
   if (!FFont) return 0;
-  return RoundEven(std::abs(FFont->Size()) * double(HeightRate) / 100.0 / 96.0 *
-                   FFont->PixelsPerInch());
+  return Round(std::abs(FFont->Size()) * double(HeightRate) / 100.0 / 96.0 *
+               FFont->PixelsPerInch());
 }
 
 int32_t TStrAttribute::Cols() const {
@@ -71,7 +65,12 @@ void TStrAttribute::Assign2(const TStrAttr &aAttr) {
 
 double TStrAttribute::CharExtra(const TCanvas *, double aZoom) const {
   if (!FFont) return 0;
-  return std::trunc(std::abs(FFont->Size()) * double(FCharExtra) / 100.0) * aZoom;
+  // A stored spacing is kept as read, but one that is no number counts as
+  // none, and one beyond what a line can show as the nearest that it can:
+  // from characters drawn over one another to ten widths apart.
+  const double percent =
+      std::isfinite(FCharExtra) ? std::clamp(double(FCharExtra), -100.0, 1000.0) : 0.0;
+  return std::trunc(std::abs(FFont->Size()) * percent / 100.0) * aZoom;
 }
 
 bool TStrAttribute::Equal(const TStrAttr *aAttr) const {
@@ -101,7 +100,7 @@ void TStrAttribute::SetCelHeight(float aSize) {
 
 void TStrAttribute::SetFontTo(TCanvas &aCanvas) const {
   if (FFont) aCanvas.Font() = *FFont;
-  aCanvas.SetTextCharacterExtra(RoundEven(CharExtra(&aCanvas, 1)));
+  aCanvas.SetTextCharacterExtra(Round(CharExtra(&aCanvas, 1)));
 }
 
 void TStrAttribute::SetAttrTo(TCanvas &aCanvas, double aZoom) const {

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/geometry/Geometry.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/Color.h"
 #include "platform/graphics/Font.h"
@@ -18,10 +19,6 @@ namespace {
 constexpr TColor kSymbolColor = 0x808080;
 const QString kBlank = QStringLiteral(" ");
 const QString kWideBlank = QStringLiteral("\u3000");
-
-int32_t RoundEven(double x) {
-  return int32_t(std::nearbyint(x));
-}
 
 const TTextMeasure &MeasureOf(const TAttr *aConductor) {
   return aConductor ? aConductor->Measure() : *CanvasMeasure();
@@ -100,7 +97,7 @@ TRealRect TStrAttribute::DrawText(TCanvas &aCanvas, const TRealRect &aRect) cons
   TRect box{RoundReal(aRect.rLeft), RoundReal(aRect.rTop), RoundReal(aRect.rRight),
             RoundReal(aRect.rBottom)};
   box.Right += RoundReal(blankWidth / 2.0);
-  const int32_t y = RoundEven(offset + aRect.rTop);
+  const int32_t y = Round(offset + aRect.rTop);
   ClippedTextOut(aCanvas, box, box.Left, y, text);
 
   const int32_t textWidth = text.isEmpty() ? 0 : measure.TextWidth(aCanvas, text);
@@ -111,7 +108,7 @@ TRealRect TStrAttribute::DrawText(TCanvas &aCanvas, const TRealRect &aRect) cons
     pen.SetColor(kSymbolColor);
     pen.SetWidth(1);
     pen.SetStyle(psSolid);
-    const int32_t y0 = box.Top + RoundEven(offset);
+    const int32_t y0 = box.Top + Round(offset);
     const int32_t extra = aCanvas.GetTextCharacterExtra();
     const int32_t cw = std::max(blankWidth - extra, 9);
     const int32_t ch = measure.TextHeight(aCanvas, kBlank);

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/geometry/Geometry.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/Font.h"
 #include "text/StrAttr.h"
@@ -24,10 +25,10 @@ std::shared_ptr<const TTextMeasure> CanvasMeasure() {
 void SelectFormat(TCanvas &aCanvas, const TStrAttr &aAttr, double aZoom) {
   if (const TFont *font = aAttr.Font().get()) {
     TFont zoomed = *font;
-    if (std::abs(aZoom - 1.0) > 1e-9) zoomed.SetHeight(int(std::nearbyint(font->Height() * aZoom)));
+    if (std::abs(aZoom - 1.0) > 1e-9) zoomed.SetHeight(Round(font->Height() * aZoom));
     if (!(aCanvas.Font() == zoomed)) aCanvas.Font() = zoomed;
   }
-  const int extra = int(std::nearbyint(aAttr.CharExtra(&aCanvas, aZoom)));
+  const int extra = Round(aAttr.CharExtra(&aCanvas, aZoom));
   if (aCanvas.GetTextCharacterExtra() != extra) aCanvas.SetTextCharacterExtra(extra);
 }
 

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "core/fonts/MetaFont.h"
+#include "core/geometry/Geometry.h"
 #include "core/stream/MetaStream.h"
 #include "core/system/SymbolChars.h"
 #include "platform/graphics/Bitmap.h"
@@ -62,10 +63,6 @@ QStringList SplitLines(const QString &aText) {
   }
   if (start < aText.size()) lines.append(aText.mid(start));
   return lines;
-}
-
-int32_t RoundEven(double x) {
-  return int32_t(std::nearbyint(x));
 }
 
 // Copies a font's properties into the item's font, making one when it has none.
@@ -454,7 +451,7 @@ int32_t TIFStrings::WidthIn(int32_t aItem, const QString &aStr) const {
   TCanvas &canvas = scratch.Canvas();
   if (attr->Font()) canvas.Font() = *attr->Font();
   canvas.SetTextCharacterExtra(
-      RoundEven(attr->CharExtra(&canvas, 1) / 96.0 * canvas.Font().PixelsPerInch()));
+      Round(attr->CharExtra(&canvas, 1) / 96.0 * canvas.Font().PixelsPerInch()));
   return canvas.TextWidth(aStr);
 }
 

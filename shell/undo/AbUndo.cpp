@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/book/ActBlockList.h"
 #include "core/book/Iterators.h"
 #include "core/drawable/ActionObj.h"
 #include "core/model/CoreContext.h"
@@ -190,6 +191,10 @@ TCommonObj *TUndoDelete::ExecuteUndo() {
   const int index = FIndex < 0 || FIndex > count ? count : FIndex;
   TCommonObj *obj = page->Insert(index, std::move(made));
   if (!obj) return nullptr;
+  // A program object deleted from the page left the program registry when
+  // it was freed; the one put back takes its place there (blocks register
+  // themselves when read, sprites only when linked).
+  if (auto *registry = TCoreContext::Optional<TActBlockList>()) registry->AddAct(obj);
   if (TCustomMaker *maker = obj->Maker()) maker->SetCenter();
   obj->ReMake();
   obj->SetVisible(true);

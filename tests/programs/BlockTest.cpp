@@ -8,7 +8,10 @@
 #include "core/model/NullObj.h"
 #include "core/stream/MetaStream.h"
 #include "platform/graphics/Canvas.h"
+#include "platform/graphics/Font.h"
 #include "tests/programs/ProgramsFixture.h"
+#include "text/AbSpec.h"
+#include "text/StrAttr.h"
 
 namespace lumora::test {
 namespace {
@@ -54,6 +57,57 @@ TEST_F(BlockTest, RecordCountsItsWorkAndReadsBackWithCommands) {
   read.reset();
   // ... and freeing it took it out again.
   EXPECT_EQ(ActBlockRegistry().GetActInfoById(block->Id()).ActObj(), nullptr);
+}
+
+// A block stores what every text object stores: the drawable options, then
+// the editor block with the caption's text store; a plain block writes no
+// link tail, so its own record ends with the editor block.
+TEST_F(BlockTest, RecordHoldsTheEditorBlockAndReadsTheCaptionBack) {
+  TActBlock *block = Block(nullptr);
+  TMetaStream own;
+  block->TBalloonMemo::SaveToMStream(own);
+  const QByteArray ownBytes(own.Memory(), int(own.Size()));
+  TMetaStream setup;
+  block->AbSpec()->SaveToStream(setup);
+  const QByteArray editor(setup.Memory(), int(setup.Size()));
+  const QByteArray head = QByteArray::fromHex("0000803f"         // Single 1.0
+                                              "00"               // no kinsoku
+                                              "0000000000000000" // margins 0 mm
+                                              "0000000000000000"
+                                              "0000000000000000"
+                                              "0000000000000000"
+                                              "00"   // no border line
+                                              "04"   // wrap: twAutoReturn
+                                              "00"   // no symbols
+                                              "02"   // taLeftJustify
+                                              "02"   // tlCenter
+                                              "00"); // not read-only
+  EXPECT_EQ(editor.left(head.size()).toHex(' '), head.toHex(' '));
+  EXPECT_TRUE(ownBytes.endsWith(editor));
+  // The caption's text in code page 932 is inside the editor block.
+  EXPECT_GE(editor.indexOf(QByteArray::fromHex("88da93ae")), head.size()); // "移動"
+  // The whole record holds the own record (its size counting the work's
+  // record too), then the work's.
+  const QByteArray bytes = Save(block);
+  EXPECT_EQ(bytes.mid(4, ownBytes.size() - 4), ownBytes.mid(4));
+
+  // Read back: caption, font and layout come from the record.
+  TFont font;
+  font.SetName(QStringLiteral("ＭＳ ゴシック"));
+  font.SetSize(20);
+  block->Import(QStringLiteral("  回転"), &font);
+  ActBlockRegistry().Clear();
+  std::unique_ptr<TActBlock> read = Read<TActBlock>(Save(block));
+  ASSERT_NE(read->AbSpec(), nullptr);
+  QVariantList value;
+  ASSERT_TRUE(read->Value(QStringLiteral("固有値"), value));
+  EXPECT_EQ(value.value(0).toString(), QStringLiteral("回転"));
+  const TFont *readFont = read->AbSpec()->Text().GetLines().Objects(0)->Font().get();
+  ASSERT_NE(readFont, nullptr);
+  EXPECT_EQ(readFont->Name(), QStringLiteral("ＭＳ ゴシック"));
+  EXPECT_EQ(readFont->Size(), 20);
+  EXPECT_EQ(read->AbSpec()->Layout(), tlCenter);
+  EXPECT_EQ(Save(read.get()), Save(block));
 }
 
 // A block of a kind with a link tail, as the motion blocks write it, and

@@ -2,6 +2,8 @@
 // and the per-canvas copy of the last selected format.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Canvas.h"
 #include "tests/text/TextTestSupport.h"
@@ -42,6 +44,14 @@ TEST(StrAttrTest, HeightsAndSpacingFollowTheFontSize) {
   EXPECT_DOUBLE_EQ(attr->CharExtra(nullptr, 2), 6);
   attr->FCharExtra = 30; // 3.6 pixels are cut to 3
   EXPECT_DOUBLE_EQ(attr->CharExtra(nullptr, 1), 3);
+  // A damaged stored spacing draws as none, or as the nearest a line can show.
+  attr->FCharExtra = std::numeric_limits<float>::quiet_NaN();
+  EXPECT_DOUBLE_EQ(attr->CharExtra(nullptr, 1), 0);
+  attr->FCharExtra = -2.4e37f;
+  EXPECT_DOUBLE_EQ(attr->CharExtra(nullptr, 1), -12);
+  attr->FCharExtra = 1e30f;
+  EXPECT_DOUBLE_EQ(attr->CharExtra(nullptr, 1), 120);
+  attr->FCharExtra = 30;
   attr->SetCelHeight(24);
   EXPECT_FLOAT_EQ(attr->CelHeight, 1.0f / 3);
   EXPECT_NEAR(attr->RealHeight(2), 64, 1e-4);

@@ -59,6 +59,17 @@ TEST(WrapTest, ParagraphsBreakWhereALineIsFull) {
   }
 }
 
+TEST(WrapTest, AStoredWrappedLineEndBeforeARunOfAnotherFormatEnds) {
+  // The paragraph starts before the wrapped line end; wrapping the text must
+  // still go forward (it went back to that start for ever).
+  const QString wrapped = Wrapped("x:C ab:W cd:U ef:C", 100, false, [](TIFStrings &aStore) {
+    auto font = std::make_shared<TFont>(*aStore.GetItemAttr(1)->Font());
+    font->SetSize(12);
+    aStore.GetItemAttr(1)->SetFont(font);
+  });
+  EXPECT_TRUE(wrapped.endsWith(u"|:E")) << wrapped.toStdString();
+}
+
 TEST(WrapTest, EveryProhibitedCharacterIsPulledUp) {
   const QString prohibited = QStringLiteral("、。，．？！）〕］｝〉》」』】､｡,.?!)]}｣ﾞﾟ");
   ASSERT_EQ(prohibited.size(), 27);

@@ -3,9 +3,12 @@
 #include <QScreen>
 
 #include "app/QtMessageBox.h"
+#include "author_windows/BookMenu.h"
+#include "author_windows/PaletteWindow.h"
 #include "author_windows/PropBox.h"
 #include "core/geometry/Geometry.h"
 #include "core/model/CoreContext.h"
+#include "media/stamps/Stamp.h"
 #include "media/userparts/UserObj.h"
 #include "presentation/ExecCreator.h"
 #include "programs/ProgramClasses.h"
@@ -50,8 +53,13 @@ int main(int argc, char *argv[]) {
   lumora::RegisterTeachingTools(lumora::ObjClassList());
   lumora::RegisterProgramObjClasses(lumora::ObjClassList());
   lumora::RegisterUserObjClasses(lumora::ObjClassList());
+  // The stamp "スタンプ" that the palette places.
+  lumora::RegisterStampClasses(lumora::ObjClassList());
   // The property box of the author window.
   lumora::InstallPropertyBox();
+  // The palette window with the user-stamp entry form, and the book menu.
+  lumora::InstallPaletteWindow();
+  lumora::InstallBookMenu();
 
   const int result = lumora::RunProgram(app, document);
   lumora::TCoreContext::Reset();

@@ -196,6 +196,8 @@ TProgramWindows::TProgramWindows(const QString &aDocument) {
 
   // 5. The text format dialog "タブ付きページ", first of the small dialogs.
   if (TextFormDlgFactory()) FTextFormDlg = TextFormDlgFactory()();
+  // 5. The user-stamp entry form "ユーザースタンプ登録".
+  if (UserStampEntryFactory()) FUserStampEntry = UserStampEntryFactory()();
   // ---- Objects of the subsystems still to come, created here in this
   // order once they exist:
   //   5. TUserStampEntryForm
@@ -222,22 +224,36 @@ TProgramWindows::TProgramWindows(const QString &aDocument) {
   FAuthorCreator->OnFormMade = [this](TAuthorForm &aForm, TAuthorHandler &aHandler) {
     FCommands->AttachAuthorWindow(aForm, aHandler);
   };
+  // 7. The palette window after the command module, whose object and stamp
+  // actions show their lists in it; the book menu after the version dialog.
+  if (PaletteWindowFactory()) FPalette = PaletteWindowFactory()();
   FVersionDlg = std::make_unique<TVersionDlg>();
+  IBookMenu *menu = BookMenuFactory() ? BookMenuFactory()() : nullptr;
+  if (menu) FBookMenu = menu->Window();
 
   // 8. The document named on the command line opens in author mode;
   // without one (and while there is no book menu) the program starts with
   // an empty new book.
   TAuthorBook &book = *FAuthorCreator->Book();
-  if (!aDocument.isEmpty())
+  // A book menu whose listing found nothing has made a new book already;
+  // one with entries is shown in place of the author window.
+  const bool menuMadeBook = FBookMenu && menu->MenuCount() <= 0;
+  bool menuShown = false;
+  if (!aDocument.isEmpty()) {
+    delete FBookMenu;
     OpenCommandLineDocument(book, aDocument);
-  else
+  } else if (FBookMenu && !menuMadeBook) {
     NewEmptyBook(book);
+    menuShown = ShowBookMenuAfterSplash(*menu);
+  } else if (!menuMadeBook) {
+    NewEmptyBook(book);
+  }
 
   // 9. The author window hosts the base form in its page area; closing it
   // ends the program.
   FAuthorCreator->AuthorConstruct(poDesktopCenter);
   QMainWindow *window = FAuthorCreator->Form();
-  window->show();
+  if (!menuShown) window->show();
 }
 
 TProgramWindows::~TProgramWindows() {
@@ -247,6 +263,8 @@ TProgramWindows::~TProgramWindows() {
     SysInfo().AuthorCreator = nullptr;
     SysInfo().ExecutCreator = nullptr;
   }
+  // The palette lists the pages of the author book: it goes first.
+  FPalette.reset();
   FCommands.reset();
   FAuthorCreator.reset();
   FExecCreator.reset();
@@ -254,6 +272,8 @@ TProgramWindows::~TProgramWindows() {
   delete FBase;
   FBase = nullptr;
   delete Opening(); // when the loop ended before the picture's time
+  delete FBookMenu;
+  FUserStampEntry.reset();
   FVersionDlg.reset();
   FTextFormDlg.reset();
 }
@@ -269,6 +289,42 @@ TAuthorBook &TProgramWindows::Book() const {
 TFormFactory &TextFormDlgFactory() {
   static TFormFactory factory;
   return factory;
+}
+
+TFormFactory &UserStampEntryFactory() {
+  static TFormFactory factory;
+  return factory;
+}
+
+TWidgetFactory &PaletteWindowFactory() {
+  static TWidgetFactory factory;
+  return factory;
+}
+
+TBookMenuFactory &BookMenuFactory() {
+  static TBookMenuFactory factory;
+  return factory;
+}
+
+bool ShowBookMenuAfterSplash(IBookMenu &aMenu) {
+  if (aMenu.MenuCount() <= 0) return false;
+  QWidget *menu = aMenu.Window();
+  QPointer<QWidget> guard(menu);
+  menu->setEnabled(false);
+  if (QScreen *screen = QApplication::primaryScreen()) {
+    QRect frame = menu->frameGeometry();
+    frame.moveCenter(screen->availableGeometry().center());
+    menu->move(frame.topLeft());
+  }
+  menu->hide();
+  // The start-up picture closes itself after its time or on a click.
+  while (StartupPictureShowing() && guard)
+    QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  if (!guard) return false;
+  menu->show();
+  menu->setEnabled(true);
+  menu->activateWindow();
+  return true;
 }
 
 int RunProgram(QApplication &aApp, const QString &aDocument) {

@@ -4,6 +4,7 @@
 // empty new book), runs the event loop and shuts down. main() starts the
 // program's context (StartProgram) before it.
 #include <QMargins>
+#include <QPointer>
 #include <QRect>
 #include <QSize>
 #include <QString>
@@ -13,6 +14,7 @@
 class QApplication;
 class QObject;
 class QMainWindow;
+class QWidget;
 
 namespace lumora {
 
@@ -68,6 +70,9 @@ private:
   std::unique_ptr<TCommandModule> FCommands;
   std::unique_ptr<TVersionDlg> FVersionDlg;
   std::unique_ptr<QObject> FTextFormDlg;
+  std::unique_ptr<QObject> FUserStampEntry;
+  std::unique_ptr<QWidget> FPalette;
+  QPointer<QWidget> FBookMenu;
   TBaseForm *FBase = nullptr;
 };
 
@@ -81,6 +86,32 @@ TExecCreatorFactory &ExecCreatorFactory();
 // (the text objects are built above the shell). Without it there is none.
 using TFormFactory = std::function<std::unique_ptr<QObject>()>;
 TFormFactory &TextFormDlgFactory();
+
+// Makes the user-stamp entry form "ユーザースタンプ登録" (with the small
+// dialogs) and the palette window (after the command module); installed by
+// the program (the author tool windows are built above the shell). Without
+// them there are none.
+TFormFactory &UserStampEntryFactory();
+using TWidgetFactory = std::function<std::unique_ptr<QWidget>()>;
+TWidgetFactory &PaletteWindowFactory();
+
+// The book menu as start-up needs it: the number of entries its first
+// listing found and its window, which frees itself once a book is chosen.
+class IBookMenu {
+public:
+  virtual ~IBookMenu() = default;
+  virtual int MenuCount() const = 0;
+  virtual QWidget *Window() = 0;
+};
+// Makes the book menu (after the version dialog); installed by the
+// program. A menu whose listing found nothing has started a new book.
+// Without it the program starts with an empty new book.
+using TBookMenuFactory = std::function<IBookMenu *()>;
+TBookMenuFactory &BookMenuFactory();
+// Without a document: false when the menu has no entries; otherwise the
+// menu, disabled and hidden, waits in the screen's centre until the
+// start-up picture has gone, then shows, enabled, and true is answered.
+bool ShowBookMenuAfterSplash(IBookMenu &aMenu);
 
 // The entry sequence, with the document named on the command line (a full
 // path; empty for none); answers the exit code of the event loop.

@@ -1,0 +1,579 @@
+#include "author_windows/BookMenu.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QInputDialog>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStatusBar>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+
+#include "author_windows/ThumbTables.h"
+#include "author_windows/Thumbnails.h"
+#include "core/book/MetaBook.h"
+#include "core/model/CoreContext.h"
+#include "core/system/SysContext.h"
+#include "core/system/SysInfo.h"
+#include "core/system/TempFiles.h"
+#include "core/system/Utilities.h"
+#include "platform/graphics/Canvas.h"
+#include "platform/graphics/Color.h"
+#include "platform/graphics/Picture.h"
+#include "platform/system/Exception.h"
+#include "platform/ui/MessageBox.h"
+#include "shell/books/OpenFile.h"
+#include "shell/commands/CommandModule.h"
+#include "shell/commands/UserAction.h"
+#include "shell/controls/Action.h"
+#include "shell/input/PaletteChoice.h"
+#include "shell/modes/AuthorCommands.h"
+#include "shell/modes/AuthorForm.h"
+#include "shell/modes/BookStream.h"
+#include "shell/modes/ModeCreator.h"
+
+namespace lumora {
+
+namespace {
+
+TBookMenuForm *gMenu = nullptr;
+
+const QString kEdit = QStringLiteral("編集");
+const QString kExec = QStringLiteral("実行");
+const QString kInsert = QStringLiteral("挿入");
+
+bool Started() {
+  return TSysContext::Started();
+}
+
+bool InExec() {
+  return Started() && SysInfo().SysMode() == smExec;
+}
+
+TAuthorCreator *AuthorCreator() {
+  return Started() ? dynamic_cast<TAuthorCreator *>(SysInfo().AuthorCreator) : nullptr;
+}
+
+void Say(const QString &aText) {
+  MessageBox().Show(aText, ProgramTitle(), TMsgButtons::mbOK);
+}
+
+bool Ask(const QString &aText) {
+  return MessageBox().Show(aText, ProgramTitle(), TMsgButtons::mbYesCancel) == TMsgResult::mrYes;
+}
+
+// The name of the temporary media folder, which is never listed.
+QString TempFolderName() {
+  if (TTempFileList::Constructed()) {
+    QString path = TTempFileList::Get().TempPath();
+    while (path.endsWith(u'/'))
+      path.chop(1);
+    if (!path.isEmpty()) return BareFileName(path);
+  }
+  return QStringLiteral("LM_Temp");
+}
+
+// A folder picture of 160 x 120 on white: a folder, with an arrow up for
+// the entry of the folder above.
+std::unique_ptr<TPicture> FolderPicture(bool aUp) {
+  auto picture = std::make_unique<TPicture>();
+  TBitmap &bitmap = picture->Bitmap();
+  bitmap.SetPixelFormat(pf24bit);
+  bitmap.SetSize(160, 120);
+  TCanvas &canvas = bitmap.Canvas();
+  canvas.Brush().SetColor(0xFFFFFF);
+  canvas.FillRect({0, 0, 160, 120});
+  canvas.Pen().SetColor(0x2080A0);
+  canvas.Brush().SetColor(0x50C8F0); // a yellow folder
+  canvas.Polygon(std::vector<TPoint>{{40, 32}, {70, 32}, {76, 40}, {120, 40}, {120, 92}, {40, 92}});
+  if (aUp) {
+    canvas.Pen().SetColor(0x006000);
+    canvas.Brush().SetColor(0x00A000);
+    canvas.Polygon(
+        std::vector<TPoint>{{80, 46}, {98, 66}, {88, 66}, {88, 86}, {72, 86}, {72, 66}, {62, 66}});
+  }
+  return picture;
+}
+
+QStringList BookExtensions() {
+  return BookFileExts();
+}
+
+} // namespace
+
+// ---- Globals ----
+
+QString &MenuMode() {
+  static QString mode = kEdit;
+  return mode;
+}
+
+QString &MenuFolder() {
+  static QString folder;
+  return folder;
+}
+
+bool &MenuRootExisted() {
+  static bool existed = false;
+  return existed;
+}
+
+int &MenuScrollPos() {
+  static int position = 0;
+  return position;
+}
+
+QString MaterialFolderPath() {
+  return GetDataFolder() + QStringLiteral("/教材");
+}
+
+namespace msg {
+QString NoNewFileWhileInserting() {
+  return QStringLiteral("新規ファイルは挿入出来ません。");
+}
+QString QuitWhileInserting(const QString &aFile) {
+  return QStringLiteral("編集中の\"") + aFile + QStringLiteral("\"があります。\r\n") +
+         QStringLiteral("終了してもよろしいですか？");
+}
+QString DeleteFile(const QString &aName) {
+  return u'"' + aName + QStringLiteral("\"を削除します。\r\nよろしいですか？");
+}
+QString DeleteFolder(const QString &aName) {
+  return QStringLiteral("フォルダ\"") + aName +
+         QStringLiteral("\"とその中のファイルを削除します。\r\nよろしいですか？");
+}
+QString FolderNameTaken() {
+  return QStringLiteral("その名前のフォルダは作成できません。");
+}
+QString FolderNotMade() {
+  return QStringLiteral("フォルダの作成に失敗しました。");
+}
+} // namespace msg
+
+bool DeleteFolderTree(const QString &aFolder) {
+  const QFileInfo self(aFolder);
+  if (self.isSymLink()) return QFile::remove(aFolder); // the link, not its target
+  if (!self.isDir()) return false;
+  bool all = true;
+  const QDir dir(aFolder);
+  const QFileInfoList entries =
+      dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+  for (const QFileInfo &entry : entries) {
+    if (entry.isSymLink() || !entry.isDir()) {
+      // A file that will not go is passed over; the folder then stays.
+      if (!QFile::remove(entry.absoluteFilePath())) all = false;
+    } else if (!DeleteFolderTree(entry.absoluteFilePath())) {
+      all = false;
+    }
+  }
+  return all && QDir().rmdir(aFolder);
+}
+
+// ---- TBookMenuForm ----
+
+TBookMenuForm::TBookMenuForm(QWidget *aParent) : QWidget(aParent) {
+  setObjectName(QStringLiteral("BookMenuForm"));
+  setAttribute(Qt::WA_DeleteOnClose);
+  resize(1016, 734);
+  QPalette font = palette();
+  font.setColor(QPalette::WindowText, Qt::yellow);
+  setPalette(font);
+
+  OpePanel = new QWidget(this);
+  OpePanel->setFixedWidth(68);
+  OpePanel->setAutoFillBackground(true);
+  QPalette panel = OpePanel->palette();
+  panel.setColor(QPalette::Window, ToQColor(0x406800));
+  OpePanel->setPalette(panel);
+  NewFileBtn = new QPushButton(QStringLiteral("新規"), OpePanel);
+  NewFileBtn->setToolTip(QStringLiteral("新しくファイルを作る"));
+  QuitBtn = new QPushButton(QStringLiteral("終了"), OpePanel);
+  auto *buttons = new QVBoxLayout(OpePanel);
+  buttons->addStretch();
+  buttons->addWidget(NewFileBtn);
+  buttons->addWidget(QuitBtn);
+  OpePanel->hide();
+
+  ThumbBox = new QScrollArea(this);
+  ThumbBox->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  ThumbBox->setWidgetResizable(false);
+  ThumbBox->setFocusPolicy(Qt::StrongFocus);
+  FShelfHost = new QWidget;
+  ThumbBox->setWidget(FShelfHost);
+  StatusBar = new QStatusBar(this);
+  StatusBar->setAutoFillBackground(true);
+  QPalette status = StatusBar->palette();
+  status.setColor(QPalette::Window, ToQColor(WindowColor()));
+  StatusBar->setPalette(status);
+
+  auto *row = new QHBoxLayout;
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(2);
+  row->addWidget(OpePanel);
+  row->addWidget(ThumbBox, 1);
+  auto *layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  layout->addLayout(row, 1);
+  layout->addWidget(StatusBar);
+
+  PopupMenu1 = new QMenu(this);
+  NewFile = PopupMenu1->addAction(QStringLiteral("新規作成"));
+  NewFile->setStatusTip(QStringLiteral("新しく作る"));
+  FileOpenFromMenu = PopupMenu1->addAction(QStringLiteral("開く"));
+  FileOpenFromMenu->setStatusTip(QStringLiteral("ファイルを開く"));
+  PopupMenu1->addSeparator();
+  FolderCreateMenu = PopupMenu1->addAction(QStringLiteral("フォルダ作成"));
+  FileDeleteMenu = PopupMenu1->addAction(QStringLiteral("削除"));
+  connect(NewFile, &QAction::triggered, this, [this] { NewFileClick(); });
+  connect(FileOpenFromMenu, &QAction::triggered, this, [this] { FileOpenFromMenuClick(); });
+  connect(FolderCreateMenu, &QAction::triggered, this, [this] { FolderCreateMenuClick(); });
+  connect(FileDeleteMenu, &QAction::triggered, this, [this] { FileDeleteMenuClick(); });
+  connect(NewFileBtn, &QPushButton::clicked, this, [this] { NewFileClick(); });
+  connect(QuitBtn, &QPushButton::clicked, this, [this] { close(); });
+
+  OpenBook = [](const QString &aMode, const QString &aFile) {
+    TCommandModule *module = CommandModule();
+    TAuthorCreator *author = AuthorCreator();
+    if (!module) return;
+    if (aMode == kEdit || aMode == kExec) {
+      if (aMode == kEdit && InExec()) module->Docs().AuthoringExecute(nullptr);
+      const bool opened = module->Docs().FileOpenAccept(aFile);
+      if (opened && aMode == kExec && !InExec()) module->Docs().ExecuteExecute(nullptr);
+    } else {
+      // Reading the other book names it as the open file; the open book
+      // keeps its own name, so that saving goes to its file.
+      const QString own = Started() ? SysInfo().FileName : QString();
+      try {
+        TOpenFile inserter(aFile, kInsert);
+        if (!inserter.Insert() && !inserter.OpenError().isEmpty()) Say(inserter.OpenError());
+      } catch (const Exception &e) {
+        Say(e.Message());
+      }
+      if (Started()) SysInfo().FileName = own;
+    }
+    // The author window shows the book unless presentation took it.
+    if (!InExec() && author) {
+      if (!author->Form()) author->AuthorConstruct(poDesktopCenter);
+      if (TAuthorForm *form = author->Form()) {
+        form->show();
+        form->PagePaint();
+      }
+    }
+  };
+  NewBook = [] {
+    if (TCommandModule *module = CommandModule()) module->Docs().NewFileExecute();
+  };
+  QuitAll = [] {
+    TCommandModule *module = CommandModule();
+    if (module && module->Docs().QuitAll)
+      module->Docs().QuitAll();
+    else
+      QApplication::quit();
+  };
+  AskText = [this](const QString &aCaption, const QString &aPrompt) {
+    return QInputDialog::getText(this, aCaption, aPrompt);
+  };
+
+  if (!gMenu) gMenu = this;
+  // InitFolders: the teaching-material folder is made when missing.
+  MenuMode() = kEdit;
+  const QString material = MaterialFolderPath();
+  MenuRootExisted() = QFileInfo(material).isDir();
+  if (!MenuRootExisted()) QDir().mkpath(material);
+  FormOpen();
+}
+
+TBookMenuForm::~TBookMenuForm() {
+  if (gMenu == this) gMenu = nullptr;
+  MenuScrollPos() = ThumbBox->verticalScrollBar()->value();
+  FBookList.reset();
+}
+
+int TBookMenuForm::MenuCount() const {
+  return FBookList ? FBookList->Count() : 0;
+}
+
+void TBookMenuForm::FormOpen() {
+  ThumbBox->setAutoFillBackground(true);
+  QPalette white = ThumbBox->palette();
+  white.setColor(QPalette::Window, Qt::white);
+  ThumbBox->setPalette(white);
+  ThumbBox->viewport()->setPalette(white);
+  FBookList = NewObject<TBookshelf>(FShelfHost);
+  FBookList->Construct(ThumbBox->verticalScrollBar(), nullptr, nullptr);
+  FBookList->ReMake();
+  if (auto *table = dynamic_cast<TBookTable *>(FBookList->SlideTable())) {
+    table->BackBrush = 0xFFFFFF;
+    table->OnMouseDown = [this](TCommonObj *aSender) {
+      FormMouseDown(aSender, FPressButton, FPressModifiers, FPressGlobal);
+    };
+    table->OnMouseUp = [this](TCommonObj *aSender) { FormMouseUp(aSender); };
+    table->installEventFilter(this);
+  }
+  FUpHolder = FolderPicture(true);
+  FBkHolder = FolderPicture(false);
+  ThumbBox->viewport()->installEventFilter(this);
+  // The palette window does not stand beside the shelf.
+  if (IPaletteWindow *paletteWindow = PaletteWindow()) paletteWindow->Close();
+  const QString start = !MenuFolder().isEmpty() && QFileInfo(MenuFolder()).isDir()
+                            ? MenuFolder()
+                            : MaterialFolderPath();
+  if (ShowFolder(start) <= 0) {
+    if (NewBook) NewBook();
+    CloseMenu();
+    return;
+  }
+  LayoutShelf();
+  ThumbBox->verticalScrollBar()->setValue(MenuScrollPos());
+}
+
+void TBookMenuForm::AddFolderEntries(const QString &aPath) {
+  const QString temp = TempFolderName();
+  QStringList folders;
+  const QDir dir(aPath);
+  for (const QString &name : dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name))
+    if (name != temp) folders << dir.absoluteFilePath(name);
+  QString own = aPath;
+  while (own.size() > 1 && own.endsWith(u'/'))
+    own.chop(1);
+  if (own != FRootPath)
+    FBookList->AddThumb(FUpHolder.get(),
+                        {own + QStringLiteral("/.."), QStringLiteral("一つ上へ．．")}, -1);
+  for (const QString &folder : folders)
+    FBookList->AddThumb(FBkHolder.get(), {folder, QFileInfo(folder).completeBaseName()}, -1);
+}
+
+int TBookMenuForm::ShowFolder(const QString &aPath) {
+  FBookList->Clear();
+  const QString path = QDir::cleanPath(aPath);
+  if (!MenuRootExisted() && !QFileInfo(path).isDir()) return 0;
+  MenuFolder() = path;
+  AddFolderEntries(path);
+  std::unique_ptr<TMetaBook> reader = NewObject<TMetaBook>();
+  FBookList->CreateThumb(*reader, path, BookExtensions(), true);
+  if (FBookList->Count() > 0) {
+    const QString relative = QDir(GetCommonDocumentsFolder()).relativeFilePath(path);
+    setWindowTitle(ProgramTitle() + QStringLiteral("  《") + relative + QStringLiteral("》"));
+    ThumbBox->verticalScrollBar()->setValue(0);
+  }
+  return FBookList->Count();
+}
+
+void TBookMenuForm::LayoutShelf() {
+  TDrawTable *table = FBookList ? FBookList->SlideTable() : nullptr;
+  auto *book = dynamic_cast<TBookTable *>(table);
+  if (!book) return;
+  const int width = std::max(1, ThumbBox->viewport()->width());
+  FShelfHost->resize(width, std::max(1, ThumbBox->viewport()->height()));
+  book->Relayout();
+  const int range = book->GetRange();
+  FShelfHost->resize(width, std::max(range, ThumbBox->viewport()->height()));
+  book->SetDrawHeight(FShelfHost->height());
+  FBookList->PaintThumbPage(1, FBookList->Count());
+  book->update();
+}
+
+void TBookMenuForm::OpenEntry(const QString &aPath) {
+  const QString path = QDir::cleanPath(aPath);
+  if (QFileInfo(path).isDir()) {
+    ShowFolder(path);
+    LayoutShelf();
+    return;
+  }
+  const QString mode = MenuMode();
+  if (Started()) {
+    MonitorSetter().SaveFormRect(this);
+    // Inserting keeps the open book's own name: saving must not go to the
+    // file whose pages were taken in.
+    if (mode == kEdit || mode == kExec) SysInfo().FileName = path;
+  }
+  ClearBookStream();
+  // The menu goes first: the book then opens in a window of its own.
+  CloseMenu();
+  if (OpenBook) OpenBook(mode, path);
+}
+
+void TBookMenuForm::FormMouseDown(TCommonObj *aSender, Qt::MouseButton aButton,
+                                  Qt::KeyboardModifiers aModifiers, QPoint aGlobal) {
+  ThumbBox->setFocus();
+  auto *entry = dynamic_cast<TThumbnail *>(aSender);
+  if (aButton == Qt::LeftButton) {
+    if (TCoreContext::Started())
+      ReloadPictures() =
+          aModifiers.testFlag(Qt::ShiftModifier) && aModifiers.testFlag(Qt::ControlModifier);
+  } else if (aButton == Qt::RightButton) {
+    rFile = entry ? entry->FilePath : QString();
+    NewFile->setVisible(!entry);
+    FolderCreateMenu->setVisible(!entry);
+    FileOpenFromMenu->setVisible(entry != nullptr);
+    FileDeleteMenu->setVisible(entry != nullptr);
+    if (!entry || BareFileName(entry->FilePath) != u"..") PopupMenu1->popup(aGlobal);
+  }
+}
+
+void TBookMenuForm::FormMouseUp(TCommonObj *aSender) {
+  auto *entry = dynamic_cast<TThumbnail *>(aSender);
+  if (!entry) return;
+  ThumbBox->setFocus();
+  OpenEntry(entry->FilePath);
+}
+
+bool TBookMenuForm::ConfirmQuit() {
+  if (InExec()) return true;
+  if (MenuMode() == kInsert) {
+    const QString file = Started() ? SysInfo().FileName : QString();
+    return Ask(msg::QuitWhileInserting(BareFileName(file)));
+  }
+  return true;
+}
+
+void TBookMenuForm::NewFileClick() {
+  if (MenuMode() == kInsert) {
+    Say(msg::NoNewFileWhileInserting());
+    return;
+  }
+  if (Started()) MonitorSetter().SaveFormRect(this);
+  CloseMenu();
+  if (NewBook) NewBook();
+}
+
+void TBookMenuForm::FileOpenFromMenuClick() {
+  if (!rFile.isEmpty()) OpenEntry(rFile);
+}
+
+void TBookMenuForm::FolderCreateMenuClick() {
+  const QString name =
+      AskText ? AskText(QStringLiteral("フォルダの新規作成"), QStringLiteral("フォルダ名"))
+              : QString();
+  if (name.isEmpty()) return;
+  const QString path = MenuFolder() + u'/' + name;
+  if (QFileInfo::exists(path)) {
+    Say(msg::FolderNameTaken());
+    return;
+  }
+  // One folder of this name, directly in the folder shown.
+  if (name.contains(u'/') || name == u"." || name == u".." || !QDir().mkdir(path)) {
+    Say(msg::FolderNotMade());
+    return;
+  }
+  ShowFolder(MenuFolder());
+  LayoutShelf();
+}
+
+void TBookMenuForm::FileDeleteMenuClick() {
+  const QString path = rFile;
+  const QFileInfo info(path);
+  const QString bare = BareFileName(path);
+  if (info.isSymLink() || info.isFile()) {
+    // A link, even to a folder, goes as a link.
+    if (Ask(info.isDir() ? msg::DeleteFolder(bare) : msg::DeleteFile(bare))) QFile::remove(path);
+  } else if (info.isDir()) {
+    if (Ask(msg::DeleteFolder(bare))) DeleteFolderTree(path);
+  } else {
+    return;
+  }
+  const int position = ThumbBox->verticalScrollBar()->value();
+  ShowFolder(MenuFolder());
+  LayoutShelf();
+  if (position <= ThumbBox->verticalScrollBar()->maximum())
+    ThumbBox->verticalScrollBar()->setValue(position);
+}
+
+void TBookMenuForm::CloseMenu() {
+  FChosen = true;
+  close();
+}
+
+void TBookMenuForm::showEvent(QShowEvent *aEvent) {
+  QWidget::showEvent(aEvent);
+  OpePanel->show();
+  const QString documents = QDir::cleanPath(GetCommonDocumentsFolder());
+  const QString material = QDir::cleanPath(MaterialFolderPath());
+  if (material.startsWith(documents + u'/'))
+    FRootPath = documents;
+  else
+    FRootPath = QDir::cleanPath(QDir::homePath() + QStringLiteral("/Desktop"));
+  LayoutShelf();
+}
+
+void TBookMenuForm::closeEvent(QCloseEvent *aEvent) {
+  if (FChosen) {
+    aEvent->accept();
+    return;
+  }
+  // Closing the menu while it stands ends the program.
+  if (!ConfirmQuit()) {
+    aEvent->ignore();
+    return;
+  }
+  aEvent->accept();
+  if (QuitAll) QuitAll();
+}
+
+void TBookMenuForm::resizeEvent(QResizeEvent *aEvent) {
+  QWidget::resizeEvent(aEvent);
+  LayoutShelf();
+}
+
+bool TBookMenuForm::eventFilter(QObject *aWatched, QEvent *aEvent) {
+  if (aEvent->type() == QEvent::MouseButtonPress) {
+    auto *mouse = static_cast<QMouseEvent *>(aEvent);
+    FPressButton = mouse->button();
+    FPressModifiers = mouse->modifiers();
+    FPressGlobal = mouse->globalPosition().toPoint();
+  } else if (aEvent->type() == QEvent::Wheel && aWatched == ThumbBox->viewport()) {
+    if (ThumbBox->hasFocus() || ThumbBox->isAncestorOf(QApplication::focusWidget())) {
+      QScrollBar *bar = ThumbBox->verticalScrollBar();
+      const int step = 3 * bar->singleStep();
+      bar->setValue(bar->value() +
+                    (static_cast<QWheelEvent *>(aEvent)->angleDelta().y() > 0 ? -step : step));
+    }
+    return true;
+  } else if (aEvent->type() == QEvent::Resize && aWatched == ThumbBox->viewport()) {
+    LayoutShelf();
+  }
+  return QWidget::eventFilter(aWatched, aEvent);
+}
+
+// ---- Making a menu ----
+
+TBookMenuForm *MenuConstruct(const QString &aMode) {
+  if (gMenu) return nullptr;
+  auto *menu = new TBookMenuForm();
+  QPointer<TBookMenuForm> guard(menu);
+  if (!guard || menu->MenuCount() <= 0) return nullptr;
+  MenuMode() = aMode;
+  menu->show();
+  if (aMode != kInsert)
+    if (TAuthorCreator *author = AuthorCreator(); author && author->Form()) author->Form()->hide();
+  return menu;
+}
+
+void InstallBookMenu() {
+  BookMenuFactory() = []() -> IBookMenu * {
+    if (TCommandModule *module = CommandModule()) {
+      TUserAction &ua = module->Actions();
+      ua.SetHandler(QStringLiteral("BookMenu"), [](TAction *) {
+        if (!CloseDlg(true)) return;
+        MenuConstruct(InExec() ? kExec : kEdit);
+      });
+      ua.SetHandler(QStringLiteral("FileInsertMenu"), [](TAction *) {
+        if (!InExec()) MenuConstruct(kInsert);
+      });
+      for (const char *name : {"BookMenu", "FileInsertMenu"})
+        if (TAction *action = ua.Action(QString::fromLatin1(name))) action->SetEnabled(true);
+    }
+    auto *menu = new TBookMenuForm();
+    return menu;
+  };
+}
+
+} // namespace lumora

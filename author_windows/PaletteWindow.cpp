@@ -1,0 +1,929 @@
+#include "author_windows/PaletteWindow.h"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QDir>
+#include <QFileInfo>
+#include <QFileSystemModel>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListView>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QScrollBar>
+#include <QStatusBar>
+#include <QTreeView>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+#include <QWindow>
+#include <algorithm>
+
+#include "author_windows/ThumbCache.h"
+#include "author_windows/ThumbTables.h"
+#include "author_windows/Thumbnails.h"
+#include "author_windows/UserStampEntry.h"
+#include "core/book/MetaBook.h"
+#include "core/model/ClassRegistry.h"
+#include "core/model/CoreContext.h"
+#include "core/system/SysContext.h"
+#include "core/system/SysInfo.h"
+#include "core/system/Utilities.h"
+#include "platform/graphics/Color.h"
+#include "platform/system/Registry.h"
+#include "platform/ui/MessageBox.h"
+#include "shell/commands/CommandModule.h"
+#include "shell/commands/PageCommands.h"
+#include "shell/commands/UserAction.h"
+#include "shell/controls/Action.h"
+#include "shell/controls/ButtonMediator.h"
+#include "shell/input/AuthorHandler.h"
+#include "shell/input/MouseHandler.h"
+#include "shell/modes/ModeCreator.h"
+#include "shell/props/PropServer.h"
+#include "shell/startup/Startup.h"
+
+namespace lumora {
+
+namespace {
+
+TStampSelectW *gPalette = nullptr;
+
+const QString kStampGroup = QStringLiteral("スタンプ");
+const QString kRecent = QStringLiteral("最近使ったスタンプ");
+const QString kAll = QStringLiteral("すべて");
+const QString kPageGroup = QStringLiteral("ページ");
+
+bool Started() {
+  return TSysContext::Started();
+}
+
+bool InExec() {
+  return Started() && SysInfo().SysMode() == smExec;
+}
+
+TMouseEventHandler *PageHandler() {
+  return Started() ? dynamic_cast<TMouseEventHandler *>(SysInfo().GrabHandle()) : nullptr;
+}
+
+// Whether the property box shows.
+bool PropertyShowing() {
+  auto *handler = Started() ? dynamic_cast<TAuthorHandler *>(SysInfo().GrabHandle()) : nullptr;
+  return handler && handler->PropServ() && handler->PropServ()->Showing();
+}
+
+QString WithSlash(const QString &aFolder) {
+  return aFolder.endsWith(u'/') ? aFolder : aFolder + u'/';
+}
+
+// Runs the command module's action aName, when there is one.
+void RunCommand(const QString &aName) {
+  if (TCommandModule *module = CommandModule())
+    if (QAction *action = module->Actions().MenuAction(aName)) action->trigger();
+}
+
+} // namespace
+
+// ---- Recent stamps ----
+
+QString RecentStampKey(int aNo) {
+  return QStringLiteral("SOFTWARE\\Korvane\\LumoraEx\\RecentStamps") + QString::number(aNo);
+}
+
+std::vector<TRecentStamp> ReadRecentStamps(const IRegistry &aRegistry) {
+  std::vector<TRecentStamp> list;
+  for (int no = 0; no < kRecentStampKeys; ++no) {
+    const QString key = RecentStampKey(no);
+    if (!aRegistry.KeyExists(key)) continue;
+    TRecentStamp entry{aRegistry.ReadString(key, QStringLiteral("File")),
+                       aRegistry.ReadString(key, QStringLiteral("Caption")),
+                       aRegistry.ReadString(key, QStringLiteral("Hint")),
+                       aRegistry.ReadString(key, QStringLiteral("Name"))};
+    if (!entry.File.isEmpty()) list.push_back(std::move(entry));
+  }
+  return list;
+}
+
+void UpdateRecentStamps(IRegistry &aRegistry, const TRecentStamp &aChosen) {
+  std::vector<TRecentStamp> list = ReadRecentStamps(aRegistry);
+  const auto same = std::find_if(list.begin(), list.end(), [&](const TRecentStamp &aEntry) {
+    return aEntry.File == aChosen.File;
+  });
+  if (same != list.end()) {
+    std::rotate(list.begin(), same, same + 1);
+  } else {
+    list.insert(list.begin(), {aChosen.File, aChosen.Caption, aChosen.Hint, QString()});
+  }
+  if (int(list.size()) > kRecentStampKeys) list.resize(size_t(kRecentStampKeys));
+  for (int no = 0; no < kRecentStampKeys; ++no) {
+    const QString key = RecentStampKey(no);
+    if (no >= int(list.size()) && !aRegistry.KeyExists(key)) continue;
+    // A key past the list is emptied: it would list a stamp twice.
+    const TRecentStamp entry = no < int(list.size()) ? list[size_t(no)] : TRecentStamp{};
+    aRegistry.WriteString(key, QStringLiteral("File"), entry.File);
+    aRegistry.WriteString(key, QStringLiteral("Caption"), entry.Caption);
+    aRegistry.WriteString(key, QStringLiteral("Hint"), entry.Hint);
+    aRegistry.WriteString(key, QStringLiteral("Name"), entry.Name);
+  }
+  aRegistry.Flush();
+}
+
+// ---- Object-list filter ----
+
+TObjectClassChoice ParseObjectClass(const QString &aValue) {
+  TObjectClassChoice choice;
+  const qsizetype at = aValue.indexOf(QStringLiteral("Filter="));
+  QString expression;
+  if (at > 1) {
+    choice.Title = aValue.left(at - 1);
+    expression = aValue.mid(at + 7);
+  } else {
+    choice.Title = expression = aValue;
+  }
+  if (expression.contains(QStringLiteral("Class="))) {
+    static const QRegularExpression term(QStringLiteral("Class\\s*=\\s*'([^']*)'"));
+    for (const QRegularExpressionMatch &m : term.globalMatch(expression))
+      choice.Filter.Classes << m.captured(1);
+  } else {
+    choice.Filter.Classes << expression;
+  }
+  choice.Filtered = expression != kAll;
+  return choice;
+}
+
+QStringList ExecExcludedCaptions() {
+  return {QStringLiteral("ブロック"), QStringLiteral("円グラフ"), QStringLiteral("帯グラフ"),
+          QStringLiteral("等分線"),   QStringLiteral("正多角形"), QStringLiteral("等積三角")};
+}
+
+QStringList BoardExcludedCaptions() {
+  return {QStringLiteral("留ピン"),     QStringLiteral("はさみ"),     QStringLiteral("位取表(千)"),
+          QStringLiteral("位取表(万)"), QStringLiteral("位取表(億)"), QStringLiteral("位取表(兆)"),
+          QStringLiteral("文字表"),     QStringLiteral("軌 跡"),      QStringLiteral("トレー")};
+}
+
+// ---- TFolderSelectForm ----
+
+class TFolderSelectForm::TViews {
+public:
+  QFileSystemModel Folders;
+  QFileSystemModel Files;
+  QTreeView *Tree = nullptr;
+  QListView *List = nullptr;
+};
+
+TFolderSelectForm::TFolderSelectForm(QWidget *aParent)
+    : QDialog(aParent), FViews(std::make_unique<TViews>()) {
+  setObjectName(QStringLiteral("FolderSelectForm"));
+  setWindowTitle(QStringLiteral("フォルダの選択"));
+  resize(568, 416);
+  TViews &v = *FViews;
+  v.Folders.setFilter(QDir::AllDirs | QDir::NoDotAndDotDot);
+  v.Folders.setReadOnly(true);
+  v.Files.setFilter(QDir::Files);
+  v.Files.setReadOnly(true);
+  const QString root = GetCommonDocumentsFolder();
+  v.Folders.setRootPath(QDir::rootPath());
+  v.Tree = new QTreeView(this);
+  v.Tree->setModel(&v.Folders);
+  for (int column = 1; column < v.Folders.columnCount(); ++column)
+    v.Tree->hideColumn(column);
+  v.Tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  v.List = new QListView(this);
+  v.List->setModel(&v.Files);
+  v.List->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  auto *label = new QLabel(QStringLiteral("ホルダーを選んで下さい。"), this);
+  auto *ok = new QPushButton(QStringLiteral("OK"), this);
+  auto *cancel = new QPushButton(QStringLiteral("Cancel"), this);
+  auto *views = new QHBoxLayout;
+  views->addWidget(v.Tree);
+  views->addWidget(v.List);
+  auto *buttons = new QHBoxLayout;
+  buttons->addWidget(label);
+  buttons->addStretch();
+  buttons->addWidget(ok);
+  buttons->addWidget(cancel);
+  auto *layout = new QVBoxLayout(this);
+  layout->addLayout(views);
+  layout->addLayout(buttons);
+  connect(v.Tree->selectionModel(), &QItemSelectionModel::currentChanged, this,
+          [this](const QModelIndex &aIndex) {
+            const QString path = FViews->Folders.filePath(aIndex);
+            FViews->List->setRootIndex(FViews->Files.setRootPath(path));
+          });
+  connect(ok, &QPushButton::clicked, this, [this] {
+    FResult = FViews->Folders.filePath(FViews->Tree->currentIndex());
+    accept();
+  });
+  connect(cancel, &QPushButton::clicked, this, [this] {
+    FResult.clear();
+    reject();
+  });
+  if (QFileInfo(root).isDir()) SetPath(QString());
+}
+
+void TFolderSelectForm::SetPath(const QString &aHolder) {
+  const QString d = WithSlash(GetCommonDocumentsFolder());
+  QString path = d;
+  if (QFileInfo(d).isDir()) {
+    const QString own = QDir::cleanPath(d + aHolder);
+    const QString data = GetDataFolder();
+    if (!aHolder.isEmpty() && QFileInfo(own).isDir())
+      path = own;
+    else if (QFileInfo(data).isDir())
+      path = data;
+  }
+  path = QDir::cleanPath(path);
+  const QModelIndex index = FViews->Folders.index(path);
+  FViews->Tree->setCurrentIndex(index);
+  FViews->Tree->scrollTo(index);
+  FViews->List->setRootIndex(FViews->Files.setRootPath(path));
+}
+
+// ---- TStampSelectW ----
+
+QString StampCatalogueFile() {
+  return StampFolder() + QStringLiteral("Stamp.cds");
+}
+
+QString StampCacheFile() {
+  return StampFolder() + QString::fromUtf16(kStampCacheFile);
+}
+
+TStampSelectW *StampSelectW() {
+  return gPalette;
+}
+
+TStampSelectW::TStampSelectW(QWidget *aParent) : QWidget(aParent) {
+  setObjectName(QStringLiteral("StampSelectW"));
+  setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+  setAutoFillBackground(true);
+  QPalette colours = palette();
+  colours.setColor(QPalette::Window, ToQColor(WindowColor()));
+  setPalette(colours);
+  setMinimumWidth(142 + 2);
+
+  TitlePanel = new QLabel(this);
+  TitlePanel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+  TitlePanel->setAutoFillBackground(true);
+  QPalette title = TitlePanel->palette();
+  title.setColor(QPalette::Window, ToQColor(0xF0FBFF));
+  TitlePanel->setPalette(title);
+  ActionMainMenuBar1 = new QMenuBar(this);
+  ActionMainMenuBar1->setNativeMenuBar(false);
+  ThumbPanel = new QWidget(this);
+  ScrollBar1 = new QScrollBar(Qt::Vertical, this);
+  ScrollBar1->setMinimum(1);
+  ScrollBar1->setPageStep(10);
+  StatusBar1 = new QStatusBar(this);
+  StatusBar1->setSizeGripEnabled(true);
+  auto *middle = new QHBoxLayout;
+  middle->setContentsMargins(0, 0, 0, 0);
+  middle->setSpacing(0);
+  middle->addWidget(ThumbPanel, 1);
+  middle->addWidget(ScrollBar1);
+  auto *layout = new QVBoxLayout(this);
+  layout->setContentsMargins(2, 2, 2, 2);
+  layout->setSpacing(0);
+  layout->addWidget(TitlePanel);
+  layout->addWidget(ActionMainMenuBar1);
+  layout->addLayout(middle, 1);
+  layout->addWidget(StatusBar1);
+  resize(150, 520);
+  for (QWidget *w :
+       {static_cast<QWidget *>(TitlePanel), ThumbPanel, static_cast<QWidget *>(StatusBar1)})
+    w->installEventFilter(this);
+
+  // The stamp folder and its catalogue.
+  StampFolder() = GetDataFolder() + QStringLiteral("/Stamp/");
+  FStampList.LoadFromFile(StampCatalogueFile());
+
+  SmallThumbs = NewObject<TSmallThumbs>(ThumbPanel);
+  PageThumbs = NewObject<TPageThumbs>(ThumbPanel);
+  for (TThumbnails *list : {static_cast<TThumbnails *>(SmallThumbs.get()),
+                            static_cast<TThumbnails *>(PageThumbs.get())}) {
+    list->Construct(ScrollBar1, StatusBar1, CurrentBook());
+    list->ReMake();
+    if (TDrawTable *table = list->SlideTable()) {
+      table->OnMouseDown = [this](TCommonObj *aSender) { StampMouseDown(aSender); };
+      table->installEventFilter(this);
+      table->hide();
+    }
+  }
+  FStampList.SetFiltered(false);
+  ShowList(SmallThumbs.get());
+  Maker(SmallThumbs.get(), StampFolder())
+      .CreateThumbFile(QString::fromUtf16(kStampCacheFile), FStampList);
+  FillObjectList();
+  BuildMenus();
+  connect(ScrollBar1, &QScrollBar::valueChanged, this, [this] { ScrollBar1Change(); });
+  ChooseFolder = [this](const QString &aTitle, const QString &aHolder) {
+    TFolderSelectForm form(this);
+    form.setWindowTitle(aTitle);
+    form.SetPath(aHolder);
+    form.exec();
+    return form.Result();
+  };
+  if (!gPalette) gPalette = this;
+}
+
+TStampSelectW::~TStampSelectW() {
+  if (gPalette == this) gPalette = nullptr;
+  if (PaletteWindow() == this) SetPaletteWindow(nullptr);
+  if (FThumbList) FThumbList->ThumGrroup.clear();
+  PageThumbs.reset();
+  SmallThumbs.reset();
+}
+
+void TStampSelectW::BuildMenus() {
+  QMenuBar *bar = ActionMainMenuBar1;
+  const auto command = [this](QMenu *aMenu, const QString &aCaption, const QString &aName) {
+    QAction *item = aMenu->addAction(aCaption);
+    connect(item, &QAction::triggered, this, [this, aName] {
+      MenuClick();
+      RunCommand(aName);
+    });
+  };
+  QMenu *menu = bar->addMenu(QStringLiteral("メニュー(&Z)"));
+  QAction *pages = menu->addAction(QStringLiteral("ページ一覧(&Y)"));
+  connect(pages, &QAction::triggered, this, [this] {
+    MenuClick();
+    SetPageList(QString::fromUtf16(kPageListTitle), 0);
+  });
+  QMenu *objects = bar->addMenu(QStringLiteral("オブジェクト(&O)"));
+  command(objects, QStringLiteral("図形(&V)"), QStringLiteral("FigureObjs"));
+  command(objects, QStringLiteral("教具(&W)"), QStringLiteral("MathTools"));
+  command(objects, QStringLiteral("機能(&X)"), QStringLiteral("FunctionObjs"));
+  command(objects, QStringLiteral("文字(&Y)"), QStringLiteral("TextObjs"));
+  command(objects, QStringLiteral("ユーザー(&Z)"), QStringLiteral("UserObj"));
+  QMenu *stamps = bar->addMenu(QStringLiteral("スタンプ(&S)"));
+  const char *const keys = "KLMNOPQRSTUVWXY";
+  const QStringList captions{
+      QStringLiteral("すべて"), QStringLiteral("人物"),     QStringLiteral("動物"),
+      QStringLiteral("植物"),   QStringLiteral("果物"),     QStringLiteral("食べ物など"),
+      QStringLiteral("乗り物"), QStringLiteral("地図"),     QStringLiteral("文具など"),
+      QStringLiteral("円，球"), QStringLiteral("位取り用"), QStringLiteral("お金"),
+      QStringLiteral("教具"),   QStringLiteral("ボタン"),   QStringLiteral("指示用")};
+  for (int no = 1; no <= 15; ++no)
+    command(stamps, captions[no - 1] + QStringLiteral("(&") + QLatin1Char(keys[no - 1]) + u')',
+            QStringLiteral("Stamp%1").arg(no));
+  command(stamps, QStringLiteral("ユーザー(&Z)"), QStringLiteral("Stamp17"));
+  QMenu *files = bar->addMenu(QStringLiteral("ファイル(&Z)"));
+  for (const QString &kind : {QStringLiteral("音声"), QStringLiteral("静止画")}) {
+    QAction *item = files->addAction(
+        kind + (kind == u"音声" ? QStringLiteral("(&Y)") : QStringLiteral("(&Z)")));
+    connect(item, &QAction::triggered, this, [this, kind] {
+      MenuClick();
+      MediaHolderMenuExecute(kind);
+    });
+  }
+  QMenu *recent = bar->addMenu(QStringLiteral("最近使ったスタンプ(&X)"));
+  command(recent, QStringLiteral("最近使ったスタンプ(&X)"), QStringLiteral("Stamp16"));
+  QAction *home = bar->addAction(QStringLiteral("&Home &"));
+  connect(home, &QAction::triggered, this, [this] { GoHomePosition(); });
+  QAction *close = bar->addAction(QStringLiteral("×"));
+  connect(close, &QAction::triggered, this, [this] { Close(); });
+
+  PopupActionBar1 = new QMenu(this);
+  Home1 = PopupActionBar1->addAction(QStringLiteral("Home &"));
+  connect(Home1, &QAction::triggered, this, [this] { GoHomePosition(); });
+  N_DeletePage = PopupActionBar1->addAction(QStringLiteral("ページ削除"));
+  connect(N_DeletePage, &QAction::triggered, this,
+          [] { RunCommand(QStringLiteral("DeletePage")); });
+  N_AddPage = PopupActionBar1->addAction(QStringLiteral("ページ追加"));
+  connect(N_AddPage, &QAction::triggered, this, [] { RunCommand(QStringLiteral("AddPage")); });
+  N_ShowProperty = PopupActionBar1->addAction(QStringLiteral("削除"));
+  N_ShowProperty->setData(QStringLiteral("DeletePage"));
+  connect(N_ShowProperty, &QAction::triggered, this, [this] {
+    if (N_ShowProperty->data().toString() == u"UserStampDelete")
+      UserStampDeleteActionExecute();
+    else
+      RunCommand(N_ShowProperty->data().toString());
+  });
+  N1 = PopupActionBar1->addAction(QStringLiteral("× &"));
+  connect(N1, &QAction::triggered, this, [this] { Close(); });
+  FUserStampDeleteMenu = new QMenu(this);
+  QAction *remove = FUserStampDeleteMenu->addAction(QStringLiteral("削除"));
+  connect(remove, &QAction::triggered, this, [this] { UserStampDeleteActionExecute(); });
+}
+
+void TStampSelectW::FillObjectList() {
+  FObjectList.Clear();
+  if (!TCoreContext::Started()) return;
+  const TObjClassList &classes = ObjClassList();
+  for (int i = 0; i < classes.Count(); ++i) {
+    const TObjInfo &info = classes.Items(i).GetObjInfo();
+    if (info.FormType.Contains(otExec) || info.FormType.Contains(otNoThumb)) continue;
+    TCatalogueRecord record;
+    record.Class = info.ClassName;
+    record.Name = info.Name;
+    record.File = info.FilePath;
+    record.Caption = info.Caption;
+    record.Hint = info.Hint;
+    FObjectList.Append(record);
+  }
+}
+
+TThumbMaker TStampSelectW::Maker(TThumbnails *aList, const QString &aHolder) const {
+  TThumbMaker maker(aList, aHolder);
+  if (ProgressFactory) maker.ProgressFactory = ProgressFactory;
+  return maker;
+}
+
+QString TStampSelectW::ThumGrroup() const {
+  return FThumbList ? FThumbList->ThumGrroup : QString();
+}
+
+void TStampSelectW::SetTitle(const QString &aTitle) {
+  TitlePanel->setText(aTitle);
+}
+
+void TStampSelectW::ShowList(TThumbnails *aList) {
+  if (FThumbList && FThumbList != aList)
+    if (TDrawTable *table = FThumbList->SlideTable()) table->hide();
+  FThumbList = aList;
+  if (TDrawTable *table = aList->SlideTable()) {
+    table->setGeometry(ThumbPanel->rect());
+    table->Relayout();
+    table->raise();
+    table->show();
+  }
+}
+
+void TStampSelectW::PaintVisiblePage() {
+  if (!FThumbList) return;
+  const int position = ScrollBar1->isVisible() ? ScrollBar1->value() : 1;
+  FThumbList->PaintThumbPage(position, position + FThumbList->ThumbsAtPage() - 1);
+  if (TDrawTable *table = FThumbList->SlideTable()) table->update();
+}
+
+void TStampSelectW::ResetScroller(int a) {
+  if (TCoreContext::Started()) CreatingFileName().clear();
+  if (Started()) {
+    SysInfo().SetSelectObj(QString());
+    SysInfo().SetSelectedFile(QString());
+    if (SysInfo().ObjMode() == omCreate) SysInfo().SetObjMode(omNon);
+  }
+  if (!FThumbList) return;
+  FThumbList->EraseActive(false);
+  const int page = std::max(1, FThumbList->ThumbsAtPage());
+  const int count = FThumbList->Count();
+  const QSignalBlocker block(ScrollBar1);
+  ScrollBar1->setMinimum(1);
+  ScrollBar1->setPageStep(page);
+  ScrollBar1->setMaximum(std::max(count, page));
+  if (a > 0) ScrollBar1->setValue(std::max(1, a - page / 2 + 2));
+  const bool shown = page < count;
+  ScrollBar1->setVisible(shown);
+  if (!shown) ScrollBar1->setValue(1);
+  ScrollBar1->setSingleStep(FThumbList->Cols());
+}
+
+void TStampSelectW::ScrollBar1Change() {
+  if (!FThumbList) return;
+  const int page = std::max(1, FThumbList->ThumbsAtPage());
+  const int position = ScrollBar1->value();
+  if (position + page - 1 > ScrollBar1->maximum()) {
+    // The handler runs again for the corrected position.
+    ScrollBar1->setValue(std::max(1, ScrollBar1->maximum() - page + 1));
+    if (ScrollBar1->value() != position) return;
+  }
+  setUpdatesEnabled(false);
+  PaintVisiblePage();
+  FThumbList->ChangeActive(ScrollBar1->value(), page, -1);
+  setUpdatesEnabled(true);
+  if (TDrawTable *table = FThumbList->SlideTable()) table->update();
+}
+
+void TStampSelectW::SetStampClass(const QString &aValue) {
+  ShowList(SmallThumbs.get());
+  FStampClass = aValue;
+  SmallThumbs->ThumGrroup = kStampGroup;
+  if (aValue != kRecent) {
+    TCatalogueFilter filter;
+    filter.Classes << aValue;
+    FStampList.SetFilter(filter);
+    FStampList.SetFiltered(aValue != kAll);
+    SmallThumbs->LoadFromFile(StampCacheFile(), FStampList);
+  } else {
+    SmallThumbs->LoadFromRegistry();
+  }
+  SetTitle(kStampGroup + QStringLiteral("／") + aValue);
+  ResetScroller(0);
+  PaintVisiblePage();
+}
+
+void TStampSelectW::SetObjectClass(const QString &aValue) {
+  const TObjectClassChoice choice = ParseObjectClass(aValue);
+  ShowList(SmallThumbs.get());
+  SmallThumbs->ThumGrroup = choice.Title;
+  FObjectClass = choice.Title;
+  SetTitle(choice.Title);
+  TCatalogueFilter filter = choice.Filter;
+  if (InExec()) {
+    filter.ExcludedCaptions << ExecExcludedCaptions();
+  } else if (TCommandModule *module = CommandModule()) {
+    const auto &board = module->Actions().UserPartWindow;
+    if (board.Showing && board.Showing()) filter.ExcludedCaptions << BoardExcludedCaptions();
+  }
+  // The exclusions hold whether or not the class is filtered.
+  if (!choice.Filtered) filter.Classes.clear();
+  FObjectList.SetFilter(filter);
+  FObjectList.SetFiltered(choice.Filtered || !filter.ExcludedCaptions.isEmpty());
+  SmallThumbs->LoadThumbFromResource(FObjectList);
+  ResetScroller(0);
+  PaintVisiblePage();
+}
+
+void TStampSelectW::SetUserObjList(const QString &aClass) {
+  ShowList(SmallThumbs.get());
+  SmallThumbs->ThumGrroup = aClass;
+  SetTitle(aClass + QStringLiteral("オリジナル"));
+  FUserObjDir = GetDataFolder() + QStringLiteral("/ユーザーオリジナル");
+  if (TMetaBook *book = CurrentBook())
+    Maker(SmallThumbs.get(), FUserObjDir + u'/').CreateUserFileThumb(*book);
+  else
+    SmallThumbs->Clear();
+  ResetScroller(0);
+  PaintVisiblePage();
+}
+
+void TStampSelectW::SetMediaFileList(const QString &aHolder, const QString &aObjName) {
+  ShowList(SmallThumbs.get());
+  SmallThumbs->ThumGrroup = QStringLiteral("ファイル");
+  SetTitle(QStringLiteral("ファイル一覧"));
+  SmallThumbs->Clear();
+  Maker(SmallThumbs.get(), WithSlash(aHolder)).CreateThumbFile(aObjName);
+  ResetScroller(0);
+  PaintVisiblePage();
+}
+
+void TStampSelectW::MediaHolderMenuExecute(const QString &aKind) {
+  const QString kind = aKind.isEmpty() && FThumbList ? FThumbList->ObjName() : aKind;
+  QString holder;
+  if (kind == u"音声" || kind == u"音声ドラッグ" || kind == u"ボタンサウンド")
+    holder = GetDataFolder() + QStringLiteral("/音/");
+  else if (kind == u"静止画")
+    holder = GetDataFolder() + QStringLiteral("/静止画/");
+  else
+    holder = WithSlash(GetCommonDocumentsFolder());
+  // The chooser takes the path below the shared documents folder.
+  const QString root = WithSlash(GetCommonDocumentsFolder());
+  const QString below = holder.startsWith(root) ? holder.mid(root.size()) : QString();
+  const QString folder =
+      ChooseFolder ? ChooseFolder(QStringLiteral("フォルダの選択"), below) : QString();
+  if (folder.isEmpty()) return;
+  QDir::setCurrent(folder);
+  SetMediaFileList(WithSlash(folder), kind);
+}
+
+void TStampSelectW::SetPageList(const QString &, int) {
+  ShowList(PageThumbs.get());
+  PageThumbs->ThumGrroup = kPageGroup;
+  SetTitle(QStringLiteral("ページ一覧"));
+  TMetaBook *book = CurrentBook();
+  PageThumbs->Construct(ScrollBar1, StatusBar1, book);
+  PageThumbs->Fill();
+  const int page = book ? book->Page() : 0;
+  ResetScroller(page);
+  PaintVisiblePage();
+  SetActivePage(page);
+}
+
+void TStampSelectW::SetSavePageList(const QString &) {
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  ShowList(SmallThumbs.get());
+  SmallThumbs->ThumGrroup = QStringLiteral("保存ページ");
+  SetTitle(QStringLiteral("保存ページ一覧"));
+  SmallThumbs->Clear();
+  if (SmallThumbs->Count() > 0) {
+    ResetScroller(0);
+    PaintVisiblePage();
+  } else {
+    Close();
+  }
+  QApplication::restoreOverrideCursor();
+}
+
+void TStampSelectW::SetActivePage(int aPage) {
+  if (!FThumbList || aPage < 0 || aPage >= ScrollBar1->maximum() || aPage >= FThumbList->Count())
+    return;
+  const int page = std::max(1, FThumbList->ThumbsAtPage());
+  const int position = ScrollBar1->isVisible() ? ScrollBar1->value() : 1;
+  {
+    const QSignalBlocker block(ScrollBar1);
+    if (aPage >= position + page - 1)
+      ScrollBar1->setValue(aPage + ScrollBar1->singleStep() - page);
+    else if (aPage < position - 1)
+      ScrollBar1->setValue(aPage + 1);
+    if (!ScrollBar1->isVisible()) ScrollBar1->setValue(1);
+  }
+  ScrollBar1Change();
+  FThumbList->ChangeActive(ScrollBar1->value(), page, aPage);
+}
+
+void TStampSelectW::UpdatePageThumb(int aPno) {
+  if (ThumGrroup() != kPageGroup) return;
+  PaintVisiblePage();
+  SetActivePage(aPno);
+  PageThumbs->Update();
+}
+
+void TStampSelectW::MovePage(int aCurPage, int aNewPage) {
+  PageThumbs->MovePage(aCurPage, aNewPage);
+  PaintVisiblePage();
+  const int page = std::max(1, PageThumbs->ThumbsAtPage());
+  PageThumbs->ChangeActive(ScrollBar1->isVisible() ? ScrollBar1->value() : 1, page, aNewPage);
+}
+
+void TStampSelectW::CreateNewStampList() {
+  QFile::remove(StampCacheFile());
+  FStampList.SetFiltered(false);
+  ShowList(SmallThumbs.get());
+  Maker(SmallThumbs.get(), StampFolder())
+      .CreateThumbFile(QString::fromUtf16(kStampCacheFile), FStampList);
+  SmallThumbs->ThumGrroup = kStampGroup;
+  ResetScroller(0);
+  PaintVisiblePage();
+}
+
+void TStampSelectW::StampMouseDown(TCommonObj *aSender) {
+  if (PropertyShowing()) {
+    EraseActive1();
+    return;
+  }
+  auto *entry = dynamic_cast<TThumbnail *>(aSender);
+  if (!entry || !Started()) return;
+  const QString group = ThumGrroup();
+  if (SysInfo().ObjMode() != omNon) {
+    StatusBar1->showMessage(entry->Hint);
+    CreatingFileName() =
+        group == u"ユーザー" ? FUserObjDir + u'/' + BareFileName(entry->FilePath) : entry->FilePath;
+    CreatingStampSize() = entry->OrgRect.Right;
+    // The palette's chosen file, which the page's next press hands on.
+    SysInfo().SetSelectedFile(CreatingFileName());
+    if (group == kStampGroup) {
+      QString file = entry->FilePath;
+      if (!QDir::isAbsolutePath(file)) file = StampFolder() + file;
+      UpdateRecentStamps(Registry(), {file, entry->Caption, entry->Hint, QString()});
+    }
+    if (SysInfo().BtnMediator) SysInfo().BtnMediator->ClearState(false);
+    return;
+  }
+  if (group == u"機能") {
+    MediaHolderMenuExecute(entry->ObjName);
+  } else if (group == u"文字選択") {
+    SelectLetter();
+  } else if (group == kPageGroup) {
+    const int page = entry->Caption == u"共通" ? 0 : entry->Caption.toInt();
+    TMetaBook *book = CurrentBook();
+    if (TMouseEventHandler *handler = PageHandler(); book && handler)
+      GotoPage(*book, *handler, page);
+  }
+}
+
+void TStampSelectW::MenuClick() {
+  if (TCoreContext::Started()) CreatingFileName().clear();
+  if (Started()) {
+    SysInfo().SetSelectObj(QString());
+    SysInfo().SetSelectedFile(QString());
+  }
+}
+
+void TStampSelectW::EraseActive1() {
+  if (FThumbList) FThumbList->EraseActive(true);
+  MenuClick();
+}
+
+void TStampSelectW::RepaintThumbs() {
+  if (!FThumbList) return;
+  PaintVisiblePage();
+  FThumbList->ChangeActive(ScrollBar1->isVisible() ? ScrollBar1->value() : 1,
+                           std::max(1, FThumbList->ThumbsAtPage()), -1);
+}
+
+void TStampSelectW::Show() {
+  show();
+  raise();
+}
+
+bool TStampSelectW::Showing() const {
+  return isVisible();
+}
+
+void TStampSelectW::GoHomePosition() {
+  if (!Started() || !SysInfo().GetHomeRect) return;
+  const TRect home = SysInfo().GetHomeRect(this);
+  setGeometry(home.Left, home.Top, home.Right - home.Left, home.Bottom - home.Top);
+}
+
+void TStampSelectW::Close() {
+  close();
+}
+
+void TStampSelectW::PopupActionBar1Popup() {
+  const bool page = ThumGrroup() == kPageGroup && Started() && SysInfo().SysMode() == smAuthor;
+  for (QAction *item : {Home1, N_DeletePage, N_AddPage, N_ShowProperty, N1})
+    item->setVisible(page);
+  TMetaBook *book = CurrentBook();
+  if (page && book && book->Page() == 0) N_DeletePage->setVisible(false);
+  if (ThumGrroup() == kStampGroup && FStampClass == u"ユーザー")
+    N_ShowProperty->setData(QStringLiteral("UserStampDelete"));
+  else
+    N_ShowProperty->setData(QStringLiteral("DeletePage"));
+}
+
+void TStampSelectW::UserStampDeleteActionExecute() {
+  if (!FThumbList || !FThumbList->ActivThumb()) return;
+  const QString file = FThumbList->ActivThumb()->FilePath;
+  const QString bare = BareFileName(file);
+  if (MessageBox().Show(bare + QStringLiteral("を削除します。よろしいですか？"), QString(),
+                        TMsgButtons::mbOKCancel) != TMsgResult::mrOk)
+    return;
+  const TCatalogueFilter saved = FStampList.Filter();
+  const bool filtered = FStampList.Filtered();
+  // The record is matched by its file exactly (a name may hold any sign);
+  // a record that names the picture by its path in the stamp folder is the
+  // same picture.
+  TCatalogueFilter match;
+  match.File = file;
+  if (!FStampList.DeleteFirst(match)) {
+    match.File = StampFolder() + bare;
+    if (!FStampList.DeleteFirst(match)) {
+      match.File = bare;
+      FStampList.DeleteFirst(match);
+    }
+  }
+  FStampList.SaveToFile(StampCatalogueFile());
+  CreateNewStampList();
+  FStampList.SetFilter(saved);
+  FStampList.SetFiltered(filtered);
+}
+
+// ---- Events ----
+
+void TStampSelectW::showEvent(QShowEvent *aEvent) {
+  QWidget::showEvent(aEvent);
+  if (x() < 0) move(0, y());
+  if (FThumbList) ShowList(FThumbList);
+  PaintVisiblePage();
+  if (FThumbList)
+    FThumbList->DrawActiv(ScrollBar1->value() + std::max(1, FThumbList->ThumbsAtPage()) - 1);
+}
+
+void TStampSelectW::closeEvent(QCloseEvent *aEvent) {
+  if (FThumbList) {
+    FThumbList->ThumGrroup.clear();
+    FThumbList->EraseActive(false);
+  }
+  QWidget::closeEvent(aEvent); // only hidden: the window lives on
+}
+
+void TStampSelectW::resizeEvent(QResizeEvent *aEvent) {
+  QWidget::resizeEvent(aEvent);
+  if (!FThumbList) return;
+  if (TDrawTable *table = FThumbList->SlideTable()) {
+    table->setGeometry(ThumbPanel->rect());
+    table->Relayout();
+  }
+  const int page = std::max(1, FThumbList->ThumbsAtPage());
+  const int count = FThumbList->Count();
+  const QSignalBlocker block(ScrollBar1);
+  ScrollBar1->setMaximum(std::max(count, page));
+  ScrollBar1->setPageStep(page);
+  ScrollBar1->setSingleStep(FThumbList->Cols());
+  ScrollBar1->setVisible(page < count);
+  if (isVisible()) {
+    if (!ScrollBar1->isVisible()) ScrollBar1->setValue(1);
+    PaintVisiblePage();
+    FThumbList->DrawActiv(ScrollBar1->value() + page - 1);
+  }
+}
+
+void TStampSelectW::wheelEvent(QWheelEvent *aEvent) {
+  if (!FThumbList) return;
+  const int row = FThumbList->Cols();
+  ScrollBar1->setValue(ScrollBar1->value() + (aEvent->angleDelta().y() > 0 ? -row : row));
+  aEvent->accept();
+}
+
+void TStampSelectW::StartMove() {
+  // Where the window system cannot move it, the window follows the mouse
+  // itself (see eventFilter).
+  FMoveFrom.reset();
+  QWindow *handle = window()->windowHandle();
+  if (handle && handle->startSystemMove()) return;
+  FMoveFrom = QCursor::pos() - pos();
+}
+
+void TStampSelectW::mousePressEvent(QMouseEvent *aEvent) {
+  if (aEvent->button() == Qt::LeftButton) StartMove();
+}
+
+bool TStampSelectW::eventFilter(QObject *aWatched, QEvent *aEvent) {
+  auto *table = dynamic_cast<TDrawTable *>(aWatched);
+  switch (aEvent->type()) {
+  case QEvent::MouseButtonPress: {
+    auto *mouse = static_cast<QMouseEvent *>(aEvent);
+    if (mouse->button() != Qt::LeftButton) break;
+    // An empty spot of a table, or the window's own panels: the window moves.
+    if (table && table->ThumbAt(TPoint{int(mouse->position().x()), int(mouse->position().y())}))
+      break;
+    StartMove();
+    if (!FMoveFrom) break;
+    FMoveFrom = mouse->globalPosition().toPoint() - pos();
+    return true;
+  }
+  case QEvent::MouseMove: {
+    auto *mouse = static_cast<QMouseEvent *>(aEvent);
+    if (!FMoveFrom || !(mouse->buttons() & Qt::LeftButton)) break;
+    move(mouse->globalPosition().toPoint() - *FMoveFrom);
+    return true;
+  }
+  case QEvent::MouseButtonRelease:
+    if (FMoveFrom) {
+      FMoveFrom.reset();
+      return true;
+    }
+    break;
+  default:
+    break;
+  }
+  return QWidget::eventFilter(aWatched, aEvent);
+}
+
+void TStampSelectW::contextMenuEvent(QContextMenuEvent *aEvent) {
+  PopupActionBar1Popup();
+  if (ThumGrroup() == kStampGroup && FStampClass == u"ユーザー") {
+    FUserStampDeleteMenu->popup(aEvent->globalPos());
+    return;
+  }
+  PopupActionBar1->popup(aEvent->globalPos());
+}
+
+// ---- Start-up ----
+
+namespace {
+
+// The palette window made at start-up: the character-entry box joins it
+// later.
+class TObjSelect : public TStampSelectW {
+public:
+  using TStampSelectW::TStampSelectW;
+};
+
+} // namespace
+
+std::unique_ptr<QWidget> NewObjSelect() {
+  auto palette = std::make_unique<TObjSelect>();
+  TStampSelectW *self = palette.get();
+  SetPaletteWindow(self);
+  if (TCommandModule *module = CommandModule()) {
+    TUserAction &ua = module->Actions();
+    QPointer<TStampSelectW> guard(self);
+    const auto bind = [&ua, guard](const QString &aName,
+                                   std::function<void(TStampSelectW &, TAction *)> aRun) {
+      ua.SetHandler(aName, [guard, aRun = std::move(aRun)](TAction *aAction) {
+        if (!guard) return;
+        aRun(*guard, aAction);
+        guard->Show();
+      });
+      if (TAction *action = ua.Action(aName)) action->SetEnabled(true);
+    };
+    for (const char *name : {"FigureObjs", "MathTools", "TextObjs"})
+      bind(QString::fromLatin1(name), [](TStampSelectW &p, TAction *a) {
+        p.SetObjectClass(TUserAction::StripHotkey(a->Caption()));
+      });
+    bind(QStringLiteral("FunctionObjs"), [](TStampSelectW &p, TAction *) {
+      p.SetObjectClass(QStringLiteral("機能 Filter=(Class='アクション' or Class='ボタン')"));
+    });
+    bind(QStringLiteral("UserObj"),
+         [](TStampSelectW &p, TAction *) { p.SetUserObjList(QStringLiteral("ユーザー")); });
+    for (int no = 1; no <= 17; ++no)
+      bind(QStringLiteral("Stamp%1").arg(no), [](TStampSelectW &p, TAction *a) {
+        p.SetStampClass(TUserAction::StripHotkey(a->Caption()));
+      });
+    bind(QStringLiteral("PageList"),
+         [](TStampSelectW &p, TAction *) { p.SetPageList(QString::fromUtf16(kPageListTitle), 0); });
+    // "スタンプ追加": the entry form made at start-up, shown modally.
+    ua.SetHandler(QStringLiteral("UserStampAppend"), [](TAction *) {
+      if (TUserStampEntryForm *form = UserStampEntryForm()) {
+        form->exec();
+      } else {
+        TUserStampEntryForm own;
+        own.exec();
+      }
+    });
+    if (TAction *action = ua.Action(QStringLiteral("UserStampAppend"))) action->SetEnabled(true);
+  }
+  return palette;
+}
+
+void InstallPaletteWindow() {
+  UserStampEntryFactory() = NewUserStampEntryForm;
+  PaletteWindowFactory() = NewObjSelect;
+}
+
+} // namespace lumora

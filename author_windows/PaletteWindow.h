@@ -1,0 +1,246 @@
+#pragma once
+// The palette window: the small borderless tool window beside the page in
+// which the teacher chooses what to place next (a stamp of the catalogue,
+// a recent stamp, an object class of a palette section, a user part, a
+// media file of a folder) or goes to another page of the book. It shows
+// one thumbnail list at a time under a title, with a menu bar, a vertical
+// scroll bar and a status line for hints.
+//
+// A click on a thumbnail makes the chosen kind current for the next press
+// on the page: the table writes the kind into the system state and sets
+// create mode; the window hands the file and the default width to the next
+// object through the making context (CreatingFileName, CreatingStampSize).
+// A click on a page thumbnail goes to that page.
+//
+// The window keeps the recently used stamps in the registry, and with the
+// user-stamp entry form lets the teacher add pictures of their own to the
+// stamp catalogue "Stamp.cds" of the stamp folder and delete them again;
+// each change rebuilds the stamp cache "StampList.thm".
+#include <QDialog>
+#include <QPoint>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "author_windows/StampCatalogue.h"
+#include "shell/input/PaletteChoice.h"
+
+class QAction;
+class QLabel;
+class QMenu;
+class QMenuBar;
+class QScrollBar;
+class QStatusBar;
+
+namespace lumora {
+
+class IProgress;
+class IRegistry;
+class TThumbMaker;
+class TCommonObj;
+class TPageThumbs;
+class TSmallThumbs;
+class TThumbnail;
+class TThumbnails;
+
+// ---- Recent stamps ----
+
+// One recent stamp: the full path of its picture, caption, hint and name.
+struct TRecentStamp {
+  QString File;
+  QString Caption;
+  QString Hint;
+  QString Name;
+  bool operator==(const TRecentStamp &) const = default;
+};
+inline constexpr int kRecentStampKeys = 18;
+// The registry key of recent stamp aNo (0 the most recent).
+QString RecentStampKey(int aNo);
+// The recent stamps kept in the registry, most recent first; a key without
+// a file counts as none.
+std::vector<TRecentStamp> ReadRecentStamps(const IRegistry &aRegistry);
+// Puts aChosen at the front: an entry of the same file (compared exactly)
+// moves there, else a new entry (empty name) goes there; a nineteenth
+// entry drops the last. The list is written back to the keys 0, 1, ...;
+// the keys past it are emptied so that no stamp is listed twice.
+void UpdateRecentStamps(IRegistry &aRegistry, const TRecentStamp &aChosen);
+
+// ---- The object-list filter ----
+
+// The title and the filter of a SetObjectClass value: a title, optionally
+// followed by a blank, "Filter=" and an expression of Class='x' terms joined
+// by "or" (or a bare class name). "すべて" lets every class through.
+struct TObjectClassChoice {
+  QString Title;
+  TCatalogueFilter Filter;
+  bool Filtered = true;
+};
+TObjectClassChoice ParseObjectClass(const QString &aValue);
+// The captions an object list never offers in presentation mode, and while
+// the user-part board shows.
+QStringList ExecExcludedCaptions();
+QStringList BoardExcludedCaptions();
+
+// ---- The folder chooser ----
+
+// "フォルダの選択": a folder tree beside the files of the chosen folder.
+class TFolderSelectForm : public QDialog {
+public:
+  explicit TFolderSelectForm(QWidget *aParent = nullptr);
+  // Starts at the shared documents folder + aHolder when that exists, else
+  // at the data folder, else at the shared documents folder.
+  void SetPath(const QString &aHolder);
+  // The chosen folder; empty when cancelled.
+  QString Result() const { return FResult; }
+
+private:
+  class TViews;
+  std::unique_ptr<TViews> FViews;
+  QString FResult;
+};
+
+// ---- The window ----
+
+class TStampSelectW : public QWidget, public IPaletteWindow {
+public:
+  explicit TStampSelectW(QWidget *aParent = nullptr);
+  ~TStampSelectW() override;
+
+  // ---- Lists ----
+  // The stamp catalogue of category aValue ("すべて" all of it), or the
+  // recent stamps for "最近使ったスタンプ".
+  void SetStampClass(const QString &aValue);
+  const QString &StampClass() const { return FStampClass; }
+  // The registered object classes chosen by aValue (ParseObjectClass).
+  void SetObjectClass(const QString &aValue);
+  const QString &ObjectClass() const { return FObjectClass; }
+  // The part files and pictures of the user-part folder under group aClass.
+  void SetUserObjList(const QString &aClass);
+  // The files of folder aHolder of media kind aObjName.
+  void SetMediaFileList(const QString &aHolder, const QString &aObjName);
+  // The saved pages (presentation): the list holds none, so the window
+  // closes.
+  void SetSavePageList(const QString &aClass);
+  // The page list shows, repainted, with page aPno active and re-made.
+  void UpdatePageThumb(int aPno);
+  void MovePage(int aCurPage, int aNewPage);
+  // Deletes the stamp cache and builds it again from the whole catalogue,
+  // into the small list.
+  void CreateNewStampList();
+  // The group name of the list shown.
+  QString ThumGrroup() const;
+  TThumbnails *ThumbList() const { return FThumbList; }
+  TSmallThumbs *SmallList() const { return SmallThumbs.get(); }
+  TPageThumbs *PageList() const { return PageThumbs.get(); }
+  TStampCatalogue &StampList() { return FStampList; }
+  TStampCatalogue &ObjectList() { return FObjectList; }
+
+  // The scroll bar after a refill: nothing chosen, one page of entries,
+  // and when a > 0 the position max(1, a - page size div 2 + 2).
+  void ResetScroller(int a);
+
+  // ---- Choosing ----
+  // The drawing table's press on entry aSender (null for none).
+  void StampMouseDown(TCommonObj *aSender);
+  // The folder of media kind aKind is asked for, then its files shown.
+  void MediaHolderMenuExecute(const QString &aKind);
+  // The character-entry box's choice; nothing here.
+  virtual void SelectLetter() {}
+
+  // ---- Context menu ----
+  // Prepares the context menu for the list shown (page items only for the
+  // page list in author mode; no page delete on page 0).
+  void PopupActionBar1Popup();
+  // Deletes the active user stamp from the catalogue after asking; the
+  // picture file stays.
+  void UserStampDeleteActionExecute();
+
+  // ---- IPaletteWindow ----
+  void EraseActive1() override;
+  void RepaintThumbs() override;
+  void SetPageList(const QString &aTitle, int aActive) override;
+  // Scrolls so that entry aPage is visible and makes it active; nothing for
+  // a page outside the list.
+  void SetActivePage(int aPage) override;
+  void Show() override;
+  bool Showing() const override;
+  void GoHomePosition() override;
+  void Close() override;
+
+  // The folder chooser; by default TFolderSelectForm. Answers the chosen
+  // folder (empty when cancelled). Tests replace it.
+  std::function<QString(const QString &aTitle, const QString &aHolder)> ChooseFolder;
+  // The progress window of a thumbnail rebuild; unset, the thumbnail
+  // maker's own. Tests replace it.
+  std::function<std::unique_ptr<IProgress>()> ProgressFactory;
+
+  QLabel *TitlePanel;
+  QMenuBar *ActionMainMenuBar1;
+  QWidget *ThumbPanel;
+  QScrollBar *ScrollBar1;
+  QStatusBar *StatusBar1;
+  QMenu *PopupActionBar1;
+  QAction *Home1;
+  QAction *N_DeletePage;
+  QAction *N_AddPage;
+  QAction *N_ShowProperty;
+  QAction *N1;
+
+protected:
+  void showEvent(QShowEvent *aEvent) override;
+  void closeEvent(QCloseEvent *aEvent) override;
+  void resizeEvent(QResizeEvent *aEvent) override;
+  void wheelEvent(QWheelEvent *aEvent) override;
+  void mousePressEvent(QMouseEvent *aEvent) override;
+  void contextMenuEvent(QContextMenuEvent *aEvent) override;
+  bool eventFilter(QObject *aWatched, QEvent *aEvent) override;
+
+private:
+  void BuildMenus();
+  // A thumbnail maker of aList on aHolder with the window's progress.
+  TThumbMaker Maker(TThumbnails *aList, const QString &aHolder) const;
+  // Hangs aList's table into the thumbnail panel (the other one unhung).
+  void ShowList(TThumbnails *aList);
+  void PaintVisiblePage();
+  void ScrollBar1Change();
+  void FillObjectList();
+  void MenuClick();
+  void SetTitle(const QString &aTitle);
+  // Moves the borderless window by the mouse.
+  void StartMove();
+
+  QString FUserObjDir;
+  QString FStampClass;
+  QString FObjectClass;
+  TStampCatalogue FStampList;
+  TStampCatalogue FObjectList;
+  std::unique_ptr<TSmallThumbs> SmallThumbs;
+  std::unique_ptr<TPageThumbs> PageThumbs;
+  TThumbnails *FThumbList = nullptr;
+  QPointer<QMenu> FUserStampDeleteMenu;
+  // Where the mouse holds the window while it moves it itself (the window
+  // system could not); none otherwise.
+  std::optional<QPoint> FMoveFrom;
+};
+
+// The one palette window while there is one.
+TStampSelectW *StampSelectW();
+
+// The palette window made at start-up ("TObjSelect"): it becomes the
+// program's palette, the stamp folder is set, and the command module's
+// object, stamp and page-list actions show their lists in it.
+std::unique_ptr<QWidget> NewObjSelect();
+
+// Start-up makes the user-stamp entry form and the palette window.
+void InstallPaletteWindow();
+
+// The file of the stamp catalogue and of the stamp cache in the stamp
+// folder.
+QString StampCatalogueFile();
+QString StampCacheFile();
+
+} // namespace lumora

@@ -1,0 +1,219 @@
+// The palette window and the book menu in the real program windows,
+// offscreen: a stamp chosen in the palette is placed by the next press on
+// the page at its catalogue width (a recent stamp at the recent width), a
+// file gone from a file list is refused, a page thumbnail goes to its
+// page; and a program started without a document shows the bookshelf of
+// "教材", whose click opens the book in the author window.
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QLabel>
+#include <QTest>
+
+#include "author_windows/BookMenu.h"
+#include "author_windows/PaletteWindow.h"
+#include "author_windows/ThumbTables.h"
+#include "author_windows/Thumbnails.h"
+#include "shell/commands/CommandModule.h"
+#include "shell/commands/UserAction.h"
+#include "shell/modes/AuthorForm.h"
+#include "shell/startup/Opening.h"
+#include "tests/author_windows/PaletteFixture.h"
+
+namespace lumora::test {
+namespace {
+
+bool WaitFor(const std::function<bool()> &aDone, int aMs = 8000) {
+  QDeadlineTimer deadline(aMs);
+  while (!aDone()) {
+    if (deadline.hasExpired()) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    QTest::qWait(10);
+  }
+  return true;
+}
+
+// The centre of an entry's picture on its table.
+QPoint EntryPoint(const TThumbnail *aEntry) {
+  const TRect r = aEntry->PictureRect();
+  return {(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2};
+}
+
+class ProgramPaletteTest : public PaletteFixture {
+protected:
+  void SetUp() override {
+    PaletteFixture::SetUp();
+    appName_ = QCoreApplication::applicationName();
+    orgName_ = QCoreApplication::organizationName();
+    InstallPaletteWindow();
+    InstallBookMenu();
+    MenuFolder().clear();
+    WriteCatalogue({Record(QStringLiteral("動物"), QStringLiteral("cat.png"), 80)});
+    material_ = MaterialFolderPath();
+    ASSERT_TRUE(QDir().mkpath(material_));
+  }
+  void TearDown() override {
+    if (TAuthorCreator *author = Author(); author && author->Form())
+      author->Form()->CanQuit = false;
+    program_.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    UserStampEntryFactory() = nullptr;
+    PaletteWindowFactory() = nullptr;
+    BookMenuFactory() = nullptr;
+    MenuFolder().clear();
+    SetCurrentBook(book_.get());
+    PaletteFixture::TearDown();
+    QCoreApplication::setApplicationName(appName_);
+    QCoreApplication::setOrganizationName(orgName_);
+  }
+  static TAuthorCreator *Author() {
+    return TSysContext::Started() ? dynamic_cast<TAuthorCreator *>(SysInfo().AuthorCreator)
+                                  : nullptr;
+  }
+  // A saved book of the program of aPages work pages.
+  void SaveBook(const QString &aPath) {
+    std::unique_ptr<TAuthorBook> book = NewObject<TAuthorBook>();
+    NewEmptyBook(*book);
+    book->MakeThumbnail();
+    ASSERT_TRUE(book->SaveToFile(aPath, QString()));
+    SetCurrentBook(book_.get());
+  }
+  std::vector<TStamp *> Stamps() {
+    std::vector<TStamp *> stamps;
+    if (TMetaBook *book = CurrentBook(); book && book->WorkPage)
+      for (int i = 0; i < book->WorkPage->Count(); ++i)
+        if (auto *stamp = dynamic_cast<TStamp *>(book->WorkPage->Items(i))) stamps.push_back(stamp);
+    return stamps;
+  }
+  // A click on entry aIndex of the palette's list.
+  void ClickEntry(TStampSelectW &aPalette, int aIndex) {
+    TThumbnail *entry = aPalette.ThumbList()->Items(aIndex);
+    ASSERT_NE(entry, nullptr);
+    QTest::mouseClick(aPalette.ThumbList()->SlideTable(), Qt::LeftButton, {}, EntryPoint(entry));
+  }
+  // A press and release on the page: on the mouse handler laid over it.
+  void PressPage(QPoint aAt) {
+    auto *surface = dynamic_cast<QWidget *>(SysInfo().GrabHandle());
+    ASSERT_NE(surface, nullptr);
+    QTest::mousePress(surface, Qt::LeftButton, {}, aAt);
+    QTest::mouseRelease(surface, Qt::LeftButton, {}, aAt);
+  }
+
+  QString material_;
+  QString appName_, orgName_;
+  std::unique_ptr<TProgramWindows> program_;
+};
+
+TEST_F(ProgramPaletteTest, ChosenStampIsPlacedAtItsWidthAndPageThumbnailsGoToTheirPages) {
+  const QString bookFile = material_ + QStringLiteral("/book.lmm");
+  SaveBook(bookFile);
+  program_ = std::make_unique<TProgramWindows>(bookFile);
+  delete Opening();
+  TAuthorForm *form = Author()->Form();
+  ASSERT_TRUE(form && form->isVisible());
+  TStampSelectW *palette = StampSelectW();
+  ASSERT_NE(palette, nullptr);
+  palette->ProgressFactory = [] { return std::make_unique<TQuietProgress>(); };
+  // The command module's stamp action shows its list in the palette.
+  CommandModule()->Actions().MenuAction(QStringLiteral("Stamp1"))->trigger();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(palette, 5000));
+  EXPECT_EQ(palette->TitlePanel->text(), QStringLiteral("スタンプ／すべて"));
+  ASSERT_EQ(palette->ThumbList()->Count(), 1);
+
+  ClickEntry(*palette, 0);
+  EXPECT_EQ(SysInfo().SelectObj(), QStringLiteral("スタンプ"));
+  EXPECT_EQ(CreatingStampSize(), 80);
+  PressPage({300, 250});
+  std::vector<TStamp *> stamps = Stamps();
+  ASSERT_EQ(stamps.size(), 1u);
+  EXPECT_EQ(stamps[0]->Param.Text, QStringLiteral("cat.png"));
+  EXPECT_EQ(stamps[0]->OrgRect.Right - stamps[0]->OrgRect.Left, 80);
+  // One choice places one stamp.
+  EXPECT_TRUE(SysInfo().SelectObj().isEmpty());
+
+  // The stamp went to the recent stamps, which place it at 59.
+  palette->SetStampClass(QStringLiteral("最近使ったスタンプ"));
+  ASSERT_EQ(palette->ThumbList()->Count(), 1);
+  ClickEntry(*palette, 0);
+  EXPECT_EQ(CreatingStampSize(), 59);
+  PressPage({500, 400});
+  stamps = Stamps();
+  ASSERT_EQ(stamps.size(), 2u);
+  EXPECT_EQ(stamps[1]->OrgRect.Right - stamps[1]->OrgRect.Left, 59);
+
+  // A file gone from a file list is refused.
+  const QString folder = data_.path() + QStringLiteral("/pictures/");
+  const QString hill = WritePicture(folder, QStringLiteral("hill.png"), 30, 20, Qt::green);
+  palette->SetMediaFileList(folder, QStringLiteral("静止画"));
+  ASSERT_EQ(palette->ThumbList()->Count(), 1);
+  ASSERT_TRUE(QFile::remove(hill));
+  box_->shown.clear();
+  ClickEntry(*palette, 0);
+  EXPECT_EQ(box_->shown.value(0), QStringLiteral("ファイルがありません。（") +
+                                      palette->ThumbList()->Items(0)->FilePath +
+                                      QStringLiteral("）"));
+  EXPECT_TRUE(SysInfo().SelectObj().isEmpty());
+
+  // A page thumbnail goes to its page.
+  palette->SetPageList(QStringLiteral("ページ一覧"), 1);
+  ASSERT_EQ(CurrentBook()->Page(), 1);
+  ASSERT_EQ(palette->ThumbList()->Count(), 2);
+  ClickEntry(*palette, 0);
+  EXPECT_EQ(CurrentBook()->Page(), 0);
+}
+
+TEST_F(ProgramPaletteTest, StartWithoutADocumentShowsTheShelfAndAClickOpensTheBook) {
+  SaveBook(material_ + QStringLiteral("/first.lmm"));
+  SaveBook(material_ + QStringLiteral("/second.lmm"));
+  program_ = std::make_unique<TProgramWindows>(QString());
+  TBookMenuForm *menu = nullptr;
+  for (QWidget *w : QApplication::topLevelWidgets())
+    if (auto *found = dynamic_cast<TBookMenuForm *>(w)) menu = found;
+  ASSERT_NE(menu, nullptr);
+  EXPECT_TRUE(menu->isVisible());
+  EXPECT_TRUE(menu->isEnabled());
+  EXPECT_FALSE(Author()->Form() && Author()->Form()->isVisible());
+  ASSERT_EQ(menu->MenuCount(), 3); // the up entry and the two books
+  TThumbnail *second = menu->BookList()->Items(2);
+  ASSERT_EQ(second->Caption, QStringLiteral("second"));
+  TDrawTable *table = menu->BookList()->SlideTable();
+  QTest::mouseClick(table, Qt::LeftButton, {}, EntryPoint(second));
+  ASSERT_TRUE(WaitFor([&] { return Author()->Form() && Author()->Form()->isVisible(); }));
+  EXPECT_EQ(SysInfo().FileName, material_ + QStringLiteral("/second.lmm"));
+  EXPECT_EQ(CurrentBook()->Count(), 2);
+  EXPECT_TRUE(WaitFor([&] {
+    for (QWidget *w : QApplication::topLevelWidgets())
+      if (dynamic_cast<TBookMenuForm *>(w)) return false;
+    return true;
+  }));
+}
+
+TEST_F(ProgramPaletteTest, InsertMenuAddsTheChosenBooksPagesToTheOpenBook) {
+  const QString open = material_ + QStringLiteral("/open.lmm");
+  SaveBook(open);
+  SaveBook(material_ + QStringLiteral("/more.lmm"));
+  program_ = std::make_unique<TProgramWindows>(open);
+  delete Opening();
+  ASSERT_EQ(CurrentBook()->Count(), 2);
+  CommandModule()->Actions().MenuAction(QStringLiteral("FileInsertMenu"))->trigger();
+  TBookMenuForm *menu = nullptr;
+  for (QWidget *w : QApplication::topLevelWidgets())
+    if (auto *found = dynamic_cast<TBookMenuForm *>(w); found && found->isVisible()) menu = found;
+  ASSERT_NE(menu, nullptr);
+  EXPECT_EQ(MenuMode(), QStringLiteral("挿入"));
+  // Inserting leaves the open book in its window.
+  EXPECT_TRUE(Author()->Form()->isVisible());
+  TThumbnail *more = nullptr;
+  for (int i = 0; i < menu->BookList()->Count(); ++i)
+    if (menu->BookList()->Items(i)->Caption == u"more") more = menu->BookList()->Items(i);
+  ASSERT_NE(more, nullptr);
+  box_->shown.clear();
+  QTest::mouseClick(menu->BookList()->SlideTable(), Qt::LeftButton, {}, EntryPoint(more));
+  EXPECT_EQ(box_->shown.value(0), QStringLiteral("\"more.lmm\"を挿入します。\nよろしいですか？"));
+  EXPECT_EQ(CurrentBook()->Count(), 3);
+  // The open book keeps its name, so saving goes to its own file.
+  EXPECT_EQ(SysInfo().FileName, open) << SysInfo().FileName.toStdString();
+  MenuMode() = QStringLiteral("編集");
+}
+
+} // namespace
+} // namespace lumora::test

@@ -1,0 +1,105 @@
+#pragma once
+// The grounds of the palette window and book menu tests: the program
+// context with an empty author book, a data root of its own (LUMORA_DATA)
+// holding the data folder, a recorded message box and a registry in
+// memory, the stamp kind registered, and helpers that write pictures and a
+// stamp catalogue into the stamp folder.
+#include <QDir>
+#include <QImage>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <memory>
+
+#include "author_windows/StampCatalogue.h"
+#include "author_windows/ThumbCache.h"
+#include "core/model/CoreContext.h"
+#include "core/pictures/StampFactory.h"
+#include "core/system/Utilities.h"
+#include "media/stamps/Stamp.h"
+#include "platform/system/Registry.h"
+#include "tests/shell/ShellFixtures.h"
+
+namespace lumora::test {
+
+// A rebuild's progress that goes on without a window and saves nothing.
+class TQuietProgress : public IProgress {
+public:
+  void Init(const QString &, const QString &, bool) override {}
+  void Start(int) override {}
+  bool ShowModal() override { return true; }
+  void Show() override {}
+  bool Advance(const QString &) override { return true; }
+  bool DoSave() const override { return false; }
+};
+
+class PaletteFixture : public BookFixture {
+protected:
+  void SetUp() override {
+    hadData_ = qEnvironmentVariableIsSet("LUMORA_DATA");
+    savedData_ = qgetenv("LUMORA_DATA");
+    ASSERT_TRUE(data_.isValid());
+    qputenv("LUMORA_DATA", data_.path().toUtf8());
+    auto box = std::make_unique<TRecordBox>();
+    box_ = box.get();
+    SetMessageBox(std::move(box));
+    auto registry = std::make_unique<TMemoryRegistry>();
+    registry_ = registry.get();
+    SetRegistry(std::move(registry));
+    BookFixture::SetUp();
+    RegisterStampClasses(ObjClassList());
+    ResetStampMaker();
+    dataFolder_ = GetDataFolder();
+    stampFolder_ = dataFolder_ + QStringLiteral("/Stamp/");
+    ASSERT_TRUE(QDir().mkpath(stampFolder_));
+    box_->shown.clear();
+  }
+  void TearDown() override {
+    ResetStampMaker();
+    BookFixture::TearDown();
+    SetRegistry(nullptr);
+    SetMessageBox(nullptr);
+    if (hadData_)
+      qputenv("LUMORA_DATA", savedData_);
+    else
+      qunsetenv("LUMORA_DATA");
+  }
+  // A picture of one colour written into aFolder; its path.
+  static QString WritePicture(const QString &aFolder, const QString &aName, int w, int h,
+                              QColor aColor) {
+    QDir().mkpath(aFolder);
+    QImage image(w, h, QImage::Format_RGB32);
+    image.fill(aColor);
+    const QString path = QDir(aFolder).filePath(aName);
+    EXPECT_TRUE(image.save(path));
+    return path;
+  }
+  // The catalogue "Stamp.cds" of the stamp folder with these records, each
+  // picture written as a 40 x 20 picture.
+  void WriteCatalogue(const std::vector<TCatalogueRecord> &aRecords) {
+    TStampCatalogue catalogue;
+    for (const TCatalogueRecord &r : aRecords) {
+      WritePicture(stampFolder_, BareFileName(r.File), 40, 20, Qt::blue);
+      catalogue.Append(r);
+    }
+    ASSERT_TRUE(catalogue.SaveToFile(stampFolder_ + QStringLiteral("Stamp.cds")));
+  }
+  static TCatalogueRecord Record(const QString &aClass, const QString &aFile, int aSize) {
+    TCatalogueRecord r;
+    r.Class = aClass;
+    r.Caption = aFile.section(u'.', 0, 0);
+    r.File = aFile;
+    r.Hint = QStringLiteral("ヒント ") + aFile;
+    r.Size = aSize;
+    return r;
+  }
+
+  QTemporaryDir data_;
+  QString dataFolder_;
+  QString stampFolder_;
+  TRecordBox *box_ = nullptr;
+  TMemoryRegistry *registry_ = nullptr;
+  bool hadData_ = false;
+  QByteArray savedData_;
+};
+
+} // namespace lumora::test

@@ -1,0 +1,388 @@
+// The palette window: its start (stamp folder, stamp cache, object list),
+// the lists and titles it shows, the scroll bar after a refill, the
+// context menu, moving the borderless window, the recent stamps in the
+// registry, and registering and deleting user stamps.
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTest>
+
+#include "author_windows/PaletteWindow.h"
+#include "author_windows/ThumbCache.h"
+#include "author_windows/Thumbnails.h"
+#include "author_windows/UserStampEntry.h"
+#include "platform/graphics/Picture.h"
+#include "tests/author_windows/PaletteFixture.h"
+
+namespace lumora::test {
+namespace {
+
+// Kinds of the test figure that the object list must leave out or keep.
+LUMORA_DRAW_TEST_KIND(TExecOnlyRect, "実行矩形", ({otSurface, otExec}), ({atShow}))
+LUMORA_DRAW_TEST_KIND(TNoThumbRect, "無印矩形", ({otSurface, otNoThumb}), ({atShow}))
+LUMORA_DRAW_TEST_KIND(TToolRect, "教具矩形", ({otSurface}), ({atShow}))
+
+class PaletteTest : public PaletteFixture {
+protected:
+  void SetUp() override {
+    PaletteFixture::SetUp();
+    ObjClassList().Add<TExecOnlyRect>();
+    ObjClassList().Add<TNoThumbRect>();
+    ObjClassList().Add<TToolRect>();
+    WriteCatalogue({Record(QStringLiteral("動物"), QStringLiteral("cat.png"), 80),
+                    Record(QStringLiteral("動物"), QStringLiteral("dog.png"), 90),
+                    Record(QStringLiteral("植物"), QStringLiteral("tree.png"), 70)});
+  }
+  void TearDown() override {
+    palette_.reset();
+    PaletteFixture::TearDown();
+  }
+  TStampSelectW &Palette() {
+    if (!palette_) {
+      palette_ = NewObjSelect();
+      static_cast<TStampSelectW *>(palette_.get())->ProgressFactory = [] {
+        return std::make_unique<TQuietProgress>();
+      };
+    }
+    return *static_cast<TStampSelectW *>(palette_.get());
+  }
+  QStringList Captions() {
+    QStringList captions;
+    TThumbnails *list = Palette().ThumbList();
+    for (int i = 0; i < list->Count(); ++i)
+      captions << list->Items(i)->Caption;
+    return captions;
+  }
+
+  std::unique_ptr<QWidget> palette_;
+};
+
+TEST_F(PaletteTest, StartSetsTheStampFolderBuildsTheCacheAndListsTheClassesInPaletteOrder) {
+  ASSERT_FALSE(QFile::exists(stampFolder_ + QStringLiteral("StampList.thm")));
+  TStampSelectW &palette = Palette();
+  EXPECT_EQ(StampFolder(), stampFolder_);
+  EXPECT_EQ(PaletteWindow(), &palette);
+  EXPECT_TRUE(QFile::exists(stampFolder_ + QStringLiteral("StampList.thm")));
+  EXPECT_EQ(palette.StampList().Count(), 3);
+  // Registry order, without the presentation-only and thumbless kinds.
+  QStringList kinds;
+  for (int i = 0; i < palette.ObjectList().Count(); ++i)
+    kinds << palette.ObjectList().Records(i).Name;
+  EXPECT_TRUE(kinds.contains(QStringLiteral("テスト矩形")));
+  EXPECT_TRUE(kinds.contains(QStringLiteral("スタンプ")));
+  EXPECT_LT(kinds.indexOf(QStringLiteral("テスト矩形")), kinds.indexOf(QStringLiteral("教具矩形")));
+  EXPECT_FALSE(kinds.contains(QStringLiteral("実行矩形")));
+  EXPECT_FALSE(kinds.contains(QStringLiteral("無印矩形")));
+  EXPECT_TRUE(box_->shown.isEmpty()) << box_->shown.join(u'|').toStdString();
+}
+
+TEST_F(PaletteTest, StampCategoriesShowTheirStampsUnderTheirTitles) {
+  TStampSelectW &palette = Palette();
+  struct Case {
+    const char *value;
+    QStringList captions;
+  } const cases[] = {
+      {"動物", {"cat", "dog"}},
+      {"植物", {"tree"}},
+      {"すべて", {"cat", "dog", "tree"}},
+  };
+  for (const Case &c : cases) {
+    const QString value = QString::fromUtf8(c.value);
+    palette.SetStampClass(value);
+    EXPECT_EQ(palette.TitlePanel->text(), QStringLiteral("スタンプ／") + value);
+    EXPECT_EQ(palette.ThumGrroup(), QStringLiteral("スタンプ"));
+    EXPECT_EQ(Captions(), c.captions) << c.value;
+  }
+  // The recent stamps come from the registry, with the recent width.
+  UpdateRecentStamps(*registry_, {stampFolder_ + QStringLiteral("tree.png"), QStringLiteral("木"),
+                                  QStringLiteral("き"), QString()});
+  palette.SetStampClass(QStringLiteral("最近使ったスタンプ"));
+  EXPECT_EQ(palette.TitlePanel->text(), QStringLiteral("スタンプ／最近使ったスタンプ"));
+  ASSERT_EQ(Captions(), QStringList{QStringLiteral("木")});
+  EXPECT_EQ(palette.ThumbList()->Items(0)->OrgRect.Right, 59);
+}
+
+TEST_F(PaletteTest, ObjectClassValuesGiveTitleAndFilter) {
+  struct Case {
+    const char *value;
+    const char *title;
+    QStringList classes;
+    bool filtered;
+  } const cases[] = {
+      {"機能 Filter=(Class='アクション' or Class='ボタン')",
+       "機能",
+       {"アクション", "ボタン"},
+       true},
+      {"図形", "図形", {"図形"}, true},
+      {"すべて", "すべて", {"すべて"}, false},
+  };
+  for (const Case &c : cases) {
+    const TObjectClassChoice choice = ParseObjectClass(QString::fromUtf8(c.value));
+    EXPECT_EQ(choice.Title, QString::fromUtf8(c.title)) << c.value;
+    EXPECT_EQ(choice.Filter.Classes, c.classes) << c.value;
+    EXPECT_EQ(choice.Filtered, c.filtered) << c.value;
+  }
+
+  TStampSelectW &palette = Palette();
+  palette.SetObjectClass(QStringLiteral("図形"));
+  EXPECT_EQ(palette.TitlePanel->text(), QStringLiteral("図形"));
+  EXPECT_EQ(palette.ThumGrroup(), QStringLiteral("図形"));
+  EXPECT_EQ(palette.ObjectList().Filter().Classes, QStringList{QStringLiteral("図形")});
+  EXPECT_TRUE(palette.ObjectList().Filter().ExcludedCaptions.isEmpty());
+  palette.SetUserObjList(QStringLiteral("ユーザー"));
+  EXPECT_EQ(palette.TitlePanel->text(), QStringLiteral("ユーザーオリジナル"));
+  EXPECT_EQ(palette.ThumGrroup(), QStringLiteral("ユーザー"));
+  // Presentation mode leaves the six authoring-only captions out.
+  SysInfo().SetSysMode(smExec);
+  palette.SetObjectClass(QStringLiteral("機能 Filter=(Class='アクション' or Class='ボタン')"));
+  EXPECT_EQ(palette.TitlePanel->text(), QStringLiteral("機能"));
+  EXPECT_EQ(palette.ObjectList().Filter().ExcludedCaptions, ExecExcludedCaptions());
+  SysInfo().SetSysMode(smAuthor);
+}
+
+TEST_F(PaletteTest, RefillPutsTheScrollBarAroundTheActiveEntry) {
+  TStampSelectW &palette = Palette();
+  TSmallThumbs *list = palette.SmallList();
+  // A table of one column and three rows.
+  list->SetWidth(60);
+  list->SetHeight(2 + 3 * 69);
+  ASSERT_EQ(list->ThumbsAtPage(), 3);
+  list->Clear();
+  TPicture picture;
+  picture.Bitmap().SetSize(10, 10);
+  for (int i = 0; i < 10; ++i)
+    list->AddThumb(&picture, {QString(), QString::number(i), QString(), QString()}, -1);
+  struct Case {
+    int a, position;
+  } const cases[] = {{1, 2}, {2, 3}, {6, 7}, {0, 7}};
+  for (const Case &c : cases) {
+    palette.ResetScroller(c.a);
+    EXPECT_EQ(palette.ScrollBar1->value(), c.position) << c.a;
+  }
+  EXPECT_EQ(palette.ScrollBar1->maximum(), 10);
+  EXPECT_EQ(palette.ScrollBar1->pageStep(), 3);
+  EXPECT_FALSE(palette.ScrollBar1->isHidden());
+  // An entry outside the list is not made active.
+  palette.SetActivePage(12);
+  EXPECT_EQ(list->ActivId(), -1);
+}
+
+TEST_F(PaletteTest, ContextMenuOffersPageItemsOnlyForThePageListWhileAuthoring) {
+  TStampSelectW &palette = Palette();
+  const auto visible = [&] {
+    QStringList shown;
+    for (QAction *item : {palette.Home1, palette.N_DeletePage, palette.N_AddPage,
+                          palette.N_ShowProperty, palette.N1})
+      if (item->isVisible()) shown << item->objectName() + item->text();
+    return shown.size();
+  };
+  palette.SetPageList(QStringLiteral("ページ一覧"), 0);
+  EXPECT_EQ(palette.TitlePanel->text(), QStringLiteral("ページ一覧"));
+  EXPECT_EQ(palette.ThumbList()->Count(), book_->Count());
+  book_->SetPage(1);
+  palette.PopupActionBar1Popup();
+  EXPECT_EQ(visible(), 5);
+  book_->SetPage(0);
+  palette.PopupActionBar1Popup();
+  EXPECT_EQ(visible(), 4);
+  EXPECT_FALSE(palette.N_DeletePage->isVisible());
+  SysInfo().SetSysMode(smExec);
+  palette.PopupActionBar1Popup();
+  EXPECT_EQ(visible(), 0);
+  SysInfo().SetSysMode(smAuthor);
+  palette.SetStampClass(QStringLiteral("すべて"));
+  palette.PopupActionBar1Popup();
+  EXPECT_EQ(visible(), 0);
+}
+
+TEST_F(PaletteTest, DraggingAnEmptySpotMovesTheWindow) {
+  TStampSelectW &palette = Palette();
+  palette.move(300, 200);
+  palette.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&palette, 5000));
+  const QPoint start = palette.pos();
+  QWidget *title = palette.TitlePanel;
+  QTest::mousePress(title, Qt::LeftButton, {}, QPoint(5, 5));
+  QMouseEvent move(QEvent::MouseMove, QPointF(45, 25), QPointF(title->mapToGlobal(QPoint(45, 25))),
+                   Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(title, &move);
+  QTest::mouseRelease(title, Qt::LeftButton, {}, QPoint(45, 25));
+  EXPECT_EQ(palette.pos(), start + QPoint(40, 20));
+}
+
+// ---- Recent stamps ----
+
+TEST_F(PaletteTest, RecentStampsMoveToTheFrontWithoutDuplicates) {
+  const auto files = [&] {
+    QStringList list;
+    for (const TRecentStamp &r : ReadRecentStamps(*registry_))
+      list << r.File;
+    return list;
+  };
+  const auto choose = [&](const QString &aFile) {
+    UpdateRecentStamps(*registry_, {aFile, aFile + QStringLiteral("の名"), QStringLiteral("h"),
+                                    QStringLiteral("ignored")});
+  };
+  choose(QStringLiteral("a"));
+  choose(QStringLiteral("b"));
+  choose(QStringLiteral("c"));
+  choose(QStringLiteral("a"));
+  EXPECT_EQ(files(), (QStringList{"a", "c", "b"}));
+  // A new entry has no name.
+  EXPECT_EQ(ReadRecentStamps(*registry_).front().Name, QString());
+
+  // A gap in the keys closes up and the key past the list is emptied, so
+  // the stamp of key 3 is not listed twice.
+  TMemoryRegistry gap;
+  for (const auto &[no, file] : {std::pair{0, "x"}, std::pair{1, "y"}, std::pair{3, "z"}})
+    gap.WriteString(RecentStampKey(no), QStringLiteral("File"), QString::fromLatin1(file));
+  UpdateRecentStamps(gap, {QStringLiteral("z"), QString(), QString(), QString()});
+  QStringList listed;
+  for (const TRecentStamp &r : ReadRecentStamps(gap))
+    listed << r.File;
+  EXPECT_EQ(listed, (QStringList{"z", "x", "y"}));
+
+  // The nineteenth different stamp drops the oldest.
+  for (int i = 0; i < 19; ++i)
+    choose(QStringLiteral("s%1").arg(i));
+  const QStringList full = files();
+  ASSERT_EQ(full.size(), 18);
+  EXPECT_EQ(full.front(), QStringLiteral("s18"));
+  EXPECT_EQ(full.back(), QStringLiteral("s1"));
+}
+
+// ---- User stamps ----
+
+TEST_F(PaletteTest, RegisteringRefusesBadEntriesAndCopiesBeforeSaving) {
+  TStampSelectW &palette = Palette();
+  TStampCatalogue &catalogue = palette.StampList();
+  const QString elsewhere = data_.path() + QStringLiteral("/pictures");
+  const QString picture = WritePicture(elsewhere, QStringLiteral("mine.png"), 30, 15, Qt::red);
+  struct Case {
+    const char *what;
+    QString file;
+    QString size;
+    QString message;
+  } const refused[] = {
+      {"missing picture", elsewhere + QStringLiteral("/none.png"), QStringLiteral("30"),
+       QString::fromUtf16(kPictureMissing)},
+      {"size 0", picture, QStringLiteral("0"), QString::fromUtf16(kSizeNotPositive)},
+      {"negative size", picture, QStringLiteral("-2"), QString::fromUtf16(kSizeNotPositive)},
+      {"size not a number", picture, QStringLiteral("3a"), QString::fromUtf16(kSizeNotPositive)},
+      {"a different picture under the name of a catalogue stamp",
+       WritePicture(elsewhere, QStringLiteral("cat.png"), 30, 15, Qt::green), QStringLiteral("30"),
+       QStringLiteral("同じ名前の別の画像がスタンプに登録されています。（cat.png）")},
+  };
+  const QByteArray catFile = [&] {
+    QFile f(stampFolder_ + QStringLiteral("cat.png"));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+  }();
+  for (const Case &c : refused) {
+    QString message;
+    EXPECT_FALSE(RegisterUserStamp(catalogue, stampFolder_,
+                                   {c.file, QStringLiteral("c"), QStringLiteral("h"), c.size},
+                                   message))
+        << c.what;
+    EXPECT_EQ(message, c.message) << c.what;
+    EXPECT_EQ(catalogue.Count(), 3) << c.what;
+  }
+  QFile cat(stampFolder_ + QStringLiteral("cat.png"));
+  ASSERT_TRUE(cat.open(QIODevice::ReadOnly));
+  EXPECT_EQ(cat.readAll(), catFile); // never overwritten
+
+  QString message;
+  ASSERT_TRUE(RegisterUserStamp(
+      catalogue, stampFolder_,
+      {picture, QStringLiteral("わたし"), QStringLiteral("自作"), QStringLiteral("45")}, message));
+  EXPECT_TRUE(QFile::exists(stampFolder_ + QStringLiteral("mine.png")));
+  TStampCatalogue saved;
+  ASSERT_TRUE(saved.LoadFromFile(stampFolder_ + QStringLiteral("Stamp.cds")));
+  ASSERT_EQ(saved.Count(), 4);
+  const TCatalogueRecord &added = saved.Records(3);
+  EXPECT_EQ(added.Class, QStringLiteral("ユーザー"));
+  EXPECT_EQ(added.File, stampFolder_ + QStringLiteral("mine.png"));
+  EXPECT_EQ(added.Size, 45);
+  // The picture already in the stamp folder is not copied onto itself.
+  ASSERT_TRUE(RegisterUserStamp(catalogue, stampFolder_,
+                                {stampFolder_ + QStringLiteral("mine.png"), QStringLiteral("again"),
+                                 QStringLiteral("h"), QStringLiteral("20")},
+                                message));
+  EXPECT_GT(QFileInfo(stampFolder_ + QStringLiteral("mine.png")).size(), 0);
+}
+
+TEST_F(PaletteTest, EntryFormRegistersAndTheStampCacheIsRebuilt) {
+  TStampSelectW &palette = Palette();
+  TUserStampEntryForm form;
+  form.show();
+  EXPECT_FALSE(form.Button2->isEnabled());
+  form.SetPicture(data_.path() + QStringLiteral("/none.png"));
+  EXPECT_EQ(box_->shown.value(0), QString::fromUtf16(kPictureMissing));
+  const QString picture =
+      WritePicture(data_.path() + QStringLiteral("/p"), QStringLiteral("sun.png"), 64, 32, Qt::red);
+  form.SetPicture(picture);
+  EXPECT_EQ(form.LabeledEdit1->text(), QStringLiteral("sun.png"));
+  EXPECT_EQ(form.LabeledEdit3->text(), QStringLiteral("64"));
+  EXPECT_TRUE(form.Button2->isEnabled());
+  form.LabeledEdit3->setText(QStringLiteral("0"));
+  form.Button2Click();
+  EXPECT_EQ(box_->shown.value(1), QString::fromUtf16(kSizeNotPositive));
+  EXPECT_EQ(palette.StampList().Count(), 3);
+
+  form.LabeledEdit3->setText(QStringLiteral("64"));
+  QFile::remove(stampFolder_ + QStringLiteral("StampList.thm"));
+  form.Button2Click();
+  EXPECT_EQ(palette.StampList().Count(), 4);
+  EXPECT_TRUE(QFile::exists(stampFolder_ + QStringLiteral("StampList.thm")));
+  palette.SetStampClass(QStringLiteral("ユーザー"));
+  EXPECT_EQ(Captions(), QStringList{QStringLiteral("sun.png")});
+}
+
+TEST_F(PaletteTest, DeletingAUserStampAsksAndKeepsThePicture) {
+  WriteCatalogue({Record(QStringLiteral("動物"), QStringLiteral("cat.png"), 80),
+                  Record(QStringLiteral("ユーザー"), QStringLiteral("it's.png"), 50)});
+  TStampSelectW &palette = Palette();
+  palette.SetStampClass(QStringLiteral("ユーザー"));
+  ASSERT_EQ(palette.ThumbList()->Count(), 1);
+  ASSERT_TRUE(palette.ThumbList()->ChangeActive(1, palette.ThumbList()->ThumbsAtPage(), 0));
+  palette.UserStampDeleteActionExecute();
+  EXPECT_EQ(box_->shown.value(0), QStringLiteral("it's.pngを削除します。よろしいですか？"));
+  TStampCatalogue saved;
+  ASSERT_TRUE(saved.LoadFromFile(stampFolder_ + QStringLiteral("Stamp.cds")));
+  ASSERT_EQ(saved.Count(), 1);
+  EXPECT_EQ(saved.Records(0).File, QStringLiteral("cat.png"));
+  EXPECT_TRUE(QFile::exists(stampFolder_ + QStringLiteral("it's.png")));
+  // The small list shows the whole rebuilt catalogue.
+  EXPECT_EQ(Captions(), QStringList{QStringLiteral("cat")});
+}
+
+TEST_F(PaletteTest, AFunctionClassNeedingAFileAsksForItsFolderFirst) {
+  TStampSelectW &palette = Palette();
+  const QString folder = data_.path() + QStringLiteral("/media");
+  WritePicture(folder, QStringLiteral("hill.png"), 30, 20, Qt::green);
+  QStringList asked;
+  palette.ChooseFolder = [&](const QString &aTitle, const QString &aHolder) {
+    asked << aTitle + u'|' + aHolder;
+    return folder;
+  };
+  TSmallThumbs *list = palette.SmallList();
+  list->Clear();
+  list->ThumGrroup = QStringLiteral("機能");
+  TPicture picture;
+  picture.Bitmap().SetSize(10, 10);
+  TThumbnail *entry = list->AddThumb(
+      &picture, {QString(), QStringLiteral("静止画"), QString(), QStringLiteral("静止画")}, -1);
+  palette.StampMouseDown(entry);
+  ASSERT_EQ(asked.size(), 1);
+  EXPECT_TRUE(asked[0].startsWith(QStringLiteral("フォルダの選択|")));
+  EXPECT_TRUE(asked[0].endsWith(QStringLiteral("/静止画/"))) << asked[0].toStdString();
+  EXPECT_EQ(palette.TitlePanel->text(), QStringLiteral("ファイル一覧"));
+  EXPECT_EQ(palette.ThumGrroup(), QStringLiteral("ファイル"));
+  ASSERT_EQ(palette.ThumbList()->Count(), 1);
+  EXPECT_EQ(palette.ThumbList()->Items(0)->Caption, QStringLiteral("hill"));
+}
+
+} // namespace
+} // namespace lumora::test

@@ -291,14 +291,18 @@ bool TBookIterator::Matches(const QString &aKind, const TObjInfo &aInfo) const {
   return fType != otNon && aInfo.FormType.Contains(fType);
 }
 
-void TBookIterator::CountInside(TLmCompo *aCompo) {
+namespace {
+
+// Walks aCompo's own iterator under the filter (aType, aObject) and raises
+// the use counts of what it yields.
+void CountUsesInside(TLmCompo *aCompo, TObjType aType, const QString &aObject) {
   // A compound that cannot be walked is passed over by itself: ending the
   // page here would leave the pictures of the page's later objects
   // uncounted, and the writer drops uncounted pictures from the book.
   try {
-    std::unique_ptr<TLmIterator> inside = aCompo->CreateIterator(fType, fObject);
+    std::unique_ptr<TLmIterator> inside = aCompo->CreateIterator(aType, aObject);
     if (!inside) return;
-    const bool stamps = fObject == QStringView(kStampKind);
+    const bool stamps = aObject == QStringView(TBookIterator::kStampKind);
     while (inside->HasNext()) {
       const QString name = inside->GetFileName();
       // The stamp store keeps its pictures by file name without folder.
@@ -309,6 +313,58 @@ void TBookIterator::CountInside(TLmCompo *aCompo) {
     }
   } catch (...) {
   }
+}
+
+// The file name TBookIterator::GetFileName gives for aObj under the stamp
+// filter.
+QString StampFileName(TCommonObj *aObj) {
+  if (dynamic_cast<TRepreCompo *>(aObj)) return aObj->ObjInfo().FilePath;
+  if (IQvMediaPlay *media = dynamic_cast<IQvMediaPlay *>(aObj)) return media->FileName();
+  return aObj->Param.Text;
+}
+
+} // namespace
+
+void CountPictureUses(TCustomCompo &aPage) {
+  static const QString stampKind = QString::fromUtf16(TBookIterator::kStampKind);
+  static const QString stillKind = QString::fromUtf16(TBookIterator::kStillKind);
+  TStampMaker &stamps = StampMaker();
+  TStillMaker &stills = StillMaker();
+  TCustomCompo *page = &aPage;
+  int next = 0;
+  for (;;) {
+    // The next object a filter takes, as TBookIterator::HasNext finds it:
+    // an exception there ends the page.
+    TCommonObj *obj = nullptr;
+    bool stamp = false, still = false;
+    try {
+      while (!obj && next < PoolCount(page)) {
+        TCommonObj *item = PoolItem(page, next++);
+        if (!item || item == page) continue;
+        if (TLmCompo *compo = AsLmCompo(item)) {
+          CountUsesInside(compo, otStamp, stampKind);
+          CountUsesInside(compo, otNon, stillKind);
+          continue;
+        }
+        const QString &kind = item->Param.ObjName;
+        stamp = kind == stampKind || item->ObjInfo().FormType.Contains(otStamp);
+        still = kind == stillKind;
+        if (stamp || still) obj = item;
+      }
+    } catch (...) {
+      obj = nullptr;
+    }
+    if (!obj) break;
+    if (stamp) {
+      const QString name = BareFileName(StampFileName(obj));
+      if (!name.isEmpty()) stamps.IncUseCount(name);
+    }
+    if (still && !obj->Param.Text.isEmpty()) stills.IncUseCount(obj->Param.Text);
+  }
+}
+
+void TBookIterator::CountInside(TLmCompo *aCompo) {
+  CountUsesInside(aCompo, fType, fObject);
 }
 
 bool TBookIterator::HasNext() {

@@ -261,6 +261,13 @@ private:
 // iterator is walked at once, and each file name it yields gets its use
 // count raised, in the stamp store when the kind filter is "スタンプ",
 // else in the still-picture store.
+// Raises the use counts of the stamp store and of the still-picture store
+// for the objects of one page of a book in one walk, as walks of
+// TBookIterator under the kind filters "スタンプ" (with the stamp type) and
+// "静止画" would on that page, one after the other (their GetFileName, the
+// stamps' without folder). The counts are not cleared first.
+void CountPictureUses(TCustomCompo &aPage);
+
 class TBookIterator : public TLmIterator {
 public:
   static constexpr const char16_t *kStampKind = u"スタンプ";

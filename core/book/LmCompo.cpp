@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <new>
+#include <utility>
 
 #include "core/book/Iterators.h"
 #include "core/model/CoreContext.h"
@@ -487,9 +488,13 @@ void TLmCompo::ReadImageList(TStream &aStream) {
   ReadListEntries(aStream, posStill, end, [](TStream &aEntry) { StillMaker()._Create(aEntry); });
 }
 
-void TLmCompo::SaveToBookStream(TStream &aStream, const QString &aOption) {
-  // Links are stored as the ids of their partners.
+bool TLmCompo::StoreLinkIds() {
   UpdateLinkId();
+  return false;
+}
+
+void TLmCompo::SaveToBookStream(TStream &aStream, const QString &aOption) {
+  FStillsCounted = false;
   FSaveOption = aOption;
   WriteHeader(aStream);
   posMainIdx = uint32_t(aStream.Position());
@@ -499,6 +504,10 @@ void TLmCompo::SaveToBookStream(TStream &aStream, const QString &aOption) {
   SaveDescription(aStream);
   PatchStreamPos(aStream, slot(1));
   SaveThumbnail(aStream);
+  // Links are stored as the ids of their partners. The pictures' uses are
+  // counted here too where the walk allows: the thumbnail drawn above may
+  // have added pictures to the stores, and writing the objects adds none.
+  FStillsCounted = StoreLinkIds();
   PatchStreamPos(aStream, slot(2));
   SaveToStream(aStream);
   SaveStampList(aStream);
@@ -575,11 +584,13 @@ bool TLmCompo::SaveToFile(const QString &aFile, const QString &aOption) {
 
 void TLmCompo::SaveStampList(TStream &aStream) {
   TStampMaker &store = StampMaker();
-  store.ClearUseCount();
-  if (std::unique_ptr<TLmIterator> it = CreateIterator(otStamp, kStampKind)) {
-    while (it->HasNext()) {
-      const QString name = BareFileName(it->GetFileName());
-      if (!name.isEmpty()) store.IncUseCount(name);
+  if (!FStillsCounted) {
+    store.ClearUseCount();
+    if (std::unique_ptr<TLmIterator> it = CreateIterator(otStamp, kStampKind)) {
+      while (it->HasNext()) {
+        const QString name = BareFileName(it->GetFileName());
+        if (!name.isEmpty()) store.IncUseCount(name);
+      }
     }
   }
   if (PacksStores()) store.PackImage();
@@ -724,11 +735,13 @@ void TLmBook::SaveThumbnail(TStream &aStream) {
 
 void TLmCompo::SaveImageList(TStream &aStream) {
   TStillMaker &store = StillMaker();
-  store.ClearUseCount();
-  if (std::unique_ptr<TLmIterator> it = CreateIterator(otNon, kStillKind)) {
-    while (it->HasNext()) {
-      const QString name = it->GetFileName();
-      if (!name.isEmpty()) store.IncUseCount(name);
+  if (!std::exchange(FStillsCounted, false)) {
+    store.ClearUseCount();
+    if (std::unique_ptr<TLmIterator> it = CreateIterator(otNon, kStillKind)) {
+      while (it->HasNext()) {
+        const QString name = it->GetFileName();
+        if (!name.isEmpty()) store.IncUseCount(name);
+      }
     }
   }
   int32_t n = 0;

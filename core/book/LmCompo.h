@@ -202,6 +202,11 @@ protected:
   virtual void ReadImageList(TStream &aStream);
   // Writes the stamp list (use counts counted over the compound first).
   virtual void SaveStampList(TStream &aStream);
+  // Stores each link as its partner's id (UpdateLinkId) before the objects
+  // are written. A compound that can also clears and counts the uses of
+  // both picture stores in the same walk, for the stamp list and the image
+  // list, and answers true; else (the base) each list counts its own.
+  virtual bool StoreLinkIds();
   // Writes the embedded media table of the media files in use.
   virtual void SaveMediaTable(TStream &aStream);
   // Whether a save drops the pictures it did not write from the
@@ -210,6 +215,10 @@ protected:
 
   // Slot 4, the end of the stamp list, as read by ReadHeader (0: absent).
   uint32_t posStampEnd = 0;
+
+private:
+  // The still store's uses were counted with the stamps' (CountStoreUses).
+  bool FStillsCounted = false;
 };
 
 class TLmBook : public TLmCompo {

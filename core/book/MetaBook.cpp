@@ -636,6 +636,16 @@ void TMetaBook::LoadFromStream(TStream &aStream) {
   if (WorkPage) WorkPage->Param.Layer = 0;
 }
 
+bool TMetaBook::StoreLinkIds() {
+  StampMaker().ClearUseCount();
+  StillMaker().ClearUseCount();
+  for (TCommonObj *child : Children()) {
+    child->UpdateLinkId();
+    if (auto *page = dynamic_cast<TCustomCompo *>(child)) CountPictureUses(*page);
+  }
+  return true;
+}
+
 std::unique_ptr<TLmIterator> TMetaBook::CreateIterator(const QString &aObj) {
   return std::make_unique<TBookIterator>(this, otNon, atNon, aObj);
 }

@@ -381,6 +381,11 @@ public:
                                               TStream *aStream) override;
 
 protected:
+  // One walk of the pages: each page's links (UpdateLinkId), then the uses
+  // of both stores on that page (CountPictureUses) while its objects are
+  // at hand.
+  bool StoreLinkIds() override;
+
   TMetaBook();
   explicit TMetaBook(const TObjParam &aParam);
   // The book's companions: the maker TBookMake.

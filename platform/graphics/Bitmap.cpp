@@ -372,6 +372,11 @@ void TBitmap::Draw(TCanvas &canvas, const TRect &r) const {
   // destination with transparent pixels. Picking pixels keeps the edge of
   // what is left out sharp, as the platform's transparent stretch does.
   const QImage keyed = Keyed();
+  // A recording keeps an image drawn at its own size by itself (a stamp's
+  // whole picture) rather than encoding it.
+  if (r.Width() == keyed.width() && r.Height() == keyed.height() &&
+      canvas.KeepImage(QPoint(r.Left, r.Top), keyed))
+    return;
   QPainter &p = canvas.Painter();
   p.save();
   p.setCompositionMode(QPainter::CompositionMode_SourceOver);

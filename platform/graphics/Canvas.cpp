@@ -167,8 +167,22 @@ QPainter &TCanvas::Open() {
     owned_->setRenderHint(QPainter::Antialiasing, false);
     owned_->save();
     if (clip_) owned_->setClipRegion(*clip_, Qt::IntersectClip);
+    Opened(*owned_);
   }
   return *painter_;
+}
+
+bool TCanvas::KeepImage(QPoint, const QImage &) {
+  return false;
+}
+
+void TCanvas::PutImage(QPainter &aPainter, QPoint aAt, const QImage &aImage) {
+  aPainter.save();
+  aPainter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+  aPainter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+  aPainter.translate(aAt.x(), aAt.y());
+  aPainter.drawImage(QPoint(0, 0), aImage);
+  aPainter.restore();
 }
 
 void TCanvas::ApplyMode(QPainter &p) {
@@ -418,6 +432,13 @@ void TCanvas::StretchDraw(const TRect &r, const TGraphic &graphic) {
 
 void TCanvas::DrawImage(const TRect &r, const QImage &image) {
   if (image.isNull() || r.Width() == 0 || r.Height() == 0) return;
+  const QRect area =
+      QRect(QPoint(r.Left, r.Top), QPoint(r.Right, r.Bottom)).normalized().adjusted(0, 0, -1, -1);
+  if (r.Width() == image.width() && r.Height() == image.height() &&
+      KeepImage(QPoint(r.Left, r.Top), image)) {
+    Touch(area);
+    return;
+  }
   QPainter &p = Open();
   p.save();
   p.setCompositionMode(QPainter::CompositionMode_SourceOver);
@@ -425,8 +446,7 @@ void TCanvas::DrawImage(const TRect &r, const QImage &image) {
   const double sy = double(r.Height()) / image.height();
   if (std::abs(sx) != 1.0 || std::abs(sy) != 1.0)
     p.setRenderHint(QPainter::SmoothPixmapTransform, true);
-  Touch(
-      QRect(QPoint(r.Left, r.Top), QPoint(r.Right, r.Bottom)).normalized().adjusted(0, 0, -1, -1));
+  Touch(area);
   p.translate(r.Left, r.Top);
   p.scale(sx, sy);
   p.drawImage(QPoint(0, 0), image);

@@ -158,6 +158,11 @@ public:
   void StretchDraw(const TRect &r, const TGraphic &graphic);
   // Draws an image stretched into r (a mirrored r mirrors it).
   void DrawImage(const TRect &r, const QImage &image);
+  // Offers an image to be drawn unscaled with its top-left at aAt (source
+  // over, no smoothing) to be kept aside rather than drawn now; true when
+  // the canvas kept it. A recording keeps an image drawn before anything
+  // else (TMetafileCanvas), and draws it first when anything follows.
+  virtual bool KeepImage(QPoint aAt, const QImage &aImage);
 
   void SetClipRect(const TRect &r);
   // Clips to a polygon; winding selects non-zero filling, else alternate.
@@ -166,6 +171,13 @@ public:
   bool HasClip() const { return clip_.has_value(); }
   // The bounds of the clip, or of the device when there is no clip.
   TRect ClipRect() const;
+
+protected:
+  // Called when an owned painter has just been opened, in the canvas's base
+  // state, before anything is drawn through it.
+  virtual void Opened(QPainter &) {}
+  // Draws aImage unscaled at aAt as DrawImage and the keyed bitmaps do.
+  static void PutImage(QPainter &aPainter, QPoint aAt, const QImage &aImage);
 
 private:
   friend class TMetafile;

@@ -11,6 +11,7 @@
 #include <emf2svg.h>
 #include <limits>
 #include <mutex>
+#include <utility>
 
 #include "platform/system/Stream.h"
 
@@ -291,6 +292,7 @@ struct TMetafile::Raster {
 
 void TMetafile::Clear() {
   picture_ = QPicture();
+  keptImage_ = QImage();
   taken_.reset();
   raster_.reset();
   recordedInverts_ = false;
@@ -311,9 +313,26 @@ void TMetafile::TakeGraphic(const TGraphic &aGraphic, TPoint aAt) {
   takenAt_ = aAt;
 }
 
+void TMetafile::TakeImage(const QImage &aImage, QPoint aAt, const QRect &drawn) {
+  TakeRecording(QPicture(), false, false, drawn | QRect(aAt, aImage.size()));
+  keptImage_ = aImage;
+  keptAt_ = aAt;
+}
+
+const QPicture &TMetafile::Recording() const {
+  if (!keptImage_.isNull() && picture_.isNull()) {
+    // As the recording canvas would have recorded the image.
+    QPainter recorder(&picture_);
+    recorder.setRenderHint(QPainter::Antialiasing, false);
+    TCanvas::PutImage(recorder, keptAt_, keptImage_);
+  }
+  return picture_;
+}
+
 void TMetafile::TakeRecording(const QPicture &picture, bool clipped, bool inverts,
                               const QRect &drawn) {
   taken_.reset();
+  keptImage_ = QImage();
   picture_ = picture;
   // The canvas knows the pixels of what it drew; the picture's own bounds
   // add what was painted through the painter directly.
@@ -347,9 +366,14 @@ bool TMetafile::DrawRendered(TCanvas &canvas, const QTransform &mapping) const {
       !WholePixels(p.worldTransform()) ||
       p.compositionMode() != QPainter::CompositionMode_SourceOver || p.opacity() != 1.0)
     return false;
+  const QPoint offset(int(mapping.dx()), int(mapping.dy()));
+  if (!keptImage_.isNull()) {
+    // The one image is drawn as it is: it is its own rendered image.
+    p.drawImage(keptAt_ + offset, keptImage_);
+    return true;
+  }
   auto *target = dynamic_cast<QImage *>(p.device());
   if (target == nullptr) return false;
-  const QPoint offset(int(mapping.dx()), int(mapping.dy()));
   const QPoint shift = offset + QPoint(int(p.worldTransform().dx()), int(p.worldTransform().dy()));
   // A drawing recorded out at the ends of the coordinate range is replayed
   // (its reach below could not be counted).
@@ -392,6 +416,7 @@ void TMetafile::PlayMapped(TCanvas &canvas, const QTransform &mapping) const {
     return;
   }
   if (DrawRendered(canvas, mapping)) return;
+  Recording(); // a kept image is recorded for a vector or scaled target
   QPainter &p = canvas.Painter();
   if (recordedClip_ && p.hasClipping()) {
     // A recorded clip change also lifts the destination's clip when the
@@ -523,8 +548,30 @@ TMetafileCanvas::~TMetafileCanvas() {
 void TMetafileCanvas::Finish() {
   if (metafile_ == nullptr) return;
   End();
-  metafile_->TakeRecording(picture_, clipUsed_, inverted_, drawn_);
+  if (!kept_.isNull())
+    metafile_->TakeImage(kept_, keptAt_, drawn_); // nothing was drawn after it
+  else
+    metafile_->TakeRecording(picture_, clipUsed_, inverted_, drawn_);
   metafile_ = nullptr;
+}
+
+bool TMetafileCanvas::KeepImage(QPoint aAt, const QImage &aImage) {
+  // Only as the first drawing, on the base state without a clip: drawn
+  // later through that state, it looks as drawn now.
+  if (metafile_ == nullptr || Active() || !kept_.isNull() || HasClip() || aImage.isNull())
+    return false;
+  // Kept in the form the screen draws fastest (as every drawing cache).
+  kept_ = aImage.format() == QImage::Format_ARGB32_Premultiplied
+              ? aImage
+              : aImage.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  keptAt_ = aAt;
+  return true;
+}
+
+void TMetafileCanvas::Opened(QPainter &aPainter) {
+  if (kept_.isNull()) return;
+  const QImage image = std::exchange(kept_, QImage());
+  PutImage(aPainter, keptAt_, image);
 }
 
 } // namespace lumora

@@ -26,6 +26,12 @@
 // every image it holds again. A recording whose pen inverts what is under it
 // is always replayed.
 //
+// A recording that is one image drawn at its own size and nothing else (a
+// stamp's picture) keeps that image and records no QPicture: a QPicture
+// encodes every image it is given as PNG. Screens draw the image itself; the
+// QPicture is recorded from it when a vector target (a printer, another
+// recording) or a scaled drawing replays it.
+//
 // SetWidth / SetHeight change the size the picture is drawn at by
 // TCanvas::Draw (the content is stretched to it); a negative size mirrors
 // it, so a picture sized -w drawn at x = w covers 0..w mirrored.
@@ -55,7 +61,10 @@ public:
 
   bool HasEmfData() const { return !original_.isEmpty(); }
   bool HasRecording() const { return recorded_; }
-  const QPicture &Recording() const { return picture_; }
+  // The recorded drawing as a QPicture (recorded now from a kept image).
+  const QPicture &Recording() const;
+  // The image a recording of one image kept; null otherwise.
+  const QImage &KeptImage() const { return keptImage_; }
 
   // Replays the recorded drawing with its origin at offset.
   void Play(TCanvas &canvas, TPoint offset) const;
@@ -85,13 +94,20 @@ private:
   struct Raster;
 
   void TakeRecording(const QPicture &picture, bool clipped, bool inverts, const QRect &drawn);
+  // The recording is aImage drawn unscaled at aAt (as TCanvas::PutImage).
+  void TakeImage(const QImage &aImage, QPoint aAt, const QRect &drawn);
 
   void PlayMapped(TCanvas &canvas, const QTransform &mapping) const;
   // Draws the rendered image of the recording when the target allows it.
   bool DrawRendered(TCanvas &canvas, const QTransform &mapping) const;
   void DrawEmf(TCanvas &canvas, const TRect &r) const;
 
-  QPicture picture_;
+  // The recording; made from keptImage_ when that is set and it is asked
+  // for (Recording).
+  mutable QPicture picture_;
+  // The one image the recording is, drawn at keptAt_ (TakeImage).
+  QImage keptImage_;
+  QPoint keptAt_;
   // The one picture the drawing is (TakeGraphic), shared with copies.
   std::shared_ptr<const TGraphic> taken_;
   TPoint takenAt_;
@@ -130,10 +146,19 @@ public:
   // Ends the recording and hands it to the metafile; the canvas must not be
   // drawn on afterwards.
   void Finish();
+  // An image drawn first, before the painter has drawn anything, is kept
+  // aside: when nothing follows it is the whole recording.
+  bool KeepImage(QPoint aAt, const QImage &aImage) override;
+
+protected:
+  // The kept image is drawn before anything else.
+  void Opened(QPainter &aPainter) override;
 
 private:
   TMetafile *metafile_;
   QPicture picture_;
+  QImage kept_;
+  QPoint keptAt_;
 };
 
 } // namespace lumora

@@ -196,7 +196,15 @@ bool TOpenFile::Open() {
     // book shown before.
     if (exec) exec->ClearSavedPages();
     opener.SetPage(1);
-    opener.DrawThumbnail();
+    // The shown page's thumbnail now; the other pages are made, and their
+    // thumbnails drawn, once the window shows (an author book), rather
+    // than every page of the book before the first is painted.
+    if (auto *author = dynamic_cast<TAuthorBook *>(book)) {
+      opener.DrawThumbnail(1);
+      author->DrawThumbnailsLater();
+    } else {
+      opener.DrawThumbnail();
+    }
     ClearBookStream();
   }
   // An older book shows its first page.

@@ -1,0 +1,94 @@
+// Saving counts the uses of the stamp and still pictures in one walk of the
+// book: the counts are those of the two book walks under the stamp and the
+// still filters, inside user parts too.
+#include <vector>
+
+#include "core/book/Iterators.h"
+#include "core/pictures/StampFactory.h"
+#include "core/pictures/StillFactory.h"
+#include "core/system/Utilities.h"
+#include "tests/core/book/BookTestClasses.h"
+#include "tests/kinds/PartKinds.h"
+
+namespace lumora::test {
+namespace {
+
+class PictureUsesTest : public BookTest {
+protected:
+  void SetUp() override {
+    BookTest::SetUp();
+    ObjClassList().Add<TIterPart>();
+  }
+  void AddStampTo(TCustomCompo *aCompo, const QString &aFile) {
+    std::unique_ptr<TTestPictureStamp> stamp = NewObject<TTestPictureStamp>();
+    stamp->Param.Text = aFile;
+    CreatingStampSize() = 20;
+    stamp->CreateImage();
+    stamp->InitGrabInfo();
+    stamp->ReMake();
+    stamp->ReName(0);
+    aCompo->AddObj(std::move(stamp));
+  }
+  void AddStillTo(TCustomCompo *aCompo, const QString &aFile) {
+    AddTo<TBookTestStill>(aCompo, QStringLiteral("写真"), RectPoints(0, 0, 5, 2))->Param.Text =
+        aFile;
+  }
+  // The use counts of both stores, stamps first.
+  static std::vector<int> Uses() {
+    std::vector<int> uses;
+    for (int i = 0; i < StampMaker().Count(); ++i)
+      uses.push_back(StampMaker().Items(i)->UseCount());
+    for (int i = 0; i < StillMaker().Count(); ++i)
+      uses.push_back(StillMaker().Items(i)->fUseCount);
+    return uses;
+  }
+  // The counts as the two filtered book walks give them.
+  static std::vector<int> UsesByWalks(TMetaBook &aBook) {
+    StampMaker().ClearUseCount();
+    StillMaker().ClearUseCount();
+    TBookIterator stamps(&aBook, otStamp, atNon, QString::fromUtf16(TBookIterator::kStampKind));
+    while (stamps.HasNext())
+      if (const QString name = BareFileName(stamps.GetFileName()); !name.isEmpty())
+        StampMaker().IncUseCount(name);
+    TBookIterator stills(&aBook, otNon, atNon, QString::fromUtf16(TBookIterator::kStillKind));
+    while (stills.HasNext())
+      if (const QString name = stills.GetFileName(); !name.isEmpty())
+        StillMaker().IncUseCount(name);
+    return Uses();
+  }
+};
+
+TEST_F(PictureUsesTest, OneWalkCountsAsTheStampAndStillWalksDo) {
+  for (const char *file : {"quad.png", "blue.png", "unused.png"})
+    WriteProgramFile(QString::fromUtf8(file), PlainPng(6, 3, kBlue));
+  WriteProgramFile(QStringLiteral("a.png"), PlainPng(5, 2, kRed));
+  WriteProgramFile(QStringLiteral("b.png"), PlainPng(5, 2, kRed));
+  TBookTestBook *book = NewBook(3);
+  TIterPart *part = static_cast<TIterPart *>(book->Pages(1)->AddObj(NewObject<TIterPart>()));
+  part->ReName(0);
+  AddStampTo(book->Pages(0), QStringLiteral("quad.png"));
+  AddStampTo(book->Pages(1), QStringLiteral("quad.png"));
+  AddStampTo(part, QStringLiteral("blue.png"));
+  AddStampTo(book->Pages(2), QStringLiteral("blue.png"));
+  ASSERT_NE(StampMaker()._Create(QStringLiteral("unused.png")), nullptr);
+  const QString a = StillMaker()._Create(ProgramPath(QStringLiteral("a.png")))->fFilePath;
+  const QString b = StillMaker()._Create(ProgramPath(QStringLiteral("b.png")))->fFilePath;
+  AddStillTo(book->Pages(2), a);
+  AddStillTo(part, a);
+  AddStillTo(part, b);
+  AddStillTo(book->Pages(1), QString()); // no picture: not counted
+  AddTo(book->Pages(2), QStringLiteral("枠"), RectPoints(0, 0, 9, 9));
+
+  const std::vector<int> expected = UsesByWalks(*book);
+  ASSERT_EQ(expected.size(), 5u);
+  // quad 2, blue 2 (one inside the part), unused 0; a 2, b 1.
+  EXPECT_EQ(expected, (std::vector<int>{2, 2, 0, 2, 1}));
+  StampMaker().ClearUseCount();
+  StillMaker().ClearUseCount();
+  for (int p = 0; p < book->Count(); ++p)
+    CountPictureUses(*book->Pages(p));
+  EXPECT_EQ(Uses(), expected);
+}
+
+} // namespace
+} // namespace lumora::test

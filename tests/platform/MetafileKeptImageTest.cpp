@@ -1,0 +1,144 @@
+// A recording that is one image drawn at its own size keeps the image rather
+// than a QPicture, and draws everywhere as the recorded QPicture would: on
+// screen images, stretched, mirrored, into other recordings; an image
+// followed by other drawing is recorded in its place.
+#include <QPicture>
+#include <functional>
+#include <gtest/gtest.h>
+
+#include "platform/graphics/Bitmap.h"
+#include "platform/graphics/Canvas.h"
+#include "platform/graphics/Metafile.h"
+
+namespace lumora {
+namespace {
+
+// 10 x 10: the left half red, the right half blue, the top-left pixel
+// the key colour when aKeyed (then left out as transparent).
+TBitmap Picture(bool aKeyed) {
+  TBitmap picture(10, 10);
+  picture.Canvas().Brush().SetColor(clRed);
+  picture.Canvas().FillRect(Rect(0, 0, 5, 10));
+  picture.Canvas().Brush().SetColor(clBlue);
+  picture.Canvas().FillRect(Rect(5, 0, 10, 10));
+  if (aKeyed) {
+    picture.Canvas().Brush().SetColor(clLime);
+    picture.Canvas().FillRect(Rect(0, 0, 3, 3));
+    picture.SetTransparentColor(clLime);
+    picture.SetTransparent(true);
+  }
+  return picture;
+}
+
+// The picture drawn at (4, 2) into a recording; aRecorded opens the
+// painter first, so that the image is recorded into the QPicture.
+void Record(TMetafile &aMeta, const TBitmap &aPicture, bool aRecorded) {
+  TMetafileCanvas rec(aMeta);
+  if (aRecorded) rec.Painter();
+  rec.Draw(4, 2, aPicture);
+}
+
+TEST(MetafileKeptImageTest, AKeptImageDrawsAsItsRecordedPictureWould) {
+  struct Target {
+    const char *name;
+    std::function<void(TCanvas &, TMetafile &)> draw;
+  };
+  const Target targets[] = {
+      {"in place",
+       [](TCanvas &c, TMetafile &m) {
+         m.Play(c, TPoint{0, 0});
+       }},
+      {"at an offset",
+       [](TCanvas &c, TMetafile &m) {
+         m.Play(c, TPoint{7, 3});
+       }},
+      {"stretched",
+       [](TCanvas &c, TMetafile &m) {
+         m.SetWidth(28);
+         c.Draw(0, 1, m);
+       }},
+      {"mirrored",
+       [](TCanvas &c, TMetafile &m) {
+         m.SetWidth(-14);
+         c.Draw(14, 1, m);
+       }},
+      {"through another recording",
+       [](TCanvas &c, TMetafile &m) {
+         TMetafile into;
+         {
+           TMetafileCanvas rec(into);
+           rec.Draw(2, 1, m);
+         }
+         c.Draw(0, 0, into);
+       }},
+      {"onto a vector target",
+       [](TCanvas &c, TMetafile &m) {
+         QPicture vector;
+         {
+           TCanvas onto(&vector);
+           m.Play(onto, TPoint{1, 1});
+         }
+         c.Painter().drawPicture(0, 0, vector);
+       }},
+  };
+  for (const bool keyed : {false, true}) {
+    const TBitmap picture = Picture(keyed);
+    TMetafile kept, recorded;
+    Record(kept, picture, false);
+    Record(recorded, picture, true);
+    ASSERT_FALSE(kept.KeptImage().isNull()) << keyed;
+    ASSERT_TRUE(recorded.KeptImage().isNull()) << keyed;
+    EXPECT_EQ(kept.Width(), recorded.Width());
+    EXPECT_EQ(kept.Height(), recorded.Height());
+    for (const Target &t : targets) {
+      SCOPED_TRACE(testing::Message() << t.name << (keyed ? ", keyed" : ""));
+      TMetafile a = kept, b = recorded;
+      TBitmap onKept(40, 20), onRecorded(40, 20);
+      t.draw(onKept.Canvas(), a);
+      t.draw(onRecorded.Canvas(), b);
+      EXPECT_EQ(onKept.Image(), onRecorded.Image());
+    }
+    // The picture shows in place, the key colour left out.
+    TBitmap shown(20, 20);
+    kept.Play(shown.Canvas(), TPoint{0, 0});
+    EXPECT_EQ(shown.Pixel(5, 8), clRed);
+    EXPECT_EQ(shown.Pixel(12, 8), clBlue);
+    EXPECT_EQ(shown.Pixel(5, 3), keyed ? clWhite : clRed);
+    EXPECT_EQ(shown.Pixel(3, 8), clWhite);
+    // A vector target asks for the QPicture, made from the image.
+    EXPECT_FALSE(kept.Recording().isNull());
+  }
+}
+
+// Whatever is drawn after the image is recorded over it, and an image drawn
+// after something else is recorded in its turn: neither is kept.
+TEST(MetafileKeptImageTest, AnImageWithOtherDrawingIsRecordedInItsPlace) {
+  const TBitmap picture = Picture(false);
+  TMetafile over, under;
+  {
+    TMetafileCanvas rec(over);
+    rec.Draw(0, 0, picture);
+    rec.Brush().SetColor(clYellow);
+    rec.FillRect(Rect(3, 3, 7, 7));
+  }
+  {
+    TMetafileCanvas rec(under);
+    rec.Brush().SetColor(clYellow);
+    rec.FillRect(Rect(3, 3, 7, 7));
+    rec.Draw(0, 0, picture);
+  }
+  EXPECT_TRUE(over.KeptImage().isNull());
+  EXPECT_TRUE(under.KeptImage().isNull());
+  TBitmap a(12, 12), b(12, 12);
+  a.Canvas().Draw(0, 0, over);
+  b.Canvas().Draw(0, 0, under);
+  EXPECT_EQ(a.Pixel(4, 4), clYellow);
+  EXPECT_EQ(a.Pixel(1, 1), clRed);
+  EXPECT_EQ(a.Pixel(8, 1), clBlue);
+  EXPECT_EQ(b.Pixel(4, 4), clRed);
+  EXPECT_EQ(b.Pixel(6, 6), clBlue);
+  EXPECT_EQ(b.Pixel(11, 11), clWhite);
+}
+
+} // namespace
+} // namespace lumora

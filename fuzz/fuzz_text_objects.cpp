@@ -98,6 +98,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   again.SetPosition(0);
   copy->LoadFromMStream(again);
   Check(again.Position() == again.Size());
-  Check(Record(*copy) == written);
+  // Reading mends what it reads (lines the layout split when the object was
+  // made again are joined, private codes of old texts are split into their
+  // font), so what the copy writes is what it reads back.
+  const QByteArray rewritten = Record(*copy);
+  std::unique_ptr<TCustomEditor> third = Make(kind);
+  TMetaStream last;
+  last.SetBytes(rewritten);
+  last.SetPosition(0);
+  third->LoadFromMStream(last);
+  Check(last.Position() == last.Size());
+  Check(Record(*third) == rewritten);
   return 0;
 }

@@ -109,10 +109,22 @@ void TStdAttr::WrapLine(IDrawer *aDrawer, int32_t aLno) {
   AutoLineHeight(aDrawer->Canvas());
 }
 
+namespace {
+
+// Widths beyond any page (a damaged font size or spacing) are held to it, so
+// that the sums of a line's runs stay within an int.
+constexpr int64_t kWidestRun = 1 << 24;
+
+int32_t HeldWidth(int64_t aWidth) {
+  return int32_t(std::clamp(aWidth, -kWidestRun, kWidestRun));
+}
+
+} // namespace
+
 int32_t TStdAttr::RunWidth(TCanvas &aCanvas, int32_t aLno, const QString &aText) {
   if (aText.isEmpty()) return 0;
   SetAttrTo(aCanvas, aLno);
-  return Measure().TextWidth(aCanvas, aText);
+  return HeldWidth(Measure().TextWidth(aCanvas, aText));
 }
 
 int32_t TStdAttr::FitCount(int32_t i, const QString &s, int32_t x) {
@@ -215,7 +227,8 @@ int32_t TCustomAttr::WrapWidth(IDrawer &aSender) {
 
 int32_t TCustomAttr::RunWidth(TCanvas &aCanvas, int32_t aLno, const QString &aText) {
   if (aText.isEmpty()) return 0;
-  return TStdAttr::RunWidth(aCanvas, aLno, aText) - aCanvas.GetTextCharacterExtra();
+  return HeldWidth(int64_t(TStdAttr::RunWidth(aCanvas, aLno, aText)) -
+                   aCanvas.GetTextCharacterExtra());
 }
 
 } // namespace lumora

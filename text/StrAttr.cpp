@@ -70,7 +70,9 @@ double TStrAttribute::CharExtra(const TCanvas *, double aZoom) const {
   // from characters drawn over one another to ten widths apart.
   const double percent =
       std::isfinite(FCharExtra) ? std::clamp(double(FCharExtra), -100.0, 1000.0) : 0.0;
-  return std::trunc(std::abs(FFont->Size()) * percent / 100.0) * aZoom;
+  constexpr double kWidest = 10000; // pixels: wider than any page
+  const double extra = std::trunc(std::abs(FFont->Size()) * percent / 100.0) * aZoom;
+  return std::isfinite(extra) ? std::clamp(extra, -kWidest, kWidest) : 0.0;
 }
 
 bool TStrAttribute::Equal(const TStrAttr *aAttr) const {

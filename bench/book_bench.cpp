@@ -195,6 +195,19 @@ void BM_SaveBook(benchmark::State &state) {
 }
 BENCHMARK(BM_SaveBook)->Unit(benchmark::kMillisecond);
 
+// The save's own work without the disk: the book written into a stream in
+// memory that keeps its room from round to round.
+void BM_SaveBookToMemory(benchmark::State &state) {
+  TBench &b = Bench();
+  TMetaStream out;
+  for (auto _ : state) {
+    out.SetSize(0);
+    b.book->SaveToBookStream(out, QString());
+    benchmark::DoNotOptimize(out.Size());
+  }
+}
+BENCHMARK(BM_SaveBookToMemory)->Unit(benchmark::kMillisecond);
+
 // The book file's thumbnail of the work page (100 objects, one of them a
 // still picture) as a save makes it: drawn into the picture and stored.
 void BM_SaveThumbnail(benchmark::State &state) {

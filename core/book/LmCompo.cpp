@@ -704,6 +704,7 @@ void TLmBook::SaveToStream(TStream &aStream) {
   WriteInt32(aStream, n);
   for (int32_t i = 0; i < n; ++i) {
     PatchStreamPos(aStream, int64_t(posPage) + 4 * i);
+    PageToBeSaved(*pages[size_t(i)]);
     pages[size_t(i)]->SaveToStream(aStream);
   }
 }

@@ -254,6 +254,8 @@ public:
 
 protected:
   using TLmCompo::TLmCompo;
+  // Called by SaveToStream just before each page is written; nothing here.
+  virtual void PageToBeSaved(TCommonObj &) {}
 };
 
 // The base of pages: opens and closes the makers of its objects and has a

@@ -636,14 +636,25 @@ void TMetaBook::LoadFromStream(TStream &aStream) {
   if (WorkPage) WorkPage->Param.Layer = 0;
 }
 
+void TMetaBook::SaveToBookStream(TStream &aStream, const QString &aOption) {
+  struct TDone {
+    bool &flag;
+    ~TDone() { flag = false; }
+  } done{FStoringPageLinks};
+  TLmBook::SaveToBookStream(aStream, aOption);
+}
+
 bool TMetaBook::StoreLinkIds() {
   StampMaker().ClearUseCount();
   StillMaker().ClearUseCount();
-  for (TCommonObj *child : Children()) {
-    child->UpdateLinkId();
-    if (auto *page = dynamic_cast<TCustomCompo *>(child)) CountPictureUses(*page);
-  }
+  FStoringPageLinks = true;
   return true;
+}
+
+void TMetaBook::PageToBeSaved(TCommonObj &aPage) {
+  if (!FStoringPageLinks) return;
+  aPage.UpdateLinkId();
+  if (auto *page = dynamic_cast<TCustomCompo *>(&aPage)) CountPictureUses(*page);
 }
 
 std::unique_ptr<TLmIterator> TMetaBook::CreateIterator(const QString &aObj) {

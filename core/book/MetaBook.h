@@ -293,6 +293,9 @@ class TMetaBook : public TLmBook {
 public:
   // Forgets the current-book reference when it names this book.
   ~TMetaBook() override;
+  // The book file; the pages' links and uses of the stores are stored as
+  // each page is written (StoreLinkIds).
+  void SaveToBookStream(TStream &aStream, const QString &aOption) override;
 
   // Fired after every successful page change.
   std::function<void(TMetaBook *aSender)> OnPage;
@@ -381,10 +384,12 @@ public:
                                               TStream *aStream) override;
 
 protected:
-  // One walk of the pages: each page's links (UpdateLinkId), then the uses
-  // of both stores on that page (CountPictureUses) while its objects are
-  // at hand.
+  // Clears the uses of both stores; each page's links (UpdateLinkId) and
+  // its uses of the stores (CountPictureUses) are then done just before the
+  // page is written, while its objects are in the cache, rather than in a
+  // walk of the whole book of its own.
   bool StoreLinkIds() override;
+  void PageToBeSaved(TCommonObj &aPage) override;
 
   TMetaBook();
   explicit TMetaBook(const TObjParam &aParam);
@@ -393,6 +398,10 @@ protected:
   void CreateMode(TSysMode aMode) override;
   // A pool that owns the pages.
   std::unique_ptr<TAbObjectPool> NewPool() const override;
+
+private:
+  // Set while a save writes the pages: each page stores its links then.
+  bool FStoringPageLinks = false;
 };
 
 // Re-links a book after it was read.

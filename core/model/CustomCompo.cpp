@@ -17,6 +17,24 @@
 namespace lumora {
 
 namespace {
+
+// Asks for the first lines of an object a walk comes to a few objects
+// later: a book's objects lie apart in memory, and a walk that waits for
+// each in turn spends most of its time waiting.
+void PrefetchObject(const TCommonObj *aObj) {
+  const char *p = reinterpret_cast<const char *>(aObj);
+  for (int line = 0; line < 8; ++line)
+    __builtin_prefetch(p + 64 * line);
+  const char *param = reinterpret_cast<const char *>(&aObj->Param);
+  for (int line = 0; line < 4; ++line)
+    __builtin_prefetch(param + 64 * line);
+}
+
+// For the object a walk of aList at aIndex comes to a few steps later.
+void PrefetchAhead(const TObjList &aList, size_t aIndex) {
+  if (aIndex + 4 < aList.size()) PrefetchObject(aList[aIndex + 4]);
+}
+
 constexpr int kMaxGetObjsDepth = 50;
 const QString kPlaceholderKind = QStringLiteral("仮オブジェクト");
 
@@ -132,7 +150,10 @@ void TCustomCompo::SaveToStream(TStream &aStream) {
   aStream.WriteBuffer(&nLe, 4);
   if (n <= 0) return;
   int32_t written = 0;
-  for (TCommonObj *child : Children()) {
+  const TObjList children = Children();
+  for (size_t i = 0; i < children.size(); ++i) {
+    PrefetchAhead(children, i);
+    TCommonObj *child = children[i];
     if (child->Param.ActType.Contains(awNoSave)) continue;
     child->SaveToStream(aStream);
     ++written;
@@ -223,8 +244,11 @@ void TCustomCompo::UpdateLink(TCommonObj *) {
 }
 
 void TCustomCompo::UpdateLinkId() {
-  for (TCommonObj *child : Children())
-    child->UpdateLinkId();
+  const TObjList children = Children();
+  for (size_t i = 0; i < children.size(); ++i) {
+    PrefetchAhead(children, i);
+    children[i]->UpdateLinkId();
+  }
 }
 
 void TCustomCompo::PrintObj(TCanvas &aCanvas, double aZoom, int ax, int ay) {

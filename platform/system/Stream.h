@@ -60,9 +60,13 @@ public:
   TMemoryStream() = default;
   int64_t Read(void *buffer, int64_t count) override;
   int64_t Write(const void *buffer, int64_t count) override;
-  int64_t Seek(int64_t offset, TSeekOrigin origin) override;
-  int64_t Size() const override { return size_; }
-  void SetSize(int64_t size) override;
+  int64_t Seek(int64_t offset, TSeekOrigin origin) final;
+  int64_t Size() const final { return size_; }
+  void SetSize(int64_t size) final;
+  // The position and its setter as TStream has them, without a call
+  // through the stream's table: writers of many records ask for them often.
+  int64_t Position() const { return position_; }
+  void SetPosition(int64_t position) { position_ = position > 0 ? position : 0; }
 
   const char *Peek(int64_t count) override;
 

@@ -85,10 +85,12 @@ TEST_F(AuthorBookTest, PagesAreMadeAfterTheCurrentAndRemovedWithTheirCommonPageH
   EXPECT_EQ(made->Page0(), nullptr);
   EXPECT_TRUE(made->Param.Coating);
   EXPECT_EQ(book_->WorkPage, made);
-  // Removing the only ordinary page leaves a fresh page 1.
+  // Removing the only ordinary page leaves a fresh page 1 (told apart by a
+  // mark: the fresh page may be made where the old one was).
+  made->Name = QStringLiteral("取り除くページ");
   book_->RemovePage(1);
   ASSERT_EQ(book_->Count(), 2);
-  EXPECT_NE(book_->Pages(1), made);
+  EXPECT_NE(book_->Pages(1)->Name, QStringLiteral("取り除くページ"));
   EXPECT_EQ(book_->WorkPage, book_->Pages(1));
   EXPECT_EQ(book_->Pages(1)->Count(), 0);
 }

@@ -289,6 +289,16 @@ void TPropertyBox::AdjustHeight() {
   resize(width(), panels + kTabHeight + kBottomHeight + kStatusHeight + 10);
 }
 
+void TPropBoxServer::FillPanels() {
+  FBox->SetBoxWidth(FBox->width());
+  for (int i = 0; i < FPropList->Count(); ++i)
+    FPropList->Panel(i)->GenItem(*FRoot);
+  for (int i = 0; i < FPropList->Count(); ++i)
+    FPropList->Panel(i)->SetupValue();
+  ShowPage();
+  FRoot->Enabled = true;
+}
+
 void TPropBoxServer::ShowPage() {
   TPropertyBox *box = FBox;
   if (!box) return;
@@ -452,13 +462,7 @@ TSingleBox::TSingleBox(TCommonObj *aObj, std::function<void()> aObserver)
   if (TCustomMaker *maker = aObj->Maker()) maker->OpenProperty();
   FPropList = std::make_unique<TPanelPool>(FSite, aObj);
   FPropList->PropertyPages();
-  FBox->SetBoxWidth(FBox->width());
-  for (int i = 0; i < FPropList->Count(); ++i)
-    FPropList->Panel(i)->GenItem(*FRoot);
-  for (int i = 0; i < FPropList->Count(); ++i)
-    FPropList->Panel(i)->SetupValue();
-  ShowPage();
-  FRoot->Enabled = true;
+  FillPanels();
 }
 
 TSingleBox::~TSingleBox() {
@@ -520,13 +524,7 @@ TMultiBox::TMultiBox(std::vector<TCommonObj *> aObjects, const TMultiTrac *aTrac
   FPropList = std::make_unique<TPanelPool>(FSite, FDummyObj.get());
   BuildShared();
   FRoot->TargetObj = FDummyObj.get();
-  FBox->SetBoxWidth(FBox->width());
-  for (int i = 0; i < FPropList->Count(); ++i)
-    FPropList->Panel(i)->GenItem(*FRoot);
-  for (int i = 0; i < FPropList->Count(); ++i)
-    FPropList->Panel(i)->SetupValue();
-  ShowPage();
-  FRoot->Enabled = true;
+  FillPanels();
 }
 
 TMultiBox::~TMultiBox() {

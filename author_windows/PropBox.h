@@ -100,6 +100,9 @@ protected:
   void CreateBox(TCommonObj *aTarget);
   // Builds, shows the values and shows the box.
   void ShowPage();
+  // Fits the box to its width, builds every panel's items under the root,
+  // gives them their values, shows the page and lets edits through.
+  void FillPanels();
   // The after-apply adjustment of aObj: re-centred when its point count
   // changed (aGrabs before), else the pending move; grips; the maker.
   void AfterApply(TCommonObj *aObj, int aGrabs);

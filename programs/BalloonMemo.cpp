@@ -39,11 +39,7 @@ TBalloonMemo::TBalloonMemo(const TObjParam &aParam) : TCustomEditor(aParam) {
 }
 
 TBalloonMemo::~TBalloonMemo() {
-  // The editor window and the maker's painter graphic refer to the setup:
-  // both go before it.
-  EndEdit();
-  FMaker.reset();
-  FEx.reset();
+  ReleaseEditing();
 }
 
 void TBalloonMemo::CreateMode(TSysMode aMode) {
@@ -63,18 +59,7 @@ void TBalloonMemo::DrawObj(TCanvas &aCanvas, std::span<const TRealPoint> aPolygo
                                    RoundPoint(aPolygon[2]), RoundPoint(aPolygon[3])};
   PrepareCanvas(aCanvas);
   aCanvas.Polygon(body);
-  const bool hadClip = aCanvas.HasClip();
-  const TRect saved = aCanvas.ClipRect();
-  TRect clip = PointsBounds(body);
-  if (hadClip)
-    clip = {std::max(clip.Left, saved.Left), std::max(clip.Top, saved.Top),
-            std::min(clip.Right, saved.Right), std::min(clip.Bottom, saved.Bottom)};
-  aCanvas.SetClipRect(clip);
-  TCustomEditor::DrawObj(aCanvas, aPolygon);
-  if (hadClip)
-    aCanvas.SetClipRect(saved);
-  else
-    aCanvas.ClearClip();
+  DrawTextInside(aCanvas, aPolygon, PointsBounds(body));
 }
 
 void TBalloonMemo::LoadOption(TMetaStream &aStream) {

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "core/geometry/Geometry.h"
+#include "core/model/Exe.h"
 #include "core/stream/MetaStream.h"
 #include "core/support/RectOps.h"
 #include "core/system/SysContext.h"
@@ -92,8 +93,13 @@ TCustomEditor::TCustomEditor(const TObjParam &aParam) : TDrawObj(aParam) {
 }
 
 TCustomEditor::~TCustomEditor() {
+  ReleaseEditing();
+}
+
+void TCustomEditor::ReleaseEditing() {
   EndEdit();
   FMaker.reset();
+  FEx.reset();
 }
 
 int TCustomEditor::DrawClassForMode() {
@@ -284,6 +290,22 @@ void TCustomEditor::SaveOption(TMetaStream &aStream) {
 }
 
 // -- drawing --
+
+void TCustomEditor::DrawTextInside(TCanvas &aCanvas, std::span<const TRealPoint> aPolygon,
+                                   TRect aClip) {
+  const bool hadClip = aCanvas.HasClip();
+  const TRect saved = aCanvas.ClipRect();
+  TRect clip = aClip;
+  if (hadClip)
+    clip = {std::max(clip.Left, saved.Left), std::max(clip.Top, saved.Top),
+            std::min(clip.Right, saved.Right), std::min(clip.Bottom, saved.Bottom)};
+  aCanvas.SetClipRect(clip);
+  TCustomEditor::DrawObj(aCanvas, aPolygon);
+  if (hadClip)
+    aCanvas.SetClipRect(saved);
+  else
+    aCanvas.ClearClip();
+}
 
 void TCustomEditor::DrawObj(TCanvas &aCanvas, std::span<const TRealPoint> aPolygon) {
   if (!FAbSpec || aPolygon.size() < 4) return;

@@ -104,6 +104,15 @@ protected:
   TCustomEditor() = default;
   explicit TCustomEditor(const TObjParam &aParam);
 
+  // Ends editing, then frees the maker and the executor: the editor window
+  // and the maker's painter graphic refer to the text setup, so both go
+  // before it. Called by the destructor of each kind, while the kind's own
+  // operations still answer for it.
+  void ReleaseEditing();
+  // Draws the text (DrawObj) clipped to aClip within any clip the canvas
+  // already has, and gives the canvas its clip back.
+  void DrawTextInside(TCanvas &aCanvas, std::span<const TRealPoint> aPolygon, TRect aClip);
+
   // The window closed other than by EndEdit: with FFlex the object takes
   // the window's editing rectangle.
   void EditorWinClose();

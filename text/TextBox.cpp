@@ -122,9 +122,7 @@ TEditorObj::TEditorObj(const TObjParam &aParam) : TCustomEditor(aParam) {
 }
 
 TEditorObj::~TEditorObj() {
-  EndEdit();
-  FMaker.reset();
-  FEx.reset();
+  ReleaseEditing();
 }
 
 void TEditorObj::CreateMode(TSysMode aMode) {
@@ -146,18 +144,7 @@ void TEditorObj::DrawObj(TCanvas &aCanvas, std::span<const TRealPoint> aPolygon)
   DrawFrame(*this, aCanvas, aPolygon);
   const std::array<TPoint, 4> corners{RoundPoint(aPolygon[0]), RoundPoint(aPolygon[1]),
                                       RoundPoint(aPolygon[2]), RoundPoint(aPolygon[3])};
-  const bool hadClip = aCanvas.HasClip();
-  const TRect saved = aCanvas.ClipRect();
-  TRect clip = PointsBounds(corners);
-  if (hadClip)
-    clip = {std::max(clip.Left, saved.Left), std::max(clip.Top, saved.Top),
-            std::min(clip.Right, saved.Right), std::min(clip.Bottom, saved.Bottom)};
-  aCanvas.SetClipRect(clip);
-  TCustomEditor::DrawObj(aCanvas, aPolygon);
-  if (hadClip)
-    aCanvas.SetClipRect(saved);
-  else
-    aCanvas.ClearClip();
+  DrawTextInside(aCanvas, aPolygon, PointsBounds(corners));
 }
 
 bool TEditorObj::Data(const QString &aCommand, const QVariantList &aArg) {
@@ -236,9 +223,7 @@ TMemoObj::TMemoObj(const TObjParam &aParam) : TCustomEditor(aParam) {
 }
 
 TMemoObj::~TMemoObj() {
-  EndEdit();
-  FMaker.reset();
-  FEx.reset();
+  ReleaseEditing();
 }
 
 void TMemoObj::CreateMode(TSysMode aMode) {

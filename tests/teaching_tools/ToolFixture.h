@@ -21,6 +21,7 @@
 #include "shell/startup/ProgramStart.h"
 #include "teaching_tools/ToolClasses.h"
 #include "tests/kinds/TestStart.h"
+#include "tests/support/ObjectRecords.h"
 
 namespace lumora::test {
 
@@ -61,25 +62,11 @@ protected:
     return bitmap;
   }
 
-  // The object's whole record, as a book stores it.
-  static QByteArray Record(TCommonObj &aObj) {
-    TMetaStream stream;
-    aObj.SaveToStream(stream);
-    return stream.Bytes();
-  }
-  // A new object of the record's kind for the current mode, read from the
-  // record; null when the kind is not registered. aConsumed tells whether
-  // the whole record was read.
+  // The object's record, and an object read back from one (ObjectRecords.h).
+  static QByteArray Record(TCommonObj &aObj) { return ObjectRecord(aObj); }
   static std::unique_ptr<TCommonObj> ReadRecord(const QString &aKind, const QByteArray &aRecord,
                                                 bool *aConsumed = nullptr) {
-    std::unique_ptr<TCommonObj> obj = ObjClassList().CreateObject(aKind);
-    if (!obj) return nullptr;
-    TMetaStream stream;
-    stream.SetBytes(aRecord);
-    stream.SetPosition(0);
-    obj->LoadFromStream(stream);
-    if (aConsumed) *aConsumed = stream.Position() == stream.Size();
-    return obj;
+    return ReadObjectRecord(aKind, aRecord, aConsumed);
   }
 
   QTemporaryDir dir_;

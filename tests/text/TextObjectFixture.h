@@ -22,6 +22,7 @@
 #include "platform/graphics/Canvas.h"
 #include "shell/startup/ProgramStart.h"
 #include "tests/kinds/TestStart.h"
+#include "tests/support/ObjectRecords.h"
 #include "text/EditorWin.h"
 #include "text/TextBox.h"
 #include "text/TextFormDlg.h"
@@ -72,21 +73,11 @@ protected:
     return made;
   }
 
-  static QByteArray Record(TCommonObj &aObj) {
-    TMetaStream stream;
-    aObj.SaveToStream(stream);
-    return stream.Bytes();
-  }
+  // The object's record, and an object read back from one (ObjectRecords.h).
+  static QByteArray Record(TCommonObj &aObj) { return ObjectRecord(aObj); }
   static std::unique_ptr<TCommonObj> ReadRecord(const QString &aKind, const QByteArray &aRecord,
                                                 bool *aConsumed = nullptr) {
-    std::unique_ptr<TCommonObj> obj = ObjClassList().CreateObject(aKind);
-    if (!obj) return nullptr;
-    TMetaStream stream;
-    stream.SetBytes(aRecord);
-    stream.SetPosition(0);
-    obj->LoadFromStream(stream);
-    if (aConsumed) *aConsumed = stream.Position() == stream.Size();
-    return obj;
+    return ReadObjectRecord(aKind, aRecord, aConsumed);
   }
   // The kind name stored at the start of a record's parameter block.
   static QString StoredKind(const QByteArray &aRecord) {

@@ -3,6 +3,7 @@
 // made while presenting left behind, the stream's empty size, and the zoom
 // that fits the book to the presentation window.
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -160,6 +161,17 @@ TEST_F(ModeSwitchTest, PresentationShowsTheAuthorPageAndLeavesItsChangesBehind) 
   EXPECT_NE(dynamic_cast<TAuthorPage *>(book->Pages(3)), nullptr);
   EXPECT_FALSE(exec_->WindowExists());
   EXPECT_TRUE(author_->Form() && author_->Form()->isVisible());
+  // The pages not shown are made (their thumbnails drawn) once the author
+  // window has shown, one each time the event loop comes round.
+  EXPECT_TRUE(book->Pages(2)->Unmade());
+  EXPECT_TRUE(book->Pages(4)->Unmade());
+  QElapsedTimer clock;
+  clock.start();
+  while (book->DrawingThumbnails() && clock.elapsed() < 5000)
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  EXPECT_FALSE(book->DrawingThumbnails());
+  for (int p = 1; p < book->Count(); ++p)
+    EXPECT_FALSE(book->Pages(p)->Unmade()) << p;
 }
 
 TEST_F(ModeSwitchTest, TheCommonPageStartsPresentationAtPageOne) {

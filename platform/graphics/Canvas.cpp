@@ -3,12 +3,12 @@
 #include <QFontMetrics>
 #include <QPaintDevice>
 #include <QPainterPath>
-#include <QPicture>
 #include <QVector>
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
+#include "platform/graphics/DisplayList.h"
 #include "platform/graphics/Graphic.h"
 
 namespace lumora {
@@ -483,7 +483,7 @@ void TCanvas::ClearClip() {
 
 TRect TCanvas::ClipRect() const {
   QRect bounds;
-  if (device_ != nullptr && device_->devType() != QInternal::Picture)
+  if (device_ != nullptr && !IsRecordingDevice(device_))
     bounds = QRect(0, 0, device_->width(), device_->height());
   if (clip_) bounds = bounds.isNull() ? clip_->boundingRect() : bounds & clip_->boundingRect();
   return Rect(bounds.left(), bounds.top(), bounds.left() + bounds.width(),

@@ -291,6 +291,7 @@ struct TMetafile::Raster {
 };
 
 void TMetafile::Clear() {
+  list_ = TDisplayList();
   picture_ = QPicture();
   keptImage_ = QImage();
   taken_.reset();
@@ -308,35 +309,47 @@ void TMetafile::Clear() {
 
 void TMetafile::TakeGraphic(const TGraphic &aGraphic, TPoint aAt) {
   const QRect area(aAt.X, aAt.Y, std::abs(aGraphic.Width()), std::abs(aGraphic.Height()));
-  TakeRecording(QPicture(), false, false, area);
+  TakeRecording(TDisplayList(), false, false, area);
   taken_ = aGraphic.Clone();
   takenAt_ = aAt;
 }
 
 void TMetafile::TakeImage(const QImage &aImage, QPoint aAt, const QRect &drawn) {
-  TakeRecording(QPicture(), false, false, drawn | QRect(aAt, aImage.size()));
+  TakeRecording(TDisplayList(), false, false, drawn | QRect(aAt, aImage.size()));
   keptImage_ = aImage;
   keptAt_ = aAt;
 }
 
-const QPicture &TMetafile::Recording() const {
-  if (!keptImage_.isNull() && picture_.isNull()) {
+const TDisplayList &TMetafile::List() const {
+  if (!keptImage_.isNull() && list_.isNull()) {
     // As the recording canvas would have recorded the image.
-    QPainter recorder(&picture_);
+    QPainter recorder(&list_);
     recorder.setRenderHint(QPainter::Antialiasing, false);
     TCanvas::PutImage(recorder, keptAt_, keptImage_);
+  }
+  return list_;
+}
+
+const QPicture &TMetafile::Recording() const {
+  if (picture_.isNull()) {
+    const TDisplayList &list = List();
+    if (!list.isNull()) {
+      QPainter recorder(&picture_);
+      list.Play(recorder);
+    }
   }
   return picture_;
 }
 
-void TMetafile::TakeRecording(const QPicture &picture, bool clipped, bool inverts,
+void TMetafile::TakeRecording(const TDisplayList &list, bool clipped, bool inverts,
                               const QRect &drawn) {
   taken_.reset();
   keptImage_ = QImage();
-  picture_ = picture;
-  // The canvas knows the pixels of what it drew; the picture's own bounds
+  list_ = list;
+  picture_ = QPicture();
+  // The canvas knows the pixels of what it drew; the list's own bounds
   // add what was painted through the painter directly.
-  recordedArea_ = drawn | picture.boundingRect();
+  recordedArea_ = drawn | list.boundingRect();
   recorded_ = true;
   recordedClip_ = clipped;
   recordedInverts_ = inverts;
@@ -399,7 +412,7 @@ bool TMetafile::DrawRendered(TCanvas &canvas, const QTransform &mapping) const {
     QPainter lp(&raster.image);
     lp.setRenderHints(p.renderHints());
     lp.translate(-shown.x(), -shown.y());
-    lp.drawPicture(0, 0, picture_);
+    list_.Play(lp);
   }
   p.drawImage(raster.area.topLeft() + offset, raster.image);
   return true;
@@ -416,7 +429,7 @@ void TMetafile::PlayMapped(TCanvas &canvas, const QTransform &mapping) const {
     return;
   }
   if (DrawRendered(canvas, mapping)) return;
-  Recording(); // a kept image is recorded for a vector or scaled target
+  const TDisplayList &list = List(); // a kept image is recorded for a vector or scaled target
   QPainter &p = canvas.Painter();
   if (recordedClip_ && p.hasClipping()) {
     // A recorded clip change also lifts the destination's clip when the
@@ -434,16 +447,16 @@ void TMetafile::PlayMapped(TCanvas &canvas, const QTransform &mapping) const {
       lp.setRenderHint(QPainter::Antialiasing, false);
       lp.translate(-area.x(), -area.y());
       lp.setTransform(mapping, true);
-      lp.drawPicture(0, 0, picture_);
+      list.Play(lp);
     }
     canvas.DrawImage(Bounds(area.x(), area.y(), area.width(), area.height()), layer);
     return;
   }
-  if (canvas.device_ != nullptr && canvas.device_->devType() == QInternal::Picture && recordedClip_)
+  if (IsRecordingDevice(canvas.device_) && recordedClip_)
     canvas.clipUsed_ = true; // the clips are copied into that recording
   p.save();
   p.setTransform(mapping, true);
-  p.drawPicture(0, 0, picture_);
+  list.Play(p);
   p.restore();
 }
 
@@ -539,7 +552,7 @@ std::unique_ptr<TGraphic> TSafetyMetafile::Clone() const {
   return std::make_unique<TSafetyMetafile>(*this);
 }
 
-TMetafileCanvas::TMetafileCanvas(TMetafile &metafile) : TCanvas(&picture_), metafile_(&metafile) {}
+TMetafileCanvas::TMetafileCanvas(TMetafile &metafile) : TCanvas(&list_), metafile_(&metafile) {}
 
 TMetafileCanvas::~TMetafileCanvas() {
   Finish();
@@ -551,7 +564,7 @@ void TMetafileCanvas::Finish() {
   if (!kept_.isNull())
     metafile_->TakeImage(kept_, keptAt_, drawn_); // nothing was drawn after it
   else
-    metafile_->TakeRecording(picture_, clipUsed_, inverted_, drawn_);
+    metafile_->TakeRecording(list_, clipUsed_, inverted_, drawn_);
   metafile_ = nullptr;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // Metafile pictures. A metafile holds either the bytes of an enhanced
 // metafile file (EMF) read from a document, or a drawing recorded through a
-// TMetafileCanvas (kept as a QPicture and replayed on paint).
+// TMetafileCanvas (kept as a display list and replayed on paint).
 //
 // EMF bytes: the size comes from the file's header frame; the bytes are
 // written back unchanged. Drawing converts them once to SVG (libemf2svg) and
@@ -20,17 +20,21 @@
 // drawing at (0, 0) at its own size replays in place). Writing a recorded
 // drawing as EMF is not supported yet: SaveToStream writes nothing for it.
 //
+// The recording is a TDisplayList: the painter's commands in memory, images
+// kept as they were drawn, shared by the copies of the metafile and never
+// changed once recorded. It replays as a QPicture of the same drawing would;
+// a QPicture is made from it only when asked for (Recording).
+//
 // On a raster surface drawn at whole-pixel offsets and unscaled, a recorded
 // drawing is rendered once into a premultiplied image (only the part the
-// surface can show) and that image is drawn: replaying a QPicture decodes
-// every image it holds again. A recording whose pen inverts what is under it
-// is always replayed.
+// surface can show) and that image is drawn, so that moving a drawing does
+// not replay it. A recording whose pen inverts what is under it is always
+// replayed.
 //
 // A recording that is one image drawn at its own size and nothing else (a
-// stamp's picture) keeps that image and records no QPicture: a QPicture
-// encodes every image it is given as PNG. Screens draw the image itself; the
-// QPicture is recorded from it when a vector target (a printer, another
-// recording) or a scaled drawing replays it.
+// stamp's picture) keeps that image and records no list. Screens draw the
+// image itself; the list is recorded from it when a vector target (a
+// printer, another recording) or a scaled drawing replays it.
 //
 // SetWidth / SetHeight change the size the picture is drawn at by
 // TCanvas::Draw (the content is stretched to it); a negative size mirrors
@@ -42,6 +46,7 @@
 #include <optional>
 
 #include "platform/graphics/Canvas.h"
+#include "platform/graphics/DisplayList.h"
 #include "platform/graphics/Graphic.h"
 
 namespace lumora {
@@ -61,7 +66,8 @@ public:
 
   bool HasEmfData() const { return !original_.isEmpty(); }
   bool HasRecording() const { return recorded_; }
-  // The recorded drawing as a QPicture (recorded now from a kept image).
+  // The recorded drawing as a QPicture, made from the recording when first
+  // asked for (printers and other picture targets).
   const QPicture &Recording() const;
   // The image a recording of one image kept; null otherwise.
   const QImage &KeptImage() const { return keptImage_; }
@@ -93,7 +99,7 @@ private:
   struct EmfView;
   struct Raster;
 
-  void TakeRecording(const QPicture &picture, bool clipped, bool inverts, const QRect &drawn);
+  void TakeRecording(const TDisplayList &list, bool clipped, bool inverts, const QRect &drawn);
   // The recording is aImage drawn unscaled at aAt (as TCanvas::PutImage).
   void TakeImage(const QImage &aImage, QPoint aAt, const QRect &drawn);
 
@@ -101,9 +107,13 @@ private:
   // Draws the rendered image of the recording when the target allows it.
   bool DrawRendered(TCanvas &canvas, const QTransform &mapping) const;
   void DrawEmf(TCanvas &canvas, const TRect &r) const;
+  // The recording; recorded from the kept image when there is one.
+  const TDisplayList &List() const;
 
-  // The recording; made from keptImage_ when that is set and it is asked
-  // for (Recording).
+  // The recording, shared with copies; made from keptImage_ when that is
+  // set and it is asked for (List).
+  mutable TDisplayList list_;
+  // The recording as a QPicture, made when asked for (Recording).
   mutable QPicture picture_;
   // The one image the recording is, drawn at keptAt_ (TakeImage).
   QImage keptImage_;
@@ -156,7 +166,7 @@ protected:
 
 private:
   TMetafile *metafile_;
-  QPicture picture_;
+  TDisplayList list_;
   QImage kept_;
   QPoint keptAt_;
 };

@@ -1,0 +1,248 @@
+// A display list records and replays a drawing as a QPicture does: the same
+// bounding rectangle, and the same pixels wherever it is played (in place,
+// moved by the painter's transform, on an image of another resolution).
+#include <QFont>
+#include <QImage>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPicture>
+#include <QPixmap>
+#include <functional>
+#include <gtest/gtest.h>
+
+#include "platform/graphics/DisplayList.h"
+
+namespace lumora {
+namespace {
+
+using TDrawing = std::function<void(QPainter &)>;
+
+// Pixels with sharp and soft edges, opaque and fully transparent parts (a
+// QPicture keeps an image as PNG, which holds these exactly).
+QImage Sample() {
+  QImage image(9, 7, QImage::Format_ARGB32_Premultiplied);
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x)
+      image.setPixel(x, y, (x + y) % 3 == 0 ? 0u : qRgb(30 * x, 255 - 35 * y, (x * y * 7) % 256));
+  return image;
+}
+
+struct TCase {
+  const char *name;
+  TDrawing draw;
+};
+
+const TCase kDrawings[] = {
+    {"wide and cosmetic lines",
+     [](QPainter &p) {
+       QPen wide(QColor(200, 20, 40), 7, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+       p.setPen(wide);
+       p.drawLine(5, 6, 40, 30);
+       p.drawPolyline(QPolygon({QPoint(10, 40), QPoint(30, 52), QPoint(50, 41)}));
+       QPen thin(QColor(10, 90, 200));
+       thin.setWidth(0);
+       thin.setCapStyle(Qt::SquareCap);
+       thin.setDashPattern({3, 2});
+       p.setPen(thin);
+       p.drawLine(2, 60, 58, 60);
+       p.drawRect(3, 3, 20, 12);
+       p.drawPoint(55, 5);
+     }},
+    {"transformed and clipped",
+     [](QPainter &p) {
+       p.translate(30, 30);
+       p.rotate(30);
+       p.scale(1.5, 0.75);
+       p.setClipRect(-15, -20, 25, 40);
+       p.setBrush(QColor(40, 160, 60));
+       p.setPen(QPen(Qt::black, 3));
+       p.drawEllipse(QRectF(-18, -18, 36, 36));
+       // A QPicture keeps no cosmetic flag: this pen replays scaled.
+       QPen cosmetic(Qt::blue, 2);
+       cosmetic.setCosmetic(true);
+       p.setPen(cosmetic);
+       p.drawLine(-12, 12, 12, -12);
+       p.setPen(QPen(Qt::black, 3));
+       p.setClipRegion(QRegion(-10, -10, 30, 30, QRegion::Ellipse), Qt::IntersectClip);
+       p.setRenderHint(QPainter::Antialiasing);
+       QPainterPath path;
+       path.moveTo(-20, -20);
+       path.cubicTo(20, -30, -10, 30, 25, 25);
+       p.drawPath(path);
+     }},
+    {"text with a font",
+     [](QPainter &p) {
+       QFont pixels(QStringLiteral("Noto Sans CJK JP"));
+       pixels.setPixelSize(14);
+       pixels.setWeight(QFont::Bold);
+       pixels.setCapitalization(QFont::AllUppercase);
+       p.setFont(pixels);
+       p.setPen(QColor(120, 0, 120));
+       p.drawText(QPointF(3, 18), QStringLiteral("Abc 123 かな"));
+       QFont points(QStringLiteral("Noto Sans CJK JP"));
+       points.setPointSizeF(9.5);
+       points.setUnderline(true);
+       points.setLetterSpacing(QFont::AbsoluteSpacing, 2);
+       p.setFont(points);
+       p.setBackgroundMode(Qt::OpaqueMode);
+       p.setBackground(QColor(250, 240, 120));
+       p.drawText(QPointF(5, 40), QStringLiteral("xy\tz"));
+     }},
+    {"images and pixmaps",
+     [](QPainter &p) {
+       const QImage image = Sample();
+       p.drawImage(QPoint(2, 3), image);
+       p.drawImage(QRect(20, 5, 27, 14), image);
+       p.setRenderHint(QPainter::SmoothPixmapTransform);
+       p.drawImage(QRectF(10.5, 30, 18, 21), image, QRectF(1, 1, 6, 5));
+       p.drawPixmap(QPoint(40, 40), QPixmap::fromImage(image));
+     }},
+    {"not-xor over what is below",
+     [](QPainter &p) {
+       p.fillRect(QRect(0, 0, 30, 30), QColor(90, 180, 30));
+       p.setCompositionMode(QPainter::RasterOp_NotSourceXorDestination);
+       p.setPen(QPen(Qt::black, 5));
+       p.setBrush(Qt::NoBrush);
+       p.drawRect(10, 10, 30, 25);
+       p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+       p.setPen(Qt::NoPen);
+       p.setBrush(QColor(0, 0, 255, 128));
+       p.drawRect(20, 20, 20, 20);
+     }},
+    {"nested save and restore",
+     [](QPainter &p) {
+       p.setBrush(QColor(250, 100, 0));
+       p.save();
+       p.setClipRect(0, 0, 25, 60);
+       p.translate(5, 5);
+       p.save();
+       p.setOpacity(0.5);
+       p.setClipRect(0, 0, 60, 20, Qt::IntersectClip);
+       p.drawRect(0, 0, 50, 50);
+       p.restore();
+       p.drawEllipse(10, 25, 30, 30);
+       p.restore();
+       p.setBrushOrigin(3, 3);
+       p.setBrush(QBrush(Qt::darkBlue, Qt::DiagCrossPattern));
+       p.drawRect(30, 5, 25, 25);
+       p.setClipping(false);
+       p.drawLine(0, 59, 59, 0);
+     }},
+};
+
+QImage Ground(int dpi) {
+  QImage image(64, 64, QImage::Format_ARGB32_Premultiplied);
+  image.fill(QColor(230, 230, 250));
+  image.setDotsPerMeterX(qRound(dpi / 0.0254));
+  image.setDotsPerMeterY(qRound(dpi / 0.0254));
+  return image;
+}
+
+// The drawing replayed onto a fresh image through play.
+QImage Replayed(int dpi, QPointF shift, const std::function<void(QPainter &)> &play) {
+  QImage image = Ground(dpi);
+  QPainter p(&image);
+  p.translate(shift);
+  play(p);
+  return image;
+}
+
+int Differences(const QImage &a, const QImage &b) {
+  int count = 0;
+  for (int y = 0; y < a.height(); ++y)
+    for (int x = 0; x < a.width(); ++x)
+      count += a.pixel(x, y) != b.pixel(x, y);
+  return count;
+}
+
+TEST(DisplayListTest, RecordsAndReplaysAsAPicture) {
+  struct TPlace {
+    const char *name;
+    int dpi;
+    QPointF shift;
+  };
+  const TPlace places[] = {
+      {"in place", 96, QPointF(0, 0)},
+      {"moved", 96, QPointF(7, -4)},
+      {"moved by a fraction", 96, QPointF(2.5, 3.25)},
+      {"at 144 dpi", 144, QPointF(0, 0)},
+  };
+  for (const TCase &drawing : kDrawings) {
+    QPicture picture;
+    TDisplayList list;
+    {
+      QPainter p(&picture);
+      drawing.draw(p);
+    }
+    {
+      QPainter p(&list);
+      drawing.draw(p);
+    }
+    EXPECT_EQ(list.boundingRect(), picture.boundingRect()) << drawing.name;
+    for (const TPlace &place : places) {
+      const QImage expected =
+          Replayed(place.dpi, place.shift, [&](QPainter &p) { p.drawPicture(0, 0, picture); });
+      const QImage actual = Replayed(place.dpi, place.shift, [&](QPainter &p) { list.Play(p); });
+      ASSERT_NE(expected, Ground(place.dpi)) << drawing.name << ": the drawing shows";
+      EXPECT_EQ(Differences(actual, expected), 0) << drawing.name << ", " << place.name;
+    }
+  }
+}
+
+TEST(DisplayListTest, BoundsOfDrawingFarOutStayInRange) {
+  TDisplayList list;
+  {
+    QPainter p(&list);
+    p.fillRect(QRectF(-1e12, 5, 2e12, 10), Qt::red);
+    p.drawLine(QPointF(qQNaN(), 0), QPointF(3, 3));
+  }
+  const QRect bounds = list.boundingRect();
+  EXPECT_LT(bounds.left(), -1000000);
+  EXPECT_GT(bounds.right(), 1000000);
+  EXPECT_GT(bounds.width(), 0);
+  EXPECT_EQ(bounds.top(), 5);
+}
+
+TEST(DisplayListTest, NullEmptyAndShared) {
+  TDisplayList never;
+  EXPECT_TRUE(never.isNull());
+  EXPECT_EQ(never.boundingRect(), QPicture().boundingRect());
+
+  // Begun and ended with nothing drawn: not null, no bounds, as a QPicture.
+  TDisplayList empty;
+  QPicture emptyPicture;
+  QPainter(&empty).end();
+  QPainter(&emptyPicture).end();
+  EXPECT_EQ(empty.isNull(), emptyPicture.isNull());
+  EXPECT_EQ(empty.boundingRect(), emptyPicture.boundingRect());
+
+  // A copy keeps the drawing when the original records another one.
+  TDisplayList list;
+  {
+    QPainter p(&list);
+    p.fillRect(QRect(1, 2, 10, 20), Qt::red);
+  }
+  const TDisplayList copy(list);
+  {
+    QPainter p(&list);
+    p.fillRect(QRect(0, 0, 3, 3), Qt::blue);
+  }
+  EXPECT_EQ(copy.boundingRect(), QRect(1, 2, 10, 20));
+  EXPECT_EQ(list.boundingRect(), QRect(0, 0, 3, 3));
+  QImage image = Ground(96);
+  {
+    QPainter p(&image);
+    copy.Play(p);
+  }
+  EXPECT_EQ(image.pixelColor(5, 15), QColor(Qt::red));
+  EXPECT_EQ(image.pixelColor(0, 0), QColor(230, 230, 250));
+
+  // Both kinds of recording device have no pixels of their own.
+  EXPECT_TRUE(IsRecordingDevice(&list));
+  EXPECT_TRUE(IsRecordingDevice(&emptyPicture));
+  EXPECT_FALSE(IsRecordingDevice(&image));
+  EXPECT_FALSE(IsRecordingDevice(nullptr));
+}
+
+} // namespace
+} // namespace lumora

@@ -124,6 +124,24 @@ bool DibSound(const QByteArray &bytes, qsizetype record, uint32_t size, int fiel
   return stride * uint64_t(std::abs(height)) <= bitsBytes;
 }
 
+// Whether the description and the pixel format a header record of size
+// bytes points to lie inside it: the converter reads them where the header
+// says.
+bool HeaderPartsInside(const QByteArray &bytes, uint32_t size) {
+  const uint32_t chars = U32At(bytes, 60); // UTF-16 units
+  const uint32_t description = U32At(bytes, 64);
+  if ((chars != 0 || description != 0) &&
+      (description < uint32_t(kHeaderMinSize) ||
+       uint64_t(description) + 2 * uint64_t(std::max<uint32_t>(chars, 1)) > size))
+    return false;
+  constexpr uint32_t kFormatFieldsEnd = 100;
+  if (size < kFormatFieldsEnd) return true;
+  const uint32_t formatBytes = U32At(bytes, 88);
+  const uint32_t format = U32At(bytes, 92);
+  return formatBytes == 0 ||
+         (format >= uint32_t(kHeaderMinSize) && uint64_t(format) + formatBytes <= size);
+}
+
 // The length of the record chain up to and including the end record, or 0
 // when the chain is not sound: the converter is a C library that trusts the
 // sizes, so they are checked here before it sees the bytes.
@@ -135,7 +153,7 @@ qsizetype EmfRecordsEnd(const QByteArray &bytes) {
     const uint32_t size = U32At(bytes, at + 4);
     if (size < kRecordMinSize || size % 4 != 0 || size > uint64_t(n - at)) return 0;
     if ((at == 0) != (type == kEmrHeader)) return 0;
-    if (at == 0 && size < uint32_t(kHeaderMinSize)) return 0;
+    if (at == 0 && (size < uint32_t(kHeaderMinSize) || !HeaderPartsInside(bytes, size))) return 0;
     for (const DibRecord &dib : kDibRecords)
       if (dib.type == type && (!DibSound(bytes, at, size, dib.source) ||
                                (dib.mask != 0 && !DibSound(bytes, at, size, dib.mask))))

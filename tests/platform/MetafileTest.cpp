@@ -325,6 +325,9 @@ TEST(MetafileEmfTest, UnsoundRecordsDrawNothing) {
       {"run-length bitmap", changed(bitmap + 80 + 16, 1)},
       {"bitmap taller than its bits", changed(bitmap + 80 + 8, 5)},
       {"bitmap header outside the record", changed(bitmap + 48, 0x1000)},
+      {"description past the header", changed(64, uint32_t(headerSize) + 20)},
+      {"description longer than the header", changed(60, 0x10000)},
+      {"description inside the fixed fields", changed(64, 8)},
   };
   for (const auto &[name, bytes] : cases) {
     SCOPED_TRACE(name);

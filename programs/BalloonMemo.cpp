@@ -17,14 +17,6 @@
 
 namespace lumora {
 
-namespace {
-
-TPoint RoundPoint(TRealPoint p) {
-  return {RoundReal(p.rx), RoundReal(p.ry)};
-}
-
-} // namespace
-
 std::vector<TRealPoint> TBalloonMemo::DefaultPolygon() {
   return {{0, 0}, {160, 0}, {160, 59}, {0, 59}, {80, 59}, {80, 72}};
 }
@@ -55,8 +47,8 @@ void TBalloonMemo::ReMake() {
 
 void TBalloonMemo::DrawObj(TCanvas &aCanvas, std::span<const TRealPoint> aPolygon) {
   if (aPolygon.size() < 4) return;
-  const std::array<TPoint, 4> body{RoundPoint(aPolygon[0]), RoundPoint(aPolygon[1]),
-                                   RoundPoint(aPolygon[2]), RoundPoint(aPolygon[3])};
+  const std::array<TPoint, 4> body{RealPointToPoint(aPolygon[0]), RealPointToPoint(aPolygon[1]),
+                                   RealPointToPoint(aPolygon[2]), RealPointToPoint(aPolygon[3])};
   PrepareCanvas(aCanvas);
   aCanvas.Polygon(body);
   DrawTextInside(aCanvas, aPolygon, PointsBounds(body));

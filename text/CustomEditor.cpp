@@ -5,6 +5,7 @@
 #include <climits>
 #include <cmath>
 
+#include "core/drawable/DrawExe.h"
 #include "core/geometry/Geometry.h"
 #include "core/model/Exe.h"
 #include "core/stream/MetaStream.h"
@@ -94,6 +95,11 @@ TCustomEditor::TCustomEditor(const TObjParam &aParam) : TDrawObj(aParam) {
 
 TCustomEditor::~TCustomEditor() {
   ReleaseEditing();
+}
+
+void TCustomEditor::CreateMode(TSysMode aMode) {
+  FMaker = std::make_unique<TEditorMake>(this);
+  if (aMode == smExec) FEx = std::make_unique<TDrawExe>(this);
 }
 
 void TCustomEditor::ReleaseEditing() {

@@ -97,6 +97,8 @@ public:
                    TPoint pNew) override;
   double RotateAngle(int aGrabNo, TRealPoint aOffSet, TGrabRect &aRect) override;
   bool IsCreateEnd_(int pSequence, std::span<TRealPoint> pRect, TPoint pNew) override;
+  // The text maker TEditorMake in every mode; in smExec also the executor.
+  void CreateMode(TSysMode aMode) override;
   void ReverseObj() override {}
   void TurnUpside() override {}
 

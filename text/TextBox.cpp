@@ -4,7 +4,6 @@
 #include <QFileInfo>
 #include <QStringDecoder>
 
-#include "core/drawable/DrawExe.h"
 #include "core/fonts/MetaFont.h"
 #include "core/model/ClassRegistry.h"
 #include "core/model/CoreContext.h"
@@ -125,11 +124,6 @@ TEditorObj::~TEditorObj() {
   ReleaseEditing();
 }
 
-void TEditorObj::CreateMode(TSysMode aMode) {
-  FMaker = std::make_unique<TEditorMake>(this);
-  if (aMode == smExec) FEx = std::make_unique<TDrawExe>(this);
-}
-
 void TEditorObj::ReMake() {
   if (FAbSpec && FAbSpec->TextIF()->Attr()) FAbSpec->LayoutObj().Zoom = SystemZoom();
   TCustomEditor::ReMake();
@@ -224,11 +218,6 @@ TMemoObj::TMemoObj(const TObjParam &aParam) : TCustomEditor(aParam) {
 
 TMemoObj::~TMemoObj() {
   ReleaseEditing();
-}
-
-void TMemoObj::CreateMode(TSysMode aMode) {
-  FMaker = std::make_unique<TEditorMake>(this);
-  if (aMode == smExec) FEx = std::make_unique<TDrawExe>(this);
 }
 
 void TMemoObj::DrawObj(TCanvas &aCanvas, std::span<const TRealPoint> aPolygon) {

@@ -22,7 +22,6 @@ public:
   // The setup's margins (millimetres).
   virtual void SetMargin(const TRealRect &aValue);
 
-  void CreateMode(TSysMode aMode) override;
   void ReMake() override;
   using TCustomEditor::DrawObj;
   // Frame and background, then the text clipped to the rectangle.
@@ -65,7 +64,6 @@ public:
 
   ~TMemoObj() override;
 
-  void CreateMode(TSysMode aMode) override;
   using TCustomEditor::DrawObj;
   // Frame, background and text, not clipped.
   void DrawObj(TCanvas &aCanvas, std::span<const TRealPoint> aPolygon) override;

@@ -156,12 +156,8 @@ void PlayText(QPainter &painter, const DrawText &text) {
 
 } // namespace
 
-struct TDisplayList::Command {
-  Op op;
-};
-
 struct TDisplayList::Data {
-  std::vector<Command> commands;
+  std::vector<Op> commands;
   QRect bounds;
 };
 
@@ -265,9 +261,7 @@ public:
   QSize Dpi() const { return isActive() ? dpi_ : PictureDpi(); }
 
 private:
-  template <class T> void Add(T &&op) {
-    data_->commands.push_back(Command{Op(std::forward<T>(op))});
-  }
+  template <class T> void Add(T &&op) { data_->commands.emplace_back(std::forward<T>(op)); }
 
   // Adds what a primitive covers to the bounds: its rectangle (widened by
   // half the pen's whole width for outlines), mapped by the transform and
@@ -370,7 +364,7 @@ void TDisplayList::Play(QPainter &painter) const {
     world.scale(qreal(painter.device()->logicalDpiX()) / qreal(dpi.width()),
                 qreal(painter.device()->logicalDpiY()) / qreal(dpi.height()));
     painter.setTransform(world);
-    for (const Command &command : data_->commands) {
+    for (const Op &command : data_->commands) {
       std::visit(
           [&](const auto &op) {
             using T = std::decay_t<decltype(op)>;
@@ -422,7 +416,7 @@ void TDisplayList::Play(QPainter &painter) const {
               PlayText(painter, op);
             }
           },
-          command.op);
+          command);
     }
   }
   painter.restore();

@@ -48,7 +48,6 @@ protected:
   int metric(PaintDeviceMetric metric) const override;
 
 private:
-  struct Command;
   struct Data;
   class Engine;
 

@@ -118,6 +118,13 @@ void TCommonObj::LoadFromStream(TStream &aStream) {
   LoadFromMStream(record);
 }
 
+void TCommonObj::PrefetchParts() const {
+  __builtin_prefetch(FPolygon.data());
+  __builtin_prefetch(FGrabInfo.get());
+  __builtin_prefetch(Name.constData());
+  __builtin_prefetch(Param.Text.constData());
+}
+
 void TCommonObj::SaveToStream(TStream &aStream) {
   // A book is written into one silent document stream: the record goes
   // straight behind its end, rather than through a stream of its own that

@@ -119,6 +119,11 @@ public:
   const std::vector<TRealPoint> &Polygon() const { return FPolygon; }
   TGrabInfo *GrabInfo() const { return FGrabInfo.get(); }
 
+  // Asks for the memory that writing or walking this object reads next
+  // (its points, grab record, name and link), ahead of the walk coming to
+  // it. Only a hint: nothing is read or changed.
+  virtual void PrefetchParts() const;
+
   // ---- Virtual operations ----
   virtual bool GetVisible() const;
   virtual void SetVisible(bool aVisible);

@@ -30,9 +30,20 @@ void PrefetchObject(const TCommonObj *aObj) {
     __builtin_prefetch(param + 64 * line);
 }
 
-// For the object a walk of aList at aIndex comes to a few steps later.
+// For the objects a walk of aList at aIndex comes to a few steps later, in
+// three stages: the object's own lines eight steps ahead, the blocks its
+// fields point to (read from the lines asked for before) four steps ahead,
+// and its grab arrays two steps ahead. Each stage reads only what the one
+// before brought in, so the walk never waits on a chain of misses.
 void PrefetchAhead(const TObjList &aList, size_t aIndex) {
-  if (aIndex + 4 < aList.size()) PrefetchObject(aList[aIndex + 4]);
+  const size_t n = aList.size();
+  if (aIndex == 0)
+    for (size_t k = 0; k < 8 && k < n; ++k)
+      PrefetchObject(aList[k]);
+  if (aIndex + 8 < n) PrefetchObject(aList[aIndex + 8]);
+  if (aIndex + 4 < n) aList[aIndex + 4]->PrefetchParts();
+  if (aIndex + 2 < n)
+    if (const TGrabInfo *grabs = aList[aIndex + 2]->GrabInfo()) grabs->PrefetchArrays();
 }
 
 constexpr int kMaxGetObjsDepth = 50;

@@ -40,6 +40,9 @@ using TGrabMode = EnumSet<TGrabStyle, uint16_t>;
 class TGrabInfo {
 public:
   virtual ~TGrabInfo() = default;
+  // Asks for the memory of the grab arrays ahead of a walk that writes
+  // them; only a hint.
+  virtual void PrefetchArrays() const {}
 
   // All arrays n long; every handle gfRect, [gmMid, gmAdsorb], cursor 0.
   virtual void InitGrabs(int n) = 0;
@@ -93,6 +96,10 @@ public:
   // The form array becomes a copy (the other arrays keep their length).
   void CopyGrabForm(const TGrabForm &aGrabForm) override;
   int Count() const override { return int(FGrabForm.size()); }
+  void PrefetchArrays() const override {
+    __builtin_prefetch(FGrabForm.data());
+    __builtin_prefetch(FHandles.data());
+  }
   // Handles added at the end are gfRect, [gmMid], cursor 0.
   void SetCount(int aCount) override;
   // InitGrabs with the length of aGrabForm, then every handle gfRect,

@@ -42,6 +42,10 @@ public:
   void UpdateLink(TCommonObj *aCompo) override;
   // Before saving: the linked object's id, or 0.
   void UpdateLinkId() override;
+  void PrefetchParts() const override {
+    TCommonObj::PrefetchParts();
+    __builtin_prefetch(FLink.get());
+  }
   void ZoomDraw(TCanvas &, double, int, int) override {}
   TRealPoint BCenter() const override { return FBCenter; }
   // Rebuilds the object after a change.

@@ -163,6 +163,46 @@ template <class S> int WriteStoredText(S &s, QStringView text, bool withNul) {
   return int(4 + length);
 }
 
+// Collects what a writer of stored values writes, for keeping.
+struct TByteSink {
+  QByteArray bytes;
+  void WriteBuffer(const void *buffer, int64_t count) {
+    bytes.append(static_cast<const char *>(buffer), qsizetype(count));
+  }
+};
+
+// Writes a kind name as WriteStoredText does. Every object of a kind holds
+// the one shared string of its kind name, so the stored bytes of a shared
+// string are kept with a reference to it: while that reference is held the
+// string's characters cannot change (changing a shared string gives the
+// changer a copy of its own), so a string at the same address is the same
+// text and its bytes are written as kept, without converting or comparing.
+int WriteKindText(TMetaStream &s, const QString &text, bool withNul) {
+  struct TSlot {
+    QString text;
+    QByteArray stored;
+    bool withNul = false;
+  };
+  constexpr size_t kSlots = 16;
+  thread_local std::array<TSlot, kSlots> table;
+  const QChar *data = text.constData();
+  // Only a string in a block of its own (not static text or a view of
+  // other bytes) that is shared can be known by its address.
+  if (text.isEmpty() || text.capacity() <= 0 || text.isDetached())
+    return WriteStoredText(s, text, withNul);
+  TSlot &slot = table[(reinterpret_cast<uintptr_t>(data) >> 4) % kSlots];
+  if (slot.text.constData() != data || slot.text.size() != text.size() ||
+      slot.withNul != withNul) {
+    TByteSink sink;
+    WriteStoredText(sink, text, withNul);
+    slot.stored = std::move(sink.bytes);
+    slot.text = text;
+    slot.withNul = withNul;
+  }
+  s.WriteBuffer(slot.stored.constData(), slot.stored.size());
+  return int(slot.stored.size());
+}
+
 template <class S> int WriteStoredBytes(S &s, const QByteArray &bytes, bool withNul) {
   if (bytes.isEmpty()) {
     WriteLE<int32_t>(s, 0);
@@ -637,7 +677,7 @@ int TMetaStream::ReadParam15(TObjParam &param) {
 
 int TMetaStream::WriteBuffer(const TObjParam &param) {
   if (FOwnLog) FLog->Debug(u"W_Param : ", param.ObjName);
-  int n = WriteStoredText(*this, param.ObjName, true);
+  int n = WriteKindText(*this, param.ObjName, true);
   n += WriteBuffer(int32_t(TObjParam::kBlockSize));
   std::array<uint8_t, TObjParam::kBlockSize> block;
   param.EncodeBlock(block);

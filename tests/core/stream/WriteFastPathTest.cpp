@@ -4,6 +4,7 @@
 // plain way.
 #include <QByteArray>
 #include <QtEndian>
+#include <vector>
 
 #include "core/stream/MetaStream.h"
 #include "platform/system/Exception.h"
@@ -108,6 +109,51 @@ TEST(StoredTextTest, GivesTheBytesOfTheWholeConversion) {
     back.ReadBuffer(read);
     EXPECT_EQ(read, FromCp932(converted.constData(), size_t(converted.size())));
   }
+}
+
+// The kind name of a parameter record as a byte string: the count, the
+// code page 932 bytes and a NUL.
+QByteArray StoredKind(const QString &aKind) {
+  const QByteArray converted = ToCp932(aKind) + '\0';
+  return Int32Bytes(int32_t(converted.size())) + converted;
+}
+
+QByteArray KindBytesOf(const TObjParam &aParam) {
+  TMetaStream record;
+  record.WriteBuffer(aParam);
+  return record.Bytes().left(StoredKind(aParam.ObjName).size());
+}
+
+// Kind names are shared by the objects of a kind and written from bytes
+// kept for the shared string: whatever a holder does to its copy, every
+// record holds the kind name it has now.
+TEST(StoredTextTest, SharedKindNamesAreWrittenAsTheyAreNow) {
+  QString kind = QStringLiteral("ベンチ") + QStringLiteral("矩形"); // a block of its own
+  std::vector<TObjParam> params(3);
+  for (TObjParam &param : params)
+    param.ObjName = kind;
+  const QString before = kind;
+  EXPECT_EQ(HexOf(KindBytesOf(params[0])), HexOf(StoredKind(before)));
+
+  // Changing a shared name in place gives that holder a copy of its own.
+  params[1].ObjName[0] = QChar(u'テ');
+  kind += QStringLiteral("改");
+  EXPECT_EQ(HexOf(KindBytesOf(params[1])), HexOf(StoredKind(params[1].ObjName)));
+  EXPECT_EQ(HexOf(KindBytesOf(params[2])), HexOf(StoredKind(before)));
+
+  // The kept string is released by none of this: a name made after all its
+  // holders are gone is another string, written as it is.
+  params.clear();
+  QString other = QStringLiteral("別の") + QStringLiteral("種類");
+  TObjParam first, second;
+  first.ObjName = other;
+  second.ObjName = other;
+  EXPECT_EQ(HexOf(KindBytesOf(first)), HexOf(StoredKind(other)));
+  EXPECT_EQ(HexOf(KindBytesOf(second)), HexOf(StoredKind(other)));
+  // A text too long for one piece goes through the whole conversion.
+  first.ObjName = QStringLiteral("頁").repeated(200);
+  second.ObjName = first.ObjName;
+  EXPECT_EQ(HexOf(KindBytesOf(second)), HexOf(StoredKind(first.ObjName)));
 }
 
 class DirectRecordTest : public ModelTest {};

@@ -165,6 +165,9 @@ void TCommonObj::LoadFromMStream(TMetaStream &aStream) {
 
 void TCommonObj::SaveToMStream(TMetaStream &aStream) {
   const int64_t start = aStream.Position();
+  // A record is a few hundred bytes: its room is asked for before the
+  // first value goes in.
+  aStream.PrefetchRoom(512);
   aStream.WriteBuffer(int32_t(0)); // the size, filled in last
   aStream.WriteVersion(GetVersion());
   aStream.WriteBuffer(Param);

@@ -4,6 +4,7 @@
 #include <QByteArray>
 #include <QFile>
 #include <QString>
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -69,6 +70,15 @@ public:
   void SetPosition(int64_t position) { position_ = position > 0 ? position : 0; }
 
   const char *Peek(int64_t count) override;
+  // Asks for the room the next count bytes will be written into, so that
+  // a writer of many small values does not wait on each new line of it.
+  // Only a hint: nothing is written or moved.
+  void PrefetchRoom(int64_t count) const {
+    const int64_t end = std::min<int64_t>(position_ + count, data_.size());
+    const char *room = data_.constData();
+    for (int64_t at = position_; at < end; at += 64)
+      __builtin_prefetch(room + at, 1);
+  }
 
   void Clear();
   // Reads the size bytes at data as the content, without copying them (the

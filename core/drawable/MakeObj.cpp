@@ -42,10 +42,16 @@ void TMakeObj::Invalidate(bool aEraseBack) {
 void TMakeObj::Paint(TCanvas &aCanvas) {
   TMetafile *meta = Metafile();
   if (!meta) return;
-  if (meta->HasRecording())
-    meta->Play(aCanvas, TPoint{0, 0});
-  else
+  if (!meta->HasRecording()) {
     aCanvas.Draw(0, 0, *meta);
+    return;
+  }
+  if (meta->PlayExact(aCanvas, TPoint{0, 0})) return;
+  // The recording was let go for its rendered image, which cannot serve
+  // this target (another resolution, a scaled or vector target): the
+  // drawing is made again and played.
+  Update();
+  if ((meta = Metafile())) meta->Play(aCanvas, TPoint{0, 0});
 }
 
 void TMakeObj::SetCenter() {
@@ -98,6 +104,9 @@ void TMakeObj::BeginCanvas() {
   // A maker whose picture was replaced by another kind of graphic records
   // into a new metafile.
   if (!Metafile()) FGraphic = std::make_unique<TSafetyMetafile>();
+  // The screen draws the recording's rendered image; the maker can always
+  // draw again, so the recording itself is not kept beside the image.
+  Metafile()->SetDropsListOnceRendered(true);
   FMetaCan = std::make_unique<TMetafileCanvas>(*Metafile());
 }
 

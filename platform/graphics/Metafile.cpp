@@ -371,6 +371,7 @@ void TMetafile::TakeRecording(const TDisplayList &list, bool clipped, bool inver
   recorded_ = true;
   recordedClip_ = clipped;
   recordedInverts_ = inverts;
+  listDropped_ = false;
   raster_.reset();
   // A size set before recording is the frame; else the drawing's extent.
   frame_ =
@@ -421,6 +422,7 @@ bool TMetafile::DrawRendered(TCanvas &canvas, const QTransform &mapping) const {
   Raster &raster = *raster_;
   if (!raster.area.contains(shown) || raster.image.dotsPerMeterX() != target->dotsPerMeterX() ||
       raster.image.dotsPerMeterY() != target->dotsPerMeterY()) {
+    if (listDropped_) return false; // nothing left to render it from
     raster.area = shown;
     raster.image = QImage(shown.size(), QImage::Format_ARGB32_Premultiplied);
     // Fonts in a recording are scaled to the resolution it is played on.
@@ -433,20 +435,43 @@ bool TMetafile::DrawRendered(TCanvas &canvas, const QTransform &mapping) const {
     list_.Play(lp);
   }
   p.drawImage(raster.area.topLeft() + offset, raster.image);
+  // The image holds the whole drawing: a maker's list is no longer needed
+  // (the maker draws again for a target the image cannot serve).
+  if (dropsList_ && !listDropped_ && raster.area.contains(reach)) {
+    list_ = TDisplayList();
+    picture_ = QPicture();
+    listDropped_ = true;
+  }
   return true;
 }
 
-void TMetafile::PlayMapped(TCanvas &canvas, const QTransform &mapping) const {
-  if (!recorded_) return;
+void TMetafile::DrawRasterMapped(TCanvas &canvas, const QTransform &mapping) const {
+  if (!raster_) return;
+  std::lock_guard<std::mutex> guard(raster_->lock);
+  if (raster_->image.isNull()) return;
+  QPainter &p = canvas.Painter();
+  p.save();
+  p.setTransform(mapping, true);
+  p.drawImage(raster_->area.topLeft(), raster_->image);
+  p.restore();
+}
+
+bool TMetafile::PlayMapped(TCanvas &canvas, const QTransform &mapping, bool aExact) const {
+  if (!recorded_) return true;
   if (taken_) {
     QPainter &p = canvas.Painter();
     p.save();
     p.setTransform(mapping, true);
     canvas.Draw(takenAt_.X, takenAt_.Y, *taken_);
     p.restore();
-    return;
+    return true;
   }
-  if (DrawRendered(canvas, mapping)) return;
+  if (DrawRendered(canvas, mapping)) return true;
+  if (listDropped_) {
+    if (aExact) return false;
+    DrawRasterMapped(canvas, mapping);
+    return true;
+  }
   const TDisplayList &list = List(); // a kept image is recorded for a vector or scaled target
   QPainter &p = canvas.Painter();
   if (recordedClip_ && p.hasClipping()) {
@@ -457,7 +482,7 @@ void TMetafile::PlayMapped(TCanvas &canvas, const QTransform &mapping) const {
     QRect area = p.clipBoundingRect().toAlignedRect();
     const TRect device = canvas.ClipRect();
     area &= QRect(device.Left, device.Top, device.Width(), device.Height());
-    if (area.isEmpty()) return;
+    if (area.isEmpty()) return true;
     QImage layer(area.size(), QImage::Format_ARGB32_Premultiplied);
     layer.fill(Qt::transparent);
     {
@@ -468,7 +493,7 @@ void TMetafile::PlayMapped(TCanvas &canvas, const QTransform &mapping) const {
       list.Play(lp);
     }
     canvas.DrawImage(Bounds(area.x(), area.y(), area.width(), area.height()), layer);
-    return;
+    return true;
   }
   if (IsRecordingDevice(canvas.device_) && recordedClip_)
     canvas.clipUsed_ = true; // the clips are copied into that recording
@@ -476,10 +501,15 @@ void TMetafile::PlayMapped(TCanvas &canvas, const QTransform &mapping) const {
   p.setTransform(mapping, true);
   list.Play(p);
   p.restore();
+  return true;
 }
 
 void TMetafile::Play(TCanvas &canvas, TPoint offset) const {
   PlayMapped(canvas, QTransform::fromTranslate(offset.X, offset.Y));
+}
+
+bool TMetafile::PlayExact(TCanvas &canvas, TPoint offset) const {
+  return PlayMapped(canvas, QTransform::fromTranslate(offset.X, offset.Y), true);
 }
 
 void TMetafile::Draw(TCanvas &canvas, const TRect &r) const {

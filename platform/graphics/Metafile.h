@@ -31,6 +31,11 @@
 // not replay it. A recording whose pen inverts what is under it is always
 // replayed.
 //
+// A maker's recording (SetDropsListOnceRendered) is let go once its
+// rendered image holds all of it: the screen draws that image from then on,
+// and the maker draws again (PlayExact answers false) for a target the image
+// cannot serve. Others are given the image, mapped, for such a target.
+//
 // A recording that is one image drawn at its own size and nothing else (a
 // stamp's picture) keeps that image and records no list. Screens draw the
 // image itself; the list is recorded from it when a vector target (a
@@ -74,6 +79,14 @@ public:
 
   // Replays the recorded drawing with its origin at offset.
   void Play(TCanvas &canvas, TPoint offset) const;
+  // As Play; but false, with nothing drawn, when the recording was let go
+  // and its rendered image cannot serve this target: the owner is to record
+  // the drawing again.
+  bool PlayExact(TCanvas &canvas, TPoint offset) const;
+  // Whether recordings are let go once their rendered image holds all of
+  // them (a maker's, which can draw again).
+  void SetDropsListOnceRendered(bool aValue) { dropsList_ = aValue; }
+  bool ListDropped() const { return listDropped_; }
 
   // Reads an EMF file; raises "Can't Create Image(emf)" when the header is
   // not a valid EMF header.
@@ -103,9 +116,14 @@ private:
   // The recording is aImage drawn unscaled at aAt (as TCanvas::PutImage).
   void TakeImage(const QImage &aImage, QPoint aAt, const QRect &drawn);
 
-  void PlayMapped(TCanvas &canvas, const QTransform &mapping) const;
+  // Replays the drawing; false, with nothing drawn, when aExact and the
+  // recording was let go and the rendered image cannot serve the target.
+  bool PlayMapped(TCanvas &canvas, const QTransform &mapping, bool aExact = false) const;
   // Draws the rendered image of the recording when the target allows it.
   bool DrawRendered(TCanvas &canvas, const QTransform &mapping) const;
+  // Draws the rendered image as it is, mapped: all there is of a recording
+  // that was let go.
+  void DrawRasterMapped(TCanvas &canvas, const QTransform &mapping) const;
   void DrawEmf(TCanvas &canvas, const TRect &r) const;
   // The recording; recorded from the kept image when there is one.
   const TDisplayList &List() const;
@@ -125,6 +143,8 @@ private:
   bool recordedClip_ = false;    // the recording sets clips of its own
   QRect recordedArea_;           // what the recording covers
   bool recordedInverts_ = false; // the recording reads what is under it
+  bool dropsList_ = false;         // SetDropsListOnceRendered
+  mutable bool listDropped_ = false; // the list was let go for the image
   // The rendered image of the recording, shared with copies (the recording
   // is never changed in place: a new one drops it).
   mutable std::shared_ptr<Raster> raster_;

@@ -138,6 +138,51 @@ TEST(MetafileRecordingTest, SizeSetAfterRecordingStretchesAndANegativeOneMirrors
                {{{8, 5}, clRed}, {{12, 5}, clBlue}, {{19, 5}, clBlue}, {{21, 5}, clWhite}});
 }
 
+// A recording let go for its rendered image (as a maker's is) still draws
+// where the image cannot serve: the image, mapped, unless the caller asks to
+// be told (PlayExact), and then nothing is drawn.
+TEST(MetafileRecordingTest, ALetGoRecordingDrawsItsImageOrTellsTheCaller) {
+  // Red 5..10 and blue 10..15 across, 2..8 down: clear of the target's
+  // edges, so that the image of a 30 x 10 target holds all of it.
+  TMetafile meta;
+  meta.SetDropsListOnceRendered(true);
+  {
+    TMetafileCanvas rec(meta);
+    rec.Brush().SetColor(clRed);
+    rec.FillRect(Rect(5, 2, 10, 8));
+    rec.Brush().SetColor(clBlue);
+    rec.FillRect(Rect(10, 2, 15, 8));
+  }
+  TBitmap screen(30, 10);
+  EXPECT_TRUE(meta.PlayExact(screen.Canvas(), TPoint{0, 0}));
+  EXPECT_TRUE(meta.ListDropped());
+  // The image serves whole-pixel offsets.
+  TBitmap moved(30, 10);
+  EXPECT_TRUE(meta.PlayExact(moved.Canvas(), TPoint{12, 0}));
+  ExpectPixels(moved, {{{18, 5}, clRed}, {{24, 5}, clBlue}, {{8, 5}, clWhite}});
+
+  // A stretched target: told, with nothing drawn; else given the image.
+  TBitmap told(30, 10);
+  told.Canvas().Painter().scale(2, 1);
+  EXPECT_FALSE(meta.PlayExact(told.Canvas(), TPoint{0, 0}));
+  ExpectPixels(told, {{{8, 5}, clWhite}, {{12, 5}, clWhite}, {{24, 5}, clWhite}});
+  TBitmap given(30, 10);
+  given.Canvas().Painter().scale(2, 1);
+  meta.Play(given.Canvas(), TPoint{0, 0});
+  ExpectPixels(given, {{{12, 5}, clRed}, {{24, 5}, clBlue}, {{8, 5}, clWhite}});
+
+  // A new recording is kept until its image holds it.
+  {
+    TMetafileCanvas rec(meta);
+    rec.Brush().SetColor(clBlue);
+    rec.FillRect(Rect(5, 2, 15, 8));
+  }
+  EXPECT_FALSE(meta.ListDropped());
+  TBitmap again(30, 10);
+  EXPECT_TRUE(meta.PlayExact(again.Canvas(), TPoint{0, 0}));
+  ExpectPixels(again, {{{7, 5}, clBlue}, {{12, 5}, clBlue}});
+}
+
 // A picture taken whole draws as a recording of that one Draw would: in
 // place, at its offset, stretched and mirrored by the size set, into other
 // recordings, and alike in copies.

@@ -1,6 +1,7 @@
 // Drawing of drawable objects, checked on the pixels of a bitmap at 96 dpi:
 // the maker's recorded picture, turns, mirror turns, zoomed drawing and
 // printing, see-through drawing and the centre cross.
+#include <functional>
 #include <numbers>
 
 #include "core/drawable/MakeObj.h"
@@ -57,6 +58,55 @@ TEST_F(DrawPaintTest, PaintReplaysTheRecordingMadeByTheLastUpdate) {
   ExpectPixels(Painted(*a), {{45, 20}}, clWhite);
   a->ReMake(); // recording again makes a new metafile
   ExpectPixels(Painted(*a), {{45, 20}}, kFace);
+}
+
+// The screen draws a maker's rendered image; once that image holds the whole
+// drawing the recording is let go, and a target the image cannot serve gets
+// the drawing made again, pixel for pixel as a maker that never let go.
+TEST_F(DrawPaintTest, RecordingIsLetGoForItsImageAndMadeAgainWhereTheImageCannotServe) {
+  TTestRect *a = Add(QStringLiteral("a"), RectPoints(10, 10, 30, 30));
+  TTestRect *fresh = Add(QStringLiteral("b"), RectPoints(10, 10, 30, 30));
+  auto *meta = static_cast<TDrawMake *>(a->Maker())->Metafile();
+  const TBitmap first = Painted(*a);
+  EXPECT_TRUE(meta->ListDropped());
+  EXPECT_EQ(Painted(*a).Image(), first.Image());
+
+  // Targets the image cannot serve, each against the maker that kept its
+  // recording: a scaled painter, and a bitmap of another resolution.
+  auto scaled = [](TDrawObj &aObj) {
+    TBitmap bitmap = White();
+    bitmap.Canvas().Painter().scale(2, 2);
+    aObj.Paint(bitmap.Canvas());
+    return bitmap;
+  };
+  auto highDpi = [](TDrawObj &aObj) {
+    TBitmap bitmap = White();
+    QImage &image = const_cast<QImage &>(bitmap.Image());
+    image.setDotsPerMeterX(2 * image.dotsPerMeterX());
+    image.setDotsPerMeterY(2 * image.dotsPerMeterY());
+    aObj.Paint(bitmap.Canvas());
+    return bitmap;
+  };
+  for (const auto &paint : {std::function<TBitmap(TDrawObj &)>(scaled), {highDpi}}) {
+    static_cast<TDrawMake *>(fresh->Maker())->Update();
+    const TBitmap expected = paint(*fresh);
+    EXPECT_EQ(paint(*a).Image(), expected.Image());
+    ExpectPixels(expected, {{25, 25}}, kFace);
+  }
+  // The image serves the screen again afterwards.
+  EXPECT_EQ(Painted(*a).Image(), first.Image());
+
+  // A drawing reaching past what the target shows keeps its recording: the
+  // image holds only the part shown.
+  TTestRect *wide = Add(QStringLiteral("w"), RectPoints(60, 10, 120, 30));
+  Painted(*wide);
+  auto *wideMeta = static_cast<TDrawMake *>(wide->Maker())->Metafile();
+  EXPECT_FALSE(wideMeta->ListDropped());
+  TBitmap large(160, 80);
+  large.Canvas().Brush().SetColor(clWhite);
+  large.Canvas().FillRect(Rect(0, 0, 160, 80));
+  wide->Paint(large.Canvas());
+  ExpectPixels(large, {{70, 20}, {110, 20}}, kFace);
 }
 
 TEST_F(DrawPaintTest, TurnedFigureIsDrawnTurned) {

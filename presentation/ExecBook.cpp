@@ -22,6 +22,7 @@
 #include "presentation/ExUndo.h"
 #include "presentation/ExecWindow.h"
 #include "shell/input/MouseHandler.h"
+#include "shell/input/PaletteChoice.h"
 
 namespace lumora {
 
@@ -183,6 +184,10 @@ TExecBook::TExecBook(const TObjParam &aParam) : TMetaBook(aParam) {}
 
 void TExecBook::AfterConstruction() {
   TMetaBook::AfterConstruction();
+}
+
+void TExecBook::ThumbnailsDrawn() {
+  if (IPaletteWindow *palette = PaletteWindow()) palette->RepaintThumbs();
 }
 
 TExecBook::~TExecBook() {

@@ -47,6 +47,8 @@ public:
   void ResetPage(TStream &aStream);
 
 protected:
+  // The palette's page list is repainted.
+  void ThumbnailsDrawn() override;
   TExecBook();
   explicit TExecBook(const TObjParam &aParam);
   void AfterConstruction() override;

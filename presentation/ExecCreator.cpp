@@ -190,7 +190,10 @@ void TExecutCreator::OpenExecBook(const QString &aFileName) {
   TOpenExecBook opener(FBook.get(), aFileName);
   opener.Open(FSaveBook.get());
   opener.SetPage(1);
-  opener.DrawThumbnail();
+  // The shown page's thumbnail now; the other pages are made, and their
+  // thumbnails drawn, once the window shows.
+  opener.DrawThumbnail(1);
+  FBook->DrawThumbnailsLater();
   FillBookStream(FBook.get());
   FBook->Resize(FForm ? FForm->GraphicPanel() : nullptr);
 }
@@ -302,9 +305,11 @@ void TExecutCreator::AuthorToExecute() {
     ExecConstruct(poDefaultPosOnly);
     TOpenExecBook opener(FBook.get(), QString());
     opener.Open(FSaveBook->ClearFlag ? FSaveBook.get() : nullptr);
-    opener.DrawThumbnail();
     page = std::max(page, 1);
     opener.SetPage(page);
+    // The shown page now; the others once the window shows.
+    opener.DrawThumbnail(page);
+    FBook->DrawThumbnailsLater();
   }
   // Still pictures centre themselves again; one that fails stays as it is.
   const QString still = QStringLiteral("静止画");

@@ -657,6 +657,40 @@ void TMetaBook::PageToBeSaved(TCommonObj &aPage) {
   if (auto *page = dynamic_cast<TCustomCompo *>(&aPage)) CountPictureUses(*page);
 }
 
+void TMetaBook::DrawThumbnailsLater() {
+  if (!FThumbnailTimer) {
+    FThumbnailTimer = std::make_unique<QTimer>();
+    QObject::connect(FThumbnailTimer.get(), &QTimer::timeout, [this] { DrawNextThumbnail(); });
+  }
+  FNextThumbnail = 1;
+  // The window showing the book is painted first; then a page each round.
+  FThumbnailTimer->setInterval(kThumbnailDelayMs);
+  FThumbnailTimer->start();
+}
+
+bool TMetaBook::DrawingThumbnails() const {
+  return FThumbnailTimer && FThumbnailTimer->isActive();
+}
+
+void TMetaBook::DrawNextThumbnail() {
+  // One page a round keeps painting and input flowing meanwhile. The pages
+  // are looked at once each: a page moved behind the walk, or one that
+  // cannot be made, is made when it is shown.
+  FThumbnailTimer->setInterval(0);
+  while (FNextThumbnail < Count()) {
+    TMetaPage *page = Pages(FNextThumbnail++);
+    if (!page || !page->Unmade()) continue;
+    try {
+      page->MakeIfUnmade();
+    } catch (const std::exception &) {
+      // Left unmade; showing the page makes it again and reports there.
+    }
+    return;
+  }
+  FThumbnailTimer->stop();
+  ThumbnailsDrawn();
+}
+
 std::unique_ptr<TLmIterator> TMetaBook::CreateIterator(const QString &aObj) {
   return std::make_unique<TBookIterator>(this, otNon, atNon, aObj);
 }

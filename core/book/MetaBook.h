@@ -14,6 +14,7 @@
 // context, that the mode creators set; pages take their size from it, and
 // its work page is the making context's root object (CurrentWorkPage).
 #include <QString>
+#include <QTimer>
 #include <functional>
 #include <memory>
 
@@ -297,6 +298,16 @@ public:
   // each page is written (StoreLinkIds).
   void SaveToBookStream(TStream &aStream, const QString &aOption) override;
 
+  // Makes the pages read but not made yet, which renders their thumbnails:
+  // after kThumbnailDelayMs, one page each time the event loop comes round;
+  // ThumbnailsDrawn when the last is done. A book opened shows its first
+  // page without waiting for all the others.
+  void DrawThumbnailsLater();
+  // Whether pages are still waiting for DrawThumbnailsLater.
+  bool DrawingThumbnails() const;
+  // How long DrawThumbnailsLater lets the window show before the first page.
+  static constexpr int kThumbnailDelayMs = 100;
+
   // Fired after every successful page change.
   std::function<void(TMetaBook *aSender)> OnPage;
   // The page-zoom object of the book (made by the mode books).
@@ -398,10 +409,17 @@ protected:
   void CreateMode(TSysMode aMode) override;
   // A pool that owns the pages.
   std::unique_ptr<TAbObjectPool> NewPool() const override;
+  // After DrawThumbnailsLater has made the last page waiting; nothing here.
+  virtual void ThumbnailsDrawn() {}
 
 private:
+  // Makes the next page waiting; stops when none is left.
+  void DrawNextThumbnail();
+
   // Set while a save writes the pages: each page stores its links then.
   bool FStoringPageLinks = false;
+  std::unique_ptr<QTimer> FThumbnailTimer;
+  int FNextThumbnail = 1; // the page DrawNextThumbnail looks at first
 };
 
 // Re-links a book after it was read.

@@ -1,7 +1,6 @@
 #include "shell/books/AuthorBook.h"
 
 #include <QFileInfo>
-#include <QTimer>
 
 #include "core/book/ActBlockList.h"
 #include "core/drawable/ActionObj.h"
@@ -58,37 +57,7 @@ TAuthorBook::~TAuthorBook() {
   if (FPageOpener && AuthorPageOpener() == FPageOpener.get()) SetAuthorPageOpener(nullptr);
 }
 
-void TAuthorBook::DrawThumbnailsLater() {
-  if (!FThumbnailTimer) {
-    FThumbnailTimer = std::make_unique<QTimer>();
-    QObject::connect(FThumbnailTimer.get(), &QTimer::timeout, [this] { DrawNextThumbnail(); });
-  }
-  FNextThumbnail = 1;
-  // The window showing the book is painted first; then a page each round.
-  FThumbnailTimer->setInterval(kThumbnailDelayMs);
-  FThumbnailTimer->start();
-}
-
-bool TAuthorBook::DrawingThumbnails() const {
-  return FThumbnailTimer && FThumbnailTimer->isActive();
-}
-
-void TAuthorBook::DrawNextThumbnail() {
-  // One page a round keeps painting and input flowing meanwhile. The pages
-  // are looked at once each: a page moved behind the walk, or one that
-  // cannot be made, is made when it is shown.
-  FThumbnailTimer->setInterval(0);
-  while (FNextThumbnail < Count()) {
-    TMetaPage *page = Pages(FNextThumbnail++);
-    if (!page || !page->Unmade()) continue;
-    try {
-      page->MakeIfUnmade();
-    } catch (const std::exception &) {
-      // Left unmade; showing the page makes it again and reports there.
-    }
-    return;
-  }
-  FThumbnailTimer->stop();
+void TAuthorBook::ThumbnailsDrawn() {
   if (IPaletteWindow *palette = PaletteWindow()) palette->RepaintThumbs();
 }
 

@@ -7,7 +7,6 @@
 
 #include "core/book/MetaBook.h"
 
-class QTimer;
 
 namespace lumora {
 
@@ -51,28 +50,16 @@ public:
   // Writes the book with the work page at its own size: a page open at a
   // zoom is put back for the writing and zoomed again after it.
   void SaveToBookStream(TStream &aStream, const QString &aOption) override;
-  // Makes the pages read but not made yet, which renders their thumbnails:
-  // after kThumbnailDelayMs, one page each time the event loop comes round;
-  // the palette's page list is repainted when the last is done. A book
-  // opened shows its first page without waiting for all the others.
-  void DrawThumbnailsLater();
-  // Whether pages are still waiting for DrawThumbnailsLater.
-  bool DrawingThumbnails() const;
-  // How long DrawThumbnailsLater lets the window show before the first page.
-  static constexpr int kThumbnailDelayMs = 100;
 
 protected:
   // Makes the program's author page opener.
   TAuthorBook();
   explicit TAuthorBook(const TObjParam &aParam);
+  // The palette's page list is repainted.
+  void ThumbnailsDrawn() override;
 
 private:
-  // Makes the next page waiting; stops when none is left.
-  void DrawNextThumbnail();
-
   std::unique_ptr<TOpenAuthorPage> FPageOpener;
-  std::unique_ptr<QTimer> FThumbnailTimer;
-  int FNextThumbnail = 1; // the page DrawNextThumbnail looks at first
 };
 
 class TAuthorPage : public TMetaPage {

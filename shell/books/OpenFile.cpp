@@ -197,14 +197,10 @@ bool TOpenFile::Open() {
     if (exec) exec->ClearSavedPages();
     opener.SetPage(1);
     // The shown page's thumbnail now; the other pages are made, and their
-    // thumbnails drawn, once the window shows (an author book), rather
-    // than every page of the book before the first is painted.
-    if (auto *author = dynamic_cast<TAuthorBook *>(book)) {
-      opener.DrawThumbnail(1);
-      author->DrawThumbnailsLater();
-    } else {
-      opener.DrawThumbnail();
-    }
+    // thumbnails drawn, once the window shows, rather than every page of
+    // the book before the first is painted.
+    opener.DrawThumbnail(1);
+    book->DrawThumbnailsLater();
     ClearBookStream();
   }
   // An older book shows its first page.

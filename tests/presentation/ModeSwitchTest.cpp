@@ -109,6 +109,16 @@ TEST_F(ModeSwitchTest, TheStyleSettingsGiveTheBookSizeAndTheWindowColour) {
   EXPECT_EQ(plain.Color, TColor(14014425));
 }
 
+// Runs the event loop until the book has made its pages waiting (at most
+// 5 s); whether it has.
+bool WaitForThumbnails(const TMetaBook &aBook) {
+  QElapsedTimer clock;
+  clock.start();
+  while (aBook.DrawingThumbnails() && clock.elapsed() < 5000)
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  return !aBook.DrawingThumbnails();
+}
+
 TEST_F(ModeSwitchTest, PresentationShowsTheAuthorPageAndLeavesItsChangesBehind) {
   Start(4);
   TAuthorBook *book = author_->Book();
@@ -136,6 +146,13 @@ TEST_F(ModeSwitchTest, PresentationShowsTheAuthorPageAndLeavesItsChangesBehind) 
   EXPECT_NE(copy, rect);
   EXPECT_TRUE(exec_->Form() && exec_->Form()->isVisible());
   EXPECT_FALSE(author_->WindowExists());
+  // The shown page is made at once, the others once the window has shown.
+  EXPECT_FALSE(shown->Pages(3)->Unmade());
+  EXPECT_TRUE(shown->Pages(2)->Unmade());
+  EXPECT_TRUE(shown->Pages(4)->Unmade());
+  EXPECT_TRUE(WaitForThumbnails(*shown));
+  for (int p = 1; p < shown->Count(); ++p)
+    EXPECT_FALSE(shown->Pages(p)->Unmade()) << p;
   // The object shows on the presentation page.
   EXPECT_TRUE(copy->Visible());
   {
@@ -165,11 +182,7 @@ TEST_F(ModeSwitchTest, PresentationShowsTheAuthorPageAndLeavesItsChangesBehind) 
   // window has shown, one each time the event loop comes round.
   EXPECT_TRUE(book->Pages(2)->Unmade());
   EXPECT_TRUE(book->Pages(4)->Unmade());
-  QElapsedTimer clock;
-  clock.start();
-  while (book->DrawingThumbnails() && clock.elapsed() < 5000)
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-  EXPECT_FALSE(book->DrawingThumbnails());
+  EXPECT_TRUE(WaitForThumbnails(*book));
   for (int p = 1; p < book->Count(); ++p)
     EXPECT_FALSE(book->Pages(p)->Unmade()) << p;
 }
@@ -237,6 +250,29 @@ TEST_F(ModeSwitchTest, FitExecZoomKeepsOneForAMatchingPanelElseTheLargerRatio) {
     EXPECT_NEAR(double(exec_->FitExecZoom(&panel)), double(c.zoom), 1e-9) << c.w << "x" << c.h;
   }
   exec_->Book()->SetGraphicPanel(exec_->Form()->GraphicPanel());
+}
+
+TEST_F(ModeSwitchTest, ABookOpenedWhilePresentingShowsItsFirstPageBeforeMakingTheOthers) {
+  Start(4);
+  Place(author_->Book()->Pages(3), 100, 100);
+  const QString file = dir_.path() + QStringLiteral("/四頁.lmm");
+  ASSERT_TRUE(author_->Book()->SaveToFile(file, QString()));
+  exec_->AuthorToExecute();
+  ASSERT_TRUE(WaitForThumbnails(*exec_->Book()));
+  // Any mode but editing opens for presenting.
+  ASSERT_TRUE(TOpenFile(file, QStringLiteral("実行")).Open());
+  TExecBook *book = exec_->Book();
+  ASSERT_EQ(book->Count(), 5);
+  EXPECT_EQ(book->Page(), 1);
+  EXPECT_FALSE(book->Pages(1)->Unmade());
+  EXPECT_TRUE(book->Pages(3)->Unmade());
+  EXPECT_TRUE(WaitForThumbnails(*book));
+  for (int p = 1; p < book->Count(); ++p)
+    EXPECT_FALSE(book->Pages(p)->Unmade()) << p;
+  // A page made later shows its objects.
+  book->SetPage(3);
+  ASSERT_EQ(book->Pages(3)->Count(), 1);
+  EXPECT_TRUE(book->Pages(3)->Items(0)->Visible());
 }
 
 TEST_F(ModeSwitchTest, OpeningABookForAuthoringEmptiesTheSavedPages) {

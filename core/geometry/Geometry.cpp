@@ -106,16 +106,8 @@ bool PlainDouble(long double x, double &d) {
 
 int32_t RoundReal(long double x) {
   double d;
-  if (PlainDouble(x, d)) {
-    // trunc(x ± 0.5) from the whole part and the fraction, both exact.
-    double whole = std::trunc(d);
-    const double fraction = d - whole;
-    if (fraction >= 0.5)
-      whole += 1;
-    else if (fraction <= -0.5)
-      whole -= 1;
-    return SaturateWhole(whole);
-  }
+  // A double well inside the range rounds in double arithmetic.
+  if (PlainDouble(x, d) && std::fabs(d) < 2147483647.0) return RoundReal(d);
   if (std::isnan(x)) return 0;
   return SaturateToInt32(std::trunc(x >= 0 ? x + 0.5L : x - 0.5L));
 }

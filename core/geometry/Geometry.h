@@ -18,6 +18,8 @@
 
 #include <array>
 #include <bit>
+#include <cmath>
+#include <concepts>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -174,6 +176,34 @@ inline constexpr TRealPoint kParallelSentinel{-2147483647.0, -2147483647.0};
 int32_t RoundReal(long double x);
 // Half to even (the platform's rounding); NaN gives 0, beyond Int32 saturates.
 int32_t Round(long double x);
+
+// The same for a double, as nearly every coordinate is, rounded in double
+// arithmetic in place: widening it first costs an extended-precision call
+// for each of the many points a drawing rounds. Whole numbers go through
+// the extended form (they are exact in it).
+inline int32_t RoundReal(double x) {
+  if (std::fabs(x) < 2147483647.0) { // NaN and far values take the long form
+    // trunc(x ± 0.5) from the whole part and the fraction, both exact.
+    double whole = std::trunc(x);
+    const double fraction = x - whole;
+    if (fraction >= 0.5)
+      whole += 1;
+    else if (fraction <= -0.5)
+      whole -= 1;
+    return static_cast<int32_t>(whole);
+  }
+  return RoundReal(static_cast<long double>(x));
+}
+inline int32_t Round(double x) {
+  if (std::fabs(x) < 2147483647.0) return static_cast<int32_t>(std::nearbyint(x));
+  return Round(static_cast<long double>(x));
+}
+template <std::integral T> int32_t RoundReal(T x) {
+  return RoundReal(static_cast<long double>(x));
+}
+template <std::integral T> int32_t Round(T x) {
+  return Round(static_cast<long double>(x));
+}
 
 // ---- Pixels per millimetre ----
 

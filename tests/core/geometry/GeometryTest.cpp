@@ -44,6 +44,34 @@ TEST(GeometryRounding, RoundRealIsHalfAwayFromZeroAndRoundIsHalfToEven) {
     EXPECT_EQ(RoundReal(c.x), c.awayFromZero);
     EXPECT_EQ(Round(c.x), c.toEven);
   }
+  // A double rounds in its own arithmetic to what its extended form gives,
+  // at the halves, beside them, at the ends of the Int32 range and beyond.
+  const double doubles[] = {0.0,
+                            -0.0,
+                            0.49999999999999994,
+                            -0.49999999999999994,
+                            2.5,
+                            -2.5,
+                            1e6 + 0.5,
+                            2147483646.5,
+                            2147483646.49,
+                            2147483647.0,
+                            -2147483647.5,
+                            -2147483648.0,
+                            -2147483648.7,
+                            1e20,
+                            -1e20,
+                            std::numeric_limits<double>::infinity(),
+                            -std::numeric_limits<double>::infinity(),
+                            std::numeric_limits<double>::quiet_NaN()};
+  for (const double x : doubles) {
+    SCOPED_TRACE(x);
+    EXPECT_EQ(RoundReal(x), RoundReal(static_cast<long double>(x)));
+    EXPECT_EQ(Round(x), Round(static_cast<long double>(x)));
+    EXPECT_EQ(RoundReal(float(x)), RoundReal(static_cast<long double>(float(x))));
+  }
+  EXPECT_EQ(RoundReal(7), 7);
+  EXPECT_EQ(Round(int64_t(1) << 40), std::numeric_limits<int32_t>::max());
   EXPECT_EQ(RoundReal(std::numeric_limits<double>::quiet_NaN()), 0);
   EXPECT_EQ(Round(std::numeric_limits<double>::quiet_NaN()), 0);
   EXPECT_EQ(RealPointToPoint({-2.5, 2.5}), (TPoint{-3, 3}));

@@ -22,7 +22,6 @@
 #include "presentation/ExUndo.h"
 #include "presentation/ExecWindow.h"
 #include "shell/input/MouseHandler.h"
-#include "shell/input/PaletteChoice.h"
 
 namespace lumora {
 
@@ -184,10 +183,6 @@ TExecBook::TExecBook(const TObjParam &aParam) : TMetaBook(aParam) {}
 
 void TExecBook::AfterConstruction() {
   TMetaBook::AfterConstruction();
-}
-
-void TExecBook::ThumbnailsDrawn() {
-  if (IPaletteWindow *palette = PaletteWindow()) palette->RepaintThumbs();
 }
 
 TExecBook::~TExecBook() {

@@ -47,8 +47,6 @@ public:
   void ResetPage(TStream &aStream);
 
 protected:
-  // The palette's page list is repainted.
-  void ThumbnailsDrawn() override;
   TExecBook();
   explicit TExecBook(const TObjParam &aParam);
   void AfterConstruction() override;

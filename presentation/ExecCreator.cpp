@@ -190,10 +190,7 @@ void TExecutCreator::OpenExecBook(const QString &aFileName) {
   TOpenExecBook opener(FBook.get(), aFileName);
   opener.Open(FSaveBook.get());
   opener.SetPage(1);
-  // The shown page's thumbnail now; the other pages are made, and their
-  // thumbnails drawn, once the window shows.
-  opener.DrawThumbnail(1);
-  FBook->DrawThumbnailsLater();
+  opener.DrawThumbnailsShownFirst(1);
   FillBookStream(FBook.get());
   FBook->Resize(FForm ? FForm->GraphicPanel() : nullptr);
 }
@@ -307,9 +304,7 @@ void TExecutCreator::AuthorToExecute() {
     opener.Open(FSaveBook->ClearFlag ? FSaveBook.get() : nullptr);
     page = std::max(page, 1);
     opener.SetPage(page);
-    // The shown page now; the others once the window shows.
-    opener.DrawThumbnail(page);
-    FBook->DrawThumbnailsLater();
+    opener.DrawThumbnailsShownFirst(page);
   }
   // Still pictures centre themselves again; one that fails stays as it is.
   const QString still = QStringLiteral("静止画");

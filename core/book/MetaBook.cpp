@@ -744,9 +744,9 @@ void TOpenBook::SetPage(int aPage) {
   FBook->Param.SetValue2(aPage);
 }
 
-void TOpenBook::DrawThumbnail() {
-  for (int i = 1; i < FBook->Count(); ++i)
-    DrawThumbnail(i);
+void TOpenBook::DrawThumbnailsShownFirst(int aShown) {
+  DrawThumbnail(aShown);
+  FBook->DrawThumbnailsLater();
 }
 
 void TOpenBook::DrawThumbnail(int aPage) {

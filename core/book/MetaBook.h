@@ -436,10 +436,13 @@ public:
   virtual void Open(TMetaBook *aClearBook);
   // The book's SetPage, then Param.Value2 := aPage.
   virtual void SetPage(int aPage);
-  // Re-makes the thumbnails of pages 1 .. count-1 / of one page; an unmade
-  // page is made (which renders its thumbnail).
-  void DrawThumbnail();
+  // Re-makes the thumbnail of one page; an unmade page is made (which
+  // renders its thumbnail).
   void DrawThumbnail(int aPage);
+  // The shown page's thumbnail now; the other pages are made, and their
+  // thumbnails drawn, once the window shows (DrawThumbnailsLater), rather
+  // than every page of the book before the first is painted.
+  void DrawThumbnailsShownFirst(int aShown);
 
   TMetaBook *Book() const { return FBook; }
 

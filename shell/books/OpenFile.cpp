@@ -196,11 +196,7 @@ bool TOpenFile::Open() {
     // book shown before.
     if (exec) exec->ClearSavedPages();
     opener.SetPage(1);
-    // The shown page's thumbnail now; the other pages are made, and their
-    // thumbnails drawn, once the window shows, rather than every page of
-    // the book before the first is painted.
-    opener.DrawThumbnail(1);
-    book->DrawThumbnailsLater();
+    opener.DrawThumbnailsShownFirst(1);
     ClearBookStream();
   }
   // An older book shows its first page.

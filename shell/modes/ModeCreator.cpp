@@ -330,11 +330,7 @@ void TAuthorCreator::ExecuteToAuthor() {
     if (FBook->WorkPage) FBook->WorkPage->SetZoom(1);
     TOpenAuthorBook opener(FBook.get(), QString());
     opener.Open(nullptr);
-    // The first page's thumbnail now; the other pages are made, and their
-    // thumbnails drawn, once the window shows, rather than every page of
-    // the book before the author window can paint.
-    opener.DrawThumbnail(1);
-    FBook->DrawThumbnailsLater();
+    opener.DrawThumbnailsShownFirst(1);
     opener.SetPage(1);
   }
   if (page > 1) FBook->SetPage(page);

@@ -1,6 +1,5 @@
 #include "core/book/MetaBook.h"
 
-#include <QRegularExpression>
 #include <QSize>
 #include <algorithm>
 #include <cmath>
@@ -548,9 +547,7 @@ void TMetaBook::ReadDescription(TStream &aStream) {
 }
 
 void TMetaBook::ParseDescription(const QString &aText) {
-  QStringList lines = aText.split(QRegularExpression(QStringLiteral("\r\n|\r|\n")));
-  // A line break at the end ends the last line; it starts no new one.
-  if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
+  const QStringList lines = SplitLines(aText);
   if (lines.size() <= 5) return;
   DocName = lines[0];
   CreaterName = lines[1];

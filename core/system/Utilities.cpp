@@ -337,6 +337,21 @@ int32_t StrToIntDef(const QString &text, int32_t def) {
   return ParseInt(text, n) ? n : def;
 }
 
+QStringList SplitLines(const QString &text) {
+  QStringList lines;
+  const qsizetype size = text.size();
+  qsizetype start = 0;
+  for (qsizetype i = 0; i < size; ++i) {
+    const char16_t c = text.at(i).unicode();
+    if (c != u'\r' && c != u'\n') continue;
+    lines.append(text.mid(start, i - start));
+    if (c == u'\r' && i + 1 < size && text.at(i + 1) == u'\n') ++i;
+    start = i + 1;
+  }
+  if (start < size) lines.append(text.mid(start));
+  return lines;
+}
+
 QString FloatToStr(double value) {
   if (std::isnan(value)) return QStringLiteral("NAN");
   if (std::isinf(value)) return value > 0 ? QStringLiteral("INF") : QStringLiteral("-INF");

@@ -143,6 +143,9 @@ int32_t StrToIntDef(const QString &text, int32_t def);
 // digits, fixed notation from 0.00001 up to 15 integer digits, otherwise
 // "1.5E20" / "1E-6".
 QString FloatToStr(double value);
+// The lines of a text: every CR LF, CR or LF ends one. A line end at the
+// very end starts no new, empty line, so "a\r\nb\n" gives "a", "b".
+QStringList SplitLines(const QString &text);
 
 // ---- Screen rectangles ----
 

@@ -5,7 +5,6 @@
 
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QRegularExpression>
 #include <QStringList>
 #include <QVariant>
 
@@ -17,6 +16,7 @@
 #include "core/support/RectOps.h"
 #include "core/system/SysContext.h"
 #include "core/system/SysInfo.h"
+#include "core/system/Utilities.h"
 #include "platform/system/Exception.h"
 #include "platform/ui/Clipboard.h"
 #include "shell/input/MultiTrac.h"
@@ -129,9 +129,7 @@ std::unique_ptr<TCommonObj> TakeOut(TCustomCompo *aPage, TCommonObj *aObj) {
 // or LF) ends a row; an empty last part is no row, so a last line without
 // a line end is kept.
 std::vector<QStringList> TableRows(const QString &aText) {
-  static const QRegularExpression kLineEnd(QStringLiteral("\r\n|\r|\n"));
-  QStringList lines = aText.split(kLineEnd);
-  if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
+  const QStringList lines = SplitLines(aText);
   std::vector<QStringList> rows;
   rows.reserve(size_t(lines.size()));
   for (const QString &line : lines)

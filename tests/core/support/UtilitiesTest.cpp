@@ -376,6 +376,26 @@ TEST(UtilitiesTest, StrToIntDefAndFloatToStr) {
     EXPECT_EQ(FloatToStr(k.value), QString::fromUtf8(k.text));
 }
 
+TEST(UtilitiesTest, SplitLinesEndsALineAtEveryKindOfLineEnd) {
+  struct Case {
+    const char *text;
+    QStringList lines;
+  };
+  const Case cases[] = {
+      {"", {}},
+      {"a", {"a"}},
+      {"a\r\nb\rc\nd", {"a", "b", "c", "d"}},
+      {"a\r\n", {"a"}},                // the last line end starts no line
+      {"a\n\n", {"a", ""}},            // but an empty line before it stays
+      {"\r\n\r\n", {"", ""}},
+      {"\n\r", {"", ""}},              // LF CR is two line ends
+      {"a\r\r\nb", {"a", "", "b"}},
+      {"\r", {""}},
+  };
+  for (const Case &c : cases)
+    EXPECT_EQ(SplitLines(QString::fromUtf8(c.text)), c.lines) << c.text;
+}
+
 TEST(UtilitiesTest, NormalizeRectAndWorkArea) {
   EXPECT_EQ(NormalizeRect(Rect(10, 20, 1, 2)), Rect(1, 2, 10, 20));
   EXPECT_EQ(NormalizeRect(Rect(1, 20, 10, 2)), Rect(1, 2, 10, 20));

@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QUrl>
 #include <algorithm>
+#include <map>
 
 #include "core/book/MetaBook.h"
 #include "platform/graphics/Bitmap.h"
@@ -12,24 +13,49 @@
 
 namespace lumora {
 
+namespace {
+
+// The cell of state k (up, greyed, down) of a strip of aSize.
+QRectF ToolCell(int aSize, int k) {
+  return QRectF(k * aSize + 1.5, 1.5, aSize - 3, aSize - 3);
+}
+
+// The three faces of a strip without its symbol: the same for every button
+// of a size, so they are drawn once (antialiased rounded cells are most of
+// a strip's drawing) and each strip starts from a copy. Widgets and their
+// pictures are made on the main thread only.
+const QImage &ToolFaces(int aSize) {
+  static std::map<int, QImage> made;
+  QImage &faces = made[aSize];
+  if (!faces.isNull()) return faces;
+  faces = QImage(aSize * 3, aSize, QImage::Format_RGB32);
+  faces.fill(QColor(255, 0, 255));
+  QPainter painter(&faces);
+  painter.setRenderHint(QPainter::Antialiasing);
+  const QColor colors[3] = {QColor(240, 240, 236), QColor(226, 226, 222), QColor(178, 202, 232)};
+  painter.setPen(QPen(QColor(120, 124, 136), 1));
+  for (int k = 0; k < 3; ++k) {
+    painter.setBrush(colors[k]);
+    painter.drawRoundedRect(ToolCell(aSize, k), 4, 4);
+  }
+  return faces;
+}
+
+} // namespace
+
 std::unique_ptr<TBitmap> ToolGlyphStrip(int aSize, const QString &aSymbol) {
-  QImage strip(aSize * 3, aSize, QImage::Format_RGB32);
-  strip.fill(QColor(255, 0, 255));
+  QImage strip = ToolFaces(aSize);
   QPainter painter(&strip);
   painter.setRenderHint(QPainter::Antialiasing);
   QFont font = painter.font();
   font.setPixelSize(std::max(8, aSize * 11 / 20));
   font.setBold(true);
   painter.setFont(font);
-  const QColor faces[3] = {QColor(240, 240, 236), QColor(226, 226, 222), QColor(178, 202, 232)};
   const QColor inks[3] = {QColor(40, 48, 72), QColor(160, 160, 160), QColor(16, 32, 96)};
   for (int k = 0; k < 3; ++k) {
-    const QRectF cell(k * aSize + 1.5, 1.5, aSize - 3, aSize - 3);
-    painter.setPen(QPen(QColor(120, 124, 136), 1));
-    painter.setBrush(faces[k]);
-    painter.drawRoundedRect(cell, 4, 4);
     painter.setPen(inks[k]);
-    painter.drawText(cell.translated(k == 2 ? 1 : 0, k == 2 ? 1 : 0), Qt::AlignCenter, aSymbol);
+    painter.drawText(ToolCell(aSize, k).translated(k == 2 ? 1 : 0, k == 2 ? 1 : 0),
+                     Qt::AlignCenter, aSymbol);
   }
   painter.end();
   auto bitmap = std::make_unique<TBitmap>();

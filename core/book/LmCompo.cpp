@@ -406,6 +406,7 @@ void TLmCompo::ReadDescription(TStream &aStream) {
 }
 
 bool TLmCompo::LoadFromFile(const QString &aFile, QString &aHeader) {
+  DropPendingPages();
   aHeader.clear();
   ReadResult = TBookRead::brNone;
   RemoveStraySaveFiles(aFile);
@@ -425,6 +426,7 @@ bool TLmCompo::LoadFromFile(const QString &aFile, QString &aHeader) {
 }
 
 bool TLmCompo::LoadFromBookStream(TStream &aStream, const QString &aFile, QString &aHeader) {
+  DropPendingPages();
   PagesStored = PagesRead = 0;
   DamagedFile.clear();
   const uint32_t pagePos = ReadHeader(aStream, aHeader, aFile);
@@ -442,11 +444,38 @@ bool TLmCompo::LoadFromBookStream(TStream &aStream, const QString &aFile, QStrin
   int64_t end = aStream.Size();
   for (const uint32_t next : {posStamp, posStampEnd, posStill, posFile})
     if (next > pagePos && next < end) end = next;
-  const std::unique_ptr<TStream> section = SectionOf(aStream, pagePos, end);
+  std::unique_ptr<TStream> section = SectionOf(aStream, pagePos, end);
   ReadResult = TBookRead::brComplete;
+  // The pages after the first may wait only in a section of the file
+  // itself: one in memory may be a view of bytes the caller frees.
+  const bool firstOnly = FFirstPagesOnly && dynamic_cast<TFileWindowStream *>(section.get());
+  struct TStop {
+    int32_t &stop;
+    ~TStop() { stop = std::numeric_limits<int32_t>::max(); }
+  } stop{FStopAt};
+  if (firstOnly) FStopAt = 2; // the common page and the first page
   LoadFromStream(*section);
   if (ReadResult == TBookRead::brDamaged) DamagedFile = aFile;
+  if (FPending) {
+    FPending->Stream = std::move(section);
+    FPending->File = aFile;
+  }
   return true;
+}
+
+bool TLmCompo::FinishPages() {
+  if (!FPending) return false;
+  // Taken first, so that the pages are read once even when reading fails.
+  const std::unique_ptr<TPendingPages> pending = std::move(FPending);
+  const int first = Count();
+  ReadPendingPages(*pending);
+  if (ReadResult == TBookRead::brDamaged) DamagedFile = pending->File;
+  PendingPagesRead(first);
+  return true;
+}
+
+void TLmCompo::DropPendingPages() {
+  FPending.reset();
 }
 
 void TLmCompo::ReadStampList(TStream &aStream) {
@@ -494,6 +523,7 @@ bool TLmCompo::StoreLinkIds() {
 }
 
 void TLmCompo::SaveToBookStream(TStream &aStream, const QString &aOption) {
+  FinishPages();
   FStillsCounted = false;
   FSaveOption = aOption;
   WriteHeader(aStream);
@@ -528,6 +558,9 @@ QString TLmCompo::BesideName(const QString &aFile) {
 }
 
 bool TLmCompo::SaveToFile(const QString &aFile, const QString &aOption) {
+  // The whole book is saved, and a damage found behind the first pages is
+  // asked about like any other.
+  FinishPages();
   // A book read from a damaged file holds only what could be read: it
   // replaces that file only when the teacher says so.
   QString target = aFile;
@@ -665,11 +698,36 @@ void TLmBook::LoadChildren(TStream &aStream) {
     damaged = PagesStored > 0;
   }
   PagesStored = std::max(PagesStored, n);
+  const int32_t stopped = ReadPages(aStream, 0, n, FStopAt, damaged);
+  if (stopped < n) {
+    // The rest is read by FinishPages, which tells of any damage then.
+    FPending = std::make_unique<TPendingPages>();
+    FPending->Next = stopped;
+    FPending->Count = n;
+    FPending->Damaged = damaged;
+    return;
+  }
+  if (damaged) ReadResult = TBookRead::brDamaged;
+}
+
+void TLmBook::ReadPendingPages(TPendingPages &aPending) {
+  if (!aPending.Stream) return;
+  // The pool is not known to be ordered any more: the common page's layer
+  // was set after it was read.
+  bool damaged = aPending.Damaged;
+  ReadPages(*aPending.Stream, aPending.Next, aPending.Count,
+            std::numeric_limits<int32_t>::max(), damaged);
+  if (damaged) ReadResult = TBookRead::brDamaged;
+}
+
+int32_t TLmBook::ReadPages(TStream &aStream, int32_t aFrom, int32_t aCount, int32_t aStopAt,
+                           bool &aDamaged) {
   TCoreContext &context = TCoreContext::Get();
   TMetaStream record;
-  for (int32_t i = 0; i < n; ++i) {
+  for (int32_t i = aFrom; i < aCount; ++i) {
+    if (i >= aStopAt) return i;
     if (!Readable(aStream, 1)) {
-      damaged = true; // the file ends before the last page
+      aDamaged = true; // the file ends before the last page
       break;
     }
     const int faults = context.ReadFaults;
@@ -677,23 +735,24 @@ void TLmBook::LoadChildren(TStream &aStream) {
     try {
       page = ReadChild(aStream, record);
     } catch (const std::exception &) {
-      damaged = true;
+      aDamaged = true;
       break;
     }
     // A page read past damage may hold misread objects: it is dropped,
     // and nothing behind it can be found for certain.
     if (context.ReadFaults != faults) {
-      damaged = true;
+      aDamaged = true;
       break;
     }
     if (!page) continue;
     AddObj(std::move(page));
     ++PagesRead;
   }
-  if (damaged) ReadResult = TBookRead::brDamaged;
+  return aCount;
 }
 
 void TLmBook::SaveToStream(TStream &aStream) {
+  FinishPages();
   const TObjList pages = Children();
   const int32_t n = int32_t(pages.size());
   WriteInt32(aStream, n);

@@ -27,6 +27,7 @@
 // save leaves the old file as it was.
 #include <QString>
 #include <cstdint>
+#include <limits>
 #include <functional>
 #include <memory>
 
@@ -193,8 +194,39 @@ public:
   // stream, which must be empty).
   virtual void SaveToBookStream(TStream &aStream, const QString &aOption);
 
+  // ---- Pages read after the first ones ----
+  // When set before a book is read from a file, reading stops behind the
+  // common page and the first page: the others are read by FinishPages,
+  // from the file kept open, just as they would have been. Until then
+  // Count() holds the pages read and PagesStored all of them; ReadResult,
+  // PagesRead and DamagedFile tell of the pages read so far. A book read
+  // from memory is always read whole.
+  void SetReadFirstPagesOnly(bool aFirstOnly) { FFirstPagesOnly = aFirstOnly; }
+  bool PagesPending() const { return FPending != nullptr; }
+  // Reads the pages still in the file; answers whether there were any.
+  // Saving, a new read and every step that needs the pages behind the
+  // first call it first.
+  bool FinishPages();
+  // Forgets the pages still in the file (the book is being closed).
+  void DropPendingPages();
+
 protected:
   using TCustomCompo::TCustomCompo;
+
+  // The reading stopped early: where it carries on.
+  struct TPendingPages {
+    std::unique_ptr<TStream> Stream; // the page section, positioned
+    int32_t Next = 0;                // the next page to read
+    int32_t Count = 0;               // the pages the section holds
+    bool Damaged = false;            // found before it stopped
+    QString File;
+  };
+  std::unique_ptr<TPendingPages> FPending;
+  // Reads the pages still pending (a book's); nothing in the base.
+  virtual void ReadPendingPages(TPendingPages &) {}
+  // Called by FinishPages once the pages from aFirst on have been read
+  // (also when none could be).
+  virtual void PendingPagesRead(int /*aFirst*/) {}
 
   // Reads the stamp list at posStamp and the image list at posStill into
   // the picture stores, each bounded by its section.
@@ -219,6 +251,10 @@ protected:
 private:
   // The still store's uses were counted with the stamps' (CountStoreUses).
   bool FStillsCounted = false;
+  bool FFirstPagesOnly = false;
+  // While the first pages are read: pages after which the reading stops.
+  int32_t FStopAt = std::numeric_limits<int32_t>::max();
+  friend class TLmBook;
 };
 
 class TLmBook : public TLmCompo {
@@ -236,6 +272,7 @@ public:
   // error, or a read fault noted while reading it) ends the reading and is
   // dropped; the pages before it stay. Sets PagesStored and PagesRead.
   void LoadChildren(TStream &aStream) override;
+  // Reads every page first (FinishPages).
   void SaveToStream(TStream &aStream) override;
   // A book record has no payload.
   void ReadPayload(TMetaStream &) override {}
@@ -256,6 +293,14 @@ protected:
   using TLmCompo::TLmCompo;
   // Called by SaveToStream just before each page is written; nothing here.
   virtual void PageToBeSaved(TCommonObj &) {}
+  void ReadPendingPages(TPendingPages &aPending) override;
+
+private:
+  // Reads pages aFrom.. of aCount from the stream, stopping before page
+  // aStopAt; answers the page it stopped before. aDamaged is set, and the
+  // reading ends, at the first page that cannot be read whole.
+  int32_t ReadPages(TStream &aStream, int32_t aFrom, int32_t aCount, int32_t aStopAt,
+                    bool &aDamaged);
 };
 
 // The base of pages: opens and closes the makers of its objects and has a

@@ -1,5 +1,7 @@
 #include "core/book/MetaBook.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QSize>
 #include <algorithm>
 #include <cmath>
@@ -476,7 +478,9 @@ QString TMetaBook::StrPage() const {
   const int page = Page();
   if (page < 0) return QString();
   if (page == 0) return QString::fromUtf16(kCommonPageName);
-  return QString::number(page) + u'/' + QString::number(Count() - 1);
+  // The pages still in the file count already.
+  const int pages = PagesPending() ? std::max(Count(), PagesStored) : Count();
+  return QString::number(page) + u'/' + QString::number(pages - 1);
 }
 
 TMetaPage *TMetaBook::Pages(int aId) const {
@@ -486,6 +490,7 @@ TMetaPage *TMetaBook::Pages(int aId) const {
 void TMetaBook::SetGraphicPanel(IGraphicPanel *) {}
 
 void TMetaBook::SetPage(int aValue) {
+  if (aValue >= Count()) FinishPages();
   if (aValue < 0 || aValue >= Count()) return;
   TMetaPage *page = Pages(aValue);
   if (!page) return;
@@ -527,6 +532,7 @@ TMetaPage *TMetaBook::ExchangePage(std::unique_ptr<TMetaPage> aPage) {
 void TMetaBook::Resize(IGraphicPanel *) {}
 
 void TMetaBook::CloseBook() {
+  DropPendingPages();
   if (WorkPage) WorkPage->Close();
   WorkPage = nullptr;
   OwnedPool()->Clear();
@@ -654,6 +660,69 @@ void TMetaBook::PageToBeSaved(TCommonObj &aPage) {
   if (auto *page = dynamic_cast<TCustomCompo *>(&aPage)) CountPictureUses(*page);
 }
 
+namespace {
+
+// Reads a book's pending pages once a widget has been painted, or before
+// the first input that could need them reaches its target.
+class TPagesWatch : public QObject {
+public:
+  TPagesWatch(TMetaBook &aBook, QObject *aPainted) : FBook(aBook), FPainted(aPainted) {
+    FTimer.setSingleShot(true);
+    FTimer.setInterval(0);
+    QObject::connect(&FTimer, &QTimer::timeout, [this] { Finish(); });
+    QCoreApplication::instance()->installEventFilter(this);
+  }
+  ~TPagesWatch() override {
+    if (QCoreApplication *app = QCoreApplication::instance()) app->removeEventFilter(this);
+  }
+
+protected:
+  bool eventFilter(QObject *aObject, QEvent *aEvent) override {
+    switch (aEvent->type()) {
+    case QEvent::Paint:
+      // The timer runs out in a later round, after this paint is done.
+      if (aObject == FPainted && !FTimer.isActive()) FTimer.start();
+      break;
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::KeyPress:
+    case QEvent::ShortcutOverride:
+    case QEvent::Shortcut:
+    case QEvent::Wheel:
+    case QEvent::TouchBegin:
+    case QEvent::TabletPress:
+    case QEvent::DragEnter:
+    case QEvent::Drop:
+    case QEvent::ContextMenu:
+    case QEvent::Close:
+      Finish();
+      break;
+    default:
+      break;
+    }
+    return false;
+  }
+
+private:
+  void Finish() {
+    FTimer.stop();
+    if (QCoreApplication *app = QCoreApplication::instance()) app->removeEventFilter(this);
+    FBook.FinishPages();
+  }
+
+  TMetaBook &FBook;
+  QObject *FPainted;
+  QTimer FTimer;
+};
+
+} // namespace
+
+void TMetaBook::FinishPagesAfterPaint(QObject *aPainted) {
+  FPagesWatch.reset();
+  if (!PagesPending()) return;
+  FPagesWatch = std::make_unique<TPagesWatch>(*this, aPainted);
+}
+
 void TMetaBook::DrawThumbnailsLater() {
   if (!FThumbnailTimer) {
     FThumbnailTimer = std::make_unique<QTimer>();
@@ -674,6 +743,7 @@ void TMetaBook::DrawNextThumbnail() {
   // are looked at once each: a page moved behind the walk, or one that
   // cannot be made, is made when it is shown.
   FThumbnailTimer->setInterval(0);
+  FinishPages();
   while (FNextThumbnail < Count()) {
     TMetaPage *page = Pages(FNextThumbnail++);
     if (!page || !page->Unmade()) continue;
@@ -712,23 +782,45 @@ TOpenBook::TOpenBook(TMetaBook *aBook, const QString &aFileName) : FBook(aBook) 
   FBook->Param.SetValue2(-1);
 }
 
-void TOpenBook::Open(TMetaBook *) {
-  const int n = FBook->Count();
-  TMetaPage *page0 = FBook->Pages(0);
-  for (int i = 0; i < n; ++i) {
-    TMetaPage *page = FBook->Pages(i);
-    if (!page) continue;
-    if (page->F0PageId > 0) {
-      auto *common = dynamic_cast<TMetaPage *>(FBook->Pool()->GetObjs(page->F0PageId));
-      page->SetPage0(common);
-    }
-    if (!page->Page0() || page->F0PageId <= 0) {
-      page->SetPage0(page0);
-      if (page->Page0() == page0 && page0) page->F0PageId = page0->Id();
-    }
-    FBook->WorkPage = page;
-    page->UpdateLink(nullptr);
+void TMetaBook::LinkPage(TMetaPage &aPage) {
+  TMetaPage *page0 = Pages(0);
+  if (aPage.F0PageId > 0) {
+    // A common page among the pages still in the file is not taken for
+    // missing: they are read first.
+    if (PagesPending() && !Pool()->GetObjs(aPage.F0PageId)) FinishPages();
+    aPage.SetPage0(dynamic_cast<TMetaPage *>(Pool()->GetObjs(aPage.F0PageId)));
   }
+  if (!aPage.Page0() || aPage.F0PageId <= 0) {
+    aPage.SetPage0(page0);
+    if (aPage.Page0() == page0 && page0) aPage.F0PageId = page0->Id();
+  }
+  WorkPage = &aPage;
+  aPage.UpdateLink(nullptr);
+}
+
+void TMetaBook::ReadPendingPages(TPendingPages &aPending) {
+  struct TRestore {
+    TMetaPage *&page;
+    TMetaPage *shown;
+    ~TRestore() { page = shown; }
+  } restore{WorkPage, std::exchange(WorkPage, nullptr)};
+  TLmBook::ReadPendingPages(aPending);
+}
+
+void TMetaBook::PendingPagesRead(int aFirst) {
+  TMetaPage *const shown = WorkPage;
+  for (int i = aFirst; i < Count(); ++i)
+    if (TMetaPage *page = Pages(i)) LinkPage(*page);
+  WorkPage = shown;
+  if (IActBlockList *list = ActBlockList()) list->UpdateLink();
+  // Fired once: it belongs to the reading that ends here.
+  if (std::function<void(TMetaBook *)> read = std::exchange(OnPagesRead, nullptr)) read(this);
+}
+
+void TOpenBook::Open(TMetaBook *) {
+  TMetaPage *page0 = FBook->Pages(0);
+  for (int i = 0; i < FBook->Count(); ++i)
+    if (TMetaPage *page = FBook->Pages(i)) FBook->LinkPage(*page);
   if (IActBlockList *list = ActBlockList()) list->UpdateLink();
   if (page0) {
     page0->Open(0);

@@ -305,11 +305,21 @@ public:
   void DrawThumbnailsLater();
   // Whether pages are still waiting for DrawThumbnailsLater.
   bool DrawingThumbnails() const;
+  // With pages still in the file (SetReadFirstPagesOnly), reads them in
+  // the event loop's round after aPainted's first paint, so that the first
+  // page shows without waiting for them; or at once when the teacher acts
+  // first (a key, a button, the wheel, a touch, a pen, a drop, a close).
+  // Nothing when no pages wait.
+  void FinishPagesAfterPaint(QObject *aPainted);
   // How long DrawThumbnailsLater lets the window show before the first page.
   static constexpr int kThumbnailDelayMs = 100;
 
   // Fired after every successful page change.
   std::function<void(TMetaBook *aSender)> OnPage;
+  // Fired, once, when the pages read after the first ones (FinishPages)
+  // are in and linked: whatever shows the page count or the page list is
+  // to be brought up to date. Cleared before it is called.
+  std::function<void(TMetaBook *aSender)> OnPagesRead;
   // The page-zoom object of the book (made by the mode books).
   std::unique_ptr<TPageZoom> FPageZoom;
   // The page shown or edited; null when none.
@@ -332,7 +342,9 @@ public:
 
   // ---- Virtual operations ----
   virtual void SetGraphicPanel(IGraphicPanel *aPanel);
-  // Ignored out of 0 .. count-1. Closes a work page of another number,
+  // Reads the pages still in the file first when aValue is not among
+  // those read. Ignored out of 0 .. count-1. Closes a work page of another
+  // number,
   // makes page aValue the work page, opens it, makes it when it is unmade
   // and fires OnPage.
   virtual void SetPage(int aValue);
@@ -346,8 +358,9 @@ public:
   // Answers the page.
   virtual TMetaPage *ExchangePage(std::unique_ptr<TMetaPage> aPage);
   virtual void Resize(IGraphicPanel *aPanel);
-  // Closes the work page, frees the pages, clears Param.Text, Param.Value2
-  // := -1, and clears the action-block registry.
+  // Closes the work page, frees the pages (and forgets those still in the
+  // file), clears Param.Text, Param.Value2 := -1, and clears the
+  // action-block registry.
   virtual void CloseBook();
   // Clears the stamp store and the still-picture store.
   virtual void Clear();
@@ -356,6 +369,10 @@ public:
   // Only with more than 5 lines: DocName, CreaterName, WinWidth (800 when
   // not a number or not positive), WinHeight (600 likewise).
   void ParseDescription(const QString &aText);
+  // The opener's linking of one page: its common page by id (page 0 when
+  // the id names no page), then its links by id. Leaves aPage the work
+  // page.
+  void LinkPage(TMetaPage &aPage);
 
   // ---- Pages and system objects ----
   // The Name of page aId; empty out of range.
@@ -411,14 +428,22 @@ protected:
   std::unique_ptr<TAbObjectPool> NewPool() const override;
   // After DrawThumbnailsLater has made the last page waiting; nothing here.
   virtual void ThumbnailsDrawn() {}
+  // The pages read after the first ones are linked as the opener links a
+  // book (LinkPage, the action-block registry); then OnPagesRead.
+  void PendingPagesRead(int aFirst) override;
+  // Without a work page while they are read, as when a book is read whole:
+  // what objects find of their owner while they are made is the same.
+  void ReadPendingPages(TPendingPages &aPending) override;
 
 private:
+
   // Makes the next page waiting; stops when none is left.
   void DrawNextThumbnail();
 
   // Set while a save writes the pages: each page stores its links then.
   bool FStoringPageLinks = false;
   std::unique_ptr<QTimer> FThumbnailTimer;
+  std::unique_ptr<QObject> FPagesWatch; // FinishPagesAfterPaint's
   int FNextThumbnail = 1; // the page DrawNextThumbnail looks at first
 };
 

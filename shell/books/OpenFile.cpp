@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QTimer>
+#include <algorithm>
 
 #include "core/book/LegacyBook.h"
 #include "core/model/MakeInfo.h"
@@ -12,6 +14,7 @@
 #include "platform/system/Exception.h"
 #include "platform/ui/MessageBox.h"
 #include "shell/books/AuthorBook.h"
+#include "shell/controls/ButtonMediator.h"
 #include "shell/input/Adsorb.h"
 #include "shell/input/MouseHandler.h"
 #include "shell/input/PaletteChoice.h"
@@ -95,6 +98,28 @@ private:
 };
 
 } // namespace
+
+void ShowPagesRead(TMetaBook &aBook) {
+  if (aBook.OnPage) aBook.OnPage(&aBook);
+  if (IPaletteWindow *palette = PaletteWindow())
+    palette->SetPageList(QString::fromUtf16(kPageListTitle), std::max(aBook.Page(), 1));
+  if (TSysContext::Started() && SysInfo().BtnMediator) SysInfo().BtnMediator->ClearState(false);
+}
+
+void ReadPagesAfterFirstPaint(TMetaBook &aBook, const QString &aFileName) {
+  if (!aBook.PagesPending()) return;
+  aBook.OnPagesRead = [aFileName](TMetaBook *aRead) {
+    ShowPagesRead(*aRead);
+    if (aRead->ReadResult != TBookRead::brDamaged) return;
+    // Said once the step that needed the pages has run: it may be a save,
+    // which asks its own question about the damaged file.
+    const QString text = msg::DamagedPartly(aFileName, aRead->PagesRead - 1, aRead->PagesStored - 1);
+    QTimer::singleShot(0, qApp, [text] {
+      MessageBox().Show(text, ProgramTitle(), TMsgButtons::mbOK);
+    });
+  };
+  aBook.FinishPagesAfterPaint(BaseForm());
+}
 
 QStringList BookFileExts() {
   return {QStringLiteral(".lmm"), QStringLiteral(".lmm2")};

@@ -64,4 +64,13 @@ private:
 // The extensions of book files the program opens.
 QStringList BookFileExts();
 
+// Brings what shows the pages of aBook (the page count of the title and the
+// status bar, the palette's page list, the page buttons) up to date after
+// its pages behind the first were read.
+void ShowPagesRead(TMetaBook &aBook);
+// Reads the pages of aBook still in the file once the base form has shown
+// the first page (TMetaBook::FinishPagesAfterPaint), then ShowPagesRead,
+// and says so when they held damage. Nothing when no pages wait.
+void ReadPagesAfterFirstPaint(TMetaBook &aBook, const QString &aFileName);
+
 } // namespace lumora

@@ -134,6 +134,15 @@ bool OpenCommandLineDocument(TMetaBook &aBook, const QString &aFileName) {
     show(msg::IsFolder(aFileName));
   } else {
     try {
+      // Only the common page and the first page are read before the window
+      // shows; the others follow once it has painted.
+      struct TFirstPagesOnly {
+        TMetaBook &book;
+        explicit TFirstPagesOnly(TMetaBook &aBook) : book(aBook) {
+          book.SetReadFirstPagesOnly(true);
+        }
+        ~TFirstPagesOnly() { book.SetReadFirstPagesOnly(false); }
+      } firstPagesOnly(aBook);
       opened = TOpenFile(aFileName, QStringLiteral("編集")).Open();
       if (opened && aBook.ReadResult == TBookRead::brDamaged && aBook.PagesRead == 0) {
         opened = false;
@@ -168,6 +177,7 @@ bool OpenCommandLineDocument(TMetaBook &aBook, const QString &aFileName) {
   // damaged file is replaced.
   if (aBook.ReadResult == TBookRead::brDamaged)
     show(msg::DamagedPartly(aFileName, aBook.PagesRead - 1, aBook.PagesStored - 1));
+  ReadPagesAfterFirstPaint(aBook, aFileName);
   return true;
 }
 

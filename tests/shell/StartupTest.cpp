@@ -2,6 +2,8 @@
 // that empties the temporary media folder) and the opening of the document
 // named on the command line.
 #include <QCoreApplication>
+#include <QKeyEvent>
+#include <QPaintEvent>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -16,12 +18,14 @@
 #include "core/model/ClassRegistry.h"
 #include "core/model/CoreContext.h"
 #include "core/model/MakeInfo.h"
+#include "core/model/ObjPool.h"
 #include "core/pictures/StampFactory.h"
 #include "core/pictures/StillFactory.h"
 #include "core/system/SysContext.h"
 #include "core/system/SysInfo.h"
 #include "core/system/TempFiles.h"
 #include "platform/system/ProcessList.h"
+#include "platform/system/Stream.h"
 #include "platform/ui/MessageBox.h"
 #include "shell/books/AuthorBook.h"
 #include "shell/startup/BaseForm.h"
@@ -68,7 +72,8 @@ protected:
   }
   // A saved book: green common page, page 1 holding a placeholder note;
   // aPages pages in all.
-  QString SaveBook(int aPages) {
+  // A new book of aPages pages in all, the common page among them.
+  static std::unique_ptr<TAuthorBook> BookOfPages(int aPages) {
     std::unique_ptr<TAuthorBook> book = NewObject<TAuthorBook>();
     NewEmptyBook(*book);
     for (int i = 2; i < aPages; ++i) {
@@ -76,6 +81,10 @@ protected:
       page->Name = page->CreateName(true);
       book->AddObj(std::move(page));
     }
+    return book;
+  }
+  QString SaveBook(int aPages) {
+    std::unique_ptr<TAuthorBook> book = BookOfPages(aPages);
     book->Pages(0)->Param.FaceColor = kGreen;
     std::unique_ptr<TDummyDrawObj> note = NewObject<TDummyDrawObj>();
     note->ReName(0);
@@ -267,7 +276,13 @@ TEST_F(StartupTest, DamagedDocumentShowsThePagesReadAndKeepsTheOriginal) {
   const QByteArray cut = bytes.left(page2 + 20);
   WriteFile(path, cut);
   ASSERT_TRUE(OpenCommandLineDocument(Book(), path));
-  EXPECT_EQ(messages_->Shown(), QStringList{msg::DamagedPartly(path, 1, 3)});
+  // The damage lies behind the first page, which shows before the rest is
+  // read: it is told of once the rest has been read.
+  EXPECT_TRUE(messages_->Shown().isEmpty());
+  ASSERT_TRUE(Book().PagesPending());
+  EXPECT_TRUE(Book().FinishPages());
+  QCoreApplication::processEvents();
+  ASSERT_EQ(messages_->Shown(), QStringList{msg::DamagedPartly(path, 1, 3)});
   EXPECT_TRUE(messages_->Shown().at(0).contains(QStringLiteral("全3ページのうち、1ページまで")));
   EXPECT_EQ(Book().Page(), 1);
   EXPECT_EQ(Book().Pages(2), nullptr);
@@ -284,6 +299,127 @@ TEST_F(StartupTest, DamagedDocumentShowsThePagesReadAndKeepsTheOriginal) {
   EXPECT_EQ(SysInfo().FileName, beside);
   EXPECT_TRUE(QFileInfo::exists(beside));
   EXPECT_EQ(messages_->Shown().size(), 2); // the message, then the question
+}
+
+// A book named on the command line shows its first page before its other
+// pages are read; they are read once the base form has painted, or first
+// when anything needs them. Each way ends with the whole book, its links
+// made and its page count shown.
+class FirstPagesTest : public StartupTest {
+protected:
+  // A book of aPages pages (the common page among them) with one note on
+  // each page from 1 on, the note of page p named "頁p".
+  QString SaveNotedBook(int aPages) {
+    std::unique_ptr<TAuthorBook> book = BookOfPages(aPages);
+    for (int p = 1; p < aPages; ++p) {
+      std::unique_ptr<TDummyDrawObj> note = NewObject<TDummyDrawObj>();
+      note->ReName(0);
+      note->Name = QStringLiteral("頁%1").arg(p);
+      book->Pages(p)->AddObj(std::move(note));
+    }
+    const QString path = dir_.path() + QStringLiteral("/ノート.lmm");
+    EXPECT_TRUE(book->SaveToFile(path, QString()));
+    book->CloseBook();
+    SetCurrentBook(nullptr);
+    return path;
+  }
+  // Every page of aBook holds its own note, and its common page is page 0.
+  static void ExpectWhole(TMetaBook &aBook, int aPages) {
+    ASSERT_EQ(aBook.Count(), aPages);
+    EXPECT_FALSE(aBook.PagesPending());
+    EXPECT_EQ(aBook.PagesRead, aPages);
+    EXPECT_EQ(aBook.ReadResult, TBookRead::brComplete);
+    for (int p = 1; p < aPages; ++p) {
+      TMetaPage *page = aBook.Pages(p);
+      ASSERT_NE(page, nullptr);
+      ASSERT_EQ(page->Count(), 1) << p;
+      EXPECT_EQ(page->Pool()->Items(0)->Name, QStringLiteral("頁%1").arg(p));
+      EXPECT_EQ(page->Page0(), aBook.Pages(0)) << p;
+    }
+  }
+  // Opens aPath as the program does at start and checks that only the
+  // common page and the first page were read.
+  void OpenFirstPages(const QString &aPath, int aPages) {
+    ASSERT_TRUE(OpenCommandLineDocument(Book(), aPath));
+    EXPECT_TRUE(Book().PagesPending());
+    EXPECT_EQ(Book().Count(), 2);
+    EXPECT_EQ(Book().Page(), 1);
+    EXPECT_EQ(Book().PagesStored, aPages);
+    // The count shown counts the pages still in the file.
+    EXPECT_EQ(Book().StrPage(), QStringLiteral("1/%1").arg(aPages - 1));
+  }
+};
+
+TEST_F(FirstPagesTest, TheRestIsReadInTheRoundAfterTheFirstPaint) {
+  const QString path = SaveNotedBook(6);
+  TBaseForm form;
+  OpenFirstPages(path, 6);
+  int shown = 0;
+  Book().OnPage = [&](TMetaBook *) { ++shown; };
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(Book().PagesPending()); // nothing painted yet
+  QPaintEvent paint(QRect(0, 0, 10, 10));
+  QCoreApplication::sendEvent(&form, &paint);
+  EXPECT_TRUE(Book().PagesPending()); // not in the paint itself
+  for (int round = 0; round < 500 && Book().PagesPending(); ++round)
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  ExpectWhole(Book(), 6);
+  EXPECT_EQ(Book().Page(), 1);
+  EXPECT_GE(shown, 1); // the page count was shown again
+  EXPECT_EQ(Book().StrPage(), QStringLiteral("1/5"));
+  EXPECT_TRUE(messages_->Shown().isEmpty());
+}
+
+TEST_F(FirstPagesTest, AKeyBeforeThePaintReadsTheRestFirst) {
+  const QString path = SaveNotedBook(4);
+  TBaseForm form;
+  OpenFirstPages(path, 4);
+  QKeyEvent key(QEvent::KeyPress, Qt::Key_PageDown, Qt::NoModifier);
+  QCoreApplication::sendEvent(&form, &key);
+  ExpectWhole(Book(), 4);
+}
+
+// Saving, turning to a page not read yet, and closing each come before the
+// paint; the save writes every page.
+TEST_F(FirstPagesTest, StepsThatNeedThePagesReadThemFirst) {
+  const QString path = SaveNotedBook(5);
+  OpenFirstPages(path, 5);
+  const QString copy = dir_.path() + QStringLiteral("/写し.lmm");
+  ASSERT_TRUE(Book().SaveToFile(copy, QString()));
+  ExpectWhole(Book(), 5);
+  std::unique_ptr<TAuthorBook> reread = NewObject<TAuthorBook>();
+  SetCurrentBook(reread.get());
+  QString header;
+  ASSERT_TRUE(reread->LoadFromFile(copy, header));
+  TOpenBook(reread.get(), copy).Open(nullptr);
+  ExpectWhole(*reread, 5);
+  reread->CloseBook();
+  reread.reset();
+  SetCurrentBook(&Book());
+
+  OpenFirstPages(path, 5);
+  Book().SetPage(3);
+  ExpectWhole(Book(), 5);
+  EXPECT_EQ(Book().Page(), 3);
+
+  OpenFirstPages(path, 5);
+  Book().CloseBook();
+  EXPECT_FALSE(Book().PagesPending());
+  EXPECT_EQ(Book().Count(), 0);
+}
+
+// A book read from memory is read whole: its bytes may be the caller's.
+TEST_F(FirstPagesTest, ABookReadFromMemoryIsReadWhole) {
+  const QByteArray bytes = ReadFile(SaveNotedBook(4));
+  SetCurrentBook(&Book());
+  Book().SetReadFirstPagesOnly(true);
+  TMemoryStream stream;
+  stream.SetBytes(bytes);
+  QString header;
+  ASSERT_TRUE(Book().LoadFromBookStream(stream, QString(), header));
+  Book().SetReadFirstPagesOnly(false);
+  TOpenBook(&Book(), QString()).Open(nullptr);
+  ExpectWhole(Book(), 4);
 }
 
 // Every failure shows exactly one message, in our words, naming the file.

@@ -725,7 +725,7 @@ int32_t TLmBook::ReadPages(TStream &aStream, int32_t aFrom, int32_t aCount, int3
   TCoreContext &context = TCoreContext::Get();
   TMetaStream record;
   for (int32_t i = aFrom; i < aCount; ++i) {
-    if (i >= aStopAt) return i;
+    if (PagesRead >= aStopAt) return i;
     if (!Readable(aStream, 1)) {
       aDamaged = true; // the file ends before the last page
       break;

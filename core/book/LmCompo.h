@@ -252,7 +252,8 @@ private:
   // The still store's uses were counted with the stamps' (CountStoreUses).
   bool FStillsCounted = false;
   bool FFirstPagesOnly = false;
-  // While the first pages are read: pages after which the reading stops.
+  // While the first pages are read: the pages read after which the reading
+  // stops.
   int32_t FStopAt = std::numeric_limits<int32_t>::max();
   friend class TLmBook;
 };
@@ -296,9 +297,11 @@ protected:
   void ReadPendingPages(TPendingPages &aPending) override;
 
 private:
-  // Reads pages aFrom.. of aCount from the stream, stopping before page
-  // aStopAt; answers the page it stopped before. aDamaged is set, and the
-  // reading ends, at the first page that cannot be read whole.
+  // Reads the entries aFrom.. of aCount from the stream, stopping once
+  // aStopAt pages have been read (PagesRead); answers the entry it stopped
+  // before. aDamaged is set, and the reading ends, at the first entry that
+  // cannot be read whole. Empty entries are passed over, so a stop comes
+  // only after pages that were read.
   int32_t ReadPages(TStream &aStream, int32_t aFrom, int32_t aCount, int32_t aStopAt,
                     bool &aDamaged);
 };

@@ -33,6 +33,7 @@
 #include "shell/startup/Startup.h"
 #include "shell/startup/VersionDlg.h"
 #include "tests/kinds/FigureKinds.h"
+#include "tests/kinds/LegacyBookWriter.h"
 #include "tests/kinds/TestStart.h"
 
 namespace lumora::test {
@@ -406,6 +407,21 @@ TEST_F(FirstPagesTest, StepsThatNeedThePagesReadThemFirst) {
   Book().CloseBook();
   EXPECT_FALSE(Book().PagesPending());
   EXPECT_EQ(Book().Count(), 0);
+}
+
+// An older book, whose first page entries the current reader passes over
+// before it fails, still falls back to the older reader at once: the
+// reading stops early only after pages it has read.
+TEST_F(FirstPagesTest, AnOlderBookStillOpensThroughTheOlderReader) {
+  const QString old = dir_.path() + QStringLiteral("/old.lmm");
+  ASSERT_TRUE(WriteOldBookFile(old));
+  ASSERT_TRUE(OpenCommandLineDocument(Book(), old));
+  EXPECT_FALSE(Book().PagesPending());
+  ASSERT_GE(Book().Count(), 2);
+  EXPECT_EQ(Book().Page(), 1);
+  EXPECT_EQ(Book().Pages(1)->Count(), 1);
+  EXPECT_NE(Book().ReadResult, TBookRead::brDamaged);
+  EXPECT_FALSE(messages_->Shown().contains(msg::DamagedUnreadable(old)));
 }
 
 // A book read from memory is read whole: its bytes may be the caller's.

@@ -1,6 +1,7 @@
 #include "core/book/LmCompo.h"
 
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <algorithm>
 #include <cmath>
 #include <new>
@@ -449,10 +450,7 @@ bool TLmCompo::LoadFromBookStream(TStream &aStream, const QString &aFile, QStrin
   // The pages after the first may wait only in a section of the file
   // itself: one in memory may be a view of bytes the caller frees.
   const bool firstOnly = FFirstPagesOnly && dynamic_cast<TFileWindowStream *>(section.get());
-  struct TStop {
-    int32_t &stop;
-    ~TStop() { stop = std::numeric_limits<int32_t>::max(); }
-  } stop{FStopAt};
+  const auto readAll = qScopeGuard([this] { FStopAt = std::numeric_limits<int32_t>::max(); });
   if (firstOnly) FStopAt = 2; // the common page and the first page
   LoadFromStream(*section);
   if (ReadResult == TBookRead::brDamaged) DamagedFile = aFile;

@@ -222,6 +222,9 @@ protected:
     QString File;
   };
   std::unique_ptr<TPendingPages> FPending;
+  // While the first pages are read: the pages read after which the reading
+  // stops.
+  int32_t FStopAt = std::numeric_limits<int32_t>::max();
   // Reads the pages still pending (a book's); nothing in the base.
   virtual void ReadPendingPages(TPendingPages &) {}
   // Called by FinishPages once the pages from aFirst on have been read
@@ -252,10 +255,6 @@ private:
   // The still store's uses were counted with the stamps' (CountStoreUses).
   bool FStillsCounted = false;
   bool FFirstPagesOnly = false;
-  // While the first pages are read: the pages read after which the reading
-  // stops.
-  int32_t FStopAt = std::numeric_limits<int32_t>::max();
-  friend class TLmBook;
 };
 
 class TLmBook : public TLmCompo {

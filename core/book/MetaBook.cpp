@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QScopeGuard>
 #include <QSize>
 #include <algorithm>
 #include <cmath>
@@ -799,11 +800,8 @@ void TMetaBook::LinkPage(TMetaPage &aPage) {
 }
 
 void TMetaBook::ReadPendingPages(TPendingPages &aPending) {
-  struct TRestore {
-    TMetaPage *&page;
-    TMetaPage *shown;
-    ~TRestore() { page = shown; }
-  } restore{WorkPage, std::exchange(WorkPage, nullptr)};
+  const auto restore =
+      qScopeGuard([this, shown = std::exchange(WorkPage, nullptr)] { WorkPage = shown; });
   TLmBook::ReadPendingPages(aPending);
 }
 

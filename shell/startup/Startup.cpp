@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QMainWindow>
 #include <QMoveEvent>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QScrollArea>
 #include <QShortcut>
@@ -136,13 +137,8 @@ bool OpenCommandLineDocument(TMetaBook &aBook, const QString &aFileName) {
     try {
       // Only the common page and the first page are read before the window
       // shows; the others follow once it has painted.
-      struct TFirstPagesOnly {
-        TMetaBook &book;
-        explicit TFirstPagesOnly(TMetaBook &aBook) : book(aBook) {
-          book.SetReadFirstPagesOnly(true);
-        }
-        ~TFirstPagesOnly() { book.SetReadFirstPagesOnly(false); }
-      } firstPagesOnly(aBook);
+      aBook.SetReadFirstPagesOnly(true);
+      const auto readAll = qScopeGuard([&aBook] { aBook.SetReadFirstPagesOnly(false); });
       opened = TOpenFile(aFileName, QStringLiteral("編集")).Open();
       if (opened && aBook.ReadResult == TBookRead::brDamaged && aBook.PagesRead == 0) {
         opened = false;

@@ -710,8 +710,9 @@ void TLmBook::LoadChildren(TStream &aStream) {
 
 void TLmBook::ReadPendingPages(TPendingPages &aPending) {
   if (!aPending.Stream) return;
-  // The pool is not known to be ordered any more: the common page's layer
-  // was set after it was read.
+  // Added without the pool's ordered hint that the first read uses: the
+  // common page's layer was set after it was read, so the pool is no longer
+  // known to be in layer order.
   bool damaged = aPending.Damaged;
   ReadPages(*aPending.Stream, aPending.Next, aPending.Count,
             std::numeric_limits<int32_t>::max(), damaged);

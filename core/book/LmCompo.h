@@ -27,8 +27,8 @@
 // save leaves the old file as it was.
 #include <QString>
 #include <cstdint>
-#include <limits>
 #include <functional>
+#include <limits>
 #include <memory>
 
 #include "core/book/BookMessages.h"

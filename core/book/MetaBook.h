@@ -344,9 +344,8 @@ public:
   virtual void SetGraphicPanel(IGraphicPanel *aPanel);
   // Reads the pages still in the file first when aValue is not among
   // those read. Ignored out of 0 .. count-1. Closes a work page of another
-  // number,
-  // makes page aValue the work page, opens it, makes it when it is unmade
-  // and fires OnPage.
+  // number, makes page aValue the work page, opens it, makes it when it is
+  // unmade and fires OnPage.
   virtual void SetPage(int aValue);
   // The same as SetPage.
   virtual void SetPrintPage(int aValue);
@@ -436,7 +435,6 @@ protected:
   void ReadPendingPages(TPendingPages &aPending) override;
 
 private:
-
   // Makes the next page waiting; stops when none is left.
   void DrawNextThumbnail();
 

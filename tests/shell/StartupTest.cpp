@@ -2,11 +2,11 @@
 // that empties the temporary media folder) and the opening of the document
 // named on the command line.
 #include <QCoreApplication>
-#include <QKeyEvent>
-#include <QPaintEvent>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QKeyEvent>
+#include <QPaintEvent>
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <gtest/gtest.h>
@@ -71,8 +71,6 @@ protected:
     if (!book_) book_ = NewObject<TAuthorBook>();
     return *book_;
   }
-  // A saved book: green common page, page 1 holding a placeholder note;
-  // aPages pages in all.
   // A new book of aPages pages in all, the common page among them.
   static std::unique_ptr<TAuthorBook> BookOfPages(int aPages) {
     std::unique_ptr<TAuthorBook> book = NewObject<TAuthorBook>();
@@ -84,6 +82,8 @@ protected:
     }
     return book;
   }
+  // A saved book: green common page, page 1 holding a placeholder note;
+  // aPages pages in all.
   QString SaveBook(int aPages) {
     std::unique_ptr<TAuthorBook> book = BookOfPages(aPages);
     book->Pages(0)->Param.FaceColor = kGreen;
@@ -309,8 +309,9 @@ TEST_F(StartupTest, DamagedDocumentShowsThePagesReadAndKeepsTheOriginal) {
 class FirstPagesTest : public StartupTest {
 protected:
   // A book of aPages pages (the common page among them) with one note on
-  // each page from 1 on, the note of page p named "頁p".
-  QString SaveNotedBook(int aPages) {
+  // each page from 1 on, the note of page p named "頁p"; page 1 shows page
+  // aCommonOf1 as its common page.
+  QString SaveNotedBook(int aPages, int aCommonOf1 = 0) {
     std::unique_ptr<TAuthorBook> book = BookOfPages(aPages);
     for (int p = 1; p < aPages; ++p) {
       std::unique_ptr<TDummyDrawObj> note = NewObject<TDummyDrawObj>();
@@ -318,14 +319,16 @@ protected:
       note->Name = QStringLiteral("頁%1").arg(p);
       book->Pages(p)->AddObj(std::move(note));
     }
+    book->Pages(1)->SetPage0(book->Pages(aCommonOf1));
     const QString path = dir_.path() + QStringLiteral("/ノート.lmm");
     EXPECT_TRUE(book->SaveToFile(path, QString()));
     book->CloseBook();
     SetCurrentBook(nullptr);
     return path;
   }
-  // Every page of aBook holds its own note, and its common page is page 0.
-  static void ExpectWhole(TMetaBook &aBook, int aPages) {
+  // Every page of aBook holds its own note, and its common page is page 0
+  // (page aCommonOf1 for page 1).
+  static void ExpectWhole(TMetaBook &aBook, int aPages, int aCommonOf1 = 0) {
     ASSERT_EQ(aBook.Count(), aPages);
     EXPECT_FALSE(aBook.PagesPending());
     EXPECT_EQ(aBook.PagesRead, aPages);
@@ -335,7 +338,7 @@ protected:
       ASSERT_NE(page, nullptr);
       ASSERT_EQ(page->Count(), 1) << p;
       EXPECT_EQ(page->Pool()->Items(0)->Name, QStringLiteral("頁%1").arg(p));
-      EXPECT_EQ(page->Page0(), aBook.Pages(0)) << p;
+      EXPECT_EQ(page->Page0(), aBook.Pages(p == 1 ? aCommonOf1 : 0)) << p;
     }
   }
   // Opens aPath as the program does at start and checks that only the
@@ -407,6 +410,16 @@ TEST_F(FirstPagesTest, StepsThatNeedThePagesReadThemFirst) {
   Book().CloseBook();
   EXPECT_FALSE(Book().PagesPending());
   EXPECT_EQ(Book().Count(), 0);
+}
+
+// The first page's common page is among the pages still in the file: the
+// opener reads them rather than taking page 0 in its place.
+TEST_F(FirstPagesTest, ACommonPageStillInTheFileIsReadForTheFirstPage) {
+  const QString path = SaveNotedBook(5, 4);
+  ASSERT_TRUE(OpenCommandLineDocument(Book(), path));
+  ExpectWhole(Book(), 5, 4);
+  EXPECT_EQ(Book().Page(), 1);
+  EXPECT_EQ(Book().StrPage(), QStringLiteral("1/4"));
 }
 
 // An older book, whose first page entries the current reader passes over

@@ -131,7 +131,7 @@ int &MenuScrollPos() {
 }
 
 QString MaterialFolderPath() {
-  return GetDataFolder() + QStringLiteral("/教材");
+  return SysInfo().MaterialFolder();
 }
 
 namespace msg {

@@ -541,7 +541,7 @@ void TStampSelectW::SetUserObjList(const QString &aClass) {
   ShowList(SmallThumbs.get());
   SmallThumbs->ThumGrroup = aClass;
   SetTitle(aClass + QStringLiteral("オリジナル"));
-  FUserObjDir = GetDataFolder() + QStringLiteral("/ユーザーオリジナル");
+  FUserObjDir = SysInfo().UserObjFolder();
   if (TMetaBook *book = CurrentBook())
     Maker(SmallThumbs.get(), FUserObjDir + u'/').CreateUserFileThumb(*book);
   else
@@ -564,9 +564,9 @@ void TStampSelectW::MediaHolderMenuExecute(const QString &aKind) {
   const QString kind = aKind.isEmpty() && FThumbList ? FThumbList->ObjName() : aKind;
   QString holder;
   if (kind == u"音声" || kind == u"音声ドラッグ" || kind == u"ボタンサウンド")
-    holder = GetDataFolder() + QStringLiteral("/音/");
+    holder = SysInfo().SoundFolder();
   else if (kind == u"静止画")
-    holder = GetDataFolder() + QStringLiteral("/静止画/");
+    holder = SysInfo().StillFolder();
   else
     holder = WithSlash(GetCommonDocumentsFolder());
   // The chooser takes the path below the shared documents folder.

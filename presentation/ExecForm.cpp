@@ -938,7 +938,7 @@ bool TExecForm::SavePageToJpegExecute() {
   QString folder = GetCommonDocumentsFolder();
   QString fileName;
   if (QDir(folder).exists()) {
-    const QString still = GetDataFolder() + QStringLiteral("/静止画");
+    const QString still = QDir::cleanPath(SysInfo().StillFolder());
     if (QDir().mkpath(still)) {
       folder = still;
       fileName = QFileInfo(SysInfo().FileName).completeBaseName() + QStringLiteral("_P") +

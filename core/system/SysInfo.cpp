@@ -5,6 +5,7 @@
 #include "core/model/BaseWindow.h"
 #include "core/model/CommonObj.h"
 #include "core/model/MakeInfo.h"
+#include "core/system/Utilities.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/system/Stream.h"
 
@@ -17,13 +18,6 @@ constexpr long double kNearOne = 0.3L;
 
 bool NearZoomOne(long double aZoom) {
   return std::fabs(aZoom - 1.0L) <= kNearOne;
-}
-
-// The file name after the last '/' or '\'.
-QString BareFileName(const QString &aPath) {
-  const qsizetype cut =
-      std::max(aPath.lastIndexOf(QLatin1Char('/')), aPath.lastIndexOf(QLatin1Char('\\')));
-  return aPath.mid(cut + 1);
 }
 
 QString JoinFolder(const QString &aFolder, const QString &aName) {
@@ -82,10 +76,32 @@ void TSysInfo::SetLastActive(TCommonObj *aObj) {
 void TSysInfo::SetLumoraHolder(const QString &aFolder) {
   FLumoraDir = aFolder;
   FLumoraDir.replace(QLatin1Char('\\'), QLatin1Char('/'));
-  FUserObjFolder = JoinFolder(FLumoraDir, QStringLiteral("ユーザーオリジナル"));
-  FMaterialFolder = JoinFolder(FLumoraDir, QStringLiteral("教材"));
-  FStillFolder = JoinFolder(FLumoraDir, QStringLiteral("静止画/"));
-  FSoundFolder = JoinFolder(FLumoraDir, QStringLiteral("音/"));
+}
+
+QString TSysInfo::DataFolder() const {
+  QString name = FLumoraDir;
+  while (name.startsWith(u'/'))
+    name.remove(0, 1);
+  while (name.endsWith(u'/'))
+    name.chop(1);
+  const QString root = DataRoot();
+  return name.isEmpty() ? root.chopped(1) : root + name;
+}
+
+QString TSysInfo::UserObjFolder() const {
+  return JoinFolder(DataFolder(), QStringLiteral("ユーザーオリジナル"));
+}
+
+QString TSysInfo::MaterialFolder() const {
+  return JoinFolder(DataFolder(), QStringLiteral("教材"));
+}
+
+QString TSysInfo::StillFolder() const {
+  return JoinFolder(DataFolder(), QStringLiteral("静止画/"));
+}
+
+QString TSysInfo::SoundFolder() const {
+  return JoinFolder(DataFolder(), QStringLiteral("音/"));
 }
 
 bool TSysInfo::FormSizeable() const {

@@ -80,18 +80,22 @@ public:
 
   static int32_t OSPlatform() { return kOSPlatformLinux; }
 
-  // Sets the data folder (a folder below the shared documents folder, as
-  // "/Lumora算数"; '\' becomes '/') and the folders derived from it.
+  // Sets the data folder (a folder below the data root, as "/Lumora算数";
+  // '\' becomes '/'). The folders derived from it lie under the data root
+  // (DataRoot: LUMORA_DATA, else the documents folder), read each time so
+  // that they follow the root, never at the file system's root.
   void SetLumoraHolder(const QString &aFolder);
   const QString &LumoraDir() const { return FLumoraDir; }
+  // The data folder under the data root, without a trailing separator.
+  QString DataFolder() const;
   // The data folder + "/ユーザーオリジナル" (user parts).
-  const QString &UserObjFolder() const { return FUserObjFolder; }
+  QString UserObjFolder() const;
   // The data folder + "/教材" (teaching-material books).
-  const QString &MaterialFolder() const { return FMaterialFolder; }
+  QString MaterialFolder() const;
   // The data folder + "/静止画/" (still pictures), with the separator.
-  const QString &StillFolder() const { return FStillFolder; }
+  QString StillFolder() const;
   // The data folder + "/音/" (sounds), with the separator.
-  const QString &SoundFolder() const { return FSoundFolder; }
+  QString SoundFolder() const;
 
   // Held by the presentation creator: false without one, and a write then
   // does nothing.
@@ -157,10 +161,6 @@ private:
   TCommonObj *FLastActiveObj = nullptr;
   TCommonObj *FLastUserObj = nullptr;
   QString FLumoraDir;
-  QString FUserObjFolder;
-  QString FMaterialFolder;
-  QString FStillFolder;
-  QString FSoundFolder;
   long double FZoom = 1.0L;
 };
 

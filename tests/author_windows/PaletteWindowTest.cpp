@@ -3,6 +3,7 @@
 // context menu, moving the borderless window, the recent stamps in the
 // registry, and registering and deleting user stamps.
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -382,6 +383,21 @@ TEST_F(PaletteTest, AFunctionClassNeedingAFileAsksForItsFolderFirst) {
   EXPECT_EQ(palette.ThumGrroup(), QStringLiteral("ファイル"));
   ASSERT_EQ(palette.ThumbList()->Count(), 1);
   EXPECT_EQ(palette.ThumbList()->Items(0)->Caption, QStringLiteral("hill"));
+}
+
+// The user parts and user stamps the palette lists are those under the data
+// root (LUMORA_DATA), the same folders the grouping command and the system
+// state name, never folders at the file system's root.
+TEST_F(PaletteTest, UserPartsAndStampsAreReadUnderTheDataRoot) {
+  TStampSelectW &palette = Palette();
+  const QString root = QDir(data_.path()).filePath(QStringLiteral("Lumora算数"));
+  EXPECT_EQ(StampFolder(), root + QStringLiteral("/Stamp/"));
+  EXPECT_EQ(SysInfo().UserObjFolder(), root + QStringLiteral("/ユーザーオリジナル"));
+  WritePicture(SysInfo().UserObjFolder(), QStringLiteral("part.bmp"), 30, 20, Qt::red);
+  palette.SetUserObjList(QStringLiteral("ユーザー"));
+  ASSERT_EQ(palette.ThumbList()->Count(), 1);
+  EXPECT_EQ(QFileInfo(palette.ThumbList()->Items(0)->FilePath).absolutePath(),
+            SysInfo().UserObjFolder());
 }
 
 } // namespace

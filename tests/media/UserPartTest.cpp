@@ -10,6 +10,7 @@
 #include "shell/commands/EditCommands.h"
 #include "shell/commands/GroupCommands.h"
 #include "tests/shell/commands/CommandFixture.h"
+#include "tests/support/ScopedEnv.h"
 
 namespace lumora::test {
 namespace {
@@ -18,14 +19,16 @@ class UserPartTest : public CommandFixture {
 protected:
   void SetUp() override {
     ASSERT_NO_FATAL_FAILURE(CommandFixture::SetUp());
-    // The user-part folder lies in the test's own folder.
-    SysInfo().SetLumoraHolder(QDir(dir_.path()).filePath(QStringLiteral("data")));
+    // The user-part folder lies in the test's own folder, as data root.
+    dataRoot_ = std::make_unique<ScopedEnv>("LUMORA_DATA", QFile::encodeName(dir_.path()));
+    SysInfo().SetLumoraHolder(QStringLiteral("/data"));
     third_ = Place(NewObject<TTestRect>(), 200, 300);
     SetUserPartAlert([this](const QString &aText) { alerts_ << aText; });
   }
   void TearDown() override {
     SetUserPartAlert(nullptr);
     CommandFixture::TearDown();
+    dataRoot_.reset();
   }
   void RegisterKinds() override {
     CommandFixture::RegisterKinds();
@@ -64,6 +67,7 @@ protected:
   TTestRect *third_ = nullptr;
   TRecordBox *box_ = nullptr;
   QStringList alerts_;
+  std::unique_ptr<ScopedEnv> dataRoot_;
 };
 
 TEST_F(UserPartTest, APartFileKeepsTheChildrenAndTheDescriptionAndTheOutlineStartsAtTheOrigin) {

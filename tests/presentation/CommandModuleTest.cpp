@@ -46,6 +46,7 @@
 #include "tests/kinds/TestStart.h"
 #include "tests/presentation/ProgramWindowsFixture.h"
 #include "tests/shell/ShellFixtures.h"
+#include "tests/support/ScopedEnv.h"
 
 namespace lumora::test {
 namespace {
@@ -314,6 +315,26 @@ TEST_F(CommandModuleTest, PupilsDragTurnAndDeleteWithTheMouseAndCtrlZTakesEveryS
   }
   EXPECT_EQ(PageLook(page), start) << undos << " undo steps";
   EXPECT_GE(undos, 3); // the drag, the turn and the deletion each one step
+}
+
+// The open and save dialogs start in the teaching-material folder under the
+// data root (LUMORA_DATA), where the bookshelf and grouping also look.
+TEST_F(CommandModuleTest, FileDialogsStartInTheMaterialFolderUnderTheDataRoot) {
+  const QString root = dir_.filePath(QStringLiteral("root"));
+  ScopedEnv data("LUMORA_DATA", QFile::encodeName(root));
+  ASSERT_NO_FATAL_FAILURE(StartProgram());
+  const QString material = root + QStringLiteral("/Lumora算数/教材");
+  QStringList folders;
+  TDocCommands &docs = CommandModule()->Docs();
+  docs.SaveDialog = [&](const QString &, const QString &aFolder, const QString &) {
+    folders << aFolder;
+    return QString();
+  };
+  docs.OpenDialog = docs.SaveDialog;
+  Actions().MenuAction(QStringLiteral("FileSaveAs1"))->trigger();
+  docs.FileOpenExecute();
+  EXPECT_EQ(folders, (QStringList{material, material}));
+  EXPECT_EQ(SysInfo().UserObjFolder(), root + QStringLiteral("/Lumora算数/ユーザーオリジナル"));
 }
 
 } // namespace

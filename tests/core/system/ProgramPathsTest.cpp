@@ -9,6 +9,7 @@
 #include "core/fonts/MetaFont.h"
 #include "core/model/CoreContext.h"
 #include "core/system/SysContext.h"
+#include "core/system/Utilities.h"
 #include "platform/system/Exception.h"
 #include "platform/system/IniFile.h"
 
@@ -61,7 +62,7 @@ TEST_F(SysContextTest, StartsWithTheDefaultDataFolderAndResets) {
   EXPECT_EQ(IniFileName(), QStringLiteral("/p/lumora.ini"));
   EXPECT_EQ(ProgramFolder(), QStringLiteral("/p/"));
   EXPECT_EQ(SysInfo().LumoraDir(), QStringLiteral("/Lumora算数"));
-  EXPECT_EQ(SysInfo().StillFolder(), QStringLiteral("/Lumora算数/静止画/"));
+  EXPECT_EQ(SysInfo().StillFolder(), DataRoot() + QStringLiteral("Lumora算数/静止画/"));
   EXPECT_DOUBLE_EQ(double(SysInfo().Zoom()), 1.0);
   TSysContext::Reset();
   EXPECT_FALSE(TSysContext::Started());

@@ -11,6 +11,7 @@
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/system/Stream.h"
+#include "tests/support/ScopedEnv.h"
 
 namespace lumora {
 
@@ -376,16 +377,21 @@ TEST(SysInfoFilesTest, EmfAndPngSwapOnlyInTabletBooks) {
   }
 }
 
-TEST(SysInfoFilesTest, DataFolderGivesTheFourFolders) {
+// The four folders lie under the data root, never at the file system's root,
+// and follow the root when LUMORA_DATA changes.
+TEST(SysInfoFilesTest, DataFolderGivesTheFourFoldersUnderTheDataRoot) {
+  test::ScopedEnv root("LUMORA_DATA", "/srv/root-a/");
   TSysInfo info;
   info.SetLumoraHolder(QStringLiteral("\\Lumora算数"));
   EXPECT_EQ(info.LumoraDir(), QStringLiteral("/Lumora算数"));
-  EXPECT_EQ(info.UserObjFolder(), QStringLiteral("/Lumora算数/ユーザーオリジナル"));
-  EXPECT_EQ(info.MaterialFolder(), QStringLiteral("/Lumora算数/教材"));
-  EXPECT_EQ(info.StillFolder(), QStringLiteral("/Lumora算数/静止画/"));
-  EXPECT_EQ(info.SoundFolder(), QStringLiteral("/Lumora算数/音/"));
+  EXPECT_EQ(info.DataFolder(), QStringLiteral("/srv/root-a/Lumora算数"));
+  EXPECT_EQ(info.UserObjFolder(), QStringLiteral("/srv/root-a/Lumora算数/ユーザーオリジナル"));
+  EXPECT_EQ(info.MaterialFolder(), QStringLiteral("/srv/root-a/Lumora算数/教材"));
+  EXPECT_EQ(info.StillFolder(), QStringLiteral("/srv/root-a/Lumora算数/静止画/"));
+  EXPECT_EQ(info.SoundFolder(), QStringLiteral("/srv/root-a/Lumora算数/音/"));
   info.SetLumoraHolder(QStringLiteral("/data/"));
-  EXPECT_EQ(info.SoundFolder(), QStringLiteral("/data/音/"));
+  qputenv("LUMORA_DATA", "/srv/root-b");
+  EXPECT_EQ(info.SoundFolder(), QStringLiteral("/srv/root-b/data/音/"));
 }
 
 } // namespace

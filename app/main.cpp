@@ -2,7 +2,6 @@
 #include <QFileInfo>
 #include <QScreen>
 
-#include "app/QtMessageBox.h"
 #include "author_windows/BookMenu.h"
 #include "author_windows/PaletteWindow.h"
 #include "author_windows/PropBox.h"
@@ -13,8 +12,10 @@
 #include "presentation/ExecCreator.h"
 #include "programs/ProgramClasses.h"
 #include "shell/books/FileAlertDlg.h"
+#include "shell/controls/QtMessageBox.h"
 #include "shell/startup/Opening.h"
 #include "shell/startup/ProgramStart.h"
+#include "shell/startup/QtTranslations.h"
 #include "shell/startup/Startup.h"
 #include "teaching_tools/ToolClasses.h"
 #include "text/TextObjects.h"
@@ -23,6 +24,8 @@
 // context down at the end.
 int main(int argc, char *argv[]) {
   QApplication app(argc, argv);
+  // Qt's standard dialogs and buttons in Japanese, as the rest of the program.
+  lumora::InstallQtTranslations(app);
   // The document named on the command line, kept as a full path: start-up
   // makes the program folder the current folder.
   const QStringList arguments = QApplication::arguments();

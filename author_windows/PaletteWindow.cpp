@@ -705,6 +705,9 @@ void TStampSelectW::RepaintThumbs() {
 }
 
 void TStampSelectW::Show() {
+  // Beside the author window's page area, never where a closed palette was
+  // left or the screen's corner over the tool buttons.
+  if (!isVisible() && Started() && SysInfo().SysMode() == smAuthor) GoHomePosition();
   show();
   raise();
 }
@@ -713,10 +716,22 @@ bool TStampSelectW::Showing() const {
   return isVisible();
 }
 
+QRect PaletteHomeGeometry(const TRect &aHome, const QSize &aMinimum) {
+  return {aHome.Left, aHome.Top, std::max(aHome.Right - aHome.Left, aMinimum.width()),
+          std::max(aHome.Bottom - aHome.Top, aMinimum.height())};
+}
+
 void TStampSelectW::GoHomePosition() {
   if (!Started() || !SysInfo().GetHomeRect) return;
   const TRect home = SysInfo().GetHomeRect(this);
-  setGeometry(home.Left, home.Top, home.Right - home.Left, home.Bottom - home.Top);
+  // A mode window that is not showing has no home to give.
+  if (home == TRect()) return;
+  setGeometry(PaletteHomeGeometry(home, minimumSize()));
+  FAtHome = true;
+}
+
+bool TStampSelectW::AtHome() const {
+  return FAtHome;
 }
 
 void TStampSelectW::Close() {
@@ -813,6 +828,7 @@ void TStampSelectW::StartMove() {
   // Where the window system cannot move it, the window follows the mouse
   // itself (see eventFilter).
   FMoveFrom.reset();
+  FAtHome = false;
   QWindow *handle = window()->windowHandle();
   if (handle && handle->startSystemMove()) return;
   FMoveFrom = QCursor::pos() - pos();

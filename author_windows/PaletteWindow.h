@@ -19,6 +19,8 @@
 #include <QDialog>
 #include <QPoint>
 #include <QPointer>
+#include <QRect>
+#include <QSize>
 #include <QString>
 #include <QWidget>
 #include <functional>
@@ -27,6 +29,7 @@
 #include <vector>
 
 #include "author_windows/StampCatalogue.h"
+#include "platform/graphics/Types.h"
 #include "shell/input/PaletteChoice.h"
 
 class QAction;
@@ -166,9 +169,11 @@ public:
   // Scrolls so that entry aPage is visible and makes it active; nothing for
   // a page outside the list.
   void SetActivePage(int aPage) override;
+  // Shows the window; in author mode a hidden window opens at its home.
   void Show() override;
   bool Showing() const override;
   void GoHomePosition() override;
+  bool AtHome() const override;
   void Close() override;
 
   // The folder chooser; by default TFolderSelectForm. Answers the chosen
@@ -225,7 +230,14 @@ private:
   // Where the mouse holds the window while it moves it itself (the window
   // system could not); none otherwise.
   std::optional<QPoint> FMoveFrom;
+  // Placed at its home and not dragged away since.
+  bool FAtHome = false;
 };
+
+// The palette's bounds for a home rectangle: its left, top and height, and
+// at least the window's minimum size (the author window's home is a
+// vertical line, so the palette takes its narrowest width there).
+QRect PaletteHomeGeometry(const TRect &aHome, const QSize &aMinimum);
 
 // The one palette window while there is one.
 TStampSelectW *StampSelectW();

@@ -23,6 +23,9 @@ public:
   // (the system state's home rectangle); closing it.
   virtual bool Showing() const { return false; }
   virtual void GoHomePosition() {}
+  // Whether it was put at its home and the teacher has not dragged it away
+  // since: such a palette follows the author window when that moves.
+  virtual bool AtHome() const { return false; }
   virtual void Close() {}
 };
 

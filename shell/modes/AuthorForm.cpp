@@ -625,8 +625,12 @@ void TAuthorForm::InstallHomeRect() {
 }
 
 TRect TAuthorForm::HomeRect() const {
+  // A line down the left memo strip, from the page area's top to the
+  // window's bottom edge: the palette stands there at its narrowest width,
+  // right of the tool column and left of the page.
   const QPoint topLeft = BasePanel->mapToGlobal(QPoint(0, 0));
-  const int bottom = frameGeometry().bottom();
+  const QRect frame = frameGeometry();
+  const int bottom = frame.y() + frame.height();
   return {topLeft.x() + 2, topLeft.y(), topLeft.x() + 2, bottom};
 }
 
@@ -777,6 +781,12 @@ void TAuthorForm::moveEvent(QMoveEvent *aEvent) {
   QMainWindow::moveEvent(aEvent);
   // A window moved in the normal state keeps its place for the next time.
   if (isVisible() && windowState() == Qt::WindowNoState) MonitorSetter().setAuthorRect(geometry());
+  // The palette the teacher has not dragged away keeps beside the page
+  // area; this also puts it right once the window manager has framed and
+  // placed a window just shown.
+  if (IPaletteWindow *palette = PaletteWindow();
+      isVisible() && palette && palette->Showing() && palette->AtHome())
+    palette->GoHomePosition();
 }
 
 void TAuthorForm::changeEvent(QEvent *aEvent) {

@@ -214,6 +214,53 @@ TEST_F(PaletteTest, DraggingAnEmptySpotMovesTheWindow) {
   EXPECT_EQ(palette.pos(), start + QPoint(40, 20));
 }
 
+TEST_F(PaletteTest, TheHomeRectangleGivesThePlaceTheHeightAndAtLeastTheNarrowestWidth) {
+  struct TCase {
+    TRect Home;
+    QRect Bounds;
+  };
+  const TCase cases[] = {
+      {Rect(72, 57, 72, 760), {72, 57, 144, 703}},   // the author window's line
+      {Rect(10, 0, 310, 500), {10, 0, 300, 500}},    // a rectangle as wide as it is
+      {Rect(-20, 30, -20, 60), {-20, 30, 144, 100}}, // lower than the window may be
+  };
+  for (const TCase &c : cases)
+    EXPECT_EQ(PaletteHomeGeometry(c.Home, QSize(144, 100)), c.Bounds) << c.Home.Left;
+}
+
+TEST_F(PaletteTest, InAuthorModeAHiddenPaletteOpensAtHomeAndStaysWhereTheTeacherDragsIt) {
+  TStampSelectW &palette = Palette();
+  SysInfo().SetSysMode(smAuthor);
+  TRect home = Rect(300, 120, 300, 620);
+  SysInfo().GetHomeRect = [&home](QWidget *) { return home; };
+  palette.move(0, 0); // where a new window would open: over the tool buttons
+  palette.Show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&palette, 5000));
+  EXPECT_EQ(palette.geometry(), QRect(300, 120, palette.minimumWidth(), 500));
+  EXPECT_TRUE(palette.AtHome());
+
+  // Shown again while showing, it stays; a mode window that does not show
+  // has no home to give.
+  palette.move(320, 140);
+  palette.Show();
+  EXPECT_EQ(palette.pos(), QPoint(320, 140));
+  home = TRect();
+  palette.GoHomePosition();
+  EXPECT_EQ(palette.pos(), QPoint(320, 140));
+
+  // Dragged away by the teacher, it is no longer at home (the author window
+  // then leaves it where it is); closed and opened again, it is home again.
+  home = Rect(300, 120, 300, 620);
+  QTest::mousePress(palette.TitlePanel, Qt::LeftButton, {}, QPoint(5, 5));
+  QTest::mouseRelease(palette.TitlePanel, Qt::LeftButton, {}, QPoint(5, 5));
+  EXPECT_FALSE(palette.AtHome());
+  palette.Close();
+  palette.Show();
+  EXPECT_EQ(palette.pos(), QPoint(300, 120));
+  EXPECT_TRUE(palette.AtHome());
+  SysInfo().GetHomeRect = nullptr;
+}
+
 // ---- Recent stamps ----
 
 TEST_F(PaletteTest, RecentStampsMoveToTheFrontWithoutDuplicates) {

@@ -38,6 +38,7 @@
 #include "shell/controls/ToolGlyphs.h"
 #include "shell/input/Adsorb.h"
 #include "shell/input/AuthorHandler.h"
+#include "shell/input/PaletteChoice.h"
 #include "shell/modes/AuthorCommands.h"
 #include "shell/modes/AuthorForm.h"
 #include "shell/modes/CommandActions.h"
@@ -350,6 +351,50 @@ TEST_F(AuthorFormTest, TheWindowLaysTheDesignedPageOutBesideFullMemoStrips) {
   EXPECT_EQ(home.Left, corner.x() + 2);
   EXPECT_EQ(home.Right, corner.x() + 2);
   EXPECT_EQ(home.Top, corner.y());
+  const QRect frame = Form().frameGeometry();
+  EXPECT_EQ(home.Bottom, frame.y() + frame.height());
+  // The palette there at its narrowest (144) covers neither the tool column
+  // nor the page: it stands on the left memo strip.
+  EXPECT_GE(home.Left, Form().OpePanel->mapToGlobal(QPoint(Form().OpePanel->width(), 0)).x());
+  EXPECT_LE(home.Left + 144, Form().ScrollPanel->mapToGlobal(QPoint(0, 0)).x());
+}
+
+// A palette that records how the author window places it.
+class THomePalette : public IPaletteWindow {
+public:
+  void EraseActive1() override {}
+  void RepaintThumbs() override {}
+  void SetPageList(const QString &, int) override {}
+  void SetActivePage(int) override {}
+  void Show() override { Shown = true; }
+  bool Showing() const override { return Shown; }
+  void GoHomePosition() override { ++Homed; }
+  bool AtHome() const override { return Home; }
+  bool Shown = false;
+  bool Home = true;
+  int Homed = 0;
+};
+
+TEST_F(AuthorFormTest, ThePaletteAtHomeFollowsTheWindowAndOneDraggedAwayStays) {
+  Start();
+  THomePalette palette;
+  SetPaletteWindow(&palette);
+  struct TCase {
+    bool Shown, Home, Follows;
+  };
+  // Moved (as the window manager does once it has framed a window just
+  // shown): only a showing palette still at home goes along.
+  const TCase cases[] = {{true, true, true}, {true, false, false}, {false, true, false}};
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(testing::Message() << c.Shown << c.Home);
+    palette.Shown = c.Shown;
+    palette.Home = c.Home;
+    palette.Homed = 0;
+    Form().move(Form().pos() + QPoint(7, 5));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(palette.Homed > 0, c.Follows);
+  }
+  SetPaletteWindow(nullptr);
 }
 
 TEST_F(AuthorFormTest, TheWindowTakesTheFirstValuesOfNewFiguresFromTheSettings) {

@@ -14,6 +14,7 @@
 #include <QShortcut>
 #include <QStatusBar>
 #include <QSwipeGesture>
+#include <QWindow>
 
 #include "core/drawable/DrawExe.h"
 #include "core/geometry/Geometry.h"
@@ -128,7 +129,10 @@ TExecForm::TExecForm(TBaseForm *aBase, QWidget *aOwner)
     // The base form is put into this window's graphic panel, so it can
     // never be the window's parent as well.
     : QMainWindow(aOwner == aBase ? nullptr : aOwner), FBase(aBase) {
-  setWindowFlag(Qt::Window);
+  // The title bar's buttons are named in full, so that the maximise box
+  // alone can come and go (SetSizeable) while the others stay.
+  setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                 Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
   setObjectName(QStringLiteral("ExecForm"));
   setWindowTitle(ProgramTitle());
   setWindowIcon(QApplication::windowIcon());
@@ -655,16 +659,16 @@ void TExecForm::SetSizeable(bool aValue) {
     setFixedSize(size());
   }
   if (windowFlags().testFlag(Qt::WindowMaximizeButtonHint) != aValue) {
-    // Changing the flags of a window hides it; it is shown again as it
-    // was, without running the show sequence once more.
-    const bool visible = isVisible();
-    const QRect bounds = geometry();
-    setWindowFlag(Qt::WindowMaximizeButtonHint, aValue);
-    if (visible) {
-      FReshowing = true;
-      setGeometry(bounds);
-      show();
-      FReshowing = false;
+    // The maximise box comes and goes on the window as it stands. Through
+    // setWindowFlags the window would be hidden and shown again, and a
+    // window manager then places it anew: it moved by its title bar at
+    // every undo, which holds the undo halted while it runs.
+    const Qt::WindowFlags flags = windowFlags().setFlag(Qt::WindowMaximizeButtonHint, aValue);
+    if (QWindow *handle = windowHandle()) {
+      overrideWindowFlags(flags);
+      handle->setFlags(flags);
+    } else {
+      setWindowFlags(flags);
     }
   }
   setUpdatesEnabled(true);
@@ -688,7 +692,7 @@ void TExecForm::InvalidateMemos() {
 
 void TExecForm::showEvent(QShowEvent *aEvent) {
   QMainWindow::showEvent(aEvent);
-  if (!FReshowing && !aEvent->spontaneous()) FormShow();
+  if (!aEvent->spontaneous()) FormShow();
 }
 
 void TExecForm::FormShow() {

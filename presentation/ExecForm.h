@@ -237,8 +237,6 @@ private:
   bool FICanClose = false;
   // The operation panel lies on the right.
   bool FOpeRight = false;
-  // Set while the window is shown again after its flags changed.
-  bool FReshowing = false;
   QString FPictureFolder;
 };
 

@@ -77,9 +77,11 @@ protected:
 
   // A book whose page 1 holds three figures of kind T, saved in the test
   // folder and put at the front of the recent-file list.
-  template <class T = TTestRect> QString SaveRecentBook() {
+  template <class T = TTestRect> QString SaveRecentBook(int aPages = 1) {
     std::unique_ptr<TAuthorBook> book = NewObject<TAuthorBook>();
     NewEmptyBook(*book);
+    for (int number = 2; number <= aPages; ++number)
+      book->CreatePageAt(number - 1);
     for (int k = 0; k < 3; ++k) {
       std::unique_ptr<T> made = NewObject<T>();
       made->ReName(0);
@@ -335,6 +337,75 @@ TEST_F(CommandModuleTest, FileDialogsStartInTheMaterialFolderUnderTheDataRoot) {
   docs.FileOpenExecute();
   EXPECT_EQ(folders, (QStringList{material, material}));
   EXPECT_EQ(SysInfo().UserObjFolder(), root + QStringLiteral("/Lumora算数/ユーザーオリジナル"));
+}
+
+// Counts the times a window is hidden: shown again, a window is placed anew
+// by the window manager.
+class THideCounter : public QObject {
+public:
+  int Hidden = 0;
+
+protected:
+  bool eventFilter(QObject *aWatched, QEvent *aEvent) override {
+    if (aEvent->type() == QEvent::Hide) ++Hidden;
+    return QObject::eventFilter(aWatched, aEvent);
+  }
+};
+
+TEST_F(CommandModuleTest, ThePresentationWindowStaysPutThroughUndoPageTurnsAndReset) {
+  const QString saved = SaveRecentBook<TMovableRect>(2);
+  ASSERT_NO_FATAL_FAILURE(StartProgram());
+  ASSERT_TRUE(CommandModule()->Docs().OpenRecentFile(saved));
+  Key(Qt::Key_Return, Qt::ControlModifier);
+  ASSERT_TRUE(WaitFor([] {
+    return SysInfo().SysMode() == smExec && Exec()->Form() && Exec()->Form()->isVisible();
+  }));
+  TExecForm *form = Exec()->Form();
+  ASSERT_TRUE(Activate(form));
+  QCoreApplication::processEvents();
+  const QRect bounds = form->geometry();
+  THideCounter hides;
+  form->installEventFilter(&hides);
+  TExecHandler *handler = Exec()->ExecHandler();
+  ASSERT_NE(handler, nullptr);
+  TMetaPage *page = Exec()->Book()->WorkPage;
+  ASSERT_NE(page, nullptr);
+  const TRect b = page->Items(0)->BoundsRect();
+  const QPoint at((b.Left + b.Right) / 2, (b.Top + b.Bottom) / 2);
+  const auto start = PageLook(page);
+
+  // A drag gives Ctrl+Z a step to take back; then a page turn there and
+  // back, and the page reset.
+  QTest::mouseClick(handler, Qt::LeftButton, {}, at);
+  QTest::mousePress(handler, Qt::LeftButton, {}, at);
+  for (int move = 1; move <= 3; ++move)
+    MoveHeld(handler, at + QPoint(10 * move, 8 * move));
+  QTest::mouseRelease(handler, Qt::LeftButton, {}, at + QPoint(30, 24));
+  ASSERT_NE(PageLook(page), start) << "the drag moved the figure";
+  const std::vector<std::pair<const char *, std::function<void()>>> steps = {
+      {"undo",
+       [this, page, &start] {
+         Key(Qt::Key_Z, Qt::ControlModifier);
+         EXPECT_EQ(PageLook(page), start) << "the drag is taken back";
+       }},
+      {"next page",
+       [this] {
+         Key(Qt::Key_N, Qt::ControlModifier | Qt::AltModifier);
+         EXPECT_EQ(Exec()->Book()->Page(), 2);
+       }},
+      {"previous page", [this] { Key(Qt::Key_P, Qt::ControlModifier | Qt::AltModifier); }},
+      {"reset", [form] { form->ResetBtnMouseUp(); }},
+  };
+  for (const auto &[what, step] : steps) {
+    SCOPED_TRACE(what);
+    step();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(form->geometry(), bounds);
+    EXPECT_EQ(hides.Hidden, 0);
+    EXPECT_TRUE(form->isVisible());
+  }
+  EXPECT_EQ(Exec()->Book()->Page(), 1);
+  form->removeEventFilter(&hides);
 }
 
 } // namespace

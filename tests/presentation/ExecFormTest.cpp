@@ -10,6 +10,7 @@
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 #include "core/model/ClassRegistry.h"
@@ -326,16 +327,41 @@ TEST_F(ExecFormTest, SavedPagesAreWrittenToAFileBesideTheBook) {
   SetExecBook(nullptr);
 }
 
+// Counts the times a window is hidden: a window hidden and shown again is
+// placed anew by the window manager, away from where the teacher sees it.
+class THideCounter : public QObject {
+public:
+  int Hidden = 0;
+
+protected:
+  bool eventFilter(QObject *aWatched, QEvent *aEvent) override {
+    if (aEvent->type() == QEvent::Hide) ++Hidden;
+    return QObject::eventFilter(aWatched, aEvent);
+  }
+};
+
 TEST_F(ExecFormTest, SizeableLockWhileAnimating) {
   RegisterCommands();
   MakeForm();
   ShowWithBasePanel({946, 690});
   const QSize size = form_->size();
+  const QRect bounds = form_->geometry();
+  THideCounter hides;
+  form_->installEventFilter(&hides);
   TAction *print = CommandAction(QStringLiteral("PrintDlg1"));
-  form_->SetSizeable(false);
+  // The lock an undo takes and gives back: the maximise box comes and goes
+  // on the window as it stands, the other buttons of the title bar stay.
+  for (bool value : {true, false, true, false}) {
+    form_->SetSizeable(value);
+    EXPECT_EQ(form_->windowFlags().testFlag(Qt::WindowMaximizeButtonHint), value);
+    EXPECT_TRUE(form_->windowFlags().testFlag(Qt::WindowCloseButtonHint));
+    EXPECT_TRUE(form_->windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
+    if (QWindow *handle = form_->windowHandle()) EXPECT_EQ(handle->flags(), form_->windowFlags());
+  }
+  EXPECT_EQ(hides.Hidden, 0);
+  EXPECT_EQ(form_->geometry(), bounds);
   EXPECT_TRUE(form_->LockResize());
   EXPECT_TRUE(form_->isVisible());
-  EXPECT_FALSE(form_->windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
   EXPECT_FALSE(print->Enabled());
   EXPECT_EQ(form_->PrintButton->toolTip(), QStringLiteral("アニメ中は印刷できません"));
   form_->resize(size + QSize(100, 50));

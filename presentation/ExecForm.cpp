@@ -659,10 +659,10 @@ void TExecForm::SetSizeable(bool aValue) {
     setFixedSize(size());
   }
   if (windowFlags().testFlag(Qt::WindowMaximizeButtonHint) != aValue) {
-    // The maximise box comes and goes on the window as it stands. Through
-    // setWindowFlags the window would be hidden and shown again, and a
-    // window manager then places it anew: it moved by its title bar at
-    // every undo, which holds the undo halted while it runs.
+    // The maximise box comes and goes on the window as it stands: every
+    // undo locks and unlocks resizing, and through setWindowFlags the
+    // window would be hidden and shown again each time, which a window
+    // manager answers by placing it anew, off by its title bar.
     const Qt::WindowFlags flags = windowFlags().setFlag(Qt::WindowMaximizeButtonHint, aValue);
     if (QWindow *handle = windowHandle()) {
       overrideWindowFlags(flags);

@@ -44,6 +44,9 @@ public:
   void KeepUnreadEntry(const QByteArray &aEntry, qsizetype aRecordBytes) override;
   // Whether it stands for a damaged entry of a known kind.
   bool Unreadable() const { return FUnreadable; }
+  // Marks one made for a record that could not be read and whose bytes
+  // are not kept (an old book's object, which is saved in the own form).
+  void SetUnreadable() { FUnreadable = true; }
   void ReadPayload(TMetaStream &aStream) override;
   void LoadOption(TMetaStream &aStream) override;
 

@@ -1,11 +1,8 @@
 #include "tests/kinds/LegacyBookWriter.h"
 
-#include <QColor>
 #include <QFile>
-#include <QImage>
 
 #include "platform/graphics/Color.h"
-#include "platform/graphics/PngImage.h"
 #include "platform/system/LittleEndian.h"
 #include "platform/text/CodePage932.h"
 
@@ -169,12 +166,11 @@ QByteArray OldBookBytes(const TOldBook &aBook) {
 }
 
 QByteArray OldStampBookPng() {
-  QImage image(24, 16, QImage::Format_RGB32);
-  image.fill(QColor(220, 30, 30));
-  for (int y = 0; y < image.height(); ++y)
-    for (int x = image.width() / 2; x < image.width(); ++x)
-      image.setPixel(x, y, qRgb(30, 30, 220));
-  return TPngImage::Encode(image);
+  // The file's bytes as written once, so that the fixture does not follow
+  // the PNG encoder's version.
+  return QByteArray::fromHex("89504e470d0a1a0a0000000d4948445200000018000000100802000000834628"
+                             "c20000002349444154388d63bc2327c740083831ec23a88689a00a22c1a841a3"
+                             "068d1a34520d0200b3a902380b2e41b50000000049454e44ae426082");
 }
 
 QByteArray OldStampBookBytes() {

@@ -2,7 +2,9 @@
 // forms and the version, the stamp and still lists into the picture
 // stores, the page table, the page bodies and every object record (kind
 // map, placeholders, page-clear buttons, groups and animations with their
-// children), the links fixed by name, then the re-linking of the book and
+// children; stamps and memos through their own classes, whose old option
+// blocks are read there), the links fixed by name, then the re-linking of
+// the book and
 // a save of what was read. The input is an old book file. Bad data must
 // end in lumora::Exception or a damaged book, never in a crash, a read out
 // of bounds, a hang or a huge allocation.
@@ -17,11 +19,13 @@
 #include "core/pictures/StampFactory.h"
 #include "core/pictures/StillFactory.h"
 #include "fuzz/FuzzApp.h"
+#include "media/stamps/Stamp.h"
 #include "platform/system/Exception.h"
 #include "platform/system/Stream.h"
 #include "tests/kinds/BookKinds.h"
 #include "tests/kinds/LegacyKinds.h"
 #include "tests/kinds/TestStart.h"
+#include "text/TextObjects.h"
 
 using namespace lumora;
 
@@ -30,6 +34,9 @@ namespace {
 void RegisterClasses(TObjClassList &aList) {
   RegisterCoreClasses(aList);
   RegisterBookClasses(aList);
+  // Before the plain kinds: the first class of a kind name is the one made.
+  RegisterStampClasses(aList);
+  RegisterTextObjects(aList);
   test::RegisterPlainBookKinds(aList);
   test::RegisterLegacyKinds(aList);
   aList.Add<test::TLegacyPageProperty>();

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <functional>
+#include <utility>
 
 #include "core/book/BookMessages.h"
 #include "core/book/MetaBook.h"
@@ -259,15 +260,32 @@ std::unique_ptr<TCommonObj> TOldBookLoader::ReadObjectRetry(TMetaStream &aStream
   TMetaStream record;
   record.SetView(aStream.Memory() + start + 4, size - 4);
   std::unique_ptr<TCommonObj> obj;
+  FReadParam = TObjParam();
+  FReadName.clear();
+  FReadPolygon.clear();
   try {
     obj = ReadOldObject(record, 0);
   } catch (const std::exception &) {
     // One attempt: the bytes read the same the second time. The record is
-    // passed over by its stored size.
-    obj.reset();
-    ++ObjectsDropped;
+    // passed over by its stored size, and a placeholder saying it is damaged
+    // takes its place, so that the page keeps it and the book opens whole.
+    obj = UnreadObject();
+    if (!obj) ++ObjectsDropped;
   }
   aStream.SetPosition(end);
+  return obj;
+}
+
+std::unique_ptr<TCommonObj> TOldBookLoader::UnreadObject() {
+  std::unique_ptr<TCommonObj> obj = TMakeInfo2::Get().CreatePlaceholder(FReadParam);
+  auto *placeholder = dynamic_cast<TDummyDrawObj *>(obj.get());
+  if (!placeholder) return nullptr;
+  placeholder->SetUnreadable();
+  obj->Name = FReadName.isEmpty() ? obj->CreateName(false) : FReadName;
+  placeholder->SetPolygon(FReadPolygon.empty() ? TDummyDrawObj::FixedPolygon() : FReadPolygon);
+  // The grab count read may be the damage itself: the placeholder's own
+  // points count.
+  obj->ReMake();
   return obj;
 }
 
@@ -279,20 +297,30 @@ std::unique_ptr<TCommonObj> TOldBookLoader::ReadOldObject(TMetaStream &aStream, 
   aStream.ReadParam15(LoadedParam);
   LoadedParam.ObjName = CurrentKindName(LoadedParam.ObjName);
   const TObjParam param = LoadedParam;
+  if (aDepth == 0) FReadParam = param;
 
   std::unique_ptr<TCommonObj> obj;
-  bool placeholder = false;
   if (ObjClassList().ClassOf(param.ObjName)) {
-    obj = ObjClassList().CreateObject(param.ObjName);
+    // Classes that show a file (stamps, pictures) take the stored one as
+    // they are made; the name meant for the teacher's next object stays.
+    QString &creating = CreatingFileName();
+    const QString kept = std::exchange(creating, param.Text);
+    try {
+      obj = ObjClassList().CreateObject(param.ObjName);
+    } catch (const std::exception &) {
+      obj.reset(); // a class that cannot be made (no picture) gives the placeholder
+    }
+    creating = kept;
   } else if (param.ObjName == QString::fromUtf16(kPagePropertyKind)) {
     fBook->Param.FaceColor = param.FaceColor;
     fBook->Param.Coating = param.Coating;
     return nullptr;
-  } else {
+  }
+  const bool placeholder = !obj;
+  if (placeholder) {
     // The placeholder keeps the old kind name in its text.
     obj = TMakeInfo2::Get().CreatePlaceholder(param);
     if (obj) obj->Name = obj->CreateName(false);
-    placeholder = true;
   }
   if (!obj) throw EReadError(QStringLiteral("Class not found"));
   obj->Data(QStringLiteral("ファイル名"), QVariantList{param.Text});
@@ -305,6 +333,10 @@ std::unique_ptr<TCommonObj> TOldBookLoader::ReadOldObject(TMetaStream &aStream, 
   for (const TRealPoint &p : polygon)
     if (!(std::abs(p.rx) <= kMaxCoordinate) || !(std::abs(p.ry) <= kMaxCoordinate))
       throw EReadError(QStringLiteral("Illegal Point"));
+  if (aDepth == 0) {
+    FReadName = name;
+    FReadPolygon = polygon;
+  }
   TGrabForm grabForm;
   aStream.ReadBuffer(grabForm);
   // The grab count sizes the grab records made from it: more grabs than
@@ -316,9 +348,12 @@ std::unique_ptr<TCommonObj> TOldBookLoader::ReadOldObject(TMetaStream &aStream, 
   // A placeholder is drawn from its bounds: without points it would have
   // none, so it keeps its own frame.
   if (placeholder && polygon.empty()) polygon = TDummyDrawObj::FixedPolygon();
+  IRepresent *represent = Supports<IRepresent>(obj.get());
+  // An object shown on the page has a place there: one without points
+  // would be laid out in bounds that are no rectangle.
+  if (represent && polygon.empty()) throw EReadError(QStringLiteral("Illegal Point"));
   obj->Name = name;
   if (!placeholder) obj->Param = param;
-  IRepresent *represent = Supports<IRepresent>(obj.get());
   if (represent) represent->SetPolygon(polygon);
   if (!placeholder) obj->ReMake();
   if (IsOnePointKind(param.ObjName)) {

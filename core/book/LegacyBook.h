@@ -34,13 +34,15 @@
 //   media table: at posFile, or where the lists end when that is 0.
 //
 // Every count and size is checked against the bytes left before it is
-// used; a record that cannot be read is passed over by its stored size.
+// used; a record that cannot be read is passed over by its stored size
+// and a placeholder saying it is damaged stands in its place.
 #include <QString>
 #include <QStringList>
 #include <cstdint>
 #include <memory>
 #include <vector>
 
+#include "core/geometry/Geometry.h"
 #include "core/params/ObjParam.h"
 
 namespace lumora {
@@ -112,11 +114,19 @@ private:
   void ReadPageObjects(TMetaStream &aStream, TMetaPage &aPage);
   std::unique_ptr<TCommonObj> ReadObjectRetry(TMetaStream &aStream);
   std::unique_ptr<TCommonObj> ReadOldObject(TMetaStream &aStream, int aDepth);
+  // The damaged placeholder for the record that failed, with the kind,
+  // name and points read before it failed; null without a placeholder
+  // class.
+  std::unique_ptr<TCommonObj> UnreadObject();
   void FixLinksByName(TMetaPage &aPage);
 
   TMetaBook *fBook;
   uint32_t posPage = 0;
   TObjParam LoadedParam;
+  // What the record being read gave before it failed, if it fails.
+  TObjParam FReadParam;
+  QString FReadName;
+  std::vector<TRealPoint> FReadPolygon;
   QStringList FMessages;
 };
 

@@ -73,16 +73,32 @@ void TDummyDrawObj::LoadFromMStream(TMetaStream &aStream) {
       self.FReadVersion = self.FVersion;
     }
   } snapshot{*this};
+  FOwnForm = false;
   TDrawObj::LoadFromMStream(aStream);
   FTailOffset = FTailOffset > 0 ? FTailOffset - start : 0;
+  // A record of the own form was read whole: it is written anew, with the
+  // place the note has then.
+  if (FOwnForm) {
+    FRecord.clear();
+    FTailOffset = 0;
+  }
 }
 
 void TDummyDrawObj::ReadPayload(TMetaStream &aStream) {
+  // A placeholder made by code and saved (one standing for an old book's
+  // object) wrote its own form: its points are its place on the page.
+  FOwnForm = Param.ObjName == QStringView(kKindName);
+  if (FOwnForm) {
+    TDrawObj::ReadPayload(aStream);
+    return;
+  }
   // The absolute position; LoadFromMStream makes it relative to the record.
   FTailOffset = aStream.Position();
 }
 
-void TDummyDrawObj::LoadOption(TMetaStream &) {}
+void TDummyDrawObj::LoadOption(TMetaStream &aStream) {
+  if (FOwnForm) TDrawObj::LoadOption(aStream);
+}
 
 void TDummyDrawObj::SaveToMStream(TMetaStream &aStream) {
   if (FRecord.isEmpty()) {

@@ -9,7 +9,8 @@
 // an object this program cannot show; when its id, name or parameters
 // changed meanwhile (a copy renamed, say), the record's common part is
 // written anew and the unknown class's payload after it is kept as read.
-// A placeholder made by code (never read) writes its own record form.
+// A placeholder made by code (never read) writes its own record form, and
+// reads it back whole, points and options included.
 //
 // It also stands for an object of a known kind whose entry could not be
 // read (a damaged record): it then keeps the whole entry, a composite's
@@ -33,7 +34,7 @@ public:
   // The maker TDrawMake; no executor in either mode.
   void CreateMode(TSysMode aMode) override;
   // Keeps the record's bytes, then reads its common part; the payload and
-  // options of the unknown kind are not read.
+  // options of the unknown kind are not read (those of its own form are).
   void LoadFromMStream(TMetaStream &aStream) override;
   // The record kept when reading (see above), else the own form.
   void SaveToMStream(TMetaStream &aStream) override;
@@ -44,6 +45,9 @@ public:
   void KeepUnreadEntry(const QByteArray &aEntry, qsizetype aRecordBytes) override;
   // Whether it stands for a damaged entry of a known kind.
   bool Unreadable() const { return FUnreadable; }
+  // Marks one made for a record that could not be read and whose bytes
+  // are not kept (an old book's object, which is saved in the own form).
+  void SetUnreadable() { FUnreadable = true; }
   void ReadPayload(TMetaStream &aStream) override;
   void LoadOption(TMetaStream &aStream) override;
 
@@ -86,6 +90,8 @@ private:
   // The bytes behind the record of a damaged composite's entry.
   QByteArray FTrailing;
   bool FUnreadable = false;
+  // The record read is of the placeholder's own kind and form.
+  bool FOwnForm = false;
 };
 
 } // namespace lumora

@@ -2,6 +2,7 @@
 
 #include <QFile>
 
+#include "platform/graphics/Color.h"
 #include "platform/system/LittleEndian.h"
 #include "platform/text/CodePage932.h"
 
@@ -76,6 +77,23 @@ QByteArray OldClickOption(const QString &aClick) {
   return OldString(aClick) + OldInt32(0) + OldInt32(0) + OldInt32(0);
 }
 
+QByteArray OldFontRecord(const QString &aFace, int32_t aSize, TColor aColor, uint8_t aStyle) {
+  auto byteString = [](const QByteArray &aBytes) {
+    return OldInt32(int32_t(aBytes.size()) + 1) + aBytes + '\0';
+  };
+  return byteString("Font") + byteString(ToCp932(aFace)) + OldInt32(aSize) +
+         OldInt32(int32_t(aColor)) + char(aStyle);
+}
+
+QByteArray OldStampOption(bool aReverse) {
+  return OldClickOption(QString()) + char(aReverse ? 1 : 0);
+}
+
+QByteArray OldMemoOption(const QString &aText) {
+  return OldClickOption(QString()) + OldFontRecord(QStringLiteral("ＭＳ ゴシック"), 24, 0, 0) +
+         char(0) + char(0) + OldInt32(0) + char(0) + OldString(aText);
+}
+
 QByteArray OldPageBody(const std::vector<QByteArray> &aRecords, int32_t aCount) {
   QByteArray body = OldInt32(0) + OldInt32(aCount < 0 ? int32_t(aRecords.size()) : aCount);
   for (const QByteArray &record : aRecords)
@@ -145,6 +163,50 @@ QByteArray OldBookBytes(const TOldBook &aBook) {
   }
   file += OldInt32(last) + OldInt32(posPage + 8) + pages;
   return file + aBook.StampList + aBook.ImageList + aBook.MediaTable;
+}
+
+QByteArray OldStampBookPng() {
+  // The file's bytes as written once, so that the fixture does not follow
+  // the PNG encoder's version.
+  return QByteArray::fromHex("89504e470d0a1a0a0000000d4948445200000018000000100802000000834628"
+                             "c20000002349444154388d63bc2327c740083831ec23a88689a00a22c1a841a3"
+                             "068d1a34520d0200b3a902380b2e41b50000000049454e44ae426082");
+}
+
+QByteArray OldStampBookBytes() {
+  const QString picture = QString::fromUtf16(kStampBookPicture);
+  TOldObject stamp;
+  stamp.Kind = QStringLiteral("スタンプ");
+  stamp.Name = QStringLiteral("はな");
+  // Stored with the folder it was placed from; the store knows it by name.
+  stamp.Text = QStringLiteral("C:\\Lumora\\Stamp\\") + picture;
+  stamp.FaceColor = clNone;
+  stamp.LineColor = clNone;
+  stamp.Grabs = 8;
+  // Corners, then the middles of the left, right, top and bottom sides.
+  stamp.Polygon = {{100, 100}, {220, 100}, {220, 180}, {100, 180},
+                   {100, 140}, {220, 140}, {160, 100}, {160, 180}};
+  stamp.GrabForm = std::vector<uint8_t>(8, 1);
+  stamp.Option = OldStampOption(true);
+
+  TOldObject figure;
+  figure.Name = QStringLiteral("しかく");
+  figure.Polygon = {{300, 100}, {400, 100}, {400, 200}, {300, 200}};
+  figure.Option = OldClickOption(QString());
+
+  TOldObject memo;
+  memo.Kind = QStringLiteral("メモ");
+  memo.Name = QStringLiteral("もじ");
+  memo.Polygon = {{100, 300}, {400, 300}, {400, 360}, {100, 360}};
+  memo.Option = OldMemoOption(QString::fromUtf16(kStampBookText));
+
+  TOldBook book;
+  book.Header = QStringLiteral("Vellumkit Lumora V 3.0 ");
+  book.Pages = {OldPageBody({}), OldPageBody({OldObjectRecord(stamp), OldObjectRecord(figure),
+                                              OldObjectRecord(memo)})};
+  book.StampList =
+      OldStampList(QStringLiteral("Stamp List V 1.3"), {OldStampEntry(picture, OldStampBookPng())});
+  return OldBookBytes(book);
 }
 
 bool WriteOldBookFile(const QString &aPath) {

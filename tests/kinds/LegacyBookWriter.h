@@ -49,6 +49,15 @@ QByteArray OldObjectRecord(const TOldObject &aObj);
 // The oldest event block of a drawable object: the click target's name and
 // three empty strings.
 QByteArray OldClickOption(const QString &aClick);
+// The font record: the byte string "Font", the face as a byte string (its
+// bytes and a NUL), Int32 size, Int32 colour, the style byte.
+QByteArray OldFontRecord(const QString &aFace, int32_t aSize, TColor aColor, uint8_t aStyle);
+// A stamp's old option block: the oldest event block, then the mirror byte
+// (records of that age carry no upside-down byte).
+QByteArray OldStampOption(bool aReverse);
+// A memo's ("メモ") old option block: the oldest event block, its font,
+// a Byte, a Byte, an Int32 and a Byte not used, then the text.
+QByteArray OldMemoOption(const QString &aText);
 // A page body: Int32 0, the count (the number of records when negative),
 // the records.
 QByteArray OldPageBody(const std::vector<QByteArray> &aRecords, int32_t aCount = -1);
@@ -84,6 +93,16 @@ struct TOldBook {
 // The whole file: header, page table and pages, stamp list, still list,
 // media table, with every position filled in.
 QByteArray OldBookBytes(const TOldBook &aBook);
+
+// A version 3.0 book (form B) whose page 1 holds a stamp "スタンプ" of
+// kStampBookPicture (that picture in its stamp list, mirrored), a figure
+// "テスト矩形" and a memo "メモ" reading kStampBookText, in that order.
+inline constexpr const char16_t *kStampBookPicture = u"hana.png";
+inline constexpr const char16_t *kStampBookText = u"さんすう 3+4=7";
+QByteArray OldStampBookBytes();
+// The stamp's picture: 24 x 16 pixels, a red left half and a blue right
+// half (so a mirrored drawing shows).
+QByteArray OldStampBookPng();
 
 // Writes an old book of a common page and one page holding one visible
 // "テスト矩形" to aPath; false when the file cannot be written.

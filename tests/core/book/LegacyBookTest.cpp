@@ -401,23 +401,40 @@ TEST_F(LegacyBookTest, DamagedRecordsArePassedOverAndCountsAreBounded) {
   QByteArray shortRecord = OldInt32(2) + QByteArray(6, '\0');
   QByteArray longRecord = OldInt32(1 << 30) + good.mid(4);
 
+  // A record whose body cannot be read becomes a placeholder saying so,
+  // with the kind and points read before it failed (the note's own frame
+  // when no points were read); the page and the book stay whole. A record
+  // whose size is wrong leaves no way to the records behind it: the book is
+  // damaged.
+  const TRect points{10, 10, 61, 41};
+  const TRect note{0, 0, 114, 51};
   const struct {
     const char *what;
     std::vector<QByteArray> records;
     int objects;
+    const char16_t *replaced; // the placeholder's kind, when one is made
+    TRect bounds;
   } cases[] = {
-      {"polygon count", {good, polygonRecord, good}, 2},
-      {"grab count", {good, OldObjectRecord(hugeGrabs), good}, 2},
-      {"animation children", {good, OldObjectRecord(animator), good}, 2},
-      {"record below 4", {good, shortRecord, good}, 1},
-      {"record beyond the body", {good, longRecord}, 1},
+      {"polygon count", {good, polygonRecord, good}, 3, u"テスト矩形", note},
+      {"grab count", {good, OldObjectRecord(hugeGrabs), good}, 3, u"テスト矩形", points},
+      {"animation children", {good, OldObjectRecord(animator), good}, 3, u"アニメ編集", points},
+      {"record below 4", {good, shortRecord, good}, 1, nullptr, {}},
+      {"record beyond the body", {good, longRecord}, 1, nullptr, {}},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.what);
     ASSERT_TRUE(Read(OnePage(c.records)));
-    EXPECT_EQ(book_->ReadResult, TBookRead::brDamaged);
+    EXPECT_EQ(book_->ReadResult, c.replaced ? TBookRead::brComplete : TBookRead::brDamaged);
     ASSERT_EQ(book_->Count(), 2);
-    EXPECT_EQ(Page(1)->Count(), c.objects);
+    ASSERT_EQ(Page(1)->Count(), c.objects);
+    if (!c.replaced) continue;
+    auto *placeholder = dynamic_cast<TDummyDrawObj *>(Page(1)->Items(1));
+    ASSERT_NE(placeholder, nullptr);
+    EXPECT_TRUE(placeholder->Unreadable());
+    EXPECT_EQ(placeholder->Param.Text, QString::fromUtf16(c.replaced));
+    // The grab count read may be the damage: the placeholder's points count.
+    EXPECT_EQ(placeholder->Param.Grabs, placeholder->Points());
+    EXPECT_EQ(placeholder->BoundsRect(), c.bounds);
   }
 
   // A last page number far beyond what the file holds, and a page body

@@ -74,11 +74,34 @@ TEST_F(DummyDrawObjTest, UnknownRecordIsWrittenBackUnchanged) {
   EXPECT_EQ(back->Param.Text, QStringLiteral("stored text"));
   EXPECT_EQ(back->Polygon(), Square(3, 4, 30));
 
-  // One made by code has no record to keep: it writes its own form.
+  // One made by code has no record to keep: it writes its own form, and is
+  // read back at its place (an old book's object saved anew keeps it).
   std::unique_ptr<TCommonObj> made = ObjClassList().CreateObject(QStringLiteral("仮オブジェクト"));
   ASSERT_TRUE(made);
   EXPECT_TRUE(static_cast<TDummyDrawObj *>(made.get())->StoredRecord().isEmpty());
-  EXPECT_GT(RecordOf(*made).size(), 0);
+  made->Param.Text = QStringLiteral("テスト基準線");
+  made->Move(TRealPoint{300, 100}, nullptr, true);
+  const QByteArray own = RecordOf(*made);
+  TMetaStream ownStream;
+  ownStream.TStream::WriteBuffer(own.constData(), own.size());
+  ownStream.SetPosition(0);
+  std::unique_ptr<TCommonObj> read = Info().LoadFromStream(ownStream);
+  ASSERT_EQ(&read->ClassType(), &ObjClassOf<TDummyDrawObj>());
+  ownStream.SetPosition(0);
+  read->LoadFromStream(ownStream);
+  EXPECT_EQ(ownStream.Position(), own.size());
+  EXPECT_EQ(read->Polygon(), made->Polygon());
+  EXPECT_EQ(read->Polygon().front(), (TRealPoint{300, 100}));
+  EXPECT_EQ(read->Param.Text, QStringLiteral("テスト基準線"));
+  // Moved again, it is written at its new place.
+  read->Move(TRealPoint{10, 0}, nullptr, true);
+  TMetaStream moved;
+  read->SaveToStream(moved);
+  moved.SetPosition(0);
+  std::unique_ptr<TCommonObj> again2 = Info().LoadFromStream(moved);
+  moved.SetPosition(0);
+  again2->LoadFromStream(moved);
+  EXPECT_EQ(again2->Polygon().front(), (TRealPoint{310, 100}));
 }
 
 TEST_F(DummyDrawObjTest, NoteNamesTheKindInAuthorModeOnly) {

@@ -438,6 +438,9 @@ QString TStampSelectW::ThumGrroup() const {
 
 void TStampSelectW::SetTitle(const QString &aTitle) {
   TitlePanel->setText(aTitle);
+  // The borderless window shows no caption, but the window system names it
+  // after its list, so that window lists (and scripts) tell it apart.
+  setWindowTitle(aTitle);
 }
 
 void TStampSelectW::ShowList(TThumbnails *aList) {

@@ -3,6 +3,7 @@
 #include <QFileInfo>
 #include <QVariant>
 
+#include "author_windows/ObjectIcons.h"
 #include "author_windows/StampCatalogue.h"
 #include "author_windows/ThumbTables.h"
 #include "core/book/MetaBook.h"
@@ -204,12 +205,9 @@ void TSmallThumbs::LoadThumbFromResource(TStampCatalogue &aList) {
     const TCatalogueRecord &r = aList.Current();
     if (r.Name == u"スタンプ" || r.Name == u"SVG") continue;
     if (ObjClassList().GetInfo(r.Name).IndexNo <= 0) continue;
+    // Every listed class shows a picture: its own, or one drawn for it.
     TPicture picture;
-    try {
-      if (!LoadPictureResource(picture, r.File)) continue;
-    } catch (const Exception &) {
-      continue; // an icon the program lacks shows no entry
-    }
+    LoadObjectIcon(picture, r.Name, r.File, r.Caption);
     AddThumb(&picture, {r.File, r.Caption, r.Hint, r.Name}, -1);
   }
 }

@@ -126,7 +126,9 @@ public:
   void LoadFromFile(const QString &aFName, TStampCatalogue &aList);
   // The same from a stream holding a whole stamp cache.
   void LoadStampCache(TStream &aFile, TStampCatalogue &aList);
-  // The icons of the object classes of aList (the palette's object list).
+  // The object classes of aList (the palette's object list) in its walk,
+  // each with its icon (LoadObjectIcon); stamps, SVG pictures and classes
+  // outside the palette (palette number 0 or below) are left out.
   void LoadThumbFromResource(TStampCatalogue &aList);
   // The recent stamps of the registry.
   void LoadFromRegistry();

@@ -161,6 +161,43 @@ TEST_F(ProgramPaletteTest, ChosenStampIsPlacedAtItsWidthAndPageThumbnailsGoToThe
   EXPECT_EQ(CurrentBook()->Page(), 0);
 }
 
+// A tool of the palette's "教具" list whose picture is not made yet.
+LUMORA_PALETTE_TEST_KIND(TPaletteTool, "テスト教具", "教具", 1100, "テスト教具")
+
+TEST_F(ProgramPaletteTest, AClassChosenFromItsListIsPlacedWhereThePageIsPressed) {
+  ObjClassList().Add<TPaletteTool>();
+  const QString bookFile = material_ + QStringLiteral("/book.lmm");
+  SaveBook(bookFile);
+  program_ = std::make_unique<TProgramWindows>(bookFile);
+  delete Opening();
+  TStampSelectW *palette = StampSelectW();
+  ASSERT_NE(palette, nullptr);
+  CommandModule()->Actions().MenuAction(QStringLiteral("MathTools"))->trigger();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(palette, 5000));
+  EXPECT_EQ(palette->TitlePanel->text(), QStringLiteral("教具"));
+  int index = -1;
+  for (int i = 0; i < palette->ThumbList()->Count(); ++i)
+    if (palette->ThumbList()->Items(i)->ObjName == u"テスト教具") index = i;
+  ASSERT_GE(index, 0);
+
+  ClickEntry(*palette, index);
+  EXPECT_EQ(SysInfo().SelectObj(), QStringLiteral("テスト教具"));
+  EXPECT_EQ(SysInfo().ObjMode(), omCreate);
+  EXPECT_EQ(palette->StatusBar1->currentMessage(), QStringLiteral("テスト教具を置く"));
+  PressPage({300, 250});
+  std::vector<TCommonObj *> placed;
+  TMetaPage *page = CurrentBook()->WorkPage;
+  for (int i = 0; i < page->Count(); ++i)
+    if (page->Items(i)->Param.ObjName == u"テスト教具") placed.push_back(page->Items(i));
+  ASSERT_EQ(placed.size(), 1u);
+  const TRect bounds = placed[0]->BoundsRect();
+  EXPECT_TRUE(bounds.Left <= 300 && 300 <= bounds.Right && bounds.Top <= 250 &&
+              250 <= bounds.Bottom)
+      << bounds.Left << "," << bounds.Top << " " << bounds.Right << "," << bounds.Bottom;
+  // One choice places one object.
+  EXPECT_TRUE(SysInfo().SelectObj().isEmpty());
+}
+
 TEST_F(ProgramPaletteTest, StartWithoutADocumentShowsTheShelfAndAClickOpensTheBook) {
   SaveBook(material_ + QStringLiteral("/first.lmm"));
   SaveBook(material_ + QStringLiteral("/second.lmm"));

@@ -17,9 +17,32 @@
 #include "core/system/Utilities.h"
 #include "media/stamps/Stamp.h"
 #include "platform/system/Registry.h"
+#include "tests/kinds/FigureKinds.h"
 #include "tests/shell/ShellFixtures.h"
 
 namespace lumora::test {
+
+// A test figure listed in the palette: section Section, palette number
+// Index, caption Text; its record names an icon file the program does
+// not have, as a class whose picture is not made yet.
+#define LUMORA_PALETTE_TEST_KIND(Class, Kind, Section, Index, Text)                                \
+  class Class : public TTestRect {                                                                 \
+    LUMORA_OBJECT(Class, TTestRect)                                                                \
+  public:                                                                                          \
+    static TObjInfo GetObjInfo() {                                                                 \
+      TObjInfo info = TTestRect::GetObjInfo();                                                     \
+      info.IndexNo = Index;                                                                        \
+      info.ClassName = QStringLiteral(Section);                                                    \
+      info.Name = QStringLiteral(Kind);                                                            \
+      info.Caption = QStringLiteral(Text);                                                         \
+      info.Hint = QStringLiteral(Kind) + QStringLiteral("を置く");                                 \
+      info.FilePath = QStringLiteral("test_icon.bmp");                                             \
+      return info;                                                                                 \
+    }                                                                                              \
+                                                                                                   \
+  protected:                                                                                       \
+    Class() : TTestRect(DefaultParam(QStringLiteral(Kind))) {}                                     \
+  };
 
 // A rebuild's progress that goes on without a window and saves nothing.
 class TQuietProgress : public IProgress {

@@ -9,13 +9,17 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSet>
 #include <QTest>
 
 #include "author_windows/PaletteWindow.h"
 #include "author_windows/ThumbCache.h"
 #include "author_windows/Thumbnails.h"
 #include "author_windows/UserStampEntry.h"
+#include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Picture.h"
+#include "shell/commands/CommandModule.h"
+#include "shell/commands/UserAction.h"
 #include "tests/author_windows/PaletteFixture.h"
 
 namespace lumora::test {
@@ -141,6 +145,122 @@ TEST_F(PaletteTest, ObjectClassValuesGiveTitleAndFilter) {
   palette.SetObjectClass(QStringLiteral("機能 Filter=(Class='アクション' or Class='ボタン')"));
   EXPECT_EQ(palette.TitlePanel->text(), QStringLiteral("機能"));
   EXPECT_EQ(palette.ObjectList().Filter().ExcludedCaptions, ExecExcludedCaptions());
+  SysInfo().SetSysMode(smAuthor);
+}
+
+// Palette classes registered out of their palette order (start-up sorts
+// the registry), with captions the lists leave out in some modes.
+LUMORA_PALETTE_TEST_KIND(TPinKind, "テスト留ピン", "教具", 1200, "留ピン")
+LUMORA_PALETTE_TEST_KIND(TScaleKind, "テスト物差し", "教具", 1100, "物差し")
+LUMORA_PALETTE_TEST_KIND(TPieKind, "テスト円グラフ", "教具", 1300, "円グラフ")
+LUMORA_PALETTE_TEST_KIND(TOutsideKind, "テスト外", "教具", -1, "外")
+LUMORA_PALETTE_TEST_KIND(TBlockKind, "テストブロック", "アクション", 1650, "ブロック")
+LUMORA_PALETTE_TEST_KIND(TSignalKind, "テスト伝達", "アクション", 1600, "伝達")
+LUMORA_PALETTE_TEST_KIND(TPushKind, "テスト押し", "ボタン", 1700, "押しボタン")
+
+class PaletteListTest : public PaletteTest {
+protected:
+  void SetUp() override {
+    PaletteTest::SetUp();
+    ObjClassList().Add<TPinKind>();
+    ObjClassList().Add<TScaleKind>();
+    ObjClassList().Add<TPieKind>();
+    ObjClassList().Add<TOutsideKind>();
+    ObjClassList().Add<TBlockKind>();
+    ObjClassList().Add<TSignalKind>();
+    ObjClassList().Add<TPushKind>();
+    ObjClassList().LoadPaletteIdx(QString());
+  }
+  QStringList Kinds() {
+    QStringList kinds;
+    TThumbnails *list = Palette().ThumbList();
+    for (int i = 0; i < list->Count(); ++i)
+      kinds << list->Items(i)->ObjName;
+    return kinds;
+  }
+};
+
+// The colours of the table's pixels inside entry aEntry's picture area; -1
+// when the area is not on the table.
+int PictureColours(TDrawTable &aTable, const TThumbnail &aEntry) {
+  const QImage image = aTable.Bitmap().Image().convertToFormat(QImage::Format_RGB32);
+  const TRect r = aEntry.PictureRect();
+  if (r.Left < 0 || r.Top < 0 || r.Right > image.width() || r.Bottom > image.height()) return -1;
+  QSet<QRgb> colours;
+  for (int y = r.Top; y < r.Bottom; ++y)
+    for (int x = r.Left; x < r.Right; ++x)
+      colours.insert(image.pixel(x, y));
+  return int(colours.size());
+}
+
+TEST_F(PaletteListTest, ObjectListsShowEveryPaletteClassInPaletteOrderWithAPicture) {
+  TStampSelectW &palette = Palette();
+  TSmallThumbs *list = palette.SmallList();
+  palette.resize(300, 600);
+  palette.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&palette));
+  struct Case {
+    const char *value;
+    QStringList kinds;
+  } const cases[] = {
+      {"教具", {"テスト物差し", "テスト留ピン", "テスト円グラフ"}},
+      {"機能 Filter=(Class='アクション' or Class='ボタン')",
+       {"テスト伝達", "テストブロック", "テスト押し"}},
+  };
+  for (const Case &c : cases) {
+    palette.SetObjectClass(QString::fromUtf8(c.value));
+    QStringList kinds = Kinds();
+    // Classes of the core in the same sections stay; ours are in order.
+    kinds.erase(std::remove_if(kinds.begin(), kinds.end(),
+                               [](const QString &k) { return !k.startsWith(u"テスト"); }),
+                kinds.end());
+    EXPECT_EQ(kinds, c.kinds) << c.value;
+    palette.RepaintThumbs();
+    for (int i = 0; i < list->Count(); ++i) {
+      TThumbnail *entry = list->Items(i);
+      const auto *picture = dynamic_cast<const TBitmap *>(entry->Maker()->Graphic());
+      ASSERT_NE(picture, nullptr) << entry->ObjName.toStdString();
+      EXPECT_FALSE(picture->Empty()) << entry->ObjName.toStdString();
+      // The cell shows a drawing, not the grey of an empty picture area.
+      EXPECT_GE(PictureColours(*list->SlideTable(), *entry), 3) << entry->ObjName.toStdString();
+    }
+  }
+}
+
+TEST_F(PaletteListTest, ObjectListsLeaveOutWhatTheModeOrTheUserPartBoardExcludes) {
+  TCommandModule module;
+  bool board = false;
+  module.Actions().UserPartWindow.Showing = [&] { return board; };
+  TStampSelectW &palette = Palette();
+  const char *const tools = "教具";
+  const char *const functions = "機能 Filter=(Class='アクション' or Class='ボタン')";
+  struct Case {
+    TSysMode mode;
+    bool board;
+    const char *value;
+    QStringList shown;
+    QStringList hidden;
+  } const cases[] = {
+      {smAuthor, false, tools, {"物差し", "留ピン", "円グラフ"}, {"外", "伝達"}},
+      // The board hides the parts it cannot hold.
+      {smAuthor, true, tools, {"物差し", "円グラフ"}, {"留ピン"}},
+      // Presentation mode hides the authoring-only kinds, board or not.
+      {smExec, true, tools, {"物差し", "留ピン"}, {"円グラフ"}},
+      {smAuthor, false, functions, {"伝達", "ブロック", "押しボタン"}, {"物差し"}},
+      {smExec, false, functions, {"伝達", "押しボタン"}, {"ブロック"}},
+  };
+  for (const Case &c : cases) {
+    SysInfo().SetSysMode(c.mode);
+    board = c.board;
+    palette.SetObjectClass(QString::fromUtf8(c.value));
+    const QStringList captions = Captions();
+    for (const QString &caption : c.shown)
+      EXPECT_TRUE(captions.contains(caption))
+          << c.value << " mode " << c.mode << " board " << c.board << ": " << caption.toStdString();
+    for (const QString &caption : c.hidden)
+      EXPECT_FALSE(captions.contains(caption))
+          << c.value << " mode " << c.mode << " board " << c.board << ": " << caption.toStdString();
+  }
   SysInfo().SetSysMode(smAuthor);
 }
 

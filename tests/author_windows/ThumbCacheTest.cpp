@@ -267,7 +267,7 @@ TEST_F(ThumbCacheTest, RecentStampsComeFromTheRegistryWithTheCellWidth) {
   EXPECT_EQ(Centre(list->Items(1)), TColor(0xFF0000));
 }
 
-TEST_F(ThumbCacheTest, ClassIconsComeFromTheResources) {
+TEST_F(ThumbCacheTest, ClassIconsComeFromTheResourcesOrAreDrawn) {
   TStampCatalogue objects;
   objects.Append({"図形", "矩形", "BACK_SOUND.bmp", "h", "テスト矩形", 0});
   objects.Append({"スタンプ", "印", "BACK_SOUND.bmp", "h", "スタンプ", 0});
@@ -275,10 +275,16 @@ TEST_F(ThumbCacheTest, ClassIconsComeFromTheResources) {
   objects.Append({"図形", "絵無", "NO_SUCH_ICON.bmp", "h", "テスト矩形", 0});
   TSmallThumbs *list = NewList<TSmallThumbs>();
   list->LoadThumbFromResource(objects);
-  ASSERT_EQ(list->Count(), 1);
-  EXPECT_EQ(list->Items(0)->ObjName, QStringLiteral("テスト矩形"));
+  // Stamps and kinds outside the palette are left out; a class whose
+  // picture the program lacks is listed with one drawn for it.
+  ASSERT_EQ(list->Count(), 2);
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(list->Items(i)->ObjName, QStringLiteral("テスト矩形"));
+    EXPECT_FALSE(list->Items(i)->GetGraphic()->Empty());
+  }
   EXPECT_EQ(list->Items(0)->Caption, QStringLiteral("矩形"));
-  EXPECT_FALSE(list->Items(0)->GetGraphic()->Empty());
+  EXPECT_EQ(list->Items(1)->Caption, QStringLiteral("絵無"));
+  EXPECT_EQ(list->Items(1)->FilePath, QStringLiteral("NO_SUCH_ICON.bmp"));
 }
 
 TEST_F(ThumbCacheTest, BooksOfAFolderByTheirStoredThumbnailsNonBooksSkipped) {

@@ -1,0 +1,75 @@
+// Lists the objects of a book's page for the end-to-end checks: one line
+// per object, "kind left top right bottom": the box of its points in page
+// pixels.
+// Usage: lumora_placed_objects FILE.lmm [PAGE] (page 1 when not given).
+// Exits 1 when the book does not read.
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QString>
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "core/model/CoreContext.h"
+#include "core/system/SysContext.h"
+#include "shell/books/AuthorBook.h"
+#include "shell/startup/ProgramStart.h"
+#include "shell/startup/Startup.h"
+#include "teaching_tools/ToolClasses.h"
+#include "text/TextObjects.h"
+
+int main(int argc, char **argv) {
+  if (argc < 2 || argc > 3) {
+    std::fprintf(stderr, "usage: lumora_placed_objects FILE [PAGE]\n");
+    return 2;
+  }
+  QGuiApplication app(argc, argv);
+  // Start-up may change the current folder.
+  const QString file = QFileInfo(QString::fromLocal8Bit(argv[1])).absoluteFilePath();
+  using namespace lumora;
+  TCoreStartup startup;
+  startup.RegisterClasses = [](TObjClassList &aList) {
+    RegisterProgramClasses(aList);
+    RegisterTeachingTools(aList);
+    RegisterTextObjects(aList);
+  };
+  startup.StartSystem = StartSystemState;
+  StartShell(startup);
+  int result = 1;
+  {
+    std::unique_ptr<TAuthorBook> book = NewObject<TAuthorBook>();
+    QString header;
+    const int pageNo = argc == 3 ? std::atoi(argv[2]) : 1;
+    if (book->LoadFromFile(file, header) && pageNo >= 0 && pageNo < book->Count()) {
+      TMetaPage *page = book->Pages(pageNo);
+      for (int i = 0; i < page->Count(); ++i) {
+        TCommonObj *obj = page->Items(i);
+        // The box of the object's points as stored (its drawn bounds are
+        // made only when it is drawn).
+        TRect r = obj->BoundsRect();
+        if (!obj->Polygon().empty()) {
+          const TRealPoint first = obj->Polygon().front();
+          double left = first.rx, top = first.ry, right = first.rx, bottom = first.ry;
+          for (const TRealPoint &p : obj->Polygon()) {
+            left = std::min(left, p.rx);
+            top = std::min(top, p.ry);
+            right = std::max(right, p.rx);
+            bottom = std::max(bottom, p.ry);
+          }
+          r = {int(std::floor(left)), int(std::floor(top)), int(std::ceil(right)),
+               int(std::ceil(bottom))};
+        }
+        std::printf("%s %d %d %d %d\n", obj->Param.ObjName.toUtf8().constData(), r.Left, r.Top,
+                    r.Right, r.Bottom);
+      }
+      result = 0;
+    } else {
+      std::fprintf(stderr, "lumora_placed_objects: %s does not read\n", argv[1]);
+    }
+    book->CloseBook();
+    SetCurrentBook(nullptr);
+  }
+  TCoreContext::Reset();
+  return result;
+}

@@ -8,6 +8,7 @@
 #include <QTest>
 
 #include "core/book/MetaBook.h"
+#include "core/model/ObjPool.h"
 #include "platform/ui/Clipboard.h"
 #include "shell/books/AuthorBook.h"
 #include "shell/clipboard/Copier.h"
@@ -196,6 +197,83 @@ TEST_F(TextFit, APageNoteIsLaidOutInTheStripThatShowsIt) {
   EXPECT_EQ(lastColumns, 0);
   EXPECT_GT(rows, 3 * 20);
   SetCurrentBook(nullptr);
+  book->CloseBook();
+}
+
+} // namespace
+} // namespace lumora::test
+
+namespace lumora::test {
+namespace {
+
+// The book of the end-to-end run (scripts/text-fit-e2e), written and checked
+// when LUMORA_TEXT_FIT_E2E_DIR names the run's folder (skipped otherwise):
+// page 1 holds a text box with a magenta face at (100, 100)-(300, 160),
+// which the run finds on the screen, and a first note written into a
+// strip wider than the author window's. The run pastes "さんすう 3+4=7"
+// below the box and saves the book; CheckPasted expects the pasted text's
+// box to hold it unwrapped and the note laid out in the author window's
+// narrower strip.
+class TextFitEndToEnd : public TextFit {
+protected:
+  void SetUp() override {
+    dir_ = qEnvironmentVariable("LUMORA_TEXT_FIT_E2E_DIR");
+    if (dir_.isEmpty()) GTEST_SKIP() << "LUMORA_TEXT_FIT_E2E_DIR is not set";
+    TextFit::SetUp();
+  }
+  void TearDown() override {
+    if (dir_.isEmpty()) return;
+    SetCurrentBook(nullptr);
+    TextFit::TearDown();
+  }
+  QString File() const { return dir_ + QStringLiteral("/fit.lmm"); }
+  static const QString &Note() {
+    static const QString note = QStringLiteral("めあて：たしざんのしかたをかんがえよう");
+    return note;
+  }
+  QString dir_;
+};
+
+TEST_F(TextFitEndToEnd, WriteBook) {
+  std::unique_ptr<TAuthorBook> book = NewObject<TAuthorBook>();
+  NewEmptyBook(*book);
+  book->WinWidth = 800;
+  book->WinHeight = 600;
+  std::unique_ptr<TEditorObj> made = NewObject<TEditorObj>();
+  made->ReName(0);
+  made->Param.FaceColor = 0xFF00FF;
+  made->SetDefBounds({100, 100, 300, 160});
+  auto *page = static_cast<TCustomCompo *>(book->Pages(1));
+  page->AddObj(std::move(made))->ReMake();
+  auto *note = dynamic_cast<TCustomEditor *>(book->Pages(1)->SysObjs()->Items(0));
+  ASSERT_NE(note, nullptr);
+  note->SetBoundsRect({0, 0, 400, 300});
+  note->Import(Note(), nullptr);
+  note->ReMake();
+  ASSERT_TRUE(book->SaveToFile(File(), QString()));
+  book->CloseBook();
+}
+
+TEST_F(TextFitEndToEnd, CheckPasted) {
+  std::unique_ptr<TAuthorBook> book = NewObject<TAuthorBook>();
+  QString header;
+  ASSERT_TRUE(book->LoadFromFile(File(), header));
+  TCustomEditor *pasted = nullptr;
+  for (TCommonObj *obj : *book->Pages(1)->Pool())
+    if (auto *text = dynamic_cast<TCustomEditor *>(obj);
+        text && Text(*text) == QStringLiteral("さんすう 3+4=7"))
+      pasted = text;
+  ASSERT_NE(pasted, nullptr) << "the pasted text was saved";
+  const TRect box = Box(*pasted);
+  EXPECT_EQ(Wrapped(*pasted), 0);
+  EXPECT_GT(box.Width(), 160);
+  // Fitting again changes nothing: the box already holds the text.
+  pasted->FitBoxToText(kCanvas);
+  EXPECT_EQ(Box(*pasted), box);
+  auto *note = dynamic_cast<TCustomEditor *>(book->Pages(1)->SysObjs()->Items(0));
+  ASSERT_NE(note, nullptr);
+  EXPECT_EQ(Text(*note).remove(QStringLiteral("\r\n")), Note());
+  EXPECT_LE(Box(*note).Width(), 146) << "laid out in the author window's strip";
   book->CloseBook();
 }
 

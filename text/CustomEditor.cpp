@@ -415,7 +415,7 @@ void TCustomEditor::ZMDrawObj(TCanvas &aCanvas, std::span<const TRealPoint> aPol
   if (drawer) drawer->SetRect(RealPointsBounds(aPolygon));
   DrawObj(aCanvas, aPolygon);
   // The painter keeps the object's own box for the page's drawing.
-  if (drawer) drawer->SetRect(BoundsRect());
+  if (drawer) drawer->SetRect(TextArea());
 }
 
 void TCustomEditor::ZoomDraw(TCanvas &pCanvas, double pZoom, int px, int py) {
@@ -461,7 +461,7 @@ void TCustomEditor::PrintObj(TCanvas &aCanvas, double aZoom, int ax, int ay) {
   IDrawer *drawer = FAbSpec->Drawer();
   if (drawer) drawer->SetRect(RealPointsBounds(points));
   DrawObj(aCanvas, points);
-  if (drawer) drawer->SetRect(BoundsRect());
+  if (drawer) drawer->SetRect(TextArea());
 }
 
 void TCustomEditor::DrawDragImage(TCanvas &aCanvas, const TGrabRect &aRect) {

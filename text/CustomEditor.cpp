@@ -133,6 +133,61 @@ void TCustomEditor::SetDefBounds(const TRect &aValue) {
   FPolygon[7] = MidRealPoint(c2, c3);
 }
 
+TRect TCustomEditor::TextArea() const {
+  if (FPolygon.size() < 4) return BoundsRect();
+  return RealPointsBounds(std::span<const TRealPoint>(FPolygon.data(), 4));
+}
+
+void TCustomEditor::FitBoxToText(int32_t aMaxWidth) {
+  IDrawer *drawer = FAbSpec ? FAbSpec->Drawer() : nullptr;
+  if (!drawer || FPolygon.size() < 4) return;
+  ReMake(); // the painter takes the box and the margins
+  const std::array<TPoint, 4> corners{RoundPoint(FPolygon[0]), RoundPoint(FPolygon[1]),
+                                      RoundPoint(FPolygon[2]), RoundPoint(FPolygon[3])};
+  const TRect box = PointsBounds(corners);
+  // The painter lays the text out in the box less the margins.
+  const auto margins = [&] {
+    const TRealRect area = drawer->rClipRect(1);
+    const TRect all = TextArea();
+    return TRect{Round(area.rLeft), Round(area.rTop), all.Width() - Round(area.rRight),
+                 all.Height() - Round(area.rBottom)};
+  };
+  const int32_t frame = Param.Width;
+
+  // The widest line as typed, each run measured in its own format the way
+  // the lines are drawn.
+  TAttr &layout = FAbSpec->LayoutObj();
+  layout.RegularForm(-1);
+  TCanvas &canvas = drawer->Canvas();
+  TAbStrings &items = FAbSpec->Text().GetLines();
+  int64_t widest = 0;
+  int64_t line = 0;
+  for (int32_t i = 0; i < items.Count(); ++i) {
+    TStrAttr *attr = items.Objects(i);
+    layout.SetAttrTo(canvas, i);
+    line += layout.Measure().TextWidth(canvas, layout.GetText(attr));
+    if (attr->EOLAttr != eaUnKnown) {
+      widest = std::max(widest, line);
+      line = 0;
+    }
+  }
+  TRect m = margins();
+  const int64_t wanted = int64_t(m.Left) + widest + m.Right + frame;
+  int32_t width = box.Width();
+  if (wanted > width) width = int32_t(std::min<int64_t>(wanted, std::max(aMaxWidth, width)));
+  SetDefBounds({box.Left, box.Top, box.Left + width, box.Bottom});
+  ReMake(); // lays the lines out again at the new width
+
+  // Then every display line below the other, inside the frame.
+  m = margins();
+  const int64_t high = int64_t(m.Top) + drawer->TextHeight(canvas) + m.Bottom + 2 * frame;
+  if (high > box.Height()) {
+    SetDefBounds({box.Left, box.Top, box.Left + width,
+                  int32_t(std::min<int64_t>(box.Top + high, INT32_MAX))});
+    ReMake();
+  }
+}
+
 // -- editing --
 
 void TCustomEditor::OpenWindow() {
@@ -163,7 +218,7 @@ void TCustomEditor::StartEditIn(QWidget *aControl, bool aInside) {
   FAbSpec->SetBoundsRect(BoundsRect());
   ReMake();
   if (IDrawer *drawer = FAbSpec->Drawer()) {
-    drawer->Update(BoundsRect());
+    drawer->Update(TextArea());
     drawer->Update(true);
   }
   if (FEditorWin) FEditorWin->update();
@@ -360,7 +415,7 @@ void TCustomEditor::ZMDrawObj(TCanvas &aCanvas, std::span<const TRealPoint> aPol
   if (drawer) drawer->SetRect(RealPointsBounds(aPolygon));
   DrawObj(aCanvas, aPolygon);
   // The painter keeps the object's own box for the page's drawing.
-  if (drawer) drawer->SetRect(BoundsRect());
+  if (drawer) drawer->SetRect(TextArea());
 }
 
 void TCustomEditor::ZoomDraw(TCanvas &pCanvas, double pZoom, int px, int py) {
@@ -406,7 +461,7 @@ void TCustomEditor::PrintObj(TCanvas &aCanvas, double aZoom, int ax, int ay) {
   IDrawer *drawer = FAbSpec->Drawer();
   if (drawer) drawer->SetRect(RealPointsBounds(points));
   DrawObj(aCanvas, points);
-  if (drawer) drawer->SetRect(BoundsRect());
+  if (drawer) drawer->SetRect(TextArea());
 }
 
 void TCustomEditor::DrawDragImage(TCanvas &aCanvas, const TGrabRect &aRect) {
@@ -419,7 +474,7 @@ void TCustomEditor::DrawDragImage(TCanvas &aCanvas, const TGrabRect &aRect) {
 
 void TCustomEditor::ReMake() {
   if (FMaker) FMaker->SetCenter();
-  if (FAbSpec && FAbSpec->Drawer()) FAbSpec->Drawer()->Update(BoundsRect());
+  if (FAbSpec && FAbSpec->Drawer()) FAbSpec->Drawer()->Update(TextArea());
   TDrawObj::ReMake();
 }
 
@@ -523,19 +578,22 @@ void TEditorMake::SetCenter() {
     return;
   }
   const std::span<const TRealPoint> corners(polygon.data(), 4);
-  const TRect bounds = InflateRect(RealPointsBounds(corners), FSelf->Param.Width / 2 + 1);
-  FSelf->TCommonObj::SetBoundsRect(bounds);
+  const TRect box = RealPointsBounds(corners);
+  FSelf->TCommonObj::SetBoundsRect(InflateRect(box, FSelf->Param.Width / 2 + 1));
   if (auto *obj = dynamic_cast<TDrawObj *>(FSelf))
     obj->SetBCenter(MidRealPoint(polygon[0], polygon[2]));
+  // The text is laid out from the box's corner and clipped to the box, so
+  // its lines wrap at the box itself: the bounds' room for the frame's
+  // pen would let a line run past the box's edge and be cut there.
   if (TCustomEditor *owner = Owner(); owner && owner->AbSpec() && owner->AbSpec()->Drawer())
-    owner->AbSpec()->Drawer()->SetRect(bounds);
+    owner->AbSpec()->Drawer()->SetRect(owner->TextArea());
 }
 
 void TEditorMake::ReMake(const TGrabRect &aGrab) {
   if (auto *leaf = dynamic_cast<TRepreLeaf *>(FSelf)) leaf->GrabToPolygon(aGrab);
   SetCenter();
   if (TCustomEditor *owner = Owner(); owner && owner->AbSpec() && owner->AbSpec()->Drawer())
-    owner->AbSpec()->Drawer()->Update(FSelf->BoundsRect());
+    owner->AbSpec()->Drawer()->Update(owner->TextArea());
   Update();
   Invalidate(false);
 }

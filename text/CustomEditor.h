@@ -46,7 +46,7 @@ void LoadTextSettings(const TIniFile &aIni);
 // The same from the program's settings file.
 void ReadTextSettings();
 
-class TCustomEditor : public TDrawObj, public IText {
+class TCustomEditor : public TDrawObj, public IText, public ITextFit {
   LUMORA_ABSTRACT_OBJECT(TCustomEditor, TDrawObj)
 public:
   // The smallest width and height a drag may leave.
@@ -73,6 +73,10 @@ public:
 
   // The bounds become aValue and the eight points follow.
   void SetDefBounds(const TRect &aValue);
+  void FitBoxToText(int32_t aMaxWidth) override;
+  // The rectangle the painter lays the text out in: the box of the four
+  // corners, without the bounds' room for the frame's pen.
+  TRect TextArea() const;
 
   // ---- Overrides ----
   void DrawDragImage(TCanvas &aCanvas, const TGrabRect &aRect) override;

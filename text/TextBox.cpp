@@ -217,7 +217,16 @@ TMemoObj::TMemoObj(const TObjParam &aParam) : TCustomEditor(aParam) {
 }
 
 TMemoObj::~TMemoObj() {
+  FReleasing = true;
   ReleaseEditing();
+}
+
+void TMemoObj::EndEdit() {
+  const bool edited = Editing();
+  TCustomEditor::EndEdit();
+  if (!edited || FReleasing || Polygon().size() < 4) return;
+  FitBoxToText(Round(Polygon()[1].rx - Polygon()[0].rx));
+  if (FMaker) FMaker->Invalidate(false);
 }
 
 void TMemoObj::DrawObj(TCanvas &aCanvas, std::span<const TRealPoint> aPolygon) {

@@ -74,10 +74,16 @@ public:
   // the old digit and symbol codes of the text become arithmetic-font runs.
   void LoadOption(TMetaStream &aStream) override;
   bool Data(const QString &aCommand, const QVariantList &aArg) override;
+  // Its lines are not clipped to its box, but the page shows an object
+  // only inside its box: after an edit the box grows to hold every line.
+  void EndEdit() override;
 
 protected:
   TMemoObj() : TMemoObj(DefaultParam()) {}
   explicit TMemoObj(const TObjParam &aParam);
+
+private:
+  bool FReleasing = false;
 };
 
 } // namespace lumora

@@ -139,14 +139,16 @@ void TQvSimpleText::DrawText(TCanvas &aCanvas, std::span<const TRealPoint> aPoly
   const TRealPoint p3 = aPolygon[3];
 
   // The box inside the frame's line, in the frame's upright coordinates
-  // with P0 as the turning point.
+  // with P0 as the turning point. It is inset by the half line on every
+  // side: a box one pixel further right and down would let right-aligned
+  // text end past the frame, where the clip below cuts its last character.
   info.Canvas = &aCanvas;
   info.LineGap = 0;
   info.LWidth = aLWidth / 2;
   info.Origin = p0;
   info.Angle = RealPointAngle(p1, p0) + std::numbers::pi / 2;
-  const double left = p0.rx + info.LWidth + 1;
-  const double top = p0.ry + info.LWidth + 1;
+  const double left = p0.rx + info.LWidth;
+  const double top = p0.ry + info.LWidth;
   info.CliprLine = {left, top, left + RealDistance(p0, p1) - 2 * info.LWidth,
                     top + RealDistance(p0, p3) - 2 * info.LWidth};
 
@@ -166,7 +168,7 @@ void TQvSimpleText::DrawText(TCanvas &aCanvas, std::span<const TRealPoint> aPoly
   info.Reset();
   TRealLine &r = info.DrawRect;
   for (const QString &piece : std::as_const(info.DrawTable)) {
-    const int textWidth = aCanvas.TextWidth(piece);
+    const double textWidth = aCanvas.ExactTextWidth(piece);
     r.rxa = r.rxb - textWidth; // right-aligned
     if (RealDistance({r.rxa, r.rya}, {r.rxb, r.ryb}) <= textWidth)
       aCanvas.SetTextCharacterExtra(aCanvas.GetTextCharacterExtra() - 1);

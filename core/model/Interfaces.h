@@ -140,6 +140,19 @@ protected:
   virtual ~IText() = default;
 };
 
+// Offered by text objects whose box can be fitted to their text, so that a
+// text made from pasted or typed text shows whole.
+class ITextFit {
+public:
+  // The box grows, never shrinks: as wide as the longest line needs at the
+  // fonts the text is drawn with, at most aMaxWidth (longer lines then wrap),
+  // and as high as all its display lines need.
+  virtual void FitBoxToText(int32_t aMaxWidth) = 0;
+
+protected:
+  ~ITextFit() = default;
+};
+
 // Offered by the placeholder: it takes over the stored bytes of an entry
 // that could not be read (its object record and, for a composite, the
 // child records behind it) and writes them back unchanged, so that one

@@ -1,6 +1,7 @@
 #include "platform/graphics/Canvas.h"
 
 #include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QPaintDevice>
 #include <QPainterPath>
 #include <QVector>
@@ -23,6 +24,7 @@ constexpr double kCjkAscent = 0.88;
 
 bool IsCjkStandIn(const QString &family) {
   return family == QLatin1String("Noto Sans CJK JP") ||
+         family == QLatin1String("Noto Sans Mono CJK JP") ||
          family == QLatin1String("Noto Serif CJK JP");
 }
 
@@ -409,6 +411,10 @@ void TCanvas::TextOut(int x, int y, const QString &text) {
 
 int TCanvas::TextWidth(const QString &text) const {
   return QFontMetrics(CurrentQFont()).horizontalAdvance(text);
+}
+
+double TCanvas::ExactTextWidth(const QString &text) const {
+  return QFontMetricsF(CurrentQFont()).horizontalAdvance(text);
 }
 
 int TCanvas::TextHeight(const QString &) const {

@@ -149,6 +149,10 @@ public:
   // the brush is clear. Moves the pen position to (x + TextWidth, y).
   void TextOut(int x, int y, const QString &text);
   int TextWidth(const QString &text) const;
+  // The width TextOut gives the text, unrounded: where a text must end at
+  // an exact place (right-aligned), the rounded width would miss it by up
+  // to half a pixel.
+  double ExactTextWidth(const QString &text) const;
   // The cell height: ascent plus descent.
   int TextHeight(const QString &text) const;
   QSize TextExtent(const QString &text) const;

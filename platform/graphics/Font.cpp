@@ -30,6 +30,7 @@ namespace {
 
 const QString kSansFamily = QStringLiteral("Noto Sans CJK JP");
 const QString kSerifFamily = QStringLiteral("Noto Serif CJK JP");
+const QString kMonoFamily = QStringLiteral("Noto Sans Mono CJK JP");
 
 // The Windows faces of the documents, which this system never has installed
 // under these names even when a font claims one of them as an alias.
@@ -42,6 +43,15 @@ bool IsDocumentFace(const QString &face) {
       QStringLiteral("MS PMincho"),    QStringLiteral("MS Sans Serif"),
       QStringLiteral("ms lumora2.0")};
   return faces.contains(face, Qt::CaseInsensitive);
+}
+
+// The fixed-pitch gothic face: every half-width character half an em wide,
+// every full-width one an em. Boxes the documents size for it (a number of
+// half-width characters times half the font height) hold the text only in
+// a fixed-pitch stand-in; the proportional one draws digits and Latin wider.
+bool IsFixedGothic(const QString &face) {
+  return face == QStringLiteral("ＭＳ ゴシック") ||
+         face.compare(QStringLiteral("MS Gothic"), Qt::CaseInsensitive) == 0;
 }
 
 bool IsSerifFace(const QString &face) {
@@ -62,7 +72,8 @@ QString FontFamilyFor(const QString &faceName) {
   // A leading '@' asks for the vertical form of a face; the family is the same.
   const QString face = faceName.startsWith(u'@') ? faceName.mid(1) : faceName;
   if (!face.isEmpty() && !IsDocumentFace(face) && IsInstalled(face)) return face;
-  return IsSerifFace(face) ? kSerifFamily : kSansFamily;
+  if (IsSerifFace(face)) return kSerifFamily;
+  return IsFixedGothic(face) ? kMonoFamily : kSansFamily;
 }
 
 } // namespace lumora

@@ -7,8 +7,11 @@
 #include <QGuiApplication>
 #include <QStringList>
 #include <QVariant>
+#include <algorithm>
+#include <climits>
 
 #include "core/book/Iterators.h"
+#include "core/book/MetaBook.h"
 #include "core/model/CoreContext.h"
 #include "core/model/CustomMaker.h"
 #include "core/model/MakeInfo.h"
@@ -125,6 +128,13 @@ std::unique_ptr<TCommonObj> TakeOut(TCustomCompo *aPage, TCommonObj *aObj) {
   return nullptr;
 }
 
+// The width the current page leaves right of aAt, in the page's pixels at
+// the author zoom; the default page's without a book.
+int32_t RoomRightOf(TRealPoint aAt) {
+  const double page = CurrentWinWidth() * SystemZoom();
+  return int32_t(std::clamp(page - aAt.rx, 0.0, double(INT32_MAX)));
+}
+
 // The rows of a text, each split into its cells. Every line end (CR LF, CR
 // or LF) ends a row; an empty last part is no row, so a last line without
 // a line end is kept.
@@ -161,8 +171,12 @@ std::unique_ptr<TCommonObj> TClipObj::PasteTo(TRealPoint aPos) {
   std::unique_ptr<TCommonObj> obj = ObjClassList().CreateObject(kind);
   if (!obj) return nullptr;
   const bool loaded = obj->Maker() && obj->Maker()->LoadFromClipBoard(QGuiApplication::clipboard());
+  const TRealPoint at = aPos.rx > 0 || aPos.ry > 0 ? aPos : FLastClick;
   if (!loaded && kind == kMemoKind) {
     obj->Data(kValueCommand, {QVariant::fromValue(obj.get()), ClipboardText()});
+    // The memo's box holds the pasted lines at the fonts they are drawn
+    // with, at most as wide as the page leaves right of where it lands.
+    if (auto *fit = dynamic_cast<ITextFit *>(obj.get())) fit->FitBoxToText(RoomRightOf(at));
   } else if (!loaded && kind == kTextTableKind && !rows.empty()) {
     const int cols = int(rows.front().size());
     if (auto *table = dynamic_cast<ITextTableResize *>(obj.get()))
@@ -173,7 +187,7 @@ std::unique_ptr<TCommonObj> TClipObj::PasteTo(TRealPoint aPos) {
           if (TCommonObj *cell = cells->GetParts(r * cols + c))
             cell->Data(kValueCommand, {QVariant::fromValue(cell), rows[size_t(r)][c]});
   }
-  obj->Move(aPos.rx > 0 || aPos.ry > 0 ? aPos : FLastClick);
+  obj->Move(at);
   if (obj->Maker()) obj->Maker()->Update();
   return obj;
 }

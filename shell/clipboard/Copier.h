@@ -67,8 +67,9 @@ public:
   // A new object of the kind the clipboard's format asks for ("メモ" or
   // "文字表" for text, "静止画" for a bitmap, a metafile or other image
   // data), filled from the clipboard and moved by aPos when either
-  // coordinate is above 0, else by the last click. Null for the other
-  // formats or when the kind has no class.
+  // coordinate is above 0, else by the last click. A memo's box is made to
+  // hold its text (ITextFit), no wider than the page leaves there. Null for
+  // the other formats or when the kind has no class.
   std::unique_ptr<TCommonObj> PasteTo(TRealPoint aPos);
   // One new object per dropped file, in order, until a file of no kind in
   // the list; the objects made so far stay in aList. See PasteFile.

@@ -54,8 +54,8 @@ std::unique_ptr<TBitmap> ToolGlyphStrip(int aSize, const QString &aSymbol) {
   const QColor inks[3] = {QColor(40, 48, 72), QColor(160, 160, 160), QColor(16, 32, 96)};
   for (int k = 0; k < 3; ++k) {
     painter.setPen(inks[k]);
-    painter.drawText(ToolCell(aSize, k).translated(k == 2 ? 1 : 0, k == 2 ? 1 : 0),
-                     Qt::AlignCenter, aSymbol);
+    painter.drawText(ToolCell(aSize, k).translated(k == 2 ? 1 : 0, k == 2 ? 1 : 0), Qt::AlignCenter,
+                     aSymbol);
   }
   painter.end();
   auto bitmap = std::make_unique<TBitmap>();
@@ -105,7 +105,22 @@ void TFaceSample::Paint(TCanvas &aCanvas) {
 
 void TMemoPict::Paint(TCanvas &aCanvas) {
   TP1Graphic::Paint(aCanvas);
-  if (TMetaBook *book = CurrentBook()) book->MemoPaint(FNo, aCanvas);
+  TMetaBook *book = CurrentBook();
+  if (!book) return;
+  // A note is laid out in the strip that shows it, whatever size the strip
+  // had when the note was written or read: its box becomes the picture's
+  // area inside its frame, so that its lines wrap inside the strip and
+  // never run under the frame.
+  const TPen &frame = FramePen();
+  const int line = frame.Style() == psClear ? 0 : frame.Width();
+  const TRect area{line, line, width() - line, height() - line};
+  for (TCommonObj *note : {book->GetSysObj(FNo), book->GetSysObj0(FNo)}) {
+    if (!note || note->Polygon().size() < 4 || area.Width() <= 0 || area.Height() <= 0) continue;
+    if (RealPointsBounds(std::span(note->Polygon().data(), 4)) == area) continue;
+    note->SetBoundsRect(area);
+    note->ReMake();
+  }
+  book->MemoPaint(FNo, aCanvas);
 }
 
 } // namespace lumora

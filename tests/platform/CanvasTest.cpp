@@ -187,6 +187,30 @@ protected:
   }
 };
 
+// The documents size boxes for the fixed-pitch gothic face: a half-width
+// character half the font height wide, a full-width one the whole height,
+// bold or not. Its stand-in must draw them so, or numbers and lines spill
+// out of the boxes made for them.
+TEST_F(CanvasTextTest, FixedGothicDrawsHalfAndFullWidthCells) {
+  for (int height : {7, 11, 12, 15, 21, 32}) {
+    for (bool bold : {false, true}) {
+      SCOPED_TRACE(testing::Message() << height << (bold ? " bold" : ""));
+      TLogFont lf;
+      lf.lfHeight = -height;
+      lf.lfWeight = bold ? 700 : 400;
+      lf.lfFaceName = QStringLiteral("ＭＳ ゴシック");
+      TBitmap bmp(8, 8);
+      TCanvas &c = bmp.Canvas();
+      c.SelectFont(CreateFontIndirect(lf));
+      // Advances come in 64ths of a pixel.
+      EXPECT_NEAR(c.ExactTextWidth(QStringLiteral("150")), 3 * height / 2.0, 3 / 16.0);
+      EXPECT_NEAR(c.ExactTextWidth(QStringLiteral("Memo ABC")), 8 * height / 2.0, 8 / 16.0);
+      EXPECT_NEAR(c.ExactTextWidth(QStringLiteral("さんすう")), 4.0 * height, 4 / 16.0);
+      EXPECT_EQ(c.TextHeight(QStringLiteral("1")), height);
+    }
+  }
+}
+
 TEST_F(CanvasTextTest, TextCellStartsAtThePointAndTurnsCounterClockwise) {
   const QString text = QStringLiteral("漢字ABC");
   struct Case {

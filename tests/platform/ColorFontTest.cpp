@@ -58,14 +58,17 @@ TEST(ColorTest, SettingsTextsNameColoursByNameOrNumber) {
 TEST(FontFamilyTest, DocumentFacesMapToNotoCjk) {
   const QString sans = QStringLiteral("Noto Sans CJK JP");
   const QString serif = QStringLiteral("Noto Serif CJK JP");
+  const QString mono = QStringLiteral("Noto Sans Mono CJK JP");
   const struct {
     const char *face;
     QString family;
   } cases[] = {
-      {"ＭＳ ゴシック", sans},
+      {"ＭＳ ゴシック", mono},
       {"ＭＳ Ｐゴシック", sans},
       {"MS UI Gothic", sans},
-      {"MS Gothic", sans},
+      {"MS Gothic", mono},
+      {"ms gothic", mono},
+      {"@ＭＳ ゴシック", mono},
       {"ＭＳ 明朝", serif},
       {"ＭＳ Ｐ明朝", serif},
       {"MS Sans Serif", sans},
@@ -80,6 +83,7 @@ TEST(FontFamilyTest, DocumentFacesMapToNotoCjk) {
   // An installed family other than the stand-ins stays.
   for (const QString &family : QFontDatabase::families()) {
     if (family.startsWith(QStringLiteral("Noto Sans CJK")) ||
+        family.startsWith(QStringLiteral("Noto Sans Mono CJK")) ||
         family.startsWith(QStringLiteral("Noto Serif CJK")))
       continue;
     EXPECT_EQ(FontFamilyFor(family), family);

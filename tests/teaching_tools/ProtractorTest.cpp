@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/drawable/DrawExe.h"
+#include "core/fonts/SimpleText.h"
 #include "core/model/ClassRegistry.h"
 #include "core/model/CoreContext.h"
 #include "core/stream/MetaStream.h"
@@ -508,6 +509,57 @@ TEST_F(ProtractorTest, NumbersStandUprightOnTheRadius) {
     const TRealPoint out = SubRealPoint(mid, c);
     EXPECT_NEAR((up.rx * out.rx + up.ry * out.ry) / (std::hypot(up.rx, up.ry) * 0.87 * r), 1.0,
                 1e-9);
+  }
+}
+
+// Draws with the program's caption renderer and keeps what it laid out for
+// every number, and whether the number's width fits inside its frame.
+class TCheckingCaption : public IQvText {
+public:
+  struct TLaidOut {
+    QString text;
+    QStringList pieces;
+    double width = 0; // of the text in the number's font
+    double room = 0;  // inside the frame's line
+  };
+  void SetText(const QString &aText) override {
+    text_ = aText;
+    inner_.SetText(aText);
+  }
+  TMetaFont &Font() override { return inner_.Font(); }
+  TTextNode &TextNode() override { return inner_.TextNode(); }
+  void SetZoom(double aZoom) override { inner_.SetZoom(aZoom); }
+  void DrawText(TCanvas &aCanvas, std::span<const TRealPoint> aPolygon, double aLWidth) override {
+    inner_.DrawText(aCanvas, aPolygon, aLWidth);
+    const HFONT previous = inner_.Font().SetTxtFont(aCanvas);
+    laidOut.push_back({text_, inner_.TextInfo().DrawTable, aCanvas.ExactTextWidth(text_),
+                       RealDistance(aPolygon[0], aPolygon[1]) - aLWidth});
+    inner_.Font().ReleaseFont(aCanvas, previous);
+  }
+  std::vector<TLaidOut> laidOut;
+
+private:
+  TQvSimpleText inner_{QString()};
+  QString text_;
+};
+
+TEST_F(ProtractorTest, EveryNumberFitsItsFrameWhole) {
+  // Each number is one piece, no wider than its frame holds: a number
+  // broken into pieces or wider than its frame shows cut ("15C").
+  for (double r = 101; r <= 400; r += 7) {
+    SCOPED_TRACE(r);
+    std::unique_ptr<TProtractor> p = Make(Semicircle({450, 450}, r));
+    auto checking = std::make_unique<TCheckingCaption>();
+    TCheckingCaption *numbers = checking.get();
+    checking->TextNode().SetTextAlign(TTextLayout::tlTop);
+    p->SetCaption(std::move(checking));
+    TBitmap bitmap(900, 900);
+    p->DrawObj(bitmap.Canvas(), p->Polygon());
+    ASSERT_EQ(numbers->laidOut.size(), 19u);
+    for (const TCheckingCaption::TLaidOut &n : numbers->laidOut) {
+      EXPECT_EQ(n.pieces, QStringList{n.text});
+      EXPECT_LE(n.width, n.room + 1 / 64.0) << n.text.toStdString();
+    }
   }
 }
 

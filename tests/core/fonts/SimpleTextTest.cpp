@@ -306,3 +306,58 @@ TEST_F(CaptionDrawing, FrameOfFewerThanFourPointsDrawsNothing) {
 
 } // namespace
 } // namespace lumora
+
+namespace lumora {
+namespace {
+
+// The degree numbers of a protractor: bold "ＭＳ ゴシック" of height h in a
+// frame of n half-width cells (n x h / 2 + 1 by h + 1, the frame's line 1
+// wide), centred anywhere. Every dark pixel the number has when drawn at
+// the same place without the frame's clip must be there: nothing is cut at
+// the frame's edges, neither the last digit nor the bottom of the digits.
+TEST_F(CaptionDrawing, NumbersInFramesOfHalfWidthCellsAreDrawnWhole) {
+  for (int h = 7; h <= 30; ++h) {
+    for (const char *number : {"0", "20", "150"}) {
+      for (double shift : {0.0, 0.25, 0.5}) {
+        const QString text = QString::fromLatin1(number);
+        SCOPED_TRACE(testing::Message() << number << " at height " << h << " shifted " << shift);
+        TQvSimpleText caption(text);
+        caption.TextNode().SetTextAlign(TTextLayout::tlTop);
+        TMetaFont &font = caption.Font();
+        font.SetName(QStringLiteral("ＭＳ ゴシック"));
+        font.SetStyle(fsBold);
+        font.SetHeight(-h);
+        const double w = h / 2.0;
+        const TRealPoint centre{100 + shift, 100 + shift};
+        const auto frame = Frame(centre, text.size() * w + 1, 2 * w + 1, 0);
+        Clear();
+        caption.DrawText(bitmap_.Canvas(), frame, 1);
+        const TBitmap clipped = bitmap_;
+
+        // The same text where the caption puts it: right-aligned inside
+        // the frame's line, at its top.
+        Clear();
+        TCanvas &canvas = bitmap_.Canvas();
+        font.SetAngle(0);
+        const HFONT previous = font.SetTxtFont(canvas);
+        const double right = frame[1].rx - 0.5;
+        font.TextOut(canvas, RoundReal(right - canvas.ExactTextWidth(text)),
+                     RoundReal(frame[0].ry + 0.5), text);
+        font.ReleaseFont(canvas, previous);
+
+        int ink = 0, cut = 0;
+        for (int y = 60; y < 140; ++y)
+          for (int x = 40; x < 160; ++x) {
+            if (!IsDark(bitmap_.Pixel(x, y))) continue;
+            ++ink;
+            if (!IsDark(clipped.Pixel(x, y))) ++cut;
+          }
+        EXPECT_GT(ink, 0);
+        EXPECT_EQ(cut, 0);
+      }
+    }
+  }
+}
+
+} // namespace
+} // namespace lumora

@@ -45,6 +45,8 @@ TObjParam TThumbnails::DefaultParam() {
 TThumbnails::TThumbnails(const TObjParam &aParam) : TCustomCompo(aParam) {}
 
 TThumbnails::~TThumbnails() {
+  for (int i = 0; i < Count(); ++i)
+    if (TThumbnail *entry = Items(i)) entry->Unwatch(this);
   // The table may already be gone with the window that held it.
   delete FDrawTable.data();
 }
@@ -59,9 +61,19 @@ void TThumbnails::SetTable(TDrawTable *aTable) {
 }
 
 void TThumbnails::Clear() {
+  for (int i = 0; i < Count(); ++i)
+    if (TThumbnail *entry = Items(i)) entry->Unwatch(this);
   EraseActive(false);
   if (FDrawTable) FDrawTable->ForgetEntries();
   ClearChildren();
+}
+
+void TThumbnails::ThumbnailFreed(TThumbnail *aThumb) {
+  TAbObjPool *list = ListPool();
+  if (!list || !list->Extract(aThumb)) return;
+  EraseActive(false);
+  if (FDrawTable && (FDrawTable->ActiveThumb() == aThumb || FDrawTable->HoverThumb() == aThumb))
+    FDrawTable->ForgetEntries();
 }
 
 TThumbnail *TThumbnails::Items(int aIndex) const {
@@ -249,8 +261,11 @@ TPageThumbs::TPageThumbs(QWidget *aParent) : TThumbnails(DefaultParam()), FParen
 TCommonObj *TPageThumbs::AddPageThumb(TCommonObj *aThumb) {
   if (!aThumb) return nullptr;
   AddObj(aThumb);
-  if (auto *thumb = dynamic_cast<TThumbnail *>(aThumb))
+  if (auto *thumb = dynamic_cast<TThumbnail *>(aThumb)) {
     thumb->Caption = QString::number(IndexOfThumb(aThumb));
+    // The page owns it: the list forgets it when the page goes.
+    thumb->Watch(this);
+  }
   return aThumb;
 }
 

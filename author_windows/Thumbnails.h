@@ -34,7 +34,7 @@ class TPicture;
 class TStream;
 class TStampCatalogue;
 
-class TThumbnails : public TCustomCompo {
+class TThumbnails : public TCustomCompo, public IThumbnailWatch {
   LUMORA_ABSTRACT_OBJECT(TThumbnails, TCustomCompo)
 public:
   static constexpr const char16_t *kListKind = u"サムネールリスト";
@@ -101,6 +101,11 @@ public:
   void Move(TRealPoint, TObjList *, bool) override {}
   void ReadPayload(TMetaStream &) override {}
   void WritePayload(TMetaStream &) override {}
+
+  // An entry the list shows but does not own is being freed (its page has
+  // gone): it leaves the list, and the active entry and the table's entries
+  // under the mouse are forgotten.
+  void ThumbnailFreed(TThumbnail *aThumb) override;
 
 protected:
   explicit TThumbnails(const TObjParam &aParam);

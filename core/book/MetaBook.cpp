@@ -533,6 +533,11 @@ TMetaPage *TMetaBook::ExchangePage(std::unique_ptr<TMetaPage> aPage) {
 void TMetaBook::Resize(IGraphicPanel *) {}
 
 void TMetaBook::CloseBook() {
+  // The steps left to run for the pages that go stop with them: the walk
+  // making their thumbnails and the reading of the rest after the paint.
+  if (FThumbnailTimer) FThumbnailTimer->stop();
+  FPagesWatch.reset();
+  OnPagesRead = nullptr;
   DropPendingPages();
   if (WorkPage) WorkPage->Close();
   WorkPage = nullptr;
@@ -743,6 +748,15 @@ void TMetaBook::DrawNextThumbnail() {
   // One page a round keeps painting and input flowing meanwhile. The pages
   // are looked at once each: a page moved behind the walk, or one that
   // cannot be made, is made when it is shown.
+  // Pages still in the file that wait for the window's first paint
+  // (FinishPagesAfterPaint) are read then, or by the first step that needs
+  // them, not by the walk: on a busy machine the walk's first round may
+  // come before that paint. It waits for them. Pages no paint waits for
+  // are read here.
+  if (PagesPending() && FPagesWatch) {
+    FThumbnailTimer->setInterval(kThumbnailDelayMs);
+    return;
+  }
   FThumbnailTimer->setInterval(0);
   FinishPages();
   while (FNextThumbnail < Count()) {

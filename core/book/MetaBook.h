@@ -301,7 +301,8 @@ public:
   // Makes the pages read but not made yet, which renders their thumbnails:
   // after kThumbnailDelayMs, one page each time the event loop comes round;
   // ThumbnailsDrawn when the last is done. A book opened shows its first
-  // page without waiting for all the others.
+  // page without waiting for all the others. Pages still in the file that
+  // wait for the first paint (FinishPagesAfterPaint) are waited for.
   void DrawThumbnailsLater();
   // Whether pages are still waiting for DrawThumbnailsLater.
   bool DrawingThumbnails() const;
@@ -359,7 +360,8 @@ public:
   virtual void Resize(IGraphicPanel *aPanel);
   // Closes the work page, frees the pages (and forgets those still in the
   // file), clears Param.Text, Param.Value2 := -1, and clears the
-  // action-block registry.
+  // action-block registry. The thumbnail walk, the reading after the first
+  // paint and OnPagesRead stop with the pages.
   virtual void CloseBook();
   // Clears the stamp store and the still-picture store.
   virtual void Clear();
@@ -442,7 +444,7 @@ private:
   bool FStoringPageLinks = false;
   std::unique_ptr<QTimer> FThumbnailTimer;
   std::unique_ptr<QObject> FPagesWatch; // FinishPagesAfterPaint's
-  int FNextThumbnail = 1; // the page DrawNextThumbnail looks at first
+  int FNextThumbnail = 1;               // the page DrawNextThumbnail looks at first
 };
 
 // Re-links a book after it was read.

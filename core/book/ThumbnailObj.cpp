@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <utility>
 
 #include "core/model/CoreContext.h"
 #include "core/pictures/BitmapUnit.h"
@@ -95,6 +96,21 @@ TThumbnail::TThumbnail(const TObjParam &aParam, std::vector<TRealPoint> aCell) :
   FMaker = std::make_unique<TMakeThumbnail>(this);
   SetCell(aCell);
   FVisible = true;
+}
+
+TThumbnail::~TThumbnail() {
+  // Each list forgets the entry; none of them watches it afterwards.
+  for (IThumbnailWatch *watch : std::exchange(FWatches, {}))
+    watch->ThumbnailFreed(this);
+}
+
+void TThumbnail::Watch(IThumbnailWatch *aWatch) {
+  if (aWatch && std::find(FWatches.begin(), FWatches.end(), aWatch) == FWatches.end())
+    FWatches.push_back(aWatch);
+}
+
+void TThumbnail::Unwatch(IThumbnailWatch *aWatch) {
+  std::erase(FWatches, aWatch);
 }
 
 void TThumbnail::SetCell(std::span<const TRealPoint> aPoints) {

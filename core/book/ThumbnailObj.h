@@ -26,6 +26,18 @@ namespace lumora {
 
 class TBitmap;
 class TGraphic;
+class TThumbnail;
+
+// A list that shows thumbnails it does not own (the page list shows the
+// pages' own thumbnails): each thumbnail it lists tells it when it is freed,
+// so that the list never reaches a thumbnail whose page has gone.
+class IThumbnailWatch {
+public:
+  virtual void ThumbnailFreed(TThumbnail *aThumb) = 0;
+
+protected:
+  ~IThumbnailWatch() = default;
+};
 
 class TThumbnail : public TDrawObj {
   LUMORA_ABSTRACT_OBJECT(TThumbnail, TDrawObj)
@@ -41,6 +53,13 @@ public:
 
   static TObjInfo GetObjInfo();
   static TObjParam DefaultParam();
+  // Tells the lists watching it that it goes.
+  ~TThumbnail() override;
+
+  // aWatch is told once when this thumbnail is freed, until it stops
+  // watching; a list watches each entry at most once.
+  void Watch(IThumbnailWatch *aWatch);
+  void Unwatch(IThumbnailWatch *aWatch);
 
   // No executor in either mode: the maker is made by the constructor.
   void CreateMode(TSysMode) override {}
@@ -91,6 +110,8 @@ protected:
   virtual bool CaptionStyle(TColor &aColor, bool &aUnderline) const;
   // Steps of Paint shared with the empty cell.
   void PaintFrame(TCanvas &aCanvas, bool aPicture);
+
+  std::vector<IThumbnailWatch *> FWatches;
 
   TThumbnail() = default;
   // The default cell of the class, its bounds, the maker TMakeThumbnail, no

@@ -265,5 +265,35 @@ TEST_F(PageTableTest, MovePageRefusesTheCommonPageAndStaleIndices) {
   EXPECT_EQ(Order(), std::vector<int64_t>({pageIds_[0], pageIds_[2], pageIds_[3], pageIds_[1]}));
 }
 
+// Pages freed while the list shows them (one taken out of the book, then
+// the book closed for a mode switch) leave the list at once, the pressed,
+// hovered and highlighted page among them: painting, highlighting and the
+// mouse on the table then reach only pages there are.
+TEST_F(PageTableTest, PagesFreedUnderTheListLeaveIt) {
+  Press(3);
+  QTest::mouseRelease(table_, Qt::LeftButton, Qt::NoModifier, Centre(3));
+  ASSERT_EQ(table_->ActiveThumb(), book_->Pages(3)->Thumbnail());
+  ASSERT_EQ(list_->ActivThumb(), book_->Pages(3)->Thumbnail());
+  TCommonObj *second = book_->Pages(2)->Thumbnail();
+  book_->SetPage(1); // the page shown is not the one that goes
+  book_->Extract(book_->Pages(3)).reset();
+  ASSERT_EQ(list_->Count(), 3);
+  EXPECT_EQ(list_->Items(2), second);
+  EXPECT_EQ(list_->ActivThumb(), nullptr);
+  EXPECT_EQ(table_->ActiveThumb(), nullptr);
+  EXPECT_EQ(table_->HoverThumb(), nullptr);
+  list_->PaintThumbPage(1, list_->ThumbsAtPage());
+  EXPECT_TRUE(list_->ChangeActive(1, list_->ThumbsAtPage(), 2));
+
+  book_->CloseBook();
+  EXPECT_EQ(list_->Count(), 0);
+  EXPECT_EQ(list_->ActivId(), -1);
+  list_->PaintThumbPage(1, list_->ThumbsAtPage());
+  EXPECT_FALSE(list_->ChangeActive(1, list_->ThumbsAtPage(), 1));
+  QTest::mouseMove(table_, QPoint(30, 30));
+  QTest::mouseClick(table_, Qt::LeftButton, Qt::NoModifier, QPoint(30, 30));
+  EXPECT_EQ(table_->ActiveThumb(), nullptr);
+}
+
 } // namespace
 } // namespace lumora::test

@@ -61,15 +61,19 @@ protected:
 };
 
 TEST_F(ThumbnailFillTest, TheFirstPageShowsAtOnceAndTheOthersAreMadeAfterwards) {
+  QElapsedTimer opened;
+  opened.start();
   ASSERT_TRUE(TOpenFile(path_, QStringLiteral("編集")).Open());
   ASSERT_EQ(book_->Count(), kPages);
   EXPECT_EQ(book_->Page(), 1);
   EXPECT_EQ(UnmadePages(), (std::vector<int>{2, 3, 4, 5}));
   EXPECT_TRUE(book_->DrawingThumbnails());
 
-  // None before the window has had its time to show, then one a round.
+  // None before the window has had its time to show (checked only while
+  // that time has not passed: a busy machine may take longer to come
+  // here), then one a round.
   QCoreApplication::processEvents();
-  EXPECT_EQ(UnmadePages().size(), 4u);
+  if (opened.elapsed() < TMetaBook::kThumbnailDelayMs) EXPECT_EQ(UnmadePages().size(), 4u);
   QElapsedTimer clock;
   clock.start();
   while (UnmadePages().size() == 4u && clock.elapsed() < 5000)

@@ -1,0 +1,139 @@
+// Presenting a book named at start before its pages behind the first have
+// been read, in the real program windows offscreen, with the palette's page
+// list showing the book: the switch reads the rest into the presented book
+// and frees the author book's pages under the page list; every step left
+// waiting for the author book (its thumbnail walk, the reading after the
+// first paint, the palette's repaints) then runs without touching them, and
+// both books are whole there and back. Run by hand rather than by the
+// timers, so the order does not depend on the machine's speed; the
+// sanitizer reports any touch of a freed page.
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QTest>
+
+#include "author_windows/PaletteWindow.h"
+#include "author_windows/Thumbnails.h"
+#include "presentation/ExecCreator.h"
+#include "shell/books/AuthorBook.h"
+#include "shell/modes/AuthorForm.h"
+#include "shell/modes/CommandActions.h"
+#include "shell/modes/ModeCreator.h"
+#include "shell/startup/Startup.h"
+#include "tests/author_windows/PaletteFixture.h"
+
+namespace lumora::test {
+namespace {
+
+bool WaitFor(const std::function<bool()> &aDone, int aMs = 8000) {
+  QDeadlineTimer deadline(aMs);
+  while (!aDone()) {
+    if (deadline.hasExpired()) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  }
+  return true;
+}
+
+class PresentEarlyTest : public PaletteFixture {
+protected:
+  static constexpr int kPages = 12; // the common page among them
+
+  void SetUp() override {
+    PaletteFixture::SetUp();
+    InstallPaletteWindow();
+    InstallPresentation();
+    path_ = data_.path() + QStringLiteral("/頁.lmm");
+    std::unique_ptr<TAuthorBook> book = NewObject<TAuthorBook>();
+    NewEmptyBook(*book);
+    for (int p = 2; p < kPages; ++p)
+      book->CreatePageAt(p - 1);
+    ASSERT_TRUE(book->SaveToFile(path_, QString()));
+    book->CloseBook();
+    book.reset();
+    SetCurrentBook(book_.get());
+  }
+  void TearDown() override {
+    if (TAuthorCreator *author = Author(); author && author->Form())
+      author->Form()->CanQuit = false;
+    program_.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    PaletteWindowFactory() = nullptr;
+    ExecCreatorFactory() = nullptr;
+    SetCurrentBook(book_.get());
+    PaletteFixture::TearDown();
+  }
+  static TAuthorCreator *Author() {
+    return TSysContext::Started() ? dynamic_cast<TAuthorCreator *>(SysInfo().AuthorCreator)
+                                  : nullptr;
+  }
+  static bool InMode(TSysMode aMode) {
+    return TSysContext::Started() && SysInfo().SysMode() == aMode;
+  }
+  // Every entry of the palette's page list is the thumbnail of a page of
+  // the current book, in the book's order.
+  static void ExpectListOfCurrentBook(TStampSelectW &aPalette) {
+    TThumbnails *list = aPalette.PageList();
+    TMetaBook *book = CurrentBook();
+    ASSERT_NE(book, nullptr);
+    ASSERT_LE(list->Count(), book->Count());
+    for (int i = 0; i < list->Count(); ++i)
+      EXPECT_EQ(list->Items(i), book->Pages(i)->Thumbnail()) << i;
+  }
+  static void ExpectWhole(TMetaBook &aBook) {
+    EXPECT_FALSE(aBook.PagesPending());
+    ASSERT_EQ(aBook.Count(), kPages);
+    for (int p = 0; p < kPages; ++p)
+      EXPECT_NE(aBook.Pages(p), nullptr) << p;
+  }
+
+  QString path_;
+  std::unique_ptr<TProgramWindows> program_;
+};
+
+TEST_F(PresentEarlyTest, TheStepsLeftForTheAuthorBookTouchNothingOfItsPagesGone) {
+  // The start-up picture stays: its closing would read the pages.
+  program_ = std::make_unique<TProgramWindows>(path_);
+  TAuthorCreator *author = Author();
+  ASSERT_NE(author, nullptr);
+  TAuthorBook *book = author->Book();
+  ASSERT_TRUE(book->PagesPending());
+  ASSERT_TRUE(book->DrawingThumbnails());
+  TStampSelectW *palette = StampSelectW();
+  ASSERT_NE(palette, nullptr);
+  palette->SetPageList(QStringLiteral("ページ一覧"), 1);
+  palette->Show();
+  ASSERT_EQ(palette->PageList()->Count(), 2);
+
+  // Presenting, as Ctrl+Enter asks for it: the switch runs in the next
+  // round, before anything has painted.
+  ASSERT_TRUE(ExecuteCommand(QStringLiteral("Execute")));
+  ASSERT_TRUE(WaitFor([] { return InMode(smExec); }));
+  IExecCreator *exec = SysInfo().ExecutCreator;
+  ASSERT_NE(exec, nullptr);
+  ASSERT_NE(CurrentBook(), book);
+  // The author book's pages are gone, and so are its steps.
+  EXPECT_EQ(book->Count(), 0);
+  EXPECT_FALSE(book->DrawingThumbnails());
+  EXPECT_FALSE(book->PagesPending());
+  // What the author book's walk ended with, and the palette's own repaints.
+  palette->RepaintThumbs();
+  palette->UpdatePageThumb(1);
+  palette->repaint();
+  ExpectListOfCurrentBook(*palette);
+  TMetaBook *shown = CurrentBook();
+  ExpectWhole(*shown);
+  EXPECT_TRUE(WaitFor([&] { return !shown->DrawingThumbnails(); }));
+
+  // And back at once.
+  ASSERT_TRUE(ExecuteCommand(QStringLiteral("Authoring")));
+  ASSERT_TRUE(WaitFor([] { return InMode(smAuthor); }));
+  ASSERT_EQ(CurrentBook(), book);
+  ExpectWhole(*book);
+  palette->RepaintThumbs();
+  ExpectListOfCurrentBook(*palette);
+  EXPECT_EQ(palette->PageList()->Count(), kPages);
+  EXPECT_TRUE(WaitFor([&] { return !book->DrawingThumbnails(); }));
+  palette->RepaintThumbs();
+}
+
+} // namespace
+} // namespace lumora::test

@@ -18,19 +18,10 @@
 #include "shell/modes/AuthorForm.h"
 #include "shell/startup/Opening.h"
 #include "tests/author_windows/PaletteFixture.h"
+#include "tests/support/EventWait.h"
 
 namespace lumora::test {
 namespace {
-
-bool WaitFor(const std::function<bool()> &aDone, int aMs = 8000) {
-  QDeadlineTimer deadline(aMs);
-  while (!aDone()) {
-    if (deadline.hasExpired()) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    QTest::qWait(10);
-  }
-  return true;
-}
 
 // The centre of an entry's picture on its table.
 QPoint EntryPoint(const TThumbnail *aEntry) {

@@ -20,18 +20,10 @@
 #include "shell/modes/ModeCreator.h"
 #include "shell/startup/Startup.h"
 #include "tests/author_windows/PaletteFixture.h"
+#include "tests/support/EventWait.h"
 
 namespace lumora::test {
 namespace {
-
-bool WaitFor(const std::function<bool()> &aDone, int aMs = 8000) {
-  QDeadlineTimer deadline(aMs);
-  while (!aDone()) {
-    if (deadline.hasExpired()) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-  }
-  return true;
-}
 
 class PresentEarlyTest : public PaletteFixture {
 protected:

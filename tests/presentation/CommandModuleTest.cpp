@@ -339,19 +339,6 @@ TEST_F(CommandModuleTest, FileDialogsStartInTheMaterialFolderUnderTheDataRoot) {
   EXPECT_EQ(SysInfo().UserObjFolder(), root + QStringLiteral("/Lumora算数/ユーザーオリジナル"));
 }
 
-// Counts the times a window is hidden: shown again, a window is placed anew
-// by the window manager.
-class THideCounter : public QObject {
-public:
-  int Hidden = 0;
-
-protected:
-  bool eventFilter(QObject *aWatched, QEvent *aEvent) override {
-    if (aEvent->type() == QEvent::Hide) ++Hidden;
-    return QObject::eventFilter(aWatched, aEvent);
-  }
-};
-
 TEST_F(CommandModuleTest, ThePresentationWindowStaysPutThroughUndoPageTurnsAndReset) {
   const QString saved = SaveRecentBook<TMovableRect>(2);
   ASSERT_NO_FATAL_FAILURE(StartProgram());

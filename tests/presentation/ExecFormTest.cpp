@@ -37,6 +37,7 @@
 #include "shell/startup/Startup.h"
 #include "tests/kinds/FigureKinds.h"
 #include "tests/kinds/TestStart.h"
+#include "tests/support/EventWait.h"
 
 namespace lumora::test {
 namespace {
@@ -326,19 +327,6 @@ TEST_F(ExecFormTest, SavedPagesAreWrittenToAFileBesideTheBook) {
   SetSaveBook(nullptr);
   SetExecBook(nullptr);
 }
-
-// Counts the times a window is hidden: a window hidden and shown again is
-// placed anew by the window manager, away from where the teacher sees it.
-class THideCounter : public QObject {
-public:
-  int Hidden = 0;
-
-protected:
-  bool eventFilter(QObject *aWatched, QEvent *aEvent) override {
-    if (aEvent->type() == QEvent::Hide) ++Hidden;
-    return QObject::eventFilter(aWatched, aEvent);
-  }
-};
 
 TEST_F(ExecFormTest, SizeableLockWhileAnimating) {
   RegisterCommands();

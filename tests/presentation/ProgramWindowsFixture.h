@@ -26,19 +26,9 @@
 #include "shell/startup/Startup.h"
 #include "tests/kinds/TestStart.h"
 #include "tests/shell/ShellFixtures.h"
+#include "tests/support/EventWait.h"
 
 namespace lumora::test {
-
-// Polls aDone while the event loop runs, for at most aMs milliseconds.
-inline bool WaitFor(const std::function<bool()> &aDone, int aMs = 5000) {
-  QDeadlineTimer deadline(aMs);
-  while (!aDone()) {
-    if (deadline.hasExpired()) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    QTest::qWait(10);
-  }
-  return true;
-}
 
 // Shows aWindow and makes it the active window, so that its keys reach
 // its shortcuts as they do on a desktop.

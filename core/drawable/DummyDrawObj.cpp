@@ -14,6 +14,8 @@ namespace lumora {
 namespace {
 constexpr int kNoteWidth = 113;
 constexpr int kNoteHeight = 50;
+// The smallest text height of the note's lines, in pixels.
+constexpr int kMinNoteText = 8;
 constexpr int32_t kRecordConstant = 10;
 } // namespace
 
@@ -166,10 +168,29 @@ void TDummyDrawObj::DrawObj(TCanvas &aCanvas, std::span<const TRealPoint>) {
   aCanvas.Brush().SetColor(clWhite);
   aCanvas.Rectangle(box);
 
-  const QString lines[3] = {
-      QStringLiteral("「") + Param.ObjName + QStringLiteral("」　は"),
-      FUnreadable ? QStringLiteral("壊れていて") : QStringLiteral("サポートされて"),
-      FUnreadable ? QStringLiteral("読めません") : QStringLiteral("いません")};
+  const auto nameLine = [](const QString &aName) {
+    return QStringLiteral("「") + aName + QStringLiteral("」　は");
+  };
+  QString lines[3] = {nameLine(Param.ObjName),
+                      FUnreadable ? QStringLiteral("壊れていて") : QStringLiteral("サポートされて"),
+                      FUnreadable ? QStringLiteral("読めません") : QStringLiteral("いません")};
+  // The lines stand inside the frame: a kind name too long for the note at
+  // the canvas font makes the font smaller, down to kMinNoteText pixels, and
+  // what is then still too long is shortened with "…".
+  const int savedHeight = aCanvas.Font().Height();
+  const int room = box.Right - box.Left - 4;
+  int widest = 0;
+  for (const QString &line : lines)
+    widest = std::max(widest, aCanvas.TextWidth(line));
+  if (widest > room && room > 0) {
+    const int height = std::abs(savedHeight);
+    aCanvas.Font().SetHeight(-std::max(kMinNoteText, int(int64_t(height) * room / widest)));
+    QString name = Param.ObjName;
+    while (name.size() > 1 && aCanvas.TextWidth(lines[0]) > room) {
+      name.chop(1);
+      lines[0] = nameLine(name + QStringLiteral("…"));
+    }
+  }
   const int h = std::abs(aCanvas.Font().Height()) + 2;
   const int cx = (box.Left + box.Right) / 2;
   const int cy = (box.Top + box.Bottom) / 2;
@@ -177,6 +198,7 @@ void TDummyDrawObj::DrawObj(TCanvas &aCanvas, std::span<const TRealPoint>) {
     const int y = cy + (i - 1) * h;
     aCanvas.TextOut(cx - aCanvas.TextWidth(lines[i]) / 2, y - h / 2 + 1, lines[i]);
   }
+  aCanvas.Font().SetHeight(savedHeight);
 }
 
 void TDummyDrawObj::ReMake() {

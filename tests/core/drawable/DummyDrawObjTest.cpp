@@ -107,6 +107,8 @@ TEST_F(DummyDrawObjTest, UnknownRecordIsWrittenBackUnchanged) {
 TEST_F(DummyDrawObjTest, NoteNamesTheKindInAuthorModeOnly) {
   std::unique_ptr<TTestPage> page = LoadInExec(GuideRecord(QStringLiteral("g")));
   TCommonObj *placeholder = page->Pool()->Items(0);
+  // A kind name that fits the note at the canvas font.
+  placeholder->Param.ObjName = QStringLiteral("基準線");
   placeholder->Move({100, 80});
   const TRect bounds = placeholder->BoundsRect();
   const TRect box{bounds.Left - 56, bounds.Top - 25, bounds.Left + 57, bounds.Top + 25};
@@ -126,7 +128,7 @@ TEST_F(DummyDrawObjTest, NoteNamesTheKindInAuthorModeOnly) {
   const int h = std::abs(e.Font().Height()) + 2;
   const int cx = (box.Left + box.Right) / 2;
   const int cy = (box.Top + box.Bottom) / 2;
-  const QString lines[] = {QStringLiteral("「テスト基準線」　は"), QStringLiteral("サポートされて"),
+  const QString lines[] = {QStringLiteral("「基準線」　は"), QStringLiteral("サポートされて"),
                            QStringLiteral("いません")};
   for (int i = 0; i < 3; ++i)
     e.TextOut(cx - e.TextWidth(lines[i]) / 2, cy + (i - 1) * h - h / 2 + 1, lines[i]);
@@ -144,8 +146,7 @@ TEST_F(DummyDrawObjTest, NoteNamesTheKindInAuthorModeOnly) {
     EXPECT_EQ(differing, 0);
   }
   Info().SysMode = smAuthor;
-  // The frame shows where the text leaves it free (a long kind name runs
-  // over it).
+  // The frame shows where the text leaves it free.
   int frame = 0;
   for (int x = box.Left; x < box.Right; ++x)
     for (const int y : {box.Top, box.Bottom - 1})
@@ -156,6 +157,39 @@ TEST_F(DummyDrawObjTest, NoteNamesTheKindInAuthorModeOnly) {
     for (int x = box.Left + 2; x < box.Right - 2; ++x)
       if ((expected.Pixel(x, y) & 0xFFFFFF) != clWhite) ++ink;
   EXPECT_GT(ink, 30);
+}
+
+// A kind name too long for the note at the canvas font still leaves every
+// line inside the frame: the text is made smaller and, at its smallest,
+// shortened, never drawn past the frame's edges.
+TEST_F(DummyDrawObjTest, LongKindNamesStayInsideTheNote) {
+  for (const char *name : {"仮オブジェクト", "とても長い名前のオブジェクトの種類その一とその二"}) {
+    SCOPED_TRACE(name);
+    std::unique_ptr<TTestPage> page = LoadInExec(GuideRecord(QStringLiteral("g")));
+    TCommonObj *placeholder = page->Pool()->Items(0);
+    placeholder->Param.ObjName = QString::fromUtf8(name);
+    placeholder->Move({100, 80});
+    const TRect bounds = placeholder->BoundsRect();
+    const TRect box{bounds.Left - 56, bounds.Top - 25, bounds.Left + 57, bounds.Top + 25};
+    TBitmap drawn(300, 200);
+    drawn.Canvas().Brush().SetColor(0x00FF00);
+    drawn.Canvas().FillRect(Rect(0, 0, 300, 200));
+    const int heightBefore = drawn.Canvas().Font().Height();
+    placeholder->DrawObj(drawn.Canvas());
+    EXPECT_EQ(drawn.Canvas().Font().Height(), heightBefore); // the caller's font is kept
+    int outside = 0, inside = 0;
+    for (int y = 0; y < 200; ++y)
+      for (int x = 0; x < 300; ++x) {
+        const TColor c = drawn.Pixel(x, y) & 0xFFFFFF;
+        const bool in = x >= box.Left && x < box.Right && y >= box.Top && y < box.Bottom;
+        if (!in && c != 0x00FF00) ++outside;
+        if (in && x > box.Left && x < box.Right - 1 && y > box.Top && y < box.Bottom - 1 &&
+            c != clWhite)
+          ++inside;
+      }
+    EXPECT_EQ(outside, 0);
+    EXPECT_GT(inside, 30);
+  }
 }
 
 } // namespace

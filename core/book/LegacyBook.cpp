@@ -496,8 +496,8 @@ bool TLegacyBookLoader::LoadFromBookStream(TStream &aStream, const QString &aFNa
     ReadOldStampList(aStream);
   }
   ReadOldImageList(aStream);
-  const int64_t media = posFile != 0 ? int64_t(posFile) : aStream.Position();
-  if (!aFName.isEmpty() && TTempFileList::Constructed())
+  const int64_t media = MediaTablePos(aStream);
+  if (media != 0 && !aFName.isEmpty() && TTempFileList::Constructed())
     TTempFileList::Get().LoadFromFile(aFName, media);
 
   TOldBookLoader pages(fBook);
@@ -545,6 +545,15 @@ void TLegacyBookLoader::ReadOldHeader(TStream &aStream) {
   const int64_t size = aStream.Size();
   for (uint32_t *pos : {&posPage, &posStamp, &posStamp98, &posStill, &posFile})
     if (int64_t(*pos) > size) *pos = 0;
+}
+
+int64_t TLegacyBookLoader::MediaTablePos(const TStream &aStream) const {
+  const int64_t at = posFile != 0 ? int64_t(posFile) : aStream.Position();
+  // The table follows the page table and the lists; a position in front of
+  // one of them would take its bytes for names and files.
+  for (const uint32_t section : {posPage, posStamp, posStill})
+    if (at <= int64_t(section)) return 0;
+  return at;
 }
 
 void TLegacyBookLoader::ReadOldStampList(TStream &aStream) {

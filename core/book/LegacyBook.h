@@ -166,6 +166,9 @@ private:
   void ReadOldHeader(TStream &aStream);
   void ReadOldStampList(TStream &aStream);
   void ReadOldImageList(TStream &aStream);
+  // Where the media table starts once the lists have been read (aStream
+  // stands behind them), or 0 when there is none to extract.
+  int64_t MediaTablePos(const TStream &aStream) const;
   // Sets Error and raises it.
   [[noreturn]] void Fail(const QString &aError);
 

@@ -436,8 +436,8 @@ bool TLmCompo::LoadFromBookStream(TStream &aStream, const QString &aFile, QStrin
   ReadDescription(aStream);
   ReadStampList(aStream);
   ReadImageList(aStream);
-  if (posFile == 0) posFile = uint32_t(aStream.Position());
-  if (!aFile.isEmpty() && TTempFileList::Constructed())
+  posFile = MediaTablePos(aStream);
+  if (posFile != 0 && !aFile.isEmpty() && TTempFileList::Constructed())
     TTempFileList::Get().LoadFromFile(aFile, posFile);
   // The page section is read from a copy of its own bytes: a damaged page
   // then ends at the section's end instead of reading the lists behind it
@@ -459,6 +459,19 @@ bool TLmCompo::LoadFromBookStream(TStream &aStream, const QString &aFile, QStrin
     FPending->File = aFile;
   }
   return true;
+}
+
+uint32_t TLmCompo::MediaTablePos(const TStream &aStream) const {
+  // Without a usable position the table is taken where the lists end.
+  const int64_t at = posFile != 0 ? int64_t(posFile) : aStream.Position();
+  // The table is the file's last section. A position in front of another
+  // one (a damaged slot, or the reading position of a book cut before its
+  // lists) points into the description, the thumbnail, the pages or a list,
+  // whose bytes would be taken for names and files.
+  if (at <= int64_t(posPage) || at <= int64_t(posStamp) || at <= int64_t(posStill) ||
+      at < int64_t(posStampEnd) || at > aStream.Size())
+    return 0;
+  return uint32_t(at);
 }
 
 bool TLmCompo::FinishPages() {
@@ -714,8 +727,8 @@ void TLmBook::ReadPendingPages(TPendingPages &aPending) {
   // common page's layer was set after it was read, so the pool is no longer
   // known to be in layer order.
   bool damaged = aPending.Damaged;
-  ReadPages(*aPending.Stream, aPending.Next, aPending.Count,
-            std::numeric_limits<int32_t>::max(), damaged);
+  ReadPages(*aPending.Stream, aPending.Next, aPending.Count, std::numeric_limits<int32_t>::max(),
+            damaged);
   if (damaged) ReadResult = TBookRead::brDamaged;
 }
 

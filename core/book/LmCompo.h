@@ -252,6 +252,9 @@ protected:
   uint32_t posStampEnd = 0;
 
 private:
+  // Where the media table starts once the lists have been read (aStream
+  // stands behind them), or 0 when there is none to extract.
+  uint32_t MediaTablePos(const TStream &aStream) const;
   // The still store's uses were counted with the stamps' (CountStoreUses).
   bool FStillsCounted = false;
   bool FFirstPagesOnly = false;

@@ -773,5 +773,81 @@ TEST_F(BookFileTest, SaveDuringTheMediaExtractionWritesOnlyFilesInUse) {
   EXPECT_EQ(MainIndexOf(saved).slot[6], saved.size());
 }
 
+// Only the entries of the media table become files in the temporary media
+// folder: a book cut before its table, or whose table position points at
+// another section, extracts nothing (the thumbnail behind the description
+// was once taken for an entry named after its picture format).
+TEST_F(DamagedBookTest, OnlyTheMediaTableIsExtracted) {
+  TTempFileList::Construct(bookDir_.path() + QStringLiteral("/data"), QStringLiteral("Temp"),
+                           bookDir_.path() + u'/');
+  struct FreeList {
+    ~FreeList() { TTempFileList::Free(); }
+  } freeList;
+  TTempFileList &list = TTempFileList::Get();
+  ASSERT_FALSE(list.TempPath().isEmpty());
+  const QString path = BookPath(QStringLiteral("media.lmm"));
+  QByteArray good = SaveFourPages(path);
+  const MainIndex index = MainIndexOf(good);
+  ASSERT_EQ(index.slot[6], good.size()); // the table starts at the end
+  const QByteArray name = ToCp932(QStringLiteral("bell.wav"));
+  good += Int32Bytes(int32_t(name.size())) + name + Int32Bytes(5) + QByteArray("RIFF!");
+  const QStringList bell = {QStringLiteral("bell.wav")};
+
+  struct Case {
+    const char *what;
+    std::function<QByteArray(QByteArray)> spoil;
+    QStringList extracted;
+  };
+  const Case cases[] = {
+      {"whole", [](QByteArray b) { return b; }, bell},
+      {"cut inside page 2", [&](QByteArray b) { return b.left(PageAt(b, 2) + 40); }, {}},
+      {"cut inside the image list", [&](QByteArray b) { return b.left(index.slot[5] + 10); }, {}},
+      {"no table position: the table follows the lists",
+       [&](QByteArray b) {
+         PutInt32(b, index.at + 4 * 6, 0);
+         return b;
+       },
+       bell},
+      {"table position beyond the file: the table follows the lists",
+       [&](QByteArray b) {
+         PutInt32(b, index.at + 4 * 6, 0x7FFFFFF0);
+         return b;
+       },
+       bell},
+      {"no table position and no lists: the thumbnail follows the description",
+       [&](QByteArray b) {
+         for (int slot = 3; slot <= 6; ++slot)
+           PutInt32(b, index.at + 4 * slot, 0);
+         return b;
+       },
+       {}},
+      {"table position at the thumbnail",
+       [&](QByteArray b) {
+         PutInt32(b, index.at + 4 * 6, index.slot[1]);
+         return b;
+       },
+       {}},
+      {"table position at the image list",
+       [&](QByteArray b) {
+         PutInt32(b, index.at + 4 * 6, index.slot[5]);
+         return b;
+       },
+       {}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    list.ClearTemp();
+    const QString book = BookPath(QStringLiteral("spoilt.lmm"));
+    WriteFile(book, c.spoil(good));
+    ASSERT_NE(Load(book), nullptr);
+    list.WaitThread();
+    EXPECT_EQ(QDir(list.TempPath()).entryList(QDir::Files | QDir::Hidden, QDir::Name), c.extracted);
+    QStringList listed;
+    for (const TTempFile &file : list.FileList())
+      listed << file.Name;
+    EXPECT_EQ(listed, c.extracted);
+  }
+}
+
 } // namespace
 } // namespace lumora::test

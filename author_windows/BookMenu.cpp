@@ -245,14 +245,8 @@ TBookMenuForm::TBookMenuForm(QWidget *aParent) : QWidget(aParent) {
     if (!module) return;
     if (aMode == kEdit || aMode == kExec) {
       if (aMode == kEdit && InExec()) module->Docs().AuthoringExecute(nullptr);
-      try {
-        const bool opened = module->Docs().FileOpenAccept(aFile);
-        if (opened && aMode == kExec && !InExec()) module->Docs().ExecuteExecute(nullptr);
-      } catch (const Exception &e) {
-        // A refusal in presentation comes back raised: said here, where
-        // the click that chose the book ends.
-        Say(e.Message());
-      }
+      const bool opened = module->Docs().FileOpenAccept(aFile);
+      if (opened && aMode == kExec && !InExec()) module->Docs().ExecuteExecute(nullptr);
     } else {
       // Reading the other book names it as the open file; the open book
       // keeps its own name, so that saving goes to its file.

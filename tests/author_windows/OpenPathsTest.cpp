@@ -48,6 +48,7 @@ protected:
     program_.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     MenuFolder().clear();
+    MenuMode() = QStringLiteral("編集");
     SetCurrentBook(book_.get());
     PaletteFixture::TearDown();
     QCoreApplication::setApplicationName(appName_);

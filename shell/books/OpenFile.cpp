@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QScopeGuard>
 #include <QTimer>
 #include <algorithm>
 
@@ -113,12 +114,74 @@ void ReadPagesAfterFirstPaint(TMetaBook &aBook, const QString &aFileName) {
     if (aRead->ReadResult != TBookRead::brDamaged) return;
     // Said once the step that needed the pages has run: it may be a save,
     // which asks its own question about the damaged file.
-    const QString text = msg::DamagedPartly(aFileName, aRead->PagesRead - 1, aRead->PagesStored - 1);
-    QTimer::singleShot(0, qApp, [text] {
-      MessageBox().Show(text, ProgramTitle(), TMsgButtons::mbOK);
-    });
+    const QString text =
+        msg::DamagedPartly(aFileName, aRead->PagesRead - 1, aRead->PagesStored - 1);
+    QTimer::singleShot(0, qApp,
+                       [text] { MessageBox().Show(text, ProgramTitle(), TMsgButtons::mbOK); });
   };
   aBook.FinishPagesAfterPaint(BaseForm());
+}
+
+TBookOpening OpenBookFile(const QString &aFileName, const QString &aOpenMode,
+                          bool aFirstPagesOnly) {
+  TBookOpening opening;
+  const QFileInfo info(aFileName);
+  if (!info.exists()) {
+    opening.Message = msg::FileMissing(aFileName);
+    return opening;
+  }
+  if (info.isDir()) {
+    opening.Message = msg::IsFolder(aFileName);
+    return opening;
+  }
+  TMetaBook *book = CurrentBook();
+  try {
+    if (book) book->SetReadFirstPagesOnly(aFirstPagesOnly);
+    const auto readAll = qScopeGuard([book] {
+      if (book) book->SetReadFirstPagesOnly(false);
+    });
+    opening.Opened = TOpenFile(aFileName, aOpenMode).Open();
+  } catch (const EReadError &) {
+    // A read that ran past what the file holds: its text is the stream's,
+    // not ours.
+    opening.Message = msg::DamagedUnreadable(aFileName);
+    return opening;
+  } catch (const Exception &e) {
+    // A file of another kind, or an older book refused in presentation:
+    // said in our words.
+    opening.Raised = true;
+    opening.Message = e.Message();
+    return opening;
+  } catch (const std::exception &) {
+    opening.Message = msg::DamagedUnreadable(aFileName);
+    return opening;
+  }
+  book = CurrentBook();
+  if (!book) return opening;
+  const TBookRead result = book->ReadResult;
+  if (opening.Opened && result == TBookRead::brDamaged && book->PagesRead == 0) {
+    opening.Opened = false;
+    opening.Message = msg::DamagedUnreadable(aFileName);
+  } else if (!opening.Opened) {
+    // A question answered Cancel was the teacher's own choice; a file the
+    // reader could not open it has named itself.
+    if (result == TBookRead::brDamaged)
+      opening.Message = msg::DamagedUnreadable(aFileName);
+    else if (result != TBookRead::brCancelled && result != TBookRead::brCannotOpen)
+      opening.Message = msg::NotABook(aFileName);
+  } else {
+    // The pages before the damage are shown; saving asks before the
+    // damaged file is replaced.
+    if (result == TBookRead::brDamaged)
+      opening.Message = msg::DamagedPartly(aFileName, book->PagesRead - 1, book->PagesStored - 1);
+    ReadPagesAfterFirstPaint(*book, aFileName);
+  }
+  return opening;
+}
+
+void ShowOpening(const TBookOpening &aOpening) {
+  if (!aOpening.Message.isEmpty())
+    MessageBox().Show(aOpening.Message, ProgramTitle(), TMsgButtons::mbOK);
 }
 
 QStringList BookFileExts() {

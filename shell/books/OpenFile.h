@@ -61,6 +61,33 @@ private:
   double FBookVersion = 0;
 };
 
+// How opening a book file ended, and the one message that tells the
+// teacher so. The message is empty when nothing is due: a book read whole,
+// a version question answered Cancel, or a file the reader could not open
+// (the reader has named it already).
+struct TBookOpening {
+  bool Opened = false;
+  // The refusal was raised by the file check or a reader (presentation
+  // passes such a refusal on to its caller).
+  bool Raised = false;
+  QString Message;
+};
+
+// The one step every open path takes (File > Open, the recent files, the
+// book menu's shelf, a drop, the command line): reads aFileName into the
+// current book with TOpenFile::Open in aOpenMode and answers the outcome.
+// A missing file, a folder, a file no reader takes and a book damaged
+// before its first page are refused, each message naming the file; a book
+// damaged part-way opens with the pages read, its message naming the file
+// and the pages read of those stored. With aFirstPagesOnly the pages
+// behind the first are read once the base form has painted
+// (ReadPagesAfterFirstPaint), which tells of damage found there. Shows
+// nothing itself: see ShowOpening.
+TBookOpening OpenBookFile(const QString &aFileName, const QString &aOpenMode,
+                          bool aFirstPagesOnly = false);
+// Shows the message of aOpening, when it has one.
+void ShowOpening(const TBookOpening &aOpening);
+
 // The extensions of book files the program opens.
 QStringList BookFileExts();
 

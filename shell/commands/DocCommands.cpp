@@ -175,24 +175,24 @@ bool TDocCommands::FileOpenExecute() {
 bool TDocCommands::FileOpenAccept(const QString &aFile) {
   const QString before = OpenFileName;
   const bool exec = InExec();
-  try {
-    TOpenFile opener(aFile, exec ? QStringLiteral("実行") : QStringLiteral("編集"));
-    if (!opener.Open()) {
-      if (!opener.OpenError().isEmpty()) Say(opener.OpenError());
-      NewFileExecute();
-      OpenFileName = before;
-      return false;
-    }
-  } catch (const Exception &e) {
-    if (exec) {
+  const TBookOpening opening =
+      OpenBookFile(aFile, exec ? QStringLiteral("実行") : QStringLiteral("編集"));
+  if (!opening.Opened) {
+    if (opening.Raised && exec) {
+      // Presentation hands the refusal to its caller, back in authoring.
       AuthoringExecute(nullptr);
-      throw;
+      throw Exception(opening.Message);
     }
     // The reason is said before the empty book takes the place.
-    Say(e.Message());
-    OpenFileName.clear();
-    NewFileExecute();
-    if (TAuthorCreator *creator = AuthorCreator()) FillBookStream(creator->Book());
+    ShowOpening(opening);
+    if (opening.Raised) {
+      OpenFileName.clear();
+      NewFileExecute();
+      if (TAuthorCreator *creator = AuthorCreator()) FillBookStream(creator->Book());
+    } else {
+      NewFileExecute();
+      OpenFileName = before;
+    }
     return false;
   }
   OpenFileName = aFile;
@@ -201,6 +201,8 @@ bool TDocCommands::FileOpenAccept(const QString &aFile) {
   AddRecentFile(Registry(), aFile);
   if (TAuthorCreator *creator = AuthorCreator(); creator && creator->Form())
     creator->Form()->PagePaint();
+  // A book damaged part-way is open with the pages read: said once it shows.
+  ShowOpening(opening);
   return true;
 }
 

@@ -102,9 +102,10 @@ void OpenInCurrentMode(const QString &aFileName) {
     return;
   }
   // Presentation: the reader's refusal (an older book) goes to the caller.
-  TOpenFile opener(aFileName, QStringLiteral("実行"));
-  if (!opener.Open())
-    throw Exception(opener.OpenError().isEmpty() ? msg::NotABook(aFileName) : opener.OpenError());
+  const TBookOpening opening = OpenBookFile(aFileName, QStringLiteral("実行"));
+  if (!opening.Opened)
+    throw Exception(opening.Message.isEmpty() ? msg::NotABook(aFileName) : opening.Message);
+  ShowOpening(opening);
 }
 
 // ---- TMonitorSetter ----

@@ -3,10 +3,8 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFile>
-#include <QFileInfo>
 #include <QMainWindow>
 #include <QMoveEvent>
-#include <QScopeGuard>
 #include <QScreen>
 #include <QScrollArea>
 #include <QShortcut>
@@ -21,8 +19,6 @@
 #include "core/system/SysContext.h"
 #include "core/system/SysInfo.h"
 #include "platform/graphics/Color.h"
-#include "platform/system/Exception.h"
-#include "platform/ui/MessageBox.h"
 #include "shell/books/AuthorBook.h"
 #include "shell/books/OpenFile.h"
 #include "shell/commands/CommandModule.h"
@@ -125,43 +121,11 @@ bool OpenCommandLineDocument(TMetaBook &aBook, const QString &aFileName) {
     SysInfo().SetSysMode(smAuthor);
   }
   SetCurrentBook(&aBook);
-  const QString caption = ProgramTitle();
-  auto show = [&](const QString &aText) { MessageBox().Show(aText, caption, TMsgButtons::mbOK); };
-  bool opened = false;
-  const QFileInfo info(aFileName);
-  if (!info.exists()) {
-    show(msg::FileMissing(aFileName));
-  } else if (info.isDir()) {
-    show(msg::IsFolder(aFileName));
-  } else {
-    try {
-      // Only the common page and the first page are read before the window
-      // shows; the others follow once it has painted.
-      aBook.SetReadFirstPagesOnly(true);
-      const auto readAll = qScopeGuard([&aBook] { aBook.SetReadFirstPagesOnly(false); });
-      opened = TOpenFile(aFileName, QStringLiteral("編集")).Open();
-      if (opened && aBook.ReadResult == TBookRead::brDamaged && aBook.PagesRead == 0) {
-        opened = false;
-        show(msg::DamagedUnreadable(aFileName));
-      } else if (!opened && aBook.ReadResult == TBookRead::brDamaged) {
-        show(msg::DamagedUnreadable(aFileName));
-      } else if (!opened && aBook.ReadResult != TBookRead::brCancelled &&
-                 aBook.ReadResult != TBookRead::brCannotOpen) {
-        // A file no reader took is named, so the teacher is not left with
-        // a silent empty book; a version question answered Cancel was the
-        // teacher's own choice.
-        show(msg::NotABook(aFileName));
-      }
-    } catch (const Exception &e) {
-      // A file of another kind, or one the readers gave up on: said in
-      // our words.
-      show(e.Message());
-      opened = false;
-    } catch (const std::exception &) {
-      show(msg::DamagedUnreadable(aFileName));
-      opened = false;
-    }
-  }
+  // Only the common page and the first page are read before the window
+  // shows; the others follow once it has painted.
+  const TBookOpening opening = OpenBookFile(aFileName, QStringLiteral("編集"), true);
+  ShowOpening(opening);
+  const bool opened = opening.Opened;
   if (!opened) {
     aBook.CloseBook();
     aBook.Clear();
@@ -169,11 +133,6 @@ bool OpenCommandLineDocument(TMetaBook &aBook, const QString &aFileName) {
     NewEmptyBook(aBook);
     return false;
   }
-  // The pages before the damage are shown; saving will ask before the
-  // damaged file is replaced.
-  if (aBook.ReadResult == TBookRead::brDamaged)
-    show(msg::DamagedPartly(aFileName, aBook.PagesRead - 1, aBook.PagesStored - 1));
-  ReadPagesAfterFirstPaint(aBook, aFileName);
   return true;
 }
 

@@ -10,12 +10,14 @@
 #include <QMouseEvent>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QtEndian>
 #include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
 #include <tuple>
 #include <vector>
 
+#include "core/book/BookMessages.h"
 #include "core/book/MetaBook.h"
 #include "core/model/ClassRegistry.h"
 #include "core/model/CoreContext.h"
@@ -240,6 +242,42 @@ TEST_F(CommandModuleTest, CtrlEnterPresentsTheBookAndAltEnterReturnsToAuthoring)
     EXPECT_EQ(Selected(), 3);
   }
   EXPECT_TRUE(messages_->shown.isEmpty()) << messages_->shown.join(u'|').toStdString();
+}
+
+// A book dropped on the presentation window is told of as every other
+// way of opening tells of it: one message naming the file, with the pages
+// read of a book damaged part-way.
+TEST_F(CommandModuleTest, ABookDroppedWhilePresentingGivesTheOneMessageOfItsOutcome) {
+  const QString saved = SaveRecentBook(3);
+  QFile file(saved);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QByteArray bytes = file.readAll();
+  file.close();
+  auto int32At = [&](qsizetype aAt) { return qFromLittleEndian<int32_t>(bytes.constData() + aAt); };
+  const qsizetype section = int32At(4 + int32At(0) + 8);
+  auto write = [&](const QString &aName, const QByteArray &aBytes) {
+    const QString path = dir_.filePath(aName);
+    QFile out(path);
+    EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(aBytes);
+    return path;
+  };
+  const QString cut = write(QStringLiteral("切れた.lmm2"), bytes.left(int32At(section + 12) + 20));
+  const QString header = write(QStringLiteral("頭だけ.lmm2"), bytes.left(4 + int32At(0) + 6));
+  ASSERT_NO_FATAL_FAILURE(StartProgram());
+  ASSERT_TRUE(CommandModule()->Docs().OpenRecentFile(saved));
+  Key(Qt::Key_Return, Qt::ControlModifier);
+  ASSERT_TRUE(WaitFor([] {
+    return SysInfo().SysMode() == smExec && Exec()->Form() && Exec()->Form()->isVisible();
+  }));
+  messages_->shown.clear();
+  Exec()->Form()->DropFiles({cut});
+  EXPECT_EQ(messages_->shown.join(u'|').toStdString(), msg::DamagedPartly(cut, 1, 3).toStdString());
+  EXPECT_EQ(CurrentBook()->Count(), 2); // the common page and page 1
+  messages_->shown.clear();
+  Exec()->Form()->DropFiles({header});
+  EXPECT_EQ(messages_->shown.join(u'|').toStdString(),
+            msg::DamagedUnreadable(header).toStdString());
 }
 
 // What a page looks like to a pupil: each figure's id, visibility and

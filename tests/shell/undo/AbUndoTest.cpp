@@ -12,6 +12,7 @@
 #include "core/model/EntryRebuild.h"
 #include "core/model/MakeInfo.h"
 #include "core/model/ObjPool.h"
+#include "core/pictures/CustomStamp.h"
 #include "core/stream/MetaStream.h"
 #include "core/system/SysContext.h"
 #include "core/system/SysInfo.h"
@@ -87,6 +88,7 @@ void RegisterUndoKinds(TObjClassList &aList) {
   aList.Add<TUndoClockRect>();
   aList.Add<TUndoMultiAct>();
   aList.Add<TIterPart>();
+  aList.Add<TTestPictureStamp>();
 }
 
 // The object's entry as a page writes it.
@@ -354,6 +356,45 @@ TEST_F(AbUndoTest, UndoingADeletionKeepsAnObjectKeptAsItsBytes) {
     ASSERT_NO_THROW(undo_->ExecuteUndo());
     EXPECT_EQ(EntryOf(*back), c.entry);
     Remove(back);
+  }
+}
+
+// A stamp of odd size has its side middles on whole pixels; moved by a drag
+// or nudged (its grabs taken, shifted and given back) and moved back by
+// undo, it is what it was, byte for byte.
+TEST_F(AbUndoTest, AnOddSizedStampMovedAndUndoneKeepsItsBytes) {
+  TMemoryStream png;
+  const QByteArray bytes = BenchStampPng();
+  png.WriteBuffer(bytes.constData(), bytes.size());
+  png.SaveToFile(dir_.filePath(QStringLiteral("disc.png")));
+  CreatingStampSize() = 101;
+  std::unique_ptr<TTestPictureStamp> made = NewObject<TTestPictureStamp>();
+  made->Param.Text = QStringLiteral("disc.png");
+  made->CreateImage();
+  made->ReName(0);
+  auto *stamp = static_cast<TTestPictureStamp *>(page_->AddObj(std::move(made)));
+  stamp->InitGrabInfo();
+  stamp->Move(TRealPoint{40, 30});
+  stamp->ReMake();
+  ASSERT_EQ(stamp->Polygon().at(6), (TRealPoint{90, 30})); // the top's middle
+  const QByteArray before = EntryOf(*stamp);
+
+  struct Case {
+    int op;
+    TRealPoint offset;
+  };
+  for (const Case &c :
+       {Case{kUndoDrag, {7, 3}}, Case{kUndoNudge, {-1, 0}}, Case{kUndoDrag, {-12, 25}}}) {
+    SCOPED_TRACE(c.op);
+    undo_->Add(c.op, stamp);
+    TGrabRect grabs(8);
+    stamp->PolygonToGrab(grabs);
+    for (TRealPoint &p : grabs)
+      p = AddRealPoint(p, c.offset);
+    stamp->Maker()->ReMake(grabs);
+    EXPECT_EQ(stamp->Polygon().at(6), AddRealPoint({90, 30}, c.offset));
+    undo_->ExecuteUndo();
+    EXPECT_EQ(EntryOf(*stamp), before);
   }
 }
 

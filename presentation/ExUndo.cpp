@@ -9,6 +9,7 @@
 #include "core/book/MetaBook.h"
 #include "core/model/CustomCompo.h"
 #include "core/model/CustomMaker.h"
+#include "core/model/EntryRebuild.h"
 #include "core/model/Interfaces.h"
 #include "core/model/Link.h"
 #include "core/model/MakeInfo.h"
@@ -211,7 +212,7 @@ public:
     if (!obj) return;
     Invalidate(obj);
     FObjStream.SetPosition(0);
-    obj->LoadFromStream(FObjStream);
+    ReloadEntry(*obj, FObjStream);
     RestoreZoom(obj, FZoom);
     obj->SetVisible(FVisible);
     if (obj->Maker()) obj->Maker()->SetCenter();
@@ -311,11 +312,11 @@ public:
   void ExecuteUndo(TExUndo &aUndo) override {
     auto *owner = dynamic_cast<TCustomCompo *>(aUndo.FindObj(FOwnerIdx));
     if (!owner) return;
+    // Made as the book reader makes a page's object (a kept placeholder
+    // comes back holding its bytes).
     FObjStream.SetPosition(0);
-    std::unique_ptr<TCommonObj> obj = TMakeInfo2::Get().LoadFromStream(FObjStream);
+    std::unique_ptr<TCommonObj> obj = RebuildEntry(FObjStream);
     if (!obj) return;
-    FObjStream.SetPosition(0);
-    obj->LoadFromStream(FObjStream);
     const auto [start, end] = RunOf(PoolOf(owner), *obj);
     TCommonObj *made = start < 0 ? owner->AddObj(std::move(obj))
                                  : owner->Insert(std::min(start + FSaveIdx, end), std::move(obj));

@@ -6,6 +6,7 @@
 
 #include "core/model/CoreContext.h"
 #include "core/model/CustomMaker.h"
+#include "core/model/EntryRebuild.h"
 #include "core/model/LeafObj.h"
 #include "core/model/MakeInfo.h"
 #include "core/model/ObjPool.h"
@@ -385,6 +386,44 @@ std::unique_ptr<TCommonObj> TCustomCompo::ReadChild(TStream &aStream, TMetaStrea
   }
   if (aPlace && obj->Maker()) obj->Maker()->SetCenter();
   return obj;
+}
+
+std::unique_ptr<TCommonObj> RebuildEntry(TStream &aStream) {
+  const int64_t start = aStream.Position();
+  TMetaStream record;
+  try {
+    return TCustomCompo::ReadChild(aStream, record);
+  } catch (const std::exception &) {
+    // Where the entry ends is known here: it is kept whole below.
+  }
+  aStream.SetPosition(start);
+  int32_t size = 0;
+  if (aStream.Remaining() >= 4) {
+    aStream.ReadBuffer(&size, 4);
+    size = qFromLittleEndian(size);
+  }
+  aStream.Seek(0, TSeekOrigin::soEnd);
+  if (aStream.Position() <= start) return nullptr;
+  // A size past the stream's end keeps every byte as the record.
+  const int64_t recordBytes = size > 0 ? std::min<int64_t>(size, aStream.Position() - start - 4)
+                                       : aStream.Position() - start - 4;
+  return KeepUnreadEntry(aStream, start, int32_t(std::max<int64_t>(recordBytes, 0)));
+}
+
+void ReloadEntry(TCommonObj &aObj, TStream &aStream) {
+  if (!IsPlaceholder(aObj)) {
+    aObj.LoadFromStream(aStream);
+    return;
+  }
+  const int64_t start = aStream.Position();
+  int32_t size = 0;
+  if (aStream.Remaining() >= 4) {
+    aStream.ReadBuffer(&size, 4);
+    size = qFromLittleEndian(size);
+  }
+  aStream.SetPosition(start);
+  size = int32_t(std::clamp<int64_t>(size, 0, std::max<int64_t>(aStream.Remaining() - 4, 0)));
+  TCustomCompo::LoadSkipping(aObj, aStream, start, size);
 }
 
 void TCustomCompo::LoadChildren(TStream &aStream) {

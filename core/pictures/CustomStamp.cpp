@@ -20,6 +20,9 @@ namespace lumora {
 namespace {
 
 constexpr double kPi = std::numbers::pi;
+constexpr double kHalfPixel = 0.5;
+// What turning a stamp leaves of rounding in a middle's distance.
+constexpr double kMiddleSlack = 1e-6;
 
 bool IsStampArg(const QVariant &aArg) {
   if (aArg.metaType() != QMetaType::fromType<TCommonObj *>()) return false;
@@ -172,7 +175,19 @@ TGrabRect TCustomStamp::FormatGrab(int pNo, TPoint pOffset, const TGrabRect &pDr
 
 void TCustomStamp::PolygonToGrab(std::span<TRealPoint> aGrab) {
   TDrawObj::PolygonToGrab(aGrab);
-  SetSideMiddleGrabs(aGrab, FPolygon);
+  if (aGrab.size() < 8 || FPolygon.size() < 4) return;
+  std::array<TRealPoint, 8> middles;
+  SetSideMiddleGrabs(middles, FPolygon);
+  // A stamp is laid out with its side middles on whole pixels (the halves
+  // of its sides truncated): a middle the polygon holds within half a pixel
+  // of the side's middle is kept, so that grabs taken and given back (a
+  // move, a nudge) do not shift it by that half pixel. Any other (a
+  // polygon without middles) is the side's middle.
+  for (size_t i = 4; i < 8; ++i) {
+    const bool held =
+        i < FPolygon.size() && RealDistance(FPolygon[i], middles[i]) <= kHalfPixel + kMiddleSlack;
+    aGrab[i] = held ? FPolygon[i] : middles[i];
+  }
 }
 
 double TCustomStamp::RotateAngle(int aGrabNo, TRealPoint aOffSet, TGrabRect &aRect) {

@@ -89,7 +89,8 @@ public:
   // diagonally, corner moves keep the proportions.
   TGrabRect FormatGrab(int pNo, TPoint pOffset, const TGrabRect &pDragRect, int pWidth) override;
   // The polygon, then grabs 6, 5, 7, 4 := the middles of the sides P0P1,
-  // P1P2, P2P3, P3P0.
+  // P1P2, P2P3, P3P0; a middle point the polygon holds within half a pixel
+  // of its side's middle (a side of odd length) stays as it is.
   void PolygonToGrab(std::span<TRealPoint> aGrab) override;
   // The turn of dragging grab aGrabNo about its opposite grab, which
   // becomes the rotation centre; 0 for other grabs.

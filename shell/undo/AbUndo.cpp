@@ -9,6 +9,7 @@
 #include "core/model/CoreContext.h"
 #include "core/model/CustomCompo.h"
 #include "core/model/CustomMaker.h"
+#include "core/model/EntryRebuild.h"
 #include "core/model/Interfaces.h"
 #include "core/model/Link.h"
 #include "core/model/MakeInfo.h"
@@ -164,7 +165,7 @@ TCommonObj *TUndoEdit::ExecuteUndo() {
   std::vector<TCutLink> cut;
   if (compo) cut = CutLinksInto(*compo, Page());
   FObjStream.SetPosition(0);
-  obj->LoadFromStream(FObjStream);
+  ReloadEntry(*obj, FObjStream);
   if (compo) RestoreLinks(cut, *compo);
   Refresh(*obj);
   return obj;
@@ -182,11 +183,12 @@ TCommonObj *TUndoDelete::ExecuteUndo() {
   if (!page || !page->Pool()) return nullptr;
   // The deletion did not take place: the object is not made twice.
   if (TCommonObj *present = Target()) return present;
+  // Made as the book reader makes a page's object, so that an object kept
+  // as its bytes (the placeholder of an unknown or damaged entry) comes
+  // back as that placeholder, holding the same bytes.
   FObjStream.SetPosition(0);
-  std::unique_ptr<TCommonObj> made = TCommonObj::GetMakeInfo().LoadFromStream(FObjStream);
+  std::unique_ptr<TCommonObj> made = RebuildEntry(FObjStream);
   if (!made) return nullptr;
-  FObjStream.SetPosition(0);
-  made->LoadFromStream(FObjStream);
   const int count = page->Pool()->Count();
   const int index = FIndex < 0 || FIndex > count ? count : FIndex;
   TCommonObj *obj = page->Insert(index, std::move(made));

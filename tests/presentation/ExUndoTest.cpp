@@ -1,11 +1,14 @@
 // The presentation undo: records by id, steps by undo number, and the halt
 // counter that locks recording, undo and the window size.
 #include <QVariantList>
+#include <QtEndian>
 
 #include "core/drawable/ActionObj.h"
+#include "core/drawable/DummyDrawObj.h"
 #include "core/drawable/RepreContnr.h"
 #include "core/model/ClassRegistry.h"
 #include "core/model/ObjPool.h"
+#include "core/stream/MetaStream.h"
 #include "core/system/SysContext.h"
 #include "core/system/SysInfo.h"
 #include "core/system/SysInterfaces.h"
@@ -424,6 +427,45 @@ TEST_F(ExUndoTest, RemovedObjectsComeBackAtTheirPlaceAmongEquals) {
   SysInfo().SetZoom(2);
   ASSERT_TRUE(undo_->ExecuteUndo());
   EXPECT_EQ(Page(1)->Items(4)->Polygon()[0], (TRealPoint{160, 0}));
+}
+
+// An object the reader kept as its bytes (the placeholder of a damaged
+// record) comes back from undoing its removal as that placeholder, writing
+// the same bytes.
+TEST_F(ExUndoTest, ARemovedPlaceholderComesBackWithItsBytes) {
+  MakeBook(3);
+  TTestRect *source = Place(Page(1), 10, 20);
+  TMetaStream entry;
+  source->SaveToStream(entry);
+  QByteArray bytes = entry.Bytes();
+  // The polygon's byte count (behind the size, the version, the kind, the
+  // parameter block and its text, the constant, the id and the name) claims
+  // far more than the record holds.
+  auto stringEnd = [&](int aAt) {
+    return aAt + 4 + qFromLittleEndian<int32_t>(bytes.constData() + aAt);
+  };
+  int at = stringEnd(stringEnd(stringEnd(8) + 4 + 48) + 4 + 8);
+  qToLittleEndian(int32_t(0x7FFFFFF0), bytes.data() + at);
+  TCommonObj *gone = source;
+  book_->RemoveObj(gone);
+  TMetaStream damaged;
+  damaged.WriteBuffer(bytes.constData(), bytes.size());
+  damaged.SetPosition(0);
+  TMetaStream scratch;
+  TCommonObj *kept = Page(1)->AddObj(TCustomCompo::ReadChild(damaged, scratch));
+  ASSERT_NE(dynamic_cast<TDummyDrawObj *>(kept), nullptr);
+  const int64_t id = kept->Id();
+
+  undo_->Remove(kept, false);
+  gone = kept;
+  book_->RemoveObj(gone);
+  ASSERT_NO_THROW(undo_->ExecuteUndo());
+  auto *back = dynamic_cast<TDummyDrawObj *>(undo_->FindObj(id));
+  ASSERT_NE(back, nullptr);
+  EXPECT_TRUE(back->Unreadable());
+  TMetaStream written;
+  back->SaveToStream(written);
+  EXPECT_EQ(written.Bytes(), bytes);
 }
 
 TEST_F(ExUndoTest, NewObjectsAndTracePicturesGoAgain) {

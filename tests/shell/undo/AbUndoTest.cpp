@@ -2,13 +2,18 @@
 // not, repeats, one undo per user action, deletion with links, multi-
 // selections, the page the records belong to, and withdrawing the top.
 #include <QTemporaryDir>
+#include <QtEndian>
 #include <gtest/gtest.h>
 
 #include "core/book/MetaBook.h"
 #include "core/drawable/ActionObj.h"
+#include "core/drawable/DummyDrawObj.h"
 #include "core/model/CoreContext.h"
+#include "core/model/EntryRebuild.h"
 #include "core/model/MakeInfo.h"
 #include "core/model/ObjPool.h"
+#include "core/pictures/CustomStamp.h"
+#include "core/stream/MetaStream.h"
 #include "core/system/SysContext.h"
 #include "core/system/SysInfo.h"
 #include "shell/books/AuthorBook.h"
@@ -17,6 +22,7 @@
 #include "shell/startup/Startup.h"
 #include "shell/undo/AbUndo.h"
 #include "tests/kinds/FigureKinds.h"
+#include "tests/kinds/PartKinds.h"
 #include "tests/kinds/TestStart.h"
 
 namespace lumora::test {
@@ -81,6 +87,32 @@ void RegisterUndoKinds(TObjClassList &aList) {
   aList.Add<TUndoNoSave>();
   aList.Add<TUndoClockRect>();
   aList.Add<TUndoMultiAct>();
+  aList.Add<TIterPart>();
+  aList.Add<TTestPictureStamp>();
+}
+
+// The object's entry as a page writes it.
+QByteArray EntryOf(TCommonObj &aObj) {
+  TMetaStream stream;
+  aObj.SaveToStream(stream);
+  return stream.Bytes();
+}
+
+// The entry with its record's polygon byte count claiming far more than the
+// record holds (behind the size, the version, the kind, the parameter block
+// and its text, the constant, the id and the name): a record no reader can
+// read.
+QByteArray Spoiled(QByteArray aEntry) {
+  auto stringEnd = [&](int aAt) {
+    return aAt + 4 + qFromLittleEndian<int32_t>(aEntry.constData() + aAt);
+  };
+  int at = stringEnd(8); // the kind
+  at += 4 + 48;          // the block's size and the block
+  at = stringEnd(at);    // its text
+  at += 4 + 8;           // the constant and the id
+  at = stringEnd(at);    // the name
+  qToLittleEndian(int32_t(0x7FFFFFF0), aEntry.data() + at);
+  return aEntry;
 }
 
 class AbUndoTest : public ::testing::Test {
@@ -250,6 +282,120 @@ TEST_F(AbUndoTest, UndoingADeletionBringsBackTheObjectItsIdPlaceAndLinks) {
   TCommonObj *actBack = page_->GetObjs(actId);
   ASSERT_NE(actBack, nullptr);
   EXPECT_EQ(PartnerIds(actBack), targets);
+}
+
+// Objects the book reader kept as their bytes (the placeholder of an
+// unknown kind, of a damaged record, of a damaged part with its members)
+// come back from undoing their deletion as that placeholder, writing the
+// same bytes; so does one whose entry the reader could not even place.
+TEST_F(AbUndoTest, UndoingADeletionKeepsAnObjectKeptAsItsBytes) {
+  TTestRect *unknown = Place(10, 10);
+  unknown->Param.ObjName = QStringLiteral("未知の種類");
+  TTestRect *leaf = Place(200, 10);
+  std::unique_ptr<TIterPart> madePart = NewObject<TIterPart>();
+  madePart->ReName(0);
+  auto *part = static_cast<TIterPart *>(page_->AddObj(std::move(madePart)));
+  part->AddObj(NewObject<TTestRect>())->ReName(0);
+  part->AddObj(NewObject<TTestRect>())->ReName(0);
+  // A part one of whose members has a parameter block claiming more than
+  // its record holds: the reader stops there, as where the member ends is
+  // unknown.
+  QByteArray badMember = EntryOf(*part);
+  const QByteArray member = EntryOf(*part->Pool()->Items(1));
+  const int memberAt = int(badMember.lastIndexOf(member));
+  ASSERT_GT(memberAt, 0);
+  const int32_t kindBytes = qFromLittleEndian<int32_t>(member.constData() + 8);
+  qToLittleEndian(int32_t(0x7FFFFFF0), badMember.data() + memberAt + 12 + kindBytes);
+  struct Case {
+    const char *what;
+    QByteArray entry;
+    bool unreadable;
+    bool readerPlaces;
+  };
+  const Case cases[] = {
+      {"unknown kind", EntryOf(*unknown), false, true},
+      {"damaged record", Spoiled(EntryOf(*leaf)), true, true},
+      {"damaged part", Spoiled(EntryOf(*part)), true, true},
+      {"damaged member", badMember, true, false},
+  };
+  for (TCommonObj *source : {(TCommonObj *)unknown, (TCommonObj *)leaf, (TCommonObj *)part})
+    Remove(source);
+  Place(10, 300);
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    TMetaStream entry;
+    entry.WriteBuffer(c.entry.constData(), c.entry.size());
+    entry.SetPosition(0);
+    TMetaStream scratch;
+    std::unique_ptr<TCommonObj> read;
+    if (c.readerPlaces)
+      read = TCustomCompo::ReadChild(entry, scratch);
+    else
+      read = RebuildEntry(entry);
+    ASSERT_NE(dynamic_cast<TDummyDrawObj *>(read.get()), nullptr);
+    TCommonObj *kept = page_->Insert(0, std::move(read));
+    kept->ReMake();
+    ASSERT_EQ(EntryOf(*kept), c.entry);
+    const int64_t id = kept->Id();
+
+    undo_->Add(kUndoDelete, kept);
+    Remove(kept);
+    TCommonObj *back = nullptr;
+    ASSERT_NO_THROW(back = undo_->ExecuteUndo());
+    ASSERT_EQ(back, page_->GetObjs(id));
+    auto *placeholder = dynamic_cast<TDummyDrawObj *>(back);
+    ASSERT_NE(placeholder, nullptr);
+    EXPECT_EQ(placeholder->Unreadable(), c.unreadable);
+    EXPECT_EQ(page_->Pool()->IndexOf(back), 0);
+    EXPECT_EQ(EntryOf(*back), c.entry);
+
+    // A renamed one writes its common part anew; the edit's undo reads the
+    // kept bytes back.
+    undo_->Add(kUndoEdit, back);
+    back->Name = QStringLiteral("改名");
+    ASSERT_NO_THROW(undo_->ExecuteUndo());
+    EXPECT_EQ(EntryOf(*back), c.entry);
+    Remove(back);
+  }
+}
+
+// A stamp of odd size has its side middles on whole pixels; moved by a drag
+// or nudged (its grabs taken, shifted and given back) and moved back by
+// undo, it is what it was, byte for byte.
+TEST_F(AbUndoTest, AnOddSizedStampMovedAndUndoneKeepsItsBytes) {
+  TMemoryStream png;
+  const QByteArray bytes = BenchStampPng();
+  png.WriteBuffer(bytes.constData(), bytes.size());
+  png.SaveToFile(dir_.filePath(QStringLiteral("disc.png")));
+  CreatingStampSize() = 101;
+  std::unique_ptr<TTestPictureStamp> made = NewObject<TTestPictureStamp>();
+  made->Param.Text = QStringLiteral("disc.png");
+  made->CreateImage();
+  made->ReName(0);
+  auto *stamp = static_cast<TTestPictureStamp *>(page_->AddObj(std::move(made)));
+  stamp->InitGrabInfo();
+  stamp->Move(TRealPoint{40, 30});
+  stamp->ReMake();
+  ASSERT_EQ(stamp->Polygon().at(6), (TRealPoint{90, 30})); // the top's middle
+  const QByteArray before = EntryOf(*stamp);
+
+  struct Case {
+    int op;
+    TRealPoint offset;
+  };
+  for (const Case &c :
+       {Case{kUndoDrag, {7, 3}}, Case{kUndoNudge, {-1, 0}}, Case{kUndoDrag, {-12, 25}}}) {
+    SCOPED_TRACE(c.op);
+    undo_->Add(c.op, stamp);
+    TGrabRect grabs(8);
+    stamp->PolygonToGrab(grabs);
+    for (TRealPoint &p : grabs)
+      p = AddRealPoint(p, c.offset);
+    stamp->Maker()->ReMake(grabs);
+    EXPECT_EQ(stamp->Polygon().at(6), AddRealPoint({90, 30}, c.offset));
+    undo_->ExecuteUndo();
+    EXPECT_EQ(EntryOf(*stamp), before);
+  }
 }
 
 TEST_F(AbUndoTest, LinkRecordsRunLastAndOncePerPair) {

@@ -191,8 +191,11 @@ void HardenEdges(QImage &layer) {
 
 // Limits of the work the records of one EMF picture may cause. Lengths are
 // in frame units, scaled by the frame's longer side.
-constexpr int kMaxCurveSegments = 64; // lines one curve of a cut path becomes
+constexpr int kMaxCurveSegments = 32; // lines one curve of a cut path becomes
 constexpr double kCurveFlatness = 1.0 / 4096;
+// A point of a stroke costs more of the budget the wider the pen: every
+// point adds a join and edges as long as the pen is wide.
+constexpr double kWidthCost = 8;
 constexpr double kMaxDashes = 10000; // dashes one path may draw; more draw solid
 
 double Scale(const QTransform &t) {
@@ -302,6 +305,7 @@ public:
       : QPaintEngine(AllFeatures), picture_(picture) {
     const double side = std::max(frame.width(), frame.height());
     limit_ = frame.adjusted(-side, -side, side, side);
+    side_ = side;
     flatness_ = side * kCurveFlatness;
   }
 
@@ -403,7 +407,10 @@ private:
   QPicture &picture_;
   QPainter out_;
   QRectF limit_;
+  double side_ = 1;
   double flatness_ = 1;
+  // What is left of the picture's budget of points.
+  double budget_ = double(TMetafile::kMaxBoundedPoints);
   bool clipChanged_ = true;
 
   // The picture's painter takes the state the renderer's painter has.
@@ -467,13 +474,15 @@ private:
   }
 
   // The subpaths of the path in frame units, each curve made of at most
-  // kMaxCurveSegments lines, within the picture's budget of points.
-  std::vector<QPolygonF> Flattened(const QPainterPath &path) {
+  // kMaxCurveSegments lines, each point taking its cost from the picture's
+  // budget; the path ends where the budget does.
+  std::vector<QPolygonF> Flattened(const QPainterPath &path, double cost) {
     const QTransform t = painter()->combinedTransform();
     std::vector<QPolygonF> polygons;
     const auto add = [&](QPointF p) {
-      if (!Finite(p) || bounding.points >= TMetafile::kMaxBoundedPoints) return false;
+      if (!Finite(p) || budget_ < cost) return false;
       polygons.back() << p;
+      budget_ -= cost;
       ++bounding.points;
       return true;
     };
@@ -512,14 +521,14 @@ private:
 
   // Draws the path cut to the area around the frame, in frame units.
   void DrawCut(const QPainterPath &path, bool fill) {
-    if (bounding.points >= TMetafile::kMaxBoundedPoints) return;
+    if (budget_ < 1) return;
     ++bounding.paths;
     const QTransform t = painter()->combinedTransform();
     const QPen pen = painter()->pen();
     const QBrush brush = painter()->brush();
     const double width =
         Stroked() ? std::min(PenWidth(), 2 * (limit_.width() + limit_.height())) : 0;
-    const std::vector<QPolygonF> polygons = Flattened(path);
+    const std::vector<QPolygonF> polygons = Flattened(path, 1 + kWidthCost * width / side_);
     Sync();
     out_.setTransform(QTransform());
     if (fill && brush.style() != Qt::NoBrush) {

@@ -113,8 +113,9 @@ public:
   // The frame size in pixels (at 96 dpi) of EMF bytes; raises as above.
   static QSize EmfSize(const QByteArray &bytes);
 
-  // The most points the paths cut to the bound hold in one EMF picture.
-  static constexpr qsizetype kMaxBoundedPoints = 1 << 16;
+  // The most points the paths cut to the bound hold in one EMF picture
+  // (fewer where their pens are wide).
+  static constexpr qsizetype kMaxBoundedPoints = 1 << 13;
   // What bounding did to the EMF bytes' drawing (converted at the first
   // drawing): how many paths were cut to the bound and the points they
   // became. Zero for a picture drawn as its records say.

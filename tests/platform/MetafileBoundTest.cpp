@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QString>
 #include <gtest/gtest.h>
+#include <vector>
 
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Canvas.h"
@@ -51,14 +52,6 @@ QByteArray FileBytes(const QString &name) {
   return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-int CountNot(const QImage &image, QRgb ground) {
-  int count = 0;
-  for (int y = 0; y < image.height(); ++y)
-    for (int x = 0; x < image.width(); ++x)
-      if (image.pixel(x, y) != ground) ++count;
-  return count;
-}
-
 TEST(MetafileBoundTest, OrdinaryPictureDrawsAsBefore) {
   // The reference was drawn before paths were bounded.
   const QImage before(QStringLiteral(LUMORA_FIXTURES "/pictures/ordinary_emf_drawn.png"));
@@ -70,26 +63,42 @@ TEST(MetafileBoundTest, OrdinaryPictureDrawsAsBefore) {
   EXPECT_EQ(meta.Bounding().paths, 0);
 }
 
-// 524 bytes: a world transform scaling six hundred thousand times, then 26
-// curves through points a few units apart, stroked with a one-unit pen
-// (over half a million pixels wide). Drawn as the records say, flattening
-// and filling that outline took seconds.
+// Two files of about 530 bytes: a world transform scaling by hundreds of
+// thousands, then 26 curves through points a few units apart, so that they
+// reach millions of pixels out; drawn as the records say, flattening them
+// took seconds. One is stroked with a one-unit pen (wider than the whole
+// picture), the other filled: a band between two diagonal lines across the
+// picture that leaves its bottom-left corner empty.
 TEST(MetafileBoundTest, FarReachingCurvesDrawWithinTheBound) {
-  const QByteArray bytes = FileBytes(QStringLiteral("far_curves.emf"));
-  ASSERT_EQ(bytes.size(), 524);
-  TSafetyMetafile meta;
-  Load(meta, bytes);
-  TBitmap bmp(24, 24);
-  bmp.Canvas().Brush().SetColor(clWhite);
-  bmp.Canvas().FillRect(Rect(0, 0, 24, 24));
-  bmp.Canvas().StretchDraw(Rect(0, 0, 24, 24), meta);
-  const TMetafile::EmfBounding bounding = meta.Bounding();
-  EXPECT_EQ(bounding.paths, 1);
-  EXPECT_GT(bounding.points, 0);
-  EXPECT_LE(bounding.points, TMetafile::kMaxBoundedPoints);
-  // What fits the bound is drawn: the wide pen covers the picture.
-  EXPECT_GT(CountNot(bmp.Image().convertToFormat(QImage::Format_RGB32), qRgb(255, 255, 255)),
-            24 * 24 / 2);
+  struct Case {
+    const char *file;
+    std::vector<QPoint> drawn;
+    std::vector<QPoint> empty;
+  };
+  const Case cases[] = {
+      {"far_curves.emf", {{0, 0}, {12, 12}, {23, 23}, {0, 23}, {23, 0}}, {}},
+      {"far_fill.emf", {{12, 12}, {22, 1}, {23, 23}, {0, 0}}, {{1, 22}}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.file);
+    const QByteArray bytes = FileBytes(QString::fromLatin1(c.file));
+    ASSERT_FALSE(bytes.isEmpty());
+    TSafetyMetafile meta;
+    Load(meta, bytes);
+    TBitmap bmp(24, 24);
+    bmp.Canvas().Brush().SetColor(clWhite);
+    bmp.Canvas().FillRect(Rect(0, 0, 24, 24));
+    bmp.Canvas().StretchDraw(Rect(0, 0, 24, 24), meta);
+    const TMetafile::EmfBounding bounding = meta.Bounding();
+    EXPECT_EQ(bounding.paths, 1);
+    EXPECT_GT(bounding.points, 0);
+    EXPECT_LE(bounding.points, TMetafile::kMaxBoundedPoints);
+    // What fits the bound is drawn.
+    for (const QPoint at : c.drawn)
+      EXPECT_NE(bmp.Pixel(at.x(), at.y()), clWhite) << at.x() << ", " << at.y();
+    for (const QPoint at : c.empty)
+      EXPECT_EQ(bmp.Pixel(at.x(), at.y()), clWhite) << at.x() << ", " << at.y();
+  }
 }
 
 } // namespace

@@ -449,7 +449,7 @@ private:
     const QPen &pen = painter()->pen();
     const double miter =
         pen.joinStyle() == Qt::MiterJoin ? std::max<double>(1, pen.miterLimit()) : 1;
-    return width / 2 * miter + 1;
+    return width / 2 * miter + side_ / 64; // and antialiased edges
   }
 
   bool TooManyDashes(double length, double width) const {
@@ -526,8 +526,12 @@ private:
     const QTransform t = painter()->combinedTransform();
     const QPen pen = painter()->pen();
     const QBrush brush = painter()->brush();
-    const double width =
-        Stroked() ? std::min(PenWidth(), 2 * (limit_.width() + limit_.height())) : 0;
+    // The pen's width is bounded too, at twice the area's sides (wider than
+    // anything the area can show); a width that is not a number takes that
+    // bound.
+    const double widest = 2 * (limit_.width() + limit_.height());
+    double width = Stroked() ? PenWidth() : 0;
+    if (!(width <= widest)) width = widest;
     const std::vector<QPolygonF> polygons = Flattened(path, 1 + kWidthCost * width / side_);
     Sync();
     out_.setTransform(QTransform());

@@ -3,6 +3,8 @@
 #include <QPaintDevice>
 #include <QPaintEngine>
 #include <QPainter>
+#include <QPainterPath>
+#include <QPolygonF>
 #include <QSvgRenderer>
 #include <QtEndian>
 #include <algorithm>
@@ -12,6 +14,7 @@
 #include <limits>
 #include <mutex>
 #include <utility>
+#include <vector>
 
 #include "platform/system/Stream.h"
 
@@ -186,6 +189,439 @@ void HardenEdges(QImage &layer) {
   }
 }
 
+// Limits of the work the records of one EMF picture may cause. Lengths are
+// in frame units, scaled by the frame's longer side.
+constexpr int kMaxCurveSegments = 32; // lines one curve of a cut path becomes
+constexpr double kCurveFlatness = 1.0 / 4096;
+// A point of a stroke costs more of the budget the wider the pen: every
+// point adds a join and edges as long as the pen is wide.
+constexpr double kWidthCost = 8;
+constexpr double kMaxDashes = 10000; // dashes one path may draw; more draw solid
+
+double Scale(const QTransform &t) {
+  return std::sqrt(std::abs(t.determinant()));
+}
+
+bool Finite(QPointF p) {
+  return std::isfinite(p.x()) && std::isfinite(p.y());
+}
+
+// The length of a path's control polygon: at least the length of its
+// outline.
+double ControlLength(const QPainterPath &path) {
+  double length = 0;
+  for (int i = 1; i < path.elementCount(); ++i) {
+    const QPainterPath::Element &e = path.elementAt(i);
+    if (e.isMoveTo()) continue;
+    const QPainterPath::Element &before = path.elementAt(i - 1);
+    length += std::hypot(e.x - before.x, e.y - before.y);
+  }
+  return length;
+}
+
+double PatternLength(const QPen &pen) {
+  double sum = 0;
+  for (const qreal dash : pen.dashPattern())
+    sum += std::abs(dash);
+  return sum;
+}
+
+// Cuts a closed polygon to a rectangle, edge by edge: inside the rectangle
+// the polygon covers the same points, for either fill rule.
+QPolygonF ClipPolygon(const QPolygonF &polygon, const QRectF &r) {
+  QPolygonF in = polygon;
+  for (int edge = 0; edge < 4 && !in.isEmpty(); ++edge) {
+    const auto inside = [&](QPointF p) {
+      switch (edge) {
+      case 0:
+        return p.x() >= r.left();
+      case 1:
+        return p.x() <= r.right();
+      case 2:
+        return p.y() >= r.top();
+      default:
+        return p.y() <= r.bottom();
+      }
+    };
+    const auto cross = [&](QPointF a, QPointF b) {
+      const double limit = edge == 0   ? r.left()
+                           : edge == 1 ? r.right()
+                           : edge == 2 ? r.top()
+                                       : r.bottom();
+      const double from = edge < 2 ? a.x() : a.y();
+      const double to = edge < 2 ? b.x() : b.y();
+      const double t = (limit - from) / (to - from);
+      return a + (b - a) * t;
+    };
+    QPolygonF out;
+    for (int i = 0; i < in.size(); ++i) {
+      const QPointF a = in[i];
+      const QPointF b = in[(i + 1) % in.size()];
+      if (inside(a)) {
+        if (!inside(b))
+          out << cross(a, b);
+        else
+          out << b;
+      } else if (inside(b)) {
+        out << cross(a, b) << b;
+      }
+    }
+    in = out;
+  }
+  return in;
+}
+
+// Cuts the segment a-b to a rectangle; false when none of it is inside.
+bool ClipSegment(QPointF &a, QPointF &b, const QRectF &r) {
+  double t0 = 0;
+  double t1 = 1;
+  const QPointF d = b - a;
+  const double p[4] = {-d.x(), d.x(), -d.y(), d.y()};
+  const double q[4] = {a.x() - r.left(), r.right() - a.x(), a.y() - r.top(), r.bottom() - a.y()};
+  for (int i = 0; i < 4; ++i) {
+    if (p[i] == 0) {
+      if (q[i] < 0) return false;
+      continue;
+    }
+    const double t = q[i] / p[i];
+    if (p[i] < 0)
+      t0 = std::max(t0, t);
+    else
+      t1 = std::min(t1, t);
+  }
+  if (t0 > t1) return false;
+  const QPointF from = a + d * t0;
+  b = a + d * t1;
+  a = from;
+  return true;
+}
+
+// A recording device in front of the EMF picture: the SVG renderer draws on
+// it, and it passes every drawing on to the picture, cutting paths that
+// would cost more than the bound to the area around the frame.
+class BoundingEngine : public QPaintEngine {
+public:
+  BoundingEngine(QPicture &picture, const QRectF &frame)
+      : QPaintEngine(AllFeatures), picture_(picture) {
+    const double side = std::max(frame.width(), frame.height());
+    limit_ = frame.adjusted(-side, -side, side, side);
+    side_ = side;
+    flatness_ = side * kCurveFlatness;
+  }
+
+  TMetafile::EmfBounding bounding;
+
+  bool begin(QPaintDevice *) override { return out_.begin(&picture_); }
+  bool end() override { return out_.end(); }
+  Type type() const override { return User; }
+  void updateState(const QPaintEngineState &state) override {
+    if (state.state() & (DirtyClipPath | DirtyClipRegion | DirtyClipEnabled)) clipChanged_ = true;
+  }
+
+  void drawPath(const QPainterPath &path) override {
+    if (!Heavy(path)) {
+      Sync();
+      out_.drawPath(path);
+    } else {
+      DrawCut(path, true);
+    }
+  }
+  void drawPolygon(const QPointF *points, int count, PolygonDrawMode mode) override {
+    QPainterPath path;
+    path.setFillRule(mode == WindingMode ? Qt::WindingFill : Qt::OddEvenFill);
+    path.addPolygon(QPolygonF(QList<QPointF>(points, points + count)));
+    if (mode != PolylineMode) path.closeSubpath();
+    if (Heavy(path)) {
+      DrawCut(path, mode != PolylineMode);
+      return;
+    }
+    Sync();
+    if (mode == PolylineMode)
+      out_.drawPolyline(points, count);
+    else
+      out_.drawPolygon(points, count, path.fillRule());
+  }
+  void drawRects(const QRectF *rects, int count) override {
+    for (int i = 0; i < count; ++i) {
+      QPainterPath path;
+      path.addRect(rects[i]);
+      if (Heavy(path)) {
+        DrawCut(path, true);
+      } else {
+        Sync();
+        out_.drawRect(rects[i]);
+      }
+    }
+  }
+  void drawEllipse(const QRectF &r) override {
+    QPainterPath path;
+    path.addEllipse(r);
+    if (Heavy(path)) {
+      DrawCut(path, true);
+      return;
+    }
+    Sync();
+    out_.drawEllipse(r);
+  }
+  void drawLines(const QLineF *lines, int count) override {
+    for (int i = 0; i < count; ++i) {
+      QPainterPath path(lines[i].p1());
+      path.lineTo(lines[i].p2());
+      if (Heavy(path)) {
+        DrawCut(path, false);
+      } else {
+        Sync();
+        out_.drawLine(lines[i]);
+      }
+    }
+  }
+  void drawPoints(const QPointF *points, int count) override {
+    for (int i = 0; i < count; ++i) {
+      QPainterPath path(points[i]);
+      path.lineTo(points[i]);
+      if (Heavy(path)) continue; // a dot far outside shows nothing
+      Sync();
+      out_.drawPoints(&points[i], 1);
+    }
+  }
+  void drawPixmap(const QRectF &r, const QPixmap &pixmap, const QRectF &source) override {
+    Sync();
+    out_.drawPixmap(r, pixmap, source);
+  }
+  void drawImage(const QRectF &r, const QImage &image, const QRectF &source,
+                 Qt::ImageConversionFlags flags) override {
+    Sync();
+    out_.drawImage(r, image, source, flags);
+  }
+  void drawTiledPixmap(const QRectF &r, const QPixmap &pixmap, const QPointF &at) override {
+    Sync();
+    out_.drawTiledPixmap(r, pixmap, at);
+  }
+  void drawTextItem(const QPointF &at, const QTextItem &item) override {
+    Sync();
+    out_.setFont(item.font());
+    out_.drawText(at, item.text());
+  }
+
+private:
+  QPicture &picture_;
+  QPainter out_;
+  QRectF limit_;
+  double side_ = 1;
+  double flatness_ = 1;
+  // What is left of the picture's budget of points.
+  double budget_ = double(TMetafile::kMaxBoundedPoints);
+  bool clipChanged_ = true;
+
+  // The picture's painter takes the state the renderer's painter has.
+  void Sync() {
+    const QPainter &in = *painter();
+    out_.setTransform(in.combinedTransform());
+    if (clipChanged_) {
+      if (in.hasClipping())
+        out_.setClipPath(in.clipPath());
+      else
+        out_.setClipping(false);
+      clipChanged_ = false;
+    }
+    out_.setPen(in.pen());
+    out_.setBrush(in.brush());
+    out_.setBrushOrigin(in.brushOrigin());
+    out_.setFont(in.font());
+    out_.setOpacity(in.opacity());
+    out_.setRenderHints(in.renderHints(), true);
+    out_.setRenderHints(~in.renderHints(), false);
+    out_.setCompositionMode(in.compositionMode());
+    out_.setBackground(in.background());
+    out_.setBackgroundMode(in.backgroundMode());
+  }
+
+  bool Stroked() const { return painter()->pen().style() != Qt::NoPen; }
+
+  // The pen's width in frame units (0: one device pixel).
+  double PenWidth() const {
+    const QPen &pen = painter()->pen();
+    return pen.isCosmetic() ? 0 : pen.widthF() * Scale(painter()->combinedTransform());
+  }
+
+  // How far past its path a stroke may reach, in frame units.
+  double Reach(double width) const {
+    const QPen &pen = painter()->pen();
+    const double miter =
+        pen.joinStyle() == Qt::MiterJoin ? std::max<double>(1, pen.miterLimit()) : 1;
+    return width / 2 * miter + side_ / 64; // and antialiased edges
+  }
+
+  bool TooManyDashes(double length, double width) const {
+    const QPen &pen = painter()->pen();
+    if (pen.style() == Qt::SolidLine || pen.style() == Qt::NoPen) return false;
+    const double pattern = PatternLength(pen) * std::max(width, flatness_);
+    return !(pattern > 0 && length / pattern <= kMaxDashes);
+  }
+
+  // Whether drawing the path as it is could cost more than the bound: it
+  // reaches outside the area around the frame, or its pen is too wide or
+  // too finely dashed for it.
+  bool Heavy(const QPainterPath &path) const {
+    const bool stroked = Stroked();
+    if (!stroked && painter()->brush().style() == Qt::NoBrush) return false;
+    const QPainterPath mapped = painter()->combinedTransform().map(path);
+    const double width = stroked ? PenWidth() : 0;
+    const double reach = stroked ? Reach(width) : 0;
+    const QRectF box = mapped.controlPointRect().adjusted(-reach, -reach, reach, reach);
+    if (!(limit_.contains(box) && std::isfinite(width))) return true;
+    return stroked && TooManyDashes(ControlLength(mapped), width);
+  }
+
+  // The subpaths of the path in frame units, each curve made of at most
+  // kMaxCurveSegments lines, each point taking its cost from the picture's
+  // budget; the path ends where the budget does.
+  std::vector<QPolygonF> Flattened(const QPainterPath &path, double cost) {
+    const QTransform t = painter()->combinedTransform();
+    std::vector<QPolygonF> polygons;
+    const auto add = [&](QPointF p) {
+      if (!Finite(p) || budget_ < cost) return false;
+      polygons.back() << p;
+      budget_ -= cost;
+      ++bounding.points;
+      return true;
+    };
+    for (int i = 0; i < path.elementCount(); ++i) {
+      const QPainterPath::Element &e = path.elementAt(i);
+      const QPointF p = t.map(QPointF(e.x, e.y));
+      if (e.isMoveTo() || polygons.empty()) {
+        polygons.emplace_back();
+        if (!add(p)) break;
+      } else if (e.isLineTo()) {
+        if (!add(p)) break;
+      } else if (e.isCurveTo() && i + 2 < path.elementCount()) {
+        const QPointF p0 = polygons.back().isEmpty() ? p : polygons.back().back();
+        const QPointF p1 = p;
+        const QPointF p2 = t.map(QPointF(path.elementAt(i + 1).x, path.elementAt(i + 1).y));
+        const QPointF p3 = t.map(QPointF(path.elementAt(i + 2).x, path.elementAt(i + 2).y));
+        i += 2;
+        const QPointF d1 = p0 - 2 * p1 + p2;
+        const QPointF d2 = p1 - 2 * p2 + p3;
+        const double bend = std::max(std::hypot(d1.x(), d1.y()), std::hypot(d2.x(), d2.y()));
+        const double wanted = std::ceil(std::sqrt(0.75 * bend / flatness_));
+        const int n = std::isfinite(wanted)
+                          ? int(std::clamp(wanted, 1.0, double(kMaxCurveSegments)))
+                          : kMaxCurveSegments;
+        bool full = false;
+        for (int k = 1; k <= n && !full; ++k) {
+          const double s = double(k) / n;
+          const double r = 1 - s;
+          full = !add(r * r * r * p0 + 3 * r * r * s * p1 + 3 * r * s * s * p2 + s * s * s * p3);
+        }
+        if (full) break;
+      }
+    }
+    return polygons;
+  }
+
+  // Draws the path cut to the area around the frame, in frame units.
+  void DrawCut(const QPainterPath &path, bool fill) {
+    if (budget_ < 1) return;
+    ++bounding.paths;
+    const QTransform t = painter()->combinedTransform();
+    const QPen pen = painter()->pen();
+    const QBrush brush = painter()->brush();
+    // The pen's width is bounded too, at twice the area's sides (wider than
+    // anything the area can show); a width that is not a number takes that
+    // bound.
+    const double widest = 2 * (limit_.width() + limit_.height());
+    double width = Stroked() ? PenWidth() : 0;
+    if (!(width <= widest)) width = widest;
+    const std::vector<QPolygonF> polygons = Flattened(path, 1 + kWidthCost * width / side_);
+    Sync();
+    out_.setTransform(QTransform());
+    if (fill && brush.style() != Qt::NoBrush) {
+      QPainterPath area;
+      area.setFillRule(path.fillRule());
+      for (const QPolygonF &polygon : polygons) {
+        const QPolygonF cut = ClipPolygon(polygon, limit_);
+        if (cut.size() > 2) area.addPolygon(cut);
+      }
+      QBrush mapped = brush;
+      mapped.setTransform(brush.transform() * t);
+      out_.fillPath(area, mapped);
+    }
+    if (pen.style() == Qt::NoPen) return;
+    const double reach = Reach(width);
+    const QRectF area = limit_.adjusted(-reach, -reach, reach, reach);
+    // The polylines cut to the area; a piece starts where a segment enters
+    // it.
+    QPainterPath lines;
+    double length = 0;
+    for (const QPolygonF &polygon : polygons) {
+      bool joined = false;
+      QPointF last;
+      for (int i = 0; i + 1 < polygon.size(); ++i) {
+        QPointF a = polygon[i];
+        QPointF b = polygon[i + 1];
+        if (!ClipSegment(a, b, area)) {
+          joined = false;
+          continue;
+        }
+        if (!joined || a != last) lines.moveTo(a);
+        lines.lineTo(b);
+        length += std::hypot(b.x() - a.x(), b.y() - a.y());
+        last = b;
+        joined = true;
+      }
+    }
+    QPen cut = pen;
+    if (!pen.isCosmetic()) cut.setWidthF(width);
+    if (TooManyDashes(length, width)) cut.setStyle(Qt::SolidLine);
+    out_.strokePath(lines, cut);
+  }
+};
+
+// The device the SVG renderer draws on: it measures as the picture does.
+class BoundingDevice : public QPaintDevice {
+public:
+  BoundingDevice(QPicture &picture, const QRectF &frame)
+      : picture_(picture), engine_(picture, frame) {}
+  QPaintEngine *paintEngine() const override { return &engine_; }
+  TMetafile::EmfBounding Bounding() const { return engine_.bounding; }
+
+protected:
+  int metric(PaintDeviceMetric metric) const override {
+    switch (metric) {
+    case PdmWidth:
+      return picture_.width();
+    case PdmHeight:
+      return picture_.height();
+    case PdmWidthMM:
+      return picture_.widthMM();
+    case PdmHeightMM:
+      return picture_.heightMM();
+    case PdmNumColors:
+      return picture_.colorCount();
+    case PdmDepth:
+      return picture_.depth();
+    case PdmDpiX:
+      return picture_.logicalDpiX();
+    case PdmDpiY:
+      return picture_.logicalDpiY();
+    case PdmPhysicalDpiX:
+      return picture_.physicalDpiX();
+    case PdmPhysicalDpiY:
+      return picture_.physicalDpiY();
+    case PdmDevicePixelRatio:
+      return 1;
+    case PdmDevicePixelRatioScaled:
+      return int(devicePixelRatioFScale());
+    default:
+      return QPaintDevice::metric(metric);
+    }
+  }
+
+private:
+  QPicture &picture_;
+  mutable BoundingEngine engine_;
+};
+
 } // namespace
 
 // The picture of EMF bytes, made at the first drawing and shared by the
@@ -201,6 +637,8 @@ struct TMetafile::EmfView {
   QSizeF frame;
   // Where the drawing lies in the picture: it may reach outside the frame.
   QRectF drawing;
+  // What cutting the paths to the bound did.
+  EmfBounding bounding;
 
   void Convert(const QByteArray &bytes);
 };
@@ -252,10 +690,14 @@ void TMetafile::EmfView::Convert(const QByteArray &bytes) {
   if (!renderer.isValid()) return;
   renderer.setViewBox(viewBox);
   frame = viewBox.size();
+  // The renderer draws through a device that keeps each path's work
+  // within the bound.
+  BoundingDevice device(picture, QRectF(QPointF(0, 0), frame));
   {
-    QPainter recorder(&picture);
+    QPainter recorder(&device);
     renderer.render(&recorder, QRectF(QPointF(0, 0), frame));
   }
+  bounding = device.Bounding();
   // The header's bounds (inclusive) hold the drawing; a pen may reach half
   // a unit beyond them.
   const double boundsRight = I32At(bytes, 16);
@@ -524,6 +966,16 @@ void TMetafile::Draw(TCanvas &canvas, const TRect &r) const {
   mapping.scale((double(r.Right) - r.Left) / frame_.width(),
                 (double(r.Bottom) - r.Top) / frame_.height());
   PlayMapped(canvas, mapping);
+}
+
+TMetafile::EmfBounding TMetafile::Bounding() const {
+  if (!emfView_) return {};
+  std::lock_guard<std::mutex> guard(emfView_->lock);
+  if (!emfView_->made) {
+    emfView_->Convert(original_);
+    emfView_->made = true;
+  }
+  return emfView_->bounding;
 }
 
 void TMetafile::DrawEmf(TCanvas &canvas, const TRect &r) const {

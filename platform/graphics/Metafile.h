@@ -9,7 +9,13 @@
 // rectangle. Bytes whose record chain is not sound (a header first, every
 // record at least 8 bytes, 4-aligned and inside the file, up to an end
 // record; bitmaps uncompressed and holding every pixel they claim) draw
-// nothing. On a raster surface the picture is drawn without
+// nothing. The work a record may cause is bounded when the SVG is first
+// drawn: a path reaching far outside the frame (or stroked with a pen wider
+// than it, or with more dashes than a screen could show) is cut to the area
+// around the frame, its curves made of a bounded number of lines, within a
+// budget of points for the whole picture, so that a few kilobytes of records
+// cannot stall a drawing; what fits the bound is drawn. Paths inside that
+// area draw as they are. On a raster surface the picture is drawn without
 // antialiased edges, as the platform plays metafiles, so that a key colour
 // behind it stays exact; on a recording or a printer it stays vector.
 // Copies share the converted picture.
@@ -107,6 +113,18 @@ public:
   // The frame size in pixels (at 96 dpi) of EMF bytes; raises as above.
   static QSize EmfSize(const QByteArray &bytes);
 
+  // The most points the paths cut to the bound hold in one EMF picture
+  // (fewer where their pens are wide).
+  static constexpr qsizetype kMaxBoundedPoints = 1 << 13;
+  // What bounding did to the EMF bytes' drawing (converted at the first
+  // drawing): how many paths were cut to the bound and the points they
+  // became. Zero for a picture drawn as its records say.
+  struct EmfBounding {
+    int paths = 0;
+    qsizetype points = 0;
+  };
+  EmfBounding Bounding() const;
+
 private:
   friend class TMetafileCanvas;
   struct EmfView;
@@ -140,10 +158,10 @@ private:
   std::shared_ptr<const TGraphic> taken_;
   TPoint takenAt_;
   bool recorded_ = false;
-  bool recordedClip_ = false;    // the recording sets clips of its own
-  QRect recordedArea_;           // what the recording covers
-  bool recordedInverts_ = false; // the recording reads what is under it
-  bool dropsList_ = false;         // SetDropsListOnceRendered
+  bool recordedClip_ = false;        // the recording sets clips of its own
+  QRect recordedArea_;               // what the recording covers
+  bool recordedInverts_ = false;     // the recording reads what is under it
+  bool dropsList_ = false;           // SetDropsListOnceRendered
   mutable bool listDropped_ = false; // the list was let go for the image
   // The rendered image of the recording, shared with copies (the recording
   // is never changed in place: a new one drops it).

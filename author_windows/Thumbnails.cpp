@@ -45,8 +45,7 @@ TObjParam TThumbnails::DefaultParam() {
 TThumbnails::TThumbnails(const TObjParam &aParam) : TCustomCompo(aParam) {}
 
 TThumbnails::~TThumbnails() {
-  for (int i = 0; i < Count(); ++i)
-    if (TThumbnail *entry = Items(i)) entry->Unwatch(this);
+  UnwatchEntries();
   // The table may already be gone with the window that held it.
   delete FDrawTable.data();
 }
@@ -60,9 +59,13 @@ void TThumbnails::SetTable(TDrawTable *aTable) {
   FDrawTable = aTable;
 }
 
-void TThumbnails::Clear() {
+void TThumbnails::UnwatchEntries() {
   for (int i = 0; i < Count(); ++i)
     if (TThumbnail *entry = Items(i)) entry->Unwatch(this);
+}
+
+void TThumbnails::Clear() {
+  UnwatchEntries();
   EraseActive(false);
   if (FDrawTable) FDrawTable->ForgetEntries();
   ClearChildren();

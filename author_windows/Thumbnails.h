@@ -107,6 +107,10 @@ public:
   // under the mouse are forgotten.
   void ThumbnailFreed(TThumbnail *aThumb) override;
 
+private:
+  // The entries it shows stop telling it when they are freed.
+  void UnwatchEntries();
+
 protected:
   explicit TThumbnails(const TObjParam &aParam);
   void AfterConstruction() override;

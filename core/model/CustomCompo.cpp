@@ -388,6 +388,17 @@ std::unique_ptr<TCommonObj> TCustomCompo::ReadChild(TStream &aStream, TMetaStrea
   return obj;
 }
 
+namespace {
+// The size an entry stores in front of its record; 0 when the stream holds
+// fewer than its four bytes.
+int32_t ReadStoredSize(TStream &aStream) {
+  int32_t size = 0;
+  if (aStream.Remaining() < 4) return 0;
+  aStream.ReadBuffer(&size, 4);
+  return qFromLittleEndian(size);
+}
+} // namespace
+
 std::unique_ptr<TCommonObj> RebuildEntry(TStream &aStream) {
   const int64_t start = aStream.Position();
   TMetaStream record;
@@ -397,11 +408,7 @@ std::unique_ptr<TCommonObj> RebuildEntry(TStream &aStream) {
     // Where the entry ends is known here: it is kept whole below.
   }
   aStream.SetPosition(start);
-  int32_t size = 0;
-  if (aStream.Remaining() >= 4) {
-    aStream.ReadBuffer(&size, 4);
-    size = qFromLittleEndian(size);
-  }
+  const int32_t size = ReadStoredSize(aStream);
   aStream.Seek(0, TSeekOrigin::soEnd);
   if (aStream.Position() <= start) return nullptr;
   // A size past the stream's end keeps every byte as the record.
@@ -416,11 +423,7 @@ void ReloadEntry(TCommonObj &aObj, TStream &aStream) {
     return;
   }
   const int64_t start = aStream.Position();
-  int32_t size = 0;
-  if (aStream.Remaining() >= 4) {
-    aStream.ReadBuffer(&size, 4);
-    size = qFromLittleEndian(size);
-  }
+  int32_t size = ReadStoredSize(aStream);
   aStream.SetPosition(start);
   size = int32_t(std::clamp<int64_t>(size, 0, std::max<int64_t>(aStream.Remaining() - 4, 0)));
   TCustomCompo::LoadSkipping(aObj, aStream, start, size);

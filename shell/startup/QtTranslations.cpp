@@ -7,18 +7,18 @@
 
 namespace lumora {
 
-QString QtTranslationLanguage() {
-  const QLocale system = QLocale::system();
-  if (system.language() == QLocale::C || system.language() == QLocale::English)
+QString QtTranslationLanguage(const QLocale &aSystem) {
+  if (aSystem.language() == QLocale::C || aSystem.language() == QLocale::English)
     return QStringLiteral("ja");
-  return system.name();
+  return aSystem.name();
 }
 
 bool InstallQtTranslations(QCoreApplication &aApp) {
   const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
   auto *translator = new QTranslator(&aApp);
   // A locale without a translation of its own falls back to Japanese.
-  if (!translator->load(QStringLiteral("qtbase_") + QtTranslationLanguage(), folder) &&
+  if (!translator->load(QStringLiteral("qtbase_") + QtTranslationLanguage(QLocale::system()),
+                        folder) &&
       !translator->load(QStringLiteral("qtbase_ja"), folder)) {
     delete translator;
     return false;

@@ -21,22 +21,12 @@ namespace {
 
 const QString kFixture = QStringLiteral(LUMORA_FIXTURES "/legacy/stamp_figure_text.lmm");
 
-class RecordingBox : public IMessageBox {
-public:
-  explicit RecordingBox(QStringList *aShown) : shown_(aShown) {}
-  TMsgResult Show(const QString &text, const QString &, TMsgButtons buttons) override {
-    *shown_ << text;
-    return DefaultButton(buttons);
-  }
-
-private:
-  QStringList *shown_;
-};
-
 class OldStampBookTest : public BookFixture {
 protected:
   void SetUp() override {
-    SetMessageBox(std::make_unique<RecordingBox>(&shown_));
+    auto box = std::make_unique<TRecordBox>();
+    box_ = box.get();
+    SetMessageBox(std::move(box));
     BookFixture::SetUp();
     RegisterStampClasses(ObjClassList());
     RegisterTextObjects(ObjClassList());
@@ -91,7 +81,7 @@ protected:
     EXPECT_EQ(bitmap.Pixel(90, 140), 0xFFFFFF);
   }
 
-  QStringList shown_;
+  TRecordBox *box_ = nullptr;
 };
 
 TEST_F(OldStampBookTest, TheFixtureIsTheBookOfTheOldLayouts) {
@@ -105,7 +95,7 @@ TEST_F(OldStampBookTest, OpensWholeWithItsStampAndKeepsAllThreeSavedAnew) {
   ASSERT_TRUE(QFile::copy(kFixture, old));
   ASSERT_NO_FATAL_FAILURE(Open(old));
   EXPECT_EQ(book_->ReadResult, TBookRead::brComplete);
-  EXPECT_EQ(shown_, QStringList());
+  EXPECT_EQ(box_->shown, QStringList());
   ASSERT_NO_FATAL_FAILURE(ExpectTheThreeObjects(QStringLiteral("メモ")));
 
   const QString saved = dir_.path() + QStringLiteral("/new.lmm");
@@ -115,7 +105,7 @@ TEST_F(OldStampBookTest, OpensWholeWithItsStampAndKeepsAllThreeSavedAnew) {
   ASSERT_NO_FATAL_FAILURE(Open(saved));
   EXPECT_GE(SysInfo().FileVersion, 3.2f);
   EXPECT_EQ(book_->ReadResult, TBookRead::brComplete);
-  EXPECT_EQ(shown_, QStringList());
+  EXPECT_EQ(box_->shown, QStringList());
   ASSERT_NO_FATAL_FAILURE(ExpectTheThreeObjects(QStringLiteral("文字編集")));
 }
 

@@ -75,9 +75,19 @@ protected:
   QTranslator *translator_ = nullptr;
 };
 
-TEST_F(QtTranslationTest, TheCLocaleTakesJapanese) {
-  // The tests pin the C locale, as a machine without a language set has.
-  EXPECT_EQ(QtTranslationLanguage(), QStringLiteral("ja"));
+TEST(QtTranslationLanguageTest, CAndEnglishTakeJapaneseOthersTheirOwn) {
+  const struct {
+    QLocale locale;
+    const char *language;
+  } cases[] = {
+      {QLocale::c(), "ja"},
+      {QLocale(QLocale::English, QLocale::UnitedStates), "ja"},
+      {QLocale(QLocale::Japanese, QLocale::Japan), "ja_JP"},
+      {QLocale(QLocale::German, QLocale::Germany), "de_DE"},
+  };
+  for (const auto &c : cases)
+    EXPECT_EQ(QtTranslationLanguage(c.locale), QString::fromLatin1(c.language))
+        << c.locale.name().toStdString();
 }
 
 TEST_F(QtTranslationTest, FileDialogsShowJapaneseButtonsAndLabels) {

@@ -26,7 +26,7 @@
 #include "shell/input/MultiTrac.h"
 #include "shell/input/SimpleHandler.h"
 #include "shell/modes/ModeCreator.h"
-#include "shell/undo/AbUndo.h"
+#include "shell/undo/AuthorUndo.h"
 
 namespace lumora {
 
@@ -39,24 +39,6 @@ TMouseEventHandler *Handler() {
   if (!TSysContext::Started()) return nullptr;
   return dynamic_cast<TMouseEventHandler *>(SysInfo().GrabHandle());
 }
-
-// The objects of a multiple selection as the undo stack reads a
-// selection: only their count and each object.
-class TObjectList : public TMultiTrac {
-public:
-  explicit TObjectList(const std::vector<TCommonObj *> &aObjects) : FObjects(aObjects) {}
-  void AddObj(TCommonObj *, TMouseEventHandler *) override {}
-  void DragDraw(int, int) override {}
-  void CloseDrag() override {}
-  void Move(TRealPoint) override {}
-  int Count() const override { return int(FObjects.size()); }
-  TCommonObj *GetObjs(int n) const override {
-    return n >= 0 && n < Count() ? FObjects[size_t(n)] : nullptr;
-  }
-
-private:
-  const std::vector<TCommonObj *> &FObjects;
-};
 
 // Whether aObj is still an object of the work page (compared by address
 // only: a freed object is never touched).
@@ -372,18 +354,17 @@ void TPropBoxServer::CloseClick() {
 }
 
 void TPropBoxServer::NoteStep(int aBefore) {
-  TAbUndo *undo = AbUndo();
-  if (!undo || undo->Records().empty()) return;
-  const int no = undo->Records().back()->UndoNo();
+  IAuthorUndo *undo = AuthorUndo();
+  if (!undo || undo->Count() == 0) return;
+  const int no = undo->TopUndoNo();
   if (no > aBefore) FSteps.push_back(no);
 }
 
 void TPropBoxServer::UndoSteps(const std::function<void()> &aEach) {
-  TAbUndo *undo = AbUndo();
+  IAuthorUndo *undo = AuthorUndo();
   // Only the records of this box's applies are undone; anything pushed on
   // top of them by another edit stops the undo.
-  while (undo && !FSteps.empty() && !undo->Records().empty() &&
-         undo->Records().back()->UndoNo() == FSteps.back()) {
+  while (undo && !FSteps.empty() && undo->Count() > 0 && undo->TopUndoNo() == FSteps.back()) {
     undo->ExecuteUndo();
     FSteps.pop_back();
     if (aEach) aEach();
@@ -469,17 +450,18 @@ TSingleBox::~TSingleBox() {
   // The applies after the first are withdrawn from the top of the stack, so
   // that one undo step brings back the object as it was when the box
   // opened. Records another edit pushed on top stay, and so do these.
-  TAbUndo *undo = AbUndo();
+  IAuthorUndo *undo = AuthorUndo();
   TCommonObj *target = FObjects.front();
   if (!undo || FSteps.size() < 2) return;
   const std::vector<int> later(FSteps.begin() + 1, FSteps.end());
-  while (!undo->Records().empty()) {
-    auto *top = dynamic_cast<TUndoObj *>(undo->Records().back().get());
-    if (!top || std::find(later.begin(), later.end(), top->UndoNo()) == later.end()) break;
+  while (undo->Count() > 0) {
+    // An entry the animation recorder wrapped has no operator of its own.
+    const int op = undo->TopOperator();
+    if (op < 0 || std::find(later.begin(), later.end(), undo->TopUndoNo()) == later.end()) break;
     const int count = undo->Count();
-    undo->RemoveTop(top->FOperator, target);
+    undo->RemoveTop(op, target);
     // A first call may only clear the note of a dropped repeat.
-    if (undo->Count() == count) undo->RemoveTop(top->FOperator, target);
+    if (undo->Count() == count) undo->RemoveTop(op, target);
     if (undo->Count() == count) break;
   }
 }
@@ -487,9 +469,9 @@ TSingleBox::~TSingleBox() {
 void TSingleBox::Release() {
   TCommonObj *target = FRoot->TargetObj;
   if (!target) return;
-  if (TAbUndo *undo = AbUndo()) {
+  if (IAuthorUndo *undo = AuthorUndo()) {
     const int before = undo->UndoNo();
-    undo->Add(20, target, true);
+    undo->Add(auEdit, target, true);
     NoteStep(before);
   }
   const int priority = target->Param.Priority;
@@ -601,9 +583,9 @@ void TMultiBox::BuildShared() {
 
 void TMultiBox::Release() {
   if (FObjects.empty()) return;
-  if (TAbUndo *undo = AbUndo()) {
+  if (IAuthorUndo *undo = AuthorUndo()) {
     const int before = undo->UndoNo();
-    undo->AddMulti(20, TObjectList(FObjects), true);
+    undo->AddMulti(auEdit, FObjects, true);
     NoteStep(before);
   }
   for (TCommonObj *obj : FObjects) {

@@ -81,11 +81,11 @@ BENCHMARK(BM_WriteRecord)->Unit(benchmark::kMicrosecond);
 void BM_EditEntryRepeat(benchmark::State &state) {
   DragScene scene;
   const double write = WriteSeconds(*scene.part);
-  scene.undo->Add(kUndoEdit, scene.part); // the first move's entry
+  scene.undo->Add(auEdit, scene.part); // the first move's entry
   double spent = 0;
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
-    scene.undo->Add(kUndoEdit, scene.part);
+    scene.undo->Add(auEdit, scene.part);
     spent += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   }
   if (scene.undo->Count() != 1) state.SkipWithError("a repeat was recorded");

@@ -183,7 +183,7 @@ bool TConductEx::Conduct(TCircuit &aCircuit, TCommonObj *, TCommonObj *aTarget) 
   TCommonObj *source = FindCapableObj(*aCircuit, atShow);
   if (!source || source == aTarget) return false;
   TConductor *self = Conductor();
-  if (IExecUndo *undo = ExecServices().Undo) undo->Edit(kExecUndoTransform, aTarget, 0);
+  if (IExecUndo *undo = ExecUndo()) undo->Edit(euTransform, aTarget, 0);
 
   if (aTarget->ICan(atShow)) {
     TObjParam param = aTarget->Param;

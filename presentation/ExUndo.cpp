@@ -20,14 +20,11 @@
 #include "platform/ui/MessageBox.h"
 #include "presentation/ExecBook.h"
 #include "shell/input/Adsorb.h"
-#include "shell/input/UndoHooks.h"
 #include "shell/modes/CommandActions.h"
 
 namespace lumora {
 
 namespace {
-
-TExUndo *gExUndo = nullptr;
 
 // The kind name of the object cutter, whose changes are never recorded.
 const QString kCutterName = QStringLiteral("オブジェ・カッター");
@@ -146,7 +143,7 @@ std::pair<int, int> RunOf(const TObjList &aPool, const TCommonObj &aObj) {
 // Leaving a page: undo shows it again.
 class TUndoPage : public TExUndoObj {
 public:
-  TUndoPage(int aNo, int aPage) : TExUndoObj(TExUndo::kPage, aNo), FPage(aPage) {}
+  TUndoPage(int aNo, int aPage) : TExUndoObj(euPage, aNo), FPage(aPage) {}
   void ExecuteUndo(TExUndo &aUndo) override {
     if (TMetaBook *book = aUndo.Book()) book->SetPage(FPage);
   }
@@ -203,7 +200,7 @@ private:
 class TUndoEdit : public TExUndoObj {
 public:
   TUndoEdit(int aNo, TCommonObj *aObj)
-      : TExUndoObj(TExUndo::kEdit, aNo), FObjIdx(aObj->Id()), FVisible(aObj->Visible()) {
+      : TExUndoObj(euEdit, aNo), FObjIdx(aObj->Id()), FVisible(aObj->Visible()) {
     FName = aObj->Name;
     aObj->SaveToStream(FObjStream);
   }
@@ -237,7 +234,7 @@ public:
 class TUndoDrag : public TExUndoObj {
 public:
   TUndoDrag(int aNo, TCommonObj *aObj, int aSaveIdx)
-      : TExUndoObj(TExUndo::kDrag, aNo), FObjIdx(aObj->Id()), FPoint0(FirstPoint(*aObj)),
+      : TExUndoObj(euDrag, aNo), FObjIdx(aObj->Id()), FPoint0(FirstPoint(*aObj)),
         FSaveIdx(aSaveIdx), FLinked(aObj->GetLinkedObj() != nullptr) {
     FName = aObj->Name;
   }
@@ -295,8 +292,7 @@ private:
 class TUndoRemove : public TExUndoObj {
 public:
   TUndoRemove(int aNo, TCommonObj *aObj, TCustomCompo *aOwner)
-      : TExUndoObj(TExUndo::kRemove, aNo), FObjIdx(aObj->Id()),
-        FOwnerIdx(aOwner ? aOwner->Id() : 0) {
+      : TExUndoObj(euRemove, aNo), FObjIdx(aObj->Id()), FOwnerIdx(aOwner ? aOwner->Id() : 0) {
     FName = aObj->Name;
     aObj->SaveToStream(FObjStream);
     if (!aOwner) return;
@@ -342,7 +338,7 @@ private:
 class TUndoTracks : public TExUndoObj {
 public:
   TUndoTracks(int aNo, TCommonObj *aObj, TCommonObj *aTracks)
-      : TExUndoObj(TExUndo::kRemove, aNo), FObjIdx(aObj->Id()), FTrackIdx(aTracks->Id()) {
+      : TExUndoObj(euRemove, aNo), FObjIdx(aObj->Id()), FTrackIdx(aTracks->Id()) {
     FName = aObj->Name;
   }
   void ExecuteUndo(TExUndo &aUndo) override {
@@ -377,8 +373,7 @@ private:
 class TUndoNewObj : public TExUndoObj {
 public:
   TUndoNewObj(int aNo, TCommonObj *aObj, TCommonObj *aParent)
-      : TExUndoObj(TExUndo::kRemove, aNo), FObjIdx(aObj->Id()),
-        FParentIdx(aParent ? aParent->Id() : 0) {
+      : TExUndoObj(euRemove, aNo), FObjIdx(aObj->Id()), FParentIdx(aParent ? aParent->Id() : 0) {
     FName = aObj->Name;
   }
   void ExecuteUndo(TExUndo &aUndo) override {
@@ -397,19 +392,6 @@ private:
 
 } // namespace
 
-// ---- Program-wide reference ----
-
-TExUndo *ExUndo() {
-  return gExUndo;
-}
-
-void SetExUndo(TExUndo *aUndo) {
-  gExUndo = aUndo;
-  ExecServices().Undo = aUndo;
-  // The mouse states record removals through the shell's hook.
-  SetExecUndo(aUndo);
-}
-
 // ---- TExUndoObj ----
 
 TExUndoObj::TExUndoObj(int aOP, int aNo) : FUndoNo(aNo), FOperator(aOP), FZoom(GlobalZoom()) {}
@@ -419,7 +401,7 @@ TExUndoObj::TExUndoObj(int aOP, int aNo) : FUndoNo(aNo), FOperator(aOP), FZoom(G
 TExUndo::TExUndo(TMetaBook *aBook, int) : FUndoBook(aBook) {}
 
 TExUndo::~TExUndo() {
-  if (gExUndo == this) SetExUndo(nullptr);
+  if (ExecUndo() == this) SetExecUndo(nullptr);
 }
 
 void TExUndo::Open() {
@@ -451,7 +433,7 @@ void TExUndo::ChgPage(int aOldPage, bool aContinue) {
 void TExUndo::ChgPage(TMetaPage *aPage, bool aContinue) {
   if (!Recording() || !aPage) return;
   const int no = NextNo(aContinue);
-  Push(std::make_unique<TUndoPageSv>(kPage, no, aPage));
+  Push(std::make_unique<TUndoPageSv>(euPage, no, aPage));
 }
 
 void TExUndo::PageSnapshot(TMetaPage *aPage, bool aContinue) {
@@ -526,7 +508,7 @@ void TExUndo::Drag(TCommonObj *aObj, bool aContinue) {
     const int no = NextNo(aContinue);
     Push(std::make_unique<TUndoDrag>(no, aObj, index));
   } else if (dynamic_cast<TRepreCompo *>(aObj)) {
-    PageSave(kFront, aContinue);
+    PageSave(euFront, aContinue);
   }
 }
 
@@ -537,11 +519,11 @@ void TExUndo::UnDrag(TCommonObj *aObj) {
   const TRealPoint now = TUndoDrag::FirstPoint(*aObj);
   if (std::fabs(now.rx - drag->Point0().rx) <= kNoDrag &&
       std::fabs(now.ry - drag->Point0().ry) <= kNoDrag)
-    Cancel(aObj, kDrag);
+    Cancel(aObj, euDrag);
 }
 
 void TExUndo::Cancel(TCommonObj *, int aOP) {
-  if (aOP < 100 || FStack.empty()) return;
+  if (aOP < euMin || FStack.empty()) return;
   const int no = FStack.back()->UndoNo();
   while (!FStack.empty() && FStack.back()->Operator() == aOP && FStack.back()->UndoNo() == no)
     FStack.pop_back();
@@ -607,8 +589,8 @@ bool TExUndo::ExecuteUndo() {
     std::unique_ptr<TExUndoObj> record = std::move(FStack.back());
     FStack.pop_back();
     const int op = record->Operator();
-    const bool page = op == 100 || op == kPage || (op >= kAnimation && op <= kFront);
-    const bool object = op >= kEdit && op <= kRemove;
+    const bool page = op == euMin || op == euPage || (op >= euAnimation && op <= euFront);
+    const bool object = op >= euEdit && op <= euRemove;
     try {
       if (page || object) record->ExecuteUndo(*this);
     } catch (const std::exception &) {

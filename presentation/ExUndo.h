@@ -13,7 +13,7 @@
 #include <memory>
 #include <vector>
 
-#include "core/drawable/ExecServices.h"
+#include "core/drawable/ExecUndo.h"
 
 namespace lumora {
 
@@ -47,22 +47,14 @@ protected:
 
 class TExUndo : public IExecUndo {
 public:
-  // Operators of the records.
-  static constexpr int kPage = 101;      // page left, page reset
-  static constexpr int kEdit = 103;      // edit, action
-  static constexpr int kDrag = 104;      // drag
-  static constexpr int kRemove = 106;    // removal, new object, trace picture
-  static constexpr int kAnimation = 108; // page snapshot before an animation
-  static constexpr int kFlipBook = 109;  // page snapshot before a flip-book
-  static constexpr int kFront = 110;     // page snapshot before a group moves
-
-  // Empty and disabled; aCount sets no limit.
+  // Empty and disabled; aCount sets no limit. The operators of its
+  // records are those of TExUndoOp.
   TExUndo(TMetaBook *aBook, int aCount);
-  // Uninstalls itself from the program-wide references.
+  // Uninstalls itself when it is the program's presentation undo.
   ~TExUndo() override;
 
   // Enables recording; the halt counter back to 0.
-  void Open();
+  void Open() override;
   // Disables recording and halts.
   void Close();
   bool Enabled() const { return FEnabled; }
@@ -75,19 +67,21 @@ public:
   // one).
 
   // Records leaving page aOldPage (undo goes back to it).
-  void ChgPage(int aOldPage, bool aContinue = false);
-  // Records the whole page (undo puts its objects back); operator kPage.
+  void ChgPage(int aOldPage, bool aContinue);
+  void ChgPage(int aOldPage) override { ChgPage(aOldPage, false); }
+  // Records the whole page (undo puts its objects back); operator euPage.
   void ChgPage(TMetaPage *aPage, bool aContinue = false);
-  void PageSnapshot(TMetaPage *aPage, bool aContinue = false);
-  // Records the undo book's work page with aOperator (kAnimation,
-  // kFlipBook, kFront).
+  void PageSnapshot(TMetaPage *aPage, bool aContinue);
+  void PageSnapshot(TMetaPage *aPage) override { PageSnapshot(aPage, false); }
+  // Records the undo book's work page with aOperator (euAnimation,
+  // euFlipBook, euFront).
   void PageSave(int aOperator, bool aContinue = false) override;
   // The state of an object an action is about to change. Null stands for
   // the last active object. A group records each of its members as one
   // step; a drawable object itself; any other object its linked object
   // (as a new step), nothing without one.
   void Action(TCommonObj *aObj, bool aContinue) override;
-  // Records a snapshot of aObj (operator kEdit; aOperator not kept). The
+  // Records a snapshot of aObj (operator euEdit; aOperator not kept). The
   // object cutter is not recorded.
   void Edit(int aOperator, TCommonObj *aObj, int aValue) override;
   void Edit(int aOperator, TCommonObj *aObj, bool aContinue);
@@ -103,12 +97,12 @@ public:
   void Remove(TCommonObj *aObj, bool aContinue) override;
   // Records the place of an object about to be dragged: its first point
   // and its index in the root object's pool. A drawable composite the root
-  // does not hold directly snapshots the page (kFront) instead.
-  void Drag(TCommonObj *aObj, bool aContinue = false);
+  // does not hold directly snapshots the page (euFront) instead.
+  void Drag(TCommonObj *aObj, bool aContinue = false) override;
   // A drag ended: when it moved aObj no more than 0.9 on both axes, its
   // drag records on top are withdrawn.
-  void UnDrag(TCommonObj *aObj);
-  // Withdraws the records on top of operator aOP (at least 100) that share
+  void UnDrag(TCommonObj *aObj) override;
+  // Withdraws the records on top of operator aOP (at least euMin) that share
   // the top record's undo number. aObj is not used.
   void Cancel(TCommonObj *aObj, int aOP);
   // Steps the undo number back, so that the next record joins an earlier
@@ -126,7 +120,7 @@ public:
   // Takes back every record of the last undo number, newest first; false
   // when there is none or while halted. The selection goes first (the
   // command "ClearSelect"), the page handler repaints after.
-  bool ExecuteUndo();
+  bool ExecuteUndo() override;
   bool CanUndo() const { return !FStack.empty() && FHalt <= 0; }
   int Count() const { return int(FStack.size()); }
   const TExUndoObj *Top() const { return FStack.empty() ? nullptr : FStack.back().get(); }
@@ -139,7 +133,7 @@ public:
   void Halt(bool aHalt) override;
   void Halt() { Halt(true); }
   void Resume() { Halt(false); }
-  int HaltCount() const { return FHalt; }
+  int HaltCount() const override { return FHalt; }
 
   TMetaBook *Book() const { return FUndoBook; }
   // The object of id aId on the book's work page: the page itself, its
@@ -161,10 +155,5 @@ private:
   int FUndoNo = 0;
   TMetaBook *FUndoBook;
 };
-
-// The program's one (null when none); the one set is also the executor's
-// undo in ExecServices().Undo.
-TExUndo *ExUndo();
-void SetExUndo(TExUndo *aUndo);
 
 } // namespace lumora

@@ -205,7 +205,7 @@ void TExecBook::SetPage(int aValue) {
   TMetaPage *page = Pages(aValue);
   if (!page) return;
   if (WorkPage && WorkPage->Param.ObjValue() != aValue) {
-    if (TExUndo *undo = ExUndo()) undo->ChgPage(WorkPage->Param.ObjValue());
+    if (IExecUndo *undo = ExecUndo()) undo->ChgPage(WorkPage->Param.ObjValue());
     if (auto *old = dynamic_cast<TExecPage *>(WorkPage)) old->SetOpened(false);
     WorkPage->Close();
   }
@@ -250,7 +250,7 @@ void TExecBook::Resize(IGraphicPanel *aPanel) {
 void TExecBook::ResetPage(TStream &aStream) {
   auto *page = dynamic_cast<TExecPage *>(WorkPage);
   if (!page) return;
-  if (TExUndo *undo = ExUndo()) undo->PageSnapshot(page);
+  if (IExecUndo *undo = ExecUndo()) undo->PageSnapshot(page);
   const int p = page->Param.ObjValue();
   page->SetOpened(false);
   ActBlockRegistry().PageClose(page);
@@ -616,7 +616,7 @@ void TOpenExecBook::Open(TMetaBook *aClearBook) {
     opener.Open(nullptr);
     opener.SetPage(1);
   }
-  if (TExUndo *undo = ExUndo()) undo->Open();
+  if (IExecUndo *undo = ExecUndo()) undo->Open();
 }
 
 // ---- TOpenSaveBook ----

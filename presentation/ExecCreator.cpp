@@ -28,7 +28,7 @@
 #include "shell/modes/ModeCreator.h"
 #include "shell/startup/BaseForm.h"
 #include "shell/startup/Startup.h"
-#include "shell/undo/AbUndo.h"
+#include "shell/undo/AuthorUndo.h"
 
 namespace lumora {
 
@@ -88,7 +88,7 @@ TExecutCreator::~TExecutCreator() {
     }
     FForm.reset();
   }
-  SetExUndo(nullptr);
+  SetExecUndo(nullptr);
   FUndo.reset();
   delete FHandler;
   FHandler = nullptr;
@@ -253,9 +253,9 @@ void TExecutCreator::ExecConstruct(int aPosition) {
   }
   FHandler->ColorSample = FForm->FaceCl;
   ActivateHandler(FBase, FHandler);
-  if (!ExUndo()) {
+  if (!ExecUndo()) {
     FUndo = std::make_unique<TExUndo>(FBook.get(), 50);
-    SetExUndo(FUndo.get());
+    SetExecUndo(FUndo.get());
   }
 }
 
@@ -275,7 +275,7 @@ void TExecutCreator::AuthorToExecute() {
       }
     }
   } guard{this};
-  if (TAbUndo *undo = AbUndo(); undo && undo->Count() > 0) CloseDlgRequest() = true;
+  if (IAuthorUndo *undo = AuthorUndo(); undo && undo->Count() > 0) CloseDlgRequest() = true;
   IModeCreator *authorCreator = TSysContext::Started() ? SysInfo().AuthorCreator : nullptr;
   if (authorCreator && authorCreator->WindowExists()) {
     page = authorCreator->ModePage();
@@ -344,7 +344,7 @@ void TExecutCreator::CloseExecBook() {
 
 void TExecutCreator::CloseExec(bool aCanQuit) {
   if (FForm) MonitorSetter().setExeFormRect(NormalRect(*FForm));
-  SetExUndo(nullptr);
+  SetExecUndo(nullptr);
   FUndo.reset();
   CloseExecBook();
   FSaveBook->CloseBook();

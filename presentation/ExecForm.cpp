@@ -275,7 +275,7 @@ void TExecForm::BuildActions() {
           QStringLiteral("この頁を絵で保存"), [this](TAction *) { SavePageToJpegExecute(); });
   ExUndoAction =
       own(QStringLiteral("ExUndo"), QString(), QStringLiteral("アンドゥ"), [](TAction *) {
-        if (TExUndo *undo = ExUndo()) undo->ExecuteUndo();
+        if (IExecUndo *undo = ExecUndo()) undo->ExecuteUndo();
       });
   Next_Page = own(QStringLiteral("Next_Page"), QStringLiteral("次ページ"), QString(),
                   command(QStringLiteral("NextPage")));

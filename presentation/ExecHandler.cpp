@@ -45,24 +45,24 @@ TCustomCompo *PageOf(TMouseEventHandler *aHandler) {
 
 // The presentation undo, when one runs.
 void RecordEdit(int aOperator, TCommonObj *aObj) {
-  if (IExecUndo *undo = ExecServices().Undo) undo->Edit(aOperator, aObj, 0);
+  if (IExecUndo *undo = ExecUndo()) undo->Edit(aOperator, aObj, 0);
 }
 
 // A drag step of aObj on the presentation undo; withdrawn at the release
 // when the object did not move.
 void RecordDrag(TCommonObj *aObj) {
-  if (TExUndo *undo = ExUndo()) undo->Drag(aObj, false);
+  if (IExecUndo *undo = ExecUndo()) undo->Drag(aObj, false);
 }
 
 void WithdrawDrag(TCommonObj *aObj) {
-  if (TExUndo *undo = ExUndo()) undo->UnDrag(aObj);
+  if (IExecUndo *undo = ExecUndo()) undo->UnDrag(aObj);
 }
 
 // The window may be resized again after a select, a click or a drag, but
 // not while an animation holds the undo halted.
 void MakeSizeable() {
   if (!TSysContext::Started() || SysInfo().FormSizeable()) return;
-  if (TExUndo *undo = ExUndo(); undo && undo->HaltCount() > 0) return;
+  if (IExecUndo *undo = ExecUndo(); undo && undo->HaltCount() > 0) return;
   SysInfo().SetFormSizeable(true);
 }
 
@@ -938,7 +938,7 @@ void TExGrabEvent::MouseDown(TMouseButton, TShiftState aShift, int X, int Y) {
   TShiftState held = aShift;
   held.Include(ssLeft);
   const TObjMode mode = CheckGrab(sysMode, X, held, Y);
-  if (mode == omRotate || mode == omSizing) RecordEdit(kExecUndoTransform, FObj);
+  if (mode == omRotate || mode == omSizing) RecordEdit(euTransform, FObj);
   FTracer = TDragTracer::Construct(FObj);
   if (FTracer->Traces(FObj)) FTracer->Start(FObj, X, Y);
 }

@@ -114,7 +114,7 @@ bool TDrawExe::ActScale(double aRate) {
 bool TDrawExe::ActMirror() {
   auto *leaf = dynamic_cast<TRepreLeaf *>(FSelf);
   if (!leaf) return false;
-  if (IExecUndo *undo = ExecServices().Undo) undo->Edit(kExecUndoTransform, leaf, 0);
+  if (IExecUndo *undo = ExecUndo()) undo->Edit(euTransform, leaf, 0);
   InvalidateArea();
   leaf->ReverseObj();
   if (TCustomMaker *maker = leaf->Maker()) {
@@ -128,7 +128,7 @@ bool TDrawExe::ActMirror() {
 bool TDrawExe::ActTurnUpside() {
   auto *leaf = dynamic_cast<TRepreLeaf *>(FSelf);
   if (!leaf) return false;
-  if (IExecUndo *undo = ExecServices().Undo) undo->Edit(kExecUndoTransform, leaf, 0);
+  if (IExecUndo *undo = ExecUndo()) undo->Edit(euTransform, leaf, 0);
   InvalidateArea();
   leaf->TurnUpside();
   if (TCustomMaker *maker = leaf->Maker()) {

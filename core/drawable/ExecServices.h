@@ -5,6 +5,7 @@
 // objects here while it runs (and removes them when it stops); the core
 // never owns them. Without them the executor does without: no sprite
 // repaint, no undo record, no grip work.
+#include "core/drawable/ExecUndo.h"
 #include "platform/graphics/Types.h"
 
 namespace lumora {
@@ -21,35 +22,6 @@ public:
   virtual void RePaintBack(TCommonObj *aObj) = 0;
 };
 
-// The presentation undo stack (TExUndo).
-class IExecUndo {
-public:
-  virtual ~IExecUndo() = default;
-  // Records an edit snapshot of aObj; operator 105 comes before a mirror
-  // or an upside-down turn.
-  virtual void Edit(int aOperator, TCommonObj *aObj, int aValue) = 0;
-  // Records the removal of aObj, so that undo puts it back; a new step
-  // unless aContinue.
-  virtual void Remove(TCommonObj *aObj, bool aContinue) = 0;
-  // Forgets every step (after the page was reset).
-  virtual void Clear() {}
-  // Records a new object (undo takes it off its page); a new step unless
-  // aContinue.
-  virtual void NewObj(TCommonObj * /*aObj*/, bool /*aContinue*/) {}
-  // Records the state of an object an action is about to change (null: the
-  // last active object).
-  virtual void Action(TCommonObj * /*aObj*/, bool /*aContinue*/) {}
-  // Records the whole shown page with aOperator (108 before an animation).
-  virtual void PageSave(int /*aOperator*/, bool /*aContinue*/) {}
-  // A flip-book starts (the page is recorded with aOperator, then
-  // recording halts) / stops.
-  virtual void StartParara(int /*aOperator*/) {}
-  virtual void StopParara(int /*aOperator*/) {}
-  // The "an animation runs" lock: true takes one more, false gives one
-  // back.
-  virtual void Halt(bool /*aHalt*/) {}
-};
-
 // The selection grips of the presentation mouse handler's drag controller.
 class IExecGrips {
 public:
@@ -64,11 +36,9 @@ public:
   virtual void UpdateGrab() = 0;
 };
 
-// The edit operator recorded before a mirror or an upside-down turn.
-inline constexpr int kExecUndoTransform = 105;
-
 struct TExecServices {
   ISpriteLayer *SpriteLayer = nullptr;
+  // Reached through ExecUndo() and SetExecUndo().
   IExecUndo *Undo = nullptr;
   IExecGrips *Grips = nullptr;
 };

@@ -12,7 +12,7 @@
 #include "platform/graphics/Canvas.h"
 #include "shell/books/AuthorPageZoom.h"
 #include "shell/input/PaletteChoice.h"
-#include "shell/undo/AbUndo.h"
+#include "shell/undo/AuthorUndo.h"
 
 namespace lumora {
 
@@ -225,7 +225,7 @@ TAuthorPage::TAuthorPage(const TObjParam &aParam) : TMetaPage(aParam) {}
 void TAuthorPage::Open(int aPNo) {
   if (TOpenAuthorPage *opener = AuthorPageOpener()) opener->Open(this);
   Param.SetObjValue(aPNo);
-  if (TAbUndo *undo = AbUndo()) undo->SetWorkPage(this);
+  if (IAuthorUndo *undo = AuthorUndo()) undo->SetWorkPage(this);
   if (Unmade()) {
     // A page read from a stream is made in full below; re-making every
     // object here as well would draw each of them twice on first show.

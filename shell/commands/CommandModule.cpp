@@ -248,7 +248,7 @@ void TCommandModule::Bind() {
   plain(QStringLiteral("ResetPage"), [](TAction *) {
     if (!TSysContext::Started() || SysInfo().SysMode() != smExec) return;
     if (IExecCreator *exec = ExecCreator()) exec->ResetPage();
-    if (IExecUndo *undo = ExecServices().Undo) undo->Clear();
+    if (IExecUndo *undo = ExecUndo()) undo->Clear();
   });
 
   // ---- Modes ----

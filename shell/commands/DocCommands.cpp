@@ -29,7 +29,7 @@
 #include "shell/modes/BookStream.h"
 #include "shell/modes/ModeCreator.h"
 #include "shell/startup/Startup.h"
-#include "shell/undo/AbUndo.h"
+#include "shell/undo/AuthorUndo.h"
 
 namespace lumora {
 
@@ -140,7 +140,7 @@ void TDocCommands::NewFileExecute() {
     current->Clear();
     if (TTempFileList::Constructed()) TTempFileList::Get().ClearTemp();
   }
-  if (TAbUndo *undo = AbUndo()) undo->Clear();
+  if (IAuthorUndo *undo = AuthorUndo()) undo->Clear();
   if (!creator) return;
   TAuthorBook *book = creator->Book();
   SetCurrentBook(book);
@@ -274,7 +274,7 @@ bool TDocCommands::SaveAs(const QString &aFile, bool aTablet) {
     SaveFileName = aFile;
   }
   CloseDlgRequest() = false;
-  if (TAbUndo *undo = AbUndo()) undo->Clear();
+  if (IAuthorUndo *undo = AuthorUndo()) undo->Clear();
   if (TAuthorCreator *creator = AuthorCreator(); creator && creator->Form())
     creator->Form()->PagePaint();
   return true;

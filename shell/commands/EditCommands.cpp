@@ -23,14 +23,11 @@
 #include "shell/input/Grips.h"
 #include "shell/input/MouseHandler.h"
 #include "shell/input/MultiTrac.h"
-#include "shell/undo/AbUndo.h"
+#include "shell/undo/AuthorUndo.h"
 
 namespace lumora {
 
 namespace {
-
-// Undo operators of the commands.
-constexpr int kOpEdit = 20;
 
 TButtonMediator *Mediator() {
   return TSysContext::Started() ? SysInfo().BtnMediator : nullptr;
@@ -59,7 +56,7 @@ TMultiTrac *CurrentTrac(TMouseEventHandler &aHandler) {
 }
 
 void Record(int aOperator, TCommonObj *aObj) {
-  if (TAbUndo *undo = AbUndo()) undo->Add(aOperator, aObj);
+  if (IAuthorUndo *undo = AuthorUndo()) undo->Add(aOperator, aObj);
 }
 
 // Mirror (true) or upside-down turn of the active drawable object.
@@ -70,9 +67,9 @@ void TransformActive(TMouseEventHandler &aHandler, bool aMirror) {
   if (!leaf) return;
   const bool presenting = TSysContext::Started() && SysInfo().SysMode() != smAuthor;
   if (presenting) {
-    if (IExecUndo *undo = ExecServices().Undo) undo->Edit(kExecUndoTransform, leaf, 0);
+    if (IExecUndo *undo = ExecUndo()) undo->Edit(euTransform, leaf, 0);
   } else {
-    Record(kOpEdit, leaf);
+    Record(auEdit, leaf);
   }
   TCustomMaker *maker = leaf->Maker();
   if (maker) maker->Invalidate(false);
@@ -183,7 +180,7 @@ void ObjRockExecute(TMouseEventHandler &aHandler, TCommonObj *&aPopupObj, TActio
 }
 
 void EditUndo1Execute(TMouseEventHandler &aHandler) {
-  TAbUndo *undo = AbUndo();
+  IAuthorUndo *undo = AuthorUndo();
   if (!undo || !undo->CanUndo()) return;
   aHandler.ClearActive();
   TCommonObj *obj = undo->ExecuteUndo();
@@ -358,17 +355,17 @@ void TKeyCommands::ArrowKeyMove(TMouseEventHandler &aHandler, QPoint aOffset) {
     TGrab *grip = grips ? grips->ActiveGrab() : nullptr;
     if (aHandler.ObjMode() != omRotate) {
       if (grip) {
-        Record(kOpEdit, obj);
+        Record(auEdit, obj);
         drag->Sizzing(grip->Tag(), offset);
         drag->Close(true);
       } else {
-        Record(kUndoNudge, obj);
+        Record(auNudge, obj);
         drag->MoveGrab(offset);
         drag->Close(false);
         if (!dynamic_cast<IRepresent *>(obj)) drag->RefreshGrabs();
       }
     } else if (grip) {
-      Record(kOpEdit, obj);
+      Record(auEdit, obj);
       drag->Rotate(grip->Tag(), offset);
       drag->Close(true);
     }
@@ -376,7 +373,7 @@ void TKeyCommands::ArrowKeyMove(TMouseEventHandler &aHandler, QPoint aOffset) {
   }
   TMultiTrac *trac = CurrentTrac(aHandler);
   if (!trac || trac->Count() == 0) return;
-  if (TAbUndo *undo = AbUndo()) undo->AddMulti(kUndoNudge, *trac, false);
+  if (IAuthorUndo *undo = AuthorUndo()) undo->AddMulti(auNudge, trac->Objects(), false);
   trac->Invalidate();
   trac->Move(offset);
   trac->CloseDrag();

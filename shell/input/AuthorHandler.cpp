@@ -23,21 +23,14 @@
 #include "shell/controls/P1Graphic.h"
 #include "shell/input/Grips.h"
 #include "shell/props/PropServer.h"
-#include "shell/undo/AbUndo.h"
+#include "shell/undo/AuthorUndo.h"
 
 namespace lumora {
 
 namespace {
 
-// Undo operators of the author's edits.
-constexpr int kOpCreate = 1;
-constexpr int kOpDelete = 2;
-constexpr int kOpMove = 5;
-constexpr int kOpLink = 8;
-constexpr int kOpEdit = 20;
-
 void Record(int aOperator, TCommonObj *aObj) {
-  if (TAbUndo *undo = AbUndo()) undo->Add(aOperator, aObj);
+  if (IAuthorUndo *undo = AuthorUndo()) undo->Add(aOperator, aObj);
 }
 
 TButtonMediator *Mediator() {
@@ -280,7 +273,7 @@ void TAuthorHandler::ObjectPaste() {
   }
   FActiveObj = nullptr;
   if (FGripGrabs) FGripGrabs->Clear();
-  if (TAbUndo *undo = AbUndo()) undo->AddMultiCreate(copy);
+  if (IAuthorUndo *undo = AuthorUndo()) undo->AddMultiCreate(copy);
   SetMouseEvent(TMultiObjEvent::OverList(this, &copy));
   update();
 }
@@ -297,7 +290,7 @@ void TAuthorHandler::PlacePasted(TCustomCompo *aRoot, std::unique_ptr<TCommonObj
   if (obj->Param.Transparency != 0) obj->ReMake();
   if (obj->Maker()) obj->Maker()->Invalidate(false);
   CreateEvent(TAuthorObjEvent::StaticClass(), obj);
-  Record(kOpCreate, obj);
+  Record(auCreate, obj);
 }
 
 void TAuthorHandler::ObjectGroup() {
@@ -553,9 +546,9 @@ void TAuthorObjEvent::MouseUp(TMouseButton, TShiftState aShift, int X, int Y) {
     SetObjMode(omNon);
     return;
   }
-  if (TAbUndo *undo = AbUndo()) {
+  if (IAuthorUndo *undo = AuthorUndo()) {
     undo->SetAnim(nullptr);
-    undo->Add(kOpMove, FObj);
+    undo->Add(auDrag, FObj);
   }
   SetCursor(crDefault);
   if (TGripGrabs *grips = FHandler->GripGrabs()) grips->Invalidate(false);
@@ -672,7 +665,7 @@ void TMultiObjEvent::MouseUp(TMouseButton aButton, TShiftState aShift, int X, in
     FMultiTrac->AltMode(0); // drops the outlines
     TMultiCopy::Copipe(root, *FMultiTrac, QPoint(X - FOpenPos.x(), Y - FOpenPos.y()));
     FMultiTrac->AltMode(0);
-    if (TAbUndo *undo = AbUndo()) undo->AddMulti(kOpCreate, *FMultiTrac, false);
+    if (IAuthorUndo *undo = AuthorUndo()) undo->AddMulti(auCreate, FMultiTrac->Objects(), false);
     FMultiTrac->Refresh();
     for (int i = 0; i < FMultiTrac->Count(); ++i)
       if (TCommonObj *obj = FMultiTrac->GetObjs(i); obj && obj->Maker())
@@ -698,7 +691,7 @@ TEventClass TMultiObjEvent::ChangeClass() {
 }
 
 void TMultiObjEvent::CloseDrag() {
-  if (TAbUndo *undo = AbUndo()) undo->AddMulti(kOpMove, *FMultiTrac, false);
+  if (IAuthorUndo *undo = AuthorUndo()) undo->AddMulti(auDrag, FMultiTrac->Objects(), false);
   const TRect before = FMultiTrac->ClipRect();
   FMultiTrac->Invalidate();
   FMultiTrac->CloseDrag();
@@ -733,7 +726,7 @@ void TMultiObjEvent::GetObjList(TObjList &aList) {
 
 void TMultiObjEvent::RemoveObj() {
   if (!FMultiTrac || FMultiTrac->Count() == 0) return;
-  if (TAbUndo *undo = AbUndo()) undo->AddMulti(kOpDelete, *FMultiTrac, false);
+  if (IAuthorUndo *undo = AuthorUndo()) undo->AddMulti(auDelete, FMultiTrac->Objects(), false);
   TObjList gone;
   GetObjList(gone);
   FMultiTrac->Invalidate();
@@ -791,7 +784,7 @@ void TCreate2Event::Placed() {
   FHandler->SetObj(made);
   FHandler->SetActiveObj(made);
   SetGrabState(gsOpen);
-  Record(kOpCreate, made);
+  Record(auCreate, made);
 }
 
 void TCreate2Event::PrepareDrag() {
@@ -923,7 +916,7 @@ bool TDeCoatingEvent::IsCoatable(int X, int Y, TCommonObj *aObj) {
 void TDeCoatingEvent::DoCoating(int X, int Y) {
   // Without a colour sample there is no colour to paint with.
   if (!FObj || !FObj->ICan(atShow) || !FHandler->ColorSample) return;
-  Record(kOpEdit, FObj);
+  Record(auEdit, FObj);
   IRepresent *represent = Supports<IRepresent>(FObj);
   if (!represent) return;
   const TColor color = FHandler->ColorSample->BackColor();
@@ -1056,7 +1049,7 @@ void TLinkEvent::MouseUp(TMouseButton aButton, TShiftState aShift, int X, int Y)
   TCommonObj *target = hit->LinkObjFrom(FObj, X, Y);
   TLink *link = HandLink(FObj);
   if (target && link && link->CanLink(target)) {
-    if (TAbUndo *undo = AbUndo()) undo->Add(kOpLink, FObj, target);
+    if (IAuthorUndo *undo = AuthorUndo()) undo->Add(auLink, FObj, target);
     link->DoLink(target);
     if (FObj->Maker()) FObj->Maker()->Invalidate(false);
   }

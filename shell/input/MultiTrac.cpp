@@ -129,6 +129,13 @@ TCommonObj *TMultiTrac::GetObjs(int n) const {
   return grabs ? grabs->OwnObj() : nullptr;
 }
 
+std::vector<TCommonObj *> TMultiTrac::Objects() const {
+  std::vector<TCommonObj *> objs;
+  for (int i = 0; i < Count(); ++i)
+    if (TCommonObj *obj = GetObjs(i)) objs.push_back(obj);
+  return objs;
+}
+
 TGripGrabs *TMultiTrac::Items(int n) const {
   return n >= 0 && size_t(n) < FList.size() ? FList[size_t(n)] : nullptr;
 }

@@ -66,6 +66,8 @@ public:
   // The number of tracked entries, and the object of entry n.
   virtual int Count() const { return int(FList.size()); }
   virtual TCommonObj *GetObjs(int n) const;
+  // The objects of the tracked entries, in order.
+  std::vector<TCommonObj *> Objects() const;
   // Paints the tracker's pictures over the page: every grip set.
   virtual void Paint(TCanvas &aCanvas) const;
 

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "core/drawable/ExecServices.h"
+#include "core/drawable/ExecUndo.h"
 #include "core/model/ClassRegistry.h"
 #include "core/model/CommonObj.h"
 #include "core/model/CoreContext.h"
@@ -21,7 +22,7 @@
 #include "shell/input/Adsorb.h"
 #include "shell/input/Drag.h"
 #include "shell/input/Grips.h"
-#include "shell/input/UndoHooks.h"
+#include "shell/undo/AuthorUndo.h"
 
 namespace lumora {
 
@@ -35,8 +36,8 @@ TSysMode CurrentSysMode() {
 // while presenting goes on the presentation undo, which takes only that.
 void RecordUndo(int aOperator, TCommonObj *aObj) {
   if (CurrentSysMode() == smExec) {
-    if (aOperator == kUndoCreate)
-      if (IExecUndo *undo = ExecServices().Undo) undo->NewObj(aObj, false);
+    if (aOperator == auCreate)
+      if (IExecUndo *undo = ExecUndo()) undo->NewObj(aObj, false);
     return;
   }
   if (IAuthorUndo *undo = AuthorUndo()) undo->Add(aOperator, aObj);
@@ -227,7 +228,7 @@ void TTakeObjEvent::MouseUp(TMouseButton, TShiftState, int, int) {
   if (GrabState() == gsStandby) {
     SetGrabState(gsOpen);
   } else if (GrabState() == gsMoving) {
-    RecordUndo(kUndoMove, FObj);
+    RecordUndo(auPlainMove, FObj);
     SetCursor(crDefault);
     if (FDrag) {
       FDrag->Close(true);
@@ -241,7 +242,7 @@ void TTakeObjEvent::MouseUp(TMouseButton, TShiftState, int, int) {
 void TTakeObjEvent::RemoveObj() {
   if (!FObj) return;
   if (CurrentSysMode() == smAuthor)
-    RecordUndo(kUndoDelete, FObj);
+    RecordUndo(auDelete, FObj);
   else if (IExecUndo *undo = ExecUndo())
     undo->Remove(FObj, false);
   TCommonObj *gone = FObj;
@@ -277,7 +278,7 @@ void TCreateObjEvent::MouseUp(TMouseButton, TShiftState, int X, int Y) {
     FObj->ReMake();
     FObj->Move(TRealPoint{double(X), double(Y)}, nullptr, false);
   }
-  RecordUndo(kUndoCreate, FObj);
+  RecordUndo(auCreate, FObj);
   TCommonObj *made = FObj;
   ChangeObj(nullptr);
   FHandler->SetObj(made);
@@ -313,7 +314,7 @@ void TGrabEvent::MouseDown(TMouseButton, TShiftState aShift, int X, int Y) {
   if (!FGrab) return;
   IRepresent *represent = Supports<IRepresent>(FObj);
   if (aShift.Contains(ssAlt) && aShift.Contains(ssCtrl) && represent) {
-    RecordUndo(kUndoEdit, FObj);
+    RecordUndo(auEdit, FObj);
     if (represent->DelPoint(FGrab->Tag())) {
       if (FDrag) {
         FDrag->PolygonToGrab();
@@ -321,7 +322,7 @@ void TGrabEvent::MouseDown(TMouseButton, TShiftState aShift, int X, int Y) {
       }
       FGrab = nullptr;
     } else if (IAuthorUndo *undo = AuthorUndo()) {
-      undo->RemoveTop(kUndoEdit, FObj);
+      undo->RemoveTop(auEdit, FObj);
     }
     FAdsorbGrab = false;
   } else {
@@ -345,7 +346,7 @@ void TGrabEvent::MouseMove(TShiftState aShift, int X, int Y) {
   const TObjMode sysMode = TSysContext::Started() ? SysInfo().ObjMode() : omNon;
   const TObjMode mode = CheckGrab(sysMode, X, aShift, Y);
   if (mode == omNon) return;
-  RecordUndo(kUndoEdit, FObj);
+  RecordUndo(auEdit, FObj);
   if (!FDrag) return;
   const TRealPoint offset = FDrag->Adjust(
       FGrab->Tag(), TRealPoint{double(X - FOpenPos.x()), double(Y - FOpenPos.y())}, aShift);
@@ -359,7 +360,7 @@ void TGrabEvent::MouseMove(TShiftState aShift, int X, int Y) {
 }
 
 void TGrabEvent::MouseUp(TMouseButton, TShiftState, int, int) {
-  if (FObj && FObj->Param.ObjName == QStringLiteral("時計")) RecordUndo(kUndoClock, FObj);
+  if (FObj && FObj->Param.ObjName == QStringLiteral("時計")) RecordUndo(auClock, FObj);
   if (FDrag) {
     FDrag->Close(true);
     FDrag->RefreshGrabs();
@@ -369,7 +370,7 @@ void TGrabEvent::MouseUp(TMouseButton, TShiftState, int, int) {
 
 void TGrabEvent::RemoveObj() {
   if (!FObj) return;
-  RecordUndo(kUndoDelete, FObj);
+  RecordUndo(auDelete, FObj);
   TCommonObj *gone = FObj;
   FObj = nullptr;
   FHandler->SetActiveObj(nullptr);

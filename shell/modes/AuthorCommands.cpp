@@ -14,7 +14,7 @@
 #include "shell/modes/CommandActions.h"
 #include "shell/modes/ModeCreator.h"
 #include "shell/startup/Startup.h"
-#include "shell/undo/AbUndo.h"
+#include "shell/undo/AuthorUndo.h"
 
 namespace lumora {
 
@@ -40,7 +40,7 @@ TClosePrompt &ClosePrompt() {
 }
 
 bool CloseRequested() {
-  const TAbUndo *undo = AbUndo();
+  const IAuthorUndo *undo = AuthorUndo();
   return CloseDlgRequest() || (undo && undo->Count() > 0);
 }
 
@@ -55,7 +55,7 @@ bool SaveBookAs(TMetaBook &aBook, const QString &aFile) {
   if (!aBook.SaveToFile(aFile, QString())) return false;
   if (TSysContext::Started()) SysInfo().FileName = aFile;
   CloseDlgRequest() = false;
-  if (TAbUndo *undo = AbUndo()) undo->Clear();
+  if (IAuthorUndo *undo = AuthorUndo()) undo->Clear();
   return true;
 }
 
@@ -93,7 +93,7 @@ bool CloseDlg(bool aDlg) {
   }
   case TCloseResult::crNo:
     CloseDlgRequest() = false;
-    if (TAbUndo *undo = AbUndo()) undo->Clear();
+    if (IAuthorUndo *undo = AuthorUndo()) undo->Clear();
     return true;
   case TCloseResult::crCancel:
     break;

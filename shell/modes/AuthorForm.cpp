@@ -36,7 +36,7 @@
 #include "shell/modes/ModeCreator.h"
 #include "shell/startup/BaseForm.h"
 #include "shell/startup/Startup.h"
-#include "shell/undo/AbUndo.h"
+#include "shell/undo/AuthorUndo.h"
 
 namespace lumora {
 
@@ -580,7 +580,7 @@ void TAuthorForm::FormResize() {
     // The undo steps hold the places of the old zoom, which the objects no
     // longer have: they go, and the changes they stood for are still asked
     // about before the book is closed.
-    if (TAbUndo *undo = AbUndo(); undo && undo->Count() > 0) {
+    if (IAuthorUndo *undo = AuthorUndo(); undo && undo->Count() > 0) {
       CloseDlgRequest() = true;
       undo->Clear();
     }

@@ -9,7 +9,7 @@
 
 #include "core/model/CommonObj.h"
 #include "shell/input/MultiTrac.h"
-#include "shell/undo/AbUndo.h"
+#include "shell/undo/AuthorUndo.h"
 
 namespace lumora {
 
@@ -81,7 +81,7 @@ void TPropServer::Apply(const QString &aName) {
   TCommonObj *obj = FObjects.front();
   const QString name = aName.trimmed();
   if (name.isEmpty() || name == obj->Name) return;
-  if (TAbUndo *undo = AbUndo()) undo->Add(20, obj, true);
+  if (IAuthorUndo *undo = AuthorUndo()) undo->Add(auEdit, obj, true);
   obj->Name = name;
 }
 

@@ -10,7 +10,7 @@ namespace lumora {
 
 // StartCore(aStartup), then the shell's stores:
 //  10. the start-up picture slot;
-//  11. the author undo stack, installed as the author undo hook.
+//  11. the author undo stack, which AuthorUndo() answers from then on.
 void StartShell(const TCoreStartup &aStartup);
 
 // Registers the classes of the running program in their fixed order: the

@@ -17,7 +17,6 @@
 #include "core/system/SysContext.h"
 #include "core/system/SysInfo.h"
 #include "shell/controls/ButtonMediator.h"
-#include "shell/input/MultiTrac.h"
 
 namespace lumora {
 
@@ -116,7 +115,7 @@ TCustomCompo *TUndoObj::Page() const {
 // ---- TUndoCreate ----
 
 TUndoCreate::TUndoCreate(int aNo, int64_t aId, int64_t aPageId) : TUndoObj(aNo, aId) {
-  FOperator = kUndoCreate;
+  FOperator = auCreate;
   FPageId = aPageId;
 }
 
@@ -142,8 +141,8 @@ TCommonObj *TUndoCreate::ExecuteUndo() {
 // ---- TUndoEdit ----
 
 TUndoEdit::TUndoEdit(int aNo, TCommonObj &aObj, int aOperator) : TUndoObj(aNo, aObj.Id()) {
-  FOperator = kUndoEdit;
-  FIgnoreStream = aObj.Param.ObjName == QString::fromUtf16(kClockKind) && aOperator != kUndoClock;
+  FOperator = auEdit;
+  FIgnoreStream = aObj.Param.ObjName == QString::fromUtf16(kClockKind) && aOperator != auClock;
   aObj.SaveToStream(FObjStream);
 }
 
@@ -175,7 +174,7 @@ TCommonObj *TUndoEdit::ExecuteUndo() {
 
 TUndoDelete::TUndoDelete(int aNo, TCommonObj &aObj, int aOperator, int aIndex)
     : TUndoEdit(aNo, aObj, aOperator), FIndex(aIndex) {
-  FOperator = kUndoDelete;
+  FOperator = auDelete;
 }
 
 TCommonObj *TUndoDelete::ExecuteUndo() {
@@ -212,7 +211,7 @@ TUndoMove::TUndoMove(int aOperator, int aNo, TCommonObj &aObj)
 }
 
 bool TUndoMove::IsDisuse(const TUndoObj &aNew) const {
-  return FOperator == kUndoNudge && TUndoObj::IsDisuse(aNew);
+  return FOperator == auNudge && TUndoObj::IsDisuse(aNew);
 }
 
 TCommonObj *TUndoMove::ExecuteUndo() {
@@ -236,7 +235,7 @@ TCommonObj *TUndoMove::ExecuteUndo() {
 
 TUndoPriority::TUndoPriority(int aNo, TCommonObj &aObj, int aIndex)
     : TUndoObj(aNo, aObj.Id()), FIndex(aIndex) {
-  FOperator = kUndoPriority;
+  FOperator = auPriority;
 }
 
 TCommonObj *TUndoPriority::ExecuteUndo() {
@@ -255,7 +254,7 @@ TCommonObj *TUndoPriority::ExecuteUndo() {
 
 TUndoLink::TUndoLink(int aNo, TCommonObj &aOwner, TCommonObj &aPartner)
     : TUndoObj(aNo, aOwner.Id()), FDestIdx(aPartner.Id()) {
-  FOperator = kUndoLink;
+  FOperator = auLink;
 }
 
 TCommonObj *TUndoLink::ExecuteUndo() {
@@ -311,9 +310,7 @@ bool TAnimUndo::AnimUndo(int, TCommonObj *) {
 TAbUndo::TAbUndo(int aUndoCount)
     : FMax(aUndoCount), FAnimUndo(std::make_unique<TAnimUndo>(*this)) {}
 
-TAbUndo::~TAbUndo() {
-  if (AuthorUndo() == this) SetAuthorUndo(nullptr);
-}
+TAbUndo::~TAbUndo() = default;
 
 void TAbUndo::Push(std::unique_ptr<TUndo> aRecord) {
   if (auto *record = dynamic_cast<TUndoObj *>(aRecord.get())) {
@@ -359,7 +356,7 @@ void TAbUndo::PushDelete(int aNo, TCommonObj &aObj) {
     else
       Push(std::make_unique<TUndoLink>(aNo, *owner, aObj));
   }
-  Push(std::make_unique<TUndoDelete>(aNo, aObj, kUndoDelete, IndexOnPage(aObj)));
+  Push(std::make_unique<TUndoDelete>(aNo, aObj, auDelete, IndexOnPage(aObj)));
 }
 
 void TAbUndo::Add(int aOperator, TCommonObj *aClient, bool aPriority) {
@@ -370,21 +367,21 @@ void TAbUndo::Add(int aOperator, TCommonObj *aClient, bool aPriority) {
   const bool noId = aClient->Id() < 0;
   const int64_t pageId = FWorkPage ? FWorkPage->Id() : 0;
   switch (aOperator) {
-  case kUndoCreate:
+  case auCreate:
     if (noId) return;
     Push(std::make_unique<TUndoCreate>(++FUndoNo, aClient->Id(), pageId));
     break;
-  case kUndoDelete:
+  case auDelete:
     PushDelete(++FUndoNo, *aClient);
     break;
-  case kUndoNudge:
-  case kUndoDrag:
+  case auNudge:
+  case auDrag:
     ++FUndoNo;
     PushUnlessRepeat(std::make_unique<TUndoMove>(aOperator, FUndoNo, *aClient));
     break;
-  case kUndoLink:
+  case auLink:
     break;
-  case kUndoPriority:
+  case auPriority:
     if (noId) return;
     Push(std::make_unique<TUndoPriority>(++FUndoNo, *aClient, IndexOnPage(*aClient)));
     break;
@@ -399,7 +396,7 @@ void TAbUndo::Add(int aOperator, TCommonObj *aClient, bool aPriority) {
 }
 
 void TAbUndo::Add(int aOperator, TCommonObj *aClient, TCommonObj *aTarget) {
-  if (!Recording() || !aClient || !aTarget || aOperator != kUndoLink) return;
+  if (!Recording() || !aClient || !aTarget || aOperator != auLink) return;
   if (aClient->ObjInfo().FormType.Contains(otMovie)) return;
   ++FUndoNo;
   if (dynamic_cast<TMultiLinkAction *>(aClient))
@@ -408,11 +405,11 @@ void TAbUndo::Add(int aOperator, TCommonObj *aClient, TCommonObj *aTarget) {
     Push(std::make_unique<TUndoLink>(FUndoNo, *aClient, *aTarget));
 }
 
-void TAbUndo::AddMulti(int aOperator, const TMultiTrac &aObjList, bool aPriority) {
+void TAbUndo::AddMulti(int aOperator, const std::vector<TCommonObj *> &aObjs, bool aPriority) {
   if (!Recording()) return;
   std::vector<TCommonObj *> objs;
-  for (int i = 0; i < aObjList.Count(); ++i)
-    if (TCommonObj *obj = aObjList.GetObjs(i)) objs.push_back(obj);
+  for (TCommonObj *obj : aObjs)
+    if (obj) objs.push_back(obj);
   if (objs.empty()) return;
   std::stable_sort(objs.begin(), objs.end(), [](TCommonObj *a, TCommonObj *b) {
     if (a->Param.Priority != b->Param.Priority) return a->Param.Priority < b->Param.Priority;
@@ -422,21 +419,21 @@ void TAbUndo::AddMulti(int aOperator, const TMultiTrac &aObjList, bool aPriority
   const int64_t pageId = FWorkPage ? FWorkPage->Id() : 0;
   for (TCommonObj *obj : objs) {
     switch (aOperator) {
-    case kUndoCreate:
+    case auCreate:
       Push(std::make_unique<TUndoCreate>(no, obj->Id(), pageId));
       break;
-    case kUndoDelete:
+    case auDelete:
       PushDelete(no, *obj);
       break;
-    case kUndoNudge:
-    case kUndoDrag:
+    case auNudge:
+    case auDrag:
       Push(std::make_unique<TUndoMove>(aOperator, no, *obj));
       break;
-    case kUndoEdit:
+    case auEdit:
       if (aPriority) Push(std::make_unique<TUndoPriority>(no, *obj, IndexOnPage(*obj)));
       Push(std::make_unique<TUndoEdit>(no, *obj, aOperator));
       break;
-    case kUndoPriority:
+    case auPriority:
       Push(std::make_unique<TUndoPriority>(no, *obj, IndexOnPage(*obj)));
       break;
     default:
@@ -525,6 +522,16 @@ void TAbUndo::RemoveTop(int aOperator, TCommonObj *aObj) {
   if (top && top->FOperator == aOperator && GetTarget(top->FObjIdx) == aObj) FRecords.pop_back();
 }
 
+int TAbUndo::TopUndoNo() const {
+  return FRecords.empty() ? -1 : FRecords.back()->UndoNo();
+}
+
+int TAbUndo::TopOperator() const {
+  const auto *top =
+      FRecords.empty() ? nullptr : dynamic_cast<const TUndoObj *>(FRecords.back().get());
+  return top ? top->FOperator : -1;
+}
+
 bool TAbUndo::IsDisuse(const TUndoObj &aObj) const {
   return !FRecords.empty() && FRecords.back()->IsDisuse(aObj);
 }
@@ -550,13 +557,16 @@ void TAbUndo::SetWorkPage(TCustomCompo *aValue) {
 
 // ---- The program's stack ----
 
-TAbUndo *AbUndo() {
-  return TCoreContext::Optional<TAbUndo>();
+IAuthorUndo *AuthorUndo() {
+  return TCoreContext::Optional<IAuthorUndo>();
+}
+
+IAuthorUndo &InstallAuthorUndo(std::unique_ptr<IAuthorUndo> aUndo) {
+  return TCoreContext::Get().Put<IAuthorUndo>(std::move(aUndo));
 }
 
 void StartAbUndo() {
-  TAbUndo &undo = TCoreContext::Get().Put(std::make_unique<TAbUndo>(kProgramUndoCount));
-  SetAuthorUndo(&undo);
+  InstallAuthorUndo(std::make_unique<TAbUndo>(kProgramUndoCount));
 }
 
 } // namespace lumora

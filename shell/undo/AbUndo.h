@@ -10,12 +10,10 @@
 // deleted or pages were inserted) does not receive its records, while the
 // same page read back from the book stream keeps them.
 //
-// Operators (the record class the stack makes for them):
-//   1 created (TUndoCreate)       2 deleted (TUndoDelete with link records)
-//   3 nudged (TUndoMove)          5 dragged (TUndoMove)
-//   8 linked (TUndoLink / TUndoGroupLink, two-object Add only)
-//   21 paint order (TUndoPriority)
-//   20 edited, 25 clock grip, 104 plain move, any other (TUndoEdit)
+// The record class by operator (TAbUndoOp): auCreate TUndoCreate; auDelete
+// TUndoDelete with link records; auNudge and auDrag TUndoMove; auLink
+// TUndoLink or TUndoGroupLink (two-object Add only); auPriority
+// TUndoPriority; auEdit, auClock, auPlainMove and any other TUndoEdit.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -23,7 +21,7 @@
 
 #include "core/geometry/Geometry.h"
 #include "core/stream/MetaStream.h"
-#include "shell/input/UndoHooks.h"
+#include "shell/undo/AuthorUndo.h"
 
 namespace lumora {
 
@@ -31,13 +29,7 @@ class TAbUndo;
 class TCommonObj;
 class TCustomCompo;
 class TLinkIterator;
-class TMultiTrac;
 class TUndoObj;
-
-inline constexpr int kUndoNudge = 3;
-inline constexpr int kUndoDrag = 5;
-inline constexpr int kUndoLink = 8;
-inline constexpr int kUndoPriority = 21;
 
 // Finds an object by id on the stack's work page; null when none.
 using TGetMetaObj = std::function<TCommonObj *(int64_t aObjId)>;
@@ -87,7 +79,7 @@ public:
 };
 
 // Undo reads a saved copy back into the object (a composite with its
-// children). The operator is 20 whatever was asked.
+// children). The operator is auEdit whatever was asked.
 class TUndoEdit : public TUndoObj {
 public:
   TUndoEdit(int aNo, TCommonObj &aObj, int aOperator);
@@ -97,7 +89,7 @@ public:
   TCommonObj *ExecuteUndo() override;
 
   TMetaStream FObjStream;
-  // A clock recorded with another operator than 25: its hands move on
+  // A clock recorded with another operator than auClock: its hands move on
   // their own, so a copy of it never differs meaningfully.
   bool FIgnoreStream = false;
 };
@@ -181,7 +173,6 @@ class TAbUndo : public IAuthorUndo {
 public:
   // An empty stack, recording off until a work page is set.
   explicit TAbUndo(int aUndoCount);
-  // Uninstalls itself from the hooks when it is installed there.
   ~TAbUndo() override;
   TAbUndo(const TAbUndo &) = delete;
   TAbUndo &operator=(const TAbUndo &) = delete;
@@ -191,21 +182,21 @@ public:
   // movies and objects not saved, and (creation, edit, paint order) for
   // objects with a negative id.
   void Add(int aOperator, TCommonObj *aClient, bool aPriority = false) override;
-  // Records the link (operator 8) from aClient to aTarget.
-  void Add(int aOperator, TCommonObj *aClient, TCommonObj *aTarget);
-  // The tracked objects of a multi-selection under one undo number, by
-  // priority ascending and, for equal priority, id descending.
-  void AddMulti(int aOperator, const TMultiTrac &aObjList, bool aPriority);
+  // Records the link (auLink) from aClient to aTarget.
+  void Add(int aOperator, TCommonObj *aClient, TCommonObj *aTarget) override;
+  // The objects of a multi-selection under one undo number, by priority
+  // ascending and, for equal priority, id descending.
+  void AddMulti(int aOperator, const std::vector<TCommonObj *> &aObjs, bool aPriority) override;
   // A creation record for every member of aObjList (pasted copies) under
   // one undo number, in pool order.
-  void AddMultiCreate(TCustomCompo &aObjList);
+  void AddMultiCreate(TCustomCompo &aObjList) override;
   void AddAnim(int aOperator, TCommonObj *aTarget);
   // Undoes the top undo number: link records last, each owner/partner
   // pair once. Answers the object to select; null when none.
-  TCommonObj *ExecuteUndo();
-  bool CanUndo() const { return !FRecords.empty() && FEnabled; }
+  TCommonObj *ExecuteUndo() override;
+  bool CanUndo() const override { return !FRecords.empty() && FEnabled; }
   // Frees every record; UndoNo := 0.
-  void Clear();
+  void Clear() override;
   TCommonObj *GetTarget(int64_t aObjId) const;
   // The objects of the work page that link to aClient.
   std::unique_ptr<TLinkIterator> LinkIterator(TCommonObj *aClient) const;
@@ -213,22 +204,23 @@ public:
   // not happen). When the last entry asked for was dropped as a repeat there
   // is nothing of it to withdraw, and nothing is.
   void RemoveTop(int aOperator, TCommonObj *aObj) override;
-  void RemoveTop(int, const TMultiTrac &) {}
   void IncNo() { ++FUndoNo; }
   bool IsDisuse(const TUndoObj &aObj) const;
 
   bool Enabled() const { return FEnabled; }
   int Max() const { return FMax; }
-  int UndoNo() const { return FUndoNo; }
-  int Count() const { return int(FRecords.size()); }
+  int UndoNo() const override { return FUndoNo; }
+  int Count() const override { return int(FRecords.size()); }
+  int TopUndoNo() const override;
+  int TopOperator() const override;
   // The records, oldest first.
   const std::vector<std::unique_ptr<TUndo>> &Records() const { return FRecords; }
   TCustomCompo *WorkPage() const { return FWorkPage; }
   // Recording stays off for a null page and in presentation mode. The
   // records are kept for the page of the same id and cleared for another.
-  void SetWorkPage(TCustomCompo *aValue);
+  void SetWorkPage(TCustomCompo *aValue) override;
   TCommonObj *Anim() const { return FAnimUndo->Anim(); }
-  void SetAnim(TCommonObj *aValue) { FAnimUndo->SetAnim(aValue); }
+  void SetAnim(TCommonObj *aValue) override { FAnimUndo->SetAnim(aValue); }
 
   // Pushes aRecord with this stack's lookups (the animation recorder pushes
   // its own records here).
@@ -254,11 +246,8 @@ private:
   bool Recording() const;
 };
 
-// The program's author undo stack, a store of the program's context; null
-// before the shell has started it.
-TAbUndo *AbUndo();
-// Makes the program's stack (capacity 99) in the context and installs it
-// as the author undo hook.
+// Makes the program's stack (capacity 99) in the context; AuthorUndo()
+// answers it from then on.
 void StartAbUndo();
 
 } // namespace lumora

@@ -20,6 +20,7 @@
 #include "shell/startup/Opening.h"
 #include "shell/undo/AbUndo.h"
 #include "tests/author_windows/PaletteFixture.h"
+#include "tests/support/ProgramAbUndo.h"
 
 namespace lumora::test {
 namespace {
@@ -131,7 +132,7 @@ protected:
   // messages shown, those of pages read after the first paint included.
   QStringList Open(void (*aWay)(const QString &), const QString &aPath) {
     CloseDlgRequest() = false;
-    if (TAbUndo *undo = AbUndo()) undo->Clear();
+    if (TAbUndo *undo = ProgramAbUndo()) undo->Clear();
     box_->shown.clear();
     aWay(aPath);
     if (TMetaBook *book = CurrentBook(); book && book->PagesPending()) book->FinishPages();

@@ -13,6 +13,7 @@
 #include "core/drawable/ActionObj.h"
 #include "shell/undo/AbUndo.h"
 #include "tests/shell/ShellFixtures.h"
+#include "tests/support/ProgramAbUndo.h"
 
 namespace lumora::test {
 
@@ -128,7 +129,7 @@ protected:
     messages_ = box.get();
     SetMessageBox(std::move(box));
     book_->WorkPage->Open(1);
-    ASSERT_NE(AbUndo(), nullptr);
+    ASSERT_NE(ProgramAbUndo(), nullptr);
   }
   void TearDown() override {
     server_.reset();
@@ -199,7 +200,7 @@ protected:
   // The operators of the undo records, oldest first.
   static std::vector<int> Operators() {
     std::vector<int> ops;
-    for (const auto &record : AbUndo()->Records())
+    for (const auto &record : ProgramAbUndo()->Records())
       if (auto *obj = dynamic_cast<TUndoObj *>(record.get())) ops.push_back(obj->FOperator);
     return ops;
   }

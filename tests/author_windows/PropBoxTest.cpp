@@ -182,8 +182,8 @@ TEST_F(BoxTest, ThreeAppliesAndCloseLeaveOneUndoStepToTheStateBeforeTheFirst) {
   auto *rect = Put<TBoxFigure>();
   TTestRect *other = Put<TTestRect>(300, 300);
   // An older, unrelated edit stays below.
-  AbUndo()->Add(20, other, false);
-  const size_t older = AbUndo()->Records().size();
+  ProgramAbUndo()->Add(auEdit, other, false);
+  const size_t older = ProgramAbUndo()->Records().size();
   Open(rect);
   Set(SubLineNoLine, 1, int32_t(3));
   Set(SubFace, 1, int32_t(20));
@@ -201,17 +201,17 @@ TEST_F(BoxTest, ThreeAppliesAndCloseLeaveOneUndoStepToTheStateBeforeTheFirst) {
   const std::vector<int> ops = Operators();
   ASSERT_EQ(ops.size(), older + 2);
   EXPECT_EQ(std::count(ops.begin() + long(older), ops.end(), 20), 1);
-  AbUndo()->ExecuteUndo();
+  ProgramAbUndo()->ExecuteUndo();
   EXPECT_EQ(rect->Param.Width, 1);
   EXPECT_EQ(rect->Param.Transparency, 0);
-  EXPECT_EQ(AbUndo()->Records().size(), older);
+  EXPECT_EQ(ProgramAbUndo()->Records().size(), older);
 }
 
 TEST_F(BoxTest, UndoOfTheBoxUndoesItsAppliesAndShowsTheOpeningValues) {
   auto *rect = Put<TBoxFigure>();
   TTestRect *other = Put<TTestRect>(300, 300);
-  AbUndo()->Add(20, other, false);
-  const size_t older = AbUndo()->Records().size();
+  ProgramAbUndo()->Add(auEdit, other, false);
+  const size_t older = ProgramAbUndo()->Records().size();
   Open(rect);
   Set(SubLineNoLine, 1, int32_t(4));
   Apply();
@@ -221,29 +221,29 @@ TEST_F(BoxTest, UndoOfTheBoxUndoesItsAppliesAndShowsTheOpeningValues) {
   Box()->UndoBotton->click();
   EXPECT_EQ(rect->Param.Width, 1);
   EXPECT_EQ(Shown(SubLineNoLine, 1), TPropVariant(int32_t(1)));
-  EXPECT_EQ(AbUndo()->Records().size(), older);
+  EXPECT_EQ(ProgramAbUndo()->Records().size(), older);
   // A second press touches nothing.
   Box()->UndoBotton->click();
-  EXPECT_EQ(AbUndo()->Records().size(), older);
+  EXPECT_EQ(ProgramAbUndo()->Records().size(), older);
 }
 
 TEST_F(BoxTest, UndoOfTheBoxNeverUndoesEditsItDidNotRecord) {
   auto *rect = Put<TBoxFigure>();
   TTestRect *other = Put<TTestRect>(300, 300);
-  AbUndo()->Add(20, other, false);
+  ProgramAbUndo()->Add(auEdit, other, false);
   other->Param.Width = 9;
-  const size_t older = AbUndo()->Records().size();
+  const size_t older = ProgramAbUndo()->Records().size();
   Open(rect);
   // With recording off the apply pushes nothing ...
-  AbUndo()->SetWorkPage(nullptr);
+  ProgramAbUndo()->SetWorkPage(nullptr);
   Set(SubLineNoLine, 1, int32_t(4));
   Apply();
-  AbUndo()->SetWorkPage(&Page());
-  ASSERT_EQ(AbUndo()->Records().size(), older);
+  ProgramAbUndo()->SetWorkPage(&Page());
+  ASSERT_EQ(ProgramAbUndo()->Records().size(), older);
   // ... and its undo leaves the other object's edit alone.
   Box()->UndoBotton->click();
   EXPECT_EQ(other->Param.Width, 9);
-  EXPECT_EQ(AbUndo()->Records().size(), older);
+  EXPECT_EQ(ProgramAbUndo()->Records().size(), older);
 }
 
 TEST_F(BoxTest, CloseAppliesButTheWindowsOwnCloseDoesNot) {
@@ -363,7 +363,7 @@ TEST_F(MultiBoxTest, OnlyThePanelsEveryObjectHasWithTheValuesTheyShare) {
   EXPECT_TRUE(PoolOf(SubPosition)->Entry()->GetValue(2).IsEmpty());
   EXPECT_TRUE(PoolOf(SubFace)->Entry()->GetValue(1).IsEmpty());
   // A field changed applies to each; the empty one leaves each its own.
-  const size_t before = AbUndo()->Records().size();
+  const size_t before = ProgramAbUndo()->Records().size();
   Set(SubLineNoLine, 0, int32_t(0x0000FF));
   Set(SubPosition, 1, int32_t(120));
   Apply();
@@ -379,8 +379,8 @@ TEST_F(MultiBoxTest, OnlyThePanelsEveryObjectHasWithTheValuesTheyShare) {
   Apply();
   Box()->close();
   std::set<int> numbers;
-  for (size_t i = before; i < AbUndo()->Records().size(); ++i)
-    numbers.insert(AbUndo()->Records()[i]->UndoNo());
+  for (size_t i = before; i < ProgramAbUndo()->Records().size(); ++i)
+    numbers.insert(ProgramAbUndo()->Records()[i]->UndoNo());
   EXPECT_EQ(numbers.size(), 2u);
   // A block in the selection shares only the name, position and face.
   OpenAll({c, block});
@@ -414,7 +414,7 @@ TEST_F(MultiBoxTest, UndoOfTheBoxUndoesEachApplyOfTheSelection) {
   Box()->UndoBotton->click();
   EXPECT_EQ(a->Param.Width, 1);
   EXPECT_EQ(b->Param.Width, 1);
-  EXPECT_TRUE(AbUndo()->Records().empty());
+  EXPECT_TRUE(ProgramAbUndo()->Records().empty());
 }
 
 // ---- the standard panels ----

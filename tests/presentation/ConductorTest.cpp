@@ -171,7 +171,7 @@ protected:
     gLog.clear();
   }
   void TearDown() override {
-    if (logging_) ExecServices().Undo = saved_;
+    if (logging_) SetExecUndo(saved_);
     ExecBookFixture::TearDown();
   }
 
@@ -208,8 +208,8 @@ protected:
   }
   // Edits go to the log from here on.
   TEditLog &LogEdits() {
-    saved_ = ExecServices().Undo;
-    ExecServices().Undo = &edits_;
+    saved_ = ExecUndo();
+    SetExecUndo(&edits_);
     logging_ = true;
     return edits_;
   }

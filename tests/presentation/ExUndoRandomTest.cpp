@@ -132,14 +132,14 @@ protected:
     }
     case 2: // an edit
       if (!obj) break;
-      undo_->Edit(105, obj, false);
+      undo_->Edit(euTransform, obj, false);
       Change(obj);
       break;
     case 3: { // one gesture over two objects
       TTestRect *other = Pick();
       if (!obj || other == obj) break;
-      undo_->Edit(105, obj, false);
-      undo_->Edit(105, other, true);
+      undo_->Edit(euTransform, obj, false);
+      undo_->Edit(euTransform, other, true);
       Change(obj);
       Change(other);
       break;
@@ -154,7 +154,7 @@ protected:
       undo_->NewObj(NewRect(book_->WorkPage), false);
       break;
     case 7: { // a flip-book: the page is recorded, nothing while it runs
-      undo_->StartParara(TExUndo::kFlipBook);
+      undo_->StartParara(euFlipBook);
       for (int k = Int(1, 3); k > 0; --k)
         if (TTestRect *moved = Pick()) Change(moved);
       if (TTestRect *gone = Pick()) {
@@ -162,11 +162,11 @@ protected:
         book_->RemoveObj(o);
       }
       NewRect(book_->WorkPage);
-      undo_->StopParara(TExUndo::kFlipBook);
+      undo_->StopParara(euFlipBook);
       break;
     }
     default: { // an animation: page recorded, halted while it runs
-      undo_->PageSave(TExUndo::kAnimation);
+      undo_->PageSave(euAnimation);
       undo_->Halt(true);
       if (obj) obj->Move(Offset());
       undo_->Halt(false);

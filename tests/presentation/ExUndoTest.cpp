@@ -109,18 +109,18 @@ protected:
 TEST_F(ExUndoTest, TheHaltCounterLocksRecordingUndoAndTheWindowSize) {
   MakeBook(3);
   TTestRect *obj = Place(Page(1), 10, 20);
-  undo_->Edit(105, obj, false);
+  undo_->Edit(euTransform, obj, false);
   ASSERT_EQ(undo_->Count(), 1);
   creator_.sizeable.clear();
   undo_->Halt(true);
   undo_->Halt(true);
   EXPECT_EQ(undo_->HaltCount(), 2);
-  undo_->Edit(105, obj, false);
+  undo_->Edit(euTransform, obj, false);
   undo_->NewObj(obj, false);
   undo_->Remove(obj, false);
   undo_->Drag(obj);
   undo_->Action(obj, false);
-  undo_->PageSave(TExUndo::kAnimation);
+  undo_->PageSave(euAnimation);
   undo_->ChgPage(2);
   EXPECT_EQ(undo_->Count(), 1);
   EXPECT_FALSE(undo_->CanUndo());
@@ -147,8 +147,8 @@ TEST_F(ExUndoTest, TheHaltCounterLocksRecordingUndoAndTheWindowSize) {
   undo_->Resume();
   // Before Open nothing is recorded; Close stops recording and halts.
   TExUndo closed(book_.get(), 50);
-  closed.Edit(105, obj, false);
-  closed.StartParara(TExUndo::kFlipBook);
+  closed.Edit(euTransform, obj, false);
+  closed.StartParara(euFlipBook);
   EXPECT_EQ(closed.Count(), 0);
   EXPECT_EQ(closed.HaltCount(), 0);
   undo_->Close();
@@ -161,19 +161,19 @@ TEST_F(ExUndoTest, AFlipBookSnapshotsThePageAndNothingRecordsUntilItStops) {
   MakeBook(3);
   TTestRect *obj = Place(Page(1), 10, 20);
   const int64_t id = obj->Id();
-  undo_->StartParara(TExUndo::kFlipBook);
+  undo_->StartParara(euFlipBook);
   ASSERT_EQ(undo_->Count(), 1);
-  EXPECT_EQ(undo_->Top()->Operator(), TExUndo::kFlipBook);
+  EXPECT_EQ(undo_->Top()->Operator(), euFlipBook);
   EXPECT_EQ(undo_->HaltCount(), 1);
   EXPECT_EQ(creator_.sizeable, (std::vector<bool>{false}));
   // The flip-book moves and adds; none of it is recorded, undo is refused.
   obj->Move(TRealPoint{40, 40});
-  undo_->Edit(105, obj, false);
+  undo_->Edit(euTransform, obj, false);
   TTestRect *added = Place(Page(1), 300, 300);
   undo_->NewObj(added, false);
   EXPECT_FALSE(undo_->ExecuteUndo());
   EXPECT_EQ(undo_->Count(), 1);
-  undo_->StopParara(TExUndo::kFlipBook);
+  undo_->StopParara(euFlipBook);
   EXPECT_EQ(undo_->HaltCount(), 0);
   // The window was resized since: the page comes back at the new zoom.
   SysInfo().SetZoom(2);
@@ -197,7 +197,7 @@ TEST_F(ExUndoTest, AnEditIsUndoneByIdAndRescaledOnlyWhenTheZoomChanged) {
     SysInfo().SetZoom(1);
     TTestRect *obj = Place(Page(1), 10, 20);
     const int64_t id = obj->Id();
-    undo_->Edit(105, obj, false);
+    undo_->Edit(euTransform, obj, false);
     obj->Move(TRealPoint{50, 0});
     // A new outline of another number of points: the record replaces it.
     obj->Place({{0, 0}, {5, 0}, {5, 5}, {2, 7}, {0, 5}});
@@ -211,7 +211,7 @@ TEST_F(ExUndoTest, AnEditIsUndoneByIdAndRescaledOnlyWhenTheZoomChanged) {
   // A record whose object is gone does nothing.
   SysInfo().SetZoom(1);
   TTestRect *obj = Place(Page(1), 10, 20);
-  undo_->Edit(105, obj, false);
+  undo_->Edit(euTransform, obj, false);
   TCommonObj *gone = obj;
   book_->RemoveObj(gone);
   const int before = Page(1)->Count();
@@ -223,8 +223,8 @@ TEST_F(ExUndoTest, OneGestureIsOneStepAndSixtyStepsAllUndo) {
   MakeBook(3);
   TTestRect *a = Place(Page(1), 10, 20);
   TTestRect *b = Place(Page(1), 100, 20);
-  undo_->Edit(105, a, false);
-  undo_->Edit(105, b, true);
+  undo_->Edit(euTransform, a, false);
+  undo_->Edit(euTransform, b, true);
   a->Move(TRealPoint{5, 5});
   b->Move(TRealPoint{5, 5});
   ASSERT_TRUE(undo_->ExecuteUndo());
@@ -232,7 +232,7 @@ TEST_F(ExUndoTest, OneGestureIsOneStepAndSixtyStepsAllUndo) {
   EXPECT_EQ(b->Polygon()[0], (TRealPoint{100, 20}));
   EXPECT_FALSE(undo_->ExecuteUndo());
   for (int i = 0; i < 60; ++i) {
-    undo_->Edit(105, a, false);
+    undo_->Edit(euTransform, a, false);
     a->Move(TRealPoint{1, 0});
   }
   int steps = 0;
@@ -249,18 +249,18 @@ TEST_F(ExUndoTest, TheUndoNumberCanBeSteppedBackAndTakenFromTheStack) {
   // A creation, then a drag that joins it (DecUndoNo).
   undo_->NewObj(a, false);
   undo_->DecUndoNo(1);
-  undo_->Edit(105, b, false);
+  undo_->Edit(euTransform, b, false);
   EXPECT_EQ(undo_->Top()->UndoNo(), 1);
   // LastUndoNo(-1): the next continuing record joins the top step; with an
   // operator, the step of the topmost record of another operator.
-  undo_->Edit(105, a, false);
+  undo_->Edit(euTransform, a, false);
   ASSERT_EQ(undo_->UndoNo(), 2);
   undo_->DecUndoNo(5);
   undo_->LastUndoNo(-1);
   EXPECT_EQ(undo_->UndoNo(), 2);
   undo_->Drag(a);
   EXPECT_EQ(undo_->UndoNo(), 3);
-  undo_->LastUndoNo(TExUndo::kDrag);
+  undo_->LastUndoNo(euDrag);
   EXPECT_EQ(undo_->UndoNo(), 2);
   undo_->Clear();
   undo_->DecUndoNo(-7);
@@ -272,22 +272,22 @@ TEST_F(ExUndoTest, CancelWithdrawsOnlyTheTopStepOfThatOperator) {
   MakeBook(3);
   TTestRect *a = Place(Page(1), 10, 20);
   TTestRect *b = Place(Page(1), 100, 20);
-  undo_->Edit(105, a, false); // step 1
-  undo_->Edit(105, b, false); // step 2
-  undo_->Edit(105, a, true);  // step 2
-  undo_->Remove(b, true);     // step 2, another operator on top
-  undo_->Cancel(nullptr, TExUndo::kEdit);
+  undo_->Edit(euTransform, a, false); // step 1
+  undo_->Edit(euTransform, b, false); // step 2
+  undo_->Edit(euTransform, a, true);  // step 2
+  undo_->Remove(b, true);             // step 2, another operator on top
+  undo_->Cancel(nullptr, euEdit);
   EXPECT_EQ(undo_->Count(), 4);
-  undo_->Cancel(nullptr, TExUndo::kRemove);
+  undo_->Cancel(nullptr, euRemove);
   EXPECT_EQ(undo_->Count(), 3);
-  undo_->Cancel(nullptr, TExUndo::kEdit);
+  undo_->Cancel(nullptr, euEdit);
   ASSERT_EQ(undo_->Count(), 1);
   EXPECT_EQ(undo_->Top()->UndoNo(), 1);
   // Below 100 nothing is withdrawn; an empty stack is left alone.
   undo_->Cancel(nullptr, 20);
   EXPECT_EQ(undo_->Count(), 1);
   undo_->Clear();
-  undo_->Cancel(nullptr, TExUndo::kEdit);
+  undo_->Cancel(nullptr, euEdit);
   EXPECT_EQ(undo_->Count(), 0);
 }
 
@@ -317,7 +317,7 @@ TEST_F(ExUndoTest, AClickOrAJitterLeavesNoDragStep) {
   TTestRect *b = Place(Page(1), 50, 20);
   undo_->Drag(a);
   undo_->UnDrag(b);
-  undo_->Edit(105, a, false);
+  undo_->Edit(euTransform, a, false);
   undo_->UnDrag(a);
   EXPECT_EQ(undo_->Count(), 2);
 }
@@ -367,7 +367,7 @@ TEST_F(ExUndoTest, ANestedCompositeDragSnapshotsThePage) {
   const int64_t innerId = inner->Id();
   undo_->Drag(inner);
   ASSERT_EQ(undo_->Count(), 1);
-  EXPECT_EQ(undo_->Top()->Operator(), TExUndo::kFront);
+  EXPECT_EQ(undo_->Top()->Operator(), euFront);
   inner->Move(TRealPoint{30, 30});
   ASSERT_TRUE(undo_->ExecuteUndo());
   TCommonObj *found = undo_->FindObj(innerId);
@@ -508,7 +508,7 @@ TEST_F(ExUndoTest, NewObjectsAndTracePicturesGoAgain) {
   // The object cutter is never recorded.
   picture->Param.ObjName = QStringLiteral("オブジェ・カッター");
   undo_->NewObj(picture, false);
-  undo_->Edit(105, picture, false);
+  undo_->Edit(euTransform, picture, false);
   undo_->AddImage(picture, first, false);
   EXPECT_EQ(undo_->Count(), 0);
 }
@@ -525,7 +525,7 @@ TEST_F(ExUndoTest, AnActionRecordsTheDrawableTheGroupMembersOrTheLinkedObject) {
   act->SetLinkedObj(b);
   ASSERT_EQ(act->GetLinkedObj(), b);
   // A group: every member, as one new step whatever the caller asked.
-  undo_->Edit(105, a, false);
+  undo_->Edit(euTransform, a, false);
   undo_->Action(group, true);
   ASSERT_EQ(undo_->Count(), 3);
   EXPECT_EQ(undo_->Top()->UndoNo(), 2);
@@ -558,7 +558,7 @@ TEST_F(ExUndoTest, AnActionRecordsTheDrawableTheGroupMembersOrTheLinkedObject) {
 TEST_F(ExUndoTest, UndoReturnsToTheLeftPageThenUndoesItsLastChange) {
   MakeBook(4);
   TTestRect *obj = Place(Page(1), 10, 20);
-  undo_->Edit(105, obj, false);
+  undo_->Edit(euTransform, obj, false);
   obj->Move(TRealPoint{30, 0});
   book_->SetPage(2);
   ASSERT_TRUE(undo_->ExecuteUndo());
@@ -584,7 +584,7 @@ TEST_F(ExUndoTest, TheSelectionGoesBeforeUndoAndAFailureIsOneMessage) {
   int clears = 0;
   std::unique_ptr<TAction> clear =
       NewCommandAction(QStringLiteral("ClearSelect"), [&] { ++clears; });
-  undo_->Edit(105, obj, false);
+  undo_->Edit(euTransform, obj, false);
   ASSERT_TRUE(undo_->ExecuteUndo());
   EXPECT_EQ(clears, 1);
   // Nothing to undo: the selection stays.
@@ -599,9 +599,9 @@ TEST_F(ExUndoTest, TheSelectionGoesBeforeUndoAndAFailureIsOneMessage) {
   SetMessageBox(std::move(box));
   auto *bad = Place<TUndoLogRect>(Page(1), 100, 100);
   auto *bad2 = Place<TUndoLogRect>(Page(1), 200, 100);
-  undo_->Edit(105, obj, false);
-  undo_->Edit(105, bad, true);
-  undo_->Edit(105, bad2, true);
+  undo_->Edit(euTransform, obj, false);
+  undo_->Edit(euTransform, bad, true);
+  undo_->Edit(euTransform, bad2, true);
   obj->Move(TRealPoint{9, 9});
   bad->FailLoad = bad2->FailLoad = true;
   EXPECT_TRUE(undo_->ExecuteUndo());
@@ -611,13 +611,11 @@ TEST_F(ExUndoTest, TheSelectionGoesBeforeUndoAndAFailureIsOneMessage) {
   SetMessageBox(nullptr);
 }
 
-TEST_F(ExUndoTest, TheUndoInstallsItselfForTheExecutor) {
+TEST_F(ExUndoTest, TheInstalledUndoUninstallsItselfWhenFreed) {
   MakeBook(2);
-  EXPECT_EQ(ExUndo(), undo_.get());
-  EXPECT_EQ(ExecServices().Undo, undo_.get());
+  EXPECT_EQ(ExecUndo(), undo_.get());
   undo_.reset();
-  EXPECT_EQ(ExUndo(), nullptr);
-  EXPECT_EQ(ExecServices().Undo, nullptr);
+  EXPECT_EQ(ExecUndo(), nullptr);
 }
 
 } // namespace

@@ -105,7 +105,7 @@ TEST_F(ExecBookTest, ThePageSetterRecordsLeavingAPageOnly) {
   EXPECT_EQ(book_->WorkPage, Page(3));
   EXPECT_FALSE(Page(1)->Opened());
   ASSERT_EQ(undo_->Count(), 1);
-  EXPECT_EQ(undo_->Top()->Operator(), 101);
+  EXPECT_EQ(undo_->Top()->Operator(), euPage);
   EXPECT_EQ(onPage_, 2);
   // Out of range: ignored.
   for (int n : {-1, 4, 100})
@@ -148,7 +148,7 @@ TEST_F(ExecBookTest, ResetPageRestoresExactlyTheSnapshotOfThePage) {
   EXPECT_NEAR(double(Page(3)->Zoom()), 1.25, 1e-9);
   // The page as it was before the reset is on the undo.
   ASSERT_EQ(undo_->Count(), recorded + 1);
-  EXPECT_EQ(undo_->Top()->Operator(), 101);
+  EXPECT_EQ(undo_->Top()->Operator(), euPage);
   EXPECT_TRUE(undo_->ExecuteUndo());
   EXPECT_EQ(Ids(Page(3)).size(), before.size() + 1);
 }

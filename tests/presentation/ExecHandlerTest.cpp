@@ -688,12 +688,12 @@ TEST_F(ExecHandlerTest, APinOverAGripIsNeverAGripPress) {
 TEST_F(ExecHandlerTest, DragsAreUndoStepsAndAHaltKeepsTheWindowUnsizeable) {
   TExUndo undo(book_.get(), 50);
   undo.Open();
-  SetExUndo(&undo);
+  SetExecUndo(&undo);
   TSizeableExecCreator creator;
   SysInfo().ExecutCreator = &creator;
   struct Reset {
     ~Reset() {
-      SetExUndo(nullptr);
+      SetExecUndo(nullptr);
       SysInfo().ExecutCreator = nullptr;
     }
   } reset;

@@ -31,6 +31,7 @@
 #include "shell/undo/AbUndo.h"
 #include "tests/kinds/FigureKinds.h"
 #include "tests/kinds/TestStart.h"
+#include "tests/support/ProgramAbUndo.h"
 
 namespace lumora::test {
 namespace {
@@ -127,9 +128,9 @@ TEST_F(ModeSwitchTest, PresentationShowsTheAuthorPageAndLeavesItsChangesBehind) 
 
   book->SetPage(3);
   // Pending undo steps ask the close question later.
-  TAbUndo *undo = AbUndo();
+  TAbUndo *undo = ProgramAbUndo();
   if (undo) {
-    undo->Add(kUndoMove, rect);
+    undo->Add(auPlainMove, rect);
   }
   const bool pending = undo && undo->Count() > 0;
 

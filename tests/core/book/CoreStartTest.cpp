@@ -94,7 +94,7 @@ TEST_F(CoreStartTest, AResetAndANewStartLeaveNothingOfThePreviousState) {
   SetPixelsPerInch(120);
   SetMathFontName(QStringLiteral("other"));
   SetCommonDocumentsWarned(true);
-  ExecServices().Undo = &undo;
+  SetExecUndo(&undo);
   SetVersionQuestion([](const QString &) { return true; });
   TTempFileList::Construct(dir_.path() + QStringLiteral("/data"), QStringLiteral("Temp"),
                            dir_.path() + u'/');
@@ -114,7 +114,7 @@ TEST_F(CoreStartTest, AResetAndANewStartLeaveNothingOfThePreviousState) {
   EXPECT_DOUBLE_EQ(GetPixelsPerMM(), kDefaultPixelsPerInch / 25.4);
   EXPECT_EQ(MathFontName(), kDefaultMathFontName);
   EXPECT_FALSE(CommonDocumentsWarned());
-  EXPECT_EQ(ExecServices().Undo, nullptr);
+  EXPECT_EQ(ExecUndo(), nullptr);
   EXPECT_FALSE(TTempFileList::Constructed());
   EXPECT_TRUE(TSysContext::Started());
   // The registry is made anew, each class registered once.

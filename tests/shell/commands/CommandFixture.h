@@ -24,6 +24,7 @@
 #include "tests/kinds/FigureKinds.h"
 #include "tests/kinds/TestStart.h"
 #include "tests/shell/ShellFixtures.h"
+#include "tests/support/ProgramAbUndo.h"
 
 namespace lumora::test {
 
@@ -45,7 +46,7 @@ protected:
   // The operators of the undo records, oldest first.
   std::vector<int> Operators() const {
     std::vector<int> ops;
-    for (const auto &record : AbUndo()->Records())
+    for (const auto &record : ProgramAbUndo()->Records())
       if (const auto *obj = dynamic_cast<const TUndoObj *>(record.get()))
         ops.push_back(obj->FOperator);
     return ops;

@@ -87,7 +87,7 @@ TEST_F(EditCommandsTest, ArrowKeysNudgeTheActiveObjectAsOneUndoRun) {
   Click(150, 120);
   ASSERT_EQ(handler_->ActiveObj(), rect_);
   const TRealPoint start = rect_->Polygon().front();
-  const size_t records = AbUndo()->Records().size();
+  const size_t records = ProgramAbUndo()->Records().size();
   TKeyCommands keys;
   QStringList calls;
   keys.OnSuspend = [&](bool aSuspended) { calls << (aSuspended ? "off" : "on"); };
@@ -95,7 +95,7 @@ TEST_F(EditCommandsTest, ArrowKeysNudgeTheActiveObjectAsOneUndoRun) {
   ASSERT_TRUE(ArrowKeyOffset(Qt::Key_Right, true, offset));
   keys.ArrowKeyExecute(*handler_, offset);
   EXPECT_EQ(rect_->Polygon().front(), (TRealPoint{start.rx + 10, start.ry}));
-  ASSERT_EQ(AbUndo()->Records().size(), records + 1);
+  ASSERT_EQ(ProgramAbUndo()->Records().size(), records + 1);
   EXPECT_EQ(Operators().back(), 3);
   EXPECT_EQ(calls, (QStringList{"off", "on"}));
   EXPECT_FALSE(keys.Handling());
@@ -104,7 +104,7 @@ TEST_F(EditCommandsTest, ArrowKeysNudgeTheActiveObjectAsOneUndoRun) {
   for (int i = 0; i < 3; ++i)
     keys.ArrowKeyExecute(*handler_, offset);
   EXPECT_EQ(rect_->Polygon().front(), (TRealPoint{start.rx + 7, start.ry}));
-  EXPECT_EQ(AbUndo()->Records().size(), records + 1);
+  EXPECT_EQ(ProgramAbUndo()->Records().size(), records + 1);
   EditUndo1Execute(*handler_);
   EXPECT_EQ(rect_->Polygon().front(), start);
   EXPECT_EQ(handler_->ActiveObj(), rect_);
@@ -132,14 +132,15 @@ TEST_F(EditCommandsTest, ArrowKeyOffsetsByKey) {
 TEST_F(EditCommandsTest, ArrowKeysMoveTheMultiSelectionAndAFailureStillResetsTheFlag) {
   SelectAllExecute(*handler_, nullptr);
   ASSERT_EQ(Trac()->Count(), 2);
-  const size_t records = AbUndo()->Records().size();
+  const size_t records = ProgramAbUndo()->Records().size();
   TKeyCommands keys;
   keys.ArrowKeyExecute(*handler_, {0, 10});
   EXPECT_EQ(rect_->Polygon().front(), (TRealPoint{100, 110}));
   EXPECT_EQ(other_->Polygon().front(), (TRealPoint{300, 110}));
-  ASSERT_EQ(AbUndo()->Records().size(), records + 2);
+  ASSERT_EQ(ProgramAbUndo()->Records().size(), records + 2);
   EXPECT_EQ(Operators().back(), 3);
-  EXPECT_EQ(AbUndo()->Records()[records]->UndoNo(), AbUndo()->Records().back()->UndoNo());
+  EXPECT_EQ(ProgramAbUndo()->Records()[records]->UndoNo(),
+            ProgramAbUndo()->Records().back()->UndoNo());
   // A move that fails part-way leaves the keys working.
   bool suspended = false;
   keys.OnSuspend = [&](bool aSuspended) {
@@ -168,11 +169,11 @@ TEST_F(EditCommandsTest, MirrorRecordsAnEditAndUndoPutsTheFigureBack) {
   rect_->Place({{100, 100}, {200, 100}, {220, 150}, {100, 150}});
   const std::vector<TRealPoint> before(rect_->Polygon().begin(), rect_->Polygon().end());
   RevesingExecute(*handler_); // nothing selected: nothing happens
-  EXPECT_TRUE(AbUndo()->Records().empty());
+  EXPECT_TRUE(ProgramAbUndo()->Records().empty());
   Click(150, 120);
   ASSERT_EQ(handler_->ActiveObj(), rect_);
   RevesingExecute(*handler_);
-  ASSERT_FALSE(AbUndo()->Records().empty());
+  ASSERT_FALSE(ProgramAbUndo()->Records().empty());
   EXPECT_EQ(Operators().back(), 20);
   const std::vector<TRealPoint> mirrored(rect_->Polygon().begin(), rect_->Polygon().end());
   EXPECT_NE(mirrored, before);
@@ -218,16 +219,16 @@ TEST_F(EditCommandsTest, InPresentationTheTurnIsRecordedOnThePresentationUndo) {
   } undo;
   Click(150, 120);
   ASSERT_EQ(handler_->ActiveObj(), rect_);
-  const size_t records = AbUndo()->Records().size();
-  ExecServices().Undo = &undo;
+  const size_t records = ProgramAbUndo()->Records().size();
+  SetExecUndo(&undo);
   SysInfo().SetSysMode(smExec);
   TurnUpsideExecute(*handler_);
   SysInfo().SetSysMode(smAuthor);
-  ExecServices().Undo = nullptr;
+  SetExecUndo(nullptr);
   ASSERT_EQ(undo.edits.size(), 1u);
-  EXPECT_EQ(undo.edits[0].first, kExecUndoTransform);
+  EXPECT_EQ(undo.edits[0].first, euTransform);
   EXPECT_EQ(undo.edits[0].second, rect_);
-  EXPECT_EQ(AbUndo()->Records().size(), records);
+  EXPECT_EQ(ProgramAbUndo()->Records().size(), records);
 }
 
 TEST_F(EditCommandsTest, ActionIsDownReadsTheButtonElseTheAction) {

@@ -32,6 +32,7 @@
 #include "tests/kinds/FigureKinds.h"
 #include "tests/kinds/TestStart.h"
 #include "tests/shell/commands/CommandFixture.h"
+#include "tests/support/ProgramAbUndo.h"
 
 namespace lumora::test {
 namespace {
@@ -138,7 +139,7 @@ TEST_F(AuthorHandlerTest, CtrlDragCopiesAfterFourMovesAndMovesBefore) {
     SCOPED_TRACE(c.moves);
     Click(700, 500); // nothing selected
     const int objects = Page().Count();
-    const size_t records = AbUndo()->Records().size();
+    const size_t records = ProgramAbUndo()->Records().size();
     const TRealPoint before = rect_->Polygon().front();
     const int x = int(before.rx) + 50, y = int(before.ry) + 20;
     Drag(x, y, x + 10 * c.moves, y + 10 * c.moves, c.moves, TShiftState{ssCtrl});
@@ -152,11 +153,11 @@ TEST_F(AuthorHandlerTest, CtrlDragCopiesAfterFourMovesAndMovesBefore) {
       EXPECT_EQ(copy->Polygon().front(), moved);
       EXPECT_EQ(rect_->Polygon().front(), before);
       EXPECT_EQ(handler_->ActiveObj(), copy);
-      EXPECT_EQ(AbUndo()->Records().size(), records);
+      EXPECT_EQ(ProgramAbUndo()->Records().size(), records);
     } else {
       EXPECT_EQ(Page().Count(), objects);
       EXPECT_EQ(rect_->Polygon().front(), moved);
-      ASSERT_EQ(AbUndo()->Records().size(), records + 1);
+      ASSERT_EQ(ProgramAbUndo()->Records().size(), records + 1);
       EXPECT_EQ(Operators().back(), 5);
     }
   }
@@ -187,14 +188,14 @@ TEST_F(AuthorHandlerTest, MultiSelectionTogglesMovesAndCopies) {
   EXPECT_EQ(Operators().back(), 5);
   // Ctrl+drag copies the selection; the copies become the selection.
   const int objects = Page().Count();
-  const size_t records = AbUndo()->Records().size();
+  const size_t records = ProgramAbUndo()->Records().size();
   Drag(160, 140, 220, 200, 6, TShiftState{ssCtrl});
   ASSERT_EQ(Page().Count(), objects + 2);
   ASSERT_EQ(Current(), TMultiObjEvent::StaticClass());
   EXPECT_EQ(Trac()->Count(), 2);
   EXPECT_LT(Trac()->ObjIndex(rect_), 0);
   EXPECT_EQ(rect_->Polygon().front(), (TRealPoint{at.rx + 30, at.ry + 30}));
-  EXPECT_EQ(AbUndo()->Records().size(), records + 2);
+  EXPECT_EQ(ProgramAbUndo()->Records().size(), records + 2);
   EXPECT_EQ(Operators().back(), 1);
 }
 
@@ -280,11 +281,11 @@ TEST_F(AuthorHandlerTest, PaintBucketColoursSurfacesButNotStamps) {
   Click(150, 120);
   EXPECT_EQ(rect_->Param.FaceColor, TColor(0x00FF00));
   EXPECT_EQ(Operators().back(), 20);
-  const size_t records = AbUndo()->Records().size();
+  const size_t records = ProgramAbUndo()->Records().size();
   handler_->CreateEvent(&bucket, omCoating);
   Click(150, 320);
   EXPECT_EQ(stamp->Param.FaceColor, kFace);
-  EXPECT_EQ(AbUndo()->Records().size(), records);
+  EXPECT_EQ(ProgramAbUndo()->Records().size(), records);
 }
 
 TEST_F(AuthorHandlerTest, LinkModeLinksToActionTargetsOnly) {
@@ -294,11 +295,11 @@ TEST_F(AuthorHandlerTest, LinkModeLinksToActionTargetsOnly) {
   Click(150, 120);
   handler_->CreateEvent(nullptr, omLink);
   ASSERT_EQ(Current(), TLinkEvent::StaticClass());
-  const size_t records = AbUndo()->Records().size();
+  const size_t records = ProgramAbUndo()->Records().size();
   handler_->MouseMove({}, 300, 200);
   Click(350, 120);
   EXPECT_EQ(rect_->GetLinkedObj(), nullptr);
-  EXPECT_EQ(AbUndo()->Records().size(), records);
+  EXPECT_EQ(ProgramAbUndo()->Records().size(), records);
   EXPECT_EQ(handler_->ObjMode(), omLink);
   // The action object: linked, recorded, and link mode ends without Ctrl.
   Click(150, 320);
@@ -431,12 +432,12 @@ TEST_F(AuthorHandlerTest, PastingOneRecordsACreationAndSeveralOneGroup) {
   Drag(50, 50, 450, 200, 3);
   ASSERT_EQ(Trac()->Count(), 3);
   handler_->ObjectCopy(false);
-  const size_t records = AbUndo()->Records().size();
+  const size_t records = ProgramAbUndo()->Records().size();
   handler_->ObjectPaste();
   ASSERT_EQ(Page().Count(), 6);
   ASSERT_EQ(Current(), TMultiObjEvent::StaticClass());
   EXPECT_EQ(Trac()->Count(), 3);
-  const auto &all = AbUndo()->Records();
+  const auto &all = ProgramAbUndo()->Records();
   ASSERT_EQ(all.size(), records + 3);
   EXPECT_EQ(all[records]->UndoNo(), all.back()->UndoNo());
   EXPECT_EQ(Operators().back(), 1);

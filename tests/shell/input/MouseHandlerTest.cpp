@@ -18,7 +18,6 @@
 #include "shell/input/Drag.h"
 #include "shell/input/Grips.h"
 #include "shell/input/SimpleHandler.h"
-#include "shell/input/UndoHooks.h"
 #include "shell/startup/BaseForm.h"
 #include "shell/startup/ProgramStart.h"
 #include "shell/startup/Startup.h"
@@ -35,13 +34,26 @@ constexpr TColor kGreen = 0x00C000;
 class TUndoLog : public IAuthorUndo {
 public:
   void Add(int aOperator, TCommonObj *aObj, bool) override {
-    if (!entries.empty() && entries.back() == std::pair{aOperator, aObj} && aOperator == kUndoEdit)
+    if (!entries.empty() && entries.back() == std::pair{aOperator, aObj} && aOperator == auEdit)
       return;
     entries.emplace_back(aOperator, aObj);
   }
   void RemoveTop(int aOperator, TCommonObj *aObj) override {
     if (!entries.empty() && entries.back() == std::pair{aOperator, aObj}) entries.pop_back();
   }
+  // The states of the plain handler record nothing else.
+  void Add(int, TCommonObj *, TCommonObj *) override {}
+  void AddMulti(int, const std::vector<TCommonObj *> &, bool) override {}
+  void AddMultiCreate(TCustomCompo &) override {}
+  TCommonObj *ExecuteUndo() override { return nullptr; }
+  bool CanUndo() const override { return false; }
+  void Clear() override { entries.clear(); }
+  int Count() const override { return int(entries.size()); }
+  int UndoNo() const override { return int(entries.size()); }
+  int TopUndoNo() const override { return entries.empty() ? -1 : int(entries.size()); }
+  int TopOperator() const override { return entries.empty() ? -1 : entries.back().first; }
+  void SetWorkPage(TCustomCompo *) override {}
+  void SetAnim(TCommonObj *) override {}
   std::vector<std::pair<int, TCommonObj *>> entries;
 };
 
@@ -140,7 +152,7 @@ protected:
                             .ProgramFolder = dir_.path()}));
     TProbeEvent::goOn = TProbeEvent::raise = false;
     TProbeEvent::next = nullptr;
-    SetAuthorUndo(&undo_);
+    undo_ = static_cast<TUndoLog *>(&InstallAuthorUndo(std::make_unique<TUndoLog>()));
     book_ = NewObject<TAuthorBook>();
     NewEmptyBook(*book_);
     book_->Pages(0)->Param.FaceColor = kGreen;
@@ -156,7 +168,6 @@ protected:
     window_.reset();
     book_.reset();
     SetCurrentBook(nullptr);
-    SetAuthorUndo(nullptr);
     TCoreContext::Reset();
     SetMessageBox(nullptr);
   }
@@ -185,7 +196,7 @@ protected:
 
   QTemporaryDir dir_;
   TStderrMessageBox *messages_ = nullptr;
-  TUndoLog undo_;
+  TUndoLog *undo_ = nullptr; // owned by the context
   std::unique_ptr<TAuthorBook> book_;
   std::unique_ptr<QWidget> window_;
   TBaseForm *form_ = nullptr;
@@ -205,7 +216,7 @@ TEST_F(MouseHandlerTest, PressSelectsDragsAndPressBesideDropsTheSelection) {
   Drag(150, 120, 180, 100);
   EXPECT_EQ(rect_->Polygon().front(), (TRealPoint{130, 80}));
   EXPECT_EQ(handler_->GrabState(), gsOpen);
-  EXPECT_EQ(undo_.entries.back(), (std::pair{kUndoMove, static_cast<TCommonObj *>(rect_)}));
+  EXPECT_EQ(undo_->entries.back(), (std::pair<int, TCommonObj *>{auPlainMove, rect_}));
   // Shift keeps one axis; equal moves keep the horizontal one.
   Drag(150, 100, 170, 120, TShiftState{ssShift});
   EXPECT_EQ(rect_->Polygon().front(), (TRealPoint{150, 80}));
@@ -295,19 +306,19 @@ TEST_F(MouseHandlerTest, GripDragReshapesAndCtrlAltDeletesOnlyWhatTheObjectAllow
   handler_->MouseDown(mbLeft, Left(), 200, 150);
   EXPECT_EQ(Current(), TGrabEvent::StaticClass());
   handler_->MouseMove(Left(), 200, 150); // no move: nothing changes
-  EXPECT_TRUE(undo_.entries.empty() || undo_.entries.back().first == kUndoEdit);
+  EXPECT_TRUE(undo_->entries.empty() || undo_->entries.back().first == auEdit);
   handler_->MouseMove(Left(), 230, 170);
   handler_->MouseUp(mbLeft, {}, 230, 170);
   EXPECT_EQ(rect_->Polygon()[2], (TRealPoint{230, 170}));
   EXPECT_EQ(rect_->Polygon()[0], (TRealPoint{100, 100}));
-  EXPECT_EQ(undo_.entries.back(), (std::pair{kUndoEdit, static_cast<TCommonObj *>(rect_)}));
+  EXPECT_EQ(undo_->entries.back(), (std::pair<int, TCommonObj *>{auEdit, rect_}));
   // Ctrl+Alt on a grip of a figure that refuses to lose a point: the edit
   // entry is withdrawn and the points stay.
-  const size_t before = undo_.entries.size();
-  undo_.entries.emplace_back(kUndoMove, rect_); // the top is not an edit of it
+  const size_t before = undo_->entries.size();
+  undo_->entries.emplace_back(auPlainMove, rect_); // the top is not an edit of it
   handler_->MouseDown(mbLeft, Left(TShiftState{ssCtrl, ssAlt}), 100, 100);
   handler_->MouseUp(mbLeft, {}, 100, 100);
-  EXPECT_EQ(undo_.entries.size(), before + 1);
+  EXPECT_EQ(undo_->entries.size(), before + 1);
   EXPECT_EQ(rect_->Polygon().size(), 4u);
 }
 
@@ -388,8 +399,8 @@ TEST_F(MouseHandlerTest, CursorsFollowGripsAndObjects) {
 // beside it drops the selection.
 TEST_F(MouseHandlerTest, EndToEndInTheBaseForm) {
   // The real undo stack records this page's edits.
-  TAbUndo undo(99);
-  SetAuthorUndo(&undo);
+  auto &undo = static_cast<TAbUndo &>(InstallAuthorUndo(std::make_unique<TAbUndo>(99)));
+  undo_ = nullptr;
   undo.SetWorkPage(book_->WorkPage);
   window_->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get()));

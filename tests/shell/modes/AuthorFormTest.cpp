@@ -50,6 +50,7 @@
 #include "tests/kinds/BookKinds.h"
 #include "tests/kinds/FigureKinds.h"
 #include "tests/kinds/TestStart.h"
+#include "tests/support/ProgramAbUndo.h"
 
 namespace lumora::test {
 namespace {
@@ -555,20 +556,20 @@ TEST_F(AuthorFormTest, AZoomChangeDropsUndoStepsOfTheOldZoomButNotTheCloseQuesti
   // A move at 100% leaves an undo step holding the figure's old place.
   Drag({150, 125}, {190, 125}, 4);
   ASSERT_EQ(rect_->Polygon().front(), (TRealPoint{140, 100}));
-  ASSERT_GT(AbUndo()->Count(), 0);
+  ASSERT_GT(ProgramAbUndo()->Count(), 0);
   CloseDlgRequest() = false;
   Form().SetZoomIndex(5); // 200%
   // Undoing would put back a place of the old zoom: the steps are gone,
   // the figure keeps its move, and closing still asks about the change.
-  EXPECT_EQ(AbUndo()->Count(), 0);
+  EXPECT_EQ(ProgramAbUndo()->Count(), 0);
   EXPECT_EQ(rect_->Polygon().front(), (TRealPoint{280, 200}));
   EXPECT_TRUE(CloseRequested());
   // Laying the page out again at the same zoom keeps new steps.
   Drag({400, 250}, {420, 250}, 2);
-  const int steps = AbUndo()->Count();
+  const int steps = ProgramAbUndo()->Count();
   ASSERT_GT(steps, 0);
   Form().FormResize();
-  EXPECT_EQ(AbUndo()->Count(), steps);
+  EXPECT_EQ(ProgramAbUndo()->Count(), steps);
 }
 
 TEST_F(AuthorFormTest, TheToolColumnRegistersItsButtonsWithTheMediator) {
@@ -893,7 +894,7 @@ TEST_F(AuthorFormTest, ClosingToQuitAsksAboutChanges) {
     };
     Form().QuitAll = [&quits] { ++quits; };
     CloseDlgRequest() = c.request;
-    if (c.undo) AbUndo()->Add(kUndoMove, rect_);
+    if (c.undo) ProgramAbUndo()->Add(auPlainMove, rect_);
     Form().close();
     EXPECT_EQ(prompts, c.request || c.undo ? 1 : 0);
     EXPECT_EQ(dialogs, c.dialogs);
@@ -903,7 +904,7 @@ TEST_F(AuthorFormTest, ClosingToQuitAsksAboutChanges) {
     if (c.closes) {
       // Nothing is left to ask about.
       EXPECT_FALSE(CloseDlgRequest());
-      EXPECT_EQ(AbUndo()->Count(), 0);
+      EXPECT_EQ(ProgramAbUndo()->Count(), 0);
     } else {
       EXPECT_TRUE(CloseRequested());
     }
@@ -916,7 +917,7 @@ TEST_F(AuthorFormTest, ClosingToQuitAsksAboutChanges) {
     delete base_;
     base_ = nullptr;
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    if (AbUndo()) AbUndo()->Clear();
+    if (ProgramAbUndo()) ProgramAbUndo()->Clear();
     CloseDlgRequest() = false;
   }
 }

@@ -17,13 +17,13 @@
 #include "core/system/SysContext.h"
 #include "core/system/SysInfo.h"
 #include "shell/books/AuthorBook.h"
-#include "shell/input/MultiTrac.h"
 #include "shell/startup/ProgramStart.h"
 #include "shell/startup/Startup.h"
 #include "shell/undo/AbUndo.h"
 #include "tests/kinds/FigureKinds.h"
 #include "tests/kinds/PartKinds.h"
 #include "tests/kinds/TestStart.h"
+#include "tests/support/ProgramAbUndo.h"
 
 namespace lumora::test {
 namespace {
@@ -68,18 +68,6 @@ protected:
 };
 
 // A selection of given objects.
-class TListTrac : public TMultiTrac {
-public:
-  explicit TListTrac(std::vector<TCommonObj *> aObjs) : objs(std::move(aObjs)) {}
-  void AddObj(TCommonObj *aObj, TMouseEventHandler *) override { objs.push_back(aObj); }
-  void DragDraw(int, int) override {}
-  void CloseDrag() override {}
-  void Move(TRealPoint) override {}
-  int Count() const override { return int(objs.size()); }
-  TCommonObj *GetObjs(int i) const override { return objs.at(size_t(i)); }
-  std::vector<TCommonObj *> objs;
-};
-
 void RegisterUndoKinds(TObjClassList &aList) {
   RegisterProgramClasses(aList);
   aList.Add<TTestRect>();
@@ -122,7 +110,7 @@ protected:
     StartShell(CoreStartup(
         {.RegisterClasses = RegisterUndoKinds, .SystemState = true, .ProgramFolder = dir_.path()}));
     TMakeInfo2::Get().NameParent().SetSleeper([](int) {});
-    undo_ = AbUndo();
+    undo_ = ProgramAbUndo();
     ASSERT_NE(undo_, nullptr);
     book_ = NewObject<TAuthorBook>();
     NewEmptyBook(*book_);
@@ -168,29 +156,29 @@ protected:
 TEST_F(AbUndoTest, RecordsNothingWhileOffForMoviesUnsavedAndObjectsWithoutId) {
   TTestRect *rect = Place(10, 10);
   undo_->SetWorkPage(nullptr);
-  undo_->Add(kUndoEdit, rect);
+  undo_->Add(auEdit, rect);
   EXPECT_EQ(undo_->Count(), 0);
   EXPECT_FALSE(undo_->Enabled());
 
   undo_->SetWorkPage(page_);
-  undo_->Add(kUndoEdit, Place<TUndoMovie>(20, 20));
-  undo_->Add(kUndoDelete, Place<TUndoNoSave>(30, 30));
+  undo_->Add(auEdit, Place<TUndoMovie>(20, 20));
+  undo_->Add(auDelete, Place<TUndoNoSave>(30, 30));
   TTestRect *noId = Place(40, 40);
   noId->SetId(-5);
-  for (int op : {kUndoCreate, kUndoEdit, kUndoPriority})
+  for (int op : {auCreate, auEdit, auPriority})
     undo_->Add(op, noId);
-  undo_->Add(kUndoEdit, nullptr);
+  undo_->Add(auEdit, nullptr);
   EXPECT_EQ(undo_->Count(), 0);
   EXPECT_FALSE(undo_->CanUndo());
   // A deletion is recorded whatever the id.
-  undo_->Add(kUndoDelete, noId);
+  undo_->Add(auDelete, noId);
   EXPECT_EQ(undo_->Count(), 1);
 }
 
 TEST_F(AbUndoTest, TheUndoNumberAdvancesWhenARepeatIsDropped) {
   TTestRect *rect = Place(10, 10);
-  undo_->Add(kUndoEdit, rect);
-  undo_->Add(kUndoEdit, rect);
+  undo_->Add(auEdit, rect);
+  undo_->Add(auEdit, rect);
   EXPECT_EQ(undo_->Count(), 1);
   EXPECT_EQ(undo_->UndoNo(), 2);
 }
@@ -198,7 +186,7 @@ TEST_F(AbUndoTest, TheUndoNumberAdvancesWhenARepeatIsDropped) {
 TEST_F(AbUndoTest, TenNudgesUndoInOneStepAndTwoDragsInTwo) {
   TTestRect *rect = Place(10, 10);
   for (int i = 0; i < 10; ++i) {
-    undo_->Add(kUndoNudge, rect);
+    undo_->Add(auNudge, rect);
     rect->Move(TRealPoint{1, 0});
   }
   EXPECT_EQ(undo_->Count(), 1);
@@ -208,7 +196,7 @@ TEST_F(AbUndoTest, TenNudgesUndoInOneStepAndTwoDragsInTwo) {
   EXPECT_TRUE(undo_->Enabled());
 
   for (int i = 0; i < 2; ++i) {
-    undo_->Add(kUndoDrag, rect);
+    undo_->Add(auDrag, rect);
     rect->Move(TRealPoint{30, 5});
   }
   ASSERT_EQ(undo_->Count(), 2);
@@ -222,11 +210,11 @@ TEST_F(AbUndoTest, AGripDragKeepsOneEditEntryAndUndoRestoresTheObject) {
   TTestRect *rect = Place(10, 10);
   const std::vector<TRealPoint> before = rect->Polygon();
   for (int move = 0; move < 50; ++move)
-    undo_->Add(kUndoEdit, rect);
+    undo_->Add(auEdit, rect);
   EXPECT_EQ(undo_->Count(), 1);
   rect->Place({{0, 0}, {300, 0}, {300, 200}, {0, 200}});
   rect->Param.FaceColor = 0x00FF00;
-  undo_->Add(kUndoEdit, rect); // changed since: a new entry
+  undo_->Add(auEdit, rect); // changed since: a new entry
   EXPECT_EQ(undo_->Count(), 2);
   undo_->ExecuteUndo();
   undo_->ExecuteUndo();
@@ -236,11 +224,11 @@ TEST_F(AbUndoTest, AGripDragKeepsOneEditEntryAndUndoRestoresTheObject) {
 
 TEST_F(AbUndoTest, AClockRepeatsItsEditEntryUnlessItsHandsWereReleased) {
   TUndoClockRect *clock = Place<TUndoClockRect>(10, 10);
-  undo_->Add(kUndoEdit, clock);
+  undo_->Add(auEdit, clock);
   clock->Move(TRealPoint{5, 5});
-  undo_->Add(kUndoEdit, clock);
+  undo_->Add(auEdit, clock);
   EXPECT_EQ(undo_->Count(), 1);
-  undo_->Add(kUndoClock, clock);
+  undo_->Add(auClock, clock);
   EXPECT_EQ(undo_->Count(), 2);
 }
 
@@ -260,7 +248,7 @@ TEST_F(AbUndoTest, UndoingADeletionBringsBackTheObjectItsIdPlaceAndLinks) {
   const int64_t id = gone->Id();
   const int index = page_->Pool()->IndexOf(gone);
 
-  undo_->Add(kUndoDelete, gone);
+  undo_->Add(auDelete, gone);
   Remove(gone);
   ASSERT_EQ(page_->GetObjs(id), nullptr);
   ASSERT_EQ(linker->GetLinkedObj(), nullptr);
@@ -276,7 +264,7 @@ TEST_F(AbUndoTest, UndoingADeletionBringsBackTheObjectItsIdPlaceAndLinks) {
 
   // The action object itself: its targets come back in their order.
   const int64_t actId = act->Id();
-  undo_->Add(kUndoDelete, act);
+  undo_->Add(auDelete, act);
   Remove(act);
   undo_->ExecuteUndo();
   TCommonObj *actBack = page_->GetObjs(actId);
@@ -338,7 +326,7 @@ TEST_F(AbUndoTest, UndoingADeletionKeepsAnObjectKeptAsItsBytes) {
     ASSERT_EQ(EntryOf(*kept), c.entry);
     const int64_t id = kept->Id();
 
-    undo_->Add(kUndoDelete, kept);
+    undo_->Add(auDelete, kept);
     Remove(kept);
     TCommonObj *back = nullptr;
     ASSERT_NO_THROW(back = undo_->ExecuteUndo());
@@ -351,7 +339,7 @@ TEST_F(AbUndoTest, UndoingADeletionKeepsAnObjectKeptAsItsBytes) {
 
     // A renamed one writes its common part anew; the edit's undo reads the
     // kept bytes back.
-    undo_->Add(kUndoEdit, back);
+    undo_->Add(auEdit, back);
     back->Name = QStringLiteral("改名");
     ASSERT_NO_THROW(undo_->ExecuteUndo());
     EXPECT_EQ(EntryOf(*back), c.entry);
@@ -383,8 +371,7 @@ TEST_F(AbUndoTest, AnOddSizedStampMovedAndUndoneKeepsItsBytes) {
     int op;
     TRealPoint offset;
   };
-  for (const Case &c :
-       {Case{kUndoDrag, {7, 3}}, Case{kUndoNudge, {-1, 0}}, Case{kUndoDrag, {-12, 25}}}) {
+  for (const Case &c : {Case{auDrag, {7, 3}}, Case{auNudge, {-1, 0}}, Case{auDrag, {-12, 25}}}) {
     SCOPED_TRACE(c.op);
     undo_->Add(c.op, stamp);
     TGrabRect grabs(8);
@@ -405,7 +392,7 @@ TEST_F(AbUndoTest, LinkRecordsRunLastAndOncePerPair) {
   TTestRect *partner = Place(200, 10);
   owner->GetLink()->DoLink(partner);
   const int64_t ownerId = owner->Id(), partnerId = partner->Id();
-  undo_->AddMulti(kUndoDelete, TListTrac({owner, partner}), false);
+  undo_->AddMulti(auDelete, {owner, partner}, false);
   EXPECT_EQ(undo_->Count(), 4);
   Remove(owner);
   Remove(partner);
@@ -422,8 +409,8 @@ TEST_F(AbUndoTest, LinkRecordsRunLastAndOncePerPair) {
 TEST_F(AbUndoTest, AMultiSelectionMoveUndoesInOneStep) {
   TTestRect *a = Place(10, 10);
   TTestRect *b = Place(200, 100);
-  TListTrac selection({a, b});
-  undo_->AddMulti(kUndoDrag, selection, false);
+  const std::vector<TCommonObj *> selection{a, b};
+  undo_->AddMulti(auDrag, selection, false);
   a->Move(TRealPoint{50, 50});
   b->Move(TRealPoint{50, 50});
   EXPECT_EQ(undo_->UndoNo(), 1);
@@ -432,7 +419,7 @@ TEST_F(AbUndoTest, AMultiSelectionMoveUndoesInOneStep) {
   EXPECT_EQ(First(b), (TRealPoint{200, 100}));
   EXPECT_FALSE(undo_->CanUndo());
   // An empty selection records nothing.
-  undo_->AddMulti(kUndoDrag, TListTrac({}), false);
+  undo_->AddMulti(auDrag, {}, false);
   EXPECT_EQ(undo_->UndoNo(), 1);
 }
 
@@ -451,7 +438,7 @@ TEST_F(AbUndoTest, PastedCopiesAndThePaintOrderAreUndone) {
 
   TTestRect *back = Place(400, 400);
   const int index = page_->Pool()->IndexOf(keep);
-  undo_->Add(kUndoEdit, keep, true);
+  undo_->Add(auEdit, keep, true);
   EXPECT_EQ(undo_->Count(), 2);
   page_->Pool()->Move(index, page_->Pool()->IndexOf(back));
   undo_->ExecuteUndo();
@@ -460,7 +447,7 @@ TEST_F(AbUndoTest, PastedCopiesAndThePaintOrderAreUndone) {
 
 TEST_F(AbUndoTest, RecordsBelongToThePageWithTheirId) {
   TTestRect *rect = Place(10, 10);
-  undo_->Add(kUndoEdit, rect);
+  undo_->Add(auEdit, rect);
   undo_->SetWorkPage(page_); // opened again
   EXPECT_EQ(undo_->Count(), 1);
 
@@ -483,7 +470,7 @@ TEST_F(AbUndoTest, RecordsBelongToThePageWithTheirId) {
   EXPECT_EQ(First(copy), (TRealPoint{10, 10}));
 
   // Another page with the same number does not receive them.
-  undo_->Add(kUndoEdit, copy);
+  undo_->Add(auEdit, copy);
   std::unique_ptr<TAuthorPage> replacement = NewObject<TAuthorPage>();
   replacement->Name = replacement->CreateName(true);
   replacement->Param.SetObjValue(page_->Param.ObjValue());
@@ -498,7 +485,7 @@ TEST_F(AbUndoTest, RecordsBelongToThePageWithTheirId) {
 TEST_F(AbUndoTest, PresentationModeRecordsNothing) {
   SysInfo().SetSysMode(smExec);
   undo_->SetWorkPage(page_);
-  undo_->Add(kUndoEdit, Place(10, 10));
+  undo_->Add(auEdit, Place(10, 10));
   EXPECT_FALSE(undo_->Enabled());
   EXPECT_EQ(undo_->Count(), 0);
 }
@@ -506,16 +493,16 @@ TEST_F(AbUndoTest, PresentationModeRecordsNothing) {
 TEST_F(AbUndoTest, RemoveTopWithdrawsOnlyAMatchingTop) {
   TTestRect *rect = Place(10, 10);
   TTestRect *other = Place(200, 10);
-  undo_->RemoveTop(kUndoEdit, rect); // empty: nothing
-  undo_->Add(kUndoEdit, rect);
-  undo_->RemoveTop(kUndoEdit, other);
-  undo_->RemoveTop(kUndoDrag, rect);
+  undo_->RemoveTop(auEdit, rect); // empty: nothing
+  undo_->Add(auEdit, rect);
+  undo_->RemoveTop(auEdit, other);
+  undo_->RemoveTop(auDrag, rect);
   EXPECT_EQ(undo_->Count(), 1);
   // The entry asked again was a repeat: there is nothing to withdraw.
-  undo_->Add(kUndoEdit, rect);
-  undo_->RemoveTop(kUndoEdit, rect);
+  undo_->Add(auEdit, rect);
+  undo_->RemoveTop(auEdit, rect);
   EXPECT_EQ(undo_->Count(), 1);
-  undo_->RemoveTop(kUndoEdit, rect);
+  undo_->RemoveTop(auEdit, rect);
   EXPECT_EQ(undo_->Count(), 0);
 }
 
@@ -528,18 +515,18 @@ TEST_F(AbUndoTest, AnAuthorPageShownBecomesTheWorkPage) {
   auto *second = static_cast<TAuthorPage *>(book_->AddObj(std::move(made)));
   book_->SetPage(1);
   EXPECT_EQ(undo_->WorkPage(), book_->Pages(1));
-  undo_->Add(kUndoEdit, Place(10, 10));
+  undo_->Add(auEdit, Place(10, 10));
   ASSERT_EQ(undo_->Count(), 1);
   book_->SetPage(2);
   EXPECT_EQ(undo_->WorkPage(), second);
   EXPECT_EQ(undo_->Count(), 0);
   EXPECT_TRUE(undo_->Enabled());
-  undo_->Add(kUndoEdit, Place(10, 10, second));
+  undo_->Add(auEdit, Place(10, 10, second));
   book_->SetPage(2);
   EXPECT_EQ(undo_->Count(), 1);
 }
 
-TEST_F(AbUndoTest, TheProgramStackIsTheHookUntilReset) {
+TEST_F(AbUndoTest, TheProgramStackIsReachedUntilReset) {
   EXPECT_EQ(AuthorUndo(), undo_);
   EXPECT_EQ(undo_->Max(), 99);
   book_.reset();

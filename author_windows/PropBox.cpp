@@ -15,6 +15,7 @@
 #include "core/model/CommonObj.h"
 #include "core/model/CustomMaker.h"
 #include "core/model/Interfaces.h"
+#include "core/model/KindNames.h"
 #include "core/model/MakeInfo.h"
 #include "core/model/ObjPool.h"
 #include "core/system/SysContext.h"
@@ -32,7 +33,6 @@ namespace lumora {
 
 namespace {
 
-const QString kGuideLine = QStringLiteral("基準線");
 const QString kMultiName = QStringLiteral("複数選択");
 
 TMouseEventHandler *Handler() {
@@ -192,12 +192,12 @@ std::unique_ptr<TAbPropServ> TPropBoxServer::OpenBox(TCommonObj *aObj, const TMu
   if (aTrac) {
     std::vector<TCommonObj *> objects;
     for (int i = 0; i < aTrac->Count(); ++i)
-      if (TCommonObj *obj = aTrac->GetObjs(i); obj && obj->Param.ObjName != kGuideLine)
+      if (TCommonObj *obj = aTrac->GetObjs(i); obj && obj->Param.ObjName != kinds::GuideLine)
         objects.push_back(obj);
     if (objects.empty()) return nullptr;
     return std::make_unique<TMultiBox>(std::move(objects), aTrac, std::move(aObserver));
   }
-  if (!aObj || aObj->Param.ObjName == kGuideLine) return nullptr;
+  if (!aObj || aObj->Param.ObjName == kinds::GuideLine) return nullptr;
   return std::make_unique<TSingleBox>(aObj, std::move(aObserver));
 }
 

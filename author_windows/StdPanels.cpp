@@ -12,6 +12,7 @@
 #include "core/model/CommonObj.h"
 #include "core/model/GrabInfo.h"
 #include "core/model/Interfaces.h"
+#include "core/model/KindNames.h"
 #include "core/model/LeafObj.h"
 #include "core/model/ObjPool.h"
 #include "core/model/QvMediaPlay.h"
@@ -807,7 +808,7 @@ void TPanelPool::AddActNamePanels(QObject *aPage) {
 void TPanelPool::AddLink() {
   const QString kind = FTarget->Param.ObjName;
   if (FTarget->Param.ActType.Contains(awSound) || kind == QStringLiteral("コピー＆複数ペースト") ||
-      kind == QStringLiteral("OBJ台"))
+      kind == kinds::TrayBoard)
     return;
   Add(std::make_unique<TStdLink>(FSite, FSite.Pages[1], FTarget));
 }
@@ -860,16 +861,16 @@ void TPanelPool::PropertyPages() {
     add(std::make_unique<TGrabsPanel>(FSite, pages[3], FTarget));
   } else if (classAct.Contains(atShow)) {
     AddNamePanels(pages[0]);
-    if (info.Name != QStringLiteral("オブジェ・カッター")) {
+    if (info.Name != kinds::Cutter) {
       add(std::make_unique<TStdPanels2>(FSite, pages[1], FTarget));
       add(std::make_unique<TGrabsPanel>(FSite, pages[3], FTarget));
     }
-  } else if (kind == QStringLiteral("グループ")) {
+  } else if (kind == kinds::Group) {
     AddActNamePanels(pages[0]);
     add(std::make_unique<TGroupPanels>(FSite, pages[1], FTarget));
   } else if (kind == QStringLiteral("パラパラ")) {
     AddActNamePanels(pages[0]);
-  } else if (kind == QStringLiteral("伝送路")) {
+  } else if (kind == kinds::Conductor) {
     AddActNamePanels(pages[0]);
     AddLink();
     add(std::make_unique<TFilterPanels>(FSite, pages[1], FTarget));

@@ -16,6 +16,7 @@
 #include "core/book/ThumbnailObj.h"
 #include "core/geometry/Geometry.h"
 #include "core/model/CoreContext.h"
+#include "core/model/KindNames.h"
 #include "core/stream/MetaStream.h"
 #include "core/system/Utilities.h"
 #include "platform/graphics/Bitmap.h"
@@ -318,7 +319,7 @@ void TThumbMaker::CreateThumbFile(const QString &aFName, TStampCatalogue &aList)
     }
     try {
       TFileStream stream(path, fmOpenRead);
-      AddStampThumb(stream, r.Size, {bare, r.Caption, r.Hint, QStringLiteral("スタンプ")});
+      AddStampThumb(stream, r.Size, {bare, r.Caption, r.Hint, kinds::Stamp.toString()});
     } catch (const Exception &) {
       // A picture that does not read has no entry.
     }
@@ -338,7 +339,7 @@ void TThumbMaker::CreateUserFileThumb(TLmCompo &aBook) {
       TFileStream stream(file, fmOpenRead);
       if (FileExtOf(file).toLower() != u".lmo") {
         AddMediaThumb(stream, kImage,
-                      {file, QFileInfo(file).completeBaseName(), name, QStringLiteral("静止画")});
+                      {file, QFileInfo(file).completeBaseName(), name, kinds::Still.toString()});
         continue;
       }
       TPicture picture;
@@ -347,7 +348,7 @@ void TThumbMaker::CreateUserFileThumb(TLmCompo &aBook) {
       FThumbList->AddThumb(&picture,
                            {name, lines.value(0),
                             name + u' ' + lines.value(1) + u' ' + lines.value(3),
-                            QStringLiteral("オリジナル")},
+                            kinds::UserPart.toString()},
                            -1);
     } catch (const std::exception &) {
       // A part file that does not read is passed over without a message.

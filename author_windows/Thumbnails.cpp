@@ -9,6 +9,7 @@
 #include "core/book/MetaBook.h"
 #include "core/model/ClassRegistry.h"
 #include "core/model/CoreContext.h"
+#include "core/model/KindNames.h"
 #include "core/model/ObjPool.h"
 #include "core/stream/MetaStream.h"
 #include "core/system/Utilities.h"
@@ -249,7 +250,7 @@ void TSmallThumbs::LoadFromRegistry() {
     thumb->FilePath = file;
     thumb->Caption = registry.ReadString(key, QStringLiteral("Caption"));
     thumb->Hint = registry.ReadString(key, QStringLiteral("Hint"));
-    thumb->ObjName = QStringLiteral("スタンプ");
+    thumb->ObjName = kinds::Stamp.toString();
     thumb->UpdateImage(59, picture.Graphic());
     AddObj(std::move(thumb));
   }

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "core/model/Exe.h"
+#include "core/model/KindNames.h"
 #include "presentation/CalcValue.h"
 
 namespace lumora {
@@ -29,7 +30,7 @@ namespace lumora {
 class TCommonObj;
 
 // The kind names a calculator reads.
-inline constexpr const char16_t *kConductorKind = u"伝送路";
+inline constexpr const char16_t *kConductorKind = kinds::Conductor.utf16();
 inline constexpr const char16_t *kCalcValueTag = u"計算値";
 inline constexpr const char16_t *kCalcMissing = u"?????";
 // The kinds of special formula (TCalculator::Frag()).

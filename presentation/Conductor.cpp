@@ -8,6 +8,7 @@
 #include "core/model/ClassRegistry.h"
 #include "core/model/CustomMaker.h"
 #include "core/model/Interfaces.h"
+#include "core/model/KindNames.h"
 #include "core/model/ObjPool.h"
 #include "core/system/SysContext.h"
 #include "core/system/SysInfo.h"
@@ -22,12 +23,6 @@ namespace lumora {
 namespace {
 
 const QString kValueCommand = QStringLiteral("固有値");
-const QString kCopyPasteKind = QStringLiteral("コピー＆複数ペースト");
-const QString kGroupKind = QStringLiteral("グループ");
-const QString kPinKind = QStringLiteral("留針");
-const QString kTrayBoardKind = QStringLiteral("OBJ台");
-const QString kOriginalKind = QStringLiteral("オリジナル");
-const QString kOriginalOutKind = QStringLiteral("オリジ出力");
 
 bool IsConductor(TCommonObj *aObj) {
   return dynamic_cast<TConductor *>(aObj) != nullptr;
@@ -113,7 +108,7 @@ void TConductor::SetSwitchedOff(bool aOff) {
 bool TConductLink::CanLink(TCommonObj *aObj) {
   if (!aObj || aObj == FSelf) return false;
   const QString &kind = aObj->ObjInfo().Name;
-  return kind != kCopyPasteKind && kind != kGroupKind;
+  return kind != kinds::CopyPaste && kind != kinds::Group;
 }
 
 // ---- TConductEx ----
@@ -316,21 +311,21 @@ void TConductEx::ConductToLastActive(TCircuit &aCircuit, TCommonObj *aAction) {
     // A conductor inside an original compound that has no output of its
     // own sends to the last active object.
     TCommonObj *compound = handler->ParentUseObj(FSelf);
-    if (compound && compound->Param.ObjName == kOriginalKind) {
+    if (compound && compound->Param.ObjName == kinds::UserPart) {
       bool hasOut = false;
       if (TAbObjectPool *pool = compound->Pool())
         for (TCommonObj *member : *pool)
-          if (member && member->Param.ObjName == kOriginalOutKind) hasOut = true;
+          if (member && member->Param.ObjName == kinds::UserOutput) hasOut = true;
       qualifies = !hasOut;
     }
   }
   if (!qualifies) return;
 
   if (TCommonObj *linked = obj->GetLinkedObj()) {
-    if (linked->Param.ObjName == kTrayBoardKind) return;
+    if (linked->Param.ObjName == kinds::TrayBoard) return;
     const bool linkedConductor = IsConductor(linked) && linked->GetLinkedObj();
     if (!linkedConductor && !linked->Param.ActType.Contains(awTray) &&
-        linked->Param.ObjName != kPinKind)
+        linked->Param.ObjName != kinds::Pin)
       return;
   }
   if (aCircuit && (InCircuit(*aCircuit, FSelf) || InCircuit(*aCircuit, obj))) return;

@@ -23,6 +23,7 @@
 #include <span>
 
 #include "core/drawable/ActionObj.h"
+#include "core/model/KindNames.h"
 
 namespace lumora {
 
@@ -31,7 +32,7 @@ class TObjClassList;
 class TConductor : public TSingleLinkAction {
   LUMORA_OBJECT(TConductor, TSingleLinkAction)
 public:
-  static constexpr const char16_t *kKindName = u"伝送路";
+  static constexpr const char16_t *kKindName = kinds::Conductor.utf16();
   static constexpr const char16_t *kCaption = u"ﾌｨﾙﾀｰ";
 
   // Option bits of Param.ObjValue.

@@ -11,6 +11,7 @@
 #include "core/model/CustomMaker.h"
 #include "core/model/EntryRebuild.h"
 #include "core/model/Interfaces.h"
+#include "core/model/KindNames.h"
 #include "core/model/Link.h"
 #include "core/model/MakeInfo.h"
 #include "core/model/ObjPool.h"
@@ -27,10 +28,7 @@ namespace lumora {
 namespace {
 
 // The kind name of the object cutter, whose changes are never recorded.
-const QString kCutterName = QStringLiteral("オブジェ・カッター");
 // The kind names of the group and of the object tray.
-const QString kGroupName = QStringLiteral("グループ");
-const QString kTrayName = QStringLiteral("OBJ台");
 // What a trace recorder is told when its trace picture goes.
 const QString kTraceClear = QStringLiteral("トレースクリア");
 // Zooms that differ by no more than this count as the same.
@@ -273,7 +271,7 @@ public:
     }
     // Dropped into a tray by this drag: it leaves the tray again.
     TCommonObj *tray = obj->GetLinkedObj();
-    if (!FLinked && tray && tray->Param.ObjName == kTrayName) {
+    if (!FLinked && tray && tray->Param.ObjName == kinds::TrayBoard) {
       obj->SetLinkedObj(nullptr);
       if (TAbObjPool *held = tray->ListPool()) held->Remove(obj);
     }
@@ -456,7 +454,7 @@ void TExUndo::Action(TCommonObj *aObj, bool aContinue) {
   if (!Recording()) return;
   if (!aObj && TSysContext::Started()) aObj = SysInfo().LastActive();
   if (!aObj) return;
-  if (aObj->Param.ObjName == kGroupName) {
+  if (aObj->Param.ObjName == kinds::Group) {
     // The members as one step of their own.
     bool cont = false;
     for (TCommonObj *member : PoolOf(aObj)) {
@@ -475,19 +473,19 @@ void TExUndo::Edit(int aOperator, TCommonObj *aObj, int aValue) {
 }
 
 void TExUndo::Edit(int, TCommonObj *aObj, bool aContinue) {
-  if (!Recording() || !aObj || aObj->Param.ObjName == kCutterName) return;
+  if (!Recording() || !aObj || aObj->Param.ObjName == kinds::Cutter) return;
   const int no = NextNo(aContinue);
   Push(std::make_unique<TUndoEdit>(no, aObj));
 }
 
 void TExUndo::NewObj(TCommonObj *aObj, bool aContinue, TCommonObj *aParent) {
-  if (!Recording() || !aObj || aObj->Param.ObjName == kCutterName) return;
+  if (!Recording() || !aObj || aObj->Param.ObjName == kinds::Cutter) return;
   const int no = NextNo(aContinue);
   Push(std::make_unique<TUndoNewObj>(no, aObj, aParent));
 }
 
 void TExUndo::AddImage(TCommonObj *aObj, TCommonObj *aParent, bool aContinue) {
-  if (!Recording() || !aObj || !aParent || aObj->Param.ObjName == kCutterName) return;
+  if (!Recording() || !aObj || !aParent || aObj->Param.ObjName == kinds::Cutter) return;
   const int no = NextNo(aContinue);
   Push(std::make_unique<TUndoTracks>(no, aObj, aParent));
 }

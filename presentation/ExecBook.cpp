@@ -12,6 +12,7 @@
 #include "core/model/ClassRegistry.h"
 #include "core/model/CustomMaker.h"
 #include "core/model/Interfaces.h"
+#include "core/model/KindNames.h"
 #include "core/model/LeafObj.h"
 #include "core/model/MakeInfo.h"
 #include "core/model/ObjPool.h"
@@ -33,7 +34,6 @@ constexpr long double kNoRate = 0.0005L;
 constexpr TColor kTrayDot = 0x00C0FF;
 constexpr int kTrayDotSize = 7;
 // A shape list of the block programs: its hits are its shapes.
-const QString kShapeListName = QStringLiteral("ACT図形リスト");
 // The placeholder coordinates of trace pictures, never scaled.
 constexpr double kPlaceholder = 2147483647.0;
 
@@ -434,7 +434,7 @@ TCommonObj *TExecPage::Search(TRealPoint aPos, TSearch aKind) {
     if (IsComposite(obj)) {
       TCommonObj *hit = obj->Search(aPos, aKind);
       if (hit && Accept(this, hit, aPos, aKind))
-        return obj->Param.ObjName == kShapeListName ? hit : obj;
+        return obj->Param.ObjName == kinds::ShapeList ? hit : obj;
       continue;
     }
     if (Accept(this, obj, aPos, aKind)) return obj;

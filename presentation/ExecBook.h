@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/book/MetaBook.h"
+#include "core/model/KindNames.h"
 
 namespace lumora {
 
@@ -20,7 +21,7 @@ class TStream;
 class TExecBook : public TMetaBook {
   LUMORA_OBJECT(TExecBook, TMetaBook)
 public:
-  static constexpr const char16_t *kKindName = u"ルモラブック";
+  static constexpr const char16_t *kKindName = kinds::Book.utf16();
   static TObjInfo GetObjInfo();
   static TObjParam DefaultParam();
   // Forgets the program-wide reference when it names this book.
@@ -55,7 +56,7 @@ protected:
 class TExecPage : public TMetaPage {
   LUMORA_OBJECT(TExecPage, TMetaPage)
 public:
-  static constexpr const char16_t *kKindName = u"ルモラ頁";
+  static constexpr const char16_t *kKindName = kinds::Page.utf16();
   static TObjInfo GetObjInfo();
   static TObjParam DefaultParam();
 
@@ -103,7 +104,7 @@ private:
 class TSaveBook : public TMetaBook {
   LUMORA_OBJECT(TSaveBook, TMetaBook)
 public:
-  static constexpr const char16_t *kKindName = u"保存ブック";
+  static constexpr const char16_t *kKindName = kinds::SaveBook.utf16();
   static TObjInfo GetObjInfo();
   static TObjParam DefaultParam();
   // Forgets the program-wide reference when it names this book.

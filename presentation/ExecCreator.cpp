@@ -10,6 +10,7 @@
 #include "core/book/MetaBook.h"
 #include "core/model/ClassRegistry.h"
 #include "core/model/CoreContext.h"
+#include "core/model/KindNames.h"
 #include "core/system/SysContext.h"
 #include "core/system/SysInfo.h"
 #include "platform/system/Exception.h"
@@ -307,11 +308,11 @@ void TExecutCreator::AuthorToExecute() {
     opener.DrawThumbnailsShownFirst(page);
   }
   // Still pictures centre themselves again; one that fails stays as it is.
-  const QString still = QStringLiteral("静止画");
   for (int i = 0; i < FBook->Count(); ++i)
     if (TMetaPage *p = FBook->Pages(i))
       for (int k = 0; k < p->Count(); ++k)
-        if (TCommonObj *obj = p->Items(k); obj && obj->ObjInfo().Name == still && obj->Maker()) {
+        if (TCommonObj *obj = p->Items(k);
+            obj && obj->ObjInfo().Name == kinds::Still && obj->Maker()) {
           try {
             obj->Maker()->SetCenter();
           } catch (...) {

@@ -19,6 +19,7 @@
 #include "core/drawable/DrawExe.h"
 #include "core/geometry/Geometry.h"
 #include "core/model/CommonObj.h"
+#include "core/model/KindNames.h"
 #include "core/model/MakeInfo.h"
 #include "core/system/SysContext.h"
 #include "core/system/SysInfo.h"
@@ -64,7 +65,6 @@ constexpr int kMinWidth = 400;
 constexpr int kMinHeight = 536;
 constexpr TColor kCream = 0xF0FBFF;
 
-const QString kPinKind = QStringLiteral("留針");
 const QString kOldFileMark = QStringLiteral("V2.0以前のファイル");
 
 TP1PicButton *NewButton(QWidget *aParent, const QString &aName, const QString &aSymbol,
@@ -854,7 +854,7 @@ void TExecForm::MoveKeyExecute(int aDx, int aDy) {
       handler->Drag()->Sizzing(grips->ActiveGrab()->Tag(), offset))
     return;
   TCommonObj *linked = obj->LinkedObj();
-  if (linked && linked->Param.ObjName == kPinKind) return;
+  if (linked && linked->Param.ObjName == kinds::Pin) return;
   if (grips) {
     if (grips->Visible()) grips->HideGrab();
     grips->Invalidate(true);

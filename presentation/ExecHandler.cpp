@@ -14,6 +14,7 @@
 #include "core/model/CustomMaker.h"
 #include "core/model/Exe.h"
 #include "core/model/Interfaces.h"
+#include "core/model/KindNames.h"
 #include "core/model/MakeInfo.h"
 #include "core/model/ObjPool.h"
 #include "core/support/RectOps.h"
@@ -33,7 +34,6 @@ namespace lumora {
 namespace {
 
 // The kind name of a push pin.
-const QString kPushPin = QStringLiteral("留針");
 
 bool Has(TCommonObj *aObj, TActKind aKind) {
   return aObj && aObj->Param.ActType.Contains(aKind);
@@ -141,14 +141,14 @@ void TExDrag::FindPin() {
   FPin = nullptr;
   FPinRock = 0;
   if (!FObj) return;
-  if (FObj->Param.ObjName == kPushPin) {
+  if (FObj->Param.ObjName == kinds::Pin) {
     FPin = FObj;
     return;
   }
   const TAbObjectPool *partners = FObj->Pool();
   if (!partners) return;
   for (TCommonObj *partner : *partners) {
-    if (!partner || partner == FObj || partner->Param.ObjName != kPushPin) continue;
+    if (!partner || partner == FObj || partner->Param.ObjName != kinds::Pin) continue;
     if (!FPin) FPin = partner;
     if (++FPinRock == 2) break;
   }
@@ -445,7 +445,7 @@ TEventClass TExecHandler::ChooseEventClass(TMouseButton, TShiftState aShift, int
   TCommonObj *found = page ? page->Search(TRealPoint{double(X), double(Y)}, k_Visible) : nullptr;
   // A pin is pressed as itself, even over a grip of the selection.
   if (FGripGrabs && FGripGrabs->Visible() && FGripGrabs->Count() >= 2 &&
-      !(found && found->Param.ObjName == kPushPin) && FGripGrabs->PtInGrab(X, Y)) {
+      !(found && found->Param.ObjName == kinds::Pin) && FGripGrabs->PtInGrab(X, Y)) {
     if (FGripGrabs->OwnObj()) FObj = FGripGrabs->OwnObj();
     TEventClass grab = FMouseEvent ? FMouseEvent->GrabEventClass : nullptr;
     return grab ? grab : TExGrabEvent::StaticClass();
@@ -481,7 +481,7 @@ TEventClass TExecHandler::ChooseEventClass(TMouseButton, TShiftState aShift, int
     TLinkIterator links(page, FObj);
     while (links.HasNext()) {
       TCommonObj *group = links.GetObject();
-      if (group && group->Param.ObjName == QStringLiteral("グループ")) {
+      if (group && group->Param.ObjName == kinds::Group) {
         if (TEventClass own = group->OwnEvent(this, TExObjEvent::StaticClass())) return own;
         break;
       }
@@ -664,8 +664,7 @@ bool TExObjEvent::CanSelect() {
       Has(FObj, atDrag) || Has(FObj, atSize) || Has(FObj, atRotate) || Has(FObj, atSelectable);
   if (movable && !HasPlainLinkTarget(FObj)) return true;
   if (!Has(FObj, atAction)) return true;
-  return FObj->Param.ObjName == QStringLiteral("オブジェ・カッター") &&
-         (Has(FObj, atDrag) || Has(FObj, atSize));
+  return FObj->Param.ObjName == kinds::Cutter && (Has(FObj, atDrag) || Has(FObj, atSize));
 }
 
 void TExObjEvent::BeginDrag(TCommonObj *, bool aTrace) {
@@ -818,7 +817,7 @@ void TExObjEvent::MouseUp(TMouseButton aButton, TShiftState aShift, int X, int Y
       FObj->Maker()->SetCenter();
       FObj->Maker()->Invalidate(false);
     }
-    if (LinkedToTransmit(FObj) || FObj->Param.ObjName == QStringLiteral("オブジェ・カッター"))
+    if (LinkedToTransmit(FObj) || FObj->Param.ObjName == kinds::Cutter)
       SetGrabState(gsNormal);
     else
       trays->DragOperation();

@@ -12,6 +12,7 @@
 #include "core/model/CustomCompo.h"
 #include "core/model/CustomMaker.h"
 #include "core/model/Interfaces.h"
+#include "core/model/KindNames.h"
 #include "core/model/MakeInfo.h"
 #include "core/model/ObjPool.h"
 #include "core/pictures/CustomStamp.h"
@@ -32,7 +33,6 @@ constexpr int32_t kEndless = -1;
 constexpr uint32_t kFrameInterval = 16;
 
 // The kind name of a push pin: a pinned composite is redrawn by its members.
-const QString kPushPin = QStringLiteral("留針");
 
 TRect RectOf(const QRect &r) {
   return Bounds(r.left(), r.top(), r.width(), r.height());
@@ -255,7 +255,7 @@ void TSprite::DrawFront(TCanvas &aCanvas, const std::vector<TCommonObj *> &aList
       shown.Set(m, true);
       FrontOf(aCanvas, m, aList, redrawn, true, true);
     }
-    if (Target->Param.ObjName != kPushPin) FrontOf(aCanvas, Target, aList, redrawn, true, true);
+    if (Target->Param.ObjName != kinds::Pin) FrontOf(aCanvas, Target, aList, redrawn, true, true);
   } else {
     FrontOf(aCanvas, Target, aList, redrawn, false, false);
   }

@@ -8,6 +8,7 @@
 #include "core/model/ClassRegistry.h"
 #include "core/model/CoreContext.h"
 #include "core/model/Interfaces.h"
+#include "core/model/KindNames.h"
 #include "core/model/NullObj.h"
 #include "core/model/ObjPool.h"
 #include "core/stream/MetaStream.h"
@@ -20,7 +21,6 @@ namespace lumora {
 
 namespace {
 
-constexpr const char16_t *kCopyPaste = u"コピー＆複数ペースト";
 // The record version a block writes at least.
 constexpr float kMinBlockVersion = 2.31f;
 constexpr float kCommonVersion = 3.2f;
@@ -436,7 +436,7 @@ float TActBlock::GetVersion() const {
 bool TActBlock::CanDrag(TCommonObj *) {
   if (Param.ObjName == QString::fromUtf16(kKindName)) return false;
   if (Pool() && Pool()->Count() > 0 && Pool()->Items(0) &&
-      Pool()->Items(0)->Param.ObjName == QString::fromUtf16(kCopyPaste))
+      Pool()->Items(0)->Param.ObjName == kinds::CopyPaste)
     return false;
   return Param.ActType.Contains(atDrag);
 }
@@ -538,8 +538,7 @@ void TActBlockExe::ExecRoot(TPoint aPos) {
 
 bool TActBlockExe::Exec(TCircuit &aCircuit, TCommonObj *aAction) {
   TCommonObj *linked = FSelf->GetLinkedObj();
-  if (linked && linked->Param.ObjName == QString::fromUtf16(kCopyPaste) &&
-      TDrawExe::Exec(aCircuit, aAction))
+  if (linked && linked->Param.ObjName == kinds::CopyPaste && TDrawExe::Exec(aCircuit, aAction))
     return true;
   FExecMode = !aCircuit || aCircuit->size() <= 1 ? actSingle : actNormal;
   auto *block = AsBlock(FSelf);

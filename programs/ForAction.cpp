@@ -1,4 +1,5 @@
 #include "programs/ForAction.h"
+#include "core/model/KindNames.h"
 
 namespace lumora {
 
@@ -8,8 +9,8 @@ bool TFor_ActLink::CanLink(TCommonObj *aObj) {
   if (!aObj) return false;
   if (aObj->ICan(atShow)) return true;
   const QString &kind = aObj->Param.ObjName;
-  if (kind == QStringLiteral("グループ") || kind == QStringLiteral("伝送路") ||
-      kind == QStringLiteral("分配器") || kind == QStringLiteral("オリジ入力"))
+  if (kind == kinds::Group || kind == kinds::Conductor || kind == QStringLiteral("分配器") ||
+      kind == QStringLiteral("オリジ入力"))
     return true;
   return aObj->ICan(awTray);
 }

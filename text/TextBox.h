@@ -5,6 +5,7 @@
 // "メモ", which is stored back as a text box. A text box clips its text to
 // its rectangle; a memo does not. New text boxes take the font and vertical
 // position of the [文字編集] settings; a memo has a left margin of 1 mm.
+#include "core/model/KindNames.h"
 #include "text/CustomEditor.h"
 #include "text/TextObjects.h"
 
@@ -13,7 +14,7 @@ namespace lumora {
 class TEditorObj : public TCustomEditor {
   LUMORA_OBJECT(TEditorObj, TCustomEditor)
 public:
-  static constexpr const char16_t *kKindName = u"文字編集";
+  static constexpr const char16_t *kKindName = kinds::TextBox.utf16();
   static TObjInfo GetObjInfo();
   static TObjParam DefaultParam();
 
@@ -42,7 +43,7 @@ protected:
 class TSysEditor : public TEditorObj {
   LUMORA_OBJECT(TSysEditor, TEditorObj)
 public:
-  static constexpr const char16_t *kKindName = u"Sys文字編集";
+  static constexpr const char16_t *kKindName = kinds::SysText.utf16();
   static TObjInfo GetObjInfo();
 
   using TEditorObj::DrawObj;
@@ -58,7 +59,7 @@ protected:
 class TMemoObj : public TCustomEditor {
   LUMORA_OBJECT(TMemoObj, TCustomEditor)
 public:
-  static constexpr const char16_t *kKindName = u"メモ";
+  static constexpr const char16_t *kKindName = kinds::Memo.utf16();
   static TObjInfo GetObjInfo();
   static TObjParam DefaultParam();
 

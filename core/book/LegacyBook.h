@@ -43,6 +43,7 @@
 #include <vector>
 
 #include "core/geometry/Geometry.h"
+#include "core/model/KindNames.h"
 #include "core/params/ObjParam.h"
 
 namespace lumora {
@@ -54,11 +55,11 @@ class TMetaStream;
 class TStream;
 
 // The kinds the reader makes or treats specially.
-inline constexpr const char16_t *kOldPageKind = u"ルモラ頁";
-inline constexpr const char16_t *kPageClearKind = u"ページクリア";
-inline constexpr const char16_t *kPagePropertyKind = u"ページプロパティ";
-inline constexpr const char16_t *kGroupKind = u"グループ";
-inline constexpr const char16_t *kAnimatorKind = u"アニメ編集";
+inline constexpr const char16_t *kOldPageKind = kinds::Page.utf16();
+inline constexpr const char16_t *kPageClearKind = kinds::PageClear.utf16();
+inline constexpr const char16_t *kPagePropertyKind = kinds::PageProperty.utf16();
+inline constexpr const char16_t *kGroupKind = kinds::Group.utf16();
+inline constexpr const char16_t *kAnimatorKind = kinds::Animator.utf16();
 
 // What the group function object ("グループ") offers the reader: the names
 // its old record linked and the ids they become.

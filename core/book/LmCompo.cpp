@@ -10,6 +10,7 @@
 #include "core/book/Iterators.h"
 #include "core/model/CoreContext.h"
 #include "core/model/CustomMaker.h"
+#include "core/model/KindNames.h"
 #include "core/model/Link.h"
 #include "core/model/ObjPool.h"
 #include "core/pictures/StampFactory.h"
@@ -43,8 +44,6 @@ const QString kImageListHead = QStringLiteral("Image List V 2.0");
 // The folder text the stamp entries are written with.
 const QString kStampHolder = QStringLiteral("Stamp\\");
 const QString kReserveLine = QStringLiteral("－－－－－予備エリア－－－－－５０バイト－－－－－");
-const QString kStampKind = QStringLiteral("スタンプ");
-const QString kStillKind = QStringLiteral("静止画");
 const QString kCrLf = QStringLiteral("\r\n");
 // The window through which a book file's header, index and lists are
 // read; its sections have windows of their own.
@@ -630,7 +629,7 @@ void TLmCompo::SaveStampList(TStream &aStream) {
   TStampMaker &store = StampMaker();
   if (!FStillsCounted) {
     store.ClearUseCount();
-    if (std::unique_ptr<TLmIterator> it = CreateIterator(otStamp, kStampKind)) {
+    if (std::unique_ptr<TLmIterator> it = CreateIterator(otStamp, kinds::Stamp.toString())) {
       while (it->HasNext()) {
         const QString name = BareFileName(it->GetFileName());
         if (!name.isEmpty()) store.IncUseCount(name);
@@ -809,7 +808,7 @@ void TLmCompo::SaveImageList(TStream &aStream) {
   TStillMaker &store = StillMaker();
   if (!std::exchange(FStillsCounted, false)) {
     store.ClearUseCount();
-    if (std::unique_ptr<TLmIterator> it = CreateIterator(otNon, kStillKind)) {
+    if (std::unique_ptr<TLmIterator> it = CreateIterator(otNon, kinds::Still.toString())) {
       while (it->HasNext()) {
         const QString name = it->GetFileName();
         if (!name.isEmpty()) store.IncUseCount(name);

@@ -20,6 +20,7 @@
 
 #include "core/book/LmCompo.h"
 #include "core/model/CustomMaker.h"
+#include "core/model/KindNames.h"
 
 namespace lumora {
 
@@ -35,10 +36,10 @@ inline constexpr int kTopDrawPriority = 40;
 
 // The kind names of the objects a page holds for itself.
 inline constexpr const char16_t *kCommonPageName = u"共通頁";
-inline constexpr const char16_t *kSysHolderKind = u"SysObjesホルダ";
-inline constexpr const char16_t *kSysTextKind = u"Sys文字編集";
-inline constexpr const char16_t *kPrintSetKind = u"印刷設定";
-inline constexpr const char16_t *kThumbnailKind = u"サムネール";
+inline constexpr const char16_t *kSysHolderKind = kinds::SysHolder.utf16();
+inline constexpr const char16_t *kSysTextKind = kinds::SysText.utf16();
+inline constexpr const char16_t *kPrintSetKind = kinds::PrintSet.utf16();
+inline constexpr const char16_t *kThumbnailKind = kinds::Thumbnail.utf16();
 
 // The program-wide current book (null when none); a book that is freed
 // while current is forgotten.

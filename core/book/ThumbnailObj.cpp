@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "core/model/CoreContext.h"
+#include "core/model/KindNames.h"
 #include "core/pictures/BitmapUnit.h"
 #include "core/system/SysContext.h"
 #include "core/system/Utilities.h"
@@ -200,7 +201,7 @@ bool TThumbnail::CaptionStyle(TColor &aColor, bool &aUnderline) const {
   aUnderline = false;
   if (WakuColor == kActiveFrame) {
     aColor = 0xA0A0A0;
-  } else if (ObjName == u"静止画" &&
+  } else if (ObjName == kinds::Still &&
              FileExtOf(FilePath).compare(u".emf", Qt::CaseInsensitive) == 0) {
     aColor = 0x0030AC;
     aUnderline = true;

@@ -21,6 +21,7 @@
 
 #include "core/drawable/DrawObj.h"
 #include "core/model/CustomMaker.h"
+#include "core/model/KindNames.h"
 
 namespace lumora {
 
@@ -42,7 +43,7 @@ protected:
 class TThumbnail : public TDrawObj {
   LUMORA_ABSTRACT_OBJECT(TThumbnail, TDrawObj)
 public:
-  static constexpr const char16_t *kKindName = u"サムネール";
+  static constexpr const char16_t *kKindName = kinds::Thumbnail.utf16();
   // The frame colour command: one integer.
   static constexpr const char16_t *kFrameColorCommand = u"枠色";
   // The entry command: picture (a TPicture *), default width, file,

@@ -7,6 +7,7 @@
 
 #include "core/model/CustomMaker.h"
 #include "core/model/Interfaces.h"
+#include "core/model/KindNames.h"
 #include "core/model/MakeInfo.h"
 #include "core/model/ObjPool.h"
 #include "core/stream/MetaStream.h"
@@ -24,9 +25,6 @@ constexpr float kCreatedVersion = 2.12f;
 constexpr float kLinkedIdVersion = 2.11f;
 // The frame grabs; inner column borders come on top of them.
 constexpr int kFrameGrabs = 8;
-
-const QString kOrigInputKind = QStringLiteral("オリジ入力");
-const QString kOrigOutputKind = QStringLiteral("オリジ出力");
 
 // The value of a cell as text: its "固有値".
 QString CellValue(TCommonObj *aCell) {
@@ -438,7 +436,8 @@ void TTableLink::RemoveLink(TCommonObj *aObj) {
 
 bool TTableLink::CanLink(TCommonObj *aObj) {
   if (!TSingleLink::CanLink(aObj)) return false;
-  if (aObj->Param.ObjName == kOrigInputKind || aObj->Param.ObjName == kOrigOutputKind) return false;
+  if (aObj->Param.ObjName == kinds::UserInput || aObj->Param.ObjName == kinds::UserOutput)
+    return false;
   return aObj->ObjInfo().FormType.Contains(otConductor);
 }
 

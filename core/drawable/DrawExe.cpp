@@ -8,6 +8,7 @@
 #include "core/model/BaseWindow.h"
 #include "core/model/CustomMaker.h"
 #include "core/model/Interfaces.h"
+#include "core/model/KindNames.h"
 #include "core/model/LeafObj.h"
 #include "core/model/MakeInfo.h"
 #include "core/model/NullObj.h"
@@ -18,9 +19,6 @@
 namespace lumora {
 
 namespace {
-
-const QString kCopyPasteKind = QStringLiteral("コピー＆複数ペースト");
-const QString kPinKind = QStringLiteral("留針");
 
 // The tracer follows a rotation in steps of this angle.
 constexpr double kTraceStep = std::numbers::pi / 32;
@@ -59,7 +57,7 @@ bool TDrawExe::IsCircuitEnd(TCircuit &aCircuit, TCommonObj *aAction) {
     // and multiple paste.
     if (passes && aAction && aCircuit->size() > 1)
       passes = linked->ObjInfo().FormType.Contains(otConductor) ||
-               linked->Param.ObjName == kCopyPasteKind;
+               linked->Param.ObjName == kinds::CopyPaste;
     const bool startedByClick =
         !aCircuit->empty() && dynamic_cast<TNullObj *>(aCircuit->front()) != nullptr;
     const bool visited = std::find(aCircuit->begin(), aCircuit->end(), FSelf) != aCircuit->end();
@@ -222,7 +220,7 @@ bool TDrawExe::PinCenter(TRealPoint &aCenter) {
   if (!pool) return true;
   int pins = 0;
   for (TCommonObj *obj : *pool)
-    if (obj && obj->Param.ObjName == kPinKind) {
+    if (obj && obj->Param.ObjName == kinds::Pin) {
       aCenter = obj->RCenter();
       ++pins;
     }

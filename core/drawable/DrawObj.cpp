@@ -8,6 +8,7 @@
 #include "core/drawable/DrawExe.h"
 #include "core/drawable/DrawLink.h"
 #include "core/drawable/MakeObj.h"
+#include "core/model/KindNames.h"
 #include "core/model/MakeInfo.h"
 #include "core/model/ObjPool.h"
 #include "core/stream/MetaStream.h"
@@ -18,11 +19,6 @@
 namespace lumora {
 
 namespace {
-
-const QString kConductorKind = QStringLiteral("伝送路");
-const QString kOriginalInKind = QStringLiteral("オリジ入力");
-const QString kOriginalOutKind = QStringLiteral("オリジ出力");
-const QString kPinKind = QStringLiteral("留針");
 
 // A grab count read from a book is not trusted for an allocation: no
 // drawable object has nearly this many outline points.
@@ -52,14 +48,14 @@ template <class Coord> void MirrorPoints(std::vector<TRealPoint> &aPolygon, Coor
 bool IsTransmitObj(TCommonObj *aObj) {
   if (!aObj) return false;
   const QString &kind = aObj->Param.ObjName;
-  return kind == kConductorKind || kind == kOriginalInKind || kind == kOriginalOutKind;
+  return kind == kinds::Conductor || kind == kinds::UserInput || kind == kinds::UserOutput;
 }
 
 bool HasPlainLinkTarget(TCommonObj *aObj) {
   if (!aObj) return false;
   TCommonObj *linked = aObj->GetLinkedObj();
   if (!linked) return false;
-  if (IsTransmitObj(linked) || linked->Param.ObjName == kPinKind) return false;
+  if (IsTransmitObj(linked) || linked->Param.ObjName == kinds::Pin) return false;
   return !linked->Param.ActType.Contains(awTray);
 }
 

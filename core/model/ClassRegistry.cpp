@@ -7,6 +7,7 @@
 
 #include "core/model/CommonObj.h"
 #include "core/model/CoreContext.h"
+#include "core/model/KindNames.h"
 #include "platform/system/Exception.h"
 
 namespace lumora {
@@ -67,8 +68,7 @@ const TObjClass *TObjClassList::ClassOf(const QString &aName) const {
   };
   thread_local TLast last;
   if (last.generation == generation_ && last.type == type && last.name == aName) return last.found;
-  const QString name =
-      aName == QStringLiteral("ACTスターター") ? QStringLiteral("ACTローンチ") : aName;
+  const QString name = aName == kinds::OldLauncher ? kinds::Launcher.toString() : aName;
   const TObjClass *found = GetObjClass(name, type);
   last = {generation_, type, aName, found};
   return found;

@@ -7,6 +7,7 @@
 #include "core/model/CoreContext.h"
 #include "core/model/CustomMaker.h"
 #include "core/model/EntryRebuild.h"
+#include "core/model/KindNames.h"
 #include "core/model/LeafObj.h"
 #include "core/model/MakeInfo.h"
 #include "core/model/ObjPool.h"
@@ -48,10 +49,9 @@ void PrefetchAhead(const TObjList &aList, size_t aIndex) {
 }
 
 constexpr int kMaxGetObjsDepth = 50;
-const QString kPlaceholderKind = QStringLiteral("仮オブジェクト");
 
 bool IsPlaceholder(const TCommonObj &aObj) {
-  return aObj.ObjInfo().Name == kPlaceholderKind;
+  return aObj.ObjInfo().Name == kinds::Placeholder;
 }
 
 // Whether a child can show: it answers ICan(atShow) and, in presentation

@@ -8,6 +8,7 @@
 #include "core/model/CommonObj.h"
 #include "core/model/CoreContext.h"
 #include "core/model/CustomCompo.h"
+#include "core/model/KindNames.h"
 #include "core/model/ObjPool.h"
 #include "core/support/RectOps.h"
 #include "platform/graphics/Canvas.h"
@@ -15,9 +16,6 @@
 namespace lumora {
 
 namespace {
-
-const QString kTrayKind = QStringLiteral("OBJ台");
-const QString kConductorKind = QStringLiteral("伝送路");
 
 // The canvas the rubber line of the link gesture is drawn on: the page
 // window's; null without one.
@@ -227,13 +225,13 @@ bool TDrawLinkIt::HasNext() {
   TLink *own = FObj->GetLink();
   FinedObj = own ? own->GetLink(FId) : nullptr;
   if (!FinedObj) {
-    if (FObj->ObjInfo().Name != kTrayKind) return false;
+    if (FObj->ObjInfo().Name != kinds::TrayBoard) return false;
     // A tray goes on over its remaining members, passing conductors by.
     TAbObjectPool *pool = FObj->Pool();
     const int n = pool ? pool->Count() : 0;
     for (int k = FId; k < n; ++k) {
       TCommonObj *member = pool->Items(k);
-      if (member->ObjInfo().Name == kConductorKind) continue;
+      if (member->ObjInfo().Name == kinds::Conductor) continue;
       FinedObj = member;
       FId = k + 1;
       return true;

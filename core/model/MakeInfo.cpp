@@ -8,6 +8,7 @@
 #include "core/model/CommonObj.h"
 #include "core/model/CoreContext.h"
 #include "core/model/CustomMaker.h"
+#include "core/model/KindNames.h"
 #include "core/model/ObjPool.h"
 #include "core/stream/MetaStream.h"
 #include "core/support/RectOps.h"
@@ -15,7 +16,6 @@
 namespace lumora {
 
 namespace {
-const QString kPlaceholderKind = QStringLiteral("仮オブジェクト");
 const QString kFileNameCommand = QStringLiteral("ファイル名");
 constexpr char kIdDigits[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
 } // namespace
@@ -173,7 +173,7 @@ std::unique_ptr<TCommonObj> TMakeInfo2::LoadFromStream(TMetaStream &aStream) {
 }
 
 std::unique_ptr<TCommonObj> TMakeInfo2::CreatePlaceholder(const TObjParam &aParam) {
-  const TObjInfo info = TCoreContext::Get().Classes().GetInfo(kPlaceholderKind);
+  const TObjInfo info = TCoreContext::Get().Classes().GetInfo(kinds::Placeholder.toString());
   if (!info.ObjClass) return nullptr;
   std::unique_ptr<TCommonObj> obj = info.ObjClass->Create();
   if (!obj) return nullptr;

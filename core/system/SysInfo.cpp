@@ -4,6 +4,7 @@
 
 #include "core/model/BaseWindow.h"
 #include "core/model/CommonObj.h"
+#include "core/model/KindNames.h"
 #include "core/model/MakeInfo.h"
 #include "core/system/Utilities.h"
 #include "platform/graphics/Canvas.h"
@@ -202,7 +203,7 @@ bool IsLinkableActive(TCommonObj *aObj) {
   TCommonObj *linked = aObj->LinkedObj();
   if (!linked) return true;
   if (aObj->Param.ActType.Contains(atSelectable)) return true;
-  if (linked->ObjInfo().Name == QStringLiteral("伝送路")) return false;
+  if (linked->ObjInfo().Name == kinds::Conductor) return false;
   return linked->LinkedObj() != nullptr;
 }
 

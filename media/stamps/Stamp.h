@@ -9,12 +9,13 @@
 // as its picture name; the book reader puts the stored name there before
 // each object is made, so a stored stamp finds its picture the same way.
 #include "core/model/ClassRegistry.h"
+#include "core/model/KindNames.h"
 #include "core/pictures/CustomStamp.h"
 
 namespace lumora {
 
 // The kind name of the stamp.
-inline constexpr const char16_t *kStampKind = u"スタンプ";
+inline constexpr const char16_t *kStampKind = kinds::Stamp.utf16();
 
 class TStamp : public TCustomStamp {
   LUMORA_OBJECT(TStamp, TCustomStamp)

@@ -11,6 +11,7 @@
 #include "core/drawable/DrawExe.h"
 #include "core/model/ClassRegistry.h"
 #include "core/model/CoreContext.h"
+#include "core/model/KindNames.h"
 #include "core/model/ObjPool.h"
 #include "core/stream/MetaStream.h"
 #include "core/support/RectOps.h"
@@ -166,7 +167,7 @@ void TCustomUserObj::ReMake() {
 void TCustomUserObj::Scaling(double aRate, TRealPoint aOrg) {
   if (aRate < -100) aRate = -100;
   for (TCommonObj *child : Children()) {
-    if (child->Param.Grabs >= 1 || child->Param.ObjName == QStringLiteral("アニメ編集")) {
+    if (child->Param.Grabs >= 1 || child->Param.ObjName == kinds::Animator) {
       child->Scaling(aRate, aOrg);
       continue;
     }

@@ -32,6 +32,7 @@
 #include "core/book/LmCompo.h"
 #include "core/drawable/MakeObj.h"
 #include "core/model/Interfaces.h"
+#include "core/model/KindNames.h"
 #include "core/model/Link.h"
 
 namespace lumora {
@@ -39,10 +40,10 @@ namespace lumora {
 class TObjClassList;
 
 // The kind names of a part and of its connectors and centre.
-inline constexpr const char16_t *kUserObjKind = u"オリジナル";
-inline constexpr const char16_t *kUserInputKind = u"オリジ入力";
-inline constexpr const char16_t *kUserOutputKind = u"オリジ出力";
-inline constexpr const char16_t *kUserCenterKind = u"User中心";
+inline constexpr const char16_t *kUserObjKind = kinds::UserPart.utf16();
+inline constexpr const char16_t *kUserInputKind = kinds::UserInput.utf16();
+inline constexpr const char16_t *kUserOutputKind = kinds::UserOutput.utf16();
+inline constexpr const char16_t *kUserCenterKind = kinds::UserCenter.utf16();
 // The extension of part files.
 inline constexpr const char16_t *kUserObjExt = u".lmo";
 // The last description line of a part file.

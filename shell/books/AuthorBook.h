@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "core/book/MetaBook.h"
-
+#include "core/model/KindNames.h"
 
 namespace lumora {
 
@@ -17,7 +17,7 @@ class TAuthorPage;
 class TAuthorBook : public TMetaBook {
   LUMORA_OBJECT(TAuthorBook, TMetaBook)
 public:
-  static constexpr const char16_t *kKindName = u"ルモラブック";
+  static constexpr const char16_t *kKindName = kinds::Book.utf16();
   static TObjInfo GetObjInfo();
   static TObjParam DefaultParam();
   // Frees the program's page opener.
@@ -65,7 +65,7 @@ private:
 class TAuthorPage : public TMetaPage {
   LUMORA_OBJECT(TAuthorPage, TMetaPage)
 public:
-  static constexpr const char16_t *kKindName = u"ルモラ頁";
+  static constexpr const char16_t *kKindName = kinds::Page.utf16();
   static TObjInfo GetObjInfo();
   static TObjParam DefaultParam();
   // A page numbered aNo from its first record on, so that its memo holder

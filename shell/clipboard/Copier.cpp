@@ -14,6 +14,7 @@
 #include "core/book/MetaBook.h"
 #include "core/model/CoreContext.h"
 #include "core/model/CustomMaker.h"
+#include "core/model/KindNames.h"
 #include "core/model/MakeInfo.h"
 #include "core/model/ObjPool.h"
 #include "core/support/RectOps.h"
@@ -28,13 +29,6 @@ namespace lumora {
 
 namespace {
 
-const QString kEditCellKind = QStringLiteral("編集セル");
-const QString kMemoKind = QStringLiteral("メモ");
-const QString kTextTableKind = QStringLiteral("文字表");
-const QString kStillKind = QStringLiteral("静止画");
-const QString kTextBoxKind = QStringLiteral("文字編集");
-const QString kBalloonKind = QStringLiteral("吹き出し");
-const QString kSoundKind = QStringLiteral("音声");
 const QString kValueCommand = QString::fromUtf16(TDrawObj::kValueCommand);
 
 // Composites nested deeper than this in a pasted block are refused: the
@@ -113,9 +107,9 @@ TRealPoint ToRealPoint(QPoint aPoint) {
 QString KindOfFile(const QString &aFile) {
   const QString word = FileKindOfExt(QStringLiteral(".") + QFileInfo(aFile).suffix().toLower());
   for (const char *picture : {"BMP", "ICON", "JPEG", "EMF", "PNG", "SVG"})
-    if (word == QLatin1String(picture)) return kStillKind;
-  if (word == u"TEXT") return kTextBoxKind;
-  if (word == u"SOUND") return kSoundKind;
+    if (word == QLatin1String(picture)) return kinds::Still.toString();
+  if (word == u"TEXT") return kinds::TextBox.toString();
+  if (word == u"SOUND") return kinds::Sound.toString();
   return QString();
 }
 
@@ -156,10 +150,10 @@ TClipObj::TClipObj(TRealPoint aPos) : FLastClick(aPos) {}
 std::unique_ptr<TCommonObj> TClipObj::PasteTo(TRealPoint aPos) {
   const int format = ClipboardFormat();
   if (!IsForeign(format)) return nullptr;
-  QString kind = kStillKind;
+  QString kind = kinds::Still.toString();
   std::vector<QStringList> rows;
   if (format == kClipText) {
-    kind = TextTableFlag ? kTextTableKind : kMemoKind;
+    kind = (TextTableFlag ? kinds::TextTable : kinds::Memo).toString();
     if (TextTableFlag) {
       rows = TableRows(ClipboardText());
       // The first row gives the columns; a text of more cells than a page
@@ -172,12 +166,12 @@ std::unique_ptr<TCommonObj> TClipObj::PasteTo(TRealPoint aPos) {
   if (!obj) return nullptr;
   const bool loaded = obj->Maker() && obj->Maker()->LoadFromClipBoard(QGuiApplication::clipboard());
   const TRealPoint at = aPos.rx > 0 || aPos.ry > 0 ? aPos : FLastClick;
-  if (!loaded && kind == kMemoKind) {
+  if (!loaded && kind == kinds::Memo) {
     obj->Data(kValueCommand, {QVariant::fromValue(obj.get()), ClipboardText()});
     // The memo's box holds the pasted lines at the fonts they are drawn
     // with, at most as wide as the page leaves right of where it lands.
     if (auto *fit = dynamic_cast<ITextFit *>(obj.get())) fit->FitBoxToText(RoomRightOf(at));
-  } else if (!loaded && kind == kTextTableKind && !rows.empty()) {
+  } else if (!loaded && kind == kinds::TextTable && !rows.empty()) {
     const int cols = int(rows.front().size());
     if (auto *table = dynamic_cast<ITextTableResize *>(obj.get()))
       table->Rs_TableXY(int(rows.size()), cols);
@@ -295,7 +289,7 @@ std::unique_ptr<TCommonObj> TCopier::Copipe(TCustomCompo *aRootObj, TCommonObj *
 bool TCopier::WriteObj(TCommonObj *aObj) {
   if (!aObj) return false;
   const TObjInfo &info = aObj->ObjInfo();
-  if (info.Name == kEditCellKind) return false;
+  if (info.Name == kinds::EditCell) return false;
   Seek(0, TSeekOrigin::soEnd);
   const int64_t start = Position();
   try {
@@ -306,7 +300,8 @@ bool TCopier::WriteObj(TCommonObj *aObj) {
     SetSize(start); // no part of a record stays
     throw;
   }
-  if (info.FormType.Contains(otText) && (info.Name == kTextBoxKind || info.Name == kBalloonKind))
+  if (info.FormType.Contains(otText) &&
+      (info.Name == kinds::TextBox || info.Name == kinds::Balloon))
     aObj->ReMake();
   return true;
 }

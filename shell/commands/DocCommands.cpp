@@ -7,6 +7,7 @@
 #include "core/book/MetaBook.h"
 #include "core/model/CommonObj.h"
 #include "core/model/CoreContext.h"
+#include "core/model/KindNames.h"
 #include "core/model/MakeInfo.h"
 #include "core/stream/MetaStream.h"
 #include "core/system/SysContext.h"
@@ -101,11 +102,11 @@ void ClearActive() {
 QString DroppedKind(const QString &aFile) {
   const QString kind = FileKindOfExt(DotExt(aFile));
   if (kind == u"BMP" || kind == u"ICON" || kind == u"JPEG" || kind == u"EMF" || kind == u"PNG")
-    return QStringLiteral("静止画");
+    return kinds::Still.toString();
   if (kind == u"SVG") return QStringLiteral("SVG");
-  if (kind == u"TEXT") return QStringLiteral("文字編集");
-  if (kind == u"SOUND") return QStringLiteral("音声");
-  if (kind == u"MOVI") return QStringLiteral("動画");
+  if (kind == u"TEXT") return kinds::TextBox.toString();
+  if (kind == u"SOUND") return kinds::Sound.toString();
+  if (kind == u"MOVI") return kinds::Movie.toString();
   return QString();
 }
 

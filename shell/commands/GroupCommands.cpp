@@ -13,6 +13,7 @@
 #include "core/model/CustomCompo.h"
 #include "core/model/CustomMaker.h"
 #include "core/model/Interfaces.h"
+#include "core/model/KindNames.h"
 #include "core/model/ObjPool.h"
 #include "core/system/SysContext.h"
 #include "core/system/SysInfo.h"
@@ -28,9 +29,6 @@
 namespace lumora {
 
 namespace {
-
-const QString kUserPartKind = QStringLiteral("オリジナル");
-const QString kGroupWord = QStringLiteral("グループ化");
 
 QString UserPartFolder() {
   const QString folder = TSysContext::Started() ? SysInfo().UserObjFolder() : QString();
@@ -114,8 +112,8 @@ bool ObjectGroupingExecute(TMouseEventHandler &aHandler, TMultiTrac *aTrac,
   }
   const QString bare = QFileInfo(path).fileName();
   aGroupFiles << bare;
-  part->SetDescription({path, kGroupWord + QString::number(aGroupFiles.size()), QString(),
-                        QString(), QString(), bare});
+  part->SetDescription({path, kinds::GroupedPart.toString() + QString::number(aGroupFiles.size()),
+                        QString(), QString(), QString(), bare});
   // The part file starts at its outline's top left (the objects' line
   // widths reach past their bounds): putting the group back at the union
   // plus that offset keeps every object where it stood.
@@ -123,7 +121,7 @@ bool ObjectGroupingExecute(TMouseEventHandler &aHandler, TMultiTrac *aTrac,
   if (!doc->SaveToFile(path, QString())) return false; // the writer said why
 
   CreatingFileName() = path;
-  TCommonObj *group = aHandler.CreateObject(kUserPartKind, page);
+  TCommonObj *group = aHandler.CreateObject(kinds::UserPart.toString(), page);
   CreatingFileName().clear();
   // A running extraction of the part's media reads the file: it ends
   // before the file goes.
@@ -143,7 +141,7 @@ bool ObjectGroupingExecute(TMouseEventHandler &aHandler, TMultiTrac *aTrac,
     TCommonObj *gone = obj;
     page->RemoveObj(gone);
   }
-  group->Name.replace(kUserPartKind, kGroupWord);
+  group->Name.replace(kinds::UserPart.toString(), kinds::GroupedPart.toString());
   Shift(group, dx + outline.Left, dy + outline.Top);
   group->ReMake();
   if (TCustomMaker *maker = group->Maker()) maker->Update();
@@ -155,7 +153,7 @@ bool ObjectGroupingExecute(TMouseEventHandler &aHandler, TMultiTrac *aTrac,
 bool ObjectGroupReleaseExecute(TMouseEventHandler &aHandler, TCommonObj *aGroup) {
   auto *page = dynamic_cast<TCustomCompo *>(aHandler.Root());
   auto *group = dynamic_cast<TCustomCompo *>(aGroup);
-  if (!page || !group || group->Param.ObjName != kUserPartKind || page->IndexOf(group) < 0)
+  if (!page || !group || group->Param.ObjName != kinds::UserPart || page->IndexOf(group) < 0)
     return false;
   std::vector<TCommonObj *> copies;
   for (TCommonObj *child : *group->Pool())

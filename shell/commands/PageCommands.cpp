@@ -1,6 +1,7 @@
 #include "shell/commands/PageCommands.h"
 
 #include "core/book/MetaBook.h"
+#include "core/model/KindNames.h"
 #include "core/model/LeafObj.h"
 #include "core/system/SysContext.h"
 #include "core/system/SysInfo.h"
@@ -54,7 +55,7 @@ QString PageDeleteMessage(bool aJump, int aJumpPage, int aPage) {
 }
 
 bool IsSavedPagesBook(const TMetaBook &aBook) {
-  return aBook.ObjInfo().Name == QStringLiteral("保存ブック");
+  return aBook.ObjInfo().Name == kinds::SaveBook;
 }
 
 void PageListUpdate(TMetaBook &aBook) {

@@ -8,6 +8,7 @@
 #include "core/model/CustomCompo.h"
 #include "core/model/CustomMaker.h"
 #include "core/model/Interfaces.h"
+#include "core/model/KindNames.h"
 #include "core/model/ObjPool.h"
 
 namespace lumora {
@@ -41,7 +42,7 @@ std::vector<TCommonObj *> PoolEntries(TCommonObj *aObj) {
 }
 
 bool IsPin(TCommonObj *aObj) {
-  return aObj && aObj->Param.ObjName == QStringLiteral("留針");
+  return aObj && aObj->Param.ObjName == kinds::Pin;
 }
 
 // Inside a group a tray stands for the object it carries.

@@ -11,6 +11,7 @@
 #include "core/model/CustomCompo.h"
 #include "core/model/CustomMaker.h"
 #include "core/model/Interfaces.h"
+#include "core/model/KindNames.h"
 #include "core/model/Link.h"
 #include "core/model/ObjPool.h"
 #include "core/support/RectOps.h"
@@ -53,7 +54,7 @@ TRealPoint At(int X, int Y) {
 }
 
 bool IsUserPart(TCommonObj *aObj) {
-  return aObj && aObj->ObjInfo().Name == QStringLiteral("オリジナル");
+  return aObj && aObj->ObjInfo().Name == kinds::UserPart;
 }
 
 // The link that aObj can make by hand: none for objects without one.
@@ -294,7 +295,7 @@ void TAuthorHandler::PlacePasted(TCustomCompo *aRoot, std::unique_ptr<TCommonObj
 }
 
 void TAuthorHandler::ObjectGroup() {
-  std::unique_ptr<TCommonObj> made = ObjClassList().CreateObject(QStringLiteral("オリジナル"));
+  std::unique_ptr<TCommonObj> made = ObjClassList().CreateObject(kinds::UserPart.toString());
   if (!made) return;
   made->Name = made->CreateName(false);
   FGroupObj = std::move(made);
@@ -1019,7 +1020,7 @@ void TLinkEvent::EndLink(TCommonObj *aTarget) {
   if (FDrag) FDrag->RefreshGrabs();
   TCommonObj *source = FObj;
   FObj = nullptr;
-  if (source && aTarget && source->ObjInfo().Name != QStringLiteral("アニメ編集")) return;
+  if (source && aTarget && source->ObjInfo().Name != kinds::Animator) return;
   // Linking ended without a target: back to the source selected.
   FHandler->SetObj(source);
   FChangeClass = TAuthorObjEvent::StaticClass();
@@ -1092,7 +1093,7 @@ void TPropertyEvent::OpenBox() {
     author->OpenPropBox(nullptr);
     return;
   }
-  if (!FObj || FObj->ObjInfo().Name == QStringLiteral("基準線")) return;
+  if (!FObj || FObj->ObjInfo().Name == kinds::GuideLine) return;
   author->OpenPropBox(FObj);
 }
 

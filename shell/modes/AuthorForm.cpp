@@ -19,6 +19,7 @@
 #include "core/model/ClassRegistry.h"
 #include "core/model/CommonObj.h"
 #include "core/model/CoreContext.h"
+#include "core/model/KindNames.h"
 #include "core/model/MakeInfo.h"
 #include "core/system/SysContext.h"
 #include "core/system/SysInfo.h"
@@ -46,7 +47,6 @@ constexpr int kToolSize = 30;
 constexpr int kStatusHeight = 19;
 constexpr int kMinWidth = 450;
 constexpr int kMinHeight = 680;
-const QString kGuideLineKind = QStringLiteral("基準線");
 const QString kMemoEditStart = QStringLiteral("SYS編集開始");
 const QString kResourceDots = QStringLiteral("・・・・・・");
 
@@ -690,7 +690,7 @@ void TAuthorForm::ReferButtonMouseUp() {
   auto *pool = dynamic_cast<TCustomCompo *>(handler->Root());
   TCommonObj *line = nullptr;
   try {
-    line = handler->CreateObject(kGuideLineKind, pool);
+    line = handler->CreateObject(kinds::GuideLine.toString(), pool);
   } catch (const std::exception &) {
     line = nullptr; // a guide line that cannot be made changes nothing
   }

@@ -11,6 +11,7 @@
 #include "core/model/CustomMaker.h"
 #include "core/model/EntryRebuild.h"
 #include "core/model/Interfaces.h"
+#include "core/model/KindNames.h"
 #include "core/model/Link.h"
 #include "core/model/MakeInfo.h"
 #include "core/model/ObjPool.h"
@@ -23,10 +24,6 @@ namespace lumora {
 namespace {
 
 constexpr int kProgramUndoCount = 99;
-// The key-frame animation object, whose move is undone by setting its
-// anchor point back.
-constexpr const char16_t *kAnimatorKind = u"アニメ編集";
-constexpr const char16_t *kClockKind = u"時計";
 
 TSysMode CurrentSysMode() {
   return TSysContext::Started() ? SysInfo().SysMode() : TMakeInfo2::Get().SysMode;
@@ -142,7 +139,7 @@ TCommonObj *TUndoCreate::ExecuteUndo() {
 
 TUndoEdit::TUndoEdit(int aNo, TCommonObj &aObj, int aOperator) : TUndoObj(aNo, aObj.Id()) {
   FOperator = auEdit;
-  FIgnoreStream = aObj.Param.ObjName == QString::fromUtf16(kClockKind) && aOperator != auClock;
+  FIgnoreStream = aObj.Param.ObjName == kinds::Clock && aOperator != auClock;
   aObj.SaveToStream(FObjStream);
 }
 
@@ -219,8 +216,7 @@ TCommonObj *TUndoMove::ExecuteUndo() {
   if (!obj) return nullptr;
   Repaint(*obj);
   IRepresent *represent = Supports<IRepresent>(obj);
-  if (obj->Param.ObjName == QString::fromUtf16(kAnimatorKind) && represent &&
-      !obj->Polygon().empty()) {
+  if (obj->Param.ObjName == kinds::Animator && represent && !obj->Polygon().empty()) {
     std::vector<TRealPoint> polygon = obj->Polygon();
     polygon.front() = FPoint0;
     represent->SetPolygon(polygon);

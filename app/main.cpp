@@ -2,22 +2,19 @@
 #include <QFileInfo>
 #include <QScreen>
 
+#include "app/ProgramClasses.h"
 #include "author_windows/BookMenu.h"
 #include "author_windows/PaletteWindow.h"
 #include "author_windows/PropBox.h"
 #include "core/geometry/Geometry.h"
 #include "core/model/CoreContext.h"
-#include "media/stamps/Stamp.h"
-#include "media/userparts/UserObj.h"
 #include "presentation/ExecCreator.h"
-#include "programs/ProgramClasses.h"
 #include "shell/books/FileAlertDlg.h"
 #include "shell/controls/QtMessageBox.h"
 #include "shell/startup/Opening.h"
 #include "shell/startup/ProgramStart.h"
 #include "shell/startup/QtTranslations.h"
 #include "shell/startup/Startup.h"
-#include "teaching_tools/ToolClasses.h"
 #include "text/TextObjects.h"
 
 // Starts the program's context, runs the entry sequence, and tears the
@@ -42,22 +39,17 @@ int main(int argc, char *argv[]) {
                                : 96);
 
   // The program's context, in the order StartProgram documents: the
-  // object model, the system state, the temporary media folder and the
-  // program-wide stores. Reset frees them in the reverse order.
-  lumora::StartProgram();
+  // object model with every class of the program, the system state, the
+  // temporary media folder and the program-wide stores. Reset frees them
+  // in the reverse order.
+  lumora::StartProgram(lumora::RegisterProgramClasses);
   // The book file's version questions ask through their own form.
   lumora::InstallFileAlertDlg();
-  // Presentation mode: its book classes and its creator.
+  // Presentation mode: its creator.
   lumora::InstallPresentation();
-  // The text boxes and memos, their format dialog and the editor window's
-  // use of the author window.
+  // The text settings, the text boxes' format dialog and the editor
+  // window's use of the author window.
   lumora::InstallTextObjects();
-  // The teaching tools and the user parts "オリジナル", in both modes.
-  lumora::RegisterTeachingTools(lumora::ObjClassList());
-  lumora::RegisterProgramObjClasses(lumora::ObjClassList());
-  lumora::RegisterUserObjClasses(lumora::ObjClassList());
-  // The stamp "スタンプ" that the palette places.
-  lumora::RegisterStampClasses(lumora::ObjClassList());
   // The property box of the author window.
   lumora::InstallPropertyBox();
   // The palette window with the user-stamp entry form, and the book menu.

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 
+#include "app/ProgramClasses.h"
 #include "bench/WidgetApp.h"
 #include "core/model/CoreContext.h"
 #include "platform/ui/MessageBox.h"

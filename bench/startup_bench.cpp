@@ -24,6 +24,7 @@
 #include <cstdlib>
 #include <map>
 
+#include "app/ProgramClasses.h"
 #include "bench/BenchKinds.h"
 #include "core/book/MetaBook.h"
 #include "core/geometry/Geometry.h"
@@ -52,7 +53,10 @@ void StartContext() {
   SetMessageBox(std::make_unique<test::TSilentBox>());
   QScreen *screen = QApplication::primaryScreen();
   SetPixelsPerInch(screen ? qRound(screen->logicalDotsPerInch()) : 96);
-  StartProgram(bench::RegisterBenchKinds);
+  StartProgram([](TObjClassList &aList) {
+    RegisterProgramClasses(aList);
+    bench::RegisterBenchKinds(aList);
+  });
 }
 
 void EndContext() {

@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "app/ProgramClasses.h"
 #include "core/book/ActBlockList.h"
 #include "core/model/ClassRegistry.h"
 #include "core/model/CoreContext.h"
@@ -43,7 +44,6 @@ void Start() {
   test::StartTestCore({.RegisterClasses =
                            [](TObjClassList &aList) {
                              RegisterProgramClasses(aList);
-                             RegisterProgramObjClasses(aList);
                              aList.Add<test::TTestRect>();
                            },
                        .SystemState = true,

@@ -366,8 +366,6 @@ void TExecutCreator::ExecPageChanged() {
 }
 
 void InstallPresentation() {
-  RegisterExecBookClasses(ObjClassList());
-  RegisterConductorClasses(ObjClassList());
   ExecCreatorFactory() = [](TBaseForm *aBase) -> std::unique_ptr<IExecCreator> {
     return std::make_unique<TExecutCreator>(aBase);
   };

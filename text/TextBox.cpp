@@ -286,12 +286,11 @@ bool TMemoObj::Data(const QString &aCommand, const QVariantList &aArg) {
 void RegisterTextObjects(TObjClassList &aList) {
   aList.Add<TEditorObj>();
   aList.Add<TSysEditor>();
-  ReadTextSettings();
   aList.Add<TMemoObj>();
 }
 
 void InstallTextObjects() {
-  RegisterTextObjects(ObjClassList());
+  ReadTextSettings();
   TextFormDlgFactory() = []() -> std::unique_ptr<QObject> { return MakeTextFormDlg(); };
   TEditorWinHost &host = EditorWinHost();
   host.SetMainMenuEnabled = [](bool aValue) {

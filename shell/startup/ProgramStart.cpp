@@ -18,18 +18,15 @@ void StartShell(const TCoreStartup &aStartup) {
   StartAbUndo();
 }
 
-void RegisterProgramClasses(TObjClassList &aList) {
+void RegisterShellClasses(TObjClassList &aList) {
   RegisterCoreClasses(aList);
   RegisterBookClasses(aList);
   RegisterAuthorBookClasses(aList);
 }
 
-void StartProgram(const std::function<void(TObjClassList &)> &aMoreClasses) {
+void StartProgram(const std::function<void(TObjClassList &)> &aRegisterClasses) {
   TCoreStartup startup;
-  startup.RegisterClasses = [aMoreClasses](TObjClassList &aList) {
-    RegisterProgramClasses(aList);
-    if (aMoreClasses) aMoreClasses(aList);
-  };
+  startup.RegisterClasses = aRegisterClasses;
   startup.StartSystem = StartSystemState;
   startup.TempFolder = true;
   StartShell(startup);

@@ -13,16 +13,15 @@ namespace lumora {
 //  11. the author undo stack, which AuthorUndo() answers from then on.
 void StartShell(const TCoreStartup &aStartup);
 
-// Registers the classes of the running program in their fixed order: the
-// core's, the book's, the author book's.
-void RegisterProgramClasses(TObjClassList &aList);
+// Registers the classes up to the shell in their fixed order: the core's,
+// the book's, the author book's.
+void RegisterShellClasses(TObjClassList &aList);
 
-// The start of the running program: every class (the core's, the book's,
-// the author book's), the system state of the running program (program
-// paths, the program folder as the current folder, the start-up settings)
-// and the temporary media folder under the data folder; then the shell's
-// stores. aMoreClasses, when given, registers further classes after the
-// program's (a benchmark's page objects).
-void StartProgram(const std::function<void(TObjClassList &)> &aMoreClasses = {});
+// The start of the running program: the classes aRegisterClasses registers
+// (the program's: RegisterProgramClasses), the system state of the running
+// program (program paths, the program folder as the current folder, the
+// start-up settings) and the temporary media folder under the data folder;
+// then the shell's stores.
+void StartProgram(const std::function<void(TObjClassList &)> &aRegisterClasses);
 
 } // namespace lumora

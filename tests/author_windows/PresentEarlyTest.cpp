@@ -14,6 +14,7 @@
 #include "author_windows/PaletteWindow.h"
 #include "author_windows/Thumbnails.h"
 #include "presentation/ExecCreator.h"
+#include "presentation/PresentationClasses.h"
 #include "shell/books/AuthorBook.h"
 #include "shell/modes/AuthorForm.h"
 #include "shell/modes/CommandActions.h"
@@ -32,6 +33,7 @@ protected:
   void SetUp() override {
     PaletteFixture::SetUp();
     InstallPaletteWindow();
+    RegisterPresentationClasses(ObjClassList());
     InstallPresentation();
     path_ = data_.path() + QStringLiteral("/頁.lmm");
     std::unique_ptr<TAuthorBook> book = NewObject<TAuthorBook>();

@@ -10,6 +10,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include "app/ProgramClasses.h"
 #include "author_windows/PropBox.h"
 #include "core/book/MetaBook.h"
 #include "core/model/ClassRegistry.h"

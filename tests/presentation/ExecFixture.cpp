@@ -1,4 +1,5 @@
 #include "tests/presentation/ExecFixture.h"
+#include "app/ProgramClasses.h"
 
 #include "core/model/ClassRegistry.h"
 #include "core/model/CoreContext.h"
@@ -51,11 +52,7 @@ TExTestTray::TExTestTray() {
 
 void ExecBookFixture::SetUp() {
   ASSERT_TRUE(dir_.isValid());
-  StartShell(CoreStartup({.RegisterClasses =
-                              [](TObjClassList &aList) {
-                                RegisterProgramClasses(aList);
-                                RegisterExecBookClasses(aList);
-                              },
+  StartShell(CoreStartup({.RegisterClasses = RegisterProgramClasses,
                           .SystemState = true,
                           .ProgramFolder = dir_.path()}));
   TObjClassList &classes = ObjClassList();

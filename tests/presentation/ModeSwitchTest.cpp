@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "app/ProgramClasses.h"
 #include "core/model/ClassRegistry.h"
 #include "core/model/CoreContext.h"
 #include "core/model/MakeInfo.h"
@@ -40,11 +41,7 @@ class ModeSwitchTest : public ::testing::Test {
 protected:
   void SetUp() override {
     ASSERT_TRUE(dir_.isValid());
-    StartShell(CoreStartup({.RegisterClasses =
-                                [](TObjClassList &aList) {
-                                  RegisterProgramClasses(aList);
-                                  RegisterExecBookClasses(aList);
-                                },
+    StartShell(CoreStartup({.RegisterClasses = RegisterProgramClasses,
                             .SystemState = true,
                             .ProgramFolder = dir_.path()}));
     ObjClassList().Add<TTestRect>();

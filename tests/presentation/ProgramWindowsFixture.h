@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 
+#include "app/ProgramClasses.h"
 #include "core/model/ClassRegistry.h"
 #include "core/model/CoreContext.h"
 #include "core/model/MakeInfo.h"

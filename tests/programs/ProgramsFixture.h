@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "app/ProgramClasses.h"
 #include "core/book/ActBlockList.h"
 #include "core/model/ClassRegistry.h"
 #include "core/model/CoreContext.h"
@@ -36,7 +37,6 @@ protected:
     StartTestCore({.RegisterClasses =
                        [](TObjClassList &aList) {
                          RegisterProgramClasses(aList);
-                         RegisterProgramObjClasses(aList);
                          aList.Add<TTestRect>();
                        },
                    .SystemState = true,

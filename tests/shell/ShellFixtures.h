@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 
+#include "app/ProgramClasses.h"
 #include "core/book/MetaBook.h"
 #include "core/model/ClassRegistry.h"
 #include "core/model/CoreContext.h"
@@ -64,7 +65,9 @@ class BookFixture : public ::testing::Test {
 protected:
   void SetUp() override {
     ASSERT_TRUE(dir_.isValid());
-    StartShell(CoreStartup({.RegisterClasses = RegisterProgramClasses,
+    // The shell's classes only: the tests stand in for the memos of the
+    // text subsystem with their own kind of that name.
+    StartShell(CoreStartup({.RegisterClasses = RegisterShellClasses,
                             .SystemState = true,
                             .ProgramFolder = dir_.path()}));
     ObjClassList().Add<TTestRect>();

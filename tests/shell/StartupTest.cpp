@@ -11,6 +11,7 @@
 #include <QtEndian>
 #include <gtest/gtest.h>
 
+#include "app/ProgramClasses.h"
 #include "core/book/ActBlockList.h"
 #include "core/book/BookClasses.h"
 #include "core/drawable/CoreClasses.h"

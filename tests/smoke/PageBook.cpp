@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "app/ProgramClasses.h"
 #include "core/drawable/DummyDrawObj.h"
 #include "core/model/CoreContext.h"
 #include "core/system/SysContext.h"
@@ -73,10 +74,7 @@ int main(int argc, char **argv) {
   }
   QGuiApplication app(argc, argv);
   TCoreStartup startup;
-  startup.RegisterClasses = [](TObjClassList &aList) {
-    RegisterProgramClasses(aList);
-    RegisterTeachingTools(aList);
-  };
+  startup.RegisterClasses = RegisterProgramClasses;
   startup.StartSystem = StartSystemState;
   StartShell(startup);
   const QString file = QString::fromLocal8Bit(argv[2]);

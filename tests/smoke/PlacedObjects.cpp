@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "app/ProgramClasses.h"
 #include "core/model/CoreContext.h"
 #include "core/system/SysContext.h"
 #include "shell/books/AuthorBook.h"
@@ -29,11 +30,7 @@ int main(int argc, char **argv) {
   const QString file = QFileInfo(QString::fromLocal8Bit(argv[1])).absoluteFilePath();
   using namespace lumora;
   TCoreStartup startup;
-  startup.RegisterClasses = [](TObjClassList &aList) {
-    RegisterProgramClasses(aList);
-    RegisterTeachingTools(aList);
-    RegisterTextObjects(aList);
-  };
+  startup.RegisterClasses = RegisterProgramClasses;
   startup.StartSystem = StartSystemState;
   StartShell(startup);
   int result = 1;

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "app/ProgramClasses.h"
 #include "core/drawable/DummyDrawObj.h"
 #include "core/model/CoreContext.h"
 #include "core/system/SysContext.h"
@@ -43,10 +44,7 @@ int main(int argc, char **argv) {
   QGuiApplication app(argc, argv);
   using namespace lumora;
   TCoreStartup startup;
-  startup.RegisterClasses = [](TObjClassList &aList) {
-    RegisterProgramClasses(aList);
-    RegisterTeachingTools(aList);
-  };
+  startup.RegisterClasses = RegisterProgramClasses;
   startup.StartSystem = StartSystemState;
   StartShell(startup);
   bool saved = false;

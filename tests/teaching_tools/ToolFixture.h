@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 
+#include "app/ProgramClasses.h"
 #include "core/model/ClassRegistry.h"
 #include "core/model/CommonObj.h"
 #include "core/model/CoreContext.h"
@@ -32,7 +33,6 @@ protected:
     StartShell(CoreStartup({.RegisterClasses =
                                 [this](TObjClassList &aList) {
                                   RegisterProgramClasses(aList);
-                                  RegisterTeachingTools(aList);
                                   MoreClasses(aList);
                                 },
                             .SystemState = true,

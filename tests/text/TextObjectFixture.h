@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 
+#include "app/ProgramClasses.h"
 #include "core/model/BaseWindow.h"
 #include "core/model/ClassRegistry.h"
 #include "core/model/CoreContext.h"
@@ -41,11 +42,7 @@ class TextObjectFixture : public ::testing::Test {
 protected:
   void SetUp() override {
     ASSERT_TRUE(dir_.isValid());
-    StartShell(CoreStartup({.RegisterClasses =
-                                [](TObjClassList &aList) {
-                                  RegisterTextObjects(aList);
-                                  RegisterProgramClasses(aList);
-                                },
+    StartShell(CoreStartup({.RegisterClasses = RegisterProgramClasses,
                             .SystemState = true,
                             .ProgramFolder = dir_.path()}));
     TMakeInfo2::Get().NameParent().SetSleeper([](int) {});

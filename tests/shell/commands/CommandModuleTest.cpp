@@ -4,6 +4,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "app/ProgramClasses.h"
 #include "core/model/CoreContext.h"
 #include "core/system/SysContext.h"
 #include "platform/system/Registry.h"

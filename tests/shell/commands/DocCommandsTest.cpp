@@ -8,6 +8,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include "app/ProgramClasses.h"
 #include "core/book/MetaBook.h"
 #include "core/model/CoreContext.h"
 #include "core/model/MakeInfo.h"

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <map>
 
+#include "app/ProgramClasses.h"
 #include "core/book/ActBlockList.h"
 #include "core/book/BookClasses.h"
 #include "core/drawable/CoreClasses.h"

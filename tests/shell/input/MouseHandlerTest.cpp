@@ -6,6 +6,7 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
+#include "app/ProgramClasses.h"
 #include "core/book/BookClasses.h"
 #include "core/book/MetaBook.h"
 #include "core/model/CoreContext.h"

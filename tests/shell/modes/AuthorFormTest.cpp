@@ -19,6 +19,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include "app/ProgramClasses.h"
 #include "core/book/MetaBook.h"
 #include "core/model/ClassRegistry.h"
 #include "core/model/CoreContext.h"
@@ -257,7 +258,9 @@ protected:
     auto box = std::make_unique<TRecordBox>();
     messages_ = box.get();
     SetMessageBox(std::move(box));
-    StartShell(CoreStartup({.RegisterClasses = RegisterProgramClasses,
+    // The shell's classes only: TFormMemo stands in for the memos of the
+    // text subsystem under their kind name.
+    StartShell(CoreStartup({.RegisterClasses = RegisterShellClasses,
                             .ProgramFolder = dir_.path(),
                             .SettingsInFolder = true}));
     ObjClassList().Add<TTestRect>();

@@ -5,6 +5,7 @@
 #include <QtEndian>
 #include <gtest/gtest.h>
 
+#include "app/ProgramClasses.h"
 #include "core/book/MetaBook.h"
 #include "core/drawable/ActionObj.h"
 #include "core/drawable/DummyDrawObj.h"
@@ -67,7 +68,6 @@ protected:
   }
 };
 
-// A selection of given objects.
 void RegisterUndoKinds(TObjClassList &aList) {
   RegisterProgramClasses(aList);
   aList.Add<TTestRect>();

@@ -1,0 +1,21 @@
+#include "app/ProgramClasses.h"
+
+#include "media/MediaClasses.h"
+#include "presentation/PresentationClasses.h"
+#include "programs/ProgramClasses.h"
+#include "shell/startup/ProgramStart.h"
+#include "teaching_tools/ToolClasses.h"
+#include "text/TextObjects.h"
+
+namespace lumora {
+
+void RegisterProgramClasses(TObjClassList &aList) {
+  RegisterShellClasses(aList);
+  RegisterPresentationClasses(aList);
+  RegisterTextObjects(aList);
+  RegisterTeachingTools(aList);
+  RegisterProgramObjClasses(aList);
+  RegisterMediaClasses(aList);
+}
+
+} // namespace lumora

@@ -1,0 +1,13 @@
+#include "media/MediaClasses.h"
+
+#include "media/stamps/Stamp.h"
+#include "media/userparts/UserObj.h"
+
+namespace lumora {
+
+void RegisterMediaClasses(TObjClassList &aList) {
+  RegisterUserObjClasses(aList);
+  RegisterStampClasses(aList);
+}
+
+} // namespace lumora

@@ -1,0 +1,10 @@
+#pragma once
+// The classes of presentation mode: its books and pages, the conductor.
+
+namespace lumora {
+
+class TObjClassList;
+
+void RegisterPresentationClasses(TObjClassList &aList);
+
+} // namespace lumora

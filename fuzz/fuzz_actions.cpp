@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "app/ProgramClasses.h"
 #include "core/drawable/ActionObj.h"
 #include "core/drawable/CoreClasses.h"
 #include "core/drawable/CustomTable.h"
@@ -123,7 +124,9 @@ protected:
 };
 
 void RegisterClasses(TObjClassList &aList) {
-  RegisterCoreClasses(aList);
+  // The program's classes come first: of two classes of one kind name the
+  // first is the one made.
+  RegisterProgramClasses(aList);
   aList.Add<TFuzzSingleAct>();
   aList.Add<TFuzzMultiAct>();
   aList.Add<TFuzzTray>();

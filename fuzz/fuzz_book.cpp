@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "app/ProgramClasses.h"
 #include "core/book/BookClasses.h"
 #include "core/book/Iterators.h"
 #include "core/book/MetaBook.h"
@@ -31,8 +32,9 @@ namespace {
 // The kinds of the books the tests save, which seed this target, drawn
 // plainly (tests/kinds).
 void RegisterClasses(TObjClassList &aList) {
-  RegisterCoreClasses(aList);
-  RegisterBookClasses(aList);
+  // The program's classes come first: of two classes of one kind name the
+  // first is the one made.
+  RegisterProgramClasses(aList);
   test::RegisterPlainBookKinds(aList);
 }
 

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "app/ProgramClasses.h"
 #include "core/drawable/CoreClasses.h"
 #include "core/drawable/DrawObj.h"
 #include "core/model/CoreContext.h"
@@ -38,7 +39,9 @@ protected:
 };
 
 void RegisterClasses(TObjClassList &aList) {
-  RegisterCoreClasses(aList);
+  // The program's classes come first: of two classes of one kind name the
+  // first is the one made.
+  RegisterProgramClasses(aList);
   aList.Add<TFuzzDraw>();
 }
 

@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "app/ProgramClasses.h"
 #include "core/book/BookClasses.h"
 #include "core/book/LegacyBook.h"
 #include "core/book/MetaBook.h"
@@ -32,11 +33,9 @@ using namespace lumora;
 namespace {
 
 void RegisterClasses(TObjClassList &aList) {
-  RegisterCoreClasses(aList);
-  RegisterBookClasses(aList);
-  // Before the plain kinds: the first class of a kind name is the one made.
-  RegisterStampClasses(aList);
-  RegisterTextObjects(aList);
+  // The program's classes come first: of two classes of one kind name the
+  // first is the one made.
+  RegisterProgramClasses(aList);
   test::RegisterPlainBookKinds(aList);
   test::RegisterLegacyKinds(aList);
   aList.Add<test::TLegacyPageProperty>();

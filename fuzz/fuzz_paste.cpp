@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "app/ProgramClasses.h"
 #include "core/book/BookClasses.h"
 #include "core/drawable/CoreClasses.h"
 #include "core/model/CoreContext.h"
@@ -27,8 +28,9 @@ namespace {
 // The test kinds drawn plainly (figure, still, memo, stamps, user part,
 // pages), so that seeds copied in the tests read as real objects.
 void RegisterClasses(TObjClassList &aList) {
-  RegisterCoreClasses(aList);
-  RegisterBookClasses(aList);
+  // The program's classes come first: of two classes of one kind name the
+  // first is the one made.
+  RegisterProgramClasses(aList);
   test::RegisterPlainBookKinds(aList);
 }
 

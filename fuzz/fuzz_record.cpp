@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "app/ProgramClasses.h"
 #include "core/drawable/CoreClasses.h"
 #include "core/model/CoreContext.h"
 #include "core/model/CustomCompo.h"
@@ -68,7 +69,9 @@ protected:
 };
 
 void RegisterClasses(TObjClassList &aList) {
-  RegisterCoreClasses(aList);
+  // The program's classes come first: of two classes of one kind name the
+  // first is the one made.
+  RegisterProgramClasses(aList);
   aList.Add<TFuzzLeaf>();
   aList.Add<TFuzzAuthor>();
   aList.Add<TFuzzPage>();

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "app/ProgramClasses.h"
 #include "author_windows/StampCatalogue.h"
 #include "author_windows/ThumbCache.h"
 #include "author_windows/Thumbnails.h"
@@ -31,8 +32,9 @@ using namespace lumora;
 namespace {
 
 void RegisterClasses(TObjClassList &aList) {
-  RegisterCoreClasses(aList);
-  RegisterBookClasses(aList);
+  // The program's classes come first: of two classes of one kind name the
+  // first is the one made.
+  RegisterProgramClasses(aList);
   test::RegisterPlainBookKinds(aList);
 }
 

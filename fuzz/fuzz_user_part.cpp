@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "app/ProgramClasses.h"
 #include "core/book/BookClasses.h"
 #include "core/book/Iterators.h"
 #include "core/drawable/CoreClasses.h"
@@ -26,10 +27,10 @@ using namespace lumora;
 namespace {
 
 void RegisterClasses(TObjClassList &aList) {
-  RegisterCoreClasses(aList);
-  RegisterBookClasses(aList);
+  // The program's classes come first: of two classes of one kind name the
+  // first is the one made.
+  RegisterProgramClasses(aList);
   test::RegisterPlainBookKinds(aList);
-  RegisterUserObjClasses(aList);
 }
 
 void Start() {

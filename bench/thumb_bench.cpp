@@ -11,6 +11,7 @@
 #include <chrono>
 #include <memory>
 
+#include "app/ProgramClasses.h"
 #include "author_windows/ThumbCache.h"
 #include "author_windows/Thumbnails.h"
 #include "bench/WidgetApp.h"
@@ -36,8 +37,7 @@ struct SilentProgress : IProgress {
 };
 
 void RegisterClasses(TObjClassList &aList) {
-  RegisterCoreClasses(aList);
-  RegisterBookClasses(aList);
+  RegisterProgramClasses(aList);
 }
 
 struct TBench {

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <memory>
 
+#include "app/ProgramClasses.h"
 #include "bench/BenchKinds.h"
 #include "core/model/CoreContext.h"
 #include "core/model/ObjPool.h"
@@ -24,7 +25,7 @@ namespace {
 constexpr int kMembers = 1000;
 
 void RegisterClasses(TObjClassList &aList) {
-  RegisterCoreClasses(aList);
+  RegisterProgramClasses(aList);
   bench::RegisterBenchKinds(aList);
   aList.Add<test::TPlainPart>();
 }

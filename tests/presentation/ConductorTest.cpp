@@ -157,7 +157,6 @@ protected:
   void SetUp() override {
     ExecBookFixture::SetUp();
     TObjClassList &classes = ObjClassList();
-    RegisterConductorClasses(classes);
     classes.Add<TCdValued>();
     classes.Add<TCdLine>();
     classes.Add<TCdStamp>();

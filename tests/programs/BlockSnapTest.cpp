@@ -23,7 +23,6 @@ protected:
     ASSERT_NE(snapper_, nullptr);
   }
   void RegisterKinds() override {
-    RegisterProgramObjClasses(ObjClassList());
     ObjClassList().Add<TTestRect>();
   }
   // A block of the registry's kind with its top-left at (x, y).

@@ -19,7 +19,6 @@ namespace {
 class ProgramDeleteTest : public HandlerFixture<TAuthorHandler> {
 protected:
   void RegisterKinds() override {
-    RegisterProgramObjClasses(ObjClassList());
     ObjClassList().Add<TTestRect>();
   }
   // An object of aKind made by name, on the page with an id of its own,

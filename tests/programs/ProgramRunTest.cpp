@@ -34,7 +34,6 @@ constexpr TColor kTargetColor = 0x0000FF; // red
 class ProgramRunTest : public ProgramWindowsFixture {
 protected:
   void RegisterKinds() override {
-    RegisterProgramObjClasses(ObjClassList());
     ObjClassList().Add<TTestRect>();
     TCoreContext::Get().Put(std::make_unique<TActTimerClock>(TActTimerClock{&clock_}));
   }

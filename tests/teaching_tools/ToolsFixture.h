@@ -1,7 +1,8 @@
 #pragma once
-// The real program windows with the teaching tools registered, and the
-// steps of a teacher presenting a new book: Ctrl+Enter, then objects of the
-// palette's choice placed by a click on the presented page.
+// The real program windows (the teaching tools among the program's
+// classes), and the steps of a teacher presenting a new book: Ctrl+Enter,
+// then objects of the palette's choice placed by a click on the presented
+// page.
 #include <set>
 
 #include "core/book/MetaBook.h"
@@ -14,8 +15,6 @@ namespace lumora::test {
 
 class ToolsWindowsFixture : public ProgramWindowsFixture {
 protected:
-  void RegisterKinds() override { RegisterTeachingTools(ObjClassList()); }
-
   // Presents the open book; answers the presentation page surface (null
   // when the window did not come).
   TExecHandler *Present() {

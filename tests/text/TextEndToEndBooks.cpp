@@ -34,7 +34,6 @@ protected:
     e2eDir_ = qEnvironmentVariable("LUMORA_TEXT_E2E_DIR");
     if (e2eDir_.isEmpty()) GTEST_SKIP() << "LUMORA_TEXT_E2E_DIR is not set";
     TextObjectFixture::SetUp();
-    RegisterConductorClasses(ObjClassList());
   }
   void TearDown() override {
     if (e2eDir_.isEmpty()) return;

@@ -22,9 +22,7 @@ protected:
     snapper_ = dynamic_cast<TAdsorbDe *>(SysInfo().Adsorb());
     ASSERT_NE(snapper_, nullptr);
   }
-  void RegisterKinds() override {
-    ObjClassList().Add<TTestRect>();
-  }
+  void RegisterKinds() override { ObjClassList().Add<TTestRect>(); }
   // A block of the registry's kind with its top-left at (x, y).
   TActBlock *Block(double x, double y) {
     std::unique_ptr<TCommonObj> made =

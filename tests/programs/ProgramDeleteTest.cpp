@@ -18,9 +18,7 @@ namespace {
 
 class ProgramDeleteTest : public HandlerFixture<TAuthorHandler> {
 protected:
-  void RegisterKinds() override {
-    ObjClassList().Add<TTestRect>();
-  }
+  void RegisterKinds() override { ObjClassList().Add<TTestRect>(); }
   // An object of aKind made by name, on the page with an id of its own,
   // registered as the objects of a book that was read are.
   TCommonObj *Program(const char16_t *aKind) {

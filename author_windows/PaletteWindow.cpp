@@ -28,6 +28,7 @@
 #include "core/book/MetaBook.h"
 #include "core/model/ClassRegistry.h"
 #include "core/model/CoreContext.h"
+#include "core/model/KindNames.h"
 #include "core/system/SysContext.h"
 #include "core/system/SysInfo.h"
 #include "core/system/Utilities.h"
@@ -566,9 +567,9 @@ void TStampSelectW::SetMediaFileList(const QString &aHolder, const QString &aObj
 void TStampSelectW::MediaHolderMenuExecute(const QString &aKind) {
   const QString kind = aKind.isEmpty() && FThumbList ? FThumbList->ObjName() : aKind;
   QString holder;
-  if (kind == u"音声" || kind == u"音声ドラッグ" || kind == u"ボタンサウンド")
+  if (kind == kinds::Sound || kind == u"音声ドラッグ" || kind == u"ボタンサウンド")
     holder = SysInfo().SoundFolder();
-  else if (kind == u"静止画")
+  else if (kind == kinds::Still)
     holder = SysInfo().StillFolder();
   else
     holder = WithSlash(GetCommonDocumentsFolder());

@@ -140,8 +140,7 @@ public:
     const QString kind = p.ObjName;
     if (ClassHas(otStamp) || ClassHas(otPicture)) {
       AddSubPanel(SubFaceAlpha)->SetValue(0, int32_t(p.Transparency));
-    } else if (ClassHas(otTable) || kind == QStringLiteral("編集セル") ||
-               kind == QStringLiteral("位取セル")) {
+    } else if (ClassHas(otTable) || kind == kinds::EditCell || kind == kinds::PlaceCell) {
       TEntry *face = AddSubPanel(SubPageFace);
       face->SetValue(0, int32_t(p.FaceColor));
       face->SetValue(1, !p.Coating);
@@ -152,7 +151,7 @@ public:
       face->SetValue(2, !p.Coating);
     }
     if (aTarget->ObjInfo().ClassName == QStringLiteral("図形") &&
-        (kind == QStringLiteral("円弧") || ClassHas(otSurface))) {
+        (kind == kinds::Arc || ClassHas(otSurface))) {
       TEntry *centre = AddSubPanel(SubCenter);
       centre->SetValue(0, ObjCan(atCenter));
       centre->Release = [](TValuePool *, TCommonObj *aObj, const std::vector<TPropVariant> &v) {
@@ -807,7 +806,7 @@ void TPanelPool::AddActNamePanels(QObject *aPage) {
 
 void TPanelPool::AddLink() {
   const QString kind = FTarget->Param.ObjName;
-  if (FTarget->Param.ActType.Contains(awSound) || kind == QStringLiteral("コピー＆複数ペースト") ||
+  if (FTarget->Param.ActType.Contains(awSound) || kind == kinds::CopyPaste ||
       kind == kinds::TrayBoard)
     return;
   Add(std::make_unique<TStdLink>(FSite, FSite.Pages[1], FTarget));
@@ -868,7 +867,7 @@ void TPanelPool::PropertyPages() {
   } else if (kind == kinds::Group) {
     AddActNamePanels(pages[0]);
     add(std::make_unique<TGroupPanels>(FSite, pages[1], FTarget));
-  } else if (kind == QStringLiteral("パラパラ")) {
+  } else if (kind == kinds::FlipBook) {
     AddActNamePanels(pages[0]);
   } else if (kind == kinds::Conductor) {
     AddActNamePanels(pages[0]);

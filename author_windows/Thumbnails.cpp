@@ -219,7 +219,7 @@ void TSmallThumbs::LoadThumbFromResource(TStampCatalogue &aList) {
   Clear();
   for (aList.First(); !aList.Eof(); aList.Next()) {
     const TCatalogueRecord &r = aList.Current();
-    if (r.Name == u"スタンプ" || r.Name == u"SVG") continue;
+    if (r.Name == kinds::Stamp || r.Name == u"SVG") continue;
     if (ObjClassList().GetInfo(r.Name).IndexNo <= 0) continue;
     // Every listed class shows a picture: its own, or one drawn for it.
     TPicture picture;

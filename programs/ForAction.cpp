@@ -9,8 +9,8 @@ bool TFor_ActLink::CanLink(TCommonObj *aObj) {
   if (!aObj) return false;
   if (aObj->ICan(atShow)) return true;
   const QString &kind = aObj->Param.ObjName;
-  if (kind == kinds::Group || kind == kinds::Conductor || kind == QStringLiteral("分配器") ||
-      kind == QStringLiteral("オリジ入力"))
+  if (kind == kinds::Group || kind == kinds::Conductor || kind == kinds::Distributor ||
+      kind == kinds::UserInput)
     return true;
   return aObj->ICan(awTray);
 }

@@ -14,6 +14,7 @@ inline constexpr QStringView SaveBook = u"保存ブック"; // the saved-pages b
 inline constexpr QStringView PageClear = u"ページクリア";
 inline constexpr QStringView PageProperty = u"ページプロパティ";
 inline constexpr QStringView SysHolder = u"SysObjesホルダ";
+inline constexpr QStringView PageControl = u"ページ制御";
 inline constexpr QStringView PrintSet = u"印刷設定";
 inline constexpr QStringView Thumbnail = u"サムネール";
 inline constexpr QStringView Group = u"グループ";
@@ -25,6 +26,7 @@ inline constexpr QStringView Memo = u"メモ";
 inline constexpr QStringView EditCell = u"編集セル";
 inline constexpr QStringView TextTable = u"文字表";
 inline constexpr QStringView Balloon = u"吹き出し";
+inline constexpr QStringView PlaceCell = u"位取セル";
 
 // Media and user parts.
 inline constexpr QStringView Stamp = u"スタンプ";
@@ -43,6 +45,9 @@ inline constexpr QStringView GuideLine = u"基準線";
 inline constexpr QStringView Cutter = u"オブジェ・カッター";
 inline constexpr QStringView Clock = u"時計";
 inline constexpr QStringView Animator = u"アニメ編集";
+inline constexpr QStringView AnimationPlayer = u"アニメーター";
+inline constexpr QStringView FlipBook = u"パラパラ";
+inline constexpr QStringView Arc = u"円弧";
 inline constexpr QStringView CopyPaste = u"コピー＆複数ペースト";
 inline constexpr QStringView ShapeList = u"ACT図形リスト";
 inline constexpr QStringView Launcher = u"ACTローンチ";
@@ -51,6 +56,7 @@ inline constexpr QStringView OldLauncher = u"ACTスターター";
 
 // Presentation.
 inline constexpr QStringView Conductor = u"伝送路";
+inline constexpr QStringView Distributor = u"分配器";
 inline constexpr QStringView Pin = u"留針";
 inline constexpr QStringView TrayBoard = u"OBJ台";
 

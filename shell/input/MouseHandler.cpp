@@ -8,6 +8,7 @@
 #include "core/model/CommonObj.h"
 #include "core/model/CoreContext.h"
 #include "core/model/CustomCompo.h"
+#include "core/model/KindNames.h"
 #include "core/model/ObjPool.h"
 #include "core/system/SysContext.h"
 #include "core/system/SysInfo.h"
@@ -247,12 +248,12 @@ TCommonObj *TMouseEventHandler::MakeNewObj() {
     ~Reset() { ErasePaletteChoice(); }
   } reset;
   TCommonObj *root = Root();
-  if (kind == QStringLiteral("動画") && root && root->Pool()) {
+  if (kind == kinds::Movie && root && root->Pool()) {
     for (TCommonObj *child : *root->Pool())
       if (child && child != root && child->Param.ObjName == kind)
         throw Exception(QStringLiteral("動画は一つしか置けません。"));
   }
-  if (kind == QStringLiteral("アニメーター")) {
+  if (kind == kinds::AnimationPlayer) {
     TMetaBook *book = CurrentBook();
     if (book && book->Count() > 0 && root == book->Pages(0))
       throw Exception(QStringLiteral("アニメは共通ページに置けません。"));

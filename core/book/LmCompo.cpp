@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "core/book/Iterators.h"
+#include "core/drawable/DummyDrawObj.h"
 #include "core/model/CoreContext.h"
 #include "core/model/CustomMaker.h"
 #include "core/model/Link.h"
@@ -182,9 +183,13 @@ std::unique_ptr<TStream> SectionOf(TStream &aStream, int64_t aStart, int64_t aEn
 // the entry at each non-zero offset with aReadEntry from the section
 // [aSectionStart, aSectionEnd). The count must fit the section. An entry
 // that fails is skipped; an offset outside the section's entry area ends
-// the list.
+// the list. Answers how many of the entries could not be read into aLost:
+// aReadEntry answers false for an entry stored without data (nothing of
+// it is lost by reading), and a count that does not fit leaves the
+// number unknown.
 void ReadListEntries(TStream &aStream, int64_t aSectionStart, int64_t aSectionEnd,
-                     const std::function<void(TStream &)> &aReadEntry) {
+                     const std::function<bool(TStream &)> &aReadEntry, int &aLost,
+                     bool &aUncounted) {
   const int64_t listAt = aStream.Position();
   const std::unique_ptr<TStream> held = SectionOf(aStream, aSectionStart, aSectionEnd);
   TStream &section = *held;
@@ -192,26 +197,57 @@ void ReadListEntries(TStream &aStream, int64_t aSectionStart, int64_t aSectionEn
   // is bounded by the section.
   section.SetPosition(listAt - aSectionStart);
   aStream.SetPosition(listAt);
-  if (!Readable(section, 4)) return;
+  if (!Readable(section, 4)) {
+    aUncounted = true;
+    return;
+  }
   const int32_t n = ReadInt32(section);
   aStream.SetPosition(listAt + 4);
-  if (n <= 0 || !Readable(section, n, 4)) return;
+  if (n == 0) return;
+  if (n < 0 || !Readable(section, n, 4)) {
+    aUncounted = true;
+    return;
+  }
   std::vector<int64_t> offsets(static_cast<size_t>(n));
   for (int64_t &offset : offsets)
     offset = uint32_t(ReadInt32(section));
   const int64_t entriesStart = aSectionStart + section.Position();
-  for (const int64_t offset : offsets) {
+  for (size_t i = 0; i < offsets.size(); ++i) {
+    const int64_t offset = offsets[i];
     if (offset == 0) continue;
-    if (offset < entriesStart || offset >= aSectionEnd) break;
+    if (offset < entriesStart || offset >= aSectionEnd) {
+      // This entry and those behind it cannot be found.
+      aLost += int(std::count_if(offsets.begin() + qsizetype(i), offsets.end(),
+                                 [](int64_t aAt) { return aAt != 0; }));
+      break;
+    }
     section.SetPosition(offset - aSectionStart);
     try {
-      aReadEntry(section);
+      if (!aReadEntry(section)) continue;
     } catch (const std::exception &) {
-      // An entry that cannot be read (a picture saved without data) is
-      // left out; the next one is found by its own offset.
+      // An entry that cannot be read is left out; the next one is found
+      // by its own offset.
+      ++aLost;
     }
   }
   aStream.SetPosition(aSectionEnd);
+}
+
+// Reads one stamp entry into the stamp store. False for an entry the
+// writer stored without data (its picture could not be read when the
+// book was saved): it is skipped, and nothing was lost by reading it.
+bool ReadStampEntry(TStream &aEntry) {
+  const int64_t at = aEntry.Position();
+  try {
+    StampMaker()._Create(aEntry);
+    return true;
+  } catch (const std::exception &) {
+    aEntry.SetPosition(at);
+    QString name;
+    ReadSizedString(aEntry, kMaxHeadLength, name);
+    if (Readable(aEntry, 4) && ReadInt32(aEntry) == 0) return false;
+    throw;
+  }
 }
 
 } // namespace
@@ -388,6 +424,11 @@ uint32_t TLmCompo::ReadHeader(TStream &aStream, QString &aHeader, const QString 
   posStampEnd = inside(mainIndex[4], true);
   posStill = inside(mainIndex[5], false);
   posFile = inside(mainIndex[6], true);
+  // A list or table named outside the file (a book cut short) is lost, how
+  // much of it is not known.
+  if ((mainIndex[3] != 0 && posStamp == 0) || (mainIndex[5] != 0 && posStill == 0))
+    Lost.PicturesUncounted = true;
+  if (mainIndex[6] != 0 && posFile == 0) Lost.MediaUncounted = true;
   return posPage;
 }
 
@@ -423,12 +464,16 @@ bool TLmCompo::LoadFromFile(const QString &aFile, QString &aHeader) {
     return false;
   }
   TFileWindowStream sections(*file, 0, BookSectionEnd(*file), kHeadWindow);
+  // The media table lies behind the sections: it is checked in the file.
+  FWholeFile = file.get();
+  const auto forget = qScopeGuard([this] { FWholeFile = nullptr; });
   return LoadFromBookStream(sections, aFile, aHeader);
 }
 
 bool TLmCompo::LoadFromBookStream(TStream &aStream, const QString &aFile, QString &aHeader) {
   DropPendingPages();
   PagesStored = PagesRead = 0;
+  Lost = {};
   DamagedFile.clear();
   const uint32_t pagePos = ReadHeader(aStream, aHeader, aFile);
   if (pagePos == 0) return false;
@@ -437,6 +482,7 @@ bool TLmCompo::LoadFromBookStream(TStream &aStream, const QString &aFile, QStrin
   ReadStampList(aStream);
   ReadImageList(aStream);
   posFile = MediaTablePos(aStream);
+  if (posFile != 0) CheckMediaTable(FWholeFile ? *FWholeFile : aStream, posFile);
   if (posFile != 0 && !aFile.isEmpty() && TTempFileList::Constructed())
     TTempFileList::Get().LoadFromFile(aFile, posFile);
   // The page section is read from a copy of its own bytes: a damaged page
@@ -453,6 +499,7 @@ bool TLmCompo::LoadFromBookStream(TStream &aStream, const QString &aFile, QStrin
   const auto readAll = qScopeGuard([this] { FStopAt = std::numeric_limits<int32_t>::max(); });
   if (firstOnly) FStopAt = 2; // the common page and the first page
   LoadFromStream(*section);
+  if (Lost.Any()) ReadResult = TBookRead::brDamaged;
   if (ReadResult == TBookRead::brDamaged) DamagedFile = aFile;
   if (FPending) {
     FPending->Stream = std::move(section);
@@ -494,38 +541,90 @@ void TLmCompo::ReadStampList(TStream &aStream) {
   const int64_t size = aStream.Size();
   const int64_t end = posStampEnd > posStamp ? int64_t(posStampEnd) : size;
   aStream.SetPosition(posStamp);
-  QString head;
-  ReadSizedString(aStream, kMaxHeadLength, head);
-  // Lists of other versions (1.0, ...) are skipped.
-  if (head != kStampListHead && head != kOldStampListHead) {
-    aStream.SetPosition(posStamp);
-    return;
+  try {
+    QString head;
+    ReadSizedString(aStream, kMaxHeadLength, head);
+    // Lists of other versions (1.0, ...) are skipped.
+    if (head != kStampListHead && head != kOldStampListHead) {
+      aStream.SetPosition(posStamp);
+      return;
+    }
+    ReadListEntries(aStream, posStamp, end, ReadStampEntry, Lost.Pictures, Lost.PicturesUncounted);
+  } catch (const std::exception &) {
+    // A list cut inside its head: what it held is not known.
+    Lost.PicturesUncounted = true;
+    aStream.SetPosition(end);
   }
-  ReadListEntries(aStream, posStamp, end, [](TStream &aEntry) { StampMaker()._Create(aEntry); });
 }
 
 void TLmCompo::ReadImageList(TStream &aStream) {
   if (posStill == 0) return;
   const int64_t size = aStream.Size();
   aStream.SetPosition(posStill);
-  QString head;
-  ReadSizedString(aStream, kMaxHeadLength, head);
-  if (!head.contains(QStringLiteral("Image List"))) {
-    aStream.SetPosition(posStill);
-    return;
+  try {
+    QString head;
+    ReadSizedString(aStream, kMaxHeadLength, head);
+    if (!head.contains(QStringLiteral("Image List"))) {
+      aStream.SetPosition(posStill);
+      return;
+    }
+    const int64_t lengthAt = aStream.Position();
+    if (!Readable(aStream, 12)) {
+      Lost.PicturesUncounted = true;
+      aStream.SetPosition(size);
+      return;
+    }
+    const int64_t length = ReadInt64(aStream);
+    // The stored length bounds the section; one that does not fit the file
+    // gives way to the media table's position or the end of the file.
+    int64_t end = size;
+    // The length counts from its own first byte; 8 of them are read.
+    if (length >= 12 && Readable(aStream, length - 8))
+      end = lengthAt + length;
+    else if (posFile > lengthAt)
+      end = posFile;
+    ReadListEntries(
+        aStream, posStill, end,
+        [](TStream &aEntry) {
+          StillMaker()._Create(aEntry);
+          return true;
+        },
+        Lost.Pictures, Lost.PicturesUncounted);
+  } catch (const std::exception &) {
+    Lost.PicturesUncounted = true;
+    aStream.SetPosition(size);
   }
-  const int64_t lengthAt = aStream.Position();
-  if (!Readable(aStream, 12)) return;
-  const int64_t length = ReadInt64(aStream);
-  // The stored length bounds the section; one that does not fit the file
-  // gives way to the media table's position or the end of the file.
-  int64_t end = size;
-  // The length counts from its own first byte; 8 of them are read.
-  if (length >= 12 && Readable(aStream, length - 8))
-    end = lengthAt + length;
-  else if (posFile > lengthAt)
-    end = posFile;
-  ReadListEntries(aStream, posStill, end, [](TStream &aEntry) { StillMaker()._Create(aEntry); });
+}
+
+void TLmCompo::CheckMediaTable(TStream &aFile, int64_t aAt) {
+  // The table has no count: its entries follow one another to the end of
+  // the file. One that runs past the end was cut off; a name that cannot
+  // be one ends what can be found (the extraction stops there too).
+  const int64_t size = aFile.Size();
+  int64_t at = aAt;
+  while (at < size) {
+    aFile.SetPosition(at);
+    if (!Readable(aFile, 4)) {
+      ++Lost.Media;
+      return;
+    }
+    const int32_t nameLength = ReadInt32(aFile);
+    if (nameLength <= 0 || nameLength > kMaxHeadLength) {
+      Lost.MediaUncounted = true;
+      return;
+    }
+    if (!Readable(aFile, int64_t(nameLength) + 4)) {
+      ++Lost.Media;
+      return;
+    }
+    aFile.Skip(nameLength);
+    const int32_t fileSize = ReadInt32(aFile);
+    if (fileSize > 0 && !Readable(aFile, fileSize)) {
+      ++Lost.Media;
+      return;
+    }
+    at = aFile.Position() + std::max(fileSize, 0);
+  }
 }
 
 bool TLmCompo::StoreLinkIds() {
@@ -682,6 +781,31 @@ void TLmCompo::SaveMediaTable(TStream &aStream) {
   if (listed) TTempFileList::Get().SaveToStream(aStream);
 }
 
+namespace {
+
+// The objects inside aCompo (at any depth) that stand for entries that
+// could not be read.
+int UnreadObjectsIn(TCustomCompo &aCompo, int aDepth = 0) {
+  int unread = 0;
+  const TAbObjectPool *pool = aCompo.Pool();
+  for (int i = 0; pool && i < pool->Count(); ++i) {
+    TCommonObj *child = pool->Items(i);
+    if (auto *placeholder = dynamic_cast<TDummyDrawObj *>(child)) {
+      if (placeholder->Unreadable()) ++unread;
+    } else if (auto *inner = dynamic_cast<TCustomCompo *>(child);
+               inner && inner != &aCompo && aDepth < 64) {
+      unread += UnreadObjectsIn(*inner, aDepth + 1);
+    }
+  }
+  return unread;
+}
+
+} // namespace
+
+void TLmCompo::CountUnreadObjects(TCommonObj &aPage) {
+  if (auto *page = dynamic_cast<TCustomCompo *>(&aPage)) Lost.Objects += UnreadObjectsIn(*page);
+}
+
 // ---- TLmBook ----
 
 void TLmBook::LoadFromStream(TStream &aStream) {
@@ -718,7 +842,7 @@ void TLmBook::LoadChildren(TStream &aStream) {
     FPending->Damaged = damaged;
     return;
   }
-  if (damaged) ReadResult = TBookRead::brDamaged;
+  if (damaged || Lost.Any()) ReadResult = TBookRead::brDamaged;
 }
 
 void TLmBook::ReadPendingPages(TPendingPages &aPending) {
@@ -729,7 +853,7 @@ void TLmBook::ReadPendingPages(TPendingPages &aPending) {
   bool damaged = aPending.Damaged;
   ReadPages(*aPending.Stream, aPending.Next, aPending.Count, std::numeric_limits<int32_t>::max(),
             damaged);
-  if (damaged) ReadResult = TBookRead::brDamaged;
+  if (damaged || Lost.Any()) ReadResult = TBookRead::brDamaged;
 }
 
 int32_t TLmBook::ReadPages(TStream &aStream, int32_t aFrom, int32_t aCount, int32_t aStopAt,
@@ -757,6 +881,7 @@ int32_t TLmBook::ReadPages(TStream &aStream, int32_t aFrom, int32_t aCount, int3
       break;
     }
     if (!page) continue;
+    CountUnreadObjects(*page);
     AddObj(std::move(page));
     ++PagesRead;
   }

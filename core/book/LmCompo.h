@@ -118,6 +118,9 @@ public:
   TBookRead ReadResult = TBookRead::brNone;
   int PagesStored = 0;
   int PagesRead = 0;
+  // What else the last reading could not take (a book with any loss reads
+  // as brDamaged).
+  TBookLosses Lost;
   // The file the compound was read from while it is known to be damaged:
   // SaveToFile asks before it replaces that file. Cleared once the
   // compound was saved whole somewhere.
@@ -232,7 +235,8 @@ protected:
   virtual void PendingPagesRead(int /*aFirst*/) {}
 
   // Reads the stamp list at posStamp and the image list at posStill into
-  // the picture stores, each bounded by its section.
+  // the picture stores, each bounded by its section; the entries that could
+  // not be read are counted into Lost.
   virtual void ReadStampList(TStream &aStream);
   virtual void ReadImageList(TStream &aStream);
   // Writes the stamp list (use counts counted over the compound first).
@@ -250,11 +254,19 @@ protected:
 
   // Slot 4, the end of the stamp list, as read by ReadHeader (0: absent).
   uint32_t posStampEnd = 0;
+  // Notes the objects of a page just read that stand unread (damaged
+  // placeholders keeping their entries) into Lost.
+  void CountUnreadObjects(TCommonObj &aPage);
 
 private:
   // Where the media table starts once the lists have been read (aStream
   // stands behind them), or 0 when there is none to extract.
   uint32_t MediaTablePos(const TStream &aStream) const;
+  // Walks the entries of the media table at aAt to the end of aFile and
+  // counts those cut off into Lost.
+  void CheckMediaTable(TStream &aFile, int64_t aAt);
+  // The whole file while LoadFromFile reads it through its sections.
+  TStream *FWholeFile = nullptr;
   // The still store's uses were counted with the stamps' (CountStoreUses).
   bool FStillsCounted = false;
   bool FFirstPagesOnly = false;

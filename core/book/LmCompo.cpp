@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <new>
+#include <set>
 #include <utility>
 
 #include "core/book/Iterators.h"
@@ -427,8 +428,8 @@ uint32_t TLmCompo::ReadHeader(TStream &aStream, QString &aHeader, const QString 
   // A list or table named outside the file (a book cut short) is lost, how
   // much of it is not known.
   if ((mainIndex[3] != 0 && posStamp == 0) || (mainIndex[5] != 0 && posStill == 0))
-    Lost.PicturesUncounted = true;
-  if (mainIndex[6] != 0 && posFile == 0) Lost.MediaUncounted = true;
+    FListLosses.PicturesUncounted = true;
+  if (mainIndex[6] != 0 && posFile == 0) FListLosses.MediaUncounted = true;
   return posPage;
 }
 
@@ -473,7 +474,7 @@ bool TLmCompo::LoadFromFile(const QString &aFile, QString &aHeader) {
 bool TLmCompo::LoadFromBookStream(TStream &aStream, const QString &aFile, QString &aHeader) {
   DropPendingPages();
   PagesStored = PagesRead = 0;
-  Lost = {};
+  Lost = FListLosses = {};
   DamagedFile.clear();
   const uint32_t pagePos = ReadHeader(aStream, aHeader, aFile);
   if (pagePos == 0) return false;
@@ -483,6 +484,7 @@ bool TLmCompo::LoadFromBookStream(TStream &aStream, const QString &aFile, QStrin
   ReadImageList(aStream);
   posFile = MediaTablePos(aStream);
   if (posFile != 0) CheckMediaTable(FWholeFile ? *FWholeFile : aStream, posFile);
+  Lost = FListLosses;
   if (posFile != 0 && !aFile.isEmpty() && TTempFileList::Constructed())
     TTempFileList::Get().LoadFromFile(aFile, posFile);
   // The page section is read from a copy of its own bytes: a damaged page
@@ -499,6 +501,7 @@ bool TLmCompo::LoadFromBookStream(TStream &aStream, const QString &aFile, QStrin
   const auto readAll = qScopeGuard([this] { FStopAt = std::numeric_limits<int32_t>::max(); });
   if (firstOnly) FStopAt = 2; // the common page and the first page
   LoadFromStream(*section);
+  CountMissingFiles();
   if (Lost.Any()) ReadResult = TBookRead::brDamaged;
   if (ReadResult == TBookRead::brDamaged) DamagedFile = aFile;
   if (FPending) {
@@ -527,6 +530,8 @@ bool TLmCompo::FinishPages() {
   const std::unique_ptr<TPendingPages> pending = std::move(FPending);
   const int first = Count();
   ReadPendingPages(*pending);
+  CountMissingFiles();
+  if (Lost.Any()) ReadResult = TBookRead::brDamaged;
   if (ReadResult == TBookRead::brDamaged) DamagedFile = pending->File;
   PendingPagesRead(first);
   return true;
@@ -544,15 +549,18 @@ void TLmCompo::ReadStampList(TStream &aStream) {
   try {
     QString head;
     ReadSizedString(aStream, kMaxHeadLength, head);
-    // Lists of other versions (1.0, ...) are skipped.
+    // Lists of other versions (1.0, ...) are skipped, and with them the
+    // pictures they hold (a head cut short is one of them).
     if (head != kStampListHead && head != kOldStampListHead) {
+      FListLosses.PicturesUncounted = true;
       aStream.SetPosition(posStamp);
       return;
     }
-    ReadListEntries(aStream, posStamp, end, ReadStampEntry, Lost.Pictures, Lost.PicturesUncounted);
+    ReadListEntries(aStream, posStamp, end, ReadStampEntry, FListLosses.Pictures,
+                    FListLosses.PicturesUncounted);
   } catch (const std::exception &) {
     // A list cut inside its head: what it held is not known.
-    Lost.PicturesUncounted = true;
+    FListLosses.PicturesUncounted = true;
     aStream.SetPosition(end);
   }
 }
@@ -565,12 +573,13 @@ void TLmCompo::ReadImageList(TStream &aStream) {
     QString head;
     ReadSizedString(aStream, kMaxHeadLength, head);
     if (!head.contains(QStringLiteral("Image List"))) {
+      FListLosses.PicturesUncounted = true;
       aStream.SetPosition(posStill);
       return;
     }
     const int64_t lengthAt = aStream.Position();
     if (!Readable(aStream, 12)) {
-      Lost.PicturesUncounted = true;
+      FListLosses.PicturesUncounted = true;
       aStream.SetPosition(size);
       return;
     }
@@ -589,9 +598,9 @@ void TLmCompo::ReadImageList(TStream &aStream) {
           StillMaker()._Create(aEntry);
           return true;
         },
-        Lost.Pictures, Lost.PicturesUncounted);
+        FListLosses.Pictures, FListLosses.PicturesUncounted);
   } catch (const std::exception &) {
-    Lost.PicturesUncounted = true;
+    FListLosses.PicturesUncounted = true;
     aStream.SetPosition(size);
   }
 }
@@ -605,22 +614,22 @@ void TLmCompo::CheckMediaTable(TStream &aFile, int64_t aAt) {
   while (at < size) {
     aFile.SetPosition(at);
     if (!Readable(aFile, 4)) {
-      ++Lost.Media;
+      ++FListLosses.Media;
       return;
     }
     const int32_t nameLength = ReadInt32(aFile);
     if (nameLength <= 0 || nameLength > kMaxHeadLength) {
-      Lost.MediaUncounted = true;
+      ++FListLosses.Media;
       return;
     }
     if (!Readable(aFile, int64_t(nameLength) + 4)) {
-      ++Lost.Media;
+      ++FListLosses.Media;
       return;
     }
     aFile.Skip(nameLength);
     const int32_t fileSize = ReadInt32(aFile);
     if (fileSize > 0 && !Readable(aFile, fileSize)) {
-      ++Lost.Media;
+      ++FListLosses.Media;
       return;
     }
     at = aFile.Position() + std::max(fileSize, 0);
@@ -801,6 +810,55 @@ int UnreadObjectsIn(TCustomCompo &aCompo, int aDepth = 0) {
 }
 
 } // namespace
+
+void TLmCompo::CountMissingFiles() {
+  // The distinct file names a walk gives that aHeld does not know; -1
+  // without a walk.
+  const auto missing = [](const std::function<std::unique_ptr<TLmIterator>()> &aWalk,
+                          const std::function<bool(const QString &)> &aHeld) {
+    std::unique_ptr<TLmIterator> walk;
+    try {
+      walk = aWalk();
+    } catch (const std::exception &) {
+      // A compound that gives no walk of this kind.
+    }
+    if (!walk) return -1;
+    std::set<QString> names;
+    while (walk->HasNext()) {
+      try {
+        const QString name = walk->GetFileName();
+        if (!name.isEmpty() && !aHeld(name)) names.insert(name);
+      } catch (const std::exception &) {
+        // An object whose file name cannot be had names none.
+      }
+    }
+    return int(names.size());
+  };
+  if (FListLosses.PicturesUncounted) {
+    // The stamp store keeps its pictures by file name without folder.
+    const int stamps = missing([this] { return CreateIterator(otStamp, kStampKind); },
+                               [](const QString &aName) {
+                                 return StampMaker().FindStamp(BareFileName(aName)) != nullptr;
+                               });
+    const int stills =
+        missing([this] { return CreateIterator(otNon, kStillKind); },
+                [](const QString &aName) { return StillMaker().FindStill(aName) != nullptr; });
+    if (stamps >= 0 && stills >= 0) {
+      Lost.Pictures = std::max(FListLosses.Pictures, stamps + stills);
+      Lost.PicturesUncounted = false;
+    }
+  }
+  if (FListLosses.MediaUncounted) {
+    // The table was lost whole: every media file named is missing.
+    const auto none = [](const QString &) { return false; };
+    const int movies = missing([this] { return CreateIterator(awMPEG); }, none);
+    const int sounds = missing([this] { return CreateIterator(awSound); }, none);
+    if (movies >= 0 && sounds >= 0) {
+      Lost.Media = std::max(FListLosses.Media, movies + sounds);
+      Lost.MediaUncounted = false;
+    }
+  }
+}
 
 void TLmCompo::CountUnreadObjects(TCommonObj &aPage) {
   if (auto *page = dynamic_cast<TCustomCompo *>(&aPage)) Lost.Objects += UnreadObjectsIn(*page);

@@ -257,6 +257,11 @@ protected:
   // Notes the objects of a page just read that stand unread (damaged
   // placeholders keeping their entries) into Lost.
   void CountUnreadObjects(TCommonObj &aPage);
+  // Where a list or the media table was lost without a count of what it
+  // held: counts instead the pictures and media files the objects read
+  // name and the book could not give (none when the compound gives no
+  // walk, and the count stays unknown).
+  void CountMissingFiles();
 
 private:
   // Where the media table starts once the lists have been read (aStream
@@ -267,6 +272,9 @@ private:
   void CheckMediaTable(TStream &aFile, int64_t aAt);
   // The whole file while LoadFromFile reads it through its sections.
   TStream *FWholeFile = nullptr;
+  // The losses counted in the lists and the table themselves, and whether
+  // their counts were lost (CountMissingFiles settles Lost from them).
+  TBookLosses FListLosses;
   // The still store's uses were counted with the stamps' (CountStoreUses).
   bool FStillsCounted = false;
   bool FFirstPagesOnly = false;

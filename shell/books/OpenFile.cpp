@@ -109,13 +109,17 @@ void ShowPagesRead(TMetaBook &aBook) {
 
 void ReadPagesAfterFirstPaint(TMetaBook &aBook, const QString &aFileName) {
   if (!aBook.PagesPending()) return;
-  aBook.OnPagesRead = [aFileName](TMetaBook *aRead) {
+  // What the opening has told already (the lists are read with the first
+  // pages): said again only when the pages behind lost more.
+  const TBookLosses told = aBook.ReadResult == TBookRead::brDamaged ? aBook.Lost : TBookLosses{};
+  aBook.OnPagesRead = [aFileName, told](TMetaBook *aRead) {
     ShowPagesRead(*aRead);
     if (aRead->ReadResult != TBookRead::brDamaged) return;
+    if (aRead->PagesRead == aRead->PagesStored && aRead->Lost == told) return;
     // Said once the step that needed the pages has run: it may be a save,
     // which asks its own question about the damaged file.
     const QString text =
-        msg::DamagedPartly(aFileName, aRead->PagesRead - 1, aRead->PagesStored - 1);
+        msg::DamagedPartly(aFileName, aRead->PagesRead - 1, aRead->PagesStored - 1, aRead->Lost);
     QTimer::singleShot(0, qApp,
                        [text] { MessageBox().Show(text, ProgramTitle(), TMsgButtons::mbOK); });
   };
@@ -173,7 +177,8 @@ TBookOpening OpenBookFile(const QString &aFileName, const QString &aOpenMode,
     // The pages before the damage are shown; saving asks before the
     // damaged file is replaced.
     if (result == TBookRead::brDamaged)
-      opening.Message = msg::DamagedPartly(aFileName, book->PagesRead - 1, book->PagesStored - 1);
+      opening.Message =
+          msg::DamagedPartly(aFileName, book->PagesRead - 1, book->PagesStored - 1, book->Lost);
     ReadPagesAfterFirstPaint(*book, aFileName);
   }
   return opening;

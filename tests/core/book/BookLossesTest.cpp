@@ -182,9 +182,7 @@ TEST_F(BookLossesTest, DamageInsideAnySectionIsToldWithWhatWasLost) {
   ASSERT_NE(page3.part, 0);
   ASSERT_EQ(KindAt(good, page3.holder), QStringLiteral("SysObjesホルダ"));
   const QString path = BookPath(QStringLiteral("算数.lmm"));
-  const QString unknown =
-      QStringLiteral("\n読み込めなかったもの：絵（スタンプ・静止画）（枚数不明）、"
-                     "音声・動画ファイル（個数不明）");
+  const QString fourPictures = QStringLiteral("\n読み込めなかったもの：絵（スタンプ・静止画）4枚");
   const QString head = QStringLiteral("このファイルは壊れています。\n") + path + u'\n';
 
   struct Case {
@@ -197,15 +195,12 @@ TEST_F(BookLossesTest, DamageInsideAnySectionIsToldWithWhatWasLost) {
   };
   auto cut = [](int64_t aAt) { return [aAt](QByteArray b) { return b.left(aAt); }; };
   const Case cases[] = {
-      {"cut inside page 3's holder", cut(page3.holder + 10), 3,
-       TBookLosses{.PicturesUncounted = true, .MediaUncounted = true}, 0, 0,
-       QStringLiteral("全3ページのうち、2ページまで読み込みました。") + unknown},
-      {"cut inside page 3's object count", cut(page3.count + 2), 3,
-       TBookLosses{.PicturesUncounted = true, .MediaUncounted = true}, 0, 0,
-       QStringLiteral("全3ページのうち、2ページまで読み込みました。") + unknown},
-      {"cut inside the user part's record", cut(page3.part + 30), 3,
-       TBookLosses{.PicturesUncounted = true, .MediaUncounted = true}, 0, 0,
-       QStringLiteral("全3ページのうち、2ページまで読み込みました。") + unknown},
+      {"cut inside page 3's holder", cut(page3.holder + 10), 3, TBookLosses{.Pictures = 4}, 0, 0,
+       QStringLiteral("全3ページのうち、2ページまで読み込みました。") + fourPictures},
+      {"cut inside page 3's object count", cut(page3.count + 2), 3, TBookLosses{.Pictures = 4}, 0,
+       0, QStringLiteral("全3ページのうち、2ページまで読み込みました。") + fourPictures},
+      {"cut inside the user part's record", cut(page3.part + 30), 3, TBookLosses{.Pictures = 4}, 0,
+       0, QStringLiteral("全3ページのうち、2ページまで読み込みました。") + fourPictures},
       {"damage inside the user part's record",
        [&](QByteArray b) {
          // The polygon's byte count claims far more than the record holds.
@@ -214,14 +209,16 @@ TEST_F(BookLossesTest, DamageInsideAnySectionIsToldWithWhatWasLost) {
        },
        4, TBookLosses{.Objects = 1}, 2, 2,
        QStringLiteral("全3ページを読み込みました。\n読み込めなかったもの：オブジェクト1個")},
+      // The lists behind the cut are lost whole: what the pages read name
+      // of them is what is missing.
       {"cut inside the stamp list", cut(SlotOf(good, 3) + 40), 4,
-       TBookLosses{.Pictures = 2, .PicturesUncounted = true, .MediaUncounted = true}, 0, 0,
+       TBookLosses{.Pictures = 4, .Media = 1}, 0, 0,
        QStringLiteral("全3ページを読み込みました。\n読み込めなかったもの：絵（スタンプ・静止画）"
-                      "2枚以上、音声・動画ファイル（個数不明）")},
+                      "4枚、音声・動画ファイル1個")},
       {"cut inside the image list", cut(SlotOf(good, 5) + 60), 4,
-       TBookLosses{.Pictures = 2, .MediaUncounted = true}, 2, 0,
+       TBookLosses{.Pictures = 2, .Media = 1}, 2, 0,
        QStringLiteral("全3ページを読み込みました。\n読み込めなかったもの：絵（スタンプ・静止画）"
-                      "2枚、音声・動画ファイル（個数不明）")},
+                      "2枚、音声・動画ファイル1個")},
       {"cut inside the media table", cut(media + 20), 4, TBookLosses{.Media = 1}, 2, 2,
        QStringLiteral("全3ページを読み込みました。\n読み込めなかったもの：音声・動画ファイル1個")},
   };

@@ -3,6 +3,7 @@
 #include <QStringList>
 #include <cmath>
 #include <iterator>
+#include <ostream>
 
 #include "core/book/LmCompo.h"
 #include "core/system/Utilities.h"
@@ -29,6 +30,12 @@ QString NewVersionQuestionText(const QString &aFile, float aVersion) {
                            QStringLiteral("開くことが出来ません。"),
                            QStringLiteral("続けますか？")};
   return QStringList(std::begin(lines), std::end(lines)).join(QStringLiteral("\n\r"));
+}
+
+std::ostream &operator<<(std::ostream &aOut, const TBookLosses &aLost) {
+  return aOut << "objects " << aLost.Objects << ", pictures " << aLost.Pictures
+              << (aLost.PicturesUncounted ? "+?" : "") << ", media " << aLost.Media
+              << (aLost.MediaUncounted ? "+?" : "");
 }
 
 namespace msg {

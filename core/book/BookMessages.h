@@ -4,6 +4,7 @@
 // path, or its bare name where the text says "this file"); none carries an
 // error text of the system or a library.
 #include <QString>
+#include <iosfwd>
 
 namespace lumora {
 
@@ -23,6 +24,8 @@ struct TBookLosses {
   }
   bool operator==(const TBookLosses &) const = default;
 };
+// For test failures: the counts in words.
+std::ostream &operator<<(std::ostream &aOut, const TBookLosses &aLost);
 
 // "これは"Lumora"のファイルではありません。"
 QString NotThisProgramsFileMessage();

@@ -483,7 +483,8 @@ bool TLmCompo::LoadFromBookStream(TStream &aStream, const QString &aFile, QStrin
   ReadStampList(aStream);
   ReadImageList(aStream);
   posFile = MediaTablePos(aStream);
-  if (posFile != 0) CheckMediaTable(FWholeFile ? *FWholeFile : aStream, posFile);
+  if (posFile != 0)
+    FListLosses.Media += CutMediaEntries(FWholeFile ? *FWholeFile : aStream, posFile);
   Lost = FListLosses;
   if (posFile != 0 && !aFile.isEmpty() && TTempFileList::Constructed())
     TTempFileList::Get().LoadFromFile(aFile, posFile);
@@ -605,35 +606,21 @@ void TLmCompo::ReadImageList(TStream &aStream) {
   }
 }
 
-void TLmCompo::CheckMediaTable(TStream &aFile, int64_t aAt) {
-  // The table has no count: its entries follow one another to the end of
-  // the file. One that runs past the end was cut off; a name that cannot
-  // be one ends what can be found (the extraction stops there too).
+int CutMediaEntries(TStream &aFile, int64_t aAt) {
   const int64_t size = aFile.Size();
   int64_t at = aAt;
   while (at < size) {
     aFile.SetPosition(at);
-    if (!Readable(aFile, 4)) {
-      ++FListLosses.Media;
-      return;
-    }
+    if (!Readable(aFile, 4)) return 1;
     const int32_t nameLength = ReadInt32(aFile);
-    if (nameLength <= 0 || nameLength > kMaxHeadLength) {
-      ++FListLosses.Media;
-      return;
-    }
-    if (!Readable(aFile, int64_t(nameLength) + 4)) {
-      ++FListLosses.Media;
-      return;
-    }
+    if (nameLength <= 0 || nameLength > kMaxHeadLength) return 1;
+    if (!Readable(aFile, int64_t(nameLength) + 4)) return 1;
     aFile.Skip(nameLength);
     const int32_t fileSize = ReadInt32(aFile);
-    if (fileSize > 0 && !Readable(aFile, fileSize)) {
-      ++FListLosses.Media;
-      return;
-    }
+    if (fileSize > 0 && !Readable(aFile, fileSize)) return 1;
     at = aFile.Position() + std::max(fileSize, 0);
   }
+  return 0;
 }
 
 bool TLmCompo::StoreLinkIds() {

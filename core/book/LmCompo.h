@@ -97,6 +97,12 @@ enum class TBookRead {
 // for an empty compound or an object it does not hold.
 bool RemoveCompoundObj(TCustomCompo &aCompo, TCommonObj *&aObj);
 
+// The entries of the embedded media table at aAt that cannot be read: the
+// table has no count, its entries follow one another to the end of aFile,
+// so one running past the end was cut off, and a name that cannot be one
+// ends what can be found (the extraction stops there as well).
+int CutMediaEntries(TStream &aFile, int64_t aAt);
+
 class TLmCompo : public TCustomCompo {
   LUMORA_ABSTRACT_OBJECT(TLmCompo, TCustomCompo)
 public:
@@ -267,9 +273,6 @@ private:
   // Where the media table starts once the lists have been read (aStream
   // stands behind them), or 0 when there is none to extract.
   uint32_t MediaTablePos(const TStream &aStream) const;
-  // Walks the entries of the media table at aAt to the end of aFile and
-  // counts those cut off into Lost.
-  void CheckMediaTable(TStream &aFile, int64_t aAt);
   // The whole file while LoadFromFile reads it through its sections.
   TStream *FWholeFile = nullptr;
   // The losses counted in the lists and the table themselves, and whether

@@ -35,7 +35,7 @@ QString NewVersionQuestionText(const QString &aFile, float aVersion) {
 std::ostream &operator<<(std::ostream &aOut, const TBookLosses &aLost) {
   return aOut << "objects " << aLost.Objects << ", pictures " << aLost.Pictures
               << (aLost.PicturesUncounted ? "+?" : "") << ", media " << aLost.Media
-              << (aLost.MediaUncounted ? "+?" : "");
+              << (aLost.MediaUncounted ? "+?" : "") << (aLost.FileCut ? ", file cut" : "");
 }
 
 namespace msg {
@@ -88,6 +88,8 @@ QString DamagedPartly(const QString &aPath, int aPagesRead, int aPages, const TB
   QString text = QStringLiteral("このファイルは壊れています。\n") + aPath + u'\n' + read;
   if (!lost.isEmpty())
     text += QStringLiteral("\n読み込めなかったもの：") + lost.join(QStringLiteral("、"));
+  else if (aLost.FileCut && aPagesRead >= aPages)
+    text += QStringLiteral("\nファイルの終わりが欠けていますが、中身はすべて読み込みました。");
   return text;
 }
 

@@ -12,15 +12,19 @@ namespace lumora {
 // objects of the pages read (kept unread, as damaged placeholders), the
 // pictures of the stamp and image lists, and the embedded media files.
 // Where a list's own count is damaged, how many it held is not known.
+// FileCut: the file ends before sections its index names (also when what
+// they held was found elsewhere, or was nothing).
 struct TBookLosses {
   int Objects = 0;
   int Pictures = 0;
   bool PicturesUncounted = false;
   int Media = 0;
   bool MediaUncounted = false;
+  bool FileCut = false;
 
   bool Any() const {
-    return Objects > 0 || Pictures > 0 || PicturesUncounted || Media > 0 || MediaUncounted;
+    return Objects > 0 || Pictures > 0 || PicturesUncounted || Media > 0 || MediaUncounted ||
+           FileCut;
   }
   bool operator==(const TBookLosses &) const = default;
 };

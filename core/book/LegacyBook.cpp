@@ -579,6 +579,8 @@ void TLegacyBookLoader::ReadOldHeader(TStream &aStream) {
   const int64_t size = aStream.Size();
   if (int64_t(posStamp) > size || int64_t(posStill) > size) fBook->Lost.PicturesUncounted = true;
   if (int64_t(posFile) > size) fBook->Lost.MediaUncounted = true;
+  for (const uint32_t pos : {posPage, posStamp, posStamp98, posStill, posFile})
+    if (int64_t(pos) > size) fBook->Lost.FileCut = true;
   for (uint32_t *pos : {&posPage, &posStamp, &posStamp98, &posStill, &posFile})
     if (int64_t(*pos) > size) *pos = 0;
 }

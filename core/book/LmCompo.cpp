@@ -430,6 +430,8 @@ uint32_t TLmCompo::ReadHeader(TStream &aStream, QString &aHeader, const QString 
   if ((mainIndex[3] != 0 && posStamp == 0) || (mainIndex[5] != 0 && posStill == 0))
     FListLosses.PicturesUncounted = true;
   if (mainIndex[6] != 0 && posFile == 0) FListLosses.MediaUncounted = true;
+  for (int i = 3; i < kMainIndexSlots; ++i)
+    if (int64_t(mainIndex[i]) > size) FListLosses.FileCut = true;
   return posPage;
 }
 

@@ -182,7 +182,6 @@ TEST_F(BookLossesTest, DamageInsideAnySectionIsToldWithWhatWasLost) {
   ASSERT_NE(page3.part, 0);
   ASSERT_EQ(KindAt(good, page3.holder), QStringLiteral("SysObjesホルダ"));
   const QString path = BookPath(QStringLiteral("算数.lmm"));
-  const QString fourPictures = QStringLiteral("\n読み込めなかったもの：絵（スタンプ・静止画）4枚");
   const QString head = QStringLiteral("このファイルは壊れています。\n") + path + u'\n';
 
   struct Case {
@@ -193,14 +192,16 @@ TEST_F(BookLossesTest, DamageInsideAnySectionIsToldWithWhatWasLost) {
     int stamps, stills; // in the stores afterwards
     QString message;    // behind the file's line
   };
+  // A cut among the pages loses the lists behind them too: the pictures
+  // the pages read name.
+  const TBookLosses pagesCut{.Pictures = 4, .FileCut = true};
+  const QString twoPages = QStringLiteral("全3ページのうち、2ページまで読み込みました。") +
+                           QStringLiteral("\n読み込めなかったもの：絵（スタンプ・静止画）4枚");
   auto cut = [](int64_t aAt) { return [aAt](QByteArray b) { return b.left(aAt); }; };
   const Case cases[] = {
-      {"cut inside page 3's holder", cut(page3.holder + 10), 3, TBookLosses{.Pictures = 4}, 0, 0,
-       QStringLiteral("全3ページのうち、2ページまで読み込みました。") + fourPictures},
-      {"cut inside page 3's object count", cut(page3.count + 2), 3, TBookLosses{.Pictures = 4}, 0,
-       0, QStringLiteral("全3ページのうち、2ページまで読み込みました。") + fourPictures},
-      {"cut inside the user part's record", cut(page3.part + 30), 3, TBookLosses{.Pictures = 4}, 0,
-       0, QStringLiteral("全3ページのうち、2ページまで読み込みました。") + fourPictures},
+      {"cut inside page 3's holder", cut(page3.holder + 10), 3, pagesCut, 0, 0, twoPages},
+      {"cut inside page 3's object count", cut(page3.count + 2), 3, pagesCut, 0, 0, twoPages},
+      {"cut inside the user part's record", cut(page3.part + 30), 3, pagesCut, 0, 0, twoPages},
       {"damage inside the user part's record",
        [&](QByteArray b) {
          // The polygon's byte count claims far more than the record holds.
@@ -212,11 +213,11 @@ TEST_F(BookLossesTest, DamageInsideAnySectionIsToldWithWhatWasLost) {
       // The lists behind the cut are lost whole: what the pages read name
       // of them is what is missing.
       {"cut inside the stamp list", cut(SlotOf(good, 3) + 40), 4,
-       TBookLosses{.Pictures = 4, .Media = 1}, 0, 0,
+       TBookLosses{.Pictures = 4, .Media = 1, .FileCut = true}, 0, 0,
        QStringLiteral("全3ページを読み込みました。\n読み込めなかったもの：絵（スタンプ・静止画）"
                       "4枚、音声・動画ファイル1個")},
       {"cut inside the image list", cut(SlotOf(good, 5) + 60), 4,
-       TBookLosses{.Pictures = 2, .Media = 1}, 2, 0,
+       TBookLosses{.Pictures = 2, .Media = 1, .FileCut = true}, 2, 0,
        QStringLiteral("全3ページを読み込みました。\n読み込めなかったもの：絵（スタンプ・静止画）"
                       "2枚、音声・動画ファイル1個")},
       {"cut inside the media table", cut(media + 20), 4, TBookLosses{.Media = 1}, 2, 2,
@@ -270,6 +271,23 @@ TEST_F(BookLossesTest, DamageInsideAnySectionIsToldWithWhatWasLost) {
   EXPECT_EQ(whole->Lost, TBookLosses{});
   EXPECT_EQ(StampMaker().Count(), 2);
   EXPECT_EQ(StillMaker().Count(), 2);
+
+  // A book of no pictures and no media cut inside its (empty) lists lost
+  // nothing but the end of its file, and says so.
+  TBookTestBook *plain = NewBook(2);
+  AddTo(plain->Pages(1), QStringLiteral("f"), RectPoints(0, 0, 10, 10));
+  plain->WorkPage = nullptr;
+  ASSERT_TRUE(plain->SaveToFile(path, QString()));
+  const QByteArray bytes = ReadFile(path);
+  WriteFile(path, bytes.left(SlotOf(bytes, 5) + 10));
+  std::unique_ptr<TBookTestBook> cutPlain = Load(path);
+  ASSERT_NE(cutPlain, nullptr);
+  EXPECT_EQ(cutPlain->ReadResult, TBookRead::brDamaged);
+  EXPECT_EQ(cutPlain->Lost, TBookLosses{.FileCut = true});
+  EXPECT_EQ(
+      msg::DamagedPartly(path, cutPlain->PagesRead - 1, cutPlain->PagesStored - 1, cutPlain->Lost),
+      head + QStringLiteral("全1ページを読み込みました。\n"
+                            "ファイルの終わりが欠けていますが、中身はすべて読み込みました。"));
 }
 
 // Cut anywhere, the book never reads as complete; only the very end of the

@@ -477,9 +477,11 @@ TEST_F(LegacyBookTest, CutListsMarkTheBookDamagedWithWhatWasLost) {
   } cases[] = {
       {"whole", whole.size(), {}, 1, 1},
       {"cut inside the stamp entry", stamps + old.StampList.size() - 20,
-       TBookLosses{.Pictures = 1, .PicturesUncounted = true, .MediaUncounted = true}, 0, 0},
+       TBookLosses{
+           .Pictures = 1, .PicturesUncounted = true, .MediaUncounted = true, .FileCut = true},
+       0, 0},
       {"cut inside the still entry", stills + old.ImageList.size() - 20,
-       TBookLosses{.Pictures = 1, .MediaUncounted = true}, 1, 0},
+       TBookLosses{.Pictures = 1, .MediaUncounted = true, .FileCut = true}, 1, 0},
       {"cut inside the media entry", whole.size() - 2, TBookLosses{.Media = 1}, 1, 1},
   };
   for (const auto &c : cases) {

@@ -109,13 +109,9 @@ void ShowPagesRead(TMetaBook &aBook) {
 
 void ReadPagesAfterFirstPaint(TMetaBook &aBook, const QString &aFileName) {
   if (!aBook.PagesPending()) return;
-  // What the opening has told already (the lists are read with the first
-  // pages): said again only when the pages behind lost more.
-  const TBookLosses told = aBook.ReadResult == TBookRead::brDamaged ? aBook.Lost : TBookLosses{};
-  aBook.OnPagesRead = [aFileName, told](TMetaBook *aRead) {
+  aBook.OnPagesRead = [aFileName](TMetaBook *aRead) {
     ShowPagesRead(*aRead);
     if (aRead->ReadResult != TBookRead::brDamaged) return;
-    if (aRead->PagesRead == aRead->PagesStored && aRead->Lost == told) return;
     // Said once the step that needed the pages has run: it may be a save,
     // which asks its own question about the damaged file.
     const QString text =
@@ -175,8 +171,9 @@ TBookOpening OpenBookFile(const QString &aFileName, const QString &aOpenMode,
       opening.Message = msg::NotABook(aFileName);
   } else {
     // The pages before the damage are shown; saving asks before the
-    // damaged file is replaced.
-    if (result == TBookRead::brDamaged)
+    // damaged file is replaced. Damage found with pages still to read is
+    // told once they are read, with all they lost.
+    if (result == TBookRead::brDamaged && !book->PagesPending())
       opening.Message =
           msg::DamagedPartly(aFileName, book->PagesRead - 1, book->PagesStored - 1, book->Lost);
     ReadPagesAfterFirstPaint(*book, aFileName);

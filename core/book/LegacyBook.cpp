@@ -295,7 +295,8 @@ std::unique_ptr<TCommonObj> TOldBookLoader::ReadObjectRetry(TMetaStream &aStream
   } catch (const std::exception &) {
     // One attempt: the bytes read the same the second time. The record is
     // passed over by its stored size, and a placeholder saying it is damaged
-    // takes its place, so that the page keeps it and the book opens whole.
+    // takes its place, so that the page keeps it (the book opens damaged,
+    // the object counted as lost).
     obj = UnreadObject();
     ++(obj ? ObjectsUnread : ObjectsDropped);
   }

@@ -142,8 +142,8 @@ public:
   // when the book was read; the book's ReadResult, PagesStored and
   // PagesRead tell how far (brDamaged when a page or an object record had
   // to be dropped or left unread, or a picture or media entry was lost:
-  // the book's Lost counts them). A file that cannot be opened shows msg::CannotOpen and
-  // answers false. Raises lumora::Exception with Error's text in
+  // the book's Lost counts them). A file that cannot be opened shows
+  // msg::CannotOpen and answers false. Raises lumora::Exception with Error's text in
   // presentation mode, for a version below 1.2 (shown first: "「<file>」は"
   // + "Ver1.5以前と判定され読込み不能でした。") and for a header without
   // "Vellumkit". Messages of the link fixing are shown once, after the

@@ -889,7 +889,7 @@ void TLmBook::LoadChildren(TStream &aStream) {
     FPending->Damaged = damaged;
     return;
   }
-  if (damaged || Lost.Any()) ReadResult = TBookRead::brDamaged;
+  if (damaged) ReadResult = TBookRead::brDamaged;
 }
 
 void TLmBook::ReadPendingPages(TPendingPages &aPending) {
@@ -900,7 +900,7 @@ void TLmBook::ReadPendingPages(TPendingPages &aPending) {
   bool damaged = aPending.Damaged;
   ReadPages(*aPending.Stream, aPending.Next, aPending.Count, std::numeric_limits<int32_t>::max(),
             damaged);
-  if (damaged || Lost.Any()) ReadResult = TBookRead::brDamaged;
+  if (damaged) ReadResult = TBookRead::brDamaged;
 }
 
 int32_t TLmBook::ReadPages(TStream &aStream, int32_t aFrom, int32_t aCount, int32_t aStopAt,

@@ -83,7 +83,8 @@ struct TSaveQuestions {
 enum class TBookRead {
   brNone,       // nothing read yet
   brComplete,   // every page was read
-  brDamaged,    // the file breaks part-way; the pages before the damage were read
+  brDamaged,    // the file breaks part-way; the pages before the damage were read,
+                // and Lost tells what else could not be
   brCannotOpen, // the file could not be opened (its message was shown)
   brNotABook,   // the header was refused (no version, no page section)
   brCancelled   // a version question was answered Cancel
@@ -178,8 +179,10 @@ public:
   // with the message msg::CannotOpen when the file cannot be opened; False
   // without a message when ReadHeader gives no page position (ReadResult
   // tells why). A book that breaks part-way answers True with ReadResult
-  // brDamaged and the pages before the damage; errors before any page
-  // could be read raise lumora::Exception to the caller.
+  // brDamaged and the pages before the damage, as does one whose pages
+  // read keep objects unread or whose lists or media table lost entries
+  // (Lost counts them); errors before any page could be read raise
+  // lumora::Exception to the caller.
   virtual bool LoadFromFile(const QString &aFile, QString &aHeader);
   // Writes the whole file, the links by the ids of their partners
   // (UpdateLinkId first). Over the damaged file it was read from, it asks

@@ -22,9 +22,10 @@ namespace {
 // A run stays short: the undo stack and the time a step takes bound it.
 constexpr int kMostSteps = 40;
 
+// The program folder and the book, removed when the run ends.
 QTemporaryDir *Folder() {
-  static QTemporaryDir *folder = new QTemporaryDir();
-  return folder;
+  static QTemporaryDir folder;
+  return &folder;
 }
 
 QString BookFile() {

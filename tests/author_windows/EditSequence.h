@@ -281,13 +281,13 @@ public:
       break;
     case TEditOp::CopyPaste:
       ObjCopyExecute(*Handler);
-      ObjPasteExecute(*Handler);
+      if (Page().Count() < kMostObjects) ObjPasteExecute(*Handler);
       break;
     case TEditOp::Cut:
       ObjCutExecute(*Handler);
       break;
     case TEditOp::Paste:
-      ObjPasteExecute(*Handler);
+      if (Page().Count() < kMostObjects) ObjPasteExecute(*Handler);
       break;
     case TEditOp::SelectAll:
       SelectAllExecute(*Handler, nullptr);
@@ -316,6 +316,10 @@ public:
   TAuthorHandler *Handler = nullptr;
 
 private:
+  // Pastes stop at this many objects: a selection of everything pasted
+  // again and again would double the page each time.
+  static constexpr int kMostObjects = 40;
+
   TCommonObj *Add(std::unique_ptr<TCommonObj> aObj) { return Page().AddObj(std::move(aObj)); }
   template <class T> static std::unique_ptr<T> Named(std::unique_ptr<T> aObj) {
     aObj->ReName(0);

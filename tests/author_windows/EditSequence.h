@@ -27,6 +27,7 @@
 #include "core/model/ClassRegistry.h"
 #include "core/model/CoreContext.h"
 #include "core/model/CustomCompo.h"
+#include "core/model/Interfaces.h"
 #include "core/model/MakeInfo.h"
 #include "core/model/ObjPool.h"
 #include "core/stream/MetaStream.h"
@@ -41,7 +42,6 @@
 #include "shell/commands/EditCommands.h"
 #include "shell/commands/GroupCommands.h"
 #include "shell/input/AuthorHandler.h"
-#include "shell/input/Grips.h"
 #include "shell/input/MultiTrac.h"
 #include "shell/startup/BaseForm.h"
 #include "shell/startup/ProgramStart.h"
@@ -261,12 +261,15 @@ public:
       break;
     }
     case TEditOp::Resize: {
-      TGripGrabs *grips = Handler->GripGrabs();
-      if (!Handler->ActiveObj() || !grips || grips->Count() == 0) break;
-      TGrab *grab = grips->GetGrab(int(take(uint32_t(grips->Count()))));
-      if (!grab) break;
-      const TRect r = grab->GrabRect();
-      Drag((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2, Offset(take(64)), 3);
+      // A press on one of the selected object's grab points (grips an
+      // object draws itself have no rectangle of their own), then a drag.
+      TCommonObj *obj = Handler->ActiveObj();
+      IRepresent *represent = obj ? Supports<IRepresent>(obj) : nullptr;
+      if (!represent || obj->Param.Grabs <= 0) break;
+      TGrabRect grabs(size_t(obj->Param.Grabs));
+      represent->PolygonToGrab(grabs);
+      const TPoint at = RealPointToPoint(grabs[take(uint32_t(grabs.size()))]);
+      Drag(at.X, at.Y, Offset(take(64)), 3);
       break;
     }
     case TEditOp::Nudge: {

@@ -23,6 +23,7 @@
 #include "platform/ui/MessageBox.h"
 #include "presentation/SpriteList.h"
 #include "shell/books/AuthorBook.h"
+#include "shell/books/OpenFile.h"
 #include "shell/startup/ProgramStart.h"
 #include "shell/startup/Startup.h"
 #include "teaching_tools/Protractor.h"
@@ -37,7 +38,8 @@ constexpr int kPageWidth = 1024;
 constexpr int kPageHeight = 768;
 
 void BM_ProtractorGripStep(benchmark::State &state) {
-  const bench::TShellContext context([](TObjClassList &aList) { RegisterTeachingTools(aList); });
+  // The teaching tools are among the program's classes.
+  const bench::TShellContext context(nullptr);
   {
     std::unique_ptr<TAuthorBook> book = NewObject<TAuthorBook>();
     NewEmptyBook(*book);

@@ -15,13 +15,13 @@
 #include "platform/system/Exception.h"
 #include "platform/ui/MessageBox.h"
 #include "shell/books/AuthorBook.h"
+#include "shell/books/BaseForm.h"
+#include "shell/books/BookStream.h"
 #include "shell/controls/ButtonMediator.h"
+#include "shell/controls/ProgramTitle.h"
 #include "shell/input/Adsorb.h"
 #include "shell/input/MouseHandler.h"
 #include "shell/input/PaletteChoice.h"
-#include "shell/modes/BookStream.h"
-#include "shell/startup/BaseForm.h"
-#include "shell/startup/Startup.h"
 
 namespace lumora {
 
@@ -115,7 +115,7 @@ void ReadPagesAfterFirstPaint(TMetaBook &aBook, const QString &aFileName) {
     // Said once the step that needed the pages has run: it may be a save,
     // which asks its own question about the damaged file.
     const QString text =
-        msg::DamagedPartly(aFileName, aRead->PagesRead - 1, aRead->PagesStored - 1);
+        msg::DamagedPartly(aFileName, aRead->PagesRead - 1, aRead->PagesStored - 1, aRead->Lost);
     QTimer::singleShot(0, qApp,
                        [text] { MessageBox().Show(text, ProgramTitle(), TMsgButtons::mbOK); });
   };
@@ -171,9 +171,11 @@ TBookOpening OpenBookFile(const QString &aFileName, const QString &aOpenMode,
       opening.Message = msg::NotABook(aFileName);
   } else {
     // The pages before the damage are shown; saving asks before the
-    // damaged file is replaced.
-    if (result == TBookRead::brDamaged)
-      opening.Message = msg::DamagedPartly(aFileName, book->PagesRead - 1, book->PagesStored - 1);
+    // damaged file is replaced. Damage found with pages still to read is
+    // told once they are read, with all they lost.
+    if (result == TBookRead::brDamaged && !book->PagesPending())
+      opening.Message =
+          msg::DamagedPartly(aFileName, book->PagesRead - 1, book->PagesStored - 1, book->Lost);
     ReadPagesAfterFirstPaint(*book, aFileName);
   }
   return opening;
@@ -362,6 +364,41 @@ bool TOpenFile::Insert() {
   book->SetPage(p);
   ShowBase();
   ShowPageList(true);
+  return true;
+}
+
+void NewEmptyBook(TMetaBook &aBook) {
+  SetCurrentBook(&aBook);
+  aBook.WinWidth = 800;
+  aBook.WinHeight = 600;
+  for (int number = 0; number < 2; ++number) {
+    std::unique_ptr<TAuthorPage> page = NewObject<TAuthorPage>();
+    page->Name = page->CreateName(true);
+    page->Param.SetObjValue(number);
+    aBook.AddObj(std::move(page));
+  }
+  TOpenBook(&aBook, QString()).Open(nullptr);
+  aBook.SetPage(1);
+}
+
+bool OpenCommandLineDocument(TMetaBook &aBook, const QString &aFileName) {
+  if (TSysContext::Started()) {
+    SysInfo().FileName = aFileName;
+    SysInfo().SetSysMode(smAuthor);
+  }
+  SetCurrentBook(&aBook);
+  // Only the common page and the first page are read before the window
+  // shows; the others follow once it has painted.
+  const TBookOpening opening = OpenBookFile(aFileName, QStringLiteral("編集"), true);
+  ShowOpening(opening);
+  const bool opened = opening.Opened;
+  if (!opened) {
+    aBook.CloseBook();
+    aBook.Clear();
+    if (TSysContext::Started()) SysInfo().FileName.clear();
+    NewEmptyBook(aBook);
+    return false;
+  }
   return true;
 }
 

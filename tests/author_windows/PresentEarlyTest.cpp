@@ -16,6 +16,7 @@
 #include "presentation/ExecCreator.h"
 #include "presentation/PresentationClasses.h"
 #include "shell/books/AuthorBook.h"
+#include "shell/books/OpenFile.h"
 #include "shell/modes/AuthorForm.h"
 #include "shell/modes/CommandActions.h"
 #include "shell/modes/ModeCreator.h"

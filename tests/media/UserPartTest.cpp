@@ -30,10 +30,6 @@ protected:
     CommandFixture::TearDown();
     dataRoot_.reset();
   }
-  void RegisterKinds() override {
-    CommandFixture::RegisterKinds();
-    RegisterUserObjClasses(ObjClassList());
-  }
   std::unique_ptr<IMessageBox> NewMessageBox() override {
     auto box = std::make_unique<TRecordBox>();
     box_ = box.get();

@@ -24,6 +24,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/model/KindNames.h"
 #include "core/params/ObjParam.h"
 #include "core/params/ObjTypes.h"
 #include "platform/graphics/Types.h"
@@ -270,8 +271,8 @@ void CountPictureUses(TCustomCompo &aPage);
 
 class TBookIterator : public TLmIterator {
 public:
-  static constexpr const char16_t *kStampKind = u"スタンプ";
-  static constexpr const char16_t *kStillKind = u"静止画";
+  static constexpr const char16_t *kStampKind = kinds::Stamp.utf16();
+  static constexpr const char16_t *kStillKind = kinds::Still.utf16();
 
   TBookIterator(TMetaBook *aBook, TObjType aType, TActKind aAct, const QString &aObj);
   // The same; a file stream and its file name are kept (the walk itself

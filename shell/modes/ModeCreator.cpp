@@ -15,6 +15,7 @@
 #include "shell/books/AuthorBook.h"
 #include "shell/books/OpenFile.h"
 #include "shell/controls/Action.h"
+#include "shell/controls/ShellContext.h"
 #include "shell/controls/ToolGlyphs.h"
 #include "shell/input/Adsorb.h"
 #include "shell/input/AuthorHandler.h"
@@ -33,9 +34,6 @@ namespace lumora {
 
 namespace {
 
-TColor gWindowColor = 14014425;
-TFileOpen gFileOpener;
-
 // The base form paints nothing while the book is exchanged.
 class TLoadingGuard {
 public:
@@ -51,11 +49,12 @@ private:
 } // namespace
 
 TColor WindowColor() {
-  return gWindowColor;
+  const TShellContext *shell = ShellContextIfAny();
+  return shell ? shell->WindowColor : TShellContext().WindowColor;
 }
 
 void SetWindowColor(TColor aColor) {
-  gWindowColor = aColor;
+  ShellContext().WindowColor = aColor;
 }
 
 TStyleSettings ReadStyleSettings(const TIniFile &aIni, TColor aDefaultColor) {
@@ -78,17 +77,22 @@ TStyleSettings ReadStyleSettings(TColor aDefaultColor) {
 }
 
 bool &CloseDlgRequest() {
-  static bool request = false;
-  return request;
+  return ShellContext().CloseDlgRequest;
 }
 
 void SetFileOpener(TFileOpen aOpener) {
-  gFileOpener = std::move(aOpener);
+  if (aOpener)
+    ShellContext().FileOpener = std::move(aOpener);
+  else if (TShellContext *shell = ShellContextIfAny())
+    shell->FileOpener = nullptr;
 }
 
 void RunFileOpener(const QString &aFileName) {
-  if (gFileOpener) {
-    gFileOpener(aFileName);
+  const TShellContext *shell = ShellContextIfAny();
+  if (shell && shell->FileOpener) {
+    // A copy: the opener may replace itself while it runs.
+    const TFileOpen opener = shell->FileOpener;
+    opener(aFileName);
     return;
   }
   OpenInCurrentMode(aFileName);
@@ -111,8 +115,9 @@ void OpenInCurrentMode(const QString &aFileName) {
 // ---- TMonitorSetter ----
 
 TMonitorSetter &MonitorSetter() {
-  static TMonitorSetter setter;
-  return setter;
+  TCoreContext &context = TCoreContext::Get();
+  if (TMonitorSetter *setter = context.Find<TMonitorSetter>()) return *setter;
+  return context.Put(std::make_unique<TMonitorSetter>());
 }
 
 void TMonitorSetter::SetForm(QWidget *aForm, QWidget *aPanel) {

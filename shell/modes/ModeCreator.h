@@ -15,6 +15,7 @@
 #include "core/system/SysInterfaces.h"
 #include "platform/graphics/Color.h"
 #include "platform/graphics/Types.h"
+#include "shell/controls/ShellContext.h"
 
 class QWidget;
 
@@ -54,7 +55,6 @@ bool &CloseDlgRequest();
 // Opens a book file into the current book in the current mode, with the
 // messages a teacher sees when it cannot be read. The command module's file
 // opener replaces it; a mode switch with an empty book stream calls it.
-using TFileOpen = std::function<void(const QString &aFileName)>;
 void SetFileOpener(TFileOpen aOpener);
 void RunFileOpener(const QString &aFileName);
 // The opening RunFileOpener does without an opener of its own: in author
@@ -63,7 +63,8 @@ void RunFileOpener(const QString &aFileName);
 void OpenInCurrentMode(const QString &aFileName);
 
 // The last normal-state rectangles and states of the mode windows, kept
-// for the whole run, so a window comes back where the teacher left it.
+// for the whole run, so a window comes back where the teacher left it. One
+// store of the program's context (MonitorSetter()), made by StartShell.
 class TMonitorSetter {
 public:
   void SetForm(QWidget *aForm, QWidget *aPanel);

@@ -22,6 +22,7 @@
 #include "shell/books/AuthorBook.h"
 #include "shell/books/OpenFile.h"
 #include "shell/commands/CommandModule.h"
+#include "shell/controls/ShellContext.h"
 #include "shell/input/AuthorHandler.h"
 #include "shell/modes/AuthorForm.h"
 #include "shell/modes/ModeCreator.h"
@@ -81,24 +82,20 @@ void ScheduleScreenshot(TBaseForm &aBase) {
 } // namespace
 
 TExecCreatorFactory &ExecCreatorFactory() {
-  static TExecCreatorFactory factory;
-  return factory;
+  return ShellContext().ExecCreatorFactory;
 }
-
-namespace {
-QString &OwnTitle() {
-  static QString title;
-  return title;
-}
-} // namespace
 
 QString ProgramTitle() {
-  if (!OwnTitle().isEmpty()) return OwnTitle();
+  if (const TShellContext *shell = ShellContextIfAny(); shell && !shell->ProgramTitle.isEmpty())
+    return shell->ProgramTitle;
   return QString::fromUtf16(kProductName) + QStringLiteral(" 小学校算数");
 }
 
 void SetProgramTitle(const QString &aTitle) {
-  OwnTitle() = aTitle;
+  if (!aTitle.isEmpty())
+    ShellContext().ProgramTitle = aTitle;
+  else if (TShellContext *shell = ShellContextIfAny())
+    shell->ProgramTitle.clear();
 }
 
 void NewEmptyBook(TMetaBook &aBook) {
@@ -252,23 +249,19 @@ TAuthorBook &TProgramWindows::Book() const {
 }
 
 TFormFactory &TextFormDlgFactory() {
-  static TFormFactory factory;
-  return factory;
+  return ShellContext().TextFormDlgFactory;
 }
 
 TFormFactory &UserStampEntryFactory() {
-  static TFormFactory factory;
-  return factory;
+  return ShellContext().UserStampEntryFactory;
 }
 
 TWidgetFactory &PaletteWindowFactory() {
-  static TWidgetFactory factory;
-  return factory;
+  return ShellContext().PaletteWindowFactory;
 }
 
 TBookMenuFactory &BookMenuFactory() {
-  static TBookMenuFactory factory;
-  return factory;
+  return ShellContext().BookMenuFactory;
 }
 
 bool ShowBookMenuAfterSplash(IBookMenu &aMenu) {

@@ -61,7 +61,6 @@ protected:
     exec_.reset();
     delete base_;
     SetCurrentBook(nullptr);
-    CloseDlgRequest() = false;
     SetMessageBox(nullptr);
     TCoreContext::Reset();
   }

@@ -73,7 +73,6 @@ protected:
     if (TExecutCreator *exec = Exec(); exec && exec->Form()) exec->Form()->CanQuit = false;
     program_.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    ExecCreatorFactory() = nullptr;
     RemoveServices();
     QCoreApplication::setApplicationName(appName_);
     QCoreApplication::setOrganizationName(orgName_);

@@ -191,7 +191,6 @@ protected:
   // context is reset.
   void RemoveServices() {
     SetCurrentBook(nullptr);
-    CloseDlgRequest() = false;
     ClosePrompt() = prompt_;
     SetMessageBox(nullptr);
     SetRegistry(nullptr);

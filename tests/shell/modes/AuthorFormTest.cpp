@@ -271,7 +271,6 @@ protected:
     base_ = nullptr;
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     SetCurrentBook(nullptr);
-    CloseDlgRequest() = false;
     ClosePrompt() = prompt_;
     SaveFileDialog() = dialog_;
     QDir::setCurrent(current_);

@@ -247,8 +247,10 @@ TBookMenuForm::TBookMenuForm(QWidget *aParent) : QWidget(aParent) {
       // keeps its own name, so that saving goes to its file.
       const QString own = Started() ? SysInfo().FileName : QString();
       try {
-        TOpenFile inserter(aFile, kInsert);
-        if (!inserter.Insert() && !inserter.OpenError().isEmpty()) Say(inserter.OpenError());
+        if (TMetaBook *book = CurrentBook()) {
+          TOpenFile inserter(*book, BookBaseForm(), aFile, kInsert);
+          if (!inserter.Insert() && !inserter.OpenError().isEmpty()) Say(inserter.OpenError());
+        }
       } catch (const Exception &e) {
         Say(e.Message());
       }

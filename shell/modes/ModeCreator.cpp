@@ -106,10 +106,11 @@ void OpenInCurrentMode(const QString &aFileName) {
     return;
   }
   // Presentation: the reader's refusal (an older book) goes to the caller.
-  const TBookOpening opening = OpenBookFile(aFileName, QStringLiteral("実行"));
-  if (!opening.Opened)
-    throw Exception(opening.Message.isEmpty() ? msg::NotABook(aFileName) : opening.Message);
-  ShowOpening(opening);
+  const TOpenResult result =
+      TOpenFile(*book, BookBaseForm(), aFileName, QStringLiteral("実行")).Open();
+  if (!result.Opened())
+    throw Exception(result.Message.isEmpty() ? msg::NotABook(aFileName) : result.Message);
+  ShowOpening(result);
 }
 
 // ---- TMonitorSetter ----

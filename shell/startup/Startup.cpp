@@ -112,7 +112,7 @@ void NewEmptyBook(TMetaBook &aBook) {
   aBook.SetPage(1);
 }
 
-bool OpenCommandLineDocument(TMetaBook &aBook, const QString &aFileName) {
+bool OpenCommandLineDocument(TMetaBook &aBook, const QString &aFileName, TBaseForm *aBase) {
   if (TSysContext::Started()) {
     SysInfo().FileName = aFileName;
     SysInfo().SetSysMode(smAuthor);
@@ -120,10 +120,11 @@ bool OpenCommandLineDocument(TMetaBook &aBook, const QString &aFileName) {
   SetCurrentBook(&aBook);
   // Only the common page and the first page are read before the window
   // shows; the others follow once it has painted.
-  const TBookOpening opening = OpenBookFile(aFileName, QStringLiteral("編集"), true);
-  ShowOpening(opening);
-  const bool opened = opening.Opened;
-  if (!opened) {
+  const TOpenResult result =
+      TOpenFile(aBook, aBase ? aBase : BookBaseForm(), aFileName, QStringLiteral("編集"))
+          .Open(true);
+  ShowOpening(result);
+  if (!result.Opened()) {
     aBook.CloseBook();
     aBook.Clear();
     if (TSysContext::Started()) SysInfo().FileName.clear();
@@ -203,7 +204,7 @@ TProgramWindows::TProgramWindows(const QString &aDocument) {
   bool menuShown = false;
   if (!aDocument.isEmpty()) {
     delete FBookMenu;
-    OpenCommandLineDocument(book, aDocument);
+    OpenCommandLineDocument(book, aDocument, FBase);
   } else if (FBookMenu && !menuMadeBook) {
     NewEmptyBook(book);
     menuShown = ShowBookMenuAfterSplash(*menu);

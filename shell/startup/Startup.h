@@ -45,8 +45,10 @@ void NewEmptyBook(TMetaBook &aBook);
 // opens with the pages read and one message saying so. A book that cannot
 // be read shows one message naming the file (missing, a folder, not a
 // book, damaged; none when a version question was cancelled) and leaves
-// aBook an empty new book; false then.
-bool OpenCommandLineDocument(TMetaBook &aBook, const QString &aFileName);
+// aBook an empty new book; false then. The book is shown on aBase (null:
+// the making context's base form).
+bool OpenCommandLineDocument(TMetaBook &aBook, const QString &aFileName,
+                             TBaseForm *aBase = nullptr);
 
 // The entry sequence up to the event loop, and the shutting down after it:
 // made, it has shown the start-up picture, built the long-lived objects,

@@ -61,6 +61,7 @@ protected:
     StartShell(CoreStartup({.RegisterClasses = RegisterProgramClasses,
                             .SystemState = true,
                             .ProgramFolder = dir_.path()}));
+    InstallClosePrompt();
     // Presentation is part of the program, as main() makes it.
     InstallPresentation();
     RegisterKinds();

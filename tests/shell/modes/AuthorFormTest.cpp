@@ -251,8 +251,6 @@ protected:
   void SetUp() override {
     ASSERT_TRUE(dir_.isValid());
     current_ = QDir::currentPath();
-    prompt_ = ClosePrompt();
-    dialog_ = SaveFileDialog();
     auto box = std::make_unique<TRecordBox>();
     messages_ = box.get();
     SetMessageBox(std::move(box));
@@ -271,8 +269,6 @@ protected:
     base_ = nullptr;
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     SetCurrentBook(nullptr);
-    ClosePrompt() = prompt_;
-    SaveFileDialog() = dialog_;
     QDir::setCurrent(current_);
     SetMessageBox(nullptr);
     TCoreContext::Reset();
@@ -318,8 +314,6 @@ protected:
 
   QTemporaryDir dir_;
   QString current_;
-  TClosePrompt prompt_;
-  TSaveFileDialog dialog_;
   TRecordBox *messages_ = nullptr;
   TBaseForm *base_ = nullptr;
   std::unique_ptr<TAuthorCreator> author_;

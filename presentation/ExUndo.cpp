@@ -21,8 +21,8 @@
 #include "presentation/ExecBook.h"
 #include "presentation/ExecContext.h"
 #include "shell/input/Adsorb.h"
-#include "shell/input/UndoHooks.h"
 #include "shell/modes/CommandActions.h"
+#include "shell/undo/UndoHooks.h"
 
 namespace lumora {
 

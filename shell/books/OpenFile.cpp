@@ -17,13 +17,13 @@
 #include "platform/system/Exception.h"
 #include "platform/ui/MessageBox.h"
 #include "shell/books/AuthorBook.h"
+#include "shell/books/BaseForm.h"
+#include "shell/books/BookStream.h"
 #include "shell/controls/ButtonMediator.h"
+#include "shell/controls/ProgramTitle.h"
 #include "shell/input/Adsorb.h"
 #include "shell/input/MouseHandler.h"
 #include "shell/input/PaletteChoice.h"
-#include "shell/modes/BookStream.h"
-#include "shell/startup/BaseForm.h"
-#include "shell/startup/Startup.h"
 
 namespace lumora {
 
@@ -116,7 +116,7 @@ void ReadPagesAfterFirstPaint(TMetaBook &aBook, TBaseForm *aBase, const QString 
     // Said once the step that needed the pages has run: it may be a save,
     // which asks its own question about the damaged file.
     const QString text =
-        msg::DamagedPartly(aFileName, aRead->PagesRead - 1, aRead->PagesStored - 1);
+        msg::DamagedPartly(aFileName, aRead->PagesRead - 1, aRead->PagesStored - 1, aRead->Lost);
     QTimer::singleShot(0, qApp,
                        [text] { MessageBox().Show(text, ProgramTitle(), TMsgButtons::mbOK); });
   };
@@ -238,10 +238,13 @@ TOpenResult TOpenFile::Open(bool aFirstPagesOnly) {
     return {TBookRead::brNotABook, msg::NotABook(file)};
   }
   // The pages before the damage are shown; saving asks before the damaged
-  // file is replaced.
+  // file is replaced. Damage found with pages still to read is told once
+  // they are read, with all they lost.
   if (read == TBookRead::brDamaged) {
-    result = {TBookRead::brDamaged,
-              msg::DamagedPartly(file, FBook.PagesRead - 1, FBook.PagesStored - 1)};
+    result.Read = TBookRead::brDamaged;
+    if (!FBook.PagesPending())
+      result.Message =
+          msg::DamagedPartly(file, FBook.PagesRead - 1, FBook.PagesStored - 1, FBook.Lost);
   } else {
     result.Read = TBookRead::brComplete;
   }
@@ -354,6 +357,42 @@ bool TOpenFile::Insert() {
   book->SetPage(p);
   ShowBase(FBase);
   ShowPageList(true);
+  return true;
+}
+
+void NewEmptyBook(TMetaBook &aBook) {
+  SetCurrentBook(&aBook);
+  aBook.WinWidth = 800;
+  aBook.WinHeight = 600;
+  for (int number = 0; number < 2; ++number) {
+    std::unique_ptr<TAuthorPage> page = NewObject<TAuthorPage>();
+    page->Name = page->CreateName(true);
+    page->Param.SetObjValue(number);
+    aBook.AddObj(std::move(page));
+  }
+  TOpenBook(&aBook, QString()).Open(nullptr);
+  aBook.SetPage(1);
+}
+
+bool OpenCommandLineDocument(TMetaBook &aBook, const QString &aFileName, TBaseForm *aBase) {
+  if (TSysContext::Started()) {
+    SysInfo().FileName = aFileName;
+    SysInfo().SetSysMode(smAuthor);
+  }
+  SetCurrentBook(&aBook);
+  // Only the common page and the first page are read before the window
+  // shows; the others follow once it has painted.
+  const TOpenResult result =
+      TOpenFile(aBook, aBase ? aBase : BookBaseForm(), aFileName, QStringLiteral("編集"))
+          .Open(true);
+  ShowOpening(result);
+  if (!result.Opened()) {
+    aBook.CloseBook();
+    aBook.Clear();
+    if (TSysContext::Started()) SysInfo().FileName.clear();
+    NewEmptyBook(aBook);
+    return false;
+  }
   return true;
 }
 

@@ -17,8 +17,8 @@
 #include "core/system/SysInfo.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/ui/MessageBox.h"
+#include "shell/controls/ProgramTitle.h"
 #include "shell/controls/ShellContext.h"
-#include "shell/startup/Startup.h"
 
 namespace lumora {
 

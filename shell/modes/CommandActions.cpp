@@ -5,8 +5,8 @@
 #include "platform/system/Exception.h"
 #include "platform/ui/MessageBox.h"
 #include "shell/controls/Action.h"
+#include "shell/controls/ProgramTitle.h"
 #include "shell/controls/ShellContext.h"
-#include "shell/startup/Startup.h"
 
 namespace lumora {
 

@@ -20,16 +20,17 @@
 #include "core/system/SysInfo.h"
 #include "platform/graphics/Color.h"
 #include "shell/books/AuthorBook.h"
+#include "shell/books/BaseForm.h"
 #include "shell/books/OpenFile.h"
 #include "shell/commands/CommandModule.h"
+#include "shell/commands/VersionDlg.h"
+#include "shell/controls/ProgramTitle.h"
 #include "shell/controls/ShellContext.h"
-#include "shell/input/AuthorHandler.h"
 #include "shell/modes/AuthorForm.h"
+#include "shell/modes/AuthorHandler.h"
 #include "shell/modes/ModeCreator.h"
-#include "shell/startup/BaseForm.h"
 #include "shell/startup/Opening.h"
 #include "shell/startup/P1Timer.h"
-#include "shell/startup/VersionDlg.h"
 
 namespace lumora {
 
@@ -83,55 +84,6 @@ void ScheduleScreenshot(TBaseForm &aBase) {
 
 TExecCreatorFactory &ExecCreatorFactory() {
   return ShellContext().ExecCreatorFactory;
-}
-
-QString ProgramTitle() {
-  if (const TShellContext *shell = ShellContextIfAny(); shell && !shell->ProgramTitle.isEmpty())
-    return shell->ProgramTitle;
-  return QString::fromUtf16(kProductName) + QStringLiteral(" 小学校算数");
-}
-
-void SetProgramTitle(const QString &aTitle) {
-  if (!aTitle.isEmpty())
-    ShellContext().ProgramTitle = aTitle;
-  else if (TShellContext *shell = ShellContextIfAny())
-    shell->ProgramTitle.clear();
-}
-
-void NewEmptyBook(TMetaBook &aBook) {
-  SetCurrentBook(&aBook);
-  aBook.WinWidth = 800;
-  aBook.WinHeight = 600;
-  for (int number = 0; number < 2; ++number) {
-    std::unique_ptr<TAuthorPage> page = NewObject<TAuthorPage>();
-    page->Name = page->CreateName(true);
-    page->Param.SetObjValue(number);
-    aBook.AddObj(std::move(page));
-  }
-  TOpenBook(&aBook, QString()).Open(nullptr);
-  aBook.SetPage(1);
-}
-
-bool OpenCommandLineDocument(TMetaBook &aBook, const QString &aFileName, TBaseForm *aBase) {
-  if (TSysContext::Started()) {
-    SysInfo().FileName = aFileName;
-    SysInfo().SetSysMode(smAuthor);
-  }
-  SetCurrentBook(&aBook);
-  // Only the common page and the first page are read before the window
-  // shows; the others follow once it has painted.
-  const TOpenResult result =
-      TOpenFile(aBook, aBase ? aBase : BookBaseForm(), aFileName, QStringLiteral("編集"))
-          .Open(true);
-  ShowOpening(result);
-  if (!result.Opened()) {
-    aBook.CloseBook();
-    aBook.Clear();
-    if (TSysContext::Started()) SysInfo().FileName.clear();
-    NewEmptyBook(aBook);
-    return false;
-  }
-  return true;
 }
 
 TProgramWindows::TProgramWindows(const QString &aDocument) {

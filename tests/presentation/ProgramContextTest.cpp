@@ -11,14 +11,15 @@
 #include "presentation/ExecCreator.h"
 #include "presentation/ExecSupport.h"
 #include "shell/books/AuthorBook.h"
+#include "shell/books/BookStream.h"
 #include "shell/controls/Action.h"
+#include "shell/controls/ProgramTitle.h"
 #include "shell/controls/ShellContext.h"
-#include "shell/input/UndoHooks.h"
-#include "shell/modes/BookStream.h"
 #include "shell/modes/CommandActions.h"
 #include "shell/modes/ModeCreator.h"
 #include "shell/startup/ProgramStart.h"
 #include "shell/startup/Startup.h"
+#include "shell/undo/UndoHooks.h"
 #include "tests/kinds/TestStart.h"
 
 namespace lumora::test {

@@ -20,6 +20,7 @@
 #include "core/system/SysInfo.h"
 #include "platform/ui/MessageBox.h"
 #include "presentation/ExecBook.h"
+#include "presentation/ExecContext.h"
 #include "shell/input/Adsorb.h"
 #include "shell/modes/CommandActions.h"
 

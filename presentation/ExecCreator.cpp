@@ -19,6 +19,7 @@
 #include "presentation/Conductor.h"
 #include "presentation/ExUndo.h"
 #include "presentation/ExecBook.h"
+#include "presentation/ExecContext.h"
 #include "presentation/ExecForm.h"
 #include "presentation/ExecHandler.h"
 #include "presentation/SpriteList.h"
@@ -367,6 +368,9 @@ void TExecutCreator::ExecPageChanged() {
 }
 
 void InstallPresentation() {
+  // Presentation's part of the context goes after the shell's, and so is
+  // freed before it.
+  ExecContext();
   ExecCreatorFactory() = [](TBaseForm *aBase) -> std::unique_ptr<IExecCreator> {
     return std::make_unique<TExecutCreator>(aBase);
   };

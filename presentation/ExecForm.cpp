@@ -32,6 +32,7 @@
 #include "platform/ui/MessageBox.h"
 #include "presentation/ExUndo.h"
 #include "presentation/ExecBook.h"
+#include "presentation/ExecContext.h"
 #include "presentation/PenSelector.h"
 #include "presentation/SpriteList.h"
 #include "shell/books/BaseForm.h"
@@ -51,8 +52,6 @@
 namespace lumora {
 
 namespace {
-
-TExecForm *gExecForm = nullptr;
 
 constexpr int kTopHeight = 31;
 constexpr int kOpcnWidth = 69;
@@ -98,7 +97,8 @@ void ShowMessage(const QString &aText) {
 } // namespace
 
 TExecForm *ExecForm() {
-  return gExecForm;
+  const TExecContext *exec = ExecContextIfAny();
+  return exec ? exec->ExecForm : nullptr;
 }
 
 // ---- TGraphicPanel ----
@@ -184,7 +184,7 @@ TExecForm::TExecForm(TBaseForm *aBase, QWidget *aOwner)
     resize(width, height);
   }
   grabGesture(Qt::SwipeGesture);
-  gExecForm = this;
+  ExecContext().ExecForm = this;
   SetExecWindow(this);
 }
 
@@ -197,7 +197,8 @@ TExecForm::~TExecForm() {
     FBtnMediator.reset();
   }
   if (TSysContext::Started()) SysInfo().GetHomeRect = nullptr;
-  if (gExecForm == this) gExecForm = nullptr;
+  if (TExecContext *exec = ExecContextIfAny(); exec && exec->ExecForm == this)
+    exec->ExecForm = nullptr;
   if (ExecWindow() == this) SetExecWindow(nullptr);
 }
 

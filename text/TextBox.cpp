@@ -24,6 +24,7 @@
 #include "text/Drawer.h"
 #include "text/EditorWin.h"
 #include "text/StdAttr.h"
+#include "text/TextContext.h"
 #include "text/TextFormDlg.h"
 
 namespace lumora {
@@ -290,6 +291,7 @@ void RegisterTextObjects(TObjClassList &aList) {
 }
 
 void InstallTextObjects() {
+  TextContext();
   ReadTextSettings();
   TextFormDlgFactory() = []() -> std::unique_ptr<QObject> { return MakeTextFormDlg(); };
   TEditorWinHost &host = EditorWinHost();

@@ -31,9 +31,6 @@ protected:
     PaletteFixture::SetUp();
     appName_ = QCoreApplication::applicationName();
     orgName_ = QCoreApplication::organizationName();
-    BookMenuFactory() = nullptr;
-    MenuFolder().clear();
-    MenuMode() = QStringLiteral("編集");
     folder_ = MaterialFolderPath();
     ASSERT_TRUE(QDir().mkpath(folder_));
     whole_ = SaveBook(QStringLiteral("whole.lmm"));
@@ -48,8 +45,6 @@ protected:
       author->Form()->CanQuit = false;
     program_.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    MenuFolder().clear();
-    MenuMode() = QStringLiteral("編集");
     SetCurrentBook(book_.get());
     PaletteFixture::TearDown();
     QCoreApplication::setApplicationName(appName_);

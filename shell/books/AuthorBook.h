@@ -7,7 +7,6 @@
 
 #include "core/book/MetaBook.h"
 
-
 namespace lumora {
 
 class TObjClassList;

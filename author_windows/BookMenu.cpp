@@ -29,14 +29,15 @@
 #include "platform/graphics/Picture.h"
 #include "platform/system/Exception.h"
 #include "platform/ui/MessageBox.h"
+#include "shell/books/BookStream.h"
 #include "shell/books/OpenFile.h"
 #include "shell/commands/CommandModule.h"
 #include "shell/commands/UserAction.h"
 #include "shell/controls/Action.h"
+#include "shell/controls/ProgramTitle.h"
 #include "shell/input/PaletteChoice.h"
 #include "shell/modes/AuthorCommands.h"
 #include "shell/modes/AuthorForm.h"
-#include "shell/modes/BookStream.h"
 #include "shell/modes/ModeCreator.h"
 
 namespace lumora {

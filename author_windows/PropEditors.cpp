@@ -17,8 +17,8 @@
 #include "core/model/ObjPool.h"
 #include "platform/ui/Cursors.h"
 #include "platform/ui/MessageBox.h"
+#include "shell/controls/ProgramTitle.h"
 #include "shell/input/MouseHandler.h"
-#include "shell/startup/Startup.h"
 
 namespace lumora {
 

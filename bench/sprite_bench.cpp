@@ -28,6 +28,7 @@
 #include "platform/ui/MessageBox.h"
 #include "presentation/SpriteList.h"
 #include "shell/books/AuthorBook.h"
+#include "shell/books/OpenFile.h"
 #include "shell/startup/ProgramStart.h"
 #include "shell/startup/Startup.h"
 #include "tests/kinds/FigureKinds.h"

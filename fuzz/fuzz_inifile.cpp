@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <unistd.h>
 
-#include "platform/system/IniFile.h"
+#include "platform/text/IniFile.h"
 
 using namespace lumora;
 

@@ -20,8 +20,8 @@
 #include "platform/ui/MessageBox.h"
 #include "presentation/ExecBook.h"
 #include "shell/input/Adsorb.h"
-#include "shell/input/UndoHooks.h"
 #include "shell/modes/CommandActions.h"
+#include "shell/undo/UndoHooks.h"
 
 namespace lumora {
 

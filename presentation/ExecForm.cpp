@@ -33,19 +33,19 @@
 #include "presentation/ExecBook.h"
 #include "presentation/PenSelector.h"
 #include "presentation/SpriteList.h"
+#include "shell/books/BaseForm.h"
 #include "shell/controls/Action.h"
 #include "shell/controls/ButtonMediator.h"
 #include "shell/controls/ColorPicker.h"
 #include "shell/controls/P1Graphic.h"
 #include "shell/controls/PicButton.h"
+#include "shell/controls/ProgramTitle.h"
 #include "shell/controls/ToolGlyphs.h"
 #include "shell/input/Drag.h"
 #include "shell/input/Grips.h"
 #include "shell/input/MouseHandler.h"
 #include "shell/modes/CommandActions.h"
 #include "shell/modes/ModeCreator.h"
-#include "shell/startup/BaseForm.h"
-#include "shell/startup/Startup.h"
 
 namespace lumora {
 

@@ -23,10 +23,10 @@
 #include "platform/ui/Cursors.h"
 #include "presentation/ExUndo.h"
 #include "presentation/SpriteList.h"
+#include "shell/books/BaseForm.h"
 #include "shell/controls/Action.h"
 #include "shell/input/Adsorb.h"
 #include "shell/modes/CommandActions.h"
-#include "shell/startup/BaseForm.h"
 
 namespace lumora {
 

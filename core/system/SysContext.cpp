@@ -3,8 +3,8 @@
 #include "core/fonts/MetaFont.h"
 #include "core/model/CoreContext.h"
 #include "platform/system/Exception.h"
-#include "platform/system/IniFile.h"
 #include "platform/system/SafeSave.h"
+#include "platform/text/IniFile.h"
 
 namespace lumora {
 

@@ -15,10 +15,10 @@
 #include "core/system/SysContext.h"
 #include "core/system/Utilities.h"
 #include "platform/system/Exception.h"
-#include "platform/system/IniFile.h"
 #include "platform/system/LittleEndian.h"
 #include "platform/system/Stream.h"
 #include "platform/system/Synchronize.h"
+#include "platform/text/IniFile.h"
 
 namespace lumora {
 

@@ -11,7 +11,7 @@
 #include <QVBoxLayout>
 
 #include "core/system/SysContext.h"
-#include "shell/startup/Startup.h"
+#include "shell/controls/ProgramTitle.h"
 
 namespace lumora {
 

@@ -15,13 +15,13 @@
 #include "platform/system/Exception.h"
 #include "platform/ui/MessageBox.h"
 #include "shell/books/AuthorBook.h"
+#include "shell/books/BaseForm.h"
+#include "shell/books/BookStream.h"
 #include "shell/controls/ButtonMediator.h"
+#include "shell/controls/ProgramTitle.h"
 #include "shell/input/Adsorb.h"
 #include "shell/input/MouseHandler.h"
 #include "shell/input/PaletteChoice.h"
-#include "shell/modes/BookStream.h"
-#include "shell/startup/BaseForm.h"
-#include "shell/startup/Startup.h"
 
 namespace lumora {
 
@@ -362,6 +362,41 @@ bool TOpenFile::Insert() {
   book->SetPage(p);
   ShowBase();
   ShowPageList(true);
+  return true;
+}
+
+void NewEmptyBook(TMetaBook &aBook) {
+  SetCurrentBook(&aBook);
+  aBook.WinWidth = 800;
+  aBook.WinHeight = 600;
+  for (int number = 0; number < 2; ++number) {
+    std::unique_ptr<TAuthorPage> page = NewObject<TAuthorPage>();
+    page->Name = page->CreateName(true);
+    page->Param.SetObjValue(number);
+    aBook.AddObj(std::move(page));
+  }
+  TOpenBook(&aBook, QString()).Open(nullptr);
+  aBook.SetPage(1);
+}
+
+bool OpenCommandLineDocument(TMetaBook &aBook, const QString &aFileName) {
+  if (TSysContext::Started()) {
+    SysInfo().FileName = aFileName;
+    SysInfo().SetSysMode(smAuthor);
+  }
+  SetCurrentBook(&aBook);
+  // Only the common page and the first page are read before the window
+  // shows; the others follow once it has painted.
+  const TBookOpening opening = OpenBookFile(aFileName, QStringLiteral("編集"), true);
+  ShowOpening(opening);
+  const bool opened = opening.Opened;
+  if (!opened) {
+    aBook.CloseBook();
+    aBook.Clear();
+    if (TSysContext::Started()) SysInfo().FileName.clear();
+    NewEmptyBook(aBook);
+    return false;
+  }
   return true;
 }
 

@@ -100,4 +100,18 @@ void ShowPagesRead(TMetaBook &aBook);
 // and says so when they held damage. Nothing when no pages wait.
 void ReadPagesAfterFirstPaint(TMetaBook &aBook, const QString &aFileName);
 
+// Makes aBook, emptied before, a new book of the common page and page 1,
+// the current book with page 1 as its work page.
+void NewEmptyBook(TMetaBook &aBook);
+
+// Opens a book file in author mode with the least of opening: the file is
+// read into aBook (current book from then on) and re-linked, the system
+// state's file name is the file, and page 1 becomes the work page (page 0
+// when the book has only the common page). A book that breaks part-way
+// opens with the pages read and one message saying so. A book that cannot
+// be read shows one message naming the file (missing, a folder, not a
+// book, damaged; none when a version question was cancelled) and leaves
+// aBook an empty new book; false then.
+bool OpenCommandLineDocument(TMetaBook &aBook, const QString &aFileName);
+
 } // namespace lumora

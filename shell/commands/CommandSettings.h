@@ -7,7 +7,7 @@
 #include <QStringList>
 #include <cstdint>
 
-#include "platform/system/IniFile.h"
+#include "platform/text/IniFile.h"
 
 namespace lumora {
 

@@ -18,11 +18,11 @@
 #include "shell/controls/ButtonMediator.h"
 #include "shell/controls/PicButton.h"
 #include "shell/input/Adsorb.h"
-#include "shell/input/AuthorHandler.h"
 #include "shell/input/Drag.h"
 #include "shell/input/Grips.h"
 #include "shell/input/MouseHandler.h"
 #include "shell/input/MultiTrac.h"
+#include "shell/modes/AuthorHandler.h"
 #include "shell/undo/AbUndo.h"
 
 namespace lumora {

@@ -19,11 +19,11 @@
 #include "core/system/TempFiles.h"
 #include "platform/ui/MessageBox.h"
 #include "shell/commands/EditCommands.h"
-#include "shell/input/AuthorHandler.h"
+#include "shell/controls/ProgramTitle.h"
 #include "shell/input/Grips.h"
 #include "shell/input/MouseHandler.h"
 #include "shell/input/MultiTrac.h"
-#include "shell/startup/Startup.h"
+#include "shell/modes/AuthorHandler.h"
 
 namespace lumora {
 

@@ -14,19 +14,19 @@
 #include "core/system/SysInfo.h"
 #include "platform/system/Exception.h"
 #include "platform/ui/MessageBox.h"
+#include "shell/books/BaseForm.h"
 #include "shell/commands/EditCommands.h"
 #include "shell/commands/GroupCommands.h"
 #include "shell/controls/Action.h"
 #include "shell/controls/ButtonMediator.h"
 #include "shell/controls/PicButton.h"
-#include "shell/input/AuthorHandler.h"
+#include "shell/controls/ProgramTitle.h"
 #include "shell/input/MouseEvents.h"
 #include "shell/input/MultiTrac.h"
 #include "shell/input/SimpleHandler.h"
+#include "shell/modes/AuthorHandler.h"
 #include "shell/modes/CommandActions.h"
 #include "shell/props/PropServer.h"
-#include "shell/startup/BaseForm.h"
-#include "shell/startup/Startup.h"
 
 namespace lumora {
 

@@ -14,12 +14,12 @@
 #include "platform/system/Exception.h"
 #include "platform/ui/Cursors.h"
 #include "platform/ui/MessageBox.h"
+#include "shell/controls/ProgramTitle.h"
 #include "shell/input/Adsorb.h"
 #include "shell/input/Drag.h"
 #include "shell/input/Grips.h"
 #include "shell/input/MouseEvents.h"
 #include "shell/input/PaletteChoice.h"
-#include "shell/startup/Startup.h"
 
 namespace lumora {
 

@@ -8,6 +8,7 @@
 
 #include "core/geometry/Geometry.h"
 #include "platform/graphics/Types.h"
+#include "shell/undo/Selection.h"
 
 namespace lumora {
 
@@ -25,7 +26,7 @@ TRect RubberArea(const TGrabRect &aPoints);
 // for a single point) over the page.
 void PaintRubberOutline(TCanvas &aCanvas, const TGrabRect &aPoints);
 
-class TMultiTrac {
+class TMultiTrac : public ISelection {
 public:
   explicit TMultiTrac(TBaseWindow *aBaseControl = nullptr);
   virtual ~TMultiTrac();
@@ -64,8 +65,8 @@ public:
   // The union of the selection's areas (page pixels).
   virtual TRect ClipRect() const { return MultiRect; }
   // The number of tracked entries, and the object of entry n.
-  virtual int Count() const { return int(FList.size()); }
-  virtual TCommonObj *GetObjs(int n) const;
+  int Count() const override { return int(FList.size()); }
+  TCommonObj *GetObjs(int n) const override;
   // Paints the tracker's pictures over the page: every grip set.
   virtual void Paint(TCanvas &aCanvas) const;
 

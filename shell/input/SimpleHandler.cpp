@@ -21,7 +21,7 @@
 #include "shell/input/Adsorb.h"
 #include "shell/input/Drag.h"
 #include "shell/input/Grips.h"
-#include "shell/input/UndoHooks.h"
+#include "shell/undo/UndoHooks.h"
 
 namespace lumora {
 

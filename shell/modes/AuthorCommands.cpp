@@ -10,10 +10,10 @@
 #include "core/system/SysInfo.h"
 #include "shell/controls/Action.h"
 #include "shell/controls/ButtonMediator.h"
+#include "shell/controls/ProgramTitle.h"
 #include "shell/input/MouseHandler.h"
 #include "shell/modes/CommandActions.h"
 #include "shell/modes/ModeCreator.h"
-#include "shell/startup/Startup.h"
 #include "shell/undo/AbUndo.h"
 
 namespace lumora {

@@ -17,7 +17,7 @@
 #include "core/system/SysInfo.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/ui/MessageBox.h"
-#include "shell/startup/Startup.h"
+#include "shell/controls/ProgramTitle.h"
 
 namespace lumora {
 

@@ -5,7 +5,7 @@
 #include "platform/system/Exception.h"
 #include "platform/ui/MessageBox.h"
 #include "shell/controls/Action.h"
-#include "shell/startup/Startup.h"
+#include "shell/controls/ProgramTitle.h"
 
 namespace lumora {
 

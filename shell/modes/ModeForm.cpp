@@ -8,11 +8,11 @@
 #include "core/system/SysInfo.h"
 #include "platform/system/Exception.h"
 #include "platform/ui/MessageBox.h"
+#include "shell/books/BaseForm.h"
 #include "shell/controls/ButtonMediator.h"
+#include "shell/controls/ProgramTitle.h"
 #include "shell/controls/ToolGlyphs.h"
 #include "shell/input/MouseHandler.h"
-#include "shell/startup/BaseForm.h"
-#include "shell/startup/Startup.h"
 
 namespace lumora {
 

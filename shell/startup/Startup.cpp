@@ -20,15 +20,16 @@
 #include "core/system/SysInfo.h"
 #include "platform/graphics/Color.h"
 #include "shell/books/AuthorBook.h"
+#include "shell/books/BaseForm.h"
 #include "shell/books/OpenFile.h"
 #include "shell/commands/CommandModule.h"
-#include "shell/input/AuthorHandler.h"
+#include "shell/commands/VersionDlg.h"
+#include "shell/controls/ProgramTitle.h"
 #include "shell/modes/AuthorForm.h"
+#include "shell/modes/AuthorHandler.h"
 #include "shell/modes/ModeCreator.h"
-#include "shell/startup/BaseForm.h"
 #include "shell/startup/Opening.h"
 #include "shell/startup/P1Timer.h"
-#include "shell/startup/VersionDlg.h"
 
 namespace lumora {
 
@@ -83,57 +84,6 @@ void ScheduleScreenshot(TBaseForm &aBase) {
 TExecCreatorFactory &ExecCreatorFactory() {
   static TExecCreatorFactory factory;
   return factory;
-}
-
-namespace {
-QString &OwnTitle() {
-  static QString title;
-  return title;
-}
-} // namespace
-
-QString ProgramTitle() {
-  if (!OwnTitle().isEmpty()) return OwnTitle();
-  return QString::fromUtf16(kProductName) + QStringLiteral(" 小学校算数");
-}
-
-void SetProgramTitle(const QString &aTitle) {
-  OwnTitle() = aTitle;
-}
-
-void NewEmptyBook(TMetaBook &aBook) {
-  SetCurrentBook(&aBook);
-  aBook.WinWidth = 800;
-  aBook.WinHeight = 600;
-  for (int number = 0; number < 2; ++number) {
-    std::unique_ptr<TAuthorPage> page = NewObject<TAuthorPage>();
-    page->Name = page->CreateName(true);
-    page->Param.SetObjValue(number);
-    aBook.AddObj(std::move(page));
-  }
-  TOpenBook(&aBook, QString()).Open(nullptr);
-  aBook.SetPage(1);
-}
-
-bool OpenCommandLineDocument(TMetaBook &aBook, const QString &aFileName) {
-  if (TSysContext::Started()) {
-    SysInfo().FileName = aFileName;
-    SysInfo().SetSysMode(smAuthor);
-  }
-  SetCurrentBook(&aBook);
-  // Only the common page and the first page are read before the window
-  // shows; the others follow once it has painted.
-  const TBookOpening opening = OpenBookFile(aFileName, QStringLiteral("編集"), true);
-  ShowOpening(opening);
-  const bool opened = opening.Opened;
-  if (!opened) {
-    aBook.CloseBook();
-    aBook.Clear();
-    if (TSysContext::Started()) SysInfo().FileName.clear();
-    NewEmptyBook(aBook);
-    return false;
-  }
-  return true;
 }
 
 TProgramWindows::TProgramWindows(const QString &aDocument) {

@@ -26,26 +26,6 @@ class TMetaBook;
 class TCommandModule;
 class TVersionDlg;
 
-// The program's title: the product name and the subject.
-QString ProgramTitle();
-// The command module's product title from the settings replaces the
-// built-in one; an empty title gives the built-in one back.
-void SetProgramTitle(const QString &aTitle);
-
-// Makes aBook, emptied before, a new book of the common page and page 1,
-// the current book with page 1 as its work page.
-void NewEmptyBook(TMetaBook &aBook);
-
-// Opens a book file in author mode with the least of opening: the file is
-// read into aBook (current book from then on) and re-linked, the system
-// state's file name is the file, and page 1 becomes the work page (page 0
-// when the book has only the common page). A book that breaks part-way
-// opens with the pages read and one message saying so. A book that cannot
-// be read shows one message naming the file (missing, a folder, not a
-// book, damaged; none when a version question was cancelled) and leaves
-// aBook an empty new book; false then.
-bool OpenCommandLineDocument(TMetaBook &aBook, const QString &aFileName);
-
 // The entry sequence up to the event loop, and the shutting down after it:
 // made, it has shown the start-up picture, built the long-lived objects,
 // opened the document (a full path; empty for none) and shown the window of

@@ -17,7 +17,6 @@
 #include "core/system/SysContext.h"
 #include "core/system/SysInfo.h"
 #include "shell/controls/ButtonMediator.h"
-#include "shell/input/MultiTrac.h"
 
 namespace lumora {
 
@@ -408,7 +407,7 @@ void TAbUndo::Add(int aOperator, TCommonObj *aClient, TCommonObj *aTarget) {
     Push(std::make_unique<TUndoLink>(FUndoNo, *aClient, *aTarget));
 }
 
-void TAbUndo::AddMulti(int aOperator, const TMultiTrac &aObjList, bool aPriority) {
+void TAbUndo::AddMulti(int aOperator, const ISelection &aObjList, bool aPriority) {
   if (!Recording()) return;
   std::vector<TCommonObj *> objs;
   for (int i = 0; i < aObjList.Count(); ++i)

@@ -23,7 +23,8 @@
 
 #include "core/geometry/Geometry.h"
 #include "core/stream/MetaStream.h"
-#include "shell/input/UndoHooks.h"
+#include "shell/undo/Selection.h"
+#include "shell/undo/UndoHooks.h"
 
 namespace lumora {
 
@@ -31,7 +32,6 @@ class TAbUndo;
 class TCommonObj;
 class TCustomCompo;
 class TLinkIterator;
-class TMultiTrac;
 class TUndoObj;
 
 inline constexpr int kUndoNudge = 3;
@@ -195,7 +195,7 @@ public:
   void Add(int aOperator, TCommonObj *aClient, TCommonObj *aTarget);
   // The tracked objects of a multi-selection under one undo number, by
   // priority ascending and, for equal priority, id descending.
-  void AddMulti(int aOperator, const TMultiTrac &aObjList, bool aPriority);
+  void AddMulti(int aOperator, const ISelection &aObjList, bool aPriority);
   // A creation record for every member of aObjList (pasted copies) under
   // one undo number, in pool order.
   void AddMultiCreate(TCustomCompo &aObjList);
@@ -213,7 +213,7 @@ public:
   // not happen). When the last entry asked for was dropped as a repeat there
   // is nothing of it to withdraw, and nothing is.
   void RemoveTop(int aOperator, TCommonObj *aObj) override;
-  void RemoveTop(int, const TMultiTrac &) {}
+  void RemoveTop(int, const ISelection &) {}
   void IncNo() { ++FUndoNo; }
   bool IsDisuse(const TUndoObj &aObj) const;
 

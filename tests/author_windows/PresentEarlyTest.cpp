@@ -15,6 +15,7 @@
 #include "author_windows/Thumbnails.h"
 #include "presentation/ExecCreator.h"
 #include "shell/books/AuthorBook.h"
+#include "shell/books/OpenFile.h"
 #include "shell/modes/AuthorForm.h"
 #include "shell/modes/CommandActions.h"
 #include "shell/modes/ModeCreator.h"

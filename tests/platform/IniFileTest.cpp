@@ -1,4 +1,4 @@
-#include "platform/system/IniFile.h"
+#include "platform/text/IniFile.h"
 
 #include "platform/system/Exception.h"
 #include "platform/system/SafeSave.h"

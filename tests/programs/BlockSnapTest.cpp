@@ -9,7 +9,7 @@
 #include "programs/ActBlock.h"
 #include "programs/ProgramClasses.h"
 #include "shell/input/Adsorb.h"
-#include "shell/input/AuthorHandler.h"
+#include "shell/modes/AuthorHandler.h"
 #include "tests/shell/ShellFixtures.h"
 
 namespace lumora::test {

@@ -10,7 +10,7 @@
 #include "programs/ProgramClasses.h"
 #include "shell/commands/EditCommands.h"
 #include "shell/controls/Action.h"
-#include "shell/input/AuthorHandler.h"
+#include "shell/modes/AuthorHandler.h"
 #include "tests/shell/ShellFixtures.h"
 
 namespace lumora::test {

@@ -18,6 +18,7 @@
 #include "core/model/CoreContext.h"
 #include "core/system/SysContext.h"
 #include "shell/books/AuthorBook.h"
+#include "shell/books/OpenFile.h"
 #include "shell/startup/ProgramStart.h"
 #include "shell/startup/Startup.h"
 #include "teaching_tools/Protractor.h"

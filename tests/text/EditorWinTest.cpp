@@ -10,7 +10,7 @@
 #include "platform/graphics/Font.h"
 #include "platform/ui/Clipboard.h"
 #include "shell/controls/XSpinEdit.h"
-#include "shell/input/AuthorHandler.h"
+#include "shell/modes/AuthorHandler.h"
 #include "tests/text/TextObjectFixture.h"
 #include "text/Caret.h"
 #include "text/InputControl.h"

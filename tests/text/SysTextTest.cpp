@@ -4,6 +4,7 @@
 // is empty), and laid into the strips' rectangles.
 #include "core/book/MetaBook.h"
 #include "shell/books/AuthorBook.h"
+#include "shell/books/OpenFile.h"
 #include "shell/startup/Startup.h"
 #include "tests/text/TextObjectFixture.h"
 

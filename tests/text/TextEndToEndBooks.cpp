@@ -18,6 +18,7 @@
 #include "core/model/ObjPool.h"
 #include "presentation/Conductor.h"
 #include "shell/books/AuthorBook.h"
+#include "shell/books/OpenFile.h"
 #include "shell/startup/Startup.h"
 #include "tests/text/TextObjectFixture.h"
 

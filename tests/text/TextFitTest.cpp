@@ -11,6 +11,7 @@
 #include "core/model/ObjPool.h"
 #include "platform/ui/Clipboard.h"
 #include "shell/books/AuthorBook.h"
+#include "shell/books/OpenFile.h"
 #include "shell/clipboard/Copier.h"
 #include "shell/controls/ToolGlyphs.h"
 #include "shell/startup/Startup.h"

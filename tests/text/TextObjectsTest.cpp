@@ -7,7 +7,7 @@
 
 #include "core/fonts/MetaFont.h"
 #include "platform/graphics/Font.h"
-#include "platform/system/IniFile.h"
+#include "platform/text/IniFile.h"
 #include "tests/text/TextObjectFixture.h"
 #include "text/InputControl.h"
 #include "text/Painter.h"

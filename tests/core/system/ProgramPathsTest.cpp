@@ -11,7 +11,7 @@
 #include "core/system/SysContext.h"
 #include "core/system/Utilities.h"
 #include "platform/system/Exception.h"
-#include "platform/system/IniFile.h"
+#include "platform/text/IniFile.h"
 
 namespace lumora {
 namespace {

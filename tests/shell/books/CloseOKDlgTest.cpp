@@ -17,7 +17,7 @@
 #include "core/system/SysContext.h"
 #include "shell/books/CloseOKDlg.h"
 #include "shell/books/FileAlertDlg.h"
-#include "shell/startup/Startup.h"
+#include "shell/controls/ProgramTitle.h"
 #include "tests/kinds/TestStart.h"
 
 namespace lumora::test {

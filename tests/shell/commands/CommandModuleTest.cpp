@@ -10,9 +10,9 @@
 #include "shell/commands/CommandModule.h"
 #include "shell/commands/UserAction.h"
 #include "shell/controls/Action.h"
+#include "shell/controls/ProgramTitle.h"
 #include "shell/modes/CommandActions.h"
 #include "shell/startup/ProgramStart.h"
-#include "shell/startup/Startup.h"
 #include "tests/kinds/TestStart.h"
 
 namespace lumora::test {

@@ -13,6 +13,7 @@
 #include "core/system/SysContext.h"
 #include "core/system/SysInfo.h"
 #include "shell/books/AuthorBook.h"
+#include "shell/books/OpenFile.h"
 #include "shell/controls/Action.h"
 #include "shell/controls/ButtonMediator.h"
 #include "shell/startup/ProgramStart.h"

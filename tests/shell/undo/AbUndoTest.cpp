@@ -17,6 +17,7 @@
 #include "core/system/SysContext.h"
 #include "core/system/SysInfo.h"
 #include "shell/books/AuthorBook.h"
+#include "shell/books/OpenFile.h"
 #include "shell/input/MultiTrac.h"
 #include "shell/startup/ProgramStart.h"
 #include "shell/startup/Startup.h"

@@ -1,4 +1,4 @@
-#include "shell/startup/BaseForm.h"
+#include "shell/books/BaseForm.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -16,8 +16,8 @@
 #include "platform/system/Exception.h"
 #include "platform/system/ProcessList.h"
 #include "platform/ui/MessageBox.h"
+#include "shell/controls/ProgramTitle.h"
 #include "shell/input/MouseHandler.h"
-#include "shell/startup/Startup.h"
 
 namespace lumora {
 

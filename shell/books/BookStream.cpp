@@ -1,4 +1,4 @@
-#include "shell/modes/BookStream.h"
+#include "shell/books/BookStream.h"
 
 #include <memory>
 

@@ -1,4 +1,4 @@
-#include "shell/startup/VersionDlg.h"
+#include "shell/commands/VersionDlg.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -6,7 +6,7 @@
 #include <QPainter>
 
 #include "platform/graphics/Font.h"
-#include "shell/startup/Startup.h"
+#include "shell/controls/ProgramTitle.h"
 
 namespace lumora {
 

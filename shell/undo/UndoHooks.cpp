@@ -1,4 +1,4 @@
-#include "shell/input/UndoHooks.h"
+#include "shell/undo/UndoHooks.h"
 
 namespace lumora {
 

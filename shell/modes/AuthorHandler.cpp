@@ -1,4 +1,4 @@
-#include "shell/input/AuthorHandler.h"
+#include "shell/modes/AuthorHandler.h"
 
 #include <QGuiApplication>
 #include <algorithm>

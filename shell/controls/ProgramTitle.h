@@ -1,0 +1,13 @@
+#pragma once
+// The program's title, the caption of its windows and message boxes.
+#include <QString>
+
+namespace lumora {
+
+// The program's title: the product name and the subject.
+QString ProgramTitle();
+// The command module's product title from the settings replaces the
+// built-in one; an empty title gives the built-in one back.
+void SetProgramTitle(const QString &aTitle);
+
+} // namespace lumora

@@ -475,6 +475,34 @@ void TProtractor::DrawProtractor(TCanvas &pCanvas, std::span<const TRealPoint> P
 
 // ---- TProtractorMake ----
 
+void TProtractorMake::ReMake(const TGrabRect &aGrab) {
+  auto *owner = dynamic_cast<TProtractor *>(FSelf);
+  if (!owner || owner->Polygon().size() != kShapePoints || aGrab.size() < 3) {
+    TDrawMake::ReMake(aGrab);
+    return;
+  }
+  // Grabs that only moved (a drag, a nudge) move the polygon as it is:
+  // made again from the grabs, the base strip of a new protractor (12 deep)
+  // would take the fifteenth of its height, and undoing the move, which
+  // moves it back, would not give the protractor back.
+  std::array<TRealPoint, kGrabCount> current{};
+  owner->PolygonToGrab(current);
+  const TRealPoint offset = SubRealPoint(aGrab[1], current[1]);
+  if (SubRealPoint(aGrab[0], current[0]) != offset ||
+      SubRealPoint(aGrab[2], current[2]) != offset) {
+    TDrawMake::ReMake(aGrab);
+    return;
+  }
+  Invalidate(false);
+  std::vector<TRealPoint> moved(owner->Polygon().begin(), owner->Polygon().end());
+  for (TRealPoint &point : moved)
+    point = AddRealPoint(point, offset);
+  owner->SetPolygon(moved);
+  SetCenter();
+  Update();
+  Invalidate(false);
+}
+
 void TProtractorMake::SetCenter() {
   SetBounds();
   auto *owner = dynamic_cast<TDrawObj *>(FSelf);

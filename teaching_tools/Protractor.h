@@ -146,6 +146,9 @@ class TProtractorMake : public TDrawMake {
 public:
   using TDrawMake::TDrawMake;
   void SetCenter() override;
+  // Grabs only moved move the polygon as it stands; any others make it
+  // again from the grabs.
+  void ReMake(const TGrabRect &aGrab) override;
 };
 
 void RegisterProtractor(TObjClassList &aList);

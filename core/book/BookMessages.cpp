@@ -3,6 +3,7 @@
 #include <QStringList>
 #include <cmath>
 #include <iterator>
+#include <ostream>
 
 #include "core/book/LmCompo.h"
 #include "core/system/Utilities.h"
@@ -31,6 +32,12 @@ QString NewVersionQuestionText(const QString &aFile, float aVersion) {
   return QStringList(std::begin(lines), std::end(lines)).join(QStringLiteral("\n\r"));
 }
 
+std::ostream &operator<<(std::ostream &aOut, const TBookLosses &aLost) {
+  return aOut << "objects " << aLost.Objects << ", pictures " << aLost.Pictures
+              << (aLost.PicturesUncounted ? "+?" : "") << ", media " << aLost.Media
+              << (aLost.MediaUncounted ? "+?" : "") << (aLost.FileCut ? ", file cut" : "");
+}
+
 namespace msg {
 
 QString FileMissing(const QString &aPath) {
@@ -53,13 +60,37 @@ QString DamagedUnreadable(const QString &aPath) {
   return QStringLiteral("このファイルは壊れているため、開けません。\n") + aPath;
 }
 
-QString DamagedPartly(const QString &aPath, int aPagesRead, int aPages) {
-  const QString read =
-      aPagesRead > 0 ? QStringLiteral("全%1ページのうち、%2ページまで読み込みました。")
-                           .arg(aPages)
-                           .arg(aPagesRead)
-                     : QStringLiteral("全%1ページのうち、共通頁だけを読み込みました。").arg(aPages);
-  return QStringLiteral("このファイルは壊れています。\n") + aPath + u'\n' + read;
+QString DamagedPartly(const QString &aPath, int aPagesRead, int aPages, const TBookLosses &aLost) {
+  QString read;
+  if (aPagesRead >= aPages)
+    read = QStringLiteral("全%1ページを読み込みました。").arg(aPages);
+  else if (aPagesRead > 0)
+    read = QStringLiteral("全%1ページのうち、%2ページまで読み込みました。")
+               .arg(aPages)
+               .arg(aPagesRead);
+  else
+    read = QStringLiteral("全%1ページのうち、共通頁だけを読み込みました。").arg(aPages);
+  // A count, "N以上" when more may be missing than were counted, or only
+  // the unit's "不明" when nothing could be counted.
+  const auto amount = [](int aCount, bool aUncounted, const QString &aUnit) {
+    if (aCount <= 0) return QStringLiteral("（%1数不明）").arg(aUnit);
+    return QString::number(aCount) + aUnit + (aUncounted ? QStringLiteral("以上") : QString());
+  };
+  QStringList lost;
+  if (aLost.Objects > 0)
+    lost << QStringLiteral("オブジェクト") + amount(aLost.Objects, false, QStringLiteral("個"));
+  if (aLost.Pictures > 0 || aLost.PicturesUncounted)
+    lost << QStringLiteral("絵（スタンプ・静止画）") +
+                amount(aLost.Pictures, aLost.PicturesUncounted, QStringLiteral("枚"));
+  if (aLost.Media > 0 || aLost.MediaUncounted)
+    lost << QStringLiteral("音声・動画ファイル") +
+                amount(aLost.Media, aLost.MediaUncounted, QStringLiteral("個"));
+  QString text = QStringLiteral("このファイルは壊れています。\n") + aPath + u'\n' + read;
+  if (!lost.isEmpty())
+    text += QStringLiteral("\n読み込めなかったもの：") + lost.join(QStringLiteral("、"));
+  else if (aLost.FileCut && aPagesRead >= aPages)
+    text += QStringLiteral("\nファイルの終わりが欠けていますが、中身はすべて読み込みました。");
+  return text;
 }
 
 QString CannotWrite(const QString &aPath) {
@@ -72,8 +103,8 @@ QString CannotSave(const QString &aPath) {
 
 QString DamagedSaveQuestion(const QString &aPath, const QString &aBeside) {
   return QStringLiteral("「") + BareFileName(aPath) +
-         QStringLiteral("」は壊れていたため、一部のページしか読み込めていません。\n"
-                        "このまま保存すると、元のファイルが読み込めたページだけになります。\n\n"
+         QStringLiteral("」は壊れていたため、一部しか読み込めていません。\n"
+                        "このまま保存すると、元のファイルが読み込めた分だけになります。\n\n"
                         "元のファイルを残して「") +
          BareFileName(aBeside) +
          QStringLiteral("」という名前で保存しますか？\n"

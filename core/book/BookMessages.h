@@ -4,8 +4,32 @@
 // path, or its bare name where the text says "this file"); none carries an
 // error text of the system or a library.
 #include <QString>
+#include <iosfwd>
 
 namespace lumora {
+
+// What the reading of a damaged book could not take besides whole pages:
+// objects of the pages read (kept unread, as damaged placeholders), the
+// pictures of the stamp and image lists, and the embedded media files.
+// Where a list's own count is damaged, how many it held is not known.
+// FileCut: the file ends before sections its index names (also when what
+// they held was found elsewhere, or was nothing).
+struct TBookLosses {
+  int Objects = 0;
+  int Pictures = 0;
+  bool PicturesUncounted = false;
+  int Media = 0;
+  bool MediaUncounted = false;
+  bool FileCut = false;
+
+  bool Any() const {
+    return Objects > 0 || Pictures > 0 || PicturesUncounted || Media > 0 || MediaUncounted ||
+           FileCut;
+  }
+  bool operator==(const TBookLosses &) const = default;
+};
+// For test failures: the counts in words.
+std::ostream &operator<<(std::ostream &aOut, const TBookLosses &aLost);
 
 // "これは"Lumora"のファイルではありません。"
 QString NotThisProgramsFileMessage();
@@ -28,8 +52,10 @@ QString NotABook(const QString &aPath);
 // The book is damaged before any page could be read.
 QString DamagedUnreadable(const QString &aPath);
 // The book is damaged part-way: aPagesRead of aPages pages (both without
-// the common page) could be read and are shown.
-QString DamagedPartly(const QString &aPath, int aPagesRead, int aPages);
+// the common page) could be read and are shown; a line names what else
+// could not be read.
+QString DamagedPartly(const QString &aPath, int aPagesRead, int aPages,
+                      const TBookLosses &aLost = {});
 
 // Saving: "ファイルへ書けません：" + the path (the file cannot be created
 // or replaced); "保存できません。" + the path (the book could not be

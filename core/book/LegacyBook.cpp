@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <utility>
 
 #include "core/book/BookMessages.h"
@@ -79,17 +80,43 @@ int64_t IdAt(const TMetaPage &aPage, int aIndex) {
 }
 
 // Reads aCount picture entries one after another. A failing entry is
-// skipped; one that did not move gives no way to the next.
-void ReadEntries(TStream &aStream, int64_t aCount,
-                 const std::function<void(TStream &)> &aReadEntry) {
-  for (int64_t i = 0; i < aCount && aStream.Remaining() > 0; ++i) {
+// skipped; one that did not move gives no way to the next. Answers how
+// many entries could not be read (those the stream ends before
+// included); aEmpty tells an entry stored without data, which is skipped
+// without being lost.
+int ReadEntries(TStream &aStream, int64_t aCount, const std::function<void(TStream &)> &aReadEntry,
+                const std::function<bool(TStream &)> &aEmpty = {}) {
+  int64_t i = 0;
+  int lost = 0;
+  for (; i < aCount && aStream.Remaining() > 0; ++i) {
     const int64_t entryAt = aStream.Position();
     try {
       aReadEntry(aStream);
     } catch (const std::exception &) {
-      if (aStream.Position() <= entryAt) break;
+      const int64_t after = aStream.Position();
+      aStream.SetPosition(entryAt);
+      bool empty = false;
+      try {
+        empty = aEmpty && aEmpty(aStream);
+      } catch (const std::exception &) {
+      }
+      aStream.SetPosition(after);
+      if (!empty) ++lost;
+      if (after <= entryAt) {
+        ++i;
+        break;
+      }
     }
   }
+  return lost + int(std::min<int64_t>(aCount - i, std::numeric_limits<int>::max() - lost));
+}
+
+// Whether the stamp entry at the stream's position was stored without data
+// (its picture could not be read when the book was saved).
+bool EmptyStampEntry(TStream &aEntry) {
+  QString name;
+  ReadSizedString(aEntry, kMaxStringLength, name);
+  return Readable(aEntry, 4) && ReadInt32(aEntry) == 0;
 }
 
 } // namespace
@@ -150,7 +177,7 @@ void TOldBookLoader::ReadPageHeader(TStream &aStream) {
 void TOldBookLoader::ReadPages(TStream &aStream) {
   ReadPageHeader(aStream);
   PagesStored = PagesRead = 0;
-  ObjectsDropped = 0;
+  ObjectsDropped = ObjectsUnread = 0;
   // A page table outside the file holds no pages.
   // A page table outside the file holds no pages, not even the common page
   // every book has.
@@ -268,9 +295,10 @@ std::unique_ptr<TCommonObj> TOldBookLoader::ReadObjectRetry(TMetaStream &aStream
   } catch (const std::exception &) {
     // One attempt: the bytes read the same the second time. The record is
     // passed over by its stored size, and a placeholder saying it is damaged
-    // takes its place, so that the page keeps it and the book opens whole.
+    // takes its place, so that the page keeps it (the book opens damaged,
+    // the object counted as lost).
     obj = UnreadObject();
-    if (!obj) ++ObjectsDropped;
+    ++(obj ? ObjectsUnread : ObjectsDropped);
   }
   aStream.SetPosition(end);
   return obj;
@@ -474,6 +502,7 @@ bool TLegacyBookLoader::LoadFromBookStream(TStream &aStream, const QString &aFNa
   fBook->CloseBook();
   fBook->Clear();
   fBook->PagesStored = fBook->PagesRead = 0;
+  fBook->Lost = {};
   fBook->DamagedFile.clear();
   fBook->ReadResult = TBookRead::brNotABook;
 
@@ -496,7 +525,10 @@ bool TLegacyBookLoader::LoadFromBookStream(TStream &aStream, const QString &aFNa
     ReadOldStampList(aStream);
   }
   ReadOldImageList(aStream);
-  const int64_t media = MediaTablePos(aStream);
+  // A table named beyond the end of the file was cut off: nothing behind
+  // the lists is taken for it.
+  const int64_t media = fBook->Lost.MediaUncounted ? 0 : MediaTablePos(aStream);
+  if (media != 0) fBook->Lost.Media += CutMediaEntries(aStream, media);
   if (media != 0 && !aFName.isEmpty() && TTempFileList::Constructed())
     TTempFileList::Get().LoadFromFile(aFName, media);
 
@@ -511,7 +543,9 @@ bool TLegacyBookLoader::LoadFromBookStream(TStream &aStream, const QString &aFNa
   FMessages = pages.Messages();
   fBook->PagesStored = pages.PagesStored;
   fBook->PagesRead = pages.PagesRead;
-  const bool whole = pages.PagesRead == pages.PagesStored && pages.ObjectsDropped == 0;
+  // An object kept as a placeholder saying it is damaged is lost as well.
+  fBook->Lost.Objects += pages.ObjectsDropped + pages.ObjectsUnread;
+  const bool whole = pages.PagesRead == pages.PagesStored && !fBook->Lost.Any();
   fBook->ReadResult = whole ? TBookRead::brComplete : TBookRead::brDamaged;
   if (!whole) fBook->DamagedFile = aFName;
   if (!FMessages.isEmpty()) ShowText(FMessages.join(u'\n'));
@@ -541,8 +575,13 @@ void TLegacyBookLoader::ReadOldHeader(TStream &aStream) {
   }
   fBookVersion = OldHeaderVersion(first);
   if (!header.contains(kDataWord)) Fail(NotThisProgramsFileMessage());
-  // Sections outside the file are absent.
+  // Sections outside the file are absent; a list or media table named
+  // there was cut off, how much of it is not known.
   const int64_t size = aStream.Size();
+  if (int64_t(posStamp) > size || int64_t(posStill) > size) fBook->Lost.PicturesUncounted = true;
+  if (int64_t(posFile) > size) fBook->Lost.MediaUncounted = true;
+  for (const uint32_t pos : {posPage, posStamp, posStamp98, posStill, posFile})
+    if (int64_t(pos) > size) fBook->Lost.FileCut = true;
   for (uint32_t *pos : {&posPage, &posStamp, &posStamp98, &posStill, &posFile})
     if (int64_t(*pos) > size) *pos = 0;
 }
@@ -565,13 +604,22 @@ void TLegacyBookLoader::ReadOldStampList(TStream &aStream) {
     aStream.SetPosition(at);
     return;
   }
-  if (!Readable(aStream, 4)) return;
+  TBookLosses &lost = fBook->Lost;
+  if (!Readable(aStream, 4)) {
+    lost.PicturesUncounted = true;
+    return;
+  }
   const int32_t n = ReadInt32(aStream);
-  if (n <= 0 || !Readable(aStream, n, 4)) return;
+  if (n == 0) return;
+  if (n < 0 || !Readable(aStream, n, 4)) {
+    lost.PicturesUncounted = true;
+    return;
+  }
   int entries = 0;
   for (int32_t i = 0; i < n; ++i)
     if (ReadInt32(aStream) != 0) ++entries;
-  ReadEntries(aStream, entries, [](TStream &aEntry) { StampMaker()._Create(aEntry); });
+  lost.Pictures += ReadEntries(
+      aStream, entries, [](TStream &aEntry) { StampMaker()._Create(aEntry); }, EmptyStampEntry);
 }
 
 void TLegacyBookLoader::ReadOldImageList(TStream &aStream) {
@@ -583,12 +631,20 @@ void TLegacyBookLoader::ReadOldImageList(TStream &aStream) {
     aStream.SetPosition(posStill);
     return;
   }
-  if (!Readable(aStream, 12)) return;
+  TBookLosses &lost = fBook->Lost;
+  if (!Readable(aStream, 12)) {
+    lost.PicturesUncounted = true;
+    return;
+  }
   aStream.Skip(8);
   const int32_t n = ReadInt32(aStream);
-  if (n <= 0 || !Readable(aStream, n, 4)) return;
+  if (n == 0) return;
+  if (n < 0 || !Readable(aStream, n, 4)) {
+    lost.PicturesUncounted = true;
+    return;
+  }
   aStream.Skip(int64_t(n) * 4);
-  ReadEntries(aStream, n, [](TStream &aEntry) { StillMaker()._Create(aEntry); });
+  lost.Pictures += ReadEntries(aStream, n, [](TStream &aEntry) { StillMaker()._Create(aEntry); });
 }
 
 } // namespace lumora

@@ -105,8 +105,10 @@ public:
   // The pages (common page included) the page table announced; those read.
   int PagesStored = 0;
   int PagesRead = 0;
-  // Object records passed over because they could not be read.
+  // Object records passed over because they could not be read, and those
+  // kept as placeholders saying they are damaged.
   int ObjectsDropped = 0;
+  int ObjectsUnread = 0;
 
 private:
   void ReadPageHeader(TStream &aStream);
@@ -139,8 +141,9 @@ public:
   // Reads the old book file aFName into the book (emptied first). True
   // when the book was read; the book's ReadResult, PagesStored and
   // PagesRead tell how far (brDamaged when a page or an object record had
-  // to be dropped). A file that cannot be opened shows msg::CannotOpen and
-  // answers false. Raises lumora::Exception with Error's text in
+  // to be dropped or left unread, or a picture or media entry was lost:
+  // the book's Lost counts them). A file that cannot be opened shows
+  // msg::CannotOpen and answers false. Raises lumora::Exception with Error's text in
   // presentation mode, for a version below 1.2 (shown first: "「<file>」は"
   // + "Ver1.5以前と判定され読込み不能でした。") and for a header without
   // "Vellumkit". Messages of the link fixing are shown once, after the

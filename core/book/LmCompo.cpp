@@ -5,9 +5,11 @@
 #include <algorithm>
 #include <cmath>
 #include <new>
+#include <set>
 #include <utility>
 
 #include "core/book/Iterators.h"
+#include "core/drawable/DummyDrawObj.h"
 #include "core/model/CoreContext.h"
 #include "core/model/CustomMaker.h"
 #include "core/model/Link.h"
@@ -182,9 +184,13 @@ std::unique_ptr<TStream> SectionOf(TStream &aStream, int64_t aStart, int64_t aEn
 // the entry at each non-zero offset with aReadEntry from the section
 // [aSectionStart, aSectionEnd). The count must fit the section. An entry
 // that fails is skipped; an offset outside the section's entry area ends
-// the list.
+// the list. Answers how many of the entries could not be read into aLost:
+// aReadEntry answers false for an entry stored without data (nothing of
+// it is lost by reading), and a count that does not fit leaves the
+// number unknown.
 void ReadListEntries(TStream &aStream, int64_t aSectionStart, int64_t aSectionEnd,
-                     const std::function<void(TStream &)> &aReadEntry) {
+                     const std::function<bool(TStream &)> &aReadEntry, int &aLost,
+                     bool &aUncounted) {
   const int64_t listAt = aStream.Position();
   const std::unique_ptr<TStream> held = SectionOf(aStream, aSectionStart, aSectionEnd);
   TStream &section = *held;
@@ -192,26 +198,57 @@ void ReadListEntries(TStream &aStream, int64_t aSectionStart, int64_t aSectionEn
   // is bounded by the section.
   section.SetPosition(listAt - aSectionStart);
   aStream.SetPosition(listAt);
-  if (!Readable(section, 4)) return;
+  if (!Readable(section, 4)) {
+    aUncounted = true;
+    return;
+  }
   const int32_t n = ReadInt32(section);
   aStream.SetPosition(listAt + 4);
-  if (n <= 0 || !Readable(section, n, 4)) return;
+  if (n == 0) return;
+  if (n < 0 || !Readable(section, n, 4)) {
+    aUncounted = true;
+    return;
+  }
   std::vector<int64_t> offsets(static_cast<size_t>(n));
   for (int64_t &offset : offsets)
     offset = uint32_t(ReadInt32(section));
   const int64_t entriesStart = aSectionStart + section.Position();
-  for (const int64_t offset : offsets) {
+  for (size_t i = 0; i < offsets.size(); ++i) {
+    const int64_t offset = offsets[i];
     if (offset == 0) continue;
-    if (offset < entriesStart || offset >= aSectionEnd) break;
+    if (offset < entriesStart || offset >= aSectionEnd) {
+      // This entry and those behind it cannot be found.
+      aLost += int(std::count_if(offsets.begin() + qsizetype(i), offsets.end(),
+                                 [](int64_t aAt) { return aAt != 0; }));
+      break;
+    }
     section.SetPosition(offset - aSectionStart);
     try {
-      aReadEntry(section);
+      if (!aReadEntry(section)) continue;
     } catch (const std::exception &) {
-      // An entry that cannot be read (a picture saved without data) is
-      // left out; the next one is found by its own offset.
+      // An entry that cannot be read is left out; the next one is found
+      // by its own offset.
+      ++aLost;
     }
   }
   aStream.SetPosition(aSectionEnd);
+}
+
+// Reads one stamp entry into the stamp store. False for an entry the
+// writer stored without data (its picture could not be read when the
+// book was saved): it is skipped, and nothing was lost by reading it.
+bool ReadStampEntry(TStream &aEntry) {
+  const int64_t at = aEntry.Position();
+  try {
+    StampMaker()._Create(aEntry);
+    return true;
+  } catch (const std::exception &) {
+    aEntry.SetPosition(at);
+    QString name;
+    ReadSizedString(aEntry, kMaxHeadLength, name);
+    if (Readable(aEntry, 4) && ReadInt32(aEntry) == 0) return false;
+    throw;
+  }
 }
 
 } // namespace
@@ -388,6 +425,13 @@ uint32_t TLmCompo::ReadHeader(TStream &aStream, QString &aHeader, const QString 
   posStampEnd = inside(mainIndex[4], true);
   posStill = inside(mainIndex[5], false);
   posFile = inside(mainIndex[6], true);
+  // A list or table named outside the file (a book cut short) is lost, how
+  // much of it is not known.
+  if ((mainIndex[3] != 0 && posStamp == 0) || (mainIndex[5] != 0 && posStill == 0))
+    FListLosses.PicturesUncounted = true;
+  if (mainIndex[6] != 0 && posFile == 0) FListLosses.MediaUncounted = true;
+  for (int i = 3; i < kMainIndexSlots; ++i)
+    if (int64_t(mainIndex[i]) > size) FListLosses.FileCut = true;
   return posPage;
 }
 
@@ -423,12 +467,16 @@ bool TLmCompo::LoadFromFile(const QString &aFile, QString &aHeader) {
     return false;
   }
   TFileWindowStream sections(*file, 0, BookSectionEnd(*file), kHeadWindow);
+  // The media table lies behind the sections: it is checked in the file.
+  FWholeFile = file.get();
+  const auto forget = qScopeGuard([this] { FWholeFile = nullptr; });
   return LoadFromBookStream(sections, aFile, aHeader);
 }
 
 bool TLmCompo::LoadFromBookStream(TStream &aStream, const QString &aFile, QString &aHeader) {
   DropPendingPages();
   PagesStored = PagesRead = 0;
+  Lost = FListLosses = {};
   DamagedFile.clear();
   const uint32_t pagePos = ReadHeader(aStream, aHeader, aFile);
   if (pagePos == 0) return false;
@@ -437,6 +485,9 @@ bool TLmCompo::LoadFromBookStream(TStream &aStream, const QString &aFile, QStrin
   ReadStampList(aStream);
   ReadImageList(aStream);
   posFile = MediaTablePos(aStream);
+  if (posFile != 0)
+    FListLosses.Media += CutMediaEntries(FWholeFile ? *FWholeFile : aStream, posFile);
+  Lost = FListLosses;
   if (posFile != 0 && !aFile.isEmpty() && TTempFileList::Constructed())
     TTempFileList::Get().LoadFromFile(aFile, posFile);
   // The page section is read from a copy of its own bytes: a damaged page
@@ -453,6 +504,8 @@ bool TLmCompo::LoadFromBookStream(TStream &aStream, const QString &aFile, QStrin
   const auto readAll = qScopeGuard([this] { FStopAt = std::numeric_limits<int32_t>::max(); });
   if (firstOnly) FStopAt = 2; // the common page and the first page
   LoadFromStream(*section);
+  CountMissingFiles();
+  if (Lost.Any()) ReadResult = TBookRead::brDamaged;
   if (ReadResult == TBookRead::brDamaged) DamagedFile = aFile;
   if (FPending) {
     FPending->Stream = std::move(section);
@@ -480,6 +533,8 @@ bool TLmCompo::FinishPages() {
   const std::unique_ptr<TPendingPages> pending = std::move(FPending);
   const int first = Count();
   ReadPendingPages(*pending);
+  CountMissingFiles();
+  if (Lost.Any()) ReadResult = TBookRead::brDamaged;
   if (ReadResult == TBookRead::brDamaged) DamagedFile = pending->File;
   PendingPagesRead(first);
   return true;
@@ -494,38 +549,80 @@ void TLmCompo::ReadStampList(TStream &aStream) {
   const int64_t size = aStream.Size();
   const int64_t end = posStampEnd > posStamp ? int64_t(posStampEnd) : size;
   aStream.SetPosition(posStamp);
-  QString head;
-  ReadSizedString(aStream, kMaxHeadLength, head);
-  // Lists of other versions (1.0, ...) are skipped.
-  if (head != kStampListHead && head != kOldStampListHead) {
-    aStream.SetPosition(posStamp);
-    return;
+  try {
+    QString head;
+    ReadSizedString(aStream, kMaxHeadLength, head);
+    // Lists of other versions (1.0, ...) are skipped, and with them the
+    // pictures they hold (a head cut short is one of them).
+    if (head != kStampListHead && head != kOldStampListHead) {
+      FListLosses.PicturesUncounted = true;
+      aStream.SetPosition(posStamp);
+      return;
+    }
+    ReadListEntries(aStream, posStamp, end, ReadStampEntry, FListLosses.Pictures,
+                    FListLosses.PicturesUncounted);
+  } catch (const std::exception &) {
+    // A list cut inside its head: what it held is not known.
+    FListLosses.PicturesUncounted = true;
+    aStream.SetPosition(end);
   }
-  ReadListEntries(aStream, posStamp, end, [](TStream &aEntry) { StampMaker()._Create(aEntry); });
 }
 
 void TLmCompo::ReadImageList(TStream &aStream) {
   if (posStill == 0) return;
   const int64_t size = aStream.Size();
   aStream.SetPosition(posStill);
-  QString head;
-  ReadSizedString(aStream, kMaxHeadLength, head);
-  if (!head.contains(QStringLiteral("Image List"))) {
-    aStream.SetPosition(posStill);
-    return;
+  try {
+    QString head;
+    ReadSizedString(aStream, kMaxHeadLength, head);
+    if (!head.contains(QStringLiteral("Image List"))) {
+      FListLosses.PicturesUncounted = true;
+      aStream.SetPosition(posStill);
+      return;
+    }
+    const int64_t lengthAt = aStream.Position();
+    if (!Readable(aStream, 12)) {
+      FListLosses.PicturesUncounted = true;
+      aStream.SetPosition(size);
+      return;
+    }
+    const int64_t length = ReadInt64(aStream);
+    // The stored length bounds the section; one that does not fit the file
+    // gives way to the media table's position or the end of the file.
+    int64_t end = size;
+    // The length counts from its own first byte; 8 of them are read.
+    if (length >= 12 && Readable(aStream, length - 8))
+      end = lengthAt + length;
+    else if (posFile > lengthAt)
+      end = posFile;
+    ReadListEntries(
+        aStream, posStill, end,
+        [](TStream &aEntry) {
+          StillMaker()._Create(aEntry);
+          return true;
+        },
+        FListLosses.Pictures, FListLosses.PicturesUncounted);
+  } catch (const std::exception &) {
+    FListLosses.PicturesUncounted = true;
+    aStream.SetPosition(size);
   }
-  const int64_t lengthAt = aStream.Position();
-  if (!Readable(aStream, 12)) return;
-  const int64_t length = ReadInt64(aStream);
-  // The stored length bounds the section; one that does not fit the file
-  // gives way to the media table's position or the end of the file.
-  int64_t end = size;
-  // The length counts from its own first byte; 8 of them are read.
-  if (length >= 12 && Readable(aStream, length - 8))
-    end = lengthAt + length;
-  else if (posFile > lengthAt)
-    end = posFile;
-  ReadListEntries(aStream, posStill, end, [](TStream &aEntry) { StillMaker()._Create(aEntry); });
+}
+
+int CutMediaEntries(TStream &aFile, int64_t aAt) {
+  const int64_t size = aFile.Size();
+  int64_t at = aAt;
+  while (at < size) {
+    aFile.SetPosition(at);
+    if (!Readable(aFile, 4)) return 1;
+    const int32_t nameLength = ReadInt32(aFile);
+    if (nameLength <= 0 || nameLength > kMaxHeadLength) return 1;
+    if (!Readable(aFile, int64_t(nameLength) + 4)) return 1;
+    aFile.Skip(nameLength);
+    const int32_t fileSize = ReadInt32(aFile);
+    if (fileSize > 0 && !Readable(aFile, fileSize)) return 1;
+    at = aFile.Position() + std::max(fileSize, 0);
+  }
+  return 0;
 }
 
 bool TLmCompo::StoreLinkIds() {
@@ -682,6 +779,80 @@ void TLmCompo::SaveMediaTable(TStream &aStream) {
   if (listed) TTempFileList::Get().SaveToStream(aStream);
 }
 
+namespace {
+
+// The objects inside aCompo (at any depth) that stand for entries that
+// could not be read.
+int UnreadObjectsIn(TCustomCompo &aCompo, int aDepth = 0) {
+  int unread = 0;
+  const TAbObjectPool *pool = aCompo.Pool();
+  for (int i = 0; pool && i < pool->Count(); ++i) {
+    TCommonObj *child = pool->Items(i);
+    if (auto *placeholder = dynamic_cast<TDummyDrawObj *>(child)) {
+      if (placeholder->Unreadable()) ++unread;
+    } else if (auto *inner = dynamic_cast<TCustomCompo *>(child);
+               inner && inner != &aCompo && aDepth < 64) {
+      unread += UnreadObjectsIn(*inner, aDepth + 1);
+    }
+  }
+  return unread;
+}
+
+} // namespace
+
+void TLmCompo::CountMissingFiles() {
+  // The distinct file names a walk gives that aHeld does not know; -1
+  // without a walk.
+  const auto missing = [](const std::function<std::unique_ptr<TLmIterator>()> &aWalk,
+                          const std::function<bool(const QString &)> &aHeld) {
+    std::unique_ptr<TLmIterator> walk;
+    try {
+      walk = aWalk();
+    } catch (const std::exception &) {
+      // A compound that gives no walk of this kind.
+    }
+    if (!walk) return -1;
+    std::set<QString> names;
+    while (walk->HasNext()) {
+      try {
+        const QString name = walk->GetFileName();
+        if (!name.isEmpty() && !aHeld(name)) names.insert(name);
+      } catch (const std::exception &) {
+        // An object whose file name cannot be had names none.
+      }
+    }
+    return int(names.size());
+  };
+  if (FListLosses.PicturesUncounted) {
+    // The stamp store keeps its pictures by file name without folder.
+    const int stamps = missing([this] { return CreateIterator(otStamp, kStampKind); },
+                               [](const QString &aName) {
+                                 return StampMaker().FindStamp(BareFileName(aName)) != nullptr;
+                               });
+    const int stills =
+        missing([this] { return CreateIterator(otNon, kStillKind); },
+                [](const QString &aName) { return StillMaker().FindStill(aName) != nullptr; });
+    if (stamps >= 0 && stills >= 0) {
+      Lost.Pictures = std::max(FListLosses.Pictures, stamps + stills);
+      Lost.PicturesUncounted = false;
+    }
+  }
+  if (FListLosses.MediaUncounted) {
+    // The table was lost whole: every media file named is missing.
+    const auto none = [](const QString &) { return false; };
+    const int movies = missing([this] { return CreateIterator(awMPEG); }, none);
+    const int sounds = missing([this] { return CreateIterator(awSound); }, none);
+    if (movies >= 0 && sounds >= 0) {
+      Lost.Media = std::max(FListLosses.Media, movies + sounds);
+      Lost.MediaUncounted = false;
+    }
+  }
+}
+
+void TLmCompo::CountUnreadObjects(TCommonObj &aPage) {
+  if (auto *page = dynamic_cast<TCustomCompo *>(&aPage)) Lost.Objects += UnreadObjectsIn(*page);
+}
+
 // ---- TLmBook ----
 
 void TLmBook::LoadFromStream(TStream &aStream) {
@@ -757,6 +928,7 @@ int32_t TLmBook::ReadPages(TStream &aStream, int32_t aFrom, int32_t aCount, int3
       break;
     }
     if (!page) continue;
+    CountUnreadObjects(*page);
     AddObj(std::move(page));
     ++PagesRead;
   }

@@ -83,7 +83,8 @@ struct TSaveQuestions {
 enum class TBookRead {
   brNone,       // nothing read yet
   brComplete,   // every page was read
-  brDamaged,    // the file breaks part-way; the pages before the damage were read
+  brDamaged,    // the file breaks part-way; the pages before the damage were read,
+                // and Lost tells what else could not be
   brCannotOpen, // the file could not be opened (its message was shown)
   brNotABook,   // the header was refused (no version, no page section)
   brCancelled   // a version question was answered Cancel
@@ -96,6 +97,12 @@ enum class TBookRead {
 // object deeper down is removed by the child compound that holds it. False
 // for an empty compound or an object it does not hold.
 bool RemoveCompoundObj(TCustomCompo &aCompo, TCommonObj *&aObj);
+
+// The entries of the embedded media table at aAt that cannot be read: the
+// table has no count, its entries follow one another to the end of aFile,
+// so one running past the end was cut off, and a name that cannot be one
+// ends what can be found (the extraction stops there as well).
+int CutMediaEntries(TStream &aFile, int64_t aAt);
 
 class TLmCompo : public TCustomCompo {
   LUMORA_ABSTRACT_OBJECT(TLmCompo, TCustomCompo)
@@ -118,6 +125,9 @@ public:
   TBookRead ReadResult = TBookRead::brNone;
   int PagesStored = 0;
   int PagesRead = 0;
+  // What else the last reading could not take (a book with any loss reads
+  // as brDamaged).
+  TBookLosses Lost;
   // The file the compound was read from while it is known to be damaged:
   // SaveToFile asks before it replaces that file. Cleared once the
   // compound was saved whole somewhere.
@@ -169,8 +179,10 @@ public:
   // with the message msg::CannotOpen when the file cannot be opened; False
   // without a message when ReadHeader gives no page position (ReadResult
   // tells why). A book that breaks part-way answers True with ReadResult
-  // brDamaged and the pages before the damage; errors before any page
-  // could be read raise lumora::Exception to the caller.
+  // brDamaged and the pages before the damage, as does one whose pages
+  // read keep objects unread or whose lists or media table lost entries
+  // (Lost counts them); errors before any page could be read raise
+  // lumora::Exception to the caller.
   virtual bool LoadFromFile(const QString &aFile, QString &aHeader);
   // Writes the whole file, the links by the ids of their partners
   // (UpdateLinkId first). Over the damaged file it was read from, it asks
@@ -232,7 +244,8 @@ protected:
   virtual void PendingPagesRead(int /*aFirst*/) {}
 
   // Reads the stamp list at posStamp and the image list at posStill into
-  // the picture stores, each bounded by its section.
+  // the picture stores, each bounded by its section; the entries that could
+  // not be read are counted into Lost.
   virtual void ReadStampList(TStream &aStream);
   virtual void ReadImageList(TStream &aStream);
   // Writes the stamp list (use counts counted over the compound first).
@@ -250,11 +263,24 @@ protected:
 
   // Slot 4, the end of the stamp list, as read by ReadHeader (0: absent).
   uint32_t posStampEnd = 0;
+  // Notes the objects of a page just read that stand unread (damaged
+  // placeholders keeping their entries) into Lost.
+  void CountUnreadObjects(TCommonObj &aPage);
+  // Where a list or the media table was lost without a count of what it
+  // held: counts instead the pictures and media files the objects read
+  // name and the book could not give (none when the compound gives no
+  // walk, and the count stays unknown).
+  void CountMissingFiles();
 
 private:
   // Where the media table starts once the lists have been read (aStream
   // stands behind them), or 0 when there is none to extract.
   uint32_t MediaTablePos(const TStream &aStream) const;
+  // The whole file while LoadFromFile reads it through its sections.
+  TStream *FWholeFile = nullptr;
+  // The losses counted in the lists and the table themselves, and whether
+  // their counts were lost (CountMissingFiles settles Lost from them).
+  TBookLosses FListLosses;
   // The still store's uses were counted with the stamps' (CountStoreUses).
   bool FStillsCounted = false;
   bool FFirstPagesOnly = false;

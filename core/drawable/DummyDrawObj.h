@@ -60,8 +60,12 @@ public:
   void ReMake() override;
   // Inside the object's bounds.
   bool PtInObj(TPoint pPoint) override;
-  // A placeholder cannot be reshaped.
+  // A placeholder cannot be reshaped, mirrored or turned upside down: the
+  // record it keeps could not take the change back (a damaged one's points
+  // are not read again).
   bool CheckForm(int, std::span<const TRealPoint>, TPoint &) override { return false; }
+  void ReverseObj() override {}
+  void TurnUpside() override {}
   TGrabRect FormatGrab(int, TPoint, const TGrabRect &pDragRect, int) override { return pDragRect; }
   void DrawDragImage(TCanvas &, const TGrabRect &) override {}
   // It links nothing: the unknown kind's links stay in its kept payload.

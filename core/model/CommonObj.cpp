@@ -100,8 +100,12 @@ void TCommonObj::LoadFromStream(TStream &aStream) {
   aStream.ReadBuffer(&size, 4);
   size = qFromLittleEndian(size);
   if (size == 0) return;
-  // A negative size or one beyond the stream reads nothing.
-  if (!Readable(aStream, size)) return;
+  // A negative size or one beyond the stream reads nothing, and is noted
+  // as damage the reading went on past.
+  if (!Readable(aStream, size)) {
+    ++TCoreContext::Get().ReadFaults;
+    return;
+  }
   TMetaStream record;
   // In place where the stream shows the record's bytes (with the size in
   // front): the record is read before the stream moves on.

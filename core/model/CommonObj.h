@@ -145,8 +145,9 @@ public:
   virtual void Close();
   // Reads an object record from any stream: the outer stream always moves
   // by 4 + the stored size; a size of 0 reads nothing more, a size larger
-  // than what remains (or negative) reads nothing and leaves the stream
-  // behind the size field.
+  // than what remains (or negative) reads nothing, leaves the stream
+  // behind the size field and counts as a read fault
+  // (TCoreContext::ReadFaults).
   virtual void LoadFromStream(TStream &aStream);
   virtual void SaveToStream(TStream &aStream);
   // The record's fields, from a stream holding the record at its position.

@@ -434,7 +434,13 @@ void TCustomCompo::LoadChildren(TStream &aStream) {
   // Only the objects made here enter the emptied pool, each in order: the
   // pool stays ordered, so their places are found by binary search.
   const TOrderedLoad ordered(FPool.get());
-  if (!Readable(aStream, 4)) return; // no count: no children
+  if (!Readable(aStream, 4)) {
+    // A composite always stores its count: a stream that ends before it,
+    // or inside it, was cut.
+    ++TCoreContext::Get().ReadFaults;
+    aStream.Seek(0, TSeekOrigin::soEnd);
+    return;
+  }
   int32_t n = 0;
   aStream.ReadBuffer(&n, 4);
   n = qFromLittleEndian(n);

@@ -116,8 +116,9 @@ public:
   // ---- The composite's own operations ----
   // ClearChildren, then reads the count and the children (ReadChild),
   // each handed to the composite (AddObj).
-  // A count that promises more children than the stream holds counts as a
-  // read fault (TCoreContext::ReadFaults).
+  // A count that promises more children than the stream holds, or a
+  // stream that ends before the count, counts as a read fault
+  // (TCoreContext::ReadFaults).
   virtual void LoadChildren(TStream &aStream);
   // The number of children; 0 without a pool.
   virtual int Count() const;

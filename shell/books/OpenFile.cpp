@@ -115,7 +115,7 @@ void ReadPagesAfterFirstPaint(TMetaBook &aBook, const QString &aFileName) {
     // Said once the step that needed the pages has run: it may be a save,
     // which asks its own question about the damaged file.
     const QString text =
-        msg::DamagedPartly(aFileName, aRead->PagesRead - 1, aRead->PagesStored - 1);
+        msg::DamagedPartly(aFileName, aRead->PagesRead - 1, aRead->PagesStored - 1, aRead->Lost);
     QTimer::singleShot(0, qApp,
                        [text] { MessageBox().Show(text, ProgramTitle(), TMsgButtons::mbOK); });
   };
@@ -171,9 +171,11 @@ TBookOpening OpenBookFile(const QString &aFileName, const QString &aOpenMode,
       opening.Message = msg::NotABook(aFileName);
   } else {
     // The pages before the damage are shown; saving asks before the
-    // damaged file is replaced.
-    if (result == TBookRead::brDamaged)
-      opening.Message = msg::DamagedPartly(aFileName, book->PagesRead - 1, book->PagesStored - 1);
+    // damaged file is replaced. Damage found with pages still to read is
+    // told once they are read, with all they lost.
+    if (result == TBookRead::brDamaged && !book->PagesPending())
+      opening.Message =
+          msg::DamagedPartly(aFileName, book->PagesRead - 1, book->PagesStored - 1, book->Lost);
     ReadPagesAfterFirstPaint(*book, aFileName);
   }
   return opening;

@@ -1,7 +1,6 @@
 #include "shell/clipboard/Copier.h"
 
 #include "core/drawable/DrawObj.h"
-#include "core/drawable/DummyDrawObj.h"
 
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -14,6 +13,7 @@
 #include "core/book/MetaBook.h"
 #include "core/model/CoreContext.h"
 #include "core/model/CustomMaker.h"
+#include "core/model/EntryRebuild.h"
 #include "core/model/MakeInfo.h"
 #include "core/model/ObjPool.h"
 #include "core/support/RectOps.h"
@@ -351,29 +351,23 @@ void TCopier::Shift(TCommonObj &aObj) {
 std::unique_ptr<TCommonObj> TCopier::ReadRecord() {
   const int64_t start = Position();
   const int64_t end = EntryEnd(*this, start, 0);
-  SetPosition(start);
   if (end < 0) {
     SetPosition(Size());
     return nullptr;
   }
+  // The entry is whole: it is made as the book reader makes a page's
+  // object, so that a kind no class bears, a record that cannot be read
+  // (the bytes a placeholder of a damaged entry was copied with) and a part
+  // with such a member paste as the placeholder holding the entry's bytes.
+  TMetaStream entry;
+  entry.SetView(Memory() + start, end - start);
+  std::unique_ptr<TCommonObj> obj;
   try {
-    std::unique_ptr<TCommonObj> obj = TCommonObj::GetMakeInfo().LoadFromStream(*this);
-    SetPosition(start);
-    if (obj && obj->ObjInfo().Name == QStringView(TDummyDrawObj::kKindName)) {
-      // A kind no class bears: the placeholder keeps the record.
-      int32_t size = 0;
-      ReadBuffer(size);
-      SetPosition(start);
-      TCustomCompo::LoadSkipping(*obj, *this, start, size);
-      SetPosition(end);
-      return obj;
-    }
-    if (obj) obj->LoadFromStream(*this);
-    if (obj && Position() == end) return obj;
+    obj = RebuildEntry(entry);
   } catch (const std::exception &) {
   }
-  SetPosition(Size());
-  return nullptr;
+  SetPosition(obj ? end : Size());
+  return obj;
 }
 
 std::unique_ptr<TCommonObj> TCopier::PasteRecord() {

@@ -14,10 +14,13 @@
 //
 // A block on the clipboard is taken into the copier when it is pasted
 // (which empties the clipboard) and cut after its last whole record: a
-// truncated or corrupt block pastes the records before the first bad one
-// and nothing after it. Count answers the number of whole records of a
-// block on the clipboard, so that one record is pasted with Paste and
-// several with TMultiCopy::Paste.
+// truncated or corrupt block pastes the records before the first entry
+// that is not whole and nothing after it. A whole entry is made as the book
+// reader makes a page's object, so that one it cannot read (a placeholder
+// of a damaged entry copied with its bytes) pastes as that placeholder.
+// Count answers the number of whole records of a block on the clipboard,
+// so that one record is pasted with Paste and several with
+// TMultiCopy::Paste.
 //
 // TClipObj makes page objects from the other formats: text becomes a memo
 // ("メモ") or a text table ("文字表"), a picture a still picture ("静止画"),
@@ -150,9 +153,10 @@ private:
   // Moves aObj by the offset times the paste count (unless both are 0),
   // re-makes and shows it and adds its bounds to the clip rectangle.
   void Shift(TCommonObj &aObj);
-  // The object of the record at the position, read, the position behind it;
-  // null at the end or for a record that cannot be read (the position then
-  // goes to the end: nothing after a bad record is pasted).
+  // The object of the entry at the position, the position behind it; an
+  // entry that cannot be read is the placeholder holding its bytes. Null at
+  // the end or for an entry that is not whole (the position then goes to
+  // the end: nothing after it is pasted).
   std::unique_ptr<TCommonObj> ReadRecord();
   // ReadRecord, then a new id and name, the link ids, the shift, the maker's
   // centre and a re-make.

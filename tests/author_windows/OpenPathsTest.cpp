@@ -157,6 +157,9 @@ TEST_F(OpenPathsTest, EachDamagedOrRefusedBookGivesTheSameMessageOnEveryPath) {
   const QString table = WriteFile(QStringLiteral("表で切れた.lmm"), bytes.left(section + 6));
   const QString header = WriteFile(QStringLiteral("頭だけ.lmm"), bytes.left(mainIndex + 6));
   const QString text = WriteFile(QStringLiteral("メモ.lmm"), "just some text, not a book");
+  // Every page there, the file cut inside the stamp list behind them.
+  const QString lists =
+      WriteFile(QStringLiteral("絵の表で切れた.lmm"), bytes.left(int32At(mainIndex + 12) + 10));
   struct Case {
     QString Path;
     QStringList Messages;
@@ -165,6 +168,7 @@ TEST_F(OpenPathsTest, EachDamagedOrRefusedBookGivesTheSameMessageOnEveryPath) {
   const Case cases[] = {
       {page2, {msg::DamagedPartly(page2, 1, 3)}, 2},
       {page1, {msg::DamagedPartly(page1, 0, 3)}, 1},
+      {lists, {msg::DamagedPartly(lists, 3, 3, TBookLosses{.FileCut = true})}, 4},
       {table, {msg::DamagedUnreadable(table)}, 0},
       {header, {msg::DamagedUnreadable(header)}, 0},
       // The version question (answered OK by default) comes first.

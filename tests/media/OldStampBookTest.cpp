@@ -4,6 +4,7 @@
 // the book's own stamp list, and keeps all three when saved in the current
 // format and read again.
 #include <QFile>
+#include <QtEndian>
 #include <gtest/gtest.h>
 
 #include "core/model/CoreContext.h"
@@ -119,6 +120,10 @@ TEST_F(OldStampBookTest, AStampWhosePictureIsNowhereBecomesThePlaceholder) {
   ASSERT_TRUE(bytes.endsWith(list));
   bytes.chop(list.size());
   bytes += OldString(QStringLiteral("Stamp List V 1.3")) + OldInt32(0);
+  // The empty media table now starts at the shorter file's end (its
+  // position is the last of the main index, behind the header string).
+  bytes.replace(4 + qFromLittleEndian<int32_t>(bytes.constData()) + 24, 4,
+                OldInt32(int32_t(bytes.size())));
   const QString old = dir_.path() + QStringLiteral("/old.lmm");
   QFile file(old);
   ASSERT_TRUE(file.open(QIODevice::WriteOnly));

@@ -250,6 +250,27 @@ TEST_F(ProtractorTest, GrabsAndPolygonOfATurnedProtractor) {
   ExpectNear(p->Polygon()[4], c, "centre");
 }
 
+// A placed protractor keeps its base strip 12 deep; its grabs moved (a drag
+// or a nudge of the whole) move it as it is, so that moving it back gives
+// the same points. Grabs that change its size make it again from them.
+TEST_F(ProtractorTest, GrabsOnlyMovedMoveThePolygonAsItIs) {
+  std::unique_ptr<TProtractor> p = NewObject<TProtractor>();
+  p->PlaceAt({300, 200});
+  const std::vector<TRealPoint> placed(p->Polygon().begin(), p->Polygon().end());
+  ASSERT_EQ(placed[5], (TRealPoint{475, 212}));
+  for (const TRealPoint by : {TRealPoint{7, -3}, TRealPoint{-7, 3}}) {
+    TGrabRect g = Grabs(*p);
+    for (TRealPoint &point : g)
+      point = AddRealPoint(point, by);
+    p->Maker()->ReMake(g);
+  }
+  EXPECT_EQ(std::vector<TRealPoint>(p->Polygon().begin(), p->Polygon().end()), placed);
+  EXPECT_EQ(p->RCenter(), (TRealPoint{300, 200}));
+
+  p->Maker()->ReMake(p->FormatGrab(1, {25, 0}, Grabs(*p), 1));
+  EXPECT_NEAR(p->Polygon()[5].ry, 200 + 200.0 / 15, 1e-9);
+}
+
 TEST_F(ProtractorTest, GrabDragsKeepATrueSemicircleAboutTheCentre) {
   const TGrabRect start = Semicircle({300, 300}, 175);
   const struct {

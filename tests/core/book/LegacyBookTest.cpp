@@ -394,9 +394,9 @@ TEST_F(LegacyBookTest, DamagedRecordsArePassedOverAndCountsAreBounded) {
 
   // A record whose body cannot be read becomes a placeholder saying so,
   // with the kind and points read before it failed (the note's own frame
-  // when no points were read); the page and the book stay whole. A record
-  // whose size is wrong leaves no way to the records behind it: the book is
-  // damaged.
+  // when no points were read); the page keeps it, and the book is damaged
+  // by that one object. A record whose size is wrong leaves no way to the
+  // records behind it: the book is damaged.
   const TRect points{10, 10, 61, 41};
   const TRect note{0, 0, 114, 51};
   const struct {
@@ -415,7 +415,9 @@ TEST_F(LegacyBookTest, DamagedRecordsArePassedOverAndCountsAreBounded) {
   for (const auto &c : cases) {
     SCOPED_TRACE(c.what);
     ASSERT_TRUE(Read(OnePage(c.records)));
-    EXPECT_EQ(book_->ReadResult, c.replaced ? TBookRead::brComplete : TBookRead::brDamaged);
+    EXPECT_EQ(book_->ReadResult, TBookRead::brDamaged);
+    EXPECT_EQ(book_->Lost.Objects, 1);
+    EXPECT_EQ(book_->PagesRead, book_->PagesStored);
     ASSERT_EQ(book_->Count(), 2);
     ASSERT_EQ(Page(1)->Count(), c.objects);
     if (!c.replaced) continue;
@@ -442,6 +444,49 @@ TEST_F(LegacyBookTest, DamagedRecordsArePassedOverAndCountsAreBounded) {
   ASSERT_TRUE(Read(bytes));
   EXPECT_EQ(book_->Count(), 1);
   EXPECT_EQ(book_->ReadResult, TBookRead::brDamaged);
+}
+
+// A cut inside the stamp list, the image list or the media table keeps the
+// pages and what the lists gave before the cut, and counts what was lost.
+TEST_F(LegacyBookTest, CutListsMarkTheBookDamagedWithWhatWasLost) {
+  TOldBook old;
+  old.Pages = {OldPageBody({}), OldPageBody({OldObjectRecord(Rect(QStringLiteral("a")))})};
+  old.StampList = OldStampList(QStringLiteral("Stamp List V 1.3"),
+                               {OldStampEntry(QStringLiteral("s.png"), BenchStampPng())});
+  old.ImageList =
+      OldImageList({OldStillEntry(QStringLiteral("C:\\pic\\still.png"), BenchStampPng())});
+  old.MediaTable = OldMediaEntry(QStringLiteral("a.wav"), QByteArray("RIFF!"));
+  const QByteArray whole = OldBookBytes(old);
+  const qsizetype media = whole.size() - old.MediaTable.size();
+  const qsizetype stills = media - old.ImageList.size();
+  const qsizetype stamps = stills - old.StampList.size();
+  const struct {
+    const char *what;
+    qsizetype size;
+    TBookLosses lost;
+    int stamps, stills;
+  } cases[] = {
+      {"whole", whole.size(), {}, 1, 1},
+      {"cut inside the stamp entry", stamps + old.StampList.size() - 20,
+       TBookLosses{
+           .Pictures = 1, .PicturesUncounted = true, .MediaUncounted = true, .FileCut = true},
+       0, 0},
+      {"cut inside the still entry", stills + old.ImageList.size() - 20,
+       TBookLosses{.Pictures = 1, .MediaUncounted = true, .FileCut = true}, 1, 0},
+      {"cut inside the media entry", whole.size() - 2, TBookLosses{.Media = 1}, 1, 1},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    ResetStampMaker();
+    ResetStillMaker();
+    ASSERT_TRUE(Read(whole.left(c.size)));
+    EXPECT_EQ(book_->ReadResult, c.lost.Any() ? TBookRead::brDamaged : TBookRead::brComplete);
+    EXPECT_EQ(book_->Lost, c.lost);
+    EXPECT_EQ(book_->Count(), 2);
+    EXPECT_EQ(book_->PagesRead, 2);
+    EXPECT_EQ(StampMaker().Count(), c.stamps);
+    EXPECT_EQ(StillMaker().Count(), c.stills);
+  }
 }
 
 TEST_F(LegacyBookTest, EveryCutOrFlippedBookEndsWithoutACrash) {

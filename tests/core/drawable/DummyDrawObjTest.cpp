@@ -58,6 +58,11 @@ TEST_F(DummyDrawObjTest, UnknownRecordIsWrittenBackUnchanged) {
   EXPECT_EQ(placeholder->Polygon(), TDummyDrawObj::FixedPolygon());
   placeholder->UpdateLinkId(); // as before every save
   EXPECT_EQ(RecordOf(*placeholder), record);
+  // The mirror and upside-down commands leave it as it is.
+  static_cast<TDummyDrawObj *>(placeholder)->ReverseObj();
+  static_cast<TDummyDrawObj *>(placeholder)->TurnUpside();
+  EXPECT_EQ(placeholder->Polygon(), TDummyDrawObj::FixedPolygon());
+  EXPECT_EQ(RecordOf(*placeholder), record);
 
   // Renamed, it writes its new common part and keeps the payload: read
   // where the class exists, the figure has its points again.

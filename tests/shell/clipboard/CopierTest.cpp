@@ -10,6 +10,7 @@
 #include <set>
 
 #include "core/drawable/DrawLink.h"
+#include "core/drawable/DummyDrawObj.h"
 #include "core/model/CustomMaker.h"
 #include "core/model/ObjPool.h"
 #include "core/support/RectOps.h"
@@ -430,8 +431,10 @@ TEST_F(CopierTest, CtrlDragCopiesLandAtTheDragOffset) {
   EXPECT_NE(page_->IndexOf(copyA), -1);
 }
 
-// A block cut short or damaged pastes the records before the bad one and
-// nothing after it; counting stops there too.
+// A block cut short or damaged pastes the records before the first one
+// that is not whole and nothing after it; counting stops there too. A whole
+// record that cannot be read pastes as the placeholder holding its bytes,
+// as the book reader keeps it.
 TEST_F(CopierTest, ADamagedBlockPastesNothingPastTheBadRecord) {
   TTestRect *a = Rect(0, 0);
   TTestRect *b = Rect(100, 0);
@@ -457,8 +460,8 @@ TEST_F(CopierTest, ADamagedBlockPastesNothingPastTheBadRecord) {
       {"second size beyond the block", withSecondSize(0x7fffffff), 1, 1},
       {"second size zero", withSecondSize(0), 1, 1},
       {"second size negative", withSecondSize(-8), 1, 1},
-      {"second unreadable", Records({a, far, c}), 3, 1},
-      {"first unreadable", Records({far, a}), 2, 0},
+      {"second unreadable", Records({a, far, c}), 3, 3},
+      {"first unreadable", Records({far, a}), 2, 2},
       {"garbage",
        QByteArray("\x05\x00\x00\x00"
                   "abcde",
@@ -477,6 +480,9 @@ TEST_F(CopierTest, ADamagedBlockPastesNothingPastTheBadRecord) {
     std::unique_ptr<TCommonObj> single = copier_->Paste(page_.get());
     EXPECT_EQ(single != nullptr, k.pasted > 0) << k.name;
   }
+  ClipboardSetExData(Records({far}));
+  std::unique_ptr<TCommonObj> kept = copier_->Paste(page_.get());
+  EXPECT_NE(dynamic_cast<TDummyDrawObj *>(kept.get()), nullptr);
 }
 
 TEST_F(CopierTest, TextBecomesAMemoAtTheLastClick) {

@@ -1,0 +1,325 @@
+// A damaged book never reads as complete: a cut or a damaged record inside
+// a page, a user part, the stamp list, the image list or the media table
+// marks it damaged and counts what was lost, keeps what was read, and its
+// message says so.
+#include <QFile>
+#include <QtEndian>
+#include <algorithm>
+#include <functional>
+
+#include "core/book/BookMessages.h"
+#include "core/book/LmCompo.h"
+#include "core/drawable/DummyDrawObj.h"
+#include "core/pictures/StampFactory.h"
+#include "core/pictures/StillFactory.h"
+#include "core/system/TempFiles.h"
+#include "platform/system/Exception.h"
+#include "platform/system/Stream.h"
+#include "platform/text/CodePage932.h"
+#include "tests/core/book/BookTestClasses.h"
+#include "tests/kinds/PartKinds.h"
+
+namespace lumora::test {
+namespace {
+
+int32_t Int32At(const QByteArray &aBytes, int64_t aPos) {
+  return qFromLittleEndian<int32_t>(aBytes.constData() + aPos);
+}
+
+// Main-index slot aSlot of a saved book.
+int64_t SlotOf(const QByteArray &aBytes, int aSlot) {
+  return Int32At(aBytes, 4 + Int32At(aBytes, 0) + 4 * aSlot);
+}
+
+int64_t PageAt(const QByteArray &aBytes, int aPage) {
+  return Int32At(aBytes, SlotOf(aBytes, 2) + 4 + 4 * aPage);
+}
+
+// The kind name of the object record at aPos.
+QString KindAt(const QByteArray &aBytes, int64_t aPos) {
+  return FromCp932(aBytes.mid(aPos + 12, Int32At(aBytes, aPos + 8) - 1));
+}
+
+// Where the parts of a page entry lie.
+struct PageLayout {
+  int64_t count = 0;  // the object count behind the page's own record
+  int64_t part = 0;   // the user part's entry
+  int64_t holder = 0; // the system-object holder's record
+};
+
+// The layout of the page entry at aAt, whose objects are leaves but for
+// user parts of leaves.
+PageLayout LayoutOf(const QByteArray &aBytes, int64_t aAt) {
+  PageLayout layout;
+  layout.count = aAt + 4 + Int32At(aBytes, aAt);
+  int64_t at = layout.count + 4;
+  for (int32_t i = Int32At(aBytes, layout.count); i > 0; --i) {
+    const bool part = KindAt(aBytes, at) == QStringLiteral("テスト部品");
+    if (part) layout.part = at;
+    at += 4 + Int32At(aBytes, at);
+    if (!part) continue;
+    const int32_t members = Int32At(aBytes, at);
+    at += 4;
+    for (int32_t k = 0; k < members; ++k)
+      at += 4 + Int32At(aBytes, at);
+  }
+  layout.holder = at;
+  return layout;
+}
+
+// The offset of the polygon's byte count in an object record: behind the
+// size, the version, the kind, the parameter block and its text, the
+// constant, the id and the name.
+int64_t PolygonAt(const QByteArray &aBytes, int64_t aRecord) {
+  auto stringEnd = [&](int64_t aAt) { return aAt + 4 + Int32At(aBytes, aAt); };
+  int64_t at = stringEnd(aRecord + 8); // the kind
+  at += 4 + 48;                        // the block's size and the block
+  at = stringEnd(at);                  // its text
+  at += 4 + 8;                         // the constant and the id
+  return stringEnd(at);                // the name
+}
+
+// A sound "テスト効果音": its value is the name of its media file, which a
+// saved book embeds.
+class TLossSound : public TTestRect {
+  LUMORA_OBJECT(TLossSound, TTestRect)
+public:
+  static TObjInfo GetObjInfo() {
+    TObjInfo info = TTestRect::GetObjInfo();
+    info.Name = QStringLiteral("テスト効果音");
+    info.ActType = {atShow, awSound};
+    return info;
+  }
+  bool Value(const QString &aCommand, QVariantList &aArg) override {
+    if (aCommand != QStringView(kValueCommand)) return TTestRect::Value(aCommand, aArg);
+    aArg = {Param.Text};
+    return true;
+  }
+
+protected:
+  TLossSound() : TTestRect(DefaultParam(QStringLiteral("テスト効果音"))) {}
+};
+
+class BookLossesTest : public BookTest {
+protected:
+  void SetUp() override {
+    BookTest::SetUp();
+    ObjClassList().Add<TIterPart>();
+    ObjClassList().Add<TLossSound>();
+    TTempFileList::Construct(bookDir_.path() + QStringLiteral("/data"), QStringLiteral("Temp"),
+                             programDir_.path() + u'/');
+  }
+  void TearDown() override {
+    TTempFileList::Get().WaitThread();
+    TTempFileList::Free();
+    BookTest::TearDown();
+  }
+
+  TTestPictureStamp *AddStampTo(TCustomCompo *aPage, const QString &aFile, double aX) {
+    std::unique_ptr<TTestPictureStamp> stamp = NewObject<TTestPictureStamp>();
+    stamp->Param.Text = aFile;
+    CreatingStampSize() = 40;
+    stamp->CreateImage();
+    stamp->InitGrabInfo();
+    stamp->Move({aX, 10});
+    stamp->ReMake();
+    stamp->ReName(0);
+    return static_cast<TTestPictureStamp *>(aPage->AddObj(std::move(stamp)));
+  }
+  void AddStillTo(TCustomCompo *aPage, const QString &aFile, double aX) {
+    TStill_ *still = StillMaker()._Create(ProgramPath(aFile));
+    ASSERT_NE(still, nullptr);
+    AddTo<TBookTestStill>(aPage, aFile, RectPoints(aX, 100, aX + 30, 110))->Param.Text =
+        still->fFilePath;
+  }
+
+  // A book of the common page and pages 1 to 3: page 1 holds a figure and
+  // two stamps, page 2 a figure and two still pictures, page 3 a figure, a
+  // user part of two figures and a sound whose file the book embeds. A
+  // small book has one page, with a figure, one stamp, one still picture,
+  // a part of one figure and the sound. Saved as aName; answers the file's
+  // bytes.
+  QByteArray SaveBook(const QString &aName, bool aSmall = false) {
+    WriteProgramFile(QStringLiteral("quad.png"), QuadrantPng(8, 4));
+    WriteProgramFile(QStringLiteral("blue.png"), PlainPng(6, 3, kBlue));
+    WriteProgramFile(QStringLiteral("red.png"), PlainPng(5, 2, kRed));
+    WriteProgramFile(QStringLiteral("yellow.png"), PlainPng(4, 4, kYellow));
+    WriteProgramFile(QStringLiteral("bell.wav"), QByteArray("RIFF----WAVEfmt "));
+    TBookTestBook *book = NewBook(aSmall ? 2 : 4);
+    const int last = book->Count() - 1;
+    for (int i = 1; i <= last; ++i)
+      AddTo(book->Pages(i), QStringLiteral("f%1").arg(i), RectPoints(0, 0, 10, 10));
+    AddStampTo(book->Pages(1), QStringLiteral("quad.png"), 20);
+    if (!aSmall) AddStampTo(book->Pages(1), QStringLiteral("blue.png"), 80);
+    AddStillTo(book->Pages(std::min(2, last)), QStringLiteral("red.png"), 0);
+    if (!aSmall) AddStillTo(book->Pages(2), QStringLiteral("yellow.png"), 50);
+    auto *part = static_cast<TIterPart *>(book->Pages(last)->AddObj(NewObject<TIterPart>()));
+    part->ReName(0);
+    part->SetPoly(RectPoints(100, 100, 140, 150));
+    AddTo(part, QStringLiteral("m1"), RectPoints(100, 100, 120, 120));
+    if (!aSmall) AddTo(part, QStringLiteral("m2"), RectPoints(120, 130, 140, 150));
+    AddTo<TLossSound>(book->Pages(last), QStringLiteral("音"), RectPoints(200, 0, 210, 10))
+        ->Param.Text = QStringLiteral("bell.wav");
+    // Without a work page the book's thumbnail is empty, which keeps the
+    // file small.
+    book->WorkPage = nullptr;
+    const QString path = BookPath(aName);
+    EXPECT_TRUE(book->SaveToFile(path, QString()));
+    saved_ = book;
+    return ReadFile(path);
+  }
+
+  TBookTestBook *saved_ = nullptr;
+};
+
+TEST_F(BookLossesTest, DamageInsideAnySectionIsToldWithWhatWasLost) {
+  const QByteArray good = SaveBook(QStringLiteral("good.lmm"));
+  const int64_t media = SlotOf(good, 6);
+  ASSERT_LT(media, good.size()); // the sound's file is embedded
+  ASSERT_EQ(Int32At(good, SlotOf(good, 3) + 20), 2);
+  ASSERT_EQ(Int32At(good, SlotOf(good, 5) + 28), 2);
+  const PageLayout page3 = LayoutOf(good, PageAt(good, 3));
+  ASSERT_NE(page3.part, 0);
+  ASSERT_EQ(KindAt(good, page3.holder), QStringLiteral("SysObjesホルダ"));
+  const QString path = BookPath(QStringLiteral("算数.lmm"));
+  const QString head = QStringLiteral("このファイルは壊れています。\n") + path + u'\n';
+
+  struct Case {
+    const char *what;
+    std::function<QByteArray(QByteArray)> spoil;
+    int pagesRead;      // the common page included
+    TBookLosses lost;   // besides the pages
+    int stamps, stills; // in the stores afterwards
+    QString message;    // behind the file's line
+  };
+  // A cut among the pages loses the lists behind them too: the pictures
+  // the pages read name.
+  const TBookLosses pagesCut{.Pictures = 4, .FileCut = true};
+  const QString twoPages = QStringLiteral("全3ページのうち、2ページまで読み込みました。") +
+                           QStringLiteral("\n読み込めなかったもの：絵（スタンプ・静止画）4枚");
+  auto cut = [](int64_t aAt) { return [aAt](QByteArray b) { return b.left(aAt); }; };
+  const Case cases[] = {
+      {"cut inside page 3's holder", cut(page3.holder + 10), 3, pagesCut, 0, 0, twoPages},
+      {"cut inside page 3's object count", cut(page3.count + 2), 3, pagesCut, 0, 0, twoPages},
+      {"cut inside the user part's record", cut(page3.part + 30), 3, pagesCut, 0, 0, twoPages},
+      {"damage inside the user part's record",
+       [&](QByteArray b) {
+         // The polygon's byte count claims far more than the record holds.
+         qToLittleEndian<int32_t>(0x7FFFFFF0, b.data() + PolygonAt(b, page3.part));
+         return b;
+       },
+       4, TBookLosses{.Objects = 1}, 2, 2,
+       QStringLiteral("全3ページを読み込みました。\n読み込めなかったもの：オブジェクト1個")},
+      // The lists behind the cut are lost whole: what the pages read name
+      // of them is what is missing.
+      {"cut inside the stamp list", cut(SlotOf(good, 3) + 40), 4,
+       TBookLosses{.Pictures = 4, .Media = 1, .FileCut = true}, 0, 0,
+       QStringLiteral("全3ページを読み込みました。\n読み込めなかったもの：絵（スタンプ・静止画）"
+                      "4枚、音声・動画ファイル1個")},
+      {"cut inside the image list", cut(SlotOf(good, 5) + 60), 4,
+       TBookLosses{.Pictures = 2, .Media = 1, .FileCut = true}, 2, 0,
+       QStringLiteral("全3ページを読み込みました。\n読み込めなかったもの：絵（スタンプ・静止画）"
+                      "2枚、音声・動画ファイル1個")},
+      {"cut inside the media table", cut(media + 20), 4, TBookLosses{.Media = 1}, 2, 2,
+       QStringLiteral("全3ページを読み込みました。\n読み込めなかったもの：音声・動画ファイル1個")},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    ResetStampMaker();
+    ResetStillMaker();
+    TTempFileList::Get().ClearTemp();
+    WriteFile(path, c.spoil(good));
+    std::unique_ptr<TBookTestBook> book = Load(path);
+    ASSERT_NE(book, nullptr);
+    EXPECT_EQ(book->ReadResult, TBookRead::brDamaged);
+    EXPECT_EQ(book->DamagedFile, path);
+    EXPECT_EQ(book->PagesStored, 4);
+    EXPECT_EQ(book->PagesRead, c.pagesRead);
+    EXPECT_EQ(book->Lost, c.lost);
+    EXPECT_EQ(StampMaker().Count(), c.stamps);
+    EXPECT_EQ(StillMaker().Count(), c.stills);
+    // Every page read keeps all its objects, the damaged part as the
+    // placeholder keeping its entry.
+    ASSERT_EQ(book->Count(), c.pagesRead);
+    for (int i = 0; i < book->Count(); ++i)
+      EXPECT_EQ(book->Pages(i)->Count(), saved_->Pages(i)->Count()) << i;
+    if (c.lost.Objects > 0) {
+      auto *kept = dynamic_cast<TDummyDrawObj *>(book->Pages(3)->Items(1));
+      ASSERT_NE(kept, nullptr);
+      EXPECT_TRUE(kept->Unreadable());
+    }
+    EXPECT_EQ(msg::DamagedPartly(path, book->PagesRead - 1, book->PagesStored - 1, book->Lost),
+              head + c.message);
+    // Saving over the file asks first.
+    bool asked = false;
+    SetDamagedSaveQuestion([&](const QString &, const QString &) {
+      asked = true;
+      return TDamagedSave::dsCancel;
+    });
+    EXPECT_FALSE(book->SaveToFile(path, QString()));
+    SetDamagedSaveQuestion({});
+    EXPECT_TRUE(asked);
+  }
+  // The whole book reads complete, with nothing lost.
+  ResetStampMaker();
+  ResetStillMaker();
+  TTempFileList::Get().ClearTemp();
+  WriteFile(path, good);
+  std::unique_ptr<TBookTestBook> whole = Load(path);
+  ASSERT_NE(whole, nullptr);
+  EXPECT_EQ(whole->ReadResult, TBookRead::brComplete);
+  EXPECT_EQ(whole->Lost, TBookLosses{});
+  EXPECT_EQ(StampMaker().Count(), 2);
+  EXPECT_EQ(StillMaker().Count(), 2);
+
+  // A book of no pictures and no media cut inside its (empty) lists lost
+  // nothing but the end of its file, and says so.
+  TBookTestBook *plain = NewBook(2);
+  AddTo(plain->Pages(1), QStringLiteral("f"), RectPoints(0, 0, 10, 10));
+  plain->WorkPage = nullptr;
+  ASSERT_TRUE(plain->SaveToFile(path, QString()));
+  const QByteArray bytes = ReadFile(path);
+  WriteFile(path, bytes.left(SlotOf(bytes, 5) + 10));
+  std::unique_ptr<TBookTestBook> cutPlain = Load(path);
+  ASSERT_NE(cutPlain, nullptr);
+  EXPECT_EQ(cutPlain->ReadResult, TBookRead::brDamaged);
+  EXPECT_EQ(cutPlain->Lost, TBookLosses{.FileCut = true});
+  EXPECT_EQ(
+      msg::DamagedPartly(path, cutPlain->PagesRead - 1, cutPlain->PagesStored - 1, cutPlain->Lost),
+      head + QStringLiteral("全1ページを読み込みました。\n"
+                            "ファイルの終わりが欠けていますが、中身はすべて読み込みました。"));
+}
+
+// Cut anywhere, the book never reads as complete; only the very end of the
+// stamp and image lists could be the end of a book whose media table is
+// empty (the table has no count), so that one cut is the exception.
+TEST_F(BookLossesTest, BookCutAnywhereNeverReadsComplete) {
+  const QByteArray good = SaveBook(QStringLiteral("small.lmm"), true);
+  const int64_t media = SlotOf(good, 6);
+  ASSERT_LT(media, good.size());
+  // A header cut short asks about its version: the answer is Cancel.
+  SetVersionQuestion([](const QString &) { return false; });
+  for (qsizetype size = 0; size <= good.size(); ++size) {
+    ResetStampMaker();
+    ResetStillMaker();
+    std::unique_ptr<TBookTestBook> book = NewObject<TBookTestBook>();
+    SetCurrentBook(book.get());
+    TMemoryStream stream;
+    stream.SetBytes(good.left(size));
+    QString header;
+    bool read = false;
+    try {
+      read = book->LoadFromBookStream(stream, QString(), header);
+    } catch (const Exception &) {
+      // Refused before any page: not complete either.
+    }
+    const bool complete = read && book->ReadResult == TBookRead::brComplete;
+    const bool whole = size == good.size() || size == media;
+    SetCurrentBook(nullptr);
+    ASSERT_EQ(complete, whole) << "cut at " << size << " of " << good.size();
+  }
+  SetVersionQuestion({});
+}
+
+} // namespace
+} // namespace lumora::test

@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
+#include "author_windows/AuthorWindowsContext.h"
 #include "author_windows/ThumbTables.h"
 #include "author_windows/Thumbnails.h"
 #include "core/book/MetaBook.h"
@@ -43,8 +44,6 @@
 namespace lumora {
 
 namespace {
-
-TBookMenuForm *gMenu = nullptr;
 
 const QString kEdit = QStringLiteral("編集");
 const QString kExec = QStringLiteral("実行");
@@ -112,23 +111,19 @@ QStringList BookExtensions() {
 // ---- Globals ----
 
 QString &MenuMode() {
-  static QString mode = kEdit;
-  return mode;
+  return AuthorWindowsContext().MenuMode;
 }
 
 QString &MenuFolder() {
-  static QString folder;
-  return folder;
+  return AuthorWindowsContext().MenuFolder;
 }
 
 bool &MenuRootExisted() {
-  static bool existed = false;
-  return existed;
+  return AuthorWindowsContext().MenuRootExisted;
 }
 
 int &MenuScrollPos() {
-  static int position = 0;
-  return position;
+  return AuthorWindowsContext().MenuScrollPos;
 }
 
 QString MaterialFolderPath() {
@@ -253,8 +248,10 @@ TBookMenuForm::TBookMenuForm(QWidget *aParent) : QWidget(aParent) {
       // keeps its own name, so that saving goes to its file.
       const QString own = Started() ? SysInfo().FileName : QString();
       try {
-        TOpenFile inserter(aFile, kInsert);
-        if (!inserter.Insert() && !inserter.OpenError().isEmpty()) Say(inserter.OpenError());
+        if (TMetaBook *book = CurrentBook()) {
+          TOpenFile inserter(*book, BookBaseForm(), aFile, kInsert);
+          if (!inserter.Insert() && !inserter.OpenError().isEmpty()) Say(inserter.OpenError());
+        }
       } catch (const Exception &e) {
         Say(e.Message());
       }
@@ -283,7 +280,8 @@ TBookMenuForm::TBookMenuForm(QWidget *aParent) : QWidget(aParent) {
     return QInputDialog::getText(this, aCaption, aPrompt);
   };
 
-  if (!gMenu) gMenu = this;
+  if (TAuthorWindowsContext &windows = AuthorWindowsContext(); !windows.BookMenu)
+    windows.BookMenu = this;
   // InitFolders: the teaching-material folder is made when missing.
   MenuMode() = kEdit;
   const QString material = MaterialFolderPath();
@@ -293,8 +291,10 @@ TBookMenuForm::TBookMenuForm(QWidget *aParent) : QWidget(aParent) {
 }
 
 TBookMenuForm::~TBookMenuForm() {
-  if (gMenu == this) gMenu = nullptr;
-  MenuScrollPos() = ThumbBox->verticalScrollBar()->value();
+  if (TAuthorWindowsContext *windows = AuthorWindowsContextIfAny()) {
+    if (windows->BookMenu == this) windows->BookMenu = nullptr;
+    windows->MenuScrollPos = ThumbBox->verticalScrollBar()->value();
+  }
   FBookList.reset();
 }
 
@@ -547,7 +547,7 @@ bool TBookMenuForm::eventFilter(QObject *aWatched, QEvent *aEvent) {
 // ---- Making a menu ----
 
 TBookMenuForm *MenuConstruct(const QString &aMode) {
-  if (gMenu) return nullptr;
+  if (AuthorWindowsContext().BookMenu) return nullptr;
   auto *menu = new TBookMenuForm();
   QPointer<TBookMenuForm> guard(menu);
   if (!guard || menu->MenuCount() <= 0) return nullptr;
@@ -559,6 +559,7 @@ TBookMenuForm *MenuConstruct(const QString &aMode) {
 }
 
 void InstallBookMenu() {
+  AuthorWindowsContext();
   BookMenuFactory() = []() -> IBookMenu * {
     if (TCommandModule *module = CommandModule()) {
       TUserAction &ua = module->Actions();

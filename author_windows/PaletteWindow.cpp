@@ -21,6 +21,7 @@
 #include <QWindow>
 #include <algorithm>
 
+#include "author_windows/AuthorWindowsContext.h"
 #include "author_windows/ThumbCache.h"
 #include "author_windows/ThumbTables.h"
 #include "author_windows/Thumbnails.h"
@@ -48,8 +49,6 @@
 namespace lumora {
 
 namespace {
-
-TStampSelectW *gPalette = nullptr;
 
 const QString kStampGroup = QStringLiteral("スタンプ");
 const QString kRecent = QStringLiteral("最近使ったスタンプ");
@@ -253,7 +252,7 @@ QString StampCacheFile() {
 }
 
 TStampSelectW *StampSelectW() {
-  return gPalette;
+  return dynamic_cast<TStampSelectW *>(PaletteWindow());
 }
 
 TStampSelectW::TStampSelectW(QWidget *aParent) : QWidget(aParent) {
@@ -326,11 +325,12 @@ TStampSelectW::TStampSelectW(QWidget *aParent) : QWidget(aParent) {
     form.exec();
     return form.Result();
   };
-  if (!gPalette) gPalette = this;
+  // The first palette made is the program's, until the program installs
+  // its own (NewObjSelect).
+  if (!PaletteWindow()) SetPaletteWindow(this);
 }
 
 TStampSelectW::~TStampSelectW() {
-  if (gPalette == this) gPalette = nullptr;
   if (PaletteWindow() == this) SetPaletteWindow(nullptr);
   if (FThumbList) FThumbList->ThumGrroup.clear();
   PageThumbs.reset();
@@ -941,6 +941,7 @@ std::unique_ptr<QWidget> NewObjSelect() {
 }
 
 void InstallPaletteWindow() {
+  AuthorWindowsContext();
   UserStampEntryFactory() = NewUserStampEntryForm;
   PaletteWindowFactory() = NewObjSelect;
 }

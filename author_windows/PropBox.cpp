@@ -10,6 +10,7 @@
 #include <cmath>
 #include <exception>
 
+#include "author_windows/AuthorWindowsContext.h"
 #include "core/book/MetaBook.h"
 #include "core/drawable/DummyDrawObj.h"
 #include "core/model/CommonObj.h"
@@ -199,8 +200,7 @@ void TPropertyBox::SetBoxWidth(int aWidth) {
 }
 
 int &TPropertyBox::LastPropPage() {
-  static int page = 0;
-  return page;
+  return AuthorWindowsContext().LastPropPage;
 }
 
 // ---- TPropBoxServer ----
@@ -227,6 +227,7 @@ void TPropBoxServer::Install() {
 }
 
 void InstallPropertyBox() {
+  AuthorWindowsContext();
   TPropBoxServer::Install();
 }
 

@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "author_windows/AuthorWindowsContext.h"
 #include "author_windows/PaletteWindow.h"
 #include "author_windows/StampCatalogue.h"
 #include "core/model/CoreContext.h"
@@ -21,8 +22,6 @@
 namespace lumora {
 
 namespace {
-
-TUserStampEntryForm *gForm = nullptr;
 
 const QString kCaption = QStringLiteral("ユーザースタンプ登録");
 
@@ -107,7 +106,8 @@ bool RegisterUserStamp(TStampCatalogue &aCatalogue, const QString &aStampFolder,
 // ---- TUserStampEntryForm ----
 
 TUserStampEntryForm *UserStampEntryForm() {
-  return gForm;
+  const TAuthorWindowsContext *windows = AuthorWindowsContextIfAny();
+  return windows ? windows->UserStampEntry : nullptr;
 }
 
 TUserStampEntryForm::TUserStampEntryForm(QWidget *aParent) : QDialog(aParent) {
@@ -153,11 +153,14 @@ TUserStampEntryForm::TUserStampEntryForm(QWidget *aParent) : QDialog(aParent) {
   for (QLineEdit *edit : {LabeledEdit1, LabeledEdit2, LabeledEdit3})
     connect(edit, &QLineEdit::textChanged, this, [this] { UpdateButtons(); });
   Button2->setEnabled(false);
-  if (!gForm) gForm = this;
+  if (TAuthorWindowsContext &windows = AuthorWindowsContext(); !windows.UserStampEntry)
+    windows.UserStampEntry = this;
 }
 
 TUserStampEntryForm::~TUserStampEntryForm() {
-  if (gForm == this) gForm = nullptr;
+  if (TAuthorWindowsContext *windows = AuthorWindowsContextIfAny();
+      windows && windows->UserStampEntry == this)
+    windows->UserStampEntry = nullptr;
 }
 
 void TUserStampEntryForm::showEvent(QShowEvent *aEvent) {

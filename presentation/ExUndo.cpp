@@ -19,6 +19,7 @@
 #include "core/system/SysInfo.h"
 #include "platform/ui/MessageBox.h"
 #include "presentation/ExecBook.h"
+#include "presentation/ExecContext.h"
 #include "shell/input/Adsorb.h"
 #include "shell/modes/CommandActions.h"
 #include "shell/undo/UndoHooks.h"
@@ -26,8 +27,6 @@
 namespace lumora {
 
 namespace {
-
-TExUndo *gExUndo = nullptr;
 
 // The kind name of the object cutter, whose changes are never recorded.
 const QString kCutterName = QStringLiteral("オブジェ・カッター");
@@ -400,11 +399,15 @@ private:
 // ---- Program-wide reference ----
 
 TExUndo *ExUndo() {
-  return gExUndo;
+  const TExecContext *exec = ExecContextIfAny();
+  return exec ? exec->ExUndo : nullptr;
 }
 
 void SetExUndo(TExUndo *aUndo) {
-  gExUndo = aUndo;
+  if (aUndo)
+    ExecContext().ExUndo = aUndo;
+  else if (TExecContext *exec = ExecContextIfAny())
+    exec->ExUndo = nullptr;
   ExecServices().Undo = aUndo;
   // The mouse states record removals through the shell's hook.
   SetExecUndo(aUndo);
@@ -419,7 +422,7 @@ TExUndoObj::TExUndoObj(int aOP, int aNo) : FUndoNo(aNo), FOperator(aOP), FZoom(G
 TExUndo::TExUndo(TMetaBook *aBook, int) : FUndoBook(aBook) {}
 
 TExUndo::~TExUndo() {
-  if (gExUndo == this) SetExUndo(nullptr);
+  if (ExUndo() == this) SetExUndo(nullptr);
 }
 
 void TExUndo::Open() {

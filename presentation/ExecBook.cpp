@@ -20,6 +20,7 @@
 #include "platform/graphics/Canvas.h"
 #include "platform/system/Stream.h"
 #include "presentation/ExUndo.h"
+#include "presentation/ExecContext.h"
 #include "presentation/ExecWindow.h"
 #include "shell/input/MouseHandler.h"
 
@@ -36,9 +37,6 @@ constexpr int kTrayDotSize = 7;
 const QString kShapeListName = QStringLiteral("ACT図形リスト");
 // The placeholder coordinates of trace pictures, never scaled.
 constexpr double kPlaceholder = 2147483647.0;
-
-TExecBook *gExecBook = nullptr;
-TSaveBook *gSaveBook = nullptr;
 
 long double GlobalZoom() {
   return TSysContext::Started() ? SysInfo().Zoom() : 1.0L;
@@ -118,19 +116,27 @@ TObjList PoolOf(const TCommonObj *aObj) {
 // ---- Program-wide references ----
 
 TExecBook *ExecBook() {
-  return gExecBook;
+  const TExecContext *exec = ExecContextIfAny();
+  return exec ? exec->ExecBook : nullptr;
 }
 
 void SetExecBook(TExecBook *aBook) {
-  gExecBook = aBook;
+  if (aBook)
+    ExecContext().ExecBook = aBook;
+  else if (TExecContext *exec = ExecContextIfAny())
+    exec->ExecBook = nullptr;
 }
 
 TSaveBook *SaveBook() {
-  return gSaveBook;
+  const TExecContext *exec = ExecContextIfAny();
+  return exec ? exec->SaveBook : nullptr;
 }
 
 void SetSaveBook(TSaveBook *aBook) {
-  gSaveBook = aBook;
+  if (aBook)
+    ExecContext().SaveBook = aBook;
+  else if (TExecContext *exec = ExecContextIfAny())
+    exec->SaveBook = nullptr;
 }
 
 void RegisterExecBookClasses(TObjClassList &aList) {
@@ -186,7 +192,7 @@ void TExecBook::AfterConstruction() {
 }
 
 TExecBook::~TExecBook() {
-  if (gExecBook == this) gExecBook = nullptr;
+  if (ExecBook() == this) SetExecBook(nullptr);
   FPageZoom.reset();
 }
 
@@ -478,7 +484,7 @@ void TSaveBook::AfterConstruction() {
 
 TSaveBook::~TSaveBook() {
   FPageZoom.reset();
-  if (gSaveBook == this) gSaveBook = nullptr;
+  if (SaveBook() == this) SetSaveBook(nullptr);
   // The pages go before the common-page copies they show.
   WorkPage = nullptr;
   OwnedPool()->Clear();

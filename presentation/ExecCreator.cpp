@@ -18,6 +18,7 @@
 #include "presentation/Conductor.h"
 #include "presentation/ExUndo.h"
 #include "presentation/ExecBook.h"
+#include "presentation/ExecContext.h"
 #include "presentation/ExecForm.h"
 #include "presentation/ExecHandler.h"
 #include "presentation/SpriteList.h"
@@ -366,6 +367,9 @@ void TExecutCreator::ExecPageChanged() {
 }
 
 void InstallPresentation() {
+  // Presentation's part of the context goes after the shell's, and so is
+  // freed before it.
+  ExecContext();
   RegisterExecBookClasses(ObjClassList());
   RegisterConductorClasses(ObjClassList());
   ExecCreatorFactory() = [](TBaseForm *aBase) -> std::unique_ptr<IExecCreator> {

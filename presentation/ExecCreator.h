@@ -81,8 +81,9 @@ private:
   std::vector<std::unique_ptr<TAction>> FActions;
 };
 
-// Makes presentation part of the program: its book classes registered for
-// presentation mode and the presentation creator made at start-up.
+// Makes presentation part of the program: its part of the context
+// (TExecContext), its book classes registered for presentation mode and the
+// presentation creator made at start-up.
 void InstallPresentation();
 
 } // namespace lumora

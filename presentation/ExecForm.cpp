@@ -31,6 +31,7 @@
 #include "platform/ui/MessageBox.h"
 #include "presentation/ExUndo.h"
 #include "presentation/ExecBook.h"
+#include "presentation/ExecContext.h"
 #include "presentation/PenSelector.h"
 #include "presentation/SpriteList.h"
 #include "shell/books/BaseForm.h"
@@ -50,8 +51,6 @@
 namespace lumora {
 
 namespace {
-
-TExecForm *gExecForm = nullptr;
 
 constexpr int kTopHeight = 31;
 constexpr int kOpcnWidth = 69;
@@ -89,7 +88,8 @@ void CloseColorPicker() {
 } // namespace
 
 TExecForm *ExecForm() {
-  return gExecForm;
+  const TExecContext *exec = ExecContextIfAny();
+  return exec ? exec->ExecForm : nullptr;
 }
 
 // ---- TGraphicPanel ----
@@ -175,7 +175,7 @@ TExecForm::TExecForm(TBaseForm *aBase, QWidget *aOwner)
     resize(width, height);
   }
   grabGesture(Qt::SwipeGesture);
-  gExecForm = this;
+  ExecContext().ExecForm = this;
   SetExecWindow(this);
 }
 
@@ -184,7 +184,8 @@ TExecForm::~TExecForm() {
   // program-wide presentation window.
   ReleaseBase();
   DropMediator();
-  if (gExecForm == this) gExecForm = nullptr;
+  if (TExecContext *exec = ExecContextIfAny(); exec && exec->ExecForm == this)
+    exec->ExecForm = nullptr;
   if (ExecWindow() == this) SetExecWindow(nullptr);
 }
 

@@ -11,12 +11,11 @@
 #include "core/model/ObjPool.h"
 #include "core/support/RectOps.h"
 #include "platform/graphics/Canvas.h"
+#include "presentation/ExecContext.h"
 
 namespace lumora {
 
 namespace {
-
-TDragTracer *gDragTracer = nullptr;
 
 bool Has(const TCommonObj *aObj, TActKind aKind) {
   return aObj && aObj->Param.ActType.Contains(aKind);
@@ -204,26 +203,30 @@ void TTracer::Stop(TCommonObj *aTraceObj, TCommonObj *) {
 // ---- TDragTracer ----
 
 TDragTracer::~TDragTracer() {
-  if (gDragTracer == this) gDragTracer = nullptr;
+  // Freed by a holder other than the context: the context forgets it.
+  if (TExecContext *exec = ExecContextIfAny(); exec && exec->DragTracer.get() == this)
+    (void)exec->DragTracer.release();
 }
 
 TDragTracer *TDragTracer::Construct(TCommonObj *aObj) {
-  if (!gDragTracer) gDragTracer = new TDragTracer;
+  std::unique_ptr<TDragTracer> &tracer = ExecContext().DragTracer;
+  if (!tracer) tracer = std::make_unique<TDragTracer>();
   const bool traceable = dynamic_cast<TRepreCompo *>(aObj) || RecorderOf(aObj);
-  if (traceable && gDragTracer->Add(aObj))
-    if (const TTrace *trace = gDragTracer->First(aObj)) {
+  if (traceable && tracer->Add(aObj))
+    if (const TTrace *trace = tracer->First(aObj)) {
       trace->Recorder->Data(QStringLiteral("ドラッグ軌跡"), {});
       trace->Recorder->Data(QStringLiteral("トレース開始"), {});
     }
-  return gDragTracer;
+  return tracer.get();
 }
 
 TDragTracer *TDragTracer::Current() {
-  return gDragTracer;
+  const TExecContext *exec = ExecContextIfAny();
+  return exec ? exec->DragTracer.get() : nullptr;
 }
 
 void TDragTracer::Release() {
-  delete gDragTracer;
+  if (TExecContext *exec = ExecContextIfAny()) exec->DragTracer.reset();
 }
 
 } // namespace lumora

@@ -1,17 +1,19 @@
 #include "presentation/ExecWindow.h"
 
+#include "presentation/ExecContext.h"
+
 namespace lumora {
 
-namespace {
-IExecWindow *gExecWindow = nullptr;
-}
-
 IExecWindow *ExecWindow() {
-  return gExecWindow;
+  const TExecContext *exec = ExecContextIfAny();
+  return exec ? exec->ExecWindow : nullptr;
 }
 
 void SetExecWindow(IExecWindow *aWindow) {
-  gExecWindow = aWindow;
+  if (aWindow)
+    ExecContext().ExecWindow = aWindow;
+  else if (TExecContext *exec = ExecContextIfAny())
+    exec->ExecWindow = nullptr;
 }
 
 } // namespace lumora

@@ -6,15 +6,13 @@
 #include "core/model/CoreContext.h"
 #include "core/system/SysContext.h"
 #include "core/system/SysInfo.h"
+#include "presentation/ExecContext.h"
 #include "shell/controls/ButtonMediator.h"
 #include "shell/input/MouseHandler.h"
 
 namespace lumora {
 
 namespace {
-
-TPenSelctor *gSelector = nullptr;
-QPoint gTopLeft{-50, -50};
 
 const TPenSpec &DefaultPenSpec() {
   static const TPenSpec spec;
@@ -56,19 +54,21 @@ TPenSelctor::TPenSelctor(QWidget *aParent)
   FPenSpec = DefaultPenSpec();
   FPenSpec.ObjNmae = QStringLiteral("曲線");
   // Home at the first opening, the last place afterwards.
-  if (gTopLeft.x() == -50) {
+  TExecContext &exec = ExecContext();
+  if (exec.PenSelectorTopLeft.x() == -50) {
     if (TSysContext::Started() && SysInfo().GetHomeRect) {
       const TRect home = SysInfo().GetHomeRect(this);
       move(home.Left, home.Top);
     }
   } else {
-    move(gTopLeft);
+    move(exec.PenSelectorTopLeft);
   }
-  gSelector = this;
+  exec.PenSelector = this;
 }
 
 TPenSelctor::~TPenSelctor() {
-  if (gSelector == this) gSelector = nullptr;
+  if (TExecContext *exec = ExecContextIfAny(); exec && exec->PenSelector == this)
+    exec->PenSelector = nullptr;
   // Pen mode ends with the selector.
   ReleaseModeButtons();
   if (TMouseEventHandler *handler = PageHandler()) handler->CreateNormalEvent();
@@ -91,7 +91,7 @@ bool TPenSelctor::Close() {
 }
 
 void TPenSelctor::closeEvent(QCloseEvent *aEvent) {
-  gTopLeft = pos();
+  if (TExecContext *exec = ExecContextIfAny()) exec->PenSelectorTopLeft = pos();
   // A line being drawn keeps the selector open.
   if (TMouseEventHandler *handler = PageHandler(); handler && handler->GrabState() == gsMoving) {
     aEvent->ignore();
@@ -101,19 +101,22 @@ void TPenSelctor::closeEvent(QCloseEvent *aEvent) {
 }
 
 QPoint TPenSelctor::LastTopLeft() {
-  return gTopLeft;
+  const TExecContext *exec = ExecContextIfAny();
+  return exec ? exec->PenSelectorTopLeft : TExecContext().PenSelectorTopLeft;
 }
 
 void TPenSelctor::InitTopLeft() {
-  gTopLeft = {-50, -50};
+  if (TExecContext *exec = ExecContextIfAny()) exec->PenSelectorTopLeft = {-50, -50};
 }
 
 TPenSelctor *PenSelector() {
-  return gSelector;
+  const TExecContext *exec = ExecContextIfAny();
+  return exec ? exec->PenSelector : nullptr;
 }
 
 const TPenSpec &CurrentPenSpec() {
-  return gSelector ? gSelector->FPenSpec : DefaultPenSpec();
+  const TPenSelctor *selector = PenSelector();
+  return selector ? selector->FPenSpec : DefaultPenSpec();
 }
 
 } // namespace lumora

@@ -21,6 +21,7 @@
 #include "core/system/SysInfo.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/Metafile.h"
+#include "presentation/ExecContext.h"
 #include "shell/timer/AmmTimer.h"
 
 namespace lumora {
@@ -709,8 +710,9 @@ void TSpriteList::Tick() {
 }
 
 TSpriteList &SpriteList() {
-  static TSpriteList layer;
-  return layer;
+  std::unique_ptr<TSpriteList> &layer = ExecContext().SpriteList;
+  if (!layer) layer = std::make_unique<TSpriteList>();
+  return *layer;
 }
 
 } // namespace lumora

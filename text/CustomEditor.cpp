@@ -22,6 +22,7 @@
 #include "text/EditorWin.h"
 #include "text/InputControl.h"
 #include "text/Painter.h"
+#include "text/TextContext.h"
 
 namespace lumora {
 
@@ -58,8 +59,7 @@ QString TrimControls(const QString &aText) {
 // ---- Settings ----
 
 TTextSettings &TextSettings() {
-  static TTextSettings settings;
-  return settings;
+  return TextContext().Settings;
 }
 
 void LoadTextSettings(const TIniFile &aIni) {
@@ -75,9 +75,9 @@ void LoadTextSettings(const TIniFile &aIni) {
   s.EditorFontSize = aIni.ReadInteger(editor, QStringLiteral("フォントサイズ"), 24);
   s.EditorLayout =
       LayoutOf(aIni.ReadString(editor, QStringLiteral("縦位置"), QStringLiteral("中央")));
-  DigitFontPreferred =
-      aIni.ReadString(QStringLiteral("文字入力"), QStringLiteral("優先数字フォント"),
-                      QStringLiteral("なし")) == QStringLiteral("算数フォント");
+  SetDigitFontPreferred(aIni.ReadString(QStringLiteral("文字入力"),
+                                        QStringLiteral("優先数字フォント"),
+                                        QStringLiteral("なし")) == QStringLiteral("算数フォント"));
 }
 
 void ReadTextSettings() {

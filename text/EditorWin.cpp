@@ -21,6 +21,7 @@
 #include "text/CaretInterfaces.h"
 #include "text/EditorIf.h"
 #include "text/StrAttr.h"
+#include "text/TextContext.h"
 #include "text/TextFormDlg.h"
 #include "text/TextStore.h"
 
@@ -48,8 +49,7 @@ struct TBusyScope {
 } // namespace
 
 TEditorWinHost &EditorWinHost() {
-  static TEditorWinHost host;
-  return host;
+  return TextContext().EditorWinHost;
 }
 
 // ---- TLMPopup ----

@@ -27,12 +27,10 @@
 #include "text/EditorIf.h"
 #include "text/Selector.h"
 #include "text/StrAttr.h"
+#include "text/TextContext.h"
 #include "text/TextStore.h"
 
 namespace lumora {
-
-bool DigitFontPreferred = false;
-std::function<void()> CloseFracForm;
 
 namespace {
 
@@ -107,6 +105,22 @@ bool IsTypedText(const QKeyEvent &aEvent) {
 }
 
 } // namespace
+
+bool DigitFontPreferred() {
+  const TTextContext *context = TextContextIfAny();
+  return context && context->DigitFontPreferred;
+}
+
+void SetDigitFontPreferred(bool aPreferred) {
+  TextContext().DigitFontPreferred = aPreferred;
+}
+
+void SetCloseFracForm(std::function<void()> aClose) {
+  if (aClose)
+    TextContext().CloseFracForm = std::move(aClose);
+  else if (TTextContext *context = TextContextIfAny())
+    context->CloseFracForm = nullptr;
+}
 
 bool IsLumoraFace(const QString &aFace) {
   return aFace.contains(QLatin1String("lumora"), Qt::CaseInsensitive);
@@ -543,7 +557,7 @@ void TBaseIO::InsertText(const QString &aText) {
   const TStrAttr *attr = FIFText->GetItemAttr(layout.LCPosToIdx2(at).Line);
   QString face;
   if (!FaceOf(attr).contains(kDefaultMathFontName, Qt::CaseInsensitive)) {
-    if (DigitFontPreferred && AllDigits(text)) face = kDefaultMathFontName;
+    if (DigitFontPreferred() && AllDigits(text)) face = kDefaultMathFontName;
   } else if (!AllDigits(text)) {
     face = BaseFace();
   }
@@ -832,7 +846,8 @@ QVariant TBaseIO::inputMethodQuery(Qt::InputMethodQuery aQuery) const {
 
 void TBaseIO::mousePressEvent(QMouseEvent *aEvent) {
   if (aEvent->button() != Qt::LeftButton) return;
-  if (CloseFracForm) CloseFracForm();
+  if (const TTextContext *context = TextContextIfAny(); context && context->CloseFracForm)
+    context->CloseFracForm();
   setFocus(Qt::MouseFocusReason);
   SetCaretVisible(true);
   if (FUndo) FUndo->Add(kUndoClick);

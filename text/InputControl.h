@@ -35,12 +35,15 @@ class TBitmap;
 class TFont;
 
 // Typed digits go into the arithmetic font "ms lumora2.0". Set at start-up
-// from the settings; off by default.
-extern bool DigitFontPreferred;
+// from the settings and kept in the program's context; off by default (and
+// without a context).
+bool DigitFontPreferred();
+void SetDigitFontPreferred(bool aPreferred);
 
 // Called on every left-button press in the control: closes the fraction
-// input box when one is open. Empty while the program has none.
-extern std::function<void()> CloseFracForm;
+// input box when one is open. Empty while the program has none; kept in the
+// program's context.
+void SetCloseFracForm(std::function<void()> aClose);
 
 // The face of the arithmetic symbol font, which has no kana or kanji.
 bool IsLumoraFace(const QString &aFace);

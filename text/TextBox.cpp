@@ -24,6 +24,7 @@
 #include "text/Drawer.h"
 #include "text/EditorWin.h"
 #include "text/StdAttr.h"
+#include "text/TextContext.h"
 #include "text/TextFormDlg.h"
 
 namespace lumora {
@@ -291,6 +292,7 @@ void RegisterTextObjects(TObjClassList &aList) {
 }
 
 void InstallTextObjects() {
+  TextContext();
   RegisterTextObjects(ObjClassList());
   TextFormDlgFactory() = []() -> std::unique_ptr<QObject> { return MakeTextFormDlg(); };
   TEditorWinHost &host = EditorWinHost();

@@ -15,14 +15,14 @@
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/Font.h"
 #include "shell/controls/XSpinEdit.h"
+#include "text/TextContext.h"
 
 namespace lumora {
 
 namespace {
 
 QPointer<TTextFormDlg> &ProgramDlg() {
-  static QPointer<TTextFormDlg> dialog;
-  return dialog;
+  return TextContext().TextFormDlg;
 }
 
 // The line-start prohibited characters the kinsoku box stands for.
@@ -39,7 +39,8 @@ TXSpinEdit *NewSpin(QWidget *aParent) {
 } // namespace
 
 TTextFormDlg *TextFormDlg() {
-  return ProgramDlg().data();
+  const TTextContext *context = TextContextIfAny();
+  return context ? context->TextFormDlg.data() : nullptr;
 }
 
 std::unique_ptr<TTextFormDlg> MakeTextFormDlg() {

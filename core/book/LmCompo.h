@@ -87,7 +87,8 @@ enum class TBookRead {
                 // and Lost tells what else could not be
   brCannotOpen, // the file could not be opened (its message was shown)
   brNotABook,   // the header was refused (no version, no page section)
-  brCancelled   // a version question was answered Cancel
+  brCancelled,  // a version question was answered Cancel
+  brRefused     // the file check or a reader refused the file (another kind, an older book)
 };
 
 // Removes aObj from aCompo: an object of aCompo's own pool has every link

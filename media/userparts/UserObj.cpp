@@ -30,14 +30,27 @@ const QString kCrLf = QStringLiteral("\r\n");
 // while the part is edited and function objects are put in front.
 constexpr int kFunctionPriority = 40;
 
-TUserPartAlert &PartAlert() {
-  static TUserPartAlert alert;
-  return alert;
+// What the user parts keep in the program's context: the alert tests put in
+// place of the message, and the board the part editor opens on.
+struct TUserPartHooks {
+  TUserPartAlert Alert;
+  TUserObjDe::TBoardOpener BoardOpener;
+};
+
+TUserPartHooks &UserPartHooks() {
+  TCoreContext &context = TCoreContext::Get();
+  if (TUserPartHooks *hooks = context.Find<TUserPartHooks>()) return *hooks;
+  return context.Put(std::make_unique<TUserPartHooks>());
 }
 
-TUserObjDe::TBoardOpener &BoardOpener() {
-  static TUserObjDe::TBoardOpener opener;
-  return opener;
+TUserPartAlert PartAlert() {
+  const TUserPartHooks *hooks = TCoreContext::Optional<TUserPartHooks>();
+  return hooks ? hooks->Alert : TUserPartAlert();
+}
+
+TUserObjDe::TBoardOpener BoardOpener() {
+  const TUserPartHooks *hooks = TCoreContext::Optional<TUserPartHooks>();
+  return hooks ? hooks->BoardOpener : TUserObjDe::TBoardOpener();
 }
 
 bool IsKind(const TCommonObj *aObj, const char16_t *aKind) {
@@ -91,7 +104,10 @@ int OppositeOf(int aGrab) {
 } // namespace
 
 void SetUserPartAlert(TUserPartAlert aAlert) {
-  PartAlert() = std::move(aAlert);
+  if (aAlert)
+    UserPartHooks().Alert = std::move(aAlert);
+  else if (auto *hooks = TCoreContext::Optional<TUserPartHooks>())
+    hooks->Alert = nullptr;
 }
 
 QString NotUserPartFileMessage(const QString &aFile) {
@@ -374,8 +390,8 @@ void TUserObjDe::AfterConstruction() {
   if (!file.isEmpty() && QFileInfo(file).isFile()) {
     if (QFileInfo(file).suffix().toUpper() != QStringLiteral("LMO")) {
       const QString text = NotUserPartFileMessage(file);
-      if (PartAlert())
-        PartAlert()(text);
+      if (const TUserPartAlert alert = PartAlert())
+        alert(text);
       else
         ShowFileAlertOk(text);
     } else {
@@ -499,11 +515,12 @@ void TUserObjDe::DrawObj(TCanvas &aCanvas, std::span<const TRealPoint> aPolygon)
 
 bool TUserObjDe::Data(const QString &aCommand, const QVariantList &aArg) {
   if (aCommand == QStringLiteral("編集開始")) {
-    if (!BoardOpener()) return false;
+    const TBoardOpener opener = BoardOpener();
+    if (!opener) return false;
     if (!aArg.isEmpty() && aArg.first().metaType() == QMetaType::fromType<bool>())
       FNewObj = aArg.first().toBool();
     StartEditing();
-    if (!BoardOpener()(*this)) {
+    if (!opener(*this)) {
       EndEditing();
       return false;
     }
@@ -742,7 +759,10 @@ void TUserObjDe::ZMDrawObj(TCanvas &aCanvas, std::span<const TRealPoint> aPolygo
 }
 
 void TUserObjDe::SetBoardOpener(TBoardOpener aOpener) {
-  BoardOpener() = std::move(aOpener);
+  if (aOpener)
+    UserPartHooks().BoardOpener = std::move(aOpener);
+  else if (auto *hooks = TCoreContext::Optional<TUserPartHooks>())
+    hooks->BoardOpener = nullptr;
 }
 
 // ---- TUserObjEx ----

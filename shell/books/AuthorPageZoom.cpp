@@ -11,6 +11,7 @@
 #include "core/model/ObjPool.h"
 #include "core/system/SysContext.h"
 #include "core/system/SysInfo.h"
+#include "shell/controls/ShellContext.h"
 #include "shell/input/MouseHandler.h"
 
 namespace lumora {
@@ -22,8 +23,6 @@ constexpr long double kNoZoom = 0.0005L;
 bool NearOne(long double aZoom) {
   return std::fabs(aZoom - 1.0L) <= kNoZoom;
 }
-
-TOpenAuthorPage *gOpener = nullptr;
 
 // The objects of aCompo and of the book-file compounds in it; animated
 // objects keep their own geometry.
@@ -39,11 +38,15 @@ void Collect(TCommonObj *aCompo, std::vector<TOrgObj> &aList) {
 } // namespace
 
 TOpenAuthorPage *AuthorPageOpener() {
-  return gOpener;
+  const TShellContext *shell = ShellContextIfAny();
+  return shell ? shell->PageOpener : nullptr;
 }
 
 void SetAuthorPageOpener(TOpenAuthorPage *aOpener) {
-  gOpener = aOpener;
+  if (aOpener)
+    ShellContext().PageOpener = aOpener;
+  else if (TShellContext *shell = ShellContextIfAny())
+    shell->PageOpener = nullptr;
 }
 
 // ---- TOrgObj ----

@@ -31,8 +31,6 @@ void ShowFormMessage(const QString &aText) {
 
 } // namespace
 
-bool TBaseForm::Painting = false;
-
 TBaseForm::TBaseForm(QWidget *aParent) : QWidget(aParent) {
   setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
   // The form paints every pixel itself from its canvas.

@@ -30,8 +30,8 @@ public:
   // While true the form paints nothing (set around a reload, so that a
   // half-built book never shows).
   bool Loading = false;
-  // The program-wide paint guard: set while a paint runs.
-  static bool Painting;
+  // The paint guard: set while a paint of the form runs.
+  bool Painting = false;
 
   // ---- TBaseWindow ----
   // The objects inside aRect changed: that part of the cached page is

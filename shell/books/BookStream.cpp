@@ -4,37 +4,38 @@
 
 #include "core/book/MetaBook.h"
 #include "platform/system/Stream.h"
+#include "shell/controls/ShellContext.h"
 
 namespace lumora {
 
-namespace {
-std::unique_ptr<TMemoryStream> gBookStream;
-}
-
 TMemoryStream *BookStream() {
-  return gBookStream.get();
+  const TShellContext *shell = ShellContextIfAny();
+  return shell ? shell->BookStream.get() : nullptr;
 }
 
 void CreateBookStream() {
-  if (!gBookStream) gBookStream = std::make_unique<TMemoryStream>();
+  std::unique_ptr<TMemoryStream> &stream = ShellContext().BookStream;
+  if (!stream) stream = std::make_unique<TMemoryStream>();
 }
 
 void FreeBookStream() {
-  gBookStream.reset();
+  if (TShellContext *shell = ShellContextIfAny()) shell->BookStream.reset();
 }
 
 void ClearBookStream() {
-  if (gBookStream) gBookStream->Clear();
+  if (TMemoryStream *stream = BookStream()) stream->Clear();
 }
 
 void FillBookStream(TMetaBook *aBook) {
   CreateBookStream();
-  gBookStream->Clear();
-  if (aBook) aBook->SaveToStream(*gBookStream);
+  TMemoryStream &stream = *BookStream();
+  stream.Clear();
+  if (aBook) aBook->SaveToStream(stream);
 }
 
 bool BookStreamEmpty() {
-  return !gBookStream || gBookStream->Size() <= kEmptyBookStreamSize;
+  const TMemoryStream *stream = BookStream();
+  return !stream || stream->Size() <= kEmptyBookStreamSize;
 }
 
 } // namespace lumora

@@ -15,7 +15,8 @@ class TMetaBook;
 // writes more.
 inline constexpr int64_t kEmptyBookStreamSize = 1000;
 
-// The stream; null while no mode creator has made it.
+// The stream, kept in the program's context; null while no mode creator
+// has made it.
 TMemoryStream *BookStream();
 // Makes the stream when there is none.
 void CreateBookStream();

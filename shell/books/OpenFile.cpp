@@ -7,7 +7,9 @@
 #include <QTimer>
 #include <algorithm>
 
+#include "core/book/BookMessages.h"
 #include "core/book/LegacyBook.h"
+#include "core/model/CoreContext.h"
 #include "core/model/MakeInfo.h"
 #include "core/system/SysContext.h"
 #include "core/system/SysInfo.h"
@@ -31,14 +33,10 @@ float FileVersion() {
   return TSysContext::Started() ? SysInfo().FileVersion : 0;
 }
 
-TBaseForm *BaseForm() {
-  return dynamic_cast<TBaseForm *>(TMakeInfo2::Get().Base);
-}
-
 // While a book is read: the hourglass, and the base form paints nothing.
 class TLoading {
 public:
-  TLoading() : FForm(BaseForm()) {
+  explicit TLoading(TBaseForm *aForm) : FForm(aForm) {
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     if (FForm) FForm->Loading = true;
   }
@@ -54,8 +52,7 @@ private:
 };
 
 // The base form shows the book read and takes the keys.
-void ShowBase() {
-  TBaseForm *form = BaseForm();
+void ShowBase(TBaseForm *form) {
   if (!form) return;
   form->DropPageCache();
   form->show();
@@ -107,7 +104,11 @@ void ShowPagesRead(TMetaBook &aBook) {
   if (TSysContext::Started() && SysInfo().BtnMediator) SysInfo().BtnMediator->ClearState(false);
 }
 
-void ReadPagesAfterFirstPaint(TMetaBook &aBook, const QString &aFileName) {
+TBaseForm *BookBaseForm() {
+  return TCoreContext::Started() ? dynamic_cast<TBaseForm *>(TMakeInfo2::Get().Base) : nullptr;
+}
+
+void ReadPagesAfterFirstPaint(TMetaBook &aBook, TBaseForm *aBase, const QString &aFileName) {
   if (!aBook.PagesPending()) return;
   aBook.OnPagesRead = [aFileName](TMetaBook *aRead) {
     ShowPagesRead(*aRead);
@@ -119,71 +120,12 @@ void ReadPagesAfterFirstPaint(TMetaBook &aBook, const QString &aFileName) {
     QTimer::singleShot(0, qApp,
                        [text] { MessageBox().Show(text, ProgramTitle(), TMsgButtons::mbOK); });
   };
-  aBook.FinishPagesAfterPaint(BaseForm());
+  aBook.FinishPagesAfterPaint(aBase);
 }
 
-TBookOpening OpenBookFile(const QString &aFileName, const QString &aOpenMode,
-                          bool aFirstPagesOnly) {
-  TBookOpening opening;
-  const QFileInfo info(aFileName);
-  if (!info.exists()) {
-    opening.Message = msg::FileMissing(aFileName);
-    return opening;
-  }
-  if (info.isDir()) {
-    opening.Message = msg::IsFolder(aFileName);
-    return opening;
-  }
-  TMetaBook *book = CurrentBook();
-  try {
-    if (book) book->SetReadFirstPagesOnly(aFirstPagesOnly);
-    const auto readAll = qScopeGuard([book] {
-      if (book) book->SetReadFirstPagesOnly(false);
-    });
-    opening.Opened = TOpenFile(aFileName, aOpenMode).Open();
-  } catch (const EReadError &) {
-    // A read that ran past what the file holds: its text is the stream's,
-    // not ours.
-    opening.Message = msg::DamagedUnreadable(aFileName);
-    return opening;
-  } catch (const Exception &e) {
-    // A file of another kind, or an older book refused in presentation:
-    // said in our words.
-    opening.Raised = true;
-    opening.Message = e.Message();
-    return opening;
-  } catch (const std::exception &) {
-    opening.Message = msg::DamagedUnreadable(aFileName);
-    return opening;
-  }
-  book = CurrentBook();
-  if (!book) return opening;
-  const TBookRead result = book->ReadResult;
-  if (opening.Opened && result == TBookRead::brDamaged && book->PagesRead == 0) {
-    opening.Opened = false;
-    opening.Message = msg::DamagedUnreadable(aFileName);
-  } else if (!opening.Opened) {
-    // A question answered Cancel was the teacher's own choice; a file the
-    // reader could not open it has named itself.
-    if (result == TBookRead::brDamaged)
-      opening.Message = msg::DamagedUnreadable(aFileName);
-    else if (result != TBookRead::brCancelled && result != TBookRead::brCannotOpen)
-      opening.Message = msg::NotABook(aFileName);
-  } else {
-    // The pages before the damage are shown; saving asks before the
-    // damaged file is replaced. Damage found with pages still to read is
-    // told once they are read, with all they lost.
-    if (result == TBookRead::brDamaged && !book->PagesPending())
-      opening.Message =
-          msg::DamagedPartly(aFileName, book->PagesRead - 1, book->PagesStored - 1, book->Lost);
-    ReadPagesAfterFirstPaint(*book, aFileName);
-  }
-  return opening;
-}
-
-void ShowOpening(const TBookOpening &aOpening) {
-  if (!aOpening.Message.isEmpty())
-    MessageBox().Show(aOpening.Message, ProgramTitle(), TMsgButtons::mbOK);
+void ShowOpening(const TOpenResult &aResult) {
+  if (!aResult.Message.isEmpty())
+    MessageBox().Show(aResult.Message, ProgramTitle(), TMsgButtons::mbOK);
 }
 
 QStringList BookFileExts() {
@@ -255,14 +197,65 @@ void TOpenAuthorBook::Open(TMetaBook *aClearBook) {
 
 // ---- TOpenFile ----
 
-TOpenFile::TOpenFile(const QString &aOpenFileName, const QString &aOpenMode)
-    : fOpenMode(aOpenMode), FOpenFileName(aOpenFileName) {}
+TOpenFile::TOpenFile(TMetaBook &aBook, TBaseForm *aBase, const QString &aOpenFileName,
+                     const QString &aOpenMode)
+    : FBook(aBook), FBase(aBase), fOpenMode(aOpenMode), FOpenFileName(aOpenFileName) {}
 
-bool TOpenFile::Open() {
+TOpenResult TOpenFile::Open(bool aFirstPagesOnly) {
+  TOpenResult result;
+  const QString &file = FOpenFileName;
+  const QFileInfo info(file);
+  if (!info.exists() || info.isDir()) {
+    result.Read = TBookRead::brCannotOpen;
+    result.Message = info.exists() ? msg::IsFolder(file) : msg::FileMissing(file);
+    return result;
+  }
+  bool opened = false;
+  try {
+    FBook.SetReadFirstPagesOnly(aFirstPagesOnly);
+    const auto readAll = qScopeGuard([this] { FBook.SetReadFirstPagesOnly(false); });
+    opened = Read();
+  } catch (const EReadError &) {
+    // A read that ran past what the file holds: its text is the stream's,
+    // not ours.
+    return {TBookRead::brCannotOpen, msg::DamagedUnreadable(file)};
+  } catch (const Exception &e) {
+    // A file of another kind, or an older book refused in presentation:
+    // said in our words.
+    return {TBookRead::brRefused, e.Message()};
+  } catch (const std::exception &) {
+    return {TBookRead::brCannotOpen, msg::DamagedUnreadable(file)};
+  }
+  const TBookRead read = FBook.ReadResult;
+  if (opened && read == TBookRead::brDamaged && FBook.PagesRead == 0)
+    return {TBookRead::brCannotOpen, msg::DamagedUnreadable(file)};
+  if (!opened) {
+    // A question answered Cancel was the teacher's own choice; a file the
+    // reader could not open it has named itself.
+    if (read == TBookRead::brDamaged)
+      return {TBookRead::brCannotOpen, msg::DamagedUnreadable(file)};
+    if (read == TBookRead::brCancelled || read == TBookRead::brCannotOpen) return {read, {}};
+    return {TBookRead::brNotABook, msg::NotABook(file)};
+  }
+  // The pages before the damage are shown; saving asks before the damaged
+  // file is replaced. Damage found with pages still to read is told once
+  // they are read, with all they lost.
+  if (read == TBookRead::brDamaged) {
+    result.Read = TBookRead::brDamaged;
+    if (!FBook.PagesPending())
+      result.Message =
+          msg::DamagedPartly(file, FBook.PagesRead - 1, FBook.PagesStored - 1, FBook.Lost);
+  } else {
+    result.Read = TBookRead::brComplete;
+  }
+  ReadPagesAfterFirstPaint(FBook, FBase, file);
+  return result;
+}
+
+bool TOpenFile::Read() {
   CheckOpenableFile(FOpenFileName, BookFileExts());
-  TMetaBook *book = CurrentBook();
-  if (!book) return false;
-  TLoading loading;
+  TMetaBook *book = &FBook;
+  TLoading loading(FBase);
   if (book->Count() > 0) {
     book->CloseBook();
     book->Clear();
@@ -291,7 +284,7 @@ bool TOpenFile::Open() {
   }
   // An older book shows its first page.
   if (loader.BookVersion() < 2) book->SetPage(1);
-  ShowBase();
+  ShowBase(FBase);
   ShowPageList(false);
   return true;
 }
@@ -316,10 +309,10 @@ bool TOpenFile::Insert() {
                            QStringLiteral("\"を挿入します。\nよろしいですか？");
   if (MessageBox().Show(question, caption, TMsgButtons::mbYesCancel) != TMsgResult::mrYes)
     return false;
-  TMetaBook *book = CurrentBook();
-  if (!book || book->Count() == 0) return false;
+  TMetaBook *book = &FBook;
+  if (book->Count() == 0) return false;
   TSnapPause snapPause;
-  TLoading loading;
+  TLoading loading(FBase);
   const int p = std::max(book->Page(), 1);
   // The inserted book is read on its own, the current page closed
   // meanwhile.
@@ -362,7 +355,7 @@ bool TOpenFile::Insert() {
     book->Insert(at++, std::move(copy));
   }
   book->SetPage(p);
-  ShowBase();
+  ShowBase(FBase);
   ShowPageList(true);
   return true;
 }
@@ -381,7 +374,7 @@ void NewEmptyBook(TMetaBook &aBook) {
   aBook.SetPage(1);
 }
 
-bool OpenCommandLineDocument(TMetaBook &aBook, const QString &aFileName) {
+bool OpenCommandLineDocument(TMetaBook &aBook, const QString &aFileName, TBaseForm *aBase) {
   if (TSysContext::Started()) {
     SysInfo().FileName = aFileName;
     SysInfo().SetSysMode(smAuthor);
@@ -389,10 +382,11 @@ bool OpenCommandLineDocument(TMetaBook &aBook, const QString &aFileName) {
   SetCurrentBook(&aBook);
   // Only the common page and the first page are read before the window
   // shows; the others follow once it has painted.
-  const TBookOpening opening = OpenBookFile(aFileName, QStringLiteral("編集"), true);
-  ShowOpening(opening);
-  const bool opened = opening.Opened;
-  if (!opened) {
+  const TOpenResult result =
+      TOpenFile(aBook, aBase ? aBase : BookBaseForm(), aFileName, QStringLiteral("編集"))
+          .Open(true);
+  ShowOpening(result);
+  if (!result.Opened()) {
     aBook.CloseBook();
     aBook.Clear();
     if (TSysContext::Started()) SysInfo().FileName.clear();

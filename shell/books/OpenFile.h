@@ -9,6 +9,8 @@
 
 namespace lumora {
 
+class TBaseForm;
+
 class TBookLoader {
 public:
   explicit TBookLoader(TMetaBook *aBook) : fBook(aBook) {}
@@ -34,16 +36,41 @@ public:
   void Open(TMetaBook *aClearBook) override;
 };
 
+// How opening a book file ended: the book's read result and the one message
+// that tells the teacher so. Read is brComplete or brDamaged when the book
+// is open (a damaged one with the pages before the damage); brCannotOpen
+// for a missing file, a folder or a book damaged before its first page;
+// brNotABook for a file neither reader takes; brRefused when the file check
+// or a reader refused it (a file of another kind, an older book in
+// presentation, which passes the refusal on to its caller); brCancelled
+// when a version question was answered Cancel. The message is empty when
+// nothing is due: a book read whole, a question answered Cancel, or a file
+// the reader could not open and has named itself.
+struct TOpenResult {
+  TBookRead Read = TBookRead::brNone;
+  QString Message;
+  bool Opened() const { return Read == TBookRead::brComplete || Read == TBookRead::brDamaged; }
+};
+
 class TOpenFile {
 public:
-  // aOpenMode: "編集" opens into the author book (the current book),
-  // another word for presentation.
-  TOpenFile(const QString &aOpenFileName, const QString &aOpenMode);
+  // Opens aOpenFileName into aBook (the current book of the mode), shown on
+  // aBase (null for none). aOpenMode: "編集" opens into the author book,
+  // another word for presentation, "挿入" for an insert.
+  TOpenFile(TMetaBook &aBook, TBaseForm *aBase, const QString &aOpenFileName,
+            const QString &aOpenMode);
 
-  // Reads the file into the current book, emptied first, and shows page 1.
-  // Raises for a missing file or one of another kind; false when neither
-  // reader could read it (the book is then empty).
-  bool Open();
+  // The one step every open path takes (File > Open, the recent files, the
+  // book menu's shelf, a drop, the command line, a mode switch): reads the
+  // file into the book, emptied first, shows page 1 and answers how it
+  // ended. Raises nothing. A missing file, a folder, a file no reader takes
+  // and a book damaged before its first page are refused, each message
+  // naming the file; a book damaged part-way opens with the pages read, its
+  // message naming the file and the pages read of those stored. With
+  // aFirstPagesOnly the pages behind the first are read once the base form
+  // has painted (ReadPagesAfterFirstPaint), which tells of damage found
+  // there. Shows nothing itself: see ShowOpening.
+  TOpenResult Open(bool aFirstPagesOnly = false);
   // Asks, then inserts the pages of the file before the current page;
   // false (the book unchanged) when refused or when the file cannot be
   // read, with OpenError telling why.
@@ -55,38 +82,24 @@ public:
   double BookVersion() const { return FBookVersion; }
 
 private:
+  // Reads the file (the checks and readers may raise); false when neither
+  // reader could read it.
+  bool Read();
+
+  TMetaBook &FBook;
+  TBaseForm *FBase;
   QString fOpenMode;
   QString FOpenFileName;
   QString FOpenError;
   double FBookVersion = 0;
 };
 
-// How opening a book file ended, and the one message that tells the
-// teacher so. The message is empty when nothing is due: a book read whole,
-// a version question answered Cancel, or a file the reader could not open
-// (the reader has named it already).
-struct TBookOpening {
-  bool Opened = false;
-  // The refusal was raised by the file check or a reader (presentation
-  // passes such a refusal on to its caller).
-  bool Raised = false;
-  QString Message;
-};
+// The base form the pages of the current book are drawn on (the making
+// context's drawing base); null when there is none.
+TBaseForm *BookBaseForm();
 
-// The one step every open path takes (File > Open, the recent files, the
-// book menu's shelf, a drop, the command line): reads aFileName into the
-// current book with TOpenFile::Open in aOpenMode and answers the outcome.
-// A missing file, a folder, a file no reader takes and a book damaged
-// before its first page are refused, each message naming the file; a book
-// damaged part-way opens with the pages read, its message naming the file
-// and the pages read of those stored. With aFirstPagesOnly the pages
-// behind the first are read once the base form has painted
-// (ReadPagesAfterFirstPaint), which tells of damage found there. Shows
-// nothing itself: see ShowOpening.
-TBookOpening OpenBookFile(const QString &aFileName, const QString &aOpenMode,
-                          bool aFirstPagesOnly = false);
-// Shows the message of aOpening, when it has one.
-void ShowOpening(const TBookOpening &aOpening);
+// Shows the message of aResult, when it has one.
+void ShowOpening(const TOpenResult &aResult);
 
 // The extensions of book files the program opens.
 QStringList BookFileExts();
@@ -95,10 +108,10 @@ QStringList BookFileExts();
 // status bar, the palette's page list, the page buttons) up to date after
 // its pages behind the first were read.
 void ShowPagesRead(TMetaBook &aBook);
-// Reads the pages of aBook still in the file once the base form has shown
-// the first page (TMetaBook::FinishPagesAfterPaint), then ShowPagesRead,
-// and says so when they held damage. Nothing when no pages wait.
-void ReadPagesAfterFirstPaint(TMetaBook &aBook, const QString &aFileName);
+// Reads the pages of aBook still in the file once aBase has shown the first
+// page (TMetaBook::FinishPagesAfterPaint), then ShowPagesRead, and says so
+// when they held damage. Nothing when no pages wait.
+void ReadPagesAfterFirstPaint(TMetaBook &aBook, TBaseForm *aBase, const QString &aFileName);
 
 // Makes aBook, emptied before, a new book of the common page and page 1,
 // the current book with page 1 as its work page.
@@ -111,7 +124,9 @@ void NewEmptyBook(TMetaBook &aBook);
 // opens with the pages read and one message saying so. A book that cannot
 // be read shows one message naming the file (missing, a folder, not a
 // book, damaged; none when a version question was cancelled) and leaves
-// aBook an empty new book; false then.
-bool OpenCommandLineDocument(TMetaBook &aBook, const QString &aFileName);
+// aBook an empty new book; false then. The book is shown on aBase (null:
+// the making context's base form).
+bool OpenCommandLineDocument(TMetaBook &aBook, const QString &aFileName,
+                             TBaseForm *aBase = nullptr);
 
 } // namespace lumora

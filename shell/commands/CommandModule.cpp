@@ -25,6 +25,7 @@
 #include "shell/controls/ColorPicker.h"
 #include "shell/controls/PicButton.h"
 #include "shell/controls/ProgramTitle.h"
+#include "shell/controls/ShellContext.h"
 #include "shell/input/MouseHandler.h"
 #include "shell/modes/AuthorForm.h"
 #include "shell/modes/BookPrint.h"
@@ -33,8 +34,6 @@
 namespace lumora {
 
 namespace {
-
-TCommandModule *gModule = nullptr;
 
 // Actions that stay enabled without an effect of their own: the menu's
 // internal switches and the edit-control commands, which act through
@@ -74,7 +73,8 @@ void Later(std::function<void()> aRun) {
 } // namespace
 
 TCommandModule *CommandModule() {
-  return gModule;
+  const TShellContext *shell = ShellContextIfAny();
+  return shell ? shell->CommandModule : nullptr;
 }
 
 TCommandModule::TCommandModule()
@@ -97,11 +97,12 @@ TCommandModule::TCommandModule()
     else
       FDocs.FileOpenAccept(aFile);
   });
-  gModule = this;
+  ShellContext().CommandModule = this;
 }
 
 TCommandModule::~TCommandModule() {
-  if (gModule == this) gModule = nullptr;
+  if (TShellContext *shell = ShellContextIfAny(); shell && shell->CommandModule == this)
+    shell->CommandModule = nullptr;
   SetFileOpener(nullptr);
   SetProgramTitle(QString());
 }

@@ -175,17 +175,21 @@ bool TDocCommands::FileOpenExecute() {
 bool TDocCommands::FileOpenAccept(const QString &aFile) {
   const QString before = OpenFileName;
   const bool exec = InExec();
-  const TBookOpening opening =
-      OpenBookFile(aFile, exec ? QStringLiteral("実行") : QStringLiteral("編集"));
-  if (!opening.Opened) {
-    if (opening.Raised && exec) {
+  TMetaBook *book = CurrentBook();
+  if (!book) return false;
+  const TOpenResult opening = TOpenFile(*book, BookBaseForm(), aFile,
+                                        exec ? QStringLiteral("実行") : QStringLiteral("編集"))
+                                  .Open();
+  if (!opening.Opened()) {
+    const bool refused = opening.Read == TBookRead::brRefused;
+    if (refused && exec) {
       // Presentation hands the refusal to its caller, back in authoring.
       AuthoringExecute(nullptr);
       throw Exception(opening.Message);
     }
     // The reason is said before the empty book takes the place.
     ShowOpening(opening);
-    if (opening.Raised) {
+    if (refused) {
       OpenFileName.clear();
       NewFileExecute();
       if (TAuthorCreator *creator = AuthorCreator()) FillBookStream(creator->Book());

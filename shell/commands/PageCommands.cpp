@@ -1,6 +1,7 @@
 #include "shell/commands/PageCommands.h"
 
 #include "core/book/MetaBook.h"
+#include "core/model/CoreContext.h"
 #include "core/model/LeafObj.h"
 #include "core/system/SysContext.h"
 #include "core/system/SysInfo.h"
@@ -34,16 +35,27 @@ int AskPageNo(int aPage, int aCount) {
   return dialog.NoEdit->Value();
 }
 
+// The page questions, kept in the program's context so that a test's
+// replacement goes with its reset.
+struct TPagePrompts {
+  TPageDeletePrompt Delete = AskWithCloseDialog;
+  TPageNoPrompt PageNo = AskPageNo;
+};
+
+TPagePrompts &PagePrompts() {
+  TCoreContext &context = TCoreContext::Get();
+  if (TPagePrompts *prompts = context.Find<TPagePrompts>()) return *prompts;
+  return context.Put(std::make_unique<TPagePrompts>());
+}
+
 } // namespace
 
 TPageDeletePrompt &PageDeletePrompt() {
-  static TPageDeletePrompt prompt = AskWithCloseDialog;
-  return prompt;
+  return PagePrompts().Delete;
 }
 
 TPageNoPrompt &PageNoPrompt() {
-  static TPageNoPrompt prompt = AskPageNo;
-  return prompt;
+  return PagePrompts().PageNo;
 }
 
 QString PageDeleteMessage(bool aJump, int aJumpPage, int aPage) {

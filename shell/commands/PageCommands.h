@@ -13,12 +13,12 @@ class TMetaBook;
 class TMouseEventHandler;
 
 // Asks whether to go on with aMessage (the close dialog with a message);
-// true when confirmed. Replaceable in tests.
+// true when confirmed. Replaceable in tests; kept in the program context.
 using TPageDeletePrompt = std::function<bool(const QString &aMessage)>;
 TPageDeletePrompt &PageDeletePrompt();
 // Asks for a page number between 1 and aCount, starting at aPage (the
 // page-number dialog); answers the number, or -1 when cancelled.
-// Replaceable in tests.
+// Replaceable in tests; kept in the program context.
 using TPageNoPrompt = std::function<int(int aPage, int aCount)>;
 TPageNoPrompt &PageNoPrompt();
 

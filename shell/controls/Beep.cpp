@@ -2,24 +2,22 @@
 
 #include <QApplication>
 
+#include "shell/controls/ShellContext.h"
+
 namespace lumora {
 
-namespace {
-std::function<void()> &BeepHook() {
-  static std::function<void()> hook;
-  return hook;
-}
-} // namespace
-
 void ControlBeep() {
-  if (BeepHook())
-    BeepHook()();
+  if (const TShellContext *shell = ShellContextIfAny(); shell && shell->Beep)
+    shell->Beep();
   else
     QApplication::beep();
 }
 
 void SetControlBeepHook(std::function<void()> hook) {
-  BeepHook() = std::move(hook);
+  if (hook)
+    ShellContext().Beep = std::move(hook);
+  else if (TShellContext *shell = ShellContextIfAny())
+    shell->Beep = nullptr;
 }
 
 } // namespace lumora

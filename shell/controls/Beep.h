@@ -7,7 +7,8 @@ namespace lumora {
 
 // Sounds the warning (QApplication::beep unless a hook is set).
 void ControlBeep();
-// Replaces the warning sound; an empty function restores the default.
+// Replaces the warning sound (kept in the program context); an empty
+// function restores the default.
 void SetControlBeepHook(std::function<void()> hook);
 
 } // namespace lumora

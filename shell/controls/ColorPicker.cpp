@@ -6,8 +6,10 @@
 #include <numbers>
 
 #include "core/geometry/Geometry.h"
+#include "core/model/CoreContext.h"
 #include "core/system/SysContext.h"
 #include "shell/controls/ColorConv.h"
+#include "shell/controls/ShellContext.h"
 
 namespace lumora {
 
@@ -31,20 +33,18 @@ constexpr TColor kSwatches[2][12] = {
 };
 } // namespace
 
-namespace {
-TColorPicker *gCurrentPicker = nullptr;
-} // namespace
-
 TColorPicker *TColorPicker::Current() {
-  return gCurrentPicker;
+  const TShellContext *shell = ShellContextIfAny();
+  return shell ? shell->ColorPicker : nullptr;
 }
 
 TColorPicker::~TColorPicker() {
-  if (gCurrentPicker == this) gCurrentPicker = nullptr;
+  if (TShellContext *shell = ShellContextIfAny(); shell && shell->ColorPicker == this)
+    shell->ColorPicker = nullptr;
 }
 
 TColorPicker::TColorPicker(QWidget *parent) : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint) {
-  gCurrentPicker = this;
+  if (TCoreContext::Started()) ShellContext().ColorPicker = this;
   setWindowTitle(QStringLiteral("カラーピッカー"));
   setToolTip(QStringLiteral("色選択"));
   setFixedSize(kClientWidth, kClientHeight);

@@ -2,25 +2,27 @@
 
 #include "core/system/SysContext.h"
 #include "core/system/SysInfo.h"
+#include "shell/controls/ShellContext.h"
 
 namespace lumora {
 
-namespace {
-IPaletteWindow *gPalette = nullptr;
-} // namespace
-
 IPaletteWindow *PaletteWindow() {
-  return gPalette;
+  const TShellContext *shell = ShellContextIfAny();
+  return shell ? shell->PaletteWindow : nullptr;
 }
 
 void SetPaletteWindow(IPaletteWindow *aWindow) {
-  gPalette = aWindow;
+  if (!aWindow) {
+    if (TShellContext *shell = ShellContextIfAny()) shell->PaletteWindow = nullptr;
+    return;
+  }
+  ShellContext().PaletteWindow = aWindow;
 }
 
 void ErasePaletteChoice() {
-  if (gPalette) {
-    gPalette->EraseActive1();
-    gPalette->RepaintThumbs();
+  if (IPaletteWindow *palette = PaletteWindow()) {
+    palette->EraseActive1();
+    palette->RepaintThumbs();
   }
   if (TSysContext::Started()) {
     SysInfo().SetSelectObj(QString());

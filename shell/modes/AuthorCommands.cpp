@@ -6,6 +6,7 @@
 #include <QFileInfo>
 
 #include "core/book/MetaBook.h"
+#include "core/model/CoreContext.h"
 #include "core/system/SysContext.h"
 #include "core/system/SysInfo.h"
 #include "shell/controls/Action.h"
@@ -24,19 +25,30 @@ QString BookFilter() {
   return QStringLiteral("%1 (*.lmm)").arg(ProgramTitle());
 }
 
-} // namespace
-
-TSaveFileDialog &SaveFileDialog() {
-  static TSaveFileDialog dialog = [](const QString &aSuggested) {
+// The save dialog and the close prompt, kept in the program's context so
+// that a test's replacement goes with its reset.
+struct TDocumentPrompts {
+  TSaveFileDialog SaveFileDialog = [](const QString &aSuggested) {
     return QFileDialog::getSaveFileName(nullptr, QStringLiteral("名前を付けて保存"), aSuggested,
                                         BookFilter());
   };
-  return dialog;
+  TClosePrompt ClosePrompt = [] { return TCloseOKDlg().Execute(); };
+};
+
+TDocumentPrompts &DocumentPrompts() {
+  TCoreContext &context = TCoreContext::Get();
+  if (TDocumentPrompts *prompts = context.Find<TDocumentPrompts>()) return *prompts;
+  return context.Put(std::make_unique<TDocumentPrompts>());
+}
+
+} // namespace
+
+TSaveFileDialog &SaveFileDialog() {
+  return DocumentPrompts().SaveFileDialog;
 }
 
 TClosePrompt &ClosePrompt() {
-  static TClosePrompt prompt = [] { return TCloseOKDlg().Execute(); };
-  return prompt;
+  return DocumentPrompts().ClosePrompt;
 }
 
 bool CloseRequested() {

@@ -17,10 +17,11 @@ class TAction;
 class TMetaBook;
 
 // The save dialog: given the suggested file, answers the chosen file (""
-// when cancelled). Replaceable in tests.
+// when cancelled). Replaceable in tests; kept in the program context.
 using TSaveFileDialog = std::function<QString(const QString &aSuggested)>;
 TSaveFileDialog &SaveFileDialog();
-// The close prompt's answer. Replaceable in tests.
+// The close prompt's answer. Replaceable in tests; kept in the program
+// context.
 using TClosePrompt = std::function<TCloseResult()>;
 TClosePrompt &ClosePrompt();
 

@@ -18,12 +18,11 @@
 #include "platform/graphics/Canvas.h"
 #include "platform/ui/MessageBox.h"
 #include "shell/controls/ProgramTitle.h"
+#include "shell/controls/ShellContext.h"
 
 namespace lumora {
 
 namespace {
-
-TPrintingMg *gPrintingMg = nullptr;
 
 // Page colours that paper shows by itself: no fill is printed for them.
 bool IsPaperColor(TColor aColor) {
@@ -59,11 +58,12 @@ TPrintingMg::TPrintingMg(QWidget *aParent) : QDialog(aParent) {
   auto *cancel = new QPushButton(QStringLiteral("キャンセル"), this);
   layout->addWidget(cancel, 0, Qt::AlignCenter);
   connect(cancel, &QPushButton::clicked, this, &TPrintingMg::reject);
-  gPrintingMg = this;
+  ShellContext().PrintingMg = this;
 }
 
 TPrintingMg::~TPrintingMg() {
-  if (gPrintingMg == this) gPrintingMg = nullptr;
+  if (TShellContext *shell = ShellContextIfAny(); shell && shell->PrintingMg == this)
+    shell->PrintingMg = nullptr;
 }
 
 void TPrintingMg::reject() {
@@ -72,7 +72,8 @@ void TPrintingMg::reject() {
 }
 
 TPrintingMg *PrintingMg() {
-  return gPrintingMg;
+  const TShellContext *shell = ShellContextIfAny();
+  return shell ? shell->PrintingMg : nullptr;
 }
 
 // ---- TBookPrint ----

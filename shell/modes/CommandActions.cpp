@@ -6,29 +6,23 @@
 #include "platform/ui/MessageBox.h"
 #include "shell/controls/Action.h"
 #include "shell/controls/ProgramTitle.h"
+#include "shell/controls/ShellContext.h"
 
 namespace lumora {
 
-namespace {
-
-QHash<QString, TAction *> &Actions() {
-  static QHash<QString, TAction *> actions;
-  return actions;
-}
-
-} // namespace
-
 TAction *CommandAction(const QString &aName) {
-  return Actions().value(aName, nullptr);
+  const TShellContext *shell = ShellContextIfAny();
+  return shell ? shell->CommandActions.value(aName, nullptr) : nullptr;
 }
 
 void RegisterCommandAction(TAction *aAction) {
-  if (aAction) Actions().insert(aAction->Name(), aAction);
+  if (aAction) ShellContext().CommandActions.insert(aAction->Name(), aAction);
 }
 
 void UnregisterCommandAction(TAction *aAction) {
-  if (!aAction) return;
-  auto &actions = Actions();
+  TShellContext *shell = ShellContextIfAny();
+  if (!aAction || !shell) return;
+  auto &actions = shell->CommandActions;
   auto it = actions.find(aAction->Name());
   if (it != actions.end() && it.value() == aAction) actions.erase(it);
 }

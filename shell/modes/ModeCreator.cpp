@@ -17,6 +17,7 @@
 #include "shell/books/BookStream.h"
 #include "shell/books/OpenFile.h"
 #include "shell/controls/Action.h"
+#include "shell/controls/ShellContext.h"
 #include "shell/controls/ToolGlyphs.h"
 #include "shell/input/Adsorb.h"
 #include "shell/input/Grips.h"
@@ -31,8 +32,6 @@
 namespace lumora {
 
 namespace {
-
-TFileOpen gFileOpener;
 
 // The base form paints nothing while the book is exchanged.
 class TLoadingGuard {
@@ -49,12 +48,18 @@ private:
 } // namespace
 
 void SetFileOpener(TFileOpen aOpener) {
-  gFileOpener = std::move(aOpener);
+  if (aOpener)
+    ShellContext().FileOpener = std::move(aOpener);
+  else if (TShellContext *shell = ShellContextIfAny())
+    shell->FileOpener = nullptr;
 }
 
 void RunFileOpener(const QString &aFileName) {
-  if (gFileOpener) {
-    gFileOpener(aFileName);
+  const TShellContext *shell = ShellContextIfAny();
+  if (shell && shell->FileOpener) {
+    // A copy: the opener may replace itself while it runs.
+    const TFileOpen opener = shell->FileOpener;
+    opener(aFileName);
     return;
   }
   OpenInCurrentMode(aFileName);
@@ -68,10 +73,11 @@ void OpenInCurrentMode(const QString &aFileName) {
     return;
   }
   // Presentation: the reader's refusal (an older book) goes to the caller.
-  const TBookOpening opening = OpenBookFile(aFileName, QStringLiteral("実行"));
-  if (!opening.Opened)
-    throw Exception(opening.Message.isEmpty() ? msg::NotABook(aFileName) : opening.Message);
-  ShowOpening(opening);
+  const TOpenResult result =
+      TOpenFile(*book, BookBaseForm(), aFileName, QStringLiteral("実行")).Open();
+  if (!result.Opened())
+    throw Exception(result.Message.isEmpty() ? msg::NotABook(aFileName) : result.Message);
+  ShowOpening(result);
 }
 
 // ---- TAuthorCreator ----

@@ -15,6 +15,7 @@
 #include "core/system/SysInterfaces.h"
 #include "platform/graphics/Color.h"
 #include "platform/graphics/Types.h"
+#include "shell/controls/ShellContext.h"
 #include "shell/modes/ModeWindows.h"
 
 class QWidget;
@@ -32,7 +33,6 @@ class TMetaBook;
 // Opens a book file into the current book in the current mode, with the
 // messages a teacher sees when it cannot be read. The command module's file
 // opener replaces it; a mode switch with an empty book stream calls it.
-using TFileOpen = std::function<void(const QString &aFileName)>;
 void SetFileOpener(TFileOpen aOpener);
 void RunFileOpener(const QString &aFileName);
 // The opening RunFileOpener does without an opener of its own: in author

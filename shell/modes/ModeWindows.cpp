@@ -4,23 +4,23 @@
 #include <QScreen>
 #include <QWidget>
 #include <algorithm>
+#include <memory>
 
+#include "core/model/CoreContext.h"
 #include "core/system/SysContext.h"
 #include "core/system/SysInfo.h"
 #include "platform/text/IniFile.h"
+#include "shell/controls/ShellContext.h"
 
 namespace lumora {
 
-namespace {
-TColor gWindowColor = 14014425;
-} // namespace
-
 TColor WindowColor() {
-  return gWindowColor;
+  const TShellContext *shell = ShellContextIfAny();
+  return shell ? shell->WindowColor : TShellContext().WindowColor;
 }
 
 void SetWindowColor(TColor aColor) {
-  gWindowColor = aColor;
+  ShellContext().WindowColor = aColor;
 }
 
 TStyleSettings ReadStyleSettings(const TIniFile &aIni, TColor aDefaultColor) {
@@ -43,15 +43,15 @@ TStyleSettings ReadStyleSettings(TColor aDefaultColor) {
 }
 
 bool &CloseDlgRequest() {
-  static bool request = false;
-  return request;
+  return ShellContext().CloseDlgRequest;
 }
 
 // ---- TMonitorSetter ----
 
 TMonitorSetter &MonitorSetter() {
-  static TMonitorSetter setter;
-  return setter;
+  TCoreContext &context = TCoreContext::Get();
+  if (TMonitorSetter *setter = context.Find<TMonitorSetter>()) return *setter;
+  return context.Put(std::make_unique<TMonitorSetter>());
 }
 
 void TMonitorSetter::SetForm(QWidget *aForm, QWidget *aPanel) {

@@ -39,7 +39,8 @@ TStyleSettings ReadStyleSettings(TColor aDefaultColor);
 bool &CloseDlgRequest();
 
 // The last normal-state rectangles and states of the mode windows, kept
-// for the whole run, so a window comes back where the teacher left it.
+// for the whole run, so a window comes back where the teacher left it. One
+// store of the program's context (MonitorSetter()), made by StartShell.
 class TMonitorSetter {
 public:
   void SetForm(QWidget *aForm, QWidget *aPanel);

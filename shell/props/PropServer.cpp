@@ -8,20 +8,20 @@
 #include <QPushButton>
 
 #include "core/model/CommonObj.h"
+#include "shell/controls/ShellContext.h"
 #include "shell/input/MultiTrac.h"
 #include "shell/undo/AbUndo.h"
 
 namespace lumora {
 
 TPropBoxFactory &PropBoxFactory() {
-  static TPropBoxFactory factory;
-  return factory;
+  return ShellContext().PropBoxFactory;
 }
 
 std::unique_ptr<TAbPropServ> TPropServer::OpenBox(TCommonObj *aObj, const TMultiTrac *aTrac,
                                                   std::function<void()> aObserver) {
-  if (const TPropBoxFactory &factory = PropBoxFactory())
-    return factory(aObj, aTrac, std::move(aObserver));
+  if (const TShellContext *shell = ShellContextIfAny(); shell && shell->PropBoxFactory)
+    return shell->PropBoxFactory(aObj, aTrac, std::move(aObserver));
   std::vector<TCommonObj *> objects;
   if (aTrac) {
     for (int i = 0; i < aTrac->Count(); ++i)

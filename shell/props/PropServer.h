@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/system/SysInterfaces.h"
+#include "shell/controls/ShellContext.h"
 
 namespace lumora {
 
@@ -25,10 +26,8 @@ public:
   virtual const std::vector<TCommonObj *> &Objects() const = 0;
 };
 
-// Makes the property box of the program: the same request as OpenBox.
-using TPropBoxFactory = std::function<std::unique_ptr<TAbPropServ>(
-    TCommonObj *aObj, const TMultiTrac *aTrac, std::function<void()> aObserver)>;
-// The program's property box; when it is set, OpenBox hands every request
+// Makes the property box of the program: the same request as OpenBox. It is
+// kept in the program's context; when it is set, OpenBox hands every request
 // to it in place of the rename box below.
 TPropBoxFactory &PropBoxFactory();
 

@@ -4,21 +4,35 @@
 #include <QTimerEvent>
 #include <algorithm>
 #include <limits>
+#include <memory>
 
+#include "core/model/CoreContext.h"
 #include "platform/system/Exception.h"
 
 namespace lumora {
 
 namespace {
 
+// The live timers, kept in the program's context.
+struct TP1TimerList {
+  std::vector<TP1Timer *> Timers;
+};
+
 std::vector<TP1Timer *> &TimerList() {
-  static std::vector<TP1Timer *> list;
-  return list;
+  TCoreContext &context = TCoreContext::Get();
+  if (TP1TimerList *list = context.Find<TP1TimerList>()) return list->Timers;
+  return context.Put(std::make_unique<TP1TimerList>()).Timers;
+}
+
+// The same, or null without a context (a timer freed after its reset).
+std::vector<TP1Timer *> *TimerListIfAny() {
+  TP1TimerList *list = TCoreContext::Optional<TP1TimerList>();
+  return list ? &list->Timers : nullptr;
 }
 
 bool IsListed(TP1Timer *aTimer) {
-  const std::vector<TP1Timer *> &list = TimerList();
-  return std::find(list.begin(), list.end(), aTimer) != list.end();
+  const std::vector<TP1Timer *> *list = TimerListIfAny();
+  return list && std::find(list->begin(), list->end(), aTimer) != list->end();
 }
 
 } // namespace
@@ -31,7 +45,9 @@ void P1TimerProc(int aTimerID) {
   if (aTimerID == 0) return;
   // A handler may free timers (its own included), so walk a copy and ask
   // the list before each call.
-  const std::vector<TP1Timer *> timers = TimerList();
+  const std::vector<TP1Timer *> *listed = TimerListIfAny();
+  if (!listed) return;
+  const std::vector<TP1Timer *> timers = *listed;
   for (TP1Timer *timer : timers)
     if (IsListed(timer) && timer->TimerID() == aTimerID) timer->Timer();
 }
@@ -43,8 +59,8 @@ TP1Timer::TP1Timer(QObject *AOwner) : QObject(AOwner) {
 TP1Timer::~TP1Timer() {
   SetEnabled(false);
   KillTimer();
-  std::vector<TP1Timer *> &list = TimerList();
-  list.erase(std::remove(list.begin(), list.end(), this), list.end());
+  if (std::vector<TP1Timer *> *list = TimerListIfAny())
+    list->erase(std::remove(list->begin(), list->end(), this), list->end());
   FOnTimer = nullptr;
   FOnCount = nullptr;
 }

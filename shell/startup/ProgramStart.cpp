@@ -7,6 +7,8 @@
 #include "core/model/CoreContext.h"
 #include "core/system/SysContext.h"
 #include "shell/books/AuthorBook.h"
+#include "shell/controls/ShellContext.h"
+#include "shell/modes/ModeCreator.h"
 #include "shell/startup/Opening.h"
 #include "shell/undo/AbUndo.h"
 
@@ -14,7 +16,10 @@ namespace lumora {
 
 void StartShell(const TCoreStartup &aStartup) {
   StartCore(aStartup);
-  TCoreContext::Get().Put(std::make_unique<TOpeningSlot>());
+  TCoreContext &context = TCoreContext::Get();
+  context.Put(std::make_unique<TShellContext>());
+  context.Put(std::make_unique<TMonitorSetter>());
+  context.Put(std::make_unique<TOpeningSlot>());
   StartAbUndo();
 }
 

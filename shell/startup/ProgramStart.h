@@ -9,8 +9,15 @@
 namespace lumora {
 
 // StartCore(aStartup), then the shell's stores:
-//  10. the start-up picture slot;
-//  11. the author undo stack, installed as the author undo hook.
+//  10. the shell's part of the context (TShellContext): the references to
+//      the program-wide objects the program windows own, the book stream
+//      between the modes, the command table and the installed makers;
+//  11. the keeper of the mode windows' places (MonitorSetter);
+//  12. the start-up picture slot;
+//  13. the author undo stack, installed as the author undo hook.
+// Presentation (InstallPresentation) and the author tool windows put their
+// parts after these. The objects the start-up makes (TProgramWindows) are
+// freed before the context is reset; each forgets its reference as it goes.
 void StartShell(const TCoreStartup &aStartup);
 
 // Registers the classes of the running program in their fixed order: the

@@ -25,6 +25,7 @@
 #include "shell/commands/CommandModule.h"
 #include "shell/commands/VersionDlg.h"
 #include "shell/controls/ProgramTitle.h"
+#include "shell/controls/ShellContext.h"
 #include "shell/modes/AuthorForm.h"
 #include "shell/modes/AuthorHandler.h"
 #include "shell/modes/ModeCreator.h"
@@ -82,8 +83,7 @@ void ScheduleScreenshot(TBaseForm &aBase) {
 } // namespace
 
 TExecCreatorFactory &ExecCreatorFactory() {
-  static TExecCreatorFactory factory;
-  return factory;
+  return ShellContext().ExecCreatorFactory;
 }
 
 TProgramWindows::TProgramWindows(const QString &aDocument) {
@@ -156,7 +156,7 @@ TProgramWindows::TProgramWindows(const QString &aDocument) {
   bool menuShown = false;
   if (!aDocument.isEmpty()) {
     delete FBookMenu;
-    OpenCommandLineDocument(book, aDocument);
+    OpenCommandLineDocument(book, aDocument, FBase);
   } else if (FBookMenu && !menuMadeBook) {
     NewEmptyBook(book);
     menuShown = ShowBookMenuAfterSplash(*menu);
@@ -202,23 +202,19 @@ TAuthorBook &TProgramWindows::Book() const {
 }
 
 TFormFactory &TextFormDlgFactory() {
-  static TFormFactory factory;
-  return factory;
+  return ShellContext().TextFormDlgFactory;
 }
 
 TFormFactory &UserStampEntryFactory() {
-  static TFormFactory factory;
-  return factory;
+  return ShellContext().UserStampEntryFactory;
 }
 
 TWidgetFactory &PaletteWindowFactory() {
-  static TWidgetFactory factory;
-  return factory;
+  return ShellContext().PaletteWindowFactory;
 }
 
 TBookMenuFactory &BookMenuFactory() {
-  static TBookMenuFactory factory;
-  return factory;
+  return ShellContext().BookMenuFactory;
 }
 
 bool ShowBookMenuAfterSplash(IBookMenu &aMenu) {

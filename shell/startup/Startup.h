@@ -11,6 +11,8 @@
 #include <functional>
 #include <memory>
 
+#include "shell/controls/ShellContext.h"
+
 class QApplication;
 class QObject;
 class QMainWindow;
@@ -59,12 +61,10 @@ private:
 // Makes the presentation creator over the base form; installed by the
 // program (presentation is built above the shell). Without it the program
 // has no presentation mode.
-using TExecCreatorFactory = std::function<std::unique_ptr<IExecCreator>(TBaseForm *aBase)>;
 TExecCreatorFactory &ExecCreatorFactory();
 
 // Makes the text format dialog "タブ付きページ"; installed by the program
 // (the text objects are built above the shell). Without it there is none.
-using TFormFactory = std::function<std::unique_ptr<QObject>()>;
 TFormFactory &TextFormDlgFactory();
 
 // Makes the user-stamp entry form "ユーザースタンプ登録" (with the small
@@ -72,7 +72,6 @@ TFormFactory &TextFormDlgFactory();
 // the program (the author tool windows are built above the shell). Without
 // them there are none.
 TFormFactory &UserStampEntryFactory();
-using TWidgetFactory = std::function<std::unique_ptr<QWidget>()>;
 TWidgetFactory &PaletteWindowFactory();
 
 // The book menu as start-up needs it: the number of entries its first
@@ -86,7 +85,6 @@ public:
 // Makes the book menu (after the version dialog); installed by the
 // program. A menu whose listing found nothing has started a new book.
 // Without it the program starts with an empty new book.
-using TBookMenuFactory = std::function<IBookMenu *()>;
 TBookMenuFactory &BookMenuFactory();
 // Without a document: false when the menu has no entries; otherwise the
 // menu, disabled and hidden, waits in the screen's centre until the

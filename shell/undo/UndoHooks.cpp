@@ -1,23 +1,28 @@
 #include "shell/undo/UndoHooks.h"
 
+#include "shell/controls/ShellContext.h"
+
 namespace lumora {
 
-namespace {
-IAuthorUndo *gAuthorUndo = nullptr;
-IExecUndo *gExecUndo = nullptr;
-} // namespace
-
 IAuthorUndo *AuthorUndo() {
-  return gAuthorUndo;
+  const TShellContext *shell = ShellContextIfAny();
+  return shell ? shell->AuthorUndo : nullptr;
 }
 void SetAuthorUndo(IAuthorUndo *aUndo) {
-  gAuthorUndo = aUndo;
+  if (aUndo)
+    ShellContext().AuthorUndo = aUndo;
+  else if (TShellContext *shell = ShellContextIfAny())
+    shell->AuthorUndo = nullptr;
 }
 IExecUndo *ExecUndo() {
-  return gExecUndo;
+  const TShellContext *shell = ShellContextIfAny();
+  return shell ? shell->ExecUndo : nullptr;
 }
 void SetExecUndo(IExecUndo *aUndo) {
-  gExecUndo = aUndo;
+  if (aUndo)
+    ShellContext().ExecUndo = aUndo;
+  else if (TShellContext *shell = ShellContextIfAny())
+    shell->ExecUndo = nullptr;
 }
 
 } // namespace lumora

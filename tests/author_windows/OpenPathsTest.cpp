@@ -30,9 +30,6 @@ protected:
     PaletteFixture::SetUp();
     appName_ = QCoreApplication::applicationName();
     orgName_ = QCoreApplication::organizationName();
-    BookMenuFactory() = nullptr;
-    MenuFolder().clear();
-    MenuMode() = QStringLiteral("編集");
     folder_ = MaterialFolderPath();
     ASSERT_TRUE(QDir().mkpath(folder_));
     whole_ = SaveBook(QStringLiteral("whole.lmm"));
@@ -47,8 +44,6 @@ protected:
       author->Form()->CanQuit = false;
     program_.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    MenuFolder().clear();
-    MenuMode() = QStringLiteral("編集");
     SetCurrentBook(book_.get());
     PaletteFixture::TearDown();
     QCoreApplication::setApplicationName(appName_);

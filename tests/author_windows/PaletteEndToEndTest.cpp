@@ -37,7 +37,6 @@ protected:
     orgName_ = QCoreApplication::organizationName();
     InstallPaletteWindow();
     InstallBookMenu();
-    MenuFolder().clear();
     WriteCatalogue({Record(QStringLiteral("動物"), QStringLiteral("cat.png"), 80)});
     material_ = MaterialFolderPath();
     ASSERT_TRUE(QDir().mkpath(material_));
@@ -47,10 +46,6 @@ protected:
       author->Form()->CanQuit = false;
     program_.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    UserStampEntryFactory() = nullptr;
-    PaletteWindowFactory() = nullptr;
-    BookMenuFactory() = nullptr;
-    MenuFolder().clear();
     SetCurrentBook(book_.get());
     PaletteFixture::TearDown();
     QCoreApplication::setApplicationName(appName_);

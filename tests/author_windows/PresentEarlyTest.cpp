@@ -49,8 +49,6 @@ protected:
       author->Form()->CanQuit = false;
     program_.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    PaletteWindowFactory() = nullptr;
-    ExecCreatorFactory() = nullptr;
     SetCurrentBook(book_.get());
     PaletteFixture::TearDown();
   }

@@ -46,7 +46,6 @@ protected:
     ObjClassList().Add<TTestRect>();
     TMakeInfo2::Get().NameParent().SetSleeper([](int) {});
     InstallPropertyBox();
-    TPropertyBox::LastPropPage() = 0;
   }
   void TearDown() override {
     if (author_ && author_->Form()) author_->Form()->CanQuit = false;
@@ -55,7 +54,6 @@ protected:
     delete base_;
     base_ = nullptr;
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    PropBoxFactory() = nullptr;
     SetCurrentBook(nullptr);
     QDir::setCurrent(current_);
     SetMessageBox(nullptr);

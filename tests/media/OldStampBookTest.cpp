@@ -43,8 +43,9 @@ protected:
 
   // Opens aPath for authoring as the command module does.
   void Open(const QString &aPath) {
-    TOpenFile opener(aPath, QStringLiteral("編集"));
-    ASSERT_TRUE(opener.Open()) << opener.OpenError().toStdString();
+    TOpenFile opener(*book_, nullptr, aPath, QStringLiteral("編集"));
+    const TOpenResult result = opener.Open();
+    ASSERT_TRUE(result.Opened()) << result.Message.toStdString();
   }
   TCommonObj *OfKind(const QString &aKind) const {
     TMetaPage *page = book_->Pages(1);

@@ -62,7 +62,6 @@ protected:
     exec_.reset();
     delete base_;
     SetCurrentBook(nullptr);
-    CloseDlgRequest() = false;
     SetMessageBox(nullptr);
     TCoreContext::Reset();
   }
@@ -255,7 +254,7 @@ TEST_F(ModeSwitchTest, ABookOpenedWhilePresentingShowsItsFirstPageBeforeMakingTh
   exec_->AuthorToExecute();
   ASSERT_TRUE(WaitForThumbnails(*exec_->Book()));
   // Any mode but editing opens for presenting.
-  ASSERT_TRUE(TOpenFile(file, QStringLiteral("実行")).Open());
+  ASSERT_TRUE(TOpenFile(*CurrentBook(), nullptr, file, QStringLiteral("実行")).Open().Opened());
   TExecBook *book = exec_->Book();
   ASSERT_EQ(book->Count(), 5);
   EXPECT_EQ(book->Page(), 1);
@@ -279,7 +278,7 @@ TEST_F(ModeSwitchTest, OpeningABookForAuthoringEmptiesTheSavedPages) {
   ASSERT_EQ(exec_->SavedPages()->Count(), 2); // the common page and page 1
   author_->ExecuteToAuthor();
   EXPECT_EQ(exec_->SavedPages()->Count(), 2); // kept across the switch
-  ASSERT_TRUE(TOpenFile(file, QStringLiteral("編集")).Open());
+  ASSERT_TRUE(TOpenFile(*CurrentBook(), nullptr, file, QStringLiteral("編集")).Open().Opened());
   EXPECT_EQ(exec_->SavedPages()->Count(), 0);
   EXPECT_TRUE(BookStreamEmpty());
   // A book opened while presenting names its file and its folder; coming

@@ -61,6 +61,7 @@ protected:
     StartShell(CoreStartup({.RegisterClasses = RegisterProgramClasses,
                             .SystemState = true,
                             .ProgramFolder = dir_.path()}));
+    InstallClosePrompt();
     // Presentation is part of the program, as main() makes it.
     InstallPresentation();
     RegisterKinds();
@@ -73,7 +74,6 @@ protected:
     if (TExecutCreator *exec = Exec(); exec && exec->Form()) exec->Form()->CanQuit = false;
     program_.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    ExecCreatorFactory() = nullptr;
     RemoveServices();
     QCoreApplication::setApplicationName(appName_);
     QCoreApplication::setOrganizationName(orgName_);

@@ -163,14 +163,9 @@ protected:
 // counts its questions and answers answer_.
 class RecordingFixture : public ::testing::Test {
 protected:
-  // Installs them, keeping the close prompt they replace; the program
-  // context starts after.
+  // Installs the message box and the registry; the program context starts
+  // after.
   void InstallServices() {
-    prompt_ = ClosePrompt();
-    ClosePrompt() = [this] {
-      ++prompts_;
-      return answer_;
-    };
     auto box = std::make_unique<TRecordBox>();
     messages_ = box.get();
     SetMessageBox(std::move(box));
@@ -178,19 +173,24 @@ protected:
     registry_ = registry.get();
     SetRegistry(std::move(registry));
   }
+  // Installs the close prompt in the started context (its reset takes it
+  // away).
+  void InstallClosePrompt() {
+    ClosePrompt() = [this] {
+      ++prompts_;
+      return answer_;
+    };
+  }
   // No book is current, the replaced services come back and the program
   // context is reset.
   void RemoveServices() {
     SetCurrentBook(nullptr);
-    CloseDlgRequest() = false;
-    ClosePrompt() = prompt_;
     SetMessageBox(nullptr);
     SetRegistry(nullptr);
     TCoreContext::Reset();
   }
 
   QTemporaryDir dir_;
-  TClosePrompt prompt_;
   int prompts_ = 0;
   TCloseResult answer_ = TCloseResult::crNo;
   TRecordBox *messages_ = nullptr;

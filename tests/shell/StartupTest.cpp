@@ -52,7 +52,6 @@ protected:
     SetMessageBox(std::move(box));
     StartShell(
         CoreStartup({.RegisterClasses = RegisterProgramClasses, .ProgramFolder = dir_.path()}));
-    TBaseForm::Painting = false;
   }
   void TearDown() override {
     book_.reset();
@@ -121,7 +120,7 @@ TEST_F(StartupTest, BaseFormRegistersAsDrawingBaseAndPaintsTheWorkPage) {
     EXPECT_TRUE(form.FormPaint());
     EXPECT_EQ(PixelOf(form, 10, 10), kGreen); // the common page under page 1
     EXPECT_EQ(PixelOf(form, 801, 602), TBaseForm::kFormColor);
-    EXPECT_FALSE(TBaseForm::Painting);
+    EXPECT_FALSE(form.Painting);
   }
   EXPECT_EQ(SysInfo().ObjBase(), nullptr);
 }
@@ -160,10 +159,10 @@ TEST_F(StartupTest, PaintGuardAndLoadingSuppressPainting) {
   TBaseForm form;
   // A re-entered paint shows "Painting", paints nothing and clears the
   // flag, so that the next paint works.
-  TBaseForm::Painting = true;
+  form.Painting = true;
   EXPECT_FALSE(form.FormPaint());
   EXPECT_EQ(messages_->Shown(), QStringList{QStringLiteral("Painting")});
-  EXPECT_FALSE(TBaseForm::Painting);
+  EXPECT_FALSE(form.Painting);
   EXPECT_NE(PixelOf(form, 10, 10), kGreen);
   form.Loading = true;
   EXPECT_FALSE(form.FormPaint());

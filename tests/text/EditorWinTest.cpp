@@ -175,7 +175,6 @@ TEST_F(EditorWin, TheAuthorWindowsMenuAndArrowKeysAreOffWhileEditing) {
   QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_TRUE(calls.contains("menu on"));
   EXPECT_TRUE(calls.contains("keys on"));
-  EditorWinHost() = TEditorWinHost();
 }
 
 TEST_F(EditorWin, EditsFollowOneAnotherAndOutliveTheirSurface) {

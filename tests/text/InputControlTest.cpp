@@ -11,6 +11,7 @@
 #include <climits>
 
 #include "core/fonts/MetaFont.h"
+#include "core/model/CoreContext.h"
 #include "platform/ui/Clipboard.h"
 #include "tests/text/TextTestSupport.h"
 #include "text/Caret.h"
@@ -101,10 +102,12 @@ public:
   QStringList Refusals;
 };
 
-// The program-wide digit-font switch, restored after each test.
+// A bare program context, which holds the digit-font switch and the
+// fraction-box hook; reset after each test.
 class InputControlTest : public ::testing::Test {
 protected:
-  ~InputControlTest() override { DigitFontPreferred = false; }
+  InputControlTest() { TCoreContext::Start(); }
+  ~InputControlTest() override { TCoreContext::Reset(); }
 };
 
 TEST(Cp932AdmitTest, AdmitsWhatReadsBackAndNamesTheFirstRefused) {
@@ -241,7 +244,7 @@ TEST_F(InputControlTest, DigitFontRuleChoosesTheFaceOfTypedText) {
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
-    DigitFontPreferred = c.preferred;
+    SetDigitFontPreferred(c.preferred);
     TEditHost host(c.items);
     host.Caret.SetLCPos({0, 2});
     host.Type(c.typed);
@@ -464,9 +467,8 @@ TEST_F(InputControlTest, ClicksAndArrowMovesAreNoModification) {
 TEST_F(InputControlTest, APressClosesTheFractionBox) {
   TEditHost host(QStringLiteral("abc:C"));
   int closed = 0;
-  CloseFracForm = [&] { ++closed; };
+  SetCloseFracForm([&] { ++closed; });
   host.ClickAt({0, 1});
-  CloseFracForm = nullptr;
   EXPECT_EQ(closed, 1);
 }
 

@@ -59,7 +59,6 @@ protected:
     if (TSysContext::Started()) SysInfo().SetObjBase(nullptr);
     surface_.reset();
     TCoreContext::Reset();
-    TextSettings() = TTextSettings();
   }
 
   template <class T> static std::unique_ptr<T> Make(TSysMode aMode = smAuthor) {

@@ -58,9 +58,9 @@ TEST_F(TextObjects, SettingsGiveNewTextBoxesTheirFontAndPosition) {
                     QStringLiteral("算数フォント"));
     ini.UpdateFile();
   }
-  DigitFontPreferred = false;
+  SetDigitFontPreferred(false);
   LoadTextSettings(TIniFile(file));
-  EXPECT_TRUE(DigitFontPreferred);
+  EXPECT_TRUE(DigitFontPreferred());
   // Only "上詰め" exactly is the top.
   EXPECT_EQ(TextSettings().LabelLayout, tlCenter);
   auto box = Make<TEditorObj>();
@@ -73,7 +73,7 @@ TEST_F(TextObjects, SettingsGiveNewTextBoxesTheirFontAndPosition) {
   EXPECT_EQ(memo->AbSpec()->Layout(), tlCenter);
 
   LoadTextSettings(TIniFile(dir_.filePath(QStringLiteral("none.ini"))));
-  EXPECT_FALSE(DigitFontPreferred);
+  EXPECT_FALSE(DigitFontPreferred());
   EXPECT_EQ(TextSettings().EditorLayout, tlCenter);
   EXPECT_EQ(TextSettings().EditorFontSize, 24);
 }

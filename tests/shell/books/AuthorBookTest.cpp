@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "core/book/BookMessages.h"
 #include "core/model/ClassRegistry.h"
 #include "core/model/CoreContext.h"
 #include "core/model/MakeInfo.h"
@@ -233,7 +234,7 @@ TEST_F(AuthorBookTest, InsertPutsTheBooksPagesBeforeTheCurrentPage) {
   SetMessageBox(std::move(box));
   TPaletteLog palette;
   SetPaletteWindow(&palette);
-  TOpenFile opener(other, QStringLiteral("編集"));
+  TOpenFile opener(*book_, nullptr, other, QStringLiteral("編集"));
   const bool inserted = opener.Insert();
   SetPaletteWindow(nullptr);
   ASSERT_TRUE(inserted) << opener.OpenError().toStdString();
@@ -256,7 +257,7 @@ TEST_F(AuthorBookTest, InsertPutsTheBooksPagesBeforeTheCurrentPage) {
   EXPECT_FALSE(opener.Insert());
   const QString old = dir_.path() + QStringLiteral("/古い.lmm3");
   QFile::copy(other, old);
-  EXPECT_FALSE(TOpenFile(old, QStringLiteral("編集")).Insert());
+  EXPECT_FALSE(TOpenFile(*book_, nullptr, old, QStringLiteral("編集")).Insert());
   EXPECT_EQ(answers->shown.last(), QStringLiteral("V2.0以前のファイルは挿入出来ません。"));
   const QString junk = dir_.path() + QStringLiteral("/壊れ.lmm");
   QFile file(junk);
@@ -264,7 +265,7 @@ TEST_F(AuthorBookTest, InsertPutsTheBooksPagesBeforeTheCurrentPage) {
   file.write("not a book at all");
   file.close();
   answers->answers = {TMsgResult::mrYes};
-  TOpenFile bad(junk, QStringLiteral("編集"));
+  TOpenFile bad(*book_, nullptr, junk, QStringLiteral("編集"));
   EXPECT_FALSE(bad.Insert());
   EXPECT_FALSE(bad.OpenError().isEmpty());
   EXPECT_EQ(book_->Count(), 6);
@@ -276,44 +277,52 @@ TEST_F(AuthorBookTest, InsertPutsTheBooksPagesBeforeTheCurrentPage) {
 TEST_F(AuthorBookTest, AnOlderBookOpensThroughTheLegacyReaderAtPageOne) {
   const QString old = dir_.path() + QStringLiteral("/old.lmm");
   ASSERT_TRUE(WriteOldBookFile(old));
-  TOpenFile opener(old, QStringLiteral("編集"));
-  ASSERT_TRUE(opener.Open()) << opener.OpenError().toStdString() << " version "
-                             << SysInfo().FileVersion;
+  TOpenFile opener(*book_, nullptr, old, QStringLiteral("編集"));
+  const TOpenResult result = opener.Open();
+  ASSERT_TRUE(result.Opened()) << result.Message.toStdString() << " version "
+                               << SysInfo().FileVersion;
+  EXPECT_EQ(result.Read, TBookRead::brComplete);
   EXPECT_LT(opener.BookVersion(), 2);
   ASSERT_GE(book_->Count(), 2);
   EXPECT_EQ(book_->Page(), 1);
   EXPECT_EQ(book_->Pages(1)->Count(), 1);
 }
 
-TEST_F(AuthorBookTest, AnOlderBookIsRefusedInPresentationMode) {
+// An open answers one result, the read result with its message, and
+// raises nothing: a missing file, a folder, a file of another kind and an
+// older book in presentation are each refused with the message that names
+// them.
+TEST_F(AuthorBookTest, OpenAnswersTheReadResultWithItsMessageForEachRefusal) {
   const QString old = dir_.path() + QStringLiteral("/old.lmm");
   ASSERT_TRUE(WriteOldBookFile(old));
-  SysInfo().SetSysMode(smExec);
-  try {
-    TOpenFile(old, QStringLiteral("実行")).Open();
-    ADD_FAILURE() << "opened";
-  } catch (const Exception &e) {
-    EXPECT_EQ(e.Message(), QStringLiteral("V2.0以前のファイルは編集モードで読込みます。"));
-  }
-  SysInfo().SetSysMode(smAuthor);
-}
-
-TEST_F(AuthorBookTest, OpenRefusesMissingFilesAndOtherKinds) {
-  try {
-    TOpenFile(dir_.path() + QStringLiteral("/無い.lmm"), QStringLiteral("編集")).Open();
-    ADD_FAILURE();
-  } catch (const Exception &e) {
-    EXPECT_TRUE(e.Message().startsWith(QStringLiteral("ファイルがありません：")));
-  }
   const QString text = dir_.path() + QStringLiteral("/a.txt");
   QFile file(text);
   ASSERT_TRUE(file.open(QIODevice::WriteOnly));
   file.close();
-  try {
-    TOpenFile(text, QStringLiteral("編集")).Open();
-    ADD_FAILURE();
-  } catch (const Exception &e) {
-    EXPECT_EQ(e.Message(), QStringLiteral("a.txt は開けません。"));
+  const QString missing = dir_.path() + QStringLiteral("/無い.lmm");
+  struct Case {
+    QString path;
+    TSysMode mode;
+    TBookRead read;
+    QString message;
+  };
+  const Case cases[] = {
+      {missing, smAuthor, TBookRead::brCannotOpen, msg::FileMissing(missing)},
+      {dir_.path(), smAuthor, TBookRead::brCannotOpen, msg::IsFolder(dir_.path())},
+      {text, smAuthor, TBookRead::brRefused, QStringLiteral("a.txt は開けません。")},
+      {old, smExec, TBookRead::brRefused,
+       QStringLiteral("V2.0以前のファイルは編集モードで読込みます。")},
+  };
+  for (const Case &c : cases) {
+    SysInfo().SetSysMode(c.mode);
+    const TOpenResult result =
+        TOpenFile(*book_, nullptr, c.path,
+                  c.mode == smExec ? QStringLiteral("実行") : QStringLiteral("編集"))
+            .Open();
+    SysInfo().SetSysMode(smAuthor);
+    EXPECT_FALSE(result.Opened()) << c.path.toStdString();
+    EXPECT_EQ(result.Read, c.read) << c.path.toStdString();
+    EXPECT_EQ(result.Message, c.message) << c.path.toStdString();
   }
 }
 

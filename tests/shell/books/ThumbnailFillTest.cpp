@@ -63,7 +63,7 @@ protected:
 TEST_F(ThumbnailFillTest, TheFirstPageShowsAtOnceAndTheOthersAreMadeAfterwards) {
   QElapsedTimer opened;
   opened.start();
-  ASSERT_TRUE(TOpenFile(path_, QStringLiteral("編集")).Open());
+  ASSERT_TRUE(TOpenFile(*CurrentBook(), nullptr, path_, QStringLiteral("編集")).Open().Opened());
   ASSERT_EQ(book_->Count(), kPages);
   EXPECT_EQ(book_->Page(), 1);
   EXPECT_EQ(UnmadePages(), (std::vector<int>{2, 3, 4, 5}));
@@ -91,14 +91,14 @@ TEST_F(ThumbnailFillTest, TheFirstPageShowsAtOnceAndTheOthersAreMadeAfterwards) 
 // A book closed, reopened or freed while its pages wait leaves nothing
 // behind: the walk looks at the pages there are when it comes round.
 TEST_F(ThumbnailFillTest, ReopeningOrFreeingTheBookMeanwhileIsSafe) {
-  ASSERT_TRUE(TOpenFile(path_, QStringLiteral("編集")).Open());
+  ASSERT_TRUE(TOpenFile(*CurrentBook(), nullptr, path_, QStringLiteral("編集")).Open().Opened());
   QCoreApplication::processEvents();
-  ASSERT_TRUE(TOpenFile(path_, QStringLiteral("編集")).Open());
+  ASSERT_TRUE(TOpenFile(*CurrentBook(), nullptr, path_, QStringLiteral("編集")).Open().Opened());
   EXPECT_EQ(UnmadePages(), (std::vector<int>{2, 3, 4, 5}));
   ASSERT_TRUE(FillDone());
   EXPECT_EQ(UnmadePages(), std::vector<int>{});
 
-  ASSERT_TRUE(TOpenFile(path_, QStringLiteral("編集")).Open());
+  ASSERT_TRUE(TOpenFile(*CurrentBook(), nullptr, path_, QStringLiteral("編集")).Open().Opened());
   ASSERT_TRUE(book_->DrawingThumbnails());
   DropBook();
   QCoreApplication::processEvents();

@@ -44,6 +44,7 @@ protected:
     StartShell(CoreStartup({.RegisterClasses = RegisterProgramClasses,
                             .ProgramFolder = dir_.path(),
                             .SettingsInFolder = true}));
+    InstallClosePrompt();
     ObjClassList().Add<TTestRect>();
     TMakeInfo2::Get().NameParent().SetSleeper([](int) {});
     base_ = new TBaseForm();

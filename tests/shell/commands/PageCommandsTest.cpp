@@ -42,19 +42,10 @@ class PageCommandsTest : public CommandFixture {
 protected:
   void SetUp() override {
     CommandFixture::SetUp();
-    saved_ = PageDeletePrompt();
     PageDeletePrompt() = [this](const QString &aMessage) {
       asked_ << aMessage;
       return answer_;
     };
-    savedNo_ = PageNoPrompt();
-    CloseDlgRequest() = false;
-  }
-  void TearDown() override {
-    PageDeletePrompt() = saved_;
-    PageNoPrompt() = savedNo_;
-    CloseDlgRequest() = false;
-    CommandFixture::TearDown();
   }
   void RegisterKinds() override {
     CommandFixture::RegisterKinds();
@@ -67,8 +58,6 @@ protected:
     book_->SetPage(1);
   }
 
-  TPageDeletePrompt saved_;
-  TPageNoPrompt savedNo_;
   QStringList asked_;
   bool answer_ = true;
 };

@@ -1,6 +1,7 @@
 // The numeric edit and the spin edit driven by typed keys.
 #include <gtest/gtest.h>
 
+#include "core/model/CoreContext.h"
 #include "shell/controls/Beep.h"
 #include "shell/controls/NumEdit.h"
 #include "shell/controls/XSpinEdit.h"
@@ -9,12 +10,14 @@
 namespace lumora {
 namespace {
 
+// A bare program context holds the beep hook; reset after each test.
 class EditTest : public ::testing::Test {
 protected:
   void SetUp() override {
+    TCoreContext::Start();
     SetControlBeepHook([this] { ++beeps; });
   }
-  void TearDown() override { SetControlBeepHook({}); }
+  void TearDown() override { TCoreContext::Reset(); }
   int beeps = 0;
 };
 

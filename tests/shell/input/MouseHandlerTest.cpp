@@ -157,7 +157,6 @@ protected:
     window_.reset();
     book_.reset();
     SetCurrentBook(nullptr);
-    SetAuthorUndo(nullptr);
     TCoreContext::Reset();
     SetMessageBox(nullptr);
   }

@@ -248,8 +248,6 @@ protected:
   void SetUp() override {
     ASSERT_TRUE(dir_.isValid());
     current_ = QDir::currentPath();
-    prompt_ = ClosePrompt();
-    dialog_ = SaveFileDialog();
     auto box = std::make_unique<TRecordBox>();
     messages_ = box.get();
     SetMessageBox(std::move(box));
@@ -268,9 +266,6 @@ protected:
     base_ = nullptr;
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     SetCurrentBook(nullptr);
-    CloseDlgRequest() = false;
-    ClosePrompt() = prompt_;
-    SaveFileDialog() = dialog_;
     QDir::setCurrent(current_);
     SetMessageBox(nullptr);
     TCoreContext::Reset();
@@ -316,8 +311,6 @@ protected:
 
   QTemporaryDir dir_;
   QString current_;
-  TClosePrompt prompt_;
-  TSaveFileDialog dialog_;
   TRecordBox *messages_ = nullptr;
   TBaseForm *base_ = nullptr;
   std::unique_ptr<TAuthorCreator> author_;

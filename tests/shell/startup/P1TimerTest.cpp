@@ -6,17 +6,26 @@
 #include <algorithm>
 #include <gtest/gtest.h>
 
+#include "core/model/CoreContext.h"
 #include "shell/startup/P1Timer.h"
 
 namespace lumora::test {
 namespace {
+
+// The timers are listed in the program's context: a bare one, reset after
+// each test.
+class P1TimerTest : public ::testing::Test {
+protected:
+  P1TimerTest() { TCoreContext::Start(); }
+  ~P1TimerTest() override { TCoreContext::Reset(); }
+};
 
 bool Listed(TP1Timer *aTimer) {
   const std::vector<TP1Timer *> &list = P1TimerList();
   return std::find(list.begin(), list.end(), aTimer) != list.end();
 }
 
-TEST(P1TimerTest, NewTimerIsListedAndDoesNotRun) {
+TEST_F(P1TimerTest, NewTimerIsListedAndDoesNotRun) {
   auto timer = std::make_unique<TP1Timer>();
   int ticks = 0;
   timer->SetOnTimer([&](TP1Timer *) { ++ticks; });
@@ -34,7 +43,7 @@ TEST(P1TimerTest, NewTimerIsListedAndDoesNotRun) {
   EXPECT_FALSE(Listed(raw));
 }
 
-TEST(P1TimerTest, RunsOnlyEnabledWithIntervalAndUsableHandler) {
+TEST_F(P1TimerTest, RunsOnlyEnabledWithIntervalAndUsableHandler) {
   struct Case {
     const char *name;
     bool enabled;
@@ -70,7 +79,7 @@ void Tick(TP1Timer &aTimer, int aTimes) {
     P1TimerProc(aTimer.TimerID());
 }
 
-TEST(P1TimerTest, StopCountStopsOrContinuesAsTheHandlerSays) {
+TEST_F(P1TimerTest, StopCountStopsOrContinuesAsTheHandlerSays) {
   for (const bool goOn : {false, true}) {
     SCOPED_TRACE(goOn ? "continue" : "stop");
     TP1Timer timer;
@@ -108,7 +117,7 @@ TEST(P1TimerTest, StopCountStopsOrContinuesAsTheHandlerSays) {
   }
 }
 
-TEST(P1TimerTest, IntervalZeroStopsAndStopCountDoesNotRestart) {
+TEST_F(P1TimerTest, IntervalZeroStopsAndStopCountDoesNotRestart) {
   TP1Timer timer;
   timer.SetOnTimer([](TP1Timer *) {});
   timer.SetEnabled(true);
@@ -132,7 +141,7 @@ TEST(P1TimerTest, IntervalZeroStopsAndStopCountDoesNotRestart) {
   EXPECT_EQ(timer.Count(), 0u);
 }
 
-TEST(P1TimerTest, HandlerMayFreeItsOwnTimer) {
+TEST_F(P1TimerTest, HandlerMayFreeItsOwnTimer) {
   auto *timer = new TP1Timer();
   bool counted = false;
   timer->SetStopCount(1);
@@ -144,7 +153,7 @@ TEST(P1TimerTest, HandlerMayFreeItsOwnTimer) {
   EXPECT_FALSE(counted);
 }
 
-TEST(P1TimerTest, QtTimerTicksReachTheHandler) {
+TEST_F(P1TimerTest, QtTimerTicksReachTheHandler) {
   TP1Timer timer;
   int ticks = 0;
   timer.SetInterval(5);

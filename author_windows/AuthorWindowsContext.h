@@ -1,0 +1,42 @@
+#pragma once
+// The author tool windows' part of the program's context (TCoreContext):
+// the book menu and the user-stamp entry form, reached through the context
+// (the program windows the start-up makes own them; each registers itself
+// when made and forgets itself when it goes), and what the book menu and
+// the property box keep for the whole run. The palette window is reached
+// through the shell's PaletteWindow().
+//
+// The first of InstallPropertyBox, InstallPaletteWindow and InstallBookMenu
+// makes it after the shell's stores; a context started without them makes
+// it on first use. TCoreContext::Reset() frees it.
+#include <QString>
+
+namespace lumora {
+
+class TBookMenuForm;
+class TUserStampEntryForm;
+
+struct TAuthorWindowsContext {
+  // ---- Reached through the context, owned elsewhere (null when none).
+  TBookMenuForm *BookMenu = nullptr;
+  TUserStampEntryForm *UserStampEntry = nullptr;
+
+  // ---- Kept for the whole run.
+  // The book menu's mode ("編集", "実行" or "挿入"), the folder it shows,
+  // whether the teaching-material folder existed when it first looked, and
+  // where its shelf was scrolled when it closed.
+  QString MenuMode = QStringLiteral("編集");
+  QString MenuFolder;
+  bool MenuRootExisted = false;
+  int MenuScrollPos = 0;
+  // The sheet of the property box shown last.
+  int LastPropPage = 0;
+};
+
+// The author tool windows' part of the started context, made when there is
+// none; raises lumora::Exception when the context has not started.
+TAuthorWindowsContext &AuthorWindowsContext();
+// The same, or null when the context has not started or has no such part.
+TAuthorWindowsContext *AuthorWindowsContextIfAny();
+
+} // namespace lumora

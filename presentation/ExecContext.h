@@ -1,0 +1,58 @@
+#pragma once
+// Presentation's part of the program's context (TCoreContext): the
+// program-wide objects of presentation mode, reached through their
+// accessors (ExecBook(), SaveBook(), ExUndo(), ExecForm(), ...).
+//
+// The presentation creator owns the presentation book, the saved-pages
+// book, the undo stack and the window; each registers itself here when it
+// is made and forgets itself when it goes. The drag tracer and the sprite
+// layer belong to the context and go with it.
+//
+// InstallPresentation makes it after the shell's stores; a context started
+// without it makes it on first use. TCoreContext::Reset() frees it.
+#include <QPoint>
+#include <memory>
+
+namespace lumora {
+
+class IExecWindow;
+class TDragTracer;
+class TExecBook;
+class TExecForm;
+class TExUndo;
+class TPenSelctor;
+class TSaveBook;
+class TSpriteList;
+
+struct TExecContext {
+  TExecContext();
+  ~TExecContext();
+  TExecContext(const TExecContext &) = delete;
+  TExecContext &operator=(const TExecContext &) = delete;
+
+  // ---- Reached through the context, owned elsewhere (null when none).
+  TExecBook *ExecBook = nullptr;
+  TSaveBook *SaveBook = nullptr;
+  TExUndo *ExUndo = nullptr;
+  TExecForm *ExecForm = nullptr;
+  IExecWindow *ExecWindow = nullptr;
+  TPenSelctor *PenSelector = nullptr;
+
+  // ---- Owned by the context.
+  // The tracer of the drag under way; null between drags.
+  std::unique_ptr<TDragTracer> DragTracer;
+  // The sprite layer of the presentation window, made on first use.
+  std::unique_ptr<TSpriteList> SpriteList;
+  // Where the pen selector was last closed; (-50, -50) before its first
+  // closing.
+  QPoint PenSelectorTopLeft{-50, -50};
+};
+
+// Presentation's part of the started context, made when there is none;
+// raises lumora::Exception when the context has not started.
+TExecContext &ExecContext();
+// The same, or null when the context has not started or has no
+// presentation part.
+TExecContext *ExecContextIfAny();
+
+} // namespace lumora

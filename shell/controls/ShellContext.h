@@ -1,0 +1,103 @@
+#pragma once
+// The shell's part of the program's context (TCoreContext): the program-wide
+// objects of the shell, reached through their accessors (CommandModule(),
+// PaletteWindow(), BookStream(), ...), and the makers the program installs
+// for the windows built above the shell.
+//
+// Most objects named here are owned elsewhere and only reached through the
+// context: the command module, the palette and the mode windows by the
+// program windows the start-up makes, the undo stacks by the context itself
+// (author) or the presentation creator. Each one registers itself when it is
+// made and forgets itself when it goes. The book stream between the modes,
+// the command-action table, the file opener and the settings kept for the
+// run belong to the context and go with it.
+//
+// StartShell (shell/startup/ProgramStart.h) makes it first of the shell's
+// stores; a context started without the shell makes it on first use.
+// TCoreContext::Reset() frees it, so every test starts from a clean state.
+#include <QHash>
+#include <QString>
+#include <functional>
+#include <memory>
+
+#include "platform/graphics/Color.h"
+#include "platform/system/Stream.h"
+
+class QObject;
+class QWidget;
+
+namespace lumora {
+
+class IAuthorUndo;
+class IBookMenu;
+class IExecCreator;
+class IExecUndo;
+class IPaletteWindow;
+class TAbPropServ;
+class TAction;
+class TBaseForm;
+class TColorPicker;
+class TCommandModule;
+class TCommonObj;
+class TMultiTrac;
+class TOpenAuthorPage;
+class TPrintingMg;
+
+// Opens a book file into the current book in the current mode (see
+// RunFileOpener).
+using TFileOpen = std::function<void(const QString &aFileName)>;
+// Makers of the windows built above the shell (see Startup.h, PropServer.h).
+using TExecCreatorFactory = std::function<std::unique_ptr<IExecCreator>(TBaseForm *aBase)>;
+using TFormFactory = std::function<std::unique_ptr<QObject>()>;
+using TWidgetFactory = std::function<std::unique_ptr<QWidget>()>;
+using TBookMenuFactory = std::function<IBookMenu *()>;
+using TPropBoxFactory = std::function<std::unique_ptr<TAbPropServ>(
+    TCommonObj *aObj, const TMultiTrac *aTrac, std::function<void()> aObserver)>;
+
+struct TShellContext {
+  // ---- Reached through the context, owned elsewhere (null when none).
+  TCommandModule *CommandModule = nullptr;
+  IPaletteWindow *PaletteWindow = nullptr;
+  IAuthorUndo *AuthorUndo = nullptr;
+  IExecUndo *ExecUndo = nullptr;
+  // The print manager's window while a print runs.
+  TPrintingMg *PrintingMg = nullptr;
+  // The page opener of the author book.
+  TOpenAuthorPage *PageOpener = nullptr;
+  // The colour picker shown last.
+  TColorPicker *ColorPicker = nullptr;
+
+  // ---- Owned by the context.
+  // The book stream between the modes; null until a mode creator makes it.
+  std::unique_ptr<TMemoryStream> BookStream;
+  // The commands of the command module and the mode creators, by name.
+  QHash<QString, TAction *> CommandActions;
+  // The command module's file opener; empty for the default opening.
+  TFileOpen FileOpener;
+  // The window colour of the settings.
+  TColor WindowColor = 14014425;
+  // Ask about saving before the program ends (see CloseDlgRequest()).
+  bool CloseDlgRequest = false;
+  // The product title of the settings; empty for the built-in one.
+  QString ProgramTitle;
+  // What the edit controls do in place of the system's beep; empty for the
+  // beep.
+  std::function<void()> Beep;
+
+  // ---- Installed by the program before the start-up runs.
+  TExecCreatorFactory ExecCreatorFactory;
+  TFormFactory TextFormDlgFactory;
+  TFormFactory UserStampEntryFactory;
+  TWidgetFactory PaletteWindowFactory;
+  TBookMenuFactory BookMenuFactory;
+  TPropBoxFactory PropBoxFactory;
+};
+
+// The shell's part of the started context, made when there is none; raises
+// lumora::Exception when the context has not started.
+TShellContext &ShellContext();
+// The same, or null when the context has not started or has no shell part
+// (for destructors and readers that do without it).
+TShellContext *ShellContextIfAny();
+
+} // namespace lumora

@@ -1,0 +1,101 @@
+#include <QTemporaryDir>
+#include <QWidget>
+#include <gtest/gtest.h>
+#include <memory>
+
+#include "core/model/CoreContext.h"
+#include "platform/system/Stream.h"
+#include "presentation/ExUndo.h"
+#include "presentation/ExecBook.h"
+#include "presentation/ExecContext.h"
+#include "presentation/ExecCreator.h"
+#include "presentation/ExecSupport.h"
+#include "shell/books/AuthorBook.h"
+#include "shell/books/BookStream.h"
+#include "shell/controls/Action.h"
+#include "shell/controls/ProgramTitle.h"
+#include "shell/controls/ShellContext.h"
+#include "shell/modes/CommandActions.h"
+#include "shell/modes/ModeCreator.h"
+#include "shell/startup/ProgramStart.h"
+#include "shell/startup/Startup.h"
+#include "shell/undo/UndoHooks.h"
+#include "tests/kinds/TestStart.h"
+
+namespace lumora::test {
+namespace {
+
+// The program-wide objects live in the program's context: one reset
+// forgets every one of them, and a new start begins from the defaults.
+class ProgramContextTest : public ::testing::Test {
+protected:
+  void Start() {
+    StartShell(CoreStartup({.RegisterClasses =
+                                [](TObjClassList &aList) {
+                                  RegisterProgramClasses(aList);
+                                  RegisterExecBookClasses(aList);
+                                },
+                            .ProgramFolder = dir_.path()}));
+    InstallPresentation();
+  }
+  void TearDown() override { TCoreContext::Reset(); }
+
+  QTemporaryDir dir_;
+};
+
+TEST_F(ProgramContextTest, OneResetForgetsEveryProgramWideObjectAndANewStartIsFresh) {
+  ASSERT_TRUE(dir_.isValid());
+  Start();
+  const QString title = ProgramTitle();
+  // Objects owned outside the context, registered in it.
+  std::unique_ptr<TExecBook> book = NewObject<TExecBook>();
+  auto undo = std::make_unique<TExUndo>(book.get(), 50);
+  std::unique_ptr<TAction> action = NewCommandAction(QStringLiteral("Probe"), [] {});
+  {
+    SetExecBook(book.get());
+    SetExUndo(undo.get());
+    ASSERT_EQ(CommandAction(QStringLiteral("Probe")), action.get());
+    FillBookStream(nullptr);
+    BookStream()->WriteBuffer("x", 1);
+    SetWindowColor(0x123456);
+    SetProgramTitle(QStringLiteral("別の題"));
+    CloseDlgRequest() = true;
+    MonitorSetter().setAuthorRect({1, 2, 3, 4});
+    TextFormDlgFactory() = [] { return std::unique_ptr<QObject>(); };
+    ASSERT_EQ(ExUndo(), undo.get());
+    ASSERT_EQ(ExecUndo(), undo.get());
+    ASSERT_NE(BookStream(), nullptr);
+    ASSERT_EQ(ProgramTitle(), QStringLiteral("別の題"));
+  }
+  // An object that goes forgets itself.
+  book.reset();
+  EXPECT_EQ(ExecBook(), nullptr);
+
+  TCoreContext::Reset();
+  // Without a context every reference reads as none and every setting as
+  // its default.
+  EXPECT_EQ(ExecBook(), nullptr);
+  EXPECT_EQ(ExUndo(), nullptr);
+  EXPECT_EQ(ExecUndo(), nullptr);
+  EXPECT_EQ(CommandAction(QStringLiteral("Probe")), nullptr);
+  EXPECT_EQ(BookStream(), nullptr);
+  EXPECT_TRUE(BookStreamEmpty());
+  EXPECT_EQ(WindowColor(), TColor(14014425));
+  EXPECT_EQ(ProgramTitle(), title);
+  EXPECT_EQ(TDragTracer::Current(), nullptr);
+  // An object freed after the reset finds nothing to forget.
+  undo.reset();
+
+  Start();
+  EXPECT_EQ(ExecBook(), nullptr);
+  EXPECT_EQ(BookStream(), nullptr);
+  EXPECT_EQ(WindowColor(), TColor(14014425));
+  EXPECT_EQ(ProgramTitle(), title);
+  EXPECT_FALSE(CloseDlgRequest());
+  EXPECT_TRUE(MonitorSetter().authorRect().isEmpty());
+  EXPECT_EQ(CommandAction(QStringLiteral("Probe")), nullptr);
+  EXPECT_FALSE(TextFormDlgFactory());
+}
+
+} // namespace
+} // namespace lumora::test

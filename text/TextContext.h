@@ -1,0 +1,37 @@
+#pragma once
+// The text subsystem's part of the program's context (TCoreContext): the
+// text settings read at start-up, the author window's services the editor
+// window uses, and the program's text format dialog (owned by the program
+// windows the start-up makes, reached through here).
+//
+// InstallTextObjects makes it after the shell's stores; a context started
+// without it makes it on first use. TCoreContext::Reset() frees it.
+#include <QPointer>
+#include <functional>
+
+#include "text/CustomEditor.h"
+#include "text/EditorWin.h"
+
+namespace lumora {
+
+class TTextFormDlg;
+
+struct TTextContext {
+  TTextSettings Settings;
+  // Typed digits go into the arithmetic font (see DigitFontPreferred()).
+  bool DigitFontPreferred = false;
+  // Closes the fraction input box when one is open; empty while there is
+  // none.
+  std::function<void()> CloseFracForm;
+  TEditorWinHost EditorWinHost;
+  // The program's text format dialog "タブ付きページ"; null when none.
+  QPointer<TTextFormDlg> TextFormDlg;
+};
+
+// The text subsystem's part of the started context, made when there is
+// none; raises lumora::Exception when the context has not started.
+TTextContext &TextContext();
+// The same, or null when the context has not started or has no such part.
+TTextContext *TextContextIfAny();
+
+} // namespace lumora

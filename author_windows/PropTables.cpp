@@ -34,7 +34,8 @@ void TPropTables::Reset() {
   k[InNumRight] = MakeKind(ecNumInput, cpRight, TAlignment::taLeftJustify, 32, 18, -9999, 9999);
   k[InNumRightPos] = MakeKind(ecNumInput, cpRight, TAlignment::taLeftJustify, 32, 18, 0, 2999);
   k[InFloatAbove] = MakeKind(ecFloatInput, cpAbove, TAlignment::taCenter, 32, 18, -9999, 9999);
-  k[InFloatRight] = MakeKind(ecFloatInput, cpRight, TAlignment::taRightJustify, 32, 18, -9999, 9999);
+  k[InFloatRight] =
+      MakeKind(ecFloatInput, cpRight, TAlignment::taRightJustify, 32, 18, -9999, 9999);
   k[InFloatLeft] = MakeKind(ecFloatInput, cpLeft, TAlignment::taRightJustify, 32, 18, -9999, 9999);
   k[InUpDown] = MakeKind(ecUpDownNum, cpAbove, TAlignment::taCenter, 32, 18, 0, 99);
   k[InCharCombo] = MakeKind(ecCharCombo, cpAbove, TAlignment::taCenter, 32, 18);

@@ -25,6 +25,7 @@
 #include "programs/ActTimer.h"
 #include "programs/ProgramClasses.h"
 #include "tests/kinds/FigureKinds.h"
+#include "tests/support/TickClocks.h"
 
 using namespace lumora;
 
@@ -33,11 +34,6 @@ namespace {
 constexpr int kPageWidth = 1024;
 constexpr int kPageHeight = 768;
 constexpr int kSprites = 20;
-
-struct TBenchClock : ITickClock {
-  uint32_t now = 1000;
-  uint32_t Now() const override { return now; }
-};
 
 struct TProgram {
   std::unique_ptr<test::TTestRect> target;
@@ -50,7 +46,7 @@ void BM_ProgramFrame(benchmark::State &state) {
     RegisterProgramObjClasses(aList);
     aList.Add<test::TTestRect>();
   });
-  TBenchClock clock;
+  test::TManualClock clock{1000};
   TCoreContext::Get().Put(std::make_unique<TActTimerClock>(TActTimerClock{&clock}));
   TMakeInfo2::Get().SysMode = smExec;
   SysInfo().SetSysMode(smExec);

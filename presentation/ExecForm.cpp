@@ -71,11 +71,6 @@ TP1PicButton *NewButton(QWidget *aParent, const QString &aName, const QString &a
   return NewToolButton(aParent, aName, aSymbol, aSize, aKind);
 }
 
-TMouseEventHandler *PageHandler() {
-  if (!TSysContext::Started()) return nullptr;
-  return dynamic_cast<TMouseEventHandler *>(SysInfo().GrabHandle());
-}
-
 // The pen selector while it shows; a closed one waits to be freed.
 TPenSelctor *OpenPenSelector() {
   TPenSelctor *pen = PenSelector();
@@ -88,10 +83,6 @@ void ClosePenSelector() {
 
 void CloseColorPicker() {
   if (TColorPicker *picker = TColorPicker::Current()) picker->close();
-}
-
-void ShowMessage(const QString &aText) {
-  MessageBox().Show(aText, ProgramTitle(), TMsgButtons::mbOK);
 }
 
 } // namespace
@@ -128,7 +119,7 @@ bool TGraphicPanel::Showing() const {
 TExecForm::TExecForm(TBaseForm *aBase, QWidget *aOwner)
     // The base form is put into this window's graphic panel, so it can
     // never be the window's parent as well.
-    : QMainWindow(aOwner == aBase ? nullptr : aOwner), FBase(aBase) {
+    : TModeForm(aBase, aOwner == aBase ? nullptr : aOwner) {
   // The title bar's buttons are named in full, so that the maximise box
   // alone can come and go (SetSizeable) while the others stay.
   setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -189,14 +180,10 @@ TExecForm::TExecForm(TBaseForm *aBase, QWidget *aOwner)
 }
 
 TExecForm::~TExecForm() {
-  GiveBackBase();
-  if (FBtnMediator) {
-    FBtnMediator->Cleanup();
-    if (TSysContext::Started() && SysInfo().BtnMediator == FBtnMediator.get())
-      SysInfo().BtnMediator = nullptr;
-    FBtnMediator.reset();
-  }
-  if (TSysContext::Started()) SysInfo().GetHomeRect = nullptr;
+  // The base form and the mediator go before the window stops being the
+  // program-wide presentation window.
+  ReleaseBase();
+  DropMediator();
   if (TExecContext *exec = ExecContextIfAny(); exec && exec->ExecForm == this)
     exec->ExecForm = nullptr;
   if (ExecWindow() == this) SetExecWindow(nullptr);
@@ -228,6 +215,7 @@ void TExecForm::BuildPanels() {
   Memo2Panel->setObjectName(QStringLiteral("Memo2Panel"));
   Memo2BackPict = new TMemoPict(1, Memo2Panel);
   FGraphicPanel = new TGraphicPanel(BasePanel);
+  FBaseHost = FGraphicPanel;
   for (QWidget *memo : {Memo1Panel, Memo2Panel}) {
     memo->hide();
     // Entering a memo panel gives the focus to the page.
@@ -715,12 +703,6 @@ void TExecForm::FormShow() {
   FormResize();
 }
 
-void TExecForm::GiveBackBase() {
-  if (!FBase || FBase->parentWidget() != FGraphicPanel) return;
-  FBase->hide();
-  FBase->setParent(nullptr);
-}
-
 bool TExecForm::FormCloseQuery() {
   if (FICanClose) return true;
   if (CanQuit) {
@@ -733,24 +715,10 @@ bool TExecForm::FormCloseQuery() {
   return true;
 }
 
-void TExecForm::closeEvent(QCloseEvent *aEvent) {
-  if (!FormCloseQuery()) {
-    aEvent->ignore();
-    return;
-  }
-  aEvent->accept();
-  FormClose();
-}
-
 void TExecForm::FormClose() {
-  GiveBackBase();
+  ReleaseBase();
   if (TSysContext::Started()) SysInfo().GetHomeRect = nullptr;
-  if (CanQuit) {
-    if (QuitAll) QuitAll();
-    return;
-  }
-  if (TMouseEventHandler *handler = PageHandler()) handler->CreateNullEvent();
-  deleteLater();
+  if (!QuitOrRest()) deleteLater();
 }
 
 void TExecForm::moveEvent(QMoveEvent *aEvent) {
@@ -974,17 +942,6 @@ bool TExecForm::SavePageToJpegExecute() {
 }
 
 // ---- Dropped files and gestures ----
-
-void TExecForm::dragEnterEvent(QDragEnterEvent *aEvent) {
-  AcceptUrlDrag(aEvent);
-}
-
-void TExecForm::dropEvent(QDropEvent *aEvent) {
-  const QStringList files = DroppedLocalFiles(aEvent->mimeData());
-  if (files.isEmpty()) return;
-  aEvent->acceptProposedAction();
-  DropFiles(files);
-}
 
 void TExecForm::DropFiles(const QStringList &aFiles) {
   if (!AcceptDropFiles) return;

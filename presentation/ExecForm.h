@@ -7,8 +7,6 @@
 // request. The presentation creator makes it, shows it, asks it for the
 // window size a book needs, locks its resizing while animations run and
 // closes it when presentation ends; it then frees itself.
-#include <QMainWindow>
-#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -18,17 +16,11 @@
 #include "core/book/MetaBook.h"
 #include "platform/graphics/Types.h"
 #include "presentation/ExecWindow.h"
-
-class QLabel;
-class QStatusBar;
+#include "shell/modes/ModeForm.h"
 
 namespace lumora {
 
 class TAction;
-class TBaseForm;
-class TButtonMediator;
-class TP1Graphic;
-class TP1PicButton;
 
 // The page area of the window: the base form lies in it while the window
 // shows; the page zoom is fitted to its client rectangle.
@@ -40,7 +32,7 @@ public:
   bool Showing() const override;
 };
 
-class TExecForm : public QMainWindow, public IExecWindow {
+class TExecForm : public TModeForm, public IExecWindow {
   Q_OBJECT
 public:
   // The presentation window colour of the settings ([スタイル] ウィンド色)
@@ -59,40 +51,16 @@ public:
   // the base form back when it still lies in the graphic panel.
   ~TExecForm() override;
 
-  // ---- Panels and controls (the window's component tree) ----
+  // ---- Panels and controls of presentation mode ----
   QWidget *TopPanel = nullptr;
   QWidget *OpcnLRPnl = nullptr;
   QWidget *SvPagePnl = nullptr;
-  QWidget *OpePanel = nullptr;
-  QWidget *BasePanel = nullptr;
-  QWidget *Memo1Panel = nullptr;
-  QWidget *Memo2Panel = nullptr;
-  TP1Graphic *Memo1BackPict = nullptr;
-  TP1Graphic *Memo2BackPict = nullptr;
-  // The colour sample the presentation mouse handler paints with.
-  TP1Graphic *FaceCl = nullptr;
-  QStatusBar *StatusBar = nullptr;
-  // The two status-bar sections: the page text, and the second one.
-  QLabel *StatusPanel0 = nullptr;
-  QLabel *StatusPanel1 = nullptr;
 
   TP1PicButton *MenuButton = nullptr;
   TP1PicButton *ModeButton = nullptr;
-  TP1PicButton *Colorbtn = nullptr;
-  TP1PicButton *ClearButton = nullptr;
-  TP1PicButton *ObjRotateBtn = nullptr;
-  TP1PicButton *MirrorButton = nullptr;
-  TP1PicButton *TurnUpButton = nullptr;
-  TP1PicButton *SpoitBtn = nullptr;
-  TP1PicButton *BrushButton = nullptr;
   TP1PicButton *LineButton = nullptr;
   TP1PicButton *MultiLineBtn = nullptr;
   TP1PicButton *PenButton = nullptr;
-  TP1PicButton *DeleteButton = nullptr;
-  TP1PicButton *MathToolBtn = nullptr;
-  TP1PicButton *StampBtn = nullptr;
-  TP1PicButton *FigureButton = nullptr;
-  TP1PicButton *PageListBtn = nullptr;
   TP1PicButton *SavePageBtn = nullptr;
   TP1PicButton *ExUndoBtn = nullptr;
   TP1PicButton *ResetBtn = nullptr;
@@ -100,7 +68,6 @@ public:
   TP1PicButton *SaveByPictBtn = nullptr;
   TP1PicButton *CloseButton = nullptr;
   TP1PicButton *BackPageBtn = nullptr;
-  TP1PicButton *NextPageBtn = nullptr;
   TP1PicButton *GoRightBtn = nullptr;
   TP1PicButton *GoLeftBtn = nullptr;
   TP1PicButton *RetPgBtn = nullptr;
@@ -120,19 +87,9 @@ public:
   TAction *ClearStateAction = nullptr;
   TAction *MemoShow = nullptr;
 
-  // True when closing the window quits the program; false when the window
-  // is closed to return to authoring.
-  bool CanQuit = true;
-
   // The command module's close question (true: the program may end); none
   // counts as yes. Asked only when CanQuit.
   std::function<bool()> CloseQuestion;
-  // Ends the program when the window closes with CanQuit (the command
-  // module's QuitALL).
-  std::function<void()> QuitAll;
-  // The dropped files go here (the command module installs it); it may
-  // raise lumora::Exception, whose message the window shows.
-  std::function<void(const QStringList &aFiles)> AcceptDropFiles;
   // The file dialog of the picture export: given the initial folder and
   // file name, answers the chosen file ("" when cancelled). Replaceable in
   // tests; by default a Qt save dialog with the JPEG filters.
@@ -171,7 +128,10 @@ public:
   // The close request: passes once accepted; with CanQuit it is refused
   // unless CloseQuestion agrees. When it passes, the colour picker and the
   // pen selector close.
-  bool FormCloseQuery();
+  bool FormCloseQuery() override;
+  // The end of closing: the base form given back; with CanQuit the program
+  // ends, otherwise the mouse handler rests and the window frees itself.
+  void FormClose() override;
   // The layout: the graphic panel sized to the book's aspect ratio inside
   // BasePanel, the base form filling it (nothing while resizing is locked).
   void FormResize();
@@ -191,25 +151,21 @@ public:
   void MoveKeyExecute(int aDx, int aDy);
   // The picture export of the page shown; false when nothing was written.
   bool SavePageToJpegExecute();
-  // Hands dropped files to AcceptDropFiles and shows a failure.
-  void DropFiles(const QStringList &aFiles);
+  // Hands dropped files to AcceptDropFiles and shows a failure; a book of
+  // an older format is sent to author mode.
+  void DropFiles(const QStringList &aFiles) override;
   // The home rectangle of a palette window (screen coordinates); empty
   // while the window is not showing.
   TRect GetHomeRect(QWidget *aForm) const;
 
   // Whether resizing is locked (SetSizeable(false)).
   bool LockResize() const { return FLockResize; }
-  // The button mediator of the tool bar.
-  TButtonMediator *BtnMediator() const { return FBtnMediator.get(); }
 
 protected:
   void showEvent(QShowEvent *aEvent) override;
-  void closeEvent(QCloseEvent *aEvent) override;
   // A move in the normal state is remembered; a restore goes back there.
   void moveEvent(QMoveEvent *aEvent) override;
   void changeEvent(QEvent *aEvent) override;
-  void dragEnterEvent(QDragEnterEvent *aEvent) override;
-  void dropEvent(QDropEvent *aEvent) override;
   bool event(QEvent *aEvent) override;
 
 private:
@@ -220,18 +176,14 @@ private:
   void BuildActions();
   void RegisterButtons();
   void FormShow();
-  void FormClose();
   void ToolButtonPressed(TP1PicButton *aButton);
   void ToolButtonReleased(TP1PicButton *aButton);
   // A pen action; aButton is the picture button that invoked it (null for
   // a key).
   void PenToolExecute(TAction *aAction, TP1PicButton *aButton);
-  void GiveBackBase();
   void RehomePalettes();
 
-  QPointer<TBaseForm> FBase;
   TGraphicPanel *FGraphicPanel = nullptr;
-  std::shared_ptr<TButtonMediator> FBtnMediator;
   std::vector<TP1PicButton *> FSavePgList;
   bool FLockResize = false;
   bool FICanClose = false;

@@ -21,9 +21,9 @@
 #include <memory>
 
 #include "core/drawable/MakeObj.h"
-#include "core/params/ActParam.h"
 #include "core/model/CustomCompo.h"
 #include "core/model/Link.h"
+#include "core/params/ActParam.h"
 
 namespace lumora {
 

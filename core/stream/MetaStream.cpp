@@ -191,8 +191,7 @@ int WriteKindText(TMetaStream &s, const QString &text, bool withNul) {
   if (text.isEmpty() || text.capacity() <= 0 || text.isDetached())
     return WriteStoredText(s, text, withNul);
   TSlot &slot = table[(reinterpret_cast<uintptr_t>(data) >> 4) % kSlots];
-  if (slot.text.constData() != data || slot.text.size() != text.size() ||
-      slot.withNul != withNul) {
+  if (slot.text.constData() != data || slot.text.size() != text.size() || slot.withNul != withNul) {
     TByteSink sink;
     WriteStoredText(sink, text, withNul);
     slot.stored = std::move(sink.bytes);

@@ -99,15 +99,6 @@ QFrame *NewBevel(QWidget *aParent, const QString &aName) {
   return bevel;
 }
 
-TMouseEventHandler *PageHandler() {
-  if (!TSysContext::Started()) return nullptr;
-  return dynamic_cast<TMouseEventHandler *>(SysInfo().GrabHandle());
-}
-
-void ShowFailure(const QString &aText) {
-  MessageBox().Show(aText, ProgramTitle(), TMsgButtons::mbOK);
-}
-
 } // namespace
 
 // ---- Layout ----
@@ -191,7 +182,7 @@ TInitialValues ReadInitialValues(const TIniFile &aIni) {
 
 // ---- The window ----
 
-TAuthorForm::TAuthorForm(TBaseForm *aBase) : FBase(aBase) {
+TAuthorForm::TAuthorForm(TBaseForm *aBase) : TModeForm(aBase) {
   setObjectName(QStringLiteral("AuthorForm"));
   resize(1016, 740);
   BuildPanels();
@@ -223,17 +214,6 @@ TAuthorForm::TAuthorForm(TBaseForm *aBase) : FBase(aBase) {
   CanQuit = true;
 }
 
-TAuthorForm::~TAuthorForm() {
-  ReleaseBase();
-  if (FBtnMediator) {
-    FBtnMediator->Cleanup();
-    if (TSysContext::Started() && SysInfo().BtnMediator == FBtnMediator.get())
-      SysInfo().BtnMediator = nullptr;
-    FBtnMediator.reset();
-  }
-  if (TSysContext::Started()) SysInfo().GetHomeRect = nullptr;
-}
-
 void TAuthorForm::BuildPanels() {
   ActionMainMenuBar1 = new QMenuBar(this);
   ActionMainMenuBar1->setObjectName(QStringLiteral("ActionMainMenuBar1"));
@@ -249,7 +229,8 @@ void TAuthorForm::BuildPanels() {
   OpePanel->setObjectName(QStringLiteral("OpePanel"));
   OpePanel->setMinimumWidth(68);
 
-  BasePanel = new TResizePanel(client);
+  auto *base = new TResizePanel(client);
+  BasePanel = base;
   BasePanel->setObjectName(QStringLiteral("BasePanel"));
   BasePanel->setFocusPolicy(Qt::ClickFocus);
 
@@ -283,6 +264,7 @@ void TAuthorForm::BuildPanels() {
   SetColor(ScrollPanel->viewport(), TBaseForm::kFormColor);
   FScrollContent = new QWidget();
   FScrollContent->setObjectName(QStringLiteral("ScrollContent"));
+  FBaseHost = FScrollContent;
   Anchor = new QWidget(FScrollContent);
   Anchor->setObjectName(QStringLiteral("Anchor"));
   Anchor->setGeometry(0, 0, 5, 5);
@@ -323,7 +305,7 @@ void TAuthorForm::BuildPanels() {
                            client->height());
     LayoutOpePanel();
   };
-  BasePanel->OnResize = [this] { FormResize(); };
+  base->OnResize = [this] { FormResize(); };
 }
 
 void TAuthorForm::BuildButtons() {
@@ -605,12 +587,6 @@ void TAuthorForm::TakeBase() {
   FBase->show();
 }
 
-void TAuthorForm::ReleaseBase() {
-  if (!FBase || FBase->parentWidget() != FScrollContent) return;
-  FBase->hide();
-  FBase->setParent(nullptr);
-}
-
 void TAuthorForm::PagePaint() {
   TMetaBook *book = CurrentBook();
   const QString page = book ? book->StrPage() : QString();
@@ -714,7 +690,7 @@ void TAuthorForm::StatusBarMouseUp(Qt::KeyboardModifiers aShift) {
   try {
     ObjClassList().SavePaletteList();
   } catch (const Exception &e) {
-    ShowFailure(e.Message());
+    ShowMessage(e.Message());
   }
 }
 
@@ -761,20 +737,7 @@ bool TAuthorForm::FormCloseQuery() {
 }
 
 void TAuthorForm::FormClose() {
-  if (CanQuit) {
-    if (QuitAll) QuitAll();
-    return;
-  }
-  if (TMouseEventHandler *handler = PageHandler()) handler->CreateNullEvent();
-}
-
-void TAuthorForm::closeEvent(QCloseEvent *aEvent) {
-  if (!FormCloseQuery()) {
-    aEvent->ignore();
-    return;
-  }
-  aEvent->accept();
-  FormClose();
+  QuitOrRest();
 }
 
 void TAuthorForm::moveEvent(QMoveEvent *aEvent) {
@@ -795,21 +758,6 @@ void TAuthorForm::changeEvent(QEvent *aEvent) {
   if (aEvent->type() == QEvent::WindowStateChange && windowState() == Qt::WindowNoState) {
     const QRect rect = MonitorSetter().authorRect();
     if (!rect.isEmpty()) setGeometry(rect);
-  }
-}
-
-void TAuthorForm::dragEnterEvent(QDragEnterEvent *aEvent) {
-  AcceptUrlDrag(aEvent);
-}
-
-void TAuthorForm::dropEvent(QDropEvent *aEvent) {
-  const QStringList files = DroppedLocalFiles(aEvent->mimeData());
-  if (files.isEmpty() || !AcceptDropFiles) return;
-  aEvent->acceptProposedAction();
-  try {
-    AcceptDropFiles(files);
-  } catch (const Exception &e) {
-    ShowFailure(e.Message());
   }
 }
 

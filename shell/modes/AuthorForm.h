@@ -5,7 +5,6 @@
 // makes it on demand and closes it on every mode switch; its buttons only
 // trigger the command module's actions. It lays the page out for the chosen
 // zoom and hands the page area's home rectangle to the palette window.
-#include <QMainWindow>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -13,22 +12,17 @@
 
 #include "platform/graphics/Color.h"
 #include "platform/graphics/Types.h"
+#include "shell/modes/ModeForm.h"
 
 class QComboBox;
 class QLabel;
 class QMenuBar;
 class QScrollArea;
-class QStatusBar;
 
 namespace lumora {
 
-class TBaseForm;
-class TButtonMediator;
 class TIniFile;
 class TMetaBook;
-class TP1Graphic;
-class TP1PicButton;
-class TResizePanel;
 
 // ---- The page layout for a zoom ----
 
@@ -86,7 +80,7 @@ TInitialValues ReadInitialValues(const TIniFile &aIni);
 // The zoom factors of the zoom box, by item index.
 inline constexpr double kAuthorZooms[] = {0.5, 0.75, 1.0, 1.25, 1.5, 2.0, 3.0, 4.0};
 
-class TAuthorForm : public QMainWindow {
+class TAuthorForm : public TModeForm {
   Q_OBJECT
 public:
   // The width of the tool column and the largest memo strips.
@@ -99,52 +93,27 @@ public:
   // mediator (bound to the command module's actions that exist), the first
   // values of new figures from the settings, the home rectangle.
   explicit TAuthorForm(TBaseForm *aBase);
-  ~TAuthorForm() override;
 
-  // ---- Panels and controls ----
+  // ---- Panels and controls of author mode ----
   QMenuBar *ActionMainMenuBar1 = nullptr;
-  QWidget *OpePanel = nullptr;
-  TResizePanel *BasePanel = nullptr;
-  QWidget *Memo1Panel = nullptr;
-  QWidget *Memo2Panel = nullptr;
-  TP1Graphic *Memo1BackPict = nullptr;
-  TP1Graphic *Memo2BackPict = nullptr;
   QScrollArea *ScrollPanel = nullptr;
   QWidget *Anchor = nullptr;
   QComboBox *SizeChangeComboBox = nullptr;
-  QStatusBar *StatusBar = nullptr;
-  QLabel *StatusPanel0 = nullptr;
-  QLabel *StatusPanel1 = nullptr;
   QLabel *StatusPanel2 = nullptr;
-  // The colour sample the author mouse handler paints with.
-  TP1Graphic *FaceCl = nullptr;
 
   TP1PicButton *BookMenuButton = nullptr;
   TP1PicButton *ExecButton = nullptr;
-  TP1PicButton *Colorbtn = nullptr;
-  TP1PicButton *ClearButton = nullptr;
   TP1PicButton *ReferLineButton = nullptr;
   TP1PicButton *AdsorbButton = nullptr;
-  TP1PicButton *ObjRotateBtn = nullptr;
-  TP1PicButton *MirrorButton = nullptr;
-  TP1PicButton *TurnUpButton = nullptr;
-  TP1PicButton *SpoitBtn = nullptr;
-  TP1PicButton *BrushButton = nullptr;
   TP1PicButton *PropButton = nullptr;
   TP1PicButton *ObjLinkBtn = nullptr;
-  TP1PicButton *DeleteButton = nullptr;
   TP1PicButton *PartsWinBtn = nullptr;
-  TP1PicButton *MathToolBtn = nullptr;
-  TP1PicButton *StampBtn = nullptr;
-  TP1PicButton *FigureButton = nullptr;
   TP1PicButton *TextBtn = nullptr;
   TP1PicButton *FuncButton = nullptr;
-  TP1PicButton *PageListBtn = nullptr;
   TP1PicButton *UserObjBtn = nullptr;
   TP1PicButton *SaveButton = nullptr;
   TP1PicButton *QuitBtn = nullptr;
   TP1PicButton *PrePageBtn = nullptr;
-  TP1PicButton *NextPageBtn = nullptr;
   // Bound to the block-program command, outside the mediator.
   TP1PicButton *ProgrammingBtn = nullptr;
 
@@ -155,22 +124,12 @@ public:
   int LineWidth = 1;
   TColor LineColor = clBlack;
   TColor FaceColor = clWhite;
-  // True when closing the window quits the program; false while a mode
-  // switch closes it.
-  bool CanQuit = true;
 
   // The command module's close prompt (true: the document may close);
   // none counts as yes.
   std::function<bool(bool aDlg)> CloseDlg;
-  // Ends the program when the window closes with CanQuit (QuitALL).
-  std::function<void()> QuitAll;
-  // The dropped files go here; it may raise lumora::Exception, whose
-  // message the window shows.
-  std::function<void(const QStringList &aFiles)> AcceptDropFiles;
   // Closes the colour picker when there is one (after a yes to closing).
   std::function<void()> CloseColorPicker;
-
-  TButtonMediator *BtnMediator() const { return FBtnMediator.get(); }
 
   // The zoom factor of the zoom box's selected item.
   double Zoom() const;
@@ -193,14 +152,12 @@ public:
   void PagePaint();
   // Asks the close prompt (CloseDlg(CanQuit)); a yes closes the palette
   // window and the colour picker. The answer is kept in FCanClose.
-  bool FormCloseQuery();
+  bool FormCloseQuery() override;
   // The end of closing: with CanQuit the program ends; otherwise the mouse
   // handler rests in its null state.
-  void FormClose();
+  void FormClose() override;
   // Takes the base form into the scroll box and shows it there.
   void TakeBase();
-  // Gives the base form back: no parent, hidden.
-  void ReleaseBase();
 
   // ---- Handlers of the tool buttons and the status bar ----
   void BtnMouseDown(TP1PicButton *aSender);
@@ -220,11 +177,8 @@ public:
 
 protected:
   void showEvent(QShowEvent *aEvent) override;
-  void closeEvent(QCloseEvent *aEvent) override;
   void moveEvent(QMoveEvent *aEvent) override;
   void changeEvent(QEvent *aEvent) override;
-  void dragEnterEvent(QDragEnterEvent *aEvent) override;
-  void dropEvent(QDropEvent *aEvent) override;
   bool eventFilter(QObject *aWatched, QEvent *aEvent) override;
 
 private:
@@ -236,8 +190,6 @@ private:
   void InstallHomeRect();
   TScrollBoxModel CurrentBox() const;
 
-  TBaseForm *FBase;
-  std::shared_ptr<TButtonMediator> FBtnMediator;
   QWidget *FScrollContent = nullptr;
   bool FLayingOut = false;
 };

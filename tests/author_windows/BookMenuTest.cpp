@@ -8,35 +8,20 @@
 #include <QMenu>
 #include <QScrollArea>
 #include <QTest>
-#include <deque>
 
 #include "author_windows/BookMenu.h"
 #include "author_windows/Thumbnails.h"
 #include "tests/author_windows/PaletteFixture.h"
+#include "tests/support/MessageBoxes.h"
 
 namespace lumora::test {
 namespace {
-
-// Answers the questions from a queue (then the default button) and records
-// the texts.
-class TAnswerBox : public IMessageBox {
-public:
-  TMsgResult Show(const QString &aText, const QString &, TMsgButtons aButtons) override {
-    shown << aText;
-    if (answers.empty()) return DefaultButton(aButtons);
-    const TMsgResult answer = answers.front();
-    answers.pop_front();
-    return answer;
-  }
-  QStringList shown;
-  std::deque<TMsgResult> answers;
-};
 
 class BookMenuTest : public PaletteFixture {
 protected:
   void SetUp() override {
     PaletteFixture::SetUp();
-    auto box = std::make_unique<TAnswerBox>();
+    auto box = std::make_unique<TRecordBox>();
     answers_ = box.get();
     SetMessageBox(std::move(box));
     MenuFolder().clear();
@@ -85,7 +70,7 @@ protected:
   }
 
   QString material_;
-  TAnswerBox *answers_ = nullptr;
+  TRecordBox *answers_ = nullptr;
   QPointer<TBookMenuForm> menu_;
   QStringList opened_;
   int newBooks_ = 0;

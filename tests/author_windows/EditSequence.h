@@ -53,6 +53,7 @@
 #include "teaching_tools/Ruler.h"
 #include "teaching_tools/ToolClasses.h"
 #include "tests/kinds/TestStart.h"
+#include "tests/support/MessageBoxes.h"
 
 namespace lumora::test {
 
@@ -105,23 +106,13 @@ inline std::vector<TEditStep> StepsFromBytes(const uint8_t *aData, size_t aSize,
   return steps;
 }
 
-// Answers every question with its default button and keeps the texts.
-class TKeptBox : public IMessageBox {
-public:
-  TMsgResult Show(const QString &aText, const QString &, TMsgButtons aButtons) override {
-    Shown << aText;
-    return DefaultButton(aButtons);
-  }
-  QStringList Shown;
-};
-
 // The program context (every page-object class of the program, the system
 // state in aFolder), the base form and the author handler over the
 // current work page. The context ends with the object.
 class TEditBench {
 public:
   explicit TEditBench(const QString &aFolder) : FFolder(aFolder) {
-    auto box = std::make_unique<TKeptBox>();
+    auto box = std::make_unique<TRecordBox>();
     Messages = box.get();
     SetMessageBox(std::move(box));
     StartShell(CoreStartup({.RegisterClasses = RegisterProgramClasses,
@@ -311,7 +302,7 @@ public:
 
   TCustomCompo &Page() const { return *FBook->WorkPage; }
 
-  TKeptBox *Messages = nullptr;
+  TRecordBox *Messages = nullptr;
   TAuthorHandler *Handler = nullptr;
 
 private:

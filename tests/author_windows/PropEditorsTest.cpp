@@ -162,26 +162,6 @@ TEST_F(WidgetTest, ListsOfFixedItems) {
   EXPECT_EQ(conditions.Value(), TPropVariant(QStringLiteral("<")));
 }
 
-// A program object of a chosen class.
-class TTestBlock : public TTestRect, public IFActProg {
-  LUMORA_OBJECT(TTestBlock, TTestRect)
-public:
-  static TObjInfo GetObjInfo() {
-    TObjInfo info = TTestRect::GetObjInfo();
-    info.Name = QStringLiteral("テストブロック");
-    return info;
-  }
-  TActClass GetActClass() override { return actClass; }
-  TCommonObj *GetActBlock() override { return nullptr; }
-  TCommonObj *GetActWork() override { return nullptr; }
-  TCommonObj *GetActSprite() override { return nullptr; }
-  void SetActSprite(TCommonObj *) override {}
-  TActClass actClass = acStatement;
-
-protected:
-  TTestBlock() : TTestRect(DefaultParam(QStringLiteral("テストブロック"))) {}
-};
-
 class ProgramListTest : public WidgetTest {
 protected:
   TTestBlock *Block(const QString &aName, TActClass aClass) {

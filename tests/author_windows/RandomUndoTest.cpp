@@ -126,7 +126,7 @@ TEST_F(RandomUndoTest, CopyAndPasteOfAnObjectKeptAsItsBytesPastesIt) {
   const QString book = Book(true);
   TEditBench bench(Folder());
   ASSERT_TRUE(bench.Open(book));
-  bench.Messages->Shown.clear();
+  bench.Messages->shown.clear();
   std::vector<TCommonObj *> kept;
   for (TCommonObj *obj : *bench.Page().Pool())
     if (dynamic_cast<TDummyDrawObj *>(obj)) kept.push_back(obj);
@@ -145,7 +145,7 @@ TEST_F(RandomUndoTest, CopyAndPasteOfAnObjectKeptAsItsBytesPastesIt) {
     EditUndo1Execute(*bench.Handler);
     EXPECT_EQ(bench.Page().Count(), count);
   }
-  EXPECT_TRUE(bench.Messages->Shown.isEmpty()) << bench.Messages->Shown.join(u'\n').toStdString();
+  EXPECT_TRUE(bench.Messages->shown.isEmpty()) << bench.Messages->shown.join(u'\n').toStdString();
 }
 
 } // namespace

@@ -1,15 +1,18 @@
 #pragma once
 // Figures and stamps of the books the tests, the benchmarks and the fuzz
 // targets make and read: the tests' four-cornered figure "テスト矩形" and its
-// kinds, the same kind drawn plainly (no logging, no catalogue number or
-// defaults) as the fuzz targets read it, and the picture stamp "テスト印影".
+// kinds (a pin, a click target, a program block), a multi link, the same
+// figure drawn plainly (no logging, no catalogue number or defaults) as the
+// fuzz targets read it, and the picture stamp "テスト印影".
 #include <QByteArray>
 #include <QString>
 #include <span>
 #include <vector>
 
+#include "core/book/ActBlockList.h"
 #include "core/drawable/DrawExe.h"
 #include "core/drawable/DrawObj.h"
+#include "core/model/Link.h"
 #include "core/pictures/CustomStamp.h"
 #include "tests/kinds/TestLog.h"
 
@@ -94,6 +97,40 @@ public:
 
 protected:
   TClickTarget() : TTestRect(DefaultParam(QStringLiteral("テスト動作"))) {}
+};
+
+// The push pin "留針": its rotation centre holds the objects whose pool it
+// is in.
+LUMORA_DRAW_TEST_KIND(TTestPin, "留針", ({otSurface}), ({atShow}))
+
+// A program object "テストブロック" of a chosen class, for the block-program
+// registry and the lists that name its objects.
+class TTestBlock : public TTestRect, public IFActProg {
+  LUMORA_OBJECT(TTestBlock, TTestRect)
+public:
+  static TObjInfo GetObjInfo() {
+    TObjInfo info = TTestRect::GetObjInfo();
+    info.Name = QStringLiteral("テストブロック");
+    return info;
+  }
+  TActClass GetActClass() override { return actClass; }
+  TCommonObj *GetActBlock() override { return nullptr; }
+  TCommonObj *GetActWork() override { return work; }
+  TCommonObj *GetActSprite() override { return nullptr; }
+  void SetActSprite(TCommonObj *) override {}
+
+  TActClass actClass = acStatement;
+  TCommonObj *work = nullptr;
+
+protected:
+  TTestBlock() : TTestRect(DefaultParam(QStringLiteral("テストブロック"))) {}
+};
+
+// A multi link that takes any object but its owner.
+class TTestMultiLink : public TMultiLink {
+public:
+  using TMultiLink::TMultiLink;
+  bool CanLink(TCommonObj *aObj) override { return aObj && aObj != FSelf; }
 };
 
 // "テスト矩形" as its record alone makes it: a filled polygon, outside the

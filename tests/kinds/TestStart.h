@@ -1,22 +1,14 @@
 #pragma once
 // The start of the program context for the tests, the benchmarks and the
-// fuzz targets, and a message box that answers without showing anything.
+// fuzz targets.
 #include <QString>
 #include <functional>
 
 #include "core/book/CoreStart.h"
 #include "core/drawable/CoreClasses.h"
-#include "platform/ui/MessageBox.h"
+#include "tests/support/MessageBoxes.h"
 
 namespace lumora::test {
-
-// Answers every question with its default button, silently.
-class TSilentBox : public IMessageBox {
-public:
-  TMsgResult Show(const QString &, const QString &, TMsgButtons buttons) override {
-    return DefaultButton(buttons);
-  }
-};
 
 // What a test program starts the program context with.
 struct TTestStartup {

@@ -14,6 +14,7 @@
 #include "platform/system/ProcessList.h"
 #include "platform/system/Synchronize.h"
 #include "platform/ui/MessageBox.h"
+#include "tests/support/ProcessLists.h"
 
 namespace lumora {
 namespace {
@@ -49,10 +50,7 @@ TEST(ProcessListTest, TheRealListHoldsThisProgram) {
 }
 
 TEST(ProcessListTest, AnInstalledListReplacesTheReader) {
-  struct TFake : IProcessList {
-    QStringList ExeNames() const override { return {QStringLiteral("x")}; }
-  };
-  SetProcessList(std::make_unique<TFake>());
+  SetProcessList(std::make_unique<test::TFakeProcessList>(QStringList{QStringLiteral("x")}));
   EXPECT_EQ(ProcessList().ExeNames(), QStringList({"x"}));
   SetProcessList(nullptr);
   EXPECT_NE(dynamic_cast<const TProcProcessList *>(&ProcessList()), nullptr);

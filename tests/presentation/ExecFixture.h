@@ -17,6 +17,7 @@
 #include "presentation/ExecBook.h"
 #include "presentation/ExecWindow.h"
 #include "tests/kinds/FigureKinds.h"
+#include "tests/support/GraphicPanels.h"
 
 namespace lumora::test {
 
@@ -102,12 +103,6 @@ public:
 
 protected:
   TExTestTray();
-};
-
-struct TFakePanel : IGraphicPanel {
-  TRect client{0, 0, 800, 600};
-  TRect ClientRect() const override { return client; }
-  bool Showing() const override { return true; }
 };
 
 struct TFakeExecWindow : IExecWindow {

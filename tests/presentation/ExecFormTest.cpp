@@ -44,7 +44,6 @@
 namespace lumora::test {
 namespace {
 
-LUMORA_DRAW_TEST_KIND(TPinKind, "留針", ({otSurface}), ({atShow}))
 LUMORA_DRAW_TEST_KIND(TTraceKind, "テスト軌跡", ({otSurface}), ({atShow, awTrace}))
 
 // Every command the window binds, registered as the command module would.
@@ -65,7 +64,7 @@ protected:
     StartShell(CoreStartup({.RegisterClasses = RegisterProgramClasses,
                             .SystemState = true,
                             .ProgramFolder = dir_.path()}));
-    for (auto add : {&TObjClassList::Add<TTestRect>, &TObjClassList::Add<TPinKind>,
+    for (auto add : {&TObjClassList::Add<TTestRect>, &TObjClassList::Add<TTestPin>,
                      &TObjClassList::Add<TTraceKind>})
       (ObjClassList().*add)();
     TMakeInfo2::Get().NameParent().SetSleeper([](int) {});
@@ -371,7 +370,7 @@ TEST_F(ExecFormTest, ShiftArrowNudgesTheActiveObjectTenPixels) {
   SysInfo().SetSysMode(smExec);
   auto *figure = static_cast<TTestRect *>(book_->WorkPage->AddObj(NewObject<TTestRect>()));
   figure->Place({{100, 100}, {200, 100}, {200, 150}, {100, 150}});
-  auto *pin = static_cast<TTestRect *>(book_->WorkPage->AddObj(NewObject<TPinKind>()));
+  auto *pin = static_cast<TTestRect *>(book_->WorkPage->AddObj(NewObject<TTestPin>()));
   pin->Place({{400, 400}, {410, 400}, {410, 410}, {400, 410}});
   auto *handler = new TAuthorHandler(base_.get(), base_.get(), [] { return CurrentWorkPage(); });
   handler->Construct(nullptr);

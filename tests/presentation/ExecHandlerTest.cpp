@@ -74,19 +74,6 @@ protected:
   TTestActKind() : TTestRect(DefaultParam(QStringLiteral("テスト機能"))) {}
 };
 
-class TTestPin : public TTestRect {
-  LUMORA_OBJECT(TTestPin, TTestRect)
-public:
-  static TObjInfo GetObjInfo() {
-    TObjInfo info = TTestRect::GetObjInfo();
-    info.Name = QStringLiteral("留針");
-    return info;
-  }
-
-protected:
-  TTestPin() : TTestRect(DefaultParam(QStringLiteral("留針"))) {}
-};
-
 class ExecHandlerTest : public HandlerFixture<TExecHandler> {
 protected:
   std::unique_ptr<IMessageBox> NewMessageBox() override { return std::make_unique<TSilentBox>(); }

@@ -32,6 +32,7 @@
 #include "shell/undo/AbUndo.h"
 #include "tests/kinds/FigureKinds.h"
 #include "tests/kinds/TestStart.h"
+#include "tests/support/GraphicPanels.h"
 #include "tests/support/ProgramAbUndo.h"
 
 namespace lumora::test {
@@ -231,19 +232,13 @@ TEST_F(ModeSwitchTest, AStreamOfAThousandBytesIsEmptyAndTheDocumentOpens) {
 TEST_F(ModeSwitchTest, FitExecZoomKeepsOneForAMatchingPanelElseTheLargerRatio) {
   Start(1);
   exec_->AuthorToExecute();
-  struct TPanel : IGraphicPanel {
-    TRect r;
-    TRect ClientRect() const override { return r; }
-    bool Showing() const override { return true; }
-  };
   struct Case {
     int w, h;
     long double zoom;
   };
   // The book is 800 x 600.
   for (const Case c : {Case{801, 599, 1}, Case{1000, 700, 1.25L}, Case{800, 900, 1.5L}}) {
-    TPanel panel;
-    panel.r = TRect{0, 0, c.w, c.h};
+    TFakePanel panel(TRect{0, 0, c.w, c.h});
     EXPECT_NEAR(double(exec_->FitExecZoom(&panel)), double(c.zoom), 1e-9) << c.w << "x" << c.h;
   }
   exec_->Book()->SetGraphicPanel(exec_->Form()->GraphicPanel());

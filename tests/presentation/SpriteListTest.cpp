@@ -18,6 +18,7 @@
 #include "presentation/SpriteList.h"
 #include "shell/timer/AmmTimer.h"
 #include "tests/presentation/ExecFixture.h"
+#include "tests/support/TickClocks.h"
 
 namespace lumora::test {
 
@@ -44,11 +45,6 @@ constexpr int kWidth = 400, kHeight = 300;
 constexpr TColor kWhite = 0xFFFFFF;
 constexpr TColor kGreen = 0x00C000;
 constexpr TColor kYellow = 0x00FFFF;
-
-struct TFakeClock : ITickClock {
-  uint32_t now = 1000;
-  uint32_t Now() const override { return now; }
-};
 
 class SpriteListTest : public ExecBookFixture {
 protected:
@@ -120,7 +116,7 @@ protected:
 
   TExecPage *page_ = nullptr;
   QWidget base_;
-  TFakeClock clock_;
+  TManualClock clock_{1000};
   std::unique_ptr<TSpriteList> layer_;
   std::vector<TRect> shown_;
 };

@@ -20,14 +20,10 @@
 #include "programs/ProgramClasses.h"
 #include "shell/books/AuthorBook.h"
 #include "tests/presentation/ProgramWindowsFixture.h"
+#include "tests/support/TickClocks.h"
 
 namespace lumora::test {
 namespace {
-
-struct TStepClock : ITickClock {
-  uint32_t now = 1000;
-  uint32_t Now() const override { return now; }
-};
 
 constexpr TColor kTargetColor = 0x0000FF; // red
 
@@ -121,7 +117,7 @@ protected:
     return {(r.Left + r.Right) / 2, r.Top + 10};
   }
 
-  TStepClock clock_;
+  TManualClock clock_{1000};
 };
 
 TEST_F(ProgramRunTest, AClickedBlockMovesTheSpritesFigureUpOnThePresentedPage) {

@@ -23,13 +23,9 @@
 #include "shell/startup/ProgramStart.h"
 #include "tests/kinds/FigureKinds.h"
 #include "tests/kinds/TestStart.h"
+#include "tests/support/TickClocks.h"
 
 namespace lumora::test {
-
-struct TManualClock : ITickClock {
-  uint32_t now = 5000;
-  uint32_t Now() const override { return now; }
-};
 
 class ProgramsFixture : public ::testing::Test {
 protected:
@@ -104,7 +100,7 @@ protected:
   }
   static TRealPoint TopLeft(TCommonObj *aObj) { return aObj->Polygon().front(); }
 
-  TManualClock clock_;
+  TManualClock clock_{5000};
   std::vector<std::unique_ptr<TTestRect>> targets_;
   std::vector<std::unique_ptr<TActBlock>> blocks_;
   std::vector<std::unique_ptr<TActSprite>> sprites_;

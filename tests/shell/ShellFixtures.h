@@ -31,6 +31,7 @@
 #include "shell/startup/Startup.h"
 #include "tests/kinds/FigureKinds.h"
 #include "tests/kinds/TestStart.h"
+#include "tests/support/MessageBoxes.h"
 
 namespace lumora::test {
 
@@ -47,17 +48,6 @@ inline TTestRect *PlaceFigure(TCustomCompo *aPage, double x, double y) {
   made->ReName(0);
   return PlaceRect(static_cast<TTestRect *>(aPage->AddObj(std::move(made))), x, y);
 }
-
-// Answers every question with its default button and records the texts it
-// was asked to show.
-class TRecordBox : public IMessageBox {
-public:
-  TMsgResult Show(const QString &aText, const QString &, TMsgButtons aButtons) override {
-    shown << aText;
-    return DefaultButton(aButtons);
-  }
-  QStringList shown;
-};
 
 // The program context started in the test folder, the test figure kind
 // registered, new ids that never wait for the clock, and an empty author

@@ -37,18 +37,12 @@
 #include "tests/kinds/FigureKinds.h"
 #include "tests/kinds/LegacyBookWriter.h"
 #include "tests/kinds/TestStart.h"
+#include "tests/support/ProcessLists.h"
 
 namespace lumora::test {
 namespace {
 
 constexpr TColor kGreen = 0x00C000;
-
-class FakeProcesses : public IProcessList {
-public:
-  explicit FakeProcesses(QStringList aNames) : names(std::move(aNames)) {}
-  QStringList ExeNames() const override { return names; }
-  QStringList names;
-};
 
 class StartupTest : public ::testing::Test {
 protected:
@@ -207,7 +201,7 @@ TEST_F(StartupTest, CloseEmptiesTheTempFolderUnlessAnotherCopyRuns) {
     QFile file(media);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.close();
-    SetProcessList(std::make_unique<FakeProcesses>(
+    SetProcessList(std::make_unique<TFakeProcessList>(
         other ? QStringList{own, QStringLiteral("LumoraShow.exe")} : QStringList{own}));
     TBaseForm form;
     EXPECT_EQ(form.checkMutex(), other);

@@ -5,28 +5,6 @@
 namespace lumora::test {
 namespace {
 
-// A program object of a chosen class.
-class TTestBlock : public TTestRect, public IFActProg {
-  LUMORA_OBJECT(TTestBlock, TTestRect)
-public:
-  static TObjInfo GetObjInfo() {
-    TObjInfo info = TTestRect::GetObjInfo();
-    info.Name = QStringLiteral("テストブロック");
-    return info;
-  }
-  TActClass GetActClass() override { return actClass; }
-  TCommonObj *GetActBlock() override { return nullptr; }
-  TCommonObj *GetActWork() override { return work; }
-  TCommonObj *GetActSprite() override { return nullptr; }
-  void SetActSprite(TCommonObj *) override {}
-
-  TActClass actClass = acStatement;
-  TCommonObj *work = nullptr;
-
-protected:
-  TTestBlock() : TTestRect(DefaultParam(QStringLiteral("テストブロック"))) {}
-};
-
 class ActBlockListTest : public DrawTest {
 protected:
   template <class T = TTestBlock> T *Add(const QString &aName, bool aWithId = true) {

@@ -23,6 +23,7 @@
 #include "tests/core/book/BookTestClasses.h"
 #include "tests/kinds/LegacyBookWriter.h"
 #include "tests/kinds/LegacyKinds.h"
+#include "tests/support/MessageBoxes.h"
 
 namespace lumora::test {
 namespace {
@@ -54,18 +55,6 @@ private:
   std::thread thread_;
 };
 
-class RecordingBox : public IMessageBox {
-public:
-  explicit RecordingBox(QStringList *aShown) : shown_(aShown) {}
-  TMsgResult Show(const QString &text, const QString &, TMsgButtons buttons) override {
-    *shown_ << text;
-    return DefaultButton(buttons);
-  }
-
-private:
-  QStringList *shown_;
-};
-
 TOldObject Rect(const QString &aName, const QString &aClick = {}) {
   TOldObject obj;
   obj.Name = aName;
@@ -78,7 +67,9 @@ protected:
   void SetUp() override {
     BookTest::SetUp();
     RegisterLegacyKinds(ObjClassList());
-    SetMessageBox(std::make_unique<RecordingBox>(&shown_));
+    auto box = std::make_unique<TRecordBox>();
+    box_ = box.get();
+    SetMessageBox(std::move(box));
     books_.push_back(NewObject<TBookTestBook>());
     book_ = books_.back().get();
     SetCurrentBook(book_);
@@ -104,7 +95,7 @@ protected:
   TMetaPage *Page(int aNo) const { return book_->Pages(aNo); }
 
   TBookTestBook *book_ = nullptr;
-  QStringList shown_;
+  TRecordBox *box_ = nullptr;
   QStringList messages_;
 };
 
@@ -164,7 +155,7 @@ TEST_F(LegacyBookTest, ReadsFormBPagesObjectsAndTheirRecords) {
   EXPECT_EQ(obj->GetGrabForm(1), TGrabType(2));
   // Every object is renamed after its links were fixed.
   EXPECT_NE(obj->Name, QStringLiteral("四角"));
-  EXPECT_TRUE(shown_.isEmpty());
+  EXPECT_TRUE(box_->shown.isEmpty());
 }
 
 TEST_F(LegacyBookTest, ReadsOrRefusesByTheHeaderVersion) {
@@ -183,7 +174,7 @@ TEST_F(LegacyBookTest, ReadsOrRefusesByTheHeaderVersion) {
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(QString::fromUtf16(c.header).toStdString() + (c.formA ? " (A)" : ""));
-    shown_.clear();
+    box_->shown.clear();
     TOldBook old;
     old.Header = QString::fromUtf16(c.header);
     old.FormA = c.formA;
@@ -191,7 +182,7 @@ TEST_F(LegacyBookTest, ReadsOrRefusesByTheHeaderVersion) {
     if (c.read) {
       EXPECT_TRUE(Read(OldBookBytes(old)));
       EXPECT_EQ(book_->Count(), 2);
-      EXPECT_TRUE(shown_.isEmpty());
+      EXPECT_TRUE(box_->shown.isEmpty());
     } else {
       try {
         Read(OldBookBytes(old));
@@ -199,7 +190,7 @@ TEST_F(LegacyBookTest, ReadsOrRefusesByTheHeaderVersion) {
       } catch (const Exception &e) {
         EXPECT_EQ(e.Message(), refused);
       }
-      EXPECT_EQ(shown_, QStringList{refused});
+      EXPECT_EQ(box_->shown, QStringList{refused});
       EXPECT_EQ(book_->Count(), 0);
     }
   }
@@ -381,7 +372,7 @@ TEST_F(LegacyBookTest, LinksByNameGoToTheFirstObjectOfThatName) {
   // The missing name loses its link only, and is told once the book is read.
   EXPECT_EQ(book_->Count(), 2);
   EXPECT_EQ(messages_, QStringList{QStringLiteral("どこにもないはId異常")});
-  EXPECT_EQ(shown_, QStringList{QStringLiteral("どこにもないはId異常")});
+  EXPECT_EQ(box_->shown, QStringList{QStringLiteral("どこにもないはId異常")});
 }
 
 TEST_F(LegacyBookTest, DamagedRecordsArePassedOverAndCountsAreBounded) {
@@ -523,7 +514,7 @@ TEST_F(LegacyBookTest, EveryCutOrFlippedBookEndsWithoutACrash) {
     readAny(flipped);
   }
   // Raw exception texts never reach the teacher.
-  for (const QString &text : shown_)
+  for (const QString &text : box_->shown)
     EXPECT_FALSE(text.contains(QStringLiteral("Stream read error"))) << text.toStdString();
 }
 

@@ -125,8 +125,8 @@ TEST_F(ActionObjTest, MakerRecordsInAuthorModeAndIsSilentInPresentation) {
   author->Move({100, 100}, nullptr, false);
   author->Move({10, 0}, nullptr, true);
   EXPECT_EQ(author->BoundsRect(), (TRect{92, 89, 129, 112}));
-  ASSERT_FALSE(window.Rects.empty());
-  EXPECT_EQ(window.Rects.back(), (TRect{91, 84, 130, 117}));
+  ASSERT_FALSE(window.rects.empty());
+  EXPECT_EQ(window.rects.back(), (TRect{91, 84, 130, 117}));
   auto bitmap = WhiteBitmap(200, 200);
   author->Paint(bitmap->Canvas());
   bitmap->Canvas().End();
@@ -134,11 +134,11 @@ TEST_F(ActionObjTest, MakerRecordsInAuthorModeAndIsSilentInPresentation) {
   EXPECT_EQ(bitmap->Pixel(82, 100), kWhite);
 
   Info().SysMode = smExec;
-  window.Rects.clear();
+  window.rects.clear();
   std::unique_ptr<TTestSingleAct> shown = Single();
   shown->Move({100, 100}, nullptr, false);
   EXPECT_EQ(shown->Graphic(), nullptr);
-  EXPECT_TRUE(window.Rects.empty());
+  EXPECT_TRUE(window.rects.empty());
   auto blank = WhiteBitmap(200, 200);
   shown->Paint(blank->Canvas());
   author->Paint(blank->Canvas()); // the author object is silent in presentation too

@@ -15,16 +15,10 @@
 #include "core/model/BaseWindow.h"
 #include "platform/graphics/Bitmap.h"
 #include "tests/core/model/ModelTestClasses.h"
+#include "tests/kinds/FigureKinds.h"
+#include "tests/support/PageWindows.h"
 
 namespace lumora::test::act {
-
-// Records the rectangles invalidated on the page window.
-class TRecordingWindow : public TBaseWindow {
-public:
-  void Invalidate(const TRect &rect, bool) override { Rects.push_back(rect); }
-  TCanvas *Canvas() override { return nullptr; }
-  std::vector<TRect> Rects;
-};
 
 // The parameters of the action test objects: black line, width 1.
 TObjParam ActionParam(const QString &aKind);
@@ -38,13 +32,6 @@ public:
 
 protected:
   TTestSingleAct() : TSingleLinkAction(ActionParam(QStringLiteral("テスト単動作"))) {}
-};
-
-// A link to any number of objects.
-class TTestMultiLink : public TMultiLink {
-public:
-  using TMultiLink::TMultiLink;
-  bool CanLink(TCommonObj *aObj) override { return aObj != nullptr; }
 };
 
 // A multi-link action "テスト複動作" that stores its action record before the

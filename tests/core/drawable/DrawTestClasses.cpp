@@ -39,12 +39,6 @@ public:
   }
 };
 
-class TActorLink : public TMultiLink {
-public:
-  using TMultiLink::TMultiLink;
-  bool CanLink(TCommonObj *aObj) override { return aObj != nullptr; }
-};
-
 } // namespace
 
 TObjInfo TTestConductor::GetObjInfo() {
@@ -99,7 +93,7 @@ TObjInfo TTestActor::GetObjInfo() {
 
 TTestActor::TTestActor() {
   Param.ObjName = QStringLiteral("テスト動作");
-  FLink = std::make_unique<TActorLink>(this, nullptr);
+  FLink = std::make_unique<TTestMultiLink>(this, nullptr);
 }
 
 void TTestActor::AfterConstruction() {

@@ -13,11 +13,10 @@
 #include "core/model/BaseWindow.h"
 #include "tests/core/model/ModelTestClasses.h"
 #include "tests/kinds/FigureKinds.h"
+#include "tests/support/PageWindows.h"
 
 namespace lumora::test {
 
-// The push pin: its rotation centre holds the objects whose pool it is in.
-LUMORA_DRAW_TEST_KIND(TTestPin, "留針", ({otSurface}), ({atShow}))
 // A centre object: author rotations of the objects holding it turn about it.
 LUMORA_DRAW_TEST_KIND(TTestCentre, "テスト中心", ({otSurface, otCenter}), ({atShow}))
 LUMORA_DRAW_TEST_KIND(TTestLine, "テスト線", ({otLine}), ({atShow}))
@@ -100,18 +99,6 @@ public:
   int gripUpdates = 0;
 };
 
-// A page window that records what was invalidated.
-class RecordingWindow : public TBaseWindow {
-public:
-  void Invalidate(const TRect &rect, bool erase) override {
-    rects.push_back(rect);
-    erases.push_back(erase);
-  }
-  TCanvas *Canvas() override { return nullptr; }
-  std::vector<TRect> rects;
-  std::vector<bool> erases;
-};
-
 class DrawTest : public ModelTest {
 protected:
   void SetUp() override;
@@ -126,7 +113,7 @@ protected:
   }
   TTestActor *AddActor(const QString &aName, TExeType aType);
 
-  RecordingWindow window_;
+  TRecordingWindow window_;
   std::unique_ptr<TTestPage> page_;
 };
 

@@ -6,21 +6,10 @@
 #include "core/support/BlendBitmaps.h"
 #include "platform/graphics/Canvas.h"
 #include "tests/core/model/ModelTestClasses.h"
+#include "tests/support/PageWindows.h"
 
 namespace lumora::test {
 namespace {
-
-// A page window that records what was invalidated.
-class FakeWindow : public TBaseWindow {
-public:
-  void Invalidate(const TRect &rect, bool erase) override {
-    rects.push_back(rect);
-    erases.push_back(erase);
-  }
-  TCanvas *Canvas() override { return nullptr; }
-  std::vector<TRect> rects;
-  std::vector<bool> erases;
-};
 
 // A figure that fails to answer what it can do.
 class Throwing : public TTestFigure {
@@ -52,7 +41,7 @@ protected:
     return static_cast<TTestFigure *>(page_->AddObj(std::move(f)));
   }
 
-  FakeWindow window_;
+  TRecordingWindow window_;
   std::unique_ptr<TTestPage> page_;
 };
 

@@ -10,6 +10,8 @@
 #include "core/system/SysContext.h"
 #include "platform/graphics/Canvas.h"
 #include "tests/core/model/ModelTestClasses.h"
+#include "tests/kinds/FigureKinds.h"
+#include "tests/support/PageWindows.h"
 
 namespace lumora::test {
 namespace {
@@ -28,13 +30,6 @@ public:
     if (r) SetLinkedObj(IsLinked(aObj) ? nullptr : aObj);
     return r;
   }
-};
-
-// A multi link that accepts anything but its owner.
-class TTestMultiLink : public TMultiLink {
-public:
-  using TMultiLink::TMultiLink;
-  bool CanLink(TCommonObj *aObj) override { return aObj && aObj != FSelf; }
 };
 
 // A test figure with a link, a settable link centre, and the stored id of
@@ -505,11 +500,7 @@ TEST_F(LinkLineTest, TrayWalkVisitsRemainingMembersPastConductors) {
 
 TEST_F(LinkLineTest, DragLinkLineDrawsErasesAndOnlyErases) {
   // The rubber line goes onto the system canvas: the page window's.
-  struct TPageWindow : TBaseWindow {
-    TCanvas *canvas;
-    void Invalidate(const TRect &, bool) override {}
-    TCanvas *Canvas() override { return canvas; }
-  } window;
+  TRecordingWindow window;
   window.canvas = &Canvas();
   TSysContext::Start({});
   SysInfo().SetObjBase(&window);

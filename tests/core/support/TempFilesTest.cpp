@@ -27,18 +27,10 @@
 #include "platform/system/LittleEndian.h"
 #include "platform/system/ProcessList.h"
 #include "platform/text/CodePage932.h"
+#include "tests/support/ProcessLists.h"
 
 namespace lumora {
 namespace {
-
-class TFakeProcesses : public IProcessList {
-public:
-  explicit TFakeProcesses(QStringList names) : names_(std::move(names)) {}
-  QStringList ExeNames() const override { return names_; }
-
-private:
-  QStringList names_;
-};
 
 QByteArray ReadAll(const QString &path) {
   QFile f(path);
@@ -86,7 +78,7 @@ protected:
   }
 
   void Processes(const QStringList &names) {
-    SetProcessList(std::make_unique<TFakeProcesses>(names));
+    SetProcessList(std::make_unique<test::TFakeProcessList>(names));
   }
   std::unique_ptr<TTempFileList> MakeList(const QString &setting = QStringLiteral(".\\LM_Temp")) {
     return std::make_unique<TTempFileList>(data_, setting, program_);

@@ -385,10 +385,10 @@ TEST(UtilitiesTest, SplitLinesEndsALineAtEveryKindOfLineEnd) {
       {"", {}},
       {"a", {"a"}},
       {"a\r\nb\rc\nd", {"a", "b", "c", "d"}},
-      {"a\r\n", {"a"}},                // the last line end starts no line
-      {"a\n\n", {"a", ""}},            // but an empty line before it stays
+      {"a\r\n", {"a"}},     // the last line end starts no line
+      {"a\n\n", {"a", ""}}, // but an empty line before it stays
       {"\r\n\r\n", {"", ""}},
-      {"\n\r", {"", ""}},              // LF CR is two line ends
+      {"\n\r", {"", ""}}, // LF CR is two line ends
       {"a\r\r\nb", {"a", "", "b"}},
       {"\r", {""}},
   };

@@ -29,6 +29,8 @@
 #include "tests/kinds/LegacyBookWriter.h"
 #include "tests/kinds/TestStart.h"
 #include "tests/shell/ShellFixtures.h"
+#include "tests/support/GraphicPanels.h"
+#include "tests/support/MessageBoxes.h"
 
 namespace lumora::test {
 namespace {
@@ -185,16 +187,8 @@ TEST_F(AuthorBookTest, TheActiveObjectShowsRightAboveTheObjectItLinksTo) {
 }
 
 // A page panel of a given client size.
-class TFakePanel : public IGraphicPanel {
-public:
-  TRect ClientRect() const override { return client; }
-  bool Showing() const override { return showing; }
-  TRect client{0, 0, 1600, 1200};
-  bool showing = true;
-};
-
 TEST_F(AuthorBookTest, ThePageZoomFitsThePanel) {
-  TFakePanel panel;
+  TFakePanel panel({0, 0, 1600, 1200});
   TAuthPageZoomEx zoom(&panel, book_.get());
   long double delta = 0;
   // 800 x 600 in a panel twice as wide: twice the size.
@@ -219,18 +213,6 @@ TEST_F(AuthorBookTest, ThePageZoomFitsThePanel) {
   EXPECT_DOUBLE_EQ(double(book_->WorkPage->Zoom()), 2.0);
 }
 
-// Answers every question with aAnswer and keeps the texts.
-class TAnswerBox : public IMessageBox {
-public:
-  explicit TAnswerBox(TMsgResult aAnswer) : answer(aAnswer) {}
-  TMsgResult Show(const QString &aText, const QString &, TMsgButtons) override {
-    shown.append(aText);
-    return answer;
-  }
-  TMsgResult answer;
-  QStringList shown;
-};
-
 TEST_F(AuthorBookTest, InsertPutsTheBooksPagesBeforeTheCurrentPage) {
   // A book of two pages, one figure each, saved.
   const QString other = dir_.path() + QStringLiteral("/挿入.lmm");
@@ -246,8 +228,9 @@ TEST_F(AuthorBookTest, InsertPutsTheBooksPagesBeforeTheCurrentPage) {
   ASSERT_EQ(book_->Count(), 4);
   TMetaPage *third = book_->Pages(3);
   book_->SetPage(3);
-  auto box = std::make_unique<TAnswerBox>(TMsgResult::mrYes);
-  TAnswerBox *answers = box.get();
+  auto box = std::make_unique<TRecordBox>();
+  TRecordBox *answers = box.get();
+  answers->answers = {TMsgResult::mrYes};
   SetMessageBox(std::move(box));
   TPaletteLog palette;
   SetPaletteWindow(&palette);
@@ -270,7 +253,7 @@ TEST_F(AuthorBookTest, InsertPutsTheBooksPagesBeforeTheCurrentPage) {
   EXPECT_EQ(book_->Page(), 3);
   EXPECT_EQ(CurrentBook(), book_.get());
   // A refused insert, an older format and an unreadable file change nothing.
-  answers->answer = TMsgResult::mrCancel;
+  answers->answers = {TMsgResult::mrCancel};
   EXPECT_FALSE(opener.Insert());
   const QString old = dir_.path() + QStringLiteral("/古い.lmm3");
   QFile::copy(other, old);
@@ -281,7 +264,7 @@ TEST_F(AuthorBookTest, InsertPutsTheBooksPagesBeforeTheCurrentPage) {
   ASSERT_TRUE(file.open(QIODevice::WriteOnly));
   file.write("not a book at all");
   file.close();
-  answers->answer = TMsgResult::mrYes;
+  answers->answers = {TMsgResult::mrYes};
   TOpenFile bad(*book_, nullptr, junk, QStringLiteral("編集"));
   EXPECT_FALSE(bad.Insert());
   EXPECT_FALSE(bad.OpenError().isEmpty());

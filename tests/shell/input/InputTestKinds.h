@@ -18,16 +18,9 @@
 #include "tests/kinds/BookKinds.h"
 #include "tests/kinds/FigureKinds.h"
 #include "tests/kinds/TestStart.h"
+#include "tests/support/PageWindows.h"
 
 namespace lumora::test {
-
-// A page window that records what was invalidated.
-class TInvalidations : public TBaseWindow {
-public:
-  void Invalidate(const TRect &rect, bool) override { rects.push_back(rect); }
-  TCanvas *Canvas() override { return nullptr; }
-  std::vector<TRect> rects;
-};
 
 // A figure that gives its snap point per query: the point of the vertical
 // line x = LineX level with the dragged point, like a guide line.
@@ -173,7 +166,7 @@ protected:
     return static_cast<T *>(page_->AddObj(std::move(obj)));
   }
 
-  TInvalidations window_;
+  TRecordingWindow window_;
   std::unique_ptr<TBookTestPage> page_;
 };
 

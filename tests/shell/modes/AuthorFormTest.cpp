@@ -8,15 +8,18 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QDropEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QScreen>
 #include <QScrollArea>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
 #include <gtest/gtest.h>
 
 #include "app/ProgramClasses.h"
@@ -28,6 +31,7 @@
 #include "core/system/SysContext.h"
 #include "core/system/SysInfo.h"
 #include "platform/graphics/Color.h"
+#include "platform/system/Exception.h"
 #include "platform/text/IniFile.h"
 #include "platform/ui/MessageBox.h"
 #include "shell/books/AuthorBook.h"
@@ -53,6 +57,7 @@
 #include "tests/kinds/BookKinds.h"
 #include "tests/kinds/FigureKinds.h"
 #include "tests/kinds/TestStart.h"
+#include "tests/support/MessageBoxes.h"
 #include "tests/support/ProgramAbUndo.h"
 
 namespace lumora::test {
@@ -94,16 +99,6 @@ public:
 
 protected:
   TFormMemo() = default;
-};
-
-// Answers with its default button and keeps the texts.
-class TRecordBox : public IMessageBox {
-public:
-  TMsgResult Show(const QString &aText, const QString &, TMsgButtons aButtons) override {
-    shown << aText;
-    return DefaultButton(aButtons);
-  }
-  QStringList shown;
 };
 
 // A command action standing in for the command module's, counting its runs;
@@ -816,6 +811,36 @@ TEST_F(AuthorFormTest, APaletteListThatCannotBeWrittenIsSaidNotThrown) {
   EXPECT_NO_THROW(Form().StatusBarMouseUp(Qt::ControlModifier | Qt::AltModifier));
   ASSERT_EQ(messages_->shown.size(), 1);
   EXPECT_TRUE(messages_->shown.front().contains(QStringLiteral("パレット.ini")));
+}
+
+// Local files dropped on the window go to the command module, which may
+// raise: its message is said, nothing is thrown. A drop without a local
+// file is refused.
+TEST_F(AuthorFormTest, DroppedFilesGoOnAndAFailureIsSaid) {
+  Start();
+  QStringList received;
+  Form().AcceptDropFiles = [&](const QStringList &aFiles) {
+    received = aFiles;
+    throw Exception(QStringLiteral("ファイルがありません：/tmp/x.lmm"));
+  };
+  const auto drop = [this](const QList<QUrl> &aUrls) {
+    QMimeData data;
+    data.setUrls(aUrls);
+    QDropEvent event(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, {});
+    event.ignore();
+    // Straight to the window: the application passes a drop on only to the
+    // target of a drag it has seen enter.
+    static_cast<QObject &>(Form()).event(&event);
+    return event.isAccepted();
+  };
+  messages_->shown.clear();
+  EXPECT_TRUE(drop({QUrl::fromLocalFile(QStringLiteral("/tmp/x.lmm"))}));
+  EXPECT_EQ(received, QStringList{QStringLiteral("/tmp/x.lmm")});
+  EXPECT_EQ(messages_->shown, QStringList{QStringLiteral("ファイルがありません：/tmp/x.lmm")});
+  received.clear();
+  EXPECT_FALSE(drop({QUrl(QStringLiteral("https://example.com/a.lmm"))}));
+  EXPECT_TRUE(received.isEmpty());
+  EXPECT_EQ(messages_->shown.size(), 1);
 }
 
 TEST_F(AuthorFormTest, ADoubleClickOnAMemoStripStartsEditingThatMemo) {

@@ -12,15 +12,10 @@
 
 #include "platform/system/TickClock.h"
 #include "shell/timer/AmmTimer.h"
+#include "tests/support/TickClocks.h"
 
 namespace lumora::test {
 namespace {
-
-class TFakeClock : public ITickClock {
-public:
-  uint32_t now = 0;
-  uint32_t Now() const override { return now; }
-};
 
 // A timer that says when it has been freed.
 class TProbeTimer : public TAmmTimer {
@@ -53,7 +48,7 @@ protected:
     EXPECT_TRUE(freed);
   }
 
-  TFakeClock clock;
+  TManualClock clock;
   TAmmTimer *timer = nullptr;
   bool freed = false;
   std::string log;

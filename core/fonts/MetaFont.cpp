@@ -15,8 +15,6 @@ namespace {
 constexpr int kMaxFaceNameLength = 31;
 constexpr int kNewFontHeight = -32;
 
-QString gMathFontName = kDefaultMathFontName;
-
 QStringList MakeMathFontCharSet() {
   QStringList list;
   // ０..９ ＋ － × ÷ ＝ ㎜ ( ) { } [ ] . ° : % ㎝ ㎞ ㎎ ㎏
@@ -45,11 +43,11 @@ int EscapementOf(double angle) {
 } // namespace
 
 void SetMathFontName(const QString &name) {
-  gMathFontName = name;
+  DisplaySettings().MathFontName = name;
 }
 
 const QString &MathFontName() {
-  return gMathFontName;
+  return DisplaySettings().MathFontName;
 }
 
 const QStringList &MathFontCharSet() {

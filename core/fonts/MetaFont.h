@@ -10,6 +10,7 @@
 #include <optional>
 #include <vector>
 
+#include "core/support/DisplaySettings.h"
 #include "core/support/EnumSet.h"
 #include "platform/graphics/Color.h"
 #include "platform/graphics/Font.h"
@@ -24,8 +25,8 @@ using TDrawMode = EnumSet<TDrawModeItem>;
 
 // The face of the digit and symbol font: read once at start-up from the
 // settings file ([フォント] 数字・記号); kDefaultMathFontName until then and
-// again after the program's context is reset.
-inline const QString kDefaultMathFontName = QStringLiteral("ms lumora2.0");
+// again after the program's context is reset (the face is kept in the
+// program's display settings).
 void SetMathFontName(const QString &name);
 const QString &MathFontName();
 // The character strings the digit and symbol face is meant for (81 entries).

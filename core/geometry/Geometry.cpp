@@ -12,8 +12,6 @@ namespace lumora {
 
 namespace {
 
-double gPixelsPerMM = kDefaultPixelsPerInch / 25.4;
-
 constexpr double kPi = std::numbers::pi;
 constexpr int32_t kMaxInt = std::numeric_limits<int32_t>::max();
 
@@ -122,10 +120,10 @@ int32_t Round(long double x) {
 // ---- Pixels per millimetre ----
 
 void SetPixelsPerInch(int pixelsPerInch) {
-  gPixelsPerMM = pixelsPerInch / 25.4;
+  DisplaySettings().PixelsPerMM = pixelsPerInch / 25.4;
 }
 double GetPixelsPerMM() {
-  return gPixelsPerMM;
+  return DisplaySettings().PixelsPerMM;
 }
 
 // ---- Making and converting ----

@@ -13,6 +13,7 @@
 // - Points are rounded to whole pixels with RoundReal (half away from zero);
 //   lengths in millimetres, degrees and counts use Round (half to even).
 // - Crossing parallel lines gives kParallelSentinel.
+#include "core/support/DisplaySettings.h"
 #include "platform/graphics/Color.h"
 #include "platform/graphics/Types.h"
 
@@ -209,8 +210,7 @@ template <std::integral T> int32_t Round(T x) {
 
 // Set once at start-up from the screen's pixels per inch;
 // kDefaultPixelsPerInch until then and again after the program's context is
-// reset.
-constexpr int kDefaultPixelsPerInch = 96;
+// reset (the value is kept in the program's display settings).
 void SetPixelsPerInch(int pixelsPerInch);
 double GetPixelsPerMM();
 

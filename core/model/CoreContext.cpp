@@ -2,6 +2,7 @@
 
 #include "core/fonts/MetaFont.h"
 #include "core/geometry/Geometry.h"
+#include "core/support/DisplaySettings.h"
 #include "platform/system/Exception.h"
 
 namespace lumora {
@@ -35,8 +36,7 @@ void TCoreContext::Reset() {
   instance.reset();
   // The settings the layers below keep go back to their defaults, so that
   // nothing of one run (or test) reaches the next.
-  SetPixelsPerInch(kDefaultPixelsPerInch);
-  SetMathFontName(kDefaultMathFontName);
+  ResetDisplaySettings();
 }
 
 bool TCoreContext::Started() {

@@ -28,8 +28,14 @@ namespace {
 const QString kReadError = QStringLiteral("Stream read error");
 const QString kWriteError = QStringLiteral("Stream write error");
 
-std::atomic<int> gLogCounter{0};
-std::atomic<TStream *> gTraceStream{nullptr};
+// The program-wide trace: where traced reads and writes are written (none
+// unless set) and the number given to the next traced stream. Streams are
+// read on worker threads too, hence atomics.
+struct TTrace {
+  std::atomic<int> Counter{0};
+  std::atomic<TStream *> Out{nullptr};
+};
+TTrace gTrace;
 
 [[noreturn]] void Corrupt() {
   throw EReadError(kReadError);
@@ -234,22 +240,23 @@ template <size_t N> std::span<const uint8_t, N> Span(const std::array<uint8_t, N
 
 // ---- Trace ----
 
-TDoLog::TDoLog(const TStream &traced) : FStream(&traced), FStrNo(QString::number(++gLogCounter)) {
-  if (TStream *out = gTraceStream.load()) {
+TDoLog::TDoLog(const TStream &traced)
+    : FStream(&traced), FStrNo(QString::number(++gTrace.Counter)) {
+  if (TStream *out = gTrace.Out.load()) {
     const QByteArray line = ToCp932(QStringLiteral("--- クリエイト ---[%1]\r\n").arg(FStrNo));
     out->WriteBuffer(line.constData(), line.size());
   }
 }
 
 TDoLog::~TDoLog() {
-  if (TStream *out = gTraceStream.load()) {
+  if (TStream *out = gTrace.Out.load()) {
     const QByteArray line = ToCp932(QStringLiteral("--- フリー　　 ---[%1]\r\n").arg(FStrNo));
     out->WriteBuffer(line.constData(), line.size());
   }
 }
 
 void TDoLog::Line(QStringView rwFlag, const QString &value) const {
-  TStream *out = gTraceStream.load();
+  TStream *out = gTrace.Out.load();
   if (!out) return;
   const QByteArray line =
       ToCp932(QStringLiteral("%1[%2]POS=%3  VAL=%4\r\n")
@@ -271,7 +278,7 @@ void TDoLog::Debug(QStringView f, int64_t v) {
 }
 
 void SetTraceStream(TStream *stream) {
-  gTraceStream.store(stream);
+  gTrace.Out.store(stream);
 }
 
 // ---- Bounds ----

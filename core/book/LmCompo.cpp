@@ -787,11 +787,14 @@ int UnreadObjectsIn(TCustomCompo &aCompo, int aDepth = 0) {
   const TAbObjectPool *pool = aCompo.Pool();
   for (int i = 0; pool && i < pool->Count(); ++i) {
     TCommonObj *child = pool->Items(i);
-    if (auto *placeholder = dynamic_cast<TDummyDrawObj *>(child)) {
-      if (placeholder->Unreadable()) ++unread;
-    } else if (auto *inner = dynamic_cast<TCustomCompo *>(child);
-               inner && inner != &aCompo && aDepth < 64) {
-      unread += UnreadObjectsIn(*inner, aDepth + 1);
+    if (!child) continue;
+    // Every object of every page passes here at open: the class
+    // descriptors answer without the cost of a failing dynamic_cast.
+    const TObjClass &kind = child->ClassType();
+    if (kind.InheritsFrom(ObjClassOf<TDummyDrawObj>())) {
+      if (static_cast<TDummyDrawObj *>(child)->Unreadable()) ++unread;
+    } else if (kind.InheritsFrom(ObjClassOf<TCustomCompo>()) && child != &aCompo && aDepth < 64) {
+      unread += UnreadObjectsIn(*static_cast<TCustomCompo *>(child), aDepth + 1);
     }
   }
   return unread;

@@ -115,17 +115,6 @@ protected:
     BookTest::TearDown();
   }
 
-  TTestPictureStamp *AddStampTo(TCustomCompo *aPage, const QString &aFile, double aX) {
-    std::unique_ptr<TTestPictureStamp> stamp = NewObject<TTestPictureStamp>();
-    stamp->Param.Text = aFile;
-    CreatingStampSize() = 40;
-    stamp->CreateImage();
-    stamp->InitGrabInfo();
-    stamp->Move({aX, 10});
-    stamp->ReMake();
-    stamp->ReName(0);
-    return static_cast<TTestPictureStamp *>(aPage->AddObj(std::move(stamp)));
-  }
   void AddStillTo(TCustomCompo *aPage, const QString &aFile, double aX) {
     TStill_ *still = StillMaker()._Create(ProgramPath(aFile));
     ASSERT_NE(still, nullptr);

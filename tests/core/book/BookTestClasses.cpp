@@ -64,6 +64,18 @@ TBookTestPage *BookTest::AddPage(TMetaBook &aBook) {
   return static_cast<TBookTestPage *>(aBook.AddObj(std::move(page)));
 }
 
+TTestPictureStamp *BookTest::AddStampTo(TCustomCompo *aPage, const QString &aFile, double aX) {
+  std::unique_ptr<TTestPictureStamp> stamp = NewObject<TTestPictureStamp>();
+  stamp->Param.Text = aFile;
+  CreatingStampSize() = 40;
+  stamp->CreateImage();
+  stamp->InitGrabInfo();
+  stamp->Move({aX, 10});
+  stamp->ReMake();
+  stamp->ReName(0);
+  return static_cast<TTestPictureStamp *>(aPage->AddObj(std::move(stamp)));
+}
+
 QString BookTest::BookPath(const QString &aName) const {
   return bookDir_.path() + u'/' + aName;
 }

@@ -45,6 +45,9 @@ protected:
     obj->Place(std::move(aPoints));
     return static_cast<T *>(aPage->AddObj(std::move(obj)));
   }
+  // A stamp of the picture file on aPage, 40 pixels wide at (aX, 10), with
+  // its own id.
+  TTestPictureStamp *AddStampTo(TCustomCompo *aPage, const QString &aFile, double aX);
   // A path in the fixture's folder for books.
   QString BookPath(const QString &aName) const;
   static QByteArray ReadFile(const QString &aPath);

@@ -81,21 +81,7 @@ QByteArray HeaderFile(const QString &aHeader) {
   return bytes + QByteArray(16, '\0');
 }
 
-class BookFileTest : public BookTest {
-protected:
-  // A stamp of the picture file on aPage, with its own id.
-  TTestPictureStamp *AddStampTo(TCustomCompo *aPage, const QString &aFile, double aX) {
-    std::unique_ptr<TTestPictureStamp> stamp = NewObject<TTestPictureStamp>();
-    stamp->Param.Text = aFile;
-    CreatingStampSize() = 40;
-    stamp->CreateImage();
-    stamp->InitGrabInfo();
-    stamp->Move({aX, 10});
-    stamp->ReMake();
-    stamp->ReName(0);
-    return static_cast<TTestPictureStamp *>(aPage->AddObj(std::move(stamp)));
-  }
-};
+using BookFileTest = BookTest;
 
 // ---- Writing ----
 

@@ -5,11 +5,16 @@
 // unit and includes this once: it defines the target's initialiser.
 #include <QGuiApplication>
 #include <cstdlib>
+#include <functional>
+#include <utility>
 
+#include "app/ProgramClasses.h"
 #include "core/book/Iterators.h"
 #include "core/book/LmCompo.h"
 #include "core/geometry/Geometry.h"
 #include "platform/system/Stream.h"
+#include "tests/kinds/BookKinds.h"
+#include "tests/kinds/TestStart.h"
 
 namespace lumora::fuzz {
 
@@ -19,6 +24,25 @@ inline void StartApplication(int *argc, char ***argv) {
   static QGuiApplication *app = new QGuiApplication(*argc, *argv);
   (void)app;
   SetPixelsPerInch(96);
+}
+
+// The program's classes, then the kinds of the books the tests save (which
+// seed the book readers' targets), drawn plainly: of two classes of one kind
+// name the first is the one made.
+inline void RegisterBookReaderClasses(TObjClassList &aList) {
+  RegisterProgramClasses(aList);
+  test::RegisterPlainBookKinds(aList);
+}
+
+// Starts the core as the book readers' targets run it: with the system's
+// state, no sleeps, every version question answered OK and no messages.
+inline void
+StartBookReader(std::function<void(TObjClassList &)> aRegister = RegisterBookReaderClasses) {
+  test::StartTestCore({.RegisterClasses = std::move(aRegister),
+                       .SystemState = true,
+                       .NoSleep = true,
+                       .VersionsYes = true,
+                       .Silent = true});
 }
 
 // Walks what was read as the book writer does (the media files), then

@@ -39,21 +39,8 @@ using namespace lumora;
 
 namespace {
 
-// The kinds of the books the tests save, which seed this target, drawn
-// plainly (tests/kinds).
-void RegisterClasses(TObjClassList &aList) {
-  // The program's classes come first: of two classes of one kind name the
-  // first is the one made.
-  RegisterProgramClasses(aList);
-  test::RegisterPlainBookKinds(aList);
-}
-
 void Start() {
-  test::StartTestCore({.RegisterClasses = RegisterClasses,
-                       .SystemState = true,
-                       .NoSleep = true,
-                       .VersionsYes = true,
-                       .Silent = true});
+  fuzz::StartBookReader();
 }
 
 // A folder in memory when the machine has one, so that a file written for

@@ -33,20 +33,13 @@ using namespace lumora;
 namespace {
 
 void RegisterClasses(TObjClassList &aList) {
-  // The program's classes come first: of two classes of one kind name the
-  // first is the one made.
-  RegisterProgramClasses(aList);
-  test::RegisterPlainBookKinds(aList);
+  fuzz::RegisterBookReaderClasses(aList);
   test::RegisterLegacyKinds(aList);
   aList.Add<test::TLegacyPageProperty>();
 }
 
 void Start() {
-  test::StartTestCore({.RegisterClasses = RegisterClasses,
-                       .SystemState = true,
-                       .NoSleep = true,
-                       .VersionsYes = true,
-                       .Silent = true});
+  fuzz::StartBookReader(RegisterClasses);
 }
 
 } // namespace

@@ -26,19 +26,8 @@ using namespace lumora;
 
 namespace {
 
-void RegisterClasses(TObjClassList &aList) {
-  // The program's classes come first: of two classes of one kind name the
-  // first is the one made.
-  RegisterProgramClasses(aList);
-  test::RegisterPlainBookKinds(aList);
-}
-
 void Start() {
-  test::StartTestCore({.RegisterClasses = RegisterClasses,
-                       .SystemState = true,
-                       .NoSleep = true,
-                       .VersionsYes = true,
-                       .Silent = true});
+  fuzz::StartBookReader();
   SetUserPartAlert([](const QString &) {});
 }
 

@@ -269,7 +269,10 @@ bool TRuler::Data(const QString &aCommand, const QVariantList &aArg) {
 bool TRuler::Value(const QString &aCommand, QVariantList &aArg) {
   if (aCommand != QStringView(kValueCommand)) return TDrawObj::Value(aCommand, aArg);
   const double length = FPolygon.size() >= 4 ? RealDistance(FPolygon[2], FPolygon[3]) : 0;
-  aArg = {QVariant(qint64(Round(length / GetPixelsPerMM())))};
+  // The page's points are at the zoom, as are the ruler's millimetres: the
+  // length is read on the ruler's own scale, the one Data sets it on, so a
+  // length passed from one ruler to another arrives whole at every zoom.
+  aArg = {QVariant(qint64(Round(length / (GetPixelsPerMM() * SystemZoom()))))};
   return true;
 }
 

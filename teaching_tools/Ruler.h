@@ -69,8 +69,9 @@ public:
   // "固有値": Data sets the length to aArg[1] millimetres (times the system
   // zoom), keeping the zero end, the angle and the height; a length below
   // 1 mm, or one beyond any page, is refused (False, nothing changes).
-  // Value answers the length in whole millimetres (an Int64), whatever the
-  // zoom. Other commands go to the drawable object.
+  // Value answers the length in whole millimetres of its own scale (an
+  // Int64), on which Data sets it: what one ruler reads, another set to it
+  // shows, at every zoom. Other commands go to the drawable object.
   bool Data(const QString &aCommand, const QVariantList &aArg) override;
   bool Value(const QString &aCommand, QVariantList &aArg) override;
   // The drawable object's old option reader; then tfLineSym when corner 2

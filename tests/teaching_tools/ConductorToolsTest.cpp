@@ -76,10 +76,10 @@ TEST_F(ConductorToolsTest, AClickPassesARulersLengthAndColourOnAndCtrlZTakesThem
   ASSERT_NE(valueConductor->Ex(), nullptr);
 
   QTest::mouseClick(handler, Qt::LeftButton, {}, Inside(from));
-  // A ruler reads its length as drawn and takes a length at the window's
-  // zoom.
-  EXPECT_NEAR(double(Length(to)), length * SystemZoom(), 1.0)
-      << "the second ruler takes the first one's length";
+  // Both rulers read and take lengths on their own scale: the length
+  // arrives whole at the window's zoom.
+  EXPECT_EQ(Length(to), length) << "the second ruler takes the first one's length at zoom "
+                                << SystemZoom();
 
   Key(Qt::Key_Z, Qt::ControlModifier);
   TCommonObj *back = ById(toId);

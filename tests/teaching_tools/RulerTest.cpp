@@ -332,14 +332,35 @@ TEST_F(RulerTest, DataRefusesLengthsBelowAMillimetreTextsAndRulersBeyondAnyPage)
   }
 }
 
-TEST_F(RulerTest, DataCountsAtTheZoomAndValueIgnoresIt) {
-  SysInfo().SetZoom(2);
-  std::unique_ptr<TRuler> ruler = NewRuler(0, 0, 400, 64);
-  ASSERT_TRUE(ruler->Data(QStringLiteral("固有値"), {QVariant(), 50}));
-  EXPECT_NEAR(RealDistance(ruler->Polygon()[4], ruler->Polygon()[5]), Round(100 * kMM), 1.0);
-  QVariantList result;
-  ruler->Value(QStringLiteral("固有値"), result);
-  EXPECT_EQ(result, QVariantList{QVariant(qint64(100))});
+TEST_F(RulerTest, ALengthPassedFromOneRulerToAnotherArrivesWholeAtEveryZoom) {
+  // The page's points are at the zoom, and so are a ruler's millimetres.
+  // Ruler A is 237.3 mm long at zoom 1 (224.0 mm for the second length),
+  // scaled to the zoom as the page scales its objects.
+  const double zooms[] = {0.5, 0.75, 0.9104, 1, 1.3333, 2, 3.2};
+  for (TSysMode mode : {smAuthor, smExec})
+    for (double zoom : zooms)
+      for (double mm : {237.3, 224.0}) {
+        SCOPED_TRACE(testing::Message() << (mode == smExec ? "presenting" : "author") << " at "
+                                        << zoom << ", " << mm << " mm");
+        SysInfo().SetSysMode(mode);
+        SysInfo().SetZoom(zoom);
+        std::unique_ptr<TRuler> a =
+            NewRuler(20 * zoom, 30 * zoom, mm * kMM * zoom, 64 * zoom, mode);
+        std::unique_ptr<TRuler> b = NewRuler(20 * zoom, 200 * zoom, 400 * zoom, 64 * zoom, mode);
+        QVariantList read;
+        ASSERT_TRUE(a->Value(QStringLiteral("固有値"), read));
+        EXPECT_EQ(read, QVariantList{QVariant(qint64(Round(mm)))}) << "A reads its own scale";
+
+        ASSERT_TRUE(b->Data(QStringLiteral("固有値"), {QVariant(), read.value(0)}));
+        QVariantList arrived;
+        ASSERT_TRUE(b->Value(QStringLiteral("固有値"), arrived));
+        EXPECT_EQ(arrived, read);
+        // B is as long on the page as A's whole millimetres, at this zoom:
+        // unzoomed, the length the book keeps.
+        const std::vector<TRealPoint> &P = b->Polygon();
+        EXPECT_NEAR(RealDistance(P[4], P[5]), Round(Round(mm) * kMM * zoom), 1.0);
+        SysInfo().SetSysMode(smAuthor);
+      }
 }
 
 // ---- Grips ----

@@ -47,7 +47,8 @@ TEST_F(ToolsInPresentationTest, ARulerIsLengthenedByItsEndAndAProtractorTurnedBy
   const QPoint end = Rounded(MidRealPoint(p[1], p[2])) - QPoint(4, 0);
   DragBy(handler, end, QPoint(100, 0));
   ASSERT_TRUE(ruler->Value(QStringLiteral("固有値"), length));
-  const double added = 100 / GetPixelsPerMM();
+  // 100 pixels of the presented page, in millimetres of its zoom.
+  const double added = 100 / (GetPixelsPerMM() * SystemZoom());
   EXPECT_NEAR(double(length.value(0).toLongLong()), before + added, 1.5);
 
   TCommonObj *protractor = PlaceChoice(handler, QStringLiteral("分度器"), QPoint(400, 400));

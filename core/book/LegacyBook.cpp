@@ -391,7 +391,11 @@ std::unique_ptr<TCommonObj> TOldBookLoader::ReadOldObject(TMetaStream &aStream, 
   }
   if (represent) {
     if (!obj->GrabInfo()) obj->InitGrabInfo();
-    if (TGrabInfo *grabs = represent->GetGrabInfo()) grabs->CopyGrabForm(grabForm);
+    // An object that draws and hit-tests grips of its own set their forms
+    // as it was made; the old list would turn them into plain handles (or
+    // none), and a ruler could no longer be lengthened by its ends.
+    if (TGrabInfo *grabs = represent->GetGrabInfo(); grabs && !Supports<IOwnGrab>(obj.get()))
+      grabs->CopyGrabForm(grabForm);
   } else if (!polygon.empty()) {
     obj->Move(polygon.front(), nullptr, false);
   }

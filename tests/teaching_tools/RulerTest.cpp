@@ -12,6 +12,7 @@
 #include "core/book/LegacyBook.h"
 #include "core/drawable/DrawExe.h"
 #include "core/stream/MetaStream.h"
+#include "teaching_tools/Protractor.h"
 #include "teaching_tools/Ruler.h"
 #include "tests/kinds/BookKinds.h"
 #include "tests/kinds/LegacyBookWriter.h"
@@ -569,8 +570,19 @@ protected:
                    MidRealPoint(c2, c3)};
     old.GrabForm = std::vector<uint8_t>(8, 0);
     old.Option = OldClickOption(QString());
+    TMetaPage *page = ReadOldPage({old});
+    if (!page || page->Count() != 1) return nullptr;
+    auto *ruler = dynamic_cast<TRuler *>(page->Items(0));
+    if (ruler) EXPECT_EQ(ruler->Polygon(), old.Polygon);
+    return ruler;
+  }
+  // Page 1 of an old book holding the objects given.
+  TMetaPage *ReadOldPage(const std::vector<TOldObject> &aObjects) {
+    std::vector<QByteArray> records;
+    for (const TOldObject &obj : aObjects)
+      records.push_back(OldObjectRecord(obj));
     TOldBook book;
-    book.Pages = {OldPageBody({}), OldPageBody({OldObjectRecord(old)})};
+    book.Pages = {OldPageBody({}), OldPageBody(records)};
     SetCurrentBook(nullptr);
     book_ = NewObject<TBookTestBook>();
     SetCurrentBook(book_.get());
@@ -579,11 +591,7 @@ protected:
     TLegacyBookLoader loader(book_.get());
     if (!loader.LoadFromBookStream(stream, QString())) return nullptr;
     EXPECT_EQ(book_->ReadResult, TBookRead::brComplete);
-    TMetaPage *page = book_->Pages(1);
-    if (!page || page->Count() != 1) return nullptr;
-    auto *ruler = dynamic_cast<TRuler *>(page->Items(0));
-    if (ruler) EXPECT_EQ(ruler->Polygon(), old.Polygon);
-    return ruler;
+    return book_->Pages(1);
   }
 
   std::unique_ptr<TBookTestBook> book_;
@@ -601,6 +609,50 @@ TEST_F(RulerLegacyTest, OldRulersAreMarkedUpsideDownAndMirroredByTheirBody) {
   ASSERT_NE(mirrored, nullptr);
   EXPECT_FALSE(mirrored->Param.Transform().Contains(tfLineSym));
   EXPECT_TRUE(mirrored->Param.Transform().Contains(tfUpend));
+}
+
+TEST_F(RulerLegacyTest, OldToolsKeepTheGripsTheyDrawAndHitTestThemselves) {
+  // Whatever forms an old record lists, a tool that tests its own grips
+  // keeps the ones it is made with: the ruler's ends stay its own.
+  const struct {
+    const char *name;
+    const char16_t *kind;
+    std::vector<uint8_t> forms;
+  } cases[] = {
+      {"ruler, no forms", TRuler::kKindName, std::vector<uint8_t>(8, 0)},
+      {"ruler, plain handles", TRuler::kKindName, std::vector<uint8_t>(8, 1)},
+      {"ruler, a short list", TRuler::kKindName, {1, 1, 1, 1}},
+      {"ruler, no list", TRuler::kKindName, {}},
+      {"protractor, plain handles", TProtractor::kKindName, {1, 1, 1, 1}},
+      {"protractor, no forms", TProtractor::kKindName, {0, 0, 0, 0}},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString kind = QString::fromUtf16(c.kind);
+    std::unique_ptr<TCommonObj> fresh = ObjClassList().CreateObject(kind);
+    ASSERT_NE(fresh, nullptr);
+    TOldObject old;
+    old.Kind = kind;
+    old.Name = QStringLiteral("教具1");
+    old.Grabs = fresh->Param.Grabs;
+    old.Polygon = fresh->Polygon();
+    for (TRealPoint &p : old.Polygon)
+      p = {p.rx + 40, p.ry + 30};
+    old.GrabForm = c.forms;
+    old.Option = OldClickOption(QString());
+    TMetaPage *page = ReadOldPage({old});
+    ASSERT_NE(page, nullptr);
+    ASSERT_EQ(page->Count(), 1);
+    TCommonObj *read = page->Items(0);
+    ASSERT_EQ(read->Param.ObjName, kind);
+    ASSERT_NE(read->GrabInfo(), nullptr);
+    ASSERT_EQ(read->GrabInfo()->Count(), fresh->GrabInfo()->Count());
+    for (int grab = 0; grab < fresh->GrabInfo()->Count(); ++grab) {
+      EXPECT_EQ(read->GetGrabForm(grab), fresh->GetGrabForm(grab)) << "grab " << grab;
+      EXPECT_EQ(read->GrabInfo()->GetVisible(grab), fresh->GrabInfo()->GetVisible(grab))
+          << "grab " << grab;
+    }
+  }
 }
 
 // ---- Record and modes ----

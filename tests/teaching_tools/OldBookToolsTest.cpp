@@ -1,0 +1,108 @@
+// A ruler of an old book in the real author window: the program opens the
+// book, a press near the middle of the ruler's far end (off the point a
+// plain handle would cover) lengthens it, and its length in millimetres
+// stays the same whatever zoom the window shows the page at.
+#include <QFile>
+#include <QVariant>
+#include <gtest/gtest.h>
+
+#include "core/book/MetaBook.h"
+#include "core/system/SysContext.h"
+#include "shell/modes/AuthorForm.h"
+#include "shell/modes/AuthorHandler.h"
+#include "teaching_tools/Ruler.h"
+#include "tests/kinds/LegacyBookWriter.h"
+#include "tests/teaching_tools/ToolsFixture.h"
+
+namespace lumora::test {
+namespace {
+
+class OldBookToolsTest : public ToolsWindowsFixture {
+protected:
+  // An old book whose page 1 holds a ruler 400 x 64 at (100, 100) whose
+  // record lists no grab forms it could be handled by.
+  QString WriteOldRulerBook() {
+    TOldObject ruler;
+    ruler.Kind = QString::fromUtf16(TRuler::kKindName);
+    ruler.Name = QStringLiteral("定規1");
+    ruler.Grabs = 8;
+    const TRealPoint c0{100, 100}, c1{500, 100}, c2{500, 164}, c3{100, 164};
+    ruler.Polygon = {c0,
+                     c1,
+                     c2,
+                     c3,
+                     MidRealPoint(c3, c0),
+                     MidRealPoint(c1, c2),
+                     MidRealPoint(c0, c1),
+                     MidRealPoint(c2, c3)};
+    ruler.GrabForm = std::vector<uint8_t>(8, 0);
+    ruler.Option = OldClickOption(QString());
+    TOldBook book;
+    book.Pages = {OldPageBody({}), OldPageBody({OldObjectRecord(ruler)})};
+    const QString path = dir_.filePath(QStringLiteral("古い定規.lmm"));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) return QString();
+    const QByteArray bytes = OldBookBytes(book);
+    if (file.write(bytes) != bytes.size()) return QString();
+    return path;
+  }
+  static TRuler *FindRuler(TMetaPage *aPage) {
+    for (int k = 0; aPage && k < aPage->Count(); ++k)
+      if (auto *ruler = dynamic_cast<TRuler *>(aPage->Items(k))) return ruler;
+    return nullptr;
+  }
+  static qint64 Length(TRuler *aRuler) {
+    QVariantList v;
+    return aRuler->Value(QStringLiteral("固有値"), v) ? v.value(0).toLongLong() : -1;
+  }
+  static QPoint Rounded(TRealPoint aPoint) { return {RoundReal(aPoint.rx), RoundReal(aPoint.ry)}; }
+};
+
+TEST_F(OldBookToolsTest, AnOldRulerIsLengthenedByItsEndAndReadsAlikeAtEveryZoom) {
+  const QString path = WriteOldRulerBook();
+  ASSERT_FALSE(path.isEmpty());
+  program_ = std::make_unique<TProgramWindows>(path);
+  delete Opening();
+  ASSERT_NE(Author(), nullptr);
+  ASSERT_TRUE(Activate(Author()->Form()));
+  TAuthorHandler *handler = Author()->AuthorHandler();
+  ASSERT_NE(handler, nullptr);
+  TRuler *ruler = FindRuler(Author()->Book()->WorkPage);
+  ASSERT_NE(ruler, nullptr) << "the old book's ruler is on the page shown";
+  const double zoom = SystemZoom();
+  const std::vector<TRealPoint> p0 = ruler->Polygon();
+  const double length = RealDistance(p0[4], p0[5]);
+  const double height = RealDistance(p0[6], p0[7]);
+
+  // Selected by a click in its body, then pulled 60 pixels by a press a
+  // quarter of its height inside the far end.
+  QTest::mouseClick(handler, Qt::LeftButton, {}, Rounded(MidRealPoint(p0[4], p0[5])));
+  ASSERT_EQ(handler->ActiveObj(), ruler);
+  const QPoint from = Rounded(p0[5]) - QPoint(RoundReal(height / 4), 0);
+  QTest::mousePress(handler, Qt::LeftButton, {}, from);
+  for (int step = 1; step <= 4; ++step)
+    MoveHeld(handler, from + QPoint(15 * step, 0));
+  QTest::mouseRelease(handler, Qt::LeftButton, {}, from + QPoint(60, 0));
+  const std::vector<TRealPoint> &p = ruler->Polygon();
+  EXPECT_NEAR(RealDistance(p[4], p[5]), length + 60, 1.0) << "the far end went along";
+  EXPECT_NEAR(p[0].rx, p0[0].rx, 1e-6) << "the zero end stayed";
+  EXPECT_NEAR(p[0].ry, p0[0].ry, 1e-6);
+  EXPECT_NEAR(RealDistance(p[6], p[7]), height, 1e-6);
+
+  // Its reading is its own scale's: the window's zoom does not change it.
+  const qint64 mm = Length(ruler);
+  EXPECT_EQ(mm, Round((length + 60) / (GetPixelsPerMM() * zoom)));
+  for (int index : {5, 0, 2}) {
+    SCOPED_TRACE(kAuthorZooms[index]);
+    Author()->Form()->SetZoomIndex(index);
+    ASSERT_NEAR(SystemZoom(), kAuthorZooms[index], 1e-9);
+    ruler = FindRuler(Author()->Book()->WorkPage);
+    ASSERT_NE(ruler, nullptr);
+    EXPECT_EQ(Length(ruler), mm);
+  }
+  // The one question is whether to open a book of an older version.
+  EXPECT_EQ(messages_->shown.size(), 1) << messages_->shown.join(u'|').toStdString();
+}
+
+} // namespace
+} // namespace lumora::test

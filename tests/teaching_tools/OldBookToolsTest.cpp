@@ -17,34 +17,39 @@
 namespace lumora::test {
 namespace {
 
+// The old book of tests/fixtures/legacy/ruler.lmm (also opened by
+// scripts/ruler-e2e): page 1 holds a ruler 400 x 64 at (100, 100) in its
+// own colour, whose record lists no grab form it could be handled by.
+QByteArray OldRulerBookBytes() {
+  TOldObject ruler;
+  ruler.Kind = QString::fromUtf16(TRuler::kKindName);
+  ruler.Name = QStringLiteral("定規1");
+  ruler.Grabs = 8;
+  ruler.FaceColor = TRuler::kFaceColor;
+  const TRealPoint c0{100, 100}, c1{500, 100}, c2{500, 164}, c3{100, 164};
+  ruler.Polygon = {c0,
+                   c1,
+                   c2,
+                   c3,
+                   MidRealPoint(c3, c0),
+                   MidRealPoint(c1, c2),
+                   MidRealPoint(c0, c1),
+                   MidRealPoint(c2, c3)};
+  ruler.GrabForm = std::vector<uint8_t>(8, 0);
+  ruler.Option = OldClickOption(QString());
+  TOldBook book;
+  book.Pages = {OldPageBody({}), OldPageBody({OldObjectRecord(ruler)})};
+  return OldBookBytes(book);
+}
+
+const QString kFixture = QStringLiteral(LUMORA_FIXTURES "/legacy/ruler.lmm");
+
 class OldBookToolsTest : public ToolsWindowsFixture {
 protected:
-  // An old book whose page 1 holds a ruler 400 x 64 at (100, 100) whose
-  // record lists no grab forms it could be handled by.
-  QString WriteOldRulerBook() {
-    TOldObject ruler;
-    ruler.Kind = QString::fromUtf16(TRuler::kKindName);
-    ruler.Name = QStringLiteral("定規1");
-    ruler.Grabs = 8;
-    const TRealPoint c0{100, 100}, c1{500, 100}, c2{500, 164}, c3{100, 164};
-    ruler.Polygon = {c0,
-                     c1,
-                     c2,
-                     c3,
-                     MidRealPoint(c3, c0),
-                     MidRealPoint(c1, c2),
-                     MidRealPoint(c0, c1),
-                     MidRealPoint(c2, c3)};
-    ruler.GrabForm = std::vector<uint8_t>(8, 0);
-    ruler.Option = OldClickOption(QString());
-    TOldBook book;
-    book.Pages = {OldPageBody({}), OldPageBody({OldObjectRecord(ruler)})};
+  // A copy of the fixture (the program may save over the book it opened).
+  QString CopyFixture() {
     const QString path = dir_.filePath(QStringLiteral("古い定規.lmm"));
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return QString();
-    const QByteArray bytes = OldBookBytes(book);
-    if (file.write(bytes) != bytes.size()) return QString();
-    return path;
+    return QFile::copy(kFixture, path) ? path : QString();
   }
   static TRuler *FindRuler(TMetaPage *aPage) {
     for (int k = 0; aPage && k < aPage->Count(); ++k)
@@ -59,7 +64,12 @@ protected:
 };
 
 TEST_F(OldBookToolsTest, AnOldRulerIsLengthenedByItsEndAndReadsAlikeAtEveryZoom) {
-  const QString path = WriteOldRulerBook();
+  {
+    QFile fixture(kFixture);
+    ASSERT_TRUE(fixture.open(QIODevice::ReadOnly));
+    ASSERT_EQ(fixture.readAll(), OldRulerBookBytes()) << "the fixture is the book described";
+  }
+  const QString path = CopyFixture();
   ASSERT_FALSE(path.isEmpty());
   program_ = std::make_unique<TProgramWindows>(path);
   delete Opening();

@@ -927,6 +927,17 @@ std::unique_ptr<QWidget> NewObjSelect() {
       });
     bind(QStringLiteral("PageList"),
          [](TStampSelectW &p, TAction *) { p.SetPageList(QString::fromUtf16(kPageListTitle), 0); });
+    // The saved pages: the book's thumbnail is made anew, the page list
+    // shown, then the saved-page list (which closes the window when it holds
+    // none).
+    ua.SetHandler(QStringLiteral("PageLoad"), [guard](TAction *) {
+      if (!guard) return;
+      TMetaBook *book = CurrentBook();
+      if (book) book->MakeThumbnail();
+      guard->SetPageList(QString::fromUtf16(kPageListTitle), book ? book->Page() : 0);
+      guard->SetSavePageList(QStringLiteral("保存ページ一覧"));
+    });
+    if (TAction *action = ua.Action(QStringLiteral("PageLoad"))) action->SetEnabled(true);
     // "スタンプ追加": the entry form made at start-up, shown modally.
     ua.SetHandler(QStringLiteral("UserStampAppend"), [](TAction *) {
       if (TUserStampEntryForm *form = UserStampEntryForm()) {

@@ -23,10 +23,12 @@
 #include "shell/controls/Action.h"
 #include "shell/controls/ButtonMediator.h"
 #include "shell/controls/ColorPicker.h"
+#include "shell/controls/P1Graphic.h"
 #include "shell/controls/PicButton.h"
 #include "shell/controls/ProgramTitle.h"
 #include "shell/controls/ShellContext.h"
 #include "shell/input/MouseHandler.h"
+#include "shell/input/PaletteChoice.h"
 #include "shell/modes/AuthorForm.h"
 #include "shell/modes/BookPrint.h"
 #include "shell/modes/ModeCreator.h"
@@ -127,6 +129,16 @@ void TCommandModule::Bind() {
   plain(QStringLiteral("FileSaveAs1"), [this](TAction *) { FDocs.FileSaveAs1Execute(); });
   plain(QStringLiteral("FileSaveAs3"), [this](TAction *) { FDocs.FileSaveAs3Execute(); });
   plain(QStringLiteral("Quit"), [this](TAction *) { FDocs.QuitExecute(); });
+  // The standard exit: the main form closes (and asks nothing more when
+  // the close prompt has been answered).
+  plain(QStringLiteral("Quit_All"), [this](TAction *) {
+    if (FDocs.QuitAll) FDocs.QuitAll();
+  });
+  plain(QStringLiteral("OpenHolder"), [this](TAction *) { FDocs.OpenHolderExecute(); });
+  plain(QStringLiteral("InsertFile"), [this, &ua](TAction *) {
+    FDocs.InsertFileExecute();
+    if (TAction *keys = ua.Action(QStringLiteral("ShortCutAction"))) keys->SetEnabled(true);
+  });
   plain(QStringLiteral("RecentFiles"), [this, &ua](TAction *) {
     const QStringList files = FDocs.RecentFiles();
     for (int k = 1; k <= 10; ++k)
@@ -171,6 +183,14 @@ void TCommandModule::Bind() {
     range.ToPage = printer.toPage();
     TBookPrint(printer, range, false).Print();
   });
+  // A picture control bound to one of the colour actions takes the colour
+  // picker's colour when it is clicked.
+  for (const char *name : {"LineClr", "FaceClr"})
+    plain(QString::fromLatin1(name), [](TAction *aAction) {
+      auto *control = qobject_cast<TP1CustomGraphic *>(aAction->ActionComponent());
+      if (TColorPicker *picker = TColorPicker::Current(); control && picker)
+        control->SetBackColor(picker->Color());
+    });
   plain(QStringLiteral("ColorPick"), [](TAction *) {
     TColorPicker *picker = TColorPicker::Current();
     if (!picker) {
@@ -225,6 +245,10 @@ void TCommandModule::Bind() {
   onBook(QStringLiteral("NextPage"), NextPageExecute);
   onBook(QStringLiteral("CommonPage"), CommonPageExecute);
   onBook(QStringLiteral("PageNo"), PageNoExecute);
+  // The page to go to is the action's tag (GotoPage puts it there).
+  onPage(QStringLiteral("PageSelect"), [](TMouseEventHandler &h, TAction *a) {
+    if (TMetaBook *book = CurrentBook()) PageSelectExecute(*book, h, a->Tag());
+  });
   onBook(QStringLiteral("AddPage"), [](TMetaBook &b, TMouseEventHandler &h) {
     if (auto *book = dynamic_cast<TAuthorBook *>(&b)) NewPageExecute(*book, h);
   });
@@ -263,7 +287,20 @@ void TCommandModule::Bind() {
          [](TMouseEventHandler &h, TAction *a) { ObjRotateExecute(h, a, SenderButton(a)); });
   onPage(QStringLiteral("AdsorbMode"),
          [](TMouseEventHandler &h, TAction *a) { AdsorbModeExecute(h, a, SenderButton(a)); });
+  // A showing palette goes back beside the author window's page, wherever
+  // the teacher dragged it (on another monitor, say).
+  plain(QStringLiteral("SetMonitor"), [](TAction *) {
+    if (IPaletteWindow *palette = PaletteWindow(); palette && palette->Showing())
+      palette->GoHomePosition();
+  });
+
   // ---- Objects ----
+  // Function objects drawn over the figures, or back in their own order.
+  plain(QStringLiteral("FunctionTopDraw"), [&ua](TAction *aAction) {
+    if (!TSysContext::Started()) return;
+    SysInfo().FunctionTopDraw = aAction->Checked();
+    ua.RepaintObjects();
+  });
   onPage(QStringLiteral("ObjectGrouping"), [&ua](TMouseEventHandler &h, TAction *a) {
     if (!ua.PopupTrac()) {
       // Only a multi-selection can be grouped.
@@ -279,6 +316,12 @@ void TCommandModule::Bind() {
   });
   onPage(QStringLiteral("ShowProperty"),
          [&ua](TMouseEventHandler &h, TAction *) { ShowPropertyBoxExecute(h, ua.PopupObj()); });
+
+  // ---- Windows ----
+  // Shows the palette and brings it to the front.
+  plain(QStringLiteral("ObjectWindow"), [](TAction *) {
+    if (IPaletteWindow *palette = PaletteWindow()) palette->Show();
+  });
 
   // ---- Keys ----
   struct TArrow {

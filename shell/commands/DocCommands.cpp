@@ -1,8 +1,10 @@
 #include "shell/commands/DocCommands.h"
 
+#include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QUrl>
 
 #include "core/book/MetaBook.h"
 #include "core/model/CommonObj.h"
@@ -18,6 +20,7 @@
 #include "platform/system/Registry.h"
 #include "platform/ui/MessageBox.h"
 #include "shell/books/AuthorBook.h"
+#include "shell/books/BaseForm.h"
 #include "shell/books/BookStream.h"
 #include "shell/books/CloseOKDlg.h"
 #include "shell/books/FileAlertDlg.h"
@@ -53,6 +56,18 @@ QString OverwriteTabletFormat(const QString &aFileName) {
 
 QString SavedInTabletFormat(const QString &aFileName) {
   return QStringLiteral("タブレット用ファイル形式で保存しました。\r\n") + aFileName;
+}
+
+QString HolderOfUnsavedBook() {
+  return QStringLiteral("この教材はまだ保存されていないため、ファイルの場所を開けません。");
+}
+
+QString HolderMissing(const QString &aFolder) {
+  return QStringLiteral("フォルダ「") + aFolder + QStringLiteral("」が見つかりません。");
+}
+
+QString HolderNotOpened(const QString &aFolder) {
+  return QStringLiteral("フォルダ「") + aFolder + QStringLiteral("」を開けませんでした。");
 }
 
 } // namespace msg
@@ -121,6 +136,9 @@ TDocCommands::TDocCommands(TCommandSettings aSettings) : FSettings(std::move(aSe
   SaveDialog = [](const QString &aFilter, const QString &aFolder, const QString &aFileName) {
     return QFileDialog::getSaveFileName(nullptr, QStringLiteral("名前をつけて保存"),
                                         QDir(aFolder).filePath(aFileName), QtFileFilter(aFilter));
+  };
+  OpenFolder = [](const QString &aFolder) {
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(aFolder));
   };
 }
 
@@ -283,6 +301,63 @@ bool TDocCommands::SaveAs(const QString &aFile, bool aTablet) {
   if (TAuthorCreator *creator = AuthorCreator(); creator && creator->Form())
     creator->Form()->PagePaint();
   return true;
+}
+
+// ---- The document's folder and inserting ----
+
+void TDocCommands::OpenHolderExecute() {
+  // The book's file as saving finds it: a new book is named in the system
+  // state before it has a file.
+  QString own = OpenFileName;
+  if (own.isEmpty() && Started()) own = SysInfo().FileName;
+  if (own.isEmpty()) {
+    Say(msg::HolderOfUnsavedBook());
+    return;
+  }
+  const QString folder = QFileInfo(own).absolutePath();
+  if (!QFileInfo(folder).isDir()) {
+    Say(msg::HolderMissing(QDir::toNativeSeparators(folder)));
+    return;
+  }
+  if (!QFileInfo(own).isFile()) {
+    Say(msg::HolderOfUnsavedBook());
+    return;
+  }
+  if (!OpenFolder || !OpenFolder(folder))
+    Say(msg::HolderNotOpened(QDir::toNativeSeparators(folder)));
+}
+
+bool TDocCommands::InsertFileExecute() {
+  // The caller names the book to insert in the system state; the open
+  // book's own name is the open dialog's (none for a new book).
+  const QString remembered = OpenFileName;
+  const QString file = Started() ? SysInfo().FileName : QString();
+  TMetaBook *book = CurrentBook();
+  bool inserted = false;
+  if (book && !file.isEmpty()) {
+    try {
+      TOpenFile inserter(*book, BookBaseForm(), file, QStringLiteral("挿入"));
+      inserted = inserter.Insert();
+      if (!inserted && !inserter.OpenError().isEmpty()) Say(inserter.OpenError());
+    } catch (const Exception &e) {
+      Say(e.Message());
+    }
+  }
+  TAuthorCreator *creator = AuthorCreator();
+  TAuthorForm *form = creator ? creator->Form() : nullptr;
+  if (form && !InExec()) {
+    form->show();
+    form->PagePaint();
+  }
+  if (inserted) {
+    CloseDlgRequest() = true;
+    if (creator) FillBookStream(creator->Book());
+    if (TBaseForm *base = BookBaseForm(); base && base->isVisible()) base->setFocus();
+  }
+  // A new book, not saved yet, keeps the path it was given.
+  if (Started()) SysInfo().FileName = remembered.isEmpty() && book ? book->FilePath : remembered;
+  OpenFileName = remembered;
+  return inserted;
 }
 
 // ---- Dropped files ----

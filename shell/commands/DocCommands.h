@@ -70,6 +70,19 @@ public:
   // The same for the tablet form: the book keeps its own name.
   bool FileSaveAs3Accept(const QString &aFile);
 
+  // ---- The document's folder and inserting ----
+  // Shows the folder of the open book's file in the desktop's file
+  // manager; a book not saved yet, a folder gone or a failed start is said
+  // in a message.
+  void OpenHolderExecute();
+  // Opens aFolder in the file manager; true when it started. By default
+  // the desktop's handler of folder addresses. Replaceable in tests.
+  std::function<bool(const QString &aFolder)> OpenFolder;
+  // Inserts the pages of the book named by the system state's file name
+  // before the current page (after the insert question). Afterwards the
+  // system state names the open book again. True when pages were inserted.
+  bool InsertFileExecute();
+
   // ---- Dropped files ----
   // The first file only: a picture, sound, movie or text file becomes an
   // object at aAt (page coordinates); any other file opens as a book after
@@ -101,6 +114,9 @@ QString OverwriteOtherFormat(const QString &aFileName);
 QString SavedInOtherFormat(const QString &aFileName);
 QString OverwriteTabletFormat(const QString &aFileName);
 QString SavedInTabletFormat(const QString &aFileName);
+QString HolderOfUnsavedBook();
+QString HolderMissing(const QString &aFolder);
+QString HolderNotOpened(const QString &aFolder);
 } // namespace msg
 
 } // namespace lumora

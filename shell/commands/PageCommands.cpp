@@ -8,8 +8,11 @@
 #include "core/system/SysInfo.h"
 #include "shell/books/AuthorBook.h"
 #include "shell/books/CloseOKDlg.h"
+#include "shell/commands/CommandModule.h"
 #include "shell/commands/EditCommands.h"
 #include "shell/commands/PageNoDlg.h"
+#include "shell/commands/UserAction.h"
+#include "shell/controls/Action.h"
 #include "shell/controls/ButtonMediator.h"
 #include "shell/controls/XSpinEdit.h"
 #include "shell/input/MouseHandler.h"
@@ -104,6 +107,15 @@ void PageSelectExecute(TMetaBook &aBook, TMouseEventHandler &aHandler, int aPage
 }
 
 void GotoPage(TMetaBook &aBook, TMouseEventHandler &aHandler, int aPage) {
+  // Through the page-select command where there is one, so that the menu
+  // filter holds for it as for the other commands (no page change in link
+  // mode or while the property box shows).
+  if (TCommandModule *module = CommandModule(); module && &aBook == CurrentBook())
+    if (TAction *select = module->Actions().Action(QStringLiteral("PageSelect"))) {
+      select->SetTag(aPage);
+      select->Execute();
+      return;
+    }
   PageSelectExecute(aBook, aHandler, aPage);
 }
 

@@ -359,18 +359,21 @@ void TUserAction::MenuActionManagerExecute(TAction *aAction, bool &aHandled) {
     if (handler) handler->CreateNormalEvent();
     return;
   }
-  if (name == QStringLiteral("FunctionTopDraw")) {
-    IModeCreator *author = TSysContext::Started() ? SysInfo().AuthorCreator : nullptr;
-    if (author && author->WindowShowing()) {
-      if (auto *base = dynamic_cast<TBaseForm *>(SysInfo().ObjBase())) {
-        base->DropPageCache();
-        base->update();
-      }
-    } else if (UserPartWindow.Showing && UserPartWindow.Showing()) {
-      if (UserPartWindow.RefreshObjects) UserPartWindow.RefreshObjects();
-    }
-  } else if (fromButton && mediator) {
+  if (name == QStringLiteral("FunctionTopDraw"))
+    RepaintObjects();
+  else if (fromButton && mediator)
     mediator->SetActionState(aAction);
+}
+
+void TUserAction::RepaintObjects() {
+  IModeCreator *author = TSysContext::Started() ? SysInfo().AuthorCreator : nullptr;
+  if (author && author->WindowShowing()) {
+    if (auto *base = dynamic_cast<TBaseForm *>(SysInfo().ObjBase())) {
+      base->DropPageCache();
+      base->update();
+    }
+  } else if (UserPartWindow.Showing && UserPartWindow.Showing()) {
+    if (UserPartWindow.RefreshObjects) UserPartWindow.RefreshObjects();
   }
 }
 

@@ -83,6 +83,9 @@ public:
   // down; for any other action its checked state, which the mediator also
   // takes (SetState). False for anything that is not an action.
   bool ActionIsDown(QObject *aAction);
+  // Repaints the objects of the page being edited: the base form's page
+  // while the author window shows, else the user-part window's objects.
+  void RepaintObjects();
 
   // ---- Menus ----
   // Fills aMenuBar with the eight menus of the author window (its earlier

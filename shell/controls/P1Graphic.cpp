@@ -127,7 +127,11 @@ void TP1CustomGraphic::mousePressEvent(QMouseEvent *event) {
 
 void TP1CustomGraphic::mouseReleaseEvent(QMouseEvent *event) {
   const QPoint p = event->position().toPoint();
-  if (OnMouseUp) OnMouseUp(this, event->button(), event->modifiers(), p.x(), p.y());
+  // A click (released over the control) runs its action first, with the
+  // control as the one that triggered it.
+  QPointer<TP1CustomGraphic> self(this);
+  if (event->button() == Qt::LeftButton && rect().contains(p) && FAction) FAction->Execute(this);
+  if (self && OnMouseUp) OnMouseUp(this, event->button(), event->modifiers(), p.x(), p.y());
 }
 
 void TP1CustomGraphic::mouseMoveEvent(QMouseEvent *event) {

@@ -47,7 +47,7 @@ public:
   void SetAutoSize(bool value);
   TAction *Action() const { return FAction; }
   // Binds the panel to the action: it takes the action's hint and enabled
-  // state and follows their changes.
+  // state and follows their changes, and a click executes it.
   void SetAction(TAction *value);
   bool Enabled() const { return !testAttribute(Qt::WA_ForceDisabled); }
   void SetEnabled(bool value) { setEnabled(value); }

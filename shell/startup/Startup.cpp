@@ -156,7 +156,9 @@ TProgramWindows::TProgramWindows(const QString &aDocument) {
   bool menuShown = false;
   if (!aDocument.isEmpty()) {
     delete FBookMenu;
-    OpenCommandLineDocument(book, aDocument, FBase);
+    // The open and save commands take its name as they take that of a
+    // book opened from the menu.
+    if (OpenCommandLineDocument(book, aDocument, FBase)) FCommands->Docs().OpenFileName = aDocument;
   } else if (FBookMenu && !menuMadeBook) {
     NewEmptyBook(book);
     menuShown = ShowBookMenuAfterSplash(*menu);

@@ -1,6 +1,7 @@
 // The command module as the start-up makes it: the product title of the
 // settings, the names taken over from the stand-ins, and commands without
 // an effect yet shown disabled.
+#include <QGuiApplication>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -49,15 +50,35 @@ TEST_F(CommandModuleTest, TakesTheTitleAndTheCommandNamesAndDisablesCommandsWith
       const char *name;
       bool enabled;
     };
-    const Case cases[] = {{"FileSave", true},       {"NewFile", true},        {"ObjDelete", true},
-                          {"NextPage", true},       {"LEFTArrow", true},      {"BookMenu", false},
-                          {"FigureObjs", false},    {"Stamp1", false},        {"PrintDlg1", false},
-                          {"ObjectGrouping", true}, {"CompositWindow", false}};
+    const Case cases[] = {{"FileSave", true},
+                          {"NewFile", true},
+                          {"ObjDelete", true},
+                          {"NextPage", true},
+                          {"LEFTArrow", true},
+                          {"BookMenu", false},
+                          {"FigureObjs", false},
+                          {"Stamp1", false},
+                          {"PrintDlg1", false},
+                          {"ObjectGrouping", true},
+                          {"CompositWindow", false},
+                          {"FunctionTopDraw", true},
+                          {"ObjectWindow", true},
+                          {"PageSelect", true},
+                          {"OpenHolder", true},
+                          {"InsertFile", true},
+                          {"Quit_All", true},
+                          {"LineClr", true},
+                          {"FaceClr", true},
+                          // The saved-page list lives in the palette, made later.
+                          {"PageLoad", false}};
     for (const Case &c : cases) {
       TAction *action = actions.Action(QString::fromLatin1(c.name));
       ASSERT_NE(action, nullptr) << c.name;
       EXPECT_EQ(action->Enabled(), c.enabled) << c.name;
     }
+    // The second-monitor command only where there is a second monitor.
+    EXPECT_EQ(actions.Action(QStringLiteral("SetMonitor"))->Enabled(),
+              QGuiApplication::screens().size() > 1);
   }
   // Gone: the names and the title are given back.
   EXPECT_EQ(ProgramTitle(), builtIn);

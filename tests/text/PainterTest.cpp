@@ -231,15 +231,17 @@ TEST(PainterTest, SelectionHighlightsToTheEndOfItsLastLineStartOnly) {
   EXPECT_EQ(Share(painted, {0, 0, 200, 100}, hl), 0.0);
 }
 
-TEST(PainterTest, MarginsInMillimetresBecomePixels) {
+TEST(PainterTest, MarginsInMillimetresBecomePixelsScaledOnceByTheZoom) {
   struct Case {
     bool presentation;
     double zoom;
-    int pixels;
+    int drawn; // the margins where the text is laid out
   };
-  for (const Case c : {Case{false, 1, 38}, Case{false, 2, 38}, Case{true, 2, 76}}) {
+  for (const Case c :
+       {Case{false, 1, 38}, Case{false, 2, 76}, Case{true, 1, 38}, Case{true, 2, 76}}) {
     SCOPED_TRACE(testing::Message() << c.presentation << " " << c.zoom);
     auto store = Store(QStringLiteral("H:C"));
+    store->Attr()->Zoom = c.zoom;
     std::unique_ptr<TAbDrawer> drawer;
     if (c.presentation)
       drawer = std::make_unique<TDrawerEx>(TRect{0, 0, 300, 200}, *store);
@@ -247,11 +249,12 @@ TEST(PainterTest, MarginsInMillimetresBecomePixels) {
       drawer = std::make_unique<TDrawer>(TRect{0, 0, 300, 200}, *store);
     test::TTestSpec spec;
     spec.SetMargin({10, 10, 10, 10});
+    // A zoom handed in here is not applied on top of the layout's.
     drawer->GetMargin(&spec, c.zoom);
-    const int m = c.pixels;
-    EXPECT_EQ(Str(drawer->Margin()), Str({m, m, m, m}));
+    EXPECT_EQ(Str(drawer->Margin()), Str({38, 38, 38, 38}));
+    EXPECT_EQ(Str(drawer->ClipRect()), Str({38, 38, 300 - 38, 200 - 38}));
+    const int m = c.drawn;
     EXPECT_EQ(drawer->DrawWidth(), 300 - 2 * m);
-    EXPECT_EQ(Str(drawer->ClipRect()), Str({m, m, 300 - m, 200 - m}));
 
     // The text is recorded inside the margins and replayed at the origin.
     drawer->Update(false);
@@ -260,7 +263,7 @@ TEST(PainterTest, MarginsInMillimetresBecomePixels) {
     static_cast<const TMetafile *>(drawer->Graphic())->Play(picture.Canvas(), {0, 0});
     const TRect recorded = Ink(picture, {0, 0, 300, 200});
     EXPECT_GE(recorded.Left, m);
-    EXPECT_LE(recorded.Left, m + 3);
+    EXPECT_LE(recorded.Left, m + 3 * c.zoom);
     EXPECT_GE(recorded.Top, m);
     TBitmap shown;
     Paint(*drawer, shown, 300, 200);

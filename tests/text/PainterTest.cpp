@@ -3,7 +3,9 @@
 // painter's metafile and replayed onto offscreen bitmaps at 96 dpi.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "platform/graphics/Color.h"
 #include "tests/text/TextTestSupport.h"
@@ -229,6 +231,69 @@ TEST(PainterTest, SelectionHighlightsToTheEndOfItsLastLineStartOnly) {
   selector.CancelSelect();
   Paint(drawer, painted, 200, 100);
   EXPECT_EQ(Share(painted, {0, 0, 200, 100}, hl), 0.0);
+}
+
+TEST(PainterTest, SelectionHighlightsFromItsStartToItsEndInBothPainters) {
+  // Line 0 is "abcdef" in two runs, line 1 "ghij". Each case: the anchor
+  // and the moving end, and per line the highlighted columns (from, to).
+  struct Span {
+    int line, from, to;
+  };
+  struct Case {
+    const char *what;
+    TCaretPos anchor, end;
+    std::vector<Span> lit;
+  };
+  const Case cases[] = {
+      {"inside one run", {0, 1}, {0, 2}, {{0, 1, 2}}},
+      {"across the two runs of a line", {0, 1}, {0, 5}, {{0, 1, 5}}},
+      {"from a run's middle into the next line", {0, 4}, {1, 2}, {{0, 4, 6}, {1, 0, 2}}},
+      {"the same, dragged backwards", {1, 2}, {0, 4}, {{0, 4, 6}, {1, 0, 2}}},
+      {"the last characters of a line", {1, 3}, {1, 4}, {{1, 3, 4}}},
+  };
+  const TColor hl = ColorToRGB(clHighlight);
+  for (const bool presentation : {false, true}) {
+    for (const Case &c : cases) {
+      SCOPED_TRACE(testing::Message() << (presentation ? "presentation " : "author ") << c.what);
+      auto store = Store(QStringLiteral("abc:U def:C ghij:C"));
+      std::unique_ptr<TAbDrawer> drawer;
+      if (presentation)
+        drawer = std::make_unique<TDrawerEx>(TRect{0, 0, 200, 100}, *store);
+      else
+        drawer = std::make_unique<TDrawer>(TRect{0, 0, 200, 100}, *store);
+      test::TTestEditCaret caret;
+      TSelector selector(caret, *store);
+      drawer->SetSelector(&selector);
+      selector.MouseDown(mbLeft, {}, c.anchor.Line, c.anchor.Col);
+      caret.Caret = c.end;
+      selector.MouseMove({ssLeft});
+      ASSERT_TRUE(selector.Refresh(*drawer, true));
+      TBitmap painted;
+      Paint(*drawer, painted, 200, 100);
+
+      TBitmap scratch;
+      scratch.SetSize(5, 5);
+      const auto x = [&](int aLine, int aCol) {
+        return store->Attr()->LCToPos(scratch.Canvas(), {aLine, aCol}, false).X;
+      };
+      const int h = 16;
+      for (int line = 0; line < 3; ++line) {
+        SCOPED_TRACE(line);
+        const TRect row{0, line * h + 2, 200, line * h + h - 2};
+        const auto lit =
+            std::find_if(c.lit.begin(), c.lit.end(), [&](const Span &s) { return s.line == line; });
+        if (lit == c.lit.end()) {
+          EXPECT_EQ(Share(painted, row, hl), 0.0);
+          continue;
+        }
+        const TRect box = InkBox(painted, row, [&](TColor aColor) { return aColor == hl; });
+        EXPECT_EQ(box.Left, x(line, lit->from));
+        // The highlighted part is measured on its own: a pixel may go in
+        // the rounding of the proportional face.
+        EXPECT_NEAR(box.Right, x(line, lit->to), 1);
+      }
+    }
+  }
 }
 
 TEST(PainterTest, MarginsInMillimetresBecomePixelsScaledOnceByTheZoom) {

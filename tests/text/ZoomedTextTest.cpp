@@ -20,12 +20,12 @@ protected:
   // A text box made in aMode and shown at aZoom the way that mode shows a
   // page: its corners scaled, the layout at the system zoom, re-made.
   std::unique_ptr<TEditorObj> Shown(TSysMode aMode, double aZoom, const TRealRect &aMargin,
-                                    const QString &aText = QStringLiteral("■■\r\n■\r\n■■■")) {
+                                    const QString &aText, TTextLayout aLayout = tlTop) {
     SysInfo().SetZoom(1);
     auto box = Make<TEditorObj>(aMode);
     box->Param.LineColor = clNone;
     box->Param.Coating = false;
-    box->AbSpec()->SetLayout(tlTop);
+    box->AbSpec()->SetLayout(aLayout);
     box->SetDefBounds({20, 10, 220, 130});
     SetText(*box, aText);
     box->SetMargin(aMargin);
@@ -117,6 +117,11 @@ TEST_F(ZoomedText, BothModesPutTheLinesAtTheSamePlacesInsideTheZoomedMargins) {
     }
     EXPECT_GE(a.front().Top, box.Top + c.margin.rTop * ppmm - 1) << Str(a);
     EXPECT_LE(a.front().Top, box.Top + (c.margin.rTop + 3) * ppmm) << Str(a);
+
+    // Placed in the middle of the box, too.
+    const std::vector<TRect> centred =
+        Lines(Drawn(*Shown(smAuthor, c.zoom, c.margin, c.text, tlCenter)));
+    EXPECT_EQ(Str(Lines(Drawn(*Shown(smExec, c.zoom, c.margin, c.text, tlCenter)))), Str(centred));
   }
 }
 

@@ -145,12 +145,16 @@ void TCustomEditor::FitBoxToText(int32_t aMaxWidth) {
   const std::array<TPoint, 4> corners{RoundPoint(FPolygon[0]), RoundPoint(FPolygon[1]),
                                       RoundPoint(FPolygon[2]), RoundPoint(FPolygon[3])};
   const TRect box = PointsBounds(corners);
-  // The painter lays the text out in the box less the margins.
+  // The painter lays the text out in the box less the margins, which it
+  // scales by the layout's zoom.
+  const double zoom =
+      std::abs(FAbSpec->LayoutObj().Zoom - 1) > 0.001 ? FAbSpec->LayoutObj().Zoom : 1.0;
   const auto margins = [&] {
     const TRealRect area = drawer->rClipRect(1);
     const TRect all = TextArea();
-    return TRect{Round(area.rLeft), Round(area.rTop), all.Width() - Round(area.rRight),
-                 all.Height() - Round(area.rBottom)};
+    return TRect{Round(area.rLeft * zoom), Round(area.rTop * zoom),
+                 Round((all.Width() - area.rRight) * zoom),
+                 Round((all.Height() - area.rBottom) * zoom)};
   };
   const int32_t frame = Param.Width;
 

@@ -35,7 +35,10 @@ TRect TAbDrawer::ClipRect() {
 
 void TAbDrawer::DrawTo(TCanvas &aCanvas) {
   CloseCanvas();
-  if (FGraphic) FGraphic->Play(aCanvas, {-FMargin.Left, -FMargin.Top});
+  // The text was recorded inside the margins at the layout's zoom, the
+  // selection inside the margins as they are.
+  const TRealRect area = TextArea(LayoutZoom());
+  if (FGraphic) FGraphic->Play(aCanvas, {-Round(area.rLeft), -Round(area.rTop)});
   if (FSelector) FSelector->PaintTo(aCanvas, -FMargin.Left, -FMargin.Top);
 }
 
@@ -72,8 +75,19 @@ TRealRect TAbDrawer::rClipRect(double aZoom) {
   return r;
 }
 
+TRealRect TAbDrawer::TextArea(double aZoom) const {
+  const double z = std::abs(aZoom - 1) > 0.001 ? aZoom : 1.0;
+  return {FMargin.Left * z, FMargin.Top * z, FDrawRect.Width() - FMargin.Right * z,
+          FDrawRect.Height() - FMargin.Bottom * z};
+}
+
+double TAbDrawer::LayoutZoom() const {
+  return FAttr ? FAttr->Zoom : 1.0;
+}
+
 int32_t TAbDrawer::DrawWidth() {
-  return FDrawRect.Width() - FMargin.Left - FMargin.Right;
+  const TRealRect area = TextArea(LayoutZoom());
+  return Round(area.rRight - area.rLeft);
 }
 
 int32_t TAbDrawer::MMToPixels(double aMM) {
@@ -89,12 +103,12 @@ void TAbDrawer::GetMargin(TEditorIf *aDrawSpec, double) {
   if (FSelector) FSelector->SetMargin(FDrawRect, FMargin);
 }
 
-void TAbDrawerEx::GetMargin(TEditorIf *aDrawSpec, double aZoom) {
+void TAbDrawerEx::GetMargin(TEditorIf *aDrawSpec, double) {
   FSpec = aDrawSpec;
   if (!FSpec) return;
   const TRealRect &mm = FSpec->Margin();
-  FMargin = {MMToPixels(mm.rLeft * aZoom), MMToPixels(mm.rTop * aZoom),
-             MMToPixels(mm.rRight * aZoom), MMToPixels(mm.rBottom * aZoom)};
+  FMargin = {MMToPixels(mm.rLeft), MMToPixels(mm.rTop), MMToPixels(mm.rRight),
+             MMToPixels(mm.rBottom)};
 }
 
 int32_t TAbDrawer::TextHeight(TCanvas &) {
@@ -203,7 +217,7 @@ void LayOut(IIFStrings &aText, TAttr &aAttr, TCanvas &aCanvas, const TRealRect &
 } // namespace
 
 void TDrawer::PaintText(TCanvas &aCanvas, TRealPoint aPos, double) {
-  TRealRect area = rClipRect(1.0);
+  TRealRect area = TextArea(LayoutZoom());
   area.rLeft += aPos.rx;
   area.rRight += aPos.rx;
   area.rTop += aPos.ry;
@@ -216,7 +230,7 @@ void TDrawer::PaintText(TCanvas &aCanvas, TRealPoint aPos, double) {
 
 void TDrawerEx::PaintText(TCanvas &aCanvas, TRealPoint aPos, double) {
   const double zoom = FAttr->Zoom;
-  TRealRect area = rClipRect(zoom);
+  TRealRect area = TextArea(zoom);
   area.rLeft += aPos.rx;
   area.rRight += aPos.rx + zoom;
   area.rTop += aPos.ry;

@@ -4,11 +4,11 @@
 // replay (DrawTo) with the selection's own picture on top; it also keeps
 // the object's box and the margins the text area lies in.
 //
-// TAbDrawer is the author-side base, TAbDrawerEx the presentation-side one
-// (margins scaled by the zoom). TDrawer and TDrawerEx lay out the lines of
-// a text box: the author painter gives each display line the height of the
-// run that starts it, the presentation painter the height of its tallest
-// run and lays out at the layout's zoom.
+// TAbDrawer is the author-side base, TAbDrawerEx the presentation-side one.
+// TDrawer and TDrawerEx lay out the lines of a text box at the layout's
+// zoom in the same text area: the author painter gives each display line
+// the height of the run that starts it, the presentation painter the
+// height of its tallest run.
 #include <memory>
 
 #include "core/geometry/Geometry.h"
@@ -41,6 +41,7 @@ public:
   // (left margin, top margin, width - right margin, height - bottom
   // margin), all scaled by aZoom unless it is 1 within 0.001.
   TRealRect rClipRect(double aZoom) override;
+  // The wrapping width: the width of the text area at the layout's zoom.
   int32_t DrawWidth() override;
   // Takes the editor setup's margins, millimetres to pixels at the
   // canvas font's pixels per inch, and tells the selector.
@@ -64,6 +65,12 @@ public:
   TAbSelector *Selector() const { return FSelector; }
 
 protected:
+  // The text area inside the box at a zoom. The box is already at that zoom
+  // (a page shows its objects with their corners scaled), the margins are
+  // scaled here, once, so a text lies in its box alike at every zoom and in
+  // both modes.
+  TRealRect TextArea(double aZoom) const;
+  double LayoutZoom() const;
   // Finishes the recording: the metafile holds what was drawn since the
   // canvas was started.
   void CloseCanvas();
@@ -87,7 +94,8 @@ public:
   using TAbDrawer::TAbDrawer;
   // Nothing: the presentation painter records only through Update.
   void Redraw() override {}
-  // Each margin scaled by aZoom before the conversion; the selector is not told.
+  // As TAbDrawer's, but the selector is not told. The zoom is not applied
+  // here: the text area scales the margins by the layout's zoom, once.
   void GetMargin(TEditorIf *aDrawSpec, double aZoom) override;
 };
 
@@ -97,8 +105,8 @@ public:
   using TAbDrawer::TAbDrawer;
   // Records the text again.
   void Redraw() override;
-  // Lays the lines out at the layout's zoom into the text area offset by
-  // aPos (aZoom is not used), and sets the store's bottom line.
+  // Lays the lines out at the layout's zoom into the text area (TextArea)
+  // offset by aPos (aZoom is not used), and sets the store's bottom line.
   void PaintText(TCanvas &aCanvas, TRealPoint aPos, double aZoom) override;
 };
 
@@ -106,8 +114,8 @@ public:
 class TDrawerEx : public TAbDrawerEx {
 public:
   using TAbDrawerEx::TAbDrawerEx;
-  // As TDrawer, but in the text area at the layout's zoom (its right edge
-  // widened by the zoom value), each line as high as its tallest run.
+  // As TDrawer, but with the text area's right edge widened by the zoom
+  // value, and each line as high as its tallest run.
   void PaintText(TCanvas &aCanvas, TRealPoint aPos, double aZoom) override;
 };
 

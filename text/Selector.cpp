@@ -190,7 +190,7 @@ void TSelector::UpdateSelect(IDrawer &aDrawer, TCaretPos aBegin, TCaretPos aEnd)
     const int32_t from = i == s.Line ? s.Col : -1;
     const int32_t to = i == e.Line && !toItemEnd ? e.Col : -1;
     box.Right = right;
-    const int32_t width = attr->DrawSelect(canvas, box, to, from);
+    const int32_t width = attr->DrawSelect(canvas, box, from, to);
     if (attr->EOLAttr != eaUnKnown && attr->EOLAttr != eaCustom) {
       box.Top = box.Bottom;
       box.Left = lineLeft;

@@ -53,11 +53,12 @@ public:
   // run starts to the text area's right edge, on the line's bottom; answers
   // the box for the next run of the line.
   virtual TRealRect DrawText(TCanvas &aCanvas, const TRealRect &aRect) const = 0;
-  // Highlights characters aStart to aEnd of the item (-1: from the start,
-  // to the end) from aRect.Left on; sets aRect to the highlighted box and
-  // answers the width of the highlighted text, -1 when nothing was drawn.
-  virtual int32_t DrawSelect(TCanvas &aCanvas, TRect &aRect, int32_t aEnd,
-                             int32_t aStart) const = 0;
+  // Highlights the item's characters from column aStart to column aEnd
+  // (aStart -1: from the start; aEnd -1: to the end) from aRect.Left on;
+  // sets aRect to the highlighted box and answers the width of the
+  // highlighted text, -1 when nothing was drawn.
+  virtual int32_t DrawSelect(TCanvas &aCanvas, TRect &aRect, int32_t aStart,
+                             int32_t aEnd) const = 0;
   // Same font size, colour, style and face, same HeightRate and spacing,
   // neither being an end-of-text or custom item.
   virtual bool Equal(const TStrAttr *aAttr) const = 0;
@@ -104,7 +105,7 @@ public:
   void Assign2(const TStrAttr &aAttr) override;
   double CharExtra(const TCanvas *aCanvas, double aZoom) const override;
   TRealRect DrawText(TCanvas &aCanvas, const TRealRect &aRect) const override;
-  int32_t DrawSelect(TCanvas &aCanvas, TRect &aRect, int32_t aEnd, int32_t aStart) const override;
+  int32_t DrawSelect(TCanvas &aCanvas, TRect &aRect, int32_t aStart, int32_t aEnd) const override;
   bool Equal(const TStrAttr *aAttr) const override;
   bool IsEOItem(int32_t aCol) const override;
   double RealHeight(double aZoom) const override;

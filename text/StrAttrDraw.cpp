@@ -132,8 +132,8 @@ TRealRect TStrAttribute::DrawText(TCanvas &aCanvas, const TRealRect &aRect) cons
   return next;
 }
 
-int32_t TStrAttribute::DrawSelect(TCanvas &aCanvas, TRect &aRect, int32_t aEnd,
-                                  int32_t aStart) const {
+int32_t TStrAttribute::DrawSelect(TCanvas &aCanvas, TRect &aRect, int32_t aStart,
+                                  int32_t aEnd) const {
   SetAttrTo(aCanvas, 1);
   aRect.Bottom = aRect.Top + int32_t(std::floor(RealHeight(1)));
   const TTextMeasure &measure = MeasureOf(FConductor);

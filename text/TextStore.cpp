@@ -235,9 +235,14 @@ void TAbStrings::SplitPrivateRuns(const QString &aFontName) {
     }
     TCodeRuns runs;
     SplitPrivateCodeRuns(fItems[size_t(i)].Text, runs);
+    // The runs stay on the source's display line: only the last one ends
+    // it, so the text reads as it did and every position on the line keeps
+    // its column. Runs of an atomic item stay atomic each.
+    const TEOLAttr inner = source.EOLAttr == eaCustom ? eaCustom : eaUnKnown;
     int32_t k = 0;
     for (const TCodeRun &run : runs) {
-      std::unique_ptr<TStrAttr> attr = CopyOf(source, source.EOLAttr);
+      const bool last = size_t(k) + 1 == runs.size();
+      std::unique_ptr<TStrAttr> attr = CopyOf(source, last ? source.EOLAttr : inner);
       if (run.IsPrivateCode) attr->Font()->SetName(aFontName);
       InsertObject(i + k, run.Text, std::move(attr));
       ++k;
@@ -356,6 +361,7 @@ void TIFStrings::AddImport(const QString &aText, const TFont *aFont) {
     attr->SetCelHeight(float(aFont->Size()));
   }
   FLines.InsertItem(FLines.Last(), aText, std::move(attr));
+  KeepPrivateCodesAsRead();
 }
 
 int32_t TIFStrings::Pour(const QString &aText, int32_t aid, bool aToParagraphEnd) {
@@ -381,7 +387,9 @@ int32_t TIFStrings::Pour(const QString &aText, int32_t aid, bool aToParagraphEnd
 }
 
 void TIFStrings::ImportText(const QString &aText, int32_t aid) {
-  if (FAttr) Pour(aText, aid, false);
+  if (!FAttr) return;
+  Pour(aText, aid, false);
+  KeepPrivateCodesAsRead();
 }
 
 int32_t TIFStrings::ImportLine(const QString &aText, int32_t aid) {
@@ -413,6 +421,7 @@ void TIFStrings::Import(const QStringList &aTextList, int32_t aLine) {
   for (const QString &line : aTextList)
     at = FLines.Append({at, 0}, line).Line;
   if (hadItems && replaces) FLines.Delete(aLine);
+  KeepPrivateCodesAsRead();
 }
 
 void TIFStrings::InsertAtCaret(const QString &aStr) {
@@ -425,7 +434,9 @@ void TIFStrings::InsertAtCaret(const QString &aStr) {
     r = FLines.Append(idx, aStr); // beside the custom item, never into it
   else
     r = FLines.Insert(idx, aStr);
-  log.SetLogLC(FAttr->IdxToLCPos(r));
+  const TCaretPos at = FAttr->IdxToLCPos(r);
+  KeepPrivateCodesAsRead();
+  log.SetLogLC(at);
 }
 
 int32_t TIFStrings::InsertWrap(int32_t aId, const QString &aStr,
@@ -517,6 +528,12 @@ void TIFStrings::ApplyAttr(int32_t i, const TStrAttr &aAttr) {
 
 void TIFStrings::SetRangeAttr(const TRange &aRange, const TStrAttr &aAttr) {
   if (!FAttr || FLines.Count() == 0) return;
+  FormatRange(aRange, aAttr);
+  // A range put into an old face may hold private codes.
+  KeepPrivateCodesAsRead();
+}
+
+void TIFStrings::FormatRange(const TRange &aRange, const TStrAttr &aAttr) {
   TCaretPos a = FAttr->LCPosToIdx(aRange.Top);
   if (a.Col >= MBLength(GetItemText(a.Line))) a = {a.Line + 1, 0};
   TCaretPos b = FAttr->LCPosToIdx(aRange.Last);
@@ -546,6 +563,10 @@ void TIFStrings::SetRangeAttr(const TRange &aRange, const TStrAttr &aAttr) {
     SplitItem(line, b.Col - a.Col, false);
   }
   ApplyAttr(line, aAttr);
+}
+
+void TIFStrings::KeepPrivateCodesAsRead() {
+  FLines.SplitPrivateRuns(MathFontName());
 }
 
 QString TIFStrings::UnwrapParagraph(int32_t i) {

@@ -84,8 +84,12 @@ public:
   void SaveToStream(TMetaStream &aStream) const;
   // Texts of older versions hold the private codes of the digit and symbol
   // font in the faces "ZIzidUV" and "ＭＳ ゴシック": every such item becomes
-  // one item per run, each a copy of the source's attributes (kind
-  // included), the code runs holding the key letter in face aFontName.
+  // one item per run, each a copy of the source's attributes, the code runs
+  // holding the key letter in face aFontName. The last run takes the
+  // source's kind, the others continue its line (a custom item's runs stay
+  // custom), so display lines and their columns are kept. A store holding
+  // no code in those faces is left as it is, so running it again changes
+  // nothing.
   void SplitPrivateRuns(const QString &aFontName);
 
   TAttr *FAttr; // makes new attributes; not owned
@@ -232,6 +236,13 @@ private:
   // ending with eaUnKnown; answers whether it split.
   bool SplitItem(int32_t i, int32_t c, bool aKeepCustom);
   void ApplyAttr(int32_t i, const TStrAttr &aAttr);
+  // SetRangeAttr on a store that has a layout and items.
+  void FormatRange(const TRange &aRange, const TStrAttr &aAttr);
+  // Private codes entered into the faces of older texts are held the way
+  // loading reads them back (SplitPrivateRuns), so that a saved text reads
+  // back as it was. It keeps every display line and column, so positions
+  // held as line and column stay right.
+  void KeepPrivateCodesAsRead();
   // Pours aText into the items from aid on (ImportText, ImportLine).
   int32_t Pour(const QString &aText, int32_t aid, bool aToParagraphEnd);
 

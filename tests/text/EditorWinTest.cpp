@@ -3,6 +3,7 @@
 // the context menu's items and keys, the font and format commands through
 // the program's format dialog, the wheel, and a system text box edited in
 // a note panel.
+#include <QInputMethodEvent>
 #include <QScrollBar>
 #include <QTest>
 #include <QWheelEvent>
@@ -12,6 +13,7 @@
 #include "shell/controls/XSpinEdit.h"
 #include "shell/modes/AuthorHandler.h"
 #include "tests/text/TextObjectFixture.h"
+#include "tests/text/TextTestSupport.h"
 #include "text/Caret.h"
 #include "text/InputControl.h"
 #include "text/Selector.h"
@@ -41,6 +43,20 @@ protected:
     return box;
   }
   static TBaseIO *Control(TCustomEditor &aObj) { return aObj.AbSpec()->Control(); }
+  // Saved, read back and saved again, twice: the same items, the same bytes.
+  static void ExpectReadBackAlike(TEditorObj &aBox) {
+    const QByteArray saved = Record(aBox);
+    QByteArray again = saved;
+    for (int round = 0; round < 2; ++round) {
+      SCOPED_TRACE(round);
+      std::unique_ptr<TCommonObj> read = ReadRecord(StoredKind(again), again);
+      auto *box = dynamic_cast<TEditorObj *>(read.get());
+      ASSERT_TRUE(box);
+      EXPECT_EQ(Items(box->AbSpec()->Text()), Items(aBox.AbSpec()->Text()));
+      again = Record(*box);
+      EXPECT_EQ(again, saved);
+    }
+  }
 };
 
 TEST_F(EditorWin, StartEditOpensAWindowOverTheObjectWithItsScrollBarToTheRight) {
@@ -84,6 +100,35 @@ TEST_F(EditorWin, TypedTextStaysAfterTheEditEnds) {
   QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_TRUE(win.isNull());
   EXPECT_EQ(Text(*box), QStringLiteral("ab\r\nc"));
+}
+
+TEST_F(EditorWin, PrivateCodesTypedIntoTheGothicFaceReadBackAsTyped) {
+  auto box = BoxAt(100, 50);
+  ASSERT_EQ(box->AbSpec()->Font()->Name(), QStringLiteral("ＭＳ ゴシック"));
+  box->Data(kStart, {});
+  TBaseIO *control = Control(*box);
+  // Through the input method (the second text goes into the symbol face's
+  // run the first one made, so it is put back into the base face), and as
+  // pasted lines.
+  for (const QString &commit : {QStringLiteral("1\uE0BC"), QStringLiteral("\uE0BD2")}) {
+    QInputMethodEvent typed;
+    typed.setCommitString(commit);
+    QApplication::sendEvent(control, &typed);
+  }
+  ClipboardSetText(QStringLiteral("a\uE0BE\r\n\uE0BFb\r\nc"));
+  control->PasteClipboard();
+  box->Data(kEnd, {});
+  TIFStrings &text = box->AbSpec()->Text();
+  const QStringList lines{QStringLiteral("1wt2au"), QStringLiteral("ib"), QStringLiteral("c")};
+  EXPECT_EQ(LineTexts(text), lines);
+
+  ExpectReadBackAlike(*box);
+
+  // A text given by a command ("固有値" imports it) reads back alike too.
+  auto valued = BoxAt(100, 150);
+  ASSERT_TRUE(valued->Data(QStringLiteral("固有値"), {QVariant(), QStringLiteral("x\uE0C0y")}));
+  EXPECT_EQ(LineTexts(valued->AbSpec()->Text()), QStringList{QStringLiteral("xoy")});
+  ExpectReadBackAlike(*valued);
 }
 
 TEST_F(EditorWin, APressOutsideEndsTheEditAndAPressInsideDoesNot) {

@@ -3,7 +3,9 @@
 // painter's metafile and replayed onto offscreen bitmaps at 96 dpi.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "platform/graphics/Color.h"
 #include "tests/text/TextTestSupport.h"
@@ -231,15 +233,80 @@ TEST(PainterTest, SelectionHighlightsToTheEndOfItsLastLineStartOnly) {
   EXPECT_EQ(Share(painted, {0, 0, 200, 100}, hl), 0.0);
 }
 
-TEST(PainterTest, MarginsInMillimetresBecomePixels) {
+TEST(PainterTest, SelectionHighlightsFromItsStartToItsEndInBothPainters) {
+  // Line 0 is "abcdef" in two runs, line 1 "ghij". Each case: the anchor
+  // and the moving end, and per line the highlighted columns (from, to).
+  struct Span {
+    int line, from, to;
+  };
+  struct Case {
+    const char *what;
+    TCaretPos anchor, end;
+    std::vector<Span> lit;
+  };
+  const Case cases[] = {
+      {"inside one run", {0, 1}, {0, 2}, {{0, 1, 2}}},
+      {"across the two runs of a line", {0, 1}, {0, 5}, {{0, 1, 5}}},
+      {"from a run's middle into the next line", {0, 4}, {1, 2}, {{0, 4, 6}, {1, 0, 2}}},
+      {"the same, dragged backwards", {1, 2}, {0, 4}, {{0, 4, 6}, {1, 0, 2}}},
+      {"the last characters of a line", {1, 3}, {1, 4}, {{1, 3, 4}}},
+  };
+  const TColor hl = ColorToRGB(clHighlight);
+  for (const bool presentation : {false, true}) {
+    for (const Case &c : cases) {
+      SCOPED_TRACE(testing::Message() << (presentation ? "presentation " : "author ") << c.what);
+      auto store = Store(QStringLiteral("abc:U def:C ghij:C"));
+      std::unique_ptr<TAbDrawer> drawer;
+      if (presentation)
+        drawer = std::make_unique<TDrawerEx>(TRect{0, 0, 200, 100}, *store);
+      else
+        drawer = std::make_unique<TDrawer>(TRect{0, 0, 200, 100}, *store);
+      test::TTestEditCaret caret;
+      TSelector selector(caret, *store);
+      drawer->SetSelector(&selector);
+      selector.MouseDown(mbLeft, {}, c.anchor.Line, c.anchor.Col);
+      caret.Caret = c.end;
+      selector.MouseMove({ssLeft});
+      ASSERT_TRUE(selector.Refresh(*drawer, true));
+      TBitmap painted;
+      Paint(*drawer, painted, 200, 100);
+
+      TBitmap scratch;
+      scratch.SetSize(5, 5);
+      const auto x = [&](int aLine, int aCol) {
+        return store->Attr()->LCToPos(scratch.Canvas(), {aLine, aCol}, false).X;
+      };
+      const int h = 16;
+      for (int line = 0; line < 3; ++line) {
+        SCOPED_TRACE(line);
+        const TRect row{0, line * h + 2, 200, line * h + h - 2};
+        const auto lit =
+            std::find_if(c.lit.begin(), c.lit.end(), [&](const Span &s) { return s.line == line; });
+        if (lit == c.lit.end()) {
+          EXPECT_EQ(Share(painted, row, hl), 0.0);
+          continue;
+        }
+        const TRect box = InkBox(painted, row, [&](TColor aColor) { return aColor == hl; });
+        EXPECT_EQ(box.Left, x(line, lit->from));
+        // The highlighted part is measured on its own: a pixel may go in
+        // the rounding of the proportional face.
+        EXPECT_NEAR(box.Right, x(line, lit->to), 1);
+      }
+    }
+  }
+}
+
+TEST(PainterTest, MarginsInMillimetresBecomePixelsScaledOnceByTheZoom) {
   struct Case {
     bool presentation;
     double zoom;
-    int pixels;
+    int drawn; // the margins where the text is laid out
   };
-  for (const Case c : {Case{false, 1, 38}, Case{false, 2, 38}, Case{true, 2, 76}}) {
+  for (const Case c :
+       {Case{false, 1, 38}, Case{false, 2, 76}, Case{true, 1, 38}, Case{true, 2, 76}}) {
     SCOPED_TRACE(testing::Message() << c.presentation << " " << c.zoom);
     auto store = Store(QStringLiteral("H:C"));
+    store->Attr()->Zoom = c.zoom;
     std::unique_ptr<TAbDrawer> drawer;
     if (c.presentation)
       drawer = std::make_unique<TDrawerEx>(TRect{0, 0, 300, 200}, *store);
@@ -247,11 +314,12 @@ TEST(PainterTest, MarginsInMillimetresBecomePixels) {
       drawer = std::make_unique<TDrawer>(TRect{0, 0, 300, 200}, *store);
     test::TTestSpec spec;
     spec.SetMargin({10, 10, 10, 10});
+    // A zoom handed in here is not applied on top of the layout's.
     drawer->GetMargin(&spec, c.zoom);
-    const int m = c.pixels;
-    EXPECT_EQ(Str(drawer->Margin()), Str({m, m, m, m}));
+    EXPECT_EQ(Str(drawer->Margin()), Str({38, 38, 38, 38}));
+    EXPECT_EQ(Str(drawer->ClipRect()), Str({38, 38, 300 - 38, 200 - 38}));
+    const int m = c.drawn;
     EXPECT_EQ(drawer->DrawWidth(), 300 - 2 * m);
-    EXPECT_EQ(Str(drawer->ClipRect()), Str({m, m, 300 - m, 200 - m}));
 
     // The text is recorded inside the margins and replayed at the origin.
     drawer->Update(false);
@@ -260,7 +328,7 @@ TEST(PainterTest, MarginsInMillimetresBecomePixels) {
     static_cast<const TMetafile *>(drawer->Graphic())->Play(picture.Canvas(), {0, 0});
     const TRect recorded = Ink(picture, {0, 0, 300, 200});
     EXPECT_GE(recorded.Left, m);
-    EXPECT_LE(recorded.Left, m + 3);
+    EXPECT_LE(recorded.Left, m + 3 * c.zoom);
     EXPECT_GE(recorded.Top, m);
     TBitmap shown;
     Paint(*drawer, shown, 300, 200);

@@ -91,7 +91,7 @@ const char *const kPrivateCodes = "54000000"                              // N =
 TEST(TextStoreRecordTest, PrivateFontCodesBecomeRunsInTheSymbolFace) {
   auto store = MakeStore();
   LoadInto(*store, Hex(kPrivateCodes));
-  EXPECT_EQ(Items(*store), u"A:C w:C B:C t:C |:E");
+  EXPECT_EQ(Items(*store), u"A:U w:U B:U t:C |:E");
   const QString faces[] = {QStringLiteral("ＭＳ ゴシック"), MathFontName(),
                            QStringLiteral("ＭＳ ゴシック"), MathFontName()};
   for (int32_t i = 0; i < 4; ++i) {
@@ -114,7 +114,9 @@ TEST(TextStoreRecordTest, PrivateCodesAreSplitOnlyInTheOldFaces) {
   };
   const Case cases[] = {
       {QStringLiteral("ZIzidUV"), eaUnKnown, "1:U w:U 2:U |:E"},
-      {QStringLiteral("ＭＳ ゴシック"), eaCrlf, "1:C w:C 2:C |:E"},
+      {QStringLiteral("ＭＳ ゴシック"), eaCrlf, "1:U w:U 2:C |:E"},
+      {QStringLiteral("ＭＳ ゴシック"), eaAutoRet, "1:U w:U 2:A |:E"},
+      {QStringLiteral("ＭＳ ゴシック"), eaCustom, "1:X w:X 2:X |:E"},
       {QStringLiteral("ＭＳ 明朝"), eaCrlf, "1\uE0BC2:C |:E"},
   };
   for (const Case &c : cases) {
@@ -124,6 +126,9 @@ TEST(TextStoreRecordTest, PrivateCodesAreSplitOnlyInTheOldFaces) {
     lines.InsertItem(0, text, store->Attr()->New(0, c.kind));
     lines.SplitPrivateRuns(MathFontName());
     EXPECT_EQ(Items(*store), QString::fromUtf8(c.items));
+    // Splitting again changes nothing.
+    lines.SplitPrivateRuns(MathFontName());
+    EXPECT_EQ(Items(*store), QString::fromUtf8(c.items));
   }
   // An end item holding codes is split too, and the walk ends.
   auto store = MakeStore();
@@ -131,7 +136,20 @@ TEST(TextStoreRecordTest, PrivateCodesAreSplitOnlyInTheOldFaces) {
                        "00000000 04 0000C842 00000000"
                        "05000000 466F6E7400 0E000000 826C827220835383568362834E00"
                        "0C000000 00000000 00"));
-  EXPECT_EQ(Items(*store), u"x:C w:C |:E");
+  EXPECT_EQ(Items(*store), u"x:U w:C |:E");
+}
+
+TEST(TextStoreRecordTest, ATextWithPrivateCodesReadsBackAsItWasSaved) {
+  // An old text is converted once, keeping its display line; what is saved
+  // then reads back to the same store and the same bytes.
+  auto first = MakeStore();
+  LoadInto(*first, Hex(kPrivateCodes));
+  EXPECT_EQ(test::LineTexts(*first), QStringList{QStringLiteral("AwBt")});
+  const QByteArray saved = Saved(*first);
+  auto second = MakeStore();
+  LoadInto(*second, saved);
+  EXPECT_EQ(Items(*second), Items(*first));
+  EXPECT_EQ(HexOf(Saved(*second)), HexOf(saved));
 }
 
 // An item list from its text block and records, with N and T in front.

@@ -161,6 +161,21 @@ inline QString Items(IIFStrings &aStore) {
   return out.join(u' ');
 }
 
+// The texts of the display lines before the end item: items continue a
+// line while they end with eaUnKnown.
+inline QStringList LineTexts(IIFStrings &aStore) {
+  QStringList lines;
+  QString line;
+  TAbStrings &items = aStore.GetLines();
+  for (int32_t i = 0; i < items.Last(); ++i) {
+    line += items.Strings(i);
+    if (items.Objects(i)->EOLAttr == eaUnKnown) continue;
+    lines << line;
+    line.clear();
+  }
+  return lines;
+}
+
 // Every character advances by as many pixels as the canvas's font has
 // points, plus the canvas's character spacing (the last character's
 // included); a text is as high as the font's point size.

@@ -166,8 +166,7 @@ void TBookPrint::Print() {
 }
 
 void TBookPrint::ShowFailure(bool aStarting) const {
-  const QString file =
-      FPrinter.outputFormat() == QPrinter::PdfFormat ? FPrinter.outputFileName() : QString();
+  const QString file = OutputFile();
   QString text;
   if (!file.isEmpty())
     text = QStringLiteral("「%1」に印刷できませんでした。").arg(QFileInfo(file).fileName());
@@ -178,19 +177,41 @@ void TBookPrint::ShowFailure(bool aStarting) const {
   MessageBox().Show(text, ProgramTitle(), TMsgButtons::mbOK);
 }
 
+QString TBookPrint::OutputFile() const {
+  return FPrinter.outputFormat() == QPrinter::PdfFormat ? FPrinter.outputFileName() : QString();
+}
+
+bool TBookPrint::OutputWhole() const {
+  const QString name = OutputFile();
+  if (name.isEmpty()) return true;
+  // The PDF writer does not report failed writes (a full disk): a file
+  // written whole ends with the PDF end mark.
+  QFile file(name);
+  if (!file.open(QIODevice::ReadOnly) || file.size() < 16) return false;
+  if (!file.seek(file.size() - 16)) return false;
+  return file.read(16).trimmed().endsWith("%%EOF");
+}
+
+void TBookPrint::RemoveOutput() const {
+  // Only a plain file: never a device the teacher named as output.
+  const QString name = OutputFile();
+  if (!name.isEmpty() && QFileInfo(name).isFile()) QFile::remove(name);
+}
+
 void TBookPrint::EndJob(QPainter &aPainter, bool aWhole) {
   if (aWhole) {
-    if (!aPainter.end()) ShowFailure(false);
+    if (!aPainter.end() || !OutputWhole()) {
+      ShowFailure(false);
+      RemoveOutput();
+    }
     return;
   }
-  // Cancelled, or a sheet could not be written: the job is aborted.
+  // Cancelled, or a sheet could not be written: the job is aborted. An
+  // engine that cannot abort (the PDF writer) has written the run so far:
+  // an aborted print to a file leaves nothing behind.
   const bool aborted = FPrinter.abort();
   aPainter.end();
-  // An engine that cannot abort (the PDF writer) has written the run so
-  // far: an aborted print to a file leaves nothing behind.
-  if (!aborted && FPrinter.outputFormat() == QPrinter::PdfFormat &&
-      !FPrinter.outputFileName().isEmpty())
-    QFile::remove(FPrinter.outputFileName());
+  if (!aborted) RemoveOutput();
 }
 
 TBookPrint::TSheetEnd TBookPrint::PrintSheet(QPainter &aPainter, TMetaBook &aBook, int aFirst,

@@ -6,6 +6,7 @@
 // aborts the job.
 #include <QDialog>
 #include <QSize>
+#include <QString>
 #include <functional>
 
 #include "platform/graphics/Types.h"
@@ -86,6 +87,11 @@ private:
   // The message of a job that could not begin (aStarting) or be written;
   // it names the output file when printing to one.
   void ShowFailure(bool aStarting) const;
+  // The PDF file the job writes; empty for a printer.
+  QString OutputFile() const;
+  // The output file was written to its end (always true for a printer).
+  bool OutputWhole() const;
+  void RemoveOutput() const;
   bool Cancelled() const;
 
   QPrinter &FPrinter;

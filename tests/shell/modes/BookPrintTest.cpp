@@ -5,6 +5,7 @@
 // cancelling from the progress window, and a job that cannot be written.
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QPrinter>
 #include <QProcess>
@@ -226,15 +227,31 @@ TEST_F(BookPrintTest, CancelStopsTheRunAndBringsThePageBack) {
 }
 
 TEST_F(BookPrintTest, JobThatCannotBeWrittenIsReportedByItsFile) {
-  auto box = std::make_unique<TRecordBox>();
-  TRecordBox &shown = *box;
-  SetMessageBox(std::move(box));
-  book_->SetPage(2);
-  printer_.setOutputFileName(dir_.filePath(QStringLiteral("gone/book.pdf")));
-  Print({.All = true});
-  EXPECT_EQ(shown.shown, QStringList{QStringLiteral("「book.pdf」に印刷できませんでした。")});
-  EXPECT_EQ(book_->Page(), 2);
-  EXPECT_EQ(PrintingMg(), nullptr);
+  struct TCase {
+    QString File;
+    QString Message;
+  };
+  const TCase cases[] = {
+      // The folder is missing: the job cannot begin.
+      {dir_.filePath(QStringLiteral("gone/book.pdf")),
+       QStringLiteral("「book.pdf」に印刷できませんでした。")},
+      // Every write fails, as on a full disk: the job ends incomplete.
+      {QStringLiteral("/dev/full"), QStringLiteral("「full」に印刷できませんでした。")},
+  };
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(c.File.toStdString());
+    auto box = std::make_unique<TRecordBox>();
+    TRecordBox &shown = *box;
+    SetMessageBox(std::move(box));
+    book_->SetPage(2);
+    printer_.setOutputFileName(c.File);
+    Print({.All = true});
+    EXPECT_EQ(shown.shown, QStringList{c.Message});
+    EXPECT_EQ(book_->Page(), 2);
+    EXPECT_EQ(PrintingMg(), nullptr);
+  }
+  // The device named as output is left alone.
+  EXPECT_TRUE(QFileInfo::exists(QStringLiteral("/dev/full")));
 }
 
 // A book of five pages printed to a PDF file comes out as five pages, each

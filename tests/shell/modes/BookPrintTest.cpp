@@ -2,14 +2,18 @@
 // paper, the background left out for the paper colours, one landscape PDF
 // job whose pages are the sheets of the dialog's range (read back through
 // poppler's pdftoppm), the stepping-only run of the print settings,
-// cancelling from the progress window, and a job that cannot be written.
+// cancelling from the progress window, a job that cannot be written, and
+// the page range that the "印刷" command's dialog offers.
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QPrintDialog>
 #include <QPrinter>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
@@ -22,6 +26,9 @@
 #include "platform/graphics/Color.h"
 #include "platform/ui/MessageBox.h"
 #include "shell/books/AuthorBook.h"
+#include "shell/commands/CommandModule.h"
+#include "shell/commands/UserAction.h"
+#include "shell/controls/Action.h"
 #include "shell/modes/BookPrint.h"
 #include "shell/startup/ProgramStart.h"
 #include "shell/startup/Startup.h"
@@ -252,6 +259,49 @@ TEST_F(BookPrintTest, JobThatCannotBeWrittenIsReportedByItsFile) {
   }
   // The device named as output is left alone.
   EXPECT_TRUE(QFileInfo::exists(QStringLiteral("/dev/full")));
+}
+
+TEST_F(BookPrintTest, PrintCommandOffersTheBooksPagesFromTheCurrentOne) {
+  // What the command's dialog offers, read while it shows; then cancelled.
+  struct TSeen {
+    bool Shown = false;
+    QString Title;
+    QPrinter::PrintRange Range = QPrinter::AllPages;
+    int From = 0, To = 0, Min = 0, Max = 0;
+    bool PageRange = false;
+  } seen;
+  TCommandModule module;
+  TAction *print = module.Actions().Action(QStringLiteral("PrintDlg2"));
+  ASSERT_NE(print, nullptr);
+  book_->SetPage(2);
+  book_->PrintPerPage = 4;
+  QTimer::singleShot(0, [&seen] {
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+      auto *dialog = qobject_cast<QPrintDialog *>(window);
+      if (!dialog || !dialog->isVisible()) continue;
+      seen = {true,
+              dialog->windowTitle(),
+              dialog->printer()->printRange(),
+              dialog->printer()->fromPage(),
+              dialog->printer()->toPage(),
+              dialog->minPage(),
+              dialog->maxPage(),
+              dialog->testOption(QAbstractPrintDialog::PrintPageRange)};
+      dialog->reject();
+    }
+  });
+  EXPECT_TRUE(print->Execute());
+  ASSERT_TRUE(seen.Shown);
+  EXPECT_EQ(seen.Title, QStringLiteral("印刷"));
+  EXPECT_EQ(seen.Range, QPrinter::PageRange);
+  EXPECT_EQ(seen.From, 2);
+  EXPECT_EQ(seen.To, 2);
+  EXPECT_EQ(seen.Min, 1);
+  EXPECT_EQ(seen.Max, 3);
+  EXPECT_TRUE(seen.PageRange);
+  // One page a sheet; cancelled, nothing printed and the page stays.
+  EXPECT_EQ(book_->PrintPerPage, 1);
+  EXPECT_EQ(book_->Page(), 2);
 }
 
 // A book of five pages printed to a PDF file comes out as five pages, each

@@ -173,7 +173,9 @@ void TCommandModule::Bind() {
     dialog.setWindowTitle(QStringLiteral("印刷"));
     const int last = book->Count() - 1;
     dialog.setMinMax(1, last);
+    // The dialog opens on the page range, the current page alone.
     const int page = std::clamp(book->Page(), 1, last);
+    printer.setPrintRange(QPrinter::PageRange);
     printer.setFromTo(page, page);
     dialog.setOption(QAbstractPrintDialog::PrintPageRange);
     if (dialog.exec() != QDialog::Accepted) return;

@@ -5,8 +5,10 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QShortcut>
 
 #include "core/book/MetaBook.h"
 #include "core/model/CommonObj.h"
@@ -528,8 +530,28 @@ void TUserAction::BuildMainMenu(QMenuBar *aMenuBar) {
   if (QWidget *owner = aMenuBar->parentWidget())
     for (TAction *action : FActions)
       if (action->parent() == FMenuActionManager && !action->ShortCut().isEmpty() &&
-          action->Name() != QStringLiteral("EditDelete1"))
+          action->Name() != QStringLiteral("EditDelete1")) {
         owner->addAction(MenuAction(action->Name()));
+        KeepHiddenKey(owner, action);
+      }
+}
+
+void TUserAction::KeepHiddenKey(QWidget *aOwner, TAction *aAction) {
+  // Qt ignores the key of an invisible item, so a hidden action's twin
+  // cannot take it: the window holds the key while the action is hidden.
+  const QString name = aAction->Name() + QStringLiteral("Key");
+  if (aOwner->findChild<QShortcut *>(name, Qt::FindDirectChildrenOnly)) return;
+  auto *key = new QShortcut(aAction->ShortCut(), aOwner);
+  key->setObjectName(name);
+  const QPointer<QShortcut> held(key);
+  const auto sync = [held, aAction] {
+    if (!held) return;
+    held->setKey(aAction->ShortCut());
+    held->setEnabled(!aAction->Visible());
+  };
+  sync();
+  connect(aAction, &TAction::Changed, key, sync);
+  connect(key, &QShortcut::activated, aAction, [aAction] { aAction->Execute(); });
 }
 
 void TUserAction::BuildPopupMenu() {

@@ -159,6 +159,9 @@ private:
   // with that caption (owned by aMenu).
   QAction *Item(QMenu *aMenu, const QString &aName, const QString &aCaption = {});
   QAction *PopupItem(QMenu *aMenu, const QString &aName, const QString &aCaption = {});
+  // Gives aOwner the key of aAction for the time the action is hidden
+  // (once per window).
+  static void KeepHiddenKey(QWidget *aOwner, TAction *aAction);
   void BuildPopupMenu();
   bool IsFiltered(TAction *aAction) const;
   bool PropertyShowing() const;

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPainter>
 #include <QPrinter>
@@ -141,12 +142,21 @@ void TBookPrint::Print() {
   const int perSheet = std::max(1, book->PrintPerPage);
   const int remembered = book->Page();
   bool stepped = false;
+  // One job for the whole run, begun at the first sheet: every sheet is a
+  // page of it. Jobs of their own would each write the whole output file
+  // anew when printing to a file, leaving only the last sheet.
+  QPainter painter;
+  TSheetEnd end = TSheetEnd::Printed;
   for (int p = first; p <= last; p += perSheet) {
     stepped = true;
     book->SetPrintPage(p);
-    if (!ScenarioPrn && !PrintSheet(*book, p, last)) break;
-    if (Cancelled()) break;
+    if (!ScenarioPrn && (end = PrintSheet(painter, *book, p, last)) != TSheetEnd::Printed) break;
+    if (Cancelled()) {
+      end = TSheetEnd::Cancelled;
+      break;
+    }
   }
+  if (painter.isActive()) EndJob(painter, end == TSheetEnd::Printed);
   // The teacher comes back to the page she was on, also after a cancel.
   // Printing puts a page to zoom 1, so the page is shown again even when
   // the last one printed is the one she was on: it is fitted again.
@@ -155,47 +165,86 @@ void TBookPrint::Print() {
   QApplication::restoreOverrideCursor();
 }
 
-bool TBookPrint::PrintSheet(TMetaBook &aBook, int aFirst, int aLast) {
-  FPrinter.setDocName(QString());
-  FPrinter.setPageOrientation(QPageLayout::Landscape);
-  if (BeforeJob) BeforeJob(FPrinter, aFirst);
-  QPainter painter;
-  if (!painter.begin(&FPrinter)) {
-    MessageBox().Show(QStringLiteral("印刷を始められませんでした。プリンターを確かめて下さい。"),
-                      ProgramTitle(), TMsgButtons::mbOK);
-    return false;
-  }
-  bool cancelled = false;
-  {
-    TCanvas canvas(&painter);
-    const double scale = double(FPrinter.resolution()) / ScreenPixelsPerInch();
-    const TRect pageRect =
-        PageRect(QSize(FPrinter.width(), FPrinter.height()), SurfaceSize(aBook), scale);
-    for (int k = 1; k <= std::max(1, aBook.PrintPerPage); ++k) {
-      const int page = aFirst + k - 1;
-      if (page > aLast) break;
-      if ((cancelled = Cancelled())) break;
-      aBook.SetPrintPage(page);
-      TMetaPage *work = aBook.WorkPage;
-      if (!work) break;
-      FillPageBack(canvas, *work, pageRect);
-      if ((cancelled = Cancelled())) break;
-      DrawPageObjects(canvas, *work, pageRect, scale);
-      if ((cancelled = Cancelled())) break;
+void TBookPrint::ShowFailure(bool aStarting) const {
+  const QString file = OutputFile();
+  QString text;
+  if (!file.isEmpty())
+    text = QStringLiteral("「%1」に印刷できませんでした。").arg(QFileInfo(file).fileName());
+  else if (aStarting)
+    text = QStringLiteral("印刷を始められませんでした。プリンターを確かめて下さい。");
+  else
+    text = QStringLiteral("印刷できませんでした。プリンターを確かめて下さい。");
+  MessageBox().Show(text, ProgramTitle(), TMsgButtons::mbOK);
+}
+
+QString TBookPrint::OutputFile() const {
+  return FPrinter.outputFormat() == QPrinter::PdfFormat ? FPrinter.outputFileName() : QString();
+}
+
+bool TBookPrint::OutputWhole() const {
+  const QString name = OutputFile();
+  if (name.isEmpty()) return true;
+  // The PDF writer does not report failed writes (a full disk): a file
+  // written whole ends with the PDF end mark.
+  QFile file(name);
+  if (!file.open(QIODevice::ReadOnly) || file.size() < 16) return false;
+  if (!file.seek(file.size() - 16)) return false;
+  return file.read(16).trimmed().endsWith("%%EOF");
+}
+
+void TBookPrint::RemoveOutput() const {
+  // Only a plain file: never a device the teacher named as output.
+  const QString name = OutputFile();
+  if (!name.isEmpty() && QFileInfo(name).isFile()) QFile::remove(name);
+}
+
+void TBookPrint::EndJob(QPainter &aPainter, bool aWhole) {
+  if (aWhole) {
+    if (!aPainter.end() || !OutputWhole()) {
+      ShowFailure(false);
+      RemoveOutput();
     }
+    return;
   }
-  if (!cancelled) {
-    painter.end();
-    return true;
-  }
+  // Cancelled, or a sheet could not be written: the job is aborted. An
+  // engine that cannot abort (the PDF writer) has written the run so far:
+  // an aborted print to a file leaves nothing behind.
   const bool aborted = FPrinter.abort();
-  painter.end();
-  // An engine that cannot abort (the PDF writer) has written the sheet so
-  // far: a cancelled sheet printed to a file leaves nothing behind.
-  if (!aborted && FPrinter.outputFormat() == QPrinter::PdfFormat &&
-      !FPrinter.outputFileName().isEmpty())
-    QFile::remove(FPrinter.outputFileName());
-  return false;
+  aPainter.end();
+  if (!aborted) RemoveOutput();
+}
+
+TBookPrint::TSheetEnd TBookPrint::PrintSheet(QPainter &aPainter, TMetaBook &aBook, int aFirst,
+                                             int aLast) {
+  if (!aPainter.isActive()) {
+    FPrinter.setDocName(QString());
+    FPrinter.setPageOrientation(QPageLayout::Landscape);
+    if (BeforeJob) BeforeJob(FPrinter, aFirst);
+    if (!aPainter.begin(&FPrinter)) {
+      ShowFailure(true);
+      return TSheetEnd::Failed;
+    }
+  } else if (!FPrinter.newPage()) {
+    ShowFailure(false);
+    return TSheetEnd::Failed;
+  }
+  TCanvas canvas(&aPainter);
+  const double scale = double(FPrinter.resolution()) / ScreenPixelsPerInch();
+  const TRect pageRect =
+      PageRect(QSize(FPrinter.width(), FPrinter.height()), SurfaceSize(aBook), scale);
+  for (int k = 1; k <= std::max(1, aBook.PrintPerPage); ++k) {
+    const int page = aFirst + k - 1;
+    if (page > aLast) break;
+    if (Cancelled()) return TSheetEnd::Cancelled;
+    aBook.SetPrintPage(page);
+    TMetaPage *work = aBook.WorkPage;
+    if (!work) break;
+    FillPageBack(canvas, *work, pageRect);
+    if (Cancelled()) return TSheetEnd::Cancelled;
+    DrawPageObjects(canvas, *work, pageRect, scale);
+    if (Cancelled()) return TSheetEnd::Cancelled;
+  }
+  return TSheetEnd::Printed;
 }
 
 } // namespace lumora

@@ -1,14 +1,17 @@
 #pragma once
-// Printing pages of the current book: one print job per sheet of
-// PrintPerPage pages, each page centred on the landscape paper at the
-// printer's resolution over the screen's, with the progress window
-// "いんさつちゅう" whose cancel button stops the run and aborts the job.
+// Printing pages of the current book: one landscape print job whose
+// pages are the sheets of PrintPerPage book pages, each book page centred
+// on the paper at the printer's resolution over the screen's, with the
+// progress window "いんさつちゅう" whose cancel button stops the run and
+// aborts the job.
 #include <QDialog>
 #include <QSize>
+#include <QString>
 #include <functional>
 
 #include "platform/graphics/Types.h"
 
+class QPainter;
 class QPrinter;
 
 namespace lumora {
@@ -55,8 +58,8 @@ public:
   void Print();
 
   bool ScenarioPrn;
-  // Called with the printer before each job begins (a test names the
-  // output file of each sheet here).
+  // Called with the printer before the job begins, with the first page of
+  // its first sheet.
   std::function<void(QPrinter &aPrinter, int aFirstPage)> BeforeJob;
 
   // The screen's pixels per inch, for the scale (from the program's
@@ -75,9 +78,20 @@ public:
                               double aScale);
 
 private:
-  // One job for the sheet whose first page is aFirst; false when
-  // cancelled.
-  bool PrintSheet(TMetaBook &aBook, int aFirst, int aLast);
+  enum class TSheetEnd { Printed, Cancelled, Failed };
+  // The sheet whose first page is aFirst, as the next page of the job of
+  // aPainter (begun here at the first sheet).
+  TSheetEnd PrintSheet(QPainter &aPainter, TMetaBook &aBook, int aFirst, int aLast);
+  // Ends the job: whole, or aborted after a cancel or a failure.
+  void EndJob(QPainter &aPainter, bool aWhole);
+  // The message of a job that could not begin (aStarting) or be written;
+  // it names the output file when printing to one.
+  void ShowFailure(bool aStarting) const;
+  // The PDF file the job writes; empty for a printer.
+  QString OutputFile() const;
+  // The output file was written to its end (always true for a printer).
+  bool OutputWhole() const;
+  void RemoveOutput() const;
   bool Cancelled() const;
 
   QPrinter &FPrinter;

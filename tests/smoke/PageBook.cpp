@@ -3,12 +3,16 @@
 //     pages, the common page included (a green common page), each page
 //     after it holding NOTES placeholder notes, so that making its
 //     thumbnail takes a while;
+//   lumora_page_book colours FILE PAGES  writes an author book of PAGES
+//     pages, the common page included, each page after it filled with a
+//     colour of its own: red, blue, yellow, magenta, cyan, then again;
 //   lumora_page_book count FILE  prints the number of pages of a book file,
 //     the common page included, read whole as the program reads it; exits
 //     1 when the file does not read as a whole book.
 #include <QGuiApplication>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 
 #include "app/ProgramClasses.h"
 #include "core/drawable/DummyDrawObj.h"
@@ -24,7 +28,10 @@ namespace {
 
 using namespace lumora;
 
-bool Write(const QString &aFile, int aPages, int aNotes) {
+// The colours of the pages of a coloured book, page 1 first ($00BBGGRR).
+constexpr TColor kPageColours[] = {0x0000FF, 0xFF0000, 0x00FFFF, 0xFF00FF, 0xFFFF00};
+
+bool Write(const QString &aFile, int aPages, int aNotes, bool aColoured = false) {
   std::unique_ptr<TAuthorBook> book = NewObject<TAuthorBook>();
   NewEmptyBook(*book);
   book->Pages(0)->Param.FaceColor = 0x00C000; // $00BBGGRR: green
@@ -34,6 +41,12 @@ bool Write(const QString &aFile, int aPages, int aNotes) {
     page->Param.SetObjValue(number);
     book->AddObj(std::move(page));
   }
+  if (aColoured)
+    for (int number = 1; number < aPages; ++number) {
+      TMetaPage *page = book->Pages(number);
+      page->Param.FaceColor = kPageColours[(number - 1) % std::size(kPageColours)];
+      page->Param.Coating = true;
+    }
   for (int number = 1; number < aPages; ++number)
     for (int n = 0; n < aNotes; ++n) {
       std::unique_ptr<TDummyDrawObj> note = NewObject<TDummyDrawObj>();
@@ -69,8 +82,11 @@ int main(int argc, char **argv) {
   const QByteArray command = argc > 1 ? QByteArray(argv[1]) : QByteArray();
   const bool write =
       command == "write" && argc == 5 && std::atoi(argv[3]) >= 2 && std::atoi(argv[4]) >= 0;
-  if (!write && !(command == "count" && argc == 3)) {
-    std::fprintf(stderr, "usage: lumora_page_book write FILE PAGES NOTES | count FILE\n");
+  const bool coloured = command == "colours" && argc == 4 && std::atoi(argv[3]) >= 2;
+  if (!write && !coloured && !(command == "count" && argc == 3)) {
+    std::fprintf(stderr,
+                 "usage: lumora_page_book write FILE PAGES NOTES | colours FILE PAGES | count "
+                 "FILE\n");
     return 2;
   }
   QGuiApplication app(argc, argv);
@@ -82,6 +98,8 @@ int main(int argc, char **argv) {
   int result = 0;
   if (write) {
     result = Write(file, std::atoi(argv[3]), std::atoi(argv[4])) ? 0 : 1;
+  } else if (coloured) {
+    result = Write(file, std::atoi(argv[3]), 0, true) ? 0 : 1;
   } else if (const int pages = Count(file); pages >= 0) {
     std::printf("%d\n", pages);
   } else {

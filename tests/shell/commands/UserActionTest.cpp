@@ -1,9 +1,11 @@
 // The command module: its action table, radio groups, the menu twins of
 // the actions, the filter every menu action passes, the mediator it talks
 // to, the main menu and the sets of the page context menu.
+#include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -359,6 +361,33 @@ TEST_F(UserActionTest, MainMenuHasTheMenusAndItemsInOrder) {
   ua_->BuildMainMenu(bar);
   EXPECT_EQ(bar->actions().size(), 8);
   EXPECT_EQ(bar->findChildren<QMenu *>(Qt::FindDirectChildrenOnly).size(), 8);
+}
+
+TEST_F(UserActionTest, KeysReachTheWindowAlsoForHiddenActions) {
+  // "印刷" is hidden from the menus; Ctrl+P still prints. Built twice, the
+  // window still has one holder of each key (two would cancel each other).
+  QWidget owner;
+  auto *bar = new QMenuBar(&owner);
+  ua_->BuildMainMenu(bar);
+  ua_->BuildMainMenu(bar);
+  owner.show();
+  QApplication::setActiveWindow(&owner);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&owner));
+  Count({"PrintDlg2", "NewFile"});
+  ASSERT_FALSE(A("PrintDlg2")->Visible());
+  QTest::keyClick(&owner, Qt::Key_P, Qt::ControlModifier);
+  QTest::keyClick(&owner, Qt::Key_N, Qt::ControlModifier);
+  EXPECT_EQ(Runs("PrintDlg2"), 1);
+  EXPECT_EQ(Runs("NewFile"), 1);
+  // Shown again, the action's own item takes its key; disabled, it runs
+  // nothing.
+  A("PrintDlg2")->SetVisible(true);
+  QTest::keyClick(&owner, Qt::Key_P, Qt::ControlModifier);
+  EXPECT_EQ(Runs("PrintDlg2"), 2);
+  A("PrintDlg2")->SetVisible(false);
+  A("PrintDlg2")->SetEnabled(false);
+  QTest::keyClick(&owner, Qt::Key_P, Qt::ControlModifier);
+  EXPECT_EQ(Runs("PrintDlg2"), 2);
 }
 
 TEST_F(UserActionTest, ContextMenuSetsHideItemsByCaption) {

@@ -2,7 +2,8 @@
 // offscreen: a stamp chosen in the palette is placed by the next press on
 // the page at its catalogue width (a recent stamp at the recent width), a
 // file gone from a file list is refused, a page thumbnail goes to its
-// page; and a program started without a document shows the bookshelf of
+// page; the tool column's program button lists the sprite, placed like any
+// class; and a program started without a document shows the bookshelf of
 // "教材", whose click opens the book in the author window.
 #include <QApplication>
 #include <QDeadlineTimer>

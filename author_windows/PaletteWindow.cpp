@@ -916,6 +916,10 @@ std::unique_ptr<QWidget> NewObjSelect() {
       bind(QString::fromLatin1(name), [](TStampSelectW &p, TAction *a) {
         p.SetObjectClass(TUserAction::StripHotkey(a->Caption()));
       });
+    // "プログラム": the sprite and the block kinds, the way into block programs.
+    bind(QStringLiteral("ProgrammingObj"), [](TStampSelectW &p, TAction *a) {
+      p.SetObjectClass(TUserAction::StripHotkey(a->Caption()));
+    });
     bind(QStringLiteral("FunctionObjs"), [](TStampSelectW &p, TAction *) {
       p.SetObjectClass(QStringLiteral("機能 Filter=(Class='アクション' or Class='ボタン')"));
     });

@@ -27,6 +27,8 @@ constexpr double kTwoPi = 2 * 3.14159265358979323846;
 // A collision with a stopping sprite puts the mover back within this
 // distance of its start.
 constexpr double kBackDistance = 9;
+// The sprite's label is not made smaller than this many pixels.
+constexpr int kMinLabelHeight = 6;
 
 TActWork *WorkOf(TCommonObj *aAction) {
   return dynamic_cast<TActWork *>(aAction);
@@ -81,10 +83,20 @@ void TActSprite::CreateMode(TSysMode aMode) {
 void TActSprite::DrawObj(TCanvas &aCanvas, std::span<const TRealPoint> aPolygon) {
   TMultiLinkAction::DrawObj(aCanvas, aPolygon);
   const TRealPoint c = BCenter();
+  const QString label = QStringLiteral("Sprite");
+  const int x = RoundReal(c.rx - 14);
+  // The label ends inside the icon's frame: a canvas font too wide for it
+  // is made smaller while the label is drawn.
+  const int room = IconRect(c).Right - 1 - x;
+  const int savedHeight = aCanvas.Font().Height();
+  for (int height = std::abs(savedHeight);
+       height > kMinLabelHeight && room > 0 && aCanvas.TextWidth(label) > room;)
+    aCanvas.Font().SetHeight(-(--height));
   const TBrushStyle style = aCanvas.Brush().Style();
   aCanvas.Brush().SetStyle(bsClear);
-  aCanvas.TextOut(RoundReal(c.rx - 14), RoundReal(c.ry - 7), QStringLiteral("Sprite"));
+  aCanvas.TextOut(x, RoundReal(c.ry - 7), label);
   aCanvas.Brush().SetStyle(style);
+  aCanvas.Font().SetHeight(savedHeight);
 }
 
 void TActSprite::Open(int aPNo) {

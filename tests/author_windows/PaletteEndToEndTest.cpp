@@ -2,7 +2,8 @@
 // offscreen: a stamp chosen in the palette is placed by the next press on
 // the page at its catalogue width (a recent stamp at the recent width), a
 // file gone from a file list is refused, a page thumbnail goes to its
-// page; and a program started without a document shows the bookshelf of
+// page; the tool column's program button lists the sprite, placed like any
+// class; and a program started without a document shows the bookshelf of
 // "教材", whose click opens the book in the author window.
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -13,8 +14,11 @@
 #include "author_windows/PaletteWindow.h"
 #include "author_windows/ThumbTables.h"
 #include "author_windows/Thumbnails.h"
+#include "programs/ActSprite.h"
+#include "programs/ProgramClasses.h"
 #include "shell/commands/CommandModule.h"
 #include "shell/commands/UserAction.h"
+#include "shell/controls/PicButton.h"
 #include "shell/modes/AuthorForm.h"
 #include "shell/startup/Opening.h"
 #include "tests/author_windows/PaletteFixture.h"
@@ -182,6 +186,43 @@ TEST_F(ProgramPaletteTest, AClassChosenFromItsListIsPlacedWhereThePageIsPressed)
       << bounds.Left << "," << bounds.Top << " " << bounds.Right << "," << bounds.Bottom;
   // One choice places one object.
   EXPECT_TRUE(SysInfo().SelectObj().isEmpty());
+}
+
+TEST_F(ProgramPaletteTest, TheProgramButtonListsTheSpriteWhosePlacingStartsABlockProgram) {
+  RegisterProgramObjClasses(ObjClassList());
+  const QString bookFile = material_ + QStringLiteral("/book.lmm");
+  SaveBook(bookFile);
+  program_ = std::make_unique<TProgramWindows>(bookFile);
+  delete Opening();
+  TAuthorForm *form = Author()->Form();
+  ASSERT_TRUE(form && form->isVisible());
+  TStampSelectW *palette = StampSelectW();
+  ASSERT_NE(palette, nullptr);
+  palette->hide();
+  ASSERT_TRUE(form->ProgrammingBtn->Enabled());
+  QTest::mouseClick(form->ProgrammingBtn, Qt::LeftButton);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(palette, 5000));
+  EXPECT_EQ(palette->TitlePanel->text(), QStringLiteral("プログラム"));
+  // Only the kinds with a palette number: the sprite, not the work objects
+  // and plain blocks that programs make for themselves.
+  QStringList kinds;
+  for (int i = 0; i < palette->ThumbList()->Count(); ++i)
+    kinds << palette->ThumbList()->Items(i)->ObjName;
+  EXPECT_EQ(kinds, QStringList{QString::fromUtf16(TActSprite::kKindName)});
+
+  ClickEntry(*palette, 0);
+  EXPECT_EQ(SysInfo().SelectObj(), QString::fromUtf16(TActSprite::kKindName));
+  PressPage({300, 250});
+  std::vector<TActSprite *> sprites;
+  TMetaPage *page = CurrentBook()->WorkPage;
+  for (int i = 0; i < page->Count(); ++i)
+    if (auto *sprite = dynamic_cast<TActSprite *>(page->Items(i))) sprites.push_back(sprite);
+  ASSERT_EQ(sprites.size(), 1u);
+  const TRect bounds = sprites[0]->BoundsRect();
+  EXPECT_TRUE(bounds.Left <= 300 && 300 <= bounds.Right && bounds.Top <= 250 &&
+              250 <= bounds.Bottom)
+      << bounds.Left << "," << bounds.Top << " " << bounds.Right << "," << bounds.Bottom;
+  EXPECT_TRUE(box_->shown.isEmpty()) << box_->shown.join(u'|').toStdString();
 }
 
 TEST_F(ProgramPaletteTest, StartWithoutADocumentShowsTheShelfAndAClickOpensTheBook) {

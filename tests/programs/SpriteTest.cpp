@@ -2,10 +2,12 @@
 // ticks a move, a turn and a pause take, where the target ends, the work
 // space, collisions with other sprites' targets, and which ends hand over
 // to the next block.
+#include <QImage>
 #include <cmath>
 #include <gtest/gtest.h>
 
 #include "core/model/NullObj.h"
+#include "platform/graphics/Canvas.h"
 #include "programs/ActCollision.h"
 #include "tests/programs/ProgramsFixture.h"
 
@@ -240,6 +242,34 @@ TEST_F(SpriteTest, TraceRecordsTheReferencePointOnlyWhenAsked) {
   EXPECT_LE(points.size(), 3u);
   EXPECT_EQ(points.front().ry, 200);
   EXPECT_EQ(points.back().rx, 100);
+}
+
+// The icon's label "Sprite" is laid out for a small font: with a larger
+// canvas font it is drawn smaller, so that it ends inside the icon's frame,
+// and the canvas keeps its font.
+TEST_F(SpriteTest, TheLabelEndsInsideTheIconWhateverTheCanvasFont) {
+  std::unique_ptr<TActSprite> sprite = NewObject<TActSprite>();
+  sprite->SetBCenter({60, 40});
+  const TRect icon = sprite->IconRect({60, 40});
+  for (const int height : {-11, -16, -24}) {
+    QImage image(120, 80, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    {
+      TCanvas canvas(&image);
+      canvas.Font().SetHeight(height);
+      sprite->DrawObj(canvas);
+      EXPECT_EQ(canvas.Font().Height(), height);
+    }
+    int inside = 0, outside = 0;
+    for (int y = icon.Top + 1; y < icon.Bottom - 1; ++y) {
+      for (int x = icon.Left + 1; x < icon.Right - 1; ++x)
+        inside += image.pixelColor(x, y) != Qt::white;
+      for (int x = icon.Right; x < image.width(); ++x)
+        outside += image.pixelColor(x, y) != Qt::white;
+    }
+    EXPECT_GT(inside, 20) << "the label is drawn at height " << height;
+    EXPECT_EQ(outside, 0) << "the label runs out of the icon at height " << height;
+  }
 }
 
 } // namespace

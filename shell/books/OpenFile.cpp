@@ -267,7 +267,11 @@ bool TOpenFile::Read() {
     FOpenError = loader.Error();
     return false;
   }
-  if (TSysContext::Started()) SysInfo().SetZoom(1);
+  if (TSysContext::Started()) {
+    // The book opened is the program's document from now on.
+    SysInfo().FileName = FOpenFileName;
+    SysInfo().SetZoom(1);
+  }
   IExecCreator *exec = TSysContext::Started() ? SysInfo().ExecutCreator : nullptr;
   if (fOpenMode != QStringLiteral("編集") && exec) {
     // Presentation: links, saved pages, page 1 fitted, the snapshot.

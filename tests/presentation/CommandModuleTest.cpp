@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
+#include <stdexcept>
 #include <tuple>
 #include <vector>
 
@@ -25,6 +26,7 @@
 #include "core/system/SysContext.h"
 #include "core/system/SysInfo.h"
 #include "platform/system/Registry.h"
+#include "platform/system/Stream.h"
 #include "platform/ui/MessageBox.h"
 #include "presentation/ExecBook.h"
 #include "presentation/ExecCreator.h"
@@ -32,6 +34,7 @@
 #include "presentation/ExecHandler.h"
 #include "shell/books/AuthorBook.h"
 #include "shell/books/BaseForm.h"
+#include "shell/books/BookStream.h"
 #include "shell/books/CloseOKDlg.h"
 #include "shell/books/OpenFile.h"
 #include "shell/commands/CommandModule.h"
@@ -243,6 +246,108 @@ TEST_F(CommandModuleTest, CtrlEnterPresentsTheBookAndAltEnterReturnsToAuthoring)
     EXPECT_EQ(Selected(), 3);
   }
   EXPECT_TRUE(messages_->shown.isEmpty()) << messages_->shown.join(u'|').toStdString();
+}
+
+// The figures of every page of the author book, page by page.
+std::vector<std::vector<TShape>> AuthorShapes(TMetaBook &aBook) {
+  std::vector<std::vector<TShape>> pages;
+  for (int p = 0; p < aBook.Count(); ++p) {
+    std::vector<TShape> &shapes = pages.emplace_back();
+    if (TMetaPage *page = aBook.Pages(p))
+      for (int k = 0; k < page->Count(); ++k)
+        if (auto *rect = dynamic_cast<TTestRect *>(page->Items(k)))
+          shapes.push_back({rect->Id(), rect->BoundsRect()});
+  }
+  return pages;
+}
+
+// Presentation that cannot start (its window cannot be made) says so once
+// and leaves the teacher authoring the book as it was, on the same page;
+// the next switch works.
+TEST_F(CommandModuleTest, APresentationThatCannotStartLeavesTheAuthorBookAsItWas) {
+  const QString saved = SaveRecentBook(2);
+  ASSERT_NO_FATAL_FAILURE(StartProgram());
+  ASSERT_TRUE(CommandModule()->Docs().OpenRecentFile(saved));
+  TAuthorBook *book = Author()->Book();
+  book->SetPage(2);
+  const auto original = AuthorShapes(*book);
+  ASSERT_EQ(original.size(), 3u);
+  ASSERT_EQ(original[1].size(), 3u);
+  const std::vector<std::pair<const char *, std::function<std::unique_ptr<TExecForm>(TBaseForm *)>>>
+      failures = {
+          {"the window raises",
+           [](TBaseForm *) -> std::unique_ptr<TExecForm> {
+             throw std::runtime_error("cannot connect to display");
+           }},
+          {"no window is made", [](TBaseForm *) { return std::unique_ptr<TExecForm>(); }},
+      };
+  for (const auto &[what, makeForm] : failures) {
+    SCOPED_TRACE(what);
+    messages_->shown.clear();
+    Exec()->MakeForm = makeForm;
+    ASSERT_TRUE(Activate(Author()->Form()));
+    Key(Qt::Key_Return, Qt::ControlModifier);
+    ASSERT_TRUE(WaitFor([this] { return !messages_->shown.isEmpty(); }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(messages_->shown, QStringList{msg::CannotPresent(saved)});
+    EXPECT_EQ(SysInfo().SysMode(), smAuthor);
+    EXPECT_EQ(CurrentBook(), book);
+    EXPECT_FALSE(Exec()->WindowExists());
+    ASSERT_TRUE(Author()->Form());
+    EXPECT_TRUE(Author()->Form()->isVisible());
+    EXPECT_EQ(program_->Base().window(), Author()->Form());
+    EXPECT_EQ(AuthorShapes(*book), original);
+    EXPECT_EQ(book->Page(), 2);
+    EXPECT_EQ(SysInfo().FileName, saved);
+  }
+  Exec()->MakeForm = nullptr;
+  messages_->shown.clear();
+  ASSERT_TRUE(Activate(Author()->Form()));
+  Key(Qt::Key_Return, Qt::ControlModifier);
+  ASSERT_TRUE(WaitFor([] {
+    return SysInfo().SysMode() == smExec && Exec()->Form() && Exec()->Form()->isVisible();
+  }));
+  EXPECT_EQ(Exec()->Book()->Page(), 2);
+  EXPECT_TRUE(messages_->shown.isEmpty()) << messages_->shown.join(u'|').toStdString();
+}
+
+// Back from presentation, a book stream that cannot be read whole gives
+// the author book none of it: the book is opened again from its file (a
+// new book when the file is gone), and one message says so.
+TEST_F(CommandModuleTest, AStreamThatCannotBeReadBackOpensTheBookFromItsFileAgain) {
+  for (const bool fileKept : {true, false}) {
+    SCOPED_TRACE(fileKept);
+    const QString saved = SaveRecentBook();
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    ASSERT_TRUE(CommandModule()->Docs().OpenRecentFile(saved));
+    const std::vector<TShape> original = Shapes();
+    ASSERT_EQ(original.size(), 3u);
+    Key(Qt::Key_Return, Qt::ControlModifier);
+    ASSERT_TRUE(WaitFor([] {
+      return SysInfo().SysMode() == smExec && Exec()->Form() && Exec()->Form()->isVisible();
+    }));
+    // The stream loses the end of its last page.
+    ASSERT_GT(BookStream()->Size(), kEmptyBookStreamSize + 40);
+    BookStream()->SetSize(BookStream()->Size() - 40);
+    if (!fileKept) ASSERT_TRUE(QFile::remove(saved));
+    messages_->shown.clear();
+    ASSERT_TRUE(Activate(Exec()->Form()));
+    Key(Qt::Key_Return, Qt::AltModifier);
+    ASSERT_TRUE(WaitFor([this] { return !messages_->shown.isEmpty(); }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(messages_->shown, QStringList{msg::CannotReturnToAuthoring(saved, fileKept)});
+    EXPECT_EQ(SysInfo().SysMode(), smAuthor);
+    EXPECT_EQ(CurrentBook(), Author()->Book());
+    ASSERT_TRUE(Author()->Form());
+    EXPECT_TRUE(Author()->Form()->isVisible());
+    EXPECT_EQ(Author()->Book()->Page(), 1);
+    EXPECT_EQ(Shapes(), fileKept ? original : std::vector<TShape>{});
+    EXPECT_EQ(Author()->Book()->Count(), 2);
+    if (TAuthorCreator *author = Author(); author && author->Form())
+      author->Form()->CanQuit = false;
+    program_.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
 }
 
 // A book dropped on the presentation window is told of as every other

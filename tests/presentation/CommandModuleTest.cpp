@@ -25,6 +25,7 @@
 #include "core/model/MakeInfo.h"
 #include "core/system/SysContext.h"
 #include "core/system/SysInfo.h"
+#include "platform/system/Exception.h"
 #include "platform/system/Registry.h"
 #include "platform/system/Stream.h"
 #include "platform/ui/MessageBox.h"
@@ -61,6 +62,19 @@ namespace {
 LUMORA_DRAW_TEST_KIND(TMovableRect, "テスト回転矩形", ({otSurface}),
                       ({atShow, atDrag, atSize, atRotate}))
 
+// A figure authored as any other whose presentation class cannot read its
+// record: the book stream then cannot be read into the presentation book.
+LUMORA_DRAW_TEST_KIND(TAuthoredRect, "テスト読めない図形", ({otSurface, otAuthor}), ({atShow}))
+LUMORA_DRAW_TEST_KIND(TPresentedRect, "テスト読めない図形", ({otSurface, otExec}), ({atShow}))
+class TUnreadablePresentedRect : public TPresentedRect {
+  LUMORA_OBJECT(TUnreadablePresentedRect, TPresentedRect)
+public:
+  void LoadFromStream(TStream &) override { throw EReadError(QStringLiteral("unreadable")); }
+
+protected:
+  TUnreadablePresentedRect() = default;
+};
+
 // What identifies a figure across a save and a reopen.
 struct TShape {
   int64_t Id;
@@ -79,6 +93,8 @@ protected:
   void RegisterKinds() override {
     ObjClassList().Add<TTestRect>();
     ObjClassList().Add<TMovableRect>();
+    ObjClassList().Add<TAuthoredRect>();
+    ObjClassList().Add<TUnreadablePresentedRect>();
   }
 
   // A book whose page 1 holds three figures of kind T, saved in the test
@@ -309,6 +325,29 @@ TEST_F(CommandModuleTest, APresentationThatCannotStartLeavesTheAuthorBookAsItWas
   }));
   EXPECT_EQ(Exec()->Book()->Page(), 2);
   EXPECT_TRUE(messages_->shown.isEmpty()) << messages_->shown.join(u'|').toStdString();
+}
+
+// A book whose page presentation cannot read is not presented without
+// it: the teacher is back authoring the whole book, told once.
+TEST_F(CommandModuleTest, ABookPresentationCannotReadWholeStaysInAuthoring) {
+  const QString saved = SaveRecentBook<TAuthoredRect>(2);
+  ASSERT_NO_FATAL_FAILURE(StartProgram());
+  ASSERT_TRUE(CommandModule()->Docs().OpenRecentFile(saved));
+  TAuthorBook *book = Author()->Book();
+  const auto original = AuthorShapes(*book);
+  ASSERT_EQ(original[1].size(), 3u);
+  Key(Qt::Key_Return, Qt::ControlModifier);
+  ASSERT_TRUE(WaitFor([this] { return !messages_->shown.isEmpty(); }));
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(messages_->shown, QStringList{msg::CannotPresent(saved)});
+  EXPECT_EQ(SysInfo().SysMode(), smAuthor);
+  EXPECT_EQ(CurrentBook(), book);
+  EXPECT_FALSE(Exec()->WindowExists());
+  EXPECT_EQ(Exec()->Book()->Count(), 0);
+  ASSERT_TRUE(Author()->Form());
+  EXPECT_TRUE(Author()->Form()->isVisible());
+  EXPECT_EQ(AuthorShapes(*book), original);
+  EXPECT_EQ(book->Page(), 1);
 }
 
 // Back from presentation, a book stream that cannot be read whole gives

@@ -321,7 +321,6 @@ void TExecutCreator::BackToAuthoring(int aPage) {
 }
 
 void TExecutCreator::Present(TMetaBook *aAuthor, int &aPage, bool &aOpening) {
-  int &page = aPage;
   SetCurrentBook(FBook.get());
   if (TSysContext::Started()) {
     SysInfo().SetSysMode(smExec);
@@ -345,9 +344,9 @@ void TExecutCreator::Present(TMetaBook *aAuthor, int &aPage, bool &aOpening) {
     ExecConstruct(poDefaultPosOnly);
     TOpenExecBook opener(FBook.get(), QString());
     opener.Open(FSaveBook->ClearFlag ? FSaveBook.get() : nullptr);
-    page = std::max(page, 1);
-    opener.SetPage(page);
-    opener.DrawThumbnailsShownFirst(page);
+    aPage = std::max(aPage, 1);
+    opener.SetPage(aPage);
+    opener.DrawThumbnailsShownFirst(aPage);
   }
   // Still pictures centre themselves again; one that fails stays as it is.
   for (int i = 0; i < FBook->Count(); ++i)
@@ -367,7 +366,7 @@ void TExecutCreator::Present(TMetaBook *aAuthor, int &aPage, bool &aOpening) {
   if (FBook->WorkPage) {
     const long double zoom = FitExecZoom(FForm->GraphicPanel());
     FBook->WorkPage->SetZoom(zoom);
-    FBook->SetPage(std::clamp(page, 0, FBook->Count() - 1));
+    FBook->SetPage(std::clamp(aPage, 0, FBook->Count() - 1));
   }
   if (FForm->windowState() == Qt::WindowNoState) MonitorSetter().setExeFormRect(FForm->geometry());
   FBase->setFocus();

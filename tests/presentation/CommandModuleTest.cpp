@@ -425,6 +425,38 @@ TEST_F(CommandModuleTest, ABookDroppedWhilePresentingGivesTheOneMessageOfItsOutc
             msg::DamagedUnreadable(header).toStdString());
 }
 
+// A book damaged behind its first page, named on the command line and
+// saved before the window has painted: the teacher learns of the damage
+// before being asked whether to replace the damaged file, and once.
+TEST_F(CommandModuleTest, SavingBeforeTheFirstPaintTellsOfTheDamageBeforeAskingToReplace) {
+  const QString saved = SaveRecentBook(3);
+  QFile file(saved);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QByteArray bytes = file.readAll();
+  file.close();
+  auto int32At = [&](qsizetype aAt) { return qFromLittleEndian<int32_t>(bytes.constData() + aAt); };
+  const qsizetype section = int32At(4 + int32At(0) + 8);
+  const QByteArray cut = bytes.left(int32At(section + 12) + 20);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(cut);
+  file.close();
+  // The start-up picture stays: its closing would read the pages.
+  program_ = std::make_unique<TProgramWindows>(saved);
+  ASSERT_TRUE(Author()->Book()->PagesPending());
+  const QString beside = TLmCompo::BesideName(saved);
+  EXPECT_TRUE(CommandModule()->Docs().FileSaveExecute());
+  EXPECT_EQ(messages_->shown, (QStringList{msg::DamagedPartly(saved, 1, 3),
+                                           msg::DamagedSaveQuestion(saved, beside)}));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(messages_->shown.size(), 2);
+  // The default answer saved beside the damaged file, which stays.
+  QFile kept(saved);
+  ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+  EXPECT_EQ(kept.readAll(), cut);
+  EXPECT_TRUE(QFileInfo::exists(beside));
+  delete Opening();
+}
+
 // What a page looks like to a pupil: each figure's id, visibility and
 // corners (to a thousandth of a pixel).
 std::vector<std::tuple<int64_t, bool, std::vector<int64_t>>> PageLook(TMetaPage *aPage) {

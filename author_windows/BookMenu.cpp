@@ -244,9 +244,6 @@ TBookMenuForm::TBookMenuForm(QWidget *aParent) : QWidget(aParent) {
       const bool opened = module->Docs().FileOpenAccept(aFile);
       if (opened && aMode == kExec && !InExec()) module->Docs().ExecuteExecute(nullptr);
     } else {
-      // Reading the other book names it as the open file; the open book
-      // keeps its own name, so that saving goes to its file.
-      const QString own = Started() ? SysInfo().FileName : QString();
       try {
         if (TMetaBook *book = CurrentBook()) {
           TOpenFile inserter(*book, BookBaseForm(), aFile, kInsert);
@@ -255,7 +252,6 @@ TBookMenuForm::TBookMenuForm(QWidget *aParent) : QWidget(aParent) {
       } catch (const Exception &e) {
         Say(e.Message());
       }
-      if (Started()) SysInfo().FileName = own;
     }
     // The author window shows the book unless presentation took it.
     if (!InExec() && author) {

@@ -222,7 +222,8 @@ long double TExecutCreator::FitExecZoom(IGraphicPanel *aPanel) {
 void TExecutCreator::ExecConstruct(int aPosition) {
   SetCurrentBook(FBook.get());
   if (!FForm) {
-    FForm = std::make_unique<TExecForm>(FBase);
+    FForm = MakeForm ? MakeForm(FBase) : std::make_unique<TExecForm>(FBase);
+    if (!FForm) throw Exception(QStringLiteral("No presentation window"));
     FForm->SetFormColor(WindowColor());
     FForm->QuitAll = [] { QApplication::quit(); };
     FForm->CloseQuestion = [] { return true; };
@@ -284,6 +285,42 @@ void TExecutCreator::AuthorToExecute() {
     page = authorCreator->ModePage();
     authorCreator->CloseMode(false);
   }
+  const QString file = TSysContext::Started() ? SysInfo().FileName : QString();
+  const int authorPage = page;
+  bool opening = false;
+  try {
+    Present(author, page, opening);
+  } catch (...) {
+    // The opener has said why and gone back to authoring itself; any other
+    // failure is said here, once the author book is back as it was.
+    if (!opening || InExec()) BackToAuthoring(authorPage);
+    if (opening) throw;
+    throw Exception(msg::CannotPresent(file));
+  }
+}
+
+bool TExecutCreator::InExec() {
+  return TSysContext::Started() && SysInfo().SysMode() == smExec;
+}
+
+void TExecutCreator::BackToAuthoring(int aPage) {
+  if (!FForm) {
+    // No window to close: what presentation read goes with its book.
+    SetExecUndo(nullptr);
+    FUndo.reset();
+    if (TSysContext::Started()) SysInfo().ClearActive(nullptr);
+    SpriteList().Stop();
+    FBook->CloseBook();
+  }
+  IModeCreator *authorCreator = TSysContext::Started() ? SysInfo().AuthorCreator : nullptr;
+  if (!authorCreator) return;
+  // The book stream still holds the author book as it was written.
+  authorCreator->EnterMode();
+  if (TMetaBook *book = CurrentBook(); book && aPage > 1 && aPage < book->Count())
+    book->SetPage(aPage);
+}
+
+void TExecutCreator::Present(TMetaBook *aAuthor, int &aPage, bool &aOpening) {
   SetCurrentBook(FBook.get());
   if (TSysContext::Started()) {
     SysInfo().SetSysMode(smExec);
@@ -293,21 +330,23 @@ void TExecutCreator::AuthorToExecute() {
   BookStream()->SetPosition(0);
   if (BookStreamEmpty()) {
     ExecConstruct(poDesktopCenter);
+    aOpening = true;
     RunFileOpener(TSysContext::Started() ? SysInfo().FileName : QString());
+    aOpening = false;
     ExecConstruct(poDesktopCenter);
     FillBookStream(FBook.get());
   } else {
-    if (author && author != FBook.get()) {
-      FBook->WinWidth = author->WinWidth;
-      FBook->WinHeight = author->WinHeight;
+    if (aAuthor && aAuthor != FBook.get()) {
+      FBook->WinWidth = aAuthor->WinWidth;
+      FBook->WinHeight = aAuthor->WinHeight;
     }
-    FBook->LoadFromStream(*BookStream());
+    ReadBookStream(*FBook);
     ExecConstruct(poDefaultPosOnly);
     TOpenExecBook opener(FBook.get(), QString());
     opener.Open(FSaveBook->ClearFlag ? FSaveBook.get() : nullptr);
-    page = std::max(page, 1);
-    opener.SetPage(page);
-    opener.DrawThumbnailsShownFirst(page);
+    aPage = std::max(aPage, 1);
+    opener.SetPage(aPage);
+    opener.DrawThumbnailsShownFirst(aPage);
   }
   // Still pictures centre themselves again; one that fails stays as it is.
   for (int i = 0; i < FBook->Count(); ++i)
@@ -327,7 +366,7 @@ void TExecutCreator::AuthorToExecute() {
   if (FBook->WorkPage) {
     const long double zoom = FitExecZoom(FForm->GraphicPanel());
     FBook->WorkPage->SetZoom(zoom);
-    FBook->SetPage(std::clamp(page, 0, FBook->Count() - 1));
+    FBook->SetPage(std::clamp(aPage, 0, FBook->Count() - 1));
   }
   if (FForm->windowState() == Qt::WindowNoState) MonitorSetter().setExeFormRect(FForm->geometry());
   FBase->setFocus();

@@ -7,6 +7,7 @@
 // command module takes them over, and the installation of presentation
 // into the program.
 #include <QObject>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -39,10 +40,17 @@ public:
   TExecBook *Book() const { return FBook.get(); }
   TSaveBook *SavedPages() const { return FSaveBook.get(); }
   TExecForm *Form() const { return FForm.get(); }
+  // Makes the presentation window over the page surface; tests replace it
+  // with one that fails.
+  std::function<std::unique_ptr<TExecForm>(TBaseForm *aBase)> MakeForm;
 
   // Author to presentation: the author book written into the book stream
   // and read into the presentation book (or, when the stream is empty, the
-  // system state's file opened), shown fitted at the author's page.
+  // system state's file opened), shown fitted at the author's page. When
+  // presentation cannot start (its window cannot be made, the stream cannot
+  // be read whole), the program is back in authoring with the author book
+  // as it was and lumora::Exception with msg::CannotPresent is raised; what
+  // the file opener raises passes on as it is.
   void AuthorToExecute();
   // Makes the presentation window when there is none, puts it in place
   // and makes the presentation handler the system state's.
@@ -68,6 +76,13 @@ public:
   void SavePage() override;
 
 private:
+  static bool InExec();
+  // The switch itself, from the author book aAuthor at aPage; aOpening is
+  // set while the file opener runs.
+  void Present(TMetaBook *aAuthor, int &aPage, bool &aOpening);
+  // Undoes a switch that failed: presentation's book and window go, and
+  // the author book is read back from the book stream, at aPage.
+  void BackToAuthoring(int aPage);
   void CreateExecBooks();
   void CloseExecBook();
   void MakeActions();

@@ -668,6 +668,7 @@ bool TLmCompo::SaveToFile(const QString &aFile, const QString &aOption) {
   // The whole book is saved, and a damage found behind the first pages is
   // asked about like any other.
   FinishPages();
+  if (const std::function<void()> tell = std::exchange(UntoldDamage, nullptr)) tell();
   // A book read from a damaged file holds only what could be read: it
   // replaces that file only when the teacher says so.
   QString target = aFile;

@@ -133,6 +133,11 @@ public:
   // SaveToFile asks before it replaces that file. Cleared once the
   // compound was saved whole somewhere.
   QString DamagedFile;
+  // Shows the message about damage found while it waits to be shown (the
+  // pages read after the first paint tell of it in a later round). A save
+  // runs it before anything it asks, so that the teacher learns of the
+  // damage before being asked about replacing the damaged file.
+  std::function<void()> UntoldDamage;
 
   // ---- Iterator factories (given by the books and the user parts) ----
   // A walk over the compound's objects of a form type and kind; the stream

@@ -538,6 +538,7 @@ void TMetaBook::CloseBook() {
   if (FThumbnailTimer) FThumbnailTimer->stop();
   FPagesWatch.reset();
   OnPagesRead = nullptr;
+  UntoldDamage = nullptr;
   DropPendingPages();
   if (WorkPage) WorkPage->Close();
   WorkPage = nullptr;

@@ -107,7 +107,6 @@ bool TAuthorBook::LoadFromFile(const QString &aFile, QString &aHeader) {
   const QFileInfo file(aFile);
   FilePath = file.absolutePath();
   DocName = file.completeBaseName();
-  if (TSysContext::Started()) SysInfo().FileName = aFile;
   return read;
 }
 

@@ -44,8 +44,9 @@ public:
   // The page zoom fitted to aPanel (made on first use), then the page
   // shown at the zoom it asks for.
   void Resize(IGraphicPanel *aPanel) override;
-  // The book file's reader; then the folder and name of the book and the
-  // system state's file name are the file's.
+  // The book file's reader; then the folder and name of the book are the
+  // file's. The program's file name stays: a book read only for its pages
+  // (an insert) must not take it, and opening names the file itself.
   bool LoadFromFile(const QString &aFile, QString &aHeader) override;
   // Writes the book with the work page at its own size: a page open at a
   // zoom is put back for the writing and zoomed again after it.

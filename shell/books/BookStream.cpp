@@ -1,8 +1,10 @@
 #include "shell/books/BookStream.h"
 
+#include <QScopeGuard>
 #include <memory>
 
 #include "core/book/MetaBook.h"
+#include "platform/system/Exception.h"
 #include "platform/system/Stream.h"
 #include "shell/controls/ShellContext.h"
 
@@ -36,6 +38,20 @@ void FillBookStream(TMetaBook *aBook) {
 bool BookStreamEmpty() {
   const TMemoryStream *stream = BookStream();
   return !stream || stream->Size() <= kEmptyBookStreamSize;
+}
+
+void ReadBookStream(TMetaBook &aBook) {
+  TMemoryStream *stream = BookStream();
+  if (!stream) throw EReadError(QStringLiteral("No book stream"));
+  stream->SetPosition(0);
+  const auto restore =
+      qScopeGuard([&aBook, fileRead = aBook.ReadResult] { aBook.ReadResult = fileRead; });
+  aBook.ReadResult = TBookRead::brNone;
+  aBook.LoadFromStream(*stream);
+  // A page that cannot be read ends the reading of the pages there; the
+  // book holds those before it only.
+  if (aBook.ReadResult == TBookRead::brDamaged || aBook.PagesRead < aBook.PagesStored)
+    throw EReadError(QStringLiteral("Book stream damaged"));
 }
 
 } // namespace lumora

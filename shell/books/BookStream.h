@@ -28,5 +28,10 @@ void ClearBookStream();
 void FillBookStream(TMetaBook *aBook);
 // Whether the stream holds no book (missing, or at most 1000 bytes).
 bool BookStreamEmpty();
+// Reads the stream, from its start, into aBook (its pages replaced). Raises
+// lumora::EReadError when the stream is missing or cannot be read whole: a
+// mode switch that went on would show the book without the pages lost.
+// The book's read result is left as the reading of its file set it.
+void ReadBookStream(TMetaBook &aBook);
 
 } // namespace lumora

@@ -6,6 +6,8 @@
 #include <QScopeGuard>
 #include <QTimer>
 #include <algorithm>
+#include <memory>
+#include <utility>
 
 #include "core/book/BookMessages.h"
 #include "core/book/LegacyBook.h"
@@ -113,12 +115,18 @@ void ReadPagesAfterFirstPaint(TMetaBook &aBook, TBaseForm *aBase, const QString 
   aBook.OnPagesRead = [aFileName](TMetaBook *aRead) {
     ShowPagesRead(*aRead);
     if (aRead->ReadResult != TBookRead::brDamaged) return;
-    // Said once the step that needed the pages has run: it may be a save,
-    // which asks its own question about the damaged file.
+    // Said in the next round, not under the key, click or paint that
+    // needed the pages; a save that comes first says it at once, before it
+    // asks about replacing the damaged file. Said once either way.
     const QString text =
         msg::DamagedPartly(aFileName, aRead->PagesRead - 1, aRead->PagesStored - 1, aRead->Lost);
-    QTimer::singleShot(0, qApp,
-                       [text] { MessageBox().Show(text, ProgramTitle(), TMsgButtons::mbOK); });
+    const auto told = std::make_shared<bool>(false);
+    const auto tell = [text, told] {
+      if (std::exchange(*told, true)) return;
+      MessageBox().Show(text, ProgramTitle(), TMsgButtons::mbOK);
+    };
+    aRead->UntoldDamage = tell;
+    QTimer::singleShot(0, qApp, tell);
   };
   aBook.FinishPagesAfterPaint(aBase);
 }
@@ -267,7 +275,11 @@ bool TOpenFile::Read() {
     FOpenError = loader.Error();
     return false;
   }
-  if (TSysContext::Started()) SysInfo().SetZoom(1);
+  if (TSysContext::Started()) {
+    // The book opened is the program's document from now on.
+    SysInfo().FileName = FOpenFileName;
+    SysInfo().SetZoom(1);
+  }
   IExecCreator *exec = TSysContext::Started() ? SysInfo().ExecutCreator : nullptr;
   if (fOpenMode != QStringLiteral("編集") && exec) {
     // Presentation: links, saved pages, page 1 fitted, the snapshot.

@@ -62,7 +62,8 @@ public:
 
   // The one step every open path takes (File > Open, the recent files, the
   // book menu's shelf, a drop, the command line, a mode switch): reads the
-  // file into the book, emptied first, shows page 1 and answers how it
+  // file into the book, emptied first, names it the program's document
+  // (the system state's file name), shows page 1 and answers how it
   // ended. Raises nothing. A missing file, a folder, a file no reader takes
   // and a book damaged before its first page are refused, each message
   // naming the file; a book damaged part-way opens with the pages read, its
@@ -73,7 +74,8 @@ public:
   TOpenResult Open(bool aFirstPagesOnly = false);
   // Asks, then inserts the pages of the file before the current page;
   // false (the book unchanged) when refused or when the file cannot be
-  // read, with OpenError telling why.
+  // read, with OpenError telling why. The program's document keeps its
+  // name either way.
   bool Insert();
 
   const QString &OpenFileName() const { return FOpenFileName; }

@@ -399,9 +399,16 @@ void TDocCommands::ExecuteExecute(TAction *aAction) {
   if (aAction) aAction->SetEnabled(false);
   if (Started() && !InExec())
     if (IExecCreator *exec = SysInfo().ExecutCreator) {
-      exec->EnterMode();
-      // A presentation that could not start leaves the program authoring.
-      if (!InExec()) AuthoringExecute(nullptr);
+      const QString file = SysInfo().FileName;
+      // A presentation that could not start has put the program back to
+      // authoring; what went wrong is said once.
+      try {
+        exec->EnterMode();
+      } catch (const Exception &e) {
+        Say(e.Message());
+      } catch (const std::exception &) {
+        Say(msg::CannotPresent(file));
+      }
     }
   if (aAction) aAction->SetEnabled(true);
 }
@@ -409,7 +416,16 @@ void TDocCommands::ExecuteExecute(TAction *aAction) {
 void TDocCommands::AuthoringExecute(TAction *aAction) {
   if (aAction) aAction->SetEnabled(false);
   if (Started() && InExec())
-    if (IModeCreator *author = SysInfo().AuthorCreator) author->EnterMode();
+    if (IModeCreator *author = SysInfo().AuthorCreator) {
+      const QString file = SysInfo().FileName;
+      try {
+        author->EnterMode();
+      } catch (const Exception &e) {
+        Say(e.Message());
+      } catch (const std::exception &) {
+        Say(msg::CannotSwitchMode(file));
+      }
+    }
   if (aAction) aAction->SetEnabled(true);
 }
 

@@ -1,6 +1,7 @@
 #include "shell/modes/ModeCreator.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QScreen>
 #include <QWidget>
 
@@ -46,6 +47,27 @@ private:
 };
 
 } // namespace
+
+namespace msg {
+
+QString CannotPresent(const QString &aFile) {
+  return QStringLiteral("「") + QFileInfo(aFile).fileName() +
+         QStringLiteral("」を実行モードで表示できませんでした。");
+}
+
+QString CannotReturnToAuthoring(const QString &aFile, bool aReopened) {
+  return QStringLiteral("「") + QFileInfo(aFile).fileName() +
+         QStringLiteral("」を編集モードに戻せませんでした。") +
+         (aReopened ? QStringLiteral("保存されているファイルを開き直しました。")
+                    : QStringLiteral("新しいファイルを開きました。"));
+}
+
+QString CannotSwitchMode(const QString &aFile) {
+  return QStringLiteral("「") + QFileInfo(aFile).fileName() +
+         QStringLiteral("」の表示を切り替えられませんでした。");
+}
+
+} // namespace msg
 
 void SetFileOpener(TFileOpen aOpener) {
   if (aOpener)
@@ -238,6 +260,7 @@ void TAuthorCreator::ExecuteToAuthor() {
   }
   SetCurrentBook(FBook.get());
   if (TSysContext::Started()) SysInfo().SetSysMode(smAuthor);
+  QString failure;
   if (BookStreamEmpty()) {
     RunFileOpener(TSysContext::Started() ? SysInfo().FileName : QString());
     AuthorConstruct(poDesktopCenter);
@@ -247,14 +270,30 @@ void TAuthorCreator::ExecuteToAuthor() {
       FBook->WinHeight = shown->WinHeight;
     }
     AuthorConstruct(poDefaultPosOnly);
-    TMemoryStream *stream = BookStream();
-    stream->SetPosition(0);
-    FBook->LoadFromStream(*stream);
-    if (FBook->WorkPage) FBook->WorkPage->SetZoom(1);
-    TOpenAuthorBook opener(FBook.get(), QString());
-    opener.Open(nullptr);
-    opener.DrawThumbnailsShownFirst(1);
-    opener.SetPage(1);
+    try {
+      ReadBookStream(*FBook);
+    } catch (const std::exception &) {
+      // What presentation showed cannot be read back: the author book takes
+      // none of it, and the book is opened again from its file.
+      FBook->CloseBook();
+      ClearBookStream();
+      const QString file = TSysContext::Started() ? SysInfo().FileName : QString();
+      const bool reopen = QFileInfo(file).isFile();
+      if (reopen)
+        RunFileOpener(file);
+      else
+        NewEmptyBook(*FBook);
+      SetCurrentBook(FBook.get());
+      failure = msg::CannotReturnToAuthoring(file, reopen);
+      page = 1;
+    }
+    if (failure.isEmpty()) {
+      if (FBook->WorkPage) FBook->WorkPage->SetZoom(1);
+      TOpenAuthorBook opener(FBook.get(), QString());
+      opener.Open(nullptr);
+      opener.DrawThumbnailsShownFirst(1);
+      opener.SetPage(1);
+    }
   }
   if (page > 1) FBook->SetPage(page);
   FForm->show();
@@ -263,6 +302,7 @@ void TAuthorCreator::ExecuteToAuthor() {
     palette->Show();
   }
   FBase->setFocus();
+  if (!failure.isEmpty()) throw Exception(failure);
 }
 
 } // namespace lumora

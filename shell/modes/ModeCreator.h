@@ -40,6 +40,17 @@ void RunFileOpener(const QString &aFileName);
 // reader's refusal to the caller.
 void OpenInCurrentMode(const QString &aFileName);
 
+namespace msg {
+// A switch to presentation that failed; the author book stays as it was.
+QString CannotPresent(const QString &aFile);
+// A switch back to authoring whose book stream could not be read back:
+// aReopened when the book was opened again from its file, else a new book
+// takes its place.
+QString CannotReturnToAuthoring(const QString &aFile, bool aReopened);
+// Any other switch that failed.
+QString CannotSwitchMode(const QString &aFile);
+} // namespace msg
+
 class TAuthorCreator : public IModeCreator {
 public:
   // Reads the settings, makes the book stream when there is none, the
@@ -64,7 +75,10 @@ public:
   void AuthorConstruct(TPosition aPosition);
   // Presentation to author: the book stream read into the author book (or,
   // when it is empty, the system state's file opened), the page shown in
-  // presentation shown again.
+  // presentation shown again. A stream that cannot be read back whole
+  // leaves the author book none of it: the system state's file is opened
+  // instead (a new book when there is none), the author window shows, and
+  // lumora::Exception with msg::CannotReturnToAuthoring is raised.
   void ExecuteToAuthor();
   // Remembers the window's place, closes it and writes the author book into
   // the book stream, then closes the book.

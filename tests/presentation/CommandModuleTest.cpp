@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
+#include <stdexcept>
 #include <tuple>
 #include <vector>
 
@@ -24,7 +25,9 @@
 #include "core/model/MakeInfo.h"
 #include "core/system/SysContext.h"
 #include "core/system/SysInfo.h"
+#include "platform/system/Exception.h"
 #include "platform/system/Registry.h"
+#include "platform/system/Stream.h"
 #include "platform/ui/MessageBox.h"
 #include "presentation/ExecBook.h"
 #include "presentation/ExecCreator.h"
@@ -32,6 +35,7 @@
 #include "presentation/ExecHandler.h"
 #include "shell/books/AuthorBook.h"
 #include "shell/books/BaseForm.h"
+#include "shell/books/BookStream.h"
 #include "shell/books/CloseOKDlg.h"
 #include "shell/books/OpenFile.h"
 #include "shell/commands/CommandModule.h"
@@ -58,6 +62,19 @@ namespace {
 LUMORA_DRAW_TEST_KIND(TMovableRect, "テスト回転矩形", ({otSurface}),
                       ({atShow, atDrag, atSize, atRotate}))
 
+// A figure authored as any other whose presentation class cannot read its
+// record: the book stream then cannot be read into the presentation book.
+LUMORA_DRAW_TEST_KIND(TAuthoredRect, "テスト読めない図形", ({otSurface, otAuthor}), ({atShow}))
+LUMORA_DRAW_TEST_KIND(TPresentedRect, "テスト読めない図形", ({otSurface, otExec}), ({atShow}))
+class TUnreadablePresentedRect : public TPresentedRect {
+  LUMORA_OBJECT(TUnreadablePresentedRect, TPresentedRect)
+public:
+  void LoadFromStream(TStream &) override { throw EReadError(QStringLiteral("unreadable")); }
+
+protected:
+  TUnreadablePresentedRect() = default;
+};
+
 // What identifies a figure across a save and a reopen.
 struct TShape {
   int64_t Id;
@@ -76,6 +93,8 @@ protected:
   void RegisterKinds() override {
     ObjClassList().Add<TTestRect>();
     ObjClassList().Add<TMovableRect>();
+    ObjClassList().Add<TAuthoredRect>();
+    ObjClassList().Add<TUnreadablePresentedRect>();
   }
 
   // A book whose page 1 holds three figures of kind T, saved in the test
@@ -245,6 +264,131 @@ TEST_F(CommandModuleTest, CtrlEnterPresentsTheBookAndAltEnterReturnsToAuthoring)
   EXPECT_TRUE(messages_->shown.isEmpty()) << messages_->shown.join(u'|').toStdString();
 }
 
+// The figures of every page of the author book, page by page.
+std::vector<std::vector<TShape>> AuthorShapes(TMetaBook &aBook) {
+  std::vector<std::vector<TShape>> pages;
+  for (int p = 0; p < aBook.Count(); ++p) {
+    std::vector<TShape> &shapes = pages.emplace_back();
+    if (TMetaPage *page = aBook.Pages(p))
+      for (int k = 0; k < page->Count(); ++k)
+        if (auto *rect = dynamic_cast<TTestRect *>(page->Items(k)))
+          shapes.push_back({rect->Id(), rect->BoundsRect()});
+  }
+  return pages;
+}
+
+// Presentation that cannot start (its window cannot be made) says so once
+// and leaves the teacher authoring the book as it was, on the same page;
+// the next switch works.
+TEST_F(CommandModuleTest, APresentationThatCannotStartLeavesTheAuthorBookAsItWas) {
+  const QString saved = SaveRecentBook(2);
+  ASSERT_NO_FATAL_FAILURE(StartProgram());
+  ASSERT_TRUE(CommandModule()->Docs().OpenRecentFile(saved));
+  TAuthorBook *book = Author()->Book();
+  book->SetPage(2);
+  const auto original = AuthorShapes(*book);
+  ASSERT_EQ(original.size(), 3u);
+  ASSERT_EQ(original[1].size(), 3u);
+  const std::vector<std::pair<const char *, std::function<std::unique_ptr<TExecForm>(TBaseForm *)>>>
+      failures = {
+          {"the window raises",
+           [](TBaseForm *) -> std::unique_ptr<TExecForm> {
+             throw std::runtime_error("cannot connect to display");
+           }},
+          {"no window is made", [](TBaseForm *) { return std::unique_ptr<TExecForm>(); }},
+      };
+  for (const auto &[what, makeForm] : failures) {
+    SCOPED_TRACE(what);
+    messages_->shown.clear();
+    Exec()->MakeForm = makeForm;
+    ASSERT_TRUE(Activate(Author()->Form()));
+    Key(Qt::Key_Return, Qt::ControlModifier);
+    ASSERT_TRUE(WaitFor([this] { return !messages_->shown.isEmpty(); }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(messages_->shown, QStringList{msg::CannotPresent(saved)});
+    EXPECT_EQ(SysInfo().SysMode(), smAuthor);
+    EXPECT_EQ(CurrentBook(), book);
+    EXPECT_FALSE(Exec()->WindowExists());
+    ASSERT_TRUE(Author()->Form());
+    EXPECT_TRUE(Author()->Form()->isVisible());
+    EXPECT_EQ(program_->Base().window(), Author()->Form());
+    EXPECT_EQ(AuthorShapes(*book), original);
+    EXPECT_EQ(book->Page(), 2);
+    EXPECT_EQ(SysInfo().FileName, saved);
+  }
+  Exec()->MakeForm = nullptr;
+  messages_->shown.clear();
+  ASSERT_TRUE(Activate(Author()->Form()));
+  Key(Qt::Key_Return, Qt::ControlModifier);
+  ASSERT_TRUE(WaitFor([] {
+    return SysInfo().SysMode() == smExec && Exec()->Form() && Exec()->Form()->isVisible();
+  }));
+  EXPECT_EQ(Exec()->Book()->Page(), 2);
+  EXPECT_TRUE(messages_->shown.isEmpty()) << messages_->shown.join(u'|').toStdString();
+}
+
+// A book whose page presentation cannot read is not presented without
+// it: the teacher is back authoring the whole book, told once.
+TEST_F(CommandModuleTest, ABookPresentationCannotReadWholeStaysInAuthoring) {
+  const QString saved = SaveRecentBook<TAuthoredRect>(2);
+  ASSERT_NO_FATAL_FAILURE(StartProgram());
+  ASSERT_TRUE(CommandModule()->Docs().OpenRecentFile(saved));
+  TAuthorBook *book = Author()->Book();
+  const auto original = AuthorShapes(*book);
+  ASSERT_EQ(original[1].size(), 3u);
+  Key(Qt::Key_Return, Qt::ControlModifier);
+  ASSERT_TRUE(WaitFor([this] { return !messages_->shown.isEmpty(); }));
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(messages_->shown, QStringList{msg::CannotPresent(saved)});
+  EXPECT_EQ(SysInfo().SysMode(), smAuthor);
+  EXPECT_EQ(CurrentBook(), book);
+  EXPECT_FALSE(Exec()->WindowExists());
+  EXPECT_EQ(Exec()->Book()->Count(), 0);
+  ASSERT_TRUE(Author()->Form());
+  EXPECT_TRUE(Author()->Form()->isVisible());
+  EXPECT_EQ(AuthorShapes(*book), original);
+  EXPECT_EQ(book->Page(), 1);
+}
+
+// Back from presentation, a book stream that cannot be read whole gives
+// the author book none of it: the book is opened again from its file (a
+// new book when the file is gone), and one message says so.
+TEST_F(CommandModuleTest, AStreamThatCannotBeReadBackOpensTheBookFromItsFileAgain) {
+  for (const bool fileKept : {true, false}) {
+    SCOPED_TRACE(fileKept);
+    const QString saved = SaveRecentBook();
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    ASSERT_TRUE(CommandModule()->Docs().OpenRecentFile(saved));
+    const std::vector<TShape> original = Shapes();
+    ASSERT_EQ(original.size(), 3u);
+    Key(Qt::Key_Return, Qt::ControlModifier);
+    ASSERT_TRUE(WaitFor([] {
+      return SysInfo().SysMode() == smExec && Exec()->Form() && Exec()->Form()->isVisible();
+    }));
+    // The stream loses the end of its last page.
+    ASSERT_GT(BookStream()->Size(), kEmptyBookStreamSize + 40);
+    BookStream()->SetSize(BookStream()->Size() - 40);
+    if (!fileKept) ASSERT_TRUE(QFile::remove(saved));
+    messages_->shown.clear();
+    ASSERT_TRUE(Activate(Exec()->Form()));
+    Key(Qt::Key_Return, Qt::AltModifier);
+    ASSERT_TRUE(WaitFor([this] { return !messages_->shown.isEmpty(); }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(messages_->shown, QStringList{msg::CannotReturnToAuthoring(saved, fileKept)});
+    EXPECT_EQ(SysInfo().SysMode(), smAuthor);
+    EXPECT_EQ(CurrentBook(), Author()->Book());
+    ASSERT_TRUE(Author()->Form());
+    EXPECT_TRUE(Author()->Form()->isVisible());
+    EXPECT_EQ(Author()->Book()->Page(), 1);
+    EXPECT_EQ(Shapes(), fileKept ? original : std::vector<TShape>{});
+    EXPECT_EQ(Author()->Book()->Count(), 2);
+    if (TAuthorCreator *author = Author(); author && author->Form())
+      author->Form()->CanQuit = false;
+    program_.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+}
+
 // A book dropped on the presentation window is told of as every other
 // way of opening tells of it: one message naming the file, with the pages
 // read of a book damaged part-way.
@@ -279,6 +423,38 @@ TEST_F(CommandModuleTest, ABookDroppedWhilePresentingGivesTheOneMessageOfItsOutc
   Exec()->Form()->DropFiles({header});
   EXPECT_EQ(messages_->shown.join(u'|').toStdString(),
             msg::DamagedUnreadable(header).toStdString());
+}
+
+// A book damaged behind its first page, named on the command line and
+// saved before the window has painted: the teacher learns of the damage
+// before being asked whether to replace the damaged file, and once.
+TEST_F(CommandModuleTest, SavingBeforeTheFirstPaintTellsOfTheDamageBeforeAskingToReplace) {
+  const QString saved = SaveRecentBook(3);
+  QFile file(saved);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QByteArray bytes = file.readAll();
+  file.close();
+  auto int32At = [&](qsizetype aAt) { return qFromLittleEndian<int32_t>(bytes.constData() + aAt); };
+  const qsizetype section = int32At(4 + int32At(0) + 8);
+  const QByteArray cut = bytes.left(int32At(section + 12) + 20);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(cut);
+  file.close();
+  // The start-up picture stays: its closing would read the pages.
+  program_ = std::make_unique<TProgramWindows>(saved);
+  ASSERT_TRUE(Author()->Book()->PagesPending());
+  const QString beside = TLmCompo::BesideName(saved);
+  EXPECT_TRUE(CommandModule()->Docs().FileSaveExecute());
+  EXPECT_EQ(messages_->shown, (QStringList{msg::DamagedPartly(saved, 1, 3),
+                                           msg::DamagedSaveQuestion(saved, beside)}));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(messages_->shown.size(), 2);
+  // The default answer saved beside the damaged file, which stays.
+  QFile kept(saved);
+  ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+  EXPECT_EQ(kept.readAll(), cut);
+  EXPECT_TRUE(QFileInfo::exists(beside));
+  delete Opening();
 }
 
 // What a page looks like to a pupil: each figure's id, visibility and

@@ -297,6 +297,33 @@ TEST_F(StartupTest, DamagedDocumentShowsThePagesReadAndKeepsTheOriginal) {
   EXPECT_EQ(messages_->Shown().size(), 2); // the message, then the question
 }
 
+// A save that comes before the first paint reads the rest of a damaged
+// book and tells of the damage before it asks about replacing the file:
+// whether the save reads the pages itself, or a key pressed for it already
+// read them and the message waits for the next round. Told once.
+TEST_F(StartupTest, ASaveBeforeTheFirstPaintTellsOfTheDamageBeforeItAsks) {
+  const QByteArray bytes = ReadFile(SaveBook(4));
+  auto int32At = [&](qsizetype aAt) { return qFromLittleEndian<int32_t>(bytes.constData() + aAt); };
+  const qsizetype section = int32At(4 + int32At(0) + 8);
+  const QString path = dir_.path() + QStringLiteral("/壊れた本.lmm");
+  WriteFile(path, bytes.left(int32At(section + 4 + 8) + 20));
+  const QString beside = dir_.path() + QStringLiteral("/壊れた本（読込分）.lmm");
+  for (const bool pagesReadFirst : {false, true}) {
+    SCOPED_TRACE(pagesReadFirst);
+    QFile::remove(beside);
+    const qsizetype before = messages_->Shown().size();
+    ASSERT_TRUE(OpenCommandLineDocument(Book(), path));
+    ASSERT_TRUE(Book().PagesPending());
+    if (pagesReadFirst) EXPECT_TRUE(Book().FinishPages());
+    EXPECT_TRUE(Book().SaveToFile(path, QString()));
+    EXPECT_EQ(
+        messages_->Shown().mid(before),
+        (QStringList{msg::DamagedPartly(path, 1, 3), msg::DamagedSaveQuestion(path, beside)}));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(messages_->Shown().size(), before + 2);
+  }
+}
+
 // A book named on the command line shows its first page before its other
 // pages are read; they are read once the base form has painted, or first
 // when anything needs them. Each way ends with the whole book, its links

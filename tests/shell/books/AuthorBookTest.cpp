@@ -234,10 +234,15 @@ TEST_F(AuthorBookTest, InsertPutsTheBooksPagesBeforeTheCurrentPage) {
   SetMessageBox(std::move(box));
   TPaletteLog palette;
   SetPaletteWindow(&palette);
+  // The open book's own name stays: reading the inserted book does not
+  // take it, so saving still goes to the book's own file.
+  const QString own = dir_.path() + QStringLiteral("/開いている本.lmm");
+  SysInfo().FileName = own;
   TOpenFile opener(*book_, nullptr, other, QStringLiteral("編集"));
   const bool inserted = opener.Insert();
   SetPaletteWindow(nullptr);
   ASSERT_TRUE(inserted) << opener.OpenError().toStdString();
+  EXPECT_EQ(SysInfo().FileName, own);
   EXPECT_EQ(palette.calls,
             (QStringList{QStringLiteral("active 1"), QStringLiteral("list ページ一覧 1"),
                          QStringLiteral("show")}));
@@ -271,6 +276,10 @@ TEST_F(AuthorBookTest, InsertPutsTheBooksPagesBeforeTheCurrentPage) {
   EXPECT_EQ(book_->Count(), 6);
   EXPECT_EQ(book_->Page(), 3);
   EXPECT_EQ(CurrentBook(), book_.get());
+  EXPECT_EQ(SysInfo().FileName, own);
+  // Opening the same file makes it the program's document.
+  EXPECT_TRUE(TOpenFile(*book_, nullptr, other, QStringLiteral("編集")).Open().Opened());
+  EXPECT_EQ(SysInfo().FileName, other);
   SetMessageBox(nullptr);
 }
 

@@ -252,7 +252,8 @@ int PolygonAt(const QByteArray &aRecord) {
 
 // An entry of a known kind that cannot be read costs neither the rest of
 // the page nor its own bytes: it becomes the placeholder holding the entry
-// (a composite's children included) and is written back unchanged.
+// (a composite's children included) and is written back unchanged, by it
+// and by a copy of it.
 TEST_F(CustomCompoTest, UnreadableEntryBecomesAPlaceholderKeepingItsBytes) {
   auto spoil = [&](QByteArray aEntry) {
     // The polygon byte count claims far more than the record holds.
@@ -281,6 +282,15 @@ TEST_F(CustomCompoTest, UnreadableEntryBecomesAPlaceholderKeepingItsBytes) {
     EXPECT_EQ(page->Pool()->Items(2)->Name, QStringLiteral("c"));
     kept->ReMake();
     EXPECT_EQ(RecordOf(*kept), bad);
+    // A copy is such a placeholder again, with the same id, writing the
+    // same bytes (not the stored kind, whose record fails again).
+    std::unique_ptr<TCommonObj> copy;
+    ASSERT_NO_THROW(copy = kept->CopySelf(0));
+    auto *copied = dynamic_cast<TDummyDrawObj *>(copy.get());
+    ASSERT_NE(copied, nullptr);
+    EXPECT_TRUE(copied->Unreadable());
+    EXPECT_EQ(copied->Id(), kept->Id());
+    EXPECT_EQ(RecordOf(*copied), bad);
   }
   EXPECT_EQ(gAlive, alive); // the half-read group and its children are freed
 }

@@ -2,10 +2,14 @@
 // positions in the paint order.
 #include <QtEndian>
 
+#include "core/book/MetaBook.h"
+#include "core/drawable/CustomTable.h"
 #include "core/drawable/DummyDrawObj.h"
+#include "core/drawable/RepreContnr.h"
 #include "core/model/CoreContext.h"
 #include "core/model/ObjPool.h"
 #include "core/stream/MetaStream.h"
+#include "platform/system/Exception.h"
 #include "tests/core/model/ModelTestClasses.h"
 
 namespace lumora::test {
@@ -379,6 +383,35 @@ TEST_F(CustomCompoTest, FreedContainerFreesWhatItOwnsAndNothingItOnlyLists) {
   EXPECT_EQ(gAlive, alive - 10); // the page, its figure, the group and its child
   loose.reset();
   EXPECT_EQ(gAlive, alive - 11);
+}
+
+// The program's composites that own their children take them only as
+// std::unique_ptr: listing an object owned elsewhere there does not compile.
+template <class T> constexpr bool kListsRaw = requires(T &aCompo, TCommonObj *aObj) {
+  aCompo.AddObj(aObj);
+};
+static_assert(!kListsRaw<TMetaPage> && !kListsRaw<TMetaBook> && !kListsRaw<TSysObjes> &&
+              !kListsRaw<TCustomTable> && !kListsRaw<TExContnr>);
+static_assert(kListsRaw<TCustomCompo> && kListsRaw<TCommonObj>);
+
+// Reached through a base class, an owning pool refuses an object owned
+// elsewhere loudly and takes nothing; a listing one lists it.
+TEST_F(CustomCompoTest, AnOwningPoolRefusesAnObjectOwnedElsewhere) {
+  std::unique_ptr<TTestFigure> loose = Figure(QStringLiteral("loose"), Square(0, 0, 10));
+  for (const bool owns : {true, false}) {
+    SCOPED_TRACE(owns ? "owning" : "listing");
+    std::unique_ptr<TCommonObj> page =
+        owns ? std::unique_ptr<TCommonObj>(Page())
+             : std::unique_ptr<TCommonObj>(NewObject<TTestListPage>());
+    if (owns) {
+      EXPECT_THROW(page->AddObj(loose.get()), Exception);
+      EXPECT_EQ(page->Pool()->Count(), 0);
+    } else {
+      EXPECT_EQ(page->AddObj(loose.get()), loose.get());
+      EXPECT_EQ(page->Pool()->Count(), 1);
+    }
+  }
+  EXPECT_EQ(loose->Name, QStringLiteral("loose"));
 }
 
 } // namespace

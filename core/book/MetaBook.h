@@ -129,6 +129,7 @@ public:
 class TSysObjes : public TCustomCompo {
   LUMORA_OBJECT(TSysObjes, TCustomCompo)
 public:
+  LUMORA_OWNS_CHILDREN;
   static TObjInfo GetObjInfo();
 
   // Removes and frees every held object but the print settings.
@@ -174,6 +175,7 @@ private:
 class TMetaPage : public TLmPage {
   LUMORA_ABSTRACT_OBJECT(TMetaPage, TLmPage)
 public:
+  LUMORA_OWNS_CHILDREN;
   // Frees the thumbnail, the maker and the holder, in this order.
   ~TMetaPage() override;
 
@@ -293,6 +295,7 @@ private:
 class TMetaBook : public TLmBook {
   LUMORA_ABSTRACT_OBJECT(TMetaBook, TLmBook)
 public:
+  LUMORA_OWNS_CHILDREN;
   // Forgets the current-book reference when it names this book.
   ~TMetaBook() override;
   // The book file; the pages' links and uses of the stores are stored as

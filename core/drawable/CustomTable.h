@@ -28,6 +28,7 @@ namespace lumora {
 class TCustomTable : public TRepreContnr {
   LUMORA_ABSTRACT_OBJECT(TCustomTable, TRepreContnr)
 public:
+  LUMORA_OWNS_CHILDREN;
   // The commands of the cells' values.
   static constexpr const char16_t *kValueCommand = u"固有値";
   static constexpr const char16_t *kCellValueCommand = u"セル固有値";

@@ -151,6 +151,37 @@ void TDummyDrawObj::KeepUnreadEntry(const QByteArray &aEntry, qsizetype aRecordB
   FUnreadable = true;
 }
 
+std::unique_ptr<TCommonObj> TDummyDrawObj::CopySelf(int64_t) {
+  TMetaStream entry;
+  SaveToStream(entry);
+  std::unique_ptr<TCommonObj> made = GetMakeInfo().CreatePlaceholder(TObjParam());
+  auto *copy = dynamic_cast<TDummyDrawObj *>(made.get());
+  if (!copy) return nullptr;
+  if (FUnreadable && !FRecord.isEmpty()) {
+    // The record is the first 4 + size bytes; a composite's child entries
+    // follow it.
+    int32_t size = 0;
+    entry.SetPosition(0);
+    entry.ReadBuffer(size);
+    copy->KeepUnreadEntry(entry.Bytes(), qsizetype(size) + 4);
+  } else {
+    // A record of a kind no class bears, or the own form: read back as
+    // the book reader reads it.
+    entry.SetPosition(0);
+    try {
+      copy->LoadFromStream(entry);
+    } catch (const std::exception &) {
+      // The bytes kept are what the copy writes; its fields stay as read.
+    }
+    copy->FUnreadable = FUnreadable;
+  }
+  // The note stands where this one stands: a kept record does not say.
+  copy->FPolygon = FPolygon;
+  if (copy->Maker()) copy->Maker()->SetCenter();
+  copy->ReMake();
+  return made;
+}
+
 void TDummyDrawObj::DrawObj(TCanvas &aCanvas, std::span<const TRealPoint>) {
   if (GetMakeInfo().SysMode == smExec) return;
   // Without points there is no place to show the note at.

@@ -50,6 +50,11 @@ public:
   void SetUnreadable() { FUnreadable = true; }
   void ReadPayload(TMetaStream &aStream) override;
   void LoadOption(TMetaStream &aStream) override;
+  // A placeholder again, with the same id and name, writing the same entry:
+  // a damaged entry's bytes are taken over as they are, never read again
+  // as their stored kind (which fails again), and the copy still stands
+  // for a damaged object.
+  std::unique_ptr<TCommonObj> CopySelf(int64_t aId) override;
 
   using TDrawObj::DrawObj;
   // The framed note at the bounds' top-left corner (author mode only).

@@ -71,6 +71,7 @@ protected:
 class TExContnr : public TRepreContnr {
   LUMORA_ABSTRACT_OBJECT(TExContnr, TRepreContnr)
 public:
+  LUMORA_OWNS_CHILDREN;
   // Frees the maker, then the container and its children.
   ~TExContnr() override;
 

@@ -381,7 +381,10 @@ TOwnedObjPool *TCommonObj::OwnedPool() const {
 TCommonObj *TCommonObj::AddObj(TCommonObj *aObj) {
   if (!FPool) FPool = std::make_unique<TAbObjPool>();
   TAbObjPool *list = ListPool();
-  return list ? list->AddObj(aObj) : nullptr;
+  if (!list)
+    throw Exception(QStringLiteral("AddObj: ") + Param.ObjName +
+                    QStringLiteral(" owns its children and takes them only as std::unique_ptr"));
+  return list->AddObj(aObj);
 }
 
 std::unique_ptr<TCommonObj> TCommonObj::CopySelf(int64_t) {

@@ -208,10 +208,12 @@ public:
   virtual void WritePayload(TMetaStream &aStream);
   // Lists aObj (a link partner, a target) in the object's pool in layer
   // and priority order, never taking it over; answers aObj. A leaf's pool
-  // is made on first use and only lists. A composite whose pool owns its
-  // children lists nothing and answers null: children are handed to a
-  // composite with TCustomCompo::AddObj(std::unique_ptr).
-  virtual TCommonObj *AddObj(TCommonObj *aObj);
+  // is made on first use and only lists. A pool that owns its objects
+  // cannot list one owned elsewhere: the composites that own their
+  // children do not offer this form (LUMORA_OWNS_CHILDREN) and take them
+  // with TCustomCompo::AddObj(std::unique_ptr); reached through a base
+  // class, it raises lumora::Exception and changes nothing.
+  TCommonObj *AddObj(TCommonObj *aObj);
   // A copy through the record, of the record's kind for the current mode,
   // with the same id and name. aId is not used.
   virtual std::unique_ptr<TCommonObj> CopySelf(int64_t aId);

@@ -37,6 +37,13 @@ class EUnreadRecord : public EReadError {
   using EReadError::EReadError;
 };
 
+// Written in the public part of a composite whose pool owns its children
+// (its NewPool answers a TOwnedObjPool): it offers only the owning form of
+// AddObj, so that handing it an object owned elsewhere does not compile.
+#define LUMORA_OWNS_CHILDREN                                                                       \
+  using TCustomCompo::AddObj;                                                                      \
+  TCommonObj *AddObj(TCommonObj *) = delete
+
 class TCustomCompo : public TCommonObj {
   LUMORA_ABSTRACT_OBJECT(TCustomCompo, TCommonObj)
 public:
@@ -45,7 +52,8 @@ public:
   ~TCustomCompo() override;
 
   // ---- Children handed over ----
-  // Lists an object owned elsewhere (a link partner); see TCommonObj.
+  // Lists an object owned elsewhere (a link partner), when the pool only
+  // lists; see TCommonObj.
   using TCommonObj::AddObj;
   // Hands aObj to the composite, in layer and priority order: an owning
   // pool takes it; a pool that only lists lists it, and the composite

@@ -94,6 +94,10 @@ void TConcretaLink::ClearPartners() {
   if (TAbObjPool *pool = GetPartners()) pool->Clear();
 }
 
+void TConcretaLink::ListPartner(TCommonObj *aObj) {
+  if (!FSelf->OwnedPool()) FSelf->AddObj(aObj);
+}
+
 // ---- TSingleLink ----
 
 TCommonObj *TSingleLink::GetLink(int id) {
@@ -115,7 +119,7 @@ void TSingleLink::SetLinkedObj(TCommonObj *Value) {
     return;
   }
   if (!GetLinkedObj()) {
-    FSelf->AddObj(Value);
+    ListPartner(Value);
     return;
   }
   GetPartners()->SetParts(0, Value);
@@ -189,7 +193,7 @@ bool TMultiLink::DoLink(TCommonObj *aObj) {
 void TMultiLink::AddLink(TCommonObj *aObj) {
   if (!aObj) return;
   TAbObjPool *pool = GetPartners();
-  if (!pool || pool->IndexOf(aObj) < 0) FSelf->AddObj(aObj);
+  if (!pool || pool->IndexOf(aObj) < 0) ListPartner(aObj);
 }
 
 void TMultiLink::RemoveLink(TCommonObj *pObj) {

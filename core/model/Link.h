@@ -111,6 +111,9 @@ protected:
 
   // Takes every partner out of the partner list (which frees nothing).
   void ClearPartners();
+  // Lists aObj among the partners. An owner whose pool owns its objects (a
+  // composite holding its children) has no partner list: nothing is listed.
+  void ListPartner(TCommonObj *aObj);
 };
 
 // One partner: entry 0 of the owner's pool. Each descendant gives DoLink.

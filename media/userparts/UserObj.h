@@ -65,6 +65,7 @@ bool IsAuxiliaryObj(TCommonObj *aObj, TCommonObj *aPart);
 class TCustomUserObj : public TLmCompo {
   LUMORA_ABSTRACT_OBJECT(TCustomUserObj, TLmCompo)
 public:
+  LUMORA_OWNS_CHILDREN;
   // Frees the maker, then the children.
   ~TCustomUserObj() override;
 

@@ -2,10 +2,14 @@
 // positions in the paint order.
 #include <QtEndian>
 
+#include "core/book/MetaBook.h"
+#include "core/drawable/CustomTable.h"
 #include "core/drawable/DummyDrawObj.h"
+#include "core/drawable/RepreContnr.h"
 #include "core/model/CoreContext.h"
 #include "core/model/ObjPool.h"
 #include "core/stream/MetaStream.h"
+#include "platform/system/Exception.h"
 #include "tests/core/model/ModelTestClasses.h"
 
 namespace lumora::test {
@@ -252,7 +256,8 @@ int PolygonAt(const QByteArray &aRecord) {
 
 // An entry of a known kind that cannot be read costs neither the rest of
 // the page nor its own bytes: it becomes the placeholder holding the entry
-// (a composite's children included) and is written back unchanged.
+// (a composite's children included) and is written back unchanged, by it
+// and by a copy of it.
 TEST_F(CustomCompoTest, UnreadableEntryBecomesAPlaceholderKeepingItsBytes) {
   auto spoil = [&](QByteArray aEntry) {
     // The polygon byte count claims far more than the record holds.
@@ -281,6 +286,15 @@ TEST_F(CustomCompoTest, UnreadableEntryBecomesAPlaceholderKeepingItsBytes) {
     EXPECT_EQ(page->Pool()->Items(2)->Name, QStringLiteral("c"));
     kept->ReMake();
     EXPECT_EQ(RecordOf(*kept), bad);
+    // A copy is such a placeholder again, with the same id, writing the
+    // same bytes (not the stored kind, whose record fails again).
+    std::unique_ptr<TCommonObj> copy;
+    ASSERT_NO_THROW(copy = kept->CopySelf(0));
+    auto *copied = dynamic_cast<TDummyDrawObj *>(copy.get());
+    ASSERT_NE(copied, nullptr);
+    EXPECT_TRUE(copied->Unreadable());
+    EXPECT_EQ(copied->Id(), kept->Id());
+    EXPECT_EQ(RecordOf(*copied), bad);
   }
   EXPECT_EQ(gAlive, alive); // the half-read group and its children are freed
 }
@@ -369,6 +383,35 @@ TEST_F(CustomCompoTest, FreedContainerFreesWhatItOwnsAndNothingItOnlyLists) {
   EXPECT_EQ(gAlive, alive - 10); // the page, its figure, the group and its child
   loose.reset();
   EXPECT_EQ(gAlive, alive - 11);
+}
+
+// The program's composites that own their children take them only as
+// std::unique_ptr: listing an object owned elsewhere there does not compile.
+template <class T> constexpr bool kListsRaw = requires(T &aCompo, TCommonObj *aObj) {
+  aCompo.AddObj(aObj);
+};
+static_assert(!kListsRaw<TMetaPage> && !kListsRaw<TMetaBook> && !kListsRaw<TSysObjes> &&
+              !kListsRaw<TCustomTable> && !kListsRaw<TExContnr>);
+static_assert(kListsRaw<TCustomCompo> && kListsRaw<TCommonObj>);
+
+// Reached through a base class, an owning pool refuses an object owned
+// elsewhere loudly and takes nothing; a listing one lists it.
+TEST_F(CustomCompoTest, AnOwningPoolRefusesAnObjectOwnedElsewhere) {
+  std::unique_ptr<TTestFigure> loose = Figure(QStringLiteral("loose"), Square(0, 0, 10));
+  for (const bool owns : {true, false}) {
+    SCOPED_TRACE(owns ? "owning" : "listing");
+    std::unique_ptr<TCommonObj> page =
+        owns ? std::unique_ptr<TCommonObj>(Page())
+             : std::unique_ptr<TCommonObj>(NewObject<TTestListPage>());
+    if (owns) {
+      EXPECT_THROW(page->AddObj(loose.get()), Exception);
+      EXPECT_EQ(page->Pool()->Count(), 0);
+    } else {
+      EXPECT_EQ(page->AddObj(loose.get()), loose.get());
+      EXPECT_EQ(page->Pool()->Count(), 1);
+    }
+  }
+  EXPECT_EQ(loose->Name, QStringLiteral("loose"));
 }
 
 } // namespace

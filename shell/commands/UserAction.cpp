@@ -14,15 +14,13 @@
 #include "core/model/CommonObj.h"
 #include "core/system/SysContext.h"
 #include "core/system/SysInfo.h"
-#include "platform/system/Exception.h"
-#include "platform/ui/MessageBox.h"
 #include "shell/books/BaseForm.h"
 #include "shell/commands/EditCommands.h"
 #include "shell/commands/GroupCommands.h"
 #include "shell/controls/Action.h"
+#include "shell/controls/ActionFailure.h"
 #include "shell/controls/ButtonMediator.h"
 #include "shell/controls/PicButton.h"
-#include "shell/controls/ProgramTitle.h"
 #include "shell/input/MouseEvents.h"
 #include "shell/input/MultiTrac.h"
 #include "shell/input/SimpleHandler.h"
@@ -313,15 +311,12 @@ bool TUserAction::Execute(TAction *aAction) {
   if (handler == FHandlers.constEnd() || !*handler) return false;
   // A copy: the effect may replace the handlers.
   const std::function<void(TAction *)> run = *handler;
-  const auto say = [](const QString &aText) {
-    MessageBox().Show(aText, ProgramTitle(), TMsgButtons::mbOK);
-  };
+  QPointer<TAction> action(aAction);
+  const QString caption = aAction->Caption();
   try {
     run(aAction);
-  } catch (const Exception &e) {
-    say(e.Message());
-  } catch (const std::exception &) {
-    say(QStringLiteral("この操作を行えませんでした。"));
+  } catch (const std::exception &e) {
+    SayActionFailed(action ? action->Caption() : caption, e);
   }
   return true;
 }

@@ -2,10 +2,8 @@
 
 #include <QHash>
 
-#include "platform/system/Exception.h"
-#include "platform/ui/MessageBox.h"
 #include "shell/controls/Action.h"
-#include "shell/controls/ProgramTitle.h"
+#include "shell/controls/ActionFailure.h"
 #include "shell/controls/ShellContext.h"
 
 namespace lumora {
@@ -34,16 +32,12 @@ bool ExecuteCommand(const QString &aName) {
 
 std::unique_ptr<TAction> NewCommandAction(const QString &aName, std::function<void()> aRun) {
   auto action = std::make_unique<TAction>(aName);
-  action->OnExecute = [aRun = std::move(aRun)](TAction *) {
-    const auto say = [](const QString &aText) {
-      MessageBox().Show(aText, ProgramTitle(), TMsgButtons::mbOK);
-    };
+  action->OnExecute = [aRun = std::move(aRun)](TAction *aAction) {
+    const QString caption = aAction ? aAction->Caption() : QString();
     try {
       aRun();
-    } catch (const Exception &e) {
-      say(e.Message());
-    } catch (const std::exception &) {
-      say(QStringLiteral("この操作を行えませんでした。"));
+    } catch (const std::exception &e) {
+      SayActionFailed(caption, e);
     }
   };
   RegisterCommandAction(action.get());

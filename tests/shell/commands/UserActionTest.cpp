@@ -14,6 +14,7 @@
 #include "core/model/ObjPool.h"
 #include "core/system/SysContext.h"
 #include "core/system/SysInfo.h"
+#include "platform/system/Exception.h"
 #include "platform/ui/MessageBox.h"
 #include "shell/books/AuthorBook.h"
 #include "shell/books/BaseForm.h"
@@ -30,6 +31,7 @@
 #include "tests/kinds/FigureKinds.h"
 #include "tests/kinds/TestStart.h"
 #include "tests/shell/commands/CommandFixture.h"
+#include "tests/support/MessageBoxes.h"
 
 namespace lumora::test {
 namespace {
@@ -468,6 +470,38 @@ TEST_F(UserActionTest, ShowPopupItemsIgnoresHotKeySignsAndKeepsHiddenActionsHidd
   ASSERT_NE(keys, nullptr);
   EXPECT_EQ(keys->actions().size(), 9);
   EXPECT_EQ(keys->actions().last()->shortcut(), QKeySequence(Qt::Key_Tab));
+}
+
+// A command that stops on an error tells the teacher in one Japanese
+// message: the error's own text when it was written for the teacher, else
+// the command's name; the readers' internal texts never show.
+TEST_F(UserActionTest, AFailedCommandSaysSoInJapaneseNamingIt) {
+  auto box = std::make_unique<TRecordBox>();
+  TRecordBox *shown = box.get();
+  SetMessageBox(std::move(box));
+  struct Case {
+    const char *action;
+    std::function<void()> fail;
+    QString said;
+  } const cases[] = {
+      {"ObjectGrouping", [] { throw EReadError(QStringLiteral("Stream read error")); },
+       QStringLiteral("「グループ化」を行えませんでした。")},
+      {"ObjPaste", [] { throw Exception(QStringLiteral("動画は一つしか置けません。")); },
+       QStringLiteral("動画は一つしか置けません。")},
+      {"PageNo", [] { throw std::runtime_error("bad_alloc"); },
+       QStringLiteral("「ページ指定」を行えませんでした。")},
+      {"ShortCutAction", [] { throw std::runtime_error("x"); },
+       QStringLiteral("「ArrowKey」を行えませんでした。")},
+  };
+  for (const Case &c : cases) {
+    shown->shown.clear();
+    ua_->SetHandler(QString::fromUtf8(c.action), [&c](TAction *) { c.fail(); });
+    ASSERT_NE(A(c.action), nullptr) << c.action;
+    A(c.action)->SetEnabled(true);
+    EXPECT_TRUE(ua_->Execute(A(c.action))) << c.action;
+    EXPECT_EQ(shown->shown, QStringList{c.said}) << c.action;
+  }
+  SetMessageBox(std::make_unique<TSilentBox>());
 }
 
 } // namespace

@@ -1,0 +1,45 @@
+#include "shell/controls/ActionFailure.h"
+
+#include <QRegularExpression>
+
+#include "platform/system/Exception.h"
+#include "platform/ui/MessageBox.h"
+#include "shell/controls/ProgramTitle.h"
+
+namespace lumora {
+
+namespace {
+
+// A text meant for the teacher is written in Japanese; the internal texts
+// of the stream and the object model are plain ASCII.
+bool ForTeacher(const QString &aText) {
+  for (const QChar c : aText)
+    if (c.unicode() > 0x7F) return true;
+  return false;
+}
+
+QString BareCaption(const QString &aCaption) {
+  static const QRegularExpression hotkey(QStringLiteral("\\(&.\\)"));
+  QString text = aCaption;
+  text.remove(hotkey);
+  text.remove(QLatin1Char('&'));
+  text.remove(QStringLiteral("..."));
+  return text.trimmed();
+}
+
+} // namespace
+
+QString ActionFailureText(const QString &aCaption, const std::exception &aError) {
+  if (const auto *own = dynamic_cast<const Exception *>(&aError); own && ForTeacher(own->Message()))
+    return own->Message();
+  const QString caption = BareCaption(aCaption);
+  if (caption.isEmpty() || caption == QStringLiteral("-"))
+    return QStringLiteral("この操作を行えませんでした。");
+  return QStringLiteral("「%1」を行えませんでした。").arg(caption);
+}
+
+void SayActionFailed(const QString &aCaption, const std::exception &aError) {
+  MessageBox().Show(ActionFailureText(aCaption, aError), ProgramTitle(), TMsgButtons::mbOK);
+}
+
+} // namespace lumora

@@ -1,0 +1,18 @@
+#pragma once
+// What a teacher is told when a command stops on an error.
+#include <QString>
+#include <exception>
+
+namespace lumora {
+
+// The one message for a command that failed with aError: the error's own
+// text when it was written for the teacher (Japanese), else a message
+// naming the command by aCaption (its menu caption, hot-key signs
+// allowed; empty for a command without one). Internal texts of the
+// readers and writers ("Stream read error") never reach the screen.
+QString ActionFailureText(const QString &aCaption, const std::exception &aError);
+
+// Shows ActionFailureText in the program's message box.
+void SayActionFailed(const QString &aCaption, const std::exception &aError);
+
+} // namespace lumora

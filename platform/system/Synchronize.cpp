@@ -87,7 +87,8 @@ void ProcessMessages() {
 }
 
 void WaitForMessages() {
-  QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents |
+                                  QEventLoop::ExcludeUserInputEvents);
 }
 
 } // namespace lumora

@@ -16,7 +16,9 @@ void Synchronize(const std::function<void()> &fn);
 void ProcessMessages();
 
 // Handles events until the next one has been handled (posted work, a timer,
-// input), waiting for it when none is pending.
+// a repaint), waiting for it when none is pending. The teacher's keys and
+// clicks wait until the caller's work is over: a Ctrl+S pressed while a
+// group is being made must not save the book half-way through it.
 void WaitForMessages();
 
 } // namespace lumora

@@ -1,12 +1,14 @@
 // One character typed into a memo of 3,000 characters through the in-place
-// input control, as a keystroke costs: the undo record (a snapshot of the
-// whole store), the insertion, the rewrap of the paragraph and the repaint
-// of the changed rectangle (the text recorded again, the rectangle
-// invalidated). The counter "x_paint" is its time over that of painting the
-// whole text once into the control's area (recording it and replaying the
-// recording), measured in the same run. The text is 30 paragraphs of 100
-// characters in a 12-point Japanese face, wrapped to 400 pixels.
+// input control, as a keystroke costs to the end of its repaint: the undo
+// record (a snapshot of the whole store), the insertion, the rewrap of the
+// paragraph, the text recorded again, and the control's own paint of the
+// area the keystroke invalidated, on the control shown in its window. The
+// counter "x_paint" is its time over that of painting the whole text once
+// into the control's area (recording it and replaying the recording),
+// measured in the same run. The text is 30 paragraphs of 100 characters in
+// a 12-point Japanese face, wrapped to 400 pixels.
 #include <QApplication>
+#include <QWindow>
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
@@ -67,6 +69,14 @@ struct TMemo {
     Drawer->UpdateWrap();
     Drawer->Update(false);
     Store->SaveToStream(Original);
+    // Shown, so that a repaint paints through the window's backing store.
+    Form.show();
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!Form.windowHandle() || !Form.windowHandle()->isExposed()) {
+      if (std::chrono::steady_clock::now() > limit) std::abort();
+      QApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    QApplication::processEvents();
   }
 
   // Back to the text as it was.
@@ -122,6 +132,10 @@ void BM_TypeOneCharacter(benchmark::State &state) {
     }
     const auto start = std::chrono::steady_clock::now();
     memo.Control->InsertText(QStringLiteral("あ"));
+    // The paint the keystroke asked for, done now rather than in the
+    // event loop's next round.
+    memo.Control->repaint(memo.Control->Invalidated());
+    memo.Control->ResetInvalidated();
     const std::chrono::duration<double> once = std::chrono::steady_clock::now() - start;
     spent += once.count();
     ++typed;

@@ -8,6 +8,7 @@
 // measured in the same run. The text is 30 paragraphs of 100 characters in
 // a 12-point Japanese face, wrapped to 400 pixels.
 #include <QApplication>
+#include <QRegion>
 #include <QWindow>
 #include <algorithm>
 #include <benchmark/benchmark.h>
@@ -61,6 +62,8 @@ struct TMemo {
     Caret = std::make_unique<TAbCaret>(*Store, *Drawer);
     Form.resize(kWidth + 5, kHeight + 5);
     Control = new TBaseIO(&Form, *Drawer, *Caret);
+    // The control covers the text's area, as in a text box being edited.
+    Control->setGeometry(0, 0, kWidth, kHeight);
     Undo = std::make_unique<TAbUndo>(Control, *Store, *Caret, INT_MAX);
     Control->SetUndoIF(Undo.get());
     Caret->SetCaretIO(Control);
@@ -117,9 +120,10 @@ void BM_TypeOneCharacter(benchmark::State &state) {
   bench::OffscreenApp();
   TMemo memo;
   const double paint = PaintSeconds(memo);
-  // Typing in the middle of the tenth paragraph.
-  const TCaretPos at{40, 10};
-  double spent = 0;
+  // Typing in the fourth paragraph, in the shown part of the control (line
+  // 12, column 40).
+  const TCaretPos at{12, 40};
+  double spent = 0, repainted = 0;
   int typed = 0;
   for (auto _ : state) {
     if (typed % 50 == 0) {
@@ -134,13 +138,18 @@ void BM_TypeOneCharacter(benchmark::State &state) {
     memo.Control->InsertText(QStringLiteral("あ"));
     // The paint the keystroke asked for, done now rather than in the
     // event loop's next round.
-    memo.Control->repaint(memo.Control->Invalidated());
+    const QRegion invalidated = memo.Control->Invalidated();
+    memo.Control->repaint(invalidated);
     memo.Control->ResetInvalidated();
     const std::chrono::duration<double> once = std::chrono::steady_clock::now() - start;
     spent += once.count();
+    for (const QRect &r : invalidated)
+      repainted += double(r.width()) * r.height();
     ++typed;
   }
   state.counters["chars"] = kParagraphs * kParagraphChars;
+  // The pixels a keystroke repainted, on average.
+  state.counters["repainted_px"] = repainted / double(state.iterations());
   state.counters["x_paint"] = spent / double(state.iterations()) / paint;
 }
 BENCHMARK(BM_TypeOneCharacter)->Unit(benchmark::kMicrosecond);

@@ -9,7 +9,9 @@
 // about to wait), and (c) Alt+Enter switches back, timed the same way.
 // Every figure is also given over the bare window's first paint:
 //   present_paint_ratio, present_idle_ratio: Ctrl+Enter;
-//   author_paint_ratio, author_idle_ratio: Alt+Enter.
+//   author_paint_ratio, author_idle_ratio: Alt+Enter;
+// and the follow-up work after the first paint over the time to that paint
+// (present_followup_ratio, author_followup_ratio).
 // The windows must reach a real X server (QT_QPA_PLATFORM=xcb, e.g. under
 // xvfb-run); elsewhere the benchmark is skipped with a message.
 #include <QApplication>
@@ -118,6 +120,8 @@ void BM_ModeSwitch(benchmark::State &state) {
   state.counters["present_idle_ratio"] = present.idle / bare;
   state.counters["author_paint_ratio"] = back.paint / bare;
   state.counters["author_idle_ratio"] = back.idle / bare;
+  state.counters["present_followup_ratio"] = (present.idle - present.paint) / present.paint;
+  state.counters["author_followup_ratio"] = (back.idle - back.paint) / back.paint;
 
   // Closing the windows at the end must not end the benchmark program.
   if (author->Form()) author->Form()->CanQuit = false;

@@ -79,8 +79,7 @@ double StartupSeconds(const QString &aBook) {
   ProcessUntil([&] { return watch.HasPainted; });
   const double seconds = Seconds(start, watch.Painted);
   // The pages read and drawn after the first paint are not part of the
-  // start; they are let finish before the program ends.
-  WaitUntilIdle(60);
+  // start: the program ends with them still to come.
   program.reset();
   QApplication::processEvents(); // the start-up picture's queued free
   EndProgramContext();

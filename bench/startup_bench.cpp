@@ -26,6 +26,7 @@
 #include "app/ProgramClasses.h"
 #include "app/ProgramMain.h"
 #include "bench/ProgramRun.h"
+#include "bench/TempFolder.h"
 #include "core/book/MetaBook.h"
 #include "shell/startup/Startup.h"
 
@@ -46,6 +47,8 @@ struct TBench {
 TBench &Bench() {
   static TBench *bench = [] {
     auto *b = new TBench;
+    // The fixture is never freed: its folder goes when the program exits.
+    RemoveAtExit(b->dir.path());
     // The program's data folder and settings stay inside the temporary
     // folder.
     setenv("LUMORA_DATA", QFile::encodeName(b->dir.path() + "/data").constData(), 1);

@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <memory>
 
+#include "app/ProgramClasses.h"
 #include "core/book/BookClasses.h"
 #include "core/book/MetaBook.h"
 #include "core/drawable/CoreClasses.h"
@@ -66,15 +67,14 @@ inline void RegisterBenchKinds(TObjClassList &aList) {
 }
 
 // A plain book and page for the benchmarks that read and write books
-// without the program's own classes.
+// without the author windows.
 LUMORA_TEST_BOOK_KIND(TBenchBook, TMetaBook, "ベンチ書籍")
 LUMORA_TEST_BOOK_KIND(TBenchPage, TMetaPage, "ベンチ頁")
 
-// The core's and the book's classes, the plain book and page, and the
-// benchmark objects.
+// The program's classes, as the running program registers them, the plain
+// book and page, and the benchmark objects.
 inline void RegisterBenchBookClasses(TObjClassList &aList) {
-  RegisterCoreClasses(aList);
-  RegisterBookClasses(aList);
+  RegisterProgramClasses(aList);
   aList.Add<TBenchBook>();
   aList.Add<TBenchPage>();
   RegisterBenchKinds(aList);

@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include "bench/BenchKinds.h"
+#include "bench/TempFolder.h"
 #include "core/book/BookClasses.h"
 #include "core/book/MetaBook.h"
 #include "core/drawable/CoreClasses.h"
@@ -77,6 +78,8 @@ TBench &Bench() {
                          .VersionsYes = true});
 
     auto *b = new TBench;
+    // The fixture is never freed: its folder goes when the program exits.
+    bench::RemoveAtExit(b->dir.path());
     b->path = b->dir.path() + QStringLiteral("/bench.lmm");
     b->pictures = bench::BenchPictures(b->dir.path(), kPictures);
     b->book = MakeBook(kPages, b->pictures);

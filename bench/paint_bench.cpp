@@ -3,7 +3,9 @@
 // stamps. Every figure is also given as the counter "x_blit": its time over
 // that of one blit of a 1024 x 768 premultiplied image, measured in the
 // same run.
-//   BM_PageFromCache: the whole page repainted from the page cache.
+//   BM_PageRepaint: the whole page repainted as a page shown again is:
+//     every stamp the page holds drawn again into the page cache, which
+//     is then shown (not a copy of a cache that is already good).
 //   BM_MoveOne: one stamp moved, the page cache repaired and shown.
 //   BM_MoveOneLifted: the same with the stamps below it kept painted.
 //   BM_PaintObjects: every stamp painted from its maker's image.
@@ -101,12 +103,15 @@ struct CachedPage {
   QImage window{kPageWidth, kPageHeight, QImage::Format_ARGB32_Premultiplied};
 };
 
-void BM_PageFromCache(benchmark::State &state) {
+void BM_PageRepaint(benchmark::State &state) {
   CachedPage page(int(state.range(0)));
   page.Show();
-  Measure(state, [&] { page.Show(); });
+  Measure(state, [&] {
+    page.cache.Invalidate(Rect(0, 0, kPageWidth, kPageHeight));
+    page.Show();
+  });
 }
-BENCHMARK(BM_PageFromCache)->Arg(50)->Arg(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PageRepaint)->Arg(50)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 // Moves the stamp by aStep both ways (aStep changes sign), as a drag
 // reports it: where it was and where it is are dirty; then shows the page.

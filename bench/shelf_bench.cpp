@@ -19,6 +19,7 @@
 
 #include "author_windows/Thumbnails.h"
 #include "bench/BenchKinds.h"
+#include "bench/TempFolder.h"
 #include "bench/WidgetApp.h"
 #include "core/book/MetaBook.h"
 #include "core/geometry/Geometry.h"
@@ -76,6 +77,8 @@ TBench &Bench() {
                          .VersionsYes = true,
                          .Silent = true});
     auto *b = new TBench;
+    // The fixture is never freed: its folder goes when the program exits.
+    bench::RemoveAtExit(b->dir.path());
     b->folder = b->dir.path() + QStringLiteral("/shelf");
     QDir().mkpath(b->folder);
     // Pictures of noise, which no compression makes small.

@@ -1,12 +1,15 @@
 // One character typed into a memo of 3,000 characters through the in-place
-// input control, as a keystroke costs: the undo record (a snapshot of the
-// whole store), the insertion, the rewrap of the paragraph and the repaint
-// of the changed rectangle (the text recorded again, the rectangle
-// invalidated). The counter "x_paint" is its time over that of painting the
-// whole text once into the control's area (recording it and replaying the
-// recording), measured in the same run. The text is 30 paragraphs of 100
-// characters in a 12-point Japanese face, wrapped to 400 pixels.
+// input control, as a keystroke costs to the end of its repaint: the undo
+// record (a snapshot of the whole store), the insertion, the rewrap of the
+// paragraph, the text recorded again, and the control's own paint of the
+// area the keystroke invalidated, on the control shown in its window. The
+// counter "x_paint" is its time over that of painting the whole text once
+// into the control's area (recording it and replaying the recording),
+// measured in the same run. The text is 30 paragraphs of 100 characters in
+// a 12-point Japanese face, wrapped to 400 pixels.
 #include <QApplication>
+#include <QRegion>
+#include <QWindow>
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
@@ -59,6 +62,8 @@ struct TMemo {
     Caret = std::make_unique<TAbCaret>(*Store, *Drawer);
     Form.resize(kWidth + 5, kHeight + 5);
     Control = new TBaseIO(&Form, *Drawer, *Caret);
+    // The control covers the text's area, as in a text box being edited.
+    Control->setGeometry(0, 0, kWidth, kHeight);
     Undo = std::make_unique<TAbUndo>(Control, *Store, *Caret, INT_MAX);
     Control->SetUndoIF(Undo.get());
     Caret->SetCaretIO(Control);
@@ -67,6 +72,14 @@ struct TMemo {
     Drawer->UpdateWrap();
     Drawer->Update(false);
     Store->SaveToStream(Original);
+    // Shown, so that a repaint paints through the window's backing store.
+    Form.show();
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!Form.windowHandle() || !Form.windowHandle()->isExposed()) {
+      if (std::chrono::steady_clock::now() > limit) std::abort();
+      QApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    QApplication::processEvents();
   }
 
   // Back to the text as it was.
@@ -107,9 +120,10 @@ void BM_TypeOneCharacter(benchmark::State &state) {
   bench::OffscreenApp();
   TMemo memo;
   const double paint = PaintSeconds(memo);
-  // Typing in the middle of the tenth paragraph.
-  const TCaretPos at{40, 10};
-  double spent = 0;
+  // Typing in the fourth paragraph, in the shown part of the control (line
+  // 12, column 40).
+  const TCaretPos at{12, 40};
+  double spent = 0, repainted = 0;
   int typed = 0;
   for (auto _ : state) {
     if (typed % 50 == 0) {
@@ -122,11 +136,20 @@ void BM_TypeOneCharacter(benchmark::State &state) {
     }
     const auto start = std::chrono::steady_clock::now();
     memo.Control->InsertText(QStringLiteral("あ"));
+    // The paint the keystroke asked for, done now rather than in the
+    // event loop's next round.
+    const QRegion invalidated = memo.Control->Invalidated();
+    memo.Control->repaint(invalidated);
+    memo.Control->ResetInvalidated();
     const std::chrono::duration<double> once = std::chrono::steady_clock::now() - start;
     spent += once.count();
+    for (const QRect &r : invalidated)
+      repainted += double(r.width()) * r.height();
     ++typed;
   }
   state.counters["chars"] = kParagraphs * kParagraphChars;
+  // The pixels a keystroke repainted, on average.
+  state.counters["repainted_px"] = repainted / double(state.iterations());
   state.counters["x_paint"] = spent / double(state.iterations()) / paint;
 }
 BENCHMARK(BM_TypeOneCharacter)->Unit(benchmark::kMicrosecond);

@@ -1,0 +1,66 @@
+#include "app/ProgramMain.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QScreen>
+
+#include "author_windows/BookMenu.h"
+#include "author_windows/PaletteWindow.h"
+#include "author_windows/PropBox.h"
+#include "core/geometry/Geometry.h"
+#include "core/model/CoreContext.h"
+#include "presentation/ExecCreator.h"
+#include "shell/books/FileAlertDlg.h"
+#include "shell/controls/QtMessageBox.h"
+#include "shell/startup/Opening.h"
+#include "shell/startup/ProgramStart.h"
+#include "shell/startup/QtTranslations.h"
+#include "text/TextObjects.h"
+
+namespace lumora {
+
+void StartProgramContext(QApplication &aApp,
+                         const std::function<void(TObjClassList &)> &aRegisterClasses) {
+  // Qt's standard dialogs and buttons in Japanese, as the rest of the program.
+  InstallQtTranslations(aApp);
+  // A message shown during start-up (a missing book) closes the start-up
+  // picture first, which stays above all other windows.
+  auto messageBox = std::make_unique<TQtMessageBox>();
+  messageBox->BeforeShow = CloseStartupPicture;
+  SetMessageBox(std::move(messageBox));
+  SetPixelsPerInch(QApplication::primaryScreen()
+                       ? qRound(QApplication::primaryScreen()->logicalDotsPerInch())
+                       : 96);
+
+  // The program's context, in the order StartProgram documents: the
+  // object model with every class of the program, the system state, the
+  // temporary media folder and the program-wide stores. Reset frees them
+  // in the reverse order.
+  StartProgram(aRegisterClasses);
+  // The book file's version questions ask through their own form.
+  InstallFileAlertDlg();
+  // Presentation mode: its creator.
+  InstallPresentation();
+  // The text settings, the text boxes' format dialog and the editor
+  // window's use of the author window.
+  InstallTextObjects();
+  // The property box of the author window.
+  InstallPropertyBox();
+  // The palette window with the user-stamp entry form, and the book menu.
+  InstallPaletteWindow();
+  InstallBookMenu();
+}
+
+void EndProgramContext() {
+  TCoreContext::Reset();
+  SetMessageBox(nullptr);
+}
+
+QString CommandLineDocument() {
+  const QStringList arguments = QApplication::arguments();
+  return arguments.size() > 1 && !arguments.at(1).isEmpty()
+             ? QFileInfo(arguments.at(1)).absoluteFilePath()
+             : QString();
+}
+
+} // namespace lumora

@@ -715,6 +715,7 @@ bool TLmCompo::SaveToFile(const QString &aFile, const QString &aOption) {
     ShowMessage(msg::CannotSave(target));
     return false;
   }
+  SavedFile = target;
   if (target == aFile) {
     if (overDamaged) DamagedFile.clear(); // the file now holds the whole book
   } else if (TSysContext::Started() && SameFile(SysInfo().FileName, aFile)) {

@@ -133,6 +133,10 @@ public:
   // SaveToFile asks before it replaces that file. Cleared once the
   // compound was saved whole somewhere.
   QString DamagedFile;
+  // The file the last successful SaveToFile wrote: the name it was given,
+  // or the one beside it when the teacher chose not to replace a damaged
+  // file. The program's document follows it.
+  QString SavedFile;
   // Shows the message about damage found while it waits to be shown (the
   // pages read after the first paint tell of it in a later round). A save
   // runs it before anything it asks, so that the teacher learns of the

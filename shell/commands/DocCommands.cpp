@@ -288,13 +288,16 @@ bool TDocCommands::SaveAs(const QString &aFile, bool aTablet) {
     book->Param.Text = previousName;
     return false; // the writer has said why
   }
-  if (other) Say(aTablet ? msg::SavedInTabletFormat(aFile) : msg::SavedInOtherFormat(aFile));
+  // Saved beside a damaged file, the book is that new file from now on:
+  // the next save goes there and asks nothing more.
+  const QString written = book->SavedFile.isEmpty() ? aFile : book->SavedFile;
+  if (other) Say(aTablet ? msg::SavedInTabletFormat(written) : msg::SavedInOtherFormat(written));
   if (aTablet) {
-    TabletFileName = aFile;
+    TabletFileName = written;
   } else {
-    if (Started()) SysInfo().FileName = aFile;
-    OpenFileName = aFile;
-    SaveFileName = aFile;
+    if (Started()) SysInfo().FileName = written;
+    OpenFileName = written;
+    SaveFileName = written;
   }
   CloseDlgRequest() = false;
   if (IAuthorUndo *undo = AuthorUndo()) undo->Clear();

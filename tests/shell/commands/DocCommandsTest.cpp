@@ -180,5 +180,35 @@ TEST_F(DocCommandsTest, TheTabletSaveKeepsTheDocumentsName) {
   EXPECT_EQ(Book().Param.Text, name);
 }
 
+// Saved beside a damaged file, the book is the new file from then on: the
+// next save goes there without asking again, and the note names it.
+TEST_F(DocCommandsTest, ABookSavedBesideItsDamagedFileGoesOnInTheNewFile) {
+  const QString own = SavedBook(QStringLiteral("本.lmm"), 1);
+  ASSERT_TRUE(docs_->FileOpenAccept(own));
+  Book().DamagedFile = own; // as read from a file that broke part-way
+  int asked = 0;
+  SetDamagedSaveQuestion([&asked](const QString &, const QString &) {
+    ++asked;
+    return TDamagedSave::dsBeside;
+  });
+  const QString beside = TLmCompo::BesideName(own);
+  ASSERT_TRUE(docs_->FileSaveExecute());
+  EXPECT_EQ(asked, 1);
+  EXPECT_TRUE(QFileInfo(beside).isFile());
+  EXPECT_EQ(SysInfo().FileName, beside);
+  EXPECT_EQ(docs_->OpenFileName, beside);
+  if (!messages_->shown.isEmpty() &&
+      messages_->shown.last().contains(QStringLiteral("保存しました")))
+    EXPECT_TRUE(messages_->shown.last().contains(beside)) << messages_->shown.last().toStdString();
+
+  Place(200, 200);
+  const qint64 before = QFileInfo(beside).size();
+  ASSERT_TRUE(docs_->FileSaveExecute());
+  EXPECT_EQ(asked, 1) << "the new file is whole: no question";
+  EXPECT_GT(QFileInfo(beside).size(), before);
+  EXPECT_FALSE(QFileInfo::exists(TLmCompo::BesideName(beside)));
+  SetDamagedSaveQuestion(nullptr);
+}
+
 } // namespace
 } // namespace lumora::test

@@ -7,7 +7,7 @@
 //   BM_RemakeStamps: every stamp's maker records it again (its rendering
 //     through the render cache), as opening a page does.
 //   BM_RepaintStamps: the page painted from the makers' recordings, as a
-//     window repaint does.
+//     window repaint does; "x_blit" is that paint over one blit of the page.
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
@@ -18,6 +18,7 @@
 #include <numbers>
 #include <vector>
 
+#include "bench/Blit.h"
 #include "core/model/CoreContext.h"
 #include "core/pictures/CustomStamp.h"
 #include "platform/graphics/Bitmap.h"
@@ -88,6 +89,10 @@ void BM_RepaintStamps(benchmark::State &state) {
   }
   state.counters["fps"] =
       benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+  // The page's paint in blits of the whole page measured in the same run.
+  state.counters["x_blit"] =
+      benchmark::Counter(double(state.iterations()) * bench::BlitSeconds(kPageWidth, kPageHeight),
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_RepaintStamps)->Unit(benchmark::kMillisecond);
 

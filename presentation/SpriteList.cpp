@@ -13,6 +13,7 @@
 #include "core/model/CustomMaker.h"
 #include "core/model/Interfaces.h"
 #include "core/model/KindNames.h"
+#include "core/model/LeafObj.h"
 #include "core/model/MakeInfo.h"
 #include "core/model/ObjPool.h"
 #include "core/pictures/CustomStamp.h"
@@ -60,6 +61,13 @@ bool IsTransparent(const TCommonObj *aObj) {
 // A coated see-through target is blended with the frame under it.
 bool IsBlended(const TCommonObj *aObj) {
   return aObj->Param.Coating && IsTransparent(aObj);
+}
+
+// Whether painting aObj covers aArea with its own opaque picture: a leaf
+// painted by its maker, whose maker knows its picture is opaque there.
+bool PaintsOpaque(TCommonObj *aObj, const TRect &aArea) {
+  if (!dynamic_cast<TRepreLeaf *>(aObj) || Answers(aObj, awUser)) return false;
+  return aObj->Maker() && aObj->Maker()->PaintsOpaque(aArea);
 }
 
 // A see-through object shows what lies behind it: it is made again before
@@ -181,15 +189,22 @@ void TSprite::DrawTo(TCanvas &aTemp, TCanvas &aBack) {
   auto *temp = dynamic_cast<QImage *>(aTemp.Device());
   const QRect area = ToQRect(bounds).intersected(temp ? temp->rect() : QRect());
   if (area.isEmpty()) return;
+  // Composed with the front, the target is painted again over its area
+  // (DrawFront): a picture of its own that is opaque there hides the blend.
+  if (FrontFollows && PaintsOpaque(Target, RectOf(area))) return;
   aTemp.End();
   TBitmap under(area.width(), area.height());
   under.SetPixelFormat(pf24bit);
   under.SetImage(temp->copy(area));
   std::vector<TRealPoint> points = Target->Polygon();
+  // Only the blended area is put back: a stroke reaching past it would
+  // stay opaque on the frame, outside the picture, and trail behind.
+  aTemp.SetClipRect(RectOf(area));
   if (IRepresent *represent = Supports<IRepresent>(Target))
     represent->ZMDrawObj(aTemp, points, 1.0);
   else
     Target->DrawObj(aTemp, points);
+  aTemp.ClearClip();
   aTemp.End();
   TBitmap over(area.width(), area.height());
   over.SetPixelFormat(pf24bit);
@@ -511,8 +526,11 @@ void TSpriteList::Compose(bool aFront) {
     if (s->NeedBack()) RebuildBack(s->Target);
   for (auto &s : FSprites)
     RestoreRect(s->DrawRect);
-  for (auto &s : FSprites)
+  for (auto &s : FSprites) {
+    s->FrontFollows = aFront;
     s->DrawTo(FTempImage->Canvas(), FBackImage->Canvas());
+    s->FrontFollows = false;
+  }
   if (aFront)
     for (auto &s : FSprites)
       s->DrawFront(FTempImage->Canvas(), FObjList);
@@ -537,6 +555,9 @@ void TSpriteList::StartDrag(TCommonObj *aObj) {
     AddSprite(aObj);
   }
   FDraging = aObj;
+  // A see-through target is re-made more than once for each step of the
+  // drag: it keeps its last blend while nothing under or of it changes.
+  if (TCustomMaker *maker = aObj->Maker()) maker->SetKeepsBlend(true);
   Start(aObj);
 }
 
@@ -546,6 +567,7 @@ void TSpriteList::EndDrag(TCommonObj *aObj) {
   if (it == FSprites.end()) return;
   const TRect drawn = (*it)->DrawRect;
   FSprites.erase(it);
+  if (TCustomMaker *maker = aObj->Maker()) maker->SetKeepsBlend(false);
   if (FDraging == aObj) FDraging = nullptr;
   if (FBackImage) {
     TVisibility shown;

@@ -50,6 +50,8 @@ public:
   TCommonObj *Target = nullptr;
   TCustomCompo *FPage = nullptr;
   bool NeedShow = false;
+  // Set while DrawTo runs for a frame whose DrawFront follows.
+  bool FrontFollows = false;
   TRect EraseRect;
   TRect DrawRect;
   int Fid = -1;

@@ -163,6 +163,8 @@ public:
   // The metafile maker's, outside presentation (making context's mode).
   void Open() override;
   void Paint(TCanvas &aCanvas) override;
+  // It paints otherwise than the metafile maker: no promise.
+  bool PaintsOpaque(const TRect &) const override { return false; }
   // Outside presentation (the maker's own mode): the icon recorded.
   void Update() override;
   // Outside presentation: the bounds grown by Param.Width div 2 + 1

@@ -144,6 +144,8 @@ public:
 
   // Nothing in presentation; otherwise the metafile maker's.
   void Paint(TCanvas &aCanvas) override;
+  // It paints otherwise than the metafile maker: no promise.
+  bool PaintsOpaque(const TRect &) const override { return false; }
   // The owner's anchor := aGrab[0]; SetCenter, Update, Invalidate(False).
   void ReMake(const TGrabRect &aGrab) override;
   // The owner's bounds := its frame rectangle.

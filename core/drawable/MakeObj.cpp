@@ -1,9 +1,11 @@
 #include "core/drawable/MakeObj.h"
 
 #include "core/drawable/DrawObj.h"
+#include "core/model/ClearDraw.h"
 #include "core/model/CommonObj.h"
 #include "core/model/MakeInfo.h"
 #include "core/support/RectOps.h"
+#include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Metafile.h"
 
 namespace lumora {
@@ -52,6 +54,22 @@ void TMakeObj::Paint(TCanvas &aCanvas) {
   // drawing is made again and played.
   Update();
   if ((meta = Metafile())) meta->Play(aCanvas, TPoint{0, 0});
+}
+
+bool TMakeObj::PaintsOpaque(const TRect &aArea) const {
+  const TMetafile *meta = Metafile();
+  const auto *bitmap = dynamic_cast<const TBitmap *>(meta ? meta->TakenGraphic() : nullptr);
+  if (!bitmap || bitmap->Transparent()) return false;
+  // A see-through blend leaves no pixel see-through: the picture it made is
+  // known by its pixels being the very ones the maker kept.
+  const TBlendMemo *blend = LastBlend();
+  const bool opaque = !bitmap->Image().hasAlphaChannel() ||
+                      (blend && blend->Picture &&
+                       blend->Picture->Image().constBits() == bitmap->Image().constBits());
+  if (!opaque) return false;
+  const TPoint at = meta->TakenAt();
+  return aArea.Left >= at.X && aArea.Top >= at.Y && aArea.Right <= at.X + bitmap->Width() &&
+         aArea.Bottom <= at.Y + bitmap->Height();
 }
 
 void TMakeObj::SetCenter() {

@@ -32,6 +32,9 @@ public:
   void Invalidate(bool aEraseBack) override;
   // Replays the metafile at (0, 0) when there is one.
   void Paint(TCanvas &aCanvas) override;
+  // True when the picture is a taken bitmap that covers aArea and has no
+  // see-through pixels: one without alpha, or the last blend kept.
+  bool PaintsOpaque(const TRect &aArea) const override;
   // SetBounds.
   void SetCenter() override;
   // Records the owner again: blended over its background when it has a

@@ -104,6 +104,8 @@ public:
 
   // The owner paints itself (its children).
   void Paint(TCanvas &aCanvas) override;
+  // It paints otherwise than the metafile maker: no promise.
+  bool PaintsOpaque(const TRect &) const override { return false; }
   // The owner's bounds := the union of its children's (empty without).
   void SetCenter() override;
   // Only ends a recording.

@@ -74,27 +74,76 @@ void TClearDraw::Draw(TCanvas &aCanvas, TPoint aOffset, double aZoom) {
   PutImage(aCanvas, aOffset);
 }
 
-void TClearDraw::Update(TCustomMaker &aMaker) {
-  Capture(FZoom);
-  if (FCut)
-    aMaker.UpdateDrawAt(FBackBmp.get(), FTopLeft);
-  else
-    aMaker.UpdateDraw(FBackBmp.get());
+bool TBlendMemo::SameSource(const TBlendMemo &aOther) const {
+  return TopLeft.X == aOther.TopLeft.X && TopLeft.Y == aOther.TopLeft.Y && Width == aOther.Width &&
+         Height == aOther.Height && Zoom == aOther.Zoom && Cut == aOther.Cut &&
+         Polygon == aOther.Polygon && Bounds.Left == aOther.Bounds.Left &&
+         Bounds.Top == aOther.Bounds.Top && Bounds.Right == aOther.Bounds.Right &&
+         Bounds.Bottom == aOther.Bounds.Bottom && Param == aOther.Param && Back == aOther.Back;
 }
 
-void TClearDraw::Capture(double aFactor) {
-  if (TCommonObj *root = TMakeInfo2::Get().Root())
-    root->TakeBackImage(FTopLeft, FBackBmp->Canvas(), FOwner, FZoom);
+void TClearDraw::Update(TCustomMaker &aMaker) {
+  const auto hand = [&](const TBitmap *aPicture) {
+    if (FCut)
+      aMaker.UpdateDrawAt(aPicture, FTopLeft);
+    else
+      aMaker.UpdateDraw(aPicture);
+  };
+  if (!aMaker.KeepsBlend()) {
+    Capture(FZoom);
+    hand(FBackBmp.get());
+    return;
+  }
+
+  // What the picture is made from: the background's pixels and the
+  // owner's shape and parameters.
+  TBlendMemo memo;
+  memo.TopLeft = FTopLeft;
+  memo.Width = FBackBmp->Width();
+  memo.Height = FBackBmp->Height();
+  memo.Zoom = FZoom;
+  memo.Cut = FCut;
+  CaptureBack();
+  // Shares the pixels: the blend below writes into a copy of them.
+  memo.Back = FBackBmp->Image();
+  memo.Polygon = FOwner->Polygon();
+  memo.Bounds = FOwner->BoundsRect();
+  memo.Param = FOwner->Param;
+  const TBlendMemo *last = aMaker.LastBlend();
+  if (last && last->Picture && last->SameSource(memo)) {
+    hand(last->Picture.get());
+    return;
+  }
 
   TBitmap copy(*FBackBmp);
+  DrawOwner(copy.Canvas(), FZoom);
+  BlendBitmaps(Rect(0, 0, FBackBmp->Width() - 1, FBackBmp->Height() - 1), *FBackBmp, copy,
+               FOwner->Param.Transparency);
+  hand(FBackBmp.get());
+  memo.Picture = std::shared_ptr<const TBitmap>(std::move(FBackBmp));
+  FBackBmp = std::make_unique<TBitmap>(*memo.Picture);
+  aMaker.SetLastBlend(std::move(memo));
+}
+
+void TClearDraw::CaptureBack() {
+  if (TCommonObj *root = TMakeInfo2::Get().Root())
+    root->TakeBackImage(FTopLeft, FBackBmp->Canvas(), FOwner, FZoom);
+}
+
+void TClearDraw::DrawOwner(TCanvas &aCanvas, double aFactor) {
   std::vector<TRealPoint> points = FOwner->Polygon();
   for (TRealPoint &p : points)
     p = {p.rx * FZoom - FTopLeft.X, p.ry * FZoom - FTopLeft.Y};
   if (IRepresent *represent = Supports<IRepresent>(FOwner))
-    represent->ZMDrawObj(copy.Canvas(), points, FZoom * aFactor);
+    represent->ZMDrawObj(aCanvas, points, FZoom * aFactor);
   else
-    FOwner->DrawObj(copy.Canvas(), points);
+    FOwner->DrawObj(aCanvas, points);
+}
 
+void TClearDraw::Capture(double aFactor) {
+  CaptureBack();
+  TBitmap copy(*FBackBmp);
+  DrawOwner(copy.Canvas(), aFactor);
   BlendBitmaps(Rect(0, 0, FBackBmp->Width() - 1, FBackBmp->Height() - 1), *FBackBmp, copy,
                FOwner->Param.Transparency);
 }

@@ -2,8 +2,12 @@
 // The background keeper: captures what lies under an object and blends the
 // object over it by its transparency (Param.Transparency percent: 0 shows
 // the object opaque, 100 only the background). Lives for one redraw.
+#include <QImage>
 #include <memory>
+#include <vector>
 
+#include "core/geometry/Geometry.h"
+#include "core/params/ObjParam.h"
 #include "platform/graphics/Types.h"
 
 namespace lumora {
@@ -12,6 +16,28 @@ class TBitmap;
 class TCanvas;
 class TCommonObj;
 class TCustomMaker;
+
+// The last see-through picture a maker made, with what it was made from:
+// the area and the zoom, the background captured under the object and the
+// object's points, bounds and parameters. A
+// re-make that finds all of them unchanged takes the picture again instead
+// of drawing and blending once more (a drag re-makes its object more than
+// once for every step). Kept only while the maker is told so: during a
+// drag nothing else of the object changes.
+struct TBlendMemo {
+  TPoint TopLeft;
+  int Width = 0;
+  int Height = 0;
+  double Zoom = 0;
+  bool Cut = false;
+  QImage Back;
+  std::vector<TRealPoint> Polygon;
+  TRect Bounds;
+  TObjParam Param;
+  std::shared_ptr<const TBitmap> Picture;
+
+  bool SameSource(const TBlendMemo &aOther) const;
+};
 
 class TClearDraw {
 public:
@@ -33,7 +59,9 @@ public:
   // the area's top-left.
   void Draw(TCanvas &aCanvas, TPoint aOffset);
   void Draw(TCanvas &aCanvas, TPoint aOffset, double aZoom);
-  // Captures with factor FZoom and hands the image to the maker.
+  // Captures with factor FZoom and hands the image to the maker. A maker
+  // that keeps its last blend (TCustomMaker::SetKeepsBlend) gets it back
+  // when nothing it was made from has changed.
   void Update(TCustomMaker &aMaker);
 
   const TBitmap *BackBmp() const { return FBackBmp.get(); }
@@ -46,6 +74,10 @@ private:
   // The root object draws what lies under the owner into the bitmap; the
   // owner is drawn onto a copy; the copy is blended in by transparency.
   void Capture(double aFactor);
+  // The background under the owner, drawn by the root object.
+  void CaptureBack();
+  // Draws the owner onto aCanvas, whose origin is the area's top-left.
+  void DrawOwner(TCanvas &aCanvas, double aFactor);
   void PutImage(TCanvas &aCanvas, TPoint aOffset);
 
   TCommonObj *FOwner;

@@ -1,5 +1,6 @@
 #include "core/model/CustomMaker.h"
 
+#include "core/model/ClearDraw.h"
 #include "core/model/CommonObj.h"
 #include "core/model/Interfaces.h"
 #include "core/model/MakeInfo.h"
@@ -14,6 +15,15 @@ namespace lumora {
 TCustomMaker::TCustomMaker(TCommonObj *aSelf) : FSelf(aSelf), FInfo(&TMakeInfo2::Get()) {}
 
 TCustomMaker::~TCustomMaker() = default;
+
+void TCustomMaker::SetKeepsBlend(bool aValue) {
+  FKeepsBlend = aValue;
+  if (!aValue) FLastBlend.reset();
+}
+
+void TCustomMaker::SetLastBlend(TBlendMemo aMemo) {
+  if (FKeepsBlend) FLastBlend = std::make_unique<TBlendMemo>(std::move(aMemo));
+}
 
 void TCustomMaker::DrawBlended() {
   if (FSelf) FSelf->ClearDraw_();
@@ -34,6 +44,10 @@ QString TCustomMaker::CreateName(bool aForce) {
 void TCustomMaker::Invalidate(bool aEraseBack) {
   if (!FInfo || !FInfo->Base || !FSelf) return;
   FInfo->Base->Invalidate(InflateRect(FSelf->BoundsRect(), FSelf->Param.Width / 2 + 1), aEraseBack);
+}
+
+bool TCustomMaker::PaintsOpaque(const TRect &) const {
+  return false;
 }
 
 bool TCustomMaker::LoadFromClipBoard(QClipboard *) {

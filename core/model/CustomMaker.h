@@ -19,6 +19,7 @@ class TCanvas;
 class TCommonObj;
 class TGraphic;
 class TMakeInfo;
+struct TBlendMemo;
 
 // An optional drawing hook of a companion: draws the owner onto the canvas
 // instead of the owner's own DrawObj.
@@ -49,6 +50,9 @@ public:
   virtual void Invalidate(bool aEraseBack);
   virtual bool LoadFromClipBoard(QClipboard *aClipboard);
   virtual void Paint(TCanvas &aCanvas) = 0;
+  // Whether Paint covers aArea (page pixels) with opaque pixels, so that
+  // nothing drawn there before it shows; false unless the maker knows.
+  virtual bool PaintsOpaque(const TRect &aArea) const;
   // The owner takes the grab points (when it represents itself through
   // them), then SetCenter, Update and Invalidate.
   virtual void ReMake(const TGrabRect &aGrab);
@@ -71,6 +75,14 @@ public:
   virtual void ReleaseProperty();
   virtual void UndoProperty(const TObjParam &aUndoParam);
 
+  // While set (a drag of the owner), the see-through picture keeps what it
+  // was blended from, so that a re-make with nothing changed takes it again
+  // (see TClearDraw::Update). Clearing it lets the kept blend go.
+  bool KeepsBlend() const { return FKeepsBlend; }
+  void SetKeepsBlend(bool aValue);
+  const TBlendMemo *LastBlend() const { return FLastBlend.get(); }
+  void SetLastBlend(TBlendMemo aMemo);
+
   TGraphic *Graphic() const { return FGraphic.get(); }
   TMakeInfo *MakeInfo() const { return FInfo; }
   const TExtDraw &ExtDraw() const { return FExtDraw; }
@@ -81,6 +93,10 @@ protected:
   std::unique_ptr<TGraphic> FGraphic; // the maker's own picture, or none
   TCommonObj *FSelf = nullptr;
   TMakeInfo *FInfo = nullptr;
+
+private:
+  bool FKeepsBlend = false;
+  std::unique_ptr<TBlendMemo> FLastBlend;
 };
 
 // A maker whose picture is a bitmap drawn at the owner's top-left.

@@ -140,6 +140,8 @@ public:
   QString CreateName(bool aForce) override;
   // Replays the picture at ImageInfo.Rect's top-left.
   void Paint(TCanvas &aCanvas) override;
+  // It paints otherwise than the metafile maker: no promise.
+  bool PaintsOpaque(const TRect &) const override { return false; }
   // Replays the picture with its origin at aAt.
   void PaintAt(TCanvas &aCanvas, TPoint aAt) const;
   // Bounds from the polygon; link and rotation centre := its QuadCentroid;

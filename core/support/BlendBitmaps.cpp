@@ -8,7 +8,59 @@
 
 namespace lumora {
 
+namespace {
+
+// Whether every pixel of aImage's rows aTop..aBottom, columns aLeft..aRight
+// is opaque.
+bool Opaque(const QImage &aImage, int aTop, int aBottom, int aLeft, int aRight) {
+  for (int y = aTop; y <= aBottom; ++y) {
+    const auto *row = reinterpret_cast<const QRgb *>(aImage.constScanLine(y));
+    QRgb all = 0xFF000000u;
+    for (int x = aLeft; x <= aRight; ++x)
+      all &= row[x];
+    if (all < 0xFF000000u) return false;
+  }
+  return true;
+}
+
+// The blend of two opaque premultiplied bitmaps, worked on in their own
+// form: an opaque premultiplied pixel has the bits of the same RGB32 pixel,
+// so converting there and back would give these very pixels. A channel is
+// src + floor((dest - src) * k / 256) = (src * (256 - k) + dest * k) >> 8,
+// which fits 16 bits, byte by byte (alpha stays 255).
+bool BlendOpaque(const TRect &aRect, TBitmap &aDest, const TBitmap &aSrc, int aPercent) {
+  const QImage &destImage = aDest.Image();
+  const QImage &src = aSrc.Image();
+  if (destImage.format() != QImage::Format_ARGB32_Premultiplied ||
+      src.format() != QImage::Format_ARGB32_Premultiplied || aPercent < 0 || aPercent > 100)
+    return false;
+  const uint16_t k = uint16_t(aPercent * 256 / 100);
+  const uint16_t rest = uint16_t(256 - k);
+  const int top = std::max(aRect.Top, 0);
+  const int bottom = std::min({aRect.Bottom, destImage.height() - 1, src.height() - 1});
+  const int left = std::max(aRect.Left, 0);
+  const int right = std::min(destImage.width(), src.width()) - 1;
+  // The other path converts the whole of aDest: every pixel of it must be
+  // opaque, and those of aSrc that are read.
+  if (!Opaque(destImage, 0, destImage.height() - 1, 0, destImage.width() - 1) ||
+      (top <= bottom && left <= right && !Opaque(src, top, bottom, left, right)))
+    return false;
+  QImage dest = destImage;
+  const int bytes = (right - left + 1) * 4;
+  for (int y = top; y <= bottom; ++y) {
+    uchar *d = dest.scanLine(y) + left * 4;
+    const uchar *s = src.constScanLine(y) + left * 4;
+    for (int i = 0; i < bytes; ++i)
+      d[i] = uchar(uint16_t(s[i] * rest + d[i] * k) >> 8);
+  }
+  aDest.SetImage(dest);
+  return true;
+}
+
+} // namespace
+
 void BlendBitmaps(const TRect &aRect, TBitmap &aDest, const TBitmap &aSrc, int aPercent) {
+  if (BlendOpaque(aRect, aDest, aSrc, aPercent)) return;
   QImage dest = aDest.Image().convertToFormat(QImage::Format_RGB32);
   const QImage src = aSrc.Image().convertToFormat(QImage::Format_RGB32);
   const int k = aPercent * 256 / 100;

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <emf2svg.h>
 #include <limits>
 #include <mutex>
@@ -774,10 +775,42 @@ void TMetafile::TakeGraphic(const TGraphic &aGraphic, TPoint aAt) {
   takenAt_ = aAt;
 }
 
+namespace {
+
+// The smallest rectangle of a premultiplied image outside of which every
+// pixel is fully clear (all four channels zero); empty for a clear image.
+QRect UnclearPart(const QImage &aImage) {
+  const int width = aImage.width();
+  int top = -1, bottom = -1, left = width, right = -1;
+  for (int y = 0; y < aImage.height(); ++y) {
+    const auto *row = reinterpret_cast<const QRgb *>(aImage.constScanLine(y));
+    int first = 0;
+    while (first < width && row[first] == 0)
+      ++first;
+    if (first == width) continue;
+    int last = width - 1;
+    while (row[last] == 0)
+      --last;
+    if (top < 0) top = y;
+    bottom = y;
+    left = std::min(left, first);
+    right = std::max(right, last);
+  }
+  if (top < 0) return {};
+  return QRect(QPoint(left, top), QPoint(right, bottom));
+}
+
+} // namespace
+
 void TMetafile::TakeImage(const QImage &aImage, QPoint aAt, const QRect &drawn) {
   TakeRecording(TDisplayList(), false, false, drawn | QRect(aAt, aImage.size()));
-  keptImage_ = aImage;
-  keptAt_ = aAt;
+  keptWhole_ = QRect(aAt, aImage.size());
+  const QRect shown =
+      aImage.format() == QImage::Format_ARGB32_Premultiplied ? UnclearPart(aImage) : aImage.rect();
+  // A wholly clear image stays as it is (it draws nothing either way).
+  const bool cut = !shown.isEmpty() && shown != aImage.rect();
+  keptImage_ = cut ? aImage.copy(shown) : aImage;
+  keptAt_ = cut ? aAt + shown.topLeft() : aAt;
 }
 
 const TDisplayList &TMetafile::List() const {
@@ -785,7 +818,22 @@ const TDisplayList &TMetafile::List() const {
     // As the recording canvas would have recorded the image.
     QPainter recorder(&list_);
     recorder.setRenderHint(QPainter::Antialiasing, false);
-    TCanvas::PutImage(recorder, keptAt_, keptImage_);
+    if (keptImage_.size() == keptWhole_.size()) {
+      TCanvas::PutImage(recorder, keptAt_, keptImage_);
+    } else {
+      // The whole image with its clear margins, as it was drawn: a scaled
+      // or turned replay samples them at its edges.
+      QImage whole(keptWhole_.size(), QImage::Format_ARGB32_Premultiplied);
+      whole.fill(Qt::transparent);
+      whole.setDevicePixelRatio(keptImage_.devicePixelRatio());
+      whole.setDotsPerMeterX(keptImage_.dotsPerMeterX());
+      whole.setDotsPerMeterY(keptImage_.dotsPerMeterY());
+      const QPoint at = keptAt_ - keptWhole_.topLeft();
+      for (int y = 0; y < keptImage_.height(); ++y)
+        std::memcpy(whole.scanLine(at.y() + y) + at.x() * 4, keptImage_.constScanLine(y),
+                    size_t(keptImage_.width()) * 4);
+      TCanvas::PutImage(recorder, keptWhole_.topLeft(), whole);
+    }
   }
   return list_;
 }

@@ -80,7 +80,8 @@ public:
   // The recorded drawing as a QPicture, made from the recording when first
   // asked for (printers and other picture targets).
   const QPicture &Recording() const;
-  // The image a recording of one image kept; null otherwise.
+  // The image a recording of one image kept (without its clear margins);
+  // null otherwise.
   const QImage &KeptImage() const { return keptImage_; }
 
   // Replays the recorded drawing with its origin at offset.
@@ -109,6 +110,8 @@ public:
   void TakeGraphic(const TGraphic &aGraphic, TPoint aAt);
   // The picture TakeGraphic took; null for a recorded drawing.
   const TGraphic *TakenGraphic() const { return taken_.get(); }
+  // Where the taken picture's top-left lies.
+  TPoint TakenAt() const { return takenAt_; }
 
   // The frame size in pixels (at 96 dpi) of EMF bytes; raises as above.
   static QSize EmfSize(const QByteArray &bytes);
@@ -151,9 +154,14 @@ private:
   mutable TDisplayList list_;
   // The recording as a QPicture, made when asked for (Recording).
   mutable QPicture picture_;
-  // The one image the recording is, drawn at keptAt_ (TakeImage).
+  // The one image the recording is (TakeImage), drawn unscaled with its
+  // top-left at keptAt_, cut to the part outside of which every pixel is
+  // fully clear: such a pixel leaves what it is drawn over unchanged, so a
+  // turned stamp's corners and a picture's empty margins are neither kept
+  // nor read at every paint. keptWhole_ is where the whole image lay.
   QImage keptImage_;
   QPoint keptAt_;
+  QRect keptWhole_;
   // The one picture the drawing is (TakeGraphic), shared with copies.
   std::shared_ptr<const TGraphic> taken_;
   TPoint takenAt_;

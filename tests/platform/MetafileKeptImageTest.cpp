@@ -1,7 +1,8 @@
 // A recording that is one image drawn at its own size keeps the image rather
-// than a QPicture, and draws everywhere as the recorded QPicture would: on
-// screen images, stretched, mirrored, into other recordings; an image
-// followed by other drawing is recorded in its place.
+// than a QPicture (without its transparent margins), and draws everywhere as
+// the recorded QPicture would: on screen images, stretched, mirrored, into
+// other recordings; an image followed by other drawing is recorded in its
+// place.
 #include <QPicture>
 #include <functional>
 #include <gtest/gtest.h>
@@ -27,6 +28,19 @@ TBitmap Picture(bool aKeyed) {
     picture.SetTransparentColor(clLime);
     picture.SetTransparent(true);
   }
+  return picture;
+}
+
+// The picture of Picture(false) inside a frame of aMargin pixels of the
+// key colour, which are left out as transparent.
+TBitmap Framed(int aMargin) {
+  const TBitmap inner = Picture(false);
+  TBitmap picture(10 + 2 * aMargin, 10 + 2 * aMargin);
+  picture.Canvas().Brush().SetColor(clLime);
+  picture.Canvas().FillRect(Rect(0, 0, picture.Width(), picture.Height()));
+  picture.Canvas().Draw(aMargin, aMargin, inner);
+  picture.SetTransparentColor(clLime);
+  picture.SetTransparent(true);
   return picture;
 }
 
@@ -81,6 +95,25 @@ TEST(MetafileKeptImageTest, AKeptImageDrawsAsItsRecordedPictureWould) {
          c.Painter().drawPicture(0, 0, vector);
        }},
   };
+  // A picture in a transparent frame keeps only what lies inside it.
+  for (const int margin : {1, 3}) {
+    SCOPED_TRACE(margin);
+    const TBitmap picture = Framed(margin);
+    TMetafile kept, recorded;
+    Record(kept, picture, false);
+    Record(recorded, picture, true);
+    EXPECT_EQ(kept.KeptImage().size(), QSize(10, 10));
+    EXPECT_EQ(kept.Width(), recorded.Width());
+    EXPECT_EQ(kept.Height(), recorded.Height());
+    for (const Target &t : targets) {
+      SCOPED_TRACE(t.name);
+      TMetafile a = kept, b = recorded;
+      TBitmap onKept(40, 20), onRecorded(40, 20);
+      t.draw(onKept.Canvas(), a);
+      t.draw(onRecorded.Canvas(), b);
+      EXPECT_EQ(onKept.Image(), onRecorded.Image());
+    }
+  }
   for (const bool keyed : {false, true}) {
     const TBitmap picture = Picture(keyed);
     TMetafile kept, recorded;

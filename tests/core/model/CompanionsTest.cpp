@@ -1,5 +1,7 @@
 // Makers, executors, the background keeper and re-making what lies in
 // front.
+#include <functional>
+
 #include "core/model/ClearDraw.h"
 #include "core/model/NullObj.h"
 #include "core/model/ObjPool.h"
@@ -135,6 +137,96 @@ TEST_F(CompanionsTest, BlendedRedrawByTransparency) {
     ASSERT_TRUE(blue->Graphic());
     EXPECT_EQ(blue->Graphic()->Width(), 11);
     EXPECT_EQ(static_cast<TBitmap *>(blue->Graphic())->Pixel(5, 5), c.expected);
+  }
+}
+
+TEST_F(CompanionsTest, AKeptBlendIsTakenAgainOnlyWhileWhatItIsMadeFromStays) {
+  // A see-through blue square over a red one, its maker keeping its blend:
+  // a re-make with nothing changed takes the kept picture; each change of
+  // what lies under it or of the square itself gives the picture a fresh
+  // blend would.
+  TTestFigure *red = Add(QStringLiteral("red"), Square(0, 0, 60), 0, clRed);
+  TTestFigure *blue = Add(QStringLiteral("blue"), Square(10, 10, 20), 1, clBlue);
+  blue->Param.Transparency = 40;
+  TCustomMaker &maker = *blue->Maker();
+  const auto picture = [&] { return static_cast<TBitmap *>(blue->Graphic())->Image(); };
+  // The same blend made apart, onto a canvas (which keeps nothing).
+  const auto fresh = [&] {
+    const QImage kept = picture();
+    const TPoint at = maker.LastBlend()->TopLeft;
+    TBitmap made(kept.width(), kept.height());
+    blue->ClearDraw_(&made.Canvas(), {-at.X, -at.Y}, 1.0);
+    return made.Image();
+  };
+  maker.SetKeepsBlend(true);
+  blue->ClearDraw_();
+  ASSERT_TRUE(maker.LastBlend());
+  const TBitmap *kept = maker.LastBlend()->Picture.get();
+  blue->ClearDraw_();
+  EXPECT_EQ(maker.LastBlend()->Picture.get(), kept) << "nothing changed: blended again";
+  EXPECT_EQ(picture(), kept->Image());
+
+  struct Change {
+    const char *what;
+    std::function<void()> make;
+  };
+  const Change changes[] = {
+      {"the ground under it",
+       [&] {
+         red->Param.FaceColor = clLime;
+         red->Maker()->Update();
+       }},
+      {"its place",
+       [&] {
+         blue->Move({5, 3}, nullptr, true);
+       }},
+      {"its transparency", [&] { blue->Param.Transparency = 70; }},
+      {"its colour", [&] { blue->Param.FaceColor = clYellow; }},
+  };
+  for (const Change &c : changes) {
+    SCOPED_TRACE(c.what);
+    c.make();
+    const TBitmap *before = maker.LastBlend()->Picture.get();
+    blue->ClearDraw_();
+    ASSERT_TRUE(maker.LastBlend());
+    EXPECT_NE(maker.LastBlend()->Picture.get(), before);
+    EXPECT_EQ(picture(), fresh());
+  }
+  maker.SetKeepsBlend(false);
+  EXPECT_EQ(maker.LastBlend(), nullptr);
+}
+
+TEST_F(CompanionsTest, BlendingOpaqueBitmapsGivesTheRuleSPixels) {
+  // src + ((dest - src) * k >> 8), k = percent * 256 div 100, per channel,
+  // over the rows of the rectangle from its left edge on.
+  const auto pattern = [](int aSeed) {
+    TBitmap bitmap(37, 9);
+    QImage image(37, 9, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < 9; ++y)
+      for (int x = 0; x < 37; ++x)
+        image.setPixel(
+            x, y,
+            qRgb((x * 7 + aSeed) % 256, (y * 31 + x * aSeed) % 256, (x * y + 3 * aSeed) % 256));
+    bitmap.SetImage(image);
+    return bitmap;
+  };
+  for (const int percent : {0, 1, 32, 50, 99, 100}) {
+    SCOPED_TRACE(percent);
+    TBitmap dest = pattern(11);
+    const TBitmap src = pattern(200);
+    const QImage d0 = dest.Image();
+    BlendBitmaps(Rect(3, 2, 20, 6), dest, src, percent);
+    const int k = percent * 256 / 100;
+    for (int y = 0; y < 9; ++y)
+      for (int x = 0; x < 37; ++x) {
+        const QRgb d = d0.pixel(x, y), s = src.Image().pixel(x, y);
+        const auto mix = [k](int a, int b) { return b + (((a - b) * k) >> 8); };
+        const QRgb expected =
+            y >= 2 && y <= 6 && x >= 3
+                ? qRgb(mix(qRed(d), qRed(s)), mix(qGreen(d), qGreen(s)), mix(qBlue(d), qBlue(s)))
+                : d;
+        ASSERT_EQ(dest.Image().pixel(x, y), expected) << x << ", " << y;
+      }
   }
 }
 

@@ -1,0 +1,48 @@
+// A page of turned stamps painted from their makers, which keep each
+// stamp's rendered picture without its transparent corners, is pixel for
+// pixel the page of their drawings recorded as they were before (the whole
+// image in the recording).
+#include <gtest/gtest.h>
+
+#include "core/drawable/MakeObj.h"
+#include "core/pictures/CustomStamp.h"
+#include "platform/graphics/Bitmap.h"
+#include "platform/graphics/Canvas.h"
+#include "platform/graphics/Metafile.h"
+#include "tests/kinds/StampPage.h"
+
+namespace lumora::test {
+namespace {
+
+TEST(StampPagePaintTest, APagePaintedFromTheMakersIsThePageOfTheirWholeRecordings) {
+  constexpr int kWidth = 300, kHeight = 220;
+  TStampPage page(60, kWidth, kHeight, 48);
+  TBitmap painted(kWidth, kHeight);
+  TBitmap drawn(kWidth, kHeight);
+  int cut = 0;
+  for (auto &stamp : page.Stamps()) {
+    stamp->ReMake();
+    stamp->Paint(painted.Canvas());
+    auto *maker = static_cast<TStampMake *>(stamp->Maker());
+    const TMetafile *meta = maker->Metafile();
+    ASSERT_NE(meta, nullptr);
+    ASSERT_FALSE(meta->KeptImage().isNull());
+    if (meta->KeptImage().width() < stamp->ImageInfo.Rect.Width()) ++cut;
+    // The painter opened first: the image is recorded, not kept.
+    TMetafile whole;
+    {
+      TMetafileCanvas rec(whole);
+      rec.Painter();
+      maker->DrawSelf(rec);
+    }
+    ASSERT_TRUE(whole.KeptImage().isNull());
+    whole.Play(drawn.Canvas(), stamp->ImageInfo.Rect.TopLeft());
+  }
+  EXPECT_GT(cut, 30) << "turned stamps keep less than their whole frame";
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x)
+      ASSERT_EQ(painted.Pixel(x, y), drawn.Pixel(x, y)) << x << ", " << y;
+}
+
+} // namespace
+} // namespace lumora::test

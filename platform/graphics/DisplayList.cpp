@@ -18,7 +18,6 @@
 #include <memory>
 #include <optional>
 #include <type_traits>
-#include <utility>
 #include <variant>
 #include <vector>
 
@@ -224,6 +223,20 @@ void PlayText(QPainter &painter, const TextDraw &text) {
     layout.lineAt(i).draw(&painter, top);
 }
 
+// A raster painter fills and strokes through the clip it had when its pen
+// and brush were last changed: a clip lifted stays in force for them until
+// then. Painting directly, every restore gives the painter its whole state
+// again; a replay has no restores, so the pen and brush are changed away
+// and back to take the clip in force now.
+void TakeClip(QPainter &painter) {
+  const QPen pen = painter.pen();
+  const QBrush brush = painter.brush();
+  painter.setPen(Qt::NoPen);
+  painter.setPen(pen);
+  painter.setBrush(Qt::NoBrush);
+  painter.setBrush(brush);
+}
+
 } // namespace
 
 struct TDisplayList::Data {
@@ -253,7 +266,6 @@ public:
     dpi_ = PictureDpi();
     state_ = {};
     set_ = {};
-    freshBrush_ = false;
     lastTextFont_.reset();
     data_ = std::make_shared<Data>();
     owner_.data_ = data_;
@@ -306,13 +318,6 @@ public:
       if (flags & DirtyClipRegion) Add(SetClipRegion{state.clipRegion(), state.clipOperation()});
       if (flags & DirtyClipPath) Add(SetClipPath{state.clipPath(), state.clipOperation()});
       set_.clipEnabled.reset();
-      // A raster painter fills through the clip it had when its brush was
-      // last set to another brush object (a clip lifted stays in force until
-      // then; setting an equal brush object again is passed over): the next
-      // drawing sets the pen and the brush again, the brush as a new object.
-      set_.pen.reset();
-      set_.brush.reset();
-      freshBrush_ = true;
     }
   }
 
@@ -422,12 +427,7 @@ private:
   // Sets what the next drawing is drawn with.
   void Flush() {
     Record(state_.pen, set_.pen, [](const QPen &p) { return SetPen{SharedPen(p)}; });
-    Record(state_.brush, set_.brush, [this](const QBrush &b) {
-      if (!std::exchange(freshBrush_, false)) return SetBrush{SharedBrush(b)};
-      QBrush fresh = b;
-      fresh.setTransform(b.transform()); // a copy of its own
-      return SetBrush{fresh};
-    });
+    Record(state_.brush, set_.brush, [](const QBrush &b) { return SetBrush{SharedBrush(b)}; });
     Record(state_.brushOrigin, set_.brushOrigin, [](QPointF o) { return SetBrushOrigin{o}; });
     if (state_.font) {
       // Compared as it is recorded, with every attribute set; looked at once
@@ -486,7 +486,6 @@ private:
   QSize dpi_;
   Attributes state_;
   Attributes set_;
-  bool freshBrush_ = false;
   std::optional<QFont> lastTextFont_;
 };
 
@@ -580,8 +579,10 @@ void TDisplayList::Play(QPainter &painter) const {
               painter.setClipping(op.enabled);
             } else if constexpr (std::is_same_v<T, SetClipRegion>) {
               painter.setClipRegion(op.region, op.operation);
+              TakeClip(painter);
             } else if constexpr (std::is_same_v<T, SetClipPath>) {
               painter.setClipPath(op.path, op.operation);
+              TakeClip(painter);
             } else if constexpr (std::is_same_v<T, SetHints>) {
               // Only these two hints are replayed, as from a QPicture.
               painter.setRenderHint(QPainter::Antialiasing,

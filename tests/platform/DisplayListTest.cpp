@@ -217,23 +217,49 @@ void SavedAndRestoredObjects(QPainter &p, int objects) {
 
 TEST(DisplayListTest, ManySavesAndRestoresReplayAsPaintedAndKeepOnlyChanges) {
   constexpr int kObjects = 400;
+  const TDrawing objects = [](QPainter &p) { SavedAndRestoredObjects(p, kObjects); };
+  const TCase cases[] = {
+      {"objects saving and restoring", objects},
+      // Filled and outlined with the brush and pen set before the clip.
+      {"a clip lifted, then the same pen and brush",
+       [](QPainter &p) {
+         p.setBrush(QColor(200, 30, 30));
+         p.save();
+         p.setClipRect(0, 0, 20, 20);
+         p.drawRect(0, 0, 40, 40);
+         p.restore();
+         p.drawRect(0, 30, 40, 10);
+         p.setClipRegion(QRegion(5, 5, 10, 50, QRegion::Ellipse));
+         p.fillRect(QRect(0, 0, 60, 60), QColor(200, 30, 30));
+         p.setClipping(false);
+         p.fillRect(QRect(50, 0, 10, 60), QColor(200, 30, 30));
+       }},
+  };
+  for (const TCase &drawing : cases) {
+    TDisplayList list;
+    {
+      QPainter p(&list);
+      drawing.draw(p);
+    }
+    const QImage direct = Replayed(96, QPointF(0, 0), drawing.draw);
+    const QImage replayed = Replayed(96, QPointF(0, 0), [&](QPainter &p) { list.Play(p); });
+    ASSERT_NE(direct, Ground(96)) << drawing.name;
+    EXPECT_EQ(Differences(replayed, direct), 0) << drawing.name;
+  }
+
   TDisplayList list;
   QPicture picture;
   {
     QPainter p(&list);
-    SavedAndRestoredObjects(p, kObjects);
+    objects(p);
   }
   {
     QPainter p(&picture);
-    SavedAndRestoredObjects(p, kObjects);
+    objects(p);
   }
-  const QImage direct =
-      Replayed(96, QPointF(0, 0), [](QPainter &p) { SavedAndRestoredObjects(p, kObjects); });
   const QImage replayed = Replayed(96, QPointF(0, 0), [&](QPainter &p) { list.Play(p); });
   const QImage fromPicture =
       Replayed(96, QPointF(0, 0), [&](QPainter &p) { p.drawPicture(0, 0, picture); });
-  ASSERT_NE(direct, Ground(96));
-  EXPECT_EQ(Differences(replayed, direct), 0);
   EXPECT_EQ(Differences(replayed, fromPicture), 0);
   // Each object changes its place, now and then a clip, the opacity or the
   // hints, and gives them back; its pen, brush and font change once in tens

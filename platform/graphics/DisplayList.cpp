@@ -14,6 +14,9 @@
 #include <QTransform>
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <memory>
+#include <optional>
 #include <type_traits>
 #include <variant>
 #include <vector>
@@ -23,7 +26,9 @@ namespace lumora {
 namespace {
 
 // The commands. Each replays through the painter's public calls as a
-// QPicture replays the record it writes for the same engine call.
+// QPicture replays the record it writes for the same engine call. A list
+// holds many small commands, so each is kept small: what is bigger than a
+// rectangle (a transform, an image drawn, a text) is held apart.
 struct SetPen {
   QPen pen;
 };
@@ -41,8 +46,9 @@ struct SetBackground {
   QColor color;
   Qt::BGMode mode;
 };
+// The transform is the list's transforms[index].
 struct SetTransform {
-  QTransform transform;
+  uint32_t index;
 };
 struct SetClipEnabled {
   bool enabled;
@@ -77,17 +83,17 @@ struct DrawPolygon {
 struct DrawPolyline {
   QPolygonF polygon;
 };
-struct DrawPixmap {
+struct PixmapDraw {
   QRectF target;
   QPixmap pixmap;
   QRectF source;
 };
-struct DrawTiledPixmap {
+struct TiledPixmapDraw {
   QRectF target;
   QPixmap pixmap;
   QPointF offset;
 };
-struct DrawImage {
+struct ImageDraw {
   QRectF target;
   QImage image;
   QRectF source;
@@ -95,16 +101,79 @@ struct DrawImage {
 };
 // Text is kept as characters and font, laid out again when replayed (on the
 // device played on), as a QPicture does.
-struct DrawText {
+struct TextDraw {
   QPointF baseline;
   QString text;
   QFont font;
 };
+template <class T> struct Boxed { std::unique_ptr<const T> draw; };
+using DrawPixmap = Boxed<PixmapDraw>;
+using DrawTiledPixmap = Boxed<TiledPixmapDraw>;
+using DrawImage = Boxed<ImageDraw>;
+using DrawText = Boxed<TextDraw>;
 
 using Op = std::variant<SetPen, SetBrush, SetBrushOrigin, SetFont, SetBackground, SetTransform,
                         SetClipEnabled, SetClipRegion, SetClipPath, SetHints, SetComposition,
                         SetOpacity, DrawEllipse, DrawPath, DrawPolygon, DrawPolyline, DrawPixmap,
                         DrawTiledPixmap, DrawImage, DrawText>;
+static_assert(sizeof(Op) <= 40, "a command stays small");
+
+// Whether two values of an attribute set the same on a painter. Exact:
+// QPointF's == is fuzzy, and so is QPen's for a dash offset.
+bool Same(const QPointF &a, const QPointF &b) {
+  return a.x() == b.x() && a.y() == b.y();
+}
+bool Same(const QPen &a, const QPen &b) {
+  return a.style() == b.style() && a.capStyle() == b.capStyle() && a.joinStyle() == b.joinStyle() &&
+         a.widthF() == b.widthF() && a.miterLimit() == b.miterLimit() &&
+         a.dashOffset() == b.dashOffset() && a.isCosmetic() == b.isCosmetic() &&
+         a.brush() == b.brush() &&
+         (a.style() != Qt::CustomDashLine || a.dashPattern() == b.dashPattern());
+}
+bool Same(const SetBackground &a, const SetBackground &b) {
+  return a.color == b.color && a.mode == b.mode;
+}
+template <class T> bool Same(const T &a, const T &b) {
+  return a == b;
+}
+
+// A brush of one colour or a pattern of one: nothing in it but values.
+bool Plain(const QBrush &brush) {
+  return brush.style() <= Qt::DiagCrossPattern && brush.transform().isIdentity();
+}
+
+// Pens and brushes of one colour recorded lately in this thread. The
+// lists of a page of objects drawn alike share one copy of each rather
+// than hold a copy each.
+template <class T> class TRecent {
+public:
+  T Shared(const T &value) {
+    for (auto at = items_.begin(); at != items_.end(); ++at)
+      if (Same(*at, value)) {
+        std::rotate(items_.begin(), at, at + 1);
+        return items_.front();
+      }
+    if (items_.size() == kKept) items_.pop_back();
+    items_.insert(items_.begin(), value);
+    return value;
+  }
+
+private:
+  static constexpr std::size_t kKept = 8;
+  std::vector<T> items_;
+};
+
+QPen SharedPen(const QPen &pen) {
+  if (!Plain(pen.brush())) return pen;
+  thread_local TRecent<QPen> recent;
+  return recent.Shared(pen);
+}
+
+QBrush SharedBrush(const QBrush &brush) {
+  if (!Plain(brush)) return brush;
+  thread_local TRecent<QBrush> recent;
+  return recent.Shared(brush);
+}
 
 // A font as a QPicture gives it back: with every attribute set, so that
 // replaying onto a device whose own font differs (a widget's) takes nothing
@@ -130,7 +199,7 @@ QSize PictureDpi() {
 // Text as a QPicture replays it: one line, left to right, from the top of
 // the cell the font's ascent above the baseline; carriage returns, line
 // feeds and tabs as spaces; of a string with length variants the last one.
-void PlayText(QPainter &painter, const DrawText &text) {
+void PlayText(QPainter &painter, const TextDraw &text) {
   QString characters = text.text;
   const qsizetype variant = characters.lastIndexOf(QChar(0x9c));
   if (variant >= 0) characters = characters.mid(variant + 1);
@@ -154,22 +223,50 @@ void PlayText(QPainter &painter, const DrawText &text) {
     layout.lineAt(i).draw(&painter, top);
 }
 
+// A raster painter fills and strokes through the clip it had when its pen
+// and brush were last changed: a clip lifted stays in force for them until
+// then. Painting directly, every restore gives the painter its whole state
+// again; a replay has no restores, so the pen and brush are changed away
+// and back to take the clip in force now.
+void TakeClip(QPainter &painter) {
+  const QPen pen = painter.pen();
+  const QBrush brush = painter.brush();
+  painter.setPen(Qt::NoPen);
+  painter.setPen(pen);
+  painter.setBrush(Qt::NoBrush);
+  painter.setBrush(brush);
+}
+
 } // namespace
 
 struct TDisplayList::Data {
   std::vector<Op> commands;
+  std::vector<QTransform> transforms;
   QRect bounds;
 };
 
 // Records what the painter sends. It is not a QPaintEngineEx: the painter
 // then breaks rectangles, lines and points into polygons and paths, and
 // sends state changes as they reach a QPicture.
+//
+// The painter sends an attribute again whenever it may have changed: at
+// every restore (giving back the value before the save, which the next
+// object often sets again at once) and at every setBrush or setFont, even
+// to the value in force. The list records an attribute only when something
+// is drawn with it and it differs from the value the list last set; a clip
+// is recorded where it is set, with the transform it is mapped by. Replaying
+// sets each attribute in turn, so the painter played on holds at every
+// drawing the values the recording painter held, and a page of objects that
+// save and restore around every primitive costs what it changes.
 class TDisplayList::Engine : public QPaintEngine {
 public:
   explicit Engine(TDisplayList &owner) : QPaintEngine(AllFeatures), owner_(owner) {}
 
   bool begin(QPaintDevice *) override {
     dpi_ = PictureDpi();
+    state_ = {};
+    set_ = {};
+    lastTextFont_.reset();
     data_ = std::make_shared<Data>();
     owner_.data_ = data_;
     setActive(true);
@@ -177,41 +274,69 @@ public:
   }
 
   bool end() override {
+    // What was set after the last drawing draws nothing: it is left out.
+    data_->commands.shrink_to_fit();
+    data_->transforms.shrink_to_fit();
     data_.reset();
+    state_ = {};
+    set_ = {};
+    lastTextFont_.reset();
     setActive(false);
     return true;
   }
 
   void updateState(const QPaintEngineState &state) override {
     const DirtyFlags flags = state.state();
-    if (flags & DirtyPen) Add(SetPen{state.pen()});
-    if (flags & DirtyBrush) Add(SetBrush{state.brush()});
-    if (flags & DirtyBrushOrigin) Add(SetBrushOrigin{state.brushOrigin()});
-    if (flags & DirtyFont) Add(SetFont{Whole(state.font())});
+    if (flags & DirtyPen) state_.pen = state.pen();
+    if (flags & DirtyBrush) state_.brush = state.brush();
+    if (flags & DirtyBrushOrigin) state_.brushOrigin = state.brushOrigin();
+    if (flags & DirtyFont) state_.font = state.font();
     if (flags & DirtyBackground)
-      Add(SetBackground{state.backgroundBrush().color(), state.backgroundMode()});
-    if (flags & DirtyTransform) Add(SetTransform{state.transform()});
-    if (flags & DirtyClipEnabled) Add(SetClipEnabled{state.isClipEnabled()});
-    if (flags & DirtyClipRegion) Add(SetClipRegion{state.clipRegion(), state.clipOperation()});
-    if (flags & DirtyClipPath) Add(SetClipPath{state.clipPath(), state.clipOperation()});
-    if (flags & DirtyHints) Add(SetHints{state.renderHints()});
-    if (flags & DirtyCompositionMode) Add(SetComposition{state.compositionMode()});
-    if (flags & DirtyOpacity) Add(SetOpacity{state.opacity()});
+      state_.background = SetBackground{state.backgroundBrush().color(), state.backgroundMode()};
+    if (flags & DirtyTransform) state_.transform = state.transform();
+    // Only two hints are replayed; a change of the others sets nothing.
+    if (flags & DirtyHints)
+      state_.hints =
+          state.renderHints() & (QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+    if (flags & DirtyCompositionMode) state_.composition = state.compositionMode();
+    if (flags & DirtyOpacity) state_.opacity = state.opacity();
+    // Clipping is recorded in order: a clip is combined with the one in
+    // force and mapped by the transform in force, and it turns clipping on
+    // or off.
+    if (flags & DirtyClipEnabled) {
+      const bool enabled = state.isClipEnabled();
+      if (!set_.clipEnabled || *set_.clipEnabled != enabled) {
+        set_.clipEnabled = enabled;
+        Add(SetClipEnabled{enabled});
+      }
+    }
+    if (flags & (DirtyClipRegion | DirtyClipPath)) {
+      Record(state_.transform, set_.transform, [this](const QTransform &t) {
+        data_->transforms.push_back(t);
+        return SetTransform{uint32_t(data_->transforms.size() - 1)};
+      });
+      if (flags & DirtyClipRegion) Add(SetClipRegion{state.clipRegion(), state.clipOperation()});
+      if (flags & DirtyClipPath) Add(SetClipPath{state.clipPath(), state.clipOperation()});
+      set_.clipEnabled.reset();
+    }
   }
 
   using QPaintEngine::drawEllipse;
   void drawEllipse(const QRectF &rect) override {
+    Flush();
     Add(DrawEllipse{rect});
     Grow(rect, true);
   }
 
   void drawPath(const QPainterPath &path) override {
+    Flush();
     Add(DrawPath{path});
     Grow(path.boundingRect(), true);
   }
 
   using QPaintEngine::drawPolygon;
   void drawPolygon(const QPointF *points, int count, PolygonDrawMode mode) override {
+    Flush();
     QPolygonF polygon(points, points + count);
     const QRectF bounds = polygon.boundingRect();
     if (mode == PolylineMode)
@@ -222,19 +347,23 @@ public:
   }
 
   void drawPixmap(const QRectF &target, const QPixmap &pixmap, const QRectF &source) override {
-    Add(DrawPixmap{target, pixmap, source});
+    Flush();
+    Add(DrawPixmap{std::make_unique<const PixmapDraw>(PixmapDraw{target, pixmap, source})});
     Grow(target, false);
   }
 
   void drawTiledPixmap(const QRectF &target, const QPixmap &pixmap,
                        const QPointF &offset) override {
-    Add(DrawTiledPixmap{target, pixmap, offset});
+    Flush();
+    Add(DrawTiledPixmap{
+        std::make_unique<const TiledPixmapDraw>(TiledPixmapDraw{target, pixmap, offset})});
     Grow(target, false);
   }
 
   void drawImage(const QRectF &target, const QImage &image, const QRectF &source,
                  Qt::ImageConversionFlags flags) override {
-    Add(DrawImage{target, image, source, flags});
+    Flush();
+    Add(DrawImage{std::make_unique<const ImageDraw>(ImageDraw{target, image, source, flags})});
     Grow(target, false);
   }
 
@@ -252,7 +381,14 @@ public:
     font.setUnderline(false);
     font.setStrikeOut(false);
     font.setOverline(false);
-    Add(DrawText{at, text, Whole(font)});
+    font = Whole(font);
+    // Runs of text in one font share one copy of it.
+    if (lastTextFont_ && *lastTextFont_ == font)
+      font = *lastTextFont_;
+    else
+      lastTextFont_ = font;
+    Flush();
+    Add(DrawText{std::make_unique<const TextDraw>(TextDraw{at, text, font})});
   }
 
   Type type() const override { return QPaintEngine::Picture; }
@@ -261,7 +397,58 @@ public:
   QSize Dpi() const { return isActive() ? dpi_ : PictureDpi(); }
 
 private:
+  // The painter's attributes: the values it sent (state_), and the values
+  // the list's commands have set so far (set_). Each is unset until the
+  // first value for it: the painter played on has its own.
+  struct Attributes {
+    std::optional<QPen> pen;
+    std::optional<QBrush> brush;
+    std::optional<QPointF> brushOrigin;
+    std::optional<QFont> font;
+    std::optional<SetBackground> background;
+    std::optional<QTransform> transform;
+    std::optional<bool> clipEnabled; // set_ only: clipping is recorded in order
+    std::optional<QPainter::RenderHints> hints;
+    std::optional<QPainter::CompositionMode> composition;
+    std::optional<qreal> opacity;
+  };
+
   template <class T> void Add(T &&op) { data_->commands.emplace_back(std::forward<T>(op)); }
+
+  // Records the command make gives for the value sent when it differs from
+  // the value last set.
+  template <class V, class Make>
+  void Record(const std::optional<V> &sent, std::optional<V> &last, Make make) {
+    if (!sent || (last && Same(*last, *sent))) return;
+    last = *sent;
+    Add(make(*sent));
+  }
+
+  // Sets what the next drawing is drawn with.
+  void Flush() {
+    Record(state_.pen, set_.pen, [](const QPen &p) { return SetPen{SharedPen(p)}; });
+    Record(state_.brush, set_.brush, [](const QBrush &b) { return SetBrush{SharedBrush(b)}; });
+    Record(state_.brushOrigin, set_.brushOrigin, [](QPointF o) { return SetBrushOrigin{o}; });
+    if (state_.font) {
+      // Compared as it is recorded, with every attribute set; looked at once
+      // for each font sent.
+      const QFont font = Whole(*state_.font);
+      if (!set_.font || !Same(*set_.font, font)) {
+        set_.font = font;
+        Add(SetFont{font});
+      }
+      state_.font.reset();
+    }
+    Record(state_.background, set_.background, [](const SetBackground &b) { return b; });
+    Record(state_.transform, set_.transform, [this](const QTransform &t) {
+      data_->transforms.push_back(t);
+      return SetTransform{uint32_t(data_->transforms.size() - 1)};
+    });
+    Record(state_.hints, set_.hints, [](QPainter::RenderHints h) { return SetHints{h}; });
+    Record(state_.composition, set_.composition,
+           [](QPainter::CompositionMode m) { return SetComposition{m}; });
+    Record(state_.opacity, set_.opacity, [](qreal o) { return SetOpacity{o}; });
+  }
 
   // Adds what a primitive covers to the bounds: its rectangle (widened by
   // half the pen's whole width for outlines), mapped by the transform and
@@ -297,6 +484,9 @@ private:
   TDisplayList &owner_;
   std::shared_ptr<Data> data_;
   QSize dpi_;
+  Attributes state_;
+  Attributes set_;
+  std::optional<QFont> lastTextFont_;
 };
 
 TDisplayList::TDisplayList() = default;
@@ -312,6 +502,10 @@ TDisplayList::~TDisplayList() = default;
 
 QRect TDisplayList::boundingRect() const {
   return data_ ? data_->bounds : QRect();
+}
+
+qsizetype TDisplayList::CommandCount() const {
+  return data_ ? qsizetype(data_->commands.size()) : 0;
 }
 
 QPaintEngine *TDisplayList::paintEngine() const {
@@ -380,13 +574,15 @@ void TDisplayList::Play(QPainter &painter) const {
               painter.setBackground(op.color);
               painter.setBackgroundMode(op.mode);
             } else if constexpr (std::is_same_v<T, SetTransform>) {
-              painter.setTransform(op.transform * world);
+              painter.setTransform(data_->transforms[op.index] * world);
             } else if constexpr (std::is_same_v<T, SetClipEnabled>) {
               painter.setClipping(op.enabled);
             } else if constexpr (std::is_same_v<T, SetClipRegion>) {
               painter.setClipRegion(op.region, op.operation);
+              TakeClip(painter);
             } else if constexpr (std::is_same_v<T, SetClipPath>) {
               painter.setClipPath(op.path, op.operation);
+              TakeClip(painter);
             } else if constexpr (std::is_same_v<T, SetHints>) {
               // Only these two hints are replayed, as from a QPicture.
               painter.setRenderHint(QPainter::Antialiasing,
@@ -406,14 +602,14 @@ void TDisplayList::Play(QPainter &painter) const {
             } else if constexpr (std::is_same_v<T, DrawPolyline>) {
               painter.drawPolyline(op.polygon);
             } else if constexpr (std::is_same_v<T, DrawPixmap>) {
-              painter.drawPixmap(op.target, op.pixmap, op.source);
+              painter.drawPixmap(op.draw->target, op.draw->pixmap, op.draw->source);
             } else if constexpr (std::is_same_v<T, DrawTiledPixmap>) {
-              painter.drawTiledPixmap(op.target, op.pixmap, op.offset);
+              painter.drawTiledPixmap(op.draw->target, op.draw->pixmap, op.draw->offset);
             } else if constexpr (std::is_same_v<T, DrawImage>) {
-              painter.drawImage(op.target, op.image, op.source, op.flags);
+              painter.drawImage(op.draw->target, op.draw->image, op.draw->source, op.draw->flags);
             } else {
               static_assert(std::is_same_v<T, DrawText>);
-              PlayText(painter, op);
+              PlayText(painter, *op.draw);
             }
           },
           command);

@@ -12,7 +12,9 @@
 // painter's transform at the start, scaled to the resolution of the device
 // played on; text laid out again there). Unlike a QPicture nothing is
 // encoded: images and pixmaps are kept as they are (shared, not copied),
-// everything else as values.
+// everything else as values. A change of the painter's state is recorded
+// only when it sets a value other than the one in force, so that saving and
+// restoring around every primitive costs no more than the changes it makes.
 //
 // Copies share the commands; recording again (QPainter::begin) starts a new
 // list and leaves the copies as they are.
@@ -39,6 +41,9 @@ public:
   // and cut by the clip in force when it was drawn, out to whole pixels
   // (held within about a billion pixels of the origin). Text adds nothing.
   QRect boundingRect() const;
+  // How many commands the drawing holds: its memory grows with them. A
+  // change of the painter's state that sets what is already set adds none.
+  qsizetype CommandCount() const;
   // Replays the drawing onto painter as QPainter::drawPicture(0, 0, ...).
   void Play(QPainter &painter) const;
 

@@ -753,7 +753,7 @@ struct TMetafile::Raster {
 
 void TMetafile::Clear() {
   list_ = TDisplayList();
-  picture_ = QPicture();
+  picture_.reset();
   keptImage_ = QImage();
   taken_.reset();
   raster_.reset();
@@ -839,14 +839,15 @@ const TDisplayList &TMetafile::List() const {
 }
 
 const QPicture &TMetafile::Recording() const {
-  if (picture_.isNull()) {
+  if (!picture_) {
+    picture_ = std::make_shared<QPicture>();
     const TDisplayList &list = List();
     if (!list.isNull()) {
-      QPainter recorder(&picture_);
+      QPainter recorder(picture_.get());
       list.Play(recorder);
     }
   }
-  return picture_;
+  return *picture_;
 }
 
 void TMetafile::TakeRecording(const TDisplayList &list, bool clipped, bool inverts,
@@ -854,7 +855,7 @@ void TMetafile::TakeRecording(const TDisplayList &list, bool clipped, bool inver
   taken_.reset();
   keptImage_ = QImage();
   list_ = list;
-  picture_ = QPicture();
+  picture_.reset();
   // The canvas knows the pixels of what it drew; the list's own bounds
   // add what was painted through the painter directly.
   recordedArea_ = drawn | list.boundingRect();
@@ -929,7 +930,7 @@ bool TMetafile::DrawRendered(TCanvas &canvas, const QTransform &mapping) const {
   // (the maker draws again for a target the image cannot serve).
   if (dropsList_ && !listDropped_ && raster.area.contains(reach)) {
     list_ = TDisplayList();
-    picture_ = QPicture();
+    picture_.reset();
     listDropped_ = true;
   }
   return true;

@@ -152,8 +152,10 @@ private:
   // The recording, shared with copies; made from keptImage_ when that is
   // set and it is asked for (List).
   mutable TDisplayList list_;
-  // The recording as a QPicture, made when asked for (Recording).
-  mutable QPicture picture_;
+  // The recording as a QPicture, made when asked for (Recording): only
+  // printers and picture targets ask, and an empty QPicture alone takes a
+  // few hundred bytes, which every made object would pay.
+  mutable std::shared_ptr<QPicture> picture_;
   // The one image the recording is (TakeImage), drawn unscaled with its
   // top-left at keptAt_, cut to the part outside of which every pixel is
   // fully clear: such a pixel leaves what it is drawn over unchanged, so a

@@ -189,6 +189,85 @@ TEST(DisplayListTest, RecordsAndReplaysAsAPicture) {
   }
 }
 
+// A page of objects, each drawn between a save and a restore that set its
+// pen, brush, font, mode and place again (most to what is already in
+// force), some clipped or see-through, inside an outer clip: as the canvas
+// paints a page.
+void SavedAndRestoredObjects(QPainter &p, int objects) {
+  p.setClipRect(2, 2, 60, 60);
+  const QFont font(QStringLiteral("Noto Sans CJK JP"), 7);
+  for (int i = 0; i < objects; ++i) {
+    p.save();
+    p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    p.setPen(QPen(i / 50 % 2 == 0 ? Qt::black : Qt::darkRed, 1 + i / 100 % 2));
+    p.setBrush(QColor(40 * (i / 40 % 3), 120, 200 - 30 * (i / 60 % 5)));
+    p.setFont(font);
+    p.translate(3 * (i % 19), 5 * (i % 11));
+    p.save();
+    if (i % 7 == 0) p.setClipRect(0, 0, 9, 6, Qt::IntersectClip);
+    if (i % 5 == 0) p.setOpacity(0.5);
+    if (i % 9 == 0) p.setRenderHint(QPainter::Antialiasing);
+    p.drawRect(0, 0, 11, 8);
+    p.restore();
+    if (i % 13 == 0) p.drawText(QPointF(1, 7), QStringLiteral("ア1"));
+    p.drawLine(0, 9, 9, 0);
+    p.restore();
+  }
+}
+
+TEST(DisplayListTest, ManySavesAndRestoresReplayAsPaintedAndKeepOnlyChanges) {
+  constexpr int kObjects = 400;
+  const TDrawing objects = [](QPainter &p) { SavedAndRestoredObjects(p, kObjects); };
+  const TCase cases[] = {
+      {"objects saving and restoring", objects},
+      // Filled and outlined with the brush and pen set before the clip.
+      {"a clip lifted, then the same pen and brush",
+       [](QPainter &p) {
+         p.setBrush(QColor(200, 30, 30));
+         p.save();
+         p.setClipRect(0, 0, 20, 20);
+         p.drawRect(0, 0, 40, 40);
+         p.restore();
+         p.drawRect(0, 30, 40, 10);
+         p.setClipRegion(QRegion(5, 5, 10, 50, QRegion::Ellipse));
+         p.fillRect(QRect(0, 0, 60, 60), QColor(200, 30, 30));
+         p.setClipping(false);
+         p.fillRect(QRect(50, 0, 10, 60), QColor(200, 30, 30));
+       }},
+  };
+  for (const TCase &drawing : cases) {
+    TDisplayList list;
+    {
+      QPainter p(&list);
+      drawing.draw(p);
+    }
+    const QImage direct = Replayed(96, QPointF(0, 0), drawing.draw);
+    const QImage replayed = Replayed(96, QPointF(0, 0), [&](QPainter &p) { list.Play(p); });
+    ASSERT_NE(direct, Ground(96)) << drawing.name;
+    EXPECT_EQ(Differences(replayed, direct), 0) << drawing.name;
+  }
+
+  TDisplayList list;
+  QPicture picture;
+  {
+    QPainter p(&list);
+    objects(p);
+  }
+  {
+    QPainter p(&picture);
+    objects(p);
+  }
+  const QImage replayed = Replayed(96, QPointF(0, 0), [&](QPainter &p) { list.Play(p); });
+  const QImage fromPicture =
+      Replayed(96, QPointF(0, 0), [&](QPainter &p) { p.drawPicture(0, 0, picture); });
+  EXPECT_EQ(Differences(replayed, fromPicture), 0);
+  // Each object changes its place, now and then a clip, the opacity or the
+  // hints, and gives them back; its pen, brush and font change once in tens
+  // of objects. About four commands an object, not the painter's whole
+  // state at every save and restore.
+  EXPECT_LT(list.CommandCount(), 6 * kObjects);
+}
+
 TEST(DisplayListTest, BoundsOfDrawingFarOutStayInRange) {
   TDisplayList list;
   {

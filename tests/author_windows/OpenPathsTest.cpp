@@ -19,18 +19,16 @@
 #include "shell/modes/AuthorForm.h"
 #include "shell/startup/Opening.h"
 #include "shell/undo/AbUndo.h"
-#include "tests/author_windows/PaletteFixture.h"
+#include "tests/author_windows/ProgramPaletteFixture.h"
 #include "tests/support/ProgramAbUndo.h"
 
 namespace lumora::test {
 namespace {
 
-class OpenPathsTest : public PaletteFixture {
+class OpenPathsTest : public ProgramPaletteFixture {
 protected:
   void SetUp() override {
-    PaletteFixture::SetUp();
-    appName_ = QCoreApplication::applicationName();
-    orgName_ = QCoreApplication::organizationName();
+    ProgramPaletteFixture::SetUp();
     folder_ = MaterialFolderPath();
     ASSERT_TRUE(QDir().mkpath(folder_));
     whole_ = SaveBook(QStringLiteral("whole.lmm"));
@@ -39,20 +37,6 @@ protected:
     ASSERT_NE(CommandModule(), nullptr);
     ASSERT_NE(Author(), nullptr);
     ASSERT_NE(Author()->Form(), nullptr);
-  }
-  void TearDown() override {
-    if (TAuthorCreator *author = Author(); author && author->Form())
-      author->Form()->CanQuit = false;
-    program_.reset();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    SetCurrentBook(book_.get());
-    PaletteFixture::TearDown();
-    QCoreApplication::setApplicationName(appName_);
-    QCoreApplication::setOrganizationName(orgName_);
-  }
-  static TAuthorCreator *Author() {
-    return TSysContext::Started() ? dynamic_cast<TAuthorCreator *>(SysInfo().AuthorCreator)
-                                  : nullptr;
   }
   // A book of the program, saved as aName in the teaching-material folder:
   // the common page and three pages, each page holding one figure.
@@ -137,8 +121,6 @@ protected:
 
   QString folder_;
   QString whole_;
-  QString appName_, orgName_;
-  std::unique_ptr<TProgramWindows> program_;
 };
 
 TEST_F(OpenPathsTest, EachDamagedOrRefusedBookGivesTheSameMessageOnEveryPath) {

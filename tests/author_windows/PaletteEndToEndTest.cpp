@@ -21,7 +21,7 @@
 #include "shell/controls/PicButton.h"
 #include "shell/modes/AuthorForm.h"
 #include "shell/startup/Opening.h"
-#include "tests/author_windows/PaletteFixture.h"
+#include "tests/author_windows/ProgramPaletteFixture.h"
 #include "tests/support/EventWait.h"
 
 namespace lumora::test {
@@ -33,31 +33,15 @@ QPoint EntryPoint(const TThumbnail *aEntry) {
   return {(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2};
 }
 
-class ProgramPaletteTest : public PaletteFixture {
+class ProgramPaletteTest : public ProgramPaletteFixture {
 protected:
   void SetUp() override {
-    PaletteFixture::SetUp();
-    appName_ = QCoreApplication::applicationName();
-    orgName_ = QCoreApplication::organizationName();
+    ProgramPaletteFixture::SetUp();
     InstallPaletteWindow();
     InstallBookMenu();
     WriteCatalogue({Record(QStringLiteral("動物"), QStringLiteral("cat.png"), 80)});
     material_ = MaterialFolderPath();
     ASSERT_TRUE(QDir().mkpath(material_));
-  }
-  void TearDown() override {
-    if (TAuthorCreator *author = Author(); author && author->Form())
-      author->Form()->CanQuit = false;
-    program_.reset();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    SetCurrentBook(book_.get());
-    PaletteFixture::TearDown();
-    QCoreApplication::setApplicationName(appName_);
-    QCoreApplication::setOrganizationName(orgName_);
-  }
-  static TAuthorCreator *Author() {
-    return TSysContext::Started() ? dynamic_cast<TAuthorCreator *>(SysInfo().AuthorCreator)
-                                  : nullptr;
   }
   // A saved book of the program of aPages work pages.
   void SaveBook(const QString &aPath) {
@@ -89,8 +73,6 @@ protected:
   }
 
   QString material_;
-  QString appName_, orgName_;
-  std::unique_ptr<TProgramWindows> program_;
 };
 
 TEST_F(ProgramPaletteTest, ChosenStampIsPlacedAtItsWidthAndPageThumbnailsGoToTheirPages) {

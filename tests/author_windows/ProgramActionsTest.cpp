@@ -24,18 +24,16 @@
 #include "shell/modes/AuthorForm.h"
 #include "shell/modes/ModeWindows.h"
 #include "shell/startup/Opening.h"
-#include "tests/author_windows/PaletteFixture.h"
+#include "tests/author_windows/ProgramPaletteFixture.h"
 #include "tests/support/EventWait.h"
 
 namespace lumora::test {
 namespace {
 
-class ProgramActionsTest : public PaletteFixture {
+class ProgramActionsTest : public ProgramPaletteFixture {
 protected:
   void SetUp() override {
-    PaletteFixture::SetUp();
-    appName_ = QCoreApplication::applicationName();
-    orgName_ = QCoreApplication::organizationName();
+    ProgramPaletteFixture::SetUp();
     InstallPaletteWindow();
     InstallBookMenu();
     material_ = MaterialFolderPath();
@@ -45,16 +43,7 @@ protected:
     if (TAuthorCreator *author = Author(); author && author->Form())
       author->Form()->CanQuit = false;
     delete TColorPicker::Current();
-    program_.reset();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    SetCurrentBook(book_.get());
-    PaletteFixture::TearDown();
-    QCoreApplication::setApplicationName(appName_);
-    QCoreApplication::setOrganizationName(orgName_);
-  }
-  static TAuthorCreator *Author() {
-    return TSysContext::Started() ? dynamic_cast<TAuthorCreator *>(SysInfo().AuthorCreator)
-                                  : nullptr;
+    ProgramPaletteFixture::TearDown();
   }
   static TUserAction &Actions() { return CommandModule()->Actions(); }
   static TAction *Action(const char *aName) { return Actions().Action(QString::fromLatin1(aName)); }
@@ -90,8 +79,6 @@ protected:
 
   QString material_;
   QString open_;
-  QString appName_, orgName_;
-  std::unique_ptr<TProgramWindows> program_;
 };
 
 TEST_F(ProgramActionsTest, ObjectWindowShowsThePaletteAndSetMonitorSendsItHome) {

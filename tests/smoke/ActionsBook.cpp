@@ -15,6 +15,7 @@
 #include "shell/startup/Startup.h"
 #include "teaching_tools/Protractor.h"
 #include "teaching_tools/Ruler.h"
+#include "tests/smoke/BookTool.h"
 
 int main(int argc, char **argv) {
   if (argc != 2) {
@@ -23,10 +24,7 @@ int main(int argc, char **argv) {
   }
   QGuiApplication app(argc, argv);
   using namespace lumora;
-  TCoreStartup startup;
-  startup.RegisterClasses = RegisterProgramClasses;
-  startup.StartSystem = StartSystemState;
-  StartShell(startup);
+  tool::StartBookTool();
   bool saved = false;
   {
     std::unique_ptr<TAuthorBook> book = NewObject<TAuthorBook>();

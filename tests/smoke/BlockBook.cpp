@@ -16,6 +16,7 @@
 #include "shell/books/OpenFile.h"
 #include "shell/startup/ProgramStart.h"
 #include "shell/startup/Startup.h"
+#include "tests/smoke/BookTool.h"
 
 int main(int argc, char **argv) {
   if (argc != 2) {
@@ -26,10 +27,7 @@ int main(int argc, char **argv) {
   // Start-up may change the current folder.
   const QString file = QFileInfo(QString::fromLocal8Bit(argv[1])).absoluteFilePath();
   using namespace lumora;
-  TCoreStartup startup;
-  startup.RegisterClasses = RegisterProgramClasses;
-  startup.StartSystem = StartSystemState;
-  StartShell(startup);
+  tool::StartBookTool();
   bool saved = false;
   {
     std::unique_ptr<TAuthorBook> book = NewObject<TAuthorBook>();

@@ -23,6 +23,7 @@
 #include "shell/startup/ProgramStart.h"
 #include "shell/startup/Startup.h"
 #include "teaching_tools/ToolClasses.h"
+#include "tests/smoke/BookTool.h"
 
 namespace {
 
@@ -90,10 +91,7 @@ int main(int argc, char **argv) {
     return 2;
   }
   QGuiApplication app(argc, argv);
-  TCoreStartup startup;
-  startup.RegisterClasses = RegisterProgramClasses;
-  startup.StartSystem = StartSystemState;
-  StartShell(startup);
+  tool::StartBookTool();
   const QString file = QString::fromLocal8Bit(argv[2]);
   int result = 0;
   if (write) {

@@ -18,6 +18,7 @@
 #include "shell/startup/ProgramStart.h"
 #include "shell/startup/Startup.h"
 #include "teaching_tools/ToolClasses.h"
+#include "tests/smoke/BookTool.h"
 #include "text/TextObjects.h"
 
 int main(int argc, char **argv) {
@@ -29,10 +30,7 @@ int main(int argc, char **argv) {
   // Start-up may change the current folder.
   const QString file = QFileInfo(QString::fromLocal8Bit(argv[1])).absoluteFilePath();
   using namespace lumora;
-  TCoreStartup startup;
-  startup.RegisterClasses = RegisterProgramClasses;
-  startup.StartSystem = StartSystemState;
-  StartShell(startup);
+  tool::StartBookTool();
   int result = 1;
   {
     std::unique_ptr<TAuthorBook> book = NewObject<TAuthorBook>();

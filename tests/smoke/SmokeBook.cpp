@@ -26,6 +26,7 @@
 #include "teaching_tools/Ruler.h"
 #include "teaching_tools/ToolClasses.h"
 #include "tests/kinds/LegacyBookWriter.h"
+#include "tests/smoke/BookTool.h"
 
 int main(int argc, char **argv) {
   if (argc == 3 && QByteArray(argv[1]) == "--legacy")
@@ -44,10 +45,7 @@ int main(int argc, char **argv) {
   }
   QGuiApplication app(argc, argv);
   using namespace lumora;
-  TCoreStartup startup;
-  startup.RegisterClasses = RegisterProgramClasses;
-  startup.StartSystem = StartSystemState;
-  StartShell(startup);
+  tool::StartBookTool();
   bool saved = false;
   {
     std::unique_ptr<TAuthorBook> book = NewObject<TAuthorBook>();

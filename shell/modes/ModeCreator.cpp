@@ -4,12 +4,15 @@
 #include <QFileInfo>
 #include <QScreen>
 #include <QWidget>
+#include <algorithm>
+#include <vector>
 
 #include "core/book/BookMessages.h"
 #include "core/book/MetaBook.h"
 #include "core/model/CoreContext.h"
 #include "core/system/SysContext.h"
 #include "core/system/SysInfo.h"
+#include "platform/graphics/Bitmap.h"
 #include "platform/system/Exception.h"
 #include "platform/system/Stream.h"
 #include "platform/text/IniFile.h"
@@ -33,6 +36,18 @@
 namespace lumora {
 
 namespace {
+
+// The pictures the thumbnails of aBook's pages show, by page index; the
+// page being left gets none, so that its latest changes are drawn again.
+std::vector<TBitmap> PageThumbnails(const TMetaBook &aBook) {
+  std::vector<TBitmap> thumbs(size_t(std::max(aBook.Count(), 0)));
+  for (int i = 0; i < aBook.Count(); ++i) {
+    const TMetaPage *page = aBook.Pages(i);
+    if (page && page != aBook.WorkPage)
+      if (const TBitmap *picture = page->ThumbnailPicture()) thumbs[size_t(i)] = *picture;
+  }
+  return thumbs;
+}
 
 // The base form paints nothing while the book is exchanged.
 class TLoadingGuard {
@@ -226,6 +241,7 @@ void TAuthorCreator::StoreAuthorBook() {
     ClearBookStream();
     if (FBook->WorkPage) FBook->WorkPage->Close();
     FillBookStream(FBook.get());
+    KeepStreamThumbnails(PageThumbnails(*FBook));
   } catch (...) {
     FBook->CloseBook();
     throw;
@@ -261,6 +277,8 @@ void TAuthorCreator::ExecuteToAuthor() {
   SetCurrentBook(FBook.get());
   if (TSysContext::Started()) SysInfo().SetSysMode(smAuthor);
   QString failure;
+  // The pages read back are those the thumbnails were drawn from.
+  std::vector<TBitmap> thumbs = TakeStreamThumbnails();
   if (BookStreamEmpty()) {
     RunFileOpener(TSysContext::Started() ? SysInfo().FileName : QString());
     AuthorConstruct(poDesktopCenter);
@@ -291,6 +309,9 @@ void TAuthorCreator::ExecuteToAuthor() {
       if (FBook->WorkPage) FBook->WorkPage->SetZoom(1);
       TOpenAuthorBook opener(FBook.get(), QString());
       opener.Open(nullptr);
+      if (thumbs.size() == size_t(FBook->Count()))
+        for (int i = 0; i < FBook->Count(); ++i)
+          if (TMetaPage *p = FBook->Pages(i)) p->KeepThumbnailPicture(thumbs[size_t(i)]);
       opener.DrawThumbnailsShownFirst(1);
       opener.SetPage(1);
     }

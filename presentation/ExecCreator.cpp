@@ -317,8 +317,11 @@ void TExecutCreator::BackToAuthoring(int aPage) {
   if (!authorCreator) return;
   // The book stream still holds the author book as it was written.
   authorCreator->EnterMode();
-  if (TMetaBook *book = CurrentBook(); book && aPage > 1 && aPage < book->Count())
-    book->SetPage(aPage);
+  if (TMetaBook *book = CurrentBook(); book && aPage > 1) {
+    // The page may wait behind the first ones still to be read.
+    if (aPage >= book->Count()) book->FinishPages();
+    if (aPage < book->Count()) book->SetPage(aPage);
+  }
 }
 
 namespace {
@@ -367,7 +370,9 @@ void TExecutCreator::Present(TMetaBook *aAuthor, int &aPage, bool &aOpening) {
     opener.Open(FSaveBook->ClearFlag ? FSaveBook.get() : nullptr);
     aPage = std::max(aPage, 1);
     opener.SetPage(aPage);
-    opener.DrawThumbnailsShownFirst(aPage);
+    // Nothing shows the thumbnails while presenting: the other pages are
+    // made when they are shown.
+    opener.DrawThumbnail(aPage);
     FBook->FinishPagesAfterPaint(FBase);
   }
   CentreStills(*FBook, 0);

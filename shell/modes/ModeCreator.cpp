@@ -49,6 +49,14 @@ std::vector<TBitmap> PageThumbnails(const TMetaBook &aBook) {
   return thumbs;
 }
 
+// The pages of aBook from aFirst on show the thumbnails kept for them, when
+// aThumbs holds one for every page of the book.
+void ShowKeptThumbnails(TMetaBook &aBook, const std::vector<TBitmap> &aThumbs, int aFirst) {
+  if (aThumbs.size() != size_t(std::max(aBook.Count(), aBook.PagesStored))) return;
+  for (int i = std::max(aFirst, 0); i < aBook.Count(); ++i)
+    if (TMetaPage *page = aBook.Pages(i)) page->KeepThumbnailPicture(aThumbs[size_t(i)]);
+}
+
 // The base form paints nothing while the book is exchanged.
 class TLoadingGuard {
 public:
@@ -289,7 +297,8 @@ void TAuthorCreator::ExecuteToAuthor() {
     }
     AuthorConstruct(poDefaultPosOnly);
     try {
-      ReadBookStream(*FBook);
+      // The first page is read now, the others once it has painted.
+      ReadBookStream(*FBook, true);
     } catch (const std::exception &) {
       // What presentation showed cannot be read back: the author book takes
       // none of it, and the book is opened again from its file.
@@ -309,11 +318,16 @@ void TAuthorCreator::ExecuteToAuthor() {
       if (FBook->WorkPage) FBook->WorkPage->SetZoom(1);
       TOpenAuthorBook opener(FBook.get(), QString());
       opener.Open(nullptr);
-      if (thumbs.size() == size_t(FBook->Count()))
-        for (int i = 0; i < FBook->Count(); ++i)
-          if (TMetaPage *p = FBook->Pages(i)) p->KeepThumbnailPicture(thumbs[size_t(i)]);
+      ShowKeptThumbnails(*FBook, thumbs, 0);
+      if (FBook->PagesPending())
+        FBook->OnPagesRead = [thumbs = std::move(thumbs),
+                              first = FBook->Count()](TMetaBook *aBook) {
+          ShowKeptThumbnails(*aBook, thumbs, first);
+          ShowPagesRead(*aBook);
+        };
       opener.DrawThumbnailsShownFirst(1);
       opener.SetPage(1);
+      FBook->FinishPagesAfterPaint(FBase);
     }
   }
   if (page > 1) FBook->SetPage(page);

@@ -119,6 +119,16 @@ bool WaitForThumbnails(const TMetaBook &aBook) {
   return !aBook.DrawingThumbnails();
 }
 
+// Runs the event loop until the book has read the pages still waiting (at
+// most 5 s); whether it has.
+bool WaitForPages(const TMetaBook &aBook) {
+  QElapsedTimer clock;
+  clock.start();
+  while (aBook.PagesPending() && clock.elapsed() < 5000)
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  return !aBook.PagesPending();
+}
+
 // Lays the page's thumbnail out in its cell and draws it, as the page list
 // does; the picture it shows.
 QImage DrawThumbnail(TMetaPage &aPage) {
@@ -162,13 +172,14 @@ TEST_F(ModeSwitchTest, PresentationShowsTheAuthorPageAndLeavesItsChangesBehind) 
   EXPECT_NE(copy, rect);
   EXPECT_TRUE(exec_->Form() && exec_->Form()->isVisible());
   EXPECT_FALSE(author_->WindowExists());
-  // The shown page is made at once, the others once the window has shown.
+  // The shown page is made at once, the others when they are shown.
   EXPECT_FALSE(shown->Pages(3)->Unmade());
+  EXPECT_FALSE(shown->DrawingThumbnails());
   EXPECT_TRUE(shown->Pages(2)->Unmade());
   EXPECT_TRUE(shown->Pages(4)->Unmade());
-  EXPECT_TRUE(WaitForThumbnails(*shown));
-  for (int p = 1; p < shown->Count(); ++p)
-    EXPECT_FALSE(shown->Pages(p)->Unmade()) << p;
+  shown->SetPage(4);
+  shown->SetPage(3);
+  EXPECT_FALSE(shown->Pages(4)->Unmade());
   // The object shows on the presentation page.
   EXPECT_TRUE(copy->Visible());
   {
@@ -241,12 +252,10 @@ TEST_F(ModeSwitchTest, PresentationReadsThePagesBehindTheFirstOnceItHasPainted) 
   EXPECT_TRUE(shown->PagesPending());
   EXPECT_EQ(shown->Count(), 2);
   EXPECT_EQ(shown->StrPage(), QStringLiteral("1/4"));
-  EXPECT_TRUE(WaitForThumbnails(*shown));
-  EXPECT_FALSE(shown->PagesPending());
+  EXPECT_TRUE(WaitForPages(*shown));
   ASSERT_EQ(shown->Count(), 5);
   ASSERT_EQ(shown->Pages(4)->Count(), 1);
-  for (int p = 1; p < shown->Count(); ++p)
-    EXPECT_FALSE(shown->Pages(p)->Unmade()) << p;
+  EXPECT_TRUE(shown->Pages(4)->Unmade());
 
   // A page asked for before then is read at once, with the rest.
   author_->ExecuteToAuthor();

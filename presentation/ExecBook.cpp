@@ -207,6 +207,8 @@ void TExecBook::Paint(TCanvas &aCanvas) {
 }
 
 void TExecBook::SetPage(int aValue) {
+  // A page still waiting to be read is read with the rest first.
+  if (aValue >= Count()) FinishPages();
   if (aValue < 0 || aValue >= Count()) return;
   TMetaPage *page = Pages(aValue);
   if (!page) return;

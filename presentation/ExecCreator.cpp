@@ -146,6 +146,7 @@ void TExecutCreator::MakeActions() {
     TMetaBook *book = CurrentBook();
     if (!book || (mode() == smExec && book != FBook.get())) return;
     const int next = book->Page() + aStep;
+    if (next >= book->Count()) book->FinishPages();
     if (next >= 1 && next < book->Count()) book->SetPage(next);
   };
   add(QStringLiteral("NextPage"), [turn] { turn(1); });
@@ -316,9 +317,31 @@ void TExecutCreator::BackToAuthoring(int aPage) {
   if (!authorCreator) return;
   // The book stream still holds the author book as it was written.
   authorCreator->EnterMode();
-  if (TMetaBook *book = CurrentBook(); book && aPage > 1 && aPage < book->Count())
-    book->SetPage(aPage);
+  if (TMetaBook *book = CurrentBook(); book && aPage > 1) {
+    // The page may wait behind the first ones still to be read.
+    if (aPage >= book->Count()) book->FinishPages();
+    if (aPage < book->Count()) book->SetPage(aPage);
+  }
 }
+
+namespace {
+
+// Still pictures of the pages from aFirst on centre themselves again; one
+// that fails stays as it is.
+void CentreStills(TMetaBook &aBook, int aFirst) {
+  for (int i = aFirst; i < aBook.Count(); ++i)
+    if (TMetaPage *p = aBook.Pages(i))
+      for (int k = 0; k < p->Count(); ++k)
+        if (TCommonObj *obj = p->Items(k);
+            obj && obj->ObjInfo().Name == kinds::Still && obj->Maker()) {
+          try {
+            obj->Maker()->SetCenter();
+          } catch (...) {
+          }
+        }
+}
+
+} // namespace
 
 void TExecutCreator::Present(TMetaBook *aAuthor, int &aPage, bool &aOpening) {
   SetCurrentBook(FBook.get());
@@ -340,25 +363,23 @@ void TExecutCreator::Present(TMetaBook *aAuthor, int &aPage, bool &aOpening) {
       FBook->WinWidth = aAuthor->WinWidth;
       FBook->WinHeight = aAuthor->WinHeight;
     }
-    ReadBookStream(*FBook);
+    // The page shown first is read now, the others once it has painted.
+    ReadBookStream(*FBook, true);
     ExecConstruct(poDefaultPosOnly);
     TOpenExecBook opener(FBook.get(), QString());
     opener.Open(FSaveBook->ClearFlag ? FSaveBook.get() : nullptr);
     aPage = std::max(aPage, 1);
     opener.SetPage(aPage);
-    opener.DrawThumbnailsShownFirst(aPage);
+    // Nothing shows the thumbnails while presenting: the other pages are
+    // made when they are shown.
+    opener.DrawThumbnail(aPage);
+    FBook->FinishPagesAfterPaint(FBase);
   }
-  // Still pictures centre themselves again; one that fails stays as it is.
-  for (int i = 0; i < FBook->Count(); ++i)
-    if (TMetaPage *p = FBook->Pages(i))
-      for (int k = 0; k < p->Count(); ++k)
-        if (TCommonObj *obj = p->Items(k);
-            obj && obj->ObjInfo().Name == kinds::Still && obj->Maker()) {
-          try {
-            obj->Maker()->SetCenter();
-          } catch (...) {
-          }
-        }
+  CentreStills(*FBook, 0);
+  if (FBook->PagesPending() && !FBook->OnPagesRead)
+    FBook->OnPagesRead = [first = FBook->Count()](TMetaBook *aBook) {
+      CentreStills(*aBook, first);
+    };
   // The window is laid out before the page is fitted to its panel.
   FForm->show();
   if (FForm->layout()) FForm->layout()->activate();

@@ -543,6 +543,17 @@ void TLmCompo::DropPendingPages() {
   FPending.reset();
 }
 
+void TLmCompo::LoadPagesFrom(std::unique_ptr<TStream> aSection, bool aFirstOnly) {
+  const auto readAll = qScopeGuard([this] { FStopAt = std::numeric_limits<int32_t>::max(); });
+  if (aFirstOnly) FStopAt = 2; // the common page and the first page
+  LoadFromStream(*aSection);
+  if (FPending) {
+    FPending->Stream = std::move(aSection);
+    // Damage found in the rest names the file the book was read from.
+    FPending->File = DamagedFile;
+  }
+}
+
 void TLmCompo::ReadStampList(TStream &aStream) {
   if (posStamp == 0) return;
   const int64_t size = aStream.Size();

@@ -231,6 +231,10 @@ public:
   bool FinishPages();
   // Forgets the pages still in the file (the book is being closed).
   void DropPendingPages();
+  // Reads a page section held in memory (what LoadFromStream reads) from
+  // aSection; with aFirstOnly, only the common page and the first page: the
+  // others wait in aSection, which the book then keeps, for FinishPages.
+  void LoadPagesFrom(std::unique_ptr<TStream> aSection, bool aFirstOnly);
 
 protected:
   using TCustomCompo::TCustomCompo;

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "core/book/Iterators.h"
+#include "core/book/ThumbnailObj.h"
 #include "core/model/CoreContext.h"
 #include "core/model/Link.h"
 #include "core/model/MakeInfo.h"
@@ -18,6 +19,7 @@
 #include "core/pictures/StillFactory.h"
 #include "core/system/SysContext.h"
 #include "core/system/Utilities.h"
+#include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/Graphic.h"
 #include "platform/system/Exception.h"
@@ -270,6 +272,7 @@ void TMetaPage::Close() {
 
 void TMetaPage::ReMake() {
   FUnmade = false;
+  FThumbnailKept = false;
   Param.Grabs = 0;
   TLmPage::ReMake();
   if (FSysObjs) FSysObjs->ReMake();
@@ -283,6 +286,18 @@ bool TMetaPage::MakeIfUnmade() {
   if (!FUnmade) return false;
   ReMake();
   return true;
+}
+
+const TBitmap *TMetaPage::ThumbnailPicture() const {
+  const auto *thumb = dynamic_cast<const TThumbnail *>(FThumbnail.get());
+  return thumb ? thumb->Picture() : nullptr;
+}
+
+void TMetaPage::KeepThumbnailPicture(const TBitmap &aPicture) {
+  auto *thumb = dynamic_cast<TThumbnail *>(FThumbnail.get());
+  if (!FUnmade || !thumb || aPicture.Empty()) return;
+  thumb->SetPicture(aPicture);
+  FThumbnailKept = true;
 }
 
 void TMetaPage::SetLinkedId(int64_t aId) {
@@ -762,7 +777,7 @@ void TMetaBook::DrawNextThumbnail() {
   FinishPages();
   while (FNextThumbnail < Count()) {
     TMetaPage *page = Pages(FNextThumbnail++);
-    if (!page || !page->Unmade()) continue;
+    if (!page || !page->Unmade() || page->ThumbnailKept()) continue;
     try {
       page->MakeIfUnmade();
     } catch (const std::exception &) {

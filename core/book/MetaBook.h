@@ -24,6 +24,8 @@
 
 namespace lumora {
 
+class TBitmap;
+
 class TCanvas;
 class TMetaBook;
 class TMetaPage;
@@ -221,6 +223,13 @@ public:
   // true when this page was made here. Whatever shows, prints or renders a
   // page read from a stream calls this first (the book's SetPage does).
   bool MakeIfUnmade();
+  // The picture the page's thumbnail shows; null when it has none.
+  const TBitmap *ThumbnailPicture() const;
+  // An unmade page shows aPicture as its thumbnail, one rendered from the
+  // same page before: the book's thumbnail walk then leaves the page
+  // unmade, and making it renders the thumbnail again.
+  void KeepThumbnailPicture(const TBitmap &aPicture);
+  bool ThumbnailKept() const { return FThumbnailKept; }
   // The composite's; then the common page's id := aId when positive, else
   // the common page's id when there is one, else 0.
   void SetLinkedId(int64_t aId) override;
@@ -274,6 +283,7 @@ protected:
 
   bool FPageMove = false;
   bool FUnmade = false;
+  bool FThumbnailKept = false;
   std::unique_ptr<TCommonObj> FThumbnail;
   TMetaPage *F0Page = nullptr;
   int64_t F0PageId = 0;

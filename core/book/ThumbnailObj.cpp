@@ -235,6 +235,15 @@ void TThumbnail::ReMake() {
   if (auto *maker = dynamic_cast<TMakeThumbnail *>(FMaker.get())) maker->Render();
 }
 
+const TBitmap *TThumbnail::Picture() const {
+  return FMaker ? dynamic_cast<const TBitmap *>(FMaker->Graphic()) : nullptr;
+}
+
+void TThumbnail::SetPicture(const TBitmap &aPicture) {
+  if (auto *maker = dynamic_cast<TMakeThumbnail *>(FMaker.get()); maker && maker->Bitmap())
+    maker->Bitmap()->Assign(aPicture);
+}
+
 TCommonObj *TThumbnail::Search(TRealPoint aPos, TSearch) {
   if (!Visible()) return nullptr;
   return PictureRect().Contains(RealPointToPoint(aPos)) ? this : nullptr;

@@ -71,6 +71,10 @@ public:
   bool Data(const QString &aCommand, const QVariantList &aArg) override;
   // Renders the linked object into the picture; nothing without one.
   void ReMake() override;
+  // The picture shown; null or empty before it is first rendered.
+  const TBitmap *Picture() const;
+  // Shows a copy of aPicture until the next rendering.
+  void SetPicture(const TBitmap &aPicture);
   // Itself when visible and the point (rounded half away from zero) lies in
   // the picture area; else null.
   TCommonObj *Search(TRealPoint aPos, TSearch aKind) override;

@@ -2,6 +2,7 @@
 
 #include <QScopeGuard>
 #include <memory>
+#include <utility>
 
 #include "core/book/MetaBook.h"
 #include "platform/system/Exception.h"
@@ -21,17 +22,21 @@ void CreateBookStream() {
 }
 
 void FreeBookStream() {
-  if (TShellContext *shell = ShellContextIfAny()) shell->BookStream.reset();
+  if (TShellContext *shell = ShellContextIfAny()) {
+    shell->BookStream.reset();
+    shell->BookStreamThumbs.clear();
+  }
 }
 
 void ClearBookStream() {
   if (TMemoryStream *stream = BookStream()) stream->Clear();
+  if (TShellContext *shell = ShellContextIfAny()) shell->BookStreamThumbs.clear();
 }
 
 void FillBookStream(TMetaBook *aBook) {
   CreateBookStream();
   TMemoryStream &stream = *BookStream();
-  stream.Clear();
+  ClearBookStream();
   if (aBook) aBook->SaveToStream(stream);
 }
 
@@ -40,18 +45,37 @@ bool BookStreamEmpty() {
   return !stream || stream->Size() <= kEmptyBookStreamSize;
 }
 
-void ReadBookStream(TMetaBook &aBook) {
+void ReadBookStream(TMetaBook &aBook, bool aFirstPagesOnly) {
   TMemoryStream *stream = BookStream();
   if (!stream) throw EReadError(QStringLiteral("No book stream"));
   stream->SetPosition(0);
   const auto restore =
       qScopeGuard([&aBook, fileRead = aBook.ReadResult] { aBook.ReadResult = fileRead; });
   aBook.ReadResult = TBookRead::brNone;
-  aBook.LoadFromStream(*stream);
+  if (aFirstPagesOnly) {
+    // The stream may be written again before the rest is read: the book
+    // reads its own copy (shared until then, not copied).
+    auto copy = std::make_unique<TMemoryStream>();
+    copy->SetBytes(stream->Bytes());
+    aBook.LoadPagesFrom(std::move(copy), true);
+  } else {
+    aBook.LoadFromStream(*stream);
+  }
   // A page that cannot be read ends the reading of the pages there; the
   // book holds those before it only.
-  if (aBook.ReadResult == TBookRead::brDamaged || aBook.PagesRead < aBook.PagesStored)
+  if (aBook.ReadResult == TBookRead::brDamaged ||
+      (!aBook.PagesPending() && aBook.PagesRead < aBook.PagesStored))
     throw EReadError(QStringLiteral("Book stream damaged"));
+}
+
+void KeepStreamThumbnails(std::vector<TBitmap> aThumbs) {
+  if (!BookStream()) return;
+  ShellContext().BookStreamThumbs = std::move(aThumbs);
+}
+
+std::vector<TBitmap> TakeStreamThumbnails() {
+  TShellContext *shell = ShellContextIfAny();
+  return shell ? std::exchange(shell->BookStreamThumbs, {}) : std::vector<TBitmap>{};
 }
 
 } // namespace lumora

@@ -5,9 +5,11 @@
 // as the snapshot a page reset reads. It holds the page section of the
 // book file as the book's SaveToStream writes it.
 #include <cstdint>
+#include <vector>
 
 namespace lumora {
 
+class TBitmap;
 class TMemoryStream;
 class TMetaBook;
 
@@ -32,6 +34,16 @@ bool BookStreamEmpty();
 // lumora::EReadError when the stream is missing or cannot be read whole: a
 // mode switch that went on would show the book without the pages lost.
 // The book's read result is left as the reading of its file set it.
-void ReadBookStream(TMetaBook &aBook);
+// With aFirstPagesOnly only the common page and the first page are read;
+// the others wait in a copy of the stream until the book's FinishPages.
+void ReadBookStream(TMetaBook &aBook, bool aFirstPagesOnly = false);
+
+// The thumbnails of the pages of the book just written into the stream, by
+// page index (an empty picture for a page without one): the book read back
+// unchanged shows them without making every page again. Writing or
+// clearing the stream forgets them, and so does freeing it.
+void KeepStreamThumbnails(std::vector<TBitmap> aThumbs);
+// The kept thumbnails, forgotten by the stream from then on.
+std::vector<TBitmap> TakeStreamThumbnails();
 
 } // namespace lumora

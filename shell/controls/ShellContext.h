@@ -19,7 +19,9 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <vector>
 
+#include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Color.h"
 #include "platform/system/Stream.h"
 
@@ -66,6 +68,8 @@ struct TShellContext {
   // ---- Owned by the context.
   // The book stream between the modes; null until a mode creator makes it.
   std::unique_ptr<TMemoryStream> BookStream;
+  // The page thumbnails of the book in the stream (KeepStreamThumbnails).
+  std::vector<TBitmap> BookStreamThumbs;
   // The commands of the command module and the mode creators, by name.
   QHash<QString, TAction *> CommandActions;
   // The command module's file opener; empty for the default opening.

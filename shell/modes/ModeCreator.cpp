@@ -4,12 +4,15 @@
 #include <QFileInfo>
 #include <QScreen>
 #include <QWidget>
+#include <algorithm>
+#include <vector>
 
 #include "core/book/BookMessages.h"
 #include "core/book/MetaBook.h"
 #include "core/model/CoreContext.h"
 #include "core/system/SysContext.h"
 #include "core/system/SysInfo.h"
+#include "platform/graphics/Bitmap.h"
 #include "platform/system/Exception.h"
 #include "platform/system/Stream.h"
 #include "platform/text/IniFile.h"
@@ -33,6 +36,26 @@
 namespace lumora {
 
 namespace {
+
+// The pictures the thumbnails of aBook's pages show, by page index; the
+// page being left gets none, so that its latest changes are drawn again.
+std::vector<TBitmap> PageThumbnails(const TMetaBook &aBook) {
+  std::vector<TBitmap> thumbs(size_t(std::max(aBook.Count(), 0)));
+  for (int i = 0; i < aBook.Count(); ++i) {
+    const TMetaPage *page = aBook.Pages(i);
+    if (page && page != aBook.WorkPage)
+      if (const TBitmap *picture = page->ThumbnailPicture()) thumbs[size_t(i)] = *picture;
+  }
+  return thumbs;
+}
+
+// The pages of aBook from aFirst on show the thumbnails kept for them, when
+// aThumbs holds one for every page of the book.
+void ShowKeptThumbnails(TMetaBook &aBook, const std::vector<TBitmap> &aThumbs, int aFirst) {
+  if (aThumbs.size() != size_t(std::max(aBook.Count(), aBook.PagesStored))) return;
+  for (int i = std::max(aFirst, 0); i < aBook.Count(); ++i)
+    if (TMetaPage *page = aBook.Pages(i)) page->KeepThumbnailPicture(aThumbs[size_t(i)]);
+}
 
 // The base form paints nothing while the book is exchanged.
 class TLoadingGuard {
@@ -226,6 +249,7 @@ void TAuthorCreator::StoreAuthorBook() {
     ClearBookStream();
     if (FBook->WorkPage) FBook->WorkPage->Close();
     FillBookStream(FBook.get());
+    KeepStreamThumbnails(PageThumbnails(*FBook));
   } catch (...) {
     FBook->CloseBook();
     throw;
@@ -261,6 +285,8 @@ void TAuthorCreator::ExecuteToAuthor() {
   SetCurrentBook(FBook.get());
   if (TSysContext::Started()) SysInfo().SetSysMode(smAuthor);
   QString failure;
+  // The pages read back are those the thumbnails were drawn from.
+  std::vector<TBitmap> thumbs = TakeStreamThumbnails();
   if (BookStreamEmpty()) {
     RunFileOpener(TSysContext::Started() ? SysInfo().FileName : QString());
     AuthorConstruct(poDesktopCenter);
@@ -271,7 +297,8 @@ void TAuthorCreator::ExecuteToAuthor() {
     }
     AuthorConstruct(poDefaultPosOnly);
     try {
-      ReadBookStream(*FBook);
+      // The first page is read now, the others once it has painted.
+      ReadBookStream(*FBook, true);
     } catch (const std::exception &) {
       // What presentation showed cannot be read back: the author book takes
       // none of it, and the book is opened again from its file.
@@ -291,8 +318,16 @@ void TAuthorCreator::ExecuteToAuthor() {
       if (FBook->WorkPage) FBook->WorkPage->SetZoom(1);
       TOpenAuthorBook opener(FBook.get(), QString());
       opener.Open(nullptr);
+      ShowKeptThumbnails(*FBook, thumbs, 0);
+      if (FBook->PagesPending())
+        FBook->OnPagesRead = [thumbs = std::move(thumbs),
+                              first = FBook->Count()](TMetaBook *aBook) {
+          ShowKeptThumbnails(*aBook, thumbs, first);
+          ShowPagesRead(*aBook);
+        };
       opener.DrawThumbnailsShownFirst(1);
       opener.SetPage(1);
+      FBook->FinishPagesAfterPaint(FBase);
     }
   }
   if (page > 1) FBook->SetPage(page);

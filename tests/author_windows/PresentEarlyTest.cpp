@@ -112,7 +112,10 @@ TEST_F(PresentEarlyTest, TheStepsLeftForTheAuthorBookTouchNothingOfItsPagesGone)
   palette->UpdatePageThumb(1);
   palette->repaint();
   ExpectListOfCurrentBook(*palette);
+  // The presented book reads the pages behind the first once it has
+  // painted.
   TMetaBook *shown = CurrentBook();
+  EXPECT_TRUE(WaitFor([&] { return !shown->PagesPending(); }));
   ExpectWhole(*shown);
   EXPECT_TRUE(WaitFor([&] { return !shown->DrawingThumbnails(); }));
 
@@ -120,6 +123,7 @@ TEST_F(PresentEarlyTest, TheStepsLeftForTheAuthorBookTouchNothingOfItsPagesGone)
   ASSERT_TRUE(ExecuteCommand(QStringLiteral("Authoring")));
   ASSERT_TRUE(WaitFor([] { return InMode(smAuthor); }));
   ASSERT_EQ(CurrentBook(), book);
+  EXPECT_TRUE(WaitFor([&] { return !book->PagesPending(); }));
   ExpectWhole(*book);
   palette->RepaintThumbs();
   ExpectListOfCurrentBook(*palette);

@@ -4,10 +4,12 @@
 // that fits the book to the presentation window.
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QImage>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include "app/ProgramClasses.h"
+#include "core/book/ThumbnailObj.h"
 #include "core/model/ClassRegistry.h"
 #include "core/model/CoreContext.h"
 #include "core/model/MakeInfo.h"
@@ -117,6 +119,26 @@ bool WaitForThumbnails(const TMetaBook &aBook) {
   return !aBook.DrawingThumbnails();
 }
 
+// Runs the event loop until the book has read the pages still waiting (at
+// most 5 s); whether it has.
+bool WaitForPages(const TMetaBook &aBook) {
+  QElapsedTimer clock;
+  clock.start();
+  while (aBook.PagesPending() && clock.elapsed() < 5000)
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  return !aBook.PagesPending();
+}
+
+// Lays the page's thumbnail out in its cell and draws it, as the page list
+// does; the picture it shows.
+QImage DrawThumbnail(TMetaPage &aPage) {
+  auto *thumb = dynamic_cast<TThumbnail *>(aPage.Thumbnail());
+  if (!thumb) return QImage();
+  thumb->SetCell(TSmallThumb::DefaultCell());
+  thumb->ReMake();
+  return aPage.ThumbnailPicture() ? aPage.ThumbnailPicture()->Image() : QImage();
+}
+
 TEST_F(ModeSwitchTest, PresentationShowsTheAuthorPageAndLeavesItsChangesBehind) {
   Start(4);
   TAuthorBook *book = author_->Book();
@@ -124,6 +146,12 @@ TEST_F(ModeSwitchTest, PresentationShowsTheAuthorPageAndLeavesItsChangesBehind) 
   const int64_t id = rect->Id();
 
   book->SetPage(3);
+  // The thumbnails the author window shows before the switch.
+  QImage before[5];
+  for (int p : {2, 4}) {
+    before[p] = DrawThumbnail(*book->Pages(p));
+    ASSERT_FALSE(before[p].isNull()) << p;
+  }
   // Pending undo steps ask the close question later.
   TAbUndo *undo = ProgramAbUndo();
   if (undo) {
@@ -144,13 +172,14 @@ TEST_F(ModeSwitchTest, PresentationShowsTheAuthorPageAndLeavesItsChangesBehind) 
   EXPECT_NE(copy, rect);
   EXPECT_TRUE(exec_->Form() && exec_->Form()->isVisible());
   EXPECT_FALSE(author_->WindowExists());
-  // The shown page is made at once, the others once the window has shown.
+  // The shown page is made at once, the others when they are shown.
   EXPECT_FALSE(shown->Pages(3)->Unmade());
+  EXPECT_FALSE(shown->DrawingThumbnails());
   EXPECT_TRUE(shown->Pages(2)->Unmade());
   EXPECT_TRUE(shown->Pages(4)->Unmade());
-  EXPECT_TRUE(WaitForThumbnails(*shown));
-  for (int p = 1; p < shown->Count(); ++p)
-    EXPECT_FALSE(shown->Pages(p)->Unmade()) << p;
+  shown->SetPage(4);
+  shown->SetPage(3);
+  EXPECT_FALSE(shown->Pages(4)->Unmade());
   // The object shows on the presentation page.
   EXPECT_TRUE(copy->Visible());
   {
@@ -176,13 +205,66 @@ TEST_F(ModeSwitchTest, PresentationShowsTheAuthorPageAndLeavesItsChangesBehind) 
   EXPECT_NE(dynamic_cast<TAuthorPage *>(book->Pages(3)), nullptr);
   EXPECT_FALSE(exec_->WindowExists());
   EXPECT_TRUE(author_->Form() && author_->Form()->isVisible());
-  // The pages not shown are made (their thumbnails drawn) once the author
-  // window has shown, one each time the event loop comes round.
-  EXPECT_TRUE(book->Pages(2)->Unmade());
-  EXPECT_TRUE(book->Pages(4)->Unmade());
+  // The pages not shown come back with the thumbnails they had, and are
+  // made only when they are shown: nothing changed them meanwhile.
   EXPECT_TRUE(WaitForThumbnails(*book));
+  for (int p : {2, 4}) {
+    TMetaPage *page = book->Pages(p);
+    EXPECT_TRUE(page->Unmade()) << p;
+    EXPECT_TRUE(page->ThumbnailKept()) << p;
+    ASSERT_NE(page->ThumbnailPicture(), nullptr) << p;
+    EXPECT_EQ(page->ThumbnailPicture()->Image(), before[p]) << p;
+  }
+  book->SetPage(2);
+  EXPECT_FALSE(book->Pages(2)->Unmade());
+  EXPECT_FALSE(book->Pages(2)->ThumbnailKept());
+  EXPECT_EQ(book->Pages(2)->ThumbnailPicture()->Image(), before[2]);
+}
+
+TEST_F(ModeSwitchTest, ThePageLeftForPresentationHasItsThumbnailDrawnAgainOnReturn) {
+  Start(4);
+  TAuthorBook *book = author_->Book();
+  book->SetPage(2);
   for (int p = 1; p < book->Count(); ++p)
-    EXPECT_FALSE(book->Pages(p)->Unmade()) << p;
+    ASSERT_FALSE(DrawThumbnail(*book->Pages(p)).isNull()) << p;
+  // A change the thumbnail has not been drawn from yet.
+  Place(book->Pages(2), 100, 100);
+  exec_->AuthorToExecute();
+  exec_->Book()->SetPage(4);
+  author_->ExecuteToAuthor();
+  EXPECT_EQ(book->Page(), 4);
+  EXPECT_FALSE(book->Pages(2)->ThumbnailKept());
+  EXPECT_TRUE(book->Pages(3)->ThumbnailKept());
+  // The walk makes it (drawing its thumbnail), and leaves the others.
+  EXPECT_TRUE(WaitForThumbnails(*book));
+  EXPECT_FALSE(book->Pages(2)->Unmade());
+  EXPECT_EQ(book->Pages(2)->Count(), 1);
+  EXPECT_TRUE(book->Pages(3)->Unmade());
+}
+
+TEST_F(ModeSwitchTest, PresentationReadsThePagesBehindTheFirstOnceItHasPainted) {
+  Start(4);
+  Place(author_->Book()->Pages(4), 100, 100);
+  author_->Book()->SetPage(1);
+  exec_->AuthorToExecute();
+  TExecBook *shown = exec_->Book();
+  EXPECT_EQ(shown->Page(), 1);
+  EXPECT_TRUE(shown->PagesPending());
+  EXPECT_EQ(shown->Count(), 2);
+  EXPECT_EQ(shown->StrPage(), QStringLiteral("1/4"));
+  EXPECT_TRUE(WaitForPages(*shown));
+  ASSERT_EQ(shown->Count(), 5);
+  ASSERT_EQ(shown->Pages(4)->Count(), 1);
+  EXPECT_TRUE(shown->Pages(4)->Unmade());
+
+  // A page asked for before then is read at once, with the rest.
+  author_->ExecuteToAuthor();
+  exec_->AuthorToExecute();
+  ASSERT_TRUE(exec_->Book()->PagesPending());
+  exec_->Book()->SetPage(3);
+  EXPECT_FALSE(exec_->Book()->PagesPending());
+  EXPECT_EQ(exec_->Book()->Count(), 5);
+  EXPECT_EQ(exec_->Book()->Page(), 3);
 }
 
 TEST_F(ModeSwitchTest, TheCommonPageStartsPresentationAtPageOne) {
@@ -265,6 +347,16 @@ TEST_F(ModeSwitchTest, ABookOpenedWhilePresentingShowsItsFirstPageBeforeMakingTh
   book->SetPage(3);
   ASSERT_EQ(book->Pages(3)->Count(), 1);
   EXPECT_TRUE(book->Pages(3)->Items(0)->Visible());
+  // Back in authoring, no thumbnail of the book written before the one
+  // opened is shown: every page is made and drawn.
+  author_->ExecuteToAuthor();
+  TAuthorBook *author = author_->Book();
+  ASSERT_EQ(author->Count(), 5);
+  EXPECT_TRUE(WaitForThumbnails(*author));
+  for (int p = 1; p < author->Count(); ++p) {
+    EXPECT_FALSE(author->Pages(p)->ThumbnailKept()) << p;
+    EXPECT_FALSE(author->Pages(p)->Unmade()) << p;
+  }
 }
 
 TEST_F(ModeSwitchTest, OpeningABookForAuthoringEmptiesTheSavedPages) {

@@ -172,6 +172,26 @@ private:
   bool FMemosDropped = false; // ClearEditObj ran while bare
 };
 
+// While one exists, a page made (ReMake) leaves its thumbnail to be
+// rendered later (ThumbnailOwed): the book's thumbnail walk
+// (DrawThumbnailsLater) or the next re-make renders it. Opening a book holds
+// them back, so that the first page shows without waiting for its thumbnail.
+// Scopes nest; main thread only.
+class TThumbnailsHeldBack {
+public:
+  TThumbnailsHeldBack() { ++Depth(); }
+  ~TThumbnailsHeldBack() { --Depth(); }
+  TThumbnailsHeldBack(const TThumbnailsHeldBack &) = delete;
+  TThumbnailsHeldBack &operator=(const TThumbnailsHeldBack &) = delete;
+  static bool Active() { return Depth() > 0; }
+
+private:
+  static int &Depth() {
+    static int depth = 0;
+    return depth;
+  }
+};
+
 class TMetaPage : public TLmPage {
   LUMORA_ABSTRACT_OBJECT(TMetaPage, TLmPage)
 public:
@@ -221,6 +241,11 @@ public:
   // true when this page was made here. Whatever shows, prints or renders a
   // page read from a stream calls this first (the book's SetPage does).
   bool MakeIfUnmade();
+  // Whether the page was made while thumbnails were held back
+  // (TThumbnailsHeldBack) and its thumbnail is still to be rendered.
+  bool ThumbnailOwed() const { return FThumbnailOwed; }
+  // Renders the thumbnail now; nothing without one.
+  void DrawThumbnail();
   // The composite's; then the common page's id := aId when positive, else
   // the common page's id when there is one, else 0.
   void SetLinkedId(int64_t aId) override;
@@ -274,6 +299,7 @@ protected:
 
   bool FPageMove = false;
   bool FUnmade = false;
+  bool FThumbnailOwed = false;
   std::unique_ptr<TCommonObj> FThumbnail;
   TMetaPage *F0Page = nullptr;
   int64_t F0PageId = 0;

@@ -328,8 +328,17 @@ void TBookMenuForm::FormOpen() {
     CloseMenu();
     return;
   }
+  // The shelf is laid out and its thumbnails painted when the menu shows:
+  // start-up makes a menu that a book named on the command line frees
+  // unseen.
+  FScrollToRestore = MenuScrollPos();
+  if (isVisible()) RestoreShelf();
+}
+
+void TBookMenuForm::RestoreShelf() {
   LayoutShelf();
-  ThumbBox->verticalScrollBar()->setValue(MenuScrollPos());
+  if (FScrollToRestore >= 0) ThumbBox->verticalScrollBar()->setValue(FScrollToRestore);
+  FScrollToRestore = -1;
 }
 
 void TBookMenuForm::AddFolderEntries(const QString &aPath) {
@@ -360,6 +369,7 @@ int TBookMenuForm::ShowFolder(const QString &aPath) {
     const QString relative = QDir(GetCommonDocumentsFolder()).relativeFilePath(path);
     setWindowTitle(ProgramTitle() + QStringLiteral("  《") + relative + QStringLiteral("》"));
     ThumbBox->verticalScrollBar()->setValue(0);
+    FScrollToRestore = -1;
   }
   return FBookList->Count();
 }
@@ -498,7 +508,7 @@ void TBookMenuForm::showEvent(QShowEvent *aEvent) {
     FRootPath = documents;
   else
     FRootPath = QDir::cleanPath(QDir::homePath() + QStringLiteral("/Desktop"));
-  LayoutShelf();
+  RestoreShelf();
 }
 
 void TBookMenuForm::closeEvent(QCloseEvent *aEvent) {

@@ -126,6 +126,9 @@ protected:
 private:
   void FormOpen();
   void AddFolderEntries(const QString &aPath);
+  // Lays the shelf out and puts back the scroll position of the last menu
+  // (once, when the menu first shows).
+  void RestoreShelf();
   // The menu frees itself once the choice is made.
   void CloseMenu();
 
@@ -136,6 +139,7 @@ private:
   QString FRootPath;
   QString rFile;
   bool FChosen = false;
+  int FScrollToRestore = -1;
   Qt::MouseButton FPressButton = Qt::NoButton;
   Qt::KeyboardModifiers FPressModifiers;
   QPoint FPressGlobal;

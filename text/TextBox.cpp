@@ -293,7 +293,7 @@ void RegisterTextObjects(TObjClassList &aList) {
 void InstallTextObjects() {
   TextContext();
   ReadTextSettings();
-  TextFormDlgFactory() = []() -> std::unique_ptr<QObject> { return MakeTextFormDlg(); };
+  TextFormDlgFactory() = [] { return TextFormDlgOnFirstUse(); };
   TEditorWinHost &host = EditorWinHost();
   host.SetMainMenuEnabled = [](bool aValue) {
     if (TCommandModule *commands = CommandModule()) {

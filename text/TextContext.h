@@ -26,6 +26,9 @@ struct TTextContext {
   TEditorWinHost EditorWinHost;
   // The program's text format dialog "タブ付きページ"; null when none.
   QPointer<TTextFormDlg> TextFormDlg;
+  // Makes the dialog on the first ask for it when there is none yet (see
+  // TextFormDlgOnFirstUse); null when none is to be made.
+  std::function<TTextFormDlg *()> MakeTextFormDlg;
 };
 
 // The text subsystem's part of the started context, made when there is

@@ -39,14 +39,42 @@ TXSpinEdit *NewSpin(QWidget *aParent) {
 } // namespace
 
 TTextFormDlg *TextFormDlg() {
-  const TTextContext *context = TextContextIfAny();
-  return context ? context->TextFormDlg.data() : nullptr;
+  TTextContext *context = TextContextIfAny();
+  if (!context) return nullptr;
+  if (!context->TextFormDlg && context->MakeTextFormDlg) return context->MakeTextFormDlg();
+  return context->TextFormDlg.data();
 }
 
 std::unique_ptr<TTextFormDlg> MakeTextFormDlg() {
   auto dialog = std::make_unique<TTextFormDlg>();
   ProgramDlg() = dialog.get();
   return dialog;
+}
+
+namespace {
+
+// Holds the dialog made on the first ask; freed, it frees it and stops the
+// making.
+class TTextFormDlgSlot : public QObject {
+public:
+  TTextFormDlgSlot() {
+    TextContext().MakeTextFormDlg = [this]() -> TTextFormDlg * {
+      if (!FDialog) FDialog = MakeTextFormDlg();
+      return FDialog.get();
+    };
+  }
+  ~TTextFormDlgSlot() override {
+    if (TTextContext *context = TextContextIfAny()) context->MakeTextFormDlg = nullptr;
+  }
+
+private:
+  std::unique_ptr<TTextFormDlg> FDialog;
+};
+
+} // namespace
+
+std::unique_ptr<QObject> TextFormDlgOnFirstUse() {
+  return std::make_unique<TTextFormDlgSlot>();
 }
 
 TTextFormDlg::TTextFormDlg(QWidget *aParent) : QDialog(aParent) {

@@ -102,10 +102,16 @@ private:
   bool FFilling = false;
 };
 
-// The program's format dialog while there is one (made at start-up).
+// The program's format dialog while there is one; made here on the first
+// ask when start-up left one to come (TextFormDlgOnFirstUse).
 TTextFormDlg *TextFormDlg();
 // Makes the program's format dialog; the caller owns it. The dialog made
 // last is the program's until it is freed.
 std::unique_ptr<TTextFormDlg> MakeTextFormDlg();
+// The program's format dialog as start-up owns it: the dialog itself is
+// made on the first ask (TextFormDlg), so that the first page shows without
+// waiting for a dialog it does not need. Freeing the object answered frees
+// the dialog when it was made, and ends the making.
+std::unique_ptr<QObject> TextFormDlgOnFirstUse();
 
 } // namespace lumora

@@ -276,6 +276,14 @@ void TMetaPage::ReMake() {
   Param.Grabs = 0;
   TLmPage::ReMake();
   if (FSysObjs) FSysObjs->ReMake();
+  if (TThumbnailsHeldBack::Active())
+    FThumbnailOwed = FThumbnail != nullptr;
+  else
+    DrawThumbnail();
+}
+
+void TMetaPage::DrawThumbnail() {
+  FThumbnailOwed = false;
   if (FThumbnail) FThumbnail->ReMake();
 }
 
@@ -777,9 +785,11 @@ void TMetaBook::DrawNextThumbnail() {
   FinishPages();
   while (FNextThumbnail < Count()) {
     TMetaPage *page = Pages(FNextThumbnail++);
-    if (!page || !page->Unmade() || page->ThumbnailKept()) continue;
+    // An unmade page showing a kept thumbnail waits until it is shown; a
+    // page made while thumbnails were held back still owes its own.
+    if (!page || page->ThumbnailKept() || (!page->Unmade() && !page->ThumbnailOwed())) continue;
     try {
-      page->MakeIfUnmade();
+      if (!page->MakeIfUnmade()) page->DrawThumbnail();
     } catch (const std::exception &) {
       // Left unmade; showing the page makes it again and reports there.
     }
@@ -870,7 +880,7 @@ void TOpenBook::DrawThumbnail(int aPage) {
   if (aPage < 0 || aPage >= FBook->Count()) return;
   TMetaPage *page = FBook->Pages(aPage);
   if (!page || page->MakeIfUnmade()) return;
-  if (page->Thumbnail()) page->Thumbnail()->ReMake();
+  page->DrawThumbnail();
 }
 
 // ---- TPageZoom ----

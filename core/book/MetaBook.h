@@ -174,6 +174,26 @@ private:
   bool FMemosDropped = false; // ClearEditObj ran while bare
 };
 
+// While one exists, a page made (ReMake) leaves its thumbnail to be
+// rendered later (ThumbnailOwed): the book's thumbnail walk
+// (DrawThumbnailsLater) or the next re-make renders it. Opening a book holds
+// them back, so that the first page shows without waiting for its thumbnail.
+// Scopes nest; main thread only.
+class TThumbnailsHeldBack {
+public:
+  TThumbnailsHeldBack() { ++Depth(); }
+  ~TThumbnailsHeldBack() { --Depth(); }
+  TThumbnailsHeldBack(const TThumbnailsHeldBack &) = delete;
+  TThumbnailsHeldBack &operator=(const TThumbnailsHeldBack &) = delete;
+  static bool Active() { return Depth() > 0; }
+
+private:
+  static int &Depth() {
+    static int depth = 0;
+    return depth;
+  }
+};
+
 class TMetaPage : public TLmPage {
   LUMORA_ABSTRACT_OBJECT(TMetaPage, TLmPage)
 public:
@@ -230,6 +250,11 @@ public:
   // unmade, and making it renders the thumbnail again.
   void KeepThumbnailPicture(const TBitmap &aPicture);
   bool ThumbnailKept() const { return FThumbnailKept; }
+  // Whether the page was made while thumbnails were held back
+  // (TThumbnailsHeldBack) and its thumbnail is still to be rendered.
+  bool ThumbnailOwed() const { return FThumbnailOwed; }
+  // Renders the thumbnail now; nothing without one.
+  void DrawThumbnail();
   // The composite's; then the common page's id := aId when positive, else
   // the common page's id when there is one, else 0.
   void SetLinkedId(int64_t aId) override;
@@ -284,6 +309,7 @@ protected:
   bool FPageMove = false;
   bool FUnmade = false;
   bool FThumbnailKept = false;
+  bool FThumbnailOwed = false;
   std::unique_ptr<TCommonObj> FThumbnail;
   TMetaPage *F0Page = nullptr;
   int64_t F0PageId = 0;

@@ -2,6 +2,7 @@
 
 #include <QFontMetrics>
 #include <QFontMetricsF>
+#include <QHash>
 #include <QPaintDevice>
 #include <QPainterPath>
 #include <QVector>
@@ -15,6 +16,28 @@
 namespace lumora {
 
 namespace {
+
+// The advance of aText in aFont. Shaping a text is most of measuring it,
+// and pages measure the same short texts over and over (notes, labels,
+// every line of a text box at each re-make), so widths are kept by font
+// and text: per thread, as pictures are also drawn off the main thread,
+// and forgotten all at once when many have gathered.
+int TextAdvance(const QFont &aFont, const QString &aText) {
+  constexpr qsizetype kMaxKept = 8192;
+  thread_local QHash<QFont, QHash<QString, int>> widths;
+  thread_local qsizetype kept = 0;
+  QHash<QString, int> &ofFont = widths[aFont];
+  if (const auto found = ofFont.constFind(aText); found != ofFont.cend()) return *found;
+  const int width = QFontMetrics(aFont).horizontalAdvance(aText);
+  if (++kept > kMaxKept) {
+    widths.clear();
+    kept = 1;
+    widths[aFont].insert(aText, width);
+  } else {
+    ofFont.insert(aText, width);
+  }
+  return width;
+}
 
 // The Japanese faces of the documents had a cell exactly one em high with
 // the baseline at 0.88 em; the Noto CJK families that stand in for them put
@@ -388,7 +411,7 @@ void TCanvas::FillRect(const TRect &r) {
 
 void TCanvas::TextOut(int x, int y, const QString &text) {
   const QFont font = CurrentQFont();
-  const int width = QFontMetrics(font).horizontalAdvance(text);
+  const int width = TextAdvance(font, text);
   penPos_ = {x + width, y};
   if (text.isEmpty()) return;
   QPainter &p = Open();
@@ -410,7 +433,7 @@ void TCanvas::TextOut(int x, int y, const QString &text) {
 }
 
 int TCanvas::TextWidth(const QString &text) const {
-  return QFontMetrics(CurrentQFont()).horizontalAdvance(text);
+  return TextAdvance(CurrentQFont(), text);
 }
 
 double TCanvas::ExactTextWidth(const QString &text) const {

@@ -1,6 +1,7 @@
 #include "platform/graphics/DisplayList.h"
 
 #include <QFontMetrics>
+#include <QHash>
 #include <QImage>
 #include <QPaintEngine>
 #include <QPainter>
@@ -199,14 +200,29 @@ QSize PictureDpi() {
 // Text as a QPicture replays it: one line, left to right, from the top of
 // the cell the font's ascent above the baseline; carriage returns, line
 // feeds and tabs as spaces; of a string with length variants the last one.
-void PlayText(QPainter &painter, const TextDraw &text) {
-  QString characters = text.text;
-  const qsizetype variant = characters.lastIndexOf(QChar(0x9c));
-  if (variant >= 0) characters = characters.mid(variant + 1);
-  for (QChar &c : characters)
-    if (c == u'\r' || c == u'\n' || c == u'\t') c = u' ';
-  if (characters.isEmpty()) return;
-  QTextLayout layout(characters, text.font);
+// The text laid out in its font, as every replay lays it out: the layout
+// depends on nothing else, so layouts are kept by font and text and a page
+// replayed again, or showing the same texts many times, is not shaped
+// again. Per thread (lists are also played off the main thread), and
+// forgotten all at once when many have gathered.
+struct TLaidOut {
+  std::shared_ptr<QTextLayout> layout;
+  qreal ascent = 0;
+};
+
+const TLaidOut &LaidOut(const QString &aCharacters, const QFont &aFont) {
+  constexpr qsizetype kMaxKept = 2048;
+  thread_local QHash<QFont, QHash<QString, TLaidOut>> kept;
+  thread_local qsizetype count = 0;
+  if (const auto ofFont = kept.constFind(aFont); ofFont != kept.cend())
+    if (const auto found = ofFont->constFind(aCharacters); found != ofFont->cend()) return *found;
+  if (++count > kMaxKept) {
+    kept.clear();
+    count = 1;
+  }
+  TLaidOut &made = kept[aFont][aCharacters];
+  made.layout = std::make_shared<QTextLayout>(aCharacters, aFont);
+  QTextLayout &layout = *made.layout;
   QTextOption option;
   option.setTextDirection(Qt::LeftToRight);
   option.setAlignment(Qt::AlignLeft);
@@ -218,9 +234,21 @@ void PlayText(QPainter &painter, const TextDraw &text) {
     line.setPosition(QPointF(0, 0));
   }
   layout.endLayout();
-  const QPointF top(text.baseline.x(), text.baseline.y() - QFontMetrics(text.font).ascent());
-  for (int i = 0; i < layout.lineCount(); ++i)
-    layout.lineAt(i).draw(&painter, top);
+  made.ascent = QFontMetrics(aFont).ascent();
+  return made;
+}
+
+void PlayText(QPainter &painter, const TextDraw &text) {
+  QString characters = text.text;
+  const qsizetype variant = characters.lastIndexOf(QChar(0x9c));
+  if (variant >= 0) characters = characters.mid(variant + 1);
+  for (QChar &c : characters)
+    if (c == u'\r' || c == u'\n' || c == u'\t') c = u' ';
+  if (characters.isEmpty()) return;
+  const TLaidOut &laid = LaidOut(characters, text.font);
+  const QPointF top(text.baseline.x(), text.baseline.y() - laid.ascent);
+  for (int i = 0; i < laid.layout->lineCount(); ++i)
+    laid.layout->lineAt(i).draw(&painter, top);
 }
 
 // A raster painter fills and strokes through the clip it had when its pen

@@ -290,8 +290,13 @@ bool TOpenFile::Read() {
     // A book opened for authoring starts without the saved pages of the
     // book shown before.
     if (exec) exec->ClearSavedPages();
-    opener.SetPage(1);
-    opener.DrawThumbnailsShownFirst(1);
+    {
+      // The first page shows before any thumbnail is rendered, its own
+      // included: the thumbnail walk renders them once the window shows.
+      TThumbnailsHeldBack later;
+      opener.SetPage(1);
+    }
+    book->DrawThumbnailsLater();
     ClearBookStream();
   }
   // An older book shows its first page.

@@ -38,7 +38,6 @@ TCustomVersionDlg::TCustomVersionDlg(QWidget *aParent) : QDialog(aParent) {
   setWindowTitle(QStringLiteral("バージョン情報"));
   setFixedSize(394, 225);
   setFont(DialogFont(QStringLiteral("ＭＳ Ｐゴシック"), 9));
-  BackImage.load(QStringLiteral(":/pictures/VERBOAD.jpg"), "JPEG");
 }
 
 TCustomVersionDlg::~TCustomVersionDlg() = default;
@@ -92,6 +91,9 @@ void TCustomVersionDlg::FormShow() {
 }
 
 void TCustomVersionDlg::PaintVersion(QPainter &aPainter) {
+  // The picture is decoded at the first paint: the dialog is made at
+  // start-up, and most runs never show it.
+  if (BackImage.isNull()) BackImage.load(QStringLiteral(":/pictures/VERBOAD.jpg"), "JPEG");
   if (!BackImage.isNull()) aPainter.drawImage(0, 0, BackImage);
   aPainter.setPen(Qt::white);
   aPainter.setBackgroundMode(Qt::TransparentMode);

@@ -109,7 +109,8 @@ TProgramWindows::TProgramWindows(const QString &aDocument) {
   // 5. The base form, the drawing base of the pages.
   auto base = std::make_unique<TBaseForm>();
 
-  // 5. The text format dialog "タブ付きページ", first of the small dialogs.
+  // 5. The text format dialog "タブ付きページ", first of the small dialogs;
+  // what the factory answers makes the dialog itself on its first use.
   if (TextFormDlgFactory()) FTextFormDlg = TextFormDlgFactory()();
   // 5. The user-stamp entry form "ユーザースタンプ登録".
   if (UserStampEntryFactory()) FUserStampEntry = UserStampEntryFactory()();

@@ -211,6 +211,38 @@ TEST_F(CanvasTextTest, FixedGothicDrawsHalfAndFullWidthCells) {
   }
 }
 
+// Widths are kept by font and text: a text measured in one font and then
+// in another gets the other font's width, whichever was measured first, and
+// a letter spacing counts for every character.
+TEST_F(CanvasTextTest, WidthsFollowTheFontOfEachMeasure) {
+  const QString texts[] = {QStringLiteral("さんすう"), QStringLiteral("Memo ABC"),
+                           QStringLiteral("「仮」　は")};
+  TBitmap bmp(8, 8);
+  TCanvas &c = bmp.Canvas();
+  for (const QString &text : texts) {
+    SCOPED_TRACE(text.toStdString());
+    int widths[2][2] = {};
+    for (int round = 0; round < 2; ++round) {
+      for (int big = 0; big < 2; ++big) {
+        c.SelectFont(Font(big ? -40 : -20, 0));
+        widths[round][big] = c.TextWidth(text);
+        // TextOut moves the pen by the same advance.
+        c.MoveTo(0, 0);
+        c.TextOut(0, 0, text);
+        EXPECT_EQ(c.PenPos(), Point(widths[round][big], 0));
+      }
+    }
+    EXPECT_EQ(widths[0][0], widths[1][0]);
+    EXPECT_EQ(widths[0][1], widths[1][1]);
+    EXPECT_NEAR(widths[0][1], 2 * widths[0][0], text.size());
+    c.SelectFont(Font(-20, 0));
+    c.SetTextCharacterExtra(3);
+    EXPECT_EQ(c.TextWidth(text), widths[0][0] + 3 * text.size());
+    c.SetTextCharacterExtra(0);
+    EXPECT_EQ(c.TextWidth(text), widths[0][0]);
+  }
+}
+
 TEST_F(CanvasTextTest, TextCellStartsAtThePointAndTurnsCounterClockwise) {
   const QString text = QStringLiteral("漢字ABC");
   struct Case {

@@ -88,6 +88,18 @@ const TCase kDrawings[] = {
        p.setBackground(QColor(250, 240, 120));
        p.drawText(QPointF(5, 40), QStringLiteral("xy\tz"));
      }},
+    {"one text in several fonts, again and again",
+     [](QPainter &p) {
+       for (int round = 0; round < 2; ++round) {
+         for (int size : {8, 16, 11}) {
+           QFont font(QStringLiteral("Noto Sans CJK JP"));
+           font.setPixelSize(size);
+           font.setItalic(size == 11);
+           p.setFont(font);
+           p.drawText(QPointF(2 + 25 * round, 4 + 3 * size), QStringLiteral("「仮」Ab"));
+         }
+       }
+     }},
     {"images and pixmaps",
      [](QPainter &p) {
        const QImage image = Sample();

@@ -18,6 +18,7 @@
 #include "text/InputControl.h"
 #include "text/Selector.h"
 #include "text/StrAttr.h"
+#include "text/TextContext.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -427,6 +428,28 @@ TEST_F(EditorWin, ASystemTextBoxIsEditedInItsNotePanel) {
   QTest::keyClicks(Control(*sys), QStringLiteral("note"));
   sys->Data(kEnd, {});
   EXPECT_EQ(Text(*sys), QStringLiteral("note"));
+}
+
+// Start-up leaves the format dialog to be made on its first use: one
+// dialog from then on, freed with what start-up holds, after which there is
+// none and none is made.
+TEST_F(EditorWin, TheFormatDialogStartUpHoldsIsMadeOnFirstUse) {
+  dialog_.reset();
+  EXPECT_EQ(TextFormDlg(), nullptr);
+  std::unique_ptr<QObject> held = TextFormDlgOnFirstUse();
+  EXPECT_EQ(TextContext().TextFormDlg, nullptr);
+  TTextFormDlg *made = TextFormDlg();
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(TextFormDlg(), made);
+  QPointer<TTextFormDlg> watch(made);
+  held.reset();
+  EXPECT_TRUE(watch.isNull());
+  EXPECT_EQ(TextFormDlg(), nullptr);
+
+  // Freed before it was ever asked for, nothing was made.
+  held = TextFormDlgOnFirstUse();
+  held.reset();
+  EXPECT_EQ(TextFormDlg(), nullptr);
 }
 
 } // namespace

@@ -1,11 +1,14 @@
 // Opening a book for authoring shows its first page at once and makes the
 // other pages (drawing their thumbnails) afterwards, one page each time the
-// event loop comes round; the page list is repainted when all are done.
+// event loop comes round; the first page's own thumbnail is drawn by the
+// same walk, not before the page shows; the page list is repainted when all
+// are done.
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <gtest/gtest.h>
 
 #include "core/system/SysInfo.h"
+#include "platform/graphics/Bitmap.h"
 #include "shell/books/AuthorBook.h"
 #include "shell/books/OpenFile.h"
 #include "shell/input/PaletteChoice.h"
@@ -86,6 +89,35 @@ TEST_F(ThumbnailFillTest, TheFirstPageShowsAtOnceAndTheOthersAreMadeAfterwards) 
   EXPECT_EQ(palette_.repaints, 1);
   for (int p = 1; p < kPages; ++p)
     EXPECT_EQ(book_->Pages(p)->Count(), 1) << p;
+}
+
+QImage ThumbPicture(TMetaPage *aPage) {
+  const auto *bitmap = dynamic_cast<const TBitmap *>(aPage->Thumbnail()->Graphic());
+  return bitmap ? bitmap->Image() : QImage();
+}
+
+TEST_F(ThumbnailFillTest, TheShownPagesThumbnailIsDrawnByTheWalkAsItWouldBeAtOnce) {
+  ASSERT_TRUE(TOpenFile(*CurrentBook(), nullptr, path_, QStringLiteral("編集")).Open().Opened());
+  TMetaPage *shown = book_->Pages(1);
+  ASSERT_FALSE(shown->Unmade());
+  EXPECT_TRUE(shown->ThumbnailOwed());
+  const QImage before = ThumbPicture(shown);
+  ASSERT_TRUE(FillDone());
+  EXPECT_FALSE(shown->ThumbnailOwed());
+  EXPECT_EQ(palette_.repaints, 1);
+  const QImage walked = ThumbPicture(shown);
+  ASSERT_FALSE(walked.isNull());
+  EXPECT_NE(walked, before); // the figure is in it now
+  // Drawn again at once, it is the same picture.
+  shown->DrawThumbnail();
+  EXPECT_EQ(ThumbPicture(shown), walked);
+
+  // A page re-made while the walk still waits is drawn then and owes
+  // nothing more.
+  ASSERT_TRUE(TOpenFile(*CurrentBook(), nullptr, path_, QStringLiteral("編集")).Open().Opened());
+  book_->Pages(1)->ReMake();
+  EXPECT_FALSE(book_->Pages(1)->ThumbnailOwed());
+  ASSERT_TRUE(FillDone());
 }
 
 // A book closed, reopened or freed while its pages wait leaves nothing

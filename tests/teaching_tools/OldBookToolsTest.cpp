@@ -12,6 +12,7 @@
 #include "shell/modes/AuthorHandler.h"
 #include "teaching_tools/Ruler.h"
 #include "tests/kinds/LegacyBookWriter.h"
+#include "tests/teaching_tools/OldRuler.h"
 #include "tests/teaching_tools/ToolsFixture.h"
 
 namespace lumora::test {
@@ -21,22 +22,8 @@ namespace {
 // scripts/ruler-e2e): page 1 holds a ruler 400 x 64 at (100, 100) in its
 // own colour, whose record lists no grab form it could be handled by.
 QByteArray OldRulerBookBytes() {
-  TOldObject ruler;
-  ruler.Kind = QString::fromUtf16(TRuler::kKindName);
-  ruler.Name = QStringLiteral("定規1");
-  ruler.Grabs = 8;
+  TOldObject ruler = OldRulerRecord({{{100, 100}, {500, 100}, {500, 164}, {100, 164}}});
   ruler.FaceColor = TRuler::kFaceColor;
-  const TRealPoint c0{100, 100}, c1{500, 100}, c2{500, 164}, c3{100, 164};
-  ruler.Polygon = {c0,
-                   c1,
-                   c2,
-                   c3,
-                   MidRealPoint(c3, c0),
-                   MidRealPoint(c1, c2),
-                   MidRealPoint(c0, c1),
-                   MidRealPoint(c2, c3)};
-  ruler.GrabForm = std::vector<uint8_t>(8, 0);
-  ruler.Option = OldClickOption(QString());
   TOldBook book;
   book.Pages = {OldPageBody({}), OldPageBody({OldObjectRecord(ruler)})};
   return OldBookBytes(book);

@@ -17,6 +17,7 @@
 #include "tests/kinds/BookKinds.h"
 #include "tests/kinds/LegacyBookWriter.h"
 #include "tests/kinds/LegacyKinds.h"
+#include "tests/teaching_tools/OldRuler.h"
 #include "tests/teaching_tools/ToolFixture.h"
 
 namespace lumora::test {
@@ -555,21 +556,7 @@ protected:
   }
   // The ruler of an old book holding one on page 1 with the corners given.
   TRuler *ReadOld(std::vector<TRealPoint> aCorners) {
-    TOldObject old;
-    old.Kind = QString::fromUtf16(TRuler::kKindName);
-    old.Name = QStringLiteral("定規1");
-    old.Grabs = 8;
-    const TRealPoint c0 = aCorners[0], c1 = aCorners[1], c2 = aCorners[2], c3 = aCorners[3];
-    old.Polygon = {c0,
-                   c1,
-                   c2,
-                   c3,
-                   MidRealPoint(c3, c0),
-                   MidRealPoint(c1, c2),
-                   MidRealPoint(c0, c1),
-                   MidRealPoint(c2, c3)};
-    old.GrabForm = std::vector<uint8_t>(8, 0);
-    old.Option = OldClickOption(QString());
+    const TOldObject old = OldRulerRecord({aCorners[0], aCorners[1], aCorners[2], aCorners[3]});
     TMetaPage *page = ReadOldPage({old});
     if (!page || page->Count() != 1) return nullptr;
     auto *ruler = dynamic_cast<TRuler *>(page->Items(0));

@@ -239,19 +239,19 @@ TBookMenuForm::TBookMenuForm(QWidget *aParent) : QWidget(aParent) {
     TCommandModule *module = CommandModule();
     TAuthorCreator *author = AuthorCreator();
     if (!module) return;
-    if (aMode == kEdit || aMode == kExec) {
-      if (aMode == kEdit && InExec()) module->Docs().AuthoringExecute(nullptr);
-      const bool opened = module->Docs().FileOpenAccept(aFile);
-      if (opened && aMode == kExec && !InExec()) module->Docs().ExecuteExecute(nullptr);
-    } else {
-      try {
-        if (TMetaBook *book = CurrentBook()) {
-          TOpenFile inserter(*book, BookBaseForm(), aFile, kInsert);
-          if (!inserter.Insert() && !inserter.OpenError().isEmpty()) Say(inserter.OpenError());
-        }
-      } catch (const Exception &e) {
-        Say(e.Message());
+    // A book refused while presenting comes back as an error after the
+    // program has returned to authoring: it is said here, like an insert's.
+    try {
+      if (aMode == kEdit || aMode == kExec) {
+        if (aMode == kEdit && InExec()) module->Docs().AuthoringExecute(nullptr);
+        const bool opened = module->Docs().FileOpenAccept(aFile);
+        if (opened && aMode == kExec && !InExec()) module->Docs().ExecuteExecute(nullptr);
+      } else if (TMetaBook *book = CurrentBook()) {
+        TOpenFile inserter(*book, BookBaseForm(), aFile, kInsert);
+        if (!inserter.Insert() && !inserter.OpenError().isEmpty()) Say(inserter.OpenError());
       }
+    } catch (const Exception &e) {
+      Say(e.Message());
     }
     // The author window shows the book unless presentation took it.
     if (!InExec() && author) {

@@ -11,6 +11,7 @@
 #include <QDeadlineTimer>
 #include <QTest>
 
+#include "author_windows/BookMenu.h"
 #include "author_windows/PaletteWindow.h"
 #include "author_windows/Thumbnails.h"
 #include "presentation/ExecCreator.h"
@@ -22,6 +23,7 @@
 #include "shell/modes/ModeCreator.h"
 #include "shell/startup/Startup.h"
 #include "tests/author_windows/PaletteFixture.h"
+#include "tests/kinds/LegacyBookWriter.h"
 #include "tests/support/EventWait.h"
 
 namespace lumora::test {
@@ -130,6 +132,35 @@ TEST_F(PresentEarlyTest, TheStepsLeftForTheAuthorBookTouchNothingOfItsPagesGone)
   EXPECT_EQ(palette->PageList()->Count(), kPages);
   EXPECT_TRUE(WaitFor([&] { return !book->DrawingThumbnails(); }));
   palette->RepaintThumbs();
+}
+
+// A book of the oldest format chosen in the book menu while presenting is
+// read only for authoring: the program returns to authoring and says why,
+// once, and goes on (the error used to escape the menu's handler).
+TEST_F(PresentEarlyTest, AnOldBookChosenInTheBookMenuWhilePresentingIsSaidOnce) {
+  TOldBook old;
+  old.Pages = {OldPageBody({}), OldPageBody({})};
+  const QString oldFile = data_.path() + QStringLiteral("/古い.lmm");
+  {
+    QFile out(oldFile);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(OldBookBytes(old));
+  }
+  program_ = std::make_unique<TProgramWindows>(path_);
+  ASSERT_NE(Author(), nullptr);
+  Author()->Book()->FinishPages();
+  ASSERT_TRUE(ExecuteCommand(QStringLiteral("Execute")));
+  ASSERT_TRUE(WaitFor([] { return InMode(smExec); }));
+  box_->shown.clear();
+  TBookMenuForm menu;
+  ASSERT_TRUE(menu.OpenBook);
+  menu.OpenBook(QStringLiteral("実行"), oldFile);
+  // The question about a file of an older version comes first.
+  const QString why = QStringLiteral("V2.0以前のファイルは編集モードで読込みます。");
+  ASSERT_FALSE(box_->shown.isEmpty());
+  EXPECT_EQ(box_->shown.last(), why);
+  EXPECT_EQ(box_->shown.count(why), 1) << box_->shown.join(u'|').toStdString();
+  EXPECT_FALSE(InMode(smExec));
 }
 
 } // namespace

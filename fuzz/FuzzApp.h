@@ -12,6 +12,9 @@
 #include "core/book/Iterators.h"
 #include "core/book/LmCompo.h"
 #include "core/geometry/Geometry.h"
+#include "core/model/MakeInfo.h"
+#include "core/system/SysContext.h"
+#include "core/system/SysInfo.h"
 #include "platform/system/Stream.h"
 #include "tests/kinds/BookKinds.h"
 #include "tests/kinds/TestStart.h"
@@ -43,6 +46,13 @@ StartBookReader(std::function<void(TObjClassList &)> aRegister = RegisterBookRea
                        .NoSleep = true,
                        .VersionsYes = true,
                        .Silent = true});
+}
+
+// Reads as the mode aMode reads: the making context and the system state
+// both take it.
+inline void SetReadingMode(TSysMode aMode) {
+  TMakeInfo2::Get().SysMode = aMode;
+  SysInfo().SetSysMode(aMode);
 }
 
 // Walks what was read as the book writer does (the media files), then

@@ -41,9 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   static const bool started = (Start(), true);
   (void)started;
   if (size < 1) return 0;
-  const TSysMode mode = (data[size - 1] & 1) ? smExec : smAuthor;
-  TMakeInfo2::Get().SysMode = mode;
-  SysInfo().SetSysMode(mode);
+  fuzz::SetReadingMode((data[size - 1] & 1) ? smExec : smAuthor);
   TMemoryStream stream;
   stream.SetBytes(QByteArray(reinterpret_cast<const char *>(data), int(size)));
   {

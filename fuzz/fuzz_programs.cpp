@@ -130,9 +130,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   static const QByteArray valid[3] = {ValidRecord(0), ValidRecord(1), ValidRecord(2)};
   if (size < 1) return 0;
   const int kind = std::min(data[0] & 3, 2);
-  const TSysMode mode = (data[0] & 4) ? smExec : smAuthor;
-  TMakeInfo2::Get().SysMode = mode;
-  SysInfo().SetSysMode(mode);
+  fuzz::SetReadingMode((data[0] & 4) ? smExec : smAuthor);
   const QByteArray record =
       (data[0] & 8) ? Changed(valid[kind], data + 1, size - 1)
                     : QByteArray(reinterpret_cast<const char *>(data + 1), int(size - 1));

@@ -22,19 +22,19 @@
 #include "shell/modes/CommandActions.h"
 #include "shell/modes/ModeCreator.h"
 #include "shell/startup/Startup.h"
-#include "tests/author_windows/PaletteFixture.h"
+#include "tests/author_windows/ProgramPaletteFixture.h"
 #include "tests/kinds/LegacyBookWriter.h"
 #include "tests/support/EventWait.h"
 
 namespace lumora::test {
 namespace {
 
-class PresentEarlyTest : public PaletteFixture {
+class PresentEarlyTest : public ProgramPaletteFixture {
 protected:
   static constexpr int kPages = 12; // the common page among them
 
   void SetUp() override {
-    PaletteFixture::SetUp();
+    ProgramPaletteFixture::SetUp();
     InstallPaletteWindow();
     RegisterPresentationClasses(ObjClassList());
     InstallPresentation();
@@ -47,18 +47,6 @@ protected:
     book->CloseBook();
     book.reset();
     SetCurrentBook(book_.get());
-  }
-  void TearDown() override {
-    if (TAuthorCreator *author = Author(); author && author->Form())
-      author->Form()->CanQuit = false;
-    program_.reset();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    SetCurrentBook(book_.get());
-    PaletteFixture::TearDown();
-  }
-  static TAuthorCreator *Author() {
-    return TSysContext::Started() ? dynamic_cast<TAuthorCreator *>(SysInfo().AuthorCreator)
-                                  : nullptr;
   }
   static bool InMode(TSysMode aMode) {
     return TSysContext::Started() && SysInfo().SysMode() == aMode;
@@ -81,7 +69,6 @@ protected:
   }
 
   QString path_;
-  std::unique_ptr<TProgramWindows> program_;
 };
 
 TEST_F(PresentEarlyTest, TheStepsLeftForTheAuthorBookTouchNothingOfItsPagesGone) {

@@ -99,6 +99,22 @@ protected:
 
   // A book whose page 1 holds three figures of kind T, saved in the test
   // folder and put at the front of the recent-file list.
+  // The bytes of the book file aPath.
+  static QByteArray FileBytes(const QString &aPath) {
+    QFile file(aPath);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+  }
+  // A saved book's bytes cut short: behind page 1's record (the pages
+  // after it are lost), or behind the header (nothing can be read).
+  static QByteArray CutBehindPage1(const QByteArray &aBook) {
+    return aBook.left(Int32At(aBook, Int32At(aBook, 4 + Int32At(aBook, 0) + 8) + 12) + 20);
+  }
+  static QByteArray HeaderOnly(const QByteArray &aBook) {
+    return aBook.left(4 + Int32At(aBook, 0) + 6);
+  }
+  static int32_t Int32At(const QByteArray &aBytes, qsizetype aAt) {
+    return qFromLittleEndian<int32_t>(aBytes.constData() + aAt);
+  }
   template <class T = TTestRect> QString SaveRecentBook(int aPages = 1) {
     std::unique_ptr<TAuthorBook> book = NewObject<TAuthorBook>();
     NewEmptyBook(*book);
@@ -394,12 +410,8 @@ TEST_F(CommandModuleTest, AStreamThatCannotBeReadBackOpensTheBookFromItsFileAgai
 // read of a book damaged part-way.
 TEST_F(CommandModuleTest, ABookDroppedWhilePresentingGivesTheOneMessageOfItsOutcome) {
   const QString saved = SaveRecentBook(3);
-  QFile file(saved);
-  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-  const QByteArray bytes = file.readAll();
-  file.close();
-  auto int32At = [&](qsizetype aAt) { return qFromLittleEndian<int32_t>(bytes.constData() + aAt); };
-  const qsizetype section = int32At(4 + int32At(0) + 8);
+  const QByteArray bytes = FileBytes(saved);
+  ASSERT_FALSE(bytes.isEmpty());
   auto write = [&](const QString &aName, const QByteArray &aBytes) {
     const QString path = dir_.filePath(aName);
     QFile out(path);
@@ -407,8 +419,8 @@ TEST_F(CommandModuleTest, ABookDroppedWhilePresentingGivesTheOneMessageOfItsOutc
     out.write(aBytes);
     return path;
   };
-  const QString cut = write(QStringLiteral("切れた.lmm2"), bytes.left(int32At(section + 12) + 20));
-  const QString header = write(QStringLiteral("頭だけ.lmm2"), bytes.left(4 + int32At(0) + 6));
+  const QString cut = write(QStringLiteral("切れた.lmm2"), CutBehindPage1(bytes));
+  const QString header = write(QStringLiteral("頭だけ.lmm2"), HeaderOnly(bytes));
   ASSERT_NO_FATAL_FAILURE(StartProgram());
   ASSERT_TRUE(CommandModule()->Docs().OpenRecentFile(saved));
   Key(Qt::Key_Return, Qt::ControlModifier);
@@ -430,13 +442,10 @@ TEST_F(CommandModuleTest, ABookDroppedWhilePresentingGivesTheOneMessageOfItsOutc
 // before being asked whether to replace the damaged file, and once.
 TEST_F(CommandModuleTest, SavingBeforeTheFirstPaintTellsOfTheDamageBeforeAskingToReplace) {
   const QString saved = SaveRecentBook(3);
+  const QByteArray bytes = FileBytes(saved);
+  ASSERT_FALSE(bytes.isEmpty());
+  const QByteArray cut = CutBehindPage1(bytes);
   QFile file(saved);
-  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-  const QByteArray bytes = file.readAll();
-  file.close();
-  auto int32At = [&](qsizetype aAt) { return qFromLittleEndian<int32_t>(bytes.constData() + aAt); };
-  const qsizetype section = int32At(4 + int32At(0) + 8);
-  const QByteArray cut = bytes.left(int32At(section + 12) + 20);
   ASSERT_TRUE(file.open(QIODevice::WriteOnly));
   file.write(cut);
   file.close();

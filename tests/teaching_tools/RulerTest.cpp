@@ -31,15 +31,8 @@ constexpr TColor kRed = 0x0000FF;
 // The eight points of a ruler with corner 0 at (x, y), aLength long and
 // aHeight high, graduated along its top edge.
 std::vector<TRealPoint> RulerPoints(double x, double y, double aLength, double aHeight) {
-  const TRealPoint c0{x, y}, c1{x + aLength, y}, c2{x + aLength, y + aHeight}, c3{x, y + aHeight};
-  return {c0,
-          c1,
-          c2,
-          c3,
-          MidRealPoint(c3, c0),
-          MidRealPoint(c1, c2),
-          MidRealPoint(c0, c1),
-          MidRealPoint(c2, c3)};
+  return RulerGripPoints(
+      {{{x, y}, {x + aLength, y}, {x + aLength, y + aHeight}, {x, y + aHeight}}});
 }
 
 TRealPoint Unit(TRealPoint a, TRealPoint b) {

@@ -197,9 +197,10 @@ TEST_F(DocCommandsTest, ABookSavedBesideItsDamagedFileGoesOnInTheNewFile) {
   EXPECT_TRUE(QFileInfo(beside).isFile());
   EXPECT_EQ(SysInfo().FileName, beside);
   EXPECT_EQ(docs_->OpenFileName, beside);
-  if (!messages_->shown.isEmpty() &&
-      messages_->shown.last().contains(QStringLiteral("保存しました")))
-    EXPECT_TRUE(messages_->shown.last().contains(beside)) << messages_->shown.last().toStdString();
+  // ".lmm" is an older format than the program's own: the note names the
+  // file written.
+  ASSERT_FALSE(messages_->shown.isEmpty());
+  EXPECT_EQ(messages_->shown.last(), msg::SavedInOtherFormat(beside));
 
   Place(200, 200);
   const qint64 before = QFileInfo(beside).size();

@@ -1,5 +1,6 @@
 #include "app/ProgramClasses.h"
 
+#include "figures/FigureClasses.h"
 #include "media/MediaClasses.h"
 #include "presentation/PresentationClasses.h"
 #include "programs/ProgramClasses.h"
@@ -13,6 +14,7 @@ void RegisterProgramClasses(TObjClassList &aList) {
   RegisterShellClasses(aList);
   RegisterPresentationClasses(aList);
   RegisterTextObjects(aList);
+  RegisterFigures(aList);
   RegisterTeachingTools(aList);
   RegisterProgramObjClasses(aList);
   RegisterMediaClasses(aList);

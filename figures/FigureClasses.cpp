@@ -1,0 +1,38 @@
+#include "figures/FigureClasses.h"
+
+namespace lumora {
+
+TObjInfo FigureInfo(int32_t aIndex, const QString &aKind, const QString &aCaption,
+                    const QString &aHint, const QString &aIcon, int64_t aOrigin64) {
+  TObjInfo info;
+  info.IndexNo = aIndex;
+  info.ClassName = QStringLiteral("図形");
+  info.Name = aKind;
+  info.Caption = aCaption;
+  info.Hint = aHint;
+  info.FilePath = aIcon;
+  info.FormType = {otAtLine, otSurface};
+  info.ActType = {atShow, atDrag, atSize, atRotate, atAdsorb};
+  info.Origin64 = aOrigin64;
+  return info;
+}
+
+TObjParam FigureParam(const QString &aKind, int32_t aGrabs) {
+  TObjParam param;
+  param.ObjName = aKind;
+  param.Layer = 10;
+  param.Priority = 50;
+  param.Rocking = false;
+  param.ActType = {atShow};
+  param.Width = 1;
+  param.Grabs = aGrabs;
+  param.LineColor = 0x000000;
+  param.FaceColor = 0xFFFFFF;
+  param.Transparency = 0;
+  param.Coating = true;
+  return param;
+}
+
+void RegisterFigures(TObjClassList &) {}
+
+} // namespace lumora

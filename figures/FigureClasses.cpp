@@ -11,7 +11,7 @@ TObjInfo FigureInfo(int32_t aIndex, const QString &aKind, const QString &aCaptio
   info.Caption = aCaption;
   info.Hint = aHint;
   info.FilePath = aIcon;
-  info.FormType = {otAtLine, otSurface};
+  info.FormType = {otLine, otSurface};
   info.ActType = {atShow, atDrag, atSize, atRotate, atAdsorb};
   info.Origin64 = aOrigin64;
   return info;

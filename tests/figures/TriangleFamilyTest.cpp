@@ -336,6 +336,9 @@ TEST_F(TriangleFamilyTest, RightTrianglesKeepTheirRightAngle) {
       // d = max(-12 from the vertical leg, -6 from the base) = -6: both
       // legs 6 out; the ends on the hypotenuse 2 to 1 down.
       {1, {12, 6}, {{{18, -60}, {18, 54}, {-39, 54}}}},
+      // A nudge of 10 to the right is made diagonal (10, 10): the triangle
+      // grows by 10 on both legs instead of staying as it is.
+      {1, {10, 0}, {{{22, -68}, {22, 58}, {-41, 58}}}},
   };
   for (const auto &row : rightRows) {
     SCOPED_TRACE(row.grab);
@@ -420,8 +423,10 @@ TEST_F(TriangleFamilyTest, EquilateralStaysExactlyEquilateralAndFollowsTheMedian
   // the triangle is equilateral about its new centroid.
   const std::optional<TGrabRect> edge = Drag(*obj, s, 5, {0, -40});
   ASSERT_TRUE(edge);
-  EXPECT_NEAR((*edge)[1].ry, s[1].ry - 40, 1e-9);
   ExpectNear((*edge)[0], s[0], 1e-9);
+  const double half = 31.25 / std::sqrt(3.0); // half the side of a triangle 31.25 high
+  ExpectNear((*edge)[1], {half, s[1].ry - 40}, 1e-9);
+  ExpectNear((*edge)[2], {-half, s[1].ry - 40}, 1e-9);
 }
 
 TEST_F(TriangleFamilyTest, EqualAreaTriangleInPresentationKeepsItsArea) {

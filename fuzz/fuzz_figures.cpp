@@ -250,6 +250,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   try {
     for (int i = 0; i < page->Count(); ++i) {
       TCommonObj *obj = page->Pool()->Items(i);
+      // A see-through figure blends up to 810,000 pixels at every re-make,
+      // which the fuzzer's counters make seconds long; the drags and the
+      // area are the point here, not the blending.
+      obj->Param.Transparency = 0;
       QVariantList value;
       obj->Value(QStringLiteral("固有値"), value);
       obj->Data(QStringLiteral("固有値"), {QVariant(), 2.5});

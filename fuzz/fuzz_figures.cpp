@@ -18,8 +18,8 @@
 //   LUMORA_FIGURE_SEEDS=fuzz/corpus/fuzz_figures build/test/fuzz/fuzz_figures -runs=0
 // writes, for every registered class of section "図形", its default record,
 // the same cut to two points and one with all points alike, plus an
-// isosceles triangle as version 2.1 stored it; run it again after adding
-// figure classes.
+// isosceles triangle as version 2.1 stored it and a page of a cut, a flat
+// and a whole triangle; run it again after adding figure classes.
 #include <QDir>
 #include <QFile>
 #include <QtEndian>
@@ -125,7 +125,9 @@ void WriteSeeds(const QString &aFolder) {
     const TSysMode mode = info.FormType.Contains(otExec) ? smExec : smAuthor;
     SetMode(mode);
     std::unique_ptr<TCommonObj> obj = cls.Create();
+    // Fixed ids and names: the seeds come out the same at every run.
     obj->ReName(1000 + i);
+    obj->Name = QString::fromLatin1(cls.ClassName());
     const QString name = QString::fromLatin1(cls.ClassName());
     WriteSeed(aFolder, name, mode, RecordOf(*obj));
     auto *figure = dynamic_cast<IRepresent *>(obj.get());
@@ -143,12 +145,30 @@ void WriteSeeds(const QString &aFolder) {
   SetMode(smAuthor);
   std::unique_ptr<TCommonObj> old = ObjClassList().CreateObject(QStringLiteral("二等辺三角形"));
   old->ReName(2000);
+  old->Name = QStringLiteral("old");
   std::vector<TRealPoint> points = old->Polygon();
   std::rotate(points.begin(), points.begin() + 2, points.begin() + 3);
   dynamic_cast<IRepresent &>(*old).SetPolygon(points);
   QByteArray record = RecordOf(*old);
   qToLittleEndian(std::bit_cast<uint32_t>(2.1f), record.data() + 4);
   WriteSeed(aFolder, QStringLiteral("TIsoscelesTriangle_version_2_1"), smAuthor, record);
+  // Three on one page: a triangle cut to two points, a flat one, a whole
+  // one.
+  std::unique_ptr<TCommonObj> cut = ObjClassList().CreateObject(QStringLiteral("三角形"));
+  std::unique_ptr<TCommonObj> flat = ObjClassList().CreateObject(QStringLiteral("三角形"));
+  std::unique_ptr<TCommonObj> whole = ObjClassList().CreateObject(QStringLiteral("正三角形"));
+  cut->ReName(2001);
+  flat->ReName(2002);
+  whole->ReName(2003);
+  cut->Name = QStringLiteral("cut");
+  flat->Name = QStringLiteral("flat");
+  whole->Name = QStringLiteral("whole");
+  const std::vector<TRealPoint> two{{0, 0}, {40, 0}};
+  const std::vector<TRealPoint> line{{0, 0}, {20, 20}, {40, 40}};
+  dynamic_cast<IRepresent &>(*cut).SetPolygon(two);
+  dynamic_cast<IRepresent &>(*flat).SetPolygon(line);
+  WriteSeed(aFolder, QStringLiteral("triangles_cut_flat_whole"), smAuthor,
+            RecordOf(*cut) + RecordOf(*flat) + RecordOf(*whole));
   SetMode(smAuthor);
 }
 

@@ -510,8 +510,8 @@ QByteArray OldIsoscelesRecord() {
       "1b010000"
       "66660640"
       // the parameter block: the kind "二等辺三角形" (a byte string in code
-      // page 932), 48 and its block (layer 10, priority 50, width 1, 6
-      // grabs, black line, white face, coated), no text
+      // page 932), 48 and its block (layer 10, priority 50, shown, width
+      // 1, 6 grabs, black line, white face, coated), no text
       "0d000000"
       "93f1939995d38e4f8a708c6000"
       "30000000"

@@ -532,5 +532,39 @@ TEST_F(RectangleFamilyTest, AShortPolygonFromADamagedBookDrawsAndHitsNothing) {
   EXPECT_FALSE(Drag(*obj, TGrabRect{{20, 20}, {120, 20}}, 1, {5, 5}).has_value());
 }
 
+// Figures a damaged book may hold: all corners on one point, on one line,
+// or nearly so. Whatever grip is dragged, a figure either refuses or keeps
+// every point a number on the page; none has an area to be scaled from.
+TEST_F(RectangleFamilyTest, DegenerateFiguresNeverReshapeOffThePage) {
+  const struct {
+    Points corners;
+    bool noArea;
+  } shapes[] = {
+      {{{50, 50}, {50, 50}, {50, 50}, {50, 50}}, true},
+      {{{10, 10}, {50, 10}, {90, 10}, {30, 10}}, true},
+      {{{10, 10}, {90, 10}, {90, 10.000001}, {10, 10.000001}}, false},
+  };
+  const TRealPoint offsets[] = {{0, 0}, {1, 0}, {0, -10}, {10, 10}, {-37, 23}, {200, -150}};
+  for (const char *kind :
+       {"長方形", "角丸長方形", "正方形", "四角形", "平行四辺形", "台形", "菱形"}) {
+    for (const auto &shape : shapes) {
+      std::unique_ptr<TCommonObj> obj = Placed(kind, Grabs8(shape.corners));
+      const TGrabRect start = obj->Param.Grabs == 4 ? shape.corners : Grabs8(shape.corners);
+      for (int grab = 0; grab < obj->Param.Grabs; ++grab)
+        for (const TRealPoint &offset : offsets) {
+          const std::optional<TGrabRect> got = Drag(*obj, start, grab, offset);
+          if (!got) continue;
+          for (const TRealPoint &p : *got)
+            ASSERT_TRUE(std::abs(p.rx) <= kMaxCoordinate && std::abs(p.ry) <= kMaxCoordinate)
+                << kind << " grab " << grab << " by (" << offset.rx << ", " << offset.ry << ")";
+        }
+      if (shape.noArea) {
+        EXPECT_EQ(ValueOf(*obj), QVariantList{QVariant(qint64(4))}) << kind;
+        EXPECT_FALSE(obj->Data(QStringLiteral("固有値"), {QVariant(), 5.0})) << kind;
+      }
+    }
+  }
+}
+
 } // namespace
 } // namespace lumora::test

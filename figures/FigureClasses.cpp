@@ -1,5 +1,6 @@
 #include "figures/FigureClasses.h"
 
+#include "figures/Rectangles.h"
 #include "figures/Triangles.h"
 
 namespace lumora {
@@ -36,6 +37,7 @@ TObjParam FigureParam(const QString &aKind, int32_t aGrabs) {
 }
 
 void RegisterFigures(TObjClassList &aList) {
+  RegisterRectangleFamily(aList);
   RegisterTriangleFamily(aList);
 }
 

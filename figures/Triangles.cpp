@@ -14,13 +14,10 @@ constexpr double kPi = std::numbers::pi;
 // What "固有値" reports for a triangle of no area: its corner count.
 constexpr int64_t kCorners = 3;
 
-// The catalogue record of a triangle. Closed figures take the line of
-// otLine (with its "no line" choice), not the open figures' otAtLine.
+// The catalogue record of a triangle.
 TObjInfo TriangleInfo(int32_t aIndex, const char16_t *aKind, const QString &aCaption,
                       const QString &aHint, const QString &aIcon) {
-  TObjInfo info = FigureInfo(aIndex, QString::fromUtf16(aKind), aCaption, aHint, aIcon, kCorners);
-  info.FormType = {otLine, otSurface};
-  return info;
+  return FigureInfo(aIndex, QString::fromUtf16(aKind), aCaption, aHint, aIcon, kCorners);
 }
 
 TObjParam TriangleParam(const char16_t *aKind) {

@@ -167,7 +167,7 @@ TEST_F(RectangleFamilyTest, CatalogueAndDefaultsOfTheSevenClasses) {
     EXPECT_EQ(info.FilePath, QString::fromUtf8(c.icon));
     EXPECT_EQ(info.IndexNo, c.index);
     EXPECT_EQ(info.Origin64, 4);
-    EXPECT_EQ(info.FormType, (TFormType{otAtLine, otSurface}));
+    EXPECT_EQ(info.FormType, (TFormType{otLine, otSurface}));
     EXPECT_EQ(info.ActType, (TActType{atShow, atDrag, atSize, atRotate, atAdsorb}));
 
     for (TSysMode mode : {smAuthor, smExec}) {

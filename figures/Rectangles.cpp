@@ -11,8 +11,6 @@ namespace lumora {
 
 namespace {
 
-constexpr double kPi = std::numbers::pi;
-
 // A polygon no record or constructor makes longer; a larger grab count
 // read from a damaged record cannot make the rectangle's polygon huge.
 constexpr int kMostGrabs = 1024;
@@ -312,31 +310,10 @@ void TRoundRect::DrawObj(TCanvas &aCanvas, std::span<const TRealPoint> aPolygon)
   // right and bottom edges are exclusive, as for a drawn rectangle.
   const int left = std::min(p0.X, p2.X), right = std::max(p0.X, p2.X);
   const int top = std::min(p0.Y, p2.Y), bottom = std::max(p0.Y, p2.Y);
-  const int w = right - left - 1, h = bottom - top - 1;
-  if (w <= 0 || h <= 0) return;
-  // Each corner a quarter ellipse of the corner size across (at most the
-  // whole side), traced as a polygon.
-  const double rx = std::min(RoundRectCorner(right - left, bottom - top), w) / 2.0;
-  const double ry = std::min(RoundRectCorner(right - left, bottom - top), h) / 2.0;
-  constexpr int kSteps = 8;
-  struct Corner {
-    double cx, cy, from; // the arc's centre and its start angle
-  };
-  const Corner corners[4] = {{right - 1 - rx, top + ry, -kPi / 2},
-                             {right - 1 - rx, bottom - 1 - ry, 0},
-                             {left + rx, bottom - 1 - ry, kPi / 2},
-                             {left + rx, top + ry, kPi}};
-  std::vector<TPoint> outline;
-  outline.reserve(4 * (kSteps + 1) + 1);
-  for (const Corner &c : corners)
-    for (int i = 0; i <= kSteps; ++i) {
-      const double a = c.from + kPi / 2 * i / kSteps;
-      outline.push_back({RoundReal(c.cx + rx * std::cos(a)), RoundReal(c.cy + ry * std::sin(a))});
-    }
+  if (right - left <= 1 || bottom - top <= 1) return;
+  const int corner = RoundRectCorner(right - left, bottom - top);
   PrepareCanvas(aCanvas);
-  if (Param.Coating) aCanvas.Polygon(outline);
-  outline.push_back(outline.front());
-  if (Param.LineColor != clNone) aCanvas.Polyline(outline);
+  aCanvas.RoundRect(left, top, right, bottom, corner, corner);
 }
 
 // ---- TkRectangles ----

@@ -1,5 +1,7 @@
 #include "figures/FigureClasses.h"
 
+#include "figures/Ellipses.h"
+
 namespace lumora {
 
 TObjInfo FigureInfo(int32_t aIndex, const QString &aKind, const QString &aCaption,
@@ -33,6 +35,8 @@ TObjParam FigureParam(const QString &aKind, int32_t aGrabs) {
   return param;
 }
 
-void RegisterFigures(TObjClassList &) {}
+void RegisterFigures(TObjClassList &aList) {
+  RegisterEllipseFamily(aList);
+}
 
 } // namespace lumora

@@ -195,6 +195,38 @@ TEST_F(EllipseFamilyTest, RecordIsTheCommonOneWithTheOptionBlockAndRoundTripsByt
 
 // ---- Outline and drawing ----
 
+TEST_F(EllipseFamilyTest, AxesGiveCentreHalfAxesAndTurnAndStayOnADamagedFigure) {
+  struct Case {
+    const char *what;
+    TGrabRect points;
+    TRealPoint centre;
+    double a, b, angle;
+  } const cases[] = {
+      {"upright", Axes({10, 20}, 48, 60), {10, 20}, 48, 60, kPi / 2},
+      {"turned", Axes({10, 20}, 48, 60, 0.3), {10, 20}, 48, 60, kPi / 2 + 0.3},
+      // The crossing of the axis lines, not the middle of either axis.
+      {"skewed", {{0, -10}, {30, 0}, {0, 50}, {-10, 0}}, {0, 0}, 30, 20, kPi / 2},
+      // Damaged: no crossing, or one far off; the middle of the middles.
+      {"no axis", {{5, 5}, {5, 5}, {5, 5}, {5, 5}}, {5, 5}, 0, 0, 0},
+      {"one line", {{0, -48}, {0, -10}, {0, 48}, {0, 30}}, {0, 5}, 48, 20, 0},
+      {"nearly one line",
+       {{0, -48}, {1, -10}, {0, 48}, {1.001, 10}},
+       {0.50025, 0},
+       48,
+       RealDistance({1, -10}, {1.001, 10}) / 2,
+       RealPointAngle({1.001, 10}, {1, -10})},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    const TEllipseAxes axes = TCustomCircle::Axes(c.points);
+    EXPECT_NEAR(axes.Centre.rx, c.centre.rx, 1e-9);
+    EXPECT_NEAR(axes.Centre.ry, c.centre.ry, 1e-9);
+    EXPECT_NEAR(axes.A, c.a, 1e-9);
+    EXPECT_NEAR(axes.B, c.b, 1e-9);
+    EXPECT_NEAR(axes.Angle, c.angle, 1e-9);
+  }
+}
+
 TEST_F(EllipseFamilyTest, OutlineHasRoundOfOnePointTwoTimesAStepsPerQuarter) {
   std::unique_ptr<TkCircle> e = Make<TkCircle>();
   struct Case {

@@ -114,23 +114,19 @@ void TCustomCircle::HideDragImage(TCanvas &pCanvas, const TGrabRect &) {
 }
 
 void TCustomCircle::DrawObj(TCanvas &pCanvas, std::span<const TRealPoint> pPolygon) {
-  if (Param.LineColor == clNone) {
-    pCanvas.Pen().SetStyle(psSolid);
-    pCanvas.Pen().SetWidth(1);
-    pCanvas.Pen().SetColor(Param.FaceColor);
-  }
+  // Without a line the edge of the fill is drawn in the face colour; with
+  // one the fill's edge is the line itself, whatever pen the caller left.
+  const bool line = Param.LineColor != clNone;
+  pCanvas.Pen().SetStyle(psSolid);
+  pCanvas.Pen().SetWidth(line ? Param.Width : 1);
+  pCanvas.Pen().SetColor(line ? Param.LineColor : Param.FaceColor);
   pCanvas.Brush().SetColor(Param.FaceColor);
   if (MakeCircleData(pPolygon, false) <= 0) return;
   if (Param.Coating) {
     pCanvas.Brush().SetStyle(bsSolid);
     pCanvas.Polygon(FCircleData);
   }
-  pCanvas.Pen().SetWidth(Param.Width);
-  pCanvas.Pen().SetColor(Param.LineColor);
-  if (Param.LineColor != clNone) {
-    pCanvas.Pen().SetStyle(psSolid);
-    pCanvas.Polyline(FCircleData);
-  }
+  if (line) pCanvas.Polyline(FCircleData);
 }
 
 void TCustomCircle::ReMake() {

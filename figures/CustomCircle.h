@@ -84,10 +84,9 @@ public:
   // The last rubber band drawn again (the caller's not-xor pen erases it).
   void HideDragImage(TCanvas &pCanvas, const TGrabRect &pSave) override;
   using TDrawObj::DrawObj;
-  // The outline of aPolygon filled in the face colour when coated (with a
-  // 1-pixel pen in the face colour when the line colour is clNone), then
-  // drawn as a solid polyline of Param.Width in the line colour unless that
-  // is clNone.
+  // The outline of aPolygon filled in the face colour when coated, its edge
+  // drawn as a solid line of Param.Width in the line colour; without a line
+  // colour (clNone) the fill's edge is 1 pixel in the face colour.
   void DrawObj(TCanvas &pCanvas, std::span<const TRealPoint> pPolygon) override;
   // The maker's Update, only once the object has its polygon.
   void ReMake() override;

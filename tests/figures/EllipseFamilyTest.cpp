@@ -312,6 +312,13 @@ TEST_F(EllipseFamilyTest, BaseDrawingFillsThenDrawsTheLineOrAFaceColouredEdge) {
   EXPECT_EQ(bitmap.Pixel(200, 102), kLine);
   EXPECT_EQ(bitmap.Pixel(200, 290), kFace);
   EXPECT_EQ(bitmap.Pixel(200, 305), clWhite);
+  // A wide pen left on the canvas by the caller draws nothing of its own.
+  bitmap = Blank(400, 400);
+  bitmap.Canvas().Pen().SetWidth(15);
+  bitmap.Canvas().Pen().SetColor(clBlue);
+  obj->DrawObj(bitmap.Canvas(), obj->Polygon());
+  EXPECT_EQ(bitmap.Pixel(200, 298), kLine);
+  EXPECT_EQ(bitmap.Pixel(200, 305), clWhite);
 
   // No line: the edge in the face colour; nothing of the line.
   obj->Param.LineColor = clNone;
@@ -433,14 +440,17 @@ TEST_F(EllipseFamilyTest, EllipseDragMovesAnEndAlongItsAxisAndKeepsTheOtherAxis)
     ASSERT_TRUE(moved.has_value());
     ExpectPoints(*moved, c.result, "upright");
   }
-  // Any grab of a turned ellipse: the other axis keeps its half length.
-  for (int no = 0; no < 4; ++no)
-    for (TPoint by : {TPoint{13, -21}, TPoint{-9, 30}}) {
-      SCOPED_TRACE(testing::Message() << "grab " << no << " by " << by.X << "," << by.Y);
-      std::optional<TGrabRect> moved = Drag(*e, turned, no, PointToRealPoint(by));
-      ASSERT_TRUE(moved.has_value());
-      ExpectPoints(*moved, Expected(turned, no, by, no % 2 == 0 ? 40 : 70), "turned");
-    }
+  // Any grab of a turned ellipse, also mirrored (its axis ends run the other
+  // way round): the other axis keeps its half length and its side.
+  const TGrabRect mirrored{turned[0], turned[3], turned[2], turned[1]};
+  for (const TGrabRect &from : {turned, mirrored})
+    for (int no = 0; no < 4; ++no)
+      for (TPoint by : {TPoint{13, -21}, TPoint{-9, 30}}) {
+        SCOPED_TRACE(testing::Message() << "grab " << no << " by " << by.X << "," << by.Y);
+        std::optional<TGrabRect> moved = Drag(*e, from, no, PointToRealPoint(by));
+        ASSERT_TRUE(moved.has_value());
+        ExpectPoints(*moved, Expected(from, no, by, no % 2 == 0 ? 40 : 70), "turned");
+      }
 }
 
 TEST_F(EllipseFamilyTest, CircleDragGivesTheCircleOnTheFixedEndAndTheFoot) {

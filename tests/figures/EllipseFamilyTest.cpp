@@ -345,6 +345,26 @@ TEST_F(EllipseFamilyTest, RubberBandIsTheCoarseOutlineAndIsDrawnAgainToHide) {
     EXPECT_EQ(bitmap.Pixel(end.X, end.Y), clWhite) << end.X << "," << end.Y;
 }
 
+TEST_F(EllipseFamilyTest, AFigureAsLargeAsThePageCoordinatesAllowIsDrawnAndHit) {
+  // Read from a book, an axis may be as long as the coordinates allow: the
+  // outline's steps are bounded, and the page sees the inside of the figure.
+  constexpr TColor kFace = 0x2040E0;
+  std::unique_ptr<TkCircle> e = Make<TkCircle>();
+  e->Param.FaceColor = kFace;
+  Place(*e, Axes({0, 0}, 9e6, 8e6));
+  EXPECT_EQ(e->MakeCircleData(e->Polygon(), false), TCustomCircle::kMaxSteps);
+  TBitmap bitmap = Drawn(*e);
+  EXPECT_EQ(bitmap.Pixel(200, 200), kFace);
+  EXPECT_TRUE(e->PtInObj({200, 200}));
+  QVariantList value;
+  EXPECT_TRUE(e->Value(kValue, value));
+  EXPECT_GT(value.value(0).toDouble(), 1e9);
+  // A value that would scale it past the page coordinates is refused.
+  const TGrabRect before = Grabs(*e);
+  EXPECT_FALSE(SetValue(*e, 1e12));
+  EXPECT_EQ(Grabs(*e), before);
+}
+
 // ---- Hit tests ----
 
 TEST_F(EllipseFamilyTest, CoatedIsHitInsideUncoatedWithinNineOfTheOutline) {

@@ -1,5 +1,6 @@
 #include "figures/FigureClasses.h"
 
+#include "figures/Ellipses.h"
 #include "figures/Rectangles.h"
 #include "figures/Triangles.h"
 
@@ -39,6 +40,7 @@ TObjParam FigureParam(const QString &aKind, int32_t aGrabs) {
 void RegisterFigures(TObjClassList &aList) {
   RegisterRectangleFamily(aList);
   RegisterTriangleFamily(aList);
+  RegisterEllipseFamily(aList);
 }
 
 } // namespace lumora

@@ -789,7 +789,10 @@ void TMetaBook::DrawNextThumbnail() {
     // page made while thumbnails were held back still owes its own.
     if (!page || page->ThumbnailKept() || (!page->Unmade() && !page->ThumbnailOwed())) continue;
     try {
-      if (!page->MakeIfUnmade()) page->DrawThumbnail();
+      if (!page->MakeIfUnmade())
+        page->DrawThumbnail();
+      else if (!Shows(*page) && !page->ThumbnailOwed())
+        page->CloseMakers();
     } catch (const std::exception &) {
       // Left unmade; showing the page makes it again and reports there.
     }
@@ -797,6 +800,14 @@ void TMetaBook::DrawNextThumbnail() {
   }
   FThumbnailTimer->stop();
   ThumbnailsDrawn();
+}
+
+bool TMetaBook::Shows(const TMetaPage &aPage) const {
+  if (&aPage == Pages(0)) return true;
+  std::unordered_set<const TMetaPage *> seen;
+  for (const TMetaPage *p = WorkPage; p && seen.insert(p).second; p = p->Page0())
+    if (p == &aPage) return true;
+  return false;
 }
 
 std::unique_ptr<TLmIterator> TMetaBook::CreateIterator(const QString &aObj) {

@@ -12,6 +12,7 @@
 #include "core/book/Iterators.h"
 #include "core/book/ThumbnailObj.h"
 #include "core/model/CoreContext.h"
+#include "core/model/CustomMaker.h"
 #include "core/model/Link.h"
 #include "core/model/MakeInfo.h"
 #include "core/model/ObjPool.h"
@@ -513,6 +514,19 @@ TMetaPage *TMetaBook::Pages(int aId) const {
 
 void TMetaBook::SetGraphicPanel(IGraphicPanel *) {}
 
+namespace {
+
+// Whether an object of aPage has a maker without a drawing: the page was
+// closed (turned away from) and its makers gave their drawings back.
+bool DrawingsGivenBack(const TMetaPage &aPage) {
+  for (int i = 0; i < aPage.Count(); ++i)
+    if (TCommonObj *obj = aPage.Items(i); obj && obj->Maker() && !obj->Maker()->Graphic())
+      return true;
+  return false;
+}
+
+} // namespace
+
 void TMetaBook::SetPage(int aValue) {
   if (aValue >= Count()) FinishPages();
   if (aValue < 0 || aValue >= Count()) return;
@@ -522,6 +536,12 @@ void TMetaBook::SetPage(int aValue) {
   WorkPage = page;
   page->Open(aValue);
   page->MakeIfUnmade();
+  // A common page other than page 0 is closed when it is turned away from,
+  // as every page is; shown behind this one, its objects draw again.
+  std::unordered_set<const TMetaPage *> seen{page};
+  for (TMetaPage *common = page->Page0();
+       common && common != Pages(0) && seen.insert(common).second; common = common->Page0())
+    if (DrawingsGivenBack(*common)) common->OpenMakers();
   if (OnPage) OnPage(this);
 }
 
@@ -791,7 +811,7 @@ void TMetaBook::DrawNextThumbnail() {
     try {
       if (!page->MakeIfUnmade())
         page->DrawThumbnail();
-      else if (!Shows(*page) && !page->ThumbnailOwed())
+      else if (!KeepsDrawings(*page) && !page->ThumbnailOwed())
         page->CloseMakers();
     } catch (const std::exception &) {
       // Left unmade; showing the page makes it again and reports there.
@@ -802,11 +822,15 @@ void TMetaBook::DrawNextThumbnail() {
   ThumbnailsDrawn();
 }
 
-bool TMetaBook::Shows(const TMetaPage &aPage) const {
-  if (&aPage == Pages(0)) return true;
-  std::unordered_set<const TMetaPage *> seen;
-  for (const TMetaPage *p = WorkPage; p && seen.insert(p).second; p = p->Page0())
-    if (p == &aPage) return true;
+bool TMetaBook::KeepsDrawings(const TMetaPage &aPage) const {
+  // Presentation opens a page by refreshing its objects' makers, which not
+  // every kind of maker redraws from nothing: its pages keep their drawings.
+  if (TSysContext::Started() && SysInfo().SysMode() == smExec) return true;
+  if (&aPage == Pages(0) || &aPage == WorkPage) return true;
+  // A common page shows behind other pages, and opening those does not
+  // open it.
+  for (int i = 0; i < Count(); ++i)
+    if (const TMetaPage *page = Pages(i); page && page->Page0() == &aPage) return true;
   return false;
 }
 

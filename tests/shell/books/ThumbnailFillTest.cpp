@@ -123,10 +123,11 @@ TEST_F(ThumbnailFillTest, TheShownPagesThumbnailIsDrawnByTheWalkAsItWouldBeAtOnc
   ASSERT_TRUE(FillDone());
 }
 
-// A page the walk makes that does not show keeps its thumbnail but lets go
-// of its objects' drawings, as a page turned away from does. Saving writes
-// the same bytes as before the walk. Turned to, the page paints what a book
-// made at once paints, and edits and their undo on it show.
+// A page the walk makes that does not show (nor shows behind another page)
+// keeps its thumbnail but lets go of its objects' drawings, as a page turned
+// away from does. Saving writes the same bytes as before the walk. Turned
+// to, the page paints what a book made at once paints, and edits and their
+// undo on it show.
 TEST_F(ThumbnailFillTest, PagesTheWalkMadeLetGoOfTheirDrawingsAndShowTheSameWhenTurnedTo) {
   auto paint = [this](int aPage) {
     book_->SetPage(aPage);
@@ -148,18 +149,26 @@ TEST_F(ThumbnailFillTest, PagesTheWalkMadeLetGoOfTheirDrawingsAndShowTheSameWhen
       if (page->Items(i)->Graphic()) return true;
     return false;
   };
-  // What every page paints in the book made at once, before it was saved.
+  // Page 5 shows page 4 behind it.
+  book_->Pages(5)->SetPage0(book_->Pages(4));
+  ASSERT_TRUE(book_->SaveToFile(path_, QString()));
+  // What every page paints in the book made at once. Page 4, turned away
+  // from, still shows behind page 5: its figure's left edge, which page 5's
+  // own does not cover.
   std::vector<QImage> madeAtOnce;
   for (int p = 0; p < kPages; ++p)
     madeAtOnce.push_back(paint(p));
+  EXPECT_EQ(QColor(madeAtOnce[5].pixel(45, 30)), QColor(madeAtOnce[4].pixel(45, 30)));
+  EXPECT_NE(QColor(madeAtOnce[5].pixel(45, 30)), QColor(madeAtOnce[0].pixel(45, 30)));
 
   ASSERT_TRUE(TOpenFile(*CurrentBook(), nullptr, path_, QStringLiteral("編集")).Open().Opened());
   const QByteArray unmade = saved();
   ASSERT_TRUE(FillDone());
   EXPECT_EQ(UnmadePages(), std::vector<int>{});
   EXPECT_TRUE(drawn(1)); // the page shown
+  EXPECT_TRUE(drawn(4)); // page 5's common page
   for (int p = 2; p < kPages; ++p) {
-    EXPECT_FALSE(drawn(p)) << p;
+    EXPECT_EQ(drawn(p), p == 4) << p;
     // The thumbnail stays, and is drawn again the same from the objects.
     const QImage thumb = ThumbPicture(book_->Pages(p));
     ASSERT_FALSE(thumb.isNull()) << p;

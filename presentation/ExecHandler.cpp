@@ -259,6 +259,31 @@ void TExDrag::OpenGrab(TCommonObj *aObj, bool aMoveFront) {
   if (FGripGrabs) FGripGrabs->CreateGrab(aObj, FDragRect, false);
 }
 
+// ---- TExCreateObjEvent ----
+
+void TExCreateObjEvent::OpenAt(int X, int Y) {
+  if (!FObj) return;
+  // The drag here moves the object itself, not drag points: the object is
+  // moved and re-made directly. Its bounds, not its origin, centre on the
+  // point (an ellipse is made about the origin, a rectangle from it).
+  TCustomMaker *maker = FObj->Maker();
+  if (maker) maker->SetCenter();
+  const TRect bounds = FObj->BoundsRect();
+  const TRealPoint offset{double(X - (bounds.Left + bounds.Right) / 2),
+                          double(Y - (bounds.Top + bounds.Bottom) / 2)};
+  FObj->Move(offset, nullptr, true);
+  if (maker) maker->SetCenter();
+  FObj->ReMake();
+  if (maker) maker->Invalidate(false);
+  if (auto *drag = dynamic_cast<TExDrag *>(FDrag)) {
+    // Opened and closed once, so that it snaps where it lands.
+    drag->Open(FObj);
+    drag->Close(true);
+    drag->OpenGrab(FObj, true);
+  }
+  SetGrabState(gsOpen);
+}
+
 // ---- TExecHandler ----
 
 TExecHandler::TExecHandler(QWidget *aOwner, TBaseWindow *aBase, TRootObj aObjList)
@@ -278,7 +303,7 @@ TExecHandler::~TExecHandler() {
 
 void TExecHandler::Construct(TMouseEventHandler *) {
   TMakeInfo::Construct(FBase, FBase ? FBase->Canvas() : nullptr, this, RootObj);
-  Create1Class = TCreateObjEvent::StaticClass();
+  Create1Class = TExCreateObjEvent::StaticClass();
   Create2Class = nullptr;
   CreateClass = Create1Class;
   NormalClass = TExNormalEvent::StaticClass();

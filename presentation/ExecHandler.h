@@ -199,6 +199,19 @@ public:
   std::unique_ptr<TCustomEvent> ConstructEvent() override;
 };
 
+// Places the palette's choice while presenting: a click puts the new object
+// centred on the point, in front, with its grips shown.
+class TExCreateObjEvent : public TCreateObjEvent {
+  LUMORA_EVENT(TExCreateObjEvent, TCreateObjEvent)
+public:
+  // Moves the object (made about the origin) so that its bounds centre on
+  // (X, Y), re-makes it there, lets it snap once and shows its grips.
+  void OpenAt(int X, int Y) override;
+
+protected:
+  TExCreateObjEvent(TMouseEventHandler *aOwner, TCommonObj *aObj) : TCreateObjEvent(aOwner, aObj) {}
+};
+
 // The normal state of presentation: a press on empty page space drops the
 // selection.
 class TExNormalEvent : public TCustomEvent {

@@ -24,13 +24,14 @@ namespace {
 constexpr float kRecordVersion = 3.2f;
 constexpr int32_t kRecordConstant = 10;
 
+} // namespace
+
 void SetRubberBandPen(TCanvas &aCanvas) {
   aCanvas.Pen().SetStyle(psSolid);
   aCanvas.Pen().SetMode(pmNotXor);
   aCanvas.Pen().SetWidth(2);
   aCanvas.Pen().SetColor(TColor(0x808080));
 }
-} // namespace
 
 // ---- TCommonObj_ ----
 

@@ -53,6 +53,11 @@ class TStream;
 // A mouse-state class of the shell; page objects only pass it on.
 class TObjEventClass;
 
+// The pen of rubber outlines: solid, not-XOR, width 2, $808080. It flips
+// the top bit of every colour channel under it, so the outline shows on any
+// page and drawing it a second time takes it away.
+void SetRubberBandPen(TCanvas &aCanvas);
+
 // The root: class identity, two-phase construction, the operations every
 // object has even without a polygon.
 class TCommonObj_ {

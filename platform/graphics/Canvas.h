@@ -176,6 +176,9 @@ public:
   void SetClipPolygon(std::span<const TPoint> points, bool winding);
   void ClearClip();
   bool HasClip() const { return clip_.has_value(); }
+  // Everything drawn through the canvas so far, wherever it lay (pixels,
+  // right and bottom exclusive); a null rectangle when nothing was drawn.
+  QRect DrawnArea() const { return drawn_; }
   // The bounds of the clip, or of the device when there is no clip.
   TRect ClipRect() const;
 

@@ -167,13 +167,10 @@ TRealPoint TObjDrag::Adjust(int aNo, TRealPoint aOffset, TShiftState aShift) {
   return ShiftLockedOffset(FObj, FDragRect, aNo, aOffset, aShift, rotating);
 }
 
-void TObjDrag::InvalidateOutline(const TGrabRect &aRect) {
-  TBaseWindow *base = TMakeInfo2::Get().Base;
-  if (base && !aRect.empty()) base->InvalidateOverlay(RubberArea(aRect));
-}
-
 void TObjDrag::DropOutline() {
-  InvalidateOutline(FSaveRect);
+  TBaseWindow *base = TMakeInfo2::Get().Base;
+  if (base && !FRubberArea.IsEmpty()) base->InvalidateOverlay(FRubberArea);
+  FRubberArea = TRect();
   FSaveRect.clear();
 }
 
@@ -181,13 +178,17 @@ void TObjDrag::DragDraw(const TGrabRect &aRect) {
   // The object's own snap points leave the map while it is dragged.
   if (FSaveRect.empty() && FObj && FGripGrabs && FGripGrabs->Adsorb())
     FSnapOpen = FGripGrabs->Adsorb()->Open(FObj);
-  InvalidateOutline(FSaveRect);
+  DropOutline();
   FSaveRect = aRect;
-  InvalidateOutline(FSaveRect);
+  // The outline lies over the cached page: where it was and where it goes
+  // are painted again.
+  FRubberArea = RubberArea(FObj, FSaveRect);
+  TBaseWindow *base = TMakeInfo2::Get().Base;
+  if (base && !FRubberArea.IsEmpty()) base->InvalidateOverlay(FRubberArea);
 }
 
 void TObjDrag::PaintRubber(TCanvas &aCanvas) {
-  PaintRubberOutline(aCanvas, FSaveRect);
+  PaintRubberOutline(aCanvas, FObj, FSaveRect);
 }
 
 void TObjDrag::RefreshGrabs() {

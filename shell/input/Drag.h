@@ -134,12 +134,11 @@ public:
   int DelayCount = 0;
 
 private:
-  // The outline's area on the page, with room for its pen.
-  void InvalidateOutline(const TGrabRect &aRect);
   // Drops the outline from the screen.
   void DropOutline();
 
   TGrabRect FSaveRect; // the outline last drawn; empty when none
+  TRect FRubberArea;   // what that outline covers on the page
   bool FSnapOpen = false;
 };
 

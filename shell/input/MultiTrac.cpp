@@ -14,16 +14,10 @@
 
 namespace lumora {
 
-TRect RubberArea(const TGrabRect &aPoints) {
-  return aPoints.empty() ? TRect() : InflateRect(RealPointsBounds(aPoints), 2, 2);
-}
+namespace {
 
-void PaintRubberOutline(TCanvas &aCanvas, const TGrabRect &aPoints) {
-  if (aPoints.empty()) return;
-  aCanvas.Pen().SetStyle(psDot);
-  aCanvas.Pen().SetWidth(1);
-  aCanvas.Pen().SetColor(clBlack);
-  aCanvas.Brush().SetStyle(bsClear);
+// The outline of an object that draws no drag image of its own.
+void DrawPointsOutline(TCanvas &aCanvas, const TGrabRect &aPoints) {
   std::vector<TPoint> points;
   points.reserve(aPoints.size());
   for (const TRealPoint &p : aPoints)
@@ -32,6 +26,60 @@ void PaintRubberOutline(TCanvas &aCanvas, const TGrabRect &aPoints) {
     aCanvas.Polygon(points);
   else
     aCanvas.Rectangle(points[0].X - 3, points[0].Y - 3, points[0].X + 4, points[0].Y + 4);
+}
+
+// Draws the rubber outline; answers whether it was the object's own image.
+// An object's image is drawn first on a canvas that keeps nothing
+// (aMeasure), where the canvas tells whether it drew anything at all.
+bool DrawRubber(TCanvas &aCanvas, TCommonObj *aObj, const TGrabRect &aPoints, bool aMeasure) {
+  const TPen pen = aCanvas.Pen();
+  const TBrush brush = aCanvas.Brush();
+  SetRubberBandPen(aCanvas);
+  aCanvas.Brush().SetStyle(bsClear);
+  bool own = false;
+  if (aObj) {
+    if (aMeasure) {
+      const QRect before = aCanvas.DrawnArea();
+      aObj->DrawDragImage(aCanvas, aPoints);
+      own = aCanvas.DrawnArea() != before;
+    } else {
+      own = true;
+      aObj->DrawDragImage(aCanvas, aPoints);
+    }
+  }
+  if (!own) DrawPointsOutline(aCanvas, aPoints);
+  aCanvas.Pen() = pen;
+  aCanvas.Brush() = brush;
+  return own;
+}
+
+// What the outline draws, and whether it is the object's own image.
+QRect MeasureRubber(TCommonObj *aObj, const TGrabRect &aPoints, bool &aOwn) {
+  // Drawing off a one-pixel image still counts everything drawn.
+  QImage aside(1, 1, QImage::Format_ARGB32_Premultiplied);
+  TCanvas canvas(&aside);
+  aOwn = DrawRubber(canvas, aObj, aPoints, true);
+  const QRect drawn = canvas.DrawnArea();
+  canvas.End();
+  return drawn;
+}
+
+} // namespace
+
+TRect RubberArea(TCommonObj *aObj, const TGrabRect &aPoints) {
+  if (aPoints.empty()) return TRect();
+  bool own = false;
+  const QRect drawn = MeasureRubber(aObj, aPoints, own);
+  if (drawn.isEmpty()) return TRect();
+  // A pixel to spare for the pen's round ends.
+  return TRect{drawn.left() - 1, drawn.top() - 1, drawn.right() + 2, drawn.bottom() + 2};
+}
+
+void PaintRubberOutline(TCanvas &aCanvas, TCommonObj *aObj, const TGrabRect &aPoints) {
+  if (aPoints.empty()) return;
+  bool own = false;
+  if (aObj) MeasureRubber(aObj, aPoints, own);
+  DrawRubber(aCanvas, own ? aObj : nullptr, aPoints, false);
 }
 
 // ---- TMultiTrac ----
@@ -234,7 +282,7 @@ int TAuthorMultiTrac::Add(TCustomCompo *aList) {
 }
 
 void TAuthorMultiTrac::AltMode(int aMode) {
-  if (FOutlined && FBaseControl) FBaseControl->InvalidateOverlay(OutlineArea());
+  if (FOutlined && FBaseControl) FBaseControl->InvalidateOverlay(FOutlineArea);
   TMultiTrac::AltMode(aMode);
   TakeGripPoints();
   FOutlined = false;
@@ -257,31 +305,33 @@ void TAuthorMultiTrac::Move(TRealPoint aOffset) {
 
 TRect TAuthorMultiTrac::OutlineArea() const {
   TRect area;
-  for (const TGrabRect &points : FSaveRect)
-    area = UnionRect(area, RubberArea(points));
+  for (size_t i = 0; i < FSaveRect.size(); ++i)
+    area =
+        UnionRect(area, RubberArea(i < FList.size() ? FList[i]->OwnObj() : nullptr, FSaveRect[i]));
   return area;
 }
 
 void TAuthorMultiTrac::DragDraw(int aX, int aY) {
   // The outlines lie over the cached page: only where they were and where
   // they go is painted again.
-  const TRect before = FOutlined ? OutlineArea() : TRect();
+  const TRect before = FOutlined ? FOutlineArea : TRect();
   Move({double(aX), double(aY)});
   FOutlined = true;
+  FOutlineArea = OutlineArea();
   if (!FBaseControl) return;
   if (!before.IsEmpty()) FBaseControl->InvalidateOverlay(before);
-  FBaseControl->InvalidateOverlay(OutlineArea());
+  FBaseControl->InvalidateOverlay(FOutlineArea);
 }
 
 void TAuthorMultiTrac::Paint(TCanvas &aCanvas) const {
   TMultiTrac::Paint(aCanvas);
   if (!FOutlined) return;
-  for (const TGrabRect &outline : FSaveRect)
-    PaintRubberOutline(aCanvas, outline);
+  for (size_t i = 0; i < FSaveRect.size(); ++i)
+    PaintRubberOutline(aCanvas, i < FList.size() ? FList[i]->OwnObj() : nullptr, FSaveRect[i]);
 }
 
 void TAuthorMultiTrac::CloseDrag() {
-  if (FOutlined && FBaseControl) FBaseControl->InvalidateOverlay(OutlineArea());
+  if (FOutlined && FBaseControl) FBaseControl->InvalidateOverlay(FOutlineArea);
   FOutlined = false;
   MultiRect = FList.empty() ? TRect() : FList.front()->ClipRect();
   for (size_t i = 0; i < FList.size() && i < FSaveRect.size(); ++i) {

@@ -18,12 +18,17 @@ class TCustomCompo;
 class TGripGrabs;
 class TMouseEventHandler;
 
-// The area a rubber outline of aPoints covers on the page, with room for
-// its pen; empty for no points.
-TRect RubberArea(const TGrabRect &aPoints);
-// Draws the rubber outline of aPoints (a dotted polygon; a small square
-// for a single point) over the page.
-void PaintRubberOutline(TCanvas &aCanvas, const TGrabRect &aPoints);
+// The rubber outline of a dragged object aObj through its drag points
+// aPoints is the object's own drag image (DrawDragImage) in the rubber-band
+// pen; an object that draws none (or no object) shows the closed polygon
+// through the points instead, a small square for a single point.
+//
+// The area that outline covers on the page, measured by drawing it aside:
+// everything PaintRubberOutline draws lies inside it (an ellipse's image
+// reaches beyond its axis points). Empty for no points.
+TRect RubberArea(TCommonObj *aObj, const TGrabRect &aPoints);
+// Draws that outline over the page; the canvas's pen and brush are kept.
+void PaintRubberOutline(TCanvas &aCanvas, TCommonObj *aObj, const TGrabRect &aPoints);
 
 class TMultiTrac {
 public:
@@ -127,11 +132,12 @@ public:
 private:
   // The points of entry i's grips.
   void TakeGripPoints();
-  // The area of the outlines shown, with room for the pen.
+  // The area the outlines of FSaveRect cover.
   TRect OutlineArea() const;
 
   std::vector<TGrabRect> FSaveRect;
   bool FOutlined = false; // the outlines are shown
+  TRect FOutlineArea;     // what the shown outlines cover
 };
 
 } // namespace lumora

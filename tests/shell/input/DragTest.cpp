@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "core/book/MetaBook.h"
+#include "core/support/RectOps.h"
 #include "core/system/SysContext.h"
 #include "core/system/SysInfo.h"
 #include "shell/input/Adsorb.h"
@@ -190,6 +191,48 @@ TEST_F(DragTest, RotatingAndReshapingDrawAnOutlineAndLeaveTheFigure) {
   EXPECT_EQ(drag_->GetGrabs(), points);
   EXPECT_EQ(rect->widths.size(), 1u);
   EXPECT_EQ(rect->Polygon(), points);
+}
+
+// A figure without a drag image of its own shows the closed polygon through
+// its points (a small square for a single point) in the rubber pen, inside
+// the area repainted to show it and again to take it away.
+TEST_F(DragTest, AFigureWithoutADragImageShowsThePolygonThroughItsPoints) {
+  const struct {
+    std::vector<TRealPoint> points;
+    std::vector<TPoint> drawn, untouched;
+  } cases[] = {{Corners(20, 20, 80, 60), {{50, 20}, {80, 40}, {50, 60}, {20, 40}}, {{50, 40}}},
+               {{{50, 50}}, {{47, 50}, {53, 50}}, {{50, 50}}}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.points.size());
+    Select(Figure(c.points));
+    window_.rects.clear();
+    drag_->DragDraw(drag_->OffsetGrabs(QPoint(5, 5)));
+    TRect shown;
+    for (const TRect &r : window_.rects)
+      shown = UnionRect(shown, r);
+    QImage page(120, 120, QImage::Format_ARGB32_Premultiplied);
+    page.fill(Qt::white);
+    {
+      TCanvas canvas(&page);
+      drag_->PaintRubber(canvas);
+    }
+    const auto at = [&page](TPoint p) { return FromQColor(page.pixelColor(p.X + 5, p.Y + 5)); };
+    for (const TPoint p : c.drawn)
+      EXPECT_EQ(at(p), TColor(0x808080)) << p.X << "," << p.Y;
+    for (const TPoint p : c.untouched)
+      EXPECT_EQ(at(p), clWhite) << p.X << "," << p.Y;
+    window_.rects.clear();
+    drag_->RefreshGrabs(); // the outline is taken away
+    TRect erased;
+    for (const TRect &r : window_.rects)
+      erased = UnionRect(erased, r);
+    for (int y = 0; y < page.height(); ++y)
+      for (int x = 0; x < page.width(); ++x)
+        if (page.pixelColor(x, y) != Qt::white) {
+          EXPECT_TRUE(shown.Contains(TPoint{x, y})) << x << "," << y;
+          EXPECT_TRUE(erased.Contains(TPoint{x, y})) << x << "," << y;
+        }
+  }
 }
 
 TEST_F(DragTest, AReleaseWithoutAMoveStillSnaps) {

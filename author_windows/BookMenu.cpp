@@ -566,7 +566,7 @@ TBookMenuForm *MenuConstruct(const QString &aMode) {
 
 void InstallBookMenu() {
   AuthorWindowsContext();
-  BookMenuFactory() = []() -> IBookMenu * {
+  BookMenuFactory() = [](bool aMakeMenu) -> IBookMenu * {
     if (TCommandModule *module = CommandModule()) {
       TUserAction &ua = module->Actions();
       ua.SetHandler(QStringLiteral("BookMenu"), [](TAction *) {
@@ -579,6 +579,7 @@ void InstallBookMenu() {
       for (const char *name : {"BookMenu", "FileInsertMenu"})
         if (TAction *action = ua.Action(QString::fromLatin1(name))) action->SetEnabled(true);
     }
+    if (!aMakeMenu) return nullptr;
     auto *menu = new TBookMenuForm();
     return menu;
   };

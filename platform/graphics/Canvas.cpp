@@ -453,7 +453,7 @@ void TCanvas::TextOut(int x, int y, const QString &text) {
     p.fillRect(QRect(0, 0, width, m.ascent + m.descent), ToQColor(brush_.Color()));
   p.setFont(font);
   p.setPen(ToQColor(font_.Color()));
-  p.drawText(QPoint(0, m.ascent), text);
+  DrawTextAt(p, QPointF(0, m.ascent), text);
   p.restore();
 }
 

@@ -251,6 +251,41 @@ void PlayText(QPainter &painter, const TextDraw &text) {
     laid.layout->lineAt(i).draw(&painter, top);
 }
 
+// Whether drawing the laid-out line of text records what QPainter::drawText
+// records: one line, left to right (text with no character of a
+// right-to-left script reads so in the automatic direction too), without
+// decorations, small capitals or characters that break the line, tab or
+// reverse the direction (for those the painter's own text is drawn).
+bool LaysOutAsDrawText(const QPainter &painter, const QString &text) {
+  const QFont &font = painter.font();
+  if (text.isEmpty() || painter.pen().style() == Qt::NoPen ||
+      painter.layoutDirection() == Qt::RightToLeft || font.underline() || font.overline() ||
+      font.strikeOut() || font.capitalization() != QFont::MixedCase)
+    return false;
+  for (const QChar c : text) {
+    const char16_t u = c.unicode();
+    if (u < 0x20 || (u >= 0x7f && u <= 0x9f) || u == 0x2028 || u == 0x2029) return false;
+    switch (c.direction()) {
+    case QChar::DirR:
+    case QChar::DirAL:
+    case QChar::DirRLE:
+    case QChar::DirRLO:
+    case QChar::DirLRE:
+    case QChar::DirLRO:
+    case QChar::DirPDF:
+    case QChar::DirRLI:
+    case QChar::DirLRI:
+    case QChar::DirFSI:
+    case QChar::DirPDI:
+    case QChar::DirAN:
+      return false;
+    default:
+      break;
+    }
+  }
+  return true;
+}
+
 // A raster painter fills and strokes through the clip it had when its pen
 // and brush were last changed: a clip lifted stays in force for them until
 // then. Painting directly, every restore gives the painter its whole state
@@ -644,6 +679,22 @@ void TDisplayList::Play(QPainter &painter) const {
     }
   }
   painter.restore();
+}
+
+void DrawTextAt(QPainter &painter, const QPointF &baseline, const QString &text) {
+  if (!dynamic_cast<const TDisplayList *>(painter.device()) || !LaysOutAsDrawText(painter, text)) {
+    painter.drawText(baseline, text);
+    return;
+  }
+  // The line is drawn with its baseline where drawText puts it: its items
+  // reach the list at the same places, in the same font, as drawText's.
+  const TLaidOut &laid = LaidOut(text, Whole(painter.font()));
+  if (laid.layout->lineCount() != 1) {
+    painter.drawText(baseline, text);
+    return;
+  }
+  const QTextLine line = laid.layout->lineAt(0);
+  line.draw(&painter, QPointF(baseline.x(), baseline.y() - line.ascent()));
 }
 
 bool IsRecordingDevice(const QPaintDevice *device) {

@@ -23,6 +23,8 @@
 #include <memory>
 
 class QPainter;
+class QPointF;
+class QString;
 
 namespace lumora {
 
@@ -59,6 +61,13 @@ private:
   std::shared_ptr<const Data> data_;
   mutable std::unique_ptr<Engine> engine_;
 };
+
+// Draws text as painter.drawText(baseline, text) draws it. On a display
+// list being recorded the text is laid out through the same kept layouts
+// its replay uses, so a page showing the same texts many times shapes each
+// of them once rather than at every drawing and again at the replay; the
+// list records what drawText records.
+void DrawTextAt(QPainter &painter, const QPointF &baseline, const QString &text);
 
 // True for a device that records drawing rather than showing it (a QPicture
 // or a display list): it has no pixels and no size of its own.

@@ -53,11 +53,14 @@ private:
   TBaseForm *FForm;
 };
 
-// The base form shows the book read and takes the keys.
+// The base form shows the book read and takes the keys. A form that no
+// mode window hosts yet is left hidden: it would hide itself at once, and
+// showing it would only make a window of its own and drop it again. The
+// mode window shows it when it takes it into its page area.
 void ShowBase(TBaseForm *form) {
   if (!form) return;
   form->DropPageCache();
-  form->show();
+  if (form->parentWidget()) form->show();
   form->setFocus();
   if (TMouseEventHandler *handler = form->Handler()) handler->update();
   form->update();

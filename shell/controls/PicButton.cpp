@@ -49,14 +49,17 @@ void TP1CustomPicList::Split() {
   const QRgb transparent = strip.pixel(0, strip.height() - 1) | 0xFF000000u;
   for (int k = 0; k < FPicCount && (k + 1) * cellWidth <= strip.width(); ++k) {
     QImage cell = strip.copy(k * cellWidth, 0, cellWidth, cellHeight);
-    QImage masked = cell.convertToFormat(QImage::Format_ARGB32);
+    // Every pixel is opaque or cleared, which premultiplying leaves as it
+    // is: the cell is masked in its premultiplied form directly.
+    QImage masked = cell.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const int width = masked.width();
     for (int y = 0; y < masked.height(); ++y) {
       auto *line = reinterpret_cast<QRgb *>(masked.scanLine(y));
-      for (int x = 0; x < masked.width(); ++x)
+      for (int x = 0; x < width; ++x)
         if ((line[x] | 0xFF000000u) == transparent) line[x] = 0;
     }
     FPicList->Cells.push_back(std::move(cell));
-    FPicList->Masked.push_back(masked.convertToFormat(QImage::Format_ARGB32_Premultiplied));
+    FPicList->Masked.push_back(std::move(masked));
   }
 }
 

@@ -50,7 +50,7 @@ using TFileOpen = std::function<void(const QString &aFileName)>;
 using TExecCreatorFactory = std::function<std::unique_ptr<IExecCreator>(TBaseForm *aBase)>;
 using TFormFactory = std::function<std::unique_ptr<QObject>()>;
 using TWidgetFactory = std::function<std::unique_ptr<QWidget>()>;
-using TBookMenuFactory = std::function<IBookMenu *()>;
+using TBookMenuFactory = std::function<IBookMenu *(bool aMakeMenu)>;
 using TPropBoxFactory = std::function<std::unique_ptr<TAbPropServ>(
     TCommonObj *aObj, const TMultiTrac *aTrac, std::function<void()> aObserver)>;
 

@@ -144,7 +144,9 @@ TProgramWindows::TProgramWindows(const QString &aDocument) {
   // actions show their lists in it; the book menu after the version dialog.
   if (PaletteWindowFactory()) FPalette = PaletteWindowFactory()();
   FVersionDlg = std::make_unique<TVersionDlg>();
-  IBookMenu *menu = BookMenuFactory() ? BookMenuFactory()() : nullptr;
+  // A book named on the command line opens in place of the menu, which
+  // would be freed unseen: only the menu's commands are made ready then.
+  IBookMenu *menu = BookMenuFactory() ? BookMenuFactory()(aDocument.isEmpty()) : nullptr;
   if (menu) FBookMenu = menu->Window();
 
   // 8. The document named on the command line opens in author mode;
@@ -156,7 +158,6 @@ TProgramWindows::TProgramWindows(const QString &aDocument) {
   const bool menuMadeBook = FBookMenu && menu->MenuCount() <= 0;
   bool menuShown = false;
   if (!aDocument.isEmpty()) {
-    delete FBookMenu;
     // The open and save commands take its name as they take that of a
     // book opened from the menu.
     if (OpenCommandLineDocument(book, aDocument, FBase)) FCommands->Docs().OpenFileName = aDocument;

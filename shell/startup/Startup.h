@@ -82,9 +82,10 @@ public:
   virtual int MenuCount() const = 0;
   virtual QWidget *Window() = 0;
 };
-// Makes the book menu (after the version dialog); installed by the
-// program. A menu whose listing found nothing has started a new book.
-// Without it the program starts with an empty new book.
+// Gives the book menu's commands their handlers and, when aMakeMenu, makes
+// the book menu (after the version dialog); installed by the program. A
+// menu whose listing found nothing has started a new book. Without it the
+// program starts with an empty new book.
 TBookMenuFactory &BookMenuFactory();
 // Without a document: false when the menu has no entries; otherwise the
 // menu, disabled and hidden, waits in the screen's centre until the

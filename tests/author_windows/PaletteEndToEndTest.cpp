@@ -233,6 +233,31 @@ TEST_F(ProgramPaletteTest, StartWithoutADocumentShowsTheShelfAndAClickOpensTheBo
   }));
 }
 
+// Started on a book named on the command line, the program makes no book
+// menu at start-up; the book-menu command then shows the shelf in its place.
+TEST_F(ProgramPaletteTest, BookMenuCommandAfterAStartOnANamedBookShowsTheShelf) {
+  const QString open = material_ + QStringLiteral("/open.lmm");
+  SaveBook(open);
+  SaveBook(material_ + QStringLiteral("/more.lmm"));
+  program_ = std::make_unique<TProgramWindows>(open);
+  delete Opening();
+  const auto shownMenu = [] {
+    TBookMenuForm *menu = nullptr;
+    for (QWidget *w : QApplication::topLevelWidgets())
+      if (auto *found = dynamic_cast<TBookMenuForm *>(w); found && found->isVisible()) menu = found;
+    return menu;
+  };
+  ASSERT_EQ(shownMenu(), nullptr);
+  ASSERT_TRUE(Author()->Form()->isVisible());
+  CommandModule()->Actions().MenuAction(QStringLiteral("BookMenu"))->trigger();
+  TBookMenuForm *menu = shownMenu();
+  ASSERT_NE(menu, nullptr);
+  EXPECT_EQ(MenuMode(), QStringLiteral("編集"));
+  EXPECT_EQ(menu->MenuCount(), 3); // the up entry and the two books
+  EXPECT_FALSE(Author()->Form()->isVisible());
+  delete menu;
+}
+
 TEST_F(ProgramPaletteTest, InsertMenuAddsTheChosenBooksPagesToTheOpenBook) {
   const QString open = material_ + QStringLiteral("/open.lmm");
   SaveBook(open);
@@ -254,7 +279,8 @@ TEST_F(ProgramPaletteTest, InsertMenuAddsTheChosenBooksPagesToTheOpenBook) {
   ASSERT_NE(more, nullptr);
   box_->shown.clear();
   QTest::mouseClick(menu->BookList()->SlideTable(), Qt::LeftButton, {}, EntryPoint(more));
-  EXPECT_EQ(box_->shown.value(0), QStringLiteral("\"more.lmm\"を挿入します。\nよろしいですか？"));
+  EXPECT_EQ(box_->shown.value(0), QStringLiteral("\"more.lmm\"を挿入します。\nよろしいですか？"))
+      << box_->shown.join(u'|').toStdString();
   EXPECT_EQ(CurrentBook()->Count(), 3);
   // The open book keeps its name, so saving goes to its own file.
   EXPECT_EQ(SysInfo().FileName, open) << SysInfo().FileName.toStdString();

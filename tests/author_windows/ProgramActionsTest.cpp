@@ -13,6 +13,7 @@
 #include "author_windows/PaletteWindow.h"
 #include "author_windows/Thumbnails.h"
 #include "platform/graphics/Color.h"
+#include "shell/books/BaseForm.h"
 #include "shell/commands/CommandModule.h"
 #include "shell/commands/EditCommands.h"
 #include "shell/commands/PageCommands.h"
@@ -80,6 +81,33 @@ protected:
   QString material_;
   QString open_;
 };
+
+// The book named on the command line is read before the author window
+// exists: the base form shows its page only once the author window hosts
+// it, never as a window of its own.
+TEST_F(ProgramActionsTest, TheBaseFormShowsOnlyInsideTheAuthorWindow) {
+  class TShowWatch : public QObject {
+  public:
+    int Parentless = 0;
+
+  protected:
+    bool eventFilter(QObject *aObject, QEvent *aEvent) override {
+      if (aEvent->type() == QEvent::Show)
+        if (auto *base = qobject_cast<TBaseForm *>(aObject); base && !base->parentWidget())
+          ++Parentless;
+      return false;
+    }
+  } watch;
+  qApp->installEventFilter(&watch);
+  Start();
+  qApp->removeEventFilter(&watch);
+  EXPECT_EQ(watch.Parentless, 0);
+  auto *base = dynamic_cast<QWidget *>(SysInfo().ObjBase());
+  ASSERT_NE(base, nullptr);
+  EXPECT_TRUE(base->isVisible());
+  EXPECT_EQ(base->window(), Author()->Form());
+  EXPECT_EQ(CurrentBook()->Page(), 1);
+}
 
 TEST_F(ProgramActionsTest, ObjectWindowShowsThePaletteAndSetMonitorSendsItHome) {
   Start();

@@ -335,5 +335,72 @@ TEST(DisplayListTest, NullEmptyAndShared) {
   EXPECT_FALSE(IsRecordingDevice(nullptr));
 }
 
+// Text drawn through DrawTextAt on a list records what the painter's own
+// drawText records: the same commands, replayed to the same pixels, for
+// texts it lays out itself (the same text again included, which comes from
+// the kept layout) and for those it leaves to the painter.
+TEST(DisplayListTest, DrawTextRecordsAsThePaintersText) {
+  const QString texts[] = {
+      QStringLiteral("「付箋」　は"),
+      QStringLiteral("サポートされて"),
+      QStringLiteral("Hello, world"),
+      QStringLiteral("ABCあいう123"),
+      QStringLiteral("≡ ⟳ ◀"),
+      QStringLiteral("第3問　½ + ¼ = ?"),
+      QStringLiteral("a\tb\r\nc"),
+      QStringLiteral("שלום abc"),
+      QString(),
+  };
+  QFont plain(QStringLiteral("Noto Sans CJK JP"), 7);
+  QFont bold(QStringLiteral("Noto Sans CJK JP"));
+  bold.setPixelSize(12);
+  bold.setBold(true);
+  QFont spaced(QStringLiteral("Noto Sans CJK JP"), 9);
+  spaced.setItalic(true);
+  spaced.setLetterSpacing(QFont::PercentageSpacing, 120);
+  QFont underlined(QStringLiteral("Noto Sans CJK JP"), 8);
+  underlined.setUnderline(true);
+  struct TFont {
+    const char *name;
+    QFont font;
+    qreal turn;
+  };
+  const TFont fonts[] = {{"7 pt", plain, 0},
+                         {"12 px bold", bold, 0},
+                         {"spaced italic, turned", spaced, -20},
+                         {"underlined", underlined, 0}};
+  const auto record = [](TDisplayList &aList, const QFont &aFont, qreal aTurn, const QString &aText,
+                         bool aThroughList) {
+    QPainter p(&aList);
+    for (int i = 0; i < 2; ++i) {
+      p.save();
+      p.translate(2 + i, 18 + 24 * i);
+      p.rotate(aTurn);
+      p.setFont(aFont);
+      p.setPen(QColor(20, 40, 160));
+      if (aThroughList)
+        DrawTextAt(p, QPointF(0, 9), aText);
+      else
+        p.drawText(QPointF(0, 9), aText);
+      p.restore();
+    }
+  };
+  for (const TFont &font : fonts)
+    for (const QString &text : texts) {
+      TDisplayList expected, actual;
+      record(expected, font.font, font.turn, text, false);
+      record(actual, font.font, font.turn, text, true);
+      const QString name = QString::fromLatin1(font.name) + QStringLiteral(": ") + text;
+      EXPECT_EQ(actual.CommandCount(), expected.CommandCount()) << name.toStdString();
+      EXPECT_EQ(actual.boundingRect(), expected.boundingRect()) << name.toStdString();
+      for (const int dpi : {96, 144}) {
+        const QImage want = Replayed(dpi, QPointF(0.5, 0), [&](QPainter &p) { expected.Play(p); });
+        const QImage got = Replayed(dpi, QPointF(0.5, 0), [&](QPainter &p) { actual.Play(p); });
+        if (!text.isEmpty()) ASSERT_NE(want, Ground(dpi)) << name.toStdString() << ": it shows";
+        EXPECT_EQ(Differences(got, want), 0) << name.toStdString() << " at " << dpi << " dpi";
+      }
+    }
+}
+
 } // namespace
 } // namespace lumora

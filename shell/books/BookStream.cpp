@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "core/book/MetaBook.h"
+#include "core/stream/MetaStream.h"
 #include "platform/system/Exception.h"
 #include "platform/system/Stream.h"
 #include "shell/controls/ShellContext.h"
@@ -18,7 +19,9 @@ TMemoryStream *BookStream() {
 
 void CreateBookStream() {
   std::unique_ptr<TMemoryStream> &stream = ShellContext().BookStream;
-  if (!stream) stream = std::make_unique<TMemoryStream>();
+  // A document stream: the book's objects write their records straight
+  // into it, as into a book file, not each through a record of its own.
+  if (!stream) stream = std::make_unique<TMetaStream>();
 }
 
 void FreeBookStream() {

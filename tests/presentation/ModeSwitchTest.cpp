@@ -363,6 +363,22 @@ TEST_F(ModeSwitchTest, TheBookLeftIsFreedAtOnceWhenTheTeacherActsBeforeThePagePa
   EXPECT_EQ(freed_.Freed, freed_.Watched);
 }
 
+TEST_F(ModeSwitchTest, TheBookStreamHoldsTheBookByteForByteAsAPlainStreamWould) {
+  // The book stream lets the objects write straight into it; what it holds
+  // must not differ from the records written one by one.
+  Start(3);
+  TAuthorBook *book = author_->Book();
+  for (int p = 1; p <= 3; ++p)
+    for (int k = 0; k < p; ++k)
+      Place(book->Pages(p), 40.0 * k, 30.0 * p)->Param.Text = QStringLiteral("図%1").arg(k);
+  FillBookStream(book);
+  TMemoryStream plain;
+  book->SaveToStream(plain);
+  ASSERT_GT(plain.Size(), kEmptyBookStreamSize);
+  EXPECT_EQ(BookStream()->Size(), plain.Size());
+  EXPECT_TRUE(BookStream()->Bytes() == plain.Bytes());
+}
+
 TEST_F(ModeSwitchTest, TheCommonPageStartsPresentationAtPageOne) {
   Start(2);
   author_->Book()->SetPage(0);

@@ -32,7 +32,13 @@ void FreeBookStream() {
 }
 
 void ClearBookStream() {
-  if (TMemoryStream *stream = BookStream()) stream->Clear();
+  // Emptied, keeping its memory: the next book written into it (the same
+  // book, switched back and forth) needs about as much, and writing into
+  // memory already there is quicker than into memory grown afresh.
+  if (TMemoryStream *stream = BookStream()) {
+    stream->SetSize(0);
+    stream->SetPosition(0);
+  }
   if (TShellContext *shell = ShellContextIfAny()) shell->BookStreamThumbs.clear();
 }
 

@@ -364,13 +364,17 @@ TEST_F(ModeSwitchTest, TheBookLeftIsFreedAtOnceWhenTheTeacherActsBeforeThePagePa
 }
 
 TEST_F(ModeSwitchTest, TheBookStreamHoldsTheBookByteForByteAsAPlainStreamWould) {
-  // The book stream lets the objects write straight into it; what it holds
-  // must not differ from the records written one by one.
+  // The book stream lets the objects write straight into it, into the
+  // memory it had; what it holds must not differ from the records written
+  // one by one into a new stream.
   Start(3);
   TAuthorBook *book = author_->Book();
   for (int p = 1; p <= 3; ++p)
     for (int k = 0; k < p; ++k)
       Place(book->Pages(p), 40.0 * k, 30.0 * p)->Param.Text = QStringLiteral("図%1").arg(k);
+  // Written over a longer book of other bytes, of which nothing stays.
+  const QByteArray longer(1 << 20, '\xAB');
+  BookStream()->Write(longer.constData(), longer.size());
   FillBookStream(book);
   TMemoryStream plain;
   book->SaveToStream(plain);

@@ -1,5 +1,9 @@
 #include "figures/FigureClasses.h"
 
+#include "figures/Ellipses.h"
+#include "figures/Rectangles.h"
+#include "figures/Triangles.h"
+
 namespace lumora {
 
 TObjInfo FigureInfo(int32_t aIndex, const QString &aKind, const QString &aCaption,
@@ -11,7 +15,7 @@ TObjInfo FigureInfo(int32_t aIndex, const QString &aKind, const QString &aCaptio
   info.Caption = aCaption;
   info.Hint = aHint;
   info.FilePath = aIcon;
-  info.FormType = {otAtLine, otSurface};
+  info.FormType = {otLine, otSurface};
   info.ActType = {atShow, atDrag, atSize, atRotate, atAdsorb};
   info.Origin64 = aOrigin64;
   return info;
@@ -33,6 +37,10 @@ TObjParam FigureParam(const QString &aKind, int32_t aGrabs) {
   return param;
 }
 
-void RegisterFigures(TObjClassList &) {}
+void RegisterFigures(TObjClassList &aList) {
+  RegisterRectangleFamily(aList);
+  RegisterTriangleFamily(aList);
+  RegisterEllipseFamily(aList);
+}
 
 } // namespace lumora

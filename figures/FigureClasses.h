@@ -13,7 +13,7 @@ namespace lumora {
 class TObjClassList;
 
 // The catalogue record of a figure of the "図形" section (one class for both
-// modes, drawn on lines and surfaces; shown, dragged, sized, turned and
+// modes, a line and a surface; shown, dragged, sized, turned and
 // snapped to): palette number aIndex, kind aKind, its caption, hint and
 // icon, and aOrigin64, what "固有値" reports for a figure of no area.
 TObjInfo FigureInfo(int32_t aIndex, const QString &aKind, const QString &aCaption,

@@ -12,6 +12,7 @@
 #include "core/book/Iterators.h"
 #include "core/book/ThumbnailObj.h"
 #include "core/model/CoreContext.h"
+#include "core/model/CustomMaker.h"
 #include "core/model/Link.h"
 #include "core/model/MakeInfo.h"
 #include "core/model/ObjPool.h"
@@ -516,6 +517,19 @@ TMetaPage *TMetaBook::Pages(int aId) const {
 
 void TMetaBook::SetGraphicPanel(IGraphicPanel *) {}
 
+namespace {
+
+// Whether an object of aPage has a maker without a drawing: the page was
+// closed (turned away from) and its makers gave their drawings back.
+bool DrawingsGivenBack(const TMetaPage &aPage) {
+  for (int i = 0; i < aPage.Count(); ++i)
+    if (TCommonObj *obj = aPage.Items(i); obj && obj->Maker() && !obj->Maker()->Graphic())
+      return true;
+  return false;
+}
+
+} // namespace
+
 void TMetaBook::SetPage(int aValue) {
   if (aValue >= Count()) FinishPages();
   if (aValue < 0 || aValue >= Count()) return;
@@ -525,6 +539,12 @@ void TMetaBook::SetPage(int aValue) {
   WorkPage = page;
   page->Open(aValue);
   page->MakeIfUnmade();
+  // A common page other than page 0 is closed when it is turned away from,
+  // as every page is; shown behind this one, its objects draw again.
+  std::unordered_set<const TMetaPage *> seen{page};
+  for (TMetaPage *common = page->Page0();
+       common && common != Pages(0) && seen.insert(common).second; common = common->Page0())
+    if (DrawingsGivenBack(*common)) common->OpenMakers();
   if (OnPage) OnPage(this);
 }
 
@@ -827,7 +847,10 @@ void TMetaBook::DrawNextThumbnail() {
     // page made while thumbnails were held back still owes its own.
     if (!page || page->ThumbnailKept() || (!page->Unmade() && !page->ThumbnailOwed())) continue;
     try {
-      if (!page->MakeIfUnmade()) page->DrawThumbnail();
+      if (!page->MakeIfUnmade())
+        page->DrawThumbnail();
+      else if (!KeepsDrawings(*page) && !page->ThumbnailOwed())
+        page->CloseMakers();
     } catch (const std::exception &) {
       // Left unmade; showing the page makes it again and reports there.
     }
@@ -835,6 +858,18 @@ void TMetaBook::DrawNextThumbnail() {
   }
   FThumbnailTimer->stop();
   ThumbnailsDrawn();
+}
+
+bool TMetaBook::KeepsDrawings(const TMetaPage &aPage) const {
+  // Presentation opens a page by refreshing its objects' makers, which not
+  // every kind of maker redraws from nothing: its pages keep their drawings.
+  if (TSysContext::Started() && SysInfo().SysMode() == smExec) return true;
+  if (&aPage == Pages(0) || &aPage == WorkPage) return true;
+  // A common page shows behind other pages, and opening those does not
+  // open it.
+  for (int i = 0; i < Count(); ++i)
+    if (const TMetaPage *page = Pages(i); page && page->Page0() == &aPage) return true;
+  return false;
 }
 
 std::unique_ptr<TLmIterator> TMetaBook::CreateIterator(const QString &aObj) {

@@ -343,6 +343,12 @@ public:
   // ThumbnailsDrawn when the last is done. A book opened shows its first
   // page without waiting for all the others. Pages still in the file that
   // wait for the first paint (FinishPagesAfterPaint) are waited for.
+  // In authoring, a page made here that does not show (the work page shows,
+  // and page 0 and every other common page show behind pages) lets go of
+  // its objects' drawings once its thumbnail is drawn (CloseMakers), as a
+  // page turned away from does: opening it draws them again, and its
+  // thumbnail is drawn from the objects themselves. A book of many pages so
+  // holds the drawings of the pages shown, not of every page.
   void DrawThumbnailsLater();
   // Whether pages are still waiting for DrawThumbnailsLater.
   bool DrawingThumbnails() const;
@@ -489,6 +495,10 @@ protected:
   void ReadPendingPages(TPendingPages &aPending) override;
 
 private:
+  // Whether aPage keeps its drawings after the walk: page 0, the work page
+  // and its common pages, a page that is another's common page, and every
+  // page in presentation.
+  bool KeepsDrawings(const TMetaPage &aPage) const;
   // Makes the next page waiting; stops when none is left.
   void DrawNextThumbnail();
 

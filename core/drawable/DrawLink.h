@@ -33,10 +33,6 @@ public:
 protected:
   TDrawObj *FOwner;
   TCommonObj *FClickAct = nullptr;
-  // Kept for the stored layout of the original link; not used.
-  TCommonObj *FDblClickAct = nullptr;
-  TCommonObj *FDrag_EAct = nullptr;
-  TCommonObj *FDrag_SAct = nullptr;
 };
 
 } // namespace lumora

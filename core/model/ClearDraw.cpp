@@ -115,13 +115,14 @@ void TClearDraw::Update(TCustomMaker &aMaker) {
     return;
   }
 
+  // The owner drawn over a copy of the background, blended in that copy:
+  // the background itself stays as the memo holds it.
   TBitmap copy(*FBackBmp);
   DrawOwner(copy.Canvas(), FZoom);
-  BlendBitmaps(Rect(0, 0, FBackBmp->Width() - 1, FBackBmp->Height() - 1), *FBackBmp, copy,
-               FOwner->Param.Transparency);
-  hand(FBackBmp.get());
-  memo.Picture = std::shared_ptr<const TBitmap>(std::move(FBackBmp));
-  FBackBmp = std::make_unique<TBitmap>(*memo.Picture);
+  BlendBitmapsInto(copy, *FBackBmp, FOwner->Param.Transparency);
+  hand(&copy);
+  memo.Picture = std::make_shared<const TBitmap>(copy);
+  FBackBmp = std::make_unique<TBitmap>(copy);
   aMaker.SetLastBlend(std::move(memo));
 }
 
@@ -144,8 +145,8 @@ void TClearDraw::Capture(double aFactor) {
   CaptureBack();
   TBitmap copy(*FBackBmp);
   DrawOwner(copy.Canvas(), aFactor);
-  BlendBitmaps(Rect(0, 0, FBackBmp->Width() - 1, FBackBmp->Height() - 1), *FBackBmp, copy,
-               FOwner->Param.Transparency);
+  BlendBitmapsInto(copy, *FBackBmp, FOwner->Param.Transparency);
+  *FBackBmp = copy;
 }
 
 void TClearDraw::PutImage(TCanvas &aCanvas, TPoint aOffset) {

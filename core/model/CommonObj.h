@@ -261,12 +261,13 @@ protected:
 
   std::unique_ptr<TGrabInfo> FGrabInfo;
   std::unique_ptr<TAbObjectPool> FPool;
-  bool FVisible = false;
   std::unique_ptr<TCustomMaker> FMaker;
   int64_t FId = 0;
   TRect FBoundsRect;
   TRealPoint FRCenter;
   float FVersion = 0;
+  // Beside FVersion, in what would be padding: a book holds many objects.
+  bool FVisible = false;
   std::unique_ptr<TExe> FEx;
   std::vector<TRealPoint> FPolygon;
 

@@ -29,9 +29,18 @@ void TCustomMaker::DrawBlended() {
   if (FSelf) FSelf->ClearDraw_();
 }
 
+const TExtDraw &TCustomMaker::ExtDraw() const {
+  static const TExtDraw kNone;
+  return FExtDraw ? *FExtDraw : kNone;
+}
+
+void TCustomMaker::SetExtDraw(TExtDraw aExtDraw) {
+  FExtDraw = aExtDraw ? std::make_unique<TExtDraw>(std::move(aExtDraw)) : nullptr;
+}
+
 void TCustomMaker::DrawSelf(TCanvas &aCanvas) {
   if (FExtDraw)
-    FExtDraw(aCanvas, FSelf);
+    (*FExtDraw)(aCanvas, FSelf);
   else if (FSelf)
     FSelf->DrawObj(aCanvas);
 }

@@ -85,11 +85,14 @@ public:
 
   TGraphic *Graphic() const { return FGraphic.get(); }
   TMakeInfo *MakeInfo() const { return FInfo; }
-  const TExtDraw &ExtDraw() const { return FExtDraw; }
-  void SetExtDraw(TExtDraw aExtDraw) { FExtDraw = std::move(aExtDraw); }
+  // An empty hook when none is set.
+  const TExtDraw &ExtDraw() const;
+  void SetExtDraw(TExtDraw aExtDraw);
 
 protected:
-  TExtDraw FExtDraw;
+  // Set on few makers, and every page object has one: kept apart, so that
+  // a maker without it is smaller.
+  std::unique_ptr<TExtDraw> FExtDraw;
   std::unique_ptr<TGraphic> FGraphic; // the maker's own picture, or none
   TCommonObj *FSelf = nullptr;
   TMakeInfo *FInfo = nullptr;

@@ -2,6 +2,9 @@
 
 #include <QImage>
 #include <algorithm>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Canvas.h"
@@ -21,6 +24,34 @@ bool Opaque(const QImage &aImage, int aTop, int aBottom, int aLeft, int aRight) 
     if (all < 0xFF000000u) return false;
   }
   return true;
+}
+
+// aOut[i] = (aSrc[i] * (256 - k) + aDest[i] * k) >> 8 for aBytes bytes; aOut
+// may be either of the others. Sixteen bytes at a time in 16-bit lanes:
+// neither product nor their sum passes 255 * 256.
+void BlendRow(uchar *aOut, const uchar *aSrc, const uchar *aDest, int aBytes, uint16_t k) {
+  const uint16_t rest = uint16_t(256 - k);
+  int i = 0;
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i kk = _mm_set1_epi16(int16_t(k));
+  const __m128i rr = _mm_set1_epi16(int16_t(rest));
+  for (; i + 16 <= aBytes; i += 16) {
+    const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i *>(aSrc + i));
+    const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i *>(aDest + i));
+    const __m128i low =
+        _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(s, zero), rr),
+                                     _mm_mullo_epi16(_mm_unpacklo_epi8(d, zero), kk)),
+                       8);
+    const __m128i high =
+        _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(s, zero), rr),
+                                     _mm_mullo_epi16(_mm_unpackhi_epi8(d, zero), kk)),
+                       8);
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(aOut + i), _mm_packus_epi16(low, high));
+  }
+#endif
+  for (; i < aBytes; ++i)
+    aOut[i] = uchar(uint16_t(aSrc[i] * rest + aDest[i] * k) >> 8);
 }
 
 // The blend of two opaque premultiplied bitmaps, worked on in their own
@@ -49,9 +80,7 @@ bool BlendOpaque(const TRect &aRect, TBitmap &aDest, const TBitmap &aSrc, int aP
   const int bytes = (right - left + 1) * 4;
   for (int y = top; y <= bottom; ++y) {
     uchar *d = dest.scanLine(y) + left * 4;
-    const uchar *s = src.constScanLine(y) + left * 4;
-    for (int i = 0; i < bytes; ++i)
-      d[i] = uchar(uint16_t(s[i] * rest + d[i] * k) >> 8);
+    BlendRow(d, src.constScanLine(y) + left * 4, d, bytes, k);
   }
   aDest.SetImage(dest);
   return true;
@@ -77,6 +106,32 @@ void BlendBitmaps(const TRect &aRect, TBitmap &aDest, const TBitmap &aSrc, int a
                   mix(qBlue(d[x]), qBlue(s[x])));
   }
   aDest.SetImage(dest);
+}
+
+void BlendBitmapsInto(TBitmap &aDrawn, const TBitmap &aBack, int aPercent) {
+  const QImage &back = aBack.Image();
+  const QImage &drawn = aDrawn.Image();
+  if (back.format() == QImage::Format_ARGB32_Premultiplied &&
+      drawn.format() == QImage::Format_ARGB32_Premultiplied && back.size() == drawn.size() &&
+      aPercent >= 0 && aPercent <= 100 && !back.isNull() &&
+      Opaque(back, 0, back.height() - 1, 0, back.width() - 1) &&
+      Opaque(drawn, 0, drawn.height() - 1, 0, drawn.width() - 1)) {
+    // As BlendOpaque, written over the drawn pixels, which only this blend
+    // reads: the back's are left as they are, uncopied.
+    const uint16_t k = uint16_t(aPercent * 256 / 100);
+    QImage out = drawn;
+    aDrawn.SetImage(QImage()); // out holds the only reference: no copy
+    const int bytes = out.width() * 4;
+    for (int y = 0; y < out.height(); ++y) {
+      uchar *o = out.scanLine(y);
+      BlendRow(o, o, back.constScanLine(y), bytes, k);
+    }
+    aDrawn.SetImage(out);
+    return;
+  }
+  TBitmap result(aBack);
+  BlendBitmaps(Rect(0, 0, aBack.Width() - 1, aBack.Height() - 1), result, aDrawn, aPercent);
+  aDrawn = result;
 }
 
 void DrawBitmapInStrips(TCanvas &aCanvas, const TBitmap &aBitmap, TPoint aAt) {

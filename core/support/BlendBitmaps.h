@@ -15,6 +15,11 @@ class TCanvas;
 // left alone. The result is opaque.
 void BlendBitmaps(const TRect &aRect, TBitmap &aDest, const TBitmap &aSrc, int aPercent);
 
+// What BlendBitmaps over the whole of a copy of aBack makes of it with
+// aDrawn (a bitmap of aBack's size), made in aDrawn: its drawn pixels are
+// needed no more, and aBack is not copied.
+void BlendBitmapsInto(TBitmap &aDrawn, const TBitmap &aBack, int aPercent);
+
 // Draws the bitmap with its top-left at aAt. A bitmap of 450,000 pixels or
 // more goes in n = pixels div 450,000 horizontal strips of height div n rows
 // (the last strip takes the rows left over), bounding each transfer.

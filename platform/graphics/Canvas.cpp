@@ -398,6 +398,31 @@ void TCanvas::Ellipse(int left, int top, int right, int bottom) {
   p.drawEllipse(QRect(left, top, w - 1, h - 1));
 }
 
+void TCanvas::RoundRect(int left, int top, int right, int bottom, int cornerWidth,
+                        int cornerHeight) {
+  if (right < left) std::swap(left, right);
+  if (bottom < top) std::swap(top, bottom);
+  const int w = right - left;
+  const int h = bottom - top;
+  if (w <= 1 || h <= 1) return;
+  const double rx = std::clamp(cornerWidth, 0, w - 1) / 2.0;
+  const double ry = std::clamp(cornerHeight, 0, h - 1) / 2.0;
+  QPainter &p = Open();
+  ApplyPen(p);
+  ApplyBrush(p);
+  ApplyMode(p);
+  TouchStroke(QRect(left, top, w, h));
+  if (pen_.Width() > 1 && p.pen().style() != Qt::NoPen) {
+    const double pw = pen_.Width();
+    p.drawRoundedRect(pen_.Style() == psInsideFrame
+                          ? QRectF(left + pw / 2, top + pw / 2, w - pw, h - pw)
+                          : QRectF(left + 0.5, top + 0.5, w - 1, h - 1),
+                      rx, ry);
+    return;
+  }
+  p.drawRoundedRect(QRectF(left, top, w - 1, h - 1), rx, ry);
+}
+
 void TCanvas::FillRect(const TRect &r) {
   if (brush_.Style() == bsClear || brush_.Color() == clNone) return;
   QRect q(std::min(r.Left, r.Right), std::min(r.Top, r.Bottom), std::abs(r.Width()),

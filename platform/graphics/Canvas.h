@@ -141,6 +141,9 @@ public:
   // The ellipse inscribed in the rectangle, same bounds rule.
   void Ellipse(int left, int top, int right, int bottom);
   void Ellipse(const TRect &r) { Ellipse(r.Left, r.Top, r.Right, r.Bottom); }
+  // The rectangle with corners rounded by quarter ellipses cornerWidth x
+  // cornerHeight across (at most the whole side), same bounds rule.
+  void RoundRect(int left, int top, int right, int bottom, int cornerWidth, int cornerHeight);
   // Fills the rectangle with the brush; no pen.
   void FillRect(const TRect &r);
 

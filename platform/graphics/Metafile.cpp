@@ -755,6 +755,7 @@ void TMetafile::Clear() {
   list_ = TDisplayList();
   picture_.reset();
   keptImage_ = QImage();
+  keptRuns_.reset();
   taken_.reset();
   raster_.reset();
   recordedInverts_ = false;
@@ -802,6 +803,42 @@ QRect UnclearPart(const QImage &aImage) {
 
 } // namespace
 
+// The rows of a premultiplied image as runs of opaque pixels when every
+// pixel of it is either fully clear or opaque; null otherwise, and for an
+// image whose runs are so short that copying them one by one would gain
+// nothing over blending it whole.
+std::shared_ptr<const std::vector<TMetafile::OpaqueRun>>
+TMetafile::OpaqueRunsOf(const QImage &aImage) {
+  constexpr int kMaxSide = std::numeric_limits<uint16_t>::max();
+  const int width = aImage.width();
+  const int height = aImage.height();
+  if (aImage.format() != QImage::Format_ARGB32_Premultiplied || width == 0 || height == 0 ||
+      width > kMaxSide || height > kMaxSide)
+    return nullptr;
+  std::vector<TMetafile::OpaqueRun> runs;
+  int64_t opaque = 0;
+  for (int y = 0; y < height; ++y) {
+    const auto *row = reinterpret_cast<const QRgb *>(aImage.constScanLine(y));
+    int x = 0;
+    while (x < width) {
+      while (x < width && row[x] == 0)
+        ++x;
+      const int first = x;
+      while (x < width && row[x] != 0) {
+        if (qAlpha(row[x]) != 255) return nullptr;
+        ++x;
+      }
+      if (x > first) {
+        runs.push_back({uint16_t(y), uint16_t(first), uint16_t(x - first)});
+        opaque += x - first;
+      }
+    }
+  }
+  if (runs.empty() || opaque < int64_t(runs.size()) * 8) return nullptr;
+  runs.shrink_to_fit();
+  return std::make_shared<const std::vector<TMetafile::OpaqueRun>>(std::move(runs));
+}
+
 void TMetafile::TakeImage(const QImage &aImage, QPoint aAt, const QRect &drawn) {
   TakeRecording(TDisplayList(), false, false, drawn | QRect(aAt, aImage.size()));
   keptWhole_ = QRect(aAt, aImage.size());
@@ -811,6 +848,7 @@ void TMetafile::TakeImage(const QImage &aImage, QPoint aAt, const QRect &drawn) 
   const bool cut = !shown.isEmpty() && shown != aImage.rect();
   keptImage_ = cut ? aImage.copy(shown) : aImage;
   keptAt_ = cut ? aAt + shown.topLeft() : aAt;
+  keptRuns_ = OpaqueRunsOf(keptImage_);
 }
 
 const TDisplayList &TMetafile::List() const {
@@ -854,6 +892,7 @@ void TMetafile::TakeRecording(const TDisplayList &list, bool clipped, bool inver
                               const QRect &drawn) {
   taken_.reset();
   keptImage_ = QImage();
+  keptRuns_.reset();
   list_ = list;
   picture_.reset();
   // The canvas knows the pixels of what it drew; the list's own bounds
@@ -892,7 +931,8 @@ bool TMetafile::DrawRendered(TCanvas &canvas, const QTransform &mapping) const {
   const QPoint offset(int(mapping.dx()), int(mapping.dy()));
   if (!keptImage_.isNull()) {
     // The one image is drawn as it is: it is its own rendered image.
-    p.drawImage(keptAt_ + offset, keptImage_);
+    if (!keptRuns_ || !CopyOpaqueRuns(canvas, keptAt_ + offset))
+      p.drawImage(keptAt_ + offset, keptImage_);
     return true;
   }
   auto *target = dynamic_cast<QImage *>(p.device());
@@ -932,6 +972,48 @@ bool TMetafile::DrawRendered(TCanvas &canvas, const QTransform &mapping) const {
     list_ = TDisplayList();
     picture_.reset();
     listDropped_ = true;
+  }
+  return true;
+}
+
+bool TMetafile::CopyOpaqueRuns(TCanvas &canvas, QPoint aAt) const {
+  QPainter &painter = canvas.Painter();
+  // An image the painter draws on alone, in a form whose opaque pixels are
+  // the kept image's very bits; the kept image at its own resolution.
+  auto *target = dynamic_cast<QImage *>(painter.device());
+  if (target == nullptr || !target->isDetached() ||
+      (target->format() != QImage::Format_ARGB32_Premultiplied &&
+       target->format() != QImage::Format_RGB32) ||
+      keptImage_.devicePixelRatio() != 1.0)
+    return false;
+  const QTransform &device = painter.deviceTransform();
+  if (!WholePixels(device)) return false;
+  const QPoint shift(int(device.dx()), int(device.dy()));
+  QRect clip = target->rect();
+  if (painter.hasClipping()) {
+    // Only a clip of one rectangle that the canvas set (a region: a path's
+    // pixels could differ from those of its region).
+    if (!canvas.HasClip()) return false;
+    const QRegion region = painter.clipRegion();
+    if (region.isEmpty()) return true;
+    if (region.rectCount() != 1) return false;
+    clip &= region.boundingRect().translated(shift);
+  }
+  const QPoint at = aAt + shift;
+  const QRect area = clip & QRect(at, keptImage_.size());
+  if (area.isEmpty()) return true;
+  uchar *bits = target->bits();
+  const qsizetype stride = target->bytesPerLine();
+  for (const OpaqueRun &run : *keptRuns_) {
+    const int y = at.y() + run.y;
+    if (y < area.top()) continue;
+    if (y > area.bottom()) break;
+    const int from = std::max(at.x() + run.x, area.left());
+    const int to = std::min(at.x() + run.x + run.length, area.right() + 1);
+    if (from >= to) continue;
+    std::memcpy(bits + y * stride + qsizetype(from) * 4,
+                keptImage_.constScanLine(run.y) + qsizetype(from - at.x()) * 4,
+                size_t(to - from) * 4);
   }
   return true;
 }

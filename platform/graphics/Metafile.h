@@ -53,8 +53,10 @@
 #include <QByteArray>
 #include <QPicture>
 #include <QTransform>
+#include <cstdint>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/DisplayList.h"
@@ -142,6 +144,11 @@ private:
   bool PlayMapped(TCanvas &canvas, const QTransform &mapping, bool aExact = false) const;
   // Draws the rendered image of the recording when the target allows it.
   bool DrawRendered(TCanvas &canvas, const QTransform &mapping) const;
+  // Copies the kept image's opaque runs onto the painter's image with the
+  // image's top-left at aAt (logical coordinates); false, with nothing
+  // drawn, when the target is not one this copy serves exactly as drawing
+  // the image would.
+  bool CopyOpaqueRuns(TCanvas &canvas, QPoint aAt) const;
   // Draws the rendered image as it is, mapped: all there is of a recording
   // that was let go.
   void DrawRasterMapped(TCanvas &canvas, const QTransform &mapping) const;
@@ -164,6 +171,18 @@ private:
   QImage keptImage_;
   QPoint keptAt_;
   QRect keptWhole_;
+  // When every pixel of the kept image is either fully clear or opaque (a
+  // stamp turned through its key colour), its rows as runs of opaque pixels,
+  // in row order: drawn over anything, such an image leaves the clear pixels
+  // as they are and replaces the others, so a screen copies the runs rather
+  // than blending the whole image. Shared with copies; null otherwise.
+  struct OpaqueRun {
+    uint16_t y;
+    uint16_t x;
+    uint16_t length;
+  };
+  std::shared_ptr<const std::vector<OpaqueRun>> keptRuns_;
+  static std::shared_ptr<const std::vector<OpaqueRun>> OpaqueRunsOf(const QImage &aImage);
   // The one picture the drawing is (TakeGraphic), shared with copies.
   std::shared_ptr<const TGraphic> taken_;
   TPoint takenAt_;

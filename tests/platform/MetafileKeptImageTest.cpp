@@ -3,9 +3,11 @@
 // the recorded QPicture would: on screen images, stretched, mirrored, into
 // other recordings; an image followed by other drawing is recorded in its
 // place.
+#include <QPainterPath>
 #include <QPicture>
 #include <functional>
 #include <gtest/gtest.h>
+#include <vector>
 
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Canvas.h"
@@ -140,6 +142,117 @@ TEST(MetafileKeptImageTest, AKeptImageDrawsAsItsRecordedPictureWould) {
     EXPECT_EQ(shown.Pixel(3, 8), clWhite);
     // A vector target asks for the QPicture, made from the image.
     EXPECT_FALSE(kept.Recording().isNull());
+  }
+}
+
+// An image whose pixels are all either clear or opaque (a keyed picture
+// with holes: rows of one, two and no runs) is copied onto screen images run
+// by run; wherever it lands and through whatever the painter holds it looks
+// as the recorded picture drawn there, over a ground of many colours. So
+// does an image with a half-clear pixel, which is blended.
+TEST(MetafileKeptImageTest, AClearOrOpaqueImageDrawsAsItsRecordedPictureOnScreens) {
+  struct Target {
+    const char *name;
+    QImage::Format format;
+    std::function<void(TCanvas &, TMetafile &)> draw;
+  };
+  const Target targets[] = {
+      {"inside", QImage::Format_ARGB32_Premultiplied,
+       [](TCanvas &c, TMetafile &m) {
+         m.Play(c, TPoint{5, 4});
+       }},
+      {"over the top-left edges", QImage::Format_ARGB32_Premultiplied,
+       [](TCanvas &c, TMetafile &m) {
+         m.Play(c, TPoint{-9, -5});
+       }},
+      {"over the bottom-right edges", QImage::Format_ARGB32_Premultiplied,
+       [](TCanvas &c, TMetafile &m) {
+         m.Play(c, TPoint{27, 12});
+       }},
+      {"wholly outside", QImage::Format_ARGB32_Premultiplied,
+       [](TCanvas &c, TMetafile &m) {
+         m.Play(c, TPoint{60, 3});
+       }},
+      {"on a 32-bit image without alpha", QImage::Format_RGB32,
+       [](TCanvas &c, TMetafile &m) {
+         m.Play(c, TPoint{5, 4});
+       }},
+      {"through the canvas's clip", QImage::Format_ARGB32_Premultiplied,
+       [](TCanvas &c, TMetafile &m) {
+         c.SetClipRect(Rect(8, 6, 16, 13));
+         m.Play(c, TPoint{5, 4});
+         c.ClearClip();
+       }},
+      {"through a clip of two rectangles", QImage::Format_ARGB32_Premultiplied,
+       [](TCanvas &c, TMetafile &m) {
+         c.SetClipPolygon(std::vector<TPoint>{{6, 5}, {20, 5}, {20, 9}, {12, 9}, {12, 16}, {6, 16}},
+                          false);
+         m.Play(c, TPoint{5, 4});
+         c.ClearClip();
+       }},
+      {"through a painter's own clip path", QImage::Format_ARGB32_Premultiplied,
+       [](TCanvas &c, TMetafile &m) {
+         QPainter &p = c.Painter();
+         p.save();
+         QPainterPath path;
+         path.addEllipse(QRectF(6.5, 5.5, 11, 9));
+         p.setClipPath(path);
+         m.Play(c, TPoint{5, 4});
+         p.restore();
+       }},
+      {"moved by the painter", QImage::Format_ARGB32_Premultiplied,
+       [](TCanvas &c, TMetafile &m) {
+         QPainter &p = c.Painter();
+         p.save();
+         p.translate(3, -2);
+         m.Play(c, TPoint{5, 4});
+         p.restore();
+       }},
+      {"on an image shared with a copy", QImage::Format_ARGB32_Premultiplied,
+       [](TCanvas &c, TMetafile &m) {
+         const QImage held = *static_cast<QImage *>(c.Painter().device());
+         m.Play(c, TPoint{5, 4});
+       }},
+  };
+  // A ground of many colours, so that a pixel copied or left in the wrong
+  // place shows.
+  const auto ground = [](QImage::Format aFormat) {
+    QImage image(30, 18, aFormat);
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x)
+        image.setPixel(x, y, qRgb(x * 8, y * 14, (x * y) % 256));
+    return image;
+  };
+  // A ring of red and blue around a keyed hole, in a keyed frame.
+  TBitmap ring = Framed(2);
+  ring.Canvas().Brush().SetColor(clLime);
+  ring.Canvas().FillRect(Rect(5, 5, 9, 10));
+  // The same with one half-clear pixel.
+  TBitmap half(6, 5);
+  {
+    QImage image(6, 5, QImage::Format_ARGB32_Premultiplied);
+    image.fill(qRgb(200, 30, 90));
+    image.setPixel(2, 2, qRgba(60, 0, 0, 128));
+    half.SetImage(image);
+  }
+  for (const TBitmap *picture : {&ring, &half}) {
+    TMetafile kept, recorded;
+    Record(kept, *picture, false);
+    Record(recorded, *picture, true);
+    ASSERT_FALSE(kept.KeptImage().isNull());
+    for (const Target &t : targets) {
+      SCOPED_TRACE(testing::Message() << t.name << (picture == &half ? ", half clear" : ""));
+      QImage onKept = ground(t.format), onRecorded = ground(t.format);
+      {
+        TCanvas canvas(&onKept);
+        t.draw(canvas, kept);
+      }
+      {
+        TCanvas canvas(&onRecorded);
+        t.draw(canvas, recorded);
+      }
+      EXPECT_EQ(onKept, onRecorded);
+    }
   }
 }
 

@@ -311,6 +311,34 @@ TEST_F(CompanionsTest, HugeBlendedObjectCostsNoMoreThanTheShownArea) {
   EXPECT_EQ(target.Pixel(30, 30), clRed);
 }
 
+// Blending into the drawn bitmap makes what blending into a copy of the
+// back makes, opaque or not, and leaves the back as it was.
+TEST(BlendBitmapsTest, IntoTheDrawnBitmapAsIntoTheBack) {
+  const auto pattern = [](int aSeed, bool aHalfClear) {
+    QImage image(37, 9, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < 9; ++y)
+      for (int x = 0; x < 37; ++x)
+        image.setPixel(x, y,
+                       qRgb((x * 7 + aSeed) % 256, (y * 31 + x * aSeed) % 256, (x * y) % 256));
+    if (aHalfClear) image.setPixel(4, 4, qRgba(50, 20, 0, 128));
+    TBitmap bitmap(37, 9);
+    bitmap.SetImage(image);
+    return bitmap;
+  };
+  for (const bool halfClear : {false, true})
+    for (const int percent : {0, 1, 50, 99, 100}) {
+      SCOPED_TRACE(testing::Message() << percent << (halfClear ? ", half clear" : ""));
+      const TBitmap back = pattern(11, halfClear);
+      const QImage backBefore = back.Image().copy();
+      TBitmap expected(back);
+      BlendBitmaps(Rect(0, 0, 36, 8), expected, pattern(200, false), percent);
+      TBitmap drawn = pattern(200, false);
+      BlendBitmapsInto(drawn, back, percent);
+      EXPECT_EQ(drawn.Image(), expected.Image());
+      EXPECT_EQ(back.Image(), backBefore);
+    }
+}
+
 TEST(BlendBitmapsTest, EdgesAndStrips) {
   TBitmap dest(3, 2), src(3, 2);
   for (int x = 0; x < 3; ++x)

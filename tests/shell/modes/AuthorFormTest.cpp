@@ -30,6 +30,7 @@
 #include "core/model/ObjPool.h"
 #include "core/system/SysContext.h"
 #include "core/system/SysInfo.h"
+#include "figures/Rectangles.h"
 #include "platform/graphics/Color.h"
 #include "platform/system/Exception.h"
 #include "platform/text/IniFile.h"
@@ -542,6 +543,49 @@ TEST_F(AuthorFormTest, ASaveAtAZoomWritesPagePixelsAndKeepsThePageZoomed) {
   // Back to 100%: the move is kept in page pixels.
   Form().SetZoomIndex(2);
   EXPECT_EQ(rect_->Polygon().front(), (TRealPoint{120, 100}));
+}
+
+// The same with a real figure, which keeps its grab middles in its polygon:
+// the rectangle dragged by its body at 200% is saved 20 page pixels to the
+// right, every point of it, and reads back as a rectangle.
+TEST_F(AuthorFormTest, ARectangleDraggedAtAZoomIsSavedMovedInPagePixels) {
+  ObjClassList().Add<TRectangle>();
+  Start();
+  std::unique_ptr<TCommonObj> made = ObjClassList().CreateObject(QStringLiteral("長方形"));
+  ASSERT_NE(made, nullptr);
+  made->ReName(0);
+  auto *figure = static_cast<TRectangle *>(Book().WorkPage->AddObj(std::move(made)));
+  const std::vector<TRealPoint> placed{{300, 200}, {400, 200}, {400, 250}, {300, 250},
+                                       {300, 225}, {400, 225}, {350, 200}, {350, 250}};
+  figure->GrabToPolygon(placed);
+  figure->Maker()->SetCenter();
+  figure->ReMake();
+  Form().SetZoomIndex(5); // 200%
+  ASSERT_EQ(figure->Polygon().front(), (TRealPoint{600, 400}));
+  Drag({700, 450}, {740, 450}, 4);
+  ASSERT_EQ(figure->Polygon().front(), (TRealPoint{640, 400}));
+  const int64_t id = figure->Id();
+
+  const QString file = dir_.path() + QStringLiteral("/長方形.lmm");
+  ASSERT_TRUE(SaveBookAs(Book(), file));
+  TOpenAuthorPage *opener = AuthorPageOpener();
+  {
+    std::unique_ptr<TAuthorBook> back = NewObject<TAuthorBook>();
+    QString header;
+    ASSERT_TRUE(back->LoadFromFile(file, header));
+    ASSERT_GE(back->Count(), 2);
+    TCommonObj *saved = nullptr;
+    for (TCommonObj *obj : *back->Pages(1)->Pool())
+      if (obj && obj->Id() == id) saved = obj;
+    ASSERT_NE(saved, nullptr);
+    EXPECT_NE(dynamic_cast<TRectangle *>(saved), nullptr);
+    std::vector<TRealPoint> moved = placed;
+    for (TRealPoint &p : moved)
+      p.rx += 20;
+    EXPECT_EQ(saved->Polygon(), moved);
+  }
+  SetAuthorPageOpener(opener);
+  SetCurrentBook(&Book());
 }
 
 TEST_F(AuthorFormTest, AZoomChangeDropsUndoStepsOfTheOldZoomButNotTheCloseQuestion) {

@@ -142,9 +142,11 @@ inline TExecutCreator *ExecCreator() {
 }
 
 // Whether a book still has work deferred past its first paint: pages to
-// read from the file, pages to make and thumbnails to draw.
+// read from the file, pages to make, thumbnails to draw and pages left by a
+// mode switch to free.
 inline bool BookBusy(const TMetaBook *aBook) {
-  return aBook && (aBook->PagesPending() || aBook->DrawingThumbnails());
+  return aBook &&
+         (aBook->PagesPending() || aBook->DrawingThumbnails() || aBook->LeftPagesPending());
 }
 
 inline bool ProgramBusy() {

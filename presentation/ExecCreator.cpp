@@ -402,7 +402,8 @@ void TExecutCreator::CloseExecBook() {
   if (FHandler && FHandler->GripGrabs()) FHandler->GripGrabs()->ClearGrab();
   if (TSysContext::Started()) SysInfo().ClearActive(nullptr);
   SpriteList().Stop();
-  FBook->CloseBook();
+  // The objects presented are freed once the author page has painted.
+  FBook->CloseBookFreeingAfterPaint(FBase);
 }
 
 void TExecutCreator::CloseExec(bool aCanQuit) {

@@ -24,6 +24,7 @@
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/Graphic.h"
 #include "platform/system/Exception.h"
+#include "platform/system/HeapTidy.h"
 
 namespace lumora {
 
@@ -476,6 +477,8 @@ TMetaBook::~TMetaBook() {
   TCurrentBook *slot = TCoreContext::Optional<TCurrentBook>();
   if (slot && slot->Book == this) slot->Book = nullptr;
   WorkPage = nullptr;
+  FLeftPagesWatch.reset();
+  FreeLeftPages();
 }
 
 void TMetaBook::CreateMode(TSysMode) {
@@ -575,7 +578,74 @@ TMetaPage *TMetaBook::ExchangePage(std::unique_ptr<TMetaPage> aPage) {
 
 void TMetaBook::Resize(IGraphicPanel *) {}
 
+namespace {
+
+// Runs a step of a book once a widget has been painted (in the event loop's
+// round after that paint), or before the first input that could need it
+// reaches its target; with aOnClose also before a window closes.
+class TAfterPaintWatch : public QObject {
+public:
+  TAfterPaintWatch(QObject *aPainted, bool aOnClose, std::function<void()> aRun)
+      : FPainted(aPainted), FOnClose(aOnClose), FRun(std::move(aRun)) {
+    FTimer.setSingleShot(true);
+    FTimer.setInterval(0);
+    QObject::connect(&FTimer, &QTimer::timeout, [this] { Finish(); });
+    QCoreApplication::instance()->installEventFilter(this);
+  }
+  ~TAfterPaintWatch() override {
+    if (QCoreApplication *app = QCoreApplication::instance()) app->removeEventFilter(this);
+  }
+
+protected:
+  bool eventFilter(QObject *aObject, QEvent *aEvent) override {
+    switch (aEvent->type()) {
+    case QEvent::Paint:
+      // The timer runs out in a later round, after this paint is done.
+      if (aObject == FPainted && !FTimer.isActive()) FTimer.start();
+      break;
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::KeyPress:
+    case QEvent::ShortcutOverride:
+    case QEvent::Shortcut:
+    case QEvent::Wheel:
+    case QEvent::TouchBegin:
+    case QEvent::TabletPress:
+    case QEvent::DragEnter:
+    case QEvent::Drop:
+    case QEvent::ContextMenu:
+      Finish();
+      break;
+    case QEvent::Close:
+      if (FOnClose) Finish();
+      break;
+    default:
+      break;
+    }
+    return false;
+  }
+
+private:
+  // Runs the step once. The step may not free the watch.
+  void Finish() {
+    FTimer.stop();
+    if (QCoreApplication *app = QCoreApplication::instance()) app->removeEventFilter(this);
+    if (std::function<void()> run = std::exchange(FRun, nullptr)) run();
+  }
+
+  QObject *FPainted;
+  bool FOnClose;
+  std::function<void()> FRun;
+  QTimer FTimer;
+};
+
+} // namespace
+
 void TMetaBook::CloseBook() {
+  QObject *freeAfter = std::exchange(FFreeAfterPaint, nullptr);
+  // Pages an earlier close left go before these.
+  FreeLeftPages();
+  FLeftPagesWatch.reset();
   // The steps left to run for the pages that go stop with them: the walk
   // making their thumbnails and the reading of the rest after the paint.
   if (FThumbnailTimer) FThumbnailTimer->stop();
@@ -585,13 +655,37 @@ void TMetaBook::CloseBook() {
   DropPendingPages();
   if (WorkPage) WorkPage->Close();
   WorkPage = nullptr;
-  OwnedPool()->Clear();
+  if (freeAfter && OwnedPool()->Count() > 0) {
+    FLeftPages = OwnedPool()->TakeAll();
+    FLeftPagesWatch =
+        std::make_unique<TAfterPaintWatch>(freeAfter, false, [this] { FreeLeftPages(); });
+  } else {
+    OwnedPool()->Clear();
+  }
   Param.Text.clear();
   Param.SetValue2(-1);
   if (IActBlockList *list = ActBlockList()) list->Clear();
 }
 
+void TMetaBook::CloseBookFreeingAfterPaint(QObject *aPainted) {
+  FFreeAfterPaint = aPainted;
+  const auto reset = qScopeGuard([this] { FFreeAfterPaint = nullptr; });
+  CloseBook();
+}
+
+bool TMetaBook::FreeLeftPages() {
+  // Taken out first: a page freed here finds none of them in the book.
+  std::vector<std::unique_ptr<TCommonObj>> pages = std::exchange(FLeftPages, {});
+  if (pages.empty()) return false;
+  for (std::unique_ptr<TCommonObj> &page : pages)
+    page.reset();
+  MergeFreedBlocks();
+  return true;
+}
+
 void TMetaBook::Clear() {
+  // The stores the left pages' objects name are packed below.
+  FreeLeftPages();
   TStampMaker &stamps = StampMaker();
   stamps.ClearUseCount();
   stamps.PackImage();
@@ -683,6 +777,7 @@ void TMetaBook::MakeThumbnail() {
 }
 
 void TMetaBook::LoadFromStream(TStream &aStream) {
+  FreeLeftPages();
   WorkPage = nullptr;
   TLmBook::LoadFromStream(aStream);
   WorkPage = Pages(0);
@@ -710,67 +805,10 @@ void TMetaBook::PageToBeSaved(TCommonObj &aPage) {
   if (auto *page = dynamic_cast<TCustomCompo *>(&aPage)) CountPictureUses(*page);
 }
 
-namespace {
-
-// Reads a book's pending pages once a widget has been painted, or before
-// the first input that could need them reaches its target.
-class TPagesWatch : public QObject {
-public:
-  TPagesWatch(TMetaBook &aBook, QObject *aPainted) : FBook(aBook), FPainted(aPainted) {
-    FTimer.setSingleShot(true);
-    FTimer.setInterval(0);
-    QObject::connect(&FTimer, &QTimer::timeout, [this] { Finish(); });
-    QCoreApplication::instance()->installEventFilter(this);
-  }
-  ~TPagesWatch() override {
-    if (QCoreApplication *app = QCoreApplication::instance()) app->removeEventFilter(this);
-  }
-
-protected:
-  bool eventFilter(QObject *aObject, QEvent *aEvent) override {
-    switch (aEvent->type()) {
-    case QEvent::Paint:
-      // The timer runs out in a later round, after this paint is done.
-      if (aObject == FPainted && !FTimer.isActive()) FTimer.start();
-      break;
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonDblClick:
-    case QEvent::KeyPress:
-    case QEvent::ShortcutOverride:
-    case QEvent::Shortcut:
-    case QEvent::Wheel:
-    case QEvent::TouchBegin:
-    case QEvent::TabletPress:
-    case QEvent::DragEnter:
-    case QEvent::Drop:
-    case QEvent::ContextMenu:
-    case QEvent::Close:
-      Finish();
-      break;
-    default:
-      break;
-    }
-    return false;
-  }
-
-private:
-  void Finish() {
-    FTimer.stop();
-    if (QCoreApplication *app = QCoreApplication::instance()) app->removeEventFilter(this);
-    FBook.FinishPages();
-  }
-
-  TMetaBook &FBook;
-  QObject *FPainted;
-  QTimer FTimer;
-};
-
-} // namespace
-
 void TMetaBook::FinishPagesAfterPaint(QObject *aPainted) {
   FPagesWatch.reset();
   if (!PagesPending()) return;
-  FPagesWatch = std::make_unique<TPagesWatch>(*this, aPainted);
+  FPagesWatch = std::make_unique<TAfterPaintWatch>(aPainted, true, [this] { FinishPages(); });
 }
 
 void TMetaBook::DrawThumbnailsLater() {

@@ -409,6 +409,18 @@ public:
   // action-block registry. The thumbnail walk, the reading after the first
   // paint and OnPagesRead stop with the pages.
   virtual void CloseBook();
+  // CloseBook, except that the pages, out of the book at once all the same,
+  // are freed later: in the event loop's round after aPainted's next paint,
+  // or at once when the teacher acts first (a key, a button, the wheel, a
+  // touch, a pen, a drop, a close), or when the book is closed, read,
+  // cleared or freed. A mode switch leaving thousands of objects behind
+  // shows the next window's page without waiting for them to be freed.
+  void CloseBookFreeingAfterPaint(QObject *aPainted);
+  // Frees now the pages CloseBookFreeingAfterPaint left; whether there were
+  // any.
+  bool FreeLeftPages();
+  // Whether pages CloseBookFreeingAfterPaint left wait to be freed.
+  bool LeftPagesPending() const { return !FLeftPages.empty(); }
   // Clears the stamp store and the still-picture store.
   virtual void Clear();
   // The container's description read, then ParseDescription.
@@ -494,7 +506,12 @@ private:
   bool FStoringPageLinks = false;
   std::unique_ptr<QTimer> FThumbnailTimer;
   std::unique_ptr<QObject> FPagesWatch; // FinishPagesAfterPaint's
-  int FNextThumbnail = 1;               // the page DrawNextThumbnail looks at first
+  // CloseBookFreeingAfterPaint's: the widget whose paint the close waits
+  // for (set only while it closes), the pages left and their watch.
+  QObject *FFreeAfterPaint = nullptr;
+  std::vector<std::unique_ptr<TCommonObj>> FLeftPages;
+  std::unique_ptr<QObject> FLeftPagesWatch;
+  int FNextThumbnail = 1; // the page DrawNextThumbnail looks at first
 };
 
 // Re-links a book after it was read.

@@ -1,6 +1,7 @@
 #include "core/model/ObjPool.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "core/model/CommonObj.h"
 #include "core/support/RectOps.h"
@@ -225,6 +226,11 @@ void TOwnedObjPool::Clear() {
   FItems.clear();
   for (std::unique_ptr<TCommonObj> &obj : owned)
     obj.reset();
+}
+
+std::vector<std::unique_ptr<TCommonObj>> TOwnedObjPool::TakeAll() {
+  FItems.clear();
+  return std::exchange(FOwned, {});
 }
 
 TCommonObj *TOwnedObjPool::SetObjs(int64_t, std::unique_ptr<TCommonObj> Value) {

@@ -174,6 +174,8 @@ public:
   // Empties the pool, freeing the objects in pool order (each taken out
   // first, so that none sees itself in the pool while it is freed).
   void Clear();
+  // Empties the pool and hands its objects over, in pool order.
+  std::vector<std::unique_ptr<TCommonObj>> TakeAll();
   // Value is added with AddObj (Id is not used: an object handed over
   // cannot be in the pool already).
   TCommonObj *SetObjs(int64_t Id, std::unique_ptr<TCommonObj> Value);

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "core/book/MetaBook.h"
+#include "core/stream/MetaStream.h"
 #include "platform/system/Exception.h"
 #include "platform/system/Stream.h"
 #include "shell/controls/ShellContext.h"
@@ -18,7 +19,9 @@ TMemoryStream *BookStream() {
 
 void CreateBookStream() {
   std::unique_ptr<TMemoryStream> &stream = ShellContext().BookStream;
-  if (!stream) stream = std::make_unique<TMemoryStream>();
+  // A document stream: the book's objects write their records straight
+  // into it, as into a book file, not each through a record of its own.
+  if (!stream) stream = std::make_unique<TMetaStream>();
 }
 
 void FreeBookStream() {
@@ -29,7 +32,13 @@ void FreeBookStream() {
 }
 
 void ClearBookStream() {
-  if (TMemoryStream *stream = BookStream()) stream->Clear();
+  // Emptied, keeping its memory: the next book written into it (the same
+  // book, switched back and forth) needs about as much, and writing into
+  // memory already there is quicker than into memory grown afresh.
+  if (TMemoryStream *stream = BookStream()) {
+    stream->SetSize(0);
+    stream->SetPosition(0);
+  }
   if (TShellContext *shell = ShellContextIfAny()) shell->BookStreamThumbs.clear();
 }
 

@@ -24,7 +24,7 @@ TMemoryStream *BookStream();
 void CreateBookStream();
 // Frees the stream and forgets it.
 void FreeBookStream();
-// Empties the stream when it exists.
+// Empties the stream when it exists (keeping its memory for the next book).
 void ClearBookStream();
 // Empties the stream and writes aBook into it (made first when missing).
 void FillBookStream(TMetaBook *aBook);

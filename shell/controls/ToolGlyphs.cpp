@@ -6,6 +6,7 @@
 #include <QUrl>
 #include <algorithm>
 #include <map>
+#include <tuple>
 
 #include "core/book/MetaBook.h"
 #include "platform/graphics/Bitmap.h"
@@ -41,9 +42,9 @@ const QImage &ToolFaces(int aSize) {
   return faces;
 }
 
-} // namespace
-
-std::unique_ptr<TBitmap> ToolGlyphStrip(int aSize, const QString &aSymbol) {
+// The strip of aSymbol at aSize: the three faces with the symbol in the
+// ink of each state.
+QImage DrawToolGlyphs(int aSize, const QString &aSymbol) {
   QImage strip = ToolFaces(aSize);
   QPainter painter(&strip);
   painter.setRenderHint(QPainter::Antialiasing);
@@ -58,8 +59,20 @@ std::unique_ptr<TBitmap> ToolGlyphStrip(int aSize, const QString &aSymbol) {
                      aSymbol);
   }
   painter.end();
+  return strip;
+}
+
+} // namespace
+
+std::unique_ptr<TBitmap> ToolGlyphStrip(int aSize, const QString &aSymbol) {
+  // A strip is drawn once for its size and symbol in the program's font:
+  // each mode switch makes its window's buttons again, with the same
+  // strips. Kept as ToolFaces keeps its faces.
+  static std::map<std::tuple<QString, int, QString>, QImage> drawn;
+  QImage &kept = drawn[{QFont().key(), aSize, aSymbol}];
+  if (kept.isNull()) kept = DrawToolGlyphs(aSize, aSymbol);
   auto bitmap = std::make_unique<TBitmap>();
-  bitmap->SetImage(strip);
+  bitmap->SetImage(kept);
   return bitmap;
 }
 

@@ -254,7 +254,8 @@ void TAuthorCreator::StoreAuthorBook() {
     FBook->CloseBook();
     throw;
   }
-  FBook->CloseBook();
+  // The objects written are freed once the next mode's page has painted.
+  FBook->CloseBookFreeingAfterPaint(FBase);
 }
 
 void TAuthorCreator::CloseAuthor(bool aCanQuit) {

@@ -5,7 +5,9 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QKeyEvent>
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
 
 #include "app/ProgramClasses.h"
@@ -87,7 +89,23 @@ protected:
     return obj;
   }
 
+  // Counts the pages freed of those watched: each page's thumbnail tells
+  // when it goes with its page.
+  struct TFreedPages : IThumbnailWatch {
+    void Watch(TMetaBook &aBook) {
+      for (int p = 0; p < aBook.Count(); ++p)
+        if (auto *thumb = dynamic_cast<TThumbnail *>(aBook.Pages(p)->Thumbnail())) {
+          thumb->Watch(this);
+          ++Watched;
+        }
+    }
+    void ThumbnailFreed(TThumbnail *) override { ++Freed; }
+    int Watched = 0;
+    int Freed = 0;
+  };
+
   QTemporaryDir dir_;
+  TFreedPages freed_;
   TBaseForm *base_ = nullptr;
   std::unique_ptr<TExecutCreator> exec_;
   std::unique_ptr<TAuthorCreator> author_;
@@ -265,6 +283,104 @@ TEST_F(ModeSwitchTest, PresentationReadsThePagesBehindTheFirstOnceItHasPainted) 
   EXPECT_FALSE(exec_->Book()->PagesPending());
   EXPECT_EQ(exec_->Book()->Count(), 5);
   EXPECT_EQ(exec_->Book()->Page(), 3);
+}
+
+// Runs the event loop until aDone (at most 5 s); whether it came.
+bool WaitFor(const std::function<bool()> &aDone) {
+  QElapsedTimer clock;
+  clock.start();
+  while (!aDone() && clock.elapsed() < 5000)
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  return aDone();
+}
+
+TEST_F(ModeSwitchTest, TheBookLeftByASwitchIsFreedOnceTheNextPageHasPainted) {
+  Start(4);
+  Place(author_->Book()->Pages(2), 100, 100);
+  TMetaBook *author = author_->Book();
+  TMetaBook *shown = exec_->Book();
+  struct Case {
+    const char *name;
+    TMetaBook *left;
+    std::function<void()> go;
+  };
+  for (const Case &c : {Case{"to presentation", author, [this] { exec_->AuthorToExecute(); }},
+                        Case{"to authoring", shown, [this] { author_->ExecuteToAuthor(); }}}) {
+    SCOPED_TRACE(c.name);
+    freed_ = {};
+    // Made as the page list makes them, so that the freeing reaches them.
+    c.left->FinishPages();
+    freed_.Watch(*c.left);
+    ASSERT_EQ(freed_.Watched, 5);
+    c.go();
+    // The book left is empty at once, its pages waiting; closing the
+    // window of the mode left does not free them.
+    EXPECT_EQ(c.left->Count(), 0);
+    EXPECT_EQ(c.left->Page(), -1);
+    EXPECT_TRUE(c.left->LeftPagesPending());
+    EXPECT_EQ(freed_.Freed, 0);
+    // The page shown in the other mode paints; the round after, they go.
+    EXPECT_TRUE(WaitFor([&] { return !c.left->LeftPagesPending(); }));
+    EXPECT_EQ(freed_.Freed, 5);
+  }
+  // Nothing of the book was lost on the way.
+  ASSERT_EQ(author->Count(), 5);
+  author->FinishPages();
+  EXPECT_EQ(author->Pages(2)->Count(), 1);
+}
+
+TEST_F(ModeSwitchTest, TheBookLeftIsFreedAtOnceWhenTheTeacherActsBeforeThePagePaints) {
+  Start(4);
+  Place(author_->Book()->Pages(2), 100, 100);
+  TMetaBook *author = author_->Book();
+  // Presents the book with the author's pages watched; none freed yet.
+  auto present = [&] {
+    freed_ = {};
+    author->FinishPages();
+    freed_.Watch(*author);
+    exec_->AuthorToExecute();
+    ASSERT_TRUE(author->LeftPagesPending());
+    ASSERT_EQ(freed_.Freed, 0);
+  };
+  // A key: freed before it reaches the page.
+  present();
+  QKeyEvent key(QEvent::KeyPress, Qt::Key_Shift, Qt::NoModifier);
+  QCoreApplication::sendEvent(base_, &key);
+  EXPECT_FALSE(author->LeftPagesPending());
+  EXPECT_EQ(freed_.Freed, freed_.Watched);
+  // Alt+Enter: freed before the book stream is read back into the book.
+  author_->ExecuteToAuthor();
+  present();
+  author_->ExecuteToAuthor();
+  EXPECT_EQ(freed_.Freed, freed_.Watched);
+  ASSERT_EQ(author->Count(), 5);
+  author->FinishPages();
+  EXPECT_EQ(author->Pages(2)->Count(), 1);
+  // The program closing: freed with the book, after nothing of it.
+  present();
+  author_.reset();
+  SysInfo().AuthorCreator = nullptr;
+  EXPECT_EQ(freed_.Freed, freed_.Watched);
+}
+
+TEST_F(ModeSwitchTest, TheBookStreamHoldsTheBookByteForByteAsAPlainStreamWould) {
+  // The book stream lets the objects write straight into it, into the
+  // memory it had; what it holds must not differ from the records written
+  // one by one into a new stream.
+  Start(3);
+  TAuthorBook *book = author_->Book();
+  for (int p = 1; p <= 3; ++p)
+    for (int k = 0; k < p; ++k)
+      Place(book->Pages(p), 40.0 * k, 30.0 * p)->Param.Text = QStringLiteral("図%1").arg(k);
+  // Written over a longer book of other bytes, of which nothing stays.
+  const QByteArray longer(1 << 20, '\xAB');
+  BookStream()->Write(longer.constData(), longer.size());
+  FillBookStream(book);
+  TMemoryStream plain;
+  book->SaveToStream(plain);
+  ASSERT_GT(plain.Size(), kEmptyBookStreamSize);
+  EXPECT_EQ(BookStream()->Size(), plain.Size());
+  EXPECT_TRUE(BookStream()->Bytes() == plain.Bytes());
 }
 
 TEST_F(ModeSwitchTest, TheCommonPageStartsPresentationAtPageOne) {

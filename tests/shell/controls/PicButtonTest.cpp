@@ -5,6 +5,7 @@
 #include "platform/graphics/Bitmap.h"
 #include "shell/controls/Action.h"
 #include "shell/controls/PicButton.h"
+#include "shell/controls/ToolGlyphs.h"
 #include "tests/shell/controls/ControlTestUtil.h"
 
 namespace lumora {
@@ -164,6 +165,21 @@ TEST(PicButtonActionTest, FollowsActionAndExecutesIt) {
   button.SetState(bsDown);
   action.SetChecked(true);
   EXPECT_EQ(button.State(), bsDown);
+}
+
+TEST(ToolGlyphTest, AStripIsDrawnOnceAndEveryButtonGetsItUntouched) {
+  // Each mode switch makes its window's buttons again from the kept strips:
+  // what one button does to its picture must not reach the next.
+  const QImage first = ToolGlyphStrip(24, QStringLiteral("A"))->Image();
+  std::unique_ptr<TBitmap> changed = ToolGlyphStrip(24, QStringLiteral("A"));
+  changed->Canvas().Brush().SetColor(0x0000FF);
+  changed->Canvas().FillRect(TRect{0, 0, 72, 24});
+  changed->Canvas().End();
+  EXPECT_NE(changed->Image(), first);
+  EXPECT_EQ(ToolGlyphStrip(24, QStringLiteral("A"))->Image(), first);
+  // Another symbol or size is a strip of its own.
+  EXPECT_NE(ToolGlyphStrip(24, QStringLiteral("B"))->Image(), first);
+  EXPECT_EQ(ToolGlyphStrip(32, QStringLiteral("A"))->Image().size(), QSize(96, 32));
 }
 
 } // namespace

@@ -1,0 +1,14 @@
+#pragma once
+// Tidying the heap after a great many small blocks were freed at once.
+
+namespace lumora {
+
+// Merges the small free blocks the C library's allocator keeps apart for
+// quick reuse. glibc merges them only when a larger block is next asked
+// for, in one pass over all of them: after tens of thousands of objects are
+// freed, that pass takes tens of milliseconds in whatever asks next (making
+// a window, say). Called right after such a free, it is done there instead.
+// Nothing with other allocators.
+void MergeFreedBlocks();
+
+} // namespace lumora

@@ -9,7 +9,10 @@
 // book's first page; then the program is shut down and its context freed,
 // untimed. startup_ratio_<pages> is the sum of the starts over the sum of
 // the bare windows, for books of 10 and of 200 pages of 100 placeholder
-// objects each, written to a temporary folder.
+// objects each, written to a temporary folder. The program's first frame is
+// a window larger than the page (the author window, with its tool column
+// and memo strips), so same_size_ratio_<pages> gives the starts over a
+// bare window of that window's size as well, made in the same round.
 //
 // The application object exists once per process: it is made once, and
 // every start runs inside it. The windows must reach a real X server
@@ -70,7 +73,7 @@ TBench &Bench() {
 
 // The seconds from the calls main() makes after the application object to
 // the end of the first paint of the book's first page.
-double StartupSeconds(const QString &aBook) {
+double StartupSeconds(const QString &aBook, QSize &aShown) {
   TPagePaintWatch watch([] {
     const TMetaBook *book = CurrentBook();
     return book && book->Page() == 1;
@@ -81,6 +84,8 @@ double StartupSeconds(const QString &aBook) {
   auto program = std::make_unique<TProgramWindows>(aBook);
   ProcessUntil([&] { return watch.HasPainted; });
   const double seconds = Seconds(start, watch.Painted);
+  for (QWidget *top : QApplication::topLevelWidgets())
+    if (top->isVisible() && top->findChild<TBaseForm *>()) aShown = top->size();
   // The pages read and drawn after the first paint are not part of the
   // start: the program ends with them still to come.
   program.reset();
@@ -97,15 +102,19 @@ void BM_Startup(benchmark::State &state) {
   }
   const int pages = int(state.range(0));
   const QString book = Bench().books.at(pages);
-  double bare = 0, starts = 0;
+  double bare = 0, sameSize = 0, starts = 0;
+  QSize shown(kPageWidth, kPageHeight);
   for (auto _ : state) {
     bare += BareWindowSeconds({kPageWidth, kPageHeight});
-    const double start = StartupSeconds(book);
+    const double start = StartupSeconds(book, shown);
     starts += start;
+    sameSize += BareWindowSeconds(shown);
     state.SetIterationTime(start);
   }
   const double n = double(state.iterations());
   state.counters["startup_ratio_" + std::to_string(pages)] = starts / bare;
+  state.counters["same_size_ratio_" + std::to_string(pages)] = starts / sameSize;
+  state.counters["shown_width"] = shown.width();
   state.counters["bare_ms"] = bare * 1e3 / n;
   state.counters["startup_ms"] = starts * 1e3 / n;
 }

@@ -66,7 +66,6 @@ bool BlendOpaque(const TRect &aRect, TBitmap &aDest, const TBitmap &aSrc, int aP
       src.format() != QImage::Format_ARGB32_Premultiplied || aPercent < 0 || aPercent > 100)
     return false;
   const uint16_t k = uint16_t(aPercent * 256 / 100);
-  const uint16_t rest = uint16_t(256 - k);
   const int top = std::max(aRect.Top, 0);
   const int bottom = std::min({aRect.Bottom, destImage.height() - 1, src.height() - 1});
   const int left = std::max(aRect.Left, 0);

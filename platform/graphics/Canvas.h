@@ -179,6 +179,8 @@ public:
   // Everything drawn through the canvas so far, wherever it lay (pixels,
   // right and bottom exclusive); a null rectangle when nothing was drawn.
   QRect DrawnArea() const { return drawn_; }
+  // Starts that count afresh (a canvas kept for measuring what is drawn).
+  void ResetDrawnArea() { drawn_ = QRect(); }
   // The bounds of the clip, or of the device when there is no clip.
   TRect ClipRect() const;
 

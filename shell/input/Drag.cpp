@@ -182,13 +182,13 @@ void TObjDrag::DragDraw(const TGrabRect &aRect) {
   FSaveRect = aRect;
   // The outline lies over the cached page: where it was and where it goes
   // are painted again.
-  FRubberArea = RubberArea(FObj, FSaveRect);
+  FRubberArea = RubberArea(FObj, FSaveRect, &FRubberOwn);
   TBaseWindow *base = TMakeInfo2::Get().Base;
   if (base && !FRubberArea.IsEmpty()) base->InvalidateOverlay(FRubberArea);
 }
 
 void TObjDrag::PaintRubber(TCanvas &aCanvas) {
-  PaintRubberOutline(aCanvas, FObj, FSaveRect);
+  PaintRubberOutline(aCanvas, FObj, FSaveRect, FRubberOwn);
 }
 
 void TObjDrag::RefreshGrabs() {

@@ -137,8 +137,9 @@ private:
   // Drops the outline from the screen.
   void DropOutline();
 
-  TGrabRect FSaveRect; // the outline last drawn; empty when none
-  TRect FRubberArea;   // what that outline covers on the page
+  TGrabRect FSaveRect;     // the outline last drawn; empty when none
+  TRect FRubberArea;       // what that outline covers on the page
+  bool FRubberOwn = false; // whether it is the object's own drag image
   bool FSnapOpen = false;
 };
 

@@ -55,21 +55,26 @@ bool DrawRubber(TCanvas &aCanvas, TCommonObj *aObj, const TGrabRect &aPoints, bo
 
 // What the outline draws, and whether it is the object's own image.
 QRect MeasureRubber(TCommonObj *aObj, const TGrabRect &aPoints, bool &aOwn) {
-  // Drawing off a one-pixel image still counts everything drawn.
-  QImage aside(1, 1, QImage::Format_ARGB32_Premultiplied);
-  TCanvas canvas(&aside);
-  aOwn = DrawRubber(canvas, aObj, aPoints, true);
-  const QRect drawn = canvas.DrawnArea();
-  canvas.End();
-  return drawn;
+  // Drawing off a one-pixel image still counts everything drawn. The image
+  // and its canvas are kept: a drag measures at every mouse step.
+  struct TAside {
+    QImage Image{1, 1, QImage::Format_ARGB32_Premultiplied};
+    TCanvas Canvas{&Image};
+  };
+  thread_local TAside aside;
+  aside.Canvas.ResetDrawnArea();
+  aOwn = DrawRubber(aside.Canvas, aObj, aPoints, true);
+  return aside.Canvas.DrawnArea();
 }
 
 } // namespace
 
-TRect RubberArea(TCommonObj *aObj, const TGrabRect &aPoints) {
+TRect RubberArea(TCommonObj *aObj, const TGrabRect &aPoints, bool *aOwn) {
+  if (aOwn) *aOwn = false;
   if (aPoints.empty()) return TRect();
   bool own = false;
   const QRect drawn = MeasureRubber(aObj, aPoints, own);
+  if (aOwn) *aOwn = own;
   if (drawn.isEmpty()) return TRect();
   // A pixel to spare for the pen's round ends.
   return TRect{drawn.left() - 1, drawn.top() - 1, drawn.right() + 2, drawn.bottom() + 2};
@@ -79,7 +84,12 @@ void PaintRubberOutline(TCanvas &aCanvas, TCommonObj *aObj, const TGrabRect &aPo
   if (aPoints.empty()) return;
   bool own = false;
   if (aObj) MeasureRubber(aObj, aPoints, own);
-  DrawRubber(aCanvas, own ? aObj : nullptr, aPoints, false);
+  PaintRubberOutline(aCanvas, aObj, aPoints, own);
+}
+
+void PaintRubberOutline(TCanvas &aCanvas, TCommonObj *aObj, const TGrabRect &aPoints, bool aOwn) {
+  if (aPoints.empty()) return;
+  DrawRubber(aCanvas, aOwn ? aObj : nullptr, aPoints, false);
 }
 
 // ---- TMultiTrac ----

@@ -26,9 +26,13 @@ class TMouseEventHandler;
 // The area that outline covers on the page, measured by drawing it aside:
 // everything PaintRubberOutline draws lies inside it (an ellipse's image
 // reaches beyond its axis points). Empty for no points.
-TRect RubberArea(TCommonObj *aObj, const TGrabRect &aPoints);
+// aOwn, when given, tells whether the outline is the object's own image.
+TRect RubberArea(TCommonObj *aObj, const TGrabRect &aPoints, bool *aOwn = nullptr);
 // Draws that outline over the page; the canvas's pen and brush are kept.
 void PaintRubberOutline(TCanvas &aCanvas, TCommonObj *aObj, const TGrabRect &aPoints);
+// The same, with what RubberArea said of the image: nothing is measured
+// again (a drag measures each step once).
+void PaintRubberOutline(TCanvas &aCanvas, TCommonObj *aObj, const TGrabRect &aPoints, bool aOwn);
 
 class TMultiTrac {
 public:

@@ -101,7 +101,11 @@ void TCoverPass::Paint() {
   for (auto copy = copies.rbegin(); copy != copies.rend(); ++copy) {
     const QRect &area = copy->area;
     const QPoint at = copy->at;
-    for (const TOpaqueRun &run : *copy->runs) {
+    const uchar *pixels = copy->image.constBits();
+    const qsizetype sourceStride = copy->image.bytesPerLine();
+    const TOpaqueRuns &runs = *copy->runs;
+    for (size_t i = 0; i < runs.size(); ++i) {
+      const TOpaqueRun &run = runs[i];
       const int y = at.y() + run.y;
       if (y < area.top()) continue;
       if (y > area.bottom()) break;
@@ -110,11 +114,10 @@ void TCoverPass::Paint() {
       if (from >= to) continue;
       uint64_t *row = covered_.data() + size_t(y) * size_t(wordsARow_);
       uchar *line = bits + y * stride;
-      const uchar *source = copy->image.constScanLine(run.y);
+      const uchar *source = pixels + qsizetype(run.y) * sourceStride - qsizetype(at.x()) * 4;
       for (int x = NextBit(row, from, to, false); x < to;) {
         const int end = NextBit(row, x, to, true);
-        std::memcpy(line + qsizetype(x) * 4, source + qsizetype(x - at.x()) * 4,
-                    size_t(end - x) * 4);
+        std::memcpy(line + qsizetype(x) * 4, source + qsizetype(x) * 4, size_t(end - x) * 4);
         x = NextBit(row, end, to, false);
       }
       SetBits(row, from, to);

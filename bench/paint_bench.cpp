@@ -29,6 +29,7 @@
 #include "core/support/RectOps.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Canvas.h"
+#include "platform/graphics/CoverPass.h"
 #include "platform/graphics/PngImage.h"
 #include "platform/system/Stream.h"
 #include "tests/kinds/FigureKinds.h"
@@ -92,6 +93,7 @@ struct CachedPage {
         [this](TCanvas &aCanvas, const TRect &aArea, int aFrom, int aTo) {
           const auto &stamps = page.Stamps();
           const size_t last = aTo < 0 ? stamps.size() : std::min(size_t(aTo), stamps.size());
+          TCoverPass cover(aCanvas); // as the page paints its objects
           for (size_t i = size_t(aFrom); i < last; ++i)
             if (Meets(Painted(*stamps[i]), aArea)) stamps[i]->Paint(aCanvas);
         });
@@ -152,8 +154,11 @@ void BM_PaintObjects(benchmark::State &state) {
   Measure(state, [&] {
     bitmap.Canvas().Brush().SetColor(clWhite);
     bitmap.Canvas().FillRect(Rect(0, 0, kPageWidth, kPageHeight));
-    for (auto &stamp : page.page.Stamps())
-      stamp->Paint(bitmap.Canvas());
+    {
+      TCoverPass cover(bitmap.Canvas()); // as the page paints its objects
+      for (auto &stamp : page.page.Stamps())
+        stamp->Paint(bitmap.Canvas());
+    }
     benchmark::DoNotOptimize(bitmap.Image().constBits());
   });
 }

@@ -7,7 +7,8 @@
 //   BM_RemakeStamps: every stamp's maker records it again (its rendering
 //     through the render cache), as opening a page does.
 //   BM_RepaintStamps: the page painted from the makers' recordings, as a
-//     window repaint does; "x_blit" is that paint over one blit of the page.
+//     window repaint does, from the top down as the page paints its
+//     objects; "x_blit" is that paint over one blit of the page.
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
@@ -23,6 +24,7 @@
 #include "core/pictures/CustomStamp.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Canvas.h"
+#include "platform/graphics/CoverPass.h"
 #include "platform/graphics/PngImage.h"
 #include "platform/system/Stream.h"
 #include "tests/kinds/FigureKinds.h"
@@ -83,8 +85,13 @@ void BM_RepaintStamps(benchmark::State &state) {
   TBitmap bitmap(kPageWidth, kPageHeight);
   for (auto _ : state) {
     ClearPage(bitmap);
-    for (auto &stamp : page.Stamps())
-      stamp->Paint(bitmap.Canvas());
+    {
+      // As the page paints its objects: from the top down where they are
+      // opaque pictures.
+      TCoverPass cover(bitmap.Canvas());
+      for (auto &stamp : page.Stamps())
+        stamp->Paint(bitmap.Canvas());
+    }
     benchmark::DoNotOptimize(bitmap.Image().constBits());
   }
   state.counters["fps"] =

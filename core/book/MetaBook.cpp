@@ -22,6 +22,7 @@
 #include "core/system/Utilities.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Canvas.h"
+#include "platform/graphics/CoverPass.h"
 #include "platform/graphics/Graphic.h"
 #include "platform/system/Exception.h"
 #include "platform/system/HeapTidy.h"
@@ -347,6 +348,9 @@ bool PaintsInto(TCommonObj &aObj, const TRect &aArea) {
 } // namespace
 
 void TMetaPage::PaintObjects(TCanvas &aCanvas, const TRect &aArea, int aFrom, int aTo) {
+  // Overlapping opaque pictures are painted from the top down, each
+  // copying only what those above it leave uncovered.
+  TCoverPass cover(aCanvas);
   // An active object shows right above the object it is linked to (only
   // on a page that has a common page, as a work page has).
   TCommonObj *active = F0Page && TSysContext::Started() ? SysInfo().ActiveObj() : nullptr;

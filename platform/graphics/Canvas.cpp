@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "platform/graphics/CoverPass.h"
 #include "platform/graphics/DisplayList.h"
 #include "platform/graphics/Graphic.h"
 
@@ -163,6 +164,10 @@ TCanvas::TCanvas(QPainter *painter) : device_(painter->device()), painter_(paint
 }
 
 TCanvas::~TCanvas() {
+  if (cover_ != nullptr) {
+    Settle();
+    cover_->canvas_ = nullptr;
+  }
   if (owned_) {
     End();
   } else if (painter_->isActive()) {
@@ -172,6 +177,7 @@ TCanvas::~TCanvas() {
 }
 
 void TCanvas::End() {
+  Settle();
   if (owned_ && owned_->isActive()) {
     owned_->restore();
     owned_->end();
@@ -186,7 +192,16 @@ QPainter &TCanvas::Painter() {
   return Open();
 }
 
+void TCanvas::Settle() const {
+  if (cover_ != nullptr) cover_->Paint();
+}
+
 QPainter &TCanvas::Open() {
+  Settle();
+  return OpenGathering();
+}
+
+QPainter &TCanvas::OpenGathering() {
   if (owned_ && !owned_->isActive() && device_ != nullptr) {
     owned_->begin(device_);
     owned_->setRenderHint(QPainter::Antialiasing, false);

@@ -32,6 +32,7 @@ class QPaintDevice;
 namespace lumora {
 
 class TGraphic;
+class TCoverPass;
 
 enum TPenStyle { psSolid, psDash, psDot, psDashDot, psDashDotDot, psClear, psInsideFrame };
 // pmNotXor inverts the destination where the pen colour is black and keeps
@@ -102,7 +103,11 @@ public:
   bool Active() const;
   // The painter, opened when owned; for drawing the canvas itself lacks.
   QPainter &Painter();
-  QPaintDevice *Device() const { return device_; }
+  // The device, with every copy a cover pass gathered made on it first.
+  QPaintDevice *Device() const {
+    Settle();
+    return device_;
+  }
 
   TPen &Pen() { return pen_; }
   const TPen &Pen() const { return pen_; }
@@ -194,8 +199,16 @@ protected:
 private:
   friend class TMetafile;
   friend class TMetafileCanvas;
+  friend class TCoverPass;
 
+  // The painter, opened, after the copies an open cover pass gathered are
+  // made (anything drawn or read through it comes after them).
   QPainter &Open();
+  // The painter, opened, leaving the gathered copies gathered: for a copy
+  // that joins them.
+  QPainter &OpenGathering();
+  // Makes the copies an open cover pass gathered.
+  void Settle() const;
   void ApplyPen(QPainter &p);
   void ApplyBrush(QPainter &p);
   void ApplyMode(QPainter &p);
@@ -205,6 +218,8 @@ private:
   void TouchStroke(const QRect &area);
 
   QPaintDevice *device_ = nullptr;
+  // The cover pass open on this canvas, if any.
+  TCoverPass *cover_ = nullptr;
   std::unique_ptr<QPainter> owned_;
   QPainter *painter_ = nullptr;
 

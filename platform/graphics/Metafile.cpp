@@ -807,15 +807,14 @@ QRect UnclearPart(const QImage &aImage) {
 // pixel of it is either fully clear or opaque; null otherwise, and for an
 // image whose runs are so short that copying them one by one would gain
 // nothing over blending it whole.
-std::shared_ptr<const std::vector<TMetafile::OpaqueRun>>
-TMetafile::OpaqueRunsOf(const QImage &aImage) {
+std::shared_ptr<const TOpaqueRuns> TMetafile::OpaqueRunsOf(const QImage &aImage) {
   constexpr int kMaxSide = std::numeric_limits<uint16_t>::max();
   const int width = aImage.width();
   const int height = aImage.height();
   if (aImage.format() != QImage::Format_ARGB32_Premultiplied || width == 0 || height == 0 ||
       width > kMaxSide || height > kMaxSide)
     return nullptr;
-  std::vector<TMetafile::OpaqueRun> runs;
+  TOpaqueRuns runs;
   int64_t opaque = 0;
   for (int y = 0; y < height; ++y) {
     const auto *row = reinterpret_cast<const QRgb *>(aImage.constScanLine(y));
@@ -836,7 +835,7 @@ TMetafile::OpaqueRunsOf(const QImage &aImage) {
   }
   if (runs.empty() || opaque < int64_t(runs.size()) * 8) return nullptr;
   runs.shrink_to_fit();
-  return std::make_shared<const std::vector<TMetafile::OpaqueRun>>(std::move(runs));
+  return std::make_shared<const TOpaqueRuns>(std::move(runs));
 }
 
 void TMetafile::TakeImage(const QImage &aImage, QPoint aAt, const QRect &drawn) {
@@ -923,7 +922,9 @@ bool WholePixels(const QTransform &t) {
 
 bool TMetafile::DrawRendered(TCanvas &canvas, const QTransform &mapping) const {
   if (recordedInverts_ || !WholePixels(mapping)) return false;
-  QPainter &p = canvas.Painter();
+  // Opened without making the copies a cover pass gathered: this may be one
+  // more of them; anything else drawn here makes them first.
+  QPainter &p = canvas.OpenGathering();
   if (p.paintEngine() == nullptr || p.paintEngine()->type() != QPaintEngine::Raster ||
       !WholePixels(p.worldTransform()) ||
       p.compositionMode() != QPainter::CompositionMode_SourceOver || p.opacity() != 1.0)
@@ -931,10 +932,13 @@ bool TMetafile::DrawRendered(TCanvas &canvas, const QTransform &mapping) const {
   const QPoint offset(int(mapping.dx()), int(mapping.dy()));
   if (!keptImage_.isNull()) {
     // The one image is drawn as it is: it is its own rendered image.
-    if (!keptRuns_ || !CopyOpaqueRuns(canvas, keptAt_ + offset))
+    if (!keptRuns_ || !CopyOpaqueRuns(canvas, keptAt_ + offset)) {
+      canvas.Settle();
       p.drawImage(keptAt_ + offset, keptImage_);
+    }
     return true;
   }
+  canvas.Settle();
   auto *target = dynamic_cast<QImage *>(p.device());
   if (target == nullptr) return false;
   const QPoint shift = offset + QPoint(int(p.worldTransform().dx()), int(p.worldTransform().dy()));
@@ -977,7 +981,7 @@ bool TMetafile::DrawRendered(TCanvas &canvas, const QTransform &mapping) const {
 }
 
 bool TMetafile::CopyOpaqueRuns(TCanvas &canvas, QPoint aAt) const {
-  QPainter &painter = canvas.Painter();
+  QPainter &painter = canvas.OpenGathering();
   // An image the painter draws on alone, in a form whose opaque pixels are
   // the kept image's very bits; the kept image at its own resolution.
   auto *target = dynamic_cast<QImage *>(painter.device());
@@ -1002,6 +1006,10 @@ bool TMetafile::CopyOpaqueRuns(TCanvas &canvas, QPoint aAt) const {
   const QPoint at = aAt + shift;
   const QRect area = clip & QRect(at, keptImage_.size());
   if (area.isEmpty()) return true;
+  if (canvas.cover_ != nullptr) {
+    canvas.cover_->Add(*target, keptImage_, keptRuns_, at, area);
+    return true;
+  }
   uchar *bits = target->bits();
   const qsizetype stride = target->bytesPerLine();
   for (const OpaqueRun &run : *keptRuns_) {

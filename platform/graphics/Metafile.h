@@ -59,6 +59,7 @@
 #include <vector>
 
 #include "platform/graphics/Canvas.h"
+#include "platform/graphics/CoverPass.h"
 #include "platform/graphics/DisplayList.h"
 #include "platform/graphics/Graphic.h"
 
@@ -176,13 +177,9 @@ private:
   // in row order: drawn over anything, such an image leaves the clear pixels
   // as they are and replaces the others, so a screen copies the runs rather
   // than blending the whole image. Shared with copies; null otherwise.
-  struct OpaqueRun {
-    uint16_t y;
-    uint16_t x;
-    uint16_t length;
-  };
-  std::shared_ptr<const std::vector<OpaqueRun>> keptRuns_;
-  static std::shared_ptr<const std::vector<OpaqueRun>> OpaqueRunsOf(const QImage &aImage);
+  using OpaqueRun = TOpaqueRun;
+  std::shared_ptr<const TOpaqueRuns> keptRuns_;
+  static std::shared_ptr<const TOpaqueRuns> OpaqueRunsOf(const QImage &aImage);
   // The one picture the drawing is (TakeGraphic), shared with copies.
   std::shared_ptr<const TGraphic> taken_;
   TPoint takenAt_;

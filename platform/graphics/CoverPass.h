@@ -1,0 +1,69 @@
+#pragma once
+// Painting a run of opaque pictures from the top down.
+//
+// A picture whose pixels are all either fully clear or opaque (a stamp
+// turned through its key colour) is copied onto a screen image run by run:
+// its opaque runs replace what is below them. On a page of many overlapping
+// such pictures most of those pixels are replaced again by the pictures
+// drawn later. While a TCoverPass is open on a canvas, such copies are
+// gathered instead of made; they are made from the last one back, each
+// copying only what the ones above it left uncovered. The gathered copies
+// are made as soon as anything else draws on the canvas or reads or hands
+// out its device or painter, and when the pass ends, so the pixels are
+// those of painting in order.
+#include <QImage>
+#include <QPoint>
+#include <QRect>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace lumora {
+
+class TCanvas;
+
+// A run of opaque pixels on row y of a picture, from x on.
+struct TOpaqueRun {
+  uint16_t y;
+  uint16_t x;
+  uint16_t length;
+};
+using TOpaqueRuns = std::vector<TOpaqueRun>;
+
+class TCoverPass {
+public:
+  // Opens a pass on aCanvas; within a pass already open on it, this one
+  // takes no part (the outer one gathers).
+  explicit TCoverPass(TCanvas &aCanvas);
+  ~TCoverPass();
+  TCoverPass(const TCoverPass &) = delete;
+  TCoverPass &operator=(const TCoverPass &) = delete;
+
+private:
+  friend class TCanvas;
+  friend class TMetafile;
+
+  // Gathers the opaque runs of aImage (premultiplied), its top-left at aAt
+  // on aTarget (the canvas's device), copied within aArea only.
+  void Add(QImage &aTarget, const QImage &aImage, std::shared_ptr<const TOpaqueRuns> aRuns,
+           QPoint aAt, const QRect &aArea);
+  // Makes the gathered copies, from the last back, and forgets them.
+  void Paint();
+
+  struct Copy {
+    QImage image;
+    std::shared_ptr<const TOpaqueRuns> runs;
+    QPoint at;
+    QRect area;
+  };
+  TCanvas *canvas_;
+  bool open_ = false;
+  QImage *target_ = nullptr;
+  std::vector<Copy> copies_;
+  // One bit a pixel of the target, set where a copy made in this pass
+  // covers it; words a row: wordsARow_.
+  std::vector<uint64_t> covered_;
+  int wordsARow_ = 0;
+};
+
+} // namespace lumora

@@ -9,8 +9,12 @@
 
 #include "app/ProgramClasses.h"
 #include "bench/WidgetApp.h"
+#include "core/book/MetaBook.h"
 #include "core/model/CoreContext.h"
+#include "core/model/MakeInfo.h"
 #include "platform/ui/MessageBox.h"
+#include "shell/books/AuthorBook.h"
+#include "shell/books/OpenFile.h"
 #include "shell/startup/ProgramStart.h"
 #include "shell/startup/Startup.h"
 #include "tests/kinds/TestStart.h"
@@ -39,6 +43,29 @@ public:
 
 private:
   QTemporaryDir dir_;
+};
+
+// A new empty author book of aWidth x aHeight whose work page is where new
+// objects go; closed, and no longer current, when it goes.
+class TBenchPage {
+public:
+  TBenchPage(int aWidth, int aHeight) : book(NewObject<TAuthorBook>()) {
+    NewEmptyBook(*book);
+    book->WinWidth = aWidth;
+    book->WinHeight = aHeight;
+    page = book->WorkPage;
+    TMakeInfo2::Get().RootObj = [p = page] { return p; };
+  }
+  ~TBenchPage() {
+    TMakeInfo2::Get().RootObj = nullptr;
+    book->CloseBook();
+    SetCurrentBook(nullptr);
+  }
+  TBenchPage(const TBenchPage &) = delete;
+  TBenchPage &operator=(const TBenchPage &) = delete;
+
+  std::unique_ptr<TAuthorBook> book;
+  TCustomCompo *page = nullptr;
 };
 
 } // namespace lumora::bench

@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QWidget>
 #include <algorithm>
+#include <benchmark/benchmark.h>
 #include <vector>
 
 #include "platform/graphics/Canvas.h"
@@ -42,6 +43,19 @@ inline double P95(std::vector<double> &aSamples) {
   if (aSamples.empty()) return 0;
   std::sort(aSamples.begin(), aSamples.end());
   return aSamples[std::min(aSamples.size() - 1, aSamples.size() * 95 / 100)];
+}
+
+// The mean and the 95th percentile of the step times aSteps (seconds) over
+// one blit of aBlit seconds, and the blit itself, as the state's counters.
+inline void StepCounters(benchmark::State &aState, std::vector<double> &aSteps, double aBlit) {
+  if (!aSteps.empty()) {
+    double sum = 0;
+    for (double s : aSteps)
+      sum += s;
+    aState.counters["mean_x_blit"] = sum / double(aSteps.size()) / aBlit;
+    aState.counters["p95_x_blit"] = P95(aSteps) / aBlit;
+  }
+  aState.counters["blit_us"] = aBlit * 1e6;
 }
 
 } // namespace lumora::bench

@@ -31,12 +31,8 @@ void BM_EllipseGripStep(benchmark::State &state) {
   // The figures are among the program's classes.
   const bench::TShellContext context(nullptr);
   {
-    std::unique_ptr<TAuthorBook> book = NewObject<TAuthorBook>();
-    NewEmptyBook(*book);
-    book->WinWidth = kPageWidth;
-    book->WinHeight = kPageHeight;
-    TCustomCompo *page = book->WorkPage;
-    TMakeInfo2::Get().RootObj = [page] { return page; };
+    const bench::TBenchPage book(kPageWidth, kPageHeight);
+    TCustomCompo *page = book.page;
     auto *ellipse = static_cast<TkCircle *>(page->AddObj(NewObject<TkCircle>()));
     // Both axes 300 long, about the middle of the page.
     ellipse->Maker()->ReMake({{512, 234}, {662, 384}, {512, 534}, {362, 384}});
@@ -67,18 +63,8 @@ void BM_EllipseGripStep(benchmark::State &state) {
     }
     if (refused) state.SkipWithError("the ellipse refused the drag");
     benchmark::DoNotOptimize(surface.Pixel(512, 384));
-    if (!steps.empty()) {
-      double sum = 0;
-      for (double s : steps)
-        sum += s;
-      state.counters["mean_x_blit"] = sum / double(steps.size()) / blit;
-      state.counters["p95_x_blit"] = bench::P95(steps) / blit;
-    }
-    state.counters["blit_us"] = blit * 1e6;
+    bench::StepCounters(state, steps, blit);
     state.counters["outline_points"] = double(ellipse->CircleData().size());
-    TMakeInfo2::Get().RootObj = nullptr;
-    book->CloseBook();
-    SetCurrentBook(nullptr);
   }
 }
 BENCHMARK(BM_EllipseGripStep)->Unit(benchmark::kMicrosecond);

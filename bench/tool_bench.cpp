@@ -41,12 +41,8 @@ void BM_ProtractorGripStep(benchmark::State &state) {
   // The teaching tools are among the program's classes.
   const bench::TShellContext context(nullptr);
   {
-    std::unique_ptr<TAuthorBook> book = NewObject<TAuthorBook>();
-    NewEmptyBook(*book);
-    book->WinWidth = kPageWidth;
-    book->WinHeight = kPageHeight;
-    TCustomCompo *page = book->WorkPage;
-    TMakeInfo2::Get().RootObj = [page] { return page; };
+    const bench::TBenchPage book(kPageWidth, kPageHeight);
+    TCustomCompo *page = book.page;
     auto *protractor = static_cast<TProtractor *>(page->AddObj(NewObject<TProtractor>()));
     protractor->PlaceAt({512, 420});
     // Radius 300: grab 1 (an end of the diameter) 125 pixels further out.
@@ -79,17 +75,7 @@ void BM_ProtractorGripStep(benchmark::State &state) {
     }
     layer.EndDrag(protractor);
     layer.Stop();
-    if (!steps.empty()) {
-      double sum = 0;
-      for (double s : steps)
-        sum += s;
-      state.counters["mean_x_blit"] = sum / double(steps.size()) / blit;
-      state.counters["p95_x_blit"] = bench::P95(steps) / blit;
-    }
-    state.counters["blit_us"] = blit * 1e6;
-    TMakeInfo2::Get().RootObj = nullptr;
-    book->CloseBook();
-    SetCurrentBook(nullptr);
+    bench::StepCounters(state, steps, blit);
   }
 }
 BENCHMARK(BM_ProtractorGripStep)->Unit(benchmark::kMicrosecond);

@@ -443,6 +443,8 @@ TObjInfo TkTriangle::GetObjInfo() {
   return info;
 }
 
+// Both equal-area classes start shown and sizeable: the pupil's vertex drag
+// is what the kind is for.
 TObjParam TkTriangle::DefaultParam() {
   TObjParam param = TriangleParam(kKindName);
   param.ActType = {atShow, atSize};
@@ -470,9 +472,7 @@ TObjInfo TkTrianglep::GetObjInfo() {
 }
 
 TObjParam TkTrianglep::DefaultParam() {
-  TObjParam param = TriangleParam(kKindName);
-  param.ActType = {atShow, atSize};
-  return param;
+  return TkTriangle::DefaultParam();
 }
 
 TkTrianglep::TkTrianglep(const TObjParam &aParam) : TCustomTriangl(aParam) {

@@ -149,6 +149,10 @@ int TCustomStraight::AnchorGrab(int pGrab) {
   return OppositeGrab(pGrab);
 }
 
+void TCustomStraight::GrabToPolygon(std::span<const TRealPoint> aGrab) {
+  TDrawObj::GrabToPolygon(aGrab.first(std::min(aGrab.size(), size_t(2))));
+}
+
 int TCustomStraight::MinGrabs() {
   Param.Grabs = 2;
   return 2;

@@ -54,6 +54,9 @@ public:
   TGrabRect FormatGrab(int pNo, TPoint pOffset, const TGrabRect &pDragRect, int pWidth) override;
   // As OppositeGrab.
   int AnchorGrab(int pGrab) override;
+  // The polygon becomes the first two grab points: the creation state hands
+  // over one point more than it has steps.
+  void GrabToPolygon(std::span<const TRealPoint> aGrab) override;
   // Param.Grabs := 2; 2.
   int MinGrabs() override;
 

@@ -510,7 +510,7 @@ TEST_F(ExecHandlerTest, SpriteFrameMovesTheObjectAndRestoresTheBack) {
 
 // ---- The pen selector ----
 
-TEST_F(ExecHandlerTest, PenSelectorWithoutPenKindsMakesNothingAndReleasesTheButton) {
+TEST_F(ExecHandlerTest, PenSelectorReleasesTheButtonOnlyForAPenWithoutItsDrawingKind) {
   auto mediator = TButtonMediator::Create();
   TP1PicButton button;
   TAction pen(QStringLiteral("PenSelect"));
@@ -520,15 +520,28 @@ TEST_F(ExecHandlerTest, PenSelectorWithoutPenKindsMakesNothingAndReleasesTheButt
   EXPECT_EQ(PenSelector(), selector);
   EXPECT_EQ(selector->windowTitle(), QStringLiteral("ペン選択"));
   EXPECT_EQ(selector->FPenSpec.ObjNmae, QStringLiteral("曲線"));
-  for (const char *kind : {"直線", "折れ線"}) {
-    SCOPED_TRACE(kind);
+  // The straight and polyline pens draw with the pen lines, which the
+  // registry makes by kind name: their button stays down. The curve pen's
+  // kind is not there: its button is released.
+  const struct {
+    const char *pen, *kind;
+  } pens[] = {{"直線", "実直線"}, {"折れ線", "実折れ線"}, {"曲線", nullptr}};
+  for (const auto &p : pens) {
+    SCOPED_TRACE(p.pen);
     button.SetState(bsDown);
     pen.SetChecked(true);
-    EXPECT_EQ(selector->ConstructObj(QString::fromUtf8(kind)), nullptr);
-    EXPECT_FALSE(pen.Checked());
-    EXPECT_EQ(button.State(), bsUp);
-    EXPECT_EQ(selector->FPenSpec.ObjNmae, QString::fromUtf8(kind));
+    EXPECT_EQ(selector->ConstructObj(QString::fromUtf8(p.pen)), nullptr);
+    const bool drawable = p.kind != nullptr;
+    EXPECT_EQ(pen.Checked(), drawable);
+    EXPECT_EQ(button.State(), drawable ? bsDown : bsUp);
+    EXPECT_EQ(selector->FPenSpec.ObjNmae, QString::fromUtf8(p.pen));
     EXPECT_FALSE(selector->FPenSpec.Parette.isEmpty());
+    if (drawable) {
+      std::unique_ptr<TCommonObj> line = ObjClassList().CreateObject(QString::fromUtf8(p.kind));
+      ASSERT_NE(line, nullptr);
+      EXPECT_EQ(line->Param.ObjName, QString::fromUtf8(p.kind));
+      EXPECT_EQ(line->Polygon().size(), 2u);
+    }
   }
   // Closed while a line is dragged: refused.
   handler_->SetGrabState(gsMoving);

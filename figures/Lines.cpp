@@ -196,36 +196,26 @@ void TStraight::HideDragImage(TCanvas &aCanvas, const TGrabRect &aRect) {
   DrawDragImage(aCanvas, aRect);
 }
 
-// Shared by both two-point lines: the pen line answers as the line does.
-static bool StraightData(TDrawObj &aObj, std::vector<TRealPoint> &aPolygon,
-                         const QVariantList &aArg) {
-  if (aArg.size() < 2 || aPolygon.size() < 2) return false;
-  const int32_t target = VarRecToInt(aArg[1]);
-  if (target < 1) return false;
-  const double length = RealDistance(aPolygon[0], aPolygon[1]);
-  // A line of no length has no direction to grow along.
-  if (!(length > 0) || !std::isfinite(length)) return false;
-  const TRealPoint end = Towards(aPolygon[0], aPolygon[1], target * GetPixelsPerMM());
-  if (!Usable(end)) return false;
-  aPolygon[1] = end;
-  if (aObj.Maker()) aObj.Maker()->Refresh();
-  return true;
-}
-
-static bool StraightValue(const std::vector<TRealPoint> &aPolygon, QVariantList &aArg) {
-  const double length = aPolygon.size() < 2 ? 0 : RealDistance(aPolygon[0], aPolygon[1]);
-  aArg = {QVariant(qint64(Round(length / GetPixelsPerMM() / SystemZoom())))};
-  return true;
-}
-
 bool TStraight::Data(const QString &aCommand, const QVariantList &aArg) {
   if (!IsValueCommand(aCommand)) return TCustomStraight::Data(aCommand, aArg);
-  return StraightData(*this, FPolygon, aArg);
+  if (aArg.size() < 2 || FPolygon.size() < 2) return false;
+  const int32_t target = VarRecToInt(aArg[1]);
+  if (target < 1) return false;
+  const double length = RealDistance(FPolygon[0], FPolygon[1]);
+  // A line of no length has no direction to grow along.
+  if (!(length > 0) || !std::isfinite(length)) return false;
+  const TRealPoint end = Towards(FPolygon[0], FPolygon[1], target * GetPixelsPerMM());
+  if (!Usable(end)) return false;
+  FPolygon[1] = end;
+  if (FMaker) FMaker->Refresh();
+  return true;
 }
 
 bool TStraight::Value(const QString &aCommand, QVariantList &aArg) {
   if (!IsValueCommand(aCommand)) return TCustomStraight::Value(aCommand, aArg);
-  return StraightValue(FPolygon, aArg);
+  const double length = FPolygon.size() < 2 ? 0 : RealDistance(FPolygon[0], FPolygon[1]);
+  aArg = {QVariant(qint64(Round(length / GetPixelsPerMM() / SystemZoom())))};
+  return true;
 }
 
 // ---- TStraightEx ----
@@ -259,16 +249,6 @@ void TStraightEx::Move(TRealPoint aOffset, TObjList *aVList, bool aRelative) {
     FPolygon[0] = FPolygon[1] = aOffset;
   }
   if (FMaker) FMaker->SetCenter();
-}
-
-bool TStraightEx::Data(const QString &aCommand, const QVariantList &aArg) {
-  if (!IsValueCommand(aCommand)) return TCustomStraight::Data(aCommand, aArg);
-  return StraightData(*this, FPolygon, aArg);
-}
-
-bool TStraightEx::Value(const QString &aCommand, QVariantList &aArg) {
-  if (!IsValueCommand(aCommand)) return TCustomStraight::Value(aCommand, aArg);
-  return StraightValue(FPolygon, aArg);
 }
 
 // ---- TMultiLine ----

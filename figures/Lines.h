@@ -107,9 +107,6 @@ public:
   // Named "直線": an ordinary move. Otherwise a relative move moves the end
   // only; an absolute one puts both ends at aOffset.
   void Move(TRealPoint aOffset, TObjList *aVList, bool aRelative) override;
-  // A record of either name loads as what it says.
-  bool Data(const QString &aCommand, const QVariantList &aArg) override;
-  bool Value(const QString &aCommand, QVariantList &aArg) override;
 
 protected:
   TStraightEx() : TStraightEx(DefaultParam()) {}

@@ -532,6 +532,32 @@ TEST_F(LineFamilyTest, DrawnAsSegmentsAndTheArrowWithAFilledHead) {
   folded->DrawObj(small.Canvas(), folded->Polygon());
 }
 
+TEST_F(LineFamilyTest, ArrowHeadWidensWithTheLineAndTheArrowTurnsAboutItsBend) {
+  // A head 100 long pointing left: the barbs' angle from the shaft.
+  const std::vector<TRealPoint> p{{100, 100}, {200, 100}, {300, 100}, {300, 50}};
+  for (auto [width, degrees] : {std::pair{1, 15}, {4, 18}, {5, 20}, {9, 20}, {10, 21}}) {
+    const std::array<TPoint, 3> head = TkArrow::HeadPoints(p, width);
+    EXPECT_EQ(head[1], (TPoint{100, 100})) << width;
+    for (const TPoint &barb : {head[0], head[2]}) {
+      const double angle = std::atan2(std::fabs(barb.Y - 100.0), barb.X - 100.0) * 180 / M_PI;
+      EXPECT_NEAR(angle, degrees, 0.6) << "width " << width;
+      EXPECT_NEAR(std::hypot(barb.X - 100.0, barb.Y - 100.0), 100, 1) << width;
+    }
+  }
+  // The bounds take in the barbs; presentation turns go about the bend.
+  std::unique_ptr<TkArrow> arrow = Make<TkArrow>(smExec);
+  arrow->SetPolygon(p);
+  arrow->Maker()->SetCenter();
+  const TRect b = arrow->BoundsRect();
+  for (const TPoint &barb : TkArrow::HeadPoints(p, 1))
+    EXPECT_TRUE(b.Contains(barb)) << barb.X << "," << barb.Y;
+  auto *exe = dynamic_cast<TArrowExe *>(arrow->Ex());
+  ASSERT_NE(exe, nullptr);
+  TRealPoint centre;
+  ASSERT_TRUE(exe->PinCenter(centre));
+  EXPECT_EQ(centre, (TRealPoint{300, 100}));
+}
+
 TEST_F(LineFamilyTest, WideLinesAreHitFartherPolylinesOnlyWithinFive) {
   std::unique_ptr<TStraight> line = With<TStraight>({{100, 100}, {200, 100}});
   line->Param.Width = 10;

@@ -1,6 +1,7 @@
 #include "figures/FigureClasses.h"
 
 #include "figures/Ellipses.h"
+#include "figures/Polygons.h"
 #include "figures/Rectangles.h"
 #include "figures/Triangles.h"
 
@@ -41,6 +42,7 @@ void RegisterFigures(TObjClassList &aList) {
   RegisterRectangleFamily(aList);
   RegisterTriangleFamily(aList);
   RegisterEllipseFamily(aList);
+  RegisterPolygonFamily(aList);
 }
 
 } // namespace lumora

@@ -5,8 +5,8 @@
 #include <cmath>
 #include <numbers>
 
-#include "author_windows/PropEditors.h"
 #include "author_windows/PolygonPages.h"
+#include "author_windows/PropEditors.h"
 #include "author_windows/SpritePages.h"
 #include "core/book/MetaBook.h"
 #include "core/drawable/ActionObj.h"

@@ -306,7 +306,8 @@ std::vector<TRealPoint> TkOctagons5::Reshaped(int k, std::span<const TRealPoint>
   if (P.size() < 5) return {};
   auto v = [&](int i) { return P[At(k + i, 5)]; };
   const TRealPoint q = MidRealPoint(v(2), v(3));
-  const TRealPoint c = RealLineCrossPoint(RealLine(v(0), q), RealLine(v(-1), MidRealPoint(v(1), v(2))));
+  const TRealPoint c =
+      RealLineCrossPoint(RealLine(v(0), q), RealLine(v(-1), MidRealPoint(v(1), v(2))));
   if (c == kParallelSentinel) return {};
   const TRealPoint p = PerpendicularFoot(RealLine(q, c), aM);
   const double h = RealDistance(q, v(0));

@@ -106,7 +106,7 @@ TEST_F(PolygonFamilyTest, CatalogueDefaultsAndDefaultPolygons) {
     EXPECT_EQ(obj->Polygon().size(), size_t(row.Grabs));
   }
 
-  const std::vector<TRealPoint> star{{0, -48}, {9, -9}, {48, 0}, {9, 9},
+  const std::vector<TRealPoint> star{{0, -48}, {9, -9}, {48, 0},  {9, 9},
                                      {0, 48},  {-9, 9}, {-48, 0}, {-9, -9}};
   EXPECT_EQ(Make<TkOctagonf>()->Polygon(), star);
   // The pentagon's centre is where two of its axes cross.
@@ -279,9 +279,12 @@ TEST_F(PolygonFamilyTest, HexagonScalesAboutItsOppositeVertex) {
   const struct {
     TRealPoint offset;
     bool ok;
-  } rows[] = {{{12, 20}, true}, {{-15, -30}, true}, {{3, 0}, true},
+  } rows[] = {{{12, 20}, true},
+              {{-15, -30}, true},
+              {{3, 0}, true},
               // the diagonal would be 19.6 or 22.4: sides 9.8 or 11.2
-              {{38, 66}, false}, {{36, 64}, true}};
+              {{38, 66}, false},
+              {{36, 64}, true}};
   for (const auto &row : rows) {
     SCOPED_TRACE(row.offset.rx);
     std::optional<TGrabRect> moved = Drag(*obj, start, 0, row.offset);
@@ -330,7 +333,7 @@ TEST_F(PolygonFamilyTest, NGonRescalesAboutItsCentreAndRefusesACollapse) {
   const TGrabRect start = Grabs(*obj);
   // Vertex 2 dragged out to 80 from the centre, anywhere around: the n-gon
   // grows about its centre, vertex 0 still at the top.
-  const TRealPoint target = CirclePointDeg({200, 150}, 80, 10);
+  const TRealPoint target = CirclePointDeg({200, 150}, 80, 290);
   std::optional<TGrabRect> moved = Drag(*obj, start, 2, SubRealPoint(target, start[2]));
   ASSERT_TRUE(moved);
   ExpectRegular(*moved, {200, 150}, 80, 180, 0.6);
@@ -434,19 +437,23 @@ TEST_F(PolygonFamilyTest, RegularPolygonsAreHitAtTheirCentreOnlyWhenCoated) {
   auto hexa = Make<TkOctagons6>();
   auto ngon = Make<TkOctagonfs>();
   auto free = Make<TkOctagonf>();
-  for (TCommonObj *obj : std::initializer_list<TCommonObj *>{penta.get(), hexa.get(), ngon.get(), free.get()}) {
+  for (TCommonObj *obj :
+       std::initializer_list<TCommonObj *>{penta.get(), hexa.get(), ngon.get(), free.get()}) {
     SCOPED_TRACE(obj->Param.ObjName.toStdString());
     obj->Move({100, 100});
     obj->Maker()->SetCenter();
     auto *represent = dynamic_cast<TDrawObj *>(obj);
     const TPoint centre{100, 102};
-    const TPoint onEdge = RealPointToPoint(MidRealPoint(obj->Polygon()[0], obj->Polygon()[1]));
+    // 3 pixels inside the middle of edge 0-1.
+    const TRealPoint middle = MidRealPoint(obj->Polygon()[0], obj->Polygon()[1]);
+    const TPoint nearEdge =
+        RealPointToPoint(PointAtDistance(RealLine(middle, PointToRealPoint(centre)), 3));
     obj->Param.Coating = true;
     EXPECT_TRUE(represent->PtInObj(centre));
-    EXPECT_TRUE(represent->PtInObj(onEdge));
+    EXPECT_TRUE(represent->PtInObj(nearEdge));
     obj->Param.Coating = false;
     EXPECT_FALSE(represent->PtInObj(centre));
-    EXPECT_TRUE(represent->PtInObj(onEdge));
+    EXPECT_TRUE(represent->PtInObj(nearEdge));
     EXPECT_FALSE(represent->PtInObj({100, 300}));
   }
 

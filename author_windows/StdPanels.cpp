@@ -5,6 +5,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "author_windows/PolygonPages.h"
 #include "author_windows/PropEditors.h"
 #include "author_windows/SpritePages.h"
 #include "core/book/MetaBook.h"
@@ -745,9 +746,9 @@ void TCustomMultiPanel::Register(TCommonObj *aObj, const TEventProc &aRelease) {
 }
 
 std::vector<TOwnPropAdapter> &OwnPropAdapters() {
-  // The sprite offers its pages through an adapter: the block programs
-  // are built before the property box.
-  static std::vector<TOwnPropAdapter> adapters{&SpritePages};
+  // The sprite and the regular n-gon offer their pages through adapters:
+  // the block programs and the figures are built before the property box.
+  static std::vector<TOwnPropAdapter> adapters{&SpritePages, &PolygonPages};
   return adapters;
 }
 

@@ -2,6 +2,7 @@
 
 #include "figures/Ellipses.h"
 #include "figures/Lines.h"
+#include "figures/Polygons.h"
 #include "figures/Rectangles.h"
 #include "figures/Triangles.h"
 
@@ -43,6 +44,7 @@ void RegisterFigures(TObjClassList &aList) {
   RegisterTriangleFamily(aList);
   RegisterEllipseFamily(aList);
   RegisterLineFamily(aList);
+  RegisterPolygonFamily(aList);
 }
 
 } // namespace lumora

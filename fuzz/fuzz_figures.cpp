@@ -18,8 +18,9 @@
 //   LUMORA_FIGURE_SEEDS=fuzz/corpus/fuzz_figures build/test/fuzz/fuzz_figures -runs=0
 // writes, for every registered class of section "図形", its default record,
 // the same cut to two points and one with all points alike, plus an
-// isosceles triangle as version 2.1 stored it and a page of a cut, a flat
-// and a whole triangle; run it again after adding figure classes.
+// isosceles triangle as version 2.1 stored it, a page of a cut, a flat
+// and a whole triangle, and an n-gon whose text and grab count disagree;
+// run it again after adding figure classes.
 #include <QDir>
 #include <QFile>
 #include <QtEndian>
@@ -169,6 +170,16 @@ void WriteSeeds(const QString &aFolder) {
   dynamic_cast<IRepresent &>(*flat).SetPolygon(line);
   WriteSeed(aFolder, QStringLiteral("triangles_cut_flat_whole"), smAuthor,
             RecordOf(*cut) + RecordOf(*flat) + RecordOf(*whole));
+  // A regular n-gon of five points whose stored text says 40 corners.
+  std::unique_ptr<TCommonObj> ngon = ObjClassList().CreateObject(QStringLiteral("正多角形"));
+  ngon->ReName(2004);
+  ngon->Name = QStringLiteral("ngon");
+  std::vector<TRealPoint> corners = ngon->Polygon();
+  corners.resize(5);
+  ngon->Param.Grabs = 5;
+  dynamic_cast<IRepresent &>(*ngon).SetPolygon(corners);
+  ngon->Param.Text = QStringLiteral("40");
+  WriteSeed(aFolder, QStringLiteral("ngon_text_disagrees"), smAuthor, RecordOf(*ngon));
   SetMode(smAuthor);
 }
 

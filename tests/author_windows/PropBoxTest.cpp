@@ -9,6 +9,7 @@
 #include <set>
 
 #include "author_windows/StdPanels.h"
+#include "figures/Polygons.h"
 #include "programs/ActSprite.h"
 #include "shell/input/MultiTrac.h"
 #include "tests/author_windows/PropBoxFixture.h"
@@ -595,6 +596,48 @@ TEST_F(MultiBoxTest, SpritesShareTheirOwnPanelsAndEachAppliesItsOwn) {
   EXPECT_EQ(s2->WorkSpace(), (TRect{0, 0, 600, 300}));
   EXPECT_DOUBLE_EQ(s1->ReboundRatio(), 1);
   EXPECT_DOUBLE_EQ(s2->ReboundRatio(), 2);
+}
+
+// ---- the regular n-gon ----
+
+TEST_F(BoxTest, TheNGonPageSetsItsCornerCountFromThreeToFifty) {
+  auto *ngon = Put<TkOctagonfs>();
+  ngon->SetPolygon(RegularPolygon({150, 120}, 60, 7, 200));
+  ngon->Maker()->Refresh();
+  const std::vector<TRealPoint> before = ngon->Polygon();
+  Open(ngon);
+  TPropertyBox *box = Box();
+  EXPECT_EQ(box->PageControl1->tabText(2), QStringLiteral("正n角形"));
+  EXPECT_TRUE(box->PageControl1->isTabVisible(2));
+  EXPECT_EQ(Edit(PoolTitled(QStringLiteral("正n角形")), 0)->Value(), TPropVariant(int32_t(7)));
+
+  // Outside 3..50: the message, and the n-gon as it was.
+  for (int32_t refused : {2, 51}) {
+    SetTitled(QStringLiteral("正n角形"), 0, refused);
+    Apply();
+    ASSERT_EQ(messages_->shown.size(), 1) << refused;
+    EXPECT_EQ(messages_->shown.takeFirst(), QStringLiteral("3～50 を入力して下さい。"));
+    EXPECT_EQ(ngon->Polygon(), before);
+    EXPECT_EQ(ngon->F角数, 7);
+    EXPECT_EQ(ngon->Param.Grabs, 7);
+    EXPECT_EQ(ngon->Param.Text, QStringLiteral("7"));
+  }
+
+  // 12: a regular 12-gon about the same centre, of the same circumradius,
+  // vertex 0 in the same direction.
+  SetTitled(QStringLiteral("正n角形"), 0, int32_t(12));
+  Apply();
+  EXPECT_TRUE(messages_->shown.isEmpty());
+  EXPECT_EQ(ngon->F角数, 12);
+  EXPECT_EQ(ngon->Param.Grabs, 12);
+  EXPECT_EQ(ngon->Param.Text, QStringLiteral("12"));
+  EXPECT_EQ(ngon->GrabInfo()->Count(), 12);
+  const std::vector<TRealPoint> want = RegularPolygon({150, 120}, 60, 12, 200);
+  ASSERT_EQ(ngon->Polygon().size(), 12u);
+  for (size_t i = 0; i < 12; ++i) {
+    EXPECT_NEAR(ngon->Polygon()[i].rx, want[i].rx, 1e-6) << i;
+    EXPECT_NEAR(ngon->Polygon()[i].ry, want[i].ry, 1e-6) << i;
+  }
 }
 
 } // namespace

@@ -4,7 +4,9 @@
 //                                    empty;
 //   lumora_figure_book read FILE     lists page 1 of a saved book, one line
 //                                    per object: its kind, then every point
-//                                    of its polygon as x,y in page pixels;
+//                                    of its polygon as x,y in page pixels,
+//                                    and its text as text=... when it has
+//                                    one;
 //   lumora_figure_book tile CAPTION  prints R,G,B: the colour of the
 //                                    palette's caption tile of CAPTION, by
 //                                    which the check finds that entry.
@@ -47,6 +49,7 @@ bool Read(const QString &aFile) {
       std::printf("%s", obj->Param.ObjName.toUtf8().constData());
       for (const TRealPoint &p : obj->Polygon())
         std::printf(" %.3f,%.3f", p.rx, p.ry);
+      if (!obj->Param.Text.isEmpty()) std::printf(" text=%s", obj->Param.Text.toUtf8().constData());
       std::printf("\n");
     }
   }

@@ -1,0 +1,64 @@
+#include "author_windows/PolygonPages.h"
+
+#include <vector>
+
+#include "author_windows/PropTables.h"
+#include "figures/Polygons.h"
+#include "platform/ui/MessageBox.h"
+#include "shell/controls/ProgramTitle.h"
+
+namespace lumora {
+
+namespace {
+
+// The one field, shared by every n-gon: a multiple selection of n-gons
+// matches its panels by it.
+std::vector<TPropInfo> &CornerTable() {
+  static std::vector<TPropInfo> table = [] {
+    TPropInfo info;
+    info.Cap = QStringLiteral("3～50");
+    info.Pos = {40, 23};
+    info.Typ = ItCustom;
+    info.Item = &PropTables().Kind(InNumAbove);
+    return std::vector<TPropInfo>{info};
+  }();
+  return table;
+}
+
+class TPolygonPages : public TOwnProp {
+public:
+  explicit TPolygonPages(TkOctagonfs &aPolygon) : FPolygon(aPolygon) {}
+
+  void AddCustomPanels(TQVPropIF &aPropIF, std::span<QObject *const> aPages) override {
+    if (aPages.size() < 3) return;
+    std::vector<TPropInfo> &table = CornerTable();
+    aPropIF.SetPageCaption(aPages[2], QStringLiteral("正n角形"));
+    table[0].Value = int32_t(FPolygon.F角数);
+    aPropIF.AddPanel(aPages[2], QStringLiteral("正n角形"), 50, table, NumberSpec);
+  }
+
+private:
+  // The count entered: outside 3..50 it is refused with a message and the
+  // n-gon stays as it was.
+  static void NumberSpec(TValuePool *, TCommonObj *aObj, const std::vector<TPropVariant> &v) {
+    auto *polygon = dynamic_cast<TkOctagonfs *>(aObj);
+    if (!polygon || v.empty() || v[0].IsEmpty()) return;
+    const int32_t count = v[0].AsInt();
+    if (count == polygon->F角数) return;
+    if (!polygon->SetCorners(count))
+      MessageBox().Show(QStringLiteral("3～50 を入力して下さい。"), ProgramTitle(),
+                        TMsgButtons::mbOK);
+  }
+
+  TkOctagonfs &FPolygon;
+};
+
+} // namespace
+
+std::unique_ptr<TOwnProp> PolygonPages(TCommonObj *aObj) {
+  auto *polygon = dynamic_cast<TkOctagonfs *>(aObj);
+  if (!polygon) return nullptr;
+  return std::make_unique<TPolygonPages>(*polygon);
+}
+
+} // namespace lumora

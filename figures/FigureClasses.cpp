@@ -1,5 +1,6 @@
 #include "figures/FigureClasses.h"
 
+#include "figures/Arcs.h"
 #include "figures/Ellipses.h"
 #include "figures/Rectangles.h"
 #include "figures/Triangles.h"
@@ -41,6 +42,7 @@ void RegisterFigures(TObjClassList &aList) {
   RegisterRectangleFamily(aList);
   RegisterTriangleFamily(aList);
   RegisterEllipseFamily(aList);
+  RegisterArcFamily(aList);
 }
 
 } // namespace lumora

@@ -312,6 +312,10 @@ int TCustomArc::MinGrabs() {
   return kGrabs;
 }
 
+void TCustomArc::GrabToPolygon(std::span<const TRealPoint> aGrab) {
+  TDrawObj::GrabToPolygon(aGrab.first(std::min(aGrab.size(), size_t(kGrabs))));
+}
+
 void TCustomArc::ReadPayload(TMetaStream &aStream) {
   TDrawObj::ReadPayload(aStream);
   if (FPolygon.size() < size_t(kGrabs))

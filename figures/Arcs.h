@@ -78,6 +78,9 @@ public:
                    TPoint pNew) override;
   // Param.Grabs := 4; 4.
   int MinGrabs() override;
+  // The polygon becomes the first four grab points (the creation state
+  // hands over one more, the place of the next click).
+  void GrabToPolygon(std::span<const TRealPoint> aGrab) override;
   // A polygon of fewer than four points is no arc (EReadError, so the page
   // keeps its bytes in a placeholder); points beyond the fourth are
   // dropped, and the grab record and Param.Grabs become four.

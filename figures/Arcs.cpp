@@ -261,7 +261,8 @@ TGrabRect TCustomArc::FormatGrab(int pNo, TPoint pOffset, const TGrabRect &pDrag
     return result;
   }
 
-  const bool sector = Param.ObjName == QStringView(TkCircleoug::kKindName);
+  // The sector keeps which end is its start; the arc starts at P1.
+  const bool sector = dynamic_cast<const TkCircleoug *>(this) != nullptr;
   const bool fromP1 = RunsFromP1(P);
   // Turned about the centre so that the reference end lies straight up.
   const TRealPoint &reference = sector && pNo == 1 ? P[3] : P[1];

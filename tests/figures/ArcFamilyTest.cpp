@@ -360,6 +360,28 @@ TEST_F(ArcFamilyTest, BoundsHoldTheCentreAndThePartOfTheCircleCovered) {
   }
 }
 
+TEST_F(ArcFamilyTest, MakerBoundsTheArcByTheWidthAndCentresOnIt) {
+  struct Case {
+    int width;
+    TRect bounds;
+  } const cases[] = {{1, {199, 119, 282, 202}}, {4, {197, 117, 284, 204}}};
+  for (const auto &obj : Both()) {
+    SCOPED_TRACE(obj->Param.ObjName.toStdString());
+    for (const Case &c : cases) {
+      obj->Param.Width = c.width;
+      Place(*obj, Quarter());
+      const TRect b = obj->BoundsRect();
+      EXPECT_EQ(b.Left, c.bounds.Left) << c.width;
+      EXPECT_EQ(b.Top, c.bounds.Top) << c.width;
+      EXPECT_EQ(b.Right, c.bounds.Right) << c.width;
+      EXPECT_EQ(b.Bottom, c.bounds.Bottom) << c.width;
+    }
+    ExpectNear(obj->RCenter(), {200, 200}, "turned about the centre");
+    const bool arc = dynamic_cast<TkCircleko *>(obj.get()) != nullptr;
+    ExpectNear(obj->BCenter(), arc ? Quarter()[2] : PolygonCentroid(Quarter()), "BCenter");
+  }
+}
+
 TEST_F(ArcFamilyTest, ArcIsDrawnInStepsByItsLengthAndNothingWhenDamaged) {
   struct Case {
     double r;

@@ -190,6 +190,8 @@ void TCustomArc::HideDragImage(TCanvas &pCanvas, const TGrabRect &) {
 bool TCustomArc::Data(const QString &aCommand, const QVariantList &aArg) {
   if (aCommand != QStringView(kValueCommand)) return TDrawObj::Data(aCommand, aArg);
   if (aArg.size() < 2 || FPolygon.size() < size_t(kGrabs)) return false;
+  // An end on the centre gives no direction to turn from.
+  if (!(RealDistance(FPolygon[0], FPolygon[1]) > 0)) return false;
   const int32_t degrees = VarRecToInt(aArg[1]);
   float angle = float(double(degrees) * kPi / 180);
   if (angle < 0) angle += float(2 * kPi);
@@ -203,6 +205,8 @@ bool TCustomArc::Value(const QString &aCommand, QVariantList &aArg) {
   if (aCommand != QStringView(kValueCommand)) return TDrawObj::Value(aCommand, aArg);
   if (FPolygon.size() < size_t(kGrabs)) return false;
   const std::span<const TRealPoint> P(FPolygon);
+  // A figure of no radius (damaged in its book) has no angle.
+  if (!(RealDistance(P[0], P[2]) > 0)) return false;
   const double a = AngleBetweenRays(P[0], P[2], P[1]);
   const double b = AngleBetweenRays(P[0], P[2], P[3]);
   int32_t degrees = 0;

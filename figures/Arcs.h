@@ -51,11 +51,11 @@ public:
   void HideDragImage(TCanvas &pCanvas, const TGrabRect &pSave) override;
   // "固有値" set: aArg[1] in whole degrees (negative ones counted from 360):
   // P2 and P3 become P1 turned clockwise about the centre by half and by the
-  // whole angle; True. False for a damaged figure (fewer than four points)
-  // or no argument. Other commands go to the drawable object.
+  // whole angle; True. False for a damaged figure (fewer than four points,
+  // or P1 on the centre) or no argument. Other commands go to the drawable object.
   bool Data(const QString &aCommand, const QVariantList &aArg) override;
   // "固有値": the central angle in whole degrees (an integer); True. False
-  // for a damaged figure.
+  // for a damaged figure (fewer than four points, or P2 on the centre).
   bool Value(const QString &aCommand, QVariantList &aArg) override;
   // The maker's Update, only once the object has its polygon.
   void ReMake() override;

@@ -245,6 +245,13 @@ TEST_F(ArcFamilyTest, ValueIsTheCentralAngleInDegreesAndDataSetsIt) {
       EXPECT_EQ(ValueOf(*obj).toInt(), c.reads);
     }
     EXPECT_FALSE(obj->Data(kValue, QVariantList{}));
+    // Damaged: every point on the centre answers False and stays as it is.
+    const TGrabRect collapsed{{5, 5}, {5, 5}, {5, 5}, {5, 5}};
+    Place(*obj, collapsed);
+    QVariantList value;
+    EXPECT_FALSE(obj->Value(kValue, value));
+    EXPECT_FALSE(SetValue(*obj, 90));
+    EXPECT_EQ(obj->Polygon(), collapsed);
   }
 }
 

@@ -177,9 +177,14 @@ void TCustomArc::DrawDragImage(TCanvas &pCanvas, const TGrabRect &pRect) {
   std::array<TRealPoint, kGrabs> g{pRect[0], pRect[1], pRect[2], pRect[3]};
   if (ActiveGrabNo == 1) g[2] = g[3] = g[1];
   if (ActiveGrabNo == 2) g[3] = g[2];
-  for (const TRealPoint &p : g)
-    FDragImage.push_back(RealPointToPoint(p));
-  FDragImage.push_back(FDragImage.front());
+  for (const TRealPoint &p : g) {
+    const TPoint point = RealPointToPoint(p);
+    if (FDragImage.empty() || FDragImage.back() != point) FDragImage.push_back(point);
+  }
+  if (FDragImage.back() != FDragImage.front()) FDragImage.push_back(FDragImage.front());
+  // A band that runs out and back along one segment would erase itself in
+  // the caller's not-xor pen: the segment is drawn once.
+  if (FDragImage.size() == 3) FDragImage.pop_back();
   pCanvas.Polyline(FDragImage);
 }
 

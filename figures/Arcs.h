@@ -45,7 +45,8 @@ public:
   // The maker TArcMake; in smExec also the executor TDrawExe.
   void CreateMode(TSysMode aMode) override;
   // The closed polyline through the four rounded grab points; while grab 1
-  // is drawn out grabs 2 and 3 sit on it, while grab 2 is, grab 3 on it.
+  // is drawn out grabs 2 and 3 sit on it (the band is the radius, drawn
+  // once), while grab 2 is, grab 3 on it.
   void DrawDragImage(TCanvas &pCanvas, const TGrabRect &pRect) override;
   // The last rubber band drawn again (the caller's not-xor pen erases it).
   void HideDragImage(TCanvas &pCanvas, const TGrabRect &pSave) override;

@@ -424,6 +424,44 @@ TEST_F(ArcFamilyTest, ArcIsDrawnInStepsByItsLengthAndNothingWhenDamaged) {
   EXPECT_EQ(bitmap.Pixel(230, 180), clWhite);
 }
 
+TEST_F(ArcFamilyTest, RubberBandFollowsTheCreationStepAndTheArcMarksItsCentre) {
+  std::unique_ptr<TkCircleko> arc = Make<TkCircleko>();
+  struct Case {
+    int active;
+    TPoint drawn, notDrawn;
+  } const cases[] = {
+      // Drawing out the first end: the band is the radius to it alone.
+      {1, {200, 160}, {240, 200}},
+      // The middle: the band runs to it and back; the last end waits there.
+      {2, {240, 160}, {200, 240}},
+      // Reshaped: the closed polyline through the four grabs.
+      {-1, {200, 240}, {150, 150}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.active);
+    arc->ActiveGrabNo = c.active;
+    TBitmap bitmap = Blank(400, 400);
+    bitmap.Canvas().Pen().SetColor(clBlack);
+    bitmap.Canvas().Pen().SetMode(pmNotXor);
+    arc->DrawDragImage(bitmap.Canvas(), Half());
+    EXPECT_EQ(bitmap.Pixel(c.drawn.X, c.drawn.Y), clBlack);
+    EXPECT_EQ(bitmap.Pixel(c.notDrawn.X, c.notDrawn.Y), clWhite);
+    arc->HideDragImage(bitmap.Canvas(), Half());
+    EXPECT_EQ(bitmap.Pixel(c.drawn.X, c.drawn.Y), clWhite);
+  }
+
+  // With atCenter the arc marks its centre with a cross 5 to each side.
+  Place(*arc, Half());
+  TBitmap bitmap = Blank(400, 400);
+  arc->DrawCenterCross(bitmap.Canvas());
+  EXPECT_EQ(bitmap.Pixel(203, 200), clWhite);
+  arc->Param.ActType.Include(atCenter);
+  arc->DrawCenterCross(bitmap.Canvas());
+  EXPECT_EQ(bitmap.Pixel(203, 200), clBlack);
+  EXPECT_EQ(bitmap.Pixel(200, 197), clBlack);
+  EXPECT_EQ(bitmap.Pixel(208, 200), clWhite);
+}
+
 TEST_F(ArcFamilyTest, SectorIsDrawnFilledAndOutlined) {
   constexpr TColor kFace = 0x2040E0;
   std::unique_ptr<TkCircleoug> sector = Make<TkCircleoug>();

@@ -1,5 +1,6 @@
 #include "figures/FigureClasses.h"
 
+#include "figures/Arcs.h"
 #include "figures/Ellipses.h"
 #include "figures/Lines.h"
 #include "figures/Polygons.h"
@@ -45,6 +46,7 @@ void RegisterFigures(TObjClassList &aList) {
   RegisterEllipseFamily(aList);
   RegisterLineFamily(aList);
   RegisterPolygonFamily(aList);
+  RegisterArcFamily(aList);
 }
 
 } // namespace lumora

@@ -195,29 +195,12 @@ TEST_F(TriangleFamilyTest, RecordsAreTheCommonRecordAndTheOptionBlockAndRoundTri
     drawable.EventParam.Adsorb = 31.5;
     const QByteArray record = Record(*obj);
 
-    TMetaStream stream;
-    stream.SetBytes(record);
-    stream.SetPosition(0);
-    int32_t size = 0, constant = 0;
-    float version = 0;
-    TObjParam param;
-    int64_t id = 0;
-    QString name;
-    std::vector<TRealPoint> polygon;
-    stream.ReadBuffer(size);
-    stream.ReadVersion(version);
-    stream.ReadBuffer(param);
-    stream.ReadBuffer(constant);
-    stream.ReadBuffer(id);
-    stream.ReadBuffer(name);
-    stream.ReadBuffer(polygon);
-    TGrabInfo_ grabs(nullptr);
-    grabs.LoadFromStream(stream);
-    EXPECT_EQ(size, record.size() - 4);
-    EXPECT_EQ(polygon, obj->Polygon());
-    EXPECT_EQ(grabs.Count(), 6);
-    EXPECT_EQ(stream.Size() - stream.Position(), 32) << "only the drawable options follow";
-    EXPECT_FLOAT_EQ(version, 3.2f);
+    const TFigureRecord parsed = ParseRecord(record);
+    EXPECT_EQ(parsed.Size, record.size() - 4);
+    EXPECT_EQ(parsed.Polygon, obj->Polygon());
+    EXPECT_EQ(parsed.Grabs, 6);
+    EXPECT_EQ(parsed.Rest, 32) << "only the drawable options follow";
+    EXPECT_FLOAT_EQ(parsed.Version, 3.2f);
 
     std::unique_ptr<TCommonObj> back;
     bool consumed = false;

@@ -168,12 +168,7 @@ TEST_F(ArcFamilyTest, ShortArcsOnAPageAreKeptOrClampedAndTheRestLoads) {
   add(Make<TkCircleko>(), {{0, 0}, {0, -40}, {40, 0}, {0, 40}, {9, 9}});
   add(Make<TkCircleoug>(), {{10, 10}, {10, -30}, {50, 10}, {10, 50}});
   const QByteArray shortRecord = Record(*page->Pool()->Items(0));
-  TMemoryStream stream;
-  page->SaveToStream(stream);
-  stream.SetPosition(0);
-
-  std::unique_ptr<TBookTestPage> read = NewObject<TBookTestPage>();
-  ASSERT_NO_THROW(read->LoadFromStream(stream));
+  const std::unique_ptr<TBookTestPage> read = SavedAndRead(*page);
   ASSERT_EQ(read->Count(), 3);
   auto *kept = dynamic_cast<TDummyDrawObj *>(read->Pool()->Items(0));
   ASSERT_NE(kept, nullptr);

@@ -56,6 +56,17 @@ protected:
     return parsed;
   }
 
+  // A new page of aPage's class read back from what aPage saves: the round
+  // trip of a page holding damaged figures.
+  template <class TPage> static std::unique_ptr<TPage> SavedAndRead(TPage &aPage) {
+    TMemoryStream stream;
+    aPage.SaveToStream(stream);
+    stream.SetPosition(0);
+    std::unique_ptr<TPage> read = NewObject<TPage>();
+    EXPECT_NO_THROW(read->LoadFromStream(stream));
+    return read;
+  }
+
   static std::optional<TGrabRect> Drag(TCommonObj &aObj, const TGrabRect &aStart, int aNo,
                                        TRealPoint aOffset) {
     return ReshapedGrabs(&aObj, aStart, aNo, aOffset);

@@ -584,12 +584,7 @@ TEST_F(LineFamilyTest, ShortRecordsOnAPageAreKeptOrClampedAndTheRestLoads) {
   std::vector<QByteArray> records;
   for (int i = 0; i < 3; ++i)
     records.push_back(Record(*page->Pool()->Items(i)));
-  TMemoryStream stream;
-  page->SaveToStream(stream);
-  stream.SetPosition(0);
-
-  std::unique_ptr<TBookTestPage> read = NewObject<TBookTestPage>();
-  ASSERT_NO_THROW(read->LoadFromStream(stream));
+  const std::unique_ptr<TBookTestPage> read = SavedAndRead(*page);
   ASSERT_EQ(read->Count(), 6);
   for (int i = 0; i < 3; ++i) {
     auto *kept = dynamic_cast<TDummyDrawObj *>(read->Pool()->Items(i));

@@ -376,12 +376,7 @@ TEST_F(PolygonFamilyTest, StoredNGonsTakeTheirCountFromThePolygon) {
   add(4, QStringLiteral("4"), 2);
   add(12, QStringLiteral("12"), 12);
   const QByteArray shortRecord = Record(*page->Pool()->Items(2));
-  TMemoryStream stream;
-  page->SaveToStream(stream);
-  stream.SetPosition(0);
-
-  std::unique_ptr<TBookTestPage> read = NewObject<TBookTestPage>();
-  ASSERT_NO_THROW(read->LoadFromStream(stream));
+  const std::unique_ptr<TBookTestPage> read = SavedAndRead(*page);
   ASSERT_EQ(read->Count(), 4);
   for (const auto &[index, count] : {std::pair{0, 5}, std::pair{1, 9}, std::pair{3, 12}}) {
     auto *ngon = dynamic_cast<TkOctagonfs *>(read->Pool()->Items(index));

@@ -573,12 +573,7 @@ TEST_F(TriangleFamilyTest, ShortTrianglesOnAPageAreKeptOrClampedAndTheRestLoads)
   add({{10, 10}, {90, 10}, {10, 90}, {10, 50}, {50, 10}, {50, 50}});
   ASSERT_EQ(page->Count(), 4);
   const QByteArray shortRecord = Record(*page->Pool()->Items(0));
-  TMemoryStream stream;
-  page->SaveToStream(stream);
-  stream.SetPosition(0);
-
-  std::unique_ptr<TBookTestPage> read = NewObject<TBookTestPage>();
-  ASSERT_NO_THROW(read->LoadFromStream(stream));
+  const std::unique_ptr<TBookTestPage> read = SavedAndRead(*page);
   ASSERT_EQ(read->Count(), 4);
   auto *kept = dynamic_cast<TDummyDrawObj *>(read->Pool()->Items(0));
   ASSERT_NE(kept, nullptr);

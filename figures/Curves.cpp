@@ -26,6 +26,8 @@ constexpr int kHitMargin = 45;
 // The open curve's shape rule: the control points' bounds keep a diagonal
 // longer than this.
 constexpr double kMinDiagonal = 10;
+// Most sample steps of the closed curve's crossing test.
+constexpr double kMaxCheckSteps = 512;
 
 bool IsValueCommand(const QString &aCommand) {
   return aCommand == QStringView(TDrawObj::kValueCommand);
@@ -241,7 +243,14 @@ bool TClosedCurve::CheckForm(int pNo, std::span<const TRealPoint> pRect, TPoint 
   std::vector<TRealPoint> moved(pRect.begin(), pRect.end());
   moved[size_t(pNo)] = AddRealPoint(moved[size_t(pNo)], PointToRealPoint(pOffset));
   if (!Usable(moved[size_t(pNo)])) return false;
-  std::vector<TRealPoint> samples = MakeSplPoints(moved, kCheckStep);
+  // The crossing test compares every pair of sample steps: a curve far
+  // beyond any page is checked in longer steps.
+  double perimeter = 0;
+  for (size_t i = 0; i < moved.size(); ++i)
+    perimeter += RealDistance(moved[i], moved[(i + 1) % moved.size()]);
+  const double longer = std::ceil(perimeter / kMaxCheckSteps);
+  const int step = longer > kCheckStep && longer < 1e9 ? int(longer) : kCheckStep;
+  std::vector<TRealPoint> samples = MakeSplPoints(moved, step);
   if (samples.size() < 2) return false;
   // The last sample is the first again: the outline closes by itself.
   samples.pop_back();

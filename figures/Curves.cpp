@@ -432,7 +432,7 @@ void TCurveMake::Invalidate(bool aEraseBack) {
 }
 
 void TCurveMake::SetBounds() {
-  TDrawMake::SetBounds();
+  TPolyObjMake::SetBounds();
   const std::vector<TRealPoint> samples = TSpline(FSelf->Polygon(), TCurve::kDrawStep).Samples();
   if (samples.empty()) return;
   const TRect curve = PointsBounds(Rounded(samples));

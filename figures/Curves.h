@@ -163,10 +163,10 @@ protected:
 
 // The open curve's maker: its bounds hold the sampled curve as well as the
 // control points, and what it invalidates reaches a fifth of their diagonal
-// further.
-class TCurveMake : public TDrawMake {
+// further. Turns go about the control points' centroid, as the polygons'.
+class TCurveMake : public TPolyObjMake {
 public:
-  using TDrawMake::TDrawMake;
+  using TPolyObjMake::TPolyObjMake;
   void Invalidate(bool aEraseBack) override;
   void SetBounds() override;
 };

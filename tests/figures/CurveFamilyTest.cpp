@@ -436,6 +436,8 @@ TEST_F(CurveFamilyTest, DrawnCurvesLieWithinTheirBoundsThoughTheyBulgePastTheirP
   EXPECT_TRUE(Holds(open->BoundsRect(), drawn));
   EXPECT_EQ(page.Pixel(160, 47), TColor(clBlack));
   EXPECT_EQ(page.Pixel(120, 60), TColor(clBlack));
+  // It turns about its control points' centroid.
+  EXPECT_EQ(open->RCenter(), PolygonCentroid(kArch));
 }
 
 TEST_F(CurveFamilyTest, RubberBandsFollowTheCurveInsideTheAreaRepainted) {

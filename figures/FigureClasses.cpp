@@ -2,6 +2,7 @@
 
 #include "figures/Arcs.h"
 #include "figures/Ellipses.h"
+#include "figures/EllipticArc.h"
 #include "figures/Lines.h"
 #include "figures/Polygons.h"
 #include "figures/Rectangles.h"
@@ -47,6 +48,7 @@ void RegisterFigures(TObjClassList &aList) {
   RegisterLineFamily(aList);
   RegisterPolygonFamily(aList);
   RegisterArcFamily(aList);
+  RegisterEllipticArcFamily(aList);
 }
 
 } // namespace lumora

@@ -564,7 +564,7 @@ TEST_F(EllipticArcTest, RecordIsTheCommonOneAndRoundTripsByteExact) {
 
 // Records that rebuild badly: fewer than four points or all in one place
 // become the placeholder that keeps its bytes; four points are completed,
-// six cut to five; the rest of the page loads.
+// six cut to five, four grabs made five; the rest of the page loads.
 TEST_F(EllipticArcTest, DamagedArcsOnAPageAreKeptOrClampedAndTheRestLoads) {
   std::unique_ptr<TBookTestPage> page = NewObject<TBookTestPage>();
   const Points six = [] {
@@ -584,11 +584,18 @@ TEST_F(EllipticArcTest, DamagedArcsOnAPageAreKeptOrClampedAndTheRestLoads) {
     arc->SetPolygon(p);
     page->AddObj(std::unique_ptr<TCommonObj>(std::move(arc)));
   }
+  // Five points but four grabs, as a right click that ended the drawing
+  // out left them.
+  std::unique_ptr<TEllipticArc> lowered = Make<TEllipticArc>();
+  lowered->SetPolygon(Default());
+  lowered->MinGrabs();
+  lowered->GrabInfo()->SetCount(4);
+  page->AddObj(std::unique_ptr<TCommonObj>(std::move(lowered)));
   std::vector<QByteArray> records;
   for (int i = 0; i < page->Count(); ++i)
     records.push_back(Record(*page->Pool()->Items(i)));
   const std::unique_ptr<TBookTestPage> read = SavedAndRead(*page);
-  ASSERT_EQ(read->Count(), 5);
+  ASSERT_EQ(read->Count(), 6);
   for (int i : {0, 1}) {
     SCOPED_TRACE(i);
     auto *kept = dynamic_cast<TDummyDrawObj *>(read->Pool()->Items(i));
@@ -603,6 +610,10 @@ TEST_F(EllipticArcTest, DamagedArcsOnAPageAreKeptOrClampedAndTheRestLoads) {
   EXPECT_EQ(read->Pool()->Items(3)->Polygon(), Default());
   EXPECT_EQ(read->Pool()->Items(3)->GrabInfo()->Count(), 5);
   EXPECT_EQ(Record(*read->Pool()->Items(4)), records[4]);
+  TCommonObj *five = read->Pool()->Items(5);
+  EXPECT_EQ(five->Polygon(), Default());
+  EXPECT_EQ(five->Param.Grabs, 5);
+  EXPECT_EQ(five->GrabInfo()->Count(), 5);
 }
 
 } // namespace

@@ -234,6 +234,15 @@ TEST_F(EllipticArcTest, EndsWithinAPixelOnOneSegmentGiveTheSegment) {
       EXPECT_EQ(Drawn(*arc).Pixel(200, 152), clBlack);
     }
   }
+  // Turned, the segment lies where its ends are.
+  Points turned = Turned(kPi / 6);
+  turned[3] = RotateRealPoint({5, 48}, {0, 0}, kPi / 6);
+  turned[4] = RotateRealPoint({5.4, 48}, {0, 0}, kPi / 6);
+  std::unique_ptr<TEllipticArc> arc = Placed(turned);
+  const Points segment = arc->EllipData().DrawnPart();
+  ASSERT_EQ(segment.size(), 2u);
+  EXPECT_LT(RealDistance(segment[0], turned[4]), 0.5);
+  EXPECT_LT(RealDistance(segment[1], turned[3]), 0.5);
 }
 
 // An arc from A at the upper left clockwise over the top and the right end

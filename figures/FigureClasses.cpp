@@ -3,6 +3,7 @@
 #include "figures/Arcs.h"
 #include "figures/Curves.h"
 #include "figures/Ellipses.h"
+#include "figures/EllipticArc.h"
 #include "figures/Lines.h"
 #include "figures/Polygons.h"
 #include "figures/Rectangles.h"
@@ -49,6 +50,7 @@ void RegisterFigures(TObjClassList &aList) {
   RegisterPolygonFamily(aList);
   RegisterArcFamily(aList);
   RegisterSplineFamily(aList);
+  RegisterEllipticArcFamily(aList);
 }
 
 } // namespace lumora

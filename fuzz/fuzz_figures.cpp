@@ -19,8 +19,9 @@
 // writes, for every registered class of section "図形", its default record,
 // the same cut to two points and one with all points alike, plus an
 // isosceles triangle as version 2.1 stored it, a page of a cut, a flat
-// and a whole triangle, and an n-gon whose text and grab count disagree;
-// run it again after adding figure classes.
+// and a whole triangle, an n-gon whose text and grab count disagree, and a
+// page of an elliptic arc of four points and one without axes; run it
+// again after adding figure classes.
 #include <QDir>
 #include <QFile>
 #include <QtEndian>
@@ -180,6 +181,21 @@ void WriteSeeds(const QString &aFolder) {
   dynamic_cast<IRepresent &>(*ngon).SetPolygon(corners);
   ngon->Param.Text = QStringLiteral("40");
   WriteSeed(aFolder, QStringLiteral("ngon_text_disagrees"), smAuthor, RecordOf(*ngon));
+  // Elliptic arcs that rebuild badly: four points (end A comes from the
+  // template), and axes of no length with the ends apart.
+  std::unique_ptr<TCommonObj> four = ObjClassList().CreateObject(QStringLiteral("楕円弧"));
+  std::unique_ptr<TCommonObj> flatArc = ObjClassList().CreateObject(QStringLiteral("楕円弧"));
+  four->ReName(2005);
+  flatArc->ReName(2006);
+  four->Name = QStringLiteral("four");
+  flatArc->Name = QStringLiteral("flat");
+  std::vector<TRealPoint> arcPoints = four->Polygon();
+  arcPoints.resize(4);
+  dynamic_cast<IRepresent &>(*four).SetPolygon(arcPoints);
+  const std::vector<TRealPoint> noAxes{{30, 30}, {30, 30}, {30, 30}, {35, 78}, {25, 78}};
+  dynamic_cast<IRepresent &>(*flatArc).SetPolygon(noAxes);
+  WriteSeed(aFolder, QStringLiteral("elliptic_arcs_four_points_no_axes"), smAuthor,
+            RecordOf(*four) + RecordOf(*flatArc));
   SetMode(smAuthor);
 }
 

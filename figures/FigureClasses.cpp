@@ -5,6 +5,7 @@
 #include "figures/Lines.h"
 #include "figures/Polygons.h"
 #include "figures/Rectangles.h"
+#include "figures/ReferLines.h"
 #include "figures/Triangles.h"
 
 namespace lumora {
@@ -47,6 +48,7 @@ void RegisterFigures(TObjClassList &aList) {
   RegisterLineFamily(aList);
   RegisterPolygonFamily(aList);
   RegisterArcFamily(aList);
+  RegisterReferLines(aList);
 }
 
 } // namespace lumora

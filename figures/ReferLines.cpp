@@ -133,6 +133,8 @@ void TReferLine::PolygonToGrab(std::span<TRealPoint> aGrab) {
 }
 
 void TReferLine::DrawHLines(TCanvas &aCanvas, TRealPoint aPoint, bool aAll) {
+  // Every full drawing places the label again, or drops it.
+  if (aAll) FTextRectH = TRect();
   const int32_t s = Round(aPoint.ry);
   // The grid needs a spacing of a pixel at least.
   if (!(aPoint.ry > 0) || s <= 0) return;
@@ -143,6 +145,9 @@ void TReferLine::DrawHLines(TCanvas &aCanvas, TRealPoint aPoint, bool aAll) {
     if (!aAll) break;
   }
   if (!aAll) return;
+  // A label beyond the surface would not show (and a spacing read from a
+  // damaged record may lie at the end of the coordinate range).
+  if (s > size.Y) return;
   const QString text = LabelText(s);
   const int h = std::abs(aCanvas.Font().Height());
   const int w = aCanvas.TextWidth(text);
@@ -151,6 +156,8 @@ void TReferLine::DrawHLines(TCanvas &aCanvas, TRealPoint aPoint, bool aAll) {
 }
 
 void TReferLine::DrawVLines(TCanvas &aCanvas, TRealPoint aPoint, bool aAll) {
+  // Every full drawing places the label again, or drops it.
+  if (aAll) FTextRectV = TRect();
   const int32_t s = Round(aPoint.rx);
   if (!(aPoint.rx > 0) || s <= 0) return;
   const TPoint size = SurfaceSize();
@@ -160,6 +167,7 @@ void TReferLine::DrawVLines(TCanvas &aCanvas, TRealPoint aPoint, bool aAll) {
     if (!aAll) break;
   }
   if (!aAll) return;
+  if (s > size.X) return;
   const QString text = LabelText(s);
   const int h = std::abs(aCanvas.Font().Height());
   const int w = aCanvas.TextWidth(text);

@@ -60,10 +60,14 @@ TEST_F(ReferLineTest, TheCrossDrawsAGridOverTheSurfaceWithItsTwoLabels) {
       {{0, 300}, {}, {300, 600}, "", "300"},
       {{0.4, 300}, {}, {300, 600}, "", "300"}, // a scaled coordinate rounding to 0
       {{400, -5}, {400, 800}, {}, "400", ""},
+      {{1500, 300}, {}, {300, 600}, "", "300"}, // beyond the surface: no line, no label
   };
+  // One cross moved from case to case: each drawing places its labels
+  // afresh.
+  std::unique_ptr<TReferCross> cross = Make<TReferCross>();
   for (const auto &c : cases) {
     SCOPED_TRACE(testing::Message() << c.at.rx << "," << c.at.ry);
-    std::unique_ptr<TReferCross> cross = CrossAt(c.at);
+    cross->SetPolygon(std::vector<TRealPoint>{c.at});
     TBitmap bitmap = Blank(1024, 768);
     cross->DrawObj(bitmap.Canvas());
     const TFont font = bitmap.Canvas().Font();
@@ -104,6 +108,21 @@ TEST_F(ReferLineTest, TheCrossDrawsAGridOverTheSurfaceWithItsTwoLabels) {
     } else {
       EXPECT_TRUE(h_.IsEmpty());
     }
+  }
+}
+
+// A point from a damaged record, far beyond the surface or no number,
+// draws no line.
+TEST_F(ReferLineTest, ACrossFarOffTheSurfaceDrawsNoLine) {
+  for (const TRealPoint at : {TRealPoint{3e9, 1e300}, TRealPoint{NAN, NAN}}) {
+    std::unique_ptr<TReferCross> cross = Make<TReferCross>();
+    cross->SetPolygon(std::vector<TRealPoint>{at});
+    TBitmap bitmap = Blank(1024, 768);
+    cross->DrawObj(bitmap.Canvas());
+    bitmap.Canvas().End();
+    EXPECT_FALSE(InkInRow(bitmap, 400, 0, 1024));
+    EXPECT_FALSE(InkInColumn(bitmap, 500, 0, 768));
+    EXPECT_EQ(cross->Search({500, 400}, k_noRock), nullptr);
   }
 }
 

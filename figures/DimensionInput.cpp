@@ -88,6 +88,14 @@ TuDimensionInputForm::TuDimensionInputForm(QWidget *aParent) : QDialog(aParent) 
   connect(Button1, &QPushButton::clicked, this, &QDialog::close);
 }
 
+QLineEdit *TuDimensionInputForm::InputEdit() const {
+  return FInputEdit;
+}
+
+void TuDimensionInputForm::SetInputEdit(QLineEdit *aEdit) {
+  FInputEdit = aEdit;
+}
+
 void TuDimensionInputForm::OpenFor(QLineEdit *aEdit) {
   FInputEdit = aEdit;
   show();

@@ -33,8 +33,8 @@ public:
 
   // The label the panels type into; null when none is bound or the bound
   // one has been freed.
-  QLineEdit *InputEdit() const { return FInputEdit; }
-  void SetInputEdit(QLineEdit *aEdit) { FInputEdit = aEdit; }
+  QLineEdit *InputEdit() const;
+  void SetInputEdit(QLineEdit *aEdit);
   // Binds aEdit and shows the palette in front of the other windows.
   void OpenFor(QLineEdit *aEdit);
   // The click on panel aIndex (0-based): its caption goes at the end of

@@ -6,6 +6,8 @@
 #include "core/book/MetaBook.h"
 #include "figures/Lines.h"
 #include "figures/ReferLines.h"
+#include "platform/text/CodePage932.h"
+#include "shell/books/AuthorBook.h"
 #include "shell/books/BaseForm.h"
 #include "shell/input/Adsorb.h"
 #include "tests/figures/FigureFixture.h"
@@ -173,7 +175,7 @@ TEST_F(ReferLineTest, ADraggedObjectSnapsOntoTheNearerLine) {
   EXPECT_EQ(line->Polygon(), far);
 }
 
-TEST_F(ReferLineTest, TheKindsAreAuthorAidsThatNothingLinksToAndNoBookKeeps) {
+TEST_F(ReferLineTest, TheKindsAreAuthorAidsThatNothingLinksTo) {
   const struct {
     const char16_t *kind;
     int32_t value;
@@ -212,6 +214,24 @@ TEST_F(ReferLineTest, TheKindsAreAuthorAidsThatNothingLinksToAndNoBookKeeps) {
     for (int y = 0; y < 300; ++y)
       ASSERT_FALSE(InkInRow(bitmap, y, 0, 300)) << y;
   }
+}
+
+// The page a guide line lies on is saved without it, and the rest of the
+// page is kept.
+TEST_F(ReferLineTest, ASavedPageLeavesItsGuideLinesOut) {
+  std::unique_ptr<TAuthorPage> page = NewObject<TAuthorPage>();
+  page->Name = page->CreateName(true);
+  TCommonObj *kept = page->AddObj(Make<TStraight>());
+  TCommonObj *guide = page->AddObj(CrossAt({400, 300}));
+  ASSERT_EQ(page->Count(), 2);
+  ASSERT_NE(guide, nullptr);
+  TMemoryStream stream;
+  page->SaveToStream(stream);
+  const QByteArray bytes(stream.Memory(), qsizetype(stream.Size()));
+  EXPECT_FALSE(bytes.contains(ToCp932(QStringLiteral("基準線"))));
+  EXPECT_TRUE(bytes.contains(ToCp932(QStringLiteral("直線"))));
+  ASSERT_EQ(page->Count(), 1);
+  EXPECT_EQ(page->Items(0), kept);
 }
 
 } // namespace

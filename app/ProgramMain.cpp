@@ -9,6 +9,7 @@
 #include "author_windows/PropBox.h"
 #include "core/geometry/Geometry.h"
 #include "core/model/CoreContext.h"
+#include "figures/DimensionInput.h"
 #include "presentation/ExecCreator.h"
 #include "shell/books/FileAlertDlg.h"
 #include "shell/controls/QtMessageBox.h"
@@ -49,6 +50,8 @@ void StartProgramContext(QApplication &aApp,
   // The palette window with the user-stamp entry form, and the book menu.
   InstallPaletteWindow();
   InstallBookMenu();
+  // The digit-and-symbol palette of the dimension lines' labels.
+  InstallDimensionInput();
 }
 
 void EndProgramContext() {

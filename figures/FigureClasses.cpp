@@ -7,6 +7,7 @@
 #include "figures/Lines.h"
 #include "figures/Polygons.h"
 #include "figures/Rectangles.h"
+#include "figures/ReferLines.h"
 #include "figures/Triangles.h"
 
 namespace lumora {
@@ -51,6 +52,7 @@ void RegisterFigures(TObjClassList &aList) {
   RegisterArcFamily(aList);
   RegisterSplineFamily(aList);
   RegisterEllipticArcFamily(aList);
+  RegisterReferLines(aList);
 }
 
 } // namespace lumora

@@ -16,7 +16,8 @@
 //
 // Seeds: fuzz/corpus/fuzz_figures is written by this target itself:
 //   LUMORA_FIGURE_SEEDS=fuzz/corpus/fuzz_figures build/test/fuzz/fuzz_figures -runs=0
-// writes, for every registered class of section "図形", its default record,
+// writes, for every registered class of section "図形" and every guide
+// line, its default record,
 // the same cut to two points and one with all points alike, plus an
 // isosceles triangle as version 2.1 stored it, a page of a cut, a flat
 // and a whole triangle, an n-gon whose text and grab count disagree, and a
@@ -123,7 +124,9 @@ void WriteSeeds(const QString &aFolder) {
   for (int i = 0; i < list.Count(); ++i) {
     const TObjClass &cls = list.Items(i);
     const TObjInfo &info = cls.GetObjInfo();
-    if (info.ClassName != kFigureSection || cls.IsAbstract()) continue;
+    // Guide lines are never stored, but a book may still carry one.
+    const bool guide = info.Name.endsWith(QStringLiteral("基準線"));
+    if ((info.ClassName != kFigureSection && !guide) || cls.IsAbstract()) continue;
     const TSysMode mode = info.FormType.Contains(otExec) ? smExec : smAuthor;
     SetMode(mode);
     std::unique_ptr<TCommonObj> obj = cls.Create();

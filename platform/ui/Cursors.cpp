@@ -38,6 +38,10 @@ QCursor ScreenCursor(TCursor aCursor) {
     return QCursor(Qt::PointingHandCursor);
   case crHourGlass:
     return QCursor(Qt::WaitCursor);
+  case crHSplit:
+    return QCursor(Qt::SplitHCursor);
+  case crVSplit:
+    return QCursor(Qt::SplitVCursor);
   default:
     break;
   }

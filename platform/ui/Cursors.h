@@ -14,6 +14,8 @@ inline constexpr TCursor crArrow = -2;
 inline constexpr TCursor crCross = -3;
 inline constexpr TCursor crIBeam = -4;
 inline constexpr TCursor crHourGlass = -11;
+inline constexpr TCursor crHSplit = -14;
+inline constexpr TCursor crVSplit = -15;
 inline constexpr TCursor crHandPoint = -21;
 
 // Puts aCursor into slot aSlot of the table.

@@ -88,6 +88,7 @@ struct TShellContext {
   TExecCreatorFactory ExecCreatorFactory;
   TFormFactory TextFormDlgFactory;
   TFormFactory UserStampEntryFactory;
+  TFormFactory DimensionInputFactory;
   TWidgetFactory PaletteWindowFactory;
   TBookMenuFactory BookMenuFactory;
   TPropBoxFactory PropBoxFactory;

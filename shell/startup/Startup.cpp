@@ -114,11 +114,12 @@ TProgramWindows::TProgramWindows(const QString &aDocument) {
   if (TextFormDlgFactory()) FTextFormDlg = TextFormDlgFactory()();
   // 5. The user-stamp entry form "ユーザースタンプ登録".
   if (UserStampEntryFactory()) FUserStampEntry = UserStampEntryFactory()();
+  // 5. The digit-and-symbol palette "数字・記号入力", bound to no label.
+  if (DimensionInputFactory()) FDimensionInput = DimensionInputFactory()();
   // ---- Objects of the subsystems still to come, created here in this
   // order once they exist:
   //   5. TUserStampEntryForm
-  //      "ユーザースタンプ登録" (media), TuDimensionInputForm "数字・記号入力"
-  //      (teaching tools);
+  //      "ユーザースタンプ登録" (media);
   //   7. the command module TUserAction, the palette window TObjSelect, then
   //      (after the version dialog) the book menu TBookMenuForm;
   //   8. without an argument, ShowBookMenuAfterSplash shows the book menu
@@ -192,6 +193,7 @@ TProgramWindows::~TProgramWindows() {
   FBase = nullptr;
   delete Opening(); // when the loop ended before the picture's time
   delete FBookMenu;
+  FDimensionInput.reset();
   FUserStampEntry.reset();
   FVersionDlg.reset();
   FTextFormDlg.reset();
@@ -211,6 +213,10 @@ TFormFactory &TextFormDlgFactory() {
 
 TFormFactory &UserStampEntryFactory() {
   return ShellContext().UserStampEntryFactory;
+}
+
+TFormFactory &DimensionInputFactory() {
+  return ShellContext().DimensionInputFactory;
 }
 
 TWidgetFactory &PaletteWindowFactory() {

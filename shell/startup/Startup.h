@@ -53,6 +53,7 @@ private:
   std::unique_ptr<TVersionDlg> FVersionDlg;
   std::unique_ptr<QObject> FTextFormDlg;
   std::unique_ptr<QObject> FUserStampEntry;
+  std::unique_ptr<QObject> FDimensionInput;
   std::unique_ptr<QWidget> FPalette;
   QPointer<QWidget> FBookMenu;
   TBaseForm *FBase = nullptr;
@@ -73,6 +74,10 @@ TFormFactory &TextFormDlgFactory();
 // them there are none.
 TFormFactory &UserStampEntryFactory();
 TWidgetFactory &PaletteWindowFactory();
+// Makes the digit-and-symbol palette "数字・記号入力", bound to no label;
+// installed by the program (the figures are built above the shell).
+// Without it there is none.
+TFormFactory &DimensionInputFactory();
 
 // The book menu as start-up needs it: the number of entries its first
 // listing found and its window, which frees itself once a book is chosen.

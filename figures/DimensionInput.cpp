@@ -1,0 +1,139 @@
+#include "figures/DimensionInput.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <functional>
+
+#include "core/model/CoreContext.h"
+#include "platform/graphics/Font.h"
+#include "shell/startup/Startup.h"
+
+namespace lumora {
+
+namespace {
+
+// Where the start-up palette is found; it belongs to the start-up's
+// windows, so only a guarded pointer is kept.
+struct TDimensionInputContext {
+  QPointer<TuDimensionInputForm> StartupPalette;
+};
+
+TDimensionInputContext *InputContext(bool aMake) {
+  if (!TCoreContext::Started()) return nullptr;
+  if (auto *found = TCoreContext::Optional<TDimensionInputContext>()) return found;
+  return aMake ? &TCoreContext::Get().Put(std::make_unique<TDimensionInputContext>()) : nullptr;
+}
+
+// A panel: its caption centred on a raised face; a press and release on
+// it is a click.
+class TInputPanel : public QLabel {
+public:
+  TInputPanel(const QString &aCaption, QWidget *aParent, std::function<void()> aClick)
+      : QLabel(aCaption, aParent), FClick(std::move(aClick)) {
+    setAlignment(Qt::AlignCenter);
+    setFrameStyle(QFrame::Panel | QFrame::Raised);
+    setLineWidth(1);
+  }
+
+protected:
+  void mousePressEvent(QMouseEvent *aEvent) override {
+    FPressed = aEvent->button() == Qt::LeftButton;
+  }
+  void mouseReleaseEvent(QMouseEvent *aEvent) override {
+    const bool click = FPressed && aEvent->button() == Qt::LeftButton &&
+                       rect().contains(aEvent->position().toPoint());
+    FPressed = false;
+    if (click && FClick) FClick();
+  }
+
+private:
+  std::function<void()> FClick;
+  bool FPressed = false;
+};
+
+} // namespace
+
+const std::array<QStringView, TuDimensionInputForm::kPanelCount> TuDimensionInputForm::kCaptions{
+    u"0",  u"1",  u"2", u"3", u"4",  u"5", u"6", u"7", u"8", u"9",  // digits
+    u"＋", u"－", u"×", u"÷", u"＝", u"(", u")", u"{", u"}", u"[",  // operators
+    u"]",  u".",  u"°", u":", u"%",  u"q", u"w", u"e", u"r", u"t",  //
+    u"y",  u"u",  u"i", u"o", u"p",  u"a", u"s", u"d", u"f", u"g",  //
+    u"h",  u"j",  u"k", u"z", u"x",  u"v", u"b", u"n", u"○", u"●",  //
+    u"◎",  u"□",  u"■", u"△", u"▲",  u"♂", u"♀", u"!", u"?", u"～", //
+    u"<",  u">",  u"≦", u"≧", u"≠",  u"≒"};
+
+TuDimensionInputForm::TuDimensionInputForm(QWidget *aParent) : QDialog(aParent) {
+  setObjectName(QStringLiteral("uDimensionInputForm"));
+  setWindowTitle(QStringLiteral("数字・記号入力"));
+  // A single border with the system menu's close box only.
+  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                 Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
+                 Qt::MSWindowsFixedSizeDialogHint);
+  setFixedSize(400, 280);
+  QFont font(FontFamilyFor(QStringLiteral("ms lumora2.0")));
+  font.setPixelSize(27);
+  for (int k = 0; k < kPanelCount; ++k) {
+    auto *panel =
+        new TInputPanel(kCaptions[size_t(k)].toString(), this, [this, k] { PanelClick(k); });
+    panel->setFont(font);
+    panel->setGeometry(kPanelSize * (k % kPerRow), kPanelSize * (k / kPerRow), kPanelSize,
+                       kPanelSize);
+    FPanels[size_t(k)] = panel;
+  }
+  Button1 = new QPushButton(QStringLiteral("閉じる"), this);
+  Button1->setGeometry(317, 247, 75, 25);
+  Button1->setAutoDefault(false);
+  connect(Button1, &QPushButton::clicked, this, &QDialog::close);
+}
+
+QLineEdit *TuDimensionInputForm::InputEdit() const {
+  return FInputEdit;
+}
+
+void TuDimensionInputForm::SetInputEdit(QLineEdit *aEdit) {
+  FInputEdit = aEdit;
+}
+
+void TuDimensionInputForm::OpenFor(QLineEdit *aEdit) {
+  FInputEdit = aEdit;
+  show();
+  raise();
+  activateWindow();
+}
+
+void TuDimensionInputForm::PanelClick(int aIndex) {
+  if (!FInputEdit || aIndex < 0 || aIndex >= kPanelCount) return;
+  FInputEdit->setText(FInputEdit->text() + kCaptions[size_t(aIndex)].toString());
+}
+
+TuDimensionInputForm *DimensionInputForm() {
+  TDimensionInputContext *context = InputContext(false);
+  return context ? context->StartupPalette.data() : nullptr;
+}
+
+std::unique_ptr<QObject> NewDimensionInputForm() {
+  auto palette = std::make_unique<TuDimensionInputForm>();
+  if (TDimensionInputContext *context = InputContext(true)) context->StartupPalette = palette.get();
+  return palette;
+}
+
+TuDimensionInputForm *OpenDimensionInput(QLineEdit *aEdit) {
+  if (!aEdit) return nullptr;
+  TuDimensionInputForm *palette = DimensionInputForm();
+  if (!palette) {
+    for (QObject *child : aEdit->children())
+      if ((palette = dynamic_cast<TuDimensionInputForm *>(child))) break;
+  }
+  // The label's own palette is its child, so that it goes with the label.
+  if (!palette) palette = new TuDimensionInputForm(aEdit);
+  palette->OpenFor(aEdit);
+  return palette;
+}
+
+void InstallDimensionInput() {
+  DimensionInputFactory() = NewDimensionInputForm;
+}
+
+} // namespace lumora

@@ -1,0 +1,118 @@
+// The digit-and-symbol palette: its panels, the label it types into, and
+// what becomes of a label freed while the palette is bound to it.
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include "figures/DimensionInput.h"
+#include "shell/startup/Startup.h"
+#include "tests/figures/FigureFixture.h"
+
+namespace lumora::test {
+namespace {
+
+class DimensionInputTest : public FigureFixture {
+protected:
+  static void Click(TuDimensionInputForm &aPalette, QStringView aCaption) {
+    for (int k = 0; k < TuDimensionInputForm::kPanelCount; ++k)
+      if (aPalette.Panel(k)->text() == aCaption) {
+        QTest::mouseClick(aPalette.Panel(k), Qt::LeftButton);
+        return;
+      }
+    ADD_FAILURE() << "no panel " << aCaption.toString().toStdString();
+  }
+};
+
+TEST_F(DimensionInputTest, SixtySixPanelsTenToARowAndTheCloseButton) {
+  TuDimensionInputForm palette;
+  EXPECT_EQ(palette.windowTitle(), QStringLiteral("数字・記号入力"));
+  EXPECT_EQ(palette.size(), QSize(400, 280));
+  const QString expected =
+      QStringLiteral("0123456789＋－×÷＝(){}[].°:%qwertyuiopasdfghjkzxvbn○●◎□■△▲♂♀!?～<>≦≧≠≒");
+  QString captions;
+  for (int k = 0; k < TuDimensionInputForm::kPanelCount; ++k) {
+    captions += palette.Panel(k)->text();
+    EXPECT_EQ(palette.Panel(k)->geometry(), QRect(40 * (k % 10), 40 * (k / 10), 40, 40)) << k;
+  }
+  EXPECT_EQ(captions, expected);
+  EXPECT_EQ(palette.Panel(65)->geometry(), QRect(200, 240, 40, 40));
+  EXPECT_EQ(palette.Panel(0)->font().pixelSize(), 27);
+  EXPECT_EQ(palette.Button1->text(), QStringLiteral("閉じる"));
+  EXPECT_EQ(palette.Button1->geometry(), QRect(317, 247, 75, 25));
+
+  palette.show();
+  ASSERT_TRUE(palette.isVisible());
+  QTest::mouseClick(palette.Button1, Qt::LeftButton);
+  EXPECT_FALSE(palette.isVisible());
+}
+
+TEST_F(DimensionInputTest, PanelsAppendTheirCaptionsToTheBoundLabel) {
+  QLineEdit label;
+  label.setText(QString());
+  TuDimensionInputForm palette;
+  palette.SetInputEdit(&label);
+  palette.show();
+  for (const char16_t *caption : {u"2", u"＋", u"3"})
+    Click(palette, caption);
+  EXPECT_EQ(label.text(), QStringLiteral("2＋3"));
+  // Typed at the end, wherever the caret is.
+  label.setCursorPosition(0);
+  Click(palette, u"≒");
+  EXPECT_EQ(label.text(), QStringLiteral("2＋3≒"));
+}
+
+// The start-up palette is bound to no label; a label freed while bound
+// leaves the palette unbound: both ignore clicks.
+TEST_F(DimensionInputTest, APaletteWithoutALabelIgnoresClicks) {
+  InstallDimensionInput();
+  ASSERT_TRUE(DimensionInputFactory());
+  std::unique_ptr<QObject> made = DimensionInputFactory()();
+  auto *palette = dynamic_cast<TuDimensionInputForm *>(made.get());
+  ASSERT_NE(palette, nullptr);
+  EXPECT_EQ(DimensionInputForm(), palette);
+  EXPECT_EQ(palette->InputEdit(), nullptr);
+  palette->show();
+  Click(*palette, u"5");
+
+  auto label = std::make_unique<QLineEdit>();
+  palette->SetInputEdit(label.get());
+  Click(*palette, u"7");
+  EXPECT_EQ(label->text(), QStringLiteral("7"));
+  label.reset();
+  EXPECT_EQ(palette->InputEdit(), nullptr);
+  Click(*palette, u"8");
+  made.reset();
+  EXPECT_EQ(DimensionInputForm(), nullptr);
+}
+
+// A double-click on a label opens the start-up palette for it; without a
+// start-up palette the label gets a palette of its own, which goes with it.
+TEST_F(DimensionInputTest, OpeningBindsTheStartupPaletteOrOneOfTheLabelsOwn) {
+  QLineEdit first, second;
+  {
+    std::unique_ptr<QObject> startup = NewDimensionInputForm();
+    TuDimensionInputForm *palette = OpenDimensionInput(&first);
+    EXPECT_EQ(palette, startup.get());
+    EXPECT_TRUE(palette->isVisible());
+    Click(*palette, u"1");
+    EXPECT_EQ(OpenDimensionInput(&second), palette);
+    Click(*palette, u"2");
+    EXPECT_EQ(first.text(), QStringLiteral("1"));
+    EXPECT_EQ(second.text(), QStringLiteral("2"));
+  }
+  ASSERT_EQ(DimensionInputForm(), nullptr);
+  auto label = std::make_unique<QLineEdit>();
+  QPointer<TuDimensionInputForm> own = OpenDimensionInput(label.get());
+  ASSERT_TRUE(own);
+  EXPECT_EQ(OpenDimensionInput(label.get()), own.data());
+  EXPECT_TRUE(own->isVisible());
+  Click(*own, u"△");
+  EXPECT_EQ(label->text(), QStringLiteral("△"));
+  label.reset();
+  EXPECT_TRUE(own.isNull());
+  EXPECT_EQ(OpenDimensionInput(nullptr), nullptr);
+}
+
+} // namespace
+} // namespace lumora::test

@@ -1,6 +1,7 @@
 #include "figures/FigureClasses.h"
 
 #include "figures/Arcs.h"
+#include "figures/Cutter.h"
 #include "figures/Ellipses.h"
 #include "figures/Lines.h"
 #include "figures/Polygons.h"
@@ -47,6 +48,7 @@ void RegisterFigures(TObjClassList &aList) {
   RegisterLineFamily(aList);
   RegisterPolygonFamily(aList);
   RegisterArcFamily(aList);
+  RegisterCutter(aList);
 }
 
 } // namespace lumora

@@ -18,6 +18,7 @@
 #include "platform/graphics/Canvas.h"
 #include "platform/system/Exception.h"
 #include "shell/input/Drag.h"
+#include "shell/input/Grips.h"
 #include "shell/input/MouseHandler.h"
 
 namespace lumora {
@@ -44,9 +45,15 @@ TRect PointsBox(std::span<const TPoint> aPoints) {
   return r;
 }
 
-// The drag of the mouse handler of the page surface; null without one.
+// The mouse handler of the page surface shown; null without one.
+TMouseEventHandler *PageHandler() {
+  if (!TSysContext::Started()) return nullptr;
+  return dynamic_cast<TMouseEventHandler *>(SysInfo().GrabHandle());
+}
+
+// Its drag; null without one.
 TDrag *HandlerDrag() {
-  TMouseEventHandler *handler = TMakeInfo2::Get().GrabHandle;
+  TMouseEventHandler *handler = PageHandler();
   return handler ? handler->Drag() : nullptr;
 }
 
@@ -524,7 +531,18 @@ void TCutterObjEx::HomePosition(TRealPoint aHome) {
   Param.ActType.Exclude(atAction);
   if (FPolygon.size() >= size_t(kPoints)) FPolygon[4] = AddRealPoint(FPolygon[3], aHome);
   FEnable = false;
-  if (TDrag *drag = HandlerDrag(); drag && drag->Obj() == this) drag->RefreshGrabs();
+  // The grips show the blade's new tip, and their rings whether a click
+  // would cut now.
+  TMouseEventHandler *handler = PageHandler();
+  TDrag *drag = handler ? handler->Drag() : nullptr;
+  TGripGrabs *grips = handler ? handler->GripGrabs() : nullptr;
+  if (drag && drag->Obj() == this) {
+    drag->RefreshGrabs();
+  } else if (grips && grips->OwnObj() == this && grips->Visible()) {
+    grips->Invalidate(true);
+    grips->Refresh();
+    grips->Invalidate(true);
+  }
   if (FMaker) FMaker->Refresh();
 }
 

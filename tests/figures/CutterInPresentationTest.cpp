@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "figures/Cutter.h"
+#include "shell/input/Grips.h"
 #include "tests/teaching_tools/ToolsFixture.h"
 
 namespace lumora::test {
@@ -57,9 +58,13 @@ TEST_F(CutterInPresentationTest, ThePupilCutsASquareAndUndoBringsItBack) {
   QTest::mouseClick(handler, Qt::LeftButton, {}, Rounded(scissors->P(1)));
   EXPECT_EQ(CountOf(kSquare), 0);
   EXPECT_EQ(CountOf(kPiece), 2);
-  // The blade is home again.
+  // The blade is home again, and so are its grips.
   EXPECT_NEAR(RealDistance(scissors->P(3), scissors->P(4)), RealDistance({}, scissors->FHome),
               1e-9);
+  TGripGrabs *grips = handler->GripGrabs();
+  ASSERT_NE(grips, nullptr);
+  ASSERT_EQ(grips->OwnObj(), scissors);
+  EXPECT_EQ(grips->GrabBounds().at(4), scissors->P(4));
 
   Key(Qt::Key_Z, Qt::ControlModifier);
   EXPECT_EQ(CountOf(kSquare), 1);

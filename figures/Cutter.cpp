@@ -481,6 +481,7 @@ void TCutterObjEx::AdsorbGrab(TCommonObj *aTarget) {
   std::vector<TRealPoint> grabs(static_cast<size_t>(n));
   figure->PolygonToGrab(grabs);
   const double size = GripSize();
+  const std::vector<TRealPoint> before = FPolygon;
   const TRect start = GrabSquare(P(3), size);
   for (const TRealPoint &g : grabs) {
     if (!Usable(g) || !start.Contains(RealPointToPoint(g))) continue;
@@ -496,7 +497,11 @@ void TCutterObjEx::AdsorbGrab(TCommonObj *aTarget) {
     FPolygon[4] = g;
     break;
   }
+  // A blade that snapped is drawn again where it was and where it is.
+  const bool snapped = FPolygon != before;
+  if (snapped && FMaker) FMaker->Invalidate(false);
   ReMake();
+  if (snapped && FMaker) FMaker->Invalidate(false);
 }
 
 bool TCutterObjEx::交差判定(TCommonObj *aTarget) {
@@ -527,6 +532,9 @@ bool TCutterObjEx::GoHomePosition(TPoint aPos) {
 }
 
 void TCutterObjEx::HomePosition(TRealPoint aHome) {
+  // Where the blade reaches now is drawn again without it: the grips below
+  // re-make the scissors at home before the maker's own refresh.
+  if (FMaker) FMaker->Invalidate(false);
   Param.ActType.Include(atDrag);
   Param.ActType.Exclude(atAction);
   if (FPolygon.size() >= size_t(kPoints)) FPolygon[4] = AddRealPoint(FPolygon[3], aHome);

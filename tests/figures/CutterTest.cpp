@@ -16,6 +16,7 @@
 #include "shell/books/AuthorPageZoom.h"
 #include "tests/figures/FigureFixture.h"
 #include "tests/kinds/BookKinds.h"
+#include "tests/support/PageWindows.h"
 
 namespace lumora::test {
 namespace {
@@ -283,7 +284,16 @@ TEST_F(CutterTest, ABladeEndNearAVertexSnapsOntoItBeforeTheCut) {
   // Both ends within their grip square of opposite corners.
   TCutterObjEx *scissors = Scissors({-40, 6}, {42, 57});
   const TRealPoint handle = scissors->P(0);
+  const TRect reach = scissors->BoundsRect();
+  TRecordingWindow window;
+  TMakeInfo2::Get().Base = &window;
   DrawGrips(*scissors);
+  TMakeInfo2::Get().Base = nullptr;
+  // The place the scissors left is drawn again.
+  EXPECT_TRUE(std::any_of(window.rects.begin(), window.rects.end(), [&](const TRect &r) {
+    return r.Left <= reach.Left && r.Top <= reach.Top && r.Right >= reach.Right &&
+           r.Bottom >= reach.Bottom;
+  }));
   EXPECT_EQ(scissors->P(3), (TRealPoint{-33, 0}));
   EXPECT_EQ(scissors->P(4), (TRealPoint{33, 66}));
   EXPECT_EQ(scissors->P(0), AddRealPoint(handle, {7, -6})); // the handle followed the start

@@ -1,6 +1,7 @@
 // The scissors in the real presentation window: a pupil drags them so that
-// the blade crosses a square that snaps, clicks the right ring and finds
-// two pieces in the square's place; Ctrl+Z brings the square back.
+// the blade crosses a see-through square that snaps, clicks the right ring
+// and finds two pieces in the square's place; Ctrl+Z brings the square
+// back.
 #include <gtest/gtest.h>
 
 #include "figures/Cutter.h"
@@ -37,6 +38,9 @@ TEST_F(CutterInPresentationTest, ThePupilCutsASquareAndUndoBringsItBack) {
   TCommonObj *square = PlaceChoice(handler, kSquare, QPoint(300, 300));
   ASSERT_NE(square, nullptr);
   square->Param.ActType.Include(atAdsorb);
+  // See-through: after the cut the scissors are drawn again over the page.
+  square->Param.Transparency = 50;
+  square->ReMake();
   const std::vector<TRealPoint> corners = square->Polygon();
   auto *scissors = dynamic_cast<TCutterObjEx *>(
       PlaceChoice(handler, QStringLiteral("オブジェ・カッター"), QPoint(100, 100)));

@@ -208,9 +208,6 @@ void TCutterObj::ReadPayload(TMetaStream &aStream) {
   TRepreContnr::ReadPayload(aStream);
   if (FPolygon.size() < size_t(kPoints))
     throw EReadError(QStringLiteral("Scissors of %1 points").arg(FPolygon.size()));
-  for (const TRealPoint &p : FPolygon)
-    if (!std::isfinite(p.rx) || !std::isfinite(p.ry))
-      throw EReadError(QStringLiteral("Illegal Point"));
   FPolygon.resize(size_t(kPoints));
   InitOwnGrips();
 }

@@ -2,6 +2,7 @@
 
 #include "figures/Arcs.h"
 #include "figures/Curves.h"
+#include "figures/Cutter.h"
 #include "figures/Ellipses.h"
 #include "figures/EllipticArc.h"
 #include "figures/Lines.h"
@@ -53,6 +54,7 @@ void RegisterFigures(TObjClassList &aList) {
   RegisterSplineFamily(aList);
   RegisterEllipticArcFamily(aList);
   RegisterReferLines(aList);
+  RegisterCutter(aList);
 }
 
 } // namespace lumora

@@ -38,6 +38,7 @@
 #include "core/model/CoreContext.h"
 #include "core/model/CustomCompo.h"
 #include "core/model/Interfaces.h"
+#include "core/model/KindNames.h"
 #include "core/model/ObjPool.h"
 #include "core/stream/MetaStream.h"
 #include "figures/Triangles.h"
@@ -102,9 +103,17 @@ QString KindOf(const QByteArray &aEntry) {
   }
 }
 
+// The figures, and the scissors that cut them.
 bool IsFigureKind(const QString &aKind) {
   const TObjClass *cls = ObjClassList().ClassOf(aKind);
-  return cls && cls->GetObjInfo().ClassName == kFigureSection;
+  return cls && (cls->GetObjInfo().ClassName == kFigureSection || aKind == kinds::Cutter);
+}
+
+// A composite's entry goes on with its child count: the target gives it
+// none.
+bool IsCompositeKind(const QString &aKind) {
+  const TObjClass *cls = ObjClassList().ClassOf(aKind);
+  return cls && cls->InheritsFrom(ObjClassOf<TCustomCompo>());
 }
 
 // ---- Seeds ----
@@ -199,6 +208,24 @@ void WriteSeeds(const QString &aFolder) {
   dynamic_cast<IRepresent &>(*flatArc).SetPolygon(noAxes);
   WriteSeed(aFolder, QStringLiteral("elliptic_arcs_four_points_no_axes"), smAuthor,
             RecordOf(*four) + RecordOf(*flatArc));
+  // The scissors in both modes, whole and cut to two points; their record
+  // without the child count, which the run adds.
+  for (const TSysMode mode : {smAuthor, smExec}) {
+    SetMode(mode);
+    std::unique_ptr<TCommonObj> scissors = ObjClassList().CreateObject(kinds::Cutter.toString());
+    scissors->ReName(2005);
+    scissors->Name = QStringLiteral("scissors");
+    const QString name =
+        mode == smExec ? QStringLiteral("scissors_exec") : QStringLiteral("scissors");
+    QByteArray whole = RecordOf(*scissors);
+    whole.chop(4);
+    WriteSeed(aFolder, name, mode, whole);
+    const std::vector<TRealPoint> two{{0, 0}, {0, 40}};
+    dynamic_cast<IRepresent &>(*scissors).SetPolygon(two);
+    QByteArray cut = RecordOf(*scissors);
+    cut.chop(4);
+    WriteSeed(aFolder, name + QStringLiteral("_two_points"), mode, cut);
+  }
   SetMode(smAuthor);
 }
 
@@ -265,8 +292,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   QByteArray bytes = frame.PageRecord;
   const int32_t count = qToLittleEndian(int32_t(entries.size() + 1));
   bytes.append(reinterpret_cast<const char *>(&count), 4);
-  for (const QByteArray &entry : entries)
+  for (const QByteArray &entry : entries) {
     bytes.append(entry);
+    if (IsCompositeKind(KindOf(entry))) bytes.append(QByteArray(4, '\0'));
+  }
   bytes.append(frame.Sentinel);
   bytes.append(frame.Holder);
   TMemoryStream stream;

@@ -4,6 +4,7 @@
 #include "figures/Curves.h"
 #include "figures/Ellipses.h"
 #include "figures/EllipticArc.h"
+#include "figures/Hyperbola.h"
 #include "figures/Lines.h"
 #include "figures/Polygons.h"
 #include "figures/Rectangles.h"
@@ -51,6 +52,7 @@ void RegisterFigures(TObjClassList &aList) {
   RegisterPolygonFamily(aList);
   RegisterArcFamily(aList);
   RegisterSplineFamily(aList);
+  RegisterHyperbolaFamily(aList);
   RegisterEllipticArcFamily(aList);
   RegisterReferLines(aList);
 }

@@ -472,6 +472,13 @@ TGrabRect THyperbola::FormatGrab(int pNo, TPoint pOffset, const TGrabRect &pDrag
     const TRealPoint inQuarter{sx * std::fabs(M.rx), sy * std::fabs(M.ry)};
     result[size_t(pNo)] = frame.ToPage(TBolaData::ProjectOnCurve(inQuarter, V));
   }
+  // The ends sit on the new curve, so that the grips shown after the drag
+  // are where the curve ends.
+  const TBolaData curve(FivePoints(result), Param);
+  if (curve.Sound()) {
+    result[2] = curve.Top();
+    result[3] = curve.Last();
+  }
   return result;
 }
 

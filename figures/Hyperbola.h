@@ -159,7 +159,8 @@ public:
   bool CheckForm(int pNo, std::span<const TRealPoint> pRect, TPoint &pOffset) override;
   // The centre moves all five points; the vertex goes onto the 45-degree
   // line of the local frame, never nearer the centre than 0.1; an end goes
-  // onto the curve.
+  // onto the curve. Both ends are then put onto the curve of the new
+  // points.
   TGrabRect FormatGrab(int pNo, TPoint pOffset, const TGrabRect &pDragRect, int pWidth) override;
   // 0->1, 1->0, 2->3, 3->2; -1 otherwise.
   int AnchorGrab(int pGrab) override;

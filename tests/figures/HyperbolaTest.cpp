@@ -322,7 +322,15 @@ TEST_F(HyperbolaTest, VertexStaysOnTheLocal45DegreeLineAndStopsShortOfTheCentre)
     const TRealPoint local = RotateRealPoint((*moved)[1], base[0], -c.turn);
     EXPECT_NEAR(local.rx - base[0].rx, base[0].ry - local.ry, 1e-9) << "on the 45-degree line";
     EXPECT_GE(local.rx - base[0].rx, 0.1 - 1e-9);
+    // The ends are on the new curve already, where the grips will show.
+    const double k = (local.rx - base[0].rx) * (base[0].ry - local.ry);
+    for (size_t e : {2, 3}) {
+      const TRealPoint end = RotateRealPoint((*moved)[e], base[0], -c.turn);
+      EXPECT_NEAR((end.rx - base[0].rx) * (base[0].ry - end.ry), k, 1e-6) << e;
+    }
     obj->Maker()->ReMake(*moved);
+    for (size_t e : {2, 3})
+      ExpectNear(obj->Polygon()[e], (*moved)[e], "end " + std::to_string(e), 1e-9);
     EXPECT_EQ(obj->Polygon().size(), 5u);
     ExpectNear(obj->Polygon()[4], start[4], "axis point", 1e-9);
     EXPECT_TRUE(ValueOf(*obj).has_value());

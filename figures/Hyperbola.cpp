@@ -76,8 +76,11 @@ TBolaFrame TBolaFrame::Of(std::span<const TRealPoint> aPoly, TTransform aFlags) 
   frame.Org = w[0];
   // The axis point lies up and to the right of the centre, 45 degrees, in a
   // figure that is not turned.
+  // An axis point on the centre gives no direction: the figure counts as
+  // not turned.
   const TRealPoint axis{w[4].rx - w[0].rx, w[0].ry - w[4].ry};
-  frame.Angle = (long double)RealPointAngle({0, 0}, {100, 100}) - RealPointAngle({0, 0}, axis);
+  if (axis.rx != 0 || axis.ry != 0)
+    frame.Angle = (long double)RealPointAngle({0, 0}, {100, 100}) - RealPointAngle({0, 0}, axis);
   return frame;
 }
 

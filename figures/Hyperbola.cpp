@@ -351,10 +351,14 @@ bool THyperbola::Data(const QString &aCommand, const QVariantList &aArg) {
   const double length = FBolaCalc.ArcSize() / GetPixelsPerMM();
   const double rate = target / length;
   if (!(rate > 0) || !std::isfinite(rate)) return false;
-  for (const TRealPoint &p : FPolygon)
-    if (!Usable(
-            {FBCenter.rx + rate * (p.rx - FBCenter.rx), FBCenter.ry + rate * (p.ry - FBCenter.ry)}))
-      return false;
+  // Refused when the scaled figure would leave the page's range or lose
+  // its curve (a length so small that the vertex meets the centre).
+  std::vector<TRealPoint> scaled = FPolygon;
+  for (TRealPoint &p : scaled) {
+    p = {FBCenter.rx + rate * (p.rx - FBCenter.rx), FBCenter.ry + rate * (p.ry - FBCenter.ry)};
+    if (!Usable(p)) return false;
+  }
+  if (!TBolaData(scaled, Param).Sound()) return false;
   if (FMaker) FMaker->Invalidate(false);
   Scaling(rate, FBCenter);
   if (FMaker)

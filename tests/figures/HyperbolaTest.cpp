@@ -405,6 +405,18 @@ TEST_F(HyperbolaTest, EndsStayOnTheirArmsOnTheCurveAndApart) {
   EXPECT_TRUE(Drag(*obj, g, 2, SubRealPoint(Page(g[0], 20, 36.45), g[2])).has_value());
 }
 
+TEST_F(HyperbolaTest, AfterAPresentationDragTheEndsGoBackOntoTheCurve) {
+  std::unique_ptr<THyperbola> obj = Make<THyperbola>(smExec);
+  TGrabRect g = Placed();
+  g[1] = Page(g[0], 40, 40); // the vertex moved; the ends still on the old curve
+  obj->GrabToPolygon(g);
+  auto *exe = dynamic_cast<THyperbolaExe *>(obj->Ex());
+  ASSERT_NE(exe, nullptr);
+  exe->EndDrag();
+  ExpectNear(obj->Polygon()[2], Page(g[0], 1600 / 150.0, 150), "end A", 1e-9);
+  ExpectNear(obj->Polygon()[3], Page(g[0], 250, 6.4), "end B", 1e-9);
+}
+
 // ---- "固有値" ----
 
 TEST_F(HyperbolaTest, ValueIsTheCurveLengthInMillimetresAndDataScalesToIt) {
@@ -425,8 +437,8 @@ TEST_F(HyperbolaTest, ValueIsTheCurveLengthInMillimetresAndDataScalesToIt) {
     EXPECT_EQ(obj->Polygon().size(), 5u);
   }
   const std::vector<TRealPoint> before = obj->Polygon();
-  for (const QVariant &bad : {QVariant(0), QVariant(-5)})
-    EXPECT_FALSE(SetValue(*obj, bad)) << bad.toInt();
+  for (const QVariant &bad : {QVariant(0), QVariant(-5), QVariant(1e-300), QVariant(1e300)})
+    EXPECT_FALSE(SetValue(*obj, bad)) << bad.toDouble();
   EXPECT_FALSE(obj->Data(kValue, QVariantList{}));
   EXPECT_EQ(obj->Polygon(), before);
 

@@ -157,6 +157,21 @@ TEST_F(HyperbolaTest, DefaultCurveRunsFromEndAThroughTheVertexToEndB) {
   EXPECT_LT(curve.Bola().size(), 347u);
 }
 
+// A figure as large as a book's coordinates allow samples no more than the
+// cap, and still runs from end to end.
+TEST_F(HyperbolaTest, AHugeFigureKeepsItsSampleCountBounded) {
+  TGrabRect huge = THyperbola::DefaultPolygon();
+  for (TRealPoint &p : huge)
+    p = {p.rx * 30000, p.ry * 30000};
+  TObjParam param = THyperbola::DefaultParam();
+  const TBolaData curve(huge, param);
+  EXPECT_EQ(curve.Count(), TBolaData::kMaxCount);
+  EXPECT_LE(curve.Bola().size(), size_t(TBolaData::kMaxCount) + 1);
+  EXPECT_TRUE(curve.Sound());
+  ExpectNear(curve.Top(), huge[2], "start", 1e-3);
+  ExpectNear(curve.Last(), huge[3], "end", 1e-3);
+}
+
 TEST_F(HyperbolaTest, ProjectionOntoTheCurveKeepsTheLargerCoordinate) {
   struct Case {
     TRealPoint point, vertex, projected;

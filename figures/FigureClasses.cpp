@@ -5,6 +5,7 @@
 #include "figures/Cutter.h"
 #include "figures/Ellipses.h"
 #include "figures/EllipticArc.h"
+#include "figures/Hyperbola.h"
 #include "figures/Lines.h"
 #include "figures/Polygons.h"
 #include "figures/Rectangles.h"
@@ -52,6 +53,7 @@ void RegisterFigures(TObjClassList &aList) {
   RegisterPolygonFamily(aList);
   RegisterArcFamily(aList);
   RegisterSplineFamily(aList);
+  RegisterHyperbolaFamily(aList);
   RegisterEllipticArcFamily(aList);
   RegisterReferLines(aList);
   RegisterCutter(aList);

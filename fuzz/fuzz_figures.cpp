@@ -20,8 +20,9 @@
 // line, its default record,
 // the same cut to two points and one with all points alike, plus an
 // isosceles triangle as version 2.1 stored it, a page of a cut, a flat
-// and a whole triangle, an n-gon whose text and grab count disagree, and a
-// page of an elliptic arc of four points and one without axes; run it
+// and a whole triangle, an n-gon whose text and grab count disagree, a
+// page of an elliptic arc of four points and one without axes, and
+// hyperbolas of four points and with the vertex on an asymptote; run it
 // again after adding figure classes.
 #include <QDir>
 #include <QFile>
@@ -208,6 +209,17 @@ void WriteSeeds(const QString &aFolder) {
   dynamic_cast<IRepresent &>(*flatArc).SetPolygon(noAxes);
   WriteSeed(aFolder, QStringLiteral("elliptic_arcs_four_points_no_axes"), smAuthor,
             RecordOf(*four) + RecordOf(*flatArc));
+  // A hyperbola without its axis point, and one whose vertex lies on an
+  // asymptote: the curve cannot be rebuilt as stored.
+  std::unique_ptr<TCommonObj> bola = ObjClassList().CreateObject(QStringLiteral("双曲線"));
+  bola->ReName(2007);
+  bola->Name = QStringLiteral("bola");
+  std::vector<TRealPoint> bolaPoints = bola->Polygon();
+  dynamic_cast<IRepresent &>(*bola).SetPolygon(std::span<const TRealPoint>(bolaPoints).first(4));
+  WriteSeed(aFolder, QStringLiteral("THyperbola_four_points"), smAuthor, RecordOf(*bola));
+  bolaPoints[1].ry = bolaPoints[0].ry;
+  dynamic_cast<IRepresent &>(*bola).SetPolygon(bolaPoints);
+  WriteSeed(aFolder, QStringLiteral("THyperbola_vertex_on_asymptote"), smAuthor, RecordOf(*bola));
   // The scissors in both modes, whole and cut to two points; their record
   // without the child count, which the run adds.
   for (const TSysMode mode : {smAuthor, smExec}) {

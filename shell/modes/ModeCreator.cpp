@@ -148,11 +148,12 @@ TAuthorCreator::TAuthorCreator(TBaseForm *aBase) : FBase(aBase) {
 TAuthorCreator::~TAuthorCreator() {
   if (FHandler) FHandler->CreateNullEvent();
   FreeBookStream();
-  if (FForm) {
-    FForm->CanQuit = false;
-    FForm->ReleaseBase();
-    FForm.reset();
-  }
+  for (std::unique_ptr<TAuthorForm> *form : {&FForm, &FLeftForm})
+    if (*form) {
+      (*form)->CanQuit = false;
+      (*form)->ReleaseBase();
+      form->reset();
+    }
   delete FHandler;
   FHandler = nullptr;
   if (FBook) {
@@ -248,9 +249,13 @@ void TAuthorCreator::StoreAuthorBook() {
     if (FHandler && FHandler->GripGrabs()) FHandler->GripGrabs()->ClearGrab();
     ClearBookStream();
     if (FBook->WorkPage) FBook->WorkPage->Close();
-    FillBookStream(FBook.get());
-    KeepStreamThumbnails(PageThumbnails(*FBook));
+    std::vector<TBitmap> thumbs = PageThumbnails(*FBook);
+    // The next mode shows page 1 first, over the common page: the pages
+    // behind them are written into the stream once it has painted.
+    FillBookStreamFirstPages(*FBook, 2);
+    KeepStreamThumbnails(std::move(thumbs));
   } catch (...) {
+    CompleteBookStream();
     FBook->CloseBook();
     throw;
   }
@@ -259,6 +264,9 @@ void TAuthorCreator::StoreAuthorBook() {
 }
 
 void TAuthorCreator::CloseAuthor(bool aCanQuit) {
+  // What an earlier switch left goes first (with it the window it
+  // closed): the pages written below are read until the book frees them.
+  if (FBook) FBook->FreeLeftPages();
   if (FForm) {
     MonitorSetter().setAuthorRect(NormalRect(*FForm));
     MonitorSetter().fAuthorState = FForm->windowState();
@@ -269,9 +277,25 @@ void TAuthorCreator::CloseAuthor(bool aCanQuit) {
   if (FForm) {
     FForm->close();
     FForm->ReleaseBase();
-    FForm.reset();
+    FLeftForm = std::move(FForm);
   }
-  StoreAuthorBook();
+  try {
+    StoreAuthorBook();
+  } catch (...) {
+    FLeftForm.reset();
+    throw;
+  }
+  if (!FLeftForm) return;
+  if (!FBook->LeftPagesPending()) {
+    FLeftForm.reset();
+    return;
+  }
+  // Freeing the window waits with the pages: the next mode's page shows
+  // first.
+  FBook->BeforeLeftPagesFreed = [this, before = std::move(FBook->BeforeLeftPagesFreed)] {
+    if (before) before();
+    FLeftForm.reset();
+  };
 }
 
 void TAuthorCreator::ExecuteToAuthor() {

@@ -459,9 +459,20 @@ TEST_F(ModeSwitchTest, PagesWrittenAfterTheSwitchLeaveThePresentedPageAsItIs) {
   EXPECT_FALSE(left);
   EXPECT_EQ(SysInfo().ActiveObj(), shown);
   EXPECT_TRUE(SysInfo().GetHomeRect);
+  // Back and presenting again before anything painted: the pages written
+  // late come back and go again whole.
+  author_->ExecuteToAuthor();
+  exec_->AuthorToExecute();
+  author_->ExecuteToAuthor();
+  exec_->AuthorToExecute();
+  ASSERT_TRUE(ShellContext().BookStreamRest);
+  exec_->Book()->SetPage(3);
+  EXPECT_EQ(exec_->Book()->Count(), 5);
+  EXPECT_EQ(exec_->Book()->Pages(3)->Count(), 1);
   // Closing the program with pages still to write: nothing is read after
   // it is freed.
   author_->ExecuteToAuthor();
+  book->SetPage(1);
   exec_->AuthorToExecute();
   ASSERT_TRUE(ShellContext().BookStreamRest);
   exec_.reset();

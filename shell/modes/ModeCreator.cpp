@@ -57,6 +57,16 @@ void ShowKeptThumbnails(TMetaBook &aBook, const std::vector<TBitmap> &aThumbs, i
     if (TMetaPage *page = aBook.Pages(i)) page->KeepThumbnailPicture(aThumbs[size_t(i)]);
 }
 
+// Whether aThumbs gives every page of aBook from 2 on a thumbnail: the book
+// read back then needs no page made for its thumbnails (page 1, shown
+// first, draws its own).
+bool EveryLaterPageKeepsItsThumbnail(const TMetaBook &aBook, const std::vector<TBitmap> &aThumbs) {
+  if (aThumbs.size() != size_t(std::max(aBook.Count(), aBook.PagesStored))) return false;
+  for (size_t i = 2; i < aThumbs.size(); ++i)
+    if (aThumbs[i].Empty()) return false;
+  return true;
+}
+
 // The base form paints nothing while the book is exchanged.
 class TLoadingGuard {
 public:
@@ -344,13 +354,20 @@ void TAuthorCreator::ExecuteToAuthor() {
       TOpenAuthorBook opener(FBook.get(), QString());
       opener.Open(nullptr);
       ShowKeptThumbnails(*FBook, thumbs, 0);
+      // The walk making pages for their thumbnails starts only when a page
+      // came back without one: else nothing waits on it.
+      const bool walk = !EveryLaterPageKeepsItsThumbnail(*FBook, thumbs);
       if (FBook->PagesPending())
-        FBook->OnPagesRead = [thumbs = std::move(thumbs),
-                              first = FBook->Count()](TMetaBook *aBook) {
+        FBook->OnPagesRead = [thumbs = std::move(thumbs), first = FBook->Count(),
+                              walk](TMetaBook *aBook) {
           ShowKeptThumbnails(*aBook, thumbs, first);
           ShowPagesRead(*aBook);
+          if (IPaletteWindow *palette = PaletteWindow(); palette && !walk) palette->RepaintThumbs();
         };
-      opener.DrawThumbnailsShownFirst(1);
+      if (walk)
+        opener.DrawThumbnailsShownFirst(1);
+      else
+        opener.DrawThumbnail(1);
       opener.SetPage(1);
       FBook->FinishPagesAfterPaint(FBase);
     }

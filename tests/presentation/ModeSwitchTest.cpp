@@ -262,6 +262,31 @@ TEST_F(ModeSwitchTest, ThePageLeftForPresentationHasItsThumbnailDrawnAgainOnRetu
   EXPECT_TRUE(book->Pages(3)->Unmade());
 }
 
+TEST_F(ModeSwitchTest, ABookBackWithEveryThumbnailKeptMakesNoPageForThem) {
+  Start(4);
+  TAuthorBook *book = author_->Book();
+  Place(book->Pages(3), 100, 100);
+  book->SetPage(1);
+  QImage before[5];
+  for (int p = 1; p <= 4; ++p) {
+    before[p] = DrawThumbnail(*book->Pages(p));
+    ASSERT_FALSE(before[p].isNull()) << p;
+  }
+  exec_->AuthorToExecute();
+  author_->ExecuteToAuthor();
+  // Page 1, shown, draws its own; no walk is left to wait for.
+  EXPECT_FALSE(book->DrawingThumbnails());
+  EXPECT_EQ(book->Pages(1)->ThumbnailPicture()->Image(), before[1]);
+  ASSERT_TRUE(WaitForPages(*book));
+  for (int p = 2; p <= 4; ++p) {
+    TMetaPage *page = book->Pages(p);
+    EXPECT_TRUE(page->Unmade()) << p;
+    EXPECT_TRUE(page->ThumbnailKept()) << p;
+    ASSERT_NE(page->ThumbnailPicture(), nullptr) << p;
+    EXPECT_EQ(page->ThumbnailPicture()->Image(), before[p]) << p;
+  }
+}
+
 TEST_F(ModeSwitchTest, PresentationReadsThePagesBehindTheFirstOnceItHasPainted) {
   Start(4);
   Place(author_->Book()->Pages(4), 100, 100);

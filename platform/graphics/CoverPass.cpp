@@ -54,7 +54,10 @@ void TCoverPass::Add(QImage &aTarget, const QImage &aImage,
   // in order.
   if (target_ != nullptr && target_ != &aTarget) Paint();
   target_ = &aTarget;
-  copies_.push_back({aImage, std::move(aRuns), aAt, aArea});
+  const TOpaqueRun *first = aRuns->data();
+  const TOpaqueRun *end = first + aRuns->size();
+  copies_.push_back({aImage, std::move(aRuns), aAt, aArea, aImage.constBits(),
+                     aImage.bytesPerLine(), first, end});
 }
 
 void TCoverPass::Paint() {
@@ -99,13 +102,20 @@ void TCoverPass::Paint() {
   std::fill(covered_.begin() + qsizetype(reach.top()) * wordsARow_,
             covered_.begin() + qsizetype(reach.bottom() + 1) * wordsARow_, uint64_t(0));
   for (auto copy = copies.rbegin(); copy != copies.rend(); ++copy) {
+    // The runs of the copy after next are fetched while these are made.
+    if (copies.rend() - copy > 2) {
+      const Copy &later = *(copy + 2);
+      const char *from = reinterpret_cast<const char *>(later.first);
+      const char *to = reinterpret_cast<const char *>(later.end);
+      for (const char *line = from; line < to; line += 64)
+        __builtin_prefetch(line);
+    }
     const QRect &area = copy->area;
     const QPoint at = copy->at;
-    const uchar *pixels = copy->image.constBits();
-    const qsizetype sourceStride = copy->image.bytesPerLine();
-    const TOpaqueRuns &runs = *copy->runs;
-    for (size_t i = 0; i < runs.size(); ++i) {
-      const TOpaqueRun &run = runs[i];
+    const uchar *pixels = copy->bits;
+    const qsizetype sourceStride = copy->stride;
+    for (const TOpaqueRun *r = copy->first; r != copy->end; ++r) {
+      const TOpaqueRun &run = *r;
       const int y = at.y() + run.y;
       if (y < area.top()) continue;
       if (y > area.bottom()) break;
@@ -115,7 +125,9 @@ void TCoverPass::Paint() {
       uint64_t *row = covered_.data() + size_t(y) * size_t(wordsARow_);
       uchar *line = bits + y * stride;
       const uchar *source = pixels + qsizetype(run.y) * sourceStride - qsizetype(at.x()) * 4;
-      for (int x = NextBit(row, from, to, false); x < to;) {
+      int x = NextBit(row, from, to, false);
+      if (x == to) continue; // covered already
+      while (x < to) {
         const int end = NextBit(row, x, to, true);
         std::memcpy(line + qsizetype(x) * 4, source + qsizetype(x) * 4, size_t(end - x) * 4);
         x = NextBit(row, end, to, false);

@@ -50,11 +50,18 @@ private:
   // Makes the gathered copies, from the last back, and forgets them.
   void Paint();
 
+  // The image and its runs are held for as long as the copy waits; what
+  // the copy reads of them is taken when it is gathered, while they are at
+  // hand, so making the copies does not look them up again.
   struct Copy {
     QImage image;
     std::shared_ptr<const TOpaqueRuns> runs;
     QPoint at;
     QRect area;
+    const uchar *bits;
+    qsizetype stride;
+    const TOpaqueRun *first;
+    const TOpaqueRun *end;
   };
   TCanvas *canvas_;
   bool open_ = false;

@@ -11,13 +11,16 @@
 //     objects; "x_blit" is that paint over one blit of the page.
 //
 // The repaint is bound by memory: it reads the visible parts of 1,000
-// pictures (about 15 MB) spread over the processor's shared cache, so its
-// time swings with whatever else runs on the machine. Its baseline is
-// therefore measured alongside it: every iteration paints the page once
-// (the iteration's time) and then blits the page (one blit to warm it, then
-// two timed, as the best-of-many baseline of the other benchmarks times a
-// blit whose images are in the cache). "x_blit" is the median paint over
-// the median blit; "paint_ms" and "blit_us" are those medians.
+// pictures (about 15 MB) through the processor's cache, which the other
+// programs on the machine share, so its time swings with whatever else
+// runs. Its baseline is therefore measured in the same run, between the
+// paints: every iteration paints the page once (the iteration's time), and
+// after every fourth one the page is blitted once to warm the blit and
+// four times more, the fastest of which is one sample (a blit whose images
+// are in the cache, as the best-of-many baseline of the other benchmarks).
+// Both are the thread's processor time, so time spent running other
+// programs is left out. "x_blit" is the median paint over the median blit;
+// "paint_ms" and "blit_us" are those medians.
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
@@ -139,11 +142,15 @@ void BM_RepaintStamps(benchmark::State &state) {
     const double painted = ThreadSeconds() - start;
     state.SetIterationTime(painted);
     paints.push_back(painted);
+    if (paints.size() % 4 != 0) continue;
     blit();
-    const double blitStart = ThreadSeconds();
-    blit();
-    blit();
-    blits.push_back((ThreadSeconds() - blitStart) / 2);
+    double best = 1e9;
+    for (int i = 0; i < 4; ++i) {
+      const double blitStart = ThreadSeconds();
+      blit();
+      best = std::min(best, ThreadSeconds() - blitStart);
+    }
+    blits.push_back(best);
     benchmark::DoNotOptimize(blitTarget.constBits());
   }
   const double paint = Median(paints), blitSeconds = Median(blits);

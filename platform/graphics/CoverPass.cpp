@@ -11,6 +11,9 @@ namespace lumora {
 
 namespace {
 
+// The most uncovered pieces gathered before they are copied.
+constexpr size_t kPieces = 512;
+
 // The first x in [aFrom, aTo) whose bit is aSet, or aTo.
 int NextBit(const uint64_t *aRow, int aFrom, int aTo, bool aSet) {
   int x = aFrom;
@@ -95,6 +98,7 @@ void TCoverPass::Paint() {
   wordsARow_ = (target.width() + 63) / 64;
   try {
     covered_.resize(size_t(wordsARow_) * size_t(target.height()));
+    pieces_.reserve(kPieces);
   } catch (const std::bad_alloc &) {
     inOrder();
     return;
@@ -129,12 +133,23 @@ void TCoverPass::Paint() {
       if (x == to) continue; // covered already
       while (x < to) {
         const int end = NextBit(row, x, to, true);
-        std::memcpy(line + qsizetype(x) * 4, source + qsizetype(x) * 4, size_t(end - x) * 4);
+        if (pieces_.size() == pieces_.capacity()) CopyPieces();
+        pieces_.push_back(
+            {line + qsizetype(x) * 4, source + qsizetype(x) * 4, size_t(end - x) * 4});
+        __builtin_prefetch(source + qsizetype(x) * 4);
+        __builtin_prefetch(source + qsizetype(end) * 4 - 1);
         x = NextBit(row, end, to, false);
       }
       SetBits(row, from, to);
     }
+    CopyPieces();
   }
+}
+
+void TCoverPass::CopyPieces() {
+  for (const Piece &piece : pieces_)
+    std::memcpy(piece.to, piece.from, piece.bytes);
+  pieces_.clear();
 }
 
 } // namespace lumora

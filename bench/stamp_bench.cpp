@@ -11,7 +11,7 @@
 //     objects; "x_blit" is that paint over one blit of the page.
 //
 // The repaint is bound by memory: it reads the visible parts of 1,000
-// pictures (about 15 MB) through the processor's cache, which the other
+// pictures that take about 15 MB, through a processor cache that the other
 // programs on the machine share, so its time swings with whatever else
 // runs. Its baseline is therefore measured in the same run, between the
 // paints: every iteration paints the page once (the iteration's time), and

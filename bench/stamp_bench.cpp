@@ -20,7 +20,11 @@
 // are in the cache, as the best-of-many baseline of the other benchmarks).
 // Both are the thread's processor time, so time spent running other
 // programs is left out. "x_blit" is the median paint over the median blit;
-// "paint_ms" and "blit_us" are those medians.
+// "paint_ms" and "blit_us" are those medians. How fast the same page paints
+// also depends on where its pictures land in memory, which differs every
+// time the page is made (up to 1.5 times between two makings on this
+// machine), so the page is made seven times, each one painted 400 times,
+// and the median of the seven ("BM_RepaintStamps_median") is the figure.
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
@@ -159,6 +163,10 @@ void BM_RepaintStamps(benchmark::State &state) {
   state.counters["blit_us"] = benchmark::Counter(blitSeconds * 1e6);
   state.counters["x_blit"] = benchmark::Counter(blitSeconds > 0 ? paint / blitSeconds : 0);
 }
-BENCHMARK(BM_RepaintStamps)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(400);
+BENCHMARK(BM_RepaintStamps)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(400)
+    ->Repetitions(7);
 
 } // namespace

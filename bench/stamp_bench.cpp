@@ -9,17 +9,34 @@
 //   BM_RepaintStamps: the page painted from the makers' recordings, as a
 //     window repaint does, from the top down as the page paints its
 //     objects; "x_blit" is that paint over one blit of the page.
+//
+// The repaint is bound by memory: it reads the visible parts of 1,000
+// pictures that take about 15 MB, through a processor cache that the other
+// programs on the machine share, so its time swings with whatever else
+// runs. Its baseline is therefore measured in the same run, between the
+// paints: every iteration paints the page once (the iteration's time), and
+// after every fourth one the page is blitted once to warm the blit and
+// four times more, the fastest of which is one sample (a blit whose images
+// are in the cache, as the best-of-many baseline of the other benchmarks).
+// Both are the thread's processor time, so time spent running other
+// programs is left out. "x_blit" is the median paint over the median blit;
+// "paint_ms" and "blit_us" are those medians. How fast the same page paints
+// also depends on where its pictures land in memory, which differs every
+// time the page is made (up to 1.5 times between two makings on this
+// machine), so the page is made seven times, each one painted 400 times,
+// and the median of the seven ("BM_RepaintStamps_median") is the figure.
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cmath>
+#include <ctime>
 #include <memory>
 #include <numbers>
 #include <vector>
 
-#include "bench/Blit.h"
 #include "core/model/CoreContext.h"
 #include "core/pictures/CustomStamp.h"
 #include "platform/graphics/Bitmap.h"
@@ -78,12 +95,35 @@ void BM_RemakeStamps(benchmark::State &state) {
 }
 BENCHMARK(BM_RemakeStamps)->Unit(benchmark::kMillisecond);
 
+// The processor time this thread has run, in seconds: the time it waits
+// while the machine runs others is left out.
+double ThreadSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
+// The median of aSamples (reordered).
+double Median(std::vector<double> &aSamples) {
+  if (aSamples.empty()) return 0;
+  const auto middle = aSamples.begin() + qsizetype(aSamples.size() / 2);
+  std::nth_element(aSamples.begin(), middle, aSamples.end());
+  return *middle;
+}
+
 void BM_RepaintStamps(benchmark::State &state) {
   StampPage page;
   for (auto &stamp : page.Stamps())
     stamp->ReMake();
   TBitmap bitmap(kPageWidth, kPageHeight);
-  for (auto _ : state) {
+  QImage blitSource(kPageWidth, kPageHeight, QImage::Format_ARGB32_Premultiplied);
+  blitSource.fill(QColor(10, 200, 30));
+  QImage blitTarget(kPageWidth, kPageHeight, QImage::Format_ARGB32_Premultiplied);
+  const auto blit = [&] {
+    QPainter p(&blitTarget);
+    p.drawImage(0, 0, blitSource);
+  };
+  const auto repaint = [&] {
     ClearPage(bitmap);
     {
       // As the page paints its objects: from the top down where they are
@@ -93,14 +133,40 @@ void BM_RepaintStamps(benchmark::State &state) {
         stamp->Paint(bitmap.Canvas());
     }
     benchmark::DoNotOptimize(bitmap.Image().constBits());
+  };
+  // Warm-up: the first paints fault in and settle what they touch.
+  for (int i = 0; i < 10; ++i) {
+    repaint();
+    blit();
   }
-  state.counters["fps"] =
-      benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
-  // The page's paint in blits of the whole page measured in the same run.
-  state.counters["x_blit"] =
-      benchmark::Counter(double(state.iterations()) * bench::BlitSeconds(kPageWidth, kPageHeight),
-                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  std::vector<double> paints, blits;
+  for (auto _ : state) {
+    const double start = ThreadSeconds();
+    repaint();
+    const double painted = ThreadSeconds() - start;
+    state.SetIterationTime(painted);
+    paints.push_back(painted);
+    if (paints.size() % 4 != 0) continue;
+    blit();
+    double best = 1e9;
+    for (int i = 0; i < 4; ++i) {
+      const double blitStart = ThreadSeconds();
+      blit();
+      best = std::min(best, ThreadSeconds() - blitStart);
+    }
+    blits.push_back(best);
+    benchmark::DoNotOptimize(blitTarget.constBits());
+  }
+  const double paint = Median(paints), blitSeconds = Median(blits);
+  state.counters["fps"] = benchmark::Counter(paint > 0 ? 1 / paint : 0);
+  state.counters["paint_ms"] = benchmark::Counter(paint * 1e3);
+  state.counters["blit_us"] = benchmark::Counter(blitSeconds * 1e6);
+  state.counters["x_blit"] = benchmark::Counter(blitSeconds > 0 ? paint / blitSeconds : 0);
 }
-BENCHMARK(BM_RepaintStamps)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RepaintStamps)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(400)
+    ->Repetitions(7);
 
 } // namespace

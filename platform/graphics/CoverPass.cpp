@@ -11,6 +11,9 @@ namespace lumora {
 
 namespace {
 
+// The most uncovered pieces gathered before they are copied.
+constexpr size_t kPieces = 512;
+
 // The first x in [aFrom, aTo) whose bit is aSet, or aTo.
 int NextBit(const uint64_t *aRow, int aFrom, int aTo, bool aSet) {
   int x = aFrom;
@@ -54,7 +57,10 @@ void TCoverPass::Add(QImage &aTarget, const QImage &aImage,
   // in order.
   if (target_ != nullptr && target_ != &aTarget) Paint();
   target_ = &aTarget;
-  copies_.push_back({aImage, std::move(aRuns), aAt, aArea});
+  const TOpaqueRun *first = aRuns->data();
+  const TOpaqueRun *end = first + aRuns->size();
+  copies_.push_back({aImage, std::move(aRuns), aAt, aArea, aImage.constBits(),
+                     aImage.bytesPerLine(), first, end});
 }
 
 void TCoverPass::Paint() {
@@ -92,6 +98,7 @@ void TCoverPass::Paint() {
   wordsARow_ = (target.width() + 63) / 64;
   try {
     covered_.resize(size_t(wordsARow_) * size_t(target.height()));
+    pieces_.reserve(kPieces);
   } catch (const std::bad_alloc &) {
     inOrder();
     return;
@@ -99,13 +106,20 @@ void TCoverPass::Paint() {
   std::fill(covered_.begin() + qsizetype(reach.top()) * wordsARow_,
             covered_.begin() + qsizetype(reach.bottom() + 1) * wordsARow_, uint64_t(0));
   for (auto copy = copies.rbegin(); copy != copies.rend(); ++copy) {
+    // The runs of the copy after next are fetched while these are made.
+    if (copies.rend() - copy > 2) {
+      const Copy &later = *(copy + 2);
+      const char *from = reinterpret_cast<const char *>(later.first);
+      const char *to = reinterpret_cast<const char *>(later.end);
+      for (const char *line = from; line < to; line += 64)
+        __builtin_prefetch(line);
+    }
     const QRect &area = copy->area;
     const QPoint at = copy->at;
-    const uchar *pixels = copy->image.constBits();
-    const qsizetype sourceStride = copy->image.bytesPerLine();
-    const TOpaqueRuns &runs = *copy->runs;
-    for (size_t i = 0; i < runs.size(); ++i) {
-      const TOpaqueRun &run = runs[i];
+    const uchar *pixels = copy->bits;
+    const qsizetype sourceStride = copy->stride;
+    for (const TOpaqueRun *r = copy->first; r != copy->end; ++r) {
+      const TOpaqueRun &run = *r;
       const int y = at.y() + run.y;
       if (y < area.top()) continue;
       if (y > area.bottom()) break;
@@ -115,14 +129,27 @@ void TCoverPass::Paint() {
       uint64_t *row = covered_.data() + size_t(y) * size_t(wordsARow_);
       uchar *line = bits + y * stride;
       const uchar *source = pixels + qsizetype(run.y) * sourceStride - qsizetype(at.x()) * 4;
-      for (int x = NextBit(row, from, to, false); x < to;) {
+      int x = NextBit(row, from, to, false);
+      if (x == to) continue; // covered already
+      while (x < to) {
         const int end = NextBit(row, x, to, true);
-        std::memcpy(line + qsizetype(x) * 4, source + qsizetype(x) * 4, size_t(end - x) * 4);
+        if (pieces_.size() == pieces_.capacity()) CopyPieces();
+        pieces_.push_back(
+            {line + qsizetype(x) * 4, source + qsizetype(x) * 4, size_t(end - x) * 4});
+        __builtin_prefetch(source + qsizetype(x) * 4);
+        __builtin_prefetch(source + qsizetype(end) * 4 - 1);
         x = NextBit(row, end, to, false);
       }
       SetBits(row, from, to);
     }
+    CopyPieces();
   }
+}
+
+void TCoverPass::CopyPieces() {
+  for (const Piece &piece : pieces_)
+    std::memcpy(piece.to, piece.from, piece.bytes);
+  pieces_.clear();
 }
 
 } // namespace lumora

@@ -50,11 +50,18 @@ private:
   // Makes the gathered copies, from the last back, and forgets them.
   void Paint();
 
+  // The image and its runs are held for as long as the copy waits; what
+  // the copy reads of them is taken when it is gathered, while they are at
+  // hand, so making the copies does not look them up again.
   struct Copy {
     QImage image;
     std::shared_ptr<const TOpaqueRuns> runs;
     QPoint at;
     QRect area;
+    const uchar *bits;
+    qsizetype stride;
+    const TOpaqueRun *first;
+    const TOpaqueRun *end;
   };
   TCanvas *canvas_;
   bool open_ = false;
@@ -64,6 +71,19 @@ private:
   // covers it; words a row: wordsARow_.
   std::vector<uint64_t> covered_;
   int wordsARow_ = 0;
+  // The uncovered parts of a copy's runs are found first, their pixels
+  // asked of the memory as they are found, and copied together once the
+  // copy's runs are all looked at (or the room kept for them is full), so
+  // that the reads of many pieces are under way at once rather than each
+  // waiting for the one before. No two pieces of a pass overlap, so the
+  // order they are copied in does not matter.
+  struct Piece {
+    uchar *to;
+    const uchar *from;
+    size_t bytes;
+  };
+  void CopyPieces();
+  std::vector<Piece> pieces_;
 };
 
 } // namespace lumora

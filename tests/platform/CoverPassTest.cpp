@@ -191,5 +191,42 @@ TEST(CoverPassTest, GatheredCopiesAreMadeBeforeTheBitmapIsReadAndWhenTheCanvasGo
   }
 }
 
+// Seen through the gaps of combs above it, a picture's rows break into
+// more uncovered pieces than are gathered before they are copied; the
+// pieces copied early and late give the pixels of painting in order.
+TEST(CoverPassTest, APictureSeenThroughManyGapsIsThePicturePaintedInOrder) {
+  constexpr int kSide = 120, kImage = 140;
+  const auto comb = [](int aTooth, TColor aColor) {
+    TBitmap picture(kSide, kSide);
+    picture.Canvas().Brush().SetColor(clLime);
+    picture.Canvas().FillRect(Rect(0, 0, kSide, kSide));
+    picture.Canvas().Brush().SetColor(aColor);
+    for (int x = 0; x < kSide; x += 2 * aTooth)
+      picture.Canvas().FillRect(Rect(x, 0, x + aTooth, kSide));
+    picture.SetTransparentColor(clLime);
+    picture.SetTransparent(true);
+    return Kept(picture);
+  };
+  const auto under = Kept(Keyed(kSide, 0, 0, clRed, clBlue));
+  const auto wide = comb(9, clNavy), narrow = comb(8, clYellow);
+  const auto paint = [&](bool aCovered) {
+    QImage image(kImage, kImage, QImage::Format_ARGB32_Premultiplied);
+    image.fill(qRgb(20, 90, 40));
+    TCanvas canvas(&image);
+    std::optional<TCoverPass> pass;
+    if (aCovered) pass.emplace(canvas);
+    under->Play(canvas, TPoint{3, 2});
+    wide->Play(canvas, TPoint{7, 11});
+    narrow->Play(canvas, TPoint{12, 5});
+    pass.reset();
+    canvas.End();
+    return image;
+  };
+  const QImage inOrder = paint(false), covered = paint(true);
+  for (int y = 0; y < kImage; ++y)
+    for (int x = 0; x < kImage; ++x)
+      ASSERT_EQ(covered.pixel(x, y), inOrder.pixel(x, y)) << x << ", " << y;
+}
+
 } // namespace
 } // namespace lumora

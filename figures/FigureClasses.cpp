@@ -2,6 +2,7 @@
 
 #include "figures/Arcs.h"
 #include "figures/Curves.h"
+#include "figures/DimensionLine.h"
 #include "figures/Ellipses.h"
 #include "figures/EllipticArc.h"
 #include "figures/Lines.h"
@@ -52,6 +53,7 @@ void RegisterFigures(TObjClassList &aList) {
   RegisterArcFamily(aList);
   RegisterSplineFamily(aList);
   RegisterEllipticArcFamily(aList);
+  RegisterDimensionLineFamily(aList);
   RegisterReferLines(aList);
 }
 

@@ -1,0 +1,126 @@
+// The dimension line in the real program: its label typed through the
+// palette, kept across the switch to presentation and back, and a palette
+// left bound to a line that was deleted and brought back by undo.
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "figures/DimensionInput.h"
+#include "figures/DimensionLine.h"
+#include "tests/teaching_tools/ToolsFixture.h"
+
+namespace lumora::test {
+namespace {
+
+const QString kKind = QStringLiteral("寸法線");
+
+class DimensionLineWindowsTest : public ToolsWindowsFixture {
+protected:
+  void RegisterKinds() override { InstallDimensionInput(); }
+
+  // The dimension lines of aPage.
+  static std::vector<TDimensionLine *> Lines(TMetaPage *aPage) {
+    std::vector<TDimensionLine *> lines;
+    for (int k = 0; aPage && k < aPage->Count(); ++k)
+      if (auto *line = dynamic_cast<TDimensionLine *>(aPage->Items(k))) lines.push_back(line);
+    return lines;
+  }
+  // The label controls on the page surface that show.
+  std::vector<QWidget *> ShownLabels() {
+    std::vector<QWidget *> shown;
+    for (QWidget *w : program_->Base().findChildren<QWidget *>(QStringLiteral("CenterLabel")))
+      if (w->isVisible()) shown.push_back(w);
+    return shown;
+  }
+  static void Click(QStringView aCaption) {
+    TuDimensionInputForm *palette = DimensionInputForm();
+    ASSERT_NE(palette, nullptr);
+    for (int k = 0; k < TuDimensionInputForm::kPanelCount; ++k)
+      if (palette->Panel(k)->text() == aCaption) {
+        QTest::mouseClick(palette->Panel(k), Qt::LeftButton);
+        return;
+      }
+    ADD_FAILURE() << "no panel";
+  }
+  // A new line on the author page, drawn at (300, 250).
+  TDimensionLine *Place() {
+    TMetaPage *page = Author()->Book()->WorkPage;
+    auto *line = static_cast<TDimensionLine *>(
+        page->AddObj(std::unique_ptr<TCommonObj>(NewObject<TDimensionLine>())));
+    line->ReName(0);
+    line->Move({300, 250});
+    line->ReMake();
+    return line;
+  }
+};
+
+TEST_F(DimensionLineWindowsTest, TheLabelTypedThroughThePaletteCrossesToPresentationAndBack) {
+  ASSERT_NO_FATAL_FAILURE(StartProgram());
+  TDimensionLine *line = Place();
+  QLineEdit *edit = line->CenterLabel();
+  ASSERT_NE(edit, nullptr);
+  ASSERT_TRUE(edit->isVisible());
+  EXPECT_EQ(edit->geometry(), QRect(270, 188, 60, 28));
+  QTest::mouseDClick(edit, Qt::LeftButton);
+  ASSERT_EQ(DimensionInputForm()->InputEdit(), edit);
+  for (const char16_t *caption : {u"2", u"＋", u"3"})
+    Click(caption);
+  EXPECT_EQ(line->LabelText(), QStringLiteral("2＋3"));
+  DimensionInputForm()->hide();
+
+  ASSERT_TRUE(Activate(Author()->Form()));
+  ASSERT_NE(Present(), nullptr);
+  std::vector<TDimensionLine *> shown = Lines(Page());
+  ASSERT_EQ(shown.size(), 1u);
+  QLabel *panel = shown[0]->CenterLabelExec();
+  ASSERT_NE(panel, nullptr);
+  EXPECT_EQ(panel->text(), QStringLiteral("2＋3"));
+  // Only the panel shows: the author's edit went with its page.
+  EXPECT_EQ(ShownLabels(), std::vector<QWidget *>{panel});
+
+  Key(Qt::Key_Return, Qt::AltModifier);
+  ASSERT_TRUE(WaitFor([] {
+    return SysInfo().SysMode() == smAuthor && Author()->Form() && Author()->Form()->isVisible();
+  }));
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  std::vector<TDimensionLine *> back = Lines(Author()->Book()->WorkPage);
+  ASSERT_EQ(back.size(), 1u);
+  EXPECT_EQ(back[0]->LabelText(), QStringLiteral("2＋3"));
+  ASSERT_NE(back[0]->CenterLabel(), nullptr);
+  EXPECT_EQ(back[0]->CenterLabel()->text(), QStringLiteral("2＋3"));
+  back[0]->LabelTimerTick();
+  EXPECT_EQ(ShownLabels(), std::vector<QWidget *>{back[0]->CenterLabel()});
+}
+
+// Deleting the line frees the label the palette is bound to; undo brings
+// back a new line: the palette types into neither.
+TEST_F(DimensionLineWindowsTest, APaletteBoundToADeletedLineTypesNowhere) {
+  ASSERT_NO_FATAL_FAILURE(StartProgram());
+  TDimensionLine *line = Place();
+  line->SetLabelText(QStringLiteral("5"));
+  QTest::mouseDClick(line->CenterLabel(), Qt::LeftButton);
+  TuDimensionInputForm *palette = DimensionInputForm();
+  ASSERT_EQ(palette->InputEdit(), line->CenterLabel());
+
+  ASSERT_TRUE(Activate(Author()->Form()));
+  Key(Qt::Key_A, Qt::ControlModifier);
+  Key(Qt::Key_Delete);
+  EXPECT_TRUE(Lines(Author()->Book()->WorkPage).empty());
+  EXPECT_EQ(palette->InputEdit(), nullptr);
+  EXPECT_TRUE(ShownLabels().empty());
+  Click(u"7");
+
+  Key(Qt::Key_Z, Qt::ControlModifier);
+  std::vector<TDimensionLine *> back = Lines(Author()->Book()->WorkPage);
+  ASSERT_EQ(back.size(), 1u);
+  EXPECT_EQ(back[0]->LabelText(), QStringLiteral("5"));
+  EXPECT_EQ(palette->InputEdit(), nullptr);
+  Click(u"8");
+  EXPECT_EQ(back[0]->LabelText(), QStringLiteral("5"));
+  ASSERT_NE(back[0]->CenterLabel(), nullptr);
+  EXPECT_TRUE(back[0]->CenterLabel()->isVisible());
+}
+
+} // namespace
+} // namespace lumora::test

@@ -21,7 +21,9 @@
 // the same cut to two points and one with all points alike, plus an
 // isosceles triangle as version 2.1 stored it, a page of a cut, a flat
 // and a whole triangle, an n-gon whose text and grab count disagree, and a
-// page of an elliptic arc of four points and one without axes; run it
+// page of an elliptic arc of four points and one without axes, and pages of
+// dimension lines whose labels are no line, a UTF-8 signature and bytes
+// code page 932 does not know (read in either mode); run it
 // again after adding figure classes.
 #include <QDir>
 #include <QFile>
@@ -199,6 +201,23 @@ void WriteSeeds(const QString &aFolder) {
   dynamic_cast<IRepresent &>(*flatArc).SetPolygon(noAxes);
   WriteSeed(aFolder, QStringLiteral("elliptic_arcs_four_points_no_axes"), smAuthor,
             RecordOf(*four) + RecordOf(*flatArc));
+  // Dimension lines whose label bytes are no line, "2＋3" after a UTF-8
+  // signature, and bytes code page 932 does not know.
+  QByteArray labels;
+  const QByteArray kLabelBytes[] = {QByteArray(), QByteArray::fromHex("EFBBBF32EFBC8B330D0A"),
+                                    QByteArray::fromHex("31FF81A00D0A82")};
+  for (int k = 0; k < 3; ++k) {
+    std::unique_ptr<TCommonObj> line = ObjClassList().CreateObject(QStringLiteral("寸法線"));
+    line->ReName(2007 + k);
+    line->Name = QStringLiteral("label%1").arg(k);
+    QByteArray entry = RecordOf(*line);
+    entry.chop(2); // the empty label's CR LF
+    entry += kLabelBytes[k];
+    qToLittleEndian(int32_t(entry.size() - 4), entry.data());
+    labels += entry;
+  }
+  WriteSeed(aFolder, QStringLiteral("dimension_lines_no_line_bom_bad_bytes"), smAuthor, labels);
+  WriteSeed(aFolder, QStringLiteral("dimension_lines_in_presentation"), smExec, labels);
   SetMode(smAuthor);
 }
 

@@ -69,8 +69,14 @@ TEST_F(DimensionLineWindowsTest, TheLabelTypedThroughThePaletteCrossesToPresenta
   EXPECT_EQ(line->LabelText(), QStringLiteral("2＋3"));
   DimensionInputForm()->hide();
 
+  // Ctrl+Enter with the caret in the label presents the book.
   ASSERT_TRUE(Activate(Author()->Form()));
-  ASSERT_NE(Present(), nullptr);
+  edit->setFocus();
+  QTest::keyClick(edit, Qt::Key_Return, Qt::ControlModifier);
+  ASSERT_TRUE(WaitFor([] {
+    return SysInfo().SysMode() == smExec && Exec()->Form() && Exec()->Form()->isVisible();
+  }));
+  ASSERT_TRUE(Activate(Exec()->Form()));
   std::vector<TDimensionLine *> shown = Lines(Page());
   ASSERT_EQ(shown.size(), 1u);
   QLabel *panel = shown[0]->CenterLabelExec();

@@ -268,7 +268,7 @@ void TDimensionLine::Close() {
 
 void TDimensionLine::SetVisible(bool aVisible) {
   TCustomEllipArc::SetVisible(aVisible);
-  if (!FAuthorLabel && FOpened) ShowLabel(aVisible);
+  if (!FAuthorLabel) ShowLabel(aVisible && OnShownPage());
 }
 
 void TDimensionLine::DrawObj(TCanvas &pCanvas, std::span<const TRealPoint> pPolygon) {
@@ -276,10 +276,13 @@ void TDimensionLine::DrawObj(TCanvas &pCanvas, std::span<const TRealPoint> pPoly
   // Another polygon (a rubber band, a zoomed copy) moves no label.
   if (!std::equal(pPolygon.begin(), pPolygon.end(), FPolygon.begin(), FPolygon.end())) return;
   PlaceLabel(pPolygon);
-  if (!FAuthorLabel) return;
   // A page drawn while another is shown (its thumbnail made) shows no
-  // label over the page shown.
-  ShowLabel(Param.ActType.Contains(atShow) && CurrentMode() == smAuthor && OnShownPage());
+  // label over the page shown. A figure made on the page shown (drawn
+  // out, pasted, brought back by undo) shows its label without its page
+  // opening again.
+  const bool shown = FAuthorLabel ? Param.ActType.Contains(atShow) && CurrentMode() == smAuthor
+                                  : Visible() && CurrentMode() != smAuthor;
+  ShowLabel(shown && OnShownPage());
   if (FEdit) FEdit->deselect();
 }
 

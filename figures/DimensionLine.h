@@ -83,8 +83,9 @@ public:
   // The presentation panel follows the figure's visibility.
   void SetVisible(bool aVisible) override;
   using TCustomEllipArc::DrawObj;
-  // The arc, then the label box placed on P1; in author mode the edit is
-  // shown exactly when the figure has atShow and stands on the page shown.
+  // The arc, then the label box placed on P1; the edit is shown exactly
+  // when the figure has atShow, the panel when the figure is visible, and
+  // either only while the figure stands on the page shown.
   void DrawObj(TCanvas &pCanvas, std::span<const TRealPoint> pPolygon) override;
   // Notes where the record ends: the label runs up to there.
   void LoadFromMStream(TMetaStream &aStream) override;

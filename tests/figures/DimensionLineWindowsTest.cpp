@@ -8,6 +8,7 @@
 
 #include "figures/DimensionInput.h"
 #include "figures/DimensionLine.h"
+#include "shell/books/AuthorBook.h"
 #include "tests/teaching_tools/ToolsFixture.h"
 
 namespace lumora::test {
@@ -84,6 +85,18 @@ TEST_F(DimensionLineWindowsTest, TheLabelTypedThroughThePaletteCrossesToPresenta
   EXPECT_EQ(panel->text(), QStringLiteral("2＋3"));
   // Only the panel shows: the author's edit went with its page.
   EXPECT_EQ(ShownLabels(), std::vector<QWidget *>{panel});
+  // A line made on the presented page (as undo brings one back) shows its
+  // panel without the page opening again.
+  auto *made = static_cast<TDimensionLine *>(
+      Page()->AddObj(std::unique_ptr<TCommonObj>(NewObject<TDimensionLine>())));
+  made->ReName(0);
+  made->SetLabelText(QStringLiteral("9"));
+  made->ReMake();
+  made->SetVisible(true);
+  ASSERT_NE(made->CenterLabelExec(), nullptr);
+  EXPECT_TRUE(made->CenterLabelExec()->isVisible());
+  made->SetVisible(false);
+  EXPECT_FALSE(made->CenterLabelExec()->isVisible());
 
   Key(Qt::Key_Return, Qt::AltModifier);
   ASSERT_TRUE(WaitFor([] {
@@ -126,6 +139,34 @@ TEST_F(DimensionLineWindowsTest, APaletteBoundToADeletedLineTypesNowhere) {
   EXPECT_EQ(back[0]->LabelText(), QStringLiteral("5"));
   ASSERT_NE(back[0]->CenterLabel(), nullptr);
   EXPECT_TRUE(back[0]->CenterLabel()->isVisible());
+}
+
+// The labels go with their pages: turned away they hide, a line drawn on a
+// page not shown (as its thumbnail is made) shows nothing, and both show
+// when their page is turned to again.
+TEST_F(DimensionLineWindowsTest, LabelsShowOnlyOnThePageShown) {
+  ASSERT_NO_FATAL_FAILURE(StartProgram());
+  TAuthorBook *book = Author()->Book();
+  TMetaPage *first = book->WorkPage;
+  QPointer<QLineEdit> shown = Place()->CenterLabel();
+  ASSERT_TRUE(shown && shown->isVisible());
+  book->CreatePageAt(1);
+  ASSERT_GE(book->Count(), 3);
+  book->SetPage(2);
+  ASSERT_NE(book->WorkPage, first);
+  EXPECT_FALSE(shown->isVisible());
+  auto *other = static_cast<TDimensionLine *>(
+      first->AddObj(std::unique_ptr<TCommonObj>(NewObject<TDimensionLine>())));
+  other->ReName(0);
+  other->ReMake();
+  QPointer<QLineEdit> hidden = other->CenterLabel();
+  ASSERT_TRUE(hidden);
+  EXPECT_FALSE(hidden->isVisible());
+  EXPECT_TRUE(ShownLabels().empty());
+  book->SetPage(1);
+  EXPECT_TRUE(shown->isVisible());
+  EXPECT_TRUE(hidden->isVisible());
+  EXPECT_EQ(ShownLabels().size(), 2u);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <set>
 
 #include "figures/DimensionInput.h"
 #include "figures/DimensionLine.h"
@@ -28,10 +29,10 @@ protected:
     return lines;
   }
   // The label controls on the page surface that show.
-  std::vector<QWidget *> ShownLabels() {
-    std::vector<QWidget *> shown;
+  std::set<QWidget *> ShownLabels() {
+    std::set<QWidget *> shown;
     for (QWidget *w : program_->Base().findChildren<QWidget *>(QStringLiteral("CenterLabel")))
-      if (w->isVisible()) shown.push_back(w);
+      if (w->isVisible()) shown.insert(w);
     return shown;
   }
   static void Click(QStringView aCaption) {
@@ -44,9 +45,11 @@ protected:
       }
     ADD_FAILURE() << "no panel";
   }
-  // A new line on the author page, drawn at (300, 250).
-  TDimensionLine *Place() {
+  // A new line on the author page shown (or on its common page), drawn at
+  // (300, 250).
+  TDimensionLine *Place(bool aOnCommonPage = false) {
     TMetaPage *page = Author()->Book()->WorkPage;
+    if (aOnCommonPage) page = page->Page0();
     auto *line = static_cast<TDimensionLine *>(
         page->AddObj(std::unique_ptr<TCommonObj>(NewObject<TDimensionLine>())));
     line->ReName(0);
@@ -69,6 +72,12 @@ TEST_F(DimensionLineWindowsTest, TheLabelTypedThroughThePaletteCrossesToPresenta
     Click(caption);
   EXPECT_EQ(line->LabelText(), QStringLiteral("2＋3"));
   DimensionInputForm()->hide();
+  // One on the common page shows behind every page.
+  TDimensionLine *common = Place(true);
+  common->Move({0, 200});
+  common->ReMake();
+  ASSERT_NE(common->CenterLabel(), nullptr);
+  EXPECT_TRUE(common->CenterLabel()->isVisible());
 
   // Ctrl+Enter with the caret in the label presents the book.
   ASSERT_TRUE(Activate(Author()->Form()));
@@ -80,11 +89,14 @@ TEST_F(DimensionLineWindowsTest, TheLabelTypedThroughThePaletteCrossesToPresenta
   ASSERT_TRUE(Activate(Exec()->Form()));
   std::vector<TDimensionLine *> shown = Lines(Page());
   ASSERT_EQ(shown.size(), 1u);
+  std::vector<TDimensionLine *> behind = Lines(Page()->Page0());
+  ASSERT_EQ(behind.size(), 1u);
+  ASSERT_NE(behind[0]->CenterLabelExec(), nullptr);
   QLabel *panel = shown[0]->CenterLabelExec();
   ASSERT_NE(panel, nullptr);
   EXPECT_EQ(panel->text(), QStringLiteral("2＋3"));
   // Only the panel shows: the author's edit went with its page.
-  EXPECT_EQ(ShownLabels(), std::vector<QWidget *>{panel});
+  EXPECT_EQ(ShownLabels(), (std::set<QWidget *>{behind[0]->CenterLabelExec(), panel}));
   // A line made on the presented page (as undo brings one back) shows its
   // panel without the page opening again.
   auto *made = static_cast<TDimensionLine *>(
@@ -108,8 +120,10 @@ TEST_F(DimensionLineWindowsTest, TheLabelTypedThroughThePaletteCrossesToPresenta
   EXPECT_EQ(back[0]->LabelText(), QStringLiteral("2＋3"));
   ASSERT_NE(back[0]->CenterLabel(), nullptr);
   EXPECT_EQ(back[0]->CenterLabel()->text(), QStringLiteral("2＋3"));
-  back[0]->LabelTimerTick();
-  EXPECT_EQ(ShownLabels(), std::vector<QWidget *>{back[0]->CenterLabel()});
+  std::vector<TDimensionLine *> commonBack = Lines(Author()->Book()->WorkPage->Page0());
+  ASSERT_EQ(commonBack.size(), 1u);
+  EXPECT_EQ(ShownLabels(),
+            (std::set<QWidget *>{back[0]->CenterLabel(), commonBack[0]->CenterLabel()}));
 }
 
 // Deleting the line frees the label the palette is bound to; undo brings

@@ -248,7 +248,9 @@ void TDimensionLine::Open(int aPNo) {
     ShowLabel(Visible());
     return;
   }
-  ShowLabel(true);
+  // A hidden figure's label stays hidden: a page made before needs no
+  // drawing to open, so none would hide it again.
+  ShowLabel(Param.ActType.Contains(atShow));
   if (FEdit) FEdit->setCursorPosition(int(FEdit->text().size()));
   EnableLabel(false);
   if (!FTimer) {

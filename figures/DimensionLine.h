@@ -74,9 +74,10 @@ public:
 
   // ---- Overrides ----
 
-  // The page holding the figure is shown: in author mode the edit shows,
-  // its caret at the end, disabled for kLabelDelay ms; in presentation the
-  // panel shows when the figure is visible.
+  // The page holding the figure is shown: in author mode the edit shows
+  // (when the figure has atShow), its caret at the end, disabled for
+  // kLabelDelay ms; in presentation the panel shows when the figure is
+  // visible.
   void Open(int aPNo) override;
   // The page is turned away: the label hides.
   void Close() override;

@@ -177,6 +177,10 @@ TEST_F(DimensionLineTest, TheAuthorEditShowsWithItsPageAndFollowsTheFigure) {
   EXPECT_TRUE(edit->isHidden());
   line->ReMake();
   EXPECT_TRUE(edit->isHidden());
+  // A hidden figure's page opened again without a drawing: still hidden.
+  line->Param.ActType.Exclude(atShow);
+  line->Open(1);
+  EXPECT_TRUE(edit->isHidden());
 
   line.reset();
   EXPECT_TRUE(edit.isNull());

@@ -22,8 +22,9 @@ struct TKindIcon {
   const char *File;
 };
 constexpr TKindIcon kKindIcons[] = {
-    {u"定規", "ruler.svg"},          {u"分度器", "protractor.svg"}, {u"文字編集", "textbox.svg"},
-    {u"Sys文字編集", "textbox.svg"}, {u"メモ", "memo.svg"},
+    {u"定規", "ruler.svg"},       {u"分度器", "protractor.svg"},
+    {u"文字編集", "textbox.svg"}, {u"Sys文字編集", "textbox.svg"},
+    {u"メモ", "memo.svg"},        {u"オブジェ・カッター", "scissors.svg"},
 };
 
 QImage RenderSvg(const QString &aFile, int aSize) {

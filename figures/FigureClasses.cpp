@@ -2,9 +2,11 @@
 
 #include "figures/Arcs.h"
 #include "figures/Curves.h"
+#include "figures/Cutter.h"
 #include "figures/DimensionLine.h"
 #include "figures/Ellipses.h"
 #include "figures/EllipticArc.h"
+#include "figures/Hyperbola.h"
 #include "figures/Lines.h"
 #include "figures/Polygons.h"
 #include "figures/Rectangles.h"
@@ -52,9 +54,11 @@ void RegisterFigures(TObjClassList &aList) {
   RegisterPolygonFamily(aList);
   RegisterArcFamily(aList);
   RegisterSplineFamily(aList);
+  RegisterHyperbolaFamily(aList);
   RegisterEllipticArcFamily(aList);
   RegisterDimensionLineFamily(aList);
   RegisterReferLines(aList);
+  RegisterCutter(aList);
 }
 
 } // namespace lumora

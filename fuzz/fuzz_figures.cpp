@@ -20,8 +20,9 @@
 // line, its default record,
 // the same cut to two points and one with all points alike, plus an
 // isosceles triangle as version 2.1 stored it, a page of a cut, a flat
-// and a whole triangle, an n-gon whose text and grab count disagree, and a
-// page of an elliptic arc of four points and one without axes, and pages of
+// and a whole triangle, an n-gon whose text and grab count disagree, a
+// page of an elliptic arc of four points and one without axes, hyperbolas
+// of four points and with the vertex on an asymptote, and pages of
 // dimension lines whose labels are no line, a UTF-8 signature and bytes
 // code page 932 does not know (read in either mode); run it
 // again after adding figure classes.
@@ -40,6 +41,7 @@
 #include "core/model/CoreContext.h"
 #include "core/model/CustomCompo.h"
 #include "core/model/Interfaces.h"
+#include "core/model/KindNames.h"
 #include "core/model/ObjPool.h"
 #include "core/stream/MetaStream.h"
 #include "figures/Triangles.h"
@@ -104,9 +106,17 @@ QString KindOf(const QByteArray &aEntry) {
   }
 }
 
+// The figures, and the scissors that cut them.
 bool IsFigureKind(const QString &aKind) {
   const TObjClass *cls = ObjClassList().ClassOf(aKind);
-  return cls && cls->GetObjInfo().ClassName == kFigureSection;
+  return cls && (cls->GetObjInfo().ClassName == kFigureSection || aKind == kinds::Cutter);
+}
+
+// A composite's entry goes on with its child count: the target gives it
+// none.
+bool IsCompositeKind(const QString &aKind) {
+  const TObjClass *cls = ObjClassList().ClassOf(aKind);
+  return cls && cls->InheritsFrom(ObjClassOf<TCustomCompo>());
 }
 
 // ---- Seeds ----
@@ -208,7 +218,7 @@ void WriteSeeds(const QString &aFolder) {
                                     QByteArray::fromHex("31FF81A00D0A82")};
   for (int k = 0; k < 3; ++k) {
     std::unique_ptr<TCommonObj> line = ObjClassList().CreateObject(QStringLiteral("寸法線"));
-    line->ReName(2007 + k);
+    line->ReName(2010 + k);
     line->Name = QStringLiteral("label%1").arg(k);
     QByteArray entry = RecordOf(*line);
     entry.chop(2); // the empty label's CR LF
@@ -218,6 +228,35 @@ void WriteSeeds(const QString &aFolder) {
   }
   WriteSeed(aFolder, QStringLiteral("dimension_lines_no_line_bom_bad_bytes"), smAuthor, labels);
   WriteSeed(aFolder, QStringLiteral("dimension_lines_in_presentation"), smExec, labels);
+  // A hyperbola without its axis point, and one whose vertex lies on an
+  // asymptote: the curve cannot be rebuilt as stored.
+  std::unique_ptr<TCommonObj> bola = ObjClassList().CreateObject(QStringLiteral("双曲線"));
+  bola->ReName(2007);
+  bola->Name = QStringLiteral("bola");
+  std::vector<TRealPoint> bolaPoints = bola->Polygon();
+  dynamic_cast<IRepresent &>(*bola).SetPolygon(std::span<const TRealPoint>(bolaPoints).first(4));
+  WriteSeed(aFolder, QStringLiteral("THyperbola_four_points"), smAuthor, RecordOf(*bola));
+  bolaPoints[1].ry = bolaPoints[0].ry;
+  dynamic_cast<IRepresent &>(*bola).SetPolygon(bolaPoints);
+  WriteSeed(aFolder, QStringLiteral("THyperbola_vertex_on_asymptote"), smAuthor, RecordOf(*bola));
+  // The scissors in both modes, whole and cut to two points; their record
+  // without the child count, which the run adds.
+  for (const TSysMode mode : {smAuthor, smExec}) {
+    SetMode(mode);
+    std::unique_ptr<TCommonObj> scissors = ObjClassList().CreateObject(kinds::Cutter.toString());
+    scissors->ReName(2005);
+    scissors->Name = QStringLiteral("scissors");
+    const QString name =
+        mode == smExec ? QStringLiteral("scissors_exec") : QStringLiteral("scissors");
+    QByteArray whole = RecordOf(*scissors);
+    whole.chop(4);
+    WriteSeed(aFolder, name, mode, whole);
+    const std::vector<TRealPoint> two{{0, 0}, {0, 40}};
+    dynamic_cast<IRepresent &>(*scissors).SetPolygon(two);
+    QByteArray cut = RecordOf(*scissors);
+    cut.chop(4);
+    WriteSeed(aFolder, name + QStringLiteral("_two_points"), mode, cut);
+  }
   SetMode(smAuthor);
 }
 
@@ -284,8 +323,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   QByteArray bytes = frame.PageRecord;
   const int32_t count = qToLittleEndian(int32_t(entries.size() + 1));
   bytes.append(reinterpret_cast<const char *>(&count), 4);
-  for (const QByteArray &entry : entries)
+  for (const QByteArray &entry : entries) {
     bytes.append(entry);
+    if (IsCompositeKind(KindOf(entry))) bytes.append(QByteArray(4, '\0'));
+  }
   bytes.append(frame.Sentinel);
   bytes.append(frame.Holder);
   TMemoryStream stream;

@@ -350,7 +350,6 @@ void TExecutCreator::Present(TMetaBook *aAuthor, int &aPage, bool &aOpening) {
     SysInfo().SetZoom(1);
   }
   CreateBookStream();
-  BookStream()->SetPosition(0);
   if (BookStreamEmpty()) {
     ExecConstruct(poDesktopCenter);
     aOpening = true;

@@ -687,10 +687,8 @@ void TExecForm::showEvent(QShowEvent *aEvent) {
 void TExecForm::FormShow() {
   UpdateConstrains();
   setAcceptDrops(true);
-  if (TSysContext::Started()) {
-    SysInfo().BtnMediator = FBtnMediator.get();
-    SysInfo().GetHomeRect = [this](QWidget *aForm) { return GetHomeRect(aForm); };
-  }
+  if (TSysContext::Started()) SysInfo().BtnMediator = FBtnMediator.get();
+  SetHomeRect([this](QWidget *aForm) { return GetHomeRect(aForm); });
   if (MemoShow->Checked()) MemoShow->Execute();
   if (FBase) {
     FBase->setParent(FGraphicPanel);
@@ -717,7 +715,7 @@ bool TExecForm::FormCloseQuery() {
 
 void TExecForm::FormClose() {
   ReleaseBase();
-  if (TSysContext::Started()) SysInfo().GetHomeRect = nullptr;
+  ForgetHomeRect();
   if (!QuitOrRest()) deleteLater();
 }
 

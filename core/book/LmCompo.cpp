@@ -951,19 +951,37 @@ int32_t TLmBook::ReadPages(TStream &aStream, int32_t aFrom, int32_t aCount, int3
 }
 
 void TLmBook::SaveToStream(TStream &aStream) {
+  SaveFirstPagesToStream(aStream, std::numeric_limits<int>::max());
+}
+
+TPagesToWrite TLmBook::SaveFirstPagesToStream(TStream &aStream, int aPages) {
   FinishPages();
-  const TObjList pages = Children();
-  const int32_t n = int32_t(pages.size());
+  TPagesToWrite rest;
+  rest.FBook = this;
+  rest.FPages = Children();
+  const int32_t n = int32_t(rest.FPages.size());
   WriteInt32(aStream, n);
   posPage = uint32_t(aStream.Position());
+  rest.FTable = posPage;
   for (int32_t i = 0; i < n; ++i)
     WriteInt32(aStream, 0);
   TCommonObj::SaveToStream(aStream);
   WriteInt32(aStream, n);
-  for (int32_t i = 0; i < n; ++i) {
-    PatchStreamPos(aStream, int64_t(posPage) + 4 * i);
-    PageToBeSaved(*pages[size_t(i)]);
-    pages[size_t(i)]->SaveToStream(aStream);
+  rest.WritePages(aStream, size_t(std::max(aPages, 0)));
+  return rest;
+}
+
+void TPagesToWrite::WriteRest(TStream &aStream) {
+  if (Done()) return;
+  aStream.Seek(0, TSeekOrigin::soEnd);
+  WritePages(aStream, FPages.size());
+}
+
+void TPagesToWrite::WritePages(TStream &aStream, size_t aEnd) {
+  for (; FNext < std::min(aEnd, FPages.size()); ++FNext) {
+    PatchStreamPos(aStream, FTable + 4 * int64_t(FNext));
+    FBook->PageToBeSaved(*FPages[FNext]);
+    FPages[FNext]->SaveToStream(aStream);
   }
 }
 

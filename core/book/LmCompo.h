@@ -300,6 +300,30 @@ private:
   bool FFirstPagesOnly = false;
 };
 
+class TLmBook;
+
+// The pages of a page section that TLmBook::SaveFirstPagesToStream left to
+// write.
+class TPagesToWrite {
+public:
+  // Whether every page has been written.
+  bool Done() const { return FNext >= FPages.size(); }
+  // Writes the pages left at the end of aStream, the stream the first ones
+  // went into with nothing written into it since, and fills in their
+  // offsets: the section is then byte for byte what SaveToStream writes.
+  // The pages must still be alive and as they were.
+  void WriteRest(TStream &aStream);
+
+private:
+  friend class TLmBook;
+  void WritePages(TStream &aStream, size_t aEnd);
+
+  TLmBook *FBook = nullptr;
+  TObjList FPages;
+  size_t FNext = 0;
+  int64_t FTable = 0; // where the page offsets stand
+};
+
 class TLmBook : public TLmCompo {
   LUMORA_ABSTRACT_OBJECT(TLmBook, TLmCompo)
 public:
@@ -317,6 +341,9 @@ public:
   void LoadChildren(TStream &aStream) override;
   // Reads every page first (FinishPages).
   void SaveToStream(TStream &aStream) override;
+  // SaveToStream up to the first aPages pages; the others are written by
+  // the answer's WriteRest.
+  TPagesToWrite SaveFirstPagesToStream(TStream &aStream, int aPages);
   // A book record has no payload.
   void ReadPayload(TMetaStream &) override {}
   void WritePayload(TMetaStream &) override {}
@@ -334,6 +361,7 @@ public:
 
 protected:
   using TLmCompo::TLmCompo;
+  friend class TPagesToWrite;
   // Called by SaveToStream just before each page is written; nothing here.
   virtual void PageToBeSaved(TCommonObj &) {}
   void ReadPendingPages(TPendingPages &aPending) override;

@@ -678,9 +678,10 @@ void TMetaBook::CloseBookFreeingAfterPaint(QObject *aPainted) {
 }
 
 bool TMetaBook::FreeLeftPages() {
+  if (FLeftPages.empty()) return false;
+  if (std::function<void()> before = std::exchange(BeforeLeftPagesFreed, nullptr)) before();
   // Taken out first: a page freed here finds none of them in the book.
   std::vector<std::unique_ptr<TCommonObj>> pages = std::exchange(FLeftPages, {});
-  if (pages.empty()) return false;
   for (std::unique_ptr<TCommonObj> &page : pages)
     page.reset();
   MergeFreedBlocks();

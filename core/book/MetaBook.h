@@ -421,6 +421,10 @@ public:
   bool FreeLeftPages();
   // Whether pages CloseBookFreeingAfterPaint left wait to be freed.
   bool LeftPagesPending() const { return !FLeftPages.empty(); }
+  // Runs once just before the pages CloseBookFreeingAfterPaint left are
+  // freed, whenever that comes: the last moment anything may read them.
+  // Cleared before it runs.
+  std::function<void()> BeforeLeftPagesFreed;
   // Clears the stamp store and the still-picture store.
   virtual void Clear();
   // The container's description read, then ParseDescription.

@@ -243,7 +243,7 @@ void TAuthorPage::Open(int aPNo) {
 void TAuthorPage::SaveToStream(TStream &aStream) {
   // The snapper and the grips let go of the page, and the system objects
   // placed on it stay out of the file.
-  if (TSysContext::Started()) SysInfo().ClosePage();
+  if (TSysContext::Started() && !TWrittenAfterClose::Active()) SysInfo().ClosePage();
   RemoveSysObjects();
   TMetaPage::SaveToStream(aStream);
 }

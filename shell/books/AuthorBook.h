@@ -85,6 +85,20 @@ public:
   // The snapper lets go of the page and its system objects are taken off
   // before it is written.
   void SaveToStream(TStream &aStream) override;
+  // While one lives, pages are written without the snapper and the grips
+  // letting go: pages of a book already closed, written after the page of
+  // the next mode has taken the snapper and the grips.
+  class TWrittenAfterClose {
+  public:
+    TWrittenAfterClose() { ++FDepth; }
+    ~TWrittenAfterClose() { --FDepth; }
+    TWrittenAfterClose(const TWrittenAfterClose &) = delete;
+    TWrittenAfterClose &operator=(const TWrittenAfterClose &) = delete;
+    static bool Active() { return FDepth > 0; }
+
+  private:
+    static inline int FDepth = 0;
+  };
   // A page read without page memos gets a fresh holder of them.
   void LoadFromStream(TStream &aStream) override;
   // The background, and from format version 3 on a dotted line along the

@@ -60,6 +60,10 @@ void TOrgObj::UpDate(TCommonObj *aObj) {
 
 void TOrgObj::Zoom(long double aZoom) {
   if (NearOne(aZoom)) return;
+  if (auto *own = dynamic_cast<IPageZoom *>(fObj)) {
+    own->ZoomOnPage(aZoom);
+    return;
+  }
   IRepresent *represent = Supports<IRepresent>(fObj);
   if (!represent) return;
   std::vector<TRealPoint> points = fObj->Polygon();
@@ -71,6 +75,10 @@ void TOrgObj::Zoom(long double aZoom) {
 
 void TOrgObj::UnZoom(long double aZoom) {
   if (NearOne(aZoom)) return;
+  if (auto *own = dynamic_cast<IPageZoom *>(fObj)) {
+    own->ZoomOnPage(1.0L / aZoom);
+    return;
+  }
   IRepresent *represent = Supports<IRepresent>(fObj);
   if (!represent) return;
   std::vector<TRealPoint> points = fObj->Polygon();

@@ -15,14 +15,27 @@ namespace lumora {
 class TCommonObj;
 class TMetaPage;
 
+// An object that follows the author page's zoom by a rule of its own
+// instead of point by point: it is zoomed by aZoom when the page opens and
+// by 1 / aZoom when it closes.
+class IPageZoom {
+public:
+  virtual void ZoomOnPage(long double aZoom) = 0;
+
+protected:
+  ~IPageZoom() = default;
+};
+
 // One zoomed object and its polygon as it was when the page opened.
 class TOrgObj {
 public:
   explicit TOrgObj(TCommonObj *aObj);
-  // Every point times aZoom; nothing within 0.0005 of 1.
+  // Every point times aZoom; nothing within 0.0005 of 1. An object with
+  // its own rule (IPageZoom) follows that instead.
   void Zoom(long double aZoom);
   // Every point divided by aZoom; a point that then lies within 0.0005 of
-  // its recorded place takes that place exactly.
+  // its recorded place takes that place exactly. An object with its own
+  // rule is zoomed by 1 / aZoom.
   void UnZoom(long double aZoom);
   TCommonObj *Obj() const { return fObj; }
   // The object's id when it was recorded.

@@ -3,18 +3,96 @@
 #include <QScopeGuard>
 #include <memory>
 #include <utility>
+#include <vector>
 
 #include "core/book/MetaBook.h"
 #include "core/stream/MetaStream.h"
 #include "platform/system/Exception.h"
 #include "platform/system/Stream.h"
+#include "shell/books/AuthorBook.h"
 #include "shell/controls/ShellContext.h"
 
 namespace lumora {
 
-TMemoryStream *BookStream() {
+namespace {
+
+TMemoryStream *WrittenStream() {
   const TShellContext *shell = ShellContextIfAny();
   return shell ? shell->BookStream.get() : nullptr;
+}
+
+} // namespace
+
+// A copy of the stream taken while pages were still to be written into it:
+// listed in the context, it is given the whole stream once they are, at the
+// same position. Once its reader has read what it needed at first
+// (CompleteOnRead), reading it further has the pages written first.
+class TBookStreamCopy final : public TStream {
+public:
+  explicit TBookStreamCopy(const QByteArray &aBytes) {
+    FBytes.SetBytes(aBytes);
+    ShellContext().BookStreamCopies.push_back(this);
+    FListed = true;
+  }
+  ~TBookStreamCopy() override { Unlist(); }
+  TBookStreamCopy(const TBookStreamCopy &) = delete;
+  TBookStreamCopy &operator=(const TBookStreamCopy &) = delete;
+
+  void CompleteOnRead() { FCompleteOnRead = true; }
+  // The stream now whole (null: nothing more comes).
+  void TakeWhole(const QByteArray *aWhole) {
+    FListed = false;
+    if (!aWhole) return;
+    const int64_t at = FBytes.Position();
+    FBytes.SetBytes(*aWhole);
+    FBytes.SetPosition(at);
+  }
+
+  int64_t Read(void *aBuffer, int64_t aCount) override {
+    Whole();
+    return FBytes.Read(aBuffer, aCount);
+  }
+  int64_t Write(const void *aBuffer, int64_t aCount) override {
+    Whole();
+    return FBytes.Write(aBuffer, aCount);
+  }
+  int64_t Seek(int64_t aOffset, TSeekOrigin aOrigin) override {
+    Whole();
+    return FBytes.Seek(aOffset, aOrigin);
+  }
+  int64_t Size() const override {
+    Whole();
+    return FBytes.Size();
+  }
+  void SetSize(int64_t aSize) override {
+    Whole();
+    FBytes.SetSize(aSize);
+  }
+  const char *Peek(int64_t aCount) override {
+    Whole();
+    return FBytes.Peek(aCount);
+  }
+
+private:
+  void Whole() const {
+    if (!FListed || !FCompleteOnRead) return;
+    CompleteBookStream();
+    // Still listed: the stream went without the pages; what is here stays.
+    const_cast<TBookStreamCopy *>(this)->Unlist();
+  }
+  void Unlist() {
+    if (!std::exchange(FListed, false)) return;
+    if (TShellContext *shell = ShellContextIfAny()) std::erase(shell->BookStreamCopies, this);
+  }
+
+  TMemoryStream FBytes;
+  bool FListed = false;
+  bool FCompleteOnRead = false;
+};
+
+TMemoryStream *BookStream() {
+  CompleteBookStream();
+  return WrittenStream();
 }
 
 void CreateBookStream() {
@@ -26,16 +104,46 @@ void CreateBookStream() {
 
 void FreeBookStream() {
   if (TShellContext *shell = ShellContextIfAny()) {
+    shell->BookStreamRest.reset();
+    for (TBookStreamCopy *copy : std::exchange(shell->BookStreamCopies, {}))
+      copy->TakeWhole(nullptr);
     shell->BookStream.reset();
     shell->BookStreamThumbs.clear();
   }
 }
 
+void CompleteBookStream() {
+  TShellContext *shell = ShellContextIfAny();
+  if (!shell) return;
+  // Taken first, so that the pages are written once even when it fails.
+  if (const std::shared_ptr<TPagesToWrite> rest = std::move(shell->BookStreamRest);
+      rest && shell->BookStream) {
+    TMemoryStream &stream = *shell->BookStream;
+    const int64_t at = stream.Position();
+    try {
+      // The book was closed when its first pages were written; the
+      // snapper and the grips now serve the next mode's page.
+      const TAuthorPage::TWrittenAfterClose closed;
+      rest->WriteRest(stream);
+    } catch (const std::exception &) {
+      // The stream ends behind the pages written: whatever reads it finds
+      // the book cut short, and says so as for a damaged stream.
+    }
+    stream.SetPosition(at);
+  }
+  const std::vector<TBookStreamCopy *> copies = std::exchange(shell->BookStreamCopies, {});
+  const QByteArray *whole = shell->BookStream ? &shell->BookStream->Bytes() : nullptr;
+  for (TBookStreamCopy *copy : copies)
+    copy->TakeWhole(whole);
+}
+
 void ClearBookStream() {
+  // Copies waiting for the pages left get them first.
+  CompleteBookStream();
   // Emptied, keeping its memory: the next book written into it (the same
   // book, switched back and forth) needs about as much, and writing into
   // memory already there is quicker than into memory grown afresh.
-  if (TMemoryStream *stream = BookStream()) {
+  if (TMemoryStream *stream = WrittenStream()) {
     stream->SetSize(0);
     stream->SetPosition(0);
   }
@@ -44,18 +152,32 @@ void ClearBookStream() {
 
 void FillBookStream(TMetaBook *aBook) {
   CreateBookStream();
-  TMemoryStream &stream = *BookStream();
+  TMemoryStream &stream = *WrittenStream();
   ClearBookStream();
   if (aBook) aBook->SaveToStream(stream);
 }
 
+void FillBookStreamFirstPages(TMetaBook &aBook, int aPages) {
+  CreateBookStream();
+  TMemoryStream &stream = *WrittenStream();
+  ClearBookStream();
+  auto rest = std::make_shared<TPagesToWrite>(aBook.SaveFirstPagesToStream(stream, aPages));
+  if (rest->Done()) return;
+  ShellContext().BookStreamRest = std::move(rest);
+  aBook.BeforeLeftPagesFreed = [] { CompleteBookStream(); };
+}
+
 bool BookStreamEmpty() {
-  const TMemoryStream *stream = BookStream();
-  return !stream || stream->Size() <= kEmptyBookStreamSize;
+  const TMemoryStream *stream = WrittenStream();
+  if (!stream) return true;
+  // The first pages alone may be few bytes.
+  if (stream->Size() <= kEmptyBookStreamSize) CompleteBookStream();
+  return stream->Size() <= kEmptyBookStreamSize;
 }
 
 void ReadBookStream(TMetaBook &aBook, bool aFirstPagesOnly) {
-  TMemoryStream *stream = BookStream();
+  if (!aFirstPagesOnly) CompleteBookStream();
+  TMemoryStream *stream = WrittenStream();
   if (!stream) throw EReadError(QStringLiteral("No book stream"));
   stream->SetPosition(0);
   const auto restore =
@@ -63,10 +185,19 @@ void ReadBookStream(TMetaBook &aBook, bool aFirstPagesOnly) {
   aBook.ReadResult = TBookRead::brNone;
   if (aFirstPagesOnly) {
     // The stream may be written again before the rest is read: the book
-    // reads its own copy (shared until then, not copied).
-    auto copy = std::make_unique<TMemoryStream>();
-    copy->SetBytes(stream->Bytes());
-    aBook.LoadPagesFrom(std::move(copy), true);
+    // reads its own copy (shared until then, not copied). One taken while
+    // pages are still to be written gets them once they are.
+    if (ShellContext().BookStreamRest) {
+      auto copy = std::make_unique<TBookStreamCopy>(stream->Bytes());
+      TBookStreamCopy *waiting = copy.get();
+      aBook.LoadPagesFrom(std::move(copy), true);
+      // Kept by the book only when pages wait in it.
+      if (aBook.PagesPending()) waiting->CompleteOnRead();
+    } else {
+      auto copy = std::make_unique<TMemoryStream>();
+      copy->SetBytes(stream->Bytes());
+      aBook.LoadPagesFrom(std::move(copy), true);
+    }
   } else {
     aBook.LoadFromStream(*stream);
   }
@@ -78,7 +209,7 @@ void ReadBookStream(TMetaBook &aBook, bool aFirstPagesOnly) {
 }
 
 void KeepStreamThumbnails(std::vector<TBitmap> aThumbs) {
-  if (!BookStream()) return;
+  if (!WrittenStream()) return;
   ShellContext().BookStreamThumbs = std::move(aThumbs);
 }
 

@@ -18,7 +18,8 @@ class TMetaBook;
 inline constexpr int64_t kEmptyBookStreamSize = 1000;
 
 // The stream, kept in the program's context; null while no mode creator
-// has made it.
+// has made it. Pages left to write into it (FillBookStreamFirstPages) are
+// written first.
 TMemoryStream *BookStream();
 // Makes the stream when there is none.
 void CreateBookStream();
@@ -28,14 +29,24 @@ void FreeBookStream();
 void ClearBookStream();
 // Empties the stream and writes aBook into it (made first when missing).
 void FillBookStream(TMetaBook *aBook);
-// Whether the stream holds no book (missing, or at most 1000 bytes).
+// FillBookStream up to aBook's first aPages pages: the others are written
+// when the stream is next asked for (BookStream(), CompleteBookStream, a
+// copy ReadBookStream left waiting being read), and at the latest just
+// before aBook frees the pages CloseBookFreeingAfterPaint leaves. The book
+// is to be closed so straight away, its pages as they were written.
+void FillBookStreamFirstPages(TMetaBook &aBook, int aPages);
+// Writes the pages FillBookStreamFirstPages left; nothing when none are.
+void CompleteBookStream();
+// Whether the stream holds no book (missing, or at most 1000 bytes once
+// whole).
 bool BookStreamEmpty();
 // Reads the stream, from its start, into aBook (its pages replaced). Raises
 // lumora::EReadError when the stream is missing or cannot be read whole: a
 // mode switch that went on would show the book without the pages lost.
 // The book's read result is left as the reading of its file set it.
 // With aFirstPagesOnly only the common page and the first page are read;
-// the others wait in a copy of the stream until the book's FinishPages.
+// the others wait in a copy of the stream until the book's FinishPages
+// (pages still to be written into the stream are written then).
 void ReadBookStream(TMetaBook &aBook, bool aFirstPagesOnly = false);
 
 // The thumbnails of the pages of the book just written into the stream, by

@@ -36,11 +36,13 @@ class IPaletteWindow;
 class TAbPropServ;
 class TAction;
 class TBaseForm;
+class TBookStreamCopy;
 class TColorPicker;
 class TCommandModule;
 class TCommonObj;
 class TMultiTrac;
 class TOpenAuthorPage;
+class TPagesToWrite;
 class TPrintingMg;
 
 // Opens a book file into the current book in the current mode (see
@@ -70,6 +72,12 @@ struct TShellContext {
   std::unique_ptr<TMemoryStream> BookStream;
   // The page thumbnails of the book in the stream (KeepStreamThumbnails).
   std::vector<TBitmap> BookStreamThumbs;
+  // The pages of the book in the stream still to be written into it
+  // (FillBookStreamFirstPages); null when it holds the whole book.
+  std::shared_ptr<TPagesToWrite> BookStreamRest;
+  // Copies of the stream read before it held the whole book, to be given
+  // the whole of it (ReadBookStream).
+  std::vector<TBookStreamCopy *> BookStreamCopies;
   // The commands of the command module and the mode creators, by name.
   QHash<QString, TAction *> CommandActions;
   // The command module's file opener; empty for the default opening.

@@ -597,7 +597,7 @@ void TAuthorForm::PagePaint() {
 }
 
 void TAuthorForm::InstallHomeRect() {
-  if (TSysContext::Started()) SysInfo().GetHomeRect = [this](QWidget *) { return HomeRect(); };
+  SetHomeRect([this](QWidget *) { return HomeRect(); });
 }
 
 TRect TAuthorForm::HomeRect() const {

@@ -57,6 +57,16 @@ void ShowKeptThumbnails(TMetaBook &aBook, const std::vector<TBitmap> &aThumbs, i
     if (TMetaPage *page = aBook.Pages(i)) page->KeepThumbnailPicture(aThumbs[size_t(i)]);
 }
 
+// Whether aThumbs gives every page of aBook from 2 on a thumbnail: the book
+// read back then needs no page made for its thumbnails (page 1, shown
+// first, draws its own).
+bool EveryLaterPageKeepsItsThumbnail(const TMetaBook &aBook, const std::vector<TBitmap> &aThumbs) {
+  if (aThumbs.size() != size_t(std::max(aBook.Count(), aBook.PagesStored))) return false;
+  for (size_t i = 2; i < aThumbs.size(); ++i)
+    if (aThumbs[i].Empty()) return false;
+  return true;
+}
+
 // The base form paints nothing while the book is exchanged.
 class TLoadingGuard {
 public:
@@ -148,11 +158,12 @@ TAuthorCreator::TAuthorCreator(TBaseForm *aBase) : FBase(aBase) {
 TAuthorCreator::~TAuthorCreator() {
   if (FHandler) FHandler->CreateNullEvent();
   FreeBookStream();
-  if (FForm) {
-    FForm->CanQuit = false;
-    FForm->ReleaseBase();
-    FForm.reset();
-  }
+  for (std::unique_ptr<TAuthorForm> *form : {&FForm, &FLeftForm})
+    if (*form) {
+      (*form)->CanQuit = false;
+      (*form)->ReleaseBase();
+      form->reset();
+    }
   delete FHandler;
   FHandler = nullptr;
   if (FBook) {
@@ -248,9 +259,13 @@ void TAuthorCreator::StoreAuthorBook() {
     if (FHandler && FHandler->GripGrabs()) FHandler->GripGrabs()->ClearGrab();
     ClearBookStream();
     if (FBook->WorkPage) FBook->WorkPage->Close();
-    FillBookStream(FBook.get());
-    KeepStreamThumbnails(PageThumbnails(*FBook));
+    std::vector<TBitmap> thumbs = PageThumbnails(*FBook);
+    // The next mode shows page 1 first, over the common page: the pages
+    // behind them are written into the stream once it has painted.
+    FillBookStreamFirstPages(*FBook, 2);
+    KeepStreamThumbnails(std::move(thumbs));
   } catch (...) {
+    CompleteBookStream();
     FBook->CloseBook();
     throw;
   }
@@ -259,6 +274,9 @@ void TAuthorCreator::StoreAuthorBook() {
 }
 
 void TAuthorCreator::CloseAuthor(bool aCanQuit) {
+  // What an earlier switch left goes first (with it the window it
+  // closed): the pages written below are read until the book frees them.
+  if (FBook) FBook->FreeLeftPages();
   if (FForm) {
     MonitorSetter().setAuthorRect(NormalRect(*FForm));
     MonitorSetter().fAuthorState = FForm->windowState();
@@ -269,9 +287,25 @@ void TAuthorCreator::CloseAuthor(bool aCanQuit) {
   if (FForm) {
     FForm->close();
     FForm->ReleaseBase();
-    FForm.reset();
+    FLeftForm = std::move(FForm);
   }
-  StoreAuthorBook();
+  try {
+    StoreAuthorBook();
+  } catch (...) {
+    FLeftForm.reset();
+    throw;
+  }
+  if (!FLeftForm) return;
+  if (!FBook->LeftPagesPending()) {
+    FLeftForm.reset();
+    return;
+  }
+  // Freeing the window waits with the pages: the next mode's page shows
+  // first.
+  FBook->BeforeLeftPagesFreed = [this, before = std::move(FBook->BeforeLeftPagesFreed)] {
+    if (before) before();
+    FLeftForm.reset();
+  };
 }
 
 void TAuthorCreator::ExecuteToAuthor() {
@@ -320,13 +354,20 @@ void TAuthorCreator::ExecuteToAuthor() {
       TOpenAuthorBook opener(FBook.get(), QString());
       opener.Open(nullptr);
       ShowKeptThumbnails(*FBook, thumbs, 0);
+      // The walk making pages for their thumbnails starts only when a page
+      // came back without one: else nothing waits on it.
+      const bool walk = !EveryLaterPageKeepsItsThumbnail(*FBook, thumbs);
       if (FBook->PagesPending())
-        FBook->OnPagesRead = [thumbs = std::move(thumbs),
-                              first = FBook->Count()](TMetaBook *aBook) {
+        FBook->OnPagesRead = [thumbs = std::move(thumbs), first = FBook->Count(),
+                              walk](TMetaBook *aBook) {
           ShowKeptThumbnails(*aBook, thumbs, first);
           ShowPagesRead(*aBook);
+          if (IPaletteWindow *palette = PaletteWindow(); palette && !walk) palette->RepaintThumbs();
         };
-      opener.DrawThumbnailsShownFirst(1);
+      if (walk)
+        opener.DrawThumbnailsShownFirst(1);
+      else
+        opener.DrawThumbnail(1);
       opener.SetPage(1);
       FBook->FinishPagesAfterPaint(FBase);
     }

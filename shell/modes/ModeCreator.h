@@ -103,6 +103,9 @@ private:
   TAuthorHandler *FHandler = nullptr; // a child of the base form
   std::unique_ptr<TAuthorCommands> FCommands;
   std::unique_ptr<TAuthorForm> FForm;
+  // The window a switch to presentation closed, freed with the pages the
+  // book left (once the presented page has painted).
+  std::unique_ptr<TAuthorForm> FLeftForm;
 };
 
 // Shows only aHandler of the mouse handlers over the base form, makes it

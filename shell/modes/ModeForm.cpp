@@ -36,6 +36,26 @@ void TModeForm::DropMediator() {
       SysInfo().BtnMediator = nullptr;
     FBtnMediator.reset();
   }
+  ForgetHomeRect();
+}
+
+namespace {
+
+// The window whose home rectangle the system state holds; compared, never
+// followed.
+const TModeForm *gHomeRectOwner = nullptr;
+
+} // namespace
+
+void TModeForm::SetHomeRect(std::function<TRect(QWidget *aForm)> aHomeRect) {
+  if (!TSysContext::Started()) return;
+  SysInfo().GetHomeRect = std::move(aHomeRect);
+  gHomeRectOwner = this;
+}
+
+void TModeForm::ForgetHomeRect() {
+  if (gHomeRectOwner != this) return;
+  gHomeRectOwner = nullptr;
   if (TSysContext::Started()) SysInfo().GetHomeRect = nullptr;
 }
 

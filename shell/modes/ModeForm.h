@@ -12,6 +12,8 @@
 #include <functional>
 #include <memory>
 
+#include "platform/graphics/Types.h"
+
 class QLabel;
 class QStatusBar;
 
@@ -91,6 +93,13 @@ protected:
   // The mediator cleaned up and no longer the program-wide one, and no
   // home rectangle asked of this window any more.
   void DropMediator();
+  // The system state's home rectangle (for the palette and the other tool
+  // windows) is aHomeRect, as this window's.
+  void SetHomeRect(std::function<TRect(QWidget *aForm)> aHomeRect);
+  // Clears the system state's home rectangle when this window set it: a
+  // window closed by a mode switch and freed later leaves the next mode
+  // window's in place.
+  void ForgetHomeRect();
 
   // The page's mouse handler; null before the system state starts.
   static TMouseEventHandler *PageHandler();

@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QKeyEvent>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <functional>
 #include <gtest/gtest.h>
@@ -28,6 +29,7 @@
 #include "shell/books/BaseForm.h"
 #include "shell/books/BookStream.h"
 #include "shell/books/OpenFile.h"
+#include "shell/controls/ShellContext.h"
 #include "shell/modes/AuthorForm.h"
 #include "shell/modes/CommandActions.h"
 #include "shell/modes/ModeCreator.h"
@@ -260,6 +262,31 @@ TEST_F(ModeSwitchTest, ThePageLeftForPresentationHasItsThumbnailDrawnAgainOnRetu
   EXPECT_TRUE(book->Pages(3)->Unmade());
 }
 
+TEST_F(ModeSwitchTest, ABookBackWithEveryThumbnailKeptMakesNoPageForThem) {
+  Start(4);
+  TAuthorBook *book = author_->Book();
+  Place(book->Pages(3), 100, 100);
+  book->SetPage(1);
+  QImage before[5];
+  for (int p = 1; p <= 4; ++p) {
+    before[p] = DrawThumbnail(*book->Pages(p));
+    ASSERT_FALSE(before[p].isNull()) << p;
+  }
+  exec_->AuthorToExecute();
+  author_->ExecuteToAuthor();
+  // Page 1, shown, draws its own; no walk is left to wait for.
+  EXPECT_FALSE(book->DrawingThumbnails());
+  EXPECT_EQ(book->Pages(1)->ThumbnailPicture()->Image(), before[1]);
+  ASSERT_TRUE(WaitForPages(*book));
+  for (int p = 2; p <= 4; ++p) {
+    TMetaPage *page = book->Pages(p);
+    EXPECT_TRUE(page->Unmade()) << p;
+    EXPECT_TRUE(page->ThumbnailKept()) << p;
+    ASSERT_NE(page->ThumbnailPicture(), nullptr) << p;
+    EXPECT_EQ(page->ThumbnailPicture()->Image(), before[p]) << p;
+  }
+}
+
 TEST_F(ModeSwitchTest, PresentationReadsThePagesBehindTheFirstOnceItHasPainted) {
   Start(4);
   Place(author_->Book()->Pages(4), 100, 100);
@@ -381,6 +408,102 @@ TEST_F(ModeSwitchTest, TheBookStreamHoldsTheBookByteForByteAsAPlainStreamWould) 
   ASSERT_GT(plain.Size(), kEmptyBookStreamSize);
   EXPECT_EQ(BookStream()->Size(), plain.Size());
   EXPECT_TRUE(BookStream()->Bytes() == plain.Bytes());
+}
+
+TEST_F(ModeSwitchTest, PagesBehindTheFirstAreWrittenOnceThePresentedPageHasPaintedOrIsAskedFor) {
+  Start(4);
+  TAuthorBook *book = author_->Book();
+  for (int p = 1; p <= 4; ++p)
+    for (int k = 0; k < p; ++k)
+      Place(book->Pages(p), 40.0 * k, 30.0 * p)->Param.Text = QStringLiteral("図%1").arg(k);
+  struct Case {
+    const char *name;
+    std::function<void()> first; // what comes before the rest is written
+  };
+  const Case cases[] = {
+      {"the page paints", [&] { ASSERT_TRUE(WaitFor([&] { return !book->LeftPagesPending(); })); }},
+      {"a key",
+       [&] {
+         QKeyEvent key(QEvent::KeyPress, Qt::Key_Shift, Qt::NoModifier);
+         QCoreApplication::sendEvent(base_, &key);
+       }},
+      {"a page turn", [&] { exec_->Book()->SetPage(3); }},
+      {"a page reset", [&] { exec_->ResetPage(); }},
+      {"Alt+Enter", [&] { author_->ExecuteToAuthor(); }},
+      {"the presented book saved",
+       [&] {
+         TMemoryStream saved;
+         exec_->Book()->SaveToStream(saved);
+       }},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    book->SetPage(1);
+    TMemoryStream plain;
+    book->SaveToStream(plain);
+    exec_->AuthorToExecute();
+    // Page 1 shows over the common page; the rest waits for the author's
+    // pages to be written.
+    ASSERT_TRUE(ShellContext().BookStreamRest);
+    EXPECT_EQ(exec_->Book()->Count(), 2);
+    EXPECT_EQ(exec_->Book()->StrPage(), QStringLiteral("1/4"));
+    c.first();
+    EXPECT_FALSE(ShellContext().BookStreamRest);
+    EXPECT_TRUE(BookStream()->Bytes() == plain.Bytes());
+    // Whichever mode shows now reads every page, each with its objects.
+    TMetaBook *now = CurrentBook();
+    now->FinishPages();
+    ASSERT_EQ(now->Count(), 5);
+    for (int p = 1; p <= 4; ++p)
+      EXPECT_EQ(now->Pages(p)->Count(), p) << p;
+    if (SysInfo().SysMode() == smExec) author_->ExecuteToAuthor();
+    ASSERT_TRUE(WaitFor([&] { return !book->LeftPagesPending() && !book->PagesPending(); }));
+    ASSERT_EQ(book->Count(), 5);
+  }
+}
+
+TEST_F(ModeSwitchTest, PagesWrittenAfterTheSwitchLeaveThePresentedPageAsItIs) {
+  Start(4);
+  TAuthorBook *book = author_->Book();
+  Place(book->Pages(1), 100, 100);
+  Place(book->Pages(3), 100, 100);
+  book->SetPage(1);
+  QPointer<TAuthorForm> left = author_->Form();
+  exec_->AuthorToExecute();
+  ASSERT_TRUE(ShellContext().BookStreamRest);
+  // The presented page's active object, and the home of the tool windows,
+  // which are the presentation window's now.
+  TCommonObj *shown = exec_->Book()->Pages(1)->Items(0);
+  SysInfo().GrabHandle()->SetActiveObj(shown);
+  ASSERT_EQ(SysInfo().ActiveObj(), shown);
+  ASSERT_TRUE(SysInfo().GetHomeRect);
+  // The author window closed by the switch goes with the pages left.
+  EXPECT_TRUE(left);
+  ASSERT_TRUE(WaitFor([&] { return !book->LeftPagesPending(); }));
+  EXPECT_FALSE(ShellContext().BookStreamRest);
+  EXPECT_FALSE(left);
+  EXPECT_EQ(SysInfo().ActiveObj(), shown);
+  EXPECT_TRUE(SysInfo().GetHomeRect);
+  // Back and presenting again before anything painted: the pages written
+  // late come back and go again whole.
+  author_->ExecuteToAuthor();
+  exec_->AuthorToExecute();
+  author_->ExecuteToAuthor();
+  exec_->AuthorToExecute();
+  ASSERT_TRUE(ShellContext().BookStreamRest);
+  exec_->Book()->SetPage(3);
+  EXPECT_EQ(exec_->Book()->Count(), 5);
+  EXPECT_EQ(exec_->Book()->Pages(3)->Count(), 1);
+  // Closing the program with pages still to write: nothing is read after
+  // it is freed.
+  author_->ExecuteToAuthor();
+  book->SetPage(1);
+  exec_->AuthorToExecute();
+  ASSERT_TRUE(ShellContext().BookStreamRest);
+  exec_.reset();
+  SysInfo().ExecutCreator = nullptr;
+  author_.reset();
+  SysInfo().AuthorCreator = nullptr;
 }
 
 TEST_F(ModeSwitchTest, TheCommonPageStartsPresentationAtPageOne) {

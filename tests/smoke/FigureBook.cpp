@@ -2,11 +2,17 @@
 //   lumora_figure_book write FILE    writes an author book of an 800 x 600
 //                                    page on a green common page, page 1
 //                                    empty;
+//   lumora_figure_book write-adsorbing FILE
+//                                    the same, but page 1 holds a
+//                                    rectangle "長方形" from (191, 115) to
+//                                    (323, 181) with atAdsorb among its
+//                                    abilities;
 //   lumora_figure_book read FILE     lists page 1 of a saved book, one line
 //                                    per object: its kind, then every point
 //                                    of its polygon as x,y in page pixels,
 //                                    and its text as text=... when it has
-//                                    one;
+//                                    one, a dimension line's label as
+//                                    label=...;
 //   lumora_figure_book tile CAPTION  prints R,G,B: the colour of the
 //                                    palette's caption tile of CAPTION, by
 //                                    which the check finds that entry.
@@ -18,6 +24,9 @@
 #include <cstring>
 
 #include "author_windows/ObjectIcons.h"
+#include "core/model/ClassRegistry.h"
+#include "core/model/Interfaces.h"
+#include "figures/DimensionLine.h"
 #include "shell/books/AuthorBook.h"
 #include "shell/books/OpenFile.h"
 #include "tests/smoke/BookTool.h"
@@ -26,13 +35,29 @@ namespace {
 
 using namespace lumora;
 
-bool Write(const QString &aFile) {
+bool Write(const QString &aFile, bool aAdsorbing) {
   std::unique_ptr<TAuthorBook> book = NewObject<TAuthorBook>();
   NewEmptyBook(*book);
   book->WinWidth = 800;
   book->WinHeight = 600;
   book->Pages(0)->Param.FaceColor = 0x00C000; // $00BBGGRR: green
-  const bool saved = book->SaveToFile(aFile, QString());
+  bool made = true;
+  if (aAdsorbing) {
+    std::unique_ptr<TCommonObj> rect = ObjClassList().CreateObject(QStringLiteral("長方形"));
+    auto *shape = dynamic_cast<IRepresent *>(rect.get());
+    made = shape != nullptr;
+    if (made) {
+      const TRealPoint corners[] = {{191, 115}, {323, 115}, {323, 181}, {191, 181}};
+      shape->SetPolygon(corners);
+      rect->Param.ActType.Include(atAdsorb);
+      rect->ReName(0);
+      rect->CreateName(true);
+      TCommonObj *added = book->Pages(1)->AddObj(std::move(rect));
+      added->SetVisible(true);
+      added->ReMake();
+    }
+  }
+  const bool saved = made && book->SaveToFile(aFile, QString());
   book->CloseBook();
   SetCurrentBook(nullptr);
   return saved;
@@ -50,6 +75,8 @@ bool Read(const QString &aFile) {
       for (const TRealPoint &p : obj->Polygon())
         std::printf(" %.3f,%.3f", p.rx, p.ry);
       if (!obj->Param.Text.isEmpty()) std::printf(" text=%s", obj->Param.Text.toUtf8().constData());
+      if (auto *line = dynamic_cast<TDimensionLine *>(obj))
+        std::printf(" label=%s", line->LabelText().toUtf8().constData());
       std::printf("\n");
     }
   }
@@ -61,9 +88,12 @@ bool Read(const QString &aFile) {
 } // namespace
 
 int main(int argc, char **argv) {
-  if (argc != 3 || (std::strcmp(argv[1], "write") != 0 && std::strcmp(argv[1], "read") != 0 &&
+  const bool write = argc == 3 && std::strcmp(argv[1], "write") == 0;
+  const bool adsorbing = argc == 3 && std::strcmp(argv[1], "write-adsorbing") == 0;
+  if (argc != 3 || (!write && !adsorbing && std::strcmp(argv[1], "read") != 0 &&
                     std::strcmp(argv[1], "tile") != 0)) {
-    std::fprintf(stderr, "usage: lumora_figure_book write|read FILE | tile CAPTION\n");
+    std::fprintf(stderr,
+                 "usage: lumora_figure_book write|write-adsorbing|read FILE | tile CAPTION\n");
     return 2;
   }
   QGuiApplication app(argc, argv);
@@ -76,7 +106,7 @@ int main(int argc, char **argv) {
   // Start-up may change the current folder.
   const QString file = QFileInfo(QString::fromLocal8Bit(argv[2])).absoluteFilePath();
   tool::StartBookTool();
-  const bool done = std::strcmp(argv[1], "write") == 0 ? Write(file) : Read(file);
+  const bool done = write || adsorbing ? Write(file, adsorbing) : Read(file);
   if (!done) std::fprintf(stderr, "lumora_figure_book: %s failed\n", argv[1]);
   TCoreContext::Reset();
   return done ? 0 : 1;

@@ -54,6 +54,8 @@ private:
   std::unique_ptr<QObject> FTextFormDlg;
   std::unique_ptr<QObject> FUserStampEntry;
   std::unique_ptr<QWidget> FPalette;
+  // Makes the palette window after the page's first paint.
+  std::unique_ptr<QObject> FPaletteLater;
   QPointer<QWidget> FBookMenu;
   TBaseForm *FBase = nullptr;
 };

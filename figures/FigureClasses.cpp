@@ -3,6 +3,7 @@
 #include "figures/Arcs.h"
 #include "figures/Curves.h"
 #include "figures/Cutter.h"
+#include "figures/DimensionLine.h"
 #include "figures/Ellipses.h"
 #include "figures/EllipticArc.h"
 #include "figures/Hyperbola.h"
@@ -55,6 +56,7 @@ void RegisterFigures(TObjClassList &aList) {
   RegisterSplineFamily(aList);
   RegisterHyperbolaFamily(aList);
   RegisterEllipticArcFamily(aList);
+  RegisterDimensionLineFamily(aList);
   RegisterReferLines(aList);
   RegisterCutter(aList);
 }

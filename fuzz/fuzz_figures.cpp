@@ -21,8 +21,10 @@
 // the same cut to two points and one with all points alike, plus an
 // isosceles triangle as version 2.1 stored it, a page of a cut, a flat
 // and a whole triangle, an n-gon whose text and grab count disagree, a
-// page of an elliptic arc of four points and one without axes, and
-// hyperbolas of four points and with the vertex on an asymptote; run it
+// page of an elliptic arc of four points and one without axes, hyperbolas
+// of four points and with the vertex on an asymptote, and pages of
+// dimension lines whose labels are no line, a UTF-8 signature and bytes
+// code page 932 does not know (read in either mode); run it
 // again after adding figure classes.
 #include <QDir>
 #include <QFile>
@@ -209,6 +211,23 @@ void WriteSeeds(const QString &aFolder) {
   dynamic_cast<IRepresent &>(*flatArc).SetPolygon(noAxes);
   WriteSeed(aFolder, QStringLiteral("elliptic_arcs_four_points_no_axes"), smAuthor,
             RecordOf(*four) + RecordOf(*flatArc));
+  // Dimension lines whose label bytes are no line, "2＋3" after a UTF-8
+  // signature, and bytes code page 932 does not know.
+  QByteArray labels;
+  const QByteArray kLabelBytes[] = {QByteArray(), QByteArray::fromHex("EFBBBF32EFBC8B330D0A"),
+                                    QByteArray::fromHex("31FF81A00D0A82")};
+  for (int k = 0; k < 3; ++k) {
+    std::unique_ptr<TCommonObj> line = ObjClassList().CreateObject(QStringLiteral("寸法線"));
+    line->ReName(2010 + k);
+    line->Name = QStringLiteral("label%1").arg(k);
+    QByteArray entry = RecordOf(*line);
+    entry.chop(2); // the empty label's CR LF
+    entry += kLabelBytes[k];
+    qToLittleEndian(int32_t(entry.size() - 4), entry.data());
+    labels += entry;
+  }
+  WriteSeed(aFolder, QStringLiteral("dimension_lines_no_line_bom_bad_bytes"), smAuthor, labels);
+  WriteSeed(aFolder, QStringLiteral("dimension_lines_in_presentation"), smExec, labels);
   // A hyperbola without its axis point, and one whose vertex lies on an
   // asymptote: the curve cannot be rebuilt as stored.
   std::unique_ptr<TCommonObj> bola = ObjClassList().CreateObject(QStringLiteral("双曲線"));

@@ -10,6 +10,7 @@
 // makes it after the shell's stores; a context started without them makes
 // it on first use. TCoreContext::Reset() frees it.
 #include <QString>
+#include <functional>
 
 namespace lumora {
 
@@ -20,6 +21,9 @@ struct TAuthorWindowsContext {
   // ---- Reached through the context, owned elsewhere (null when none).
   TBookMenuForm *BookMenu = nullptr;
   TUserStampEntryForm *UserStampEntry = nullptr;
+  // Makes the user-stamp entry form on its first ask, while the program
+  // windows hold it (it is first needed long after the first page shows).
+  std::function<TUserStampEntryForm *()> MakeUserStampEntry;
 
   // ---- Kept for the whole run.
   // The book menu's mode ("編集", "実行" or "挿入"), the folder it shows,

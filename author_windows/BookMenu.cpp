@@ -319,7 +319,7 @@ void TBookMenuForm::FormOpen() {
   FBkHolder = FolderPicture(false);
   ThumbBox->viewport()->installEventFilter(this);
   // The palette window does not stand beside the shelf.
-  if (IPaletteWindow *paletteWindow = PaletteWindow()) paletteWindow->Close();
+  if (IPaletteWindow *paletteWindow = PaletteWindowIfMade()) paletteWindow->Close();
   const QString start = !MenuFolder().isEmpty() && QFileInfo(MenuFolder()).isDir()
                             ? MenuFolder()
                             : MaterialFolderPath();

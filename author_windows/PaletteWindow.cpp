@@ -41,6 +41,7 @@
 #include "shell/commands/UserAction.h"
 #include "shell/controls/Action.h"
 #include "shell/controls/ButtonMediator.h"
+#include "shell/controls/ShellContext.h"
 #include "shell/input/MouseHandler.h"
 #include "shell/modes/AuthorHandler.h"
 #include "shell/modes/ModeCreator.h"
@@ -328,11 +329,11 @@ TStampSelectW::TStampSelectW(QWidget *aParent) : QWidget(aParent) {
   };
   // The first palette made is the program's, until the program installs
   // its own (NewObjSelect).
-  if (!PaletteWindow()) SetPaletteWindow(this);
+  if (!PaletteWindowIfMade()) SetPaletteWindow(this);
 }
 
 TStampSelectW::~TStampSelectW() {
-  if (PaletteWindow() == this) SetPaletteWindow(nullptr);
+  if (PaletteWindowIfMade() == this) SetPaletteWindow(nullptr);
   if (FThumbList) FThumbList->ThumGrroup.clear();
   PageThumbs.reset();
   SmallThumbs.reset();
@@ -896,63 +897,71 @@ public:
 
 } // namespace
 
-std::unique_ptr<QWidget> NewObjSelect() {
-  auto palette = std::make_unique<TObjSelect>();
-  TStampSelectW *self = palette.get();
-  SetPaletteWindow(self);
-  if (TCommandModule *module = CommandModule()) {
-    TUserAction &ua = module->Actions();
-    QPointer<TStampSelectW> guard(self);
-    const auto bind = [&ua, guard](const QString &aName,
-                                   std::function<void(TStampSelectW &, TAction *)> aRun) {
-      ua.SetHandler(aName, [guard, aRun = std::move(aRun)](TAction *aAction) {
-        if (!guard) return;
-        aRun(*guard, aAction);
-        guard->Show();
-      });
-      if (TAction *action = ua.Action(aName)) action->SetEnabled(true);
-    };
-    for (const char *name : {"FigureObjs", "MathTools", "TextObjs"})
-      bind(QString::fromLatin1(name), [](TStampSelectW &p, TAction *a) {
-        p.SetObjectClass(TUserAction::StripHotkey(a->Caption()));
-      });
-    // "プログラム": the sprite and the block kinds, the way into block programs.
-    bind(QStringLiteral("ProgrammingObj"), [](TStampSelectW &p, TAction *a) {
+void ReadyPaletteWindow() {
+  // The stamp folder the book's stamps are read from, as the window sets it.
+  StampFolder() = GetDataFolder() + QStringLiteral("/Stamp/");
+  TCommandModule *module = CommandModule();
+  if (!module) return;
+  TUserAction &ua = module->Actions();
+  // Each command finds the palette when it runs: the window may be made
+  // only then.
+  const auto bind = [&ua](const QString &aName,
+                          std::function<void(TStampSelectW &, TAction *)> aRun) {
+    ua.SetHandler(aName, [aRun = std::move(aRun)](TAction *aAction) {
+      const QPointer<TStampSelectW> palette(StampSelectW());
+      if (!palette) return;
+      aRun(*palette, aAction);
+      if (palette) palette->Show();
+    });
+    if (TAction *action = ua.Action(aName)) action->SetEnabled(true);
+  };
+  for (const char *name : {"FigureObjs", "MathTools", "TextObjs"})
+    bind(QString::fromLatin1(name), [](TStampSelectW &p, TAction *a) {
       p.SetObjectClass(TUserAction::StripHotkey(a->Caption()));
     });
-    bind(QStringLiteral("FunctionObjs"), [](TStampSelectW &p, TAction *) {
-      p.SetObjectClass(QStringLiteral("機能 Filter=(Class='アクション' or Class='ボタン')"));
+  // "プログラム": the sprite and the block kinds, the way into block programs.
+  bind(QStringLiteral("ProgrammingObj"), [](TStampSelectW &p, TAction *a) {
+    p.SetObjectClass(TUserAction::StripHotkey(a->Caption()));
+  });
+  bind(QStringLiteral("FunctionObjs"), [](TStampSelectW &p, TAction *) {
+    p.SetObjectClass(QStringLiteral("機能 Filter=(Class='アクション' or Class='ボタン')"));
+  });
+  bind(QStringLiteral("UserObj"),
+       [](TStampSelectW &p, TAction *) { p.SetUserObjList(QStringLiteral("ユーザー")); });
+  for (int no = 1; no <= 17; ++no)
+    bind(QStringLiteral("Stamp%1").arg(no), [](TStampSelectW &p, TAction *a) {
+      p.SetStampClass(TUserAction::StripHotkey(a->Caption()));
     });
-    bind(QStringLiteral("UserObj"),
-         [](TStampSelectW &p, TAction *) { p.SetUserObjList(QStringLiteral("ユーザー")); });
-    for (int no = 1; no <= 17; ++no)
-      bind(QStringLiteral("Stamp%1").arg(no), [](TStampSelectW &p, TAction *a) {
-        p.SetStampClass(TUserAction::StripHotkey(a->Caption()));
-      });
-    bind(QStringLiteral("PageList"),
-         [](TStampSelectW &p, TAction *) { p.SetPageList(QString::fromUtf16(kPageListTitle), 0); });
-    // The saved pages: the book's thumbnail is made anew, the page list
-    // shown, then the saved-page list (which closes the window when it holds
-    // none).
-    ua.SetHandler(QStringLiteral("PageLoad"), [guard](TAction *) {
-      if (!guard) return;
-      TMetaBook *book = CurrentBook();
-      if (book) book->MakeThumbnail();
-      guard->SetPageList(QString::fromUtf16(kPageListTitle), book ? book->Page() : 0);
-      guard->SetSavePageList(QStringLiteral("保存ページ一覧"));
-    });
-    if (TAction *action = ua.Action(QStringLiteral("PageLoad"))) action->SetEnabled(true);
-    // "スタンプ追加": the entry form made at start-up, shown modally.
-    ua.SetHandler(QStringLiteral("UserStampAppend"), [](TAction *) {
-      if (TUserStampEntryForm *form = UserStampEntryForm()) {
-        form->exec();
-      } else {
-        TUserStampEntryForm own;
-        own.exec();
-      }
-    });
-    if (TAction *action = ua.Action(QStringLiteral("UserStampAppend"))) action->SetEnabled(true);
-  }
+  bind(QStringLiteral("PageList"),
+       [](TStampSelectW &p, TAction *) { p.SetPageList(QString::fromUtf16(kPageListTitle), 0); });
+  // The saved pages: the book's thumbnail is made anew, the page list
+  // shown, then the saved-page list (which closes the window when it holds
+  // none).
+  ua.SetHandler(QStringLiteral("PageLoad"), [](TAction *) {
+    const QPointer<TStampSelectW> palette(StampSelectW());
+    if (!palette) return;
+    TMetaBook *book = CurrentBook();
+    if (book) book->MakeThumbnail();
+    palette->SetPageList(QString::fromUtf16(kPageListTitle), book ? book->Page() : 0);
+    if (palette) palette->SetSavePageList(QStringLiteral("保存ページ一覧"));
+  });
+  if (TAction *action = ua.Action(QStringLiteral("PageLoad"))) action->SetEnabled(true);
+  // "スタンプ追加": the program's entry form, shown modally.
+  ua.SetHandler(QStringLiteral("UserStampAppend"), [](TAction *) {
+    if (TUserStampEntryForm *form = UserStampEntryForm()) {
+      form->exec();
+    } else {
+      TUserStampEntryForm own;
+      own.exec();
+    }
+  });
+  if (TAction *action = ua.Action(QStringLiteral("UserStampAppend"))) action->SetEnabled(true);
+}
+
+std::unique_ptr<QWidget> NewObjSelect() {
+  auto palette = std::make_unique<TObjSelect>();
+  SetPaletteWindow(palette.get());
+  ReadyPaletteWindow();
   return palette;
 }
 
@@ -960,6 +969,7 @@ void InstallPaletteWindow() {
   AuthorWindowsContext();
   UserStampEntryFactory() = NewUserStampEntryForm;
   PaletteWindowFactory() = NewObjSelect;
+  ShellContext().PaletteReadier = ReadyPaletteWindow;
 }
 
 } // namespace lumora

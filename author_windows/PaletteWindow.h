@@ -246,6 +246,10 @@ TStampSelectW *StampSelectW();
 // program's palette, the stamp folder is set, and the command module's
 // object, stamp and page-list actions show their lists in it.
 std::unique_ptr<QWidget> NewObjSelect();
+// What NewObjSelect gives the program besides the window: the stamp folder
+// and the command module's palette actions, which find the program's
+// palette (StampSelectW) when they run.
+void ReadyPaletteWindow();
 
 // Start-up makes the user-stamp entry form and the palette window.
 void InstallPaletteWindow();

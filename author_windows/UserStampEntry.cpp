@@ -106,8 +106,10 @@ bool RegisterUserStamp(TStampCatalogue &aCatalogue, const QString &aStampFolder,
 // ---- TUserStampEntryForm ----
 
 TUserStampEntryForm *UserStampEntryForm() {
-  const TAuthorWindowsContext *windows = AuthorWindowsContextIfAny();
-  return windows ? windows->UserStampEntry : nullptr;
+  TAuthorWindowsContext *windows = AuthorWindowsContextIfAny();
+  if (!windows) return nullptr;
+  if (!windows->UserStampEntry && windows->MakeUserStampEntry) return windows->MakeUserStampEntry();
+  return windows->UserStampEntry;
 }
 
 TUserStampEntryForm::TUserStampEntryForm(QWidget *aParent) : QDialog(aParent) {
@@ -222,8 +224,32 @@ void TUserStampEntryForm::Button2Click() {
   accept();
 }
 
+namespace {
+
+// Holds the form made on the first ask; freed, it frees it and stops the
+// making.
+class TUserStampEntrySlot : public QObject {
+public:
+  TUserStampEntrySlot() {
+    AuthorWindowsContext().MakeUserStampEntry = [this]() -> TUserStampEntryForm * {
+      if (!FForm) FForm = std::make_unique<TUserStampEntryForm>();
+      return FForm.get();
+    };
+  }
+  ~TUserStampEntrySlot() override {
+    if (TAuthorWindowsContext *windows = AuthorWindowsContextIfAny())
+      windows->MakeUserStampEntry = nullptr;
+    FForm.reset();
+  }
+
+private:
+  std::unique_ptr<TUserStampEntryForm> FForm;
+};
+
+} // namespace
+
 std::unique_ptr<QObject> NewUserStampEntryForm() {
-  return std::make_unique<TUserStampEntryForm>();
+  return std::make_unique<TUserStampEntrySlot>();
 }
 
 } // namespace lumora

@@ -67,7 +67,8 @@ private:
   QString FPicture;
 };
 
-// The form made at start-up; null while there is none.
+// The program's form: made on the first ask while the program windows
+// hold what NewUserStampEntryForm answers; null while there is none.
 TUserStampEntryForm *UserStampEntryForm();
 std::unique_ptr<QObject> NewUserStampEntryForm();
 

@@ -21,6 +21,7 @@
 #include "platform/graphics/Font.h"
 #include "platform/system/Exception.h"
 #include "platform/text/CodePage932.h"
+#include "shell/modes/ModeWindows.h"
 
 namespace lumora {
 
@@ -151,10 +152,12 @@ void TDimensionLine::MakeLabelControl() {
     auto *edit = new TDimensionEdit(surface);
     edit->setAlignment(Qt::AlignCenter);
     edit->setText(FLabel);
-    // What the teacher types (or the palette adds) is the label.
+    // What the teacher types (or the palette adds) is the label, and a
+    // changed label is a changed book: closing it asks to save first.
     QObject::connect(edit, &QLineEdit::textChanged, edit, [this](const QString &aText) {
       if (aText == FLabel) return;
       FLabel = aText;
+      CloseDlgRequest() = true;
       PlaceLabel(FPolygon);
     });
     FEdit = edit;

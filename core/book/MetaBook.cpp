@@ -24,6 +24,7 @@
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/CoverPass.h"
 #include "platform/graphics/Graphic.h"
+#include "platform/system/AfterPaint.h"
 #include "platform/system/Exception.h"
 #include "platform/system/HeapTidy.h"
 
@@ -581,69 +582,6 @@ TMetaPage *TMetaBook::ExchangePage(std::unique_ptr<TMetaPage> aPage) {
 }
 
 void TMetaBook::Resize(IGraphicPanel *) {}
-
-namespace {
-
-// Runs a step of a book once a widget has been painted (in the event loop's
-// round after that paint), or before the first input that could need it
-// reaches its target; with aOnClose also before a window closes.
-class TAfterPaintWatch : public QObject {
-public:
-  TAfterPaintWatch(QObject *aPainted, bool aOnClose, std::function<void()> aRun)
-      : FPainted(aPainted), FOnClose(aOnClose), FRun(std::move(aRun)) {
-    FTimer.setSingleShot(true);
-    FTimer.setInterval(0);
-    QObject::connect(&FTimer, &QTimer::timeout, [this] { Finish(); });
-    QCoreApplication::instance()->installEventFilter(this);
-  }
-  ~TAfterPaintWatch() override {
-    if (QCoreApplication *app = QCoreApplication::instance()) app->removeEventFilter(this);
-  }
-
-protected:
-  bool eventFilter(QObject *aObject, QEvent *aEvent) override {
-    switch (aEvent->type()) {
-    case QEvent::Paint:
-      // The timer runs out in a later round, after this paint is done.
-      if (aObject == FPainted && !FTimer.isActive()) FTimer.start();
-      break;
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonDblClick:
-    case QEvent::KeyPress:
-    case QEvent::ShortcutOverride:
-    case QEvent::Shortcut:
-    case QEvent::Wheel:
-    case QEvent::TouchBegin:
-    case QEvent::TabletPress:
-    case QEvent::DragEnter:
-    case QEvent::Drop:
-    case QEvent::ContextMenu:
-      Finish();
-      break;
-    case QEvent::Close:
-      if (FOnClose) Finish();
-      break;
-    default:
-      break;
-    }
-    return false;
-  }
-
-private:
-  // Runs the step once. The step may not free the watch.
-  void Finish() {
-    FTimer.stop();
-    if (QCoreApplication *app = QCoreApplication::instance()) app->removeEventFilter(this);
-    if (std::function<void()> run = std::exchange(FRun, nullptr)) run();
-  }
-
-  QObject *FPainted;
-  bool FOnClose;
-  std::function<void()> FRun;
-  QTimer FTimer;
-};
-
-} // namespace
 
 void TMetaBook::CloseBook() {
   QObject *freeAfter = std::exchange(FFreeAfterPaint, nullptr);

@@ -59,7 +59,7 @@ TAuthorBook::~TAuthorBook() {
 }
 
 void TAuthorBook::ThumbnailsDrawn() {
-  if (IPaletteWindow *palette = PaletteWindow()) palette->RepaintThumbs();
+  if (IPaletteWindow *palette = PaletteWindowIfMade()) palette->RepaintThumbs();
 }
 
 TAuthorPage *TAuthorBook::CreatePageAt(int Index) {

@@ -202,7 +202,12 @@ void TBaseForm::FormResize() {
     hide();
     return;
   }
-  if (width() > 0 && height() > 0) FBuffer.SetSize(width(), height());
+  if (width() > 0 && height() > 0 && (width() != FBuffer.Width() || height() != FBuffer.Height())) {
+    // Every paint draws the whole buffer anew: what it held is not copied
+    // into the new size.
+    FBuffer.SetSize(0, 0);
+    FBuffer.SetSize(width(), height());
+  }
   // The mouse handler laid over the form covers its client area.
   if (TMouseEventHandler *handler = Handler()) handler->setGeometry(rect());
 }

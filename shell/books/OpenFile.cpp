@@ -68,16 +68,15 @@ void ShowBase(TBaseForm *form) {
 
 // The palette lists the pages of the book now shown, page 1 active.
 void ShowPageList(bool aShowPalette) {
+  if (!aShowPalette) {
+    ListPagesInPalette(1);
+    return;
+  }
   IPaletteWindow *palette = PaletteWindow();
   if (!palette) return;
-  const QString title = QString::fromUtf16(kPageListTitle);
-  if (aShowPalette) {
-    palette->SetActivePage(1);
-    palette->SetPageList(title, 1);
-    palette->Show();
-  } else {
-    palette->SetPageList(title, 1);
-  }
+  palette->SetActivePage(1);
+  palette->SetPageList(QString::fromUtf16(kPageListTitle), 1);
+  palette->Show();
 }
 
 // Snapping stays off while pages are inserted: the snap map would follow
@@ -104,8 +103,7 @@ private:
 
 void ShowPagesRead(TMetaBook &aBook) {
   if (aBook.OnPage) aBook.OnPage(&aBook);
-  if (IPaletteWindow *palette = PaletteWindow())
-    palette->SetPageList(QString::fromUtf16(kPageListTitle), std::max(aBook.Page(), 1));
+  ListPagesInPalette(std::max(aBook.Page(), 1));
   if (TSysContext::Started() && SysInfo().BtnMediator) SysInfo().BtnMediator->ClearState(false);
 }
 

@@ -73,7 +73,6 @@ TUserAction::TUserAction(QObject *aOwner)
   SetHandler(QStringLiteral("PopupMenuSet3"), [this](TAction *) { PopupSet3(); });
   SetHandler(QStringLiteral("MainMenuDisable"), [this](TAction *) { MainMenuDisable(); });
   SetHandler(QStringLiteral("MainMenuEnable"), [this](TAction *) { MainMenuEnable(); });
-  BuildPopupMenu();
   RegisterActions();
 }
 
@@ -549,6 +548,11 @@ void TUserAction::KeepHiddenKey(QWidget *aOwner, TAction *aAction) {
   connect(key, &QShortcut::activated, aAction, [aAction] { aAction->Execute(); });
 }
 
+QMenu *TUserAction::PopupMenu() {
+  if (!FPopupMenu) BuildPopupMenu();
+  return FPopupMenu.get();
+}
+
 void TUserAction::BuildPopupMenu() {
   FPopupMenu = std::make_unique<QMenu>();
   QMenu *popup = FPopupMenu.get();
@@ -601,7 +605,7 @@ void TUserAction::ShowPopupItems(const QStringList &aCaptions) {
   QStringList hidden;
   for (const QString &caption : aCaptions)
     hidden << StripHotkey(caption);
-  const QList<QAction *> items = FPopupMenu->actions();
+  const QList<QAction *> items = PopupMenu()->actions();
   for (QAction *item : items) {
     if (item->isSeparator()) continue;
     const bool show = !hidden.contains(StripHotkey(item->text()));
@@ -648,7 +652,7 @@ void TUserAction::PopupMenu1Popup(QPoint aPos) {
   TMetaBook *book = CurrentBook();
   Enable(QStringLiteral("DeletePage"), book && book->Page() != 0);
 
-  for (QAction *item : FPopupMenu->actions()) {
+  for (QAction *item : PopupMenu()->actions()) {
     const QString caption = StripHotkey(item->text());
     TAction *action = Action(item->objectName());
     if (!action) continue;

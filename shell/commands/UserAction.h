@@ -97,8 +97,9 @@ public:
   // The recent-file submenu of the main menu: its ten item slots are the
   // actions OpenRecentFile1 ... OpenRecentFile10. Null before BuildMainMenu.
   QMenu *RecentFilesMenu() const { return FRecentMenu; }
-  // The page context menu (owned here).
-  QMenu *PopupMenu() const { return FPopupMenu.get(); }
+  // The page context menu (owned here), made on its first use: the page
+  // shows without it.
+  QMenu *PopupMenu();
   // Prepares the context menu before it shows at aPos (page coordinates of
   // the base form): the object it was opened on, the paste and page
   // actions, then the item set for no object, one object or several.

@@ -2,6 +2,7 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <algorithm>
 
 #include "platform/graphics/Bitmap.h"
 #include "shell/controls/Action.h"
@@ -31,13 +32,54 @@ void TP1CustomPicList::SetPicture(const TGraphic *Value) {
   if (OnChange) OnChange(this);
 }
 
+void TPicImageList::SetStrip(QImage strip, int count) {
+  Clear();
+  FStrip = std::move(strip);
+  FCount = count;
+  FCells.resize(std::size_t(count));
+  FMasked.resize(std::size_t(count));
+}
+
+void TPicImageList::Clear() {
+  FStrip = QImage();
+  FCount = 0;
+  FCells.clear();
+  FMasked.clear();
+}
+
+const QImage &TPicImageList::Cell(int index) const {
+  Cut(index);
+  return FCells[std::size_t(index)];
+}
+
+const QImage &TPicImageList::Masked(int index) const {
+  Cut(index);
+  return FMasked[std::size_t(index)];
+}
+
+void TPicImageList::Cut(int index) const {
+  if (!FCells[std::size_t(index)].isNull()) return;
+  const QImage cell = FStrip.copy(index * Width, 0, Width, Height);
+  const QRgb transparent = FStrip.pixel(0, FStrip.height() - 1) | 0xFF000000u;
+  // Every pixel is opaque or cleared, which premultiplying leaves as it
+  // is: the cell is masked in its premultiplied form directly.
+  QImage masked = cell.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  for (int y = 0; y < masked.height(); ++y) {
+    auto *line = reinterpret_cast<QRgb *>(masked.scanLine(y));
+    for (int x = 0; x < masked.width(); ++x)
+      if ((line[x] | 0xFF000000u) == transparent) line[x] = 0;
+  }
+  FCells[std::size_t(index)] = cell;
+  FMasked[std::size_t(index)] = std::move(masked);
+}
+
 void TP1CustomPicList::Split() {
   // A list shared from another control belongs to that control.
   if (!FOwnsList) return;
   FPicList->Clear();
   auto *bitmap = dynamic_cast<TBitmap *>(FPicture.Graphic());
   if (!bitmap || bitmap->Empty()) return;
-  const QImage strip = bitmap->Image().convertToFormat(QImage::Format_RGB32);
+  QImage strip = bitmap->Image().convertToFormat(QImage::Format_RGB32);
   if (FPicCount < 1) FPicCount = strip.width() / strip.height();
   if (FPicCount < 1) return;
   const int cellWidth = strip.width() / FPicCount;
@@ -46,21 +88,8 @@ void TP1CustomPicList::Split() {
   FPicList->Height = cellHeight;
   if (FAutoSize) resize(cellWidth, cellHeight);
   if (cellWidth < 1) return;
-  const QRgb transparent = strip.pixel(0, strip.height() - 1) | 0xFF000000u;
-  for (int k = 0; k < FPicCount && (k + 1) * cellWidth <= strip.width(); ++k) {
-    QImage cell = strip.copy(k * cellWidth, 0, cellWidth, cellHeight);
-    // Every pixel is opaque or cleared, which premultiplying leaves as it
-    // is: the cell is masked in its premultiplied form directly.
-    QImage masked = cell.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    const int width = masked.width();
-    for (int y = 0; y < masked.height(); ++y) {
-      auto *line = reinterpret_cast<QRgb *>(masked.scanLine(y));
-      for (int x = 0; x < width; ++x)
-        if ((line[x] | 0xFF000000u) == transparent) line[x] = 0;
-    }
-    FPicList->Cells.push_back(std::move(cell));
-    FPicList->Masked.push_back(std::move(masked));
-  }
+  const int cells = std::min(FPicCount, strip.width() / cellWidth);
+  FPicList->SetStrip(std::move(strip), cells);
 }
 
 bool TP1CustomPicList::LoadFromFile(const QString &FileName, int count) {
@@ -156,8 +185,7 @@ void TP1CustomPicList::Loaded() {
 }
 
 void TP1CustomPicList::PaintCell(QPainter &painter, int index) {
-  if (index >= 0 && index < FPicList->Count())
-    painter.drawImage(0, 0, FPicList->Masked[std::size_t(index)]);
+  if (index >= 0 && index < FPicList->Count()) painter.drawImage(0, 0, FPicList->Masked(index));
 }
 
 void TP1CustomPicList::paintEvent(QPaintEvent *) {
@@ -169,7 +197,7 @@ void TP1CustomPicList::paintEvent(QPaintEvent *) {
 
 bool TP1CustomPicList::IsBackgroundPixel(int x, int y) const {
   if (FPicIndex < 0 || FPicIndex >= FPicList->Count()) return false;
-  const QImage &cell = FPicList->Cells[std::size_t(FPicIndex)];
+  const QImage &cell = FPicList->Cell(FPicIndex);
   if (!cell.rect().contains(x, y)) return false;
   return cell.pixel(x, y) == cell.pixel(0, cell.height() - 1);
 }

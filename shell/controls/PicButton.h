@@ -20,17 +20,28 @@ enum TPicBtnKind { bkButton, bkAltBtn, bkCustom, bkPlane };
 
 // The cells of a strip, all of one size. Each cell is kept opaque (for the
 // pixel tests of a press) and masked by the strip's transparent colour (for
-// drawing).
-struct TPicImageList {
+// drawing). A cell is cut from the strip when it is first asked for: a
+// window full of buttons shows one state of each at first.
+class TPicImageList {
+public:
   int Width = 0;
   int Height = 0;
-  std::vector<QImage> Cells;
-  std::vector<QImage> Masked;
-  int Count() const { return int(Cells.size()); }
-  void Clear() {
-    Cells.clear();
-    Masked.clear();
-  }
+  int Count() const { return FCount; }
+  // Cell index of the strip (0 <= index < Count()), opaque and masked.
+  const QImage &Cell(int index) const;
+  const QImage &Masked(int index) const;
+  // Takes count cells of Width x Height from the strip (RGB32), whose pixel
+  // at (0, height - 1) is the transparent colour.
+  void SetStrip(QImage strip, int count);
+  void Clear();
+
+private:
+  void Cut(int index) const;
+
+  QImage FStrip;
+  int FCount = 0;
+  mutable std::vector<QImage> FCells;
+  mutable std::vector<QImage> FMasked;
 };
 
 class TP1CustomPicList : public QWidget {

@@ -60,6 +60,10 @@ struct TShellContext {
   // ---- Reached through the context, owned elsewhere (null when none).
   TCommandModule *CommandModule = nullptr;
   IPaletteWindow *PaletteWindow = nullptr;
+  // Makes the palette window on its first ask (SetPaletteMaker), and the
+  // page highlighted in the page list it is then to show (0: none).
+  std::function<void()> PaletteMaker;
+  int PalettePagesListed = 0;
   // The print manager's window while a print runs.
   TPrintingMg *PrintingMg = nullptr;
   // The page opener of the author book.
@@ -98,6 +102,9 @@ struct TShellContext {
   TFormFactory UserStampEntryFactory;
   TFormFactory DimensionInputFactory;
   TWidgetFactory PaletteWindowFactory;
+  // Readies what the palette window gives the program before the window
+  // itself is made: the stamp folder and the commands that show it.
+  std::function<void()> PaletteReadier;
   TBookMenuFactory BookMenuFactory;
   TPropBoxFactory PropBoxFactory;
 };

@@ -4,6 +4,7 @@
 // (kept in the system object) and repaints its thumbnails, so that one
 // palette choice places at most one object.
 #include <QString>
+#include <functional>
 
 namespace lumora {
 
@@ -32,9 +33,19 @@ public:
 // The title of the palette's list of the book's pages.
 inline constexpr const char16_t *kPageListTitle = u"ページ一覧";
 
-// The one palette window; null while there is none.
+// The one palette window; null while there is none. A palette the program
+// makes later (SetPaletteMaker) is made here when it is asked for first.
 IPaletteWindow *PaletteWindow();
+// The palette window when it has been made; never makes it (for what only
+// moves, repaints or closes a palette).
+IPaletteWindow *PaletteWindowIfMade();
 void SetPaletteWindow(IPaletteWindow *aWindow);
+// What makes the palette window (and sets it) on the first PaletteWindow();
+// empty for none. The program shows its first page without waiting for it.
+void SetPaletteMaker(std::function<void()> aMake);
+// The palette lists the current book's pages, page aActive highlighted; a
+// palette still to be made lists them when it is made.
+void ListPagesInPalette(int aActive);
 
 // Drops the palette's choice: through the palette window when there is
 // one, else in the system object itself.

@@ -573,7 +573,7 @@ void TAuthorForm::FormResize() {
     FBase->DropPageCache();
     FBase->update();
   }
-  if (IPaletteWindow *palette = PaletteWindow(); palette && palette->Showing())
+  if (IPaletteWindow *palette = PaletteWindowIfMade(); palette && palette->Showing())
     palette->GoHomePosition();
   FLayingOut = false;
 }
@@ -729,7 +729,7 @@ void TAuthorForm::showEvent(QShowEvent *aEvent) {
 bool TAuthorForm::FormCloseQuery() {
   bool answer = CloseDlg ? CloseDlg(CanQuit) : true;
   if (answer) {
-    if (IPaletteWindow *palette = PaletteWindow()) palette->Close();
+    if (IPaletteWindow *palette = PaletteWindowIfMade()) palette->Close();
     if (CloseColorPicker) CloseColorPicker();
   }
   FCanClose = answer;
@@ -747,7 +747,7 @@ void TAuthorForm::moveEvent(QMoveEvent *aEvent) {
   // The palette the teacher has not dragged away keeps beside the page
   // area; this also puts it right once the window manager has framed and
   // placed a window just shown.
-  if (IPaletteWindow *palette = PaletteWindow();
+  if (IPaletteWindow *palette = PaletteWindowIfMade();
       isVisible() && palette && palette->Showing() && palette->AtHome())
     palette->GoHomePosition();
 }

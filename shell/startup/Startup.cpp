@@ -19,6 +19,7 @@
 #include "core/system/SysContext.h"
 #include "core/system/SysInfo.h"
 #include "platform/graphics/Color.h"
+#include "platform/system/AfterPaint.h"
 #include "shell/books/AuthorBook.h"
 #include "shell/books/BaseForm.h"
 #include "shell/books/OpenFile.h"
@@ -26,6 +27,7 @@
 #include "shell/commands/VersionDlg.h"
 #include "shell/controls/ProgramTitle.h"
 #include "shell/controls/ShellContext.h"
+#include "shell/input/PaletteChoice.h"
 #include "shell/modes/AuthorForm.h"
 #include "shell/modes/AuthorHandler.h"
 #include "shell/modes/ModeCreator.h"
@@ -112,7 +114,8 @@ TProgramWindows::TProgramWindows(const QString &aDocument) {
   // 5. The text format dialog "タブ付きページ", first of the small dialogs;
   // what the factory answers makes the dialog itself on its first use.
   if (TextFormDlgFactory()) FTextFormDlg = TextFormDlgFactory()();
-  // 5. The user-stamp entry form "ユーザースタンプ登録".
+  // 5. The user-stamp entry form "ユーザースタンプ登録"; likewise made on
+  // its first use.
   if (UserStampEntryFactory()) FUserStampEntry = UserStampEntryFactory()();
   // 5. The digit-and-symbol palette "数字・記号入力", bound to no label.
   if (DimensionInputFactory()) FDimensionInput = DimensionInputFactory()();
@@ -143,7 +146,13 @@ TProgramWindows::TProgramWindows(const QString &aDocument) {
   };
   // 7. The palette window after the command module, whose object and stamp
   // actions show their lists in it; the book menu after the version dialog.
-  if (PaletteWindowFactory()) FPalette = PaletteWindowFactory()();
+  // The window is hidden until such an action: the stamp folder and the
+  // actions are readied now, the window made once the first page has
+  // painted (or at once when something asks for it before).
+  if (PaletteWindowFactory()) {
+    if (ShellContext().PaletteReadier) ShellContext().PaletteReadier();
+    SetPaletteMaker([this] { FPalette = PaletteWindowFactory()(); });
+  }
   FVersionDlg = std::make_unique<TVersionDlg>();
   // A book named on the command line opens in place of the menu, which
   // would be freed unseen: only the menu's commands are made ready then.
@@ -174,6 +183,8 @@ TProgramWindows::TProgramWindows(const QString &aDocument) {
   FAuthorCreator->AuthorConstruct(poDesktopCenter);
   QMainWindow *window = FAuthorCreator->Form();
   if (!menuShown) window->show();
+  if (ShellContext().PaletteMaker)
+    FPaletteLater = std::make_unique<TAfterPaintWatch>(FBase, false, [] { PaletteWindow(); });
 }
 
 TProgramWindows::~TProgramWindows() {
@@ -183,7 +194,10 @@ TProgramWindows::~TProgramWindows() {
     SysInfo().AuthorCreator = nullptr;
     SysInfo().ExecutCreator = nullptr;
   }
-  // The palette lists the pages of the author book: it goes first.
+  // The palette lists the pages of the author book: it goes first (and
+  // is not made now when it was never asked for).
+  FPaletteLater.reset();
+  SetPaletteMaker(nullptr);
   FPalette.reset();
   FCommands.reset();
   FAuthorCreator.reset();

@@ -55,6 +55,8 @@ private:
   std::unique_ptr<QObject> FUserStampEntry;
   std::unique_ptr<QObject> FDimensionInput;
   std::unique_ptr<QWidget> FPalette;
+  // Makes the palette window after the page's first paint.
+  std::unique_ptr<QObject> FPaletteLater;
   QPointer<QWidget> FBookMenu;
   TBaseForm *FBase = nullptr;
 };

@@ -9,9 +9,11 @@
 #include <QLabel>
 #include <QTest>
 
+#include "author_windows/AuthorWindowsContext.h"
 #include "author_windows/BookMenu.h"
 #include "author_windows/PaletteWindow.h"
 #include "author_windows/Thumbnails.h"
+#include "author_windows/UserStampEntry.h"
 #include "platform/graphics/Color.h"
 #include "shell/books/BaseForm.h"
 #include "shell/commands/CommandModule.h"
@@ -22,6 +24,7 @@
 #include "shell/controls/ColorPicker.h"
 #include "shell/controls/P1Graphic.h"
 #include "shell/input/MouseHandler.h"
+#include "shell/input/PaletteChoice.h"
 #include "shell/modes/AuthorForm.h"
 #include "shell/modes/ModeWindows.h"
 #include "shell/startup/Opening.h"
@@ -107,6 +110,71 @@ TEST_F(ProgramActionsTest, TheBaseFormShowsOnlyInsideTheAuthorWindow) {
   EXPECT_TRUE(base->isVisible());
   EXPECT_EQ(base->window(), Author()->Form());
   EXPECT_EQ(CurrentBook()->Page(), 1);
+}
+
+// The palette window and the user-stamp entry form are not made before the
+// first page shows; whatever needs them first makes them: the loop's round
+// after the page's first paint, a key or a click right after it, or one of
+// the palette's commands. The palette made then lists the book's pages as
+// one made before the book was read; a program ended first makes none.
+TEST_F(ProgramActionsTest, ThePaletteIsMadeWhenTheFirstPageHasShownOrWhenNeededFirst) {
+  const QString pages = QStringLiteral("ページ一覧");
+  enum TFirst { fPaint, fKey, fClick, fStampCommand, fEnd };
+  for (const TFirst first : {fPaint, fKey, fClick, fStampCommand, fEnd}) {
+    SCOPED_TRACE(int(first));
+    Start(3);
+    ASSERT_EQ(PaletteWindowIfMade(), nullptr);
+    ASSERT_EQ(AuthorWindowsContext().UserStampEntry, nullptr);
+    // The commands that show the palette are ready from the start.
+    ASSERT_TRUE(Action("Stamp1")->Enabled());
+    auto *base = dynamic_cast<QWidget *>(SysInfo().ObjBase());
+    ASSERT_NE(base, nullptr);
+    switch (first) {
+    case fPaint:
+      base->repaint();
+      EXPECT_TRUE(WaitFor([] { return PaletteWindowIfMade() != nullptr; }));
+      break;
+    case fKey:
+      QTest::keyClick(base, Qt::Key_Shift);
+      EXPECT_NE(PaletteWindowIfMade(), nullptr);
+      break;
+    case fClick:
+      QTest::mouseClick(base, Qt::LeftButton, {}, QPoint(790, 590));
+      EXPECT_NE(PaletteWindowIfMade(), nullptr);
+      break;
+    case fStampCommand: {
+      ASSERT_TRUE(Action("Stamp1")->Execute());
+      TStampSelectW *palette = dynamic_cast<TStampSelectW *>(PaletteWindowIfMade());
+      ASSERT_NE(palette, nullptr);
+      EXPECT_TRUE(palette->isVisible());
+      EXPECT_EQ(palette->ThumGrroup(), QStringLiteral("スタンプ"));
+      break;
+    }
+    case fEnd:
+      program_.reset();
+      EXPECT_EQ(PaletteWindowIfMade(), nullptr);
+      continue;
+    }
+    TStampSelectW *palette = StampSelectW();
+    ASSERT_NE(palette, nullptr);
+    EXPECT_EQ(PaletteWindowIfMade(), palette);
+    if (first != fStampCommand) {
+      EXPECT_FALSE(palette->isVisible());
+      EXPECT_EQ(palette->TitlePanel->text(), pages);
+      const int listed = palette->PageList()->Count();
+      palette->SetPageList(pages, 1);
+      EXPECT_GT(listed, 0);
+      EXPECT_EQ(palette->PageList()->Count(), listed);
+    }
+    // The entry form of "スタンプ追加" comes at its first ask, once.
+    TUserStampEntryForm *form = UserStampEntryForm();
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(UserStampEntryForm(), form);
+    EXPECT_FALSE(form->isVisible());
+    program_.reset();
+    EXPECT_EQ(PaletteWindowIfMade(), nullptr);
+    EXPECT_EQ(UserStampEntryForm(), nullptr);
+  }
 }
 
 TEST_F(ProgramActionsTest, ObjectWindowShowsThePaletteAndSetMonitorSendsItHome) {

@@ -10,6 +10,7 @@
 #include "figures/DimensionInput.h"
 #include "figures/DimensionLine.h"
 #include "shell/books/AuthorBook.h"
+#include "shell/modes/ModeWindows.h"
 #include "tests/teaching_tools/ToolsFixture.h"
 
 namespace lumora::test {
@@ -68,9 +69,12 @@ TEST_F(DimensionLineWindowsTest, TheLabelTypedThroughThePaletteCrossesToPresenta
   EXPECT_EQ(edit->geometry(), QRect(270, 188, 60, 28));
   QTest::mouseDClick(edit, Qt::LeftButton);
   ASSERT_EQ(DimensionInputForm()->InputEdit(), edit);
+  CloseDlgRequest() = false;
   for (const char16_t *caption : {u"2", u"＋", u"3"})
     Click(caption);
   EXPECT_EQ(line->LabelText(), QStringLiteral("2＋3"));
+  // Closing the book now asks whether to save the label.
+  EXPECT_TRUE(CloseDlgRequest());
   DimensionInputForm()->hide();
   // One on the common page shows behind every page.
   TDimensionLine *common = Place(true);

@@ -42,6 +42,20 @@ TEST(PicListTest, SplitsStripIntoCells) {
     EXPECT_EQ(strip.PicList().Width, c.cellWidth) << c.picCount;
     EXPECT_EQ(strip.PicList().Height, 40) << c.picCount;
   }
+  // Cells are cut when first asked for, in any order: each is its part of
+  // the strip, and masked where the strip shows its background colour.
+  TP1CustomPicList strip;
+  strip.SetPicCount(5);
+  const TBitmap bitmap = Strip(200, 40, 5);
+  strip.SetPicture(&bitmap);
+  const QImage whole = bitmap.Image().convertToFormat(QImage::Format_RGB32);
+  for (const int k : {3, 0, 4, 3}) {
+    const QImage &cell = strip.PicList().Cell(k);
+    EXPECT_EQ(cell, whole.copy(k * 40, 0, 40, 40)) << k;
+    const QImage &masked = strip.PicList().Masked(k);
+    EXPECT_EQ(masked.pixel(0, 0), 0u) << k;
+    EXPECT_EQ(masked.pixel(39, 39), cell.pixel(39, 39)) << k;
+  }
 }
 
 TEST(PicListTest, MissingFileKeepsOwnCellsAndResetsIndex) {

@@ -12,6 +12,8 @@
 #include "core/model/NullObj.h"
 #include "core/stream/MetaStream.h"
 #include "core/system/Utilities.h"
+#include "platform/graphics/Bitmap.h"
+#include "platform/graphics/Canvas.h"
 #include "presentation/Conductor.h"
 #include "presentation/Distributor.h"
 #include "tests/kinds/TestLog.h"
@@ -394,6 +396,45 @@ TEST_F(DistributorTest, AShowHideOrToggleActionSwitchesAConductorTargetInsteadOf
     EXPECT_EQ(target->SwitchedOff(), k.offAfter);
     EXPECT_EQ(Ran(behind), k.runs);
   }
+}
+
+TEST_F(DistributorTest, AClickThroughAConductorReachesEveryTarget) {
+  TDsValued *source = Valued(3);
+  TDsValued *a = Valued({}, 200), *b = Valued({}, 300);
+  TDistributor *d = Distributor({a, b});
+  TConductor *c = Conductor(TConductor::kValue);
+  c->Link()->SetLinkedObj(d);
+  source->SetLinkedObj(c);
+  source->Param.ActType.Include(atAction);
+  source->Ex()->ExecRoot(TPoint{1, 1});
+  EXPECT_EQ(a->Values(), QStringList{"3"});
+  EXPECT_EQ(b->Values(), QStringList{"3"});
+  EXPECT_TRUE(Ran(a) && Ran(b));
+}
+
+TEST_F(DistributorTest, DrawsTheIconWithItsNameFiveAboveTheCentre) {
+  TDistributor *d = Distributor({});
+  d->SetAnchor({100, 60});
+  d->Maker()->SetCenter();
+  TBitmap bitmap(200, 120);
+  TCanvas &canvas = bitmap.Canvas();
+  canvas.Brush().SetStyle(bsSolid);
+  canvas.Brush().SetColor(0xFFFFFF);
+  canvas.FillRect({0, 0, 200, 120});
+  d->DrawObj(canvas, d->Polygon());
+  const TRect icon = d->IconRect(d->BCenter());
+  int ink = 0, above = 0, left = 0, right = 0;
+  for (int y = icon.Top + 2; y < icon.Bottom - 2; ++y)
+    for (int x = icon.Left + 2; x < icon.Right - 2; ++x)
+      if (bitmap.Pixel(x, y) != TColor(0xFFFFFF)) {
+        ++ink;
+        if (y < 60 - 6) ++above;
+        (x < 100 ? left : right)++;
+      }
+  EXPECT_GT(ink, 10) << "the name is written over the icon";
+  EXPECT_EQ(above, 0) << "it starts 5 pixels above the centre";
+  EXPECT_GT(left, 0);
+  EXPECT_GT(right, 0) << "centred across the icon";
 }
 
 // ---- Table cells ----

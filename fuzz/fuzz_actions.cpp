@@ -1,7 +1,8 @@
 // Fuzzes the record readers of action objects (single and multi link, the
 // current and the oldest option layout), action containers and tables,
-// with the work that follows a load: resolving links and re-making. The
-// first byte picks the class and the mode, the rest is the stored data.
+// and the distributor, with the work that follows a load: resolving links
+// and re-making. The first byte picks the class and the mode, the rest is
+// the stored data.
 // Bad data must end in lumora::Exception, never in a crash, a read out of
 // bounds or a huge allocation.
 #include <algorithm>
@@ -19,6 +20,7 @@
 #include "platform/graphics/Canvas.h"
 #include "platform/system/Exception.h"
 #include "platform/system/Stream.h"
+#include "presentation/Distributor.h"
 #include "tests/kinds/TestStart.h"
 
 using namespace lumora;
@@ -160,6 +162,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   TMemoryStream stream;
   stream.SetBytes(QByteArray(reinterpret_cast<const char *>(data + 1), int(size - 1)));
   try {
+    // Bit 4: the distributor's record, whatever the low bits say.
+    if (data[0] & 0x10) {
+      Exercise<TDistributor>(stream, false);
+      return 0;
+    }
     switch (data[0] & 7) {
     case 0:
       Exercise<TFuzzSingleAct>(stream, false);

@@ -192,8 +192,12 @@ bool TConductEx::Conduct(TCircuit &aCircuit, TCommonObj *, TCommonObj *aTarget) 
 
 void TConductEx::ConductParam(TCommonObj *aTarget, TCommonObj *aSource, TObjParam &aParam) {
   aParam = aTarget->Param;
-  TConductor *self = Conductor();
-  if (!self || !aSource) return;
+  if (!aSource) return;
+  // The option words are read from the executor's own object: a
+  // distributor fed by a conductor carries that conductor's for the run.
+  const TObjParam &options = FSelf->Param;
+  auto has = [&](int32_t aBit) { return (options.ObjValue() & aBit) != 0; };
+  auto hasShape = [&](int32_t aBit) { return (options.Value2() & aBit) != 0; };
   const TObjParam &src = aSource->Param;
   const TFormType sf = aSource->ObjInfo().FormType;
   const TFormType tf = aTarget->ObjInfo().FormType;
@@ -201,13 +205,13 @@ void TConductEx::ConductParam(TCommonObj *aTarget, TCommonObj *aSource, TObjPara
   auto lineLike = [](TFormType f) { return f.Contains(otLine) || f.Contains(otAtLine); };
 
   if (lineLike(sf) && lineLike(tf) &&
-      (self->Has(TConductor::kLineWidth) || self->Has(TConductor::kLineColor))) {
+      (has(TConductor::kLineWidth) || has(TConductor::kLineColor))) {
     aParam.Width = src.Width;
     aParam.LineColor = src.LineColor;
   }
 
-  if (both(otSurface) && self->Has(TConductor::kSurface)) {
-    if (both(otStamp) && self->Has(TConductor::kPicture))
+  if (both(otSurface) && has(TConductor::kSurface)) {
+    if (both(otStamp) && has(TConductor::kPicture))
       aParam.Text = src.Text;
     else
       aParam.FaceColor = src.FaceColor;
@@ -215,7 +219,7 @@ void TConductEx::ConductParam(TCommonObj *aTarget, TCommonObj *aSource, TObjPara
     aParam.Transparency = src.Transparency;
   }
 
-  if (self->HasShape(TConductor::kShape)) {
+  if (hasShape(TConductor::kShape)) {
     aParam.SetTransform(src.Transform());
     if (&aTarget->ClassType() == &aSource->ClassType()) {
       const TTransform transform = src.Transform();
@@ -242,14 +246,14 @@ void TConductEx::ConductParam(TCommonObj *aTarget, TCommonObj *aSource, TObjPara
     }
   }
 
-  if (self->HasShape(TConductor::kGripLayout)) {
+  if (hasShape(TConductor::kGripLayout)) {
     IRepresent *to = Supports<IRepresent>(aTarget);
     IRepresent *from = Supports<IRepresent>(aSource);
     if (to && from && to->GetGrabInfo() && from->GetGrabInfo())
       to->GetGrabInfo()->Assign(*from->GetGrabInfo());
   }
 
-  if (!self->Param.ActType.Contains(atNon)) {
+  if (!options.ActType.Contains(atNon)) {
     const TActType allowed = aTarget->ObjInfo().ActType + aTarget->Param.ActType;
     TActType acts = src.ActType * allowed;
     if (aTarget->Param.ActType.Contains(atShow))

@@ -2,12 +2,16 @@
 
 #include "presentation/Conductor.h"
 #include "presentation/ExecBook.h"
+#include "presentation/ForAction.h"
+#include "presentation/ForGroup.h"
 
 namespace lumora {
 
 void RegisterPresentationClasses(TObjClassList &aList) {
   RegisterExecBookClasses(aList);
   RegisterConductorClasses(aList);
+  RegisterActionClasses(aList);
+  RegisterGroupClasses(aList);
 }
 
 } // namespace lumora

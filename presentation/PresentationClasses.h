@@ -1,5 +1,6 @@
 #pragma once
-// The classes of presentation mode: its books and pages, the conductor.
+// The classes of presentation mode: its books and pages, the conductor,
+// the action and the group.
 
 namespace lumora {
 

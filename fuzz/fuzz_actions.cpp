@@ -1,7 +1,8 @@
 // Fuzzes the record readers of action objects (single and multi link, the
 // current and the oldest option layout), action containers and tables,
-// with the work that follows a load: resolving links and re-making. The
-// first byte picks the class and the mode, the rest is the stored data.
+// the group "グループ" and the action "アクション", with the work that
+// follows a load: resolving links and re-making. The first byte picks the
+// class and the mode, the rest is the stored data.
 // Bad data must end in lumora::Exception, never in a crash, a read out of
 // bounds or a huge allocation.
 #include <algorithm>
@@ -19,6 +20,8 @@
 #include "platform/graphics/Canvas.h"
 #include "platform/system/Exception.h"
 #include "platform/system/Stream.h"
+#include "presentation/ForAction.h"
+#include "presentation/ForGroup.h"
 #include "tests/kinds/TestStart.h"
 
 using namespace lumora;
@@ -160,6 +163,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   TMemoryStream stream;
   stream.SetBytes(QByteArray(reinterpret_cast<const char *>(data + 1), int(size - 1)));
   try {
+    // Bit 4: the group and the action, current or oldest layout.
+    if (data[0] & 0x10) {
+      const bool oldest = (data[0] & 1) != 0;
+      if (data[0] & 2)
+        Exercise<TFor_Action>(stream, oldest);
+      else
+        Exercise<TFor_Group>(stream, oldest);
+      return 0;
+    }
     switch (data[0] & 7) {
     case 0:
       Exercise<TFuzzSingleAct>(stream, false);

@@ -306,6 +306,14 @@ TEST_F(GroupTest, RecordsRoundTripByteForByte) {
     TMetaStream first;
     obj->SaveToStream(first);
     first.SetPosition(0);
+    if (obj == group) {
+      // The group's option block closes its record: the count, the ids.
+      auto id = [](int64_t v) {
+        return OldInt32(int32_t(v & 0xFFFFFFFF)) + OldInt32(int32_t(v >> 32));
+      };
+      EXPECT_TRUE(
+          first.Bytes().endsWith(OldInt32(2) + id(members_[0]->Id()) + id(members_[1]->Id())));
+    }
     std::unique_ptr<TCommonObj> copy = TCommonObj::GetMakeInfo().LoadFromStream(first);
     ASSERT_NE(copy, nullptr);
     first.SetPosition(0);

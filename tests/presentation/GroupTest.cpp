@@ -58,6 +58,26 @@ protected:
   TRaisingRect() : TTestRect(DefaultParam(QStringLiteral("テスト例外"))) {}
 };
 
+// A figure whose own quantity ("固有値") is what the test sets.
+class TValuedRect : public TTestRect {
+  LUMORA_OBJECT(TValuedRect, TTestRect)
+public:
+  static TObjInfo GetObjInfo() {
+    TObjInfo info = TTestRect::GetObjInfo();
+    info.Name = QStringLiteral("テスト値");
+    return info;
+  }
+  bool Value(const QString &aCommand, QVariantList &aArg) override {
+    if (aCommand != QStringLiteral("固有値")) return TTestRect::Value(aCommand, aArg);
+    aArg = {Own};
+    return true;
+  }
+  QVariant Own;
+
+protected:
+  TValuedRect() : TTestRect(DefaultParam(QStringLiteral("テスト値"))) {}
+};
+
 namespace {
 
 class GroupTest : public ExecBookFixture {
@@ -65,6 +85,7 @@ protected:
   void SetUp() override {
     ExecBookFixture::SetUp();
     ObjClassList().Add<TRaisingRect>();
+    ObjClassList().Add<TValuedRect>();
     MakeBook(2);
     gLog.clear();
   }
@@ -229,6 +250,28 @@ TEST_F(GroupTest, AConductorsChoiceRunsThatMemberAndKeepsTheTurn) {
   gLog.clear();
   ex->Exec(circuit, nullptr);
   EXPECT_EQ(RanMembers(), std::vector<int>{1});
+}
+
+TEST_F(GroupTest, AValueThroughAConductorChoosesTheMember) {
+  TFor_Group *group = Group({etOrder}, 3);
+  auto *ex = dynamic_cast<TFor_GrpEx *>(group->Ex());
+  ASSERT_NE(ex, nullptr);
+  auto *conductor = Icon<TConductor>(300, 300);
+  conductor->Param.SetObjValue(TConductor::kValue);
+  conductor->Link()->SetLinkedObj(group);
+  TValuedRect *source = Place<TValuedRect>(P(), 20, 300);
+  source->SetLinkedObj(conductor);
+  source->Param.ActType.Include(atAction);
+  for (const auto &[value, ran] : std::vector<std::pair<QString, int>>{
+           {QStringLiteral("3"), 3}, {QStringLiteral("0"), 1}, {QStringLiteral("4"), 1}}) {
+    SCOPED_TRACE(value.toStdString());
+    ex->SetOrder(1);
+    source->Own = value;
+    gLog.clear();
+    source->Ex()->ExecRoot(TPoint{1, 1});
+    EXPECT_EQ(RanMembers(), std::vector<int>{ran});
+    EXPECT_EQ(ex->Order(), ran == 3 ? 1 : 2);
+  }
 }
 
 TEST_F(GroupTest, SettingTheTurnCounter) {

@@ -22,6 +22,7 @@
 #include "core/system/SysInfo.h"
 #include "platform/system/Exception.h"
 #include "presentation/Conductor.h"
+#include "presentation/ExUndo.h"
 #include "presentation/ExecHandler.h"
 #include "presentation/ForAction.h"
 #include "presentation/ForGroup.h"
@@ -511,6 +512,31 @@ TEST_F(GroupDragTest, PressingOneMemberDragsEveryVisibleMember) {
   Click(700, 550);
   EXPECT_EQ(Page().IndexOf(members_[0]) >= 0, true);
   EXPECT_EQ(Page().IndexOf(members_[1]) >= 0, true);
+}
+
+TEST_F(GroupDragTest, OneUndoPutsEveryDraggedMemberBack) {
+  TExUndo undo(book_.get(), 50);
+  undo.Open();
+  SetExecUndo(&undo);
+  struct Reset {
+    ~Reset() { SetExecUndo(nullptr); }
+  } reset;
+  std::vector<int64_t> ids;
+  for (TTestRect *m : members_)
+    ids.push_back(m->Id());
+  Drag(150, 120, 190, 150, 4);
+  EXPECT_EQ(members_[2]->Polygon().front(), (TRealPoint{440, 130}));
+  Click(700, 550);
+  ASSERT_TRUE(undo.ExecuteUndo());
+  // The page comes back as it was (its objects made again from the
+  // snapshot): every member where it stood.
+  TCustomCompo &page = Page();
+  for (int i = 0; i < 3; ++i) {
+    TCommonObj *member = page.Pool()->GetObjs(ids[size_t(i)]);
+    ASSERT_NE(member, nullptr);
+    EXPECT_EQ(member->Polygon().front(), (TRealPoint{100.0 + 150 * i, 100})) << i;
+  }
+  EXPECT_FALSE(undo.CanUndo());
 }
 
 TEST_F(GroupDragTest, AGroupThatCannotDragLeavesItsMembersAlone) {

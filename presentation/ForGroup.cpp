@@ -14,6 +14,7 @@
 #include "core/system/SysInfo.h"
 #include "core/system/Utilities.h"
 #include "platform/graphics/Canvas.h"
+#include "presentation/ExUndo.h"
 #include "presentation/GroupLink.h"
 
 namespace lumora {
@@ -337,6 +338,23 @@ void TExMultiObjEvent::ChangeObj(TCommonObj *aObj) {
     SetGrabState(gsOpen);
   if (FGroup) FGroup->Clear();
   if (Collect(aObj) > 0) TakeContainer(aObj);
+}
+
+void TExMultiObjEvent::MouseDown(TMouseButton aButton, TShiftState aShift, int X, int Y) {
+  auto *undo = dynamic_cast<TExUndo *>(ExecUndo());
+  const int before = undo ? undo->Count() : 0;
+  TExObjEvent::MouseDown(aButton, aShift, X, Y);
+  FPageRecorded = FPageRecorded || (undo && undo->Count() > before);
+}
+
+void TExMultiObjEvent::MouseUp(TMouseButton aButton, TShiftState aShift, int X, int Y) {
+  const bool dragged = GrabState() == gsMoving;
+  TExObjEvent::MouseUp(aButton, aShift, X, Y);
+  if (aButton != mbLeft) return;
+  // A click leaves nothing to undo, as a click on a single object does.
+  if (!dragged && GrabState() != gsMoving && FPageRecorded)
+    if (auto *undo = dynamic_cast<TExUndo *>(ExecUndo())) undo->Cancel(FGroup.get(), euFront);
+  if (GrabState() != gsMoving) FPageRecorded = false;
 }
 
 int TExMultiObjEvent::Collect(TCommonObj *aItem) {

@@ -150,6 +150,11 @@ public:
   // aObj and, when it holds anything, becomes the state's and the
   // handler's object.
   void ChangeObj(TCommonObj *aObj) override;
+  // The object state's press; notes whether it recorded the page.
+  void MouseDown(TMouseButton aButton, TShiftState aShift, int X, int Y) override;
+  // The object state's release; a press that moved nothing takes back the
+  // page it recorded.
+  void MouseUp(TMouseButton aButton, TShiftState aShift, int X, int Y) override;
 
   TGroupContnr *Container() const { return FGroup.get(); }
 
@@ -165,6 +170,9 @@ protected:
   TCustomCompo *FRootObj = nullptr;
   // The member pressed last.
   TCommonObj *FPressed = nullptr;
+  // The press recorded the page (the container is on no page, so its drag
+  // is recorded as a snapshot of the page).
+  bool FPageRecorded = false;
   std::unique_ptr<TGroupContnr> FGroup;
 };
 

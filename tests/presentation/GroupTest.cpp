@@ -537,6 +537,10 @@ TEST_F(GroupDragTest, OneUndoPutsEveryDraggedMemberBack) {
     EXPECT_EQ(member->Polygon().front(), (TRealPoint{100.0 + 150 * i, 100})) << i;
   }
   EXPECT_FALSE(undo.CanUndo());
+  // A press and release without a move leaves nothing to undo.
+  Click(150, 120);
+  Click(150, 120);
+  EXPECT_FALSE(undo.CanUndo());
 }
 
 TEST_F(GroupDragTest, AGroupThatCannotDragLeavesItsMembersAlone) {

@@ -373,6 +373,32 @@ TEST_F(GroupTest, RecordsRoundTripByteForByte) {
   }
 }
 
+TEST_F(GroupTest, ABadGroupRecordBecomesAPlaceholderAndTheNextRecordLoads) {
+  TFor_Group *group = Group({etAll}, 1);
+  group->UpdateLinkId();
+  TMetaStream saved;
+  group->SaveToStream(saved);
+  QByteArray bad = saved.Bytes();
+  // The target count (before the one 8-byte id) promises far more.
+  bad.replace(bad.size() - 12, 4, OldInt32(0x7FFFFFFF));
+  TMetaStream next;
+  members_[0]->SaveToStream(next);
+  TMetaStream stream;
+  const QByteArray all = bad + next.Bytes();
+  stream.WriteBuffer(all.constData(), all.size());
+  stream.SetPosition(0);
+  TMetaStream scratch;
+  std::unique_ptr<TCommonObj> first = TCustomCompo::ReadChild(stream, scratch);
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(dynamic_cast<TFor_Group *>(first.get()), nullptr);
+  TMetaStream kept;
+  first->SaveToStream(kept);
+  EXPECT_EQ(kept.Bytes(), bad) << "the placeholder keeps the record's bytes";
+  std::unique_ptr<TCommonObj> second = TCustomCompo::ReadChild(stream, scratch);
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(second->Param.ObjName, QStringLiteral("テスト矩形"));
+}
+
 TEST_F(GroupTest, OldGroupRecordGivesNamesAndEmptyIdsAndRefusesBadCounts) {
   auto *group = Icon<TFor_Group>(10, 10);
   TMetaStream record;

@@ -1,8 +1,8 @@
 // Fuzzes the record readers of action objects (single and multi link, the
 // current and the oldest option layout), action containers and tables,
-// and the distributor, with the work that follows a load: resolving links
-// and re-making. The first byte picks the class and the mode, the rest is
-// the stored data.
+// the distributor, the group "グループ" and the action "アクション", with the
+// work that follows a load: resolving links and re-making. The first byte
+// picks the class and the mode, the rest is the stored data.
 // Bad data must end in lumora::Exception, never in a crash, a read out of
 // bounds or a huge allocation.
 #include <algorithm>
@@ -21,6 +21,8 @@
 #include "platform/system/Exception.h"
 #include "platform/system/Stream.h"
 #include "presentation/Distributor.h"
+#include "presentation/ForAction.h"
+#include "presentation/ForGroup.h"
 #include "tests/kinds/TestStart.h"
 
 using namespace lumora;
@@ -162,9 +164,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   TMemoryStream stream;
   stream.SetBytes(QByteArray(reinterpret_cast<const char *>(data + 1), int(size - 1)));
   try {
-    // Bit 4: the distributor's record, whatever the low bits say.
-    if (data[0] & 0x10) {
+    // Bits 4 and 5: the distributor's record, whatever the low bits say.
+    if ((data[0] & 0x30) == 0x30) {
       Exercise<TDistributor>(stream, false);
+      return 0;
+    }
+    // Bit 4 alone: the group and the action, current or oldest layout.
+    if (data[0] & 0x10) {
+      const bool oldest = (data[0] & 1) != 0;
+      if (data[0] & 2)
+        Exercise<TFor_Action>(stream, oldest);
+      else
+        Exercise<TFor_Group>(stream, oldest);
       return 0;
     }
     switch (data[0] & 7) {

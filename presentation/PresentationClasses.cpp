@@ -3,6 +3,8 @@
 #include "presentation/Conductor.h"
 #include "presentation/Distributor.h"
 #include "presentation/ExecBook.h"
+#include "presentation/ForAction.h"
+#include "presentation/ForGroup.h"
 
 namespace lumora {
 
@@ -10,6 +12,8 @@ void RegisterPresentationClasses(TObjClassList &aList) {
   RegisterExecBookClasses(aList);
   RegisterConductorClasses(aList);
   RegisterDistributorClasses(aList);
+  RegisterActionClasses(aList);
+  RegisterGroupClasses(aList);
 }
 
 } // namespace lumora

@@ -1,6 +1,6 @@
 #pragma once
-// The classes of presentation mode: its books and pages, the conductor and
-// the distributor.
+// The classes of presentation mode: its books and pages, the conductor,
+// the distributor, the action and the group.
 
 namespace lumora {
 

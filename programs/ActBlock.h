@@ -22,9 +22,9 @@
 #include "core/book/ActBlockList.h"
 #include "core/drawable/DrawExe.h"
 #include "core/drawable/DrawLink.h"
+#include "presentation/ForAction.h"
 #include "programs/ActCommands.h"
 #include "programs/BalloonMemo.h"
-#include "programs/ForAction.h"
 
 namespace lumora {
 

@@ -269,6 +269,36 @@ TEST_F(ExecMultiTest, BandSelectsOnlyFreeVisibleDraggableObjects) {
   }
 }
 
+// Hovering: the turn cursor only where a Ctrl-press would turn the object by
+// a grip point near the cursor.
+TEST_F(ExecMultiTest, HoverShowsTheTurnCursorNearAGripOfATurnableObject) {
+  Rect(100, 100, {atShow, atDrag, atRotate});
+  Rect(300, 100, {atShow, atDrag});
+  TShiftState ctrl, ctrlAlt;
+  ctrl.Include(ssCtrl);
+  ctrlAlt = ctrl;
+  ctrlAlt.Include(ssAlt);
+  struct Case {
+    const char *name;
+    TShiftState shift;
+    int x, y;
+    TCursor cursor;
+  };
+  const Case cases[] = {
+      {"empty page", ctrl, 700, 500, crDefault},
+      {"no Ctrl", {}, 195, 145, crHandPoint},
+      {"Ctrl far from the grips", ctrl, 150, 125, crHandPoint},
+      {"Ctrl near a grip", ctrl, 195, 145, crRound},
+      {"Ctrl and Alt", ctrlAlt, 195, 145, crHandPoint},
+      {"Ctrl near a grip of an object that does not turn", ctrl, 395, 145, crHandPoint},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    handler_->MouseMove(c.shift, c.x, c.y);
+    EXPECT_EQ(handler_->Cursor(), c.cursor);
+  }
+}
+
 // The band shows from the third move as a dashed black outline over the page.
 TEST_F(ExecMultiTest, BandIsDrawnDashedFromTheThirdMove) {
   const auto paint = [this] {

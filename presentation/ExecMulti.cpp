@@ -171,16 +171,27 @@ void TExeMultiTrac::OpenDrag(int aX, int aY) {
 
 void TExeMultiTrac::DragDraw(int aX, int aY) {
   const TRealPoint offset{double(aX - FOpenPos.x()), double(aY - FOpenPos.y())};
-  TSpriteList &layer = SpriteList();
-  for (TCommonObj *obj : Objects()) {
-    if (!layer.FindSprite(obj)) continue;
-    obj->Move(offset, nullptr, true);
-    const bool visible = obj->Visible();
-    obj->SetVisible(true);
-    layer.MoveSprite(obj);
-    obj->SetVisible(visible);
-  }
   FOpenPos = {aX, aY};
+  TSpriteList &layer = SpriteList();
+  std::vector<TCommonObj *> moved;
+  for (TCommonObj *obj : Objects())
+    if (layer.FindSprite(obj)) {
+      obj->Move(offset, nullptr, true);
+      moved.push_back(obj);
+    }
+  if (moved.empty()) return;
+  // Every object moves before the frame is composed: one frame shows them
+  // all where they now are (a frame per object would show the others a
+  // step behind). They show as sprites while it is composed.
+  std::vector<bool> visible;
+  visible.reserve(moved.size());
+  for (TCommonObj *obj : moved) {
+    visible.push_back(obj->Visible());
+    obj->SetVisible(true);
+  }
+  layer.MoveSprite(moved.front());
+  for (size_t i = 0; i < moved.size(); ++i)
+    moved[i]->SetVisible(visible[i]);
 }
 
 void TExeMultiTrac::ReMake() {

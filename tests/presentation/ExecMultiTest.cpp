@@ -381,8 +381,9 @@ TEST_F(ExecMultiTest, MultiDragMovesAllAsOneUndoStepAndLiftsNoHalt) {
   undo.Halt(false);
 }
 
-// A selected pin moves the objects it holds: they start no drag of their own.
-TEST_F(ExecMultiTest, ObjectsHeldByASelectedPinStartNoDragOfTheirOwn) {
+// A selected pin moves the objects it holds: they start no drag of their
+// own. Every dragged object moves before the frame is composed.
+TEST_F(ExecMultiTest, PinnedObjectsStartNoDragOfTheirOwnAndOneFrameShowsAllMoved) {
   TTestRect *held = Rect(100, 100, {atShow, atDrag});
   TTestRect *other = Rect(300, 100, {atShow, atDrag});
   TTestPin *pin = Rect<TTestPin>(140, 120, {atShow, atDrag});
@@ -399,7 +400,20 @@ TEST_F(ExecMultiTest, ObjectsHeldByASelectedPinStartNoDragOfTheirOwn) {
   EXPECT_EQ(std::count(dragged.begin(), dragged.end(), held), 0);
   EXPECT_EQ(std::count(dragged.begin(), dragged.end(), other), 1);
   EXPECT_EQ(std::count(dragged.begin(), dragged.end(), pin), 1);
-  Release(360, 125);
+  // One frame shows every dragged object where it now is (the last one
+  // shown, no frame waits).
+  SpriteList().Tick();
+  handler_->MouseMove(left, 380, 135);
+  for (TCommonObj *obj : dragged) {
+    const TSprite *sprite = SpriteList().FindSprite(obj);
+    ASSERT_NE(sprite, nullptr);
+    const TRect b = obj->BoundsRect();
+    EXPECT_TRUE(sprite->DrawRect.Left <= b.Left && sprite->DrawRect.Right >= b.Right &&
+                sprite->DrawRect.Top <= b.Top && sprite->DrawRect.Bottom >= b.Bottom)
+        << obj->Param.ObjName.toStdString() << " " << sprite->DrawRect.Left << ","
+        << sprite->DrawRect.Right << " " << b.Left << "," << b.Right;
+  }
+  Release(380, 135);
   held->Pool()->AsListing()->Remove(pin);
 }
 

@@ -11,6 +11,7 @@
 #include "core/model/CustomMaker.h"
 #include "core/model/Interfaces.h"
 #include "core/model/KindNames.h"
+#include "core/model/MakeInfo.h"
 #include "core/model/ObjPool.h"
 #include "core/support/RectOps.h"
 #include "presentation/ExecHandler.h"
@@ -161,7 +162,9 @@ void TExeMultiTrac::OpenDrag(int aX, int aY) {
     }
   }
   FDragged.clear();
+  FOpenRects.clear();
   for (TCommonObj *obj : list) {
+    FOpenRects.push_back(obj->BoundsRect());
     if (TDrawExe *exe = DrawExeOf(obj)) exe->StartDrag();
     SpriteList().StartDrag(obj);
     FDragged.push_back(obj);
@@ -202,13 +205,19 @@ void TExeMultiTrac::ReMake() {
 void TExeMultiTrac::CloseDrag() {
   TGripGrabs *grips = FHandler ? FHandler->GripGrabs() : nullptr;
   TAdsorb__ *snapper = grips ? grips->Adsorb() : nullptr;
-  for (TCommonObj *obj : FDragged) {
+  TBaseWindow *base = TMakeInfo2::Get().Base;
+  for (size_t i = 0; i < FDragged.size(); ++i) {
+    TCommonObj *obj = FDragged[i];
     if (TDrawExe *exe = DrawExeOf(obj)) exe->EndDrag();
     SpriteList().EndDrag(obj);
     if (snapper && snapper->Open(obj)) snapper->Close(false);
+    // The page shows the object again where it was and where it is.
+    if (base && i < FOpenRects.size() && !FOpenRects[i].IsEmpty())
+      base->Invalidate(InflateRect(FOpenRects[i], obj->Param.Width / 2 + 1), false);
     if (obj->Maker()) obj->Maker()->Invalidate(false);
   }
   FDragged.clear();
+  FOpenRects.clear();
 }
 
 // ---- TExecMultiObjEvent ----

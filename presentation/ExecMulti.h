@@ -67,6 +67,8 @@ private:
   TMouseEventHandler *FHandler;
   std::vector<TGrabRect> FSaveRect;
   std::vector<TCommonObj *> FDragged;
+  // Their bounds when the drag opened: shown again when it closes.
+  std::vector<TRect> FOpenRects;
   QPoint FOpenPos;
 };
 

@@ -5,6 +5,10 @@
 // percentile of the frame times over one blit of the whole 1024 x 768
 // surface measured in the same run; the page of 1,000 also gives
 // "p95_1000_to_50", its p95 over that of the page of 50.
+//
+// One step of dragging 50 band-selected objects together on the page of
+// 1,000 (every one moves and is composed, then the tick shows the frame),
+// as "mean_x_blit" and "p95_x_blit" over the same blit.
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
@@ -24,8 +28,10 @@
 #include "core/book/MetaBook.h"
 #include "core/model/CoreContext.h"
 #include "core/model/MakeInfo.h"
+#include "core/model/ObjPool.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/ui/MessageBox.h"
+#include "presentation/ExecMulti.h"
 #include "presentation/SpriteList.h"
 #include "shell/books/AuthorBook.h"
 #include "shell/books/OpenFile.h"
@@ -102,5 +108,63 @@ void BM_SpriteFrame(benchmark::State &state) {
   }
 }
 BENCHMARK(BM_SpriteFrame)->Arg(50)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
+void BM_BandDragStep(benchmark::State &state) {
+  const bench::TShellContext context([](TObjClassList &aList) { aList.Add<test::TTestRect>(); });
+  {
+    std::unique_ptr<TAuthorBook> book = NewObject<TAuthorBook>();
+    NewEmptyBook(*book);
+    book->WinWidth = kPageWidth;
+    book->WinHeight = kPageHeight;
+    TCustomCompo *page = book->WorkPage;
+    TMakeInfo2::Get().RootObj = [page] { return page; };
+    for (int i = 0; i < 1000; ++i) {
+      auto *rect = static_cast<test::TTestRect *>(page->AddObj(NewObject<test::TTestRect>()));
+      const double x = 20 + (i * 37) % (kPageWidth - 140), y = 20 + (i * 53) % (kPageHeight - 100);
+      rect->Place({{x, y}, {x + 80, y}, {x + 80, y + 50}, {x, y + 50}});
+      rect->SetVisible(true);
+      rect->Param.ActType = {atShow, atDrag};
+    }
+    // The band's collector over the whole page; the first 50 it met are
+    // the selection.
+    TMultiDrag band(page);
+    band.CreateObjList(TRect{0, 0, kPageWidth, kPageHeight});
+    QWidget base;
+    base.resize(kPageWidth, kPageHeight);
+    QImage screen(kPageWidth, kPageHeight, QImage::Format_ARGB32_Premultiplied);
+    TSpriteList &layer = SpriteList();
+    layer.SetBase(&base);
+    bench::ShowOn(layer, screen);
+    TExeMultiTrac tracker(nullptr, nullptr);
+    for (TCommonObj *obj : *band.Pool()) {
+      if (tracker.Count() == 50) break;
+      tracker.AddObj(obj, nullptr);
+    }
+    tracker.OpenDrag(0, 0);
+    layer.Tick();
+
+    const double blit = bench::BlitSeconds(kPageWidth, kPageHeight);
+    std::vector<double> steps;
+    steps.reserve(4096);
+    int step = 0;
+    for (auto _ : state) {
+      const auto start = std::chrono::steady_clock::now();
+      step = (step + 7) % 100;
+      tracker.DragDraw(step, step / 2);
+      layer.Tick();
+      steps.push_back(
+          std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    tracker.CloseDrag();
+    layer.Stop();
+    layer.OnPaint = nullptr;
+    layer.SetBase(nullptr);
+    bench::StepCounters(state, steps, blit);
+    TMakeInfo2::Get().RootObj = nullptr;
+    book->CloseBook();
+    SetCurrentBook(nullptr);
+  }
+}
+BENCHMARK(BM_BandDragStep)->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -23,6 +23,7 @@ class TExecForm;
 class TPenSelctor;
 class TSaveBook;
 class TSpriteList;
+class TTracer;
 
 struct TExecContext {
   TExecContext();
@@ -40,6 +41,9 @@ struct TExecContext {
   // ---- Owned by the context.
   // The tracer of the drag under way; null between drags.
   std::unique_ptr<TDragTracer> DragTracer;
+  // The pen tracer (made on first use) and whether a pen trace runs.
+  std::unique_ptr<TTracer> PenTracer;
+  bool PenTraceRunning = false;
   // The sprite layer of the presentation window, made on first use.
   std::unique_ptr<TSpriteList> SpriteList;
   // Where the pen selector was last closed; (-50, -50) before its first

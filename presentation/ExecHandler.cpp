@@ -23,9 +23,12 @@
 #include "platform/graphics/Canvas.h"
 #include "platform/ui/Cursors.h"
 #include "presentation/ExUndo.h"
+#include "presentation/ExecMulti.h"
 #include "presentation/SpriteList.h"
 #include "shell/books/BaseForm.h"
 #include "shell/controls/Action.h"
+#include "shell/controls/ButtonMediator.h"
+#include "shell/controls/P1Graphic.h"
 #include "shell/input/Adsorb.h"
 #include "shell/modes/CommandActions.h"
 
@@ -70,6 +73,11 @@ void MakeSizeable() {
 // dropped.
 bool LinkedToTransmit(TCommonObj *aObj) {
   return aObj && IsTransmitObj(aObj->GetLinkedObj());
+}
+
+// The mode buttons back to none.
+void ClearModeButtons() {
+  if (TSysContext::Started() && SysInfo().BtnMediator) SysInfo().BtnMediator->ClearState(false);
 }
 
 } // namespace
@@ -261,27 +269,93 @@ void TExDrag::OpenGrab(TCommonObj *aObj, bool aMoveFront) {
 
 // ---- TExCreateObjEvent ----
 
-void TExCreateObjEvent::OpenAt(int X, int Y) {
+void TExCreateObjEvent::MouseUp(TMouseButton, TShiftState, int X, int Y) {
+  // The mode buttons are released however the placing ends.
+  struct Release {
+    ~Release() { ClearModeButtons(); }
+  } release;
+  SetObjMode(omNon);
+  if (TSysContext::Started()) SysInfo().SetObjMode(omNon);
+  FObj = FHandler->RequestNewObj ? FHandler->RequestNewObj() : nullptr;
   if (!FObj) return;
-  // The drag here moves the object itself, not drag points: the object is
-  // moved and re-made directly. Its bounds, not its origin, centre on the
-  // point (an ellipse is made about the origin, a rectangle from it).
-  TCustomMaker *maker = FObj->Maker();
+  TCommonObj *made = FObj;
+  // Its bounds, not its origin, centre on the point (an ellipse is made
+  // about the origin, a rectangle from it).
+  TCustomMaker *maker = made->Maker();
   if (maker) maker->SetCenter();
-  const TRect bounds = FObj->BoundsRect();
-  const TRealPoint offset{double(X - (bounds.Left + bounds.Right) / 2),
-                          double(Y - (bounds.Top + bounds.Bottom) / 2)};
-  FObj->Move(offset, nullptr, true);
-  if (maker) maker->SetCenter();
-  FObj->ReMake();
-  if (maker) maker->Invalidate(false);
-  if (auto *drag = dynamic_cast<TExDrag *>(FDrag)) {
-    // Opened and closed once, so that it snaps where it lands.
-    drag->Open(FObj);
-    drag->Close(true);
-    drag->OpenGrab(FObj, true);
+  const TRect bounds = made->BoundsRect();
+  // An object made without points has no bounds to centre.
+  if (!bounds.IsEmpty()) {
+    const TRealPoint offset{X - (double(bounds.Left) + bounds.Right) / 2,
+                            Y - (double(bounds.Top) + bounds.Bottom) / 2};
+    made->Move(offset, nullptr, true);
   }
+  if (maker) maker->SetCenter();
+  made->ReMake();
+  if (maker) maker->Invalidate(false);
+  FHandler->SetObj(made);
+  FHandler->SetActiveObj(made);
+  if (auto *drag = dynamic_cast<TExDrag *>(FDrag)) {
+    drag->OpenGrab(made, true);
+    // Opened and closed once, so that it snaps where it lands.
+    drag->Open(made);
+    drag->Close(true);
+    drag->OpenGrab(made, false);
+  }
+  if (IExecUndo *undo = ExecUndo()) undo->NewObj(made, false);
   SetGrabState(gsOpen);
+}
+
+// ---- TExCoatingEvent ----
+
+bool TExCoatingEvent::IsCoatable(int X, int Y, TCommonObj *aObj) {
+  TCommonObj *obj = aObj;
+  if (obj) {
+    if (HasPlainLinkTarget(obj)) return false;
+    if (obj->Search(TRealPoint{double(X), double(Y)}, k_allObj) != obj) return false;
+  } else {
+    obj = SearchObj(X, Y, k_Coat);
+    if (!obj) return false;
+  }
+  const TFormType form = obj->ObjInfo().FormType;
+  return form.Contains(otSurface) && !form.Contains(otStamp);
+}
+
+bool TExCoatingEvent::Coat(int X, int Y) {
+  if (!FObj || !FObj->ICan(atShow)) return false;
+  IRepresent *represent = Supports<IRepresent>(FObj);
+  if (!represent || !FHandler->ColorSample) return false;
+  bool more = true;
+  const bool took = represent->TakeColor(TPoint{X, Y}, FHandler->ColorSample->BackColor(), more);
+  if (!more) SetObjMode(omNon);
+  if (!took) return false;
+  if (TCustomMaker *maker = FObj->Maker()) {
+    maker->Update();
+    maker->Invalidate(false);
+  }
+  return true;
+}
+
+void TExCoatingEvent::MouseUp(TMouseButton, TShiftState, int X, int Y) {
+  if (GrabState() != gsCoating || !FObj) return;
+  TCommonObj *whole = FObj;
+  // A composite is painted in its part under the point.
+  if (dynamic_cast<TCustomCompo *>(whole)) {
+    TCommonObj *part = whole->Search(TRealPoint{double(X), double(Y)}, k_Coat);
+    if (!part) return;
+    FObj = part;
+  }
+  struct PutBack {
+    TCommonObj *&obj;
+    TCommonObj *whole;
+    ~PutBack() { obj = whole; }
+  } putBack{FObj, whole};
+  if (!IsCoatable(X, Y, FObj)) return;
+  auto *undo = dynamic_cast<TExUndo *>(ExecUndo());
+  if (undo) undo->Edit(euTransform, FObj, false);
+  const bool painted = Coat(X, Y);
+  // A paint that changed nothing leaves no step behind.
+  if (!painted && undo) undo->Cancel(FObj, euEdit);
 }
 
 // ---- TExecHandler ----
@@ -301,6 +375,11 @@ TExecHandler::~TExecHandler() {
   FGripGrabs.reset();
 }
 
+void TMultiObjExGrabs::DrawGrabs(TCanvas &aCanvas) {
+  for (const std::unique_ptr<TGrab> &grab : FObjGrabs)
+    grab->Draw(aCanvas);
+}
+
 void TExecHandler::Construct(TMouseEventHandler *) {
   TMakeInfo::Construct(FBase, FBase ? FBase->Canvas() : nullptr, this, RootObj);
   Create1Class = TExCreateObjEvent::StaticClass();
@@ -309,8 +388,8 @@ void TExecHandler::Construct(TMouseEventHandler *) {
   NormalClass = TExNormalEvent::StaticClass();
   TakeObjClass = TExObjEvent::StaticClass();
   MultiObjClass = nullptr;
-  CoatingClass = nullptr;
-  SpoitClass = nullptr;
+  CoatingClass = TExCoatingEvent::StaticClass();
+  SpoitClass = TExSpoitEvent::StaticClass();
   // The sprite layer shows its frames through the base form's surface.
   TSpriteList &layer = SpriteList();
   layer.Stop();
@@ -444,12 +523,17 @@ void TExecHandler::PaintGrab(TCanvas &aCanvas) {
   case gsMultiSelect:
   case gsKeyin:
   case gsCoating:
-    if (FGripGrabs && FGripGrabs->Visible()) FGripGrabs->Paint(aCanvas);
+    if (auto *multi = dynamic_cast<TExecMultiObjEvent *>(FMouseEvent.get())) {
+      if (multi->MultiTrac()) multi->MultiTrac()->Paint(aCanvas);
+    } else if (FGripGrabs && FGripGrabs->Visible()) {
+      FGripGrabs->Paint(aCanvas);
+    }
     if (FCenter) FCenter->Paint(aCanvas);
     break;
   default:
     break;
   }
+  if (auto *normal = dynamic_cast<TExNormalEvent *>(FMouseEvent.get())) normal->PaintBand(aCanvas);
 }
 
 void TExecHandler::ClearActive() {
@@ -614,9 +698,36 @@ std::unique_ptr<TEventMaker> TExecEventMaker::Make(TMouseEventHandler *aHandler,
   return std::make_unique<TExecEventMaker>(aHandler, aEvent, aObj);
 }
 
+TExecEventMaker::TExecEventMaker(TMouseEventHandler *aHandler, TEventClass aEvent, TCommonObj *aObj)
+    : TMouseEventMaker(aHandler, aEvent == TExecMultiObjEvent::StaticClass() ? nullptr : aEvent,
+                       aObj),
+      FAsked(aEvent) {}
+
 std::unique_ptr<TCustomEvent> TExecEventMaker::ConstructEvent() {
-  // The base hands a new state to a tray that holds the target.
-  return TMouseEventMaker::ConstructEvent();
+  if (FAsked != TExecMultiObjEvent::StaticClass()) return TMouseEventMaker::ConstructEvent();
+  auto *normal = dynamic_cast<TExNormalEvent *>(FHandler->MouseEvent());
+  if (!normal) return FHandler->TakeMouseEvent();
+  return ConstructEvent(NormalizeRect(normal->Band()));
+}
+
+std::unique_ptr<TCustomEvent> TExecEventMaker::ConstructEvent(const TRect &aRect) {
+  if (FAsked != TExecMultiObjEvent::StaticClass()) return TMouseEventMaker::ConstructEvent();
+  std::unique_ptr<TCustomEvent> current = FHandler->TakeMouseEvent();
+  auto *page = dynamic_cast<TCustomCompo *>(FHandler->Root());
+  if (aRect.IsEmpty() || !page) return current;
+  TMultiDrag gathered(page);
+  gathered.CreateObjList(aRect);
+  // Nothing the band met may be dragged: the normal state stays.
+  const TAbObjectPool *met = gathered.Pool();
+  if (!met || std::none_of(met->begin(), met->end(), &TExeMultiTrac::Takes)) return current;
+  if (current->OnDestroy) current->OnDestroy(FHandler);
+  current.reset();
+  std::unique_ptr<TCustomEvent> made = TExecMultiObjEvent::OverList(FHandler, &gathered);
+  if (TMultiTrac *tracker = static_cast<TExecMultiObjEvent *>(made.get())->MultiTrac()) {
+    tracker->Refresh();
+    tracker->Invalidate();
+  }
+  return made;
 }
 
 // ---- TExNormalEvent ----
@@ -629,8 +740,85 @@ TExNormalEvent::TExNormalEvent(TMouseEventHandler *aOwner, TCommonObj *aObj)
   SetObjMode(omNon);
 }
 
-void TExNormalEvent::MouseMove(TShiftState, int X, int Y) {
-  SetCursor(SearchCursor(X, Y, k_Visible));
+void TExNormalEvent::MouseDown(TMouseButton, TShiftState, int X, int Y) {
+  FRectBand = TRect{X, Y, X, Y};
+  SetGrabState(gsRubber);
+  FDelayCount = -2;
+}
+
+bool TExNormalEvent::Banding() const {
+  return FHandler->GrabState() == gsMoving &&
+         (FRectBand.Left != FRectBand.Right || FRectBand.Top != FRectBand.Bottom);
+}
+
+void TExNormalEvent::InvalidateBand() const {
+  if (!Banding() || !FHandler->BaseWindow()) return;
+  FHandler->BaseWindow()->InvalidateOverlay(InflateRect(NormalizeRect(FRectBand), 1, 1));
+}
+
+void TExNormalEvent::PaintBand(TCanvas &aCanvas) const {
+  if (!Banding()) return;
+  TPen &pen = aCanvas.Pen();
+  pen.SetStyle(psDash);
+  pen.SetWidth(1);
+  pen.SetColor(clBlack);
+  pen.SetMode(pmCopy);
+  aCanvas.Brush().SetStyle(bsClear);
+  const TRect band = NormalizeRect(FRectBand);
+  aCanvas.Rectangle(band.Left, band.Top, band.Right, band.Bottom);
+}
+
+void TExNormalEvent::MouseMove(TShiftState aShift, int X, int Y) {
+  switch (GrabState()) {
+  case gsNormal: {
+    SetCursor(crDefault);
+    TCommonObj *obj = SearchObj(X, Y, k_Visible);
+    if (!obj) return;
+    const TRealPoint at{double(X), double(Y)};
+    const bool turnNow = Has(obj, atRotate) && !aShift.Contains(ssAlt) &&
+                         (aShift.Contains(ssCtrl) || ObjMode() == omRotate) &&
+                         obj->Search(at, k_allObj);
+    if (!turnNow) {
+      SetCursor(SearchCursor(X, Y, k_Visible));
+      return;
+    }
+    auto *grips = dynamic_cast<TExGrabs *>(FHandler->GripGrabs());
+    const bool nearGrip = !HasPlainLinkTarget(obj) && grips && grips->NearGrab(obj, X, Y, 45);
+    SetCursor(nearGrip ? crRound : crHandPoint);
+    return;
+  }
+  case gsRubber:
+    if (aShift.Contains(ssLeft) && ++FDelayCount > 0) SetGrabState(gsMoving);
+    break;
+  default:
+    break;
+  }
+  if (GrabState() != gsMoving) return;
+  InvalidateBand();
+  FRectBand.Right = X;
+  FRectBand.Bottom = Y;
+  InvalidateBand();
+  SetCursor(crDefault);
+}
+
+void TExNormalEvent::MouseUp(TMouseButton, TShiftState, int X, int Y) {
+  if (FRectBand.Left == FRectBand.Right && FRectBand.Top == FRectBand.Bottom) {
+    FObj = SearchObj(X, Y, k_ExecObj);
+    if (dynamic_cast<TActionObj *>(FObj) && FObj->Ex()) {
+      FObj->Ex()->ExecRoot(TPoint{X, Y});
+      return;
+    }
+    ClearModeButtons();
+  }
+  if (GrabState() == gsMoving) InvalidateBand();
+  SetGrabState(gsNormal);
+}
+
+TEventClass TExNormalEvent::ChangeClass() {
+  if (std::abs(FRectBand.Right - FRectBand.Left) > 1 &&
+      std::abs(FRectBand.Bottom - FRectBand.Top) > 1)
+    return TExecMultiObjEvent::StaticClass();
+  return nullptr;
 }
 
 // ---- TExObjEvent ----

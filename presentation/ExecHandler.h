@@ -50,6 +50,13 @@ public:
   int FIdx = -1;
 };
 
+// The grip set of one object of a multi-selection: every grip is drawn.
+class TMultiObjExGrabs : public TExGrabs {
+public:
+  using TExGrabs::TExGrabs;
+  void DrawGrabs(TCanvas &aCanvas) override;
+};
+
 // The presentation drag engine: the dragged object moves itself (relative
 // moves) and is shown through the sprite layer while it moves.
 class TExDrag : public TDrag {
@@ -194,37 +201,80 @@ class TExecEventMaker : public TMouseEventMaker {
 public:
   static std::unique_ptr<TEventMaker> Make(TMouseEventHandler *aHandler, TEventClass aEvent,
                                            TCommonObj *aObj);
-  using TMouseEventMaker::TMouseEventMaker;
-  // The base construction; a tray holding the target adopts the new state.
+  TExecEventMaker(TMouseEventHandler *aHandler, TEventClass aEvent, TCommonObj *aObj);
+  // A multi-selection asked for by the normal state is made from its band;
+  // anything else as the base makes it.
   std::unique_ptr<TCustomEvent> ConstructEvent() override;
+  // The multi-selection of the objects in aRect; the state being replaced
+  // stays when the band meets none.
+  std::unique_ptr<TCustomEvent> ConstructEvent(const TRect &aRect);
+
+private:
+  TEventClass FAsked;
 };
 
 // Places the palette's choice while presenting: a click puts the new object
-// centred on the point, in front, with its grips shown.
+// centred on the point, in front, with its grips shown, as one undo step;
+// the mode buttons are released in any case.
 class TExCreateObjEvent : public TCreateObjEvent {
   LUMORA_EVENT(TExCreateObjEvent, TCreateObjEvent)
 public:
-  // Moves the object (made about the origin) so that its bounds centre on
-  // (X, Y), re-makes it there, lets it snap once and shows its grips.
-  void OpenAt(int X, int Y) override;
+  void MouseUp(TMouseButton aButton, TShiftState aShift, int X, int Y) override;
+  // Nothing: the release places the object itself.
+  void OpenAt(int, int) override {}
 
 protected:
   TExCreateObjEvent(TMouseEventHandler *aOwner, TCommonObj *aObj) : TCreateObjEvent(aOwner, aObj) {}
 };
 
-// The normal state of presentation: a press on empty page space drops the
-// selection.
+// The paint bucket while presenting: paints a surface (never a stamp) with
+// the colour sample's back colour, as one undo step when it changed it.
+class TExCoatingEvent : public TCoatingEvent {
+  LUMORA_EVENT(TExCoatingEvent, TCoatingEvent)
+public:
+  void MouseUp(TMouseButton aButton, TShiftState aShift, int X, int Y) override;
+  bool IsCoatable(int X, int Y, TCommonObj *aObj) override;
+  void DoCoating(int X, int Y) override { Coat(X, Y); }
+  bool CanCoat() override { return true; }
+
+protected:
+  TExCoatingEvent(TMouseEventHandler *aOwner, TCommonObj *aObj) : TCoatingEvent(aOwner, aObj) {}
+  // Paints at the point; false when nothing was painted.
+  bool Coat(int X, int Y);
+};
+
+// The eyedropper while presenting.
+class TExSpoitEvent : public TSpoitEvent {
+  LUMORA_EVENT(TExSpoitEvent, TSpoitEvent)
+protected:
+  TExSpoitEvent(TMouseEventHandler *aOwner, TCommonObj *aObj) : TSpoitEvent(aOwner, aObj) {}
+};
+
+// The normal state of presentation: hover cursors; a click runs an action
+// object or releases the mode buttons; a drag from the third move draws a
+// rubber band that becomes a multi-selection.
 class TExNormalEvent : public TCustomEvent {
   LUMORA_EVENT(TExNormalEvent, TCustomEvent)
 public:
-  void MouseDown(TMouseButton, TShiftState, int, int) override {}
+  void MouseDown(TMouseButton, TShiftState, int X, int Y) override;
   void MouseMove(TShiftState aShift, int X, int Y) override;
-  void MouseUp(TMouseButton, TShiftState, int, int) override {}
+  void MouseUp(TMouseButton, TShiftState, int X, int Y) override;
   bool IsContinue(TMouseEventHandler *, TShiftState, int, int) override { return false; }
+  // The multi-selection for a band over 1 pixel both ways.
+  TEventClass ChangeClass() override;
   TEventMakerClass EventMaker() override { return &TExecEventMaker::Make; }
+
+  const TRect &Band() const { return FRectBand; }
+  // Paints the band, dashed, over the page while it shows.
+  void PaintBand(TCanvas &aCanvas) const;
 
 protected:
   TExNormalEvent(TMouseEventHandler *aOwner, TCommonObj *aObj);
+  bool Banding() const;
+  void InvalidateBand() const;
+
+  int FDelayCount = 0;
+  TRect FRectBand;
 };
 
 // A pressed object: selected (grips shown), dragged, or run by a click.

@@ -1,6 +1,7 @@
 #include "presentation/ExecSupport.h"
 
 #include <QVariant>
+#include <algorithm>
 #include <numbers>
 
 #include "core/book/Iterators.h"
@@ -12,6 +13,8 @@
 #include "core/support/RectOps.h"
 #include "platform/graphics/Canvas.h"
 #include "presentation/ExecContext.h"
+#include "presentation/ExecMulti.h"
+#include "presentation/SpriteList.h"
 
 namespace lumora {
 
@@ -80,6 +83,31 @@ TTrayHandling::TTrayHandling(TCommonObj *aObj, bool aOnTheTray)
                       TMakeInfo2::Get().RootObj ? TMakeInfo2::Get().RootObj() : nullptr)),
       FOnTheTray(aOnTheTray) {}
 
+TTrayHandling::TTrayHandling(TExeMultiTrac *aMultiTrac)
+    : FObj(nullptr), FPage(nullptr), FOnTheTray(false), FMultiTrac(aMultiTrac) {
+  if (!FMultiTrac || FMultiTrac->Count() == 0) return;
+  const std::vector<TCommonObj *> objs = FMultiTrac->Objects();
+  if (TMakeInfo2::Get().RootObj) FPage = dynamic_cast<TCustomCompo *>(TMakeInfo2::Get().RootObj());
+  std::vector<bool> &onTheTray = FMultiTrac->FOnTheTray;
+  onTheTray.assign(objs.size(), false);
+  for (size_t i = 0; i < objs.size(); ++i) {
+    TCommonObj *linked = objs[i]->GetLinkedObj();
+    if (!linked) continue;
+    if (!dynamic_cast<ITray *>(linked)) break;
+    onTheTray[i] = linked->Search(objs[i]->BCenter(), k_allObj) == linked;
+  }
+}
+
+void TTrayHandling::MultiDragOperation() {
+  if (!FMultiTrac) return;
+  const std::vector<TCommonObj *> objs = FMultiTrac->Objects();
+  for (size_t i = 0; i < objs.size(); ++i) {
+    if (Has(objs[i], awTray)) continue;
+    FOnTheTray = i < FMultiTrac->FOnTheTray.size() && FMultiTrac->FOnTheTray[i];
+    DragOperation(objs[i]);
+  }
+}
+
 std::vector<ITray *> TTrayHandling::Trays(TCommonObj *aObj) const {
   std::vector<ITray *> trays;
   if (!FPage || !aObj) return trays;
@@ -100,15 +128,23 @@ void TTrayHandling::DragOperation(TCommonObj *aObj) {
   if (!obj) return;
   auto *own = dynamic_cast<ITray *>(obj->GetLinkedObj());
   ITray *target = nullptr;
+  // A tray gives the object up once, however many trays the walk passes.
+  std::vector<ITray *> left;
+  auto takeOut = [&](ITray *aTray) {
+    if (std::find(left.begin(), left.end(), aTray) != left.end()) return;
+    left.push_back(aTray);
+    aTray->TakeOut(obj, 3);
+  };
   for (ITray *tray : Trays(obj)) {
-    if (tray == own) continue;
     const bool over = tray->IsOver(obj);
+    if (tray == own && over) continue;
     if (FOnTheTray && over) {
       if (!own || own->IsOver(obj)) continue;
-      own->TakeOut(obj, 3);
+      takeOut(own);
       target = tray;
     } else if (FOnTheTray) {
-      tray->TakeOut(obj, 3);
+      // Only a tray that holds the object can give it up.
+      if (tray == own || tray->Contains(obj)) takeOut(tray);
     } else if (over) {
       target = tray;
     }
@@ -132,6 +168,10 @@ void TTrayHandling::ClickOperation() {
 // ---- TTracer ----
 
 TTracer::~TTracer() = default;
+
+bool TTracer::CanTrace(TCommonObj *aObj) {
+  return dynamic_cast<TRepreCompo *>(aObj) || RecorderOf(aObj);
+}
 
 bool TTracer::Traces(TCommonObj *aTraceObj) const {
   return First(aTraceObj) != nullptr;
@@ -211,8 +251,7 @@ TDragTracer::~TDragTracer() {
 TDragTracer *TDragTracer::Construct(TCommonObj *aObj) {
   std::unique_ptr<TDragTracer> &tracer = ExecContext().DragTracer;
   if (!tracer) tracer = std::make_unique<TDragTracer>();
-  const bool traceable = dynamic_cast<TRepreCompo *>(aObj) || RecorderOf(aObj);
-  if (traceable && tracer->Add(aObj))
+  if (CanTrace(aObj) && tracer->Add(aObj))
     if (const TTrace *trace = tracer->First(aObj)) {
       trace->Recorder->Data(QStringLiteral("ドラッグ軌跡"), {});
       trace->Recorder->Data(QStringLiteral("トレース開始"), {});
@@ -227,6 +266,84 @@ TDragTracer *TDragTracer::Current() {
 
 void TDragTracer::Release() {
   if (TExecContext *exec = ExecContextIfAny()) exec->DragTracer.reset();
+}
+
+// ---- TPenTracer ----
+
+TPenTracer::~TPenTracer() {
+  if (TExecContext *exec = ExecContextIfAny(); exec && exec->PenTracer.get() == this) {
+    (void)exec->PenTracer.release();
+    exec->PenTraceRunning = false;
+  }
+}
+
+TPenTracer *TPenTracer::Current() {
+  const TExecContext *exec = ExecContextIfAny();
+  return exec ? dynamic_cast<TPenTracer *>(exec->PenTracer.get()) : nullptr;
+}
+
+bool TPenTracer::Running() {
+  const TExecContext *exec = ExecContextIfAny();
+  return exec && exec->PenTraceRunning;
+}
+
+TPenTracer *TPenTracer::Construct(TCommonObj *aObj) {
+  std::unique_ptr<TTracer> &slot = ExecContext().PenTracer;
+  if (!dynamic_cast<TPenTracer *>(slot.get())) slot = std::make_unique<TPenTracer>();
+  auto *tracer = static_cast<TPenTracer *>(slot.get());
+  if (tracer->Add(aObj))
+    if (const TTrace *trace = tracer->First(aObj))
+      trace->Recorder->Data(QStringLiteral("トレース開始"), {});
+  return tracer;
+}
+
+TPenTracer *TPenTracer::IsTracer(TCommonObj *aObj) {
+  if (!CanTrace(aObj)) return nullptr;
+  std::unique_ptr<TTracer> &slot = ExecContext().PenTracer;
+  if (!dynamic_cast<TPenTracer *>(slot.get())) slot = std::make_unique<TPenTracer>();
+  auto *tracer = static_cast<TPenTracer *>(slot.get());
+  tracer->Add(aObj);
+  return tracer;
+}
+
+void TPenTracer::Start(TCommonObj *aTraceObj, int aX, int aY) {
+  if (!Add(aTraceObj)) return;
+  for (const TTrace &trace : FTraceList) {
+    if (trace.TraceObj != aTraceObj || trace.Recorder->Polygon().size() < 2) continue;
+    IRepresent *represent = Supports<IRepresent>(trace.Recorder);
+    if (!represent) continue;
+    std::vector<TRealPoint> points = trace.Recorder->Polygon();
+    const TRealPoint centre = aTraceObj->RCenter();
+    points[1] = {centre.rx + trace.TracePos.rx, centre.ry + trace.TracePos.ry};
+    represent->SetPolygon(points);
+  }
+  if (const TTrace *trace = First(aTraceObj))
+    trace->Recorder->Data(QStringLiteral("トレース開始"), {aX, aY});
+  ExecContext().PenTraceRunning = true;
+}
+
+void TPenTracer::Move(TCommonObj *aTraceObj, TRealPoint aOffset, TShiftState aShift) {
+  TTracer::Move(aTraceObj, aOffset, Running() ? aShift : TShiftState{});
+}
+
+void TPenTracer::Stop(TCommonObj *aTraceObj, TCommonObj *aTray) {
+  if (const TTrace *trace = First(aTraceObj))
+    trace->Recorder->Data(QStringLiteral("トレース終了"),
+                          {QVariant::fromValue<TCommonObj *>(aTray)});
+  ExecContext().PenTraceRunning = false;
+}
+
+void TPenTracer::TrayPenMode(TCommonObj *aTraceObj, int aX, int aY) {
+  if (const TTrace *trace = First(aTraceObj))
+    trace->Recorder->Data(QStringLiteral("トレー軌跡"), {aX, aY});
+  ExecContext().PenTraceRunning = false;
+}
+
+void TPenTracer::Close(TCommonObj *aTraceObj, TCommonObj *aTray) {
+  if (Running()) Stop(aTraceObj, aTray);
+  if (SpriteList().Active()) return;
+  for (const TTrace &trace : FTraceList)
+    SpriteList().AddToBack(trace.TraceObj, true);
 }
 
 } // namespace lumora

@@ -18,7 +18,7 @@ namespace lumora {
 class TCanvas;
 class TCommonObj;
 class TCustomCompo;
-class TMultiTrac;
+class TExeMultiTrac;
 
 // The red circle with a dot that shows the centre an object turns about.
 class TExCenter : public TSafetyMetafile {
@@ -51,6 +51,9 @@ class TTrayHandling {
 public:
   // aOnTheTray: the object lay on its tray at the press.
   TTrayHandling(TCommonObj *aObj, bool aOnTheTray);
+  // For the objects of a selection: the tracker learns, per object, whether
+  // it lay on its tray at the press.
+  explicit TTrayHandling(TExeMultiTrac *aMultiTrac);
 
   // After a drag of aObj (the press's object when null): out of the tray
   // it left, into the last tray it lies over.
@@ -58,6 +61,9 @@ public:
   // After a click that ran nothing: out of the tray that holds the object,
   // else into the last tray it lies over.
   void ClickOperation();
+  // After a drag of a selection: DragOperation for every selected object
+  // that is no tray, with its own press flag.
+  void MultiDragOperation();
 
 private:
   // The trays below aObj that may take it, in the walk's order; the walk
@@ -67,6 +73,7 @@ private:
   TCommonObj *FObj;
   TCustomCompo *FPage;
   bool FOnTheTray;
+  TExeMultiTrac *FMultiTrac = nullptr;
 };
 
 // Carries the trace recorders linked to the traced objects along with a
@@ -86,6 +93,9 @@ public:
   void SetOpenPos(TCommonObj *aTraceObj);
   // Whether aTraceObj has a recorder in the list.
   bool Traces(TCommonObj *aTraceObj) const;
+  // Whether aObj can be traced: a drawable composite, or an object whose
+  // linked object records traces.
+  static bool CanTrace(TCommonObj *aObj);
 
 protected:
   struct TTrace {
@@ -112,6 +122,33 @@ public:
   static TDragTracer *Current();
   // Ends the drag tracer (its recorders are forgotten).
   static void Release();
+};
+
+// Carries the trace recorders of an object a pen moves, and starts and ends
+// their pen traces. One pen tracer exists at most.
+class TPenTracer : public TTracer {
+public:
+  ~TPenTracer() override;
+  // The pen tracer (made on first use); aObj's recorders are told that a
+  // trace starts.
+  static TPenTracer *Construct(TCommonObj *aObj);
+  // The pen tracer with aObj added; null when aObj has nothing to trace.
+  static TPenTracer *IsTracer(TCommonObj *aObj);
+  static TPenTracer *Current();
+  // Whether a pen trace runs.
+  static bool Running();
+  // The recorders start at the object's place; the trace runs.
+  void Start(TCommonObj *aTraceObj, int aX, int aY) override;
+  // As the drag tracer; the shift goes along only while a trace runs.
+  void Move(TCommonObj *aTraceObj, TRealPoint aOffset, TShiftState aShift) override;
+  void Rotate(TCommonObj *, TRealPoint, double) override {}
+  // The trace ends ("トレース終了").
+  void Stop(TCommonObj *aTraceObj, TCommonObj *aTray) override;
+  // The object went into a tray at (aX, aY) ("トレー軌跡"); the trace ends.
+  void TrayPenMode(TCommonObj *aTraceObj, int aX, int aY);
+  // Stops a running trace; with the sprite layer idle every traced object
+  // is painted onto its back again.
+  void Close(TCommonObj *aTraceObj, TCommonObj *aTray);
 };
 
 } // namespace lumora

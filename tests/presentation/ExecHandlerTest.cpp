@@ -121,6 +121,9 @@ TEST_F(ExecHandlerTest, ConstructLeavesTheNormalStateAndItsTable) {
   EXPECT_EQ(handler_->NormalClass, TExNormalEvent::StaticClass());
   EXPECT_EQ(handler_->TakeObjClass, TExObjEvent::StaticClass());
   EXPECT_EQ(handler_->MultiObjClass, nullptr);
+  EXPECT_EQ(handler_->CoatingClass, TExCoatingEvent::StaticClass());
+  EXPECT_EQ(handler_->SpoitClass, TExSpoitEvent::StaticClass());
+  EXPECT_EQ(handler_->Create1Class, TExCreateObjEvent::StaticClass());
   EXPECT_EQ(handler_->CreateClass, handler_->Create1Class);
   EXPECT_EQ(handler_->GripGrabs()->SysMode(), smExec);
   EXPECT_EQ(handler_->GrabState(), gsNormal);

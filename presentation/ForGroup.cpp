@@ -107,6 +107,10 @@ TCommonObj *TFor_Group::LinkObjFrom(TCommonObj *aObj, int aX, int aY) {
   return nullptr;
 }
 
+void TFor_Group::UpdateLink(TCommonObj *aCompo) {
+  UpdateLinkInStoredOrder(aCompo);
+}
+
 void TFor_Group::LoadOption_Old(TMetaStream &aStream) {
   int32_t n = 0;
   aStream.ReadBuffer(n);

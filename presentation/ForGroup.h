@@ -50,6 +50,9 @@ public:
   // negative or promises more names than the record holds raises
   // EReadError before anything is read.
   void LoadOption_Old(TMetaStream &aStream) override;
+  // The stored member ids in stored order: a member's place in the link
+  // order is its turn, so it must survive saving and reading.
+  void UpdateLink(TCommonObj *aCompo) override;
   // In presentation, TExMultiObjEvent when it derives from aEvent (a press
   // on a member drags the group); otherwise none.
   const TObjEventClass *OwnEvent(TMouseEventHandler *aHandle,

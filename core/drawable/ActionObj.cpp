@@ -178,6 +178,26 @@ void TMultiLinkAction::UpdateLink(TCommonObj *aCompo) {
   FTargetId.clear();
 }
 
+void TMultiLinkAction::UpdateLinkInStoredOrder(TCommonObj *aCompo) {
+  if (!aCompo) aCompo = this;
+  auto *compo = dynamic_cast<TCustomCompo *>(aCompo);
+  for (const int64_t id : FTargetId) {
+    if (id <= 0) continue;
+    TCommonObj *found = nullptr;
+    if (compo)
+      found = compo->GetObjs(id);
+    else if (aCompo->Pool())
+      found = aCompo->Pool()->GetObjs(id);
+    if (!found || found == this) continue;
+    TAbObjPool *partners = ListPool();
+    if (!partners || partners->Count() == 0)
+      AddObj(found);
+    else if (partners->IndexOf(found) < 0)
+      partners->Add(found);
+  }
+  FTargetId.clear();
+}
+
 void TMultiLinkAction::WriteActParam(TMetaStream &aStream) {
   lumora::WriteActParam(aStream, ActParam);
 }

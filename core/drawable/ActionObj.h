@@ -148,6 +148,12 @@ public:
 protected:
   using TCustomActionObj::TCustomActionObj;
 
+  // UpdateLink for links whose order is their meaning (the group runs its
+  // members in turn, the distributor deals parts out in link order): the
+  // targets come back in the order they were stored, not by layer, so a
+  // book saved again writes the same ids in the same order.
+  void UpdateLinkInStoredOrder(TCommonObj *aCompo);
+
   std::vector<int64_t> FTargetId;
 };
 

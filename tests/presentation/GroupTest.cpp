@@ -340,6 +340,9 @@ TEST_F(GroupTest, AnActionMakesItsTargetActAsOneUndoStep) {
 
 TEST_F(GroupTest, RecordsRoundTripByteForByte) {
   TFor_Group *group = Group({etOrder}, 2);
+  // The first member lies above the second: read back, the members keep the
+  // order they were linked in (their turn), not the order of their layers.
+  members_[0]->Param.Layer = 20;
   auto *action = Icon<TFor_Action>(300, 300);
   action->Link()->SetLinkedObj(members_[1]);
   action->ActParam.ExeType = {exShow};

@@ -7,6 +7,16 @@
 //                                    rectangle "長方形" from (191, 115) to
 //                                    (323, 181) with atAdsorb among its
 //                                    abilities;
+//   lumora_figure_book write-group FILE
+//                                    the same, but page 1 holds, all with
+//                                    atDrag, a red "長方形" from (100, 100)
+//                                    to (200, 160), a blue "真円" of
+//                                    radius 32 around (300, 130), and a
+//                                    "グループ" (its icon at (600, 500))
+//                                    linking a yellow "正方形" from
+//                                    (100, 350) to (160, 410) and a magenta
+//                                    "楕円" of radii 60 x 30 around
+//                                    (400, 380);
 //   lumora_figure_book read FILE     lists page 1 of a saved book, one line
 //                                    per object: its kind, then every point
 //                                    of its polygon as x,y in page pixels,
@@ -22,11 +32,13 @@
 #include <QImage>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "author_windows/ObjectIcons.h"
 #include "core/model/ClassRegistry.h"
 #include "core/model/Interfaces.h"
 #include "figures/DimensionLine.h"
+#include "presentation/ForGroup.h"
 #include "shell/books/AuthorBook.h"
 #include "shell/books/OpenFile.h"
 #include "tests/smoke/BookTool.h"
@@ -35,14 +47,79 @@ namespace {
 
 using namespace lumora;
 
-bool Write(const QString &aFile, bool aAdsorbing) {
+enum class TBookKind { Empty, Adsorbing, Group };
+
+// Adds a new figure of kind aKind with the polygon aPoints to aPage; null
+// when the kind makes no figure.
+TCommonObj *AddFigure(TMetaPage *aPage, const QString &aKind, std::span<const TRealPoint> aPoints) {
+  std::unique_ptr<TCommonObj> made = ObjClassList().CreateObject(aKind);
+  auto *shape = dynamic_cast<IRepresent *>(made.get());
+  if (shape == nullptr) return nullptr;
+  shape->SetPolygon(aPoints);
+  made->ReName(0);
+  made->CreateName(true);
+  TCommonObj *added = aPage->AddObj(std::move(made));
+  added->SetVisible(true);
+  added->ReMake();
+  return added;
+}
+
+// Page 1 of the group book: two free figures and a group of two more, all
+// draggable, each face of its own colour ($00BBGGRR) so that a screenshot
+// tells them apart.
+bool AddGroupPage(TMetaPage *aPage) {
+  struct Figure {
+    const char16_t *Kind;
+    std::vector<TRealPoint> Points;
+    int32_t Face;
+  };
+  const Figure figures[] = {
+      // The corners, then the middles of the left, right, top and bottom
+      // edges.
+      {u"長方形",
+       {{100, 100},
+        {200, 100},
+        {200, 160},
+        {100, 160},
+        {100, 130},
+        {200, 130},
+        {150, 100},
+        {150, 160}},
+       0x0000FF},
+      {u"真円", {{300, 98}, {332, 130}, {300, 162}, {268, 130}}, 0xFF0000},
+      {u"正方形", {{100, 350}, {160, 350}, {160, 410}, {100, 410}}, 0x00FFFF},
+      {u"楕円", {{400, 350}, {460, 380}, {400, 410}, {340, 380}}, 0xFF00FF},
+  };
+  std::vector<TCommonObj *> added;
+  for (const Figure &figure : figures) {
+    TCommonObj *obj = AddFigure(aPage, QString::fromUtf16(figure.Kind), figure.Points);
+    if (obj == nullptr) return false;
+    obj->Param.ActType.Include(atDrag);
+    obj->Param.FaceColor = figure.Face;
+    obj->ReMake();
+    added.push_back(obj);
+  }
+  std::unique_ptr<TCommonObj> made = ObjClassList().CreateObject(QStringLiteral("グループ"));
+  auto *group = dynamic_cast<TFor_Group *>(made.get());
+  if (group == nullptr) return false;
+  group->ReName(0);
+  group->CreateName(true);
+  group->SetAnchor({600, 500});
+  aPage->AddObj(std::move(made));
+  group->SetVisible(true);
+  return group->Link() != nullptr && group->Link()->DoLink(added[2]) &&
+         group->Link()->DoLink(added[3]);
+}
+
+bool Write(const QString &aFile, TBookKind aKind) {
   std::unique_ptr<TAuthorBook> book = NewObject<TAuthorBook>();
   NewEmptyBook(*book);
   book->WinWidth = 800;
   book->WinHeight = 600;
   book->Pages(0)->Param.FaceColor = 0x00C000; // $00BBGGRR: green
   bool made = true;
-  if (aAdsorbing) {
+  if (aKind == TBookKind::Group) made = AddGroupPage(book->Pages(1));
+  if (aKind == TBookKind::Adsorbing) {
     std::unique_ptr<TCommonObj> rect = ObjClassList().CreateObject(QStringLiteral("長方形"));
     auto *shape = dynamic_cast<IRepresent *>(rect.get());
     made = shape != nullptr;
@@ -90,10 +167,12 @@ bool Read(const QString &aFile) {
 int main(int argc, char **argv) {
   const bool write = argc == 3 && std::strcmp(argv[1], "write") == 0;
   const bool adsorbing = argc == 3 && std::strcmp(argv[1], "write-adsorbing") == 0;
-  if (argc != 3 || (!write && !adsorbing && std::strcmp(argv[1], "read") != 0 &&
+  const bool grouped = argc == 3 && std::strcmp(argv[1], "write-group") == 0;
+  if (argc != 3 || (!write && !adsorbing && !grouped && std::strcmp(argv[1], "read") != 0 &&
                     std::strcmp(argv[1], "tile") != 0)) {
-    std::fprintf(stderr,
-                 "usage: lumora_figure_book write|write-adsorbing|read FILE | tile CAPTION\n");
+    std::fprintf(
+        stderr,
+        "usage: lumora_figure_book write|write-adsorbing|write-group|read FILE | tile CAPTION\n");
     return 2;
   }
   QGuiApplication app(argc, argv);
@@ -106,7 +185,10 @@ int main(int argc, char **argv) {
   // Start-up may change the current folder.
   const QString file = QFileInfo(QString::fromLocal8Bit(argv[2])).absoluteFilePath();
   tool::StartBookTool();
-  const bool done = write || adsorbing ? Write(file, adsorbing) : Read(file);
+  const TBookKind kind = grouped     ? TBookKind::Group
+                         : adsorbing ? TBookKind::Adsorbing
+                                     : TBookKind::Empty;
+  const bool done = write || adsorbing || grouped ? Write(file, kind) : Read(file);
   if (!done) std::fprintf(stderr, "lumora_figure_book: %s failed\n", argv[1]);
   TCoreContext::Reset();
   return done ? 0 : 1;

@@ -30,6 +30,7 @@
 #include "shell/controls/ButtonMediator.h"
 #include "shell/controls/P1Graphic.h"
 #include "shell/input/Adsorb.h"
+#include "shell/input/MultiTrac.h"
 #include "shell/modes/CommandActions.h"
 
 namespace lumora {
@@ -747,25 +748,15 @@ void TExNormalEvent::MouseDown(TMouseButton, TShiftState, int X, int Y) {
 }
 
 bool TExNormalEvent::Banding() const {
-  return FHandler->GrabState() == gsMoving &&
-         (FRectBand.Left != FRectBand.Right || FRectBand.Top != FRectBand.Bottom);
+  return RubberBandShown(FHandler->GrabState() == gsMoving, FRectBand);
 }
 
 void TExNormalEvent::InvalidateBand() const {
-  if (!Banding() || !FHandler->BaseWindow()) return;
-  FHandler->BaseWindow()->InvalidateOverlay(InflateRect(NormalizeRect(FRectBand), 1, 1));
+  if (Banding()) InvalidateRubberBand(FHandler->BaseWindow(), FRectBand);
 }
 
 void TExNormalEvent::PaintBand(TCanvas &aCanvas) const {
-  if (!Banding()) return;
-  TPen &pen = aCanvas.Pen();
-  pen.SetStyle(psDash);
-  pen.SetWidth(1);
-  pen.SetColor(clBlack);
-  pen.SetMode(pmCopy);
-  aCanvas.Brush().SetStyle(bsClear);
-  const TRect band = NormalizeRect(FRectBand);
-  aCanvas.Rectangle(band.Left, band.Top, band.Right, band.Bottom);
+  if (Banding()) PaintRubberBand(aCanvas, FRectBand, psDash);
 }
 
 void TExNormalEvent::MouseMove(TShiftState aShift, int X, int Y) {

@@ -1,4 +1,5 @@
 #include "shell/input/MultiTrac.h"
+#include "core/model/BaseWindow.h"
 
 #include <algorithm>
 
@@ -85,6 +86,25 @@ void PaintRubberOutline(TCanvas &aCanvas, TCommonObj *aObj, const TGrabRect &aPo
   bool own = false;
   if (aObj) MeasureRubber(aObj, aPoints, own);
   PaintRubberOutline(aCanvas, aObj, aPoints, own);
+}
+
+bool RubberBandShown(bool aMoving, const TRect &aBand) {
+  return aMoving && (aBand.Left != aBand.Right || aBand.Top != aBand.Bottom);
+}
+
+void InvalidateRubberBand(TBaseWindow *aWindow, const TRect &aBand) {
+  if (aWindow) aWindow->InvalidateOverlay(InflateRect(NormalizeRect(aBand), 1, 1));
+}
+
+void PaintRubberBand(TCanvas &aCanvas, const TRect &aBand, int aStyle) {
+  TPen &pen = aCanvas.Pen();
+  pen.SetStyle(TPenStyle(aStyle));
+  pen.SetWidth(1);
+  pen.SetColor(clBlack);
+  pen.SetMode(pmCopy);
+  aCanvas.Brush().SetStyle(bsClear);
+  const TRect band = NormalizeRect(aBand);
+  aCanvas.Rectangle(band.Left, band.Top, band.Right, band.Bottom);
 }
 
 void PaintRubberOutline(TCanvas &aCanvas, TCommonObj *aObj, const TGrabRect &aPoints, bool aOwn) {

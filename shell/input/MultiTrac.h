@@ -34,6 +34,15 @@ void PaintRubberOutline(TCanvas &aCanvas, TCommonObj *aObj, const TGrabRect &aPo
 // again (a drag measures each step once).
 void PaintRubberOutline(TCanvas &aCanvas, TCommonObj *aObj, const TGrabRect &aPoints, bool aOwn);
 
+// The rubber band of an idle state's selection, from the press point to the
+// pointer: shown while the state is moving and the band is more than a
+// point, as a 1-pixel black rectangle in aStyle (dotted while authoring,
+// dashed while presenting) drawn over the page.
+bool RubberBandShown(bool aMoving, const TRect &aBand);
+// Repaints the overlay where the band is (a pixel round it).
+void InvalidateRubberBand(TBaseWindow *aWindow, const TRect &aBand);
+void PaintRubberBand(TCanvas &aCanvas, const TRect &aBand, int aStyle);
+
 class TMultiTrac {
 public:
   explicit TMultiTrac(TBaseWindow *aBaseControl = nullptr);

@@ -1,4 +1,5 @@
 #include "shell/modes/AuthorHandler.h"
+#include "shell/input/MultiTrac.h"
 
 #include <QGuiApplication>
 #include <algorithm>
@@ -412,25 +413,15 @@ void TNormalEvent::MouseDown(TMouseButton, TShiftState, int X, int Y) {
 }
 
 bool TNormalEvent::Banding() const {
-  return FHandler->GrabState() == gsMoving &&
-         (FRectBand.Left != FRectBand.Right || FRectBand.Top != FRectBand.Bottom);
+  return RubberBandShown(FHandler->GrabState() == gsMoving, FRectBand);
 }
 
 void TNormalEvent::InvalidateBand() const {
-  if (!Banding() || !FHandler->BaseWindow()) return;
-  FHandler->BaseWindow()->InvalidateOverlay(InflateRect(NormalizeRect(FRectBand), 1, 1));
+  if (Banding()) InvalidateRubberBand(FHandler->BaseWindow(), FRectBand);
 }
 
 void TNormalEvent::PaintBand(TCanvas &aCanvas) const {
-  if (!Banding()) return;
-  TPen &pen = aCanvas.Pen();
-  pen.SetStyle(psDot);
-  pen.SetWidth(1);
-  pen.SetColor(clBlack);
-  pen.SetMode(pmCopy);
-  aCanvas.Brush().SetStyle(bsClear);
-  const TRect band = NormalizeRect(FRectBand);
-  aCanvas.Rectangle(band.Left, band.Top, band.Right, band.Bottom);
+  if (Banding()) PaintRubberBand(aCanvas, FRectBand, psDot);
 }
 
 void TNormalEvent::MouseMove(TShiftState aShift, int X, int Y) {

@@ -22,6 +22,7 @@
 #include "core/drawable/LinkableContnr.h"
 #include "core/drawable/RepreContnr.h"
 #include "core/model/Interfaces.h"
+#include "core/model/KindNames.h"
 
 namespace lumora {
 
@@ -30,7 +31,7 @@ class TObjClassList;
 class TTracks : public TDrawObj, public IOwnGrab {
   LUMORA_OBJECT(TTracks, TDrawObj)
 public:
-  static constexpr const char16_t *kKindName = u"トレース";
+  static constexpr const char16_t *kKindName = kinds::Trace.utf16();
   // The presentation layer drawn above ordinary objects.
   static constexpr int32_t kLayerAbove = 11;
 

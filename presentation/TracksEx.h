@@ -39,6 +39,7 @@
 #include "core/drawable/MakeObj.h"
 #include "core/model/CustomMaker.h"
 #include "core/model/Exe.h"
+#include "core/model/KindNames.h"
 #include "core/model/LeafObj.h"
 #include "core/model/Link.h"
 
@@ -50,7 +51,7 @@ class TObjClassList;
 class TTracksEx : public TLeafObj {
   LUMORA_OBJECT(TTracksEx, TLeafObj)
 public:
-  static constexpr const char16_t *kKindName = u"トレース";
+  static constexpr const char16_t *kKindName = kinds::Trace.utf16();
   // The trace kinds FType holds.
   static constexpr const char16_t *kDragKind = u"ドラッグ軌跡";
   static constexpr const char16_t *kPenKind = u"ペン軌跡";

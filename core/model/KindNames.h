@@ -59,5 +59,6 @@ inline constexpr QStringView Conductor = u"伝送路";
 inline constexpr QStringView Distributor = u"分配器";
 inline constexpr QStringView Pin = u"留針";
 inline constexpr QStringView TrayBoard = u"OBJ台";
+inline constexpr QStringView Trace = u"トレース"; // the trace recorder
 
 } // namespace lumora::kinds

@@ -2,6 +2,7 @@
 // and the presentation recorder (its record, its recording rules, the
 // drag, pen, tray and animation traces it leaves as shapes, and their
 // undo).
+#include <QImage>
 #include <QtEndian>
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 #include "core/stream/MetaStream.h"
 #include "core/system/SysContext.h"
 #include "core/system/SysInfo.h"
+#include "platform/graphics/Canvas.h"
 #include "presentation/ExecSupport.h"
 #include "presentation/MetaShape.h"
 #include "presentation/TracePath.h"
@@ -253,6 +255,32 @@ TEST_F(TraceRecorderTest, TheButtonsAndTheRecordingFlagDecideWhatIsDrawn) {
   EXPECT_EQ(recorder->Search({150, 100}, k_allObj), nullptr);
   EXPECT_TRUE(recorder->ICan(awTrace));
   EXPECT_FALSE(recorder->ICan(atDrag));
+}
+
+TEST_F(TraceRecorderTest, ASeeThroughRecorderBlendsItsLineAndItsShapeIsCoated) {
+  TTracksEx *recorder = Recorder({20, 30});
+  recorder->Param.Width = 4;
+  recorder->Param.Transparency = 50;
+  recorder->Move({100, 0}, Shift({ssRight}));
+  recorder->Move({100, 0}, Shift({ssRight}));
+  QImage image(300, 100, QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::white);
+  TCanvas canvas(&image);
+  recorder->Paint(canvas);
+  canvas.End();
+  // Half of black over white, on the line; white off it.
+  const int onLine = qGray(image.pixel(120, 30));
+  EXPECT_GT(onLine, 90);
+  EXPECT_LT(onLine, 170);
+  EXPECT_EQ(qGray(image.pixel(120, 60)), 255);
+
+  recorder->Data(QStringLiteral("ドラッグ軌跡"), {});
+  recorder->Data(QStringLiteral("トレース中断"), {});
+  ASSERT_EQ(Shapes(QStringLiteral("フリー軌跡")).size(), 1u);
+  TMetaShape *shape = Shapes(QStringLiteral("フリー軌跡")).front();
+  EXPECT_TRUE(shape->Param.Coating);
+  EXPECT_EQ(shape->Param.Transparency, 50);
+  EXPECT_EQ(shape->Param.Width, 4);
 }
 
 TEST_F(TraceRecorderTest, ADragLeavesOneFreeTraceThatOneUndoTakesAway) {

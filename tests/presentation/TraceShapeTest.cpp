@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QtEndian>
 #include <gtest/gtest.h>
+#include <limits>
 
 #include "core/model/ClassRegistry.h"
 #include "core/model/CoreContext.h"
@@ -242,6 +243,47 @@ TEST_F(TraceShapeTest, AStoredCountBeyondItsPointsIsFittedAndNothingIndexesPastT
     read->Data(QStringLiteral("図形追加"), {});
     EXPECT_GT(read->Polygon().size(), size_t(read->Count()));
   }
+}
+
+TEST_F(TraceShapeTest, ABadPointArrayLoadsAsFarAsItGoesOrIsKeptAsItsBytes) {
+  TMetaShape *shape = Shape(kFree, {kBreak, {10, 10}, {50, 10}, kBreak}, 3);
+  const QByteArray record = RecordOf(*shape);
+  // The point array's byte count behind the size, the version, the kind,
+  // the parameter block and its text, the constant, the id and the name.
+  const auto stringEnd = [&](qsizetype aAt) {
+    return aAt + 4 + qFromLittleEndian<int32_t>(record.constData() + aAt);
+  };
+  const qsizetype at = stringEnd(stringEnd(stringEnd(8) + 4 + 48) + 4 + 8);
+  ASSERT_EQ(qFromLittleEndian<int32_t>(record.constData() + at), 64);
+
+  // A byte count that is no multiple of 16: the whole points are read and
+  // the rest of the array passed over.
+  QByteArray unaligned = record;
+  unaligned.insert(at + 4 + 64, QByteArray(8, '\0'));
+  qToLittleEndian(int32_t(72), unaligned.data() + at);
+  qToLittleEndian(int32_t(unaligned.size() - 4), unaligned.data());
+  // A point that is no number: the entry is kept as its bytes.
+  QByteArray nan = record;
+  const double notANumber = std::numeric_limits<double>::quiet_NaN();
+  qToLittleEndian(notANumber, nan.data() + at + 4 + 16);
+
+  TTestRect *after = Place(Page(1), 0, 0);
+  const QByteArray next = RecordOf(*after);
+  TMetaStream stream;
+  stream.SetBytes(unaligned + nan + next);
+  TMetaStream scratch;
+  std::unique_ptr<TCommonObj> first = TCustomCompo::ReadChild(stream, scratch);
+  std::unique_ptr<TCommonObj> second = TCustomCompo::ReadChild(stream, scratch);
+  std::unique_ptr<TCommonObj> third = TCustomCompo::ReadChild(stream, scratch);
+  auto *read = dynamic_cast<TFreeShape *>(first.get());
+  ASSERT_NE(read, nullptr);
+  EXPECT_EQ(read->Polygon(), shape->Polygon());
+  EXPECT_EQ(read->Count(), 3);
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(dynamic_cast<TMetaShape *>(second.get()), nullptr);
+  EXPECT_EQ(RecordOf(*second), nan);
+  ASSERT_NE(third, nullptr);
+  EXPECT_EQ(RecordOf(*third), next);
 }
 
 TEST_F(TraceShapeTest, MirrorAndTurnMoveTheStrokesAndKeepTheBreaks) {

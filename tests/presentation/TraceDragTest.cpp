@@ -1,5 +1,6 @@
-// The trace from the author's link to the pupil's drag: a trace linked to
-// a figure in author mode opens as a recorder in presentation, a mouse drag
+// The trace from the author's link to the pupil's drag: the author's link
+// tool links a trace to a figure (never a figure to a trace), the trace
+// linked in author mode opens as a recorder in presentation, a mouse drag
 // of the figure leaves a "フリー軌跡" line, and the presentation undo (the
 // Ctrl+Z of the presentation window) takes it away with the drag.
 #include <gtest/gtest.h>
@@ -17,6 +18,7 @@
 #include "presentation/SpriteList.h"
 #include "presentation/Tracks.h"
 #include "presentation/TracksEx.h"
+#include "shell/modes/AuthorHandler.h"
 #include "tests/shell/ShellFixtures.h"
 #include "tests/support/TickClocks.h"
 
@@ -107,6 +109,48 @@ TEST_F(TraceDragTest, ADraggedFigureLeavesAFreeTraceThatUndoTakesAway) {
   EXPECT_TRUE(Kind(QStringLiteral("フリー軌跡")).empty());
   EXPECT_EQ(Page().Pool()->GetObjs(figureId)->Polygon().front(), start);
   EXPECT_FALSE(undo.CanUndo());
+}
+
+} // namespace
+} // namespace lumora::test
+
+namespace lumora::test {
+namespace {
+
+class TraceLinkTest : public HandlerFixture<TAuthorHandler> {};
+
+TEST_F(TraceLinkTest, TheLinkToolLinksATraceToAFigureButNothingToATrace) {
+  TTestRect *figure = Place(NewObject<TTestRect>(), 100, 100);
+  figure->SetRCenter({150, 125});
+  std::unique_ptr<TCommonObj> made = ObjClassList().CreateObject(QStringLiteral("トレース"));
+  auto *trace = dynamic_cast<TTracks *>(made.get());
+  ASSERT_NE(trace, nullptr);
+  Page().AddObj(std::move(made));
+  trace->Move({400, 300}, nullptr, false);
+
+  // From the figure to the trace: nothing links into a trace.
+  Click(150, 125);
+  ASSERT_EQ(handler_->ActiveObj(), figure);
+  handler_->CreateEvent(nullptr, omLink);
+  handler_->MouseMove({}, 300, 200);
+  Click(400, 300);
+  EXPECT_EQ(figure->GetLinkedObj(), nullptr);
+  EXPECT_EQ(trace->GetLinkedObj(), nullptr);
+  Press(600, 500, {}, mbRight);
+  Release(600, 500, {}, mbRight);
+
+  // From the trace (its end box) to the figure: linked both ways, the start
+  // circle on the figure's rotation centre.
+  Click(400, 300);
+  ASSERT_EQ(handler_->ActiveObj(), trace);
+  handler_->CreateEvent(nullptr, omLink);
+  handler_->MouseMove({}, 300, 200);
+  Click(150, 125);
+  EXPECT_EQ(trace->GetLinkedObj(), figure);
+  EXPECT_EQ(figure->GetLinkedObj(), trace);
+  EXPECT_EQ(trace->Polygon()[0], (TRealPoint{150, 125}));
+  EXPECT_EQ(trace->Polygon()[1], (TRealPoint{400, 300}));
+  EXPECT_EQ(handler_->ObjMode(), omNon);
 }
 
 } // namespace

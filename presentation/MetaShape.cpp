@@ -136,6 +136,19 @@ bool TMetaShape::Data(const QString &aCommand, const QVariantList &aArg) {
   return false;
 }
 
+void TMetaShape::Move(TRealPoint aOffset, TObjList *, bool aRelative) {
+  TRealPoint d = aOffset;
+  if (!aRelative) {
+    const std::vector<TRealPoint> kept = CountedPoints(Count());
+    if (kept.empty()) return;
+    d = SubRealPoint(aOffset, kept.front());
+  }
+  if (std::fabs(d.rx) < 0.001 && std::fabs(d.ry) < 0.001) return;
+  for (TRealPoint &p : FPolygon)
+    if (!IsBreak(p)) p = AddRealPoint(p, d);
+  if (FMaker) FMaker->SetCenter();
+}
+
 void TMetaShape::Move(TRealPoint aLocate, TShiftState) {
   AddPolygon(aLocate);
   AddPenDot(aLocate);

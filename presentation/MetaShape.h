@@ -51,6 +51,10 @@ public:
   // "図形UNDO": re-made. True for those, False for any other.
   bool Data(const QString &aCommand, const QVariantList &aArg) override;
   using TDrawObj::Move;
+  // Every point but the breaks moves by aOffset (relative), or so that the
+  // first counted point lands on aOffset; then the drawable move's
+  // re-centring.
+  void Move(TRealPoint aOffset, TObjList *aVList, bool aRelative) override;
   // The recorder's pen at aLocate: the last counted point moves there
   // (AddPolygon), its pen dot joins the bounds, re-made.
   void Move(TRealPoint aLocate, TShiftState aShift) override;

@@ -2,6 +2,7 @@
 
 #include <QVariant>
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 #include "core/drawable/ExecUndo.h"
@@ -187,6 +188,27 @@ void TTracksEx::RecordPen() {
   FPolygon[size_t(count)] = kBreak;
   FBoundsRect = UnionRect(FBoundsRect, tracepath::PenDot(FBCenter, Param.Width));
   if (FMaker) FMaker->Update();
+}
+
+void TTracksEx::SetStartPoint(TRealPoint aPoint) {
+  tracepath::GrowTo(FPolygon, 3);
+  FPolygon[1] = aPoint;
+}
+
+void TTracksEx::Move(TRealPoint aOffset, TObjList *, bool aRelative) {
+  const TRealPoint d = aRelative ? aOffset : SubRealPoint(aOffset, FBCenter);
+  for (TRealPoint &p : FPolygon)
+    if (!IsBreak(p)) p = AddRealPoint(p, d);
+  FBCenter = AddRealPoint(FBCenter, d);
+  if (!FBoundsRect.IsEmpty()) {
+    const int64_t dx = RoundReal(d.rx), dy = RoundReal(d.ry);
+    const auto fit = [](int64_t v) {
+      return int32_t(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
+    };
+    FBoundsRect = {fit(FBoundsRect.Left + dx), fit(FBoundsRect.Top + dy),
+                   fit(FBoundsRect.Right + dx), fit(FBoundsRect.Bottom + dy)};
+  }
+  ReMake();
 }
 
 void TTracksEx::Move(TRealPoint aOffset, TShiftState aShift) {

@@ -74,6 +74,10 @@ public:
   const QString &TraceType() const { return FType; }
   // Whether recording is on.
   bool Recording() const { return FTraceOn; }
+  // Point 1: where the path starts (a pen trace measures its offsets from
+  // it); (0, 0) for an array shorter than 2.
+  TRealPoint StartPoint() const { return FPolygon.size() > 1 ? FPolygon[1] : TRealPoint{}; }
+  void SetStartPoint(TRealPoint aPoint);
   bool WithAnim() const { return FWithAnim; }
   int64_t TargetId() const { return FTargetId; }
   // The shape being built; null when none, and forgotten once it has left
@@ -109,6 +113,9 @@ public:
   // ---- TCommonObj ----
   bool Data(const QString &aCommand, const QVariantList &aArg) override;
   using TLeafObj::Move;
+  // The path and the pen move by aOffset (relative), or so that the pen
+  // lands on aOffset; breaks stay breaks.
+  void Move(TRealPoint aOffset, TObjList *aVList, bool aRelative) override;
   // A mouse step of the traced object (aShift [ssMiddle, ssDouble]: an
   // animation frame at the absolute position aOffset). Drawing when the
   // left button is held while recording, or the right or middle button

@@ -249,6 +249,17 @@ TEST_F(TraceRecorderTest, TheButtonsAndTheRecordingFlagDecideWhatIsDrawn) {
   EXPECT_EQ(recorder->Count(), 4);
   EXPECT_EQ(recorder->Polygon()[3], (TRealPoint{151, 101}));
   EXPECT_EQ(recorder->PenPos(), (TRealPoint{151, 101}));
+  // Moved as an object: the path and the pen go along, breaks stay.
+  recorder->Move({10, 0}, nullptr, true);
+  EXPECT_EQ(recorder->Polygon()[1], (TRealPoint{110, 100}));
+  EXPECT_EQ(recorder->PenPos(), (TRealPoint{161, 101}));
+  recorder->Move({200, 200}, nullptr, false);
+  EXPECT_EQ(recorder->PenPos(), (TRealPoint{200, 200}));
+  EXPECT_EQ(recorder->Polygon()[1], (TRealPoint{149, 199}));
+  EXPECT_EQ(recorder->Polygon()[0], kBreak);
+  EXPECT_EQ(recorder->Polygon()[4], kBreak);
+  recorder->SetStartPoint({7, 8});
+  EXPECT_EQ(recorder->StartPoint(), (TRealPoint{7, 8}));
   EXPECT_FALSE(recorder->Data(QStringLiteral("ファイル名"), {}));
   EXPECT_FALSE(recorder->Data(QStringLiteral("固有値"), {}));
   // Never hit, and a run ends at it.

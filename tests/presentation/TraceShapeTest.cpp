@@ -286,7 +286,7 @@ TEST_F(TraceShapeTest, ABadPointArrayLoadsAsFarAsItGoesOrIsKeptAsItsBytes) {
   EXPECT_EQ(RecordOf(*third), next);
 }
 
-TEST_F(TraceShapeTest, MirrorAndTurnMoveTheStrokesAndKeepTheBreaks) {
+TEST_F(TraceShapeTest, MirrorTurnAndMoveMoveTheStrokesAndKeepTheBreaks) {
   TMetaShape *shape = Shape(kFree, kTwoStrokes, 6);
   shape->ReverseObj();
   EXPECT_EQ(shape->Polygon()[1], (TRealPoint{140, 10}));
@@ -301,6 +301,14 @@ TEST_F(TraceShapeTest, MirrorAndTurnMoveTheStrokesAndKeepTheBreaks) {
   const QImage image = Drawn(*shape);
   EXPECT_TRUE(Dark(image, 30, 10));
   EXPECT_FALSE(Dark(image, 75, 10));
+  // Moved, relative or to a point (its first counted point lands there).
+  shape->Move({5, 20}, nullptr, true);
+  EXPECT_EQ(shape->Polygon()[1], (TRealPoint{145, 30}));
+  shape->Move({40, 40}, nullptr, false);
+  EXPECT_EQ(shape->Polygon()[1], (TRealPoint{40, 40}));
+  EXPECT_EQ(shape->Polygon()[5], (TRealPoint{-90, 40}));
+  EXPECT_EQ(shape->Polygon()[3], kBreak);
+  EXPECT_EQ(shape->Polygon()[0], kBreak);
 }
 
 } // namespace

@@ -22,6 +22,7 @@
 #include "presentation/ExecContext.h"
 #include "presentation/ExecForm.h"
 #include "presentation/ExecHandler.h"
+#include "presentation/PageControl.h"
 #include "presentation/SpriteList.h"
 #include "shell/books/BaseForm.h"
 #include "shell/books/BookStream.h"
@@ -429,8 +430,9 @@ void TExecutCreator::ExecPageChanged() {
 
 void InstallPresentation() {
   // Presentation's part of the context goes after the shell's, and so is
-  // freed before it.
+  // freed before it; the page control installs the idle handler.
   ExecContext();
+  PageControl();
   ExecCreatorFactory() = [](TBaseForm *aBase) -> std::unique_ptr<IExecCreator> {
     return std::make_unique<TExecutCreator>(aBase);
   };

@@ -5,6 +5,8 @@
 #include "presentation/ExecBook.h"
 #include "presentation/ForAction.h"
 #include "presentation/ForGroup.h"
+#include "presentation/PageActions.h"
+#include "presentation/StampButtons.h"
 
 namespace lumora {
 
@@ -14,6 +16,8 @@ void RegisterPresentationClasses(TObjClassList &aList) {
   RegisterDistributorClasses(aList);
   RegisterActionClasses(aList);
   RegisterGroupClasses(aList);
+  RegisterPageActionClasses(aList);
+  RegisterStampButtonClasses(aList);
 }
 
 } // namespace lumora

@@ -452,6 +452,31 @@ TEST_F(PageControlTest, TheActionsDefaultsAndTheirRecordsRoundTripByteExact) {
       ASSERT_TRUE(obj->Link()->DoLink(Note(Page(1))));
     }
     const QByteArray first = ObjectRecord(*obj);
+    // The option block closes the record.
+    if (dynamic_cast<TSingleLinkAction *>(obj)) {
+      // Int32 56, the action record (Value 3 | 7 << 16 at 44), the text
+      // "7", no target.
+      const QByteArray block = QByteArray::fromHex("38000000"
+                                                   "0000000000000000"
+                                                   "00000000000000000000000000000000"
+                                                   "0000000000000000"
+                                                   "0000000000000000"
+                                                   "00000000"
+                                                   "03000700"
+                                                   "0000000000000000"
+                                                   "0100000037"
+                                                   "0000000000000000");
+      EXPECT_TRUE(first.endsWith(block)) << first.right(block.size()).toHex().toStdString();
+    } else {
+      // Int32 2, the ids in link order.
+      QByteArray block = QByteArray::fromHex("02000000");
+      for (int i = 0; i < 2; ++i) {
+        const int64_t id = obj->Link()->GetLink(i)->Id();
+        for (int b = 0; b < 8; ++b)
+          block.append(char((uint64_t(id) >> (8 * b)) & 0xFF));
+      }
+      EXPECT_TRUE(first.endsWith(block));
+    }
     std::unique_ptr<TCommonObj> read = ReadObjectRecord(kind, first);
     ASSERT_NE(read, nullptr);
     TCommonObj *again = Page(1)->AddObj(std::move(read));

@@ -7,6 +7,7 @@
 // face mended), a saved button working again in presentation, and the
 // author page zoom.
 #include <QImage>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <memory>
 #include <vector>
@@ -353,6 +354,62 @@ TEST_F(StampButtonTest, ARecordWithoutAFaceGetsOneInTheButtonsPlace) {
     again->Ex()->ExecRoot(TPoint{0, 0});
     EXPECT_EQ(PageControl().DelayAction(), TPageAction::GotoPage);
     PageControl().Idle();
+  }
+}
+
+TEST_F(StampButtonTest, ABadButtonLoadsMendedOrAsThePlaceholderAndTheNextRecordLoads) {
+  Book(2);
+  TStampCompo *button = Button(Page(1), kForward, {200, 100});
+  const QByteArray own = OwnRecord(*button);
+  const QByteArray good = ObjectRecord(*button);
+  TTestRect *rect = Place(Page(1), 0, 0);
+  const QByteArray next = ObjectRecord(*rect);
+  // A polygon's byte count (eight points) and its first point.
+  auto polygonAt = [](const QByteArray &aRecord, TCommonObj &aObj, qsizetype aFrom) {
+    QByteArray pattern = QByteArray::fromHex("80000000");
+    for (double v : {aObj.Polygon()[0].rx, aObj.Polygon()[0].ry}) {
+      uint64_t bits = 0;
+      std::memcpy(&bits, &v, 8);
+      for (int b = 0; b < 8; ++b)
+        pattern.append(char((bits >> (8 * b)) & 0xFF));
+    }
+    return aRecord.indexOf(pattern, aFrom);
+  };
+  const QByteArray huge = QByteArray::fromHex("ffffff7f");
+  struct Case {
+    const char *name;
+    qsizetype at;
+    bool mended; // else the placeholder
+  } const cases[] = {
+      {"the face's polygon promises too much", polygonAt(good, *button->Stamp(), own.size()), true},
+      {"the button's own polygon promises too much", polygonAt(good, *button, 0), false},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_GT(c.at, 0);
+    QByteArray bad = good;
+    bad.replace(c.at, 4, huge);
+    TMetaStream stream;
+    const QByteArray all = bad + next;
+    stream.WriteBuffer(all.constData(), all.size());
+    stream.SetPosition(0);
+    TMetaStream scratch;
+    std::unique_ptr<TCommonObj> first = TCustomCompo::ReadChild(stream, scratch);
+    ASSERT_NE(first, nullptr);
+    auto *read = dynamic_cast<TStampCompo *>(first.get());
+    if (c.mended) {
+      ASSERT_NE(read, nullptr);
+      ASSERT_EQ(read->Count(), 1);
+      ASSERT_NE(read->Stamp(), nullptr);
+      EXPECT_EQ(read->Stamp()->Polygon(), button->Polygon());
+      EXPECT_EQ(read->Stamp()->GetLinkedObj(), read->Action());
+    } else {
+      EXPECT_EQ(read, nullptr);
+      EXPECT_EQ(ObjectRecord(*first), bad) << "the placeholder keeps the entry's bytes";
+    }
+    std::unique_ptr<TCommonObj> second = TCustomCompo::ReadChild(stream, scratch);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->Param.ObjName, rect->Param.ObjName);
   }
 }
 

@@ -189,6 +189,9 @@ void TExecutCreator::SetSizeable(bool aValue) {
 void TExecutCreator::ResetPage() {
   if (CurrentBook() != FBook.get() || !BookStream()) return;
   FBook->ResetPage(*BookStream());
+  // The page is the same object with new objects: where the old ones stood
+  // (a dragged one, say) the cached page would still show them.
+  if (FBase) FBase->DropPageCache();
 }
 
 void TExecutCreator::OpenExecBook(const QString &aFileName) {

@@ -154,6 +154,8 @@ void TStampCompo::RepairFace() {
 }
 
 void TStampCompo::LoadFromStream(TStream &aStream) {
+  // The face made with the button goes; so does the executor that runs it.
+  FEx.reset();
   if (FStamp) FStamp->SetLinkedObj(nullptr);
   FStamp = nullptr;
   // Whatever the record holds, the button keeps a face linked to its

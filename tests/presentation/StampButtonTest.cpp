@@ -413,6 +413,25 @@ TEST_F(StampButtonTest, ABadButtonLoadsMendedOrAsThePlaceholderAndTheNextRecordL
   }
 }
 
+TEST_F(StampButtonTest, APageFittedToItsPanelScalesButtonAndFaceTogether) {
+  Book(3);
+  TStampCompo *button = Button(Page(2), kForward, {40, 80});
+  std::vector<TRealPoint> scaled = button->Polygon();
+  for (TRealPoint &p : scaled)
+    p = {p.rx * 1.25, p.ry * 1.25};
+  panel_.client = TRect{0, 0, 1000, 750};
+  book_->SetGraphicPanel(&panel_);
+  book_->SetPage(2);
+  ASSERT_NEAR(double(Page(2)->Zoom()), 1.25, 1e-9);
+  ASSERT_EQ(button->Polygon().size(), scaled.size());
+  for (size_t i = 0; i < scaled.size(); ++i) {
+    EXPECT_NEAR(button->Polygon()[i].rx, scaled[i].rx, 1e-9);
+    EXPECT_NEAR(button->Stamp()->Polygon()[i].ry, scaled[i].ry, 1e-9);
+  }
+  EXPECT_EQ(button->Search(button->BCenter(), k_allObj), button);
+  EXPECT_NEAR(button->BCenter().rx, (scaled[0].rx + scaled[1].rx) / 2, 1);
+}
+
 TEST_F(StampButtonTest, AtTwiceTheSizeTheAuthorPageZoomsAButtonAndPutsItBackExactly) {
   Book(2);
   SysInfo().SetSysMode(smAuthor);

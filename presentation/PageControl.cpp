@@ -43,29 +43,44 @@ TPageControl::TPageControl()
 TPageControl::~TPageControl() = default;
 
 void TPageControl::Execute(TPageAction aAction) {
+  if (FRunning) {
+    if (std::find(FFollowing.begin(), FFollowing.end(), aAction) == FFollowing.end())
+      FFollowing.push_back(aAction);
+    return;
+  }
   if (!fDlayAction) {
     fDlayAction = aAction;
     return;
   }
+  RunGuarded(aAction);
+}
+
+void TPageControl::RunGuarded(TPageAction aAction) {
+  struct TDone {
+    bool &Running;
+    ~TDone() { Running = false; }
+  } done{FRunning};
+  FRunning = true;
   Run(aAction);
 }
 
 void TPageControl::Idle() {
   if (!fDlayAction) return;
-  // The slot stays occupied while the parked action runs: whatever it
-  // asks for runs at once.
-  struct TClear {
-    std::optional<TPageAction> &Slot;
-    ~TClear() { Slot.reset(); }
-  } clear{fDlayAction};
   try {
-    Run(*fDlayAction);
+    RunGuarded(*fDlayAction);
   } catch (const Exception &e) {
     MessageBox().Show(e.Message(), ProgramTitle(), TMsgButtons::mbOK);
   } catch (const std::exception &) {
     MessageBox().Show(QStringLiteral("頁を切り替えられませんでした。"), ProgramTitle(),
                       TMsgButtons::mbOK);
   }
+  fDlayAction.reset();
+  if (FFollowing.empty()) return;
+  // What the action asked for runs at the next idle time, which the event
+  // loop is made to come round to.
+  fDlayAction = FFollowing.front();
+  FFollowing.erase(FFollowing.begin());
+  if (FIdle) FIdle->Wake();
 }
 
 void TPageControl::Run(TPageAction aAction) {

@@ -6,6 +6,12 @@
 // event loop next comes to rest (the program's one idle handler); a
 // request made while one is parked runs at once.
 //
+// A request made while one of these actions runs (a page opened by a jump
+// asks for its reset or its page-open run) waits until that action is over:
+// run at once, it would close or reload the page whose opening is still
+// going through its objects. Such requests are parked in turn, each kind
+// once, one per idle time.
+//
 // The requests are the actions GotoPage (to page Page of the current
 // book), ClearPage (the shown page back to its state when presentation
 // began, as one step of the presentation undo) and OnPage (every object
@@ -36,15 +42,17 @@ public:
   TPageControl &operator=(const TPageControl &) = delete;
 
   // Executes an action: parked when nothing is parked, else run at once
-  // (the parked one stays parked).
+  // (the parked one stays parked); while an action runs, kept for after it.
   void Execute(TPageAction aAction);
-  // The idle handler: runs the parked action (the slot stays occupied
-  // meanwhile, so that what it asks for runs at once), then empties the
-  // slot, also when the action failed. A failure is shown to the teacher
-  // as a message. One action per call.
+  // The idle handler: runs the parked action, then empties the slot, also
+  // when the action failed; the first request kept meanwhile is parked
+  // next. A failure is shown to the teacher as a message. One action per
+  // call.
   void Idle();
   // The parked action; none when the slot is empty.
   std::optional<TPageAction> DelayAction() const { return fDlayAction; }
+  // The requests kept for after the parked one, in order.
+  const std::vector<TPageAction> &Following() const { return FFollowing; }
 
   // The page GotoPage goes to.
   int Page = 0;
@@ -66,8 +74,12 @@ private:
   void ClearPageExecute();
   void OnPageExecute();
   void Run(TPageAction aAction);
+  // Runs aAction with what it asks for kept for later.
+  void RunGuarded(TPageAction aAction);
 
   std::optional<TPageAction> fDlayAction;
+  std::vector<TPageAction> FFollowing;
+  bool FRunning = false;
   std::vector<int64_t> FOnPagePool;
   std::unique_ptr<TIdleHook> FIdle;
 };

@@ -22,6 +22,12 @@ TIdleHook::~TIdleHook() {
   QObject::disconnect(FConnection);
 }
 
+void TIdleHook::Wake() {
+  if (QCoreApplication *app = QCoreApplication::instance())
+    QMetaObject::invokeMethod(
+        app, [] {}, Qt::QueuedConnection);
+}
+
 void TIdleHook::Run() {
   if (FRunning || !FHandler) return;
   FRunning = true;

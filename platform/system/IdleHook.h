@@ -30,6 +30,10 @@ public:
   void Run();
   // Whether the handler is running now.
   bool Running() const { return FRunning; }
+  // Makes the event loop come round once more, so that it calls the
+  // handler again even when nothing else is waiting for it (the handler
+  // has left work for its next call).
+  void Wake();
 
 private:
   std::function<void()> FHandler;

@@ -148,13 +148,28 @@ TEST_F(PageControlTest, TwoJumpsInOneClickBothGoToTheSecondAndTheSlotEmptiesAtId
   control.Idle();
   EXPECT_EQ(onPage_, 1) << "one run per parked request";
 
+  // What a parked jump asks for as it opens its page waits for the next
+  // idle: the page-open run of page 6.
+  TOnPage *opening = Action<TOnPage>(Page(6));
+  TCircuitNote *opened = Note(Page(6));
+  ASSERT_TRUE(opening->Link()->DoLink(opened));
+  TPageEx::GoPage(6, false);
+  control.Idle();
+  EXPECT_EQ(book_->Page(), 6);
+  EXPECT_TRUE(opened->Runs.empty());
+  EXPECT_EQ(control.DelayAction(), TPageAction::OnPage);
+  EXPECT_TRUE(control.Following().empty());
+  control.Idle();
+  EXPECT_EQ(opened->Runs.size(), 1u);
+  EXPECT_FALSE(control.DelayAction());
+
   // A parked request that fails still frees the slot; the teacher reads
   // why.
-  TOnPage *open = Action<TOnPage>(Page(5));
-  TCircuitNote *failing = Note(Page(5));
+  TOnPage *open = Action<TOnPage>(Page(6));
+  TCircuitNote *failing = Note(Page(6));
   failing->Raise = true;
   ASSERT_TRUE(open->Link()->DoLink(failing));
-  open->Open(5);
+  open->Open(6);
   EXPECT_EQ(control.DelayAction(), TPageAction::OnPage);
   control.Idle();
   EXPECT_EQ(failing->Runs.size(), 1u);

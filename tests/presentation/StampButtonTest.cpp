@@ -256,6 +256,44 @@ TEST_F(StampButtonTest, PageClearResetsWhenClickedOrWithItsSwitchWhenThePageIsOp
   EXPECT_EQ(creator_.resets, 2);
 }
 
+TEST_F(StampButtonTest, APageButtonIntoAPageThatResetsItselfResetsItOnceTheJumpIsOver) {
+  // The jump runs at idle with the slot taken; the reset the opened page
+  // asks for then must wait until the page is open, not free the objects
+  // its opening is still going through.
+  Book(3);
+  TStampCompo *forward = Button(Page(1), kForward, {20, 20});
+  TStampCompo *back = Button(Page(2), kBack, {20, 20});
+  auto *on = Button<TPageClearButton>(Page(2), kClear, {300, 50});
+  on->SetResetsOnOpen(true);
+  TExDragRect *figure = Place<TExDragRect>(Page(2), 10, 200);
+  // Objects the page opens after the button.
+  for (int i = 0; i < 3; ++i) {
+    std::unique_ptr<TExDragRect> made = NewObject<TExDragRect>();
+    made->ReName(0);
+    made->Param.Layer = 30;
+    static_cast<TExDragRect *>(Page(2)->AddObj(std::move(made)))
+        ->Place({{200.0 + 20 * i, 300}, {300, 300}, {300, 350}, {200, 350}});
+  }
+  const int64_t figureId = figure->Id(), backId = back->Id();
+  TakeSnapshot();
+  Click(forward);
+  PageControl().Idle();
+  ASSERT_EQ(book_->Page(), 2);
+  figure->Move(TRealPoint{100, 0});
+  Click(dynamic_cast<TStampCompo *>(Page(2)->Pool()->GetObjs(backId)));
+  PageControl().Idle();
+  ASSERT_EQ(book_->Page(), 1);
+  Click(forward);
+  PageControl().Idle();
+  EXPECT_EQ(book_->Page(), 2);
+  EXPECT_EQ(creator_.resets, 0);
+  EXPECT_EQ(PageControl().DelayAction(), TPageAction::ClearPage) << "parked for the next idle";
+  PageControl().Idle();
+  EXPECT_EQ(creator_.resets, 1);
+  EXPECT_EQ(Page(2)->Pool()->GetObjs(figureId)->Polygon()[0].rx, 10);
+  EXPECT_FALSE(PageControl().DelayAction());
+}
+
 TEST_F(StampButtonTest, FaceAndButtonAreShownAndHiddenTogether) {
   Book(2);
   TStampCompo *button = Button(Page(1), kForward);

@@ -33,6 +33,27 @@ TEST(IdleHookTest, TheLoopCallsItBeforeWaitingAndNotAfterItIsGone) {
   EXPECT_EQ(calls, before);
 }
 
+TEST(IdleHookTest, WakeBringsTheLoopRoundToItOnceMore) {
+  // Nothing else happens in the loop: only Wake brings a second call.
+  QEventLoop loop;
+  int calls = 0;
+  bool bounded = false;
+  std::unique_ptr<TIdleHook> hook;
+  hook = std::make_unique<TIdleHook>([&] {
+    if (++calls == 1)
+      hook->Wake();
+    else
+      loop.quit();
+  });
+  QTimer::singleShot(5000, &loop, [&] {
+    bounded = true;
+    loop.quit();
+  });
+  loop.exec();
+  EXPECT_FALSE(bounded);
+  EXPECT_EQ(calls, 2);
+}
+
 TEST(IdleHookTest, ItIsNotCalledFromInsideItselfAndWhatItThrowsStopsThere) {
   int calls = 0;
   std::unique_ptr<TIdleHook> hook;

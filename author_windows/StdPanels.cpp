@@ -5,6 +5,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "author_windows/PageActionPages.h"
 #include "author_windows/PolygonPages.h"
 #include "author_windows/PropEditors.h"
 #include "author_windows/SpritePages.h"
@@ -746,9 +747,10 @@ void TCustomMultiPanel::Register(TCommonObj *aObj, const TEventProc &aRelease) {
 }
 
 std::vector<TOwnPropAdapter> &OwnPropAdapters() {
-  // The sprite and the regular n-gon offer their pages through adapters:
-  // the block programs and the figures are built before the property box.
-  static std::vector<TOwnPropAdapter> adapters{&SpritePages, &PolygonPages};
+  // The sprite, the regular n-gon, the timer event and the page-clear
+  // button offer their pages through adapters: their libraries are built
+  // before the property box.
+  static std::vector<TOwnPropAdapter> adapters{&SpritePages, &PolygonPages, &PageActionPages};
   return adapters;
 }
 

@@ -1,8 +1,10 @@
 // Fuzzes the record readers of action objects (single and multi link, the
 // current and the oldest option layout), action containers and tables,
-// the distributor, the group "グループ" and the action "アクション", with the
-// work that follows a load: resolving links and re-making. The first byte
-// picks the class and the mode, the rest is the stored data.
+// the distributor, the group "グループ" and the action "アクション", the page
+// actions and the page buttons, with the work that follows a load:
+// resolving links and re-making (and, for the page actions and buttons in
+// presentation, a run and the idle time after it). The first byte picks
+// the class and the mode, the rest is the stored data.
 // Bad data must end in lumora::Exception, never in a crash, a read out of
 // bounds or a huge allocation.
 #include <algorithm>
@@ -23,6 +25,9 @@
 #include "presentation/Distributor.h"
 #include "presentation/ForAction.h"
 #include "presentation/ForGroup.h"
+#include "presentation/PageActions.h"
+#include "presentation/PageControl.h"
+#include "presentation/StampButtons.h"
 #include "tests/kinds/TestStart.h"
 
 using namespace lumora;
@@ -137,7 +142,7 @@ void RegisterClasses(TObjClassList &aList) {
   aList.Add<TFuzzTable>();
 }
 
-template <class T> void Exercise(TMemoryStream &aStream, bool aOldest) {
+template <class T> void Exercise(TMemoryStream &aStream, bool aOldest, bool aRun = false) {
   std::unique_ptr<T> obj = NewObject<T>();
   if (aOldest) {
     TMetaStream record;
@@ -151,6 +156,10 @@ template <class T> void Exercise(TMemoryStream &aStream, bool aOldest) {
   obj->ReMake();
   TMetaStream out;
   obj->SaveToStream(out);
+  if (aRun && obj->Ex()) {
+    obj->Ex()->ExecRoot(TPoint{0, 0});
+    PageControl().Idle();
+  }
 }
 
 } // namespace
@@ -164,6 +173,39 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   TMemoryStream stream;
   stream.SetBytes(QByteArray(reinterpret_cast<const char *>(data + 1), int(size - 1)));
   try {
+    // Bit 6: the page actions and the page buttons, whatever bits 4 and 5
+    // say; bit 5 then reads the oldest option layout.
+    if (data[0] & 0x40) {
+      const bool oldest = (data[0] & 0x20) != 0;
+      const bool run = (data[0] & 8) != 0;
+      switch (data[0] & 7) {
+      case 0:
+        Exercise<TFor_Page>(stream, oldest, run);
+        break;
+      case 1:
+        Exercise<TRandom_Page>(stream, oldest, run);
+        break;
+      case 2:
+        Exercise<TOnPage>(stream, oldest, run);
+        break;
+      case 3:
+        Exercise<TLMTimer>(stream, oldest, run);
+        break;
+      case 4:
+        Exercise<TBackButton>(stream, oldest, run);
+        break;
+      case 5:
+        Exercise<TForwardButton>(stream, oldest, run);
+        break;
+      case 6:
+        Exercise<TPageClearButton>(stream, oldest, run);
+        break;
+      default:
+        Exercise<TActionStamp>(stream, oldest, run);
+        break;
+      }
+      return 0;
+    }
     // Bits 4 and 5: the distributor's record, whatever the low bits say.
     if ((data[0] & 0x30) == 0x30) {
       Exercise<TDistributor>(stream, false);

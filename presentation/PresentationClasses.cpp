@@ -8,6 +8,8 @@
 #include "presentation/MetaShape.h"
 #include "presentation/Tracks.h"
 #include "presentation/TracksEx.h"
+#include "presentation/PageActions.h"
+#include "presentation/StampButtons.h"
 
 namespace lumora {
 
@@ -21,6 +23,8 @@ void RegisterPresentationClasses(TObjClassList &aList) {
   RegisterTracksClasses(aList);
   RegisterTracksExClasses(aList);
   RegisterShapeClasses(aList);
+  RegisterPageActionClasses(aList);
+  RegisterStampButtonClasses(aList);
 }
 
 } // namespace lumora

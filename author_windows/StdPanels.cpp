@@ -5,6 +5,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "author_windows/CopyPages.h"
 #include "author_windows/PolygonPages.h"
 #include "author_windows/PropEditors.h"
 #include "author_windows/SpritePages.h"
@@ -746,9 +747,10 @@ void TCustomMultiPanel::Register(TCommonObj *aObj, const TEventProc &aRelease) {
 }
 
 std::vector<TOwnPropAdapter> &OwnPropAdapters() {
-  // The sprite and the regular n-gon offer their pages through adapters:
-  // the block programs and the figures are built before the property box.
-  static std::vector<TOwnPropAdapter> adapters{&SpritePages, &PolygonPages};
+  // The sprite, the regular n-gon and the copy action offer their pages
+  // through adapters: the block programs, the figures and the presentation
+  // objects are built before the property box.
+  static std::vector<TOwnPropAdapter> adapters{&SpritePages, &PolygonPages, &CopyPages};
   return adapters;
 }
 

@@ -1,8 +1,9 @@
 // Fuzzes the record readers of action objects (single and multi link, the
 // current and the oldest option layout), action containers and tables,
-// the distributor, the group "グループ" and the action "アクション", with the
-// work that follows a load: resolving links and re-making. The first byte
-// picks the class and the mode, the rest is the stored data.
+// the distributor, the group "グループ", the action "アクション" and the copy
+// action "コピー＆複数ペースト", with the work that follows a load: resolving
+// links and re-making. The first byte picks the class and the mode, the
+// rest is the stored data.
 // Bad data must end in lumora::Exception, never in a crash, a read out of
 // bounds or a huge allocation.
 #include <algorithm>
@@ -14,12 +15,14 @@
 #include "core/drawable/CoreClasses.h"
 #include "core/drawable/CustomTable.h"
 #include "core/drawable/LinkableContnr.h"
+#include "core/model/ClassRegistry.h"
 #include "core/model/CoreContext.h"
 #include "core/stream/MetaStream.h"
 #include "fuzz/FuzzApp.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/system/Exception.h"
 #include "platform/system/Stream.h"
+#include "presentation/CopyPaste.h"
 #include "presentation/Distributor.h"
 #include "presentation/ForAction.h"
 #include "presentation/ForGroup.h"
@@ -153,6 +156,24 @@ template <class T> void Exercise(TMemoryStream &aStream, bool aOldest) {
   obj->SaveToStream(out);
 }
 
+// The copy action read from the stream, then run from a model of the page
+// when presenting: the offset and limit its text gave lay out the copy.
+void ExerciseCopy(TMemoryStream &aStream) {
+  std::unique_ptr<TFor_Copy> copy = NewObject<TFor_Copy>();
+  copy->LoadFromStream(aStream);
+  copy->UpdateLink(nullptr);
+  copy->ReMake();
+  TMetaStream out;
+  copy->SaveToStream(out);
+  if (!copy->Ex()) return;
+  std::unique_ptr<TCommonObj> model = ObjClassList().CreateObject(QStringLiteral("長方形"));
+  if (!model) return;
+  TCircuit circuit = std::make_unique<TObjList>();
+  circuit->push_back(model.get());
+  // No page is shown: the run ends before a copy is placed.
+  copy->Ex()->Exec(circuit, nullptr);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
@@ -164,6 +185,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   TMemoryStream stream;
   stream.SetBytes(QByteArray(reinterpret_cast<const char *>(data + 1), int(size - 1)));
   try {
+    // Bit 6: the copy action's record, whose text carries its offset and
+    // limit; a made copy action also runs once on a model of its page.
+    if (data[0] & 0x40) {
+      ExerciseCopy(stream);
+      return 0;
+    }
     // Bits 4 and 5: the distributor's record, whatever the low bits say.
     if ((data[0] & 0x30) == 0x30) {
       Exercise<TDistributor>(stream, false);

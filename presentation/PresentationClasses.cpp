@@ -1,6 +1,7 @@
 #include "presentation/PresentationClasses.h"
 
 #include "presentation/Conductor.h"
+#include "presentation/CopyPaste.h"
 #include "presentation/Distributor.h"
 #include "presentation/ExecBook.h"
 #include "presentation/ForAction.h"
@@ -14,6 +15,7 @@ void RegisterPresentationClasses(TObjClassList &aList) {
   RegisterDistributorClasses(aList);
   RegisterActionClasses(aList);
   RegisterGroupClasses(aList);
+  RegisterCopyClasses(aList);
 }
 
 } // namespace lumora

@@ -523,12 +523,16 @@ TEST_F(ExecHandlerTest, PenSelectorReleasesTheButtonOnlyForAPenWithoutItsDrawing
   EXPECT_EQ(PenSelector(), selector);
   EXPECT_EQ(selector->windowTitle(), QStringLiteral("ペン選択"));
   EXPECT_EQ(selector->FPenSpec.ObjNmae, QStringLiteral("曲線"));
-  // The straight and polyline pens draw with the pen lines, which the
-  // registry makes by kind name: their button stays down. The curve pen's
-  // kind is not there: its button is released.
+  // The straight and polyline pens draw with the pen lines, the curve pen
+  // with a trace recorder, which the registry makes by kind name: their
+  // button stays down. A pen without a kind releases it.
   const struct {
     const char *pen, *kind;
-  } pens[] = {{"直線", "実直線"}, {"折れ線", "実折れ線"}, {"曲線", nullptr}};
+    size_t points;
+  } pens[] = {{"直線", "実直線", 2},
+              {"折れ線", "実折れ線", 2},
+              {"曲線", "トレース", 0},
+              {"筆", nullptr, 0}};
   for (const auto &p : pens) {
     SCOPED_TRACE(p.pen);
     button.SetState(bsDown);
@@ -543,7 +547,7 @@ TEST_F(ExecHandlerTest, PenSelectorReleasesTheButtonOnlyForAPenWithoutItsDrawing
       std::unique_ptr<TCommonObj> line = ObjClassList().CreateObject(QString::fromUtf8(p.kind));
       ASSERT_NE(line, nullptr);
       EXPECT_EQ(line->Param.ObjName, QString::fromUtf8(p.kind));
-      EXPECT_EQ(line->Polygon().size(), 2u);
+      if (p.points > 0) EXPECT_EQ(line->Polygon().size(), p.points);
     }
   }
   // Closed while a line is dragged: refused.

@@ -1,9 +1,10 @@
 // Fuzzes the record readers of action objects (single and multi link, the
 // current and the oldest option layout), action containers and tables,
-// the distributor, the group "グループ", the action "アクション" and the copy
-// action "コピー＆複数ペースト", with the work that follows a load: resolving
-// links and re-making. The first byte picks the class and the mode, the
-// rest is the stored data.
+// the distributor, the group "グループ", the action "アクション", the copy
+// action "コピー＆複数ペースト" and the tray "OBJ台" of either mode, with the
+// work that follows a load: resolving links and re-making. The first byte
+// picks the class and the mode (bit 3 presentation), the rest is the
+// stored data.
 // Bad data must end in lumora::Exception, never in a crash, a read out of
 // bounds or a huge allocation.
 #include <algorithm>
@@ -26,6 +27,8 @@
 #include "presentation/Distributor.h"
 #include "presentation/ForAction.h"
 #include "presentation/ForGroup.h"
+#include "presentation/Tray.h"
+#include "presentation/TrayEx.h"
 #include "tests/kinds/TestStart.h"
 
 using namespace lumora;
@@ -78,19 +81,6 @@ protected:
   TFuzzMultiAct() : TMultiLinkAction(TObjParam()) {}
 };
 
-class TFuzzTray : public TActContnr {
-  LUMORA_OBJECT(TFuzzTray, TActContnr)
-public:
-  static TObjInfo GetObjInfo() {
-    TObjInfo info = TActContnr::GetObjInfo();
-    info.Name = QStringLiteral("FuzzTray");
-    return info;
-  }
-
-protected:
-  TFuzzTray() { FLink = std::make_unique<TContnrLink>(this, nullptr); }
-};
-
 // A table whose cells are trays (any registered class would do).
 class TFuzzTable : public TCustomTable {
   LUMORA_OBJECT(TFuzzTable, TCustomTable)
@@ -101,7 +91,7 @@ public:
     info.FormType = {otTable};
     return info;
   }
-  std::unique_ptr<TCommonObj> NewCell() override { return NewObject<TFuzzTray>(); }
+  std::unique_ptr<TCommonObj> NewCell() override { return NewObject<TTray>(); }
   void ReLayout(int aColCount) override {
     SetColCount(aColCount);
     LayoutCells();
@@ -136,7 +126,6 @@ void RegisterClasses(TObjClassList &aList) {
   RegisterProgramClasses(aList);
   aList.Add<TFuzzSingleAct>();
   aList.Add<TFuzzMultiAct>();
-  aList.Add<TFuzzTray>();
   aList.Add<TFuzzTable>();
 }
 
@@ -154,6 +143,49 @@ template <class T> void Exercise(TMemoryStream &aStream, bool aOldest) {
   obj->ReMake();
   TMetaStream out;
   obj->SaveToStream(out);
+}
+
+// The page a tray is linked on: a board (id 1001) and a conductor (id
+// 1002), the ids the tray seeds store.
+class TFuzzPage : public TCustomCompo {
+  LUMORA_OBJECT(TFuzzPage, TCustomCompo)
+public:
+  static TObjInfo GetObjInfo() {
+    TObjInfo info;
+    info.Name = QStringLiteral("FuzzPage");
+    return info;
+  }
+
+protected:
+  TFuzzPage() = default;
+};
+
+// A tray read from the stream and linked on that page, then opened,
+// dragged, turned, gathered and written.
+template <class T> void ExerciseTray(TMemoryStream &aStream) {
+  // The page outlives the tray, which lists its objects.
+  std::unique_ptr<TFuzzPage> page = NewObject<TFuzzPage>();
+  int64_t id = 1000;
+  for (const char16_t *kind : {u"長方形", u"伝送路"}) {
+    std::unique_ptr<TCommonObj> obj = ObjClassList().CreateObject(QString::fromUtf16(kind));
+    if (!obj) continue;
+    obj->ReName(++id);
+    page->AddObj(std::move(obj));
+  }
+  std::unique_ptr<T> tray = NewObject<T>();
+  tray->LoadFromStream(aStream);
+  tray->UpdateLink(page.get());
+  tray->ReMake();
+  if constexpr (std::is_same_v<T, TTrayEx>) {
+    tray->Open(1);
+    tray->Move({5, 5}, nullptr, true);
+    tray->RotateInside(0.5, {10, 10});
+    tray->Gather(true);
+    QVariantList value;
+    tray->Value(QStringLiteral("固有値"), value);
+  }
+  TMetaStream out;
+  tray->SaveToStream(out);
 }
 
 // The copy action read from the stream, then run from a model of the page
@@ -216,7 +248,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
       Exercise<TFuzzMultiAct>(stream, false);
       break;
     case 3:
-      Exercise<TFuzzTray>(stream, false);
+      // The tray of the mode: the author's or the presentation's.
+      if (data[0] & 8)
+        ExerciseTray<TTrayEx>(stream);
+      else
+        ExerciseTray<TTray>(stream);
       break;
     default: {
       std::unique_ptr<TFuzzTable> table = NewObject<TFuzzTable>();

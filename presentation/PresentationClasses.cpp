@@ -9,6 +9,8 @@
 #include "presentation/MetaShape.h"
 #include "presentation/Tracks.h"
 #include "presentation/TracksEx.h"
+#include "presentation/Tray.h"
+#include "presentation/TrayEx.h"
 
 namespace lumora {
 
@@ -23,6 +25,9 @@ void RegisterPresentationClasses(TObjClassList &aList) {
   RegisterTracksClasses(aList);
   RegisterTracksExClasses(aList);
   RegisterShapeClasses(aList);
+  // The tray: its author class, then its presentation class.
+  RegisterTrayClasses(aList);
+  RegisterTrayExClasses(aList);
 }
 
 } // namespace lumora

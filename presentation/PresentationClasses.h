@@ -1,7 +1,7 @@
 #pragma once
 // The classes of presentation mode: its books and pages, the conductor,
 // the distributor, the action, the group, the copy action, the trace and
-// its shapes.
+// its shapes, and the tray.
 
 namespace lumora {
 

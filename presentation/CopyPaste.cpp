@@ -176,8 +176,11 @@ bool TCopyEx::Exec(TCircuit &aCircuit, TCommonObj *) {
   record.SetPosition(0);
   made->LoadFromStream(record);
   made->Name = made->CreateName(true);
-  // A copy never runs actions: clicking it must not make more copies.
+  // A copy never runs actions: clicking it must not make more copies. Nor
+  // does it keep the model's click target by id, which would link it to
+  // the copy action once its page is saved and read again.
   made->Param.ActType.Exclude(atAction);
+  made->SetLinkedId(0);
   if (made->Maker()) made->Maker()->SetCenter();
 
   auto *page = dynamic_cast<TCustomCompo *>(info.Root());

@@ -90,8 +90,8 @@ public:
 
   // Copies the last showable object of the circuit, below the limit: the
   // copy joins the page shown (scaled when the action scales), never runs
-  // actions itself, and is laid out from the target or handed to the
-  // mouse. True when a copy was made and counted.
+  // actions itself nor keeps the model's link, and is laid out from the
+  // target or handed to the mouse. True when a copy was made and counted.
   bool Exec(TCircuit &aCircuit, TCommonObj *aAction) override;
   bool ActExec(TCommonObj *) override { return false; }
 };

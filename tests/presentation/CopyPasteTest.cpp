@@ -57,7 +57,8 @@ protected:
     made->ReName(0);
     made->SetAnchor({700, 500});
     auto *copy = static_cast<TFor_Copy *>(Page().AddObj(std::move(made)));
-    model_->SetLinkedObj(copy);
+    // Linked as the author links it: the action is its click target.
+    model_->Link()->DoLink(copy);
     return copy;
   }
   // One run as a click on the model starts it: the circuit of the click
@@ -132,6 +133,10 @@ TEST_F(CopyPasteTest, LinkedCopiesAreLaidOutFromTheTargetOneStepApart) {
     EXPECT_TRUE(copies[size_t(i)]->Visible());
     // A copy never runs actions: clicking it makes no more copies.
     EXPECT_FALSE(copies[size_t(i)]->Param.ActType.Contains(atAction));
+    // Nor does it keep the model's click target: saved and read again it
+    // would be linked to the copy action.
+    EXPECT_LE(copies[size_t(i)]->GetLinkedId(), 0);
+    EXPECT_EQ(copies[size_t(i)]->GetLinkedObj(), nullptr);
     EXPECT_TRUE(copies[size_t(i)]->Param.ActType.Contains(atShow));
   }
   EXPECT_EQ(copy->CopyCount, 3);

@@ -5,6 +5,7 @@
 // and the board pressed, clicked and dragged through the presentation
 // handler with undo.
 #include <QVariant>
+#include <cmath>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <memory>
@@ -166,7 +167,7 @@ protected:
     aTray->ListPool()->Add(filter);
     return filter;
   }
-  static std::vector<TCommonObj *> PoolOfTray(TTrayEx *aTray) {
+  static std::vector<TCommonObj *> PoolOfTray(TCustomCompo *aTray) {
     return {aTray->Pool()->begin(), aTray->Pool()->end()};
   }
   // A run as an action reaching the tray starts it.
@@ -527,6 +528,84 @@ TEST_F(TrayTest, AClickOnAHeldObjectTakesItOutAndAnotherPutsItBack) {
   Click(220, 220);
   EXPECT_TRUE(tray->Contains(piece));
   EXPECT_EQ(piece->GetLinkedObj(), tray);
+}
+
+TEST_F(TrayTest, TheBoardsHandleTurnsTheWholeTrayAboutTheBoardsCentre) {
+  TTestRect *held = Figure(380, 230, 40, 40);
+  TTrayEx *tray = Tray(board_, TTrayBase::kAllModes);
+  ASSERT_TRUE(tray->Contains(held));
+  TGrabInfo *info = board_->GetGrabInfo();
+  for (int i = 0; i < board_->Param.Grabs; ++i) {
+    TGrabMode mode = info->GetGrabMode(i);
+    mode.Include(gmShow);
+    info->SetGrabMode(i, mode);
+  }
+  const auto bearing = [](TRealPoint a, TRealPoint b) {
+    return std::atan2(b.ry - a.ry, b.rx - a.rx);
+  };
+  const TRealPoint centre = board_->BCenter();
+  const double edgeBefore = bearing(board_->Polygon()[0], board_->Polygon()[1]);
+  const double heldBefore = bearing(centre, held->BCenter());
+  const double distance = RealDistance(centre, held->BCenter());
+  TShiftState ctrl;
+  ctrl.Include(ssCtrl);
+  Press(495, 395, ctrl); // near the board's corner 2
+  ASSERT_EQ(Current(), TrayGrabEvent::StaticClass());
+  TShiftState held_ = ctrl;
+  held_.Include(ssLeft);
+  handler_->MouseMove(held_, 470, 430);
+  handler_->MouseMove(held_, 440, 450);
+  Release(440, 450, ctrl);
+  const double turned = bearing(board_->Polygon()[0], board_->Polygon()[1]) - edgeBefore;
+  EXPECT_GT(std::fabs(turned), 0.05) << "the board turned";
+  EXPECT_NEAR(board_->BCenter().rx, centre.rx, 1e-6);
+  EXPECT_NEAR(board_->BCenter().ry, centre.ry, 1e-6);
+  // The held object turned with it about the same centre.
+  EXPECT_NEAR(RealDistance(centre, held->BCenter()), distance, 1e-6);
+  EXPECT_NEAR(std::remainder(bearing(centre, held->BCenter()) - heldBefore - turned, 2 * kPi), 0,
+              1e-6);
+  EXPECT_TRUE(tray->Contains(held));
+  // One undo puts everything back.
+  ASSERT_TRUE(undo_->ExecuteUndo());
+  EXPECT_NEAR(bearing(board_->Polygon()[0], board_->Polygon()[1]), edgeBefore, 1e-6);
+  EXPECT_NEAR(bearing(centre, held->BCenter()), heldBefore, 1e-6);
+}
+
+// ---- The author tray's link ----
+
+TEST_F(TrayTest, TheAuthorTrayLinksABoardBothWaysAndTogglesItsFilters) {
+  TCommonObj::GetMakeInfo().SysMode = smAuthor;
+  SysInfo().SetSysMode(smAuthor);
+  std::unique_ptr<TTray> made = NewObject<TTray>();
+  made->ReName(0);
+  auto *tray = static_cast<TTray *>(Page().AddObj(std::move(made)));
+  std::unique_ptr<TConductor> conductor = NewObject<TConductor>();
+  conductor->ReName(0);
+  TCommonObj *filter = Page().AddObj(std::move(conductor));
+  TTestRect *elsewhere = Figure(600, 500, 30, 30);
+  TTestRect *other = Figure(650, 500, 30, 30);
+  elsewhere->SetLinkedObj(other);
+  TLink *link = tray->Link();
+  EXPECT_EQ(tray->LinkObjFrom(filter, 0, 0), tray);
+  EXPECT_EQ(tray->LinkObjFrom(board_, 0, 0), nullptr);
+  // A filter first: the board still takes pool index 0.
+  EXPECT_TRUE(link->DoLink(filter));
+  EXPECT_EQ(tray->Board(), nullptr);
+  EXPECT_FALSE(link->CanLink(elsewhere)) << "linked to something else";
+  EXPECT_TRUE(link->DoLink(board_));
+  EXPECT_EQ(tray->Board(), board_);
+  EXPECT_EQ(PoolOfTray(tray).front(), board_);
+  EXPECT_EQ(tray->FilterObjs(), (TObjList{filter}));
+  EXPECT_TRUE(board_->Param.ActType.Contains(awTray));
+  EXPECT_EQ(board_->GetLinkedObj(), tray);
+  // Again: the board goes, the filter stays.
+  EXPECT_FALSE(link->DoLink(board_));
+  EXPECT_EQ(tray->Board(), nullptr);
+  EXPECT_FALSE(board_->Param.ActType.Contains(awTray));
+  EXPECT_NE(board_->GetLinkedObj(), tray);
+  EXPECT_EQ(tray->FilterObjs(), (TObjList{filter}));
+  EXPECT_FALSE(link->DoLink(filter));
+  EXPECT_TRUE(tray->FilterObjs().empty());
 }
 
 // ---- The record ----

@@ -56,6 +56,7 @@ TrayEvent::TrayEvent(TMouseEventHandler *aOwner, TCommonObj *aObj) : TExObjEvent
 }
 
 TrayEvent::~TrayEvent() {
+  ReleaseBoardTracer();
   // A pen trace that is still going on ends with the state.
   if (FTracerPen && TPenTracer::Current() == FTracerPen) {
     if (FMyTracer) FTracerPen->Close(FMyTracer, FTrayEx);
@@ -242,7 +243,16 @@ void TrayEvent::BeginDrag(TCommonObj *aObj, bool aTrace) {
   drag->Open(FTrayEx);
   SpriteList().StartDrag(FTrayEx);
   SpriteList().MoveSprite(FTrayEx);
-  if (aTrace && FTrayObj) TPenTracer::Construct(FTrayObj);
+  // The board's trace recorder is told that a trace starts; the tracer is
+  // let go when the drag ends, so that it keeps no object of this page.
+  if (aTrace && FTrayObj && TTracer::CanTrace(FTrayObj))
+    FBoardTracer = TPenTracer::Construct(FTrayObj);
+}
+
+void TrayEvent::ReleaseBoardTracer() {
+  if (FBoardTracer && TPenTracer::Current() == FBoardTracer && !FTracerPen)
+    if (TExecContext *exec = ExecContextIfAny()) exec->PenTracer.reset();
+  FBoardTracer = nullptr;
 }
 
 void TrayEvent::Finish(bool aDragged, int X, int Y) {
@@ -281,6 +291,7 @@ void TrayEvent::MouseUp(TMouseButton aButton, TShiftState aShift, int X, int Y) 
     if (FTrayDrag)
       if (IExecUndo *undo = ExecUndo()) undo->UnDrag(FTrayEx);
     FTrayDrag = false;
+    ReleaseBoardTracer();
     break;
   }
   default:
@@ -344,7 +355,9 @@ void TrayEvent::TracePress(TMouseButton, TShiftState aShift, int X, int Y) {
     FTraceOn = true;
     return;
   }
-  if (!FTrayEx->PutIn(FMyTracer, 4) && !FTrayEx->PutIn(FMyTracer, 5)) return;
+  // A tray whose flags take nothing back ends the trace all the same: the
+  // pen would otherwise keep every press of the page for itself.
+  if (!FTrayEx->PutIn(FMyTracer, 4)) FTrayEx->PutIn(FMyTracer, 5);
   const TRealPoint before = FMyTracer->BCenter();
   TExDrag *drag = ExDrag();
   TGripGrabs *grips = FHandler->GripGrabs();

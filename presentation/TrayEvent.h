@@ -79,6 +79,8 @@ private:
   void Finish(bool aDragged, int X, int Y);
   // The handler's hooks back to this state.
   void TakeHooksBack();
+  // Lets go of the pen tracer made for the board's drag.
+  void ReleaseBoardTracer();
   void SetHandlerHooksToTrace();
 
   TTrayEx *FTrayEx = nullptr;
@@ -87,6 +89,8 @@ private:
   // The object pen-traced off the tray; null when none.
   TCommonObj *FMyTracer = nullptr;
   TPenTracer *FTracerPen = nullptr;
+  // The pen tracer made for a drag of the whole tray; null when none.
+  TPenTracer *FBoardTracer = nullptr;
   bool FTraceOn = false;
   // The tray itself is being dragged: its drag is on the undo.
   bool FTrayDrag = false;

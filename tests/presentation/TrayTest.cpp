@@ -467,31 +467,46 @@ TEST_F(TrayTest, ACircuitOf1000EntriesEndsAtTheTray) {
 // ---- The pen-trace mode ----
 
 TEST_F(TrayTest, APenTraceTakesTheObjectOffTheTrayAndLeavesATrayTrace) {
-  TTestRect *pen = Figure(150, 150, 40, 40);
-  std::unique_ptr<TCommonObj> made = ObjClassList().CreateObject(QStringLiteral("トレース"));
-  ASSERT_NE(made, nullptr);
-  TCommonObj *recorder = Page().AddObj(std::move(made));
-  pen->SetLinkedObj(recorder);
-  TTrayEx *tray = Tray(board_, TTrayBase::kAllModes);
-  ASSERT_TRUE(tray->Contains(pen));
-  auto shapes = [this] {
-    int n = 0;
-    for (TCommonObj *obj : *Page().Pool())
-      if (obj->Param.ObjName == QStringLiteral("トレー軌跡")) ++n;
-    return n;
-  };
-  Press(170, 170);
-  ASSERT_EQ(Current(), TrayEvent::StaticClass());
-  auto *state = static_cast<TrayEvent *>(handler_->MouseEvent());
-  EXPECT_EQ(state->PenTraced(), pen);
-  EXPECT_FALSE(tray->Contains(pen));
-  EXPECT_EQ(shapes(), 1);
-  // Put back on the board by a press there: the trace ends.
-  Release(170, 170);
-  Press(300, 300);
-  EXPECT_EQ(state->PenTraced(), nullptr);
-  EXPECT_TRUE(tray->Contains(pen));
-  Release(300, 300);
+  // Whatever the flags, the pen trace takes the object off; with flags
+  // $00 the board does not take it back, and a press on it still ends the
+  // trace (else the pen would keep every press of the page).
+  for (uint8_t flags : {TTrayBase::kAllModes, uint8_t(0x00)}) {
+    SCOPED_TRACE(int(flags));
+    TTestRect *pen = Figure(150, 150, 40, 40);
+    std::unique_ptr<TCommonObj> made = ObjClassList().CreateObject(QStringLiteral("トレース"));
+    ASSERT_NE(made, nullptr);
+    TCommonObj *recorder = Page().AddObj(std::move(made));
+    pen->SetLinkedObj(recorder);
+    TTrayEx *tray = Tray(board_, flags);
+    ASSERT_TRUE(tray->Contains(pen));
+    auto shapes = [this] {
+      int n = 0;
+      for (TCommonObj *obj : *Page().Pool())
+        if (obj->Param.ObjName == QStringLiteral("トレー軌跡")) ++n;
+      return n;
+    };
+    const int before = shapes();
+    Press(170, 170);
+    ASSERT_EQ(Current(), TrayEvent::StaticClass());
+    auto *state = static_cast<TrayEvent *>(handler_->MouseEvent());
+    EXPECT_EQ(state->PenTraced(), pen);
+    EXPECT_FALSE(tray->Contains(pen));
+    EXPECT_EQ(shapes(), before + 1);
+    // A press on the board ends the trace and puts the object back when
+    // the flags let it.
+    Release(170, 170);
+    Press(300, 300);
+    EXPECT_EQ(state->PenTraced(), nullptr);
+    EXPECT_EQ(tray->Contains(pen), flags != 0);
+    Release(300, 300);
+    Click(700, 580);
+    EXPECT_NE(Current(), TrayEvent::StaticClass());
+    for (TCommonObj *obj : std::vector<TCommonObj *>{pen, recorder, tray}) {
+      RemoveLinksTo(&Page(), obj);
+      Page().Extract(obj);
+    }
+    board_->SetLinkedObj(nullptr);
+  }
 }
 
 // ---- The board under the mouse ----

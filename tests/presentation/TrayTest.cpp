@@ -434,6 +434,16 @@ TEST_F(TrayTest, ARotateActionTurnsTheContentAboutTheBoardsCentre) {
   EXPECT_NEAR(board_->BCenter().rx, 300, 1e-6);
   EXPECT_NEAR(board_->BCenter().ry, 250, 1e-6);
   EXPECT_EQ(Block(rotate->ActParam), before);
+  // Run by a click on an action linked to the tray: one undo step takes
+  // back the turn of the board and of what it holds.
+  ASSERT_TRUE(rotate->Link()->DoLink(tray));
+  rotate->Ex()->ExecRoot(TPoint{1, 1});
+  EXPECT_NEAR(held->BCenter().rx, 200, 1e-6);
+  EXPECT_NEAR(held->BCenter().ry, 250, 1e-6);
+  ASSERT_TRUE(undo_->ExecuteUndo());
+  EXPECT_NEAR(held->BCenter().rx, 300, 1e-6);
+  EXPECT_NEAR(held->BCenter().ry, 350, 1e-6);
+  EXPECT_TRUE(tray->Contains(held));
 }
 
 TEST_F(TrayTest, AMirrorActionMirrorsTheArrangement) {

@@ -3,8 +3,8 @@
 // the distributor, the group "グループ", the action "アクション", the copy
 // action "コピー＆複数ペースト" and the tray "OBJ台" of either mode, with the
 // work that follows a load: resolving links and re-making. The first byte
-// picks the class and the mode (bit 3 presentation), the rest is the
-// stored data.
+// picks the class and the mode (bit 3 presentation; the low bits 3 the
+// tray, bit 7 the copy action), the rest is the stored data.
 // Bad data must end in lumora::Exception, never in a crash, a read out of
 // bounds or a huge allocation.
 #include <algorithm>
@@ -217,9 +217,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   TMemoryStream stream;
   stream.SetBytes(QByteArray(reinterpret_cast<const char *>(data + 1), int(size - 1)));
   try {
-    // Bit 6: the copy action's record, whose text carries its offset and
-    // limit; a made copy action also runs once on a model of its page.
-    if (data[0] & 0x40) {
+    // Bit 7: the copy action's record, whose text carries its offset and
+    // limit; a copy action made for presentation also runs once.
+    if (data[0] & 0x80) {
       ExerciseCopy(stream);
       return 0;
     }

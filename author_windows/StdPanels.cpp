@@ -6,6 +6,7 @@
 #include <numbers>
 
 #include "author_windows/PageActionPages.h"
+#include "author_windows/CopyPages.h"
 #include "author_windows/PolygonPages.h"
 #include "author_windows/PropEditors.h"
 #include "author_windows/SpritePages.h"
@@ -747,10 +748,12 @@ void TCustomMultiPanel::Register(TCommonObj *aObj, const TEventProc &aRelease) {
 }
 
 std::vector<TOwnPropAdapter> &OwnPropAdapters() {
-  // The sprite, the regular n-gon, the timer event and the page-clear
-  // button offer their pages through adapters: their libraries are built
-  // before the property box.
-  static std::vector<TOwnPropAdapter> adapters{&SpritePages, &PolygonPages, &PageActionPages};
+  // The sprite, the regular n-gon, the timer event, the page-clear button
+  // and the copy action offer their pages through adapters: the block
+  // programs, the figures and the presentation objects are built before the
+  // property box.
+  static std::vector<TOwnPropAdapter> adapters{&SpritePages, &PolygonPages, &PageActionPages,
+                                               &CopyPages};
   return adapters;
 }
 

@@ -5,6 +5,9 @@
 #include "presentation/ExecBook.h"
 #include "presentation/ForAction.h"
 #include "presentation/ForGroup.h"
+#include "presentation/MetaShape.h"
+#include "presentation/Tracks.h"
+#include "presentation/TracksEx.h"
 
 namespace lumora {
 
@@ -14,6 +17,10 @@ void RegisterPresentationClasses(TObjClassList &aList) {
   RegisterDistributorClasses(aList);
   RegisterActionClasses(aList);
   RegisterGroupClasses(aList);
+  // The trace: its author class, then its recorder of the same kind.
+  RegisterTracksClasses(aList);
+  RegisterTracksExClasses(aList);
+  RegisterShapeClasses(aList);
 }
 
 } // namespace lumora

@@ -1,6 +1,6 @@
 #pragma once
 // The classes of presentation mode: its books and pages, the conductor,
-// the distributor, the action and the group.
+// the distributor, the action, the group, the trace and its shapes.
 
 namespace lumora {
 

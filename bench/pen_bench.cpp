@@ -13,6 +13,7 @@
 #include "bench/ShellContext.h"
 #include "bench/SpriteScreen.h"
 #include "core/book/MetaBook.h"
+#include "core/system/SysContext.h"
 #include "core/system/SysInfo.h"
 #include "presentation/ExUndo.h"
 #include "presentation/ExecHandler.h"

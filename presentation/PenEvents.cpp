@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/book/MetaBook.h"
+#include "core/model/BaseWindow.h"
 #include "core/model/ClassRegistry.h"
 #include "core/model/CommonObj.h"
 #include "core/model/CoreContext.h"
@@ -11,6 +12,8 @@
 #include "core/model/CustomMaker.h"
 #include "core/model/GrabInfo.h"
 #include "core/model/Interfaces.h"
+#include "core/model/MakeInfo.h"
+#include "core/support/RectOps.h"
 #include "core/system/SysContext.h"
 #include "core/system/SysInfo.h"
 #include "platform/system/Exception.h"
@@ -431,7 +434,9 @@ void TFreePenEvent::MouseDown(TMouseButton, TShiftState aShift, int X, int Y) {
     // A fresh stroke at the point.
     FFreePen->Data(kPenTrace, {X, Y});
     SetGrabState(gsOpen);
-    if (drag) drag->OpenGrab(FObj, true);
+    // The tip stays behind the trace it draws, so that the sprite frames
+    // paint the growing trace over it.
+    if (drag) drag->OpenGrab(FObj, false);
     FObj->Move(TRealPoint{double(X), double(Y)}, nullptr, false);
     break;
   case gsOpen:
@@ -464,7 +469,15 @@ void TFreePenEvent::MouseMove(TShiftState aShift, int X, int Y) {
     SetGrabState(gsMoving);
   } else if (GrabState() == gsMoving && FObj && FFreePen) {
     // Offsets of a pen trace count from the press.
+    const TRealPoint from = FFreePen->BCenter();
     FFreePen->Move(TRealPoint{double(X - FOpenPos.x()), double(Y - FOpenPos.y())}, aShift);
+    // The page shows the new piece of the trace.
+    if (TBaseWindow *base = TMakeInfo2::Get().Base) {
+      const TRealPoint to = FFreePen->BCenter();
+      const TRect piece{RoundReal(std::min(from.rx, to.rx)), RoundReal(std::min(from.ry, to.ry)),
+                        RoundReal(std::max(from.rx, to.rx)), RoundReal(std::max(from.ry, to.ry))};
+      base->Invalidate(InflateRect(piece, FFreePen->Param.Width / 2 + 2), false);
+    }
     if (drag) drag->DragDraw({});
   } else if (GrabState() != gsMoving) {
     TExPenEvent::MouseMove(aShift, X, Y);
@@ -479,6 +492,9 @@ void TFreePenEvent::MouseUp(TMouseButton, TShiftState, int, int) {
   if (SpriteList().Active())
     if (TCommonObj *shape = FFreePen->GetLinkedObj()) SpriteList().AddToBack(shape, true);
   if (TExDrag *drag = ExDrag()) drag->Close(true);
+  // The page shows the stroke from now on (the recorder's bounds are its
+  // trace's).
+  if (TCustomMaker *maker = FFreePen->Maker()) maker->Invalidate(false);
   SetGrabState(gsNormal);
 }
 

@@ -1,7 +1,8 @@
 // One move of the free pen on a page of 1,000 overlapping figures in the
 // program's base form: the presentation handler passes the move to the pen
 // state, the trace recorder records the point on its pen trace, the pen
-// tip's sprite frame is composed over the page and the tick shows it.
+// tip's sprite frame is composed over the page, the tick shows it and the
+// form repairs the piece of the page the new part of the curve changed.
 // Given as "mean_x_blit" and "p95_x_blit", the move's time over one blit of
 // the whole 1024 x 768 surface measured in the same run.
 #include <QWidget>
@@ -13,6 +14,7 @@
 #include "bench/ShellContext.h"
 #include "bench/SpriteScreen.h"
 #include "core/book/MetaBook.h"
+#include "core/model/MakeInfo.h"
 #include "core/system/SysContext.h"
 #include "core/system/SysInfo.h"
 #include "presentation/ExUndo.h"
@@ -34,6 +36,9 @@ void BM_FreePenMove(benchmark::State &state) {
   const bench::TShellContext context([](TObjClassList &aList) { aList.Add<test::TTestRect>(); });
   {
     bench::TBenchPage bench(kPageWidth, kPageHeight);
+    // Presentation: the kind "トレース" makes the recorder.
+    TCommonObj::GetMakeInfo().SysMode = smExec;
+    SysInfo().SetSysMode(smExec);
     for (int i = 0; i < 1000; ++i) {
       auto *rect = static_cast<test::TTestRect *>(bench.page->AddObj(NewObject<test::TTestRect>()));
       const double x = 20 + (i * 37) % (kPageWidth - 140), y = 20 + (i * 53) % (kPageHeight - 100);
@@ -90,6 +95,7 @@ void BM_FreePenMove(benchmark::State &state) {
         const auto start = std::chrono::steady_clock::now();
         handler->MouseMove(left, x, y);
         SpriteList().Tick();
+        form->FormPaint();
         moves.push_back(
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
       }

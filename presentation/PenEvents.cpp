@@ -1,6 +1,7 @@
 #include "presentation/PenEvents.h"
 
 #include <cmath>
+#include <initializer_list>
 #include <vector>
 
 #include "core/book/MetaBook.h"
@@ -82,6 +83,22 @@ TCommonObj *OnWorkPage(TCommonObj *aObj, int64_t aId) {
   } catch (const Exception &) {
     return nullptr;
   }
+}
+
+// The page shows again the part aPoints span, for a line aWidth wide: the
+// page paints from its cache, which keeps what it showed elsewhere.
+void Repaint(std::initializer_list<TRealPoint> aPoints, int aWidth) {
+  TBaseWindow *base = TMakeInfo2::Get().Base;
+  if (!base || aPoints.size() == 0) return;
+  double left = aPoints.begin()->rx, top = aPoints.begin()->ry, right = left, bottom = top;
+  for (const TRealPoint &p : aPoints) {
+    left = std::min(left, p.rx);
+    top = std::min(top, p.ry);
+    right = std::max(right, p.rx);
+    bottom = std::max(bottom, p.ry);
+  }
+  const TRect span{RoundReal(left), RoundReal(top), RoundReal(right), RoundReal(bottom)};
+  base->Invalidate(InflateRect(span, aWidth / 2 + 2), false);
 }
 
 } // namespace
@@ -221,6 +238,8 @@ void TExPenEvent::MouseDown(TMouseButton, TShiftState, int X, int Y) {
   if (TPenSpec *spec = CurrentPenSpec(); spec && spec->Pen == FObj) spec->SetPen(nullptr);
   FOpenPos = {X, Y};
   FObj->Move(TRealPoint{double(X), double(Y)}, nullptr, false);
+  // Prepared hidden, shown from its first point on.
+  FObj->SetVisible(true);
   // The line exists for undo from its first point on.
   if (IExecUndo *undo = ExecUndo()) undo->NewObj(FObj, false);
   if (TExDrag *drag = ExDrag()) drag->Open(FObj);
@@ -233,10 +252,18 @@ void TExPenEvent::MouseMove(TShiftState aShift, int X, int Y) {
   if (GrabState() == gsMoving && FObj) {
     TExDrag *drag = ExDrag();
     const TRealPoint offset{double(X - FOpenPos.x()), double(Y - FOpenPos.y())};
-    if (drag) {
-      drag->MoveGrab(offset);
-      drag->DragDraw({});
-    }
+    // The last segment moves: where it was and where it goes are shown.
+    const std::vector<TRealPoint> &points = FObj->Polygon();
+    const size_t n = points.size();
+    const TRealPoint corner = n >= 2 ? points[n - 2] : TRealPoint{};
+    const TRealPoint before = n >= 1 ? points[n - 1] : TRealPoint{};
+    if (drag) drag->MoveGrab(offset);
+    // Its picture follows at once, whenever the sprite layer's next frame
+    // comes.
+    FObj->ReMake();
+    if (n >= 2 && FObj->Polygon().size() == n)
+      Repaint({corner, before, FObj->Polygon()[n - 1]}, FObj->Param.Width);
+    if (drag) drag->DragDraw({});
     FOpenPos = {X, Y};
   } else {
     TExObjEvent::MouseMove(aShift, X, Y);
@@ -472,12 +499,7 @@ void TFreePenEvent::MouseMove(TShiftState aShift, int X, int Y) {
     const TRealPoint from = FFreePen->BCenter();
     FFreePen->Move(TRealPoint{double(X - FOpenPos.x()), double(Y - FOpenPos.y())}, aShift);
     // The page shows the new piece of the trace.
-    if (TBaseWindow *base = TMakeInfo2::Get().Base) {
-      const TRealPoint to = FFreePen->BCenter();
-      const TRect piece{RoundReal(std::min(from.rx, to.rx)), RoundReal(std::min(from.ry, to.ry)),
-                        RoundReal(std::max(from.rx, to.rx)), RoundReal(std::max(from.ry, to.ry))};
-      base->Invalidate(InflateRect(piece, FFreePen->Param.Width / 2 + 2), false);
-    }
+    Repaint({from, FFreePen->BCenter()}, FFreePen->Param.Width);
     if (drag) drag->DragDraw({});
   } else if (GrabState() != gsMoving) {
     TExPenEvent::MouseMove(aShift, X, Y);

@@ -205,6 +205,13 @@ void TExPenEvent::Install(TEventClass aClass, TCommonObj *aObj, TPenSpec &aPenSp
   SetCurrentPenSpec(&aPenSpec);
 }
 
+void TExPenEvent::ChangeObj(TCommonObj *aObj) {
+  if (!aObj && FObj && GrabState() == gsMoving)
+    if (TExDrag *drag = ExDrag()) drag->Close(true);
+  if (!aObj) FIGrab = nullptr;
+  TExObjEvent::ChangeObj(aObj);
+}
+
 void TExPenEvent::Release() {
   FIGrab = nullptr;
   FObj = nullptr;

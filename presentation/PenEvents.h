@@ -70,6 +70,9 @@ public:
   void MouseMove(TShiftState aShift, int X, int Y) override;
   // The pen state stays until the selector goes.
   TEventClass ChangeClass() override { return nullptr; }
+  // Losing its object (the selection dropped, an undo coming) ends a
+  // stroke being drawn: the drag closes, the sprite goes.
+  void ChangeObj(TCommonObj *aObj) override;
 
   // Makes the pen object of this pen for aPenSpec (aPenSpec.Pen and the
   // answer), styled, on the work page.

@@ -67,18 +67,10 @@ void TrayUnlist(TCommonObj *aTray, TCommonObj *aObj) {
 // ---- TTrayBase ----
 
 TObjParam TTrayBase::DefaultParam() {
-  TObjParam param;
+  // The action container's defaults, holding trays rather than actions.
+  TObjParam param = TActContnr::DefaultParam();
   param.ObjName = QStringLiteral("トレー");
-  param.Layer = 10;
-  param.Priority = 30;
-  param.Rocking = false;
   param.ActType = {awTray};
-  param.Width = 1;
-  param.Grabs = 0;
-  param.LineColor = 0;
-  param.FaceColor = clNone;
-  param.Transparency = 0;
-  param.Coating = false;
   return param;
 }
 

@@ -2,8 +2,9 @@
 // the editor block with its text store, or a memo's older text record) and
 // what runs on the data read: the text as "固有値", the maker's recording
 // and the record written again. The first byte picks the class (text box,
-// system text box, memo), the mode and the record version (current or
-// older than 2.0); the rest is the option block. Bad data must end in
+// system text box, memo; a label when bit 4 is set, whose older record
+// holds fractions as "@frac(" notations), the mode and the record version
+// (current or older than 2.0); the rest is the option block. Bad data must end in
 // lumora::Exception or be mended, never in a crash, a read out of bounds
 // or a huge allocation; a record the object writes must read back to the
 // same bytes.
@@ -19,6 +20,7 @@
 #include "fuzz/FuzzApp.h"
 #include "platform/system/Exception.h"
 #include "tests/kinds/TestStart.h"
+#include "text/Label.h"
 #include "text/TextBox.h"
 
 using namespace lumora;
@@ -41,6 +43,8 @@ std::unique_ptr<TCustomEditor> Make(int aClass) {
     return NewObject<TSysEditor>();
   case 2:
     return NewObject<TMemoObj>();
+  case 3:
+    return NewObject<TLabelObj>();
   default:
     return NewObject<TEditorObj>();
   }
@@ -69,10 +73,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
       (test::StartTestCore({.RegisterClasses = RegisterClasses, .NoSleep = true}), true);
   (void)started;
   if (size < 1) return 0;
-  const int kind = (data[0] >> 1) % 3;
+  const int kind = (data[0] & 16) ? 3 : (data[0] >> 1) % 3;
   const bool old = data[0] & 8;
   TMakeInfo2::Get().SysMode = (data[0] & 1) ? smExec : smAuthor;
-  static const QByteArray heads[3] = {RecordHead(0), RecordHead(1), RecordHead(2)};
+  static const QByteArray heads[4] = {RecordHead(0), RecordHead(1), RecordHead(2), RecordHead(3)};
   QByteArray record = heads[kind];
   const float version = old ? 1.5f : 3.2f;
   std::memcpy(record.data() + 4, &version, 4);
@@ -91,6 +95,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   }
   QVariantList value;
   Check(obj->Value(QStringLiteral("固有値"), value));
+  // A label's runs as its editing brings them to normal form: every
+  // notation a run of its own.
+  if (auto *label = dynamic_cast<TLabelObj *>(obj.get()))
+    label->AbSpec()->LayoutObj().RegularForm(-1);
   obj->ReMake();
   // What the object writes, it reads back to the same bytes.
   const QByteArray written = Record(*obj);

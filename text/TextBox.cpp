@@ -23,6 +23,7 @@
 #include "text/Cp932Admit.h"
 #include "text/Drawer.h"
 #include "text/EditorWin.h"
+#include "text/Label.h"
 #include "text/StdAttr.h"
 #include "text/TextContext.h"
 #include "text/TextFormDlg.h"
@@ -288,6 +289,7 @@ void RegisterTextObjects(TObjClassList &aList) {
   aList.Add<TEditorObj>();
   aList.Add<TSysEditor>();
   aList.Add<TMemoObj>();
+  aList.Add<TLabelObj>();
 }
 
 void InstallTextObjects() {

@@ -1,14 +1,14 @@
 #pragma once
 // The text objects as the program installs them: their classes (text box
-// "文字編集", system text box "Sys文字編集", memo "メモ") registered after
+// "文字編集", system text box "Sys文字編集", memo "メモ", label "ラベル") registered after
 // the shell's, the text settings read, the format dialog made at start-up
 // and the author window's services for the editor window.
 namespace lumora {
 
 class TObjClassList;
 
-// Registers the text box, the system text box and the memo, then reads the
-// text settings.
+// Registers the text box, the system text box, the memo and the label,
+// then reads the text settings.
 void RegisterTextObjects(TObjClassList &aList);
 // The text objects in the running program: their classes, the format
 // dialog made at start-up and the author window's services for the editor

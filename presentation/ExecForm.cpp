@@ -263,8 +263,10 @@ void TExecForm::BuildActions() {
       own(QStringLiteral("SavePageToJpeg"), QStringLiteral("絵で保存"),
           QStringLiteral("この頁を絵で保存"), [this](TAction *) { SavePageToJpegExecute(); });
   ExUndoAction =
-      own(QStringLiteral("ExUndo"), QString(), QStringLiteral("アンドゥ"), [](TAction *) {
+      own(QStringLiteral("ExUndo"), QString(), QStringLiteral("アンドゥ"), [this](TAction *) {
         if (IExecUndo *undo = ExecUndo()) undo->ExecuteUndo();
+        // Undo drops the selection and the state with it: a pen goes on.
+        KeepPenMode();
       });
   Next_Page = own(QStringLiteral("Next_Page"), QStringLiteral("次ページ"), QString(),
                   command(QStringLiteral("NextPage")));
@@ -670,6 +672,18 @@ void TExecForm::PagePaint() {
   const TMetaBook *book = CurrentBook();
   StatusPanel0->setText(book ? book->StrPage() : QString());
   setWindowTitle(ProgramTitle());
+}
+
+void TExecForm::KeepPenMode() {
+  TPenSelctor *pen = OpenPenSelector();
+  if (!pen || !pen->Rearm()) return;
+  const std::pair<TP1PicButton *, TAction *> pens[] = {
+      {LineButton, StraightLine}, {MultiLineBtn, MultiLine}, {PenButton, FreeLine}};
+  for (const auto &[button, action] : pens) {
+    if (action->Caption() != pen->FPenSpec.ObjNmae || button->State() == bsDown) continue;
+    button->SetState(bsDown);
+    button->update();
+  }
 }
 
 void TExecForm::InvalidateMemos() {

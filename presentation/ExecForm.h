@@ -114,6 +114,10 @@ public:
   // After a page change: the mediator's state cleared, the page text in
   // the status bar ("n/last" or "共通頁"), the caption.
   void PagePaint() override;
+  // Pen mode goes on while the pen selector shows, after an undo or a page
+  // turn put the page handler back to its normal state: the pen state is
+  // made again on the page shown and its pen button is down again.
+  void KeepPenMode();
 
   // The client rectangle a book needs: (0, 0, OpePanel width + WinWidth,
   // SvPagePnl height + WinHeight + status-bar height).

@@ -755,9 +755,20 @@ void TExecForm::changeEvent(QEvent *aEvent) {
 TRect TExecForm::GetHomeRect(QWidget *aForm) const {
   if (!isVisible()) return {};
   const QPoint opeTopLeft = OpePanel->mapTo(this, QPoint(0, 0));
-  int x = opeTopLeft.x();
-  if (!(x < width() / 2)) x = opeTopLeft.x() + OpePanel->width() - (aForm ? aForm->width() : 0);
-  const QPoint at = mapToGlobal(QPoint(x, 0));
+  const bool left = opeTopLeft.x() < width() / 2;
+  const int formWidth = aForm ? aForm->width() : 0;
+  int x = left ? opeTopLeft.x() : opeTopLeft.x() + OpePanel->width() - formWidth;
+  int y = 0;
+  // The pen selector stays open while the teacher goes on using the tool
+  // column and the saved-page row: it goes beside the column, on the
+  // page's side, below that row, so that it hides none of their buttons.
+  if (qobject_cast<const TPenSelctor *>(aForm)) {
+    // Its frame, when already known, lies beside the panel as well.
+    x = left ? opeTopLeft.x() + OpePanel->width()
+             : opeTopLeft.x() - std::max(formWidth, aForm->frameGeometry().width());
+    y = opeTopLeft.y();
+  }
+  const QPoint at = mapToGlobal(QPoint(x, y));
   const int bottom = mapToGlobal(QPoint(0, height())).y();
   return Rect(at.x(), at.y(), at.x(), bottom);
 }

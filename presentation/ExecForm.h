@@ -158,7 +158,9 @@ public:
   // Hands dropped files to AcceptDropFiles and shows a failure; a book of
   // an older format is sent to author mode.
   void DropFiles(const QStringList &aFiles) override;
-  // The home rectangle of a palette window (screen coordinates); empty
+  // The home rectangle of a palette window (screen coordinates): at the
+  // window's top, the palette's edge on the operation panel's outer edge;
+  // the pen selector's beside the panel, below the saved-page row. Empty
   // while the window is not showing.
   TRect GetHomeRect(QWidget *aForm) const;
 

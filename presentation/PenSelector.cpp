@@ -4,6 +4,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QShowEvent>
 
 #include "core/book/MetaBook.h"
 #include "core/model/ClassRegistry.h"
@@ -265,6 +266,25 @@ void TPenSelctor::PenBoardMouseUp(int X, int Y) {
     ConstructObj(FPenSpec.ObjNmae);
   }
   PenBoard->update();
+}
+
+void TPenSelctor::showEvent(QShowEvent *aEvent) {
+  QWidget::showEvent(aEvent);
+  if (aEvent->spontaneous() || LastTopLeft().x() != -50) return;
+  GoHomePosition();
+  FFramePending = frameGeometry() == geometry();
+}
+
+bool TPenSelctor::event(QEvent *aEvent) {
+  const bool done = QWidget::event(aEvent);
+  // A window system that frames the window after it is shown (X11) placed
+  // the board, not the frame, at home.
+  if (FFramePending && (aEvent->type() == QEvent::Move || aEvent->type() == QEvent::Paint) &&
+      frameGeometry() != geometry()) {
+    FFramePending = false;
+    GoHomePosition();
+  }
+  return done;
 }
 
 bool TPenSelctor::Close() {

@@ -93,8 +93,16 @@ public:
   static void InitTopLeft();
 
 protected:
+  // Shown at home: placed there again once the window system has given
+  // the window its frame, so that the frame, not only the board, lies at
+  // home.
+  void showEvent(QShowEvent *aEvent) override;
+  bool event(QEvent *aEvent) override;
   void closeEvent(QCloseEvent *aEvent) override;
   void changeEvent(QEvent *aEvent) override;
+
+private:
+  bool FFramePending = false;
 };
 
 // The program-wide selector; null when none.

@@ -276,15 +276,15 @@ void TPenSelctor::showEvent(QShowEvent *aEvent) {
 }
 
 bool TPenSelctor::event(QEvent *aEvent) {
-  const bool done = QWidget::event(aEvent);
   // A window system that frames the window after it is shown (X11) placed
-  // the board, not the frame, at home.
+  // the board, not the frame, at home. (Looked at before the event is
+  // handled: a deferred delete frees the selector.)
   if (FFramePending && (aEvent->type() == QEvent::Move || aEvent->type() == QEvent::Paint) &&
       frameGeometry() != geometry()) {
     FFramePending = false;
     GoHomePosition();
   }
-  return done;
+  return QWidget::event(aEvent);
 }
 
 bool TPenSelctor::Close() {

@@ -5,8 +5,8 @@
 #include <cmath>
 #include <numbers>
 
-#include "author_windows/PageActionPages.h"
 #include "author_windows/CopyPages.h"
+#include "author_windows/PageActionPages.h"
 #include "author_windows/PolygonPages.h"
 #include "author_windows/PropEditors.h"
 #include "author_windows/SpritePages.h"

@@ -362,6 +362,7 @@ public:
     }
     tracks->Data(kTraceClear, {});
   }
+  int64_t ObjIdx() const { return FObjIdx; }
 
 private:
   int64_t FObjIdx;
@@ -520,6 +521,12 @@ void TExUndo::UnDrag(TCommonObj *aObj) {
   if (std::fabs(now.rx - drag->Point0().rx) <= kNoDrag &&
       std::fabs(now.ry - drag->Point0().ry) <= kNoDrag)
     Cancel(aObj, euDrag);
+}
+
+bool TExUndo::TopIsImageOf(const TCommonObj *aPicture) const {
+  if (!aPicture || FStack.empty()) return false;
+  const auto *image = dynamic_cast<const TUndoTracks *>(FStack.back().get());
+  return image && image->ObjIdx() == aPicture->Id();
 }
 
 void TExUndo::Cancel(TCommonObj *, int aOP) {

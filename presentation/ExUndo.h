@@ -123,6 +123,9 @@ public:
   // command "ClearSelect"), the page handler repaints after.
   bool ExecuteUndo() override;
   bool CanUndo() const { return !FStack.empty() && FHalt <= 0; }
+  // Whether the last step so far is the trace picture aPicture made
+  // (AddImage), nothing recorded since.
+  bool TopIsImageOf(const TCommonObj *aPicture) const;
   int Count() const { return int(FStack.size()); }
   const TExUndoObj *Top() const { return FStack.empty() ? nullptr : FStack.back().get(); }
   int UndoNo() const { return FUndoNo; }

@@ -55,6 +55,19 @@ bool IsTray(TCommonObj *aObj) {
   return dynamic_cast<TActContnr *>(aObj) && Answers(aObj, awTray);
 }
 
+// The orange dot at the top-left of an object held in a tray, 7 pixels
+// across at zoom 1.
+void PaintTrayDot(TCanvas &aCanvas, TCommonObj &aObj) {
+  if (Answers(&aObj, awTray) || !IsTray(aObj.GetLinkedObj())) return;
+  const int dot = Round(GlobalZoom() * kTrayDotSize);
+  const TRect bounds = aObj.BoundsRect();
+  aCanvas.Pen().SetStyle(psClear);
+  aCanvas.Brush().SetStyle(bsSolid);
+  aCanvas.Brush().SetColor(kTrayDot);
+  aCanvas.Ellipse(bounds.Left, bounds.Top, bounds.Left + dot, bounds.Top + dot);
+  aCanvas.Pen().SetStyle(psSolid);
+}
+
 bool IsComposite(TCommonObj *aObj) {
   return dynamic_cast<TCustomCompo *>(aObj) != nullptr;
 }
@@ -366,20 +379,18 @@ void TExecPage::Paint(TCanvas &aCanvas) {
   } else if (Param.Layer != 0) {
     common->Paint(aCanvas);
   }
-  const int dot = Round(GlobalZoom() * kTrayDotSize);
   for (TCommonObj *obj : Children()) {
     if (obj == this || !obj->Visible()) continue;
     // A tray paints itself through the objects it holds.
     if (IsTray(obj)) continue;
     obj->Paint(aCanvas);
-    if (Answers(obj, awTray) || !IsTray(obj->GetLinkedObj())) continue;
-    const TRect bounds = obj->BoundsRect();
-    aCanvas.Pen().SetStyle(psClear);
-    aCanvas.Brush().SetStyle(bsSolid);
-    aCanvas.Brush().SetColor(kTrayDot);
-    aCanvas.Ellipse(bounds.Left, bounds.Top, bounds.Left + dot, bounds.Top + dot);
-    aCanvas.Pen().SetStyle(psSolid);
+    PaintTrayDot(aCanvas, *obj);
   }
+}
+
+void TExecPage::PaintObjectMark(TCanvas &aCanvas, TCommonObj &aObj) {
+  // The common page paints as any page does, without dots.
+  if (Page0()) PaintTrayDot(aCanvas, aObj);
 }
 
 bool TExecPage::Accept(TMetaPage *aPage, TCommonObj *o, TRealPoint aPos, TSearch aKind) {

@@ -82,6 +82,9 @@ public:
   // Page colour or common page, the objects back to front (trays left
   // out), and an orange dot on every object held in a tray.
   void Paint(TCanvas &aCanvas) override;
+  // The same dot where the screen paints the page (through its cache):
+  // on an object held in a tray, on a page that has a common page.
+  void PaintObjectMark(TCanvas &aCanvas, TCommonObj &aObj) override;
   // The object presentation input may act on at aPos; on the common page
   // only actions and objects that start something on a click.
   TCommonObj *Search(TRealPoint aPos, TSearch aKind) override;

@@ -23,6 +23,7 @@
 #include "presentation/ExecForm.h"
 #include "presentation/ExecHandler.h"
 #include "presentation/PageControl.h"
+#include "presentation/PenSelector.h"
 #include "presentation/SpriteList.h"
 #include "shell/books/BaseForm.h"
 #include "shell/books/BookStream.h"
@@ -427,8 +428,18 @@ void TExecutCreator::CloseExec(bool aCanQuit) {
 }
 
 void TExecutCreator::ExecPageChanged() {
+  // A polyline being drawn on the page left ends there, as closing the pen
+  // selector ends it; the pen then goes on on the page shown.
+  if (TPenSelctor *pen = PenSelector()) pen->EndPolyline();
   if (FHandler) FHandler->CreateNormalEvent();
-  if (FForm) FForm->PagePaint();
+  if (FForm) {
+    FForm->PagePaint();
+    FForm->KeepPenMode();
+    // A page command releases the mode buttons once the page has changed
+    // (as the page list is brought up to date): the pen's button goes down
+    // again after it.
+    QTimer::singleShot(0, FForm.get(), [form = FForm.get()] { form->KeepPenMode(); });
+  }
 }
 
 void InstallPresentation() {

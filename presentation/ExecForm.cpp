@@ -263,8 +263,10 @@ void TExecForm::BuildActions() {
       own(QStringLiteral("SavePageToJpeg"), QStringLiteral("絵で保存"),
           QStringLiteral("この頁を絵で保存"), [this](TAction *) { SavePageToJpegExecute(); });
   ExUndoAction =
-      own(QStringLiteral("ExUndo"), QString(), QStringLiteral("アンドゥ"), [](TAction *) {
+      own(QStringLiteral("ExUndo"), QString(), QStringLiteral("アンドゥ"), [this](TAction *) {
         if (IExecUndo *undo = ExecUndo()) undo->ExecuteUndo();
+        // Undo drops the selection and the state with it: a pen goes on.
+        KeepPenMode();
       });
   Next_Page = own(QStringLiteral("Next_Page"), QStringLiteral("次ページ"), QString(),
                   command(QStringLiteral("NextPage")));
@@ -672,6 +674,18 @@ void TExecForm::PagePaint() {
   setWindowTitle(ProgramTitle());
 }
 
+void TExecForm::KeepPenMode() {
+  TPenSelctor *pen = OpenPenSelector();
+  if (!pen || !pen->Rearm()) return;
+  const std::pair<TP1PicButton *, TAction *> pens[] = {
+      {LineButton, StraightLine}, {MultiLineBtn, MultiLine}, {PenButton, FreeLine}};
+  for (const auto &[button, action] : pens) {
+    if (action->Caption() != pen->FPenSpec.ObjNmae || button->State() == bsDown) continue;
+    button->SetState(bsDown);
+    button->update();
+  }
+}
+
 void TExecForm::InvalidateMemos() {
   Memo1BackPict->update();
   Memo2BackPict->update();
@@ -741,9 +755,20 @@ void TExecForm::changeEvent(QEvent *aEvent) {
 TRect TExecForm::GetHomeRect(QWidget *aForm) const {
   if (!isVisible()) return {};
   const QPoint opeTopLeft = OpePanel->mapTo(this, QPoint(0, 0));
-  int x = opeTopLeft.x();
-  if (!(x < width() / 2)) x = opeTopLeft.x() + OpePanel->width() - (aForm ? aForm->width() : 0);
-  const QPoint at = mapToGlobal(QPoint(x, 0));
+  const bool left = opeTopLeft.x() < width() / 2;
+  const int formWidth = aForm ? aForm->width() : 0;
+  int x = left ? opeTopLeft.x() : opeTopLeft.x() + OpePanel->width() - formWidth;
+  int y = 0;
+  // The pen selector stays open while the teacher goes on using the tool
+  // column and the saved-page row: it goes beside the column, on the
+  // page's side, below that row, so that it hides none of their buttons.
+  if (qobject_cast<const TPenSelctor *>(aForm)) {
+    // Its frame, when already known, lies beside the panel as well.
+    x = left ? opeTopLeft.x() + OpePanel->width()
+             : opeTopLeft.x() - std::max(formWidth, aForm->frameGeometry().width());
+    y = opeTopLeft.y();
+  }
+  const QPoint at = mapToGlobal(QPoint(x, y));
   const int bottom = mapToGlobal(QPoint(0, height())).y();
   return Rect(at.x(), at.y(), at.x(), bottom);
 }

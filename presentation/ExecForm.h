@@ -114,6 +114,10 @@ public:
   // After a page change: the mediator's state cleared, the page text in
   // the status bar ("n/last" or "共通頁"), the caption.
   void PagePaint() override;
+  // Pen mode goes on while the pen selector shows, after an undo or a page
+  // turn put the page handler back to its normal state: the pen state is
+  // made again on the page shown and its pen button is down again.
+  void KeepPenMode();
 
   // The client rectangle a book needs: (0, 0, OpePanel width + WinWidth,
   // SvPagePnl height + WinHeight + status-bar height).
@@ -154,7 +158,9 @@ public:
   // Hands dropped files to AcceptDropFiles and shows a failure; a book of
   // an older format is sent to author mode.
   void DropFiles(const QStringList &aFiles) override;
-  // The home rectangle of a palette window (screen coordinates); empty
+  // The home rectangle of a palette window (screen coordinates): at the
+  // window's top, the palette's edge on the operation panel's outer edge;
+  // the pen selector's beside the panel, below the saved-page row. Empty
   // while the window is not showing.
   TRect GetHomeRect(QWidget *aForm) const;
 

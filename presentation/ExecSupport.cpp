@@ -8,6 +8,7 @@
 #include "core/model/BaseWindow.h"
 #include "core/model/CommonObj.h"
 #include "core/model/CustomCompo.h"
+#include "core/model/CustomMaker.h"
 #include "core/model/MakeInfo.h"
 #include "core/model/ObjPool.h"
 #include "core/support/RectOps.h"
@@ -32,6 +33,24 @@ TCommonObj *RecorderOf(TCommonObj *aObj) {
 
 TRealPoint Minus(TRealPoint a, TRealPoint b) {
   return {a.rx - b.rx, a.ry - b.ry};
+}
+
+// The page shows again the piece of trace from aFrom to aTo, drawn
+// aWidth wide: the page paints from its cache, which keeps what it
+// showed there before.
+void RepaintPiece(TRealPoint aFrom, TRealPoint aTo, int aWidth) {
+  TBaseWindow *base = TMakeInfo2::Get().Base;
+  if (!base) return;
+  const TRect piece{RoundReal(std::min(aFrom.rx, aTo.rx)), RoundReal(std::min(aFrom.ry, aTo.ry)),
+                    RoundReal(std::max(aFrom.rx, aTo.rx)), RoundReal(std::max(aFrom.ry, aTo.ry))};
+  base->Invalidate(InflateRect(piece, aWidth / 2 + 2), false);
+}
+
+// The recorder moved by aOffset with aShift, and the piece it drew shown.
+void MoveRecorder(TCommonObj *aRecorder, TRealPoint aOffset, TShiftState aShift) {
+  const TRealPoint from = aRecorder->BCenter();
+  aRecorder->Move(aOffset, aShift);
+  RepaintPiece(from, aRecorder->BCenter(), aRecorder->Param.Width);
 }
 
 } // namespace
@@ -213,7 +232,7 @@ void TTracer::SetOpenPos(TCommonObj *aTraceObj) {
 }
 
 void TTracer::Move(TCommonObj *aTraceObj, TRealPoint aOffset, TShiftState aShift) {
-  if (const TTrace *trace = First(aTraceObj)) trace->Recorder->Move(aOffset, aShift);
+  if (const TTrace *trace = First(aTraceObj)) MoveRecorder(trace->Recorder, aOffset, aShift);
 }
 
 void TTracer::Rotate(TCommonObj *aTraceObj, TRealPoint aCenter, double aAngle) {
@@ -225,7 +244,7 @@ void TTracer::Rotate(TCommonObj *aTraceObj, TRealPoint aCenter, double aAngle) {
     trace.Recorder->SetRCenter(now);
     TShiftState left;
     left.Include(ssLeft);
-    trace.Recorder->Move(Minus(now, old), left);
+    MoveRecorder(trace.Recorder, Minus(now, old), left);
   }
 }
 
@@ -235,9 +254,13 @@ void TTracer::Start(TCommonObj *aTraceObj, int, int) {
 }
 
 void TTracer::Stop(TCommonObj *aTraceObj, TCommonObj *) {
-  if (const TTrace *trace = Last(aTraceObj))
-    trace->Recorder->Data(QStringLiteral("トレース中断"),
-                          {QVariant::fromValue<TCommonObj *>(aTraceObj)});
+  const TTrace *trace = Last(aTraceObj);
+  if (!trace) return;
+  trace->Recorder->Data(QStringLiteral("トレース中断"),
+                        {QVariant::fromValue<TCommonObj *>(aTraceObj)});
+  // The page shows the line the trace left (the recorder's bounds are its
+  // shape's).
+  if (TCustomMaker *maker = trace->Recorder->Maker()) maker->Invalidate(false);
 }
 
 // ---- TDragTracer ----
@@ -327,9 +350,11 @@ void TPenTracer::Move(TCommonObj *aTraceObj, TRealPoint aOffset, TShiftState aSh
 }
 
 void TPenTracer::Stop(TCommonObj *aTraceObj, TCommonObj *aTray) {
-  if (const TTrace *trace = First(aTraceObj))
+  if (const TTrace *trace = First(aTraceObj)) {
     trace->Recorder->Data(QStringLiteral("トレース終了"),
                           {QVariant::fromValue<TCommonObj *>(aTray)});
+    if (TCustomMaker *maker = trace->Recorder->Maker()) maker->Invalidate(false);
+  }
   ExecContext().PenTraceRunning = false;
 }
 

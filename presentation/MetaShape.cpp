@@ -112,6 +112,18 @@ void TMetaShape::AddPolygon(TRealPoint aPoint) {
   FPolygon[size_t(count)] = kBreak;
 }
 
+bool TMetaShape::HasStroke() const {
+  const size_t count = std::min(size_t(Count()), FPolygon.size());
+  for (size_t i = 1; i < count; ++i)
+    if (!IsBreak(FPolygon[i - 1]) && !IsBreak(FPolygon[i])) return true;
+  return false;
+}
+
+bool TMetaShape::ICan(TActKind aTask) {
+  if (aTask == awNoSave && !HasStroke()) return true;
+  return TDrawObj::ICan(aTask);
+}
+
 void TMetaShape::AddPenDot(TRealPoint aPoint) {
   SetBoundsRect(UnionRect(BoundsRect(), tracepath::PenDot(aPoint, Param.Width)));
 }

@@ -41,10 +41,16 @@ public:
   // does not change (nothing for a count of 0). The array grows by 17
   // when the break would not fit.
   virtual void AddPolygon(TRealPoint aPoint);
+  // Whether the counted points hold something to draw: two in a row that
+  // are no breaks.
+  bool HasStroke() const;
 
   // ---- TCommonObj and the drawable object ----
   // The maker TShapeMake; in smExec also the executor TDrawExe.
   void CreateMode(TSysMode aMode) override;
+  // awNoSave as well while the shape has nothing to draw: a saved page
+  // state leaves it out (a stored one still loads).
+  bool ICan(TActKind aTask) override;
   // "図形追加" (picture, Left, Top, Right, Bottom): the rectangle joins the
   // bounds, the stroke is closed with a break (count + 1, AddPolygon of a
   // break), re-made; "図形更新": the rectangle joins the bounds, re-made;

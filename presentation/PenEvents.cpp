@@ -14,6 +14,7 @@
 #include "core/model/GrabInfo.h"
 #include "core/model/Interfaces.h"
 #include "core/model/MakeInfo.h"
+#include "core/model/ObjPool.h"
 #include "core/support/RectOps.h"
 #include "core/system/SysContext.h"
 #include "core/system/SysInfo.h"
@@ -85,6 +86,19 @@ TCommonObj *OnWorkPage(TCommonObj *aObj, int64_t aId) {
   }
 }
 
+// The page of the current book other than the work page whose pool lists
+// aObj; null when none. Only pointers are compared: aObj may be gone.
+TCustomCompo *OtherPageListing(const TCommonObj *aObj) {
+  const TMetaBook *book = CurrentBook();
+  if (!aObj || !book) return nullptr;
+  for (int i = 0; i < book->Count(); ++i) {
+    TMetaPage *page = book->Pages(i);
+    if (page && page != book->WorkPage && page->Pool() && page->Pool()->IndexOf(aObj) >= 0)
+      return page;
+  }
+  return nullptr;
+}
+
 // The page shows again the part aPoints span, for a line aWidth wide: the
 // page paints from its cache, which keeps what it showed elsewhere.
 void Repaint(std::initializer_list<TRealPoint> aPoints, int aWidth) {
@@ -132,8 +146,15 @@ TCommonObj *TPenSpec::LiveSelf() const {
   return OnWorkPage(FSelf, SelfId);
 }
 
+TCommonObj *OnOtherPage(TCommonObj *aObj, int64_t aId) {
+  if (aId <= 0 || !OtherPageListing(aObj)) return nullptr;
+  return aObj->Id() == aId ? aObj : nullptr;
+}
+
 void DiscardPenObject(TCommonObj *aObj) {
   if (!aObj) return;
+  // Left on a page no longer shown: nothing of the work page's names it.
+  TCustomCompo *elsewhere = OtherPageListing(aObj);
   if (TPenSpec *spec = CurrentPenSpec()) {
     if (spec->Pen == aObj) spec->SetPen(nullptr);
     if (spec->FSelf == aObj) spec->SetSelf(nullptr);
@@ -151,6 +172,11 @@ void DiscardPenObject(TCommonObj *aObj) {
     if (auto *snap = dynamic_cast<TAdsorb__ *>(SysInfo().Adsorb())) snap->RemoveObj(aObj);
   }
   if (ExecContextIfAny()) SpriteList().RemoveSprite(aObj);
+  if (elsewhere) {
+    if (handler && handler->Drag()) handler->Drag()->RemoveObj(aObj);
+    elsewhere->Extract(aObj);
+    return;
+  }
   if (TCustomMaker *maker = aObj->Maker()) maker->Invalidate(false);
   if (handler && handler->Drag()) {
     // Out of the drag and the snapping map, off the page and freed.
@@ -446,6 +472,20 @@ TCommonObj *TFreePenEvent::Construct(TPenSpec &aPenSpec) {
   Install(StaticClass(), tip, aPenSpec);
   // The state (new, or the one already drawing) takes the tip and its new
   // recorder.
+  if (TMouseEventHandler *handler = PageHandler())
+    if (auto *state = dynamic_cast<TFreePenEvent *>(handler->MouseEvent())) state->ChangeObj(tip);
+  return tip;
+}
+
+TCommonObj *TFreePenEvent::Resume(TPenSpec &aPenSpec) {
+  TCommonObj *tip = aPenSpec.LiveSelf();
+  TCustomCompo *page = WorkPage();
+  TCommonObj *recorder = tip ? tip->GetLinkedObj() : nullptr;
+  // The link is only trusted while the page still lists the recorder.
+  if (!recorder || !page || !page->Pool() || page->Pool()->IndexOf(recorder) < 0 ||
+      recorder->Param.ObjName != kRecorder)
+    return nullptr;
+  Install(StaticClass(), tip, aPenSpec);
   if (TMouseEventHandler *handler = PageHandler())
     if (auto *state = dynamic_cast<TFreePenEvent *>(handler->MouseEvent())) state->ChangeObj(tip);
   return tip;

@@ -52,8 +52,13 @@ void SetCurrentPenSpec(TPenSpec *aSpec);
 
 // Takes aObj off the work page and frees it. The page handler (its state,
 // selection, grips and drag), the sprite layer, the snapping map and the
-// system state let go of it first, and the current pen forgets it.
+// system state let go of it first, and the current pen forgets it. An
+// object the pen left on another page of the book (the page was turned)
+// is taken off that page.
 void DiscardPenObject(TCommonObj *aObj);
+// aObj (of id aId) while a page of the current book other than the work
+// page lists it; null otherwise.
+TCommonObj *OnOtherPage(TCommonObj *aObj, int64_t aId);
 
 class TExPenEvent : public TExObjEvent {
   LUMORA_ABSTRACT_EVENT(TExPenEvent, TExObjEvent)
@@ -166,6 +171,10 @@ public:
   // Prepares the recorder and the tip and makes the free pen the
   // handler's state, given the tip.
   static TCommonObj *Construct(TPenSpec &aPenSpec);
+  // Makes the free pen the handler's state again on the pen's tip and the
+  // recorder linked to it, both still on the work page; nothing is made.
+  // Null (nothing done) when either is gone.
+  static TCommonObj *Resume(TPenSpec &aPenSpec);
 
   TCommonObj *Recorder() const { return FFreePen; }
 

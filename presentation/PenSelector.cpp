@@ -4,11 +4,15 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QShowEvent>
 
+#include "core/book/MetaBook.h"
 #include "core/model/ClassRegistry.h"
 #include "core/model/CommonObj.h"
 #include "core/model/CoreContext.h"
+#include "core/model/CustomCompo.h"
 #include "core/model/CustomMaker.h"
+#include "core/model/ObjPool.h"
 #include "core/system/SysContext.h"
 #include "core/system/SysInfo.h"
 #include "presentation/ExecContext.h"
@@ -264,17 +268,69 @@ void TPenSelctor::PenBoardMouseUp(int X, int Y) {
   PenBoard->update();
 }
 
+void TPenSelctor::showEvent(QShowEvent *aEvent) {
+  QWidget::showEvent(aEvent);
+  if (aEvent->spontaneous() || LastTopLeft().x() != -50) return;
+  GoHomePosition();
+  FFramePending = frameGeometry() == geometry();
+}
+
+bool TPenSelctor::event(QEvent *aEvent) {
+  // A window system that frames the window after it is shown (X11) placed
+  // the board, not the frame, at home. (Looked at before the event is
+  // handled: a deferred delete frees the selector.)
+  if (FFramePending && (aEvent->type() == QEvent::Move || aEvent->type() == QEvent::Paint) &&
+      frameGeometry() != geometry()) {
+    FFramePending = false;
+    GoHomePosition();
+  }
+  return QWidget::event(aEvent);
+}
+
 bool TPenSelctor::Close() {
   return close();
+}
+
+void TPenSelctor::EndPolyline() {
+  TMouseEventHandler *handler = PageHandler();
+  if (handler && handler->GrabState() == gsMoving)
+    if (auto *polyline = dynamic_cast<TMultiLinePenEvent *>(handler->MouseEvent()))
+      polyline->CloseLine(mbLeft, -1, -1);
+}
+
+bool TPenSelctor::Rearm() {
+  TMouseEventHandler *handler = PageHandler();
+  if (!handler) return false;
+  const QString &kind = FPenSpec.ObjNmae;
+  const bool free = kind == QStringLiteral("曲線");
+  // Left on a page no longer shown: the free pen's tip, and a pen object
+  // prepared there and never drawn with. A recorder that drew stays with
+  // its traces, which its undo takes away.
+  if (free)
+    if (TCommonObj *tip = OnOtherPage(FPenSpec.FSelf, FPenSpec.SelfId)) DiscardPenObject(tip);
+  if (TCommonObj *pen = OnOtherPage(FPenSpec.Pen, FPenSpec.PenId)) DiscardPenObject(pen);
+  // Already drawing on this page (made again a moment ago, or a stroke
+  // under way).
+  const TEventClass state = free                               ? TFreePenEvent::StaticClass()
+                            : kind == QStringLiteral("直線")   ? TStraightPenEvent::StaticClass()
+                            : kind == QStringLiteral("折れ線") ? TMultiLinePenEvent::StaticClass()
+                                                               : nullptr;
+  if (TCustomEvent *current = handler->MouseEvent();
+      state && current && current->ClassType() == state) {
+    TCommonObj *obj = current->TergetObj();
+    auto *page = dynamic_cast<TCustomCompo *>(CurrentWorkPage());
+    if (handler->GrabState() != gsNormal || !obj ||
+        (page && page->Pool() && page->Pool()->IndexOf(obj) >= 0))
+      return true;
+  }
+  if (free && TFreePenEvent::Resume(FPenSpec)) return true;
+  return ConstructObj(kind) != nullptr;
 }
 
 void TPenSelctor::closeEvent(QCloseEvent *aEvent) {
   if (TExecContext *exec = ExecContextIfAny()) exec->PenSelectorTopLeft = pos();
   if (TMouseEventHandler *handler = PageHandler()) {
-    // A polyline being drawn ends without its moving point.
-    if (handler->GrabState() == gsMoving)
-      if (auto *polyline = dynamic_cast<TMultiLinePenEvent *>(handler->MouseEvent()))
-        polyline->CloseLine(mbLeft, -1, -1);
+    EndPolyline();
     // A line or curve being dragged keeps the selector open.
     if (handler->GrabState() != gsNormal) {
       aEvent->ignore();

@@ -71,6 +71,16 @@ public:
   // ended; refused while a line or curve is being dragged.
   using QWidget::close;
   bool Close();
+  // A polyline being drawn ends without its moving point.
+  void EndPolyline();
+  // Pen mode goes on after the page handler was put back to its normal
+  // state while the selector stayed open (an undo, a page turn): the pen
+  // state is made again for the pen kind and preset on the page shown.
+  // What the pen prepared on another page (the free pen's tip, a pen
+  // object not drawn with) leaves that page; what it prepared on this
+  // page is used again. No undo step is recorded. Answers whether a pen
+  // state is in place.
+  bool Rearm();
   // To the home rectangle at the first opening, else where it was last.
   void GoHomePosition();
 
@@ -83,8 +93,16 @@ public:
   static void InitTopLeft();
 
 protected:
+  // Shown at home: placed there again once the window system has given
+  // the window its frame, so that the frame, not only the board, lies at
+  // home.
+  void showEvent(QShowEvent *aEvent) override;
+  bool event(QEvent *aEvent) override;
   void closeEvent(QCloseEvent *aEvent) override;
   void changeEvent(QEvent *aEvent) override;
+
+private:
+  bool FFramePending = false;
 };
 
 // The program-wide selector; null when none.

@@ -295,18 +295,31 @@ void TTracksEx::Finish(TCommonObj *aTray) {
     Commit(aTray);
   else
     ResetAt(FBCenter);
+  // A pen shape made for a press that drew nothing goes with its undo
+  // step: no empty shape stands, and no undo step changes nothing.
+  TMetaShape *shape = IsKind(kPenKind) ? MetaDraw() : nullptr;
+  TExUndo *undo = Undo();
+  if (shape && !shape->HasStroke() && undo && undo->TopIsImageOf(shape)) {
+    undo->Cancel(shape, euRemove);
+    FMetaDraw = nullptr;
+    DropShape(shape);
+  }
+}
+
+void TTracksEx::DropShape(TMetaShape *aShape) {
+  TCustomCompo *root = RootCompo();
+  TCustomCompo *holder = HolderIn(root, aShape);
+  if (!holder) return;
+  if (aShape->Maker()) aShape->Maker()->Invalidate(false);
+  RemoveLinksTo(root, aShape);
+  if (TSysContext::Started() && SysInfo().LastActive() == aShape) SysInfo().SetLastActive(nullptr);
+  holder->Extract(aShape);
 }
 
 void TTracksEx::EndAnimation() {
   if (TMetaShape *old = MetaDraw()) {
     FMetaDraw = nullptr;
-    TCustomCompo *root = RootCompo();
-    if (TCustomCompo *holder = HolderIn(root, old)) {
-      if (old->Maker()) old->Maker()->Invalidate(false);
-      RemoveLinksTo(root, old);
-      if (TSysContext::Started() && SysInfo().LastActive() == old) SysInfo().SetLastActive(nullptr);
-      holder->Extract(old);
-    }
+    DropShape(old);
   }
   CreateShape(QString::fromUtf16(kAnimKind));
   if (TMetaShape *shape = MetaDraw()) shape->ReMake();
@@ -323,7 +336,9 @@ void TTracksEx::RecordUndo() {
     undo->Edit(euTransform, shape, true);
     undo->Edit(euTransform, this, true);
   } else if (IsKind(kPenKind) || IsKind(kTrayKind)) {
-    undo->Edit(euTransform, shape, false);
+    // A shape made for this stroke (its making the last step) is one step
+    // with the stroke: undo takes both, and leaves no empty shape standing.
+    undo->Edit(euTransform, shape, undo->TopIsImageOf(shape));
   }
 }
 

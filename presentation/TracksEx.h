@@ -104,7 +104,9 @@ public:
   // The path becomes a "フリー軌跡" shape; with aObj the shape is told
   // "図形追加", the recorder links to it and restarts at the pen.
   void Commit(TCommonObj *aObj);
-  // Commit(aTray) with 3 points or more, else ResetAt(pen).
+  // Commit(aTray) with 3 points or more, else ResetAt(pen). A pen shape
+  // with nothing drawn whose making is the last undo step goes, and its
+  // step with it.
   void Finish(TCommonObj *aTray);
   // The path of an animation becomes an "アニメ軌跡" shape left on the
   // page (a shape being built is freed first).
@@ -179,6 +181,9 @@ private:
   void RecordUndo();
   // The undo of a shape made: drag, pen and tray traces.
   void RecordShapeUndo(TCommonObj *aShape);
+  // aShape off the pool that holds it (the page or a user part on it),
+  // every link to it dropped, freed.
+  void DropShape(TMetaShape *aShape);
   // The count, the array grown so that a break follows the counted points.
   void SetCount(int32_t aCount);
   // The own path takes the pen: perhaps one more point by the recording

@@ -360,7 +360,10 @@ void TMetaPage::PaintObjects(TCanvas &aCanvas, const TRect &aArea, int aFrom, in
   for (int i = std::max(aFrom, 0); i < last; ++i) {
     TCommonObj *obj = children[size_t(i)];
     if (!obj->Visible()) continue;
-    if (PaintsInto(*obj, aArea)) obj->Paint(aCanvas);
+    if (PaintsInto(*obj, aArea)) {
+      obj->Paint(aCanvas);
+      PaintObjectMark(aCanvas, *obj);
+    }
     if (active && active != obj && active->GetLinkedObj() == obj && PaintsInto(*active, aArea))
       active->Paint(aCanvas);
   }
@@ -369,8 +372,10 @@ void TMetaPage::PaintObjects(TCanvas &aCanvas, const TRect &aArea, int aFrom, in
   if (aTo >= 0 && aTo < int(children.size())) return;
   if (!TSysContext::Started() || !SysInfo().FunctionTopDraw) return;
   for (TCommonObj *obj : children)
-    if (obj->Visible() && obj->Param.Priority < kTopDrawPriority && PaintsInto(*obj, aArea))
+    if (obj->Visible() && obj->Param.Priority < kTopDrawPriority && PaintsInto(*obj, aArea)) {
       obj->Paint(aCanvas);
+      PaintObjectMark(aCanvas, *obj);
+    }
   if (active && !children.empty() && active->GetLinkedObj() == children.back() &&
       PaintsInto(*active, aArea))
     active->Paint(aCanvas);

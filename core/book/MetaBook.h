@@ -268,6 +268,9 @@ public:
   // painted area meets aArea (every one when aArea is empty).
   void PaintBack(TCanvas &aCanvas);
   void PaintObjects(TCanvas &aCanvas, const TRect &aArea, int aFrom, int aTo);
+  // What a page shows on an object of its own right after PaintObjects
+  // painted it: nothing here.
+  virtual void PaintObjectMark(TCanvas &, TCommonObj &) {}
   void PrintObj(TCanvas &aCanvas, double aZoom, int ax, int ay) override;
   void ZoomDraw(TCanvas &pCanvas, double pZoom, int px, int py) override;
   virtual void ZoomPrint(TCanvas &pCanvas, double pZoom, int px, int py);

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QRegularExpression>
+#include <QWidget>
 
 #include "core/model/MakeInfo.h"
 #include "core/model/ObjPool.h"
@@ -13,7 +14,9 @@
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/Color.h"
 #include "platform/system/Stream.h"
+#include "presentation/TrayEx.h"
 #include "shell/books/AuthorBook.h"
+#include "shell/books/BaseForm.h"
 #include "tests/presentation/ExecFixture.h"
 
 namespace lumora::test {
@@ -224,6 +227,46 @@ TEST_F(ExecBookTest, PaintShowsCoatingCommonPageAndTheTrayDot) {
     EXPECT_EQ(PixelAt(image, 250 + d / 2, 100 + d / 2), kFace) << "no dot on a free object";
   }
   (void)free;
+}
+
+// The screen paints a page through its cache, object by object, not through
+// the page's Paint: the dot was drawn where no pupil saw it.
+TEST_F(ExecBookTest, TheTrayDotShowsOnTheScreenWhileTheObjectIsHeld) {
+  MakeBook(2);
+  TTestRect *board = Place(Page(1), 50, 50, 500, 300);
+  board->Param.ActType = {atShow, atDrag};
+  std::unique_ptr<TTrayEx> made = NewObject<TTrayEx>();
+  made->ReName(0);
+  auto *tray = static_cast<TTrayEx *>(Page(1)->AddObj(std::move(made)));
+  tray->SetTrayFlags(TTrayBase::kAllModes);
+  tray->SetLinkedObj(board);
+  board->Param.ActType.Include(awTray);
+  board->SetLinkedObj(tray);
+  tray->Open(1);
+  TTestRect *held = Place(Page(1), 100, 100);
+  Place(Page(1), 600, 100);
+  // Held on the common page: that page paints as any page, without dots.
+  Place(Page(0), 600, 300)->SetLinkedObj(tray);
+  QWidget window;
+  window.resize(TBaseForm::kDesignWidth, TBaseForm::kDesignHeight);
+  auto *form = new TBaseForm(&window);
+  form->setGeometry(window.rect());
+  const auto shown = [form](int x, int y) {
+    if (!form->FormPaint()) return TColor(clNone);
+    TCanvas *canvas = form->Canvas();
+    canvas->End();
+    const auto *image = dynamic_cast<QImage *>(canvas->Device());
+    return image ? PixelAt(*image, x, y) : TColor(clNone);
+  };
+  EXPECT_EQ(shown(103, 103), kFace);
+  // Clicked in: the dot shows at once; clicked out, it goes.
+  ASSERT_TRUE(tray->PutIn(held, 4));
+  EXPECT_EQ(shown(103, 103), TColor(0x00C0FF));
+  EXPECT_EQ(shown(112, 103), kFace);
+  EXPECT_EQ(shown(603, 103), kFace) << "no dot on a free object";
+  EXPECT_EQ(shown(603, 303), kFace) << "no dot on the common page";
+  tray->TakeOut(held, 4);
+  EXPECT_EQ(shown(103, 103), kFace);
 }
 
 TEST_F(ExecBookTest, OnTheCommonPageOnlyWhatStartsSomethingIsHit) {

@@ -463,6 +463,41 @@ TEST_F(ExecFormTest, PalettesGoHomeBesideTheOperationPanel) {
   EXPECT_FALSE(form_->GoRightBtn->isHidden());
 }
 
+// The pen selector stays open while the teacher works the tool column: at
+// the window's top-left corner it hid the column's top rows and the
+// saved-page row.
+TEST_F(ExecFormTest, ThePenSelectorGoesHomeBesideTheToolColumnAndHidesNoButton) {
+  RegisterCommands();
+  MakeForm();
+  ShowWithBasePanel({946, 690});
+  // Every button of the tool column and of the row above the page.
+  const auto hidden = [this](const QRect &aWindow) {
+    QStringList under;
+    for (QWidget *row : {static_cast<QWidget *>(form_->OpePanel), form_->TopPanel})
+      for (TP1PicButton *button : row->findChildren<TP1PicButton *>())
+        if (QRect(button->mapToGlobal(QPoint(0, 0)), button->size()).intersects(aWindow))
+          under << button->objectName();
+    return under;
+  };
+  for (int side : {1, 0}) {
+    SCOPED_TRACE(side == 1 ? "the column on the left" : "the column on the right");
+    form_->GoBtnMouseUp(side);
+    const QRect page(form_->BasePanel->mapToGlobal(QPoint(0, 0)), form_->BasePanel->size());
+    QTest::mouseClick(form_->MultiLineBtn, Qt::LeftButton);
+    TPenSelctor *pen = PenSelector();
+    ASSERT_NE(pen, nullptr);
+    const QRect shown = pen->frameGeometry();
+    EXPECT_EQ(shown.top(), page.top());
+    EXPECT_EQ(side == 1 ? shown.left() : shown.right() + 1,
+              side == 1 ? page.left() : page.right() + 1);
+    EXPECT_EQ(hidden(shown), QStringList());
+    form_->MultiLineBtn->SetState(bsDown);
+    QTest::mouseClick(form_->MultiLineBtn, Qt::LeftButton);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_EQ(PenSelector(), nullptr);
+  }
+}
+
 TEST_F(ExecFormTest, ResetButtonResetsThePageAndShowsTheOriginal) {
   RegisterCommands();
   QStringList ran;

@@ -1,8 +1,11 @@
 // The trace from the author's link to the pupil's drag: the author's link
 // tool links a trace to a figure (never a figure to a trace), the trace
 // linked in author mode opens as a recorder in presentation, a mouse drag
-// of the figure leaves a "フリー軌跡" line, and the presentation undo (the
-// Ctrl+Z of the presentation window) takes it away with the drag.
+// of the figure leaves a "フリー軌跡" line, shown on the page as it grows,
+// and the presentation undo (the Ctrl+Z of the presentation window) takes
+// it away with the drag.
+#include <QColor>
+#include <QImage>
 #include <gtest/gtest.h>
 
 #include "core/model/ClassRegistry.h"
@@ -11,6 +14,7 @@
 #include "core/stream/MetaStream.h"
 #include "core/system/SysContext.h"
 #include "core/system/SysInfo.h"
+#include "platform/graphics/Canvas.h"
 #include "platform/system/Stream.h"
 #include "presentation/ExUndo.h"
 #include "presentation/ExecHandler.h"
@@ -45,45 +49,61 @@ protected:
       if (obj->Param.ObjName == aKind) found.push_back(obj);
     return found;
   }
+  // A figure and a trace linked to it by the link tool's calls in author
+  // mode, then the page read again with the presentation classes: the
+  // figure (rotation centre (150, 125)) and its recorder.
+  void LinkedFigure(TTestRect *&aFigure, TTracksEx *&aRecorder) {
+    TCommonObj::GetMakeInfo().SysMode = smAuthor;
+    TTestRect *figure = Place(NewObject<TTestRect>(), 100, 100);
+    figure->Param.ActType = {atShow, atDrag};
+    figure->SetRCenter({150, 125});
+    std::unique_ptr<TCommonObj> made = ObjClassList().CreateObject(QStringLiteral("トレース"));
+    ASSERT_NE(dynamic_cast<TTracks *>(made.get()), nullptr);
+    TCommonObj *trace = Page().AddObj(std::move(made));
+    trace->Move({400, 300}, nullptr, false);
+    TLink *link = trace->GetLink();
+    TCommonObj *target = figure->LinkObjFrom(trace, 150, 125);
+    ASSERT_EQ(target, figure);
+    ASSERT_TRUE(link->CanLink(target));
+    link->DoLink(target);
+    ASSERT_EQ(figure->GetLinkedObj(), trace);
+    const int64_t figureId = figure->Id(), traceId = trace->Id();
+
+    Page().UpdateLinkId();
+    TMemoryStream stream;
+    Page().SaveToStream(stream);
+    TCommonObj::GetMakeInfo().SysMode = smExec;
+    SysInfo().SetSysMode(smExec);
+    stream.SetPosition(0);
+    Page().LoadFromStream(stream);
+    Page().ReMake();
+    Page().UpdateLink(nullptr);
+    aFigure = dynamic_cast<TTestRect *>(Page().Pool()->GetObjs(figureId));
+    aRecorder = dynamic_cast<TTracksEx *>(Page().Pool()->GetObjs(traceId));
+    ASSERT_NE(aFigure, nullptr);
+    ASSERT_NE(aRecorder, nullptr);
+    ASSERT_EQ(aFigure->GetLinkedObj(), aRecorder);
+    EXPECT_EQ(aRecorder->PenPos(), (TRealPoint{150, 125}));
+    aFigure->SetRCenter({150, 125});
+  }
+  // The colour the form shows at (x, y) after a paint, which repairs only
+  // what was said to change.
+  QColor Shown(int x, int y) {
+    if (!form_->FormPaint()) return {};
+    TCanvas *canvas = form_->Canvas();
+    canvas->End();
+    const auto *image = dynamic_cast<QImage *>(canvas->Device());
+    return image ? image->pixelColor(x, y) : QColor();
+  }
 
   TManualClock clock_;
 };
 
 TEST_F(TraceDragTest, ADraggedFigureLeavesAFreeTraceThatUndoTakesAway) {
-  // Author mode: a figure and a trace linked to it by the link tool's calls.
-  TCommonObj::GetMakeInfo().SysMode = smAuthor;
-  TTestRect *figure = Place(NewObject<TTestRect>(), 100, 100);
-  figure->Param.ActType = {atShow, atDrag};
-  figure->SetRCenter({150, 125});
-  std::unique_ptr<TCommonObj> made = ObjClassList().CreateObject(QStringLiteral("トレース"));
-  ASSERT_NE(dynamic_cast<TTracks *>(made.get()), nullptr);
-  TCommonObj *trace = Page().AddObj(std::move(made));
-  trace->Move({400, 300}, nullptr, false);
-  TLink *link = trace->GetLink();
-  TCommonObj *target = figure->LinkObjFrom(trace, 150, 125);
-  ASSERT_EQ(target, figure);
-  ASSERT_TRUE(link->CanLink(target));
-  link->DoLink(target);
-  ASSERT_EQ(figure->GetLinkedObj(), trace);
-  const int64_t figureId = figure->Id(), traceId = trace->Id();
-
-  // Presentation: the page is read again with the presentation classes.
-  Page().UpdateLinkId();
-  TMemoryStream stream;
-  Page().SaveToStream(stream);
-  TCommonObj::GetMakeInfo().SysMode = smExec;
-  SysInfo().SetSysMode(smExec);
-  stream.SetPosition(0);
-  Page().LoadFromStream(stream);
-  Page().ReMake();
-  Page().UpdateLink(nullptr);
-  auto *shown = dynamic_cast<TTestRect *>(Page().Pool()->GetObjs(figureId));
-  auto *recorder = dynamic_cast<TTracksEx *>(Page().Pool()->GetObjs(traceId));
-  ASSERT_NE(shown, nullptr);
-  ASSERT_NE(recorder, nullptr);
-  ASSERT_EQ(shown->GetLinkedObj(), recorder);
-  EXPECT_EQ(recorder->PenPos(), (TRealPoint{150, 125}));
-  shown->SetRCenter({150, 125});
+  TTestRect *shown = nullptr;
+  TTracksEx *recorder = nullptr;
+  ASSERT_NO_FATAL_FAILURE(LinkedFigure(shown, recorder));
+  const int64_t figureId = shown->Id();
 
   TExUndo undo(book_.get(), 50);
   undo.Open();
@@ -109,6 +129,34 @@ TEST_F(TraceDragTest, ADraggedFigureLeavesAFreeTraceThatUndoTakesAway) {
   EXPECT_TRUE(Kind(QStringLiteral("フリー軌跡")).empty());
   EXPECT_EQ(Page().Pool()->GetObjs(figureId)->Polygon().front(), start);
   EXPECT_FALSE(undo.CanUndo());
+}
+
+// The page paints from its cache: a trace that never said what it drew
+// showed nothing until something else repainted the page.
+TEST_F(TraceDragTest, TheTraceShowsOnThePageWhileTheFigureIsDraggedAndAfter) {
+  TTestRect *figure = nullptr;
+  TTracksEx *recorder = nullptr;
+  ASSERT_NO_FATAL_FAILURE(LinkedFigure(figure, recorder));
+  recorder->Param.Width = 5;
+  recorder->Param.LineColor = 0x0000FF;
+  const QColor red(255, 0, 0), page = Shown(260, 125);
+  ASSERT_NE(page, red);
+  // Dragged 300 to the right in steps of 10, the form painted between the
+  // moves as the screen is: the line shows behind the figure as it goes.
+  Press(150, 125);
+  for (int x = 160; x <= 450; x += 10) {
+    handler_->MouseMove({ssLeft}, x, 125);
+    SpriteList().Tick();
+    if (x == 200 || x == 300) Shown(0, 0);
+  }
+  ASSERT_TRUE(SpriteList().Active());
+  EXPECT_EQ(Shown(260, 125), red);
+  EXPECT_EQ(Shown(330, 125), red);
+  EXPECT_EQ(Shown(260, 140), page);
+  Release(450, 125);
+  ASSERT_EQ(Kind(QStringLiteral("フリー軌跡")).size(), 1u);
+  EXPECT_EQ(Shown(260, 125), red);
+  EXPECT_EQ(Shown(330, 125), red);
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include "core/system/SysContext.h"
 #include "core/system/SysInfo.h"
 #include "platform/graphics/Canvas.h"
+#include "presentation/ExecBook.h"
 #include "presentation/MetaShape.h"
 #include "presentation/TracePath.h"
 #include "tests/presentation/ExecFixture.h"
@@ -207,6 +208,50 @@ TEST_F(TraceShapeTest, ARecordKeepsTheCountAndEveryPointAndTheBoundsOnlyTheCount
   EXPECT_EQ(read->Polygon(), shape->Polygon());
   EXPECT_EQ(read->Param.ObjName, kPen);
   EXPECT_EQ(RecordOf(*read), record);
+}
+
+// An undone pen stroke used to leave its shape behind with nothing to draw,
+// and the page state kept it. Books holding such shapes still load.
+TEST_F(TraceShapeTest, AShapeWithNothingToDrawIsLeftOutOfASavedPageStateYetLoads) {
+  struct Case {
+    const char *name;
+    std::vector<TRealPoint> path;
+    int count;
+    bool draws;
+  } const cases[] = {
+      {"a start alone", {kBreak, {10, 10}, kBreak}, 2, false},
+      {"two starts", {kBreak, {10, 10}, kBreak, {100, 10}, kBreak}, 4, false},
+      {"a tray shape's first entry", {kBreak, kBreak}, 1, false},
+      {"one segment", {kBreak, {10, 10}, {50, 10}, kBreak}, 3, true},
+      {"two strokes", kTwoStrokes, 6, true},
+      {"a segment and a start", {kBreak, {10, 10}, {50, 10}, kBreak, {100, 10}, kBreak}, 5, true},
+  };
+  auto saved = NewObject<TSaveBook>();
+  SetSaveBook(saved.get());
+  saved->Param.SetObjValue(31);
+  std::vector<int> kept;
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    TMetaShape *shape = Shape(kPen, c.path, c.count);
+    ASSERT_EQ(shape->Count(), c.count);
+    EXPECT_EQ(shape->HasStroke(), c.draws);
+    EXPECT_EQ(shape->ICan(awNoSave), !c.draws);
+    EXPECT_FALSE(shape->Param.ActType.Contains(awNoSave));
+    if (c.draws) kept.push_back(c.count);
+    // Its record reads back as it was.
+    std::unique_ptr<TCommonObj> back = Read(RecordOf(*shape));
+    auto *read = dynamic_cast<TPenShape *>(back.get());
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->Count(), c.count);
+    EXPECT_EQ(read->HasStroke(), c.draws);
+  }
+  // The page state keeps the shapes that draw.
+  saved->SavePage();
+  ASSERT_EQ(saved->Count(), 2);
+  std::vector<int> stored;
+  for (TCommonObj *obj : *saved->Pages(1)->Pool())
+    if (auto *shape = dynamic_cast<TMetaShape *>(obj)) stored.push_back(shape->Count());
+  EXPECT_EQ(stored, kept);
 }
 
 TEST_F(TraceShapeTest, AStoredCountBeyondItsPointsIsFittedAndNothingIndexesPastThem) {

@@ -26,6 +26,7 @@
 // temporary file beside it only when everything was written, so a failed
 // save leaves the old file as it was.
 #include <QString>
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <limits>
@@ -225,6 +226,8 @@ public:
   // from memory is always read whole.
   void SetReadFirstPagesOnly(bool aFirstOnly) { FFirstPagesOnly = aFirstOnly; }
   bool PagesPending() const { return FPending != nullptr; }
+  // The pages of the book, those still in the file included.
+  int CountWithPending() const { return PagesPending() ? std::max(Count(), PagesStored) : Count(); }
   // Reads the pages still in the file; answers whether there were any.
   // Saving, a new read and every step that needs the pages behind the
   // first call it first.

@@ -517,7 +517,7 @@ QString TMetaBook::StrPage() const {
   if (page < 0) return QString();
   if (page == 0) return QString::fromUtf16(kCommonPageName);
   // The pages still in the file count already.
-  const int pages = PagesPending() ? std::max(Count(), PagesStored) : Count();
+  const int pages = CountWithPending();
   return QString::number(page) + u'/' + QString::number(pages - 1);
 }
 

@@ -204,10 +204,11 @@ void TPageOp::ClearState(bool) {
   if (FAction) {
     // Page numbers are pool indexes: page 0 is the common page, so the
     // last page is count - 1. Without a book or a work page neither way
-    // leads anywhere.
+    // leads anywhere. Pages still waiting in the file count: going to one
+    // reads them.
     const TMetaBook *book = CurrentBook();
     const int page = book ? book->Page() : -1;
-    const int count = book ? book->Count() : 0;
+    const int count = book ? book->CountWithPending() : 0;
     if (FAction->Name() == kPrePage)
       FAction->SetEnabled(page > 1);
     else if (FAction->Name() == kNextPage)

@@ -29,6 +29,8 @@
 #include "shell/books/BaseForm.h"
 #include "shell/books/BookStream.h"
 #include "shell/books/OpenFile.h"
+#include "shell/controls/Action.h"
+#include "shell/controls/ButtonMediator.h"
 #include "shell/controls/ShellContext.h"
 #include "shell/modes/AuthorForm.h"
 #include "shell/modes/CommandActions.h"
@@ -310,6 +312,29 @@ TEST_F(ModeSwitchTest, PresentationReadsThePagesBehindTheFirstOnceItHasPainted) 
   EXPECT_FALSE(exec_->Book()->PagesPending());
   EXPECT_EQ(exec_->Book()->Count(), 5);
   EXPECT_EQ(exec_->Book()->Page(), 3);
+}
+
+TEST_F(ModeSwitchTest, ThePageButtonsCountThePagesStillInTheFile) {
+  // Right after the switch only the first pages are read; the next-page
+  // button must already lead on, and going on reads the rest.
+  Start(3);
+  author_->Book()->SetPage(1);
+  exec_->AuthorToExecute();
+  TExecBook *shown = exec_->Book();
+  ASSERT_TRUE(shown->PagesPending());
+  EXPECT_EQ(shown->CountWithPending(), 4);
+  ASSERT_NE(SysInfo().BtnMediator, nullptr);
+  SysInfo().BtnMediator->ClearState(false);
+  TAction *next = CommandAction(QStringLiteral("NextPage"));
+  TAction *previous = CommandAction(QStringLiteral("PrePage"));
+  ASSERT_NE(next, nullptr);
+  ASSERT_NE(previous, nullptr);
+  EXPECT_TRUE(next->Enabled());
+  EXPECT_FALSE(previous->Enabled());
+  EXPECT_TRUE(next->Execute());
+  EXPECT_EQ(shown->Page(), 2);
+  EXPECT_FALSE(shown->PagesPending());
+  EXPECT_EQ(shown->Count(), 4);
 }
 
 // Runs the event loop until aDone (at most 5 s); whether it came.

@@ -8,6 +8,7 @@
 #include "author_windows/PolygonPages.h"
 #include "author_windows/PropEditors.h"
 #include "author_windows/SpritePages.h"
+#include "author_windows/TablePages.h"
 #include "core/book/MetaBook.h"
 #include "core/drawable/ActionObj.h"
 #include "core/model/CommonObj.h"
@@ -746,9 +747,9 @@ void TCustomMultiPanel::Register(TCommonObj *aObj, const TEventProc &aRelease) {
 }
 
 std::vector<TOwnPropAdapter> &OwnPropAdapters() {
-  // The sprite and the regular n-gon offer their pages through adapters:
-  // the block programs and the figures are built before the property box.
-  static std::vector<TOwnPropAdapter> adapters{&SpritePages, &PolygonPages};
+  // The sprite, the regular n-gon and the text table offer their pages
+  // through adapters: their libraries are built before the property box.
+  static std::vector<TOwnPropAdapter> adapters{&SpritePages, &PolygonPages, &TablePages};
   return adapters;
 }
 

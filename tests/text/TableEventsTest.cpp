@@ -1,0 +1,95 @@
+// The author states of the text table over the real author handler: a
+// click selects the table and the cell under it, a double click edits the
+// cell, a click while editing moves the edit to the cell clicked, a click
+// beside the table ends it; the paint bucket colours one cell.
+#include "text/TableEvents.h"
+#include "core/model/ClassRegistry.h"
+#include "shell/controls/Action.h"
+#include "shell/controls/P1Graphic.h"
+#include "tests/shell/ShellFixtures.h"
+#include "text/TextTable.h"
+
+namespace lumora::test {
+namespace {
+
+class TableEvents : public HandlerFixture<TAuthorHandler> {
+protected:
+  void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(HandlerFixture::SetUp());
+    TMakeInfo2::Get().NameParent().SetSleeper([](int) {});
+    SysInfo().SetObjBase(form_);
+    sample_ = new TP1Graphic(window_.get());
+    sample_->SetBackColor(0x00FF00);
+    handler_->ColorSample = sample_;
+    std::unique_ptr<TCommonObj> made = ObjClassList().CreateObject(QStringLiteral("文字表"));
+    table_ = static_cast<TTextTable *>(Page().AddObj(std::move(made)));
+    table_->Move({100, 100}, nullptr, true);
+    table_->ReMake();
+  }
+  void TearDown() override {
+    handler_->CreateNormalEvent();
+    SysInfo().SetObjBase(nullptr);
+    HandlerFixture::TearDown();
+  }
+  // The middle of cell (c, r): cells of 50 x 30 from (100, 100).
+  static int X(int c) { return 125 + 50 * c; }
+  static int Y(int r) { return 115 + 30 * r; }
+  void DoubleClick(int x, int y) {
+    Click(x, y);
+    Press(x, y, {ssDouble});
+    handler_->DblClick();
+    Release(x, y);
+  }
+  TEditorCell *Editing() const {
+    for (int r = 0; r < table_->RowCount(); ++r)
+      for (int c = 0; c < table_->ColCount(); ++c)
+        if (table_->Cell(c, r)->Editing()) return table_->Cell(c, r);
+    return nullptr;
+  }
+
+  TP1Graphic *sample_ = nullptr;
+  TTextTable *table_ = nullptr;
+};
+
+TEST_F(TableEvents, AClickSelectsTheCellAndADoubleClickEditsIt) {
+  Click(X(1), Y(1));
+  ASSERT_EQ(Current(), TTableEvent::StaticClass());
+  EXPECT_EQ(handler_->ActiveObj(), table_->Cell(1, 1));
+  EXPECT_EQ(table_->ActiveCell(), table_->Cell(1, 1));
+  EXPECT_EQ(Editing(), nullptr);
+  // Another cell: it becomes the current one.
+  Click(X(3), Y(0));
+  EXPECT_EQ(table_->ActiveCell(), table_->Cell(3, 0));
+  DoubleClick(X(2), Y(2));
+  EXPECT_EQ(Editing(), table_->Cell(2, 2));
+  EXPECT_EQ(handler_->GrabState(), gsKeyin);
+  EXPECT_TRUE(static_cast<TTableEvent *>(handler_->MouseEvent())->OpenCell());
+  // A click on another cell while editing: that cell is edited.
+  Click(X(0), Y(1));
+  EXPECT_EQ(Editing(), table_->Cell(0, 1));
+  EXPECT_EQ(handler_->GrabState(), gsKeyin);
+  // A click beside the table ends the edit.
+  Click(600, 500);
+  EXPECT_EQ(Editing(), nullptr);
+  EXPECT_NE(Current(), TTableEvent::StaticClass());
+}
+
+TEST_F(TableEvents, ADragMovesTheTableWithItsCells) {
+  Drag(X(0), Y(0), X(0) + 40, Y(0) + 20, 5);
+  EXPECT_EQ(table_->Polygon()[0], (TRealPoint{140, 120}));
+  EXPECT_EQ(table_->Cell(3, 2)->BoundsRect(), (TRect{290, 180, 340, 210}));
+}
+
+TEST_F(TableEvents, TheBucketColoursTheCellUnderThePoint) {
+  TAction bucket;
+  bucket.SetChecked(true);
+  handler_->CreateEvent(&bucket, omCoating);
+  Click(X(2), Y(1));
+  EXPECT_EQ(Current(), TTableCoatEvent::StaticClass());
+  EXPECT_EQ(table_->Cell(2, 1)->Param.FaceColor, TColor(0x00FF00));
+  EXPECT_EQ(table_->Cell(1, 1)->Param.FaceColor, TColor(0xFFFFFF));
+  EXPECT_EQ(table_->Param.FaceColor, TColor(0xFFFFFF));
+}
+
+} // namespace
+} // namespace lumora::test

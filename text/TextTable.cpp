@@ -51,9 +51,10 @@ int32_t TTableAttr::RunWidth(TCanvas &aCanvas, int32_t aLno, const QString &aTex
 }
 
 int32_t TTableAttr::WrapWidth(IDrawer &aSender) {
-  // The presentation painter's width is zoomed already.
-  if (dynamic_cast<TAbDrawerEx *>(&aSender)) return aSender.DrawWidth();
-  return TStdAttr::WrapWidth(aSender);
+  // A cell's painter spans the cell as it is drawn, at the page's zoom (or
+  // a print's), and the runs are measured at that zoom: its width is the
+  // width to wrap to, in either mode.
+  return aSender.DrawWidth();
 }
 
 // ---- TEditorCell ----

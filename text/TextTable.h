@@ -33,8 +33,8 @@ class TObjClassList;
 class TTextTable;
 
 // The line layout of cell texts: a run is as wide as its text less the
-// spacing after its last character; while presenting the lines wrap to the
-// painter's width as it is.
+// spacing after its last character; the lines wrap to the painter's width
+// as it is (the painter spans the cell as drawn, zoomed with the page).
 class TTableAttr : public TStdAttr {
 public:
   using TStdAttr::TStdAttr;

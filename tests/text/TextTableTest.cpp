@@ -503,6 +503,31 @@ TEST_F(TextTable, RepaintingWhileACellIsEditedKeepsTheEditsPainter) {
   EXPECT_EQ(Text(*cell), QStringLiteral("427"));
 }
 
+// A cell's lines break at the same characters whatever the zoom it is
+// drawn at: the painter spans the zoomed cell and the runs are measured at
+// that zoom.
+TEST_F(TextTable, CellLinesBreakAlikeAtEveryZoom) {
+  auto table = Make<TTextTable>();
+  TEditorCell *cell = table->Cell(0, 0);
+  SetText(*cell, QStringLiteral("あいう"));
+  const auto breaks = [cell] {
+    TIFStrings &text = cell->AbSpec()->Text();
+    int n = 0;
+    for (int32_t i = 0; i < text.Count(); ++i)
+      n += text.GetItemAttr(i)->EOLAttr == eaAutoRet;
+    return n;
+  };
+  TBitmap bitmap(500, 300);
+  table->DrawObj(bitmap.Canvas(), table->Polygon());
+  const int atOne = breaks();
+  EXPECT_GT(atOne, 0);
+  for (const double zoom : {0.5, 2.0}) {
+    SCOPED_TRACE(zoom);
+    table->ZoomDraw(bitmap.Canvas(), zoom, 0, 0);
+    EXPECT_EQ(breaks(), atOne);
+  }
+}
+
 TEST_F(TextTable, CellsDrawTheirTextAndGridInTheTablesPicture) {
   auto table = Make<TTextTable>();
   table->Cell(0, 1)->Param.FaceColor = 0xFF0000;

@@ -308,6 +308,11 @@ TCommonObj *TTextTable::CellAt(TRealPoint aPos, TSearch aKind) {
   return TCustomCompo::Search(aPos, aKind);
 }
 
+void TTextTable::SetPolygon(std::span<const TRealPoint> aObjRect) {
+  TCustomTable::SetPolygon(aObjRect);
+  LayoutCells();
+}
+
 void TTextTable::CreateMode(TSysMode aMode) {
   FMaker = std::make_unique<TTextTableMaker>(this);
   FLink = std::make_unique<TTableLink>(this);
@@ -462,6 +467,8 @@ void TTextTable::SetRowCount(int aCount) {
 }
 
 void TTextTable::LayoutCells() {
+  // Without a point for every column boundary the cells stay where they are.
+  if (ColCount() <= 0 || int64_t(FPolygon.size()) < int64_t(ColCount()) + 7) return;
   for (TCommonObj *cell : Children()) {
     TRect r;
     CellRect(cell, r);

@@ -206,6 +206,9 @@ public:
   // Every cell placed again (errors of one cell ignored), then the
   // table's picture recorded once.
   void ReMake() override;
+  // The new points, and the cells laid out on them (the page's zoom sets
+  // the points of every object).
+  void SetPolygon(std::span<const TRealPoint> aObjRect) override;
   // The outline; the header divider with more than one row; the first
   // column's boundary with more than one column.
   void DrawDragImage(TCanvas &aCanvas, const TGrabRect &aRect) override;

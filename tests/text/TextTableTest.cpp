@@ -181,9 +181,15 @@ TEST_F(TextTable, GrabsReshapeTheGridWithinTheirLimits) {
   moved = table->FormatGrab(2, {200, 90}, grabs, 1);
   EXPECT_EQ(moved[2], (TRealPoint{400, 180}));
   EXPECT_EQ(moved[8], (TRealPoint{200, 60}));
-  // The grid follows the new points.
+  // The grid follows the new points, also when they are set as the
+  // page's zoom sets them.
   table->Maker()->ReMake(moved);
   EXPECT_EQ(table->Cell(3, 2)->BoundsRect(), (TRect{300, 120, 400, 180}));
+  std::vector<TRealPoint> half = table->Polygon();
+  for (TRealPoint &p : half)
+    p = {p.rx / 4, p.ry / 4};
+  table->SetPolygon(half);
+  EXPECT_EQ(table->Cell(3, 2)->BoundsRect(), (TRect{75, 30, 100, 45}));
 }
 
 TEST_F(TextTable, ValuesGoToTheActiveCellOrByRowAndColumn) {

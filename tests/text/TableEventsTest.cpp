@@ -7,6 +7,7 @@
 #include "shell/controls/Action.h"
 #include "shell/controls/P1Graphic.h"
 #include "tests/shell/ShellFixtures.h"
+#include "tests/support/ProgramAbUndo.h"
 #include "text/TextTable.h"
 
 namespace lumora::test {
@@ -40,6 +41,10 @@ protected:
     handler_->DblClick();
     Release(x, y);
   }
+  static void SetTextOf(TEditorCell *aCell, const QString &aText) {
+    aCell->Import(aText, nullptr);
+    aCell->ReMake();
+  }
   TEditorCell *Editing() const {
     for (int r = 0; r < table_->RowCount(); ++r)
       for (int c = 0; c < table_->ColCount(); ++c)
@@ -72,6 +77,27 @@ TEST_F(TableEvents, AClickSelectsTheCellAndADoubleClickEditsIt) {
   Click(600, 500);
   EXPECT_EQ(Editing(), nullptr);
   EXPECT_NE(Current(), TTableEvent::StaticClass());
+}
+
+// A cell is part of its table: deleting the selection deletes the table,
+// and one undo brings it back with its cells.
+TEST_F(TableEvents, DeletingASelectedCellDeletesItsTable) {
+  SetTextOf(table_->Cell(2, 1), QStringLiteral("7"));
+  Click(X(2), Y(1));
+  ASSERT_EQ(handler_->ActiveObj(), table_->Cell(2, 1));
+  const int64_t id = table_->Id();
+  handler_->MouseEvent()->RemoveObj();
+  EXPECT_EQ(Page().IndexOf(table_), -1);
+  EXPECT_EQ(handler_->ActiveObj(), nullptr);
+  ProgramAbUndo()->ExecuteUndo();
+  ASSERT_EQ(Page().Count(), 1);
+  auto *back = dynamic_cast<TTextTable *>(Page().Pool()->Items(0));
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(back->Id(), id);
+  EXPECT_EQ(back->Count(), 12);
+  QVariantList value;
+  back->Cell(2, 1)->Value(QStringLiteral("固有値"), value);
+  EXPECT_EQ(value.first().toString(), QStringLiteral("7"));
 }
 
 TEST_F(TableEvents, ADragMovesTheTableWithItsCells) {

@@ -91,9 +91,9 @@ bool Read(const QString &aFile) {
 } // namespace
 
 int main(int argc, char **argv) {
-  const bool known = argc == 3 && (std::strcmp(argv[1], "write") == 0 ||
-                                   std::strcmp(argv[1], "read") == 0 ||
-                                   std::strcmp(argv[1], "tile") == 0);
+  const bool known =
+      argc == 3 && (std::strcmp(argv[1], "write") == 0 || std::strcmp(argv[1], "read") == 0 ||
+                    std::strcmp(argv[1], "tile") == 0);
   if (!known) {
     std::fprintf(stderr, "usage: lumora_table_book write|read FILE | tile CAPTION\n");
     return 2;

@@ -100,6 +100,30 @@ TEST_F(TableEvents, DeletingASelectedCellDeletesItsTable) {
   EXPECT_EQ(value.first().toString(), QStringLiteral("7"));
 }
 
+// Drawn out from the palette's choice: a table from the press to the
+// release, its grid scaled; a balloon whose tail hangs 8 pixels from the
+// middle of its bottom edge.
+TEST_F(TableEvents, TablesAndBalloonsAreDrawnOutFromThePalette) {
+  const auto drawOut = [this](const QString &aKind, int x0, int y0, int x1, int y1) {
+    SysInfo().SetSelectObj(aKind);
+    SysInfo().SetSelectedFile(QStringLiteral("x"));
+    handler_->CreateEvent(nullptr, omCreate);
+    Drag(x0, y0, x1, y1, 5);
+    return Page().Pool()->Items(Page().Count() - 1);
+  };
+  TCommonObj *table = drawOut(QStringLiteral("文字表"), 400, 300, 600, 480);
+  ASSERT_NE(dynamic_cast<TTextTable *>(table), nullptr);
+  EXPECT_EQ(table->Polygon()[0], (TRealPoint{400, 300}));
+  EXPECT_EQ(table->Polygon()[2], (TRealPoint{600, 480}));
+  EXPECT_EQ(static_cast<TTextTable *>(table)->Cell(3, 2)->BoundsRect(),
+            (TRect{550, 420, 600, 480}));
+  TCommonObj *balloon = drawOut(QStringLiteral("吹き出し"), 100, 300, 300, 400);
+  ASSERT_EQ(balloon->Param.ObjName, QStringLiteral("吹き出し"));
+  EXPECT_EQ(balloon->Polygon()[2], (TRealPoint{300, 400}));
+  EXPECT_EQ(balloon->Polygon()[4], (TRealPoint{200, 400}));
+  EXPECT_EQ(balloon->Polygon()[5], (TRealPoint{200, 408}));
+}
+
 TEST_F(TableEvents, ADragMovesTheTableWithItsCells) {
   Drag(X(0), Y(0), X(0) + 40, Y(0) + 20, 5);
   EXPECT_EQ(table_->Polygon()[0], (TRealPoint{140, 120}));

@@ -25,6 +25,7 @@ constexpr TKindIcon kKindIcons[] = {
     {u"定規", "ruler.svg"},       {u"分度器", "protractor.svg"},
     {u"文字編集", "textbox.svg"}, {u"Sys文字編集", "textbox.svg"},
     {u"メモ", "memo.svg"},        {u"オブジェ・カッター", "scissors.svg"},
+    {u"トレース", "trace.svg"},
 };
 
 QImage RenderSvg(const QString &aFile, int aSize) {

@@ -22,6 +22,7 @@
 #include <algorithm>
 
 #include "author_windows/AuthorWindowsContext.h"
+#include "author_windows/ObjSelect.h"
 #include "author_windows/ThumbCache.h"
 #include "author_windows/ThumbTables.h"
 #include "author_windows/Thumbnails.h"
@@ -47,6 +48,7 @@
 #include "shell/modes/ModeCreator.h"
 #include "shell/props/PropServer.h"
 #include "shell/startup/Startup.h"
+#include "text/FracEdit.h"
 
 namespace lumora {
 
@@ -585,6 +587,7 @@ void TStampSelectW::MediaHolderMenuExecute(const QString &aKind) {
 }
 
 void TStampSelectW::SetPageList(const QString &, int) {
+  CloseFracFormIfOpen();
   ShowList(PageThumbs.get());
   PageThumbs->ThumGrroup = kPageGroup;
   SetTitle(QStringLiteral("ページ一覧"));
@@ -885,17 +888,6 @@ void TStampSelectW::contextMenuEvent(QContextMenuEvent *aEvent) {
 }
 
 // ---- Start-up ----
-
-namespace {
-
-// The palette window made at start-up: the character-entry box joins it
-// later.
-class TObjSelect : public TStampSelectW {
-public:
-  using TStampSelectW::TStampSelectW;
-};
-
-} // namespace
 
 void ReadyPaletteWindow() {
   // The stamp folder the book's stamps are read from, as the window sets it.

@@ -163,6 +163,7 @@ public:
   void UserStampDeleteActionExecute();
 
   // ---- IPaletteWindow ----
+  QString GetThumGrroup() const override { return ThumGrroup(); }
   void EraseActive1() override;
   void RepaintThumbs() override;
   void SetPageList(const QString &aTitle, int aActive) override;
@@ -203,18 +204,18 @@ protected:
   void mousePressEvent(QMouseEvent *aEvent) override;
   void contextMenuEvent(QContextMenuEvent *aEvent) override;
   bool eventFilter(QObject *aWatched, QEvent *aEvent) override;
+  // Hangs aList's table into the thumbnail panel (the other one unhung).
+  void ShowList(TThumbnails *aList);
+  void PaintVisiblePage();
+  void SetTitle(const QString &aTitle);
 
 private:
   void BuildMenus();
   // A thumbnail maker of aList on aHolder with the window's progress.
   TThumbMaker Maker(TThumbnails *aList, const QString &aHolder) const;
-  // Hangs aList's table into the thumbnail panel (the other one unhung).
-  void ShowList(TThumbnails *aList);
-  void PaintVisiblePage();
   void ScrollBar1Change();
   void FillObjectList();
   void MenuClick();
-  void SetTitle(const QString &aTitle);
   // Moves the borderless window by the mouse.
   void StartMove();
 

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "author_windows/CopyPages.h"
+#include "author_windows/PageActionPages.h"
 #include "author_windows/PolygonPages.h"
 #include "author_windows/PropEditors.h"
 #include "author_windows/SpritePages.h"
@@ -747,9 +749,12 @@ void TCustomMultiPanel::Register(TCommonObj *aObj, const TEventProc &aRelease) {
 }
 
 std::vector<TOwnPropAdapter> &OwnPropAdapters() {
-  // The sprite, the regular n-gon and the text table offer their pages
-  // through adapters: their libraries are built before the property box.
-  static std::vector<TOwnPropAdapter> adapters{&SpritePages, &PolygonPages, &TablePages};
+  // The sprite, the regular n-gon, the timer event, the page-clear button,
+  // the copy action and the text table offer their pages through adapters:
+  // the block programs, the figures, the presentation objects and the text
+  // objects are built before the property box.
+  static std::vector<TOwnPropAdapter> adapters{&SpritePages, &PolygonPages, &PageActionPages,
+                                               &CopyPages, &TablePages};
   return adapters;
 }
 

@@ -24,8 +24,13 @@
 // page of an elliptic arc of four points and one without axes, hyperbolas
 // of four points and with the vertex on an asymptote, and pages of
 // dimension lines whose labels are no line, a UTF-8 signature and bytes
-// code page 932 does not know (read in either mode); run it
+// code page 932 does not know (read in either mode), and the trace and
+// its shapes ("トレース", "フリー軌跡", ...) with counts above their stored
+// points and point arrays whose byte count is no multiple of 16; run it
 // again after adding figure classes.
+//
+// A trace shape or recorder read from any entry must hold its count within
+// its points, a break right after them.
 #include <QDir>
 #include <QFile>
 #include <QtEndian>
@@ -48,6 +53,9 @@
 #include "fuzz/FuzzApp.h"
 #include "platform/system/Exception.h"
 #include "platform/system/Stream.h"
+#include "presentation/MetaShape.h"
+#include "presentation/TracePath.h"
+#include "presentation/TracksEx.h"
 #include "tests/kinds/BookKinds.h"
 
 using namespace lumora;
@@ -106,10 +114,26 @@ QString KindOf(const QByteArray &aEntry) {
   }
 }
 
-// The figures, and the scissors that cut them.
+// The figures, the scissors that cut them, and the trace whose shapes are
+// figures.
 bool IsFigureKind(const QString &aKind) {
   const TObjClass *cls = ObjClassList().ClassOf(aKind);
-  return cls && (cls->GetObjInfo().ClassName == kFigureSection || aKind == kinds::Cutter);
+  return cls && (cls->GetObjInfo().ClassName == kFigureSection || aKind == kinds::Cutter ||
+                 aKind == kinds::Trace);
+}
+
+// Whether a trace shape's or recorder's count stays within its points with
+// a break after them.
+bool CountFits(TCommonObj &aObj) {
+  int32_t count = -1;
+  if (auto *shape = dynamic_cast<TMetaShape *>(&aObj))
+    count = shape->Count();
+  else if (auto *recorder = dynamic_cast<TTracksEx *>(&aObj))
+    count = recorder->Count();
+  else
+    return true;
+  const std::vector<TRealPoint> &points = aObj.Polygon();
+  return size_t(count) < points.size() && tracepath::IsBreak(points[size_t(count)]);
 }
 
 // A composite's entry goes on with its child count: the target gives it
@@ -128,6 +152,70 @@ void WriteSeed(const QString &aFolder, const QString &aName, TSysMode aMode,
   const char mode = aMode == smExec ? 1 : 0;
   if (file.write(&mode, 1) != 1 || file.write(aEntries) != aEntries.size() || !file.flush())
     std::_Exit(2);
+}
+
+// A point array as stored: Int32 byte count, then the points, then
+// aExtra zero bytes that the count includes.
+QByteArray PointBytes(const std::vector<TRealPoint> &aPoints, int aExtra) {
+  TMetaStream stream;
+  stream.WriteBuffer(int32_t(aPoints.size() * 16 + size_t(aExtra)));
+  for (const TRealPoint &p : aPoints) {
+    stream.WriteBuffer(p.rx);
+    stream.WriteBuffer(p.ry);
+  }
+  stream.WriteBuffer(QByteArray(aExtra, '\0').constData(), aExtra);
+  return stream.Bytes();
+}
+
+// aObj's record with aPoints as its point array (aGrabBlock: followed by
+// its grab block, as a drawable object stores it) and aCount as its count.
+QByteArray RecordWithPoints(TCommonObj &aObj, const QByteArray &aPoints, int32_t aCount,
+                            bool aGrabBlock) {
+  TObjParam param = aObj.Param;
+  param.SetObjValue(aCount);
+  TMetaStream stream;
+  stream.WriteBuffer(int32_t(0));
+  stream.WriteVersion(aObj.GetVersion());
+  stream.WriteBuffer(param);
+  stream.WriteBuffer(int32_t(10));
+  stream.WriteBuffer(aObj.Id());
+  stream.WriteBuffer(aObj.Name);
+  stream.WriteBuffer(aPoints.constData(), aPoints.size());
+  if (aGrabBlock && aObj.GrabInfo()) aObj.GrabInfo()->SaveToStream(stream);
+  aObj.SaveOption(stream);
+  QByteArray bytes = stream.Bytes();
+  qToLittleEndian(int32_t(bytes.size() - 4), bytes.data());
+  return bytes;
+}
+
+// The trace in both modes and its shapes, sound and damaged.
+void WriteTraceSeeds(const QString &aFolder) {
+  using tracepath::kBreak;
+  const std::vector<TRealPoint> path{kBreak, {10, 10}, {50, 10}, kBreak, {100, 10}, {140, 10}};
+  for (const TSysMode mode : {smAuthor, smExec}) {
+    SetMode(mode);
+    const QString suffix = mode == smExec ? QStringLiteral("_exec") : QString();
+    QByteArray above, unaligned;
+    for (const char16_t *kind : {u"フリー軌跡", u"ペン軌跡", u"トレー軌跡", u"アニメ軌跡"}) {
+      std::unique_ptr<TCommonObj> shape = ObjClassList().CreateObject(QString::fromUtf16(kind));
+      shape->ReName(2100);
+      shape->Name = QStringLiteral("shape");
+      above += RecordWithPoints(*shape, PointBytes(path, 0), 1000, true);
+      unaligned += RecordWithPoints(*shape, PointBytes(path, 8), 5, true);
+    }
+    WriteSeed(aFolder, QStringLiteral("trace_shapes_count_above_points") + suffix, mode, above);
+    WriteSeed(aFolder, QStringLiteral("trace_shapes_points_not_16") + suffix, mode, unaligned);
+
+    std::unique_ptr<TCommonObj> trace = ObjClassList().CreateObject(kinds::Trace.toString());
+    trace->ReName(2101);
+    trace->Name = QStringLiteral("trace");
+    WriteSeed(aFolder, QStringLiteral("trace") + suffix, mode, RecordOf(*trace));
+    WriteSeed(aFolder, QStringLiteral("trace_count_above_points") + suffix, mode,
+              RecordWithPoints(*trace, PointBytes(path, 0), 900, false));
+    WriteSeed(aFolder, QStringLiteral("trace_points_not_16") + suffix, mode,
+              RecordWithPoints(*trace, PointBytes(path, 7), 4, false));
+  }
+  SetMode(smAuthor);
 }
 
 void WriteSeeds(const QString &aFolder) {
@@ -257,6 +345,7 @@ void WriteSeeds(const QString &aFolder) {
     cut.chop(4);
     WriteSeed(aFolder, name + QStringLiteral("_two_points"), mode, cut);
   }
+  WriteTraceSeeds(aFolder);
   SetMode(smAuthor);
 }
 
@@ -354,6 +443,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
       std::abort();
     }
   }
+  for (int i = 0; i < page->Count(); ++i)
+    if (!CountFits(*page->Pool()->Items(i))) {
+      fprintf(stderr, "a trace read with its count beyond its points\n");
+      std::abort();
+    }
   uint32_t seed = 0;
   for (size_t i = 0; i < std::min<size_t>(size, 16); ++i)
     seed = seed * 31 + data[i];

@@ -2,10 +2,11 @@
 // the editor block with its text store, or a memo's older text record) and
 // what runs on the data read: the text as "固有値", the maker's recording
 // and the record written again. The first byte picks the class (text box,
-// system text box, memo), the mode and the record version (current or
-// older than 2.0); the rest is the option block. With bit 4 of the first
-// byte the speech balloon and the text table are read instead (see
-// FuzzTable). Bad data must end in
+// system text box, memo; a label when bit 4 is set, whose older record
+// holds fractions as "@frac(" notations), the mode and the record version
+// (current or older than 2.0); the rest is the option block. With bit 5 of
+// the first byte the speech balloon and the text table are read instead
+// (see FuzzTable). Bad data must end in
 // lumora::Exception or be mended, never in a crash, a read out of bounds
 // or a huge allocation; a record the object writes must read back to the
 // same bytes.
@@ -23,6 +24,7 @@
 #include "platform/system/Exception.h"
 #include "tests/kinds/TestStart.h"
 #include "text/BalloonMemo.h"
+#include "text/Label.h"
 #include "text/TextBox.h"
 #include "text/TextTable.h"
 
@@ -47,6 +49,8 @@ std::unique_ptr<TCustomEditor> Make(int aClass) {
   case 2:
     return NewObject<TMemoObj>();
   case 3:
+    return NewObject<TLabelObj>();
+  case 4:
     return NewObject<TBalloonMemo>();
   default:
     return NewObject<TEditorObj>();
@@ -162,14 +166,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   (void)started;
   if (size < 1) return 0;
   TMakeInfo2::Get().SysMode = (data[0] & 1) ? smExec : smAuthor;
-  const bool more = data[0] & 16;
+  // Bit 5: the balloon ((byte >> 1) % 3 is 0) or the table (1, 2).
+  const bool more = data[0] & 32;
   if (more && (data[0] >> 1) % 3 != 0) {
     FuzzTable(data, size);
     return 0;
   }
-  const int kind = more ? 3 : (data[0] >> 1) % 3;
+  const int kind = more ? 4 : (data[0] & 16) ? 3 : (data[0] >> 1) % 3;
   const bool old = data[0] & 8;
-  static const QByteArray heads[4] = {RecordHead(0), RecordHead(1), RecordHead(2), RecordHead(3)};
+  static const QByteArray heads[5] = {RecordHead(0), RecordHead(1), RecordHead(2), RecordHead(3),
+                                      RecordHead(4)};
   QByteArray record = heads[kind];
   const float version = old ? 1.5f : 3.2f;
   std::memcpy(record.data() + 4, &version, 4);
@@ -188,6 +194,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   }
   QVariantList value;
   Check(obj->Value(QStringLiteral("固有値"), value));
+  // A label's runs as its editing brings them to normal form: every
+  // notation a run of its own.
+  if (auto *label = dynamic_cast<TLabelObj *>(obj.get()))
+    label->AbSpec()->LayoutObj().RegularForm(-1);
   obj->ReMake();
   // What the object writes, it reads back to the same bytes.
   const QByteArray written = Record(*obj);

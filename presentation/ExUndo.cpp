@@ -455,8 +455,9 @@ void TExUndo::Action(TCommonObj *aObj, bool aContinue) {
   if (!Recording()) return;
   if (!aObj && TSysContext::Started()) aObj = SysInfo().LastActive();
   if (!aObj) return;
-  if (aObj->Param.ObjName == kinds::Group) {
-    // The members as one step of their own.
+  if (aObj->Param.ObjName == kinds::Group || aObj->Param.ObjName == kinds::TrayBoard) {
+    // The members (a tray's board and what it holds) as one step of their
+    // own.
     bool cont = false;
     for (TCommonObj *member : PoolOf(aObj)) {
       PushAct(member, cont);

@@ -77,9 +77,10 @@ public:
   // euFlipBook, euFront).
   void PageSave(int aOperator, bool aContinue = false) override;
   // The state of an object an action is about to change. Null stands for
-  // the last active object. A group records each of its members as one
-  // step; a drawable object itself; any other object its linked object
-  // (as a new step), nothing without one.
+  // the last active object. A group, and a tray (its board and what it
+  // holds), records each of its members as one step; a drawable object
+  // itself; any other object its linked object (as a new step), nothing
+  // without one.
   void Action(TCommonObj *aObj, bool aContinue) override;
   // Records a snapshot of aObj (operator euEdit; aOperator not kept). The
   // object cutter is not recorded.

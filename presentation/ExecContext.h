@@ -21,6 +21,7 @@ class TDragTracer;
 class TExecBook;
 class TExecForm;
 class TPenSelctor;
+struct TPenSpec;
 class TSaveBook;
 class TSpriteList;
 class TTracer;
@@ -37,6 +38,8 @@ struct TExecContext {
   TExecForm *ExecForm = nullptr;
   IExecWindow *ExecWindow = nullptr;
   TPenSelctor *PenSelector = nullptr;
+  // The pen the pen states draw with: the selector's.
+  TPenSpec *PenSpec = nullptr;
 
   // ---- Owned by the context.
   // The tracer of the drag under way; null between drags.

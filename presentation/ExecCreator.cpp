@@ -22,6 +22,7 @@
 #include "presentation/ExecContext.h"
 #include "presentation/ExecForm.h"
 #include "presentation/ExecHandler.h"
+#include "presentation/PageControl.h"
 #include "presentation/SpriteList.h"
 #include "shell/books/BaseForm.h"
 #include "shell/books/BookStream.h"
@@ -188,6 +189,9 @@ void TExecutCreator::SetSizeable(bool aValue) {
 void TExecutCreator::ResetPage() {
   if (CurrentBook() != FBook.get() || !BookStream()) return;
   FBook->ResetPage(*BookStream());
+  // The page is the same object with new objects: where the old ones stood
+  // (a dragged one, say) the cached page would still show them.
+  if (FBase) FBase->DropPageCache();
 }
 
 void TExecutCreator::OpenExecBook(const QString &aFileName) {
@@ -429,8 +433,9 @@ void TExecutCreator::ExecPageChanged() {
 
 void InstallPresentation() {
   // Presentation's part of the context goes after the shell's, and so is
-  // freed before it.
+  // freed before it; the page control installs the idle handler.
   ExecContext();
+  PageControl();
   ExecCreatorFactory() = [](TBaseForm *aBase) -> std::unique_ptr<IExecCreator> {
     return std::make_unique<TExecutCreator>(aBase);
   };

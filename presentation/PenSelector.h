@@ -1,50 +1,80 @@
 #pragma once
 // The pen selector "ペン選択": a small always-on-top tool window through
-// which the teacher draws on the page with a pen while presenting. While it
-// exists the presentation handler holds a pen state; closing it ends pen
-// mode. The straight-line and polyline pens draw with figure kinds of
-// their own ("実直線", "実折れ線"); a pen whose kind is not registered makes
-// nothing.
+// which the teacher draws on the page with a pen while presenting. Its
+// board shows 21 preset pens (five colours in three widths, three
+// see-through markers in two widths); a click on one restyles the pen,
+// keeping the pen kind. While it exists the presentation handler holds a
+// pen state (presentation/PenEvents); destroying it ends pen mode.
 #include <QPoint>
 #include <QRect>
 #include <QString>
 #include <QWidget>
+#include <array>
 
 #include "platform/graphics/Color.h"
+#include "presentation/PenEvents.h"
 
 namespace lumora {
 
 class TCommonObj;
 
-// One pen.
-struct TPenSpec {
-  QString ObjNmae;             // "直線", "折れ線" or "曲線"
-  TColor Color = 255;          // line colour
-  int Width = 10;              // line width
-  int Transparent = 0;         // transparency of the drawn object
-  TCommonObj *FSelf = nullptr; // made by the last construction
-  TCommonObj *Pen = nullptr;   // the pen object being prepared
-  QRect Parette;               // the highlighted preset cell
+// One pen of the board: its colour, width, transparency and cell.
+struct TPenPreset {
+  TColor Color;
+  int Width;
+  int Transparent;
+  QRect Cell;
+};
+
+// The board's presets in their order; the cells are the board's pixels.
+const std::array<TPenPreset, 21> &PenPresets();
+// The index of the first preset whose cell holds (X, Y); -1 when none.
+int PenPresetAt(int X, int Y);
+
+class TPenSelctor;
+
+// The board: the presets drawn in their cells and the chosen cell framed.
+class TPenBoard : public QWidget {
+  Q_OBJECT
+public:
+  explicit TPenBoard(TPenSelctor *aSelector);
+
+protected:
+  void paintEvent(QPaintEvent *aEvent) override;
+  void mouseMoveEvent(QMouseEvent *aEvent) override;
+  void mouseReleaseEvent(QMouseEvent *aEvent) override;
+
+private:
+  TPenSelctor *FSelector;
 };
 
 class TPenSelctor : public QWidget {
   Q_OBJECT
 public:
-  // The caption "ペン選択", the pen "曲線" in the default colours; becomes
-  // the program-wide selector.
+  // The caption "ペン選択", the pen "曲線" in the default colours, at its
+  // home place; becomes the program-wide selector.
   explicit TPenSelctor(QWidget *aParent = nullptr);
+  // Takes the pen's tip and unused pen object off the page, releases the
+  // mode buttons and returns the handler to its normal state.
   ~TPenSelctor() override;
 
-  // Takes aCaption ("直線", "折れ線", "曲線") as the pen kind. When the
-  // kind's drawing kind is not registered, nothing is made and the mode
-  // buttons are released. Answers the object made; null while no pen
-  // state makes one.
-  TCommonObj *ConstructObj(const QString &aCaption);
-  // Closes the selector (which ends pen mode); refused while a line is
-  // being drawn.
+  // Takes aName ("直線", "折れ線", "曲線") as the pen kind and makes the
+  // pen state with its prepared object, hidden; the board shows the pens
+  // the kind draws with. A kind whose drawing kind is not registered makes
+  // nothing and releases the mode buttons. Answers the object made.
+  TCommonObj *ConstructObj(const QString &aName);
+  // A release on the board at (X, Y), only while the handler is idle: the
+  // preset there becomes the pen, the kind kept. A pen object prepared and
+  // not yet drawn with takes the new style; otherwise a new one is made.
+  void PenBoardMouseUp(int X, int Y);
+  // Closes the selector (which ends pen mode): a polyline being drawn is
+  // ended; refused while a line or curve is being dragged.
   using QWidget::close;
   bool Close();
+  // To the home rectangle at the first opening, else where it was last.
+  void GoHomePosition();
 
+  TPenBoard *PenBoard = nullptr;
   TPenSpec FPenSpec;
 
   // The selector's last screen position ((-50, -50) before the first
@@ -54,12 +84,10 @@ public:
 
 protected:
   void closeEvent(QCloseEvent *aEvent) override;
+  void changeEvent(QEvent *aEvent) override;
 };
 
 // The program-wide selector; null when none.
 TPenSelctor *PenSelector();
-
-// The pen the next stroke takes: the selector's, or the default pen.
-const TPenSpec &CurrentPenSpec();
 
 } // namespace lumora

@@ -84,6 +84,13 @@ TAbSpec::TAbSpec(const TAttrClass &aAttrClass, int aDrawClass, const TRect &aDra
   SetMargin({0, 0, 0, 0});
 }
 
+TAbSpec::TAbSpec(const TAttrClass &aAttrClass, TDrawerClass aDrawerClass, const TRect &aDrawRect)
+    : FDrawerClass(std::move(aDrawerClass)) {
+  Init(aAttrClass);
+  if (FDrawerClass) FDrawer = FDrawerClass(aDrawRect, *FIFText);
+  SetMargin({0, 0, 0, 0});
+}
+
 TAbSpec::TAbSpec(const TAttrClass &aAttrClass, const TRect &) {
   Init(aAttrClass);
   SetMargin({0, 0, 0, 0});
@@ -187,7 +194,8 @@ void TAbSpec::SetKinsoku(bool aValue) {
 
 IDrawer *TAbSpec::CreateDrawer(int aDrawClass, const TRect &aDrawRect, const TRealRect &aMargin) {
   FDrawer.reset();
-  FDrawer = MakeDrawer(aDrawClass, aDrawRect, *FIFText);
+  FDrawer = FDrawerClass ? FDrawerClass(aDrawRect, *FIFText)
+                         : MakeDrawer(aDrawClass, aDrawRect, *FIFText);
   SetMargin(aMargin);
   return FDrawer.get();
 }

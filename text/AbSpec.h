@@ -20,6 +20,7 @@
 // are not finite read as 0, and an item without a font takes the base font.
 #include <QPointer>
 #include <QScrollBar>
+#include <functional>
 #include <memory>
 
 #include "text/EditorIf.h"
@@ -41,6 +42,10 @@ enum TDrawClass : int {
   dcDrawerEx = 1, // the text box's presentation painter
 };
 
+// Makes a text object's own painter over a box of aRect's size for its
+// store (in place of the painter classes above).
+using TDrawerClass = std::function<std::shared_ptr<IDrawer>(const TRect &aRect, IIFStrings &aText)>;
+
 class TAbSpec : public TEditorIf {
 public:
   // The version written into every block.
@@ -50,6 +55,9 @@ public:
   // automatic return, left aligned, centred, margins 0), a store of layout
   // class aAttrClass and a painter of class aDrawClass over aDrawRect.
   TAbSpec(const TAttrClass &aAttrClass, int aDrawClass, const TRect &aDrawRect);
+  // The same with a painter that aDrawerClass makes, also when the painter
+  // is made again.
+  TAbSpec(const TAttrClass &aAttrClass, TDrawerClass aDrawerClass, const TRect &aDrawRect);
   // The same without a painter.
   TAbSpec(const TAttrClass &aAttrClass, const TRect &aDrawRect);
   ~TAbSpec() override;
@@ -112,6 +120,7 @@ public:
 private:
   void Init(const TAttrClass &aAttrClass);
 
+  TDrawerClass FDrawerClass; // the object's own painter class; empty for the standard ones
   std::unique_ptr<TAbCaret> FCaret;
   std::unique_ptr<textundo::TAbUndo> FUndo;
   QPointer<TBaseIO> FControlRef; // the window owns the control

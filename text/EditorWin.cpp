@@ -39,6 +39,13 @@ QWidget *PageSurface() {
   return dynamic_cast<QWidget *>(SysInfo().ObjBase());
 }
 
+// A widget the author window keeps the edit going for.
+bool KeptForEdit(QObject *aWidget) {
+  const TTextContext *context = TextContextIfAny();
+  return context && context->EditorWinHost.KeepsEditing &&
+         context->EditorWinHost.KeepsEditing(aWidget);
+}
+
 // Counts a menu or dialog of the editor as open for its lifetime.
 struct TBusyScope {
   int &count;
@@ -328,13 +335,14 @@ bool TLMEditorWin::eventFilter(QObject *aWatched, QEvent *aEvent) {
     // A press outside the window (and outside the editor's menu and
     // dialogs) ends the edit; the press goes on to its target.
     if (aWatched->isWidgetType() && !Owns(aWatched) && !qobject_cast<QMenu *>(aWatched) &&
-        !QApplication::activeModalWidget() && !QApplication::activePopupWidget())
+        !QApplication::activeModalWidget() && !QApplication::activePopupWidget() &&
+        !KeptForEdit(aWatched))
       RequestEnd();
     break;
   case QEvent::FocusIn:
     if (aWatched->isWidgetType() && !Owns(aWatched) && !qobject_cast<QMenu *>(aWatched) &&
         !qobject_cast<QDialog *>(static_cast<QWidget *>(aWatched)->window()) &&
-        !QApplication::activePopupWidget())
+        !QApplication::activePopupWidget() && !KeptForEdit(aWatched))
       RequestEnd();
     break;
   default:

@@ -5,7 +5,7 @@
 // context menu and, optionally, a vertical scroll bar. While it is active
 // every shortcut goes to the editor; focus leaving it, or a press outside
 // it, ends the edit, except while its own context menu, the font dialog or
-// the format dialog is open.
+// the format dialog is open, and except in what the host keeps the edit for.
 #include <QMenu>
 #include <QPointer>
 #include <functional>
@@ -135,6 +135,10 @@ struct TEditorWinHost {
   std::function<void(bool)> SetMainMenuEnabled;
   std::function<void(bool)> SetArrowKeyEnabled;
   std::function<void()> RequestCloseDialog;
+  // Whether a press on, or the focus going to, aWidget belongs to the edit
+  // (the palette's character-entry box, which types into the edited text):
+  // such a press or focus does not end it.
+  std::function<bool(QObject *aWidget)> KeepsEditing;
 };
 TEditorWinHost &EditorWinHost();
 

@@ -626,7 +626,17 @@ void TBaseIO::InsertCustom(const QString &aText, const QString &aFontName) {
     font->SetName(aFontName);
     attr->SetFont(font);
     FCaret->InsertString(text);
-    FCaret->SetRangeAttr({FSaveLC, {FSaveLC.Line, FSaveLC.Col + MBLength(text)}}, *attr);
+    if (layout.IsLabel()) {
+      // A label's normal form makes the notation a run of its own, one
+      // column wide: that run takes the face, and the caret goes behind it.
+      layout.RegularForm(-1);
+      const TCaretPos behind{FSaveLC.Line, FSaveLC.Col + 1};
+      TStrAttr *item = FIFText->GetItemAttr(layout.LCPosToIdx2(behind).Line);
+      if (item && item->EOLAttr == eaCustom) item->Assign2(*attr);
+      log.SetLogLC(behind);
+    } else {
+      FCaret->SetRangeAttr({FSaveLC, {FSaveLC.Line, FSaveLC.Col + MBLength(text)}}, *attr);
+    }
     FDrawer->UpdateWrap();
   }
   RepaintChanged(*FCaret);
@@ -648,6 +658,13 @@ void TBaseIO::InsertPasteText(const QString &aText) {
     return;
   }
   if (!Admit(text)) return;
+  // A label holds one line: a line break inside a run could not be read
+  // back from the stored text.
+  if (FIFText->Attr() && FIFText->Attr()->IsLabel()) {
+    text.remove(u'\r');
+    text.remove(u'\n');
+    if (text.isEmpty()) return;
+  }
   // Any line break makes the paste one of several lines.
   if (!text.contains(u'\r') && !text.contains(u'\n')) {
     InsertText(text);

@@ -122,6 +122,12 @@ public:
 protected:
   // Copies the font's properties into the own font, making one first.
   void AssignFont(const TFont &aFont);
+  // The symbols of the symbol display for aText, drawn at aLeft with its
+  // cell's top at aTop in the format selected into the canvas: the item's
+  // end-of-line symbol aTextWidth to the right, and a dotted frame round
+  // every full-width blank.
+  void DrawSymbols(TCanvas &aCanvas, const QString &aText, int32_t aLeft, int32_t aTop,
+                   int32_t aTextWidth) const;
 };
 
 } // namespace lumora

@@ -101,35 +101,40 @@ TRealRect TStrAttribute::DrawText(TCanvas &aCanvas, const TRealRect &aRect) cons
   ClippedTextOut(aCanvas, box, box.Left, y, text);
 
   const int32_t textWidth = text.isEmpty() ? 0 : measure.TextWidth(aCanvas, text);
-  if (FConductor && FConductor->SymbolIndicate) {
-    TPen &pen = aCanvas.Pen();
-    const TPen savedPen = pen;
-    const TBrush savedBrush = aCanvas.Brush();
-    pen.SetColor(kSymbolColor);
-    pen.SetWidth(1);
-    pen.SetStyle(psSolid);
-    const int32_t y0 = box.Top + Round(offset);
-    const int32_t extra = aCanvas.GetTextCharacterExtra();
-    const int32_t cw = std::max(blankWidth - extra, 9);
-    const int32_t ch = measure.TextHeight(aCanvas, kBlank);
-    const bool joined = text.endsWith(u'\\') || (!text.isEmpty() && text.back().isHighSurrogate());
-    if (!joined) DrawEndSymbol(aCanvas, EOLAttr, box.Left + textWidth, y0, cw, ch);
-    // Every full-width blank gets a dotted frame.
-    pen.SetStyle(psDot);
-    aCanvas.Brush().SetStyle(bsClear);
-    const int32_t wideWidth = measure.TextWidth(aCanvas, kWideBlank) - extra;
-    const int32_t wideHeight = measure.TextHeight(aCanvas, kWideBlank);
-    for (qsizetype i = text.indexOf(kWideBlank); i >= 0; i = text.indexOf(kWideBlank, i + 1)) {
-      const int32_t left = box.Left + measure.TextWidth(aCanvas, text.left(i));
-      aCanvas.Rectangle(left + 1, y0 + 1, left + wideWidth - 1, y0 + wideHeight - 1);
-    }
-    pen = savedPen;
-    aCanvas.Brush() = savedBrush;
-  }
+  if (FConductor && FConductor->SymbolIndicate)
+    DrawSymbols(aCanvas, text, box.Left, box.Top + Round(offset), textWidth);
 
   TRealRect next = aRect;
   if (EOLAttr == eaUnKnown) next.rLeft += textWidth;
   return next;
+}
+
+void TStrAttribute::DrawSymbols(TCanvas &aCanvas, const QString &aText, int32_t aLeft, int32_t aTop,
+                                int32_t aTextWidth) const {
+  const TTextMeasure &measure = MeasureOf(FConductor);
+  TPen &pen = aCanvas.Pen();
+  const TPen savedPen = pen;
+  const TBrush savedBrush = aCanvas.Brush();
+  pen.SetColor(kSymbolColor);
+  pen.SetWidth(1);
+  pen.SetStyle(psSolid);
+  const int32_t blankWidth = measure.TextWidth(aCanvas, kBlank);
+  const int32_t extra = aCanvas.GetTextCharacterExtra();
+  const int32_t cw = std::max(blankWidth - extra, 9);
+  const int32_t ch = measure.TextHeight(aCanvas, kBlank);
+  const bool joined = aText.endsWith(u'\\') || (!aText.isEmpty() && aText.back().isHighSurrogate());
+  if (!joined) DrawEndSymbol(aCanvas, EOLAttr, aLeft + aTextWidth, aTop, cw, ch);
+  // Every full-width blank gets a dotted frame.
+  pen.SetStyle(psDot);
+  aCanvas.Brush().SetStyle(bsClear);
+  const int32_t wideWidth = measure.TextWidth(aCanvas, kWideBlank) - extra;
+  const int32_t wideHeight = measure.TextHeight(aCanvas, kWideBlank);
+  for (qsizetype i = aText.indexOf(kWideBlank); i >= 0; i = aText.indexOf(kWideBlank, i + 1)) {
+    const int32_t left = aLeft + measure.TextWidth(aCanvas, aText.left(i));
+    aCanvas.Rectangle(left + 1, aTop + 1, left + wideWidth - 1, aTop + wideHeight - 1);
+  }
+  pen = savedPen;
+  aCanvas.Brush() = savedBrush;
 }
 
 int32_t TStrAttribute::DrawSelect(TCanvas &aCanvas, TRect &aRect, int32_t aStart,

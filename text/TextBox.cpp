@@ -24,6 +24,7 @@
 #include "text/Cp932Admit.h"
 #include "text/Drawer.h"
 #include "text/EditorWin.h"
+#include "text/Label.h"
 #include "text/StdAttr.h"
 #include "text/TextContext.h"
 #include "text/TextFormDlg.h"
@@ -290,6 +291,7 @@ void RegisterTextObjects(TObjClassList &aList) {
   aList.Add<TEditorObj>();
   aList.Add<TSysEditor>();
   aList.Add<TMemoObj>();
+  aList.Add<TLabelObj>();
   aList.Add<TBalloonMemo>();
   RegisterTextTable(aList);
 }

@@ -23,6 +23,8 @@ struct TTextContext {
   // Closes the fraction input box when one is open; empty while there is
   // none.
   std::function<void()> CloseFracForm;
+  // The one fraction input box (FracEdit.h) while it is open.
+  QPointer<QWidget> FracForm;
   TEditorWinHost EditorWinHost;
   // The program's text format dialog "タブ付きページ"; null when none.
   QPointer<TTextFormDlg> TextFormDlg;

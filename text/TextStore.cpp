@@ -387,9 +387,17 @@ int32_t TIFStrings::Pour(const QString &aText, int32_t aid, bool aToParagraphEnd
 }
 
 void TIFStrings::ImportText(const QString &aText, int32_t aid) {
-  if (!FAttr) return;
-  Pour(aText, aid, false);
+  ImportTextAt(aText, aid);
+}
+
+int32_t TIFStrings::ImportTextAt(const QString &aText, int32_t aid) {
+  if (!FAttr) return aid;
+  const int32_t at = Pour(aText, aid, false);
+  // Splitting private codes into runs adds items before the end: the text
+  // ended in the last of them.
+  const int32_t after = FLines.Count() - at;
   KeepPrivateCodesAsRead();
+  return FLines.Count() - after;
 }
 
 int32_t TIFStrings::ImportLine(const QString &aText, int32_t aid) {

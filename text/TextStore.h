@@ -208,6 +208,9 @@ public:
   void AddImport(const QString &aText, const TFont *aFont) override;
   void ClearImport(const QString &) override {}
   void ImportText(const QString &aText, int32_t aid) override;
+  // ImportText, answering the item the text ended in, so that a next text
+  // can continue after it.
+  int32_t ImportTextAt(const QString &aText, int32_t aid);
   int32_t ImportLine(const QString &aText, int32_t aid) override;
   void Import(const QStringList &aTextList, const TFont *aFont) override;
   void Import(const QStringList &aTextList, int32_t aLine) override;

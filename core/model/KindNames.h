@@ -23,6 +23,7 @@ inline constexpr QStringView Group = u"グループ";
 inline constexpr QStringView TextBox = u"文字編集";
 inline constexpr QStringView SysText = u"Sys文字編集";
 inline constexpr QStringView Memo = u"メモ";
+inline constexpr QStringView Label = u"ラベル";
 inline constexpr QStringView EditCell = u"編集セル";
 inline constexpr QStringView TextTable = u"文字表";
 inline constexpr QStringView Balloon = u"吹き出し";
@@ -59,5 +60,6 @@ inline constexpr QStringView Conductor = u"伝送路";
 inline constexpr QStringView Distributor = u"分配器";
 inline constexpr QStringView Pin = u"留針";
 inline constexpr QStringView TrayBoard = u"OBJ台";
+inline constexpr QStringView Trace = u"トレース"; // the trace recorder
 
 } // namespace lumora::kinds

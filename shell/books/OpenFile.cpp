@@ -11,6 +11,7 @@
 
 #include "core/book/BookMessages.h"
 #include "core/book/LegacyBook.h"
+#include "core/book/ReadNotes.h"
 #include "core/model/CoreContext.h"
 #include "core/model/MakeInfo.h"
 #include "core/system/SysContext.h"
@@ -99,6 +100,15 @@ private:
   bool FWasOn;
 };
 
+// aText with the line on objects that took their defaults added, when any
+// did.
+QString WithReadNotes(const QString &aText, const QString &aFileName) {
+  const QStringList notes = TakeDefaultedSettings();
+  if (notes.isEmpty()) return aText;
+  const QString note = msg::SettingsDefaulted(aFileName, notes);
+  return aText.isEmpty() ? note : aText + QStringLiteral("\n\n") + note;
+}
+
 } // namespace
 
 void ShowPagesRead(TMetaBook &aBook) {
@@ -115,18 +125,22 @@ void ReadPagesAfterFirstPaint(TMetaBook &aBook, TBaseForm *aBase, const QString 
   if (!aBook.PagesPending()) return;
   aBook.OnPagesRead = [aFileName](TMetaBook *aRead) {
     ShowPagesRead(*aRead);
-    if (aRead->ReadResult != TBookRead::brDamaged) return;
+    const bool damaged = aRead->ReadResult == TBookRead::brDamaged;
+    const QString text =
+        WithReadNotes(damaged ? msg::DamagedPartly(aFileName, aRead->PagesRead - 1,
+                                                   aRead->PagesStored - 1, aRead->Lost)
+                              : QString(),
+                      aFileName);
+    if (text.isEmpty()) return;
     // Said in the next round, not under the key, click or paint that
     // needed the pages; a save that comes first says it at once, before it
     // asks about replacing the damaged file. Said once either way.
-    const QString text =
-        msg::DamagedPartly(aFileName, aRead->PagesRead - 1, aRead->PagesStored - 1, aRead->Lost);
     const auto told = std::make_shared<bool>(false);
     const auto tell = [text, told] {
       if (std::exchange(*told, true)) return;
       MessageBox().Show(text, ProgramTitle(), TMsgButtons::mbOK);
     };
-    aRead->UntoldDamage = tell;
+    if (damaged) aRead->UntoldDamage = tell;
     QTimer::singleShot(0, qApp, tell);
   };
   aBook.FinishPagesAfterPaint(aBase);
@@ -220,6 +234,7 @@ TOpenResult TOpenFile::Open(bool aFirstPagesOnly) {
     return result;
   }
   bool opened = false;
+  TakeDefaultedSettings();
   try {
     FBook.SetReadFirstPagesOnly(aFirstPagesOnly);
     const auto readAll = qScopeGuard([this] { FBook.SetReadFirstPagesOnly(false); });
@@ -257,6 +272,8 @@ TOpenResult TOpenFile::Open(bool aFirstPagesOnly) {
   } else {
     result.Read = TBookRead::brComplete;
   }
+  // Objects whose settings took their defaults are named with the rest.
+  result.Message = WithReadNotes(result.Message, file);
   ReadPagesAfterFirstPaint(FBook, FBase, file);
   return result;
 }

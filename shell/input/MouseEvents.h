@@ -34,11 +34,12 @@ public:
   // What a tray does with the objects dragged over it (trays that only
   // adopt states hold nothing): whether aObj lies over the tray, whether
   // the tray holds it, and taking it out or putting it in (aHow: 1 after a
-  // drag, 3 when it moved to another tray, 4 after a click).
+  // drag, 3 when it moved to another tray, 4 after a click); PutIn answers
+  // whether the tray took it.
   virtual bool IsOver(TCommonObj *) { return false; }
   virtual bool Contains(TCommonObj *) { return false; }
   virtual void TakeOut(TCommonObj *, int) {}
-  virtual void PutIn(TCommonObj *, int) {}
+  virtual bool PutIn(TCommonObj *, int) { return false; }
 };
 
 class TCustomEvent {

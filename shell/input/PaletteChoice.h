@@ -8,6 +8,9 @@
 
 namespace lumora {
 
+class TCommonObj;
+class TEditorIf;
+
 class IPaletteWindow {
 public:
   virtual ~IPaletteWindow() = default;
@@ -28,7 +31,19 @@ public:
   // since: such a palette follows the author window when that moves.
   virtual bool AtHome() const { return false; }
   virtual void Close() {}
+  // The character-entry box for aObj, edited in place through its editor
+  // setup aSpec: the palette shows the math font's characters (and, for a
+  // label, the fraction entry), which a click puts into the edited text.
+  // Hiding it closes the box and brings back the page list when the
+  // palette showed a list before.
+  virtual void ShowLetterWin(TEditorIf *, TCommonObj *) {}
+  virtual void HideLetterWin() {}
+  // The group of the list shown ("文字選択" while the box shows).
+  virtual QString GetThumGrroup() const { return {}; }
 };
+
+// The group of the character-entry box.
+inline constexpr const char16_t *kLetterGroup = u"文字選択";
 
 // The title of the palette's list of the book's pages.
 inline constexpr const char16_t *kPageListTitle = u"ページ一覧";

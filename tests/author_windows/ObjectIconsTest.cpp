@@ -48,6 +48,7 @@ TEST(ObjectIcons, EachKindGetsItsOwnPictureItsDrawingOrItsCaption) {
       {"分度器", "tool_graduat.jpg", "分度器", Case::Drawing, nullptr},
       {"文字編集", "func_memo.jpg", "文字ﾎﾞｯｸｽ", Case::Drawing, nullptr},
       {"メモ", "", "メモ", Case::Drawing, nullptr},
+      {"トレース", "Trace.bmp", "軌 跡", Case::Drawing, nullptr},
       {"伝達", "CONDUCTOR.BMP", "伝 達", Case::Caption, "伝 達"},
       {"テスト", "picture.xyz", "", Case::Caption, "テスト"},
       {"", "", "", Case::Caption, "?"},
@@ -80,7 +81,7 @@ TEST(ObjectIcons, EachKindGetsItsOwnPictureItsDrawingOrItsCaption) {
 }
 
 TEST(ObjectIcons, EveryDrawingOfAKindIsAValidPicture) {
-  for (const char *kind : {"定規", "分度器", "文字編集", "Sys文字編集", "メモ"}) {
+  for (const char *kind : {"定規", "分度器", "文字編集", "Sys文字編集", "メモ", "トレース"}) {
     const QString file = ObjectIconFile(QString::fromUtf8(kind));
     ASSERT_FALSE(file.isEmpty()) << kind;
     EXPECT_TRUE(QSvgRenderer(file).isValid()) << file.toStdString();

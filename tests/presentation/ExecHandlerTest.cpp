@@ -1,8 +1,7 @@
 // The presentation mouse handler over a real base form: a press selects,
 // a drag moves only what may be dragged, a grip resizes, a click runs an
 // executable object, ClearActive drops the selection; the presentation
-// services it installs while shown; the sprite layer's idle state and Stop;
-// the pen selector without pen kinds.
+// services it installs while shown; the sprite layer's idle state and Stop.
 #include <QMouseEvent>
 #include <QTemporaryDir>
 #include <QTest>
@@ -21,13 +20,10 @@
 #include "platform/ui/MessageBox.h"
 #include "presentation/ExUndo.h"
 #include "presentation/ExecHandler.h"
-#include "presentation/PenSelector.h"
 #include "presentation/SpriteList.h"
 #include "shell/books/AuthorBook.h"
 #include "shell/books/BaseForm.h"
 #include "shell/controls/Action.h"
-#include "shell/controls/ButtonMediator.h"
-#include "shell/controls/PicButton.h"
 #include "shell/input/Grips.h"
 #include "shell/startup/ProgramStart.h"
 #include "shell/startup/Startup.h"
@@ -509,54 +505,6 @@ TEST_F(ExecHandlerTest, SpriteFrameMovesTheObjectAndRestoresTheBack) {
   EXPECT_GE(shown[1].Bottom, 350);
   layer.RemoveSprite(rect_);
   EXPECT_FALSE(layer.Active());
-}
-
-// ---- The pen selector ----
-
-TEST_F(ExecHandlerTest, PenSelectorReleasesTheButtonOnlyForAPenWithoutItsDrawingKind) {
-  auto mediator = TButtonMediator::Create();
-  TP1PicButton button;
-  TAction pen(QStringLiteral("PenSelect"));
-  mediator->AddNormal(&button, &pen, omNon, 1);
-  SysInfo().BtnMediator = mediator.get();
-  auto *selector = new TPenSelctor();
-  EXPECT_EQ(PenSelector(), selector);
-  EXPECT_EQ(selector->windowTitle(), QStringLiteral("ペン選択"));
-  EXPECT_EQ(selector->FPenSpec.ObjNmae, QStringLiteral("曲線"));
-  // The straight and polyline pens draw with the pen lines, which the
-  // registry makes by kind name: their button stays down. The curve pen's
-  // kind is not there: its button is released.
-  const struct {
-    const char *pen, *kind;
-  } pens[] = {{"直線", "実直線"}, {"折れ線", "実折れ線"}, {"曲線", nullptr}};
-  for (const auto &p : pens) {
-    SCOPED_TRACE(p.pen);
-    button.SetState(bsDown);
-    pen.SetChecked(true);
-    EXPECT_EQ(selector->ConstructObj(QString::fromUtf8(p.pen)), nullptr);
-    const bool drawable = p.kind != nullptr;
-    EXPECT_EQ(pen.Checked(), drawable);
-    EXPECT_EQ(button.State(), drawable ? bsDown : bsUp);
-    EXPECT_EQ(selector->FPenSpec.ObjNmae, QString::fromUtf8(p.pen));
-    EXPECT_FALSE(selector->FPenSpec.Parette.isEmpty());
-    if (drawable) {
-      std::unique_ptr<TCommonObj> line = ObjClassList().CreateObject(QString::fromUtf8(p.kind));
-      ASSERT_NE(line, nullptr);
-      EXPECT_EQ(line->Param.ObjName, QString::fromUtf8(p.kind));
-      EXPECT_EQ(line->Polygon().size(), 2u);
-    }
-  }
-  // Closed while a line is dragged: refused.
-  handler_->SetGrabState(gsMoving);
-  EXPECT_FALSE(selector->Close());
-  EXPECT_EQ(PenSelector(), selector);
-  handler_->SetGrabState(gsNormal);
-  EXPECT_TRUE(selector->Close());
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  EXPECT_EQ(PenSelector(), nullptr);
-  EXPECT_EQ(Current(), TExNormalEvent::StaticClass());
-  SysInfo().BtnMediator = nullptr;
-  mediator->Cleanup();
 }
 
 TEST_F(ExecHandlerTest, NewObjRequestPlacesOnlyFiguresStampsAndTeachingTools) {

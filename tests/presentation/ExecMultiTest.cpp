@@ -16,6 +16,7 @@
 #include "presentation/ExecMulti.h"
 #include "presentation/ExecSupport.h"
 #include "presentation/SpriteList.h"
+#include "presentation/TrayEx.h"
 #include "shell/controls/Action.h"
 #include "shell/controls/ButtonMediator.h"
 #include "shell/controls/P1Graphic.h"
@@ -125,46 +126,6 @@ public:
 protected:
   TMsRecorder() : TTestRect(DefaultParam(QStringLiteral("テスト記録"))) {
     Param.ActType = {atShow, awTrace};
-  }
-};
-
-// A tray by its abilities and kind that logs what it is asked to do; what
-// lies over it and what it holds is set by the test.
-class TMsTray : public TActionObj, public ITray {
-  LUMORA_OBJECT(TMsTray, TActionObj)
-public:
-  static TObjInfo GetObjInfo() {
-    TObjInfo info;
-    info.IndexNo = -1;
-    info.ClassName = QStringLiteral("アクション");
-    info.Name = QStringLiteral("テスト皿");
-    info.FormType = {otAction, otExec};
-    info.ActType = {awAction, awTray};
-    return info;
-  }
-  void CreateMode(TSysMode) override {}
-  using TActionObj::DrawObj;
-  void DrawObj(TCanvas &, std::span<const TRealPoint>) override {}
-  void ReMake() override {}
-  TCommonObj *GetLinkedObj() override { return surface; }
-  // The tray object itself is hit only where the test says.
-  TCommonObj *Search(TRealPoint, TSearch) override { return hit ? this : nullptr; }
-  void AdoptEvent(TCustomEvent *) override {}
-  bool IsOver(TCommonObj *) override { return over; }
-  bool Contains(TCommonObj *) override { return holds; }
-  void TakeOut(TCommonObj *, int aHow) override {
-    gLog << QStringLiteral("TakeOut(%1, %2)").arg(Name).arg(aHow);
-  }
-  void PutIn(TCommonObj *, int aHow) override {
-    gLog << QStringLiteral("PutIn(%1, %2)").arg(Name).arg(aHow);
-  }
-  TCommonObj *surface = nullptr;
-  bool over = false, holds = false, hit = false;
-
-protected:
-  TMsTray() {
-    Param.ObjName = QStringLiteral("テスト皿");
-    Param.ActType = {awTray};
   }
 };
 
@@ -481,88 +442,92 @@ TEST_F(ExecMultiTest, CoatingPaintsSurfacesNotStampsAndRecordsOnlyAChange) {
 
 // What a drag or a click of an object hands to the trays A and B below it.
 TEST_F(ExecMultiTest, TrayHandOffAfterDragsAndClicks) {
-  // The tray surfaces lie behind the object.
-  TMsTray *trays[2];
+  // Two trays whose boards lie behind the objects: A from (50, 50), B from
+  // (300, 50), each 200 x 200.
+  TTrayEx *trays[2];
   for (int i = 0; i < 2; ++i) {
-    auto *surface = Rect<TMsLinked>(50 + 250 * i, 50, {atShow});
-    surface->Place({{50.0 + 250 * i, 50},
-                    {250.0 + 250 * i, 50},
-                    {250.0 + 250 * i, 250},
-                    {50.0 + 250 * i, 250}});
-    trays[i] = static_cast<TMsTray *>(Page().AddObj(NewObject<TMsTray>()));
-    trays[i]->Name = i == 0 ? QStringLiteral("A") : QStringLiteral("B");
-    trays[i]->surface = surface;
-    surface->linked = trays[i];
+    auto *board = Rect(50 + 250 * i, 50, {atShow, awTray});
+    board->Place({{50.0 + 250 * i, 50},
+                  {250.0 + 250 * i, 50},
+                  {250.0 + 250 * i, 250},
+                  {50.0 + 250 * i, 250}});
+    std::unique_ptr<TTrayEx> made = NewObject<TTrayEx>();
+    made->ReName(0);
+    trays[i] = static_cast<TTrayEx *>(Page().AddObj(std::move(made)));
+    trays[i]->SetTrayFlags(TTrayBase::kAllModes);
+    trays[i]->SetLinkedObj(board);
+    board->SetLinkedObj(trays[i]);
   }
-  TMsTray &a = *trays[0], &b = *trays[1];
-  auto *obj = Rect<TMsLinked>(100, 100, {atShow, atDrag});
+  TTrayEx &a = *trays[0], &b = *trays[1];
+  TTestRect *obj = Rect(100, 100, {atShow, atDrag});
+  // Where the object's centre lies: on A, on B, or on the page.
+  const TRealPoint onA{150, 125}, onB{400, 125}, onPage{650, 400};
+  const auto moveTo = [obj](TRealPoint aAt) {
+    obj->Move(SubRealPoint(aAt, obj->BCenter()));
+    obj->Maker()->SetCenter();
+  };
   struct Case {
     const char *name;
-    bool inA;       // A is the object's own tray
+    bool inA;       // A holds the object
     bool pressedOn; // the object lay on its tray at the press
-    bool overA, overB, holdsA, holdsB;
+    TRealPoint at;  // where it was dropped or clicked
     bool click;
-    QStringList expected;
+    bool heldByA, heldByB;
   };
   const Case cases[] = {
-      {"from A onto B",
-       true,
-       true,
-       false,
-       true,
-       true,
-       false,
-       false,
-       {"TakeOut(A, 3)", "PutIn(B, 1)"}},
-      {"from A onto the page", true, true, false, false, true, false, false, {"TakeOut(A, 3)"}},
-      {"not from a tray onto the page", true, false, false, false, true, false, false, {}},
-      {"within A", true, true, true, false, true, false, false, {}},
-      {"from the page onto B", false, false, false, true, false, false, false, {"PutIn(B, 1)"}},
-      {"click on an object A holds", true, true, true, false, true, false, true, {"TakeOut(A, 4)"}},
-      {"click over B, which does not hold it",
-       false,
-       false,
-       false,
-       true,
-       false,
-       false,
-       true,
-       {"PutIn(B, 4)"}},
+      {"from A onto B", true, true, onB, false, false, true},
+      {"from A onto the page", true, true, onPage, false, false, false},
+      {"not from a tray onto the page", true, false, onPage, false, true, false},
+      {"within A", true, true, onA, false, true, false},
+      {"from the page onto B", false, false, onB, false, false, true},
+      {"click on an object A holds", true, true, onA, true, false, false},
+      {"click over B, which does not hold it", false, false, onB, true, false, true},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
-    obj->linked = c.inA ? &a : nullptr;
-    a.over = c.overA;
-    b.over = c.overB;
-    a.holds = c.holdsA;
-    b.holds = c.holdsB;
-    gLog.clear();
+    for (TTrayEx *tray : trays)
+      if (tray->Contains(obj)) tray->TakeOut(obj, 3);
+    ASSERT_EQ(obj->GetLinkedObj(), nullptr);
+    if (c.inA) {
+      moveTo(onA);
+      ASSERT_TRUE(a.PutIn(obj, 1));
+    }
+    moveTo(c.at);
+    // A press brings the object to the front.
+    obj->Maker()->MoveFront();
     TTrayHandling handling(obj, c.pressedOn);
     if (c.click)
       handling.ClickOperation();
     else
       handling.DragOperation();
-    EXPECT_EQ(gLog, c.expected);
+    EXPECT_EQ(a.Contains(obj), c.heldByA);
+    EXPECT_EQ(b.Contains(obj), c.heldByB);
+    EXPECT_EQ(obj->GetLinkedObj(), c.heldByA ? &a : c.heldByB ? &b : nullptr);
   }
-  // A multi-drag hands every selected object on with its own press flag.
-  auto *second = Rect<TMsLinked>(150, 150, {atShow, atDrag});
-  obj->linked = &a;
-  second->linked = &a;
-  a.over = false;
-  b.over = true;
-  a.holds = true;
-  a.hit = true;
+  // A multi-drag hands every selected object on with its own press flag:
+  // both lie on A when the drag starts and on B when it ends.
+  for (TTrayEx *tray : trays)
+    if (tray->Contains(obj)) tray->TakeOut(obj, 3);
+  moveTo(onA);
+  TTestRect *second = Rect(150, 150, {atShow, atDrag});
+  ASSERT_TRUE(a.PutIn(obj, 1));
+  ASSERT_TRUE(a.PutIn(second, 1));
   TExeMultiTrac tracker(nullptr, handler_);
   tracker.AddObj(obj, handler_);
   tracker.AddObj(second, handler_);
   ASSERT_EQ(tracker.Count(), 2);
-  gLog.clear();
   TTrayHandling handling(&tracker);
-  handling.MultiDragOperation();
-  // Each lay on A at the press: A's hit test at its centre says so.
   EXPECT_EQ(tracker.FOnTheTray, (std::vector<bool>{true, true}));
-  EXPECT_EQ(gLog, (QStringList{"TakeOut(A, 3)", "PutIn(B, 1)", "TakeOut(A, 3)", "PutIn(B, 1)"}));
-  a.hit = false;
+  for (TCommonObj *dragged : std::vector<TCommonObj *>{obj, second}) {
+    dragged->Maker()->MoveFront();
+    dragged->Move({250, 0});
+    dragged->Maker()->SetCenter();
+  }
+  handling.MultiDragOperation();
+  EXPECT_FALSE(a.Contains(obj));
+  EXPECT_FALSE(a.Contains(second));
+  EXPECT_TRUE(b.Contains(obj));
+  EXPECT_TRUE(b.Contains(second));
 }
 
 TEST_F(ExecMultiTest, TracersSendTheirCommandsToTheRecorder) {

@@ -620,5 +620,17 @@ TEST_F(ModeSwitchTest, OpeningABookForAuthoringEmptiesTheSavedPages) {
   EXPECT_EQ(SysInfo().FileName, file);
 }
 
+TEST_F(ModeSwitchTest, APageResetPaintsThePageAnewNotFromTheCachedPage) {
+  // The page keeps its identity through a reset while its objects are read
+  // anew: a picture of an object where it was dragged must not stay.
+  Start(2);
+  Place(author_->Book()->Pages(1), 40, 40);
+  exec_->AuthorToExecute();
+  ASSERT_TRUE(base_->FormPaint());
+  ASSERT_TRUE(base_->PageCache().Valid());
+  exec_->ResetPage();
+  EXPECT_FALSE(base_->PageCache().Valid());
+}
+
 } // namespace
 } // namespace lumora::test

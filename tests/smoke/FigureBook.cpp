@@ -23,6 +23,12 @@
 //                                    and its text as text=... when it has
 //                                    one, a dimension line's label as
 //                                    label=...;
+//   lumora_figure_book read-style FILE
+//                                    the same lines as read, each with its
+//                                    kind followed by line=R,G,B (its line
+//                                    colour), width=N (its line width) and
+//                                    count=N (its own value: the point count
+//                                    of a trace) before the points;
 //   lumora_figure_book tile CAPTION  prints R,G,B: the colour of the
 //                                    palette's caption tile of CAPTION, by
 //                                    which the check finds that entry.
@@ -140,7 +146,7 @@ bool Write(const QString &aFile, TBookKind aKind) {
   return saved;
 }
 
-bool Read(const QString &aFile) {
+bool Read(const QString &aFile, bool aStyle) {
   std::unique_ptr<TAuthorBook> book = NewObject<TAuthorBook>();
   QString header;
   const bool read = book->LoadFromFile(aFile, header) && book->Count() > 1;
@@ -149,6 +155,11 @@ bool Read(const QString &aFile) {
     for (int i = 0; i < page->Count(); ++i) {
       TCommonObj *obj = page->Items(i);
       std::printf("%s", obj->Param.ObjName.toUtf8().constData());
+      if (aStyle) {
+        const TColor c = obj->Param.LineColor;
+        std::printf(" line=%d,%d,%d width=%d count=%d", GetRValue(c), GetGValue(c), GetBValue(c),
+                    int(obj->Param.Width), int(obj->Param.ObjValue()));
+      }
       for (const TRealPoint &p : obj->Polygon())
         std::printf(" %.3f,%.3f", p.rx, p.ry);
       if (!obj->Param.Text.isEmpty()) std::printf(" text=%s", obj->Param.Text.toUtf8().constData());
@@ -168,11 +179,11 @@ int main(int argc, char **argv) {
   const bool write = argc == 3 && std::strcmp(argv[1], "write") == 0;
   const bool adsorbing = argc == 3 && std::strcmp(argv[1], "write-adsorbing") == 0;
   const bool grouped = argc == 3 && std::strcmp(argv[1], "write-group") == 0;
-  if (argc != 3 || (!write && !adsorbing && !grouped && std::strcmp(argv[1], "read") != 0 &&
-                    std::strcmp(argv[1], "tile") != 0)) {
-    std::fprintf(
-        stderr,
-        "usage: lumora_figure_book write|write-adsorbing|write-group|read FILE | tile CAPTION\n");
+  const bool styled = argc == 3 && std::strcmp(argv[1], "read-style") == 0;
+  if (argc != 3 || (!write && !adsorbing && !grouped && !styled &&
+                    std::strcmp(argv[1], "read") != 0 && std::strcmp(argv[1], "tile") != 0)) {
+    std::fprintf(stderr, "usage: lumora_figure_book write|write-adsorbing|write-group|read|"
+                         "read-style FILE | tile CAPTION\n");
     return 2;
   }
   QGuiApplication app(argc, argv);
@@ -188,7 +199,7 @@ int main(int argc, char **argv) {
   const TBookKind kind = grouped     ? TBookKind::Group
                          : adsorbing ? TBookKind::Adsorbing
                                      : TBookKind::Empty;
-  const bool done = write || adsorbing || grouped ? Write(file, kind) : Read(file);
+  const bool done = write || adsorbing || grouped ? Write(file, kind) : Read(file, styled);
   if (!done) std::fprintf(stderr, "lumora_figure_book: %s failed\n", argv[1]);
   TCoreContext::Reset();
   return done ? 0 : 1;

@@ -2,9 +2,12 @@
 
 #include <QFile>
 #include <QtEndian>
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <iterator>
 #include <memory>
+#include <vector>
 
 // libEMF's headers define the Windows GDI names and macros; they come last.
 #include <libEMF/emf.h>
@@ -79,28 +82,53 @@ struct FileCloser {
 EmfWriter::EmfWriter(int width, int height) : width_(width), height_(height) {}
 
 EmfWriter &EmfWriter::FillRect(const QRect &r, TColor color) {
-  shapes_.push_back({Kind::Rect, r, {}, {}, color, 0, {}});
+  shapes_.push_back({Kind::Rect, r, {}, {}, color, 0, {}, {}});
   return *this;
 }
 
 EmfWriter &EmfWriter::FillEllipse(const QRect &r, TColor color) {
-  shapes_.push_back({Kind::Ellipse, r, {}, {}, color, 0, {}});
+  shapes_.push_back({Kind::Ellipse, r, {}, {}, color, 0, {}, {}});
+  return *this;
+}
+
+EmfWriter &EmfWriter::FillRoundRect(const QRect &r, int aRadius, TColor color) {
+  // libEMF has no rounded rectangle: a polygon with eight steps a corner.
+  const double radius = (std::min)({double(aRadius), r.width() / 2.0, r.height() / 2.0});
+  const double left = r.x(), top = r.y(), right = r.x() + r.width(), bottom = r.y() + r.height();
+  const struct {
+    double cx, cy, from;
+  } corners[] = {{right - radius, top + radius, -M_PI / 2},
+                 {right - radius, bottom - radius, 0},
+                 {left + radius, bottom - radius, M_PI / 2},
+                 {left + radius, top + radius, M_PI}};
+  std::vector<QPoint> points;
+  for (const auto &corner : corners)
+    for (int step = 0; step <= 8; ++step) {
+      const double a = corner.from + M_PI / 2 * step / 8;
+      points.emplace_back(int(std::lround(corner.cx + radius * std::cos(a))),
+                          int(std::lround(corner.cy + radius * std::sin(a))));
+    }
+  return FillPolygon(points, color);
+}
+
+EmfWriter &EmfWriter::FillPolygon(const std::vector<QPoint> &points, TColor color) {
+  shapes_.push_back({Kind::Polygon, {}, {}, {}, color, 0, {}, points});
   return *this;
 }
 
 EmfWriter &EmfWriter::Line(QPoint from, QPoint to, TColor color, int width) {
-  shapes_.push_back({Kind::Line, {}, from, to, color, width, {}});
+  shapes_.push_back({Kind::Line, {}, from, to, color, width, {}, {}});
   return *this;
 }
 
 EmfWriter &EmfWriter::Text(QPoint at, const QString &text, TColor color) {
   std::vector<uint16_t> units(text.utf16(), text.utf16() + text.size());
-  shapes_.push_back({Kind::Text, {}, at, {}, color, 0, std::move(units)});
+  shapes_.push_back({Kind::Text, {}, at, {}, color, 0, std::move(units), {}});
   return *this;
 }
 
 EmfWriter &EmfWriter::GlyphIndices(QPoint at, const std::vector<uint16_t> &glyphs, TColor color) {
-  shapes_.push_back({Kind::Glyphs, {}, at, {}, color, 0, glyphs});
+  shapes_.push_back({Kind::Glyphs, {}, at, {}, color, 0, glyphs, {}});
   return *this;
 }
 
@@ -146,10 +174,16 @@ QByteArray EmfWriter::Bytes() const {
     SelectObject(dc, noPen);
     SelectObject(dc, brush);
     const QRect &r = shape.rect;
-    if (shape.kind == Kind::Rect)
+    if (shape.kind == Kind::Rect) {
       Rectangle(dc, r.x(), r.y(), r.x() + r.width(), r.y() + r.height());
-    else
+    } else if (shape.kind == Kind::Polygon) {
+      std::vector<POINT> points;
+      for (const QPoint &p : shape.points)
+        points.push_back(POINT{LONG(p.x()), LONG(p.y())});
+      Polygon(dc, points.data(), int(points.size()));
+    } else {
       Ellipse(dc, r.x(), r.y(), r.x() + r.width(), r.y() + r.height());
+    }
     SelectObject(dc, noBrush);
     DeleteObject(brush);
   }

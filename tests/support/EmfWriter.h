@@ -23,6 +23,10 @@ public:
   // not outlined.
   EmfWriter &FillRect(const QRect &r, TColor color);
   EmfWriter &FillEllipse(const QRect &r, TColor color);
+  // A rectangle with corners rounded to aRadius, filled and not outlined.
+  EmfWriter &FillRoundRect(const QRect &r, int aRadius, TColor color);
+  // The polygon through the points, filled and not outlined.
+  EmfWriter &FillPolygon(const std::vector<QPoint> &points, TColor color);
   // A solid line of the pen width.
   EmfWriter &Line(QPoint from, QPoint to, TColor color, int width = 1);
   // Text with its cell's top-left at the point, in a face 16 pixels high:
@@ -38,7 +42,7 @@ public:
   QByteArray Bytes() const;
 
 private:
-  enum class Kind { Rect, Ellipse, Line, Text, Glyphs };
+  enum class Kind { Rect, Ellipse, Polygon, Line, Text, Glyphs };
   struct Shape {
     Kind kind;
     QRect rect;
@@ -47,6 +51,7 @@ private:
     TColor color;
     int width;
     std::vector<uint16_t> text; // UTF-16 units or glyph indices
+    std::vector<QPoint> points; // a polygon's
   };
 
   struct Picture {

@@ -73,6 +73,12 @@ QByteArray Record(TCommonObj &aObj) {
   return stream.Bytes();
 }
 
+// Bits 1 and 2 of the first byte with bit 5 set: 0 (or 3) the balloon, 1
+// the table's record, 2 the table's oldest record.
+int TableSelector(uint8_t aFirst) {
+  return ((aFirst >> 1) & 3) % 3;
+}
+
 // A table whose polygon has aPoints points (those of a grid of columns
 // 20 apart, cut there) and aGrabs grabs.
 std::unique_ptr<TTextTable> Table(int aPoints, int aGrabs) {
@@ -101,15 +107,15 @@ std::unique_ptr<TTextTable> ReadTable(const QByteArray &aBytes, bool aWhole) {
 }
 
 // The text table. The second byte g gives the polygon's points, g % 64,
-// and the grab count, one more with bit 6. The oldest record (the
-// selector's (byte >> 1) % 3 is 2) is the rest of the input, read by the
-// oldest reader; a current record (1) takes the third byte as the length
+// and the grab count, one more with bit 6. The oldest record (selector 2)
+// is the rest of the input, read by the oldest reader; a current record
+// (selector 1) takes the third byte as the length
 // of its option block, which follows, and the rest as its cells (an Int32
 // count and the cell records); bit 3 of the first byte makes it a record
 // of version 2.10.
 void FuzzTable(const uint8_t *data, size_t size) {
   if (size < 3) return;
-  const bool oldest = (data[0] >> 1) % 3 == 2;
+  const bool oldest = TableSelector(data[0]) == 2;
   const int points = data[1] % 64;
   std::unique_ptr<TTextTable> table = Table(points, points + ((data[1] & 64) ? 1 : 0));
   try {
@@ -166,9 +172,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   (void)started;
   if (size < 1) return 0;
   TMakeInfo2::Get().SysMode = (data[0] & 1) ? smExec : smAuthor;
-  // Bit 5: the balloon ((byte >> 1) % 3 is 0) or the table (1, 2).
+  // Bit 5: the balloon (bits 1 and 2 make 0 or 3) or the table (1, 2).
   const bool more = data[0] & 32;
-  if (more && (data[0] >> 1) % 3 != 0) {
+  if (more && TableSelector(data[0]) != 0) {
     FuzzTable(data, size);
     return 0;
   }

@@ -4,6 +4,7 @@
 
 #include "core/model/CustomCompo.h"
 #include "core/model/CustomMaker.h"
+#include "shell/input/Grips.h"
 #include "text/TextTable.h"
 
 namespace lumora {
@@ -43,15 +44,32 @@ bool TTableEvent::CellAlive() const {
   return FCell && TableAlive() && FTable->IndexOf(FCell) >= 0;
 }
 
+void TTableEvent::DropGoneCell() {
+  if (!FCell || CellAlive()) return;
+  // The cell went with its row or column (the property box) or its table.
+  FCell = nullptr;
+  FOpenCell = false;
+}
+
 void TTableEvent::EndCellEdit() {
   if (CellAlive()) FCell->Data(kEditEnd, {});
   FOpenCell = false;
 }
 
 void TTableEvent::ChangeObj(TCommonObj *aObj) {
+  DropGoneCell();
   const bool within = aObj && TableAlive() && (aObj == FTable || FTable->IndexOf(aObj) >= 0);
   if (within && FCell) {
-    TAuthorObjEvent::ChangeObj(FCell);
+    // The table stays the state's object (a cell may go with its row while
+    // the state is held); the cell is the selection, with its grip.
+    FObj = FTable;
+    TGripGrabs *grips = FHandler->GripGrabs();
+    if (FHandler->ActiveObj() != FCell || (grips && grips->OwnObj() != FCell)) {
+      FHandler->SetActiveObj(FCell);
+      SetGrabState(gsNormal);
+    } else if (GrabState() != gsMoving && GrabState() != gsKeyin) {
+      SetGrabState(gsOpen);
+    }
     FTable->SetActiveCell(FCell);
     return;
   }
@@ -66,6 +84,7 @@ void TTableEvent::ChangeObj(TCommonObj *aObj) {
 }
 
 void TTableEvent::MouseDown(TMouseButton, TShiftState, int X, int Y) {
+  DropGoneCell();
   FPressState = GrabState();
   if (!FObj) return;
   if (GrabState() != gsMoving) {
@@ -79,6 +98,7 @@ void TTableEvent::MouseDown(TMouseButton, TShiftState, int X, int Y) {
 }
 
 void TTableEvent::MouseUp(TMouseButton aButton, TShiftState aShift, int X, int Y) {
+  DropGoneCell();
   const bool dragged = GrabState() == gsMoving;
   TAuthorObjEvent::MouseUp(aButton, aShift, X, Y);
   if (dragged || FPressState == gsMoving || !TableAlive()) return;
@@ -99,6 +119,7 @@ void TTableEvent::MouseUp(TMouseButton aButton, TShiftState aShift, int X, int Y
 }
 
 void TTableEvent::DblClick() {
+  DropGoneCell();
   if (!CellAlive() || !FTable->ObjInfo().FormType.Contains(otText)) return;
   if (FCell->Data(kEditStart, {false})) {
     SetGrabState(gsKeyin);
@@ -107,6 +128,7 @@ void TTableEvent::DblClick() {
 }
 
 void TTableEvent::RemoveObj() {
+  DropGoneCell();
   if (!TableAlive()) {
     TAuthorObjEvent::RemoveObj();
     return;
@@ -115,7 +137,6 @@ void TTableEvent::RemoveObj() {
   EndCellEdit();
   FTable->SetActiveCell(nullptr);
   FCell = nullptr;
-  FObj = FTable;
   FTable = nullptr;
   TAuthorObjEvent::RemoveObj();
 }

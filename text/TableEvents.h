@@ -21,8 +21,9 @@ public:
   // Ends the current cell's edit.
   ~TTableEvent() override;
 
-  // Within the table the current cell stays the state's object (and the
-  // table's active cell); another object starts afresh.
+  // Within the table the current cell stays selected (the handler's active
+  // object and the table's active cell) while the table is the state's
+  // object; another object starts afresh.
   void ChangeObj(TCommonObj *aObj) override;
   void MouseDown(TMouseButton aButton, TShiftState aShift, int X, int Y) override;
   void MouseUp(TMouseButton aButton, TShiftState aShift, int X, int Y) override;
@@ -40,6 +41,8 @@ protected:
   // table taken off the page (undo, another page) is not touched.
   bool TableAlive() const;
   bool CellAlive() const;
+  // Forgets a current cell its table no longer holds.
+  void DropGoneCell();
   // Sends the current cell "編集終了" when it is alive.
   void EndCellEdit();
 

@@ -124,6 +124,22 @@ TEST_F(TableEvents, TablesAndBalloonsAreDrawnOutFromThePalette) {
   EXPECT_EQ(balloon->Polygon()[5], (TRealPoint{200, 408}));
 }
 
+// The current cell goes with its row (the property box takes the table as
+// the selection first): the state holds the table again, and the next
+// click selects the cell under it.
+TEST_F(TableEvents, ACurrentCellDeletedWithItsRowIsLetGo) {
+  Click(X(3), Y(2));
+  ASSERT_EQ(handler_->ActiveObj(), table_->Cell(3, 2));
+  handler_->SetActiveObj(table_);
+  table_->Rs_TableXY(2, 4);
+  ASSERT_EQ(table_->RowCount(), 2);
+  Click(X(1), Y(1));
+  EXPECT_EQ(Current(), TTableEvent::StaticClass());
+  EXPECT_EQ(handler_->ActiveObj(), table_->Cell(1, 1));
+  DoubleClick(X(2), Y(0));
+  EXPECT_EQ(Editing(), table_->Cell(2, 0));
+}
+
 TEST_F(TableEvents, ADragMovesTheTableWithItsCells) {
   Drag(X(0), Y(0), X(0) + 40, Y(0) + 20, 5);
   EXPECT_EQ(table_->Polygon()[0], (TRealPoint{140, 120}));

@@ -10,6 +10,7 @@
 #include "author_windows/PolygonPages.h"
 #include "author_windows/PropEditors.h"
 #include "author_windows/SpritePages.h"
+#include "author_windows/TablePages.h"
 #include "core/book/MetaBook.h"
 #include "core/drawable/ActionObj.h"
 #include "core/model/CommonObj.h"
@@ -748,12 +749,12 @@ void TCustomMultiPanel::Register(TCommonObj *aObj, const TEventProc &aRelease) {
 }
 
 std::vector<TOwnPropAdapter> &OwnPropAdapters() {
-  // The sprite, the regular n-gon, the timer event, the page-clear button
-  // and the copy action offer their pages through adapters: the block
-  // programs, the figures and the presentation objects are built before the
-  // property box.
+  // The sprite, the regular n-gon, the timer event, the page-clear button,
+  // the copy action and the text table offer their pages through adapters:
+  // the block programs, the figures, the presentation objects and the text
+  // objects are built before the property box.
   static std::vector<TOwnPropAdapter> adapters{&SpritePages, &PolygonPages, &PageActionPages,
-                                               &CopyPages};
+                                               &CopyPages, &TablePages};
   return adapters;
 }
 

@@ -22,6 +22,7 @@
 #include "core/system/SysInfo.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/ui/Cursors.h"
+#include "presentation/ExTableEvent.h"
 #include "presentation/ExUndo.h"
 #include "presentation/ExecMulti.h"
 #include "presentation/SpriteList.h"
@@ -391,6 +392,7 @@ void TExecHandler::Construct(TMouseEventHandler *) {
   MultiObjClass = nullptr;
   CoatingClass = TExCoatingEvent::StaticClass();
   SpoitClass = TExSpoitEvent::StaticClass();
+  TableClass = TExTableEvent::StaticClass();
   // The sprite layer shows its frames through the base form's surface.
   TSpriteList &layer = SpriteList();
   layer.Stop();

@@ -24,7 +24,7 @@
 #include "core/drawable/DrawLink.h"
 #include "presentation/ForAction.h"
 #include "programs/ActCommands.h"
-#include "programs/BalloonMemo.h"
+#include "text/BalloonMemo.h"
 
 namespace lumora {
 
@@ -90,6 +90,18 @@ public:
   void PolygonToGrab(std::span<TRealPoint> aGrab) override;
   void GrabToPolygon(std::span<const TRealPoint> aGrab) override;
   int MinGrabs() override { return 6; }
+  // Points 4 and 5 are the connectors, not a balloon's tail: a block keeps
+  // the text object's hit test (its lower connector counts), creation,
+  // opposite grabs and values.
+  bool PtInObj(TPoint pPoint) override { return TCustomEditor::PtInObj(pPoint); }
+  bool IsCreateEnd(TMouseButton pButton, int pSequence, std::span<TRealPoint> pRect,
+                   TPoint pNew) override {
+    return TCustomEditor::IsCreateEnd(pButton, pSequence, pRect, pNew);
+  }
+  int OppositeGrab(int pGrab) override { return TCustomEditor::OppositeGrab(pGrab); }
+  bool Data(const QString &aCommand, const QVariantList &aArg) override {
+    return TCustomEditor::Data(aCommand, aArg);
+  }
   // Links the partner when the connectors met are this block's lower and
   // the partner's upper one, or the other way round.
   void AdsorbFrom(TRealPoint aPoint, IRepresent *aObj) override;

@@ -107,7 +107,7 @@ public:
 
   // ---- While editing ----
   TAbCaret *Caret() const { return FCaret.get(); }
-  TAbUndo *Undo() const { return FUndo.get(); }
+  textundo::TAbUndo *Undo() const { return FUndo.get(); }
   TBaseIO *Control() const { return FControlRef.data(); }
   QScrollBar *Scroller() const { return FScrollBar.data(); }
   // The scroll bar's step: aAction is a QAbstractSlider::SliderAction,
@@ -122,7 +122,7 @@ private:
 
   TDrawerClass FDrawerClass; // the object's own painter class; empty for the standard ones
   std::unique_ptr<TAbCaret> FCaret;
-  std::unique_ptr<TAbUndo> FUndo;
+  std::unique_ptr<textundo::TAbUndo> FUndo;
   QPointer<TBaseIO> FControlRef; // the window owns the control
   QPointer<QWidget> FParent;
   QPointer<QScrollBar> FScrollBar;

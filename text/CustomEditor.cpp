@@ -373,9 +373,13 @@ void TCustomEditor::DrawTextInside(TCanvas &aCanvas, std::span<const TRealPoint>
 }
 
 void TCustomEditor::DrawObj(TCanvas &aCanvas, std::span<const TRealPoint> aPolygon) {
+  if (FAbSpec && FAbSpec->Drawer()) DrawText(aCanvas, aPolygon, *FAbSpec->Drawer());
+}
+
+void TCustomEditor::DrawText(TCanvas &aCanvas, std::span<const TRealPoint> aPolygon,
+                             IDrawer &aDrawer) {
   if (!FAbSpec || aPolygon.size() < 4) return;
-  IDrawer *drawer = FAbSpec->Drawer();
-  if (!drawer) return;
+  IDrawer *drawer = &aDrawer;
   const std::array<TPoint, 4> corners{RoundPoint(aPolygon[0]), RoundPoint(aPolygon[1]),
                                       RoundPoint(aPolygon[2]), RoundPoint(aPolygon[3])};
   // A box reaching beyond any page (a damaged record) shows no text: its

@@ -115,6 +115,9 @@ protected:
   // before it. Called by the destructor of each kind, while the kind's own
   // operations still answer for it.
   void ReleaseEditing();
+  // Draws the text through aDrawer, placed in the box of aPolygon's four
+  // corners as the layout says, and the border when the setup has one.
+  void DrawText(TCanvas &aCanvas, std::span<const TRealPoint> aPolygon, IDrawer &aDrawer);
   // Draws the text (DrawObj) clipped to aClip within any clip the canvas
   // already has, and gives the canvas its clip back.
   void DrawTextInside(TCanvas &aCanvas, std::span<const TRealPoint> aPolygon, TRect aClip);

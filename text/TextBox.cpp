@@ -19,6 +19,7 @@
 #include "shell/commands/UserAction.h"
 #include "shell/modes/ModeCreator.h"
 #include "shell/startup/Startup.h"
+#include "text/BalloonMemo.h"
 #include "text/Caret.h"
 #include "text/Cp932Admit.h"
 #include "text/Drawer.h"
@@ -27,6 +28,7 @@
 #include "text/StdAttr.h"
 #include "text/TextContext.h"
 #include "text/TextFormDlg.h"
+#include "text/TextTable.h"
 
 namespace lumora {
 
@@ -290,6 +292,8 @@ void RegisterTextObjects(TObjClassList &aList) {
   aList.Add<TSysEditor>();
   aList.Add<TMemoObj>();
   aList.Add<TLabelObj>();
+  aList.Add<TBalloonMemo>();
+  RegisterTextTable(aList);
 }
 
 void InstallTextObjects() {

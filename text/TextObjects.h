@@ -7,8 +7,8 @@ namespace lumora {
 
 class TObjClassList;
 
-// Registers the text box, the system text box, the memo and the label,
-// then reads the text settings.
+// Registers the text box, the system text box, the memo, the label, the
+// speech balloon and the text table with its cells.
 void RegisterTextObjects(TObjClassList &aList);
 // The text objects in the running program: their classes, the format
 // dialog made at start-up and the author window's services for the editor

@@ -134,6 +134,9 @@ public:
   TEventClass MultiObjClass = nullptr;
   TEventClass CoatingClass = nullptr;
   TEventClass SpoitClass = nullptr;
+  // The state of a pressed text table, which the table hands out as its
+  // own (its library lies below the presentation states).
+  TEventClass TableClass = nullptr;
 
   TNewObjEvent RequestNewObj;
   TRootObj RootObj;

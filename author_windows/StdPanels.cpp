@@ -5,11 +5,12 @@
 #include <cmath>
 #include <numbers>
 
-#include "author_windows/PageActionPages.h"
 #include "author_windows/CopyPages.h"
+#include "author_windows/PageActionPages.h"
 #include "author_windows/PolygonPages.h"
 #include "author_windows/PropEditors.h"
 #include "author_windows/SpritePages.h"
+#include "author_windows/ToolPages.h"
 #include "core/book/MetaBook.h"
 #include "core/drawable/ActionObj.h"
 #include "core/model/CommonObj.h"
@@ -751,9 +752,9 @@ std::vector<TOwnPropAdapter> &OwnPropAdapters() {
   // The sprite, the regular n-gon, the timer event, the page-clear button
   // and the copy action offer their pages through adapters: the block
   // programs, the figures and the presentation objects are built before the
-  // property box.
+  // property box. So do the teaching tools (ToolPages.h).
   static std::vector<TOwnPropAdapter> adapters{&SpritePages, &PolygonPages, &PageActionPages,
-                                               &CopyPages};
+                                               &CopyPages, &ClockPages};
   return adapters;
 }
 

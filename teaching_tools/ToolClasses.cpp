@@ -1,5 +1,6 @@
 #include "teaching_tools/ToolClasses.h"
 
+#include "teaching_tools/Clock.h"
 #include "teaching_tools/Protractor.h"
 #include "teaching_tools/Ruler.h"
 
@@ -40,6 +41,7 @@ TObjParam MeasuringToolParam(const QString &aKind, int32_t aGrabs, TColor aFace,
 void RegisterTeachingTools(TObjClassList &aList) {
   RegisterRuler(aList);
   RegisterProtractor(aList);
+  RegisterClock(aList);
 }
 
 } // namespace lumora

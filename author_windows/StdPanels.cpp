@@ -754,7 +754,7 @@ std::vector<TOwnPropAdapter> &OwnPropAdapters() {
   // programs, the figures and the presentation objects are built before the
   // property box. So do the teaching tools (ToolPages.h).
   static std::vector<TOwnPropAdapter> adapters{&SpritePages, &PolygonPages, &PageActionPages,
-                                               &CopyPages, &ClockPages};
+                                               &CopyPages,   &ClockPages,   &DialScalePages};
   return adapters;
 }
 

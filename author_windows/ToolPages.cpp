@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "teaching_tools/Clock.h"
+#include "teaching_tools/Hakari.h"
 
 namespace lumora {
 
@@ -88,7 +89,45 @@ private:
   TClockModel &FClock;
 };
 
+// The needle box, shared by every scale.
+std::vector<TPropInfo> &NeedleTable() {
+  static std::vector<TPropInfo> table{[] {
+    TPropInfo info = Field(u"有　無", 1, 5, InBoolRight, 10);
+    info.Typ = ItExeType;
+    return info;
+  }()};
+  return table;
+}
+
+class TDialScalePages : public TOwnProp {
+public:
+  explicit TDialScalePages(THakari &aScale) : FScale(aScale) {}
+
+  void AddCustomPanels(TQVPropIF &aPropIF, std::span<QObject *const> aPages) override {
+    if (aPages.size() < 3) return;
+    aPropIF.SetPageCaption(aPages[2], QStringLiteral("針表示"));
+    std::vector<TPropInfo> &t = NeedleTable();
+    t[0].Value = FScale.NeedleShown();
+    aPropIF.AddPanel(aPages[2], QStringLiteral("針表示"), 28, t, Release);
+  }
+
+private:
+  static void Release(TValuePool *, TCommonObj *aObj, const std::vector<TPropVariant> &v) {
+    auto *scale = dynamic_cast<THakari *>(aObj);
+    if (!scale || v.empty() || v[0].IsEmpty()) return;
+    scale->SetNeedleShown(v[0].AsBool());
+  }
+
+  THakari &FScale;
+};
+
 } // namespace
+
+std::unique_ptr<TOwnProp> DialScalePages(TCommonObj *aObj) {
+  auto *scale = dynamic_cast<THakari *>(aObj);
+  if (!scale) return nullptr;
+  return std::make_unique<TDialScalePages>(*scale);
+}
 
 std::unique_ptr<TOwnProp> ClockPages(TCommonObj *aObj) {
   auto *clock = dynamic_cast<TClockModel *>(aObj);

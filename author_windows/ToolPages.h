@@ -14,5 +14,8 @@ class TCommonObj;
 // The clock's page "針表示" (hands shown, real-time run); null for any
 // other object.
 std::unique_ptr<TOwnProp> ClockPages(TCommonObj *aObj);
+// The dial scales' (and the balance's) page "針表示": the needle shown or
+// not; null for any other object.
+std::unique_ptr<TOwnProp> DialScalePages(TCommonObj *aObj);
 
 } // namespace lumora

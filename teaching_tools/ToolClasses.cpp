@@ -1,6 +1,7 @@
 #include "teaching_tools/ToolClasses.h"
 
 #include "teaching_tools/Clock.h"
+#include "teaching_tools/Hakari.h"
 #include "teaching_tools/Protractor.h"
 #include "teaching_tools/Ruler.h"
 
@@ -42,6 +43,7 @@ void RegisterTeachingTools(TObjClassList &aList) {
   RegisterRuler(aList);
   RegisterProtractor(aList);
   RegisterClock(aList);
+  RegisterDialScales(aList);
 }
 
 } // namespace lumora

@@ -6,6 +6,7 @@
 #include "author_windows/PropTables.h"
 #include "author_windows/StdPanels.h"
 #include "teaching_tools/Clock.h"
+#include "teaching_tools/Hakari.h"
 #include "tests/teaching_tools/DialFixture.h"
 
 namespace lumora::test {
@@ -39,6 +40,7 @@ protected:
     DialFixture::SetUp();
     ResetPropTables();
     WriteFace(QStringLiteral("Clock.EMF"));
+    WriteFace(QStringLiteral("1kg.EMF"));
   }
   // The panels aObj adds on five dummy pages.
   TRecordingPropIF Panels(TCommonObj &aObj) {
@@ -104,6 +106,23 @@ TEST_F(ToolPagesTest, ClockRunPanelClampsTheSpeedWhenTicked) {
     EXPECT_EQ(clock->EventParam.Option2, c.stored) << c.speed;
     EXPECT_EQ(clock->Param.ActType.Contains(awCustom), c.on);
   }
+}
+
+TEST_F(ToolPagesTest, ScaleNeedleBoxHidesAndShowsTheNeedle) {
+  std::unique_ptr<TkHakari1> scale = Make<TkHakari1>();
+  TRecordingPropIF box = Panels(*scale);
+  ASSERT_EQ(box.panels.size(), 1u);
+  EXPECT_EQ(box.captions[0].second, "針表示");
+  const auto &needle = box.panels[0];
+  EXPECT_EQ(needle.title, "針表示");
+  EXPECT_EQ(needle.height, 28);
+  ASSERT_EQ(needle.defs.size(), 1u);
+  EXPECT_EQ(needle.defs[0].Cap, "有　無");
+  EXPECT_TRUE(needle.defs[0].Value.AsBool());
+  needle.release(nullptr, scale.get(), {TPropVariant(false)});
+  EXPECT_FALSE(scale->NeedleShown());
+  needle.release(nullptr, scale.get(), {TPropVariant(true)});
+  EXPECT_TRUE(scale->NeedleShown());
 }
 
 } // namespace

@@ -7,10 +7,10 @@
 #include "presentation/ForAction.h"
 #include "presentation/ForGroup.h"
 #include "presentation/MetaShape.h"
-#include "presentation/Tracks.h"
-#include "presentation/TracksEx.h"
 #include "presentation/PageActions.h"
 #include "presentation/StampButtons.h"
+#include "presentation/Tracks.h"
+#include "presentation/TracksEx.h"
 #include "presentation/Tray.h"
 #include "presentation/TrayEx.h"
 

@@ -1,5 +1,6 @@
 #include "teaching_tools/ToolClasses.h"
 
+#include "teaching_tools/Balance.h"
 #include "teaching_tools/Clock.h"
 #include "teaching_tools/Hakari.h"
 #include "teaching_tools/Protractor.h"
@@ -44,6 +45,7 @@ void RegisterTeachingTools(TObjClassList &aList) {
   RegisterProtractor(aList);
   RegisterClock(aList);
   RegisterDialScales(aList);
+  RegisterBalance(aList);
 }
 
 } // namespace lumora

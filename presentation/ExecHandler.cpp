@@ -1138,6 +1138,8 @@ void TExGrabEvent::MouseDown(TMouseButton, TShiftState aShift, int X, int Y) {
   grips->HideGrab();
   FHandler->update();
   drag->SetOwnObj(FObj);
+  // A grip drag pauses what runs by itself (the clock) until its release.
+  if (auto *exe = dynamic_cast<TDrawExe *>(FObj->Ex())) exe->StartDrag();
   drag->FindPin();
   grips->SetActiveGrab(FGrab);
   SpriteList().Update();

@@ -11,6 +11,7 @@
 #include "author_windows/PropEditors.h"
 #include "author_windows/SpritePages.h"
 #include "author_windows/TablePages.h"
+#include "author_windows/ToolPages.h"
 #include "core/book/MetaBook.h"
 #include "core/drawable/ActionObj.h"
 #include "core/model/CommonObj.h"
@@ -750,11 +751,13 @@ void TCustomMultiPanel::Register(TCommonObj *aObj, const TEventProc &aRelease) {
 
 std::vector<TOwnPropAdapter> &OwnPropAdapters() {
   // The sprite, the regular n-gon, the timer event, the page-clear button,
-  // the copy action and the text table offer their pages through adapters:
-  // the block programs, the figures, the presentation objects and the text
-  // objects are built before the property box.
-  static std::vector<TOwnPropAdapter> adapters{&SpritePages, &PolygonPages, &PageActionPages,
-                                               &CopyPages, &TablePages};
+  // the copy action, the text table and the teaching tools offer their
+  // pages through adapters: the block programs, the figures, the
+  // presentation objects, the text objects and the teaching tools are built
+  // before the property box.
+  static std::vector<TOwnPropAdapter> adapters{&SpritePages,   &PolygonPages, &PageActionPages,
+                                               &CopyPages,     &TablePages,   &ClockPages,
+                                               &DialScalePages};
   return adapters;
 }
 

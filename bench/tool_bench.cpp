@@ -1,7 +1,9 @@
 // One grip-drag step of a protractor of radius 300 in presentation: the
 // grab drag (FormatGrab), the re-make through the maker and one sprite
 // frame (compose and tick), as a ratio to one blit of the whole 1024 x 768
-// surface measured in the same run.
+// surface measured in the same run. And one tick of a running clock at the
+// highest speed (a second more, the hands recorded again over the cached
+// face), in the same ratio.
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
@@ -19,6 +21,7 @@
 #include "core/book/MetaBook.h"
 #include "core/model/CoreContext.h"
 #include "core/model/MakeInfo.h"
+#include "core/pictures/StampFactory.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/ui/MessageBox.h"
 #include "presentation/SpriteList.h"
@@ -26,6 +29,7 @@
 #include "shell/books/OpenFile.h"
 #include "shell/startup/ProgramStart.h"
 #include "shell/startup/Startup.h"
+#include "teaching_tools/Clock.h"
 #include "teaching_tools/Protractor.h"
 #include "teaching_tools/ToolClasses.h"
 #include "tests/kinds/TestStart.h"
@@ -79,5 +83,30 @@ void BM_ProtractorGripStep(benchmark::State &state) {
   }
 }
 BENCHMARK(BM_ProtractorGripStep)->Unit(benchmark::kMicrosecond);
+
+void BM_ClockTickAtTopSpeed(benchmark::State &state) {
+  const bench::TShellContext context(nullptr);
+  {
+    // The face picture from the source tree's stamps.
+    StampMaker()._Create(QStringLiteral(LUMORA_STAMPS "/Clock.EMF"));
+    const bench::TBenchPage book(kPageWidth, kPageHeight);
+    auto *clock = static_cast<TClockModel *>(book.page->AddObj(NewObject<TClockModel>()));
+    clock->Move({512, 384});
+    clock->SetHandsShown(true, true, true);
+    clock->SetRealClock(true, TClockModel::kMaxSpeed);
+    clock->ReMake();
+    const double blit = bench::BlitSeconds(kPageWidth, kPageHeight);
+    std::vector<double> steps;
+    steps.reserve(4096);
+    for (auto _ : state) {
+      const auto start = std::chrono::steady_clock::now();
+      clock->ClockTick();
+      steps.push_back(
+          std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    bench::StepCounters(state, steps, blit);
+  }
+}
+BENCHMARK(BM_ClockTickAtTopSpeed)->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "core/book/Iterators.h"
 #include "core/book/LmCompo.h"
 #include "core/book/MetaBook.h"
+#include "core/drawable/DrawExe.h"
 #include "core/drawable/DrawObj.h"
 #include "core/model/ClassRegistry.h"
 #include "core/model/CommonObj.h"
@@ -222,6 +223,7 @@ void TExDrag::Close(bool) {
     FSnapOpen = false;
     // The other sprites stay out of the page repaint meanwhile.
     SpriteList().EndDrag(obj);
+    if (auto *exe = dynamic_cast<TDrawExe *>(obj->Ex())) exe->EndDrag();
     // The page shows the object again where it was and where it is.
     if (TBaseWindow *base = TMakeInfo2::Get().Base; base && !FOpenRect.IsEmpty())
       base->Invalidate(InflateRect(FOpenRect, obj->Param.Width / 2 + 1), false);
@@ -880,6 +882,8 @@ void TExObjEvent::BeginDrag(TCommonObj *, bool aTrace) {
   // the creation state is opened as well, and must not stay a sprite).
   SpriteList().StartDrag(FObj);
   SpriteList().MoveSprite(FObj);
+  // An object that runs by itself (the clock) rests while it is dragged.
+  if (auto *exe = dynamic_cast<TDrawExe *>(FObj->Ex())) exe->StartDrag();
   if (aTrace) FTracer = TDragTracer::Construct(FObj);
 }
 
@@ -1136,6 +1140,8 @@ void TExGrabEvent::MouseDown(TMouseButton, TShiftState aShift, int X, int Y) {
   grips->HideGrab();
   FHandler->update();
   drag->SetOwnObj(FObj);
+  // A grip drag pauses what runs by itself (the clock) until its release.
+  if (auto *exe = dynamic_cast<TDrawExe *>(FObj->Ex())) exe->StartDrag();
   drag->FindPin();
   grips->SetActiveGrab(FGrab);
   SpriteList().Update();

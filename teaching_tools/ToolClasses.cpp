@@ -1,5 +1,8 @@
 #include "teaching_tools/ToolClasses.h"
 
+#include "teaching_tools/Balance.h"
+#include "teaching_tools/Clock.h"
+#include "teaching_tools/Hakari.h"
 #include "teaching_tools/Protractor.h"
 #include "teaching_tools/Ruler.h"
 
@@ -40,6 +43,9 @@ TObjParam MeasuringToolParam(const QString &aKind, int32_t aGrabs, TColor aFace,
 void RegisterTeachingTools(TObjClassList &aList) {
   RegisterRuler(aList);
   RegisterProtractor(aList);
+  RegisterClock(aList);
+  RegisterDialScales(aList);
+  RegisterBalance(aList);
 }
 
 } // namespace lumora

@@ -29,6 +29,7 @@
 #include "core/geometry/Geometry.h"
 #include "core/stream/MetaStream.h"
 #include "platform/graphics/Types.h"
+#include "platform/system/Exception.h"
 
 namespace lumora {
 
@@ -37,6 +38,15 @@ class TCommonObj;
 class TGraphic;
 class TPicture;
 class TStillbmp;
+
+// A page object could not have the picture it is drawn with ("Not Create
+// Image"); File names the picture, for the message the teacher sees.
+class ENoStampImage : public Exception {
+public:
+  explicit ENoStampImage(QString aFile)
+      : Exception(QStringLiteral("Not Create Image")), File(std::move(aFile)) {}
+  QString File;
+};
 
 // The picture shown for a stamp whose file is missing, looked up in the
 // program folder's "Stamp" folder.

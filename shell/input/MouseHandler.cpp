@@ -1,5 +1,7 @@
 #include "shell/input/MouseHandler.h"
 
+#include "core/pictures/StampFactory.h"
+
 #include <QGuiApplication>
 #include <QMouseEvent>
 
@@ -10,6 +12,7 @@
 #include "core/model/CustomCompo.h"
 #include "core/model/KindNames.h"
 #include "core/model/ObjPool.h"
+#include "core/pictures/StampFactory.h"
 #include "core/system/SysContext.h"
 #include "core/system/SysInfo.h"
 #include "platform/system/Exception.h"
@@ -258,7 +261,13 @@ TCommonObj *TMouseEventHandler::MakeNewObj() {
     if (book && book->Count() > 0 && root == book->Pages(0))
       throw Exception(QStringLiteral("アニメは共通ページに置けません。"));
   }
-  TCommonObj *made = CreateObject(kind, dynamic_cast<TCustomCompo *>(root));
+  TCommonObj *made = nullptr;
+  try {
+    made = CreateObject(kind, dynamic_cast<TCustomCompo *>(root));
+  } catch (const ENoStampImage &e) {
+    throw Exception(
+        QStringLiteral("絵のファイル「%1」がないため、%2を置けません。").arg(e.File, kind));
+  }
   if (made) made->Data(QStringLiteral("ファイル名"), {QVariant(file)});
   return made;
 }

@@ -353,6 +353,22 @@ TEST_F(MouseHandlerTest, CreationPlacesOnePaletteChoiceAndRefusesASecondMovie) {
   EXPECT_TRUE(SysInfo().SelectObj().isEmpty());
 }
 
+TEST_F(MouseHandlerTest, PlacingAToolWithoutItsPictureNamesThePictureAndPlacesNothing) {
+  // The program folder holds no "Clock.EMF": the clock cannot be made.
+  handler_->RequestNewObj = [this] { return handler_->MakeNewObj(); };
+  SysInfo().SetSelectObj(QStringLiteral("時計"));
+  SysInfo().SetSelectedFile(QStringLiteral("Clock.jpg"));
+  handler_->SetObjMode(omCreate);
+  try {
+    Click(300, 300);
+    ADD_FAILURE() << "no message";
+  } catch (const Exception &e) {
+    EXPECT_TRUE(e.Message().contains(QStringLiteral("Clock.EMF"))) << e.what();
+    EXPECT_FALSE(e.Message().contains(QStringLiteral("Not Create Image")));
+  }
+  EXPECT_EQ(book_->WorkPage->Count(), 1);
+}
+
 TEST_F(MouseHandlerTest, SeveralSelectedTakeTheSingleSelectionIntoTheTracker) {
   auto *other = Place(NewObject<TTestRect>(), 300, 300);
   Click(150, 120);

@@ -1,0 +1,138 @@
+#include "author_windows/ToolPages.h"
+
+#include <vector>
+
+#include "teaching_tools/Clock.h"
+#include "teaching_tools/Hakari.h"
+
+namespace lumora {
+
+namespace {
+
+TPropInfo Field(const char16_t *aCap, int32_t x, int32_t y, TKindNo aKind, int32_t aGid = 0) {
+  TPropInfo info;
+  info.Cap = QString::fromUtf16(aCap);
+  info.Pos = {x, y};
+  info.Typ = PropTables().Kind(aKind).InputClass == ecTextOut ? ItNon : ItCustom;
+  info.Item = &PropTables().Kind(aKind);
+  info.Gid = aGid;
+  return info;
+}
+
+// The speed field's bounds, set each time the panel is made.
+constexpr int32_t kSpeedBound = 43200;
+
+// The tables, one per panel, shared by every clock: a multiple selection of
+// clocks matches its panels by them.
+struct TClockTables {
+  std::vector<TPropInfo> Hands{
+      Field(u"長針を表示", 1, 5, InBoolRight, 9),
+      Field(u"短針を表示", 1, 23, InBoolRight, 10),
+      Field(u"秒針を表示", 1, 41, InBoolRight, 11),
+  };
+  std::vector<TPropInfo> Run{
+      Field(u"-実時間動作-", 32, 5, InTextOut),
+      Field(u"有効", 0, 23, InBoolRight),
+      Field(u"倍速(最大500)", 0, 41, InNumRightPos),
+      Field(u"(精度は値に反比例)", 104, 63, InTextOut),
+  };
+};
+
+TClockTables &ClockTables() {
+  static TClockTables tables;
+  return tables;
+}
+
+class TClockPages : public TOwnProp {
+public:
+  explicit TClockPages(TClockModel &aClock) : FClock(aClock) {}
+
+  void AddCustomPanels(TQVPropIF &aPropIF, std::span<QObject *const> aPages) override {
+    if (aPages.size() < 3) return;
+    TClockTables &t = ClockTables();
+    aPropIF.SetPageCaption(aPages[2], QStringLiteral("針表示"));
+    const uint8_t flags = FClock.HandFlags();
+    t.Hands[0].Value = bool(flags & TClockModel::kMinuteHand);
+    t.Hands[1].Value = bool(flags & TClockModel::kHourHand);
+    t.Hands[2].Value = bool(flags & TClockModel::kSecondHand);
+    aPropIF.AddPanel(aPages[2], QStringLiteral("針表示"), 63, t.Hands, HandsRelease);
+
+    t.Run[1].Com = IaSender;
+    t.Run[1].Value = FClock.Param.ActType.Contains(awCustom);
+    t.Run[2].Com = IaRciver;
+    t.Run[2].Val1 = kSpeedBound;
+    t.Run[2].Val2 = -kSpeedBound;
+    t.Run[2].Value =
+        int32_t(std::clamp<int64_t>(FClock.EventParam.Option2, -kSpeedBound, kSpeedBound));
+    aPropIF.AddPanel(aPages[2], QStringLiteral("時計"), 81, t.Run, RunRelease);
+  }
+
+private:
+  static void HandsRelease(TValuePool *, TCommonObj *aObj, const std::vector<TPropVariant> &v) {
+    auto *clock = dynamic_cast<TClockModel *>(aObj);
+    if (!clock || v.size() < 3) return;
+    const uint8_t old = clock->HandFlags();
+    const auto shown = [&](size_t i, uint8_t flag) {
+      return v[i].IsEmpty() ? bool(old & flag) : v[i].AsBool();
+    };
+    clock->SetHandsShown(shown(0, TClockModel::kMinuteHand), shown(1, TClockModel::kHourHand),
+                         shown(2, TClockModel::kSecondHand));
+  }
+  static void RunRelease(TValuePool *, TCommonObj *aObj, const std::vector<TPropVariant> &v) {
+    auto *clock = dynamic_cast<TClockModel *>(aObj);
+    if (!clock || v.size() < 3) return;
+    const bool on = v[1].IsEmpty() ? clock->Param.ActType.Contains(awCustom) : v[1].AsBool();
+    const int64_t speed = v[2].IsEmpty() ? clock->EventParam.Option2 : v[2].AsInt();
+    clock->SetRealClock(on, speed);
+  }
+
+  TClockModel &FClock;
+};
+
+// The needle box, shared by every scale.
+std::vector<TPropInfo> &NeedleTable() {
+  static std::vector<TPropInfo> table{[] {
+    TPropInfo info = Field(u"有　無", 1, 5, InBoolRight, 10);
+    info.Typ = ItExeType;
+    return info;
+  }()};
+  return table;
+}
+
+class TDialScalePages : public TOwnProp {
+public:
+  explicit TDialScalePages(THakari &aScale) : FScale(aScale) {}
+
+  void AddCustomPanels(TQVPropIF &aPropIF, std::span<QObject *const> aPages) override {
+    if (aPages.size() < 3) return;
+    aPropIF.SetPageCaption(aPages[2], QStringLiteral("針表示"));
+    std::vector<TPropInfo> &t = NeedleTable();
+    t[0].Value = FScale.NeedleShown();
+    aPropIF.AddPanel(aPages[2], QStringLiteral("針表示"), 28, t, Release);
+  }
+
+private:
+  static void Release(TValuePool *, TCommonObj *aObj, const std::vector<TPropVariant> &v) {
+    auto *scale = dynamic_cast<THakari *>(aObj);
+    if (!scale || v.empty() || v[0].IsEmpty()) return;
+    scale->SetNeedleShown(v[0].AsBool());
+  }
+
+  THakari &FScale;
+};
+
+} // namespace
+
+std::unique_ptr<TOwnProp> DialScalePages(TCommonObj *aObj) {
+  auto *scale = dynamic_cast<THakari *>(aObj);
+  if (!scale) return nullptr;
+  return std::make_unique<TDialScalePages>(*scale);
+}
+
+std::unique_ptr<TOwnProp> ClockPages(TCommonObj *aObj) {
+  auto *clock = dynamic_cast<TClockModel *>(aObj);
+  if (!clock) return nullptr;
+  return std::make_unique<TClockPages>(*clock);
+}
+
+} // namespace lumora

@@ -1,0 +1,21 @@
+#pragma once
+// The teaching tools' own pages of the property box. The tools are built
+// before the property box, so the box offers their panels through adapters
+// (OwnPropAdapters): each tool exposes plain setters, and the adapter here
+// builds its panels and calls those setters from the release callbacks.
+#include <memory>
+
+#include "author_windows/StdPanels.h"
+
+namespace lumora {
+
+class TCommonObj;
+
+// The clock's page "針表示" (hands shown, real-time run); null for any
+// other object.
+std::unique_ptr<TOwnProp> ClockPages(TCommonObj *aObj);
+// The dial scales' (and the balance's) page "針表示": the needle shown or
+// not; null for any other object.
+std::unique_ptr<TOwnProp> DialScalePages(TCommonObj *aObj);
+
+} // namespace lumora

@@ -1,0 +1,186 @@
+// Fuzzes the records of the dial teaching tools (the clock, the dial
+// scales, the balance) read on a page, and what runs on the data read: the
+// value "固有値" read and set, the object made again, a tick of the clock's
+// real-time run, and the record written and read back. The first byte picks
+// the class (bits 1-2: clock, 1 kg scale, 10 kg scale, balance), the mode
+// (bit 0), the record version (bit 3: older than 2.2) and, for the balance,
+// a polygon of four points only (bit 4); the rest replaces
+// everything after the record's common part: the option block, then, for
+// the clock, its hand byte. Bad data must end as the unreadable-object note
+// (which writes the entry back as read) or be mended, never in a crash, a
+// read out of bounds or a huge allocation; a record the tool writes must
+// read back to the same bytes.
+#include <QtEndian>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "core/drawable/DummyDrawObj.h"
+#include "core/model/ObjPool.h"
+#include "core/pictures/StampFactory.h"
+#include "core/stream/MetaStream.h"
+#include "core/system/Utilities.h"
+#include "fuzz/FuzzApp.h"
+#include "platform/graphics/Graphic.h"
+#include "platform/system/Exception.h"
+#include "teaching_tools/Balance.h"
+#include "teaching_tools/Clock.h"
+#include "teaching_tools/Hakari.h"
+#include "tests/kinds/BookKinds.h"
+
+using namespace lumora;
+
+namespace {
+
+// The tools' pictures, put into the stamp store as a book's stamp list
+// would bring them.
+void StorePicture(const QString &aFile, const QString &aName) {
+  std::unique_ptr<TGraphic> graphic = CreateGraphicOfKind(FileKindOfExt(FileExtOf(aFile)));
+  if (!graphic) std::abort();
+  graphic->LoadFromFile(aFile);
+  TMetaStream content;
+  content.SaveGraphic(graphic.get());
+  TMetaStream entry;
+  WriteSizedString(entry, aName);
+  entry.WriteBuffer(int32_t(content.Size()));
+  entry.WriteBuffer(content.Memory(), content.Size());
+  entry.SetPosition(0);
+  if (!StampMaker()._Create(entry)) std::abort();
+}
+
+void StorePictures() {
+  const QString stamps = QStringLiteral(LUMORA_STAMPS "/");
+  for (const char *name : {"Clock.EMF", "1kg.EMF", "10kg.EMF"})
+    StorePicture(stamps + QString::fromLatin1(name), QString::fromLatin1(name));
+  StorePicture(stamps + QStringLiteral("BalanceScale/BalanceScaleBase.png"),
+               QString::fromUtf16(TBalance::kStandStamp));
+}
+
+std::unique_ptr<TCommonObj> Make(int aClass) {
+  switch (aClass) {
+  case 1:
+    return NewObject<TkHakari1>();
+  case 2:
+    return NewObject<TkHakari10>();
+  case 3:
+    return NewObject<TBalance>();
+  default:
+    return NewObject<TClockModel>();
+  }
+}
+
+QByteArray RecordOf(TCommonObj &aObj) {
+  TMetaStream stream;
+  aObj.SaveToStream(stream);
+  return stream.Bytes();
+}
+
+// A new object's record up to its option block (32 bytes, and the clock's
+// hand byte); with aFour, its polygon cut to four points (a balance stored
+// before it had its side middles).
+QByteArray RecordHead(int aClass, bool aFour = false) {
+  std::unique_ptr<TCommonObj> obj = Make(aClass);
+  if (aFour) {
+    std::vector<TRealPoint> corners(obj->Polygon().begin(), obj->Polygon().begin() + 4);
+    if (auto *drawable = dynamic_cast<TDrawObj *>(obj.get())) drawable->SetPolygon(corners);
+  }
+  const QByteArray full = RecordOf(*obj);
+  return full.left(full.size() - 32 - (aClass == 0 ? 1 : 0));
+}
+
+// An empty page as a book stores it, cut where its children go.
+struct TFrame {
+  QByteArray PageRecord;
+  QByteArray Holder;
+};
+
+TFrame MakeFrame() {
+  std::unique_ptr<test::TBookTestPage> page = NewObject<test::TBookTestPage>();
+  TMemoryStream stream;
+  page->SaveToStream(stream);
+  const QByteArray empty(stream.Memory(), qsizetype(stream.Size()));
+  const qsizetype own = qFromLittleEndian<int32_t>(empty.constData()) + 4;
+  return {empty.left(own), empty.mid(own + 4)};
+}
+
+void Fail(const char *aWhat) {
+  std::fprintf(stderr, "%s\n", aWhat);
+  std::abort();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+  static const TFrame frame = [] {
+    fuzz::StartBookReader();
+    StorePictures();
+    fuzz::SetReadingMode(smAuthor);
+    return MakeFrame();
+  }();
+  if (size < 1) return 0;
+  const int kind = (data[0] >> 1) & 3;
+  const bool old = data[0] & 8;
+  fuzz::SetReadingMode((data[0] & 1) ? smExec : smAuthor);
+  static const QByteArray heads[5] = {RecordHead(0), RecordHead(1), RecordHead(2), RecordHead(3),
+                                      RecordHead(3, true)};
+  QByteArray entry = heads[kind == 3 && (data[0] & 16) ? 4 : kind];
+  const float version = old ? 2.1f : 2.2f;
+  std::memcpy(entry.data() + 4, &version, 4);
+  entry.append(reinterpret_cast<const char *>(data + 1), qsizetype(size - 1));
+  const int32_t length = int32_t(entry.size() - 4);
+  std::memcpy(entry.data(), &length, 4);
+
+  QByteArray bytes = frame.PageRecord;
+  const int32_t count = qToLittleEndian(int32_t(1));
+  bytes.append(reinterpret_cast<const char *>(&count), 4);
+  bytes.append(entry);
+  bytes.append(frame.Holder);
+  TMemoryStream stream;
+  stream.SetBytes(bytes);
+  std::unique_ptr<test::TBookTestPage> page = NewObject<test::TBookTestPage>();
+  try {
+    page->LoadFromStream(stream);
+  } catch (const Exception &) {
+    return 0;
+  }
+  if (page->Count() != 1) Fail("the page lost the tool's entry");
+  TCommonObj *obj = page->Pool()->Items(0);
+  if (dynamic_cast<TDummyDrawObj *>(obj)) {
+    // An entry that could not be read is kept as it was.
+    if (RecordOf(*obj) != entry) Fail("an unreadable entry was not written back as read");
+    return 0;
+  }
+  try {
+    obj->Param.Transparency = 0;
+    QVariantList value;
+    obj->Value(QStringLiteral("固有値"), value);
+    obj->ReMake();
+    if (auto *clock = dynamic_cast<TClockModel *>(obj)) {
+      clock->Open(1);
+      clock->ClockTick();
+      clock->Close();
+    }
+    // What the tool writes, it reads back to the same bytes.
+    const QByteArray written = RecordOf(*obj);
+    std::unique_ptr<TCommonObj> copy = Make(kind);
+    TMetaStream again;
+    again.SetBytes(written);
+    again.SetPosition(0);
+    copy->LoadFromStream(again);
+    if (again.Position() != again.Size()) Fail("a written record did not read back whole");
+    const QByteArray rewritten = RecordOf(*copy);
+    std::unique_ptr<TCommonObj> third = Make(kind);
+    TMetaStream last;
+    last.SetBytes(rewritten);
+    last.SetPosition(0);
+    third->LoadFromStream(last);
+    if (RecordOf(*third) != rewritten) Fail("a record read back wrote other bytes");
+    obj->Data(QStringLiteral("固有値"), {QVariant(), QStringLiteral("99:99:99")});
+    obj->Data(QStringLiteral("固有値"), {QVariant(), qint64(-5000000000LL)});
+    obj->ReMake();
+  } catch (const Exception &) {
+  }
+  return 0;
+}

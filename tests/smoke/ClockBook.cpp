@@ -1,0 +1,77 @@
+// The book tool of the tools end-to-end check (scripts/tools-e2e):
+//   lumora_clock_book write FILE   writes an author book of an 800 x 600
+//                                  page on a green common page, page 1
+//                                  empty;
+//   lumora_clock_book read FILE    lists the clocks "時計" of page 1, one
+//                                  line each: Option1 (the time set),
+//                                  Option2 (the speed), 1 or 0 for the
+//                                  real-time switch (awCustom) and the hand
+//                                  flags.
+// Exits 1 when the book is not written or does not read.
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <cstdio>
+#include <cstring>
+
+#include "core/pictures/StampFactory.h"
+#include "shell/books/AuthorBook.h"
+#include "shell/books/OpenFile.h"
+#include "teaching_tools/Clock.h"
+#include "tests/smoke/BookTool.h"
+
+namespace {
+
+using namespace lumora;
+
+bool Write(const QString &aFile) {
+  std::unique_ptr<TAuthorBook> book = NewObject<TAuthorBook>();
+  NewEmptyBook(*book);
+  book->WinWidth = 800;
+  book->WinHeight = 600;
+  book->Pages(0)->Param.FaceColor = 0x00C000; // $00BBGGRR: green
+  const bool saved = book->SaveToFile(aFile, QString());
+  book->CloseBook();
+  SetCurrentBook(nullptr);
+  return saved;
+}
+
+bool Read(const QString &aFile) {
+  // The face picture, should the book not carry it: the clock cannot be
+  // made without it.
+  try {
+    StampMaker()._Create(QStringLiteral(LUMORA_STAMPS "/Clock.EMF"));
+  } catch (const Exception &) {
+  }
+  std::unique_ptr<TAuthorBook> book = NewObject<TAuthorBook>();
+  QString header;
+  const bool read = book->LoadFromFile(aFile, header) && book->Count() > 1;
+  if (read) {
+    TMetaPage *page = book->Pages(1);
+    for (int i = 0; i < page->Count(); ++i)
+      if (auto *clock = dynamic_cast<TClockModel *>(page->Items(i)))
+        std::printf("%lld %lld %d %d\n", static_cast<long long>(clock->EventParam.Option1),
+                    static_cast<long long>(clock->EventParam.Option2),
+                    clock->Param.ActType.Contains(awCustom) ? 1 : 0, int(clock->HandFlags()));
+  }
+  book->CloseBook();
+  SetCurrentBook(nullptr);
+  return read;
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+  const bool write = argc == 3 && std::strcmp(argv[1], "write") == 0;
+  if (argc != 3 || (!write && std::strcmp(argv[1], "read") != 0)) {
+    std::fprintf(stderr, "usage: lumora_clock_book write|read FILE\n");
+    return 2;
+  }
+  QGuiApplication app(argc, argv);
+  // Start-up may change the current folder.
+  const QString file = QFileInfo(QString::fromLocal8Bit(argv[2])).absoluteFilePath();
+  tool::StartBookTool();
+  const bool done = write ? Write(file) : Read(file);
+  if (!done) std::fprintf(stderr, "lumora_clock_book: %s failed\n", argv[1]);
+  TCoreContext::Reset();
+  return done ? 0 : 1;
+}

@@ -26,6 +26,7 @@
 #include "platform/ui/MessageBox.h"
 #include "presentation/SpriteList.h"
 #include "shell/books/AuthorBook.h"
+#include "shell/books/BaseForm.h"
 #include "shell/books/OpenFile.h"
 #include "shell/startup/ProgramStart.h"
 #include "shell/startup/Startup.h"
@@ -95,12 +96,20 @@ void BM_ClockTickAtTopSpeed(benchmark::State &state) {
     clock->SetHandsShown(true, true, true);
     clock->SetRealClock(true, TClockModel::kMaxSpeed);
     clock->ReMake();
+    // The page shown on a surface, so that each tick is timed until the
+    // hands are painted anew, as the teacher sees them.
+    QWidget window;
+    window.resize(kPageWidth, kPageHeight);
+    auto *form = new TBaseForm(&window);
+    form->setGeometry(window.rect());
+    form->FormPaint();
     const double blit = bench::BlitSeconds(kPageWidth, kPageHeight);
     std::vector<double> steps;
     steps.reserve(4096);
     for (auto _ : state) {
       const auto start = std::chrono::steady_clock::now();
       clock->ClockTick();
+      form->FormPaint();
       steps.push_back(
           std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }

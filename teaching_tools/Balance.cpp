@@ -340,11 +340,7 @@ void TBalanceMake::SetBounds() {
 void TBalanceMake::SetCenter() {
   SetBounds();
   auto *balance = dynamic_cast<TBalance *>(FSelf);
-  if (!balance || balance->Polygon().size() < 4) return;
-  const TRealPoint c = QuadCentroid(std::span(balance->Polygon()).first(4));
-  balance->SetBCenter(c);
-  balance->SetRCenter(c);
-  balance->UpdateImageInfo();
+  if (balance && CentreDial(*balance)) balance->UpdateImageInfo();
 }
 
 void TBalanceMake::Update() {

@@ -499,21 +499,13 @@ void TClockMake::Paint(TCanvas &aCanvas) {
 
 void TClockMake::SetBounds() {
   auto *clock = dynamic_cast<TClockModel *>(FSelf);
-  if (!clock || clock->Polygon().size() < 4) {
-    TDrawMake::SetBounds();
-    return;
-  }
-  FSelf->SetBoundsRect(DialSquare(clock->Polygon()));
+  if (!clock || !SetDialBounds(*clock)) TDrawMake::SetBounds();
 }
 
 void TClockMake::SetCenter() {
   SetBounds();
   auto *clock = dynamic_cast<TClockModel *>(FSelf);
-  if (!clock || clock->Polygon().size() < 4) return;
-  const TRealPoint c = QuadCentroid(std::span(clock->Polygon()).first(4));
-  clock->SetBCenter(c);
-  clock->SetRCenter(c);
-  clock->UpdateImageInfo();
+  if (clock && CentreDial(*clock)) clock->UpdateImageInfo();
 }
 
 void TClockMake::Update() {

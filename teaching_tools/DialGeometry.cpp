@@ -5,6 +5,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "core/drawable/DrawObj.h"
 #include "core/pictures/StampFactory.h"
 #include "core/system/Utilities.h"
 #include "platform/system/Exception.h"
@@ -39,6 +40,20 @@ TRect DialSquare(std::span<const TRealPoint> P) {
       {{C.rx - h, C.ry - h}, {C.rx + h, C.ry - h}, {C.rx + h, C.ry + h}, {C.rx - h, C.ry + h}}};
   RotateRealPoints(corners, C, RealPointAngle(P[0], P[2]));
   return RealPointsBounds(corners);
+}
+
+bool SetDialBounds(TDrawObj &aTool) {
+  if (aTool.Polygon().size() < 4) return false;
+  aTool.SetBoundsRect(DialSquare(aTool.Polygon()));
+  return true;
+}
+
+bool CentreDial(TDrawObj &aTool) {
+  if (aTool.Polygon().size() < 4) return false;
+  const TRealPoint c = QuadCentroid(std::span(aTool.Polygon()).first(4));
+  aTool.SetBCenter(c);
+  aTool.SetRCenter(c);
+  return true;
 }
 
 bool PtInDial(std::span<const TRealPoint> P, TPoint p) {

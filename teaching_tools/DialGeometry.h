@@ -11,6 +11,7 @@
 
 namespace lumora {
 
+class TDrawObj;
 class TStamp_;
 
 // The point at aDeg degrees (clockwise from straight down, taken into
@@ -38,6 +39,11 @@ bool DialFaceStepFits(int aNo, std::span<const TRealPoint> aRect, TPoint aOffset
 // stays and the other axis is rebuilt through the new middle, perpendicular
 // and as long, so the face stays a circle.
 void DialFaceStep(int aNo, TRealPoint N, std::span<TRealPoint> g);
+// A dial tool's makers: the bounds become its face square, and its
+// rotation and body centres the centroid of its first four points. Both
+// answer false, changing nothing, for a tool of fewer than four points.
+bool SetDialBounds(TDrawObj &aTool);
+bool CentreDial(TDrawObj &aTool);
 // The parameters of a new dial tool: layer 10, priority 50, shown and
 // sized, a black line 1 wide, coated white, aGrabs grips.
 TObjParam DialToolParam(const QString &aKind, int aGrabs);

@@ -356,21 +356,13 @@ void THakariMake::Paint(TCanvas &aCanvas) {
 
 void THakariMake::SetBounds() {
   auto *scale = dynamic_cast<THakari *>(FSelf);
-  if (!scale || scale->Polygon().size() < 4) {
-    TDrawMake::SetBounds();
-    return;
-  }
-  FSelf->SetBoundsRect(DialSquare(scale->Polygon()));
+  if (!scale || !SetDialBounds(*scale)) TDrawMake::SetBounds();
 }
 
 void THakariMake::SetCenter() {
   SetBounds();
   auto *scale = dynamic_cast<THakari *>(FSelf);
-  if (!scale || scale->Polygon().size() < 4) return;
-  const TRealPoint c = QuadCentroid(std::span(scale->Polygon()).first(4));
-  scale->SetBCenter(c);
-  scale->SetRCenter(c);
-  scale->UpdateImageInfo();
+  if (scale && CentreDial(*scale)) scale->UpdateImageInfo();
 }
 
 void THakariMake::Update() {

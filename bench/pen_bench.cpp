@@ -17,13 +17,13 @@
 #include "core/model/MakeInfo.h"
 #include "core/system/SysContext.h"
 #include "core/system/SysInfo.h"
+#include "figures/Rectangles.h"
 #include "presentation/ExUndo.h"
 #include "presentation/ExecHandler.h"
 #include "presentation/PenEvents.h"
 #include "presentation/PenSelector.h"
 #include "presentation/SpriteList.h"
 #include "shell/books/BaseForm.h"
-#include "tests/kinds/FigureKinds.h"
 
 using namespace lumora;
 
@@ -33,16 +33,20 @@ constexpr int kPageWidth = 1024;
 constexpr int kPageHeight = 768;
 
 void BM_FreePenMove(benchmark::State &state) {
-  const bench::TShellContext context([](TObjClassList &aList) { aList.Add<test::TTestRect>(); });
+  const bench::TShellContext context(nullptr);
   {
     bench::TBenchPage bench(kPageWidth, kPageHeight);
     // Presentation: the kind "トレース" makes the recorder.
     TCommonObj::GetMakeInfo().SysMode = smExec;
     SysInfo().SetSysMode(smExec);
     for (int i = 0; i < 1000; ++i) {
-      auto *rect = static_cast<test::TTestRect *>(bench.page->AddObj(NewObject<test::TTestRect>()));
+      // The program's own rectangles "四角形", as a teacher's page holds them.
+      auto *rect = static_cast<TRectangle *>(bench.page->AddObj(NewObject<TRectangle>()));
       const double x = 20 + (i * 37) % (kPageWidth - 140), y = 20 + (i * 53) % (kPageHeight - 100);
-      rect->Place({{x, y}, {x + 80, y}, {x + 80, y + 50}, {x, y + 50}});
+      rect->GrabToPolygon(
+          std::vector<TRealPoint>{{x, y}, {x + 80, y}, {x + 80, y + 50}, {x, y + 50}});
+      rect->Maker()->SetCenter();
+      rect->ReMake();
       rect->SetVisible(true);
     }
     QWidget window;

@@ -1,0 +1,174 @@
+#include "media/MediaFile.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+
+#include "core/model/CommonObj.h"
+#include "core/model/LeafObj.h"
+#include "core/system/SysContext.h"
+#include "core/system/TempFiles.h"
+#include "core/system/Utilities.h"
+#include "platform/media/MediaPlayer.h"
+#include "platform/ui/MessageBox.h"
+#include "shell/controls/ProgramTitle.h"
+
+namespace lumora {
+
+namespace {
+
+// The program-wide player, held by the references that play sound.
+std::weak_ptr<IMediaPlayer> &SharedPlayer() {
+  static std::weak_ptr<IMediaPlayer> player;
+  return player;
+}
+
+QString ProgramDir() {
+  return TSysContext::Started() ? ProgramFolder() : QString();
+}
+
+bool Exists(const QString &aPath) {
+  return !aPath.isEmpty() && QFileInfo(aPath).isFile();
+}
+
+// The player forgets its file at the end of a play, whichever reference
+// started it.
+void ClosePlayer(IMediaPlayer &aPlayer) {
+  aPlayer.Close();
+  aPlayer.SetFileName(QString());
+}
+
+void Tell(const QString &aText) {
+  MessageBox().Show(aText, ProgramTitle(), TMsgButtons::mbOK);
+}
+
+} // namespace
+
+QString MediaTempPath() {
+  return TTempFileList::Constructed() ? TTempFileList::Get().TempPath() : QString();
+}
+
+TQvMediaFile::TQvMediaFile(bool aPlayer) {
+  if (!aPlayer) return;
+  FPlayer = SharedPlayer().lock();
+  if (FPlayer) return;
+  FPlayer = std::shared_ptr<IMediaPlayer>(NewMediaPlayer());
+  if (!FPlayer) return;
+  IMediaPlayer *player = FPlayer.get();
+  player->OnNotify = [player] { ClosePlayer(*player); };
+  SharedPlayer() = FPlayer;
+}
+
+TQvMediaFile::~TQvMediaFile() {
+  if (TTempFileList::Constructed() && !FFileName.isEmpty()) TTempFileList::Get().Erase(FFileName);
+}
+
+void TQvMediaFile::SetFileName(const QString &aFile) {
+  const QString bare = BareFileName(aFile);
+  if (bare == BareFileName(FFileName)) return;
+  const QString temp = MediaTempPath();
+  FFileName = Exists(aFile) ? aFile : temp + bare;
+  if (!Exists(temp + bare) && TTempFileList::Constructed()) TTempFileList::Get().Add(aFile);
+}
+
+QString TQvMediaFile::FilePath() const {
+  const QString temp = MediaTempPath();
+  const QString bare = BareFileName(FFileName);
+  if (!temp.isEmpty() && !bare.isEmpty() && Exists(temp + bare)) return temp + bare;
+  const QString beside = ProgramDir() + FFileName;
+  if (!FFileName.isEmpty() && Exists(beside)) return beside;
+  return {};
+}
+
+IMediaPlayer *TQvMediaFile::Player() const {
+  return SharedPlayer().lock().get();
+}
+
+int64_t TQvMediaFile::Position() const {
+  IMediaPlayer *player = Player();
+  return player ? player->Position() : 0;
+}
+
+void TQvMediaFile::SetPosition(int64_t aPosition) {
+  IMediaPlayer *player = Player();
+  if (!player || !player->IsOpen()) return;
+  const bool playing = player->IsPlaying();
+  player->SetPosition(aPosition);
+  if (playing) player->Play();
+}
+
+bool TQvMediaFile::IsValidFileName(TCommonObj *aObj, const QString &aFile) {
+  const QString dir = ProgramDir();
+  if (!dir.isEmpty()) QDir::setCurrent(dir);
+  const QString temp = MediaTempPath();
+  if (!(Exists(temp + BareFileName(aFile)) || Exists(aFile))) {
+    Tell(QStringLiteral("ファイルがありません。（") + aFile + QStringLiteral("）"));
+    return false;
+  }
+  const QString ext = QLatin1Char('.') + QFileInfo(aFile).suffix().toUpper();
+  auto among = [&ext](std::initializer_list<const char *> aList) {
+    for (const char *e : aList)
+      if (ext == QLatin1String(e)) return true;
+    return false;
+  };
+  bool valid = false;
+  if (aObj) {
+    if (aObj->Param.ActType.Contains(awSound) && among({".WAV", ".MP3", ".WMA", ".SND"}))
+      valid = true;
+    else if (aObj->Param.ActType.Contains(awMPEG) && among({".AVI", ".MPG", ".WMV"}))
+      valid = true;
+    else if (aObj->ObjInfo().FormType.Contains(otPicture) &&
+             among({".BMP", ".ICN", ".JPG", ".PNG", ".JPEG", ".EMF", ".SVG"}))
+      valid = true;
+  }
+  if (!valid) Tell(QStringLiteral("拡張子が正しくありません。（") + aFile + QStringLiteral("）"));
+  return valid;
+}
+
+void TQvMediaFile::InitFileName(TCommonObj *aObj, const QString &aFile, bool) {
+  SetFileName(aFile);
+  if (auto *action = dynamic_cast<TActionObj *>(aObj)) action->ActParam.Text = FFileName;
+}
+
+void TQvMediaFile::WaitTempFile() {
+  if (TTempFileList::Constructed()) TTempFileList::Get().WaitThread();
+}
+
+void TQvMediaFile::Play() {
+  IMediaPlayer *player = Player();
+  if (!player) return;
+  if (player->IsPlaying()) {
+    player->Stop();
+    QCoreApplication::processEvents();
+  }
+  player->Close();
+  player->SetFileName(FilePath());
+  if (player->FileName().isEmpty()) return;
+  if (player->Open(player->FileName()))
+    player->Play();
+  else
+    player->Close();
+}
+
+void TQvMediaFile::PlayerNotify() {
+  if (IMediaPlayer *player = Player()) ClosePlayer(*player);
+}
+
+void TQvIllustFile::SetFileName(const QString &aFile) {
+  if (BareFileName(aFile) == BareFileName(FFileName)) return;
+  if (aFile.isEmpty() || QDir::isAbsolutePath(aFile) ||
+      (aFile.size() > 1 && aFile[1] == QLatin1Char(':'))) {
+    FFileName = aFile;
+    return;
+  }
+  // A relative name stands for a file under the program folder: kept
+  // relative, with "." and ".." parts resolved.
+  FFileName = QDir::cleanPath(aFile);
+}
+
+void TQvIllustFile::InitFileName(TCommonObj *aObj, const QString &aFile, bool) {
+  SetFileName(aFile);
+  if (aObj && aObj->ObjInfo().FormType.Contains(otPicture)) aObj->Param.Text = FFileName;
+}
+
+} // namespace lumora

@@ -1,0 +1,119 @@
+#pragma once
+// Media-file references: what a page object that shows or plays an outside
+// file keeps of it. A reference knows the file by name, finds it in the
+// open book's media folder or beside the program, checks names the teacher
+// gives, and plays sound through the one program-wide hidden player.
+//
+// The player is shared by the references made "with player" (the sound
+// objects): it is made by the first of them and lives while any of them
+// does. A reference without player (a still picture's) never touches it,
+// so deleting a picture never silences a sound.
+#include <QString>
+#include <memory>
+
+#include "core/model/QvMediaPlay.h"
+
+namespace lumora {
+
+class IMediaPlayer;
+
+class TQvMediaFile : public IQvMediaPlay {
+public:
+  // aPlayer: the reference plays sound, and shares the program-wide player
+  // (made now when there is none).
+  explicit TQvMediaFile(bool aPlayer);
+  // One use less of the file in the media folder; the player goes with the
+  // last reference that shares it.
+  virtual ~TQvMediaFile();
+  TQvMediaFile(const TQvMediaFile &) = delete;
+  TQvMediaFile &operator=(const TQvMediaFile &) = delete;
+
+  QString FileName() const override { return FFileName; }
+  // Nothing when aFile's bare name is that of the current name. Otherwise
+  // the name becomes aFile when that file exists, else the media folder +
+  // its bare name; a file the media folder lacks is registered there
+  // (copied in).
+  void SetFileName(const QString &aFile) override;
+  // The media folder + the bare name when that exists; else the program
+  // folder + the name when that exists; else empty.
+  QString FilePath() const override;
+  IMediaPlayer *Player() const override;
+  int64_t Position() const override;
+  // Only with a file open: the position moves, and a play goes on.
+  void SetPosition(int64_t aPosition) override;
+  // The file must exist (as given, relative to the program folder, or in
+  // the media folder by its bare name) and its extension fit aObj: sound
+  // (.WAV .MP3 .WMA .SND) for objects that play sound, movies (.AVI .MPG
+  // .WMV) for movie objects, pictures (.BMP .ICN .JPG .PNG .JPEG .EMF
+  // .SVG) for picture kinds. Otherwise the teacher is told why and the
+  // answer is False.
+  bool IsValidFileName(TCommonObj *aObj, const QString &aFile) override;
+  // SetFileName, then an action object's ActParam.Text := the name.
+  void InitFileName(TCommonObj *aObj, const QString &aFile, bool aDefault) override;
+  void LoadOption(const QString &aFile) override { FFileName = aFile; }
+  void SaveOption(QString &aFile) const override { aFile = FFileName; }
+  void WaitTempFile() override;
+  // Without the player nothing; otherwise a play going on stops, and the
+  // player opens FilePath and plays it. A file that cannot be played closes
+  // the player again, silently.
+  void Play() override;
+  // With the player: closed, its file name cleared.
+  void PlayerNotify() override;
+  virtual void LoadFromClipBoard() {}
+
+protected:
+  QString FFileName;
+
+private:
+  std::shared_ptr<IMediaPlayer> FPlayer; // set for references with player
+};
+
+// Sound objects make this kind.
+class TQvSoundFile : public TQvMediaFile {
+public:
+  using TQvMediaFile::TQvMediaFile;
+};
+
+// A still picture's reference (never with player). A name is normalised
+// once: a name with a drive or an absolute path stays, others are taken
+// relative to the program folder; nothing is copied into the media folder.
+class TQvIllustFile : public TQvMediaFile {
+public:
+  TQvIllustFile() : TQvMediaFile(false) {}
+  void SetFileName(const QString &aFile) override;
+  // SetFileName, then a picture object's Param.Text := the name.
+  void InitFileName(TCommonObj *aObj, const QString &aFile, bool aDefault) override;
+};
+
+// An object that owns a reference answers the media-file interface as its
+// own through this forwarder.
+class TMediaFileOwner : public IQvMediaPlay {
+public:
+  virtual IQvMediaPlay &MediaFile() const = 0;
+
+  QString FileName() const override { return MediaFile().FileName(); }
+  void SetFileName(const QString &aFile) override { MediaFile().SetFileName(aFile); }
+  QString FilePath() const override { return MediaFile().FilePath(); }
+  IMediaPlayer *Player() const override { return MediaFile().Player(); }
+  int64_t Position() const override { return MediaFile().Position(); }
+  void SetPosition(int64_t aPosition) override { MediaFile().SetPosition(aPosition); }
+  bool IsValidFileName(TCommonObj *aObj, const QString &aFile) override {
+    return MediaFile().IsValidFileName(aObj, aFile);
+  }
+  void InitFileName(TCommonObj *aObj, const QString &aFile, bool aDefault) override {
+    MediaFile().InitFileName(aObj, aFile, aDefault);
+  }
+  void LoadOption(const QString &aFile) override { MediaFile().LoadOption(aFile); }
+  void SaveOption(QString &aFile) const override { MediaFile().SaveOption(aFile); }
+  void WaitTempFile() override { MediaFile().WaitTempFile(); }
+  void Play() override { MediaFile().Play(); }
+  void PlayerNotify() override { MediaFile().PlayerNotify(); }
+
+protected:
+  ~TMediaFileOwner() = default;
+};
+
+// The media folder of the open book ("" when there is none).
+QString MediaTempPath();
+
+} // namespace lumora

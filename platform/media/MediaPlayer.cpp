@@ -1,0 +1,109 @@
+#include "platform/media/MediaPlayer.h"
+
+#include <QAudioDevice>
+#include <QAudioOutput>
+#include <QMediaDevices>
+#include <QMediaPlayer>
+#include <QUrl>
+
+namespace lumora {
+
+namespace {
+
+// The player on QtMultimedia. Opening is asynchronous there: a file that
+// turns out unreadable or undecodable reports an error later, which closes
+// the player and sends the end notice.
+class TQtMediaPlayer : public IMediaPlayer {
+public:
+  TQtMediaPlayer() {
+    FPlayer.setAudioOutput(&FOutput);
+    QObject::connect(&FPlayer, &QMediaPlayer::mediaStatusChanged, &FPlayer,
+                     [this](QMediaPlayer::MediaStatus aStatus) {
+                       if (aStatus == QMediaPlayer::EndOfMedia) Ended();
+                       if (aStatus == QMediaPlayer::InvalidMedia) Failed();
+                     });
+    QObject::connect(&FPlayer, &QMediaPlayer::errorOccurred, &FPlayer,
+                     [this](QMediaPlayer::Error aError, const QString &) {
+                       if (aError != QMediaPlayer::NoError) Failed();
+                     });
+  }
+  ~TQtMediaPlayer() override {
+    // No notice from a player that is going.
+    FPlayer.disconnect();
+    FPlayer.stop();
+  }
+
+  bool Open(const QString &aFile) override {
+    Close();
+    // Without an audio output the backend would fail on play.
+    if (aFile.isEmpty() || !HasAudioOutput()) return false;
+    FFileName = aFile;
+    FPlayer.setSource(QUrl::fromLocalFile(aFile));
+    FOpen = true;
+    return true;
+  }
+  void Play() override {
+    if (FOpen) FPlayer.play();
+  }
+  void Stop() override {
+    if (FOpen) FPlayer.stop();
+  }
+  void Close() override {
+    if (!FOpen) return;
+    FOpen = false;
+    FPlayer.stop();
+    FPlayer.setSource(QUrl());
+  }
+  bool IsOpen() const override { return FOpen; }
+  bool IsPlaying() const override {
+    return FOpen && FPlayer.playbackState() == QMediaPlayer::PlayingState;
+  }
+  int64_t Position() const override { return FOpen ? FPlayer.position() : 0; }
+  void SetPosition(int64_t aPosition) override {
+    if (FOpen) FPlayer.setPosition(aPosition);
+  }
+
+private:
+  void Ended() {
+    if (!FOpen) return;
+    if (OnNotify) OnNotify();
+  }
+  // An error closes the player and is not shown; the owner still hears
+  // that the play is over.
+  void Failed() {
+    if (!FOpen) return;
+    Close();
+    if (OnNotify) OnNotify();
+  }
+
+  QAudioOutput FOutput;
+  QMediaPlayer FPlayer;
+  bool FOpen = false;
+};
+
+TMediaPlayerFactory &Factory() {
+  static TMediaPlayerFactory factory;
+  return factory;
+}
+
+} // namespace
+
+void ChooseMediaBackend() {
+  if (qEnvironmentVariableIsEmpty("QT_MEDIA_BACKEND")) qputenv("QT_MEDIA_BACKEND", "ffmpeg");
+}
+
+bool HasAudioOutput() {
+  return !QMediaDevices::audioOutputs().isEmpty();
+}
+
+std::unique_ptr<IMediaPlayer> NewMediaPlayer() {
+  if (Factory()) return Factory()();
+  ChooseMediaBackend();
+  return std::make_unique<TQtMediaPlayer>();
+}
+
+void SetMediaPlayerFactory(TMediaPlayerFactory aFactory) {
+  Factory() = std::move(aFactory);
+}
+
+} // namespace lumora

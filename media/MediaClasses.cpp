@@ -1,5 +1,6 @@
 #include "media/MediaClasses.h"
 
+#include "media/sound/Sound.h"
 #include "media/stamps/Stamp.h"
 #include "media/userparts/UserObj.h"
 
@@ -8,6 +9,7 @@ namespace lumora {
 void RegisterMediaClasses(TObjClassList &aList) {
   RegisterUserObjClasses(aList);
   RegisterStampClasses(aList);
+  RegisterSoundClasses(aList);
 }
 
 } // namespace lumora

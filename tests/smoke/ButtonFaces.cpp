@@ -1,10 +1,11 @@
 // Draws the face pictures of the page buttons, our own drawings, as the
 // enhanced metafiles the program carries among its pictures:
 //   lumora_button_faces DIR  writes DIR/back_btn.emf, DIR/forward_btn.emf
-//     and DIR/PageClear.emf.
+//     DIR/PageClear.emf and DIR/sound_btn.EMF.
 // Each face is a rounded button, 64 x 64 pixels, with a shadow and a darker
 // rim: blue with a white arrow to the left or the right for paging back and
-// forward, orange with a white circling arrow for putting the page back.
+// forward, orange with a white circling arrow for putting the page back,
+// green with a white loudspeaker and its sound waves for playing a sound.
 #include <QDir>
 #include <QGuiApplication>
 #include <QString>
@@ -22,6 +23,8 @@ constexpr TColor kBlueRim = 0xA04B19;  // RGB 25, 75, 160
 constexpr TColor kBlueFace = 0xD7782D; // RGB 45, 120, 215
 constexpr TColor kOrangeRim = 0x0A5FBE;
 constexpr TColor kOrangeFace = 0x2896F5; // RGB 245, 150, 40
+constexpr TColor kGreenRim = 0x2E7D1B;   // RGB 27, 125, 46
+constexpr TColor kGreenFace = 0x4CB43C;  // RGB 60, 180, 76
 constexpr TColor kWhite = 0xFFFFFF;
 
 EmfWriter Body(TColor aRim, TColor aFace) {
@@ -53,6 +56,17 @@ QByteArray Reset() {
   return face.Bytes();
 }
 
+QByteArray Speaker() {
+  EmfWriter face = Body(kGreenRim, kGreenFace);
+  face.FillRect(QRect(12, 23, 9, 14), kWhite);
+  face.FillPolygon({{20, 23}, {31, 13}, {31, 47}, {20, 37}}, kWhite);
+  face.Line({37, 24}, {40, 30}, kWhite, 3);
+  face.Line({40, 30}, {37, 36}, kWhite, 3);
+  face.Line({43, 18}, {48, 30}, kWhite, 3);
+  face.Line({48, 30}, {43, 42}, kWhite, 3);
+  return face.Bytes();
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -65,8 +79,10 @@ int main(int argc, char **argv) {
   const struct {
     const char *File;
     QByteArray Bytes;
-  } faces[] = {
-      {"back_btn.emf", Arrow(false)}, {"forward_btn.emf", Arrow(true)}, {"PageClear.emf", Reset()}};
+  } faces[] = {{"back_btn.emf", Arrow(false)},
+               {"forward_btn.emf", Arrow(true)},
+               {"PageClear.emf", Reset()},
+               {"sound_btn.EMF", Speaker()}};
   for (const auto &face : faces)
     if (face.Bytes.isEmpty() ||
         !WriteFileBytes(dir.filePath(QString::fromLatin1(face.File)), face.Bytes)) {

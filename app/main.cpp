@@ -2,11 +2,15 @@
 
 #include "app/ProgramClasses.h"
 #include "app/ProgramMain.h"
+#include "platform/media/MediaPlayer.h"
 #include "shell/startup/Startup.h"
 
 // Starts the program's context, runs the entry sequence, and tears the
 // context down at the end.
 int main(int argc, char *argv[]) {
+  // Sound and movies play through QtMultimedia's ffmpeg backend unless the
+  // environment names another.
+  lumora::ChooseMediaBackend();
   QApplication app(argc, argv);
   // Taken before start-up makes the program folder the current folder.
   const QString document = lumora::CommandLineDocument();

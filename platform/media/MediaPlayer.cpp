@@ -17,10 +17,22 @@ class TQtMediaPlayer : public IMediaPlayer {
 public:
   TQtMediaPlayer() {
     FPlayer.setAudioOutput(&FOutput);
-    QObject::connect(&FPlayer, &QMediaPlayer::mediaStatusChanged, &FPlayer,
-                     [this](QMediaPlayer::MediaStatus aStatus) {
-                       if (aStatus == QMediaPlayer::EndOfMedia) Ended();
-                       if (aStatus == QMediaPlayer::InvalidMedia) Failed();
+    QObject::connect(
+        &FPlayer, &QMediaPlayer::mediaStatusChanged, &FPlayer,
+        [this](QMediaPlayer::MediaStatus aStatus) {
+          if (aStatus == QMediaPlayer::EndOfMedia) Ended();
+          if (aStatus == QMediaPlayer::InvalidMedia) Failed();
+          // A file the backend opens without finding a stream
+          // in it (a cut header) would never play nor end.
+          if ((aStatus == QMediaPlayer::LoadedMedia || aStatus == QMediaPlayer::BufferedMedia) &&
+              !FPlayer.hasAudio() && !FPlayer.hasVideo())
+            Failed();
+        });
+    // A play that stops by itself has ended, also when the backend gives no
+    // end-of-media status (a file that promises more samples than it has).
+    QObject::connect(&FPlayer, &QMediaPlayer::playbackStateChanged, &FPlayer,
+                     [this](QMediaPlayer::PlaybackState aState) {
+                       if (aState == QMediaPlayer::StoppedState && !FStopping) Ended();
                      });
     QObject::connect(&FPlayer, &QMediaPlayer::errorOccurred, &FPlayer,
                      [this](QMediaPlayer::Error aError, const QString &) {
@@ -46,13 +58,18 @@ public:
     if (FOpen) FPlayer.play();
   }
   void Stop() override {
-    if (FOpen) FPlayer.stop();
+    if (!FOpen) return;
+    FStopping = true;
+    FPlayer.stop();
+    FStopping = false;
   }
   void Close() override {
     if (!FOpen) return;
     FOpen = false;
+    FStopping = true;
     FPlayer.stop();
     FPlayer.setSource(QUrl());
+    FStopping = false;
   }
   bool IsOpen() const override { return FOpen; }
   bool IsPlaying() const override {
@@ -79,6 +96,7 @@ private:
   QAudioOutput FOutput;
   QMediaPlayer FPlayer;
   bool FOpen = false;
+  bool FStopping = false; // a stop the owner asked for is no end of play
 };
 
 TMediaPlayerFactory &Factory() {
@@ -93,6 +111,7 @@ void ChooseMediaBackend() {
 }
 
 bool HasAudioOutput() {
+  ChooseMediaBackend();
   return !QMediaDevices::audioOutputs().isEmpty();
 }
 

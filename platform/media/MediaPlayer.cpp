@@ -2,6 +2,7 @@
 
 #include <QAudioDevice>
 #include <QAudioOutput>
+#include <QFile>
 #include <QMediaDevices>
 #include <QMediaPlayer>
 #include <QUrl>
@@ -35,7 +36,7 @@ public:
                        if (aState == QMediaPlayer::StoppedState && !FStopping) Ended();
                      });
     QObject::connect(&FPlayer, &QMediaPlayer::errorOccurred, &FPlayer,
-                     [this](QMediaPlayer::Error aError, const QString &) {
+                     [this](QMediaPlayer::Error aError, const QString &aText) {
                        if (aError != QMediaPlayer::NoError) Failed();
                      });
   }
@@ -50,7 +51,11 @@ public:
     // Without an audio output the backend would fail on play.
     if (aFile.isEmpty() || !HasAudioOutput()) return false;
     FFileName = aFile;
-    FPlayer.setSource(QUrl::fromLocalFile(aFile));
+    // Read through a file of our own: the backend would take the path in
+    // the locale's encoding, which may not hold the folder's Japanese name.
+    FFile.setFileName(aFile);
+    if (!FFile.open(QIODevice::ReadOnly)) return false;
+    FPlayer.setSourceDevice(&FFile, QUrl::fromLocalFile(aFile));
     FOpen = true;
     return true;
   }
@@ -69,6 +74,7 @@ public:
     FStopping = true;
     FPlayer.stop();
     FPlayer.setSource(QUrl());
+    FFile.close();
     FStopping = false;
   }
   bool IsOpen() const override { return FOpen; }
@@ -94,6 +100,7 @@ private:
   }
 
   QAudioOutput FOutput;
+  QFile FFile;
   QMediaPlayer FPlayer;
   bool FOpen = false;
   bool FStopping = false; // a stop the owner asked for is no end of play

@@ -7,6 +7,7 @@
 //                          crashes.
 // Every wait is bounded.
 #include <QDataStream>
+#include <QDir>
 #include <QFile>
 #include <cmath>
 #include <cstdlib>
@@ -70,8 +71,11 @@ protected:
     SetMessageBox(nullptr);
     BookFixture::TearDown();
   }
+  // In a folder of a Japanese name, as the data folder's "音" is.
   QString Write(const QString &aName, const QByteArray &aBytes) {
-    const QString path = dir_.path() + u'/' + aName;
+    const QString folder = dir_.path() + QStringLiteral("/音");
+    QDir().mkpath(folder);
+    const QString path = folder + u'/' + aName;
     QFile file(path);
     EXPECT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(aBytes);

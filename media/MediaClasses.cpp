@@ -1,6 +1,7 @@
 #include "media/MediaClasses.h"
 
 #include "media/stamps/Stamp.h"
+#include "media/stills/Illust.h"
 #include "media/userparts/UserObj.h"
 
 namespace lumora {
@@ -8,6 +9,7 @@ namespace lumora {
 void RegisterMediaClasses(TObjClassList &aList) {
   RegisterUserObjClasses(aList);
   RegisterStampClasses(aList);
+  RegisterStillClasses(aList);
 }
 
 } // namespace lumora

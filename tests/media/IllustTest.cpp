@@ -23,6 +23,7 @@
 #include "tests/shell/ShellFixtures.h"
 #include "tests/support/EmfWriter.h"
 #include "tests/support/MessageBoxes.h"
+#include "tests/support/ObjectRecords.h"
 
 namespace lumora::test {
 namespace {
@@ -362,6 +363,66 @@ TEST_F(IllustTest, AStillShowsFromTheBooksImageListWhenItsFileIsGone) {
   TBitmap shown = Painted(*still);
   EXPECT_TRUE(IsBlue(shown.Pixel(15, 20))) << std::hex << shown.Pixel(15, 20);
   EXPECT_TRUE(IsRed(shown.Pixel(45, 20))) << std::hex << shown.Pixel(45, 20);
+
+  // Presenting reads the page again with the presentation's classes: the
+  // still runs and shows from the same store.
+  const QByteArray record = ObjectRecord(*still);
+  TMakeInfo2::Get().SysMode = smExec;
+  TMetaStream in;
+  in.SetBytes(record);
+  in.SetPosition(0);
+  std::unique_ptr<TCommonObj> presented = TMakeInfo2::Get().LoadFromStream(in);
+  TMakeInfo2::Get().SysMode = smAuthor;
+  ASSERT_NE(Still(presented), nullptr);
+  in.SetPosition(0);
+  presented->LoadFromStream(in);
+  EXPECT_NE(presented->Ex(), nullptr);
+  EXPECT_TRUE(IsBlue(Painted(*presented).Pixel(15, 20)));
+  SetMessageBox(nullptr);
+}
+
+TEST_F(IllustTest, ADamagedStillInABookKeepsItsBytesAndTheRestOfTheBookLoads) {
+  auto box = std::make_unique<TRecordBox>();
+  TRecordBox *messages = box.get();
+  SetMessageBox(std::move(box));
+  const QString file = Save(QStringLiteral("a.png"), Halves(40, 20, Qt::red, Qt::blue));
+  std::unique_ptr<TCommonObj> first = Make(file);
+  std::unique_ptr<TCommonObj> second = Make(file);
+  ASSERT_NE(Still(first), nullptr);
+  second->Move(TRealPoint{100, 0});
+  const QByteArray damaged = ObjectRecord(*first);
+  book_->Pages(1)->AddObj(std::move(first));
+  book_->Pages(1)->AddObj(std::move(second));
+  const QString saved = Path(QStringLiteral("book.lmm"));
+  ASSERT_TRUE(book_->SaveToFile(saved, QString()));
+  QFile in(saved);
+  ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+  QByteArray bytes = in.readAll();
+  in.close();
+  const qsizetype at = bytes.indexOf(damaged);
+  ASSERT_GT(at, 0);
+  // Version 1.5 at the same length: the options then read as four strings,
+  // the last of them longer than the record.
+  const float version = 1.5f;
+  bytes.replace(at + 4, 4, QByteArray(reinterpret_cast<const char *>(&version), 4));
+  const QByteArray kept = bytes.mid(at, damaged.size());
+  QFile out(saved);
+  ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+  out.write(bytes);
+  out.close();
+
+  TOpenFile opener(*book_, nullptr, saved, QStringLiteral("編集"));
+  const TOpenResult result = opener.Open();
+  ASSERT_TRUE(result.Opened()) << result.Message.toStdString();
+  // One message, for the opener to show, naming the book.
+  EXPECT_EQ(messages->shown, QStringList());
+  EXPECT_TRUE(result.Message.startsWith(QStringLiteral("このファイルは壊れています。\n") + saved))
+      << result.Message.toStdString();
+  ASSERT_EQ(book_->Pages(1)->Count(), 2);
+  TCommonObj *placeholder = book_->Pages(1)->Items(0);
+  EXPECT_EQ(placeholder->ObjInfo().Name, QStringLiteral("仮オブジェクト"));
+  EXPECT_EQ(ObjectRecord(*placeholder), kept);
+  EXPECT_NE(dynamic_cast<TIllust *>(book_->Pages(1)->Items(1)), nullptr);
   SetMessageBox(nullptr);
 }
 

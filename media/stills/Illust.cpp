@@ -253,7 +253,15 @@ void TCustomImage::LoadStill(TPoint aPos, const QString &aFileName) {
 
 TStill_ *TCustomImage::Still() const {
   if (Param.Text.isEmpty() || !TCoreContext::Started()) return nullptr;
-  return StillMaker()._Create(Param.Text);
+  TStillMaker &store = StillMaker();
+  if (FFoundName == Param.Text)
+    if (TStill_ *held = store.FindStill(FFoundPath)) return held;
+  TStill_ *still = store._Create(Param.Text);
+  if (still) {
+    FFoundName = Param.Text;
+    FFoundPath = still->fFilePath;
+  }
+  return still;
 }
 
 void TCustomImage::SetRect(const TRect &aRect) {

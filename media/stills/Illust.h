@@ -114,7 +114,9 @@ public:
   // lays the polygon out as OrgRect at aPos.
   void LoadStill(TPoint aPos, const QString &aFileName);
   // The store's still of Param.Text; none for an empty name or a picture
-  // that cannot be had.
+  // that cannot be had. A name found under another path (relative to the
+  // program folder, or in another case) is looked up by that path again,
+  // rather than the file being read anew at every look-up.
   TStill_ *Still() const;
 
 protected:
@@ -128,6 +130,9 @@ protected:
 
 private:
   std::unique_ptr<TCustomMaker> FRetiredMaker;
+  // The name Still() last found, and the store's path for it.
+  mutable QString FFoundName;
+  mutable QString FFoundPath;
 };
 
 // The still picture's makers: each owns one graphic of its kind and renders

@@ -10,6 +10,7 @@
 
 #include "core/book/MetaBook.h"
 #include "core/model/CoreContext.h"
+#include "core/model/Interfaces.h"
 #include "core/model/MakeInfo.h"
 #include "core/pictures/StillFactory.h"
 #include "core/stream/MetaStream.h"
@@ -333,6 +334,33 @@ TEST_F(IllustTest, ANameIsFoundWhateverItsCaseOnDiskAndInTheStore) {
   EXPECT_TRUE(IsRed(Painted(*made).Pixel(20, 10)));
   EXPECT_EQ(StillMaker().FindStill(lower), StillMaker().FindStill(upper));
   EXPECT_EQ(StillMaker().IncUseCount(lower), 1);
+
+  // A name relative to the program folder is found beside the program once,
+  // then by that path in the store: never read from the file again.
+  ASSERT_TRUE(made->Data(QStringLiteral("ファイル名"), {QStringLiteral("cat.png")}));
+  EXPECT_TRUE(IsRed(Painted(*made).Pixel(20, 10)));
+  ASSERT_TRUE(QFile::remove(upper));
+  EXPECT_EQ(Still(made)->Still(), StillMaker().FindStill(upper));
+}
+
+TEST_F(IllustTest, TheMediaFileInterfaceChecksAndNormalisesTheName) {
+  auto box = std::make_unique<TRecordBox>();
+  TRecordBox *messages = box.get();
+  SetMessageBox(std::move(box));
+  const QString a = Save(QStringLiteral("a.png"), Halves(40, 20, Qt::red, Qt::red));
+  const QString wav = SaveBytes(QStringLiteral("a.wav"), QByteArray("RIFF"));
+  std::unique_ptr<TCommonObj> made = Make(a);
+  auto *media = Supports<IQvMediaPlay>(made.get());
+  ASSERT_NE(media, nullptr);
+  EXPECT_TRUE(media->IsValidFileName(made.get(), a));
+  EXPECT_FALSE(media->IsValidFileName(made.get(), wav));
+  EXPECT_EQ(messages->shown, QStringList{QStringLiteral("拡張子が正しくありません。（") + wav +
+                                         QStringLiteral("）")});
+  // The property box's change: the name given, normalised, in Param.Text.
+  media->InitFileName(made.get(), QStringLiteral("sub/../a.png"), false);
+  EXPECT_EQ(made->Param.Text, QStringLiteral("a.png"));
+  EXPECT_EQ(media->FileName(), QStringLiteral("a.png"));
+  SetMessageBox(nullptr);
 }
 
 TEST_F(IllustTest, AStillShowsFromTheBooksImageListWhenItsFileIsGone) {

@@ -370,6 +370,9 @@ void TMakeImage::ReleaseProperty() {
 }
 
 void TMakeImage::UpdateDraw(const TGraphic *aGraphic) {
+  // A graphic taken (a blend over the background) is no rendering of the
+  // picture: going opaque renders again.
+  FRenderedName.clear();
   FAtSet = false;
   if (!aGraphic) {
     if (auto *bitmap = dynamic_cast<TBitmap *>(FGraphic.get()))

@@ -228,27 +228,34 @@ TEST_F(IllustTest, TheOwnValueIsTheFileNameAndSwitchesThePicture) {
 
 TEST_F(IllustTest, ASeeThroughStillBlendsOverWhatLiesUnderIt) {
   const QString green = Save(QStringLiteral("g.png"), Halves(60, 40, Qt::green, Qt::green));
-  const QString red = Save(QStringLiteral("r.png"), Halves(40, 20, Qt::red, Qt::red));
-  TCustomCompo &page = *book_->WorkPage;
-  std::unique_ptr<TCommonObj> under = Make(green);
-  std::unique_ptr<TCommonObj> over = Make(red);
-  ASSERT_NE(Still(under), nullptr);
-  ASSERT_NE(Still(over), nullptr);
-  over->Param.Priority = under->Param.Priority + 1;
-  over->Param.Transparency = 50;
-  over->Move(TRealPoint{10, 10});
-  TCommonObj *back = page.AddObj(std::move(under));
-  TCommonObj *front = page.AddObj(std::move(over));
-  back->ReMake();
-  TBitmap shown = Painted(*front);
-  EXPECT_NE(dynamic_cast<TMakeBitmap *>(front->Maker()), nullptr);
-  const TColor c = shown.Pixel(25, 20);
-  EXPECT_GT(c & 0xFF, 90u) << std::hex << c;        // red from the still
-  EXPECT_GT((c >> 8) & 0xFF, 50u) << std::hex << c; // green from under it
-  EXPECT_LT((c >> 16) & 0xFF, 60u) << std::hex << c;
-  // Opaque again, it draws red alone through the bitmap maker.
-  front->Param.Transparency = 0;
-  EXPECT_TRUE(IsRed(Painted(*front).Pixel(25, 20)));
+  const QImage redImage = Halves(40, 20, Qt::red, Qt::red);
+  // Each maker: the PNG's gives way to a bitmap maker, the bitmap's blends
+  // into itself.
+  for (const QString &red :
+       {Save(QStringLiteral("r.png"), redImage), Save(QStringLiteral("r.bmp"), redImage)}) {
+    TCustomCompo &page = *book_->WorkPage;
+    std::unique_ptr<TCommonObj> under = Make(green);
+    std::unique_ptr<TCommonObj> over = Make(red);
+    ASSERT_NE(Still(under), nullptr);
+    ASSERT_NE(Still(over), nullptr);
+    over->Param.Priority = under->Param.Priority + 1;
+    over->Move(TRealPoint{10, 10});
+    TCommonObj *back = page.AddObj(std::move(under));
+    TCommonObj *front = page.AddObj(std::move(over));
+    back->ReMake();
+    EXPECT_TRUE(IsRed(Painted(*front).Pixel(25, 20))) << red.toStdString();
+    front->Param.Transparency = 50;
+    TBitmap shown = Painted(*front);
+    EXPECT_NE(dynamic_cast<TMakeBitmap *>(front->Maker()), nullptr);
+    const TColor c = shown.Pixel(25, 20);
+    EXPECT_GT(c & 0xFF, 90u) << std::hex << c;        // red from the still
+    EXPECT_GT((c >> 8) & 0xFF, 50u) << std::hex << c; // green from under it
+    EXPECT_LT((c >> 16) & 0xFF, 60u) << std::hex << c;
+    // Opaque again, it draws red alone.
+    front->Param.Transparency = 0;
+    EXPECT_TRUE(IsRed(Painted(*front).Pixel(25, 20))) << red.toStdString();
+    page.ClearChildren();
+  }
 }
 
 // The options written after the drawable block: click 0, snap radius 23.0,

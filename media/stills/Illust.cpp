@@ -419,8 +419,13 @@ TCanvas *TMakeMetaFile::Canvas() {
 
 void TMakeMetaFile::PaintAt(TCanvas &aCanvas, const TRect &aRect) const {
   if (!FGraphic || FGraphic->Empty()) return;
+  const auto *meta = dynamic_cast<const TMetafile *>(FGraphic.get());
+  if (meta && meta->HasRecording()) {
+    meta->Play(aCanvas, aRect.TopLeft());
+    return;
+  }
   TPoint at = aRect.TopLeft();
-  if (dynamic_cast<const TMetafile *>(FGraphic.get())) {
+  if (meta) {
     // A mirrored metafile has a negative size: drawn from the frame's far
     // side it covers the frame.
     if (const TCustomImage *image = Image()) {
@@ -443,7 +448,20 @@ void TMakeMetaFile::UpdateDraw(const TGraphic *aGraphic) {
 
 void TMakeMetaFile::Render(TStill_ &aStill) {
   FMetaCan.reset();
-  aStill.DrawMetaFile(FGraphic, Image()->ImageInfo);
+  const TStillInfo &info = Image()->ImageInfo;
+  aStill.DrawMetaFile(FGraphic, info);
+  const auto *picture = dynamic_cast<const TMetafile *>(FGraphic.get());
+  if (!picture || picture->Empty()) return;
+  // The picture is recorded drawn in its frame: the screen then paints the
+  // recording's rendered image rather than drawing the picture anew at
+  // every paint.
+  auto recording = std::make_unique<TSafetyMetafile>();
+  {
+    TMetafileCanvas canvas(*recording);
+    canvas.Draw(picture->Width() < 0 ? info.Width : 0, picture->Height() < 0 ? info.Height : 0,
+                *picture);
+  }
+  FGraphic = std::move(recording);
 }
 
 // ---- TMakeBitmap ----

@@ -2,6 +2,7 @@
 
 #include "media/sound/Sound.h"
 #include "media/stamps/Stamp.h"
+#include "media/stills/Illust.h"
 #include "media/userparts/UserObj.h"
 
 namespace lumora {
@@ -10,6 +11,7 @@ void RegisterMediaClasses(TObjClassList &aList) {
   RegisterUserObjClasses(aList);
   RegisterStampClasses(aList);
   RegisterSoundClasses(aList);
+  RegisterStillClasses(aList);
 }
 
 } // namespace lumora

@@ -1,5 +1,6 @@
 #pragma once
-// The classes of the media subsystem: the user parts and the stamps.
+// The classes of the media subsystem: the user parts, the stamps and the
+// still pictures.
 
 namespace lumora {
 

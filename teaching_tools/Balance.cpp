@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <utility>
 #include <vector>
 
 #include "core/model/ClassRegistry.h"
@@ -43,6 +44,9 @@ std::unique_ptr<TCommonObj> MakePicture(const QString &aPath) {
   std::unique_ptr<TCommonObj> picture;
   const bool started = TSysContext::Started();
   const QString kept = started ? SysInfo().SelectedFile() : QString();
+  // A still picture is laid out from the file handed to the next object.
+  const bool core = TCoreContext::Started();
+  const QString creating = core ? std::exchange(CreatingFileName(), aPath) : QString();
   try {
     if (started) SysInfo().SetSelectedFile(aPath);
     picture = ObjClassList().CreateObject(kinds::Still.toString());
@@ -56,6 +60,7 @@ std::unique_ptr<TCommonObj> MakePicture(const QString &aPath) {
     picture.reset();
   }
   if (started) SysInfo().SetSelectedFile(kept);
+  if (core) CreatingFileName() = creating;
   return picture;
 }
 

@@ -566,6 +566,10 @@ TStill_ *TStillMaker::FindStill(const QString &aName) const {
   for (const TEntry &entry : FList)
     if (entry.still->Check() != TStill_::TCheck::Bad && Matches(*entry.still, aName))
       return entry.still;
+  for (const TEntry &entry : FList)
+    if (entry.still->Check() != TStill_::TCheck::Bad &&
+        entry.still->fFilePath.compare(aName, Qt::CaseInsensitive) == 0)
+      return entry.still;
   return nullptr;
 }
 
@@ -592,9 +596,21 @@ QString StillFilePath(const QString &aFName) {
       [&] { return program.isEmpty() ? QString() : program + bare; },
       [&] { return QDir::currentPath() + u'/' + bare; },
   };
+  std::vector<QString> tried;
   for (const auto &candidate : candidates) {
     const QString path = candidate();
-    if (!path.isEmpty() && QFileInfo(OnDisk(path)).isFile()) return path;
+    if (path.isEmpty()) continue;
+    if (QFileInfo(OnDisk(path)).isFile()) return path;
+    tried.push_back(path);
+  }
+  // The same places again, for a file whose name differs only in case.
+  for (const QString &path : tried) {
+    const QFileInfo info(OnDisk(path));
+    const QDir dir = info.dir();
+    if (!dir.exists()) continue;
+    const QString wanted = info.fileName();
+    for (const QString &entry : dir.entryList(QDir::Files | QDir::Hidden))
+      if (entry.compare(wanted, Qt::CaseInsensitive) == 0) return dir.filePath(entry);
   }
   return QString();
 }

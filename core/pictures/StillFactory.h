@@ -33,11 +33,24 @@
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Picture.h"
 #include "platform/graphics/Types.h"
+#include "platform/system/Exception.h"
 
 namespace lumora {
 
 class TCanvas;
 class TGraphic;
+
+// No still could be had for a page object ("Can't Create Image"). File is
+// the name asked for; Unreadable tells a file that exists but holds no
+// picture the program reads from one that is not there.
+class ENoStillImage : public Exception {
+public:
+  ENoStillImage(QString aFile, bool aUnreadable)
+      : Exception(QStringLiteral("Can't Create Image")), File(std::move(aFile)),
+        Unreadable(aUnreadable) {}
+  QString File;
+  bool Unreadable;
+};
 
 // How a still is to be drawn.
 struct TStillInfo {
@@ -213,7 +226,9 @@ public:
   // good still of a path wins.
   virtual TStill_ *AddStill(std::unique_ptr<TStill_> aStill) = 0;
   // In store order, the first still that is not bad whose path equals
-  // aName or occurs inside it; nullptr for an empty name.
+  // aName or occurs inside it; failing that, the first whose path equals
+  // aName but for case (books written where file names ignore case);
+  // nullptr for an empty name.
   virtual TStill_ *FindStill(const QString &aName) const = 0;
   // The still of aFName: the one held, else loaded from its file; an empty
   // name takes the clipboard's picture, else the blank placeholder (which
@@ -269,6 +284,8 @@ struct TClipboardInfo {
 // folder (shared documents folder + the data folder name) + "/" + aFName;
 // the program folder + aFName; the program folder + the bare name; the
 // current folder + "/" + the bare name. Backslashes count as separators.
+// When none exists as named, the same places are tried again for a file
+// whose name differs only in case (the found file's own name is given).
 // The empty string when none exists (or aFName is empty).
 QString StillFilePath(const QString &aFName);
 

@@ -375,6 +375,7 @@ void TDocCommands::AcceptDropFiles(const QStringList &aFiles, QPoint aAt) {
     if (!handler || !handler->RequestNewObj) return;
     CreatingFileName() = file;
     SysInfo().SetSelectObj(kind);
+    SysInfo().SetSelectedFile(file);
     TCommonObj *made = handler->RequestNewObj();
     if (!made) return;
     made->Move(TRealPoint{double(aAt.x()), double(aAt.y())}, nullptr, false);

@@ -13,8 +13,10 @@
 #include "core/model/KindNames.h"
 #include "core/model/ObjPool.h"
 #include "core/pictures/StampFactory.h"
+#include "core/pictures/StillFactory.h"
 #include "core/system/SysContext.h"
 #include "core/system/SysInfo.h"
+#include "core/system/Utilities.h"
 #include "platform/system/Exception.h"
 #include "platform/ui/Cursors.h"
 #include "platform/ui/MessageBox.h"
@@ -267,6 +269,12 @@ TCommonObj *TMouseEventHandler::MakeNewObj() {
   } catch (const ENoStampImage &e) {
     throw Exception(
         QStringLiteral("絵のファイル「%1」がないため、%2を置けません。").arg(e.File, kind));
+  } catch (const ENoStillImage &e) {
+    const QString file = BareFileName(e.File);
+    throw Exception((e.Unreadable
+                         ? QStringLiteral("絵のファイル「%1」が読めないため、%2を置けません。")
+                         : QStringLiteral("絵のファイル「%1」がないため、%2を置けません。"))
+                        .arg(file, kind));
   }
   if (made) made->Data(QStringLiteral("ファイル名"), {QVariant(file)});
   return made;

@@ -27,7 +27,7 @@ TEST(ProgramClassesTest, TheSharedKindNamesNameRegisteredClasses) {
   RegisterProgramClasses(list);
   for (QStringView kind :
        {kinds::Book, kinds::Page, kinds::Thumbnail, kinds::PrintSet, kinds::TextBox, kinds::SysText,
-        kinds::Memo, kinds::Stamp, kinds::UserPart, kinds::Conductor, kinds::Trace})
+        kinds::Memo, kinds::Stamp, kinds::Still, kinds::UserPart, kinds::Conductor, kinds::Trace})
     EXPECT_NE(list.GetObjClass(kind.toString(), otBoth), nullptr) << kind.toString().toStdString();
 }
 

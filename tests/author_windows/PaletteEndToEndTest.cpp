@@ -2,9 +2,10 @@
 // offscreen: a stamp chosen in the palette is placed by the next press on
 // the page at its catalogue width (a recent stamp at the recent width), a
 // file gone from a file list is refused, a page thumbnail goes to its
-// page; the tool column's program button lists the sprite, placed like any
-// class; and a program started without a document shows the bookshelf of
-// "教材", whose click opens the book in the author window.
+// page; a still picture from a file list is placed fitted to the page; the
+// tool column's program button lists the sprite, placed like any class; and
+// a program started without a document shows the bookshelf of "教材", whose
+// click opens the book in the author window.
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QLabel>
@@ -14,6 +15,7 @@
 #include "author_windows/PaletteWindow.h"
 #include "author_windows/ThumbTables.h"
 #include "author_windows/Thumbnails.h"
+#include "media/stills/Illust.h"
 #include "programs/ActSprite.h"
 #include "programs/ProgramClasses.h"
 #include "shell/commands/CommandModule.h"
@@ -131,6 +133,37 @@ TEST_F(ProgramPaletteTest, ChosenStampIsPlacedAtItsWidthAndPageThumbnailsGoToThe
   ASSERT_EQ(palette->ThumbList()->Count(), 2);
   ClickEntry(*palette, 0);
   EXPECT_EQ(CurrentBook()->Page(), 0);
+}
+
+TEST_F(ProgramPaletteTest, AStillChosenFromTheFileListIsPlacedFittedToThePage) {
+  RegisterStillClasses(ObjClassList());
+  const QString bookFile = material_ + QStringLiteral("/book.lmm");
+  SaveBook(bookFile);
+  program_ = std::make_unique<TProgramWindows>(bookFile);
+  delete Opening();
+  TStampSelectW *palette = StampSelectW();
+  ASSERT_NE(palette, nullptr);
+  palette->ProgressFactory = [] { return std::make_unique<TQuietProgress>(); };
+  CommandModule()->Actions().MenuAction(QStringLiteral("Stamp1"))->trigger();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(palette, 5000));
+  const QString folder = data_.path() + QStringLiteral("/pictures/");
+  const QString wide = WritePicture(folder, QStringLiteral("wide.png"), 4000, 1000, Qt::green);
+  palette->SetMediaFileList(folder, QStringLiteral("静止画"));
+  ASSERT_EQ(palette->ThumbList()->Count(), 1);
+  ClickEntry(*palette, 0);
+  EXPECT_EQ(SysInfo().SelectObj(), QStringLiteral("静止画"));
+  PressPage({300, 250});
+  TMetaBook *book = CurrentBook();
+  std::vector<TCommonObj *> stills;
+  for (int i = 0; i < book->WorkPage->Count(); ++i)
+    if (book->WorkPage->Items(i)->Param.ObjName == u"静止画")
+      stills.push_back(book->WorkPage->Items(i));
+  ASSERT_EQ(stills.size(), 1u);
+  EXPECT_EQ(stills[0]->Param.Text, wide);
+  const TRect bounds = stills[0]->BoundsRect();
+  EXPECT_EQ(bounds.Width(), book->WinWidth);
+  EXPECT_EQ(bounds.Height(), book->WinWidth / 4);
+  EXPECT_TRUE(SysInfo().SelectObj().isEmpty());
 }
 
 // A tool of the palette's "教具" list whose picture is not made yet.

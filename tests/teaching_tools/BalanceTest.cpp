@@ -1,12 +1,17 @@
 // The balance "天秤はかり": the pans filled by the senders' names, the lean
 // and the beam picture, the rotate action that weighs again, the reading of
 // an upright balance, the grabs and the beam kept on the balance's
-// rectangle. Its pictures are still-picture test objects here.
+// rectangle. Its pictures are still pictures of small PNG files here.
+#include <QDir>
+#include <QFile>
 #include <gtest/gtest.h>
 
 #include "core/drawable/ActionObj.h"
+#include "core/model/CoreContext.h"
 #include "core/model/CustomMaker.h"
 #include "core/model/LeafObj.h"
+#include "core/pictures/StillFactory.h"
+#include "core/system/Utilities.h"
 #include "teaching_tools/Balance.h"
 #include "tests/kinds/BookKinds.h"
 #include "tests/teaching_tools/DialFixture.h"
@@ -46,7 +51,9 @@ class BalanceTest : public DialFixture {
 protected:
   void SetUp() override {
     DialFixture::SetUp();
-    WritePng(QStringLiteral("BalanceScale台座.png"));
+    for (const char16_t *file :
+         {TBalanceRod::kStand, TBalanceRod::kLevel, TBalanceRod::kLeft, TBalanceRod::kRight})
+      WritePng(BareFileName(QString::fromUtf16(file)));
   }
   void MoreClasses(TObjClassList &aList) override { aList.Add<TBookTestStill>(); }
 
@@ -64,6 +71,9 @@ protected:
 
 TEST_F(BalanceTest, HeavierPanLeansThePointerAndTiltsTheBeam) {
   std::unique_ptr<TBalance> balance = Make<TBalance>(smExec);
+  // Its pictures are made of their own files: the file handed to the
+  // teacher's next object is left as it was.
+  EXPECT_TRUE(CreatingFileName().isEmpty());
   auto left = Sender(QStringLiteral("皿Left1"));
   auto right = Sender(QStringLiteral("おもり"));
   auto lower = Sender(QStringLiteral("myleft"));
@@ -176,15 +186,16 @@ TEST_F(BalanceTest, RecordReadsBackOntoTheLoadedRectangle) {
 }
 
 TEST_F(BalanceTest, WithoutItsStillPicturesTheBalanceStillDraws) {
-  // No still-picture class: the pictures are left out, never drawn
-  // through a null.
-  TCoreContext::Reset();
-  StartShell(CoreStartup({.RegisterClasses = RegisterProgramClasses,
-                          .SystemState = true,
-                          .ProgramFolder = dir_.path()}));
+  // The beam's picture files gone (the stand's is the balance's own face):
+  // those pictures are left out, never drawn through a null.
+  for (const char16_t *file : {TBalanceRod::kLevel, TBalanceRod::kLeft, TBalanceRod::kRight})
+    ASSERT_TRUE(QFile::remove(dir_.filePath(BareFileName(QString::fromUtf16(file)))));
+  ResetStillMaker();
   std::unique_ptr<TBalance> balance = Make<TBalance>(smExec);
-  for (TCommonObj *picture : balance->Rod().Pictures())
-    EXPECT_EQ(picture, nullptr);
+  const auto pictures = balance->Rod().Pictures();
+  EXPECT_NE(pictures[0], nullptr);
+  for (size_t i = 1; i < pictures.size(); ++i)
+    EXPECT_EQ(pictures[i], nullptr) << i;
   balance->Move({20, 20});
   balance->ReMake();
   auto right = Make<TBookTestStill>();

@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QImage>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 #include "core/model/MakeInfo.h"
 #include "core/system/SysContext.h"
 #include "core/system/SysInfo.h"
+#include "platform/system/Exception.h"
 #include "platform/system/Registry.h"
 #include "platform/text/IniFile.h"
 #include "platform/ui/MessageBox.h"
@@ -209,6 +211,29 @@ TEST_F(DocCommandsTest, ABookSavedBesideItsDamagedFileGoesOnInTheNewFile) {
   EXPECT_GT(QFileInfo(beside).size(), before);
   EXPECT_FALSE(QFileInfo::exists(TLmCompo::BesideName(beside)));
   SetDamagedSaveQuestion(nullptr);
+}
+
+TEST_F(DocCommandsTest, ADroppedPictureIsPlacedWhereItFellAndAMissingOneIsNamed) {
+  const QString picture = dir_.filePath(QStringLiteral("drop.png"));
+  QImage image(30, 20, QImage::Format_RGB32);
+  image.fill(Qt::red);
+  ASSERT_TRUE(image.save(picture));
+  TMetaPage *page = Book().WorkPage;
+  const int before = page->Count();
+  docs_->AcceptDropFiles({picture}, QPoint(50, 60));
+  ASSERT_EQ(page->Count(), before + 1);
+  TCommonObj *placed = page->Items(page->Count() - 1);
+  EXPECT_EQ(placed->Param.ObjName, QStringLiteral("静止画"));
+  EXPECT_EQ(placed->Param.Text, picture);
+  EXPECT_EQ(placed->BoundsRect().TopLeft(), (TPoint{50, 60}));
+  try {
+    docs_->AcceptDropFiles({dir_.filePath(QStringLiteral("none.png"))}, QPoint(50, 60));
+    ADD_FAILURE() << "placed a missing picture";
+  } catch (const Exception &e) {
+    EXPECT_EQ(e.Message(),
+              QStringLiteral("絵のファイル「none.png」がないため、静止画を置けません。"));
+  }
+  EXPECT_EQ(page->Count(), before + 1);
 }
 
 } // namespace

@@ -472,11 +472,19 @@ void TBarGraphMake::SetCenter() {
 }
 
 void TBarGraphMake::ReMake(const TGrabRect &aGrab) {
-  TDrawMake::ReMake(aGrab);
-  if (auto *chart = dynamic_cast<TBarGraph *>(FSelf)) {
-    chart->EnsureSpare();
-    chart->ReMake();
+  auto *chart = dynamic_cast<TBarGraph *>(FSelf);
+  if (!chart) {
+    TDrawMake::ReMake(aGrab);
+    return;
   }
+  // The standard re-make with the spare kept and the list sorted before the
+  // picture is recorded, so that it is recorded once.
+  Invalidate(false);
+  chart->GrabToPolygon(aGrab);
+  chart->EnsureSpare();
+  SetCenter();
+  Update();
+  Invalidate(false);
 }
 
 void RegisterBarGraph(TObjClassList &aList) {

@@ -453,11 +453,19 @@ void TCircleGraph::TurnUpside() {
 // ---- TEnGraphMake ----
 
 void TEnGraphMake::ReMake(const TGrabRect &aGrab) {
-  TCircleMake::ReMake(aGrab);
-  if (auto *chart = dynamic_cast<TCircleGraph *>(FSelf)) {
-    chart->EnsureSpare();
-    chart->ReMake();
+  auto *chart = dynamic_cast<TCircleGraph *>(FSelf);
+  if (!chart) {
+    TCircleMake::ReMake(aGrab);
+    return;
   }
+  // The standard re-make with the spare kept and the list sorted before the
+  // picture is recorded, so that it is recorded once.
+  Invalidate(false);
+  chart->GrabToPolygon(aGrab);
+  chart->EnsureSpare();
+  SetCenter();
+  if (!chart->Polygon().empty()) Update();
+  Invalidate(false);
 }
 
 void TEnGraphMake::Update() {

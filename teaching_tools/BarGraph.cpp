@@ -425,6 +425,12 @@ TGrabRect TBarGraph::FormatGrab(int pNo, TPoint pOffset, const TGrabRect &pDragR
   return result;
 }
 
+void TBarGraph::GrabToPolygon(std::span<const TRealPoint> aGrab) {
+  // Param.Grabs points; grips the caller did not hold keep their places.
+  FPolygon.resize(size_t(std::max(Param.Grabs, 0)));
+  std::copy_n(aGrab.begin(), std::min(aGrab.size(), FPolygon.size()), FPolygon.begin());
+}
+
 bool TBarGraph::TakeColor(TPoint pPoint, TColor pColor, bool &pMore) {
   pMore = true;
   if (!ListFits()) return false;
@@ -478,10 +484,16 @@ void TBarGraphMake::ReMake(const TGrabRect &aGrab) {
     return;
   }
   // The standard re-make with the spare kept and the list sorted before the
-  // picture is recorded, so that it is recorded once.
+  // picture is recorded, so that it is recorded once. In presentation every
+  // step of a grip drag comes here with the grips the drag started from: a
+  // spare added then would leave the drag a grip short, so the steps only
+  // sort, as the end of the drag does.
   Invalidate(false);
   chart->GrabToPolygon(aGrab);
-  chart->EnsureSpare();
+  if (chart->Ex())
+    chart->ReSort();
+  else
+    chart->EnsureSpare();
   SetCenter();
   Update();
   Invalidate(false);

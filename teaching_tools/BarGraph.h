@@ -80,6 +80,8 @@ public:
   bool PtInObj(TPoint pPoint) override;
   bool CheckForm(int pNo, std::span<const TRealPoint> pRect, TPoint &pOffset) override;
   TGrabRect FormatGrab(int pNo, TPoint pOffset, const TGrabRect &pDragRect, int pWidth) override;
+  // Param.Grabs points, the first taken from aGrab.
+  void GrabToPolygon(std::span<const TRealPoint> aGrab) override;
   bool TakeColor(TPoint pPoint, TColor pColor, bool &pMore) override;
   bool DelPoint(int pNo) override;
   // Param.Grabs := 9; at step 0 only the right button ends, later either.

@@ -392,8 +392,9 @@ TGrabRect TCircleGraph::FormatGrab(int pNo, TPoint pOffset, const TGrabRect &pDr
 }
 
 void TCircleGraph::GrabToPolygon(std::span<const TRealPoint> aGrab) {
-  const size_t n = std::min(aGrab.size(), size_t(std::max(Param.Grabs, 0)));
-  FPolygon.assign(aGrab.begin(), aGrab.begin() + ptrdiff_t(n));
+  // Param.Grabs points; grips the caller did not hold keep their places.
+  FPolygon.resize(size_t(std::max(Param.Grabs, 0)));
+  std::copy_n(aGrab.begin(), std::min(aGrab.size(), FPolygon.size()), FPolygon.begin());
 }
 
 bool TCircleGraph::IsPtInGraph(size_t i, double aHome, TRealPoint aPos) const {
@@ -459,10 +460,16 @@ void TEnGraphMake::ReMake(const TGrabRect &aGrab) {
     return;
   }
   // The standard re-make with the spare kept and the list sorted before the
-  // picture is recorded, so that it is recorded once.
+  // picture is recorded, so that it is recorded once. In presentation every
+  // step of a grip drag comes here with the grips the drag started from: a
+  // spare added then would leave the drag a grip short, so the steps only
+  // sort, as the end of the drag does.
   Invalidate(false);
   chart->GrabToPolygon(aGrab);
-  chart->EnsureSpare();
+  if (chart->Ex())
+    chart->ReSort();
+  else
+    chart->EnsureSpare();
   SetCenter();
   if (!chart->Polygon().empty()) Update();
   Invalidate(false);

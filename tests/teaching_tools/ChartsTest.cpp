@@ -270,11 +270,17 @@ TEST_F(ChartsTest, PieRefusesLinksFromConductorsAndConnectors) {
 }
 
 TEST_F(ChartsTest, PieInPresentationSortsAtTheEndOfADrag) {
-  std::unique_ptr<TCircleGraph> pie = Make<TCircleGraph>(smExec);
+  // Divided by the teacher, then read for presentation.
+  std::unique_ptr<TCircleGraph> authored = Make<TCircleGraph>();
+  Divide(*authored, 90);
+  Divide(*authored, 180); // 4 at 3:00, 5 at 6:00
+  SysInfo().SetSysMode(smExec);
+  std::unique_ptr<TCommonObj> read = ReadRecord(QStringLiteral("円グラフ"), Record(*authored));
+  SysInfo().SetSysMode(smAuthor);
+  auto *pie = dynamic_cast<TCircleGraph *>(read.get());
+  ASSERT_NE(pie, nullptr);
   auto *exe = dynamic_cast<TCircleGraphExe *>(pie->Ex());
   ASSERT_NE(exe, nullptr);
-  Divide(*pie, 90);
-  Divide(*pie, 180); // 4 at 3:00, 5 at 6:00
   ASSERT_EQ(GrabNos(pie->Graphs()), (std::vector<int>{4, 5, 6}));
   // Boundary 4 moved past boundary 5 as a presentation step leaves it.
   std::vector<TRealPoint> P = pie->Polygon();
@@ -283,6 +289,18 @@ TEST_F(ChartsTest, PieInPresentationSortsAtTheEndOfADrag) {
   exe->EndDrag();
   EXPECT_EQ(GrabNos(pie->Graphs()), (std::vector<int>{5, 4, 6}));
   EXPECT_EQ(Read(*pie), "50:25:25");
+
+  // The steps of a presentation grip drag re-make the chart from the grips
+  // the drag started with: the spare dragged out adds no grip meanwhile.
+  TGrabRect grabs = Grabs(*pie);
+  for (TPoint step : {TPoint{10, 0}, TPoint{20, 10}, TPoint{30, 20}}) {
+    pie->Maker()->ReMake(pie->FormatGrab(6, step, grabs, 0));
+    EXPECT_EQ(pie->Param.Grabs, 7);
+    EXPECT_EQ(pie->Polygon().size(), 7u);
+    EXPECT_EQ(pie->Graphs().size(), 3u);
+  }
+  exe->EndDrag();
+  EXPECT_EQ(pie->Graphs().back().FGrabNo, 4) << "nine o'clock last";
 }
 
 // ---- Band chart ----

@@ -24,6 +24,7 @@
 #include "core/model/CoreContext.h"
 #include "core/model/MakeInfo.h"
 #include "core/pictures/StampFactory.h"
+#include "core/stream/MetaStream.h"
 #include "core/system/SysContext.h"
 #include "core/system/SysInfo.h"
 #include "platform/graphics/Canvas.h"
@@ -127,30 +128,34 @@ void BM_PieChartGripStep(benchmark::State &state) {
   const bench::TShellContext context(nullptr);
   {
     const bench::TBenchPage book(kPageWidth, kPageHeight);
-    // Made for presentation: its maker sorts the sectors at every update.
-    SysInfo().SetSysMode(smExec);
-    auto *pie = static_cast<TCircleGraph *>(book.page->AddObj(NewObject<TCircleGraph>()));
-    SysInfo().SetSysMode(smAuthor);
-    pie->Move({512, 384});
-    const auto drag = [pie](int aGrab, TPoint aBy) {
-      TGrabRect grabs(size_t(pie->Param.Grabs));
-      pie->PolygonToGrab(grabs);
-      if (pie->CheckForm(aGrab, grabs, aBy))
-        pie->Maker()->ReMake(pie->FormatGrab(aGrab, aBy, grabs, 0));
+    const auto drag = [](TCircleGraph *aPie, int aGrab, TPoint aBy) {
+      TGrabRect grabs(size_t(aPie->Param.Grabs));
+      aPie->PolygonToGrab(grabs);
+      if (aPie->CheckForm(aGrab, grabs, aBy))
+        aPie->Maker()->ReMake(aPie->FormatGrab(aGrab, aBy, grabs, 0));
     };
-    // Radius 300 (grab 2 pulled down by 504), then 19 spares dragged out
-    // every 18 degrees: 20 sectors.
-    drag(2, TPoint{0, 504});
-    pie->Move({0, -252});
-    pie->ReMake();
+    // Divided by the teacher: radius 300 about the page's centre (grab 2
+    // pulled down by 504), then 19 spares dragged out every 18 degrees, 20
+    // sectors.
+    std::unique_ptr<TCircleGraph> authored = NewObject<TCircleGraph>();
+    authored->Move({512, 132});
+    drag(authored.get(), 2, TPoint{0, 504});
     for (int k = 1; k < 20; ++k) {
-      const std::vector<TRealPoint> &P = pie->Polygon();
+      const std::vector<TRealPoint> &P = authored->Polygon();
       const TRealPoint c = MidRealPoint(P[0], P[2]);
       const double a = k * 18 * 3.14159265358979 / 180;
       const TRealPoint to{c.rx + 1000 * std::sin(a), c.ry - 1000 * std::cos(a)};
-      const TRealPoint from = P.back();
-      drag(pie->Param.Grabs - 1, RealPointToPoint(SubRealPoint(to, from)));
+      drag(authored.get(), authored->Param.Grabs - 1, RealPointToPoint(SubRealPoint(to, P.back())));
     }
+    // Read for presentation, where every update sorts the sectors.
+    TMetaStream record;
+    authored->SaveToStream(record);
+    record.SetPosition(0);
+    SysInfo().SetSysMode(smExec);
+    auto *pie = static_cast<TCircleGraph *>(book.page->AddObj(NewObject<TCircleGraph>()));
+    pie->LoadFromStream(record);
+    SysInfo().SetSysMode(smAuthor);
+    pie->ReMake();
     const int grip = 4 + 5; // a boundary in the middle of the list
 
     bench::TSpriteScreen surface(kPageWidth, kPageHeight);
@@ -165,7 +170,7 @@ void BM_PieChartGripStep(benchmark::State &state) {
     for (auto _ : state) {
       const auto start = std::chrono::steady_clock::now();
       // Along the rim and back, as a hand holds the grip.
-      drag(grip, TPoint{0, 3 * sign});
+      drag(pie, grip, TPoint{0, 3 * sign});
       sign = -sign;
       layer.MoveSprite(pie);
       layer.Tick();

@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "teaching_tools/BarGraph.h"
+#include "teaching_tools/CircleGraph.h"
 #include "teaching_tools/Clock.h"
 #include "teaching_tools/Hakari.h"
 
@@ -121,7 +123,46 @@ private:
   THakari &FScale;
 };
 
+// The tick boxes of the charts, one exclusive group.
+std::vector<TPropInfo> &TickTable() {
+  static std::vector<TPropInfo> table{Field(u"表示", 0, 5, InBoolRight, 9),
+                                      Field(u"非表示", 0, 23, InBoolRight, 9)};
+  return table;
+}
+
+// The ticks of a pie or band chart: Param.Text "1" shown, "2" hidden.
+class TChartScalePages : public TOwnProp {
+public:
+  explicit TChartScalePages(TCommonObj &aChart) : FChart(aChart) {}
+
+  void AddCustomPanels(TQVPropIF &aPropIF, std::span<QObject *const> aPages) override {
+    if (aPages.size() < 3) return;
+    aPropIF.SetPageCaption(aPages[2], QStringLiteral("目盛"));
+    std::vector<TPropInfo> &t = TickTable();
+    t[0].Value = FChart.Param.Text == QStringLiteral("1");
+    t[1].Value = FChart.Param.Text == QStringLiteral("2");
+    aPropIF.AddPanel(aPages[2], QStringLiteral("目盛り"), 45, t, Rs_NumberSpec);
+  }
+
+private:
+  static void Rs_NumberSpec(TValuePool *, TCommonObj *aObj, const std::vector<TPropVariant> &v) {
+    if (!aObj || v.empty() || v[0].IsEmpty()) return;
+    const bool shown = v[0].AsBool();
+    if (auto *pie = dynamic_cast<TCircleGraph *>(aObj))
+      pie->SetTicksShown(shown);
+    else if (auto *band = dynamic_cast<TBarGraph *>(aObj))
+      band->SetTicksShown(shown);
+  }
+
+  TCommonObj &FChart;
+};
+
 } // namespace
+
+std::unique_ptr<TOwnProp> ChartScalePages(TCommonObj *aObj) {
+  if (!dynamic_cast<TCircleGraph *>(aObj) && !dynamic_cast<TBarGraph *>(aObj)) return nullptr;
+  return std::make_unique<TChartScalePages>(*aObj);
+}
 
 std::unique_ptr<TOwnProp> DialScalePages(TCommonObj *aObj) {
   auto *scale = dynamic_cast<THakari *>(aObj);

@@ -17,5 +17,8 @@ std::unique_ptr<TOwnProp> ClockPages(TCommonObj *aObj);
 // The dial scales' (and the balance's) page "針表示": the needle shown or
 // not; null for any other object.
 std::unique_ptr<TOwnProp> DialScalePages(TCommonObj *aObj);
+// The pie and band charts' page "目盛": the ticks shown or hidden; null for
+// any other object.
+std::unique_ptr<TOwnProp> ChartScalePages(TCommonObj *aObj);
 
 } // namespace lumora

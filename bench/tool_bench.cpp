@@ -3,7 +3,9 @@
 // frame (compose and tick), as a ratio to one blit of the whole 1024 x 768
 // surface measured in the same run. And one tick of a running clock at the
 // highest speed (a second more, the hands recorded again over the cached
-// face), in the same ratio.
+// face), in the same ratio. And one grip-drag step of a presentation pie
+// chart of radius 300 with 20 sectors (FormatGrab, the re-make with its
+// re-sort, one sprite frame), in the same ratio.
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
@@ -22,6 +24,9 @@
 #include "core/model/CoreContext.h"
 #include "core/model/MakeInfo.h"
 #include "core/pictures/StampFactory.h"
+#include "core/stream/MetaStream.h"
+#include "core/system/SysContext.h"
+#include "core/system/SysInfo.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/ui/MessageBox.h"
 #include "presentation/SpriteList.h"
@@ -30,6 +35,7 @@
 #include "shell/books/OpenFile.h"
 #include "shell/startup/ProgramStart.h"
 #include "shell/startup/Startup.h"
+#include "teaching_tools/CircleGraph.h"
 #include "teaching_tools/Clock.h"
 #include "teaching_tools/Protractor.h"
 #include "teaching_tools/ToolClasses.h"
@@ -117,5 +123,66 @@ void BM_ClockTickAtTopSpeed(benchmark::State &state) {
   }
 }
 BENCHMARK(BM_ClockTickAtTopSpeed)->Unit(benchmark::kMicrosecond);
+
+void BM_PieChartGripStep(benchmark::State &state) {
+  const bench::TShellContext context(nullptr);
+  {
+    const bench::TBenchPage book(kPageWidth, kPageHeight);
+    const auto drag = [](TCircleGraph *aPie, int aGrab, TPoint aBy) {
+      TGrabRect grabs(size_t(aPie->Param.Grabs));
+      aPie->PolygonToGrab(grabs);
+      if (aPie->CheckForm(aGrab, grabs, aBy))
+        aPie->Maker()->ReMake(aPie->FormatGrab(aGrab, aBy, grabs, 0));
+    };
+    // Divided by the teacher: radius 300 about the page's centre (grab 2
+    // pulled down by 504), then 19 spares dragged out every 18 degrees, 20
+    // sectors.
+    std::unique_ptr<TCircleGraph> authored = NewObject<TCircleGraph>();
+    authored->Move({512, 132});
+    drag(authored.get(), 2, TPoint{0, 504});
+    for (int k = 1; k < 20; ++k) {
+      const std::vector<TRealPoint> &P = authored->Polygon();
+      const TRealPoint c = MidRealPoint(P[0], P[2]);
+      const double a = k * 18 * 3.14159265358979 / 180;
+      const TRealPoint to{c.rx + 1000 * std::sin(a), c.ry - 1000 * std::cos(a)};
+      drag(authored.get(), authored->Param.Grabs - 1, RealPointToPoint(SubRealPoint(to, P.back())));
+    }
+    // Read for presentation, where every update sorts the sectors.
+    TMetaStream record;
+    authored->SaveToStream(record);
+    record.SetPosition(0);
+    SysInfo().SetSysMode(smExec);
+    auto *pie = static_cast<TCircleGraph *>(book.page->AddObj(NewObject<TCircleGraph>()));
+    pie->LoadFromStream(record);
+    SysInfo().SetSysMode(smAuthor);
+    pie->ReMake();
+    const int grip = 4 + 5; // a boundary in the middle of the list
+
+    bench::TSpriteScreen surface(kPageWidth, kPageHeight);
+    TSpriteList &layer = surface.layer;
+    layer.StartDrag(pie);
+    layer.Tick();
+
+    const double blit = bench::BlitSeconds(kPageWidth, kPageHeight);
+    std::vector<double> steps;
+    steps.reserve(4096);
+    int sign = 1;
+    for (auto _ : state) {
+      const auto start = std::chrono::steady_clock::now();
+      // Along the rim and back, as a hand holds the grip.
+      drag(pie, grip, TPoint{0, 3 * sign});
+      sign = -sign;
+      layer.MoveSprite(pie);
+      layer.Tick();
+      steps.push_back(
+          std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    layer.EndDrag(pie);
+    layer.Stop();
+    state.counters["sectors"] = double(pie->Graphs().size());
+    bench::StepCounters(state, steps, blit);
+  }
+}
+BENCHMARK(BM_PieChartGripStep)->Unit(benchmark::kMicrosecond);
 
 } // namespace

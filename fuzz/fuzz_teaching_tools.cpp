@@ -1,13 +1,15 @@
 // Fuzzes the records of the dial teaching tools (the clock, the dial
-// scales, the balance) read on a page, and what runs on the data read: the
-// value "固有値" read and set, the object made again, a tick of the clock's
-// real-time run, and the record written and read back. The first byte picks
-// the class (bits 1-2: clock, 1 kg scale, 10 kg scale, balance), the mode
-// (bit 0), the record version (bit 3: older than 2.2) and, for the balance,
-// a polygon of four points only (bit 4); the rest replaces
-// everything after the record's common part: the option block, then, for
-// the clock, its hand byte. Bad data must end as the unreadable-object note
-// (which writes the entry back as read) or be mended, never in a crash, a
+// scales, the balance) and of the charts (pie and band) read on a page, and
+// what runs on the data read: the value "固有値" read and set, the object
+// made again, a tick of the clock's real-time run, a chart's paint click and
+// point delete, and the record written and read back. The first byte picks
+// the class (bits 1-2: clock, 1 kg scale, 10 kg scale, balance; with bit 5,
+// bit 1 picks the pie or the band chart), the mode (bit 0), the record
+// version (bit 3: older than 2.2, for a chart 2.11 and its old item layout)
+// and, for the balance, a polygon of four points only (bit 4); the rest
+// replaces everything after the record's common part: the option block,
+// then, for the clock, its hand byte, for a chart its items. Bad data must end as the
+// unreadable-object note (which writes the entry back as read) or be mended, never in a crash, a
 // read out of bounds or a huge allocation; a record the tool writes must
 // read back to the same bytes.
 #include <QtEndian>
@@ -26,6 +28,8 @@
 #include "platform/graphics/Graphic.h"
 #include "platform/system/Exception.h"
 #include "teaching_tools/Balance.h"
+#include "teaching_tools/BarGraph.h"
+#include "teaching_tools/CircleGraph.h"
 #include "teaching_tools/Clock.h"
 #include "teaching_tools/Hakari.h"
 #include "tests/kinds/BookKinds.h"
@@ -66,6 +70,10 @@ std::unique_ptr<TCommonObj> Make(int aClass) {
     return NewObject<TkHakari10>();
   case 3:
     return NewObject<TBalance>();
+  case 5:
+    return NewObject<TCircleGraph>();
+  case 6:
+    return NewObject<TBarGraph>();
   default:
     return NewObject<TClockModel>();
   }
@@ -78,8 +86,8 @@ QByteArray RecordOf(TCommonObj &aObj) {
 }
 
 // A new object's record up to its option block (32 bytes, and the clock's
-// hand byte); with aFour, its polygon cut to four points (a balance stored
-// before it had its side middles).
+// hand byte or a chart's count and one item); with aFour, its polygon cut to four points (a balance
+// stored before it had its side middles).
 QByteArray RecordHead(int aClass, bool aFour = false) {
   std::unique_ptr<TCommonObj> obj = Make(aClass);
   if (aFour) {
@@ -87,7 +95,7 @@ QByteArray RecordHead(int aClass, bool aFour = false) {
     if (auto *drawable = dynamic_cast<TDrawObj *>(obj.get())) drawable->SetPolygon(corners);
   }
   const QByteArray full = RecordOf(*obj);
-  return full.left(full.size() - 32 - (aClass == 0 ? 1 : 0));
+  return full.left(full.size() - 32 - (aClass == 0 ? 1 : 0) - (aClass >= 5 ? 4 + 16 : 0));
 }
 
 // An empty page as a book stores it, cut where its children go.
@@ -120,13 +128,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     return MakeFrame();
   }();
   if (size < 1) return 0;
-  const int kind = (data[0] >> 1) & 3;
+  const bool chart = data[0] & 32;
+  const int kind = chart ? 5 + ((data[0] >> 1) & 1) : (data[0] >> 1) & 3;
   const bool old = data[0] & 8;
   fuzz::SetReadingMode((data[0] & 1) ? smExec : smAuthor);
-  static const QByteArray heads[5] = {RecordHead(0), RecordHead(1), RecordHead(2), RecordHead(3),
-                                      RecordHead(3, true)};
+  static const QByteArray heads[7] = {RecordHead(0), RecordHead(1),       RecordHead(2),
+                                      RecordHead(3), RecordHead(3, true), RecordHead(5),
+                                      RecordHead(6)};
   QByteArray entry = heads[kind == 3 && (data[0] & 16) ? 4 : kind];
-  const float version = old ? 2.1f : 2.2f;
+  const float version = chart ? (old ? 2.11f : 3.21f) : (old ? 2.1f : 2.2f);
   std::memcpy(entry.data() + 4, &version, 4);
   entry.append(reinterpret_cast<const char *>(data + 1), qsizetype(size - 1));
   const int32_t length = int32_t(entry.size() - 4);
@@ -177,6 +187,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     last.SetPosition(0);
     third->LoadFromStream(last);
     if (RecordOf(*third) != rewritten) Fail("a record read back wrote other bytes");
+    if (IRepresent *chartGrips = chart ? Supports<IRepresent>(obj) : nullptr) {
+      bool more = false;
+      chartGrips->TakeColor({0, 0}, 0x0000FF, more);
+      chartGrips->DelPoint(obj->Param.Grabs - 2);
+      obj->Value(QStringLiteral("固有値"), value);
+    }
     obj->Data(QStringLiteral("固有値"), {QVariant(), QStringLiteral("99:99:99")});
     obj->Data(QStringLiteral("固有値"), {QVariant(), qint64(-5000000000LL)});
     obj->ReMake();

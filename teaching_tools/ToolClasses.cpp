@@ -1,6 +1,8 @@
 #include "teaching_tools/ToolClasses.h"
 
 #include "teaching_tools/Balance.h"
+#include "teaching_tools/BarGraph.h"
+#include "teaching_tools/CircleGraph.h"
 #include "teaching_tools/Clock.h"
 #include "teaching_tools/Hakari.h"
 #include "teaching_tools/Protractor.h"
@@ -46,6 +48,8 @@ void RegisterTeachingTools(TObjClassList &aList) {
   RegisterClock(aList);
   RegisterDialScales(aList);
   RegisterBalance(aList);
+  RegisterCircleGraph(aList);
+  RegisterBarGraph(aList);
 }
 
 } // namespace lumora

@@ -5,6 +5,8 @@
 
 #include "author_windows/PropTables.h"
 #include "author_windows/StdPanels.h"
+#include "teaching_tools/BarGraph.h"
+#include "teaching_tools/CircleGraph.h"
 #include "teaching_tools/Clock.h"
 #include "teaching_tools/Hakari.h"
 #include "tests/teaching_tools/DialFixture.h"
@@ -123,6 +125,36 @@ TEST_F(ToolPagesTest, ScaleNeedleBoxHidesAndShowsTheNeedle) {
   EXPECT_FALSE(scale->NeedleShown());
   needle.release(nullptr, scale.get(), {TPropVariant(true)});
   EXPECT_TRUE(scale->NeedleShown());
+}
+
+TEST_F(ToolPagesTest, ChartTickBoxesSetTheTextOfBothCharts) {
+  std::unique_ptr<TCircleGraph> pie = Make<TCircleGraph>();
+  std::unique_ptr<TBarGraph> band = Make<TBarGraph>();
+  for (TCommonObj *chart :
+       {static_cast<TCommonObj *>(pie.get()), static_cast<TCommonObj *>(band.get())}) {
+    TRecordingPropIF box = Panels(*chart);
+    ASSERT_EQ(box.panels.size(), 1u);
+    EXPECT_EQ(box.captions[0].first, pages_[2]);
+    EXPECT_EQ(box.captions[0].second, "目盛");
+    const auto &ticks = box.panels[0];
+    EXPECT_EQ(ticks.title, "目盛り");
+    EXPECT_EQ(ticks.height, 45);
+    ASSERT_EQ(ticks.defs.size(), 2u);
+    EXPECT_EQ(ticks.defs[0].Cap, "表示");
+    EXPECT_EQ(ticks.defs[1].Cap, "非表示");
+    EXPECT_EQ(ticks.defs[0].Pos, (TPoint{0, 5}));
+    EXPECT_EQ(ticks.defs[1].Pos, (TPoint{0, 23}));
+    // One exclusive group: ticking one clears the other.
+    EXPECT_EQ(ticks.defs[0].Gid, 9);
+    EXPECT_EQ(ticks.defs[1].Gid, 9);
+    EXPECT_TRUE(ticks.defs[0].Value.AsBool());
+    EXPECT_FALSE(ticks.defs[1].Value.AsBool());
+    ticks.release(nullptr, chart, {TPropVariant(false), TPropVariant(true)});
+    EXPECT_EQ(chart->Param.Text, "2");
+    EXPECT_TRUE(Panels(*chart).panels[0].defs[1].Value.AsBool());
+    ticks.release(nullptr, chart, {TPropVariant(true), TPropVariant(false)});
+    EXPECT_EQ(chart->Param.Text, "1");
+  }
 }
 
 } // namespace

@@ -1,10 +1,13 @@
 #include "teaching_tools/ToolClasses.h"
 
 #include "teaching_tools/Balance.h"
+#include "teaching_tools/Blocks.h"
+#include "teaching_tools/ChartPaper.h"
 #include "teaching_tools/Clock.h"
 #include "teaching_tools/Hakari.h"
 #include "teaching_tools/Protractor.h"
 #include "teaching_tools/Ruler.h"
+#include "teaching_tools/SectionPaper.h"
 
 namespace lumora {
 
@@ -46,6 +49,9 @@ void RegisterTeachingTools(TObjClassList &aList) {
   RegisterClock(aList);
   RegisterDialScales(aList);
   RegisterBalance(aList);
+  RegisterBlocks(aList);
+  RegisterSectionPapers(aList);
+  RegisterChartPaper(aList);
 }
 
 } // namespace lumora

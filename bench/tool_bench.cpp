@@ -3,7 +3,9 @@
 // frame (compose and tick), as a ratio to one blit of the whole 1024 x 768
 // surface measured in the same run. And one tick of a running clock at the
 // highest speed (a second more, the hands recorded again over the cached
-// face), in the same ratio.
+// face), in the same ratio. And drawing a 10 x 10 x 10 "ブロック" and a
+// 1024 x 768 "グラフ用紙" with every family onto the page's bitmap, in the
+// same ratio.
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
@@ -22,6 +24,7 @@
 #include "core/model/CoreContext.h"
 #include "core/model/MakeInfo.h"
 #include "core/pictures/StampFactory.h"
+#include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/ui/MessageBox.h"
 #include "presentation/SpriteList.h"
@@ -30,6 +33,8 @@
 #include "shell/books/OpenFile.h"
 #include "shell/startup/ProgramStart.h"
 #include "shell/startup/Startup.h"
+#include "teaching_tools/Blocks.h"
+#include "teaching_tools/ChartPaper.h"
 #include "teaching_tools/Clock.h"
 #include "teaching_tools/Protractor.h"
 #include "teaching_tools/ToolClasses.h"
@@ -117,5 +122,48 @@ void BM_ClockTickAtTopSpeed(benchmark::State &state) {
   }
 }
 BENCHMARK(BM_ClockTickAtTopSpeed)->Unit(benchmark::kMicrosecond);
+
+// One drawing of aObj onto a page-sized bitmap per step.
+void DrawSteps(benchmark::State &state, TCommonObj &aObj) {
+  TBitmap page(kPageWidth, kPageHeight);
+  const double blit = bench::BlitSeconds(kPageWidth, kPageHeight);
+  std::vector<double> steps;
+  steps.reserve(4096);
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    aObj.DrawObj(page.Canvas());
+    steps.push_back(
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+  }
+  bench::StepCounters(state, steps, blit);
+}
+
+void BM_BlocksDraw10x10x10(benchmark::State &state) {
+  const bench::TShellContext context(nullptr);
+  {
+    const bench::TBenchPage book(kPageWidth, kPageHeight);
+    auto *blocks = static_cast<TkBlocks *>(book.page->AddObj(NewObject<TkBlocks>()));
+    // 800 x 700 once grown upward from its bottom-left corner.
+    blocks->Move({100, 690});
+    blocks->SetCounts(10, 10, 10);
+    DrawSteps(state, *blocks);
+  }
+}
+BENCHMARK(BM_BlocksDraw10x10x10)->Unit(benchmark::kMicrosecond);
+
+void BM_GraphPaperDrawEveryFamily(benchmark::State &state) {
+  const bench::TShellContext context(nullptr);
+  {
+    const bench::TBenchPage book(kPageWidth, kPageHeight);
+    auto *paper = static_cast<TChartPaper *>(book.page->AddObj(NewObject<TChartPaper>()));
+    const std::vector<TRealPoint> page{
+        {0, 0}, {kPageWidth, 0}, {kPageWidth, kPageHeight}, {0, kPageHeight}};
+    paper->SetPolygon(page);
+    paper->SetLineSet(63);
+    paper->ReMake();
+    DrawSteps(state, *paper);
+  }
+}
+BENCHMARK(BM_GraphPaperDrawEveryFamily)->Unit(benchmark::kMicrosecond);
 
 } // namespace

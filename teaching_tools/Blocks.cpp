@@ -318,11 +318,16 @@ void TkBlocks::DrawDragImage(TCanvas &pCanvas, const TGrabRect &pRect) {
 void TkBlocks::DrawObj(TCanvas &pCanvas, std::span<const TRealPoint> pPolygon) {
   if (pPolygon.size() < 4 || !HasCubes()) return;
   const bool own = pPolygon.data() == FPolygon.data();
+  // An opaque cube behind the front row, below the top layer and left of
+  // the right column is painted over whole by the cubes in front of it,
+  // above it and right of it: it is left out.
+  const bool opaque = Param.Coating && Param.Transparency == 0;
   // Layer by layer from the bottom, column by column from the left, from
   // the back row to the front.
   for (int h = 0; h < F上数; ++h)
     for (int w = 0; w < F横数; ++w)
       for (int d = F奥数 - 1; d >= 0; --d) {
+        if (opaque && d > 0 && h < F上数 - 1 && w < F横数 - 1) continue;
         const TBlock *block = FBlocks[size_t(h)][size_t(w)][size_t(d)].get();
         if (!block) continue;
         if (own) {

@@ -7,6 +7,7 @@
 
 #include "author_windows/CopyPages.h"
 #include "author_windows/PageActionPages.h"
+#include "author_windows/PaperPages.h"
 #include "author_windows/PolygonPages.h"
 #include "author_windows/PropEditors.h"
 #include "author_windows/SpritePages.h"
@@ -755,9 +756,10 @@ std::vector<TOwnPropAdapter> &OwnPropAdapters() {
   // pages through adapters: the block programs, the figures, the
   // presentation objects, the text objects and the teaching tools are built
   // before the property box.
-  static std::vector<TOwnPropAdapter> adapters{&SpritePages,    &PolygonPages,   &PageActionPages,
-                                               &CopyPages,      &TablePages,     &ClockPages,
-                                               &DialScalePages, &ChartScalePages};
+  static std::vector<TOwnPropAdapter> adapters{
+      &SpritePages, &PolygonPages,   &PageActionPages, &CopyPages,         &TablePages,
+      &ClockPages,  &DialScalePages, &ChartScalePages, &BlockPages,        &SectionPaperPages,
+      &ChartPaperPages};
   return adapters;
 }
 

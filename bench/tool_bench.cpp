@@ -5,7 +5,9 @@
 // highest speed (a second more, the hands recorded again over the cached
 // face), in the same ratio. And one grip-drag step of a presentation pie
 // chart of radius 300 with 20 sectors (FormatGrab, the re-make with its
-// re-sort, one sprite frame), in the same ratio.
+// re-sort, one sprite frame), in the same ratio. And drawing a 10 x 10 x 10
+// "ブロック" and a 1024 x 768 "グラフ用紙" with every family onto the page's
+// bitmap, in the same ratio.
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
@@ -27,6 +29,7 @@
 #include "core/stream/MetaStream.h"
 #include "core/system/SysContext.h"
 #include "core/system/SysInfo.h"
+#include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/ui/MessageBox.h"
 #include "presentation/SpriteList.h"
@@ -36,6 +39,8 @@
 #include "shell/startup/ProgramStart.h"
 #include "shell/startup/Startup.h"
 #include "teaching_tools/CircleGraph.h"
+#include "teaching_tools/Blocks.h"
+#include "teaching_tools/ChartPaper.h"
 #include "teaching_tools/Clock.h"
 #include "teaching_tools/Protractor.h"
 #include "teaching_tools/ToolClasses.h"
@@ -184,5 +189,47 @@ void BM_PieChartGripStep(benchmark::State &state) {
   }
 }
 BENCHMARK(BM_PieChartGripStep)->Unit(benchmark::kMicrosecond);
+// One drawing of aObj onto a page-sized bitmap per step.
+void DrawSteps(benchmark::State &state, TCommonObj &aObj) {
+  TBitmap page(kPageWidth, kPageHeight);
+  const double blit = bench::BlitSeconds(kPageWidth, kPageHeight);
+  std::vector<double> steps;
+  steps.reserve(4096);
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    aObj.DrawObj(page.Canvas());
+    steps.push_back(
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+  }
+  bench::StepCounters(state, steps, blit);
+}
+
+void BM_BlocksDraw10x10x10(benchmark::State &state) {
+  const bench::TShellContext context(nullptr);
+  {
+    const bench::TBenchPage book(kPageWidth, kPageHeight);
+    auto *blocks = static_cast<TkBlocks *>(book.page->AddObj(NewObject<TkBlocks>()));
+    // 800 x 700 once grown upward from its bottom-left corner.
+    blocks->Move({100, 690});
+    blocks->SetCounts(10, 10, 10);
+    DrawSteps(state, *blocks);
+  }
+}
+BENCHMARK(BM_BlocksDraw10x10x10)->Unit(benchmark::kMicrosecond);
+
+void BM_GraphPaperDrawEveryFamily(benchmark::State &state) {
+  const bench::TShellContext context(nullptr);
+  {
+    const bench::TBenchPage book(kPageWidth, kPageHeight);
+    auto *paper = static_cast<TChartPaper *>(book.page->AddObj(NewObject<TChartPaper>()));
+    const std::vector<TRealPoint> page{
+        {0, 0}, {kPageWidth, 0}, {kPageWidth, kPageHeight}, {0, kPageHeight}};
+    paper->SetPolygon(page);
+    paper->SetLineSet(63);
+    paper->ReMake();
+    DrawSteps(state, *paper);
+  }
+}
+BENCHMARK(BM_GraphPaperDrawEveryFamily)->Unit(benchmark::kMicrosecond);
 
 } // namespace

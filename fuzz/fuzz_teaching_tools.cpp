@@ -3,7 +3,7 @@
 // what runs on the data read: the value "固有値" read and set, the object
 // made again, a tick of the clock's real-time run, a chart's paint click and
 // point delete, and the record written and read back. The first byte picks
-// the class (bits 1-2: clock, 1 kg scale, 10 kg scale, balance; with bit 5,
+// the class (bits 1-2: clock, 1 kg scale, 10 kg scale, balance; with bit 7,
 // bit 1 picks the pie or the band chart), the mode (bit 0), the record
 // version (bit 3: older than 2.2, for a chart 2.11 and its old item layout)
 // and, for the balance, a polygon of four points only (bit 4); the rest
@@ -12,6 +12,13 @@
 // unreadable-object note (which writes the entry back as read) or be mended, never in a crash, a
 // read out of bounds or a huge allocation; a record the tool writes must
 // read back to the same bytes.
+//
+// With bit 5 of the first byte set (and bit 7 clear), bits 1-2 pick the stacked blocks, the
+// grid paper, the geoboard or the graph paper instead; the next four bytes
+// become the record's value field (the counts or the cell size), with bit
+// 4 a length byte and that many bytes of parameter text follow (the older
+// text forms), and the rest replaces the option block. Bit 6 also feeds the
+// rest to the older reader (LoadOption_Old) of a new object with that text.
 #include <QtEndian>
 #include <cstddef>
 #include <cstdint>
@@ -20,18 +27,24 @@
 #include <cstring>
 
 #include "core/drawable/DummyDrawObj.h"
+#include "core/model/Interfaces.h"
 #include "core/model/ObjPool.h"
 #include "core/pictures/StampFactory.h"
 #include "core/stream/MetaStream.h"
 #include "core/system/Utilities.h"
 #include "fuzz/FuzzApp.h"
+#include "platform/graphics/Bitmap.h"
+#include "platform/graphics/Canvas.h"
 #include "platform/graphics/Graphic.h"
 #include "platform/system/Exception.h"
 #include "teaching_tools/Balance.h"
 #include "teaching_tools/BarGraph.h"
+#include "teaching_tools/Blocks.h"
+#include "teaching_tools/ChartPaper.h"
 #include "teaching_tools/CircleGraph.h"
 #include "teaching_tools/Clock.h"
 #include "teaching_tools/Hakari.h"
+#include "teaching_tools/SectionPaper.h"
 #include "tests/kinds/BookKinds.h"
 
 using namespace lumora;
@@ -118,6 +131,110 @@ void Fail(const char *aWhat) {
   std::abort();
 }
 
+std::unique_ptr<TCommonObj> MakePaper(int aClass) {
+  switch (aClass) {
+  case 1:
+    return NewObject<TSectionPaper>();
+  case 2:
+    return NewObject<TGeoBoard>();
+  case 3:
+    return NewObject<TChartPaper>();
+  default:
+    return NewObject<TkBlocks>();
+  }
+}
+
+std::unique_ptr<TCommonObj> ReadBack(int aClass, const QByteArray &aRecord) {
+  std::unique_ptr<TCommonObj> obj = MakePaper(aClass);
+  TMetaStream stream;
+  stream.SetBytes(aRecord);
+  stream.SetPosition(0);
+  obj->LoadFromStream(stream);
+  if (stream.Position() != stream.Size()) Fail("a written record did not read back whole");
+  return obj;
+}
+
+// The blocks and the papers (bit 5 of the first byte).
+int FuzzPapers(const TFrame &aFrame, const uint8_t *data, size_t size) {
+  const int kind = (data[0] >> 1) & 3;
+  size_t at = 1;
+  std::unique_ptr<TCommonObj> made = MakePaper(kind);
+  for (int i = 0; i < 4 && at < size; ++i)
+    made->Param.SetByte(i, data[at++]);
+  if ((data[0] & 16) && at < size) {
+    const size_t n = std::min<size_t>(data[at++], size - at);
+    made->Param.Text = QString::fromLatin1(reinterpret_cast<const char *>(data + at), qsizetype(n));
+    at += n;
+  }
+  const QByteArray rest(reinterpret_cast<const char *>(data + at), qsizetype(size - at));
+  if (data[0] & 64) {
+    std::unique_ptr<TCommonObj> old = MakePaper(kind);
+    old->Param.Text = made->Param.Text;
+    TMetaStream stream;
+    stream.SetBytes(rest);
+    stream.SetPosition(0);
+    try {
+      old->LoadOption_Old(stream);
+      old->ReMake();
+      TBitmap canvas(64, 64);
+      old->DrawObj(canvas.Canvas());
+    } catch (const Exception &) {
+    }
+  }
+  // The new object's record up to its option block: 32 bytes, and the
+  // blocks' one colour.
+  const QByteArray full = RecordOf(*made);
+  QByteArray entry = full.left(full.size() - 32 - (kind == 0 ? 4 : 0));
+  const float version = (data[0] & 8) ? 2.1f : 2.2f;
+  std::memcpy(entry.data() + 4, &version, 4);
+  entry.append(rest);
+  const int32_t length = int32_t(entry.size() - 4);
+  std::memcpy(entry.data(), &length, 4);
+
+  QByteArray bytes = aFrame.PageRecord;
+  const int32_t count = qToLittleEndian(int32_t(1));
+  bytes.append(reinterpret_cast<const char *>(&count), 4);
+  bytes.append(entry);
+  bytes.append(aFrame.Holder);
+  TMemoryStream stream;
+  stream.SetBytes(bytes);
+  std::unique_ptr<test::TBookTestPage> page = NewObject<test::TBookTestPage>();
+  try {
+    page->LoadFromStream(stream);
+  } catch (const Exception &) {
+    return 0;
+  }
+  if (page->Count() != 1) Fail("the page lost the tool's entry");
+  TCommonObj *obj = page->Pool()->Items(0);
+  if (dynamic_cast<TDummyDrawObj *>(obj)) {
+    if (RecordOf(*obj) != entry) Fail("an unreadable entry was not written back as read");
+    return 0;
+  }
+  try {
+    QVariantList value;
+    obj->Value(QStringLiteral("固有値"), value);
+    obj->ReMake();
+    TBitmap canvas(64, 64);
+    obj->DrawObj(canvas.Canvas());
+    if (auto *rep = Supports<IRepresent>(obj)) {
+      TGrabRect grabs(size_t(std::clamp(obj->Param.Grabs, 0, 64)));
+      rep->PolygonToGrab(grabs);
+      rep->AdsorbPointAt({3, 4});
+      bool more = false;
+      rep->TakeColor({3, 4}, 0x0000FF, more);
+    }
+    const QByteArray written = RecordOf(*obj);
+    const QByteArray rewritten = RecordOf(*ReadBack(kind, written));
+    if (RecordOf(*ReadBack(kind, rewritten)) != rewritten)
+      Fail("a record read back wrote other bytes");
+    obj->Data(QStringLiteral("固有値"), {QVariant(), QStringLiteral("99:-99:x")});
+    obj->Data(QStringLiteral("固有値"), {QVariant(), 1e300});
+    obj->ReMake();
+  } catch (const Exception &) {
+  }
+  return 0;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
@@ -128,7 +245,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     return MakeFrame();
   }();
   if (size < 1) return 0;
-  const bool chart = data[0] & 32;
+  const bool chart = data[0] & 128;
+  if (!chart && (data[0] & 32)) return FuzzPapers(frame, data, size);
   const int kind = chart ? 5 + ((data[0] >> 1) & 1) : (data[0] >> 1) & 3;
   const bool old = data[0] & 8;
   fuzz::SetReadingMode((data[0] & 1) ? smExec : smAuthor);

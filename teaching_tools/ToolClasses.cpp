@@ -3,10 +3,13 @@
 #include "teaching_tools/Balance.h"
 #include "teaching_tools/BarGraph.h"
 #include "teaching_tools/CircleGraph.h"
+#include "teaching_tools/Blocks.h"
+#include "teaching_tools/ChartPaper.h"
 #include "teaching_tools/Clock.h"
 #include "teaching_tools/Hakari.h"
 #include "teaching_tools/Protractor.h"
 #include "teaching_tools/Ruler.h"
+#include "teaching_tools/SectionPaper.h"
 
 namespace lumora {
 
@@ -50,6 +53,9 @@ void RegisterTeachingTools(TObjClassList &aList) {
   RegisterBalance(aList);
   RegisterCircleGraph(aList);
   RegisterBarGraph(aList);
+  RegisterBlocks(aList);
+  RegisterSectionPapers(aList);
+  RegisterChartPaper(aList);
 }
 
 } // namespace lumora

@@ -1,0 +1,217 @@
+#include "author_windows/PaperPages.h"
+
+#include <vector>
+
+#include "author_windows/PropTables.h"
+#include "platform/ui/MessageBox.h"
+#include "shell/controls/ProgramTitle.h"
+#include "teaching_tools/Blocks.h"
+#include "teaching_tools/ChartPaper.h"
+#include "teaching_tools/SectionPaper.h"
+
+namespace lumora {
+
+namespace {
+
+TPropInfo Field(const char16_t *aCap, int32_t x, int32_t y, TKindNo aKind) {
+  TPropInfo info;
+  info.Cap = QString::fromUtf16(aCap);
+  info.Pos = {x, y};
+  info.Typ = PropTables().Kind(aKind).InputClass == ecTextOut ? ItNon : ItCustom;
+  info.Item = &PropTables().Kind(aKind);
+  return info;
+}
+
+void Refuse(const QString &aText) {
+  MessageBox().Show(aText, ProgramTitle(), TMsgButtons::mbOK);
+}
+
+// ---- Blocks ----
+
+// One table per panel, shared by every blocks object: a multiple selection
+// matches its panels by them.
+struct TBlockTables {
+  std::vector<TPropInfo> Layers{Field(u"1～10 個", 50, 12, InNumLeft)};
+  std::vector<TPropInfo> Across{Field(u"1～10 個", 50, 12, InNumLeft)};
+  std::vector<TPropInfo> Depth{Field(u"1～10 個", 50, 12, InNumLeft)};
+};
+
+TBlockTables &BlockTables() {
+  static TBlockTables tables;
+  return tables;
+}
+
+class TBlockPages : public TOwnProp {
+public:
+  explicit TBlockPages(TkBlocks &aBlocks) : FBlocks(aBlocks) {}
+
+  void AddCustomPanels(TQVPropIF &aPropIF, std::span<QObject *const> aPages) override {
+    if (aPages.size() < 3) return;
+    TBlockTables &t = BlockTables();
+    aPropIF.SetPageCaption(aPages[2], QStringLiteral("個 数"));
+    FBlocks.FsvColor = FBlocks.Param.FaceColor;
+    t.Layers[0].Value = int32_t(FBlocks.上数());
+    aPropIF.AddPanel(aPages[2], QStringLiteral("高さ数"), 51, t.Layers, Rs_RectSpec);
+    t.Across[0].Value = int32_t(FBlocks.横数());
+    aPropIF.AddPanel(aPages[2], QStringLiteral("よこ数"), 51, t.Across, Rs_RectSpecy);
+    t.Depth[0].Value = int32_t(FBlocks.奥数());
+    aPropIF.AddPanel(aPages[2], QStringLiteral("奥　数"), 51, t.Depth, Rs_RectSpech);
+  }
+
+private:
+  static TkBlocks *Target(TCommonObj *aObj, const std::vector<TPropVariant> &v) {
+    auto *blocks = dynamic_cast<TkBlocks *>(aObj);
+    return blocks && !v.empty() && !v[0].IsEmpty() ? blocks : nullptr;
+  }
+  static void Rs_RectSpec(TValuePool *, TCommonObj *aObj, const std::vector<TPropVariant> &v) {
+    TkBlocks *b = Target(aObj, v);
+    if (!b) return;
+    const int n = v[0].AsInt();
+    if (n < 1 || n > 10) return Refuse(QStringLiteral("1～10 を入力して下さい。"));
+    if (n != b->上数()) b->SetCounts(n, b->横数(), b->奥数());
+  }
+  static void Rs_RectSpecy(TValuePool *, TCommonObj *aObj, const std::vector<TPropVariant> &v) {
+    TkBlocks *b = Target(aObj, v);
+    if (!b) return;
+    const int n = v[0].AsInt();
+    if (n < 1 || n > 10) return Refuse(QStringLiteral("1～10 を入力して下さい。"));
+    if (n != b->横数()) b->SetCounts(b->上数(), n, b->奥数());
+  }
+  static void Rs_RectSpech(TValuePool *, TCommonObj *aObj, const std::vector<TPropVariant> &v) {
+    TkBlocks *b = Target(aObj, v);
+    if (!b) return;
+    const int n = v[0].AsInt();
+    if (n == 0 || n < -10 || n > 10)
+      return Refuse(QStringLiteral("0以外、-10～10 を入力して下さい。"));
+    if (n != b->奥数()) b->SetCounts(b->上数(), b->横数(), n);
+  }
+
+  TkBlocks &FBlocks;
+};
+
+// ---- Grid paper and geoboard ----
+
+std::vector<TPropInfo> CountTable() {
+  const auto number = [](int32_t y) {
+    TPropInfo info = Field(u" 1～100", 23, y, InNumRight);
+    info.Val1 = 100;
+    info.Val2 = 1;
+    return info;
+  };
+  return {Field(u"横", 18, 5, InTextOut), number(5), Field(u"縦", 18, 32, InTextOut), number(32)};
+}
+
+std::vector<TPropInfo> &CellTable() {
+  static std::vector<TPropInfo> table = CountTable();
+  return table;
+}
+
+std::vector<TPropInfo> &PinTable() {
+  static std::vector<TPropInfo> table = CountTable();
+  return table;
+}
+
+class TSectionPaperPages : public TOwnProp {
+public:
+  explicit TSectionPaperPages(TSectionPaper &aPaper) : FPaper(aPaper) {}
+
+  void AddCustomPanels(TQVPropIF &aPropIF, std::span<QObject *const> aPages) override {
+    if (aPages.size() < 3) return;
+    const bool pins = dynamic_cast<TGeoBoard *>(&FPaper) != nullptr;
+    std::vector<TPropInfo> &t = pins ? PinTable() : CellTable();
+    aPropIF.SetPageCaption(aPages[2], pins ? QStringLiteral("点の数") : QStringLiteral("マス数"));
+    const int less = pins ? 1 : 0;
+    t[1].Value = int32_t(FPaper.CellsAcross() - less);
+    t[3].Value = int32_t(FPaper.CellsDown() - less);
+    aPropIF.AddPanel(aPages[2], QStringLiteral("個 数"), 63, t,
+                     pins ? Rs_NumberSpec3 : Rs_NumberSpec1);
+  }
+
+private:
+  static void Apply(TCommonObj *aObj, const std::vector<TPropVariant> &v, int aMore) {
+    auto *paper = dynamic_cast<TSectionPaper *>(aObj);
+    if (!paper || v.size() < 4) return;
+    paper->xcnt = v[1].IsEmpty() ? paper->CellsAcross() : v[1].AsInt() + aMore;
+    paper->ycnt = v[3].IsEmpty() ? paper->CellsDown() : v[3].AsInt() + aMore;
+    paper->Reckeisan();
+  }
+  static void Rs_NumberSpec1(TValuePool *, TCommonObj *aObj, const std::vector<TPropVariant> &v) {
+    Apply(aObj, v, 0);
+  }
+  static void Rs_NumberSpec3(TValuePool *, TCommonObj *aObj, const std::vector<TPropVariant> &v) {
+    Apply(aObj, v, 1);
+  }
+
+  TSectionPaper &FPaper;
+};
+
+// ---- Graph paper ----
+
+std::vector<TPropInfo> &LineTable() {
+  static std::vector<TPropInfo> table = [] {
+    std::vector<TPropInfo> t;
+    const char16_t *caps[6] = {u"外枠", u"10cm", u" 5cm", u" 1cm", u" 5mm", u" 1mm"};
+    for (int i = 0; i < 6; ++i) {
+      TPropInfo info = Field(caps[i], 5, 5 + 18 * i, InBoolRight);
+      info.Typ = ItExeType;
+      t.push_back(info);
+    }
+    return t;
+  }();
+  return table;
+}
+
+constexpr int32_t kLineBits[6] = {TChartPaper::kFrame, TChartPaper::k10cm, TChartPaper::k5cm,
+                                  TChartPaper::k1cm,   TChartPaper::k5mm,  TChartPaper::k1mm};
+
+class TChartPaperPages : public TOwnProp {
+public:
+  explicit TChartPaperPages(TChartPaper &aPaper) : FPaper(aPaper) {}
+
+  void AddCustomPanels(TQVPropIF &aPropIF, std::span<QObject *const> aPages) override {
+    if (aPages.size() < 3) return;
+    std::vector<TPropInfo> &t = LineTable();
+    aPropIF.SetPageCaption(aPages[2], QStringLiteral("罫線"));
+    t[0].Value = bool(FPaper.LineSet() & TChartPaper::kFrame);
+    for (size_t i = 1; i < 6; ++i)
+      t[i].Value = FPaper.FamilyShown(kLineBits[i]);
+    aPropIF.AddPanel(aPages[2], QStringLiteral("間 隔"), 118, t, Rs_LineSpec);
+  }
+
+private:
+  static void Rs_LineSpec(TValuePool *, TCommonObj *aObj, const std::vector<TPropVariant> &v) {
+    auto *paper = dynamic_cast<TChartPaper *>(aObj);
+    if (!paper || v.size() < 6) return;
+    bool on[6];
+    for (size_t i = 0; i < 6; ++i)
+      on[i] = v[i].IsEmpty() ? (i == 0 ? bool(paper->LineSet() & TChartPaper::kFrame)
+                                       : paper->FamilyShown(kLineBits[i]))
+                             : v[i].AsBool();
+    paper->SetLineSet(TChartPaper::LineSetOf(on[0], on[1], on[2], on[3], on[4], on[5]));
+    paper->ReMake();
+  }
+
+  TChartPaper &FPaper;
+};
+
+} // namespace
+
+std::unique_ptr<TOwnProp> BlockPages(TCommonObj *aObj) {
+  auto *blocks = dynamic_cast<TkBlocks *>(aObj);
+  if (!blocks) return nullptr;
+  return std::make_unique<TBlockPages>(*blocks);
+}
+
+std::unique_ptr<TOwnProp> SectionPaperPages(TCommonObj *aObj) {
+  auto *paper = dynamic_cast<TSectionPaper *>(aObj);
+  if (!paper) return nullptr;
+  return std::make_unique<TSectionPaperPages>(*paper);
+}
+
+std::unique_ptr<TOwnProp> ChartPaperPages(TCommonObj *aObj) {
+  auto *paper = dynamic_cast<TChartPaper *>(aObj);
+  if (!paper) return nullptr;
+  return std::make_unique<TChartPaperPages>(*paper);
+}
+
+} // namespace lumora

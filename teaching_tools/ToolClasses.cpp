@@ -3,6 +3,9 @@
 #include "teaching_tools/Balance.h"
 #include "teaching_tools/Clock.h"
 #include "teaching_tools/Hakari.h"
+#include "teaching_tools/Masu.h"
+#include "teaching_tools/NLines2.h"
+#include "teaching_tools/NumberLines.h"
 #include "teaching_tools/Protractor.h"
 #include "teaching_tools/Ruler.h"
 
@@ -46,6 +49,9 @@ void RegisterTeachingTools(TObjClassList &aList) {
   RegisterClock(aList);
   RegisterDialScales(aList);
   RegisterBalance(aList);
+  RegisterNumberLines(aList);
+  RegisterNLines2(aList);
+  RegisterMasu(aList);
 }
 
 } // namespace lumora

@@ -755,9 +755,9 @@ std::vector<TOwnPropAdapter> &OwnPropAdapters() {
   // pages through adapters: the block programs, the figures, the
   // presentation objects, the text objects and the teaching tools are built
   // before the property box.
-  static std::vector<TOwnPropAdapter> adapters{&SpritePages,   &PolygonPages, &PageActionPages,
-                                               &CopyPages,     &TablePages,   &ClockPages,
-                                               &DialScalePages};
+  static std::vector<TOwnPropAdapter> adapters{&SpritePages,    &PolygonPages, &PageActionPages,
+                                               &CopyPages,      &TablePages,   &ClockPages,
+                                               &DialScalePages, &LitreBoxPages};
   return adapters;
 }
 

@@ -17,5 +17,8 @@ std::unique_ptr<TOwnProp> ClockPages(TCommonObj *aObj);
 // The dial scales' (and the balance's) page "針表示": the needle shown or
 // not; null for any other object.
 std::unique_ptr<TOwnProp> DialScalePages(TCommonObj *aObj);
+// The litre box's page "目盛": the number of graduations, 1 to 50; null for
+// any other object.
+std::unique_ptr<TOwnProp> LitreBoxPages(TCommonObj *aObj);
 
 } // namespace lumora

@@ -28,7 +28,8 @@ constexpr TKindIcon kKindIcons[] = {
     {u"トレース", "trace.svg"},     {u"時計", "clock.svg"},
     {u"はかり1Kg", "scale.svg"},    {u"はかり2Kg", "scale.svg"},
     {u"はかり4Kg", "scale.svg"},    {u"はかり10Kg", "scale.svg"},
-    {u"天秤はかり", "balance.svg"},
+    {u"天秤はかり", "balance.svg"}, {u"テープ図", "tape.svg"},
+    {u"XYﾃｰﾌﾟ図", "xytape.svg"},    {u"リットル升", "litrebox.svg"},
 };
 
 QImage RenderSvg(const QString &aFile, int aSize) {

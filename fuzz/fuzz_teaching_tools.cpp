@@ -4,7 +4,9 @@
 // real-time run, and the record written and read back. The first byte picks
 // the class (bits 1-2: clock, 1 kg scale, 10 kg scale, balance), the mode
 // (bit 0), the record version (bit 3: older than 2.2) and, for the balance,
-// a polygon of four points only (bit 4); the rest replaces
+// a polygon of four points only (bit 4); with bit 6 bits 1-2 pick the tape
+// diagram, the two-way tape diagram, the litre box, or a litre box whose
+// text asks for a billion graduations; the rest replaces
 // everything after the record's common part: the option block, then, for
 // the clock, its hand byte. Bad data must end as the unreadable-object note
 // (which writes the entry back as read) or be mended, never in a crash, a
@@ -28,6 +30,9 @@
 #include "teaching_tools/Balance.h"
 #include "teaching_tools/Clock.h"
 #include "teaching_tools/Hakari.h"
+#include "teaching_tools/Masu.h"
+#include "teaching_tools/NLines2.h"
+#include "teaching_tools/NumberLines.h"
 #include "tests/kinds/BookKinds.h"
 
 using namespace lumora;
@@ -66,6 +71,13 @@ std::unique_ptr<TCommonObj> Make(int aClass) {
     return NewObject<TkHakari10>();
   case 3:
     return NewObject<TBalance>();
+  case 4:
+    return NewObject<TNumberLines>();
+  case 5:
+    return NewObject<TkNLines2>();
+  case 6:
+  case 7:
+    return NewObject<TkMasu>();
   default:
     return NewObject<TClockModel>();
   }
@@ -88,6 +100,17 @@ QByteArray RecordHead(int aClass, bool aFour = false) {
   }
   const QByteArray full = RecordOf(*obj);
   return full.left(full.size() - 32 - (aClass == 0 ? 1 : 0));
+}
+
+// A new tape diagram's or litre box's record up to its option block (its
+// own data included); aText into the parameter text first.
+QByteArray OwnRecordHead(int aClass, const QString &aText = QString()) {
+  std::unique_ptr<TCommonObj> obj = Make(aClass);
+  if (!aText.isEmpty()) obj->Param.Text = aText;
+  TMetaStream options;
+  obj->SaveOption(options);
+  const QByteArray full = RecordOf(*obj);
+  return full.left(full.size() - options.Size());
 }
 
 // An empty page as a book stores it, cut where its children go.
@@ -120,12 +143,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     return MakeFrame();
   }();
   if (size < 1) return 0;
-  const int kind = (data[0] >> 1) & 3;
+  const bool tapes = data[0] & 64;
+  const int kind = tapes ? 4 + ((data[0] >> 1) & 3) : (data[0] >> 1) & 3;
   const bool old = data[0] & 8;
   fuzz::SetReadingMode((data[0] & 1) ? smExec : smAuthor);
   static const QByteArray heads[5] = {RecordHead(0), RecordHead(1), RecordHead(2), RecordHead(3),
                                       RecordHead(3, true)};
-  QByteArray entry = heads[kind == 3 && (data[0] & 16) ? 4 : kind];
+  static const QByteArray tapeHeads[4] = {OwnRecordHead(4), OwnRecordHead(5), OwnRecordHead(6),
+                                          OwnRecordHead(7, QStringLiteral("1000000000"))};
+  QByteArray entry = tapes ? tapeHeads[kind - 4] : heads[kind == 3 && (data[0] & 16) ? 4 : kind];
   const float version = old ? 2.1f : 2.2f;
   std::memcpy(entry.data() + 4, &version, 4);
   entry.append(reinterpret_cast<const char *>(data + 1), qsizetype(size - 1));
@@ -179,6 +205,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (RecordOf(*third) != rewritten) Fail("a record read back wrote other bytes");
     obj->Data(QStringLiteral("固有値"), {QVariant(), QStringLiteral("99:99:99")});
     obj->Data(QStringLiteral("固有値"), {QVariant(), qint64(-5000000000LL)});
+    if (tapes) {
+      obj->Data(QStringLiteral("固有値"), {QVariant(), QStringLiteral("150:0.5")});
+      obj->Data(QStringLiteral("固有値"), {QVariant(), 2.5});
+      bool more = false;
+      if (auto *represent = dynamic_cast<IRepresent *>(obj))
+        represent->TakeColor(RealPointToPoint(obj->BCenter()), 0, more);
+    }
     obj->ReMake();
   } catch (const Exception &) {
   }

@@ -313,10 +313,7 @@ bool TNumberLines::Data(const QString &aCommand, const QVariantList &aArg) {
     g[5] = g[4];
   }
   GrabToPolygon(g);
-  if (FMaker) {
-    FMaker->SetCenter();
-    FMaker->Refresh();
-  }
+  if (FMaker) FMaker->Refresh();
   return true;
 }
 

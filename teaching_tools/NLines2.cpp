@@ -150,6 +150,21 @@ TRealPoint TkNLines2::Right(int k) const {
   return RealLineCrossPoint(row, RealLine(FCorners[1], FCorners[2]));
 }
 
+void TkNLines2::KeepBoundaries(int aColumns, int aRows) {
+  FTops.resize(size_t(aColumns) + 1);
+  FBottoms.resize(size_t(aColumns) + 1);
+  for (int k = 0; k <= aColumns; ++k) {
+    FTops[size_t(k)] = Top(k);
+    FBottoms[size_t(k)] = Bottom(k);
+  }
+  FLefts.resize(size_t(aRows) + 1);
+  FRights.resize(size_t(aRows) + 1);
+  for (int k = 0; k <= aRows; ++k) {
+    FLefts[size_t(k)] = Left(k);
+    FRights[size_t(k)] = Right(k);
+  }
+}
+
 void TkNLines2::Rebuild(std::span<const TRealPoint> P) {
   if (P.size() < size_t(kGrabCount)) return;
   std::copy_n(P.begin(), 4, FCorners.begin());
@@ -158,15 +173,16 @@ void TkNLines2::Rebuild(std::span<const TRealPoint> P) {
   habat = UnitOf(P[6], P[9]);
   DivCntt = Count(RealDistance(P[0], P[3]), habat);
   FRowStep = DistanceToRealLine(RealLine(P[1], P[0]), P[9]);
+  KeepBoundaries(std::min(DivCnty, kMaxLines), std::min(DivCntt, kMaxLines));
   const int columns = std::min(DivCnty, kGrid);
   const int rows = std::min(DivCntt, kGrid);
   kawaRect.assign(size_t(kGrid * rows), {});
   for (int j = 0; j < rows; ++j) {
-    const TRealLine upper = RealLine(Left(j), Right(j));
-    const TRealLine lower = RealLine(Left(j + 1), Right(j + 1));
+    const TRealLine upper = RealLine(FLefts[size_t(j)], FRights[size_t(j)]);
+    const TRealLine lower = RealLine(FLefts[size_t(j) + 1], FRights[size_t(j) + 1]);
     for (int i = 0; i < columns; ++i) {
-      const TRealLine left = RealLine(Top(i), Bottom(i));
-      const TRealLine right = RealLine(Top(i + 1), Bottom(i + 1));
+      const TRealLine left = RealLine(FTops[size_t(i)], FBottoms[size_t(i)]);
+      const TRealLine right = RealLine(FTops[size_t(i) + 1], FBottoms[size_t(i) + 1]);
       kawaRect[size_t(i + kGrid * j)] = {RealPointToPoint(RealLineCrossPoint(upper, left)),
                                          RealPointToPoint(RealLineCrossPoint(lower, left)),
                                          RealPointToPoint(RealLineCrossPoint(lower, right)),
@@ -198,23 +214,27 @@ void TkNLines2::DrawObj(TCanvas &pCanvas, std::span<const TRealPoint> P) {
   Rebuild(P);
   const int columns = std::min(DivCnty, kGrid);
   const int rows = std::min(DivCntt, kGrid);
+  // The brush changes only with the colour: a full grid is ten thousand
+  // cells.
+  pCanvas.Brush().SetStyle(bsSolid);
+  TColor brush = pCanvas.Brush().Color();
   for (int i = 0; i < columns; ++i)
     for (int j = 0; j < rows; ++j) {
       const std::array<TPoint, 4> &cell = Cell(i, j);
       const int32_t color = CellColor(i, j);
       if (color != -1 && Param.Coating) {
-        pCanvas.Brush().SetStyle(bsSolid);
-        pCanvas.Brush().SetColor(color == 1 ? 0 : color);
+        const TColor shown = color == 1 ? 0 : color;
+        if (shown != brush) pCanvas.Brush().SetColor(brush = shown);
         pCanvas.Polygon(cell);
-        pCanvas.Brush().SetStyle(bsClear);
       }
       pCanvas.MoveTo(cell[2].X, cell[2].Y);
       pCanvas.LineTo(cell[3].X, cell[3].Y);
     }
-  for (int i = 0; i < std::min(DivCnty, kMaxLines); ++i)
-    DrawLine(pCanvas, Bottom(i + 1), Top(i + 1));
-  for (int j = 0; j < std::min(DivCntt, kMaxLines); ++j)
-    DrawLine(pCanvas, Left(j + 1), Right(j + 1));
+  pCanvas.Brush().SetStyle(bsClear);
+  for (size_t k = 1; k < FTops.size(); ++k)
+    DrawLine(pCanvas, FBottoms[k], FTops[k]);
+  for (size_t k = 1; k < FLefts.size(); ++k)
+    DrawLine(pCanvas, FLefts[k], FRights[k]);
   if (Param.LineColor != clNone) {
     SysInfo().SetPen(pCanvas, Param);
     pCanvas.Polyline(Outline(P));

@@ -81,6 +81,8 @@ private:
   TRealPoint Bottom(int k) const;
   TRealPoint Left(int k) const;
   TRealPoint Right(int k) const;
+  // The boundary points 0 to aCount, kept for the cells and the lines.
+  void KeepBoundaries(int aColumns, int aRows);
 
   int32_t habay = 0;
   int32_t habat = 0;
@@ -93,6 +95,8 @@ private:
   std::vector<int32_t> kawacd = std::vector<int32_t>(size_t(kGrid * kGrid), -1);
   // Cell (i, j) at i + kGrid x j, for the cells inside the grid.
   std::vector<std::array<TPoint, 4>> kawaRect;
+  // Top, bottom, left and right boundary points 0 to the drawn counts.
+  std::vector<TRealPoint> FTops, FBottoms, FLefts, FRights;
 };
 
 class TNLines2Make : public TDrawMake {

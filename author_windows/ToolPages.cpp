@@ -2,10 +2,14 @@
 
 #include <vector>
 
+#include "core/model/CustomMaker.h"
+#include "platform/ui/MessageBox.h"
+#include "shell/controls/ProgramTitle.h"
 #include "teaching_tools/BarGraph.h"
 #include "teaching_tools/CircleGraph.h"
 #include "teaching_tools/Clock.h"
 #include "teaching_tools/Hakari.h"
+#include "teaching_tools/Masu.h"
 
 namespace lumora {
 
@@ -157,11 +161,55 @@ private:
   TCommonObj &FChart;
 };
 
+// The graduation field, shared by every litre box. Its bounds are the input
+// kind's, wider than 1 to 50, so that the release sees a value out of range
+// and says so.
+std::vector<TPropInfo> &DivisionTable() {
+  static std::vector<TPropInfo> table{Field(u"1～50 等分", 40, 23, InNumAbove)};
+  return table;
+}
+
+class TLitreBoxPages : public TOwnProp {
+public:
+  explicit TLitreBoxPages(TkMasu &aBox) : FBox(aBox) {}
+
+  void AddCustomPanels(TQVPropIF &aPropIF, std::span<QObject *const> aPages) override {
+    if (aPages.size() < 3) return;
+    aPropIF.SetPageCaption(aPages[2], QStringLiteral("目盛"));
+    std::vector<TPropInfo> &t = DivisionTable();
+    t[0].Value = int32_t(FBox.Divisions());
+    aPropIF.AddPanel(aPages[2], QStringLiteral("目盛り"), 51, t, Rs_NumberSpec);
+  }
+
+private:
+  // A count outside 1 to 50 is refused with a message; the box keeps its own.
+  static void Rs_NumberSpec(TValuePool *, TCommonObj *aObj, const std::vector<TPropVariant> &v) {
+    auto *box = dynamic_cast<TkMasu *>(aObj);
+    if (!box || v.empty() || v[0].IsEmpty()) return;
+    const int64_t count = v[0].AsInt();
+    if (count < TkMasu::kMinDivisions || count > TkMasu::kMaxDivisions ||
+        !box->SetDivisions(int(count))) {
+      MessageBox().Show(QStringLiteral("1～50 を入力して下さい。"), ProgramTitle(),
+                        TMsgButtons::mbOK);
+      return;
+    }
+    if (TCustomMaker *maker = box->Maker()) maker->Update();
+  }
+
+  TkMasu &FBox;
+};
+
 } // namespace
 
 std::unique_ptr<TOwnProp> ChartScalePages(TCommonObj *aObj) {
   if (!dynamic_cast<TCircleGraph *>(aObj) && !dynamic_cast<TBarGraph *>(aObj)) return nullptr;
   return std::make_unique<TChartScalePages>(*aObj);
+}
+
+std::unique_ptr<TOwnProp> LitreBoxPages(TCommonObj *aObj) {
+  auto *box = dynamic_cast<TkMasu *>(aObj);
+  if (!box) return nullptr;
+  return std::make_unique<TLitreBoxPages>(*box);
 }
 
 std::unique_ptr<TOwnProp> DialScalePages(TCommonObj *aObj) {

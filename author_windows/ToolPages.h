@@ -20,5 +20,8 @@ std::unique_ptr<TOwnProp> DialScalePages(TCommonObj *aObj);
 // The pie and band charts' page "目盛": the ticks shown or hidden; null for
 // any other object.
 std::unique_ptr<TOwnProp> ChartScalePages(TCommonObj *aObj);
+// The litre box's page "目盛": the number of graduations, 1 to 50; null for
+// any other object.
+std::unique_ptr<TOwnProp> LitreBoxPages(TCommonObj *aObj);
 
 } // namespace lumora

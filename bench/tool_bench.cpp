@@ -7,7 +7,9 @@
 // chart of radius 300 with 20 sectors (FormatGrab, the re-make with its
 // re-sort, one sprite frame), in the same ratio. And drawing a 10 x 10 x 10
 // "ブロック" and a 1024 x 768 "グラフ用紙" with every family onto the page's
-// bitmap, in the same ratio.
+// bitmap, in the same ratio. And one repaint of a two-way tape diagram of
+// 100 x 100 coloured cells (the grid rebuilt, drawn into the maker's picture
+// and the page painted), in the same ratio.
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
@@ -16,6 +18,7 @@
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
+#include <cstring>
 #include <vector>
 
 #include "bench/Blit.h"
@@ -38,10 +41,11 @@
 #include "shell/books/OpenFile.h"
 #include "shell/startup/ProgramStart.h"
 #include "shell/startup/Startup.h"
-#include "teaching_tools/CircleGraph.h"
 #include "teaching_tools/Blocks.h"
 #include "teaching_tools/ChartPaper.h"
+#include "teaching_tools/CircleGraph.h"
 #include "teaching_tools/Clock.h"
+#include "teaching_tools/NLines2.h"
 #include "teaching_tools/Protractor.h"
 #include "teaching_tools/ToolClasses.h"
 #include "tests/kinds/TestStart.h"
@@ -231,5 +235,63 @@ void BM_GraphPaperDrawEveryFamily(benchmark::State &state) {
   }
 }
 BENCHMARK(BM_GraphPaperDrawEveryFamily)->Unit(benchmark::kMicrosecond);
+void BM_XYTapeRepaintFullGrid(benchmark::State &state) {
+  const bench::TShellContext context(nullptr);
+  {
+    const bench::TBenchPage book(kPageWidth, kPageHeight);
+    // 1000 x 800 with the units 10 and 8: 100 columns and 100 rows, every
+    // cell coloured, read from a record as a book would bring it.
+    std::unique_ptr<TkNLines2> made = NewObject<TkNLines2>();
+    TGrabRect grabs(10);
+    made->PolygonToGrab(grabs);
+    grabs = made->FormatGrab(2, TPoint{601, 640}, grabs, 0);
+    made->GrabToPolygon(grabs);
+    made->Data(QStringLiteral("固有値"), {QVariant(), QStringLiteral("100:100")});
+    TMetaStream options;
+    made->SaveOption(options);
+    TMetaStream record;
+    made->SaveToStream(record);
+    QByteArray bytes = record.Bytes();
+    bytes.chop(options.Size() - 32);
+    const int32_t side = 100;
+    bytes.append(reinterpret_cast<const char *>(&side), 4);
+    bytes.append(reinterpret_cast<const char *>(&side), 4);
+    for (int32_t k = 0; k < side * side; ++k) {
+      const int32_t color = int32_t(0x10000 * (k % 251) + 0x100 * (k % 13) + 0x40);
+      bytes.append(reinterpret_cast<const char *>(&color), 4);
+    }
+    const int32_t size = int32_t(bytes.size() - 4);
+    std::memcpy(bytes.data(), &size, 4);
+    std::unique_ptr<TkNLines2> tape = NewObject<TkNLines2>();
+    TMetaStream read;
+    read.SetBytes(bytes);
+    read.SetPosition(0);
+    tape->LoadFromStream(read);
+    auto *shown = static_cast<TkNLines2 *>(book.page->AddObj(std::move(tape)));
+    shown->Move({-shown->Polygon()[0].rx + 12, -shown->Polygon()[0].ry + 12});
+    shown->ReMake();
+    if (shown->Columns() != 100 || shown->Rows() != 100) {
+      state.SkipWithError("the grid is not 100 x 100");
+      return;
+    }
+    QWidget window;
+    window.resize(kPageWidth, kPageHeight);
+    auto *form = new TBaseForm(&window);
+    form->setGeometry(window.rect());
+    form->FormPaint();
+    const double blit = bench::BlitSeconds(kPageWidth, kPageHeight);
+    std::vector<double> steps;
+    steps.reserve(4096);
+    for (auto _ : state) {
+      const auto start = std::chrono::steady_clock::now();
+      shown->ReMake();
+      form->FormPaint();
+      steps.push_back(
+          std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    bench::StepCounters(state, steps, blit);
+  }
+}
+BENCHMARK(BM_XYTapeRepaintFullGrid)->Unit(benchmark::kMicrosecond);
 
 } // namespace

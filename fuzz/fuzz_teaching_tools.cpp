@@ -1,10 +1,13 @@
 // Fuzzes the records of the dial teaching tools (the clock, the dial
-// scales, the balance) and of the charts (pie and band) read on a page, and
-// what runs on the data read: the value "固有値" read and set, the object
-// made again, a tick of the clock's real-time run, a chart's paint click and
-// point delete, and the record written and read back. The first byte picks
-// the class (bits 1-2: clock, 1 kg scale, 10 kg scale, balance; with bit 7,
-// bit 1 picks the pie or the band chart), the mode (bit 0), the record
+// scales, the balance), of the charts (pie and band) and of the tape
+// diagrams and litre box read on a page, and what runs on the data read:
+// the value "固有値" read and set, the object made again, a tick of the
+// clock's real-time run, a chart's paint click and point delete, and the
+// record written and read back. The first byte picks the class (bits 1-2:
+// clock, 1 kg scale, 10 kg scale, balance; with bit 7, bit 1 picks the pie
+// or the band chart; with bit 6 (bits 5 and 7 clear), bits 1-2 pick the
+// tape diagram, the two-way tape diagram, the litre box, or a litre box
+// whose text asks for a billion graduations), the mode (bit 0), the record
 // version (bit 3: older than 2.2, for a chart 2.11 and its old item layout)
 // and, for the balance, a polygon of four points only (bit 4); the rest
 // replaces everything after the record's common part: the option block,
@@ -44,6 +47,9 @@
 #include "teaching_tools/CircleGraph.h"
 #include "teaching_tools/Clock.h"
 #include "teaching_tools/Hakari.h"
+#include "teaching_tools/Masu.h"
+#include "teaching_tools/NLines2.h"
+#include "teaching_tools/NumberLines.h"
 #include "teaching_tools/SectionPaper.h"
 #include "tests/kinds/BookKinds.h"
 
@@ -87,6 +93,13 @@ std::unique_ptr<TCommonObj> Make(int aClass) {
     return NewObject<TCircleGraph>();
   case 6:
     return NewObject<TBarGraph>();
+  case 7:
+    return NewObject<TNumberLines>();
+  case 8:
+    return NewObject<TkNLines2>();
+  case 9:
+  case 10:
+    return NewObject<TkMasu>();
   default:
     return NewObject<TClockModel>();
   }
@@ -109,6 +122,17 @@ QByteArray RecordHead(int aClass, bool aFour = false) {
   }
   const QByteArray full = RecordOf(*obj);
   return full.left(full.size() - 32 - (aClass == 0 ? 1 : 0) - (aClass >= 5 ? 4 + 16 : 0));
+}
+
+// A new tape diagram's or litre box's record up to its option block (its
+// own data included); aText into the parameter text first.
+QByteArray OwnRecordHead(int aClass, const QString &aText = QString()) {
+  std::unique_ptr<TCommonObj> obj = Make(aClass);
+  if (!aText.isEmpty()) obj->Param.Text = aText;
+  TMetaStream options;
+  obj->SaveOption(options);
+  const QByteArray full = RecordOf(*obj);
+  return full.left(full.size() - options.Size());
 }
 
 // An empty page as a book stores it, cut where its children go.
@@ -247,13 +271,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   if (size < 1) return 0;
   const bool chart = data[0] & 128;
   if (!chart && (data[0] & 32)) return FuzzPapers(frame, data, size);
-  const int kind = chart ? 5 + ((data[0] >> 1) & 1) : (data[0] >> 1) & 3;
+  const bool tapes = !chart && (data[0] & 64);
+  const int kind = chart   ? 5 + ((data[0] >> 1) & 1)
+                   : tapes ? 7 + ((data[0] >> 1) & 3)
+                           : (data[0] >> 1) & 3;
   const bool old = data[0] & 8;
   fuzz::SetReadingMode((data[0] & 1) ? smExec : smAuthor);
   static const QByteArray heads[7] = {RecordHead(0), RecordHead(1),       RecordHead(2),
                                       RecordHead(3), RecordHead(3, true), RecordHead(5),
                                       RecordHead(6)};
-  QByteArray entry = heads[kind == 3 && (data[0] & 16) ? 4 : kind];
+  static const QByteArray tapeHeads[4] = {OwnRecordHead(7), OwnRecordHead(8), OwnRecordHead(9),
+                                          OwnRecordHead(10, QStringLiteral("1000000000"))};
+  QByteArray entry = tapes ? tapeHeads[kind - 7] : heads[kind == 3 && (data[0] & 16) ? 4 : kind];
   const float version = chart ? (old ? 2.11f : 3.21f) : (old ? 2.1f : 2.2f);
   std::memcpy(entry.data() + 4, &version, 4);
   entry.append(reinterpret_cast<const char *>(data + 1), qsizetype(size - 1));
@@ -313,6 +342,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     }
     obj->Data(QStringLiteral("固有値"), {QVariant(), QStringLiteral("99:99:99")});
     obj->Data(QStringLiteral("固有値"), {QVariant(), qint64(-5000000000LL)});
+    if (tapes) {
+      obj->Data(QStringLiteral("固有値"), {QVariant(), QStringLiteral("150:0.5")});
+      obj->Data(QStringLiteral("固有値"), {QVariant(), 2.5});
+      bool more = false;
+      if (auto *represent = dynamic_cast<IRepresent *>(obj))
+        represent->TakeColor(RealPointToPoint(obj->BCenter()), 0, more);
+    }
     obj->ReMake();
   } catch (const Exception &) {
   }

@@ -2,11 +2,14 @@
 
 #include "teaching_tools/Balance.h"
 #include "teaching_tools/BarGraph.h"
-#include "teaching_tools/CircleGraph.h"
 #include "teaching_tools/Blocks.h"
 #include "teaching_tools/ChartPaper.h"
+#include "teaching_tools/CircleGraph.h"
 #include "teaching_tools/Clock.h"
 #include "teaching_tools/Hakari.h"
+#include "teaching_tools/Masu.h"
+#include "teaching_tools/NLines2.h"
+#include "teaching_tools/NumberLines.h"
 #include "teaching_tools/Protractor.h"
 #include "teaching_tools/Ruler.h"
 #include "teaching_tools/SectionPaper.h"
@@ -56,6 +59,9 @@ void RegisterTeachingTools(TObjClassList &aList) {
   RegisterBlocks(aList);
   RegisterSectionPapers(aList);
   RegisterChartPaper(aList);
+  RegisterNumberLines(aList);
+  RegisterNLines2(aList);
+  RegisterMasu(aList);
 }
 
 } // namespace lumora

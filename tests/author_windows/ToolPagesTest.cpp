@@ -9,6 +9,8 @@
 #include "teaching_tools/CircleGraph.h"
 #include "teaching_tools/Clock.h"
 #include "teaching_tools/Hakari.h"
+#include "teaching_tools/Masu.h"
+#include "tests/support/MessageBoxes.h"
 #include "tests/teaching_tools/DialFixture.h"
 
 namespace lumora::test {
@@ -155,6 +157,32 @@ TEST_F(ToolPagesTest, ChartTickBoxesSetTheTextOfBothCharts) {
     ticks.release(nullptr, chart, {TPropVariant(true), TPropVariant(false)});
     EXPECT_EQ(chart->Param.Text, "1");
   }
+}
+
+TEST_F(ToolPagesTest, LitreBoxGraduationsRefuseCountsOutsideOneToFifty) {
+  auto messages = std::make_unique<TRecordBox>();
+  TRecordBox *shown = messages.get();
+  SetMessageBox(std::move(messages));
+  std::unique_ptr<TkMasu> box = Make<TkMasu>();
+  TRecordingPropIF panels = Panels(*box);
+  ASSERT_EQ(panels.panels.size(), 1u);
+  EXPECT_EQ(panels.captions[0].first, pages_[2]);
+  EXPECT_EQ(panels.captions[0].second, "目盛");
+  const auto &scale = panels.panels[0];
+  EXPECT_EQ(scale.title, "目盛り");
+  EXPECT_EQ(scale.height, 51);
+  ASSERT_EQ(scale.defs.size(), 1u);
+  EXPECT_EQ(scale.defs[0].Cap, "1～50 等分");
+  EXPECT_EQ(scale.defs[0].Value.AsInt(), 10);
+  for (int bad : {51, 0}) {
+    scale.release(nullptr, box.get(), {TPropVariant(int32_t(bad))});
+    EXPECT_EQ(box->Divisions(), 10) << bad;
+  }
+  EXPECT_EQ(shown->shown, QStringList({"1～50 を入力して下さい。", "1～50 を入力して下さい。"}));
+  scale.release(nullptr, box.get(), {TPropVariant(int32_t(25))});
+  EXPECT_EQ(box->Divisions(), 25);
+  EXPECT_EQ(box->Param.Text, "25");
+  EXPECT_EQ(shown->shown.size(), 2);
 }
 
 } // namespace

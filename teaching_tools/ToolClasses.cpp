@@ -2,9 +2,13 @@
 
 #include "teaching_tools/Balance.h"
 #include "teaching_tools/Clock.h"
+#include "teaching_tools/DivisionLines.h"
 #include "teaching_tools/Hakari.h"
+#include "teaching_tools/NumberLine.h"
+#include "teaching_tools/ProportionalLine.h"
 #include "teaching_tools/Protractor.h"
 #include "teaching_tools/Ruler.h"
+#include "teaching_tools/SetSquares.h"
 
 namespace lumora {
 
@@ -46,6 +50,10 @@ void RegisterTeachingTools(TObjClassList &aList) {
   RegisterClock(aList);
   RegisterDialScales(aList);
   RegisterBalance(aList);
+  RegisterSetSquares(aList);
+  RegisterNumberLine(aList);
+  RegisterDivisionLines(aList);
+  RegisterProportionalLine(aList);
 }
 
 } // namespace lumora

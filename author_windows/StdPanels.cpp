@@ -6,6 +6,7 @@
 #include <numbers>
 
 #include "author_windows/CopyPages.h"
+#include "author_windows/NumberLinePages.h"
 #include "author_windows/PageActionPages.h"
 #include "author_windows/PolygonPages.h"
 #include "author_windows/PropEditors.h"
@@ -755,9 +756,9 @@ std::vector<TOwnPropAdapter> &OwnPropAdapters() {
   // pages through adapters: the block programs, the figures, the
   // presentation objects, the text objects and the teaching tools are built
   // before the property box.
-  static std::vector<TOwnPropAdapter> adapters{&SpritePages,   &PolygonPages, &PageActionPages,
-                                               &CopyPages,     &TablePages,   &ClockPages,
-                                               &DialScalePages};
+  static std::vector<TOwnPropAdapter> adapters{
+      &SpritePages, &PolygonPages,   &PageActionPages, &CopyPages,         &TablePages,
+      &ClockPages,  &DialScalePages, &NumberLinePages, &DivisionLinePages, &ProportionalLinePages};
   return adapters;
 }
 

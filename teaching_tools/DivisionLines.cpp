@@ -1,5 +1,6 @@
 #include "teaching_tools/DivisionLines.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -84,8 +85,8 @@ void TNumbers2::DrawObj(TCanvas &aCanvas, std::span<const TRealPoint> P) {
   if (!std::isfinite(width)) return;
   // More parts than pixels of width would draw the same columns again and
   // again (a computed count may be 2^31): the lines then stand a pixel apart.
-  const int64_t parts =
-      std::min<int64_t>(n, std::max<int64_t>(1, std::llround(std::ceil(std::abs(width)))));
+  const double columns = std::min(std::ceil(std::abs(width)), double(kMaxLines));
+  const int64_t parts = std::min<int64_t>(n, std::max<int64_t>(1, int64_t(columns)));
   for (int64_t k = 1; k < parts; ++k) {
     const TRealLine l = ParallelRealLine(left, width * double(k) / double(parts));
     DrawLine(aCanvas, RealLineCrossPoint(l, top), RealLineCrossPoint(l, bottom));

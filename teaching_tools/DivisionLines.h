@@ -20,6 +20,8 @@ public:
   // The counts the property page accepts.
   static constexpr int32_t kMinParts = 1;
   static constexpr int32_t kMaxParts = 50;
+  // The most lines one drawing makes, wider than any page.
+  static constexpr int64_t kMaxLines = 20000;
 
   static TObjInfo GetObjInfo();
   static TObjParam DefaultParam();

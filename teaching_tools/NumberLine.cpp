@@ -248,19 +248,19 @@ void TNumbers1::DrawObj(TCanvas &pCanvas, std::span<const TRealPoint> P) {
         tick(right, d45 + k * u, top);
     if (casesw == 2 || casesw == 3) {
       const double h = u / 2;
-      for (int i = -1; i <= 2 * kMaxTicks && d98 + i * h < W; ++i)
+      for (int i = -1; i <= kMaxTicks && d98 + i * h < W; ++i)
         if (i % 2 != 0) tick(left, d98 + i * h, half);
       if (negative)
-        for (int i = 1; i <= 2 * kMaxTicks && d45 + i * h < W; ++i)
+        for (int i = 1; i <= kMaxTicks && d45 + i * h < W; ++i)
           if (i % 2 != 0) tick(right, d45 + i * h, half);
     }
     if (casesw == 3) {
       const double t = u / 10;
       const auto tenthTick = [](int i) { return i % 10 != 0 && i % 10 != 5 && i % 10 != -5; };
-      for (int i = -9; i <= 10 * kMaxTicks && d98 + i * t < W; ++i)
+      for (int i = -9; i <= kMaxTicks && d98 + i * t < W; ++i)
         if (tenthTick(i)) tick(left, d98 + i * t, tenth);
       if (negative)
-        for (int i = 1; i <= 10 * kMaxTicks && d45 + i * t < W; ++i)
+        for (int i = 1; i <= kMaxTicks && d45 + i * t < W; ++i)
           if (tenthTick(i)) tick(right, d45 + i * t, tenth);
     }
   }

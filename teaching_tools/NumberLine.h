@@ -50,7 +50,7 @@ public:
   static constexpr const char16_t *kKindName = u"数直線";
   // The most ticks of one kind a drawing makes: a damaged record cannot
   // make drawing endless.
-  static constexpr int kMaxTicks = 100000;
+  static constexpr int kMaxTicks = 20000;
 
   static TObjInfo GetObjInfo();
   static TObjParam DefaultParam();

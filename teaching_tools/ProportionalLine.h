@@ -25,7 +25,7 @@ class TNumbersH : public TDrawObj {
 public:
   static constexpr const char16_t *kKindName = u"比例数直線";
   // The most ticks a drawing makes on each line.
-  static constexpr int kMaxTicks = 100000;
+  static constexpr int kMaxTicks = 20000;
 
   static TObjInfo GetObjInfo();
   static TObjParam DefaultParam();

@@ -20,8 +20,9 @@ constexpr double kPi = std::numbers::pi;
 // No side may get this short, nor a moved side this near its opposite vertex.
 constexpr double kMinSide = 10;
 
-// The most ticks one leg draws: a damaged record cannot make drawing endless.
-constexpr int kMaxTicks = 100000;
+// The most ticks one leg draws (a leg of 5 m): a damaged record or a huge
+// "固有値" cannot make drawing endless.
+constexpr int kMaxTicks = 5000;
 
 TRealLine Line(const TGrabRect &r, int a, int b) {
   return RealLine(r[size_t(a)], r[size_t(b)]);

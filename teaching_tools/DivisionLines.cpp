@@ -12,7 +12,10 @@ namespace lumora {
 
 namespace {
 
+// Lines beyond any page (a damaged record) are left out.
 void DrawLine(TCanvas &aCanvas, TRealPoint a, TRealPoint b) {
+  for (double v : {a.rx, a.ry, b.rx, b.ry})
+    if (!(std::abs(v) <= kMaxCoordinate)) return;
   const std::array<TPoint, 2> line{RealPointToPoint(a), RealPointToPoint(b)};
   aCanvas.Polyline(line);
 }

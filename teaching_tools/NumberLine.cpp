@@ -21,7 +21,14 @@ TRealLine Line(std::span<const TRealPoint> R, int a, int b) {
   return RealLine(R[size_t(a)], R[size_t(b)]);
 }
 
+// Whether a point lies within any page (a damaged record may put ticks
+// anywhere, or at the crossing of parallel lines).
+bool OnPage(TRealPoint p) {
+  return std::abs(p.rx) <= kMaxCoordinate && std::abs(p.ry) <= kMaxCoordinate;
+}
+
 void DrawLine(TCanvas &aCanvas, TRealPoint a, TRealPoint b) {
+  if (!OnPage(a) || !OnPage(b)) return;
   const TPoint from = RealPointToPoint(a);
   const TPoint to = RealPointToPoint(b);
   aCanvas.MoveTo(from.X, from.Y);

@@ -20,7 +20,10 @@ TRealLine Line(std::span<const TRealPoint> R, int a, int b) {
   return RealLine(R[size_t(a)], R[size_t(b)]);
 }
 
+// Lines beyond any page (a damaged record) are left out.
 void DrawLine(TCanvas &aCanvas, int x0, int y0, int x1, int y1) {
+  for (int v : {x0, y0, x1, y1})
+    if (std::abs(double(v)) > kMaxCoordinate) return;
   aCanvas.MoveTo(x0, y0);
   aCanvas.LineTo(x1, y1);
 }

@@ -24,6 +24,10 @@ constexpr double kMinSide = 10;
 // "固有値" cannot make drawing endless.
 constexpr int kMaxTicks = 5000;
 
+bool OnPage(TRealPoint p) {
+  return std::abs(p.rx) <= kMaxCoordinate && std::abs(p.ry) <= kMaxCoordinate;
+}
+
 TRealLine Line(const TGrabRect &r, int a, int b) {
   return RealLine(r[size_t(a)], r[size_t(b)]);
 }
@@ -145,6 +149,8 @@ bool TTriangle::DragGrab(int aNo, TPoint aOffset) {
 
 template <class F>
 void TTriangle::DrawBody(TCanvas &aCanvas, std::span<const TRealPoint> P, F &&aScales) {
+  // A set square beyond any page (a damaged record) is not drawn.
+  if (!OnPage(P[0]) || !OnPage(P[1]) || !OnPage(P[2])) return;
   TRealPoint H;
   double h = 0;
   HoleOf(P, H, h);

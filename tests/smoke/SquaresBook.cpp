@@ -10,7 +10,14 @@
 //                                    "数直線 TEXT", "等分線 COUNT",
 //                                    "三角定規60 ANGLES" with ANGLES "30/60/90"
 //                                    when its angles are those within 1e-6,
-//                                    else "other".
+//                                    else "other";
+//   lumora_squares_book present FILE an author book as "write" whose page 1
+//                                    holds a number line clicked to run a
+//                                    value-passing conductor "伝送路" to
+//                                    equal-division lines of 10 parts;
+//   lumora_squares_book saved FILE   the count of every equal-division
+//                                    lines of a book's pages, one line each:
+//                                    "等分線 COUNT".
 // Exits 1 when the book is not written or does not read.
 #include <QColor>
 #include <QFileInfo>
@@ -23,6 +30,7 @@
 #include <numbers>
 
 #include "core/model/ClassRegistry.h"
+#include "presentation/Conductor.h"
 #include "shell/books/AuthorBook.h"
 #include "shell/books/OpenFile.h"
 #include "teaching_tools/DivisionLines.h"
@@ -34,13 +42,45 @@ namespace {
 
 using namespace lumora;
 
-bool Write(const QString &aFile) {
+TCommonObj *Added(TMetaPage *aPage, std::unique_ptr<TCommonObj> aObj) {
+  if (!aObj) return nullptr;
+  aObj->ReName(0);
+  return aPage->AddObj(std::move(aObj));
+}
+
+// The number line from (150, 100), the equal-division lines from (150,
+// 300), the conductor passing the value between them.
+bool AddConductedPage(TMetaPage *aPage) {
+  TCommonObj *line = Added(aPage, ObjClassList().CreateObject(QStringLiteral("数直線")));
+  TCommonObj *parts = Added(aPage, ObjClassList().CreateObject(QStringLiteral("等分線")));
+  auto *conductor = dynamic_cast<TConductor *>(
+      Added(aPage, ObjClassList().CreateObject(QString::fromUtf16(TConductor::kKindName))));
+  if (!line || !parts || !conductor) return false;
+  const TRect l = line->BoundsRect();
+  line->Move({150.0 - l.Left, 100.0 - l.Top});
+  line->Param.ActType.Include(atAction);
+  const TRect p = parts->BoundsRect();
+  parts->Move({150.0 - p.Left, 300.0 - p.Top});
+  for (TCommonObj *obj : {line, parts}) {
+    obj->Maker()->SetCenter();
+    obj->ReMake();
+  }
+  conductor->SetAnchor({700, 500});
+  conductor->Param.SetObjValue(TConductor::kValue);
+  conductor->ReMake();
+  if (!conductor->Link()->DoLink(parts)) return false;
+  line->SetLinkedObj(conductor);
+  return true;
+}
+
+bool Write(const QString &aFile, bool aConducted) {
   std::unique_ptr<TAuthorBook> book = NewObject<TAuthorBook>();
   NewEmptyBook(*book);
   book->WinWidth = 800;
   book->WinHeight = 600;
   book->Pages(0)->Param.FaceColor = 0x00C000; // $00BBGGRR: green
-  const bool saved = book->SaveToFile(aFile, QString());
+  const bool saved =
+      (!aConducted || AddConductedPage(book->Pages(1))) && book->SaveToFile(aFile, QString());
   book->CloseBook();
   SetCurrentBook(nullptr);
   return saved;
@@ -91,13 +131,29 @@ bool Read(const QString &aFile) {
   return read;
 }
 
+bool Saved(const QString &aFile) {
+  std::unique_ptr<TAuthorBook> book = NewObject<TAuthorBook>();
+  QString header;
+  const bool read = book->LoadFromFile(aFile, header);
+  if (read)
+    for (int k = 0; k < book->Count(); ++k)
+      for (int i = 0; i < book->Pages(k)->Count(); ++i)
+        if (auto *parts = dynamic_cast<TNumbers2 *>(book->Pages(k)->Items(i)))
+          std::printf("等分線 %d\n", parts->Param.ObjValue());
+  book->CloseBook();
+  SetCurrentBook(nullptr);
+  return read;
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
   const char *what = argc == 3 ? argv[1] : "";
-  if (std::strcmp(what, "write") != 0 && std::strcmp(what, "read") != 0 &&
-      std::strcmp(what, "tile") != 0) {
-    std::fprintf(stderr, "usage: lumora_squares_book write|read FILE | tile KIND\n");
+  const bool known = std::strcmp(what, "write") == 0 || std::strcmp(what, "read") == 0 ||
+                     std::strcmp(what, "tile") == 0 || std::strcmp(what, "present") == 0 ||
+                     std::strcmp(what, "saved") == 0;
+  if (!known) {
+    std::fprintf(stderr, "usage: lumora_squares_book write|read|present|saved FILE | tile KIND\n");
     return 2;
   }
   QGuiApplication app(argc, argv);
@@ -106,8 +162,10 @@ int main(int argc, char **argv) {
   const QString file = QFileInfo(arg).absoluteFilePath();
   tool::StartBookTool();
   bool done = false;
-  if (std::strcmp(what, "write") == 0)
-    done = Write(file);
+  if (std::strcmp(what, "write") == 0 || std::strcmp(what, "present") == 0)
+    done = Write(file, std::strcmp(what, "present") == 0);
+  else if (std::strcmp(what, "saved") == 0)
+    done = Saved(file);
   else if (std::strcmp(what, "read") == 0)
     done = Read(file);
   else

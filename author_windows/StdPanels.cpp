@@ -6,6 +6,7 @@
 #include <numbers>
 
 #include "author_windows/CopyPages.h"
+#include "author_windows/NumberLinePages.h"
 #include "author_windows/PageActionPages.h"
 #include "author_windows/PaperPages.h"
 #include "author_windows/PolygonPages.h"
@@ -757,9 +758,10 @@ std::vector<TOwnPropAdapter> &OwnPropAdapters() {
   // presentation objects, the text objects and the teaching tools are built
   // before the property box.
   static std::vector<TOwnPropAdapter> adapters{
-      &SpritePages, &PolygonPages,      &PageActionPages, &CopyPages,
-      &TablePages,  &ClockPages,        &DialScalePages,  &ChartScalePages,
-      &BlockPages,  &SectionPaperPages, &ChartPaperPages, &LitreBoxPages};
+      &SpritePages,     &PolygonPages,      &PageActionPages,      &CopyPages,
+      &TablePages,      &ClockPages,        &DialScalePages,       &ChartScalePages,
+      &BlockPages,      &SectionPaperPages, &ChartPaperPages,      &LitreBoxPages,
+      &NumberLinePages, &DivisionLinePages, &ProportionalLinePages};
   return adapters;
 }
 

@@ -9,7 +9,9 @@
 // "ブロック" and a 1024 x 768 "グラフ用紙" with every family onto the page's
 // bitmap, in the same ratio. And one repaint of a two-way tape diagram of
 // 100 x 100 coloured cells (the grid rebuilt, drawn into the maker's picture
-// and the page painted), in the same ratio.
+// and the page painted), in the same ratio. And the re-make of a 1,000
+// pixel number line at the fine scale "細" with a unit of 10 pixels (1,000
+// ticks), in the same ratio.
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
@@ -46,6 +48,7 @@
 #include "teaching_tools/CircleGraph.h"
 #include "teaching_tools/Clock.h"
 #include "teaching_tools/NLines2.h"
+#include "teaching_tools/NumberLine.h"
 #include "teaching_tools/Protractor.h"
 #include "teaching_tools/ToolClasses.h"
 #include "tests/kinds/TestStart.h"
@@ -293,5 +296,38 @@ void BM_XYTapeRepaintFullGrid(benchmark::State &state) {
   }
 }
 BENCHMARK(BM_XYTapeRepaintFullGrid)->Unit(benchmark::kMicrosecond);
+
+void BM_NumberLineRemakeFine(benchmark::State &state) {
+  const bench::TShellContext context(nullptr);
+  {
+    const bench::TBenchPage book(kPageWidth, kPageHeight);
+    auto *line = static_cast<TNumbers1 *>(book.page->AddObj(NewObject<TNumbers1>()));
+    // 1,000 long and 30 high, the zero point at the left end, a unit of 10.
+    const double x0 = 12, x1 = 1012, y0 = 300, y1 = 330, ym = 315;
+    line->GrabToPolygon(std::vector<TRealPoint>{{x0, y0},
+                                                {x1, y0},
+                                                {x1, y1},
+                                                {x0, y1},
+                                                {x0, ym},
+                                                {x1, ym},
+                                                {(x0 + x1) / 2, y0},
+                                                {(x0 + x1) / 2, y1},
+                                                {x0 + 10, ym},
+                                                {x0, ym}});
+    line->SetScale(3);
+    line->ReMake();
+    const double blit = bench::BlitSeconds(kPageWidth, kPageHeight);
+    std::vector<double> steps;
+    steps.reserve(4096);
+    for (auto _ : state) {
+      const auto start = std::chrono::steady_clock::now();
+      line->ReMake();
+      steps.push_back(
+          std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    bench::StepCounters(state, steps, blit);
+  }
+}
+BENCHMARK(BM_NumberLineRemakeFine)->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -22,7 +22,15 @@
 // 4 a length byte and that many bytes of parameter text follow (the older
 // text forms), and the rest replaces the option block. Bit 6 also feeds the
 // rest to the older reader (LoadOption_Old) of a new object with that text.
+//
+// With bits 6 and 7 of the first byte set, bits 1-2 pick a ruled tool instead (set
+// square, number line, equal-division lines, proportional number line; bit
+// 4 the 45-degree set square) and the rest replaces everything after the
+// record's version: the parameters, the name, the polygon and the options,
+// where those tools keep their state. Each is then drawn, its grips tried,
+// its value read and set.
 #include <QtEndian>
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -30,6 +38,8 @@
 #include <cstring>
 
 #include "core/drawable/DummyDrawObj.h"
+#include "core/model/ClassRegistry.h"
+#include "core/model/CoreContext.h"
 #include "core/model/Interfaces.h"
 #include "core/model/ObjPool.h"
 #include "core/pictures/StampFactory.h"
@@ -46,11 +56,15 @@
 #include "teaching_tools/ChartPaper.h"
 #include "teaching_tools/CircleGraph.h"
 #include "teaching_tools/Clock.h"
+#include "teaching_tools/DivisionLines.h"
 #include "teaching_tools/Hakari.h"
 #include "teaching_tools/Masu.h"
 #include "teaching_tools/NLines2.h"
+#include "teaching_tools/NumberLine.h"
 #include "teaching_tools/NumberLines.h"
+#include "teaching_tools/ProportionalLine.h"
 #include "teaching_tools/SectionPaper.h"
+#include "teaching_tools/SetSquares.h"
 #include "tests/kinds/BookKinds.h"
 
 using namespace lumora;
@@ -259,6 +273,103 @@ int FuzzPapers(const TFrame &aFrame, const uint8_t *data, size_t size) {
   return 0;
 }
 
+// ---- The ruled tools ----
+
+std::unique_ptr<TCommonObj> MakeRuled(int aClass, bool aIsosceles) {
+  switch (aClass) {
+  case 1:
+    return NewObject<TNumbers1>();
+  case 2:
+    return NewObject<TNumbers2>();
+  case 3:
+    return NewObject<TNumbersH>();
+  default:
+    if (aIsosceles) return NewObject<TkTriangle2R>();
+    return NewObject<TkTriangle1>();
+  }
+}
+
+// The page holding one entry: none when it does not read; aborts when the
+// page loses the entry.
+std::unique_ptr<test::TBookTestPage> PageWith(const TFrame &aFrame, const QByteArray &aEntry) {
+  QByteArray bytes = aFrame.PageRecord;
+  const int32_t count = qToLittleEndian(int32_t(1));
+  bytes.append(reinterpret_cast<const char *>(&count), 4);
+  bytes.append(aEntry);
+  bytes.append(aFrame.Holder);
+  TMemoryStream stream;
+  stream.SetBytes(bytes);
+  std::unique_ptr<test::TBookTestPage> page = NewObject<test::TBookTestPage>();
+  try {
+    page->LoadFromStream(stream);
+  } catch (const Exception &) {
+    return nullptr;
+  }
+  if (page->Count() != 1) Fail("the page lost the tool's entry");
+  return page;
+}
+
+// What the tool writes reads back whole into a new object of its kind.
+void CheckReadBack(const QByteArray &aWritten, const QString &aKind) {
+  std::unique_ptr<TCommonObj> copy = ObjClassList().CreateObject(aKind);
+  if (!copy) Fail("a ruled tool's kind made nothing");
+  TMetaStream again;
+  again.SetBytes(aWritten);
+  again.SetPosition(0);
+  copy->LoadFromStream(again);
+  if (again.Position() != again.Size()) Fail("a written record did not read back whole");
+}
+
+int RuledInput(const TFrame &aFrame, const uint8_t *data, size_t size) {
+  const int kind = (data[0] >> 1) & 3;
+  const bool isosceles = data[0] & 16;
+  static const QByteArray heads[5] = {
+      RecordOf(*MakeRuled(0, false)).left(8), RecordOf(*MakeRuled(1, false)).left(8),
+      RecordOf(*MakeRuled(2, false)).left(8), RecordOf(*MakeRuled(3, false)).left(8),
+      RecordOf(*MakeRuled(0, true)).left(8)};
+  QByteArray entry = heads[kind == 0 && isosceles ? 4 : kind];
+  entry.append(reinterpret_cast<const char *>(data + 1), qsizetype(size - 1));
+  const int32_t length = int32_t(entry.size() - 4);
+  std::memcpy(entry.data(), &length, 4);
+  std::unique_ptr<test::TBookTestPage> page = PageWith(aFrame, entry);
+  if (!page) return 0;
+  TCommonObj *obj = page->Pool()->Items(0);
+  if (dynamic_cast<TDummyDrawObj *>(obj)) {
+    // An entry that could not be read is kept as it was.
+    if (RecordOf(*obj) != entry) Fail("an unreadable entry was not written back as read");
+    return 0;
+  }
+  // The kind name is part of what is fuzzed: the other kinds are fuzzed
+  // above and by their own targets.
+  auto *drawable = dynamic_cast<TDrawObj *>(obj);
+  if (!dynamic_cast<TTriangle *>(obj) && !dynamic_cast<TNumbers1 *>(obj) &&
+      !dynamic_cast<TNumbers2 *>(obj) && !dynamic_cast<TNumbersH *>(obj))
+    return 0;
+  const QString name = obj->Param.ObjName;
+  try {
+    obj->Param.Transparency = 0;
+    QVariantList value;
+    obj->Value(QStringLiteral("固有値"), value);
+    obj->ReMake();
+    TBitmap bitmap(64, 64);
+    drawable->DrawObj(bitmap.Canvas(), drawable->Polygon());
+    // Every grip tried as the grips would: the shape check, then the drag.
+    const int grabs = std::clamp(obj->Param.Grabs, 0, 16);
+    TGrabRect grip(size_t(grabs), TRealPoint{});
+    drawable->PolygonToGrab(grip);
+    for (int n = 0; n < grabs; ++n) {
+      TPoint offset{int(data[size_t(n) % size]) - 128, int(data[size_t(n + 1) % size]) - 128};
+      if (drawable->CheckForm(n, grip, offset)) drawable->FormatGrab(n, offset, grip, 1);
+    }
+    CheckReadBack(RecordOf(*obj), name);
+    for (qint64 v : {qint64(0), qint64(3), qint64(2147483647), qint64(-5000000000LL)})
+      obj->Data(QStringLiteral("固有値"), {QVariant(), v});
+    drawable->DrawObj(bitmap.Canvas(), drawable->Polygon());
+  } catch (const Exception &) {
+  }
+  return 0;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
@@ -269,6 +380,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     return MakeFrame();
   }();
   if (size < 1) return 0;
+  if ((data[0] & 192) == 192) return RuledInput(frame, data, size);
   const bool chart = data[0] & 128;
   if (!chart && (data[0] & 32)) return FuzzPapers(frame, data, size);
   const bool tapes = !chart && (data[0] & 64);

@@ -6,13 +6,17 @@
 #include "teaching_tools/ChartPaper.h"
 #include "teaching_tools/CircleGraph.h"
 #include "teaching_tools/Clock.h"
+#include "teaching_tools/DivisionLines.h"
 #include "teaching_tools/Hakari.h"
 #include "teaching_tools/Masu.h"
 #include "teaching_tools/NLines2.h"
+#include "teaching_tools/NumberLine.h"
 #include "teaching_tools/NumberLines.h"
+#include "teaching_tools/ProportionalLine.h"
 #include "teaching_tools/Protractor.h"
 #include "teaching_tools/Ruler.h"
 #include "teaching_tools/SectionPaper.h"
+#include "teaching_tools/SetSquares.h"
 
 namespace lumora {
 
@@ -62,6 +66,10 @@ void RegisterTeachingTools(TObjClassList &aList) {
   RegisterNumberLines(aList);
   RegisterNLines2(aList);
   RegisterMasu(aList);
+  RegisterSetSquares(aList);
+  RegisterNumberLine(aList);
+  RegisterDivisionLines(aList);
+  RegisterProportionalLine(aList);
 }
 
 } // namespace lumora

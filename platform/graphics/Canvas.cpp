@@ -542,6 +542,32 @@ void TCanvas::SetClipPolygon(std::span<const TPoint> points, bool winding) {
   p.setClipRegion(*clip_, Qt::IntersectClip);
 }
 
+void TCanvas::ExcludeClipEllipse(const TRect &r) {
+  // The plane as far as any page or picture reaches.
+  constexpr int kReach = 1 << 26;
+  const QRegion all = clip_ ? *clip_ : QRegion(-kReach, -kReach, 2 * kReach, 2 * kReach);
+  const QRect box(std::min(r.Left, r.Right), std::min(r.Top, r.Bottom), std::abs(r.Width()),
+                  std::abs(r.Height()));
+  clip_ = all.subtracted(QRegion(box, QRegion::Ellipse));
+  clipUsed_ = true;
+  QPainter &p = Open();
+  p.restore();
+  p.save();
+  p.setClipRegion(*clip_, Qt::IntersectClip);
+}
+
+void TCanvas::RestoreClip(const std::optional<QRegion> &aClip) {
+  if (!aClip) {
+    ClearClip();
+    return;
+  }
+  clip_ = aClip;
+  QPainter &p = Open();
+  p.restore();
+  p.save();
+  p.setClipRegion(*clip_, Qt::IntersectClip);
+}
+
 void TCanvas::ClearClip() {
   if (!clip_) return;
   clip_.reset();

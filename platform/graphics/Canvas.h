@@ -181,6 +181,14 @@ public:
   void SetClipPolygon(std::span<const TPoint> points, bool winding);
   void ClearClip();
   bool HasClip() const { return clip_.has_value(); }
+  // Cuts the ellipse inscribed in r (same bounds rule as Ellipse) out of
+  // the clip, or out of the whole plane when there is no clip: what is
+  // drawn next leaves that hole untouched.
+  void ExcludeClipEllipse(const TRect &r);
+  // The clip as it stands, and the clip put back to one so kept: a drawing
+  // that cuts into the clip gives it back to the objects drawn after it.
+  std::optional<QRegion> SavedClip() const { return clip_; }
+  void RestoreClip(const std::optional<QRegion> &aClip);
   // Everything drawn through the canvas so far, wherever it lay (pixels,
   // right and bottom exclusive); a null rectangle when nothing was drawn.
   QRect DrawnArea() const { return drawn_; }

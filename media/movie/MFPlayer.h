@@ -92,6 +92,9 @@ public:
   const TSeekState &Request() const { return FRequest; }
   // The status text of the current state into the video widget's title.
   void UpdateStatus();
+  // Starts the session at aPosition (unclamped); MF_E_INVALIDREQUEST_
+  // without a session.
+  HResult SeekTo(int64_t aPosition);
 
   // "0" for 0 ms, else "hh:mm:ss" of the hours (mod 24), minutes and
   // seconds.
@@ -101,7 +104,6 @@ private:
   HResult Start();
   HResult Pause();
   HResult Stop();
-  HResult SeekTo(int64_t aPosition);
   void ReplayRequest(TCommand aCmd);
   void Invoke(TSessionEvent aEvent, bool aFailed);
   void HandleEvent(TSessionEvent aEvent);

@@ -1,5 +1,6 @@
 #include "media/MediaClasses.h"
 
+#include "media/movie/MoviePlay.h"
 #include "media/sound/Sound.h"
 #include "media/stamps/Stamp.h"
 #include "media/stills/Illust.h"
@@ -12,6 +13,7 @@ void RegisterMediaClasses(TObjClassList &aList) {
   RegisterStampClasses(aList);
   RegisterSoundClasses(aList);
   RegisterStillClasses(aList);
+  RegisterMovieClasses(aList);
 }
 
 } // namespace lumora

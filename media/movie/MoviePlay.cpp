@@ -1,0 +1,298 @@
+#include "media/movie/MoviePlay.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPushButton>
+#include <QSlider>
+#include <QTemporaryFile>
+#include <QWidget>
+#include <cmath>
+
+#include "core/model/ClassRegistry.h"
+#include "core/model/CoreContext.h"
+#include "core/model/KindNames.h"
+#include "core/model/MakeInfo.h"
+#include "core/stream/MetaStream.h"
+#include "core/system/SysContext.h"
+#include "core/system/SysInfo.h"
+#include "media/movie/MFPlayer.h"
+#include "platform/graphics/Canvas.h"
+#include "platform/ui/MessageBox.h"
+#include "shell/controls/ProgramTitle.h"
+
+namespace lumora {
+
+namespace {
+
+constexpr int kBarHeight = 30;
+constexpr int kBarWidth = 80;
+// The track bar counts milliseconds: positions and durations are in 100-ns
+// units, so a movie of 24 days still fits its range.
+constexpr int64_t kTicksPerStep = 10000;
+
+int R(double aValue) {
+  return int(std::lround(aValue));
+}
+
+QWidget *DrawingBase() {
+  return dynamic_cast<QWidget *>(TCommonObj::GetMakeInfo().Base);
+}
+
+} // namespace
+
+TObjInfo TMoviePlay::GetObjInfo() {
+  TObjInfo info;
+  info.IndexNo = 1410;
+  info.ClassName = QStringLiteral("アクション");
+  info.Name = kinds::Movie.toString();
+  info.FormType = {otLine, otSurface, otText};
+  info.ActType = {atShow};
+  info.Caption = kinds::Movie.toString();
+  info.Hint = kinds::Movie.toString();
+  info.FilePath = QStringLiteral("func_movie.jpg");
+  return info;
+}
+
+TObjParam TMoviePlay::DefaultParam() {
+  TObjParam param;
+  param.Layer = 10;
+  param.Priority = 50;
+  param.Rocking = false;
+  param.ActType = {atShow};
+  param.Width = 1;
+  param.Grabs = 8;
+  param.LineColor = 0;
+  param.FaceColor = 0;
+  param.Transparency = 0;
+  param.Coating = true;
+  param.SetObjValue(-1);
+  return param;
+}
+
+TMoviePlay::TMoviePlay() : TMoviePlay(DefaultParam()) {}
+
+TMoviePlay::TMoviePlay(const TObjParam &aParam) : TCustomRect(aParam) {
+  Param.ObjName = kinds::Movie.toString();
+  const TRealPoint points[8] = {{-150, -135}, {150, -135}, {150, 135}, {-150, 135},
+                                {-150, 0},    {150, 0},    {0, -135},  {0, 135}};
+  FPolygon.assign(std::begin(points), std::end(points));
+  FBoundsRect = RealPointsBounds(FPolygon);
+  FVisible = true;
+  if (TCoreContext::Started()) Param.Text = MovieFileName(CreatingFileName());
+  FTimer1.setInterval(50);
+  QObject::connect(&FTimer1, &QTimer::timeout, [this] { PositionTimer(); });
+  FTimer2.setInterval(10);
+  FTimer2.setSingleShot(true);
+  QObject::connect(&FTimer2, &QTimer::timeout, [this] { SeekTimer(); });
+  MakeControls();
+}
+
+TMoviePlay::~TMoviePlay() {
+  FTimer1.stop();
+  FTimer2.stop();
+  FPlayer.reset();
+  delete FTrackBarPanel.data();
+  delete FButtonToolBar.data();
+  delete FMoviePanel.data();
+  // A copy written for presenting goes with the object, never the file
+  // the book names.
+  if (!FFileName.isEmpty() && FFileName != Param.Text) QFile::remove(FFileName);
+}
+
+QString TMoviePlay::MovieFileName(const QString &aFile) {
+  const QString ext = QFileInfo(aFile).suffix().toUpper();
+  return ext == u"MP4" || ext == u"WMV" ? aFile : QString();
+}
+
+void TMoviePlay::MakeControls() {
+  QWidget *base = DrawingBase();
+  FMoviePanel = new QWidget(base);
+  FMoviePanel->setObjectName(QStringLiteral("MoviePanel"));
+  FMoviePanel->setAutoFillBackground(true);
+  QPalette black = FMoviePanel->palette();
+  black.setColor(QPalette::Window, Qt::black);
+  FMoviePanel->setPalette(black);
+  FMoviePanel->setEnabled(false);
+  FButtonToolBar = new QWidget(base);
+  FButtonToolBar->setObjectName(QStringLiteral("MovieButtons"));
+  FButtonToolBar->setAutoFillBackground(true);
+  FPlayButton = new QPushButton(QStringLiteral("▶"), FButtonToolBar);
+  FPlayButton->setGeometry(8, 2, 26, 26);
+  QFont font = FPlayButton->font();
+  font.setPointSize(12);
+  FPlayButton->setFont(font);
+  FPauseButton = new QPushButton(QStringLiteral("||"), FButtonToolBar);
+  FPauseButton->setGeometry(40, 2, 26, 26);
+  FTrackBarPanel = new QWidget(base);
+  FTrackBarPanel->setObjectName(QStringLiteral("MovieTrack"));
+  FTrackBarPanel->setAutoFillBackground(true);
+  FTrackBar = new QSlider(Qt::Horizontal, FTrackBarPanel);
+  FTrackBar->setEnabled(false);
+  FTrackBar->setRange(0, 0);
+  QObject::connect(FPlayButton, &QPushButton::clicked, [this] { PlayClick(); });
+  QObject::connect(FPauseButton, &QPushButton::clicked, [this] { PauseClick(); });
+  QObject::connect(FTrackBar, &QSlider::valueChanged, [this] { TrackBarChange(); });
+  for (QWidget *w : {FMoviePanel.data(), FButtonToolBar.data(), FTrackBarPanel.data()})
+    w->hide();
+}
+
+bool TMoviePlay::Presenting() const {
+  return GetMakeInfo().SysMode == smExec;
+}
+
+void TMoviePlay::DrawObj(TCanvas &aCanvas, std::span<const TRealPoint> aPolygon) {
+  const std::span<const TRealPoint> p = FPolygon;
+  if (p.size() >= 4 && FMoviePanel) {
+    const int left = R(p[0].rx), top = R(p[0].ry);
+    const int width = R(p[1].rx - p[0].rx);
+    const int barTop = R(p[2].ry - kBarHeight);
+    FMoviePanel->setGeometry(left, top, width, R(p[2].ry - p[0].ry - kBarHeight));
+    FButtonToolBar->setGeometry(left, barTop, kBarWidth, kBarHeight);
+    FTrackBarPanel->setGeometry(left + kBarWidth, barTop, width - kBarWidth, kBarHeight);
+    FTrackBar->setGeometry(0, 0, std::max(0, width - kBarWidth), kBarHeight);
+    if (FPlayer) FPlayer->ResizeVideo(0, 0);
+  }
+  if (aPolygon.size() < 3) return;
+  aCanvas.Brush().SetColor(Param.FaceColor);
+  aCanvas.Brush().SetStyle(bsSolid);
+  aCanvas.FillRect(
+      TRect{R(aPolygon[0].rx), R(aPolygon[0].ry), R(aPolygon[2].rx), R(aPolygon[2].ry)});
+}
+
+void TMoviePlay::Open(int aPNo) {
+  TCustomRect::Open(aPNo);
+  FShown = true;
+  // Parentless controls (an object outside any page window) stay hidden.
+  for (QWidget *w : {FMoviePanel.data(), FButtonToolBar.data(), FTrackBarPanel.data()})
+    if (w && w->parentWidget()) w->show();
+  if (FPlayer) FPlayer->SetPageShown(true);
+}
+
+void TMoviePlay::Close() {
+  TCustomRect::Close();
+  FShown = false;
+  for (QWidget *w : {FMoviePanel.data(), FButtonToolBar.data(), FTrackBarPanel.data()})
+    if (w) w->hide();
+  if (FPlayer) {
+    FPlayer->SetPageShown(false);
+    if (FPlayer->GetState() == TCommand::CmdStart) {
+      FTimer1.stop();
+      FPlayer->SendPlayerComand(TCommand::CmdPause);
+    }
+  }
+}
+
+void TMoviePlay::OpenPlayer() {
+  FPlayer = std::make_unique<TMFPlayer>(FMoviePanel, FMoviePanel);
+  FPlayer->SetPageShown(FShown);
+  const HResult hr = FPlayer->OpenURL(FFileName);
+  FTrackBar->setEnabled(true);
+  const QSignalBlocker quiet(FTrackBar);
+  FTrackBar->setRange(
+      0,
+      hr == S_OK_ ? int(std::min<int64_t>(FPlayer->GetDuration() / kTicksPerStep, INT32_MAX)) : 0);
+}
+
+void TMoviePlay::LoadOption(TMetaStream &aStream) {
+  TCustomRect::LoadOption(aStream);
+  const int64_t left = aStream.Size() - aStream.Position();
+  QByteArray bytes;
+  if (left > 0) {
+    bytes.resize(qsizetype(left));
+    aStream.ReadBuffer(bytes.data(), left);
+  }
+  if (!Presenting()) {
+    if (fMovieData.isEmpty()) fMovieData = bytes;
+    return;
+  }
+  if (!Param.Text.isEmpty() && QFileInfo(Param.Text).isFile()) {
+    FFileName = Param.Text;
+    OpenPlayer();
+    return;
+  }
+  if (bytes.isEmpty() || Param.Text.isEmpty()) return;
+  // The file is missing: the carried bytes go to a copy of the movie's own.
+  const QString folder = TSysContext::Started() ? SysInfo().UserObjFolder() : QDir::tempPath();
+  QDir().mkpath(folder);
+  QTemporaryFile copy(
+      QDir(folder).filePath(QStringLiteral("uteXXXXXX.") + QFileInfo(Param.Text).suffix()));
+  copy.setAutoRemove(false);
+  if (!copy.open() || copy.write(bytes) != bytes.size()) {
+    copy.remove();
+    return;
+  }
+  copy.close();
+  FFileName = copy.fileName();
+  // Saving the page states while presenting writes the copy's bytes.
+  fMovieData = bytes;
+}
+
+void TMoviePlay::SaveOption(TMetaStream &aStream) {
+  TCustomRect::SaveOption(aStream);
+  if (Param.Text.isEmpty()) return;
+  QFile file(Param.Text);
+  if (file.open(QIODevice::ReadOnly)) {
+    const QByteArray bytes = file.readAll();
+    aStream.WriteBuffer(bytes.constData(), bytes.size());
+    return;
+  }
+  if (!fMovieData.isEmpty()) aStream.WriteBuffer(fMovieData.constData(), fMovieData.size());
+}
+
+void TMoviePlay::PlayClick() {
+  if (!Presenting() || Param.Text.isEmpty() || !QFileInfo(FFileName).isFile()) return;
+  if (!FPlayer || FPlayer->WHandle() != FMoviePanel) OpenPlayer();
+  if (FTrackBar->maximum() == 0) {
+    // The movie did not open: said once, naming the file.
+    if (!std::exchange(FTold, true))
+      MessageBox().Show(QStringLiteral("動画ファイル「%1」を再生できません。")
+                            .arg(QFileInfo(Param.Text).fileName()),
+                        ProgramTitle(), TMsgButtons::mbOK);
+    return;
+  }
+  FPlayer->SetPageShown(true);
+  FTimer1.start();
+  FPlayer->SendPlayerComand(TCommand::CmdStart);
+}
+
+void TMoviePlay::PauseClick() {
+  if (!Presenting() || Param.Text.isEmpty() || !FPlayer) return;
+  switch (FPlayer->GetState()) {
+  case TCommand::CmdStart:
+    FTimer1.stop();
+    FPlayer->SendPlayerComand(TCommand::CmdPause);
+    break;
+  case TCommand::CmdStop:
+  case TCommand::CmdPause:
+    FTimer1.start();
+    FPlayer->SendPlayerComand(TCommand::CmdStart);
+    break;
+  default:
+    break;
+  }
+}
+
+void TMoviePlay::TrackBarChange() {
+  if (FPlayer) FTimer2.start();
+}
+
+void TMoviePlay::PositionTimer() {
+  if (!FPlayer) return;
+  int64_t position = 0;
+  FPlayer->GetPosition(position);
+  const QSignalBlocker quiet(FTrackBar);
+  FTrackBar->setValue(int(std::min<int64_t>(position / kTicksPerStep, INT32_MAX)));
+}
+
+void TMoviePlay::SeekTimer() {
+  FTimer2.stop();
+  if (!FPlayer || FTrackBar->maximum() <= 0) return;
+  FPlayer->SetPosition(FPlayer->GetDuration() / FTrackBar->maximum() * FTrackBar->value());
+}
+
+void RegisterMovieClasses(TObjClassList &aList) {
+  aList.Add<TMoviePlay>();
+}
+
+} // namespace lumora

@@ -1,0 +1,198 @@
+// The movie "動画": its controls laid out by the polygon, the creating file
+// name filtered to movies, the track bar's seek made once for a burst of
+// moves, the pause button following the player, the record that carries
+// the movie's bytes (from the file, else from memory), and the copy written
+// while presenting a book whose file is gone, deleted with the object.
+#include <QDir>
+#include <QFile>
+#include <QSlider>
+#include <gtest/gtest.h>
+
+#include "core/model/ClassRegistry.h"
+#include "core/model/MakeInfo.h"
+#include "core/stream/MetaStream.h"
+#include "core/system/SysInfo.h"
+#include "media/MediaClasses.h"
+#include "media/movie/MFPlayer.h"
+#include "media/movie/MoviePlay.h"
+#include "platform/media/MediaSession.h"
+#include "tests/shell/ShellFixtures.h"
+#include "tests/support/ObjectRecords.h"
+
+namespace lumora::test {
+namespace {
+
+// A session that opens any file of a movie of 2 s and records its seeks.
+class TQuietSession : public IMediaSession {
+public:
+  explicit TQuietSession(QStringList &aCalls) : FCalls(aCalls) {}
+  HResult Open(const QString &, QWidget *) override { return S_OK_; }
+  int64_t Duration() const override { return 20'000'000; }
+  HResult Start() override {
+    FCalls << QStringLiteral("start");
+    return S_OK_;
+  }
+  HResult StartAt(int64_t aPosition) override {
+    FCalls << QStringLiteral("start at %1").arg(aPosition);
+    return S_OK_;
+  }
+  HResult Pause() override {
+    FCalls << QStringLiteral("pause");
+    return S_OK_;
+  }
+  HResult Stop() override { return S_OK_; }
+  HResult Close() override {
+    if (OnEvent) OnEvent(TSessionEvent::Closed, false);
+    return S_OK_;
+  }
+  bool ClockRunning() const override { return false; }
+  int64_t ClockTime() const override { return 0; }
+  bool RateSupported(double, bool) const override { return true; }
+  HResult SetRate(double, bool) override { return S_OK_; }
+  void SetVolume(double) override {}
+  void FitVideo() override {}
+  bool HasVideo() const override { return true; }
+
+private:
+  QStringList &FCalls;
+};
+
+const QString kMovie = QStringLiteral("動画");
+
+class MovieTest : public BookFixture {
+protected:
+  void SetUp() override {
+    BookFixture::SetUp();
+    RegisterMediaClasses(ObjClassList());
+    SetMediaSessionFactory([this] { return std::make_unique<TQuietSession>(calls_); });
+    file_ = dir_.path() + QStringLiteral("/m.mp4");
+    QFile out(file_);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(bytes_);
+  }
+  void TearDown() override {
+    TMakeInfo2::Get().SysMode = smAuthor;
+    SetMediaSessionFactory({});
+    BookFixture::TearDown();
+  }
+  std::unique_ptr<TMoviePlay> Make(const QString &aCreating = QString()) {
+    CreatingFileName() = aCreating;
+    std::unique_ptr<TCommonObj> made = ObjClassList().CreateObject(kMovie);
+    CreatingFileName().clear();
+    auto *movie = dynamic_cast<TMoviePlay *>(made.release());
+    return std::unique_ptr<TMoviePlay>(movie);
+  }
+  // A movie read from aRecord in presentation.
+  std::unique_ptr<TMoviePlay> Presented(const QByteArray &aRecord) {
+    TMakeInfo2::Get().SysMode = smExec;
+    std::unique_ptr<TCommonObj> read = ReadObjectRecord(kMovie, aRecord);
+    return std::unique_ptr<TMoviePlay>(dynamic_cast<TMoviePlay *>(read.release()));
+  }
+
+  QStringList calls_;
+  QString file_;
+  const QByteArray bytes_ = QByteArray("\x00\x00\x00\x18"
+                                       "ftypmp42 movie bytes",
+                                       24);
+};
+
+TEST_F(MovieTest, OneMovieClassAndItsNameFromTheCreatingFile) {
+  int movies = 0;
+  for (int i = 0; i < ObjClassList().Count(); ++i)
+    if (ObjClassList().Items(i).GetObjInfo().Name == kMovie) ++movies;
+  EXPECT_EQ(movies, 1);
+  const struct {
+    const char *file;
+    bool kept;
+  } cases[] = {
+      {"/a/b.mp4", true}, {"/a/b.Mp4", true}, {"c.WMV", true}, {"d.avi", false}, {"", false}};
+  for (const auto &c : cases) {
+    std::unique_ptr<TMoviePlay> movie = Make(QString::fromUtf8(c.file));
+    ASSERT_NE(movie, nullptr);
+    EXPECT_EQ(movie->Param.Text, c.kept ? QString::fromUtf8(c.file) : QString()) << c.file;
+  }
+}
+
+TEST_F(MovieTest, TheControlsAreLaidOutByThePolygon) {
+  std::unique_ptr<TMoviePlay> movie = Make();
+  ASSERT_EQ(movie->Polygon().size(), 8u);
+  TBitmap bitmap(10, 10);
+  movie->DrawObj(bitmap.Canvas(), movie->Polygon());
+  EXPECT_EQ(movie->MoviePanel()->geometry(), QRect(-150, -135, 300, 240));
+  EXPECT_EQ(movie->ButtonToolBar()->geometry(), QRect(-150, 105, 80, 30));
+  EXPECT_EQ(movie->TrackBarPanel()->geometry(), QRect(-70, 105, 220, 30));
+  EXPECT_FALSE(movie->MoviePanel()->isEnabled());
+}
+
+TEST_F(MovieTest, TheRecordCarriesTheFileThenTheKeptBytes) {
+  std::unique_ptr<TMoviePlay> movie = Make(file_);
+  TMetaStream plain;
+  movie->TCustomRect::SaveOption(plain);
+  TMetaStream options;
+  movie->SaveOption(options);
+  EXPECT_EQ(options.Bytes(), plain.Bytes() + bytes_) << "the raw bytes after the options";
+  const QByteArray record = ObjectRecord(*movie);
+  // Read while authoring, the bytes are kept; with the file gone they are
+  // written back the same.
+  std::unique_ptr<TCommonObj> read = ReadObjectRecord(kMovie, record);
+  ASSERT_TRUE(QFile::remove(file_));
+  EXPECT_EQ(ObjectRecord(*read), record);
+  // No name, no movie.
+  std::unique_ptr<TMoviePlay> empty = Make();
+  TMetaStream none;
+  empty->SaveOption(none);
+  EXPECT_EQ(none.Bytes(), plain.Bytes());
+}
+
+TEST_F(MovieTest, PresentedWithoutItsFileItPlaysACopyThatGoesWithIt) {
+  const QByteArray record = ObjectRecord(*Make(file_));
+  ASSERT_TRUE(QFile::remove(file_));
+  QString copy;
+  {
+    std::unique_ptr<TMoviePlay> movie = Presented(record);
+    ASSERT_NE(movie, nullptr);
+    copy = movie->PlayedFile();
+    const QFileInfo info(copy);
+    EXPECT_TRUE(info.fileName().startsWith(QStringLiteral("ute"))) << copy.toStdString();
+    EXPECT_EQ(info.suffix(), QStringLiteral("mp4"));
+    EXPECT_EQ(QDir(info.path()).dirName(), QStringLiteral("ユーザーオリジナル"));
+    QFile in(copy);
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    EXPECT_EQ(in.readAll(), bytes_);
+    // Saved while presenting, the page states keep the movie.
+    EXPECT_EQ(ObjectRecord(*movie), record);
+    // Played: a player on the copy.
+    movie->Open(1);
+    movie->PlayClick();
+    ASSERT_NE(movie->Player(), nullptr);
+    EXPECT_EQ(movie->Player()->FileName(), copy);
+  }
+  EXPECT_FALSE(QFile::exists(copy));
+}
+
+TEST_F(MovieTest, ABurstOfTrackBarMovesSeeksOnceAndPauseFollowsThePlayer) {
+  TMakeInfo2::Get().SysMode = smAuthor;
+  const QByteArray record = ObjectRecord(*Make(file_));
+  std::unique_ptr<TMoviePlay> movie = Presented(record);
+  ASSERT_NE(movie->Player(), nullptr) << "the named file is opened when read";
+  EXPECT_EQ(movie->TrackBar()->maximum(), 2000);
+  movie->Open(1);
+  movie->PlayClick();
+  TMFPlayer *player = movie->Player();
+  EXPECT_EQ(player->GetState(), TCommand::CmdStart);
+  calls_.clear();
+  for (int v : {500, 700, 1000})
+    movie->TrackBar()->setValue(v);
+  EXPECT_TRUE(movie->SeekTimerObj().isActive());
+  EXPECT_TRUE(calls_.isEmpty());
+  movie->SeekTimer();
+  // The start is still pending: the seek is kept as asked.
+  EXPECT_EQ(player->Request().Command, TCommand::CmdSeek);
+  EXPECT_EQ(player->Request().hnsStart, 10'000'000);
+  // Pause while started pauses; again, plays.
+  movie->PauseClick();
+  EXPECT_EQ(player->Request().Command, TCommand::CmdPause);
+}
+
+} // namespace
+} // namespace lumora::test

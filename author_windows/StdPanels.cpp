@@ -758,10 +758,10 @@ std::vector<TOwnPropAdapter> &OwnPropAdapters() {
   // presentation objects, the text objects and the teaching tools are built
   // before the property box.
   static std::vector<TOwnPropAdapter> adapters{
-      &SpritePages,     &PolygonPages,      &PageActionPages,      &CopyPages,
-      &TablePages,      &ClockPages,        &DialScalePages,       &ChartScalePages,
-      &BlockPages,      &SectionPaperPages, &ChartPaperPages,      &LitreBoxPages,
-      &NumberLinePages, &DivisionLinePages, &ProportionalLinePages};
+      &SpritePages,     &PolygonPages,      &PageActionPages,       &CopyPages,
+      &TablePages,      &ClockPages,        &DialScalePages,        &ChartScalePages,
+      &BlockPages,      &SectionPaperPages, &ChartPaperPages,       &LitreBoxPages,
+      &NumberLinePages, &DivisionLinePages, &ProportionalLinePages, &MoviePages};
   return adapters;
 }
 

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "core/model/CustomMaker.h"
+#include "media/movie/MoviePlay.h"
 #include "platform/ui/MessageBox.h"
 #include "shell/controls/ProgramTitle.h"
 #include "teaching_tools/BarGraph.h"
@@ -199,6 +200,38 @@ private:
   TkMasu &FBox;
 };
 
+// The movie's file: one file-name field (an edit with a browse button).
+std::vector<TPropInfo> &MovieFileTable() {
+  static std::vector<TPropInfo> table{[] {
+    TPropInfo info = Field(u"", 5, 5, InFileName);
+    info.Typ = ItText;
+    return info;
+  }()};
+  return table;
+}
+
+class TMoviePages : public TOwnProp {
+public:
+  explicit TMoviePages(TMoviePlay &aMovie) : FMovie(aMovie) {}
+
+  void AddCustomPanels(TQVPropIF &aPropIF, std::span<QObject *const> aPages) override {
+    if (aPages.size() < 3) return;
+    aPropIF.SetPageCaption(aPages[2], QStringLiteral("ﾌｧｲﾙ名"));
+    std::vector<TPropInfo> &t = MovieFileTable();
+    t[0].Value = FMovie.Param.Text;
+    aPropIF.AddPanel(aPages[2], QStringLiteral("ﾌｧｲﾙ名"), 100, t, Rs_NumberSpec);
+  }
+
+private:
+  // The file named becomes the movie's.
+  static void Rs_NumberSpec(TValuePool *, TCommonObj *aObj, const std::vector<TPropVariant> &v) {
+    if (!aObj || v.empty() || v[0].IsEmpty()) return;
+    aObj->Param.Text = v[0].AsText();
+  }
+
+  TMoviePlay &FMovie;
+};
+
 } // namespace
 
 std::unique_ptr<TOwnProp> ChartScalePages(TCommonObj *aObj) {
@@ -210,6 +243,12 @@ std::unique_ptr<TOwnProp> LitreBoxPages(TCommonObj *aObj) {
   auto *box = dynamic_cast<TkMasu *>(aObj);
   if (!box) return nullptr;
   return std::make_unique<TLitreBoxPages>(*box);
+}
+
+std::unique_ptr<TOwnProp> MoviePages(TCommonObj *aObj) {
+  auto *movie = dynamic_cast<TMoviePlay *>(aObj);
+  if (!movie) return nullptr;
+  return std::make_unique<TMoviePages>(*movie);
 }
 
 std::unique_ptr<TOwnProp> DialScalePages(TCommonObj *aObj) {

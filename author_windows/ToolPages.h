@@ -23,5 +23,8 @@ std::unique_ptr<TOwnProp> ChartScalePages(TCommonObj *aObj);
 // The litre box's page "目盛": the number of graduations, 1 to 50; null for
 // any other object.
 std::unique_ptr<TOwnProp> LitreBoxPages(TCommonObj *aObj);
+// The movie's page "ﾌｧｲﾙ名": its file, chosen with the file-name field (the
+// file must exist); null for any other object.
+std::unique_ptr<TOwnProp> MoviePages(TCommonObj *aObj);
 
 } // namespace lumora

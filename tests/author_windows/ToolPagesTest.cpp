@@ -5,6 +5,7 @@
 
 #include "author_windows/PropTables.h"
 #include "author_windows/StdPanels.h"
+#include "media/movie/MoviePlay.h"
 #include "teaching_tools/BarGraph.h"
 #include "teaching_tools/CircleGraph.h"
 #include "teaching_tools/Clock.h"
@@ -183,6 +184,24 @@ TEST_F(ToolPagesTest, LitreBoxGraduationsRefuseCountsOutsideOneToFifty) {
   EXPECT_EQ(box->Divisions(), 25);
   EXPECT_EQ(box->Param.Text, "25");
   EXPECT_EQ(shown->shown.size(), 2);
+}
+
+TEST_F(ToolPagesTest, TheMovieFilePageSetsItsFile) {
+  std::unique_ptr<TMoviePlay> movie = NewObject<TMoviePlay>();
+  movie->Param.Text = QStringLiteral("/a/m.mp4");
+  TRecordingPropIF box = Panels(*movie);
+  ASSERT_EQ(box.panels.size(), 1u);
+  EXPECT_EQ(box.captions[0].first, pages_[2]);
+  EXPECT_EQ(box.captions[0].second, "ﾌｧｲﾙ名");
+  const auto &file = box.panels[0];
+  EXPECT_EQ(file.title, "ﾌｧｲﾙ名");
+  EXPECT_EQ(file.height, 100);
+  ASSERT_EQ(file.defs.size(), 1u);
+  EXPECT_EQ(file.defs[0].Typ, ItText);
+  EXPECT_EQ(file.defs[0].Item, &PropTables().Kind(InFileName));
+  EXPECT_EQ(file.defs[0].Value.AsText(), "/a/m.mp4");
+  file.release(nullptr, movie.get(), {TPropVariant(QStringLiteral("/b/n.wmv"))});
+  EXPECT_EQ(movie->Param.Text, "/b/n.wmv");
 }
 
 } // namespace

@@ -16,6 +16,7 @@
 #include "core/system/SysContext.h"
 #include "core/system/SysInfo.h"
 #include "platform/media/MediaPlayer.h"
+#include "platform/media/MediaSession.h"
 #include "platform/system/Stream.h"
 #include "tests/kinds/BookKinds.h"
 #include "tests/kinds/TestStart.h"
@@ -27,8 +28,10 @@ inline void StartApplication(int *argc, char ***argv) {
   setenv("QT_FONT_DPI", "96", 1);
   static QGuiApplication *app = new QGuiApplication(*argc, *argv);
   (void)app;
-  // Sound objects read from the data get no player: nothing is played.
+  // Sound objects and movies read from the data get no player: nothing is
+  // played.
   SetMediaPlayerFactory([] { return std::unique_ptr<IMediaPlayer>(); });
+  SetMediaSessionFactory([] { return std::unique_ptr<IMediaSession>(); });
   SetPixelsPerInch(96);
 }
 

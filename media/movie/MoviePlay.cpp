@@ -1,5 +1,6 @@
 #include "media/movie/MoviePlay.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -106,6 +107,9 @@ QString TMoviePlay::MovieFileName(const QString &aFile) {
 }
 
 void TMoviePlay::MakeControls() {
+  // Widgets need a widget application; a tool or a fuzz target reading
+  // books without one gets a movie without controls.
+  if (!qobject_cast<QApplication *>(QCoreApplication::instance())) return;
   QWidget *base = DrawingBase();
   FMoviePanel = new QWidget(base);
   FMoviePanel->setObjectName(QStringLiteral("MoviePanel"));
@@ -143,7 +147,7 @@ bool TMoviePlay::Presenting() const {
 
 void TMoviePlay::DrawObj(TCanvas &aCanvas, std::span<const TRealPoint> aPolygon) {
   const std::span<const TRealPoint> p = FPolygon;
-  if (p.size() >= 4 && FMoviePanel) {
+  if (p.size() >= 4 && FMoviePanel && FTrackBar) {
     const int left = R(p[0].rx), top = R(p[0].ry);
     const int width = R(p[1].rx - p[0].rx);
     const int barTop = R(p[2].ry - kBarHeight);
@@ -243,7 +247,7 @@ void TMoviePlay::SaveOption(TMetaStream &aStream) {
 void TMoviePlay::PlayClick() {
   if (!Presenting() || Param.Text.isEmpty() || !QFileInfo(FFileName).isFile()) return;
   if (!FPlayer || FPlayer->WHandle() != FMoviePanel) OpenPlayer();
-  if (FTrackBar->maximum() == 0) {
+  if (FTrackMax == 0) {
     // The movie did not open: said once, naming the file.
     if (!std::exchange(FTold, true))
       MessageBox().Show(QStringLiteral("動画ファイル「%1」を再生できません。")
@@ -278,7 +282,7 @@ void TMoviePlay::TrackBarChange() {
 }
 
 void TMoviePlay::PositionTimer() {
-  if (!FPlayer) return;
+  if (!FPlayer || !FTrackBar) return;
   int64_t position = 0;
   FPlayer->GetPosition(position);
   const QSignalBlocker quiet(FTrackBar);
@@ -287,8 +291,8 @@ void TMoviePlay::PositionTimer() {
 
 void TMoviePlay::SeekTimer() {
   FTimer2.stop();
-  if (!FPlayer || FTrackBar->maximum() <= 0) return;
-  FPlayer->SetPosition(FPlayer->GetDuration() / FTrackBar->maximum() * FTrackBar->value());
+  if (!FPlayer || !FTrackBar || FTrackMax <= 0) return;
+  FPlayer->SetPosition(FPlayer->GetDuration() / FTrackMax * FTrackBar->value());
 }
 
 void RegisterMovieClasses(TObjClassList &aList) {

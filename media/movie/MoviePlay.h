@@ -108,6 +108,7 @@ private:
   QTimer FTimer2;
   QString FFileName;
   QByteArray fMovieData;
+  int FTrackMax = 0; // the track bar's range: the duration in milliseconds
   bool FTold = false;
   bool FShown = false;
 };

@@ -5,15 +5,20 @@
 //                                       empty;
 //   lumora_media_book seed FILE WAV     the same book with a sound action
 //                                       "音声" and a sound button
-//                                       "ボタンサウンド" of WAV on page 1;
+//                                       "ボタンサウンド" of WAV on page 1,
+//                                       and a movie "動画" of the file
+//                                       "movie.mp4" beside WAV;
 //   lumora_media_book read FILE         page 1's media objects, one line
 //                                       each: "still NAME REVERSE" for a
 //                                       still picture (REVERSE 1 when
 //                                       mirrored), "sound KIND NAME" for a
-//                                       sound object, "unread KIND" for a
+//                                       sound object, "movie NAME SIZE SHA1"
+//                                       for a movie and the bytes it
+//                                       carries, "unread KIND" for a
 //                                       record kept unread; then "media NAME" for
 //                                       each file of the book's media table.
 // Exits 1 when the book is not written or does not read.
+#include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -25,6 +30,7 @@
 #include "core/model/ClassRegistry.h"
 #include "core/model/QvMediaPlay.h"
 #include "core/system/TempFiles.h"
+#include "media/movie/MoviePlay.h"
 #include "media/sound/Sound.h"
 #include "platform/system/Stream.h"
 #include "presentation/StampButtons.h"
@@ -61,9 +67,13 @@ bool Seed(const QString &aFile, const QString &aWav) {
   const struct {
     const char *kind;
     TRealPoint at;
-  } objects[] = {{"音声", {100, 100}}, {"ボタンサウンド", {300, 200}}};
+  } objects[] = {{"音声", {100, 100}}, {"ボタンサウンド", {300, 200}}, {"動画", {400, 300}}};
   for (const auto &o : objects) {
+    // A movie takes its file from the creating file name: the WAV's
+    // neighbour "movie.mp4", when there is one.
+    CreatingFileName() = QFileInfo(aWav).absolutePath() + QStringLiteral("/movie.mp4");
     std::unique_ptr<TCommonObj> made = ObjClassList().CreateObject(QString::fromUtf8(o.kind));
+    CreatingFileName().clear();
     if (!made) return false;
     made->Move(o.at);
     made->ReName(0);
@@ -92,7 +102,13 @@ bool Read(const QString &aFile) {
       QVariantList value;
       obj->Value(QStringLiteral("固有値"), value);
       const QString name = value.isEmpty() ? QString() : value.front().toString();
-      if (!dynamic_cast<IQvMediaPlay *>(obj))
+      if (auto *movie = dynamic_cast<TMoviePlay *>(obj))
+        std::printf("movie %s %lld %s\n", qPrintable(QFileInfo(movie->Param.Text).fileName()),
+                    static_cast<long long>(movie->MovieData().size()),
+                    QCryptographicHash::hash(movie->MovieData(), QCryptographicHash::Sha1)
+                        .toHex()
+                        .constData());
+      else if (!dynamic_cast<IQvMediaPlay *>(obj))
         std::printf("unread %s\n", qPrintable(kind));
       else if (kind == u"静止画")
         std::printf("still %s %d\n", qPrintable(name),
@@ -133,6 +149,7 @@ int main(int argc, char **argv) {
                                test::RegisterPlainBookKinds(aList);
                                RegisterStampButtonClasses(aList);
                                RegisterSoundClasses(aList);
+                               RegisterMovieClasses(aList);
                              },
                          .SystemState = true});
   else

@@ -191,11 +191,12 @@ void TMoviePlay::OpenPlayer() {
   FPlayer = std::make_unique<TMFPlayer>(FMoviePanel, FMoviePanel);
   FPlayer->SetPageShown(FShown);
   const HResult hr = FPlayer->OpenURL(FFileName);
+  FTrackMax =
+      hr == S_OK_ ? int(std::min<int64_t>(FPlayer->GetDuration() / kTicksPerStep, INT32_MAX)) : 0;
+  if (!FTrackBar) return;
   FTrackBar->setEnabled(true);
   const QSignalBlocker quiet(FTrackBar);
-  FTrackBar->setRange(
-      0,
-      hr == S_OK_ ? int(std::min<int64_t>(FPlayer->GetDuration() / kTicksPerStep, INT32_MAX)) : 0);
+  FTrackBar->setRange(0, FTrackMax);
 }
 
 void TMoviePlay::LoadOption(TMetaStream &aStream) {

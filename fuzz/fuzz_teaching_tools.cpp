@@ -169,6 +169,118 @@ void Fail(const char *aWhat) {
   std::abort();
 }
 
+// The entry's size field set from its length.
+void SealEntry(QByteArray &aEntry) {
+  const int32_t length = int32_t(aEntry.size() - 4);
+  std::memcpy(aEntry.data(), &length, 4);
+}
+
+// The page holding one entry: none when it does not read; aborts when the
+// page loses the entry.
+std::unique_ptr<test::TBookTestPage> PageWith(const TFrame &aFrame, const QByteArray &aEntry) {
+  QByteArray bytes = aFrame.PageRecord;
+  const int32_t count = qToLittleEndian(int32_t(1));
+  bytes.append(reinterpret_cast<const char *>(&count), 4);
+  bytes.append(aEntry);
+  bytes.append(aFrame.Holder);
+  TMemoryStream stream;
+  stream.SetBytes(bytes);
+  std::unique_ptr<test::TBookTestPage> page = NewObject<test::TBookTestPage>();
+  try {
+    page->LoadFromStream(stream);
+  } catch (const Exception &) {
+    return nullptr;
+  }
+  if (page->Count() != 1) Fail("the page lost the tool's entry");
+  return page;
+}
+
+// The object aEntry reads as on a page (aPage keeps it); null when the page
+// does not read, or when the entry stays unreadable, which must then be
+// written back as read.
+TCommonObj *ReadEntry(const TFrame &aFrame, const QByteArray &aEntry,
+                      std::unique_ptr<test::TBookTestPage> &aPage) {
+  aPage = PageWith(aFrame, aEntry);
+  if (!aPage) return nullptr;
+  TCommonObj *obj = aPage->Pool()->Items(0);
+  if (dynamic_cast<TDummyDrawObj *>(obj)) {
+    if (RecordOf(*obj) != aEntry) Fail("an unreadable entry was not written back as read");
+    return nullptr;
+  }
+  return obj;
+}
+
+// ---- The ruled tools ----
+
+std::unique_ptr<TCommonObj> MakeRuled(int aClass, bool aIsosceles) {
+  switch (aClass) {
+  case 1:
+    return NewObject<TNumbers1>();
+  case 2:
+    return NewObject<TNumbers2>();
+  case 3:
+    return NewObject<TNumbersH>();
+  default:
+    if (aIsosceles) return NewObject<TkTriangle2R>();
+    return NewObject<TkTriangle1>();
+  }
+}
+
+// What the tool writes reads back whole into a new object of its kind.
+void CheckReadBack(const QByteArray &aWritten, const QString &aKind) {
+  std::unique_ptr<TCommonObj> copy = ObjClassList().CreateObject(aKind);
+  if (!copy) Fail("a ruled tool's kind made nothing");
+  TMetaStream again;
+  again.SetBytes(aWritten);
+  again.SetPosition(0);
+  copy->LoadFromStream(again);
+  if (again.Position() != again.Size()) Fail("a written record did not read back whole");
+}
+
+int RuledInput(const TFrame &aFrame, const uint8_t *data, size_t size) {
+  const int kind = (data[0] >> 1) & 3;
+  const bool isosceles = data[0] & 16;
+  static const QByteArray heads[5] = {
+      RecordOf(*MakeRuled(0, false)).left(8), RecordOf(*MakeRuled(1, false)).left(8),
+      RecordOf(*MakeRuled(2, false)).left(8), RecordOf(*MakeRuled(3, false)).left(8),
+      RecordOf(*MakeRuled(0, true)).left(8)};
+  QByteArray entry = heads[kind == 0 && isosceles ? 4 : kind];
+  entry.append(reinterpret_cast<const char *>(data + 1), qsizetype(size - 1));
+  SealEntry(entry);
+  std::unique_ptr<test::TBookTestPage> page;
+  TCommonObj *obj = ReadEntry(aFrame, entry, page);
+  if (!obj) return 0;
+  // The kind name is part of what is fuzzed: the other kinds are fuzzed
+  // above and by their own targets.
+  auto *drawable = dynamic_cast<TDrawObj *>(obj);
+  if (!dynamic_cast<TTriangle *>(obj) && !dynamic_cast<TNumbers1 *>(obj) &&
+      !dynamic_cast<TNumbers2 *>(obj) && !dynamic_cast<TNumbersH *>(obj))
+    return 0;
+  const QString name = obj->Param.ObjName;
+  try {
+    obj->Param.Transparency = 0;
+    QVariantList value;
+    obj->Value(QStringLiteral("固有値"), value);
+    obj->ReMake();
+    TBitmap bitmap(64, 64);
+    drawable->DrawObj(bitmap.Canvas(), drawable->Polygon());
+    // Every grip tried as the grips would: the shape check, then the drag.
+    const int grabs = std::clamp(obj->Param.Grabs, 0, 16);
+    TGrabRect grip(size_t(grabs), TRealPoint{});
+    drawable->PolygonToGrab(grip);
+    for (int n = 0; n < grabs; ++n) {
+      TPoint offset{int(data[size_t(n) % size]) - 128, int(data[size_t(n + 1) % size]) - 128};
+      if (drawable->CheckForm(n, grip, offset)) drawable->FormatGrab(n, offset, grip, 1);
+    }
+    CheckReadBack(RecordOf(*obj), name);
+    for (qint64 v : {qint64(0), qint64(3), qint64(2147483647), qint64(-5000000000LL)})
+      obj->Data(QStringLiteral("固有値"), {QVariant(), v});
+    drawable->DrawObj(bitmap.Canvas(), drawable->Polygon());
+  } catch (const Exception &) {
+  }
+  return 0;
+}
+
 std::unique_ptr<TCommonObj> MakePaper(int aClass) {
   switch (aClass) {
   case 1:
@@ -226,28 +338,10 @@ int FuzzPapers(const TFrame &aFrame, const uint8_t *data, size_t size) {
   const float version = (data[0] & 8) ? 2.1f : 2.2f;
   std::memcpy(entry.data() + 4, &version, 4);
   entry.append(rest);
-  const int32_t length = int32_t(entry.size() - 4);
-  std::memcpy(entry.data(), &length, 4);
-
-  QByteArray bytes = aFrame.PageRecord;
-  const int32_t count = qToLittleEndian(int32_t(1));
-  bytes.append(reinterpret_cast<const char *>(&count), 4);
-  bytes.append(entry);
-  bytes.append(aFrame.Holder);
-  TMemoryStream stream;
-  stream.SetBytes(bytes);
-  std::unique_ptr<test::TBookTestPage> page = NewObject<test::TBookTestPage>();
-  try {
-    page->LoadFromStream(stream);
-  } catch (const Exception &) {
-    return 0;
-  }
-  if (page->Count() != 1) Fail("the page lost the tool's entry");
-  TCommonObj *obj = page->Pool()->Items(0);
-  if (dynamic_cast<TDummyDrawObj *>(obj)) {
-    if (RecordOf(*obj) != entry) Fail("an unreadable entry was not written back as read");
-    return 0;
-  }
+  SealEntry(entry);
+  std::unique_ptr<test::TBookTestPage> page;
+  TCommonObj *obj = ReadEntry(aFrame, entry, page);
+  if (!obj) return 0;
   try {
     QVariantList value;
     obj->Value(QStringLiteral("固有値"), value);
@@ -268,103 +362,6 @@ int FuzzPapers(const TFrame &aFrame, const uint8_t *data, size_t size) {
     obj->Data(QStringLiteral("固有値"), {QVariant(), QStringLiteral("99:-99:x")});
     obj->Data(QStringLiteral("固有値"), {QVariant(), 1e300});
     obj->ReMake();
-  } catch (const Exception &) {
-  }
-  return 0;
-}
-
-// ---- The ruled tools ----
-
-std::unique_ptr<TCommonObj> MakeRuled(int aClass, bool aIsosceles) {
-  switch (aClass) {
-  case 1:
-    return NewObject<TNumbers1>();
-  case 2:
-    return NewObject<TNumbers2>();
-  case 3:
-    return NewObject<TNumbersH>();
-  default:
-    if (aIsosceles) return NewObject<TkTriangle2R>();
-    return NewObject<TkTriangle1>();
-  }
-}
-
-// The page holding one entry: none when it does not read; aborts when the
-// page loses the entry.
-std::unique_ptr<test::TBookTestPage> PageWith(const TFrame &aFrame, const QByteArray &aEntry) {
-  QByteArray bytes = aFrame.PageRecord;
-  const int32_t count = qToLittleEndian(int32_t(1));
-  bytes.append(reinterpret_cast<const char *>(&count), 4);
-  bytes.append(aEntry);
-  bytes.append(aFrame.Holder);
-  TMemoryStream stream;
-  stream.SetBytes(bytes);
-  std::unique_ptr<test::TBookTestPage> page = NewObject<test::TBookTestPage>();
-  try {
-    page->LoadFromStream(stream);
-  } catch (const Exception &) {
-    return nullptr;
-  }
-  if (page->Count() != 1) Fail("the page lost the tool's entry");
-  return page;
-}
-
-// What the tool writes reads back whole into a new object of its kind.
-void CheckReadBack(const QByteArray &aWritten, const QString &aKind) {
-  std::unique_ptr<TCommonObj> copy = ObjClassList().CreateObject(aKind);
-  if (!copy) Fail("a ruled tool's kind made nothing");
-  TMetaStream again;
-  again.SetBytes(aWritten);
-  again.SetPosition(0);
-  copy->LoadFromStream(again);
-  if (again.Position() != again.Size()) Fail("a written record did not read back whole");
-}
-
-int RuledInput(const TFrame &aFrame, const uint8_t *data, size_t size) {
-  const int kind = (data[0] >> 1) & 3;
-  const bool isosceles = data[0] & 16;
-  static const QByteArray heads[5] = {
-      RecordOf(*MakeRuled(0, false)).left(8), RecordOf(*MakeRuled(1, false)).left(8),
-      RecordOf(*MakeRuled(2, false)).left(8), RecordOf(*MakeRuled(3, false)).left(8),
-      RecordOf(*MakeRuled(0, true)).left(8)};
-  QByteArray entry = heads[kind == 0 && isosceles ? 4 : kind];
-  entry.append(reinterpret_cast<const char *>(data + 1), qsizetype(size - 1));
-  const int32_t length = int32_t(entry.size() - 4);
-  std::memcpy(entry.data(), &length, 4);
-  std::unique_ptr<test::TBookTestPage> page = PageWith(aFrame, entry);
-  if (!page) return 0;
-  TCommonObj *obj = page->Pool()->Items(0);
-  if (dynamic_cast<TDummyDrawObj *>(obj)) {
-    // An entry that could not be read is kept as it was.
-    if (RecordOf(*obj) != entry) Fail("an unreadable entry was not written back as read");
-    return 0;
-  }
-  // The kind name is part of what is fuzzed: the other kinds are fuzzed
-  // above and by their own targets.
-  auto *drawable = dynamic_cast<TDrawObj *>(obj);
-  if (!dynamic_cast<TTriangle *>(obj) && !dynamic_cast<TNumbers1 *>(obj) &&
-      !dynamic_cast<TNumbers2 *>(obj) && !dynamic_cast<TNumbersH *>(obj))
-    return 0;
-  const QString name = obj->Param.ObjName;
-  try {
-    obj->Param.Transparency = 0;
-    QVariantList value;
-    obj->Value(QStringLiteral("固有値"), value);
-    obj->ReMake();
-    TBitmap bitmap(64, 64);
-    drawable->DrawObj(bitmap.Canvas(), drawable->Polygon());
-    // Every grip tried as the grips would: the shape check, then the drag.
-    const int grabs = std::clamp(obj->Param.Grabs, 0, 16);
-    TGrabRect grip(size_t(grabs), TRealPoint{});
-    drawable->PolygonToGrab(grip);
-    for (int n = 0; n < grabs; ++n) {
-      TPoint offset{int(data[size_t(n) % size]) - 128, int(data[size_t(n + 1) % size]) - 128};
-      if (drawable->CheckForm(n, grip, offset)) drawable->FormatGrab(n, offset, grip, 1);
-    }
-    CheckReadBack(RecordOf(*obj), name);
-    for (qint64 v : {qint64(0), qint64(3), qint64(2147483647), qint64(-5000000000LL)})
-      obj->Data(QStringLiteral("固有値"), {QVariant(), v});
-    drawable->DrawObj(bitmap.Canvas(), drawable->Polygon());
   } catch (const Exception &) {
   }
   return 0;
@@ -398,29 +395,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   const float version = chart ? (old ? 2.11f : 3.21f) : (old ? 2.1f : 2.2f);
   std::memcpy(entry.data() + 4, &version, 4);
   entry.append(reinterpret_cast<const char *>(data + 1), qsizetype(size - 1));
-  const int32_t length = int32_t(entry.size() - 4);
-  std::memcpy(entry.data(), &length, 4);
-
-  QByteArray bytes = frame.PageRecord;
-  const int32_t count = qToLittleEndian(int32_t(1));
-  bytes.append(reinterpret_cast<const char *>(&count), 4);
-  bytes.append(entry);
-  bytes.append(frame.Holder);
-  TMemoryStream stream;
-  stream.SetBytes(bytes);
-  std::unique_ptr<test::TBookTestPage> page = NewObject<test::TBookTestPage>();
-  try {
-    page->LoadFromStream(stream);
-  } catch (const Exception &) {
-    return 0;
-  }
-  if (page->Count() != 1) Fail("the page lost the tool's entry");
-  TCommonObj *obj = page->Pool()->Items(0);
-  if (dynamic_cast<TDummyDrawObj *>(obj)) {
-    // An entry that could not be read is kept as it was.
-    if (RecordOf(*obj) != entry) Fail("an unreadable entry was not written back as read");
-    return 0;
-  }
+  SealEntry(entry);
+  std::unique_ptr<test::TBookTestPage> page;
+  TCommonObj *obj = ReadEntry(frame, entry, page);
+  if (!obj) return 0;
   try {
     obj->Param.Transparency = 0;
     QVariantList value;

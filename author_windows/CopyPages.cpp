@@ -115,9 +115,7 @@ private:
 } // namespace
 
 std::unique_ptr<TOwnProp> CopyPages(TCommonObj *aObj) {
-  auto *copy = dynamic_cast<TFor_Copy *>(aObj);
-  if (!copy) return nullptr;
-  return std::make_unique<TCopyPages>(*copy);
+  return OwnPagesOf<TFor_Copy, TCopyPages>(aObj);
 }
 
 } // namespace lumora

@@ -122,21 +122,15 @@ private:
 } // namespace
 
 std::unique_ptr<TOwnProp> NumberLinePages(TCommonObj *aObj) {
-  auto *line = dynamic_cast<TNumbers1 *>(aObj);
-  if (!line) return nullptr;
-  return std::make_unique<TNumberLinePages>(*line);
+  return OwnPagesOf<TNumbers1, TNumberLinePages>(aObj);
 }
 
 std::unique_ptr<TOwnProp> DivisionLinePages(TCommonObj *aObj) {
-  auto *lines = dynamic_cast<TNumbers2 *>(aObj);
-  if (!lines) return nullptr;
-  return std::make_unique<TDivisionLinePages>(*lines);
+  return OwnPagesOf<TNumbers2, TDivisionLinePages>(aObj);
 }
 
 std::unique_ptr<TOwnProp> ProportionalLinePages(TCommonObj *aObj) {
-  auto *line = dynamic_cast<TNumbersH *>(aObj);
-  if (!line) return nullptr;
-  return std::make_unique<TProportionalLinePages>(*line);
+  return OwnPagesOf<TNumbersH, TProportionalLinePages>(aObj);
 }
 
 } // namespace lumora

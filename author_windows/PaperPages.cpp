@@ -197,21 +197,15 @@ private:
 } // namespace
 
 std::unique_ptr<TOwnProp> BlockPages(TCommonObj *aObj) {
-  auto *blocks = dynamic_cast<TkBlocks *>(aObj);
-  if (!blocks) return nullptr;
-  return std::make_unique<TBlockPages>(*blocks);
+  return OwnPagesOf<TkBlocks, TBlockPages>(aObj);
 }
 
 std::unique_ptr<TOwnProp> SectionPaperPages(TCommonObj *aObj) {
-  auto *paper = dynamic_cast<TSectionPaper *>(aObj);
-  if (!paper) return nullptr;
-  return std::make_unique<TSectionPaperPages>(*paper);
+  return OwnPagesOf<TSectionPaper, TSectionPaperPages>(aObj);
 }
 
 std::unique_ptr<TOwnProp> ChartPaperPages(TCommonObj *aObj) {
-  auto *paper = dynamic_cast<TChartPaper *>(aObj);
-  if (!paper) return nullptr;
-  return std::make_unique<TChartPaperPages>(*paper);
+  return OwnPagesOf<TChartPaper, TChartPaperPages>(aObj);
 }
 
 } // namespace lumora

@@ -56,9 +56,7 @@ private:
 } // namespace
 
 std::unique_ptr<TOwnProp> PolygonPages(TCommonObj *aObj) {
-  auto *polygon = dynamic_cast<TkOctagonfs *>(aObj);
-  if (!polygon) return nullptr;
-  return std::make_unique<TPolygonPages>(*polygon);
+  return OwnPagesOf<TkOctagonfs, TPolygonPages>(aObj);
 }
 
 } // namespace lumora

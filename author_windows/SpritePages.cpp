@@ -139,9 +139,7 @@ private:
 } // namespace
 
 std::unique_ptr<TOwnProp> SpritePages(TCommonObj *aObj) {
-  auto *sprite = dynamic_cast<TActSprite *>(aObj);
-  if (!sprite) return nullptr;
-  return std::make_unique<TSpritePages>(*sprite);
+  return OwnPagesOf<TActSprite, TSpritePages>(aObj);
 }
 
 } // namespace lumora

@@ -153,6 +153,12 @@ public:
 // Offers the own panels of an object that does not derive from IfOwnProp
 // itself (the sprite's pages): answers an adapter for aObj, or null.
 using TOwnPropAdapter = std::function<std::unique_ptr<TOwnProp>(TCommonObj *aObj)>;
+// The pages TPages over aObj when it is a TObj; null for any other object.
+template <class TObj, class TPages> std::unique_ptr<TOwnProp> OwnPagesOf(TCommonObj *aObj) {
+  auto *obj = dynamic_cast<TObj *>(aObj);
+  if (!obj) return nullptr;
+  return std::make_unique<TPages>(*obj);
+}
 std::vector<TOwnPropAdapter> &OwnPropAdapters();
 // aObj's own panels: the object itself when it offers them, else an
 // adapter (kept in aKeep); null when it has none.

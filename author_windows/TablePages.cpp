@@ -67,9 +67,7 @@ private:
 } // namespace
 
 std::unique_ptr<TOwnProp> TablePages(TCommonObj *aObj) {
-  auto *table = dynamic_cast<TTextTable *>(aObj);
-  if (!table) return nullptr;
-  return std::make_unique<TTablePages>(*table);
+  return OwnPagesOf<TTextTable, TTablePages>(aObj);
 }
 
 } // namespace lumora

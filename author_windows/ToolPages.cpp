@@ -240,27 +240,19 @@ std::unique_ptr<TOwnProp> ChartScalePages(TCommonObj *aObj) {
 }
 
 std::unique_ptr<TOwnProp> LitreBoxPages(TCommonObj *aObj) {
-  auto *box = dynamic_cast<TkMasu *>(aObj);
-  if (!box) return nullptr;
-  return std::make_unique<TLitreBoxPages>(*box);
+  return OwnPagesOf<TkMasu, TLitreBoxPages>(aObj);
 }
 
 std::unique_ptr<TOwnProp> MoviePages(TCommonObj *aObj) {
-  auto *movie = dynamic_cast<TMoviePlay *>(aObj);
-  if (!movie) return nullptr;
-  return std::make_unique<TMoviePages>(*movie);
+  return OwnPagesOf<TMoviePlay, TMoviePages>(aObj);
 }
 
 std::unique_ptr<TOwnProp> DialScalePages(TCommonObj *aObj) {
-  auto *scale = dynamic_cast<THakari *>(aObj);
-  if (!scale) return nullptr;
-  return std::make_unique<TDialScalePages>(*scale);
+  return OwnPagesOf<THakari, TDialScalePages>(aObj);
 }
 
 std::unique_ptr<TOwnProp> ClockPages(TCommonObj *aObj) {
-  auto *clock = dynamic_cast<TClockModel *>(aObj);
-  if (!clock) return nullptr;
-  return std::make_unique<TClockPages>(*clock);
+  return OwnPagesOf<TClockModel, TClockPages>(aObj);
 }
 
 } // namespace lumora

@@ -40,6 +40,15 @@ QWidget *DrawingBase() {
   return dynamic_cast<QWidget *>(TCommonObj::GetMakeInfo().Base);
 }
 
+// The surface the shown page is drawn on: the parent of the page's mouse
+// handler (whose widget covers the page), else the latest page window.
+QWidget *PageSurface() {
+  if (!TSysContext::Started()) return nullptr;
+  if (auto *handler = dynamic_cast<QWidget *>(SysInfo().GrabHandle()))
+    return handler->parentWidget() ? handler->parentWidget() : handler;
+  return dynamic_cast<QWidget *>(SysInfo().ObjBase());
+}
+
 } // namespace
 
 TObjInfo TMoviePlay::GetObjInfo() {
@@ -139,6 +148,12 @@ void TMoviePlay::MakeControls() {
   QObject::connect(FTrackBar, &QSlider::valueChanged, [this] { TrackBarChange(); });
   for (QWidget *w : {FMoviePanel.data(), FButtonToolBar.data(), FTrackBarPanel.data()})
     w->hide();
+  // While authoring, the bar and the track bar show over the rectangle from
+  // the start; the picture shows once the page opens.
+  if (base && !Presenting()) {
+    FButtonToolBar->show();
+    FTrackBarPanel->show();
+  }
 }
 
 bool TMoviePlay::Presenting() const {
@@ -167,9 +182,17 @@ void TMoviePlay::DrawObj(TCanvas &aCanvas, std::span<const TRealPoint> aPolygon)
 void TMoviePlay::Open(int aPNo) {
   TCustomRect::Open(aPNo);
   FShown = true;
-  // Parentless controls (an object outside any page window) stay hidden.
-  for (QWidget *w : {FMoviePanel.data(), FButtonToolBar.data(), FTrackBarPanel.data()})
-    if (w && w->parentWidget()) w->show();
+  // The controls go onto the surface the page is shown on, above the page's
+  // mouse handler, so that they take their own clicks. Parentless controls
+  // (an object outside any page window) stay hidden.
+  QWidget *surface = PageSurface();
+  for (QWidget *w : {FMoviePanel.data(), FButtonToolBar.data(), FTrackBarPanel.data()}) {
+    if (!w) continue;
+    if (surface && w->parentWidget() != surface) w->setParent(surface);
+    if (!w->parentWidget()) continue;
+    w->show();
+    w->raise();
+  }
   if (FPlayer) FPlayer->SetPageShown(true);
 }
 
@@ -216,21 +239,27 @@ void TMoviePlay::LoadOption(TMetaStream &aStream) {
     OpenPlayer();
     return;
   }
-  if (bytes.isEmpty() || Param.Text.isEmpty()) return;
-  // The file is missing: the carried bytes go to a copy of the movie's own.
+  // The file is missing: the carried bytes are kept, and go to a copy of
+  // the movie's own when it is first played (a page state saved while
+  // presenting never plays, and leaves no file behind).
+  fMovieData = bytes;
+}
+
+bool TMoviePlay::EnsureCopy() {
+  if (QFileInfo(FFileName).isFile()) return true;
+  if (fMovieData.isEmpty() || Param.Text.isEmpty()) return false;
   const QString folder = TSysContext::Started() ? SysInfo().UserObjFolder() : QDir::tempPath();
   QDir().mkpath(folder);
   QTemporaryFile copy(
       QDir(folder).filePath(QStringLiteral("uteXXXXXX.") + QFileInfo(Param.Text).suffix()));
   copy.setAutoRemove(false);
-  if (!copy.open() || copy.write(bytes) != bytes.size()) {
+  if (!copy.open() || copy.write(fMovieData) != fMovieData.size()) {
     copy.remove();
-    return;
+    return false;
   }
   copy.close();
   FFileName = copy.fileName();
-  // Saving the page states while presenting writes the copy's bytes.
-  fMovieData = bytes;
+  return true;
 }
 
 void TMoviePlay::SaveOption(TMetaStream &aStream) {
@@ -240,13 +269,16 @@ void TMoviePlay::SaveOption(TMetaStream &aStream) {
   if (file.open(QIODevice::ReadOnly)) {
     const QByteArray bytes = file.readAll();
     aStream.WriteBuffer(bytes.constData(), bytes.size());
+    // Kept too: a file deleted after this save does not take the movie out
+    // of the book's later saves.
+    fMovieData = bytes;
     return;
   }
   if (!fMovieData.isEmpty()) aStream.WriteBuffer(fMovieData.constData(), fMovieData.size());
 }
 
 void TMoviePlay::PlayClick() {
-  if (!Presenting() || Param.Text.isEmpty() || !QFileInfo(FFileName).isFile()) return;
+  if (!Presenting() || Param.Text.isEmpty() || !EnsureCopy()) return;
   if (!FPlayer || FPlayer->WHandle() != FMoviePanel) OpenPlayer();
   if (FTrackMax == 0) {
     // The movie did not open: said once, naming the file.

@@ -13,6 +13,9 @@
 // object's rectangle beneath them. A movie plays only once its page is
 // shown.
 //
+// The copy is written when the movie is first played, so that page states
+// saved while presenting leave no file behind.
+//
 // Stored form: the drawable object's record; after its options, the raw
 // bytes of the movie file, unframed, up to the end of the record.
 #include <QByteArray>
@@ -94,6 +97,9 @@ protected:
 
 private:
   void MakeControls();
+  // The file to play: the named one, else the copy of the carried bytes,
+  // written now when there is none yet. False when there is nothing to play.
+  bool EnsureCopy();
   void OpenPlayer();
   bool Presenting() const;
 

@@ -6,8 +6,11 @@
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QMediaPlayer>
+#include <QPainter>
+#include <QPointer>
 #include <QUrl>
-#include <QVideoWidget>
+#include <QVideoFrame>
+#include <QVideoSink>
 #include <QWidget>
 
 #include "platform/media/MediaPlayer.h"
@@ -17,6 +20,34 @@ namespace lumora {
 namespace {
 
 constexpr int64_t kTicksPerMs = 10000;
+
+// The picture of a movie: the latest frame drawn into the widget, its
+// proportions kept, on black. A plain widget rather than a video widget,
+// which would make a native window of the page it lies on.
+class TVideoView : public QWidget {
+public:
+  explicit TVideoView(QWidget *aParent) : QWidget(aParent) {
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+  }
+  void SetFrame(const QVideoFrame &aFrame) {
+    FImage = aFrame.toImage();
+    update();
+  }
+
+protected:
+  void paintEvent(QPaintEvent *) override {
+    QPainter p(this);
+    p.fillRect(rect(), Qt::black);
+    if (FImage.isNull()) return;
+    const QSize size = FImage.size().scaled(this->size(), Qt::KeepAspectRatio);
+    const QRect target(QPoint((width() - size.width()) / 2, (height() - size.height()) / 2), size);
+    p.drawImage(target, FImage);
+  }
+
+private:
+  QImage FImage;
+};
 // How long opening waits for the backend to read the file's header.
 constexpr int kOpenWaitMs = 10000;
 
@@ -41,8 +72,8 @@ public:
   ~TQtMediaSession() override {
     FPlayer.disconnect();
     FPlayer.stop();
-    FPlayer.setVideoOutput(nullptr);
-    delete FVideo;
+    FPlayer.setVideoSink(nullptr);
+    delete FVideo.data();
   }
 
   HResult Open(const QString &aFile, QWidget *aVideo) override {
@@ -50,12 +81,12 @@ public:
     if (!FFile.open(QIODevice::ReadOnly)) return E_FAIL_;
     if (aVideo) {
       FHost = aVideo;
-      FVideo = new QVideoWidget(aVideo);
-      FVideo->setAspectRatioMode(Qt::KeepAspectRatio);
-      FVideo->setAttribute(Qt::WA_TransparentForMouseEvents);
+      FVideo = new TVideoView(aVideo);
       FitVideo();
       FVideo->show();
-      FPlayer.setVideoOutput(FVideo);
+      FPlayer.setVideoSink(&FSink);
+      QObject::connect(&FSink, &QVideoSink::videoFrameChanged, FVideo,
+                       [this](const QVideoFrame &aFrame) { FVideo->SetFrame(aFrame); });
     }
     // Read through a file of our own: the backend would take the path in
     // the locale's encoding, which may not hold a Japanese folder name.
@@ -147,7 +178,8 @@ private:
   QFile FFile;
   QMediaPlayer FPlayer;
   QWidget *FHost = nullptr;
-  QVideoWidget *FVideo = nullptr;
+  QVideoSink FSink;
+  QPointer<TVideoView> FVideo; // a child of the host, which may go first
   bool FOpen = false;
 };
 

@@ -137,6 +137,16 @@ TEST_F(MovieTest, TheRecordCarriesTheFileThenTheKeptBytes) {
   std::unique_ptr<TCommonObj> read = ReadObjectRecord(kMovie, record);
   ASSERT_TRUE(QFile::remove(file_));
   EXPECT_EQ(ObjectRecord(*read), record);
+  // A movie made here and saved once keeps its bytes when the file goes.
+  std::unique_ptr<TMoviePlay> made = Make(QStringLiteral("/nowhere/x.mp4"));
+  made->Param.Text = dir_.path() + QStringLiteral("/again.mp4");
+  QFile again(made->Param.Text);
+  ASSERT_TRUE(again.open(QIODevice::WriteOnly));
+  again.write(bytes_);
+  again.close();
+  const QByteArray first = ObjectRecord(*made);
+  ASSERT_TRUE(QFile::remove(made->Param.Text));
+  EXPECT_EQ(ObjectRecord(*made), first);
   // No name, no movie.
   std::unique_ptr<TMoviePlay> empty = Make();
   TMetaStream none;
@@ -151,6 +161,13 @@ TEST_F(MovieTest, PresentedWithoutItsFileItPlaysACopyThatGoesWithIt) {
   {
     std::unique_ptr<TMoviePlay> movie = Presented(record);
     ASSERT_NE(movie, nullptr);
+    // Saved while presenting, the page states keep the movie, and no copy
+    // is made for them.
+    EXPECT_EQ(ObjectRecord(*movie), record);
+    EXPECT_TRUE(movie->PlayedFile().isEmpty());
+    // Played: the copy is written and a player opened on it.
+    movie->Open(1);
+    movie->PlayClick();
     copy = movie->PlayedFile();
     const QFileInfo info(copy);
     EXPECT_TRUE(info.fileName().startsWith(QStringLiteral("ute"))) << copy.toStdString();
@@ -159,13 +176,9 @@ TEST_F(MovieTest, PresentedWithoutItsFileItPlaysACopyThatGoesWithIt) {
     QFile in(copy);
     ASSERT_TRUE(in.open(QIODevice::ReadOnly));
     EXPECT_EQ(in.readAll(), bytes_);
-    // Saved while presenting, the page states keep the movie.
-    EXPECT_EQ(ObjectRecord(*movie), record);
-    // Played: a player on the copy.
-    movie->Open(1);
-    movie->PlayClick();
     ASSERT_NE(movie->Player(), nullptr);
     EXPECT_EQ(movie->Player()->FileName(), copy);
+    EXPECT_EQ(ObjectRecord(*movie), record);
   }
   EXPECT_FALSE(QFile::exists(copy));
 }

@@ -461,8 +461,8 @@ void TAnimateCoMake::Invalidate(bool aEraseBack) {
   if (!FInfo || !FInfo->Base || !FSelf) return;
   const TRect r = FSelf->BoundsRect();
   const int w = FSelf->Param.Width / 2;
-  FInfo->Base->Invalidate({r.Left - (w + 1), r.Top - (w + 5), r.Right + (w + 1), r.Bottom + (w + 5)},
-                          aEraseBack);
+  FInfo->Base->Invalidate(
+      {r.Left - (w + 1), r.Top - (w + 5), r.Right + (w + 1), r.Bottom + (w + 5)}, aEraseBack);
 }
 
 // ---- TAnimator ----
@@ -499,7 +499,7 @@ TAnimator::~TAnimator() {
   if (gCurrentAnimator == this) gCurrentAnimator = nullptr;
   FLink.reset();
   FMaker.reset();
-  ClearChildren();
+  ClearKeys();
 }
 
 std::unique_ptr<TAbObjectPool> TAnimator::NewPool() const {
@@ -540,7 +540,8 @@ void TAnimator::AddNewObj(std::unique_ptr<TCommonObj> aObj, int32_t aTime) {
 TCommonObj *TAnimator::AddVirtObj(TRealPoint aPos) {
   if (!FLinkedObj) return nullptr;
   const int count = TCustomCompo::Count();
-  TCommonObj *source = count > 0 ? GetVirtObj(count - 1)->OneSelf() : FLinkedObj;
+  TVirtObj *last = count > 0 ? GetVirtObj(count - 1) : nullptr;
+  TCommonObj *source = last ? last->OneSelf() : FLinkedObj;
   if (!source) return nullptr;
   std::unique_ptr<TCommonObj> copy = source->CopySelf(0);
   if (!copy) return nullptr;
@@ -589,6 +590,18 @@ bool TAnimator::RemoveKey(TCommonObj *aObj) {
       if (std::unique_ptr<TCommonObj> owned = page->Extract(aObj)) key->TakeSelf(std::move(owned));
   OwnedPool()->Remove(key);
   return true;
+}
+
+void TAnimator::ClearKeys() {
+  if (FVirtObjEntry) FVirtObjEntry->DeleteEntry();
+  for (int i = TCustomCompo::Count() - 1; i >= 0; --i)
+    if (TVirtObj *key = GetVirtObj(i)) RemoveKey(key->OneSelf());
+  ClearChildren();
+}
+
+TCommonObj *TAnimator::AddObj(std::unique_ptr<TCommonObj> aObj) {
+  TVirtObj *key = AddKey(std::move(aObj), kKeyTime);
+  return key ? key->OneSelf() : nullptr;
 }
 
 void TAnimator::SnapKeys() {
@@ -685,8 +698,8 @@ TRect TAnimator::DrawRotation(TCanvas &aCanvas) {
       for (int i = 0; i <= steps; ++i) {
         reached = angle + rate * kPreviewStep * i;
         const double part = double(kPreviewStep) * i / t;
-        const TRealPoint at = AddRealPoint(Turned(from, centre, reached),
-                                           TRealPoint{way.rx * part, way.ry * part});
+        const TRealPoint at =
+            AddRealPoint(Turned(from, centre, reached), TRealPoint{way.rx * part, way.ry * part});
         const TPoint r = Rounded(at);
         pen.SetColor(i % 2 ? TColor(0x808080) : TColor(0x008000));
         aCanvas.LineTo(r.X, r.Y);
@@ -774,9 +787,7 @@ void TAnimator::SetLinkedObj(TCommonObj *aObj) {
   if (aObj == this) return;
   FLinkedObj = aObj;
   if (!aObj) {
-    if (FVirtObjEntry) FVirtObjEntry->DeleteEntry();
-    while (TCustomCompo::Count() > 0)
-      RemoveKey(GetVirtObj(TCustomCompo::Count() - 1)->OneSelf());
+    ClearKeys();
     FTargetId = 0;
   } else {
     FTargetId = aObj->Id();
@@ -890,8 +901,7 @@ void TAnimator::ReadKey(TStream &aStream, TMetaStream &aScratch) {
 }
 
 void TAnimator::LoadChildren(TStream &aStream) {
-  if (FVirtObjEntry) FVirtObjEntry->DeleteEntry();
-  ClearChildren();
+  ClearKeys();
   if (!Readable(aStream, 4)) {
     ++TCoreContext::Get().ReadFaults;
     aStream.Seek(0, TSeekOrigin::soEnd);
@@ -911,9 +921,7 @@ void TAnimator::LoadChildren(TStream &aStream) {
 bool TAnimator::RemoveObj(TCommonObj *&aObj) {
   if (!aObj || TCustomCompo::Count() == 0) return false;
   if (aObj == FLinkedObj) {
-    if (FVirtObjEntry) FVirtObjEntry->DeleteEntry();
-    while (TCustomCompo::Count() > 0)
-      RemoveKey(GetVirtObj(TCustomCompo::Count() - 1)->OneSelf());
+    ClearKeys();
     return true;
   }
   if (auto *key = dynamic_cast<TVirtObj *>(aObj); key && Pool()->IndexOf(key) >= 0) {

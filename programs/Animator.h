@@ -204,7 +204,8 @@ class TAnimator : public TActContnr,
                   public IPageZoom {
   LUMORA_OBJECT(TAnimator, TActContnr)
 public:
-  LUMORA_OWNS_CHILDREN;
+  using TCustomCompo::AddObj;
+  TCommonObj *AddObj(TCommonObj *) = delete;
 
   static constexpr const char16_t *kKindName = u"アニメ編集";
   static constexpr int32_t kKeyTime = 1000;
@@ -233,6 +234,11 @@ public:
   TVirtObj *GetProxy(const TCommonObj *aObj) const;
   // Takes the key wrapping aObj out and frees it (with aObj).
   bool RemoveKey(TCommonObj *aObj);
+  // Every object put into an animator becomes a key of 1000 ms; answers
+  // the object.
+  TCommonObj *AddObj(std::unique_ptr<TCommonObj> aObj);
+  // Frees every key (a ghost on the page comes back first).
+  void ClearKeys();
   // Re-takes every key's snapshot (after an edit of a key).
   void SnapKeys();
 

@@ -140,8 +140,7 @@ public:
   // Takes the key wrapping aObj out and frees it.
   virtual void DeleteKeyObj(TCommonObj *aObj) = 0;
   // Makes aObj a key again at aIdx with aTime; answers it.
-  virtual TCommonObj *RestoreKeyObj(int aIdx, std::unique_ptr<TCommonObj> aObj,
-                                    int32_t aTime) = 0;
+  virtual TCommonObj *RestoreKeyObj(int aIdx, std::unique_ptr<TCommonObj> aObj, int32_t aTime) = 0;
   // After an undo changed a key: re-centred, snapshots taken, re-made.
   virtual void KeysChanged() = 0;
 

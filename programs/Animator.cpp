@@ -864,7 +864,8 @@ void TAnimator::UpdateLink(TCommonObj *aCompo) {
 }
 
 void TAnimator::LoadOption_Old(TMetaStream &aStream) {
-  TActContnr::LoadOption_Old(aStream);
+  // The old option block names the target.
+  if (Readable(aStream, 4)) aStream.ReadBuffer(FLinkedName);
 }
 
 void TAnimator::ReadKey(TStream &aStream, TMetaStream &aScratch) {

@@ -1,12 +1,14 @@
 // The key-frame animation on a real author page: its keys, the ghost, the
 // key times, its records (hand-laid bytes, damaged keys, round trips), its
 // drawing, its undo records and the page zoom.
+#include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <gtest/gtest.h>
 
 #include "app/ProgramClasses.h"
+#include "core/book/LegacyBook.h"
 #include "core/book/MetaBook.h"
 #include "core/model/CoreContext.h"
 #include "core/model/CustomMaker.h"
@@ -23,6 +25,7 @@
 #include "shell/startup/Startup.h"
 #include "shell/undo/AbUndo.h"
 #include "tests/kinds/FigureKinds.h"
+#include "tests/kinds/LegacyBookWriter.h"
 #include "tests/kinds/TestStart.h"
 #include "tests/support/ProgramAbUndo.h"
 
@@ -391,6 +394,47 @@ TEST_F(AnimatorTest, PageZoomReloadsTheEditedKey) {
   EXPECT_NEAR(Centre(key).rx, at.rx, 1e-6);
   EXPECT_NEAR(Centre(key).ry, at.ry, 1e-6);
   EXPECT_NEAR(anim->Anchor().rx, 20, 1e-9);
+}
+
+TEST_F(AnimatorTest, AnOlderBooksAnimationReadsIntoARealAnimator) {
+  TOldObject target;
+  target.Name = QStringLiteral("A");
+  target.Option = OldClickOption(QString());
+  TOldObject key = target;
+  key.Name = QStringLiteral("k");
+  key.Polygon = {{110, 10}, {160, 10}, {160, 40}, {110, 40}};
+  const QByteArray keyEntry =
+      OldInt32(0) + OldInt32(250) + QByteArray(8, '\0') + OldObjectBody(key);
+  TOldObject animator = target;
+  animator.Name = QStringLiteral("anim");
+  animator.Kind = QStringLiteral("アニメーター");
+  animator.Option = OldString(QStringLiteral("A"));
+  animator.Tail = OldInt32(2) + keyEntry + keyEntry;
+  TOldBook old;
+  old.Pages = {OldPageBody({}), OldPageBody({OldObjectRecord(target), OldObjectRecord(animator)})};
+  const QString path = dir_.filePath(QStringLiteral("old.lmm"));
+  {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(OldBookBytes(old));
+  }
+  TLegacyBookLoader loader(book_.get());
+  ASSERT_TRUE(loader.LoadFromFile(path));
+  TMetaPage *page = book_->Pages(1);
+  TAnimator *anim = nullptr;
+  TCommonObj *linked = nullptr;
+  for (int i = 0; i < page->Count(); ++i) {
+    if (auto *found = dynamic_cast<TAnimator *>(page->Items(i))) anim = found;
+    if (page->Items(i)->Param.ObjName == QStringLiteral("テスト矩形")) linked = page->Items(i);
+  }
+  ASSERT_NE(anim, nullptr);
+  ASSERT_NE(linked, nullptr);
+  EXPECT_EQ(anim->TargetId(), linked->Id());
+  anim->UpdateLink(page);
+  EXPECT_EQ(anim->Target(), linked);
+  ASSERT_EQ(anim->Count(), 2);
+  EXPECT_EQ(anim->GetTime(0), 250);
+  EXPECT_FALSE(anim->GetVirtObj(0)->GetVisible());
 }
 
 } // namespace

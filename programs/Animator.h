@@ -307,6 +307,10 @@ public:
   TCommonObj *Search(TRealPoint aPos, TSearch aKind) override;
   void UpdateLink(TCommonObj *aCompo) override;
   void LoadOption_Old(TMetaStream &aStream) override;
+  // In author mode: TAmnObjEvent for the selection states, TAnmLinkEvent
+  // for link mode; the animator becomes the current one.
+  const TObjEventClass *OwnEvent(TMouseEventHandler *aHandle,
+                                 const TObjEventClass *aEvent) override;
 
   // ---- TCustomCompo ----
   // Reads the keys; a damaged key is passed over, an incomplete entry ends

@@ -101,6 +101,7 @@ protected:
     made->ReName(0);
     auto *anim = static_cast<TAnimator *>(page_->AddObj(std::move(made)));
     anim->SetAnchor({x, y});
+    anim->Maker()->SetCenter();
     anim->ReMake();
     if (aTarget) EXPECT_TRUE(anim->GetLink()->DoLink(aTarget));
     return anim;

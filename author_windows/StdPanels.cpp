@@ -5,6 +5,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "author_windows/AnimatorPages.h"
 #include "author_windows/CopyPages.h"
 #include "author_windows/NumberLinePages.h"
 #include "author_windows/PageActionPages.h"
@@ -758,10 +759,10 @@ std::vector<TOwnPropAdapter> &OwnPropAdapters() {
   // presentation objects, the text objects and the teaching tools are built
   // before the property box.
   static std::vector<TOwnPropAdapter> adapters{
-      &SpritePages,     &PolygonPages,      &PageActionPages,      &CopyPages,
-      &TablePages,      &ClockPages,        &DialScalePages,       &ChartScalePages,
-      &BlockPages,      &SectionPaperPages, &ChartPaperPages,      &LitreBoxPages,
-      &NumberLinePages, &DivisionLinePages, &ProportionalLinePages};
+      &SpritePages,     &PolygonPages,      &PageActionPages,       &CopyPages,
+      &TablePages,      &ClockPages,        &DialScalePages,        &ChartScalePages,
+      &BlockPages,      &SectionPaperPages, &ChartPaperPages,       &LitreBoxPages,
+      &NumberLinePages, &DivisionLinePages, &ProportionalLinePages, &AnimatorPages};
   return adapters;
 }
 

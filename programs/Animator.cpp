@@ -497,6 +497,9 @@ TAnimator::~TAnimator() {
     FVirtObjEntry = nullptr;
   }
   if (gCurrentAnimator == this) gCurrentAnimator = nullptr;
+  // The undo stack must not keep recording into a freed animation.
+  if (auto *undo = dynamic_cast<TAbUndo *>(AuthorUndo()); undo && undo->Anim() == this)
+    undo->SetAnim(nullptr);
   FLink.reset();
   FMaker.reset();
   ClearKeys();

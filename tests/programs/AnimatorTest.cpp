@@ -61,6 +61,20 @@ QByteArray Le32(int32_t aValue) {
   return bytes;
 }
 
+// The entry with its own record's polygon byte count claiming far more than
+// the record holds (behind the size, the version, the kind, the parameter
+// block and its text, the constant, the id and the name).
+QByteArray Spoiled(QByteArray aEntry) {
+  auto stringEnd = [&](int aAt) { return aAt + 4 + Int32At(aEntry, aAt); };
+  int at = stringEnd(8);
+  at += 4 + 48;
+  at = stringEnd(at);
+  at += 4 + 8;
+  at = stringEnd(at);
+  qToLittleEndian(int32_t(0x7FFFFFF0), aEntry.data() + at);
+  return aEntry;
+}
+
 class AnimatorTest : public ::testing::Test {
 protected:
   void SetUp() override {
@@ -270,6 +284,31 @@ TEST_F(AnimatorTest, DamagedKeysReadNothingFurtherOrRecoverTheirTime) {
     read->LoadFromStream(in);
     EXPECT_EQ(static_cast<TAnimator *>(read.get())->Count(), 0);
   }
+}
+
+TEST_F(AnimatorTest, ABadAnimatorRecordBecomesAPlaceholderKeepingItsBytes) {
+  TTestRect *target = Place(100, 100);
+  TAnimator *anim = Animator(20, 20, target);
+  anim->AddVirtObj({300, 200});
+  TMetaStream good;
+  anim->SaveToStream(good);
+  const QByteArray bad = Spoiled(good.Bytes());
+  TMetaStream next;
+  target->SaveToStream(next);
+  TMetaStream in;
+  in.SetBytes(bad + next.Bytes());
+  TMetaStream scratch;
+  std::unique_ptr<TCommonObj> first = TCustomCompo::ReadChild(in, scratch);
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(dynamic_cast<TAnimator *>(first.get()), nullptr);
+  // It writes back the bytes it was read from.
+  TMetaStream kept;
+  first->SaveToStream(kept);
+  EXPECT_EQ(kept.Bytes().toHex(), bad.toHex());
+  // What follows reads as before.
+  std::unique_ptr<TCommonObj> second = TCustomCompo::ReadChild(in, scratch);
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(second->Id(), target->Id());
 }
 
 TEST_F(AnimatorTest, DrawsTheBadgeThePathAndTheRotationPreview) {

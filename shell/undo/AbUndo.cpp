@@ -48,6 +48,9 @@ bool KeepsLinkList(TCommonObj &aObj) {
 // Where a move is measured: the first polygon point; for a composite, whose
 // own polygon does not follow its members, its first member's.
 TRealPoint ReferencePoint(TCommonObj &aObj, int aDepth = 0) {
+  // An animation stands at its anchor; its keys are no members of the page.
+  if (aObj.Param.ObjName == kinds::Animator)
+    return aObj.Polygon().empty() ? TRealPoint{0, 0} : aObj.Polygon().front();
   if (auto *compo = dynamic_cast<TCustomCompo *>(&aObj)) {
     if (compo->Pool() && aDepth < 50)
       for (TCommonObj *member : *compo->Pool())

@@ -389,6 +389,13 @@ TEST_F(AnimatorTest, KeyEditsUndoInsideTheAnimation) {
   // The creation of a key undoes by taking it out.
   EXPECT_EQ(undo_->ExecuteUndo(), anim);
   EXPECT_EQ(anim->Count(), 2);
+  // The animator's own move is the ordinary record's, and undoes.
+  undo_->Add(auDrag, anim);
+  EXPECT_EQ(dynamic_cast<const TUndoAnim *>(undo_->Records().back().get()), nullptr);
+  anim->Move(TRealPoint{30, 10});
+  EXPECT_EQ(anim->Anchor(), (TRealPoint{50, 30}));
+  EXPECT_EQ(undo_->ExecuteUndo(), anim);
+  EXPECT_EQ(anim->Anchor(), (TRealPoint{20, 20}));
   // The target itself is recorded the ordinary way.
   undo_->Add(auEdit, target);
   EXPECT_EQ(dynamic_cast<const TUndoAnim *>(undo_->Records().back().get()), nullptr);

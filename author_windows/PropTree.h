@@ -18,6 +18,7 @@
 
 #include "author_windows/PropTables.h"
 #include "author_windows/PropVariant.h"
+#include "core/model/Interfaces.h"
 
 namespace lumora {
 
@@ -285,17 +286,6 @@ public:
 
 protected:
   ~IfOwnProp() = default;
-};
-
-// The key times of an animation.
-class IQvTimer {
-public:
-  virtual int GetTime(int Index) = 0;
-  virtual void SetTime(int Index, int Value) = 0;
-  virtual int Count() = 0;
-
-protected:
-  ~IQvTimer() = default;
 };
 
 } // namespace lumora

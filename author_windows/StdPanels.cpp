@@ -5,6 +5,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "author_windows/AnimatorPages.h"
 #include "author_windows/CopyPages.h"
 #include "author_windows/NumberLinePages.h"
 #include "author_windows/PageActionPages.h"
@@ -761,7 +762,8 @@ std::vector<TOwnPropAdapter> &OwnPropAdapters() {
       &SpritePages,     &PolygonPages,      &PageActionPages,       &CopyPages,
       &TablePages,      &ClockPages,        &DialScalePages,        &ChartScalePages,
       &BlockPages,      &SectionPaperPages, &ChartPaperPages,       &LitreBoxPages,
-      &NumberLinePages, &DivisionLinePages, &ProportionalLinePages, &MoviePages};
+      &NumberLinePages, &DivisionLinePages, &ProportionalLinePages, &MoviePages,
+      &AnimatorPages};
   return adapters;
 }
 

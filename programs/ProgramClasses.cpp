@@ -3,6 +3,7 @@
 #include "core/model/ClassRegistry.h"
 #include "programs/ActBlock.h"
 #include "programs/ActSprite.h"
+#include "programs/Animator.h"
 
 namespace lumora {
 
@@ -11,6 +12,7 @@ void RegisterProgramObjClasses(TObjClassList &aList) {
   aList.Add<TActBlock>();
   aList.Add<TActWork>();
   aList.Add<TActionBlockFactory>();
+  RegisterAnimatorClasses(aList);
 }
 
 } // namespace lumora

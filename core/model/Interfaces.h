@@ -4,6 +4,8 @@
 // (a dynamic_cast) and never own it: owners free objects.
 #include <QByteArray>
 #include <QStringList>
+#include <cstdint>
+#include <memory>
 #include <span>
 
 #include "core/geometry/Geometry.h"
@@ -110,6 +112,40 @@ protected:
 class IKeyFrame {
 public:
   virtual ~IKeyFrame() = default;
+};
+
+// The key times of an animation, which the property box's key-time grid
+// reads and writes.
+class IQvTimer {
+public:
+  // The time of key Index in ms; 0 outside 0 .. Count - 1.
+  virtual int GetTime(int Index) = 0;
+  // Nothing outside 0 .. Count - 1.
+  virtual void SetTime(int Index, int Value) = 0;
+  virtual int Count() = 0;
+
+protected:
+  ~IQvTimer() = default;
+};
+
+// The key-frame animation as the author undo reaches it: its key objects
+// are found by the id of the object each key wraps.
+class IKeyAnimator {
+public:
+  virtual TCommonObj *AnimTarget() = 0;
+  // The index of the key wrapping the object of that id; -1 when none.
+  virtual int KeyIndexOf(int64_t aId) = 0;
+  // The object of that id wrapped by a key; null when none.
+  virtual TCommonObj *KeyObj(int64_t aId) = 0;
+  // Takes the key wrapping aObj out and frees it.
+  virtual void DeleteKeyObj(TCommonObj *aObj) = 0;
+  // Makes aObj a key again at aIdx with aTime; answers it.
+  virtual TCommonObj *RestoreKeyObj(int aIdx, std::unique_ptr<TCommonObj> aObj, int32_t aTime) = 0;
+  // After an undo changed a key: re-centred, snapshots taken, re-made.
+  virtual void KeysChanged() = 0;
+
+protected:
+  ~IKeyAnimator() = default;
 };
 
 // Objects that draw and hit-test some of their own grips (form gfOwn).

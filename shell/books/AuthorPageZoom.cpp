@@ -30,7 +30,9 @@ void Collect(TCommonObj *aCompo, std::vector<TOrgObj> &aList) {
   if (!aCompo || !aCompo->Pool()) return;
   for (TCommonObj *obj : *aCompo->Pool()) {
     if (!obj || obj == aCompo) continue;
-    if (!obj->Param.ActType.Contains(awAnimate)) aList.emplace_back(obj);
+    // An animation zooms itself and its key objects (IPageZoom).
+    if (!obj->Param.ActType.Contains(awAnimate) || dynamic_cast<IPageZoom *>(obj))
+      aList.emplace_back(obj);
     if (dynamic_cast<TLmCompo *>(obj)) Collect(obj, aList);
   }
 }

@@ -48,6 +48,9 @@ bool KeepsLinkList(TCommonObj &aObj) {
 // Where a move is measured: the first polygon point; for a composite, whose
 // own polygon does not follow its members, its first member's.
 TRealPoint ReferencePoint(TCommonObj &aObj, int aDepth = 0) {
+  // An animation stands at its anchor; its keys are no members of the page.
+  if (aObj.Param.ObjName == kinds::Animator)
+    return aObj.Polygon().empty() ? TRealPoint{0, 0} : aObj.Polygon().front();
   if (auto *compo = dynamic_cast<TCustomCompo *>(&aObj)) {
     if (compo->Pool() && aDepth < 50)
       for (TCommonObj *member : *compo->Pool())
@@ -295,10 +298,145 @@ TCommonObj *TUndoGroupLink::ExecuteUndo() {
   return owner;
 }
 
+// ---- The animation records ----
+
+namespace {
+IKeyAnimator *KeyAnimator(TCommonObj *aObj) {
+  return dynamic_cast<IKeyAnimator *>(aObj);
+}
+} // namespace
+
+TUndoAnim::TUndoAnim(TAbUndo &aStack, int64_t aAnimId, std::unique_ptr<TUndoObj> aUndo)
+    : FStack(aStack), FAnimId(aAnimId), FUndo(std::move(aUndo)) {}
+
+TCommonObj *TUndoAnim::ExecuteUndo() {
+  // The animation deleted: it is not on the page to be found.
+  if (dynamic_cast<TUndoDelete_M *>(FUndo.get())) return FUndo->ExecuteUndo();
+  TCommonObj *animator = FStack.GetTarget(FAnimId);
+  IKeyAnimator *keys = KeyAnimator(animator);
+  if (!keys) return nullptr;
+  TCommonObj *previous = FStack.Anim();
+  FStack.SetAnim(animator);
+  FUndo->ExecuteUndo();
+  FStack.SetAnim(previous);
+  keys->KeysChanged();
+  return animator;
+}
+
+namespace {
+IKeyAnimator *AnimatorOnPage(TCustomCompo *aPage, int64_t aAnimId) {
+  return aPage ? KeyAnimator(aPage->GetObjs(aAnimId)) : nullptr;
+}
+} // namespace
+
+TCommonObj *TUndoCreate_V::ExecuteUndo() {
+  TCommonObj *obj = Target();
+  IKeyAnimator *keys = AnimatorOnPage(Page(), FAnimId);
+  if (!obj || !keys) return nullptr;
+  Repaint(*obj);
+  keys->DeleteKeyObj(obj);
+  return nullptr;
+}
+
+TUndoDelete_V::TUndoDelete_V(int aNo, TCommonObj &aObj, int aIndex, int32_t aTime)
+    : TUndoEdit(aNo, aObj, auDelete), FNo(aIndex), FTime(aTime) {
+  FOperator = auDelete;
+}
+
+TCommonObj *TUndoDelete_V::ExecuteUndo() {
+  IKeyAnimator *keys = AnimatorOnPage(Page(), FAnimId);
+  if (!keys) return nullptr;
+  // The deletion did not take place: the key is not made twice.
+  if (TCommonObj *present = Target()) return present;
+  FObjStream.SetPosition(0);
+  std::unique_ptr<TCommonObj> made = RebuildEntry(FObjStream);
+  if (!made) return nullptr;
+  if (TCustomMaker *maker = made->Maker()) maker->SetCenter();
+  made->ReMake();
+  return keys->RestoreKeyObj(FNo, std::move(made), FTime);
+}
+
+TCommonObj *TUndoDelete_M::ExecuteUndo() {
+  TCommonObj *obj = TUndoDelete::ExecuteUndo();
+  if (obj) {
+    obj->UpdateLink(Page());
+    obj->ReMake();
+  }
+  return obj;
+}
+
 // ---- TAnimUndo ----
 
-bool TAnimUndo::AnimUndo(int, TCommonObj *) {
-  return false;
+bool TAnimUndo::AnimUndo(int aOperator, TCommonObj *aTarget) {
+  IKeyAnimator *keys = KeyAnimator(FAnim);
+  if (!keys || !aTarget || aTarget == keys->AnimTarget()) return false;
+  return Add(aOperator, aTarget);
+}
+
+void TAnimUndo::LookInside(TUndoObj &aRecord, int64_t aAnimId) const {
+  TAbUndo *stack = &FStack;
+  aRecord.GetMetaObj = [stack, aAnimId](int64_t aId) -> TCommonObj * {
+    IKeyAnimator *keys = KeyAnimator(stack->GetTarget(aAnimId));
+    return keys ? keys->KeyObj(aId) : nullptr;
+  };
+  aRecord.GetPage = [stack](int64_t aPageId) -> TCustomCompo * {
+    TCustomCompo *page = stack->WorkPage();
+    return page && page->Id() == aPageId ? page : nullptr;
+  };
+  aRecord.FPageId = stack->WorkPage() ? stack->WorkPage()->Id() : 0;
+}
+
+bool TAnimUndo::Add(int aOperator, TCommonObj *aTarget) {
+  IKeyAnimator *keys = KeyAnimator(FAnim);
+  if (!keys || !aTarget) return false;
+  const int64_t animId = FAnim->Id();
+  const int64_t pageId = FStack.WorkPage() ? FStack.WorkPage()->Id() : 0;
+  if (aTarget == FAnim) {
+    // Only its deletion: its moves and edits are the ordinary records'.
+    if (aOperator != auDelete) return false;
+    auto record = std::make_unique<TUndoDelete_M>(++FStack.FUndoNo, *aTarget, auDelete,
+                                                  FStack.IndexOnPage(*aTarget));
+    LookInside(*record, animId);
+    TAbUndo *stack = &FStack;
+    record->GetMetaObj = [stack](int64_t aId) { return stack->GetTarget(aId); };
+    FStack.Push(std::make_unique<TUndoAnim>(FStack, animId, std::move(record)));
+    return true;
+  }
+  const int index = keys->KeyIndexOf(aTarget->Id());
+  if (index < 0 || keys->KeyObj(aTarget->Id()) != aTarget) return false;
+  const bool noId = aTarget->Id() < 0;
+  std::unique_ptr<TUndoObj> record;
+  switch (aOperator) {
+  case auCreate:
+    if (noId) return true;
+    record = std::make_unique<TUndoCreate_V>(++FStack.FUndoNo, aTarget->Id(), pageId);
+    static_cast<TUndoCreate_V &>(*record).FAnimId = animId;
+    break;
+  case auDelete: {
+    int32_t time = 0;
+    if (auto *timer = dynamic_cast<IQvTimer *>(FAnim)) time = timer->GetTime(index);
+    record = std::make_unique<TUndoDelete_V>(++FStack.FUndoNo, *aTarget, index, time);
+    static_cast<TUndoDelete_V &>(*record).FAnimId = animId;
+    break;
+  }
+  case auNudge:
+  case auDrag:
+    record = std::make_unique<TUndoMove_V>(aOperator, ++FStack.FUndoNo, *aTarget);
+    break;
+  default:
+    if (noId) return true;
+    record = std::make_unique<TUndoEdit_V>(++FStack.FUndoNo, *aTarget, aOperator);
+    break;
+  }
+  LookInside(*record, animId);
+  if (aOperator != auCreate && aOperator != auDelete) {
+    if (FStack.IsDisuse(*record)) {
+      FStack.FLastDropped = true;
+      return true;
+    }
+  }
+  FStack.Push(std::make_unique<TUndoAnim>(FStack, animId, std::move(record)));
+  return true;
 }
 
 // ---- TAbUndo ----

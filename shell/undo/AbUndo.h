@@ -151,21 +151,90 @@ public:
   int FLinkNo = 0;
 };
 
-// The recorder of the key-frame animation editor: while an animation object
-// is set, the edits of its key objects are recorded by it. No animation
-// object records its own entries yet, so it takes none.
+// The recorder of the key-frame animation editor. While an animation object
+// is set, the edits of its key objects are recorded by it: each record is
+// wrapped in a TUndoAnim that finds the animation by id when it is undone,
+// and finds the key object inside the animation by the id of the object the
+// key wraps. Deleting the animation itself is recorded here too; its moves
+// and other edits are recorded the ordinary way.
 class TAnimUndo {
 public:
   explicit TAnimUndo(TAbUndo &aStack) : FStack(aStack) {}
-  // Whether the recorder took aTarget's entry (then the stack records
-  // nothing itself).
+  // False when no animation is set, or aTarget is its target or neither
+  // the animation nor one of its key objects; otherwise Add.
   bool AnimUndo(int aOperator, TCommonObj *aTarget);
+  // auCreate: a key was made; auDelete: a key or the animation is
+  // deleted; auNudge, auDrag: a key moves; others: a key is edited.
+  // Answers whether a record was made (a repeat of the top makes none).
+  bool Add(int aOperator, TCommonObj *aTarget);
   TCommonObj *Anim() const { return FAnim; }
   void SetAnim(TCommonObj *aAnim) { FAnim = aAnim; }
 
 private:
+  // Sets the inner record's lookups inside the animation of aAnimId.
+  void LookInside(TUndoObj &aRecord, int64_t aAnimId) const;
+
   TAbUndo &FStack;
   TCommonObj *FAnim = nullptr;
+};
+
+// An animation record: the inner record runs with the animation (found by
+// id on the work page) set as the stack's animation; the animation is then
+// re-made. The inner record is owned.
+class TUndoAnim : public TUndo {
+public:
+  TUndoAnim(TAbUndo &aStack, int64_t aAnimId, std::unique_ptr<TUndoObj> aUndo);
+  bool IsDisuse(const TUndoObj &aNew) const override { return FUndo->IsDisuse(aNew); }
+  TCommonObj *ExecuteUndo() override;
+  int UndoNo() const override { return FUndo->UndoNo(); }
+  int64_t AnimId() const { return FAnimId; }
+  const TUndoObj &Inner() const { return *FUndo; }
+
+private:
+  TAbUndo &FStack;
+  int64_t FAnimId;
+  std::unique_ptr<TUndoObj> FUndo;
+};
+
+// A key object made (undo takes the key out of the animation).
+class TUndoCreate_V : public TUndoCreate {
+public:
+  using TUndoCreate::TUndoCreate;
+  TCommonObj *ExecuteUndo() override;
+
+  int64_t FAnimId = 0;
+};
+
+// A key object moved / edited: the ordinary records, found inside the
+// animation.
+class TUndoMove_V : public TUndoMove {
+public:
+  using TUndoMove::TUndoMove;
+};
+class TUndoEdit_V : public TUndoEdit {
+public:
+  using TUndoEdit::TUndoEdit;
+};
+
+// A key deleted: undo makes the object again from its copy and puts it
+// back as a key at its index with its time.
+class TUndoDelete_V : public TUndoEdit {
+public:
+  TUndoDelete_V(int aNo, TCommonObj &aObj, int aIndex, int32_t aTime);
+  bool IsDisuse(const TUndoObj &) const override { return false; }
+  TCommonObj *ExecuteUndo() override;
+
+  int FNo;
+  int32_t FTime;
+  int64_t FAnimId = 0;
+};
+
+// The animation deleted: undo makes it again with its keys at its page
+// index and links it to its target again.
+class TUndoDelete_M : public TUndoDelete {
+public:
+  using TUndoDelete::TUndoDelete;
+  TCommonObj *ExecuteUndo() override;
 };
 
 // The author undo stack: last in, first out; it owns its records.
@@ -227,6 +296,7 @@ public:
   void Push(std::unique_ptr<TUndo> aRecord);
 
 private:
+  friend class TAnimUndo;
   // Pushes aRecord unless the top calls it a repeat.
   void PushUnlessRepeat(std::unique_ptr<TUndoObj> aRecord);
   // A deletion record, preceded by the link records of the object.

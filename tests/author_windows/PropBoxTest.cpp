@@ -11,6 +11,7 @@
 #include "author_windows/StdPanels.h"
 #include "figures/Polygons.h"
 #include "programs/ActSprite.h"
+#include "programs/Animator.h"
 #include "shell/input/MultiTrac.h"
 #include "tests/author_windows/PropBoxFixture.h"
 
@@ -577,6 +578,32 @@ TEST_F(BoxTest, TheSpritesPagesShowAndWriteTraceCollisionAndWorkSpace) {
   SetTitled(QStringLiteral("ポイント"), 2, int32_t(4));
   Apply();
   EXPECT_EQ(sprite->ActParam.Value, 4);
+}
+
+// ---- the key-frame animation ----
+
+TEST_F(BoxTest, TheAnimationsKeyTimesAndRotationPanelShowAndWrite) {
+  auto *target = Put<TTestRect>(100, 100);
+  auto *anim = Put<TAnimator>();
+  anim->SetAnchor({400, 300});
+  anim->Maker()->SetCenter();
+  ASSERT_TRUE(anim->GetLink()->DoLink(target));
+  anim->AddVirtObj({300, 300});
+  anim->AddVirtObj({400, 400});
+  anim->SetTime(1, 1500);
+  anim->ActParam.MovePos = {5, 6};
+  Open(anim);
+  auto *times = dynamic_cast<TAnimaTime *>(Edit(PoolOf(SubAnimeTimes), 0));
+  ASSERT_NE(times, nullptr);
+  EXPECT_EQ(times->Times()->Values(1), 1000);
+  EXPECT_EQ(times->Times()->Values(2), 1500);
+  EXPECT_EQ(Edit(PoolTitled(QStringLiteral("回 転")), 3)->Value().AsReal(), 5.0);
+  EXPECT_EQ(Edit(PoolTitled(QStringLiteral("回 転")), 4)->Value().AsReal(), 6.0);
+  EXPECT_EQ(Edit(PoolTitled(QStringLiteral("回 転")), 0)->Value(), TPropVariant(false));
+  SetTitled(QStringLiteral("回 転"), 0, true);
+  Apply();
+  EXPECT_EQ(messages_->shown, QStringList());
+  EXPECT_TRUE(anim->ActParam.ExeType.Contains(exRotate));
 }
 
 TEST_F(MultiBoxTest, SpritesShareTheirOwnPanelsAndEachAppliesItsOwn) {

@@ -1,14 +1,20 @@
 // The connectors and rotation centre of user parts on the author side:
 // the shared default record, the link rules on and off the board, the
 // caption, the centre's hit area, and what a new part holds.
+#include <QDir>
 #include <QFile>
+#include <QtEndian>
+#include <cstdlib>
 
+#include "core/book/BookMessages.h"
+#include "core/drawable/DummyDrawObj.h"
 #include "core/model/ClassRegistry.h"
 #include "core/model/ObjPool.h"
 #include "core/stream/MetaStream.h"
 #include "media/userparts/UserIO.h"
 #include "media/userparts/UserObj.h"
 #include "platform/graphics/Bitmap.h"
+#include "shell/books/AuthorBook.h"
 #include "shell/commands/EditCommands.h"
 #include "shell/commands/GroupCommands.h"
 #include "tests/shell/commands/CommandFixture.h"
@@ -46,6 +52,12 @@ protected:
     part->Maker()->SetCenter();
     return part;
   }
+  // A figure inside aPart at (20, 10)-(60, 30).
+  static TCommonObj *Inner(TUserObjDe *aPart) {
+    auto *figure = static_cast<TTestRect *>(aPart->AddObj(NewObject<TTestRect>()));
+    figure->Place({{20, 10}, {60, 10}, {60, 30}, {20, 30}});
+    return figure;
+  }
   template <class T> static T *ChildOf(TUserObjDe *aPart) {
     for (TCommonObj *child : aPart->Children())
       if (auto *found = dynamic_cast<T *>(child)) return found;
@@ -63,6 +75,26 @@ protected:
     aConnector.DrawObj(bitmap.Canvas());
     return bitmap;
   }
+
+  // Copies a file written here into the folder LUMORA_SAVE_FUZZ_SEEDS
+  // names, when it is set: the fuzz targets start from these.
+  static void OfferSeed(const QString &aPath, const QString &aName) {
+    const char *folder = std::getenv("LUMORA_SAVE_FUZZ_SEEDS");
+    if (!folder) return;
+    const QString seed = QString::fromLocal8Bit(folder) + u'/' + aName;
+    QFile::remove(seed);
+    QFile::copy(aPath, seed);
+  }
+  static QByteArray ReadAll(const QString &aPath) {
+    QFile file(aPath);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+  }
+  static void WriteAll(const QString &aPath, const QByteArray &aBytes) {
+    QFile file(aPath);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(aBytes);
+  }
+  QString PathOf(const QString &aName) const { return QDir(dir_.path()).filePath(aName); }
 
   std::unique_ptr<ScopedEnv> dataRoot_;
 };
@@ -242,6 +274,83 @@ TEST_F(UserConnectorTest, TheCompositeRecordRoundTripsByteExact) {
   ASSERT_EQ(a.size(), b.size());
   for (int i = 0; i < a.size(); ++i)
     ASSERT_EQ(a[i], b[i]) << "offset " << i;
+}
+
+TEST_F(UserConnectorTest, APartFileWithoutACentreReadsBackWithItsConnectors) {
+  TUserObjDe *part = NewPart();
+  Inner(part);
+  ASSERT_TRUE(part->SaveToFile(PathOf(QStringLiteral("part.lmo")), QString()));
+  OfferSeed(PathOf(QStringLiteral("part.lmo")), QStringLiteral("connectors.lmo"));
+  std::unique_ptr<TCommonObj> centre = part->Extract(part->GetCenterObj());
+  ASSERT_TRUE(centre);
+  ASSERT_TRUE(part->SaveToFile(PathOf(QStringLiteral("nocentre.lmo")), QString()));
+  OfferSeed(PathOf(QStringLiteral("nocentre.lmo")), QStringLiteral("no_centre.lmo"));
+
+  CreatingFileName() = PathOf(QStringLiteral("nocentre.lmo"));
+  std::unique_ptr<TCommonObj> made = ObjClassList().CreateObject(QString::fromUtf16(kUserObjKind));
+  CreatingFileName().clear();
+  auto *back = static_cast<TUserObjDe *>(made.get());
+  ASSERT_FALSE(back->IsNewObj());
+  EXPECT_EQ(back->GetCenterObj(), nullptr);
+  EXPECT_EQ(ChildOf<TUserInput>(back)->Owner(), back);
+  EXPECT_NE(ChildOf<TUserOutput>(back), nullptr);
+}
+
+TEST_F(UserConnectorTest, APartWithADamagedRecordIsKeptAsAPlaceholderWithTheRestOfTheBook) {
+  TUserObjDe *part = NewPart(200, 200);
+  Inner(part);
+  const QString path = PathOf(QStringLiteral("book.lmm"));
+  // Without a work page the book's thumbnail is empty, which keeps the
+  // file small.
+  TMetaPage *work = book_->WorkPage;
+  book_->WorkPage = nullptr;
+  const bool saved = book_->SaveToFile(path, QString());
+  book_->WorkPage = work;
+  ASSERT_TRUE(saved);
+  OfferSeed(path, QStringLiteral("part_connectors.lmm"));
+  const int objects = Page().Count();
+
+  TMetaStream own;
+  part->SaveToStream(own);
+  const QByteArray good = ReadAll(path);
+  const qsizetype at = good.indexOf(own.Bytes());
+  ASSERT_GE(at, 0);
+  const auto int32At = [&](qsizetype aAt) { return qFromLittleEndian<int32_t>(good.data() + aAt); };
+  // A seed for the fuzzers: the child count behind the part's own record
+  // claims far more children than the file holds.
+  QByteArray beyond = good;
+  const qsizetype count = at + 4 + int32At(at);
+  ASSERT_EQ(int32At(count), 4);
+  qToLittleEndian<int32_t>(0x7FFFFFF0, beyond.data() + count);
+  WriteAll(PathOf(QStringLiteral("beyond.lmm")), beyond);
+  OfferSeed(PathOf(QStringLiteral("beyond.lmm")), QStringLiteral("part_children_beyond_bytes.lmm"));
+
+  // The part's own polygon count claims more points than its record holds.
+  const auto stringEnd = [&](qsizetype aAt) { return aAt + 4 + int32At(aAt); };
+  qsizetype polygon = stringEnd(at + 8);
+  polygon = stringEnd(polygon + 4 + 48) + 4 + 8;
+  polygon = stringEnd(polygon);
+  QByteArray bytes = good;
+  qToLittleEndian<int32_t>(0x7FFFFFF0, bytes.data() + polygon);
+  const QString spoiled = PathOf(QStringLiteral("spoiled.lmm"));
+  WriteAll(spoiled, bytes);
+  OfferSeed(spoiled, QStringLiteral("part_polygon_too_long.lmm"));
+
+  std::unique_ptr<TAuthorBook> back = NewObject<TAuthorBook>();
+  QString header;
+  ASSERT_TRUE(back->LoadFromFile(spoiled, header));
+  EXPECT_EQ(back->ReadResult, TBookRead::brDamaged);
+  EXPECT_EQ(back->Lost.Objects, 1);
+  ASSERT_GE(back->Count(), 2);
+  TCustomCompo *page = dynamic_cast<TCustomCompo *>(back->Pages(1));
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(page->Count(), objects);
+  int kept = 0;
+  for (TCommonObj *obj : *page->Pool())
+    if (auto *dummy = dynamic_cast<TDummyDrawObj *>(obj); dummy && dummy->Unreadable()) ++kept;
+  EXPECT_EQ(kept, 1);
+  EXPECT_TRUE(msg::DamagedPartly(spoiled, back->PagesRead - 1, back->PagesStored - 1, back->Lost)
+                  .contains(spoiled));
 }
 
 TEST_F(UserConnectorTest, ReleasingAGroupPutsBackOnlyTheGroupedObjects) {

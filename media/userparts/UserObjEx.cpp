@@ -185,6 +185,23 @@ bool TUserExe::Exec(TCircuit &aCircuit, TCommonObj *) {
   return false;
 }
 
+namespace {
+void ForEachChildExe(TCommonObj *aPart, void (TDrawExe::*aStep)()) {
+  auto *part = dynamic_cast<TCustomUserObj *>(aPart);
+  if (!part) return;
+  for (TCommonObj *child : part->Children())
+    if (auto *exe = dynamic_cast<TDrawExe *>(child->Ex())) (exe->*aStep)();
+}
+} // namespace
+
+void TUserExe::StartDrag() {
+  ForEachChildExe(FSelf, &TDrawExe::StartDrag);
+}
+
+void TUserExe::EndDrag() {
+  ForEachChildExe(FSelf, &TDrawExe::EndDrag);
+}
+
 void RegisterUserObjExClasses(TObjClassList &aList) {
   aList.Add<TUserInputEx>();
   aList.Add<TUserOutputEx>();

@@ -88,6 +88,10 @@ class TUserExe : public TDrawExe {
 public:
   using TDrawExe::TDrawExe;
   bool Exec(TCircuit &aCircuit, TCommonObj *aAction) override;
+  // A drag of the part is a drag of each drawn child: what runs by itself
+  // inside it pauses and goes on with it.
+  void StartDrag() override;
+  void EndDrag() override;
 };
 
 // Whether a hit on aObj may be the answer of a part's search of aKind.

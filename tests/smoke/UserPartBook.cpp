@@ -9,9 +9,12 @@
 //                                    inside it a blue "長方形" from
 //                                    (420, 110) to (500, 160), its input,
 //                                    output and centre; the part may be
-//                                    dragged;
+//                                    dragged; a "グループ化" part at
+//                                    (100, 300) holds a yellow "長方形"
+//                                    from (120, 310) to (180, 350);
 //   lumora_userpart_book read FILE   lists page 1 of a saved book, one line
-//                                    per object: its kind, its face colour
+//                                    per object: its kind (a part's name
+//                                    for a part), its face colour
 //                                    as R,G,B and its first point as x,y;
 //                                    the children of a part follow it, each
 //                                    line starting with ">".
@@ -34,6 +37,32 @@ namespace {
 
 using namespace lumora;
 
+// A new part holding one "長方形" from aInner (8 points, part
+// coordinates) with face aFace that may not be dragged by itself, moved by
+// aAt and added to aPage; null when a kind is missing.
+TUserObjDe *AddPart(TMetaPage *aPage, std::span<const TRealPoint> aInner, TColor aFace,
+                    TRealPoint aAt) {
+  CreatingFileName().clear();
+  std::unique_ptr<TCommonObj> made = ObjClassList().CreateObject(QStringLiteral("オリジナル"));
+  auto *part = dynamic_cast<TUserObjDe *>(made.get());
+  std::unique_ptr<TCommonObj> inner = ObjClassList().CreateObject(QStringLiteral("長方形"));
+  auto *innerShape = dynamic_cast<IRepresent *>(inner.get());
+  if (!part || !innerShape) return nullptr;
+  innerShape->SetPolygon(aInner);
+  inner->Param.FaceColor = aFace;
+  // Neither dragged, sized nor turned by itself: a press on it takes the
+  // part.
+  inner->Param.ActType = {atShow};
+  inner->ReName(0);
+  part->AddObj(std::move(inner));
+  part->Param.ActType.Include(atDrag);
+  part->FrontRect(false);
+  part->Move(aAt, nullptr, true);
+  part->FrontRect(false);
+  aPage->AddObj(std::move(made));
+  return part;
+}
+
 bool Write(const QString &aFile) {
   std::unique_ptr<TAuthorBook> book = NewObject<TAuthorBook>();
   NewEmptyBook(*book);
@@ -53,30 +82,17 @@ bool Write(const QString &aFile) {
   rect->ReName(0);
   TCommonObj *source = page->AddObj(std::move(rect));
 
-  CreatingFileName().clear();
-  std::unique_ptr<TCommonObj> made = ObjClassList().CreateObject(QStringLiteral("オリジナル"));
-  auto *part = dynamic_cast<TUserObjDe *>(made.get());
-  if (!part) return false;
-  std::unique_ptr<TCommonObj> inner = ObjClassList().CreateObject(QStringLiteral("長方形"));
-  auto *innerShape = dynamic_cast<IRepresent *>(inner.get());
-  if (!innerShape) return false;
   const TRealPoint innerCorners[] = {{20, 10}, {100, 10}, {100, 60}, {20, 60},
                                      {20, 35}, {100, 35}, {60, 10},  {60, 60}};
-  innerShape->SetPolygon(innerCorners);
-  inner->Param.FaceColor = 0xFF0000;
-  // Neither dragged, sized nor turned by itself: a press on it takes the
-  // part.
-  inner->Param.ActType = {atShow};
-  inner->ReName(0);
-  part->AddObj(std::move(inner));
-  part->Param.ActType.Include(atDrag);
-  part->FrontRect(false);
-  part->Move(TRealPoint{400, 100}, nullptr, true);
-  part->FrontRect(false);
+  TUserObjDe *part = AddPart(page, innerCorners, 0xFF0000, {400, 100});
+  const TRealPoint memberCorners[] = {{20, 10}, {80, 10}, {80, 50}, {20, 50},
+                                      {20, 30}, {80, 30}, {50, 10}, {50, 50}};
+  TUserObjDe *group = AddPart(page, memberCorners, 0x00FFFF, {100, 300});
+  if (!part || !group) return false;
+  group->Name.replace(QStringLiteral("オリジナル"), QStringLiteral("グループ化"));
   TCommonObj *input = nullptr;
   for (TCommonObj *child : part->Children())
     if (child->Param.ObjName == QStringLiteral("オリジ入力")) input = child;
-  page->AddObj(std::move(made));
   if (!input) return false;
 
   std::unique_ptr<TCommonObj> conductor = ObjClassList().CreateObject(QStringLiteral("伝送路"));
@@ -100,9 +116,11 @@ bool Write(const QString &aFile) {
 
 void Print(TCommonObj *aObj, const char *aPrefix) {
   const TColor face = aObj->Param.FaceColor;
+  const QString kind =
+      dynamic_cast<TCustomUserObj *>(aObj) ? aObj->Name.section(u'[', 0, 0) : aObj->Param.ObjName;
   const TRealPoint first = aObj->Polygon().empty() ? TRealPoint{} : aObj->Polygon()[0];
-  std::printf("%s%s %d,%d,%d %.3f,%.3f\n", aPrefix, aObj->Param.ObjName.toUtf8().constData(),
-              GetRValue(face), GetGValue(face), GetBValue(face), first.rx, first.ry);
+  std::printf("%s%s %d,%d,%d %.3f,%.3f\n", aPrefix, kind.toUtf8().constData(), GetRValue(face),
+              GetGValue(face), GetBValue(face), first.rx, first.ry);
 }
 
 bool Read(const QString &aFile) {

@@ -18,6 +18,13 @@
 //                                    as R,G,B and its first point as x,y;
 //                                    the children of a part follow it, each
 //                                    line starting with ">".
+//   lumora_userpart_book write-part PART BOOK
+//                                    writes the part file PART holding a
+//                                    magenta "長方形" from (0, 0) to
+//                                    (120, 60) that its input feeds, and an
+//                                    empty book BOOK of the same page;
+// The read lines of objects of three points or more end with their third
+// point (a part's bottom-right corner).
 // Exits 1 when the book is not written or does not read.
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -61,6 +68,44 @@ TUserObjDe *AddPart(TMetaPage *aPage, std::span<const TRealPoint> aInner, TColor
   part->FrontRect(false);
   aPage->AddObj(std::move(made));
   return part;
+}
+
+// A part file holding a magenta "長方形" from (0, 0) to (120, 60), its
+// input feeding it; the book around it an empty 800 x 600 page on green.
+bool WritePart(const QString &aPartFile, const QString &aBookFile) {
+  std::unique_ptr<TAuthorBook> book = NewObject<TAuthorBook>();
+  NewEmptyBook(*book);
+  book->WinWidth = 800;
+  book->WinHeight = 600;
+  book->Pages(0)->Param.FaceColor = 0x00C000;
+  CreatingFileName().clear();
+  std::unique_ptr<TCommonObj> made = ObjClassList().CreateObject(QStringLiteral("オリジナル"));
+  auto *part = dynamic_cast<TUserObjDe *>(made.get());
+  std::unique_ptr<TCommonObj> inner = ObjClassList().CreateObject(QStringLiteral("長方形"));
+  auto *innerShape = dynamic_cast<IRepresent *>(inner.get());
+  if (!part || !innerShape) return false;
+  const TRealPoint corners[] = {{0, 0},  {120, 0},  {120, 60}, {0, 60},
+                                {0, 30}, {120, 30}, {60, 0},   {60, 60}};
+  innerShape->SetPolygon(corners);
+  inner->Param.FaceColor = 0xFF00FF;
+  inner->ReName(0);
+  TCommonObj *figure = part->AddObj(std::move(inner));
+  for (TCommonObj *child : part->Children())
+    if (child->Param.ObjName == QStringLiteral("オリジ入力")) {
+      // The input sits inside the figure's left edge.
+      child->Move(TRealPoint{20, 30}, nullptr, false);
+      if (child->GetLink()) child->GetLink()->SetLinkedObj(figure);
+    } else if (child->Param.ObjName == QStringLiteral("オリジ出力")) {
+      child->Move(TRealPoint{100, 30}, nullptr, false);
+    } else if (child->Param.ObjName == QStringLiteral("User中心")) {
+      child->Move(TRealPoint{60, 30}, nullptr, false);
+    }
+  part->SetDescription({QStringLiteral("テスト部品")});
+  const bool partSaved = part->SaveToFile(aPartFile, QString());
+  const bool saved = partSaved && book->SaveToFile(aBookFile, QString());
+  book->CloseBook();
+  SetCurrentBook(nullptr);
+  return saved;
 }
 
 bool Write(const QString &aFile) {
@@ -119,8 +164,11 @@ void Print(TCommonObj *aObj, const char *aPrefix) {
   const QString kind =
       dynamic_cast<TCustomUserObj *>(aObj) ? aObj->Name.section(u'[', 0, 0) : aObj->Param.ObjName;
   const TRealPoint first = aObj->Polygon().empty() ? TRealPoint{} : aObj->Polygon()[0];
-  std::printf("%s%s %d,%d,%d %.3f,%.3f\n", aPrefix, kind.toUtf8().constData(), GetRValue(face),
+  std::printf("%s%s %d,%d,%d %.3f,%.3f", aPrefix, kind.toUtf8().constData(), GetRValue(face),
               GetGValue(face), GetBValue(face), first.rx, first.ry);
+  if (aObj->Polygon().size() > 2)
+    std::printf(" %.3f,%.3f", aObj->Polygon()[2].rx, aObj->Polygon()[2].ry);
+  std::printf("\n");
 }
 
 bool Read(const QString &aFile) {
@@ -146,15 +194,19 @@ bool Read(const QString &aFile) {
 
 int main(int argc, char **argv) {
   const bool write = argc == 3 && std::strcmp(argv[1], "write") == 0;
-  if (argc != 3 || (!write && std::strcmp(argv[1], "read") != 0)) {
-    std::fprintf(stderr, "usage: lumora_userpart_book write|read FILE\n");
+  const bool writePart = argc == 4 && std::strcmp(argv[1], "write-part") == 0;
+  if ((argc != 3 && !writePart) || (!write && !writePart && std::strcmp(argv[1], "read") != 0)) {
+    std::fprintf(stderr, "usage: lumora_userpart_book write|read FILE | write-part PART BOOK\n");
     return 2;
   }
   QGuiApplication app(argc, argv);
   // Start-up may change the current folder.
   const QString file = QFileInfo(QString::fromLocal8Bit(argv[2])).absoluteFilePath();
   tool::StartBookTool();
-  const bool done = write ? Write(file) : Read(file);
+  const bool done =
+      writePart ? WritePart(file, QFileInfo(QString::fromLocal8Bit(argv[3])).absoluteFilePath())
+      : write   ? Write(file)
+                : Read(file);
   if (!done) std::fprintf(stderr, "lumora_userpart_book: %s failed\n", argv[1]);
   TCoreContext::Reset();
   return done ? 0 : 1;

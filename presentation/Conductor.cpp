@@ -118,15 +118,17 @@ TConductor *TConductEx::Conductor() const {
 }
 
 bool TConductEx::Exec(TCircuit &aCircuit, TCommonObj *aAction) {
-  TConductor *self = Conductor();
-  if (!self) {
+  // The options are read from the executor's own object, so that other
+  // action objects that pass runs as a conductor does (a user part's
+  // connectors) share this run.
+  if (!FSelf) {
     aCircuit.reset();
     return false;
   }
-  TCommonObj *target = self->GetLinkedObj();
-  const bool pass = self->Has(TConductor::kPassAction);
+  TCommonObj *target = FSelf->GetLinkedObj();
+  const bool pass = (FSelf->Param.ObjValue() & TConductor::kPassAction) != 0;
 
-  if (self->SwitchedOff()) {
+  if (FSelf->Param.ActType.Contains(awUnCollide)) {
     // An action handed on through a switched-off conductor may switch the
     // conductor it links to.
     auto *next = dynamic_cast<TConductor *>(target);
@@ -158,7 +160,7 @@ bool TConductEx::Exec(TCircuit &aCircuit, TCommonObj *aAction) {
 
   if (target->ICan(atShow)) {
     Conduct(aCircuit, aAction, target);
-  } else if (self->Has(TConductor::kValue)) {
+  } else if ((FSelf->Param.ObjValue() & TConductor::kValue) != 0) {
     if (target->ICan(etOrder))
       ChooseMember(*aCircuit);
     else
@@ -177,7 +179,6 @@ bool TConductEx::Conduct(TCircuit &aCircuit, TCommonObj *, TCommonObj *aTarget) 
   if (!aCircuit || !aTarget) return false;
   TCommonObj *source = FindCapableObj(*aCircuit, atShow);
   if (!source || source == aTarget) return false;
-  TConductor *self = Conductor();
   if (IExecUndo *undo = ExecUndo()) undo->Edit(euTransform, aTarget, 0);
 
   if (aTarget->ICan(atShow)) {
@@ -185,7 +186,7 @@ bool TConductEx::Conduct(TCircuit &aCircuit, TCommonObj *, TCommonObj *aTarget) 
     ConductParam(aTarget, source, param);
     aTarget->Param = param;
   }
-  if (self && self->Has(TConductor::kValue)) PassValue(*aCircuit, aTarget);
+  if ((FSelf->Param.ObjValue() & TConductor::kValue) != 0) PassValue(*aCircuit, aTarget);
   Refresh(aTarget);
   return true;
 }

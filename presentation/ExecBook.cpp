@@ -452,7 +452,10 @@ TCommonObj *TExecPage::Search(TRealPoint aPos, TSearch aKind) {
     if (obj == this) continue;
     if (IsComposite(obj)) {
       TCommonObj *hit = obj->Search(aPos, aKind);
-      if (hit && Accept(this, hit, aPos, aKind))
+      // A user part weighs its own abilities in its search: answering
+      // itself, it is the hit.
+      const bool ownHit = hit == obj && obj->Param.ObjName == kinds::UserPart;
+      if (hit && (ownHit || Accept(this, hit, aPos, aKind)))
         return obj->Param.ObjName == kinds::ShapeList ? hit : obj;
       continue;
     }

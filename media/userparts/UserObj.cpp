@@ -17,6 +17,9 @@
 #include "core/support/RectOps.h"
 #include "core/system/SysContext.h"
 #include "core/system/SysInfo.h"
+#include "media/userparts/UserIO.h"
+#include "media/userparts/UserObjEvent.h"
+#include "media/userparts/UserObjEx.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/Metafile.h"
 #include "platform/system/Exception.h"
@@ -160,9 +163,15 @@ TCommonObj *TCustomUserObj::GetLinkedObj() {
   return nullptr;
 }
 
+void TCustomUserObj::AdoptConnectors() {
+  for (TCommonObj *child : Children())
+    if (auto *connector = dynamic_cast<TUserIO *>(child)) connector->SetOwner(this);
+}
+
 void TCustomUserObj::LoadFromStream(TStream &aStream) {
   ClearChildren();
   TLmCompo::LoadFromStream(aStream);
+  AdoptConnectors();
   FBoundsRect = FrontRect(false);
   if (FMaker) FMaker->SetCenter();
 }
@@ -197,6 +206,7 @@ void TCustomUserObj::Scaling(double aRate, TRealPoint aOrg) {
 }
 
 void TCustomUserObj::UpdateLink(TCommonObj *aCompo) {
+  AdoptConnectors();
   for (TCommonObj *child : Children())
     child->UpdateLink(aCompo ? aCompo : this);
 }
@@ -254,7 +264,9 @@ TCommonObj *TCustomUserObj::GetCenterObj() const {
 }
 
 TRect TCustomUserObj::FrontRect(bool aExceptAction) {
-  double l = INT_MAX, t = INT_MAX, r = 0, b = 0;
+  // Right and bottom start at the smallest integer: children lying wholly
+  // at negative coordinates still give their true outline.
+  double l = INT_MAX, t = INT_MAX, r = INT_MIN, b = INT_MIN;
   bool any = false;
   const auto extend = [&](double x0, double y0, double x1, double y1) {
     l = std::min(l, x0);
@@ -435,6 +447,7 @@ void TUserObjDe::NewConstruct() {
     if (!made) return nullptr;
     made->Name = made->CreateName(true);
     TCommonObj *child = AddObj(std::move(made));
+    AdoptConnectors();
     if (child && child->Maker()) child->Maker()->SetCenter();
     return child;
   };
@@ -782,12 +795,125 @@ TUserObjEx::TUserObjEx() : TUserObjEx(DefaultParam()) {}
 
 void TUserObjEx::CreateMode(TSysMode aMode) {
   TUserObjDe::CreateMode(aMode);
-  FEx = std::make_unique<TDrawExe>(this);
+  FEx = std::make_unique<TUserExe>(this);
 }
 
 void TUserObjEx::DrawObj(TCanvas &aCanvas, std::span<const TRealPoint>) {
   for (TCommonObj *child : Children())
     if (child->Visible()) child->DrawObj(aCanvas);
+}
+
+void TUserObjEx::Open(int aPNo) {
+  TUserObjDe::Open(aPNo);
+  for (TCommonObj *child : Children())
+    child->SetVisible(child->Param.ActType.Contains(atShow));
+  ReMake();
+}
+
+void TUserObjEx::Move(TRealPoint aOffset, TObjList *aVList, bool aRelative) {
+  TRealPoint d = aOffset;
+  if (!aRelative && !FPolygon.empty()) d = Offset(aOffset, FPolygon[0]);
+  for (TCommonObj *child : Children())
+    if (child->IndexOf(this) < 0 &&
+        (child->Param.ActType.Contains(awAnimate) || Supports<IRepresent>(child)))
+      child->Move(d, aVList, true);
+  for (TRealPoint &p : FPolygon)
+    p = AddRealPoint(p, d);
+}
+
+void TUserObjEx::ReMake() {
+  for (TCommonObj *child : Children()) {
+    if (TCustomMaker *maker = child->Maker()) maker->SetCenter();
+    if (Supports<IRepresent>(child)) child->ReMake();
+  }
+  // The ninth grip: the part's own, hit on its inner objects in rotate
+  // mode.
+  if (Param.Grabs < 9) {
+    Param.Grabs = 9;
+    InitGrabInfo();
+    if (TGrabInfo *grabs = GetGrabInfo(); grabs && grabs->Count() > 8) {
+      grabs->SetGrabForm(8, TGrabType::gfOwn);
+      grabs->SetGrabMode(8, TGrabMode{gmMid});
+      grabs->SetVisible(8, true);
+    }
+  }
+}
+
+TCommonObj *TUserObjEx::Search(TRealPoint aPos, TSearch aKind) {
+  TCommonObj *first = nullptr;
+  const TObjList children = Children();
+  for (auto it = children.rbegin(); it != children.rend(); ++it) {
+    TCommonObj *hit = (*it)->Search(aPos, aKind);
+    if (!hit) continue;
+    if (QualifiesForHit(hit, aKind)) return hit;
+    if (!first) first = hit;
+  }
+  return first && QualifiesForHit(this, aKind) ? this : nullptr;
+}
+
+const TObjEventClass *TUserObjEx::OwnEvent(TMouseEventHandler *aHandle,
+                                           const TObjEventClass *aEvent) {
+  if (!aEvent || GetMakeInfo().SysMode != smExec) return nullptr;
+  const TObjEventClass *own = nullptr;
+  if (TUserObjExEvent::StaticClass()->InheritsFrom(aEvent))
+    own = TUserObjExEvent::StaticClass();
+  else if (TUserExGrabEvent::StaticClass()->InheritsFrom(aEvent))
+    own = TUserExGrabEvent::StaticClass();
+  if (own) MyHandle = dynamic_cast<TExecHandler *>(aHandle) ? aHandle : nullptr;
+  return own;
+}
+
+TRealPoint TUserObjEx::RotateCenterPoint() {
+  if (TCommonObj *centre = GetCenterObj()) return centre->BCenter();
+  return BCenter();
+}
+
+void TUserObjEx::Rotate(double aAngle, std::span<TRealPoint> aPoints) {
+  FRCenter = RotateCenterPoint();
+  if (!aPoints.empty()) RotateRealPoints(aPoints, FRCenter, aAngle);
+  RotateBy(aAngle);
+}
+
+void TUserObjEx::GrabToPolygon(std::span<const TRealPoint> aGrab) {
+  if (!aGrab.empty() && !FPolygon.empty())
+    MoveAndScale(Offset(aGrab[0], FPolygon[0]), FScaleOrg, FScaleRate);
+  ResetScale();
+  TUserObjDe::GrabToPolygon(aGrab);
+}
+
+void TUserObjEx::PolygonToGrab(std::span<TRealPoint> aGrab) {
+  FrontRect(true);
+  TUserObjDe::PolygonToGrab(aGrab);
+  if (aGrab.size() > 8) aGrab[8] = PointToRealPoint(MyGrabPos);
+}
+
+void TUserObjEx::ZoomPolygon(long double aFactor) {
+  if (GetMakeInfo().SysMode == smAuthor) return;
+  if (std::abs(double(aFactor) - 1.0) <= 1.5e-7) return;
+  for (TRealPoint &p : FPolygon)
+    p = TRealPoint{double(p.rx * aFactor), double(p.ry * aFactor)};
+  for (TCommonObj *child : Children())
+    if (IRepresent *represent = Supports<IRepresent>(child)) {
+      represent->ZoomPolygon(aFactor);
+      if (TCustomMaker *maker = child->Maker()) {
+        maker->Open();
+        maker->Refresh();
+      }
+    }
+}
+
+bool TUserObjEx::PtInGrab(int aNo, int X, int Y) {
+  MyGrabPos = TPoint{X, Y};
+  if (aNo != 8 || !MyHandle) return false;
+  TCommonObj *hit = Search(TRealPoint{double(X), double(Y)}, k_Visible);
+  if (!hit) return false;
+  if (hit != this && hit->Param.ActType.Contains(atAction)) {
+    // An action object linked to nothing or to an ordinary object runs on
+    // a click; only one that feeds a conductor or a connector turns.
+    TCommonObj *linked = hit->GetLinkedObj();
+    if (!linked || !IsTransmitObj(linked)) return false;
+  }
+  return MyHandle->ObjMode() == omRotate;
 }
 
 // ---- TUserObjMaker ----
@@ -893,6 +1019,10 @@ bool TSaveHasNext::IsTarget(TCommonObj *aObj) {
 void RegisterUserObjClasses(TObjClassList &aList) {
   aList.Add<TUserObjDe>();
   aList.Add<TUserObjEx>();
+  aList.Add<TUserInput>();
+  aList.Add<TUserOutput>();
+  aList.Add<TUserCenter>();
+  RegisterUserObjExClasses(aList);
 }
 
 } // namespace lumora

@@ -20,9 +20,9 @@
 // the grab points have the same roles. A new part is the rectangle
 // (0, 0)-(140, 50).
 //
-// The connectors "オリジ入力" and "オリジ出力" and the rotation centre
-// "User中心" are made by kind name through the class registry: a part
-// made where those kinds are not registered starts without them.
+// A new part holds an input "オリジ入力", an output "オリジ出力" and a
+// rotation centre "User中心" (media/userparts/UserIO.h), made by kind name
+// through the class registry.
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -132,6 +132,13 @@ public:
   // Draws the part's link lines clipped by aClipRect; answers the area
   // drawn over. Nothing in the base.
   virtual TRect DrawLinkLine(TCanvas &aCanvas, const TRect &aClipRect);
+  // The point the part turns about: (0, 0) here; the presentation part's
+  // centre child, else its centre.
+  virtual TRealPoint RotateCenterPoint() { return {0, 0}; }
+  // The children other than the part, in pool order.
+  using TLmCompo::Children;
+  // Tells every connector among the children that the part holds it.
+  void AdoptConnectors();
   // Ends the scaling in progress.
   void ResetScale() { FScaleRate = 1.0; }
 
@@ -286,7 +293,7 @@ private:
 // while presenting. It is made from the part's record when a book is
 // shown (no part file is read), draws its children without a frame, and
 // its connectors and centre stay where the part puts them.
-class TUserObjEx : public TUserObjDe {
+class TUserObjEx : public TUserObjDe, public IOwnGrab {
   LUMORA_OBJECT(TUserObjEx, TUserObjDe)
 public:
   static TObjInfo GetObjInfo();
@@ -298,6 +305,40 @@ public:
   void DrawObj(TCanvas &aCanvas, std::span<const TRealPoint> aPolygon) override;
   // No board in presentation.
   bool Data(const QString &, const QVariantList &) override { return false; }
+  // Every child opens and shows exactly when it carries atShow.
+  void Open(int aPNo) override;
+  using TUserObjDe::Move;
+  // Drawable and animated children move with the part; the connectors
+  // stay where they are.
+  void Move(TRealPoint aOffset, TObjList *aVList, bool aRelative) override;
+  // Each child centred and, when drawable, re-made; a ninth grip (the
+  // part's own, number 8) is added the first time.
+  void ReMake() override;
+  // The qualifying child from the front, else the part when a child was
+  // hit and the part qualifies.
+  TCommonObj *Search(TRealPoint aPos, TSearch aKind) override;
+  // The part's own mouse states while presenting.
+  const TObjEventClass *OwnEvent(TMouseEventHandler *aHandle,
+                                 const TObjEventClass *aEvent) override;
+  TRealPoint RotateCenterPoint() override;
+  TRealPoint RotateCenter(int, TRealPoint) override { return RotateCenterPoint(); }
+  // Turns the part and its children by aAngle about the centre.
+  void Rotate(double aAngle, std::span<TRealPoint> aPoints) override;
+  void GrabToPolygon(std::span<const TRealPoint> aGrab) override;
+  void PolygonToGrab(std::span<TRealPoint> aGrab) override;
+  bool TakeColor(TPoint, TColor, bool &) override { return false; }
+  // Scales the part and its drawable children when the page is zoomed.
+  void ZoomPolygon(long double aFactor) override;
+
+  // ---- IOwnGrab: grip 8, hit anywhere on a qualifying child in rotate
+  // mode ----
+  bool PtInGrab(int aNo, int X, int Y) override;
+  void DrawGrab(TCanvas &, int) override {}
+  TRect GetGrabRect(int) override { return {}; }
+
+  // The handler that asked for the part's own states last.
+  TMouseEventHandler *MyHandle = nullptr;
+  TPoint MyGrabPos;
 
 protected:
   TUserObjEx();

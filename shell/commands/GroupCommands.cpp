@@ -90,7 +90,11 @@ bool ObjectGroupingExecute(TMouseEventHandler &aHandler, TMultiTrac *aTrac,
   // The document holds copies of the selected objects (same ids and
   // names, so their links are kept), moved to start at the union's top
   // left.
-  doc->ClearChildren();
+  // The new part's input, output and centre stay; they are placed on the
+  // group's outline below.
+  std::vector<TCommonObj *> own;
+  for (TCommonObj *child : *doc->Pool())
+    if (child && child != doc) own.push_back(child);
   TRect united{99999, 99999, 0, 0};
   std::vector<TCommonObj *> copies;
   for (TCommonObj *obj : selected) {
@@ -103,6 +107,17 @@ bool ObjectGroupingExecute(TMouseEventHandler &aHandler, TMultiTrac *aTrac,
   const double dx = doc->BoundsRect().Left, dy = doc->BoundsRect().Top;
   for (TCommonObj *copy : copies)
     Shift(copy, -dx, -dy);
+  // The input just inside the middle of the left edge, the output inside
+  // the right one, the centre in the middle.
+  const double w = united.Width(), h = united.Height();
+  for (TCommonObj *child : own) {
+    const double half = child->BoundsRect().Width() / 2.0;
+    TRealPoint at{w / 2, h / 2};
+    if (child->Param.ObjName == kinds::UserInput) at.rx = half;
+    if (child->Param.ObjName == kinds::UserOutput) at.rx = w - half;
+    child->Move(at, nullptr, false);
+    if (TCustomMaker *maker = child->Maker()) maker->SetCenter();
+  }
 
   const QString folder = UserPartFolder();
   const QString path = NewPartFileName(folder);
@@ -156,8 +171,12 @@ bool ObjectGroupReleaseExecute(TMouseEventHandler &aHandler, TCommonObj *aGroup)
   if (!page || !group || group->Param.ObjName != kinds::UserPart || page->IndexOf(group) < 0)
     return false;
   std::vector<TCommonObj *> copies;
+  // Only the grouped objects go back: the group's input, output and
+  // rotation centre belong to the group and go with it.
   for (TCommonObj *child : *group->Pool())
-    if (child && child != group) copies.push_back(page->AddObj(child->CopySelf(0)));
+    if (child && child != group && child->Param.ObjName != kinds::UserInput &&
+        child->Param.ObjName != kinds::UserOutput && child->Param.ObjName != kinds::UserCenter)
+      copies.push_back(page->AddObj(child->CopySelf(0)));
   for (TCommonObj *copy : copies)
     if (copy) copy->UpdateLink(page);
   if (TGripGrabs *grips = aHandler.GripGrabs()) grips->HideGrab();

@@ -188,9 +188,14 @@ TEST_F(UserPartTest, GroupingMakesOneGroupWhereTheObjectsStoodAndReleasingPutsTh
   EXPECT_EQ(handler_->ActiveObj(), group);
   // The objects inside stand exactly where they stood; the group's
   // outline reaches over them by their line width.
-  ASSERT_EQ(group->Count(), 3);
+  // Beside the group's own input, output and centre.
+  std::vector<TCommonObj *> figures;
+  for (TCommonObj *child : group->Children())
+    if (child->Param.ObjName == QStringLiteral("テスト矩形")) figures.push_back(child);
+  ASSERT_EQ(group->Count(), 6);
+  ASSERT_EQ(figures.size(), 3u);
   for (size_t i = 0; i < 3; ++i)
-    EXPECT_EQ(PolygonOf(group->Pool()->Items(int(i))), before[i]) << i;
+    EXPECT_EQ(PolygonOf(figures[i]), before[i]) << i;
   EXPECT_NEAR(group->Polygon()[0].rx, united.Left, 1.0);
   EXPECT_NEAR(group->Polygon()[0].ry, united.Top, 1.0);
   // The temporary part file is gone again.

@@ -17,6 +17,7 @@
 #include "teaching_tools/Ruler.h"
 #include "teaching_tools/SectionPaper.h"
 #include "teaching_tools/SetSquares.h"
+#include "teaching_tools/SysPage.h"
 
 namespace lumora {
 
@@ -70,6 +71,7 @@ void RegisterTeachingTools(TObjClassList &aList) {
   RegisterNumberLine(aList);
   RegisterDivisionLines(aList);
   RegisterProportionalLine(aList);
+  RegisterSysPage(aList);
 }
 
 } // namespace lumora

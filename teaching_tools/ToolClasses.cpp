@@ -18,6 +18,7 @@
 #include "teaching_tools/SectionPaper.h"
 #include "teaching_tools/SetSquares.h"
 #include "teaching_tools/SysPage.h"
+#include "teaching_tools/TextToolClasses.h"
 
 namespace lumora {
 
@@ -72,6 +73,8 @@ void RegisterTeachingTools(TObjClassList &aList) {
   RegisterDivisionLines(aList);
   RegisterProportionalLine(aList);
   RegisterSysPage(aList);
+  RegisterBigNumCell(aList);
+  RegisterBigNumbers(aList);
 }
 
 } // namespace lumora

@@ -1,0 +1,14 @@
+#pragma once
+// The registration of the teaching tools built on the text objects (the
+// place-value tables). Kept apart from their class headers: those bring
+// the text layer's names, which the drawn measuring tools also define.
+namespace lumora {
+
+class TObjClassList;
+
+// Registers the place-value cell class.
+void RegisterBigNumCell(TObjClassList &aList);
+// Registers the four place-value tables, in order.
+void RegisterBigNumbers(TObjClassList &aList);
+
+} // namespace lumora

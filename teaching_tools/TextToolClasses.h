@@ -1,7 +1,8 @@
 #pragma once
 // The registration of the teaching tools built on the text objects (the
-// place-value tables). Kept apart from their class headers: those bring
-// the text layer's names, which the drawn measuring tools also define.
+// place-value tables) and on presentation (the push pin). Kept apart from
+// their class headers: those bring the text layer's names, which the drawn
+// measuring tools also define.
 namespace lumora {
 
 class TObjClassList;
@@ -10,5 +11,7 @@ class TObjClassList;
 void RegisterBigNumCell(TObjClassList &aList);
 // Registers the four place-value tables, in order.
 void RegisterBigNumbers(TObjClassList &aList);
+// Registers the author and the presentation push pin, in this order.
+void RegisterPinObj(TObjClassList &aList);
 
 } // namespace lumora

@@ -75,6 +75,7 @@ void RegisterTeachingTools(TObjClassList &aList) {
   RegisterSysPage(aList);
   RegisterBigNumCell(aList);
   RegisterBigNumbers(aList);
+  RegisterPinObj(aList);
 }
 
 } // namespace lumora

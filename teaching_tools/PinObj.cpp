@@ -38,13 +38,19 @@ TCommonObj *LinkedOf(TCommonObj *aObj) {
   }
 }
 
-// Whether an object of aRoot driven by animation links to aObj.
-bool AnimatedTarget(TCommonObj *aRoot, TCommonObj *aObj) {
-  if (!aRoot || !aRoot->Pool()) return false;
+// The animation objects of aRoot: what they drive or hold is never pinned.
+TObjList Animators(TCommonObj *aRoot) {
+  TObjList animators;
+  if (!aRoot || !aRoot->Pool()) return animators;
   for (TCommonObj *obj : *aRoot->Pool())
-    if (obj && obj != aObj && obj->ObjInfo().ActType.Contains(awAnimate) && LinkedOf(obj) == aObj)
-      return true;
-  return false;
+    if (obj && obj->ObjInfo().ActType.Contains(awAnimate)) animators.push_back(obj);
+  return animators;
+}
+
+bool Animated(const TObjList &aAnimators, TCommonObj *aObj) {
+  return std::any_of(aAnimators.begin(), aAnimators.end(), [aObj](TCommonObj *animator) {
+    return animator != aObj && (LinkedOf(animator) == aObj || IsInAnimator(aObj, animator));
+  });
 }
 
 // Whether one of aObj's grab points lies closer than aRange to aTip.
@@ -321,6 +327,7 @@ bool TPinObjEx::Gather(TCustomCompo *aCompo) {
   if (aCompo && aCompo->Pool() && FPolygon.size() >= 2) {
     const TObjList objects(aCompo->Pool()->begin(), aCompo->Pool()->end());
     const int own = root ? root->PriorityOf(this) : -1;
+    const TObjList animators = Animators(root);
     const TRealPoint tip = FPolygon[0];
     for (TCommonObj *obj : objects) {
       if (!obj || obj == this || obj == aCompo) continue;
@@ -334,7 +341,7 @@ bool TPinObjEx::Gather(TCustomCompo *aCompo) {
         Gather(compo);
         continue;
       }
-      if (AnimatedTarget(root, obj) || IsInAnimator(obj, nullptr)) continue;
+      if (Animated(animators, obj)) continue;
       const bool kept = std::find(keep.begin(), keep.end(), obj) != keep.end();
       if (kept || obj->Search(tip, k_Visible) || NearGrab(obj, tip, kGripRange)) {
         AddObj(obj);

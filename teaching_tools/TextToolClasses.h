@@ -13,5 +13,7 @@ void RegisterBigNumCell(TObjClassList &aList);
 void RegisterBigNumbers(TObjClassList &aList);
 // Registers the author and the presentation push pin, in this order.
 void RegisterPinObj(TObjClassList &aList);
+// Registers the sticky note.
+void RegisterTagSheet(TObjClassList &aList);
 
 } // namespace lumora

@@ -76,6 +76,7 @@ void RegisterTeachingTools(TObjClassList &aList) {
   RegisterBigNumCell(aList);
   RegisterBigNumbers(aList);
   RegisterPinObj(aList);
+  RegisterTagSheet(aList);
 }
 
 } // namespace lumora

@@ -1,5 +1,6 @@
 #include "teaching_tools/TagSheet.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QGridLayout>
 #include <QMouseEvent>
@@ -122,9 +123,12 @@ TTagSheet::TTagSheet(const TObjParam &aParam) : TCustomRect(aParam) {
   FBoundsRect = RealPointsBounds(FPolygon);
   FVisible = true;
 
+  FFilter = std::make_unique<TTagFilter>(this);
+  // Window controls need a widget application: without one (a reader run
+  // on its own) the note keeps its text and state without controls.
+  if (!qobject_cast<QApplication *>(QCoreApplication::instance())) return;
   QWidget *surface = PageSurface();
   const bool author = !TSysContext::Started() || SysInfo().SysMode() != smExec;
-  FFilter = std::make_unique<TTagFilter>(this);
   FToolBar = new QWidget(surface);
   FToolBar->setObjectName(QStringLiteral("TagSheetBar"));
   FToolBar->setAutoFillBackground(true);
@@ -285,7 +289,7 @@ void TTagSheet::Close() {
 
 void TTagSheet::SaveOption(TMetaStream &aStream) {
   TCustomRect::SaveOption(aStream);
-  const QByteArray text = FMemo ? FMemo->toHtml().toUtf8() : QByteArray();
+  const QByteArray text = FMemo ? FMemo->toHtml().toUtf8() : FStoredText;
   aStream.TStream::WriteBuffer(text.constData(), text.size());
   const uint8_t folded = minimized ? 1 : 0;
   aStream.TStream::WriteBuffer(&folded, 1);
@@ -295,12 +299,14 @@ void TTagSheet::LoadOption(TMetaStream &aStream) {
   TCustomRect::LoadOption(aStream);
   if (!(FVersion >= 2.0f)) return;
   if (FMemo) FMemo->clear();
+  FStoredText.clear();
   const int64_t left = aStream.Remaining();
   if (left <= 0) return;
   QByteArray text(qsizetype(left - 1), Qt::Uninitialized);
   if (left > 1) aStream.TStream::ReadBuffer(text.data(), left - 1);
   uint8_t folded = 0;
   aStream.TStream::ReadBuffer(&folded, 1);
+  FStoredText = text;
   if (FMemo) FMemo->setHtml(QString::fromUtf8(text));
   minimized = folded != 0;
   LayoutControls();

@@ -82,6 +82,8 @@ private:
   QPointer<QPushButton> FMinimamButton;
   QPointer<QWidget> FTouchKeyboard;
   std::unique_ptr<QObject> FFilter;
+  // The text read while there are no controls (no widget application).
+  QByteArray FStoredText;
   bool minimized = false;
   bool mdownFlag = false;
   QPoint basePos;

@@ -11,7 +11,9 @@
 // 100 x 100 coloured cells (the grid rebuilt, drawn into the maker's picture
 // and the page painted), in the same ratio. And the re-make of a 1,000
 // pixel number line at the fine scale "細" with a unit of 10 pixels (1,000
-// ticks), in the same ratio.
+// ticks), in the same ratio. And a click on a push pin over 1,000
+// rectangles (the gathering or the release, its undo record, the pin
+// painted again), in the same ratio.
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
@@ -37,6 +39,7 @@
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/ui/MessageBox.h"
+#include "presentation/ExUndo.h"
 #include "presentation/SpriteList.h"
 #include "shell/books/AuthorBook.h"
 #include "shell/books/BaseForm.h"
@@ -49,6 +52,7 @@
 #include "teaching_tools/Clock.h"
 #include "teaching_tools/NLines2.h"
 #include "teaching_tools/NumberLine.h"
+#include "teaching_tools/PinObj.h"
 #include "teaching_tools/Protractor.h"
 #include "teaching_tools/ToolClasses.h"
 #include "tests/kinds/TestStart.h"
@@ -329,5 +333,48 @@ void BM_NumberLineRemakeFine(benchmark::State &state) {
   }
 }
 BENCHMARK(BM_NumberLineRemakeFine)->Unit(benchmark::kMicrosecond);
+
+void BM_PinClickOverThousandObjects(benchmark::State &state) {
+  const bench::TShellContext context(nullptr);
+  {
+    const bench::TBenchPage book(kPageWidth, kPageHeight);
+    // 1,000 small rectangles in rows over the page, below the pin, and the
+    // presentation undo the pin records on.
+    for (int k = 0; k < 1000; ++k) {
+      std::unique_ptr<TCommonObj> made = ObjClassList().CreateObject(QStringLiteral("長方形"));
+      if (!made) break;
+      made->Param.Priority = 40;
+      TCommonObj *rect = book.page->AddObj(std::move(made));
+      const double x = 10 + (k % 40) * 25.0, y = 10 + (k / 40) * 28.0;
+      Supports<IRepresent>(rect)->SetPolygon(
+          std::vector<TRealPoint>{{x, y}, {x + 30, y}, {x + 30, y + 30}, {x, y + 30}});
+      if (rect->Maker()) rect->Maker()->SetCenter();
+    }
+    TExUndo undo(book.book.get(), 100);
+    SetExecUndo(&undo);
+    SysInfo().SetSysMode(smExec);
+    auto *pin = static_cast<TPinObjEx *>(book.page->AddObj(NewObject<TPinObjEx>()));
+    SysInfo().SetSysMode(smAuthor);
+    pin->Move({512, 380}, nullptr, false);
+    pin->ReMake();
+    TBitmap surface(kPageWidth, kPageHeight);
+    const double blit = bench::BlitSeconds(kPageWidth, kPageHeight);
+    std::vector<double> steps;
+    steps.reserve(4096);
+    for (auto _ : state) {
+      const auto start = std::chrono::steady_clock::now();
+      // A click: the pin toggles (gathers or lets go, recorded for undo)
+      // and paints again.
+      pin->Alternate();
+      pin->Paint(surface.Canvas());
+      steps.push_back(
+          std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    state.counters["members"] = double(pin->Members().size());
+    SetExecUndo(nullptr);
+    bench::StepCounters(state, steps, blit);
+  }
+}
+BENCHMARK(BM_PinClickOverThousandObjects)->Unit(benchmark::kMicrosecond);
 
 } // namespace

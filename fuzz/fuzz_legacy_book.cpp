@@ -2,12 +2,11 @@
 // forms and the version, the stamp and still lists into the picture
 // stores, the page table, the page bodies and every object record (kind
 // map, placeholders, page-clear buttons, groups and animations with their
-// children; stamps and memos through their own classes, whose old option
-// blocks are read there), the links fixed by name, then the re-linking of
-// the book and
-// a save of what was read. The input is an old book file. Bad data must
-// end in lumora::Exception or a damaged book, never in a crash, a read out
-// of bounds, a hang or a huge allocation.
+// children; stamps, memos and the page properties through their own
+// classes, whose old option blocks are read there), the links fixed by
+// name, then the re-linking of the book and a save of what was read. The input is an old book file.
+// Bad data must end in lumora::Exception or a damaged book, never in a crash, a read out of bounds,
+// a hang or a huge allocation.
 #include <cstddef>
 #include <cstdint>
 
@@ -23,6 +22,7 @@
 #include "media/stamps/Stamp.h"
 #include "platform/system/Exception.h"
 #include "platform/system/Stream.h"
+#include "teaching_tools/SysPage.h"
 #include "tests/kinds/BookKinds.h"
 #include "tests/kinds/LegacyKinds.h"
 #include "tests/kinds/TestStart.h"
@@ -35,7 +35,7 @@ namespace {
 void RegisterClasses(TObjClassList &aList) {
   fuzz::RegisterBookReaderClasses(aList);
   test::RegisterLegacyKinds(aList);
-  aList.Add<test::TLegacyPageProperty>();
+  RegisterSysPage(aList);
 }
 
 void Start() {

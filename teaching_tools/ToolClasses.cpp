@@ -17,6 +17,8 @@
 #include "teaching_tools/Ruler.h"
 #include "teaching_tools/SectionPaper.h"
 #include "teaching_tools/SetSquares.h"
+#include "teaching_tools/SysPage.h"
+#include "teaching_tools/TextToolClasses.h"
 
 namespace lumora {
 
@@ -70,6 +72,11 @@ void RegisterTeachingTools(TObjClassList &aList) {
   RegisterNumberLine(aList);
   RegisterDivisionLines(aList);
   RegisterProportionalLine(aList);
+  RegisterSysPage(aList);
+  RegisterBigNumCell(aList);
+  RegisterBigNumbers(aList);
+  RegisterPinObj(aList);
+  RegisterTagSheet(aList);
 }
 
 } // namespace lumora

@@ -280,6 +280,11 @@ TTextTable::TTextTable() : TCustomTable(DefaultParam()) {
   FPolygon = DefaultPolygon();
 }
 
+TTextTable::TTextTable(const TObjParam &aParam, std::vector<TRealPoint> aPolygon)
+    : TCustomTable(aParam) {
+  FPolygon = std::move(aPolygon);
+}
+
 void TTextTable::AfterConstruction() {
   TCustomTable::AfterConstruction();
   // Three rows of four cells; a record read later replaces them.

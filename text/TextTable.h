@@ -232,6 +232,8 @@ public:
 
 protected:
   TTextTable();
+  // A table of another kind: its own parameters and polygon.
+  TTextTable(const TObjParam &aParam, std::vector<TRealPoint> aPolygon);
   void AfterConstruction() override;
 
 private:

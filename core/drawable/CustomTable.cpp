@@ -23,9 +23,6 @@ namespace {
 constexpr float kCreatedVersion = 2.12f;
 // Records after this version may carry the linked conductor's id.
 constexpr float kLinkedIdVersion = 2.11f;
-// The frame grabs; inner column borders come on top of them.
-constexpr int kFrameGrabs = 8;
-
 // The value of a cell as text: its "固有値".
 QString CellValue(TCommonObj *aCell) {
   QVariantList result;
@@ -369,7 +366,7 @@ void TCustomTable::SaveOption(TMetaStream &aStream) {
 void TCustomTable::LoadOption(TMetaStream &aStream) {
   // Below 8 grabs the table would have no column: every cell address would
   // divide by zero or less.
-  if (Param.Grabs < kFrameGrabs) throw EReadError(QStringLiteral("Illegal Table Columns"));
+  if (ColCount() < 1) throw EReadError(QStringLiteral("Illegal Table Columns"));
   TRepreContnr::LoadOption(aStream);
   LayoutCells();
   Param.Transparency = 0;

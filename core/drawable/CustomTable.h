@@ -53,7 +53,7 @@ public:
   // Nothing of the base; the linked object's id when there is one (also
   // kept as the target id).
   void SaveOption(TMetaStream &aStream) override;
-  // Refuses a grab count below 8; then LayoutCells, Transparency := 0, and
+  // Refuses a table without a column; then LayoutCells, Transparency := 0, and
   // for record versions above 2.11 with bytes left, the target id.
   void LoadOption(TMetaStream &aStream) override;
   // "セル固有値" [text, row, column] (1-based; more than two elements): the

@@ -46,7 +46,12 @@ void TCommonObj_::SaveOption(TMetaStream &) {}
 
 TCommonObj::TCommonObj() = default;
 
+void (*TCommonObj::FreedHook)(TCommonObj *aObj) = nullptr;
+
 TCommonObj::~TCommonObj() {
+  // Objects that list others without owning them (the push pins) let this
+  // one go.
+  if (FreedHook) FreedHook(this);
   FEx.reset();
   FMaker.reset();
   FGrabInfo.reset();

@@ -237,6 +237,10 @@ public:
   // Sets the rubber-band pen and erases aRect.
   void EraseDraw(TCanvas &aCanvas, const TGrabRect &aRect);
   TCommonObj *MySelf() { return this; }
+  // Called with every object as it is freed, so that what lists it
+  // without owning it (the push pins) lets it go; none by default.
+  static void (*FreedHook)(TCommonObj *aObj);
+
   // The pool, for reading and moving its entries; null without one.
   TAbObjectPool *Pool() const { return FPool.get(); }
   // The pool when it only lists (a leaf's partners, a container that

@@ -20,7 +20,6 @@ namespace lumora {
 namespace {
 
 constexpr double kPi = std::numbers::pi;
-constexpr int64_t kItemBytes = 16;
 
 bool SamePixel(TRealPoint a, TRealPoint b) {
   return RealPointToPoint(a) == RealPointToPoint(b);
@@ -243,16 +242,7 @@ void TBarGraph::LoadOption(TMetaStream &aStream) {
   if (FVersion <= 2.11f) {
     LoadOldLayout(aStream);
   } else {
-    int32_t n = 0;
-    aStream.ReadBuffer(n);
-    if (n < 0 || int64_t(n) * kItemBytes > aStream.Remaining())
-      throw EReadError(QStringLiteral("帯グラフ: 区分の数が記録に合いません"));
-    FGraphs.assign(size_t(n), TGraph{});
-    for (TGraph &g : FGraphs) {
-      aStream.ReadBuffer(g.FValue);
-      aStream.ReadBuffer(g.FColor);
-      aStream.ReadBuffer(g.FGrabNo);
-    }
+    FGraphs = ReadChartItems(aStream, QStringLiteral("帯グラフ: 区分の数が記録に合いません"));
   }
   // A list that does not fit the grabs is made again from the polygon.
   if (!ListFits()) RebuildList();
@@ -313,12 +303,7 @@ void TBarGraph::RebuildList() {
 
 void TBarGraph::SaveOption(TMetaStream &aStream) {
   TPolyObj::SaveOption(aStream);
-  aStream.WriteBuffer(int32_t(Param.Grabs - kFirstBoundary));
-  for (const TGraph &g : FGraphs) {
-    aStream.WriteBuffer(g.FValue);
-    aStream.WriteBuffer(int32_t(g.FColor));
-    aStream.WriteBuffer(g.FGrabNo);
-  }
+  WriteChartItems(aStream, int32_t(Param.Grabs - kFirstBoundary), FGraphs);
 }
 
 TCommonObj *TBarGraph::LinkObjFrom(TCommonObj *aObj, int, int) {

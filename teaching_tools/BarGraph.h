@@ -23,6 +23,7 @@
 #include "core/drawable/DrawObj.h"
 #include "core/drawable/MakeObj.h"
 #include "core/model/Interfaces.h"
+#include "teaching_tools/ChartShares.h"
 
 namespace lumora {
 
@@ -39,11 +40,8 @@ public:
   static constexpr double kMinLength = 50;
 
   // One boundary and the segment that starts there.
-  struct TGraph {
-    double FValue = 0;    // the position along the band, 0 to 1
-    TColor FColor = -1;   // -1: not filled apart
-    int32_t FGrabNo = -1; // the boundary's grab
-  };
+  // FValue: the position along the band, 0 to 1.
+  using TGraph = TChartItem;
 
   static TObjInfo GetObjInfo();
   static TObjParam DefaultParam();

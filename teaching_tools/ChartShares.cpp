@@ -3,6 +3,8 @@
 #include <QStringList>
 
 #include "core/geometry/Geometry.h"
+#include "core/stream/MetaStream.h"
+#include "platform/system/Exception.h"
 
 namespace lumora {
 
@@ -36,6 +38,29 @@ QString SharesText(std::span<const double> aFractions, bool aRestFirst) {
   else
     parts.append(rest);
   return parts.join(u':');
+}
+
+std::vector<TChartItem> ReadChartItems(TMetaStream &aStream, const QString &aFault) {
+  int32_t n = 0;
+  aStream.ReadBuffer(n);
+  if (n < 0 || int64_t(n) * kChartItemBytes > aStream.Remaining()) throw EReadError(aFault);
+  std::vector<TChartItem> items;
+  items.resize(size_t(n));
+  for (TChartItem &g : items) {
+    aStream.ReadBuffer(g.FValue);
+    aStream.ReadBuffer(g.FColor);
+    aStream.ReadBuffer(g.FGrabNo);
+  }
+  return items;
+}
+
+void WriteChartItems(TMetaStream &aStream, int32_t aCount, std::span<const TChartItem> aItems) {
+  aStream.WriteBuffer(aCount);
+  for (const TChartItem &g : aItems) {
+    aStream.WriteBuffer(g.FValue);
+    aStream.WriteBuffer(int32_t(g.FColor));
+    aStream.WriteBuffer(g.FGrabNo);
+  }
 }
 
 } // namespace lumora

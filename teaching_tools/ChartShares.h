@@ -1,12 +1,37 @@
 #pragma once
 // What the pie chart and the band chart share: their default parameter
-// record and the text of their shares in per cent.
+// record, the text of their shares in per cent, and their list of
+// boundaries with its record.
 #include <QString>
+#include <cstdint>
 #include <span>
+#include <vector>
 
 #include "core/params/ObjParam.h"
+#include "platform/graphics/Types.h"
 
 namespace lumora {
+
+class TMetaStream;
+
+// One boundary of a chart and the part that starts there: its place (an
+// angle or a fraction of the band, as the chart keeps it), its colour (-1:
+// not filled apart) and the grab it lies on.
+struct TChartItem {
+  double FValue = 0;
+  TColor FColor = -1;
+  int32_t FGrabNo = -1;
+};
+
+// The bytes each stored boundary takes: Double value, Int32 colour, Int32
+// grab number.
+inline constexpr int64_t kChartItemBytes = 16;
+
+// The current layout's boundaries: Int32 n, then n items. A count that is
+// negative or beyond the bytes left raises EReadError with aFault.
+std::vector<TChartItem> ReadChartItems(TMetaStream &aStream, const QString &aFault);
+// Writes aCount, then the items.
+void WriteChartItems(TMetaStream &aStream, int32_t aCount, std::span<const TChartItem> aItems);
 
 // The record a new chart starts from: layer 10, priority 50, shown only, a
 // black line 1 wide, coated white, aGrabs grips (the constructor sets its

@@ -243,16 +243,7 @@ void TCircleGraph::LoadOption(TMetaStream &aStream) {
   if (FVersion <= 2.11f) {
     LoadOldLayout(aStream);
   } else {
-    int32_t n = 0;
-    aStream.ReadBuffer(n);
-    if (n < 0 || int64_t(n) * kItemBytes > aStream.Remaining())
-      throw EReadError(QStringLiteral("円グラフ: 扇形の数が記録に合いません"));
-    FGraphs.assign(size_t(n), TGraph{});
-    for (TGraph &g : FGraphs) {
-      aStream.ReadBuffer(g.FValue);
-      aStream.ReadBuffer(g.FColor);
-      aStream.ReadBuffer(g.FGrabNo);
-    }
+    FGraphs = ReadChartItems(aStream, QStringLiteral("円グラフ: 扇形の数が記録に合いません"));
   }
   // A list that does not fit the grabs would draw and sort through grab
   // numbers the polygon does not hold: it is made again from the polygon.
@@ -324,12 +315,7 @@ void TCircleGraph::RebuildList() {
 
 void TCircleGraph::SaveOption(TMetaStream &aStream) {
   TCustomCircle::SaveOption(aStream);
-  aStream.WriteBuffer(int32_t(Param.Grabs - kFirstBoundary));
-  for (const TGraph &g : FGraphs) {
-    aStream.WriteBuffer(g.FValue);
-    aStream.WriteBuffer(int32_t(g.FColor));
-    aStream.WriteBuffer(g.FGrabNo);
-  }
+  WriteChartItems(aStream, int32_t(Param.Grabs - kFirstBoundary), FGraphs);
 }
 
 TCommonObj *TCircleGraph::LinkObjFrom(TCommonObj *aObj, int, int) {

@@ -21,6 +21,7 @@
 #include "core/drawable/DrawExe.h"
 #include "core/model/Interfaces.h"
 #include "figures/CustomCircle.h"
+#include "teaching_tools/ChartShares.h"
 
 namespace lumora {
 
@@ -37,11 +38,8 @@ public:
   static constexpr double kMinDiameter = 50;
 
   // One sector boundary and the sector that starts there.
-  struct TGraph {
-    double FValue = 0;    // radians clockwise from point 0, in (0, 2 pi]
-    TColor FColor = -1;   // -1: not filled apart
-    int32_t FGrabNo = -1; // the boundary's grab
-  };
+  // FValue: radians clockwise from point 0, in (0, 2 pi].
+  using TGraph = TChartItem;
 
   static TObjInfo GetObjInfo();
   static TObjParam DefaultParam();

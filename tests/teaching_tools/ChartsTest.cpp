@@ -85,13 +85,8 @@ protected:
     }
     return runs;
   }
-  static std::vector<int> GrabNos(const std::vector<TCircleGraph::TGraph> &aList) {
-    std::vector<int> out;
-    for (const auto &g : aList)
-      out.push_back(g.FGrabNo);
-    return out;
-  }
-  static std::vector<int> GrabNos(const std::vector<TBarGraph::TGraph> &aList) {
+  // Both charts keep their boundaries as TChartItem.
+  static std::vector<int> GrabNos(const std::vector<TChartItem> &aList) {
     std::vector<int> out;
     for (const auto &g : aList)
       out.push_back(g.FGrabNo);

@@ -51,9 +51,11 @@ public:
       field.Value = TPropVariant();
     const TActParam &act = FAnimator.ActParam;
     fields[0].Value = act.ExeType.Contains(exRotate);
-    fields[1].Value = act.Angle * kDegreesPerRadian;
-    fields[3].Value = act.MovePos.rx;
-    fields[4].Value = act.MovePos.ry;
+    // The number fields answer whole numbers; a field shown as a real would
+    // never count as changed against them.
+    fields[1].Value = int32_t(RoundReal(act.Angle * kDegreesPerRadian));
+    fields[3].Value = int32_t(RoundReal(act.MovePos.rx));
+    fields[4].Value = int32_t(RoundReal(act.MovePos.ry));
     const QPoint origin = ScreenCentre(FAnimator);
     fields[5].Value = int32_t(origin.x() * 1000 + origin.y());
     fields[5].Origin = {origin.x(), origin.y()};

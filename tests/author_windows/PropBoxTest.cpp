@@ -597,13 +597,19 @@ TEST_F(BoxTest, TheAnimationsKeyTimesAndRotationPanelShowAndWrite) {
   ASSERT_NE(times, nullptr);
   EXPECT_EQ(times->Times()->Values(1), 1000);
   EXPECT_EQ(times->Times()->Values(2), 1500);
+  EXPECT_EQ(Edit(PoolTitled(QStringLiteral("回 転")), 1)->Value(), TPropVariant(int32_t(0)));
   EXPECT_EQ(Edit(PoolTitled(QStringLiteral("回 転")), 3)->Value().AsReal(), 5.0);
   EXPECT_EQ(Edit(PoolTitled(QStringLiteral("回 転")), 4)->Value().AsReal(), 6.0);
   EXPECT_EQ(Edit(PoolTitled(QStringLiteral("回 転")), 0)->Value(), TPropVariant(false));
   SetTitled(QStringLiteral("回 転"), 0, true);
+  SetTitled(QStringLiteral("回 転"), 1, int32_t(90));
+  SetTitled(QStringLiteral("回 転"), 3, int32_t(-20));
+  SetTitled(QStringLiteral("回 転"), 4, int32_t(30));
   Apply();
   EXPECT_EQ(messages_->shown, QStringList());
   EXPECT_TRUE(anim->ActParam.ExeType.Contains(exRotate));
+  EXPECT_NEAR(anim->ActParam.Angle, 3.14159265 / 2, 1e-6);
+  EXPECT_EQ(anim->ActParam.MovePos, (TRealPoint{-20, 30}));
 }
 
 TEST_F(MultiBoxTest, SpritesShareTheirOwnPanelsAndEachAppliesItsOwn) {

@@ -714,6 +714,24 @@ TRect TAnimator::DrawRotation(TCanvas &aCanvas) {
   }
   drawn.Right += 1;
   drawn.Bottom += 1;
+  // The last key as the animation ends: a copy turned by the whole angle
+  // about its centre and the rotation centre's offset. The copy stays off
+  // the page: the page is being painted.
+  TCommonObj *last = GetVirtObj(count - 1)->OneSelf();
+  std::unique_ptr<TCommonObj> turned = last ? last->CopySelf(0) : nullptr;
+  IRepresent *represent = turned ? Supports<IRepresent>(turned.get()) : nullptr;
+  if (represent) {
+    turned->SetRCenter(AddRealPoint(last->BCenter(), ActParam.MovePos));
+    represent->Rotate(ActParam.Angle, {});
+    if (TCustomMaker *maker = turned->Maker()) {
+      maker->SetCenter();
+      maker->Update();
+    }
+    turned->SetVisible(true);
+    turned->ReMake();
+    turned->DrawObj(aCanvas);
+    drawn = UnionRect(drawn, turned->BoundsRect());
+  }
   return drawn;
 }
 

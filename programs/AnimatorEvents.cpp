@@ -25,7 +25,88 @@ TCommonObj *GhostAt(TAnimator *aAnimator, int X, int Y) {
   return ghost->Search(IntRealPoint(X, Y), k_allObj) ? ghost : nullptr;
 }
 
+// The animator aObj is acted on through: the animator itself, or the
+// current animator when aObj is one of its keys' objects.
+TAnimator *AnimatorFor(TCommonObj *aObj) {
+  if (auto *animator = dynamic_cast<TAnimator *>(aObj)) return animator;
+  TAnimator *current = CurrentAnimator();
+  return current && aObj && current->GetProxy(aObj) ? current : nullptr;
+}
+
+bool IsKeyObj(TAnimator *aAnimator, TCommonObj *aObj) {
+  return aAnimator && aObj && aObj != aAnimator && aAnimator->GetProxy(aObj);
+}
+
+// The ghost for a state that takes over from another animation state: the
+// one before took its ghost off the page and hid it, so a key's object
+// acted on shows again and is placed.
+std::unique_ptr<TVirtEntry> PlaceGhost(TAnimator *aAnimator, TCommonObj *aObj) {
+  if (!aAnimator) return nullptr;
+  const bool key = IsKeyObj(aAnimator, aObj);
+  if (key) aObj->SetVisible(true);
+  auto entry = std::make_unique<TVirtEntry>(aAnimator);
+  if (key) entry->RemakeVirt(aObj);
+  return entry;
+}
+
+// While a state acts on an animator or its key, the author undo records
+// key edits inside the animation.
+void RecordInside(TAnimator *aAnimator) {
+  if (TAbUndo *undo = Undo(); undo && aAnimator) undo->SetAnim(aAnimator);
+}
+
+void StopRecordingInside(TAnimator *aAnimator) {
+  if (TAbUndo *undo = Undo(); undo && aAnimator && undo->Anim() == aAnimator)
+    undo->SetAnim(nullptr);
+}
+
 } // namespace
+
+// ---- TAmnEventMaker ----
+
+std::unique_ptr<TEventMaker> TAmnEventMaker::Make(TMouseEventHandler *aHandler, TEventClass aEvent,
+                                                  TCommonObj *aObj) {
+  return std::make_unique<TAmnEventMaker>(aHandler, aEvent, aObj);
+}
+
+TAmnEventMaker::TAmnEventMaker(TMouseEventHandler *aHandler, TEventClass aEvent, TCommonObj *aObj)
+    : TMouseEventMaker(aHandler, aEvent, aObj) {
+  TAnimator *animator = CurrentAnimator();
+  if (!animator || !aEvent || !aObj || !FMouseEvent) return;
+  TVirtObj *shown = animator->ActiveVirt(0);
+  TCommonObj *ghost = shown ? shown->OneSelf() : nullptr;
+  if (!ghost) return;
+  if (aEvent->InheritsFrom(TAuthorObjEvent::StaticClass())) {
+    if (aObj == ghost) Choose(TAmnObjEvent::StaticClass(), ghost);
+  } else if (aEvent->InheritsFrom(TDeCoatingEvent::StaticClass())) {
+    Choose(TAnmCoatingEvent::StaticClass(), aObj == animator ? ghost : aObj);
+  }
+  // Selecting and grabbing keep the ghost between them; linking and
+  // painting hide every ghost when they end.
+  const auto keeps = [](TEventClass aKind) {
+    return aKind == TAmnObjEvent::StaticClass() || aKind == TAmnGrabEvent::StaticClass();
+  };
+  if (keeps(FMouseEvent->ClassType()) &&
+      (keeps(FEventClass) || FEventClass == TAnmCoatingEvent::StaticClass())) {
+    FAnimator = animator;
+    FShown = ghost;
+  }
+}
+
+void TAmnEventMaker::BetweenStates() {
+  if (FAnimator && FAnimator == CurrentAnimator() && FAnimator->GetProxy(FShown))
+    FShown->SetVisible(true);
+}
+
+void TAmnEventMaker::Choose(TEventClass aClass, TCommonObj *aObj) {
+  FObj = aObj;
+  if (FMouseEvent->ClassType() == aClass) {
+    FMouseEvent->SetTergetObj(aObj);
+    FEventClass = nullptr;
+  } else {
+    FEventClass = aClass;
+  }
+}
 
 // ---- TAnimator's states ----
 
@@ -45,16 +126,17 @@ const TObjEventClass *TAnimator::OwnEvent(TMouseEventHandler *, const TObjEventC
 // ---- TAmnObjEvent ----
 
 TAmnObjEvent::TAmnObjEvent(TMouseEventHandler *aOwner, TCommonObj *aObj)
-    : TAuthorObjEvent(aOwner, aObj), FSelf(dynamic_cast<TAnimator *>(aObj)) {
+    : TAuthorObjEvent(aOwner, aObj), FSelf(AnimatorFor(aObj)) {
   if (!FSelf) return;
-  FVirtEntry = std::make_unique<TVirtEntry>(FSelf);
+  GrabEventClass = TAmnGrabEvent::StaticClass();
+  FVirtEntry = PlaceGhost(FSelf, aObj);
   FSelf->SetVirtObjEntry(FVirtEntry.get());
-  if (TAbUndo *undo = Undo()) undo->SetAnim(FSelf);
+  RecordInside(FSelf);
 }
 
 TAmnObjEvent::~TAmnObjEvent() {
   FVirtEntry.reset();
-  if (TAbUndo *undo = Undo(); undo && FSelf && undo->Anim() == FSelf) undo->SetAnim(nullptr);
+  StopRecordingInside(FSelf);
 }
 
 bool TAmnObjEvent::IsContinue(TMouseEventHandler *aHandler, TShiftState aShift, int X, int Y) {
@@ -145,7 +227,7 @@ TAnmLinkEvent::TAnmLinkEvent(TMouseEventHandler *aOwner, TCommonObj *aObj)
 TAnmLinkEvent::~TAnmLinkEvent() {
   if (FSelf) FSelf->HideVirtObj();
   FVirtEntry.reset();
-  if (TAbUndo *undo = Undo(); undo && FSelf && undo->Anim() == FSelf) undo->SetAnim(nullptr);
+  StopRecordingInside(FSelf);
 }
 
 void TAnmLinkEvent::MouseUp(TMouseButton aButton, TShiftState aShift, int X, int Y) {
@@ -185,6 +267,84 @@ void TAnmLinkEvent::MouseUp(TMouseButton aButton, TShiftState aShift, int X, int
     return;
   }
   EndLink(nullptr);
+}
+
+// ---- TAmnGrabEvent ----
+
+TAmnGrabEvent::TAmnGrabEvent(TMouseEventHandler *aOwner, TCommonObj *aObj)
+    : TGrabEvent(aOwner, aObj), FSelf(AnimatorFor(aObj)) {
+  GrabEventClass = StaticClass();
+  if (!FSelf) return;
+  FVirtEntry = PlaceGhost(FSelf, aObj);
+  RecordInside(FSelf);
+}
+
+TAmnGrabEvent::~TAmnGrabEvent() {
+  FVirtEntry.reset();
+  StopRecordingInside(FSelf);
+}
+
+void TAmnGrabEvent::MouseUp(TMouseButton aButton, TShiftState aShift, int X, int Y) {
+  TGrabEvent::MouseUp(aButton, aShift, X, Y);
+  if (!FSelf) return;
+  // The edited key is read again from this state at the next zoom.
+  FSelf->SnapKeys();
+  FSelf->ReMake();
+  FHandler->update();
+}
+
+void TAmnGrabEvent::ChangeObj(TCommonObj *aObj) {
+  SetGrabState(aObj == FObj ? gsOpen : gsStandby);
+}
+
+void TAmnGrabEvent::RemoveObj() {
+  if (!IsKeyObj(FSelf, FObj)) {
+    TGrabEvent::RemoveObj();
+    return;
+  }
+  // The key goes with its object; the object never goes as a page's.
+  if (TAbUndo *undo = Undo()) {
+    undo->SetAnim(FSelf);
+    undo->AddAnim(auDelete, FObj);
+  }
+  TCommonObj *gone = FObj;
+  FObj = nullptr;
+  if (FVirtEntry) FVirtEntry->DeleteEntry();
+  FHandler->SetActiveObj(nullptr);
+  FHandler->ClearActive();
+  FSelf->RemoveKey(gone);
+  FSelf->ReMake();
+  FHandler->update();
+}
+
+// ---- TAnmCoatingEvent ----
+
+TAnmCoatingEvent::TAnmCoatingEvent(TMouseEventHandler *aOwner, TCommonObj *aObj)
+    : TDeCoatingEvent(aOwner, aObj), FAnimator(CurrentAnimator()) {
+  if (!FAnimator) return;
+  if (FObj == FAnimator) {
+    TVirtObj *shown = FAnimator->ActiveVirt(0);
+    FObj = shown ? shown->OneSelf() : nullptr;
+  }
+  FVirtEntry = PlaceGhost(FAnimator, FObj);
+  RecordInside(FAnimator);
+}
+
+TAnmCoatingEvent::~TAnmCoatingEvent() {
+  if (FAnimator) FAnimator->HideVirtObj();
+  FVirtEntry.reset();
+  StopRecordingInside(FAnimator);
+}
+
+bool TAnmCoatingEvent::IsContinue(TMouseEventHandler *, TShiftState, int X, int Y) {
+  return GhostAt(FAnimator, X, Y) != nullptr;
+}
+
+void TAnmCoatingEvent::DoCoating(int X, int Y) {
+  TDeCoatingEvent::DoCoating(X, Y);
+  if (!IsKeyObj(FAnimator, FObj)) return;
+  FAnimator->SnapKeys();
+  FAnimator->ReMake();
 }
 
 } // namespace lumora

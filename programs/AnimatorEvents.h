@@ -15,10 +15,36 @@ namespace lumora {
 class TAnimator;
 class TVirtEntry;
 
-// The animator selected.
+// Builds the next state while an animation state is current: a selection
+// of the shown key's object selects it inside the animation, the paint
+// bucket paints the shown key; every other state takes the ordinary way
+// (and the ghost leaves the page with the animation state).
+class TAmnEventMaker : public TMouseEventMaker {
+public:
+  static std::unique_ptr<TEventMaker> Make(TMouseEventHandler *aHandler, TEventClass aEvent,
+                                           TCommonObj *aObj);
+  TAmnEventMaker(TMouseEventHandler *aHandler, TEventClass aEvent, TCommonObj *aObj);
+
+protected:
+  // The key that showed shows again for the next animation state (the
+  // state before hid it when it took its ghost off the page).
+  void BetweenStates() override;
+
+private:
+  // Asks for aClass on aObj: the current state is retargeted when it is
+  // of that class already.
+  void Choose(TEventClass aClass, TCommonObj *aObj);
+
+  TAnimator *FAnimator = nullptr;
+  TCommonObj *FShown = nullptr;
+};
+
+// The animator selected (made on the shown key's object, the animator
+// that shows it is the one acted on, and that object stays selected).
 class TAmnObjEvent : public TAuthorObjEvent {
   LUMORA_EVENT(TAmnObjEvent, TAuthorObjEvent)
 public:
+  TEventMakerClass EventMaker() override { return &TAmnEventMaker::Make; }
   // The ghost leaves the page.
   ~TAmnObjEvent() override;
   // Goes on for a press on the animator or on the shown ghost.
@@ -47,12 +73,55 @@ class TAnmLinkEvent : public TLinkEvent {
   LUMORA_EVENT(TAnmLinkEvent, TLinkEvent)
 public:
   ~TAnmLinkEvent() override;
+  TEventMakerClass EventMaker() override { return &TAmnEventMaker::Make; }
   void MouseUp(TMouseButton aButton, TShiftState aShift, int X, int Y) override;
 
 protected:
   TAnmLinkEvent(TMouseEventHandler *aOwner, TCommonObj *aObj);
 
   TAnimator *FSelf = nullptr;
+  std::unique_ptr<TVirtEntry> FVirtEntry;
+};
+
+// A grip of the shown key's object (or of the animator) dragged: the key
+// is edited inside the animation, its ghost stays on the page, and the
+// animator follows the edit.
+class TAmnGrabEvent : public TGrabEvent {
+  LUMORA_EVENT(TAmnGrabEvent, TGrabEvent)
+public:
+  // The ghost leaves the page.
+  ~TAmnGrabEvent() override;
+  void MouseUp(TMouseButton aButton, TShiftState aShift, int X, int Y) override;
+  // The grabbed object again opens the grips; any other stands by.
+  void ChangeObj(TCommonObj *aObj) override;
+  TEventClass ChangeClass() override { return StaticClass(); }
+  TEventMakerClass EventMaker() override { return &TAmnEventMaker::Make; }
+  // A key's object is deleted as its key.
+  void RemoveObj() override;
+
+protected:
+  TAmnGrabEvent(TMouseEventHandler *aOwner, TCommonObj *aObj);
+
+  TAnimator *FSelf = nullptr;
+  std::unique_ptr<TVirtEntry> FVirtEntry;
+};
+
+// The paint bucket while a key shows: the shown key's object is painted
+// in its key (the animator itself stands for it).
+class TAnmCoatingEvent : public TDeCoatingEvent {
+  LUMORA_EVENT(TAnmCoatingEvent, TDeCoatingEvent)
+public:
+  // Every ghost is hidden and leaves the page.
+  ~TAnmCoatingEvent() override;
+  // Goes on while a key shows and its object lies under the point.
+  bool IsContinue(TMouseEventHandler *aHandler, TShiftState aShift, int X, int Y) override;
+  void DoCoating(int X, int Y) override;
+  TEventMakerClass EventMaker() override { return &TAmnEventMaker::Make; }
+
+protected:
+  TAnmCoatingEvent(TMouseEventHandler *aOwner, TCommonObj *aObj);
+
+  TAnimator *FAnimator = nullptr;
   std::unique_ptr<TVirtEntry> FVirtEntry;
 };
 

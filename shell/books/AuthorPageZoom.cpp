@@ -37,6 +37,14 @@ void Collect(TCommonObj *aCompo, std::vector<TOrgObj> &aList) {
   }
 }
 
+// Objects that zoom themselves draw from other objects too (an animation
+// its path from its target): they are made again once every object stands
+// at the new zoom.
+void RemakeSelfZooming(std::vector<TOrgObj> &aList) {
+  for (TOrgObj &obj : aList)
+    if (dynamic_cast<IPageZoom *>(obj.Obj())) obj.Obj()->ReMake();
+}
+
 } // namespace
 
 TOpenAuthorPage *AuthorPageOpener() {
@@ -109,6 +117,7 @@ void TOpenAuthorPage::Open(TMetaPage *aPage) {
   if (TSysContext::Started()) SysInfo().ClosePage();
   for (TOrgObj &obj : FOrgObjes)
     obj.Zoom(FOpenZoom);
+  RemakeSelfZooming(FOrgObjes);
 }
 
 bool TOpenAuthorPage::Zoomed() const {
@@ -138,6 +147,7 @@ void TOpenAuthorPage::Close() {
     else
       obj.UnZoom(FOpenZoom);
   }
+  RemakeSelfZooming(now);
   FOrgObjes.clear();
   FPage = nullptr;
 }

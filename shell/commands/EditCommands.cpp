@@ -284,8 +284,10 @@ void LinkExecute(TMouseEventHandler &aHandler, TAction *aObjLink, TP1PicButton *
     if (active) aHandler.CreateEvent(TAuthorObjEvent::StaticClass(), active);
     return;
   }
+  // Already linking: nothing to start. (The mediator counts as in link
+  // mode as soon as the pressed button is down, before this runs.)
+  if (aHandler.ObjMode() == omLink) return;
   TButtonMediator *mediator = Mediator();
-  if (mediator && mediator->IsMode(omLink)) return;
   if (mediator && aObjLink) mediator->SetButtonState(aObjLink, bsDown);
   aHandler.CreateEvent(aShowProperty, omLink);
 }

@@ -256,6 +256,7 @@ std::unique_ptr<TCustomEvent> TMouseEventMaker::ConstructEvent() {
     if (current->OnDestroy) current->OnDestroy(FHandler);
     current.reset();
   }
+  BetweenStates();
   std::unique_ptr<TCustomEvent> made = FEventClass->Create(FHandler, FObj);
   if (made)
     if (auto *tray = dynamic_cast<ITray *>(FTray)) tray->AdoptEvent(made.get());

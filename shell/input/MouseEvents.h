@@ -173,6 +173,9 @@ public:
   TCommonObj *Tray() const { return FTray; }
 
 protected:
+  // Runs after the current state is freed and before the next is made.
+  virtual void BetweenStates() {}
+
   TMouseEventHandler *FHandler;
   TCommonObj *FObj;
   TEventClass FEventClass = nullptr;

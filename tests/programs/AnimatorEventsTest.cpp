@@ -7,6 +7,9 @@
 #include "programs/Animator.h"
 #include "programs/AnimatorEvents.h"
 #include "programs/ProgramClasses.h"
+#include "shell/controls/Action.h"
+#include "shell/controls/P1Graphic.h"
+#include "shell/input/Grips.h"
 #include "tests/shell/commands/CommandFixture.h"
 
 namespace lumora::test {
@@ -40,6 +43,28 @@ protected:
     for (int i = 0; i < anim_->Count(); ++i)
       if (anim_->GetVirtObj(i) == key) return i;
     return -1;
+  }
+
+  // One key at (300, 300), shown as the ghost with the animator selected.
+  TCommonObj *ShowOneKey() {
+    EXPECT_TRUE(anim_->GetLink()->DoLink(rect_));
+    anim_->AddVirtObj({300, 300});
+    anim_->HideVirtObj();
+    Click(600, 400);
+    TCommonObj *ghost = anim_->GetVirtObj(0)->OneSelf();
+    EXPECT_TRUE(ghost->Visible());
+    return ghost;
+  }
+  bool OnPage(TCommonObj *aObj) const { return Page().Pool()->IndexOf(aObj) >= 0; }
+  // The grip farthest right and down of the shown grips.
+  TRealPoint LastGrip() const {
+    TGripGrabs *grips = handler_->GripGrabs();
+    TRealPoint best{-1e9, -1e9};
+    for (int i = 0; i < grips->Count(); ++i) {
+      const TRealPoint at = grips->GetGrab(i)->Pos();
+      if (at.rx + at.ry > best.rx + best.ry) best = at;
+    }
+    return best;
   }
 
   TAnimator *anim_ = nullptr;
@@ -111,6 +136,68 @@ TEST_F(AnimatorEventsTest, ADraggedGhostUndoesToWhereItWas) {
   ProgramAbUndo()->ExecuteUndo();
   EXPECT_NEAR(ghost->BCenter().rx, before.rx, 1e-6);
   EXPECT_NEAR(ghost->BCenter().ry, before.ry, 1e-6);
+}
+
+TEST_F(AnimatorEventsTest, AGhostSizedByItsGripStaysOnThePageAndUndoesInsideItsKey) {
+  TCommonObj *ghost = ShowOneKey();
+  Click(300, 300); // the ghost itself is selected
+  ASSERT_EQ(handler_->ActiveObj(), ghost);
+  const TRect before = ghost->BoundsRect();
+  const size_t records = ProgramAbUndo()->Records().size();
+  const TRealPoint grip = LastGrip();
+  ASSERT_NEAR(grip.rx, before.Right, 2);
+  Drag(RoundReal(grip.rx), RoundReal(grip.ry), RoundReal(grip.rx) + 40, RoundReal(grip.ry) + 20, 6);
+  EXPECT_EQ(Current(), TAmnGrabEvent::StaticClass());
+  EXPECT_TRUE(OnPage(ghost));
+  EXPECT_TRUE(ghost->Visible());
+  EXPECT_GT(ghost->BoundsRect().Right, before.Right + 30);
+  ASSERT_EQ(ProgramAbUndo()->Records().size(), records + 1);
+  EXPECT_NE(dynamic_cast<const TUndoAnim *>(ProgramAbUndo()->Records().back().get()), nullptr);
+
+  // A press on the ghost's body selects it again inside the animation.
+  Click(300, 300);
+  EXPECT_EQ(Current(), TAmnObjEvent::StaticClass());
+  EXPECT_EQ(handler_->ActiveObj(), ghost);
+  EXPECT_TRUE(OnPage(ghost));
+
+  ProgramAbUndo()->ExecuteUndo();
+  EXPECT_EQ(anim_->GetVirtObj(0)->OneSelf()->BoundsRect(), before);
+}
+
+TEST_F(AnimatorEventsTest, DeletingTheGrabbedGhostDeletesItsKeyAndUndoBringsItBack) {
+  TCommonObj *ghost = ShowOneKey();
+  Click(300, 300);
+  const TRealPoint grip = LastGrip();
+  Drag(RoundReal(grip.rx), RoundReal(grip.ry), RoundReal(grip.rx) + 10, RoundReal(grip.ry), 3);
+  ASSERT_EQ(Current(), TAmnGrabEvent::StaticClass());
+  handler_->MouseEvent()->RemoveObj();
+  EXPECT_EQ(anim_->Count(), 0);
+  EXPECT_FALSE(OnPage(ghost));
+  ProgramAbUndo()->ExecuteUndo();
+  EXPECT_EQ(anim_->Count(), 1);
+}
+
+TEST_F(AnimatorEventsTest, ThePaintBucketPaintsTheShownKeyAndUndoesInsideIt) {
+  auto *sample = new TP1Graphic(window_.get());
+  sample->SetBackColor(0x00FF00);
+  handler_->ColorSample = sample;
+  TCommonObj *ghost = ShowOneKey();
+  const TColor face = ghost->Param.FaceColor;
+  TAction bucket;
+  bucket.SetChecked(true);
+  handler_->CreateEvent(&bucket, omCoating);
+  EXPECT_EQ(Current(), TAnmCoatingEvent::StaticClass());
+  EXPECT_TRUE(OnPage(ghost));
+  Click(300, 300);
+  EXPECT_EQ(ghost->Param.FaceColor, TColor(0x00FF00));
+  EXPECT_EQ(rect_->Param.FaceColor, face) << "the target keeps its colour";
+  EXPECT_NE(dynamic_cast<const TUndoAnim *>(ProgramAbUndo()->Records().back().get()), nullptr);
+  ProgramAbUndo()->ExecuteUndo();
+  EXPECT_EQ(anim_->GetVirtObj(0)->OneSelf()->Param.FaceColor, face);
+
+  // Another mode takes every ghost away.
+  handler_->CreateEvent(nullptr, omNon);
+  EXPECT_FALSE(anim_->ActiveVirt(0));
 }
 
 } // namespace

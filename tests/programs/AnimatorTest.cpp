@@ -347,8 +347,20 @@ TEST_F(AnimatorTest, DrawsTheBadgeThePathAndTheRotationPreview) {
   EXPECT_EQ(green(image), 0);
   anim->ActParam.Angle = 3.14159265358979 / 2;
   anim->ActParam.MovePos = {0, 30};
-  draw();
+  const TRect drawnArea = [&] {
+    image.fill(Qt::white);
+    TCanvas canvas(&image);
+    return anim->DrawRotation(canvas);
+  }();
   EXPECT_GT(green(image), 10);
+  // The last key turned a quarter about (320, 140): it stands upright from
+  // (340, 120) to (360, 160), below where it lies now.
+  int turnedKey = 0;
+  for (int y = 145; y < 158; ++y)
+    for (int x = 343; x < 358; ++x)
+      turnedKey += image.pixel(x, y) != qRgb(255, 255, 255);
+  EXPECT_GT(turnedKey, 150);
+  EXPECT_GE(drawnArea.Bottom, 160);
   // A key of no time draws no step (and divides by nothing).
   anim->SetTime(0, 0);
   EXPECT_EQ(anim->AngleRate(), 0);

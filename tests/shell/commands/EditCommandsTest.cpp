@@ -8,6 +8,7 @@
 
 #include "core/drawable/ExecServices.h"
 #include "shell/controls/Action.h"
+#include "shell/controls/ButtonMediator.h"
 #include "shell/controls/PicButton.h"
 #include "shell/input/Drag.h"
 #include "shell/input/MultiTrac.h"
@@ -257,6 +258,25 @@ TEST_F(EditCommandsTest, LinkOffReturnsToTheSelectedObject) {
   EXPECT_EQ(handler_->ObjMode(), omNon);
   EXPECT_EQ(handler_->ActiveObj(), rect_);
   EXPECT_EQ(handler_->MouseEvent()->ClassType(), TAuthorObjEvent::StaticClass());
+}
+
+TEST_F(EditCommandsTest, TheLinkButtonPressedStartsLinkModeOnTheSelectedObject) {
+  auto mediator = TButtonMediator::Create();
+  TAction link(QStringLiteral("ObjLink"));
+  TP1PicButton button(window_.get());
+  mediator->AddNormal(&button, &link, omLink, 1);
+  SysInfo().BtnMediator = mediator.get();
+  Click(150, 120);
+  // The button is down before its action runs, as a click leaves it.
+  button.SetState(bsDown);
+  LinkExecute(*handler_, &link, &button, nullptr);
+  EXPECT_EQ(handler_->ObjMode(), omLink);
+  EXPECT_EQ(Current(), TLinkEvent::StaticClass());
+  // Pressed again while linking, nothing new starts.
+  LinkExecute(*handler_, &link, &button, nullptr);
+  EXPECT_EQ(Current(), TLinkEvent::StaticClass());
+  SysInfo().BtnMediator = nullptr;
+  mediator->Cleanup();
 }
 
 } // namespace

@@ -1,0 +1,116 @@
+// The book tool of the key-frame animation end-to-end check
+// (scripts/anim-e2e):
+//   lumora_anim_book write FILE  writes an author book of an 800 x 600 page
+//                                on a green common page; page 1 holds the
+//                                stamp "kuruma.png" of the stamp folder
+//                                (80 wide) with its top left corner at
+//                                (100, 100), and an "アニメ編集" without a
+//                                target whose badge stands at (600, 100);
+//   lumora_anim_book read FILE   lists the animations of page 1 of a saved
+//                                book: "animator KEYS TARGET" (the target's
+//                                kind, or "-") then one line per key,
+//                                "key TIME X Y" (its time in ms and its
+//                                centre rounded), and "same-target" when
+//                                the target is the page's stamp by its id.
+// Run with LUMORA_DATA naming the data folder whose stamp folder holds the
+// picture. Exits 1 when the book is not written or does not read.
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "core/model/ClassRegistry.h"
+#include "core/model/CoreContext.h"
+#include "core/model/CustomMaker.h"
+#include "core/system/Utilities.h"
+#include "programs/Animator.h"
+#include "shell/books/AuthorBook.h"
+#include "shell/books/OpenFile.h"
+#include "tests/smoke/BookTool.h"
+
+namespace {
+
+using namespace lumora;
+
+bool Write(const QString &aFile) {
+  std::unique_ptr<TAuthorBook> book = NewObject<TAuthorBook>();
+  NewEmptyBook(*book);
+  book->WinWidth = 800;
+  book->WinHeight = 600;
+  book->Pages(0)->Param.FaceColor = 0x00C000; // $00BBGGRR: green
+  TMetaPage *page = book->Pages(1);
+
+  StampFolder() = GetDataFolder() + QStringLiteral("/Stamp/");
+  CreatingFileName() = QStringLiteral("kuruma.png");
+  CreatingStampSize() = 80;
+  std::unique_ptr<TCommonObj> stamp = ObjClassList().CreateObject(QStringLiteral("スタンプ"));
+  CreatingFileName().clear();
+  if (!stamp) return false;
+  stamp->ReName(0);
+  const TRect at = stamp->BoundsRect();
+  stamp->Move(TRealPoint{100.0 - at.Left, 100.0 - at.Top});
+  stamp->ReMake();
+  page->AddObj(std::move(stamp));
+
+  std::unique_ptr<TCommonObj> made = ObjClassList().CreateObject(QStringLiteral("アニメ編集"));
+  auto *animator = dynamic_cast<TAnimator *>(made.get());
+  if (!animator) return false;
+  animator->ReName(0);
+  animator->SetAnchor({600, 100});
+  if (TCustomMaker *maker = animator->Maker()) maker->SetCenter();
+  animator->ReMake();
+  page->AddObj(std::move(made));
+  const bool saved = book->SaveToFile(aFile, QString());
+  book->CloseBook();
+  SetCurrentBook(nullptr);
+  return saved;
+}
+
+bool Read(const QString &aFile) {
+  std::unique_ptr<TAuthorBook> book = NewObject<TAuthorBook>();
+  QString header;
+  const bool read = book->LoadFromFile(aFile, header) && book->Count() > 1;
+  if (read) {
+    TMetaPage *page = book->Pages(1);
+    // Links are found again as the page opens.
+    page->UpdateLink(nullptr);
+    int64_t stampId = 0;
+    for (int i = 0; i < page->Count(); ++i)
+      if (page->Items(i)->Param.ObjName == QStringLiteral("スタンプ"))
+        stampId = page->Items(i)->Id();
+    for (int i = 0; i < page->Count(); ++i) {
+      auto *animator = dynamic_cast<TAnimator *>(page->Items(i));
+      if (!animator) continue;
+      TCommonObj *target = animator->Target();
+      std::printf("animator %d %s\n", animator->Count(),
+                  target ? target->Param.ObjName.toUtf8().constData() : "-");
+      for (int k = 0; k < animator->Count(); ++k) {
+        const TRealPoint centre = animator->GetPosition(k);
+        std::printf("key %d %ld %ld\n", animator->GetTime(k), std::lround(centre.rx),
+                    std::lround(centre.ry));
+      }
+      if (target && target->Id() == stampId) std::printf("same-target\n");
+    }
+  }
+  book->CloseBook();
+  SetCurrentBook(nullptr);
+  return read;
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+  if (argc != 3 || (std::strcmp(argv[1], "write") != 0 && std::strcmp(argv[1], "read") != 0)) {
+    std::fprintf(stderr, "usage: lumora_anim_book write|read FILE\n");
+    return 2;
+  }
+  QGuiApplication app(argc, argv);
+  // Start-up may change the current folder.
+  const QString file = QFileInfo(QString::fromLocal8Bit(argv[2])).absoluteFilePath();
+  tool::StartBookTool();
+  const bool done = std::strcmp(argv[1], "write") == 0 ? Write(file) : Read(file);
+  if (!done) std::fprintf(stderr, "lumora_anim_book: %s failed\n", argv[1]);
+  TCoreContext::Reset();
+  return done ? 0 : 1;
+}

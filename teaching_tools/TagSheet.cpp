@@ -16,6 +16,8 @@
 #include "core/system/SysInfo.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/Color.h"
+#include "shell/commands/CommandModule.h"
+#include "shell/commands/UserAction.h"
 
 namespace lumora {
 
@@ -142,6 +144,14 @@ TTagSheet::TTagSheet(const TObjParam &aParam) : TCustomRect(aParam) {
   FMemo->setFont(font);
   FMemo->installEventFilter(FFilter.get());
   FMemo->viewport()->installEventFilter(FFilter.get());
+  // The box's context menu is the command module's, for every rich-text
+  // box alike.
+  FMemo->setContextMenuPolicy(Qt::CustomContextMenu);
+  QObject::connect(FMemo.data(), &QWidget::customContextMenuRequested, FFilter.get(),
+                   [this](const QPoint &aPos) {
+                     if (TCommandModule *commands = CommandModule(); commands && FMemo)
+                       commands->Actions().PopupRichEdit(FMemo, FMemo->mapToGlobal(aPos));
+                   });
   FMinimamButton = new QPushButton(QStringLiteral("-"), FToolBar);
   FMinimamButton->setObjectName(QStringLiteral("TagSheetMinimize"));
   FMinimamButton->setGeometry(0, 0, kBar, kBar);

@@ -553,6 +553,57 @@ QMenu *TUserAction::PopupMenu() {
   return FPopupMenu.get();
 }
 
+QMenu *TUserAction::RichEditPopupMenu() {
+  if (FRichEditMenu) return FRichEditMenu.get();
+  FRichEditMenu = std::make_unique<QMenu>();
+  QMenu *menu = FRichEditMenu.get();
+  menu->setObjectName(QStringLiteral("RichEditPopupMenu"));
+  const auto item = [this, menu](const QString &aName, const QString &aText, auto aEffect) {
+    QAction *action = menu->addAction(aText);
+    action->setObjectName(aName);
+    connect(action, &QAction::triggered, this, [this, aEffect] {
+      if (FRichEdit) aEffect(FRichEdit.data());
+    });
+  };
+  item(QStringLiteral("RichUndo"), QStringLiteral("元に戻す(&U)"), [](QTextEdit *e) { e->undo(); });
+  item(QStringLiteral("RichRedo"), QStringLiteral("やり直し(&R)"), [](QTextEdit *e) { e->redo(); });
+  menu->addSeparator();
+  item(QStringLiteral("RichCut"), QStringLiteral("切り取り(&T)"), [](QTextEdit *e) { e->cut(); });
+  item(QStringLiteral("RichCopy"), QStringLiteral("コピー(&C)"), [](QTextEdit *e) { e->copy(); });
+  item(QStringLiteral("RichPaste"), QStringLiteral("貼り付け(&P)"),
+       [](QTextEdit *e) { e->paste(); });
+  item(QStringLiteral("RichDelete"), QStringLiteral("削除(&D)"),
+       [](QTextEdit *e) { e->textCursor().removeSelectedText(); });
+  menu->addSeparator();
+  item(QStringLiteral("RichSelectAll"), QStringLiteral("すべて選択(&A)"),
+       [](QTextEdit *e) { e->selectAll(); });
+  return menu;
+}
+
+void TUserAction::PrepareRichEdit(QTextEdit *aEdit) {
+  QMenu *menu = RichEditPopupMenu();
+  FRichEdit = aEdit;
+  const bool editable = aEdit && !aEdit->isReadOnly();
+  const bool selected = aEdit && aEdit->textCursor().hasSelection();
+  const QHash<QString, bool> enabled{
+      {QStringLiteral("RichUndo"), editable && aEdit->document()->isUndoAvailable()},
+      {QStringLiteral("RichRedo"), editable && aEdit->document()->isRedoAvailable()},
+      {QStringLiteral("RichCut"), editable && selected},
+      {QStringLiteral("RichCopy"), selected},
+      {QStringLiteral("RichPaste"), editable && aEdit->canPaste()},
+      {QStringLiteral("RichDelete"), editable && selected},
+      {QStringLiteral("RichSelectAll"), aEdit && !aEdit->document()->isEmpty()},
+  };
+  for (QAction *action : menu->actions())
+    if (enabled.contains(action->objectName()))
+      action->setEnabled(enabled.value(action->objectName()));
+}
+
+void TUserAction::PopupRichEdit(QTextEdit *aEdit, QPoint aGlobalPos) {
+  PrepareRichEdit(aEdit);
+  RichEditPopupMenu()->popup(aGlobalPos);
+}
+
 void TUserAction::BuildPopupMenu() {
   FPopupMenu = std::make_unique<QMenu>();
   QMenu *popup = FPopupMenu.get();

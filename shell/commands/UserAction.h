@@ -27,6 +27,7 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <QTextEdit>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -104,6 +105,16 @@ public:
   // the base form): the object it was opened on, the paste and page
   // actions, then the item set for no object, one object or several.
   void PopupMenu1Popup(QPoint aPos);
+  // The context menu of the rich-text boxes (owned here, made on its first
+  // use): undo, redo, cut, copy, paste, delete and select all, acting on
+  // the box it was last prepared for.
+  QMenu *RichEditPopupMenu();
+  // Prepares the rich-text menu for aEdit: its items act on aEdit and are
+  // enabled as aEdit allows (nothing to cut from an empty selection, no
+  // change in a read-only box).
+  void PrepareRichEdit(QTextEdit *aEdit);
+  // Prepares the menu for aEdit and shows it at aGlobalPos.
+  void PopupRichEdit(QTextEdit *aEdit, QPoint aGlobalPos);
   // Every top-level item of the context menu visible and enabled, then the
   // items whose caption is in aCaptions hidden (hot-key signs ignored). An
   // item of a hidden action stays hidden.
@@ -184,6 +195,8 @@ private:
   QPointer<QMenuBar> FMainMenuBar;
   QPointer<QMenu> FRecentMenu;
   std::unique_ptr<QMenu> FPopupMenu;
+  std::unique_ptr<QMenu> FRichEditMenu;
+  QPointer<QTextEdit> FRichEdit;
   bool FAutoPopup = true;
   TCommonObj *FPopupObj = nullptr;
   TMultiTrac *FPopupTrac = nullptr;

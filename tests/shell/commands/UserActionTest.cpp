@@ -6,6 +6,7 @@
 #include <QMenuBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextEdit>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -502,6 +503,46 @@ TEST_F(UserActionTest, AFailedCommandSaysSoInJapaneseNamingIt) {
     EXPECT_EQ(shown->shown, QStringList{c.said}) << c.action;
   }
   SetMessageBox(std::make_unique<TSilentBox>());
+}
+
+TEST_F(UserActionTest, TheRichTextMenuActsOnTheBoxItWasPreparedFor) {
+  QTextEdit first(window_.get());
+  QTextEdit second(window_.get());
+  first.setPlainText(QStringLiteral("あいう"));
+  QMenu *menu = ua_->RichEditPopupMenu();
+  ASSERT_EQ(menu, ua_->RichEditPopupMenu());
+  const auto item = [menu](const char *aName) {
+    return menu->findChild<QAction *>(QString::fromLatin1(aName));
+  };
+  QStringList texts;
+  for (QAction *action : menu->actions())
+    if (!action->isSeparator()) texts << action->text();
+  EXPECT_EQ(texts, (QStringList{"元に戻す(&U)", "やり直し(&R)", "切り取り(&T)", "コピー(&C)",
+                                "貼り付け(&P)", "削除(&D)", "すべて選択(&A)"}));
+  // Nothing selected: nothing to cut, copy or delete.
+  ua_->PrepareRichEdit(&first);
+  EXPECT_FALSE(item("RichCut")->isEnabled());
+  EXPECT_FALSE(item("RichCopy")->isEnabled());
+  EXPECT_TRUE(item("RichSelectAll")->isEnabled());
+  item("RichSelectAll")->trigger();
+  EXPECT_EQ(first.textCursor().selectedText(), QStringLiteral("あいう"));
+  ua_->PrepareRichEdit(&first);
+  EXPECT_TRUE(item("RichCut")->isEnabled());
+  item("RichDelete")->trigger();
+  EXPECT_TRUE(first.toPlainText().isEmpty());
+  // A read-only box is copied from, never changed.
+  second.setPlainText(QStringLiteral("abc"));
+  second.selectAll();
+  second.setReadOnly(true);
+  ua_->PrepareRichEdit(&second);
+  EXPECT_TRUE(item("RichCopy")->isEnabled());
+  EXPECT_FALSE(item("RichCut")->isEnabled());
+  EXPECT_FALSE(item("RichDelete")->isEnabled());
+  // The menu prepared for the first box acts on it alone.
+  ua_->PrepareRichEdit(&first);
+  item("RichUndo")->trigger();
+  EXPECT_EQ(first.toPlainText(), QStringLiteral("あいう"));
+  EXPECT_EQ(second.toPlainText(), QStringLiteral("abc"));
 }
 
 } // namespace

@@ -6,11 +6,13 @@
 
 #include "core/drawable/ExecUndo.h"
 #include "core/geometry/Geometry.h"
+#include "core/model/BaseWindow.h"
 #include "core/model/ClassRegistry.h"
 #include "core/model/CoreContext.h"
 #include "core/model/GrabInfo.h"
 #include "core/model/MakeInfo.h"
 #include "core/model/ObjPool.h"
+#include "core/support/RectOps.h"
 #include "core/system/Utilities.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/system/Stream.h"
@@ -488,7 +490,13 @@ const TObjEventClass *TPinObjEx::OwnEvent(TMouseEventHandler *, const TObjEventC
 // ---- TPinDrawExe ----
 
 void TPinDrawExe::StartDrag() {
-  if (auto *pin = dynamic_cast<TPinObjEx *>(FSelf)) pin->SetDraging(true);
+  FMembersArea = {};
+  if (auto *pin = dynamic_cast<TPinObjEx *>(FSelf)) {
+    for (TCommonObj *member : pin->Members())
+      FMembersArea = FMembersArea.IsEmpty() ? member->BoundsRect()
+                                            : UnionRect(FMembersArea, member->BoundsRect());
+    pin->SetDraging(true);
+  }
   TDrawExe::StartDrag();
 }
 
@@ -499,6 +507,13 @@ void TPinDrawExe::EndDrag() {
   pin->SetDraging(false);
   if (pin->Param.ObjValue() == 0) pin->Gather(nullptr);
   pin->ReMake();
+  // Only the pin was carried on the screen: its members are painted again
+  // where they went, and the page where they were.
+  if (TBaseWindow *base = TMakeInfo2::Get().Base; base && !FMembersArea.IsEmpty())
+    base->Invalidate(InflateRect(FMembersArea, 2), false);
+  FMembersArea = {};
+  for (TCommonObj *member : pin->Members())
+    if (TCustomMaker *maker = member->Maker()) maker->Invalidate(false);
 }
 
 bool TPinDrawExe::Exec(TCircuit &aCircuit, TCommonObj *aAction) {

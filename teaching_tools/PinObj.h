@@ -110,6 +110,11 @@ public:
   void DrawObj(TCanvas &aCanvas, std::span<const TRealPoint> aPolygon) override;
   void DrawHead(TCanvas &aCanvas, TRealPoint aPoint) override;
   void DrawHeadGrab(TCanvas &aCanvas) override;
+  // Presenting, a pin is also dragged (by its head, or pinned by its tip):
+  // the page's search takes only objects that can be acted on.
+  bool ICan(TActKind aTask) override {
+    return aTask == atShow || (aTask == atDrag && Param.ActType.Contains(atDrag));
+  }
   TCommonObj *Search(TRealPoint aPos, TSearch aKind) override;
   TRealPoint GetRCenter() const override;
   TRect GetBoundsRect() const override;
@@ -136,9 +141,15 @@ private:
 class TPinDrawExe : public TDrawExe {
 public:
   using TDrawExe::TDrawExe;
+  // The members hide while the pin carries them; where they stood is kept.
   void StartDrag() override;
+  // The members show again where the pin took them, and the page is shown
+  // again where they stood.
   void EndDrag() override;
   bool Exec(TCircuit &aCircuit, TCommonObj *aAction) override;
+
+private:
+  TRect FMembersArea;
 };
 
 // The presentation state of a pressed pin: a click toggles it.

@@ -1,0 +1,112 @@
+// The book tool of the push pin end-to-end check (scripts/pins-e2e):
+//   lumora_pin_book write FILE  writes an author book of an 800 x 600 page
+//                               on a green common page; page 1 holds a red
+//                               "長方形" from (100, 100) to (300, 220), a
+//                               blue one from (200, 160) to (400, 280)
+//                               over it (the overlap is red-free from
+//                               (200, 160) to (300, 220)), and an unpinned
+//                               "留針" with its tip at (600, 400) and its
+//                               head at (570, 370), on empty page;
+//   lumora_pin_book read FILE   lists page 1 of a saved book, one line per
+//                               object: its kind, Param.ObjValue and its
+//                               first point rounded as x,y, and for a pin
+//                               the number of its members.
+// Exits 1 when the book is not written or does not read.
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "core/model/ClassRegistry.h"
+#include "core/model/CustomMaker.h"
+#include "core/model/Interfaces.h"
+#include "shell/books/AuthorBook.h"
+#include "shell/books/OpenFile.h"
+#include "teaching_tools/PinObj.h"
+#include "tests/smoke/BookTool.h"
+
+namespace {
+
+using namespace lumora;
+
+bool AddRect(TMetaPage *aPage, TRealPoint aFrom, TRealPoint aTo, TColor aFace) {
+  std::unique_ptr<TCommonObj> rect = ObjClassList().CreateObject(QStringLiteral("長方形"));
+  auto *shape = dynamic_cast<IRepresent *>(rect.get());
+  if (!shape) return false;
+  const double mx = (aFrom.rx + aTo.rx) / 2, my = (aFrom.ry + aTo.ry) / 2;
+  const TRealPoint corners[] = {{aFrom.rx, aFrom.ry}, {aTo.rx, aFrom.ry}, {aTo.rx, aTo.ry},
+                                {aFrom.rx, aTo.ry},   {aFrom.rx, my},     {aTo.rx, my},
+                                {mx, aFrom.ry},       {mx, aTo.ry}};
+  shape->SetPolygon(corners);
+  rect->Param.FaceColor = aFace;
+  // In the pin's layer, below it: a pin fastens what lies under its tip.
+  rect->Param.Layer = TPinObj::DefaultParam().Layer;
+  rect->Param.Priority = 40;
+  rect->Param.ActType.Include(atDrag);
+  rect->ReName(0);
+  aPage->AddObj(std::move(rect));
+  return true;
+}
+
+bool Write(const QString &aFile) {
+  std::unique_ptr<TAuthorBook> book = NewObject<TAuthorBook>();
+  NewEmptyBook(*book);
+  book->WinWidth = 800;
+  book->WinHeight = 600;
+  book->Pages(0)->Param.FaceColor = 0x00C000; // $00BBGGRR: green
+  TMetaPage *page = book->Pages(1);
+  if (!AddRect(page, {100, 100}, {300, 220}, 0x0000FF) ||
+      !AddRect(page, {200, 160}, {400, 280}, 0xFF0000))
+    return false;
+  std::unique_ptr<TCommonObj> pin = ObjClassList().CreateObject(QStringLiteral("留針"));
+  auto *shape = dynamic_cast<IRepresent *>(pin.get());
+  if (!shape) return false;
+  const TRealPoint points[] = {{600, 400}, {570, 370}};
+  shape->SetPolygon(points);
+  pin->ReName(0);
+  if (TCustomMaker *maker = pin->Maker()) maker->SetCenter();
+  pin->ReMake();
+  page->AddObj(std::move(pin));
+  const bool saved = book->SaveToFile(aFile, QString());
+  book->CloseBook();
+  SetCurrentBook(nullptr);
+  return saved;
+}
+
+bool Read(const QString &aFile) {
+  std::unique_ptr<TAuthorBook> book = NewObject<TAuthorBook>();
+  QString header;
+  const bool read = book->LoadFromFile(aFile, header) && book->Count() > 1;
+  if (read) {
+    TMetaPage *page = book->Pages(1);
+    for (int i = 0; i < page->Count(); ++i) {
+      TCommonObj *obj = page->Items(i);
+      const TRealPoint first = obj->Polygon().empty() ? TRealPoint{} : obj->Polygon()[0];
+      std::printf("%s %d %ld,%ld", obj->Param.ObjName.toUtf8().constData(), obj->Param.ObjValue(),
+                  std::lround(first.rx), std::lround(first.ry));
+      if (auto *pin = dynamic_cast<TPinObj *>(obj)) std::printf(" %d", int(pin->Members().size()));
+      std::printf("\n");
+    }
+  }
+  book->CloseBook();
+  SetCurrentBook(nullptr);
+  return read;
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+  if (argc != 3 || (std::strcmp(argv[1], "write") != 0 && std::strcmp(argv[1], "read") != 0)) {
+    std::fprintf(stderr, "usage: lumora_pin_book write|read FILE\n");
+    return 2;
+  }
+  QGuiApplication app(argc, argv);
+  // Start-up may change the current folder.
+  const QString file = QFileInfo(QString::fromLocal8Bit(argv[2])).absoluteFilePath();
+  tool::StartBookTool();
+  const bool done = std::strcmp(argv[1], "write") == 0 ? Write(file) : Read(file);
+  if (!done) std::fprintf(stderr, "lumora_pin_book: %s failed\n", argv[1]);
+  TCoreContext::Reset();
+  return done ? 0 : 1;
+}

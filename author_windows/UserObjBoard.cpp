@@ -27,6 +27,7 @@
 #include "shell/controls/ButtonMediator.h"
 #include "shell/controls/PicButton.h"
 #include "shell/controls/ProgramTitle.h"
+#include "shell/controls/ShellContext.h"
 #include "shell/controls/ToolGlyphs.h"
 #include "shell/input/PaletteChoice.h"
 #include "shell/modes/AuthorForm.h"
@@ -361,25 +362,67 @@ void TUserObjForm::BuildMenus() {
 
   TUserAction *ua = Commands();
   if (!ua) return;
-  const auto menu = [bar, ua](const QString &aTitle, std::initializer_list<const char *> aNames) {
+  // An item of a command: its own caption (with its hot key) where one is
+  // given, else the command's twin.
+  struct TItem {
+    const char *Name;
+    const char *Caption;
+  };
+  const auto menu = [this, bar, ua](const QString &aTitle, std::initializer_list<TItem> aItems) {
     QMenu *m = bar->addMenu(aTitle);
-    for (const char *name : aNames) {
-      if (!*name) {
+    for (const TItem &item : aItems) {
+      if (!*item.Name) {
         m->addSeparator();
         continue;
       }
-      if (QAction *twin = ua->MenuAction(QString::fromLatin1(name))) m->addAction(twin);
+      const QString name = QString::fromLatin1(item.Name);
+      if (!*item.Caption) {
+        if (QAction *twin = ua->MenuAction(name)) m->addAction(twin);
+        continue;
+      }
+      TAction *command = ua->Action(name);
+      if (!command) continue;
+      QAction *own = m->addAction(QString::fromUtf8(item.Caption));
+      connect(own, &QAction::triggered, this, [command = QPointer<TAction>(command), own] {
+        if (command) command->Execute(own);
+      });
     }
+    return m;
   };
-  menu(QStringLiteral("編集(&E)"), {"EditUndo", "ClearSelect", "ObjRock", "ObjCut", "ObjCopy",
-                                    "ObjPaste", "SelectAll", "ObjDelete", "Spoit", "Coating"});
-  menu(QStringLiteral("操作モード(&M)"),
-       {"ObjLink", "Revesing", "TurnUpside", "GrabRotate", "AdsorbMode", "ShowProperty"});
-  menu(QStringLiteral("オブジェクト(&O)"),
-       {"FigureObjs", "MathTools", "FunctionObjs", "TextObjs", "", "FunctionTopDraw"});
+  menu(QStringLiteral("編集(&E)"), {{"EditUndo", ""},
+                                    {"ClearSelect", "選択解除(&W)"},
+                                    {"ObjRock", "編集時ロック(&X)"},
+                                    {"ObjCut", ""},
+                                    {"ObjCopy", ""},
+                                    {"ObjPaste", ""},
+                                    {"SelectAll", ""},
+                                    {"ObjDelete", ""},
+                                    {"Spoit", "スポイト(&Y)"},
+                                    {"Coating", "塗る(&Z)"}});
+  menu(QStringLiteral("操作モード(&M)"), {{"ObjLink", "リンクする(&V)"},
+                                          {"Revesing", "左右反転(&W)"},
+                                          {"TurnUpside", "上下反転(&X)"},
+                                          {"GrabRotate", "回転(&Y)"},
+                                          {"AdsorbMode", "吸着(&Z)"},
+                                          {"ShowProperty", ""}});
+  menu(QStringLiteral("オブジェクト(&O)"), {{"FigureObjs", "図形(&V)"},
+                                            {"MathTools", "教具(&W)"},
+                                            {"FunctionObjs", "機能(&X)"},
+                                            {"TextObjs", "文字(&Y)"},
+                                            {"", ""},
+                                            {"FunctionTopDraw", "機能オブジェクト前面配置(&Z)"}});
+  static const char *const kStamps[] = {
+      "すべて(&L)",     "人物(&M)",   "動物(&N)", "植物(&O)",     "果物(&P)",
+      "食べ物など(&Q)", "乗り物(&R)", "地図(&S)", "文具など(&T)", "円，球(&U)",
+      "位取り用(&V)",   "お金(&W)",   "教具(&X)", "ボタン(&Y)",   "指示用(&Z)"};
   QMenu *stamps = bar->addMenu(QStringLiteral("スタンプ(&Z)"));
   for (int no = 1; no <= 15; ++no)
-    if (QAction *twin = ua->MenuAction(QStringLiteral("Stamp%1").arg(no))) stamps->addAction(twin);
+    if (TAction *command = ua->Action(QStringLiteral("Stamp%1").arg(no))) {
+      QAction *own = stamps->addAction(QString::fromUtf8(kStamps[no - 1]));
+      connect(own, &QAction::triggered, this, [command = QPointer<TAction>(command), own] {
+        if (command) command->Execute(own);
+      });
+    }
   // The keys of the command twins work in this window too.
   for (const char *name : {"EditUndo", "ObjRock", "ObjCut", "ObjCopy", "ObjPaste", "SelectAll",
                            "ObjDelete", "ObjLink"})
@@ -424,7 +467,8 @@ void TUserObjForm::showEvent(QShowEvent *aEvent) {
   QWidget *author = AuthorWindow();
   if (author && author != this) {
     FAuthorForm = author;
-    move(author->pos());
+    // The board takes the author window's place and size.
+    setGeometry(author->geometry());
     if (author->isVisible()) author->hide();
   }
   LayoutPanels();
@@ -586,6 +630,8 @@ void TUserObjForm::ShowBoardFilePanel() {
   FLoadSaveForm->PasswordMaskEdit->clear();
   if (!FNewObj && FUserObj) FLoadSaveForm->SetDescription(FUserObj->Description());
   FLoadSaveForm->show();
+  // The name is what the teacher types first.
+  FLoadSaveForm->NameLabeledEdit->setFocus();
   FileOpenButton->hide();
   SaveButton->hide();
   QuitBtn->hide();
@@ -607,7 +653,8 @@ TRect TUserObjForm::BaseRect() const {
 }
 
 TRect TUserObjForm::BoardHomeRect() const {
-  const QPoint at = OpePanel->mapToGlobal(QPoint(0, 0));
+  // Right of the tool column, so that the palette leaves its buttons free.
+  const QPoint at = OpePanel->mapToGlobal(QPoint(OpePanel->width() + 2, 0));
   const QRect frame = frameGeometry();
   return {at.x(), at.y(), at.x(), frame.y() + frame.height()};
 }
@@ -684,18 +731,10 @@ bool OpenNewPartBoard() {
   return opened;
 }
 
-void InstallUserObjBoard() {
-  TUserObjDe::SetBoardOpener([](TUserObjDe &aPart) {
-    if (UserObjBoard()) return false;
-    try {
-      auto *board = new TUserObjForm(nullptr, &aPart, aPart.IsNewObj());
-      board->show();
-    } catch (const std::exception &) {
-      Say(QStringLiteral("ユーザーオリジナルを開けません。"));
-      return false;
-    }
-    return true;
-  });
+namespace {
+
+// The command "ユーザーオリジナル" and what the commands ask of the board.
+void BindBoardCommands() {
   TUserAction *ua = Commands();
   if (!ua) return;
   ua->SetHandler(QStringLiteral("CompositWindow"), [](TAction *) {
@@ -715,6 +754,33 @@ void InstallUserObjBoard() {
     if (TUserObjForm *board = UserObjBoard()) board->RefreshObj();
   };
   if (TAction *action = ua->Action(QStringLiteral("CompositWindow"))) action->SetEnabled(true);
+}
+
+} // namespace
+
+void InstallUserObjBoard() {
+  TUserObjDe::SetBoardOpener([](TUserObjDe &aPart) {
+    if (UserObjBoard()) return false;
+    try {
+      auto *board = new TUserObjForm(nullptr, &aPart, aPart.IsNewObj());
+      board->show();
+    } catch (const std::exception &) {
+      Say(QStringLiteral("ユーザーオリジナルを開けません。"));
+      return false;
+    }
+    return true;
+  });
+  // The commands are bound once the command module is there: now, or when
+  // the start-up readies the palette's commands after making it.
+  if (Commands()) {
+    BindBoardCommands();
+    return;
+  }
+  std::function<void()> previous = ShellContext().PaletteReadier;
+  ShellContext().PaletteReadier = [previous] {
+    if (previous) previous();
+    BindBoardCommands();
+  };
 }
 
 } // namespace lumora

@@ -14,6 +14,7 @@
 
 #include "author_windows/SaveCompo.h"
 #include "author_windows/UserObjBoard.h"
+#include "core/model/Link.h"
 #include "core/pictures/StampFactory.h"
 #include "media/userparts/UserObj.h"
 #include "shell/commands/CommandModule.h"
@@ -371,6 +372,46 @@ TEST_F(UserObjBoardTest, AFailedSaveKeepsThePanelAndTheStepsAndADamagedFileChang
   ASSERT_EQ(box_->shown.size(), 1) << box_->shown.join(u'|').toStdString();
   EXPECT_TRUE(box_->shown[0].contains(QStringLiteral("bad.lmo"))) << box_->shown[0].toStdString();
   EXPECT_EQ(KindsOf(*board->UserObj()), before);
+}
+
+TEST_F(UserObjBoardTest, APagePartsOutputLinkedOnThePageLoadsUnlinked) {
+  CreatingFileName().clear();
+  std::unique_ptr<TCommonObj> made = ObjClassList().CreateObject(QStringLiteral("オリジナル"));
+  auto *part = static_cast<TUserObjDe *>(Page().AddObj(std::move(made)));
+  part->AddObj(rect_->CopySelf(0));
+  TCommonObj *output = nullptr;
+  for (TCommonObj *child : *part->Pool())
+    if (child->Param.ObjName == u"オリジ出力") output = child;
+  ASSERT_NE(output, nullptr);
+  ASSERT_TRUE(output->GetLink() && output->GetLink()->CanLink(other_));
+  output->GetLink()->DoLink(other_);
+  ASSERT_EQ(output->GetLinkedObj(), other_);
+  handler_->SetActiveObj(part);
+  Command("CompositWindow")->Execute();
+  TUserObjForm *board = UserObjBoard();
+  ASSERT_NE(board, nullptr);
+  board->FileSaveAs->trigger();
+  Save(*board, QStringLiteral("リンク"), QStringLiteral("linked"));
+  const QString path = QDir(UserFolder()).filePath(QStringLiteral("linked.lmo"));
+  ASSERT_TRUE(QFileInfo::exists(path)) << box_->shown.join(u'|').toStdString();
+  board->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  // The part on the page keeps its link.
+  EXPECT_EQ(output->GetLinkedObj(), other_);
+
+  CreatingFileName() = path;
+  made = ObjClassList().CreateObject(QStringLiteral("オリジナル"));
+  CreatingFileName().clear();
+  auto *loaded = dynamic_cast<TUserObjDe *>(made.get());
+  ASSERT_NE(loaded, nullptr);
+  ASSERT_FALSE(loaded->IsNewObj());
+  int outputs = 0;
+  for (TCommonObj *child : *loaded->Pool())
+    if (child->Param.ObjName == u"オリジ出力") {
+      ++outputs;
+      EXPECT_EQ(child->GetLinkedObj(), nullptr);
+    }
+  EXPECT_EQ(outputs, 1);
 }
 
 } // namespace

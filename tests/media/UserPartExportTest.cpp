@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "core/book/BookMessages.h"
 #include "media/userparts/UserObj.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/EmfWriter.h"
@@ -105,6 +106,21 @@ TEST_F(UserPartExportTest, APartWithoutAFigureIsRefusedAndAnUnwritableFileIsSaid
   EXPECT_TRUE(box_->shown[0].contains(blocked)) << box_->shown[0].toStdString();
   EXPECT_EQ(Polygons(*part), before);
   EXPECT_TRUE(QFileInfo(blocked).isDir());
+}
+
+TEST_F(UserPartExportTest, AFileThatCannotBeCreatedIsSaidOnceAndThePartStaysInPlace) {
+  // A folder that does not exist: neither writer can create the file.
+  const QString missing = PathOf(QStringLiteral("no/such/folder"));
+  for (const bool metafile : {false, true}) {
+    box_->shown.clear();
+    std::unique_ptr<TUserObjDe> part = PartWithFigure();
+    const auto before = Polygons(*part);
+    const QString path = missing + (metafile ? QStringLiteral("/p.emf") : QStringLiteral("/p.lmo"));
+    EXPECT_FALSE(metafile ? part->SaveToEMF(path) : part->SaveToFile(path, QString()));
+    EXPECT_EQ(box_->shown, QStringList{msg::CannotWrite(path)}) << metafile;
+    EXPECT_TRUE(box_->shown.value(0).startsWith(QStringLiteral("ファイルへ書けません")));
+    EXPECT_EQ(Polygons(*part), before) << metafile;
+  }
 }
 
 TEST_F(UserPartExportTest, AMetafileWithoutTextsGivesEmptyLines) {

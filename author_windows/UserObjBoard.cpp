@@ -1,6 +1,7 @@
 #include "author_windows/UserObjBoard.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -191,9 +192,10 @@ TUserObjForm::TUserObjForm(QWidget *aOwner, TUserObjDe *aTarget, bool aNewObj)
     delete FBaseForm;
     FBaseForm = nullptr;
   });
+  // The surface first: the handler's copier takes the part as its root.
+  FBaseForm->Construct(CompoPanel, FGrabHandle, FUserObj);
   FGrabHandle->Construct(source, FUserObj);
   FGrabHandle->ColorSample = FaceCl;
-  FBaseForm->Construct(CompoPanel, FGrabHandle, FUserObj);
 
   // The board's own undo stack, recording into the part.
   {
@@ -763,6 +765,10 @@ void InstallUserObjBoard() {
     if (UserObjBoard()) return false;
     try {
       auto *board = new TUserObjForm(nullptr, &aPart, aPart.IsNewObj());
+      // The program ending with the board open closes it first, so that
+      // the program's own state is back before it is torn down.
+      if (QCoreApplication *app = QCoreApplication::instance())
+        QObject::connect(app, &QCoreApplication::aboutToQuit, board, &QWidget::close);
       board->show();
     } catch (const std::exception &) {
       Say(QStringLiteral("ユーザーオリジナルを開けません。"));

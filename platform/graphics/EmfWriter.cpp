@@ -1,9 +1,7 @@
 #include "platform/graphics/EmfWriter.h"
 
 #include <QImage>
-#include <QPainter>
 #include <cstdio>
-#include <cstring>
 #include <iterator>
 #include <memory>
 #include <vector>

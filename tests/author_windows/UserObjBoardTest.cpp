@@ -8,6 +8,7 @@
 #include <QEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
@@ -111,6 +112,21 @@ TEST_F(UserObjBoardTest, TheBoardStandsInForTheProgramsStateAndPutsItBack) {
   EXPECT_EQ(board->FileSave->shortcut(), save);
   EXPECT_EQ(board->Quit->shortcut(), quit);
 
+  // A stamp placed on the board: its picture is in the board's store.
+  const QString png = QDir(dir_.path()).filePath(QStringLiteral("board-stamp.png"));
+  {
+    QImage picture(20, 10, QImage::Format_RGB32);
+    picture.fill(Qt::blue);
+    ASSERT_TRUE(picture.save(png));
+  }
+  CreatingFileName() = png;
+  std::unique_ptr<TCommonObj> stamp = ObjClassList().CreateObject(QStringLiteral("スタンプ"));
+  CreatingFileName().clear();
+  ASSERT_NE(stamp, nullptr);
+  board->UserObj()->AddObj(std::move(stamp));
+  EXPECT_NE(StampMaker().FindStamp(QStringLiteral("board-stamp.png")), nullptr);
+  EXPECT_EQ(stamps->FindStamp(QStringLiteral("board-stamp.png")), nullptr);
+
   // The guide line goes to (320, 270) in the part.
   board->ReferLineBtnMouseUp();
   TCommonObj *line = nullptr;
@@ -127,6 +143,7 @@ TEST_F(UserObjBoardTest, TheBoardStandsInForTheProgramsStateAndPutsItBack) {
   EXPECT_EQ(SysInfo().GrabHandle(), authorHandler);
   EXPECT_EQ(AuthorUndo(), authorUndo);
   EXPECT_EQ(&StampMaker(), stamps);
+  EXPECT_EQ(StampMaker().FindStamp(QStringLiteral("board-stamp.png")), nullptr);
   EXPECT_EQ(Command("FileSave")->ShortCut(), save);
   EXPECT_EQ(Command("Quit")->ShortCut(), quit);
   EXPECT_EQ(GetBaseObjPool(), nullptr);

@@ -84,9 +84,10 @@ void TUserObjHandler::Construct(TMouseEventHandler *aHandler, TUserObjDe *aUserO
   TAuthorHandler::Construct(aHandler);
   TMakeInfo2::Get().SysMode = smCustom;
   RequestNewObj = [this] { return MakeNewObj(); };
-  FObj = aUserObj;
   SetObjMode(omNon);
   CreateNormalEvent();
+  // The normal state starts without an object of its own; the handler's
+  // object is the part.
   FObj = aUserObj;
 }
 

@@ -111,6 +111,8 @@ TEST_F(UserObjBoardTest, TheBoardStandsInForTheProgramsStateAndPutsItBack) {
   EXPECT_TRUE(Command("Quit")->ShortCut().isEmpty());
   EXPECT_EQ(board->FileSave->shortcut(), save);
   EXPECT_EQ(board->Quit->shortcut(), quit);
+  EXPECT_EQ(TMakeInfo2::Get().SysMode, smCustom);
+  EXPECT_EQ(TMakeInfo2::Get().Base, static_cast<TBaseWindow *>(board->BaseForm()));
 
   // A stamp placed on the board: its picture is in the board's store.
   const QString png = QDir(dir_.path()).filePath(QStringLiteral("board-stamp.png"));
@@ -147,7 +149,21 @@ TEST_F(UserObjBoardTest, TheBoardStandsInForTheProgramsStateAndPutsItBack) {
   EXPECT_EQ(Command("FileSave")->ShortCut(), save);
   EXPECT_EQ(Command("Quit")->ShortCut(), quit);
   EXPECT_EQ(GetBaseObjPool(), nullptr);
+  EXPECT_EQ(TMakeInfo2::Get().SysMode, smAuthor);
+  EXPECT_EQ(TMakeInfo2::Get().Base, static_cast<TBaseWindow *>(form_));
   EXPECT_TRUE(box_->shown.isEmpty());
+}
+
+TEST_F(UserObjBoardTest, TheSwapPutsBackInTheReverseOrderAlsoWhenAnExceptionPasses) {
+  std::vector<int> order;
+  try {
+    TBoardSwap swap;
+    for (int step = 1; step <= 3; ++step)
+      swap.Add([&order, step] { order.push_back(step); });
+    throw Exception(QStringLiteral("途中で失敗"));
+  } catch (const Exception &) {
+  }
+  EXPECT_EQ(order, (std::vector<int>{3, 2, 1}));
 }
 
 TEST_F(UserObjBoardTest, ABoardPoolRefusesToRemoveAnObject) {

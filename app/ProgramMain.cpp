@@ -7,6 +7,7 @@
 #include "author_windows/BookMenu.h"
 #include "author_windows/PaletteWindow.h"
 #include "author_windows/PropBox.h"
+#include "author_windows/UserObjBoard.h"
 #include "core/geometry/Geometry.h"
 #include "core/model/CoreContext.h"
 #include "figures/DimensionInput.h"
@@ -50,6 +51,8 @@ void StartProgramContext(QApplication &aApp,
   // The palette window with the user-stamp entry form, and the book menu.
   InstallPaletteWindow();
   InstallBookMenu();
+  // The user-part board, opened from a part or the "ユーザーオリジナル" command.
+  InstallUserObjBoard();
   // The digit-and-symbol palette of the dimension lines' labels.
   InstallDimensionInput();
 }

@@ -35,6 +35,9 @@ struct TAuthorWindowsContext {
   int MenuScrollPos = 0;
   // The sheet of the property box shown last.
   int LastPropPage = 0;
+  // The program's short date format, fixed by the first user-part save
+  // panel (empty before: the system's).
+  QString ShortDateFormat;
 };
 
 // The author tool windows' part of the started context, made when there is

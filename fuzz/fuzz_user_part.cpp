@@ -1,7 +1,9 @@
 // Fuzzes the reader of user-part files (".lmo"): the header, the nine
 // description lines, the stamp and image lists and the part's own record
 // with its children, then the links resolved inside the part, the walks the
-// writer makes and a save of what was read. The input is a part file. Bad
+// writer makes and a save of what was read. The input is a part file; the
+// same bytes also go to the reader of an imported metafile's description
+// and creator (an EMF header). Bad
 // data must end in lumora::Exception or a false answer, never in a crash, a
 // read out of bounds, a hang or a huge allocation.
 #include <cstddef>
@@ -36,8 +38,11 @@ void Start() {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   static const bool started = (Start(), true);
   (void)started;
+  const QByteArray bytes(reinterpret_cast<const char *>(data), int(size));
+  // Six lines, whatever the header holds.
+  if (EmfDescriptionLines(bytes).size() != 6) __builtin_trap();
   TMemoryStream stream;
-  stream.SetBytes(QByteArray(reinterpret_cast<const char *>(data), int(size)));
+  stream.SetBytes(bytes);
   {
     CreatingFileName().clear();
     std::unique_ptr<TCommonObj> made =

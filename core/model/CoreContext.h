@@ -57,6 +57,13 @@ public:
     slot.Object = TStorePtr(aStore.release(), [](void *p) { delete static_cast<T *>(p); });
     return store;
   }
+  // Hands the store of type T over to the caller (null when none); its
+  // place stays, empty, for the store put there next.
+  template <class T> std::unique_ptr<T> Take() {
+    TStoreSlot *slot = FindSlot(typeid(T));
+    if (!slot || !slot->Object) return nullptr;
+    return std::unique_ptr<T>(static_cast<T *>(slot->Object.release()));
+  }
   // Keeps a place for a store of type T that is made later (or not at all),
   // so that it is freed in the order of the start-up sequence.
   template <class T> void Reserve() { Slot(typeid(T)); }

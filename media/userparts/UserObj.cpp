@@ -1,11 +1,13 @@
 #include "media/userparts/UserObj.h"
 
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <algorithm>
 #include <array>
 #include <climits>
 #include <cmath>
 
+#include "core/book/BookMessages.h"
 #include "core/book/ThumbnailObj.h"
 #include "core/drawable/ActionObj.h"
 #include "core/drawable/DrawExe.h"
@@ -21,8 +23,11 @@
 #include "media/userparts/UserObjEvent.h"
 #include "media/userparts/UserObjEx.h"
 #include "platform/graphics/Canvas.h"
+#include "platform/graphics/EmfWriter.h"
 #include "platform/graphics/Metafile.h"
 #include "platform/system/Exception.h"
+#include "platform/system/SafeSave.h"
+#include "platform/ui/MessageBox.h"
 #include "shell/books/FileAlertDlg.h"
 
 namespace lumora {
@@ -117,6 +122,23 @@ void SetUserPartAlert(TUserPartAlert aAlert) {
 QString NotUserPartFileMessage(const QString &aFile) {
   return QStringLiteral("このファイル \" ") + QFileInfo(aFile).fileName() +
          QStringLiteral(" \" は\n\rユーザーオブジェクトファイルではないので\n\r開けません。");
+}
+
+QStringList EmfDescriptionLines(const QByteArray &aEmf) {
+  QStringList lines(6);
+  QString creator, description;
+  if (!ReadEmfDescription(aEmf, creator, description)) return lines;
+  const QStringList parts = description.split(u';');
+  // Name, password and date, in this order.
+  const int into[3] = {1, 3, 4};
+  for (int i = 0; i < 3 && i < parts.size(); ++i)
+    lines[into[i]] = parts[i];
+  lines[2] = creator;
+  return lines;
+}
+
+QString EmptyPartMessage(const QString &aPath) {
+  return QStringLiteral("空ファイルは保存出来ません。\"") + aPath + u'"';
 }
 
 bool IsAuxiliaryObj(TCommonObj *aObj, TCommonObj *aPart) {
@@ -697,6 +719,68 @@ bool TUserObjDe::SaveToFile(const QString &aFile, const QString &aOption) {
   shift(origin);
   if (FMaker) FMaker->Invalidate(false);
   return saved;
+}
+
+bool TUserObjDe::HasDrawableChild() {
+  for (TCommonObj *child : Children())
+    if (!IsAuxiliaryObj(child, this)) return true;
+  return false;
+}
+
+bool TUserObjDe::SaveToEMF(const QString &aFile) {
+  const auto say = [](const QString &aText) {
+    MessageBox().Show(aText, QString::fromUtf16(kProductName), TMsgButtons::mbOK);
+  };
+  // Without a figure the outline keeps its start values: nothing to draw.
+  if (!HasDrawableChild()) {
+    say(EmptyPartMessage(aFile));
+    return false;
+  }
+  const TRect outline = FrontRect(true);
+  const TRealPoint origin{double(outline.Left), double(outline.Top)};
+  const auto shift = [this](TRealPoint aBy) {
+    Move(aBy, nullptr, true);
+    ReMake();
+    if (FMaker) FMaker->Update();
+  };
+  shift(TRealPoint{-origin.rx, -origin.ry});
+  // Whatever happens, the part stands where it stood, with its own frame.
+  const auto back = qScopeGuard([&] {
+    shift(origin);
+    FBoundsRect = FrontRect(false);
+    if (FMaker) FMaker->Invalidate(false);
+  });
+  const auto line = [this](int aNo) {
+    return aNo < FDescription.size() ? FDescription[aNo] : QString();
+  };
+  QByteArray bytes;
+  try {
+    TMetafile drawing;
+    {
+      TMetafileCanvas canvas(drawing);
+      for (TCommonObj *child : Children()) {
+        if (IsAuxiliaryObj(child, this)) continue;
+        if (TCustomMaker *maker = child->Maker()) maker->SetCenter();
+        child->ZoomDraw(canvas, 1.0, 0, 0);
+      }
+    }
+    bytes = EmfFromRecording(drawing, QSize(outline.Width(), outline.Height()), line(2),
+                             line(1) + u';' + line(3) + u';' + line(4));
+  } catch (const std::exception &) {
+    say(msg::CannotSave(aFile));
+    return false;
+  }
+  try {
+    RemoveStraySaveFiles(aFile);
+    SaveFileSafely(aFile, bytes);
+  } catch (const EFOpenError &) {
+    say(msg::CannotWrite(aFile));
+    return false;
+  } catch (const std::exception &) {
+    say(msg::CannotSave(aFile));
+    return false;
+  }
+  return true;
 }
 
 // ---- IRepresent ----

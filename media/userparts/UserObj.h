@@ -57,6 +57,13 @@ void SetUserPartAlert(TUserPartAlert aAlert);
 // The alert's text for aFile.
 QString NotUserPartFileMessage(const QString &aFile);
 
+// The description lines a metafile exported from a part gives when it is
+// imported: six lines, the name, producer, password and date (lines 1 to 4)
+// taken from the EMF header's texts; all empty when it has none.
+QStringList EmfDescriptionLines(const QByteArray &aEmf);
+// The message a part without a figure is refused with when saved to aPath.
+QString EmptyPartMessage(const QString &aPath);
+
 // Whether aObj is a child that takes no part in a part's drawn outline:
 // the part itself, an action object, an object that cannot show, a
 // rotation centre, or a system object.
@@ -207,6 +214,15 @@ public:
   // outline starts at (0, 0), writes the file and moves it back; false
   // (after the writer's message) when the file could not be written.
   bool SaveToFile(const QString &aFile, const QString &aOption) override;
+  // Exports the drawing of the part's figures (connectors, centre and
+  // system objects left out) as an enhanced metafile of their outline's
+  // size, with the producer as its creator and "name;password;date" as its
+  // description. A part without such a figure is refused like an empty
+  // part; a file that cannot be written is said in one message. The part
+  // stands where it stood afterwards in every case; false after a message.
+  virtual bool SaveToEMF(const QString &aFile);
+  // Whether any child is drawn in the part's outline (not auxiliary).
+  bool HasDrawableChild();
   // Never: the stores hold the pictures of the whole book.
   bool PacksStores() const override;
 

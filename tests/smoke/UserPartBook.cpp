@@ -18,6 +18,10 @@
 //                                    as R,G,B and its first point as x,y;
 //                                    the children of a part follow it, each
 //                                    line starting with ">".
+//   lumora_userpart_book read-part PART
+//                                    lists the part of a part file as the
+//                                    part's line followed by its children;
+//                                    then "name:" and the part's name line;
 //   lumora_userpart_book write-part PART BOOK
 //                                    writes the part file PART holding a
 //                                    magenta "長方形" from (0, 0) to
@@ -190,13 +194,29 @@ bool Read(const QString &aFile) {
   return read;
 }
 
+bool ReadPart(const QString &aFile) {
+  CreatingFileName() = aFile;
+  std::unique_ptr<TCommonObj> made = ObjClassList().CreateObject(QStringLiteral("オリジナル"));
+  CreatingFileName().clear();
+  auto *part = dynamic_cast<TUserObjDe *>(made.get());
+  if (!part || part->IsNewObj()) return false;
+  Print(part, "");
+  for (TCommonObj *child : part->Children())
+    Print(child, ">");
+  std::printf("name: %s\n", part->Description().value(1).toUtf8().constData());
+  return true;
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
   const bool write = argc == 3 && std::strcmp(argv[1], "write") == 0;
   const bool writePart = argc == 4 && std::strcmp(argv[1], "write-part") == 0;
-  if ((argc != 3 && !writePart) || (!write && !writePart && std::strcmp(argv[1], "read") != 0)) {
-    std::fprintf(stderr, "usage: lumora_userpart_book write|read FILE | write-part PART BOOK\n");
+  const bool readPart = argc == 3 && std::strcmp(argv[1], "read-part") == 0;
+  if ((argc != 3 && !writePart) ||
+      (!write && !writePart && !readPart && std::strcmp(argv[1], "read") != 0)) {
+    std::fprintf(stderr,
+                 "usage: lumora_userpart_book write|read|read-part FILE | write-part PART BOOK\n");
     return 2;
   }
   QGuiApplication app(argc, argv);
@@ -204,9 +224,10 @@ int main(int argc, char **argv) {
   const QString file = QFileInfo(QString::fromLocal8Bit(argv[2])).absoluteFilePath();
   tool::StartBookTool();
   const bool done =
-      writePart ? WritePart(file, QFileInfo(QString::fromLocal8Bit(argv[3])).absoluteFilePath())
-      : write   ? Write(file)
-                : Read(file);
+      writePart  ? WritePart(file, QFileInfo(QString::fromLocal8Bit(argv[3])).absoluteFilePath())
+      : write    ? Write(file)
+      : readPart ? ReadPart(file)
+                 : Read(file);
   if (!done) std::fprintf(stderr, "lumora_userpart_book: %s failed\n", argv[1]);
   TCoreContext::Reset();
   return done ? 0 : 1;

@@ -1,0 +1,451 @@
+// The user-part board and its save and open panel: what the board puts in
+// place of the program's own while it is open and puts back when it closes,
+// the save question, the panel's checks and messages, part files and
+// metafiles saved and opened through it, and the password lock.
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPushButton>
+
+#include "author_windows/SaveCompo.h"
+#include "author_windows/UserObjBoard.h"
+#include "core/model/Link.h"
+#include "core/pictures/StampFactory.h"
+#include "media/userparts/UserObj.h"
+#include "shell/commands/CommandModule.h"
+#include "shell/commands/UserAction.h"
+#include "shell/controls/Action.h"
+#include "shell/controls/PicButton.h"
+#include "shell/modes/CustomBase.h"
+#include "tests/shell/commands/CommandFixture.h"
+#include "tests/support/MessageBoxes.h"
+#include "tests/support/ScopedEnv.h"
+
+namespace lumora::test {
+namespace {
+
+class UserObjBoardTest : public CommandFixture {
+protected:
+  void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(CommandFixture::SetUp());
+    dataRoot_ = std::make_unique<ScopedEnv>("LUMORA_DATA", QFile::encodeName(dir_.path()));
+    SysInfo().SetLumoraHolder(QStringLiteral("/data"));
+    module_ = std::make_unique<TCommandModule>();
+    InstallUserObjBoard();
+  }
+  void TearDown() override {
+    if (TUserObjForm *board = UserObjBoard()) delete board;
+    TUserObjDe::SetBoardOpener(nullptr);
+    module_.reset();
+    CommandFixture::TearDown();
+    dataRoot_.reset();
+  }
+  std::unique_ptr<IMessageBox> NewMessageBox() override {
+    auto box = std::make_unique<TRecordBox>();
+    box_ = box.get();
+    return box;
+  }
+  TAction *Command(const char *aName) const {
+    return module_->Actions().Action(QString::fromLatin1(aName));
+  }
+  // A new part's board with one rectangle drawn on it.
+  TUserObjForm *NewBoardWithFigure() {
+    EXPECT_TRUE(OpenNewPartBoard());
+    TUserObjForm *board = UserObjBoard();
+    if (!board) return nullptr;
+    TCommonObj *figure = board->UserObj()->AddObj(rect_->CopySelf(0));
+    figure->Move(TRealPoint{50, 40}, nullptr, true);
+    figure->ReMake();
+    return board;
+  }
+  QString UserFolder() const { return SysInfo().UserObjFolder(); }
+  static TCompoFileForm &Panel(TUserObjForm &aBoard) { return *aBoard.LoadSaveForm(); }
+  // Fills the panel and presses its save button.
+  static void Save(TUserObjForm &aBoard, const QString &aName, const QString &aFile, int aType = 0,
+                   const QString &aPassword = {}, const QString &aDate = {}) {
+    aBoard.ShowBoardFilePanel();
+    TCompoFileForm &panel = Panel(aBoard);
+    panel.NameLabeledEdit->setText(aName);
+    panel.FileNameEdit->setText(aFile);
+    panel.FileTypeComboBox->setCurrentIndex(aType);
+    panel.PasswordMaskEdit->setText(aPassword);
+    if (!aDate.isEmpty()) panel.DateMaskEdit->setText(aDate);
+    panel.SaveBtnMouseUp();
+  }
+  static QStringList KindsOf(TCustomCompo &aCompo) {
+    QStringList kinds;
+    for (TCommonObj *child : *aCompo.Pool())
+      kinds << child->Param.ObjName;
+    return kinds;
+  }
+
+  TRecordBox *box_ = nullptr;
+  std::unique_ptr<TCommandModule> module_;
+  std::unique_ptr<ScopedEnv> dataRoot_;
+};
+
+TEST_F(UserObjBoardTest, TheBoardStandsInForTheProgramsStateAndPutsItBack) {
+  IMouseHandler *authorHandler = SysInfo().GrabHandle();
+  IAuthorUndo *authorUndo = AuthorUndo();
+  TStampMaker *stamps = &StampMaker();
+  const QKeySequence save = Command("FileSave")->ShortCut();
+  const QKeySequence quit = Command("Quit")->ShortCut();
+  ASSERT_FALSE(save.isEmpty());
+  EXPECT_TRUE(Command("CompositWindow")->Enabled());
+
+  Command("CompositWindow")->Execute();
+  TUserObjForm *board = UserObjBoard();
+  ASSERT_NE(board, nullptr);
+  EXPECT_EQ(SysInfo().GrabHandle(), static_cast<IMouseHandler *>(board->GrabHandle()));
+  EXPECT_NE(AuthorUndo(), authorUndo);
+  EXPECT_NE(&StampMaker(), stamps);
+  EXPECT_EQ(GetBaseObjPool(), board->UserObj());
+  // Ctrl+S and Ctrl+Q are the board's.
+  EXPECT_TRUE(Command("FileSave")->ShortCut().isEmpty());
+  EXPECT_TRUE(Command("Quit")->ShortCut().isEmpty());
+  EXPECT_EQ(board->FileSave->shortcut(), save);
+  EXPECT_EQ(board->Quit->shortcut(), quit);
+  EXPECT_EQ(TMakeInfo2::Get().SysMode, smCustom);
+  EXPECT_EQ(TMakeInfo2::Get().Base, static_cast<TBaseWindow *>(board->BaseForm()));
+
+  // A stamp placed on the board: its picture is in the board's store.
+  const QString png = QDir(dir_.path()).filePath(QStringLiteral("board-stamp.png"));
+  {
+    QImage picture(20, 10, QImage::Format_RGB32);
+    picture.fill(Qt::blue);
+    ASSERT_TRUE(picture.save(png));
+  }
+  CreatingFileName() = png;
+  std::unique_ptr<TCommonObj> stamp = ObjClassList().CreateObject(QStringLiteral("スタンプ"));
+  CreatingFileName().clear();
+  ASSERT_NE(stamp, nullptr);
+  board->UserObj()->AddObj(std::move(stamp));
+  EXPECT_NE(StampMaker().FindStamp(QStringLiteral("board-stamp.png")), nullptr);
+  EXPECT_EQ(stamps->FindStamp(QStringLiteral("board-stamp.png")), nullptr);
+
+  // The guide line goes to (320, 270) in the part.
+  board->ReferLineBtnMouseUp();
+  TCommonObj *line = nullptr;
+  for (TCommonObj *child : *board->UserObj()->Pool())
+    if (child->Param.ObjName == u"基準線") line = child;
+  ASSERT_NE(line, nullptr);
+  EXPECT_EQ(line->Polygon().front().rx, 320);
+  EXPECT_EQ(line->Polygon().front().ry, 270);
+
+  // Ctrl+Q closes it without the question.
+  board->Quit->trigger();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(UserObjBoard(), nullptr);
+  EXPECT_EQ(SysInfo().GrabHandle(), authorHandler);
+  EXPECT_EQ(AuthorUndo(), authorUndo);
+  EXPECT_EQ(&StampMaker(), stamps);
+  EXPECT_EQ(StampMaker().FindStamp(QStringLiteral("board-stamp.png")), nullptr);
+  EXPECT_EQ(Command("FileSave")->ShortCut(), save);
+  EXPECT_EQ(Command("Quit")->ShortCut(), quit);
+  EXPECT_EQ(GetBaseObjPool(), nullptr);
+  EXPECT_EQ(TMakeInfo2::Get().SysMode, smAuthor);
+  EXPECT_EQ(TMakeInfo2::Get().Base, static_cast<TBaseWindow *>(form_));
+  EXPECT_TRUE(box_->shown.isEmpty());
+}
+
+TEST_F(UserObjBoardTest, TheSwapPutsBackInTheReverseOrderAlsoWhenAnExceptionPasses) {
+  std::vector<int> order;
+  try {
+    TBoardSwap swap;
+    for (int step = 1; step <= 3; ++step)
+      swap.Add([&order, step] { order.push_back(step); });
+    throw Exception(QStringLiteral("途中で失敗"));
+  } catch (const Exception &) {
+  }
+  EXPECT_EQ(order, (std::vector<int>{3, 2, 1}));
+}
+
+TEST_F(UserObjBoardTest, ABoardPoolRefusesToRemoveAnObject) {
+  std::unique_ptr<TBasePool> pool = NewObject<TBasePool>();
+  TCommonObj *child = pool->AddObj(rect_->CopySelf(0));
+  try {
+    pool->RemoveObj(child);
+    FAIL() << "no exception";
+  } catch (const Exception &e) {
+    EXPECT_EQ(e.Message(), QStringLiteral("不正削除"));
+  }
+  pool->ClearChildren();
+}
+
+TEST_F(UserObjBoardTest, QuittingAsksOnlyForANewPartWithRecordedSteps) {
+  struct Case {
+    const char *name;
+    bool fromPage;
+    bool step;
+    QString password;
+    bool asks;
+  } const cases[] = {
+      {"new part, one step", false, true, {}, true},
+      {"new part, no step", false, false, {}, false},
+      {"new part with a password", false, true, QStringLiteral("pw"), false},
+      {"part of the page, one step", true, true, {}, false},
+  };
+  for (const Case &c : cases) {
+    TUserObjDe *pagePart = nullptr;
+    if (c.fromPage) {
+      CreatingFileName().clear();
+      std::unique_ptr<TCommonObj> made = ObjClassList().CreateObject(QStringLiteral("オリジナル"));
+      pagePart = static_cast<TUserObjDe *>(Page().AddObj(std::move(made)));
+      ASSERT_TRUE(pagePart->Data(QStringLiteral("編集開始"), {false}));
+    } else {
+      ASSERT_TRUE(OpenNewPartBoard());
+    }
+    TUserObjForm *board = UserObjBoard();
+    ASSERT_NE(board, nullptr) << c.name;
+    if (c.step) AuthorUndo()->Add(auEdit, board->UserObj()->Pool()->Items(0));
+    board->LoadSaveForm()->Passwd = c.password;
+    int asked = 0;
+    board->AskSave = [&] {
+      ++asked;
+      return TCloseResult::crCancel;
+    };
+    board->QuitBtnMouseUp();
+    EXPECT_EQ(asked, c.asks ? 1 : 0) << c.name;
+    if (TUserObjForm *open = UserObjBoard()) {
+      // "いいえ" closes it.
+      open->AskSave = [] { return TCloseResult::crNo; };
+      open->QuitBtnMouseUp();
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(UserObjBoard(), nullptr) << c.name;
+    if (pagePart) {
+      // The page's part stays, back at its place.
+      EXPECT_GE(Page().Pool()->IndexOf(pagePart), 0);
+      EXPECT_FALSE(pagePart->Editing());
+    }
+  }
+}
+
+TEST_F(UserObjBoardTest, APagePartsBoardHidesTheFileButtonsButSavesAs) {
+  CreatingFileName().clear();
+  std::unique_ptr<TCommonObj> made = ObjClassList().CreateObject(QStringLiteral("オリジナル"));
+  auto *part = static_cast<TUserObjDe *>(Page().AddObj(std::move(made)));
+  handler_->SetActiveObj(part);
+  Command("CompositWindow")->Execute();
+  TUserObjForm *board = UserObjBoard();
+  ASSERT_NE(board, nullptr);
+  EXPECT_EQ(board->UserObj(), part);
+  EXPECT_FALSE(board->FileOpenButton->isVisibleTo(board));
+  EXPECT_FALSE(board->SaveButton->isVisibleTo(board));
+  EXPECT_FALSE(board->QuitBtn->isVisibleTo(board));
+  EXPECT_TRUE(board->RetButton->isVisibleTo(board));
+  EXPECT_FALSE(board->FileSave->isVisible());
+  board->FileSaveAs->trigger();
+  EXPECT_TRUE(board->FilePanelShowing());
+}
+
+TEST_F(UserObjBoardTest, ThePanelChecksItsFieldsBeforeItSaves) {
+  ASSERT_TRUE(OpenNewPartBoard());
+  TUserObjForm *board = UserObjBoard();
+  ASSERT_NE(board, nullptr);
+  // A part holding nothing at all.
+  board->UserObj()->ClearChildren();
+  Save(*board, QStringLiteral("部品"), QStringLiteral("abc"));
+  EXPECT_EQ(box_->shown.value(0),
+            QStringLiteral("空ファイルは保存出来ません。\"") + UserFolder() + u'"');
+  board->UserObj()->AddObj(rect_->CopySelf(0));
+  box_->shown.clear();
+  Save(*board, QString(), QStringLiteral("abc"));
+  Save(*board, QStringLiteral("部品"), QString());
+  EXPECT_EQ(box_->shown, (QStringList{QStringLiteral("名称が入力されていません。"),
+                                      QStringLiteral("ファイル名が入力されていません。")}));
+  box_->shown.clear();
+  // "全てのファイル" without an extension saves nothing, silently.
+  Save(*board, QStringLiteral("部品"), QStringLiteral("abc"), 2);
+  EXPECT_TRUE(box_->shown.isEmpty());
+  EXPECT_TRUE(QDir(UserFolder()).entryList(QDir::Files).isEmpty());
+  // "メタファイル" writes abc.emf.
+  Save(*board, QStringLiteral("部品"), QStringLiteral("abc"), 1);
+  EXPECT_TRUE(box_->shown.isEmpty()) << box_->shown.join(u'|').toStdString();
+  EXPECT_TRUE(QFileInfo::exists(QDir(UserFolder()).filePath(QStringLiteral("abc.emf"))));
+  // The program's own date format; the process locale is left alone.
+  EXPECT_EQ(ShortDateFormat(), QStringLiteral("yyyy/MM/dd"));
+  EXPECT_EQ(QLocale().name(), QLocale::system().name());
+}
+
+TEST_F(UserObjBoardTest, APartFileSavedThroughThePanelAndOpenedAgain) {
+  TUserObjForm *board = NewBoardWithFigure();
+  ASSERT_NE(board, nullptr);
+  board->ReferLineBtnMouseUp();
+  AuthorUndo()->Add(auEdit, board->UserObj()->Pool()->Items(0));
+  Save(*board, QStringLiteral("部品"), QStringLiteral("abc"), 0, QString(),
+       QStringLiteral("2020/13/45"));
+  const QString path = QDir(UserFolder()).filePath(QStringLiteral("abc.lmo"));
+  ASSERT_TRUE(QFileInfo::exists(path)) << box_->shown.join(u'|').toStdString();
+  EXPECT_FALSE(board->FilePanelShowing());
+  EXPECT_EQ(AuthorUndo()->Count(), 0);
+  // The guide line is neither in the part nor in the file.
+  EXPECT_FALSE(KindsOf(*board->UserObj()).contains(QStringLiteral("基準線")));
+  const QStringList lines = board->UserObj()->Description();
+  ASSERT_GE(lines.size(), 6);
+  EXPECT_EQ(lines[0], QStringLiteral("abc.lmo"));
+  EXPECT_EQ(lines[1], QStringLiteral("部品"));
+  EXPECT_EQ(lines[3], QString()); // no password
+  EXPECT_EQ(lines[4], QString()); // no such date
+
+  // An existing file is overwritten only after Yes.
+  const QByteArray before = [&] {
+    QFile f(path);
+    f.open(QIODevice::ReadOnly);
+    return f.readAll();
+  }();
+  box_->answers.push_back(TMsgResult::mrNo);
+  Save(*board, QStringLiteral("別名"), QStringLiteral("abc.lmo"));
+  EXPECT_EQ(box_->shown.value(0),
+            QStringLiteral("同じ名前のファイルがあります。\r\n上書きしますか？"));
+  QFile again(path);
+  ASSERT_TRUE(again.open(QIODevice::ReadOnly));
+  EXPECT_EQ(again.readAll(), before);
+  board->FilePanelClose();
+
+  // Opened onto a new board, its name in capitals: a part file.
+  board->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  const QString upper = QDir(UserFolder()).filePath(QStringLiteral("X.LMO"));
+  ASSERT_TRUE(QFile::copy(path, upper));
+  ASSERT_TRUE(OpenNewPartBoard());
+  board = UserObjBoard();
+  ASSERT_NE(board, nullptr);
+  Panel(*board).ChooseOpenFile = [upper](const QString &) { return upper; };
+  board->FileOpenButtonMouseUp();
+  EXPECT_EQ(Panel(*board).NameLabeledEdit->text(), QStringLiteral("部品"));
+  const QStringList kinds = KindsOf(*board->UserObj());
+  EXPECT_EQ(kinds.count(QStringLiteral("テスト矩形")), 1) << kinds.join(u',').toStdString();
+  EXPECT_FALSE(kinds.contains(QStringLiteral("基準線")));
+}
+
+TEST_F(UserObjBoardTest, APasswordLocksThePanelUntilItIsTypedAndAMetafileImports) {
+  TUserObjForm *board = NewBoardWithFigure();
+  ASSERT_NE(board, nullptr);
+  Save(*board, QStringLiteral("部品"), QStringLiteral("lock"), 0, QStringLiteral("secret"),
+       QStringLiteral("2024/02/29"));
+  Save(*board, QStringLiteral("部品"), QStringLiteral("Y.EMF"), 0, QStringLiteral("secret"),
+       QStringLiteral("2024/02/29"));
+  ASSERT_TRUE(box_->shown.isEmpty()) << box_->shown.join(u'|').toStdString();
+  board->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+  ASSERT_TRUE(OpenNewPartBoard());
+  board = UserObjBoard();
+  ASSERT_NE(board, nullptr);
+  TCompoFileForm &panel = Panel(*board);
+  const QString lmo = QDir(UserFolder()).filePath(QStringLiteral("lock.lmo"));
+  panel.ChooseOpenFile = [lmo](const QString &) { return lmo; };
+  board->FileOpenButtonMouseUp();
+  EXPECT_EQ(panel.Passwd, QStringLiteral("secret"));
+  EXPECT_FALSE(panel.NameLabeledEdit->isEnabled());
+  panel.PasswordMaskEdit->setText(QStringLiteral("wrong"));
+  panel.PasswordEnter();
+  EXPECT_FALSE(panel.NameLabeledEdit->isEnabled());
+  EXPECT_FALSE(panel.SaveButton->isEnabled());
+  panel.PasswordMaskEdit->setText(QStringLiteral("secret"));
+  panel.PasswordEnter();
+  EXPECT_TRUE(panel.NameLabeledEdit->isEnabled());
+  EXPECT_TRUE(panel.SaveButton->isEnabled());
+  // A part opened from a file with a password closes without asking.
+  AuthorUndo()->Add(auEdit, board->UserObj()->Pool()->Items(0));
+  EXPECT_TRUE(board->CanCloseWithoutPrompt());
+
+  const QString emf = QDir(UserFolder()).filePath(QStringLiteral("Y.EMF"));
+  panel.ChooseOpenFile = [emf](const QString &) { return emf; };
+  board->FileOpenButtonMouseUp();
+  EXPECT_EQ(KindsOf(*board->UserObj()), QStringList{QStringLiteral("静止画")});
+  EXPECT_EQ(panel.NameLabeledEdit->text(), QStringLiteral("部品"));
+  EXPECT_EQ(panel.Passwd, QStringLiteral("secret"));
+  EXPECT_EQ(panel.DateMaskEdit->text(), QStringLiteral("2024/02/29"));
+  EXPECT_EQ(panel.FileTypeComboBox->currentIndex(), 1);
+}
+
+TEST_F(UserObjBoardTest, AFailedSaveKeepsThePanelAndTheStepsAndADamagedFileChangesNothing) {
+  TUserObjForm *board = NewBoardWithFigure();
+  ASSERT_NE(board, nullptr);
+  AuthorUndo()->Add(auEdit, board->UserObj()->Pool()->Items(0));
+  // A folder stands where the file goes.
+  ASSERT_TRUE(QDir().mkpath(QDir(UserFolder()).filePath(QStringLiteral("abc.lmo"))));
+  box_->answers.push_back(TMsgResult::mrYes);
+  Save(*board, QStringLiteral("部品"), QStringLiteral("abc"));
+  ASSERT_EQ(box_->shown.size(), 2);
+  EXPECT_TRUE(box_->shown[1].contains(QStringLiteral("abc.lmo"))) << box_->shown[1].toStdString();
+  EXPECT_TRUE(board->FilePanelShowing());
+  EXPECT_EQ(AuthorUndo()->Count(), 1);
+  board->FilePanelClose();
+  EXPECT_FALSE(board->CanCloseWithoutPrompt());
+
+  // A damaged part file: one message naming it, the part as it was.
+  box_->shown.clear();
+  const QString good = QDir(UserFolder()).filePath(QStringLiteral("good.lmo"));
+  ASSERT_TRUE(board->UserObj()->SaveToFile(good, QString()));
+  const QString damaged = QDir(UserFolder()).filePath(QStringLiteral("bad.lmo"));
+  {
+    QFile in(good);
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    QByteArray bytes = in.readAll();
+    // The object section overwritten: the header and index still read.
+    for (qsizetype i = bytes.size() / 2; i < bytes.size(); ++i)
+      bytes[i] = char(0xEE);
+    QFile out(damaged);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(bytes);
+  }
+  board->UserObj()->AddObj(rect_->CopySelf(0));
+  const QStringList before = KindsOf(*board->UserObj());
+  Panel(*board).ChooseOpenFile = [damaged](const QString &) { return damaged; };
+  board->FileOpenButtonMouseUp();
+  ASSERT_EQ(box_->shown.size(), 1) << box_->shown.join(u'|').toStdString();
+  EXPECT_TRUE(box_->shown[0].contains(QStringLiteral("bad.lmo"))) << box_->shown[0].toStdString();
+  EXPECT_EQ(KindsOf(*board->UserObj()), before);
+}
+
+TEST_F(UserObjBoardTest, APagePartsOutputLinkedOnThePageLoadsUnlinked) {
+  CreatingFileName().clear();
+  std::unique_ptr<TCommonObj> made = ObjClassList().CreateObject(QStringLiteral("オリジナル"));
+  auto *part = static_cast<TUserObjDe *>(Page().AddObj(std::move(made)));
+  part->AddObj(rect_->CopySelf(0));
+  TCommonObj *output = nullptr;
+  for (TCommonObj *child : *part->Pool())
+    if (child->Param.ObjName == u"オリジ出力") output = child;
+  ASSERT_NE(output, nullptr);
+  ASSERT_TRUE(output->GetLink() && output->GetLink()->CanLink(other_));
+  output->GetLink()->DoLink(other_);
+  ASSERT_EQ(output->GetLinkedObj(), other_);
+  handler_->SetActiveObj(part);
+  Command("CompositWindow")->Execute();
+  TUserObjForm *board = UserObjBoard();
+  ASSERT_NE(board, nullptr);
+  board->FileSaveAs->trigger();
+  Save(*board, QStringLiteral("リンク"), QStringLiteral("linked"));
+  const QString path = QDir(UserFolder()).filePath(QStringLiteral("linked.lmo"));
+  ASSERT_TRUE(QFileInfo::exists(path)) << box_->shown.join(u'|').toStdString();
+  board->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  // The part on the page keeps its link.
+  EXPECT_EQ(output->GetLinkedObj(), other_);
+
+  CreatingFileName() = path;
+  made = ObjClassList().CreateObject(QStringLiteral("オリジナル"));
+  CreatingFileName().clear();
+  auto *loaded = dynamic_cast<TUserObjDe *>(made.get());
+  ASSERT_NE(loaded, nullptr);
+  ASSERT_FALSE(loaded->IsNewObj());
+  int outputs = 0;
+  for (TCommonObj *child : *loaded->Pool())
+    if (child->Param.ObjName == u"オリジ出力") {
+      ++outputs;
+      EXPECT_EQ(child->GetLinkedObj(), nullptr);
+    }
+  EXPECT_EQ(outputs, 1);
+}
+
+} // namespace
+} // namespace lumora::test

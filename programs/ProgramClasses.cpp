@@ -1,9 +1,14 @@
 #include "programs/ProgramClasses.h"
 
 #include "core/model/ClassRegistry.h"
+#include "core/model/CoreContext.h"
 #include "programs/ActBlock.h"
+#include "programs/ActCollision.h"
+#include "programs/ActLaunch.h"
+#include "programs/ActMotion.h"
 #include "programs/ActSprite.h"
 #include "programs/Animator.h"
+#include "shell/controls/ShellContext.h"
 
 namespace lumora {
 
@@ -12,6 +17,20 @@ void RegisterProgramObjClasses(TObjClassList &aList) {
   aList.Add<TActBlock>();
   aList.Add<TActWork>();
   aList.Add<TActionBlockFactory>();
+  aList.Add<TActLaunch>();
+  aList.Add<TActStart>();
+  aList.Add<TActBooter>();
+  aList.Add<TActHaltBlock>();
+  aList.Add<TActRotatorBlock>();
+  aList.Add<TActMoverBlock>();
+  aList.Add<TActSetupBlock>();
+  aList.Add<TActTerminate>();
+  aList.Add<TActSetupWork>();
+  aList.Add<TTerminateWork>();
+  // The presentation page snaps blocks by their ports and keeps the
+  // sprites' collision items.
+  if (TCoreContext::Started())
+    ShellContext().PresentationSnapperFactory = [] { return std::make_unique<TActAdsorb>(); };
   RegisterAnimatorClasses(aList);
 }
 

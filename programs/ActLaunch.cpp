@@ -2,6 +2,7 @@
 
 #include <unordered_set>
 
+#include "core/drawable/ExecUndo.h"
 #include "core/model/CoreContext.h"
 #include "core/model/ObjPool.h"
 #include "core/stream/MetaStream.h"
@@ -313,7 +314,8 @@ void TActStartExe::BindSprite() {
 
 bool TLaunchExe::Exec(TCircuit &aCircuit, TCommonObj *aAction) {
   // A run that comes from a click or an ordinary object binds first.
-  if (!aCircuit || aCircuit->empty() || !ActProg(aCircuit->back())) BindSprite();
+  const bool fromOutside = !aCircuit || aCircuit->empty() || !ActProg(aCircuit->back());
+  if (fromOutside) BindSprite();
   if (aAction) DoAct(aAction);
   if (aCircuit && !aCircuit->empty() && IsCircuitEnd(aCircuit, aAction)) return false;
   // An empty name names nothing (it would find any object without a name).
@@ -332,7 +334,13 @@ bool TLaunchExe::Exec(TCircuit &aCircuit, TCommonObj *aAction) {
       return false;
     }
   }
-  if (auto *block = dynamic_cast<TCustomActBlock *>(FSelf)) block->SetRunning(true);
+  auto *block = dynamic_cast<TCustomActBlock *>(FSelf);
+  // The target's state before a program started from outside is one undo
+  // step.
+  if (auto *sprite = block ? dynamic_cast<TActSprite *>(block->GetActSprite()) : nullptr;
+      fromOutside && sprite && sprite->Target())
+    if (IExecUndo *undo = ExecUndo()) undo->Action(sprite->Target(), false);
+  if (block) block->SetRunning(true);
   return target->Ex()->Exec(aCircuit, aAction);
 }
 

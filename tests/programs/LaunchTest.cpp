@@ -4,6 +4,7 @@
 #include <QtMath>
 #include <gtest/gtest.h>
 
+#include "core/model/CustomCompo.h"
 #include "core/model/NullObj.h"
 #include "core/stream/MetaStream.h"
 #include "platform/system/Exception.h"
@@ -382,6 +383,22 @@ TEST_F(LaunchTest, LinkTailsOfLauncherBooterStartAndEndBlocks) {
   const int32_t size = int32_t(bad.size() - 4);
   bad.replace(0, 4, QByteArray(reinterpret_cast<const char *>(&size), 4));
   EXPECT_THROW(Read<TActStart>(bad), Exception);
+  // Read among a page's objects it becomes a placeholder that keeps its
+  // bytes, and what follows reads as before.
+  TMetaStream next;
+  target->SaveToStream(next);
+  TMetaStream in;
+  in.SetBytes(bad + next.Bytes());
+  TMetaStream scratch;
+  std::unique_ptr<TCommonObj> placeholder = TCustomCompo::ReadChild(in, scratch);
+  ASSERT_NE(placeholder, nullptr);
+  EXPECT_EQ(dynamic_cast<TActStart *>(placeholder.get()), nullptr);
+  TMetaStream kept;
+  placeholder->SaveToStream(kept);
+  EXPECT_EQ(kept.Bytes().toHex(), bad.toHex());
+  std::unique_ptr<TCommonObj> second = TCustomCompo::ReadChild(in, scratch);
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(second->Id(), target->Id());
 }
 
 } // namespace

@@ -331,7 +331,9 @@ void TActTrace::DrawTrace(TCanvas &aCanvas, TCommonObj *aSelf) {
 
 void TActTrace::UpDate() {
   if (!Tracing()) return;
-  if (TCommonObj *carrier = TraceObj()) carrier->ReMake();
+  // The carrier's shape does not change: its picture is drawn again.
+  if (TCommonObj *carrier = TraceObj())
+    if (TCustomMaker *maker = carrier->Maker()) maker->Update();
 }
 
 void TActTrace::Clear() {

@@ -1,7 +1,6 @@
 #include "programs/ProgramClasses.h"
 
 #include "core/model/ClassRegistry.h"
-#include "core/model/CoreContext.h"
 #include "programs/ActBlock.h"
 #include "programs/ActCollision.h"
 #include "programs/ActLaunch.h"
@@ -27,11 +26,13 @@ void RegisterProgramObjClasses(TObjClassList &aList) {
   aList.Add<TActTerminate>();
   aList.Add<TActSetupWork>();
   aList.Add<TTerminateWork>();
+  RegisterAnimatorClasses(aList);
+}
+
+void InstallBlockPrograms() {
   // The presentation page snaps blocks by their ports and keeps the
   // sprites' collision items.
-  if (TCoreContext::Started())
-    ShellContext().PresentationSnapperFactory = [] { return std::make_unique<TActAdsorb>(); };
-  RegisterAnimatorClasses(aList);
+  ShellContext().PresentationSnapperFactory = [] { return std::make_unique<TActAdsorb>(); };
 }
 
 } // namespace lumora

@@ -1,10 +1,12 @@
 // Writes the book of the launch end-to-end check: an 800 x 600 author book
 // on a green common page whose page 1 holds a red square at (300, 400), a
 // sprite on it, and a program: the start block "ACTローンチ" at (100, 100)
-// linked to the booter "ACT開始" and to the sprite, the booter linked to a
-// move block "ACT移動ブロック" going 100 pixels to the right ("移動R" "右")
-// at 100 pixels a second, and the move block snapped onto the end block
-// "ACT終端". The blocks stand one under the other, port on port.
+// linked to the booter "ACT開始" (at (100, 130)) and to the sprite, a move
+// block "ACT移動ブロック" going 100 pixels to the right ("移動R" "右") at
+// 100 pixels a second, standing apart at (400, 300) and linked to nothing,
+// and the end block "ACT終端" at (100, 190), one block's height below the
+// booter: the move block dragged onto the booter's lower port while
+// presenting closes the chain.
 // Usage: lumora_launch_book FILE.lmm. Exits 1 when the book is not written.
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -64,15 +66,12 @@ int main(int argc, char **argv) {
       square->Param.Coating = true;
       sprite->Move(TRealPoint{600, 100});
       sprite->GetLink()->DoLink(square);
-      double y = 100;
-      for (TCommonObj *block : std::initializer_list<TCommonObj *>{start, booter, mover, end}) {
-        block->Move(TRealPoint{100, y});
-        y += 30;
-      }
+      start->Move(TRealPoint{100, 100});
+      booter->Move(TRealPoint{100, 130});
+      mover->Move(TRealPoint{400, 300});
+      end->Move(TRealPoint{100, 190});
       start->GetLink()->DoLink(booter);
       start->GetLink()->DoLink(sprite);
-      booter->GetLink()->DoLink(mover);
-      mover->LinkBlock(end);
       TActCommands &c = *mover->Commands();
       c.Command = {coMove_Lft, coMove_frSpeed};
       c.MoveVal = 100;

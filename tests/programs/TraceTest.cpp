@@ -110,6 +110,26 @@ TEST_F(TraceTest, StraightRunKeepsThreePointsAndAZoomChangeStartsANewLineDrawnSc
   EXPECT_FALSE(Red(Painted(carrier), 100, 350));
 }
 
+TEST_F(TraceTest, SetupBlockClearsTheTraceAndGivesTheSpriteItsPen) {
+  TTestRect *target = Target(100, 300);
+  TActSprite *sprite = Sprite(target);
+  sprite->ActParam.Value = 0;
+  sprite->ActParam.ExeType.Include(exTrace);
+  Run(Down(sprite, 30), sprite);
+  ASSERT_FALSE(sprite->Proc()->ActTrace()->Lines().empty());
+  auto setup = NewObject<TActSetupBlock>();
+  setup->SetActSprite(sprite);
+  setup->Commands()->Command = {coTraceClear, coStopTrace};
+  setup->Work()->Param.Width = 3;
+  setup->Work()->Param.LineColor = kRed;
+  setup->Ex()->ExecRoot(TPoint{0, 0});
+  EXPECT_TRUE(sprite->Proc()->ActTrace()->Lines().empty());
+  EXPECT_FALSE(sprite->ActParam.ExeType.Contains(exTrace));
+  EXPECT_EQ(sprite->Param.Width, 3);
+  EXPECT_EQ(sprite->Param.LineColor, kRed);
+  EXPECT_EQ(sprite->Proc()->Timer(), nullptr);
+}
+
 TEST_F(TraceTest, SpriteOfWidth0TracesInItsTargetsPen) {
   TTestRect *target = Target(100, 300);
   target->Param.Width = 5;

@@ -12,6 +12,7 @@
 #include "core/model/CoreContext.h"
 #include "figures/DimensionInput.h"
 #include "presentation/ExecCreator.h"
+#include "programs/ProgramClasses.h"
 #include "shell/books/FileAlertDlg.h"
 #include "shell/controls/QtMessageBox.h"
 #include "shell/startup/Opening.h"
@@ -41,8 +42,10 @@ void StartProgramContext(QApplication &aApp,
   StartProgram(aRegisterClasses);
   // The book file's version questions ask through their own form.
   InstallFileAlertDlg();
-  // Presentation mode: its creator.
+  // Presentation mode: its creator, and the snapper of its page that block
+  // programs bring.
   InstallPresentation();
+  InstallBlockPrograms();
   // The text settings, the text boxes' format dialog and the editor
   // window's use of the author window.
   InstallTextObjects();

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "author_windows/ActPages.h"
 #include "author_windows/AnimatorPages.h"
 #include "author_windows/CopyPages.h"
 #include "author_windows/NumberLinePages.h"
@@ -763,7 +764,7 @@ std::vector<TOwnPropAdapter> &OwnPropAdapters() {
       &TablePages,      &ClockPages,        &DialScalePages,        &ChartScalePages,
       &BlockPages,      &SectionPaperPages, &ChartPaperPages,       &LitreBoxPages,
       &NumberLinePages, &DivisionLinePages, &ProportionalLinePages, &MoviePages,
-      &AnimatorPages};
+      &AnimatorPages,   &ActPages};
   return adapters;
 }
 

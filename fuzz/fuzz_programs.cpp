@@ -5,8 +5,9 @@
 // resolving links, re-making, the registry's lookups and a save of what
 // was read.
 //
-// The first byte picks the reader (bits 0-1), the mode (bit 2) and how the
-// rest is taken (bit 3): as the stored record itself, or as changes to a
+// The first byte picks the reader (bits 0-1, and bit 4 for the launch,
+// motion, end and setup blocks), the mode (bit 2) and how the rest is taken
+// (bit 3): as the stored record itself, or as changes to a
 // record the target writes first: a 16-bit length to cut it to (0xFFFF
 // keeps it whole), then 3-byte changes (16-bit position, new byte). The
 // second form reaches the options and the embedded work at once, where
@@ -30,6 +31,8 @@
 #include "platform/system/Exception.h"
 #include "programs/ActBlock.h"
 #include "programs/ActCommands.h"
+#include "programs/ActLaunch.h"
+#include "programs/ActMotion.h"
 #include "programs/ActSprite.h"
 #include "programs/ProgramClasses.h"
 #include "shell/startup/ProgramStart.h"
@@ -80,6 +83,46 @@ QByteArray ValidRecord(int aKind) {
     sprite->SaveToStream(stream);
     break;
   }
+  case 3: {
+    // A start block with both slots set.
+    std::unique_ptr<TActBooter> booter = NewObject<TActBooter>();
+    booter->Name = booter->CreateName(true);
+    std::unique_ptr<test::TTestRect> target = NewObject<test::TTestRect>();
+    target->Place({{0, 0}, {40, 0}, {40, 40}, {0, 40}});
+    std::unique_ptr<TActSprite> sprite = NewObject<TActSprite>();
+    sprite->Name = sprite->CreateName(true);
+    sprite->GetLink()->DoLink(target.get());
+    std::unique_ptr<TActStart> start = NewObject<TActStart>();
+    start->Name = start->CreateName(true);
+    start->GetLink()->DoLink(booter.get());
+    start->GetLink()->DoLink(sprite.get());
+    start->SaveToStream(stream);
+    break;
+  }
+  case 4:
+  case 6: {
+    // A move (or setup) block with a next block and a speed.
+    std::unique_ptr<TActHaltBlock> next = NewObject<TActHaltBlock>();
+    next->Name = next->CreateName(true);
+    std::unique_ptr<TActMotion> block;
+    if (aKind == 4)
+      block = NewObject<TActMoverBlock>();
+    else
+      block = NewObject<TActSetupBlock>();
+    block->Name = block->CreateName(true);
+    block->LinkBlock(next.get());
+    block->Commands()->Command = {coMove_For, coMove_xySpeed, coTrace};
+    block->Commands()->MoveVal = 100;
+    block->Commands()->xySpeed = 0.1;
+    block->SaveToStream(stream);
+    break;
+  }
+  case 5: {
+    std::unique_ptr<TActTerminate> end = NewObject<TActTerminate>();
+    end->Name = end->CreateName(true);
+    end->SaveToStream(stream);
+    break;
+  }
   default: {
     std::unique_ptr<TActBlock> next = NewObject<TActBlock>();
     next->CreateName(true);
@@ -127,9 +170,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   static const bool started = (Start(), true);
   (void)started;
   // Written once, in author mode, before any input is read.
-  static const QByteArray valid[3] = {ValidRecord(0), ValidRecord(1), ValidRecord(2)};
+  static const QByteArray valid[7] = {ValidRecord(0), ValidRecord(1), ValidRecord(2),
+                                      ValidRecord(3), ValidRecord(4), ValidRecord(5),
+                                      ValidRecord(6)};
   if (size < 1) return 0;
-  const int kind = std::min(data[0] & 3, 2);
+  const int kind = (data[0] & 16) ? 3 + (data[0] & 3) : std::min(data[0] & 3, 2);
   fuzz::SetReadingMode((data[0] & 4) ? smExec : smAuthor);
   const QByteArray record =
       (data[0] & 8) ? Changed(valid[kind], data + 1, size - 1)
@@ -151,6 +196,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     }
     case 1:
       ReadObject<TActSprite>(stream);
+      break;
+    case 3:
+      ReadObject<TActStart>(stream);
+      break;
+    case 4:
+      ReadObject<TActMoverBlock>(stream);
+      break;
+    case 5:
+      ReadObject<TActTerminate>(stream);
+      break;
+    case 6:
+      ReadObject<TActSetupBlock>(stream);
       break;
     default:
       ReadObject<TActBlock>(stream);

@@ -31,6 +31,7 @@
 #include "shell/controls/Action.h"
 #include "shell/controls/ButtonMediator.h"
 #include "shell/controls/P1Graphic.h"
+#include "shell/controls/ShellContext.h"
 #include "shell/input/Adsorb.h"
 #include "shell/input/MultiTrac.h"
 #include "shell/modes/CommandActions.h"
@@ -405,6 +406,8 @@ void TExecHandler::Construct(TMouseEventHandler *) {
   };
   RequestNewObj = [this] { return NewObjRequest(); };
   FGripGrabs = std::make_unique<TExGrabs>(FBase, smExec);
+  if (const TShellContext *shell = ShellContextIfAny(); shell && shell->PresentationSnapperFactory)
+    FGripGrabs->SetAdsorb(shell->PresentationSnapperFactory());
   FDrag = std::make_unique<TExDrag>(FGripGrabs.get(), RootObj);
   ChangeEvent(TNullEvent::StaticClass());
   CreateNormalEvent();

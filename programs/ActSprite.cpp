@@ -268,7 +268,12 @@ void TActProc::Prepare(TCommonObj *aAction) {
   const double zoom = SystemZoom();
   const TRect space = static_cast<TActSprite *>(FSelf)->WorkSpace();
   FSpace = {space.Left * zoom, space.Top * zoom, space.Right * zoom, space.Bottom * zoom};
-  if (!FActTrace) FActTrace = std::make_unique<TActTrace>(FSelf, FTargetObj);
+  MakeTrace();
+}
+
+TActTrace *TActProc::MakeTrace() {
+  if (!FActTrace && FTargetObj) FActTrace = std::make_unique<TActTrace>(FSelf, FTargetObj);
+  return FActTrace.get();
 }
 
 TActTimer::TTerminateEvent TActProc::BlockEnd(bool aMove) const {
@@ -415,8 +420,8 @@ void TActProc::TurnStep(TActCommands &aCommands, double aProgress) {
 void TActProc::CheckCollision() {
   auto *sprite = static_cast<TActSprite *>(FSelf);
   if (sprite->ReboundRatio() < 0 || !FTimer || FTimer->Count() == 0 || !FActItemEx) return;
-  TActCollisions *registry = ActCollisions();
-  TActItemEx *found = registry ? registry->CollisionObj(*FActItemEx) : nullptr;
+  TActAdsorb *snapper = ActAdsorb();
+  TActItemEx *found = snapper ? snapper->CollisionObj(*FActItemEx) : nullptr;
   if (!found) {
     FCollisionObj = nullptr;
     return;
@@ -438,7 +443,10 @@ void TActProc::Frame() {
   // A collision may have ended the motion.
   if (!FTargetObj) return;
   FTargetObj->ReMake();
-  if (FActTrace) FActTrace->AddTracePoint();
+  if (FActTrace) {
+    FActTrace->AddTracePoint();
+    FActTrace->UpDate();
+  }
 }
 
 void TActProc::TimerProc(TAmmTimer *) {

@@ -141,6 +141,8 @@ public:
   TCommonObj *TargetObj() const { return FTargetObj; }
   TActTimer *Timer() const { return FTimer; }
   TActTrace *ActTrace() const { return FActTrace.get(); }
+  // The trace recorder, made on the first ask; null without a target.
+  TActTrace *MakeTrace();
   TActItemEx *ActItem() const { return FActItemEx.get(); }
   const std::vector<TRealPoint> &OrgPos() const { return FOrgPos; }
   double AnimRate() const { return FAnimRate; }

@@ -2,8 +2,12 @@
 
 #include "core/model/ClassRegistry.h"
 #include "programs/ActBlock.h"
+#include "programs/ActCollision.h"
+#include "programs/ActLaunch.h"
+#include "programs/ActMotion.h"
 #include "programs/ActSprite.h"
 #include "programs/Animator.h"
+#include "shell/controls/ShellContext.h"
 
 namespace lumora {
 
@@ -12,7 +16,23 @@ void RegisterProgramObjClasses(TObjClassList &aList) {
   aList.Add<TActBlock>();
   aList.Add<TActWork>();
   aList.Add<TActionBlockFactory>();
+  aList.Add<TActLaunch>();
+  aList.Add<TActStart>();
+  aList.Add<TActBooter>();
+  aList.Add<TActHaltBlock>();
+  aList.Add<TActRotatorBlock>();
+  aList.Add<TActMoverBlock>();
+  aList.Add<TActSetupBlock>();
+  aList.Add<TActTerminate>();
+  aList.Add<TActSetupWork>();
+  aList.Add<TTerminateWork>();
   RegisterAnimatorClasses(aList);
+}
+
+void InstallBlockPrograms() {
+  // The presentation page snaps blocks by their ports and keeps the
+  // sprites' collision items.
+  ShellContext().PresentationSnapperFactory = [] { return std::make_unique<TActAdsorb>(); };
 }
 
 } // namespace lumora

@@ -1,11 +1,15 @@
 #pragma once
 // Registers the page-object classes of the block programs: the sprite
-// "スプライト", the block "ACTブロック", its work "ACTワーク" and the block
-// factory "Blockファクトリ".
+// "スプライト", the blocks ("ACTブロック", the launchers, the motion, setup
+// and end blocks), their works and the block factory "Blockファクトリ".
 namespace lumora {
 
 class TObjClassList;
 
 void RegisterProgramObjClasses(TObjClassList &aList);
+
+// Installs what block programs give the presentation window (its snapper);
+// after the program's context has started.
+void InstallBlockPrograms();
 
 } // namespace lumora

@@ -34,6 +34,7 @@ class IBookMenu;
 class IExecCreator;
 class IPaletteWindow;
 class TAbPropServ;
+class TAdsorb__;
 class TAction;
 class TBaseForm;
 class TBookStreamCopy;
@@ -107,6 +108,8 @@ struct TShellContext {
   std::function<void()> PaletteReadier;
   TBookMenuFactory BookMenuFactory;
   TPropBoxFactory PropBoxFactory;
+  // Makes the snapper of the presentation page; empty for none.
+  std::function<std::unique_ptr<TAdsorb__>()> PresentationSnapperFactory;
 };
 
 // The shell's part of the started context, made when there is none; raises

@@ -358,6 +358,10 @@ void TGripGrabs::Paint(TCanvas &aCanvas) const {
   if (FVisible && HasRecording()) Play(aCanvas, {0, 0});
 }
 
+void TGripGrabs::SetAdsorb(std::unique_ptr<TAdsorb__> aAdsorb) {
+  FAdsorb = std::move(aAdsorb);
+}
+
 // ---- TGrabs ----
 
 void TGrabs::DrawGrabs(TCanvas &aCanvas) {

@@ -202,6 +202,7 @@ public:
   // every grip outlined).
   void SetActiveGrab(TGrab *Value);
   TAdsorb__ *Adsorb() const { return FAdsorb.get(); }
+  void SetAdsorb(std::unique_ptr<TAdsorb__> aAdsorb);
   TCommonObj *OwnObj() const { return FObj; }
   int Count() const { return int(FObjGrabs.size()); }
   TRect ClipRect() const { return FClipRect; }

@@ -212,9 +212,7 @@ TEST_F(BlockTest, AbsoluteMoveReachesTheSamePlaceAndKeepsItsRecord) {
       EXPECT_EQ(block->Commands()->MovePos.rx, 300);
       EXPECT_FALSE(block->Work()->WorkExec()->HasSavedCommands());
     }
-    sprites_.clear();
-    blocks_.clear();
-    targets_.clear();
+    ClearObjects();
   }
 }
 

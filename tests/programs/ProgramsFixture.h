@@ -17,6 +17,7 @@
 #include "core/system/SysInfo.h"
 #include "platform/system/TickClock.h"
 #include "programs/ActBlock.h"
+#include "programs/ActCollision.h"
 #include "programs/ActSprite.h"
 #include "programs/ActTimer.h"
 #include "programs/ProgramClasses.h"
@@ -42,11 +43,16 @@ protected:
     SetMode(smExec);
   }
   void TearDown() override {
+    ClearObjects();
+    QCoreApplication::sendPostedEvents();
+    TCoreContext::Reset();
+  }
+  // Frees the objects made so far; the snapper lets their items go first.
+  void ClearObjects() {
+    if (TActAdsorb *snapper = ActAdsorb()) snapper->ClosePage();
     sprites_.clear();
     blocks_.clear();
     targets_.clear();
-    QCoreApplication::sendPostedEvents();
-    TCoreContext::Reset();
   }
   void SetMode(TSysMode aMode) {
     TMakeInfo2::Get().SysMode = aMode;
@@ -68,6 +74,9 @@ protected:
     made->GetLink()->DoLink(aTarget);
     made->UpdateLink(nullptr);
     made->Open(1);
+    // As the presentation page does when it opens: the target's collision
+    // item joins the snapper.
+    if (TActAdsorb *snapper = ActAdsorb()) snapper->AddObj(made.get());
     sprites_.push_back(std::move(made));
     return sprites_.back().get();
   }

@@ -183,9 +183,7 @@ TEST_F(SpriteTest, CollisionsByTheOtherSpritesRatio) {
       EXPECT_LT(TopLeft(mover).ry, 300 - 9);
       EXPECT_GT(TopLeft(mover).ry, 100);
     }
-    sprites_.clear();
-    blocks_.clear();
-    targets_.clear();
+    ClearObjects();
   }
 }
 
@@ -203,9 +201,7 @@ TEST_F(SpriteTest, ParallelPauseHandsOverParallelMoveDoesNot) {
     // Ticks run on through every block the chain starts.
     RunOut(sprite);
     EXPECT_EQ(TopLeft(target).ry, first == coHalt ? 250 : 290);
-    sprites_.clear();
-    blocks_.clear();
-    targets_.clear();
+    ClearObjects();
   }
 }
 

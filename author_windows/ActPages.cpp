@@ -1,0 +1,529 @@
+#include "author_windows/ActPages.h"
+
+#include <QtMath>
+#include <vector>
+
+#include "author_windows/PropTables.h"
+#include "core/model/CoreContext.h"
+#include "programs/ActLaunch.h"
+#include "programs/ActMotion.h"
+#include "programs/ActSprite.h"
+
+namespace lumora {
+
+namespace {
+
+TPropInfo Field(const char16_t *aCap, int32_t x, int32_t y, TKindNo aKind, TComm_Type aCom = IaNon,
+                int32_t aGid = 0, int32_t aLo = 0, int32_t aHi = 0, bool aDisabled = false) {
+  TPropInfo info;
+  info.Cap = QString::fromUtf16(aCap);
+  info.Pos = {x, y};
+  info.Typ = PropTables().Kind(aKind).InputClass == ecTextOut ? ItNon
+             : aDisabled                                      ? ItCustomDisable
+                                                              : ItCustom;
+  info.Item = &PropTables().Kind(aKind);
+  info.Com = aCom;
+  info.Gid = aGid;
+  info.Val1 = aHi;
+  info.Val2 = aLo;
+  return info;
+}
+
+constexpr bool kDisabled = true;
+const QString kNone = QStringLiteral(" --- ");
+
+// One table per panel kind, shared by every block.
+struct TActTables {
+  std::vector<TPropInfo> Title{
+      Field(u"", 5, 5, InBoolAbove, IaSender, 99),
+      Field(u"", 27, 5, InLineEdit, IaRciver),
+      Field(u"自動表示", 5, 25, InBoolRight, IaNon, 99, 0, 0, kDisabled),
+  };
+  std::vector<TPropInfo> Launch{Field(u"起動する開始の選択", 9, 23, InLaunchCombo, IaSender)};
+  std::vector<TPropInfo> Boot{Field(u"最初の命令ブロック選択", 9, 23, InBootCombo, IaSender)};
+  std::vector<TPropInfo> StartBoot{Field(u"起動する開始ブロック選択", 9, 23, InLaunchCombo)};
+  std::vector<TPropInfo> EndSprite{
+      Field(u"スプライト[オブジェクト]選択", 9, 23, InSpriteCombo, IaSender)};
+  std::vector<TPropInfo> Next{Field(u"次への接続", 9, 23, InBootCombo, IaSender)};
+  std::vector<TPropInfo> Target{Field(u"スプライト[オブジェクト]選択", 9, 23, InSpriteCombo)};
+  std::vector<TPropInfo> Show{
+      Field(u"スプライト表示", 5, 5, InBoolRight, IaNon, 95, 0, 0, kDisabled),
+      Field(u"スプライト非表示", 5, 25, InBoolRight, IaNon, 95, 0, 0, kDisabled),
+  };
+  std::vector<TPropInfo> MoveA{
+      Field(u"適用", 5, 23, InBoolAbove, IaSender, 90),
+      Field(u"XYは座標", 59, 23, InBoolAbove),
+      Field(u"X", 5, 59, InNumAbove, IaRciver, 0, -2999, 2999),
+      Field(u"Y", 50, 59, InNumAbove, IaRciver, 0, -2999, 2999),
+      Field(u"時間", 7, 104, InBoolAbove, IaNon, 95, 0, 0, kDisabled),
+      Field(u"速度", 41, 104, InBoolAbove, IaNon, 95, 0, 0, kDisabled),
+      Field(u"", 77, 103, InFloatAbove, IaNon, 0, 0, 9999, kDisabled),
+  };
+  std::vector<TPropInfo> MoveR{
+      Field(u"前", 5, 23, InBoolAbove, IaSender, 90),
+      Field(u"後", 25, 23, InBoolAbove, IaSender, 90),
+      Field(u"左", 45, 23, InBoolAbove, IaSender, 90),
+      Field(u"右", 65, 23, InBoolAbove, IaSender, 90),
+      Field(u"距離", 85, 23, InFloatAbove, IaNon, 0, -2999, 2999),
+      Field(u"時間", 7, 65, InBoolAbove, IaSender, 70, 0, 0, kDisabled),
+      Field(u"速度", 41, 65, InBoolAbove, IaSender, 70),
+      Field(u"", 77, 63, InFloatAbove, IaNon, 0, 0, 9999),
+  };
+  std::vector<TPropInfo> Rotate{
+      Field(u"適用", 27, 5, InBoolLeft, IaSender),
+      Field(u"度", 59, 5, InFloatRight, IaRciver, 0, -359, 359),
+      Field(u"時間", 7, 45, InBoolAbove, IaSender, 70, 0, 0, kDisabled),
+      Field(u"速度", 41, 45, InBoolAbove, IaSender, 70, 0, 0, kDisabled),
+      Field(u"", 77, 45, InFloatAbove, IaNon, 0, 0, 9999, kDisabled),
+  };
+  std::vector<TPropInfo> Flip{
+      Field(u"左右", 5, 5, InBoolRight, IaNon, 0, 0, 0, kDisabled),
+      Field(u"上下", 5, 25, InBoolRight, IaNon, 0, 0, 0, kDisabled),
+  };
+  std::vector<TPropInfo> Halt{
+      Field(u"適用", 27, 12, InBoolLeft, IaSender),
+      Field(u"秒", 59, 12, InFloatRight, IaRciver, 0, 0, 360),
+  };
+  std::vector<TPropInfo> MoveNote{
+      Field(u"移動の時間指定は秒", 3, 5, InTextOutL),
+      Field(u"速度指定はPixcel/Sec", 3, 19, InTextOutL),
+      Field(u"移動Rの距離の単位はPixcel", 3, 34, InTextOutL),
+  };
+  std::vector<TPropInfo> RotateNote{
+      Field(u"回転の時間指定は秒", 3, 5, InTextOutL),
+      Field(u"速度指定は度/秒", 3, 19, InTextOutL),
+      Field(u"停止は動作後の一時停止時間、単位は秒", 3, 34, InTextOutL),
+  };
+  std::vector<TPropInfo> Place{
+      Field(u"適用", 32, 7, InBoolLeft, IaSender),
+      Field(u"XYは座標", 59, 7, InBoolRight),
+      Field(u"X", 17, 32, InNumLeft, IaRciver, 0, -2999, 2999),
+      Field(u"Y", 68, 32, InNumLeft, IaRciver, 0, -2999, 2999),
+  };
+  std::vector<TPropInfo> Tilt{
+      Field(u"適用", 32, 12, InBoolLeft),
+      Field(u"角度", 80, 12, InTextOutL),
+      Field(u"度", 80, 12, InFloatRight, IaNon, 0, -359, 359),
+  };
+  std::vector<TPropInfo> Speeds{
+      Field(u"移動A", 41, 9, InBoolLeft),
+      Field(u"速度", 90, 9, InFloatLeft, IaNon, 0, 0, 9999),
+      Field(u"移動R", 41, 35, InBoolLeft),
+      Field(u"速度", 90, 35, InFloatLeft, IaNon, 0, 0, 9999),
+  };
+  std::vector<TPropInfo> Trace{
+      Field(u"軌跡クリア", 5, 7, InBoolRight),
+      Field(u"開始", 32, 32, InBoolLeft, IaNon, 90),
+      Field(u"停止", 80, 32, InBoolLeft, IaNon, 90),
+      Field(u"適用", 32, 52, InBoolLeft),
+      Field(u"", 55, 56, InColorBar),
+      Field(u"太さ", 125, 52, InNumLeft, IaNon, 0, 0, 99),
+  };
+};
+
+TActTables &Tables() {
+  static TActTables tables;
+  return tables;
+}
+
+TCustomActBlock *BlockOf(TCommonObj *aObj) {
+  return dynamic_cast<TCustomActBlock *>(aObj);
+}
+
+TActCommands *CommandsOf(TCommonObj *aObj) {
+  TCustomActBlock *block = BlockOf(aObj);
+  return block ? block->Commands() : nullptr;
+}
+
+bool Has(const TActCommands *c, TAct aAct) {
+  return c && c->Command.Contains(aAct);
+}
+
+// "X := v" for a field that has a value.
+void SetIf(TActCommands &c, TAct aAct, const TPropVariant &v) {
+  if (!v.IsEmpty()) c.SetCommand(v.AsBool(), TComType{aAct});
+}
+
+bool Checked(const TPropVariant &v) {
+  return !v.IsEmpty() && v.AsBool();
+}
+
+QString BlockText(TCustomActBlock *aBlock) {
+  QVariantList value;
+  if (aBlock->Value(QStringLiteral("固有値"), value) && !value.isEmpty())
+    return value.value(0).toString();
+  return {};
+}
+
+QString NameOr(TCommonObj *aObj) {
+  return aObj ? aObj->Name : kNone;
+}
+
+TActBlockList *Registry() {
+  return TCoreContext::Optional<TActBlockList>();
+}
+
+// ---- Apply handlers ----
+
+void TitleRelease(TValuePool *, TCommonObj *aObj, const std::vector<TPropVariant> &v) {
+  TCustomActBlock *block = BlockOf(aObj);
+  if (!block) return;
+  if (TActCommands *c = block->Commands()) {
+    SetIf(*c, coTitle, v[0]);
+    SetIf(*c, coTitle_Auto, v[2]);
+  }
+  if (!v[1].IsEmpty() && v[1].AsText() != BlockText(block)) {
+    block->Import(v[1].AsText(), nullptr);
+    block->ReMake();
+  }
+}
+
+// The link by name: the block's own name changes nothing, a name no
+// registered object carries unlinks.
+void LinkRelease(TValuePool *, TCommonObj *aObj, const std::vector<TPropVariant> &v) {
+  if (!aObj || v.empty() || v[0].IsEmpty()) return;
+  const QString name = v[0].AsText();
+  if (name == aObj->Name) return;
+  TActBlockList *registry = Registry();
+  TCommonObj *named = registry && name != kNone ? registry->ActObj(name) : nullptr;
+  if (named == aObj) named = nullptr;
+  aObj->Param.Text = named ? name : QString();
+  aObj->SetLinkedObj(named);
+  aObj->ReMake();
+}
+
+void TargetRelease(TValuePool *, TCommonObj *aObj, const std::vector<TPropVariant> &v) {
+  auto *start = dynamic_cast<TActStart *>(aObj);
+  if (!start || v[0].IsEmpty()) return;
+  const QString name = v[0].AsText();
+  TActBlockList *registry = Registry();
+  if (name == start->Name || !registry || registry->ActClass(name) != acSprite) return;
+  TCommonObj *sprite = registry->ActObj(name);
+  if (!sprite || sprite->Param.ObjName != QStringView(TActSprite::kKindName)) return;
+  start->SetLinkedObj(sprite);
+}
+
+void ShowRelease(TValuePool *, TCommonObj *aObj, const std::vector<TPropVariant> &v) {
+  if (TActCommands *c = CommandsOf(aObj)) {
+    SetIf(*c, coShow, v[0]);
+    SetIf(*c, coHide, v[1]);
+  }
+}
+
+void MoveARelease(TValuePool *, TCommonObj *aObj, const std::vector<TPropVariant> &v) {
+  TActCommands *c = CommandsOf(aObj);
+  if (!c) return;
+  SetIf(*c, coMove_xy, v[0]);
+  SetIf(*c, coMove_absxy, v[1]);
+  if (!v[2].IsEmpty()) c->MovePos.rx = v[2].AsReal();
+  if (!v[3].IsEmpty()) c->MovePos.ry = v[3].AsReal();
+  const double d = std::hypot(c->MovePos.rx, c->MovePos.ry);
+  const double value = v[6].IsEmpty() ? c->xySpeed * 1000 : v[6].AsReal();
+  if (Checked(v[4]) && value > 0) {
+    // The value read as seconds.
+    if (d / value == c->xySpeed * 1000) return;
+    c->xySpeed = d / value / 1000;
+  }
+  if (Checked(v[5]) && c->xySpeed * 1000 != value) c->xySpeed = value / 1000;
+}
+
+void MoveRRelease(TValuePool *, TCommonObj *aObj, const std::vector<TPropVariant> &v) {
+  TActCommands *c = CommandsOf(aObj);
+  if (!c) return;
+  // "左" is coMove_Rgt and "右" coMove_Lft.
+  SetIf(*c, coMove_For, v[0]);
+  SetIf(*c, coMove_Bak, v[1]);
+  SetIf(*c, coMove_Rgt, v[2]);
+  SetIf(*c, coMove_Lft, v[3]);
+  if (!v[4].IsEmpty()) c->MoveVal = v[4].AsReal();
+  SetIf(*c, coMove_frTime, v[5]);
+  SetIf(*c, coMove_frSpeed, v[6]);
+  if (!v[7].IsEmpty()) {
+    c->frSpeed = v[7].AsReal() / 1000;
+    if (Checked(v[5])) c->frTime = v[7].AsReal() / 1000;
+  }
+}
+
+void RotateRelease(TValuePool *, TCommonObj *aObj, const std::vector<TPropVariant> &v) {
+  TActCommands *c = CommandsOf(aObj);
+  if (!c) return;
+  SetIf(*c, coRotate, v[0]);
+  if (!v[1].IsEmpty()) c->aglVal = v[1].AsReal() * 2 * M_PI / 360;
+}
+
+void FlipRelease(TValuePool *, TCommonObj *aObj, const std::vector<TPropVariant> &v) {
+  if (TActCommands *c = CommandsOf(aObj)) {
+    SetIf(*c, coFlip_Horizon, v[0]);
+    SetIf(*c, coFlip_Vertical, v[1]);
+  }
+}
+
+void HaltRelease(TValuePool *, TCommonObj *aObj, const std::vector<TPropVariant> &v) {
+  TActCommands *c = CommandsOf(aObj);
+  if (!c) return;
+  SetIf(*c, coHalt, v[0]);
+  if (!v[1].IsEmpty()) c->HaltTime = v[1].AsReal();
+}
+
+void PlaceRelease(TValuePool *, TCommonObj *aObj, const std::vector<TPropVariant> &v) {
+  TActCommands *c = CommandsOf(aObj);
+  if (!c || v[0].IsEmpty()) return;
+  if (!v[0].AsBool()) {
+    c->SetCommand(false, TComType{coMove_xy, coMove_absxy});
+    return;
+  }
+  const bool absolute = Checked(v[1]);
+  c->SetCommand(!absolute, TComType{coMove_xy});
+  c->SetCommand(absolute, TComType{coMove_absxy});
+  if (!v[2].IsEmpty()) c->MovePos.rx = v[2].AsReal();
+  if (!v[3].IsEmpty()) c->MovePos.ry = v[3].AsReal();
+}
+
+void TiltRelease(TValuePool *, TCommonObj *aObj, const std::vector<TPropVariant> &v) {
+  TActCommands *c = CommandsOf(aObj);
+  if (!c) return;
+  c->Angle = 0;
+  if (Checked(v[0]) && !v[2].IsEmpty()) c->Angle = v[2].AsReal();
+}
+
+void SpeedsRelease(TValuePool *, TCommonObj *aObj, const std::vector<TPropVariant> &v) {
+  TActCommands *c = CommandsOf(aObj);
+  if (!c) return;
+  SetIf(*c, coMove_xySpeed, v[0]);
+  if (!v[1].IsEmpty()) c->xySpeed = v[1].AsReal() / 1000;
+  SetIf(*c, coMove_frSpeed, v[2]);
+  if (!v[3].IsEmpty()) c->frSpeed = v[3].AsReal() / 1000;
+}
+
+} // namespace
+
+// The builder of a block's pages.
+class TActProperty : public TOwnProp {
+public:
+  explicit TActProperty(TCustomActBlock &aSelf) : FSelf(aSelf) {}
+
+  void AddCustomPanels(TQVPropIF &aPropIF, std::span<QObject *const> aPages) override {
+    if (aPages.size() < 4) return;
+    FPropIF = &aPropIF;
+    FActCommand = FSelf.Commands();
+    if (dynamic_cast<TActStart *>(&FSelf))
+      Construct_Starter(aPages);
+    else if (dynamic_cast<TActBooter *>(&FSelf))
+      Construct_Booter(aPages);
+    else if (dynamic_cast<TActLaunch *>(&FSelf))
+      Construct_Launch(aPages);
+    else if (dynamic_cast<TActTerminate *>(&FSelf))
+      Construct_Terminate(aPages);
+    else if (dynamic_cast<TActMoverBlock *>(&FSelf))
+      Construct_Move(aPages);
+    else if (dynamic_cast<TActRotatorBlock *>(&FSelf))
+      Construct_Rotate(aPages);
+    else if (dynamic_cast<TActHaltBlock *>(&FSelf))
+      Construct_Halt(aPages);
+    else if (dynamic_cast<TActSetupBlock *>(&FSelf))
+      Construct_Action(aPages);
+    else
+      Construct_Sprite(aPages);
+  }
+
+private:
+  using TPages = std::span<QObject *const>;
+
+  void Caption(QObject *aPage, const char16_t *aText) {
+    FPropIF->SetPageCaption(aPage, QString::fromUtf16(aText));
+  }
+  void Panel(QObject *aPage, const char16_t *aTitle, int aHeight, std::vector<TPropInfo> &aTable,
+             const TEventProc &aRelease) {
+    FPropIF->AddPanel(aPage, QString::fromUtf16(aTitle), aHeight, aTable, aRelease);
+  }
+  bool Has(TAct aAct) const { return lumora::Has(FActCommand, aAct); }
+
+  void TitlePanel(QObject *aPage, const char16_t *aTitle = u"標題") {
+    std::vector<TPropInfo> &t = Tables().Title;
+    t[0].Value = Has(coTitle);
+    t[1].Value = BlockText(&FSelf);
+    t[2].Value = Has(coTitle_Auto);
+    Panel(aPage, aTitle, 50, t, TitleRelease);
+  }
+  void LinkPanel(QObject *aPage, const char16_t *aTitle, std::vector<TPropInfo> &aTable,
+                 const QString &aShown) {
+    aTable[0].Value = aShown;
+    Panel(aPage, aTitle, 59, aTable, LinkRelease);
+  }
+  void NextPanel(QObject *aPage) {
+    Caption(aPage, u"接続");
+    LinkPanel(aPage, u"名　前", Tables().Next, NameOr(FSelf.GetLinkedObj()));
+  }
+  void ShowPanel(QObject *aPage) {
+    std::vector<TPropInfo> &t = Tables().Show;
+    t[0].Value = Has(coShow);
+    t[1].Value = Has(coHide);
+    Panel(aPage, u"表示", 50, t, ShowRelease);
+  }
+  void MoveAPanel(QObject *aPage) {
+    std::vector<TPropInfo> &t = Tables().MoveA;
+    const TActCommands *c = FActCommand;
+    t[0].Value = Has(coMove_xy) || Has(coMove_absxy);
+    t[1].Value = Has(coMove_absxy);
+    t[2].Value = int32_t(c ? std::lround(c->MovePos.rx) : 0);
+    t[3].Value = int32_t(c ? std::lround(c->MovePos.ry) : 0);
+    t[4].Value = false;
+    t[5].Value = true;
+    t[6].Value = c ? c->xySpeed * 1000 : 0.0;
+    Panel(aPage, u"移動A", 135, t, MoveARelease);
+  }
+  void MoveRPanel(QObject *aPage) {
+    std::vector<TPropInfo> &t = Tables().MoveR;
+    const TActCommands *c = FActCommand;
+    t[0].Value = Has(coMove_For);
+    t[1].Value = Has(coMove_Bak);
+    t[2].Value = Has(coMove_Rgt);
+    t[3].Value = Has(coMove_Lft);
+    t[4].Value = c ? c->MoveVal : 0.0;
+    t[5].Value = Has(coMove_frTime);
+    t[6].Value = true;
+    t[7].Value = c ? (Has(coMove_frTime) ? c->frTime : c->frSpeed) * 1000 : 0.0;
+    Panel(aPage, u"移動R", 92, t, MoveRRelease);
+  }
+  void HaltPanel(QObject *aPage) {
+    std::vector<TPropInfo> &t = Tables().Halt;
+    t[0].Value = Has(coHalt);
+    t[1].Value = FActCommand ? FActCommand->HaltTime : 0.0;
+    Panel(aPage, u"停止", 41, t, HaltRelease);
+  }
+  void NotePanel(QObject *aPage, std::vector<TPropInfo> &aTable, int aHeight) {
+    Panel(aPage, u"備考", aHeight, aTable, nullptr);
+  }
+
+  void Construct_Launch(TPages aPages) {
+    TitlePanel(aPages[1]);
+    Caption(aPages[2], u"起動");
+    LinkPanel(aPages[2], u"起　動", Tables().Launch, FSelf.Param.Text);
+  }
+  void Construct_Booter(TPages aPages) {
+    TitlePanel(aPages[1]);
+    Caption(aPages[2], u"起動");
+    LinkPanel(aPages[2], u"名　前", Tables().Boot, FSelf.Param.Text);
+  }
+  void Construct_Starter(TPages aPages) {
+    auto &start = static_cast<TActStart &>(FSelf);
+    TitlePanel(aPages[1]);
+    Caption(aPages[2], u"対象");
+    LinkPanel(aPages[2], u"起　動", Tables().StartBoot, NameOr(start.Booter()));
+    std::vector<TPropInfo> &t = Tables().Target;
+    t[0].Value = NameOr(start.Sprite());
+    Panel(aPages[2], u"目　的", 59, t, TargetRelease);
+  }
+  void Construct_Terminate(TPages aPages) {
+    TitlePanel(aPages[1]);
+    Caption(aPages[2], u"対象");
+    LinkPanel(aPages[2], u"名　前", Tables().EndSprite, FSelf.Param.Text);
+  }
+  void Construct_Move(TPages aPages) {
+    Caption(aPages[1], u"実行");
+    TitlePanel(aPages[1]);
+    Caption(aPages[2], u"移動");
+    MoveAPanel(aPages[2]);
+    MoveRPanel(aPages[2]);
+    NotePanel(aPages[2], Tables().MoveNote, 50);
+    NextPanel(aPages[3]);
+  }
+  void Construct_Rotate(TPages aPages) {
+    Caption(aPages[1], u"実行");
+    TitlePanel(aPages[1]);
+    Caption(aPages[2], u"回転");
+    std::vector<TPropInfo> &t = Tables().Rotate;
+    t[0].Value = Has(coRotate);
+    t[1].Value = FActCommand ? FActCommand->aglVal * 360 / (2 * M_PI) : 0.0;
+    Panel(aPages[2], u"回転", 70, t, RotateRelease);
+    std::vector<TPropInfo> &f = Tables().Flip;
+    f[0].Value = Has(coFlip_Horizon);
+    f[1].Value = Has(coFlip_Vertical);
+    Panel(aPages[2], u"反転", 50, f, FlipRelease);
+    NotePanel(aPages[2], Tables().RotateNote, 50);
+    NextPanel(aPages[3]);
+  }
+  void Construct_Halt(TPages aPages) {
+    Caption(aPages[1], u"実行");
+    TitlePanel(aPages[1]);
+    Caption(aPages[2], u"停止");
+    HaltPanel(aPages[2]);
+    ShowPanel(aPages[2]);
+    NextPanel(aPages[3]);
+  }
+  void Construct_Action(TPages aPages) {
+    const TActCommands *c = FActCommand;
+    FSaveParam = FSelf.Param;
+    Caption(aPages[2], u"設定");
+    std::vector<TPropInfo> &p = Tables().Place;
+    p[0].Value = Has(coMove_absxy) || Has(coMove_xy);
+    p[1].Value = Has(coMove_absxy);
+    p[2].Value = int32_t(c ? std::lround(c->MovePos.rx) : 0);
+    p[3].Value = int32_t(c ? std::lround(c->MovePos.ry) : 0);
+    Panel(aPages[2], u"配 置", 60, p, PlaceRelease);
+    std::vector<TPropInfo> &a = Tables().Tilt;
+    a[0].Value = c && c->Angle != 0;
+    a[2].Value = c ? c->Angle : 0.0;
+    Panel(aPages[2], u"傾 き", 42, a, TiltRelease);
+    std::vector<TPropInfo> &s = Tables().Speeds;
+    s[0].Value = Has(coMove_xySpeed);
+    s[1].Value = c ? c->xySpeed * 1000 : 0.0;
+    s[2].Value = Has(coMove_frSpeed);
+    s[3].Value = c ? c->frSpeed * 1000 : 0.0;
+    Panel(aPages[2], u"設 定", 60, s, SpeedsRelease);
+
+    Caption(aPages[3], u"軌跡");
+    std::vector<TPropInfo> &t = Tables().Trace;
+    TActWork *work = FSelf.Work();
+    t[0].Value = Has(coTraceClear);
+    t[1].Value = Has(coTrace);
+    t[2].Value = Has(coStopTrace);
+    t[3].Value = false;
+    t[4].Value = int32_t(work ? work->Param.LineColor : 0);
+    t[5].Value = int32_t(work ? work->Param.Width : 0);
+    // The pen of this panel is the work's: the block's own line colour and
+    // width are put back as they were when the pages were built.
+    const TObjParam saved = FSaveParam;
+    Panel(aPages[3], u"軌 跡", 80, t,
+          [saved](TValuePool *, TCommonObj *aObj, const std::vector<TPropVariant> &v) {
+            TCustomActBlock *block = BlockOf(aObj);
+            TActCommands *c = block ? block->Commands() : nullptr;
+            if (!c) return;
+            block->Param.LineColor = saved.LineColor;
+            block->Param.Width = saved.Width;
+            SetIf(*c, coTraceClear, v[0]);
+            SetIf(*c, coTrace, v[1]);
+            SetIf(*c, coStopTrace, v[2]);
+            TActWork *work = block->Work();
+            if (!work) return;
+            if (Checked(v[3])) {
+              if (!v[4].IsEmpty()) work->Param.LineColor = TColor(v[4].AsInt());
+              if (!v[5].IsEmpty()) work->Param.Width = uint8_t(std::clamp(v[5].AsInt(), 0, 99));
+            } else {
+              work->Param.LineColor = 0;
+              work->Param.Width = 0;
+            }
+          });
+  }
+  void Construct_Sprite(TPages aPages) {
+    Caption(aPages[2], u"表示");
+    TitlePanel(aPages[2]);
+    ShowPanel(aPages[2]);
+    Caption(aPages[3], u"移動");
+    MoveAPanel(aPages[3]);
+    MoveRPanel(aPages[3]);
+    HaltPanel(aPages[3]);
+    NotePanel(aPages[3], Tables().MoveNote, 65);
+  }
+
+  TCustomActBlock &FSelf;
+  TQVPropIF *FPropIF = nullptr;
+  TActCommands *FActCommand = nullptr;
+  TObjParam FSaveParam;
+};
+
+std::unique_ptr<TOwnProp> ActPages(TCommonObj *aObj) {
+  return OwnPagesOf<TActBlock, TActProperty>(aObj);
+}
+
+} // namespace lumora

@@ -1,0 +1,19 @@
+#pragma once
+// The own pages of the program blocks in the property box: the block's
+// title, its link by name, and the command record of its work (moves,
+// turns, pauses, the setup block's placing, speeds and trace), for the
+// launcher, booter, start, move, rotate, halt, setup and end blocks and
+// the plain "ACTブロック".
+#include <memory>
+
+#include "author_windows/StdPanels.h"
+
+namespace lumora {
+
+class TCommonObj;
+
+// The block's panels for aObj when it is one of those blocks; null
+// otherwise.
+std::unique_ptr<TOwnProp> ActPages(TCommonObj *aObj);
+
+} // namespace lumora

@@ -1,0 +1,137 @@
+// The program blocks' own pages of the property box: speeds in pixels per
+// second stored per millisecond, degrees stored as radians, links by name,
+// the setup block's trace pen kept on its work, and the notes.
+#include <QtMath>
+#include <gtest/gtest.h>
+
+// clang-format off
+#include "tests/author_windows/PropBoxFixture.h"
+// clang-format on
+#include "programs/ActLaunch.h"
+#include "programs/ActMotion.h"
+#include "programs/ProgramClasses.h"
+
+namespace lumora::test {
+namespace {
+
+class ActPagesTest : public BoxTest {
+protected:
+  void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(BoxTest::SetUp());
+    RegisterProgramObjClasses(ObjClassList());
+  }
+  template <class T> T *PutBlock() {
+    T *block = Put<T>();
+    block->Name = block->CreateName(true);
+    ActBlockRegistry().AddAct(block);
+    return block;
+  }
+  TPropVariant ShownTitled(const QString &aTitle, int aRecord) const {
+    TPropEdit *edit = Edit(PoolTitled(aTitle), aRecord);
+    return edit ? edit->Value() : TPropVariant();
+  }
+  void Reopen(TCommonObj *aObj) {
+    server_.reset();
+    Open(aObj);
+  }
+};
+
+TEST_F(ActPagesTest, SpeedsAreStoredPerMillisecondAndDegreesAsRadians) {
+  auto *setup = PutBlock<TActSetupBlock>();
+  Open(setup);
+  ASSERT_NE(Box(), nullptr);
+  ASSERT_NE(PoolTitled(QStringLiteral("設 定")), nullptr);
+  SetTitled(QStringLiteral("設 定"), 0, true);
+  SetTitled(QStringLiteral("設 定"), 1, 140.0);
+  Apply();
+  EXPECT_TRUE(setup->Commands()->Command.Contains(coMove_xySpeed));
+  EXPECT_DOUBLE_EQ(setup->Commands()->xySpeed, 0.14);
+  Reopen(setup);
+  EXPECT_NEAR(ShownTitled(QStringLiteral("設 定"), 1).AsReal(), 140, 1e-9);
+
+  auto *rotator = PutBlock<TActRotatorBlock>();
+  Reopen(rotator);
+  SetTitled(QStringLiteral("回転"), 0, true);
+  SetTitled(QStringLiteral("回転"), 1, 90.0);
+  Apply();
+  EXPECT_TRUE(rotator->Commands()->Command.Contains(coRotate));
+  EXPECT_DOUBLE_EQ(rotator->Commands()->aglVal, M_PI / 2);
+  Reopen(rotator);
+  EXPECT_NEAR(ShownTitled(QStringLiteral("回転"), 1).AsReal(), 90, 1e-9);
+  // The notes as they stand.
+  TValuePool *note = PoolTitled(QStringLiteral("備考"));
+  ASSERT_NE(note, nullptr);
+  ASSERT_NE(note->Entry(), nullptr);
+  EXPECT_EQ(note->Entry()->GetPropDefs(0)->Cap, QStringLiteral("回転の時間指定は秒"));
+  EXPECT_EQ(note->Entry()->GetPropDefs(2)->Cap,
+            QStringLiteral("停止は動作後の一時停止時間、単位は秒"));
+}
+
+TEST_F(ActPagesTest, MoveRLeftIsRightAndTheMoveNote) {
+  auto *mover = PutBlock<TActMoverBlock>();
+  Open(mover);
+  ASSERT_NE(Box(), nullptr);
+  SetTitled(QStringLiteral("移動R"), 2, true); // "左"
+  SetTitled(QStringLiteral("移動R"), 4, 100.0);
+  SetTitled(QStringLiteral("移動R"), 7, 100.0);
+  Apply();
+  const TActCommands &c = *mover->Commands();
+  EXPECT_TRUE(c.Command.Contains(coMove_Rgt));
+  EXPECT_FALSE(c.Command.Contains(coMove_Lft));
+  EXPECT_EQ(c.MoveVal, 100);
+  EXPECT_DOUBLE_EQ(c.frSpeed, 0.1);
+  EXPECT_TRUE(c.Command.Contains(coMove_frSpeed));
+  TValuePool *note = PoolTitled(QStringLiteral("備考"));
+  ASSERT_NE(note, nullptr);
+  EXPECT_EQ(note->Entry()->GetPropDefs(0)->Cap, QStringLiteral("移動の時間指定は秒"));
+  EXPECT_EQ(note->Entry()->GetPropDefs(1)->Cap, QStringLiteral("速度指定はPixcel/Sec"));
+  EXPECT_EQ(note->Entry()->GetPropDefs(2)->Cap, QStringLiteral("移動Rの距離の単位はPixcel"));
+}
+
+TEST_F(ActPagesTest, LinkPanelByName) {
+  auto *mover = PutBlock<TActMoverBlock>();
+  auto *next = PutBlock<TActHaltBlock>();
+  mover->LinkBlock(next);
+  const QString linked = next->Name;
+  // Its own name changes nothing.
+  Open(mover);
+  SetTitled(QStringLiteral("名　前"), 0, mover->Name);
+  Apply();
+  EXPECT_EQ(mover->GetLinkedObj(), next);
+  EXPECT_EQ(mover->Param.Text, linked);
+  // A name no registered object carries any more unlinks.
+  auto *other = PutBlock<TActHaltBlock>();
+  Reopen(mover);
+  SetTitled(QStringLiteral("名　前"), 0, other->Name);
+  ActBlockRegistry().RemoveInfo(other);
+  Apply();
+  EXPECT_EQ(mover->GetLinkedObj(), nullptr);
+  EXPECT_TRUE(mover->Param.Text.isEmpty());
+  // A registered one links.
+  Reopen(mover);
+  SetTitled(QStringLiteral("名　前"), 0, linked);
+  Apply();
+  EXPECT_EQ(mover->GetLinkedObj(), next);
+  EXPECT_EQ(mover->Param.Text, linked);
+}
+
+TEST_F(ActPagesTest, TracePenBelongsToTheWork) {
+  auto *setup = PutBlock<TActSetupBlock>();
+  setup->Param.LineColor = 0x00FF00;
+  setup->Param.Width = 2;
+  Open(setup);
+  ASSERT_NE(PoolTitled(QStringLiteral("軌 跡")), nullptr);
+  SetTitled(QStringLiteral("軌 跡"), 1, true);
+  SetTitled(QStringLiteral("軌 跡"), 3, true);
+  SetTitled(QStringLiteral("軌 跡"), 4, int32_t(0x0000FF));
+  SetTitled(QStringLiteral("軌 跡"), 5, int32_t(4));
+  Apply();
+  EXPECT_TRUE(setup->Commands()->Command.Contains(coTrace));
+  EXPECT_EQ(setup->Work()->Param.LineColor, 0x0000FFu);
+  EXPECT_EQ(setup->Work()->Param.Width, 4);
+  EXPECT_EQ(setup->Param.LineColor, 0x00FF00u);
+  EXPECT_EQ(setup->Param.Width, 2);
+}
+
+} // namespace
+} // namespace lumora::test

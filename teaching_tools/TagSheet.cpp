@@ -5,6 +5,7 @@
 #include <QGridLayout>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <algorithm>
 
@@ -295,6 +296,13 @@ void TTagSheet::Close() {
   if (FToolBar) FToolBar->hide();
   if (FMemo) FMemo->hide();
   HideKeyboard();
+}
+
+QString TTagSheet::PlainText() const {
+  if (FMemo) return FMemo->toPlainText();
+  QTextDocument document;
+  document.setHtml(QString::fromUtf8(FStoredText));
+  return document.toPlainText();
 }
 
 void TTagSheet::SaveOption(TMetaStream &aStream) {

@@ -46,6 +46,9 @@ public:
   QPushButton *MinimamButton() const { return FMinimamButton; }
   QWidget *TouchKeyboard() const { return FTouchKeyboard; }
   bool Minimized() const { return minimized; }
+  // The note's text without its formatting (also for a note without
+  // controls, from the text it was read with).
+  QString PlainText() const;
 
   // Folds or opens the note (the "-" button).
   void ToggleMinimized();

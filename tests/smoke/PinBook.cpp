@@ -10,7 +10,13 @@
 //   lumora_pin_book read FILE   lists page 1 of a saved book, one line per
 //                               object: its kind, Param.ObjValue and its
 //                               first point rounded as x,y, and for a pin
-//                               the number of its members.
+//                               the number of its members;
+//   lumora_pin_book empty FILE  writes an author book of an empty 800 x 600
+//                               page on a green common page (for the
+//                               sticky note check, scripts/notes-e2e);
+//   lumora_pin_book read-note FILE
+//                               one line per "ふせん" of page 1: "folded"
+//                               or "open", then its text on one line.
 // Exits 1 when the book is not written or does not read.
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -24,6 +30,7 @@
 #include "shell/books/AuthorBook.h"
 #include "shell/books/OpenFile.h"
 #include "teaching_tools/PinObj.h"
+#include "teaching_tools/TagSheet.h"
 #include "tests/smoke/BookTool.h"
 
 namespace {
@@ -49,12 +56,41 @@ bool AddRect(TMetaPage *aPage, TRealPoint aFrom, TRealPoint aTo, TColor aFace) {
   return true;
 }
 
-bool Write(const QString &aFile) {
+std::unique_ptr<TAuthorBook> GreenBook() {
   std::unique_ptr<TAuthorBook> book = NewObject<TAuthorBook>();
   NewEmptyBook(*book);
   book->WinWidth = 800;
   book->WinHeight = 600;
   book->Pages(0)->Param.FaceColor = 0x00C000; // $00BBGGRR: green
+  return book;
+}
+
+bool WriteEmpty(const QString &aFile) {
+  std::unique_ptr<TAuthorBook> book = GreenBook();
+  const bool saved = book->SaveToFile(aFile, QString());
+  book->CloseBook();
+  SetCurrentBook(nullptr);
+  return saved;
+}
+
+bool ReadNotes(const QString &aFile) {
+  std::unique_ptr<TAuthorBook> book = NewObject<TAuthorBook>();
+  QString header;
+  const bool read = book->LoadFromFile(aFile, header) && book->Count() > 1;
+  if (read) {
+    TMetaPage *page = book->Pages(1);
+    for (int i = 0; i < page->Count(); ++i)
+      if (auto *note = dynamic_cast<TTagSheet *>(page->Items(i)))
+        std::printf("%s %s\n", note->Minimized() ? "folded" : "open",
+                    note->PlainText().replace(u'\n', u' ').toUtf8().constData());
+  }
+  book->CloseBook();
+  SetCurrentBook(nullptr);
+  return read;
+}
+
+bool Write(const QString &aFile) {
+  std::unique_ptr<TAuthorBook> book = GreenBook();
   TMetaPage *page = book->Pages(1);
   if (!AddRect(page, {100, 100}, {300, 220}, 0x0000FF) ||
       !AddRect(page, {200, 160}, {400, 280}, 0xFF0000))
@@ -97,15 +133,22 @@ bool Read(const QString &aFile) {
 } // namespace
 
 int main(int argc, char **argv) {
-  if (argc != 3 || (std::strcmp(argv[1], "write") != 0 && std::strcmp(argv[1], "read") != 0)) {
-    std::fprintf(stderr, "usage: lumora_pin_book write|read FILE\n");
+  const char *commands[] = {"write", "read", "empty", "read-note"};
+  int command = -1;
+  for (int k = 0; k < 4 && argc == 3; ++k)
+    if (std::strcmp(argv[1], commands[k]) == 0) command = k;
+  if (command < 0) {
+    std::fprintf(stderr, "usage: lumora_pin_book write|read|empty|read-note FILE\n");
     return 2;
   }
   QGuiApplication app(argc, argv);
   // Start-up may change the current folder.
   const QString file = QFileInfo(QString::fromLocal8Bit(argv[2])).absoluteFilePath();
   tool::StartBookTool();
-  const bool done = std::strcmp(argv[1], "write") == 0 ? Write(file) : Read(file);
+  const bool done = command == 0   ? Write(file)
+                    : command == 1 ? Read(file)
+                    : command == 2 ? WriteEmpty(file)
+                                   : ReadNotes(file);
   if (!done) std::fprintf(stderr, "lumora_pin_book: %s failed\n", argv[1]);
   TCoreContext::Reset();
   return done ? 0 : 1;

@@ -8,6 +8,7 @@
 #include "shell/books/AuthorBook.h"
 #include "shell/books/OpenFile.h"
 #include "teaching_tools/PinObj.h"
+#include "tests/presentation/ExecFixture.h"
 #include "tests/teaching_tools/ToolFixture.h"
 
 namespace lumora::test {
@@ -15,6 +16,7 @@ namespace {
 
 class PinObjTest : public ToolFixture {
 protected:
+  void MoreClasses(TObjClassList &aList) override { aList.Add<TExTestHolder>(); }
   void SetUp() override {
     ToolFixture::SetUp();
     book_ = NewObject<TAuthorBook>();
@@ -111,6 +113,73 @@ TEST_F(PinObjTest, OnlyEligibleObjectsArePinned) {
   TPinObjEx *pin = Pin({130, 130});
   pin->Alternate();
   EXPECT_FALSE(Lists(pin, under));
+}
+
+TEST_F(PinObjTest, TraysAnimatedObjectsLinesAndCompositesUnderTheTip) {
+  const auto clear = [this] {
+    while (page_->Count() > 0) {
+      TCommonObj *gone = page_->Items(page_->Count() - 1);
+      page_->RemoveObj(gone);
+    }
+  };
+  // A tray, and an object linked to one, stay free.
+  TCommonObj *tray = Rect({100, 100});
+  tray->Param.ActType.Include(awTray);
+  TPinObjEx *pin = Pin({130, 130});
+  pin->Alternate();
+  EXPECT_FALSE(Lists(pin, tray));
+  clear();
+
+  // What an animation drives stays free.
+  TCommonObj *driven = Rect({100, 100});
+  std::unique_ptr<TCommonObj> made = ObjClassList().CreateObject(QStringLiteral("アニメ編集"));
+  ASSERT_NE(made, nullptr);
+  TCommonObj *animator = page_->AddObj(std::move(made));
+  animator->SetLinkedObj(driven);
+  pin = Pin({130, 130});
+  pin->Alternate();
+  EXPECT_FALSE(Lists(pin, driven));
+  clear();
+
+  // A line is pinned where one of its grips lies within 5 of the tip.
+  struct LineCase {
+    TRealPoint tip;
+    bool pinned;
+  } lines[] = {{{203, 103}, true}, {{212, 108}, false}, {{150, 115}, false}};
+  for (const LineCase &c : lines) {
+    SCOPED_TRACE(testing::Message() << c.tip.rx << "," << c.tip.ry);
+    std::unique_ptr<TCommonObj> made = ObjClassList().CreateObject(QStringLiteral("直線"));
+    ASSERT_NE(made, nullptr);
+    made->Param.Layer = TPinObj::DefaultParam().Layer;
+    made->Param.Priority = 40;
+    TCommonObj *line = page_->AddObj(std::move(made));
+    Supports<IRepresent>(line)->SetPolygon(std::vector<TRealPoint>{{100, 100}, {200, 100}});
+    line->ReMake();
+    pin = Pin(c.tip);
+    pin->Alternate();
+    EXPECT_EQ(Lists(pin, line), c.pinned);
+    clear();
+  }
+
+  // Of a composite, the members under the tip are pinned one by one; the
+  // composite itself is not.
+  std::unique_ptr<TExTestHolder> holder = NewObject<TExTestHolder>();
+  holder->Param.Layer = TPinObj::DefaultParam().Layer;
+  holder->Param.Priority = 40;
+  auto *box = static_cast<TExTestHolder *>(page_->AddObj(std::move(holder)));
+  box->Place({{0, 0}, {400, 0}, {400, 300}, {0, 300}});
+  TCommonObj *members[2] = {};
+  const TRealPoint corners[2] = {{100, 100}, {300, 200}};
+  for (int i = 0; i < 2; ++i) {
+    members[i] = Rect(corners[i]);
+    box->AddObj(page_->Extract(members[i]));
+  }
+  pin = Pin({130, 130});
+  pin->Alternate();
+  EXPECT_TRUE(Lists(pin, members[0]));
+  EXPECT_FALSE(Lists(pin, members[1]));
+  EXPECT_FALSE(Lists(pin, box));
+  clear();
 }
 
 TEST_F(PinObjTest, APinnedPinIsHitOnlyAtItsTipAndMovesItsMembers) {

@@ -34,11 +34,7 @@ namespace {
 using namespace lumora;
 
 bool Write(const QString &aFile) {
-  std::unique_ptr<TAuthorBook> book = NewObject<TAuthorBook>();
-  NewEmptyBook(*book);
-  book->WinWidth = 800;
-  book->WinHeight = 600;
-  book->Pages(0)->Param.FaceColor = 0x00C000; // $00BBGGRR: green
+  std::unique_ptr<TAuthorBook> book = tool::GreenBook();
   TMetaPage *page = book->Pages(1);
 
   StampFolder() = GetDataFolder() + QStringLiteral("/Stamp/");
@@ -61,26 +57,19 @@ bool Write(const QString &aFile) {
   if (TCustomMaker *maker = animator->Maker()) maker->SetCenter();
   animator->ReMake();
   page->AddObj(std::move(made));
-  const bool saved = book->SaveToFile(aFile, QString());
-  book->CloseBook();
-  SetCurrentBook(nullptr);
-  return saved;
+  return tool::SaveAndClose(*book, aFile);
 }
 
 bool Read(const QString &aFile) {
-  std::unique_ptr<TAuthorBook> book = NewObject<TAuthorBook>();
-  QString header;
-  const bool read = book->LoadFromFile(aFile, header) && book->Count() > 1;
-  if (read) {
-    TMetaPage *page = book->Pages(1);
+  return tool::ReadPageOne(aFile, [](TMetaPage &aPage) {
     // Links are found again as the page opens.
-    page->UpdateLink(nullptr);
+    aPage.UpdateLink(nullptr);
     int64_t stampId = 0;
-    for (int i = 0; i < page->Count(); ++i)
-      if (page->Items(i)->Param.ObjName == QStringLiteral("スタンプ"))
-        stampId = page->Items(i)->Id();
-    for (int i = 0; i < page->Count(); ++i) {
-      auto *animator = dynamic_cast<TAnimator *>(page->Items(i));
+    for (int i = 0; i < aPage.Count(); ++i)
+      if (aPage.Items(i)->Param.ObjName == QStringLiteral("スタンプ"))
+        stampId = aPage.Items(i)->Id();
+    for (int i = 0; i < aPage.Count(); ++i) {
+      auto *animator = dynamic_cast<TAnimator *>(aPage.Items(i));
       if (!animator) continue;
       TCommonObj *target = animator->Target();
       std::printf("animator %d %s\n", animator->Count(),
@@ -92,10 +81,7 @@ bool Read(const QString &aFile) {
       }
       if (target && target->Id() == stampId) std::printf("same-target\n");
     }
-  }
-  book->CloseBook();
-  SetCurrentBook(nullptr);
-  return read;
+  });
 }
 
 } // namespace

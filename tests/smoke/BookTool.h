@@ -1,9 +1,16 @@
 #pragma once
 // What the small book tools of the end-to-end checks share: the program's
 // classes and system state started as the program starts them.
+#include <QString>
+#include <functional>
+#include <memory>
+
 #include "app/ProgramClasses.h"
+#include "core/book/MetaBook.h"
 #include "core/model/CoreContext.h"
 #include "core/system/SysContext.h"
+#include "shell/books/AuthorBook.h"
+#include "shell/books/OpenFile.h"
 #include "shell/startup/ProgramStart.h"
 #include "shell/startup/Startup.h"
 
@@ -16,6 +23,36 @@ inline void StartBookTool() {
   startup.RegisterClasses = RegisterProgramClasses;
   startup.StartSystem = StartSystemState;
   StartShell(startup);
+}
+
+// A new author book of one empty 800 x 600 page on a green common page.
+inline std::unique_ptr<TAuthorBook> GreenBook() {
+  std::unique_ptr<TAuthorBook> book = NewObject<TAuthorBook>();
+  NewEmptyBook(*book);
+  book->WinWidth = 800;
+  book->WinHeight = 600;
+  book->Pages(0)->Param.FaceColor = 0x00C000; // $00BBGGRR: green
+  return book;
+}
+
+// Writes aBook to aFile and closes it; whether it was written.
+inline bool SaveAndClose(TAuthorBook &aBook, const QString &aFile) {
+  const bool saved = aBook.SaveToFile(aFile, QString());
+  aBook.CloseBook();
+  SetCurrentBook(nullptr);
+  return saved;
+}
+
+// Reads aFile and hands its page 1 to aList; false when the book does not
+// read or has no page 1.
+inline bool ReadPageOne(const QString &aFile, const std::function<void(TMetaPage &)> &aList) {
+  std::unique_ptr<TAuthorBook> book = NewObject<TAuthorBook>();
+  QString header;
+  const bool read = book->LoadFromFile(aFile, header) && book->Count() > 1;
+  if (read) aList(*book->Pages(1));
+  book->CloseBook();
+  SetCurrentBook(nullptr);
+  return read;
 }
 
 } // namespace lumora::tool

@@ -56,41 +56,22 @@ bool AddRect(TMetaPage *aPage, TRealPoint aFrom, TRealPoint aTo, TColor aFace) {
   return true;
 }
 
-std::unique_ptr<TAuthorBook> GreenBook() {
-  std::unique_ptr<TAuthorBook> book = NewObject<TAuthorBook>();
-  NewEmptyBook(*book);
-  book->WinWidth = 800;
-  book->WinHeight = 600;
-  book->Pages(0)->Param.FaceColor = 0x00C000; // $00BBGGRR: green
-  return book;
-}
-
 bool WriteEmpty(const QString &aFile) {
-  std::unique_ptr<TAuthorBook> book = GreenBook();
-  const bool saved = book->SaveToFile(aFile, QString());
-  book->CloseBook();
-  SetCurrentBook(nullptr);
-  return saved;
+  std::unique_ptr<TAuthorBook> book = tool::GreenBook();
+  return tool::SaveAndClose(*book, aFile);
 }
 
 bool ReadNotes(const QString &aFile) {
-  std::unique_ptr<TAuthorBook> book = NewObject<TAuthorBook>();
-  QString header;
-  const bool read = book->LoadFromFile(aFile, header) && book->Count() > 1;
-  if (read) {
-    TMetaPage *page = book->Pages(1);
-    for (int i = 0; i < page->Count(); ++i)
-      if (auto *note = dynamic_cast<TTagSheet *>(page->Items(i)))
+  return tool::ReadPageOne(aFile, [](TMetaPage &aPage) {
+    for (int i = 0; i < aPage.Count(); ++i)
+      if (auto *note = dynamic_cast<TTagSheet *>(aPage.Items(i)))
         std::printf("%s %s\n", note->Minimized() ? "folded" : "open",
                     note->PlainText().replace(u'\n', u' ').toUtf8().constData());
-  }
-  book->CloseBook();
-  SetCurrentBook(nullptr);
-  return read;
+  });
 }
 
 bool Write(const QString &aFile) {
-  std::unique_ptr<TAuthorBook> book = GreenBook();
+  std::unique_ptr<TAuthorBook> book = tool::GreenBook();
   TMetaPage *page = book->Pages(1);
   if (!AddRect(page, {100, 100}, {300, 220}, 0x0000FF) ||
       !AddRect(page, {200, 160}, {400, 280}, 0xFF0000))
@@ -104,30 +85,20 @@ bool Write(const QString &aFile) {
   if (TCustomMaker *maker = pin->Maker()) maker->SetCenter();
   pin->ReMake();
   page->AddObj(std::move(pin));
-  const bool saved = book->SaveToFile(aFile, QString());
-  book->CloseBook();
-  SetCurrentBook(nullptr);
-  return saved;
+  return tool::SaveAndClose(*book, aFile);
 }
 
 bool Read(const QString &aFile) {
-  std::unique_ptr<TAuthorBook> book = NewObject<TAuthorBook>();
-  QString header;
-  const bool read = book->LoadFromFile(aFile, header) && book->Count() > 1;
-  if (read) {
-    TMetaPage *page = book->Pages(1);
-    for (int i = 0; i < page->Count(); ++i) {
-      TCommonObj *obj = page->Items(i);
+  return tool::ReadPageOne(aFile, [](TMetaPage &aPage) {
+    for (int i = 0; i < aPage.Count(); ++i) {
+      TCommonObj *obj = aPage.Items(i);
       const TRealPoint first = obj->Polygon().empty() ? TRealPoint{} : obj->Polygon()[0];
       std::printf("%s %d %ld,%ld", obj->Param.ObjName.toUtf8().constData(), obj->Param.ObjValue(),
                   std::lround(first.rx), std::lround(first.ry));
       if (auto *pin = dynamic_cast<TPinObj *>(obj)) std::printf(" %d", int(pin->Members().size()));
       std::printf("\n");
     }
-  }
-  book->CloseBook();
-  SetCurrentBook(nullptr);
-  return read;
+  });
 }
 
 } // namespace

@@ -1,13 +1,13 @@
 // The book tool of the user-part end-to-end check (scripts/userparts-e2e):
 //   lumora_userpart_book write FILE  writes an author book of an 800 x 600
 //                                    page on a green common page; page 1
-//                                    holds a red "長方形" from (100, 100)
-//                                    to (200, 160) whose click runs a
-//                                    conductor "伝送路" (faces passed on)
+//                                    holds a red "定規" from (100, 100)
+//                                    to (340, 160) whose click runs a
+//                                    conductor "伝送路" (values passed on)
 //                                    linked to the input of a user part
 //                                    "オリジナル" standing at (400, 100):
-//                                    inside it a blue "長方形" from
-//                                    (420, 110) to (500, 160), its input,
+//                                    inside it a blue "定規" from
+//                                    (420, 110) to (580, 150), its input,
 //                                    output and centre; the part may be
 //                                    dragged; a "グループ化" part at
 //                                    (100, 300) holds a yellow "長方形"
@@ -24,14 +24,15 @@
 //                                    then "name:" and the part's name line;
 //   lumora_userpart_book write-part PART BOOK
 //                                    writes the part file PART holding a
-//                                    magenta "長方形" from (0, 0) to
-//                                    (120, 60) that its input feeds, and an
+//                                    magenta "定規" from (0, 0) to
+//                                    (160, 40) that its input feeds, and an
 //                                    empty book BOOK of the same page;
 // The read lines of objects of three points or more end with their third
 // point (a part's bottom-right corner).
 // Exits 1 when the book is not written or does not read.
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <array>
 #include <cstdio>
 #include <cstring>
 
@@ -48,19 +49,36 @@ namespace {
 
 using namespace lumora;
 
-// A new part holding one "長方形" from aInner (8 points, part
+// The eight points of a figure from (aX0, aY0) to (aX1, aY1): the corners
+// from the top left clockwise, then the middles of the left, right, top
+// and bottom sides (the layout of rectangles and rulers alike).
+std::array<TRealPoint, 8> Box(double aX0, double aY0, double aX1, double aY1) {
+  const double mx = (aX0 + aX1) / 2, my = (aY0 + aY1) / 2;
+  return {TRealPoint{aX0, aY0},
+          {aX1, aY0},
+          {aX1, aY1},
+          {aX0, aY1},
+          {aX0, my},
+          {aX1, my},
+          {mx, aY0},
+          {mx, aY1}};
+}
+
+// A new part holding one figure of kind aKind from aInner (8 points, part
 // coordinates) with face aFace that may not be dragged by itself, moved by
 // aAt and added to aPage; null when a kind is missing.
-TUserObjDe *AddPart(TMetaPage *aPage, std::span<const TRealPoint> aInner, TColor aFace,
-                    TRealPoint aAt) {
+TUserObjDe *AddPart(TMetaPage *aPage, const QString &aKind, std::span<const TRealPoint> aInner,
+                    TColor aFace, TRealPoint aAt) {
   CreatingFileName().clear();
   std::unique_ptr<TCommonObj> made = ObjClassList().CreateObject(QStringLiteral("オリジナル"));
   auto *part = dynamic_cast<TUserObjDe *>(made.get());
-  std::unique_ptr<TCommonObj> inner = ObjClassList().CreateObject(QStringLiteral("長方形"));
+  std::unique_ptr<TCommonObj> inner = ObjClassList().CreateObject(aKind);
   auto *innerShape = dynamic_cast<IRepresent *>(inner.get());
   if (!part || !innerShape) return nullptr;
   innerShape->SetPolygon(aInner);
   inner->Param.FaceColor = aFace;
+  // Opaque, so that the screen shows its face colour as it is.
+  inner->Param.Transparency = 0;
   // Neither dragged, sized nor turned by itself: a press on it takes the
   // part.
   inner->Param.ActType = {atShow};
@@ -74,7 +92,7 @@ TUserObjDe *AddPart(TMetaPage *aPage, std::span<const TRealPoint> aInner, TColor
   return part;
 }
 
-// A part file holding a magenta "長方形" from (0, 0) to (120, 60), its
+// A part file holding a magenta "定規" from (0, 0) to (160, 40), its
 // input feeding it; the book around it an empty 800 x 600 page on green.
 bool WritePart(const QString &aPartFile, const QString &aBookFile) {
   std::unique_ptr<TAuthorBook> book = NewObject<TAuthorBook>();
@@ -85,24 +103,23 @@ bool WritePart(const QString &aPartFile, const QString &aBookFile) {
   CreatingFileName().clear();
   std::unique_ptr<TCommonObj> made = ObjClassList().CreateObject(QStringLiteral("オリジナル"));
   auto *part = dynamic_cast<TUserObjDe *>(made.get());
-  std::unique_ptr<TCommonObj> inner = ObjClassList().CreateObject(QStringLiteral("長方形"));
+  std::unique_ptr<TCommonObj> inner = ObjClassList().CreateObject(QStringLiteral("定規"));
   auto *innerShape = dynamic_cast<IRepresent *>(inner.get());
   if (!part || !innerShape) return false;
-  const TRealPoint corners[] = {{0, 0},  {120, 0},  {120, 60}, {0, 60},
-                                {0, 30}, {120, 30}, {60, 0},   {60, 60}};
-  innerShape->SetPolygon(corners);
+  innerShape->SetPolygon(Box(0, 0, 160, 40));
   inner->Param.FaceColor = 0xFF00FF;
+  inner->Param.Transparency = 0;
   inner->ReName(0);
   TCommonObj *figure = part->AddObj(std::move(inner));
   for (TCommonObj *child : part->Children())
     if (child->Param.ObjName == QStringLiteral("オリジ入力")) {
-      // The input sits inside the figure's left edge.
-      child->Move(TRealPoint{20, 30}, nullptr, false);
+      // The input sits inside the ruler's left end.
+      child->Move(TRealPoint{20, 20}, nullptr, false);
       if (child->GetLink()) child->GetLink()->SetLinkedObj(figure);
     } else if (child->Param.ObjName == QStringLiteral("オリジ出力")) {
-      child->Move(TRealPoint{100, 30}, nullptr, false);
+      child->Move(TRealPoint{140, 20}, nullptr, false);
     } else if (child->Param.ObjName == QStringLiteral("User中心")) {
-      child->Move(TRealPoint{60, 30}, nullptr, false);
+      child->Move(TRealPoint{80, 20}, nullptr, false);
     }
   part->SetDescription({QStringLiteral("テスト部品")});
   const bool partSaved = part->SaveToFile(aPartFile, QString());
@@ -120,23 +137,20 @@ bool Write(const QString &aFile) {
   book->Pages(0)->Param.FaceColor = 0x00C000; // $00BBGGRR: green
   TMetaPage *page = book->Pages(1);
 
-  std::unique_ptr<TCommonObj> rect = ObjClassList().CreateObject(QStringLiteral("長方形"));
-  auto *shape = dynamic_cast<IRepresent *>(rect.get());
+  std::unique_ptr<TCommonObj> ruler = ObjClassList().CreateObject(QStringLiteral("定規"));
+  auto *shape = dynamic_cast<IRepresent *>(ruler.get());
   if (!shape) return false;
-  const TRealPoint corners[] = {{100, 100}, {200, 100}, {200, 160}, {100, 160},
-                                {100, 130}, {200, 130}, {150, 100}, {150, 160}};
-  shape->SetPolygon(corners);
-  rect->Param.FaceColor = 0x0000FF;
-  rect->Param.ActType.Include(atAction);
-  rect->ReName(0);
-  TCommonObj *source = page->AddObj(std::move(rect));
+  shape->SetPolygon(Box(100, 100, 340, 160));
+  ruler->Param.FaceColor = 0x0000FF;
+  ruler->Param.Transparency = 0;
+  ruler->Param.ActType.Include(atAction);
+  ruler->ReName(0);
+  TCommonObj *source = page->AddObj(std::move(ruler));
 
-  const TRealPoint innerCorners[] = {{20, 10}, {100, 10}, {100, 60}, {20, 60},
-                                     {20, 35}, {100, 35}, {60, 10},  {60, 60}};
-  TUserObjDe *part = AddPart(page, innerCorners, 0xFF0000, {400, 100});
-  const TRealPoint memberCorners[] = {{20, 10}, {80, 10}, {80, 50}, {20, 50},
-                                      {20, 30}, {80, 30}, {50, 10}, {50, 50}};
-  TUserObjDe *group = AddPart(page, memberCorners, 0x00FFFF, {100, 300});
+  TUserObjDe *part =
+      AddPart(page, QStringLiteral("定規"), Box(20, 10, 180, 50), 0xFF0000, {400, 100});
+  TUserObjDe *group =
+      AddPart(page, QStringLiteral("長方形"), Box(20, 10, 80, 50), 0x00FFFF, {100, 300});
   if (!part || !group) return false;
   group->Name.replace(QStringLiteral("オリジナル"), QStringLiteral("グループ化"));
   TCommonObj *input = nullptr;
@@ -149,7 +163,7 @@ bool Write(const QString &aFile) {
   if (!c) return false;
   c->ReName(0);
   c->SetAnchor({300, 500});
-  c->Param.SetObjValue(TConductor::kSurface);
+  c->Param.SetObjValue(TConductor::kValue);
   page->AddObj(std::move(conductor));
   if (!c->Link() || !c->Link()->DoLink(input)) return false;
   source->SetLinkedObj(c);

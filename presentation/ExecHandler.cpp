@@ -138,6 +138,7 @@ void TExDrag::MoveGrab(TRealPoint aPoint) {
   if (!obj) return;
   obj->Move(aPoint, nullptr, true);
   FMoving = true;
+  if (obj == FObj && !FOpenRect.IsEmpty()) FOpenRect = UnionRect(FOpenRect, obj->BoundsRect());
 }
 
 void TExDrag::Open(TCommonObj *aObj) {

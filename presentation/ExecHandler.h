@@ -116,7 +116,9 @@ protected:
   int FPinRock = 0;
   // The snapper took the object at the opening.
   bool FSnapOpen = false;
-  // The object's bounds when the drag opened: shown again when it closes.
+  // The object's bounds when the drag opened, grown by every place it was
+  // carried through: shown again when it closes (an object whose re-making
+  // repaints itself leaves its picture in the page where it passed).
   TRect FOpenRect;
 };
 

@@ -13,6 +13,7 @@
 #include "core/model/ClassRegistry.h"
 #include "core/model/CoreContext.h"
 #include "core/model/ObjPool.h"
+#include "core/support/RectOps.h"
 #include "core/system/SysContext.h"
 #include "core/system/SysInfo.h"
 #include "platform/graphics/Canvas.h"
@@ -33,6 +34,7 @@
 #include "tests/kinds/TestStart.h"
 #include "tests/presentation/ExecFixture.h"
 #include "tests/shell/ShellFixtures.h"
+#include "tests/support/PageWindows.h"
 
 namespace lumora::test {
 namespace {
@@ -385,6 +387,31 @@ TEST_F(ExecHandlerTest, NullAndNormalEvents) {
   EXPECT_EQ(Current(), TExNormalEvent::StaticClass());
   EXPECT_EQ(handler_->ObjMode(), omCoating);
   EXPECT_EQ(handler_->Action, &coating);
+}
+
+TEST_F(ExecHandlerTest, ADropShowsThePageAgainAlongTheWholeWayTheObjectWasCarried) {
+  // An object whose re-making repaints itself may have left its picture
+  // anywhere it passed.
+  TRecordingWindow window;
+  TMakeInfo2::Get().Base = &window;
+  struct Reset {
+    ~Reset() { TMakeInfo2::Get().Base = nullptr; }
+  } reset;
+  const TRect start = rect_->BoundsRect();
+  Drag(150, 120, 350, 120, 4);
+  ASSERT_EQ(rect_->BoundsRect().Left, start.Left + 200);
+  TRect shown;
+  for (const TRect &r : window.rects)
+    shown = shown.IsEmpty() ? r : UnionRect(shown, r);
+  // Halfway, where no frame of the drag needs to have been shown.
+  const TRect halfway{start.Left + 100, start.Top, start.Right + 100, start.Bottom};
+  EXPECT_LE(shown.Left, halfway.Left);
+  EXPECT_GE(shown.Right, halfway.Right);
+  bool covered = false;
+  for (const TRect &r : window.rects)
+    covered = covered || (r.Left <= halfway.Left && r.Right >= halfway.Right &&
+                          r.Top <= halfway.Top && r.Bottom >= halfway.Bottom);
+  EXPECT_TRUE(covered) << "no repaint covers the way the object was carried";
 }
 
 TEST_F(ExecHandlerTest, ObjectLeftOutsideAPageThatKeepsItsObjectsGoesBack) {

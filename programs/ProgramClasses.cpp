@@ -4,6 +4,7 @@
 #include "programs/ActBlock.h"
 #include "programs/ActSprite.h"
 #include "programs/Animator.h"
+#include "programs/AnimatorPlay.h"
 
 namespace lumora {
 
@@ -13,6 +14,7 @@ void RegisterProgramObjClasses(TObjClassList &aList) {
   aList.Add<TActWork>();
   aList.Add<TActionBlockFactory>();
   RegisterAnimatorClasses(aList);
+  RegisterAnimatorPlayClasses(aList);
 }
 
 } // namespace lumora

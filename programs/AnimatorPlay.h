@@ -92,6 +92,9 @@ public:
   // toggles the pause, exShow resumes, exHide pauses; without a timer
   // anything but exHide starts. The circuit ends here (freed). True.
   bool Exec(TCircuit &aCircuit, TCommonObj *aAction) override;
+  // A handler set here replaces the default end (the target's linked
+  // object running).
+  void SetOnEndEx(TExeEvent aValue) override { FOnEndEx = std::move(aValue); }
   bool ActRotate(const TActParam &) override { return false; }
   bool ActScale(double) override { return false; }
   bool ActMirror() override { return false; }

@@ -5,6 +5,7 @@
 #include "programs/ActSprite.h"
 #include "programs/Animator.h"
 #include "programs/AnimatorPlay.h"
+#include "programs/FlipBook.h"
 
 namespace lumora {
 
@@ -15,6 +16,7 @@ void RegisterProgramObjClasses(TObjClassList &aList) {
   aList.Add<TActionBlockFactory>();
   RegisterAnimatorClasses(aList);
   RegisterAnimatorPlayClasses(aList);
+  RegisterFlipBookClasses(aList);
 }
 
 } // namespace lumora

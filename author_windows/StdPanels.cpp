@@ -7,6 +7,7 @@
 
 #include "author_windows/AnimatorPages.h"
 #include "author_windows/CopyPages.h"
+#include "author_windows/FlipBookPages.h"
 #include "author_windows/NumberLinePages.h"
 #include "author_windows/PageActionPages.h"
 #include "author_windows/PaperPages.h"
@@ -763,7 +764,7 @@ std::vector<TOwnPropAdapter> &OwnPropAdapters() {
       &TablePages,      &ClockPages,        &DialScalePages,        &ChartScalePages,
       &BlockPages,      &SectionPaperPages, &ChartPaperPages,       &LitreBoxPages,
       &NumberLinePages, &DivisionLinePages, &ProportionalLinePages, &MoviePages,
-      &AnimatorPages};
+      &AnimatorPages,   &FlipBookPages};
   return adapters;
 }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/book/MetaBook.h"
+#include "core/model/BaseWindow.h"
 #include "core/model/ClassRegistry.h"
 #include "core/model/CustomCompo.h"
 #include "core/model/CustomMaker.h"
@@ -12,6 +13,7 @@
 #include "core/model/MakeInfo.h"
 #include "core/model/ObjPool.h"
 #include "core/pictures/CustomStamp.h"
+#include "core/support/RectOps.h"
 #include "core/system/SysContext.h"
 #include "platform/graphics/Color.h"
 #include "presentation/ExecBook.h"
@@ -47,6 +49,26 @@ const TActParam *ActParamOf(TCommonObj *aObj) {
   if (auto *action = dynamic_cast<TActionObj *>(aObj)) return &action->ActParam;
   if (auto *contnr = dynamic_cast<TActContnr *>(aObj)) return &contnr->ActParam;
   return nullptr;
+}
+
+// The page window repaints aRect (page pixels) grown by aObj's pen.
+void InvalidateRect(TCommonObj *aObj, const TRect &aRect) {
+  TBaseWindow *base = TCommonObj::GetMakeInfo().Base;
+  if (!aObj || !base || aRect.IsEmpty()) return;
+  base->Invalidate(InflateRect(aRect, Round(aObj->Param.Width / 2.0 + 0.1) + 2), false);
+}
+
+// Where aObj is drawn: its bounds and its points' (a turned picture may
+// reach past the bounds of its grips).
+TRect DrawnArea(TCommonObj *aObj) {
+  if (!aObj) return {};
+  if (aObj->Polygon().empty()) return aObj->BoundsRect();
+  return UnionRect(aObj->BoundsRect(), RealPointsBounds(aObj->Polygon()));
+}
+
+// The page window repaints aObj's area.
+void InvalidateArea(TCommonObj *aObj) {
+  if (aObj) InvalidateRect(aObj, DrawnArea(aObj));
 }
 
 uint8_t Channel(TColor aColor, int aShift) {
@@ -148,6 +170,18 @@ void TAnimatex::Open(int aPNo) {
 void TAnimatex::Close() {
   if (TAnimExec *player = Player()) player->CloseAnim();
   TAnimator::Close();
+}
+
+void TAnimatex::LoadOption(TMetaStream &aStream) {
+  TAnimator::LoadOption(aStream);
+  // Without a link object the base leaves the target id: it follows here,
+  // as in the author's record.
+  if (!GetLink() && Readable(aStream, 8)) aStream.ReadBuffer(FTargetId);
+}
+
+void TAnimatex::SaveOption(TMetaStream &aStream) {
+  TAnimator::SaveOption(aStream);
+  if (!GetLink()) aStream.WriteBuffer(int64_t(Target() ? Target()->Id() : FTargetId));
 }
 
 int TAnimatex::IndexOf(TCommonObj *aObj) {
@@ -272,8 +306,12 @@ std::unique_ptr<TCommonObj> TAnimExec::TakeMover() {
 }
 
 void TAnimExec::DropMover() {
-  if (FCurrent) SpriteList().RemoveSprite(FCurrent);
-  TakeMover().reset();
+  if (!FCurrent) return;
+  SpriteList().RemoveSprite(FCurrent);
+  TCommonObj *mover = FCurrent;
+  std::unique_ptr<TCommonObj> taken = TakeMover();
+  // Where it was drawn last, the page shows what lies there again.
+  InvalidateArea(mover);
 }
 
 TCommonObj *TAnimExec::EndObj() const {
@@ -289,7 +327,7 @@ void TAnimExec::RemoveEnd() {
   if (!obj) return;
   obj->SetVisible(false);
   TCommonObj::GetMakeInfo().ReMakeFrontObj(obj, nullptr, nullptr);
-  if (TCustomMaker *maker = obj->Maker()) maker->Invalidate(false);
+  InvalidateArea(obj);
   FRoot->Extract(obj).reset();
 }
 
@@ -314,6 +352,9 @@ void TAnimExec::ReleaseHalt() {
 }
 
 void TAnimExec::StartAnim() {
+  // The target is taken when the page opens; links resolved later still
+  // count.
+  if (!FLinkedObj) OpenTarget();
   if (!FLinkedObj || FAnimEx->TCustomCompo::Count() == 0) return;
   // A running animation goes on; a second request neither records nor
   // halts again.
@@ -339,6 +380,9 @@ void TAnimExec::StartAnim() {
   CreateTimer();
   FLinkedObj->SetVisible(false);
   FLinkedObj->Param.ActType.Exclude(atShow);
+  // The page's picture loses the target.
+  TCommonObj::GetMakeInfo().ReMakeFrontObj(FLinkedObj, nullptr, nullptr);
+  InvalidateArea(FLinkedObj);
   RemoveEnd();
   FMoverOwned = MakeMover(FLinkedObj);
   FCurrent = FMoverOwned.get();
@@ -369,6 +413,7 @@ void TAnimExec::StartStep(int aId) {
     std::unique_ptr<TCommonObj> next = MakeMover(before);
     if (!next) return;
     leaving = TakeMover();
+    InvalidateArea(leaving.get());
     FMoverOwned = std::move(next);
     FCurrent = FMoverOwned.get();
   }
@@ -429,6 +474,7 @@ void TAnimExec::PolyFrame(uint32_t n) {
   const double p = n * FAnimRate;
   if (p > 1 && p - (1 + FAnimRate) > 1e-4) return;
   FMoving = true;
+  const TRect before = DrawnArea(FCurrent);
   if (p > 0.5)
     if (auto *stamp = dynamic_cast<TCustomStamp *>(FCurrent)) {
       const TTransform mine = stamp->Param.Transform();
@@ -453,11 +499,11 @@ void TAnimExec::PolyFrame(uint32_t n) {
   FCurrent->Param.LineColor = MixColor(FTarget->Param.LineColor, FOrgLineRGB, p);
   if (TCustomMaker *maker = FCurrent->Maker()) maker->SetCenter();
   if (FTracer) FTracer->Move(c, a, p);
-  TSpriteList &sprites = SpriteList();
-  if (sprites.FindSprite(FCurrent))
-    sprites.MoveSprite(FCurrent);
-  else
-    FCurrent->ReMake();
+  // The page's picture follows the mover: where it was and where it is.
+  FCurrent->ReMake();
+  InvalidateRect(FCurrent, before);
+  InvalidateArea(FCurrent);
+  SpriteList().MoveSprite(FCurrent);
   FMoving = false;
 }
 
@@ -465,6 +511,7 @@ void TAnimExec::CompoFrame() {
   if (!FCurrent || !FTimer) return;
   if (!(FAnimRate + 1 > FAnimRate * FTimer->Count())) return;
   FMoving = true;
+  const TRect before = DrawnArea(FCurrent);
   if (FAnimEx->ActParam.ExeType.Contains(exRotate))
     if (IRepresent *represent = Supports<IRepresent>(FCurrent)) {
       FCurrent->SetRCenter(RotateCenterOf(FCurrent));
@@ -472,6 +519,9 @@ void TAnimExec::CompoFrame() {
       FAngleSum += FAngleUnit;
     }
   if (!FMoveLine.empty()) FCurrent->Move(Scaled(FMoveLine[0], FAnimRate), nullptr, true);
+  FCurrent->ReMake();
+  InvalidateRect(FCurrent, before);
+  InvalidateArea(FCurrent);
   SpriteList().MoveSprite(FCurrent);
   FMoving = false;
 }
@@ -509,6 +559,7 @@ void TAnimExec::ShowEnd() {
   end->ReMake();
   end->ReMakeFrontObj(nullptr, nullptr);
   end->SetVisible(end->Param.ActType.Contains(atShow));
+  InvalidateArea(end);
   TSpriteList &sprites = SpriteList();
   if (sprites.Active()) sprites.UpdateBackCanvas(end);
 }

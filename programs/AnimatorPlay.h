@@ -44,6 +44,9 @@ public:
   void Open(int aPNo) override;
   // A page closed during a run jumps to the end state.
   void Close() override;
+  // The action record, then the Int64 target id: the author's layout.
+  void LoadOption(TMetaStream &aStream) override;
+  void SaveOption(TMetaStream &aStream) override;
   using TAnimator::Paint;
   void Paint(TCanvas &) override {}
   void ReMake() override {}

@@ -5,10 +5,12 @@
 
 #include "core/drawable/DrawExe.h"
 #include "core/drawable/ExecUndo.h"
+#include "core/model/BaseWindow.h"
 #include "core/model/ClassRegistry.h"
 #include "core/model/CustomMaker.h"
 #include "core/model/MakeInfo.h"
 #include "core/model/ObjPool.h"
+#include "core/support/RectOps.h"
 #include "core/system/Utilities.h"
 #include "platform/graphics/Canvas.h"
 #include "programs/ActTimer.h"
@@ -58,7 +60,15 @@ void ShowFrame(TCommonObj *aFrame, bool aShow) {
     else
       aFrame->Param.ActType.Exclude(atShow);
   }
-  if (aShow) aFrame->ReMakeFrontObj(nullptr, nullptr);
+  if (aShow) {
+    // A frame hidden since the page opened may have no picture yet.
+    aFrame->ReMake();
+    aFrame->ReMakeFrontObj(nullptr, nullptr);
+  }
+  // The page's picture follows, in page pixels.
+  if (TBaseWindow *base = TCommonObj::GetMakeInfo().Base)
+    base->Invalidate(InflateRect(aFrame->BoundsRect(), Round(aFrame->Param.Width / 2.0 + 0.1) + 2),
+                     false);
 }
 
 bool IsActionFrame(TCommonObj *aFrame) {
@@ -582,6 +592,11 @@ void TPararaEx::Finish() {
   }
   FActOrder.reset();
   FExec = nullptr;
+  // Releasing the undo locks and unlocks the window, whose repaint can
+  // drop the last frame's: it is asked for again.
+  if (FShowingObj)
+    if (TBaseWindow *base = TCommonObj::GetMakeInfo().Base)
+      base->Invalidate(InflateRect(FShowingObj->BoundsRect(), 2), false);
   if (FOnEndEx) FOnEndEx(*this);
 }
 

@@ -10,12 +10,16 @@
 #include "core/model/ClassRegistry.h"
 #include "core/model/CoreContext.h"
 #include "core/model/CustomMaker.h"
+#include "core/model/MakeInfo.h"
 #include "core/model/ObjPool.h"
+#include "core/system/SysContext.h"
+#include "core/system/SysInfo.h"
 #include "presentation/SpriteList.h"
 #include "programs/ActTimer.h"
 #include "programs/AnimatorPlay.h"
 #include "shell/timer/AmmTimer.h"
 #include "tests/presentation/ExecFixture.h"
+#include "tests/support/ObjectRecords.h"
 #include "tests/support/TickClocks.h"
 
 namespace lumora::test {
@@ -418,6 +422,43 @@ TEST_F(AnimatorPlayTest, ALinkedTraceRecorderIsToldToRecordTheAnimation) {
   RunOut(anim);
   EXPECT_EQ(trace->Commands, (QStringList{QStringLiteral("アニメ軌跡"), QStringLiteral("スタート"),
                                           QStringLiteral("ストップ")}));
+}
+
+TEST_F(AnimatorPlayTest, TheAuthorsRecordReadsIntoThePlayerWithItsTargetAndWritesTheSameBytes) {
+  TTestRect *target = Figure(100, 100);
+  auto mode = [](TSysMode aMode) {
+    TMakeInfo2::Get().SysMode = aMode;
+    SysInfo().SetSysMode(aMode);
+  };
+  mode(smAuthor);
+  std::unique_ptr<TCommonObj> made = ObjClassList().CreateObject(QStringLiteral("アニメ編集"));
+  auto *author = dynamic_cast<TAnimator *>(made.get());
+  ASSERT_NE(author, nullptr);
+  ASSERT_EQ(dynamic_cast<TAnimatex *>(author), nullptr);
+  author->CreateName(true);
+  ASSERT_TRUE(author->GetLink()->DoLink(target));
+  author->ActParam.ExeType.Include(exRotate);
+  author->ActParam.Angle = 1.5;
+  std::unique_ptr<TCommonObj> key = target->CopySelf(0);
+  key->CreateName(true);
+  key->Move(TRealPoint{50, 0});
+  author->AddKey(std::move(key), 640);
+  author->SnapKeys();
+  const QByteArray record = ObjectRecord(*author);
+  made.reset();
+  mode(smExec);
+
+  bool consumed = false;
+  std::unique_ptr<TCommonObj> read =
+      ReadObjectRecord(QStringLiteral("アニメ編集"), record, &consumed);
+  auto *played = dynamic_cast<TAnimatex *>(read.get());
+  ASSERT_NE(played, nullptr);
+  EXPECT_TRUE(consumed);
+  EXPECT_EQ(played->TargetId(), target->Id());
+  played->UpdateLink(page_);
+  EXPECT_EQ(played->Target(), target);
+  EXPECT_EQ(played->GetTime(0), 640);
+  EXPECT_EQ(ObjectRecord(*played), record);
 }
 
 } // namespace

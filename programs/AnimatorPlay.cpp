@@ -307,7 +307,8 @@ std::unique_ptr<TCommonObj> TAnimExec::TakeMover() {
 
 void TAnimExec::DropMover() {
   if (!FCurrent) return;
-  SpriteList().RemoveSprite(FCurrent);
+  // The mover is freed: the sprite layer must not keep it listed.
+  SpriteList().Forget(FCurrent);
   TCommonObj *mover = FCurrent;
   std::unique_ptr<TCommonObj> taken = TakeMover();
   // Where it was drawn last, the page shows what lies there again.
@@ -444,6 +445,7 @@ void TAnimExec::StartStep(int aId) {
 
   TSpriteList &sprites = SpriteList();
   sprites.ExchangeSprite(FCurrent, previous && leaving ? previous : FCurrent);
+  SpriteList().Forget(leaving.get());
   leaving.reset();
   sprites.Start(FCurrent);
   FTimer->Start();

@@ -409,6 +409,31 @@ TEST_F(AnimatorPlayTest, APageClosedDuringARunJumpsToTheEndAndReleasesTheUndo) {
   EXPECT_DOUBLE_EQ(anim->Player()->EndObj()->Polygon()[0].rx, 300);
 }
 
+TEST_F(AnimatorPlayTest, AnAnimationEndingWhileAnotherPlaysLeavesNoFreedMoverInTheSpriteLayer) {
+  TAnimatex *shorter = Animation(Figure(100, 100));
+  Key(shorter, {100, 0}, 64);
+  Key(shorter, {100, 100}, 64);
+  TAnimatex *longer = Animation(Figure(300, 300));
+  Key(longer, {0, 100}, 3200);
+  shorter->Open(1);
+  longer->Open(1);
+  Run(shorter);
+  Run(longer);
+  for (int i = 0; i < 10 && shorter->Player()->Timer(); ++i) {
+    clock_.now += TAnimExec::kInterval;
+    shorter->Player()->Timer()->Wake();
+    longer->Player()->Timer()->Wake();
+  }
+  EXPECT_EQ(shorter->Player()->Timer(), nullptr);
+  ASSERT_NE(longer->Player()->Timer(), nullptr);
+  EXPECT_TRUE(SpriteList().Active());
+  for (TCommonObj *listed : SpriteList().FrontList())
+    EXPECT_TRUE(OnPage(listed));
+  // The end object joins the back while the other mover still runs.
+  EXPECT_NE(shorter->Player()->EndObj(), nullptr);
+  RunOut(longer);
+}
+
 TEST_F(AnimatorPlayTest, ALinkedTraceRecorderIsToldToRecordTheAnimation) {
   TTestRect *target = Figure(100, 100);
   std::unique_ptr<TCommonObj> made = ObjClassList().CreateObject(QStringLiteral("テスト軌跡"));

@@ -8,6 +8,7 @@
 #include "author_windows/ActPages.h"
 #include "author_windows/AnimatorPages.h"
 #include "author_windows/CopyPages.h"
+#include "author_windows/FlipBookPages.h"
 #include "author_windows/NumberLinePages.h"
 #include "author_windows/PageActionPages.h"
 #include "author_windows/PaperPages.h"
@@ -764,7 +765,7 @@ std::vector<TOwnPropAdapter> &OwnPropAdapters() {
       &TablePages,      &ClockPages,        &DialScalePages,        &ChartScalePages,
       &BlockPages,      &SectionPaperPages, &ChartPaperPages,       &LitreBoxPages,
       &NumberLinePages, &DivisionLinePages, &ProportionalLinePages, &MoviePages,
-      &AnimatorPages,   &ActPages};
+      &AnimatorPages,   &ActPages,          &FlipBookPages};
   return adapters;
 }
 

@@ -8,8 +8,10 @@
 // The first byte picks how the rest is taken (bit 0): as the stored entry
 // itself, or as changes to an animator with two keys the target writes
 // first: a 16-bit length to cut it to (0xFFFF keeps it whole), then 3-byte
-// changes (16-bit position, new byte). Bad data must never crash, read out
-// of bounds or allocate hugely.
+// changes (16-bit position, new byte). Bit 1 reads the entry as
+// presentation does, into the playing animation, whose key times and
+// angles are then asked. Bad data must never crash, read out of bounds or
+// allocate hugely.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -22,6 +24,7 @@
 #include "fuzz/FuzzApp.h"
 #include "platform/system/Exception.h"
 #include "programs/Animator.h"
+#include "programs/AnimatorPlay.h"
 #include "tests/kinds/FigureKinds.h"
 #include "tests/kinds/TestStart.h"
 
@@ -77,7 +80,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   (void)started;
   static const QByteArray valid = ValidEntry();
   if (size < 1) return 0;
-  fuzz::SetReadingMode(smAuthor);
+  const bool presentation = data[0] & 2;
+  fuzz::SetReadingMode(presentation ? smExec : smAuthor);
   const QByteArray entry =
       (data[0] & 1) ? Changed(valid, data + 1, size - 1)
                     : QByteArray(reinterpret_cast<const char *>(data + 1), int(size - 1));
@@ -87,7 +91,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   try {
     TMetaStream scratch;
     std::unique_ptr<TCommonObj> obj = TCustomCompo::ReadChild(stream, scratch);
-    if (auto *anim = dynamic_cast<TAnimator *>(obj.get())) {
+    if (auto *play = dynamic_cast<TAnimatex *>(obj.get())) {
+      play->UpdateLink(nullptr);
+      play->PlayAngleRate();
+      for (int i = 0; i <= play->Count(); ++i)
+        play->AngleAt(i);
+      play->IndexOf(play->Target());
+      play->RotateInside(0.5, {});
+      TMetaStream out;
+      play->SaveToStream(out);
+    } else if (auto *anim = dynamic_cast<TAnimator *>(obj.get())) {
       anim->UpdateLink(nullptr);
       anim->ReMake();
       if (anim->Count() > 0) anim->GetVirtObj(0)->SetVisible(true);

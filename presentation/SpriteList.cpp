@@ -623,6 +623,12 @@ void TSpriteList::RemoveSprite(TCommonObj *aObj) {
   if (FSprites.empty()) Stop();
 }
 
+void TSpriteList::Forget(TCommonObj *aObj) {
+  if (!aObj) return;
+  FObjList.erase(std::remove(FObjList.begin(), FObjList.end(), aObj), FObjList.end());
+  RemoveSprite(aObj);
+}
+
 bool TSpriteList::AddToBack(TCommonObj *aObj, bool aForce) {
   if (!aObj || !FBackImage) return false;
   aObj->Paint(FBackImage->Canvas());

@@ -154,6 +154,9 @@ public:
   // aObj's sprite (and its traced member's) goes; the layer stops with the
   // last one.
   void RemoveSprite(TCommonObj *aObj);
+  // aObj is about to be freed: its sprite goes and the front list forgets
+  // it.
+  void Forget(TCommonObj *aObj);
   // As RePaintBack, and aObj's area on the compose picture always follows.
   void UpdateBackCanvas(TCommonObj *aObj);
   // The same for a composite, member by member for a custom one.

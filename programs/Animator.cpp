@@ -337,6 +337,11 @@ TVirtObjCo::TVirtObjCo(std::unique_ptr<TCommonObj> aSelf, int32_t aTime)
   if (FSelf) FSelf->Param.ActType.Include(awAnimate);
 }
 
+// ---- TVirtObjEx ----
+
+TVirtObjEx::TVirtObjEx(std::unique_ptr<TCommonObj> aSelf, int32_t aTime)
+    : TVirtObj(std::move(aSelf), aTime) {}
+
 // ---- TVirtEntry ----
 
 TVirtEntry::TVirtEntry(TAnimator *aAnimator) : FAnimator(aAnimator) {
@@ -522,9 +527,12 @@ TVirtObj *TAnimator::InsertNewObj(int aIdx, std::unique_ptr<TCommonObj> aObj, in
   if (!aObj || !OwnedPool()) return nullptr;
   aObj->SetVisible(false);
   TCommonObj *obj = aObj.get();
-  std::unique_ptr<TVirtObj> key = NewObject<TVirtObjCo>(std::move(aObj), aTime);
+  std::unique_ptr<TVirtObj> key =
+      AuthorKeys() ? std::unique_ptr<TVirtObj>(NewObject<TVirtObjCo>(std::move(aObj), aTime))
+                   : std::unique_ptr<TVirtObj>(NewObject<TVirtObjEx>(std::move(aObj), aTime));
   if (TCustomMaker *maker = obj->Maker()) {
-    maker->SetExtDraw([this](TCanvas &aCanvas, TCommonObj *aSelf) { KeyDraw(aCanvas, aSelf); });
+    if (AuthorKeys())
+      maker->SetExtDraw([this](TCanvas &aCanvas, TCommonObj *aSelf) { KeyDraw(aCanvas, aSelf); });
     maker->Close();
   }
   TVirtObj *made = key.get();
@@ -913,8 +921,10 @@ void TAnimator::ReadKey(TStream &aStream, TMetaStream &aScratch) {
     RemoveKey(wrapped);
     return;
   }
-  wrapped->Param.ActType.Include(awAnimate);
-  wrapped->Param.Rocking = false;
+  if (AuthorKeys()) {
+    wrapped->Param.ActType.Include(awAnimate);
+    wrapped->Param.Rocking = false;
+  }
   key->SaveToMyStream();
   if (TCustomMaker *maker = wrapped->Maker()) {
     maker->SetCenter();

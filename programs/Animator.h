@@ -138,6 +138,13 @@ protected:
   TVirtObjCo(std::unique_ptr<TCommonObj> aSelf, int32_t aTime);
 };
 
+// The presentation key: the wrapped object keeps its stored abilities.
+class TVirtObjEx : public TVirtObj {
+  LUMORA_ABSTRACT_OBJECT(TVirtObjEx, TVirtObj)
+protected:
+  TVirtObjEx(std::unique_ptr<TCommonObj> aSelf, int32_t aTime);
+};
+
 // Places one key's wrapped object (the ghost) on the page that holds the
 // animator, and takes it off again.
 class TVirtEntry {
@@ -324,6 +331,9 @@ protected:
   TAnimator();
   explicit TAnimator(const TObjParam &aParam);
   std::unique_ptr<TAbObjectPool> NewPool() const override;
+  // Author keys mark their wrapped objects as animated, unlock them and
+  // draw the rotation preview; presentation keys keep them as stored.
+  virtual bool AuthorKeys() const { return true; }
 
 private:
   void ReadKey(TStream &aStream, TMetaStream &aScratch);

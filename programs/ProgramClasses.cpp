@@ -7,6 +7,8 @@
 #include "programs/ActMotion.h"
 #include "programs/ActSprite.h"
 #include "programs/Animator.h"
+#include "programs/AnimatorPlay.h"
+#include "programs/FlipBook.h"
 #include "shell/controls/ShellContext.h"
 
 namespace lumora {
@@ -27,6 +29,8 @@ void RegisterProgramObjClasses(TObjClassList &aList) {
   aList.Add<TActSetupWork>();
   aList.Add<TTerminateWork>();
   RegisterAnimatorClasses(aList);
+  RegisterAnimatorPlayClasses(aList);
+  RegisterFlipBookClasses(aList);
 }
 
 void InstallBlockPrograms() {

@@ -1,0 +1,490 @@
+// The key-frame animation played on a presentation page: step lengths,
+// frames (points, rotation, colours, stamp flips), the run requests, the
+// presentation undo's halt, the end state, page closing and the trace
+// recorder. The timer's clock is stepped by hand.
+#include <QCoreApplication>
+#include <cmath>
+#include <gtest/gtest.h>
+#include <numbers>
+
+#include "core/model/ClassRegistry.h"
+#include "core/model/CoreContext.h"
+#include "core/model/CustomMaker.h"
+#include "core/model/MakeInfo.h"
+#include "core/model/ObjPool.h"
+#include "core/system/SysContext.h"
+#include "core/system/SysInfo.h"
+#include "presentation/SpriteList.h"
+#include "programs/ActTimer.h"
+#include "programs/AnimatorPlay.h"
+#include "shell/timer/AmmTimer.h"
+#include "tests/presentation/ExecFixture.h"
+#include "tests/support/ObjectRecords.h"
+#include "tests/support/TickClocks.h"
+
+namespace lumora::test {
+namespace {
+
+// A trace recorder stand-in: it lists the commands it is sent.
+class TTraceLog : public TTestRect {
+  LUMORA_OBJECT(TTraceLog, TTestRect)
+public:
+  static TObjInfo GetObjInfo() {
+    TObjInfo info = TTestRect::GetObjInfo();
+    info.Name = QStringLiteral("テスト軌跡");
+    return info;
+  }
+  bool Data(const QString &aCommand, const QVariantList &) override {
+    Commands << aCommand;
+    return true;
+  }
+  QStringList Commands;
+
+protected:
+  TTraceLog() : TTestRect(DefaultParam(QStringLiteral("テスト軌跡"))) {
+    Param.ActType.Include(awTrace);
+  }
+};
+
+// Counts the runs that reach it.
+class TRunCount : public TTestRect {
+  LUMORA_OBJECT(TRunCount, TTestRect)
+public:
+  static TObjInfo GetObjInfo() {
+    TObjInfo info = TTestRect::GetObjInfo();
+    info.Name = QStringLiteral("テスト数え");
+    return info;
+  }
+  void CreateMode(TSysMode aMode) override {
+    TTestRect::CreateMode(aMode);
+    if (aMode == smExec) FEx = std::make_unique<TCountExe>(this);
+  }
+  int Runs = 0;
+
+protected:
+  TRunCount() : TTestRect(DefaultParam(QStringLiteral("テスト数え"))) {}
+
+  class TCountExe : public TExe {
+  public:
+    using TExe::TExe;
+    bool Exec(TCircuit &aCircuit, TCommonObj *) override {
+      ++static_cast<TRunCount *>(FSelf)->Runs;
+      aCircuit.reset();
+      return true;
+    }
+  };
+};
+
+class AnimatorPlayTest : public ExecBookFixture {
+protected:
+  void SetUp() override {
+    ExecBookFixture::SetUp();
+    ObjClassList().Add<TTraceLog>();
+    ObjClassList().Add<TRunCount>();
+    ObjClassList().Add<TTestPictureStamp>();
+    TCoreContext::Get().Put(std::make_unique<TActTimerClock>(TActTimerClock{&clock_}));
+    SpriteList().SetClock(&clock_);
+    MakeBook(2);
+    page_ = Page(1);
+  }
+  void TearDown() override {
+    QCoreApplication::sendPostedEvents();
+    ExecBookFixture::TearDown();
+  }
+
+  // A 40 x 40 red figure at (x, y) on page 1.
+  TTestRect *Figure(double x, double y) {
+    TTestRect *obj = Place(page_, x, y, 40, 40);
+    obj->Param.FaceColor = 0x0000FF;
+    obj->Param.ActType.Include(atShow);
+    obj->SetVisible(true);
+    return obj;
+  }
+  // An animation of aTarget on page 1; keys are added with Key.
+  TAnimatex *Animation(TCommonObj *aTarget, bool aRotate = false, double aAngle = 0) {
+    std::unique_ptr<TCommonObj> made = ObjClassList().CreateObject(QStringLiteral("アニメ編集"));
+    auto *anim = dynamic_cast<TAnimatex *>(made.get());
+    EXPECT_NE(anim, nullptr);
+    if (!anim) return nullptr;
+    made->CreateName(true);
+    page_->AddObj(std::move(made));
+    if (!aRotate) anim->ActParam.ExeType.Exclude(exRotate);
+    anim->ActParam.Angle = aAngle;
+    anim->SetLinkedObj(aTarget);
+    return anim;
+  }
+  // A key: a copy of the target moved by aOffset, of aTime ms.
+  TCommonObj *Key(TAnimatex *aAnim, TRealPoint aOffset, int32_t aTime,
+                  TColor aFace = TColor(0x0000FF)) {
+    std::unique_ptr<TCommonObj> copy = aAnim->Target()->CopySelf(0);
+    copy->CreateName(true);
+    copy->Move(aOffset);
+    copy->Param.FaceColor = aFace;
+    if (copy->Maker()) copy->Maker()->SetCenter();
+    TCommonObj *obj = copy.get();
+    TVirtObj *key = aAnim->AddKey(std::move(copy), aTime);
+    key->SaveToMyStream();
+    return obj;
+  }
+  bool Run(TAnimatex *aAnim, TCommonObj *aAction = nullptr) {
+    TCircuit circuit = std::make_unique<TObjList>();
+    circuit->push_back(nullptr);
+    const bool done = aAnim->Ex()->Exec(circuit, aAction);
+    ran_circuit_freed_ = circuit == nullptr;
+    return done;
+  }
+  // An action object with aType.
+  TExTestAction *Action(TExeType aType) {
+    auto made = NewObject<TExTestAction>();
+    made->ActParam.ExeType = aType;
+    actions_.push_back(std::move(made));
+    return actions_.back().get();
+  }
+  void Tick(TAnimatex *aAnim, int aTicks = 1) {
+    for (int i = 0; i < aTicks; ++i) {
+      TAmmTimer *timer = aAnim->Player()->Timer();
+      ASSERT_NE(timer, nullptr);
+      clock_.now += TAnimExec::kInterval;
+      timer->Wake();
+    }
+  }
+  int RunOut(TAnimatex *aAnim) {
+    int ticks = 0;
+    while (aAnim->Player()->Timer() && ticks < 1000) {
+      Tick(aAnim);
+      ++ticks;
+    }
+    QCoreApplication::sendPostedEvents();
+    return ticks;
+  }
+  bool OnPage(TCommonObj *aObj) const { return page_->Pool()->IndexOf(aObj) >= 0; }
+
+  TManualClock clock_{10000};
+  TExecPage *page_ = nullptr;
+  bool ran_circuit_freed_ = false;
+  std::vector<std::unique_ptr<TExTestAction>> actions_;
+};
+
+TEST_F(AnimatorPlayTest, AStepLastsTheKeyTimeInWholeTicksAtLeastOne) {
+  struct Case {
+    int32_t time;
+    int32_t ticks;
+  };
+  for (const Case c :
+       {Case{0, 1}, Case{20, 1}, Case{31, 1}, Case{32, 1}, Case{100, 3}, Case{1000, 31}}) {
+    TTestRect *target = Figure(100, 100);
+    TAnimatex *anim = Animation(target);
+    Key(anim, {100, 0}, c.time);
+    anim->Open(1);
+    Run(anim);
+    ASSERT_NE(anim->Player()->Timer(), nullptr) << c.time;
+    EXPECT_EQ(anim->Player()->Timer()->StopCount(), c.ticks) << c.time;
+    RunOut(anim);
+  }
+}
+
+TEST_F(AnimatorPlayTest, OneKeyMovesAFreshCopyFromTheTargetToTheKeyAndLeavesTheKeyStanding) {
+  TTestRect *target = Figure(100, 100);
+  TAnimatex *anim = Animation(target);
+  TCommonObj *key = Key(anim, {200, 0}, 320, 0xFF0000);
+  anim->Open(1);
+  Run(anim);
+  EXPECT_TRUE(ran_circuit_freed_);
+  TCommonObj *mover = anim->Player()->Current();
+  ASSERT_NE(mover, nullptr);
+  EXPECT_NE(mover, target);
+  EXPECT_TRUE(OnPage(mover));
+  EXPECT_FALSE(target->Visible());
+  EXPECT_EQ(anim->IndexOf(mover), 0);
+
+  Tick(anim, 5); // progress 0.5
+  EXPECT_DOUBLE_EQ(mover->Polygon()[0].rx, 200);
+  EXPECT_DOUBLE_EQ(mover->Polygon()[0].ry, 100);
+  EXPECT_EQ(mover->Param.FaceColor, TColor(0x80007F));
+
+  RunOut(anim);
+  EXPECT_EQ(anim->Player()->Timer(), nullptr);
+  EXPECT_FALSE(OnPage(mover));
+  TCommonObj *end = anim->Player()->EndObj();
+  ASSERT_NE(end, nullptr);
+  EXPECT_TRUE(end->Visible());
+  EXPECT_DOUBLE_EQ(end->Polygon()[0].rx, 300);
+  EXPECT_EQ(end->Param.FaceColor, key->Param.FaceColor);
+  EXPECT_FALSE(target->Visible());
+  // The key stays the animator's, off the page.
+  EXPECT_FALSE(OnPage(key));
+  EXPECT_EQ(anim->KeyIndexOf(key->Id()), 0);
+
+  // Another run takes the end object off first.
+  Run(anim);
+  EXPECT_EQ(anim->Player()->EndObj(), nullptr);
+  RunOut(anim);
+  EXPECT_NE(anim->Player()->EndObj(), nullptr);
+}
+
+TEST_F(AnimatorPlayTest, TwoKeysPlayInTurnAndTheFirstKeyMovesOnToTheSecond) {
+  TTestRect *target = Figure(100, 100);
+  TAnimatex *anim = Animation(target);
+  TCommonObj *first = Key(anim, {100, 0}, 320);
+  TCommonObj *second = Key(anim, {100, 100}, 320);
+  anim->Open(1);
+  Run(anim);
+  Tick(anim, 10); // the count is reached: step 1 starts
+  EXPECT_EQ(anim->Step(), 1);
+  TCommonObj *mover = anim->Player()->Current();
+  EXPECT_EQ(anim->IndexOf(mover), 1);
+  EXPECT_DOUBLE_EQ(mover->Polygon()[0].rx, 200);
+  Tick(anim, 6); // the first tick after the step change counts from 0 again
+  EXPECT_DOUBLE_EQ(mover->Polygon()[0].rx, 200);
+  EXPECT_DOUBLE_EQ(mover->Polygon()[0].ry, 150);
+  RunOut(anim);
+  EXPECT_FALSE(OnPage(mover));
+  EXPECT_FALSE(OnPage(first));
+  EXPECT_FALSE(OnPage(second));
+  ASSERT_NE(anim->Player()->EndObj(), nullptr);
+  EXPECT_DOUBLE_EQ(anim->Player()->EndObj()->Polygon()[0].ry, 200);
+  // The keys keep their own abilities.
+  EXPECT_TRUE(first->Param.ActType.Contains(atShow));
+}
+
+TEST_F(AnimatorPlayTest, ARotationTurnsEachTickAboutTheMovingCentreAndTheEndStandsTurned) {
+  TTestRect *target = Figure(100, 100);
+  const double angle = std::numbers::pi / 2;
+  TAnimatex *anim = Animation(target, true, angle);
+  anim->ActParam.MovePos = {10, 0};
+  Key(anim, {0, 0}, 1000);
+  const std::vector<TRealPoint> start = target->Polygon();
+  anim->Open(1);
+  Run(anim);
+  TCommonObj *mover = anim->Player()->Current();
+  for (int n : {1, 7}) {
+    Tick(anim, n == 1 ? 1 : 6);
+    std::vector<TRealPoint> expected = start;
+    RotateRealPoints(expected, {130, 120}, n * 32 * angle / 1000);
+    for (size_t i = 0; i < expected.size(); ++i) {
+      EXPECT_NEAR(mover->Polygon()[i].rx, expected[i].rx, 1e-9) << n;
+      EXPECT_NEAR(mover->Polygon()[i].ry, expected[i].ry, 1e-9) << n;
+    }
+  }
+  RunOut(anim);
+  std::vector<TRealPoint> end = start;
+  RotateRealPoints(end, {130, 120}, angle);
+  TCommonObj *shown = anim->Player()->EndObj();
+  ASSERT_NE(shown, nullptr);
+  for (size_t i = 0; i < end.size(); ++i) {
+    EXPECT_NEAR(shown->Polygon()[i].rx, end[i].rx, 1e-9);
+    EXPECT_NEAR(shown->Polygon()[i].ry, end[i].ry, 1e-9);
+  }
+}
+
+TEST_F(AnimatorPlayTest, ExtraMoverPointsHeadForTheKeysLastPoint) {
+  TTestRect *target = Figure(100, 100);
+  TAnimatex *anim = Animation(target);
+  TCommonObj *key = Key(anim, {100, 0}, 320);
+  // The key keeps three points: the fourth of the mover heads for the third.
+  auto *rect = dynamic_cast<TTestRect *>(key);
+  rect->Place({{200, 100}, {240, 100}, {240, 140}});
+  anim->GetProxy(key)->SaveToMyStream();
+  anim->Open(1);
+  Run(anim);
+  TCommonObj *mover = anim->Player()->Current();
+  ASSERT_EQ(mover->Polygon().size(), 4u);
+  Tick(anim, 5); // half way: (100, 140) towards (240, 140)
+  EXPECT_DOUBLE_EQ(mover->Polygon()[3].rx, 170);
+  EXPECT_DOUBLE_EQ(mover->Polygon()[3].ry, 140);
+  EXPECT_DOUBLE_EQ(mover->Polygon()[2].rx, 190);
+  RunOut(anim);
+}
+
+TEST_F(AnimatorPlayTest, ColoursMixPerChannelWithHalvesToEven) {
+  struct Case {
+    TColor to, from;
+    double x;
+    TColor mixed;
+  };
+  for (const Case c : {Case{0xFF0000, 0x0000FF, 0.5, 0x80007F},
+                       Case{0xFF0000, 0x0000FF, 0, 0x0000FF}, Case{0xFF0000, 0x0000FF, 1, 0xFF0000},
+                       Case{0x123456, 0x123456, 0.3, 0x123456}, Case{clNone, clNone, 0.5, clNone}})
+    EXPECT_EQ(MixColor(c.to, c.from, c.x), c.mixed) << std::hex << c.to << " " << c.from;
+}
+
+TEST_F(AnimatorPlayTest, AStampFlipsOnceOnTheFirstFramePastTheHalf) {
+  std::unique_ptr<TCommonObj> made = ObjClassList().CreateObject(QStringLiteral("テスト印影"));
+  auto *stamp = dynamic_cast<TCustomStamp *>(made.get());
+  ASSERT_NE(stamp, nullptr);
+  made->CreateName(true);
+  dynamic_cast<IRepresent *>(stamp)->SetPolygon(
+      std::vector<TRealPoint>{{100, 100}, {140, 100}, {140, 140}, {100, 140}});
+  stamp->Param.ActType.Include(atShow);
+  stamp->SetVisible(true);
+  page_->AddObj(std::move(made));
+  TAnimatex *anim = Animation(stamp);
+  TCommonObj *key = Key(anim, {100, 0}, 320);
+  key->Param.SetTransform(TTransform{tfLineSym});
+  anim->GetProxy(key)->SaveToMyStream();
+  anim->Open(1);
+  Run(anim);
+  TCommonObj *mover = anim->Player()->Current();
+  std::vector<bool> mirrored;
+  for (int i = 0; i < 9; ++i) {
+    Tick(anim);
+    mirrored.push_back(mover->Param.Transform().Contains(tfLineSym));
+  }
+  EXPECT_EQ(mirrored,
+            (std::vector<bool>{false, false, false, false, false, true, true, true, true}));
+  RunOut(anim);
+}
+
+TEST_F(AnimatorPlayTest, RunRequestsStartPauseAndResumeWithOneUndoHaltPerRun) {
+  TTestRect *target = Figure(100, 100);
+  TAnimatex *anim = Animation(target);
+  Key(anim, {320, 0}, 320);
+  anim->Open(1);
+  EXPECT_TRUE(Run(anim, Action({exHide})));
+  EXPECT_EQ(anim->Player()->Timer(), nullptr);
+  EXPECT_EQ(undo_->HaltCount(), 0);
+
+  Run(anim, Action({exShow}));
+  ASSERT_NE(anim->Player()->Timer(), nullptr);
+  EXPECT_EQ(undo_->HaltCount(), 1);
+  EXPECT_EQ(undo_->Top()->Operator(), euAnimation);
+  TCommonObj *mover = anim->Player()->Current();
+  Tick(anim, 2);
+  // A second start while running changes nothing.
+  Run(anim);
+  EXPECT_EQ(undo_->HaltCount(), 1);
+  EXPECT_EQ(anim->Player()->Current(), mover);
+
+  Run(anim, Action({exAlt}));
+  EXPECT_TRUE(anim->Player()->Timer()->IsHalt());
+  Tick(anim, 3);
+  EXPECT_DOUBLE_EQ(mover->Polygon()[0].rx, 164);
+  Run(anim, Action({exHide})); // already paused
+  Run(anim, Action({exAlt}));
+  EXPECT_FALSE(anim->Player()->Timer()->IsHalt());
+  Tick(anim);
+  EXPECT_DOUBLE_EQ(mover->Polygon()[0].rx, 196);
+
+  // Paused and started again: the run restarts without a second halt.
+  Run(anim, Action({exHide}));
+  Run(anim);
+  EXPECT_EQ(undo_->HaltCount(), 1);
+  RunOut(anim);
+  EXPECT_EQ(undo_->HaltCount(), 0);
+  EXPECT_FALSE(anim->Player()->HoldsHalt());
+}
+
+TEST_F(AnimatorPlayTest, TheTargetsLinkedObjectRunsAtTheEndUnlessItIsAStageOrATrace) {
+  for (const char16_t *kind : {u"テスト数え", u"トレース"}) {
+    TTestRect *target = Figure(100, 100);
+    std::unique_ptr<TCommonObj> made = ObjClassList().CreateObject(QStringLiteral("テスト数え"));
+    made->Param.ObjName = QString::fromUtf16(kind);
+    auto *next = dynamic_cast<TRunCount *>(page_->AddObj(std::move(made)));
+    ASSERT_NE(next, nullptr);
+    target->SetLinkedObj(next);
+    TAnimatex *anim = Animation(target);
+    Key(anim, {100, 0}, 64);
+    anim->Open(1);
+    Run(anim);
+    RunOut(anim);
+    EXPECT_EQ(next->Runs, kind == std::u16string_view(u"トレース") ? 0 : 1);
+  }
+}
+
+TEST_F(AnimatorPlayTest, APageClosedDuringARunJumpsToTheEndAndReleasesTheUndo) {
+  TTestRect *target = Figure(100, 100);
+  TAnimatex *anim = Animation(target);
+  Key(anim, {100, 0}, 320);
+  Key(anim, {200, 0}, 320);
+  anim->Open(1);
+  Run(anim);
+  Tick(anim, 3);
+  TCommonObj *mover = anim->Player()->Current();
+  page_->SetOpened(false);
+  anim->Close();
+  EXPECT_EQ(anim->Player()->Timer(), nullptr);
+  EXPECT_EQ(undo_->HaltCount(), 0);
+  EXPECT_FALSE(OnPage(mover));
+  ASSERT_NE(anim->Player()->EndObj(), nullptr);
+  EXPECT_DOUBLE_EQ(anim->Player()->EndObj()->Polygon()[0].rx, 300);
+}
+
+TEST_F(AnimatorPlayTest, AnAnimationEndingWhileAnotherPlaysLeavesNoFreedMoverInTheSpriteLayer) {
+  TAnimatex *shorter = Animation(Figure(100, 100));
+  Key(shorter, {100, 0}, 64);
+  Key(shorter, {100, 100}, 64);
+  TAnimatex *longer = Animation(Figure(300, 300));
+  Key(longer, {0, 100}, 3200);
+  shorter->Open(1);
+  longer->Open(1);
+  Run(shorter);
+  Run(longer);
+  for (int i = 0; i < 10 && shorter->Player()->Timer(); ++i) {
+    clock_.now += TAnimExec::kInterval;
+    shorter->Player()->Timer()->Wake();
+    longer->Player()->Timer()->Wake();
+  }
+  EXPECT_EQ(shorter->Player()->Timer(), nullptr);
+  ASSERT_NE(longer->Player()->Timer(), nullptr);
+  EXPECT_TRUE(SpriteList().Active());
+  for (TCommonObj *listed : SpriteList().FrontList())
+    EXPECT_TRUE(OnPage(listed));
+  // The end object joins the back while the other mover still runs.
+  EXPECT_NE(shorter->Player()->EndObj(), nullptr);
+  RunOut(longer);
+}
+
+TEST_F(AnimatorPlayTest, ALinkedTraceRecorderIsToldToRecordTheAnimation) {
+  TTestRect *target = Figure(100, 100);
+  std::unique_ptr<TCommonObj> made = ObjClassList().CreateObject(QStringLiteral("テスト軌跡"));
+  auto *trace = dynamic_cast<TTraceLog *>(page_->AddObj(std::move(made)));
+  ASSERT_NE(trace, nullptr);
+  target->SetLinkedObj(trace);
+  TAnimatex *anim = Animation(target);
+  Key(anim, {100, 0}, 64);
+  anim->Open(1);
+  Run(anim);
+  RunOut(anim);
+  EXPECT_EQ(trace->Commands, (QStringList{QStringLiteral("アニメ軌跡"), QStringLiteral("スタート"),
+                                          QStringLiteral("ストップ")}));
+}
+
+TEST_F(AnimatorPlayTest, TheAuthorsRecordReadsIntoThePlayerWithItsTargetAndWritesTheSameBytes) {
+  TTestRect *target = Figure(100, 100);
+  auto mode = [](TSysMode aMode) {
+    TMakeInfo2::Get().SysMode = aMode;
+    SysInfo().SetSysMode(aMode);
+  };
+  mode(smAuthor);
+  std::unique_ptr<TCommonObj> made = ObjClassList().CreateObject(QStringLiteral("アニメ編集"));
+  auto *author = dynamic_cast<TAnimator *>(made.get());
+  ASSERT_NE(author, nullptr);
+  ASSERT_EQ(dynamic_cast<TAnimatex *>(author), nullptr);
+  author->CreateName(true);
+  ASSERT_TRUE(author->GetLink()->DoLink(target));
+  author->ActParam.ExeType.Include(exRotate);
+  author->ActParam.Angle = 1.5;
+  std::unique_ptr<TCommonObj> key = target->CopySelf(0);
+  key->CreateName(true);
+  key->Move(TRealPoint{50, 0});
+  author->AddKey(std::move(key), 640);
+  author->SnapKeys();
+  const QByteArray record = ObjectRecord(*author);
+  made.reset();
+  mode(smExec);
+
+  bool consumed = false;
+  std::unique_ptr<TCommonObj> read =
+      ReadObjectRecord(QStringLiteral("アニメ編集"), record, &consumed);
+  auto *played = dynamic_cast<TAnimatex *>(read.get());
+  ASSERT_NE(played, nullptr);
+  EXPECT_TRUE(consumed);
+  EXPECT_EQ(played->TargetId(), target->Id());
+  played->UpdateLink(page_);
+  EXPECT_EQ(played->Target(), target);
+  EXPECT_EQ(played->GetTime(0), 640);
+  EXPECT_EQ(ObjectRecord(*played), record);
+}
+
+} // namespace
+} // namespace lumora::test

@@ -1,0 +1,187 @@
+// The book tool of the playback end-to-end check (scripts/play-e2e):
+//   lumora_play_book write FILE  writes an author book of an 800 x 600 page
+//                                on a green common page; page 1 holds a
+//                                blue stamp of 60 x 60 from (40, 40) linked
+//                                to a key-frame animation "アニメ編集" of an
+//                                orange stamp of 120 x 60 from (200, 100):
+//                                the first key 200 pixels to the right, the
+//                                second 200 further down, 480 ms each, the
+//                                whole run turning it by a quarter turn;
+//                                and a flip-book "パラパラ" of three stamps
+//                                of 60 x 60 at (100, 400) red, (250, 400)
+//                                yellow and (400, 400) magenta, one second
+//                                each, the red one linked to it. The
+//                                pictures are written beside the book.
+//   lumora_play_book read FILE   lists page 1 of a saved book as the author
+//                                side reads it: one line per object, its
+//                                kind, its bounds as left,top,right,bottom
+//                                and shown=0|1; for an animation also its
+//                                keys as keys=time@left,top,right,bottom;...
+// Exits 1 when the book is not written or does not read.
+#include <QColor>
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QImage>
+#include <cstdio>
+#include <cstring>
+#include <numbers>
+
+#include "core/model/ClassRegistry.h"
+#include "core/model/CustomMaker.h"
+#include "core/model/Interfaces.h"
+#include "core/model/MakeInfo.h"
+#include "core/model/ObjPool.h"
+#include "programs/Animator.h"
+#include "programs/FlipBook.h"
+#include "shell/books/AuthorBook.h"
+#include "shell/books/OpenFile.h"
+#include "tests/smoke/BookTool.h"
+
+namespace {
+
+using namespace lumora;
+
+TCommonObj *Added(TMetaPage *aPage, std::unique_ptr<TCommonObj> aObj) {
+  if (!aObj) return nullptr;
+  aObj->ReName(0);
+  aObj->Name = aObj->CreateName(true);
+  TCommonObj *added = aPage->AddObj(std::move(aObj));
+  added->SetVisible(true);
+  return added;
+}
+
+// A stamp of a plain picture of aWidth x aHeight in aColor, its top-left
+// at (x, y).
+TCommonObj *Stamp(TMetaPage *aPage, const QString &aFolder, const QString &aName, QColor aColor,
+                  int aWidth, int aHeight, double x, double y) {
+  QImage picture(aWidth, aHeight, QImage::Format_RGB32);
+  picture.fill(aColor);
+  const QString file = QDir(aFolder).filePath(aName);
+  if (!picture.save(file)) return nullptr;
+  CreatingFileName() = file;
+  CreatingStampSize() = aWidth;
+  TCommonObj *stamp = Added(aPage, ObjClassList().CreateObject(QStringLiteral("スタンプ")));
+  CreatingFileName().clear();
+  if (!dynamic_cast<IRepresent *>(stamp)) return nullptr;
+  stamp->Param.ActType = {atShow, atAction};
+  const TRect at = stamp->BoundsRect();
+  stamp->Move({x - at.Left, y - at.Top});
+  stamp->Maker()->SetCenter();
+  stamp->ReMake();
+  return stamp;
+}
+
+bool AddPage(TMetaPage *aPage, const QString &aFolder) {
+  // Found by their bare names, as stamps of the user's stamp folder.
+  TCoreContext::Get().StampFolder = aFolder + u'/';
+  TCommonObj *start =
+      Stamp(aPage, aFolder, QStringLiteral("start.png"), QColor(0, 0, 255), 60, 60, 40, 40);
+  TCommonObj *target =
+      Stamp(aPage, aFolder, QStringLiteral("target.png"), QColor(255, 140, 0), 120, 60, 200, 100);
+  if (!start || !target) return false;
+  auto *anim = dynamic_cast<TAnimator *>(
+      Added(aPage, ObjClassList().CreateObject(QString::fromUtf16(TAnimator::kKindName))));
+  if (!anim) return false;
+  anim->SetAnchor({700, 60});
+  anim->Maker()->SetCenter();
+  anim->ReMake();
+  if (!anim->GetLink()->DoLink(target)) return false;
+  anim->ActParam.ExeType.Include(exRotate);
+  anim->ActParam.Angle = std::numbers::pi / 2;
+  for (TRealPoint offset : {TRealPoint{200, 0}, TRealPoint{200, 200}}) {
+    std::unique_ptr<TCommonObj> key = target->CopySelf(0);
+    if (!key) return false;
+    key->CreateName(true);
+    key->Move(offset);
+    if (key->Maker()) key->Maker()->SetCenter();
+    key->ReMake();
+    anim->AddKey(std::move(key), 480);
+  }
+  anim->SnapKeys();
+  start->SetLinkedObj(anim);
+  if (start->GetLinkedObj() != anim) return false;
+
+  auto *book = dynamic_cast<TParara *>(
+      Added(aPage, ObjClassList().CreateObject(QString::fromUtf16(TParara::kKindName))));
+  if (!book) return false;
+  book->SetAnchor({700, 500});
+  book->ReMake();
+  const QColor colours[] = {QColor(255, 0, 0), QColor(255, 255, 0), QColor(255, 0, 255)};
+  const char16_t *names[] = {u"frame0.png", u"frame1.png", u"frame2.png"};
+  TCommonObj *first = nullptr;
+  for (int i = 0; i < 3; ++i) {
+    TCommonObj *frame =
+        Stamp(aPage, aFolder, QString::fromUtf16(names[i]), colours[i], 60, 60, 100 + 150 * i, 400);
+    if (!frame || !book->GetLink()->DoLink(frame)) return false;
+    if (!first) first = frame;
+  }
+  first->SetLinkedObj(book);
+  return first->GetLinkedObj() == book && book->Frames().size() == 3;
+}
+
+bool Write(const QString &aFile) {
+  std::unique_ptr<TAuthorBook> book = NewObject<TAuthorBook>();
+  NewEmptyBook(*book);
+  book->WinWidth = 800;
+  book->WinHeight = 600;
+  book->Pages(0)->Param.FaceColor = 0x00C000; // $00BBGGRR: green
+  const bool saved = AddPage(book->Pages(1), QFileInfo(aFile).absolutePath()) &&
+                     book->SaveToFile(aFile, QString());
+  book->CloseBook();
+  SetCurrentBook(nullptr);
+  return saved;
+}
+
+// The bounds of an object's points (the page is not re-made here).
+QString Box(TCommonObj *aObj) {
+  const TRect r = RealPointsBounds(aObj->Polygon());
+  return QStringLiteral("%1,%2,%3,%4").arg(r.Left).arg(r.Top).arg(r.Right).arg(r.Bottom);
+}
+
+bool Read(const QString &aFile) {
+  std::unique_ptr<TAuthorBook> book = NewObject<TAuthorBook>();
+  QString header;
+  const bool read = book->LoadFromFile(aFile, header) && book->Count() > 1;
+  if (read) {
+    TMetaPage *page = book->Pages(1);
+    TMakeInfo2::Get().RootObj = [page] { return page; };
+    page->UpdateLink(nullptr);
+    for (int i = 0; i < page->Count(); ++i) {
+      TCommonObj *obj = page->Items(i);
+      QString line = obj->Param.ObjName + u' ' + Box(obj) +
+                     QStringLiteral(" shown=%1").arg(obj->Param.ActType.Contains(atShow) ? 1 : 0);
+      if (auto *anim = dynamic_cast<TAnimator *>(obj)) {
+        QStringList keys;
+        for (int k = 0; k < anim->Count(); ++k)
+          if (TVirtObj *key = anim->GetVirtObj(k))
+            keys << QStringLiteral("%1@%2").arg(key->Time).arg(Box(key->OneSelf()));
+        line += QStringLiteral(" keys=") + keys.join(u';');
+        if (anim->Target()) line += QStringLiteral(" target=") + anim->Target()->Param.ObjName;
+      }
+      std::printf("%s\n", line.toUtf8().constData());
+    }
+    TMakeInfo2::Get().RootObj = nullptr;
+  }
+  book->CloseBook();
+  SetCurrentBook(nullptr);
+  return read;
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+  const bool write = argc == 3 && std::strcmp(argv[1], "write") == 0;
+  if (argc != 3 || (!write && std::strcmp(argv[1], "read") != 0)) {
+    std::fprintf(stderr, "usage: lumora_play_book write|read FILE\n");
+    return 2;
+  }
+  QGuiApplication app(argc, argv);
+  // Start-up may change the current folder.
+  const QString file = QFileInfo(QString::fromLocal8Bit(argv[2])).absoluteFilePath();
+  tool::StartBookTool();
+  const bool done = write ? Write(file) : Read(file);
+  if (!done) std::fprintf(stderr, "lumora_play_book: %s failed\n", argv[1]);
+  TCoreContext::Reset();
+  return done ? 0 : 1;
+}

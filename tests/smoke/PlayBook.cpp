@@ -9,7 +9,7 @@
 //                                whole run turning it by a quarter turn;
 //                                and a flip-book "パラパラ" of three stamps
 //                                of 60 x 60 at (100, 400) red, (250, 400)
-//                                yellow and (400, 400) magenta, one second
+//                                yellow and (400, 400) cyan, one second
 //                                each, the red one linked to it. The
 //                                pictures are written beside the book.
 //   lumora_play_book read FILE   lists page 1 of a saved book as the author
@@ -107,7 +107,7 @@ bool AddPage(TMetaPage *aPage, const QString &aFolder) {
   if (!book) return false;
   book->SetAnchor({700, 500});
   book->ReMake();
-  const QColor colours[] = {QColor(255, 0, 0), QColor(255, 255, 0), QColor(255, 0, 255)};
+  const QColor colours[] = {QColor(255, 0, 0), QColor(255, 255, 0), QColor(0, 255, 255)};
   const char16_t *names[] = {u"frame0.png", u"frame1.png", u"frame2.png"};
   TCommonObj *first = nullptr;
   for (int i = 0; i < 3; ++i) {

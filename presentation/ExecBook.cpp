@@ -379,11 +379,27 @@ void TExecPage::Paint(TCanvas &aCanvas) {
   } else if (Param.Layer != 0) {
     common->Paint(aCanvas);
   }
+  const TExecContext *context = ExecContextIfAny();
   for (TCommonObj *obj : Children()) {
     if (obj == this || !obj->Visible()) continue;
     // A tray paints itself through the objects it holds.
     if (IsTray(obj)) continue;
-    obj->Paint(aCanvas);
+    const TRect *clip = nullptr;
+    if (context)
+      if (auto at = context->PaintClips.find(obj); at != context->PaintClips.end())
+        clip = &at->second;
+    if (clip) {
+      // Painted only inside its rectangle (within what is clipped already).
+      const std::optional<QRegion> saved = aCanvas.SavedClip();
+      const TRect &r = *clip;
+      QRegion inside(r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top);
+      if (saved) inside &= *saved;
+      aCanvas.RestoreClip(inside);
+      obj->Paint(aCanvas);
+      aCanvas.RestoreClip(saved);
+    } else {
+      obj->Paint(aCanvas);
+    }
     PaintTrayDot(aCanvas, *obj);
   }
 }

@@ -12,11 +12,15 @@
 // InstallPresentation makes it after the shell's stores; a context started
 // without it makes it on first use. TCoreContext::Reset() frees it.
 #include <QPoint>
+#include <map>
 #include <memory>
+
+#include "platform/graphics/Types.h"
 
 namespace lumora {
 
 class IExecWindow;
+class TCommonObj;
 class TDragTracer;
 class TExecBook;
 class TExecForm;
@@ -52,6 +56,9 @@ struct TExecContext {
   // Where the pen selector was last closed; (-50, -50) before its first
   // closing.
   QPoint PenSelectorTopLeft{-50, -50};
+  // Objects the page paints only inside a rectangle (page pixels): the
+  // frames of a sliding flip-book, inside its first frame's place.
+  std::map<const TCommonObj *, TRect> PaintClips;
 };
 
 // Presentation's part of the started context, made when there is none;

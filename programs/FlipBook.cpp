@@ -13,6 +13,7 @@
 #include "core/support/RectOps.h"
 #include "core/system/Utilities.h"
 #include "platform/graphics/Canvas.h"
+#include "presentation/ExecContext.h"
 #include "programs/ActTimer.h"
 #include "shell/timer/AmmTimer.h"
 
@@ -290,12 +291,17 @@ public:
     FMoveTimer->SetOnTimer([this](TAmmTimer *) { Slide(); });
     FMoveTimer->Start();
   }
-  ~TMoveOrder() override { EndTimer(FMoveTimer); }
+  ~TMoveOrder() override {
+    EndTimer(FMoveTimer);
+    Unclip();
+  }
   bool Execute() override {
     if (!FTarget || !FTarget->ICan(atShow)) return false;
+    Clip(FTarget);
     PlaceAt(FTarget, FSavePos);
     ShowFrame(FTarget, true);
     FTarget2 = FOwner.PeekNext();
+    Clip(FTarget2);
     RunLinkedAction();
     return true;
   }
@@ -305,12 +311,26 @@ public:
   void Stop() override {
     TShowOrder::Stop();
     EndTimer(FMoveTimer);
+    Unclip();
   }
   TAmmTimer *MoveTimer() const { return FMoveTimer; }
   TRealPoint Step() const { return FOffset; }
   TRect Region() const { return FRgn; }
 
 private:
+  // A sliding frame shows only inside the first frame's place.
+  void Clip(TCommonObj *aFrame) {
+    TExecContext *context = ExecContextIfAny();
+    if (!context || !aFrame) return;
+    context->PaintClips[aFrame] = FRgn;
+    FClipped.push_back(aFrame);
+  }
+  void Unclip() {
+    if (TExecContext *context = ExecContextIfAny())
+      for (const TCommonObj *frame : FClipped)
+        context->PaintClips.erase(frame);
+    FClipped.clear();
+  }
   static void PlaceAt(TCommonObj *aFrame, TRealPoint aTopLeft) {
     const TRect r = FrameRect(aFrame);
     aFrame->Move(SubRealPoint(aTopLeft, {double(r.Left), double(r.Top)}));
@@ -333,6 +353,7 @@ private:
   }
 
   TAmmTimer *FMoveTimer = nullptr;
+  std::vector<const TCommonObj *> FClipped;
   TCommonObj *FTarget2 = nullptr;
   TRealPoint FSavePos;
   TRealPoint FOffset;

@@ -11,15 +11,20 @@
 #include "core/model/CustomMaker.h"
 #include "core/model/ObjPool.h"
 #include "core/stream/MetaStream.h"
+#include "platform/graphics/Canvas.h"
+#include "platform/graphics/Color.h"
 #include "platform/system/Exception.h"
+#include "presentation/ExecContext.h"
 #include "presentation/SpriteList.h"
 #include "programs/ActTimer.h"
 #include "programs/AnimatorPlay.h"
 #include "programs/FlipBook.h"
 #include "shell/timer/AmmTimer.h"
+#include "tests/kinds/FigureKinds.h"
 #include "tests/presentation/ExecFixture.h"
 #include "tests/support/ObjectRecords.h"
 #include "tests/support/TickClocks.h"
+#include <QImage>
 
 namespace lumora::test {
 namespace {
@@ -275,12 +280,31 @@ TEST_F(FlipBookTest, AMoveActionSlidesTheFramesAcrossTheFirstFramesArea) {
   EXPECT_NEAR(frames_[1]->Polygon()[0].rx, frames_[0]->Polygon()[0].rx - w, 1.0);
   EXPECT_DOUBLE_EQ(frames_[1]->Polygon()[0].ry, 100);
   EXPECT_TRUE(frames_[1]->Visible());
+  // The frames show only inside the first frame's place: half a frame on,
+  // the part of the first frame past that place is not painted.
+  for (int i = 0; i < 28; ++i) {
+    clock_.now += 16;
+    timer->Wake();
+  }
+  ASSERT_GT(frames_[0]->Polygon()[0].rx, bounds.Left + 15);
+  QImage image(400, 300, QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::white);
+  {
+    TCanvas canvas(&image);
+    page_->Paint(canvas);
+  }
+  const QRgb face = ToQColor(kFace).rgb();
+  EXPECT_EQ(image.pixel(bounds.Right - 3, 120), face);
+  EXPECT_NE(image.pixel(bounds.Right + 8, 120), face) << "painted past the first frame's place";
   // Paused, the slide rests.
   Run(book, Action({exAlt}));
   const double at = frames_[0]->Polygon()[0].rx;
   clock_.now += 16;
   timer->Wake();
   EXPECT_DOUBLE_EQ(frames_[0]->Polygon()[0].rx, at);
+  // Ended, the frames are painted whole again.
+  book->Player()->Finish();
+  EXPECT_TRUE(ExecContext().PaintClips.empty());
 }
 
 TEST_F(FlipBookTest, AnActionFrameWithAnEndHandlerIsWaitedFor) {

@@ -2,9 +2,11 @@
 
 #include "core/model/ClassRegistry.h"
 #include "programs/ActBlock.h"
+#include "programs/ActCards.h"
 #include "programs/ActCollision.h"
 #include "programs/ActLaunch.h"
 #include "programs/ActMotion.h"
+#include "programs/ActShapes.h"
 #include "programs/ActSprite.h"
 #include "programs/Animator.h"
 #include "shell/controls/ShellContext.h"
@@ -26,6 +28,8 @@ void RegisterProgramObjClasses(TObjClassList &aList) {
   aList.Add<TActTerminate>();
   aList.Add<TActSetupWork>();
   aList.Add<TTerminateWork>();
+  RegisterCardClasses(aList);
+  RegisterShapeListClasses(aList);
   RegisterAnimatorClasses(aList);
 }
 

@@ -229,7 +229,7 @@ void TCardListBlock::LayOut() {
       const TRealPoint d = SubRealPoint(place[0], old->Polygon()[0]);
       old->Move(d, nullptr, true);
     } else {
-      card->CreateName(true);
+      card->Name = card->CreateName(true);
       TCommonObj *added = OwnedPool()->Add(std::move(made));
       ActBlockRegistry().AddAct(added);
     }

@@ -271,7 +271,7 @@ void TShapeSpriteList::LayOut() {
       old->SetPolygon(place);
       old->ReMake();
     } else {
-      shape->CreateName(true);
+      shape->Name = shape->CreateName(true);
       TCommonObj *added = OwnedPool()->Add(std::move(made));
       ActBlockRegistry().AddAct(added);
     }

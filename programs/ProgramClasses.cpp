@@ -4,6 +4,7 @@
 #include "programs/ActBlock.h"
 #include "programs/ActCards.h"
 #include "programs/ActCollision.h"
+#include "programs/ActConditions.h"
 #include "programs/ActLaunch.h"
 #include "programs/ActMotion.h"
 #include "programs/ActShapes.h"
@@ -30,6 +31,7 @@ void RegisterProgramObjClasses(TObjClassList &aList) {
   aList.Add<TTerminateWork>();
   RegisterCardClasses(aList);
   RegisterShapeListClasses(aList);
+  RegisterConditionClasses(aList);
   RegisterAnimatorClasses(aList);
 }
 

@@ -17,7 +17,7 @@ class CardTest : public ProgramsFixture {
 protected:
   TCardListBlock *List() {
     auto made = NewObject<TCardListBlock>();
-    made->CreateName(true);
+    made->Name = made->CreateName(true);
     ActBlockRegistry().AddAct(made.get());
     lists_.push_back(std::move(made));
     return lists_.back().get();

@@ -16,7 +16,7 @@ class ShapeListTest : public ProgramsFixture {
 protected:
   TShapeSpriteList *List() {
     auto made = NewObject<TShapeSpriteList>();
-    made->CreateName(true);
+    made->Name = made->CreateName(true);
     ActBlockRegistry().AddAct(made.get());
     lists_.push_back(std::move(made));
     TShapeSpriteList *list = lists_.back().get();

@@ -2,6 +2,7 @@
 
 #include "core/model/ClassRegistry.h"
 #include "programs/ActBlock.h"
+#include "programs/ActCardBlock.h"
 #include "programs/ActCards.h"
 #include "programs/ActCollision.h"
 #include "programs/ActConditions.h"
@@ -29,6 +30,7 @@ void RegisterProgramObjClasses(TObjClassList &aList) {
   aList.Add<TActTerminate>();
   aList.Add<TActSetupWork>();
   aList.Add<TTerminateWork>();
+  RegisterCardBlockClasses(aList);
   RegisterCardClasses(aList);
   RegisterShapeListClasses(aList);
   RegisterConditionClasses(aList);

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "core/model/CustomCompo.h"
+#include "core/model/NullObj.h"
 #include "core/model/ObjPool.h"
 #include "core/stream/MetaStream.h"
+#include "programs/ActCardBlock.h"
 #include "programs/ActCards.h"
 #include "programs/ActCommands.h"
 #include "tests/programs/ProgramsFixture.h"
@@ -207,6 +209,108 @@ TEST_F(CardTest, ListRoundTripRegistersAgainAndDropsStrangers) {
   EXPECT_TRUE(consumed);
   EXPECT_EQ(copy->Pool()->Count(), 4);
   EXPECT_EQ(Values(copy), (QStringList{"3", "5", "2", "3"}));
+}
+
+} // namespace
+} // namespace lumora::test
+
+namespace lumora::test {
+namespace {
+
+class CardSwapTest : public CardTest {
+protected:
+  TActCardBlock *CardBlock(TAct aCommand, char16_t a, char16_t b) {
+    auto made = NewObject<TActCardBlock>();
+    made->Name = made->CreateName(true);
+    ActBlockRegistry().AddAct(made.get());
+    made->Commands()->Command = {aCommand};
+    made->Commands()->Option.SetChars(0, a);
+    made->Commands()->Option.SetChars(1, b);
+    cardBlocks_.push_back(std::move(made));
+    return cardBlocks_.back().get();
+  }
+  static TActCardWorkExec *WorkExec(TActCardBlock *aBlock) {
+    return dynamic_cast<TActCardWorkExec *>(aBlock->Work()->WorkExec());
+  }
+  // Runs the block as a program reaches it (not alone).
+  static void RunInChain(TCommonObj *aBlock) {
+    std::unique_ptr<TNullObj> start = NewObject<TNullObj>(TPoint{0, 0});
+    TCircuit circuit = std::make_unique<TObjList>();
+    circuit->push_back(start.get());
+    circuit->push_back(start.get());
+    aBlock->Ex()->Exec(circuit, nullptr);
+  }
+  // One tick of every card timer.
+  void TickCards(TActCardWorkExec *aExec) {
+    clock_.now += 32;
+    const std::vector<TActTimer *> timers = aExec->Timers();
+    for (TActTimer *timer : timers)
+      timer->Wake();
+    QCoreApplication::sendPostedEvents();
+  }
+  void TearDown() override {
+    cardBlocks_.clear();
+    CardTest::TearDown();
+  }
+  std::vector<std::unique_ptr<TActCardBlock>> cardBlocks_;
+};
+
+TEST_F(CardSwapTest, SwapMovesBothCardsThenStartsTheNextBlock) {
+  TCardListBlock *list = List();
+  list->Open(1);
+  TNumberCard *a = list->getCard(0);
+  TNumberCard *c = list->getCard(2);
+  TActCardBlock *swap = CardBlock(coSwap, u'A', u'C');
+  swap->SetActSprite(list);
+  TActSprite *sprite = Sprite(Target(400, 400));
+  TActBlock *next = Block(sprite);
+  next->Commands()->Command = {coMove_xy};
+  next->Commands()->MovePos = {10, 0};
+  swap->LinkBlock(next);
+  RunInChain(swap);
+  TActCardWorkExec *exec = WorkExec(swap);
+  ASSERT_EQ(exec->Timers().size(), 2u);
+  // Both move in the same frame, towards each other.
+  TickCards(exec);
+  EXPECT_GT(a->Polygon()[0].rx, 50);
+  EXPECT_LT(c->Polygon()[0].rx, 186);
+  EXPECT_EQ(sprite->Proc()->Timer(), nullptr);
+  for (int i = 0; i < 1000 && !exec->Timers().empty(); ++i) {
+    EXPECT_EQ(sprite->Proc()->Timer(), nullptr);
+    TickCards(exec);
+  }
+  EXPECT_TRUE(exec->Timers().empty());
+  // Exactly on their new homes; the letters follow the new order.
+  EXPECT_EQ(a->Polygon()[0], (TRealPoint{186, 50}));
+  EXPECT_EQ(c->Polygon()[0], (TRealPoint{50, 50}));
+  EXPECT_EQ(list->getCard(0), c);
+  EXPECT_EQ(Letters(list), QStringLiteral("ABCD"));
+  EXPECT_EQ(list->getCard(0)->FValue, QStringLiteral("2"));
+  EXPECT_EQ(c->Letter(), QStringLiteral("A"));
+  // Only now the next block runs.
+  EXPECT_NE(sprite->Proc()->Timer(), nullptr);
+}
+
+TEST_F(CardSwapTest, UnknownLetterMovesNothingAndRaiseMovesNothing) {
+  TCardListBlock *list = List();
+  list->Open(1);
+  const std::vector<double> before = Lefts(list);
+  for (char16_t other : {u'K', u'\0'}) {
+    TActCardBlock *swap = CardBlock(coSwap, u'A', other);
+    swap->SetActSprite(list);
+    RunInChain(swap);
+    EXPECT_TRUE(WorkExec(swap)->Timers().empty());
+    EXPECT_EQ(Lefts(list), before);
+  }
+  TActCardBlock *raise = CardBlock(coRaise, u'B', u'D');
+  raise->SetActSprite(list);
+  RunInChain(raise);
+  EXPECT_TRUE(WorkExec(raise)->Timers().empty());
+  EXPECT_EQ(Lefts(list), before);
+  EXPECT_FALSE(list->getCard(0)->Raised());
+  EXPECT_TRUE(list->getCard(1)->Raised());
+  EXPECT_FALSE(list->getCard(2)->Raised());
+  EXPECT_TRUE(list->getCard(3)->Raised());
 }
 
 } // namespace

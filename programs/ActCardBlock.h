@@ -43,16 +43,16 @@ public:
   // Stops the moves still running, without handing over.
   ~TActCardWorkExec() override;
   bool Exec(TCircuit &aCircuit, TCommonObj *aAction) override;
-  // The card list the work acts on: the one bound to the block, else the
-  // first of the book.
-  TCardListBlock *CardList() const;
+  // The list the work acts on: the card list (for a shape work the shape
+  // list) bound to the block, else the first of the book.
+  TCommonObj *ListOf() const;
   // The card moves still running.
   int RunCount() const { return FRunCount; }
   // The timers of the moves still running.
   const std::vector<TActTimer *> &Timers() const { return FTimers; }
 
 private:
-  bool ExecSwapCard(TCardListBlock *aList, int a, int b);
+  bool ExecSwap(TCommonObj *aList, int a, int b);
   // One card glides to aDest; its timer's end lowers the run count.
   void StartMove(TCommonObj *aCard, TRealPoint aDest);
   void MoveEnded();
@@ -61,6 +61,38 @@ private:
   std::vector<TActTimer *> FTimers;
   // Lets a timer's end event see that the executor is gone.
   std::shared_ptr<int> FAlive = std::make_shared<int>(0);
+};
+
+// The shape operation block "ACT図形操作": its work "ACT図形ワーク" runs
+// as a card work on the shape list, swapping two shapes.
+class TActShapeBlock : public TActBlock {
+  LUMORA_OBJECT(TActShapeBlock, TActBlock)
+public:
+  static constexpr const char16_t *kKindName = u"ACT図形操作";
+  static TObjInfo GetObjInfo();
+  void InitFace() override;
+  TCommonObj *CreateActWork() override;
+
+protected:
+  TActShapeBlock();
+};
+
+// Stored options: the work's, then Int64 source and destination list ids
+// (kept for the property page; no run reads them).
+class TActShapeWork : public TActWork {
+  LUMORA_OBJECT(TActShapeWork, TActWork)
+public:
+  static constexpr const char16_t *kKindName = u"ACT図形ワーク";
+  static TObjInfo GetObjInfo();
+  void CreateMode(TSysMode aMode) override;
+  void LoadOption(TMetaStream &aStream) override;
+  void SaveOption(TMetaStream &aStream) override;
+
+  int64_t FFromItem = 0;
+  int64_t FToItem = 0;
+
+protected:
+  TActShapeWork() = default;
 };
 
 void RegisterCardBlockClasses(TObjClassList &aList);

@@ -209,6 +209,14 @@ TEST_F(CardTest, ListRoundTripRegistersAgainAndDropsStrangers) {
   EXPECT_TRUE(consumed);
   EXPECT_EQ(copy->Pool()->Count(), 4);
   EXPECT_EQ(Values(copy), (QStringList{"3", "5", "2", "3"}));
+
+  // A child count beyond the bytes reads the children there are.
+  const int32_t many = 99;
+  QByteArray promised = own + QByteArray(reinterpret_cast<const char *>(&many), 4) + children;
+  read = ReadObjectRecord(QStringLiteral("ACTカード"), promised, &consumed);
+  copy = dynamic_cast<TCardListBlock *>(read.get());
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(Values(copy), (QStringList{"3", "5", "2", "3"}));
 }
 
 } // namespace
@@ -289,6 +297,12 @@ TEST_F(CardSwapTest, SwapMovesBothCardsThenStartsTheNextBlock) {
   EXPECT_EQ(c->Letter(), QStringLiteral("A"));
   // Only now the next block runs.
   EXPECT_NE(sprite->Proc()->Timer(), nullptr);
+  // Saved now, the list holds its cards in their new order.
+  std::unique_ptr<TCommonObj> read =
+      ReadObjectRecord(QStringLiteral("ACTカード"), ObjectRecord(*list));
+  auto *copy = dynamic_cast<TCardListBlock *>(read.get());
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(Values(copy), (QStringList{"2", "1", "0", "3"}));
 }
 
 TEST_F(CardSwapTest, UnknownLetterMovesNothingAndRaiseMovesNothing) {

@@ -2,9 +2,11 @@
 // turning over in presentation, the click raise and the stored records.
 #include <gtest/gtest.h>
 
+#include "core/model/NullObj.h"
 #include "core/model/ObjPool.h"
 #include "core/stream/MetaStream.h"
 #include "presentation/ForAction.h"
+#include "programs/ActCardBlock.h"
 #include "programs/ActShapes.h"
 #include "tests/programs/ProgramsFixture.h"
 #include "tests/support/ObjectRecords.h"
@@ -189,6 +191,39 @@ TEST_F(ShapeListTest, ListRoundTripRegistersAgain) {
   EXPECT_EQ(Value(copy), 6);
   EXPECT_DOUBLE_EQ(copy->FAdsorbBound, 12.5);
   EXPECT_EQ(ActBlockRegistry().GetActInfoById(copy->Id()).ActObj(), copy);
+}
+
+TEST_F(ShapeListTest, ShapeBlockSwapsTwoShapes) {
+  TShapeSpriteList *list = List();
+  TActShape *a = list->getShape(0);
+  TActShape *c = list->getShape(2);
+  auto block = NewObject<TActShapeBlock>();
+  block->Name = block->CreateName(true);
+  block->Commands()->Command = {coSwap};
+  block->Commands()->Option.SetChars(0, u'A');
+  block->Commands()->Option.SetChars(1, u'C');
+  block->SetActSprite(list);
+  std::unique_ptr<TNullObj> start = NewObject<TNullObj>(TPoint{0, 0});
+  TCircuit circuit = std::make_unique<TObjList>();
+  circuit->push_back(start.get());
+  circuit->push_back(start.get());
+  block->Ex()->Exec(circuit, nullptr);
+  auto *exec = dynamic_cast<TActCardWorkExec *>(block->Work()->WorkExec());
+  ASSERT_NE(exec, nullptr);
+  ASSERT_EQ(exec->Timers().size(), 2u);
+  for (int i = 0; i < 1000 && !exec->Timers().empty(); ++i) {
+    clock_.now += 32;
+    const std::vector<TActTimer *> timers = exec->Timers();
+    for (TActTimer *timer : timers)
+      timer->Wake();
+    QCoreApplication::sendPostedEvents();
+  }
+  EXPECT_TRUE(exec->Timers().empty());
+  EXPECT_EQ(a->Polygon()[0], (TRealPoint{164, 50}));
+  EXPECT_EQ(c->Polygon()[0], (TRealPoint{50, 50}));
+  EXPECT_EQ(list->getShape(0), c);
+  EXPECT_EQ(c->FOrder, 0);
+  EXPECT_EQ(a->FOrder, 2);
 }
 
 } // namespace

@@ -5,8 +5,12 @@
 
 #include "author_windows/PropTables.h"
 #include "core/model/CoreContext.h"
+#include "programs/ActCardBlock.h"
+#include "programs/ActCards.h"
+#include "programs/ActConditions.h"
 #include "programs/ActLaunch.h"
 #include "programs/ActMotion.h"
+#include "programs/ActShapes.h"
 #include "programs/ActSprite.h"
 
 namespace lumora {
@@ -118,6 +122,36 @@ struct TActTables {
       Field(u"適用", 32, 52, InBoolLeft),
       Field(u"", 55, 56, InColorBar),
       Field(u"太さ", 125, 52, InNumLeft, IaNon, 0, 0, 99),
+  };
+  std::vector<TPropInfo> CardPick{
+      Field(u"適用", 5, 23, InBoolAbove, IaSender, 90),
+      Field(u"カード", 41, 23, InCharCombo),
+      Field(u"カード", 90, 23, InCharCombo),
+  };
+  std::vector<TPropInfo> CardSwap{
+      Field(u"適用", 5, 23, InBoolAbove, IaSender, 90),
+      Field(u"カード", 41, 23, InCharCombo),
+      Field(u"カード", 90, 23, InCharCombo),
+  };
+  std::vector<TPropInfo> CardMove{
+      Field(u"適用", 5, 23, InBoolAbove, IaSender, 90),
+      Field(u"カード", 41, 23, InCharCombo),
+      Field(u"座標", 5, 63, InBoolAbove, IaSender),
+      Field(u"X", 41, 63, InNumAbove, IaRciver, 0, -2999, 2999),
+      Field(u"Y", 90, 63, InNumAbove, IaRciver, 0, -2999, 2999),
+      Field(u"時間", 7, 108, InBoolAbove, IaSender, 95),
+      Field(u"速度", 41, 108, InBoolAbove, IaSender, 95),
+      Field(u" 値", 90, 108, InFloatAbove, IaNon, 0, 0, 9999),
+  };
+  std::vector<TPropInfo> CardJudg{
+      Field(u"左辺", 5, 36, InCharCombo, IaSender),
+      Field(u"不等号", 59, 36, InCondComboAbove, IaSender),
+      Field(u"右辺", 113, 36, InCharCombo, IaSender),
+  };
+  std::vector<TPropInfo> ShapeJudg{
+      Field(u"左辺", 27, 9, InShapeListCombo, IaSender),
+      Field(u"不等号", 59, 36, InCondComboLeft, IaSender),
+      Field(u"右辺", 27, 63, InShapeListCombo, IaSender),
   };
 };
 
@@ -295,6 +329,57 @@ void SpeedsRelease(TValuePool *, TCommonObj *aObj, const std::vector<TPropVarian
   if (!v[3].IsEmpty()) c->frSpeed = v[3].AsReal() / 1000;
 }
 
+QString FirstChar(const TPropVariant &v) {
+  return v.IsEmpty() ? QString() : v.AsText().left(1);
+}
+
+char16_t CharOf(const TPropVariant &v) {
+  const QString c = FirstChar(v);
+  return c.isEmpty() ? u'\0' : c.at(0).unicode();
+}
+
+QString OptionChar(const TActCommands *c, int i) {
+  if (!c || !c->Option.Chars(i)) return {};
+  return QString(QChar(c->Option.Chars(i)));
+}
+
+// "選 択" and "入 替": with "適用" only aAct and the two letters remain.
+void CardPickRelease(TAct aAct, TCommonObj *aObj, const std::vector<TPropVariant> &v) {
+  TActCommands *c = CommandsOf(aObj);
+  if (!c || v.size() < 3) return;
+  const bool on = Checked(v[0]);
+  if (on) c->Command = {};
+  if (!v[0].IsEmpty()) c->SetCommand(on, TComType{aAct});
+  if (!on) return;
+  c->Option.SetChars(0, CharOf(v[1]));
+  c->Option.SetChars(1, CharOf(v[2]));
+}
+
+void CardMoveRelease(TValuePool *, TCommonObj *aObj, const std::vector<TPropVariant> &v) {
+  TActCommands *c = CommandsOf(aObj);
+  if (!c || v.size() < 5) return;
+  if (Checked(v[0])) c->Command = {};
+  SetIf(*c, coMove_xy, v[0]);
+  c->Option.SetChars(3, CharOf(v[1]));
+  if (!v[3].IsEmpty() && !v[4].IsEmpty()) c->MovePos = {double(v[3].AsInt()), double(v[4].AsInt())};
+}
+
+void CardJudgRelease(TValuePool *, TCommonObj *aObj, const std::vector<TPropVariant> &v) {
+  TActCommands *c = CommandsOf(aObj);
+  if (!c || v.size() < 3) return;
+  for (int i = 0; i < 3; ++i)
+    c->Option.SetChars(i, CharOf(v[size_t(i)]));
+}
+
+void ShapeJudgRelease(TValuePool *, TCommonObj *aObj, const std::vector<TPropVariant> &v) {
+  TCustomActBlock *block = BlockOf(aObj);
+  auto *work = block ? dynamic_cast<TACTJudgWork *>(block->Work()) : nullptr;
+  if (!work || v.size() < 3) return;
+  if (!v[0].IsEmpty()) work->FLeftItem = v[0].AsText();
+  if (!v[1].IsEmpty()) work->FOp = v[1].AsText();
+  if (!v[2].IsEmpty()) work->FRightItem = v[2].AsText();
+}
+
 } // namespace
 
 // The builder of a block's pages.
@@ -306,7 +391,13 @@ public:
     if (aPages.size() < 4) return;
     FPropIF = &aPropIF;
     FActCommand = FSelf.Commands();
-    if (dynamic_cast<TActStart *>(&FSelf))
+    if (dynamic_cast<TActCardBlock *>(&FSelf))
+      Construct_ActCard(aPages);
+    else if (dynamic_cast<TActCardJudg *>(&FSelf))
+      Construct_ActCardJudg(aPages);
+    else if (dynamic_cast<TACTShapeJudg *>(&FSelf))
+      Construct_ACTShapeJudg(aPages);
+    else if (dynamic_cast<TActStart *>(&FSelf))
       Construct_Starter(aPages);
     else if (dynamic_cast<TActBooter *>(&FSelf))
       Construct_Booter(aPages);
@@ -505,6 +596,47 @@ private:
             }
           });
   }
+  void CardPickPanel(QObject *aPage, const char16_t *aTitle, std::vector<TPropInfo> &t, TAct aAct) {
+    t[0].Value = Has(aAct);
+    t[1].Value = OptionChar(FActCommand, 0);
+    t[2].Value = OptionChar(FActCommand, 1);
+    Panel(aPage, aTitle, 54, t,
+          [aAct](TValuePool *, TCommonObj *aObj, const std::vector<TPropVariant> &v) {
+            CardPickRelease(aAct, aObj, v);
+          });
+  }
+  void Construct_ActCard(TPages aPages) {
+    TitlePanel(aPages[1]);
+    Caption(aPages[2], u"カード");
+    CardPickPanel(aPages[2], u"選 択", Tables().CardPick, coRaise);
+    CardPickPanel(aPages[2], u"入 替", Tables().CardSwap, coSwap);
+    std::vector<TPropInfo> &m = Tables().CardMove;
+    const TActCommands *c = FActCommand;
+    m[0].Value = Has(coMove_xy) || Has(coMove_absxy);
+    m[1].Value = OptionChar(c, 3);
+    m[3].Value = int32_t(c ? std::lround(c->MovePos.rx) : 0);
+    m[4].Value = int32_t(c ? std::lround(c->MovePos.ry) : 0);
+    Panel(aPages[2], u"移 動", 135, m, CardMoveRelease);
+    NextPanel(aPages[3]);
+  }
+  void Construct_ActCardJudg(TPages aPages) {
+    TitlePanel(aPages[1], u"標 題");
+    Caption(aPages[2], u"条件式");
+    std::vector<TPropInfo> &t = Tables().CardJudg;
+    for (int i = 0; i < 3; ++i)
+      t[size_t(i)].Value = OptionChar(FActCommand, i);
+    Panel(aPages[2], u"カード", 90, t, CardJudgRelease);
+  }
+  void Construct_ACTShapeJudg(TPages aPages) {
+    TitlePanel(aPages[1], u"標 題");
+    Caption(aPages[2], u"条件式");
+    std::vector<TPropInfo> &t = Tables().ShapeJudg;
+    auto *work = dynamic_cast<TACTJudgWork *>(FSelf.Work());
+    t[0].Value = work ? work->FLeftItem : QString();
+    t[1].Value = work ? work->FOp : QString();
+    t[2].Value = work ? work->FRightItem : QString();
+    Panel(aPages[2], u"玉", 90, t, ShapeJudgRelease);
+  }
   void Construct_Sprite(TPages aPages) {
     Caption(aPages[2], u"表示");
     TitlePanel(aPages[2]);
@@ -522,7 +654,237 @@ private:
   TObjParam FSaveParam;
 };
 
+namespace {
+
+const char16_t *const kCardLetters[] = {u"A", u"B", u"C", u"D", u"E", u"F", u"G", u"H", u"I", u"J"};
+const char16_t *const kShapeLetters[] = {u"ア", u"イ", u"ウ", u"エ", u"オ",
+                                         u"カ", u"キ", u"ク", u"ケ", u"コ"};
+
+// Ten fields of one kind, five in each of two rows.
+std::vector<TPropInfo> TenFields(const char16_t *const (&aCaps)[10], TKindNo aKind) {
+  std::vector<TPropInfo> t;
+  for (int i = 0; i < 10; ++i)
+    t.push_back(Field(aCaps[i], 5 + 22 * (i % 5), i < 5 ? 23 : 63, aKind, IaNon, 0, 0, 99));
+  return t;
+}
+
+struct TListTables {
+  std::vector<TPropInfo> CardCount{Field(u"1～10 枚", 50, 9, InNumLeft, IaNon, 0, 1, 10)};
+  std::vector<TPropInfo> Random{
+      Field(u"適用", 32, 9, InBoolLeft),
+      Field(u"Min:", 32, 32, InNumLeft, IaNon, 0, 0, 99),
+      Field(u"Max:", 100, 32, InNumLeft, IaNon, 0, 0, 99),
+  };
+  std::vector<TPropInfo> CardValues = TenFields(kCardLetters, InNumAbove);
+  std::vector<TPropInfo> Form{
+      Field(u"丸", 9, 9, InBoolRight, IaNon, 5),
+      Field(u"四角", 59, 9, InBoolRight, IaNon, 5),
+      Field(u"角丸四角", 9, 32, InBoolRight, IaNon, 5),
+  };
+  std::vector<TPropInfo> Size{
+      Field(u"幅", 18, 9, InNumLeft, IaNon, 0, 1, 2999),
+      Field(u"高さ", 81, 9, InNumLeft, IaNon, 0, 1, 2999),
+  };
+  std::vector<TPropInfo> ShapeCount{Field(u"1～10 個", 50, 9, InNumLeft, IaNon, 0, 1, 10)};
+  std::vector<TPropInfo> Fronts = TenFields(kShapeLetters, InTextEditSmall);
+  std::vector<TPropInfo> Backs = TenFields(kShapeLetters, InNumAbove);
+  std::vector<TPropInfo> Front{
+      Field(u"", 9, 18, InColorBox),
+      Field(u"文 字", 59, 24, InTextEditSmall),
+      Field(u"非表示", 108, 24, InBoolAbove),
+  };
+  std::vector<TPropInfo> Back{
+      Field(u"", 9, 18, InColorBox),
+      Field(u"数 値", 59, 24, InNumAbove, IaNon, 0, 0, 99),
+      Field(u"非表示", 108, 24, InBoolAbove),
+  };
+};
+
+TListTables &ListTables() {
+  static TListTables tables;
+  return tables;
+}
+
+int NumberOf(const QString &aText) {
+  bool ok = false;
+  const int n = aText.trimmed().toInt(&ok);
+  return ok ? n : 0;
+}
+
+// The card list's page "カード".
+class TCardListPages : public TOwnProp {
+public:
+  explicit TCardListPages(TCardListBlock &aList) : FList(aList) {}
+  void AddCustomPanels(TQVPropIF &aPropIF, std::span<QObject *const> aPages) override {
+    if (aPages.size() < 4) return;
+    QObject *page = aPages[3];
+    aPropIF.SetPageCaption(page, QStringLiteral("カード"));
+    TListTables &t = ListTables();
+    t.CardCount[0].Value = int32_t(FList.CardCount());
+    aPropIF.AddPanel(page, QStringLiteral("枚 数"), 41, t.CardCount,
+                     [](TValuePool *, TCommonObj *aObj, const std::vector<TPropVariant> &v) {
+                       auto *list = dynamic_cast<TCardListBlock *>(aObj);
+                       if (!list || v.empty() || v[0].IsEmpty()) return;
+                       list->SetCardCount(v[0].AsInt());
+                       list->UpDate();
+                     });
+    t.Random[0].Value = false;
+    t.Random[1].Value = int32_t(0);
+    t.Random[2].Value = int32_t(0);
+    aPropIF.AddPanel(page, QStringLiteral("乱 数"), 59, t.Random, nullptr);
+    for (int i = 0; i < 10; ++i) {
+      TNumberCard *card = i < FList.CardCount() ? FList.getCard(i) : nullptr;
+      t.CardValues[size_t(i)].Value =
+          card ? TPropVariant(int32_t(NumberOf(card->FValue))) : TPropVariant();
+    }
+    aPropIF.AddPanel(page, QStringLiteral("数 値"), 99, t.CardValues,
+                     [](TValuePool *, TCommonObj *aObj, const std::vector<TPropVariant> &v) {
+                       auto *list = dynamic_cast<TCardListBlock *>(aObj);
+                       if (!list) return;
+                       for (int i = 0; i < list->CardCount() && size_t(i) < v.size(); ++i)
+                         if (TNumberCard *card = list->getCard(i); card && !v[size_t(i)].IsEmpty())
+                           card->FValue = QString::number(v[size_t(i)].AsInt());
+                       list->ReMake();
+                     });
+  }
+
+private:
+  TCardListBlock &FList;
+};
+
+// The shape list's page "図形".
+class TShapeListPages : public TOwnProp {
+public:
+  explicit TShapeListPages(TShapeSpriteList &aList) : FList(aList) {}
+  void AddCustomPanels(TQVPropIF &aPropIF, std::span<QObject *const> aPages) override {
+    if (aPages.size() < 4) return;
+    QObject *page = aPages[3];
+    aPropIF.SetPageCaption(page, QStringLiteral("図形"));
+    TListTables &t = ListTables();
+    TActShape *first = FList.getShape(0);
+    const int form = first ? first->Form() : 0;
+    t.Form[0].Value = form == 0;
+    t.Form[1].Value = form == 1;
+    t.Form[2].Value = form == 2;
+    aPropIF.AddPanel(page, QStringLiteral("形"), 59, t.Form,
+                     [](TValuePool *, TCommonObj *aObj, const std::vector<TPropVariant> &v) {
+                       auto *list = dynamic_cast<TShapeSpriteList *>(aObj);
+                       if (!list || v.size() < 3) return;
+                       const int form = Checked(v[2]) ? 2 : Checked(v[1]) ? 1 : 0;
+                       for (int i = 0; TActShape *shape = list->getShape(i); ++i)
+                         shape->SetForm(form);
+                       list->ReMake();
+                     });
+    const std::vector<TRealPoint> none;
+    const std::vector<TRealPoint> &p = first ? first->Polygon() : none;
+    t.Size[0].Value = int32_t(p.size() > 2 ? std::lround(p[2].rx - p[0].rx) : 0);
+    t.Size[1].Value = int32_t(p.size() > 2 ? std::lround(p[2].ry - p[0].ry) : 0);
+    aPropIF.AddPanel(
+        page, QStringLiteral("大きさ"), 40, t.Size,
+        [](TValuePool *, TCommonObj *aObj, const std::vector<TPropVariant> &v) {
+          auto *list = dynamic_cast<TShapeSpriteList *>(aObj);
+          if (!list || v.size() < 2 || v[0].IsEmpty() || v[1].IsEmpty()) return;
+          const double w = std::max(v[0].AsInt(), 1);
+          const double h = std::max(v[1].AsInt(), 1);
+          std::vector<TRealPoint> outline = list->Polygon();
+          if (outline.size() < 4) return;
+          double x = outline[0].rx;
+          const double top = outline[0].ry;
+          for (int i = 0; TActShape *shape = list->getShape(i); ++i) {
+            const std::vector<TRealPoint> r{{x, top}, {x + w, top}, {x + w, top + h}, {x, top + h}};
+            shape->SetPolygon(r);
+            shape->ReMake();
+            x += 1.1 * w;
+          }
+          outline[1] = {x, top};
+          outline[2] = {x, top + h};
+          outline[3] = {outline[0].rx, top + h};
+          list->GrabToPolygon(outline);
+        });
+    t.ShapeCount[0].Value = int32_t(FList.ShapeCount());
+    aPropIF.AddPanel(page, QStringLiteral("個 数"), 40, t.ShapeCount,
+                     [](TValuePool *, TCommonObj *aObj, const std::vector<TPropVariant> &v) {
+                       auto *list = dynamic_cast<TShapeSpriteList *>(aObj);
+                       if (!list || v.empty() || v[0].IsEmpty()) return;
+                       list->SetShapeCount(v[0].AsInt());
+                       list->UpDate();
+                     });
+    for (int i = 0; i < 10; ++i) {
+      TActShape *shape = i < FList.ShapeCount() ? FList.getShape(i) : nullptr;
+      t.Fronts[size_t(i)].Value = shape ? TPropVariant(shape->FFrontTx) : TPropVariant();
+      t.Backs[size_t(i)].Value =
+          shape ? TPropVariant(int32_t(NumberOf(shape->FBackTx))) : TPropVariant();
+    }
+    aPropIF.AddPanel(page, QStringLiteral("表 示"), 99, t.Fronts,
+                     [](TValuePool *, TCommonObj *aObj, const std::vector<TPropVariant> &v) {
+                       auto *list = dynamic_cast<TShapeSpriteList *>(aObj);
+                       if (!list) return;
+                       for (int i = 0; i < list->ShapeCount() && size_t(i) < v.size(); ++i)
+                         if (TActShape *shape = list->getShape(i))
+                           shape->FFrontTx =
+                               v[size_t(i)].IsEmpty() ? QString() : v[size_t(i)].AsText();
+                       list->ReMake();
+                     });
+    aPropIF.AddPanel(page, QStringLiteral("数 値"), 99, t.Backs,
+                     [](TValuePool *, TCommonObj *aObj, const std::vector<TPropVariant> &v) {
+                       auto *list = dynamic_cast<TShapeSpriteList *>(aObj);
+                       if (!list) return;
+                       for (int i = 0; i < list->ShapeCount() && size_t(i) < v.size(); ++i)
+                         if (TActShape *shape = list->getShape(i); shape && !v[size_t(i)].IsEmpty())
+                           shape->FBackTx = QString::number(v[size_t(i)].AsInt());
+                       list->ReMake();
+                     });
+  }
+
+private:
+  TShapeSpriteList &FList;
+};
+
+// A shape's page "面".
+class TShapeFacePages : public TOwnProp {
+public:
+  explicit TShapeFacePages(TActShape &aShape) : FShape(aShape) {}
+  void AddCustomPanels(TQVPropIF &aPropIF, std::span<QObject *const> aPages) override {
+    if (aPages.size() < 4) return;
+    QObject *page = aPages[3];
+    aPropIF.SetPageCaption(page, QStringLiteral("面"));
+    TListTables &t = ListTables();
+    t.Front[0].Value = int32_t(FShape.Param.FaceColor);
+    t.Front[1].Value = FShape.FFrontTx;
+    t.Front[2].Value = FShape.EventParam.Value1() < 0;
+    aPropIF.AddPanel(page, QStringLiteral("表面"), 77, t.Front,
+                     [](TValuePool *, TCommonObj *aObj, const std::vector<TPropVariant> &v) {
+                       auto *shape = dynamic_cast<TActShape *>(aObj);
+                       if (!shape || v.size() < 3) return;
+                       if (!v[0].IsEmpty()) shape->Param.FaceColor = TColor(v[0].AsInt());
+                       if (!v[1].IsEmpty()) shape->FFrontTx = v[1].AsText();
+                       shape->EventParam.SetValue1(Checked(v[2]) ? -1 : 0);
+                       shape->ReMake();
+                     });
+    t.Back[0].Value = int32_t(FShape.FBackColor);
+    t.Back[1].Value = int32_t(NumberOf(FShape.FBackTx));
+    t.Back[2].Value = FShape.EventParam.Value2() < 0;
+    aPropIF.AddPanel(page, QStringLiteral("裏面"), 77, t.Back,
+                     [](TValuePool *, TCommonObj *aObj, const std::vector<TPropVariant> &v) {
+                       auto *shape = dynamic_cast<TActShape *>(aObj);
+                       if (!shape || v.size() < 3) return;
+                       if (!v[0].IsEmpty()) shape->FBackColor = TColor(v[0].AsInt());
+                       if (!v[1].IsEmpty()) shape->FBackTx = QString::number(v[1].AsInt());
+                       shape->EventParam.SetValue2(Checked(v[2]) ? -1 : 0);
+                       shape->ReMake();
+                     });
+  }
+
+private:
+  TActShape &FShape;
+};
+
+} // namespace
+
 std::unique_ptr<TOwnProp> ActPages(TCommonObj *aObj) {
+  if (auto pages = OwnPagesOf<TCardListBlock, TCardListPages>(aObj)) return pages;
+  if (auto pages = OwnPagesOf<TShapeSpriteList, TShapeListPages>(aObj)) return pages;
+  if (auto pages = OwnPagesOf<TActShape, TShapeFacePages>(aObj)) return pages;
   return OwnPagesOf<TActBlock, TActProperty>(aObj);
 }
 

@@ -6,7 +6,8 @@
 // was read.
 //
 // The first byte picks the reader (bits 0-1, and bit 4 for the launch,
-// motion, end and setup blocks), the mode (bit 2) and how the rest is taken
+// motion, end and setup blocks, bit 5 for the card list, the shape list,
+// the card condition and the card block), the mode (bit 2) and how the rest is taken
 // (bit 3): as the stored record itself, or as changes to a
 // record the target writes first: a 16-bit length to cut it to (0xFFFF
 // keeps it whole), then 3-byte changes (16-bit position, new byte). The
@@ -30,9 +31,13 @@
 #include "fuzz/FuzzApp.h"
 #include "platform/system/Exception.h"
 #include "programs/ActBlock.h"
+#include "programs/ActCardBlock.h"
+#include "programs/ActCards.h"
 #include "programs/ActCommands.h"
+#include "programs/ActConditions.h"
 #include "programs/ActLaunch.h"
 #include "programs/ActMotion.h"
+#include "programs/ActShapes.h"
 #include "programs/ActSprite.h"
 #include "programs/ProgramClasses.h"
 #include "shell/startup/ProgramStart.h"
@@ -123,6 +128,40 @@ QByteArray ValidRecord(int aKind) {
     end->SaveToStream(stream);
     break;
   }
+  case 7: {
+    std::unique_ptr<TCardListBlock> list = NewObject<TCardListBlock>();
+    list->Name = list->CreateName(true);
+    list->getCard(0)->FValue = QStringLiteral("3");
+    list->getCard(1)->FValue = QStringLiteral("5");
+    list->SaveToStream(stream);
+    break;
+  }
+  case 8: {
+    std::unique_ptr<TShapeSpriteList> list = NewObject<TShapeSpriteList>();
+    list->Name = list->CreateName(true);
+    list->getShape(1)->FFrontTx = QStringLiteral("ア");
+    list->getShape(1)->FBackColor = 0x00FF00;
+    list->SaveToStream(stream);
+    break;
+  }
+  case 9: {
+    std::unique_ptr<TActIF_Card> container = NewObject<TActIF_Card>();
+    container->Name = container->CreateName(true);
+    container->Judgement()->Commands()->Option.SetChars(0, u'A');
+    container->Judgement()->Commands()->Option.SetChars(1, u'<');
+    container->Judgement()->Commands()->Option.SetChars(2, u'B');
+    container->SaveToStream(stream);
+    break;
+  }
+  case 10: {
+    std::unique_ptr<TActCardBlock> block = NewObject<TActCardBlock>();
+    block->Name = block->CreateName(true);
+    block->Commands()->Command = {coSwap};
+    block->Commands()->Option.SetChars(0, u'A');
+    block->Commands()->Option.SetChars(1, u'C');
+    block->SaveToStream(stream);
+    break;
+  }
   default: {
     std::unique_ptr<TActBlock> next = NewObject<TActBlock>();
     next->CreateName(true);
@@ -170,11 +209,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   static const bool started = (Start(), true);
   (void)started;
   // Written once, in author mode, before any input is read.
-  static const QByteArray valid[7] = {ValidRecord(0), ValidRecord(1), ValidRecord(2),
-                                      ValidRecord(3), ValidRecord(4), ValidRecord(5),
-                                      ValidRecord(6)};
+  static const QByteArray valid[11] = {ValidRecord(0), ValidRecord(1), ValidRecord(2),
+                                       ValidRecord(3), ValidRecord(4), ValidRecord(5),
+                                       ValidRecord(6), ValidRecord(7), ValidRecord(8),
+                                       ValidRecord(9), ValidRecord(10)};
   if (size < 1) return 0;
-  const int kind = (data[0] & 16) ? 3 + (data[0] & 3) : std::min(data[0] & 3, 2);
+  const int kind = (data[0] & 32)   ? 7 + (data[0] & 3)
+                   : (data[0] & 16) ? 3 + (data[0] & 3)
+                                    : std::min(data[0] & 3, 2);
   fuzz::SetReadingMode((data[0] & 4) ? smExec : smAuthor);
   const QByteArray record =
       (data[0] & 8) ? Changed(valid[kind], data + 1, size - 1)
@@ -208,6 +250,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
       break;
     case 6:
       ReadObject<TActSetupBlock>(stream);
+      break;
+    case 7:
+      ReadObject<TCardListBlock>(stream);
+      break;
+    case 8:
+      ReadObject<TShapeSpriteList>(stream);
+      break;
+    case 9:
+      ReadObject<TActIF_Card>(stream);
+      break;
+    case 10:
+      ReadObject<TActCardBlock>(stream);
       break;
     default:
       ReadObject<TActBlock>(stream);

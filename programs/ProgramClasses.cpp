@@ -2,9 +2,13 @@
 
 #include "core/model/ClassRegistry.h"
 #include "programs/ActBlock.h"
+#include "programs/ActCardBlock.h"
+#include "programs/ActCards.h"
 #include "programs/ActCollision.h"
+#include "programs/ActConditions.h"
 #include "programs/ActLaunch.h"
 #include "programs/ActMotion.h"
+#include "programs/ActShapes.h"
 #include "programs/ActSprite.h"
 #include "programs/Animator.h"
 #include "programs/AnimatorPlay.h"
@@ -28,6 +32,10 @@ void RegisterProgramObjClasses(TObjClassList &aList) {
   aList.Add<TActTerminate>();
   aList.Add<TActSetupWork>();
   aList.Add<TTerminateWork>();
+  RegisterCardBlockClasses(aList);
+  RegisterCardClasses(aList);
+  RegisterShapeListClasses(aList);
+  RegisterConditionClasses(aList);
   RegisterAnimatorClasses(aList);
   RegisterAnimatorPlayClasses(aList);
   RegisterFlipBookClasses(aList);

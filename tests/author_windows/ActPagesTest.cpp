@@ -7,8 +7,12 @@
 // clang-format off
 #include "tests/author_windows/PropBoxFixture.h"
 // clang-format on
+#include "programs/ActCardBlock.h"
+#include "programs/ActCards.h"
+#include "programs/ActConditions.h"
 #include "programs/ActLaunch.h"
 #include "programs/ActMotion.h"
+#include "programs/ActShapes.h"
 #include "programs/ProgramClasses.h"
 
 namespace lumora::test {
@@ -131,6 +135,82 @@ TEST_F(ActPagesTest, TracePenBelongsToTheWork) {
   EXPECT_EQ(setup->Work()->Param.Width, 4);
   EXPECT_EQ(setup->Param.LineColor, 0x00FF00u);
   EXPECT_EQ(setup->Param.Width, 2);
+}
+
+TEST_F(ActPagesTest, CardListCountAndValues) {
+  auto *list = PutBlock<TCardListBlock>();
+  Open(list);
+  ASSERT_NE(Box(), nullptr);
+  ASSERT_NE(PoolTitled(QStringLiteral("枚 数")), nullptr);
+  ASSERT_NE(PoolTitled(QStringLiteral("乱 数")), nullptr);
+  EXPECT_EQ(ShownTitled(QStringLiteral("数 値"), 3).AsInt(), 3);
+  EXPECT_TRUE(ShownTitled(QStringLiteral("数 値"), 4).IsEmpty());
+  SetTitled(QStringLiteral("数 値"), 0, int32_t(3));
+  SetTitled(QStringLiteral("数 値"), 1, int32_t(5));
+  Apply();
+  EXPECT_EQ(list->getCard(0)->FValue, QStringLiteral("3"));
+  EXPECT_EQ(list->getCard(1)->FValue, QStringLiteral("5"));
+  Reopen(list);
+  SetTitled(QStringLiteral("枚 数"), 0, int32_t(2));
+  Apply();
+  EXPECT_EQ(list->getCard(2), nullptr);
+  EXPECT_EQ(list->getCard(1)->FValue, QStringLiteral("5"));
+}
+
+TEST_F(ActPagesTest, CardPickLeavesOnlyRaiseAndTheLetters) {
+  auto *block = PutBlock<TActCardBlock>();
+  block->Commands()->Command = {coSwap, coMove_xy, coShow};
+  Open(block);
+  ASSERT_NE(Box(), nullptr);
+  SetTitled(QStringLiteral("選 択"), 0, true);
+  SetTitled(QStringLiteral("選 択"), 1, QStringLiteral("B"));
+  SetTitled(QStringLiteral("選 択"), 2, QStringLiteral("D"));
+  Apply();
+  EXPECT_EQ(block->Commands()->Command, TComType{coRaise});
+  EXPECT_EQ(block->Commands()->Option.Chars(0), u'B');
+  EXPECT_EQ(block->Commands()->Option.Chars(1), u'D');
+}
+
+TEST_F(ActPagesTest, CardJudgementWritesItsThreeCharacters) {
+  auto *judg = PutBlock<TActCardJudg>();
+  Open(judg);
+  ASSERT_NE(Box(), nullptr);
+  ASSERT_NE(PoolTitled(QStringLiteral("カード")), nullptr);
+  SetTitled(QStringLiteral("カード"), 0, QStringLiteral("A"));
+  SetTitled(QStringLiteral("カード"), 1, QStringLiteral("<"));
+  SetTitled(QStringLiteral("カード"), 2, QStringLiteral("B"));
+  Apply();
+  const TOptionData &o = judg->Commands()->Option;
+  EXPECT_EQ(o.Chars(0), u'A');
+  EXPECT_EQ(o.Chars(1), u'<');
+  EXPECT_EQ(o.Chars(2), u'B');
+}
+
+TEST_F(ActPagesTest, ShapeListAndShapeFacePages) {
+  auto *list = PutBlock<TShapeSpriteList>();
+  Open(list);
+  ASSERT_NE(Box(), nullptr);
+  EXPECT_TRUE(ShownTitled(QStringLiteral("数 値"), 4).IsEmpty());
+  EXPECT_EQ(ShownTitled(QStringLiteral("数 値"), 2).AsInt(), 2);
+  SetTitled(QStringLiteral("形"), 1, true);
+  SetTitled(QStringLiteral("表 示"), 1, QStringLiteral("ア"));
+  SetTitled(QStringLiteral("数 値"), 1, int32_t(4));
+  Apply();
+  EXPECT_EQ(list->getShape(0)->Form(), 1);
+  EXPECT_EQ(list->getShape(3)->Form(), 1);
+  EXPECT_EQ(list->getShape(1)->FFrontTx, QStringLiteral("ア"));
+  EXPECT_EQ(list->getShape(1)->FBackTx, QStringLiteral("4"));
+  EXPECT_EQ(list->ListValue(), 4);
+
+  TActShape *shape = list->getShape(2);
+  Reopen(shape);
+  ASSERT_NE(PoolTitled(QStringLiteral("裏面")), nullptr);
+  SetTitled(QStringLiteral("表面"), 2, true);
+  SetTitled(QStringLiteral("裏面"), 1, int32_t(7));
+  Apply();
+  EXPECT_EQ(shape->EventParam.Value1(), -1);
+  EXPECT_EQ(shape->EventParam.Value2(), 0);
+  EXPECT_EQ(shape->FBackTx, QStringLiteral("7"));
 }
 
 } // namespace

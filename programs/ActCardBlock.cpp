@@ -1,0 +1,287 @@
+#include "programs/ActCardBlock.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/model/ClassRegistry.h"
+#include "core/model/CoreContext.h"
+#include "core/model/CustomMaker.h"
+#include "core/model/ObjPool.h"
+#include "core/stream/MetaStream.h"
+#include "platform/graphics/Font.h"
+#include "programs/ActCards.h"
+#include "programs/ActShapes.h"
+#include "programs/ActTimer.h"
+
+namespace lumora {
+
+// ---- TActCardBlock ----
+
+TObjInfo TActCardBlock::GetObjInfo() {
+  TObjInfo info;
+  info.IndexNo = -1;
+  info.ClassName = QStringLiteral("プログラム");
+  info.Name = QString::fromUtf16(kKindName);
+  info.FormType = {otAtLine, otSurface, otText, otActBlock};
+  info.ActType = {atShow, atAction, atDrag, atSize, atLineColor, atFaceColor, atAdsorb, awAction};
+  info.Caption = QStringLiteral("カード操作");
+  info.Hint = QStringLiteral("カードの表示/移動の指示");
+  info.FilePath = QStringLiteral("ACTOPECARD.bmp");
+  return info;
+}
+
+TActCardBlock::TActCardBlock()
+    : TActBlock([] {
+        TObjParam param = TActBlock::DefaultParam(QString::fromUtf16(kKindName));
+        param.ActType = GetObjInfo().ActType;
+        return param;
+      }()) {}
+
+void TActCardBlock::InitFace() {
+  TFont font;
+  font.SetName(QStringLiteral("ＭＳ Ｐゴシック"));
+  font.SetSize(14);
+  Import(QStringLiteral(" カード操作"), &font);
+}
+
+TCommonObj *TActCardBlock::CreateActWork() {
+  std::unique_ptr<TCommonObj> work;
+  if (TCoreContext::Started())
+    work = TCoreContext::Get().Classes().CreateObject(QString::fromUtf16(TActCardWork::kKindName));
+  if (!dynamic_cast<TActCardWork *>(work.get())) work = NewObject<TActCardWork>();
+  static_cast<TActWork *>(work.get())->FOwnerBlock = this;
+  work->ReMake();
+  FActWork = std::move(work);
+  return FActWork.get();
+}
+
+// ---- TActCardWork ----
+
+TObjInfo TActCardWork::GetObjInfo() {
+  TObjInfo info;
+  info.IndexNo = -1;
+  info.ClassName = QStringLiteral("プログラム");
+  info.Name = QString::fromUtf16(kKindName);
+  info.FormType = {otAction};
+  info.ActType = {awAction};
+  info.Caption = QStringLiteral("ACTカード処理");
+  info.Hint = QStringLiteral("ACTカード処理");
+  info.FilePath = QStringLiteral("ACTCARD.bmp");
+  return info;
+}
+
+void TActCardWork::CreateMode(TSysMode aMode) {
+  TActWork::CreateMode(aMode);
+  if (aMode == smExec) FEx = std::make_unique<TActCardWorkExec>(this);
+}
+
+// ---- TActCardWorkExec ----
+
+TActCardWorkExec::~TActCardWorkExec() {
+  for (TActTimer *timer : FTimers) {
+    timer->SetOnTerminate({});
+    timer->Stop(true);
+  }
+}
+
+TCommonObj *TActCardWorkExec::ListOf() const {
+  TCommonObj *bound = ActSprite();
+  const bool shapes = dynamic_cast<TActShapeWork *>(Owner()) != nullptr;
+  if (shapes) {
+    if (dynamic_cast<TShapeSpriteList *>(bound)) return bound;
+    TActBlockList &registry = ActBlockRegistry();
+    for (int i = 0; i < registry.Count(); ++i)
+      if (auto *list = dynamic_cast<TShapeSpriteList *>(registry.Items(i).ActObj())) return list;
+    return nullptr;
+  }
+  if (dynamic_cast<TCardListBlock *>(bound)) return bound;
+  return FirstCardList();
+}
+
+namespace {
+
+// One card or shape of a list and its home.
+struct TSwapItem {
+  TCommonObj *Obj = nullptr;
+  TRealPoint *Home = nullptr;
+};
+
+TSwapItem ItemOf(TCommonObj *aList, int aIndex) {
+  if (auto *cards = dynamic_cast<TCardListBlock *>(aList))
+    if (TNumberCard *card = cards->getCard(aIndex)) return {card, &card->FOrgPos};
+  if (auto *shapes = dynamic_cast<TShapeSpriteList *>(aList))
+    if (TActShape *shape = shapes->getShape(aIndex)) return {shape, &shape->FOrgPos};
+  return {};
+}
+
+} // namespace
+
+bool TActCardWorkExec::Exec(TCircuit &aCircuit, TCommonObj *) {
+  auto *work = dynamic_cast<TActWork *>(Owner());
+  if (!work) return false;
+  if (aCircuit) aCircuit->push_back(work);
+  FRunCount = 0;
+  TActCommands &commands = work->ActCommand();
+  TCommonObj *list = ListOf();
+  const int a = CardIndexOf(commands.Option.Chars(0));
+  const int b = CardIndexOf(commands.Option.Chars(1));
+  bool done = false;
+  // Only number cards are raised by a command.
+  if (auto *cards = dynamic_cast<TCardListBlock *>(list);
+      cards && commands.Command.Contains(coRaise))
+    for (int i : {a, b})
+      if (TNumberCard *card = cards->getCard(i)) {
+        card->DoRaise();
+        done = true;
+      }
+  if (list && commands.Command.Contains(coSwap)) done = ExecSwap(list, a, b) || done;
+  // Nothing moves: the program goes on at once.
+  if (FRunCount == 0) MoveEnded();
+  return done;
+}
+
+bool TActCardWorkExec::ExecSwap(TCommonObj *aList, int a, int b) {
+  const TSwapItem first = ItemOf(aList, a);
+  const TSwapItem second = ItemOf(aList, b);
+  if (!first.Obj || !second.Obj || first.Obj == second.Obj) return false;
+  const TRealPoint firstHome = *first.Home;
+  const TRealPoint secondHome = *second.Home;
+  StartMove(first.Obj, secondHome);
+  StartMove(second.Obj, firstHome);
+  // The homes and the places in the list change at once, so that the
+  // letters follow the new order.
+  *first.Home = secondHome;
+  *second.Home = firstHome;
+  if (TOwnedObjPool *pool = aList->OwnedPool()) {
+    const int i = pool->IndexOf(first.Obj);
+    const int j = pool->IndexOf(second.Obj);
+    if (i >= 0 && j >= 0) {
+      pool->Move(i, j);
+      pool->Move(j + (i < j ? -1 : 1), i);
+    }
+  }
+  aList->ReMake();
+  return true;
+}
+
+void TActCardWorkExec::StartMove(TCommonObj *aCard, TRealPoint aDest) {
+  auto *work = dynamic_cast<TActWork *>(Owner());
+  const double speed = work ? work->ActCommand().xySpeed : TActCommands::kSpeed;
+  const uint32_t interval = 32;
+  double ticks = speed > 0 ? std::hypot(aDest.rx, aDest.ry) / speed / interval : 0;
+  if (!(ticks > 0) || !std::isfinite(ticks)) ticks = 3;
+  const int32_t stop = std::max(Round(ticks), 1);
+  const std::vector<TRealPoint> from = aCard->Polygon();
+  if (from.empty()) return;
+  const TRealPoint shift = SubRealPoint(aDest, from[0]);
+  auto place = [aCard, from, shift](double p) {
+    const TRealPoint at = AddRealPoint(from[0], {shift.rx * p, shift.ry * p});
+    aCard->Move(SubRealPoint(at, aCard->Polygon()[0]), nullptr, true);
+    aCard->ReMake();
+    if (TCustomMaker *maker = aCard->Maker()) maker->Invalidate(false);
+  };
+  TActTimer *timer = TActTimer::Create(work, ActSprite(), stop, interval);
+  const double rate = 1.0 / ticks;
+  std::weak_ptr<int> alive = FAlive;
+  timer->SetEvent(
+      [place, rate](TAmmTimer *Sender) { place(std::min(Sender->Count() * rate, 1.0)); },
+      [this, place, alive](TAmmTimer *Sender, bool &) {
+        // The card ends exactly on its new home.
+        place(1.0);
+        if (alive.lock()) std::erase(FTimers, Sender);
+        Sender->Stop(true);
+      },
+      [this, alive] {
+        if (alive.lock()) MoveEnded();
+      });
+  ++FRunCount;
+  FTimers.push_back(timer);
+  timer->Start();
+}
+
+void TActCardWorkExec::MoveEnded() {
+  if (FRunCount > 0) --FRunCount;
+  if (FRunCount > 0) return;
+  auto *work = dynamic_cast<TActWork *>(Owner());
+  TCustomActBlock *block = work ? work->FOwnerBlock : nullptr;
+  if (auto *exe = block ? dynamic_cast<TActBlockExe *>(block->Ex()) : nullptr) exe->ActTerminate();
+}
+
+// ---- TActShapeBlock ----
+
+TObjInfo TActShapeBlock::GetObjInfo() {
+  TObjInfo info = TActCardBlock::GetObjInfo();
+  info.Name = QString::fromUtf16(kKindName);
+  info.Caption = QStringLiteral("図形操作");
+  info.Hint = QStringLiteral("図形の表示/移動の指示");
+  return info;
+}
+
+TActShapeBlock::TActShapeBlock()
+    : TActBlock([] {
+        TObjParam param = TActBlock::DefaultParam(QString::fromUtf16(kKindName));
+        param.Layer = 10;
+        param.Priority = 50;
+        param.ActType = {atShow, atAction, atLineColor, atFaceColor, atAdsorb, awAction};
+        param.Width = 3;
+        param.LineColor = 0xB48C5A;
+        param.FaceColor = 0xE8E0B5;
+        return param;
+      }()) {}
+
+void TActShapeBlock::InitFace() {
+  TFont font;
+  font.SetName(QStringLiteral("ＭＳ Ｐゴシック"));
+  font.SetSize(14);
+  Import(QStringLiteral(" 図形操作"), &font);
+}
+
+TCommonObj *TActShapeBlock::CreateActWork() {
+  std::unique_ptr<TCommonObj> work;
+  if (TCoreContext::Started())
+    work = TCoreContext::Get().Classes().CreateObject(QString::fromUtf16(TActShapeWork::kKindName));
+  if (!dynamic_cast<TActShapeWork *>(work.get())) work = NewObject<TActShapeWork>();
+  static_cast<TActWork *>(work.get())->FOwnerBlock = this;
+  work->ReMake();
+  FActWork = std::move(work);
+  return FActWork.get();
+}
+
+// ---- TActShapeWork ----
+
+TObjInfo TActShapeWork::GetObjInfo() {
+  TObjInfo info = TActCardWork::GetObjInfo();
+  info.Name = QString::fromUtf16(kKindName);
+  info.Caption = QStringLiteral("ACT図形処理");
+  info.Hint = QStringLiteral("ACT図形処理");
+  info.FilePath = QStringLiteral("func_action.jpg");
+  return info;
+}
+
+void TActShapeWork::CreateMode(TSysMode aMode) {
+  TActWork::CreateMode(aMode);
+  if (aMode == smExec) FEx = std::make_unique<TActCardWorkExec>(this);
+}
+
+void TActShapeWork::LoadOption(TMetaStream &aStream) {
+  TActWork::LoadOption(aStream);
+  if (aStream.Remaining() >= 16) {
+    aStream.ReadBuffer(FFromItem);
+    aStream.ReadBuffer(FToItem);
+  }
+}
+
+void TActShapeWork::SaveOption(TMetaStream &aStream) {
+  TActWork::SaveOption(aStream);
+  aStream.WriteBuffer(FFromItem);
+  aStream.WriteBuffer(FToItem);
+}
+
+void RegisterCardBlockClasses(TObjClassList &aList) {
+  aList.Add<TActCardWork>();
+  aList.Add<TActCardBlock>();
+  aList.Add<TActShapeWork>();
+  aList.Add<TActShapeBlock>();
+}
+
+} // namespace lumora

@@ -1,0 +1,140 @@
+#pragma once
+// Card lists and the condition that reads them.
+//
+// The card list "ACTカード" is a row of up to ten number cards lettered
+// "A" to "J" from the left, each showing a short value ("0", "1", ... for a
+// new list). Condition blocks compare the values of two cards of the first
+// card list of the book. The variable block "ACT変数" is a plain rounded
+// rectangle among the program objects.
+//
+// Stored record of a number card: the drawable options, the value string,
+// then Int32 order and the home point (Int32 16, two Doubles); an older card
+// holds the string only. A card list is a composite: its own record, the
+// child count and the children (cards and card sprites).
+#include "core/book/ActBlockList.h"
+#include "core/drawable/RepreContnr.h"
+#include "figures/CustomRect.h"
+
+namespace lumora {
+
+class TActCommands;
+class TObjClassList;
+
+class TNumberCard : public TCustomRect, public IFActProg {
+  LUMORA_OBJECT(TNumberCard, TCustomRect)
+public:
+  static constexpr const char16_t *kKindName = u"ナンバーカード";
+  static constexpr const char16_t *kLetters =
+      u"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+  static TObjInfo GetObjInfo();
+  static TObjParam DefaultParam();
+  ~TNumberCard() override;
+
+  // The letter of a row position; empty outside the letters.
+  static QString LetterOf(int aOrder);
+  QString Letter() const { return LetterOf(FOrder); }
+  bool Raised() const { return Param.Transform().Contains(tfRaise); }
+  // Param.Transform := [tfRaise], re-made.
+  void DoRaise();
+
+  using TCustomRect::DrawObj;
+  void DrawObj(TCanvas &aCanvas, std::span<const TRealPoint> aPolygon) override;
+  // In presentation the first polygon point becomes the card's home.
+  void Open(int aPNo) override;
+  void LoadOption(TMetaStream &aStream) override;
+  void SaveOption(TMetaStream &aStream) override;
+
+  // ---- IFActProg: a card is only a target ----
+  TActClass GetActClass() override { return acTarget; }
+  TCommonObj *GetActBlock() override { return nullptr; }
+  TCommonObj *GetActWork() override { return nullptr; }
+  TCommonObj *GetActSprite() override { return nullptr; }
+  void SetActSprite(TCommonObj *) override {}
+
+  QString FValue = QStringLiteral("0");
+  int32_t FOrder = 0;
+  TRealPoint FOrgPos;
+
+protected:
+  TNumberCard() : TNumberCard(DefaultParam()) {}
+  explicit TNumberCard(const TObjParam &aParam);
+};
+
+class TCardListBlock : public TExContnr, public IFActProg {
+  LUMORA_OBJECT(TCardListBlock, TExContnr)
+public:
+  static constexpr const char16_t *kKindName = u"ACTカード";
+  static constexpr int kMaxCards = 10;
+  static TObjInfo GetObjInfo();
+  static TObjParam DefaultParam();
+  ~TCardListBlock() override;
+
+  // The aid-th number card in pool order; null when there is none.
+  TNumberCard *getCard(int aid) const;
+  // The number of cards, kept within 1..kMaxCards.
+  int CardCount() const;
+  void SetCardCount(int aCount);
+  // Cards beyond the count are freed, the cards laid out again, re-made.
+  void UpDate();
+  // Letters follow the pool order.
+  void ReMake() override;
+
+  using TExContnr::DrawObj;
+  // The list draws nothing of its own: its cards draw themselves.
+  void DrawObj(TCanvas &, std::span<const TRealPoint>) override {}
+  bool ICan(TActKind) override { return true; }
+  TCommonObj *Search(TRealPoint aPos, TSearch aKind) override;
+  TCommonObj *LinkObjFrom(TCommonObj *, int, int) override;
+  bool CheckForm(int, std::span<const TRealPoint>, TPoint &) override { return false; }
+  void GrabToPolygon(std::span<const TRealPoint> aGrab) override;
+  // A child is freed with every link to it.
+  bool RemoveObj(TCommonObj *&aObj) override;
+  // The composite's reader, then the list registers itself.
+  void LoadFromStream(TStream &aStream) override;
+  void LoadChildren(TStream &aStream) override;
+  void UpdateLink(TCommonObj *aCompo) override;
+
+  // ---- IFActProg ----
+  TActClass GetActClass() override { return acCardList; }
+  TCommonObj *GetActBlock() override { return this; }
+  TCommonObj *GetActWork() override { return nullptr; }
+  TCommonObj *GetActSprite() override { return nullptr; }
+  void SetActSprite(TCommonObj *) override {}
+
+protected:
+  TCardListBlock() : TCardListBlock(DefaultParam()) {}
+  explicit TCardListBlock(const TObjParam &aParam);
+  void AfterConstruction() override;
+
+private:
+  void LayOut();
+};
+
+// The variable block: a 105 x 32 rounded rectangle that keeps no value.
+class TVerBlock : public TCustomRect {
+  LUMORA_OBJECT(TVerBlock, TCustomRect)
+public:
+  static constexpr const char16_t *kKindName = u"ACT変数";
+  static TObjInfo GetObjInfo();
+  static TObjParam DefaultParam();
+  using TCustomRect::DrawObj;
+  void DrawObj(TCanvas &aCanvas, std::span<const TRealPoint> aPolygon) override;
+
+protected:
+  TVerBlock() : TVerBlock(DefaultParam()) {}
+  explicit TVerBlock(const TObjParam &aParam);
+};
+
+// The card index of a letter: "A" to "J" give 0 to 9, anything else -1.
+int CardIndexOf(char16_t aLetter);
+// The first card list registered in the program registry; null when none.
+TCardListBlock *FirstCardList();
+// The condition of a card judgement: Chars[0] and Chars[2] name the cards,
+// Chars[1] is "<", "=" or ">". False without a card list, for a missing
+// card, a value that is not a whole number or is negative, and any other
+// operator.
+bool JudgeCards(const TActCommands &aCommands);
+
+void RegisterCardClasses(TObjClassList &aList);
+
+} // namespace lumora

@@ -1,0 +1,331 @@
+// Card lists: laying out the cards, changing their count, the letters, the
+// card condition, the variable block and the stored records.
+#include <gtest/gtest.h>
+
+#include "core/model/CustomCompo.h"
+#include "core/model/NullObj.h"
+#include "core/model/ObjPool.h"
+#include "core/stream/MetaStream.h"
+#include "programs/ActCardBlock.h"
+#include "programs/ActCards.h"
+#include "programs/ActCommands.h"
+#include "tests/programs/ProgramsFixture.h"
+#include "tests/support/ObjectRecords.h"
+
+namespace lumora::test {
+namespace {
+
+class CardTest : public ProgramsFixture {
+protected:
+  TCardListBlock *List() {
+    auto made = NewObject<TCardListBlock>();
+    made->Name = made->CreateName(true);
+    ActBlockRegistry().AddAct(made.get());
+    lists_.push_back(std::move(made));
+    return lists_.back().get();
+  }
+  static std::vector<double> Lefts(TCardListBlock *aList) {
+    std::vector<double> xs;
+    for (int i = 0; TNumberCard *card = aList->getCard(i); ++i)
+      xs.push_back(card->Polygon()[0].rx);
+    return xs;
+  }
+  static QStringList Values(TCardListBlock *aList) {
+    QStringList values;
+    for (int i = 0; TNumberCard *card = aList->getCard(i); ++i)
+      values << card->FValue;
+    return values;
+  }
+  static QString Letters(TCardListBlock *aList) {
+    QString letters;
+    for (int i = 0; TNumberCard *card = aList->getCard(i); ++i)
+      letters += card->Letter();
+    return letters;
+  }
+  void TearDown() override {
+    lists_.clear();
+    ProgramsFixture::TearDown();
+  }
+  std::vector<std::unique_ptr<TCardListBlock>> lists_;
+};
+
+TEST_F(CardTest, NewListShowsFourLetteredCards) {
+  TCardListBlock *list = List();
+  EXPECT_EQ(Lefts(list), (std::vector<double>{50, 118, 186, 254}));
+  EXPECT_EQ(Values(list), (QStringList{"0", "1", "2", "3"}));
+  EXPECT_EQ(Letters(list), QStringLiteral("ABCD"));
+  EXPECT_DOUBLE_EQ(list->Polygon()[1].rx, 314);
+  EXPECT_DOUBLE_EQ(list->Polygon()[2].rx, 314);
+  EXPECT_EQ(list->getCard(4), nullptr);
+  EXPECT_EQ(list->getCard(-1), nullptr);
+  // The list and each card are registered, the list as a card list.
+  EXPECT_EQ(FirstCardList(), list);
+  EXPECT_EQ(ActBlockRegistry().GetActInfoById(list->getCard(2)->Id()).ActObj(), list->getCard(2));
+}
+
+TEST_F(CardTest, CountChangeRemovesAndAddsCardsWithinOneToTen) {
+  TCardListBlock *list = List();
+  list->getCard(0)->FValue = QStringLiteral("7");
+  TNumberCard *c = list->getCard(2);
+  const int64_t cId = c->Id();
+  list->SetCardCount(2);
+  list->UpDate();
+  EXPECT_EQ(Letters(list), QStringLiteral("AB"));
+  EXPECT_EQ(Values(list), (QStringList{"7", "1"}));
+  EXPECT_EQ(ActBlockRegistry().GetActInfoById(cId).ActObj(), nullptr);
+  EXPECT_DOUBLE_EQ(list->Polygon()[2].rx, 178);
+  list->SetCardCount(4);
+  list->UpDate();
+  EXPECT_EQ(Values(list), (QStringList{"7", "1", "2", "3"}));
+  EXPECT_EQ(Lefts(list), (std::vector<double>{50, 118, 186, 254}));
+  // A count outside 1..10 is kept within it, so every card has a letter.
+  list->SetCardCount(0);
+  list->UpDate();
+  EXPECT_EQ(Letters(list), QStringLiteral("A"));
+  list->SetCardCount(99);
+  list->UpDate();
+  EXPECT_EQ(Letters(list), QStringLiteral("ABCDEFGHIJ"));
+  EXPECT_EQ(list->Param.ObjValue(), 10);
+}
+
+TEST_F(CardTest, RaisedCardsKeepTheirPlaces) {
+  TCardListBlock *list = List();
+  const std::vector<double> before = Lefts(list);
+  list->getCard(1)->DoRaise();
+  list->getCard(3)->DoRaise();
+  EXPECT_TRUE(list->getCard(1)->Raised());
+  EXPECT_FALSE(list->getCard(2)->Raised());
+  EXPECT_TRUE(list->getCard(3)->Raised());
+  EXPECT_EQ(Lefts(list), before);
+}
+
+TEST_F(CardTest, CardConditionTable) {
+  struct Case {
+    const char16_t *condition; // left letter, operator, right letter
+    bool expected;
+  };
+  const Case cases[] = {{u"A<B", true},  {u"A=B", false}, {u"A>B", false}, {u"A=A", true},
+                        {u"B>A", true},  {u"K=A", false}, {u"A=K", false}, {u"A B", false},
+                        {u"C<B", false}, {u"D<B", false}, {u"\0<B", false}};
+  TActCommands commands(nullptr);
+  auto judge = [&](const char16_t *aCondition) {
+    for (int i = 0; i < 3; ++i)
+      commands.Option.SetChars(i, aCondition[i]);
+    return JudgeCards(commands);
+  };
+  // No card list at all.
+  EXPECT_FALSE(judge(u"A<B"));
+  TCardListBlock *list = List();
+  list->getCard(0)->FValue = QStringLiteral("3");
+  list->getCard(1)->FValue = QStringLiteral("5");
+  list->getCard(2)->FValue = QStringLiteral("-1"); // never compares
+  list->getCard(3)->FValue = QStringLiteral("x");  // not a number
+  for (const Case &c : cases)
+    EXPECT_EQ(judge(c.condition), c.expected) << QString::fromUtf16(c.condition).toStdString();
+}
+
+TEST_F(CardTest, VariableBlockIsARoundedRectangle) {
+  auto block = NewObject<TVerBlock>();
+  EXPECT_EQ(block->Param.ObjName, QStringLiteral("ACT変数"));
+  EXPECT_EQ(block->Polygon(), (std::vector<TRealPoint>{{0, 0}, {105, 0}, {105, 32}, {0, 32}}));
+  EXPECT_EQ(dynamic_cast<IFActProg *>(block.get()), nullptr);
+}
+
+// The bytes a card adds after the drawable options: its value, its order
+// and its home.
+TEST_F(CardTest, CardRecordTailAndOlderCard) {
+  auto card = NewObject<TNumberCard>();
+  card->FValue = QStringLiteral("12");
+  card->FOrder = 3;
+  card->FOrgPos = {2.5, -1};
+  const QByteArray record = ObjectRecord(*card);
+  const QByteArray tail = QByteArray::fromHex("02000000"
+                                              "3132"
+                                              "03000000"
+                                              "10000000"
+                                              "0000000000000440"
+                                              "000000000000f0bf");
+  ASSERT_TRUE(record.endsWith(tail)) << record.toHex().toStdString();
+  bool consumed = false;
+  std::unique_ptr<TCommonObj> read =
+      ReadObjectRecord(QStringLiteral("ナンバーカード"), record, &consumed);
+  auto *copy = dynamic_cast<TNumberCard *>(read.get());
+  ASSERT_NE(copy, nullptr);
+  EXPECT_TRUE(consumed);
+  EXPECT_EQ(copy->FValue, QStringLiteral("12"));
+  EXPECT_EQ(copy->FOrder, 3);
+  EXPECT_EQ(copy->FOrgPos, (TRealPoint{2.5, -1}));
+  // An older card stops after its value.
+  QByteArray old = record.left(record.size() - (tail.size() - 6));
+  const int32_t size = int32_t(old.size() - 4);
+  old.replace(0, 4, QByteArray(reinterpret_cast<const char *>(&size), 4));
+  read = ReadObjectRecord(QStringLiteral("ナンバーカード"), old, &consumed);
+  copy = dynamic_cast<TNumberCard *>(read.get());
+  ASSERT_NE(copy, nullptr);
+  EXPECT_TRUE(consumed);
+  EXPECT_EQ(copy->FValue, QStringLiteral("12"));
+  EXPECT_EQ(copy->FOrder, 0);
+}
+
+TEST_F(CardTest, ListRoundTripRegistersAgainAndDropsStrangers) {
+  TCardListBlock *list = List();
+  list->getCard(0)->FValue = QStringLiteral("3");
+  list->getCard(1)->FValue = QStringLiteral("5");
+  const QByteArray record = ObjectRecord(*list);
+  lists_.clear();
+  EXPECT_EQ(FirstCardList(), nullptr);
+  bool consumed = false;
+  std::unique_ptr<TCommonObj> read =
+      ReadObjectRecord(QStringLiteral("ACTカード"), record, &consumed);
+  auto *copy = dynamic_cast<TCardListBlock *>(read.get());
+  ASSERT_NE(copy, nullptr);
+  EXPECT_TRUE(consumed);
+  EXPECT_EQ(Values(copy), (QStringList{"3", "5", "2", "3"}));
+  EXPECT_EQ(FirstCardList(), copy);
+  TActCommands commands(nullptr);
+  commands.Option.SetChars(0, u'A');
+  commands.Option.SetChars(1, u'<');
+  commands.Option.SetChars(2, u'B');
+  EXPECT_TRUE(JudgeCards(commands));
+
+  // A child of another known kind between the cards is let go; the cards
+  // after it still read.
+  auto stranger = NewObject<TVerBlock>();
+  const QByteArray strangerRecord = ObjectRecord(*stranger);
+  QByteArray own;
+  {
+    TMetaStream stream;
+    copy->TCommonObj::SaveToStream(stream);
+    own = stream.Bytes();
+  }
+  ASSERT_TRUE(record.startsWith(own));
+  QByteArray children = record.mid(own.size() + 4);
+  const int32_t five = 5;
+  QByteArray mixed =
+      own + QByteArray(reinterpret_cast<const char *>(&five), 4) + strangerRecord + children;
+  read = ReadObjectRecord(QStringLiteral("ACTカード"), mixed, &consumed);
+  copy = dynamic_cast<TCardListBlock *>(read.get());
+  ASSERT_NE(copy, nullptr);
+  EXPECT_TRUE(consumed);
+  EXPECT_EQ(copy->Pool()->Count(), 4);
+  EXPECT_EQ(Values(copy), (QStringList{"3", "5", "2", "3"}));
+
+  // A child count beyond the bytes reads the children there are.
+  const int32_t many = 99;
+  QByteArray promised = own + QByteArray(reinterpret_cast<const char *>(&many), 4) + children;
+  read = ReadObjectRecord(QStringLiteral("ACTカード"), promised, &consumed);
+  copy = dynamic_cast<TCardListBlock *>(read.get());
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(Values(copy), (QStringList{"3", "5", "2", "3"}));
+}
+
+} // namespace
+} // namespace lumora::test
+
+namespace lumora::test {
+namespace {
+
+class CardSwapTest : public CardTest {
+protected:
+  TActCardBlock *CardBlock(TAct aCommand, char16_t a, char16_t b) {
+    auto made = NewObject<TActCardBlock>();
+    made->Name = made->CreateName(true);
+    ActBlockRegistry().AddAct(made.get());
+    made->Commands()->Command = {aCommand};
+    made->Commands()->Option.SetChars(0, a);
+    made->Commands()->Option.SetChars(1, b);
+    cardBlocks_.push_back(std::move(made));
+    return cardBlocks_.back().get();
+  }
+  static TActCardWorkExec *WorkExec(TActCardBlock *aBlock) {
+    return dynamic_cast<TActCardWorkExec *>(aBlock->Work()->WorkExec());
+  }
+  // Runs the block as a program reaches it (not alone).
+  static void RunInChain(TCommonObj *aBlock) {
+    std::unique_ptr<TNullObj> start = NewObject<TNullObj>(TPoint{0, 0});
+    TCircuit circuit = std::make_unique<TObjList>();
+    circuit->push_back(start.get());
+    circuit->push_back(start.get());
+    aBlock->Ex()->Exec(circuit, nullptr);
+  }
+  // One tick of every card timer.
+  void TickCards(TActCardWorkExec *aExec) {
+    clock_.now += 32;
+    const std::vector<TActTimer *> timers = aExec->Timers();
+    for (TActTimer *timer : timers)
+      timer->Wake();
+    QCoreApplication::sendPostedEvents();
+  }
+  void TearDown() override {
+    cardBlocks_.clear();
+    CardTest::TearDown();
+  }
+  std::vector<std::unique_ptr<TActCardBlock>> cardBlocks_;
+};
+
+TEST_F(CardSwapTest, SwapMovesBothCardsThenStartsTheNextBlock) {
+  TCardListBlock *list = List();
+  list->Open(1);
+  TNumberCard *a = list->getCard(0);
+  TNumberCard *c = list->getCard(2);
+  TActCardBlock *swap = CardBlock(coSwap, u'A', u'C');
+  swap->SetActSprite(list);
+  TActSprite *sprite = Sprite(Target(400, 400));
+  TActBlock *next = Block(sprite);
+  next->Commands()->Command = {coMove_xy};
+  next->Commands()->MovePos = {10, 0};
+  swap->LinkBlock(next);
+  RunInChain(swap);
+  TActCardWorkExec *exec = WorkExec(swap);
+  ASSERT_EQ(exec->Timers().size(), 2u);
+  // Both move in the same frame, towards each other.
+  TickCards(exec);
+  EXPECT_GT(a->Polygon()[0].rx, 50);
+  EXPECT_LT(c->Polygon()[0].rx, 186);
+  EXPECT_EQ(sprite->Proc()->Timer(), nullptr);
+  for (int i = 0; i < 1000 && !exec->Timers().empty(); ++i) {
+    EXPECT_EQ(sprite->Proc()->Timer(), nullptr);
+    TickCards(exec);
+  }
+  EXPECT_TRUE(exec->Timers().empty());
+  // Exactly on their new homes; the letters follow the new order.
+  EXPECT_EQ(a->Polygon()[0], (TRealPoint{186, 50}));
+  EXPECT_EQ(c->Polygon()[0], (TRealPoint{50, 50}));
+  EXPECT_EQ(list->getCard(0), c);
+  EXPECT_EQ(Letters(list), QStringLiteral("ABCD"));
+  EXPECT_EQ(list->getCard(0)->FValue, QStringLiteral("2"));
+  EXPECT_EQ(c->Letter(), QStringLiteral("A"));
+  // Only now the next block runs.
+  EXPECT_NE(sprite->Proc()->Timer(), nullptr);
+  // Saved now, the list holds its cards in their new order.
+  std::unique_ptr<TCommonObj> read =
+      ReadObjectRecord(QStringLiteral("ACTカード"), ObjectRecord(*list));
+  auto *copy = dynamic_cast<TCardListBlock *>(read.get());
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(Values(copy), (QStringList{"2", "1", "0", "3"}));
+}
+
+TEST_F(CardSwapTest, UnknownLetterMovesNothingAndRaiseMovesNothing) {
+  TCardListBlock *list = List();
+  list->Open(1);
+  const std::vector<double> before = Lefts(list);
+  for (char16_t other : {u'K', u'\0'}) {
+    TActCardBlock *swap = CardBlock(coSwap, u'A', other);
+    swap->SetActSprite(list);
+    RunInChain(swap);
+    EXPECT_TRUE(WorkExec(swap)->Timers().empty());
+    EXPECT_EQ(Lefts(list), before);
+  }
+  TActCardBlock *raise = CardBlock(coRaise, u'B', u'D');
+  raise->SetActSprite(list);
+  RunInChain(raise);
+  EXPECT_TRUE(WorkExec(raise)->Timers().empty());
+  EXPECT_EQ(Lefts(list), before);
+  EXPECT_FALSE(list->getCard(0)->Raised());
+  EXPECT_TRUE(list->getCard(1)->Raised());
+  EXPECT_FALSE(list->getCard(2)->Raised());
+  EXPECT_TRUE(list->getCard(3)->Raised());
+}
+
+} // namespace
+} // namespace lumora::test

@@ -1,0 +1,230 @@
+// Shape lists: layout, count changes, the list's value, showing, hiding and
+// turning over in presentation, the click raise and the stored records.
+#include <gtest/gtest.h>
+
+#include "core/model/NullObj.h"
+#include "core/model/ObjPool.h"
+#include "core/stream/MetaStream.h"
+#include "presentation/ForAction.h"
+#include "programs/ActCardBlock.h"
+#include "programs/ActShapes.h"
+#include "tests/programs/ProgramsFixture.h"
+#include "tests/support/ObjectRecords.h"
+
+namespace lumora::test {
+namespace {
+
+class ShapeListTest : public ProgramsFixture {
+protected:
+  TShapeSpriteList *List() {
+    auto made = NewObject<TShapeSpriteList>();
+    made->Name = made->CreateName(true);
+    ActBlockRegistry().AddAct(made.get());
+    lists_.push_back(std::move(made));
+    TShapeSpriteList *list = lists_.back().get();
+    for (int i = 0; TActShape *shape = list->getShape(i); ++i)
+      shape->Open(1);
+    return list;
+  }
+  static QStringList Backs(TShapeSpriteList *aList) {
+    QStringList backs;
+    for (int i = 0; TActShape *shape = aList->getShape(i); ++i)
+      backs << shape->FBackTx;
+    return backs;
+  }
+  static int32_t Value(TCommonObj *aList) {
+    QVariantList result;
+    EXPECT_TRUE(aList->Value(QStringLiteral("固有値"), result));
+    return result.value(0).toInt();
+  }
+  // Runs an action with aExeType on the list, as its executor does.
+  static void Act(TShapeSpriteList *aList, TExeType aExeType) {
+    auto action = NewObject<TFor_Action>();
+    action->ActParam.ExeType = aExeType;
+    TCircuit circuit = std::make_unique<TObjList>();
+    EXPECT_FALSE(aList->Ex()->Exec(circuit, action.get()));
+  }
+  void TearDown() override {
+    lists_.clear();
+    ProgramsFixture::TearDown();
+  }
+  std::vector<std::unique_ptr<TShapeSpriteList>> lists_;
+};
+
+TEST_F(ShapeListTest, NewListShowsFourCirclesNumberedOnTheirBacks) {
+  TShapeSpriteList *list = List();
+  std::vector<double> xs;
+  for (int i = 0; TActShape *shape = list->getShape(i); ++i) {
+    xs.push_back(shape->Polygon()[0].rx);
+    EXPECT_EQ(shape->Form(), 0);
+    EXPECT_TRUE(shape->FFrontTx.isEmpty());
+    EXPECT_EQ(shape->FOrder, i);
+    EXPECT_EQ(shape->Param.Transform(), TTransform{tfFront});
+  }
+  EXPECT_EQ(xs, (std::vector<double>{50, 107, 164, 221}));
+  EXPECT_DOUBLE_EQ(list->Polygon()[1].rx, 271);
+  EXPECT_EQ(Backs(list), (QStringList{"0", "1", "2", "3"}));
+  EXPECT_EQ(Value(list), 0);
+}
+
+TEST_F(ShapeListTest, ValueCountsVisibleShapesWithAFront) {
+  TShapeSpriteList *list = List();
+  list->getShape(1)->FFrontTx = QStringLiteral("ア");
+  list->getShape(1)->FBackTx = QStringLiteral("4");
+  list->getShape(3)->FFrontTx = QStringLiteral("イ");
+  list->getShape(3)->FBackTx = QStringLiteral("5");
+  EXPECT_EQ(Value(list), 9);
+  list->getShape(3)->SetVisible(false);
+  EXPECT_EQ(Value(list), 4);
+  QVariantList back;
+  EXPECT_TRUE(list->getShape(1)->Value(QStringLiteral("固有値"), back));
+  EXPECT_EQ(back.value(0).toString(), QStringLiteral("4"));
+}
+
+TEST_F(ShapeListTest, CountChangeRestoresNumbers) {
+  TShapeSpriteList *list = List();
+  list->SetShapeCount(2);
+  list->UpDate();
+  EXPECT_EQ(Backs(list), (QStringList{"0", "1"}));
+  list->SetShapeCount(4);
+  list->UpDate();
+  EXPECT_EQ(Backs(list), (QStringList{"0", "1", "2", "3"}));
+  list->SetShapeCount(-5);
+  list->UpDate();
+  EXPECT_EQ(Backs(list), (QStringList{"0"}));
+}
+
+TEST_F(ShapeListTest, ActionsTurnShowAndHide) {
+  TShapeSpriteList *list = List();
+  auto transforms = [&] {
+    std::vector<TTransform> all;
+    for (int i = 0; TActShape *shape = list->getShape(i); ++i)
+      all.push_back(shape->Param.Transform());
+    return all;
+  };
+  Act(list, {exTurnUpside});
+  EXPECT_EQ(transforms(), std::vector<TTransform>(4, TTransform{tfBack}));
+  Act(list, {exTurnUpside});
+  EXPECT_EQ(transforms(), std::vector<TTransform>(4, TTransform{tfFront}));
+  // On the fronts, showing turns nothing.
+  Act(list, {exShow});
+  EXPECT_EQ(transforms(), std::vector<TTransform>(4, TTransform{tfFront}));
+  // Hiding puts every shape home, hidden.
+  TActShape *moved = list->getShape(2);
+  moved->Move({30, 40}, nullptr, true);
+  Act(list, {exHide});
+  EXPECT_EQ(moved->Polygon()[0], (TRealPoint{164, 50}));
+  for (int i = 0; TActShape *shape = list->getShape(i); ++i)
+    EXPECT_FALSE(shape->Visible());
+  // On the backs, showing shows all and turns them to the fronts.
+  Act(list, {exTurnUpside});
+  Act(list, {exShow});
+  for (int i = 0; TActShape *shape = list->getShape(i); ++i) {
+    EXPECT_TRUE(shape->Visible());
+    EXPECT_EQ(shape->Param.Transform(), TTransform{tfFront});
+  }
+}
+
+TEST_F(ShapeListTest, ClickRaisesTheShapeAndLowersTheOthers) {
+  TShapeSpriteList *list = List();
+  TShapeSpriteList *other = List();
+  other->Move({0, 200}, nullptr, true);
+  EXPECT_EQ(list->Search({75, 75}, k_allObj), list->getShape(0));
+  EXPECT_TRUE(list->getShape(0)->Raised());
+  EXPECT_EQ(other->Search({132, 275}, k_allObj), other->getShape(1));
+  EXPECT_FALSE(list->getShape(0)->Raised());
+  EXPECT_TRUE(other->getShape(1)->Raised());
+}
+
+TEST_F(ShapeListTest, ShapeRecordAndOlderShape) {
+  auto shape = NewObject<TActShape>();
+  shape->FFrontTx = QStringLiteral("A");
+  shape->FBackTx = QStringLiteral("7");
+  shape->FOrder = 2;
+  shape->FOrgPos = {1, 2};
+  shape->FBackColor = 0x00FF00;
+  const QByteArray record = ObjectRecord(*shape);
+  const QByteArray tail = QByteArray::fromHex("0100000041"
+                                              "0100000037"
+                                              "02000000"
+                                              "10000000"
+                                              "000000000000f03f"
+                                              "0000000000000040"
+                                              "00ff0000");
+  ASSERT_TRUE(record.endsWith(tail)) << record.toHex().toStdString();
+  bool consumed = false;
+  std::unique_ptr<TCommonObj> read = ReadObjectRecord(QStringLiteral("ACT図形"), record, &consumed);
+  auto *copy = dynamic_cast<TActShape *>(read.get());
+  ASSERT_NE(copy, nullptr);
+  EXPECT_TRUE(consumed);
+  EXPECT_EQ(copy->FFrontTx, QStringLiteral("A"));
+  EXPECT_EQ(copy->FBackTx, QStringLiteral("7"));
+  EXPECT_EQ(copy->FOrder, 2);
+  EXPECT_EQ(copy->FOrgPos, (TRealPoint{1, 2}));
+  EXPECT_EQ(copy->FBackColor, TColor(0x00FF00));
+  // An older shape without its back colour keeps $FAFAFF.
+  QByteArray old = record.left(record.size() - 4);
+  const int32_t size = int32_t(old.size() - 4);
+  old.replace(0, 4, QByteArray(reinterpret_cast<const char *>(&size), 4));
+  read = ReadObjectRecord(QStringLiteral("ACT図形"), old, &consumed);
+  copy = dynamic_cast<TActShape *>(read.get());
+  ASSERT_NE(copy, nullptr);
+  EXPECT_TRUE(consumed);
+  EXPECT_EQ(copy->FBackColor, TColor(0xFAFAFF));
+  EXPECT_EQ(copy->FOrder, 2);
+}
+
+TEST_F(ShapeListTest, ListRoundTripRegistersAgain) {
+  TShapeSpriteList *list = List();
+  list->getShape(0)->FFrontTx = QStringLiteral("x");
+  list->getShape(0)->FBackTx = QStringLiteral("6");
+  list->FAdsorbBound = 12.5;
+  const QByteArray record = ObjectRecord(*list);
+  lists_.clear();
+  bool consumed = false;
+  std::unique_ptr<TCommonObj> read =
+      ReadObjectRecord(QStringLiteral("ACT図形リスト"), record, &consumed);
+  auto *copy = dynamic_cast<TShapeSpriteList *>(read.get());
+  ASSERT_NE(copy, nullptr);
+  EXPECT_TRUE(consumed);
+  EXPECT_EQ(copy->Pool()->Count(), 4);
+  EXPECT_EQ(Value(copy), 6);
+  EXPECT_DOUBLE_EQ(copy->FAdsorbBound, 12.5);
+  EXPECT_EQ(ActBlockRegistry().GetActInfoById(copy->Id()).ActObj(), copy);
+}
+
+TEST_F(ShapeListTest, ShapeBlockSwapsTwoShapes) {
+  TShapeSpriteList *list = List();
+  TActShape *a = list->getShape(0);
+  TActShape *c = list->getShape(2);
+  auto block = NewObject<TActShapeBlock>();
+  block->Name = block->CreateName(true);
+  block->Commands()->Command = {coSwap};
+  block->Commands()->Option.SetChars(0, u'A');
+  block->Commands()->Option.SetChars(1, u'C');
+  block->SetActSprite(list);
+  std::unique_ptr<TNullObj> start = NewObject<TNullObj>(TPoint{0, 0});
+  TCircuit circuit = std::make_unique<TObjList>();
+  circuit->push_back(start.get());
+  circuit->push_back(start.get());
+  block->Ex()->Exec(circuit, nullptr);
+  auto *exec = dynamic_cast<TActCardWorkExec *>(block->Work()->WorkExec());
+  ASSERT_NE(exec, nullptr);
+  ASSERT_EQ(exec->Timers().size(), 2u);
+  for (int i = 0; i < 1000 && !exec->Timers().empty(); ++i) {
+    clock_.now += 32;
+    const std::vector<TActTimer *> timers = exec->Timers();
+    for (TActTimer *timer : timers)
+      timer->Wake();
+    QCoreApplication::sendPostedEvents();
+  }
+  EXPECT_TRUE(exec->Timers().empty());
+  EXPECT_EQ(a->Polygon()[0], (TRealPoint{164, 50}));
+  EXPECT_EQ(c->Polygon()[0], (TRealPoint{50, 50}));
+  EXPECT_EQ(list->getShape(0), c);
+  EXPECT_EQ(c->FOrder, 0);
+  EXPECT_EQ(a->FOrder, 2);
+}
+
+} // namespace
+} // namespace lumora::test

@@ -285,5 +285,39 @@ TEST_F(PrintLayoutTest, GripDrags) {
   EXPECT_EQ(s[11].rx, s[9].rx);
 }
 
+// The common page's print-layout object of aBook.
+TPrtInf *PrintObject(TMetaBook &aBook) {
+  for (int no = 0;; ++no) {
+    TCommonObj *obj = aBook.GetSysObj0(no);
+    if (!obj) return nullptr;
+    if (auto *prt = dynamic_cast<TPrtInf *>(obj)) return prt;
+  }
+}
+
+TEST_F(PrintLayoutTest, SettingsStayWithTheBookThroughSaves) {
+  TBookTestBook *book = NewBook(8);
+  TPrtInf *prt = PrintObject(*book);
+  if (!prt) prt = dynamic_cast<TPrtInf *>(book->AddPrintObj());
+  ASSERT_NE(prt, nullptr);
+  TPrintSpec s;
+  s.横頁数 = 2;
+  s.縦頁数 = 2;
+  s.余白左 = 17.5f;
+  prt->SetSpec(s.ToRecord());
+  const QString path = BookPath(QStringLiteral("print.lmm"));
+  ASSERT_TRUE(book->SaveToFile(path, QString()));
+  // Opened and saved again without the setup window: still there.
+  std::unique_ptr<TBookTestBook> back = Load(path);
+  ASSERT_NE(back, nullptr);
+  const QString again = BookPath(QStringLiteral("again.lmm"));
+  ASSERT_TRUE(back->SaveToFile(again, QString()));
+  std::unique_ptr<TBookTestBook> third = Load(again);
+  ASSERT_NE(third, nullptr);
+  TPrtInf *kept = PrintObject(*third);
+  ASSERT_NE(kept, nullptr);
+  ASSERT_TRUE(kept->Spec().has_value());
+  EXPECT_EQ(*kept->Spec(), s.ToRecord());
+}
+
 } // namespace
 } // namespace lumora::test

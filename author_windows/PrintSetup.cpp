@@ -619,6 +619,7 @@ TPrintSetupForm::~TPrintSetupForm() {
 void TPrintSetupForm::closeEvent(QCloseEvent *aEvent) {
   // The settings stay in the layout object, which the book saves.
   PrintMediator().GetPrintSpec();
+  PrintMediator().UpdatePageInfo();
   PrintMediator().PrtinObjFree();
   if (FOwner) FOwner->show();
   aEvent->accept();

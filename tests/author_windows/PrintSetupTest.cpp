@@ -87,6 +87,11 @@ TEST_F(PrintSetupTest, OpensOnDefaultsAndEchoesStartNoChangeRound) {
   ASSERT_TRUE(prt_->Spec().has_value());
   EXPECT_NEAR(prt_->Spec()->余白左, 53, 1e-4);
   EXPECT_TRUE(prt_->PageSetDone());
+
+  // Closed, the mediator lets go of the window and the object keeps them.
+  form_->close();
+  EXPECT_FALSE(m.Active());
+  EXPECT_NEAR(prt_->Spec()->余白左, 53, 1e-4);
 }
 
 TEST_F(PrintSetupTest, PortraitPaperResizesTheWindowAndLaysOutAgain) {

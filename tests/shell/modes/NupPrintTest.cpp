@@ -4,8 +4,10 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QLabel>
 #include <QPrinter>
 #include <QProcess>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -149,6 +151,17 @@ TEST_F(NupPrintTest, RangeWhitePagesAndPageNumbers) {
 TEST_F(NupPrintTest, CancelDuringTheFirstSheetIsSeenAtTheSecond) {
   Pages(19); // five sheets
   TPrintingMg progress;
+  // The progress window's words, and its button sets the flag.
+  QStringList texts;
+  for (const QLabel *label : progress.findChildren<QLabel *>())
+    texts << label->text();
+  EXPECT_TRUE(texts.contains(QStringLiteral("印刷準備中．．．．．")));
+  QPushButton *stop = progress.findChild<QPushButton *>();
+  ASSERT_NE(stop, nullptr);
+  EXPECT_EQ(stop->text(), QStringLiteral("中止"));
+  stop->click();
+  EXPECT_TRUE(progress.Cancell);
+  progress.Cancell = false;
   std::vector<int> begun;
   TNupPrint print(printer_, spec_);
   print.BeforeSheet = [&](int aSheet) {

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "author_windows/AuthorWindowsContext.h"
 #include "core/book/MetaBook.h"
 #include "core/book/PrintInfoObj.h"
 #include "core/system/SysContext.h"
@@ -55,8 +56,9 @@ bool Presenting() {
 } // namespace
 
 TConcreteMediator &PrintMediator() {
-  static TConcreteMediator mediator;
-  return mediator;
+  std::shared_ptr<TConcreteMediator> &mediator = AuthorWindowsContext().PrintMediator;
+  if (!mediator) mediator = std::make_shared<TConcreteMediator>();
+  return *mediator;
 }
 
 // ---- TConcreteMediator ----
@@ -611,7 +613,10 @@ TPrintSetupForm::TPrintSetupForm(QWidget *aOwner, TPrtInf *aPrtInf)
 
 TPrintSetupForm::~TPrintSetupForm() {
   if (gCurrentForm == this) gCurrentForm = nullptr;
-  if (PrintMediator().Active()) PrintMediator().PrtinObjFree();
+  // The window may outlive the program's context at shut-down.
+  if (TAuthorWindowsContext *context = AuthorWindowsContextIfAny();
+      context && context->PrintMediator)
+    context->PrintMediator->PrtinObjFree();
   if (TMetaBook *book = CurrentBook(); book && FOrgPage >= 0 && FOrgPage < book->Count())
     book->SetPage(FOrgPage);
 }

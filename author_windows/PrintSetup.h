@@ -74,7 +74,8 @@ private:
   bool FSettingback = false;
 };
 
-// The program's one mediator.
+// The program's one mediator, kept by the author windows' part of the
+// program's context.
 TConcreteMediator &PrintMediator();
 
 // The board: paints the sheet and its cells and drags the grips.

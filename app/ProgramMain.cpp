@@ -6,6 +6,7 @@
 
 #include "author_windows/BookMenu.h"
 #include "author_windows/PaletteWindow.h"
+#include "author_windows/PrintSetup.h"
 #include "author_windows/PropBox.h"
 #include "author_windows/UserObjBoard.h"
 #include "core/geometry/Geometry.h"
@@ -54,6 +55,7 @@ void StartProgramContext(QApplication &aApp,
   // The palette window with the user-stamp entry form, and the book menu.
   InstallPaletteWindow();
   InstallBookMenu();
+  InstallPrintSetup();
   // The user-part board, opened from a part or the "ユーザーオリジナル" command.
   InstallUserObjBoard();
   // The digit-and-symbol palette of the dimension lines' labels.

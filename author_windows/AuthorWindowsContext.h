@@ -11,10 +11,12 @@
 // it on first use. TCoreContext::Reset() frees it.
 #include <QString>
 #include <functional>
+#include <memory>
 
 namespace lumora {
 
 class TBookMenuForm;
+class TConcreteMediator;
 class TUserStampEntryForm;
 
 struct TAuthorWindowsContext {
@@ -38,6 +40,8 @@ struct TAuthorWindowsContext {
   // The program's short date format, fixed by the first user-part save
   // panel (empty before: the system's).
   QString ShortDateFormat;
+  // The print settings' mediator, made on first use.
+  std::shared_ptr<TConcreteMediator> PrintMediator;
 };
 
 // The author tool windows' part of the started context, made when there is

@@ -1,7 +1,10 @@
 #include "core/book/PrintInfoObj.h"
 
 #include <algorithm>
+#include <cmath>
 
+#include "core/book/MetaBook.h"
+#include "core/book/PrintSpec.h"
 #include "core/stream/MetaStream.h"
 
 namespace lumora {
@@ -127,9 +130,174 @@ void TPrtInf::SetSpec(const TPrintSpecRecord &aSpec) {
   F頁設定済 = true;
 }
 
-bool TPrtInf::Data(const QString &aCommand, const QVariantList &) {
+namespace {
+
+// The last page of the current book (its pages less the common page).
+int LastBookPage() {
+  TMetaBook *book = CurrentBook();
+  return book ? std::max(0, book->Count() - 1) : 0;
+}
+
+} // namespace
+
+bool TPrtInf::Data(const QString &aCommand, const QVariantList &aArg) {
   if (aCommand == QStringView(kPageSetCommand)) return F頁設定済;
+  if (aCommand == QStringLiteral("頁設定")) {
+    if (aArg.size() < 5) return false;
+    F指定範囲 = aArg[0].toBool();
+    F開始頁 = aArg[1].toInt();
+    F終了頁 = aArg[2].toInt();
+    F横頁数 = std::max(1, aArg[3].toInt());
+    F縦頁数 = std::max(1, aArg[4].toInt());
+    F頁設定済 = true;
+    Fプレビュ頁 = 1;
+    if (!F指定範囲) {
+      F開始頁 = 1;
+      F終了頁 = LastBookPage();
+    }
+    return true;
+  }
+  if (aCommand == QStringLiteral("プレビュー頁")) {
+    if (aArg.isEmpty()) return false;
+    Fプレビュ頁 = std::max(1, Fプレビュ頁 + aArg[0].toInt());
+    const int n = std::max(1, F縦頁数) * std::max(1, F横頁数);
+    const int pages = F指定範囲 ? F終了頁 - F開始頁 + 1 : LastBookPage();
+    if (pages < n * Fプレビュ頁) Fプレビュ頁 = std::max(1, pages / n + (pages % n > 0 ? 1 : 0));
+    return true;
+  }
   return false;
+}
+
+bool TPrtInf::Value(const QString &aCommand, QVariantList &aArg) {
+  if (aCommand != QStringLiteral("余白更新")) return TDrawObj::Value(aCommand, aArg);
+  if (FPolygon.size() < 12) return false;
+  aArg = {F余白左, F左右間隔, FPolygon[1].rx - FPolygon[7].rx,
+          F余白上, F上下間隔, FPolygon[3].ry - FPolygon[5].ry};
+  return true;
+}
+
+int TPrtInf::FirstShownPage() const {
+  return (Fプレビュ頁 - 1) * F縦頁数 * F横頁数 + F開始頁;
+}
+
+void TPrtInf::SpecToPolygon(const TPrintSpec &aSpec) {
+  const double a = aSpec.PPM() * aSpec.PreviewZoom();
+  std::vector<TRealPoint> p(12);
+  const double w = a * aSpec.用紙幅(), h = a * aSpec.用紙高();
+  p[0] = {0, 0};
+  p[1] = {w, 0};
+  p[2] = {w, h};
+  p[3] = {0, h};
+  p[4] = {0, a * aSpec.余白上};
+  p[5] = {0, h - a * aSpec.余白下};
+  p[6] = {a * aSpec.余白左, 0};
+  p[7] = {w - a * aSpec.余白右, 0};
+  p[8] = {0, p[4].ry + a * aSpec.頁高()};
+  p[9] = {p[6].rx + a * aSpec.頁幅(), 0};
+  p[10] = {0, p[8].ry + a * aSpec.上下間隔};
+  p[11] = {p[9].rx + a * aSpec.左右間隔, 0};
+  FPolygon = std::move(p);
+  FBoundsRect = RealPointsBounds(FPolygon);
+  F横頁数 = aSpec.横頁数;
+  F縦頁数 = aSpec.縦頁数;
+  UpdateMargins();
+}
+
+void TPrtInf::UpdateMargins() {
+  if (FPolygon.size() < 12) return;
+  const auto distance = [this](int a, int b) {
+    return std::hypot(FPolygon[a].rx - FPolygon[b].rx, FPolygon[a].ry - FPolygon[b].ry);
+  };
+  F余白左 = distance(0, 6);
+  F左右間隔 = distance(9, 11);
+  F余白上 = distance(0, 4);
+  F上下間隔 = distance(8, 10);
+}
+
+bool TPrtInf::DragGrip(int aGrip, TRealPoint aPos, std::vector<TRealPoint> &g,
+                       double aAspect) const {
+  if (g.size() < 12 || aGrip < 4 || aGrip > 11 || aAspect <= 0) return false;
+  const int cols = std::max(1, F横頁数), rows = std::max(1, F縦頁数);
+  if (cols == 1 && aGrip == 11) aGrip = 9;
+  if (rows == 1 && aGrip == 10) aGrip = 8;
+  const double x0 = g[0].rx, y0 = g[0].ry, x1 = g[1].rx, y3 = g[3].ry;
+  const bool horizontal = aGrip == 4 || aGrip == 5 || aGrip == 8 || aGrip == 10;
+  const double nx = aPos.rx, ny = aPos.ry;
+  if (horizontal ? (ny < y0 || ny > y3) : (nx < x0 || nx > x1)) return false;
+  const double cw = g[9].rx - g[6].rx, ch = g[8].ry - g[4].ry;
+  const double gapX = g[11].rx - g[9].rx, gapY = g[10].ry - g[8].ry;
+  const double gw = (cols - 1) * F左右間隔, gh = (rows - 1) * F上下間隔;
+  const double sheetW = x1 - x0, sheetH = y3 - y0;
+  std::vector<TRealPoint> n = g;
+  switch (aGrip) {
+  case 4:
+    if (ny - y0 > (y3 - g[5].ry) + F余白上) return false;
+    n[4].ry = ny;
+    n[8].ry = ny + ch;
+    n[10].ry = n[8].ry + gapY;
+    break;
+  case 5: {
+    if (rows * ch + gh + (y3 - ny) > sheetH) return false;
+    n[4].ry = y3 - (rows * ch + (rows - 1) * gapY + (y3 - ny));
+    n[8].ry = n[4].ry + ch;
+    n[10].ry = n[8].ry + gapY;
+    break;
+  }
+  case 6:
+    if (cols * cw + gw + (nx - x0) > sheetW) return false;
+    n[6].rx = nx;
+    n[9].rx = nx + cw;
+    n[11].rx = n[9].rx + gapX;
+    break;
+  case 7:
+    if (nx > x1 || cols * cw + gw + (x1 - nx) > sheetW) return false;
+    n[6].rx += nx - g[7].rx;
+    n[9].rx = n[6].rx + cw;
+    n[11].rx = n[9].rx + gapX;
+    break;
+  case 8: {
+    const double nh = ny - g[4].ry;
+    if (nh < 23 || rows * nh + F余白上 + gh > sheetH ||
+        (g[6].rx - x0) + cols * aAspect * nh + gw > sheetW)
+      return false;
+    n[8].ry = ny;
+    n[10].ry = std::max(ny + gapY, ny);
+    n[9].rx = g[6].rx + aAspect * nh;
+    n[11].rx = std::max(n[9].rx + gapX, n[9].rx);
+    break;
+  }
+  case 9: {
+    const double nw = nx - g[6].rx;
+    if (nw < 45 || (g[6].rx - x0) + cols * nw + gw > sheetW ||
+        rows * nw / aAspect + F余白上 + gh > sheetH)
+      return false;
+    n[9].rx = nx;
+    n[11].rx = std::max(nx + gapX, nx);
+    n[8].ry = g[4].ry + nw / aAspect;
+    n[10].ry = std::max(n[8].ry + gapY, n[8].ry);
+    break;
+  }
+  case 10:
+    if ((ny - g[8].ry) * (rows - 1) < 0 ||
+        rows * ch + F余白上 + (ny - g[8].ry) * (rows - 1) > sheetH)
+      return false;
+    n[10].ry = ny;
+    break;
+  case 11:
+    if ((nx - g[9].rx) * (cols - 1) < 0 ||
+        cols * cw + F余白左 + (nx - g[9].rx) * (cols - 1) > sheetW)
+      return false;
+    n[11].rx = nx;
+    break;
+  }
+  // The closing lines follow the block of cells.
+  const double cw2 = n[9].rx - n[6].rx, ch2 = n[8].ry - n[4].ry;
+  n[5].ry = n[4].ry + rows * ch2 + (rows - 1) * (n[10].ry - n[8].ry);
+  n[7].rx = n[6].rx + cols * cw2 + (cols - 1) * (n[11].rx - n[9].rx);
+  if (rows == 1) n[10] = n[8];
+  if (cols == 1) n[11] = n[9];
+  g = std::move(n);
+  return true;
 }
 
 float TPrtInf::GetVersion() const {

@@ -23,6 +23,7 @@
 namespace lumora {
 
 class TMetaStream;
+class TPrintSpec;
 
 // The stored print settings (little-endian, no length prefix). Lengths are
 // millimetres.
@@ -76,9 +77,28 @@ public:
   // The drawable options, then the settings record while the page setup is
   // done.
   void SaveOption(TMetaStream &aStream) override;
-  // "頁設定済": the answer is whether the page setup was done; other
+  // "頁設定済": whether the page setup was done. "頁設定" (range switch,
+  // first page, last page, cells across, cells down): takes the layout;
+  // without the range all pages of the current book. "プレビュー頁" (d):
+  // moves the shown sheet by d, kept within the sheets there are. Other
   // commands False.
   bool Data(const QString &aCommand, const QVariantList &aArg) override;
+  // "余白更新": the six pixel lengths left margin, column gap, right
+  // margin, top margin, row gap, bottom margin.
+  bool Value(const QString &aCommand, QVariantList &aArg) override;
+
+  // The twelve points from the settings at the board's pixels per mm.
+  void SpecToPolygon(const TPrintSpec &aSpec);
+  // The margins and gaps as measured on the polygon.
+  void UpdateMargins();
+  // One drag step of grip aGrip to aPos over the grips aGrips (the
+  // polygon's twelve points), for a book page of aspect aAspect: false,
+  // leaving aGrips as they were, when the step is refused. With one column
+  // grip 11 acts on grip 9, with one row grip 10 on grip 8; the corners do
+  // not move.
+  bool DragGrip(int aGrip, TRealPoint aPos, std::vector<TRealPoint> &aGrips, double aAspect) const;
+  // The first book page of the shown sheet.
+  int FirstShownPage() const;
   // The larger of the base record version, the version read and 2.2.
   float GetVersion() const override;
   // The board picture needs the print setup window: nothing here.

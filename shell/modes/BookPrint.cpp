@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QFont>
+#include <QFrame>
 #include <QLabel>
 #include <QPainter>
 #include <QPrinter>
@@ -55,8 +57,14 @@ TPrintingMg::TPrintingMg(QWidget *aParent) : QDialog(aParent) {
   setWindowTitle(QStringLiteral("いんさつちゅう"));
   setWindowFlag(Qt::WindowStaysOnTopHint);
   auto *layout = new QVBoxLayout(this);
-  layout->addWidget(new QLabel(QStringLiteral("いんさつちゅう"), this), 0, Qt::AlignCenter);
-  auto *cancel = new QPushButton(QStringLiteral("キャンセル"), this);
+  setFont(QFont(QStringLiteral("ＭＳ Ｐゴシック")));
+  auto *frame = new QFrame(this);
+  frame->setFrameShape(QFrame::Panel);
+  frame->setFrameShadow(QFrame::Sunken);
+  auto *inner = new QVBoxLayout(frame);
+  inner->addWidget(new QLabel(QStringLiteral("印刷準備中．．．．．"), frame), 0, Qt::AlignCenter);
+  layout->addWidget(frame);
+  auto *cancel = new QPushButton(QStringLiteral("中止"), this);
   layout->addWidget(cancel, 0, Qt::AlignCenter);
   connect(cancel, &QPushButton::clicked, this, &TPrintingMg::reject);
   ShellContext().PrintingMg = this;

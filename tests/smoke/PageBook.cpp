@@ -8,13 +8,18 @@
 //     colour of its own: red, blue, yellow, magenta, cyan, then again;
 //   lumora_page_book count FILE  prints the number of pages of a book file,
 //     the common page included, read whole as the program reads it; exits
-//     1 when the file does not read as a whole book.
+//     1 when the file does not read as a whole book;
+//   lumora_page_book printspec FILE  prints the print settings kept by the
+//     book's print-layout object: "ACROSS DOWN LEFT" (the left margin in
+//     millimetres, two decimals), or "none".
 #include <QGuiApplication>
 #include <cstdio>
 #include <cstdlib>
 #include <iterator>
 
 #include "app/ProgramClasses.h"
+#include "core/book/Iterators.h"
+#include "core/book/PrintInfoObj.h"
 #include "core/drawable/DummyDrawObj.h"
 #include "core/model/CoreContext.h"
 #include "core/system/SysContext.h"
@@ -77,6 +82,37 @@ int Count(const QString &aFile) {
   return pages;
 }
 
+// The print settings of the book file, or "none"; empty when it does not
+// read.
+QString PrintSpec(const QString &aFile) {
+  std::unique_ptr<TAuthorBook> book = NewObject<TAuthorBook>();
+  SetCurrentBook(book.get());
+  QString header, result;
+  try {
+    if (book->LoadFromFile(aFile, header)) {
+      result = QStringLiteral("none");
+      // The system objects are reached through the work page's common page,
+      // linked when the book is opened.
+      TOpenBook opener(book.get(), QString());
+      opener.Open(nullptr);
+      for (int no = 0; TCommonObj *obj = book->GetSysObj0(no); ++no) {
+        if (auto *prt = dynamic_cast<TPrtInf *>(obj); prt && prt->Spec()) {
+          result = QStringLiteral("%1 %2 %3")
+                       .arg(prt->Spec()->横頁数)
+                       .arg(prt->Spec()->縦頁数)
+                       .arg(double(prt->Spec()->余白左), 0, 'f', 2);
+          break;
+        }
+      }
+    }
+  } catch (const std::exception &) {
+    result.clear();
+  }
+  book->CloseBook();
+  SetCurrentBook(nullptr);
+  return result;
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -84,10 +120,11 @@ int main(int argc, char **argv) {
   const bool write =
       command == "write" && argc == 5 && std::atoi(argv[3]) >= 2 && std::atoi(argv[4]) >= 0;
   const bool coloured = command == "colours" && argc == 4 && std::atoi(argv[3]) >= 2;
-  if (!write && !coloured && !(command == "count" && argc == 3)) {
+  const bool printspec = command == "printspec" && argc == 3;
+  if (!write && !coloured && !printspec && !(command == "count" && argc == 3)) {
     std::fprintf(stderr,
                  "usage: lumora_page_book write FILE PAGES NOTES | colours FILE PAGES | count "
-                 "FILE\n");
+                 "FILE | printspec FILE\n");
     return 2;
   }
   QGuiApplication app(argc, argv);
@@ -98,6 +135,10 @@ int main(int argc, char **argv) {
     result = Write(file, std::atoi(argv[3]), std::atoi(argv[4])) ? 0 : 1;
   } else if (coloured) {
     result = Write(file, std::atoi(argv[3]), 0, true) ? 0 : 1;
+  } else if (printspec) {
+    const QString spec = PrintSpec(file);
+    std::printf("%s\n", qPrintable(spec));
+    result = spec.isEmpty() ? 1 : 0;
   } else if (const int pages = Count(file); pages >= 0) {
     std::printf("%d\n", pages);
   } else {

@@ -1,0 +1,708 @@
+#include "author_windows/PrintSetup.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
+
+#include "author_windows/AuthorWindowsContext.h"
+#include "core/book/MetaBook.h"
+#include "core/book/PrintInfoObj.h"
+#include "core/system/SysContext.h"
+#include "core/system/SysInfo.h"
+#include "platform/graphics/Canvas.h"
+#include "platform/graphics/Color.h"
+#include "shell/commands/CommandModule.h"
+#include "shell/commands/UserAction.h"
+#include "shell/controls/Action.h"
+#include "shell/controls/ProgramTitle.h"
+#include "shell/modes/BookPrint.h"
+#include "shell/modes/NupPrint.h"
+#include "shell/startup/Startup.h"
+
+namespace lumora {
+
+namespace {
+
+TPrintSetupForm *gCurrentForm = nullptr;
+
+// The screen's pixels per inch (tests pin 96).
+double ScreenPixelsPerInch() {
+  return TBookPrint::ScreenPixelsPerInch();
+}
+
+// The offsets of the printable area of the default printer, mm; PDF output
+// keeps 5 mm.
+constexpr double kPdfOffset = 5;
+
+int WinWidth() {
+  return CurrentWinWidth();
+}
+int WinHeight() {
+  return CurrentWinHeight();
+}
+
+bool Presenting() {
+  return TSysContext::Started() && SysInfo().SysMode() == smExec;
+}
+
+} // namespace
+
+TConcreteMediator &PrintMediator() {
+  std::shared_ptr<TConcreteMediator> &mediator = AuthorWindowsContext().PrintMediator;
+  if (!mediator) mediator = std::make_shared<TConcreteMediator>();
+  return *mediator;
+}
+
+// ---- TConcreteMediator ----
+
+void TConcreteMediator::Construct(TPrintSetupForm *aForm, TPrtInf *aPrtinf) {
+  FPreviewForm = aForm;
+  FPrtinf = aPrtinf;
+  FPrinterInfo.ResetInfo(kPdfOffset, kPdfOffset, WinWidth(), WinHeight(), ScreenPixelsPerInch());
+  const QSize client = aForm->Board->size() - QSize(16, 16);
+  F印刷仕様.SetPreview(ScreenPixelsPerInch() / kMMPerInch, client);
+  // The layout object keeps its own settings: they are taken up again
+  // unless presenting, which always starts from the defaults.
+  if (!Presenting() && aPrtinf->PageSetDone() && aPrtinf->Spec()) {
+    F印刷仕様.FromRecord(*aPrtinf->Spec());
+    F印刷仕様.Setレイアウト(FPrinterInfo);
+  } else {
+    F印刷仕様.SetDefault(FPrinterInfo);
+  }
+  F印刷仕様.FitPreview();
+  if (Presenting()) {
+    // The range is the page shown.
+    TMetaBook *book = CurrentBook();
+    const int page = book ? std::max(1, book->Page()) : 1;
+    F印刷仕様.開始頁 = F印刷仕様.終了頁 = page;
+    F印刷仕様.指定範囲印刷 = true;
+    FSettingback = true;
+    aForm->SelectedPageCheck->setChecked(true);
+    aForm->StartPageXSpinEdit->setEnabled(true);
+    aForm->EndPageXSpinEdit->setEnabled(true);
+    FSettingback = false;
+  }
+  ShowPaper();
+  ShowMargins();
+  SendPageSetup();
+  UpdatePolygon();
+  aForm->PrnSizeRadioGroupClick(false);
+}
+
+void TConcreteMediator::PrtinObjFree() {
+  FPreviewForm = nullptr;
+  FPrtinf = nullptr;
+}
+
+TPrintSpec &TConcreteMediator::GetPrintSpec() {
+  TPrintSpec &s = F印刷仕様;
+  if (!FPreviewForm) return s;
+  TPrintSetupForm &f = *FPreviewForm;
+  s.SaveValue();
+  s.余白左 = float(f.SpaceLeftXSpinEdit->Value());
+  s.余白右 = float(f.SpaceRighEdit->Value());
+  s.余白上 = float(f.SpaceTopXSpinEdit->Value());
+  s.余白下 = float(f.SpaceBottomEdit->Value());
+  s.左右間隔 = float(f.IntervalWidthEdit->Value());
+  s.上下間隔 = float(f.IntervalHeightEdit->Value());
+  s.用紙 = std::clamp(f.PrnSizeButtons->checkedId(), 0, kPaperKinds - 1);
+  s.横頁数 = f.DownXSpinEdit->Value();
+  s.縦頁数 = f.AcrossYSpinEdit->Value();
+  s.指定範囲印刷 = f.SelectedPageCheck->isChecked();
+  s.開始頁 = f.StartPageXSpinEdit->Value();
+  s.終了頁 = f.EndPageXSpinEdit->Value();
+  s.枠表示 = f.FrameViewCheckBox->isChecked();
+  s.頁NO表示 = f.PageNoCheckBox->isChecked();
+  s.部数 = f.CopiesXSpinEdit->Value();
+  s.Set頁サイズ();
+  s.CheckValue(FPrinterInfo);
+  return s;
+}
+
+void TConcreteMediator::GetChengedNo(int aTag) {
+  if (!FSettingback) F印刷仕様.SetChangedItem(aTag);
+}
+
+void TConcreteMediator::Update横頁数() {
+  if (FSettingback || !FPreviewForm) return;
+  GetPrintSpec();
+  F印刷仕様.SetDefault余白(FPrinterInfo);
+  ShowMargins();
+  SendPageSetup();
+  UpdatePolygon();
+}
+
+void TConcreteMediator::Update縦頁数() {
+  Update横頁数();
+}
+
+void TConcreteMediator::UpdateHeight() {
+  if (FSettingback || !FPreviewForm) return;
+  GetPrintSpec();
+  F印刷仕様.Update余白Y(FPrinterInfo);
+  ShowMargins();
+  SendPageSetup();
+  UpdatePolygon();
+}
+
+void TConcreteMediator::UpdateWidth() {
+  if (FSettingback || !FPreviewForm) return;
+  GetPrintSpec();
+  F印刷仕様.Update余白X(FPrinterInfo);
+  ShowMargins();
+  SendPageSetup();
+  UpdatePolygon();
+}
+
+void TConcreteMediator::UpdatePageInfo() {
+  if (FSettingback || !FPreviewForm) return;
+  SendPageSetup();
+  UpdatePolygon();
+}
+
+void TConcreteMediator::UpdatePrinter() {
+  if (!FPreviewForm) return;
+  F印刷仕様.SetDefault余白(FPrinterInfo);
+  ShowMargins();
+  SendPageSetup();
+  UpdatePolygon();
+}
+
+void TConcreteMediator::UpdateViewPage(int aUpDown) {
+  if (!FPrtinf) return;
+  FPrtinf->Data(QStringLiteral("プレビュー頁"), {aUpDown});
+  UpdatePolygon();
+}
+
+void TConcreteMediator::ChangedForm(int a用紙) {
+  if (!FPreviewForm) return;
+  F印刷仕様.Set用紙(a用紙);
+  F印刷仕様.SetDefault余白(FPrinterInfo);
+  ShowMargins();
+  SendPageSetup();
+  UpdatePolygon();
+}
+
+void TConcreteMediator::FormResize() {
+  if (!FPreviewForm) return;
+  F印刷仕様.SetPreview(F印刷仕様.PPM(), FPreviewForm->Board->size() - QSize(16, 16));
+  UpdatePolygon();
+}
+
+void TConcreteMediator::PolygonToSpec() {
+  if (!FPrtinf || !FPreviewForm) return;
+  const double a = F印刷仕様.PPM() * F印刷仕様.PreviewZoom();
+  QVariantList margins;
+  if (a <= 0 || !FPrtinf->Value(QStringLiteral("余白更新"), margins) || margins.size() < 6) return;
+  TPrintSpec &s = F印刷仕様;
+  s.余白左 = float(margins[0].toDouble() / a);
+  s.左右間隔 = float(margins[1].toDouble() / a);
+  s.余白右 = float(margins[2].toDouble() / a);
+  s.余白上 = float(margins[3].toDouble() / a);
+  s.上下間隔 = float(margins[4].toDouble() / a);
+  s.余白下 = float(margins[5].toDouble() / a);
+  s.Set頁サイズ();
+  ShowMargins();
+  Store();
+}
+
+double TConcreteMediator::印刷倍率() const {
+  return F印刷仕様.印刷Zoom(ScreenPixelsPerInch(), WinWidth(), WinHeight());
+}
+
+void TConcreteMediator::ShowPaper() {
+  if (!FPreviewForm) return;
+  FSettingback = true;
+  if (QAbstractButton *button = FPreviewForm->PrnSizeButtons->button(F印刷仕様.用紙))
+    button->setChecked(true);
+  FSettingback = false;
+  ShowCounts();
+}
+
+void TConcreteMediator::ShowCounts() {
+  TPrintSetupForm &f = *FPreviewForm;
+  FSettingback = true;
+  f.DownXSpinEdit->SetValue(F印刷仕様.横頁数);
+  f.AcrossYSpinEdit->SetValue(F印刷仕様.縦頁数);
+  f.StartPageXSpinEdit->SetValue(F印刷仕様.開始頁);
+  f.EndPageXSpinEdit->SetValue(std::max(F印刷仕様.終了頁, F印刷仕様.開始頁));
+  f.FrameViewCheckBox->setChecked(F印刷仕様.枠表示);
+  f.PageNoCheckBox->setChecked(F印刷仕様.頁NO表示);
+  FSettingback = false;
+}
+
+void TConcreteMediator::ShowMargins() {
+  if (!FPreviewForm) return;
+  TPrintSetupForm &f = *FPreviewForm;
+  FSettingback = true;
+  const auto whole = [](float v) { return int(std::lround(v)); };
+  f.SpaceLeftXSpinEdit->SetValue(whole(F印刷仕様.余白左));
+  f.SpaceRighEdit->SetValue(whole(F印刷仕様.余白右));
+  f.SpaceTopXSpinEdit->SetValue(whole(F印刷仕様.余白上));
+  f.SpaceBottomEdit->SetValue(whole(F印刷仕様.余白下));
+  f.IntervalWidthEdit->SetValue(whole(F印刷仕様.左右間隔));
+  f.IntervalHeightEdit->SetValue(whole(F印刷仕様.上下間隔));
+  FSettingback = false;
+  f.ZoomText->setText(QStringLiteral("%1%").arg(std::lround(印刷倍率() * 100)));
+}
+
+void TConcreteMediator::SendPageSetup() {
+  if (!FPreviewForm || !FPrtinf) return;
+  TPrintSetupForm &f = *FPreviewForm;
+  FPrtinf->Data(QStringLiteral("頁設定"),
+                {f.SelectedPageCheck->isChecked(), f.StartPageXSpinEdit->Value(),
+                 f.EndPageXSpinEdit->Value(), f.DownXSpinEdit->Value(),
+                 f.AcrossYSpinEdit->Value()});
+  Store();
+}
+
+void TConcreteMediator::UpdatePolygon() {
+  if (FSettingback || !FPrtinf) return;
+  FPrtinf->SpecToPolygon(F印刷仕様);
+  if (FPreviewForm) FPreviewForm->Board->update();
+}
+
+void TConcreteMediator::Store() {
+  if (!FPrtinf) return;
+  TPrintSpecRecord record = F印刷仕様.ToRecord();
+  FPrtinf->SetSpec(record);
+}
+
+// ---- TPrintBoard ----
+
+TPrintBoard::TPrintBoard(QWidget *aParent) : QWidget(aParent) {
+  setAutoFillBackground(true);
+  setMouseTracking(true);
+}
+
+void TPrintBoard::paintEvent(QPaintEvent *) {
+  QPainter painter(this);
+  painter.fillRect(rect(), palette().window());
+  Draw(painter);
+}
+
+void TPrintBoard::resizeEvent(QResizeEvent *) {
+  if (PrintMediator().Active()) PrintMediator().FormResize();
+}
+
+void TPrintBoard::Draw(QPainter &aPainter) {
+  if (!Obj || Obj->Polygon().size() < 12) return;
+  TMetaBook *book = CurrentBook();
+  if (!book || book->Page() < 0) return;
+  const std::vector<TRealPoint> &p = FDragGrip >= 0 ? FGrips : Obj->Polygon();
+  aPainter.save();
+  aPainter.translate(Origin());
+  aPainter.setPen(Qt::black);
+  aPainter.setBrush(Qt::white);
+  aPainter.drawRect(QRectF(p[0].rx, p[0].ry, p[1].rx - p[0].rx, p[3].ry - p[0].ry));
+  const double cw = p[9].rx - p[6].rx, ch = p[8].ry - p[4].ry;
+  const double gx = p[11].rx - p[9].rx, gy = p[10].ry - p[8].ry;
+  const double zoom = cw / std::max(1, book->WinWidth);
+  const int rows = std::max(1, Obj->F縦頁数), cols = std::max(1, Obj->F横頁数);
+  const int first = Obj->FirstShownPage();
+  TCanvas canvas(&aPainter);
+  const int remembered = book->Page();
+  int y = int(std::lround(p[4].ry)) + 1;
+  for (int row = 0; row < rows; ++row) {
+    int x = int(std::lround(p[6].rx)) + 1;
+    for (int col = 0; col < cols; ++col) {
+      const int page = first + row * cols + col;
+      const TRect cell = Bounds(x, y, int(std::lround(cw)), int(std::lround(ch)));
+      if (page < book->Count() && (!Obj->F指定範囲 || page <= Obj->F終了頁)) {
+        book->SetPrintPage(page);
+        if (TMetaPage *work = book->WorkPage) {
+          TBookPrint::FillPageBack(canvas, *work, cell);
+          TBookPrint::DrawPageObjects(canvas, *work, cell, zoom);
+        }
+      } else {
+        aPainter.fillRect(
+            QRect(cell.Left, cell.Top, cell.Right - cell.Left, cell.Bottom - cell.Top),
+            ToQColor(0xFFFF00));
+      }
+      x += int(std::lround(cw + gx));
+    }
+    y += int(std::lround(ch + gy));
+  }
+  if (remembered >= 0 && remembered != book->Page()) book->SetPrintPage(remembered);
+  // The guide lines and the grips.
+  aPainter.setPen(QPen(Qt::gray, 1, Qt::DotLine));
+  for (int i : {4, 5, 8, 10})
+    aPainter.drawLine(QPointF(p[0].rx, p[i].ry), QPointF(p[1].rx, p[i].ry));
+  for (int i : {6, 7, 9, 11})
+    aPainter.drawLine(QPointF(p[i].rx, p[0].ry), QPointF(p[i].rx, p[3].ry));
+  aPainter.setPen(Qt::black);
+  for (int i = 4; i < 12; ++i) {
+    if ((i == 10 && std::fabs(p[10].ry - p[8].ry) < 0.5) ||
+        (i == 11 && std::fabs(p[11].rx - p[9].rx) < 0.5))
+      continue;
+    aPainter.setBrush(i == 8 || i == 9 ? ToQColor(0xFF00FF) : ToQColor(0xC0C0C0));
+    const bool horizontal = i == 4 || i == 5 || i == 8 || i == 10;
+    if (horizontal)
+      aPainter.drawRect(QRectF(p[0].rx, p[i].ry - 4, 9, 9));
+    else
+      aPainter.drawRect(QRectF(p[i].rx - 4, p[0].ry, 9, 9));
+  }
+  aPainter.restore();
+}
+
+int TPrintBoard::GripAt(QPointF aPos) const {
+  if (!Obj || Obj->Polygon().size() < 12) return -1;
+  const std::vector<TRealPoint> &p = Obj->Polygon();
+  const QPointF at = aPos - Origin();
+  // The second row's and column's lines give way to the first's.
+  for (int i : {8, 4, 5, 10}) {
+    if (at.x() >= p[0].rx && at.x() <= p[1].rx && std::fabs(at.y() - p[i].ry) <= 5) return i;
+  }
+  for (int i : {9, 6, 7, 11}) {
+    if (at.y() >= p[0].ry && at.y() <= p[2].ry && std::fabs(at.x() - p[i].rx) <= 5) return i;
+  }
+  return -1;
+}
+
+void TPrintBoard::mousePressEvent(QMouseEvent *aEvent) {
+  FDragGrip = aEvent->button() == Qt::LeftButton ? GripAt(aEvent->position()) : -1;
+  if (FDragGrip >= 0) FGrips = Obj->Polygon();
+}
+
+void TPrintBoard::mouseMoveEvent(QMouseEvent *aEvent) {
+  if (FDragGrip < 0) {
+    const int grip = GripAt(aEvent->position());
+    const bool horizontal = grip == 4 || grip == 5 || grip == 8 || grip == 10;
+    setCursor(grip < 0 ? Qt::ArrowCursor : horizontal ? Qt::SizeVerCursor : Qt::SizeHorCursor);
+    return;
+  }
+  const QPointF at = aEvent->position() - Origin();
+  const double aspect = double(WinWidth()) / std::max(1, WinHeight());
+  // A refused step leaves the drag where it was.
+  if (Obj->DragGrip(FDragGrip, {at.x(), at.y()}, FGrips, aspect)) update();
+}
+
+void TPrintBoard::mouseReleaseEvent(QMouseEvent *aEvent) {
+  if (FDragGrip < 0) return;
+  mouseMoveEvent(aEvent);
+  Obj->SetPolygon(FGrips);
+  Obj->UpdateMargins();
+  FDragGrip = -1;
+  if (OnDragEnd) OnDragEnd();
+  update();
+}
+
+// ---- TPrintSetupForm ----
+
+QString TPrintSetupForm::PdfPrinterName() {
+  return QStringLiteral("PDF ファイル");
+}
+
+TPrintSetupForm *TPrintSetupForm::Current() {
+  return gCurrentForm;
+}
+
+namespace {
+
+TXSpinEdit *Spin(QWidget *aParent, int aMin, int aMax, int aValue, int aTag) {
+  auto *edit = new TXSpinEdit(aParent);
+  edit->SetMinValue(aMin);
+  edit->SetMaxValue(aMax);
+  edit->SetValue(aValue);
+  edit->setProperty("tag", aTag);
+  edit->setFixedWidth(60);
+  return edit;
+}
+
+QWidget *Row(QWidget *aParent, const QString &aLabel, QWidget *aField) {
+  auto *row = new QWidget(aParent);
+  auto *layout = new QHBoxLayout(row);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(new QLabel(aLabel, row));
+  layout->addStretch();
+  layout->addWidget(aField);
+  return row;
+}
+
+} // namespace
+
+TPrintSetupForm::TPrintSetupForm(QWidget *aOwner, TPrtInf *aPrtInf)
+    : QWidget(nullptr, Qt::Window | Qt::WindowStaysOnTopHint), FOwner(aOwner), FPrtInf(aPrtInf) {
+  setAttribute(Qt::WA_DeleteOnClose);
+  TMetaBook *book = CurrentBook();
+  FOrgPage = book ? book->Page() : -1;
+  gCurrentForm = this;
+  setWindowTitle(ProgramTitle());
+  setMinimumSize(770, 700);
+
+  auto *outer = new QVBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 0);
+  outer->setSpacing(0);
+  auto *top = new QHBoxLayout;
+  top->setSpacing(0);
+  outer->addLayout(top, 1);
+
+  Panel2 = new QWidget(this);
+  Panel2->setFixedWidth(167);
+  auto *left = new QVBoxLayout(Panel2);
+  ZoomText = new QLabel(QStringLiteral("100%"), Panel2);
+  left->addWidget(ZoomText);
+  PrnSizeRadioGroup = new QGroupBox(QStringLiteral("印刷用紙"), Panel2);
+  PrnSizeButtons = new QButtonGroup(PrnSizeRadioGroup);
+  auto *papers = new QGridLayout(PrnSizeRadioGroup);
+  for (int i = 0; i < kPaperKinds; ++i) {
+    auto *button = new QRadioButton(QString::fromUtf16(PaperKind(i).Caption), PrnSizeRadioGroup);
+    PrnSizeButtons->addButton(button, i);
+    papers->addWidget(button, i / 2, i % 2);
+  }
+  PrnSizeButtons->button(0)->setChecked(true);
+  left->addWidget(PrnSizeRadioGroup);
+  auto *counts = new QGroupBox(QStringLiteral("1枚に収めるページ数"), Panel2);
+  auto *countsLayout = new QVBoxLayout(counts);
+  DownXSpinEdit = Spin(counts, 1, 99, 2, 7);
+  AcrossYSpinEdit = Spin(counts, 1, 99, 2, 8);
+  countsLayout->addWidget(Row(counts, QStringLiteral("横"), DownXSpinEdit));
+  countsLayout->addWidget(Row(counts, QStringLiteral("縦"), AcrossYSpinEdit));
+  left->addWidget(counts);
+  auto *space = new QGroupBox(QStringLiteral("余白(単位mm)"), Panel2);
+  auto *spaceLayout = new QVBoxLayout(space);
+  SpaceLeftXSpinEdit = Spin(space, 0, 297, 0, 1);
+  SpaceTopXSpinEdit = Spin(space, 0, 297, 0, 2);
+  IntervalWidthEdit = Spin(space, 0, 297, 0, 3);
+  IntervalHeightEdit = Spin(space, 0, 297, 0, 4);
+  SpaceRighEdit = Spin(space, 0, 297, 0, 5);
+  SpaceBottomEdit = Spin(space, 0, 297, 0, 6);
+  spaceLayout->addWidget(Row(space, QStringLiteral("左"), SpaceLeftXSpinEdit));
+  spaceLayout->addWidget(Row(space, QStringLiteral("上"), SpaceTopXSpinEdit));
+  spaceLayout->addWidget(Row(space, QStringLiteral("間隔左右"), IntervalWidthEdit));
+  spaceLayout->addWidget(Row(space, QStringLiteral("間隔上下"), IntervalHeightEdit));
+  spaceLayout->addWidget(Row(space, QStringLiteral("右"), SpaceRighEdit));
+  spaceLayout->addWidget(Row(space, QStringLiteral("下"), SpaceBottomEdit));
+  left->addWidget(space);
+  FrameViewCheckBox = new QCheckBox(QStringLiteral("枠表示"), Panel2);
+  left->addWidget(FrameViewCheckBox);
+  FrameGroupBox = new QGroupBox(QStringLiteral("枠線"), Panel2);
+  auto *frameLayout = new QVBoxLayout(FrameGroupBox);
+  LineWidthGroup = new QComboBox(FrameGroupBox);
+  LineWidthGroup->addItems({QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")});
+  frameLayout->addWidget(Row(FrameGroupBox, QStringLiteral("線の太さ"), LineWidthGroup));
+  FrameGroupBox->setEnabled(false);
+  left->addWidget(FrameGroupBox);
+  PageNoCheckBox = new QCheckBox(QStringLiteral("ページ番号表示"), Panel2);
+  left->addWidget(PageNoCheckBox);
+  left->addStretch();
+  top->addWidget(Panel2);
+
+  SetupPanel = new QWidget(this);
+  auto *boardLayout = new QVBoxLayout(SetupPanel);
+  boardLayout->setContentsMargins(0, 0, 0, 0);
+  Board = new TPrintBoard(SetupPanel);
+  Board->Obj = aPrtInf;
+  boardLayout->addWidget(Board);
+  top->addWidget(SetupPanel, 1);
+
+  Panel1 = new QWidget(this);
+  Panel1->setFixedHeight(126);
+  auto *bottom = new QHBoxLayout(Panel1);
+  auto *range = new QGroupBox(QStringLiteral("印刷範囲指定"), Panel1);
+  auto *rangeLayout = new QGridLayout(range);
+  AllPageRadioButton = new QRadioButton(QStringLiteral("全ページ印刷"), range);
+  SelectedPageCheck = new QRadioButton(QStringLiteral("指定範囲印刷"), range);
+  AllPageRadioButton->setChecked(true);
+  StartPageXSpinEdit = Spin(range, 1, 99, 1, 0);
+  EndPageXSpinEdit = Spin(range, 1, 99, 99, 0);
+  StartPageXSpinEdit->setEnabled(false);
+  EndPageXSpinEdit->setEnabled(false);
+  rangeLayout->addWidget(AllPageRadioButton, 0, 0);
+  rangeLayout->addWidget(SelectedPageCheck, 1, 0);
+  rangeLayout->addWidget(Row(range, QStringLiteral("開始頁"), StartPageXSpinEdit), 1, 1);
+  rangeLayout->addWidget(Row(range, QStringLiteral("終了頁"), EndPageXSpinEdit), 1, 2);
+  bottom->addWidget(range);
+  auto *printerBox = new QWidget(Panel1);
+  auto *printerLayout = new QVBoxLayout(printerBox);
+  PrnNameComboBox = new QComboBox(printerBox);
+  PrnNameComboBox->setProperty("tag", 10);
+  PrnNameComboBox->addItems(QPrinterInfo::availablePrinterNames());
+  PrnNameComboBox->addItem(PdfPrinterName());
+  const QString current = QPrinterInfo::defaultPrinterName();
+  PrnNameComboBox->setCurrentIndex(current.isEmpty() ? PrnNameComboBox->count() - 1
+                                                     : PrnNameComboBox->findText(current));
+  printerLayout->addWidget(Row(printerBox, QStringLiteral("プリンタ名"), PrnNameComboBox));
+  CopiesXSpinEdit = Spin(printerBox, 1, 99, 1, 0);
+  printerLayout->addWidget(Row(printerBox, QStringLiteral("部数"), CopiesXSpinEdit));
+  bottom->addWidget(printerBox);
+  auto *buttons = new QGridLayout;
+  BackPageButton = new QPushButton(QStringLiteral("前ページ"), Panel1);
+  NextPageButton = new QPushButton(QStringLiteral("次ページ"), Panel1);
+  PrnButton = new QPushButton(QStringLiteral("印刷"), Panel1);
+  CancelBtn = new QPushButton(QStringLiteral("閉じる"), Panel1);
+  buttons->addWidget(BackPageButton, 0, 0);
+  buttons->addWidget(NextPageButton, 0, 1);
+  buttons->addWidget(PrnButton, 1, 0);
+  buttons->addWidget(CancelBtn, 1, 1);
+  bottom->addLayout(buttons);
+  outer->addWidget(Panel1);
+
+  TConcreteMediator &m = PrintMediator();
+  // Every control event goes to the mediator, which ignores the echoes of
+  // its own writes.
+  const auto counts_ = [&m](TXSpinEdit *aEdit, void (TConcreteMediator::*aUpdate)()) {
+    aEdit->OnChange = [&m, aUpdate](TXSpinEdit *aSender) {
+      if (aSender->text().isEmpty() || aSender->Value() >= aSender->MaxValue()) return;
+      m.GetChengedNo(aSender->property("tag").toInt());
+      (m.*aUpdate)();
+    };
+  };
+  counts_(DownXSpinEdit, &TConcreteMediator::Update横頁数);
+  counts_(AcrossYSpinEdit, &TConcreteMediator::Update縦頁数);
+  const auto margin = [&m](TXSpinEdit *aEdit, void (TConcreteMediator::*aUpdate)()) {
+    aEdit->OnChange = [&m, aUpdate](TXSpinEdit *aSender) {
+      if (aSender->text().isEmpty()) return;
+      m.GetChengedNo(aSender->property("tag").toInt());
+      (m.*aUpdate)();
+    };
+  };
+  for (TXSpinEdit *edit : {SpaceLeftXSpinEdit, IntervalWidthEdit, SpaceRighEdit})
+    margin(edit, &TConcreteMediator::UpdateWidth);
+  for (TXSpinEdit *edit : {SpaceTopXSpinEdit, IntervalHeightEdit, SpaceBottomEdit})
+    margin(edit, &TConcreteMediator::UpdateHeight);
+  connect(PrnSizeButtons, &QButtonGroup::idClicked, this, [this](int) {
+    if (!PrintMediator().Settingback()) PrnSizeRadioGroupClick(true);
+  });
+  const auto rangeClick = [this, &m] {
+    const bool selected = SelectedPageCheck->isChecked();
+    StartPageXSpinEdit->setEnabled(selected);
+    EndPageXSpinEdit->setEnabled(selected);
+    m.UpdatePageInfo();
+  };
+  connect(AllPageRadioButton, &QRadioButton::clicked, this, rangeClick);
+  connect(SelectedPageCheck, &QRadioButton::clicked, this, rangeClick);
+  StartPageXSpinEdit->OnChange = [this, &m](TXSpinEdit *) {
+    if (EndPageXSpinEdit->Value() < StartPageXSpinEdit->Value())
+      EndPageXSpinEdit->SetValue(StartPageXSpinEdit->Value());
+    m.UpdatePageInfo();
+  };
+  EndPageXSpinEdit->OnChange = StartPageXSpinEdit->OnChange;
+  connect(BackPageButton, &QPushButton::clicked, this, [&m] { m.UpdateViewPage(-1); });
+  connect(NextPageButton, &QPushButton::clicked, this, [&m] { m.UpdateViewPage(1); });
+  connect(FrameViewCheckBox, &QCheckBox::toggled, this, [this](bool aOn) {
+    FrameGroupBox->setEnabled(aOn);
+    if (!PrintMediator().Settingback()) {
+      PrintMediator().GetChengedNo(0);
+      PrintMediator().UpdateWidth();
+    }
+  });
+  connect(PrnNameComboBox, &QComboBox::currentIndexChanged, this, [&m] {
+    m.GetChengedNo(10);
+    m.UpdatePrinter();
+  });
+  connect(PrnButton, &QPushButton::clicked, this, &TPrintSetupForm::PrnButtonClick);
+  connect(CancelBtn, &QPushButton::clicked, this, &QWidget::close);
+  Board->OnDragEnd = [&m] { m.PolygonToSpec(); };
+
+  resize(961, 766);
+  if (FOwner) {
+    move(FOwner->pos());
+    FOwner->hide();
+  }
+  m.Construct(this, aPrtInf);
+}
+
+TPrintSetupForm::~TPrintSetupForm() {
+  if (gCurrentForm == this) gCurrentForm = nullptr;
+  // The window may outlive the program's context at shut-down.
+  if (TAuthorWindowsContext *context = AuthorWindowsContextIfAny();
+      context && context->PrintMediator)
+    context->PrintMediator->PrtinObjFree();
+  if (TMetaBook *book = CurrentBook(); book && FOrgPage >= 0 && FOrgPage < book->Count())
+    book->SetPage(FOrgPage);
+}
+
+void TPrintSetupForm::closeEvent(QCloseEvent *aEvent) {
+  // The settings stay in the layout object, which the book saves.
+  PrintMediator().GetPrintSpec();
+  PrintMediator().UpdatePageInfo();
+  PrintMediator().PrtinObjFree();
+  if (FOwner) FOwner->show();
+  aEvent->accept();
+}
+
+void TPrintSetupForm::resizeEvent(QResizeEvent *aEvent) {
+  QWidget::resizeEvent(aEvent);
+}
+
+void TPrintSetupForm::PrnSizeRadioGroupClick(bool aFromUser) {
+  const int paper = std::max(0, PrnSizeButtons->checkedId());
+  const int height = PaperKind(paper).Landscape ? 570 : 639;
+  resize(Panel2->width() + 805, Panel1->height() + height);
+  if (aFromUser) PrintMediator().ChangedForm(paper);
+}
+
+void TPrintSetupForm::SetupPrinter(QPrinter &aPrinter) const {
+  const QString name = PrnNameComboBox->currentText();
+  if (name == PdfPrinterName()) {
+    aPrinter.setOutputFormat(QPrinter::PdfFormat);
+    aPrinter.setResolution(int(ScreenPixelsPerInch()));
+  } else {
+    aPrinter.setPrinterName(name);
+  }
+  const TPaperKind &paper = PaperKind(PrintMediator().GetPrintSpecValues().用紙);
+  aPrinter.setPageSize(
+      QPageSize(paper.Width > 300 || paper.Height > 300 ? QPageSize::A3 : QPageSize::A4));
+  aPrinter.setPageMargins(QMarginsF(kPdfOffset, kPdfOffset, kPdfOffset, kPdfOffset),
+                          QPageLayout::Millimeter);
+}
+
+void TPrintSetupForm::PrnButtonClick() {
+  TConcreteMediator &m = PrintMediator();
+  const TPrintSpec &spec = m.GetPrintSpec();
+  QPrinter printer;
+  SetupPrinter(printer);
+  if (printer.outputFormat() == QPrinter::PdfFormat) {
+    const QString file = AskPdfFile
+                             ? AskPdfFile()
+                             : QFileDialog::getSaveFileName(this, QStringLiteral("印刷"), QString(),
+                                                            QStringLiteral("PDF (*.pdf)"));
+    if (file.isEmpty()) return;
+    printer.setOutputFileName(file);
+  }
+  TNupPrint job(printer, spec);
+  job.FrameColor = 0xC0C0C0;
+  job.LineWidthIndex = LineWidthGroup->currentIndex();
+  job.PrintScale = m.印刷倍率();
+  job.Print();
+}
+
+// ---- the command ----
+
+void InstallPrintSetup() {
+  TBookMenuFactory previous = BookMenuFactory();
+  BookMenuFactory() = [previous](bool aMakeMenu) -> IBookMenu * {
+    IBookMenu *menu = previous ? previous(aMakeMenu) : nullptr;
+    if (TCommandModule *module = CommandModule()) {
+      TUserAction &ua = module->Actions();
+      ua.SetHandler(QStringLiteral("PrintDlg1"), [](TAction *) {
+        TMetaBook *book = CurrentBook();
+        if (!book || TPrintSetupForm::Current()) return;
+        // The common page's print-layout object, by index until none is left.
+        TPrtInf *prt = nullptr;
+        for (int no = 0; !prt; ++no) {
+          TCommonObj *obj = book->GetSysObj0(no);
+          if (!obj) break;
+          prt = dynamic_cast<TPrtInf *>(obj);
+        }
+        if (!prt) prt = dynamic_cast<TPrtInf *>(book->AddPrintObj());
+        if (!prt) return;
+        auto *form = new TPrintSetupForm(QApplication::activeWindow(), prt);
+        form->show();
+      });
+      if (TAction *action = ua.Action(QStringLiteral("PrintDlg1"))) action->SetEnabled(true);
+    }
+    return menu;
+  };
+}
+
+} // namespace lumora

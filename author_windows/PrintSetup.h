@@ -1,0 +1,173 @@
+#pragma once
+// The print setup window "印刷設定...": the layout controls on the left,
+// the range, printer and buttons at the bottom, and the board showing the
+// print-layout object (the sheet with its page cells, whose grips drag the
+// margins, the cell size and the gaps). The mediator keeps the controls,
+// the settings and the layout object consistent; the settings are written
+// into the layout object after every change, so they travel with the book.
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QWidget>
+#include <functional>
+#include <optional>
+
+#include "core/book/PrintSpec.h"
+#include "shell/controls/XSpinEdit.h"
+
+class QPrinter;
+
+namespace lumora {
+
+class TPrtInf;
+class TPrintSetupForm;
+
+// Keeps the controls of the setup window, the settings and the layout
+// object consistent; one for the program.
+class TConcreteMediator {
+public:
+  TPrintSpec &GetPrintSpecValues() { return F印刷仕様; }
+  TPrinterInfo &PrinterInfo() { return FPrinterInfo; }
+  // Opening: the settings of aPrtinf (its stored ones when its page setup
+  // was done and not presenting, else the defaults), shown in the window.
+  void Construct(TPrintSetupForm *aForm, TPrtInf *aPrtinf);
+  // The window closed: forgets the window and the layout object.
+  void PrtinObjFree();
+  bool Active() const { return FPreviewForm != nullptr; }
+  bool Settingback() const { return FSettingback; }
+
+  // Reads every control into the settings.
+  TPrintSpec &GetPrintSpec();
+  void GetChengedNo(int aTag);
+  void Update横頁数();
+  void Update縦頁数();
+  void UpdateHeight();
+  void UpdateWidth();
+  void UpdatePageInfo();
+  void UpdatePrinter();
+  void UpdateViewPage(int aUpDown);
+  void ChangedForm(int a用紙);
+  void FormResize();
+  // The layout object's grips to the settings' margins and gaps.
+  void PolygonToSpec();
+  // The printed page's size relative to the screen.
+  double 印刷倍率() const;
+
+private:
+  void ShowPaper();
+  void ShowCounts();
+  void ShowMargins();
+  void SendPageSetup();
+  void UpdatePolygon();
+  // The settings into the layout object, which stores them with the book.
+  void Store();
+
+  TPrintSetupForm *FPreviewForm = nullptr;
+  TPrtInf *FPrtinf = nullptr;
+  TPrintSpec F印刷仕様;
+  TPrinterInfo FPrinterInfo;
+  bool FSettingback = false;
+};
+
+// The program's one mediator, kept by the author windows' part of the
+// program's context.
+TConcreteMediator &PrintMediator();
+
+// The board: paints the sheet and its cells and drags the grips.
+class TPrintBoard : public QWidget {
+  Q_OBJECT
+public:
+  explicit TPrintBoard(QWidget *aParent);
+  TPrtInf *Obj = nullptr;
+  std::function<void()> OnDragEnd;
+  // Draws the board picture at aOrigin (the sheet's top-left).
+  void Draw(QPainter &aPainter);
+  QPointF Origin() const { return {8, 8}; }
+
+protected:
+  void paintEvent(QPaintEvent *aEvent) override;
+  void mousePressEvent(QMouseEvent *aEvent) override;
+  void mouseMoveEvent(QMouseEvent *aEvent) override;
+  void mouseReleaseEvent(QMouseEvent *aEvent) override;
+  void resizeEvent(QResizeEvent *aEvent) override;
+
+public:
+  // The grip under a board point, -1 for none.
+  int GripAt(QPointF aPos) const;
+
+private:
+  int FDragGrip = -1;
+  std::vector<TRealPoint> FGrips;
+};
+
+class TPrintSetupForm : public QWidget {
+  Q_OBJECT
+public:
+  // Opens on aPrtInf (kept by the book). aOwner is hidden while the window
+  // is open.
+  TPrintSetupForm(QWidget *aOwner, TPrtInf *aPrtInf);
+  ~TPrintSetupForm() override;
+
+  // The window open now; null when none.
+  static TPrintSetupForm *Current();
+
+  void PrnSizeRadioGroupClick(bool aFromUser);
+  void PrnButtonClick();
+  // The PDF file of the "PDF" printer: asked of the teacher; tests set it.
+  std::function<QString()> AskPdfFile;
+  // The printer the next job goes to (tests set the PDF printer's file).
+  void SetupPrinter(QPrinter &aPrinter) const;
+
+  QWidget *Panel2;
+  QLabel *ZoomText;
+  QGroupBox *PrnSizeRadioGroup;
+  QButtonGroup *PrnSizeButtons;
+  TXSpinEdit *DownXSpinEdit;
+  TXSpinEdit *AcrossYSpinEdit;
+  TXSpinEdit *SpaceLeftXSpinEdit;
+  TXSpinEdit *SpaceTopXSpinEdit;
+  TXSpinEdit *IntervalWidthEdit;
+  TXSpinEdit *IntervalHeightEdit;
+  TXSpinEdit *SpaceRighEdit;
+  TXSpinEdit *SpaceBottomEdit;
+  QCheckBox *FrameViewCheckBox;
+  QGroupBox *FrameGroupBox;
+  QComboBox *LineWidthGroup;
+  QCheckBox *PageNoCheckBox;
+  QWidget *SetupPanel;
+  QWidget *Panel1;
+  QRadioButton *AllPageRadioButton;
+  QRadioButton *SelectedPageCheck;
+  TXSpinEdit *StartPageXSpinEdit;
+  TXSpinEdit *EndPageXSpinEdit;
+  QComboBox *PrnNameComboBox;
+  TXSpinEdit *CopiesXSpinEdit;
+  QPushButton *PrnButton;
+  QPushButton *CancelBtn;
+  QPushButton *BackPageButton;
+  QPushButton *NextPageButton;
+  TPrintBoard *Board;
+
+  // The name of the PDF output in the printer list.
+  static QString PdfPrinterName();
+
+protected:
+  void closeEvent(QCloseEvent *aEvent) override;
+  void resizeEvent(QResizeEvent *aEvent) override;
+
+private:
+  int FOrgPage = -1;
+  QPointer<QWidget> FOwner;
+  TPrtInf *FPrtInf;
+};
+
+// Sets the handler of the print-setup command "PrintDlg1" once the command
+// module exists.
+void InstallPrintSetup();
+
+} // namespace lumora

@@ -379,7 +379,9 @@ void TExecPage::Paint(TCanvas &aCanvas) {
   } else if (Param.Layer != 0) {
     common->Paint(aCanvas);
   }
+  // Objects clipped while they paint: none but during a flip-book's slide.
   const TExecContext *context = ExecContextIfAny();
+  if (context && context->PaintClips.empty()) context = nullptr;
   for (TCommonObj *obj : Children()) {
     if (obj == this || !obj->Visible()) continue;
     // A tray paints itself through the objects it holds.

@@ -188,15 +188,7 @@ void TCardListBlock::AfterConstruction() {
 }
 
 TNumberCard *TCardListBlock::getCard(int aid) const {
-  if (aid < 0 || !Pool()) return nullptr;
-  int n = 0;
-  for (TCommonObj *child : *Pool()) {
-    auto *card = dynamic_cast<TNumberCard *>(child);
-    if (!card) continue;
-    if (n == aid) return card;
-    ++n;
-  }
-  return nullptr;
+  return NthOfClass<TNumberCard>(Pool(), aid);
 }
 
 int TCardListBlock::CardCount() const {

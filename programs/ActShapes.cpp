@@ -230,15 +230,7 @@ void TShapeSpriteList::CreateMode(TSysMode aMode) {
 }
 
 TActShape *TShapeSpriteList::getShape(int aid) const {
-  if (aid < 0 || !Pool()) return nullptr;
-  int n = 0;
-  for (TCommonObj *child : *Pool()) {
-    auto *shape = dynamic_cast<TActShape *>(child);
-    if (!shape) continue;
-    if (n == aid) return shape;
-    ++n;
-  }
-  return nullptr;
+  return NthOfClass<TActShape>(Pool(), aid);
 }
 
 int TShapeSpriteList::ShapeCount() const {

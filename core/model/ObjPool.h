@@ -199,4 +199,13 @@ private:
   std::vector<std::unique_ptr<TCommonObj>> FOwned;
 };
 
+// The aIndex-th object of class T in aPool, counting only those, in pool
+// order; null for a negative index, no pool or too few of them.
+template <class T> T *NthOfClass(const TAbObjectPool *aPool, int aIndex) {
+  if (aIndex < 0 || !aPool) return nullptr;
+  for (TCommonObj *obj : *aPool)
+    if (auto *found = dynamic_cast<T *>(obj); found && aIndex-- == 0) return found;
+  return nullptr;
+}
+
 } // namespace lumora

@@ -121,16 +121,13 @@ bool AddPage(TMetaPage *aPage, const QString &aFolder) {
 }
 
 bool Write(const QString &aFile) {
-  std::unique_ptr<TAuthorBook> book = NewObject<TAuthorBook>();
-  NewEmptyBook(*book);
-  book->WinWidth = 800;
-  book->WinHeight = 600;
-  book->Pages(0)->Param.FaceColor = 0x00C000; // $00BBGGRR: green
-  const bool saved = AddPage(book->Pages(1), QFileInfo(aFile).absolutePath()) &&
-                     book->SaveToFile(aFile, QString());
-  book->CloseBook();
-  SetCurrentBook(nullptr);
-  return saved;
+  std::unique_ptr<TAuthorBook> book = tool::GreenBook();
+  if (!AddPage(book->Pages(1), QFileInfo(aFile).absolutePath())) {
+    book->CloseBook();
+    SetCurrentBook(nullptr);
+    return false;
+  }
+  return tool::SaveAndClose(*book, aFile);
 }
 
 // The bounds of an object's points (the page is not re-made here).
@@ -140,11 +137,8 @@ QString Box(TCommonObj *aObj) {
 }
 
 bool Read(const QString &aFile) {
-  std::unique_ptr<TAuthorBook> book = NewObject<TAuthorBook>();
-  QString header;
-  const bool read = book->LoadFromFile(aFile, header) && book->Count() > 1;
-  if (read) {
-    TMetaPage *page = book->Pages(1);
+  return tool::ReadPageOne(aFile, [](TMetaPage &aPage) {
+    TMetaPage *page = &aPage;
     TMakeInfo2::Get().RootObj = [page] { return page; };
     page->UpdateLink(nullptr);
     for (int i = 0; i < page->Count(); ++i) {
@@ -162,10 +156,7 @@ bool Read(const QString &aFile) {
       std::printf("%s\n", line.toUtf8().constData());
     }
     TMakeInfo2::Get().RootObj = nullptr;
-  }
-  book->CloseBook();
-  SetCurrentBook(nullptr);
-  return read;
+  });
 }
 
 } // namespace

@@ -73,6 +73,13 @@ TAmnEventMaker::TAmnEventMaker(TMouseEventHandler *aHandler, TEventClass aEvent,
     : TMouseEventMaker(aHandler, aEvent, aObj) {
   TAnimator *animator = CurrentAnimator();
   if (!animator || !aEvent || !aObj || !FMouseEvent) return;
+  if (aEvent->InheritsFrom(TLinkEvent::StaticClass())) {
+    // Link mode asked while the animation acts is the animation's own (its
+    // target and keys), also from its shown key: a key links nothing.
+    if (aObj != animator) FHandler->ClearActive();
+    Choose(TAnmLinkEvent::StaticClass(), animator);
+    return;
+  }
   TVirtObj *shown = animator->ActiveVirt(0);
   TCommonObj *ghost = shown ? shown->OneSelf() : nullptr;
   if (!ghost) return;

@@ -177,6 +177,16 @@ TEST_F(AnimatorEventsTest, DeletingTheGrabbedGhostDeletesItsKeyAndUndoBringsItBa
   EXPECT_EQ(anim_->Count(), 1);
 }
 
+TEST_F(AnimatorEventsTest, LinkModeFromTheShownKeyIsTheAnimationsOwn) {
+  TCommonObj *ghost = ShowOneKey();
+  Click(300, 300); // the key's object selected
+  ASSERT_EQ(handler_->ActiveObj(), ghost);
+  handler_->CreateEvent(nullptr, omLink);
+  ASSERT_EQ(Current(), TAnmLinkEvent::StaticClass());
+  EXPECT_EQ(static_cast<TAnmLinkEvent *>(handler_->MouseEvent())->Source(), anim_);
+  EXPECT_EQ(ghost->GetLinkedObj(), nullptr);
+}
+
 TEST_F(AnimatorEventsTest, ThePaintBucketPaintsTheShownKeyAndUndoesInsideIt) {
   auto *sample = new TP1Graphic(window_.get());
   sample->SetBackColor(0x00FF00);

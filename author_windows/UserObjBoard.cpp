@@ -1,5 +1,6 @@
 #include "author_windows/UserObjBoard.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFile>
@@ -374,22 +375,12 @@ void TUserObjForm::BuildMenus() {
   const auto menu = [this, bar, ua](const QString &aTitle, std::initializer_list<TItem> aItems) {
     QMenu *m = bar->addMenu(aTitle);
     for (const TItem &item : aItems) {
-      if (!*item.Name) {
+      if (!*item.Name)
         m->addSeparator();
-        continue;
-      }
-      const QString name = QString::fromLatin1(item.Name);
-      if (!*item.Caption) {
-        if (QAction *twin = ua->MenuAction(name)) m->addAction(twin);
-        continue;
-      }
-      TAction *command = ua->Action(name);
-      if (!command) continue;
-      QAction *own = m->addAction(QString::fromUtf8(item.Caption));
-      connect(own, &QAction::triggered, this, [command = QPointer<TAction>(command), own] {
-        if (command) command->Execute(own);
-      });
+      else
+        ua->Item(m, QString::fromLatin1(item.Name), QString::fromUtf8(item.Caption));
     }
+    connect(m, &QMenu::aboutToShow, this, [this] { ActionMainMenuBar1Popup(); });
     return m;
   };
   menu(QStringLiteral("編集(&E)"), {{"EditUndo", ""},
@@ -420,15 +411,14 @@ void TUserObjForm::BuildMenus() {
       "位取り用(&V)",   "お金(&W)",   "教具(&X)", "ボタン(&Y)",   "指示用(&Z)"};
   QMenu *stamps = bar->addMenu(QStringLiteral("スタンプ(&Z)"));
   for (int no = 1; no <= 15; ++no)
-    if (TAction *command = ua->Action(QStringLiteral("Stamp%1").arg(no))) {
-      QAction *own = stamps->addAction(QString::fromUtf8(kStamps[no - 1]));
-      connect(own, &QAction::triggered, this, [command = QPointer<TAction>(command), own] {
-        if (command) command->Execute(own);
-      });
-    }
-  // The keys of the command twins work in this window too.
-  for (const char *name : {"EditUndo", "ObjRock", "ObjCut", "ObjCopy", "ObjPaste", "SelectAll",
-                           "ObjDelete", "ObjLink"})
+    ua->Item(stamps, QStringLiteral("Stamp%1").arg(no), QString::fromUtf8(kStamps[no - 1]));
+  connect(file, &QMenu::aboutToShow, this, [this] { ActionMainMenuBar1Popup(); });
+  // The keys of the command twins work in this window too, the arrow keys
+  // and Tab among them.
+  for (const char *name :
+       {"EditUndo", "ObjRock", "ObjCut", "ObjCopy", "ObjPaste", "SelectAll", "ObjDelete", "ObjLink",
+        "LEFTArrow", "RightArrow", "UpArrow", "DownArrow", "SftLEFTArrow", "SftRightArrow",
+        "SftUpArrow", "SftDownArrow", "TabKey"})
     if (QAction *twin = ua->MenuAction(QString::fromLatin1(name))) addAction(twin);
 }
 
@@ -476,6 +466,33 @@ void TUserObjForm::showEvent(QShowEvent *aEvent) {
   }
   LayoutPanels();
   CompoPanel->setFocus();
+}
+
+void TUserObjForm::ActionMainMenuBar1Popup() {
+  TUserAction *ua = Commands();
+  if (!ua || !TSysContext::Started()) return;
+  ua->PopupMenu1Popup(QPoint(-1, -1));
+  const TGrabState state = SysInfo().GrabState();
+  if (TAction *spoit = ua->Action(QStringLiteral("Spoit")); spoit && state != gsSpoit)
+    spoit->SetChecked(false);
+  if (TAction *coating = ua->Action(QStringLiteral("Coating")); coating && state == gsCoating)
+    coating->SetChecked(true);
+}
+
+void TUserObjForm::changeEvent(QEvent *aEvent) {
+  QMainWindow::changeEvent(aEvent);
+  if (aEvent->type() != QEvent::WindowStateChange) return;
+  if (windowState() & Qt::WindowMinimized) {
+    for (QWidget *top : QApplication::topLevelWidgets())
+      if (top != this && top->isVisible() && top->windowType() == Qt::Tool) {
+        FHiddenTools.append(top);
+        top->hide();
+      }
+  } else {
+    const QList<QPointer<QWidget>> hidden = std::exchange(FHiddenTools, {});
+    for (const QPointer<QWidget> &top : hidden)
+      if (top) top->show();
+  }
 }
 
 void TUserObjForm::closeEvent(QCloseEvent *aEvent) {

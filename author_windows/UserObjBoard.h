@@ -94,6 +94,9 @@ public:
   void FileOpenButtonMouseUp();
   // Closes the board without the question (Ctrl+Q, the close box).
   void QuitExecute() { close(); }
+  // A menu of the board opens: the command module's update, then the
+  // eyedropper and paint-bucket checks follow the grab state.
+  void ActionMainMenuBar1Popup();
 
   // The save question; by default the close dialog. Tests replace it.
   std::function<TCloseResult()> AskSave;
@@ -123,6 +126,10 @@ public:
 
 protected:
   void closeEvent(QCloseEvent *aEvent) override;
+  // Minimising the board minimises the whole program: the program's tool
+  // windows (the palette, the property box) go with it and come back when
+  // the board does.
+  void changeEvent(QEvent *aEvent) override;
   void showEvent(QShowEvent *aEvent) override;
   void resizeEvent(QResizeEvent *aEvent) override;
 
@@ -145,6 +152,8 @@ private:
   bool FNewObj = false;
   bool FClosed = false;
   QPointer<QWidget> FAuthorForm;
+  // The tool windows hidden while the board is minimised.
+  QList<QPointer<QWidget>> FHiddenTools;
 };
 
 // The board open now; null when none.

@@ -60,6 +60,9 @@ public:
   // shortcut, check, enabled and visible state follow the action, and
   // triggering it executes the action. Null when there is no such action.
   QAction *MenuAction(const QString &aName) const;
+  // A menu item of aAction: its own twin without aCaption, else a new item
+  // with that caption (owned by aMenu) that follows the action and runs it.
+  QAction *Item(QMenu *aMenu, const QString &aName, const QString &aCaption = {});
   // Registers every action again as a command action (taking its name back
   // from an action registered later under the same name).
   void RegisterActions();
@@ -167,9 +170,6 @@ private:
   // Binds aItem to aAction: aItem follows it (its text only without
   // aOwnText) and executes it when triggered.
   void Bind(QAction *aItem, TAction *aAction, bool aOwnText);
-  // A menu item of aAction: its own twin without aCaption, else a new item
-  // with that caption (owned by aMenu).
-  QAction *Item(QMenu *aMenu, const QString &aName, const QString &aCaption = {});
   QAction *PopupItem(QMenu *aMenu, const QString &aName, const QString &aCaption = {});
   // Gives aOwner the key of aAction for the time the action is hidden
   // (once per window).

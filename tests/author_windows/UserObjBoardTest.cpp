@@ -11,6 +11,8 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QLocale>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 
 #include "author_windows/SaveCompo.h"
@@ -225,6 +227,53 @@ TEST_F(UserObjBoardTest, QuittingAsksOnlyForANewPartWithRecordedSteps) {
       EXPECT_FALSE(pagePart->Editing());
     }
   }
+}
+
+TEST_F(UserObjBoardTest, TheBoardsMenusKeysAndMinimisingActAsTheProgramsOwn) {
+  TUserObjForm *board = NewBoardWithFigure();
+  ASSERT_NE(board, nullptr);
+  TCommonObj *figure = board->UserObj()->Pool()->Items(0);
+  TUserAction &ua = module_->Actions();
+
+  // Opening a menu: the eyedropper's check goes unless the grab state is
+  // the eyedropper's, the paint bucket's comes when it is the bucket's;
+  // the board's items show the commands' checks.
+  QAction *spoitItem = nullptr;
+  for (QAction *menu : board->menuBar()->actions())
+    for (QAction *item : menu->menu()->actions())
+      if (item->objectName() == u"Spoit") spoitItem = item;
+  ASSERT_NE(spoitItem, nullptr);
+  EXPECT_EQ(spoitItem->text(), QStringLiteral("スポイト(&Y)"));
+  ua.Action(QStringLiteral("Spoit"))->SetChecked(true);
+  EXPECT_TRUE(spoitItem->isChecked());
+  SysInfo().SetGrabState(gsCoating);
+  board->ActionMainMenuBar1Popup();
+  EXPECT_FALSE(ua.Action(QStringLiteral("Spoit"))->Checked());
+  EXPECT_FALSE(spoitItem->isChecked());
+  EXPECT_TRUE(ua.Action(QStringLiteral("Coating"))->Checked());
+  SysInfo().SetGrabState(gsNormal);
+
+  // The arrow keys nudge the object selected on the board.
+  TMouseEventHandler *handler = board->GrabHandle();
+  const TRect around = figure->BoundsRect();
+  const QPoint inside = QPoint((around.Left + around.Right) / 2, (around.Top + around.Bottom) / 2);
+  handler->MouseDown(mbLeft, TShiftState{ssLeft}, inside.x(), inside.y());
+  handler->MouseUp(mbLeft, {}, inside.x(), inside.y());
+  ASSERT_EQ(handler->ActiveObj(), figure);
+  QAction *right = ua.MenuAction(QStringLiteral("SftRightArrow"));
+  ASSERT_TRUE(board->actions().contains(right));
+  const TRealPoint start = figure->Polygon().front();
+  right->trigger();
+  EXPECT_EQ(figure->Polygon().front(), (TRealPoint{start.rx + 10, start.ry}));
+
+  // Minimising the board takes the program's tool windows with it.
+  QWidget tool(nullptr, Qt::Tool);
+  tool.show();
+  board->show();
+  board->setWindowState(Qt::WindowMinimized);
+  EXPECT_FALSE(tool.isVisible());
+  board->setWindowState(Qt::WindowNoState);
+  EXPECT_TRUE(tool.isVisible());
 }
 
 TEST_F(UserObjBoardTest, APagePartsBoardHidesTheFileButtonsButSavesAs) {

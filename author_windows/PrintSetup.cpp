@@ -5,6 +5,7 @@
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QMouseEvent>
+#include <QPageSetupDialog>
 #include <QPainter>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -19,6 +20,7 @@
 #include "core/system/SysInfo.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/Color.h"
+#include "platform/ui/MessageBox.h"
 #include "shell/commands/CommandModule.h"
 #include "shell/commands/UserAction.h"
 #include "shell/controls/Action.h"
@@ -38,8 +40,8 @@ double ScreenPixelsPerInch() {
   return TBookPrint::ScreenPixelsPerInch();
 }
 
-// The offsets of the printable area of the default printer, mm; PDF output
-// keeps 5 mm.
+// The unprintable strips of PDF output, mm (a printer's own come from the
+// printer).
 constexpr double kPdfOffset = 5;
 
 int WinWidth() {
@@ -66,7 +68,8 @@ TConcreteMediator &PrintMediator() {
 void TConcreteMediator::Construct(TPrintSetupForm *aForm, TPrtInf *aPrtinf) {
   FPreviewForm = aForm;
   FPrtinf = aPrtinf;
-  FPrinterInfo.ResetInfo(kPdfOffset, kPdfOffset, WinWidth(), WinHeight(), ScreenPixelsPerInch());
+  const QPointF offset = aForm->PrinterOffsetMM();
+  FPrinterInfo.ResetInfo(offset.x(), offset.y(), WinWidth(), WinHeight(), ScreenPixelsPerInch());
   const QSize client = aForm->Board->size() - QSize(16, 16);
   F印刷仕様.SetPreview(ScreenPixelsPerInch() / kMMPerInch, client);
   // The layout object keeps its own settings: they are taken up again
@@ -170,6 +173,9 @@ void TConcreteMediator::UpdatePageInfo() {
 
 void TConcreteMediator::UpdatePrinter() {
   if (!FPreviewForm) return;
+  // The new printer's own unprintable strips bound the margins.
+  const QPointF offset = FPreviewForm->PrinterOffsetMM();
+  FPrinterInfo.ResetInfo(offset.x(), offset.y(), WinWidth(), WinHeight(), ScreenPixelsPerInch());
   F印刷仕様.SetDefault余白(FPrinterInfo);
   ShowMargins();
   SendPageSetup();
@@ -427,6 +433,57 @@ QWidget *Row(QWidget *aParent, const QString &aLabel, QWidget *aField) {
   return row;
 }
 
+// A picture control that reports where it was pressed.
+class TPressLabel : public QLabel {
+public:
+  using QLabel::QLabel;
+  std::function<void(QPoint)> OnPress;
+
+protected:
+  void mousePressEvent(QMouseEvent *aEvent) override {
+    if (OnPress) OnPress(aEvent->position().toPoint());
+  }
+};
+
+// The frame line's sample: a bar of the chosen width and colour.
+class TLineSample : public QWidget {
+public:
+  using QWidget::QWidget;
+  std::function<TColor()> Color;
+  std::function<int()> WidthIndex;
+
+protected:
+  void paintEvent(QPaintEvent *) override {
+    QPainter painter(this);
+    const QColor back = palette().window().color();
+    painter.fillRect(rect(), back);
+    const int t = 2 * (WidthIndex ? WidthIndex() : 0) + 1;
+    const TColor colour = Color ? Color() : TColor(0xC0C0C0);
+    painter.fillRect(QRect(3, (height() - t) / 2, 17, t),
+                     colour == TColor(0x1FFFFFFF) ? back : ToQColor(colour));
+  }
+  void mousePressEvent(QMouseEvent *) override { update(); }
+};
+
+// The colour palette picture: the sixteen basic colours in the top row,
+// then the hues from red round to magenta, light to dark.
+QPixmap PalettePicture() {
+  constexpr int kCell = 8, kColumns = 16, kRows = 5;
+  static const TColor kBasic[kColumns] = {
+      0x000000, 0x000080, 0x008000, 0x008080, 0x800000, 0x800080, 0x808000, 0x808080,
+      0xC0C0C0, 0x0000FF, 0x00FF00, 0x00FFFF, 0xFF0000, 0xFF00FF, 0xFFFF00, 0xFFFFFF};
+  QImage image(kColumns * kCell, kRows * kCell, QImage::Format_RGB32);
+  QPainter painter(&image);
+  for (int column = 0; column < kColumns; ++column) {
+    painter.fillRect(column * kCell, 0, kCell, kCell, ToQColor(kBasic[column]));
+    for (int row = 1; row < kRows; ++row)
+      painter.fillRect(column * kCell, row * kCell, kCell, kCell,
+                       QColor::fromHsl(column * 359 / kColumns, 255, 200 - 40 * row));
+  }
+  painter.end();
+  return QPixmap::fromImage(image);
+}
+
 } // namespace
 
 TPrintSetupForm::TPrintSetupForm(QWidget *aOwner, TPrtInf *aPrtInf)
@@ -486,9 +543,44 @@ TPrintSetupForm::TPrintSetupForm(QWidget *aOwner, TPrtInf *aPrtInf)
   left->addWidget(FrameViewCheckBox);
   FrameGroupBox = new QGroupBox(QStringLiteral("枠線"), Panel2);
   auto *frameLayout = new QVBoxLayout(FrameGroupBox);
-  LineWidthGroup = new QComboBox(FrameGroupBox);
-  LineWidthGroup->addItems({QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")});
-  frameLayout->addWidget(Row(FrameGroupBox, QStringLiteral("線の太さ"), LineWidthGroup));
+  frameLayout->setSpacing(2);
+  auto *colours = new QHBoxLayout;
+  ClSample = new QLabel(FrameGroupBox);
+  ClSample->setToolTip(QStringLiteral("現在の色"));
+  ClSample->setFixedSize(24, 24);
+  ClSample->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+  ClSample->setAutoFillBackground(true);
+  auto *line = new TLineSample(FrameGroupBox);
+  LineCl = line;
+  LineCl->setToolTip(QStringLiteral("線の色"));
+  LineCl->setFixedSize(24, 24);
+  line->Color = [this] { return FFrameColor; };
+  line->WidthIndex = [this] { return LineWidthIndex(); };
+  colours->addWidget(ClSample);
+  colours->addWidget(LineCl);
+  colours->addStretch();
+  frameLayout->addLayout(colours);
+  auto *palette = new TPressLabel(FrameGroupBox);
+  ClPalette = palette;
+  ClPalette->setToolTip(QStringLiteral("色選択"));
+  ClPalette->setPixmap(PalettePicture());
+  ClPalette->setFixedSize(ClPalette->pixmap().size());
+  ClPalette->setCursor(Qt::CrossCursor);
+  palette->OnPress = [this](QPoint aAt) { ClPaletteMouseDown(aAt); };
+  frameLayout->addWidget(ClPalette);
+  LineWidthGroup = new QGroupBox(QStringLiteral("線の太さ"), FrameGroupBox);
+  LineWidthButtons = new QButtonGroup(LineWidthGroup);
+  auto *widths = new QHBoxLayout(LineWidthGroup);
+  widths->setContentsMargins(4, 0, 4, 0);
+  for (int i = 0; i < 3; ++i) {
+    auto *button = new QRadioButton(QString::number(i + 1), LineWidthGroup);
+    LineWidthButtons->addButton(button, i);
+    widths->addWidget(button);
+  }
+  LineWidthButtons->button(0)->setChecked(true);
+  connect(LineWidthButtons, &QButtonGroup::idClicked, LineCl, [this](int) { LineCl->update(); });
+  frameLayout->addWidget(LineWidthGroup);
+  ShowFrameColor();
   FrameGroupBox->setEnabled(false);
   left->addWidget(FrameGroupBox);
   PageNoCheckBox = new QCheckBox(QStringLiteral("ページ番号表示"), Panel2);
@@ -531,6 +623,9 @@ TPrintSetupForm::TPrintSetupForm(QWidget *aOwner, TPrtInf *aPrtInf)
   PrnNameComboBox->setCurrentIndex(current.isEmpty() ? PrnNameComboBox->count() - 1
                                                      : PrnNameComboBox->findText(current));
   printerLayout->addWidget(Row(printerBox, QStringLiteral("プリンタ名"), PrnNameComboBox));
+  PrnPropertyButton = new QPushButton(QStringLiteral("プロパティ"), printerBox);
+  PrnPropertyButton->setEnabled(PrnNameComboBox->currentText() != PdfPrinterName());
+  printerLayout->addWidget(PrnPropertyButton, 0, Qt::AlignRight);
   CopiesXSpinEdit = Spin(printerBox, 1, 99, 1, 0);
   printerLayout->addWidget(Row(printerBox, QStringLiteral("部数"), CopiesXSpinEdit));
   bottom->addWidget(printerBox);
@@ -595,10 +690,12 @@ TPrintSetupForm::TPrintSetupForm(QWidget *aOwner, TPrtInf *aPrtInf)
       PrintMediator().UpdateWidth();
     }
   });
-  connect(PrnNameComboBox, &QComboBox::currentIndexChanged, this, [&m] {
+  connect(PrnNameComboBox, &QComboBox::currentIndexChanged, this, [this, &m] {
+    PrnPropertyButton->setEnabled(PrnNameComboBox->currentText() != PdfPrinterName());
     m.GetChengedNo(10);
     m.UpdatePrinter();
   });
+  connect(PrnPropertyButton, &QPushButton::clicked, this, &TPrintSetupForm::PrnPropertyButtonClick);
   connect(PrnButton, &QPushButton::clicked, this, &TPrintSetupForm::PrnButtonClick);
   connect(CancelBtn, &QPushButton::clicked, this, &QWidget::close);
   Board->OnDragEnd = [&m] { m.PolygonToSpec(); };
@@ -641,19 +738,93 @@ void TPrintSetupForm::PrnSizeRadioGroupClick(bool aFromUser) {
   if (aFromUser) PrintMediator().ChangedForm(paper);
 }
 
+namespace {
+
+void SetPaper(QPrinter &aPrinter, const TPaperKind &aPaper) {
+  aPrinter.setPageSize(
+      QPageSize(aPaper.Width > 300 || aPaper.Height > 300 ? QPageSize::A3 : QPageSize::A4));
+  aPrinter.setPageOrientation(aPaper.Landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+}
+
+// The printer's own unprintable strips on its current paper, mm.
+QMarginsF PrinterMargins(const QPrinter &aPrinter) {
+  QPageLayout layout = aPrinter.pageLayout();
+  layout.setUnits(QPageLayout::Millimeter);
+  return layout.minimumMargins();
+}
+
+} // namespace
+
 void TPrintSetupForm::SetupPrinter(QPrinter &aPrinter) const {
   const QString name = PrnNameComboBox->currentText();
+  const TPaperKind &paper = PaperKind(PrintMediator().GetPrintSpecValues().用紙);
   if (name == PdfPrinterName()) {
     aPrinter.setOutputFormat(QPrinter::PdfFormat);
     aPrinter.setResolution(int(ScreenPixelsPerInch()));
-  } else {
-    aPrinter.setPrinterName(name);
+    SetPaper(aPrinter, paper);
+    aPrinter.setPageMargins(QMarginsF(kPdfOffset, kPdfOffset, kPdfOffset, kPdfOffset),
+                            QPageLayout::Millimeter);
+    return;
   }
-  const TPaperKind &paper = PaperKind(PrintMediator().GetPrintSpecValues().用紙);
-  aPrinter.setPageSize(
-      QPageSize(paper.Width > 300 || paper.Height > 300 ? QPageSize::A3 : QPageSize::A4));
-  aPrinter.setPageMargins(QMarginsF(kPdfOffset, kPdfOffset, kPdfOffset, kPdfOffset),
-                          QPageLayout::Millimeter);
+  aPrinter.setPrinterName(name);
+  // What the teacher set in the printer's own dialog goes with its jobs.
+  if (FPropPrinter && FPropPrinter->printerName() == name) {
+    aPrinter.setColorMode(FPropPrinter->colorMode());
+    aPrinter.setDuplex(FPropPrinter->duplex());
+    aPrinter.setPaperSource(FPropPrinter->paperSource());
+  }
+  SetPaper(aPrinter, paper);
+  // The page starts at the printer's printable area.
+  aPrinter.setPageMargins(PrinterMargins(aPrinter), QPageLayout::Millimeter);
+}
+
+QPointF TPrintSetupForm::PrinterOffsetMM() const {
+  const QString name = PrnNameComboBox->currentText();
+  if (name.isEmpty() || name == PdfPrinterName()) return {kPdfOffset, kPdfOffset};
+  if (QPrinterInfo::printerInfo(name).isNull()) return {kPdfOffset, kPdfOffset};
+  QPrinter printer;
+  printer.setPrinterName(name);
+  SetPaper(printer, PaperKind(PrintMediator().GetPrintSpecValues().用紙));
+  const QMarginsF margins = PrinterMargins(printer);
+  return {margins.left(), margins.top()};
+}
+
+void TPrintSetupForm::PrnPropertyButtonClick() {
+  const QString name = PrnNameComboBox->currentText();
+  if (name.isEmpty() || name == PdfPrinterName()) return;
+  // The driver's defaults, on the paper and orientation chosen here.
+  if (QPrinterInfo::printerInfo(name).isNull()) {
+    MessageBox().Show(QStringLiteral("Printer.GetPrinter エラー"), ProgramTitle(),
+                      TMsgButtons::mbOK);
+    return;
+  }
+  auto printer = std::make_unique<QPrinter>();
+  printer->setPrinterName(name);
+  SetPaper(*printer, PaperKind(PrintMediator().GetPrintSpecValues().用紙));
+  const bool accepted = ShowPrinterProperties ? ShowPrinterProperties(*printer) : [&] {
+    QPageSetupDialog dialog(printer.get(), this);
+    return dialog.exec() == QDialog::Accepted;
+  }();
+  if (accepted) FPropPrinter = std::move(printer);
+}
+
+void TPrintSetupForm::ClPaletteMouseDown(QPoint aAt) {
+  const QImage picture = ClPalette->pixmap().toImage();
+  if (!picture.rect().contains(aAt)) return;
+  FFrameColor = FromQColor(picture.pixelColor(aAt));
+  ShowFrameColor();
+}
+
+void TPrintSetupForm::ShowFrameColor() {
+  QPalette colours = ClSample->palette();
+  colours.setColor(QPalette::Window, ToQColor(FFrameColor));
+  ClSample->setPalette(colours);
+  ClSample->update();
+  LineCl->update();
+}
+
+int TPrintSetupForm::LineWidthIndex() const {
+  return std::max(0, LineWidthButtons->checkedId());
 }
 
 void TPrintSetupForm::PrnButtonClick() {
@@ -670,8 +841,8 @@ void TPrintSetupForm::PrnButtonClick() {
     printer.setOutputFileName(file);
   }
   TNupPrint job(printer, spec);
-  job.FrameColor = 0xC0C0C0;
-  job.LineWidthIndex = LineWidthGroup->currentIndex();
+  job.FrameColor = FFrameColor;
+  job.LineWidthIndex = LineWidthIndex();
   job.PrintScale = m.印刷倍率();
   job.Print();
 }

@@ -15,9 +15,11 @@
 #include <QRadioButton>
 #include <QWidget>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include "core/book/PrintSpec.h"
+#include "platform/graphics/Color.h"
 #include "shell/controls/XSpinEdit.h"
 
 class QPrinter;
@@ -122,6 +124,21 @@ public:
   std::function<QString()> AskPdfFile;
   // The printer the next job goes to (tests set the PDF printer's file).
   void SetupPrinter(QPrinter &aPrinter) const;
+  // The unprintable strips (mm) at the left and top of the chosen printer
+  // for the chosen paper: 5 mm for PDF output.
+  QPointF PrinterOffsetMM() const;
+  // "プロパティ": the chosen printer's own settings dialog, on the paper
+  // and orientation chosen here; the printer's settings are kept for its
+  // jobs. PDF output has none (the button is off).
+  void PrnPropertyButtonClick();
+  // The settings dialog of a printer: tests replace it. Answers whether
+  // the teacher accepted it.
+  std::function<bool(QPrinter &)> ShowPrinterProperties;
+  // A point of the colour palette picture: its colour becomes the frame's.
+  void ClPaletteMouseDown(QPoint aAt);
+  // The frame's colour and line width index (0..2) as chosen.
+  TColor FrameColor() const { return FFrameColor; }
+  int LineWidthIndex() const;
 
   QWidget *Panel2;
   QLabel *ZoomText;
@@ -137,7 +154,11 @@ public:
   TXSpinEdit *SpaceBottomEdit;
   QCheckBox *FrameViewCheckBox;
   QGroupBox *FrameGroupBox;
-  QComboBox *LineWidthGroup;
+  QLabel *ClSample;
+  QLabel *ClPalette;
+  QWidget *LineCl;
+  QGroupBox *LineWidthGroup;
+  QButtonGroup *LineWidthButtons;
   QCheckBox *PageNoCheckBox;
   QWidget *SetupPanel;
   QWidget *Panel1;
@@ -146,6 +167,7 @@ public:
   TXSpinEdit *StartPageXSpinEdit;
   TXSpinEdit *EndPageXSpinEdit;
   QComboBox *PrnNameComboBox;
+  QPushButton *PrnPropertyButton;
   TXSpinEdit *CopiesXSpinEdit;
   QPushButton *PrnButton;
   QPushButton *CancelBtn;
@@ -161,9 +183,14 @@ protected:
   void resizeEvent(QResizeEvent *aEvent) override;
 
 private:
+  void ShowFrameColor();
+
   int FOrgPage = -1;
   QPointer<QWidget> FOwner;
   TPrtInf *FPrtInf;
+  TColor FFrameColor = 0xC0C0C0;
+  // The printer whose settings the teacher set through "プロパティ".
+  std::unique_ptr<QPrinter> FPropPrinter;
 };
 
 // Sets the handler of the print-setup command "PrintDlg1" once the command

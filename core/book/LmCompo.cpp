@@ -942,7 +942,12 @@ int32_t TLmBook::ReadPages(TStream &aStream, int32_t aFrom, int32_t aCount, int3
       aDamaged = true;
       break;
     }
-    if (!page) continue;
+    // A page record that yields no page (it does not fit in what is left)
+    // is a page lost: the book is damaged, not read whole.
+    if (!page) {
+      aDamaged = true;
+      continue;
+    }
     CountUnreadObjects(*page);
     AddObj(std::move(page));
     ++PagesRead;

@@ -34,6 +34,12 @@ QString TNupPrint::PageNumberText(int aPage) {
   return QStringLiteral("- %1 -").arg(aPage);
 }
 
+QFont TNupPrint::PageNumberFont(double aPrintScale) {
+  QFont font(QStringLiteral("ＭＳ Ｐゴシック"));
+  font.setPointSize(std::max(1, int(std::lround(aPrintScale * 9 * 2))));
+  return font;
+}
+
 bool TNupPrint::ToFile() const {
   return FPrinter.outputFormat() == QPrinter::PdfFormat;
 }
@@ -154,8 +160,7 @@ TNupPrint::TSheetEnd TNupPrint::PrintSheet(QPainter &aPainter, TMetaBook &aBook,
       }
       if (FSpec.頁NO表示) {
         aPainter.save();
-        QFont font(QStringLiteral("ＭＳ Ｐゴシック"));
-        font.setPointSize(std::max(1, int(std::lround(PrintScale * 9 * 2))));
+        const QFont font = PageNumberFont(PrintScale);
         aPainter.setFont(font);
         aPainter.setPen(Qt::black);
         const QFontMetrics metrics(font, &FPrinter);

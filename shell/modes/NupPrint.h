@@ -4,6 +4,7 @@
 // optional frame and page number. A printer gets one document per sheet;
 // a PDF file gets the sheets as its pages. The progress window's cancel is
 // seen at the start of every sheet: nothing of that sheet or later prints.
+#include <QFont>
 #include <QString>
 #include <functional>
 
@@ -29,8 +30,10 @@ public:
   // The first and last page the settings print in aBook (the last page at
   // most the book's last; page 0 never).
   static std::pair<int, int> Range(const TPrintSpec &aSpec, const TMetaBook &aBook);
-  // The text of a page number.
+  // The text of a page number, and its font for a print scale of
+  // aPrintScale ("ＭＳ Ｐゴシック", 18 points at 1).
   static QString PageNumberText(int aPage);
+  static QFont PageNumberFont(double aPrintScale);
 
   // The frame: its colour and line width index (0..2: 1, 2 or 3 pixels at
   // the page zoom).

@@ -8,14 +8,18 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPrinter>
+#include <QProcess>
 #include <QTest>
 
 #include "author_windows/PrintSetup.h"
+#include "core/book/BookMessages.h"
 #include "core/book/PrintInfoObj.h"
 #include "core/system/SysInfo.h"
 #include "platform/graphics/Color.h"
+#include "platform/system/Stream.h"
 #include "shell/books/AuthorBook.h"
 #include "tests/shell/ShellFixtures.h"
+#include "tests/support/MessageBoxes.h"
 
 namespace lumora::test {
 namespace {
@@ -175,6 +179,141 @@ TEST_F(PrintSetupTest, PrintButtonWritesTheSheetsToTheNamedPdf) {
   QFile pdf(file);
   ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
   EXPECT_EQ(pdf.readAll().count("/Type /Page\n") + 0, 2);
+}
+
+TEST_F(PrintSetupTest, TheFrameTakesThePalettesColourAndTheChosenWidth) {
+  ASSERT_NO_FATAL_FAILURE(Open(4));
+  EXPECT_EQ(form_->FrameColor(), TColor(0xC0C0C0));
+  // The frame's controls work while the frame is on.
+  EXPECT_FALSE(form_->FrameGroupBox->isEnabled());
+  form_->FrameViewCheckBox->setChecked(true);
+  EXPECT_TRUE(form_->FrameGroupBox->isEnabled());
+  // The basic colours' row: blue is the thirteenth swatch.
+  form_->ClPaletteMouseDown(QPoint(12 * 8 + 3, 3));
+  EXPECT_EQ(form_->FrameColor(), TColor(0xFF0000));
+  EXPECT_EQ(form_->ClSample->palette().window().color(), QColor(Qt::blue));
+  form_->LineWidthButtons->button(2)->click();
+  EXPECT_EQ(form_->LineWidthIndex(), 2);
+  // The sample shows a bar 5 pixels high across x 3..19, centred.
+  const QImage sample = form_->LineCl->grab().toImage();
+  const int top = (form_->LineCl->height() - 5) / 2;
+  for (int y = top; y < top + 5; ++y)
+    EXPECT_EQ(sample.pixelColor(10, y), QColor(Qt::blue)) << y;
+  EXPECT_NE(sample.pixelColor(10, top - 1), QColor(Qt::blue));
+  EXPECT_NE(sample.pixelColor(10, top + 5), QColor(Qt::blue));
+  EXPECT_NE(sample.pixelColor(1, top + 2), QColor(Qt::blue));
+
+  // The printed frame is blue.
+  form_->PrnNameComboBox->setCurrentText(TPrintSetupForm::PdfPrinterName());
+  const QString file = dir_.filePath(QStringLiteral("frame.pdf"));
+  form_->AskPdfFile = [&] { return file; };
+  form_->PrnButton->click();
+  QProcess pdftoppm;
+  pdftoppm.start(QStringLiteral("pdftoppm"),
+                 {QStringLiteral("-r"), QStringLiteral("48"), QStringLiteral("-png"),
+                  QStringLiteral("-singlefile"), file, dir_.filePath(QStringLiteral("frame"))});
+  ASSERT_TRUE(pdftoppm.waitForFinished(60000));
+  const QImage sheet(dir_.filePath(QStringLiteral("frame.png")));
+  ASSERT_FALSE(sheet.isNull());
+  int blue = 0;
+  for (int y = 0; y < sheet.height(); ++y)
+    for (int x = 0; x < sheet.width(); ++x) {
+      const QColor c = sheet.pixelColor(x, y);
+      if (c.blue() > 200 && c.red() < 60 && c.green() < 60) ++blue;
+    }
+  EXPECT_GT(blue, 100);
+}
+
+TEST_F(PrintSetupTest, PrinterPropertiesAreOffForPdfAndAnUnknownPrinterIsReported) {
+  auto box = std::make_unique<TRecordBox>();
+  TRecordBox *shown = box.get();
+  SetMessageBox(std::move(box));
+  ASSERT_NO_FATAL_FAILURE(Open(2));
+  form_->PrnNameComboBox->setCurrentText(TPrintSetupForm::PdfPrinterName());
+  EXPECT_EQ(form_->PrnPropertyButton->text(), QStringLiteral("プロパティ"));
+  EXPECT_FALSE(form_->PrnPropertyButton->isEnabled());
+  EXPECT_EQ(form_->PrinterOffsetMM(), QPointF(5, 5));
+  // A printer gone since the list was made: one message, no dialog.
+  int dialogs = 0;
+  form_->ShowPrinterProperties = [&](QPrinter &) { return ++dialogs > 0; };
+  form_->PrnNameComboBox->addItem(QStringLiteral("消えたプリンタ"));
+  form_->PrnNameComboBox->setCurrentText(QStringLiteral("消えたプリンタ"));
+  EXPECT_TRUE(form_->PrnPropertyButton->isEnabled());
+  form_->PrnPropertyButton->click();
+  EXPECT_EQ(dialogs, 0);
+  EXPECT_EQ(shown->shown, QStringList{QStringLiteral("Printer.GetPrinter エラー")});
+  SetMessageBox(nullptr);
+}
+
+TEST_F(PrintSetupTest, ADamagedLayoutRecordNeverPassesForAWholeBook) {
+  for (int n = 1; n < 3; ++n)
+    book_->AddPage();
+  auto *prt = dynamic_cast<TPrtInf *>(book_->AddPrintObj());
+  ASSERT_NE(prt, nullptr);
+  TPrintSpecRecord spec;
+  spec.横頁数 = 2;
+  spec.縦頁数 = 2;
+  spec.余白左 = 19;
+  prt->SetSpec(spec);
+  const QString path = dir_.filePath(QStringLiteral("layout.lmm"));
+  ASSERT_TRUE(book_->SaveToFile(path, QString()));
+  TMemoryStream own;
+  prt->SaveToStream(own);
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QByteArray good = file.readAll();
+  file.close();
+  const qsizetype at = good.indexOf(own.Bytes());
+  ASSERT_GE(at, 0);
+  const qsizetype counts = at + own.Size() - TPrintSpecRecord::kSize + 4;
+
+  struct Case {
+    const char *name;
+    qsizetype offset;
+    int32_t value; // written over the stored Int32 at offset
+    bool sizeField;
+    bool whole;
+  } const cases[] = {
+      // The record's own size off by 30 or 10 bytes: what follows is read
+      // from the wrong place, and pages are lost. That is never a whole book.
+      {"size 30 short", at, -30, true, false},
+      {"size 10 short", at, -10, true, false},
+      {"size 10 long", at, 10, true, false},
+      // Cell counts no sheet can hold, inside a sound record: the book is
+      // read whole (the window bounds the counts when it shows them).
+      {"columns huge", counts, 0x7FFFFFF0, false, true},
+      {"rows negative", counts + 4, -5, false, true},
+  };
+  for (const Case &c : cases) {
+    QByteArray bytes = good;
+    int32_t value = c.value;
+    if (c.sizeField) {
+      int32_t size = 0;
+      memcpy(&size, bytes.constData() + c.offset, 4);
+      value = size + c.value;
+    }
+    memcpy(bytes.data() + c.offset, &value, 4);
+    const QString bad = dir_.filePath(QStringLiteral("bad.lmm"));
+    QFile out(bad);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    out.write(bytes);
+    out.close();
+    std::unique_ptr<TAuthorBook> back = NewObject<TAuthorBook>();
+    QString header;
+    EXPECT_TRUE(back->LoadFromFile(bad, header)) << c.name;
+    back->FinishPages();
+    if (c.whole) {
+      EXPECT_EQ(back->ReadResult, TBookRead::brComplete) << c.name;
+      EXPECT_EQ(back->Count(), 4) << c.name;
+    } else {
+      EXPECT_EQ(back->ReadResult, TBookRead::brDamaged) << c.name;
+      EXPECT_LT(back->PagesRead, back->PagesStored) << c.name;
+      EXPECT_TRUE(msg::DamagedPartly(bad, back->PagesRead - 1, back->PagesStored - 1, back->Lost)
+                      .contains(bad))
+          << c.name;
+    }
+    SetCurrentBook(book_.get());
+  }
 }
 
 } // namespace

@@ -148,6 +148,44 @@ TEST_F(NupPrintTest, RangeWhitePagesAndPageNumbers) {
   EXPECT_FALSE(dark(centre.x() - 60, centre.x() - 2));
 }
 
+TEST_F(NupPrintTest, ABluePageIsFilledUnderItsObjectsAndPageFiveIsNumbered) {
+  Pages(7);
+  // Page 2 is blue with a red figure in its middle; page 5 is white.
+  book_->Pages(2)->Param.FaceColor = 0xFF0000;
+  TTestRect *figure = PlaceFigure(static_cast<TCustomCompo *>(book_->Pages(2)), 350, 275);
+  figure->Param.FaceColor = 0x0000FF;
+  figure->Param.Coating = true;
+  figure->ReMake();
+  book_->Pages(5)->Param.FaceColor = 0xFFFFFF;
+  spec_.頁NO表示 = true;
+  EXPECT_EQ(Print(), 2);
+  std::vector<QImage> sheets = Sheets();
+  ASSERT_EQ(sheets.size(), 2u);
+  // The figure's centre (400, 300) at the cell's zoom (cell width over the
+  // page's 800), and a point beside it.
+  const double mm = 96 / 25.4, zoom = spec_.頁幅() * mm / 800;
+  const QPoint figureCentre(int((spec_.余白左 + spec_.頁幅() + spec_.左右間隔) * mm + 400 * zoom),
+                            int(spec_.余白上 * mm + 300 * zoom));
+  EXPECT_TRUE(Near(sheets[0].pixelColor(figureCentre), Qt::red));
+  EXPECT_TRUE(Near(sheets[0].pixelColor(figureCentre - QPoint(int(100 * zoom), 0)), Qt::blue));
+
+  // Page 5 opens the second sheet: its number starts at the cell's middle.
+  const QImage &sheet = sheets[1];
+  const QPoint five = CellCentre(0, 0);
+  const int bottom = int((spec_.余白上 + spec_.頁高()) * 96 / 25.4);
+  auto dark = [&](int aFrom, int aTo) {
+    for (int x = aFrom; x < aTo; ++x)
+      for (int y = bottom - 40; y < bottom; ++y)
+        if (qGray(sheet.pixel(x, y)) < 100) return true;
+    return false;
+  };
+  EXPECT_TRUE(dark(five.x(), five.x() + 40));
+  EXPECT_FALSE(dark(five.x() - 60, five.x() - 2));
+  const QFont font = TNupPrint::PageNumberFont(1);
+  EXPECT_EQ(font.family(), QStringLiteral("ＭＳ Ｐゴシック"));
+  EXPECT_EQ(font.pointSize(), 18);
+}
+
 TEST_F(NupPrintTest, CancelDuringTheFirstSheetIsSeenAtTheSecond) {
   Pages(19); // five sheets
   TPrintingMg progress;

@@ -468,17 +468,18 @@ protected:
 // The colour palette picture: the sixteen basic colours in the top row,
 // then the hues from red round to magenta, light to dark.
 QPixmap PalettePicture() {
-  constexpr int kCell = 8, kColumns = 16, kRows = 5;
+  constexpr int kCellWidth = 7, kCellHeight = 8, kColumns = 16, kRows = 4;
   static const TColor kBasic[kColumns] = {
       0x000000, 0x000080, 0x008000, 0x008080, 0x800000, 0x800080, 0x808000, 0x808080,
       0xC0C0C0, 0x0000FF, 0x00FF00, 0x00FFFF, 0xFF0000, 0xFF00FF, 0xFFFF00, 0xFFFFFF};
-  QImage image(kColumns * kCell, kRows * kCell, QImage::Format_RGB32);
+  QImage image(kColumns * kCellWidth, kRows * kCellHeight, QImage::Format_RGB32);
   QPainter painter(&image);
   for (int column = 0; column < kColumns; ++column) {
-    painter.fillRect(column * kCell, 0, kCell, kCell, ToQColor(kBasic[column]));
+    const int x = column * kCellWidth;
+    painter.fillRect(x, 0, kCellWidth, kCellHeight, ToQColor(kBasic[column]));
     for (int row = 1; row < kRows; ++row)
-      painter.fillRect(column * kCell, row * kCell, kCell, kCell,
-                       QColor::fromHsl(column * 359 / kColumns, 255, 200 - 40 * row));
+      painter.fillRect(x, row * kCellHeight, kCellWidth, kCellHeight,
+                       QColor::fromHsl(column * 359 / kColumns, 255, 210 - 45 * row));
   }
   painter.end();
   return QPixmap::fromImage(image);
@@ -505,11 +506,15 @@ TPrintSetupForm::TPrintSetupForm(QWidget *aOwner, TPrtInf *aPrtInf)
   Panel2 = new QWidget(this);
   Panel2->setFixedWidth(167);
   auto *left = new QVBoxLayout(Panel2);
+  // The column holds every layout control at the window's least height.
+  left->setSpacing(3);
+  left->setContentsMargins(6, 4, 6, 4);
   ZoomText = new QLabel(QStringLiteral("100%"), Panel2);
   left->addWidget(ZoomText);
   PrnSizeRadioGroup = new QGroupBox(QStringLiteral("印刷用紙"), Panel2);
   PrnSizeButtons = new QButtonGroup(PrnSizeRadioGroup);
   auto *papers = new QGridLayout(PrnSizeRadioGroup);
+  papers->setContentsMargins(6, 2, 6, 2);
   for (int i = 0; i < kPaperKinds; ++i) {
     auto *button = new QRadioButton(QString::fromUtf16(PaperKind(i).Caption), PrnSizeRadioGroup);
     PrnSizeButtons->addButton(button, i);
@@ -519,6 +524,8 @@ TPrintSetupForm::TPrintSetupForm(QWidget *aOwner, TPrtInf *aPrtInf)
   left->addWidget(PrnSizeRadioGroup);
   auto *counts = new QGroupBox(QStringLiteral("1枚に収めるページ数"), Panel2);
   auto *countsLayout = new QVBoxLayout(counts);
+  countsLayout->setSpacing(1);
+  countsLayout->setContentsMargins(6, 2, 6, 2);
   DownXSpinEdit = Spin(counts, 1, 99, 2, 7);
   AcrossYSpinEdit = Spin(counts, 1, 99, 2, 8);
   countsLayout->addWidget(Row(counts, QStringLiteral("横"), DownXSpinEdit));
@@ -526,6 +533,8 @@ TPrintSetupForm::TPrintSetupForm(QWidget *aOwner, TPrtInf *aPrtInf)
   left->addWidget(counts);
   auto *space = new QGroupBox(QStringLiteral("余白(単位mm)"), Panel2);
   auto *spaceLayout = new QVBoxLayout(space);
+  spaceLayout->setSpacing(1);
+  spaceLayout->setContentsMargins(6, 2, 6, 2);
   SpaceLeftXSpinEdit = Spin(space, 0, 297, 0, 1);
   SpaceTopXSpinEdit = Spin(space, 0, 297, 0, 2);
   IntervalWidthEdit = Spin(space, 0, 297, 0, 3);
@@ -544,22 +553,10 @@ TPrintSetupForm::TPrintSetupForm(QWidget *aOwner, TPrtInf *aPrtInf)
   FrameGroupBox = new QGroupBox(QStringLiteral("枠線"), Panel2);
   auto *frameLayout = new QVBoxLayout(FrameGroupBox);
   frameLayout->setSpacing(2);
+  frameLayout->setContentsMargins(4, 2, 4, 2);
+  // The palette, with the current colour and the line's sample beside it.
   auto *colours = new QHBoxLayout;
-  ClSample = new QLabel(FrameGroupBox);
-  ClSample->setToolTip(QStringLiteral("現在の色"));
-  ClSample->setFixedSize(24, 24);
-  ClSample->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-  ClSample->setAutoFillBackground(true);
-  auto *line = new TLineSample(FrameGroupBox);
-  LineCl = line;
-  LineCl->setToolTip(QStringLiteral("線の色"));
-  LineCl->setFixedSize(24, 24);
-  line->Color = [this] { return FFrameColor; };
-  line->WidthIndex = [this] { return LineWidthIndex(); };
-  colours->addWidget(ClSample);
-  colours->addWidget(LineCl);
-  colours->addStretch();
-  frameLayout->addLayout(colours);
+  colours->setSpacing(3);
   auto *palette = new TPressLabel(FrameGroupBox);
   ClPalette = palette;
   ClPalette->setToolTip(QStringLiteral("色選択"));
@@ -567,7 +564,25 @@ TPrintSetupForm::TPrintSetupForm(QWidget *aOwner, TPrtInf *aPrtInf)
   ClPalette->setFixedSize(ClPalette->pixmap().size());
   ClPalette->setCursor(Qt::CrossCursor);
   palette->OnPress = [this](QPoint aAt) { ClPaletteMouseDown(aAt); };
-  frameLayout->addWidget(ClPalette);
+  colours->addWidget(ClPalette);
+  auto *samples = new QVBoxLayout;
+  samples->setSpacing(0);
+  ClSample = new QLabel(FrameGroupBox);
+  ClSample->setToolTip(QStringLiteral("現在の色"));
+  ClSample->setFixedSize(24, 16);
+  ClSample->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+  ClSample->setAutoFillBackground(true);
+  auto *line = new TLineSample(FrameGroupBox);
+  LineCl = line;
+  LineCl->setToolTip(QStringLiteral("線の色"));
+  LineCl->setFixedSize(24, 16);
+  line->Color = [this] { return FFrameColor; };
+  line->WidthIndex = [this] { return LineWidthIndex(); };
+  samples->addWidget(ClSample);
+  samples->addWidget(LineCl);
+  colours->addLayout(samples);
+  colours->addStretch();
+  frameLayout->addLayout(colours);
   LineWidthGroup = new QGroupBox(QStringLiteral("線の太さ"), FrameGroupBox);
   LineWidthButtons = new QButtonGroup(LineWidthGroup);
   auto *widths = new QHBoxLayout(LineWidthGroup);

@@ -189,7 +189,7 @@ TEST_F(PrintSetupTest, TheFrameTakesThePalettesColourAndTheChosenWidth) {
   form_->FrameViewCheckBox->setChecked(true);
   EXPECT_TRUE(form_->FrameGroupBox->isEnabled());
   // The basic colours' row: blue is the thirteenth swatch.
-  form_->ClPaletteMouseDown(QPoint(12 * 8 + 3, 3));
+  form_->ClPaletteMouseDown(QPoint(12 * 7 + 3, 3));
   EXPECT_EQ(form_->FrameColor(), TColor(0xFF0000));
   EXPECT_EQ(form_->ClSample->palette().window().color(), QColor(Qt::blue));
   form_->LineWidthButtons->button(2)->click();

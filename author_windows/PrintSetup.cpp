@@ -20,6 +20,7 @@
 #include "core/system/SysInfo.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/Color.h"
+#include "platform/system/Exception.h"
 #include "platform/ui/MessageBox.h"
 #include "shell/commands/CommandModule.h"
 #include "shell/commands/UserAction.h"
@@ -283,6 +284,10 @@ void TConcreteMediator::Store() {
 }
 
 // ---- TPrintBoard ----
+
+bool TPrintObjPool::RemoveObj(TCommonObj *&) {
+  throw Exception(QStringLiteral("印刷 不正削除"));
+}
 
 TPrintBoard::TPrintBoard(QWidget *aParent) : QWidget(aParent) {
   setAutoFillBackground(true);
@@ -607,6 +612,8 @@ TPrintSetupForm::TPrintSetupForm(QWidget *aOwner, TPrtInf *aPrtInf)
   auto *boardLayout = new QVBoxLayout(SetupPanel);
   boardLayout->setContentsMargins(0, 0, 0, 0);
   Board = new TPrintBoard(SetupPanel);
+  FObjPool = NewObject<TPrintObjPool>();
+  FObjPool->AddObj(static_cast<TCommonObj *>(aPrtInf));
   Board->Obj = aPrtInf;
   boardLayout->addWidget(Board);
   top->addWidget(SetupPanel, 1);

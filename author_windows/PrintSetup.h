@@ -21,6 +21,7 @@
 #include "core/book/PrintSpec.h"
 #include "platform/graphics/Color.h"
 #include "shell/controls/XSpinEdit.h"
+#include "shell/modes/CustomBase.h"
 
 class QPrinter;
 
@@ -79,6 +80,20 @@ private:
 // The program's one mediator, kept by the author windows' part of the
 // program's context.
 TConcreteMediator &PrintMediator();
+
+// The board's object pool: it lists the layout object (the book keeps it)
+// and refuses to give it up.
+class TPrintObjPool : public TBasePool {
+  LUMORA_OBJECT(TPrintObjPool, TBasePool)
+public:
+  static TObjInfo GetObjInfo() { return TBasePool::GetObjInfo(); }
+  // Raises lumora::Exception "印刷 不正削除": the layout object cannot be
+  // deleted from the board.
+  bool RemoveObj(TCommonObj *&aObj) override;
+
+protected:
+  TPrintObjPool() = default;
+};
 
 // The board: paints the sheet and its cells and drags the grips.
 class TPrintBoard : public QWidget {
@@ -174,6 +189,8 @@ public:
   QPushButton *BackPageButton;
   QPushButton *NextPageButton;
   TPrintBoard *Board;
+  // What the board shows: the layout object.
+  TPrintObjPool *ObjPool() const { return FObjPool.get(); }
 
   // The name of the PDF output in the printer list.
   static QString PdfPrinterName();
@@ -188,6 +205,7 @@ private:
   int FOrgPage = -1;
   QPointer<QWidget> FOwner;
   TPrtInf *FPrtInf;
+  std::unique_ptr<TPrintObjPool> FObjPool;
   TColor FFrameColor = 0xC0C0C0;
   // The printer whose settings the teacher set through "プロパティ".
   std::unique_ptr<QPrinter> FPropPrinter;

@@ -16,6 +16,7 @@
 #include "core/book/PrintInfoObj.h"
 #include "core/system/SysInfo.h"
 #include "platform/graphics/Color.h"
+#include "platform/system/Exception.h"
 #include "platform/system/Stream.h"
 #include "shell/books/AuthorBook.h"
 #include "tests/shell/ShellFixtures.h"
@@ -96,6 +97,26 @@ TEST_F(PrintSetupTest, OpensOnDefaultsAndEchoesStartNoChangeRound) {
   form_->close();
   EXPECT_FALSE(m.Active());
   EXPECT_NEAR(prt_->Spec()->余白左, 53, 1e-4);
+}
+
+TEST_F(PrintSetupTest, TheBoardsPoolRefusesToGiveUpTheLayoutObject) {
+  ASSERT_NO_FATAL_FAILURE(Open(2));
+  TPrintObjPool *pool = form_->ObjPool();
+  ASSERT_NE(pool, nullptr);
+  ASSERT_EQ(pool->Count(), 1);
+  TCommonObj *obj = prt_;
+  try {
+    pool->RemoveObj(obj);
+    ADD_FAILURE() << "the layout object was given up";
+  } catch (const Exception &e) {
+    EXPECT_EQ(e.Message(), QStringLiteral("印刷 不正削除"));
+  }
+  EXPECT_EQ(pool->Count(), 1);
+  // Closing the window frees the pool, not the book's object.
+  form_->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(book_->GetSysObj0(0) == prt_ || book_->GetSysObj0(1) == prt_, true);
+  EXPECT_EQ(prt_->Param.ObjName, QStringLiteral("印刷設定"));
 }
 
 TEST_F(PrintSetupTest, PortraitPaperResizesTheWindowAndLaysOutAgain) {

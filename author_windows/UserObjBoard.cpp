@@ -414,11 +414,12 @@ void TUserObjForm::BuildMenus() {
     ua->Item(stamps, QStringLiteral("Stamp%1").arg(no), QString::fromUtf8(kStamps[no - 1]));
   connect(file, &QMenu::aboutToShow, this, [this] { ActionMainMenuBar1Popup(); });
   // The keys of the command twins work in this window too, the arrow keys
-  // and Tab among them.
+  // among them (the save panel's fields take their own arrows first). Tab
+  // stays the panel's, moving between its fields.
   for (const char *name :
        {"EditUndo", "ObjRock", "ObjCut", "ObjCopy", "ObjPaste", "SelectAll", "ObjDelete", "ObjLink",
         "LEFTArrow", "RightArrow", "UpArrow", "DownArrow", "SftLEFTArrow", "SftRightArrow",
-        "SftUpArrow", "SftDownArrow", "TabKey"})
+        "SftUpArrow", "SftDownArrow"})
     if (QAction *twin = ua->MenuAction(QString::fromLatin1(name))) addAction(twin);
 }
 

@@ -262,6 +262,8 @@ TEST_F(UserObjBoardTest, TheBoardsMenusKeysAndMinimisingActAsTheProgramsOwn) {
   ASSERT_EQ(handler->ActiveObj(), figure);
   QAction *right = ua.MenuAction(QStringLiteral("SftRightArrow"));
   ASSERT_TRUE(board->actions().contains(right));
+  // Tab stays with the save panel, moving between its fields.
+  EXPECT_FALSE(board->actions().contains(ua.MenuAction(QStringLiteral("TabKey"))));
   const TRealPoint start = figure->Polygon().front();
   right->trigger();
   EXPECT_EQ(figure->Polygon().front(), (TRealPoint{start.rx + 10, start.ry}));

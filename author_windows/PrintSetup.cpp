@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QScopeGuard>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
@@ -26,6 +27,7 @@
 #include "shell/commands/UserAction.h"
 #include "shell/controls/Action.h"
 #include "shell/controls/ProgramTitle.h"
+#include "shell/input/Grips.h"
 #include "shell/modes/BookPrint.h"
 #include "shell/modes/NupPrint.h"
 #include "shell/startup/Startup.h"
@@ -71,7 +73,7 @@ void TConcreteMediator::Construct(TPrintSetupForm *aForm, TPrtInf *aPrtinf) {
   FPrtinf = aPrtinf;
   const QPointF offset = aForm->PrinterOffsetMM();
   FPrinterInfo.ResetInfo(offset.x(), offset.y(), WinWidth(), WinHeight(), ScreenPixelsPerInch());
-  const QSize client = aForm->Board->size() - QSize(16, 16);
+  const QSize client = aForm->BaseForm()->size() - QSize(16, 16);
   F印刷仕様.SetPreview(ScreenPixelsPerInch() / kMMPerInch, client);
   // The layout object keeps its own settings: they are taken up again
   // unless presenting, which always starts from the defaults.
@@ -200,7 +202,7 @@ void TConcreteMediator::ChangedForm(int a用紙) {
 
 void TConcreteMediator::FormResize() {
   if (!FPreviewForm) return;
-  F印刷仕様.SetPreview(F印刷仕様.PPM(), FPreviewForm->Board->size() - QSize(16, 16));
+  F印刷仕様.SetPreview(F印刷仕様.PPM(), FPreviewForm->BaseForm()->size() - QSize(16, 16));
   UpdatePolygon();
 }
 
@@ -274,7 +276,16 @@ void TConcreteMediator::SendPageSetup() {
 void TConcreteMediator::UpdatePolygon() {
   if (FSettingback || !FPrtinf) return;
   FPrtinf->SpecToPolygon(F印刷仕様);
-  if (FPreviewForm) FPreviewForm->Board->update();
+  FPrtinf->ReMake();
+  if (!FPreviewForm) return;
+  // The grips follow the lines.
+  if (TPrintSetupHandler *handler = FPreviewForm->GrabHandle();
+      handler && handler->ActiveObj() == FPrtinf && handler->Drag()) {
+    handler->Drag()->Open(FPrtinf);
+    handler->Drag()->PolygonToGrab();
+    handler->Drag()->RefreshGrabs();
+  }
+  FPreviewForm->BaseForm()->update();
 }
 
 void TConcreteMediator::Store() {
@@ -283,127 +294,140 @@ void TConcreteMediator::Store() {
   FPrtinf->SetSpec(record);
 }
 
-// ---- TPrintBoard ----
+// ---- The board ----
 
 bool TPrintObjPool::RemoveObj(TCommonObj *&) {
   throw Exception(QStringLiteral("印刷 不正削除"));
 }
 
-TPrintBoard::TPrintBoard(QWidget *aParent) : QWidget(aParent) {
-  setAutoFillBackground(true);
-  setMouseTracking(true);
-}
+namespace {
 
-void TPrintBoard::paintEvent(QPaintEvent *) {
-  QPainter painter(this);
-  painter.fillRect(rect(), palette().window());
-  Draw(painter);
-}
-
-void TPrintBoard::resizeEvent(QResizeEvent *) {
-  if (PrintMediator().Active()) PrintMediator().FormResize();
-}
-
-void TPrintBoard::Draw(QPainter &aPainter) {
-  if (!Obj || Obj->Polygon().size() < 12) return;
+// The sheet of aObj with each cell showing the book page that prints there
+// (or yellow when none does), at the polygon's board pixels.
+QImage PrepareSheet(TPrtInf &aObj) {
+  const std::vector<TRealPoint> &p = aObj.Polygon();
   TMetaBook *book = CurrentBook();
-  if (!book || book->Page() < 0) return;
-  const std::vector<TRealPoint> &p = FDragGrip >= 0 ? FGrips : Obj->Polygon();
-  aPainter.save();
-  aPainter.translate(Origin());
-  aPainter.setPen(Qt::black);
-  aPainter.setBrush(Qt::white);
-  aPainter.drawRect(QRectF(p[0].rx, p[0].ry, p[1].rx - p[0].rx, p[3].ry - p[0].ry));
+  if (p.size() < 12 || !book || book->Page() < 0) return {};
+  const int w = int(std::lround(p[1].rx)) + 1, h = int(std::lround(p[3].ry)) + 1;
+  if (w <= 1 || h <= 1 || w > 8192 || h > 8192) return {};
+  QImage sheet(w, h, QImage::Format_ARGB32_Premultiplied);
+  sheet.fill(Qt::transparent);
+  QPainter painter(&sheet);
+  TCanvas canvas(&painter);
+  painter.setPen(ToQColor(aObj.Param.LineColor));
+  painter.setBrush(ToQColor(aObj.Param.FaceColor));
+  painter.drawRect(QRectF(p[0].rx, p[0].ry, p[1].rx - p[0].rx, p[3].ry - p[0].ry));
   const double cw = p[9].rx - p[6].rx, ch = p[8].ry - p[4].ry;
   const double gx = p[11].rx - p[9].rx, gy = p[10].ry - p[8].ry;
   const double zoom = cw / std::max(1, book->WinWidth);
-  const int rows = std::max(1, Obj->F縦頁数), cols = std::max(1, Obj->F横頁数);
-  const int first = Obj->FirstShownPage();
-  TCanvas canvas(&aPainter);
+  const int rows = std::max(1, aObj.F縦頁数), cols = std::max(1, aObj.F横頁数);
+  const int first = aObj.FirstShownPage();
   const int remembered = book->Page();
+  // The pages are turned only to be drawn: the board's selection and grips
+  // stay as they are (a page closed clears the system handler's).
+  IMouseHandler *handler = TSysContext::Started() ? SysInfo().GrabHandle() : nullptr;
+  if (handler) SysInfo().SetGrabHandle(nullptr);
+  const auto back = qScopeGuard([handler] {
+    if (handler) SysInfo().SetGrabHandle(handler);
+  });
   int y = int(std::lround(p[4].ry)) + 1;
   for (int row = 0; row < rows; ++row) {
     int x = int(std::lround(p[6].rx)) + 1;
     for (int col = 0; col < cols; ++col) {
       const int page = first + row * cols + col;
       const TRect cell = Bounds(x, y, int(std::lround(cw)), int(std::lround(ch)));
-      if (page < book->Count() && (!Obj->F指定範囲 || page <= Obj->F終了頁)) {
+      if (page < book->Count() && (!aObj.F指定範囲 || page <= aObj.F終了頁)) {
         book->SetPrintPage(page);
         if (TMetaPage *work = book->WorkPage) {
           TBookPrint::FillPageBack(canvas, *work, cell);
           TBookPrint::DrawPageObjects(canvas, *work, cell, zoom);
         }
       } else {
-        aPainter.fillRect(
-            QRect(cell.Left, cell.Top, cell.Right - cell.Left, cell.Bottom - cell.Top),
-            ToQColor(0xFFFF00));
+        painter.fillRect(QRect(cell.Left, cell.Top, cell.Right - cell.Left, cell.Bottom - cell.Top),
+                         ToQColor(0xFFFF00));
       }
       x += int(std::lround(cw + gx));
     }
     y += int(std::lround(ch + gy));
   }
   if (remembered >= 0 && remembered != book->Page()) book->SetPrintPage(remembered);
-  // The guide lines and the grips.
-  aPainter.setPen(QPen(Qt::gray, 1, Qt::DotLine));
+  return sheet;
+}
+
+// The board picture: the prepared sheet, and the margin, cell and gap
+// lines across it.
+void PaintSheet(const QImage &aSheet, TCanvas &aCanvas, std::span<const TRealPoint> p) {
+  if (p.size() < 12) return;
+  QPainter &painter = aCanvas.Painter();
+  painter.save();
+  if (!aSheet.isNull()) painter.drawImage(QPointF(p[0].rx, p[0].ry), aSheet);
+  painter.setPen(QPen(Qt::gray, 1, Qt::DotLine));
   for (int i : {4, 5, 8, 10})
-    aPainter.drawLine(QPointF(p[0].rx, p[i].ry), QPointF(p[1].rx, p[i].ry));
+    painter.drawLine(QPointF(p[0].rx, p[i].ry), QPointF(p[1].rx, p[i].ry));
   for (int i : {6, 7, 9, 11})
-    aPainter.drawLine(QPointF(p[i].rx, p[0].ry), QPointF(p[i].rx, p[3].ry));
-  aPainter.setPen(Qt::black);
-  for (int i = 4; i < 12; ++i) {
-    if ((i == 10 && std::fabs(p[10].ry - p[8].ry) < 0.5) ||
-        (i == 11 && std::fabs(p[11].rx - p[9].rx) < 0.5))
-      continue;
-    aPainter.setBrush(i == 8 || i == 9 ? ToQColor(0xFF00FF) : ToQColor(0xC0C0C0));
-    const bool horizontal = i == 4 || i == 5 || i == 8 || i == 10;
-    if (horizontal)
-      aPainter.drawRect(QRectF(p[0].rx, p[i].ry - 4, 9, 9));
-    else
-      aPainter.drawRect(QRectF(p[i].rx - 4, p[0].ry, 9, 9));
-  }
-  aPainter.restore();
+    painter.drawLine(QPointF(p[i].rx, p[0].ry), QPointF(p[i].rx, p[3].ry));
+  painter.restore();
 }
 
-int TPrintBoard::GripAt(QPointF aPos) const {
-  if (!Obj || Obj->Polygon().size() < 12) return -1;
-  const std::vector<TRealPoint> &p = Obj->Polygon();
-  const QPointF at = aPos - Origin();
-  // The second row's and column's lines give way to the first's.
-  for (int i : {8, 4, 5, 10}) {
-    if (at.x() >= p[0].rx && at.x() <= p[1].rx && std::fabs(at.y() - p[i].ry) <= 5) return i;
-  }
-  for (int i : {9, 6, 7, 11}) {
-    if (at.y() >= p[0].ry && at.y() <= p[2].ry && std::fabs(at.x() - p[i].rx) <= 5) return i;
-  }
-  return -1;
+} // namespace
+
+void TPrintSetupHandler::Construct(TMouseEventHandler *aHandler) {
+  TBaseHandler::Construct(aHandler);
+  Create2Class = nullptr;
+  MultiObjClass = nullptr;
+  TakeObjClass = TPrintObjEvent::StaticClass();
+  // The layout object's lines are dragged by its grips; nothing snaps.
+  FDrag = std::make_unique<TPrintDrag>(FGripGrabs.get(), RootObj);
+  ChangeEvent(NormalClass);
+  FGrabState = gsNormal;
+  if (PrtObj && PrtObj->Maker()) PrtObj->Maker()->SetCenter();
+  SetObjMode(omNon);
 }
 
-void TPrintBoard::mousePressEvent(QMouseEvent *aEvent) {
-  FDragGrip = aEvent->button() == Qt::LeftButton ? GripAt(aEvent->position()) : -1;
-  if (FDragGrip >= 0) FGrips = Obj->Polygon();
+TPrintObjEvent::TPrintObjEvent(TMouseEventHandler *aOwner, TCommonObj *aObj)
+    : TBaseObjEvent(aOwner, aObj), FMyObj(aObj) {
+  GrabEventClass = TPrintGrabEvent::StaticClass();
+  FHandler->SetActiveObj(aObj);
 }
 
-void TPrintBoard::mouseMoveEvent(QMouseEvent *aEvent) {
-  if (FDragGrip < 0) {
-    const int grip = GripAt(aEvent->position());
-    const bool horizontal = grip == 4 || grip == 5 || grip == 8 || grip == 10;
-    setCursor(grip < 0 ? Qt::ArrowCursor : horizontal ? Qt::SizeVerCursor : Qt::SizeHorCursor);
+void TPrintObjEvent::MouseDown(TMouseButton aButton, TShiftState aShift, int X, int Y) {
+  TBaseObjEvent::MouseDown(aButton, aShift, X, Y);
+  SetGrabState(gsOpen);
+  if (!FHandler->ActiveObj()) FHandler->SetActiveObj(FMyObj);
+}
+
+void TPrintObjEvent::MouseMove(TShiftState aShift, int X, int Y) {
+  if (!FHandler->ActiveObj()) FHandler->SetActiveObj(FMyObj);
+  // The sheet itself does not move: only the cursor follows the grips.
+  UpdateCursor(X, Y, aShift);
+}
+
+TPrintGrabEvent::TPrintGrabEvent(TMouseEventHandler *aOwner, TCommonObj *aObj)
+    : TGrabEvent(aOwner, aObj) {}
+
+void TPrintGrabEvent::MouseDown(TMouseButton aButton, TShiftState aShift, int X, int Y) {
+  if (!FHandler->ActiveObj()) FHandler->SetActiveObj(FObj);
+  // No point of the sheet is ever deleted (Ctrl+Alt on a grip).
+  aShift.Exclude(ssCtrl);
+  aShift.Exclude(ssAlt);
+  TGrabEvent::MouseDown(aButton, aShift, X, Y);
+}
+
+void TPrintGrabEvent::MouseMove(TShiftState aShift, int X, int Y) {
+  if (!FGrab) return;
+  if (!FMouseDown) {
+    UpdateCursor(X, Y, aShift);
     return;
   }
-  const QPointF at = aEvent->position() - Origin();
-  const double aspect = double(WinWidth()) / std::max(1, WinHeight());
-  // A refused step leaves the drag where it was.
-  if (Obj->DragGrip(FDragGrip, {at.x(), at.y()}, FGrips, aspect)) update();
+  // A grip drag step, never a turn and never an undo step.
+  if (!FDrag || !aShift.Contains(ssLeft)) return;
+  const TRealPoint offset{double(X - FOpenPos.x()), double(Y - FOpenPos.y())};
+  if (std::fabs(offset.rx) < 0.1 && std::fabs(offset.ry) < 0.1) return;
+  FDrag->Sizzing(FGrab->Tag(), offset);
 }
 
-void TPrintBoard::mouseReleaseEvent(QMouseEvent *aEvent) {
-  if (FDragGrip < 0) return;
-  mouseMoveEvent(aEvent);
-  Obj->SetPolygon(FGrips);
-  Obj->UpdateMargins();
-  FDragGrip = -1;
-  if (OnDragEnd) OnDragEnd();
-  update();
+TRealPoint TPrintDrag::Adjust(int, TRealPoint aOffset, TShiftState) {
+  return aOffset;
 }
 
 // ---- TPrintSetupForm ----
@@ -611,12 +635,26 @@ TPrintSetupForm::TPrintSetupForm(QWidget *aOwner, TPrtInf *aPrtInf)
   SetupPanel = new QWidget(this);
   auto *boardLayout = new QVBoxLayout(SetupPanel);
   boardLayout->setContentsMargins(0, 0, 0, 0);
-  Board = new TPrintBoard(SetupPanel);
+  top->addWidget(SetupPanel, 1);
+  // The board: the layout object is its one object, drawn with the pages
+  // in its cells while this window exists.
+  TPrtInf::Board().Prepare = [this](TPrtInf &aObj) { FSheet = PrepareSheet(aObj); };
+  TPrtInf::Board().Paint = [this](TPrtInf &, TCanvas &aCanvas,
+                                  std::span<const TRealPoint> aPolygon) {
+    PaintSheet(FSheet, aCanvas, aPolygon);
+  };
+  TPrtInf::Board().PolygonToSpec = [](TPrtInf &) { PrintMediator().PolygonToSpec(); };
   FObjPool = NewObject<TPrintObjPool>();
   FObjPool->AddObj(static_cast<TCommonObj *>(aPrtInf));
-  Board->Obj = aPrtInf;
-  boardLayout->addWidget(Board);
-  top->addWidget(SetupPanel, 1);
+  FBaseForm = new TCustomBaseForm(this);
+  FGrabHandle =
+      new TPrintSetupHandler(FBaseForm, FBaseForm, [pool = FObjPool.get()] { return pool; });
+  FBaseForm->Construct(SetupPanel, FGrabHandle, FObjPool.get());
+  boardLayout->addWidget(FBaseForm);
+  FBaseForm->installEventFilter(this);
+  FGrabHandle->PrtObj = aPrtInf;
+  FGrabHandle->Construct(nullptr);
+  FGrabHandle->SetActiveObj(aPrtInf);
 
   Panel1 = new QWidget(this);
   Panel1->setFixedHeight(126);
@@ -720,18 +758,28 @@ TPrintSetupForm::TPrintSetupForm(QWidget *aOwner, TPrtInf *aPrtInf)
   connect(PrnPropertyButton, &QPushButton::clicked, this, &TPrintSetupForm::PrnPropertyButtonClick);
   connect(PrnButton, &QPushButton::clicked, this, &TPrintSetupForm::PrnButtonClick);
   connect(CancelBtn, &QPushButton::clicked, this, &QWidget::close);
-  Board->OnDragEnd = [&m] { m.PolygonToSpec(); };
-
   resize(961, 766);
   if (FOwner) {
     move(FOwner->pos());
     FOwner->hide();
   }
+  FGrabHandle->CreateEvent(TPrintObjEvent::StaticClass(), aPrtInf);
+  FGrabHandle->SetActiveObj(aPrtInf);
+  FGrabHandle->SetGrabState(gsOpen);
   m.Construct(this, aPrtInf);
 }
 
 TPrintSetupForm::~TPrintSetupForm() {
   if (gCurrentForm == this) gCurrentForm = nullptr;
+  // The board goes before the window: the handler, then the drawing
+  // surface, which puts the program's making context and handler back.
+  if (TSysContext::Started() && SysInfo().GrabHandle() == FGrabHandle)
+    SysInfo().SetGrabHandle(nullptr);
+  FBaseForm->SetGrabHandle(nullptr);
+  delete FGrabHandle;
+  delete FBaseForm;
+  FObjPool.reset();
+  TPrtInf::Board() = {};
   // The window may outlive the program's context at shut-down.
   if (TAuthorWindowsContext *context = AuthorWindowsContextIfAny();
       context && context->PrintMediator)
@@ -749,8 +797,10 @@ void TPrintSetupForm::closeEvent(QCloseEvent *aEvent) {
   aEvent->accept();
 }
 
-void TPrintSetupForm::resizeEvent(QResizeEvent *aEvent) {
-  QWidget::resizeEvent(aEvent);
+bool TPrintSetupForm::eventFilter(QObject *aWatched, QEvent *aEvent) {
+  if (aWatched == FBaseForm && aEvent->type() == QEvent::Resize && PrintMediator().Active())
+    PrintMediator().FormResize();
+  return QWidget::eventFilter(aWatched, aEvent);
 }
 
 void TPrintSetupForm::PrnSizeRadioGroupClick(bool aFromUser) {

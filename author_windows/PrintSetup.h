@@ -9,6 +9,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QImage>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -21,6 +22,7 @@
 #include "core/book/PrintSpec.h"
 #include "platform/graphics/Color.h"
 #include "shell/controls/XSpinEdit.h"
+#include "shell/input/SimpleHandler.h"
 #include "shell/modes/CustomBase.h"
 
 class QPrinter;
@@ -95,31 +97,50 @@ protected:
   TPrintObjPool() = default;
 };
 
-// The board: paints the sheet and its cells and drags the grips.
-class TPrintBoard : public QWidget {
+// The board's mouse handler: the layout object is the board's one object,
+// selected from the start; its grips drag the lines, the sheet itself never
+// moves, nothing snaps and nothing is recorded for undo.
+class TPrintSetupHandler : public TBaseHandler {
   Q_OBJECT
 public:
-  explicit TPrintBoard(QWidget *aParent);
-  TPrtInf *Obj = nullptr;
-  std::function<void()> OnDragEnd;
-  // Draws the board picture at aOrigin (the sheet's top-left).
-  void Draw(QPainter &aPainter);
-  QPointF Origin() const { return {8, 8}; }
+  using TBaseHandler::TBaseHandler;
+  void Construct(TMouseEventHandler *aHandler) override;
+  TPrtInf *PrtObj = nullptr;
+};
+
+// The layout object pressed or held: it stays selected.
+class TPrintObjEvent : public TBaseObjEvent {
+  LUMORA_EVENT(TPrintObjEvent, TBaseObjEvent)
+public:
+  bool IsContinue(TMouseEventHandler *, TShiftState, int, int) override { return false; }
+  void MouseDown(TMouseButton aButton, TShiftState aShift, int X, int Y) override;
+  void MouseMove(TShiftState aShift, int X, int Y) override;
+  // The layout object is never deleted from the board.
+  void RemoveObj() override {}
 
 protected:
-  void paintEvent(QPaintEvent *aEvent) override;
-  void mousePressEvent(QMouseEvent *aEvent) override;
-  void mouseMoveEvent(QMouseEvent *aEvent) override;
-  void mouseReleaseEvent(QMouseEvent *aEvent) override;
-  void resizeEvent(QResizeEvent *aEvent) override;
+  TPrintObjEvent(TMouseEventHandler *aOwner, TCommonObj *aObj);
+  TCommonObj *FMyObj;
+};
 
+// A grip of the layout object dragged.
+class TPrintGrabEvent : public TGrabEvent {
+  LUMORA_EVENT(TPrintGrabEvent, TGrabEvent)
 public:
-  // The grip under a board point, -1 for none.
-  int GripAt(QPointF aPos) const;
+  void MouseDown(TMouseButton aButton, TShiftState aShift, int X, int Y) override;
+  void MouseMove(TShiftState aShift, int X, int Y) override;
+  void RemoveObj() override {}
 
-private:
-  int FDragGrip = -1;
-  std::vector<TRealPoint> FGrips;
+protected:
+  TPrintGrabEvent(TMouseEventHandler *aOwner, TCommonObj *aObj);
+};
+
+// The grip drag of the board: the page editor's, without the Shift lock
+// (each line moves along its own axis anyway).
+class TPrintDrag : public TObjDrag {
+public:
+  using TObjDrag::TObjDrag;
+  TRealPoint Adjust(int aNo, TRealPoint aOffset, TShiftState aShift) override;
 };
 
 class TPrintSetupForm : public QWidget {
@@ -188,8 +209,9 @@ public:
   QPushButton *CancelBtn;
   QPushButton *BackPageButton;
   QPushButton *NextPageButton;
-  TPrintBoard *Board;
-  // What the board shows: the layout object.
+  // The board showing the layout object, its handler and its pool.
+  TCustomBaseForm *BaseForm() const { return FBaseForm; }
+  TPrintSetupHandler *GrabHandle() const { return FGrabHandle; }
   TPrintObjPool *ObjPool() const { return FObjPool.get(); }
 
   // The name of the PDF output in the printer list.
@@ -197,7 +219,8 @@ public:
 
 protected:
   void closeEvent(QCloseEvent *aEvent) override;
-  void resizeEvent(QResizeEvent *aEvent) override;
+  // The board resized: the sheet is fitted onto it again.
+  bool eventFilter(QObject *aWatched, QEvent *aEvent) override;
 
 private:
   void ShowFrameColor();
@@ -206,6 +229,11 @@ private:
   QPointer<QWidget> FOwner;
   TPrtInf *FPrtInf;
   std::unique_ptr<TPrintObjPool> FObjPool;
+  TCustomBaseForm *FBaseForm = nullptr;
+  TPrintSetupHandler *FGrabHandle = nullptr;
+  // The sheet with the pages in its cells, drawn ahead of each re-make of
+  // the layout object.
+  QImage FSheet;
   TColor FFrameColor = 0xC0C0C0;
   // The printer whose settings the teacher set through "プロパティ".
   std::unique_ptr<QPrinter> FPropPrinter;

@@ -1,11 +1,17 @@
 #include "core/book/PrintInfoObj.h"
 
+#include <QRectF>
+#include <QScopeGuard>
 #include <algorithm>
 #include <cmath>
 
 #include "core/book/MetaBook.h"
 #include "core/book/PrintSpec.h"
 #include "core/stream/MetaStream.h"
+#include "core/system/SysContext.h"
+#include "core/system/SysInfo.h"
+#include "platform/graphics/Canvas.h"
+#include "platform/graphics/Color.h"
 
 namespace lumora {
 
@@ -298,6 +304,164 @@ bool TPrtInf::DragGrip(int aGrip, TRealPoint aPos, std::vector<TRealPoint> &g,
   if (cols == 1) n[11] = n[9];
   g = std::move(n);
   return true;
+}
+
+TPrtInf::TBoard &TPrtInf::Board() {
+  static TBoard board;
+  return board;
+}
+
+void TPrtInf::AfterConstruction() {
+  TDrawObj::AfterConstruction();
+  for (int grab = 0; grab < 12; ++grab)
+    SetGrabForm(grab, grab < 4 ? TGrabType::gfCircle : TGrabType::gfOwn);
+}
+
+void TPrtInf::ReMake() {
+  if (!Board().Paint || FDrawing) return;
+  PrepareBoard();
+  TDrawObj::ReMake();
+}
+
+void TPrtInf::PrepareBoard() {
+  // Preparing the cells turns the book's pages, and a page turned re-makes
+  // its system objects, this one among them: not again meanwhile.
+  if (!Board().Prepare || FDrawing) return;
+  FDrawing = true;
+  const auto done = qScopeGuard([this] { FDrawing = false; });
+  Board().Prepare(*this);
+}
+
+void TPrtInf::DrawObj(TCanvas &aCanvas, std::span<const TRealPoint> aPolygon) {
+  if (Board().Paint) Board().Paint(*this, aCanvas, aPolygon);
+}
+
+TCommonObj *TPrtInf::Search(TRealPoint aPos, TSearch aKind) {
+  TCommonObj *found = TDrawObj::Search(aPos, aKind);
+  if (!found || FPolygon.size() < 12) return nullptr;
+  const QRectF cells(QPointF(FPolygon[6].rx, FPolygon[4].ry),
+                     QPointF(FPolygon[7].rx, FPolygon[5].ry));
+  const QPointF at(aPos.rx, aPos.ry);
+  IMouseHandler *handler = TSysContext::Started() ? SysInfo().GrabHandle() : nullptr;
+  if (!handler || !handler->ActiveObj()) return cells.contains(at) ? found : nullptr;
+  // Selected: only near the cells' outline, so that the grips inside stay
+  // free to take.
+  const bool nearOutline =
+      cells.adjusted(-5, -5, 5, 5).contains(at) && !cells.adjusted(5, 5, -5, -5).contains(at);
+  return nearOutline ? found : nullptr;
+}
+
+namespace {
+
+double BookAspect() {
+  TMetaBook *book = CurrentBook();
+  if (!book || book->WinWidth <= 0 || book->WinHeight <= 0) return 4.0 / 3.0;
+  return double(book->WinWidth) / book->WinHeight;
+}
+
+} // namespace
+
+bool TPrtInf::CheckForm(int pNo, std::span<const TRealPoint> pRect, TPoint &pOffset) {
+  if (pNo < 4 || pNo > 11 || pRect.size() < 12) return false;
+  std::vector<TRealPoint> grips(pRect.begin(), pRect.end());
+  const TRealPoint at{pRect[size_t(pNo)].rx + pOffset.X, pRect[size_t(pNo)].ry + pOffset.Y};
+  return DragGrip(pNo, at, grips, BookAspect());
+}
+
+TGrabRect TPrtInf::FormatGrab(int pNo, TPoint pOffset, const TGrabRect &pDragRect, int) {
+  if (pNo < 4 || pNo > 11 || pDragRect.size() < 12) return pDragRect;
+  std::vector<TRealPoint> grips(pDragRect.begin(), pDragRect.end());
+  const TRealPoint at{pDragRect[size_t(pNo)].rx + pOffset.X, pDragRect[size_t(pNo)].ry + pOffset.Y};
+  if (!DragGrip(pNo, at, grips, BookAspect())) return pDragRect;
+  return TGrabRect(grips.begin(), grips.end());
+}
+
+void TPrtInf::GrabToPolygon(std::span<const TRealPoint> aGrab) {
+  if (aGrab.size() < 12 || FPolygon.size() < 12) return;
+  for (size_t i = 4; i < 12; ++i)
+    FPolygon[i] = aGrab[i];
+  if (F縦頁数 <= 1) FPolygon[10] = FPolygon[8];
+  if (F横頁数 <= 1) FPolygon[11] = FPolygon[9];
+  FBoundsRect = RealPointsBounds(FPolygon);
+  UpdateMargins();
+  if (Board().PolygonToSpec) Board().PolygonToSpec(*this);
+  PrepareBoard();
+}
+
+void TPrtInf::PolygonToGrab(std::span<TRealPoint> aGrab) {
+  if (FPolygon.size() < 12) return;
+  for (size_t i = 0; i < std::min<size_t>(aGrab.size(), 12); ++i)
+    aGrab[i] = FPolygon[i];
+  if (aGrab.size() >= 12) {
+    if (F縦頁数 <= 1) aGrab[10] = FPolygon[8];
+    if (F横頁数 <= 1) aGrab[11] = FPolygon[9];
+  }
+  UpdateMargins();
+}
+
+void TPrtInf::DrawDragImage(TCanvas &aCanvas, const TGrabRect &aRect) {
+  if (aRect.size() < 12) return;
+  const auto line = [&aCanvas](double x0, double y0, double x1, double y1) {
+    aCanvas.MoveTo(int(std::lround(x0)), int(std::lround(y0)));
+    aCanvas.LineTo(int(std::lround(x1)), int(std::lround(y1)));
+  };
+  const TRealPoint *p = aRect.data();
+  const double right = p[1].rx, bottom = p[3].ry;
+  line(p[0].rx, p[0].ry, p[1].rx, p[1].ry);
+  line(p[1].rx, p[1].ry, p[2].rx, p[2].ry);
+  line(p[2].rx, p[2].ry, p[3].rx, p[3].ry);
+  line(p[3].rx, p[3].ry, p[0].rx, p[0].ry);
+  const auto same = [](double a, double b) { return std::fabs(a - b) < 0.5; };
+  for (int i : {4, 8, 10, 5}) {
+    if ((i == 10 || i == 5) && same(p[i].ry, p[8].ry)) continue;
+    line(p[i].rx, p[i].ry, right, p[i].ry);
+  }
+  for (int i : {6, 9, 11, 7}) {
+    if ((i == 11 || i == 7) && same(p[i].rx, p[9].rx)) continue;
+    line(p[i].rx, p[i].ry, p[i].rx, bottom);
+  }
+}
+
+bool TPrtInf::PtInGrab(int aNo, int X, int Y) {
+  if (aNo < 4 || aNo > 11 || FPolygon.size() < 12) return false;
+  const std::vector<TRealPoint> &p = FPolygon;
+  const auto onRow = [&](int i) {
+    return X >= p[0].rx && X <= p[1].rx && std::fabs(Y - p[size_t(i)].ry) <= 5;
+  };
+  const auto onColumn = [&](int i) {
+    return Y >= p[0].ry && Y <= p[2].ry && std::fabs(X - p[size_t(i)].rx) <= 5;
+  };
+  switch (aNo) {
+  case 4:
+  case 5:
+  case 8:
+    return onRow(aNo);
+  case 10:
+    return onRow(10) && !onRow(8);
+  case 6:
+  case 7:
+  case 9:
+    return onColumn(aNo);
+  default: // 11
+    return onColumn(11) && !onColumn(9);
+  }
+}
+
+void TPrtInf::DrawGrab(TCanvas &aCanvas, int aNo) {
+  if (aNo < 4 || aNo > 11 || FPolygon.size() < 12) return;
+  const std::vector<TRealPoint> &p = FPolygon;
+  if (aNo == 10 && std::fabs(p[10].ry - p[8].ry) < 0.5) return;
+  if (aNo == 11 && std::fabs(p[11].rx - p[9].rx) < 0.5) return;
+  aCanvas.Pen().SetColor(clBlack);
+  aCanvas.Pen().SetWidth(1);
+  aCanvas.Pen().SetStyle(psSolid);
+  aCanvas.Brush().SetStyle(bsSolid);
+  aCanvas.Brush().SetColor(aNo == 8 || aNo == 9 ? TColor(0xFF00FF) : TColor(0xC0C0C0));
+  const bool row = aNo == 4 || aNo == 5 || aNo == 8 || aNo == 10;
+  const TPoint at =
+      row ? TPoint{int(std::lround(p[0].rx)), int(std::lround(p[size_t(aNo)].ry)) - 4}
+          : TPoint{int(std::lround(p[size_t(aNo)].rx)) - 4, int(std::lround(p[0].ry))};
+  aCanvas.Rectangle(at.X, at.Y, at.X + 9, at.Y + 9);
 }
 
 float TPrtInf::GetVersion() const {

@@ -2,9 +2,10 @@
 // The print-layout object "印刷設定": a system object kept in a page's
 // holder of system objects (the common page's holder makes one), which
 // carries the book's N-up print settings in the book file. On the print
-// setup board it is the sheet with its grid of page cells; that board and
-// its drawing come with the print setup window. Without it the object draws
-// nothing and does not re-make itself.
+// setup board it is the sheet with its grid of page cells and the eight
+// grips of its margin, cell and gap lines; the pages in the cells are drawn
+// by the print setup window (TPrtInf::Board), so without that window the
+// object draws nothing and does not re-make itself.
 //
 // One class serves both modes (its form type holds otBoth).
 //
@@ -14,6 +15,7 @@
 // version is below 2.2 hold the older 70-byte settings record instead; it
 // is read and written back in the current form.
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -56,9 +58,21 @@ struct TPrintSpecRecord {
   bool operator==(const TPrintSpecRecord &) const = default;
 };
 
-class TPrtInf : public TDrawObj {
+class TPrtInf : public TDrawObj, public IOwnGrab {
   LUMORA_OBJECT(TPrtInf, TDrawObj)
 public:
+  // What the print setup window lends the object while it exists: the
+  // pages drawn into the cells ahead of a re-make (drawing them turns the
+  // book's pages, which cannot happen while the object records itself),
+  // the drawing of the board picture, and the settings taking up the lines
+  // after a grip drag.
+  struct TBoard {
+    std::function<void(TPrtInf &)> Prepare;
+    std::function<void(TPrtInf &, TCanvas &, std::span<const TRealPoint>)> Paint;
+    std::function<void(TPrtInf &)> PolygonToSpec;
+  };
+  static TBoard &Board();
+
   static constexpr const char16_t *kKindName = u"印刷設定";
   // Answers (as the command's result) whether the page setup was done.
   static constexpr const char16_t *kPageSetCommand = u"頁設定済";
@@ -101,10 +115,32 @@ public:
   int FirstShownPage() const;
   // The larger of the base record version, the version read and 2.2.
   float GetVersion() const override;
-  // The board picture needs the print setup window: nothing here.
-  void ReMake() override {}
+  // Grips 0 to 3 round and fixed, 4 to 11 the object's own.
+  void AfterConstruction() override;
+  // Only while the print setup window exists.
+  void ReMake() override;
+  // The board picture, through the window's painter.
   using TDrawObj::DrawObj;
-  void DrawObj(TCanvas &, std::span<const TRealPoint>) override {}
+  void DrawObj(TCanvas &aCanvas, std::span<const TRealPoint> aPolygon) override;
+  // Found inside the margin lines; once selected, only near them.
+  TCommonObj *Search(TRealPoint aPos, TSearch aKind) override;
+  // Grips 4 to 11 only, each by DragGrip.
+  bool CheckForm(int pNo, std::span<const TRealPoint> pRect, TPoint &pOffset) override;
+  TGrabRect FormatGrab(int pNo, TPoint pOffset, const TGrabRect &pDragRect, int pWidth) override;
+  // The dragged lines into the polygon (one row or column keeps the gap
+  // line on the cell line), the margins measured again, the settings told.
+  void GrabToPolygon(std::span<const TRealPoint> aGrab) override;
+  void PolygonToGrab(std::span<TRealPoint> aGrab) override;
+  // The sheet and one line across it for each margin, cell and gap line.
+  void DrawDragImage(TCanvas &aCanvas, const TGrabRect &aRect) override;
+  // ---- IOwnGrab ----
+  // A line grip is taken anywhere within 5 pixels of its line across the
+  // sheet (the second row's and column's give way to the first's).
+  bool PtInGrab(int aNo, int X, int Y) override;
+  // A 9 x 9 square on the sheet's left (rows) or top (columns) edge,
+  // magenta for the first cell's lines, silver for the others.
+  void DrawGrab(TCanvas &aCanvas, int aNo) override;
+  TRect GetGrabRect(int) override { return {}; }
   // 12 (also stored as the grab count).
   int MinGrabs() override;
   // No opposite grab.
@@ -136,7 +172,10 @@ protected:
   explicit TPrtInf(const TObjParam &pParam);
 
 private:
+  void PrepareBoard();
+
   bool F頁設定済 = false;
+  bool FDrawing = false;
   std::optional<TPrintSpecRecord> FSpec;
 };
 

@@ -52,12 +52,10 @@ protected:
     form_->show();
     QCoreApplication::processEvents();
   }
+  // The board as it paints.
   QImage Board() {
-    QImage image(form_->Board->size(), QImage::Format_RGB32);
-    image.fill(Qt::gray);
-    QPainter painter(&image);
-    form_->Board->Draw(painter);
-    return image;
+    form_->BaseForm()->FormPaint();
+    return form_->BaseForm()->Picture().Image().copy();
   }
   // The centre of cell k of the sheet, on the board.
   QPoint CellCentre(int k) const {
@@ -66,7 +64,7 @@ protected:
     const int col = k % prt_->F横頁数, row = k / prt_->F横頁数;
     const double x = p[6].rx + col * (p[11].rx - p[6].rx) + cw / 2;
     const double y = p[4].ry + row * (p[10].ry - p[4].ry) + ch / 2;
-    return (QPointF(x, y) + form_->Board->Origin()).toPoint();
+    return QPointF(x, y).toPoint();
   }
 
   QPointer<TPrintSetupForm> form_;
@@ -156,14 +154,15 @@ TEST_F(PrintSetupTest, LeftMarginDragReachesTheStoredSettings) {
   form_->AcrossYSpinEdit->SetValue(2);
   const std::vector<TRealPoint> before = prt_->Polygon();
   const float left = PrintMediator().GetPrintSpecValues().余白左;
-  const QPointF origin = form_->Board->Origin();
-  const QPoint grip = (QPointF(before[6].rx, (before[4].ry + before[8].ry) / 2) + origin).toPoint();
-  ASSERT_EQ(form_->Board->GripAt(grip), 6);
-  QTest::mousePress(form_->Board, Qt::LeftButton, {}, grip);
-  QTest::mouseMove(form_->Board, grip + QPoint(10, 0));
-  QTest::mouseRelease(form_->Board, Qt::LeftButton, {}, grip + QPoint(10, 0));
+  const QPoint grip = QPointF(before[6].rx, (before[4].ry + before[8].ry) / 2).toPoint();
+  ASSERT_TRUE(prt_->PtInGrab(6, grip.x(), grip.y()));
+  // Pressed, dragged and let go on the board's handler, as the mouse does.
+  QWidget *handler = form_->GrabHandle();
+  QTest::mousePress(handler, Qt::LeftButton, {}, grip);
+  QTest::mouseMove(handler, grip + QPoint(10, 0));
+  QTest::mouseRelease(handler, Qt::LeftButton, {}, grip + QPoint(10, 0));
   // The grip goes where the mouse let go.
-  const double x6 = grip.x() + 10 - origin.x();
+  const double x6 = before[6].rx + 10;
   EXPECT_NEAR(prt_->Polygon()[6].rx, x6, 1e-6);
   EXPECT_NEAR(prt_->Polygon()[9].rx - x6, before[9].rx - before[6].rx, 1e-6);
   const double a = PrintMediator().GetPrintSpecValues().PPM() *
@@ -173,6 +172,43 @@ TEST_F(PrintSetupTest, LeftMarginDragReachesTheStoredSettings) {
   ASSERT_TRUE(prt_->Spec().has_value());
   EXPECT_NEAR(prt_->Spec()->余白左, x6 / a, 1e-3);
   EXPECT_EQ(prt_->Spec()->横頁数, 2);
+}
+
+TEST_F(PrintSetupTest, TheLayoutObjectDrawsAndHitsItsOwnLineGrips) {
+  ASSERT_NO_FATAL_FAILURE(Open(3));
+  form_->DownXSpinEdit->SetValue(2);
+  ASSERT_EQ(prt_->F縦頁数, 1);
+  const std::vector<TRealPoint> &p = prt_->Polygon();
+  const QImage board = Board();
+  // Grips on the top edge for columns, on the left edge for rows: magenta
+  // for the first cell's lines, silver for the others.
+  const auto at = [&](double x, double y) { return board.pixelColor(int(x), int(y)); };
+  EXPECT_EQ(at(p[9].rx, 4), QColor(Qt::magenta));
+  EXPECT_EQ(at(p[8].rx + 4, p[8].ry), QColor(Qt::magenta));
+  EXPECT_EQ(at(p[6].rx, 4), ToQColor(0xC0C0C0));
+  EXPECT_EQ(at(p[7].rx, 4), ToQColor(0xC0C0C0));
+  // With one row the second row's line lies on the first's and gives way.
+  const int y8 = int(std::lround(p[8].ry));
+  EXPECT_TRUE(prt_->PtInGrab(8, 200, y8));
+  EXPECT_FALSE(prt_->PtInGrab(10, 200, y8));
+  EXPECT_TRUE(prt_->PtInGrab(6, int(p[6].rx) + 3, 300));
+  EXPECT_FALSE(prt_->PtInGrab(6, int(p[6].rx) + 7, 300));
+  EXPECT_FALSE(prt_->PtInGrab(0, 0, 0));
+  // The corners cannot be dragged.
+  TPoint offset{10, 10};
+  EXPECT_FALSE(prt_->CheckForm(2, p, offset));
+  // The sheet never moves. Selected, it is taken only near the cells'
+  // outline, so a press in the middle lets it go; the next press takes it.
+  const std::vector<TRealPoint> before = p;
+  const QPoint inside((int(p[6].rx) + int(p[9].rx)) / 2, (int(p[4].ry) + int(p[8].ry)) / 2);
+  QWidget *handler = form_->GrabHandle();
+  for (int press = 0; press < 2; ++press) {
+    QTest::mousePress(handler, Qt::LeftButton, {}, inside);
+    QTest::mouseMove(handler, inside + QPoint(30, 20));
+    QTest::mouseRelease(handler, Qt::LeftButton, {}, inside + QPoint(30, 20));
+    EXPECT_EQ(prt_->Polygon(), before) << press;
+  }
+  EXPECT_EQ(form_->GrabHandle()->ActiveObj(), prt_);
 }
 
 TEST_F(PrintSetupTest, PresentationStartsFromTheCurrentPage) {

@@ -28,6 +28,7 @@
 #include "shell/controls/Action.h"
 #include "shell/controls/ProgramTitle.h"
 #include "shell/input/Grips.h"
+#include "shell/input/PaletteChoice.h"
 #include "shell/modes/BookPrint.h"
 #include "shell/modes/NupPrint.h"
 #include "shell/startup/Startup.h"
@@ -793,7 +794,11 @@ void TPrintSetupForm::closeEvent(QCloseEvent *aEvent) {
   PrintMediator().GetPrintSpec();
   PrintMediator().UpdatePageInfo();
   PrintMediator().PrtinObjFree();
-  if (FOwner) FOwner->show();
+  if (FOwner) {
+    FOwner->show();
+    // The palette comes back with the author window.
+    if (IPaletteWindow *palette = PaletteWindowIfMade(); palette && !Presenting()) palette->Show();
+  }
   aEvent->accept();
 }
 
@@ -939,6 +944,8 @@ void InstallPrintSetup() {
         }
         if (!prt) prt = dynamic_cast<TPrtInf *>(book->AddPrintObj());
         if (!prt) return;
+        // The palette makes way while the window is open.
+        if (IPaletteWindow *palette = PaletteWindowIfMade()) palette->Close();
         auto *form = new TPrintSetupForm(QApplication::activeWindow(), prt);
         form->show();
       });

@@ -87,6 +87,20 @@ protected:
            std::abs(a.blue() - b.blue()) < 24;
   }
   int Print() { return TNupPrint(printer_, spec_).Print(); }
+  // A page number written in the first row's cell aCol of aSheet: dark
+  // pixels near the cell's bottom from its middle on, none left of it.
+  void ExpectNumberFromTheMiddle(const QImage &aSheet, int aCol) const {
+    const QPoint centre = CellCentre(0, aCol);
+    const int bottom = int((spec_.余白上 + spec_.頁高()) * 96 / 25.4);
+    const auto dark = [&](int aFrom, int aTo) {
+      for (int x = aFrom; x < aTo; ++x)
+        for (int y = bottom - 40; y < bottom; ++y)
+          if (qGray(aSheet.pixel(x, y)) < 100) return true;
+      return false;
+    };
+    EXPECT_TRUE(dark(centre.x(), centre.x() + 40));
+    EXPECT_FALSE(dark(centre.x() - 60, centre.x() - 2));
+  }
 
   QPrinter printer_;
   TPrintSpec spec_;
@@ -135,17 +149,7 @@ TEST_F(NupPrintTest, RangeWhitePagesAndPageNumbers) {
   EXPECT_TRUE(Near(sheets[1].pixelColor(CellCentre(0, 1)), Qt::white));
 
   // Page 4's number sits in its white cell, starting at the middle.
-  const QImage &sheet = sheets[0];
-  const QPoint centre = CellCentre(0, 1);
-  const int bottom = int((spec_.余白上 + spec_.頁高()) * 96 / 25.4);
-  auto dark = [&](int aFrom, int aTo) {
-    for (int x = aFrom; x < aTo; ++x)
-      for (int y = bottom - 40; y < bottom; ++y)
-        if (qGray(sheet.pixel(x, y)) < 100) return true;
-    return false;
-  };
-  EXPECT_TRUE(dark(centre.x(), centre.x() + 40));
-  EXPECT_FALSE(dark(centre.x() - 60, centre.x() - 2));
+  ExpectNumberFromTheMiddle(sheets[0], 1);
 }
 
 TEST_F(NupPrintTest, ABluePageIsFilledUnderItsObjectsAndPageFiveIsNumbered) {
@@ -170,17 +174,7 @@ TEST_F(NupPrintTest, ABluePageIsFilledUnderItsObjectsAndPageFiveIsNumbered) {
   EXPECT_TRUE(Near(sheets[0].pixelColor(figureCentre - QPoint(int(100 * zoom), 0)), Qt::blue));
 
   // Page 5 opens the second sheet: its number starts at the cell's middle.
-  const QImage &sheet = sheets[1];
-  const QPoint five = CellCentre(0, 0);
-  const int bottom = int((spec_.余白上 + spec_.頁高()) * 96 / 25.4);
-  auto dark = [&](int aFrom, int aTo) {
-    for (int x = aFrom; x < aTo; ++x)
-      for (int y = bottom - 40; y < bottom; ++y)
-        if (qGray(sheet.pixel(x, y)) < 100) return true;
-    return false;
-  };
-  EXPECT_TRUE(dark(five.x(), five.x() + 40));
-  EXPECT_FALSE(dark(five.x() - 60, five.x() - 2));
+  ExpectNumberFromTheMiddle(sheets[1], 0);
   const QFont font = TNupPrint::PageNumberFont(1);
   EXPECT_EQ(font.family(), QStringLiteral("ＭＳ Ｐゴシック"));
   EXPECT_EQ(font.pointSize(), 18);

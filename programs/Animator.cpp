@@ -13,6 +13,7 @@
 #include "core/model/MakeInfo.h"
 #include "core/model/ObjPool.h"
 #include "core/support/RectOps.h"
+#include "core/system/SysContext.h"
 #include "core/system/SysInfo.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/system/Exception.h"
@@ -294,13 +295,13 @@ void TVirtObj::SaveToMyStream(long double aPageZoom) {
   FMyStream.Clear();
   if (!FSelf) return;
   if (NearOne(aPageZoom) || !Supports<IRepresent>(FSelf)) {
-    SaveToStream(FMyStream);
+    TVirtObj::SaveToStream(FMyStream);
     return;
   }
   // The snapshot keeps the points at zoom 1: a copy is unzoomed.
   std::unique_ptr<TCommonObj> copy = FSelf->CopySelf(0);
   if (!copy) {
-    SaveToStream(FMyStream);
+    TVirtObj::SaveToStream(FMyStream);
     return;
   }
   ZoomObj(*copy, 1.0L / aPageZoom);
@@ -341,6 +342,13 @@ TVirtObjCo::TVirtObjCo(std::unique_ptr<TCommonObj> aSelf, int32_t aTime)
 
 TVirtObjEx::TVirtObjEx(std::unique_ptr<TCommonObj> aSelf, int32_t aTime)
     : TVirtObj(std::move(aSelf), aTime) {}
+
+void TVirtObjEx::SaveToStream(TStream &aStream) {
+  // The wrapped object may stand at the page zoom (read or played there):
+  // the book keeps the key as stored, at zoom 1.
+  ReLoad(1.0L);
+  TVirtObj::SaveToStream(aStream);
+}
 
 // ---- TVirtEntry ----
 
@@ -927,6 +935,9 @@ void TAnimator::ReadKey(TStream &aStream, TMetaStream &aScratch) {
   }
   key->SaveToMyStream();
   if (TCustomMaker *maker = wrapped->Maker()) {
+    // A played key stands at the page zoom from the start; its snapshot
+    // keeps the stored points.
+    if (!AuthorKeys()) ZoomObj(*wrapped, SystemZoom());
     maker->SetCenter();
     maker->Close();
   }

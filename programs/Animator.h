@@ -138,9 +138,15 @@ protected:
   TVirtObjCo(std::unique_ptr<TCommonObj> aSelf, int32_t aTime);
 };
 
-// The presentation key: the wrapped object keeps its stored abilities.
+// The presentation key: the wrapped object keeps its stored abilities and
+// stands at the page zoom.
 class TVirtObjEx : public TVirtObj {
   LUMORA_ABSTRACT_OBJECT(TVirtObjEx, TVirtObj)
+public:
+  // Written from its snapshot's state (zoom 1), whatever zoom the page
+  // shows it at.
+  void SaveToStream(TStream &aStream) override;
+
 protected:
   TVirtObjEx(std::unique_ptr<TCommonObj> aSelf, int32_t aTime);
 };

@@ -197,8 +197,13 @@ void TAnimatex::Move(TRealPoint aOffset, TObjList *, bool) {
 }
 
 void TAnimatex::RotateInside(double aAngle, TRealPoint aCenter) {
+  // The keys turn where the page shows them, and keep the turn at zoom 1.
+  const double zoom = SystemZoom();
+  for (int i = 0; i < TCustomCompo::Count(); ++i)
+    if (TVirtObj *key = GetVirtObj(i)) key->ReLoad(zoom);
   TAnimator::RotateInside(aAngle, aCenter);
-  SnapKeys();
+  for (int i = 0; i < TCustomCompo::Count(); ++i)
+    if (TVirtObj *key = GetVirtObj(i)) key->SaveToMyStream(zoom);
 }
 
 int TAnimatex::Step() const {
@@ -271,17 +276,43 @@ bool TAnimExec::Exec(TCircuit &aCircuit, TCommonObj *aAction) {
   return true;
 }
 
+void TAnimExec::StartDrag() {
+  FAnimEx->ResetOffset();
+}
+
+void TAnimExec::EndDrag() {
+  const TRealPoint offset = FAnimEx->Offset();
+  if (offset.rx == 0 && offset.ry == 0) return;
+  for (int i = 0; i < FAnimEx->TCustomCompo::Count(); ++i) {
+    TVirtObj *key = FAnimEx->GetVirtObj(i);
+    if (!key || !key->OneSelf() || !dynamic_cast<TDrawingExe *>(key->OneSelf()->Ex())) continue;
+    TCommonObj *obj = key->ReLoad(PageZoom());
+    obj->Move(offset, nullptr, true);
+    if (TCustomMaker *maker = obj->Maker()) maker->SetCenter();
+    key->SaveToMyStream(PageZoom());
+  }
+  FAnimEx->ResetOffset();
+}
+
 void TAnimExec::TogglePause() {
   if (FTimer) FTimer->Halt();
 }
 
 TCustomCompo *TAnimExec::FindRoot() const {
+  // The page holds the animation itself, or a user part on it does: the
+  // part is then where the animation shows its objects.
+  const auto holder = [this](TCustomCompo *aPage) -> TCustomCompo * {
+    if (!aPage || !aPage->Pool()) return nullptr;
+    const int at = aPage->IndexOf(FAnimEx);
+    if (at < 0) return nullptr;
+    TCommonObj *found = aPage->Pool()->Items(at);
+    if (found != FAnimEx && found->Param.ActType.Contains(awUser))
+      if (TCustomCompo *part = AsCompo(found)) return part;
+    return aPage;
+  };
   auto *root = AsCompo(TCommonObj::GetMakeInfo().Root());
-  if (root && root->Pool() && root->Pool()->IndexOf(FAnimEx) >= 0) return root;
-  if (auto *page = dynamic_cast<TMetaPage *>(root))
-    if (TMetaPage *common = page->Page0();
-        common && common->Pool() && common->Pool()->IndexOf(FAnimEx) >= 0)
-      return common;
+  if (TCustomCompo *found = holder(root)) return found;
+  if (auto *page = dynamic_cast<TMetaPage *>(root)) return holder(page->Page0());
   return nullptr;
 }
 
@@ -448,6 +479,10 @@ void TAnimExec::StartStep(int aId) {
   SpriteList().Forget(leaving.get());
   leaving.reset();
   sprites.Start(FCurrent);
+  // Inside a user part being dragged, the whole compose picture shows the
+  // new mover.
+  if (aId >= 1 && sprites.Draging() && FRoot->Param.ActType.Contains(awUser))
+    sprites.PaintAnimateCanvas();
   FTimer->Start();
 }
 
@@ -563,7 +598,15 @@ void TAnimExec::ShowEnd() {
   end->SetVisible(end->Param.ActType.Contains(atShow));
   InvalidateArea(end);
   TSpriteList &sprites = SpriteList();
-  if (sprites.Active()) sprites.UpdateBackCanvas(end);
+  if (!sprites.Active()) return;
+  sprites.UpdateBackCanvas(end);
+  // A user part or tray being dragged meanwhile carries the end object on
+  // its own picture.
+  if (TCommonObj *dragged = sprites.Draging();
+      dragged &&
+      (dragged->Param.ActType.Contains(awUser) || dragged->Param.ActType.Contains(awTray)))
+    if (TCustomCompo *compo = AsCompo(dragged)) sprites.UpdateBackCanvas(compo);
+  if (sprites.Active()) sprites.PaintAnimateCanvas();
 }
 
 void TAnimExec::FinishAnim() {

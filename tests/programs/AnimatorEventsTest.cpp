@@ -210,5 +210,22 @@ TEST_F(AnimatorEventsTest, ThePaintBucketPaintsTheShownKeyAndUndoesInsideIt) {
   EXPECT_FALSE(anim_->ActiveVirt(0));
 }
 
+TEST_F(AnimatorEventsTest, TheEyedropperKeepsTheShownKeyOnThePageUntilItEnds) {
+  TCommonObj *ghost = ShowOneKey();
+  TAction spoit;
+  spoit.SetChecked(true);
+  handler_->CreateEvent(&spoit, omSpoit);
+  EXPECT_TRUE(Current()->InheritsFrom(TDeSpoitEvent::StaticClass()));
+  // Its colour is on the page to be sampled.
+  EXPECT_TRUE(OnPage(ghost));
+  EXPECT_TRUE(ghost->Visible());
+  EXPECT_EQ(anim_->ActiveVirt(0), anim_->GetVirtObj(0));
+
+  handler_->CreateEvent(nullptr, omNon);
+  EXPECT_FALSE(OnPage(ghost));
+  EXPECT_FALSE(anim_->ActiveVirt(0));
+  EXPECT_EQ(anim_->Count(), 1);
+}
+
 } // namespace
 } // namespace lumora::test

@@ -15,6 +15,7 @@
 #include "core/pictures/CustomStamp.h"
 #include "core/support/RectOps.h"
 #include "core/system/SysContext.h"
+#include "media/userparts/UserObj.h"
 #include "platform/graphics/Color.h"
 #include "presentation/ExecBook.h"
 #include "presentation/SpriteList.h"
@@ -363,6 +364,18 @@ void TAnimExec::RemoveEnd() {
   FRoot->Extract(obj).reset();
 }
 
+void TAnimExec::RootChanged() {
+  // A user part shows its objects through its own picture, within the
+  // outline of what it draws.
+  if (!FRoot || !FRoot->Param.ActType.Contains(awUser)) return;
+  if (auto *part = dynamic_cast<TCustomUserObj *>(FRoot)) part->FrontRect(true);
+  if (TCustomMaker *maker = FRoot->Maker()) {
+    maker->SetCenter();
+    maker->Update();
+    maker->Invalidate(false);
+  }
+}
+
 void TAnimExec::CreateTimer() {
   FTimer = TAmmTimer::Create(0, kInterval, ActTimerClock());
   FTimer->SetOnTimer([this](TAmmTimer *) { OnTick(); });
@@ -416,6 +429,7 @@ void TAnimExec::StartAnim() {
   TCommonObj::GetMakeInfo().ReMakeFrontObj(FLinkedObj, nullptr, nullptr);
   InvalidateArea(FLinkedObj);
   RemoveEnd();
+  RootChanged();
   FMoverOwned = MakeMover(FLinkedObj);
   FCurrent = FMoverOwned.get();
   FAngleUnit = FAnimEx->PlayAngleRate() * kInterval;
@@ -596,6 +610,7 @@ void TAnimExec::ShowEnd() {
   end->ReMake();
   end->ReMakeFrontObj(nullptr, nullptr);
   end->SetVisible(end->Param.ActType.Contains(atShow));
+  RootChanged();
   InvalidateArea(end);
   TSpriteList &sprites = SpriteList();
   if (!sprites.Active()) return;

@@ -162,6 +162,9 @@ private:
   void RemoveEnd();
   // The mover leaves the page and its sprite goes.
   void DropMover();
+  // A user part as the root draws what now stands in it (the mover, shown
+  // through the sprite layer, is not on the part yet or any more).
+  void RootChanged();
 
   std::unique_ptr<TTrace> FTracer;
   TCustomCompo *FRoot = nullptr;

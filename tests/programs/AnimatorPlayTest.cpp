@@ -551,6 +551,11 @@ TEST_F(AnimatorPlayTest, KeysFollowADragOfTheUserPartHoldingTheAnimationWhichPla
     ASSERT_NE(end, nullptr);
     EXPECT_GE(part->Pool()->IndexOf(end), 0);
     EXPECT_EQ(end->Polygon()[0], moved);
+    // The part draws the end object: its outline takes it in.
+    const TRect outline = part->BoundsRect(), shown = end->BoundsRect();
+    EXPECT_TRUE(outline.Left <= shown.Left && outline.Top <= shown.Top &&
+                outline.Right >= shown.Right && outline.Bottom >= shown.Bottom)
+        << outline.Left << "," << outline.Top << "," << outline.Right << "," << outline.Bottom;
   }
 }
 

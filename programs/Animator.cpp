@@ -323,6 +323,7 @@ TCommonObj *TVirtObj::ReLoad(long double aZoom) {
   Time = time;
   FSelf->Param.ActType = acts;
   FSelf->SetVisible(visible);
+  FZoom = aZoom;
   if (TCustomMaker *maker = FSelf->Maker()) {
     ZoomObj(*FSelf, aZoom);
     maker->SetCenter();
@@ -345,9 +346,16 @@ TVirtObjEx::TVirtObjEx(std::unique_ptr<TCommonObj> aSelf, int32_t aTime)
 
 void TVirtObjEx::SaveToStream(TStream &aStream) {
   // The wrapped object may stand at the page zoom (read or played there):
-  // the book keeps the key as stored, at zoom 1.
+  // the book keeps the key as stored, at zoom 1, and the key stands where
+  // it stood.
+  const long double zoom = Zoom();
+  if (NearOne(zoom)) {
+    TVirtObj::SaveToStream(aStream);
+    return;
+  }
   ReLoad(1.0L);
   TVirtObj::SaveToStream(aStream);
+  ReLoad(zoom);
 }
 
 // ---- TVirtEntry ----
@@ -937,7 +945,7 @@ void TAnimator::ReadKey(TStream &aStream, TMetaStream &aScratch) {
   if (TCustomMaker *maker = wrapped->Maker()) {
     // A played key stands at the page zoom from the start; its snapshot
     // keeps the stored points.
-    if (!AuthorKeys()) ZoomObj(*wrapped, SystemZoom());
+    if (!AuthorKeys() && !NearOne(SystemZoom())) key->ReLoad(SystemZoom());
     maker->SetCenter();
     maker->Close();
   }

@@ -492,6 +492,7 @@ TEST_F(AnimatorPlayTest, TheAuthorsRecordReadsIntoThePlayerWithItsTargetAndWrite
     EXPECT_EQ(played->GetTime(0), 640);
     EXPECT_EQ(played->GetVirtObj(0)->OneSelf()->Polygon()[0], (TRealPoint{150 * zoom, 100 * zoom}));
     EXPECT_EQ(ObjectRecord(*played), record);
+    EXPECT_EQ(played->GetVirtObj(0)->OneSelf()->Polygon()[0], (TRealPoint{150 * zoom, 100 * zoom}));
   }
 }
 

@@ -1,7 +1,7 @@
 // The animation's mouse states driven through the author handler on a
 // real page: linking the target, adding keys by clicks (with and without
-// Ctrl), unlinking, cycling the ghost with clicks on the badge, and a ghost
-// drag undone.
+// Ctrl), unlinking, cycling the ghost with clicks on the badge, a ghost
+// drag undone, and the paint bucket and eyedropper on the shown key.
 #include <gtest/gtest.h>
 
 #include "programs/Animator.h"

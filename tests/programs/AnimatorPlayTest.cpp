@@ -1,7 +1,9 @@
 // The key-frame animation played on a presentation page: step lengths,
 // frames (points, rotation, colours, stamp flips), the run requests, the
-// presentation undo's halt, the end state, page closing and the trace
-// recorder. The timer's clock is stepped by hand.
+// presentation undo's halt, the end state, page closing, the trace
+// recorder, a drag of the user part holding an animation, a composite
+// target and keys read at a page zoom. The timer's clock is stepped by
+// hand.
 #include <QCoreApplication>
 #include <cmath>
 #include <gtest/gtest.h>

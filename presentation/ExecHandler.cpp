@@ -225,7 +225,7 @@ void TExDrag::Close(bool) {
     FSnapOpen = false;
     // The other sprites stay out of the page repaint meanwhile.
     SpriteList().EndDrag(obj);
-    if (auto *exe = dynamic_cast<TDrawExe *>(obj->Ex())) exe->EndDrag();
+    if (auto *exe = dynamic_cast<TDrawingExe *>(obj->Ex())) exe->EndDrag();
     // The page shows the object again where it was and where it is.
     if (TBaseWindow *base = TMakeInfo2::Get().Base; base && !FOpenRect.IsEmpty())
       base->Invalidate(InflateRect(FOpenRect, obj->Param.Width / 2 + 1), false);
@@ -887,7 +887,7 @@ void TExObjEvent::BeginDrag(TCommonObj *, bool aTrace) {
   SpriteList().StartDrag(FObj);
   SpriteList().MoveSprite(FObj);
   // An object that runs by itself (the clock) rests while it is dragged.
-  if (auto *exe = dynamic_cast<TDrawExe *>(FObj->Ex())) exe->StartDrag();
+  if (auto *exe = dynamic_cast<TDrawingExe *>(FObj->Ex())) exe->StartDrag();
   if (aTrace) FTracer = TDragTracer::Construct(FObj);
 }
 
@@ -1145,7 +1145,7 @@ void TExGrabEvent::MouseDown(TMouseButton, TShiftState aShift, int X, int Y) {
   FHandler->update();
   drag->SetOwnObj(FObj);
   // A grip drag pauses what runs by itself (the clock) until its release.
-  if (auto *exe = dynamic_cast<TDrawExe *>(FObj->Ex())) exe->StartDrag();
+  if (auto *exe = dynamic_cast<TDrawingExe *>(FObj->Ex())) exe->StartDrag();
   drag->FindPin();
   grips->SetActiveGrab(FGrab);
   SpriteList().Update();

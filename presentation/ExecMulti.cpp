@@ -55,8 +55,8 @@ std::vector<TCommonObj *> PinnedBy(TCommonObj *aPin, const std::vector<TCommonOb
   return held;
 }
 
-TDrawExe *DrawExeOf(TCommonObj *aObj) {
-  return dynamic_cast<TDrawExe *>(aObj->Ex());
+TDrawingExe *DrawExeOf(TCommonObj *aObj) {
+  return dynamic_cast<TDrawingExe *>(aObj->Ex());
 }
 
 } // namespace
@@ -165,7 +165,7 @@ void TExeMultiTrac::OpenDrag(int aX, int aY) {
   FOpenRects.clear();
   for (TCommonObj *obj : list) {
     FOpenRects.push_back(obj->BoundsRect());
-    if (TDrawExe *exe = DrawExeOf(obj)) exe->StartDrag();
+    if (TDrawingExe *exe = DrawExeOf(obj)) exe->StartDrag();
     SpriteList().StartDrag(obj);
     FDragged.push_back(obj);
   }
@@ -208,7 +208,7 @@ void TExeMultiTrac::CloseDrag() {
   TBaseWindow *base = TMakeInfo2::Get().Base;
   for (size_t i = 0; i < FDragged.size(); ++i) {
     TCommonObj *obj = FDragged[i];
-    if (TDrawExe *exe = DrawExeOf(obj)) exe->EndDrag();
+    if (TDrawingExe *exe = DrawExeOf(obj)) exe->EndDrag();
     SpriteList().EndDrag(obj);
     if (snapper && snapper->Open(obj)) snapper->Close(false);
     // The page shows the object again where it was and where it is.

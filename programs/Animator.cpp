@@ -13,6 +13,7 @@
 #include "core/model/MakeInfo.h"
 #include "core/model/ObjPool.h"
 #include "core/support/RectOps.h"
+#include "core/system/SysContext.h"
 #include "core/system/SysInfo.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/system/Exception.h"
@@ -294,13 +295,13 @@ void TVirtObj::SaveToMyStream(long double aPageZoom) {
   FMyStream.Clear();
   if (!FSelf) return;
   if (NearOne(aPageZoom) || !Supports<IRepresent>(FSelf)) {
-    SaveToStream(FMyStream);
+    TVirtObj::SaveToStream(FMyStream);
     return;
   }
   // The snapshot keeps the points at zoom 1: a copy is unzoomed.
   std::unique_ptr<TCommonObj> copy = FSelf->CopySelf(0);
   if (!copy) {
-    SaveToStream(FMyStream);
+    TVirtObj::SaveToStream(FMyStream);
     return;
   }
   ZoomObj(*copy, 1.0L / aPageZoom);
@@ -322,6 +323,7 @@ TCommonObj *TVirtObj::ReLoad(long double aZoom) {
   Time = time;
   FSelf->Param.ActType = acts;
   FSelf->SetVisible(visible);
+  FZoom = aZoom;
   if (TCustomMaker *maker = FSelf->Maker()) {
     ZoomObj(*FSelf, aZoom);
     maker->SetCenter();
@@ -341,6 +343,20 @@ TVirtObjCo::TVirtObjCo(std::unique_ptr<TCommonObj> aSelf, int32_t aTime)
 
 TVirtObjEx::TVirtObjEx(std::unique_ptr<TCommonObj> aSelf, int32_t aTime)
     : TVirtObj(std::move(aSelf), aTime) {}
+
+void TVirtObjEx::SaveToStream(TStream &aStream) {
+  // The wrapped object may stand at the page zoom (read or played there):
+  // the book keeps the key as stored, at zoom 1, and the key stands where
+  // it stood.
+  const long double zoom = Zoom();
+  if (NearOne(zoom)) {
+    TVirtObj::SaveToStream(aStream);
+    return;
+  }
+  ReLoad(1.0L);
+  TVirtObj::SaveToStream(aStream);
+  ReLoad(zoom);
+}
 
 // ---- TVirtEntry ----
 
@@ -927,6 +943,9 @@ void TAnimator::ReadKey(TStream &aStream, TMetaStream &aScratch) {
   }
   key->SaveToMyStream();
   if (TCustomMaker *maker = wrapped->Maker()) {
+    // A played key stands at the page zoom from the start; its snapshot
+    // keeps the stored points.
+    if (!AuthorKeys() && !NearOne(SystemZoom())) key->ReLoad(SystemZoom());
     maker->SetCenter();
     maker->Close();
   }

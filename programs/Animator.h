@@ -112,6 +112,8 @@ public:
   // re-centred; with aZoom different from 1 its points are zoomed by it.
   TCommonObj *ReLoad(long double aZoom);
   const TMetaStream &MyStream() const { return FMyStream; }
+  // The zoom the wrapped object was last read again at (1 until then).
+  long double Zoom() const { return FZoom; }
 
   // While the page holds the wrapped object as the ghost the key hands its
   // ownership over and takes it back.
@@ -129,6 +131,7 @@ private:
 
   std::unique_ptr<TCommonObj> FOwned;
   TMetaStream FMyStream;
+  long double FZoom = 1.0L;
 };
 
 // The author-side key: the wrapped object is animated.
@@ -138,9 +141,15 @@ protected:
   TVirtObjCo(std::unique_ptr<TCommonObj> aSelf, int32_t aTime);
 };
 
-// The presentation key: the wrapped object keeps its stored abilities.
+// The presentation key: the wrapped object keeps its stored abilities and
+// stands at the page zoom.
 class TVirtObjEx : public TVirtObj {
   LUMORA_ABSTRACT_OBJECT(TVirtObjEx, TVirtObj)
+public:
+  // Written from its snapshot's state (zoom 1), whatever zoom the page
+  // shows it at.
+  void SaveToStream(TStream &aStream) override;
+
 protected:
   TVirtObjEx(std::unique_ptr<TCommonObj> aSelf, int32_t aTime);
 };

@@ -87,6 +87,8 @@ TAmnEventMaker::TAmnEventMaker(TMouseEventHandler *aHandler, TEventClass aEvent,
     if (aObj == ghost) Choose(TAmnObjEvent::StaticClass(), ghost);
   } else if (aEvent->InheritsFrom(TDeCoatingEvent::StaticClass())) {
     Choose(TAnmCoatingEvent::StaticClass(), aObj == animator ? ghost : aObj);
+  } else if (aEvent->InheritsFrom(TDeSpoitEvent::StaticClass())) {
+    Choose(TAnmSpoitEvent::StaticClass(), ghost);
   }
   // Selecting and grabbing keep the ghost between them; linking and
   // painting hide every ghost when they end.
@@ -94,7 +96,8 @@ TAmnEventMaker::TAmnEventMaker(TMouseEventHandler *aHandler, TEventClass aEvent,
     return aKind == TAmnObjEvent::StaticClass() || aKind == TAmnGrabEvent::StaticClass();
   };
   if (keeps(FMouseEvent->ClassType()) &&
-      (keeps(FEventClass) || FEventClass == TAnmCoatingEvent::StaticClass())) {
+      (keeps(FEventClass) || FEventClass == TAnmCoatingEvent::StaticClass() ||
+       FEventClass == TAnmSpoitEvent::StaticClass())) {
     FAnimator = animator;
     FShown = ghost;
   }
@@ -352,6 +355,18 @@ void TAnmCoatingEvent::DoCoating(int X, int Y) {
   if (!IsKeyObj(FAnimator, FObj)) return;
   FAnimator->SnapKeys();
   FAnimator->ReMake();
+}
+
+// ---- TAnmSpoitEvent ----
+
+TAnmSpoitEvent::TAnmSpoitEvent(TMouseEventHandler *aOwner, TCommonObj *aObj)
+    : TDeSpoitEvent(aOwner, aObj), FAnimator(CurrentAnimator()) {
+  FVirtEntry = PlaceGhost(FAnimator, aObj);
+}
+
+TAnmSpoitEvent::~TAnmSpoitEvent() {
+  if (FAnimator) FAnimator->HideVirtObj();
+  FVirtEntry.reset();
 }
 
 } // namespace lumora

@@ -17,7 +17,8 @@ class TVirtEntry;
 
 // Builds the next state while an animation state is current: a selection
 // of the shown key's object selects it inside the animation, the paint
-// bucket paints the shown key; every other state takes the ordinary way
+// bucket paints the shown key, the eyedropper keeps it on the page to be
+// sampled; every other state takes the ordinary way
 // (and the ghost leaves the page with the animation state).
 class TAmnEventMaker : public TMouseEventMaker {
 public:
@@ -120,6 +121,22 @@ public:
 
 protected:
   TAnmCoatingEvent(TMouseEventHandler *aOwner, TCommonObj *aObj);
+
+  TAnimator *FAnimator = nullptr;
+  std::unique_ptr<TVirtEntry> FVirtEntry;
+};
+
+// The eyedropper while a key shows: the shown key's object stays on the
+// page, so that its colour can be sampled; it leaves with the state.
+class TAnmSpoitEvent : public TDeSpoitEvent {
+  LUMORA_EVENT(TAnmSpoitEvent, TDeSpoitEvent)
+public:
+  // Every ghost is hidden and leaves the page.
+  ~TAnmSpoitEvent() override;
+  TEventMakerClass EventMaker() override { return &TAmnEventMaker::Make; }
+
+protected:
+  TAnmSpoitEvent(TMouseEventHandler *aOwner, TCommonObj *aObj);
 
   TAnimator *FAnimator = nullptr;
   std::unique_ptr<TVirtEntry> FVirtEntry;

@@ -15,6 +15,7 @@
 #include "core/pictures/CustomStamp.h"
 #include "core/support/RectOps.h"
 #include "core/system/SysContext.h"
+#include "media/userparts/UserObj.h"
 #include "platform/graphics/Color.h"
 #include "presentation/ExecBook.h"
 #include "presentation/SpriteList.h"
@@ -197,8 +198,13 @@ void TAnimatex::Move(TRealPoint aOffset, TObjList *, bool) {
 }
 
 void TAnimatex::RotateInside(double aAngle, TRealPoint aCenter) {
+  // The keys turn where the page shows them, and keep the turn at zoom 1.
+  const double zoom = SystemZoom();
+  for (int i = 0; i < TCustomCompo::Count(); ++i)
+    if (TVirtObj *key = GetVirtObj(i)) key->ReLoad(zoom);
   TAnimator::RotateInside(aAngle, aCenter);
-  SnapKeys();
+  for (int i = 0; i < TCustomCompo::Count(); ++i)
+    if (TVirtObj *key = GetVirtObj(i)) key->SaveToMyStream(zoom);
 }
 
 int TAnimatex::Step() const {
@@ -271,17 +277,43 @@ bool TAnimExec::Exec(TCircuit &aCircuit, TCommonObj *aAction) {
   return true;
 }
 
+void TAnimExec::StartDrag() {
+  FAnimEx->ResetOffset();
+}
+
+void TAnimExec::EndDrag() {
+  const TRealPoint offset = FAnimEx->Offset();
+  if (offset.rx == 0 && offset.ry == 0) return;
+  for (int i = 0; i < FAnimEx->TCustomCompo::Count(); ++i) {
+    TVirtObj *key = FAnimEx->GetVirtObj(i);
+    if (!key || !key->OneSelf() || !dynamic_cast<TDrawingExe *>(key->OneSelf()->Ex())) continue;
+    TCommonObj *obj = key->ReLoad(PageZoom());
+    obj->Move(offset, nullptr, true);
+    if (TCustomMaker *maker = obj->Maker()) maker->SetCenter();
+    key->SaveToMyStream(PageZoom());
+  }
+  FAnimEx->ResetOffset();
+}
+
 void TAnimExec::TogglePause() {
   if (FTimer) FTimer->Halt();
 }
 
 TCustomCompo *TAnimExec::FindRoot() const {
+  // The page holds the animation itself, or a user part on it does: the
+  // part is then where the animation shows its objects.
+  const auto holder = [this](TCustomCompo *aPage) -> TCustomCompo * {
+    if (!aPage || !aPage->Pool()) return nullptr;
+    const int at = aPage->IndexOf(FAnimEx);
+    if (at < 0) return nullptr;
+    TCommonObj *found = aPage->Pool()->Items(at);
+    if (found != FAnimEx && found->Param.ActType.Contains(awUser))
+      if (TCustomCompo *part = AsCompo(found)) return part;
+    return aPage;
+  };
   auto *root = AsCompo(TCommonObj::GetMakeInfo().Root());
-  if (root && root->Pool() && root->Pool()->IndexOf(FAnimEx) >= 0) return root;
-  if (auto *page = dynamic_cast<TMetaPage *>(root))
-    if (TMetaPage *common = page->Page0();
-        common && common->Pool() && common->Pool()->IndexOf(FAnimEx) >= 0)
-      return common;
+  if (TCustomCompo *found = holder(root)) return found;
+  if (auto *page = dynamic_cast<TMetaPage *>(root)) return holder(page->Page0());
   return nullptr;
 }
 
@@ -330,6 +362,18 @@ void TAnimExec::RemoveEnd() {
   TCommonObj::GetMakeInfo().ReMakeFrontObj(obj, nullptr, nullptr);
   InvalidateArea(obj);
   FRoot->Extract(obj).reset();
+}
+
+void TAnimExec::RootChanged() {
+  // A user part shows its objects through its own picture, within the
+  // outline of what it draws.
+  if (!FRoot || !FRoot->Param.ActType.Contains(awUser)) return;
+  if (auto *part = dynamic_cast<TCustomUserObj *>(FRoot)) part->FrontRect(true);
+  if (TCustomMaker *maker = FRoot->Maker()) {
+    maker->SetCenter();
+    maker->Update();
+    maker->Invalidate(false);
+  }
 }
 
 void TAnimExec::CreateTimer() {
@@ -385,6 +429,7 @@ void TAnimExec::StartAnim() {
   TCommonObj::GetMakeInfo().ReMakeFrontObj(FLinkedObj, nullptr, nullptr);
   InvalidateArea(FLinkedObj);
   RemoveEnd();
+  RootChanged();
   FMoverOwned = MakeMover(FLinkedObj);
   FCurrent = FMoverOwned.get();
   FAngleUnit = FAnimEx->PlayAngleRate() * kInterval;
@@ -448,6 +493,10 @@ void TAnimExec::StartStep(int aId) {
   SpriteList().Forget(leaving.get());
   leaving.reset();
   sprites.Start(FCurrent);
+  // Inside a user part being dragged, the whole compose picture shows the
+  // new mover.
+  if (aId >= 1 && sprites.Draging() && FRoot->Param.ActType.Contains(awUser))
+    sprites.PaintAnimateCanvas();
   FTimer->Start();
 }
 
@@ -561,9 +610,18 @@ void TAnimExec::ShowEnd() {
   end->ReMake();
   end->ReMakeFrontObj(nullptr, nullptr);
   end->SetVisible(end->Param.ActType.Contains(atShow));
+  RootChanged();
   InvalidateArea(end);
   TSpriteList &sprites = SpriteList();
-  if (sprites.Active()) sprites.UpdateBackCanvas(end);
+  if (!sprites.Active()) return;
+  sprites.UpdateBackCanvas(end);
+  // A user part or tray being dragged meanwhile carries the end object on
+  // its own picture.
+  if (TCommonObj *dragged = sprites.Draging();
+      dragged &&
+      (dragged->Param.ActType.Contains(awUser) || dragged->Param.ActType.Contains(awTray)))
+    if (TCustomCompo *compo = AsCompo(dragged)) sprites.UpdateBackCanvas(compo);
+  if (sprites.Active()) sprites.PaintAnimateCanvas();
 }
 
 void TAnimExec::FinishAnim() {

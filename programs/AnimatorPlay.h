@@ -72,7 +72,9 @@ public:
   // Angle per ms; Angle itself when the key times add up to 0.
   double PlayAngleRate() const;
   TAnimExec *Player() const;
+  // The offset the object was dragged by since the drag began.
   TRealPoint Offset() const { return FOffset; }
+  void ResetOffset() { FOffset = {0, 0}; }
 
 protected:
   TAnimatex();
@@ -102,6 +104,13 @@ public:
   bool ActScale(double) override { return false; }
   bool ActMirror() override { return false; }
   bool ActTurnUpside() override { return false; }
+  // A drag of the animation object (with the part that holds it) begins:
+  // the offset counts from here.
+  void StartDrag() override;
+  // The drag ended: every key whose object has a drawing executor is read
+  // again from its snapshot at the page zoom, moved by the offset and
+  // snapshotted again, so that the keys follow the drag.
+  void EndDrag() override;
 
   // The page opened: the target, its hidden copy and the trace recorder.
   void OpenTarget();
@@ -141,7 +150,8 @@ private:
   // A hidden copy of aSource: the next mover.
   std::unique_ptr<TCommonObj> MakeMover(TCommonObj *aSource);
   TRealPoint RotateCenterOf(TCommonObj *aObj) const;
-  // The page (or common page) that holds the animation object.
+  // The page (or common page) that holds the animation object; the user
+  // part on it when the animation is one of the part's objects.
   TCustomCompo *FindRoot() const;
   // Lends aObj to the root, just behind the target when of its priority.
   TCommonObj *ShowInRoot(std::unique_ptr<TCommonObj> aObj);
@@ -152,6 +162,9 @@ private:
   void RemoveEnd();
   // The mover leaves the page and its sprite goes.
   void DropMover();
+  // A user part as the root draws what now stands in it (the mover, shown
+  // through the sprite layer, is not on the part yet or any more).
+  void RootChanged();
 
   std::unique_ptr<TTrace> FTracer;
   TCustomCompo *FRoot = nullptr;

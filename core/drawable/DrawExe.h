@@ -21,6 +21,10 @@ public:
   virtual bool ActScale(double aRate) = 0;
   virtual bool ActMirror() = 0;
   virtual bool ActTurnUpside() = 0;
+  // A drag of the object begins and ends (its executor may rest meanwhile,
+  // or follow where the drag put it). Nothing here.
+  virtual void StartDrag() {}
+  virtual void EndDrag() {}
 };
 
 class TDrawExe : public TDrawingExe {
@@ -62,10 +66,6 @@ public:
   // The rotation centre: the object's RCenter, or that of the last push pin
   // ("留針") in its pool. False when two or more pins hold it.
   virtual bool PinCenter(TRealPoint &aCenter);
-  // Nothing here.
-  virtual void StartDrag() {}
-  virtual void EndDrag() {}
-
   // Adds pOffset to every polygon point and re-records the picture (no
   // invalidation).
   void Move(TRealPoint pOffset);

@@ -186,20 +186,20 @@ bool TUserExe::Exec(TCircuit &aCircuit, TCommonObj *) {
 }
 
 namespace {
-void ForEachChildExe(TCommonObj *aPart, void (TDrawExe::*aStep)()) {
+void ForEachChildExe(TCommonObj *aPart, void (TDrawingExe::*aStep)()) {
   auto *part = dynamic_cast<TCustomUserObj *>(aPart);
   if (!part) return;
   for (TCommonObj *child : part->Children())
-    if (auto *exe = dynamic_cast<TDrawExe *>(child->Ex())) (exe->*aStep)();
+    if (auto *exe = dynamic_cast<TDrawingExe *>(child->Ex())) (exe->*aStep)();
 }
 } // namespace
 
 void TUserExe::StartDrag() {
-  ForEachChildExe(FSelf, &TDrawExe::StartDrag);
+  ForEachChildExe(FSelf, &TDrawingExe::StartDrag);
 }
 
 void TUserExe::EndDrag() {
-  ForEachChildExe(FSelf, &TDrawExe::EndDrag);
+  ForEachChildExe(FSelf, &TDrawingExe::EndDrag);
 }
 
 void RegisterUserObjExClasses(TObjClassList &aList) {

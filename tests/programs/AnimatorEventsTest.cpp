@@ -1,7 +1,7 @@
 // The animation's mouse states driven through the author handler on a
 // real page: linking the target, adding keys by clicks (with and without
-// Ctrl), unlinking, cycling the ghost with clicks on the badge, and a ghost
-// drag undone.
+// Ctrl), unlinking, cycling the ghost with clicks on the badge, a ghost
+// drag undone, and the paint bucket and eyedropper on the shown key.
 #include <gtest/gtest.h>
 
 #include "programs/Animator.h"
@@ -208,6 +208,23 @@ TEST_F(AnimatorEventsTest, ThePaintBucketPaintsTheShownKeyAndUndoesInsideIt) {
   // Another mode takes every ghost away.
   handler_->CreateEvent(nullptr, omNon);
   EXPECT_FALSE(anim_->ActiveVirt(0));
+}
+
+TEST_F(AnimatorEventsTest, TheEyedropperKeepsTheShownKeyOnThePageUntilItEnds) {
+  TCommonObj *ghost = ShowOneKey();
+  TAction spoit;
+  spoit.SetChecked(true);
+  handler_->CreateEvent(&spoit, omSpoit);
+  EXPECT_TRUE(Current()->InheritsFrom(TDeSpoitEvent::StaticClass()));
+  // Its colour is on the page to be sampled.
+  EXPECT_TRUE(OnPage(ghost));
+  EXPECT_TRUE(ghost->Visible());
+  EXPECT_EQ(anim_->ActiveVirt(0), anim_->GetVirtObj(0));
+
+  handler_->CreateEvent(nullptr, omNon);
+  EXPECT_FALSE(OnPage(ghost));
+  EXPECT_FALSE(anim_->ActiveVirt(0));
+  EXPECT_EQ(anim_->Count(), 1);
 }
 
 } // namespace

@@ -1,7 +1,9 @@
 // The key-frame animation played on a presentation page: step lengths,
 // frames (points, rotation, colours, stamp flips), the run requests, the
-// presentation undo's halt, the end state, page closing and the trace
-// recorder. The timer's clock is stepped by hand.
+// presentation undo's halt, the end state, page closing, the trace
+// recorder, a drag of the user part holding an animation, a composite
+// target and keys read at a page zoom. The timer's clock is stepped by
+// hand.
 #include <QCoreApplication>
 #include <cmath>
 #include <gtest/gtest.h>
@@ -14,6 +16,7 @@
 #include "core/model/ObjPool.h"
 #include "core/system/SysContext.h"
 #include "core/system/SysInfo.h"
+#include "media/userparts/UserObj.h"
 #include "presentation/SpriteList.h"
 #include "programs/ActTimer.h"
 #include "programs/AnimatorPlay.h"
@@ -82,6 +85,7 @@ protected:
     ObjClassList().Add<TTraceLog>();
     ObjClassList().Add<TRunCount>();
     ObjClassList().Add<TTestPictureStamp>();
+    ObjClassList().Add<TExTestHolder>();
     TCoreContext::Get().Put(std::make_unique<TActTimerClock>(TActTimerClock{&clock_}));
     SpriteList().SetClock(&clock_);
     MakeBook(2);
@@ -473,17 +477,136 @@ TEST_F(AnimatorPlayTest, TheAuthorsRecordReadsIntoThePlayerWithItsTargetAndWrite
   made.reset();
   mode(smExec);
 
+  // Read at a page zoom, the keys stand at that zoom; the book keeps them
+  // as stored.
+  for (const double zoom : {1.0, 2.0}) {
+    SCOPED_TRACE(zoom);
+    SysInfo().SetZoom(zoom);
+    bool consumed = false;
+    std::unique_ptr<TCommonObj> read =
+        ReadObjectRecord(QStringLiteral("アニメ編集"), record, &consumed);
+    auto *played = dynamic_cast<TAnimatex *>(read.get());
+    ASSERT_NE(played, nullptr);
+    EXPECT_TRUE(consumed);
+    EXPECT_EQ(played->TargetId(), target->Id());
+    played->UpdateLink(page_);
+    EXPECT_EQ(played->Target(), target);
+    EXPECT_EQ(played->GetTime(0), 640);
+    EXPECT_EQ(played->GetVirtObj(0)->OneSelf()->Polygon()[0], (TRealPoint{150 * zoom, 100 * zoom}));
+    EXPECT_EQ(ObjectRecord(*played), record);
+    EXPECT_EQ(played->GetVirtObj(0)->OneSelf()->Polygon()[0], (TRealPoint{150 * zoom, 100 * zoom}));
+  }
+}
+
+TEST_F(AnimatorPlayTest, KeysFollowADragOfTheUserPartHoldingTheAnimationWhichPlaysInsideIt) {
+  for (const double zoom : {1.0, 2.0}) {
+    SCOPED_TRACE(zoom);
+    SysInfo().SetZoom(zoom);
+    std::unique_ptr<TCommonObj> made =
+        ObjClassList().CreateObject(QString::fromUtf16(kUserObjKind));
+    auto *part = dynamic_cast<TUserObjEx *>(made.get());
+    ASSERT_NE(part, nullptr);
+    made->ReName(0);
+    part->Param.ActType = {atShow, atDrag, awUser};
+    std::unique_ptr<TTestRect> figure = NewObject<TTestRect>();
+    figure->ReName(0);
+    auto *target = static_cast<TTestRect *>(part->AddObj(std::move(figure)));
+    target->Place({{100, 100}, {140, 100}, {140, 140}, {100, 140}});
+    target->Param.ActType.Include(atShow);
+    target->SetVisible(true);
+    std::unique_ptr<TCommonObj> animation =
+        ObjClassList().CreateObject(QStringLiteral("アニメ編集"));
+    animation->CreateName(true);
+    auto *anim = dynamic_cast<TAnimatex *>(part->AddObj(std::move(animation)));
+    ASSERT_NE(anim, nullptr);
+    anim->ActParam.ExeType.Exclude(exRotate);
+    anim->SetLinkedObj(target);
+    TCommonObj *key = Key(anim, {100, 0}, 64);
+    page_->AddObj(std::move(made));
+    part->Open(1);
+
+    // The part is dragged by (30, 0) and (0, 20), as the presentation
+    // handler drags it.
+    auto *exe = dynamic_cast<TDrawingExe *>(part->Ex());
+    ASSERT_NE(exe, nullptr);
+    exe->StartDrag();
+    part->Move(TRealPoint{30, 0}, nullptr, true);
+    part->Move(TRealPoint{0, 20}, nullptr, true);
+    exe->EndDrag();
+    EXPECT_EQ(target->Polygon()[0], (TRealPoint{130, 120}));
+    const TRealPoint moved{200 * zoom + 30, 100 * zoom + 20};
+    EXPECT_EQ(key->Polygon()[0], moved);
+    // The snapshot keeps the moved key at zoom 1.
+    EXPECT_EQ(anim->GetVirtObj(0)->ReLoad(1)->Polygon()[0],
+              (TRealPoint{200 + 30 / zoom, 100 + 20 / zoom}));
+    // A drag that ends again moves nothing further.
+    exe->EndDrag();
+    EXPECT_EQ(anim->GetVirtObj(0)->ReLoad(zoom)->Polygon()[0], moved);
+
+    // The animation plays inside the part and ends at the moved key.
+    Run(anim);
+    TCommonObj *mover = anim->Player()->Current();
+    ASSERT_NE(mover, nullptr);
+    EXPECT_GE(part->Pool()->IndexOf(mover), 0);
+    EXPECT_FALSE(OnPage(mover));
+    RunOut(anim);
+    TCommonObj *end = anim->Player()->EndObj();
+    ASSERT_NE(end, nullptr);
+    EXPECT_GE(part->Pool()->IndexOf(end), 0);
+    EXPECT_EQ(end->Polygon()[0], moved);
+    // The part draws the end object: its outline takes it in.
+    const TRect outline = part->BoundsRect(), shown = end->BoundsRect();
+    EXPECT_TRUE(outline.Left <= shown.Left && outline.Top <= shown.Top &&
+                outline.Right >= shown.Right && outline.Bottom >= shown.Bottom)
+        << outline.Left << "," << outline.Top << "," << outline.Right << "," << outline.Bottom;
+  }
+}
+
+TEST_F(AnimatorPlayTest, ACompositeTargetMovesAsOneAndItsKeyRecordsReadAndWriteAsStored) {
+  auto *holder = static_cast<TExTestHolder *>(page_->AddObj(NewObject<TExTestHolder>()));
+  holder->ReName(0);
+  holder->Param.ActType = {atShow};
+  std::unique_ptr<TTestRect> member = NewObject<TTestRect>();
+  member->ReName(0);
+  auto *inner = static_cast<TTestRect *>(holder->AddObj(std::move(member)));
+  inner->Place({{110, 110}, {130, 110}, {130, 130}, {110, 130}});
+  holder->Place({{100, 100}, {140, 100}, {140, 140}, {100, 140}});
+  TAnimatex *anim = Animation(holder);
+  TCommonObj *key = Key(anim, {100, 0}, 320);
+  ASSERT_NE(dynamic_cast<TCustomCompo *>(key), nullptr);
+  ASSERT_EQ(PoolOf(key).size(), 1u);
+
+  // The record: the composite's stream, then the time outside any size.
+  const QByteArray record = ObjectRecord(*anim);
   bool consumed = false;
   std::unique_ptr<TCommonObj> read =
       ReadObjectRecord(QStringLiteral("アニメ編集"), record, &consumed);
-  auto *played = dynamic_cast<TAnimatex *>(read.get());
-  ASSERT_NE(played, nullptr);
+  auto *copy = dynamic_cast<TAnimatex *>(read.get());
+  ASSERT_NE(copy, nullptr);
   EXPECT_TRUE(consumed);
-  EXPECT_EQ(played->TargetId(), target->Id());
-  played->UpdateLink(page_);
-  EXPECT_EQ(played->Target(), target);
-  EXPECT_EQ(played->GetTime(0), 640);
-  EXPECT_EQ(ObjectRecord(*played), record);
+  ASSERT_EQ(copy->TCustomCompo::Count(), 1);
+  EXPECT_EQ(copy->GetTime(0), 320);
+  auto *readKey = dynamic_cast<TCustomCompo *>(copy->GetVirtObj(0)->OneSelf());
+  ASSERT_NE(readKey, nullptr);
+  ASSERT_EQ(PoolOf(readKey).size(), 1u);
+  EXPECT_EQ(PoolOf(readKey)[0]->Polygon()[0], (TRealPoint{210, 110}));
+  EXPECT_EQ(ObjectRecord(*copy), record);
+
+  anim->Open(1);
+  Run(anim);
+  auto *mover = dynamic_cast<TCustomCompo *>(anim->Player()->Current());
+  ASSERT_NE(mover, nullptr);
+  ASSERT_EQ(PoolOf(mover).size(), 1u);
+  Tick(anim, 5);
+  EXPECT_DOUBLE_EQ(mover->Polygon()[0].rx, 150);
+  EXPECT_DOUBLE_EQ(PoolOf(mover)[0]->Polygon()[0].rx, 160);
+  RunOut(anim);
+  auto *end = dynamic_cast<TCustomCompo *>(anim->Player()->EndObj());
+  ASSERT_NE(end, nullptr);
+  EXPECT_EQ(end->Polygon()[0], (TRealPoint{200, 100}));
+  ASSERT_EQ(PoolOf(end).size(), 1u);
+  EXPECT_EQ(PoolOf(end)[0]->Polygon()[0], (TRealPoint{210, 110}));
+  EXPECT_FALSE(holder->Visible());
 }
 
 } // namespace

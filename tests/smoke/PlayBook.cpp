@@ -10,13 +10,21 @@
 //                                and a flip-book "パラパラ" of three stamps
 //                                of 60 x 60 at (100, 400) red, (250, 400)
 //                                yellow and (400, 400) cyan, one second
-//                                each, the red one linked to it. The
+//                                each, the red one linked to it; a user
+//                                part "オリジナル" that may be dragged,
+//                                holding a purple stamp of 60 x 60 from
+//                                (620, 150), an animation of it to one key
+//                                110 pixels to the right (480 ms), and a
+//                                navy stamp of 40 x 40 from (560, 420)
+//                                beside it linked to that animation. The
 //                                pictures are written beside the book.
 //   lumora_play_book read FILE   lists page 1 of a saved book as the author
 //                                side reads it: one line per object, its
 //                                kind, its bounds as left,top,right,bottom
 //                                and shown=0|1; for an animation also its
 //                                keys as keys=time@left,top,right,bottom;...
+//                                the objects of a user part follow it,
+//                                each line starting with "> ".
 // Exits 1 when the book is not written or does not read.
 #include <QColor>
 #include <QDir>
@@ -32,6 +40,7 @@
 #include "core/model/Interfaces.h"
 #include "core/model/MakeInfo.h"
 #include "core/model/ObjPool.h"
+#include "media/userparts/UserObj.h"
 #include "programs/Animator.h"
 #include "programs/FlipBook.h"
 #include "shell/books/AuthorBook.h"
@@ -42,7 +51,7 @@ namespace {
 
 using namespace lumora;
 
-TCommonObj *Added(TMetaPage *aPage, std::unique_ptr<TCommonObj> aObj) {
+TCommonObj *Added(TCustomCompo *aPage, std::unique_ptr<TCommonObj> aObj) {
   if (!aObj) return nullptr;
   aObj->ReName(0);
   aObj->Name = aObj->CreateName(true);
@@ -53,7 +62,7 @@ TCommonObj *Added(TMetaPage *aPage, std::unique_ptr<TCommonObj> aObj) {
 
 // A stamp of a plain picture of aWidth x aHeight in aColor, its top-left
 // at (x, y).
-TCommonObj *Stamp(TMetaPage *aPage, const QString &aFolder, const QString &aName, QColor aColor,
+TCommonObj *Stamp(TCustomCompo *aPage, const QString &aFolder, const QString &aName, QColor aColor,
                   int aWidth, int aHeight, double x, double y) {
   QImage picture(aWidth, aHeight, QImage::Format_RGB32);
   picture.fill(aColor);
@@ -72,6 +81,62 @@ TCommonObj *Stamp(TMetaPage *aPage, const QString &aFolder, const QString &aName
   return stamp;
 }
 
+// An animation of aTarget in aOwner with keys at aOffsets from it, 480 ms
+// each; null when it cannot be made.
+TAnimator *Animation(TCustomCompo *aOwner, TCommonObj *aTarget, TRealPoint aAnchor,
+                     std::initializer_list<TRealPoint> aOffsets) {
+  auto *anim = dynamic_cast<TAnimator *>(
+      Added(aOwner, ObjClassList().CreateObject(QString::fromUtf16(TAnimator::kKindName))));
+  if (!anim) return nullptr;
+  anim->SetAnchor(aAnchor);
+  anim->Maker()->SetCenter();
+  anim->ReMake();
+  if (!anim->GetLink()->DoLink(aTarget)) return nullptr;
+  for (TRealPoint offset : aOffsets) {
+    std::unique_ptr<TCommonObj> key = aTarget->CopySelf(0);
+    if (!key) return nullptr;
+    key->CreateName(true);
+    key->Move(offset);
+    if (key->Maker()) key->Maker()->SetCenter();
+    key->ReMake();
+    anim->AddKey(std::move(key), 480);
+  }
+  anim->SnapKeys();
+  return anim;
+}
+
+// The user part: a drag of it takes the animation's key along.
+bool AddPart(TMetaPage *aPage, const QString &aFolder) {
+  CreatingFileName().clear();
+  std::unique_ptr<TCommonObj> made = ObjClassList().CreateObject(QStringLiteral("オリジナル"));
+  auto *part = dynamic_cast<TCustomUserObj *>(made.get());
+  if (!part) return false;
+  TCommonObj *target =
+      Stamp(part, aFolder, QStringLiteral("inner.png"), QColor(128, 0, 128), 60, 60, 620, 150);
+  TCommonObj *start =
+      Stamp(aPage, aFolder, QStringLiteral("go.png"), QColor(0, 0, 128), 40, 40, 560, 420);
+  if (!target || !start) return false;
+  // A press on the purple stamp takes the part.
+  target->Param.ActType = {atShow};
+  TAnimator *anim = Animation(part, target, {700, 330}, {TRealPoint{110, 0}});
+  if (!anim) return false;
+  start->SetLinkedObj(anim);
+  if (start->GetLinkedObj() != anim) return false;
+  // The part's connectors and centre stand inside it, clear of the rest of
+  // the page.
+  for (TCommonObj *child : part->Children())
+    if (child->Param.ObjName == QString::fromUtf16(kUserInputKind))
+      child->Move(TRealPoint{700, 270}, nullptr, false);
+    else if (child->Param.ObjName == QString::fromUtf16(kUserOutputKind))
+      child->Move(TRealPoint{720, 270}, nullptr, false);
+    else if (child->Param.ObjName == QString::fromUtf16(kUserCenterKind))
+      child->Move(TRealPoint{650, 180}, nullptr, false);
+  part->Param.ActType.Include(atDrag);
+  part->FrontRect(false);
+  Added(aPage, std::move(made));
+  return true;
+}
+
 bool AddPage(TMetaPage *aPage, const QString &aFolder) {
   // Found by their bare names, as stamps of the user's stamp folder.
   TCoreContext::Get().StampFolder = aFolder + u'/';
@@ -80,25 +145,10 @@ bool AddPage(TMetaPage *aPage, const QString &aFolder) {
   TCommonObj *target =
       Stamp(aPage, aFolder, QStringLiteral("target.png"), QColor(255, 140, 0), 120, 60, 200, 100);
   if (!start || !target) return false;
-  auto *anim = dynamic_cast<TAnimator *>(
-      Added(aPage, ObjClassList().CreateObject(QString::fromUtf16(TAnimator::kKindName))));
+  TAnimator *anim = Animation(aPage, target, {700, 60}, {TRealPoint{200, 0}, TRealPoint{200, 200}});
   if (!anim) return false;
-  anim->SetAnchor({700, 60});
-  anim->Maker()->SetCenter();
-  anim->ReMake();
-  if (!anim->GetLink()->DoLink(target)) return false;
   anim->ActParam.ExeType.Include(exRotate);
   anim->ActParam.Angle = std::numbers::pi / 2;
-  for (TRealPoint offset : {TRealPoint{200, 0}, TRealPoint{200, 200}}) {
-    std::unique_ptr<TCommonObj> key = target->CopySelf(0);
-    if (!key) return false;
-    key->CreateName(true);
-    key->Move(offset);
-    if (key->Maker()) key->Maker()->SetCenter();
-    key->ReMake();
-    anim->AddKey(std::move(key), 480);
-  }
-  anim->SnapKeys();
   start->SetLinkedObj(anim);
   if (start->GetLinkedObj() != anim) return false;
 
@@ -117,7 +167,7 @@ bool AddPage(TMetaPage *aPage, const QString &aFolder) {
     if (!first) first = frame;
   }
   first->SetLinkedObj(book);
-  return first->GetLinkedObj() == book && book->Frames().size() == 3;
+  return first->GetLinkedObj() == book && book->Frames().size() == 3 && AddPart(aPage, aFolder);
 }
 
 bool Write(const QString &aFile) {
@@ -141,9 +191,8 @@ bool Read(const QString &aFile) {
     TMetaPage *page = &aPage;
     TMakeInfo2::Get().RootObj = [page] { return page; };
     page->UpdateLink(nullptr);
-    for (int i = 0; i < page->Count(); ++i) {
-      TCommonObj *obj = page->Items(i);
-      QString line = obj->Param.ObjName + u' ' + Box(obj) +
+    const auto print = [](TCommonObj *obj, const QString &aPrefix) {
+      QString line = aPrefix + obj->Param.ObjName + u' ' + Box(obj) +
                      QStringLiteral(" shown=%1").arg(obj->Param.ActType.Contains(atShow) ? 1 : 0);
       if (auto *anim = dynamic_cast<TAnimator *>(obj)) {
         QStringList keys;
@@ -154,6 +203,13 @@ bool Read(const QString &aFile) {
         if (anim->Target()) line += QStringLiteral(" target=") + anim->Target()->Param.ObjName;
       }
       std::printf("%s\n", line.toUtf8().constData());
+    };
+    for (int i = 0; i < page->Count(); ++i) {
+      TCommonObj *obj = page->Items(i);
+      print(obj, QString());
+      if (auto *part = dynamic_cast<TCustomUserObj *>(obj))
+        for (TCommonObj *child : part->Children())
+          print(child, QStringLiteral("> "));
     }
     TMakeInfo2::Get().RootObj = nullptr;
   });

@@ -4,11 +4,11 @@
 // at the end of the label it is bound to, and "閉じる".
 //
 // Start-up holds one palette, bound to no label (clicks on it change
-// nothing), made when it is first asked for. A dimension line's label opens a palette on a double-click
-// (OpenDimensionInput): the start-up palette, bound to that label, or when
-// there is none a palette of the label's own. A palette holds its label
-// weakly: a label freed while bound (its line deleted, undone or reloaded)
-// leaves the palette unbound, never writing into freed memory.
+// nothing), made when it is first asked for. A dimension line's label opens a palette on a
+// double-click (OpenDimensionInput): the start-up palette, bound to that label, or when there is
+// none a palette of the label's own. A palette holds its label weakly: a label freed while bound
+// (its line deleted, undone or reloaded) leaves the palette unbound, never writing into freed
+// memory.
 #include <QDialog>
 #include <QPointer>
 #include <QStringView>

@@ -12,6 +12,7 @@
 #include "core/geometry/Geometry.h"
 #include "core/model/CoreContext.h"
 #include "figures/DimensionInput.h"
+#include "platform/system/HeapTidy.h"
 #include "presentation/ExecCreator.h"
 #include "programs/ProgramClasses.h"
 #include "shell/books/FileAlertDlg.h"
@@ -25,6 +26,10 @@ namespace lumora {
 
 void StartProgramContext(QApplication &aApp,
                          const std::function<void(TObjClassList &)> &aRegisterClasses) {
+  // A mode switch frees the book it leaves, tens of thousands of objects,
+  // after the next mode's first paint: merged as they are freed, the
+  // blocks need no merging pass afterwards.
+  MergeFreedBlocksAsFreed();
   // Qt's standard dialogs and buttons in Japanese, as the rest of the program.
   InstallQtTranslations(aApp);
   // A message shown during start-up (a missing book) closes the start-up

@@ -131,6 +131,8 @@ void BM_ModeSwitch(benchmark::State &state) {
   EndProgramContext();
   RemoveTranslators();
 }
-BENCHMARK(BM_ModeSwitch)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+// Fifteen rounds: one round's times swing by a third with whatever else
+// runs on the machine.
+BENCHMARK(BM_ModeSwitch)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
 
 } // namespace

@@ -14,9 +14,17 @@ namespace lumora {
 
 namespace {
 
-// Where the start-up palette is found; it belongs to the start-up's
-// windows, so only a guarded pointer is kept.
+// The start-up's hold of its palette: the palette is made on the first
+// ask (66 panels the first page does not need) and freed with the slot.
+class TDimensionInputSlot : public QObject {
+public:
+  std::unique_ptr<TuDimensionInputForm> Palette;
+};
+
+// Where the start-up palette is found. It belongs to the start-up's
+// windows, so only guarded pointers are kept.
 struct TDimensionInputContext {
+  QPointer<TDimensionInputSlot> StartupSlot;
   QPointer<TuDimensionInputForm> StartupPalette;
 };
 
@@ -110,13 +118,23 @@ void TuDimensionInputForm::PanelClick(int aIndex) {
 
 TuDimensionInputForm *DimensionInputForm() {
   TDimensionInputContext *context = InputContext(false);
-  return context ? context->StartupPalette.data() : nullptr;
+  if (!context) return nullptr;
+  if (!context->StartupPalette) {
+    TDimensionInputSlot *slot = context->StartupSlot.data();
+    if (!slot) return nullptr;
+    slot->Palette = std::make_unique<TuDimensionInputForm>();
+    context->StartupPalette = slot->Palette.get();
+  }
+  return context->StartupPalette.data();
 }
 
 std::unique_ptr<QObject> NewDimensionInputForm() {
-  auto palette = std::make_unique<TuDimensionInputForm>();
-  if (TDimensionInputContext *context = InputContext(true)) context->StartupPalette = palette.get();
-  return palette;
+  auto slot = std::make_unique<TDimensionInputSlot>();
+  if (TDimensionInputContext *context = InputContext(true)) {
+    context->StartupSlot = slot.get();
+    context->StartupPalette = nullptr;
+  }
+  return slot;
 }
 
 TuDimensionInputForm *OpenDimensionInput(QLineEdit *aEdit) {

@@ -3,12 +3,12 @@
 // operators, letters and symbols, ten to a row, each typing its caption
 // at the end of the label it is bound to, and "閉じる".
 //
-// One palette is made at start-up, bound to no label (clicks on it change
-// nothing). A dimension line's label opens a palette on a double-click
-// (OpenDimensionInput): the start-up palette, bound to that label, or when
-// there is none a palette of the label's own. A palette holds its label
-// weakly: a label freed while bound (its line deleted, undone or reloaded)
-// leaves the palette unbound, never writing into freed memory.
+// Start-up holds one palette, bound to no label (clicks on it change
+// nothing), made when it is first asked for. A dimension line's label opens a palette on a
+// double-click (OpenDimensionInput): the start-up palette, bound to that label, or when there is
+// none a palette of the label's own. A palette holds its label weakly: a label freed while bound
+// (its line deleted, undone or reloaded) leaves the palette unbound, never writing into freed
+// memory.
 #include <QDialog>
 #include <QPointer>
 #include <QStringView>
@@ -52,9 +52,11 @@ private:
   QPointer<QLineEdit> FInputEdit;
 };
 
-// The palette made at start-up; null while there is none.
+// The start-up palette, made on this first ask while start-up holds it;
+// null while it holds none.
 TuDimensionInputForm *DimensionInputForm();
-// Makes the start-up palette, bound to no label.
+// The start-up's hold of its palette, bound to no label: the palette is
+// made on its first ask (DimensionInputForm) and freed with the hold.
 std::unique_ptr<QObject> NewDimensionInputForm();
 // The palette that types into aEdit, bound to it and shown in front: the
 // start-up palette when there is one; otherwise the label's own palette,

@@ -25,6 +25,7 @@
 #include "presentation/PageControl.h"
 #include "presentation/PenSelector.h"
 #include "presentation/SpriteList.h"
+#include "shell/books/AuthorBook.h"
 #include "shell/books/BaseForm.h"
 #include "shell/books/BookStream.h"
 #include "shell/controls/Action.h"
@@ -346,6 +347,14 @@ void CentreStills(TMetaBook &aBook, int aFirst) {
         }
 }
 
+// The pages the author book left at the switch, freed now.
+void FreeLeftAuthorPages() {
+  if (!TSysContext::Started()) return;
+  if (auto *author = dynamic_cast<TAuthorCreator *>(SysInfo().AuthorCreator);
+      author && author->Book())
+    author->Book()->FreeLeftPages();
+}
+
 } // namespace
 
 void TExecutCreator::Present(TMetaBook *aAuthor, int &aPage, bool &aOpening) {
@@ -377,7 +386,10 @@ void TExecutCreator::Present(TMetaBook *aAuthor, int &aPage, bool &aOpening) {
     // Nothing shows the thumbnails while presenting: the other pages are
     // made when they are shown.
     opener.DrawThumbnail(aPage);
-    FBook->FinishPagesAfterPaint(FBase);
+    // The author pages left behind are freed before the others are read
+    // (rather than after): the pages read then take the memory they gave
+    // back, already the program's, not memory new to it.
+    FBook->FinishPagesAfterPaint(FBase, FreeLeftAuthorPages);
   }
   CentreStills(*FBook, 0);
   if (FBook->PagesPending() && !FBook->OnPagesRead)

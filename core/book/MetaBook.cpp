@@ -753,10 +753,14 @@ void TMetaBook::PageToBeSaved(TCommonObj &aPage) {
   if (auto *page = dynamic_cast<TCustomCompo *>(&aPage)) CountPictureUses(*page);
 }
 
-void TMetaBook::FinishPagesAfterPaint(QObject *aPainted) {
+void TMetaBook::FinishPagesAfterPaint(QObject *aPainted, std::function<void()> aFirst) {
   FPagesWatch.reset();
   if (!PagesPending()) return;
-  FPagesWatch = std::make_unique<TAfterPaintWatch>(aPainted, true, [this] { FinishPages(); });
+  FPagesWatch =
+      std::make_unique<TAfterPaintWatch>(aPainted, true, [this, first = std::move(aFirst)] {
+        if (first) first();
+        FinishPages();
+      });
 }
 
 void TMetaBook::DrawThumbnailsLater() {

@@ -359,8 +359,9 @@ public:
   // the event loop's round after aPainted's first paint, so that the first
   // page shows without waiting for them; or at once when the teacher acts
   // first (a key, a button, the wheel, a touch, a pen, a drop, a close).
-  // Nothing when no pages wait.
-  void FinishPagesAfterPaint(QObject *aPainted);
+  // Nothing when no pages wait. aFirst, when given, runs just before they
+  // are read so.
+  void FinishPagesAfterPaint(QObject *aPainted, std::function<void()> aFirst = nullptr);
   // How long DrawThumbnailsLater lets the window show before the first page.
   static constexpr int kThumbnailDelayMs = 100;
 

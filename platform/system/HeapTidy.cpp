@@ -1,6 +1,9 @@
 #include "platform/system/HeapTidy.h"
 
 #include <cstdlib>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace lumora {
 
@@ -12,6 +15,14 @@ void MergeFreedBlocks() {
   constexpr size_t kLargeRequest = 4096;
   void *volatile block = std::malloc(kLargeRequest);
   std::free(block);
+#endif
+}
+
+void MergeFreedBlocksAsFreed() {
+#ifdef __GLIBC__
+  // No size is kept apart ("fast" blocks): blocks already kept so are
+  // merged first.
+  mallopt(M_MXFAST, 0);
 #endif
 }
 

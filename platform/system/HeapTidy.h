@@ -11,4 +11,12 @@ namespace lumora {
 // Nothing with other allocators.
 void MergeFreedBlocks();
 
+// Has the C library's allocator merge every freed block with its free
+// neighbours as it is freed, keeping none apart for quick reuse (the
+// per-thread caches of a few blocks a size stay). Freeing tens of
+// thousands of objects then costs no separate merging pass, and the pass
+// MergeFreedBlocks asks for finds nothing to do. Called once as the
+// program starts. Nothing with other allocators.
+void MergeFreedBlocksAsFreed();
+
 } // namespace lumora

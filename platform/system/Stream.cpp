@@ -57,6 +57,15 @@ int64_t TMemoryStream::Read(void *buffer, int64_t count) {
 int64_t TMemoryStream::Write(const void *buffer, int64_t count) {
   if (count <= 0) return 0;
   const int64_t end = position_ + count;
+  if (!data_.isDetached()) {
+    // Shared with a copy taken of it (or a view): the array is not copied
+    // whole as Qt would, room and all, but only the bytes the stream holds,
+    // into room of its own as large as the shared array's.
+    QByteArray own;
+    own.reserve(std::max<int64_t>({end, data_.capacity(), 256}));
+    own.append(data_.constData(), std::min<int64_t>(size_, data_.size()));
+    data_ = std::move(own);
+  }
   if (end > data_.size()) {
     // Grow geometrically, from a few hundred bytes, so that many small
     // writes stay linear and a small record is not grown a byte at a time;

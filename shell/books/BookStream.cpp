@@ -30,7 +30,10 @@ TMemoryStream *WrittenStream() {
 class TBookStreamCopy final : public TStream {
 public:
   explicit TBookStreamCopy(const QByteArray &aBytes) {
-    FBytes.SetBytes(aBytes);
+    // The few bytes of the first pages are copied, not shared: writing the
+    // other pages into the stream then keeps its memory rather than
+    // copying it into a new array grown as they come.
+    FBytes.SetBytes(QByteArray(aBytes.constData(), aBytes.size()));
     ShellContext().BookStreamCopies.push_back(this);
     FListed = true;
   }

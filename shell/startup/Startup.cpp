@@ -117,7 +117,8 @@ TProgramWindows::TProgramWindows(const QString &aDocument) {
   // 5. The user-stamp entry form "ユーザースタンプ登録"; likewise made on
   // its first use.
   if (UserStampEntryFactory()) FUserStampEntry = UserStampEntryFactory()();
-  // 5. The digit-and-symbol palette "数字・記号入力", bound to no label.
+  // 5. The digit-and-symbol palette "数字・記号入力", bound to no label;
+  // likewise made on its first use.
   if (DimensionInputFactory()) FDimensionInput = DimensionInputFactory()();
   // ---- Objects of the subsystems still to come, created here in this
   // order once they exist:

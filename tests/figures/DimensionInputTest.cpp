@@ -1,5 +1,6 @@
 // The digit-and-symbol palette: its panels, the label it types into, and
 // what becomes of a label freed while the palette is bound to it.
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -62,14 +63,23 @@ TEST_F(DimensionInputTest, PanelsAppendTheirCaptionsToTheBoundLabel) {
   EXPECT_EQ(label.text(), QStringLiteral("2＋3≒"));
 }
 
-// The start-up palette is bound to no label; a label freed while bound
-// leaves the palette unbound: both ignore clicks.
+// The start-up palette is made when first asked for, bound to no label; a
+// label freed while bound leaves the palette unbound: both ignore clicks.
 TEST_F(DimensionInputTest, APaletteWithoutALabelIgnoresClicks) {
   InstallDimensionInput();
   ASSERT_TRUE(DimensionInputFactory());
+  const auto palettes = [] {
+    int count = 0;
+    for (QWidget *top : QApplication::topLevelWidgets())
+      count += dynamic_cast<TuDimensionInputForm *>(top) != nullptr;
+    return count;
+  };
+  const int before = palettes();
   std::unique_ptr<QObject> made = DimensionInputFactory()();
-  auto *palette = dynamic_cast<TuDimensionInputForm *>(made.get());
+  EXPECT_EQ(palettes(), before);
+  TuDimensionInputForm *palette = DimensionInputForm();
   ASSERT_NE(palette, nullptr);
+  EXPECT_EQ(palettes(), before + 1);
   EXPECT_EQ(DimensionInputForm(), palette);
   EXPECT_EQ(palette->InputEdit(), nullptr);
   palette->show();
@@ -93,7 +103,7 @@ TEST_F(DimensionInputTest, OpeningBindsTheStartupPaletteOrOneOfTheLabelsOwn) {
   {
     std::unique_ptr<QObject> startup = NewDimensionInputForm();
     TuDimensionInputForm *palette = OpenDimensionInput(&first);
-    EXPECT_EQ(palette, startup.get());
+    EXPECT_EQ(palette, DimensionInputForm());
     EXPECT_TRUE(palette->isVisible());
     Click(*palette, u"1");
     EXPECT_EQ(OpenDimensionInput(&second), palette);

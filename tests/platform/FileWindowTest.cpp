@@ -144,5 +144,34 @@ TEST(MemoryStreamViewTest, PeekAndViewReadInPlaceAndWritingCopies) {
   EXPECT_EQ(QByteArray(stream.Memory(), 4), QByteArray("zz") + source.mid(2, 2));
 }
 
+// A copy taken of the stream's bytes keeps them while the stream is
+// written on: emptied and written again, written past its end, or written
+// over inside it.
+TEST(MemoryStreamViewTest, ACopyOfTheBytesKeepsThemWhileTheStreamIsWritten) {
+  TMemoryStream stream;
+  stream.WriteBuffer(Pattern(300).constData(), 300);
+  stream.SetSize(100);
+  const QByteArray copy = stream.Bytes();
+  ASSERT_EQ(copy, Pattern(100));
+  stream.SetPosition(100);
+  stream.WriteBuffer("end", 3);
+  EXPECT_EQ(copy, Pattern(100));
+  EXPECT_EQ(stream.Size(), 103);
+  EXPECT_EQ(stream.Bytes(), Pattern(100) + "end");
+
+  const QByteArray second = stream.Bytes();
+  stream.SetPosition(1);
+  stream.WriteBuffer("ab", 2);
+  EXPECT_EQ(second, Pattern(100) + "end");
+  EXPECT_EQ(stream.Bytes(), Pattern(100).left(1) + "ab" + Pattern(100).mid(3) + "end");
+
+  const QByteArray third = stream.Bytes();
+  stream.SetSize(0);
+  stream.SetPosition(0);
+  stream.WriteBuffer("new", 3);
+  EXPECT_EQ(third.size(), 103);
+  EXPECT_EQ(stream.Bytes(), QByteArray("new"));
+}
+
 } // namespace
 } // namespace lumora

@@ -381,6 +381,29 @@ TEST_F(ModeSwitchTest, TheBookLeftByASwitchIsFreedOnceTheNextPageHasPainted) {
   EXPECT_EQ(author->Pages(2)->Count(), 1);
 }
 
+// Presenting, the author pages left go before the presented book reads the
+// pages behind its first, which then take the memory they gave back.
+TEST_F(ModeSwitchTest, PresentingFreesTheAuthorPagesBeforeReadingTheOthers) {
+  Start(4);
+  Place(author_->Book()->Pages(4), 100, 100);
+  TMetaBook *author = author_->Book();
+  author->SetPage(1);
+  author->FinishPages();
+  exec_->AuthorToExecute();
+  TExecBook *shown = exec_->Book();
+  ASSERT_TRUE(shown->PagesPending());
+  ASSERT_TRUE(author->LeftPagesPending());
+  bool shownPending = false;
+  author->BeforeLeftPagesFreed = [&, before = std::move(author->BeforeLeftPagesFreed)] {
+    if (before) before();
+    shownPending = shown->PagesPending();
+  };
+  EXPECT_TRUE(WaitFor([&] { return !shown->PagesPending() && !author->LeftPagesPending(); }));
+  EXPECT_TRUE(shownPending);
+  ASSERT_EQ(shown->Count(), 5);
+  EXPECT_EQ(shown->Pages(4)->Count(), 1);
+}
+
 TEST_F(ModeSwitchTest, TheBookLeftIsFreedAtOnceWhenTheTeacherActsBeforeThePagePaints) {
   Start(4);
   Place(author_->Book()->Pages(2), 100, 100);

@@ -162,6 +162,13 @@ protected:
     return ticks;
   }
   bool OnPage(TCommonObj *aObj) const { return page_->Pool()->IndexOf(aObj) >= 0; }
+  // For an object that may have been freed: its address may then be taken
+  // by an object made after it, so the page is searched for its id.
+  bool IdOnPage(int64_t aId) const {
+    for (int i = 0; i < page_->Pool()->Count(); ++i)
+      if (page_->Pool()->Items(i)->Id() == aId) return true;
+    return false;
+  }
 
   TManualClock clock_{10000};
   TExecPage *page_ = nullptr;
@@ -206,9 +213,10 @@ TEST_F(AnimatorPlayTest, OneKeyMovesAFreshCopyFromTheTargetToTheKeyAndLeavesTheK
   EXPECT_DOUBLE_EQ(mover->Polygon()[0].ry, 100);
   EXPECT_EQ(mover->Param.FaceColor, TColor(0x80007F));
 
+  const int64_t moverId = mover->Id();
   RunOut(anim);
   EXPECT_EQ(anim->Player()->Timer(), nullptr);
-  EXPECT_FALSE(OnPage(mover));
+  EXPECT_FALSE(IdOnPage(moverId));
   TCommonObj *end = anim->Player()->EndObj();
   ASSERT_NE(end, nullptr);
   EXPECT_TRUE(end->Visible());
@@ -241,8 +249,9 @@ TEST_F(AnimatorPlayTest, TwoKeysPlayInTurnAndTheFirstKeyMovesOnToTheSecond) {
   Tick(anim, 6); // the first tick after the step change counts from 0 again
   EXPECT_DOUBLE_EQ(mover->Polygon()[0].rx, 200);
   EXPECT_DOUBLE_EQ(mover->Polygon()[0].ry, 150);
+  const int64_t moverId = mover->Id();
   RunOut(anim);
-  EXPECT_FALSE(OnPage(mover));
+  EXPECT_FALSE(IdOnPage(moverId));
   EXPECT_FALSE(OnPage(first));
   EXPECT_FALSE(OnPage(second));
   ASSERT_NE(anim->Player()->EndObj(), nullptr);
@@ -403,12 +412,12 @@ TEST_F(AnimatorPlayTest, APageClosedDuringARunJumpsToTheEndAndReleasesTheUndo) {
   anim->Open(1);
   Run(anim);
   Tick(anim, 3);
-  TCommonObj *mover = anim->Player()->Current();
+  const int64_t moverId = anim->Player()->Current()->Id();
   page_->SetOpened(false);
   anim->Close();
   EXPECT_EQ(anim->Player()->Timer(), nullptr);
   EXPECT_EQ(undo_->HaltCount(), 0);
-  EXPECT_FALSE(OnPage(mover));
+  EXPECT_FALSE(IdOnPage(moverId));
   ASSERT_NE(anim->Player()->EndObj(), nullptr);
   EXPECT_DOUBLE_EQ(anim->Player()->EndObj()->Polygon()[0].rx, 300);
 }

@@ -6,6 +6,7 @@
 #include "core/model/ClassRegistry.h"
 #include "core/model/CoreContext.h"
 #include "core/model/CustomMaker.h"
+#include "core/model/NullObj.h"
 #include "core/model/ObjPool.h"
 #include "core/stream/MetaStream.h"
 #include "platform/graphics/Font.h"
@@ -19,7 +20,8 @@ namespace lumora {
 
 TObjInfo TActCardBlock::GetObjInfo() {
   TObjInfo info;
-  info.IndexNo = -1;
+  // On the palette beside the card list it acts on.
+  info.IndexNo = 8200;
   info.ClassName = QStringLiteral("プログラム");
   info.Name = QString::fromUtf16(kKindName);
   info.FormType = {otAtLine, otSurface, otText, otActBlock};
@@ -204,13 +206,29 @@ void TActCardWorkExec::MoveEnded() {
   if (FRunCount > 0) return;
   auto *work = dynamic_cast<TActWork *>(Owner());
   TCustomActBlock *block = work ? work->FOwnerBlock : nullptr;
-  if (auto *exe = block ? dynamic_cast<TActBlockExe *>(block->Ex()) : nullptr) exe->ActTerminate();
+  auto *exe = block ? dynamic_cast<TActBlockExe *>(block->Ex()) : nullptr;
+  if (!exe) return;
+  // What the block links to goes on, also when it is no block (a
+  // condition), with the two-entry circuit the next block gets.
+  TCommonObj *next = block->GetLinkedObj();
+  if (!next || dynamic_cast<TCustomActBlock *>(next) || exe->FExecMode == actSingle ||
+      !next->Ex()) {
+    exe->ActTerminate();
+    return;
+  }
+  if (TActWorkExec *exec = work->WorkExec()) exec->RestoreCommands();
+  std::unique_ptr<TNullObj> start = NewObject<TNullObj>(TPoint{0, 0});
+  TCircuit circuit = std::make_unique<TObjList>();
+  circuit->push_back(start.get());
+  circuit->push_back(block);
+  next->Ex()->Exec(circuit, nullptr);
 }
 
 // ---- TActShapeBlock ----
 
 TObjInfo TActShapeBlock::GetObjInfo() {
   TObjInfo info = TActCardBlock::GetObjInfo();
+  info.IndexNo = -1; // not on the palette
   info.Name = QString::fromUtf16(kKindName);
   info.Caption = QStringLiteral("図形操作");
   info.Hint = QStringLiteral("図形の表示/移動の指示");

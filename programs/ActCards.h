@@ -39,6 +39,9 @@ public:
 
   using TCustomRect::DrawObj;
   void DrawObj(TCanvas &aCanvas, std::span<const TRealPoint> aPolygon) override;
+  // The card and its letter above it, so that the letter is painted and
+  // repainted with the card.
+  TRect GetBoundsRect() const override;
   // In presentation the first polygon point becomes the card's home.
   void Open(int aPNo) override;
   void LoadOption(TMetaStream &aStream) override;
@@ -82,7 +85,9 @@ public:
   using TExContnr::DrawObj;
   // The list draws nothing of its own: its cards draw themselves.
   void DrawObj(TCanvas &, std::span<const TRealPoint>) override {}
-  bool ICan(TActKind) override { return true; }
+  // Every task but awNoSave: a list is always saved (the saved pages of a
+  // presentation leave out what can do awNoSave).
+  bool ICan(TActKind aTask) override { return aTask != awNoSave; }
   TCommonObj *Search(TRealPoint aPos, TSearch aKind) override;
   TCommonObj *LinkObjFrom(TCommonObj *, int, int) override;
   bool CheckForm(int, std::span<const TRealPoint>, TPoint &) override { return false; }
@@ -134,6 +139,11 @@ TCardListBlock *FirstCardList();
 // card, a value that is not a whole number or is negative, and any other
 // operator.
 bool JudgeCards(const TActCommands &aCommands);
+
+// Whether a list's child stands for an entry of a known kind that could not
+// be read (the placeholder keeping its bytes); the card and shape lists
+// keep such children so that saving loses nothing.
+bool IsDamagedEntry(TCommonObj *aChild);
 
 void RegisterCardClasses(TObjClassList &aList);
 

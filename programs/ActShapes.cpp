@@ -11,6 +11,7 @@
 #include "core/model/ObjPool.h"
 #include "core/stream/MetaStream.h"
 #include "platform/graphics/Canvas.h"
+#include "programs/ActCards.h"
 #include "programs/ActSprite.h"
 #include "shell/input/MouseEvents.h"
 
@@ -393,10 +394,12 @@ bool TShapeSpriteList::Value(const QString &aCommand, QVariantList &aArg) {
 
 void TShapeSpriteList::LoadChildren(TStream &aStream) {
   TExContnr::LoadChildren(aStream);
-  // Only shapes and shape sprites belong in the list.
+  // Only shapes and shape sprites belong in the list, and a child whose
+  // entry could not be read, which keeps its bytes for the next save.
   std::vector<TCommonObj *> strangers;
   for (TCommonObj *child : Children())
-    if (!dynamic_cast<TActShape *>(child) && !dynamic_cast<TActSprite *>(child))
+    if (!dynamic_cast<TActShape *>(child) && !dynamic_cast<TActSprite *>(child) &&
+        !IsDamagedEntry(child))
       strangers.push_back(child);
   for (TCommonObj *child : strangers)
     OwnedPool()->Remove(child);

@@ -89,7 +89,9 @@ public:
   void CreateMode(TSysMode aMode) override;
   using TExContnr::DrawObj;
   void DrawObj(TCanvas &, std::span<const TRealPoint>) override {}
-  bool ICan(TActKind) override { return true; }
+  // Every task but awNoSave: a list is always saved (the saved pages of a
+  // presentation leave out what can do awNoSave).
+  bool ICan(TActKind aTask) override { return aTask != awNoSave; }
   bool CheckForm(int, std::span<const TRealPoint>, TPoint &) override { return false; }
   // A click on a shape in presentation raises it.
   TCommonObj *Search(TRealPoint aPos, TSearch aKind) override;

@@ -9,6 +9,9 @@
 #include "programs/ActCardBlock.h"
 #include "programs/ActCards.h"
 #include "programs/ActCommands.h"
+#include "programs/ActConditions.h"
+#include "programs/ActLaunch.h"
+#include "programs/ActShapes.h"
 #include "tests/programs/ProgramsFixture.h"
 #include "tests/support/ObjectRecords.h"
 
@@ -305,6 +308,47 @@ TEST_F(CardSwapTest, SwapMovesBothCardsThenStartsTheNextBlock) {
   EXPECT_EQ(Values(copy), (QStringList{"2", "1", "0", "3"}));
 }
 
+// A swap whose block links to a card condition: the condition runs once
+// both moves have ended and judges the new order (A > B only after A and C
+// changed places), starting its then-branch.
+TEST_F(CardSwapTest, SwapHandsOverToACardConditionOnTheNewOrder) {
+  TCardListBlock *list = List();
+  list->Open(1);
+  list->getCard(0)->FValue = QStringLiteral("3");
+  list->getCard(1)->FValue = QStringLiteral("5");
+  list->getCard(2)->FValue = QStringLiteral("7");
+  TActCardBlock *swap = CardBlock(coSwap, u'A', u'C');
+  swap->SetActSprite(list);
+  auto condition = NewObject<TActIF_Card>();
+  auto booter = NewObject<TActBooter>();
+  for (TCommonObj *obj : std::initializer_list<TCommonObj *>{condition.get(), booter.get()}) {
+    obj->Name = obj->CreateName(true);
+    ActBlockRegistry().AddAct(obj);
+  }
+  for (int i = 0; i < 3; ++i)
+    condition->Judgement()->Commands()->Option.SetChars(i, u"A>B"[i]);
+  TActSprite *sprite = Sprite(Target(400, 400));
+  TActBlock *next = Block(sprite);
+  next->Commands()->Command = {coMove_xy};
+  next->Commands()->MovePos = {10, 0};
+  next->Name = next->CreateName(true);
+  ActBlockRegistry().AddAct(next);
+  ASSERT_TRUE(booter->GetLink()->DoLink(next));
+  ASSERT_TRUE(condition->ThenLaunch()->GetLink()->DoLink(booter.get()));
+  ASSERT_TRUE(condition->ThenLaunch()->GetLink()->DoLink(sprite));
+  ASSERT_TRUE(swap->GetLink()->DoLink(condition.get()));
+  RunInChain(swap);
+  TActCardWorkExec *exec = WorkExec(swap);
+  for (int i = 0; i < 1000 && !exec->Timers().empty(); ++i) {
+    EXPECT_EQ(sprite->Proc()->Timer(), nullptr);
+    TickCards(exec);
+  }
+  EXPECT_EQ(list->getCard(0)->FValue, QStringLiteral("7"));
+  EXPECT_NE(sprite->Proc()->Timer(), nullptr);
+  swap->SetLinkedObj(nullptr);
+  booter->SetLinkedObj(nullptr);
+}
+
 TEST_F(CardSwapTest, UnknownLetterMovesNothingAndRaiseMovesNothing) {
   TCardListBlock *list = List();
   list->Open(1);
@@ -325,6 +369,50 @@ TEST_F(CardSwapTest, UnknownLetterMovesNothingAndRaiseMovesNothing) {
   EXPECT_TRUE(list->getCard(1)->Raised());
   EXPECT_FALSE(list->getCard(2)->Raised());
   EXPECT_TRUE(list->getCard(3)->Raised());
+}
+
+// A card or a shape whose value string claims more bytes than its record
+// holds is read among a page's objects as a placeholder that writes the
+// same bytes again, and the object after it still reads; a card list with
+// such a card keeps the card's bytes.
+TEST_F(CardTest, BadCardShapeAndListRecordsBecomePlaceholdersKeepingTheirBytes) {
+  auto card = NewObject<TNumberCard>();
+  card->FValue = QStringLiteral("12");
+  auto shape = NewObject<TActShape>();
+  shape->FFrontTx = QStringLiteral("12");
+  TCardListBlock *list = List();
+  list->getCard(0)->FValue = QStringLiteral("12");
+  const QByteArray value = QByteArray::fromHex("020000003132");
+  auto next = NewObject<TVerBlock>();
+  next->CreateName(true);
+  TMetaStream nextRecord;
+  next->SaveToStream(nextRecord);
+  for (TCommonObj *obj : std::initializer_list<TCommonObj *>{card.get(), shape.get(), list}) {
+    SCOPED_TRACE(obj->Param.ObjName.toStdString());
+    QByteArray bad = ObjectRecord(*obj);
+    const int at = bad.indexOf(value);
+    ASSERT_GT(at, 0);
+    bad.replace(at, 4, QByteArray::fromHex("ffffff7f"));
+    TMetaStream in;
+    in.SetBytes(bad + nextRecord.Bytes());
+    TMetaStream scratch;
+    std::unique_ptr<TCommonObj> read = TCustomCompo::ReadChild(in, scratch);
+    ASSERT_NE(read, nullptr);
+    if (obj == list) {
+      // The list reads, its damaged card kept among its children.
+      auto *copy = dynamic_cast<TCardListBlock *>(read.get());
+      ASSERT_NE(copy, nullptr);
+      EXPECT_EQ(Values(copy), (QStringList{"1", "2", "3"}));
+    } else {
+      EXPECT_NE(&read->ClassType(), &obj->ClassType());
+    }
+    TMetaStream kept;
+    read->SaveToStream(kept);
+    EXPECT_EQ(kept.Bytes().toHex(), bad.toHex());
+    std::unique_ptr<TCommonObj> after = TCustomCompo::ReadChild(in, scratch);
+    ASSERT_NE(after, nullptr);
+    EXPECT_EQ(after->Id(), next->Id());
+  }
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/drawable/ExecUndo.h"
 #include "core/model/ClassRegistry.h"
 #include "core/model/CoreContext.h"
 #include "core/model/CustomMaker.h"
@@ -83,7 +84,21 @@ TActCardWorkExec::~TActCardWorkExec() {
   for (TActTimer *timer : FTimers) {
     timer->SetOnTerminate({});
     timer->Stop(true);
+    Unlock();
   }
+}
+
+void TActCardWorkExec::Lock() {
+  IExecUndo *undo = ExecUndo();
+  if (!undo) return;
+  undo->Halt(true);
+  ++FLocks;
+}
+
+void TActCardWorkExec::Unlock() {
+  if (FLocks == 0) return;
+  --FLocks;
+  if (IExecUndo *undo = ExecUndo()) undo->Halt(false);
 }
 
 TCommonObj *TActCardWorkExec::ListOf() const {
@@ -148,6 +163,9 @@ bool TActCardWorkExec::ExecSwap(TCommonObj *aList, int a, int b) {
   if (!first.Obj || !second.Obj || first.Obj == second.Obj) return false;
   const TRealPoint firstHome = *first.Home;
   const TRealPoint secondHome = *second.Home;
+  // The list as it was is one undo step: undo puts the cards back in
+  // their places and order.
+  if (IExecUndo *undo = ExecUndo()) undo->Action(aList, false);
   StartMove(first.Obj, secondHome);
   StartMove(second.Obj, firstHome);
   // The homes and the places in the list change at once, so that the
@@ -190,7 +208,10 @@ void TActCardWorkExec::StartMove(TCommonObj *aCard, TRealPoint aDest) {
       [this, place, alive](TAmmTimer *Sender, bool &) {
         // The card ends exactly on its new home.
         place(1.0);
-        if (alive.lock()) std::erase(FTimers, Sender);
+        if (alive.lock()) {
+          std::erase(FTimers, Sender);
+          Unlock();
+        }
         Sender->Stop(true);
       },
       [this, alive] {
@@ -198,6 +219,7 @@ void TActCardWorkExec::StartMove(TCommonObj *aCard, TRealPoint aDest) {
       });
   ++FRunCount;
   FTimers.push_back(timer);
+  Lock();
   timer->Start();
 }
 

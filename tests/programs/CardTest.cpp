@@ -6,12 +6,17 @@
 #include "core/model/NullObj.h"
 #include "core/model/ObjPool.h"
 #include "core/stream/MetaStream.h"
+#include "presentation/ExUndo.h"
+#include "presentation/ExecBook.h"
+#include "presentation/ForAction.h"
 #include "programs/ActCardBlock.h"
 #include "programs/ActCards.h"
 #include "programs/ActCommands.h"
 #include "programs/ActConditions.h"
 #include "programs/ActLaunch.h"
 #include "programs/ActShapes.h"
+#include "shell/books/AuthorBook.h"
+#include "shell/books/OpenFile.h"
 #include "tests/programs/ProgramsFixture.h"
 #include "tests/support/ObjectRecords.h"
 
@@ -347,6 +352,53 @@ TEST_F(CardSwapTest, SwapHandsOverToACardConditionOnTheNewOrder) {
   EXPECT_NE(sprite->Proc()->Timer(), nullptr);
   swap->SetLinkedObj(nullptr);
   booter->SetLinkedObj(nullptr);
+}
+
+// While presenting, a swap and a turn are undone one step each: the cards
+// back in their places and order, the shapes on their fronts; undo waits
+// while the cards move.
+TEST_F(CardSwapTest, UndoTakesBackASwapAndATurn) {
+  std::unique_ptr<TAuthorBook> book = NewObject<TAuthorBook>();
+  NewEmptyBook(*book);
+  auto put = [&book](std::unique_ptr<TCommonObj> aObj) {
+    aObj->Name = aObj->CreateName(true);
+    ActBlockRegistry().AddAct(aObj.get());
+    TCommonObj *obj = book->WorkPage->AddObj(std::move(aObj));
+    obj->Open(1);
+    for (TCommonObj *child : PoolOf(obj))
+      child->Open(1);
+    return obj;
+  };
+  auto *list = static_cast<TCardListBlock *>(put(NewObject<TCardListBlock>()));
+  auto *shapes = static_cast<TShapeSpriteList *>(put(NewObject<TShapeSpriteList>()));
+  TExUndo undo(book.get(), 50);
+  undo.Open();
+  SetExecUndo(&undo);
+
+  TActCardBlock *swap = CardBlock(coSwap, u'A', u'C');
+  swap->SetActSprite(list);
+  RunInChain(swap);
+  TActCardWorkExec *exec = WorkExec(swap);
+  TickCards(exec);
+  EXPECT_FALSE(undo.ExecuteUndo());
+  for (int i = 0; i < 1000 && !exec->Timers().empty(); ++i)
+    TickCards(exec);
+  ASSERT_EQ(Values(list), (QStringList{"2", "1", "0", "3"}));
+  auto turn = NewObject<TFor_Action>();
+  turn->ActParam.ExeType = {exTurnUpside};
+  ASSERT_TRUE(turn->GetLink()->DoLink(shapes));
+  turn->Ex()->ExecRoot({0, 0});
+  ASSERT_EQ(shapes->getShape(0)->Param.Transform(), TTransform{tfBack});
+
+  EXPECT_TRUE(undo.ExecuteUndo());
+  EXPECT_EQ(shapes->getShape(0)->Param.Transform(), TTransform{tfFront});
+  EXPECT_EQ(Values(list), (QStringList{"2", "1", "0", "3"}));
+  EXPECT_TRUE(undo.ExecuteUndo());
+  EXPECT_EQ(Values(list), (QStringList{"0", "1", "2", "3"}));
+  EXPECT_EQ(list->getCard(0)->Polygon()[0], (TRealPoint{50, 50}));
+  EXPECT_EQ(list->getCard(2)->Polygon()[0], (TRealPoint{186, 50}));
+  EXPECT_EQ(Letters(list), QStringLiteral("ABCD"));
+  SetExecUndo(nullptr);
 }
 
 TEST_F(CardSwapTest, UnknownLetterMovesNothingAndRaiseMovesNothing) {

@@ -196,6 +196,9 @@ void TActCardWorkExec::StartMove(TCommonObj *aCard, TRealPoint aDest) {
   const TRealPoint shift = SubRealPoint(aDest, from[0]);
   auto place = [aCard, from, shift](double p) {
     const TRealPoint at = AddRealPoint(from[0], {shift.rx * p, shift.ry * p});
+    // The place the card leaves is painted again too, so that no edge of
+    // it stays on the cards it passes over.
+    if (TCustomMaker *maker = aCard->Maker()) maker->Invalidate(false);
     aCard->Move(SubRealPoint(at, aCard->Polygon()[0]), nullptr, true);
     aCard->ReMake();
     if (TCustomMaker *maker = aCard->Maker()) maker->Invalidate(false);

@@ -310,6 +310,13 @@ void TCardListBlock::LoadChildren(TStream &aStream) {
     OwnedPool()->Remove(child);
 }
 
+bool TCardListBlock::Data(const QString &aCommand, const QVariantList &aArg) {
+  if (aCommand != QStringLiteral("ファイル名")) return TExContnr::Data(aCommand, aArg);
+  if (GetMakeInfo().SysMode != smExec && !aArg.value(0).toString().isEmpty())
+    AddListSprites(*this, TCardSprite::kKindName);
+  return false;
+}
+
 void TCardListBlock::LoadFromStream(TStream &aStream) {
   TExContnr::LoadFromStream(aStream);
   ActBlockRegistry().AddAct(this);
@@ -407,9 +414,47 @@ bool JudgeCards(const TActCommands &aCommands) {
   }
 }
 
+// ---- Card and shape sprites of the lists ----
+
+TObjInfo TCardSprite::GetObjInfo() {
+  TObjInfo info = TActSprite::GetObjInfo();
+  info.IndexNo = -1;
+  info.Name = QString::fromUtf16(kKindName);
+  info.Caption = QStringLiteral("カードスプライト");
+  info.Hint = QStringLiteral("カード移動アニメーション");
+  info.FilePath.clear();
+  return info;
+}
+
+TCardSprite::TCardSprite() {
+  Param.ObjName = QString::fromUtf16(kKindName);
+}
+
+void AddListSprites(TCustomCompo &aList, const char16_t *aKind) {
+  if (TAbObjectPool *pool = aList.Pool())
+    for (TCommonObj *child : *pool)
+      if (dynamic_cast<TActSprite *>(child)) return;
+  if (!TCoreContext::Started() || aList.Polygon().empty()) return;
+  const int32_t value = aList.Param.ObjValue();
+  const int32_t value2 = aList.Param.Value2();
+  for (const bool first : {true, false}) {
+    std::unique_ptr<TCommonObj> made =
+        TCoreContext::Get().Classes().CreateObject(QString::fromUtf16(aKind));
+    if (!dynamic_cast<TActSprite *>(made.get())) return;
+    made->Move(AddRealPoint(aList.Polygon()[0], {18, 18}));
+    // Linked past the sprite link, which takes no program objects.
+    made->SetLinkedObj(&aList);
+    made->Name = made->CreateName(false);
+    made->Param.SetObjValue(first ? value : value2);
+    made->Param.SetValue2(first ? value2 : value);
+    aList.AddObj(std::move(made));
+  }
+}
+
 void RegisterCardClasses(TObjClassList &aList) {
   aList.Add<TCardListBlock>();
   aList.Add<TNumberCard>();
+  aList.Add<TCardSprite>();
   aList.Add<TVerBlock>();
 }
 

@@ -14,6 +14,7 @@
 #include "core/book/ActBlockList.h"
 #include "core/drawable/RepreContnr.h"
 #include "figures/CustomRect.h"
+#include "programs/ActSprite.h"
 
 namespace lumora {
 
@@ -63,6 +64,25 @@ protected:
   explicit TNumberCard(const TObjParam &aParam);
 };
 
+// A card sprite "カードスプライト": one of the two sprites a card list keeps
+// in its pool, linked to the list. The list's swaps run without them; they
+// are kept so that a stored list keeps its whole record.
+class TCardSprite : public TActSprite {
+  LUMORA_OBJECT(TCardSprite, TActSprite)
+public:
+  static constexpr const char16_t *kKindName = u"カードスプライト";
+  static TObjInfo GetObjInfo();
+
+protected:
+  TCardSprite();
+};
+
+// Adds the two sprites of kind aKind a list placed from the palette keeps,
+// each at the list's first point plus (18, 18), linked to the list, the
+// first with the list's (ObjValue, Value2), the second with the reverse;
+// nothing when the list has sprites already.
+void AddListSprites(TCustomCompo &aList, const char16_t *aKind);
+
 class TCardListBlock : public TExContnr, public IFActProg {
   LUMORA_OBJECT(TCardListBlock, TExContnr)
 public:
@@ -94,6 +114,9 @@ public:
   void GrabToPolygon(std::span<const TRealPoint> aGrab) override;
   // A child is freed with every link to it.
   bool RemoveObj(TCommonObj *&aObj) override;
+  // "ファイル名" with a file (a placing from the palette) in author mode
+  // adds the list's two card sprites.
+  bool Data(const QString &aCommand, const QVariantList &aArg) override;
   // The composite's reader, then the list registers itself.
   void LoadFromStream(TStream &aStream) override;
   void LoadChildren(TStream &aStream) override;

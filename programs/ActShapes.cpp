@@ -427,9 +427,31 @@ void TShapeSpriteList::SaveOption(TMetaStream &aStream) {
   aStream.WriteBuffer(FAdsorbBound);
 }
 
+TObjInfo TActShapeSprite::GetObjInfo() {
+  TObjInfo info = TActSprite::GetObjInfo();
+  info.IndexNo = -1;
+  info.Name = QString::fromUtf16(kKindName);
+  info.Caption = QStringLiteral("図形スプライト");
+  info.Hint = QStringLiteral("図形アニメーション");
+  info.FilePath.clear();
+  return info;
+}
+
+TActShapeSprite::TActShapeSprite() {
+  Param.ObjName = QString::fromUtf16(kKindName);
+}
+
+bool TShapeSpriteList::Data(const QString &aCommand, const QVariantList &aArg) {
+  if (aCommand != QStringLiteral("ファイル名")) return TExContnr::Data(aCommand, aArg);
+  if (GetMakeInfo().SysMode != smExec && !aArg.value(0).toString().isEmpty())
+    AddListSprites(*this, TActShapeSprite::kKindName);
+  return false;
+}
+
 void RegisterShapeListClasses(TObjClassList &aList) {
   aList.Add<TShapeSpriteList>();
   aList.Add<TActShape>();
+  aList.Add<TActShapeSprite>();
 }
 
 } // namespace lumora

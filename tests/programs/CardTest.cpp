@@ -175,6 +175,46 @@ TEST_F(CardTest, CardRecordTailAndOlderCard) {
   EXPECT_EQ(copy->FOrder, 0);
 }
 
+// Placed from the palette in author mode (its file name handed over), a
+// card or shape list gets its two sprites, linked to it, 18 pixels in from
+// its first point, once; they are stored with it and read back as sprites
+// of their kinds.
+TEST_F(CardTest, ListsPlacedFromThePaletteKeepTwoSprites) {
+  SetMode(smAuthor);
+  const std::vector<std::pair<const char16_t *, const char16_t *>> kinds = {
+      {TCardListBlock::kKindName, TCardSprite::kKindName},
+      {TShapeSpriteList::kKindName, TActShapeSprite::kKindName}};
+  for (const auto &[listKind, spriteKind] : kinds) {
+    SCOPED_TRACE(QString::fromUtf16(listKind).toStdString());
+    std::unique_ptr<TCommonObj> list = ObjClassList().CreateObject(QString::fromUtf16(listKind));
+    ASSERT_NE(list, nullptr);
+    auto sprites = [](TCommonObj &aList) {
+      std::vector<TActSprite *> found;
+      if (TAbObjectPool *pool = aList.Pool())
+        for (TCommonObj *child : *pool)
+          if (auto *sprite = dynamic_cast<TActSprite *>(child)) found.push_back(sprite);
+      return found;
+    };
+    EXPECT_TRUE(sprites(*list).empty());
+    list->Data(QStringLiteral("ファイル名"), {QStringLiteral("ACTCARD.bmp")});
+    list->Data(QStringLiteral("ファイル名"), {QStringLiteral("ACTCARD.bmp")});
+    std::vector<TActSprite *> made = sprites(*list);
+    ASSERT_EQ(made.size(), 2u);
+    for (TActSprite *sprite : made) {
+      EXPECT_EQ(sprite->Param.ObjName, QString::fromUtf16(spriteKind));
+      EXPECT_EQ(sprite->GetLinkedObj(), list.get());
+      EXPECT_EQ(sprite->Polygon()[0], AddRealPoint(list->Polygon()[0], {18, 18}));
+    }
+    std::unique_ptr<TCommonObj> read =
+        ReadObjectRecord(QString::fromUtf16(listKind), ObjectRecord(*list));
+    ASSERT_NE(read, nullptr);
+    made = sprites(*read);
+    ASSERT_EQ(made.size(), 2u);
+    EXPECT_EQ(made[0]->Param.ObjName, QString::fromUtf16(spriteKind));
+  }
+  SetMode(smExec);
+}
+
 TEST_F(CardTest, ListRoundTripRegistersAgainAndDropsStrangers) {
   TCardListBlock *list = List();
   list->getCard(0)->FValue = QStringLiteral("3");

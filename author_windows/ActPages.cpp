@@ -153,6 +153,10 @@ struct TActTables {
       Field(u"不等号", 59, 36, InCondComboLeft, IaSender),
       Field(u"右辺", 27, 63, InShapeListCombo, IaSender),
   };
+  std::vector<TPropInfo> ShapeLists{
+      Field(u"元", 14, 14, InShapeListCombo, IaSender),
+      Field(u"先", 14, 50, InShapeListCombo, IaSender),
+  };
 };
 
 TActTables &Tables() {
@@ -371,6 +375,21 @@ void CardJudgRelease(TValuePool *, TCommonObj *aObj, const std::vector<TPropVari
     c->Option.SetChars(i, CharOf(v[size_t(i)]));
 }
 
+// The source and destination lists of a shape block's work, kept by id (0
+// for a name no registered object carries).
+void ShapeListsRelease(TValuePool *, TCommonObj *aObj, const std::vector<TPropVariant> &v) {
+  TCustomActBlock *block = BlockOf(aObj);
+  auto *work = block ? dynamic_cast<TActShapeWork *>(block->Work()) : nullptr;
+  if (!work || v.size() < 2) return;
+  TActBlockList *registry = Registry();
+  const auto idOf = [registry](const TPropVariant &aName) -> int64_t {
+    TCommonObj *obj = registry ? registry->ActObj(aName.AsText()) : nullptr;
+    return obj ? obj->Id() : 0;
+  };
+  if (!v[0].IsEmpty()) work->FFromItem = idOf(v[0]);
+  if (!v[1].IsEmpty()) work->FToItem = idOf(v[1]);
+}
+
 void ShapeJudgRelease(TValuePool *, TCommonObj *aObj, const std::vector<TPropVariant> &v) {
   TCustomActBlock *block = BlockOf(aObj);
   auto *work = block ? dynamic_cast<TACTJudgWork *>(block->Work()) : nullptr;
@@ -393,6 +412,8 @@ public:
     FActCommand = FSelf.Commands();
     if (dynamic_cast<TActCardBlock *>(&FSelf))
       Construct_ActCard(aPages);
+    else if (dynamic_cast<TActShapeBlock *>(&FSelf))
+      Construct_ACTShape(aPages);
     else if (dynamic_cast<TActCardJudg *>(&FSelf))
       Construct_ActCardJudg(aPages);
     else if (dynamic_cast<TACTShapeJudg *>(&FSelf))
@@ -617,6 +638,22 @@ private:
     m[3].Value = int32_t(c ? std::lround(c->MovePos.rx) : 0);
     m[4].Value = int32_t(c ? std::lround(c->MovePos.ry) : 0);
     Panel(aPages[2], u"移 動", 135, m, CardMoveRelease);
+    NextPanel(aPages[3]);
+  }
+  void Construct_ACTShape(TPages aPages) {
+    TitlePanel(aPages[1]);
+    Caption(aPages[2], u"図形");
+    std::vector<TPropInfo> &t = Tables().ShapeLists;
+    auto *work = dynamic_cast<TActShapeWork *>(FSelf.Work());
+    TActBlockList *registry = Registry();
+    // Nothing shows for an id of 0 or one no registered object has.
+    const auto nameOf = [registry](int64_t aId) -> QString {
+      TCommonObj *obj = registry && aId != 0 ? registry->GetActInfoById(aId).ActObj() : nullptr;
+      return obj ? obj->Name : QString();
+    };
+    t[0].Value = nameOf(work ? work->FFromItem : 0);
+    t[1].Value = nameOf(work ? work->FToItem : 0);
+    Panel(aPages[2], u"リスト", 90, t, ShapeListsRelease);
     NextPanel(aPages[3]);
   }
   void Construct_ActCardJudg(TPages aPages) {

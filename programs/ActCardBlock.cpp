@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/drawable/ExecUndo.h"
 #include "core/model/ClassRegistry.h"
 #include "core/model/CoreContext.h"
 #include "core/model/CustomMaker.h"
+#include "core/model/NullObj.h"
 #include "core/model/ObjPool.h"
 #include "core/stream/MetaStream.h"
 #include "platform/graphics/Font.h"
@@ -19,7 +21,8 @@ namespace lumora {
 
 TObjInfo TActCardBlock::GetObjInfo() {
   TObjInfo info;
-  info.IndexNo = -1;
+  // On the palette beside the card list it acts on.
+  info.IndexNo = 8200;
   info.ClassName = QStringLiteral("プログラム");
   info.Name = QString::fromUtf16(kKindName);
   info.FormType = {otAtLine, otSurface, otText, otActBlock};
@@ -81,7 +84,21 @@ TActCardWorkExec::~TActCardWorkExec() {
   for (TActTimer *timer : FTimers) {
     timer->SetOnTerminate({});
     timer->Stop(true);
+    Unlock();
   }
+}
+
+void TActCardWorkExec::Lock() {
+  IExecUndo *undo = ExecUndo();
+  if (!undo) return;
+  undo->Halt(true);
+  ++FLocks;
+}
+
+void TActCardWorkExec::Unlock() {
+  if (FLocks == 0) return;
+  --FLocks;
+  if (IExecUndo *undo = ExecUndo()) undo->Halt(false);
 }
 
 TCommonObj *TActCardWorkExec::ListOf() const {
@@ -146,6 +163,9 @@ bool TActCardWorkExec::ExecSwap(TCommonObj *aList, int a, int b) {
   if (!first.Obj || !second.Obj || first.Obj == second.Obj) return false;
   const TRealPoint firstHome = *first.Home;
   const TRealPoint secondHome = *second.Home;
+  // The list as it was is one undo step: undo puts the cards back in
+  // their places and order.
+  if (IExecUndo *undo = ExecUndo()) undo->Action(aList, false);
   StartMove(first.Obj, secondHome);
   StartMove(second.Obj, firstHome);
   // The homes and the places in the list change at once, so that the
@@ -176,6 +196,9 @@ void TActCardWorkExec::StartMove(TCommonObj *aCard, TRealPoint aDest) {
   const TRealPoint shift = SubRealPoint(aDest, from[0]);
   auto place = [aCard, from, shift](double p) {
     const TRealPoint at = AddRealPoint(from[0], {shift.rx * p, shift.ry * p});
+    // The place the card leaves is painted again too, so that no edge of
+    // it stays on the cards it passes over.
+    if (TCustomMaker *maker = aCard->Maker()) maker->Invalidate(false);
     aCard->Move(SubRealPoint(at, aCard->Polygon()[0]), nullptr, true);
     aCard->ReMake();
     if (TCustomMaker *maker = aCard->Maker()) maker->Invalidate(false);
@@ -188,7 +211,10 @@ void TActCardWorkExec::StartMove(TCommonObj *aCard, TRealPoint aDest) {
       [this, place, alive](TAmmTimer *Sender, bool &) {
         // The card ends exactly on its new home.
         place(1.0);
-        if (alive.lock()) std::erase(FTimers, Sender);
+        if (alive.lock()) {
+          std::erase(FTimers, Sender);
+          Unlock();
+        }
         Sender->Stop(true);
       },
       [this, alive] {
@@ -196,6 +222,7 @@ void TActCardWorkExec::StartMove(TCommonObj *aCard, TRealPoint aDest) {
       });
   ++FRunCount;
   FTimers.push_back(timer);
+  Lock();
   timer->Start();
 }
 
@@ -204,13 +231,29 @@ void TActCardWorkExec::MoveEnded() {
   if (FRunCount > 0) return;
   auto *work = dynamic_cast<TActWork *>(Owner());
   TCustomActBlock *block = work ? work->FOwnerBlock : nullptr;
-  if (auto *exe = block ? dynamic_cast<TActBlockExe *>(block->Ex()) : nullptr) exe->ActTerminate();
+  auto *exe = block ? dynamic_cast<TActBlockExe *>(block->Ex()) : nullptr;
+  if (!exe) return;
+  // What the block links to goes on, also when it is no block (a
+  // condition), with the two-entry circuit the next block gets.
+  TCommonObj *next = block->GetLinkedObj();
+  if (!next || dynamic_cast<TCustomActBlock *>(next) || exe->FExecMode == actSingle ||
+      !next->Ex()) {
+    exe->ActTerminate();
+    return;
+  }
+  if (TActWorkExec *exec = work->WorkExec()) exec->RestoreCommands();
+  std::unique_ptr<TNullObj> start = NewObject<TNullObj>(TPoint{0, 0});
+  TCircuit circuit = std::make_unique<TObjList>();
+  circuit->push_back(start.get());
+  circuit->push_back(block);
+  next->Ex()->Exec(circuit, nullptr);
 }
 
 // ---- TActShapeBlock ----
 
 TObjInfo TActShapeBlock::GetObjInfo() {
   TObjInfo info = TActCardBlock::GetObjInfo();
+  info.IndexNo = -1; // not on the palette
   info.Name = QString::fromUtf16(kKindName);
   info.Caption = QStringLiteral("図形操作");
   info.Hint = QStringLiteral("図形の表示/移動の指示");

@@ -57,6 +57,11 @@ private:
   void StartMove(TCommonObj *aCard, TRealPoint aDest);
   void MoveEnded();
 
+  // While a card moves, undo waits (it would replace the card under the
+  // move); the locks taken by the moves still running.
+  void Lock();
+  void Unlock();
+  int FLocks = 0;
   int FRunCount = 0;
   std::vector<TActTimer *> FTimers;
   // Lets a timer's end event see that the executor is gone.

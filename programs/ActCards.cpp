@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/drawable/DummyDrawObj.h"
 #include "core/model/ClassRegistry.h"
 #include "core/model/CoreContext.h"
 #include "core/model/CustomMaker.h"
@@ -125,6 +126,12 @@ void TNumberCard::DrawObj(TCanvas &aCanvas, std::span<const TRealPoint> aPolygon
   aCanvas.TextOut(s.Left + (s.Right - s.Left - lw) / 2, s.Top - lh * 6 / 5, letter);
 }
 
+TRect TNumberCard::GetBoundsRect() const {
+  const TRect r = TCustomRect::GetBoundsRect();
+  // The letter stands up to two fifths of the card's height above it.
+  return {r.Left, r.Top - (r.Bottom - r.Top) * 2 / 5 - 2, r.Right, r.Bottom};
+}
+
 void TNumberCard::Open(int aPNo) {
   TCustomRect::Open(aPNo);
   if (GetMakeInfo().SysMode == smExec && !FPolygon.empty()) FOrgPos = FPolygon[0];
@@ -153,7 +160,9 @@ void TNumberCard::SaveOption(TMetaStream &aStream) {
 
 TObjInfo TCardListBlock::GetObjInfo() {
   TObjInfo info;
-  info.IndexNo = -1;
+  // Placed from the palette: the palette's placement hands the list its
+  // file name ("ファイル名"), as for every kind it places.
+  info.IndexNo = 8100;
   info.ClassName = QStringLiteral("プログラム");
   info.Name = QString::fromUtf16(kKindName);
   info.Caption = QStringLiteral("カード");
@@ -282,16 +291,30 @@ bool TCardListBlock::RemoveObj(TCommonObj *&aObj) {
   return true;
 }
 
+bool IsDamagedEntry(TCommonObj *aChild) {
+  auto *placeholder = dynamic_cast<TDummyDrawObj *>(aChild);
+  return placeholder && placeholder->Unreadable();
+}
+
 void TCardListBlock::LoadChildren(TStream &aStream) {
   TExContnr::LoadChildren(aStream);
   // Only cards and card sprites belong in the list; anything else read
-  // from a damaged book is let go.
+  // from a damaged book is let go, except a child whose entry could not be
+  // read, which keeps its bytes for the next save.
   std::vector<TCommonObj *> strangers;
   for (TCommonObj *child : Children())
-    if (!dynamic_cast<TNumberCard *>(child) && !dynamic_cast<TActSprite *>(child))
+    if (!dynamic_cast<TNumberCard *>(child) && !dynamic_cast<TActSprite *>(child) &&
+        !IsDamagedEntry(child))
       strangers.push_back(child);
   for (TCommonObj *child : strangers)
     OwnedPool()->Remove(child);
+}
+
+bool TCardListBlock::Data(const QString &aCommand, const QVariantList &aArg) {
+  if (aCommand != QStringLiteral("ファイル名")) return TExContnr::Data(aCommand, aArg);
+  if (GetMakeInfo().SysMode != smExec && !aArg.value(0).toString().isEmpty())
+    AddListSprites(*this, TCardSprite::kKindName);
+  return false;
 }
 
 void TCardListBlock::LoadFromStream(TStream &aStream) {
@@ -391,9 +414,47 @@ bool JudgeCards(const TActCommands &aCommands) {
   }
 }
 
+// ---- Card and shape sprites of the lists ----
+
+TObjInfo TCardSprite::GetObjInfo() {
+  TObjInfo info = TActSprite::GetObjInfo();
+  info.IndexNo = -1;
+  info.Name = QString::fromUtf16(kKindName);
+  info.Caption = QStringLiteral("カードスプライト");
+  info.Hint = QStringLiteral("カード移動アニメーション");
+  info.FilePath.clear();
+  return info;
+}
+
+TCardSprite::TCardSprite() {
+  Param.ObjName = QString::fromUtf16(kKindName);
+}
+
+void AddListSprites(TCustomCompo &aList, const char16_t *aKind) {
+  if (TAbObjectPool *pool = aList.Pool())
+    for (TCommonObj *child : *pool)
+      if (dynamic_cast<TActSprite *>(child)) return;
+  if (!TCoreContext::Started() || aList.Polygon().empty()) return;
+  const int32_t value = aList.Param.ObjValue();
+  const int32_t value2 = aList.Param.Value2();
+  for (const bool first : {true, false}) {
+    std::unique_ptr<TCommonObj> made =
+        TCoreContext::Get().Classes().CreateObject(QString::fromUtf16(aKind));
+    if (!dynamic_cast<TActSprite *>(made.get())) return;
+    made->Move(AddRealPoint(aList.Polygon()[0], {18, 18}));
+    // Linked past the sprite link, which takes no program objects.
+    made->SetLinkedObj(&aList);
+    made->Name = made->CreateName(false);
+    made->Param.SetObjValue(first ? value : value2);
+    made->Param.SetValue2(first ? value2 : value);
+    aList.AddObj(std::move(made));
+  }
+}
+
 void RegisterCardClasses(TObjClassList &aList) {
   aList.Add<TCardListBlock>();
   aList.Add<TNumberCard>();
+  aList.Add<TCardSprite>();
   aList.Add<TVerBlock>();
 }
 

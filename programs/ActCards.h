@@ -14,6 +14,7 @@
 #include "core/book/ActBlockList.h"
 #include "core/drawable/RepreContnr.h"
 #include "figures/CustomRect.h"
+#include "programs/ActSprite.h"
 
 namespace lumora {
 
@@ -39,6 +40,9 @@ public:
 
   using TCustomRect::DrawObj;
   void DrawObj(TCanvas &aCanvas, std::span<const TRealPoint> aPolygon) override;
+  // The card and its letter above it, so that the letter is painted and
+  // repainted with the card.
+  TRect GetBoundsRect() const override;
   // In presentation the first polygon point becomes the card's home.
   void Open(int aPNo) override;
   void LoadOption(TMetaStream &aStream) override;
@@ -59,6 +63,25 @@ protected:
   TNumberCard() : TNumberCard(DefaultParam()) {}
   explicit TNumberCard(const TObjParam &aParam);
 };
+
+// A card sprite "カードスプライト": one of the two sprites a card list keeps
+// in its pool, linked to the list. The list's swaps run without them; they
+// are kept so that a stored list keeps its whole record.
+class TCardSprite : public TActSprite {
+  LUMORA_OBJECT(TCardSprite, TActSprite)
+public:
+  static constexpr const char16_t *kKindName = u"カードスプライト";
+  static TObjInfo GetObjInfo();
+
+protected:
+  TCardSprite();
+};
+
+// Adds the two sprites of kind aKind a list placed from the palette keeps,
+// each at the list's first point plus (18, 18), linked to the list, the
+// first with the list's (ObjValue, Value2), the second with the reverse;
+// nothing when the list has sprites already.
+void AddListSprites(TCustomCompo &aList, const char16_t *aKind);
 
 class TCardListBlock : public TExContnr, public IFActProg {
   LUMORA_OBJECT(TCardListBlock, TExContnr)
@@ -82,13 +105,18 @@ public:
   using TExContnr::DrawObj;
   // The list draws nothing of its own: its cards draw themselves.
   void DrawObj(TCanvas &, std::span<const TRealPoint>) override {}
-  bool ICan(TActKind) override { return true; }
+  // Every task but awNoSave: a list is always saved (the saved pages of a
+  // presentation leave out what can do awNoSave).
+  bool ICan(TActKind aTask) override { return aTask != awNoSave; }
   TCommonObj *Search(TRealPoint aPos, TSearch aKind) override;
   TCommonObj *LinkObjFrom(TCommonObj *, int, int) override;
   bool CheckForm(int, std::span<const TRealPoint>, TPoint &) override { return false; }
   void GrabToPolygon(std::span<const TRealPoint> aGrab) override;
   // A child is freed with every link to it.
   bool RemoveObj(TCommonObj *&aObj) override;
+  // "ファイル名" with a file (a placing from the palette) in author mode
+  // adds the list's two card sprites.
+  bool Data(const QString &aCommand, const QVariantList &aArg) override;
   // The composite's reader, then the list registers itself.
   void LoadFromStream(TStream &aStream) override;
   void LoadChildren(TStream &aStream) override;
@@ -134,6 +162,11 @@ TCardListBlock *FirstCardList();
 // card, a value that is not a whole number or is negative, and any other
 // operator.
 bool JudgeCards(const TActCommands &aCommands);
+
+// Whether a list's child stands for an entry of a known kind that could not
+// be read (the placeholder keeping its bytes); the card and shape lists
+// keep such children so that saving loses nothing.
+bool IsDamagedEntry(TCommonObj *aChild);
 
 void RegisterCardClasses(TObjClassList &aList);
 

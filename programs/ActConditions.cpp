@@ -345,8 +345,11 @@ TObjInfo TActIfUnit::GetObjInfo() {
 TActIfUnit::TActIfUnit() : TActCustom_IF(IfParam(kKindName, kIfPlain)) {}
 
 TObjInfo TActIF_Card::GetObjInfo() {
-  return IfInfo(kKindName, QStringLiteral("カード判定"), QStringLiteral("カードの条件判定"),
-                QStringLiteral("ACTIF.bmp"), kIfCard);
+  TObjInfo info = IfInfo(kKindName, QStringLiteral("カード判定"),
+                         QStringLiteral("カードの条件判定"), QStringLiteral("ACTIF.bmp"), kIfCard);
+  // On the palette beside the card list it judges.
+  info.IndexNo = 8300;
+  return info;
 }
 TActIF_Card::TActIF_Card() : TActCustom_IF(IfParam(kKindName, kIfCard)) {}
 

@@ -11,6 +11,7 @@
 #include "core/model/ObjPool.h"
 #include "core/stream/MetaStream.h"
 #include "platform/graphics/Canvas.h"
+#include "programs/ActCards.h"
 #include "programs/ActSprite.h"
 #include "shell/input/MouseEvents.h"
 
@@ -393,10 +394,12 @@ bool TShapeSpriteList::Value(const QString &aCommand, QVariantList &aArg) {
 
 void TShapeSpriteList::LoadChildren(TStream &aStream) {
   TExContnr::LoadChildren(aStream);
-  // Only shapes and shape sprites belong in the list.
+  // Only shapes and shape sprites belong in the list, and a child whose
+  // entry could not be read, which keeps its bytes for the next save.
   std::vector<TCommonObj *> strangers;
   for (TCommonObj *child : Children())
-    if (!dynamic_cast<TActShape *>(child) && !dynamic_cast<TActSprite *>(child))
+    if (!dynamic_cast<TActShape *>(child) && !dynamic_cast<TActSprite *>(child) &&
+        !IsDamagedEntry(child))
       strangers.push_back(child);
   for (TCommonObj *child : strangers)
     OwnedPool()->Remove(child);
@@ -424,9 +427,31 @@ void TShapeSpriteList::SaveOption(TMetaStream &aStream) {
   aStream.WriteBuffer(FAdsorbBound);
 }
 
+TObjInfo TActShapeSprite::GetObjInfo() {
+  TObjInfo info = TActSprite::GetObjInfo();
+  info.IndexNo = -1;
+  info.Name = QString::fromUtf16(kKindName);
+  info.Caption = QStringLiteral("図形スプライト");
+  info.Hint = QStringLiteral("図形アニメーション");
+  info.FilePath.clear();
+  return info;
+}
+
+TActShapeSprite::TActShapeSprite() {
+  Param.ObjName = QString::fromUtf16(kKindName);
+}
+
+bool TShapeSpriteList::Data(const QString &aCommand, const QVariantList &aArg) {
+  if (aCommand != QStringLiteral("ファイル名")) return TExContnr::Data(aCommand, aArg);
+  if (GetMakeInfo().SysMode != smExec && !aArg.value(0).toString().isEmpty())
+    AddListSprites(*this, TActShapeSprite::kKindName);
+  return false;
+}
+
 void RegisterShapeListClasses(TObjClassList &aList) {
   aList.Add<TShapeSpriteList>();
   aList.Add<TActShape>();
+  aList.Add<TActShapeSprite>();
 }
 
 } // namespace lumora

@@ -16,6 +16,7 @@
 #include "core/book/ActBlockList.h"
 #include "core/drawable/RepreContnr.h"
 #include "figures/CustomRect.h"
+#include "programs/ActSprite.h"
 
 namespace lumora {
 
@@ -64,6 +65,18 @@ protected:
   explicit TActShape(const TObjParam &aParam);
 };
 
+// A shape sprite "図形スプライト": one of the two sprites a shape list keeps
+// in its pool, linked to the list (as the card list's card sprites).
+class TActShapeSprite : public TActSprite {
+  LUMORA_OBJECT(TActShapeSprite, TActSprite)
+public:
+  static constexpr const char16_t *kKindName = u"図形スプライト";
+  static TObjInfo GetObjInfo();
+
+protected:
+  TActShapeSprite();
+};
+
 class TShapeSpriteList : public TExContnr, public IFActProg {
   LUMORA_OBJECT(TShapeSpriteList, TExContnr)
 public:
@@ -89,13 +102,18 @@ public:
   void CreateMode(TSysMode aMode) override;
   using TExContnr::DrawObj;
   void DrawObj(TCanvas &, std::span<const TRealPoint>) override {}
-  bool ICan(TActKind) override { return true; }
+  // Every task but awNoSave: a list is always saved (the saved pages of a
+  // presentation leave out what can do awNoSave).
+  bool ICan(TActKind aTask) override { return aTask != awNoSave; }
   bool CheckForm(int, std::span<const TRealPoint>, TPoint &) override { return false; }
   // A click on a shape in presentation raises it.
   TCommonObj *Search(TRealPoint aPos, TSearch aKind) override;
   void GrabToPolygon(std::span<const TRealPoint> aGrab) override;
   bool RemoveObj(TCommonObj *&aObj) override;
   bool Value(const QString &aCommand, QVariantList &aArg) override;
+  // "ファイル名" with a file (a placing from the palette) in author mode
+  // adds the list's two shape sprites.
+  bool Data(const QString &aCommand, const QVariantList &aArg) override;
   void LoadFromStream(TStream &aStream) override;
   void LoadChildren(TStream &aStream) override;
   void UpdateLink(TCommonObj *aCompo) override;

@@ -186,6 +186,28 @@ TEST_F(ActPagesTest, CardJudgementWritesItsThreeCharacters) {
   EXPECT_EQ(o.Chars(2), u'B');
 }
 
+// The shape block's lists are kept by id and shown by name; a name no
+// registered object carries keeps 0 and shows nothing.
+TEST_F(ActPagesTest, ShapeBlockListsByIdAndName) {
+  auto *block = PutBlock<TActShapeBlock>();
+  auto *list = Put<TShapeSpriteList>();
+  list->Name = list->CreateName(true);
+  ActBlockRegistry().AddAct(list);
+  auto *work = dynamic_cast<TActShapeWork *>(block->Work());
+  ASSERT_NE(work, nullptr);
+  Open(block);
+  ASSERT_NE(Box(), nullptr);
+  ASSERT_NE(PoolTitled(QStringLiteral("リスト")), nullptr);
+  SetTitled(QStringLiteral("リスト"), 0, list->Name);
+  SetTitled(QStringLiteral("リスト"), 1, QStringLiteral("どこにもない"));
+  Apply();
+  EXPECT_EQ(work->FFromItem, list->Id());
+  EXPECT_EQ(work->FToItem, 0);
+  Reopen(block);
+  EXPECT_EQ(ShownTitled(QStringLiteral("リスト"), 0).AsText(), list->Name);
+  EXPECT_EQ(ShownTitled(QStringLiteral("リスト"), 1).AsText(), QString());
+}
+
 TEST_F(ActPagesTest, ShapeListAndShapeFacePages) {
   auto *list = PutBlock<TShapeSpriteList>();
   Open(list);

@@ -218,18 +218,19 @@ TEST_F(ProgramPaletteTest, TheProgramButtonListsTheSpriteWhosePlacingStartsABloc
   QTest::mouseClick(form->ProgrammingBtn, Qt::LeftButton);
   ASSERT_TRUE(QTest::qWaitForWindowExposed(palette, 5000));
   EXPECT_EQ(palette->TitlePanel->text(), QStringLiteral("プログラム"));
-  // Only the kinds with a palette number, in its order: the program blocks
-  // and the sprite, not the work objects and plain blocks that programs
-  // make for themselves.
+  // Only the kinds with a palette number, in its order: the program blocks,
+  // the sprite and the card list with its block and condition, not the
+  // work objects and plain blocks that programs make for themselves.
   QStringList kinds;
   for (int i = 0; i < palette->ThumbList()->Count(); ++i)
     kinds << palette->ThumbList()->Items(i)->ObjName;
-  EXPECT_EQ(
-      kinds,
-      (QStringList{QStringLiteral("ACTローンチ"), QStringLiteral("ACT開始"),
-                   QStringLiteral("ACT終端"), QStringLiteral("ACT停止ブロック"),
-                   QStringLiteral("ACT回転ブロック"), QStringLiteral("ACT移動ブロック"),
-                   QStringLiteral("SpriteParam設定"), QString::fromUtf16(TActSprite::kKindName)}));
+  EXPECT_EQ(kinds,
+            (QStringList{QStringLiteral("ACTローンチ"), QStringLiteral("ACT開始"),
+                         QStringLiteral("ACT終端"), QStringLiteral("ACT停止ブロック"),
+                         QStringLiteral("ACT回転ブロック"), QStringLiteral("ACT移動ブロック"),
+                         QStringLiteral("SpriteParam設定"),
+                         QString::fromUtf16(TActSprite::kKindName), QStringLiteral("ACTカード"),
+                         QStringLiteral("ACTカード操作"), QStringLiteral("ACTカード判定")}));
   const int sprite = int(kinds.indexOf(QString::fromUtf16(TActSprite::kKindName)));
   ASSERT_GE(sprite, 0);
 

@@ -6,9 +6,17 @@
 #include "core/model/NullObj.h"
 #include "core/model/ObjPool.h"
 #include "core/stream/MetaStream.h"
+#include "presentation/ExUndo.h"
+#include "presentation/ExecBook.h"
+#include "presentation/ForAction.h"
 #include "programs/ActCardBlock.h"
 #include "programs/ActCards.h"
 #include "programs/ActCommands.h"
+#include "programs/ActConditions.h"
+#include "programs/ActLaunch.h"
+#include "programs/ActShapes.h"
+#include "shell/books/AuthorBook.h"
+#include "shell/books/OpenFile.h"
 #include "tests/programs/ProgramsFixture.h"
 #include "tests/support/ObjectRecords.h"
 
@@ -167,6 +175,46 @@ TEST_F(CardTest, CardRecordTailAndOlderCard) {
   EXPECT_EQ(copy->FOrder, 0);
 }
 
+// Placed from the palette in author mode (its file name handed over), a
+// card or shape list gets its two sprites, linked to it, 18 pixels in from
+// its first point, once; they are stored with it and read back as sprites
+// of their kinds.
+TEST_F(CardTest, ListsPlacedFromThePaletteKeepTwoSprites) {
+  SetMode(smAuthor);
+  const std::vector<std::pair<const char16_t *, const char16_t *>> kinds = {
+      {TCardListBlock::kKindName, TCardSprite::kKindName},
+      {TShapeSpriteList::kKindName, TActShapeSprite::kKindName}};
+  for (const auto &[listKind, spriteKind] : kinds) {
+    SCOPED_TRACE(QString::fromUtf16(listKind).toStdString());
+    std::unique_ptr<TCommonObj> list = ObjClassList().CreateObject(QString::fromUtf16(listKind));
+    ASSERT_NE(list, nullptr);
+    auto sprites = [](TCommonObj &aList) {
+      std::vector<TActSprite *> found;
+      if (TAbObjectPool *pool = aList.Pool())
+        for (TCommonObj *child : *pool)
+          if (auto *sprite = dynamic_cast<TActSprite *>(child)) found.push_back(sprite);
+      return found;
+    };
+    EXPECT_TRUE(sprites(*list).empty());
+    list->Data(QStringLiteral("ファイル名"), {QStringLiteral("ACTCARD.bmp")});
+    list->Data(QStringLiteral("ファイル名"), {QStringLiteral("ACTCARD.bmp")});
+    std::vector<TActSprite *> made = sprites(*list);
+    ASSERT_EQ(made.size(), 2u);
+    for (TActSprite *sprite : made) {
+      EXPECT_EQ(sprite->Param.ObjName, QString::fromUtf16(spriteKind));
+      EXPECT_EQ(sprite->GetLinkedObj(), list.get());
+      EXPECT_EQ(sprite->Polygon()[0], AddRealPoint(list->Polygon()[0], {18, 18}));
+    }
+    std::unique_ptr<TCommonObj> read =
+        ReadObjectRecord(QString::fromUtf16(listKind), ObjectRecord(*list));
+    ASSERT_NE(read, nullptr);
+    made = sprites(*read);
+    ASSERT_EQ(made.size(), 2u);
+    EXPECT_EQ(made[0]->Param.ObjName, QString::fromUtf16(spriteKind));
+  }
+  SetMode(smExec);
+}
+
 TEST_F(CardTest, ListRoundTripRegistersAgainAndDropsStrangers) {
   TCardListBlock *list = List();
   list->getCard(0)->FValue = QStringLiteral("3");
@@ -305,6 +353,94 @@ TEST_F(CardSwapTest, SwapMovesBothCardsThenStartsTheNextBlock) {
   EXPECT_EQ(Values(copy), (QStringList{"2", "1", "0", "3"}));
 }
 
+// A swap whose block links to a card condition: the condition runs once
+// both moves have ended and judges the new order (A > B only after A and C
+// changed places), starting its then-branch.
+TEST_F(CardSwapTest, SwapHandsOverToACardConditionOnTheNewOrder) {
+  TCardListBlock *list = List();
+  list->Open(1);
+  list->getCard(0)->FValue = QStringLiteral("3");
+  list->getCard(1)->FValue = QStringLiteral("5");
+  list->getCard(2)->FValue = QStringLiteral("7");
+  TActCardBlock *swap = CardBlock(coSwap, u'A', u'C');
+  swap->SetActSprite(list);
+  auto condition = NewObject<TActIF_Card>();
+  auto booter = NewObject<TActBooter>();
+  for (TCommonObj *obj : std::initializer_list<TCommonObj *>{condition.get(), booter.get()}) {
+    obj->Name = obj->CreateName(true);
+    ActBlockRegistry().AddAct(obj);
+  }
+  for (int i = 0; i < 3; ++i)
+    condition->Judgement()->Commands()->Option.SetChars(i, u"A>B"[i]);
+  TActSprite *sprite = Sprite(Target(400, 400));
+  TActBlock *next = Block(sprite);
+  next->Commands()->Command = {coMove_xy};
+  next->Commands()->MovePos = {10, 0};
+  next->Name = next->CreateName(true);
+  ActBlockRegistry().AddAct(next);
+  ASSERT_TRUE(booter->GetLink()->DoLink(next));
+  ASSERT_TRUE(condition->ThenLaunch()->GetLink()->DoLink(booter.get()));
+  ASSERT_TRUE(condition->ThenLaunch()->GetLink()->DoLink(sprite));
+  ASSERT_TRUE(swap->GetLink()->DoLink(condition.get()));
+  RunInChain(swap);
+  TActCardWorkExec *exec = WorkExec(swap);
+  for (int i = 0; i < 1000 && !exec->Timers().empty(); ++i) {
+    EXPECT_EQ(sprite->Proc()->Timer(), nullptr);
+    TickCards(exec);
+  }
+  EXPECT_EQ(list->getCard(0)->FValue, QStringLiteral("7"));
+  EXPECT_NE(sprite->Proc()->Timer(), nullptr);
+  swap->SetLinkedObj(nullptr);
+  booter->SetLinkedObj(nullptr);
+}
+
+// While presenting, a swap and a turn are undone one step each: the cards
+// back in their places and order, the shapes on their fronts; undo waits
+// while the cards move.
+TEST_F(CardSwapTest, UndoTakesBackASwapAndATurn) {
+  std::unique_ptr<TAuthorBook> book = NewObject<TAuthorBook>();
+  NewEmptyBook(*book);
+  auto put = [&book](std::unique_ptr<TCommonObj> aObj) {
+    aObj->Name = aObj->CreateName(true);
+    ActBlockRegistry().AddAct(aObj.get());
+    TCommonObj *obj = book->WorkPage->AddObj(std::move(aObj));
+    obj->Open(1);
+    for (TCommonObj *child : PoolOf(obj))
+      child->Open(1);
+    return obj;
+  };
+  auto *list = static_cast<TCardListBlock *>(put(NewObject<TCardListBlock>()));
+  auto *shapes = static_cast<TShapeSpriteList *>(put(NewObject<TShapeSpriteList>()));
+  TExUndo undo(book.get(), 50);
+  undo.Open();
+  SetExecUndo(&undo);
+
+  TActCardBlock *swap = CardBlock(coSwap, u'A', u'C');
+  swap->SetActSprite(list);
+  RunInChain(swap);
+  TActCardWorkExec *exec = WorkExec(swap);
+  TickCards(exec);
+  EXPECT_FALSE(undo.ExecuteUndo());
+  for (int i = 0; i < 1000 && !exec->Timers().empty(); ++i)
+    TickCards(exec);
+  ASSERT_EQ(Values(list), (QStringList{"2", "1", "0", "3"}));
+  auto turn = NewObject<TFor_Action>();
+  turn->ActParam.ExeType = {exTurnUpside};
+  ASSERT_TRUE(turn->GetLink()->DoLink(shapes));
+  turn->Ex()->ExecRoot({0, 0});
+  ASSERT_EQ(shapes->getShape(0)->Param.Transform(), TTransform{tfBack});
+
+  EXPECT_TRUE(undo.ExecuteUndo());
+  EXPECT_EQ(shapes->getShape(0)->Param.Transform(), TTransform{tfFront});
+  EXPECT_EQ(Values(list), (QStringList{"2", "1", "0", "3"}));
+  EXPECT_TRUE(undo.ExecuteUndo());
+  EXPECT_EQ(Values(list), (QStringList{"0", "1", "2", "3"}));
+  EXPECT_EQ(list->getCard(0)->Polygon()[0], (TRealPoint{50, 50}));
+  EXPECT_EQ(list->getCard(2)->Polygon()[0], (TRealPoint{186, 50}));
+  EXPECT_EQ(Letters(list), QStringLiteral("ABCD"));
+  SetExecUndo(nullptr);
+}
+
 TEST_F(CardSwapTest, UnknownLetterMovesNothingAndRaiseMovesNothing) {
   TCardListBlock *list = List();
   list->Open(1);
@@ -325,6 +461,50 @@ TEST_F(CardSwapTest, UnknownLetterMovesNothingAndRaiseMovesNothing) {
   EXPECT_TRUE(list->getCard(1)->Raised());
   EXPECT_FALSE(list->getCard(2)->Raised());
   EXPECT_TRUE(list->getCard(3)->Raised());
+}
+
+// A card or a shape whose value string claims more bytes than its record
+// holds is read among a page's objects as a placeholder that writes the
+// same bytes again, and the object after it still reads; a card list with
+// such a card keeps the card's bytes.
+TEST_F(CardTest, BadCardShapeAndListRecordsBecomePlaceholdersKeepingTheirBytes) {
+  auto card = NewObject<TNumberCard>();
+  card->FValue = QStringLiteral("12");
+  auto shape = NewObject<TActShape>();
+  shape->FFrontTx = QStringLiteral("12");
+  TCardListBlock *list = List();
+  list->getCard(0)->FValue = QStringLiteral("12");
+  const QByteArray value = QByteArray::fromHex("020000003132");
+  auto next = NewObject<TVerBlock>();
+  next->CreateName(true);
+  TMetaStream nextRecord;
+  next->SaveToStream(nextRecord);
+  for (TCommonObj *obj : std::initializer_list<TCommonObj *>{card.get(), shape.get(), list}) {
+    SCOPED_TRACE(obj->Param.ObjName.toStdString());
+    QByteArray bad = ObjectRecord(*obj);
+    const int at = bad.indexOf(value);
+    ASSERT_GT(at, 0);
+    bad.replace(at, 4, QByteArray::fromHex("ffffff7f"));
+    TMetaStream in;
+    in.SetBytes(bad + nextRecord.Bytes());
+    TMetaStream scratch;
+    std::unique_ptr<TCommonObj> read = TCustomCompo::ReadChild(in, scratch);
+    ASSERT_NE(read, nullptr);
+    if (obj == list) {
+      // The list reads, its damaged card kept among its children.
+      auto *copy = dynamic_cast<TCardListBlock *>(read.get());
+      ASSERT_NE(copy, nullptr);
+      EXPECT_EQ(Values(copy), (QStringList{"1", "2", "3"}));
+    } else {
+      EXPECT_NE(&read->ClassType(), &obj->ClassType());
+    }
+    TMetaStream kept;
+    read->SaveToStream(kept);
+    EXPECT_EQ(kept.Bytes().toHex(), bad.toHex());
+    std::unique_ptr<TCommonObj> after = TCustomCompo::ReadChild(in, scratch);
+    ASSERT_NE(after, nullptr);
+    EXPECT_EQ(after->Id(), next->Id());
+  }
 }
 
 } // namespace

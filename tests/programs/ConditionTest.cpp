@@ -111,6 +111,33 @@ TEST_F(ConditionTest, CardConditionStartsThenOrElseLauncher) {
   EXPECT_EQ(run(u"A=A"), std::pair(true, false));
 }
 
+// The then-branch as a program of its own: a booter whose end block runs
+// an action turning a shape list over; a true condition turns it, a false
+// one leaves it.
+TEST_F(ConditionTest, ThenBranchEndBlockTurnsAShapeListOver) {
+  TCardListBlock *cards = Make<TCardListBlock>();
+  cards->getCard(0)->FValue = QStringLiteral("7");
+  cards->getCard(1)->FValue = QStringLiteral("5");
+  TShapeSpriteList *shapes = Make<TShapeSpriteList>();
+  TActIF_Card *container = Make<TActIF_Card>();
+  TActBooter *booter = Make<TActBooter>();
+  TActTerminate *end = Make<TActTerminate>();
+  auto turn = NewObject<TFor_Action>();
+  turn->CreateName(true);
+  turn->ActParam.ExeType = {exTurnUpside};
+  ASSERT_TRUE(turn->GetLink()->DoLink(shapes));
+  ASSERT_TRUE(end->GetLink()->DoLink(turn.get()));
+  ASSERT_TRUE(booter->GetLink()->DoLink(end));
+  ASSERT_TRUE(container->ThenLaunch()->GetLink()->DoLink(booter));
+  SetCondition(container, u"A<B");
+  container->Ex()->ExecRoot({0, 0});
+  EXPECT_EQ(shapes->getShape(0)->Param.Transform(), TTransform{tfFront});
+  SetCondition(container, u"A>B");
+  container->Ex()->ExecRoot({0, 0});
+  EXPECT_EQ(shapes->getShape(0)->Param.Transform(), TTransform{tfBack});
+  end->SetLinkedObj(nullptr);
+}
+
 TEST_F(ConditionTest, ContainerRoundTripAndShortContainer) {
   TActIF_Card *container = Make<TActIF_Card>();
   SetCondition(container, u"A<B");

@@ -3,6 +3,7 @@
 #include <QtMath>
 #include <unordered_set>
 
+#include "core/drawable/ExecUndo.h"
 #include "core/model/ClassRegistry.h"
 #include "core/model/CoreContext.h"
 #include "core/model/KindNames.h"
@@ -10,6 +11,7 @@
 #include "core/stream/MetaStream.h"
 #include "core/system/SysContext.h"
 #include "platform/graphics/Font.h"
+#include "programs/ActCards.h"
 #include "programs/ActCollision.h"
 #include "programs/ActSprite.h"
 
@@ -421,6 +423,50 @@ bool TSetupWorkExec::ActExec(TCommonObj *aSprite) {
   return true;
 }
 
+namespace {
+
+// The card list a card sprite works for: the list it is linked to, else
+// the list reached from aWork's linked object.
+TCardListBlock *CardListOf(TCardSprite &aSprite, TActWork &aWork) {
+  if (auto *list = dynamic_cast<TCardListBlock *>(aSprite.GetLinkedObj())) return list;
+  std::unordered_set<TCommonObj *> seen;
+  for (TCommonObj *obj = aWork.GetLinkedObj(); obj && seen.insert(obj).second;
+       obj = FirstPartner(obj))
+    if (auto *list = dynamic_cast<TCardListBlock *>(obj)) return list;
+  return nullptr;
+}
+
+// After the end work ran on a card sprite: with the first action work of
+// the circuit holding coRaise, the cards its option letters name ("A" to
+// "J", one letter for each sprite of the card list) are raised; with
+// coMove_absxy as well, that work then plays on the list's first sprite.
+void CardEndStep(const TObjList &aCircuit, TCardSprite &aSprite, TActWork &aEndWork) {
+  TActWork *work = nullptr;
+  TActWorkExec *exec = nullptr;
+  for (TCommonObj *obj : aCircuit)
+    if (auto *found = dynamic_cast<TActWork *>(obj))
+      if ((exec = found->WorkExec())) {
+        work = found;
+        break;
+      }
+  TCardListBlock *list = CardListOf(aSprite, aEndWork);
+  if (!work || !exec || !list || !list->Pool()) return;
+  std::vector<TActSprite *> sprites;
+  for (TCommonObj *child : *list->Pool())
+    if (auto *sprite = dynamic_cast<TActSprite *>(child)) sprites.push_back(sprite);
+  TActCommands &c = work->ActCommand();
+  if (!c.Command.Contains(coRaise) || sprites.empty()) return;
+  for (size_t i = 0; i < sprites.size(); ++i) {
+    exec->SetActSprite(sprites.front());
+    const char16_t letter = c.Option.Chars(int(i));
+    if (letter >= u'A' && letter <= u'J')
+      if (TNumberCard *card = list->getCard(letter - u'A')) card->DoRaise();
+  }
+  if (c.Command.Contains(coMove_absxy)) exec->SpriteActExec(sprites.front());
+}
+
+} // namespace
+
 bool TTerminateWorkExec::Exec(TCircuit &aCircuit, TCommonObj *) {
   auto *work = dynamic_cast<TActWork *>(FSelf);
   if (!work) return false;
@@ -436,6 +482,8 @@ bool TTerminateWorkExec::Exec(TCircuit &aCircuit, TCommonObj *) {
     obj = FirstPartner(obj);
   auto *sprite = dynamic_cast<TActSprite *>(obj);
   if (!sprite || !sprite->Ex()) return false;
+  // What the run does to the target is one presentation undo step.
+  if (IExecUndo *undo = ExecUndo(); undo && sprite->Target()) undo->Action(sprite->Target(), false);
   bool result = false;
   try {
     result = sprite->Ex()->Exec(aCircuit, work);
@@ -443,6 +491,7 @@ bool TTerminateWorkExec::Exec(TCircuit &aCircuit, TCommonObj *) {
     result = false;
   }
   sprite->SetRunning(false);
+  if (auto *card = dynamic_cast<TCardSprite *>(sprite)) CardEndStep(*aCircuit, *card, *work);
   return result;
 }
 

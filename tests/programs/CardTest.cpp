@@ -14,6 +14,7 @@
 #include "programs/ActCommands.h"
 #include "programs/ActConditions.h"
 #include "programs/ActLaunch.h"
+#include "programs/ActMotion.h"
 #include "programs/ActShapes.h"
 #include "shell/books/AuthorBook.h"
 #include "shell/books/OpenFile.h"
@@ -439,6 +440,45 @@ TEST_F(CardSwapTest, UndoTakesBackASwapAndATurn) {
   EXPECT_EQ(list->getCard(2)->Polygon()[0], (TRealPoint{186, 50}));
   EXPECT_EQ(Letters(list), QStringLiteral("ABCD"));
   SetExecUndo(nullptr);
+}
+
+TEST_F(CardSwapTest, AnEndWorkOnACardSpriteRaisesTheCardsOfTheFirstActionWork) {
+  TCardListBlock *list = List();
+  AddListSprites(*list, TCardSprite::kKindName);
+  TCardSprite *sprite = nullptr;
+  for (TCommonObj *child : *list->Pool())
+    if (!sprite) sprite = dynamic_cast<TCardSprite *>(child);
+  ASSERT_NE(sprite, nullptr);
+  ASSERT_NE(sprite->Ex(), nullptr);
+  // The action work names A and C, one letter for each of the two sprites.
+  TActCardBlock *raise = CardBlock(coRaise, u'A', u'C');
+  std::unique_ptr<TCommonObj> end =
+      ObjClassList().CreateObject(QString::fromUtf16(TTerminateWork::kKindName));
+  ASSERT_NE(end, nullptr);
+  ASSERT_NE(end->Ex(), nullptr);
+  end->SetLinkedObj(sprite);
+  sprite->SetRunning(true);
+  TCircuit circuit = std::make_unique<TObjList>();
+  circuit->push_back(raise->Work());
+  end->Ex()->Exec(circuit, nullptr);
+  EXPECT_FALSE(sprite->Running());
+  EXPECT_TRUE(list->getCard(0)->Raised());
+  EXPECT_FALSE(list->getCard(1)->Raised());
+  EXPECT_TRUE(list->getCard(2)->Raised());
+  EXPECT_FALSE(list->getCard(3)->Raised());
+  // Without coRaise nothing is raised.
+  TCardListBlock *other = List();
+  AddListSprites(*other, TCardSprite::kKindName);
+  TCardSprite *otherSprite = nullptr;
+  for (TCommonObj *child : *other->Pool())
+    if (!otherSprite) otherSprite = dynamic_cast<TCardSprite *>(child);
+  ASSERT_NE(otherSprite, nullptr);
+  end->SetLinkedObj(otherSprite);
+  TCircuit swapCircuit = std::make_unique<TObjList>();
+  swapCircuit->push_back(CardBlock(coSwap, u'A', u'B')->Work());
+  end->Ex()->Exec(swapCircuit, nullptr);
+  for (int i = 0; i < 4; ++i)
+    EXPECT_FALSE(other->getCard(i)->Raised()) << i;
 }
 
 TEST_F(CardSwapTest, UnknownLetterMovesNothingAndRaiseMovesNothing) {

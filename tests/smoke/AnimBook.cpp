@@ -37,17 +37,7 @@ bool Write(const QString &aFile) {
   std::unique_ptr<TAuthorBook> book = tool::GreenBook();
   TMetaPage *page = book->Pages(1);
 
-  StampFolder() = GetDataFolder() + QStringLiteral("/Stamp/");
-  CreatingFileName() = QStringLiteral("kuruma.png");
-  CreatingStampSize() = 80;
-  std::unique_ptr<TCommonObj> stamp = ObjClassList().CreateObject(QStringLiteral("スタンプ"));
-  CreatingFileName().clear();
-  if (!stamp) return false;
-  stamp->ReName(0);
-  const TRect at = stamp->BoundsRect();
-  stamp->Move(TRealPoint{100.0 - at.Left, 100.0 - at.Top});
-  stamp->ReMake();
-  page->AddObj(std::move(stamp));
+  if (!tool::PlaceStamp(page, QStringLiteral("kuruma.png"), 80, 100, 100)) return false;
 
   std::unique_ptr<TCommonObj> made = ObjClassList().CreateObject(QStringLiteral("アニメ編集"));
   auto *animator = dynamic_cast<TAnimator *>(made.get());

@@ -7,8 +7,11 @@
 
 #include "app/ProgramClasses.h"
 #include "core/book/MetaBook.h"
+#include "core/model/ClassRegistry.h"
 #include "core/model/CoreContext.h"
+#include "core/model/CustomMaker.h"
 #include "core/system/SysContext.h"
+#include "core/system/Utilities.h"
 #include "shell/books/AuthorBook.h"
 #include "shell/books/OpenFile.h"
 #include "shell/startup/ProgramStart.h"
@@ -53,6 +56,23 @@ inline bool ReadPageOne(const QString &aFile, const std::function<void(TMetaPage
   book->CloseBook();
   SetCurrentBook(nullptr);
   return read;
+}
+
+// The data folder's stamp aFile at aSize pixels, with its top-left corner
+// at (x, y), added to aPage; null when it cannot be made.
+inline TCommonObj *PlaceStamp(TMetaPage *aPage, const QString &aFile, int aSize, double x,
+                              double y) {
+  StampFolder() = GetDataFolder() + QStringLiteral("/Stamp/");
+  CreatingFileName() = aFile;
+  CreatingStampSize() = aSize;
+  std::unique_ptr<TCommonObj> made = ObjClassList().CreateObject(QStringLiteral("スタンプ"));
+  CreatingFileName().clear();
+  if (!made) return nullptr;
+  made->ReName(0);
+  const TRect at = made->BoundsRect();
+  made->Move(TRealPoint{x - at.Left, y - at.Top});
+  made->ReMake();
+  return aPage->AddObj(std::move(made));
 }
 
 } // namespace lumora::tool

@@ -44,19 +44,11 @@ bool Write(const QString &aFile) {
   std::unique_ptr<TAuthorBook> book = tool::GreenBook();
   TMetaPage *page = book->Pages(1);
 
-  StampFolder() = GetDataFolder() + QStringLiteral("/Stamp/");
-  CreatingFileName() = QStringLiteral("kuruma.png");
-  CreatingStampSize() = 80;
-  std::unique_ptr<TCommonObj> made = ObjClassList().CreateObject(QStringLiteral("スタンプ"));
-  CreatingFileName().clear();
-  if (!made) return false;
-  made->ReName(0);
-  const TRect at = made->BoundsRect();
-  made->Move(TRealPoint{300.0 - at.Left, 400.0 - at.Top});
-  made->ReMake();
-  TCommonObj *stamp = page->AddObj(std::move(made));
+  TCommonObj *stamp = tool::PlaceStamp(page, QStringLiteral("kuruma.png"), 80, 300, 400);
+  if (!stamp) return false;
 
-  made = ObjClassList().CreateObject(QString::fromUtf16(TActSprite::kKindName));
+  std::unique_ptr<TCommonObj> made =
+      ObjClassList().CreateObject(QString::fromUtf16(TActSprite::kKindName));
   if (!made) return false;
   made->ReName(0);
   made->Name = made->CreateName(true);

@@ -81,11 +81,26 @@ void TActCardWork::CreateMode(TSysMode aMode) {
 // ---- TActCardWorkExec ----
 
 TActCardWorkExec::~TActCardWorkExec() {
-  for (TActTimer *timer : FTimers) {
+  for (TActTimer *timer : FOwnTimers) {
     timer->SetOnTerminate({});
     timer->Stop(true);
-    Unlock();
   }
+  // A card process's timer stays its own: its end event finds the
+  // executor gone.
+  while (FLocks > 0)
+    Unlock();
+}
+
+void TActCardWorkExec::AddMove(TActTimer *aTimer) {
+  ++FRunCount;
+  FTimers.push_back(aTimer);
+  Lock();
+}
+
+void TActCardWorkExec::ForgetMove(TActTimer *aTimer) {
+  if (std::erase(FTimers, aTimer) == 0) return;
+  std::erase(FOwnTimers, aTimer);
+  Unlock();
 }
 
 void TActCardWorkExec::Lock() {
@@ -131,6 +146,12 @@ TSwapItem ItemOf(TCommonObj *aList, int aIndex) {
   return {};
 }
 
+// Whether aSprite is a card sprite that plays card moves (one made for
+// presentation).
+bool PlaysCards(TCardSprite *aSprite) {
+  return aSprite && dynamic_cast<TCardSpriteEx *>(aSprite->Ex());
+}
+
 } // namespace
 
 bool TActCardWorkExec::Exec(TCircuit &aCircuit, TCommonObj *) {
@@ -143,18 +164,62 @@ bool TActCardWorkExec::Exec(TCircuit &aCircuit, TCommonObj *) {
   const int a = CardIndexOf(commands.Option.Chars(0));
   const int b = CardIndexOf(commands.Option.Chars(1));
   bool done = false;
+  auto *cards = dynamic_cast<TCardListBlock *>(list);
   // Only number cards are raised by a command.
-  if (auto *cards = dynamic_cast<TCardListBlock *>(list);
-      cards && commands.Command.Contains(coRaise))
-    for (int i : {a, b})
-      if (TNumberCard *card = cards->getCard(i)) {
-        card->DoRaise();
-        done = true;
-      }
-  if (list && commands.Command.Contains(coSwap)) done = ExecSwap(list, a, b) || done;
+  if (cards && commands.Command.Contains(coRaise)) done = ExecCardAct(*cards, a, b);
+  if (list && commands.Command.Contains(coSwap)) {
+    // A list stored before it kept card sprites has its moves played here.
+    if (cards && PlaysCards(cards->CardSprite(0)) && PlaysCards(cards->CardSprite(1)))
+      done = ExecSwapCard(*cards) || done;
+    else
+      done = ExecSwap(list, a, b) || done;
+  }
   // Nothing moves: the program goes on at once.
   if (FRunCount == 0) MoveEnded();
   return done;
+}
+
+bool TActCardWorkExec::ExecCardAct(TCardListBlock &aList, int a, int b) {
+  bool raised = false;
+  for (int i : {a, b})
+    if (TNumberCard *card = aList.getCard(i)) {
+      card->DoRaise();
+      raised = true;
+    }
+  if (TCardSprite *sprite = aList.CardSprite(0))
+    if (auto *ex = dynamic_cast<TCardSpriteEx *>(sprite->Ex())) ex->NoExec(Owner());
+  return raised;
+}
+
+bool TActCardWorkExec::ExecSwapCard(TCardListBlock &aList) {
+  auto *work = static_cast<TActWork *>(Owner());
+  const TActCommands &commands = work->ActCommand();
+  TNumberCard *first = aList.getCard(CardIndexOf(commands.Option.Chars(0)));
+  TNumberCard *second = aList.getCard(CardIndexOf(commands.Option.Chars(1)));
+  if (!first || !second || first == second) return false;
+  // The list as it was is one undo step: undo puts the cards back in
+  // their places and order.
+  if (IExecUndo *undo = ExecUndo()) undo->Action(&aList, false);
+  aList.FTargets.clear();
+  const bool started = CardSpriteAct(aList.CardSprite(0));
+  return CardSpriteAct(aList.CardSprite(1)) || started;
+}
+
+bool TActCardWorkExec::CardSpriteAct(TCommonObj *aSprite) {
+  auto *ex = aSprite ? dynamic_cast<TCardSpriteEx *>(aSprite->Ex()) : nullptr;
+  if (!ex) return false;
+  SingleCommand(coShow, aSprite);
+  TActCommands &commands = static_cast<TActWork *>(Owner())->ActCommand();
+  TActCommands saved(Owner());
+  saved.Assigne(commands);
+  bool started = false;
+  try {
+    started = ex->ActExec(Owner());
+  } catch (const std::exception &) {
+    started = false;
+  }
+  commands.Assigne(saved);
+  return started;
 }
 
 bool TActCardWorkExec::ExecSwap(TCommonObj *aList, int a, int b) {
@@ -211,18 +276,14 @@ void TActCardWorkExec::StartMove(TCommonObj *aCard, TRealPoint aDest) {
       [this, place, alive](TAmmTimer *Sender, bool &) {
         // The card ends exactly on its new home.
         place(1.0);
-        if (alive.lock()) {
-          std::erase(FTimers, Sender);
-          Unlock();
-        }
+        if (alive.lock()) ForgetMove(static_cast<TActTimer *>(Sender));
         Sender->Stop(true);
       },
       [this, alive] {
         if (alive.lock()) MoveEnded();
       });
-  ++FRunCount;
-  FTimers.push_back(timer);
-  Lock();
+  FOwnTimers.push_back(timer);
+  AddMove(timer);
   timer->Start();
 }
 

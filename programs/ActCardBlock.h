@@ -35,8 +35,10 @@ protected:
   TActCardWork() = default;
 };
 
-// The executor of a card work: raises, or starts the two card moves of a
-// swap on tick timers; the last move to end hands over to the next block.
+// The executor of a card work: raises, or has the card list's two card
+// sprites play the two moves of a swap (a list without card sprites, and a
+// shape list, have their moves played here on tick timers); the last move
+// to end hands over to the next block.
 class TActCardWorkExec : public TActWorkExec {
 public:
   using TActWorkExec::TActWorkExec;
@@ -51,7 +53,26 @@ public:
   // The timers of the moves still running.
   const std::vector<TActTimer *> &Timers() const { return FTimers; }
 
+  // ---- The card sprites' moves ----
+  // A move started on aTimer: counted until its end event, undo waits
+  // while it runs.
+  void AddMove(TActTimer *aTimer);
+  // aTimer stops (or its process goes): it is no longer waited for.
+  void ForgetMove(TActTimer *aTimer);
+  // The end event of every card move: the last one hands over.
+  void ActCardTerminate() { MoveEnded(); }
+  // Lets a card process see that the executor is gone.
+  std::weak_ptr<int> Alive() const { return FAlive; }
+
 private:
+  // Both card sprites of aList play the swap.
+  bool ExecSwapCard(TCardListBlock &aList);
+  // The named cards are raised; a list with card sprites runs its first
+  // without motion, which the run waits for.
+  bool ExecCardAct(TCardListBlock &aList, int a, int b);
+  // aSprite plays the work on a copy of its commands, so that the move's
+  // destination is not kept in the work.
+  bool CardSpriteAct(TCommonObj *aSprite);
   bool ExecSwap(TCommonObj *aList, int a, int b);
   // One card glides to aDest; its timer's end lowers the run count.
   void StartMove(TCommonObj *aCard, TRealPoint aDest);
@@ -64,6 +85,9 @@ private:
   int FLocks = 0;
   int FRunCount = 0;
   std::vector<TActTimer *> FTimers;
+  // The timers the executor made itself (the others are the card
+  // processes').
+  std::vector<TActTimer *> FOwnTimers;
   // Lets a timer's end event see that the executor is gone.
   std::shared_ptr<int> FAlive = std::make_shared<int>(0);
 };

@@ -1,6 +1,7 @@
 #include "programs/ActCards.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "core/drawable/DummyDrawObj.h"
 #include "core/model/ClassRegistry.h"
@@ -9,7 +10,10 @@
 #include "core/model/MakeInfo.h"
 #include "core/model/ObjPool.h"
 #include "core/stream/MetaStream.h"
+#include "core/system/SysContext.h"
 #include "platform/graphics/Canvas.h"
+#include "programs/ActBlock.h"
+#include "programs/ActCardBlock.h"
 #include "programs/ActCommands.h"
 #include "programs/ActSprite.h"
 
@@ -286,6 +290,8 @@ bool TCardListBlock::RemoveObj(TCommonObj *&aObj) {
   for (TCommonObj *child : Children())
     if (child != aObj && child->Link()) child->Link()->RemoveLink(aObj);
   ActBlockRegistry().RemoveInfo(aObj);
+  if (aObj == FSprite) FSprite = nullptr;
+  std::erase(FTargets, aObj);
   OwnedPool()->Remove(aObj);
   aObj = nullptr;
   return true;
@@ -308,6 +314,9 @@ void TCardListBlock::LoadChildren(TStream &aStream) {
       strangers.push_back(child);
   for (TCommonObj *child : strangers)
     OwnedPool()->Remove(child);
+  FSprite = nullptr;
+  for (TCommonObj *child : Children())
+    if (auto *sprite = dynamic_cast<TCardSprite *>(child)) FSprite = sprite;
 }
 
 bool TCardListBlock::Data(const QString &aCommand, const QVariantList &aArg) {
@@ -315,6 +324,28 @@ bool TCardListBlock::Data(const QString &aCommand, const QVariantList &aArg) {
   if (GetMakeInfo().SysMode != smExec && !aArg.value(0).toString().isEmpty())
     AddListSprites(*this, TCardSprite::kKindName);
   return false;
+}
+
+TCardSprite *TCardListBlock::CardSprite(int aIndex) const {
+  return NthOfClass<TCardSprite>(Pool(), aIndex);
+}
+
+void TCardListBlock::Open(int aPNo) {
+  TExContnr::Open(aPNo);
+  if (GetMakeInfo().SysMode != smExec) return;
+  const int32_t value = Param.ObjValue();
+  const int32_t value2 = Param.Value2();
+  if (TCardSprite *first = CardSprite(0)) {
+    first->Param.SetObjValue(value);
+    first->Param.SetValue2(value2);
+  }
+  if (TCardSprite *second = CardSprite(1)) {
+    second->Param.SetObjValue(value2);
+    second->Param.SetValue2(value);
+  }
+  if (TActProc *proc = FSprite ? FSprite->Proc() : nullptr)
+    if (auto *work = dynamic_cast<TActWork *>(proc->Action()))
+      work->ActCommand().Command = {coMove_absxy, coSwap};
 }
 
 void TCardListBlock::LoadFromStream(TStream &aStream) {
@@ -428,6 +459,211 @@ TObjInfo TCardSprite::GetObjInfo() {
 
 TCardSprite::TCardSprite() {
   Param.ObjName = QString::fromUtf16(kKindName);
+}
+
+void TCardSprite::CreateMode(TSysMode aMode) {
+  TActSprite::CreateMode(aMode);
+  if (aMode == smExec) FEx = std::make_unique<TCardSpriteEx>(this);
+}
+
+TCardListBlock *TCardSprite::CardList() {
+  return dynamic_cast<TCardListBlock *>(GetLinkedObj());
+}
+
+// ---- TCardProc ----
+
+namespace {
+
+// A card move's tick, in ms.
+constexpr uint32_t kCardInterval = 32;
+// The time a sprite run without motion takes, in ms.
+constexpr double kNoMoveTime = 100;
+
+} // namespace
+
+TCardProc::~TCardProc() {
+  if (FTimer && FExecAlive.lock()) FExec->ForgetMove(FTimer);
+}
+
+TActCardWorkExec *TCardProc::CardExec() const {
+  auto *work = dynamic_cast<TActWork *>(FAction);
+  return work ? dynamic_cast<TActCardWorkExec *>(work->WorkExec()) : nullptr;
+}
+
+void TCardProc::Bookkeep(bool aSetMove) {
+  FTargetObj = nullptr;
+  FOrgPos.clear();
+  auto *sprite = static_cast<TCardSprite *>(FSelf);
+  TCardListBlock *block = sprite->CardList();
+  TActCommands *commands = Commands();
+  if (!block || !block->CardSprite(0) || !block->CardSprite(1) || !commands) return;
+  const int a = CardIndexOf(commands->Option.Chars(0));
+  const int b = CardIndexOf(commands->Option.Chars(1));
+  const bool first = block->CardSprite(0) == sprite;
+  if (!first && block->CardSprite(1) != sprite) return;
+  const int mine = first ? a : b;
+  const int partner = first ? b : a;
+  sprite->Param.SetObjValue(mine);
+  sprite->Param.SetValue2(partner);
+  TNumberCard *card = block->getCard(mine);
+  TNumberCard *other = block->getCard(partner);
+  if (!card || !other || card == other) return;
+  if (aSetMove) commands->MovePos = other->FOrgPos;
+  FTargetObj = card;
+  FOrgPos = card->Polygon();
+  const double zoom = SystemZoom();
+  const TRect space = sprite->WorkSpace();
+  FSpace = {space.Left * zoom, space.Top * zoom, space.Right * zoom, space.Bottom * zoom};
+}
+
+void TCardProc::Prepare(TCommonObj *aAction) {
+  if (aAction) FAction = aAction;
+  Bookkeep(true);
+}
+
+void TCardProc::DropTimer() {
+  if (FTimer && FExecAlive.lock()) FExec->ForgetMove(FTimer);
+  KillTimer();
+}
+
+void TCardProc::StartCounted(TActCardWorkExec &aExec, int32_t aStop, bool aMove) {
+  DropTimer();
+  FExec = &aExec;
+  FExecAlive = aExec.Alive();
+  FTimer = TActTimer::Create(FAction, aExec.ActSprite(), aStop, kCardInterval);
+  TActCardWorkExec *exec = &aExec;
+  std::weak_ptr<int> alive = FExecAlive;
+  TActTimer::TTerminateEvent terminate = [exec, alive] {
+    if (alive.lock()) exec->ActCardTerminate();
+  };
+  if (aMove)
+    FTimer->SetEvent([this](TAmmTimer *aSender) { TimerProc(aSender); },
+                     [this](TAmmTimer *aSender, bool &aContinue) { CountProc(aSender, aContinue); },
+                     terminate);
+  else
+    FTimer->SetEvent(
+        {},
+        [this](TAmmTimer *, bool &aContinue) {
+          if (!aContinue) DropTimer();
+        },
+        terminate);
+  aExec.AddMove(FTimer);
+  FTimer->Start();
+}
+
+bool TCardProc::StartMove() {
+  FHalt = false;
+  FMoving = false;
+  TActCommands *commands = Commands();
+  TActCardWorkExec *exec = CardExec();
+  auto *sprite = static_cast<TCardSprite *>(FSelf);
+  TCardListBlock *block = sprite->CardList();
+  if (!commands || !exec || !block || !FTargetObj || FOrgPos.empty()) return false;
+  static_cast<TActWork *>(FAction)->ActParam.Angle = 0;
+  FMovePos = commands->MovePos;
+  // The time is taken from the destination's distance from the page's
+  // origin, as the card moves always have been timed.
+  const double speed = commands->xySpeed;
+  double ticks = speed > 0 ? std::hypot(FMovePos.rx, FMovePos.ry) / speed / kCardInterval : 0;
+  if (!(ticks > 0) || !std::isfinite(ticks)) ticks = 3;
+  FAnimRate = 1 / ticks;
+  block->FTargets.push_back(FTargetObj);
+  if (block->FTargets.size() > 1) {
+    if (commands->Command.Contains(coSwap)) {
+      auto *first = dynamic_cast<TNumberCard *>(block->FTargets[0]);
+      auto *second = dynamic_cast<TNumberCard *>(block->FTargets[1]);
+      if (first && second && first != second) {
+        std::swap(first->FOrgPos, second->FOrgPos);
+        // The places in the list change at once, so that the letters
+        // follow the new order.
+        TOwnedObjPool *pool = block->OwnedPool();
+        const int i = pool ? pool->IndexOf(first) : -1;
+        const int j = pool ? pool->IndexOf(second) : -1;
+        if (i >= 0 && j >= 0) {
+          pool->Move(i, j);
+          pool->Move(j + (i < j ? -1 : 1), i);
+        }
+        block->ReMake();
+      }
+    }
+    block->FTargets.clear();
+  }
+  StartCounted(*exec, std::max(int32_t(std::lround(ticks)), 1), true);
+  return true;
+}
+
+void TCardProc::TimerProc(TAmmTimer *) {
+  if (FStopSW) {
+    FStopSW = false;
+    return;
+  }
+  if (FMoving || FHalt || !FTargetObj || !FTimer || FOrgPos.empty()) return;
+  FMoving = true;
+  const double p = std::min(FTimer->Count() * FAnimRate, 1.0);
+  const TRealPoint d = SubRealPoint(FMovePos, FOrgPos[0]);
+  std::vector<TRealPoint> points = FOrgPos;
+  for (TRealPoint &point : points)
+    point = AddRealPoint(point, {d.rx * p, d.ry * p});
+  KeepInWorkSpace(points);
+  // The place the card leaves is painted again too, so that no edge of it
+  // stays on the cards it passes over.
+  if (FTargetObj->Maker()) FTargetObj->Maker()->Invalidate(false);
+  TargetTakes(points);
+  if (FTargetObj->Maker()) FTargetObj->Maker()->Invalidate(false);
+  FMoving = false;
+}
+
+void TCardProc::CountProc(TAmmTimer *, bool &aContinue) {
+  if (aContinue) return;
+  if (FTargetObj && !FOrgPos.empty()) {
+    const TRealPoint d = SubRealPoint(FMovePos, FOrgPos[0]);
+    std::vector<TRealPoint> points = FOrgPos;
+    for (TRealPoint &point : points)
+      point = AddRealPoint(point, d);
+    if (FTargetObj->Maker()) FTargetObj->Maker()->Invalidate(false);
+    TargetTakes(points);
+    if (FTargetObj->Maker()) FTargetObj->Maker()->Invalidate(false);
+  }
+  DropTimer();
+}
+
+bool TCardProc::NoExec(TCommonObj *aAction) {
+  if (aAction) FAction = aAction;
+  FHalt = false;
+  FMoving = false;
+  TActCardWorkExec *exec = CardExec();
+  if (!exec || !Commands()) return false;
+  Bookkeep(false);
+  FMovePos = Commands()->MovePos;
+  const double ticks = kNoMoveTime / kCardInterval;
+  StartCounted(*exec, std::max(int32_t(std::lround(ticks)), 1), false);
+  return true;
+}
+
+// ---- TCardSpriteEx ----
+
+TCardSpriteEx::TCardSpriteEx(TCommonObj *aSelf)
+    : TActSpriteEx(aSelf, std::make_unique<TCardProc>(aSelf)) {}
+
+TCardProc *TCardSpriteEx::CardProc() const {
+  return static_cast<TCardProc *>(Proc());
+}
+
+bool TCardSpriteEx::ActExec(TCommonObj *aAction) {
+  try {
+    CardProc()->Prepare(aAction);
+    return CardProc()->StartMove();
+  } catch (const std::exception &) {
+    return false;
+  }
+}
+
+bool TCardSpriteEx::NoExec(TCommonObj *aAction) {
+  try {
+    return CardProc()->NoExec(aAction);
+  } catch (const std::exception &) {
+    return false;
+  }
 }
 
 void AddListSprites(TCustomCompo &aList, const char16_t *aKind) {

@@ -64,17 +64,75 @@ protected:
   explicit TNumberCard(const TObjParam &aParam);
 };
 
+class TActCardWorkExec;
+class TCardListBlock;
+
 // A card sprite "カードスプライト": one of the two sprites a card list keeps
-// in its pool, linked to the list. The list's swaps run without them; they
-// are kept so that a stored list keeps its whole record.
+// in its pool, linked to the list. A swap of the list's cards is played by
+// both at once: the first moves the card of the command's first letter to
+// the home of the second, the second the other way round. In a card
+// sprite Param.ObjValue is the index of the card it moves and
+// Param.Value2 that of the partner card.
 class TCardSprite : public TActSprite {
   LUMORA_OBJECT(TCardSprite, TActSprite)
 public:
   static constexpr const char16_t *kKindName = u"カードスプライト";
   static TObjInfo GetObjInfo();
+  // In presentation the executor is a TCardSpriteEx.
+  void CreateMode(TSysMode aMode) override;
+  // The card list the sprite is linked to; null when none.
+  TCardListBlock *CardList();
 
 protected:
   TCardSprite();
+};
+
+// The process of a card sprite: one card glides in a straight line to its
+// partner's home on a tick timer, counted by the card work's executor,
+// whose last ended move hands over to the next block.
+class TCardProc : public TActProc {
+public:
+  using TActProc::TActProc;
+  // Forgets a move still running, without handing over.
+  ~TCardProc() override;
+  // Sets the sprite's (ObjValue, Value2) from the command's letters (the
+  // list's first sprite takes them in order, the second reversed), the
+  // command's MovePos to the partner card's home and the target to the
+  // card ObjValue. No target when either card is missing or both are one.
+  void Prepare(TCommonObj *aAction) override;
+  // The card's move: the second card to start in a swap exchanges the two
+  // cards' homes and places in the list. False when nothing moves.
+  bool StartMove() override;
+  // Only the move step: the card takes its start outline shifted by the
+  // progress of the way to its destination.
+  void TimerProc(TAmmTimer *Sender) override;
+  // The card ends exactly on its destination.
+  void CountProc(TAmmTimer *Sender, bool &aContinue) override;
+  // The card bookkeeping of Prepare without a move, then a timer of a
+  // tenth of a second that only counts as one of the run's moves.
+  bool NoExec(TCommonObj *aAction);
+
+private:
+  void Bookkeep(bool aSetMove);
+  TActCardWorkExec *CardExec() const;
+  // A timer counted by the card executor and ending in its terminate
+  // handler.
+  void StartCounted(TActCardWorkExec &aExec, int32_t aStop, bool aMove);
+  // Stops the running timer and tells the executor it is gone (its end
+  // event still lowers the run count).
+  void DropTimer();
+  TActCardWorkExec *FExec = nullptr;
+  std::weak_ptr<int> FExecAlive;
+};
+
+class TCardSpriteEx : public TActSpriteEx {
+public:
+  explicit TCardSpriteEx(TCommonObj *aSelf);
+  // Prepare, then the card's move (never a pause). False when anything
+  // fails.
+  bool ActExec(TCommonObj *aAction) override;
+  bool NoExec(TCommonObj *aAction);
+  TCardProc *CardProc() const;
 };
 
 // Adds the two sprites of kind aKind a list placed from the palette keeps,
@@ -117,6 +175,10 @@ public:
   // "ファイル名" with a file (a placing from the palette) in author mode
   // adds the list's two card sprites.
   bool Data(const QString &aCommand, const QVariantList &aArg) override;
+  // In presentation the list's first card sprite takes the list's
+  // (ObjValue, Value2), the second the reverse; the work last driving the
+  // stored sprite becomes a swap.
+  void Open(int aPNo) override;
   // The composite's reader, then the list registers itself.
   void LoadFromStream(TStream &aStream) override;
   void LoadChildren(TStream &aStream) override;
@@ -128,6 +190,13 @@ public:
   TCommonObj *GetActWork() override { return nullptr; }
   TCommonObj *GetActSprite() override { return nullptr; }
   void SetActSprite(TCommonObj *) override {}
+
+  // The aIndex-th card sprite of the pool in pool order; null when none.
+  TCardSprite *CardSprite(int aIndex) const;
+  // The card sprite last read from the stored record.
+  TCardSprite *FSprite = nullptr;
+  // The cards whose moves have started in the current swap.
+  std::vector<TCommonObj *> FTargets;
 
 protected:
   TCardListBlock() : TCardListBlock(DefaultParam()) {}

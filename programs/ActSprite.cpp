@@ -523,6 +523,9 @@ void TActProc::CountProc(TAmmTimer *, bool &aContinue) {
 TActSpriteEx::TActSpriteEx(TCommonObj *aSelf)
     : TActEx(aSelf), FActProc(std::make_unique<TActProc>(aSelf)) {}
 
+TActSpriteEx::TActSpriteEx(TCommonObj *aSelf, std::unique_ptr<TActProc> aProc)
+    : TActEx(aSelf), FActProc(std::move(aProc)) {}
+
 TActSpriteEx::~TActSpriteEx() = default;
 
 double TActSpriteEx::CrrAngle() const {

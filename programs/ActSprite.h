@@ -159,6 +159,14 @@ public:
   bool FStopSW = false;
   TActItemEx *FCollisionObj = nullptr;
 
+protected:
+  TCommonObj *FSelf;
+  TCommonObj *FAction = nullptr;
+  TCommonObj *FTargetObj = nullptr;
+  std::vector<TRealPoint> FOrgPos;
+  TActTimer *FTimer = nullptr;
+  double FAnimRate = 0;
+
 private:
   // The reference point's index into the target's points; -1 for the
   // rotation centre.
@@ -171,13 +179,7 @@ private:
   void CheckCollision();
   void RestoreWork();
 
-  TCommonObj *FSelf;
-  TCommonObj *FAction = nullptr;
-  TCommonObj *FTargetObj = nullptr;
   std::unique_ptr<TActTrace> FActTrace;
-  std::vector<TRealPoint> FOrgPos;
-  TActTimer *FTimer = nullptr;
-  double FAnimRate = 0;
   std::unique_ptr<TActItemEx> FActItemEx;
 
   friend class TActSpriteEx;
@@ -205,6 +207,11 @@ public:
   double CrrAngle() const;
 
   TActProc *Proc() const { return FActProc.get(); }
+
+protected:
+  // An executor playing its motions through aProc (a process of a
+  // sprite kind of its own).
+  TActSpriteEx(TCommonObj *aSelf, std::unique_ptr<TActProc> aProc);
 
 private:
   std::unique_ptr<TActProc> FActProc;

@@ -297,6 +297,14 @@ protected:
     circuit->push_back(start.get());
     aBlock->Ex()->Exec(circuit, nullptr);
   }
+  // A list as placed from the palette, with its two card sprites, opened
+  // in presentation.
+  TCardListBlock *SpritedList() {
+    TCardListBlock *list = List();
+    AddListSprites(*list, TCardSprite::kKindName);
+    list->Open(1);
+    return list;
+  }
   // One tick of every card timer.
   void TickCards(TActCardWorkExec *aExec) {
     clock_.now += 32;
@@ -305,6 +313,7 @@ protected:
       timer->Wake();
     QCoreApplication::sendPostedEvents();
   }
+  void SwapMovesBothCards(bool aSprites);
   void TearDown() override {
     cardBlocks_.clear();
     CardTest::TearDown();
@@ -312,9 +321,17 @@ protected:
   std::vector<std::unique_ptr<TActCardBlock>> cardBlocks_;
 };
 
+// Played by the list's card sprites, and by the executor itself for a list
+// stored before lists kept card sprites.
 TEST_F(CardSwapTest, SwapMovesBothCardsThenStartsTheNextBlock) {
-  TCardListBlock *list = List();
-  list->Open(1);
+  for (const bool sprites : {true, false})
+    SwapMovesBothCards(sprites);
+}
+
+void CardSwapTest::SwapMovesBothCards(bool aSprites) {
+  SCOPED_TRACE(aSprites ? "card sprites" : "no card sprites");
+  TCardListBlock *list = aSprites ? SpritedList() : List();
+  if (!aSprites) list->Open(1);
   TNumberCard *a = list->getCard(0);
   TNumberCard *c = list->getCard(2);
   TActCardBlock *swap = CardBlock(coSwap, u'A', u'C');
@@ -358,8 +375,7 @@ TEST_F(CardSwapTest, SwapMovesBothCardsThenStartsTheNextBlock) {
 // both moves have ended and judges the new order (A > B only after A and C
 // changed places), starting its then-branch.
 TEST_F(CardSwapTest, SwapHandsOverToACardConditionOnTheNewOrder) {
-  TCardListBlock *list = List();
-  list->Open(1);
+  TCardListBlock *list = SpritedList();
   list->getCard(0)->FValue = QStringLiteral("3");
   list->getCard(1)->FValue = QStringLiteral("5");
   list->getCard(2)->FValue = QStringLiteral("7");
@@ -410,7 +426,9 @@ TEST_F(CardSwapTest, UndoTakesBackASwapAndATurn) {
       child->Open(1);
     return obj;
   };
-  auto *list = static_cast<TCardListBlock *>(put(NewObject<TCardListBlock>()));
+  std::unique_ptr<TCardListBlock> placed = NewObject<TCardListBlock>();
+  AddListSprites(*placed, TCardSprite::kKindName);
+  auto *list = static_cast<TCardListBlock *>(put(std::move(placed)));
   auto *shapes = static_cast<TShapeSpriteList *>(put(NewObject<TShapeSpriteList>()));
   TExUndo undo(book.get(), 50);
   undo.Open();
@@ -481,6 +499,79 @@ TEST_F(CardSwapTest, AnEndWorkOnACardSpriteRaisesTheCardsOfTheFirstActionWork) {
     EXPECT_FALSE(other->getCard(i)->Raised()) << i;
 }
 
+// The first sprite moves card A to C's home, the second C to A's, each
+// sprite keeping (its card, the partner); the work's own commands are
+// left as they were. Opened in presentation, the list gives its sprites
+// its (ObjValue, Value2) and the reverse.
+TEST_F(CardSwapTest, SwapIsPlayedByTheListsTwoCardSprites) {
+  TCardListBlock *list = List();
+  AddListSprites(*list, TCardSprite::kKindName);
+  list->Param.SetValue2(7);
+  list->Open(1);
+  TCardSprite *first = list->CardSprite(0);
+  TCardSprite *second = list->CardSprite(1);
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(list->CardSprite(2), nullptr);
+  EXPECT_EQ(first->Param.ObjValue(), 4);
+  EXPECT_EQ(first->Param.Value2(), 7);
+  EXPECT_EQ(second->Param.ObjValue(), 7);
+  EXPECT_EQ(second->Param.Value2(), 4);
+
+  TNumberCard *a = list->getCard(0);
+  TNumberCard *c = list->getCard(2);
+  TActCardBlock *swap = CardBlock(coSwap, u'A', u'C');
+  swap->SetActSprite(list);
+  swap->Commands()->MovePos = {3, 4};
+  RunInChain(swap);
+  TActCardWorkExec *exec = WorkExec(swap);
+  EXPECT_EQ(first->Param.ObjValue(), 0);
+  EXPECT_EQ(first->Param.Value2(), 2);
+  EXPECT_EQ(second->Param.ObjValue(), 2);
+  EXPECT_EQ(second->Param.Value2(), 0);
+  TActProc *p1 = first->Proc();
+  TActProc *p2 = second->Proc();
+  ASSERT_NE(p1->Timer(), nullptr);
+  ASSERT_NE(p2->Timer(), nullptr);
+  EXPECT_EQ(exec->Timers(), (std::vector<TActTimer *>{p1->Timer(), p2->Timer()}));
+  EXPECT_EQ(p1->TargetObj(), a);
+  EXPECT_EQ(p2->TargetObj(), c);
+  EXPECT_EQ(p1->MoveVector(), (TRealPoint{186, 50}));
+  EXPECT_EQ(p2->MoveVector(), (TRealPoint{50, 50}));
+  EXPECT_EQ(swap->Commands()->MovePos, (TRealPoint{3, 4}));
+  EXPECT_EQ(exec->RunCount(), 2);
+  for (int i = 0; i < 1000 && !exec->Timers().empty(); ++i)
+    TickCards(exec);
+  EXPECT_EQ(p1->Timer(), nullptr);
+  EXPECT_EQ(p2->Timer(), nullptr);
+  EXPECT_EQ(a->Polygon()[0], (TRealPoint{186, 50}));
+  EXPECT_EQ(c->Polygon()[0], (TRealPoint{50, 50}));
+  EXPECT_EQ(exec->RunCount(), 0);
+
+  // A raise runs the first sprite without motion; the next block waits
+  // for it.
+  TActCardBlock *raise = CardBlock(coRaise, u'B', u'D');
+  raise->SetActSprite(list);
+  TActSprite *sprite = Sprite(Target(400, 400));
+  TActBlock *next = Block(sprite);
+  next->Commands()->Command = {coMove_xy};
+  next->Commands()->MovePos = {10, 0};
+  raise->LinkBlock(next);
+  const std::vector<double> before = Lefts(list);
+  RunInChain(raise);
+  TActCardWorkExec *raiseExec = WorkExec(raise);
+  EXPECT_TRUE(list->getCard(1)->Raised());
+  EXPECT_TRUE(list->getCard(3)->Raised());
+  EXPECT_EQ(first->Param.ObjValue(), 1);
+  EXPECT_EQ(first->Param.Value2(), 3);
+  ASSERT_EQ(raiseExec->Timers().size(), 1u);
+  EXPECT_EQ(sprite->Proc()->Timer(), nullptr);
+  for (int i = 0; i < 100 && !raiseExec->Timers().empty(); ++i)
+    TickCards(raiseExec);
+  EXPECT_TRUE(raiseExec->Timers().empty());
+  EXPECT_EQ(Lefts(list), before);
+  EXPECT_NE(sprite->Proc()->Timer(), nullptr);
+}
+
 TEST_F(CardSwapTest, UnknownLetterMovesNothingAndRaiseMovesNothing) {
   TCardListBlock *list = List();
   list->Open(1);
@@ -491,6 +582,16 @@ TEST_F(CardSwapTest, UnknownLetterMovesNothingAndRaiseMovesNothing) {
     RunInChain(swap);
     EXPECT_TRUE(WorkExec(swap)->Timers().empty());
     EXPECT_EQ(Lefts(list), before);
+  }
+  // The same through card sprites; the same card twice too.
+  TCardListBlock *sprited = SpritedList();
+  for (auto [first, second] : {std::pair{u'A', u'K'}, {u'K', u'A'}, {u'\0', u'B'}, {u'C', u'C'}}) {
+    TActCardBlock *swap = CardBlock(coSwap, first, second);
+    swap->SetActSprite(sprited);
+    RunInChain(swap);
+    EXPECT_TRUE(WorkExec(swap)->Timers().empty());
+    EXPECT_EQ(Lefts(sprited), before);
+    EXPECT_EQ(Letters(sprited), QStringLiteral("ABCD"));
   }
   TActCardBlock *raise = CardBlock(coRaise, u'B', u'D');
   raise->SetActSprite(list);

@@ -74,6 +74,9 @@ bool WriteProgram(const QString &aFile) {
   turn->Move(TRealPoint{650, 130});
   turn->SetVisible(true);
 
+  // Its two card sprites, as a placing from the palette gives them.
+  cards->Data(QStringLiteral("ファイル名"), {QStringLiteral("ACTCARD.bmp")});
+  if (!cards->CardSprite(1)) return false;
   const char *values[] = {"3", "5", "7", "1"};
   for (int i = 0; i < 4; ++i) {
     if (!cards->getCard(i)) return false;

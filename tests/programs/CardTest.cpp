@@ -572,6 +572,39 @@ TEST_F(CardSwapTest, SwapIsPlayedByTheListsTwoCardSprites) {
   EXPECT_NE(sprite->Proc()->Timer(), nullptr);
 }
 
+// A page closed while its cards move frees the card list or the block
+// first: the other side forgets the moves without handing over.
+TEST_F(CardSwapTest, MovesOutliveNeitherTheListNorTheBlock) {
+  {
+    TCardListBlock *list = SpritedList();
+    TActCardBlock *swap = CardBlock(coSwap, u'A', u'C');
+    swap->SetActSprite(list);
+    RunInChain(swap);
+    TActCardWorkExec *exec = WorkExec(swap);
+    ASSERT_EQ(exec->Timers().size(), 2u);
+    TickCards(exec);
+    lists_.clear();
+    EXPECT_TRUE(exec->Timers().empty());
+    QCoreApplication::sendPostedEvents();
+  }
+  TCardListBlock *list = SpritedList();
+  TActCardBlock *swap = CardBlock(coSwap, u'A', u'C');
+  swap->SetActSprite(list);
+  RunInChain(swap);
+  TActProc *proc = list->CardSprite(0)->Proc();
+  ASSERT_NE(proc->Timer(), nullptr);
+  cardBlocks_.clear();
+  for (int i = 0; i < 1000 && proc->Timer(); ++i) {
+    clock_.now += 32;
+    for (int j = 0; j < 2; ++j)
+      if (TActTimer *timer = list->CardSprite(j)->Proc()->Timer()) timer->Wake();
+    QCoreApplication::sendPostedEvents();
+  }
+  EXPECT_EQ(proc->Timer(), nullptr);
+  EXPECT_EQ(list->getCard(0)->Polygon()[0], (TRealPoint{50, 50}));
+  EXPECT_EQ(Values(list), (QStringList{"2", "1", "0", "3"}));
+}
+
 TEST_F(CardSwapTest, UnknownLetterMovesNothingAndRaiseMovesNothing) {
   TCardListBlock *list = List();
   list->Open(1);

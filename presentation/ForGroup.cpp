@@ -7,6 +7,7 @@
 #include "core/model/ClassRegistry.h"
 #include "core/model/Interfaces.h"
 #include "core/model/KindNames.h"
+#include "core/model/Link.h"
 #include "core/model/MakeInfo.h"
 #include "core/model/ObjPool.h"
 #include "core/stream/MetaStream.h"
@@ -149,12 +150,7 @@ void TFor_Group::SetExeType(TActType aValue) {
 }
 
 TObjList TFor_Group::Members() {
-  TObjList members;
-  if (!FLink) return members;
-  const int n = FLink->LinkCount();
-  for (int i = 0; i < n; ++i)
-    if (TCommonObj *member = FLink->GetLink(i); member && member != this) members.push_back(member);
-  return members;
+  return PartnersBesides(FLink.get(), this);
 }
 
 // ---- TFor_GrpEx ----

@@ -8,6 +8,7 @@
 #include "core/model/BaseWindow.h"
 #include "core/model/ClassRegistry.h"
 #include "core/model/CustomMaker.h"
+#include "core/model/Link.h"
 #include "core/model/MakeInfo.h"
 #include "core/model/ObjPool.h"
 #include "core/support/RectOps.h"
@@ -142,12 +143,7 @@ void TParara::DrawObj(TCanvas &aCanvas, std::span<const TRealPoint> aPolygon) {
 }
 
 TObjList TParara::Frames() {
-  TObjList frames;
-  if (!FLink) return frames;
-  const int n = FLink->LinkCount();
-  for (int i = 0; i < n; ++i)
-    if (TCommonObj *frame = FLink->GetLink(i); frame && frame != this) frames.push_back(frame);
-  return frames;
+  return PartnersBesides(FLink.get(), this);
 }
 
 void TParara::Open(int aPNo) {
@@ -207,25 +203,6 @@ float TParara::GetVersion() const {
 
 bool TPararaLink::CanLink(TCommonObj *aObj) {
   return aObj && aObj != FSelf && !aObj->ObjInfo().ActType.Contains(awCustom);
-}
-
-bool TPararaLink::DoLink(TCommonObj *aObj) {
-  if (!aObj) return true;
-  if (!CanLink(aObj)) return false;
-  if (IsLinked(aObj))
-    RemoveLink(aObj);
-  else
-    AddLink(aObj);
-  return true;
-}
-
-void TPararaLink::AddLink(TCommonObj *aObj) {
-  if (!aObj || IsLinked(aObj)) return;
-  TAbObjPool *pool = GetPartners();
-  if (!pool || pool->Count() == 0)
-    ListPartner(aObj);
-  else
-    pool->Add(aObj);
 }
 
 // ---- Orders ----

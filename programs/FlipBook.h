@@ -20,6 +20,7 @@
 
 #include "core/drawable/ActionObj.h"
 #include "core/model/Link.h"
+#include "presentation/GroupLink.h"
 
 namespace lumora {
 
@@ -78,12 +79,13 @@ protected:
 
 // The frames, in the order they were linked; never an object of an
 // awCustom class nor the flip-book itself.
-class TPararaLink : public TMultiLink {
+// The frames' link: the group's link gesture (a frame linked again is
+// unlinked, frames kept in link order), for any object but the flip-book
+// itself and user-part members.
+class TPararaLink : public TGroupLink {
 public:
-  using TMultiLink::TMultiLink;
+  using TGroupLink::TGroupLink;
   bool CanLink(TCommonObj *aObj) override;
-  bool DoLink(TCommonObj *aObj) override;
-  void AddLink(TCommonObj *aObj) override;
 };
 
 class TPararaEx : public TExe {

@@ -318,6 +318,16 @@ void RemoveLinksIn(TCommonObj *aNode, TCommonObj *aObj, std::unordered_set<TComm
 
 } // namespace
 
+TObjList PartnersBesides(TLink *aLink, const TCommonObj *aSelf) {
+  TObjList partners;
+  if (!aLink) return partners;
+  const int n = aLink->LinkCount();
+  for (int i = 0; i < n; ++i)
+    if (TCommonObj *partner = aLink->GetLink(i); partner && partner != aSelf)
+      partners.push_back(partner);
+  return partners;
+}
+
 void RemoveLinksTo(TCommonObj *aRoot, TCommonObj *aObj) {
   if (!aRoot || !aObj) return;
   std::unordered_set<TCommonObj *> seen;

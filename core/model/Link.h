@@ -19,6 +19,7 @@
 #include <memory>
 
 #include "core/geometry/Geometry.h"
+#include "core/params/ObjTypes.h"
 #include "platform/graphics/Color.h"
 #include "platform/graphics/Types.h"
 
@@ -245,5 +246,9 @@ protected:
 // it. Composites are walked through their children; a composite that holds
 // itself is visited once.
 void RemoveLinksTo(TCommonObj *aRoot, TCommonObj *aObj);
+
+// The partners of aLink in link order, leaving out aSelf (an object whose
+// link lists itself); empty without a link.
+TObjList PartnersBesides(TLink *aLink, const TCommonObj *aSelf);
 
 } // namespace lumora

@@ -77,16 +77,5 @@ bool Read(const QString &aFile) {
 } // namespace
 
 int main(int argc, char **argv) {
-  if (argc != 3 || (std::strcmp(argv[1], "write") != 0 && std::strcmp(argv[1], "read") != 0)) {
-    std::fprintf(stderr, "usage: lumora_anim_book write|read FILE\n");
-    return 2;
-  }
-  QGuiApplication app(argc, argv);
-  // Start-up may change the current folder.
-  const QString file = QFileInfo(QString::fromLocal8Bit(argv[2])).absoluteFilePath();
-  tool::StartBookTool();
-  const bool done = std::strcmp(argv[1], "write") == 0 ? Write(file) : Read(file);
-  if (!done) std::fprintf(stderr, "lumora_anim_book: %s failed\n", argv[1]);
-  TCoreContext::Reset();
-  return done ? 0 : 1;
+  return tool::RunBookTool(argc, argv, "lumora_anim_book", {{"write", Write}, {"read", Read}});
 }

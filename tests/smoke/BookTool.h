@@ -1,8 +1,13 @@
 #pragma once
 // What the small book tools of the end-to-end checks share: the program's
 // classes and system state started as the program starts them.
+#include <QFileInfo>
+#include <QGuiApplication>
 #include <QString>
+#include <cstdio>
+#include <cstring>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 
 #include "app/ProgramClasses.h"
@@ -73,6 +78,44 @@ inline TCommonObj *PlaceStamp(TMetaPage *aPage, const QString &aFile, int aSize,
   made->Move(TRealPoint{x - at.Left, y - at.Top});
   made->ReMake();
   return aPage->AddObj(std::move(made));
+}
+
+// One command of a book tool: `TOOL NAME FILE` runs Run on FILE made
+// absolute (start-up may change the current folder), or on the argument as
+// given when Raw.
+struct TToolCommand {
+  const char *Name;
+  std::function<bool(const QString &)> Run;
+  bool Raw = false;
+};
+
+// The whole `main` of a book tool taking `COMMAND FILE`: checks the
+// arguments (usage and 2 otherwise), starts the program's classes, runs the
+// command and says when it failed (1) or not (0). aMoreUsage is appended to
+// the usage line for commands the tool handles itself.
+inline int RunBookTool(int argc, char **argv, const char *aTool,
+                       std::initializer_list<TToolCommand> aCommands, const char *aMoreUsage = "") {
+  const TToolCommand *command = nullptr;
+  for (const TToolCommand &c : aCommands)
+    if (argc == 3 && std::strcmp(argv[1], c.Name) == 0) command = &c;
+  if (!command) {
+    std::fprintf(stderr, "usage: %s ", aTool);
+    const char *bar = "";
+    for (const TToolCommand &c : aCommands) {
+      std::fprintf(stderr, "%s%s", bar, c.Name);
+      bar = "|";
+    }
+    std::fprintf(stderr, " FILE%s\n", aMoreUsage);
+    return 2;
+  }
+  QGuiApplication app(argc, argv);
+  const QString arg = QString::fromLocal8Bit(argv[2]);
+  const QString file = command->Raw ? arg : QFileInfo(arg).absoluteFilePath();
+  StartBookTool();
+  const bool done = command->Run(file);
+  if (!done) std::fprintf(stderr, "%s: %s failed\n", aTool, argv[1]);
+  TCoreContext::Reset();
+  return done ? 0 : 1;
 }
 
 } // namespace lumora::tool

@@ -119,23 +119,12 @@ bool Read(const QString &aFile) {
 } // namespace
 
 int main(int argc, char **argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: lumora_cards_book empty|program|read FILE\n");
-    return 2;
-  }
-  QGuiApplication app(argc, argv);
-  // Start-up may change the current folder.
-  const QString file = QFileInfo(QString::fromLocal8Bit(argv[2])).absoluteFilePath();
-  tool::StartBookTool();
-  bool done = false;
-  if (std::strcmp(argv[1], "empty") == 0) {
-    std::unique_ptr<TAuthorBook> book = tool::GreenBook();
-    done = tool::SaveAndClose(*book, file);
-  } else if (std::strcmp(argv[1], "program") == 0) {
-    done = WriteProgram(file);
-  } else if (std::strcmp(argv[1], "read") == 0) {
-    done = Read(file);
-  }
-  TCoreContext::Reset();
-  return done ? 0 : 1;
+  return tool::RunBookTool(argc, argv, "lumora_cards_book",
+                           {{"empty",
+                             [](const QString &aFile) {
+                               std::unique_ptr<TAuthorBook> book = tool::GreenBook();
+                               return tool::SaveAndClose(*book, aFile);
+                             }},
+                            {"program", WriteProgram},
+                            {"read", Read}});
 }

@@ -99,25 +99,13 @@ bool Read(const QString &aFile) {
 } // namespace
 
 int main(int argc, char **argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: lumora_chain_book write|read FILE | tile CAPTION\n");
-    return 2;
-  }
-  QGuiApplication app(argc, argv);
-  if (std::strcmp(argv[1], "tile") == 0) {
+  if (argc == 3 && std::strcmp(argv[1], "tile") == 0) {
+    QGuiApplication app(argc, argv);
     const QImage tile = CaptionTile(QString::fromUtf8(argv[2]));
     const QColor face = tile.pixelColor(tile.width() / 2, 4);
     std::printf("%d,%d,%d\n", face.red(), face.green(), face.blue());
     return 0;
   }
-  // Start-up may change the current folder.
-  const QString file = QFileInfo(QString::fromLocal8Bit(argv[2])).absoluteFilePath();
-  tool::StartBookTool();
-  bool done = false;
-  if (std::strcmp(argv[1], "write") == 0)
-    done = Write(file);
-  else if (std::strcmp(argv[1], "read") == 0)
-    done = Read(file);
-  TCoreContext::Reset();
-  return done ? 0 : 1;
+  return tool::RunBookTool(argc, argv, "lumora_chain_book", {{"write", Write}, {"read", Read}},
+                           " | tile CAPTION");
 }

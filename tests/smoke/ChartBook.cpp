@@ -149,19 +149,6 @@ bool Read(const QString &aFile) {
 } // namespace
 
 int main(int argc, char **argv) {
-  const char *what = argc == 3 ? argv[1] : "";
-  const bool write = std::strcmp(what, "write") == 0;
-  const bool band = std::strcmp(what, "band") == 0;
-  if (argc != 3 || (!write && !band && std::strcmp(what, "read") != 0)) {
-    std::fprintf(stderr, "usage: lumora_chart_book write|band|read FILE\n");
-    return 2;
-  }
-  QGuiApplication app(argc, argv);
-  // Start-up may change the current folder.
-  const QString file = QFileInfo(QString::fromLocal8Bit(argv[2])).absoluteFilePath();
-  tool::StartBookTool();
-  const bool done = write ? WritePie(file) : band ? WriteBand(file) : Read(file);
-  if (!done) std::fprintf(stderr, "lumora_chart_book: %s failed\n", what);
-  TCoreContext::Reset();
-  return done ? 0 : 1;
+  return tool::RunBookTool(argc, argv, "lumora_chart_book",
+                           {{"write", WritePie}, {"band", WriteBand}, {"read", Read}});
 }

@@ -176,31 +176,21 @@ bool Read(const QString &aFile, bool aStyle) {
 } // namespace
 
 int main(int argc, char **argv) {
-  const bool write = argc == 3 && std::strcmp(argv[1], "write") == 0;
-  const bool adsorbing = argc == 3 && std::strcmp(argv[1], "write-adsorbing") == 0;
-  const bool grouped = argc == 3 && std::strcmp(argv[1], "write-group") == 0;
-  const bool styled = argc == 3 && std::strcmp(argv[1], "read-style") == 0;
-  if (argc != 3 || (!write && !adsorbing && !grouped && !styled &&
-                    std::strcmp(argv[1], "read") != 0 && std::strcmp(argv[1], "tile") != 0)) {
-    std::fprintf(stderr, "usage: lumora_figure_book write|write-adsorbing|write-group|read|"
-                         "read-style FILE | tile CAPTION\n");
-    return 2;
-  }
-  QGuiApplication app(argc, argv);
-  if (std::strcmp(argv[1], "tile") == 0) {
+  if (argc == 3 && std::strcmp(argv[1], "tile") == 0) {
+    QGuiApplication app(argc, argv);
     // Inside the tile's rounded frame, clear of the caption.
     const QColor colour = CaptionTile(QString::fromUtf8(argv[2])).pixelColor(6, 6);
     std::printf("%d,%d,%d\n", colour.red(), colour.green(), colour.blue());
     return 0;
   }
-  // Start-up may change the current folder.
-  const QString file = QFileInfo(QString::fromLocal8Bit(argv[2])).absoluteFilePath();
-  tool::StartBookTool();
-  const TBookKind kind = grouped     ? TBookKind::Group
-                         : adsorbing ? TBookKind::Adsorbing
-                                     : TBookKind::Empty;
-  const bool done = write || adsorbing || grouped ? Write(file, kind) : Read(file, styled);
-  if (!done) std::fprintf(stderr, "lumora_figure_book: %s failed\n", argv[1]);
-  TCoreContext::Reset();
-  return done ? 0 : 1;
+  const auto write = [](TBookKind aKind) {
+    return [aKind](const QString &aFile) { return Write(aFile, aKind); };
+  };
+  return tool::RunBookTool(argc, argv, "lumora_figure_book",
+                           {{"write", write(TBookKind::Empty)},
+                            {"write-adsorbing", write(TBookKind::Adsorbing)},
+                            {"write-group", write(TBookKind::Group)},
+                            {"read", [](const QString &aFile) { return Read(aFile, false); }},
+                            {"read-style", [](const QString &aFile) { return Read(aFile, true); }}},
+                           " | tile CAPTION");
 }

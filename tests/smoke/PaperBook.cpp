@@ -100,17 +100,5 @@ bool Read(const QString &aFile) {
 } // namespace
 
 int main(int argc, char **argv) {
-  const bool write = argc == 3 && std::strcmp(argv[1], "write") == 0;
-  if (argc != 3 || (!write && std::strcmp(argv[1], "read") != 0)) {
-    std::fprintf(stderr, "usage: lumora_paper_book write|read FILE\n");
-    return 2;
-  }
-  QGuiApplication app(argc, argv);
-  // Start-up may change the current folder.
-  const QString file = QFileInfo(QString::fromLocal8Bit(argv[2])).absoluteFilePath();
-  tool::StartBookTool();
-  const bool done = write ? Write(file) : Read(file);
-  if (!done) std::fprintf(stderr, "lumora_paper_book: %s failed\n", argv[1]);
-  TCoreContext::Reset();
-  return done ? 0 : 1;
+  return tool::RunBookTool(argc, argv, "lumora_paper_book", {{"write", Write}, {"read", Read}});
 }

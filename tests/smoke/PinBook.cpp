@@ -104,23 +104,7 @@ bool Read(const QString &aFile) {
 } // namespace
 
 int main(int argc, char **argv) {
-  const char *commands[] = {"write", "read", "empty", "read-note"};
-  int command = -1;
-  for (int k = 0; k < 4 && argc == 3; ++k)
-    if (std::strcmp(argv[1], commands[k]) == 0) command = k;
-  if (command < 0) {
-    std::fprintf(stderr, "usage: lumora_pin_book write|read|empty|read-note FILE\n");
-    return 2;
-  }
-  QGuiApplication app(argc, argv);
-  // Start-up may change the current folder.
-  const QString file = QFileInfo(QString::fromLocal8Bit(argv[2])).absoluteFilePath();
-  tool::StartBookTool();
-  const bool done = command == 0   ? Write(file)
-                    : command == 1 ? Read(file)
-                    : command == 2 ? WriteEmpty(file)
-                                   : ReadNotes(file);
-  if (!done) std::fprintf(stderr, "lumora_pin_book: %s failed\n", argv[1]);
-  TCoreContext::Reset();
-  return done ? 0 : 1;
+  return tool::RunBookTool(
+      argc, argv, "lumora_pin_book",
+      {{"write", Write}, {"read", Read}, {"empty", WriteEmpty}, {"read-note", ReadNotes}});
 }

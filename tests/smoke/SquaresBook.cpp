@@ -148,29 +148,10 @@ bool Saved(const QString &aFile) {
 } // namespace
 
 int main(int argc, char **argv) {
-  const char *what = argc == 3 ? argv[1] : "";
-  const bool known = std::strcmp(what, "write") == 0 || std::strcmp(what, "read") == 0 ||
-                     std::strcmp(what, "tile") == 0 || std::strcmp(what, "present") == 0 ||
-                     std::strcmp(what, "saved") == 0;
-  if (!known) {
-    std::fprintf(stderr, "usage: lumora_squares_book write|read|present|saved FILE | tile KIND\n");
-    return 2;
-  }
-  QGuiApplication app(argc, argv);
-  const QString arg = QString::fromLocal8Bit(argv[2]);
-  // Start-up may change the current folder.
-  const QString file = QFileInfo(arg).absoluteFilePath();
-  tool::StartBookTool();
-  bool done = false;
-  if (std::strcmp(what, "write") == 0 || std::strcmp(what, "present") == 0)
-    done = Write(file, std::strcmp(what, "present") == 0);
-  else if (std::strcmp(what, "saved") == 0)
-    done = Saved(file);
-  else if (std::strcmp(what, "read") == 0)
-    done = Read(file);
-  else
-    done = Tile(arg);
-  if (!done) std::fprintf(stderr, "lumora_squares_book: %s failed\n", what);
-  TCoreContext::Reset();
-  return done ? 0 : 1;
+  return tool::RunBookTool(argc, argv, "lumora_squares_book",
+                           {{"write", [](const QString &aFile) { return Write(aFile, false); }},
+                            {"present", [](const QString &aFile) { return Write(aFile, true); }},
+                            {"saved", Saved},
+                            {"read", Read},
+                            {"tile", Tile, true}});
 }

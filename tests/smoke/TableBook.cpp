@@ -91,25 +91,13 @@ bool Read(const QString &aFile) {
 } // namespace
 
 int main(int argc, char **argv) {
-  const bool known =
-      argc == 3 && (std::strcmp(argv[1], "write") == 0 || std::strcmp(argv[1], "read") == 0 ||
-                    std::strcmp(argv[1], "tile") == 0);
-  if (!known) {
-    std::fprintf(stderr, "usage: lumora_table_book write|read FILE | tile CAPTION\n");
-    return 2;
-  }
-  QGuiApplication app(argc, argv);
-  if (std::strcmp(argv[1], "tile") == 0) {
+  if (argc == 3 && std::strcmp(argv[1], "tile") == 0) {
+    QGuiApplication app(argc, argv);
     // Inside the tile's rounded frame, clear of the caption.
     const QColor colour = CaptionTile(QString::fromUtf8(argv[2])).pixelColor(6, 6);
     std::printf("%d,%d,%d\n", colour.red(), colour.green(), colour.blue());
     return 0;
   }
-  // Start-up may change the current folder.
-  const QString file = QFileInfo(QString::fromLocal8Bit(argv[2])).absoluteFilePath();
-  tool::StartBookTool();
-  const bool done = std::strcmp(argv[1], "write") == 0 ? Write(file) : Read(file);
-  if (!done) std::fprintf(stderr, "lumora_table_book: %s failed\n", argv[1]);
-  TCoreContext::Reset();
-  return done ? 0 : 1;
+  return tool::RunBookTool(argc, argv, "lumora_table_book", {{"write", Write}, {"read", Read}},
+                           " | tile CAPTION");
 }

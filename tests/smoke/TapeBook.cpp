@@ -139,31 +139,9 @@ bool Read(const QString &aFile, bool aLinked) {
 } // namespace
 
 int main(int argc, char **argv) {
-  const char *commands[] = {"write", "read", "linked", "read-linked"};
-  int command = -1;
-  for (int k = 0; k < 4 && argc == 3; ++k)
-    if (std::strcmp(argv[1], commands[k]) == 0) command = k;
-  if (command < 0) {
-    std::fprintf(stderr, "usage: lumora_tape_book write|read|linked|read-linked FILE\n");
-    return 2;
-  }
-  QGuiApplication app(argc, argv);
-  // Start-up may change the current folder.
-  const QString file = QFileInfo(QString::fromLocal8Bit(argv[2])).absoluteFilePath();
-  tool::StartBookTool();
-  bool done = false;
-  switch (command) {
-  case 0:
-    done = WriteRed(file);
-    break;
-  case 2:
-    done = WriteLinked(file);
-    break;
-  default:
-    done = Read(file, command == 3);
-    break;
-  }
-  if (!done) std::fprintf(stderr, "lumora_tape_book: %s failed\n", argv[1]);
-  TCoreContext::Reset();
-  return done ? 0 : 1;
+  return tool::RunBookTool(argc, argv, "lumora_tape_book",
+                           {{"write", WriteRed},
+                            {"read", [](const QString &f) { return Read(f, false); }},
+                            {"linked", WriteLinked},
+                            {"read-linked", [](const QString &f) { return Read(f, true); }}});
 }

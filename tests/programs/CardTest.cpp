@@ -516,10 +516,7 @@ TEST_F(CardSwapTest, SwapIsPlayedByTheListsTwoCardSprites) {
   TCardSprite *second = list->CardSprite(1);
   ASSERT_NE(second, nullptr);
   EXPECT_EQ(list->CardSprite(2), nullptr);
-  EXPECT_EQ(first->Param.ObjValue(), 4);
-  EXPECT_EQ(first->Param.Value2(), 7);
-  EXPECT_EQ(second->Param.ObjValue(), 7);
-  EXPECT_EQ(second->Param.Value2(), 4);
+  EXPECT_EQ(SpriteIndexes(list), (TIndexes{{4, 7}, {7, 4}}));
 
   TNumberCard *a = list->getCard(0);
   TNumberCard *c = list->getCard(2);
@@ -528,10 +525,7 @@ TEST_F(CardSwapTest, SwapIsPlayedByTheListsTwoCardSprites) {
   swap->Commands()->MovePos = {3, 4};
   RunInChain(swap);
   TActCardWorkExec *exec = WorkExec(swap);
-  EXPECT_EQ(first->Param.ObjValue(), 0);
-  EXPECT_EQ(first->Param.Value2(), 2);
-  EXPECT_EQ(second->Param.ObjValue(), 2);
-  EXPECT_EQ(second->Param.Value2(), 0);
+  EXPECT_EQ(SpriteIndexes(list), (TIndexes{{0, 2}, {2, 0}}));
   TActProc *p1 = first->Proc();
   TActProc *p2 = second->Proc();
   ASSERT_NE(p1->Timer(), nullptr);

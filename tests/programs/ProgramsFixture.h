@@ -19,6 +19,7 @@
 #include "platform/system/TickClock.h"
 #include "programs/ActBlock.h"
 #include "programs/ActCollision.h"
+#include "programs/ActItemList.h"
 #include "programs/ActSprite.h"
 #include "programs/ActTimer.h"
 #include "programs/ProgramClasses.h"
@@ -118,6 +119,15 @@ protected:
     next->Commands()->MovePos = {10, 0};
     aBlock->LinkBlock(next);
     return sprite;
+  }
+  // The (ObjValue, Value2) of a card or shape list's two sprites: the
+  // indexes of the item each moves and of its partner.
+  using TIndexes = std::vector<std::pair<int32_t, int32_t>>;
+  static TIndexes SpriteIndexes(TItemList *aList) {
+    TIndexes all;
+    for (int i = 0; TListSprite *sprite = aList->ListSprite(i); ++i)
+      all.emplace_back(sprite->Param.ObjValue(), sprite->Param.Value2());
+    return all;
   }
   // Runs a block as a program reaches it (not alone).
   static void RunInChain(TCommonObj *aBlock) {

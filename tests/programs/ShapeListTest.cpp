@@ -258,12 +258,8 @@ TEST_F(ShapeSwapTest, SwapIsPlayedByTheListsTwoShapeSprites) {
   list->Open(1);
   TActShapeSprite *first = list->ShapeSprite(0);
   TActShapeSprite *second = list->ShapeSprite(1);
+  EXPECT_EQ(SpriteIndexes(list), (TIndexes{{4, 7}, {7, 4}}));
   ASSERT_NE(second, nullptr);
-  EXPECT_EQ(list->ShapeSprite(2), nullptr);
-  EXPECT_EQ(first->Param.ObjValue(), 4);
-  EXPECT_EQ(first->Param.Value2(), 7);
-  EXPECT_EQ(second->Param.ObjValue(), 7);
-  EXPECT_EQ(second->Param.Value2(), 4);
   ASSERT_NE(dynamic_cast<TActShapeSpriteEx *>(first->Ex()), nullptr);
   EXPECT_NE(dynamic_cast<TActShapeProc *>(first->Proc()), nullptr);
 
@@ -275,10 +271,7 @@ TEST_F(ShapeSwapTest, SwapIsPlayedByTheListsTwoShapeSprites) {
   RunInChain(swap);
   TActCardWorkExec *exec = WorkExec(swap);
   ASSERT_NE(exec, nullptr);
-  EXPECT_EQ(first->Param.ObjValue(), 0);
-  EXPECT_EQ(first->Param.Value2(), 2);
-  EXPECT_EQ(second->Param.ObjValue(), 2);
-  EXPECT_EQ(second->Param.Value2(), 0);
+  EXPECT_EQ(SpriteIndexes(list), (TIndexes{{0, 2}, {2, 0}}));
   TActProc *p1 = first->Proc();
   TActProc *p2 = second->Proc();
   ASSERT_NE(p1->Timer(), nullptr);

@@ -3,19 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/drawable/DummyDrawObj.h"
 #include "core/model/ClassRegistry.h"
-#include "core/model/CoreContext.h"
 #include "core/model/CustomMaker.h"
-#include "core/model/MakeInfo.h"
 #include "core/model/ObjPool.h"
 #include "core/stream/MetaStream.h"
-#include "core/system/SysContext.h"
 #include "platform/graphics/Canvas.h"
-#include "programs/ActBlock.h"
-#include "programs/ActCardBlock.h"
 #include "programs/ActCommands.h"
-#include "programs/ActSprite.h"
 
 namespace lumora {
 

@@ -4,7 +4,6 @@
 
 #include "core/drawable/DrawExe.h"
 #include "core/model/ClassRegistry.h"
-#include "core/model/CoreContext.h"
 #include "core/model/CustomMaker.h"
 #include "core/model/LeafObj.h"
 #include "core/model/MakeInfo.h"

@@ -132,24 +132,10 @@ TCommonObj *TActCardWorkExec::ListOf() const {
 
 namespace {
 
-// One card or shape of a list and its home.
-struct TSwapItem {
-  TCommonObj *Obj = nullptr;
-  TRealPoint *Home = nullptr;
-};
-
-TSwapItem ItemOf(TCommonObj *aList, int aIndex) {
-  if (auto *cards = dynamic_cast<TCardListBlock *>(aList))
-    if (TNumberCard *card = cards->getCard(aIndex)) return {card, &card->FOrgPos};
-  if (auto *shapes = dynamic_cast<TShapeSpriteList *>(aList))
-    if (TActShape *shape = shapes->getShape(aIndex)) return {shape, &shape->FOrgPos};
-  return {};
-}
-
-// Whether aSprite is a card sprite that plays card moves (one made for
+// Whether aSprite is a list's sprite that plays item moves (one made for
 // presentation).
-bool PlaysCards(TCardSprite *aSprite) {
-  return aSprite && dynamic_cast<TCardSpriteEx *>(aSprite->Ex());
+bool PlaysMoves(TListSprite *aSprite) {
+  return aSprite && dynamic_cast<TListSpriteEx *>(aSprite->Ex());
 }
 
 } // namespace
@@ -167,13 +153,8 @@ bool TActCardWorkExec::Exec(TCircuit &aCircuit, TCommonObj *) {
   auto *cards = dynamic_cast<TCardListBlock *>(list);
   // Only number cards are raised by a command.
   if (cards && commands.Command.Contains(coRaise)) done = ExecCardAct(*cards, a, b);
-  if (list && commands.Command.Contains(coSwap)) {
-    // A list stored before it kept card sprites has its moves played here.
-    if (cards && PlaysCards(cards->CardSprite(0)) && PlaysCards(cards->CardSprite(1)))
-      done = ExecSwapCard(*cards) || done;
-    else
-      done = ExecSwap(list, a, b) || done;
-  }
+  auto *items = dynamic_cast<TItemList *>(list);
+  if (items && commands.Command.Contains(coSwap)) done = ExecSwapCard(*items, a, b) || done;
   // Nothing moves: the program goes on at once.
   if (FRunCount == 0) MoveEnded();
   return done;
@@ -187,26 +168,31 @@ bool TActCardWorkExec::ExecCardAct(TCardListBlock &aList, int a, int b) {
       raised = true;
     }
   if (TCardSprite *sprite = aList.CardSprite(0))
-    if (auto *ex = dynamic_cast<TCardSpriteEx *>(sprite->Ex())) ex->NoExec(Owner());
+    if (auto *ex = dynamic_cast<TListSpriteEx *>(sprite->Ex())) ex->NoExec(Owner());
   return raised;
 }
 
-bool TActCardWorkExec::ExecSwapCard(TCardListBlock &aList) {
-  auto *work = static_cast<TActWork *>(Owner());
-  const TActCommands &commands = work->ActCommand();
-  TNumberCard *first = aList.getCard(CardIndexOf(commands.Option.Chars(0)));
-  TNumberCard *second = aList.getCard(CardIndexOf(commands.Option.Chars(1)));
+bool TActCardWorkExec::ExecSwapCard(TItemList &aList, int a, int b) {
+  TListItem *first = aList.Item(a);
+  TListItem *second = aList.Item(b);
   if (!first || !second || first == second) return false;
-  // The list as it was is one undo step: undo puts the cards back in
+  // The list as it was is one undo step: undo puts the items back in
   // their places and order.
   if (IExecUndo *undo = ExecUndo()) undo->Action(&aList, false);
-  aList.FTargets.clear();
-  const bool started = CardSpriteAct(aList.CardSprite(0));
-  return CardSpriteAct(aList.CardSprite(1)) || started;
+  if (PlaysMoves(aList.ListSprite(0)) && PlaysMoves(aList.ListSprite(1))) {
+    aList.FTargets.clear();
+    const bool started = CardSpriteAct(aList.ListSprite(0));
+    return CardSpriteAct(aList.ListSprite(1)) || started;
+  }
+  // A list stored before it kept its sprites has its moves played here.
+  StartMove(first, second->FOrgPos);
+  StartMove(second, first->FOrgPos);
+  aList.SwapItems(*first, *second);
+  return true;
 }
 
 bool TActCardWorkExec::CardSpriteAct(TCommonObj *aSprite) {
-  auto *ex = aSprite ? dynamic_cast<TCardSpriteEx *>(aSprite->Ex()) : nullptr;
+  auto *ex = aSprite ? dynamic_cast<TListSpriteEx *>(aSprite->Ex()) : nullptr;
   if (!ex) return false;
   SingleCommand(coShow, aSprite);
   TActCommands &commands = static_cast<TActWork *>(Owner())->ActCommand();
@@ -220,33 +206,6 @@ bool TActCardWorkExec::CardSpriteAct(TCommonObj *aSprite) {
   }
   commands.Assigne(saved);
   return started;
-}
-
-bool TActCardWorkExec::ExecSwap(TCommonObj *aList, int a, int b) {
-  const TSwapItem first = ItemOf(aList, a);
-  const TSwapItem second = ItemOf(aList, b);
-  if (!first.Obj || !second.Obj || first.Obj == second.Obj) return false;
-  const TRealPoint firstHome = *first.Home;
-  const TRealPoint secondHome = *second.Home;
-  // The list as it was is one undo step: undo puts the cards back in
-  // their places and order.
-  if (IExecUndo *undo = ExecUndo()) undo->Action(aList, false);
-  StartMove(first.Obj, secondHome);
-  StartMove(second.Obj, firstHome);
-  // The homes and the places in the list change at once, so that the
-  // letters follow the new order.
-  *first.Home = secondHome;
-  *second.Home = firstHome;
-  if (TOwnedObjPool *pool = aList->OwnedPool()) {
-    const int i = pool->IndexOf(first.Obj);
-    const int j = pool->IndexOf(second.Obj);
-    if (i >= 0 && j >= 0) {
-      pool->Move(i, j);
-      pool->Move(j + (i < j ? -1 : 1), i);
-    }
-  }
-  aList->ReMake();
-  return true;
 }
 
 void TActCardWorkExec::StartMove(TCommonObj *aCard, TRealPoint aDest) {

@@ -10,6 +10,7 @@ namespace lumora {
 
 class TActTimer;
 class TCardListBlock;
+class TItemList;
 class TObjClassList;
 
 class TActCardBlock : public TActBlock {
@@ -35,10 +36,10 @@ protected:
   TActCardWork() = default;
 };
 
-// The executor of a card work: raises, or has the card list's two card
-// sprites play the two moves of a swap (a list without card sprites, and a
-// shape list, have their moves played here on tick timers); the last move
-// to end hands over to the next block.
+// The executor of a card work (and of a shape work): raises cards, or has
+// the list's two sprites play the two moves of a swap (a list stored
+// without its sprites has its moves played here on tick timers); the last
+// move to end hands over to the next block.
 class TActCardWorkExec : public TActWorkExec {
 public:
   using TActWorkExec::TActWorkExec;
@@ -65,15 +66,16 @@ public:
   std::weak_ptr<int> Alive() const { return FAlive; }
 
 private:
-  // Both card sprites of aList play the swap.
-  bool ExecSwapCard(TCardListBlock &aList);
+  // The items of letters a and b swap places: both sprites of aList play
+  // the moves, or, for a list stored without its sprites, the executor
+  // itself on tick timers.
+  bool ExecSwapCard(TItemList &aList, int a, int b);
   // The named cards are raised; a list with card sprites runs its first
   // without motion, which the run waits for.
   bool ExecCardAct(TCardListBlock &aList, int a, int b);
   // aSprite plays the work on a copy of its commands, so that the move's
   // destination is not kept in the work.
   bool CardSpriteAct(TCommonObj *aSprite);
-  bool ExecSwap(TCommonObj *aList, int a, int b);
   // One card glides to aDest; its timer's end lowers the run count.
   void StartMove(TCommonObj *aCard, TRealPoint aDest);
   void MoveEnded();

@@ -4,14 +4,12 @@
 
 #include "core/drawable/DrawExe.h"
 #include "core/model/ClassRegistry.h"
-#include "core/model/CoreContext.h"
 #include "core/model/CustomMaker.h"
 #include "core/model/LeafObj.h"
 #include "core/model/MakeInfo.h"
 #include "core/model/ObjPool.h"
 #include "core/stream/MetaStream.h"
 #include "platform/graphics/Canvas.h"
-#include "programs/ActCards.h"
 #include "programs/ActSprite.h"
 #include "shell/input/MouseEvents.h"
 
@@ -32,10 +30,6 @@ TObjParam ShapeParam(const char16_t *aKind) {
   param.Coating = true;
   param.SetValue2(16); // {tfFront}
   return param;
-}
-
-TActBlockList *Registry() {
-  return TCoreContext::Optional<TActBlockList>();
 }
 
 // The executor of a shape list in presentation: an action shows, hides or
@@ -74,16 +68,8 @@ TObjParam TActShape::DefaultParam() {
   return param;
 }
 
-TActShape::TActShape(const TObjParam &aParam) : TCustomRect(aParam) {
-  Param.ObjName = QString::fromUtf16(kKindName);
+TActShape::TActShape(const TObjParam &aParam) : TListItem(aParam, kKindName, 50, 50) {
   FBackColor = aParam.FaceColor;
-  FPolygon = {{0, 0}, {50, 0}, {50, 50}, {0, 50}};
-  FBoundsRect = RealPointsBounds(FPolygon);
-  FVisible = true;
-}
-
-TActShape::~TActShape() {
-  if (TActBlockList *registry = Registry()) registry->RemoveInfo(this);
 }
 
 void TActShape::DoRaise(bool aRaise) {
@@ -143,11 +129,6 @@ void TActShape::DrawObj(TCanvas &aCanvas, std::span<const TRealPoint> aPolygon) 
   aCanvas.TextOut(r.Left + (r.Right - r.Left - w) / 2, r.Top + (height - h) / 2, text);
 }
 
-void TActShape::Open(int aPNo) {
-  TCustomRect::Open(aPNo);
-  if (GetMakeInfo().SysMode == smExec && !FPolygon.empty()) FOrgPos = FPolygon[0];
-}
-
 TRect TActShape::GetBoundsRect() const {
   const TRect r = TCustomRect::GetBoundsRect();
   return {r.Left - 10, r.Top - 10, r.Right + 10, r.Bottom + 10};
@@ -167,12 +148,7 @@ void TActShape::LoadOption(TMetaStream &aStream) {
   aStream.ReadBuffer(back);
   FFrontTx = front;
   FBackTx = back;
-  if (aStream.Remaining() <= 0) return;
-  aStream.ReadBuffer(FOrder);
-  std::vector<TRealPoint> home;
-  aStream.ReadBuffer(home);
-  if (!home.empty()) FOrgPos = home.front();
-  if (aStream.Remaining() < 4) return;
+  if (!LoadPlace(aStream) || aStream.Remaining() < 4) return;
   int32_t colour = 0;
   aStream.ReadBuffer(colour);
   FBackColor = TColor(colour);
@@ -182,8 +158,7 @@ void TActShape::SaveOption(TMetaStream &aStream) {
   TCustomRect::SaveOption(aStream);
   aStream.WriteBuffer(FFrontTx);
   aStream.WriteBuffer(FBackTx);
-  aStream.WriteBuffer(FOrder);
-  aStream.WriteBuffer(std::vector<TRealPoint>{FOrgPos});
+  SavePlace(aStream);
   aStream.WriteBuffer(int32_t(FBackColor));
 }
 
@@ -208,95 +183,28 @@ TObjParam TShapeSpriteList::DefaultParam() {
   return param;
 }
 
-TShapeSpriteList::TShapeSpriteList(const TObjParam &aParam) : TExContnr(aParam) {
-  Param.ObjName = QString::fromUtf16(kKindName);
-  FPolygon = {{50, 50}, {350, 50}, {350, 100}, {50, 100}};
-  FBoundsRect = RealPointsBounds(FPolygon);
-  FVisible = true;
+namespace {
+
+const TListKinds kShapeKinds{TActShape::kKindName, TActShapeSprite::kKindName, IsKindOf<TActShape>,
+                             IsKindOf<TActShapeSprite>};
+
+} // namespace
+
+TShapeSpriteList::TShapeSpriteList(const TObjParam &aParam)
+    : TItemList(aParam, kKindName, kShapeKinds, {{50, 50}, {350, 50}, {350, 100}, {50, 100}}) {}
+
+void TShapeSpriteList::Number(TListItem &aItem, int aIndex) const {
+  static_cast<TActShape &>(aItem).FBackTx = QString::number(aIndex);
 }
 
-TShapeSpriteList::~TShapeSpriteList() {
-  if (TActBlockList *registry = Registry()) registry->RemoveInfo(this);
-}
-
-void TShapeSpriteList::AfterConstruction() {
-  TExContnr::AfterConstruction();
-  InitGrabInfo();
-  LayOut();
+void TShapeSpriteList::Replace(TListItem &aOld, const TListItem &aPlaced) const {
+  aOld.SetPolygon(aPlaced.Polygon());
+  aOld.ReMake();
 }
 
 void TShapeSpriteList::CreateMode(TSysMode aMode) {
-  TExContnr::CreateMode(aMode);
+  TItemList::CreateMode(aMode);
   if (aMode == smExec) FEx = std::make_unique<TShapeSpriteListExe>(this);
-}
-
-TActShape *TShapeSpriteList::getShape(int aid) const {
-  return NthOfClass<TActShape>(Pool(), aid);
-}
-
-int TShapeSpriteList::ShapeCount() const {
-  return std::clamp(Param.ObjValue(), 1, kMaxShapes);
-}
-
-void TShapeSpriteList::SetShapeCount(int aCount) {
-  Param.SetObjValue(std::clamp(aCount, 1, kMaxShapes));
-}
-
-void TShapeSpriteList::LayOut() {
-  if (FPolygon.size() < 4) return;
-  const int count = ShapeCount();
-  int x = RoundReal(FPolygon[0].rx);
-  const double top = FPolygon[0].ry;
-  int w = 50;
-  for (int i = 0; i < count; ++i) {
-    std::unique_ptr<TCommonObj> made =
-        TCoreContext::Get().Classes().CreateObject(QString::fromUtf16(TActShape::kKindName));
-    auto *shape = dynamic_cast<TActShape *>(made.get());
-    if (!shape || shape->Polygon().size() < 3) return;
-    w = RoundReal(shape->Polygon()[2].rx);
-    const TRealPoint at = shape->Polygon()[0];
-    shape->Move({x - at.rx, top - at.ry}, nullptr, true);
-    shape->FBackTx = QString::number(i);
-    shape->FOrder = i;
-    x = RoundReal(double(w / 7) + shape->Polygon()[2].rx);
-    if (TActShape *old = getShape(i)) {
-      std::vector<TRealPoint> place = shape->Polygon();
-      old->SetPolygon(place);
-      old->ReMake();
-    } else {
-      shape->Name = shape->CreateName(true);
-      TCommonObj *added = OwnedPool()->Add(std::move(made));
-      ActBlockRegistry().AddAct(added);
-    }
-  }
-  const double right = x - w / 7;
-  FPolygon[1].rx = right;
-  FPolygon[2].rx = right;
-}
-
-void TShapeSpriteList::UpDate() {
-  const int count = ShapeCount();
-  Param.SetObjValue(count);
-  while (TActShape *extra = getShape(count)) {
-    int last = count;
-    while (getShape(last + 1))
-      ++last;
-    TCommonObj *gone = getShape(last);
-    (void)extra;
-    RemoveObj(gone);
-  }
-  LayOut();
-  ReMake();
-}
-
-void TShapeSpriteList::ReMake() {
-  const int count = ShapeCount();
-  for (int i = 0; i < count; ++i) {
-    TActShape *shape = getShape(i);
-    if (!shape) break;
-    shape->FOrder = i;
-  }
-  TExContnr::ReMake();
 }
 
 int32_t TShapeSpriteList::ListValue() const {
@@ -358,7 +266,7 @@ void TShapeSpriteList::RaiseOnly(TActShape *aShape) {
 }
 
 TCommonObj *TShapeSpriteList::Search(TRealPoint aPos, TSearch aKind) {
-  TCommonObj *hit = TExContnr::Search(aPos, aKind);
+  TCommonObj *hit = TItemList::Search(aPos, aKind);
   if (!hit) return nullptr;
   if (GetMakeInfo().SysMode == smExec) {
     if (auto *shape = dynamic_cast<TActShape *>(hit); shape && !shape->LinkedObj())
@@ -367,85 +275,30 @@ TCommonObj *TShapeSpriteList::Search(TRealPoint aPos, TSearch aKind) {
   return hit;
 }
 
-void TShapeSpriteList::GrabToPolygon(std::span<const TRealPoint> aGrab) {
-  if (aGrab.empty() || FPolygon.empty()) return;
-  const TRealPoint d = SubRealPoint(aGrab[0], FPolygon[0]);
-  FPolygon.assign(aGrab.begin(), aGrab.end());
-  for (TCommonObj *child : Children())
-    child->Move(d, nullptr, true);
-  ReMake();
-}
-
-bool TShapeSpriteList::RemoveObj(TCommonObj *&aObj) {
-  if (!aObj || !OwnedPool() || OwnedPool()->IndexOf(aObj) < 0) return false;
-  for (TCommonObj *child : Children())
-    if (child != aObj && child->Link()) child->Link()->RemoveLink(aObj);
-  ActBlockRegistry().RemoveInfo(aObj);
-  OwnedPool()->Remove(aObj);
-  aObj = nullptr;
-  return true;
-}
-
 bool TShapeSpriteList::Value(const QString &aCommand, QVariantList &aArg) {
-  if (aCommand != QStringView(u"固有値")) return TExContnr::Value(aCommand, aArg);
+  if (aCommand != QStringView(u"固有値")) return TItemList::Value(aCommand, aArg);
   aArg = {QVariant(ListValue())};
   return true;
 }
 
-void TShapeSpriteList::LoadChildren(TStream &aStream) {
-  TExContnr::LoadChildren(aStream);
-  // Only shapes and shape sprites belong in the list, and a child whose
-  // entry could not be read, which keeps its bytes for the next save.
-  std::vector<TCommonObj *> strangers;
-  for (TCommonObj *child : Children())
-    if (!dynamic_cast<TActShape *>(child) && !dynamic_cast<TActSprite *>(child) &&
-        !IsDamagedEntry(child))
-      strangers.push_back(child);
-  for (TCommonObj *child : strangers)
-    OwnedPool()->Remove(child);
-}
-
-void TShapeSpriteList::LoadFromStream(TStream &aStream) {
-  TExContnr::LoadFromStream(aStream);
-  ActBlockRegistry().AddAct(this);
-}
-
-void TShapeSpriteList::UpdateLink(TCommonObj *aCompo) {
-  TExContnr::UpdateLink(aCompo);
-  ActBlockRegistry().AddAct(this);
-  for (TCommonObj *child : Children())
-    if (dynamic_cast<TActShape *>(child)) ActBlockRegistry().AddAct(child);
-}
-
 void TShapeSpriteList::LoadOption(TMetaStream &aStream) {
-  TExContnr::LoadOption(aStream);
+  TItemList::LoadOption(aStream);
   if (aStream.Remaining() >= 8) aStream.ReadBuffer(FAdsorbBound);
 }
 
 void TShapeSpriteList::SaveOption(TMetaStream &aStream) {
-  TExContnr::SaveOption(aStream);
+  TItemList::SaveOption(aStream);
   aStream.WriteBuffer(FAdsorbBound);
 }
 
 TObjInfo TActShapeSprite::GetObjInfo() {
-  TObjInfo info = TActSprite::GetObjInfo();
-  info.IndexNo = -1;
-  info.Name = QString::fromUtf16(kKindName);
-  info.Caption = QStringLiteral("図形スプライト");
-  info.Hint = QStringLiteral("図形アニメーション");
-  info.FilePath.clear();
-  return info;
+  return SpriteInfo(kKindName, u"図形スプライト", u"図形アニメーション");
 }
 
-TActShapeSprite::TActShapeSprite() {
-  Param.ObjName = QString::fromUtf16(kKindName);
-}
+TActShapeSprite::TActShapeSprite() : TListSprite(kKindName) {}
 
-bool TShapeSpriteList::Data(const QString &aCommand, const QVariantList &aArg) {
-  if (aCommand != QStringLiteral("ファイル名")) return TExContnr::Data(aCommand, aArg);
-  if (GetMakeInfo().SysMode != smExec && !aArg.value(0).toString().isEmpty())
-    AddListSprites(*this, TActShapeSprite::kKindName);
-  return false;
+std::unique_ptr<TActEx> TActShapeSprite::NewSpriteEx() {
+  return std::make_unique<TActShapeSpriteEx>(this);
 }
 
 void RegisterShapeListClasses(TObjClassList &aList) {

@@ -289,14 +289,6 @@ protected:
   static TActCardWorkExec *WorkExec(TActCardBlock *aBlock) {
     return dynamic_cast<TActCardWorkExec *>(aBlock->Work()->WorkExec());
   }
-  // Runs the block as a program reaches it (not alone).
-  static void RunInChain(TCommonObj *aBlock) {
-    std::unique_ptr<TNullObj> start = NewObject<TNullObj>(TPoint{0, 0});
-    TCircuit circuit = std::make_unique<TObjList>();
-    circuit->push_back(start.get());
-    circuit->push_back(start.get());
-    aBlock->Ex()->Exec(circuit, nullptr);
-  }
   // A list as placed from the palette, with its two card sprites, opened
   // in presentation.
   TCardListBlock *SpritedList() {
@@ -304,14 +296,6 @@ protected:
     AddListSprites(*list, TCardSprite::kKindName);
     list->Open(1);
     return list;
-  }
-  // One tick of every card timer.
-  void TickCards(TActCardWorkExec *aExec) {
-    clock_.now += 32;
-    const std::vector<TActTimer *> timers = aExec->Timers();
-    for (TActTimer *timer : timers)
-      timer->Wake();
-    QCoreApplication::sendPostedEvents();
   }
   void SwapMovesBothCards(bool aSprites);
   void TearDown() override {
@@ -336,22 +320,18 @@ void CardSwapTest::SwapMovesBothCards(bool aSprites) {
   TNumberCard *c = list->getCard(2);
   TActCardBlock *swap = CardBlock(coSwap, u'A', u'C');
   swap->SetActSprite(list);
-  TActSprite *sprite = Sprite(Target(400, 400));
-  TActBlock *next = Block(sprite);
-  next->Commands()->Command = {coMove_xy};
-  next->Commands()->MovePos = {10, 0};
-  swap->LinkBlock(next);
+  TActSprite *sprite = NextMove(swap);
   RunInChain(swap);
   TActCardWorkExec *exec = WorkExec(swap);
   ASSERT_EQ(exec->Timers().size(), 2u);
   // Both move in the same frame, towards each other.
-  TickCards(exec);
+  TickMoves(exec);
   EXPECT_GT(a->Polygon()[0].rx, 50);
   EXPECT_LT(c->Polygon()[0].rx, 186);
   EXPECT_EQ(sprite->Proc()->Timer(), nullptr);
   for (int i = 0; i < 1000 && !exec->Timers().empty(); ++i) {
     EXPECT_EQ(sprite->Proc()->Timer(), nullptr);
-    TickCards(exec);
+    TickMoves(exec);
   }
   EXPECT_TRUE(exec->Timers().empty());
   // Exactly on their new homes; the letters follow the new order.
@@ -403,7 +383,7 @@ TEST_F(CardSwapTest, SwapHandsOverToACardConditionOnTheNewOrder) {
   TActCardWorkExec *exec = WorkExec(swap);
   for (int i = 0; i < 1000 && !exec->Timers().empty(); ++i) {
     EXPECT_EQ(sprite->Proc()->Timer(), nullptr);
-    TickCards(exec);
+    TickMoves(exec);
   }
   EXPECT_EQ(list->getCard(0)->FValue, QStringLiteral("7"));
   EXPECT_NE(sprite->Proc()->Timer(), nullptr);
@@ -411,10 +391,10 @@ TEST_F(CardSwapTest, SwapHandsOverToACardConditionOnTheNewOrder) {
   booter->SetLinkedObj(nullptr);
 }
 
-// While presenting, a swap and a turn are undone one step each: the cards
-// back in their places and order, the shapes on their fronts; undo waits
-// while the cards move.
-TEST_F(CardSwapTest, UndoTakesBackASwapAndATurn) {
+// While presenting, swaps and a turn are undone one step each: the cards
+// and the shapes back in their places and order, the shapes on their
+// fronts; undo waits while the cards move.
+TEST_F(CardSwapTest, UndoTakesBackSwapsAndATurn) {
   std::unique_ptr<TAuthorBook> book = NewObject<TAuthorBook>();
   NewEmptyBook(*book);
   auto put = [&book](std::unique_ptr<TCommonObj> aObj) {
@@ -429,7 +409,9 @@ TEST_F(CardSwapTest, UndoTakesBackASwapAndATurn) {
   std::unique_ptr<TCardListBlock> placed = NewObject<TCardListBlock>();
   AddListSprites(*placed, TCardSprite::kKindName);
   auto *list = static_cast<TCardListBlock *>(put(std::move(placed)));
-  auto *shapes = static_cast<TShapeSpriteList *>(put(NewObject<TShapeSpriteList>()));
+  std::unique_ptr<TShapeSpriteList> placedShapes = NewObject<TShapeSpriteList>();
+  AddListSprites(*placedShapes, TActShapeSprite::kKindName);
+  auto *shapes = static_cast<TShapeSpriteList *>(put(std::move(placedShapes)));
   TExUndo undo(book.get(), 50);
   undo.Open();
   SetExecUndo(&undo);
@@ -438,17 +420,39 @@ TEST_F(CardSwapTest, UndoTakesBackASwapAndATurn) {
   swap->SetActSprite(list);
   RunInChain(swap);
   TActCardWorkExec *exec = WorkExec(swap);
-  TickCards(exec);
+  TickMoves(exec);
   EXPECT_FALSE(undo.ExecuteUndo());
   for (int i = 0; i < 1000 && !exec->Timers().empty(); ++i)
-    TickCards(exec);
+    TickMoves(exec);
   ASSERT_EQ(Values(list), (QStringList{"2", "1", "0", "3"}));
   auto turn = NewObject<TFor_Action>();
   turn->ActParam.ExeType = {exTurnUpside};
   ASSERT_TRUE(turn->GetLink()->DoLink(shapes));
   turn->Ex()->ExecRoot({0, 0});
   ASSERT_EQ(shapes->getShape(0)->Param.Transform(), TTransform{tfBack});
+  auto shapeSwap = NewObject<TActShapeBlock>();
+  shapeSwap->Commands()->Command = {coSwap};
+  shapeSwap->Commands()->Option.SetChars(0, u'A');
+  shapeSwap->Commands()->Option.SetChars(1, u'C');
+  shapeSwap->SetActSprite(shapes);
+  RunInChain(shapeSwap.get());
+  auto *shapeExec = dynamic_cast<TActCardWorkExec *>(shapeSwap->Work()->WorkExec());
+  ASSERT_EQ(shapeExec->Timers().size(), 2u);
+  for (int i = 0; i < 1000 && !shapeExec->Timers().empty(); ++i)
+    TickMoves(shapeExec);
+  auto backs = [shapes] {
+    QStringList all;
+    for (int i = 0; TActShape *shape = shapes->getShape(i); ++i)
+      all << shape->FBackTx;
+    return all;
+  };
+  ASSERT_EQ(backs(), (QStringList{"2", "1", "0", "3"}));
 
+  EXPECT_TRUE(undo.ExecuteUndo());
+  EXPECT_EQ(backs(), (QStringList{"0", "1", "2", "3"}));
+  EXPECT_EQ(shapes->getShape(0)->Polygon()[0], (TRealPoint{50, 50}));
+  EXPECT_EQ(shapes->getShape(2)->Polygon()[0], (TRealPoint{164, 50}));
+  EXPECT_EQ(shapes->getShape(0)->Param.Transform(), TTransform{tfBack});
   EXPECT_TRUE(undo.ExecuteUndo());
   EXPECT_EQ(shapes->getShape(0)->Param.Transform(), TTransform{tfFront});
   EXPECT_EQ(Values(list), (QStringList{"2", "1", "0", "3"}));
@@ -512,10 +516,7 @@ TEST_F(CardSwapTest, SwapIsPlayedByTheListsTwoCardSprites) {
   TCardSprite *second = list->CardSprite(1);
   ASSERT_NE(second, nullptr);
   EXPECT_EQ(list->CardSprite(2), nullptr);
-  EXPECT_EQ(first->Param.ObjValue(), 4);
-  EXPECT_EQ(first->Param.Value2(), 7);
-  EXPECT_EQ(second->Param.ObjValue(), 7);
-  EXPECT_EQ(second->Param.Value2(), 4);
+  EXPECT_EQ(SpriteIndexes(list), (TIndexes{{4, 7}, {7, 4}}));
 
   TNumberCard *a = list->getCard(0);
   TNumberCard *c = list->getCard(2);
@@ -524,10 +525,7 @@ TEST_F(CardSwapTest, SwapIsPlayedByTheListsTwoCardSprites) {
   swap->Commands()->MovePos = {3, 4};
   RunInChain(swap);
   TActCardWorkExec *exec = WorkExec(swap);
-  EXPECT_EQ(first->Param.ObjValue(), 0);
-  EXPECT_EQ(first->Param.Value2(), 2);
-  EXPECT_EQ(second->Param.ObjValue(), 2);
-  EXPECT_EQ(second->Param.Value2(), 0);
+  EXPECT_EQ(SpriteIndexes(list), (TIndexes{{0, 2}, {2, 0}}));
   TActProc *p1 = first->Proc();
   TActProc *p2 = second->Proc();
   ASSERT_NE(p1->Timer(), nullptr);
@@ -540,7 +538,7 @@ TEST_F(CardSwapTest, SwapIsPlayedByTheListsTwoCardSprites) {
   EXPECT_EQ(swap->Commands()->MovePos, (TRealPoint{3, 4}));
   EXPECT_EQ(exec->RunCount(), 2);
   for (int i = 0; i < 1000 && !exec->Timers().empty(); ++i)
-    TickCards(exec);
+    TickMoves(exec);
   EXPECT_EQ(p1->Timer(), nullptr);
   EXPECT_EQ(p2->Timer(), nullptr);
   EXPECT_EQ(a->Polygon()[0], (TRealPoint{186, 50}));
@@ -551,11 +549,7 @@ TEST_F(CardSwapTest, SwapIsPlayedByTheListsTwoCardSprites) {
   // for it.
   TActCardBlock *raise = CardBlock(coRaise, u'B', u'D');
   raise->SetActSprite(list);
-  TActSprite *sprite = Sprite(Target(400, 400));
-  TActBlock *next = Block(sprite);
-  next->Commands()->Command = {coMove_xy};
-  next->Commands()->MovePos = {10, 0};
-  raise->LinkBlock(next);
+  TActSprite *sprite = NextMove(raise);
   const std::vector<double> before = Lefts(list);
   RunInChain(raise);
   TActCardWorkExec *raiseExec = WorkExec(raise);
@@ -566,7 +560,7 @@ TEST_F(CardSwapTest, SwapIsPlayedByTheListsTwoCardSprites) {
   ASSERT_EQ(raiseExec->Timers().size(), 1u);
   EXPECT_EQ(sprite->Proc()->Timer(), nullptr);
   for (int i = 0; i < 100 && !raiseExec->Timers().empty(); ++i)
-    TickCards(raiseExec);
+    TickMoves(raiseExec);
   EXPECT_TRUE(raiseExec->Timers().empty());
   EXPECT_EQ(Lefts(list), before);
   EXPECT_NE(sprite->Proc()->Timer(), nullptr);
@@ -582,7 +576,7 @@ TEST_F(CardSwapTest, MovesOutliveNeitherTheListNorTheBlock) {
     RunInChain(swap);
     TActCardWorkExec *exec = WorkExec(swap);
     ASSERT_EQ(exec->Timers().size(), 2u);
-    TickCards(exec);
+    TickMoves(exec);
     lists_.clear();
     EXPECT_TRUE(exec->Timers().empty());
     QCoreApplication::sendPostedEvents();

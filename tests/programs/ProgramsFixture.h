@@ -13,11 +13,13 @@
 #include "core/model/ClassRegistry.h"
 #include "core/model/CoreContext.h"
 #include "core/model/MakeInfo.h"
+#include "core/model/NullObj.h"
 #include "core/system/SysContext.h"
 #include "core/system/SysInfo.h"
 #include "platform/system/TickClock.h"
 #include "programs/ActBlock.h"
 #include "programs/ActCollision.h"
+#include "programs/ActItemList.h"
 #include "programs/ActSprite.h"
 #include "programs/ActTimer.h"
 #include "programs/ProgramClasses.h"
@@ -108,6 +110,42 @@ protected:
     return ticks;
   }
   static TRealPoint TopLeft(TCommonObj *aObj) { return aObj->Polygon().front(); }
+  // A block moving a sprite of its own, linked after aBlock: the sprite
+  // gets its timer only when aBlock hands over.
+  TActSprite *NextMove(TCustomActBlock *aBlock) {
+    TActSprite *sprite = Sprite(Target(400, 400));
+    TActBlock *next = Block(sprite);
+    next->Commands()->Command = {coMove_xy};
+    next->Commands()->MovePos = {10, 0};
+    aBlock->LinkBlock(next);
+    return sprite;
+  }
+  // The (ObjValue, Value2) of a card or shape list's two sprites: the
+  // indexes of the item each moves and of its partner.
+  using TIndexes = std::vector<std::pair<int32_t, int32_t>>;
+  static TIndexes SpriteIndexes(TItemList *aList) {
+    TIndexes all;
+    for (int i = 0; TListSprite *sprite = aList->ListSprite(i); ++i)
+      all.emplace_back(sprite->Param.ObjValue(), sprite->Param.Value2());
+    return all;
+  }
+  // Runs a block as a program reaches it (not alone).
+  static void RunInChain(TCommonObj *aBlock) {
+    std::unique_ptr<TNullObj> start = NewObject<TNullObj>(TPoint{0, 0});
+    TCircuit circuit = std::make_unique<TObjList>();
+    circuit->push_back(start.get());
+    circuit->push_back(start.get());
+    aBlock->Ex()->Exec(circuit, nullptr);
+  }
+  // One 32 ms tick of every move timer a card or shape work's executor
+  // waits for.
+  template <class TExec> void TickMoves(TExec *aExec) {
+    clock_.now += 32;
+    const std::vector<TActTimer *> timers = aExec->Timers();
+    for (TActTimer *timer : timers)
+      timer->Wake();
+    QCoreApplication::sendPostedEvents();
+  }
 
   TManualClock clock_{5000};
   std::vector<std::unique_ptr<TTestRect>> targets_;

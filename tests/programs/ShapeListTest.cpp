@@ -7,6 +7,7 @@
 #include "core/stream/MetaStream.h"
 #include "presentation/ForAction.h"
 #include "programs/ActCardBlock.h"
+#include "programs/ActCommands.h"
 #include "programs/ActShapes.h"
 #include "tests/programs/ProgramsFixture.h"
 #include "tests/support/ObjectRecords.h"
@@ -193,7 +194,9 @@ TEST_F(ShapeListTest, ListRoundTripRegistersAgain) {
   EXPECT_EQ(ActBlockRegistry().GetActInfoById(copy->Id()).ActObj(), copy);
 }
 
-TEST_F(ShapeListTest, ShapeBlockSwapsTwoShapes) {
+// A list stored before lists kept their shape sprites: the executor moves
+// both shapes itself.
+TEST_F(ShapeListTest, ShapeBlockSwapsTwoShapesOfAListWithoutSprites) {
   TShapeSpriteList *list = List();
   TActShape *a = list->getShape(0);
   TActShape *c = list->getShape(2);
@@ -203,27 +206,150 @@ TEST_F(ShapeListTest, ShapeBlockSwapsTwoShapes) {
   block->Commands()->Option.SetChars(0, u'A');
   block->Commands()->Option.SetChars(1, u'C');
   block->SetActSprite(list);
-  std::unique_ptr<TNullObj> start = NewObject<TNullObj>(TPoint{0, 0});
-  TCircuit circuit = std::make_unique<TObjList>();
-  circuit->push_back(start.get());
-  circuit->push_back(start.get());
-  block->Ex()->Exec(circuit, nullptr);
+  RunInChain(block.get());
   auto *exec = dynamic_cast<TActCardWorkExec *>(block->Work()->WorkExec());
   ASSERT_NE(exec, nullptr);
   ASSERT_EQ(exec->Timers().size(), 2u);
-  for (int i = 0; i < 1000 && !exec->Timers().empty(); ++i) {
-    clock_.now += 32;
-    const std::vector<TActTimer *> timers = exec->Timers();
-    for (TActTimer *timer : timers)
-      timer->Wake();
-    QCoreApplication::sendPostedEvents();
-  }
+  for (int i = 0; i < 1000 && !exec->Timers().empty(); ++i)
+    TickMoves(exec);
   EXPECT_TRUE(exec->Timers().empty());
   EXPECT_EQ(a->Polygon()[0], (TRealPoint{164, 50}));
   EXPECT_EQ(c->Polygon()[0], (TRealPoint{50, 50}));
   EXPECT_EQ(list->getShape(0), c);
   EXPECT_EQ(c->FOrder, 0);
   EXPECT_EQ(a->FOrder, 2);
+}
+
+class ShapeSwapTest : public ShapeListTest {
+protected:
+  // A list as placed from the palette, with its two shape sprites, opened
+  // in presentation.
+  TShapeSpriteList *SpritedList() {
+    TShapeSpriteList *list = List();
+    AddListSprites(*list, TActShapeSprite::kKindName);
+    list->Open(1);
+    return list;
+  }
+  TActShapeBlock *SwapBlock(TShapeSpriteList *aList, char16_t a, char16_t b) {
+    auto made = NewObject<TActShapeBlock>();
+    TActShapeBlock *block = made.get();
+    block->Name = block->CreateName(true);
+    block->Commands()->Command = {coSwap};
+    block->Commands()->Option.SetChars(0, a);
+    block->Commands()->Option.SetChars(1, b);
+    block->SetActSprite(aList);
+    blocks_.push_back(std::move(made));
+    return block;
+  }
+  static TActCardWorkExec *WorkExec(TActShapeBlock *aBlock) {
+    return dynamic_cast<TActCardWorkExec *>(aBlock->Work()->WorkExec());
+  }
+};
+
+// Opened in presentation, the list gives its first shape sprite its
+// (ObjValue, Value2) and the second the reverse. A swap of A and C: the
+// first sprite moves A to C's home, the second C to A's, both at once; the
+// homes and pool places change at the second start; the work's own
+// commands stay as they were; the next block starts after both moves end.
+TEST_F(ShapeSwapTest, SwapIsPlayedByTheListsTwoShapeSprites) {
+  TShapeSpriteList *list = List();
+  AddListSprites(*list, TActShapeSprite::kKindName);
+  list->Param.SetValue2(7);
+  list->Open(1);
+  TActShapeSprite *first = list->ShapeSprite(0);
+  TActShapeSprite *second = list->ShapeSprite(1);
+  EXPECT_EQ(SpriteIndexes(list), (TIndexes{{4, 7}, {7, 4}}));
+  ASSERT_NE(second, nullptr);
+  ASSERT_NE(dynamic_cast<TActShapeSpriteEx *>(first->Ex()), nullptr);
+  EXPECT_NE(dynamic_cast<TActShapeProc *>(first->Proc()), nullptr);
+
+  TActShape *a = list->getShape(0);
+  TActShape *c = list->getShape(2);
+  TActShapeBlock *swap = SwapBlock(list, u'A', u'C');
+  swap->Commands()->MovePos = {3, 4};
+  TActSprite *sprite = NextMove(swap);
+  RunInChain(swap);
+  TActCardWorkExec *exec = WorkExec(swap);
+  ASSERT_NE(exec, nullptr);
+  EXPECT_EQ(SpriteIndexes(list), (TIndexes{{0, 2}, {2, 0}}));
+  TActProc *p1 = first->Proc();
+  TActProc *p2 = second->Proc();
+  ASSERT_NE(p1->Timer(), nullptr);
+  ASSERT_NE(p2->Timer(), nullptr);
+  EXPECT_EQ(exec->Timers(), (std::vector<TActTimer *>{p1->Timer(), p2->Timer()}));
+  EXPECT_EQ(exec->RunCount(), 2);
+  EXPECT_EQ(p1->TargetObj(), a);
+  EXPECT_EQ(p2->TargetObj(), c);
+  EXPECT_EQ(p1->MoveVector(), (TRealPoint{164, 50}));
+  EXPECT_EQ(p2->MoveVector(), (TRealPoint{50, 50}));
+  EXPECT_EQ(swap->Commands()->MovePos, (TRealPoint{3, 4}));
+  // The homes and places follow the swap at once.
+  EXPECT_EQ(a->FOrgPos, (TRealPoint{164, 50}));
+  EXPECT_EQ(c->FOrgPos, (TRealPoint{50, 50}));
+  EXPECT_EQ(list->getShape(0), c);
+  EXPECT_EQ(list->getShape(2), a);
+  EXPECT_EQ(c->FOrder, 0);
+  EXPECT_EQ(a->FOrder, 2);
+
+  TickMoves(exec);
+  EXPECT_GT(a->Polygon()[0].rx, 50);
+  EXPECT_LT(c->Polygon()[0].rx, 164);
+  for (int i = 0; i < 1000 && !exec->Timers().empty(); ++i) {
+    EXPECT_EQ(sprite->Proc()->Timer(), nullptr);
+    TickMoves(exec);
+  }
+  EXPECT_TRUE(exec->Timers().empty());
+  EXPECT_EQ(p1->Timer(), nullptr);
+  EXPECT_EQ(p2->Timer(), nullptr);
+  EXPECT_EQ(exec->RunCount(), 0);
+  // Exactly on the other's home, the same size.
+  EXPECT_EQ(a->Polygon(), (std::vector<TRealPoint>{{164, 50}, {214, 50}, {214, 100}, {164, 100}}));
+  EXPECT_EQ(c->Polygon(), (std::vector<TRealPoint>{{50, 50}, {100, 50}, {100, 100}, {50, 100}}));
+  EXPECT_EQ(Backs(list), (QStringList{"2", "1", "0", "3"}));
+  EXPECT_NE(sprite->Proc()->Timer(), nullptr);
+}
+
+// A list read back from its record keeps its two shape sprites; opened in
+// presentation after a run, the work that drove its sprite becomes a swap.
+TEST_F(ShapeSwapTest, OpenMakesTheDrivingWorkASwap) {
+  TShapeSpriteList *placed = List();
+  AddListSprites(*placed, TActShapeSprite::kKindName);
+  std::unique_ptr<TCommonObj> read =
+      ReadObjectRecord(QStringLiteral("ACT図形リスト"), ObjectRecord(*placed));
+  auto *list = dynamic_cast<TShapeSpriteList *>(read.get());
+  ASSERT_NE(list, nullptr);
+  ASSERT_NE(list->ShapeSprite(1), nullptr);
+  EXPECT_EQ(list->FSprite, list->ShapeSprite(1));
+  list->UpdateLink(nullptr);
+  ASSERT_EQ(list->ShapeSprite(0)->ItemList(), list);
+  list->Open(1);
+  for (int i = 0; TActShape *shape = list->getShape(i); ++i)
+    shape->Open(1);
+  TActShapeBlock *swap = SwapBlock(list, u'B', u'D');
+  RunInChain(swap);
+  TActCardWorkExec *exec = WorkExec(swap);
+  for (int i = 0; i < 1000 && !exec->Timers().empty(); ++i)
+    TickMoves(exec);
+  EXPECT_EQ(Backs(list), (QStringList{"0", "3", "2", "1"}));
+  swap->Commands()->Command = {coRaise};
+  list->Open(1);
+  EXPECT_EQ(swap->Commands()->Command, (TComType{coMove_absxy, coSwap}));
+}
+
+// A letter outside "A" to "J" (or empty), or the same shape twice, moves
+// nothing; the next block still starts.
+TEST_F(ShapeSwapTest, UnknownLetterMovesNothing) {
+  TShapeSpriteList *list = SpritedList();
+  const TRealPoint home = list->getShape(0)->Polygon()[0];
+  for (auto [first, second] : {std::pair{u'A', u'K'}, {u'K', u'A'}, {u'\0', u'B'}, {u'C', u'C'}}) {
+    TActShapeBlock *swap = SwapBlock(list, first, second);
+    TActSprite *sprite = NextMove(swap);
+    RunInChain(swap);
+    EXPECT_TRUE(WorkExec(swap)->Timers().empty());
+    EXPECT_EQ(list->getShape(0)->Polygon()[0], home);
+    EXPECT_EQ(Backs(list), (QStringList{"0", "1", "2", "3"}));
+    EXPECT_NE(sprite->Proc()->Timer(), nullptr);
+  }
 }
 
 } // namespace

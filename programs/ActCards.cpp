@@ -171,10 +171,6 @@ void TCardListBlock::Number(TListItem &aItem, int aIndex) const {
   static_cast<TNumberCard &>(aItem).FValue = QString::number(aIndex);
 }
 
-void TCardListBlock::Replace(TListItem &aOld, const TListItem &aPlaced) const {
-  aOld.Move(SubRealPoint(aPlaced.Polygon()[0], aOld.Polygon()[0]), nullptr, true);
-}
-
 TCommonObj *TCardListBlock::Search(TRealPoint aPos, TSearch aKind) {
   return TExContnr::Search(aPos, aKind) ? this : nullptr;
 }

@@ -102,8 +102,6 @@ protected:
 
   // A new card shows its row position.
   void Number(TListItem &aItem, int aIndex) const override;
-  // A card keeps its size and moves to the new place.
-  void Replace(TListItem &aOld, const TListItem &aPlaced) const override;
 };
 
 // The variable block: a 105 x 32 rounded rectangle that keeps no value.

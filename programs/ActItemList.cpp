@@ -316,7 +316,10 @@ void TItemList::LayOut() {
     item->FOrder = i;
     x = RoundReal(double(w / 7) + item->Polygon()[2].rx);
     if (TListItem *old = Item(i)) {
-      Replace(*old, *item);
+      // An item already there takes the new item's outline; it keeps its
+      // texts, colours and form.
+      old->SetPolygon(item->Polygon());
+      old->ReMake();
     } else {
       item->Name = item->CreateName(true);
       TCommonObj *added = OwnedPool()->Add(std::move(made));

@@ -7,7 +7,7 @@
 // the other way round, both at once, counted by the card work's executor.
 //
 // The concrete kinds say only what differs: which item and sprite kinds
-// the list holds, what a new item shows, how an item takes a new place.
+// the list holds and what a new item shows.
 #include <memory>
 #include <vector>
 
@@ -208,8 +208,6 @@ protected:
 
   // A new item's own text for row position aIndex.
   virtual void Number(TListItem &aItem, int aIndex) const = 0;
-  // An item of the list takes the place of a new item laid out there.
-  virtual void Replace(TListItem &aOld, const TListItem &aPlaced) const = 0;
 
 private:
   void LayOut();

@@ -197,11 +197,6 @@ void TShapeSpriteList::Number(TListItem &aItem, int aIndex) const {
   static_cast<TActShape &>(aItem).FBackTx = QString::number(aIndex);
 }
 
-void TShapeSpriteList::Replace(TListItem &aOld, const TListItem &aPlaced) const {
-  aOld.SetPolygon(aPlaced.Polygon());
-  aOld.ReMake();
-}
-
 void TShapeSpriteList::CreateMode(TSysMode aMode) {
   TItemList::CreateMode(aMode);
   if (aMode == smExec) FEx = std::make_unique<TShapeSpriteListExe>(this);

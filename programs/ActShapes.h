@@ -113,8 +113,6 @@ protected:
 
   // A new shape shows its row position on its back.
   void Number(TListItem &aItem, int aIndex) const override;
-  // A shape takes the new outline (it keeps its texts, colours and form).
-  void Replace(TListItem &aOld, const TListItem &aPlaced) const override;
 };
 
 void RegisterShapeListClasses(TObjClassList &aList);

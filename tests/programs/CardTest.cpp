@@ -83,10 +83,16 @@ TEST_F(CardTest, CountChangeRemovesAndAddsCardsWithinOneToTen) {
   EXPECT_EQ(Values(list), (QStringList{"7", "1"}));
   EXPECT_EQ(ActBlockRegistry().GetActInfoById(cId).ActObj(), nullptr);
   EXPECT_DOUBLE_EQ(list->Polygon()[2].rx, 178);
+  // A card dragged off and stretched takes a new card's outline at its
+  // place, keeping its value.
+  TNumberCard *b = list->getCard(1);
+  const std::vector<TRealPoint> home = b->Polygon();
+  b->SetPolygon(std::vector<TRealPoint>{{300, 300}, {400, 300}, {400, 450}, {300, 450}});
   list->SetCardCount(4);
   list->UpDate();
   EXPECT_EQ(Values(list), (QStringList{"7", "1", "2", "3"}));
   EXPECT_EQ(Lefts(list), (std::vector<double>{50, 118, 186, 254}));
+  EXPECT_EQ(b->Polygon(), home);
   // A count outside 1..10 is kept within it, so every card has a letter.
   list->SetCardCount(0);
   list->UpDate();

@@ -197,6 +197,20 @@ void TShapeSpriteList::Number(TListItem &aItem, int aIndex) const {
   static_cast<TActShape &>(aItem).FBackTx = QString::number(aIndex);
 }
 
+bool TActShapeSpriteEx::Exec(TCircuit &aCircuit, TCommonObj *aAction) {
+  if (aCircuit && std::find(aCircuit->begin(), aCircuit->end(), Owner()) != aCircuit->end())
+    return false;
+  try {
+    if (!aCircuit) aCircuit = std::make_unique<TObjList>();
+    aCircuit->push_back(Owner());
+    auto *sprite = dynamic_cast<TListSprite *>(Owner());
+    TItemList *list = sprite ? sprite->ItemList() : nullptr;
+    return list && list->Ex() && list->Ex()->Exec(aCircuit, aAction);
+  } catch (const std::exception &) {
+    return false;
+  }
+}
+
 void TShapeSpriteList::CreateMode(TSysMode aMode) {
   TItemList::CreateMode(aMode);
   if (aMode == smExec) FEx = std::make_unique<TShapeSpriteListExe>(this);

@@ -73,6 +73,10 @@ public:
 class TActShapeSpriteEx : public TListSpriteExOf<TActShapeProc> {
 public:
   using TListSpriteExOf::TListSpriteExOf;
+  // A run reaching the sprite goes on to its shape list, which shows,
+  // hides or turns its shapes by the action; False when the run has been
+  // here already or fails.
+  bool Exec(TCircuit &aCircuit, TCommonObj *aAction) override;
 };
 
 class TShapeSpriteList : public TItemList {

@@ -352,5 +352,21 @@ TEST_F(ShapeSwapTest, UnknownLetterMovesNothing) {
   }
 }
 
+// An action reaching a shape sprite goes on to its list, which turns its
+// shapes over; a run that has passed the sprite already stops there.
+TEST_F(ShapeSwapTest, AnActionOnAShapeSpriteActsOnItsList) {
+  TShapeSpriteList *list = SpritedList();
+  TActShapeSprite *sprite = list->ShapeSprite(0);
+  ASSERT_NE(sprite, nullptr);
+  auto action = NewObject<TFor_Action>();
+  action->ActParam.ExeType = {exTurnUpside};
+  TCircuit circuit = std::make_unique<TObjList>();
+  EXPECT_FALSE(sprite->Ex()->Exec(circuit, action.get()));
+  EXPECT_EQ(*circuit, (TObjList{sprite}));
+  EXPECT_EQ(list->getShape(3)->Param.Transform(), TTransform{tfBack});
+  sprite->Ex()->Exec(circuit, action.get());
+  EXPECT_EQ(list->getShape(3)->Param.Transform(), TTransform{tfBack});
+}
+
 } // namespace
 } // namespace lumora::test

@@ -236,7 +236,7 @@ void TOwnedObjPool::Clear() {
       __builtin_prefetch(ahead + 64);
       __builtin_prefetch(ahead + 128);
     }
-    if (i + 4 < n) owned[i + 4]->PrefetchParts();
+    if (i + 4 < n && owned[i + 4]) owned[i + 4]->PrefetchParts();
     owned[i].reset();
   }
 }

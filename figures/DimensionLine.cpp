@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdlib>
 #include <unordered_set>
+#include <utility>
 
 #include "core/book/MetaBook.h"
 #include "core/model/ClassRegistry.h"
@@ -309,7 +310,7 @@ void TDimensionLine::LoadOption(TMetaStream &aStream) {
   const int64_t at = aStream.Position();
   QByteArray rest;
   if (end > at) {
-    rest = QByteArray(aStream.Memory() + at, qsizetype(end - at));
+    rest = QByteArray(std::as_const(aStream).Memory() + at, qsizetype(end - at));
     aStream.SetPosition(end);
   }
   SetLabelText(DimensionLabelFromBytes(rest));

@@ -285,7 +285,7 @@ std::unique_ptr<TCommonObj> TOldBookLoader::ReadObjectRetry(TMetaStream &aStream
   // The body is read from a view of the record alone, so that a damaged
   // record cannot reach into the next one.
   TMetaStream record;
-  record.SetView(aStream.Memory() + start + 4, size - 4);
+  record.SetView(std::as_const(aStream).Memory() + start + 4, size - 4);
   std::unique_ptr<TCommonObj> obj;
   FReadParam = TObjParam();
   FReadName.clear();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 
 #include "core/drawable/MakeObj.h"
 #include "core/model/MakeInfo.h"
@@ -17,13 +18,25 @@ constexpr int kNoteHeight = 50;
 // The smallest text height of the note's lines, in pixels.
 constexpr int kMinNoteText = 8;
 constexpr int32_t kRecordConstant = 10;
+
+// The kind name, made once: every placeholder shares its text.
+const QString &KindNameText() {
+  static const QString name = QString::fromUtf16(TDummyDrawObj::kKindName);
+  return name;
+}
+
+// The bounds of the note's fixed points.
+TRect NoteBounds() {
+  static const TRect bounds = RealPointsBounds(TDummyDrawObj::FixedPolygon());
+  return bounds;
+}
 } // namespace
 
 TObjInfo TDummyDrawObj::GetObjInfo() {
   TObjInfo info;
   info.IndexNo = -1;
   info.ClassName = QStringLiteral("ダミー");
-  info.Name = QString::fromUtf16(kKindName);
+  info.Name = KindNameText();
   info.FormType = {otLine, otSurface, otDummy};
   info.ActType = {atShow};
   return info;
@@ -31,7 +44,7 @@ TObjInfo TDummyDrawObj::GetObjInfo() {
 
 TObjParam TDummyDrawObj::DefaultParam() {
   TObjParam param;
-  param.ObjName = QString::fromUtf16(kKindName);
+  param.ObjName = KindNameText();
   param.ActType = {atShow};
   param.Grabs = 4;
   return param;
@@ -44,9 +57,9 @@ std::vector<TRealPoint> TDummyDrawObj::FixedPolygon() {
 TDummyDrawObj::TDummyDrawObj() : TDummyDrawObj(DefaultParam()) {}
 
 TDummyDrawObj::TDummyDrawObj(const TObjParam &pParam) : TDrawObj(pParam) {
-  Param.ObjName = QString::fromUtf16(kKindName);
+  Param.ObjName = KindNameText();
   FPolygon = FixedPolygon();
-  FBoundsRect = RealPointsBounds(FPolygon);
+  FBoundsRect = NoteBounds();
   FVisible = true;
 }
 
@@ -54,36 +67,49 @@ void TDummyDrawObj::CreateMode(TSysMode) {
   FMaker = std::make_unique<TDrawMake>(this);
 }
 
+const QByteArray &TDummyDrawObj::StoredRecord() const {
+  static const QByteArray none;
+  return FKept ? FKept->Record : none;
+}
+
+void TDummyDrawObj::KeepRecord(QByteArray aRecord) {
+  if (!FKept) FKept = std::make_unique<TKeptRecord>();
+  FKept->Record = std::move(aRecord);
+  FKept->ReadParam = Param;
+  FKept->ReadId = FId;
+  FKept->ReadName = Name;
+  FKept->ReadVersion = FVersion;
+}
+
 void TDummyDrawObj::LoadFromMStream(TMetaStream &aStream) {
   const int64_t start = aStream.Position();
-  FRecord.clear();
+  FKept.reset();
   FTailOffset = 0;
+  // The record's bytes are kept for a record of another kind, or one that
+  // fails to read; one of the own form is written anew and keeps none.
+  QByteArrayView record;
   if (Readable(aStream, 4)) {
     int32_t size = 0;
     aStream.ReadBuffer(size);
     aStream.SetPosition(start);
     if (size > 0 && Readable(aStream, int64_t(size) + 4))
-      FRecord = QByteArray(aStream.Memory() + start, qsizetype(size) + 4);
+      record = QByteArrayView(std::as_const(aStream).Memory() + start, qsizetype(size) + 4);
   }
   // ReadPayload notes where the unknown payload begins.
-  struct Snapshot {
-    TDummyDrawObj &self;
-    ~Snapshot() {
-      self.FReadParam = self.Param;
-      self.FReadId = self.FId;
-      self.FReadName = self.Name;
-      self.FReadVersion = self.FVersion;
-    }
-  } snapshot{*this};
   FOwnForm = false;
-  TDrawObj::LoadFromMStream(aStream);
+  try {
+    TDrawObj::LoadFromMStream(aStream);
+  } catch (...) {
+    KeepRecord(record.toByteArray());
+    throw;
+  }
   FTailOffset = FTailOffset > 0 ? FTailOffset - start : 0;
   // A record of the own form was read whole: it is written anew, with the
   // place the note has then.
-  if (FOwnForm) {
-    FRecord.clear();
+  if (FOwnForm)
     FTailOffset = 0;
-  }
+  else if (!record.isEmpty())
+    KeepRecord(record.toByteArray());
 }
 
 void TDummyDrawObj::ReadPayload(TMetaStream &aStream) {
@@ -103,28 +129,29 @@ void TDummyDrawObj::LoadOption(TMetaStream &aStream) {
 }
 
 void TDummyDrawObj::SaveToMStream(TMetaStream &aStream) {
-  if (FRecord.isEmpty()) {
+  if (!FKept || FKept->Record.isEmpty()) {
     TDrawObj::SaveToMStream(aStream);
     return;
   }
+  const TKeptRecord &kept = *FKept;
   // Re-making sets Grabs to the note's own four points; the kept payload
   // holds the points of the grab count read, so that count is written.
   TObjParam param = Param;
-  param.Grabs = FReadParam.Grabs;
-  const bool unchanged = param == FReadParam && FId == FReadId && Name == FReadName;
+  param.Grabs = kept.ReadParam.Grabs;
+  const bool unchanged = param == kept.ReadParam && FId == kept.ReadId && Name == kept.ReadName;
   // A record whose common part could not be read is kept as it is.
-  if (unchanged || FTailOffset <= 0 || FTailOffset > FRecord.size()) {
-    aStream.WriteBuffer(FRecord.constData(), FRecord.size());
+  if (unchanged || FTailOffset <= 0 || FTailOffset > kept.Record.size()) {
+    aStream.WriteBuffer(kept.Record.constData(), kept.Record.size());
     return;
   }
   const int64_t start = aStream.Position();
   aStream.WriteBuffer(int32_t(0));
-  aStream.WriteVersion(FReadVersion);
+  aStream.WriteVersion(kept.ReadVersion);
   aStream.WriteBuffer(param);
   aStream.WriteBuffer(kRecordConstant);
   aStream.WriteBuffer(FId);
   aStream.WriteBuffer(Name);
-  aStream.WriteBuffer(FRecord.constData() + FTailOffset, FRecord.size() - FTailOffset);
+  aStream.WriteBuffer(kept.Record.constData() + FTailOffset, kept.Record.size() - FTailOffset);
   const int64_t end = aStream.Position();
   aStream.SetPosition(start);
   aStream.WriteBuffer(int32_t(end - start - 4));
@@ -146,7 +173,7 @@ void TDummyDrawObj::KeepUnreadEntry(const QByteArray &aEntry, qsizetype aRecordB
   } catch (const std::exception &) {
     // The record is kept whole even when its common part is unreadable.
   }
-  if (FRecord.isEmpty()) FRecord = aEntry.left(aRecordBytes);
+  if (StoredRecord().isEmpty()) KeepRecord(aEntry.left(aRecordBytes));
   FTrailing = aEntry.mid(aRecordBytes);
   FUnreadable = true;
 }
@@ -157,7 +184,7 @@ std::unique_ptr<TCommonObj> TDummyDrawObj::CopySelf(int64_t) {
   std::unique_ptr<TCommonObj> made = GetMakeInfo().CreatePlaceholder(TObjParam());
   auto *copy = dynamic_cast<TDummyDrawObj *>(made.get());
   if (!copy) return nullptr;
-  if (FUnreadable && !FRecord.isEmpty()) {
+  if (FUnreadable && !StoredRecord().isEmpty()) {
     // The record is the first 4 + size bytes; a composite's child entries
     // follow it.
     int32_t size = 0;
@@ -187,7 +214,7 @@ void TDummyDrawObj::DrawObj(TCanvas &aCanvas, std::span<const TRealPoint>) {
   // Without points there is no place to show the note at.
   if (Polygon().empty()) return;
   const TRect bounds = BoundsRect();
-  const TRect note = RealPointsBounds(FixedPolygon());
+  const TRect note = NoteBounds();
   const int dx = bounds.Left - kNoteWidth / 2;
   const int dy = bounds.Top - kNoteHeight / 2;
   const TRect box{note.Left + dx, note.Top + dy, note.Right + dx, note.Bottom + dy};
@@ -210,9 +237,13 @@ void TDummyDrawObj::DrawObj(TCanvas &aCanvas, std::span<const TRealPoint>) {
   // what is then still too long is shortened with "…".
   const int savedHeight = aCanvas.Font().Height();
   const int room = box.Right - box.Left - 4;
+  // Each line's width at the font the lines are drawn in, measured once.
+  int widths[3];
   int widest = 0;
-  for (const QString &line : lines)
-    widest = std::max(widest, aCanvas.TextWidth(line));
+  for (int i = 0; i < 3; ++i) {
+    widths[i] = aCanvas.TextWidth(lines[i]);
+    widest = std::max(widest, widths[i]);
+  }
   if (widest > room && room > 0) {
     const int height = std::abs(savedHeight);
     aCanvas.Font().SetHeight(-std::max(kMinNoteText, int(int64_t(height) * room / widest)));
@@ -221,13 +252,15 @@ void TDummyDrawObj::DrawObj(TCanvas &aCanvas, std::span<const TRealPoint>) {
       name.chop(1);
       lines[0] = nameLine(name + QStringLiteral("…"));
     }
+    for (int i = 0; i < 3; ++i)
+      widths[i] = aCanvas.TextWidth(lines[i]);
   }
   const int h = std::abs(aCanvas.Font().Height()) + 2;
   const int cx = (box.Left + box.Right) / 2;
   const int cy = (box.Top + box.Bottom) / 2;
   for (int i = 0; i < 3; ++i) {
     const int y = cy + (i - 1) * h;
-    aCanvas.TextOut(cx - aCanvas.TextWidth(lines[i]) / 2, y - h / 2 + 1, lines[i]);
+    aCanvas.TextOut(cx - widths[i] / 2, y - h / 2 + 1, lines[i]);
   }
   aCanvas.Font().SetHeight(savedHeight);
 }

@@ -18,6 +18,8 @@
 // object is damaged instead of unsupported.
 #include <QByteArray>
 
+#include <memory>
+
 #include "core/drawable/DrawObj.h"
 
 namespace lumora {
@@ -80,22 +82,30 @@ public:
 
   // The record read (size field included); empty for a placeholder made by
   // code.
-  const QByteArray &StoredRecord() const { return FRecord; }
+  const QByteArray &StoredRecord() const;
 
 protected:
   TDummyDrawObj();
   explicit TDummyDrawObj(const TObjParam &pParam);
 
 private:
-  // The record read, from its size field on, and the offset of the bytes
-  // behind the stored name (the payload of the unknown kind).
-  QByteArray FRecord;
+  // A record kept as read, from its size field on, with its common part
+  // as read (to tell whether it changed since).
+  struct TKeptRecord {
+    QByteArray Record;
+    TObjParam ReadParam;
+    int64_t ReadId = 0;
+    QString ReadName;
+    float ReadVersion = 0;
+  };
+  // Keeps aRecord with the common part as it is now.
+  void KeepRecord(QByteArray aRecord);
+  // Null for a placeholder of the own form, which most are: they are
+  // written anew and keep no record.
+  std::unique_ptr<TKeptRecord> FKept;
+  // The offset of the bytes behind the stored name in the kept record (the
+  // payload of the unknown kind).
   int64_t FTailOffset = 0;
-  // The common part as read, to tell whether it changed since.
-  TObjParam FReadParam;
-  int64_t FReadId = 0;
-  QString FReadName;
-  float FReadVersion = 0;
   // The bytes behind the record of a damaged composite's entry.
   QByteArray FTrailing;
   bool FUnreadable = false;

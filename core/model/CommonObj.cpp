@@ -347,15 +347,12 @@ TRealPoint TCommonObj::GetRCenter() const {
 
 void TCommonObj::ReadPayload(TMetaStream &aStream) {
   // The point reader checks the byte count against what is left first.
-  std::vector<TRealPoint> polygon;
-  aStream.ReadBuffer(polygon);
   // Page coordinates are pixels; a point that is not a number or lies far
   // beyond any page is corrupt data, and would overflow the integer bounds
-  // that painting and hit testing derive from it.
-  for (const TRealPoint &p : polygon)
-    if (!(std::abs(p.rx) <= kMaxCoordinate) || !(std::abs(p.ry) <= kMaxCoordinate))
-      throw EReadError(QStringLiteral("Illegal Point"));
-  FPolygon = std::move(polygon);
+  // that painting and hit testing derive from it: the points are checked
+  // before they replace the object's own (in the memory those had).
+  if (!aStream.ReadPoints(FPolygon, kMaxCoordinate))
+    throw EReadError(QStringLiteral("Illegal Point"));
   if (Represents(*this)) {
     if (!FGrabInfo) FGrabInfo = std::make_unique<TGrabInfo_>(this);
     FGrabInfo->LoadFromStream(aStream);

@@ -78,27 +78,33 @@ void TGrabInfo_::LoadFromStream(TMetaStream &aStream) {
     version = 0;
     aStream.SetPosition(start);
   }
-  TGrabForm form;
-  aStream.ReadBuffer(form);
+  // The whole block is checked against what is left before anything is
+  // stored; the arrays then take it in place, keeping the memory they had
+  // (most objects are read with as many grabs as they were made with).
+  const int64_t formAt = aStream.Position();
+  int32_t k = 0;
+  aStream.ReadBuffer(k);
+  CheckReadable(aStream, k, 1);
+  aStream.Seek(k, TSeekOrigin::soCurrent);
   int32_t m = 0;
   aStream.ReadBuffer(m);
   CheckReadable(aStream, m, 4);
-  std::vector<THandle> handles(static_cast<size_t>(m));
-  for (THandle &handle : handles) {
+  if (!old) CheckReadable(aStream, int64_t(m) * 4 + 16, 1);
+  aStream.SetPosition(formAt);
+  aStream.ReadBuffer(FGrabForm);
+  aStream.ReadBuffer(m);
+  FHandles.resize(static_cast<size_t>(m));
+  for (THandle &handle : FHandles) {
     uint16_t mode = 0, cursor = 0;
     aStream.ReadBuffer(mode);
     aStream.ReadBuffer(cursor);
     handle = {TGrabMode::FromBits(mode), TCursor(cursor)};
   }
-  TRealPoint centre = FRCenter;
   if (!old) {
-    aStream.ReadBuffer(centre.rx);
-    aStream.ReadBuffer(centre.ry);
+    aStream.ReadBuffer(FRCenter.rx);
+    aStream.ReadBuffer(FRCenter.ry);
   }
   FVersion = version;
-  FGrabForm = std::move(form);
-  FHandles = std::move(handles);
-  FRCenter = centre;
 }
 
 void TGrabInfo_::SaveToStream(TMetaStream &aStream) {

@@ -224,8 +224,21 @@ void TOwnedObjPool::Clear() {
   std::vector<std::unique_ptr<TCommonObj>> owned;
   owned.swap(FOwned);
   FItems.clear();
-  for (std::unique_ptr<TCommonObj> &obj : owned)
-    obj.reset();
+  // Freeing walks memory the objects left cold: the objects a few steps
+  // ahead are asked for first (their own lines eight steps ahead, the
+  // blocks their fields point to four steps ahead), so that each step
+  // finds its lines at hand.
+  const size_t n = owned.size();
+  for (size_t i = 0; i < n; ++i) {
+    if (i + 8 < n) {
+      const char *ahead = reinterpret_cast<const char *>(owned[i + 8].get());
+      __builtin_prefetch(ahead);
+      __builtin_prefetch(ahead + 64);
+      __builtin_prefetch(ahead + 128);
+    }
+    if (i + 4 < n && owned[i + 4]) owned[i + 4]->PrefetchParts();
+    owned[i].reset();
+  }
 }
 
 std::vector<std::unique_ptr<TCommonObj>> TOwnedObjPool::TakeAll() {

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cmath>
 #include <cstring>
 #include <limits>
 #include <span>
@@ -555,6 +556,20 @@ int TMetaStream::ReadBuffer(std::vector<TRealPoint> &points) {
   return 4 + count;
 }
 
+bool TMetaStream::ReadPoints(std::vector<TRealPoint> &points, double limit) {
+  const int32_t count = ReadValue<int32_t>();
+  const uint8_t *p = Take(count);
+  const size_t k = size_t(count) / 16;
+  for (size_t i = 0; i < k; ++i)
+    if (!(std::abs(le::Get<double>(p + 16 * i)) <= limit) ||
+        !(std::abs(le::Get<double>(p + 16 * i + 8)) <= limit))
+      return false;
+  points.resize(k);
+  for (size_t i = 0; i < k; ++i, p += 16)
+    points[i] = {le::Get<double>(p), le::Get<double>(p + 8)};
+  return true;
+}
+
 int TMetaStream::WriteBuffer(const std::vector<TRealPoint> &points) {
   if (points.size() > size_t(std::numeric_limits<int32_t>::max() / 16))
     throw EWriteError(kWriteError);
@@ -579,12 +594,13 @@ int TMetaStream::WriteBuffer(const std::vector<TRealPoint> &points) {
 int TMetaStream::ReadBuffer(TGrabForm &form) {
   const int32_t k = ReadValue<int32_t>();
   const uint8_t *p = Take(k);
-  TGrabForm read(static_cast<size_t>(k));
+  // Filled in place (nothing fails past the check above), keeping the
+  // memory the form had.
+  form.resize(static_cast<size_t>(k));
   // A form this program does not know (a later version's, or a damaged
   // byte) is read as the last known one rather than refusing the object.
   for (int32_t i = 0; i < k; ++i)
-    read[size_t(i)] = TGrabType(std::min(p[i], kLastGrabType));
-  form = std::move(read);
+    form[size_t(i)] = TGrabType(std::min(p[i], kLastGrabType));
   return 4 + k;
 }
 

@@ -160,6 +160,10 @@ public:
   // Sizes points to count div 16. A count that is not a multiple of 16 has
   // its extra bytes skipped, so the stream stays behind the whole array.
   int ReadBuffer(std::vector<TRealPoint> &points);
+  // A stored point array read into points in place (keeping the memory it
+  // has) once every point is found within limit on both axes; false, with
+  // points as they were, when one is not (or is not a number).
+  bool ReadPoints(std::vector<TRealPoint> &points, double limit);
   int WriteBuffer(const std::vector<TRealPoint> &points);
   int ReadBuffer(TGrabForm &form);
   int WriteBuffer(const TGrabForm &form);

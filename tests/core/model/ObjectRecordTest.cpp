@@ -160,10 +160,36 @@ TEST_F(ObjectRecordTest, CorruptCountsRaiseBeforeAllocating) {
     qToLittleEndian(c.value, bytes.data() + c.offset);
     TMemoryStream stream;
     stream.SetBytes(bytes);
-    std::unique_ptr<THexLeaf> leaf = NewObject<THexLeaf>();
+    std::unique_ptr<THexLeaf> leaf = HexLeaf();
+    leaf->SetPoly({{7, 7}, {8, 8}, {9, 9}});
+    leaf->GrabInfo()->SetGrabForm(0, TGrabType::gfCircle);
     EXPECT_THROW(leaf->LoadFromStream(stream), Exception);
     EXPECT_EQ(stream.Position(), 189); // the outer stream is past the record
+    // Points or grabs that fail are not taken: the object keeps its own
+    // (the points in front of a failing grab block are the record's).
+    if (c.offset < 150)
+      EXPECT_EQ(leaf->Polygon(), (std::vector<TRealPoint>{{7, 7}, {8, 8}, {9, 9}}));
+    EXPECT_EQ(leaf->GetGrabForm(0), TGrabType::gfCircle);
+    EXPECT_EQ(static_cast<TGrabInfo_ *>(leaf->GrabInfo())->GrabForm().size(), 3u);
   }
+}
+
+TEST_F(ObjectRecordTest, GrabBlockCutInItsCentreChangesNothing) {
+  TMetaStream stream;
+  stream.WriteBuffer(1.0f);
+  stream.WriteBuffer(TGrabForm{TGrabType::gfOwn, TGrabType::gfCircle});
+  stream.WriteBuffer(int32_t(2));
+  for (uint16_t w : {uint16_t(0x0002), uint16_t(12), uint16_t(0x0020), uint16_t(0)})
+    stream.WriteBuffer(w);
+  stream.WriteBuffer(double(5)); // the centre's y is missing
+  stream.SetPosition(0);
+  TGrabInfo_ grabs(nullptr);
+  grabs.InitGrabs(1);
+  grabs.SetRCenter({7, 8});
+  EXPECT_THROW(grabs.LoadFromStream(stream), Exception);
+  EXPECT_EQ(grabs.GrabForm(), TGrabForm{TGrabType::gfRect});
+  EXPECT_EQ(grabs.GetCursor(0), 0);
+  EXPECT_EQ(grabs.RCenter(), (TRealPoint{7, 8}));
 }
 
 TEST_F(ObjectRecordTest, GrabBlockWithoutVersionKeepsTheCentre) {

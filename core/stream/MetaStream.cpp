@@ -141,6 +141,9 @@ template <class S> int WriteStoredText(S &s, QStringView text, bool withNul) {
     WriteLE<int32_t>(s, 0);
     return 4;
   }
+  // Reading drops one trailing NUL: a text that ends in one of its own
+  // gets a terminator after it, so that it reads back whole.
+  withNul = withNul || text.back() == u'\0';
   const char16_t *units = text.utf16();
   qsizetype tail = n; // the ASCII tail starts here
   while (tail > 0 && units[tail - 1] < 0x80)
@@ -214,6 +217,8 @@ template <class S> int WriteStoredBytes(S &s, const QByteArray &bytes, bool with
     WriteLE<int32_t>(s, 0);
     return 4;
   }
+  // As for a text: bytes ending in NUL keep it through reading.
+  withNul = withNul || bytes.endsWith('\0');
   const int64_t n = bytes.size() + (withNul ? 1 : 0);
   if (n > std::numeric_limits<int32_t>::max()) throw EWriteError(kWriteError);
   WriteLE<int32_t>(s, int32_t(n));

@@ -29,6 +29,11 @@ TEST(MetaStreamTest, StringFormsHaveTheirStoredBytesAndReadBackAlike) {
       {QStringLiteral("abc"), true, "04000000 616263 00"},
       {QStringLiteral("四角形"), false, "06000000 8E6C8A708C60"},
       {QStringLiteral("四角形"), true, "07000000 8E6C8A708C60 00"},
+      // A value ending in NUL gets a terminator of its own, as reading
+      // drops one: it reads back whole.
+      {QStringLiteral("ab") + QChar(0), false, "04000000 616200 00"},
+      {QStringLiteral("ab") + QChar(0), true, "04000000 616200 00"},
+      {QStringLiteral("四") + QChar(0), false, "04000000 8E6C00 00"},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.hex);

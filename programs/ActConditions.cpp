@@ -293,10 +293,7 @@ void TActCustom_IF::Move(TRealPoint aOffset, TObjList *aVList, bool aRelative) {
 
 void TActCustom_IF::GrabToPolygon(std::span<const TRealPoint> aGrab) {
   if (aGrab.empty() || FPolygon.empty()) return;
-  const TRealPoint d = SubRealPoint(aGrab[0], FPolygon[0]);
-  FPolygon.assign(aGrab.begin(), aGrab.end());
-  for (TCommonObj *child : Children())
-    child->Move(d, nullptr, true);
+  TakeGrabsWithChildren(aGrab);
   ArrangeChildren();
   TExContnr::ReMake();
 }

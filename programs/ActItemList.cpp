@@ -372,10 +372,7 @@ void TItemList::SwapItems(TListItem &aFirst, TListItem &aSecond) {
 
 void TItemList::GrabToPolygon(std::span<const TRealPoint> aGrab) {
   if (aGrab.empty() || FPolygon.empty()) return;
-  const TRealPoint d = SubRealPoint(aGrab[0], FPolygon[0]);
-  FPolygon.assign(aGrab.begin(), aGrab.end());
-  for (TCommonObj *child : Children())
-    child->Move(d, nullptr, true);
+  TakeGrabsWithChildren(aGrab);
   ReMake();
 }
 

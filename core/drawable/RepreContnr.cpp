@@ -114,6 +114,14 @@ TExContnr::~TExContnr() {
   FMaker.reset();
 }
 
+void TExContnr::TakeGrabsWithChildren(std::span<const TRealPoint> aGrab) {
+  if (aGrab.empty() || FPolygon.empty()) return;
+  const TRealPoint d = SubRealPoint(aGrab[0], FPolygon[0]);
+  FPolygon.assign(aGrab.begin(), aGrab.end());
+  for (TCommonObj *child : Children())
+    child->Move(d, nullptr, true);
+}
+
 std::unique_ptr<TAbObjectPool> TExContnr::NewPool() const {
   return std::make_unique<TOwnedObjPool>();
 }

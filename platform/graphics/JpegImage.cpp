@@ -116,7 +116,9 @@ bool StartJpeg(JpegDecoder *d, const uint8_t *data, size_t size, bool aHeaderOnl
     d->cinfo.out_color_space = JCS_CMYK;
     break;
   default:
-    d->cinfo.out_color_space = JCS_RGB;
+    // Colour rows come out in the byte order of a 32-bit QImage pixel, so
+    // they land in the picture without a conversion pass.
+    d->cinfo.out_color_space = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? JCS_EXT_BGRX : JCS_EXT_XRGB;
     break;
   }
   jpeg_start_decompress(&d->cinfo);
@@ -200,10 +202,14 @@ QImage TJpegImage::Decode(const QByteArray &bytes) {
     const int h = int(d.cinfo.output_height);
     const int components = d.cinfo.output_components;
     const bool cmyk = d.cinfo.out_color_space == JCS_CMYK;
-    ok = (components == 1 || components == 3 || (cmyk && components == 4));
+    ok = components == 1 || components == 4;
     if (ok) {
-      // Grey and RGB rows land in the image itself; CMYK rows in a buffer.
-      image = QImage(w, h, components == 1 ? QImage::Format_Grayscale8 : QImage::Format_RGB888);
+      // Grey and colour rows land in the image itself; CMYK rows in a
+      // buffer, converted into 24-bit rows.
+      image = QImage(w, h,
+                     components == 1 ? QImage::Format_Grayscale8
+                     : cmyk          ? QImage::Format_RGB888
+                                     : QImage::Format_RGB32);
       ok = !image.isNull();
     }
     std::vector<uint8_t> cmykRows;

@@ -42,8 +42,9 @@ TBaseForm::TBaseForm(QWidget *aParent) : QWidget(aParent) {
   QFont font(QStringLiteral("Tahoma"));
   font.setPointSize(8);
   setFont(font);
+  // The canvas is made at the size the form has when it is first drawn
+  // on: the mode window sizes the form before it shows it.
   resize(kDesignWidth, kDesignHeight);
-  FBuffer.SetSize(kDesignWidth, kDesignHeight);
   if (TSysContext::Started()) SysInfo().SetObjBase(this);
   // Makers report what they change to the page window, so that the cached
   // page is repaired there; a mouse handler that takes the page over later
@@ -82,7 +83,17 @@ void TBaseForm::DropPageCache() {
 }
 
 TCanvas *TBaseForm::Canvas() {
-  return &FBuffer.Canvas();
+  return &Buffer().Canvas();
+}
+
+TBitmap &TBaseForm::Buffer() {
+  if (FBuffer.Width() == 0 || FBuffer.Height() == 0) {
+    if (width() > 0 && height() > 0)
+      FBuffer.SetSize(width(), height());
+    else
+      FBuffer.SetSize(kDesignWidth, kDesignHeight);
+  }
+  return FBuffer;
 }
 
 bool TBaseForm::FormPaint() {
@@ -97,7 +108,7 @@ bool TBaseForm::FormPaint() {
   Painting = true;
   QString failure;
   try {
-    TCanvas &canvas = FBuffer.Canvas();
+    TCanvas &canvas = Buffer().Canvas();
     const TRect whole{0, 0, FBuffer.Width(), FBuffer.Height()};
     const auto fillForm = [&whole](TCanvas &aCanvas) {
       aCanvas.Brush().SetStyle(bsSolid);
@@ -147,7 +158,7 @@ void TBaseForm::PaintCanvas(TCanvas &pCanvas, const TRect &pRect) {
     return; // only pictures drawn off-screen are copied
   }
   if (source.isNull()) return;
-  QPainter &painter = FBuffer.Canvas().Painter();
+  QPainter &painter = Buffer().Canvas().Painter();
   painter.drawImage(area.topLeft(), source);
   update(area);
 }
@@ -183,8 +194,9 @@ bool TBaseForm::checkMutex() const {
 void TBaseForm::paintEvent(QPaintEvent *aEvent) {
   if (!FormPaint()) return;
   QPainter painter(this);
-  FBuffer.Canvas().End();
-  painter.drawImage(aEvent->rect(), FBuffer.Image(), aEvent->rect());
+  TBitmap &buffer = Buffer();
+  buffer.Canvas().End();
+  painter.drawImage(aEvent->rect(), buffer.Image(), aEvent->rect());
 }
 
 void TBaseForm::resizeEvent(QResizeEvent *aEvent) {
@@ -202,7 +214,9 @@ void TBaseForm::FormResize() {
     hide();
     return;
   }
-  if (width() > 0 && height() > 0 && (width() != FBuffer.Width() || height() != FBuffer.Height())) {
+  // A canvas not yet drawn on is made at its first use, at the size then.
+  if (FBuffer.Width() > 0 && width() > 0 && height() > 0 &&
+      (width() != FBuffer.Width() || height() != FBuffer.Height())) {
     // Every paint draws the whole buffer anew: what it held is not copied
     // into the new size.
     FBuffer.SetSize(0, 0);

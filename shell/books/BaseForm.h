@@ -77,6 +77,8 @@ protected:
 private:
   void FormResize();
   void FormShow();
+  // The form's canvas picture, made at the form's size on first use.
+  TBitmap &Buffer();
 
   TBitmap FBuffer;
   TPageCache FCache;

@@ -114,6 +114,10 @@ void TUserAction::CreateActions() {
   const Qt::KeyboardModifiers ctrlAlt = Qt::ControlModifier | Qt::AltModifier;
   const Qt::KeyboardModifiers shift = Qt::ShiftModifier;
   const auto hide = [](TAction *aAction) { aAction->SetVisible(false); };
+  // Room for every command at once: the tables are not grown step by step
+  // while the program starts.
+  FByName.reserve(128);
+  FMenuActions.reserve(128);
 
   // File.
   const QString file = QStringLiteral("ファイル(&F)");

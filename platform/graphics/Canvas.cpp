@@ -202,6 +202,7 @@ QPainter &TCanvas::Open() {
 }
 
 QPainter &TCanvas::OpenGathering() {
+  if (owned_ && !owned_->isActive()) Ready();
   if (owned_ && !owned_->isActive() && device_ != nullptr) {
     owned_->begin(device_);
     owned_->setRenderHint(QPainter::Antialiasing, false);
@@ -578,6 +579,7 @@ void TCanvas::ClearClip() {
 
 TRect TCanvas::ClipRect() const {
   QRect bounds;
+  Ready();
   if (device_ != nullptr && !IsRecordingDevice(device_))
     bounds = QRect(0, 0, device_->width(), device_->height());
   if (clip_) bounds = bounds.isNull() ? clip_->boundingRect() : bounds & clip_->boundingRect();

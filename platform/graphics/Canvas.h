@@ -17,6 +17,7 @@
 #include <QPolygon>
 #include <QRegion>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -105,9 +106,14 @@ public:
   QPainter &Painter();
   // The device, with every copy a cover pass gathered made on it first.
   QPaintDevice *Device() const {
+    Ready();
     Settle();
     return device_;
   }
+  // Called each time before the canvas reaches its device (to draw on it,
+  // to hand it out or to measure it): the owner of a picture made at its
+  // first use makes it there.
+  void SetBeforeUse(std::function<void()> aHook) { beforeUse_ = std::move(aHook); }
 
   TPen &Pen() { return pen_; }
   const TPen &Pen() const { return pen_; }
@@ -225,7 +231,12 @@ private:
   void Touch(const QRect &area);
   void TouchStroke(const QRect &area);
 
+  void Ready() const {
+    if (beforeUse_) beforeUse_();
+  }
+
   QPaintDevice *device_ = nullptr;
+  std::function<void()> beforeUse_;
   // The cover pass open on this canvas, if any.
   TCoverPass *cover_ = nullptr;
   std::unique_ptr<QPainter> owned_;

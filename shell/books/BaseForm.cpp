@@ -42,9 +42,11 @@ TBaseForm::TBaseForm(QWidget *aParent) : QWidget(aParent) {
   QFont font(QStringLiteral("Tahoma"));
   font.setPointSize(8);
   setFont(font);
-  // The canvas is made at the size the form has when it is first drawn
-  // on: the mode window sizes the form before it shows it.
+  // The canvas picture is made at the size the form has when it is first
+  // used (the mode window sizes the form before it shows it), even when
+  // others took the canvas before.
   resize(kDesignWidth, kDesignHeight);
+  FBuffer.Canvas().SetBeforeUse([this] { Buffer(); });
   if (TSysContext::Started()) SysInfo().SetObjBase(this);
   // Makers report what they change to the page window, so that the cached
   // page is repaired there; a mouse handler that takes the page over later
@@ -83,7 +85,7 @@ void TBaseForm::DropPageCache() {
 }
 
 TCanvas *TBaseForm::Canvas() {
-  return &Buffer().Canvas();
+  return &FBuffer.Canvas();
 }
 
 TBitmap &TBaseForm::Buffer() {

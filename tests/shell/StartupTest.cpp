@@ -126,6 +126,28 @@ TEST_F(StartupTest, BaseFormRegistersAsDrawingBaseAndPaintsTheWorkPage) {
   EXPECT_EQ(SysInfo().ObjBase(), nullptr);
 }
 
+TEST_F(StartupTest, TheCanvasTakenBeforeTheFormIsSizedDrawsAtTheFormsSize) {
+  // Handlers keep the form's canvas from their construction, before the
+  // mode window sizes the form: the picture behind it is made at the size
+  // the form has when it is first drawn on or read.
+  TBaseForm form;
+  TCanvas *canvas = form.Canvas();
+  form.resize(400, 300);
+  canvas->Brush().SetColor(kGreen);
+  canvas->FillRect({0, 0, 400, 300});
+  canvas->End();
+  const auto *image = static_cast<QImage *>(canvas->Device());
+  EXPECT_EQ(image->size(), QSize(400, 300));
+  EXPECT_EQ(FromQColor(image->pixelColor(399, 299)), kGreen);
+  const TRect clip = canvas->ClipRect();
+  EXPECT_EQ(clip.Right, 400);
+  EXPECT_EQ(clip.Bottom, 300);
+  // A form never resized draws at its design size.
+  TBaseForm other;
+  EXPECT_EQ(static_cast<QImage *>(other.Canvas()->Device())->size(),
+            QSize(TBaseForm::kDesignWidth, TBaseForm::kDesignHeight));
+}
+
 TEST_F(StartupTest, BaseFormRepaintsWhatMakersReport) {
   NewEmptyBook(Book());
   Book().Pages(0)->Param.FaceColor = kGreen;

@@ -65,6 +65,16 @@ public:
   }
 };
 
+// The main menu bar stands at one fixed height: the window's layout asks
+// it for its height at each width, which it answers without laying out
+// its menu titles again (they could only wrap into rows it has no room
+// for).
+class TAuthorMenuBar : public QMenuBar {
+public:
+  using QMenuBar::QMenuBar;
+  int heightForWidth(int) const override { return maximumHeight(); }
+};
+
 // The status bar reports double clicks and releases with their keys.
 class TAuthorStatusBar : public QStatusBar {
 public:
@@ -215,7 +225,7 @@ TAuthorForm::TAuthorForm(TBaseForm *aBase) : TModeForm(aBase) {
 }
 
 void TAuthorForm::BuildPanels() {
-  ActionMainMenuBar1 = new QMenuBar(this);
+  ActionMainMenuBar1 = new TAuthorMenuBar(this);
   ActionMainMenuBar1->setObjectName(QStringLiteral("ActionMainMenuBar1"));
   ActionMainMenuBar1->setNativeMenuBar(false);
   ActionMainMenuBar1->setFixedHeight(kMenuHeight);

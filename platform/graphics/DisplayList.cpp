@@ -214,13 +214,21 @@ const TLaidOut &LaidOut(const QString &aCharacters, const QFont &aFont) {
   constexpr qsizetype kMaxKept = 2048;
   thread_local QHash<QFont, QHash<QString, TLaidOut>> kept;
   thread_local qsizetype count = 0;
-  if (const auto ofFont = kept.constFind(aFont); ofFont != kept.cend())
-    if (const auto found = ofFont->constFind(aCharacters); found != ofFont->cend()) return *found;
+  // The layouts of the font asked for last: texts come in runs of one font,
+  // mostly as copies of one QFont, which compare without hashing the font.
+  thread_local QFont lastFont;
+  thread_local QHash<QString, TLaidOut> *ofLast = nullptr;
+  if (ofLast == nullptr || !(lastFont == aFont)) {
+    ofLast = &kept[aFont];
+    lastFont = aFont;
+  }
+  if (const auto found = ofLast->constFind(aCharacters); found != ofLast->cend()) return *found;
   if (++count > kMaxKept) {
     kept.clear();
     count = 1;
+    ofLast = &kept[aFont];
   }
-  TLaidOut &made = kept[aFont][aCharacters];
+  TLaidOut &made = (*ofLast)[aCharacters];
   made.layout = std::make_shared<QTextLayout>(aCharacters, aFont);
   QTextLayout &layout = *made.layout;
   QTextOption option;
@@ -242,8 +250,12 @@ void PlayText(QPainter &painter, const TextDraw &text) {
   QString characters = text.text;
   const qsizetype variant = characters.lastIndexOf(QChar(0x9c));
   if (variant >= 0) characters = characters.mid(variant + 1);
-  for (QChar &c : characters)
-    if (c == u'\r' || c == u'\n' || c == u'\t') c = u' ';
+  // Changed only when it has such a character: the list's own text is then
+  // not copied at every replay.
+  const auto spaced = [](QChar c) { return c == u'\r' || c == u'\n' || c == u'\t'; };
+  if (std::any_of(characters.cbegin(), characters.cend(), spaced))
+    for (QChar &c : characters)
+      if (spaced(c)) c = u' ';
   if (characters.isEmpty()) return;
   const TLaidOut &laid = LaidOut(characters, text.font);
   const QPointF top(text.baseline.x(), text.baseline.y() - laid.ascent);

@@ -6,8 +6,8 @@
 //
 // A page of 100 notes, each a framed box with three centred lines of text
 // (the first line its own), recorded into one drawing per note as a page
-// makes its objects, and those drawings replayed onto a page-size bitmap as
-// a page paints them. The texts are the same at every round, as when a page
+// makes its objects, and those drawings painted onto a page-size bitmap as
+// a page paints them (each rendered once). The texts are the same at every round, as when a page
 // is made and shown again.
 #include <QGuiApplication>
 #include <algorithm>
@@ -140,11 +140,15 @@ void BM_NotesRecord(benchmark::State &state) {
 }
 BENCHMARK(BM_NotesRecord)->Unit(benchmark::kMicrosecond);
 
+// Each round paints notes just recorded: a drawing keeps what it rendered
+// for the next painting.
 void BM_NotesReplay(benchmark::State &state) {
   App();
-  const std::vector<TMetafile> notes = RecordNotes();
   TBitmap page(1000, 700);
   for (auto _ : state) {
+    state.PauseTiming();
+    const std::vector<TMetafile> notes = RecordNotes();
+    state.ResumeTiming();
     for (int i = 0; i < kNotes; ++i)
       notes[size_t(i)].Play(page.Canvas(), Point(120 * (i % 8), 60 * (i / 8)));
     benchmark::DoNotOptimize(page.Image().constBits());

@@ -1,6 +1,7 @@
 #include "platform/graphics/DisplayList.h"
 
 #include <QFontMetrics>
+#include <QGlyphRun>
 #include <QHash>
 #include <QImage>
 #include <QPaintEngine>
@@ -208,9 +209,12 @@ QSize PictureDpi() {
 struct TLaidOut {
   std::shared_ptr<QTextLayout> layout;
   qreal ascent = 0;
+  // The layout's glyphs and their places, taken from it at the first replay
+  // onto pixels.
+  std::shared_ptr<const QList<QGlyphRun>> runs;
 };
 
-const TLaidOut &LaidOut(const QString &aCharacters, const QFont &aFont) {
+TLaidOut &LaidOut(const QString &aCharacters, const QFont &aFont) {
   constexpr qsizetype kMaxKept = 2048;
   thread_local QHash<QFont, QHash<QString, TLaidOut>> kept;
   thread_local qsizetype count = 0;
@@ -222,7 +226,7 @@ const TLaidOut &LaidOut(const QString &aCharacters, const QFont &aFont) {
     ofLast = &kept[aFont];
     lastFont = aFont;
   }
-  if (const auto found = ofLast->constFind(aCharacters); found != ofLast->cend()) return *found;
+  if (const auto found = ofLast->find(aCharacters); found != ofLast->end()) return *found;
   if (++count > kMaxKept) {
     kept.clear();
     count = 1;
@@ -257,8 +261,19 @@ void PlayText(QPainter &painter, const TextDraw &text) {
     for (QChar &c : characters)
       if (spaced(c)) c = u' ';
   if (characters.isEmpty()) return;
-  const TLaidOut &laid = LaidOut(characters, text.font);
+  TLaidOut &laid = LaidOut(characters, text.font);
   const QPointF top(text.baseline.x(), text.baseline.y() - laid.ascent);
+  // Onto pixels the layout's glyphs are drawn as they are: the painter then
+  // sets the same glyphs at the same places the line's drawing sets them,
+  // without going through the layout's items again. Onto a recording the
+  // line is drawn, so that it records text rather than glyphs.
+  const QPaintEngine *engine = painter.paintEngine();
+  if (engine != nullptr && engine->type() == QPaintEngine::Raster) {
+    if (!laid.runs) laid.runs = std::make_shared<const QList<QGlyphRun>>(laid.layout->glyphRuns());
+    for (const QGlyphRun &run : *laid.runs)
+      painter.drawGlyphRun(top, run);
+    return;
+  }
   for (int i = 0; i < laid.layout->lineCount(); ++i)
     laid.layout->lineAt(i).draw(&painter, top);
 }

@@ -356,7 +356,6 @@ public:
     dpi_ = PictureDpi();
     state_ = {};
     set_ = {};
-    lastTextFont_.reset();
     data_ = std::make_shared<Data>();
     owner_.data_ = data_;
     setActive(true);
@@ -370,7 +369,6 @@ public:
     data_.reset();
     state_ = {};
     set_ = {};
-    lastTextFont_.reset();
     setActive(false);
     return true;
   }
@@ -467,16 +465,22 @@ public:
     // Decorations reach the engine as lines of their own. What the item
     // cannot tell through its public face is taken as the painter's own
     // text gives it: laid out unjustified, for this device's resolution.
-    QFont font = item.font();
-    font.setUnderline(false);
-    font.setStrikeOut(false);
-    font.setOverline(false);
-    font = Whole(font);
-    // Runs of text in one font share one copy of it.
-    if (lastTextFont_ && *lastTextFont_ == font)
-      font = *lastTextFont_;
-    else
-      lastTextFont_ = font;
+    // Runs of text in one font share one copy of it, in this list and in
+    // the lists recorded after it in this thread (all at one resolution):
+    // the copy is made once, and a replay compares the fonts of many texts
+    // at once.
+    thread_local QFont lastItemFont;
+    thread_local QFont lastTextFont;
+    const QFont itemFont = item.font();
+    if (!(itemFont == lastItemFont) || lastTextFont.resolveMask() != QFont::AllPropertiesResolved) {
+      QFont font = itemFont;
+      font.setUnderline(false);
+      font.setStrikeOut(false);
+      font.setOverline(false);
+      lastItemFont = itemFont;
+      lastTextFont = Whole(font);
+    }
+    const QFont &font = lastTextFont;
     Flush();
     Add(DrawText{std::make_unique<const TextDraw>(TextDraw{at, text, font})});
   }
@@ -576,7 +580,6 @@ private:
   QSize dpi_;
   Attributes state_;
   Attributes set_;
-  std::optional<QFont> lastTextFont_;
 };
 
 TDisplayList::TDisplayList() = default;

@@ -250,7 +250,15 @@ TLaidOut &LaidOut(const QString &aCharacters, const QFont &aFont) {
   return made;
 }
 
-void PlayText(QPainter &painter, const TextDraw &text) {
+// Whether text replayed onto the painter is drawn as the kept layouts'
+// glyph runs: onto pixels (a raster painter). Onto a recording the line is
+// drawn, so that it records text rather than glyphs.
+bool DrawsGlyphRuns(const QPainter &painter) {
+  const QPaintEngine *engine = painter.paintEngine();
+  return engine != nullptr && engine->type() == QPaintEngine::Raster;
+}
+
+void PlayText(QPainter &painter, const TextDraw &text, bool aGlyphRuns) {
   QString characters = text.text;
   const qsizetype variant = characters.lastIndexOf(QChar(0x9c));
   if (variant >= 0) characters = characters.mid(variant + 1);
@@ -265,10 +273,8 @@ void PlayText(QPainter &painter, const TextDraw &text) {
   const QPointF top(text.baseline.x(), text.baseline.y() - laid.ascent);
   // Onto pixels the layout's glyphs are drawn as they are: the painter then
   // sets the same glyphs at the same places the line's drawing sets them,
-  // without going through the layout's items again. Onto a recording the
-  // line is drawn, so that it records text rather than glyphs.
-  const QPaintEngine *engine = painter.paintEngine();
-  if (engine != nullptr && engine->type() == QPaintEngine::Raster) {
+  // without going through the layout's items again.
+  if (aGlyphRuns) {
     if (!laid.runs) laid.runs = std::make_shared<const QList<QGlyphRun>>(laid.layout->glyphRuns());
     for (const QGlyphRun &run : *laid.runs)
       painter.drawGlyphRun(top, run);
@@ -651,6 +657,9 @@ void TDisplayList::Play(QPainter &painter) const {
     world.scale(qreal(painter.device()->logicalDpiX()) / qreal(dpi.width()),
                 qreal(painter.device()->logicalDpiY()) / qreal(dpi.height()));
     painter.setTransform(world);
+    // Glyph runs carry their own font, and nothing else drawn takes the
+    // painter's: their font changes are then left out.
+    const bool glyphRuns = DrawsGlyphRuns(painter);
     for (const Op &command : data_->commands) {
       std::visit(
           [&](const auto &op) {
@@ -662,7 +671,7 @@ void TDisplayList::Play(QPainter &painter) const {
             } else if constexpr (std::is_same_v<T, SetBrushOrigin>) {
               painter.setBrushOrigin(op.origin);
             } else if constexpr (std::is_same_v<T, SetFont>) {
-              painter.setFont(op.font);
+              if (!glyphRuns) painter.setFont(op.font);
             } else if constexpr (std::is_same_v<T, SetBackground>) {
               painter.setBackground(op.color);
               painter.setBackgroundMode(op.mode);
@@ -702,7 +711,7 @@ void TDisplayList::Play(QPainter &painter) const {
               painter.drawImage(op.draw->target, op.draw->image, op.draw->source, op.draw->flags);
             } else {
               static_assert(std::is_same_v<T, DrawText>);
-              PlayText(painter, *op.draw);
+              PlayText(painter, *op.draw, glyphRuns);
             }
           },
           command);

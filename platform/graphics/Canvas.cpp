@@ -33,11 +33,22 @@ int TextAdvance(const QFont &aFont, const QString &aText) {
   // mostly as copies of one QFont, which compare without hashing the font.
   thread_local QFont lastFont;
   thread_local QHash<QString, int> *ofLast = nullptr;
+  // And the text measured last, which is often measured again at once (to
+  // place it, then to draw it).
+  thread_local QString lastText;
+  thread_local int lastWidth = 0;
   if (ofLast == nullptr || !(lastFont == aFont)) {
     ofLast = &widths[aFont];
     lastFont = aFont;
+    lastText.clear();
+  } else if (!lastText.isNull() && lastText == aText) {
+    return lastWidth;
   }
-  if (const auto found = ofLast->constFind(aText); found != ofLast->cend()) return *found;
+  if (const auto found = ofLast->constFind(aText); found != ofLast->cend()) {
+    lastText = aText;
+    lastWidth = *found;
+    return *found;
+  }
   const int width = QFontMetrics(aFont).horizontalAdvance(aText);
   if (++kept > kMaxKept) {
     widths.clear();
@@ -45,6 +56,8 @@ int TextAdvance(const QFont &aFont, const QString &aText) {
     ofLast = &widths[aFont];
   }
   ofLast->insert(aText, width);
+  lastText = aText;
+  lastWidth = width;
   return width;
 }
 

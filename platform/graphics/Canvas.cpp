@@ -516,8 +516,19 @@ void TCanvas::TextOut(int x, int y, const QString &text) {
   // down, so its positive angles turn clockwise.
   if (escapement % 3600 != 0) p.rotate(-escapement / 10.0);
   Touch(p.transform().mapRect(QRectF(0, 0, width, m.ascent + m.descent)).toAlignedRect());
-  if (brush_.Style() != bsClear && brush_.Color() != clNone)
-    p.fillRect(QRect(0, 0, width, m.ascent + m.descent), ToQColor(brush_.Color()));
+  if (brush_.Style() != bsClear && brush_.Color() != clNone) {
+    const QRect cell(0, 0, width, m.ascent + m.descent);
+    if (dynamic_cast<const TDisplayList *>(p.device()) != nullptr) {
+      // Recorded as fillRect records it (a rectangle without outline in a
+      // brush of the colour), leaving that brush set rather than setting
+      // the one before it again: the text drawn next takes no brush.
+      p.setPen(Qt::NoPen);
+      p.setBrush(ToQColor(brush_.Color()));
+      p.drawRect(cell);
+    } else {
+      p.fillRect(cell, ToQColor(brush_.Color()));
+    }
+  }
   p.setFont(font);
   p.setPen(ToQColor(font_.Color()));
   DrawTextAt(p, QPointF(0, m.ascent), text);

@@ -3,16 +3,24 @@
 // its line heights set), measured on a real canvas in a 12-point Japanese
 // face. The counter "x_measure" is its time over that of measuring the
 // paragraph's width once in the same format, measured in the same run.
+//
+// A page of 100 notes, each a framed box with three centred lines of text
+// (the first line its own), recorded into one drawing per note as a page
+// makes its objects, and those drawings painted onto a page-size bitmap as
+// a page paints them (each rendered once). The texts are the same at every round, as when a page
+// is made and shown again.
 #include <QGuiApplication>
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/Font.h"
+#include "platform/graphics/Metafile.h"
 #include "text/Drawer.h"
 #include "text/StdAttr.h"
 #include "text/TextStore.h"
@@ -98,5 +106,54 @@ void BM_RewrapParagraph(benchmark::State &state) {
   state.counters["x_measure"] = spent / double(state.iterations()) / measure;
 }
 BENCHMARK(BM_RewrapParagraph)->Unit(benchmark::kMicrosecond);
+
+constexpr int kNotes = 100;
+
+void DrawNote(TCanvas &aCanvas, int aIndex) {
+  aCanvas.Font().SetName(QStringLiteral("ＭＳ ゴシック"));
+  aCanvas.Font().SetHeight(-12);
+  aCanvas.Brush().SetStyle(bsSolid);
+  aCanvas.Brush().SetColor(clWhite);
+  aCanvas.Rectangle(0, 0, 120, 60);
+  const QString lines[3] = {QStringLiteral("「部品%1」　は").arg(aIndex),
+                            QStringLiteral("サポートされて"), QStringLiteral("いません")};
+  for (int i = 0; i < 3; ++i) {
+    const int width = aCanvas.TextWidth(lines[i]);
+    aCanvas.TextOut(60 - width / 2, 8 + 15 * i, lines[i]);
+  }
+}
+
+std::vector<TMetafile> RecordNotes() {
+  std::vector<TMetafile> notes(kNotes);
+  for (int i = 0; i < kNotes; ++i) {
+    TMetafileCanvas canvas(notes[size_t(i)]);
+    DrawNote(canvas, i);
+  }
+  return notes;
+}
+
+void BM_NotesRecord(benchmark::State &state) {
+  App();
+  RecordNotes();
+  for (auto _ : state)
+    benchmark::DoNotOptimize(RecordNotes());
+}
+BENCHMARK(BM_NotesRecord)->Unit(benchmark::kMicrosecond);
+
+// Each round paints notes just recorded: a drawing keeps what it rendered
+// for the next painting.
+void BM_NotesReplay(benchmark::State &state) {
+  App();
+  TBitmap page(1000, 700);
+  for (auto _ : state) {
+    state.PauseTiming();
+    const std::vector<TMetafile> notes = RecordNotes();
+    state.ResumeTiming();
+    for (int i = 0; i < kNotes; ++i)
+      notes[size_t(i)].Play(page.Canvas(), Point(120 * (i % 8), 60 * (i / 8)));
+    benchmark::DoNotOptimize(page.Image().constBits());
+  }
+}
+BENCHMARK(BM_NotesReplay)->Unit(benchmark::kMicrosecond);
 
 } // namespace

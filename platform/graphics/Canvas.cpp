@@ -2,6 +2,7 @@
 
 #include <QFontMetrics>
 #include <QFontMetricsF>
+#include <QGuiApplication>
 #include <QHash>
 #include <QPaintDevice>
 #include <QPainterPath>
@@ -9,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 #include "platform/graphics/CoverPass.h"
 #include "platform/graphics/DisplayList.h"
@@ -27,16 +29,35 @@ int TextAdvance(const QFont &aFont, const QString &aText) {
   constexpr qsizetype kMaxKept = 8192;
   thread_local QHash<QFont, QHash<QString, int>> widths;
   thread_local qsizetype kept = 0;
-  QHash<QString, int> &ofFont = widths[aFont];
-  if (const auto found = ofFont.constFind(aText); found != ofFont.cend()) return *found;
+  // The widths of the font asked for last: texts come in runs of one font,
+  // mostly as copies of one QFont, which compare without hashing the font.
+  thread_local QFont lastFont;
+  thread_local QHash<QString, int> *ofLast = nullptr;
+  // And the text measured last, which is often measured again at once (to
+  // place it, then to draw it).
+  thread_local QString lastText;
+  thread_local int lastWidth = 0;
+  if (ofLast == nullptr || !(lastFont == aFont)) {
+    ofLast = &widths[aFont];
+    lastFont = aFont;
+    lastText.clear();
+  } else if (!lastText.isNull() && lastText == aText) {
+    return lastWidth;
+  }
+  if (const auto found = ofLast->constFind(aText); found != ofLast->cend()) {
+    lastText = aText;
+    lastWidth = *found;
+    return *found;
+  }
   const int width = QFontMetrics(aFont).horizontalAdvance(aText);
   if (++kept > kMaxKept) {
     widths.clear();
     kept = 1;
-    widths[aFont].insert(aText, width);
-  } else {
-    ofFont.insert(aText, width);
+    ofLast = &widths[aFont];
   }
+  ofLast->insert(aText, width);
+  lastText = aText;
+  lastWidth = width;
   return width;
 }
 
@@ -103,6 +124,38 @@ QPolygon ToQPolygon(std::span<const TPoint> points) {
   for (const TPoint &p : points)
     polygon << QPoint(p.X, p.Y);
   return polygon;
+}
+
+// The QFont for a description and a character spacing. A page makes a
+// canvas for every object it draws, mostly in a few fonts: the fonts made
+// lately in this thread are kept, so that those canvases share one QFont
+// rather than each look the face up and measure it again, and copies of
+// one QFont compare at once where fonts are compared further on (the kept
+// widths and layouts, the font changes a recording keeps). The face chosen
+// depends on the GUI application's font database, so without one nothing
+// is kept.
+QFont SharedQFont(const TLogFont &aLogFont, int aCharExtra) {
+  const auto make = [&] {
+    QFont font = MakeQFont(aLogFont);
+    if (aCharExtra != 0) font.setLetterSpacing(QFont::AbsoluteSpacing, aCharExtra);
+    return font;
+  };
+  if (qobject_cast<QGuiApplication *>(QCoreApplication::instance()) == nullptr) return make();
+  struct TMade {
+    TLogFont logFont;
+    int charExtra = 0;
+    QFont font;
+  };
+  constexpr std::size_t kKept = 8;
+  thread_local std::vector<TMade> made;
+  for (auto at = made.begin(); at != made.end(); ++at)
+    if (at->charExtra == aCharExtra && at->logFont == aLogFont) {
+      std::rotate(made.begin(), at, at + 1);
+      return made.front().font;
+    }
+  if (made.size() == kKept) made.pop_back();
+  made.insert(made.begin(), TMade{aLogFont, aCharExtra, make()});
+  return made.front().font;
 }
 
 } // namespace
@@ -284,8 +337,7 @@ TLogFont TCanvas::CurrentLogFont() const {
 QFont TCanvas::CurrentQFont() const {
   std::pair<TLogFont, int> key(CurrentLogFont(), charExtra_);
   if (fontKey_ && *fontKey_ == key) return qfont_;
-  QFont font = MakeQFont(key.first);
-  if (charExtra_ != 0) font.setLetterSpacing(QFont::AbsoluteSpacing, charExtra_);
+  QFont font = SharedQFont(key.first, key.second);
   fontKey_ = std::move(key);
   qfont_ = font;
   return font;
@@ -465,8 +517,19 @@ void TCanvas::TextOut(int x, int y, const QString &text) {
   // down, so its positive angles turn clockwise.
   if (escapement % 3600 != 0) p.rotate(-escapement / 10.0);
   Touch(p.transform().mapRect(QRectF(0, 0, width, m.ascent + m.descent)).toAlignedRect());
-  if (brush_.Style() != bsClear && brush_.Color() != clNone)
-    p.fillRect(QRect(0, 0, width, m.ascent + m.descent), ToQColor(brush_.Color()));
+  if (brush_.Style() != bsClear && brush_.Color() != clNone) {
+    const QRect cell(0, 0, width, m.ascent + m.descent);
+    if (dynamic_cast<const TDisplayList *>(p.device()) != nullptr) {
+      // Recorded as fillRect records it (a rectangle without outline in a
+      // brush of the colour), leaving that brush set rather than setting
+      // the one before it again: the text drawn next takes no brush.
+      p.setPen(Qt::NoPen);
+      p.setBrush(ToQColor(brush_.Color()));
+      p.drawRect(cell);
+    } else {
+      p.fillRect(cell, ToQColor(brush_.Color()));
+    }
+  }
   p.setFont(font);
   p.setPen(ToQColor(font_.Color()));
   DrawTextAt(p, QPointF(0, m.ascent), text);

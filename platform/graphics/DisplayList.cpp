@@ -1,6 +1,7 @@
 #include "platform/graphics/DisplayList.h"
 
 #include <QFontMetrics>
+#include <QGlyphRun>
 #include <QHash>
 #include <QImage>
 #include <QPaintEngine>
@@ -208,19 +209,30 @@ QSize PictureDpi() {
 struct TLaidOut {
   std::shared_ptr<QTextLayout> layout;
   qreal ascent = 0;
+  // The layout's glyphs and their places, taken from it at the first replay
+  // onto pixels.
+  std::shared_ptr<const QList<QGlyphRun>> runs;
 };
 
-const TLaidOut &LaidOut(const QString &aCharacters, const QFont &aFont) {
+TLaidOut &LaidOut(const QString &aCharacters, const QFont &aFont) {
   constexpr qsizetype kMaxKept = 2048;
   thread_local QHash<QFont, QHash<QString, TLaidOut>> kept;
   thread_local qsizetype count = 0;
-  if (const auto ofFont = kept.constFind(aFont); ofFont != kept.cend())
-    if (const auto found = ofFont->constFind(aCharacters); found != ofFont->cend()) return *found;
+  // The layouts of the font asked for last: texts come in runs of one font,
+  // mostly as copies of one QFont, which compare without hashing the font.
+  thread_local QFont lastFont;
+  thread_local QHash<QString, TLaidOut> *ofLast = nullptr;
+  if (ofLast == nullptr || !(lastFont == aFont)) {
+    ofLast = &kept[aFont];
+    lastFont = aFont;
+  }
+  if (const auto found = ofLast->find(aCharacters); found != ofLast->end()) return *found;
   if (++count > kMaxKept) {
     kept.clear();
     count = 1;
+    ofLast = &kept[aFont];
   }
-  TLaidOut &made = kept[aFont][aCharacters];
+  TLaidOut &made = (*ofLast)[aCharacters];
   made.layout = std::make_shared<QTextLayout>(aCharacters, aFont);
   QTextLayout &layout = *made.layout;
   QTextOption option;
@@ -238,15 +250,36 @@ const TLaidOut &LaidOut(const QString &aCharacters, const QFont &aFont) {
   return made;
 }
 
-void PlayText(QPainter &painter, const TextDraw &text) {
+// Whether text replayed onto the painter is drawn as the kept layouts'
+// glyph runs: onto pixels (a raster painter). Onto a recording the line is
+// drawn, so that it records text rather than glyphs.
+bool DrawsGlyphRuns(const QPainter &painter) {
+  const QPaintEngine *engine = painter.paintEngine();
+  return engine != nullptr && engine->type() == QPaintEngine::Raster;
+}
+
+void PlayText(QPainter &painter, const TextDraw &text, bool aGlyphRuns) {
   QString characters = text.text;
   const qsizetype variant = characters.lastIndexOf(QChar(0x9c));
   if (variant >= 0) characters = characters.mid(variant + 1);
-  for (QChar &c : characters)
-    if (c == u'\r' || c == u'\n' || c == u'\t') c = u' ';
+  // Changed only when it has such a character: the list's own text is then
+  // not copied at every replay.
+  const auto spaced = [](QChar c) { return c == u'\r' || c == u'\n' || c == u'\t'; };
+  if (std::any_of(characters.cbegin(), characters.cend(), spaced))
+    for (QChar &c : characters)
+      if (spaced(c)) c = u' ';
   if (characters.isEmpty()) return;
-  const TLaidOut &laid = LaidOut(characters, text.font);
+  TLaidOut &laid = LaidOut(characters, text.font);
   const QPointF top(text.baseline.x(), text.baseline.y() - laid.ascent);
+  // Onto pixels the layout's glyphs are drawn as they are: the painter then
+  // sets the same glyphs at the same places the line's drawing sets them,
+  // without going through the layout's items again.
+  if (aGlyphRuns) {
+    if (!laid.runs) laid.runs = std::make_shared<const QList<QGlyphRun>>(laid.layout->glyphRuns());
+    for (const QGlyphRun &run : *laid.runs)
+      painter.drawGlyphRun(top, run);
+    return;
+  }
   for (int i = 0; i < laid.layout->lineCount(); ++i)
     laid.layout->lineAt(i).draw(&painter, top);
 }
@@ -329,7 +362,6 @@ public:
     dpi_ = PictureDpi();
     state_ = {};
     set_ = {};
-    lastTextFont_.reset();
     data_ = std::make_shared<Data>();
     owner_.data_ = data_;
     setActive(true);
@@ -343,7 +375,6 @@ public:
     data_.reset();
     state_ = {};
     set_ = {};
-    lastTextFont_.reset();
     setActive(false);
     return true;
   }
@@ -440,16 +471,22 @@ public:
     // Decorations reach the engine as lines of their own. What the item
     // cannot tell through its public face is taken as the painter's own
     // text gives it: laid out unjustified, for this device's resolution.
-    QFont font = item.font();
-    font.setUnderline(false);
-    font.setStrikeOut(false);
-    font.setOverline(false);
-    font = Whole(font);
-    // Runs of text in one font share one copy of it.
-    if (lastTextFont_ && *lastTextFont_ == font)
-      font = *lastTextFont_;
-    else
-      lastTextFont_ = font;
+    // Runs of text in one font share one copy of it, in this list and in
+    // the lists recorded after it in this thread (all at one resolution):
+    // the copy is made once, and a replay compares the fonts of many texts
+    // at once.
+    thread_local QFont lastItemFont;
+    thread_local QFont lastTextFont;
+    const QFont itemFont = item.font();
+    if (!(itemFont == lastItemFont) || lastTextFont.resolveMask() != QFont::AllPropertiesResolved) {
+      QFont font = itemFont;
+      font.setUnderline(false);
+      font.setStrikeOut(false);
+      font.setOverline(false);
+      lastItemFont = itemFont;
+      lastTextFont = Whole(font);
+    }
+    const QFont &font = lastTextFont;
     Flush();
     Add(DrawText{std::make_unique<const TextDraw>(TextDraw{at, text, font})});
   }
@@ -549,7 +586,6 @@ private:
   QSize dpi_;
   Attributes state_;
   Attributes set_;
-  std::optional<QFont> lastTextFont_;
 };
 
 TDisplayList::TDisplayList() = default;
@@ -621,6 +657,9 @@ void TDisplayList::Play(QPainter &painter) const {
     world.scale(qreal(painter.device()->logicalDpiX()) / qreal(dpi.width()),
                 qreal(painter.device()->logicalDpiY()) / qreal(dpi.height()));
     painter.setTransform(world);
+    // Glyph runs carry their own font, and nothing else drawn takes the
+    // painter's: their font changes are then left out.
+    const bool glyphRuns = DrawsGlyphRuns(painter);
     for (const Op &command : data_->commands) {
       std::visit(
           [&](const auto &op) {
@@ -632,7 +671,7 @@ void TDisplayList::Play(QPainter &painter) const {
             } else if constexpr (std::is_same_v<T, SetBrushOrigin>) {
               painter.setBrushOrigin(op.origin);
             } else if constexpr (std::is_same_v<T, SetFont>) {
-              painter.setFont(op.font);
+              if (!glyphRuns) painter.setFont(op.font);
             } else if constexpr (std::is_same_v<T, SetBackground>) {
               painter.setBackground(op.color);
               painter.setBackgroundMode(op.mode);
@@ -672,7 +711,7 @@ void TDisplayList::Play(QPainter &painter) const {
               painter.drawImage(op.draw->target, op.draw->image, op.draw->source, op.draw->flags);
             } else {
               static_assert(std::is_same_v<T, DrawText>);
-              PlayText(painter, *op.draw);
+              PlayText(painter, *op.draw, glyphRuns);
             }
           },
           command);

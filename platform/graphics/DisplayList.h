@@ -10,7 +10,8 @@
 // replays as QPainter::drawPicture(0, 0, ...) does (the painter's state is
 // saved and restored around it, recorded transforms are composed with the
 // painter's transform at the start, scaled to the resolution of the device
-// played on; text laid out again there). Unlike a QPicture nothing is
+// played on; text laid out again there, and set onto pixels as the glyph
+// runs of its kept layout). Unlike a QPicture nothing is
 // encoded: images and pixmaps are kept as they are (shared, not copied),
 // everything else as values. A change of the painter's state is recorded
 // only when it sets a value other than the one in force, so that saving and

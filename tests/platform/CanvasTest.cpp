@@ -415,5 +415,49 @@ TEST(CanvasMetafileTest, RecordedTextAndNotXorActWhenReplayed) {
   EXPECT_EQ(replayed.Pixel(25, 35), clBlack);
 }
 
+// Texts on their background in several fonts and colours, with hollow and
+// filled frames after them, replay as they draw directly: the brush a
+// text's background leaves in the recording reaches no frame. (Glyph edges
+// are left out: a replay blends them through a rendered image.)
+TEST(CanvasMetafileTest, RecordedTextsOnTheirBackgroundReplayAsDrawn) {
+  const auto draw = [](TCanvas &c) {
+    const TColor colors[] = {clRed, clBlue, clGreen};
+    for (int i = 0; i < 3; ++i) {
+      c.Font().SetName(i == 1 ? QStringLiteral("ＭＳ 明朝") : QStringLiteral("ＭＳ ゴシック"));
+      c.Font().SetHeight(-(11 + 3 * i));
+      c.Font().SetColor(colors[i]);
+      c.Brush().SetStyle(bsSolid);
+      c.Brush().SetColor(i == 2 ? clYellow : clFuchsia);
+      c.TextOut(4 + 10 * i, 4 + 22 * i, QStringLiteral("背景A%1").arg(i));
+      c.Brush().SetStyle(i == 1 ? bsSolid : bsClear);
+      c.Brush().SetColor(clAqua);
+      c.Rectangle(70, 4 + 22 * i, 96, 22 + 22 * i);
+    }
+  };
+  TMetafile meta;
+  {
+    TMetafileCanvas rec(meta);
+    draw(rec);
+  }
+  TBitmap direct(100, 72);
+  draw(direct.Canvas());
+  TBitmap replayed(100, 72);
+  meta.Play(replayed.Canvas(), Point(0, 0));
+  const auto cells = [](const TBitmap &aBitmap, TColor aColor) {
+    QRect bounds;
+    for (int y = 0; y < aBitmap.Height(); ++y)
+      for (int x = 0; x < aBitmap.Width(); ++x)
+        if (aBitmap.Pixel(x, y) == aColor) bounds |= QRect(x, y, 1, 1);
+    return bounds;
+  };
+  for (const TColor background : {clFuchsia, clYellow}) {
+    EXPECT_FALSE(cells(direct, background).isEmpty());
+    EXPECT_EQ(cells(replayed, background), cells(direct, background));
+  }
+  EXPECT_EQ(replayed.Pixel(80, 12), clWhite); // hollow frames
+  EXPECT_EQ(replayed.Pixel(80, 56), clWhite);
+  EXPECT_EQ(replayed.Pixel(80, 34), clAqua);
+}
+
 } // namespace
 } // namespace lumora

@@ -100,6 +100,36 @@ const TCase kDrawings[] = {
          }
        }
      }},
+    {"texts in turns, colours and clips",
+     [](QPainter &p) {
+       QFont font(QStringLiteral("Noto Sans CJK JP"));
+       font.setPixelSize(10);
+       p.setFont(font);
+       const QColor colours[] = {QColor(200, 30, 30), QColor(20, 120, 40), QColor(30, 30, 200)};
+       for (int i = 0; i < 3; ++i) {
+         p.save();
+         p.translate(6 + 14 * i, 14 + 16 * i);
+         p.rotate(-25 * i);
+         if (i == 1) p.setClipRect(0, -8, 14, 12, Qt::IntersectClip);
+         p.setPen(colours[i]);
+         p.drawText(QPointF(0, 0), QStringLiteral("色A1かな"));
+         p.restore();
+       }
+       font.setStrikeOut(true);
+       p.setFont(font);
+       p.drawText(QPointF(4, 60), QStringLiteral("線ab"));
+     }},
+    {"text under a perspective",
+     [](QPainter &p) {
+       QTransform perspective;
+       perspective.setMatrix(1, 0, 0.002, 0.1, 1, 0.001, 4, 6, 1);
+       p.setTransform(perspective);
+       QFont font(QStringLiteral("Noto Sans CJK JP"));
+       font.setPixelSize(12);
+       p.setFont(font);
+       p.setPen(QColor(90, 40, 10));
+       p.drawText(QPointF(2, 20), QStringLiteral("遠近 ab"));
+     }},
     {"images and pixmaps",
      [](QPainter &p) {
        const QImage image = Sample();

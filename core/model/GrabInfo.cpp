@@ -91,7 +91,20 @@ void TGrabInfo_::LoadFromStream(TMetaStream &aStream) {
   CheckReadable(aStream, m, 4);
   if (!old) CheckReadable(aStream, int64_t(m) * 4 + 16, 1);
   aStream.SetPosition(formAt);
-  aStream.ReadBuffer(FGrabForm);
+  aStream.ReadBuffer(k);
+  FGrabForm.resize(size_t(k));
+  if (k > 0) {
+    uint8_t forms[256];
+    for (int32_t done = 0; done < k;) {
+      const int32_t part = std::min<int32_t>(k - done, int32_t(sizeof forms));
+      aStream.ReadBuffer(forms, part);
+      // A form this program does not know (a later version's, or a damaged
+      // byte) is read as the last known one rather than refusing the object.
+      for (int32_t i = 0; i < part; ++i)
+        FGrabForm[size_t(done + i)] = TGrabType(std::min(forms[i], kLastGrabType));
+      done += part;
+    }
+  }
   aStream.ReadBuffer(m);
   FHandles.resize(static_cast<size_t>(m));
   for (THandle &handle : FHandles) {
@@ -134,7 +147,7 @@ void TGrabInfo_::SaveToStream(TMetaStream &aStream) {
     return;
   }
   aStream.WriteBuffer(FVersion);
-  aStream.WriteBuffer(FGrabForm);
+  aStream.WriteBuffer(GrabForm());
   aStream.WriteBuffer(int32_t(FHandles.size()));
   for (const THandle &handle : FHandles) {
     aStream.WriteBuffer(handle.Mode.ToBits());
@@ -160,12 +173,13 @@ void TGrabInfo_::Assign(const TGrabInfo &aSource) {
 
 void TGrabInfo_::DelGrab(int aid) {
   if (aid < 0 || aid >= Count()) return;
-  FGrabForm.erase(FGrabForm.begin() + aid);
-  if (InRange(FHandles, aid)) FHandles.erase(FHandles.begin() + aid);
+  FGrabForm.erase(size_t(aid));
+  if (InRange(FHandles, aid)) FHandles.erase(size_t(aid));
 }
 
 void TGrabInfo_::CopyGrabForm(const TGrabForm &aGrabForm) {
-  FGrabForm = aGrabForm;
+  FGrabForm.resize(aGrabForm.size());
+  std::copy(aGrabForm.begin(), aGrabForm.end(), FGrabForm.begin());
 }
 
 void TGrabInfo_::SetCount(int aCount) {

@@ -91,22 +91,37 @@ void TGrabInfo_::LoadFromStream(TMetaStream &aStream) {
   CheckReadable(aStream, m, 4);
   if (!old) CheckReadable(aStream, int64_t(m) * 4 + 16, 1);
   aStream.SetPosition(formAt);
-  aStream.ReadBuffer(k);
+  // A form this program does not know (a later version's, or a damaged
+  // byte) is read as the last known one rather than refusing the object.
+  const auto form = [](uint8_t aByte) { return TGrabType(std::min(aByte, kLastGrabType)); };
   FGrabForm.resize(size_t(k));
-  if (k > 0) {
-    uint8_t forms[256];
-    for (int32_t done = 0; done < k;) {
-      const int32_t part = std::min<int32_t>(k - done, int32_t(sizeof forms));
-      aStream.ReadBuffer(forms, part);
-      // A form this program does not know (a later version's, or a damaged
-      // byte) is read as the last known one rather than refusing the object.
-      for (int32_t i = 0; i < part; ++i)
-        FGrabForm[size_t(done + i)] = TGrabType(std::min(forms[i], kLastGrabType));
-      done += part;
+  FHandles.resize(size_t(m));
+  // The block checked above is usually in memory: it is read in place.
+  const int64_t blockBytes = 4 + int64_t(k) + 4 + int64_t(m) * 4 + (old ? 0 : 16);
+  if (const char *bytes = aStream.Peek(blockBytes)) {
+    const auto *p = reinterpret_cast<const uint8_t *>(bytes) + 4;
+    for (int32_t i = 0; i < k; ++i)
+      FGrabForm[size_t(i)] = form(p[i]);
+    p += k + 4;
+    for (THandle &handle : FHandles) {
+      handle = {TGrabMode::FromBits(le::Get<uint16_t>(p)), TCursor(le::Get<uint16_t>(p + 2))};
+      p += 4;
     }
+    if (!old) FRCenter = {le::Get<double>(p), le::Get<double>(p + 8)};
+    aStream.Seek(blockBytes, TSeekOrigin::soCurrent);
+    FVersion = version;
+    return;
+  }
+  aStream.ReadBuffer(k);
+  uint8_t forms[256];
+  for (int32_t done = 0; done < k;) {
+    const int32_t part = std::min<int32_t>(k - done, int32_t(sizeof forms));
+    aStream.ReadBuffer(forms, part);
+    for (int32_t i = 0; i < part; ++i)
+      FGrabForm[size_t(done + i)] = form(forms[i]);
+    done += part;
   }
   aStream.ReadBuffer(m);
-  FHandles.resize(static_cast<size_t>(m));
   for (THandle &handle : FHandles) {
     uint16_t mode = 0, cursor = 0;
     aStream.ReadBuffer(mode);

@@ -54,8 +54,8 @@ public:
 protected:
   TLeafObj() = default;
 
-  TRealPoint FBCenter;          // the link and snap centre
-  std::unique_ptr<TLink> FLink; // the partners' keeper; null for a leaf that links nothing
+  TRealPoint FBCenter; // the link and snap centre
+  TLinkPtr FLink;      // the partners' keeper; null for a leaf that links nothing
 };
 
 // Base of action objects: drawn from their polygon, never hit in

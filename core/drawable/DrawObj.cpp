@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 #include <numbers>
 #include <typeinfo>
 
@@ -65,7 +66,7 @@ TDrawObj::TDrawObj() : TDrawObj(TObjParam{}) {}
 
 TDrawObj::TDrawObj(const TObjParam &aParam) : TRepreLeaf(aParam) {
   EventParam.Adsorb = TObjOption::kDefaultAdsorb;
-  FLink = std::make_unique<TDrawLink>(this);
+  FLink = TLinkPtr(new (FOwnLink) TDrawLink(this), TLinkDeleter(false));
 }
 
 TDrawObj::~TDrawObj() {

@@ -14,6 +14,7 @@
 // grab.
 #include <memory>
 
+#include "core/drawable/DrawLink.h"
 #include "core/drawable/ObjOption.h"
 #include "core/model/LeafObj.h"
 
@@ -174,6 +175,12 @@ protected:
   explicit TDrawObj(const TObjParam &aParam);
 
   std::unique_ptr<TOldEvent> FOldEvent;
+
+private:
+  // The click link most objects keep, made inside the object rather than
+  // as a block of its own (every object read from a book makes one); a
+  // class that links otherwise replaces it.
+  alignas(TDrawLink) unsigned char FOwnLink[sizeof(TDrawLink)];
 };
 
 class TPolyObj : public TDrawObj {

@@ -54,10 +54,19 @@ std::vector<TRealPoint> TDummyDrawObj::FixedPolygon() {
   return {{0, 0}, {kNoteWidth, 0}, {kNoteWidth, kNoteHeight}, {0, kNoteHeight}};
 }
 
-TDummyDrawObj::TDummyDrawObj() : TDummyDrawObj(DefaultParam()) {}
+namespace {
+// The default parameters, made once: every placeholder read from a book
+// starts from them, and copying them shares their texts.
+const TObjParam &DefaultParamShared() {
+  static const TObjParam param = TDummyDrawObj::DefaultParam();
+  return param;
+}
+} // namespace
+
+TDummyDrawObj::TDummyDrawObj() : TDummyDrawObj(DefaultParamShared()) {}
 
 TDummyDrawObj::TDummyDrawObj(const TObjParam &pParam) : TDrawObj(pParam) {
-  Param.ObjName = KindNameText();
+  if (!Param.ObjName.isSharedWith(KindNameText())) Param.ObjName = KindNameText();
   FPolygon = FixedPolygon();
   FBoundsRect = NoteBounds();
   FVisible = true;

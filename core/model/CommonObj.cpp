@@ -58,6 +58,10 @@ TCommonObj::~TCommonObj() {
   FPool.reset();
 }
 
+TGrabInfoPtr TCommonObj::NewGrabInfo() {
+  return TGrabInfoPtr(new TGrabInfo_(this));
+}
+
 TAbObjectPool *TCommonObj::Owner() const {
   if (!TCoreContext::Started()) return nullptr;
   TCommonObj *root = GetMakeInfo().Root();
@@ -354,7 +358,7 @@ void TCommonObj::ReadPayload(TMetaStream &aStream) {
   if (!aStream.ReadPoints(FPolygon, kMaxCoordinate))
     throw EReadError(QStringLiteral("Illegal Point"));
   if (Represents(*this)) {
-    if (!FGrabInfo) FGrabInfo = std::make_unique<TGrabInfo_>(this);
+    if (!FGrabInfo) FGrabInfo = NewGrabInfo();
     FGrabInfo->LoadFromStream(aStream);
   }
 }
@@ -447,7 +451,7 @@ TMakeInfo2 &TCommonObj::GetMakeInfo() {
 }
 
 void TCommonObj::InitGrabInfo() {
-  if (!FGrabInfo) FGrabInfo = std::make_unique<TGrabInfo_>(this);
+  if (!FGrabInfo) FGrabInfo = NewGrabInfo();
   FGrabInfo->InitGrabs(Param.Grabs);
 }
 

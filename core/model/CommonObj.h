@@ -267,8 +267,11 @@ public:
 
 protected:
   TCommonObj();
+  // A new grab record for this object, on the heap; a class may keep it in
+  // its own storage instead.
+  virtual TGrabInfoPtr NewGrabInfo();
 
-  std::unique_ptr<TGrabInfo> FGrabInfo;
+  TGrabInfoPtr FGrabInfo;
   std::unique_ptr<TAbObjectPool> FPool;
   std::unique_ptr<TCustomMaker> FMaker;
   int64_t FId = 0;

@@ -91,9 +91,37 @@ void TGrabInfo_::LoadFromStream(TMetaStream &aStream) {
   CheckReadable(aStream, m, 4);
   if (!old) CheckReadable(aStream, int64_t(m) * 4 + 16, 1);
   aStream.SetPosition(formAt);
-  aStream.ReadBuffer(FGrabForm);
+  // A form this program does not know (a later version's, or a damaged
+  // byte) is read as the last known one rather than refusing the object.
+  const auto form = [](uint8_t aByte) { return TGrabType(std::min(aByte, kLastGrabType)); };
+  FGrabForm.resize(size_t(k));
+  FHandles.resize(size_t(m));
+  // The block checked above is usually in memory: it is read in place.
+  const int64_t blockBytes = 4 + int64_t(k) + 4 + int64_t(m) * 4 + (old ? 0 : 16);
+  if (const char *bytes = aStream.Peek(blockBytes)) {
+    const auto *p = reinterpret_cast<const uint8_t *>(bytes) + 4;
+    for (int32_t i = 0; i < k; ++i)
+      FGrabForm[size_t(i)] = form(p[i]);
+    p += k + 4;
+    for (THandle &handle : FHandles) {
+      handle = {TGrabMode::FromBits(le::Get<uint16_t>(p)), TCursor(le::Get<uint16_t>(p + 2))};
+      p += 4;
+    }
+    if (!old) FRCenter = {le::Get<double>(p), le::Get<double>(p + 8)};
+    aStream.Seek(blockBytes, TSeekOrigin::soCurrent);
+    FVersion = version;
+    return;
+  }
+  aStream.ReadBuffer(k);
+  uint8_t forms[256];
+  for (int32_t done = 0; done < k;) {
+    const int32_t part = std::min<int32_t>(k - done, int32_t(sizeof forms));
+    aStream.ReadBuffer(forms, part);
+    for (int32_t i = 0; i < part; ++i)
+      FGrabForm[size_t(done + i)] = form(forms[i]);
+    done += part;
+  }
   aStream.ReadBuffer(m);
-  FHandles.resize(static_cast<size_t>(m));
   for (THandle &handle : FHandles) {
     uint16_t mode = 0, cursor = 0;
     aStream.ReadBuffer(mode);
@@ -134,7 +162,7 @@ void TGrabInfo_::SaveToStream(TMetaStream &aStream) {
     return;
   }
   aStream.WriteBuffer(FVersion);
-  aStream.WriteBuffer(FGrabForm);
+  aStream.WriteBuffer(GrabForm());
   aStream.WriteBuffer(int32_t(FHandles.size()));
   for (const THandle &handle : FHandles) {
     aStream.WriteBuffer(handle.Mode.ToBits());
@@ -160,12 +188,13 @@ void TGrabInfo_::Assign(const TGrabInfo &aSource) {
 
 void TGrabInfo_::DelGrab(int aid) {
   if (aid < 0 || aid >= Count()) return;
-  FGrabForm.erase(FGrabForm.begin() + aid);
-  if (InRange(FHandles, aid)) FHandles.erase(FHandles.begin() + aid);
+  FGrabForm.erase(size_t(aid));
+  if (InRange(FHandles, aid)) FHandles.erase(size_t(aid));
 }
 
 void TGrabInfo_::CopyGrabForm(const TGrabForm &aGrabForm) {
-  FGrabForm = aGrabForm;
+  FGrabForm.resize(aGrabForm.size());
+  std::copy(aGrabForm.begin(), aGrabForm.end(), FGrabForm.begin());
 }
 
 void TGrabInfo_::SetCount(int aCount) {

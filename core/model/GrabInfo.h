@@ -6,7 +6,9 @@
 // Int32 m; m pairs of Words (mode bits, cursor); the rotation centre as two
 // Doubles. Blocks from before the version field start with the forms count
 // and have no centre; their first four bytes read as a Single are below 1.0.
+#include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "core/geometry/Geometry.h"
@@ -69,6 +71,24 @@ public:
   virtual void SetV2Style(const TGrabForm &aGrabForm) = 0;
 };
 
+// Frees a grab record made on the heap; one an object keeps in its own
+// storage is only ended. Converts from std::default_delete, so that a
+// record made with std::make_unique can replace either kind.
+struct TGrabInfoDeleter {
+  TGrabInfoDeleter() = default;
+  explicit TGrabInfoDeleter(bool aOwned) : Owned(aOwned) {}
+  template <class U> TGrabInfoDeleter(const std::default_delete<U> &) {}
+  void operator()(TGrabInfo *aInfo) const {
+    if (Owned)
+      delete aInfo;
+    else
+      aInfo->~TGrabInfo();
+  }
+
+  bool Owned = true;
+};
+using TGrabInfoPtr = std::unique_ptr<TGrabInfo, TGrabInfoDeleter>;
+
 class TGrabInfo_ : public TGrabInfo {
 public:
   explicit TGrabInfo_(TCommonObj *aObj) : FSelf(aObj) {}
@@ -109,20 +129,81 @@ public:
   float Version() const { return FVersion; }
   TRealPoint RCenter() const { return FRCenter; }
   void SetRCenter(TRealPoint p) { FRCenter = p; }
-  const TGrabForm &GrabForm() const { return FGrabForm; }
+  // The handle forms, as a stored record lists them.
+  TGrabForm GrabForm() const { return TGrabForm(FGrabForm.begin(), FGrabForm.end()); }
   int ModeCount() const { return int(FHandles.size()); }
 
 private:
-  // The mode and cursor of one handle: one array for both, as they always
-  // have the same length.
+  // A short array kept inside its holder: most objects have a few handles,
+  // and every object read from a book makes its handle arrays, so the usual
+  // few cost no block of their own. Longer ones move to the heap. For plain
+  // values only.
+  template <class T, size_t N> class TShortArray {
+  public:
+    TShortArray() = default;
+    TShortArray(const TShortArray &aOther) { *this = aOther; }
+    TShortArray &operator=(const TShortArray &aOther) {
+      if (this == &aOther) return *this;
+      reserve(aOther.FSize);
+      std::copy(aOther.begin(), aOther.end(), data());
+      FSize = aOther.FSize;
+      return *this;
+    }
+
+    size_t size() const { return FSize; }
+    T *data() { return FHeap ? FHeap.get() : FInline; }
+    const T *data() const { return FHeap ? FHeap.get() : FInline; }
+    T *begin() { return data(); }
+    T *end() { return data() + FSize; }
+    const T *begin() const { return data(); }
+    const T *end() const { return data() + FSize; }
+    T &operator[](size_t i) { return data()[i]; }
+    const T &operator[](size_t i) const { return data()[i]; }
+
+    // Keeps the room it has when it shrinks, as std::vector does.
+    void resize(size_t n, const T &aValue = T()) {
+      reserve(n);
+      if (n > FSize) std::fill(data() + FSize, data() + n, aValue);
+      FSize = uint32_t(n);
+    }
+    void assign(size_t n, const T &aValue) {
+      reserve(n);
+      std::fill_n(data(), n, aValue);
+      FSize = uint32_t(n);
+    }
+    void push_back(const T &aValue) {
+      if (FSize == FCapacity) reserve(size_t(FCapacity) * 2);
+      data()[FSize++] = aValue;
+    }
+    void erase(size_t i) {
+      std::copy(data() + i + 1, end(), data() + i);
+      --FSize;
+    }
+
+  private:
+    void reserve(size_t n) {
+      if (n <= FCapacity) return;
+      std::unique_ptr<T[]> heap(new T[n]);
+      std::copy(begin(), end(), heap.get());
+      FHeap = std::move(heap);
+      FCapacity = uint32_t(n);
+    }
+
+    T FInline[N]{};
+    std::unique_ptr<T[]> FHeap;
+    uint32_t FSize = 0;
+    uint32_t FCapacity = N;
+  };
+
+  // The mode and cursor of one handle.
   struct THandle {
     TGrabMode Mode;
     TCursor Cursor = 0;
   };
 
   float FVersion = 0;
-  std::vector<THandle> FHandles;
-  TGrabForm FGrabForm;
+  TShortArray<THandle, 8> FHandles;
+  TShortArray<TGrabType, 8> FGrabForm;
   TRealPoint FRCenter;
   TCommonObj *FSelf;
 };

@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <cmath>
+#include <new>
 
 #include "core/model/CustomCompo.h"
 #include "core/model/CustomMaker.h"
@@ -86,6 +87,16 @@ TCommonObj *TActionObj::Search(TRealPoint aPos, TSearch aKind) {
 TRepreLeaf::TRepreLeaf(const TObjParam &aParam) {
   FRCenter = {0, 0};
   Param = aParam;
+}
+
+TRepreLeaf::~TRepreLeaf() {
+  // A record in the object's own storage ends before that storage does.
+  if (static_cast<void *>(FGrabInfo.get()) == FOwnGrabs) FGrabInfo.reset();
+}
+
+TGrabInfoPtr TRepreLeaf::NewGrabInfo() {
+  if (static_cast<void *>(FGrabInfo.get()) == FOwnGrabs) return TCommonObj::NewGrabInfo();
+  return TGrabInfoPtr(new (FOwnGrabs) TGrabInfo_(this), TGrabInfoDeleter(false));
 }
 
 void TRepreLeaf::AfterConstruction() {

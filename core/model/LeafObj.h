@@ -54,8 +54,8 @@ public:
 protected:
   TLeafObj() = default;
 
-  TRealPoint FBCenter;          // the link and snap centre
-  std::unique_ptr<TLink> FLink; // the partners' keeper; null for a leaf that links nothing
+  TRealPoint FBCenter; // the link and snap centre
+  TLinkPtr FLink;      // the partners' keeper; null for a leaf that links nothing
 };
 
 // Base of action objects: drawn from their polygon, never hit in
@@ -138,6 +138,8 @@ public:
   virtual void ReverseObj();
   virtual void TurnUpside();
 
+  ~TRepreLeaf() override;
+
 protected:
   TRepreLeaf() = default;
   // Sets the parameters; the grab record and the companions follow in
@@ -145,6 +147,12 @@ protected:
   explicit TRepreLeaf(const TObjParam &aParam);
   // InitGrabInfo, then CreateMode with the making context's mode.
   void AfterConstruction() override;
+  // In the object's own storage while that is free: every drawable leaf
+  // read from a book makes one, and it then costs no block of its own.
+  TGrabInfoPtr NewGrabInfo() override;
+
+private:
+  alignas(TGrabInfo_) unsigned char FOwnGrabs[sizeof(TGrabInfo_)];
 };
 
 // The object a stored link id names: searched through a composite's whole

@@ -42,6 +42,21 @@ std::unique_ptr<TLinkedObjIterator> MakeLinkDrawer(TCommonObj *aObj, TCanvas &aC
   return std::make_unique<T>(aObj, aCanvas, aClipRect);
 }
 
+class TLink;
+
+// Frees a link made on the heap; a link its holder keeps in its own
+// storage is only ended. Converts from std::default_delete, so that a link
+// made with std::make_unique can replace either kind.
+struct TLinkDeleter {
+  TLinkDeleter() = default;
+  explicit TLinkDeleter(bool aOwned) : Owned(aOwned) {}
+  template <class U> TLinkDeleter(const std::default_delete<U> &) {}
+  void operator()(TLink *aLink) const;
+
+  bool Owned = true;
+};
+using TLinkPtr = std::unique_ptr<TLink, TLinkDeleter>;
+
 class TLink {
 public:
   virtual ~TLink() = default;
@@ -83,6 +98,13 @@ public:
 protected:
   TLink() = default;
 };
+
+inline void TLinkDeleter::operator()(TLink *aLink) const {
+  if (Owned)
+    delete aLink;
+  else
+    aLink->~TLink();
+}
 
 class TConcretaLink : public TLink {
 public:

@@ -210,6 +210,33 @@ TEST_F(ObjectRecordTest, GrabBlockWithoutVersionKeepsTheCentre) {
   EXPECT_EQ(grabs.GetCursor(0), 12);
 }
 
+// More handles than most objects have (and than one block is written for):
+// kept past the first few, edited, written and read back alike.
+TEST_F(ObjectRecordTest, GrabRecordOfManyHandles) {
+  TGrabInfo_ grabs(nullptr);
+  grabs.InitGrabs(3);
+  for (int i = 3; i < 41; ++i)
+    grabs.AddGrab(TGrabType(i % 4), TGrabMode{gmSmall}, TCursor(i));
+  grabs.DelGrab(0);
+  ASSERT_EQ(grabs.Count(), 40);
+  TMetaStream stream;
+  grabs.SaveToStream(stream);
+  stream.SetPosition(0);
+  TGrabInfo_ read(nullptr);
+  read.InitGrabs(2);
+  read.LoadFromStream(stream);
+  EXPECT_EQ(stream.Position(), stream.Size());
+  ASSERT_EQ(read.Count(), 40);
+  ASSERT_EQ(read.ModeCount(), 40);
+  for (int i = 0; i < 40; ++i) {
+    EXPECT_EQ(read.GetGrabForm(i), grabs.GetGrabForm(i)) << i;
+    EXPECT_EQ(read.GetGrabMode(i), grabs.GetGrabMode(i)) << i;
+    EXPECT_EQ(read.GetCursor(i), grabs.GetCursor(i)) << i;
+  }
+  EXPECT_EQ(read.GetCursor(39), 40);
+  EXPECT_EQ(read.GetGrabForm(2), TGrabType(3));
+}
+
 TEST_F(ObjectRecordTest, GrabRecordEditing) {
   std::unique_ptr<TTestFigure> figure = Figure(QStringLiteral("f"), Square(10, 10, 10));
   TGrabInfo &grabs = *figure->GrabInfo();

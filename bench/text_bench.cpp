@@ -7,8 +7,8 @@
 // A page of 100 notes, each a framed box with three centred lines of text
 // (the first line its own), recorded into one drawing per note as a page
 // makes its objects, and those drawings painted onto a page-size bitmap as
-// a page paints them (each rendered once). The texts are the same at every round, as when a page
-// is made and shown again.
+// a page paints them (each rendered once). The texts are the same at every
+// round, as when a page is made and shown again.
 #include <QGuiApplication>
 #include <algorithm>
 #include <benchmark/benchmark.h>

@@ -233,7 +233,7 @@ void TMetaShape::PolygonToGrab(std::span<TRealPoint> aGrab) {
 
 void TMetaShape::ReadPayload(TMetaStream &aStream) {
   FPolygon = tracepath::ReadPath(aStream);
-  if (!FGrabInfo) FGrabInfo = std::make_unique<TGrabInfo_>(this);
+  if (!FGrabInfo) FGrabInfo = NewGrabInfo();
   FGrabInfo->LoadFromStream(aStream);
   Param.SetObjValue(tracepath::FitCount(FPolygon, Param.ObjValue()));
 }

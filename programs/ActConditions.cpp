@@ -292,8 +292,7 @@ void TActCustom_IF::Move(TRealPoint aOffset, TObjList *aVList, bool aRelative) {
 }
 
 void TActCustom_IF::GrabToPolygon(std::span<const TRealPoint> aGrab) {
-  if (aGrab.empty() || FPolygon.empty()) return;
-  TakeGrabsWithChildren(aGrab);
+  if (!TakeGrabsWithChildren(aGrab)) return;
   ArrangeChildren();
   TExContnr::ReMake();
 }

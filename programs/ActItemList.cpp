@@ -371,8 +371,7 @@ void TItemList::SwapItems(TListItem &aFirst, TListItem &aSecond) {
 }
 
 void TItemList::GrabToPolygon(std::span<const TRealPoint> aGrab) {
-  if (aGrab.empty() || FPolygon.empty()) return;
-  TakeGrabsWithChildren(aGrab);
+  if (!TakeGrabsWithChildren(aGrab)) return;
   ReMake();
 }
 

@@ -114,12 +114,13 @@ TExContnr::~TExContnr() {
   FMaker.reset();
 }
 
-void TExContnr::TakeGrabsWithChildren(std::span<const TRealPoint> aGrab) {
-  if (aGrab.empty() || FPolygon.empty()) return;
+bool TExContnr::TakeGrabsWithChildren(std::span<const TRealPoint> aGrab) {
+  if (aGrab.empty() || FPolygon.empty()) return false;
   const TRealPoint d = SubRealPoint(aGrab[0], FPolygon[0]);
   FPolygon.assign(aGrab.begin(), aGrab.end());
   for (TCommonObj *child : Children())
     child->Move(d, nullptr, true);
+  return true;
 }
 
 std::unique_ptr<TAbObjectPool> TExContnr::NewPool() const {

@@ -85,9 +85,9 @@ public:
 protected:
   explicit TExContnr(const TObjParam &aParam);
   // The outline takes the grab points and every child moves by the shift
-  // of the first point, so that the children follow a grip drag; nothing
-  // without grab points or an outline.
-  void TakeGrabsWithChildren(std::span<const TRealPoint> aGrab);
+  // of the first point, so that the children follow a grip drag. False,
+  // and nothing changes, without grab points or an outline.
+  bool TakeGrabsWithChildren(std::span<const TRealPoint> aGrab);
   // A pool that owns the children.
   std::unique_ptr<TAbObjectPool> NewPool() const override;
 };

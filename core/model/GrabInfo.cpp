@@ -162,7 +162,7 @@ void TGrabInfo_::SaveToStream(TMetaStream &aStream) {
     return;
   }
   aStream.WriteBuffer(FVersion);
-  aStream.WriteBuffer(GrabForm());
+  aStream.WriteBuffer(std::span<const TGrabType>(FGrabForm.begin(), FGrabForm.size()));
   aStream.WriteBuffer(int32_t(FHandles.size()));
   for (const THandle &handle : FHandles) {
     aStream.WriteBuffer(handle.Mode.ToBits());

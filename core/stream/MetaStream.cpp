@@ -609,7 +609,7 @@ int TMetaStream::ReadBuffer(TGrabForm &form) {
   return 4 + k;
 }
 
-int TMetaStream::WriteBuffer(const TGrabForm &form) {
+int TMetaStream::WriteBuffer(std::span<const TGrabType> form) {
   if (form.size() > size_t(std::numeric_limits<int32_t>::max())) throw EWriteError(kWriteError);
   WriteValue(int32_t(form.size()));
   // In chunks, without a heap buffer for the usual few grabs.

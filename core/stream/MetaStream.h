@@ -34,6 +34,7 @@
 #include <QStringView>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "core/geometry/Geometry.h"
@@ -166,7 +167,7 @@ public:
   bool ReadPoints(std::vector<TRealPoint> &points, double limit);
   int WriteBuffer(const std::vector<TRealPoint> &points);
   int ReadBuffer(TGrabForm &form);
-  int WriteBuffer(const TGrabForm &form);
+  int WriteBuffer(std::span<const TGrabType> form);
   int ReadBuffer(TLineType &line);
   int WriteBuffer(const TLineType &line);
 

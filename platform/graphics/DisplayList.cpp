@@ -75,6 +75,9 @@ struct SetOpacity {
 struct DrawEllipse {
   QRectF rect;
 };
+struct DrawRect {
+  QRectF rect;
+};
 struct DrawPath {
   QPainterPath path;
 };
@@ -116,8 +119,8 @@ using DrawText = Boxed<TextDraw>;
 
 using Op = std::variant<SetPen, SetBrush, SetBrushOrigin, SetFont, SetBackground, SetTransform,
                         SetClipEnabled, SetClipRegion, SetClipPath, SetHints, SetComposition,
-                        SetOpacity, DrawEllipse, DrawPath, DrawPolygon, DrawPolyline, DrawPixmap,
-                        DrawTiledPixmap, DrawImage, DrawText>;
+                        SetOpacity, DrawEllipse, DrawRect, DrawPath, DrawPolygon, DrawPolyline,
+                        DrawPixmap, DrawTiledPixmap, DrawImage, DrawText>;
 static_assert(sizeof(Op) <= 40, "a command stays small");
 
 // Whether two values of an attribute set the same on a painter. Exact:
@@ -319,6 +322,21 @@ bool LaysOutAsDrawText(const QPainter &painter, const QString &text) {
   return true;
 }
 
+// A rectangle lying straight on the device, drawn without smoothing, is
+// drawn as a rectangle: the painter fills and frames it faster than a path
+// and sets the same pixels. Turned or smoothed, the edges of the two
+// differ, and it is drawn as the path a picture replays.
+void PlayRect(QPainter &painter, const QRectF &rect) {
+  if (rect.width() > 0 && rect.height() > 0 && painter.transform().type() <= QTransform::TxScale &&
+      !painter.testRenderHint(QPainter::Antialiasing)) {
+    painter.drawRect(rect);
+    return;
+  }
+  QPainterPath path;
+  path.addRect(rect);
+  if (!path.isEmpty()) painter.drawPath(path);
+}
+
 // A raster painter fills and strokes through the clip it had when its pen
 // and brush were last changed: a clip lifted stays in force for them until
 // then. Painting directly, every restore gives the painter its whole state
@@ -413,6 +431,19 @@ public:
       if (flags & DirtyClipPath) Add(SetClipPath{state.clipPath(), state.clipOperation()});
       set_.clipEnabled.reset();
     }
+  }
+
+  // Rectangles are kept as rectangles, so that a replay can draw them as
+  // such (see PlayRect).
+  void drawRects(const QRect *rects, int count) override {
+    Flush();
+    for (int i = 0; i < count; ++i)
+      AddRect(QRectF(rects[i]));
+  }
+  void drawRects(const QRectF *rects, int count) override {
+    Flush();
+    for (int i = 0; i < count; ++i)
+      AddRect(rects[i]);
   }
 
   using QPaintEngine::drawEllipse;
@@ -514,6 +545,11 @@ private:
   };
 
   template <class T> void Add(T &&op) { data_->commands.emplace_back(std::forward<T>(op)); }
+
+  void AddRect(const QRectF &rect) {
+    Add(DrawRect{rect});
+    Grow(rect.normalized(), true);
+  }
 
   // Records the command make gives for the value sent when it differs from
   // the value last set.
@@ -697,6 +733,8 @@ void TDisplayList::Play(QPainter &painter) const {
               painter.setOpacity(op.opacity);
             } else if constexpr (std::is_same_v<T, DrawEllipse>) {
               painter.drawEllipse(op.rect);
+            } else if constexpr (std::is_same_v<T, DrawRect>) {
+              PlayRect(painter, op.rect);
             } else if constexpr (std::is_same_v<T, DrawPath>) {
               painter.drawPath(op.path);
             } else if constexpr (std::is_same_v<T, DrawPolygon>) {

@@ -48,6 +48,44 @@ const TCase kDrawings[] = {
        p.drawRect(3, 3, 20, 12);
        p.drawPoint(55, 5);
      }},
+    {"rectangles filled and framed: straight, scaled, mirrored, xor-ed and turned",
+     [](QPainter &p) {
+       p.setPen(QPen(Qt::black, 1));
+       p.setBrush(QColor(250, 250, 240));
+       p.drawRect(QRect(2, 2, 20, 14));
+       p.setPen(Qt::NoPen);
+       p.setBrush(QColor(30, 140, 200));
+       p.drawRect(QRectF(24.5, 3.25, 10.5, 7.75));
+       QLinearGradient across(0, 0, 1, 0);
+       across.setCoordinateMode(QGradient::ObjectBoundingMode);
+       across.setColorAt(0, Qt::yellow);
+       across.setColorAt(1, Qt::darkRed);
+       p.setBrush(across);
+       p.drawRect(QRect(40, 4, 18, 10));
+       p.save();
+       p.translate(6, 24);
+       p.scale(1.5, 1.25);
+       p.setPen(QPen(QColor(200, 0, 0), 2));
+       p.setBrush(QBrush(QColor(0, 90, 0), Qt::Dense4Pattern));
+       p.drawRect(0, 0, 14, 9);
+       p.scale(-1, 1);
+       p.setPen(QPen(QColor(0, 0, 200), 1, Qt::DashLine));
+       p.drawRect(-30, 2, 9, 6);
+       p.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+       p.setPen(QPen(Qt::white, 1));
+       p.setBrush(Qt::white);
+       p.drawRect(-27, 0, 6, 10);
+       p.restore();
+       p.save();
+       p.translate(42, 34);
+       p.rotate(20);
+       p.setRenderHint(QPainter::Antialiasing);
+       p.setPen(QPen(Qt::black, 1));
+       p.setBrush(QColor(20, 160, 60));
+       const QRectF pair[] = {QRectF(0, 0, 12, 8), QRectF(3, 11, 9.5, 6.5)};
+       p.drawRects(pair, 2);
+       p.restore();
+     }},
     {"transformed and clipped",
      [](QPainter &p) {
        p.translate(30, 30);

@@ -85,7 +85,7 @@ struct CachedPage {
   }
   void Show() {
     const QImage &frame = cache.Frame(
-        QSize(kPageWidth, kPageHeight), {},
+        QSize(kPageWidth, kPageHeight), {}, Qt::white,
         [](TCanvas &aCanvas) {
           aCanvas.Brush().SetColor(clWhite);
           aCanvas.FillRect(Rect(0, 0, kPageWidth, kPageHeight));

@@ -27,26 +27,35 @@ void TPageCache::Lift(int aFrom) {
   FBelow = QImage();
 }
 
-const QImage &TPageCache::Frame(QSize aSize, const TKey &aKey, const TPaintBack &aBack,
-                                const TPaintObjects &aObjects) {
+namespace {
+
+// The background alone: the ground colour, and what aBack paints over it.
+QImage Background(QSize aSize, const QColor &aGround, const TPageCache::TPaintBack &aBack) {
+  QImage back(aSize, QImage::Format_ARGB32_Premultiplied);
+  back.fill(aGround);
+  TCanvas canvas(&back);
+  aBack(canvas);
+  return back;
+}
+
+} // namespace
+
+const QImage &TPageCache::Frame(QSize aSize, const TKey &aKey, const QColor &aGround,
+                                const TPaintBack &aBack, const TPaintObjects &aObjects) {
   if (FFrame.size() != aSize || !(FKey == aKey)) Drop();
   FKey = aKey;
   const TRect whole{0, 0, aSize.width(), aSize.height()};
   if (FFrame.isNull()) {
     if (aSize.isEmpty()) return FFrame;
-    FBack = QImage(aSize, QImage::Format_ARGB32_Premultiplied);
-    FBack.fill(Qt::white);
-    {
-      TCanvas canvas(&FBack);
-      aBack(canvas);
-    }
-    FFrame = FBack;
-    FFrame.detach();
+    // The first frame is painted straight; the background kept for repairs
+    // is made at the first repair.
+    FFrame = Background(aSize, aGround, aBack);
     TCanvas canvas(&FFrame);
     aObjects(canvas, whole, 0, -1);
     return FFrame;
   }
   if (FDirty.isEmpty()) return FFrame;
+  if (FBack.isNull()) FBack = Background(aSize, aGround, aBack);
   if (FLift > 0 && FBelow.isNull()) {
     FBelow = FBack;
     FBelow.detach();

@@ -6,6 +6,7 @@
 // objects below the changed ones) and paints, clipped to each, the objects
 // that meet it, so that the pixels are those of a full paint. A change of
 // page, zoom or size drops every image.
+#include <QColor>
 #include <QImage>
 #include <QRegion>
 #include <cstdint>
@@ -44,14 +45,15 @@ public:
   // Lift(0) ends it. While lifted, only those objects may change.
   void Lift(int aFrom);
   int Lifted() const { return FLift; }
-  // The frame of aSize for aKey, brought up to date.
-  const QImage &Frame(QSize aSize, const TKey &aKey, const TPaintBack &aBack,
+  // The frame of aSize for aKey, brought up to date: the background is
+  // aGround with what aBack paints over it.
+  const QImage &Frame(QSize aSize, const TKey &aKey, const QColor &aGround, const TPaintBack &aBack,
                       const TPaintObjects &aObjects);
   bool Valid() const { return !FFrame.isNull(); }
 
 private:
   TKey FKey;
-  QImage FBack;
+  QImage FBack;  // made at the first repair
   QImage FBelow; // FBack and the objects below FLift; made when first needed
   QImage FFrame;
   QRegion FDirty;

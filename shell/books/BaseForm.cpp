@@ -88,12 +88,16 @@ TCanvas *TBaseForm::Canvas() {
   return &FBuffer.Canvas();
 }
 
+QSize TBaseForm::BufferSize() const {
+  if (FBuffer.Width() > 0 && FBuffer.Height() > 0) return QSize(FBuffer.Width(), FBuffer.Height());
+  if (width() > 0 && height() > 0) return size();
+  return QSize(kDesignWidth, kDesignHeight);
+}
+
 TBitmap &TBaseForm::Buffer() {
   if (FBuffer.Width() == 0 || FBuffer.Height() == 0) {
-    if (width() > 0 && height() > 0)
-      FBuffer.SetSize(width(), height());
-    else
-      FBuffer.SetSize(kDesignWidth, kDesignHeight);
+    const QSize made = BufferSize();
+    FBuffer.SetSize(made.width(), made.height());
   }
   return FBuffer;
 }
@@ -110,34 +114,39 @@ bool TBaseForm::FormPaint() {
   Painting = true;
   QString failure;
   try {
-    TCanvas &canvas = Buffer().Canvas();
-    const TRect whole{0, 0, FBuffer.Width(), FBuffer.Height()};
-    const auto fillForm = [&whole](TCanvas &aCanvas) {
-      aCanvas.Brush().SetStyle(bsSolid);
-      aCanvas.Brush().SetColor(kFormColor);
-      aCanvas.FillRect(whole);
-    };
     TMetaBook *book = CurrentBook();
     TMetaPage *page = book ? book->WorkPage : nullptr;
     if (!page) {
       FCache.Drop();
-      fillForm(canvas);
+      TCanvas &canvas = Buffer().Canvas();
+      canvas.Brush().SetStyle(bsSolid);
+      canvas.Brush().SetColor(kFormColor);
+      canvas.FillRect(TRect{0, 0, FBuffer.Width(), FBuffer.Height()});
     } else {
+      const QSize size = BufferSize();
+      // A buffer still sharing the cached frame's pixels (nothing was drawn
+      // on it since) lets go of them first, so that the cache repairs its
+      // frame in place rather than copying it.
+      if (!FBuffer.Empty() && !FBuffer.Image().isDetached()) FBuffer.SetImage(QImage());
       const QImage &frame = FCache.Frame(
-          QSize(FBuffer.Width(), FBuffer.Height()), {page, page->Id(), SystemZoom()},
-          [&](TCanvas &aCanvas) {
-            fillForm(aCanvas);
-            page->PaintBack(aCanvas);
-          },
+          size, {page, page->Id(), SystemZoom()}, ToQColor(kFormColor),
+          [page](TCanvas &aCanvas) { page->PaintBack(aCanvas); },
           [page](TCanvas &aCanvas, const TRect &aArea, int aFrom, int aTo) {
             page->PaintObjects(aCanvas, aArea, aFrom, aTo);
           });
-      QPainter &painter = canvas.Painter();
-      painter.save();
-      painter.setCompositionMode(QPainter::CompositionMode_Source);
-      painter.drawImage(0, 0, frame);
-      painter.restore();
+      if (FBuffer.Empty()) {
+        // The buffer shows the frame as it is; its pixels are copied only
+        // when something is drawn over them.
+        FBuffer.SetImage(frame);
+      } else {
+        QPainter &painter = FBuffer.Canvas().Painter();
+        painter.save();
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.drawImage(0, 0, frame);
+        painter.restore();
+      }
     }
+    TCanvas &canvas = FBuffer.Canvas();
     // The mouse handler's grips and rubber outline, over the page.
     if (TMouseEventHandler *handler = Handler()) handler->PaintGrab(canvas);
   } catch (const Exception &e) {

@@ -79,6 +79,8 @@ private:
   void FormShow();
   // The form's canvas picture, made at the form's size on first use.
   TBitmap &Buffer();
+  // The size it has, or is made at.
+  QSize BufferSize() const;
 
   TBitmap FBuffer;
   TPageCache FCache;

@@ -176,6 +176,38 @@ TEST_F(StartupTest, BaseFormRepaintsWhatMakersReport) {
   EXPECT_EQ(PixelOf(form, 801, 602), TBaseForm::kFormColor);
 }
 
+TEST_F(StartupTest, WhatIsDrawnOverThePaintedPageIsGoneAtTheNextPaint) {
+  // The form's canvas shows the kept frame; outlines drawn over it (as a
+  // handler draws them) must not reach the frame: the next paint shows
+  // the page again, both where the cache repairs it and elsewhere.
+  NewEmptyBook(Book());
+  Book().Pages(0)->Param.FaceColor = kGreen;
+  TBaseForm form;
+  auto *rect = static_cast<TTestRect *>(Book().WorkPage->AddObj(NewObject<TTestRect>()));
+  rect->Place({{100, 100}, {200, 100}, {200, 150}, {100, 150}});
+  form.DropPageCache();
+  ASSERT_TRUE(form.FormPaint());
+  for (int round = 0; round < 2; ++round) {
+    TCanvas *canvas = form.Canvas();
+    canvas->Brush().SetColor(clRed);
+    canvas->FillRect({140, 115, 160, 135});
+    canvas->FillRect({10, 10, 20, 20});
+    EXPECT_EQ(PixelOf(form, 150, 125), clRed);
+    // The figure moves away: its old place is repaired from the cache.
+    const double left = round == 0 ? 300 : 100;
+    rect->Maker()->ReMake(
+        TGrabRect{{left, 200}, {left + 100, 200}, {left + 100, 250}, {left, 250}});
+    ASSERT_TRUE(form.FormPaint());
+    EXPECT_EQ(PixelOf(form, 150, 125), kGreen) << round;
+    EXPECT_EQ(PixelOf(form, 15, 15), kGreen) << round;
+    EXPECT_EQ(PixelOf(form, left + 50, 225), kFace) << round;
+  }
+  // A paint with nothing changed shows the frame as kept.
+  form.FormPaint();
+  EXPECT_EQ(PixelOf(form, 150, 225), kFace);
+  EXPECT_EQ(PixelOf(form, 801, 602), TBaseForm::kFormColor);
+}
+
 TEST_F(StartupTest, PaintGuardAndLoadingSuppressPainting) {
   NewEmptyBook(Book());
   Book().Pages(0)->Param.FaceColor = kGreen;

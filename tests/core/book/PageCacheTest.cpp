@@ -24,7 +24,7 @@ class PageCacheTest : public ::testing::Test {
 protected:
   const QImage &Show(TPageCache &aCache, const TPageCache::TKey &aKey = {}) {
     return aCache.Frame(
-        QSize(120, 90), aKey,
+        QSize(120, 90), aKey, Qt::white,
         [](TCanvas &aCanvas) {
           aCanvas.Brush().SetColor(RGB(0, 160, 0));
           aCanvas.FillRect(TRect{0, 0, 120, 90});
@@ -101,15 +101,15 @@ TEST_F(PageCacheTest, UnreportedChangeShowsOnlyAfterADrop) {
   EXPECT_EQ(QColor(Show(cache, {&page, 1, 2.0}).pixel(15, 15)), QColor(Qt::green));
   // A new size paints in full.
   boxes_[0].color = clRed;
-  EXPECT_EQ(QColor(cache
-                       .Frame(
-                           QSize(60, 60), {&page, 1, 2.0}, [](TCanvas &) {},
-                           [this](TCanvas &c, const TRect &, int, int) {
-                             c.Brush().SetColor(boxes_[0].color);
-                             c.FillRect(boxes_[0].r);
-                           })
-                       .pixel(15, 15)),
-            QColor(Qt::red));
+  const QImage &small = cache.Frame(
+      QSize(60, 60), {&page, 1, 2.0}, Qt::cyan, [](TCanvas &) {},
+      [this](TCanvas &c, const TRect &, int, int) {
+        c.Brush().SetColor(boxes_[0].color);
+        c.FillRect(boxes_[0].r);
+      });
+  EXPECT_EQ(QColor(small.pixel(15, 15)), QColor(Qt::red));
+  // Where the background paints nothing, the ground shows.
+  EXPECT_EQ(QColor(small.pixel(55, 55)), QColor(Qt::cyan));
 }
 
 } // namespace

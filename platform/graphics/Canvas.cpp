@@ -8,6 +8,7 @@
 #include <QPainterPath>
 #include <QVector>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <vector>
@@ -33,22 +34,29 @@ int TextAdvance(const QFont &aFont, const QString &aText) {
   // mostly as copies of one QFont, which compare without hashing the font.
   thread_local QFont lastFont;
   thread_local QHash<QString, int> *ofLast = nullptr;
-  // And the text measured last, which is often measured again at once (to
-  // place it, then to draw it).
-  thread_local QString lastText;
-  thread_local int lastWidth = 0;
+  // And the texts measured last in it, which are often measured again at
+  // once (a few lines measured to place them, then each to draw it): they
+  // are compared before any text is hashed.
+  struct TRecent {
+    QString text;
+    int width = 0;
+  };
+  thread_local std::array<TRecent, 4> recent;
+  thread_local std::size_t next = 0;
   if (ofLast == nullptr || !(lastFont == aFont)) {
     ofLast = &widths[aFont];
     lastFont = aFont;
-    lastText.clear();
-  } else if (!lastText.isNull() && lastText == aText) {
-    return lastWidth;
+    recent.fill(TRecent{});
+  } else {
+    for (const TRecent &r : recent)
+      if (!r.text.isNull() && r.text == aText) return r.width;
   }
-  if (const auto found = ofLast->constFind(aText); found != ofLast->cend()) {
-    lastText = aText;
-    lastWidth = *found;
-    return *found;
-  }
+  const auto remember = [&](int aWidth) {
+    recent[next] = TRecent{aText, aWidth};
+    next = (next + 1) % recent.size();
+    return aWidth;
+  };
+  if (const auto found = ofLast->constFind(aText); found != ofLast->cend()) return remember(*found);
   const int width = QFontMetrics(aFont).horizontalAdvance(aText);
   if (++kept > kMaxKept) {
     widths.clear();
@@ -56,9 +64,7 @@ int TextAdvance(const QFont &aFont, const QString &aText) {
     ofLast = &widths[aFont];
   }
   ofLast->insert(aText, width);
-  lastText = aText;
-  lastWidth = width;
-  return width;
+  return remember(width);
 }
 
 // The Japanese faces of the documents had a cell exactly one em high with

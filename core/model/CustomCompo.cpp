@@ -251,8 +251,13 @@ bool TCustomCompo::TakeBackImage(TPoint aPoint, TCanvas &aCanvas, TCommonObj *aO
 }
 
 void TCustomCompo::UpdateLink(TCommonObj *) {
-  for (TCommonObj *child : Children())
-    child->UpdateLink(this);
+  // A book's pages are linked once all are read, when the first ones have
+  // long left the cache: each child is asked for ahead of its turn.
+  const TObjList children = Children();
+  for (size_t i = 0; i < children.size(); ++i) {
+    PrefetchAhead(children, i);
+    children[i]->UpdateLink(this);
+  }
 }
 
 void TCustomCompo::UpdateLinkId() {

@@ -98,7 +98,7 @@ void TDrawObj::SetLinkedId(int64_t aId) {
 }
 
 void TDrawObj::CreateMode(TSysMode aMode) {
-  FMaker = std::make_unique<TDrawMake>(this);
+  MakeOwnMaker<TDrawMake>();
   if (aMode == smExec) FEx = std::make_unique<TDrawExe>(this);
 }
 
@@ -424,7 +424,7 @@ double TDrawObj::Area() {
 // ---- TPolyObj ----
 
 void TPolyObj::CreateMode(TSysMode aMode) {
-  FMaker = std::make_unique<TPolyObjMake>(this);
+  MakeOwnMaker<TPolyObjMake>();
   if (aMode == smExec) FEx = std::make_unique<TDrawExe>(this);
 }
 

@@ -15,6 +15,7 @@
 #include <memory>
 
 #include "core/drawable/DrawLink.h"
+#include "core/drawable/MakeObj.h"
 #include "core/drawable/ObjOption.h"
 #include "core/model/LeafObj.h"
 
@@ -176,7 +177,19 @@ protected:
 
   std::unique_ptr<TOldEvent> FOldEvent;
 
+  // Makes the maker M (TDrawMake or a class of its size) inside the
+  // object's own storage; one kept there before ends first.
+  template <class M> void MakeOwnMaker() {
+    static_assert(sizeof(M) <= sizeof(FOwnMaker) && alignof(M) <= alignof(TPolyObjMake));
+    if (static_cast<void *>(FMaker.get()) == FOwnMaker) FMaker.reset();
+    FMaker = TMakerPtr(new (FOwnMaker) M(this), TMakerDeleter(false));
+  }
+
 private:
+  // The maker most objects keep, made inside the object rather than as a
+  // block of its own (every object read from a book makes one); a class
+  // that makes another maker replaces it.
+  alignas(TPolyObjMake) unsigned char FOwnMaker[sizeof(TPolyObjMake)];
   // The click link most objects keep, made inside the object rather than
   // as a block of its own (every object read from a book makes one); a
   // class that links otherwise replaces it.

@@ -66,14 +66,15 @@ const TObjParam &DefaultParamShared() {
 TDummyDrawObj::TDummyDrawObj() : TDummyDrawObj(DefaultParamShared()) {}
 
 TDummyDrawObj::TDummyDrawObj(const TObjParam &pParam) : TDrawObj(pParam) {
-  Param.ObjName = KindNameText();
+  // Parameters copied from the shared defaults already share the text.
+  if (!Param.ObjName.isSharedWith(KindNameText())) Param.ObjName = KindNameText();
   FPolygon = FixedPolygon();
   FBoundsRect = NoteBounds();
   FVisible = true;
 }
 
 void TDummyDrawObj::CreateMode(TSysMode) {
-  FMaker = std::make_unique<TDrawMake>(this);
+  MakeOwnMaker<TDrawMake>();
 }
 
 const QByteArray &TDummyDrawObj::StoredRecord() const {

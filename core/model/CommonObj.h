@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "core/geometry/Geometry.h"
+#include "core/model/CustomMaker.h"
 #include "core/model/GrabInfo.h"
 #include "core/model/ObjClass.h"
 #include "core/params/ObjParam.h"
@@ -273,7 +274,7 @@ protected:
 
   TGrabInfoPtr FGrabInfo;
   std::unique_ptr<TAbObjectPool> FPool;
-  std::unique_ptr<TCustomMaker> FMaker;
+  TMakerPtr FMaker;
   int64_t FId = 0;
   TRect FBoundsRect;
   TRealPoint FRCenter;

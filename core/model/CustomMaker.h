@@ -102,6 +102,24 @@ private:
   std::unique_ptr<TBlendMemo> FLastBlend;
 };
 
+// Frees a maker made on the heap; a maker its object keeps in its own
+// storage is only ended. Converts from std::default_delete, so that a maker
+// made with std::make_unique can replace either kind.
+struct TMakerDeleter {
+  TMakerDeleter() = default;
+  explicit TMakerDeleter(bool aOwned) : Owned(aOwned) {}
+  template <class U> TMakerDeleter(const std::default_delete<U> &) {}
+  void operator()(TCustomMaker *aMaker) const {
+    if (Owned)
+      delete aMaker;
+    else
+      aMaker->~TCustomMaker();
+  }
+
+  bool Owned = true;
+};
+using TMakerPtr = std::unique_ptr<TCustomMaker, TMakerDeleter>;
+
 // A maker whose picture is a bitmap drawn at the owner's top-left.
 class TMakeBmpObj : public TCustomMaker {
 public:

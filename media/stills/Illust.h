@@ -129,7 +129,7 @@ protected:
   void ReplaceMaker(std::unique_ptr<TCustomMaker> aMaker);
 
 private:
-  std::unique_ptr<TCustomMaker> FRetiredMaker;
+  TMakerPtr FRetiredMaker;
   // The name Still() last found, and the store's path for it.
   mutable QString FFoundName;
   mutable QString FFoundPath;

@@ -463,6 +463,26 @@ TEST_F(DrawObjTest, CompanionsByMode) {
   EXPECT_NE(exec->Maker(), nullptr);
 }
 
+TEST_F(DrawObjTest, MakingTheMakerAgainEndsTheOneBeforeAndTheNewOneWorks) {
+  // The plain makers live inside their objects: a second one made there
+  // must end the first (its recording included), and neither may be freed
+  // as a block of its own (the sanitizers see either fault).
+  TTestRect *rect = Add(QStringLiteral("a"), RectPoints(0, 0, 10, 10));
+  TTestPoly *poly = Add<TTestPoly>(QStringLiteral("p"), {{0, 0}, {30, 0}, {0, 30}});
+  for (TDrawObj *obj : std::initializer_list<TDrawObj *>{rect, poly}) {
+    obj->ReMake(); // a recording the maker holds when it ends
+    obj->CreateMode(smAuthor);
+    obj->CreateMode(smAuthor);
+    ASSERT_NE(obj->Maker(), nullptr);
+    obj->ReMake();
+    auto *maker = dynamic_cast<TMakeObj *>(obj->Maker());
+    ASSERT_NE(maker, nullptr);
+    EXPECT_NE(maker->Metafile(), nullptr);
+  }
+  EXPECT_NE(dynamic_cast<TPolyObjMake *>(poly->Maker()), nullptr);
+  EXPECT_EQ(rect->BoundsRect(), Rect(0, 0, 11, 11));
+}
+
 TEST_F(DrawObjTest, MakerBoundsGrowByHalfTheWidthHalfToEven) {
   const struct {
     uint8_t width;

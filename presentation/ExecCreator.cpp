@@ -337,10 +337,7 @@ namespace {
 void CentreStills(TMetaBook &aBook, int aFirst) {
   for (int i = aFirst; i < aBook.Count(); ++i)
     if (TMetaPage *p = aBook.Pages(i))
-      for (int k = 0; k < p->Count(); ++k) {
-        // The pages were read and linked before: each object's first line
-        // (where its class is found) is asked for a few turns ahead.
-        if (k + 8 < p->Count()) __builtin_prefetch(p->Items(k + 8));
+      for (int k = 0; k < p->Count(); ++k)
         if (TCommonObj *obj = p->Items(k);
             obj && obj->ObjInfo().Name == kinds::Still && obj->Maker()) {
           try {
@@ -348,7 +345,6 @@ void CentreStills(TMetaBook &aBook, int aFirst) {
           } catch (...) {
           }
         }
-      }
 }
 
 // The pages the author book left at the switch, freed now.

@@ -66,8 +66,7 @@ const TObjParam &DefaultParamShared() {
 TDummyDrawObj::TDummyDrawObj() : TDummyDrawObj(DefaultParamShared()) {}
 
 TDummyDrawObj::TDummyDrawObj(const TObjParam &pParam) : TDrawObj(pParam) {
-  // Parameters copied from the shared defaults already share the text.
-  if (!Param.ObjName.isSharedWith(KindNameText())) Param.ObjName = KindNameText();
+  Param.ObjName = KindNameText();
   FPolygon = FixedPolygon();
   FBoundsRect = NoteBounds();
   FVisible = true;

@@ -251,14 +251,8 @@ bool TCustomCompo::TakeBackImage(TPoint aPoint, TCanvas &aCanvas, TCommonObj *aO
 }
 
 void TCustomCompo::UpdateLink(TCommonObj *) {
-  // A book's pages are linked once all are read, when the first ones have
-  // long left the cache: each child's first line (all that most of them
-  // look at here) is asked for a few turns ahead.
-  const TObjList children = Children();
-  for (size_t i = 0; i < children.size(); ++i) {
-    if (i + 8 < children.size()) __builtin_prefetch(children[i + 8]);
-    children[i]->UpdateLink(this);
-  }
+  for (TCommonObj *child : Children())
+    child->UpdateLink(this);
 }
 
 void TCustomCompo::UpdateLinkId() {

@@ -269,9 +269,6 @@ void TAuthorPage::Close() {
 void TAuthorPage::RemoveSysObjects() {
   if (!Pool()) return;
   for (int i = Count() - 1; i >= 0; --i) {
-    // Written right after, the page's objects are asked for a few steps
-    // ahead of the walk rather than waited for one by one.
-    if (i >= 8) __builtin_prefetch(Pool()->Items(i - 8));
     TCommonObj *obj = Pool()->Items(i);
     if (!obj || obj == this || !obj->ObjInfo().FormType.Contains(otSystem)) continue;
     if (obj->Maker()) obj->Maker()->Invalidate(false);

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "core/geometry/Geometry.h"
+#include "core/model/KeptDeleter.h"
 #include "core/params/ObjParam.h"
 
 class QClipboard;
@@ -102,22 +103,7 @@ private:
   std::unique_ptr<TBlendMemo> FLastBlend;
 };
 
-// Frees a maker made on the heap; a maker its object keeps in its own
-// storage is only ended. Converts from std::default_delete, so that a maker
-// made with std::make_unique can replace either kind.
-struct TMakerDeleter {
-  TMakerDeleter() = default;
-  explicit TMakerDeleter(bool aOwned) : Owned(aOwned) {}
-  template <class U> TMakerDeleter(const std::default_delete<U> &) {}
-  void operator()(TCustomMaker *aMaker) const {
-    if (Owned)
-      delete aMaker;
-    else
-      aMaker->~TCustomMaker();
-  }
-
-  bool Owned = true;
-};
+using TMakerDeleter = TKeptDeleter<TCustomMaker>;
 using TMakerPtr = std::unique_ptr<TCustomMaker, TMakerDeleter>;
 
 // A maker whose picture is a bitmap drawn at the owner's top-left.

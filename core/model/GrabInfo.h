@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/geometry/Geometry.h"
+#include "core/model/KeptDeleter.h"
 #include "core/params/GrabTypes.h"
 #include "core/support/EnumSet.h"
 
@@ -71,22 +72,7 @@ public:
   virtual void SetV2Style(const TGrabForm &aGrabForm) = 0;
 };
 
-// Frees a grab record made on the heap; one an object keeps in its own
-// storage is only ended. Converts from std::default_delete, so that a
-// record made with std::make_unique can replace either kind.
-struct TGrabInfoDeleter {
-  TGrabInfoDeleter() = default;
-  explicit TGrabInfoDeleter(bool aOwned) : Owned(aOwned) {}
-  template <class U> TGrabInfoDeleter(const std::default_delete<U> &) {}
-  void operator()(TGrabInfo *aInfo) const {
-    if (Owned)
-      delete aInfo;
-    else
-      aInfo->~TGrabInfo();
-  }
-
-  bool Owned = true;
-};
+using TGrabInfoDeleter = TKeptDeleter<TGrabInfo>;
 using TGrabInfoPtr = std::unique_ptr<TGrabInfo, TGrabInfoDeleter>;
 
 class TGrabInfo_ : public TGrabInfo {

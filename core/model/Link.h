@@ -19,6 +19,7 @@
 #include <memory>
 
 #include "core/geometry/Geometry.h"
+#include "core/model/KeptDeleter.h"
 #include "core/params/ObjTypes.h"
 #include "platform/graphics/Color.h"
 #include "platform/graphics/Types.h"
@@ -44,17 +45,7 @@ std::unique_ptr<TLinkedObjIterator> MakeLinkDrawer(TCommonObj *aObj, TCanvas &aC
 
 class TLink;
 
-// Frees a link made on the heap; a link its holder keeps in its own
-// storage is only ended. Converts from std::default_delete, so that a link
-// made with std::make_unique can replace either kind.
-struct TLinkDeleter {
-  TLinkDeleter() = default;
-  explicit TLinkDeleter(bool aOwned) : Owned(aOwned) {}
-  template <class U> TLinkDeleter(const std::default_delete<U> &) {}
-  void operator()(TLink *aLink) const;
-
-  bool Owned = true;
-};
+using TLinkDeleter = TKeptDeleter<TLink>;
 using TLinkPtr = std::unique_ptr<TLink, TLinkDeleter>;
 
 class TLink {
@@ -98,13 +89,6 @@ public:
 protected:
   TLink() = default;
 };
-
-inline void TLinkDeleter::operator()(TLink *aLink) const {
-  if (Owned)
-    delete aLink;
-  else
-    aLink->~TLink();
-}
 
 class TConcretaLink : public TLink {
 public:

@@ -56,19 +56,6 @@ template <typename T, class S> void WriteLE(S &s, T value) {
   s.WriteBuffer(b, sizeof(T));
 }
 
-// A stored string of either form on any stream: answers the count n and,
-// when n > 0, puts the bytes without one trailing NUL into bytes.
-int32_t ReadStoredBytes(TStream &s, QByteArray &bytes) {
-  const int32_t n = ReadLE<int32_t>(s);
-  if (n <= 0) return n;
-  CheckReadable(s, n);
-  QByteArray b(n, Qt::Uninitialized);
-  s.ReadBuffer(b.data(), n);
-  if (b.endsWith('\0')) b.chop(1);
-  bytes = std::move(b);
-  return n;
-}
-
 // The n stored bytes of a string at the stream's position (checked first)
 // as text, without one trailing NUL; read in place where the stream shows
 // its bytes, else through a buffer on the stack when they are few.

@@ -4,7 +4,9 @@
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QHash>
+#include <QImage>
 #include <QPaintDevice>
+#include <QPainter>
 #include <QPainterPath>
 #include <QVector>
 #include <algorithm>
@@ -162,6 +164,84 @@ QFont SharedQFont(const TLogFont &aLogFont, int aCharExtra) {
   if (made.size() == kKept) made.pop_back();
   made.insert(made.begin(), TMade{aLogFont, aCharExtra, make()});
   return made.front().font;
+}
+
+// The not-XOR mode drawn without Qt's raster operation. Qt hands the spans
+// of a raster-operation fill to its own worker threads once a shape has a
+// few dozen of them (an outline some fifty pixels high), and waking those
+// threads costs far more than the fill: a drag's rubber outline took tens
+// of microseconds a step that way. Onto an image of 32-bit pixels, a shape
+// is drawn instead as a mask of the pixels it covers, the brush's pixels
+// first and then the pen's as Qt draws them, and each covered pixel
+// becomes NOT(colour XOR pixel), which is what Qt's operation gives those
+// formats. aArea holds the shape in the painter's coordinates (before the
+// pen's width). Answers false, having drawn nothing, where this does not
+// apply (another mode or device, smoothing, a transform other than a
+// whole-pixel shift, one-pixel pens, colours that are not opaque,
+// patterned brushes); the caller then draws through Qt.
+template <class TDraw> bool DrawNotXor(QPainter &p, const QRect &aArea, TDraw &&aDraw) {
+  if (p.compositionMode() != QPainter::RasterOp_NotSourceXorDestination) return false;
+  QPaintDevice *device = p.device();
+  if (!device || device->devType() != QInternal::Image) return false;
+  auto *image = static_cast<QImage *>(device);
+  if ((image->format() != QImage::Format_ARGB32_Premultiplied &&
+       image->format() != QImage::Format_RGB32) ||
+      image->devicePixelRatio() != 1.0 || !image->isDetached())
+    return false;
+  if (p.testRenderHint(QPainter::Antialiasing)) return false;
+  const QTransform shift = p.combinedTransform();
+  if (shift.type() > QTransform::TxTranslate || shift.dx() != std::floor(shift.dx()) ||
+      shift.dy() != std::floor(shift.dy()))
+    return false;
+  const QPen pen = p.pen();
+  const QBrush brush = p.brush();
+  const bool stroke = pen.style() != Qt::NoPen;
+  const bool fill = brush.style() != Qt::NoBrush;
+  // A one-pixel (cosmetic) pen draws its segments one by one, and Qt
+  // inverts a pixel where two of them cross twice; a mask covers it once.
+  // A wide pen is filled as one outline, each pixel once, as the mask is.
+  if (stroke && pen.isCosmetic()) return false;
+  if ((stroke && (pen.brush().style() != Qt::SolidPattern || pen.color().alpha() != 255)) ||
+      (fill && (brush.style() != Qt::SolidPattern || brush.color().alpha() != 255 ||
+                !brush.transform().isIdentity())))
+    return false;
+  const QPoint offset(int(shift.dx()), int(shift.dy()));
+  // Room for the pen around the shape: its width on either side covers
+  // round and square ends and mitred corners up to Qt's default limit.
+  const int margin = 2 * std::max(1, int(std::ceil(pen.widthF()))) + 2;
+  QRect area = aArea.normalized().translated(offset).adjusted(-margin, -margin, margin, margin);
+  area &= image->rect();
+  if (p.hasClipping()) area &= p.clipRegion().boundingRect().translated(offset);
+  if (area.isEmpty()) return true;
+
+  QImage mask(area.size(), QImage::Format_ARGB32_Premultiplied);
+  auto pass = [&](const QPen &aPen, const QBrush &aBrush, QRgb aColour) {
+    mask.fill(Qt::transparent);
+    {
+      QPainter m(&mask);
+      m.setRenderHint(QPainter::Antialiasing, false);
+      m.translate(offset.x() - area.left(), offset.y() - area.top());
+      if (p.hasClipping()) m.setClipRegion(p.clipRegion());
+      m.setPen(aPen);
+      m.setBrush(aBrush);
+      aDraw(m);
+    }
+    const QRgb colour = aColour | 0xff000000u;
+    const int left = area.left();
+    for (int y = 0; y < area.height(); ++y) {
+      const auto *covered = reinterpret_cast<const QRgb *>(mask.constScanLine(y));
+      auto *pixel = reinterpret_cast<QRgb *>(image->scanLine(area.top() + y)) + left;
+      for (int x = 0; x < area.width(); ++x)
+        if (qAlpha(covered[x]) != 0) pixel[x] = ~(colour ^ pixel[x]);
+    }
+  };
+  if (fill) pass(Qt::NoPen, QBrush(Qt::black), brush.color().rgba());
+  if (stroke) {
+    QPen mark = pen;
+    mark.setColor(Qt::black);
+    pass(mark, Qt::NoBrush, pen.color().rgba());
+  }
+  return true;
 }
 
 } // namespace
@@ -359,12 +439,10 @@ void TCanvas::LineTo(int x, int y) {
   ApplyMode(p);
   if (p.pen().style() == Qt::NoPen) return;
   TouchStroke(QRect(a, b).normalized());
-  if (pen_.Width() <= 1) {
-    // Qt covers both ends of a cosmetic line; stop one pixel short of b.
-    p.drawLine(a, PixelBeforeEnd(a, b));
-  } else {
-    p.drawLine(a, b);
-  }
+  // Qt covers both ends of a cosmetic line; stop one pixel short of b.
+  const QPoint end = pen_.Width() <= 1 ? PixelBeforeEnd(a, b) : b;
+  if (!DrawNotXor(p, QRect(a, b).normalized(), [&](QPainter &q) { q.drawLine(a, end); }))
+    p.drawLine(a, end);
 }
 
 void TCanvas::Polyline(std::span<const TPoint> points) {
@@ -385,7 +463,8 @@ void TCanvas::Polyline(std::span<const TPoint> points) {
   p.setBrush(Qt::NoBrush);
   const QPolygon polygon = ToQPolygon(points);
   TouchStroke(polygon.boundingRect());
-  p.drawPolyline(polygon);
+  if (!DrawNotXor(p, polygon.boundingRect(), [&](QPainter &q) { q.drawPolyline(polygon); }))
+    p.drawPolyline(polygon);
 }
 
 void TCanvas::Polygon(std::span<const TPoint> points) {
@@ -396,7 +475,9 @@ void TCanvas::Polygon(std::span<const TPoint> points) {
   ApplyMode(p);
   const QPolygon polygon = ToQPolygon(points);
   TouchStroke(polygon.boundingRect());
-  p.drawPolygon(polygon, Qt::OddEvenFill);
+  if (!DrawNotXor(p, polygon.boundingRect(),
+                  [&](QPainter &q) { q.drawPolygon(polygon, Qt::OddEvenFill); }))
+    p.drawPolygon(polygon, Qt::OddEvenFill);
 }
 
 void TCanvas::Rectangle(int left, int top, int right, int bottom) {

@@ -1,6 +1,7 @@
 #include "platform/system/Stream.h"
 
 #include "platform/system/Exception.h"
+#include "platform/system/HeapTidy.h"
 
 #include <algorithm>
 #include <cstring>
@@ -70,7 +71,10 @@ int64_t TMemoryStream::Write(const void *buffer, int64_t count) {
     // Grow geometrically, from a few hundred bytes, so that many small
     // writes stay linear and a small record is not grown a byte at a time;
     // the array takes all the room at once.
-    if (end > data_.capacity()) data_.reserve(std::max<int64_t>({end, data_.capacity() * 2, 256}));
+    if (end > data_.capacity()) {
+      data_.reserve(std::max<int64_t>({end, data_.capacity() * 2, 256}));
+      PreferLargePages(data_.data(), size_t(data_.capacity()));
+    }
     data_.resize(std::max<int64_t>(end, data_.capacity()));
   }
   std::memcpy(data_.data() + position_, buffer, size_t(count));
@@ -101,7 +105,10 @@ int64_t TMemoryStream::Seek(int64_t offset, TSeekOrigin origin) {
 
 void TMemoryStream::SetSize(int64_t size) {
   size = std::max<int64_t>(0, size);
-  if (size > data_.size()) data_.resize(size);
+  if (size > data_.size()) {
+    data_.resize(size);
+    PreferLargePages(data_.data(), size_t(data_.capacity()));
+  }
   size_ = size;
   if (position_ > size_) position_ = size_;
 }

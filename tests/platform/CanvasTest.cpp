@@ -1,6 +1,8 @@
 // Drawing with the platform's GDI semantics into bitmaps at 96 dpi: the
 // pixels on, inside and just outside the edges that the rules decide.
 #include <QFontDatabase>
+#include <QImage>
+#include <QPainter>
 #include <algorithm>
 #include <array>
 #include <gtest/gtest.h>
@@ -170,6 +172,55 @@ TEST(CanvasTest, NotXorDrawnTwiceRestoresTheImage) {
   white.Canvas().Polyline(path);
   EXPECT_EQ(white.Pixel(30, 5), clBlack);
   EXPECT_EQ(white.Pixel(12, 33), clBlack);
+}
+
+// The not-XOR mode onto 32-bit pixels is drawn from a mask of the covered
+// pixels rather than by Qt's raster operation: the pixels must be those
+// Qt's operation gives. An image of unpremultiplied pixels still takes Qt's
+// way, and on an opaque ground both formats come out alike.
+TEST(CanvasTest, NotXorGivesThePixelsOfQtsRasterOperation) {
+  QImage ground(90, 70, QImage::Format_ARGB32);
+  for (int y = 0; y < ground.height(); ++y)
+    for (int x = 0; x < ground.width(); ++x)
+      ground.setPixel(x, y, qRgb(x * 37 % 256, y * 53 % 256, (x * y) % 256));
+  const std::array<TPoint, 5> path = {{{3, 3}, {80, 9}, {40, 66}, {86, 62}, {10, 50}}};
+  const auto draw = [&](QImage &aImage, bool aShifted, bool aClipped) {
+    QPainter painter(&aImage);
+    if (aShifted) painter.translate(-7, 4);
+    TCanvas c(&painter);
+    if (aClipped) c.SetClipRect(Rect(12, 0, 70, 48));
+    c.Pen().SetMode(pmNotXor);
+    for (const int width : {1, 2, 3}) {
+      c.Pen().SetWidth(width);
+      c.Pen().SetColor(TColor(0x808080 + width * 0x0f2a01));
+      c.Brush().SetStyle(bsClear);
+      c.Polyline(path);
+      c.Polygon(path);
+      c.MoveTo(2, 68 - width * 9);
+      c.LineTo(88, 1 + width * 5);
+      // Filled: the brush's pixels and then the pen's, overlapping.
+      c.Brush().SetColor(TColor(0x3060c0 + width));
+      c.Polygon(std::span(path).first(3 + width % 3));
+    }
+  };
+  for (const QImage::Format format : {QImage::Format_ARGB32_Premultiplied, QImage::Format_RGB32})
+    for (const bool shifted : {false, true})
+      for (const bool clipped : {false, true}) {
+        SCOPED_TRACE(testing::Message() << "format " << int(format) << (shifted ? ", shifted" : "")
+                                        << (clipped ? ", clipped" : ""));
+        QImage qts = ground.copy();
+        draw(qts, shifted, clipped);
+        QImage masked = ground.convertToFormat(format);
+        draw(masked, shifted, clipped);
+        ASSERT_NE(qts, ground);
+        const QImage got = masked.convertToFormat(QImage::Format_ARGB32);
+        int differ = 0;
+        QPoint first(-1, -1);
+        for (int y = 0; y < got.height(); ++y)
+          for (int x = 0; x < got.width(); ++x)
+            if (got.pixel(x, y) != qts.pixel(x, y) && differ++ == 0) first = QPoint(x, y);
+        EXPECT_EQ(differ, 0) << "first at " << first.x() << "," << first.y();
+      }
 }
 
 class CanvasTextTest : public testing::Test {

@@ -8,6 +8,7 @@
 
 #include "core/stream/MetaStream.h"
 #include "platform/system/Exception.h"
+#include "platform/system/HeapTidy.h"
 #include "platform/text/CodePage932.h"
 #include "tests/core/model/ModelTestClasses.h"
 #include "tests/core/stream/StreamFixture.h"
@@ -50,6 +51,33 @@ TEST(MemoryStreamRoomTest, ContentIsWhatWasWrittenWhateverTheRoom) {
   stream.SetPosition(4);
   ASSERT_NE(stream.Peek(2), nullptr);
   EXPECT_EQ(QByteArray(stream.Peek(2), 2), QByteArray("cd"));
+}
+
+// Streams of megabytes (a whole book) ask for large pages for their room;
+// what they hold is the same, grown write by write or given its room first.
+TEST(MemoryStreamRoomTest, RoomOfMegabytesHoldsWhatWasWritten) {
+  QByteArray chunk(64 * 1024, Qt::Uninitialized);
+  for (int i = 0; i < chunk.size(); ++i)
+    chunk[i] = char(i * 7 + i / 251);
+  const int chunks = int((kLargeRoom * 3 / 2) / size_t(chunk.size()));
+  for (const bool roomFirst : {false, true}) {
+    SCOPED_TRACE(roomFirst ? "room given first" : "grown by writing");
+    TMemoryStream stream;
+    if (roomFirst) {
+      stream.SetSize(int64_t(kLargeRoom) * 2);
+      stream.SetSize(0);
+    }
+    for (int i = 0; i < chunks; ++i) {
+      chunk[0] = char(i);
+      stream.WriteBuffer(chunk.constData(), chunk.size());
+    }
+    ASSERT_EQ(stream.Size(), int64_t(chunks) * chunk.size());
+    const QByteArray &bytes = stream.Bytes();
+    for (int i = 0; i < chunks; ++i) {
+      chunk[0] = char(i);
+      ASSERT_EQ(bytes.mid(qsizetype(i) * chunk.size(), chunk.size()), chunk) << "chunk " << i;
+    }
+  }
 }
 
 TEST(MemoryStreamRoomTest, TypedValuesOverAViewCopyTheViewFirst) {

@@ -71,13 +71,16 @@ inline void RegisterBenchKinds(TObjClassList &aList) {
 LUMORA_TEST_BOOK_KIND(TBenchBook, TMetaBook, "ベンチ書籍")
 LUMORA_TEST_BOOK_KIND(TBenchPage, TMetaPage, "ベンチ頁")
 
-// The program's classes, as the running program registers them, the plain
-// book and page, and the benchmark objects.
+// The benchmark objects, the program's classes as the running program
+// registers them, and the plain book and page. The benchmark objects come
+// first: a kind is read back as the first class registered under its name,
+// and the bench still shares its name with the program's still picture,
+// whose records it does not write (a book would keep it as a note).
 inline void RegisterBenchBookClasses(TObjClassList &aList) {
+  RegisterBenchKinds(aList);
   RegisterProgramClasses(aList);
   aList.Add<TBenchBook>();
   aList.Add<TBenchPage>();
-  RegisterBenchKinds(aList);
 }
 
 // Object k of a page of benchmark objects: the first a still showing

@@ -178,7 +178,7 @@ QFont SharedQFont(const TLogFont &aLogFont, int aCharExtra) {
 // pen's width). Answers false, having drawn nothing, where this does not
 // apply (another mode or device, smoothing, a transform other than a
 // whole-pixel shift, one-pixel pens, colours that are not opaque,
-// patterned brushes); the caller then draws through Qt.
+// patterned brushes, large shapes); the caller then draws through Qt.
 template <class TDraw> bool DrawNotXor(QPainter &p, const QRect &aArea, TDraw &&aDraw) {
   if (p.compositionMode() != QPainter::RasterOp_NotSourceXorDestination) return false;
   QPaintDevice *device = p.device();
@@ -213,6 +213,10 @@ template <class TDraw> bool DrawNotXor(QPainter &p, const QRect &aArea, TDraw &&
   area &= image->rect();
   if (p.hasClipping()) area &= p.clipRegion().boundingRect().translated(offset);
   if (area.isEmpty()) return true;
+  // The mask costs with the shape's area, Qt's threads with its outline:
+  // past some 450 x 450 pixels (a page-sized outline), Qt's way is quicker.
+  constexpr qint64 kMostMaskPixels = 200'000;
+  if (qint64(area.width()) * area.height() > kMostMaskPixels) return false;
 
   QImage mask(area.size(), QImage::Format_ARGB32_Premultiplied);
   auto pass = [&](const QPen &aPen, const QBrush &aBrush, QRgb aColour) {

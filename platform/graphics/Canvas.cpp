@@ -211,7 +211,10 @@ template <class TDraw> bool DrawNotXor(QPainter &p, const QRect &aArea, TDraw &&
   const int margin = 2 * std::max(1, int(std::ceil(pen.widthF()))) + 2;
   QRect area = aArea.normalized().translated(offset).adjusted(-margin, -margin, margin, margin);
   area &= image->rect();
-  if (p.hasClipping()) area &= p.clipRegion().boundingRect().translated(offset);
+  // The painter works its clip region out afresh on each call: once here.
+  const bool clipped = p.hasClipping();
+  const QRegion clip = clipped ? p.clipRegion() : QRegion();
+  if (clipped) area &= clip.boundingRect().translated(offset);
   if (area.isEmpty()) return true;
   // The mask costs with the shape's area, Qt's threads with its outline:
   // past some 450 x 450 pixels (a page-sized outline), Qt's way is quicker.
@@ -225,7 +228,7 @@ template <class TDraw> bool DrawNotXor(QPainter &p, const QRect &aArea, TDraw &&
       QPainter m(&mask);
       m.setRenderHint(QPainter::Antialiasing, false);
       m.translate(offset.x() - area.left(), offset.y() - area.top());
-      if (p.hasClipping()) m.setClipRegion(p.clipRegion());
+      if (clipped) m.setClipRegion(clip);
       m.setPen(aPen);
       m.setBrush(aBrush);
       aDraw(m);

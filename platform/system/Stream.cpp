@@ -106,8 +106,12 @@ int64_t TMemoryStream::Seek(int64_t offset, TSeekOrigin origin) {
 void TMemoryStream::SetSize(int64_t size) {
   size = std::max<int64_t>(0, size);
   if (size > data_.size()) {
+    const char *at = data_.constData();
+    const qsizetype room = data_.capacity();
     data_.resize(size);
-    PreferLargePages(data_.data(), size_t(data_.capacity()));
+    // Only room newly given (grown, or moved by a copy) needs the advice.
+    if (data_.constData() != at || data_.capacity() != room)
+      PreferLargePages(data_.data(), size_t(data_.capacity()));
   }
   size_ = size;
   if (position_ > size_) position_ = size_;

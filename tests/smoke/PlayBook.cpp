@@ -9,7 +9,7 @@
 //                                whole run turning it by a quarter turn;
 //                                and a flip-book "パラパラ" of three stamps
 //                                of 60 x 60 at (100, 400) red, (250, 400)
-//                                yellow and (400, 400) cyan, one second
+//                                yellow and (400, 400) cyan, four seconds
 //                                each, the red one linked to it; a user
 //                                part "オリジナル" that may be dragged,
 //                                holding a purple stamp of 60 x 60 from
@@ -156,6 +156,9 @@ bool AddPage(TMetaPage *aPage, const QString &aFolder) {
       Added(aPage, ObjClassList().CreateObject(QString::fromUtf16(TParara::kKindName))));
   if (!book) return false;
   book->SetAnchor({700, 500});
+  // Four seconds a frame: the check sees the middle frame between two polls
+  // of the screen even on a loaded machine.
+  book->Param.SetObjValue(40);
   book->ReMake();
   const QColor colours[] = {QColor(255, 0, 0), QColor(255, 255, 0), QColor(0, 255, 255)};
   const char16_t *names[] = {u"frame0.png", u"frame1.png", u"frame2.png"};

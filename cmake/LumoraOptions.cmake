@@ -7,6 +7,13 @@ endif()
 
 add_compile_options(-Wall -Wextra)
 
+# lld links the many test, benchmark and fuzz programs about three times
+# faster than the default linker.
+find_program(LUMORA_LLD ld.lld)
+if(LUMORA_LLD)
+  add_link_options(-fuse-ld=lld)
+endif()
+
 if(LUMORA_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)

@@ -10,11 +10,15 @@ check raises Failure, and the runner keeps the screenshots and logs.
 
 from __future__ import annotations
 
+import array
 import dataclasses
+import math
 import os
 import re
 import shutil
 import signal
+import socket
+import struct
 import subprocess
 import sys
 import tempfile
@@ -71,7 +75,7 @@ def scenario(name: str | None = None, *, wm: bool = True, ime: bool = False,
 # Waiting
 
 
-def wait(what: str, probe: Callable, seconds: float | None = None, interval: float = 0.1):
+def wait(what: str, probe: Callable, seconds: float | None = None, interval: float = 0.25):
     """Polls PROBE until it gives a true value, which is returned. A probe that
     raises Failure or an OSError counts as not yet. Fails after SECONDS."""
     limit = time.monotonic() + (STEP_SECONDS if seconds is None else seconds)
@@ -100,6 +104,8 @@ def check(condition, what: str):
 
 
 Rect = tuple[int, int, int, int]  # x0, y0, x1, y1 (x1 and y1 excluded)
+# Maps every byte but 0 to 1.
+_NONZERO = bytes([0] + [1] * 255)
 
 
 class Image:
@@ -149,39 +155,97 @@ class Image:
         x1 = self.width if x1 is None else x1
         return self.data[3 * (self.width * y + x0):3 * (self.width * y + x1)]
 
-    def points(self, colour, rect: Rect | None = None) -> Iterable[tuple[int, int]]:
-        """Every point of exactly COLOUR inside RECT."""
-        want = bytes(colour)
+    def region(self, rect: Rect | None = None) -> tuple[Rect, bytes]:
+        """RECT clipped to the picture, and its rows joined."""
         x0, y0, x1, y1 = self._clip(rect)
-        for y in range(y0, y1):
-            row = self.row(y, x0, x1)
-            x = row.find(want)
-            while x >= 0:
-                if x % 3 == 0:
-                    yield x0 + x // 3, y
-                x = row.find(want, x + 1)
+        if x0 == 0 and x1 == self.width:
+            return (x0, y0, x1, y1), self.data[3 * self.width * y0:3 * self.width * y1]
+        return (x0, y0, x1, y1), b"".join(self.row(y, x0, x1) for y in range(y0, y1))
+
+    def mask(self, colour, rect: Rect | None = None) -> tuple[Rect, bytes]:
+        """RECT clipped, and a byte a point of it: 1 where the point has exactly
+        COLOUR, else 0. Worked out a channel at a time over the whole region,
+        not a point at a time: the polls of a scenario look often."""
+        (x0, y0, x1, y1), rows = self.region(rect)
+        if x1 <= x0 or y1 <= y0:
+            return (x0, y0, x1, y1), b""
+        size = (x1 - x0) * (y1 - y0)
+        both = -1
+        for channel, value in enumerate(colour):
+            table = bytes(1 if v == value else 0 for v in range(256))
+            both &= int.from_bytes(rows[channel::3].translate(table), "big")
+        return (x0, y0, x1, y1), both.to_bytes(size, "big")
+
+    def points(self, colour, rect: Rect | None = None) -> Iterable[tuple[int, int]]:
+        """Every point of exactly COLOUR inside RECT, row by row."""
+        (x0, y0, x1, y1), mask = self.mask(colour, rect)
+        width = x1 - x0
+        x = mask.find(1)
+        while x >= 0:
+            yield x0 + x % width, y0 + x // width
+            x = mask.find(1, x + 1)
 
     def count(self, colour, rect: Rect | None = None) -> int:
-        return sum(1 for _ in self.points(colour, rect))
+        return self.mask(colour, rect)[1].count(1)
 
     def box(self, colour, rect: Rect | None = None, minimum: int = 30) -> Rect | None:
         """The bounding box (x0, y0, x1, y1, both ends included) of the points
         of COLOUR in RECT, or None when fewer than MINIMUM have it."""
-        xs, ys = [], []
-        for x, y in self.points(colour, rect):
-            xs.append(x)
-            ys.append(y)
-        if len(xs) < minimum:
+        (x0, y0, x1, y1), mask = self.mask(colour, rect)
+        if mask.count(1) < max(1, minimum):
             return None
-        return min(xs), min(ys), max(xs), max(ys)
+        width = x1 - x0
+        top, bottom = mask.find(1) // width, mask.rfind(1) // width
+        left, right = width, 0
+        for y in range(top, bottom + 1):
+            row = mask[y * width:(y + 1) * width]
+            first = row.find(1)
+            if first >= 0:
+                left, right = min(left, first), max(right, row.rfind(1))
+        return x0 + left, y0 + top, x0 + right, y0 + bottom
+
+    def pieces(self, colour, rect: Rect | None = None,
+               minimum: int = 30) -> list[tuple[int, Rect]]:
+        """The pieces of COLOUR inside RECT (its points joined side by side, not
+        corner to corner), each as its size and its bounding box (both ends
+        included), the largest first; pieces of fewer than MINIMUM points are
+        left out."""
+        left = set(self.points(colour, rect))
+        found = []
+        while left:
+            stack = [left.pop()]
+            size, x0, y0, x1, y1 = 0, *stack[0], *stack[0]
+            while stack:
+                x, y = stack.pop()
+                size += 1
+                x0, y0, x1, y1 = min(x0, x), min(y0, y), max(x1, x), max(y1, y)
+                for near in ((x + 1, y), (x - 1, y), (x, y + 1), (x, y - 1)):
+                    if near in left:
+                        left.remove(near)
+                        stack.append(near)
+            if size >= minimum:
+                found.append((size, (x0, y0, x1, y1)))
+        return sorted(found, reverse=True)
 
     def differing(self, other: "Image", rect: Rect | None = None, tolerance: int = 0) -> int:
         """How many points of RECT differ from OTHER by more than TOLERANCE in a
         channel."""
-        x0, y0, x1, y1 = self._clip(rect)
+        (x0, y0, x1, y1), mine = self.region(rect)
+        theirs = other.region((x0, y0, x1, y1))[1]
+        if mine == theirs:
+            return 0
+        if tolerance == 0:
+            # A point differs where a channel's bytes differ.
+            changed = int.from_bytes(mine, "big") ^ int.from_bytes(theirs, "big")
+            flags = changed.to_bytes(len(mine), "big")
+            points = 0
+            for channel in range(3):
+                points |= int.from_bytes(flags[channel::3].translate(_NONZERO), "big")
+            return points.bit_count()
         changed = 0
-        for y in range(y0, y1):
-            a, b = self.row(y, x0, x1), other.row(y, x0, x1)
+        width = 3 * (x1 - x0)
+        for start in range(0, len(mine), width):
+            a, b = mine[start:start + width], theirs[start:start + width]
             if a == b:
                 continue
             for i in range(0, len(a), 3):
@@ -200,6 +264,104 @@ class Image:
 
 def centre(box: Rect) -> tuple[int, int]:
     return (box[0] + box[2]) // 2, (box[1] + box[3]) // 2
+
+
+def pdf_pages(pdf: Path, resolution: int = 30) -> list[Image]:
+    """The pages of PDF rendered by poppler's pdftoppm at RESOLUTION pixels per
+    inch, in order; kept beside it as NAME-page-N.ppm."""
+    prefix = pdf.with_name(pdf.stem + "-page")
+    for old in pdf.parent.glob(prefix.name + "-*.ppm"):
+        old.unlink()
+    subprocess.run(["pdftoppm", "-r", str(resolution), str(pdf), str(prefix)], check=True,
+                   capture_output=True, timeout=120)
+    pages = sorted(pdf.parent.glob(prefix.name + "-*.ppm"),
+                   key=lambda p: int(p.stem.rsplit("-", 1)[1]))
+    return [Image.load(p) for p in pages]
+
+
+def loud_seconds(raw: Path, threshold: float = 1000) -> float:
+    """The longest stretch, in seconds, of a recording of the null sink (16-bit
+    mono at 44.1 kHz, as Session.record_sound writes it) whose every tenth of a
+    second is louder than THRESHOLD (its root mean square)."""
+    data = array.array("h")
+    blob = Path(raw).read_bytes()
+    data.frombytes(blob[:len(blob) // 2 * 2])
+    window, loud, best = 4410, 0, 0
+    for start in range(0, len(data) - window + 1, window):
+        chunk = data[start:start + window]
+        rms = math.sqrt(sum(v * v for v in chunk) / window)
+        loud = loud + 1 if rms > threshold else 0
+        best = max(best, loud)
+    return best / 10
+
+
+# ---------------------------------------------------------------------------
+# Screenshots straight from the X server
+
+
+class XScreen:
+    """A connection of our own to the display that reads the root window's
+    pixels with one GetImage request: a screenshot without a process, which
+    the many polls of a scenario would otherwise spend most of their time
+    starting."""
+
+    def __init__(self, display: str):
+        number = display.lstrip(":").split(".")[0]
+        self.socket = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+        self.socket.settimeout(60)
+        self.socket.connect(f"/tmp/.X11-unix/X{number}")
+        # Little-endian, protocol 11.0, no authorization (a private Xvfb).
+        self.socket.sendall(struct.pack("<BxHHHHxx", 0x6C, 11, 0, 0, 0))
+        head = self._read(8)
+        extra = self._read(struct.unpack_from("<H", head, 6)[0] * 4)
+        if head[0] != 1:
+            raise OSError(f"the X server refused the connection: {extra[:head[1]]!r}")
+        vendor_length, = struct.unpack_from("<H", extra, 16)
+        formats, byte_order = extra[21], extra[22]
+        pos = 32 + (vendor_length + 3) // 4 * 4
+        self.bits = {}
+        for _ in range(formats):
+            depth, bits_per_pixel = extra[pos], extra[pos + 1]
+            self.bits[depth] = bits_per_pixel
+            pos += 8
+        self.root, = struct.unpack_from("<I", extra, pos)
+        self.width, self.height = struct.unpack_from("<HH", extra, pos + 20)
+        self.depth = extra[pos + 38]
+        self.little_endian = byte_order == 0
+
+    def _read(self, size: int) -> bytearray:
+        data = bytearray(size)
+        view, got = memoryview(data), 0
+        while got < size:
+            count = self.socket.recv_into(view[got:], size - got)
+            if not count:
+                raise OSError("the X server closed the connection")
+            got += count
+        return data
+
+    def grab(self) -> bytes:
+        """The whole screen as 8-bit RGB rows."""
+        if self.depth != 24 or self.bits.get(24) != 32 or not self.little_endian:
+            raise OSError(f"a screen of depth {self.depth} is not read directly")
+        self.socket.sendall(struct.pack("<BBHIhhHHI", 73, 2, 5, self.root, 0, 0, self.width,
+                                        self.height, 0xFFFFFFFF))
+        # Events every client gets unasked (MappingNotify when xdotool changes
+        # the keyboard map to type a character) come before the reply.
+        head = self._read(32)
+        while head[0] > 1:
+            head = self._read(32)
+        if head[0] == 0:
+            raise OSError(f"the X server answered GetImage with error {head[1]}")
+        pixels = self._read(struct.unpack_from("<I", head, 4)[0] * 4)
+        # Little-endian 32-bit pixels: blue, green, red, unused.
+        rgb = bytearray(self.width * self.height * 3)
+        rgb[0::3] = pixels[2::4]
+        rgb[1::3] = pixels[1::4]
+        rgb[2::3] = pixels[0::4]
+        return bytes(rgb)
+
+    def close(self) -> None:
+        self.socket.close()
 
 
 # ---------------------------------------------------------------------------
@@ -286,6 +448,7 @@ class Session:
         self.env = dict(os.environ)
         self.env[MARKER] = str(out)
         self.shots = 0
+        self.screen: XScreen | None = None
 
     # -- set-up and end ----------------------------------------------------
 
@@ -306,6 +469,7 @@ class Session:
         # allocation as the interceptor counts it, and the X libraries keep
         # memory to the end; neither is the program's own.
         asan = env.get("ASAN_OPTIONS", "")
+        self.tool_asan = asan
         env["ASAN_OPTIONS"] = (asan + ":" if asan else "") + "intercept_strndup=0:detect_leaks=0"
         self._start_display()
         if self.spec.sound:
@@ -320,6 +484,8 @@ class Session:
         return self
 
     def close(self) -> None:
+        if self.screen is not None:
+            self.screen.close()
         for program in self.programs:
             program.stop()
         for process in reversed(self.processes):
@@ -420,10 +586,26 @@ class Session:
         return done.stdout
 
     def tool(self, name: str, *args, check: bool = True) -> str:
-        """Runs the build's test tool NAME (tests/NAME) off screen; its output."""
-        env = dict(self.env, QT_QPA_PLATFORM="offscreen")
+        """Runs the build's test tool NAME (tests/NAME) off screen, with the leak
+        check the tests have (no X library in it); its output."""
+        env = dict(self.env, QT_QPA_PLATFORM="offscreen", ASAN_OPTIONS=self.tool_asan)
         return self.run([str(self.build / "tests" / name), *map(str, args)], check=check, env=env,
                         seconds=120)
+
+    def record_sound(self, raw: Path) -> subprocess.Popen:
+        """Starts recording the null sink's monitor into RAW (16-bit mono at 44.1
+        kHz) and waits until the sound server records it; the recorder, to be
+        stopped by the caller once the sound was played (the session ends it
+        otherwise). Needs a scenario with sound."""
+        with open(raw, "wb") as sink, open(self.out / "parec.log", "ab") as log:
+            recorder = subprocess.Popen(
+                ["parec", "-d", "lumora_null.monitor", "--raw", "--format=s16le",
+                 "--rate=44100", "--channels=1"], stdout=sink, stderr=log,
+                stdin=subprocess.DEVNULL, env=self.env)
+        self.processes.append(recorder)
+        wait("the null sink's monitor recorded",
+             lambda: self.run(["pactl", "list", "short", "source-outputs"], check=False).strip())
+        return recorder
 
     def xdotool(self, *args, check: bool = True) -> str:
         """xdotool on the display. A search walks the window tree; a window that
@@ -463,6 +645,14 @@ class Session:
     def gone(self, window: str, what: str, seconds: float | None = None) -> None:
         wait(what, lambda: window not in self.windows(classname="lumora"), seconds)
 
+    def answer(self, title: str, what: str, key: str = "Return") -> None:
+        """Waits for a window whose title matches TITLE (a question, a note),
+        gives the newest the keyboard, presses KEY (Return: its default
+        button) and waits until it has gone."""
+        window = self.window(title, what=f"{what}: shown")
+        self.key(key, window=window)
+        self.gone(window, f"{what}: answered")
+
     def geometry(self, window: str) -> Rect:
         """The window's screen rectangle x0, y0, x1, y1 (ends excluded)."""
         values = dict(line.split("=", 1)
@@ -476,6 +666,15 @@ class Session:
         x = int(re.search(r"Absolute upper-left X:\s+(-?\d+)", text).group(1))
         y = int(re.search(r"Absolute upper-left Y:\s+(-?\d+)", text).group(1))
         return x, y
+
+    def client(self, window: str) -> Rect:
+        """The screen rectangle x0, y0, x1, y1 of the window's own area, inside
+        its frame (ends excluded)."""
+        text = self.run(["xwininfo", "-id", window])
+        x, y, w, h = (int(re.search(pattern + r":\s+(-?\d+)", text).group(1))
+                      for pattern in ("Absolute upper-left X", "Absolute upper-left Y",
+                                      "Width", "Height"))
+        return x, y, x + w, y + h
 
     def activate(self, window: str) -> None:
         """Gives WINDOW the keyboard, and waits until it has it."""
@@ -542,25 +741,54 @@ class Session:
             self.activate(window)
         self.xdotool("type", "--delay", 60, text)
 
+    # -- the input method (a scenario with ime=True) -----------------------
+
+    def ime_state(self) -> int:
+        """The focused input context's state: 0 none, 1 keyboard, 2 the input
+        method (mozc) on."""
+        answer = self.run(["fcitx5-remote"], check=False, seconds=10).strip()
+        return int(answer) if answer.isdigit() else -1
+
+    def mozc_on(self) -> None:
+        """Once a control of the program has an input context, switches it to
+        mozc (hiragana, romaji input) and waits until mozc is active."""
+        wait("an input context focused", lambda: self.ime_state() == 1)
+        self.run(["fcitx5-remote", "-o"], seconds=30)
+        wait("mozc active", lambda: self.run(["fcitx5-remote", "-n"], check=False, seconds=10)
+             .strip() == "mozc" and self.ime_state() == 2)
+
+    def mozc_off(self) -> None:
+        self.run(["fcitx5-remote", "-c"], seconds=30)
+        wait("the input method off", lambda: self.ime_state() == 1)
+
+    def mozc_word(self, romaji: str, composed: Callable, converted: Callable | None = None,
+                  committed: Callable | None = None, what: str = "") -> None:
+        """Types ROMAJI through mozc and waits until COMPOSED (a probe: the kana
+        shown as the preedit) holds; with CONVERTED, converts with space and
+        waits until that probe holds; then commits with Return and, with
+        COMMITTED, waits until that probe holds."""
+        what = what or romaji
+        self.xdotool("type", "--delay", 80, romaji)
+        wait(f"{what}: composed", composed)
+        if converted:
+            self.xdotool("key", "space")
+            wait(f"{what}: converted", converted)
+        self.xdotool("key", "Return")
+        if committed:
+            wait(f"{what}: committed", committed)
+
     # -- screenshots -------------------------------------------------------
 
     def shot(self, name: str | None = None) -> Image:
-        """The whole screen, kept as NAME.ppm in the output folder. A window
-        that goes while the screen is read fails the capture: it is taken
-        again."""
+        """The whole screen, kept as NAME.ppm in the output folder."""
         self.shots += 1
         name = name or f"shot-{self.shots:03d}"
         path = self.out / f"{name}.ppm"
-        last = ""
-        for _ in range(10):
-            done = subprocess.run(["import", "-window", "root", "-depth", "8", "ppm:-"],
-                                  env=self.env, capture_output=True, timeout=60)
-            if done.returncode == 0 and done.stdout[:2] == b"P6":
-                path.write_bytes(done.stdout)
-                return Image.from_ppm(done.stdout, path)
-            last = done.stderr.decode(errors="replace").strip()
-            time.sleep(0.3)
-        raise Failure(f"no screenshot: {last}")
+        if self.screen is None:
+            self.screen = XScreen(self.env["DISPLAY"])
+        image = Image(self.screen.width, self.screen.height, self.screen.grab(), path)
+        image.save(path)
+        return image
 
     def settled(self, what: str, rect: Rect | None = None, name: str | None = None,
                 seconds: float | None = None) -> Image:
@@ -575,11 +803,69 @@ class Session:
 
         return wait(what, alike, seconds, interval=0.2)
 
+    def changed(self, before: Image, what: str, rect: Rect | None = None,
+                name: str | None = None, seconds: float | None = None) -> Image:
+        """Waits until the screen differs from BEFORE inside RECT (what a click
+        or a drag does has been drawn), then until it has settled; the last
+        screenshot."""
+        wait(what, lambda: self.shot(name).differing(before, rect) > 0, seconds)
+        return self.settled(what, rect, name, seconds)
+
+    def edited(self, before: Image, what: str, rect: Rect, name: str | None = None,
+               seconds: float | None = None) -> Image:
+        """As changed, for a text being edited inside RECT: its blinking caret
+        (2 points wide) is no change, so only differences spread over more than
+        4 points of a width count, both for the change and for the settling."""
+
+        def differ(a: Image, b: Image) -> bool:
+            x0, y0, x1, y1 = a._clip(rect)
+            left = right = None
+            for y in range(y0, y1):
+                row_a, row_b = a.row(y, x0, x1), b.row(y, x0, x1)
+                if row_a == row_b:
+                    continue
+                for i in range(0, len(row_a), 3):
+                    if row_a[i:i + 3] != row_b[i:i + 3]:
+                        left = i if left is None else min(left, i)
+                        right = i if right is None else max(right, i)
+                if (right - left) // 3 + 1 > 4:
+                    return True
+            return False
+
+        wait(what, lambda: differ(self.shot(name), before), seconds)
+        previous = [self.shot(name)]
+
+        def still():
+            image = self.shot(name)
+            alike = not differ(image, previous[0])
+            previous[0] = image
+            return image if alike else None
+
+        return wait(f"{what} (settled)", still, seconds, interval=0.2)
+
     def await_box(self, what: str, colour, rect: Rect | None = None, minimum: int = 30,
                   name: str | None = None, seconds: float | None = None) -> Rect:
         """Waits until the screen shows at least MINIMUM points of COLOUR inside
         RECT; their bounding box."""
         return wait(what, lambda: self.shot(name).box(colour, rect, minimum), seconds)
+
+    def find_listed(self, what: str, colour, rect: Rect, name: str | None = None,
+                    seconds: float | None = None) -> Rect:
+        """Waits until the list in RECT (a palette's) shows at least 30 points of
+        COLOUR, their bounding box. A list that lacks it and is painted alike
+        in two looks in a row is scrolled down a step by the wheel over its
+        middle: it holds more entries than it shows."""
+        previous: list[Image] = []
+
+        def look():
+            image = self.shot(name)
+            box = image.box(colour, rect)
+            if box is None and previous and previous[-1].differing(image, rect) == 0:
+                self.click(*centre(rect), button=5)
+            previous[:] = [image]
+            return box
+
+        return wait(what, look, seconds, interval=0.2)
 
     # -- the program -------------------------------------------------------
 
@@ -591,6 +877,23 @@ class Session:
         program = Program(self, process, self.out / f"{log}.log")
         self.programs.append(program)
         return program
+
+    def page_picture(self, book, name: str, cwd: Path | None = None,
+                     seconds: float = 80) -> Image:
+        """Opens BOOK with LUMORA_SCREENSHOT: the program writes a picture of its
+        page as the window shows it (once the start-up picture has gone and the
+        page was painted) into NAME.ppm and closes itself. Fails when it does
+        not close with status 0 (a message waiting, say) within SECONDS."""
+        path = self.out / f"{name}.ppm"
+        path.unlink(missing_ok=True)
+        program = self.launch(book, cwd=cwd, log=name,
+                              env=dict(self.env, LUMORA_SCREENSHOT=str(path)))
+        status = program.wait_ended(f"{book} showed its page and closed (a message waiting?)",
+                                    seconds)
+        check(status == 0 and path.exists(),
+              f"{book}: the program that pictures its page ended with status {status}"
+              f"{'' if path.exists() else ' and no picture'} ({name}.log)")
+        return Image.load(path)
 
     def author_window(self, book: str, seconds: float | None = None) -> str:
         """The author window of the book named BOOK, once its start-up picture

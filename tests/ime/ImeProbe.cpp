@@ -1,5 +1,5 @@
 // The text editor's in-place input control in a window of its own, for
-// scripts/ime-e2e: it shows that the input-method chain (fcitx5 with mozc,
+// tests/e2e/scenarios/ime.py: it shows that the input-method chain (fcitx5 with mozc,
 // the Qt module, the X server) delivers composed Japanese text into a text
 // store, wired as the editor setup wires the control.
 //

@@ -1,5 +1,5 @@
 // The book tool of the key-frame animation end-to-end check
-// (scripts/anim-e2e):
+// (tests/e2e/scenarios/anim.py):
 //   lumora_anim_book write FILE  writes an author book of an 800 x 600 page
 //                                on a green common page; page 1 holds the
 //                                stamp "kuruma.png" of the stamp folder

@@ -1,4 +1,4 @@
-// The book tool of the card program end-to-end check (scripts/cards-e2e):
+// The book tool of the card program end-to-end check (tests/e2e/scenarios/cards.py):
 //   lumora_cards_book empty FILE    writes an author book of an 800 x 600
 //                                   page on a green common page, page 1
 //                                   empty;

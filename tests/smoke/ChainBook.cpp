@@ -1,4 +1,4 @@
-// The book tool of the program-chain end-to-end check (scripts/chain-e2e):
+// The book tool of the program-chain end-to-end check (tests/e2e/scenarios/chain.py):
 //   lumora_chain_book write FILE  writes an author book of an 800 x 600
 //                                 page on a green common page; page 1 holds
 //                                 the stamp "kuruma.png" of the stamp

@@ -1,4 +1,4 @@
-// The book tool of the charts' end-to-end check (scripts/tools-e2e):
+// The book tool of the charts' end-to-end check (tests/e2e/scenarios/tools.py):
 //   lumora_chart_book write FILE   an author book of an 800 x 600 page on a
 //                                  green common page, page 1 holding only
 //                                  a red rectangle 132 x 66 at (640, 480)

@@ -1,4 +1,4 @@
-// The book tool of the tools end-to-end check (scripts/tools-e2e):
+// The book tool of the tools end-to-end check (tests/e2e/scenarios/tools.py):
 //   lumora_clock_book write FILE   writes an author book of an 800 x 600
 //                                  page on a green common page, page 1
 //                                  empty;

@@ -1,4 +1,4 @@
-// The book tool of the label end-to-end check (scripts/label-e2e):
+// The book tool of the label end-to-end check (tests/e2e/scenarios/label.py):
 //   lumora_label_book write FILE   writes an author book of an 800 x 600
 //                                  page on a green common page; page 1
 //                                  holds an empty label "ラベル" from

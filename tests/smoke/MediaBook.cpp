@@ -1,4 +1,4 @@
-// The book tool of the media end-to-end check (scripts/media-e2e) and of
+// The book tool of the media end-to-end check (tests/e2e/scenarios/media.py) and of
 // the book fuzz target's media seeds:
 //   lumora_media_book write FILE        an author book of an 800 x 600 page
 //                                       on a green common page, page 1

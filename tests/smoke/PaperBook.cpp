@@ -1,5 +1,5 @@
 // The book tool of the papers' part of the tools end-to-end check
-// (scripts/tools-e2e):
+// (tests/e2e/scenarios/tools.py):
 //   lumora_paper_book write FILE   writes an author book of an 800 x 600
 //                                  page on a green common page; page 1
 //                                  holds one red circle "真円" at (730, 50),

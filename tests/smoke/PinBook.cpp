@@ -1,4 +1,4 @@
-// The book tool of the push pin end-to-end check (scripts/pins-e2e):
+// The book tool of the push pin end-to-end check (tests/e2e/scenarios/pins.py):
 //   lumora_pin_book write FILE  writes an author book of an 800 x 600 page
 //                               on a green common page; page 1 holds a red
 //                               "長方形" from (100, 100) to (300, 220), a
@@ -13,7 +13,7 @@
 //                               the number of its members;
 //   lumora_pin_book empty FILE  writes an author book of an empty 800 x 600
 //                               page on a green common page (for the
-//                               sticky note check, scripts/notes-e2e);
+//                               sticky note check, tests/e2e/scenarios/notes.py);
 //   lumora_pin_book read-note FILE
 //                               one line per "ふせん" of page 1: "folded"
 //                               or "open", then its text on one line.

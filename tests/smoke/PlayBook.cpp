@@ -1,4 +1,4 @@
-// The book tool of the playback end-to-end check (scripts/play-e2e):
+// The book tool of the playback end-to-end check (tests/e2e/scenarios/play.py):
 //   lumora_play_book write FILE  writes an author book of an 800 x 600 page
 //                                on a green common page; page 1 holds a
 //                                blue stamp of 60 x 60 from (40, 40) linked

@@ -1,5 +1,5 @@
 // The book tool of the set squares' and number lines' part of the tools
-// end-to-end check (scripts/tools-e2e):
+// end-to-end check (tests/e2e/scenarios/tools.py):
 //   lumora_squares_book write FILE   an author book of an 800 x 600 page
 //                                    on a green common page, page 1 empty;
 //   lumora_squares_book tile KIND    the fill colour "r,g,b" of the

@@ -1,4 +1,4 @@
-// The book tool of the text table's end-to-end check (scripts/table-e2e):
+// The book tool of the text table's end-to-end check (tests/e2e/scenarios/table.py):
 //   lumora_table_book write FILE    writes an author book of an 800 x 600
 //                                   page on a green common page, page 1
 //                                   empty;

@@ -1,5 +1,5 @@
 // The tape diagram's book tool of the tools end-to-end check
-// (scripts/tools-e2e):
+// (tests/e2e/scenarios/tools.py):
 //   lumora_tape_book write FILE    an author book of an 800 x 600 page on a
 //                                  green common page, page 1 holding only a
 //                                  red rectangle "長方形" (600, 420) to

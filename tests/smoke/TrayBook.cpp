@@ -1,4 +1,4 @@
-// The book tool of the tray end-to-end check (scripts/tray-e2e):
+// The book tool of the tray end-to-end check (tests/e2e/scenarios/tray.py):
 //   lumora_tray_book write FILE  writes an author book of an 800 x 600 page
 //                                on a green common page; page 1 holds an
 //                                orange model stamp "スタンプ" of 80 x 80

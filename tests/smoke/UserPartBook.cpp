@@ -1,4 +1,4 @@
-// The book tool of the user-part end-to-end check (scripts/userparts-e2e):
+// The book tool of the user-part end-to-end check (tests/e2e/scenarios/userparts.py):
 //   lumora_userpart_book write FILE  writes an author book of an 800 x 600
 //                                    page on a green common page; page 1
 //                                    holds a red "定規" from (100, 100)

@@ -1,5 +1,5 @@
 // A real movie through the movie player and the QtMultimedia session,
-// inside the private PulseAudio daemon of scripts/sound-e2e
+// inside the private PulseAudio daemon of tests/e2e/scenarios/sound.py
 // (LUMORA_SOUND=audio): a 2 s, 320 x 240 MP4 with a 440 Hz tone made by
 // ffmpeg plays to its end, which stops it; a file of random bytes named
 // ".mp4" opens nothing, and "▶" says so once, naming the file. Every wait is

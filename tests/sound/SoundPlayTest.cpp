@@ -1,5 +1,5 @@
 // Sound through the real player, inside the private PulseAudio daemon of
-// scripts/sound-e2e (which records the null sink's monitor meanwhile):
+// tests/e2e/scenarios/sound.py (which records the null sink's monitor meanwhile):
 //   LUMORA_SOUND=audio     a sound button plays a 2 s 440 Hz WAV to its end:
 //                          the end notice closes the player; a truncated WAV
 //                          closes it silently.

@@ -19,7 +19,7 @@ namespace lumora::test {
 namespace {
 
 // The old book of tests/fixtures/legacy/ruler.lmm (also opened by
-// scripts/ruler-e2e): page 1 holds a ruler 400 x 64 at (100, 100) in its
+// tests/e2e/scenarios/ruler.py): page 1 holds a ruler 400 x 64 at (100, 100) in its
 // own colour, whose record lists no grab form it could be handled by.
 QByteArray OldRulerBookBytes() {
   TOldObject ruler = OldRulerRecord({{{100, 100}, {500, 100}, {500, 164}, {100, 164}}});

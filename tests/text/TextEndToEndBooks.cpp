@@ -1,4 +1,4 @@
-// The books of the end-to-end run of the text objects (scripts/text-e2e),
+// The books of the end-to-end run of the text objects (tests/e2e/scenarios/text.py),
 // written and checked by this test program when LUMORA_TEXT_E2E_DIR names
 // the run's folder (skipped otherwise):
 //   edit.lmm: page 1 holds one empty text box, face magenta, at

@@ -207,7 +207,7 @@ TEST_F(TextFit, APageNoteIsLaidOutInTheStripThatShowsIt) {
 namespace lumora::test {
 namespace {
 
-// The book of the end-to-end run (scripts/text-fit-e2e), written and checked
+// The book of the end-to-end run (tests/e2e/scenarios/text_fit.py), written and checked
 // when LUMORA_TEXT_FIT_E2E_DIR names the run's folder (skipped otherwise):
 // page 1 holds a text box with a magenta face at (100, 100)-(300, 160),
 // which the run finds on the screen, and a first note written into a

@@ -310,10 +310,11 @@ class XScreen:
         self.socket = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
         self.socket.settimeout(60)
         self.socket.connect(f"/tmp/.X11-unix/X{number}")
+        self.buffer = bytearray()
         # Little-endian, protocol 11.0, no authorization (a private Xvfb).
         self.socket.sendall(struct.pack("<BxHHHHxx", 0x6C, 11, 0, 0, 0))
-        head = self._read(8)
-        extra = self._read(struct.unpack_from("<H", head, 6)[0] * 4)
+        head = bytes(self._read(8))
+        extra = bytes(self._read(struct.unpack_from("<H", head, 6)[0] * 4))
         if head[0] != 1:
             raise OSError(f"the X server refused the connection: {extra[:head[1]]!r}")
         vendor_length, = struct.unpack_from("<H", extra, 16)
@@ -329,15 +330,18 @@ class XScreen:
         self.depth = extra[pos + 38]
         self.little_endian = byte_order == 0
 
-    def _read(self, size: int) -> bytearray:
-        data = bytearray(size)
-        view, got = memoryview(data), 0
+    def _read(self, size: int) -> memoryview:
+        """The next SIZE bytes from the server, in a buffer kept from one read to
+        the next (a fresh one of some 8 MB a screenshot costs its pages)."""
+        if len(self.buffer) < size:
+            self.buffer = bytearray(size)
+        view, got = memoryview(self.buffer)[:size], 0
         while got < size:
             count = self.socket.recv_into(view[got:], size - got)
             if not count:
                 raise OSError("the X server closed the connection")
             got += count
-        return data
+        return view
 
     def grab(self) -> bytes:
         """The whole screen as 8-bit RGB rows."""
@@ -347,9 +351,9 @@ class XScreen:
                                         self.height, 0xFFFFFFFF))
         # Events every client gets unasked (MappingNotify when xdotool changes
         # the keyboard map to type a character) come before the reply.
-        head = self._read(32)
+        head = bytes(self._read(32))
         while head[0] > 1:
-            head = self._read(32)
+            head = bytes(self._read(32))
         if head[0] == 0:
             raise OSError(f"the X server answered GetImage with error {head[1]}")
         pixels = self._read(struct.unpack_from("<I", head, 4)[0] * 4)

@@ -20,15 +20,30 @@ import signal
 import socket
 import struct
 import subprocess
-import sys
 import tempfile
 import time
+import typing
 from pathlib import Path
 from typing import Callable, Iterable
 
 # Seconds a single wait may take before the scenario fails. A loaded two-core
 # machine running several scenarios side by side is slow, not stuck.
 STEP_SECONDS = float(os.environ.get("LUMORA_E2E_STEP_SECONDS", "40"))
+
+
+# The page colour of the books the test tools write, and the program's own
+# title (its presentation window's and its notes').
+GREEN = (0, 192, 0)
+PROGRAM_TITLE = "^LumoraEX 小学校算数$"
+
+
+class Opened(typing.NamedTuple):
+    """A book opened in the author window: the window, its left edge and the
+    screen point of the page's top-left corner."""
+    window: str
+    window_x: int
+    page_x: int
+    page_y: int
 
 
 class Failure(Exception):
@@ -154,6 +169,21 @@ class Image:
     def row(self, y: int, x0: int = 0, x1: int | None = None) -> bytes:
         x1 = self.width if x1 is None else x1
         return self.data[3 * (self.width * y + x0):3 * (self.width * y + x1)]
+
+    def first(self, colour, rect: Rect | None = None) -> tuple[int, int] | None:
+        """The first point of COLOUR in RECT, row by row: a page's top-left
+        corner."""
+        return next(iter(self.points(colour, rect)), None)
+
+    def ink(self, colour, minimum: int = 50) -> int:
+        """The dark points (channels adding up to less than 200) inside the box
+        of the points of COLOUR: the text a box of that face shows."""
+        box = self.box(colour, minimum=minimum)
+        if box is None:
+            return 0
+        x0, y0, x1, y1 = box
+        return sum(1 for y in range(y0, y1 + 1) for x in range(x0, x1 + 1)
+                   if sum(self.pixel(x, y)) < 200)
 
     def region(self, rect: Rect | None = None) -> tuple[Rect, bytes]:
         """RECT clipped to the picture, and its rows joined."""
@@ -898,6 +928,26 @@ class Session:
               f"{book}: the program that pictures its page ended with status {status}"
               f"{'' if path.exists() else ' and no picture'} ({name}.log)")
         return Image.load(path)
+
+    def open_book(self, book: Path, page: tuple = GREEN, env: dict | None = None) -> Opened:
+        """Starts the program on BOOK (from its folder, with ENV when given) and
+        waits for its page of colour PAGE and its author window, the start-up
+        picture gone. The program is the session's last (Session.programs)."""
+        self.launch(book.name, cwd=book.parent, env=env)
+        page_x, page_y, _, _ = self.await_box("the page shown", page, name="open")
+        window = self.author_window(book.name)
+        return Opened(window, self.geometry(window)[0], page_x, page_y)
+
+    def open_alone(self, book: Path, log: str = "lumora", page: tuple = GREEN):
+        """Opens BOOK (its program's output in LOG.log); the screen point of the
+        page's top-left corner and the author window, once the start-up
+        picture has gone and left the author window the program's only one."""
+        self.launch(book.name, cwd=book.parent, log=log)
+        corner = wait(f"{log}: the page shown", lambda: self.shot("page").first(page))
+        window = self.window(re.escape(book.name), what=f"{log}: the author window")
+        wait(f"{log}: the start-up picture gone",
+             lambda: len(self.windows(classname="lumora")) == 1)
+        return corner, window
 
     def author_window(self, book: str, seconds: float | None = None) -> str:
         """The author window of the book named BOOK, once its start-up picture

@@ -1,6 +1,6 @@
 """A key-frame animation linked to a stamp and edited by its keys."""
 
-from lumora_e2e import Image, Session, check, scenario, wait
+from lumora_e2e import Image, PROGRAM_TITLE, Session, check, scenario, wait
 
 GREEN = (0, 192, 0)
 ORANGE = (255, 140, 0)
@@ -9,8 +9,6 @@ BLUE = (0, 0, 255)
 # The face of the tool column's "繋", up and pressed.
 RAISED = (240, 240, 236)
 PRESSED = (178, 202, 232)
-# The program's own title: its notes'.
-PROGRAM = "^LumoraEX 小学校算数$"
 BADGE = (600, 100)  # the animation's badge on the page
 
 
@@ -150,7 +148,7 @@ def anim(s: Session):
     # first (save answers it), and the save in the current format is
     # reported after it.
     s.save(a.window, book)
-    s.answer(PROGRAM, "the note on the book's new format")
+    s.answer(PROGRAM_TITLE, "the note on the book's new format")
     s.shot("saved")
     for program in s.programs:
         program.stop()

@@ -2,7 +2,6 @@
 
 from lumora_e2e import Session, centre, scenario, wait
 
-GREEN = (0, 192, 0)
 WHITE = (255, 255, 255)
 
 
@@ -14,10 +13,7 @@ def arc(s: Session):
     placing the other end: a half disc from twelve to six o'clock."""
     book = s.out / "book.lmm"
     s.tool("lumora_figure_book", "write", book)
-    s.launch(book.name, cwd=s.out)
-    page_x, page_y, _, _ = s.await_box("the page shown", GREEN, name="open")
-    author = s.author_window("book.lmm")
-    author_x = s.geometry(author)[0]
+    author, author_x, page_x, page_y = s.open_book(book)
 
     # The tool column: 30-pixel buttons at x = 3 and 37 of the window, rows
     # 32 pixels apart from the top of the page area; "△" is the left one of

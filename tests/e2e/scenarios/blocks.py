@@ -1,6 +1,6 @@
 """Program blocks chained by a drag with snapping on."""
 
-from lumora_e2e import Failure, Image, Session, check, scenario, wait
+from lumora_e2e import Failure, Image, PROGRAM_TITLE, Session, check, scenario, wait
 
 GREEN = (0, 192, 0)
 SILVER = (192, 192, 192)  # a connector dot of a block not linked there
@@ -76,7 +76,7 @@ def blocks_chain(s: Session):
     # Saved: the question about writing over a book of the older kind
     # answered OK, the note on the format saved in closed.
     s.save(author, book)
-    s.answer("^LumoraEX 小学校算数$", "the note on the saved format")
+    s.answer(PROGRAM_TITLE, "the note on the saved format")
     s.shot("saved")
     for program in s.programs:
         program.stop()

@@ -3,7 +3,7 @@ file system refuses."""
 
 import shutil
 
-from lumora_e2e import Session, centre, check, scenario, wait
+from lumora_e2e import PROGRAM_TITLE, Session, centre, check, scenario, wait
 
 GREEN = (0, 192, 0)
 RED = (255, 0, 0)  # the first grip of a chosen figure
@@ -169,7 +169,7 @@ def board(s: Session):
         return children([line.split() for line in text.splitlines() if line.strip()]) == CHILDREN
 
     wait("the saved book read back with the part", book_read, interval=0.5)
-    s.answer("^LumoraEX 小学校算数$", "the note on the saved format")
+    s.answer(PROGRAM_TITLE, "the note on the saved format")
     # Nothing chosen: a click on the empty page.
     s.activate(author)
     s.click(page_x + 100, page_y + 550)

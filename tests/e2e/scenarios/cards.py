@@ -1,12 +1,12 @@
 """Card lists: set on their property box and saved; a card program run while
 presenting, undone, and its page saved to a file."""
 
-from lumora_e2e import Failure, Image, Session, centre, check, scenario, wait
+from lumora_e2e import Failure, Image, PROGRAM_TITLE, Session, centre, check, scenario, wait
 
 GREEN = (0, 192, 0)
 YELLOW = (255, 255, 0)
 CARD_FACE = (255, 250, 250)  # $FAFAFF
-NOTE = "^LumoraEX 小学校算数$"  # the program's notes, and the presentation window
+NOTE = PROGRAM_TITLE  # the program's notes, and the presentation window
 
 
 def page_corner(image: Image, rect=None):

@@ -1,7 +1,7 @@
 """A block program built by the teacher: blocks from the palette snapped into
 a chain, one set on its property box, linked to a sprite and run."""
 
-from lumora_e2e import Image, Session, centre, check, scenario, wait
+from lumora_e2e import Image, PROGRAM_TITLE, Session, centre, check, scenario, wait
 
 GREEN = (0, 192, 0)
 ORANGE = (255, 140, 0)  # the stamp
@@ -148,7 +148,7 @@ def chain(s: Session):
     s.click(page_x + 760, page_y + 40, button=3)  # a right click ends linking
     s.settled("linked", name="linked")
     s.save(author, book)
-    s.answer("^LumoraEX 小学校算数$", "the note on the saved format")
+    s.answer(PROGRAM_TITLE, "the note on the saved format")
     s.shot("saved")
     text = s.tool("lumora_chain_book", "read", book)
     (s.out / "read.txt").write_text(text)
@@ -163,7 +163,7 @@ def chain(s: Session):
 
     # ---- presented: the start block clicked, then Ctrl+Z ----
     s.key("ctrl+Return", window=author)
-    shown = s.window("^LumoraEX 小学校算数$", what="the presentation window")
+    shown = s.window(PROGRAM_TITLE, what="the presentation window")
     # The author window goes while the book is presented.
     s.gone(author, "the author window hidden")
     s.settled("the presented page", name="present")

@@ -3,7 +3,7 @@ saved and reopened."""
 
 import math
 
-from lumora_e2e import Failure, Image, Session, centre, check, scenario, wait
+from lumora_e2e import Failure, Image, PROGRAM_TITLE, Session, centre, check, scenario, wait
 
 GREEN = (0, 192, 0)
 WHITE = (255, 255, 255)
@@ -163,7 +163,7 @@ def curves(s: Session):
     chosen_none = wait("the page without grips", without_grips)
     before = (page_x, page_y)
     s.save(author, book)
-    s.answer("^LumoraEX 小学校算数$", "the note on the saved format")
+    s.answer(PROGRAM_TITLE, "the note on the saved format")
 
     text = s.tool("lumora_figure_book", "read", book)
     (s.out / "saved.txt").write_text(text)

@@ -1,16 +1,13 @@
 """The scissors cutting a rectangle in two while presenting."""
 
-from lumora_e2e import Session, centre, check, scenario, wait
+from lumora_e2e import GREEN, PROGRAM_TITLE, Session, centre, check, scenario, wait
 
-GREEN = (0, 192, 0)
 WHITE = (255, 255, 255)
 BLACK = (0, 0, 0)
 RED = (255, 0, 0)
 BLUE = (0, 0, 255)
 YELLOW = (255, 255, 0)
 RINGS = (255, 224, 240)  # the rings of the scissors' picture in the palette
-# The program's own title: the presentation window's, and its notes'.
-PROGRAM = "^LumoraEX 小学校算数$"
 
 
 @scenario()
@@ -22,10 +19,7 @@ def cutter(s: Session):
     away, the rectangle shows as two pieces cut at x 260."""
     book = s.out / "book.lmm"
     s.tool("lumora_figure_book", "write", book)
-    s.launch(book.name, cwd=s.out)
-    page_x, page_y, _, _ = s.await_box("the page shown", GREEN, name="open")
-    author = s.author_window("book.lmm")
-    author_x = s.geometry(author)[0]
+    author, author_x, page_x, page_y = s.open_book(book)
     page = (page_x, page_y, page_x + 800, page_y + 600)
 
     def at(x, y):
@@ -70,13 +64,13 @@ def cutter(s: Session):
     # Writing over the book of the older kind is asked first (save answers
     # it), and the save in the current format is reported after it.
     s.save(author, book)
-    s.answer(PROGRAM, "the note on the book's new format")
+    s.answer(PROGRAM_TITLE, "the note on the book's new format")
 
     # Presented: the pivot dragged from (400, 300) to (260, 57) lays the
     # blade from (260, 80) to (260, 163), ending inside the rectangle; its
     # tip pulled down to (260, 220) takes it across.
     s.key("ctrl+Return", window=author)
-    s.window(PROGRAM, what="the presentation window")
+    s.window(PROGRAM_TITLE, what="the presentation window")
     s.settled("the presentation drawn", name="present")
     qx, qy, _, _ = s.await_box("the presented page", GREEN, name="present")
     q = (qx, qy)

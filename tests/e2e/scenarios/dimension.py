@@ -1,7 +1,7 @@
 """The dimension line "寸法線" labelled through the digit palette, the guide
 lines, and the scissors cutting a rectangle while presenting."""
 
-from lumora_e2e import Image, Session, centre, check, scenario, wait
+from lumora_e2e import Image, PROGRAM_TITLE, Session, centre, check, scenario, wait
 
 GREEN = (0, 192, 0)
 WHITE = (255, 255, 255)
@@ -120,7 +120,7 @@ def dimension(s: Session):
     s.drag([at(250, 446), at(250, 506)], steps=5)
     wait("the blade lengthened", lambda: shows(s.shot("lengthened"), page, BLACK, (250, 460)))
     s.save(author, book)
-    s.answer("^LumoraEX 小学校算数$", "the note on the format the book was saved in")
+    s.answer(PROGRAM_TITLE, "the note on the format the book was saved in")
     listing = s.tool("lumora_figure_book", "read", book)
     (s.out / "saved.txt").write_text(listing)
     data = book.read_bytes()
@@ -138,7 +138,7 @@ def dimension(s: Session):
 
     # ---- Presented; the rectangle cut.
     s.key("ctrl+Return", window=author)
-    present = s.window("^LumoraEX 小学校算数$", what="the presentation window")
+    present = s.window(PROGRAM_TITLE, what="the presentation window")
     qx, qy, _, _ = s.await_box("the presented page", GREEN, s.client(present), name="present")
     shown = (qx, qy)
 

@@ -1,12 +1,9 @@
 """A rectangle drawn, reshaped by its grip, made draggable, moved at 200 %,
 saved and dragged while presenting."""
 
-from lumora_e2e import Session, centre, check, scenario, wait
+from lumora_e2e import GREEN, PROGRAM_TITLE, Session, centre, check, scenario, wait
 
-GREEN = (0, 192, 0)
 WHITE = (255, 255, 255)
-# The program's own title: the presentation window's, and its notes'.
-PROGRAM = "^LumoraEX 小学校算数$"
 
 
 @scenario()
@@ -18,10 +15,7 @@ def figures(s: Session):
     saved book tells; presented, it is dragged by its body."""
     book = s.out / "book.lmm"
     s.tool("lumora_figure_book", "write", book)
-    s.launch(book.name, cwd=s.out)
-    page_x, page_y, _, _ = s.await_box("the page shown", GREEN, name="open")
-    author = s.author_window("book.lmm")
-    author_x = s.geometry(author)[0]
+    author, author_x, page_x, page_y = s.open_book(book)
     page = (page_x, page_y, page_x + 800, page_y + 600)
 
     def at(x, y):
@@ -105,7 +99,7 @@ def figures(s: Session):
     # Writing over the book of the older kind is asked first (save answers
     # it), and the save in the current format is reported after it.
     s.save(author, book)
-    s.answer(PROGRAM, "the note on the book's new format")
+    s.answer(PROGRAM_TITLE, "the note on the book's new format")
     saved = [line.split() for line in s.tool("lumora_figure_book", "read", book).splitlines()
              if line.strip()]
     (s.out / "saved.txt").write_text("\n".join(" ".join(o) for o in saved) + "\n")
@@ -121,7 +115,7 @@ def figures(s: Session):
 
     # Presented, and dragged by its body.
     s.key("ctrl+Return", window=author)
-    s.window(PROGRAM, what="the presentation window")
+    s.window(PROGRAM_TITLE, what="the presentation window")
     s.settled("the presentation drawn", name="present")
     qx, qy, _, _ = s.await_box("the presented page", GREEN, name="present")
 

@@ -1,11 +1,10 @@
 """Band selection and group drags while presenting."""
 
-from lumora_e2e import Failure, Image, Session, scenario, wait
+from lumora_e2e import Failure, Image, PROGRAM_TITLE, Session, scenario, wait
 
 GREEN = (0, 192, 0)
 BLACK = (0, 0, 0)
 RED, BLUE, YELLOW, MAGENTA = (255, 0, 0), (0, 0, 255), (255, 255, 0), (255, 0, 255)
-PRESENTING = "^LumoraEX 小学校算数$"
 
 
 def faces(image: Image, qx: int, qy: int):
@@ -58,7 +57,7 @@ def group(s: Session):
     s.await_box("the rectangle shown", RED, name="open")
     author = s.author_window("book.lmm")
     s.key("ctrl+Return", window=author)
-    present = s.window(PRESENTING, what="the presentation window")
+    present = s.window(PROGRAM_TITLE, what="the presentation window")
     qx, qy, _, _ = s.await_box("the presented page", GREEN, name="present")
 
     def clear(image):

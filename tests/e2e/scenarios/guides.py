@@ -1,6 +1,6 @@
 """Guide lines: put, dragged, snapped onto, and left out of the saved book."""
 
-from lumora_e2e import Session, centre, check, scenario, wait
+from lumora_e2e import PROGRAM_TITLE, Session, centre, check, scenario, wait
 
 GREEN = (0, 192, 0)
 WHITE = (255, 255, 255)
@@ -84,7 +84,7 @@ def guides(s: Session):
     s.save(author, book)
     # Writing over a book of the older kind is asked first (answered by save),
     # and the save in the current format is reported after it.
-    s.answer("^LumoraEX 小学校算数$", "the note on the saved format")
+    s.answer(PROGRAM_TITLE, "the note on the saved format")
     wait("the program's windows back as before the save",
          lambda: set(s.windows(classname="lumora")) <= windows)
     data = book.read_bytes()

@@ -3,10 +3,10 @@
 import struct
 from pathlib import Path
 
-from lumora_e2e import Failure, Session, check, scenario, wait
+from lumora_e2e import Failure, PROGRAM_TITLE, Session, check, scenario, wait
 
 GREEN = (0, 192, 0)
-TITLE = "^LumoraEX 小学校算数$"  # a message box: the program's title alone
+TITLE = PROGRAM_TITLE  # a message box: the program's title alone
 
 
 def spoil_ruler(book: Path) -> bytes:

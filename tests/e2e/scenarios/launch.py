@@ -1,10 +1,9 @@
 """A block program started from its start block while presenting."""
 
-from lumora_e2e import Session, scenario, wait
+from lumora_e2e import PROGRAM_TITLE, Session, scenario, wait
 
 GREEN = (0, 192, 0)
 RED = (255, 0, 0)
-PRESENTING = "^LumoraEX 小学校算数$"
 
 
 def corner(image, colour, rect=None):
@@ -26,7 +25,7 @@ def launch(s: Session):
     wait("the author window alone", lambda: len(s.windows(classname="lumora")) == 1)
 
     s.key("ctrl+Return", window=author)
-    present = s.geometry(s.window(PRESENTING, what="the presentation window"))
+    present = s.geometry(s.window(PROGRAM_TITLE, what="the presentation window"))
 
     def page_corner():
         # The presented page, once the presentation window is painted over

@@ -1,6 +1,6 @@
 """The polyline "折れ線" drawn out point by point and saved."""
 
-from lumora_e2e import Session, centre, check, scenario
+from lumora_e2e import PROGRAM_TITLE, Session, centre, check, scenario
 
 GREEN = (0, 192, 0)
 BLACK = (0, 0, 0)
@@ -39,7 +39,7 @@ def lines(s: Session):
                 name="drawn")
 
     s.save(author, book)
-    s.answer("^LumoraEX 小学校算数$", "the note on the format the book was saved in")
+    s.answer(PROGRAM_TITLE, "the note on the format the book was saved in")
     listing = s.tool("lumora_figure_book", "read", book)
     (s.out / "saved.txt").write_text(listing)
     objects = [line.split() for line in listing.splitlines() if line.strip()]

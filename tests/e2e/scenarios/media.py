@@ -7,14 +7,13 @@ import shutil
 import struct
 from pathlib import Path
 
-from lumora_e2e import Image, Session, centre, check, loud_seconds, scenario, wait
+from lumora_e2e import Image, PROGRAM_TITLE, Session, centre, check, loud_seconds, scenario, wait
 
 GREEN = (0, 192, 0)
 ORANGE = (255, 128, 0)
 BLUE = (0, 0, 255)
 BUTTON_GREEN = (60, 180, 76)  # the sound button's face
 SOUND_ICON = (60, 80, 120)  # the sound files' picture in the palette's list
-PRESENTING = "^LumoraEX 小学校算数$"
 # The tool column's buttons: the left column, by their rows below the top of
 # the page area.
 MIRROR_ROW = 138
@@ -52,7 +51,7 @@ def save(s: Session, author: str, book: Path) -> None:
     """Ctrl+S: the question about writing the book in the new format answered
     OK, and the note that it was written so closed."""
     s.save(author, book)
-    s.answer(PRESENTING, "the note that the book was saved in the new format")
+    s.answer(PROGRAM_TITLE, "the note that the book was saved in the new format")
 
 
 @scenario(sound=True)
@@ -73,10 +72,8 @@ def media(s: Session):
     book = s.out / "book.lmm"
     s.tool("lumora_media_book", "write", book)
 
-    program = s.launch(book.name, cwd=s.out)
-    page_x, page_y, _, _ = s.await_box("the page shown", GREEN, name="open")
-    author = s.author_window("book.lmm")
-    author_x = s.geometry(author)[0]
+    author, author_x, page_x, page_y = s.open_book(book)
+    program = s.programs[-1]
     page = (page_x, page_y, page_x + 800, page_y + 600)
 
     def tool_button(row):
@@ -161,7 +158,7 @@ def media(s: Session):
     s.await_box("the copied book shown", GREEN, name="copied")
     author = s.author_window("book.lmm")
     s.key("ctrl+Return", window=author)
-    s.window(PRESENTING, what="the presentation window")
+    s.window(PROGRAM_TITLE, what="the presentation window")
     s.await_box("the presented page", GREEN, name="present")
     s.await_box("the still shown from the book's pictures", ORANGE, name="present-still")
     button = s.await_box("the sound button presented", BUTTON_GREEN, name="present-button")

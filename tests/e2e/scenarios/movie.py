@@ -3,11 +3,10 @@ while presenting from a copy of them."""
 
 import hashlib
 
-from lumora_e2e import Image, Session, centre, check, scenario, wait
+from lumora_e2e import Image, PROGRAM_TITLE, Session, centre, check, scenario, wait
 
 GREEN = (0, 192, 0)
 BLACK = (0, 0, 0)
-PRESENTING = "^LumoraEX 小学校算数$"
 FUNCTIONS_ROW = 336  # the "機能" button's row below the top of the page area
 
 
@@ -46,10 +45,7 @@ def movie(s: Session):
                         if f and f[0] == "movie")
 
     env = dict(s.env, QT_MEDIA_BACKEND="ffmpeg")
-    program = s.launch(book.name, cwd=s.out, env=env)
-    page_x, page_y, _, _ = s.await_box("the page shown", GREEN, name="open")
-    author = s.author_window("movie.lmm")
-    author_x = s.geometry(author)[0]
+    author, author_x, page_x, page_y = s.open_book(book, env=env)
     page = (page_x, page_y, page_x + 800, page_y + 600)
 
     # The movie placed from the "機能" list, found by its caption tile's colour.
@@ -91,7 +87,7 @@ def movie(s: Session):
     # Ctrl+S: the question about writing the book in the new format answered
     # OK, and the note that it was written so closed.
     s.save(author, book)
-    s.answer(PRESENTING, "the note that the book was saved in the new format")
+    s.answer(PROGRAM_TITLE, "the note that the book was saved in the new format")
 
     # The book carries the movie's bytes.
     got = carried(book)
@@ -101,7 +97,7 @@ def movie(s: Session):
     # The MP4 gone, presented: played from a copy.
     mp4.unlink()
     s.key("ctrl+Return", window=author)
-    present = s.window(PRESENTING, what="the presentation window")
+    present = s.window(PROGRAM_TITLE, what="the presentation window")
     area = s.client(present)
     wx, wy, wx1, wy1 = area
     qx, qy, _, _ = s.await_box("the presented page", GREEN, area, name="present")

@@ -1,7 +1,7 @@
 """The sticky note: placed from the palette, typed into through mozc, folded,
 saved and shown folded again."""
 
-from lumora_e2e import Session, centre, check, scenario, wait
+from lumora_e2e import PROGRAM_TITLE, Session, centre, check, scenario, wait
 
 GREEN = (0, 192, 0)
 WHITE = (255, 255, 255)
@@ -12,22 +12,6 @@ CURSOR = 40
 
 def colour(text: str):
     return tuple(int(c) for c in text.strip().split(","))
-
-
-def corner(image, colour, rect=None):
-    """The first point of COLOUR, row by row: the top-left corner of a page."""
-    return next(iter(image.points(colour, rect)), None)
-
-
-def start(s: Session, book, log):
-    """Opens BOOK; the page's corner and the author window once the start-up
-    picture has gone and left it alone."""
-    s.launch(book.name, cwd=s.out, log=log)
-    page = wait(f"{log}: the page shown", lambda: corner(s.shot("page"), GREEN))
-    author = s.window(r"book\.lmm", what=f"{log}: the author window")
-    wait(f"{log}: the start-up picture gone",
-         lambda: len(s.windows(classname="lumora")) == 1)
-    return page, author
 
 
 class Text:
@@ -62,7 +46,7 @@ def notes(s: Session):
     as a 20 x 20 square."""
     book = s.out / "book.lmm"
     s.tool("lumora_pin_book", "empty", book)
-    (page_x, page_y), author = start(s, book, "lumora")
+    (page_x, page_y), author = s.open_alone(book, "lumora")
     author_x = s.geometry(author)[0]
     page = (page_x, page_y, page_x + 800, page_y + 600)
 
@@ -116,13 +100,13 @@ def notes(s: Session):
     s.save(author, book)
     # Writing over a book of the older kind is asked first (answered by save),
     # and the save in the current format is reported after it.
-    s.answer("^LumoraEX 小学校算数$", "the note on the saved format")
+    s.answer(PROGRAM_TITLE, "the note on the saved format")
     for program in s.programs:
         program.stop()
     read = s.tool("lumora_pin_book", "read-note", book).strip()
     check(read == "folded abc日本語", f"the saved note reads: {read}")
 
-    (page_x, page_y), _ = start(s, book, "reopened")
+    (page_x, page_y), _ = s.open_alone(book, "reopened")
     page = (page_x, page_y, page_x + 800, page_y + 600)
 
     def square():

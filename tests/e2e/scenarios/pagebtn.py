@@ -1,7 +1,7 @@
 """The page buttons: placed from the palette's "機能" list, saved as compounds
 of their face pictures, and at work while presenting."""
 
-from lumora_e2e import Image, Session, centre, check, scenario, wait
+from lumora_e2e import Image, PROGRAM_TITLE, Session, centre, check, scenario, wait
 
 GREEN = (0, 192, 0)
 MAGENTA = (255, 0, 255)
@@ -86,7 +86,7 @@ def pagebtn(s: Session):
     # Saved (the question about replacing the book answered OK, the note on
     # the format it is saved in closed) and read back.
     s.save(author, book)
-    s.answer("^LumoraEX 小学校算数$", "the note on the saved format")
+    s.answer(PROGRAM_TITLE, "the note on the saved format")
     text = s.tool("lumora_pagebtn_book", "check", book)
     (s.out / "saved.txt").write_text(text)
     lines = [line.split() for line in text.splitlines() if line.strip()]
@@ -109,7 +109,7 @@ def pagebtn(s: Session):
 
     # Presented: the forward button shows page 2.
     s.key("ctrl+Return", window=author)
-    present = s.window("^LumoraEX 小学校算数$", what="the presentation window")
+    present = s.window(PROGRAM_TITLE, what="the presentation window")
     qx, qy, _, _ = wait("the presented page", lambda: largest(s.shot("present"), GREEN))
     page = (qx, qy, qx + 800, qy + 600)
     # The start-up picture, shown over the middle of the screen for a while, gone.

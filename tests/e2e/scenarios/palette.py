@@ -1,8 +1,7 @@
 """Objects chosen in the palette's lists placed by clicks on the page."""
 
-from lumora_e2e import Session, centre, check, scenario, wait
+from lumora_e2e import GREEN, Session, centre, check, scenario, wait
 
-GREEN = (0, 192, 0)
 
 
 @scenario()
@@ -13,10 +12,7 @@ def palette(s: Session):
     across its click."""
     book = s.out / "book.lmm"
     s.tool("lumora_smoke_book", book)
-    s.launch(book.name, cwd=s.out)
-    page_x, page_y, _, _ = s.await_box("the page shown", GREEN, name="open")
-    author = s.author_window("book.lmm")
-    author_x = s.geometry(author)[0]
+    author, author_x, page_x, page_y = s.open_book(book)
 
     # The tool column: two columns of 30-pixel buttons at x = 3 and 37 of the
     # window, rows 32 pixels apart from the top of the page area; the object

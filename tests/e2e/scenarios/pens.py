@@ -1,11 +1,10 @@
 """The pens while presenting: a polyline with a preset of the pen selector and
 free curves drawn and undone."""
 
-from lumora_e2e import Session, check, scenario, wait
+from lumora_e2e import PROGRAM_TITLE, Session, check, scenario, wait
 
 GREEN = (0, 192, 0)
 RED = (255, 0, 0)
-PRESENTING = "^LumoraEX 小学校算数$"
 
 
 def saved_page_holds(listing: str) -> None:
@@ -38,7 +37,7 @@ def pens(s: Session):
     s.await_box("the page shown", GREEN, name="open")
     author = s.window(r"book\.lmm", what="the author window")
     s.key("ctrl+Return", window=author)
-    present = s.window(PRESENTING, what="the presentation window")
+    present = s.window(PROGRAM_TITLE, what="the presentation window")
     qx, qy, _, _ = s.await_box("the presented page", GREEN, name="present")
     # The start-up picture stands over the middle of the screen for a while.
     wait("the page clear of the start-up picture",

@@ -2,12 +2,11 @@
 
 import time
 
-from lumora_e2e import Session, check, scenario, wait
+from lumora_e2e import PROGRAM_TITLE, Session, check, scenario, wait
 
 GREEN = (0, 192, 0)
 RED = (255, 0, 0)
 BLUE = (0, 0, 255)
-PRESENTING = "^LumoraEX 小学校算数$"
 
 
 @scenario(seconds=240)
@@ -24,7 +23,7 @@ def pins(s: Session):
     s.await_box("the rectangles shown", BLUE, name="open")
     author = s.author_window("book.lmm")
     s.key("ctrl+Return", window=author)
-    window = s.window(PRESENTING, what="the presentation window")
+    window = s.window(PROGRAM_TITLE, what="the presentation window")
     s.settled("the presentation drawn", name="present")
     qx, qy, _, _ = s.await_box("the presented page", GREEN, name="present")
 

@@ -2,7 +2,7 @@
 
 import re
 
-from lumora_e2e import Session, check, scenario, wait
+from lumora_e2e import PROGRAM_TITLE, Session, check, scenario, wait
 
 GREEN = (0, 192, 0)
 ORANGE = (255, 140, 0)
@@ -10,7 +10,6 @@ RED = (255, 0, 0)
 PURPLE = (128, 0, 128)
 YELLOW = (255, 255, 0)
 CYAN = (0, 255, 255)
-PRESENTING = "^LumoraEX 小学校算数$"
 
 
 def saved_page_holds(listing: str) -> None:
@@ -49,7 +48,7 @@ def play(s: Session):
     s.await_box("the target shown", ORANGE, name="open")
     author = s.window(r"book\.lmm", what="the author window")
     s.key("ctrl+Return", window=author)
-    present = s.window(PRESENTING, what="the presentation window")
+    present = s.window(PROGRAM_TITLE, what="the presentation window")
     qx, qy, _, _ = s.await_box("the presented page", GREEN, name="present")
     page = (qx, qy, qx + 800, qy + 600)
     # The start-up picture stands over the middle of the screen for a while.

@@ -3,9 +3,8 @@ box, saved."""
 
 import math
 
-from lumora_e2e import Session, centre, check, scenario, wait
+from lumora_e2e import PROGRAM_TITLE, Session, centre, check, scenario, wait
 
-GREEN = (0, 192, 0)
 WHITE = (255, 255, 255)
 BOX = "^プロパティ : 正多角形"
 
@@ -49,10 +48,7 @@ def polygons(s: Session):
     larger; saved, the book holds one 12-gon of text 12 round the click."""
     book = s.out / "book.lmm"
     s.tool("lumora_figure_book", "write", book)
-    s.launch(book.name, cwd=s.out)
-    page_x, page_y, _, _ = s.await_box("the page shown", GREEN, name="open")
-    author = s.author_window("book.lmm")
-    author_x = s.geometry(author)[0]
+    author, author_x, page_x, page_y = s.open_book(book)
 
     def face(name):
         """The white face of the figure put at (300, 250) in page pixels,
@@ -91,7 +87,7 @@ def polygons(s: Session):
     s.save(author, book)
     # Writing over a book of the older kind is asked first (answered by save),
     # and the save in the current format is reported after it.
-    s.answer("^LumoraEX 小学校算数$", "the note on the saved format")
+    s.answer(PROGRAM_TITLE, "the note on the saved format")
     wait("the program's windows back as before the save",
          lambda: set(s.windows(classname="lumora")) <= windows)
     listing = s.tool("lumora_figure_book", "read", book)

@@ -4,9 +4,8 @@ book."""
 
 import os
 
-from lumora_e2e import Session, check, pdf_pages, scenario, wait
+from lumora_e2e import PROGRAM_TITLE, Session, check, pdf_pages, scenario, wait
 
-NOTE = "^LumoraEX 小学校算数$"
 
 
 def start(s: Session, book, log: str):
@@ -32,7 +31,7 @@ def save(s: Session, author: str, book) -> None:
                 != (before.st_ino, before.st_size, before.st_mtime_ns))
 
     wait("the book saved", written)
-    s.answer(NOTE, "the note on the format the book was saved in")
+    s.answer(PROGRAM_TITLE, "the note on the format the book was saved in")
 
 
 def check_spec(spec: str, when: str) -> None:

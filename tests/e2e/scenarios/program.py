@@ -1,6 +1,6 @@
 """The way into block programs: a sprite from the palette's program list."""
 
-from lumora_e2e import Image, Session, centre, check, scenario, wait
+from lumora_e2e import Image, PROGRAM_TITLE, Session, centre, check, scenario, wait
 
 GREEN = (0, 192, 0)
 RED = (255, 0, 0)
@@ -40,7 +40,7 @@ def program(s: Session):
           f"the sprite's frame {x0},{y0} - {x1},{y1} is not round the click at {x},{y}")
 
     s.save(author, book)
-    s.answer("^LumoraEX 小学校算数$", "the note on the saved format")
+    s.answer(PROGRAM_TITLE, "the note on the saved format")
     s.shot("saved")
     lumora.stop()
     placed = [line.split() for line in s.tool("lumora_placed_objects", book).splitlines()

@@ -1,7 +1,7 @@
 """The property box of a ruler applied, undone and applied again, and a stamp
 placed from the palette; both saved and shown again."""
 
-from lumora_e2e import Session, centre, check, scenario, wait
+from lumora_e2e import PROGRAM_TITLE, Session, centre, check, scenario, wait
 
 GREEN = (0, 192, 0)
 ORANGE = (255, 140, 0)
@@ -9,22 +9,6 @@ BOX = "^プロパティ : 定規"
 # The ruler's face: page point (300, 125) lies on it, below its scale.
 FACE = (300, 125)
 STAMP = (420, 380)
-
-
-def corner(image, colour, rect=None):
-    """The first point of COLOUR, row by row: the top-left corner of a page."""
-    return next(iter(image.points(colour, rect)), None)
-
-
-def start(s: Session, book, log):
-    """Opens BOOK; the page's corner and the author window once the start-up
-    picture has gone and left it alone."""
-    s.launch(book.name, cwd=s.out, log=log)
-    page = wait(f"{log}: the page shown", lambda: corner(s.shot("page"), GREEN))
-    author = s.window(r"book\.lmm", what=f"{log}: the author window")
-    wait(f"{log}: the start-up picture gone",
-         lambda: len(s.windows(classname="lumora")) == 1)
-    return page, author
 
 
 def context_menu(s: Session, x, y):
@@ -38,7 +22,7 @@ def save_book(s: Session, author, book):
     """Ctrl+S. Writing over a book of the older kind is asked first (answered
     OK), and the save in the current format is reported after it: closed."""
     s.save(author, book)
-    s.answer("^LumoraEX 小学校算数$", "the note on the saved format")
+    s.answer(PROGRAM_TITLE, "the note on the saved format")
 
 
 @scenario("property")
@@ -51,7 +35,7 @@ def property_box(s: Session):
     book = s.out / "book.lmm"
     s.tool("lumora_smoke_book", "--tools", book)
     s.tool("lumora_stamp_set", s.data / "Lumora算数" / "Stamp")
-    (page_x, page_y), author = start(s, book, "lumora")
+    (page_x, page_y), author = s.open_alone(book, "lumora")
     author_x = s.geometry(author)[0]
 
     def colour_at(x, y, name="point"):
@@ -114,7 +98,7 @@ def property_box(s: Session):
     check(left <= STAMP[0] <= right and top <= STAMP[1] <= bottom,
           f"the stamp clicked at {STAMP} lies at {left},{top} - {right},{bottom}")
 
-    (page_x, page_y), _ = start(s, book, "reopened")
+    (page_x, page_y), _ = s.open_alone(book, "reopened")
     wait("the stamp shown in the book opened again",
          lambda: colour_at(*STAMP, name="reopened") == ORANGE)
     check(colour_at(*FACE, name="reopened") == GREEN, "the ruler opened again shows its face")

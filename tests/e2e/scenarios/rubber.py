@@ -1,14 +1,12 @@
 """The rubber outline of figures dragged, and a figure placed while
 presenting."""
 
-from lumora_e2e import Image, Session, centre, check, scenario, wait
+from lumora_e2e import GREEN, Image, PROGRAM_TITLE, Session, centre, check, scenario, wait
 
-GREEN = (0, 192, 0)
 WHITE = (255, 255, 255)
 # The rubber outline is drawn with a not-XOR grey pen: this on the green
 # page, that on a white face.
 RUBBER = ((127, 191, 127), (128, 128, 128))
-PRESENTING = "^LumoraEX 小学校算数$"
 
 
 def rubber_in(image: Image, rect) -> bool:
@@ -23,10 +21,7 @@ def rubber(s: Session):
     clicked places the circle centred on the click."""
     book = s.out / "book.lmm"
     s.tool("lumora_figure_book", "write", book)
-    s.launch(book.name, cwd=s.out)
-    page_x, page_y, _, _ = s.await_box("the page shown", GREEN, name="open")
-    author = s.author_window("book.lmm")
-    author_x = s.geometry(author)[0]
+    author, author_x, page_x, page_y = s.open_book(book)
 
     def at(x, y):
         return page_x + x, page_y + y
@@ -104,7 +99,7 @@ def rubber(s: Session):
     # Presented: "真円" placed by a click below the rectangle, clear of the
     # other faces.
     s.key("ctrl+Return", window=author)
-    s.window(PRESENTING, what="the presentation window")
+    s.window(PROGRAM_TITLE, what="the presentation window")
     s.settled("the presentation drawn", name="present")
     qx, qy, _, _ = s.await_box("the presented page", GREEN, name="present")
     # "△" lies left of the page, 276 pixels below its top.

@@ -3,9 +3,8 @@ format."""
 
 import shutil
 
-from lumora_e2e import Failure, Image, Session, check, scenario, wait
+from lumora_e2e import Failure, Image, PROGRAM_TITLE, Session, check, scenario, wait
 
-NOTE = "^LumoraEX 小学校算数$"
 
 
 def looks(picture: Image, origin, wanted) -> None:
@@ -61,7 +60,7 @@ def ruler(s: Session):
     wait("the ruler lengthened to the right", lengthened)
 
     s.save(author, book)
-    s.answer(NOTE, "the note of the save in the current format")
+    s.answer(PROGRAM_TITLE, "the note of the save in the current format")
     check(program.running(), "the program ended on saving the old book")
     program.stop()
     check(b" V 3.21 " in book.read_bytes()[:64], "the saved book is not of the current format")

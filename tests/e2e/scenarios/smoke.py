@@ -6,7 +6,7 @@ presenting, and the bookshelf."""
 import os
 import time
 
-from lumora_e2e import Failure, Image, Session, check, scenario, wait
+from lumora_e2e import Failure, Image, PROGRAM_TITLE, Session, check, scenario, wait
 
 GREEN = (0, 192, 0)
 BLACK = (0, 0, 0)
@@ -208,9 +208,9 @@ def smoke_zoom(s: Session):
     # The book is of the older ".lmm" kind: replacing it is asked first, and
     # the save in the current format is noted.
     answer(s, "^ファイル保存$", "the question about replacing the book")
-    s.window("^LumoraEX 小学校算数$", what="the note on the saved format")
+    s.window(PROGRAM_TITLE, what="the note on the saved format")
     s.shot("saved-note")
-    answer(s, "^LumoraEX 小学校算数$", "the note on the saved format")
+    answer(s, PROGRAM_TITLE, "the note on the saved format")
     check(book.stat().st_mtime_ns >= started - 10**9, "the save button wrote nothing")
 
 

@@ -1,7 +1,7 @@
 """The text table "文字表" and the speech balloon "吹き出し" from the palette's
 "文字" list: placed, typed into, drawn out, saved and opened again."""
 
-from lumora_e2e import Failure, Image, Session, centre, check, scenario, wait
+from lumora_e2e import Failure, Image, PROGRAM_TITLE, Session, centre, check, scenario, wait
 
 GREEN = (0, 192, 0)
 WHITE = (255, 255, 255)
@@ -125,7 +125,7 @@ def table(s: Session):
     reference = page.pixels(s.settled("the page at rest", page.rect(0, 0, 800, 600),
                                       name="chosen-none"))
     s.save(page.author, book)
-    s.answer("^LumoraEX 小学校算数$", "the note on the format the book was saved in")
+    s.answer(PROGRAM_TITLE, "the note on the format the book was saved in")
     listing = s.tool("lumora_table_book", "read", book)
     (s.out / "saved.txt").write_text(listing)
     objects = [line.split() for line in listing.splitlines() if line.strip()]

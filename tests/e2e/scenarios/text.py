@@ -8,12 +8,11 @@ conductors into an empty target box (yellow)."""
 
 import subprocess
 
-from lumora_e2e import Image, Session, centre, check, scenario, wait
+from lumora_e2e import Image, PROGRAM_TITLE, Session, centre, check, scenario, wait
 
 MAGENTA = (255, 0, 255)
 CYAN = (0, 255, 255)
 YELLOW = (255, 255, 0)
-PRESENTING = "^LumoraEX 小学校算数$"
 
 
 def text_tests(s: Session, test: str, **variables: str) -> None:
@@ -29,17 +28,6 @@ def text_tests(s: Session, test: str, **variables: str) -> None:
     lines = done.stdout.splitlines()
     failures = [" ".join(lines[i:i + 4]) for i, line in enumerate(lines) if "Failure" in line]
     check(done.returncode == 0, f"{test}: {' | '.join(failures) or 'status %d' % done.returncode}")
-
-
-def ink(image: Image, colour) -> int:
-    """The dark points (channels adding up to less than 200) inside the box of
-    the points of COLOUR: the text a box of that face shows."""
-    box = image.box(colour, minimum=50)
-    if box is None:
-        return 0
-    x0, y0, x1, y1 = box
-    return sum(1 for y in range(y0, y1 + 1) for x in range(x0, x1 + 1)
-               if sum(image.pixel(x, y)) < 200)
 
 
 def without(colour, image: Image) -> Image | None:
@@ -105,7 +93,7 @@ def text_edit(s: Session):
     s.await_box("edit.lmm shown again", MAGENTA, name="reopened", minimum=50)
     s.author_window("edit.lmm")
     reopened = s.settled("the reopened page drawn", name="reopened")
-    dark = ink(reopened, MAGENTA)
+    dark = reopened.ink(MAGENTA)
     check(dark >= 40, f"the reopened book shows no text in the box ({dark} dark points)")
     print(f"the reopened book shows the text ({dark} dark points in the box)")
 
@@ -122,7 +110,7 @@ def text_conductors(s: Session):
     s.activate(author)
     s.click(box[2] + 200, box[1])
     s.key("ctrl+Return", window=author)
-    present = s.window(PRESENTING, what="the presentation window")
+    present = s.window(PROGRAM_TITLE, what="the presentation window")
     area = s.client(present)
     # The presentation window: the source box shows again, scaled.
     x0, y0, x1, y1 = s.await_box("the source box presented", CYAN, area, minimum=50,

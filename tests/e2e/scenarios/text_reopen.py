@@ -7,17 +7,6 @@ from lumora_e2e import Image, Session, centre, check, scenario, wait
 MAGENTA = (255, 0, 255)
 
 
-def ink(image: Image, colour=MAGENTA) -> int:
-    """The dark points (channels adding up to less than 200) inside the box of
-    the points of COLOUR: the text a box of that face shows."""
-    box = image.box(colour, minimum=50)
-    if box is None:
-        return 0
-    x0, y0, x1, y1 = box
-    return sum(1 for y in range(y0, y1 + 1) for x in range(x0, x1 + 1)
-               if sum(image.pixel(x, y)) < 200)
-
-
 def without_face(image: Image) -> Image | None:
     """IMAGE when fewer than 50 of its points are magenta."""
     return image if image.box(MAGENTA, minimum=50) is None else None
@@ -66,7 +55,7 @@ def text_reopen(s: Session):
         program.stop()
         shutil.copy(book, s.out / f"saved-{round}.lmm")
 
-    dark = ink(reopened)
+    dark = reopened.ink(MAGENTA)
     check(dark >= 40, f"the reopened book shows no text in the box ({dark} dark points)")
     print(f"the reopened book shows the typed text ({dark} dark points in the box)")
     saved = [(s.out / f"saved-{n}.lmm").read_bytes() for n in (1, 2, 3)]

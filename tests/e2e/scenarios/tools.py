@@ -8,7 +8,7 @@ import math
 import time
 from pathlib import Path
 
-from lumora_e2e import Failure, Image, Program, Rect, Session, centre, check, scenario, wait
+from lumora_e2e import Failure, Image, PROGRAM_TITLE, Program, Rect, Session, centre, check, scenario, wait
 
 GREEN = (0, 192, 0)
 RED = (255, 0, 0)
@@ -17,8 +17,6 @@ BLACK = (0, 0, 0)
 WHITE = (255, 255, 255)
 BLUE = (0, 0, 255)
 # The program's notes and messages, and the presentation window, carry its
-# title.
-TITLE = "^LumoraEX 小学校算数$"
 
 # The tool column: two columns of 30-pixel buttons at x = 3 and 37 of the
 # author window, rows 32 pixels apart from the top of the page area.
@@ -63,7 +61,7 @@ class Book:
         """Ctrl+S: the question about replacing a book of the older kind and
         the note that it was saved in the current format answered OK."""
         self.s.save(self.author, self.path)
-        self.s.answer(TITLE, f"the note on saving {self.path.name}")
+        self.s.answer(PROGRAM_TITLE, f"the note on saving {self.path.name}")
         check(self.program.running(), f"the program ended on saving {self.path.name}")
 
 
@@ -75,12 +73,12 @@ def open_book(s: Session, name: str, log: str) -> Book:
 
 
 def palette(s: Session, title: str) -> Rect:
-    """The screen rectangle of the palette's list TITLE, once shown."""
+    """The screen rectangle of the palette's list PROGRAM_TITLE, once shown."""
     return s.geometry(s.window(f"^{title}$", what=f"the palette's list {title} shown"))
 
 
 def pick(book: Book, button, title: str, colour, what: str) -> None:
-    """Opens the palette's list TITLE with the tool column's BUTTON and clicks
+    """Opens the palette's list PROGRAM_TITLE with the tool column's BUTTON and clicks
     the middle of the picture of COLOUR there."""
     s = book.s
     book.button(button)
@@ -132,7 +130,7 @@ def close_box(s: Session, box: str, dx: int, dy: int) -> None:
 def present(s: Session, book: Book, what: str) -> tuple[str, Rect]:
     """Ctrl+Enter: the presentation window and the box of its green page."""
     s.key("ctrl+Return", window=book.author)
-    window = s.window(TITLE, what=f"the presentation of {what}")
+    window = s.window(PROGRAM_TITLE, what=f"the presentation of {what}")
     page = s.await_box(f"the presented page of {what}", GREEN, name=f"{what}-present")
     return window, page
 
@@ -410,9 +408,9 @@ def tools_papers(s: Session):
     s.await_box("the blocks three high", WHITE, book.rect(600, 300, 650, 330), name="p-tall")
     box_type(s, box, 119, 78, "11")  # "よこ数"
     box_click(s, box, 149, 172)
-    s.window(TITLE, what="the message on 11 across")
+    s.window(PROGRAM_TITLE, what="the message on 11 across")
     s.shot("p-eleven")
-    s.answer(TITLE, "the message on 11 across")
+    s.answer(PROGRAM_TITLE, "the message on 11 across")
     # Nothing changed: the blocks are one cube wide (80 pixels) still.
     wide = s.settled("the blocks after 11 across", name="p-refused").box(
         WHITE, book.rect(560, 280, 760, 480))
@@ -650,9 +648,9 @@ def tools_squares(s: Session):
     box = properties(s, (dx0 + dx1) // 2 + 3, (dy0 + dy1) // 2, "", 115)
     box_type(s, box, 103, 37, "80")  # "1～50 等分"
     box_click(s, box, 142, 70)  # "適用"
-    s.window(TITLE, what="the message for 80")
+    s.window(PROGRAM_TITLE, what="the message for 80")
     s.shot("sq-parts-80")
-    s.answer(TITLE, "the message for 80")
+    s.answer(PROGRAM_TITLE, "the message for 80")
     box_type(s, box, 103, 37, "3")
     box_click(s, box, 142, 70)
     close_box(s, box, 24, 70)

@@ -1,6 +1,6 @@
 """The copy action and the object tray while presenting."""
 
-from lumora_e2e import Failure, Image, Session, check, scenario, wait
+from lumora_e2e import Failure, Image, PROGRAM_TITLE, Session, check, scenario, wait
 
 GREEN = (0, 192, 0)
 ORANGE = (255, 140, 0)
@@ -37,7 +37,7 @@ def tray(s: Session):
     s.await_box("the model shown", ORANGE, name="open")
     author = s.author_window("book.lmm")
     s.key("ctrl+Return", window=author)
-    present = s.window("^LumoraEX 小学校算数$", what="the presentation window")
+    present = s.window(PROGRAM_TITLE, what="the presentation window")
     qx, qy, _, _ = s.await_box("the presented page", GREEN, name="present")
 
     def page_at(x, y):

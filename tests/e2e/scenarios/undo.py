@@ -2,7 +2,7 @@
 
 import shutil
 
-from lumora_e2e import Image, Session, check, scenario, wait
+from lumora_e2e import Image, PROGRAM_TITLE, Session, check, scenario, wait
 
 GREEN = (0, 192, 0)
 
@@ -31,7 +31,7 @@ def undo(s: Session):
         """Ctrl+S: the question about writing over the book is answered OK,
         the note on the format saved in closed; the book copied to NAME."""
         s.save(author, book)
-        s.answer("^LumoraEX 小学校算数$", f"{name}: the note on the saved format")
+        s.answer(PROGRAM_TITLE, f"{name}: the note on the saved format")
         shutil.copyfile(book, s.out / name)
 
     save_as_copy("before.lmm")

@@ -1,13 +1,12 @@
 """A user part and a group while presenting: dragged, fed through the part's
 input, undone, and the page states saved to a book."""
 
-from lumora_e2e import Session, check, scenario, wait
+from lumora_e2e import PROGRAM_TITLE, Session, check, scenario, wait
 
 GREEN = (0, 192, 0)
 RED = (255, 0, 0)
 BLUE = (0, 0, 255)
 YELLOW = (255, 255, 0)
-PRESENTING = "^LumoraEX 小学校算数$"
 
 
 def read_parts(listing: str) -> dict[str, list[list[str]]]:
@@ -59,7 +58,7 @@ def userparts(s: Session):
     s.await_box("the page's ruler shown", RED, name="open")
     author = s.window(r"book\.lmm", what="the author window")
     s.key("ctrl+Return", window=author)
-    presentation = s.window(PRESENTING, what="the presentation window")
+    presentation = s.window(PROGRAM_TITLE, what="the presentation window")
     qx, qy, _, _ = s.await_box("the presented page", GREEN, s.geometry(presentation),
                                name="present")
 

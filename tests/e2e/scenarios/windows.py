@@ -2,9 +2,8 @@
 
 import re
 
-from lumora_e2e import Failure, Session, check, scenario, wait
+from lumora_e2e import Failure, PROGRAM_TITLE, Session, check, scenario, wait
 
-PRESENTING = "^LumoraEX 小学校算数$"
 
 
 def size(rect):
@@ -94,7 +93,7 @@ def windows(s: Session):
     # through each step, its frame measured after each.
     s.click(ax + 600, ay + 400)
     s.key("ctrl+Return", window=author)
-    present = s.window(PRESENTING, what="the presentation window")
+    present = s.window(PROGRAM_TITLE, what="the presentation window")
     framed(s, present, "the presentation window framed")
     s.activate(present)
     area = s.client(present)

@@ -19,11 +19,26 @@ if(LUMORA_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+set(LUMORA_COVERAGE_OPTIONS -fsanitize=fuzzer-no-link,address,undefined
+    -fsanitize-coverage-ignorelist=${PROJECT_SOURCE_DIR}/fuzz/coverage-ignore.txt)
 if(LUMORA_FUZZ)
-  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer
-                      -fsanitize-coverage-ignorelist=${PROJECT_SOURCE_DIR}/fuzz/coverage-ignore.txt)
+  add_compile_options(${LUMORA_COVERAGE_OPTIONS} -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)
 endif()
+
+# The fuzzers' coverage is counted in the code they reach: the libraries and
+# the fuzz targets. A folder of programs that no fuzzer links (the tests, the
+# benchmarks) leaves it out, and is compiled much as without it.
+function(lumora_without_coverage)
+  if(LUMORA_FUZZ)
+    get_directory_property(_options COMPILE_OPTIONS)
+    list(REMOVE_ITEM _options ${LUMORA_COVERAGE_OPTIONS})
+    if(LUMORA_SANITIZE)
+      list(APPEND _options -fsanitize=address,undefined)
+    endif()
+    set_directory_properties(PROPERTIES COMPILE_OPTIONS "${_options}")
+  endif()
+endfunction()
 
 # Adds a static library for one subsystem folder. Sources are every .cpp below
 # the folder, so a new unit needs no edit here.

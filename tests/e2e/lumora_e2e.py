@@ -594,11 +594,11 @@ class Session:
             "[Groups/0/Items/1]\nName=mozc\nLayout=\n\n[GroupOrder]\n0=Default\n")
         (config / "fcitx5" / "config").write_text(
             "[Hotkey/TriggerKeys]\n0=Control+space\n\n[Behavior]\nShareInputState=All\n")
-        bus = self.background(["dbus-daemon", "--session", "--nofork", "--print-address=1",
-                               f"--address=unix:path={self.work / 'runtime' / 'bus'}"], "dbus")
-        self.env["DBUS_SESSION_BUS_ADDRESS"] = f"unix:path={self.work / 'runtime' / 'bus'}"
-        wait("the session bus", lambda: (self.work / "runtime" / "bus").exists())
-        del bus
+        bus = self.work / "runtime" / "bus"
+        self.background(["dbus-daemon", "--session", "--nofork", "--print-address=1",
+                         f"--address=unix:path={bus}"], "dbus")
+        self.env["DBUS_SESSION_BUS_ADDRESS"] = f"unix:path={bus}"
+        wait("the session bus", bus.exists)
         self.env.update(QT_IM_MODULE="fcitx", XMODIFIERS="@im=fcitx", GTK_IM_MODULE="fcitx")
         self.background(["fcitx5", "-D", "--disable=wayland,waylandim,kimpanel,notificationitem,"
                          "notifications,dbusmenu,ibusfrontend,fcitx4frontend,clipboard,emoji,"
@@ -696,10 +696,7 @@ class Session:
 
     def inner(self, window: str) -> tuple[int, int]:
         """The screen point of the window's own top-left corner (inside its frame)."""
-        text = self.run(["xwininfo", "-id", window])
-        x = int(re.search(r"Absolute upper-left X:\s+(-?\d+)", text).group(1))
-        y = int(re.search(r"Absolute upper-left Y:\s+(-?\d+)", text).group(1))
-        return x, y
+        return self.client(window)[:2]
 
     def client(self, window: str) -> Rect:
         """The screen rectangle x0, y0, x1, y1 of the window's own area, inside
@@ -713,8 +710,7 @@ class Session:
     def activate(self, window: str) -> None:
         """Gives WINDOW the keyboard, and waits until it has it."""
         self.xdotool("windowactivate", "--sync", window, check=False)
-        wait("the window given the keyboard",
-             lambda: self.xdotool("getactivewindow", check=False).strip() == window)
+        wait("the window given the keyboard", lambda: self.focused_on(window))
 
     def focused_on(self, window: str) -> bool:
         return self.xdotool("getactivewindow", check=False).strip() == window

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "author_windows/PropTables.h"
-#include "core/model/CoreContext.h"
+#include "programs/ActBlock.h"
 #include "programs/ActCardBlock.h"
 #include "programs/ActCards.h"
 #include "programs/ActConditions.h"
@@ -17,8 +17,9 @@ namespace lumora {
 
 namespace {
 
-TPropInfo Field(const char16_t *aCap, int32_t x, int32_t y, TKindNo aKind, TComm_Type aCom = IaNon,
-                int32_t aGid = 0, int32_t aLo = 0, int32_t aHi = 0, bool aDisabled = false) {
+TPropInfo ActField(const char16_t *aCap, int32_t x, int32_t y, TKindNo aKind,
+                   TComm_Type aCom = IaNon, int32_t aGid = 0, int32_t aLo = 0, int32_t aHi = 0,
+                   bool aDisabled = false) {
   TPropInfo info;
   info.Cap = QString::fromUtf16(aCap);
   info.Pos = {x, y};
@@ -39,127 +40,127 @@ const QString kNone = QStringLiteral(" --- ");
 // One table per panel kind, shared by every block.
 struct TActTables {
   std::vector<TPropInfo> Title{
-      Field(u"", 5, 5, InBoolAbove, IaSender, 99),
-      Field(u"", 27, 5, InLineEdit, IaRciver),
-      Field(u"自動表示", 5, 25, InBoolRight, IaNon, 99, 0, 0, kDisabled),
+      ActField(u"", 5, 5, InBoolAbove, IaSender, 99),
+      ActField(u"", 27, 5, InLineEdit, IaRciver),
+      ActField(u"自動表示", 5, 25, InBoolRight, IaNon, 99, 0, 0, kDisabled),
   };
-  std::vector<TPropInfo> Launch{Field(u"起動する開始の選択", 9, 23, InLaunchCombo, IaSender)};
-  std::vector<TPropInfo> Boot{Field(u"最初の命令ブロック選択", 9, 23, InBootCombo, IaSender)};
-  std::vector<TPropInfo> StartBoot{Field(u"起動する開始ブロック選択", 9, 23, InLaunchCombo)};
+  std::vector<TPropInfo> Launch{ActField(u"起動する開始の選択", 9, 23, InLaunchCombo, IaSender)};
+  std::vector<TPropInfo> Boot{ActField(u"最初の命令ブロック選択", 9, 23, InBootCombo, IaSender)};
+  std::vector<TPropInfo> StartBoot{ActField(u"起動する開始ブロック選択", 9, 23, InLaunchCombo)};
   std::vector<TPropInfo> EndSprite{
-      Field(u"スプライト[オブジェクト]選択", 9, 23, InSpriteCombo, IaSender)};
-  std::vector<TPropInfo> Next{Field(u"次への接続", 9, 23, InBootCombo, IaSender)};
-  std::vector<TPropInfo> Target{Field(u"スプライト[オブジェクト]選択", 9, 23, InSpriteCombo)};
+      ActField(u"スプライト[オブジェクト]選択", 9, 23, InSpriteCombo, IaSender)};
+  std::vector<TPropInfo> Next{ActField(u"次への接続", 9, 23, InBootCombo, IaSender)};
+  std::vector<TPropInfo> Target{ActField(u"スプライト[オブジェクト]選択", 9, 23, InSpriteCombo)};
   std::vector<TPropInfo> Show{
-      Field(u"スプライト表示", 5, 5, InBoolRight, IaNon, 95, 0, 0, kDisabled),
-      Field(u"スプライト非表示", 5, 25, InBoolRight, IaNon, 95, 0, 0, kDisabled),
+      ActField(u"スプライト表示", 5, 5, InBoolRight, IaNon, 95, 0, 0, kDisabled),
+      ActField(u"スプライト非表示", 5, 25, InBoolRight, IaNon, 95, 0, 0, kDisabled),
   };
   std::vector<TPropInfo> MoveA{
-      Field(u"適用", 5, 23, InBoolAbove, IaSender, 90),
-      Field(u"XYは座標", 59, 23, InBoolAbove),
-      Field(u"X", 5, 59, InNumAbove, IaRciver, 0, -2999, 2999),
-      Field(u"Y", 50, 59, InNumAbove, IaRciver, 0, -2999, 2999),
-      Field(u"時間", 7, 104, InBoolAbove, IaNon, 95, 0, 0, kDisabled),
-      Field(u"速度", 41, 104, InBoolAbove, IaNon, 95, 0, 0, kDisabled),
-      Field(u"", 77, 103, InFloatAbove, IaNon, 0, 0, 9999, kDisabled),
+      ActField(u"適用", 5, 23, InBoolAbove, IaSender, 90),
+      ActField(u"XYは座標", 59, 23, InBoolAbove),
+      ActField(u"X", 5, 59, InNumAbove, IaRciver, 0, -2999, 2999),
+      ActField(u"Y", 50, 59, InNumAbove, IaRciver, 0, -2999, 2999),
+      ActField(u"時間", 7, 104, InBoolAbove, IaNon, 95, 0, 0, kDisabled),
+      ActField(u"速度", 41, 104, InBoolAbove, IaNon, 95, 0, 0, kDisabled),
+      ActField(u"", 77, 103, InFloatAbove, IaNon, 0, 0, 9999, kDisabled),
   };
   std::vector<TPropInfo> MoveR{
-      Field(u"前", 5, 23, InBoolAbove, IaSender, 90),
-      Field(u"後", 25, 23, InBoolAbove, IaSender, 90),
-      Field(u"左", 45, 23, InBoolAbove, IaSender, 90),
-      Field(u"右", 65, 23, InBoolAbove, IaSender, 90),
-      Field(u"距離", 85, 23, InFloatAbove, IaNon, 0, -2999, 2999),
-      Field(u"時間", 7, 65, InBoolAbove, IaSender, 70, 0, 0, kDisabled),
-      Field(u"速度", 41, 65, InBoolAbove, IaSender, 70),
-      Field(u"", 77, 63, InFloatAbove, IaNon, 0, 0, 9999),
+      ActField(u"前", 5, 23, InBoolAbove, IaSender, 90),
+      ActField(u"後", 25, 23, InBoolAbove, IaSender, 90),
+      ActField(u"左", 45, 23, InBoolAbove, IaSender, 90),
+      ActField(u"右", 65, 23, InBoolAbove, IaSender, 90),
+      ActField(u"距離", 85, 23, InFloatAbove, IaNon, 0, -2999, 2999),
+      ActField(u"時間", 7, 65, InBoolAbove, IaSender, 70, 0, 0, kDisabled),
+      ActField(u"速度", 41, 65, InBoolAbove, IaSender, 70),
+      ActField(u"", 77, 63, InFloatAbove, IaNon, 0, 0, 9999),
   };
   std::vector<TPropInfo> Rotate{
-      Field(u"適用", 27, 5, InBoolLeft, IaSender),
-      Field(u"度", 59, 5, InFloatRight, IaRciver, 0, -359, 359),
-      Field(u"時間", 7, 45, InBoolAbove, IaSender, 70, 0, 0, kDisabled),
-      Field(u"速度", 41, 45, InBoolAbove, IaSender, 70, 0, 0, kDisabled),
-      Field(u"", 77, 45, InFloatAbove, IaNon, 0, 0, 9999, kDisabled),
+      ActField(u"適用", 27, 5, InBoolLeft, IaSender),
+      ActField(u"度", 59, 5, InFloatRight, IaRciver, 0, -359, 359),
+      ActField(u"時間", 7, 45, InBoolAbove, IaSender, 70, 0, 0, kDisabled),
+      ActField(u"速度", 41, 45, InBoolAbove, IaSender, 70, 0, 0, kDisabled),
+      ActField(u"", 77, 45, InFloatAbove, IaNon, 0, 0, 9999, kDisabled),
   };
   std::vector<TPropInfo> Flip{
-      Field(u"左右", 5, 5, InBoolRight, IaNon, 0, 0, 0, kDisabled),
-      Field(u"上下", 5, 25, InBoolRight, IaNon, 0, 0, 0, kDisabled),
+      ActField(u"左右", 5, 5, InBoolRight, IaNon, 0, 0, 0, kDisabled),
+      ActField(u"上下", 5, 25, InBoolRight, IaNon, 0, 0, 0, kDisabled),
   };
   std::vector<TPropInfo> Halt{
-      Field(u"適用", 27, 12, InBoolLeft, IaSender),
-      Field(u"秒", 59, 12, InFloatRight, IaRciver, 0, 0, 360),
+      ActField(u"適用", 27, 12, InBoolLeft, IaSender),
+      ActField(u"秒", 59, 12, InFloatRight, IaRciver, 0, 0, 360),
   };
   std::vector<TPropInfo> MoveNote{
-      Field(u"移動の時間指定は秒", 3, 5, InTextOutL),
-      Field(u"速度指定はPixcel/Sec", 3, 19, InTextOutL),
-      Field(u"移動Rの距離の単位はPixcel", 3, 34, InTextOutL),
+      ActField(u"移動の時間指定は秒", 3, 5, InTextOutL),
+      ActField(u"速度指定はPixcel/Sec", 3, 19, InTextOutL),
+      ActField(u"移動Rの距離の単位はPixcel", 3, 34, InTextOutL),
   };
   std::vector<TPropInfo> RotateNote{
-      Field(u"回転の時間指定は秒", 3, 5, InTextOutL),
-      Field(u"速度指定は度/秒", 3, 19, InTextOutL),
-      Field(u"停止は動作後の一時停止時間、単位は秒", 3, 34, InTextOutL),
+      ActField(u"回転の時間指定は秒", 3, 5, InTextOutL),
+      ActField(u"速度指定は度/秒", 3, 19, InTextOutL),
+      ActField(u"停止は動作後の一時停止時間、単位は秒", 3, 34, InTextOutL),
   };
   std::vector<TPropInfo> Place{
-      Field(u"適用", 32, 7, InBoolLeft, IaSender),
-      Field(u"XYは座標", 59, 7, InBoolRight),
-      Field(u"X", 17, 32, InNumLeft, IaRciver, 0, -2999, 2999),
-      Field(u"Y", 68, 32, InNumLeft, IaRciver, 0, -2999, 2999),
+      ActField(u"適用", 32, 7, InBoolLeft, IaSender),
+      ActField(u"XYは座標", 59, 7, InBoolRight),
+      ActField(u"X", 17, 32, InNumLeft, IaRciver, 0, -2999, 2999),
+      ActField(u"Y", 68, 32, InNumLeft, IaRciver, 0, -2999, 2999),
   };
   std::vector<TPropInfo> Tilt{
-      Field(u"適用", 32, 12, InBoolLeft),
-      Field(u"角度", 80, 12, InTextOutL),
-      Field(u"度", 80, 12, InFloatRight, IaNon, 0, -359, 359),
+      ActField(u"適用", 32, 12, InBoolLeft),
+      ActField(u"角度", 80, 12, InTextOutL),
+      ActField(u"度", 80, 12, InFloatRight, IaNon, 0, -359, 359),
   };
   std::vector<TPropInfo> Speeds{
-      Field(u"移動A", 41, 9, InBoolLeft),
-      Field(u"速度", 90, 9, InFloatLeft, IaNon, 0, 0, 9999),
-      Field(u"移動R", 41, 35, InBoolLeft),
-      Field(u"速度", 90, 35, InFloatLeft, IaNon, 0, 0, 9999),
+      ActField(u"移動A", 41, 9, InBoolLeft),
+      ActField(u"速度", 90, 9, InFloatLeft, IaNon, 0, 0, 9999),
+      ActField(u"移動R", 41, 35, InBoolLeft),
+      ActField(u"速度", 90, 35, InFloatLeft, IaNon, 0, 0, 9999),
   };
   std::vector<TPropInfo> Trace{
-      Field(u"軌跡クリア", 5, 7, InBoolRight),
-      Field(u"開始", 32, 32, InBoolLeft, IaNon, 90),
-      Field(u"停止", 80, 32, InBoolLeft, IaNon, 90),
-      Field(u"適用", 32, 52, InBoolLeft),
-      Field(u"", 55, 56, InColorBar),
-      Field(u"太さ", 125, 52, InNumLeft, IaNon, 0, 0, 99),
+      ActField(u"軌跡クリア", 5, 7, InBoolRight),
+      ActField(u"開始", 32, 32, InBoolLeft, IaNon, 90),
+      ActField(u"停止", 80, 32, InBoolLeft, IaNon, 90),
+      ActField(u"適用", 32, 52, InBoolLeft),
+      ActField(u"", 55, 56, InColorBar),
+      ActField(u"太さ", 125, 52, InNumLeft, IaNon, 0, 0, 99),
   };
   std::vector<TPropInfo> CardPick{
-      Field(u"適用", 5, 23, InBoolAbove, IaSender, 90),
-      Field(u"カード", 41, 23, InCharCombo),
-      Field(u"カード", 90, 23, InCharCombo),
+      ActField(u"適用", 5, 23, InBoolAbove, IaSender, 90),
+      ActField(u"カード", 41, 23, InCharCombo),
+      ActField(u"カード", 90, 23, InCharCombo),
   };
   std::vector<TPropInfo> CardSwap{
-      Field(u"適用", 5, 23, InBoolAbove, IaSender, 90),
-      Field(u"カード", 41, 23, InCharCombo),
-      Field(u"カード", 90, 23, InCharCombo),
+      ActField(u"適用", 5, 23, InBoolAbove, IaSender, 90),
+      ActField(u"カード", 41, 23, InCharCombo),
+      ActField(u"カード", 90, 23, InCharCombo),
   };
   std::vector<TPropInfo> CardMove{
-      Field(u"適用", 5, 23, InBoolAbove, IaSender, 90),
-      Field(u"カード", 41, 23, InCharCombo),
-      Field(u"座標", 5, 63, InBoolAbove, IaSender),
-      Field(u"X", 41, 63, InNumAbove, IaRciver, 0, -2999, 2999),
-      Field(u"Y", 90, 63, InNumAbove, IaRciver, 0, -2999, 2999),
-      Field(u"時間", 7, 108, InBoolAbove, IaSender, 95),
-      Field(u"速度", 41, 108, InBoolAbove, IaSender, 95),
-      Field(u" 値", 90, 108, InFloatAbove, IaNon, 0, 0, 9999),
+      ActField(u"適用", 5, 23, InBoolAbove, IaSender, 90),
+      ActField(u"カード", 41, 23, InCharCombo),
+      ActField(u"座標", 5, 63, InBoolAbove, IaSender),
+      ActField(u"X", 41, 63, InNumAbove, IaRciver, 0, -2999, 2999),
+      ActField(u"Y", 90, 63, InNumAbove, IaRciver, 0, -2999, 2999),
+      ActField(u"時間", 7, 108, InBoolAbove, IaSender, 95),
+      ActField(u"速度", 41, 108, InBoolAbove, IaSender, 95),
+      ActField(u" 値", 90, 108, InFloatAbove, IaNon, 0, 0, 9999),
   };
   std::vector<TPropInfo> CardJudg{
-      Field(u"左辺", 5, 36, InCharCombo, IaSender),
-      Field(u"不等号", 59, 36, InCondComboAbove, IaSender),
-      Field(u"右辺", 113, 36, InCharCombo, IaSender),
+      ActField(u"左辺", 5, 36, InCharCombo, IaSender),
+      ActField(u"不等号", 59, 36, InCondComboAbove, IaSender),
+      ActField(u"右辺", 113, 36, InCharCombo, IaSender),
   };
   std::vector<TPropInfo> ShapeJudg{
-      Field(u"左辺", 27, 9, InShapeListCombo, IaSender),
-      Field(u"不等号", 59, 36, InCondComboLeft, IaSender),
-      Field(u"右辺", 27, 63, InShapeListCombo, IaSender),
+      ActField(u"左辺", 27, 9, InShapeListCombo, IaSender),
+      ActField(u"不等号", 59, 36, InCondComboLeft, IaSender),
+      ActField(u"右辺", 27, 63, InShapeListCombo, IaSender),
   };
   std::vector<TPropInfo> ShapeLists{
-      Field(u"元", 14, 14, InShapeListCombo, IaSender),
-      Field(u"先", 14, 50, InShapeListCombo, IaSender),
+      ActField(u"元", 14, 14, InShapeListCombo, IaSender),
+      ActField(u"先", 14, 50, InShapeListCombo, IaSender),
   };
 };
 
-TActTables &Tables() {
+TActTables &ActTables() {
   static TActTables tables;
   return tables;
 }
@@ -197,10 +198,6 @@ QString NameOr(TCommonObj *aObj) {
   return aObj ? aObj->Name : kNone;
 }
 
-TActBlockList *Registry() {
-  return TCoreContext::Optional<TActBlockList>();
-}
-
 // ---- Apply handlers ----
 
 void TitleRelease(TValuePool *, TCommonObj *aObj, const std::vector<TPropVariant> &v) {
@@ -222,7 +219,7 @@ void LinkRelease(TValuePool *, TCommonObj *aObj, const std::vector<TPropVariant>
   if (!aObj || v.empty() || v[0].IsEmpty()) return;
   const QString name = v[0].AsText();
   if (name == aObj->Name) return;
-  TActBlockList *registry = Registry();
+  TActBlockList *registry = OptionalActBlockRegistry();
   TCommonObj *named = registry && name != kNone ? registry->ActObj(name) : nullptr;
   if (named == aObj) named = nullptr;
   aObj->Param.Text = named ? name : QString();
@@ -234,7 +231,7 @@ void TargetRelease(TValuePool *, TCommonObj *aObj, const std::vector<TPropVarian
   auto *start = dynamic_cast<TActStart *>(aObj);
   if (!start || v[0].IsEmpty()) return;
   const QString name = v[0].AsText();
-  TActBlockList *registry = Registry();
+  TActBlockList *registry = OptionalActBlockRegistry();
   if (name == start->Name || !registry || registry->ActClass(name) != acSprite) return;
   TCommonObj *sprite = registry->ActObj(name);
   if (!sprite || sprite->Param.ObjName != QStringView(TActSprite::kKindName)) return;
@@ -381,7 +378,7 @@ void ShapeListsRelease(TValuePool *, TCommonObj *aObj, const std::vector<TPropVa
   TCustomActBlock *block = BlockOf(aObj);
   auto *work = block ? dynamic_cast<TActShapeWork *>(block->Work()) : nullptr;
   if (!work || v.size() < 2) return;
-  TActBlockList *registry = Registry();
+  TActBlockList *registry = OptionalActBlockRegistry();
   const auto idOf = [registry](const TPropVariant &aName) -> int64_t {
     TCommonObj *obj = registry ? registry->ActObj(aName.AsText()) : nullptr;
     return obj ? obj->Id() : 0;
@@ -451,7 +448,7 @@ private:
   bool Has(TAct aAct) const { return lumora::Has(FActCommand, aAct); }
 
   void TitlePanel(QObject *aPage, const char16_t *aTitle = u"標題") {
-    std::vector<TPropInfo> &t = Tables().Title;
+    std::vector<TPropInfo> &t = ActTables().Title;
     t[0].Value = Has(coTitle);
     t[1].Value = BlockText(&FSelf);
     t[2].Value = Has(coTitle_Auto);
@@ -464,16 +461,16 @@ private:
   }
   void NextPanel(QObject *aPage) {
     Caption(aPage, u"接続");
-    LinkPanel(aPage, u"名　前", Tables().Next, NameOr(FSelf.GetLinkedObj()));
+    LinkPanel(aPage, u"名　前", ActTables().Next, NameOr(FSelf.GetLinkedObj()));
   }
   void ShowPanel(QObject *aPage) {
-    std::vector<TPropInfo> &t = Tables().Show;
+    std::vector<TPropInfo> &t = ActTables().Show;
     t[0].Value = Has(coShow);
     t[1].Value = Has(coHide);
     Panel(aPage, u"表示", 50, t, ShowRelease);
   }
   void MoveAPanel(QObject *aPage) {
-    std::vector<TPropInfo> &t = Tables().MoveA;
+    std::vector<TPropInfo> &t = ActTables().MoveA;
     const TActCommands *c = FActCommand;
     t[0].Value = Has(coMove_xy) || Has(coMove_absxy);
     t[1].Value = Has(coMove_absxy);
@@ -485,7 +482,7 @@ private:
     Panel(aPage, u"移動A", 135, t, MoveARelease);
   }
   void MoveRPanel(QObject *aPage) {
-    std::vector<TPropInfo> &t = Tables().MoveR;
+    std::vector<TPropInfo> &t = ActTables().MoveR;
     const TActCommands *c = FActCommand;
     t[0].Value = Has(coMove_For);
     t[1].Value = Has(coMove_Bak);
@@ -498,7 +495,7 @@ private:
     Panel(aPage, u"移動R", 92, t, MoveRRelease);
   }
   void HaltPanel(QObject *aPage) {
-    std::vector<TPropInfo> &t = Tables().Halt;
+    std::vector<TPropInfo> &t = ActTables().Halt;
     t[0].Value = Has(coHalt);
     t[1].Value = FActCommand ? FActCommand->HaltTime : 0.0;
     Panel(aPage, u"停止", 41, t, HaltRelease);
@@ -510,26 +507,26 @@ private:
   void Construct_Launch(TPages aPages) {
     TitlePanel(aPages[1]);
     Caption(aPages[2], u"起動");
-    LinkPanel(aPages[2], u"起　動", Tables().Launch, FSelf.Param.Text);
+    LinkPanel(aPages[2], u"起　動", ActTables().Launch, FSelf.Param.Text);
   }
   void Construct_Booter(TPages aPages) {
     TitlePanel(aPages[1]);
     Caption(aPages[2], u"起動");
-    LinkPanel(aPages[2], u"名　前", Tables().Boot, FSelf.Param.Text);
+    LinkPanel(aPages[2], u"名　前", ActTables().Boot, FSelf.Param.Text);
   }
   void Construct_Starter(TPages aPages) {
     auto &start = static_cast<TActStart &>(FSelf);
     TitlePanel(aPages[1]);
     Caption(aPages[2], u"対象");
-    LinkPanel(aPages[2], u"起　動", Tables().StartBoot, NameOr(start.Booter()));
-    std::vector<TPropInfo> &t = Tables().Target;
+    LinkPanel(aPages[2], u"起　動", ActTables().StartBoot, NameOr(start.Booter()));
+    std::vector<TPropInfo> &t = ActTables().Target;
     t[0].Value = NameOr(start.Sprite());
     Panel(aPages[2], u"目　的", 59, t, TargetRelease);
   }
   void Construct_Terminate(TPages aPages) {
     TitlePanel(aPages[1]);
     Caption(aPages[2], u"対象");
-    LinkPanel(aPages[2], u"名　前", Tables().EndSprite, FSelf.Param.Text);
+    LinkPanel(aPages[2], u"名　前", ActTables().EndSprite, FSelf.Param.Text);
   }
   void Construct_Move(TPages aPages) {
     Caption(aPages[1], u"実行");
@@ -537,22 +534,22 @@ private:
     Caption(aPages[2], u"移動");
     MoveAPanel(aPages[2]);
     MoveRPanel(aPages[2]);
-    NotePanel(aPages[2], Tables().MoveNote, 50);
+    NotePanel(aPages[2], ActTables().MoveNote, 50);
     NextPanel(aPages[3]);
   }
   void Construct_Rotate(TPages aPages) {
     Caption(aPages[1], u"実行");
     TitlePanel(aPages[1]);
     Caption(aPages[2], u"回転");
-    std::vector<TPropInfo> &t = Tables().Rotate;
+    std::vector<TPropInfo> &t = ActTables().Rotate;
     t[0].Value = Has(coRotate);
     t[1].Value = FActCommand ? FActCommand->aglVal * 360 / (2 * M_PI) : 0.0;
     Panel(aPages[2], u"回転", 70, t, RotateRelease);
-    std::vector<TPropInfo> &f = Tables().Flip;
+    std::vector<TPropInfo> &f = ActTables().Flip;
     f[0].Value = Has(coFlip_Horizon);
     f[1].Value = Has(coFlip_Vertical);
     Panel(aPages[2], u"反転", 50, f, FlipRelease);
-    NotePanel(aPages[2], Tables().RotateNote, 50);
+    NotePanel(aPages[2], ActTables().RotateNote, 50);
     NextPanel(aPages[3]);
   }
   void Construct_Halt(TPages aPages) {
@@ -567,17 +564,17 @@ private:
     const TActCommands *c = FActCommand;
     FSaveParam = FSelf.Param;
     Caption(aPages[2], u"設定");
-    std::vector<TPropInfo> &p = Tables().Place;
+    std::vector<TPropInfo> &p = ActTables().Place;
     p[0].Value = Has(coMove_absxy) || Has(coMove_xy);
     p[1].Value = Has(coMove_absxy);
     p[2].Value = int32_t(c ? std::lround(c->MovePos.rx) : 0);
     p[3].Value = int32_t(c ? std::lround(c->MovePos.ry) : 0);
     Panel(aPages[2], u"配 置", 60, p, PlaceRelease);
-    std::vector<TPropInfo> &a = Tables().Tilt;
+    std::vector<TPropInfo> &a = ActTables().Tilt;
     a[0].Value = c && c->Angle != 0;
     a[2].Value = c ? c->Angle : 0.0;
     Panel(aPages[2], u"傾 き", 42, a, TiltRelease);
-    std::vector<TPropInfo> &s = Tables().Speeds;
+    std::vector<TPropInfo> &s = ActTables().Speeds;
     s[0].Value = Has(coMove_xySpeed);
     s[1].Value = c ? c->xySpeed * 1000 : 0.0;
     s[2].Value = Has(coMove_frSpeed);
@@ -585,7 +582,7 @@ private:
     Panel(aPages[2], u"設 定", 60, s, SpeedsRelease);
 
     Caption(aPages[3], u"軌跡");
-    std::vector<TPropInfo> &t = Tables().Trace;
+    std::vector<TPropInfo> &t = ActTables().Trace;
     TActWork *work = FSelf.Work();
     t[0].Value = Has(coTraceClear);
     t[1].Value = Has(coTrace);
@@ -629,9 +626,9 @@ private:
   void Construct_ActCard(TPages aPages) {
     TitlePanel(aPages[1]);
     Caption(aPages[2], u"カード");
-    CardPickPanel(aPages[2], u"選 択", Tables().CardPick, coRaise);
-    CardPickPanel(aPages[2], u"入 替", Tables().CardSwap, coSwap);
-    std::vector<TPropInfo> &m = Tables().CardMove;
+    CardPickPanel(aPages[2], u"選 択", ActTables().CardPick, coRaise);
+    CardPickPanel(aPages[2], u"入 替", ActTables().CardSwap, coSwap);
+    std::vector<TPropInfo> &m = ActTables().CardMove;
     const TActCommands *c = FActCommand;
     m[0].Value = Has(coMove_xy) || Has(coMove_absxy);
     m[1].Value = OptionChar(c, 3);
@@ -643,9 +640,9 @@ private:
   void Construct_ACTShape(TPages aPages) {
     TitlePanel(aPages[1]);
     Caption(aPages[2], u"図形");
-    std::vector<TPropInfo> &t = Tables().ShapeLists;
+    std::vector<TPropInfo> &t = ActTables().ShapeLists;
     auto *work = dynamic_cast<TActShapeWork *>(FSelf.Work());
-    TActBlockList *registry = Registry();
+    TActBlockList *registry = OptionalActBlockRegistry();
     // Nothing shows for an id of 0 or one no registered object has.
     const auto nameOf = [registry](int64_t aId) -> QString {
       TCommonObj *obj = registry && aId != 0 ? registry->GetActInfoById(aId).ActObj() : nullptr;
@@ -659,7 +656,7 @@ private:
   void Construct_ActCardJudg(TPages aPages) {
     TitlePanel(aPages[1], u"標 題");
     Caption(aPages[2], u"条件式");
-    std::vector<TPropInfo> &t = Tables().CardJudg;
+    std::vector<TPropInfo> &t = ActTables().CardJudg;
     for (int i = 0; i < 3; ++i)
       t[size_t(i)].Value = OptionChar(FActCommand, i);
     Panel(aPages[2], u"カード", 90, t, CardJudgRelease);
@@ -667,7 +664,7 @@ private:
   void Construct_ACTShapeJudg(TPages aPages) {
     TitlePanel(aPages[1], u"標 題");
     Caption(aPages[2], u"条件式");
-    std::vector<TPropInfo> &t = Tables().ShapeJudg;
+    std::vector<TPropInfo> &t = ActTables().ShapeJudg;
     auto *work = dynamic_cast<TACTJudgWork *>(FSelf.Work());
     t[0].Value = work ? work->FLeftItem : QString();
     t[1].Value = work ? work->FOp : QString();
@@ -682,7 +679,7 @@ private:
     MoveAPanel(aPages[3]);
     MoveRPanel(aPages[3]);
     HaltPanel(aPages[3]);
-    NotePanel(aPages[3], Tables().MoveNote, 65);
+    NotePanel(aPages[3], ActTables().MoveNote, 65);
   }
 
   TCustomActBlock &FSelf;
@@ -701,39 +698,39 @@ const char16_t *const kShapeLetters[] = {u"ア", u"イ", u"ウ", u"エ", u"オ",
 std::vector<TPropInfo> TenFields(const char16_t *const (&aCaps)[10], TKindNo aKind) {
   std::vector<TPropInfo> t;
   for (int i = 0; i < 10; ++i)
-    t.push_back(Field(aCaps[i], 5 + 22 * (i % 5), i < 5 ? 23 : 63, aKind, IaNon, 0, 0, 99));
+    t.push_back(ActField(aCaps[i], 5 + 22 * (i % 5), i < 5 ? 23 : 63, aKind, IaNon, 0, 0, 99));
   return t;
 }
 
 struct TListTables {
-  std::vector<TPropInfo> CardCount{Field(u"1～10 枚", 50, 9, InNumLeft, IaNon, 0, 1, 10)};
+  std::vector<TPropInfo> CardCount{ActField(u"1～10 枚", 50, 9, InNumLeft, IaNon, 0, 1, 10)};
   std::vector<TPropInfo> Random{
-      Field(u"適用", 32, 9, InBoolLeft),
-      Field(u"Min:", 32, 32, InNumLeft, IaNon, 0, 0, 99),
-      Field(u"Max:", 100, 32, InNumLeft, IaNon, 0, 0, 99),
+      ActField(u"適用", 32, 9, InBoolLeft),
+      ActField(u"Min:", 32, 32, InNumLeft, IaNon, 0, 0, 99),
+      ActField(u"Max:", 100, 32, InNumLeft, IaNon, 0, 0, 99),
   };
   std::vector<TPropInfo> CardValues = TenFields(kCardLetters, InNumAbove);
   std::vector<TPropInfo> Form{
-      Field(u"丸", 9, 9, InBoolRight, IaNon, 5),
-      Field(u"四角", 59, 9, InBoolRight, IaNon, 5),
-      Field(u"角丸四角", 9, 32, InBoolRight, IaNon, 5),
+      ActField(u"丸", 9, 9, InBoolRight, IaNon, 5),
+      ActField(u"四角", 59, 9, InBoolRight, IaNon, 5),
+      ActField(u"角丸四角", 9, 32, InBoolRight, IaNon, 5),
   };
   std::vector<TPropInfo> Size{
-      Field(u"幅", 18, 9, InNumLeft, IaNon, 0, 1, 2999),
-      Field(u"高さ", 81, 9, InNumLeft, IaNon, 0, 1, 2999),
+      ActField(u"幅", 18, 9, InNumLeft, IaNon, 0, 1, 2999),
+      ActField(u"高さ", 81, 9, InNumLeft, IaNon, 0, 1, 2999),
   };
-  std::vector<TPropInfo> ShapeCount{Field(u"1～10 個", 50, 9, InNumLeft, IaNon, 0, 1, 10)};
+  std::vector<TPropInfo> ShapeCount{ActField(u"1～10 個", 50, 9, InNumLeft, IaNon, 0, 1, 10)};
   std::vector<TPropInfo> Fronts = TenFields(kShapeLetters, InTextEditSmall);
   std::vector<TPropInfo> Backs = TenFields(kShapeLetters, InNumAbove);
   std::vector<TPropInfo> Front{
-      Field(u"", 9, 18, InColorBox),
-      Field(u"文 字", 59, 24, InTextEditSmall),
-      Field(u"非表示", 108, 24, InBoolAbove),
+      ActField(u"", 9, 18, InColorBox),
+      ActField(u"文 字", 59, 24, InTextEditSmall),
+      ActField(u"非表示", 108, 24, InBoolAbove),
   };
   std::vector<TPropInfo> Back{
-      Field(u"", 9, 18, InColorBox),
-      Field(u"数 値", 59, 24, InNumAbove, IaNon, 0, 0, 99),
-      Field(u"非表示", 108, 24, InBoolAbove),
+      ActField(u"", 9, 18, InColorBox),
+      ActField(u"数 値", 59, 24, InNumAbove, IaNon, 0, 0, 99),
+      ActField(u"非表示", 108, 24, InBoolAbove),
   };
 };
 

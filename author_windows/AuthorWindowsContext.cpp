@@ -3,6 +3,10 @@
 #include <memory>
 
 #include "core/model/CoreContext.h"
+#include "core/system/SysContext.h"
+#include "core/system/SysInfo.h"
+#include "platform/ui/MessageBox.h"
+#include "shell/controls/ProgramTitle.h"
 
 namespace lumora {
 
@@ -14,6 +18,14 @@ TAuthorWindowsContext &AuthorWindowsContext() {
 
 TAuthorWindowsContext *AuthorWindowsContextIfAny() {
   return TCoreContext::Optional<TAuthorWindowsContext>();
+}
+
+bool SystemInExec() {
+  return TSysContext::Started() && SysInfo().SysMode() == smExec;
+}
+
+void SayToUser(const QString &aText) {
+  MessageBox().Show(aText, ProgramTitle(), TMsgButtons::mbOK);
 }
 
 } // namespace lumora

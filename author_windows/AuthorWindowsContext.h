@@ -50,4 +50,10 @@ TAuthorWindowsContext &AuthorWindowsContext();
 // The same, or null when the context has not started or has no such part.
 TAuthorWindowsContext *AuthorWindowsContextIfAny();
 
+// ---- Shared by the windows.
+// Whether the system context has started and presents (exec mode).
+bool SystemInExec();
+// Tells the user aText in a message box with the program's title and OK.
+void SayToUser(const QString &aText);
+
 } // namespace lumora

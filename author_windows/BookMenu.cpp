@@ -49,20 +49,8 @@ const QString kEdit = QStringLiteral("編集");
 const QString kExec = QStringLiteral("実行");
 const QString kInsert = QStringLiteral("挿入");
 
-bool Started() {
-  return TSysContext::Started();
-}
-
-bool InExec() {
-  return Started() && SysInfo().SysMode() == smExec;
-}
-
 TAuthorCreator *AuthorCreator() {
-  return Started() ? dynamic_cast<TAuthorCreator *>(SysInfo().AuthorCreator) : nullptr;
-}
-
-void Say(const QString &aText) {
-  MessageBox().Show(aText, ProgramTitle(), TMsgButtons::mbOK);
+  return TSysContext::Started() ? dynamic_cast<TAuthorCreator *>(SysInfo().AuthorCreator) : nullptr;
 }
 
 bool Ask(const QString &aText) {
@@ -243,18 +231,18 @@ TBookMenuForm::TBookMenuForm(QWidget *aParent) : QWidget(aParent) {
     // program has returned to authoring: it is said here, like an insert's.
     try {
       if (aMode == kEdit || aMode == kExec) {
-        if (aMode == kEdit && InExec()) module->Docs().AuthoringExecute(nullptr);
+        if (aMode == kEdit && SystemInExec()) module->Docs().AuthoringExecute(nullptr);
         const bool opened = module->Docs().FileOpenAccept(aFile);
-        if (opened && aMode == kExec && !InExec()) module->Docs().ExecuteExecute(nullptr);
+        if (opened && aMode == kExec && !SystemInExec()) module->Docs().ExecuteExecute(nullptr);
       } else if (TMetaBook *book = CurrentBook()) {
         TOpenFile inserter(*book, BookBaseForm(), aFile, kInsert);
-        if (!inserter.Insert() && !inserter.OpenError().isEmpty()) Say(inserter.OpenError());
+        if (!inserter.Insert() && !inserter.OpenError().isEmpty()) SayToUser(inserter.OpenError());
       }
     } catch (const Exception &e) {
-      Say(e.Message());
+      SayToUser(e.Message());
     }
     // The author window shows the book unless presentation took it.
-    if (!InExec() && author) {
+    if (!SystemInExec() && author) {
       if (!author->Form()) author->AuthorConstruct(poDesktopCenter);
       if (TAuthorForm *form = author->Form()) {
         form->show();
@@ -396,7 +384,7 @@ void TBookMenuForm::OpenEntry(const QString &aPath) {
     return;
   }
   const QString mode = MenuMode();
-  if (Started()) {
+  if (TSysContext::Started()) {
     MonitorSetter().SaveFormRect(this);
     // Inserting keeps the open book's own name: saving must not go to the
     // file whose pages were taken in.
@@ -434,9 +422,9 @@ void TBookMenuForm::FormMouseUp(TCommonObj *aSender) {
 }
 
 bool TBookMenuForm::ConfirmQuit() {
-  if (InExec()) return true;
+  if (SystemInExec()) return true;
   if (MenuMode() == kInsert) {
-    const QString file = Started() ? SysInfo().FileName : QString();
+    const QString file = TSysContext::Started() ? SysInfo().FileName : QString();
     return Ask(msg::QuitWhileInserting(BareFileName(file)));
   }
   return true;
@@ -444,10 +432,10 @@ bool TBookMenuForm::ConfirmQuit() {
 
 void TBookMenuForm::NewFileClick() {
   if (MenuMode() == kInsert) {
-    Say(msg::NoNewFileWhileInserting());
+    SayToUser(msg::NoNewFileWhileInserting());
     return;
   }
-  if (Started()) MonitorSetter().SaveFormRect(this);
+  if (TSysContext::Started()) MonitorSetter().SaveFormRect(this);
   CloseMenu();
   if (NewBook) NewBook();
 }
@@ -463,12 +451,12 @@ void TBookMenuForm::FolderCreateMenuClick() {
   if (name.isEmpty()) return;
   const QString path = MenuFolder() + u'/' + name;
   if (QFileInfo::exists(path)) {
-    Say(msg::FolderNameTaken());
+    SayToUser(msg::FolderNameTaken());
     return;
   }
   // One folder of this name, directly in the folder shown.
   if (name.contains(u'/') || name == u"." || name == u".." || !QDir().mkdir(path)) {
-    Say(msg::FolderNotMade());
+    SayToUser(msg::FolderNotMade());
     return;
   }
   ShowFolder(MenuFolder());
@@ -571,10 +559,10 @@ void InstallBookMenu() {
       TUserAction &ua = module->Actions();
       ua.SetHandler(QStringLiteral("BookMenu"), [](TAction *) {
         if (!CloseDlg(true)) return;
-        MenuConstruct(InExec() ? kExec : kEdit);
+        MenuConstruct(SystemInExec() ? kExec : kEdit);
       });
       ua.SetHandler(QStringLiteral("FileInsertMenu"), [](TAction *) {
-        if (!InExec()) MenuConstruct(kInsert);
+        if (!SystemInExec()) MenuConstruct(kInsert);
       });
       for (const char *name : {"BookMenu", "FileInsertMenu"})
         if (TAction *action = ua.Action(QString::fromLatin1(name))) action->SetEnabled(true);

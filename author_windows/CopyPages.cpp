@@ -11,8 +11,8 @@ namespace lumora {
 
 namespace {
 
-TPropInfo Field(const char16_t *aCap, int32_t x, int32_t y, TKindNo aKind, TComm_Type aCom,
-                int32_t aLo, int32_t aHi) {
+TPropInfo CopyField(const char16_t *aCap, int32_t x, int32_t y, TKindNo aKind, TComm_Type aCom,
+                    int32_t aLo, int32_t aHi) {
   TPropInfo info;
   info.Cap = QString::fromUtf16(aCap);
   info.Pos = {x, y};
@@ -28,15 +28,15 @@ TPropInfo Field(const char16_t *aCap, int32_t x, int32_t y, TKindNo aKind, TComm
 // selection of copy actions matches its panels by them.
 struct TCopyTables {
   std::vector<TPropInfo> Zoom{
-      Field(u"適用", 32, 7, InBoolRight, IaSender, 0, 0),
-      Field(u"％", 59, 7, InNumRight, IaRciver, 1, 10000),
+      CopyField(u"適用", 32, 7, InBoolRight, IaSender, 0, 0),
+      CopyField(u"％", 59, 7, InNumRight, IaRciver, 1, 10000),
   };
-  std::vector<TPropInfo> OffsetX{Field(u"-800～800", 60, 12, InNumRight, IaNon, -800, 800)};
-  std::vector<TPropInfo> OffsetY{Field(u"-600～600", 60, 12, InNumRight, IaNon, -600, 600)};
-  std::vector<TPropInfo> Limit{Field(u"1～999", 60, 12, InNumRight, IaNon, 1, 999)};
+  std::vector<TPropInfo> OffsetX{CopyField(u"-800～800", 60, 12, InNumRight, IaNon, -800, 800)};
+  std::vector<TPropInfo> OffsetY{CopyField(u"-600～600", 60, 12, InNumRight, IaNon, -600, 600)};
+  std::vector<TPropInfo> Limit{CopyField(u"1～999", 60, 12, InNumRight, IaNon, 1, 999)};
 };
 
-TCopyTables &Tables() {
+TCopyTables &CopyTables() {
   static TCopyTables tables;
   return tables;
 }
@@ -56,7 +56,7 @@ public:
 
   void AddCustomPanels(TQVPropIF &aPropIF, std::span<QObject *const> aPages) override {
     if (aPages.size() < 2) return;
-    TCopyTables &t = Tables();
+    TCopyTables &t = CopyTables();
     QObject *page = aPages[1];
     aPropIF.SetPageCaption(page, QStringLiteral("実行"));
     t.Zoom[0].Value = FCopy.ActParam.ExeType.Contains(exScaling);

@@ -9,8 +9,8 @@ namespace lumora {
 
 namespace {
 
-TPropInfo Field(const char16_t *aCap, int32_t x, int32_t y, TKindNo aKind, TItemType aType,
-                int32_t aGid = 0, int32_t aLo = 0, int32_t aHi = 0) {
+TPropInfo FlipBookField(const char16_t *aCap, int32_t x, int32_t y, TKindNo aKind, TItemType aType,
+                        int32_t aGid = 0, int32_t aLo = 0, int32_t aHi = 0) {
   TPropInfo info;
   info.Cap = QString::fromUtf16(aCap);
   info.Pos = {x, y};
@@ -29,19 +29,19 @@ constexpr int32_t kRepeatGroup = 10;
 // selection matches its panels by them.
 struct TFlipBookTables {
   std::vector<TPropInfo> Time{
-      Field(u"×0.1秒", 5, 9, InNumRight, ItCustom, 0, 1, 5000),
-      Field(u"間隔優先", 5, 32, InBoolRight, ItExeType),
-      Field(u"(OFF: 終了後次へ)", 90, 50, InTextOut, ItNon),
+      FlipBookField(u"×0.1秒", 5, 9, InNumRight, ItCustom, 0, 1, 5000),
+      FlipBookField(u"間隔優先", 5, 32, InBoolRight, ItExeType),
+      FlipBookField(u"(OFF: 終了後次へ)", 90, 50, InTextOut, ItNon),
   };
-  std::vector<TPropInfo> Overlap{Field(u"重ねて実行", 5, 5, InBoolRight, ItExeType)};
+  std::vector<TPropInfo> Overlap{FlipBookField(u"重ねて実行", 5, 5, InBoolRight, ItExeType)};
   std::vector<TPropInfo> Repeat{
-      Field(u"繰返し", 5, 5, InBoolRight, ItExeType, kRepeatGroup),
-      Field(u"往 復", 5, 23, InBoolRight, ItExeType, kRepeatGroup),
-      Field(u"回 数", 59, 45, InNumLeft, ItCustom),
+      FlipBookField(u"繰返し", 5, 5, InBoolRight, ItExeType, kRepeatGroup),
+      FlipBookField(u"往 復", 5, 23, InBoolRight, ItExeType, kRepeatGroup),
+      FlipBookField(u"回 数", 59, 45, InNumLeft, ItCustom),
   };
 };
 
-TFlipBookTables &Tables() {
+TFlipBookTables &FlipBookTables() {
   static TFlipBookTables tables;
   return tables;
 }
@@ -54,7 +54,7 @@ public:
     if (aPages.size() < 2) return;
     // A stored interval of 0 or less would run at 1.8 s: the box shows 1 s.
     if (FBook.Param.ObjValue() <= 0) FBook.Param.SetObjValue(TParara::kInterval);
-    TFlipBookTables &t = Tables();
+    TFlipBookTables &t = FlipBookTables();
     aPropIF.SetPageCaption(aPages[1], QStringLiteral("間隔等"));
     t.Time[0].Value = FBook.Param.ObjValue();
     t.Time[1].Value = FBook.Param.ActType.Contains(etOrder);

@@ -14,7 +14,8 @@ namespace lumora {
 
 namespace {
 
-TPropInfo Field(const char16_t *aCap, int32_t x, int32_t y, TKindNo aKind, int32_t aGid = 0) {
+TPropInfo NumberLineField(const char16_t *aCap, int32_t x, int32_t y, TKindNo aKind,
+                          int32_t aGid = 0) {
   TPropInfo info;
   info.Cap = QString::fromUtf16(aCap);
   info.Pos = {x, y};
@@ -28,19 +29,19 @@ TPropInfo Field(const char16_t *aCap, int32_t x, int32_t y, TKindNo aKind, int32
 // selection matches its panels by them.
 std::vector<TPropInfo> &ScaleTable() {
   // One exclusive group: ticking one box clears the others.
-  static std::vector<TPropInfo> table{Field(u"粗", 35, 5, InBoolRight, 9),
-                                      Field(u"中", 35, 22, InBoolRight, 9),
-                                      Field(u"細", 35, 39, InBoolRight, 9)};
+  static std::vector<TPropInfo> table{NumberLineField(u"粗", 35, 5, InBoolRight, 9),
+                                      NumberLineField(u"中", 35, 22, InBoolRight, 9),
+                                      NumberLineField(u"細", 35, 39, InBoolRight, 9)};
   return table;
 }
 
 std::vector<TPropInfo> &PartsTable() {
-  static std::vector<TPropInfo> table{Field(u"1～50 等分", 40, 23, InNumAbove)};
+  static std::vector<TPropInfo> table{NumberLineField(u"1～50 等分", 40, 23, InNumAbove)};
   return table;
 }
 
 std::vector<TPropInfo> &TicksTable() {
-  static std::vector<TPropInfo> table{Field(u"表示", 35, 5, InBoolRight, 9)};
+  static std::vector<TPropInfo> table{NumberLineField(u"表示", 35, 5, InBoolRight, 9)};
   return table;
 }
 

@@ -12,8 +12,8 @@ namespace lumora {
 
 namespace {
 
-TPropInfo Field(const char16_t *aCap, int32_t x, int32_t y, TKindNo aKind, TComm_Type aCom,
-                int32_t aLo = 0, int32_t aHi = 0) {
+TPropInfo PageActionField(const char16_t *aCap, int32_t x, int32_t y, TKindNo aKind,
+                          TComm_Type aCom, int32_t aLo = 0, int32_t aHi = 0) {
   TPropInfo info;
   info.Cap = QString::fromUtf16(aCap);
   info.Pos = {x, y};
@@ -29,16 +29,16 @@ TPropInfo Field(const char16_t *aCap, int32_t x, int32_t y, TKindNo aKind, TComm
 // multiple selection matches its panels by them.
 std::vector<TPropInfo> &TimerTable() {
   static std::vector<TPropInfo> table{
-      Field(u"適用", 27, 9, InBoolLeft, IaSender),
-      Field(u"秒", 50, 9, InNumRight, IaRciver, 0, 999),
+      PageActionField(u"適用", 27, 9, InBoolLeft, IaSender),
+      PageActionField(u"秒", 50, 9, InNumRight, IaRciver, 0, 999),
   };
   return table;
 }
 
 std::vector<TPropInfo> &ClearTable() {
   static std::vector<TPropInfo> table{
-      Field(u"ON頁で作動", 23, 5, InTextOutL, IaNon),
-      Field(u"適用", 3, 23, InBoolRight, IaNon),
+      PageActionField(u"ON頁で作動", 23, 5, InTextOutL, IaNon),
+      PageActionField(u"適用", 3, 23, InBoolRight, IaNon),
   };
   return table;
 }

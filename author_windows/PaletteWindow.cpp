@@ -59,21 +59,15 @@ const QString kRecent = QStringLiteral("最近使ったスタンプ");
 const QString kAll = QStringLiteral("すべて");
 const QString kPageGroup = QStringLiteral("ページ");
 
-bool Started() {
-  return TSysContext::Started();
-}
-
-bool InExec() {
-  return Started() && SysInfo().SysMode() == smExec;
-}
-
 TMouseEventHandler *PageHandler() {
-  return Started() ? dynamic_cast<TMouseEventHandler *>(SysInfo().GrabHandle()) : nullptr;
+  return TSysContext::Started() ? dynamic_cast<TMouseEventHandler *>(SysInfo().GrabHandle())
+                                : nullptr;
 }
 
 // Whether the property box shows.
 bool PropertyShowing() {
-  auto *handler = Started() ? dynamic_cast<TAuthorHandler *>(SysInfo().GrabHandle()) : nullptr;
+  auto *handler =
+      TSysContext::Started() ? dynamic_cast<TAuthorHandler *>(SysInfo().GrabHandle()) : nullptr;
   return handler && handler->PropServ() && handler->PropServ()->Showing();
 }
 
@@ -468,7 +462,7 @@ void TStampSelectW::PaintVisiblePage() {
 
 void TStampSelectW::ResetScroller(int a) {
   if (TCoreContext::Started()) CreatingFileName().clear();
-  if (Started()) {
+  if (TSysContext::Started()) {
     SysInfo().SetSelectObj(QString());
     SysInfo().SetSelectedFile(QString());
     if (SysInfo().ObjMode() == omCreate) SysInfo().SetObjMode(omNon);
@@ -529,7 +523,7 @@ void TStampSelectW::SetObjectClass(const QString &aValue) {
   FObjectClass = choice.Title;
   SetTitle(choice.Title);
   TCatalogueFilter filter = choice.Filter;
-  if (InExec()) {
+  if (SystemInExec()) {
     filter.ExcludedCaptions << ExecExcludedCaptions();
   } else if (TCommandModule *module = CommandModule()) {
     const auto &board = module->Actions().UserPartWindow;
@@ -663,7 +657,7 @@ void TStampSelectW::StampMouseDown(TCommonObj *aSender) {
     return;
   }
   auto *entry = dynamic_cast<TThumbnail *>(aSender);
-  if (!entry || !Started()) return;
+  if (!entry || !TSysContext::Started()) return;
   const QString group = ThumGrroup();
   if (SysInfo().ObjMode() != omNon) {
     StatusBar1->showMessage(entry->Hint);
@@ -694,7 +688,7 @@ void TStampSelectW::StampMouseDown(TCommonObj *aSender) {
 
 void TStampSelectW::MenuClick() {
   if (TCoreContext::Started()) CreatingFileName().clear();
-  if (Started()) {
+  if (TSysContext::Started()) {
     SysInfo().SetSelectObj(QString());
     SysInfo().SetSelectedFile(QString());
   }
@@ -715,7 +709,7 @@ void TStampSelectW::RepaintThumbs() {
 void TStampSelectW::Show() {
   // Beside the author window's page area, never where a closed palette was
   // left or the screen's corner over the tool buttons.
-  if (!isVisible() && Started() && SysInfo().SysMode() == smAuthor) GoHomePosition();
+  if (!isVisible() && TSysContext::Started() && SysInfo().SysMode() == smAuthor) GoHomePosition();
   show();
   raise();
 }
@@ -730,7 +724,7 @@ QRect PaletteHomeGeometry(const TRect &aHome, const QSize &aMinimum) {
 }
 
 void TStampSelectW::GoHomePosition() {
-  if (!Started() || !SysInfo().GetHomeRect) return;
+  if (!TSysContext::Started() || !SysInfo().GetHomeRect) return;
   const TRect home = SysInfo().GetHomeRect(this);
   // A mode window that is not showing has no home to give.
   if (home == TRect()) return;
@@ -747,7 +741,8 @@ void TStampSelectW::Close() {
 }
 
 void TStampSelectW::PopupActionBar1Popup() {
-  const bool page = ThumGrroup() == kPageGroup && Started() && SysInfo().SysMode() == smAuthor;
+  const bool page =
+      ThumGrroup() == kPageGroup && TSysContext::Started() && SysInfo().SysMode() == smAuthor;
   for (QAction *item : {Home1, N_DeletePage, N_AddPage, N_ShowProperty, N1})
     item->setVisible(page);
   TMetaBook *book = CurrentBook();

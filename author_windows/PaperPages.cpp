@@ -13,7 +13,7 @@ namespace lumora {
 
 namespace {
 
-TPropInfo Field(const char16_t *aCap, int32_t x, int32_t y, TKindNo aKind) {
+TPropInfo PaperField(const char16_t *aCap, int32_t x, int32_t y, TKindNo aKind) {
   TPropInfo info;
   info.Cap = QString::fromUtf16(aCap);
   info.Pos = {x, y};
@@ -31,9 +31,9 @@ void Refuse(const QString &aText) {
 // One table per panel, shared by every blocks object: a multiple selection
 // matches its panels by them.
 struct TBlockTables {
-  std::vector<TPropInfo> Layers{Field(u"1～10 個", 50, 12, InNumLeft)};
-  std::vector<TPropInfo> Across{Field(u"1～10 個", 50, 12, InNumLeft)};
-  std::vector<TPropInfo> Depth{Field(u"1～10 個", 50, 12, InNumLeft)};
+  std::vector<TPropInfo> Layers{PaperField(u"1～10 個", 50, 12, InNumLeft)};
+  std::vector<TPropInfo> Across{PaperField(u"1～10 個", 50, 12, InNumLeft)};
+  std::vector<TPropInfo> Depth{PaperField(u"1～10 個", 50, 12, InNumLeft)};
 };
 
 TBlockTables &BlockTables() {
@@ -91,23 +91,24 @@ private:
 
 // ---- Grid paper and geoboard ----
 
-std::vector<TPropInfo> CountTable() {
+std::vector<TPropInfo> GridCountTable() {
   const auto number = [](int32_t y) {
-    TPropInfo info = Field(u" 1～100", 23, y, InNumRight);
+    TPropInfo info = PaperField(u" 1～100", 23, y, InNumRight);
     info.Val1 = 100;
     info.Val2 = 1;
     return info;
   };
-  return {Field(u"横", 18, 5, InTextOut), number(5), Field(u"縦", 18, 32, InTextOut), number(32)};
+  return {PaperField(u"横", 18, 5, InTextOut), number(5), PaperField(u"縦", 18, 32, InTextOut),
+          number(32)};
 }
 
 std::vector<TPropInfo> &CellTable() {
-  static std::vector<TPropInfo> table = CountTable();
+  static std::vector<TPropInfo> table = GridCountTable();
   return table;
 }
 
 std::vector<TPropInfo> &PinTable() {
-  static std::vector<TPropInfo> table = CountTable();
+  static std::vector<TPropInfo> table = GridCountTable();
   return table;
 }
 
@@ -152,7 +153,7 @@ std::vector<TPropInfo> &LineTable() {
     std::vector<TPropInfo> t;
     const char16_t *caps[6] = {u"外枠", u"10cm", u" 5cm", u" 1cm", u" 5mm", u" 1mm"};
     for (int i = 0; i < 6; ++i) {
-      TPropInfo info = Field(caps[i], 5, 5 + 18 * i, InBoolRight);
+      TPropInfo info = PaperField(caps[i], 5, 5 + 18 * i, InBoolRight);
       info.Typ = ItExeType;
       t.push_back(info);
     }

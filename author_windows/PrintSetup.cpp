@@ -40,7 +40,7 @@ namespace {
 TPrintSetupForm *gCurrentForm = nullptr;
 
 // The screen's pixels per inch (tests pin 96).
-double ScreenPixelsPerInch() {
+double ScreenPpi() {
   return TBookPrint::ScreenPixelsPerInch();
 }
 
@@ -53,10 +53,6 @@ int WinWidth() {
 }
 int WinHeight() {
   return CurrentWinHeight();
-}
-
-bool Presenting() {
-  return TSysContext::Started() && SysInfo().SysMode() == smExec;
 }
 
 } // namespace
@@ -73,19 +69,19 @@ void TConcreteMediator::Construct(TPrintSetupForm *aForm, TPrtInf *aPrtinf) {
   FPreviewForm = aForm;
   FPrtinf = aPrtinf;
   const QPointF offset = aForm->PrinterOffsetMM();
-  FPrinterInfo.ResetInfo(offset.x(), offset.y(), WinWidth(), WinHeight(), ScreenPixelsPerInch());
+  FPrinterInfo.ResetInfo(offset.x(), offset.y(), WinWidth(), WinHeight(), ScreenPpi());
   const QSize client = aForm->BaseForm()->size() - QSize(16, 16);
-  F印刷仕様.SetPreview(ScreenPixelsPerInch() / kMMPerInch, client);
+  F印刷仕様.SetPreview(ScreenPpi() / kMMPerInch, client);
   // The layout object keeps its own settings: they are taken up again
   // unless presenting, which always starts from the defaults.
-  if (!Presenting() && aPrtinf->PageSetDone() && aPrtinf->Spec()) {
+  if (!SystemInExec() && aPrtinf->PageSetDone() && aPrtinf->Spec()) {
     F印刷仕様.FromRecord(*aPrtinf->Spec());
     F印刷仕様.Setレイアウト(FPrinterInfo);
   } else {
     F印刷仕様.SetDefault(FPrinterInfo);
   }
   F印刷仕様.FitPreview();
-  if (Presenting()) {
+  if (SystemInExec()) {
     // The range is the page shown.
     TMetaBook *book = CurrentBook();
     const int page = book ? std::max(1, book->Page()) : 1;
@@ -179,7 +175,7 @@ void TConcreteMediator::UpdatePrinter() {
   if (!FPreviewForm) return;
   // The new printer's own unprintable strips bound the margins.
   const QPointF offset = FPreviewForm->PrinterOffsetMM();
-  FPrinterInfo.ResetInfo(offset.x(), offset.y(), WinWidth(), WinHeight(), ScreenPixelsPerInch());
+  FPrinterInfo.ResetInfo(offset.x(), offset.y(), WinWidth(), WinHeight(), ScreenPpi());
   F印刷仕様.SetDefault余白(FPrinterInfo);
   ShowMargins();
   SendPageSetup();
@@ -225,7 +221,7 @@ void TConcreteMediator::PolygonToSpec() {
 }
 
 double TConcreteMediator::印刷倍率() const {
-  return F印刷仕様.印刷Zoom(ScreenPixelsPerInch(), WinWidth(), WinHeight());
+  return F印刷仕様.印刷Zoom(ScreenPpi(), WinWidth(), WinHeight());
 }
 
 void TConcreteMediator::ShowPaper() {
@@ -797,7 +793,8 @@ void TPrintSetupForm::closeEvent(QCloseEvent *aEvent) {
   if (FOwner) {
     FOwner->show();
     // The palette comes back with the author window.
-    if (IPaletteWindow *palette = PaletteWindowIfMade(); palette && !Presenting()) palette->Show();
+    if (IPaletteWindow *palette = PaletteWindowIfMade(); palette && !SystemInExec())
+      palette->Show();
   }
   aEvent->accept();
 }
@@ -837,7 +834,7 @@ void TPrintSetupForm::SetupPrinter(QPrinter &aPrinter) const {
   const TPaperKind &paper = PaperKind(PrintMediator().GetPrintSpecValues().用紙);
   if (name == PdfPrinterName()) {
     aPrinter.setOutputFormat(QPrinter::PdfFormat);
-    aPrinter.setResolution(int(ScreenPixelsPerInch()));
+    aPrinter.setResolution(int(ScreenPpi()));
     SetPaper(aPrinter, paper);
     aPrinter.setPageMargins(QMarginsF(kPdfOffset, kPdfOffset, kPdfOffset, kPdfOffset),
                             QPageLayout::Millimeter);

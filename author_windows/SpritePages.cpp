@@ -10,8 +10,8 @@ namespace lumora {
 namespace {
 
 // One field of the sprite's tables.
-TPropInfo Field(const char16_t *aCap, int32_t x, int32_t y, TKindNo aKind, int32_t aGid = 0,
-                int32_t aLo = 0, int32_t aHi = 0) {
+TPropInfo SpriteField(const char16_t *aCap, int32_t x, int32_t y, TKindNo aKind, int32_t aGid = 0,
+                      int32_t aLo = 0, int32_t aHi = 0) {
   TPropInfo info;
   info.Cap = QString::fromUtf16(aCap);
   info.Pos = {x, y};
@@ -30,32 +30,32 @@ constexpr int32_t kPointGroup = 7;
 // of sprites matches its panels by them.
 struct TSpriteTables {
   std::vector<TPropInfo> Line{
-      Field(u"トレース", 0, 5, InBoolRight),
-      Field(u"", 1, 33, InColorBar),
-      Field(u"太さ", 45, 50, InNumAbove, 0, 0, 99),
+      SpriteField(u"トレース", 0, 5, InBoolRight),
+      SpriteField(u"", 1, 33, InColorBar),
+      SpriteField(u"太さ", 45, 50, InNumAbove, 0, 0, 99),
   };
   std::vector<TPropInfo> Point{
-      Field(u"中心", 0, 5, InBoolRight, kPointGroup),
-      Field(u"グラブ", 0, 27, InBoolRight, kPointGroup),
-      Field(u"NO.", 90, 27, InNumLeft, 0, -2999, 2999),
+      SpriteField(u"中心", 0, 5, InBoolRight, kPointGroup),
+      SpriteField(u"グラブ", 0, 27, InBoolRight, kPointGroup),
+      SpriteField(u"NO.", 90, 27, InNumLeft, 0, -2999, 2999),
   };
   std::vector<TPropInfo> Motion{
-      Field(u"反発弾性率R", 20, 18, InFloatAbove, 0, -9999, 9999),
-      Field(u"R < 0 : 通過", 0, 42, InTextOutL),
-      Field(u"R = 0 : 停止", 0, 57, InTextOutL),
-      Field(u"R > 0 : 戻って停止", 0, 72, InTextOutL),
+      SpriteField(u"反発弾性率R", 20, 18, InFloatAbove, 0, -9999, 9999),
+      SpriteField(u"R < 0 : 通過", 0, 42, InTextOutL),
+      SpriteField(u"R = 0 : 停止", 0, 57, InTextOutL),
+      SpriteField(u"R > 0 : 戻って停止", 0, 72, InTextOutL),
   };
   std::vector<TPropInfo> Space{
-      Field(u"左上", 0, 1, InTextOutL),
-      Field(u"X", 14, 21, InNumLeft, 0, -2999, 2999),
-      Field(u"Y", 72, 21, InNumLeft, 0, -2999, 2999),
-      Field(u"右下", 0, 45, InTextOutL),
-      Field(u"X", 14, 66, InNumLeft, 0, -2999, 2999),
-      Field(u"Y", 72, 66, InNumLeft, 0, -2999, 2999),
+      SpriteField(u"左上", 0, 1, InTextOutL),
+      SpriteField(u"X", 14, 21, InNumLeft, 0, -2999, 2999),
+      SpriteField(u"Y", 72, 21, InNumLeft, 0, -2999, 2999),
+      SpriteField(u"右下", 0, 45, InTextOutL),
+      SpriteField(u"X", 14, 66, InNumLeft, 0, -2999, 2999),
+      SpriteField(u"Y", 72, 66, InNumLeft, 0, -2999, 2999),
   };
 };
 
-TSpriteTables &Tables() {
+TSpriteTables &SpriteTables() {
   static TSpriteTables tables;
   return tables;
 }
@@ -70,7 +70,7 @@ public:
 
   void AddCustomPanels(TQVPropIF &aPropIF, std::span<QObject *const> aPages) override {
     if (aPages.size() < 4) return;
-    TSpriteTables &t = Tables();
+    TSpriteTables &t = SpriteTables();
     aPropIF.SetPageCaption(aPages[2], QStringLiteral("トレース"));
     aPropIF.SetPageCaption(aPages[3], QStringLiteral("衝突"));
     aPropIF.SetPageCaption(aPages[1], QStringLiteral("可動域"));

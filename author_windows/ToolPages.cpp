@@ -16,7 +16,7 @@ namespace lumora {
 
 namespace {
 
-TPropInfo Field(const char16_t *aCap, int32_t x, int32_t y, TKindNo aKind, int32_t aGid = 0) {
+TPropInfo ToolField(const char16_t *aCap, int32_t x, int32_t y, TKindNo aKind, int32_t aGid = 0) {
   TPropInfo info;
   info.Cap = QString::fromUtf16(aCap);
   info.Pos = {x, y};
@@ -33,15 +33,15 @@ constexpr int32_t kSpeedBound = 43200;
 // clocks matches its panels by them.
 struct TClockTables {
   std::vector<TPropInfo> Hands{
-      Field(u"長針を表示", 1, 5, InBoolRight, 9),
-      Field(u"短針を表示", 1, 23, InBoolRight, 10),
-      Field(u"秒針を表示", 1, 41, InBoolRight, 11),
+      ToolField(u"長針を表示", 1, 5, InBoolRight, 9),
+      ToolField(u"短針を表示", 1, 23, InBoolRight, 10),
+      ToolField(u"秒針を表示", 1, 41, InBoolRight, 11),
   };
   std::vector<TPropInfo> Run{
-      Field(u"-実時間動作-", 32, 5, InTextOut),
-      Field(u"有効", 0, 23, InBoolRight),
-      Field(u"倍速(最大500)", 0, 41, InNumRightPos),
-      Field(u"(精度は値に反比例)", 104, 63, InTextOut),
+      ToolField(u"-実時間動作-", 32, 5, InTextOut),
+      ToolField(u"有効", 0, 23, InBoolRight),
+      ToolField(u"倍速(最大500)", 0, 41, InNumRightPos),
+      ToolField(u"(精度は値に反比例)", 104, 63, InTextOut),
   };
 };
 
@@ -99,7 +99,7 @@ private:
 // The needle box, shared by every scale.
 std::vector<TPropInfo> &NeedleTable() {
   static std::vector<TPropInfo> table{[] {
-    TPropInfo info = Field(u"有　無", 1, 5, InBoolRight, 10);
+    TPropInfo info = ToolField(u"有　無", 1, 5, InBoolRight, 10);
     info.Typ = ItExeType;
     return info;
   }()};
@@ -130,8 +130,8 @@ private:
 
 // The tick boxes of the charts, one exclusive group.
 std::vector<TPropInfo> &TickTable() {
-  static std::vector<TPropInfo> table{Field(u"表示", 0, 5, InBoolRight, 9),
-                                      Field(u"非表示", 0, 23, InBoolRight, 9)};
+  static std::vector<TPropInfo> table{ToolField(u"表示", 0, 5, InBoolRight, 9),
+                                      ToolField(u"非表示", 0, 23, InBoolRight, 9)};
   return table;
 }
 
@@ -166,7 +166,7 @@ private:
 // kind's, wider than 1 to 50, so that the release sees a value out of range
 // and says so.
 std::vector<TPropInfo> &DivisionTable() {
-  static std::vector<TPropInfo> table{Field(u"1～50 等分", 40, 23, InNumAbove)};
+  static std::vector<TPropInfo> table{ToolField(u"1～50 等分", 40, 23, InNumAbove)};
   return table;
 }
 
@@ -203,7 +203,7 @@ private:
 // The movie's file: one file-name field (an edit with a browse button).
 std::vector<TPropInfo> &MovieFileTable() {
   static std::vector<TPropInfo> table{[] {
-    TPropInfo info = Field(u"", 5, 5, InFileName);
+    TPropInfo info = ToolField(u"", 5, 5, InFileName);
     info.Typ = ItText;
     return info;
   }()};

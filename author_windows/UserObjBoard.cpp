@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QMenuBar>
 
+#include "author_windows/AuthorWindowsContext.h"
 #include "author_windows/PaletteWindow.h"
 #include "core/book/BookMessages.h"
 #include "core/model/ClassRegistry.h"
@@ -22,7 +23,6 @@
 #include "core/system/SysInfo.h"
 #include "media/userparts/UserObj.h"
 #include "platform/system/Exception.h"
-#include "platform/ui/MessageBox.h"
 #include "shell/commands/CommandModule.h"
 #include "shell/commands/UserAction.h"
 #include "shell/controls/Action.h"
@@ -71,10 +71,6 @@ QWidget *AuthorWindow() {
   if (!TSysContext::Started()) return nullptr;
   auto *creator = dynamic_cast<TAuthorCreator *>(SysInfo().AuthorCreator);
   return creator ? creator->Form() : nullptr;
-}
-
-void Say(const QString &aText) {
-  MessageBox().Show(aText, ProgramTitle(), TMsgButtons::mbOK);
 }
 
 } // namespace
@@ -572,7 +568,7 @@ bool TUserObjForm::LoadFromFile(const QString &aFileName, QStringList &aHeader) 
     if (trial->ReadResult == TBookRead::brCannotOpen) return false;
     if (!read || trial->ReadResult != TBookRead::brComplete || trial->Lost.Any() ||
         trial->Count() == 0) {
-      Say(msg::CannotOpen(aFileName));
+      SayToUser(msg::CannotOpen(aFileName));
       return false;
     }
   }
@@ -584,7 +580,7 @@ bool TUserObjForm::LoadFromFile(const QString &aFileName, QStringList &aHeader) 
   try {
     read = FUserObj->LoadFromFile(aFileName, header);
   } catch (const std::exception &) {
-    Say(msg::CannotOpen(aFileName));
+    SayToUser(msg::CannotOpen(aFileName));
   }
   FUserObj->ReMake();
   aHeader = FUserObj->Description();
@@ -598,7 +594,7 @@ bool TUserObjForm::LoadEmfFile(const QString &aFileName, QStringList &aHeader) {
   if (!FUserObj) return false;
   QFile file(aFileName);
   if (!file.open(QIODevice::ReadOnly)) {
-    Say(msg::CannotOpen(aFileName));
+    SayToUser(msg::CannotOpen(aFileName));
     return false;
   }
   const QByteArray bytes = file.readAll();
@@ -790,7 +786,7 @@ void InstallUserObjBoard() {
         QObject::connect(app, &QCoreApplication::aboutToQuit, board, &QWidget::close);
       board->show();
     } catch (const std::exception &) {
-      Say(QStringLiteral("ユーザーオリジナルを開けません。"));
+      SayToUser(QStringLiteral("ユーザーオリジナルを開けません。"));
       return false;
     }
     return true;

@@ -64,7 +64,7 @@ struct TMemo {
     Control = new TBaseIO(&Form, *Drawer, *Caret);
     // The control covers the text's area, as in a text box being edited.
     Control->setGeometry(0, 0, kWidth, kHeight);
-    Undo = std::make_unique<TAbUndo>(Control, *Store, *Caret, INT_MAX);
+    Undo = std::make_unique<textundo::TAbUndo>(Control, *Store, *Caret, INT_MAX);
     Control->SetUndoIF(Undo.get());
     Caret->SetCaretIO(Control);
     Store->SetCaret(Caret.get());
@@ -96,7 +96,7 @@ struct TMemo {
   std::unique_ptr<TAbCaret> Caret;
   TEditorForm Form;
   TBaseIO *Control;
-  std::unique_ptr<TAbUndo> Undo;
+  std::unique_ptr<textundo::TAbUndo> Undo;
   TMetaStream Original;
 };
 

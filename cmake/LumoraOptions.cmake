@@ -7,6 +7,17 @@ endif()
 
 add_compile_options(-Wall -Wextra)
 
+# Each target's sources are compiled a batch at a time, as one translation
+# unit: the Qt, GoogleTest and library headers and the templates they
+# instantiate are compiled once a batch rather than once a file, which makes
+# a clean build several times cheaper. So no two sources of one target may
+# define the same file-local name.
+option(LUMORA_UNITY "Compile each target's sources in batches (unity build)" ON)
+if(LUMORA_UNITY)
+  set(CMAKE_UNITY_BUILD ON)
+  set(CMAKE_UNITY_BUILD_BATCH_SIZE 8)
+endif()
+
 # lld links the many test, benchmark and fuzz programs about three times
 # faster than the default linker.
 find_program(LUMORA_LLD ld.lld)

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <numbers>
 
 #include "core/drawable/DrawExe.h"
+#include "core/geometry/Geometry.h"
 #include "core/model/ClassRegistry.h"
 #include "core/model/GrabInfo.h"
 #include "core/stream/MetaStream.h"
@@ -19,7 +19,6 @@ namespace lumora {
 
 namespace {
 
-constexpr double kPi = std::numbers::pi;
 constexpr int kGrabs = 4;
 // At most this many hit-test samples: a figure read from a book may be as
 // large as the page coordinates allow.

@@ -29,15 +29,6 @@ constexpr double kMinDiagonal = 10;
 // Most sample steps of the closed curve's crossing test.
 constexpr double kMaxCheckSteps = 512;
 
-bool IsValueCommand(const QString &aCommand) {
-  return aCommand == QStringView(TDrawObj::kValueCommand);
-}
-
-bool Usable(TRealPoint p) {
-  return std::isfinite(p.rx) && std::isfinite(p.ry) && std::fabs(p.rx) <= kMaxCoordinate &&
-         std::fabs(p.ry) <= kMaxCoordinate;
-}
-
 // The first aFirst point, then aSamples from sample 1 on, rounded to pixels.
 std::vector<TPoint> ThroughSamples(TRealPoint aFirst, const std::vector<TRealPoint> &aSamples) {
   std::vector<TPoint> points;
@@ -46,21 +37,6 @@ std::vector<TPoint> ThroughSamples(TRealPoint aFirst, const std::vector<TRealPoi
   for (size_t i = 1; i < aSamples.size(); ++i)
     points.push_back(RealPointToPoint(aSamples[i]));
   return points;
-}
-
-std::vector<TPoint> Rounded(const std::vector<TRealPoint> &aPoints) {
-  std::vector<TPoint> points;
-  points.reserve(aPoints.size());
-  for (const TRealPoint &p : aPoints)
-    points.push_back(RealPointToPoint(p));
-  return points;
-}
-
-double PolylineLength(std::span<const TRealPoint> aPoints) {
-  double length = 0;
-  for (size_t i = 1; i < aPoints.size(); ++i)
-    length += RealDistance(aPoints[i - 1], aPoints[i]);
-  return length;
 }
 
 // Whether aPoint lies within kHitMargin of the bounds of aPolygon.
@@ -83,7 +59,7 @@ bool NearSample(const std::vector<TRealPoint> &aSamples, TPoint aPoint, double a
 bool ScaledFits(std::span<const TRealPoint> aPolygon, double aRate, TRealPoint aOrg) {
   if (!std::isfinite(aRate)) return false;
   return std::all_of(aPolygon.begin(), aPolygon.end(), [&](TRealPoint p) {
-    return Usable({aOrg.rx + aRate * (p.rx - aOrg.rx), aOrg.ry + aRate * (p.ry - aOrg.ry)});
+    return InPageRange({aOrg.rx + aRate * (p.rx - aOrg.rx), aOrg.ry + aRate * (p.ry - aOrg.ry)});
   });
 }
 
@@ -148,7 +124,7 @@ std::vector<TRealPoint> TClosedCurve::MakeSplPoints(std::span<const TRealPoint> 
 TRect TClosedCurve::TakeBoundRect(std::span<const TRealPoint> aPolygon) {
   const std::vector<TRealPoint> samples = MakeSplPoints(aPolygon, kDrawStep);
   if (samples.empty()) return TRect();
-  const TRect r = PointsBounds(Rounded(samples));
+  const TRect r = PointsBounds(RoundedPoints(samples));
   const int grow = Round(Param.Width * SystemZoom());
   return InflateRect(r, grow, 1);
 }
@@ -172,7 +148,7 @@ void TClosedCurve::DrawDragImage(TCanvas &aCanvas, const TGrabRect &aRect) {
 void TClosedCurve::DrawObj(TCanvas &aCanvas, std::span<const TRealPoint> aPolygon) {
   const std::vector<TRealPoint> samples = MakeSplPoints(aPolygon, kDrawStep);
   if (samples.size() < 2) return;
-  std::vector<TPoint> points = Rounded(samples);
+  std::vector<TPoint> points = RoundedPoints(samples);
   // One point more, so that the outline overlaps its start.
   points.push_back(points[1]);
   PrepareCanvas(aCanvas);
@@ -242,7 +218,7 @@ bool TClosedCurve::CheckForm(int pNo, std::span<const TRealPoint> pRect, TPoint 
   if (pNo < 0 || size_t(pNo) >= pRect.size()) return false;
   std::vector<TRealPoint> moved(pRect.begin(), pRect.end());
   moved[size_t(pNo)] = AddRealPoint(moved[size_t(pNo)], PointToRealPoint(pOffset));
-  if (!Usable(moved[size_t(pNo)])) return false;
+  if (!InPageRange(moved[size_t(pNo)])) return false;
   // The crossing test compares every pair of sample steps: a curve far
   // beyond any page is checked in longer steps.
   double perimeter = 0;
@@ -343,7 +319,7 @@ void TCurve::DrawObj(TCanvas &aCanvas, std::span<const TRealPoint> aPolygon) {
   const std::vector<TRealPoint> samples = TSpline(aPolygon, kDrawStep).Samples();
   if (samples.size() < 2) return;
   PrepareCanvas(aCanvas);
-  aCanvas.Polyline(Rounded(samples));
+  aCanvas.Polyline(RoundedPoints(samples));
 }
 
 double TCurve::CurveLength() const {
@@ -401,7 +377,7 @@ bool TCurve::CheckForm(int pNo, std::span<const TRealPoint> pRect, TPoint &pOffs
   if (pNo < 0 || size_t(pNo) >= pRect.size()) return false;
   std::vector<TRealPoint> moved(pRect.begin(), pRect.end());
   moved[size_t(pNo)] = AddRealPoint(moved[size_t(pNo)], PointToRealPoint(pOffset));
-  if (!Usable(moved[size_t(pNo)])) return false;
+  if (!InPageRange(moved[size_t(pNo)])) return false;
   const TRect b = RealPointsBounds(moved);
   return std::hypot(double(b.Right - b.Left), double(b.Bottom - b.Top)) > kMinDiagonal;
 }
@@ -435,7 +411,7 @@ void TCurveMake::SetBounds() {
   TPolyObjMake::SetBounds();
   const std::vector<TRealPoint> samples = TSpline(FSelf->Polygon(), TCurve::kDrawStep).Samples();
   if (samples.empty()) return;
-  const TRect curve = PointsBounds(Rounded(samples));
+  const TRect curve = PointsBounds(RoundedPoints(samples));
   const int grow = Round(FSelf->Param.Width / 2.0);
   FSelf->SetBoundsRect(UnionRect(FSelf->BoundsRect(), InflateRect(curve, grow, 1)));
 }

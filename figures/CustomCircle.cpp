@@ -8,6 +8,7 @@
 #include "core/drawable/DrawExe.h"
 #include "core/support/RectOps.h"
 #include "core/system/Utilities.h"
+#include "figures/FigureClasses.h"
 #include "platform/graphics/Canvas.h"
 
 namespace lumora {
@@ -26,10 +27,6 @@ int BoundsSteps(double aB) {
 // A line through aAt in the direction of aFrom -> aTo.
 TRealLine ParallelThrough(TRealPoint aAt, TRealPoint aFrom, TRealPoint aTo) {
   return RealLine(aAt, AddRealPoint(aAt, SubRealPoint(aTo, aFrom)));
-}
-
-bool OnPage(TRealPoint p) {
-  return std::abs(p.rx) <= kMaxCoordinate && std::abs(p.ry) <= kMaxCoordinate;
 }
 
 } // namespace
@@ -270,7 +267,7 @@ bool TCustomCircle::AxisDragFits(int pNo, TPoint pOffset, std::span<const TRealP
   const double lengths = std::hypot(a.rx, a.ry) * std::hypot(b.rx, b.ry);
   if (!(std::abs(a.rx * b.ry - a.ry * b.rx) > 1e-9 * lengths)) return false;
   const TGrabRect reshaped = AxisDrag(pNo, pOffset, P, aKeepOther);
-  return std::all_of(reshaped.begin(), reshaped.begin() + kAxisPoints, OnPage);
+  return std::all_of(reshaped.begin(), reshaped.begin() + kAxisPoints, InPageRange);
 }
 
 bool TCustomCircle::TrueAreaValue(QVariantList &aArg, double aArea) {
@@ -294,7 +291,7 @@ bool TCustomCircle::TrueAreaData(const QVariantList &aArg, double aArea) {
   // Scaled beyond the page coordinates (a sliver asked for a large area) the
   // figure could no longer be drawn or stored.
   for (const TRealPoint &p : FPolygon)
-    if (!OnPage(
+    if (!InPageRange(
             {FBCenter.rx + rate * (p.rx - FBCenter.rx), FBCenter.ry + rate * (p.ry - FBCenter.ry)}))
       return false;
   Scaling(rate, FBCenter);

@@ -10,28 +10,26 @@
 
 namespace lumora {
 
-namespace {
-
-// The infinite line through grab points a and b, directed from a to b.
-TRealLine Side(std::span<const TRealPoint> aP, int a, int b) {
+TRealLine TriangleSide(std::span<const TRealPoint> aP, int a, int b) {
   return RealLine(aP[size_t(a)], aP[size_t(b)]);
 }
 
-// aLine moved in parallel through aM.
 TRealLine ShiftedThrough(const TRealLine &aLine, TRealPoint aM) {
   return ParallelRealLine(aLine, DistanceToRealLine(aLine, aM));
 }
+
+namespace {
 
 // The edge line of edge grab aNo (3: 0-2, 4: 0-1, 5: 1-2) and the vertex
 // opposite it.
 TRealLine EdgeOf(int aNo, std::span<const TRealPoint> aP) {
   switch (aNo) {
   case 3:
-    return Side(aP, 0, 2);
+    return TriangleSide(aP, 0, 2);
   case 4:
-    return Side(aP, 0, 1);
+    return TriangleSide(aP, 0, 1);
   default:
-    return Side(aP, 1, 2);
+    return TriangleSide(aP, 1, 2);
   }
 }
 int OppositeVertex(int aNo) {
@@ -202,21 +200,21 @@ TGrabRect TCustomTriangl::FreeTriangleMove(int aNo, const TGrabRect &aP, TRealPo
     r[size_t(aNo)] = aM;
     break;
   case 3: {
-    const TRealLine s = ShiftedThrough(Side(aP, 0, 2), aM);
-    r[0] = RealLineCrossPoint(s, Side(aP, 0, 1));
-    r[2] = RealLineCrossPoint(s, Side(aP, 1, 2));
+    const TRealLine s = ShiftedThrough(TriangleSide(aP, 0, 2), aM);
+    r[0] = RealLineCrossPoint(s, TriangleSide(aP, 0, 1));
+    r[2] = RealLineCrossPoint(s, TriangleSide(aP, 1, 2));
     break;
   }
   case 4: {
-    const TRealLine s = ShiftedThrough(Side(aP, 0, 1), aM);
-    r[0] = RealLineCrossPoint(s, Side(aP, 0, 2));
-    r[1] = RealLineCrossPoint(s, Side(aP, 1, 2));
+    const TRealLine s = ShiftedThrough(TriangleSide(aP, 0, 1), aM);
+    r[0] = RealLineCrossPoint(s, TriangleSide(aP, 0, 2));
+    r[1] = RealLineCrossPoint(s, TriangleSide(aP, 1, 2));
     break;
   }
   case 5: {
-    const TRealLine s = ShiftedThrough(Side(aP, 1, 2), aM);
-    r[1] = RealLineCrossPoint(s, Side(aP, 0, 1));
-    r[2] = RealLineCrossPoint(s, Side(aP, 0, 2));
+    const TRealLine s = ShiftedThrough(TriangleSide(aP, 1, 2), aM);
+    r[1] = RealLineCrossPoint(s, TriangleSide(aP, 0, 1));
+    r[2] = RealLineCrossPoint(s, TriangleSide(aP, 0, 2));
     break;
   }
   default:

@@ -17,8 +17,14 @@
 
 #include "core/drawable/DrawObj.h"
 #include "core/drawable/MakeObj.h"
+#include "core/geometry/Geometry.h"
 
 namespace lumora {
+
+// The infinite line through grab points a and b of aP, directed from a to b.
+TRealLine TriangleSide(std::span<const TRealPoint> aP, int a, int b);
+// aLine moved in parallel through aM.
+TRealLine ShiftedThrough(const TRealLine &aLine, TRealPoint aM);
 
 class TCustomTriangl : public TDrawObj {
   LUMORA_ABSTRACT_OBJECT(TCustomTriangl, TDrawObj)

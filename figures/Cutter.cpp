@@ -79,7 +79,8 @@ std::vector<TRealPoint> OutlineOf(TCommonObj *aObj, IRepresent *aFigure) {
   return points;
 }
 
-bool Usable(TRealPoint aPoint) {
+// Whether aPoint is finite and not the sentinel of parallel lines.
+bool UsableCutPoint(TRealPoint aPoint) {
   return std::isfinite(aPoint.rx) && std::isfinite(aPoint.ry) && aPoint != kParallelSentinel;
 }
 
@@ -481,7 +482,7 @@ void TCutterObjEx::AdsorbGrab(TCommonObj *aTarget) {
   const std::vector<TRealPoint> before = FPolygon;
   const TRect start = GrabSquare(P(3), size);
   for (const TRealPoint &g : grabs) {
-    if (!Usable(g) || !start.Contains(RealPointToPoint(g))) continue;
+    if (!UsableCutPoint(g) || !start.Contains(RealPointToPoint(g))) continue;
     const TRealPoint d = SubRealPoint(g, P(3));
     if (d != TRealPoint{0, 0})
       for (size_t i = 0; i < 4; ++i)
@@ -490,7 +491,7 @@ void TCutterObjEx::AdsorbGrab(TCommonObj *aTarget) {
   }
   const TRect tip = GrabSquare(P(4), size);
   for (const TRealPoint &g : grabs) {
-    if (!Usable(g) || !tip.Contains(RealPointToPoint(g))) continue;
+    if (!UsableCutPoint(g) || !tip.Contains(RealPointToPoint(g))) continue;
     FPolygon[4] = g;
     break;
   }
@@ -564,7 +565,7 @@ bool TCutterObjEx::TCutter::交差判定(TCommonObj *aTarget) {
   const int n = int(outline.size());
   if (n == 0) return false;
   for (const TRealPoint &p : outline)
-    if (!Usable(p)) return false;
+    if (!UsableCutPoint(p)) return false;
   std::vector<TRealPoint> ring = outline;
   ring.push_back(outline.front());
   // Crossings closer than this are one (a curve's outline is dense).
@@ -609,7 +610,7 @@ bool TCutterObjEx::TCutter::交差判定(TCommonObj *aTarget) {
       take(ring[size_t(vertex)], true, vertex);
     } else if (RealLinesIntersect(RealLine(from, to), F切断線)) {
       const TRealPoint cross = RealLineCrossPoint(RealLine(from, to), F切断線);
-      if (!Usable(cross)) continue;
+      if (!UsableCutPoint(cross)) continue;
       take(cross, false, i + 1);
     }
   }

@@ -31,10 +31,6 @@ namespace {
 constexpr std::array<TRealPoint, TCustomEllipArc::kPoints> kDimensionShape{
     {{-60, 0}, {0, -48}, {60, 0}, {-58, -10}, {58, -10}}};
 
-TSysMode CurrentMode() {
-  return TSysContext::Started() ? SysInfo().SysMode() : TMakeInfo2::Get().SysMode;
-}
-
 // Qt's widest widget.
 constexpr int64_t kMaxLabelWidth = 16777215;
 
@@ -124,7 +120,7 @@ TObjParam TDimensionLine::DefaultParam() {
 
 TDimensionLine::TDimensionLine(const TObjParam &pParam)
     : TCustomEllipArc(pParam, QString::fromUtf16(kKindName), kDimensionShape) {
-  FAuthorLabel = CurrentMode() == smAuthor;
+  FAuthorLabel = FigureSysMode() == smAuthor;
   FLabelRect = LabelRect(FPolygon);
   MakeLabelControl();
 }
@@ -286,8 +282,8 @@ void TDimensionLine::DrawObj(TCanvas &pCanvas, std::span<const TRealPoint> pPoly
   // label over the page shown. A figure made on the page shown (drawn
   // out, pasted, brought back by undo) shows its label without its page
   // opening again.
-  const bool shown = FAuthorLabel ? Param.ActType.Contains(atShow) && CurrentMode() == smAuthor
-                                  : Visible() && CurrentMode() != smAuthor;
+  const bool shown = FAuthorLabel ? Param.ActType.Contains(atShow) && FigureSysMode() == smAuthor
+                                  : Visible() && FigureSysMode() != smAuthor;
   ShowLabel(shown && OnShownPage());
   if (FEdit) FEdit->deselect();
 }

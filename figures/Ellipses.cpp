@@ -11,7 +11,7 @@ namespace lumora {
 
 namespace {
 
-constexpr int kGrabs = 4;
+constexpr int kEllipseGrabs = 4;
 constexpr std::array<TRealPoint, 4> kEllipseShape{{{0, -48}, {60, 0}, {0, 48}, {-60, 0}}};
 constexpr std::array<TRealPoint, 4> kCircleShape{{{0, -32}, {32, 0}, {0, 32}, {-32, 0}}};
 
@@ -25,8 +25,8 @@ TObjInfo EllipseInfo(int32_t aIndex, const char16_t *aKind, const QString &aHint
 
 // The axis points of a polygon; none when it is shorter.
 std::span<const TRealPoint> AxisPoints(const std::vector<TRealPoint> &aPolygon) {
-  if (aPolygon.size() < size_t(kGrabs)) return {};
-  return std::span<const TRealPoint>(aPolygon.data(), size_t(kGrabs));
+  if (aPolygon.size() < size_t(kEllipseGrabs)) return {};
+  return std::span<const TRealPoint>(aPolygon.data(), size_t(kEllipseGrabs));
 }
 
 } // namespace
@@ -38,7 +38,7 @@ TObjInfo TkCircle::GetObjInfo() {
 }
 
 TObjParam TkCircle::DefaultParam() {
-  return FigureParam(QString::fromUtf16(kKindName), kGrabs);
+  return FigureParam(QString::fromUtf16(kKindName), kEllipseGrabs);
 }
 
 TkCircle::TkCircle(const TObjParam &pParam) : TCustomCircle(pParam) {
@@ -82,8 +82,8 @@ TGrabRect TkCircle::FormatGrab(int pNo, TPoint pOffset, const TGrabRect &pDragRe
 }
 
 int TkCircle::MinGrabs() {
-  Param.Grabs = kGrabs;
-  return kGrabs;
+  Param.Grabs = kEllipseGrabs;
+  return kEllipseGrabs;
 }
 
 // ---- TkCircles ----
@@ -94,7 +94,7 @@ TObjInfo TkCircles::GetObjInfo() {
 }
 
 TObjParam TkCircles::DefaultParam() {
-  return FigureParam(QString::fromUtf16(kKindName), kGrabs);
+  return FigureParam(QString::fromUtf16(kKindName), kEllipseGrabs);
 }
 
 TkCircles::TkCircles(const TObjParam &pParam) : TCustomCircle(pParam) {
@@ -134,8 +134,8 @@ bool TkCircles::CheckForm(int pNo, std::span<const TRealPoint> pRect, TPoint &pO
 }
 
 int TkCircles::MinGrabs() {
-  Param.Grabs = kGrabs;
-  return kGrabs;
+  Param.Grabs = kEllipseGrabs;
+  return kEllipseGrabs;
 }
 
 void RegisterEllipseFamily(TObjClassList &aList) {

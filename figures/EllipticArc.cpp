@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <numbers>
 
+#include "core/geometry/Geometry.h"
 #include "core/model/ClassRegistry.h"
 #include "core/model/GrabInfo.h"
 #include "core/model/MakeInfo.h"
@@ -21,7 +21,6 @@ namespace lumora {
 
 namespace {
 
-constexpr double kPi = std::numbers::pi;
 constexpr size_t kFive = size_t(TCustomEllipArc::kPoints);
 // An axis end may not come nearer than this to the other one (along the
 // axis), nor P1 to the axis.
@@ -72,32 +71,9 @@ double PolylineDistance(std::span<const TRealPoint> aLine, TRealPoint aPoint) {
   return best;
 }
 
-double PolylineLength(std::span<const TRealPoint> aLine) {
-  double length = 0;
-  for (size_t i = 1; i < aLine.size(); ++i)
-    length += RealDistance(aLine[i - 1], aLine[i]);
-  return length;
-}
-
-std::vector<TPoint> Rounded(std::span<const TRealPoint> aLine) {
-  std::vector<TPoint> points;
-  points.reserve(aLine.size());
-  for (const TRealPoint &p : aLine)
-    points.push_back(RealPointToPoint(p));
-  return points;
-}
-
 void DrawPolyline(TCanvas &aCanvas, std::span<const TRealPoint> aLine) {
   if (aLine.size() < 2) return;
-  aCanvas.Polyline(Rounded(aLine));
-}
-
-bool OnPage(TRealPoint p) {
-  return std::abs(p.rx) <= kMaxCoordinate && std::abs(p.ry) <= kMaxCoordinate;
-}
-
-TSysMode CurrentMode() {
-  return TSysContext::Started() ? SysInfo().SysMode() : TMakeInfo2::Get().SysMode;
+  aCanvas.Polyline(RoundedPoints(aLine));
 }
 
 } // namespace
@@ -255,7 +231,7 @@ std::vector<TRealPoint> TEllipData::RestPart() const {
 }
 
 std::vector<TPoint> TEllipData::DrawnPoints() const {
-  return Rounded(DrawnPart());
+  return RoundedPoints(DrawnPart());
 }
 
 double TEllipData::ArcSize() const {
@@ -438,7 +414,7 @@ void TCustomEllipArc::DrawObj(TCanvas &pCanvas, std::span<const TRealPoint> pPol
   else
     other.ResetArc(pPolygon, Param);
   const TEllipData &geometry = own ? FEllipData : other;
-  if (CurrentMode() == smAuthor) {
+  if (FigureSysMode() == smAuthor) {
     // Where the ends may go: the rest of the ellipse, faint.
     pCanvas.Pen().SetStyle(psSolid);
     pCanvas.Pen().SetMode(pmCopy);
@@ -482,7 +458,7 @@ bool TCustomEllipArc::Data(const QString &aCommand, const QVariantList &aArg) {
   // Too small to draw or too large for the page: refused as it is.
   if (rate * std::min(FEllipData.Long(), FEllipData.Short()) < TEllipData::kMinRadius) return false;
   for (const TRealPoint &p : FPolygon)
-    if (!OnPage(
+    if (!InPageRange(
             {FBCenter.rx + rate * (p.rx - FBCenter.rx), FBCenter.ry + rate * (p.ry - FBCenter.ry)}))
       return false;
   if (FMaker) FMaker->Invalidate(false);

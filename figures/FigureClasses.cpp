@@ -1,5 +1,12 @@
 #include "figures/FigureClasses.h"
 
+#include <cmath>
+
+#include "core/drawable/DrawObj.h"
+#include "core/model/CommonObj.h"
+#include "core/model/MakeInfo.h"
+#include "core/system/SysContext.h"
+#include "core/system/SysInfo.h"
 #include "figures/Arcs.h"
 #include "figures/Curves.h"
 #include "figures/Cutter.h"
@@ -44,6 +51,34 @@ TObjParam FigureParam(const QString &aKind, int32_t aGrabs) {
   param.Transparency = 0;
   param.Coating = true;
   return param;
+}
+
+bool IsValueCommand(const QString &aCommand) {
+  return aCommand == QStringView(TDrawObj::kValueCommand);
+}
+
+bool InPageRange(TRealPoint p) {
+  return std::isfinite(p.rx) && std::isfinite(p.ry) && std::fabs(p.rx) <= kMaxCoordinate &&
+         std::fabs(p.ry) <= kMaxCoordinate;
+}
+
+std::vector<TPoint> RoundedPoints(std::span<const TRealPoint> aPoints) {
+  std::vector<TPoint> points;
+  points.reserve(aPoints.size());
+  for (const TRealPoint &p : aPoints)
+    points.push_back(RealPointToPoint(p));
+  return points;
+}
+
+double PolylineLength(std::span<const TRealPoint> aPoints) {
+  double length = 0;
+  for (size_t i = 1; i < aPoints.size(); ++i)
+    length += RealDistance(aPoints[i - 1], aPoints[i]);
+  return length;
+}
+
+TSysMode FigureSysMode() {
+  return TSysContext::Started() ? SysInfo().SysMode() : TMakeInfo2::Get().SysMode;
 }
 
 void RegisterFigures(TObjClassList &aList) {

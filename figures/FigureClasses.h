@@ -4,9 +4,13 @@
 // keeping its own shape rule. Registered by start-up beside the teaching
 // tools.
 #include <QString>
+#include <span>
+#include <vector>
 
+#include "core/geometry/Geometry.h"
 #include "core/model/ObjClass.h"
 #include "core/params/ObjParam.h"
+#include "core/params/ObjTypes.h"
 
 namespace lumora {
 
@@ -21,6 +25,20 @@ TObjInfo FigureInfo(int32_t aIndex, const QString &aKind, const QString &aCaptio
 // The record a new figure starts from: layer 10, priority 50, shown, a black
 // line 1 wide, coated white, aGrabs grips.
 TObjParam FigureParam(const QString &aKind, int32_t aGrabs);
+
+// ---- Helpers the figures' sources share ----
+
+// Whether aCommand is the figures' value command ("固有値").
+bool IsValueCommand(const QString &aCommand);
+// Whether p lies on the page's coordinate range (finite, within
+// kMaxCoordinate both ways).
+bool InPageRange(TRealPoint p);
+// aPoints rounded to pixels.
+std::vector<TPoint> RoundedPoints(std::span<const TRealPoint> aPoints);
+// The length of the open polyline through aPoints.
+double PolylineLength(std::span<const TRealPoint> aPoints);
+// The system mode once the system has started; before, the maker's.
+TSysMode FigureSysMode();
 
 // Registers every figure class.
 void RegisterFigures(TObjClassList &aList);

@@ -28,19 +28,9 @@ constexpr double kLeastEnds = 5;
 // A click this near the curve hits it.
 constexpr double kHitRange = 9;
 
-bool IsValueCommand(const QString &aCommand) {
-  return aCommand == QStringView(TDrawObj::kValueCommand);
-}
-
 // -1 for a negative value, else +1: a zero coordinate changes nothing.
 double SignOf(double v) {
   return v < 0 ? -1 : 1;
-}
-
-// Whether p lies on the page's coordinate range.
-bool Usable(TRealPoint p) {
-  return std::isfinite(p.rx) && std::isfinite(p.ry) && std::fabs(p.rx) <= kMaxCoordinate &&
-         std::fabs(p.ry) <= kMaxCoordinate;
 }
 
 // Two samples differ by at least a pixel in both directions.
@@ -231,7 +221,7 @@ TRect TBolaData::ArcBounds() const {
 bool TBolaData::Sound() const {
   // The vertex on an asymptote gives the asymptotes themselves, no branch.
   if (FBola.size() < 2 || !(FFocus.rx * FFocus.ry != 0)) return false;
-  if (!std::all_of(FBola.begin(), FBola.end(), Usable)) return false;
+  if (!std::all_of(FBola.begin(), FBola.end(), InPageRange)) return false;
   const double length = ArcSize();
   return length > 0 && std::isfinite(length);
 }
@@ -356,7 +346,7 @@ bool THyperbola::Data(const QString &aCommand, const QVariantList &aArg) {
   std::vector<TRealPoint> scaled = FPolygon;
   for (TRealPoint &p : scaled) {
     p = {FBCenter.rx + rate * (p.rx - FBCenter.rx), FBCenter.ry + rate * (p.ry - FBCenter.ry)};
-    if (!Usable(p)) return false;
+    if (!InPageRange(p)) return false;
   }
   if (!TBolaData(scaled, Param).Sound()) return false;
   if (FMaker) FMaker->Invalidate(false);

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 
+#include "core/geometry/Geometry.h"
 #include "core/model/ClassRegistry.h"
 #include "core/stream/MetaStream.h"
 #include "core/system/SysContext.h"
@@ -16,7 +16,6 @@ namespace lumora {
 
 namespace {
 
-constexpr double kPi = std::numbers::pi;
 // Hits and shape rules of the open figures are this many pixels wide.
 constexpr double kNear = 5;
 
@@ -36,24 +35,6 @@ TObjParam LineParam(const char16_t *aKind, int32_t aGrabs) {
   return param;
 }
 
-bool IsValueCommand(const QString &aCommand) {
-  return aCommand == QStringView(TDrawObj::kValueCommand);
-}
-
-std::vector<TPoint> Rounded(std::span<const TRealPoint> aPoints) {
-  std::vector<TPoint> points;
-  points.reserve(aPoints.size());
-  for (const TRealPoint &p : aPoints)
-    points.push_back(RealPointToPoint(p));
-  return points;
-}
-
-// Whether p lies on the page's coordinate range.
-bool Usable(TRealPoint p) {
-  return std::isfinite(p.rx) && std::isfinite(p.ry) && std::fabs(p.rx) <= kMaxCoordinate &&
-         std::fabs(p.ry) <= kMaxCoordinate;
-}
-
 // The point aDistance from aFrom towards aTo; aFrom when they coincide.
 TRealPoint Towards(TRealPoint aFrom, TRealPoint aTo, double aDistance) {
   const double d = RealDistance(aFrom, aTo);
@@ -63,18 +44,10 @@ TRealPoint Towards(TRealPoint aFrom, TRealPoint aTo, double aDistance) {
 }
 
 // A bearing brought into 0 .. 2pi.
-double Bearing(TRealPoint aFrom, TRealPoint aTo) {
+double LineBearing(TRealPoint aFrom, TRealPoint aTo) {
   double a = RealPointAngle(aFrom, aTo);
   a = std::fmod(a, 2 * kPi);
   return a < 0 ? a + 2 * kPi : a;
-}
-
-// The length of the open polyline through aPoints.
-double PolylineLength(std::span<const TRealPoint> aPoints) {
-  double length = 0;
-  for (size_t i = 1; i < aPoints.size(); ++i)
-    length += RealDistance(aPoints[i - 1], aPoints[i]);
-  return length;
 }
 
 void ThrowShort(const char *aWhat, size_t aPoints) {
@@ -132,7 +105,7 @@ int TCustomStraight::CreateAnchorGrab() {
 bool TCustomStraight::CheckForm(int pNo, std::span<const TRealPoint> pRect, TPoint &pOffset) {
   if (pNo < 0 || size_t(pNo) >= pRect.size() || pRect.size() < 2) return false;
   const TRealPoint m = AddRealPoint(pRect[size_t(pNo)], PointToRealPoint(pOffset));
-  if (!Usable(m)) return false;
+  if (!InPageRange(m)) return false;
   if (Param.Width >= 5) return true;
   const TRealPoint other = pRect[pNo == 0 ? 1 : 0];
   return RealDistance(m, other) >= kMinLength;
@@ -205,7 +178,7 @@ bool TStraight::Data(const QString &aCommand, const QVariantList &aArg) {
   // A line of no length has no direction to grow along.
   if (!(length > 0) || !std::isfinite(length)) return false;
   const TRealPoint end = Towards(FPolygon[0], FPolygon[1], target * GetPixelsPerMM());
-  if (!Usable(end)) return false;
+  if (!InPageRange(end)) return false;
   FPolygon[1] = end;
   if (FMaker) FMaker->Refresh();
   return true;
@@ -277,13 +250,13 @@ TMultiLine::TMultiLine(const TObjParam &aParam) : TPolyObj(aParam) {
 void TMultiLine::DrawDragImage(TCanvas &aCanvas, const TGrabRect &aRect) {
   if (aRect.size() < 2) return;
   aCanvas.Pen().SetWidth(2);
-  aCanvas.Polyline(Rounded(aRect));
+  aCanvas.Polyline(RoundedPoints(aRect));
 }
 
 void TMultiLine::DrawObj(TCanvas &aCanvas, std::span<const TRealPoint> aPolygon) {
   if (aPolygon.size() < 2) return;
   PrepareCanvas(aCanvas);
-  aCanvas.Polyline(Rounded(aPolygon));
+  aCanvas.Polyline(RoundedPoints(aPolygon));
 }
 
 bool TMultiLine::Data(const QString &aCommand, const QVariantList &aArg) {
@@ -297,7 +270,7 @@ bool TMultiLine::Data(const QString &aCommand, const QVariantList &aArg) {
   if (!(length > 0) || !std::isfinite(length)) return false;
   const double rate = target / length;
   for (const TRealPoint &p : FPolygon)
-    if (!Usable(
+    if (!InPageRange(
             {FBCenter.rx + rate * (p.rx - FBCenter.rx), FBCenter.ry + rate * (p.ry - FBCenter.ry)}))
       return false;
   Scaling(rate, FBCenter);
@@ -331,7 +304,7 @@ int TMultiLine::CreateAnchorGrab() {
 
 bool TMultiLine::PtInObj(TPoint pPoint) {
   if (FPolygon.size() < 2) return false;
-  const std::vector<TPoint> points = Rounded(FPolygon);
+  const std::vector<TPoint> points = RoundedPoints(FPolygon);
   const TRect b = PointsBounds(points);
   const int g = int(kNear);
   if (!TRect{b.Left - g, b.Top - g, b.Right + g, b.Bottom + g}.Contains(pPoint)) return false;
@@ -344,7 +317,7 @@ bool TMultiLine::CheckForm(int pNo, std::span<const TRealPoint> pRect, TPoint &p
   if (pNo < 0 || size_t(pNo) >= pRect.size()) return false;
   std::vector<TRealPoint> moved(pRect.begin(), pRect.end());
   moved[size_t(pNo)] = AddRealPoint(moved[size_t(pNo)], PointToRealPoint(pOffset));
-  if (!Usable(moved[size_t(pNo)])) return false;
+  if (!InPageRange(moved[size_t(pNo)])) return false;
   const TRect b = RealPointsBounds(moved);
   return std::hypot(double(b.Right - b.Left), double(b.Bottom - b.Top)) > kMinDiagonal;
 }
@@ -492,8 +465,8 @@ bool TkArrow::Data(const QString &aCommand, const QVariantList &aArg) {
   if (aArg.size() < 2 || FPolygon.size() < size_t(kGrabCount)) return false;
   const int32_t degrees = VarRecToInt(aArg[1]);
   const TRealPoint bend = FPolygon[2];
-  const double e = Bearing(bend, FPolygon[3]);
-  const double h = Bearing(bend, FPolygon[0]);
+  const double e = LineBearing(bend, FPolygon[3]);
+  const double h = LineBearing(bend, FPolygon[0]);
   double m = e - h - degrees * kPi / 180;
   m = std::fmod(m, 2 * kPi);
   if (m < 0) m += 2 * kPi;
@@ -541,7 +514,7 @@ bool TkArrow::PtInObj(TPoint pPoint) {
 bool TkArrow::CheckForm(int pNo, std::span<const TRealPoint> pRect, TPoint &pOffset) {
   if (pNo < 0 || pNo >= kGrabCount || pRect.size() < size_t(kGrabCount)) return false;
   const TRealPoint m = AddRealPoint(pRect[size_t(pNo)], PointToRealPoint(pOffset));
-  if (!Usable(m)) return false;
+  if (!InPageRange(m)) return false;
   const TRealPoint tip = pRect[0], bend = pRect[2];
   const double head = RealDistance(tip, pRect[1]);
   switch (pNo) {
@@ -632,7 +605,7 @@ int TkArrow::MinGrabs() {
 
 double TkArrow::GetObjAngle() {
   if (FPolygon.size() < size_t(kGrabCount)) return 0;
-  return Bearing(FPolygon[2], FPolygon[0]) / (2 * kPi) * 360;
+  return LineBearing(FPolygon[2], FPolygon[0]) / (2 * kPi) * 360;
 }
 
 // ---- TArrowMake ----

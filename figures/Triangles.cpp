@@ -1,8 +1,8 @@
 #include "figures/Triangles.h"
 
 #include <cmath>
-#include <numbers>
 
+#include "core/geometry/Geometry.h"
 #include "core/model/ClassRegistry.h"
 #include "figures/FigureClasses.h"
 
@@ -10,7 +10,6 @@ namespace lumora {
 
 namespace {
 
-constexpr double kPi = std::numbers::pi;
 // What "固有値" reports for a triangle of no area: its corner count.
 constexpr int64_t kCorners = 3;
 
@@ -27,14 +26,6 @@ TObjParam TriangleParam(const char16_t *aKind) {
 // The default six points of the free, right and equal-area triangles.
 const std::vector<TRealPoint> kFreeDefault{{12, -48}, {12, 48}, {-36, 48},
                                            {-12, 0},  {12, 0},  {12, 48}};
-
-TRealLine Side(std::span<const TRealPoint> aP, int a, int b) {
-  return RealLine(aP[size_t(a)], aP[size_t(b)]);
-}
-
-TRealLine ShiftedThrough(const TRealLine &aLine, TRealPoint aM) {
-  return ParallelRealLine(aLine, DistanceToRealLine(aLine, aM));
-}
 
 // The line through aPoint perpendicular to aLine.
 TRealLine PerpendicularThrough(const TRealLine &aLine, TRealPoint aPoint) {
@@ -79,15 +70,15 @@ void EquilateralVertexMove(int n, std::span<const TRealPoint> aP, TRealPoint aM,
   const TRealPoint foot = PerpendicularFoot(RealLine(q, g), aM);
   // The new centroid lies a third of the new height above the base, on
   // the side of the new vertex.
-  const TRealLine base = Side(aP, s, c);
+  const TRealLine base = TriangleSide(aP, s, c);
   const TRealLine third = ParallelRealLine(base, DistanceToRealLine(base, foot) / 3);
   aCentroid = RealLineCrossPoint(RealLine(aP[size_t(n)], q), third);
-  const TRealLine baseLine = Side(aP, c, s);
+  const TRealLine baseLine = TriangleSide(aP, c, s);
   aVertices[size_t(n)] = foot;
   aVertices[size_t(s)] =
-      RealLineCrossPoint(baseLine, PerpendicularThrough(Side(aP, n, c), aCentroid));
+      RealLineCrossPoint(baseLine, PerpendicularThrough(TriangleSide(aP, n, c), aCentroid));
   aVertices[size_t(c)] =
-      RealLineCrossPoint(baseLine, PerpendicularThrough(Side(aP, n, s), aCentroid));
+      RealLineCrossPoint(baseLine, PerpendicularThrough(TriangleSide(aP, n, s), aCentroid));
 }
 
 } // namespace
@@ -153,17 +144,17 @@ TGrabRect TkTriangle3::FormatGrab(int pNo, TPoint pOffset, const TGrabRect &pDra
   if (pNo >= 3) return FreeTriangleMove(pNo, P, m);
   TGrabRect r = P;
   if (pNo == 0) {
-    r[0] = PerpendicularFoot(Side(P, 0, 1), m);
+    r[0] = PerpendicularFoot(TriangleSide(P, 0, 1), m);
   } else if (pNo == 2) {
-    r[2] = PerpendicularFoot(Side(P, 2, 1), m);
+    r[2] = PerpendicularFoot(TriangleSide(P, 2, 1), m);
   } else {
     // Both legs move in parallel by the larger distance; the hypotenuse
     // line stays, so the triangle keeps its angles.
-    const double d =
-        std::max(DistanceToRealLine(Side(P, 1, 0), m), DistanceToRealLine(Side(P, 2, 1), m));
-    const TRealLine leg10 = ParallelRealLine(Side(P, 1, 0), d);
-    const TRealLine leg21 = ParallelRealLine(Side(P, 2, 1), d);
-    const TRealLine hypotenuse = Side(P, 2, 0);
+    const double d = std::max(DistanceToRealLine(TriangleSide(P, 1, 0), m),
+                              DistanceToRealLine(TriangleSide(P, 2, 1), m));
+    const TRealLine leg10 = ParallelRealLine(TriangleSide(P, 1, 0), d);
+    const TRealLine leg21 = ParallelRealLine(TriangleSide(P, 2, 1), d);
+    const TRealLine hypotenuse = TriangleSide(P, 2, 0);
     r[1] = RealLineCrossPoint(leg10, leg21);
     r[0] = RealLineCrossPoint(leg10, hypotenuse);
     r[2] = RealLineCrossPoint(hypotenuse, leg21);
@@ -222,18 +213,18 @@ TGrabRect TkTriangle4::FormatGrab(int pNo, TPoint pOffset, const TGrabRect &pDra
   const TRealPoint m = AddRealPoint(P[size_t(pNo)], PointToRealPoint(offset));
   if (pNo >= 3) return FreeTriangleMove(pNo, P, m);
   TGrabRect r = P;
-  const TRealLine hypotenuse = Side(P, 1, 0);
+  const TRealLine hypotenuse = TriangleSide(P, 1, 0);
   if (pNo == 0) {
-    r[0] = PerpendicularFoot(Side(P, 0, 2), m);
-    r[1] = RealLineCrossPoint(ShiftedThrough(hypotenuse, r[0]), Side(P, 1, 2));
+    r[0] = PerpendicularFoot(TriangleSide(P, 0, 2), m);
+    r[1] = RealLineCrossPoint(ShiftedThrough(hypotenuse, r[0]), TriangleSide(P, 1, 2));
   } else if (pNo == 1) {
-    r[1] = PerpendicularFoot(Side(P, 2, 1), m);
-    r[0] = RealLineCrossPoint(ShiftedThrough(hypotenuse, r[1]), Side(P, 0, 2));
+    r[1] = PerpendicularFoot(TriangleSide(P, 2, 1), m);
+    r[0] = RealLineCrossPoint(ShiftedThrough(hypotenuse, r[1]), TriangleSide(P, 0, 2));
   } else {
-    const double d =
-        std::max(DistanceToRealLine(Side(P, 0, 2), m), DistanceToRealLine(Side(P, 2, 1), m));
-    const TRealLine leg02 = ParallelRealLine(Side(P, 0, 2), d);
-    const TRealLine leg21 = ParallelRealLine(Side(P, 2, 1), d);
+    const double d = std::max(DistanceToRealLine(TriangleSide(P, 0, 2), m),
+                              DistanceToRealLine(TriangleSide(P, 2, 1), m));
+    const TRealLine leg02 = ParallelRealLine(TriangleSide(P, 0, 2), d);
+    const TRealLine leg21 = ParallelRealLine(TriangleSide(P, 2, 1), d);
     r[2] = RealLineCrossPoint(leg02, leg21);
     r[0] = RealLineCrossPoint(hypotenuse, leg02);
     r[1] = RealLineCrossPoint(hypotenuse, leg21);
@@ -307,7 +298,7 @@ TGrabRect TIsoscelesTriangle::FormatGrab(int pNo, TPoint pOffset, const TGrabRec
   switch (pNo) {
   case 0: {
     // The apex keeps to the axis: only the height changes.
-    const double h = DistanceToRealLine(Side(P, 1, 2), m);
+    const double h = DistanceToRealLine(TriangleSide(P, 1, 2), m);
     const TRealLine base = RealLine(Pixel(P[1]), Pixel(P[2]));
     r[0] = RealLineMidPoint(ParallelRealLine(base, h));
     break;
@@ -316,7 +307,7 @@ TGrabRect TIsoscelesTriangle::FormatGrab(int pNo, TPoint pOffset, const TGrabRec
   case 2: {
     // The other base vertex is the mirror image of M in the axis.
     const int other = pNo == 1 ? 2 : 1;
-    const TRealLine shifted = ShiftedThrough(Side(P, other, pNo), m);
+    const TRealLine shifted = ShiftedThrough(TriangleSide(P, other, pNo), m);
     const TRealPoint d = Pixel(RealLineMidPoint(shifted));
     const TRealPoint mp = Pixel(m);
     r[size_t(pNo)] = mp;
@@ -324,21 +315,21 @@ TGrabRect TIsoscelesTriangle::FormatGrab(int pNo, TPoint pOffset, const TGrabRec
     break;
   }
   case 5: {
-    const TRealLine s = ShiftedThrough(Side(P, 2, 1), m);
-    r[2] = RealLineCrossPoint(s, Side(P, 0, 2));
-    r[1] = RealLineCrossPoint(s, Side(P, 0, 1));
+    const TRealLine s = ShiftedThrough(TriangleSide(P, 2, 1), m);
+    r[2] = RealLineCrossPoint(s, TriangleSide(P, 0, 2));
+    r[1] = RealLineCrossPoint(s, TriangleSide(P, 0, 1));
     break;
   }
   case 3: {
-    const TLine s = RealLineToLine(ShiftedThrough(Side(P, 2, 0), m));
-    r[0] = LineCrossPoint(s, RealLineToLine(Side(P, 0, 1)));
-    r[2] = LineCrossPoint(s, RealLineToLine(Side(P, 2, 1)));
+    const TLine s = RealLineToLine(ShiftedThrough(TriangleSide(P, 2, 0), m));
+    r[0] = LineCrossPoint(s, RealLineToLine(TriangleSide(P, 0, 1)));
+    r[2] = LineCrossPoint(s, RealLineToLine(TriangleSide(P, 2, 1)));
     break;
   }
   default: { // 4
-    const TLine s = RealLineToLine(ShiftedThrough(Side(P, 1, 0), m));
-    r[0] = LineCrossPoint(s, RealLineToLine(Side(P, 0, 2)));
-    r[1] = LineCrossPoint(s, RealLineToLine(Side(P, 1, 2)));
+    const TLine s = RealLineToLine(ShiftedThrough(TriangleSide(P, 1, 0), m));
+    r[0] = LineCrossPoint(s, RealLineToLine(TriangleSide(P, 0, 2)));
+    r[1] = LineCrossPoint(s, RealLineToLine(TriangleSide(P, 1, 2)));
     break;
   }
   }
@@ -362,17 +353,17 @@ TkTriangles::TkTriangles(const TObjParam &aParam) : TCustomTriangl(aParam) {
   // The stored corners made exactly equilateral about the crossing of
   // their altitudes, with vertex 0 straight above it.
   const std::array<TRealPoint, 3> s{{{0, -36}, {42, 36}, {-42, 36}}};
-  const TRealLine altitude0 = RealLine(s[0], PerpendicularFoot(Side(s, 1, 2), s[0]));
-  const TRealLine altitude1 = RealLine(s[1], PerpendicularFoot(Side(s, 0, 2), s[1]));
+  const TRealLine altitude0 = RealLine(s[0], PerpendicularFoot(TriangleSide(s, 1, 2), s[0]));
+  const TRealLine altitude1 = RealLine(s[1], PerpendicularFoot(TriangleSide(s, 0, 2), s[1]));
   const TRealPoint h = RealLineCrossPoint(altitude0, altitude1);
   const double radius = RealDistance(h, s[0]);
   std::vector<TRealPoint> points(kGrabCount);
   points[0] = CirclePointDeg(h, radius, 180);
   points[1] = CirclePointDeg(h, radius, 300);
   points[2] = CirclePointDeg(h, radius, 60);
-  points[3] = PerpendicularFoot(Side(points, 0, 2), points[1]);
-  points[4] = PerpendicularFoot(Side(points, 0, 1), points[2]);
-  points[5] = PerpendicularFoot(Side(points, 1, 2), points[0]);
+  points[3] = PerpendicularFoot(TriangleSide(points, 0, 2), points[1]);
+  points[4] = PerpendicularFoot(TriangleSide(points, 0, 1), points[2]);
+  points[5] = PerpendicularFoot(TriangleSide(points, 1, 2), points[0]);
   SetPolygon(points);
 }
 
@@ -391,9 +382,9 @@ bool TkTriangles::CheckForm(int pNo, std::span<const TRealPoint> pRect, TPoint &
     // The drag follows the median.
     offset = RealPointToPoint(SubRealPoint(v[size_t(pNo)], pRect[size_t(pNo)]));
   } else {
-    const TRealLine edge = pNo == 3   ? Side(pRect, 0, 2)
-                           : pNo == 4 ? Side(pRect, 0, 1)
-                                      : Side(pRect, 1, 2);
+    const TRealLine edge = pNo == 3   ? TriangleSide(pRect, 0, 2)
+                           : pNo == 4 ? TriangleSide(pRect, 0, 1)
+                                      : TriangleSide(pRect, 1, 2);
     const int opposite = pNo == 3 ? 1 : pNo == 4 ? 2 : 0;
     const double d = DistanceToRealLine(ShiftedThrough(edge, m), pRect[size_t(opposite)]);
     if (!(std::fabs(d) > kMinSide)) return false;
@@ -497,7 +488,7 @@ TGrabRect TkTrianglep::FormatGrab(int pNo, TPoint pOffset, const TGrabRect &pDra
   const TRealPoint m = AddRealPoint(P[size_t(pNo)], PointToRealPoint(pOffset));
   // The opposite side's direction: vertex n moves only along it, so base
   // and height, and with them the area, stay.
-  const TRealLine opposite = Side(P, (pNo + 2) % 3, (pNo + 1) % 3);
+  const TRealLine opposite = TriangleSide(P, (pNo + 2) % 3, (pNo + 1) % 3);
   const double dx = opposite.rxb - opposite.rxa;
   const double dy = opposite.ryb - opposite.rya;
   const double length2 = dx * dx + dy * dy;

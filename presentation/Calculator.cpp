@@ -17,7 +17,7 @@ constexpr int kMaxRoundPlaces = 32;
 // Tries of the puzzle to find numbers that have an answer.
 constexpr int kPuzzleTries = 99;
 
-bool IsConductor(TCommonObj *aObj) {
+bool IsConductorKind(TCommonObj *aObj) {
   return aObj && aObj->ObjInfo().Name == QStringView(kConductorKind);
 }
 
@@ -302,7 +302,7 @@ bool TCalculator::Collect(int aIndex, QVariant &aValue) const {
   // The conductor is recognised by its kind: the calculator knows it only
   // as an action object.
   TCommonObj *next = FCircuit[size_t(aIndex) + 1];
-  if (!IsConductor(next)) return false;
+  if (!IsConductorKind(next)) return false;
   auto *conductor = dynamic_cast<TCustomActionObj *>(next);
   if (!conductor || !conductor->ActParam.ExeType.Empty()) return false;
   TCalcValue value;

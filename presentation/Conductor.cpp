@@ -17,19 +17,14 @@
 #include "platform/graphics/Canvas.h"
 #include "presentation/CalcValue.h"
 #include "presentation/Calculator.h"
+#include "presentation/ExecSupport.h"
 
 namespace lumora {
 
 namespace {
 
-const QString kValueCommand = QStringLiteral("固有値");
-
 bool IsConductor(TCommonObj *aObj) {
   return dynamic_cast<TConductor *>(aObj) != nullptr;
-}
-
-bool InCircuit(const TObjList &aCircuit, TCommonObj *aObj) {
-  return std::find(aCircuit.begin(), aCircuit.end(), aObj) != aCircuit.end();
 }
 
 } // namespace
@@ -279,7 +274,7 @@ void TConductEx::PassValue(const TObjList &aCircuit, TCommonObj *aTarget) {
   // The result goes as a variant argument: a number computed or read as
   // text reaches a receiver that takes numbers as that number, and one that
   // takes texts as the text.
-  aTarget->Data(kValueCommand,
+  aTarget->Data(QString::fromUtf16(kOwnValueCommand),
                 {QVariant::fromValue<TCommonObj *>(calc.Client()), VariantArg(calc.Result()), tag});
   aTarget->ReMakeFrontObj(nullptr, nullptr);
 }
@@ -333,7 +328,7 @@ void TConductEx::ConductToLastActive(TCircuit &aCircuit, TCommonObj *aAction) {
         linked->Param.ObjName != kinds::Pin)
       return;
   }
-  if (aCircuit && (InCircuit(*aCircuit, FSelf) || InCircuit(*aCircuit, obj))) return;
+  if (aCircuit && (CircuitHolds(*aCircuit, FSelf) || CircuitHolds(*aCircuit, obj))) return;
   if (!obj->Visible()) return;
 
   // Linked for this one run only.

@@ -5,6 +5,7 @@
 
 #include "core/book/ReadNotes.h"
 #include "core/drawable/ExecUndo.h"
+#include "core/geometry/Geometry.h"
 #include "core/model/ClassRegistry.h"
 #include "core/model/CustomCompo.h"
 #include "core/model/CustomMaker.h"
@@ -15,6 +16,7 @@
 #include "core/system/SysInfo.h"
 #include "platform/graphics/Canvas.h"
 #include "presentation/ExUndo.h"
+#include "presentation/ExecSupport.h"
 #include "shell/input/Drag.h"
 #include "shell/input/MouseHandler.h"
 
@@ -25,17 +27,9 @@ namespace {
 // The part of a code that carries a sign: 2 negates x, 3 negates y, 5 both.
 constexpr int32_t kSignStep = 1000000;
 
-long double GlobalZoom() {
-  return TSysContext::Started() ? SysInfo().Zoom() : 1.0L;
-}
-
 TMouseEventHandler *Handler() {
   if (!TSysContext::Started()) return nullptr;
   return dynamic_cast<TMouseEventHandler *>(SysInfo().GrabHandle());
-}
-
-TRealPoint Minus(TRealPoint a, TRealPoint b) {
-  return {a.rx - b.rx, a.ry - b.ry};
 }
 
 } // namespace
@@ -195,7 +189,7 @@ bool TCopyEx::Exec(TCircuit &aCircuit, TCommonObj *) {
   if (TCommonObj *target = action->GetLinkedObj()) {
     const TPoint step = action->ZoomedOffset();
     const double times = action->CopyCount + (source == target ? 1 : 0);
-    const TRealPoint toTarget = Minus(target->BCenter(), copy->BCenter());
+    const TRealPoint toTarget = SubRealPoint(target->BCenter(), copy->BCenter());
     copy->Move({step.X * times + toTarget.rx, step.Y * times + toTarget.ry});
     if (TCustomMaker *maker = copy->Maker()) {
       maker->SetCenter();
@@ -213,7 +207,7 @@ bool TCopyEx::Exec(TCircuit &aCircuit, TCommonObj *) {
   bool handed = false;
   TMouseEventHandler *handler = Handler();
   if (handler && handler->GrabState() != gsMoving) {
-    copy->Move(Minus(source->BCenter(), copy->BCenter()));
+    copy->Move(SubRealPoint(source->BCenter(), copy->BCenter()));
     if (TCustomMaker *maker = copy->Maker()) maker->SetCenter();
     copy->ReMake();
     handler->SetActiveObj(copy);

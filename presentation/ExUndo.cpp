@@ -21,6 +21,7 @@
 #include "platform/ui/MessageBox.h"
 #include "presentation/ExecBook.h"
 #include "presentation/ExecContext.h"
+#include "presentation/ExecSupport.h"
 #include "shell/input/Adsorb.h"
 #include "shell/modes/CommandActions.h"
 
@@ -40,10 +41,6 @@ constexpr long double kSameZoom = 0.0005L;
 constexpr double kNoDrag = 0.9 + 1e-9;
 // A drag record within this of the one below it adds nothing.
 constexpr double kSameDrag = 1.0 + 1e-9;
-
-long double GlobalZoom() {
-  return TSysContext::Started() ? SysInfo().Zoom() : 1.0L;
-}
 
 bool ZoomChanged(long double aZoom) {
   return aZoom > 0 && std::fabs(aZoom - GlobalZoom()) > kSameZoom;

@@ -22,6 +22,7 @@
 #include "platform/system/Stream.h"
 #include "presentation/ExUndo.h"
 #include "presentation/ExecContext.h"
+#include "presentation/ExecSupport.h"
 #include "presentation/ExecWindow.h"
 #include "shell/input/MouseHandler.h"
 
@@ -37,10 +38,6 @@ constexpr int kTrayDotSize = 7;
 // A shape list of the block programs: its hits are its shapes.
 // The placeholder coordinates of trace pictures, never scaled.
 constexpr double kPlaceholder = 2147483647.0;
-
-long double GlobalZoom() {
-  return TSysContext::Started() ? SysInfo().Zoom() : 1.0L;
-}
 
 void SetGlobalZoom(long double aZoom) {
   if (TSysContext::Started()) SysInfo().SetZoom(aZoom);

@@ -26,6 +26,7 @@
 #include "presentation/ExTableEvent.h"
 #include "presentation/ExUndo.h"
 #include "presentation/ExecMulti.h"
+#include "presentation/ExecSupport.h"
 #include "presentation/SpriteList.h"
 #include "shell/books/BaseForm.h"
 #include "shell/controls/Action.h"
@@ -41,10 +42,6 @@ namespace lumora {
 namespace {
 
 // The kind name of a push pin.
-
-bool Has(TCommonObj *aObj, TActKind aKind) {
-  return aObj && aObj->Param.ActType.Contains(aKind);
-}
 
 TCustomCompo *PageOf(TMouseEventHandler *aHandler) {
   return dynamic_cast<TCustomCompo *>(aHandler->Root());
@@ -180,7 +177,7 @@ double TExDrag::AngleByPin(TPoint aPos, TRealPoint aOffset) {
 bool TExDrag::CanDrag(TGrabState aState, TShiftState aShift) {
   if (!aShift.Contains(ssLeft)) return false;
   TCommonObj *obj = FObj ? FObj : (FGripGrabs ? FGripGrabs->OwnObj() : nullptr);
-  if (!obj || !Has(obj, atDrag) || !obj->CanDrag(nullptr)) return false;
+  if (!obj || !HasAct(obj, atDrag) || !obj->CanDrag(nullptr)) return false;
   return GrabStateDrags(aState, FDelayCount, DelayTime);
 }
 
@@ -581,8 +578,8 @@ TEventClass TExecHandler::ChooseEventClass(TMouseButton, TShiftState aShift, int
   case omRotate: {
     // A Ctrl-press turns an object that is no plain action (or that is a
     // conductor's end) straight away.
-    const bool allowed = LinkedToTransmit(FObj) || !Has(FObj, atAction) || Has(FObj, awUser);
-    if (allowed && Has(FObj, atRotate)) {
+    const bool allowed = LinkedToTransmit(FObj) || !HasAct(FObj, atAction) || HasAct(FObj, awUser);
+    if (allowed && HasAct(FObj, atRotate)) {
       TEventClass grab = FMouseEvent ? FMouseEvent->GrabEventClass : nullptr;
       return grab ? grab : TExGrabEvent::StaticClass();
     }
@@ -606,8 +603,8 @@ TEventClass TExecHandler::ChooseEventClass(TMouseButton, TShiftState aShift, int
     }
   }
   // An immovable part of a compound selects the compound.
-  if (!FObj->GetLinkedObj() && !Has(FObj, atDrag) && !Has(FObj, atSize) && !Has(FObj, atRotate) &&
-      !Has(FObj, atSelectable) && page) {
+  if (!FObj->GetLinkedObj() && !HasAct(FObj, atDrag) && !HasAct(FObj, atSize) &&
+      !HasAct(FObj, atRotate) && !HasAct(FObj, atSelectable) && page) {
     if (TCommonObj *compo = ParentUseObj(FObj)) {
       FObj = compo;
       if (TEventClass own = compo->OwnEvent(this, TExObjEvent::StaticClass())) return own;
@@ -774,7 +771,7 @@ void TExNormalEvent::MouseMove(TShiftState aShift, int X, int Y) {
     TCommonObj *obj = SearchObj(X, Y, k_Visible);
     if (!obj) return;
     const TRealPoint at{double(X), double(Y)};
-    const bool turnNow = Has(obj, atRotate) && !aShift.Contains(ssAlt) &&
+    const bool turnNow = HasAct(obj, atRotate) && !aShift.Contains(ssAlt) &&
                          (aShift.Contains(ssCtrl) || ObjMode() == omRotate) &&
                          obj->Search(at, k_allObj);
     if (!turnNow) {
@@ -871,12 +868,12 @@ bool TExObjEvent::IsContinue(TMouseEventHandler *, TShiftState, int, int) {
 
 bool TExObjEvent::CanSelect() {
   if (!FObj) return false;
-  if (Has(FObj, awUser)) return true;
-  const bool movable =
-      Has(FObj, atDrag) || Has(FObj, atSize) || Has(FObj, atRotate) || Has(FObj, atSelectable);
+  if (HasAct(FObj, awUser)) return true;
+  const bool movable = HasAct(FObj, atDrag) || HasAct(FObj, atSize) || HasAct(FObj, atRotate) ||
+                       HasAct(FObj, atSelectable);
   if (movable && !HasPlainLinkTarget(FObj)) return true;
-  if (!Has(FObj, atAction)) return true;
-  return FObj->Param.ObjName == kinds::Cutter && (Has(FObj, atDrag) || Has(FObj, atSize));
+  if (!HasAct(FObj, atAction)) return true;
+  return FObj->Param.ObjName == kinds::Cutter && (HasAct(FObj, atDrag) || HasAct(FObj, atSize));
 }
 
 void TExObjEvent::BeginDrag(TCommonObj *, bool aTrace) {
@@ -893,8 +890,8 @@ void TExObjEvent::BeginDrag(TCommonObj *, bool aTrace) {
 
 bool TExObjEvent::ClickToRun(int X, int Y) {
   if (!FObj) return false;
-  const bool runnable =
-      FObj->ObjInfo().FormType.Contains(otActBlock) || (FObj->ICan(atShow) && Has(FObj, atAction));
+  const bool runnable = FObj->ObjInfo().FormType.Contains(otActBlock) ||
+                        (FObj->ICan(atShow) && HasAct(FObj, atAction));
   if (!runnable || !FObj->Ex()) return false;
   FObj->Ex()->ExecRoot(TPoint{X, Y});
   return true;
@@ -927,7 +924,7 @@ void TExObjEvent::MouseDown(TMouseButton, TShiftState aShift, int X, int Y) {
     return;
   }
   if (GrabState() == gsOpen) {
-    if (Has(FObj, atDrag) || Has(FObj, atSize) || !Has(FObj, atAction)) {
+    if (HasAct(FObj, atDrag) || HasAct(FObj, atSize) || !HasAct(FObj, atAction)) {
       if (!drag || !drag->CanDrag(gsOpen, aShift)) return;
       RecordDrag(FObj);
       SetGrabState(gsStandby);
@@ -994,7 +991,7 @@ void TExObjEvent::MouseUp(TMouseButton aButton, TShiftState aShift, int X, int Y
     if (grips) grips->Invalidate(true);
     TShiftState held = aShift;
     held.Include(ssLeft);
-    if (drag && drag->CanDrag(gsOpen, held) && Has(FObj, atDrag) && aShift.Contains(ssShift)) {
+    if (drag && drag->CanDrag(gsOpen, held) && HasAct(FObj, atDrag) && aShift.Contains(ssShift)) {
       // A Shift-release keeps the object on the mouse until the next press.
       SetGrabState(gsMoving);
       FOpenPos = {X, Y};
@@ -1016,7 +1013,7 @@ void TExObjEvent::MouseUp(TMouseButton aButton, TShiftState aShift, int X, int Y
   case gsMoving:
     if (FTracer) {
       FTracer->Stop(FObj, nullptr);
-    } else if (Has(FObj, atDrag) && aShift.Contains(ssShift)) {
+    } else if (HasAct(FObj, atDrag) && aShift.Contains(ssShift)) {
       FOpenPos = {X, Y};
       return;
     }
@@ -1054,7 +1051,7 @@ void TExObjEvent::UpdateCursor(int X, int Y, TShiftState) {
   if (state != gsNormal && state != gsOpen && state != gsStandby) return;
   auto *grips = dynamic_cast<TExGrabs *>(FHandler->GripGrabs());
   TGrab *grip = grips && grips->Visible() ? grips->PtInGrab(X, Y) : nullptr;
-  if (grip && Has(FObj, atSize)) {
+  if (grip && HasAct(FObj, atSize)) {
     SetCursor(grip->Cursor() == crDefault ? crCross : grip->Cursor());
     return;
   }
@@ -1063,7 +1060,7 @@ void TExObjEvent::UpdateCursor(int X, int Y, TShiftState) {
     SetCursor(crDefault);
     return;
   }
-  if (under == FObj && (!Has(FObj, atAction) || LinkedToTransmit(FObj))) {
+  if (under == FObj && (!HasAct(FObj, atAction) || LinkedToTransmit(FObj))) {
     SetCursor(crHand);
     return;
   }
@@ -1074,7 +1071,7 @@ TEventClass TExObjEvent::ChangeClass() {
   if (!FObj) return nullptr;
   TCommonObj *linked = FObj->GetLinkedObj();
   if (!linked) return nullptr;
-  if (FObj->Visible() && !Has(linked, awPage)) return nullptr;
+  if (FObj->Visible() && !HasAct(linked, awPage)) return nullptr;
   return TExNormalEvent::StaticClass();
 }
 
@@ -1127,7 +1124,7 @@ bool TExGrabEvent::IsContinue(TMouseEventHandler *aHandler, TShiftState, int X, 
 void TExGrabEvent::MouseDown(TMouseButton, TShiftState aShift, int X, int Y) {
   FOpenPos = {X, Y};
   FGrab = nullptr;
-  if (!FObj || (!Has(FObj, atSize) && !Has(FObj, atRotate))) return;
+  if (!FObj || (!HasAct(FObj, atSize) && !HasAct(FObj, atRotate))) return;
   auto *grips = dynamic_cast<TExGrabs *>(FHandler->GripGrabs());
   TExDrag *drag = ExDrag();
   if (!grips || !drag) return;
@@ -1167,7 +1164,7 @@ bool TExGrabEvent::RotateByGrip(TExDrag &aDrag, TRealPoint aOffset) {
   const TRealPoint moved{grips[size_t(no)].rx + aOffset.rx, grips[size_t(no)].ry + aOffset.ry};
   double angle = 0;
   TRealPoint centre;
-  if (Has(FObj, awTray)) {
+  if (HasAct(FObj, awTray)) {
     // A tray turns its contents along about its centre.
     angle = aDrag.GetPin()
                 ? aDrag.AngleByPin(TPoint{RoundReal(moved.rx), RoundReal(moved.ry)}, aOffset)
@@ -1222,12 +1219,12 @@ void TExGrabEvent::MouseMove(TShiftState aShift, int X, int Y) {
     FOpenPos = {X, Y};
     return;
   }
-  if (mode == omRotate && FObj->ICan(atShow) && Has(FObj, atRotate)) {
+  if (mode == omRotate && FObj->ICan(atShow) && HasAct(FObj, atRotate)) {
     if (RotateByGrip(*drag, offset)) {
       if (FObj->Maker()) FObj->Maker()->Invalidate(false);
       if (TGripGrabs *grips = FHandler->GripGrabs()) grips->SetGrabBounds(drag->DragRect());
     }
-  } else if (mode == omSizing && Has(FObj, atSize)) {
+  } else if (mode == omSizing && HasAct(FObj, atSize)) {
     drag->Sizzing(FGrab->Tag(), offset);
   } else {
     return;

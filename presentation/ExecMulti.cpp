@@ -23,10 +23,6 @@ namespace lumora {
 
 namespace {
 
-bool Has(const TCommonObj *aObj, TActKind aKind) {
-  return aObj && aObj->Param.ActType.Contains(aKind);
-}
-
 bool IsPin(const TCommonObj *aObj) {
   return aObj && aObj->Param.ObjName == kinds::Pin;
 }
@@ -99,7 +95,7 @@ int TExeMultiTrac::Add(TCustomCompo *aList) {
 }
 
 bool TExeMultiTrac::Takes(TCommonObj *aObj) {
-  return aObj && aObj->Visible() && Has(aObj, atShow) && Has(aObj, atDrag);
+  return aObj && aObj->Visible() && HasAct(aObj, atShow) && HasAct(aObj, atDrag);
 }
 
 void TExeMultiTrac::AddObj(TCommonObj *aObj, TMouseEventHandler *aHandler) {
@@ -143,7 +139,7 @@ void TExeMultiTrac::MoveFront() {
   // Bringing to the front is part of that one step.
   if (undo) undo->Halt(true);
   for (TCommonObj *obj : Objects())
-    if (!Has(obj, awTray) && obj->Maker()) obj->Maker()->MoveFront();
+    if (!HasAct(obj, awTray) && obj->Maker()) obj->Maker()->MoveFront();
   if (undo) undo->Halt(false);
 }
 

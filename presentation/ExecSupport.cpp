@@ -12,27 +12,39 @@
 #include "core/model/MakeInfo.h"
 #include "core/model/ObjPool.h"
 #include "core/support/RectOps.h"
+#include "core/system/SysContext.h"
+#include "core/system/SysInfo.h"
 #include "platform/graphics/Canvas.h"
 #include "presentation/ExecContext.h"
 #include "presentation/ExecMulti.h"
 #include "presentation/SpriteList.h"
+#include "shell/input/MouseHandler.h"
 
 namespace lumora {
 
-namespace {
-
-bool Has(const TCommonObj *aObj, TActKind aKind) {
+bool HasAct(const TCommonObj *aObj, TActKind aKind) {
   return aObj && aObj->Param.ActType.Contains(aKind);
 }
+
+long double GlobalZoom() {
+  return TSysContext::Started() ? SysInfo().Zoom() : 1.0L;
+}
+
+bool CircuitHolds(const TObjList &aCircuit, TCommonObj *aObj) {
+  return std::find(aCircuit.begin(), aCircuit.end(), aObj) != aCircuit.end();
+}
+
+TMouseEventHandler *PageMouseHandler() {
+  if (!TSysContext::Started()) return nullptr;
+  return dynamic_cast<TMouseEventHandler *>(SysInfo().GrabHandle());
+}
+
+namespace {
 
 // The recorder that traces aObj: its linked object when that records.
 TCommonObj *RecorderOf(TCommonObj *aObj) {
   TCommonObj *linked = aObj ? aObj->GetLinkedObj() : nullptr;
-  return Has(linked, awTrace) ? linked : nullptr;
-}
-
-TRealPoint Minus(TRealPoint a, TRealPoint b) {
-  return {a.rx - b.rx, a.ry - b.ry};
+  return HasAct(linked, awTrace) ? linked : nullptr;
 }
 
 // The page shows again the piece of trace from aFrom to aTo, drawn
@@ -121,7 +133,7 @@ void TTrayHandling::MultiDragOperation() {
   if (!FMultiTrac) return;
   const std::vector<TCommonObj *> objs = FMultiTrac->Objects();
   for (size_t i = 0; i < objs.size(); ++i) {
-    if (Has(objs[i], awTray)) continue;
+    if (HasAct(objs[i], awTray)) continue;
     FOnTheTray = i < FMultiTrac->FOnTheTray.size() && FMultiTrac->FOnTheTray[i];
     DragOperation(objs[i]);
   }
@@ -220,7 +232,7 @@ bool TTracer::Add(TCommonObj *aObj) {
   }
   TCommonObj *recorder = RecorderOf(aObj);
   if (!recorder) return false;
-  FTraceList.push_back({aObj, recorder, Minus(recorder->RCenter(), aObj->RCenter())});
+  FTraceList.push_back({aObj, recorder, SubRealPoint(recorder->RCenter(), aObj->RCenter())});
   SetOpenPos(aObj);
   return true;
 }
@@ -244,7 +256,7 @@ void TTracer::Rotate(TCommonObj *aTraceObj, TRealPoint aCenter, double aAngle) {
     trace.Recorder->SetRCenter(now);
     TShiftState left;
     left.Include(ssLeft);
-    MoveRecorder(trace.Recorder, Minus(now, old), left);
+    MoveRecorder(trace.Recorder, SubRealPoint(now, old), left);
   }
 }
 

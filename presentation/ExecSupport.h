@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "core/geometry/Geometry.h"
+#include "core/params/ObjParam.h"
+#include "core/params/ObjTypes.h"
 #include "platform/graphics/Metafile.h"
 #include "platform/graphics/Types.h"
 #include "shell/input/MouseEvents.h"
@@ -19,6 +21,15 @@ class TCanvas;
 class TCommonObj;
 class TCustomCompo;
 class TExeMultiTrac;
+
+// Whether aObj is there and its own parameters carry the ability aKind.
+bool HasAct(const TCommonObj *aObj, TActKind aKind);
+// The zoom of the system state; 1 before the system state starts.
+long double GlobalZoom();
+// Whether aObj is one of aCircuit.
+bool CircuitHolds(const TObjList &aCircuit, TCommonObj *aObj);
+// The page's mouse handler; null before the system state starts.
+TMouseEventHandler *PageMouseHandler();
 
 // The red circle with a dot that shows the centre an object turns about.
 class TExCenter : public TSafetyMetafile {

@@ -6,15 +6,10 @@
 #include "core/model/MakeInfo.h"
 #include "core/system/Utilities.h"
 #include "platform/graphics/Canvas.h"
+#include "presentation/CalcValue.h"
 #include "presentation/Calculator.h"
 
 namespace lumora {
-
-namespace {
-
-const QString kValueCommand = QStringLiteral("固有値");
-
-} // namespace
 
 // ---- TFor_Action ----
 
@@ -68,7 +63,7 @@ void TFor_Action::DrawObj(TCanvas &aCanvas, std::span<const TRealPoint> aPolygon
 }
 
 bool TFor_Action::Data(const QString &aCommand, const QVariantList &aArg) {
-  if (aCommand != kValueCommand) return TSingleLinkAction::Data(aCommand, aArg);
+  if (aCommand != QStringView(kOwnValueCommand)) return TSingleLinkAction::Data(aCommand, aArg);
   // Only a computed result (a comparison's True or False) turns the action.
   if (aArg.size() >= 3 && aArg[2].toString() == QString::fromUtf16(kCalcValueTag)) {
     const QString result = aArg[1].toString();

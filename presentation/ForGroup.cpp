@@ -15,18 +15,14 @@
 #include "core/system/SysInfo.h"
 #include "core/system/Utilities.h"
 #include "platform/graphics/Canvas.h"
+#include "presentation/CalcValue.h"
 #include "presentation/ExUndo.h"
+#include "presentation/ExecSupport.h"
 #include "presentation/GroupLink.h"
 
 namespace lumora {
 
 namespace {
-
-const QString kValueCommand = QStringLiteral("固有値");
-
-bool InCircuit(const TObjList &aCircuit, TCommonObj *aObj) {
-  return std::find(aCircuit.begin(), aCircuit.end(), aObj) != aCircuit.end();
-}
 
 // The member runs its executor; a member without one does nothing.
 void RunMember(TCommonObj *aMember, TCircuit &aCircuit, TCommonObj *aAction) {
@@ -89,12 +85,12 @@ void TFor_Group::DrawObj(TCanvas &aCanvas, std::span<const TRealPoint> aPolygon)
 }
 
 bool TFor_Group::Data(const QString &aCommand, const QVariantList &aArg) {
-  if (aCommand != kValueCommand || GetMakeInfo().SysMode != smExec) return false;
+  if (aCommand != QStringView(kOwnValueCommand) || GetMakeInfo().SysMode != smExec) return false;
   return TMultiLinkAction::Data(aCommand, aArg);
 }
 
 bool TFor_Group::Value(const QString &aCommand, QVariantList &aArg) {
-  if (aCommand != kValueCommand) return false;
+  if (aCommand != QStringView(kOwnValueCommand)) return false;
   return TMultiLinkAction::Value(aCommand, aArg);
 }
 
@@ -177,7 +173,7 @@ void TFor_GrpEx::RunInTurn(TCircuit &aCircuit, TCommonObj *aAction, const TObjLi
 bool TFor_GrpEx::Exec(TCircuit &aCircuit, TCommonObj *aAction) {
   auto *group = dynamic_cast<TFor_Group *>(FSelf);
   const TObjList members = group ? group->Members() : TObjList{};
-  if (members.empty() || !aCircuit || InCircuit(*aCircuit, FSelf)) {
+  if (members.empty() || !aCircuit || CircuitHolds(*aCircuit, FSelf)) {
     aCircuit.reset();
     return false;
   }

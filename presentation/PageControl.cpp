@@ -11,19 +11,11 @@
 #include "platform/system/Exception.h"
 #include "platform/system/IdleHook.h"
 #include "platform/ui/MessageBox.h"
+#include "presentation/ExecSupport.h"
 #include "shell/controls/ProgramTitle.h"
 #include "shell/input/MouseHandler.h"
 
 namespace lumora {
-
-namespace {
-
-TMouseEventHandler *PageHandler() {
-  if (!TSysContext::Started()) return nullptr;
-  return dynamic_cast<TMouseEventHandler *>(SysInfo().GrabHandle());
-}
-
-} // namespace
 
 TCommonObj *ShownObject(int64_t aId) {
   TMetaBook *book = aId > 0 ? CurrentBook() : nullptr;
@@ -109,7 +101,7 @@ void TPageControl::GotoPageExecute() {
   // Pages still in the file count.
   if (Page >= book->Count()) book->FinishPages();
   if (Page < 0 || Page >= book->Count()) return;
-  TMouseEventHandler *handler = PageHandler();
+  TMouseEventHandler *handler = PageMouseHandler();
   if (handler) handler->ClearActive();
   book->SetPage(Page);
   if (handler) handler->update();
@@ -118,7 +110,7 @@ void TPageControl::GotoPageExecute() {
 void TPageControl::ClearPageExecute() {
   if (!TSysContext::Started()) return;
   if (IExecCreator *creator = SysInfo().ExecutCreator) creator->ResetPage();
-  if (TMouseEventHandler *handler = PageHandler()) handler->update();
+  if (TMouseEventHandler *handler = PageMouseHandler()) handler->update();
 }
 
 void TPageControl::OnPageExecute() {

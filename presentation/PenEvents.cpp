@@ -21,6 +21,7 @@
 #include "platform/system/Exception.h"
 #include "presentation/ExUndo.h"
 #include "presentation/ExecContext.h"
+#include "presentation/ExecSupport.h"
 #include "presentation/SpriteList.h"
 #include "shell/input/Adsorb.h"
 #include "shell/input/Grips.h"
@@ -37,16 +38,11 @@ const QString kStraight = QStringLiteral("直線");
 const QString kMultiLine = QStringLiteral("折れ線");
 const QString kRecorder = QStringLiteral("トレース");
 const QString kPenTrace = QStringLiteral("ペン軌跡");
-const QString kTraceStart = QStringLiteral("トレース開始");
-const QString kTraceEnd = QStringLiteral("トレース終了");
+const QString kPenTraceStart = QStringLiteral("トレース開始");
+const QString kPenTraceEnd = QStringLiteral("トレース終了");
 
 TCustomCompo *WorkPage() {
   return dynamic_cast<TCustomCompo *>(CurrentWorkPage());
-}
-
-TMouseEventHandler *PageHandler() {
-  return TSysContext::Started() ? dynamic_cast<TMouseEventHandler *>(SysInfo().GrabHandle())
-                                : nullptr;
 }
 
 // Every grip of aObj shows in presentation.
@@ -159,7 +155,7 @@ void DiscardPenObject(TCommonObj *aObj) {
     if (spec->Pen == aObj) spec->SetPen(nullptr);
     if (spec->FSelf == aObj) spec->SetSelf(nullptr);
   }
-  TMouseEventHandler *handler = PageHandler();
+  TMouseEventHandler *handler = PageMouseHandler();
   if (handler) {
     if (TCustomEvent *state = handler->MouseEvent(); state && state->TergetObj() == aObj)
       state->SetTergetObj(nullptr);
@@ -227,7 +223,7 @@ TCommonObj *TExPenEvent::NewPenLine(const QString &aKind, TPenSpec &aPenSpec) {
 }
 
 void TExPenEvent::Install(TEventClass aClass, TCommonObj *aObj, TPenSpec &aPenSpec) {
-  if (TMouseEventHandler *handler = PageHandler()) handler->CreateEvent(aClass, aObj);
+  if (TMouseEventHandler *handler = PageMouseHandler()) handler->CreateEvent(aClass, aObj);
   SetCurrentPenSpec(&aPenSpec);
 }
 
@@ -472,7 +468,7 @@ TCommonObj *TFreePenEvent::Construct(TPenSpec &aPenSpec) {
   Install(StaticClass(), tip, aPenSpec);
   // The state (new, or the one already drawing) takes the tip and its new
   // recorder.
-  if (TMouseEventHandler *handler = PageHandler())
+  if (TMouseEventHandler *handler = PageMouseHandler())
     if (auto *state = dynamic_cast<TFreePenEvent *>(handler->MouseEvent())) state->ChangeObj(tip);
   return tip;
 }
@@ -486,7 +482,7 @@ TCommonObj *TFreePenEvent::Resume(TPenSpec &aPenSpec) {
       recorder->Param.ObjName != kRecorder)
     return nullptr;
   Install(StaticClass(), tip, aPenSpec);
-  if (TMouseEventHandler *handler = PageHandler())
+  if (TMouseEventHandler *handler = PageMouseHandler())
     if (auto *state = dynamic_cast<TFreePenEvent *>(handler->MouseEvent())) state->ChangeObj(tip);
   return tip;
 }
@@ -522,7 +518,7 @@ void TFreePenEvent::MouseDown(TMouseButton, TShiftState aShift, int X, int Y) {
     break;
   case gsMoving:
     FFreePen->Move(TRealPoint{double(X), double(Y)}, nullptr, false);
-    FFreePen->Data(kTraceStart, {});
+    FFreePen->Data(kPenTraceStart, {});
     break;
   default:
     break;
@@ -539,7 +535,7 @@ void TFreePenEvent::MouseMove(TShiftState aShift, int X, int Y) {
     // curve shows as it grows.
     drag->Open(FObj);
     SpriteList().StartDrag(FObj);
-    FFreePen->Data(kTraceStart, {});
+    FFreePen->Data(kPenTraceStart, {});
     SetGrabState(gsMoving);
   } else if (GrabState() == gsMoving && FObj && FFreePen) {
     // Offsets of a pen trace count from the press.
@@ -556,7 +552,7 @@ void TFreePenEvent::MouseMove(TShiftState aShift, int X, int Y) {
 
 void TFreePenEvent::MouseUp(TMouseButton, TShiftState, int, int) {
   if (!FObj || !FFreePen || GrabState() == gsNormal) return;
-  FFreePen->Data(kTraceEnd, {QVariant::fromValue<TCommonObj *>(FObj)});
+  FFreePen->Data(kPenTraceEnd, {QVariant::fromValue<TCommonObj *>(FObj)});
   // The finished stroke stays in the layer's back while other sprites move.
   if (SpriteList().Active())
     if (TCommonObj *shape = FFreePen->GetLinkedObj()) SpriteList().AddToBack(shape, true);

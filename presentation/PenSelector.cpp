@@ -16,6 +16,7 @@
 #include "core/system/SysContext.h"
 #include "core/system/SysInfo.h"
 #include "presentation/ExecContext.h"
+#include "presentation/ExecSupport.h"
 #include "shell/controls/ButtonMediator.h"
 #include "shell/input/MouseHandler.h"
 
@@ -68,11 +69,6 @@ bool Registered(const QStringList &aKinds) {
 
 void ReleaseModeButtons() {
   if (TSysContext::Started() && SysInfo().BtnMediator) SysInfo().BtnMediator->ClearState(false);
-}
-
-TMouseEventHandler *PageHandler() {
-  return TSysContext::Started() ? dynamic_cast<TMouseEventHandler *>(SysInfo().GrabHandle())
-                                : nullptr;
 }
 
 // ---- The board's picture ----
@@ -192,7 +188,7 @@ TPenSelctor::~TPenSelctor() {
   TExecContext *exec = ExecContextIfAny();
   // Pen mode ends with the selector.
   ReleaseModeButtons();
-  if (TMouseEventHandler *handler = PageHandler()) handler->CreateNormalEvent();
+  if (TMouseEventHandler *handler = PageMouseHandler()) handler->CreateNormalEvent();
   // The free pen's tip goes, and a pen object prepared but never drawn
   // with: neither is stored, and nothing else reaches them.
   if (FPenSpec.ObjNmae == QStringLiteral("曲線")) DiscardPenObject(FPenSpec.LiveSelf());
@@ -249,7 +245,7 @@ TCommonObj *TPenSelctor::ConstructObj(const QString &aName) {
 }
 
 void TPenSelctor::PenBoardMouseUp(int X, int Y) {
-  if (TMouseEventHandler *handler = PageHandler(); handler && handler->GrabState() != gsNormal)
+  if (TMouseEventHandler *handler = PageMouseHandler(); handler && handler->GrabState() != gsNormal)
     return;
   const int index = PenPresetAt(X, Y);
   if (index < 0) return;
@@ -292,14 +288,14 @@ bool TPenSelctor::Close() {
 }
 
 void TPenSelctor::EndPolyline() {
-  TMouseEventHandler *handler = PageHandler();
+  TMouseEventHandler *handler = PageMouseHandler();
   if (handler && handler->GrabState() == gsMoving)
     if (auto *polyline = dynamic_cast<TMultiLinePenEvent *>(handler->MouseEvent()))
       polyline->CloseLine(mbLeft, -1, -1);
 }
 
 bool TPenSelctor::Rearm() {
-  TMouseEventHandler *handler = PageHandler();
+  TMouseEventHandler *handler = PageMouseHandler();
   if (!handler) return false;
   const QString &kind = FPenSpec.ObjNmae;
   const bool free = kind == QStringLiteral("曲線");
@@ -329,7 +325,7 @@ bool TPenSelctor::Rearm() {
 
 void TPenSelctor::closeEvent(QCloseEvent *aEvent) {
   if (TExecContext *exec = ExecContextIfAny()) exec->PenSelectorTopLeft = pos();
-  if (TMouseEventHandler *handler = PageHandler()) {
+  if (TMouseEventHandler *handler = PageMouseHandler()) {
     EndPolyline();
     // A line or curve being dragged keeps the selector open.
     if (handler->GrabState() != gsNormal) {

@@ -50,7 +50,7 @@ TCustomCompo *RootPage() {
 
 // Whether the object has the ability or kind, by its class or by its own
 // parameter record (user parts and trays carry theirs in the record).
-bool Answers(TCommonObj *aObj, TActKind aKind) {
+bool SpriteAnswers(TCommonObj *aObj, TActKind aKind) {
   return aObj && (aObj->Param.ActType.Contains(aKind) || aObj->ICan(aKind));
 }
 
@@ -66,7 +66,7 @@ bool IsBlended(const TCommonObj *aObj) {
 // Whether painting aObj covers aArea with its own opaque picture: a leaf
 // painted by its maker, whose maker knows its picture is opaque there.
 bool PaintsOpaque(TCommonObj *aObj, const TRect &aArea) {
-  if (!dynamic_cast<TRepreLeaf *>(aObj) || Answers(aObj, awUser)) return false;
+  if (!dynamic_cast<TRepreLeaf *>(aObj) || SpriteAnswers(aObj, awUser)) return false;
   return aObj->Maker() && aObj->Maker()->PaintsOpaque(aArea);
 }
 
@@ -94,7 +94,7 @@ std::vector<TCommonObj *> Members(TCustomCompo *aCompo) {
 
 bool LinksATrace(TCommonObj *aObj) {
   TCommonObj *linked = aObj ? aObj->GetLinkedObj() : nullptr;
-  return linked && linked != aObj && Answers(linked, awTrace);
+  return linked && linked != aObj && SpriteAnswers(linked, awTrace);
 }
 
 TCommonObj *FirstTracedMember(TCustomCompo *aCompo, int aDepth) {
@@ -236,7 +236,7 @@ void TSprite::FrontOf(TCanvas &aCanvas, TCommonObj *aPart, const std::vector<TCo
     if (o == Target || o == aPart || (aVisibleOnly && !o->Visible()) ||
         !RectsIntersect(o->BoundsRect(), area) || IsBehindAfter(o, listed))
       continue;
-    if (Answers(o, awUser))
+    if (SpriteAnswers(o, awUser))
       o->ReMakeFrontObj(Target, nullptr);
     else if (IsTransparent(o))
       o->ReMake();
@@ -265,7 +265,7 @@ void TSprite::DrawFront(TCanvas &aCanvas, const std::vector<TCommonObj *> &aList
   auto *compo = dynamic_cast<TCustomCompo *>(Target);
   if (!compo) {
     FrontOf(aCanvas, Target, aList, redrawn, true, true);
-  } else if (!Answers(Target, awUser)) {
+  } else if (!SpriteAnswers(Target, awUser)) {
     for (TCommonObj *m : Members(compo)) {
       TVisibility shown;
       shown.Set(m, true);
@@ -404,7 +404,7 @@ void TSpriteList::BuildFrontList(TCommonObj *aObj) {
       continue;
     }
     if (!o->Param.ActType.Contains(atShow) && !FindSprite(o)) continue;
-    if (Answers(o, awUser) && o->Pool()) {
+    if (SpriteAnswers(o, awUser) && o->Pool()) {
       // A user part shows its members one by one.
       for (TCommonObj *m : *o->Pool())
         if (m && m != o && m->ICan(atShow)) add(m);
@@ -434,7 +434,7 @@ std::vector<std::pair<TCommonObj *, bool>> TSpriteList::HideTargets() {
   std::vector<std::pair<TCommonObj *, bool>> saved;
   for (auto &s : FSprites) {
     TCommonObj *o = s->Target;
-    if (Answers(o, awTray) && o->GetLinkedObj()) o = o->GetLinkedObj();
+    if (SpriteAnswers(o, awTray) && o->GetLinkedObj()) o = o->GetLinkedObj();
     saved.emplace_back(o, o->Visible());
     o->SetVisible(false);
   }
@@ -452,7 +452,7 @@ void TSpriteList::RebuildBack(TCommonObj *aObj) {
   PaintPageBack(back, aObj);
   auto *compo = dynamic_cast<TCustomCompo *>(aObj);
   TVisibility members;
-  if (compo && Answers(aObj, awTray))
+  if (compo && SpriteAnswers(aObj, awTray))
     for (TCommonObj *m : Members(compo))
       members.Set(m, false);
   for (TCommonObj *o : FObjList) {
@@ -671,7 +671,7 @@ void TSpriteList::UpdateBackCanvas(TCommonObj *aObj) {
 void TSpriteList::UpdateBackCanvas(TCustomCompo *aObj) {
   if (!aObj || !FBackImage) return;
   const std::vector<TCommonObj *> members = Members(aObj);
-  if (Answers(aObj, awCustom)) {
+  if (SpriteAnswers(aObj, awCustom)) {
     for (TCommonObj *m : members) {
       if (auto *inner = dynamic_cast<TCustomCompo *>(m))
         UpdateBackCanvas(inner);
@@ -680,8 +680,8 @@ void TSpriteList::UpdateBackCanvas(TCustomCompo *aObj) {
     }
     return;
   }
-  const bool user = Answers(aObj, awUser);
-  const bool tray = Answers(aObj, awTray);
+  const bool user = SpriteAnswers(aObj, awUser);
+  const bool tray = SpriteAnswers(aObj, awTray);
   if (!user && !tray && members.empty()) {
     UpdateBackCanvas(static_cast<TCommonObj *>(aObj));
     return;

@@ -20,10 +20,6 @@ namespace lumora {
 
 namespace {
 
-bool Has(const TCommonObj *aObj, TActKind aKind) {
-  return aObj && aObj->Param.ActType.Contains(aKind);
-}
-
 // The tray of aObj: aObj itself or its linked object.
 TTrayEx *TrayOf(TCommonObj *aObj) {
   if (auto *tray = dynamic_cast<TTrayEx *>(aObj)) return tray;
@@ -78,7 +74,7 @@ void TrayEvent::SetTray(TTrayEx *aTray) {
 }
 
 bool TrayEvent::IsBoard(TCommonObj *aObj) const {
-  return Has(aObj, awTray);
+  return HasAct(aObj, awTray);
 }
 
 bool TrayEvent::RotateOnly(TCommonObj *aObj) const {
@@ -143,7 +139,7 @@ void TrayEvent::MouseDown(TMouseButton aButton, TShiftState aShift, int X, int Y
     return;
   }
   if (GrabState() == gsOpen) {
-    if (!Has(FObj, atAction) || Has(FObj, atDrag)) {
+    if (!HasAct(FObj, atAction) || HasAct(FObj, atDrag)) {
       if (drag && drag->CanDrag(gsOpen, aShift)) SetGrabState(gsStandby);
     } else {
       SetGrabState(gsNormal);
@@ -197,7 +193,7 @@ void TrayEvent::MouseMove(TShiftState aShift, int X, int Y) {
 
 bool TrayEvent::RotationCursor(TShiftState aShift, int X, int Y) {
   TCommonObj *board = FTrayObj;
-  const bool turning = Has(board, atRotate) && !aShift.Contains(ssAlt) &&
+  const bool turning = HasAct(board, atRotate) && !aShift.Contains(ssAlt) &&
                        (aShift.Contains(ssCtrl) || ObjMode() == omRotate) &&
                        !HasPlainLinkTarget(board);
   if (!turning) return false;
@@ -224,7 +220,7 @@ bool TrayEvent::UpdateTrayCursor(int X, int Y) {
   if (FTrayObj->Search(at, k_allObj) != FTrayObj) return false;
   TGripGrabs *grips = FHandler->GripGrabs();
   const bool onGrip = grips && grips->Visible() && grips->OwnObj() == FTrayObj &&
-                      grips->PtInGrab(X, Y) && Has(FTrayObj, atSize);
+                      grips->PtInGrab(X, Y) && HasAct(FTrayObj, atSize);
   SetCursor(onGrip ? crCross : crHand);
   return true;
 }
@@ -440,7 +436,7 @@ void TrayGrabEvent::MouseDown(TMouseButton aButton, TShiftState aShift, int X, i
     TExGrabEvent::MouseDown(aButton, aShift, X, Y);
     return;
   }
-  if (!Has(FObj, atSize) && !Has(FObj, atRotate)) return;
+  if (!HasAct(FObj, atSize) && !HasAct(FObj, atRotate)) return;
   FTrayEx = tray;
   FTrayObj = tray->Board();
   auto *grips = dynamic_cast<TExGrabs *>(FHandler->GripGrabs());
@@ -479,7 +475,7 @@ void TrayGrabEvent::MouseMove(TShiftState aShift, int X, int Y) {
   TExDrag *drag = ExDrag();
   TCommonObj *board = FTrayEx->Board();
   IRepresent *represent = Supports<IRepresent>(board);
-  if (drag && board && board->ICan(atShow) && Has(board, atRotate) && represent) {
+  if (drag && board && board->ICan(atShow) && HasAct(board, atRotate) && represent) {
     const TRealPoint offset{double(X - FOpenPos.x()), double(Y - FOpenPos.y())};
     const int no = FTrayGrab->Tag();
     double angle = drag->AngleByPin(TPoint{X, Y}, offset);

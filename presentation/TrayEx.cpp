@@ -16,6 +16,8 @@
 #include "core/support/RectOps.h"
 #include "core/system/SysContext.h"
 #include "core/system/SysInfo.h"
+#include "presentation/CalcValue.h"
+#include "presentation/ExecSupport.h"
 #include "presentation/TrayEvent.h"
 #include "shell/input/Adsorb.h"
 
@@ -23,17 +25,8 @@ namespace lumora {
 
 namespace {
 
-const QString kValueCommand = QStringLiteral("固有値");
 // The kind name of a trace recorder.
 const QString kTraceKind = QStringLiteral("トレース");
-
-bool Has(const TCommonObj *aObj, TActKind aKind) {
-  return aObj && aObj->Param.ActType.Contains(aKind);
-}
-
-long double GlobalZoom() {
-  return TSysContext::Started() ? SysInfo().Zoom() : 1.0L;
-}
 
 TCustomCompo *ShownPage() {
   return dynamic_cast<TCustomCompo *>(TMakeInfo2::Get().Root());
@@ -95,7 +88,7 @@ const TObjEventClass *TTrayEx::OwnEvent(TMouseEventHandler *, const TObjEventCla
 void TTrayEx::Open(int) {
   FTrayObj = Board();
   if (!FTrayObj) return;
-  if (Has(FTrayObj, atAdsorb)) Param.ActType.Include(atAdsorb);
+  if (HasAct(FTrayObj, atAdsorb)) Param.ActType.Include(atAdsorb);
   // The tray keeps its place in the page: it is never visible, so no press
   // finds it in front of its board, and the page stays in layer order for
   // the objects added later (copies, placed objects).
@@ -151,7 +144,7 @@ void TTrayEx::ReMake() {
 }
 
 bool TTrayEx::Value(const QString &aCommand, QVariantList &aArg) {
-  if (aCommand != kValueCommand) return TTrayBase::Value(aCommand, aArg);
+  if (aCommand != QStringView(kOwnValueCommand)) return TTrayBase::Value(aCommand, aArg);
   aArg = {HeldValueSum()};
   return true;
 }
@@ -226,7 +219,7 @@ bool TTrayEx::CanHold(TCommonObj *aObj, int aMode, int X, int Y, bool aForce) {
   if (!aForce && !AllowsMode(aMode)) return false;
   if (!Supports<IRepresent>(aObj)) return false;
   if (auto *compo = dynamic_cast<TCustomCompo *>(aObj)) {
-    if (Has(aObj, awUser)) return false;
+    if (HasAct(aObj, awUser)) return false;
     // A composite is taken whole as soon as one of its members could be.
     for (TCommonObj *member : Entries(compo))
       if (CanHold(member, aMode, X, Y, false)) return true;
@@ -258,7 +251,7 @@ bool TTrayEx::ReferredTo(TCommonObj *aObj) {
   TCanHoldIterator it(page, aObj);
   while (it.HasNext()) {
     TCustomCompo *holder = it.StopHolder();
-    if (!Has(holder, awUser)) return true;
+    if (!HasAct(holder, awUser)) return true;
   }
   return false;
 }
@@ -317,7 +310,7 @@ bool TTrayEx::GatherIn(bool aForce, TCustomCompo *aCompo) {
     TCommonObj *obj = *it;
     auto *compo = dynamic_cast<TCustomCompo *>(obj);
     // Another tray keeps what it holds; a user part is never taken apart.
-    if (compo && !Has(compo, awTray) && !Has(compo, awUser)) {
+    if (compo && !HasAct(compo, awTray) && !HasAct(compo, awUser)) {
       took = GatherIn(aForce, compo) || took;
       continue;
     }
@@ -344,7 +337,7 @@ bool TTrayEx::GatherAtIn(TPoint aPoint, TCustomCompo *aCompo) {
     TCommonObj *obj = *it;
     auto *compo = dynamic_cast<TCustomCompo *>(obj);
     if (compo) {
-      if (!Has(compo, awTray) && !Has(compo, awUser)) GatherAtIn(aPoint, compo);
+      if (!HasAct(compo, awTray) && !HasAct(compo, awUser)) GatherAtIn(aPoint, compo);
       continue;
     }
     if (CanHold(obj, 0, aPoint.X, aPoint.Y, false) && HoldObj(obj)) return true;
@@ -387,12 +380,13 @@ void TTrayEx::RunFilters() {
 }
 
 double TTrayEx::HeldValueSum() {
+  const QString valueCommand = QString::fromUtf16(kOwnValueCommand);
   double sum = 0;
   for (TCommonObj *member : Children()) {
     if (!member->ObjInfo().ActType.Contains(atSelectable)) continue;
     if (!Supports<IFActProg>(member)) continue;
     QVariantList value;
-    if (!member->Value(kValueCommand, value) || value.isEmpty()) continue;
+    if (!member->Value(valueCommand, value) || value.isEmpty()) continue;
     sum += value.first().toDouble();
   }
   return sum;
@@ -406,8 +400,8 @@ void TTrayEx::ChangeActType_M() {
 
 void TTrayEx::ChangeActType_P() {
   TCommonObj *board = Board();
-  if (Has(board, atShow)) Param.ActType.Include(atShow);
-  if (Has(board, atDrag)) Param.ActType.Include(atDrag);
+  if (HasAct(board, atShow)) Param.ActType.Include(atShow);
+  if (HasAct(board, atDrag)) Param.ActType.Include(atDrag);
   if (FMaker) FMaker->Invalidate(false);
 }
 
@@ -578,8 +572,8 @@ bool TCanHoldHasNext::IsTarget(TCommonObj *aObj) {
   auto *compo = dynamic_cast<TCustomCompo *>(aObj);
   const bool holds = compo && compo->IndexOf(dest) >= 0;
   // A tray lists what it holds: that is no reference.
-  if (Has(aObj, awTray) && dynamic_cast<TTrayBase *>(aObj)) stop = false;
-  if (!stop && holds && (Has(aObj, awAnimate) || dynamic_cast<TLmCompo *>(aObj))) stop = true;
+  if (HasAct(aObj, awTray) && dynamic_cast<TTrayBase *>(aObj)) stop = false;
+  if (!stop && holds && (HasAct(aObj, awAnimate) || dynamic_cast<TLmCompo *>(aObj))) stop = true;
   if (!stop) return false;
   FOwner->SetStopHolder(holds ? compo : Compo());
   return true;

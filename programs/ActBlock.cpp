@@ -26,10 +26,6 @@ constexpr float kMinBlockVersion = 2.31f;
 constexpr float kCommonVersion = 3.2f;
 constexpr int kCornerSegments = 6;
 
-TActBlockList *Registry() {
-  return TCoreContext::Optional<TActBlockList>();
-}
-
 TCustomActBlock *AsBlock(TCommonObj *aObj) {
   return dynamic_cast<TCustomActBlock *>(aObj);
 }
@@ -75,6 +71,10 @@ std::vector<TPoint> RoundRectPoints(const TRect &r, int radius) {
 
 } // namespace
 
+TActBlockList *OptionalActBlockRegistry() {
+  return TCoreContext::Optional<TActBlockList>();
+}
+
 // ---- TCustomActBlock ----
 
 TCustomActBlock::TCustomActBlock() : TCustomActBlock(TActBlock::DefaultParam({})) {}
@@ -101,8 +101,8 @@ void TCustomActBlock::AfterConstruction() {
 
 TCustomActBlock::~TCustomActBlock() {
   // The registry never hands out a block that is gone.
-  if (TActBlockList *registry = Registry()) registry->RemoveInfo(this);
-  if (TActBlockList *registry = Registry(); registry && FActWork)
+  if (TActBlockList *registry = OptionalActBlockRegistry()) registry->RemoveInfo(this);
+  if (TActBlockList *registry = OptionalActBlockRegistry(); registry && FActWork)
     registry->RemoveInfo(FActWork.get());
   if (FActWork) SetLinkedObj(nullptr);
   FActWork.reset();
@@ -237,7 +237,7 @@ void TCustomActBlock::SaveOption(TMetaStream &aStream) {
 
 void TCustomActBlock::LoadFromMStream(TMetaStream &aStream) {
   TBalloonMemo::LoadFromMStream(aStream);
-  if (TActBlockList *registry = Registry()) registry->AddAct(this);
+  if (TActBlockList *registry = OptionalActBlockRegistry()) registry->AddAct(this);
   if (FActWork && aStream.Remaining() > 0) {
     FActWork->LoadFromMStream(aStream);
     Work()->FOwnerBlock = this;
@@ -594,7 +594,7 @@ TActWork::TActWork()
     : TFor_Action(WorkParam()), FActCommand(std::make_unique<TActCommands>(this)) {}
 
 TActWork::~TActWork() {
-  if (TActBlockList *registry = Registry()) registry->RemoveInfo(this);
+  if (TActBlockList *registry = OptionalActBlockRegistry()) registry->RemoveInfo(this);
   FEx.reset();
   FLink.reset();
   FMaker.reset();
@@ -622,7 +622,7 @@ void TActWork::SaveOption(TMetaStream &aStream) {
 }
 
 TCommonObj *TActWork::GetActBlock() {
-  if (TActBlockList *registry = Registry())
+  if (TActBlockList *registry = OptionalActBlockRegistry())
     if (const TActInfo *info = registry->GetActBlock(this)) return info->ActObj();
   return FOwnerBlock;
 }

@@ -35,6 +35,10 @@ class TActWorkExec;
 // The run mode of a block.
 enum TActExecMode : uint8_t { actNormal, actSingle, actMulti };
 
+// The program-wide block registry (ActBlockRegistry), or null while the
+// core context is not started.
+TActBlockList *OptionalActBlockRegistry();
+
 class TCustomActBlock : public TBalloonMemo, public IFActProg {
   LUMORA_ABSTRACT_OBJECT(TCustomActBlock, TBalloonMemo)
 public:

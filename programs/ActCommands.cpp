@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/geometry/Geometry.h"
 #include "core/stream/MetaStream.h"
 #include "platform/system/Exception.h"
 #include "platform/system/LittleEndian.h"
@@ -11,7 +12,6 @@ namespace lumora {
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 // The current layout is read when more than this many bytes are left.
 constexpr int64_t kOldLayoutLimit = 112;
 constexpr int32_t kPointBytes = 16;

@@ -15,10 +15,6 @@ namespace lumora {
 
 namespace {
 
-TActBlockList *Registry() {
-  return TCoreContext::Optional<TActBlockList>();
-}
-
 std::unique_ptr<TCommonObj> MakeByKind(const char16_t *aKind) {
   if (!TCoreContext::Started()) return nullptr;
   return TCoreContext::Get().Classes().CreateObject(QString::fromUtf16(aKind));
@@ -175,7 +171,7 @@ TActCustom_IF::TActCustom_IF(const TObjParam &aParam) : TExContnr(aParam) {
 }
 
 TActCustom_IF::~TActCustom_IF() {
-  if (TActBlockList *registry = Registry()) registry->RemoveInfo(this);
+  if (TActBlockList *registry = OptionalActBlockRegistry()) registry->RemoveInfo(this);
 }
 
 void TActCustom_IF::AfterConstruction() {
@@ -205,7 +201,7 @@ TActStart *TActCustom_IF::ElseLaunch() const {
 void TActCustom_IF::MakeChildren() {
   TOwnedObjPool *pool = OwnedPool();
   if (!pool) return;
-  if (TActBlockList *registry = Registry())
+  if (TActBlockList *registry = OptionalActBlockRegistry())
     for (TCommonObj *child : Children())
       registry->RemoveInfo(child);
   pool->Clear();
@@ -216,7 +212,7 @@ void TActCustom_IF::MakeChildren() {
   const TActType launcherAct = judgement->Param.ActType;
   judgement->Name = judgement->CreateName(true);
   TCommonObj *judg = pool->Add(std::move(judgement));
-  if (TActBlockList *registry = Registry()) registry->AddAct(judg);
+  if (TActBlockList *registry = OptionalActBlockRegistry()) registry->AddAct(judg);
   for (const char16_t *text : {u" なら", u" でなければ"}) {
     std::unique_ptr<TCommonObj> made = MakeByKind(TActStart::kKindName);
     auto *launcher = dynamic_cast<TActStart *>(made.get());
@@ -228,7 +224,7 @@ void TActCustom_IF::MakeChildren() {
     launcher->Import(QString::fromUtf16(text), &font);
     launcher->Name = launcher->CreateName(true);
     TCommonObj *added = pool->Add(std::move(made));
-    if (TActBlockList *registry = Registry()) registry->AddAct(added);
+    if (TActBlockList *registry = OptionalActBlockRegistry()) registry->AddAct(added);
   }
 }
 
@@ -309,7 +305,7 @@ void TActCustom_IF::LoadChildren(TStream &aStream) {
 
 void TActCustom_IF::LoadFromStream(TStream &aStream) {
   TExContnr::LoadFromStream(aStream);
-  if (TActBlockList *registry = Registry()) {
+  if (TActBlockList *registry = OptionalActBlockRegistry()) {
     registry->AddAct(this);
     for (TCommonObj *child : Children())
       registry->AddAct(child);
@@ -319,7 +315,7 @@ void TActCustom_IF::LoadFromStream(TStream &aStream) {
 void TActCustom_IF::UpdateLink(TCommonObj *aCompo) {
   for (TCommonObj *child : Children())
     child->UpdateLink(aCompo);
-  if (TActBlockList *registry = Registry()) registry->AddAct(this);
+  if (TActBlockList *registry = OptionalActBlockRegistry()) registry->AddAct(this);
 }
 
 void TActCustom_IF::SetActSprite(TCommonObj *aSprite) {

@@ -12,10 +12,6 @@ namespace lumora {
 
 namespace {
 
-TActBlockList *Registry() {
-  return TCoreContext::Optional<TActBlockList>();
-}
-
 IFActProg *ActProg(TCommonObj *aObj) {
   return dynamic_cast<IFActProg *>(aObj);
 }
@@ -141,7 +137,7 @@ TCommonObj *TActStart::Sprite() {
 }
 
 void TActStart::UpdateLink(TCommonObj *aCompo) {
-  if (TActBlockList *registry = Registry()) registry->UpdateLink(this);
+  if (TActBlockList *registry = OptionalActBlockRegistry()) registry->UpdateLink(this);
   ActUpdateLink(aCompo);
 }
 
@@ -294,7 +290,7 @@ void TLaunchExe::BindChain(TCommonObj *aStart, TCommonObj *aSprite) {
 }
 
 void TLaunchExe::BindSprite() {
-  if (TActBlockList *registry = Registry()) registry->UpdateLink();
+  if (TActBlockList *registry = OptionalActBlockRegistry()) registry->UpdateLink();
   TCommonObj *sprite = FindSprite(FSelf);
   if (auto *actSprite = dynamic_cast<TActSprite *>(sprite)) actSprite->SetRunning(false);
   BindChain(FSelf, sprite);
@@ -307,7 +303,7 @@ void TActStartExe::BindSprite() {
     TLaunchExe::BindSprite();
     return;
   }
-  if (TActBlockList *registry = Registry()) registry->UpdateLink();
+  if (TActBlockList *registry = OptionalActBlockRegistry()) registry->UpdateLink();
   if (auto *actSprite = dynamic_cast<TActSprite *>(sprite)) actSprite->SetRunning(false);
   BindChain(FSelf, sprite);
 }
@@ -319,7 +315,7 @@ bool TLaunchExe::Exec(TCircuit &aCircuit, TCommonObj *aAction) {
   if (aAction) DoAct(aAction);
   if (aCircuit && !aCircuit->empty() && IsCircuitEnd(aCircuit, aAction)) return false;
   // An empty name names nothing (it would find any object without a name).
-  TActBlockList *registry = Registry();
+  TActBlockList *registry = OptionalActBlockRegistry();
   TCommonObj *target = registry && !FSelf->Param.Text.isEmpty()
                            ? registry->GetActInfo(FSelf->Param.Text).ActObj()
                            : nullptr;

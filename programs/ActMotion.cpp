@@ -19,10 +19,6 @@ namespace lumora {
 
 namespace {
 
-TActBlockList *Registry() {
-  return TCoreContext::Optional<TActBlockList>();
-}
-
 bool IsSprite(TCommonObj *aObj) {
   auto *prog = dynamic_cast<IFActProg *>(aObj);
   return prog && prog->GetActClass() == acSprite;
@@ -403,7 +399,7 @@ bool TSetupWorkExec::ActExec(TCommonObj *aSprite) {
   targetEx->DoAct(work);
 
   // The next block keeps the speeds in its own record.
-  if (TActBlockList *registry = Registry())
+  if (TActBlockList *registry = OptionalActBlockRegistry())
     if (const TActInfo *info = registry->GetActBlock(work); info && info->ActObj())
       if (auto *next = dynamic_cast<IFActProg *>(info->ActObj()->GetLinkedObj()))
         if (auto *nextWork = dynamic_cast<TActWork *>(next->GetActWork())) {

@@ -26,27 +26,15 @@ namespace {
 // The program-wide current animator of the animation's mouse states.
 TAnimator *gCurrentAnimator = nullptr;
 
-constexpr long double kNoZoom = 5e-4L;
 // The preview draws a point every 30 ms of key time.
 constexpr int kPreviewStep = 30;
 
 bool NearOne(long double aZoom) {
-  return std::fabs(double(aZoom - 1.0L)) <= double(kNoZoom);
-}
-
-TCustomCompo *AsCompo(TCommonObj *aObj) {
-  return dynamic_cast<TCustomCompo *>(aObj);
+  return std::fabs(double(aZoom - 1.0L)) <= double(TAnimator::kNoZoom);
 }
 
 TPoint Rounded(TRealPoint aPoint) {
   return RealPointToPoint(aPoint);
-}
-
-// aPoint turned about aCentre by aAngle radians.
-TRealPoint Turned(TRealPoint aPoint, TRealPoint aCentre, double aAngle) {
-  TRealPoint p[1] = {aPoint};
-  RotateRealPoints(p, aCentre, aAngle);
-  return p[0];
 }
 
 // Zooms a wrapped object's points by aRate (drawable objects only).
@@ -70,6 +58,10 @@ TAnimator *CurrentAnimator() {
 
 void SetCurrentAnimator(TAnimator *aAnimator) {
   gCurrentAnimator = aAnimator;
+}
+
+TCustomCompo *AsCompo(TCommonObj *aObj) {
+  return dynamic_cast<TCustomCompo *>(aObj);
 }
 
 // ---- TCommonPxy ----
@@ -725,8 +717,8 @@ TRect TAnimator::DrawRotation(TCanvas &aCanvas) {
       for (int i = 0; i <= steps; ++i) {
         reached = angle + rate * kPreviewStep * i;
         const double part = double(kPreviewStep) * i / t;
-        const TRealPoint at =
-            AddRealPoint(Turned(from, centre, reached), TRealPoint{way.rx * part, way.ry * part});
+        const TRealPoint at = AddRealPoint(RotateRealPoint(from, centre, reached),
+                                           TRealPoint{way.rx * part, way.ry * part});
         const TPoint r = Rounded(at);
         pen.SetColor(i % 2 ? TColor(0x808080) : TColor(0x008000));
         aCanvas.LineTo(r.X, r.Y);

@@ -225,6 +225,8 @@ public:
 
   static constexpr const char16_t *kKindName = u"アニメ編集";
   static constexpr int32_t kKeyTime = 1000;
+  // Zoom rates within this of 1 count as no zoom.
+  static constexpr long double kNoZoom = 5e-4L;
 
   static TObjInfo GetObjInfo();
   // Layer 10, priority 30, awAnimate, width 1, black line, no face.
@@ -356,6 +358,9 @@ private:
 // The animation's mouse states and the program-wide current animator.
 TAnimator *CurrentAnimator();
 void SetCurrentAnimator(TAnimator *aAnimator);
+
+// aObj as a composite (a page or a group); null for any other object.
+TCustomCompo *AsCompo(TCommonObj *aObj);
 
 void RegisterAnimatorClasses(TObjClassList &aList);
 

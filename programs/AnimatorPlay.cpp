@@ -26,24 +26,12 @@ namespace lumora {
 
 namespace {
 
-constexpr long double kNoZoom = 5e-4L;
-
-TCustomCompo *AsCompo(TCommonObj *aObj) {
-  return dynamic_cast<TCustomCompo *>(aObj);
-}
-
 double PageZoom() {
   return SystemZoom();
 }
 
 TRealPoint Scaled(TRealPoint aPoint, double aRate) {
   return {aPoint.rx * aRate, aPoint.ry * aRate};
-}
-
-TRealPoint Turned(TRealPoint aPoint, TRealPoint aCentre, double aAngle) {
-  TRealPoint p[1] = {aPoint};
-  RotateRealPoints(p, aCentre, aAngle);
-  return p[0];
 }
 
 const TActParam *ActParamOf(TCommonObj *aObj) {
@@ -114,7 +102,7 @@ public:
   void Move(TRealPoint aCenter, double aAngle, double aRate) {
     if (!FOn) return;
     const TRealPoint q =
-        Turned(AddRealPoint(FSaveTrace, Scaled(FTraceLine, aRate)), aCenter, aAngle);
+        RotateRealPoint(AddRealPoint(FSaveTrace, Scaled(FTraceLine, aRate)), aCenter, aAngle);
     FTrace->Move(q, TShiftState{ssMiddle, ssDouble});
   }
   void EndAnim() {
@@ -247,7 +235,7 @@ std::unique_ptr<TCommonObj> TAnimExec::MakeMover(TCommonObj *aSource) {
   mover->SetVisible(false);
   mover->Param.ActType.Exclude(atShow);
   if (TCustomMaker *maker = mover->Maker()) maker->SetCenter();
-  if (std::fabs(PageZoom() - 1) > double(kNoZoom) && Supports<IText>(mover.get()))
+  if (std::fabs(PageZoom() - 1) > double(TAnimator::kNoZoom) && Supports<IText>(mover.get()))
     if (TCustomMaker *maker = mover->Maker()) {
       maker->Open();
       maker->Refresh();

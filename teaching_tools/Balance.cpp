@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 #include <utility>
 #include <vector>
 
+#include "core/geometry/Geometry.h"
 #include "core/model/ClassRegistry.h"
 #include "core/model/CoreContext.h"
 #include "core/model/KindNames.h"
@@ -22,8 +22,7 @@ namespace lumora {
 
 namespace {
 
-constexpr double kPi = std::numbers::pi;
-constexpr int kGrabCount = 8;
+constexpr int kBalanceGrabCount = 8;
 constexpr double kMinSize = 50;
 const std::array<TRealPoint, 4> kCorners{{{0, 0}, {360, 0}, {360, 180}, {0, 180}}};
 
@@ -148,7 +147,7 @@ TObjInfo TBalance::GetObjInfo() {
 }
 
 TObjParam TBalance::DefaultParam() {
-  TObjParam param = DialToolParam(QString::fromUtf16(kKindName), kGrabCount);
+  TObjParam param = DialToolParam(QString::fromUtf16(kKindName), kBalanceGrabCount);
   param.Text = QString::fromUtf16(kStandStamp);
   return param;
 }
@@ -162,7 +161,7 @@ TBalance::TBalance(const TObjParam &aParam) : THakari(aParam) {
   FRCenter = {0, 0};
   Param.Text = QString::fromUtf16(kStandStamp);
   Param.ObjName = QString::fromUtf16(kKindName);
-  Param.Grabs = kGrabCount;
+  Param.Grabs = kBalanceGrabCount;
   EventParam.Adsorb = TObjOption::kDefaultAdsorb;
   fDrawHands = 1;
   Param.SetObjValue(1);
@@ -179,7 +178,8 @@ void TBalance::AfterConstruction() {
 }
 
 void TBalance::CompletePolygon() {
-  if (FPolygon.size() >= 4 && FPolygon.size() < size_t(kGrabCount)) FPolygon = GrabPoints(FPolygon);
+  if (FPolygon.size() >= 4 && FPolygon.size() < size_t(kBalanceGrabCount))
+    FPolygon = GrabPoints(FPolygon);
 }
 
 void TBalance::Measure() {
@@ -230,7 +230,7 @@ void TBalance::LoadFromStream(TStream &aStream) {
   CompletePolygon();
   if (auto *maker = dynamic_cast<TBalanceMake *>(FMaker.get()); maker && FPolygon.size() >= 8) {
     maker->SetCenter();
-    maker->ReMake(TGrabRect(FPolygon.begin(), FPolygon.begin() + kGrabCount));
+    maker->ReMake(TGrabRect(FPolygon.begin(), FPolygon.begin() + kBalanceGrabCount));
   }
 }
 
@@ -253,7 +253,7 @@ bool TBalance::Data(const QString &aCommand, const QVariantList &aArg) {
 
 void TBalance::ReMake() {
   CompletePolygon();
-  if (FPolygon.size() < size_t(kGrabCount)) return;
+  if (FPolygon.size() < size_t(kBalanceGrabCount)) return;
   SetBoundsRect(RealPointsBounds(FPolygon));
   UpdateImageInfo();
   fDrawHands = uint8_t(Param.ObjValue() & 0xFF);
@@ -275,8 +275,8 @@ int TBalance::AnchorGrab(int pGrab) {
 
 int TBalance::MinGrabs() {
   // Eight grabs: the dial scale's five would drop the side grabs.
-  Param.Grabs = kGrabCount;
-  return kGrabCount;
+  Param.Grabs = kBalanceGrabCount;
+  return kBalanceGrabCount;
 }
 
 bool TBalance::CheckForm(int pNo, std::span<const TRealPoint> pRect, TPoint &pOffset) {
@@ -293,7 +293,7 @@ bool TBalance::CheckForm(int pNo, std::span<const TRealPoint> pRect, TPoint &pOf
 }
 
 TGrabRect TBalance::FormatGrab(int pNo, TPoint pOffset, const TGrabRect &pDragRect, int) {
-  if (pDragRect.size() < size_t(kGrabCount)) return pDragRect;
+  if (pDragRect.size() < size_t(kBalanceGrabCount)) return pDragRect;
   return ProportionalGrabDrag(pNo, pDragRect, pOffset);
 }
 

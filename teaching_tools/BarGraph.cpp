@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 #include <set>
 
 #include "core/drawable/DrawExe.h"
+#include "core/geometry/Geometry.h"
 #include "core/model/ClassRegistry.h"
 #include "core/model/MakeInfo.h"
 #include "core/stream/MetaStream.h"
@@ -14,16 +14,11 @@
 #include "platform/system/Exception.h"
 #include "teaching_tools/ChartShares.h"
 #include "teaching_tools/ToolClasses.h"
+#include "teaching_tools/ToolDrawing.h"
 
 namespace lumora {
 
 namespace {
-
-constexpr double kPi = std::numbers::pi;
-
-bool SamePixel(TRealPoint a, TRealPoint b) {
-  return RealPointToPoint(a) == RealPointToPoint(b);
-}
 
 TRealPoint Lerp(TRealPoint a, TRealPoint b, double t) {
   return {a.rx + (b.rx - a.rx) * t, a.ry + (b.ry - a.ry) * t};

@@ -16,6 +16,7 @@
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/Font.h"
 #include "platform/system/Exception.h"
+#include "teaching_tools/ToolDrawing.h"
 #include "text/AbSpec.h"
 #include "text/EditorTypes.h"
 #include "text/EditorWin.h"
@@ -34,10 +35,6 @@ constexpr double kMinTable = 20;
 const QStringList kPlaces{QStringLiteral("千"), QStringLiteral("百"), QStringLiteral("十"),
                           QStringLiteral("一")};
 const QString kDigit = QStringLiteral("d");
-
-TPoint RoundPoint(TRealPoint p) {
-  return {Round(p.rx), Round(p.ry)};
-}
 
 TCellMaker *CellMakerOf(TCommonObj *aCell) {
   return aCell ? dynamic_cast<TCellMaker *>(aCell->Maker()) : nullptr;

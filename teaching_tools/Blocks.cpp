@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
-#include <numbers>
 
 #include "core/drawable/DrawExe.h"
+#include "core/geometry/Geometry.h"
 #include "core/model/ClassRegistry.h"
 #include "core/model/GrabInfo.h"
 #include "core/stream/MetaStream.h"
@@ -19,8 +19,6 @@
 namespace lumora {
 
 namespace {
-
-constexpr double kPi = std::numbers::pi;
 
 TPoint IntPoint(TRealPoint p) {
   return RealPointToPoint(p);

@@ -13,6 +13,7 @@
 #include "platform/graphics/Canvas.h"
 #include "teaching_tools/SectionPaper.h"
 #include "teaching_tools/ToolClasses.h"
+#include "teaching_tools/ToolDrawing.h"
 
 namespace lumora {
 
@@ -20,7 +21,7 @@ namespace {
 
 // More lines than this in one family are not drawn: no screen or page
 // shows them apart.
-constexpr int kMostLines = 20000;
+constexpr int kChartMostLines = 20000;
 
 struct TFamily {
   int32_t Bit;
@@ -35,16 +36,11 @@ constexpr std::array<TFamily, 5> kFamilies{{{TChartPaper::k1mm, 1, 1, 0.59},
                                             {TChartPaper::k5cm, 50, 2, 0.36},
                                             {TChartPaper::k10cm, 100, 2, 0.14}}};
 
-void SetPen(TCanvas &aCanvas, double aWidth, TColor aColor) {
+void SetChartPen(TCanvas &aCanvas, double aWidth, TColor aColor) {
   if (TSysContext::Started())
     SysInfo().SetPen(aCanvas, aWidth, aColor);
   else
     TSysInfo::ApplyPen(aCanvas, aColor, clNone, aWidth);
-}
-
-std::array<TPoint, 4> Corners(std::span<const TRealPoint> p) {
-  return {RealPointToPoint(p[0]), RealPointToPoint(p[1]), RealPointToPoint(p[2]),
-          RealPointToPoint(p[3])};
 }
 
 } // namespace
@@ -124,7 +120,7 @@ void TChartPaper::DrawLines(TCanvas &aCanvas, std::span<const TRealPoint> aPolyg
     frame = set == 0 || set == kFrame;
   }
   if (frame) {
-    SetPen(aCanvas, 3.0 * Param.Width, ChangeColorBrightness(Param.LineColor, 0.5));
+    SetChartPen(aCanvas, 3.0 * Param.Width, ChangeColorBrightness(Param.LineColor, 0.5));
     const std::array<TPoint, 5> outline{corners[0], corners[1], corners[2], corners[3], corners[0]};
     aCanvas.Polyline(outline);
   }
@@ -137,10 +133,11 @@ void TChartPaper::DrawLines(TCanvas &aCanvas, std::span<const TRealPoint> aPolyg
   for (const TFamily &f : kFamilies) {
     if (!FamilyShown(f.Bit)) continue;
     const double step = f.Step * m;
-    if ((right - left) * sx / step > kMostLines || (bottom - top) * sy / step > kMostLines)
+    if ((right - left) * sx / step > kChartMostLines ||
+        (bottom - top) * sy / step > kChartMostLines)
       continue;
-    SetPen(aCanvas, double(f.Widths * Param.Width),
-           ChangeColorBrightness(Param.LineColor, f.Light));
+    SetChartPen(aCanvas, double(f.Widths * Param.Width),
+                ChangeColorBrightness(Param.LineColor, f.Light));
     const int x0 = Round(left), x1 = Round(right), y0 = Round(top), y1 = Round(bottom);
     for (int k = 0;; ++k) {
       const double y = top + sy * k * step;

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <numbers>
 #include <set>
 
+#include "core/geometry/Geometry.h"
 #include "core/model/ClassRegistry.h"
 #include "core/model/MakeInfo.h"
 #include "core/stream/MetaStream.h"
@@ -14,12 +14,12 @@
 #include "platform/system/Exception.h"
 #include "teaching_tools/ChartShares.h"
 #include "teaching_tools/ToolClasses.h"
+#include "teaching_tools/ToolDrawing.h"
 
 namespace lumora {
 
 namespace {
 
-constexpr double kPi = std::numbers::pi;
 constexpr double kTwoPi = 2 * kPi;
 // The bytes of one stored item: Double angle, Int32 colour, Int32 grab.
 constexpr int64_t kItemBytes = 16;
@@ -38,10 +38,6 @@ TRealPoint Centre(std::span<const TRealPoint> P) {
 // The point of the circle about c of radius r at the bearing b.
 TRealPoint RimPoint(TRealPoint c, double r, double b) {
   return {c.rx + r * std::sin(b), c.ry - r * std::cos(b)};
-}
-
-bool SamePixel(TRealPoint a, TRealPoint b) {
-  return RealPointToPoint(a) == RealPointToPoint(b);
 }
 
 } // namespace

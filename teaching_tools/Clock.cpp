@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <numbers>
 #include <vector>
 
+#include "core/geometry/Geometry.h"
 #include "core/model/ClassRegistry.h"
 #include "core/system/SysContext.h"
 #include "core/system/SysInfo.h"
@@ -21,8 +21,7 @@ namespace lumora {
 
 namespace {
 
-constexpr double kPi = std::numbers::pi;
-constexpr int kGrabCount = 7;
+constexpr int kClockGrabCount = 7;
 constexpr int32_t kStartTime = 3 * 3600;
 // Within this many pixels of a hand's segment a press picks the hand.
 constexpr double kHandReach = 14;
@@ -59,7 +58,7 @@ void DrawHand(TCanvas &aCanvas, TRealPoint aCentre, TColor aColor, double w, dou
 // The shown hands of the seven points P, hour, minute and second in this
 // order.
 void DrawHands(TCanvas &aCanvas, std::span<const TRealPoint> P, uint8_t aFlags) {
-  if (P.size() < size_t(kGrabCount)) return;
+  if (P.size() < size_t(kClockGrabCount)) return;
   const TRealPoint c = DialCentre(P);
   const double r = RealDistance(c, P[0]);
   if (!std::isfinite(r)) return;
@@ -90,7 +89,7 @@ TObjInfo TClockModel::GetObjInfo() {
 }
 
 TObjParam TClockModel::DefaultParam() {
-  TObjParam param = DialToolParam(QString::fromUtf16(kKindName), kGrabCount);
+  TObjParam param = DialToolParam(QString::fromUtf16(kKindName), kClockGrabCount);
   param.Text = QString::fromUtf16(kFacePicture);
   return param;
 }
@@ -104,7 +103,7 @@ TClockModel::TClockModel(const TObjParam &pParam) : TDrawObj(pParam) {
   EventParam.Adsorb = TObjOption::kDefaultAdsorb;
   FClockBmp = std::make_unique<TStillbmp>(this);
   Param.ObjName = QString::fromUtf16(kKindName);
-  Param.Grabs = kGrabCount;
+  Param.Grabs = kClockGrabCount;
   F表示時刻 = kStartTime;
   EventParam.Option1 = kStartTime;
   EventParam.Option2 = 1;
@@ -126,7 +125,7 @@ void TClockModel::AfterConstruction() {
 }
 
 void TClockModel::ShowHandGrabs() {
-  if (!FGrabInfo || FGrabInfo->Count() < kGrabCount) return;
+  if (!FGrabInfo || FGrabInfo->Count() < kClockGrabCount) return;
   FGrabInfo->SetVisible(4, F時針有無 & kMinuteHand);
   FGrabInfo->SetVisible(5, F時針有無 & kHourHand);
   FGrabInfo->SetVisible(6, F時針有無 & kSecondHand);
@@ -163,7 +162,7 @@ void TClockModel::SetRealClock(bool aOn, int64_t aSpeed) {
 void TClockModel::ClockTick() {
   F表示時刻 = WrapFace(int64_t(F表示時刻) + 1);
   std::vector<TRealPoint> P(FPolygon.begin(), FPolygon.end());
-  if (P.size() < size_t(kGrabCount)) return;
+  if (P.size() < size_t(kClockGrabCount)) return;
   PlaceHands(F表示時刻, P);
   SetPolygon(P);
   ReMake();
@@ -199,7 +198,7 @@ void TClockModel::CreateMode(TSysMode aMode) {
 }
 
 void TClockModel::DrawDragImage(TCanvas &pCanvas, const TGrabRect &pRect) {
-  if (pRect.size() < size_t(kGrabCount)) return;
+  if (pRect.size() < size_t(kClockGrabCount)) return;
   const TPoint m = RealPointToPoint(DialCentre(pRect));
   static constexpr std::pair<int, uint8_t> kHands[3] = {
       {4, kMinuteHand}, {5, kHourHand}, {6, kSecondHand}};
@@ -220,7 +219,7 @@ TRect TClockModel::FaceRect(std::span<const TRealPoint> aPolygon) {
 }
 
 void TClockModel::UpdateImageInfo() {
-  if (FPolygon.size() < size_t(kGrabCount)) return;
+  if (FPolygon.size() < size_t(kClockGrabCount)) return;
   ImageInfo.Rect = FaceRect(FPolygon);
   SetBoundsRect(ImageInfo.Rect);
   ImageInfo.Width = ImageInfo.Height = RoundReal(RealDistance(FPolygon[2], FPolygon[0]));
@@ -232,7 +231,7 @@ void TClockModel::UpdateImageInfo() {
 }
 
 void TClockModel::DrawObj(TCanvas &pCanvas, std::span<const TRealPoint> pPolygon) {
-  if (pPolygon.size() < size_t(kGrabCount)) return;
+  if (pPolygon.size() < size_t(kClockGrabCount)) return;
   ImageInfo.Rect = FaceRect(pPolygon);
   if (FPanel) FPanel->Draw(pCanvas, *FClockBmp, ImageInfo);
   RecordHands(pPolygon);
@@ -246,7 +245,7 @@ void TClockModel::RecordHands(std::span<const TRealPoint> aPolygon) {
 }
 
 void TClockModel::ZMDrawObj(TCanvas &aCanvas, std::span<const TRealPoint> aPolygon, double aZoom) {
-  if (aPolygon.size() < size_t(kGrabCount)) return;
+  if (aPolygon.size() < size_t(kClockGrabCount)) return;
   if (TStamp_ *face = DialPicture(Param.Text, false))
     face->ZoomDraw(aCanvas, ImageInfo, aPolygon.first(4), aZoom);
   DrawHands(aCanvas, aPolygon, F時針有無);
@@ -318,14 +317,14 @@ bool TClockModel::Data(const QString &aCommand, const QVariantList &aArg) {
     return false;
   }
   F表示時刻 = t;
-  if (FPolygon.size() >= size_t(kGrabCount)) PlaceHands(t, FPolygon);
+  if (FPolygon.size() >= size_t(kClockGrabCount)) PlaceHands(t, FPolygon);
   EventParam.Option1 = t;
   return false;
 }
 
 bool TClockModel::Value(const QString &aCommand, QVariantList &aArg) {
   if (aCommand != QStringView(kValueCommand)) return TDrawObj::Value(aCommand, aArg);
-  if (FPolygon.size() < size_t(kGrabCount)) return false;
+  if (FPolygon.size() < size_t(kClockGrabCount)) return false;
   fOldTime = -1;
   const TRealPoint c = MidRealPoint(FPolygon[0], FPolygon[2]);
   const int32_t t = TimeFromHands(RealPointAngle(c, FPolygon[5]), RealPointAngle(c, FPolygon[4]),
@@ -339,7 +338,7 @@ bool TClockModel::Value(const QString &aCommand, QVariantList &aArg) {
 }
 
 void TClockModel::ReMake() {
-  if (FPolygon.size() < size_t(kGrabCount)) return;
+  if (FPolygon.size() < size_t(kClockGrabCount)) return;
   SetBoundsRect(FaceRect(FPolygon));
   UpdateImageInfo();
   if (FMaker) FMaker->Update();
@@ -347,7 +346,7 @@ void TClockModel::ReMake() {
 
 TCommonObj *TClockModel::Search(TRealPoint aPos, TSearch aKind) {
   TCommonObj *hit = TDrawObj::Search(aPos, aKind);
-  if (!hit || FPolygon.size() < size_t(kGrabCount)) return hit;
+  if (!hit || FPolygon.size() < size_t(kClockGrabCount)) return hit;
   const TPoint p{RoundReal(aPos.rx), RoundReal(aPos.ry)};
   const TRect square = FaceRect(FPolygon);
   if (!square.Contains(p)) return hit;
@@ -360,7 +359,7 @@ int TClockModel::OppositeGrab(int pGrab) {
 }
 
 bool TClockModel::CheckForm(int pNo, std::span<const TRealPoint> pRect, TPoint &pOffset) {
-  if (pNo < 0 || pNo >= kGrabCount || pRect.size() < size_t(kGrabCount)) return false;
+  if (pNo < 0 || pNo >= kClockGrabCount || pRect.size() < size_t(kClockGrabCount)) return false;
   if (pNo >= 4) return true;
   return DialFaceStepFits(pNo, pRect, pOffset, kMinDiameter);
 }
@@ -420,7 +419,7 @@ int32_t TClockModel::TimeFromHands(std::optional<double> H, std::optional<double
 
 TGrabRect TClockModel::FormatGrab(int pNo, TPoint pOffset, const TGrabRect &pDragRect, int) {
   TGrabRect g = pDragRect;
-  if (g.size() < size_t(kGrabCount) || pNo < 0 || pNo >= kGrabCount) return g;
+  if (g.size() < size_t(kClockGrabCount) || pNo < 0 || pNo >= kClockGrabCount) return g;
   const TRealPoint N = AddRealPoint(g[size_t(pNo)], PointToRealPoint(pOffset));
   const TRealPoint C = MidRealPoint(g[0], g[2]);
   const auto bearing = [&C](TRealPoint p) { return RealPointAngle(C, p); };
@@ -445,8 +444,8 @@ TGrabRect TClockModel::FormatGrab(int pNo, TPoint pOffset, const TGrabRect &pDra
 }
 
 int TClockModel::MinGrabs() {
-  Param.Grabs = kGrabCount;
-  return kGrabCount;
+  Param.Grabs = kClockGrabCount;
+  return kClockGrabCount;
 }
 
 void TClockModel::ReverseObj() {
@@ -466,7 +465,7 @@ bool TClockModel::PtInGrab(int aNo, int X, int Y) {
   if (aNo == 4) flag = kMinuteHand;
   if (aNo == 5) flag = kHourHand;
   if (aNo == 6) flag = kSecondHand;
-  if (!flag || !(F時針有無 & flag) || FPolygon.size() < size_t(kGrabCount)) return false;
+  if (!flag || !(F時針有無 & flag) || FPolygon.size() < size_t(kClockGrabCount)) return false;
   return PtNearHand(FPolygon, FPolygon[size_t(aNo)], {X, Y}, kHandReach);
 }
 

@@ -3,18 +3,14 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <numbers>
 
 #include "core/drawable/DrawObj.h"
+#include "core/geometry/Geometry.h"
 #include "core/pictures/StampFactory.h"
 #include "core/system/Utilities.h"
 #include "platform/system/Exception.h"
 
 namespace lumora {
-
-namespace {
-constexpr double kPi = std::numbers::pi;
-} // namespace
 
 TRealPoint DialPoint(TRealPoint aCentre, double aDeg, double aR) {
   // The circle-point rule reads negative angles and whole turns as lying in

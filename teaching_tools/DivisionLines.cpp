@@ -13,7 +13,7 @@ namespace lumora {
 namespace {
 
 // Lines beyond any page (a damaged record) are left out.
-void DrawLine(TCanvas &aCanvas, TRealPoint a, TRealPoint b) {
+void DrawDivisionLine(TCanvas &aCanvas, TRealPoint a, TRealPoint b) {
   for (double v : {a.rx, a.ry, b.rx, b.ry})
     if (!(std::abs(v) <= kMaxCoordinate)) return;
   const std::array<TPoint, 2> line{RealPointToPoint(a), RealPointToPoint(b)};
@@ -92,7 +92,7 @@ void TNumbers2::DrawObj(TCanvas &aCanvas, std::span<const TRealPoint> P) {
   const int64_t parts = std::min<int64_t>(n, std::max<int64_t>(1, int64_t(columns)));
   for (int64_t k = 1; k < parts; ++k) {
     const TRealLine l = ParallelRealLine(left, width * double(k) / double(parts));
-    DrawLine(aCanvas, RealLineCrossPoint(l, top), RealLineCrossPoint(l, bottom));
+    DrawDivisionLine(aCanvas, RealLineCrossPoint(l, top), RealLineCrossPoint(l, bottom));
   }
 }
 

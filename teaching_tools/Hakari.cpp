@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <numbers>
 #include <vector>
 
 #include "core/drawable/DrawExe.h"
+#include "core/geometry/Geometry.h"
 #include "core/model/ClassRegistry.h"
 #include "core/model/MakeInfo.h"
 #include "platform/graphics/Canvas.h"
@@ -19,8 +19,7 @@ namespace lumora {
 
 namespace {
 
-constexpr double kPi = std::numbers::pi;
-constexpr int kGrabCount = 5;
+constexpr int kHakariGrabCount = 5;
 constexpr double kNeedleReach = 14;
 
 // The point at the bearing a (radians) and distance r from c.
@@ -127,7 +126,7 @@ void TWeightHand::DrawNeedle(TCanvas &aCanvas, TColor aColor, double w, double L
 THakari::THakari(const TObjParam &pParam) : TDrawObj(pParam) {
   FWeightBmp = std::make_unique<TStillbmp>(this);
   fDrawHands = 1;
-  Param.Grabs = kGrabCount;
+  Param.Grabs = kHakariGrabCount;
   std::vector<TRealPoint> P{{0, -180}, {180, 0}, {0, 180}, {-180, 0}, {}};
   P[4] = DialPoint(MidRealPoint(P[0], P[2]), 180, 0.9 * 180);
   FPolygon = std::move(P);
@@ -159,7 +158,7 @@ void THakari::CreateMode(TSysMode aMode) {
 }
 
 void THakari::DrawDragImage(TCanvas &pCanvas, const TGrabRect &pRect) {
-  if (pRect.size() < size_t(kGrabCount)) return;
+  if (pRect.size() < size_t(kHakariGrabCount)) return;
   const TPoint m = RealPointToPoint(DialCentre(pRect));
   if (NeedleShown()) {
     const TPoint tip = RealPointToPoint(pRect[4]);
@@ -172,7 +171,7 @@ void THakari::DrawDragImage(TCanvas &pCanvas, const TGrabRect &pRect) {
 }
 
 void THakari::UpdateImageInfo() {
-  if (FPolygon.size() < size_t(kGrabCount)) return;
+  if (FPolygon.size() < size_t(kHakariGrabCount)) return;
   FBCenter = MidRealPoint(FPolygon[2], FPolygon[0]);
   ImageInfo.Rect = DialSquare(FPolygon);
   SetBoundsRect(ImageInfo.Rect);
@@ -185,7 +184,7 @@ void THakari::UpdateImageInfo() {
 }
 
 void THakari::DrawObj(TCanvas &pCanvas, std::span<const TRealPoint> pPolygon) {
-  if (pPolygon.size() < size_t(kGrabCount)) return;
+  if (pPolygon.size() < size_t(kHakariGrabCount)) return;
   ImageInfo.Rect = DialSquare(pPolygon);
   if (FPanel) FPanel->Draw(pCanvas, *FWeightBmp, ImageInfo);
   RecordNeedle(pPolygon);
@@ -200,7 +199,7 @@ void THakari::RecordNeedle(std::span<const TRealPoint> aPolygon) {
 }
 
 void THakari::ZMDrawObj(TCanvas &aCanvas, std::span<const TRealPoint> aPolygon, double aZoom) {
-  if (aPolygon.size() < size_t(kGrabCount)) return;
+  if (aPolygon.size() < size_t(kHakariGrabCount)) return;
   if (TStamp_ *face = DialPicture(Param.Text, false))
     face->ZoomDraw(aCanvas, ImageInfo, aPolygon.first(4), aZoom);
   if (NeedleShown()) TWeightHand(aPolygon).DrawLongHand(aCanvas);
@@ -217,14 +216,14 @@ void THakari::LoadOption(TMetaStream &aStream) {
 }
 
 int32_t THakari::ReadWeight() const {
-  if (FPolygon.size() < size_t(kGrabCount)) return 0;
+  if (FPolygon.size() < size_t(kHakariGrabCount)) return 0;
   const TRealPoint c = MidRealPoint(FPolygon[0], FPolygon[2]);
   const double f = DialFraction(RealPointAngle(c, FPolygon[4]), ImageInfo.Angle);
   return Round(f * double(Capacity()));
 }
 
 void THakari::PlaceNeedle(int64_t aWeight) {
-  if (FPolygon.size() < size_t(kGrabCount)) return;
+  if (FPolygon.size() < size_t(kHakariGrabCount)) return;
   const TRealPoint c = MidRealPoint(FPolygon[0], FPolygon[2]);
   const double R = RealDistance(c, FPolygon[0]);
   const double cap = double(std::max<int64_t>(Capacity(), 1));
@@ -249,7 +248,7 @@ bool THakari::Value(const QString &aCommand, QVariantList &aArg) {
 }
 
 void THakari::ReMake() {
-  if (FPolygon.size() < size_t(kGrabCount)) return;
+  if (FPolygon.size() < size_t(kHakariGrabCount)) return;
   SetBoundsRect(DialSquare(FPolygon));
   UpdateImageInfo();
   fDrawHands = uint8_t(Param.ObjValue() & 0xFF);
@@ -272,14 +271,14 @@ int THakari::AnchorGrab(int pGrab) {
 }
 
 bool THakari::CheckForm(int pNo, std::span<const TRealPoint> pRect, TPoint &pOffset) {
-  if (pNo < 0 || pNo > 4 || pRect.size() < size_t(kGrabCount)) return false;
+  if (pNo < 0 || pNo > 4 || pRect.size() < size_t(kHakariGrabCount)) return false;
   if (pNo == 4) return true;
   return DialFaceStepFits(pNo, pRect, pOffset, kMinDiameter);
 }
 
 TGrabRect THakari::FormatGrab(int pNo, TPoint pOffset, const TGrabRect &pDragRect, int) {
   TGrabRect g = pDragRect;
-  if (g.size() < size_t(kGrabCount) || pNo < 0 || pNo > 4) return g;
+  if (g.size() < size_t(kHakariGrabCount) || pNo < 0 || pNo > 4) return g;
   const TRealPoint N = AddRealPoint(g[size_t(pNo)], PointToRealPoint(pOffset));
   const TRealPoint C0 = MidRealPoint(g[0], g[2]);
   const double R0 = RealDistance(C0, g[0]);
@@ -299,8 +298,8 @@ TGrabRect THakari::FormatGrab(int pNo, TPoint pOffset, const TGrabRect &pDragRec
 }
 
 int THakari::MinGrabs() {
-  Param.Grabs = kGrabCount;
-  return kGrabCount;
+  Param.Grabs = kHakariGrabCount;
+  return kHakariGrabCount;
 }
 
 void THakari::ReverseObj() {
@@ -323,7 +322,7 @@ void THakari::SetNeedleShown(bool aShown) {
 }
 
 bool THakari::PtInGrab(int aNo, int X, int Y) {
-  if (aNo != 4 || FPolygon.size() < size_t(kGrabCount)) return false;
+  if (aNo != 4 || FPolygon.size() < size_t(kHakariGrabCount)) return false;
   return PtNearHand(FPolygon, FPolygon[4], {X, Y}, kNeedleReach);
 }
 
@@ -401,7 +400,7 @@ void THakariMake::ReleaseProperty() {
     return info;                                                                                   \
   }                                                                                                \
   TObjParam Class::DefaultParam() {                                                                \
-    TObjParam param = DialToolParam(QStringLiteral("はかり" #Kilos "Kg"), kGrabCount);             \
+    TObjParam param = DialToolParam(QStringLiteral("はかり" #Kilos "Kg"), kHakariGrabCount);       \
     param.Text = QStringLiteral(#Kilos "kg.EMF");                                                  \
     return param;                                                                                  \
   }                                                                                                \

@@ -12,20 +12,17 @@
 #include "core/system/Utilities.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/ui/Cursors.h"
+#include "teaching_tools/ToolDrawing.h"
 
 namespace lumora {
 
 namespace {
 
-constexpr int kGrabCount = 10;
+constexpr int kMasuGrabCount = 10;
 // Corners and sides stay this far from the walls opposite.
-constexpr double kMinSide = 10;
+constexpr double kMasuMinSide = 10;
 // The level handle sits this far across the surface, from the left wall.
 constexpr double kHandleAcross = 0.75;
-
-TRealLine Line(std::span<const TRealPoint> P, int a, int b) {
-  return RealLine(P[size_t(a)], P[size_t(b)]);
-}
 
 // +1 when the top edge lies to the left of the bottom line 3 -> 2, else -1.
 double UpSign(std::span<const TRealPoint> P) {
@@ -58,18 +55,6 @@ TRealPoint TickPoint(std::span<const TRealPoint> P, double aLength) {
   return PointAtDistance(Line(P, 0, 1), aLength);
 }
 
-void DrawLine(TCanvas &aCanvas, TRealPoint a, TRealPoint b) {
-  const TPoint from = RealPointToPoint(a);
-  const TPoint to = RealPointToPoint(b);
-  aCanvas.MoveTo(from.X, from.Y);
-  aCanvas.LineTo(to.X, to.Y);
-}
-
-std::array<TPoint, 5> Outline(std::span<const TRealPoint> P) {
-  return {RealPointToPoint(P[0]), RealPointToPoint(P[1]), RealPointToPoint(P[2]),
-          RealPointToPoint(P[3]), RealPointToPoint(P[0])};
-}
-
 // Whether N lies between the lines a-b and c-d (on either counts), the
 // inside being the side of each on which the other lies.
 bool Between(std::span<const TRealPoint> R, TRealPoint N, int a, int b, int c, int d) {
@@ -90,7 +75,7 @@ TObjInfo TkMasu::GetObjInfo() {
 }
 
 TObjParam TkMasu::DefaultParam() {
-  TObjParam param = MeasuringToolParam(QString::fromUtf16(kKindName), kGrabCount, 0xF5F581, 10);
+  TObjParam param = MeasuringToolParam(QString::fromUtf16(kKindName), kMasuGrabCount, 0xF5F581, 10);
   param.ActType = {atShow};
   param.Width = 2;
   return param;
@@ -133,7 +118,7 @@ bool TkMasu::SetDivisions(int aCount) {
 }
 
 double TkMasu::Level() const {
-  return FPolygon.size() >= size_t(kGrabCount) ? LevelOf(FPolygon) : 0;
+  return FPolygon.size() >= size_t(kMasuGrabCount) ? LevelOf(FPolygon) : 0;
 }
 
 double TkMasu::BoxHeight() const {
@@ -158,7 +143,7 @@ void TkMasu::DrawDragImage(TCanvas &pCanvas, const TGrabRect &R) {
 }
 
 void TkMasu::DrawObj(TCanvas &pCanvas, std::span<const TRealPoint> P) {
-  if (P.size() < size_t(kGrabCount)) return;
+  if (P.size() < size_t(kMasuGrabCount)) return;
   const int width = Param.Width == 0 ? 1 : Param.Width;
   // The water.
   const std::array<TRealPoint, 2> surface = LevelLine(P);
@@ -205,7 +190,7 @@ void TkMasu::LoadOption(TMetaStream &aStream) {
 bool TkMasu::Data(const QString &aCommand, const QVariantList &aArg) {
   if (!FEx) return false;
   if (aCommand != QStringView(kValueCommand) || aArg.size() < 2) return true;
-  if (FPolygon.size() < size_t(kGrabCount)) return true;
+  if (FPolygon.size() < size_t(kMasuGrabCount)) return true;
   const int32_t p = VarRecToInt(aArg[1]);
   const std::array<TRealPoint, 2> surface = Surface(FPolygon, BoxHeight() * p / 100.0);
   FPolygon[8] = MidRealPoint(surface[0], surface[1]);
@@ -238,10 +223,10 @@ bool TkMasu::PtInObj(TPoint pPoint) {
 }
 
 bool TkMasu::CheckForm(int pNo, std::span<const TRealPoint> R, TPoint &pOffset) {
-  if (R.size() < size_t(kGrabCount) || pNo < 0 || pNo >= kGrabCount) return false;
+  if (R.size() < size_t(kMasuGrabCount) || pNo < 0 || pNo >= kMasuGrabCount) return false;
   const TRealPoint N = AddRealPoint(R[size_t(pNo)], PointToRealPoint(pOffset));
   const auto far = [&](int a, int b) {
-    return std::abs(DistanceToRealLine(Line(R, a, b), N)) >= kMinSide;
+    return std::abs(DistanceToRealLine(Line(R, a, b), N)) >= kMasuMinSide;
   };
   switch (pNo) {
   case 0:
@@ -268,7 +253,7 @@ bool TkMasu::CheckForm(int pNo, std::span<const TRealPoint> R, TPoint &pOffset) 
 }
 
 TGrabRect TkMasu::FormatGrab(int pNo, TPoint pOffset, const TGrabRect &old, int) {
-  if (old.size() < size_t(kGrabCount) || pNo < 0 || pNo >= kGrabCount) return old;
+  if (old.size() < size_t(kMasuGrabCount) || pNo < 0 || pNo >= kMasuGrabCount) return old;
   const double oldLevel = LevelOf(old);
   const double oldHeight = RealDistance(old[3], old[0]);
   const double oldWidth = RealDistance(old[0], old[1]);
@@ -301,7 +286,7 @@ TGrabRect TkMasu::FormatGrab(int pNo, TPoint pOffset, const TGrabRect &old, int)
 
 void TkMasu::PolygonToGrab(std::span<TRealPoint> aGrab) {
   TDrawObj::PolygonToGrab(aGrab);
-  if (aGrab.size() < size_t(kGrabCount) || FPolygon.size() < size_t(kGrabCount)) return;
+  if (aGrab.size() < size_t(kMasuGrabCount) || FPolygon.size() < size_t(kMasuGrabCount)) return;
   SetSideMiddleGrabs(aGrab, FPolygon);
   aGrab[8] = HandleOn(LevelLine(FPolygon));
 }
@@ -317,12 +302,12 @@ bool TkMasu::IsCreateEnd(TMouseButton pButton, int pSequence, std::span<TRealPoi
 }
 
 int TkMasu::MinGrabs() {
-  Param.Grabs = kGrabCount;
-  return kGrabCount;
+  Param.Grabs = kMasuGrabCount;
+  return kMasuGrabCount;
 }
 
 bool TkMasu::PtInGrab(int aNo, int X, int Y) {
-  if (aNo != 8 || FPolygon.size() < size_t(kGrabCount) || GetGrabForm(8) != TGrabType::gfOwn)
+  if (aNo != 8 || FPolygon.size() < size_t(kMasuGrabCount) || GetGrabForm(8) != TGrabType::gfOwn)
     return false;
   const std::array<TRealPoint, 2> surface = LevelLine(FPolygon);
   return PtNearRealLine(RealLine(surface[0], surface[1]), IntRealPoint(X, Y), Param.Width + 5);

@@ -13,38 +13,23 @@
 #include "core/system/Utilities.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/system/Exception.h"
+#include "teaching_tools/ToolDrawing.h"
 
 namespace lumora {
 
 namespace {
 
-constexpr int kGrabCount = 10;
+constexpr int kNLinesGrabCount = 10;
 // Division lines drawn at most in either direction: units of a thousandth
 // of a pixel could otherwise ask for millions.
 constexpr int kMaxLines = 10000;
 // Counts a rebuild takes at most.
-constexpr double kMaxCount = 1e6;
-
-TRealLine Line(std::span<const TRealPoint> P, int a, int b) {
-  return RealLine(P[size_t(a)], P[size_t(b)]);
-}
-
-void DrawLine(TCanvas &aCanvas, TRealPoint a, TRealPoint b) {
-  const TPoint from = RealPointToPoint(a);
-  const TPoint to = RealPointToPoint(b);
-  aCanvas.MoveTo(from.X, from.Y);
-  aCanvas.LineTo(to.X, to.Y);
-}
-
-std::array<TPoint, 5> Outline(std::span<const TRealPoint> P) {
-  return {RealPointToPoint(P[0]), RealPointToPoint(P[1]), RealPointToPoint(P[2]),
-          RealPointToPoint(P[3]), RealPointToPoint(P[0])};
-}
+constexpr double kNLinesMaxCount = 1e6;
 
 // The count of units in a length (thousandths), plus one for a remainder.
 int Count(double aLength, int32_t aUnit) {
   const double q = std::trunc(aLength * 1000 / aUnit);
-  if (!std::isfinite(q) || q >= kMaxCount) return int(kMaxCount);
+  if (!std::isfinite(q) || q >= kNLinesMaxCount) return int(kNLinesMaxCount);
   int n = int(std::max(q, 0.0));
   if (std::abs(aLength - n * (aUnit / 1000.0)) > 1E-16) ++n;
   return n;
@@ -92,7 +77,8 @@ TObjInfo TkNLines2::GetObjInfo() {
 }
 
 TObjParam TkNLines2::DefaultParam() {
-  TObjParam param = MeasuringToolParam(QString::fromUtf16(kKindName), kGrabCount, 0xFFFFFF, 0);
+  TObjParam param =
+      MeasuringToolParam(QString::fromUtf16(kKindName), kNLinesGrabCount, 0xFFFFFF, 0);
   param.ActType = {atShow};
   return param;
 }
@@ -166,7 +152,7 @@ void TkNLines2::KeepBoundaries(int aColumns, int aRows) {
 }
 
 void TkNLines2::Rebuild(std::span<const TRealPoint> P) {
-  if (P.size() < size_t(kGrabCount)) return;
+  if (P.size() < size_t(kNLinesGrabCount)) return;
   std::copy_n(P.begin(), 4, FCorners.begin());
   habay = UnitOf(P[4], P[8]);
   DivCnty = Count(RealDistance(P[0], P[1]), habay);
@@ -201,14 +187,14 @@ void TkNLines2::CreateMode(TSysMode aMode) {
 }
 
 void TkNLines2::DrawDragImage(TCanvas &pCanvas, const TGrabRect &R) {
-  if (R.size() < size_t(kGrabCount)) return;
+  if (R.size() < size_t(kNLinesGrabCount)) return;
   pCanvas.Polyline(Outline(R));
   DrawLine(pCanvas, PerpendicularFoot(Line(R, 0, 1), R[8]), PerpendicularFoot(Line(R, 3, 2), R[8]));
   DrawLine(pCanvas, PerpendicularFoot(Line(R, 3, 0), R[9]), PerpendicularFoot(Line(R, 2, 1), R[9]));
 }
 
 void TkNLines2::DrawObj(TCanvas &pCanvas, std::span<const TRealPoint> P) {
-  if (P.size() < size_t(kGrabCount)) return;
+  if (P.size() < size_t(kNLinesGrabCount)) return;
   SysInfo().SetPen(pCanvas, Param);
   pCanvas.Polyline(Outline(P));
   Rebuild(P);
@@ -277,7 +263,7 @@ void TkNLines2::SaveOption(TMetaStream &aStream) {
 
 bool TkNLines2::Data(const QString &aCommand, const QVariantList &aArg) {
   if (aCommand != QStringView(kValueCommand)) return TDrawObj::Data(aCommand, aArg);
-  if (aArg.size() < 2 || FPolygon.size() < size_t(kGrabCount)) return false;
+  if (aArg.size() < 2 || FPolygon.size() < size_t(kNLinesGrabCount)) return false;
   std::array<QString, 2> parts;
   if (SplitTokens(QStringLiteral(":"), VarRecToStr(aArg[1]), parts) < 2) return false;
   // Both parts are read before either unit changes.
@@ -305,7 +291,7 @@ void TkNLines2::ReMake() {
 
 bool TkNLines2::Value(const QString &aCommand, QVariantList &aArg) {
   if (aCommand != QStringView(kValueCommand)) return TDrawObj::Value(aCommand, aArg);
-  if (FPolygon.size() < size_t(kGrabCount)) return false;
+  if (FPolygon.size() < size_t(kNLinesGrabCount)) return false;
   const auto &P = FPolygon;
   aArg = {QVariant(Ratio(RealDistance(P[4], P[5]), RealDistance(P[4], P[8])) + u':' +
                    Ratio(RealDistance(P[6], P[7]), RealDistance(P[6], P[9])))};
@@ -323,7 +309,7 @@ bool TkNLines2::PtInObj(TPoint pPoint) {
 }
 
 bool TkNLines2::CheckForm(int pNo, std::span<const TRealPoint> R, TPoint &pOffset) {
-  if (R.size() < size_t(kGrabCount) || pNo < 0 || pNo >= kGrabCount) return false;
+  if (R.size() < size_t(kNLinesGrabCount) || pNo < 0 || pNo >= kNLinesGrabCount) return false;
   const TRealPoint N = AddRealPoint(R[size_t(pNo)], PointToRealPoint(pOffset));
   const auto dist = [&](int a, int b) { return std::abs(DistanceToRealLine(Line(R, a, b), N)); };
   const double xUnit = RealDistance(R[4], R[8]);
@@ -380,7 +366,7 @@ bool TkNLines2::CheckForm(int pNo, std::span<const TRealPoint> R, TPoint &pOffse
 }
 
 TGrabRect TkNLines2::FormatGrab(int pNo, TPoint pOffset, const TGrabRect &old, int) {
-  if (old.size() < size_t(kGrabCount) || pNo < 0 || pNo >= kGrabCount) return old;
+  if (old.size() < size_t(kNLinesGrabCount) || pNo < 0 || pNo >= kNLinesGrabCount) return old;
   const TRealPoint N = AddRealPoint(old[size_t(pNo)], PointToRealPoint(pOffset));
   if (pNo <= 7) {
     TGrabRect r = TransformGrabRectInt(pNo, old, pOffset);
@@ -438,7 +424,7 @@ TGrabRect TkNLines2::FormatGrab(int pNo, TPoint pOffset, const TGrabRect &old, i
 
 void TkNLines2::PolygonToGrab(std::span<TRealPoint> aGrab) {
   TDrawObj::PolygonToGrab(aGrab);
-  if (aGrab.size() < size_t(kGrabCount) || FPolygon.size() < size_t(kGrabCount)) return;
+  if (aGrab.size() < size_t(kNLinesGrabCount) || FPolygon.size() < size_t(kNLinesGrabCount)) return;
   const auto &P = FPolygon;
   SetSideMiddleGrabs(aGrab, P);
   const double u = RealDistance(P[4], P[8]);
@@ -456,7 +442,7 @@ int TkNLines2::AnchorGrab(int pGrab) {
 
 bool TkNLines2::TakeColor(TPoint pPoint, TColor pColor, bool &pMore) {
   pMore = true;
-  if (FPolygon.size() < size_t(kGrabCount)) return false;
+  if (FPolygon.size() < size_t(kNLinesGrabCount)) return false;
   Rebuild(FPolygon);
   bool took = false;
   for (int i = 0; i < std::min(DivCnty, kGrid); ++i)
@@ -475,8 +461,8 @@ bool TkNLines2::IsCreateEnd(TMouseButton pButton, int pSequence, std::span<TReal
 }
 
 int TkNLines2::MinGrabs() {
-  Param.Grabs = kGrabCount;
-  return kGrabCount;
+  Param.Grabs = kNLinesGrabCount;
+  return kNLinesGrabCount;
 }
 
 // ---- TNLines2Make ----

@@ -9,39 +9,29 @@
 #include "core/system/SysInfo.h"
 #include "core/system/Utilities.h"
 #include "platform/graphics/Canvas.h"
+#include "teaching_tools/ToolDrawing.h"
 
 namespace lumora {
 
 namespace {
 
 // No drag may bring an edge, an end or the unit point nearer than this.
-constexpr double kMinGap = 10;
+constexpr double kNumberLineMinGap = 10;
 
-TRealLine Line(std::span<const TRealPoint> R, int a, int b) {
-  return RealLine(R[size_t(a)], R[size_t(b)]);
-}
-
-// Whether a point lies within any page (a damaged record may put ticks
-// anywhere, or at the crossing of parallel lines).
-bool OnPage(TRealPoint p) {
-  return std::abs(p.rx) <= kMaxCoordinate && std::abs(p.ry) <= kMaxCoordinate;
-}
-
-void DrawLine(TCanvas &aCanvas, TRealPoint a, TRealPoint b) {
+// A line beyond any page (a damaged record may put ticks anywhere, or at
+// the crossing of parallel lines) is left out.
+void DrawLineOnPage(TCanvas &aCanvas, TRealPoint a, TRealPoint b) {
   if (!OnPage(a) || !OnPage(b)) return;
-  const TPoint from = RealPointToPoint(a);
-  const TPoint to = RealPointToPoint(b);
-  aCanvas.MoveTo(from.X, from.Y);
-  aCanvas.LineTo(to.X, to.Y);
+  DrawLine(aCanvas, a, b);
 }
 
 // The line through aThrough between its feet on the top and bottom edges.
 void Crossbar(TCanvas &aCanvas, std::span<const TRealPoint> P, TRealPoint aThrough) {
-  DrawLine(aCanvas, PerpendicularFoot(Line(P, 0, 1), aThrough),
-           PerpendicularFoot(Line(P, 3, 2), aThrough));
+  DrawLineOnPage(aCanvas, PerpendicularFoot(Line(P, 0, 1), aThrough),
+                 PerpendicularFoot(Line(P, 3, 2), aThrough));
 }
 
-TRealPoint Along(TRealPoint aFrom, TRealPoint aDir, double d) {
+TRealPoint PointAlong(TRealPoint aFrom, TRealPoint aDir, double d) {
   return {aFrom.rx + aDir.rx * d, aFrom.ry + aDir.ry * d};
 }
 
@@ -96,17 +86,17 @@ bool FrameCheck(int aNo, std::span<const TRealPoint> R, TRealPoint N) {
   };
   switch (aNo) {
   case 0:
-    return gap(2, 3) >= kMinGap && gap(1, 2) >= kMinGap;
+    return gap(2, 3) >= kNumberLineMinGap && gap(1, 2) >= kNumberLineMinGap;
   case 1:
-    return gap(2, 3) >= kMinGap && gap(0, 3) >= kMinGap;
+    return gap(2, 3) >= kNumberLineMinGap && gap(0, 3) >= kNumberLineMinGap;
   case 2:
-    return gap(0, 1) >= kMinGap && gap(0, 3) >= kMinGap;
+    return gap(0, 1) >= kNumberLineMinGap && gap(0, 3) >= kNumberLineMinGap;
   case 3:
-    return gap(0, 1) >= kMinGap && gap(1, 2) >= kMinGap;
+    return gap(0, 1) >= kNumberLineMinGap && gap(1, 2) >= kNumberLineMinGap;
   case 6:
-    return gap(3, 2) >= kMinGap;
+    return gap(3, 2) >= kNumberLineMinGap;
   case 7:
-    return gap(0, 1) >= kMinGap;
+    return gap(0, 1) >= kNumberLineMinGap;
   default:
     return false;
   }
@@ -239,7 +229,7 @@ void TNumbers1::DrawObj(TCanvas &pCanvas, std::span<const TRealPoint> P) {
     TRealPoint upper = RealLineCrossPoint(l, aUpper);
     if (upright) upper.ry = lower.ry;
     if (level) upper.rx = lower.rx;
-    DrawLine(pCanvas, upper, lower);
+    DrawLineOnPage(pCanvas, upper, lower);
   };
 
   // A unit under a pixel (a damaged record) would only smear the line
@@ -271,7 +261,7 @@ void TNumbers1::DrawObj(TCanvas &pCanvas, std::span<const TRealPoint> P) {
           if (tenthTick(i)) tick(right, d45 + i * t, tenth);
     }
   }
-  if (Param.LineColor != clNone) DrawLine(pCanvas, P[3], P[2]);
+  if (Param.LineColor != clNone) DrawLineOnPage(pCanvas, P[3], P[2]);
 }
 
 void TNumbers1::LoadOption(TMetaStream &aStream) {
@@ -338,11 +328,12 @@ bool TNumbers1::CheckForm(int pNo, std::span<const TRealPoint> R, TPoint &pOffse
   case 4:
     return false;
   case 5:
-    return DistanceToRealLine(left, N) >= DistanceToRealLine(left, R[8]) + kMinGap;
+    return DistanceToRealLine(left, N) >= DistanceToRealLine(left, R[8]) + kNumberLineMinGap;
   case 8: {
     const double fromLeft = DistanceToRealLine(left, N);
     const double fromRight = DistanceToRealLine(right, N);
-    return fromLeft > 0 && fromRight >= kMinGap && fromLeft - RealDistance(R[4], R[9]) >= kMinGap;
+    return fromLeft > 0 && fromRight >= kNumberLineMinGap &&
+           fromLeft - RealDistance(R[4], R[9]) >= kNumberLineMinGap;
   }
   case 9:
     return DistanceToRealLine(right, N) >= DistanceToRealLine(right, R[4]);
@@ -376,8 +367,8 @@ TGrabRect TNumbers1::FormatGrab(int pNo, TPoint pOffset, const TGrabRect &pDragR
     if (oldLength != 0) {
       const double scale = RealDistance(r[0], r[1]) / oldLength;
       const TRealPoint dir = Direction(r[0], r[1]);
-      r[8] = Along(r[9], dir, d98 * scale);
-      r[4] = Along(r[9], dir, d94 * scale);
+      r[8] = PointAlong(r[9], dir, d98 * scale);
+      r[4] = PointAlong(r[9], dir, d94 * scale);
     }
     break;
   }
@@ -390,8 +381,8 @@ void TNumbers1::PolygonToGrab(std::span<TRealPoint> aGrab) {
   if (aGrab.size() < 10 || FPolygon.size() < 10) return;
   FrameMiddles(aGrab);
   const TRealPoint dir = Direction(FPolygon[0], FPolygon[1]);
-  aGrab[8] = Along(aGrab[9], dir, RealDistance(FPolygon[9], FPolygon[8]));
-  aGrab[4] = Along(aGrab[9], dir, RealDistance(FPolygon[9], FPolygon[4]));
+  aGrab[8] = PointAlong(aGrab[9], dir, RealDistance(FPolygon[9], FPolygon[8]));
+  aGrab[4] = PointAlong(aGrab[9], dir, RealDistance(FPolygon[9], FPolygon[4]));
 }
 
 int TNumbers1::AnchorGrab(int pGrab) {

@@ -5,30 +5,26 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <numbers>
 
 #include "core/drawable/DrawExe.h"
+#include "core/geometry/Geometry.h"
 #include "core/model/ClassRegistry.h"
 #include "core/stream/MetaStream.h"
 #include "core/system/Utilities.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/system/Exception.h"
+#include "teaching_tools/ToolDrawing.h"
 
 namespace lumora {
 
 namespace {
 
-constexpr double kPi = std::numbers::pi;
-constexpr int kGrabCount = 9;
+constexpr int kNumberLinesGrabCount = 9;
 constexpr TCursor kSizeAll = -22;
 // Corners and the top and bottom sides stay this far from the opposite edges.
-constexpr double kMinSide = 9;
+constexpr double kNumberLinesMinSide = 9;
 // The bytes of one stored cell: four zero Doubles and its colour.
 constexpr int64_t kCellBytes = 36;
-
-TPoint RoundPoint(TRealPoint p) {
-  return {Round(p.rx), Round(p.ry)};
-}
 
 // The strip's own frame: turned about point 0 so that the top edge runs to
 // the right. ToFrame and FromFrame turn points into and out of it.
@@ -68,24 +64,7 @@ bool NearLine(TRealPoint a, TRealPoint b, TPoint p, double aTolerance) {
   return DistanceToSegment(a, b, PointToRealPoint(p)) <= aTolerance;
 }
 
-void DrawLine(TCanvas &aCanvas, TRealPoint a, TRealPoint b) {
-  const TPoint from = RoundPoint(a);
-  const TPoint to = RoundPoint(b);
-  aCanvas.MoveTo(from.X, from.Y);
-  aCanvas.LineTo(to.X, to.Y);
-}
-
-std::array<TPoint, 4> Corners(std::span<const TRealPoint> P) {
-  return {RealPointToPoint(P[0]), RealPointToPoint(P[1]), RealPointToPoint(P[2]),
-          RealPointToPoint(P[3])};
-}
-
-std::array<TPoint, 5> Outline(std::span<const TRealPoint> P) {
-  return {RealPointToPoint(P[0]), RealPointToPoint(P[1]), RealPointToPoint(P[2]),
-          RealPointToPoint(P[3]), RealPointToPoint(P[0])};
-}
-
-double UnitOf(std::span<const TRealPoint> P) {
+double StripUnit(std::span<const TRealPoint> P) {
   return RealDistance(MidRealPoint(P[3], P[0]), P[8]);
 }
 
@@ -99,7 +78,8 @@ TObjInfo TNumberLines::GetObjInfo() {
 }
 
 TObjParam TNumberLines::DefaultParam() {
-  TObjParam param = MeasuringToolParam(QString::fromUtf16(kKindName), kGrabCount, 0xFFFFFF, 0);
+  TObjParam param =
+      MeasuringToolParam(QString::fromUtf16(kKindName), kNumberLinesGrabCount, 0xFFFFFF, 0);
   param.ActType = {atShow};
   return param;
 }
@@ -139,7 +119,7 @@ void TNumberLines::AfterConstruction() {
 }
 
 void TNumberLines::SetOwnGrabs() {
-  if (!FGrabInfo || FGrabInfo->Count() < kGrabCount) return;
+  if (!FGrabInfo || FGrabInfo->Count() < kNumberLinesGrabCount) return;
   for (int grab : {5, 8}) {
     TGrabMode mode = FGrabInfo->GetGrabMode(grab);
     mode.Include(gmShow);
@@ -160,11 +140,11 @@ int TNumberLines::CellCount(double aLength, double aUnit, int32_t *aRatio100) {
 }
 
 double TNumberLines::Unit() const {
-  return FPolygon.size() >= size_t(kGrabCount) ? UnitOf(FPolygon) : 0;
+  return FPolygon.size() >= size_t(kNumberLinesGrabCount) ? StripUnit(FPolygon) : 0;
 }
 
 int TNumberLines::Cells() {
-  if (FPolygon.size() < size_t(kGrabCount)) return 0;
+  if (FPolygon.size() < size_t(kNumberLinesGrabCount)) return 0;
   int32_t ratio = EventParam.Value2();
   const int n = CellCount(RealDistance(FPolygon[0], FPolygon[1]), Unit(), &ratio);
   EventParam.SetValue2(ratio);
@@ -190,16 +170,16 @@ void TNumberLines::DrawDragImage(TCanvas &pCanvas, const TGrabRect &pRect) {
   if (pRect.size() < 4) return;
   pCanvas.Polyline(Outline(pRect));
   if (pRect.size() > 8)
-    DrawLine(pCanvas, PerpendicularFoot(RealLine(pRect[0], pRect[1]), pRect[8]),
-             PerpendicularFoot(RealLine(pRect[3], pRect[2]), pRect[8]));
+    DrawLineHalfEven(pCanvas, PerpendicularFoot(RealLine(pRect[0], pRect[1]), pRect[8]),
+                     PerpendicularFoot(RealLine(pRect[3], pRect[2]), pRect[8]));
 }
 
 void TNumberLines::DrawObj(TCanvas &pCanvas, std::span<const TRealPoint> P) {
-  if (P.size() < size_t(kGrabCount)) return;
+  if (P.size() < size_t(kNumberLinesGrabCount)) return;
   PrepareCanvas(pCanvas);
   if (Param.Coating) pCanvas.Polygon(Corners(P));
 
-  const double u = UnitOf(P);
+  const double u = StripUnit(P);
   int32_t ratio = EventParam.Value2();
   const int n = CellCount(RealDistance(P[0], P[1]), u, &ratio);
   EventParam.SetValue2(ratio);
@@ -225,7 +205,7 @@ void TNumberLines::DrawObj(TCanvas &pCanvas, std::span<const TRealPoint> P) {
   if (EventParam.Value1() & 1)
     for (int k = 1; k < n; ++k) {
       const std::array<TRealPoint, 4> cell = CellQuad(P, frame, k, n, u, true);
-      DrawLine(pCanvas, cell[0], cell[3]);
+      DrawLineHalfEven(pCanvas, cell[0], cell[3]);
     }
   pCanvas.Polyline(Outline(P));
 }
@@ -241,7 +221,7 @@ bool TNumberLines::PtinSelf(TRealPoint aPos, TSearch aKind) {
 }
 
 void TNumberLines::SaveToStream(TStream &aStream) {
-  const bool own = FGrabInfo && FGrabInfo->Count() >= kGrabCount;
+  const bool own = FGrabInfo && FGrabInfo->Count() >= kNumberLinesGrabCount;
   if (own)
     for (int grab : {5, 8})
       FGrabInfo->SetGrabForm(grab, TGrabType::gfRect);
@@ -287,10 +267,10 @@ void TNumberLines::SaveOption(TMetaStream &aStream) {
 
 bool TNumberLines::Data(const QString &aCommand, const QVariantList &aArg) {
   if (aCommand != QStringView(kValueCommand)) return TDrawObj::Data(aCommand, aArg);
-  if (aArg.size() < 2 || FPolygon.size() < size_t(kGrabCount)) return false;
+  if (aArg.size() < 2 || FPolygon.size() < size_t(kNumberLinesGrabCount)) return false;
   const double v = VarRecToFloat(aArg[1]);
   if (!std::isfinite(v)) return false;
-  TGrabRect g(kGrabCount);
+  TGrabRect g(kNumberLinesGrabCount);
   PolygonToGrab(g);
   const double a = RealDistance(g[4], g[5]);
   const double u = RealDistance(g[4], g[8]);
@@ -346,12 +326,13 @@ bool TNumberLines::PtInObj(TPoint pPoint) {
 }
 
 bool TNumberLines::CheckForm(int pNo, std::span<const TRealPoint> R, TPoint &pOffset) {
-  if (R.size() < size_t(kGrabCount) || pNo < 0) return false;
+  if (R.size() < size_t(kNumberLinesGrabCount) || pNo < 0) return false;
   if (pNo == 4 || pNo == 5 || pNo == 8) return true;
   if (pNo > 7) return false;
   const TRealPoint N = AddRealPoint(R[size_t(pNo)], PointToRealPoint(pOffset));
   const auto far = [&](int a, int b) {
-    return std::abs(DistanceToRealLine(RealLine(R[size_t(a)], R[size_t(b)]), N)) >= kMinSide;
+    return std::abs(DistanceToRealLine(RealLine(R[size_t(a)], R[size_t(b)]), N)) >=
+           kNumberLinesMinSide;
   };
   switch (pNo) {
   case 0:
@@ -372,7 +353,7 @@ bool TNumberLines::CheckForm(int pNo, std::span<const TRealPoint> R, TPoint &pOf
 }
 
 TGrabRect TNumberLines::FormatGrab(int pNo, TPoint pOffset, const TGrabRect &pDragRect, int) {
-  if (pDragRect.size() < size_t(kGrabCount)) return pDragRect;
+  if (pDragRect.size() < size_t(kNumberLinesGrabCount)) return pDragRect;
   const TGrabRect &old = pDragRect;
   TGrabRect r = TransformGrabRectInt(pNo, old, pOffset);
   const double oldUnit = RealDistance(old[4], old[8]);
@@ -393,7 +374,7 @@ TGrabRect TNumberLines::FormatGrab(int pNo, TPoint pOffset, const TGrabRect &pDr
 
 void TNumberLines::GrabToPolygon(std::span<const TRealPoint> aGrab) {
   TDrawObj::GrabToPolygon(aGrab);
-  if (FPolygon.size() >= size_t(kGrabCount)) {
+  if (FPolygon.size() >= size_t(kNumberLinesGrabCount)) {
     const int n = CellCount(RealDistance(FPolygon[0], FPolygon[1]), Unit());
     if (FColorTb.size() < size_t(n)) FColorTb.resize(size_t(n), -1);
   }
@@ -401,7 +382,9 @@ void TNumberLines::GrabToPolygon(std::span<const TRealPoint> aGrab) {
 
 void TNumberLines::PolygonToGrab(std::span<TRealPoint> aGrab) {
   TDrawObj::PolygonToGrab(aGrab);
-  if (aGrab.size() < size_t(kGrabCount) || FPolygon.size() < size_t(kGrabCount)) return;
+  if (aGrab.size() < size_t(kNumberLinesGrabCount) ||
+      FPolygon.size() < size_t(kNumberLinesGrabCount))
+    return;
   SetSideMiddleGrabs(aGrab, FPolygon);
   const double top = RealDistance(FPolygon[0], FPolygon[1]);
   if (top >= 1) {
@@ -417,7 +400,7 @@ int TNumberLines::AnchorGrab(int pGrab) {
 }
 
 bool TNumberLines::TakeColor(TPoint pPoint, TColor pColor, bool &pMore) {
-  if (FPolygon.size() < size_t(kGrabCount)) return false;
+  if (FPolygon.size() < size_t(kNumberLinesGrabCount)) return false;
   const double u = Unit();
   const int n = CellCount(RealDistance(FPolygon[0], FPolygon[1]), u);
   const TStripFrame frame(FPolygon);
@@ -438,12 +421,13 @@ bool TNumberLines::IsCreateEnd(TMouseButton pButton, int pSequence, std::span<TR
 }
 
 int TNumberLines::MinGrabs() {
-  Param.Grabs = kGrabCount;
-  return kGrabCount;
+  Param.Grabs = kNumberLinesGrabCount;
+  return kNumberLinesGrabCount;
 }
 
 bool TNumberLines::PtInGrab(int aNo, int X, int Y) {
-  if (FPolygon.size() < size_t(kGrabCount) || GetGrabForm(aNo) != TGrabType::gfOwn) return false;
+  if (FPolygon.size() < size_t(kNumberLinesGrabCount) || GetGrabForm(aNo) != TGrabType::gfOwn)
+    return false;
   const double tolerance = Param.Width + 5;
   const TPoint p{X, Y};
   const auto endHit = [&] {
@@ -459,13 +443,13 @@ bool TNumberLines::PtInGrab(int aNo, int X, int Y) {
 }
 
 void TNumberLines::DrawGrab(TCanvas &aCanvas, int aNo) {
-  if (FPolygon.size() < size_t(kGrabCount)) return;
+  if (FPolygon.size() < size_t(kNumberLinesGrabCount)) return;
   aCanvas.Brush().SetStyle(bsClear);
   aCanvas.Pen().SetStyle(psSolid);
   aCanvas.Pen().SetWidth(3);
   if (aNo == 5) {
     aCanvas.Pen().SetColor(kEndGripColor);
-    DrawLine(aCanvas, FPolygon[1], FPolygon[2]);
+    DrawLineHalfEven(aCanvas, FPolygon[1], FPolygon[2]);
   } else if (aNo == 8) {
     const double top = RealDistance(FPolygon[0], FPolygon[1]);
     if (top < 1 ||
@@ -473,7 +457,7 @@ void TNumberLines::DrawGrab(TCanvas &aCanvas, int aNo) {
       return;
     aCanvas.Pen().SetColor(kUnitGripColor);
     const TRealLine l = UnitLine(FPolygon);
-    DrawLine(aCanvas, l.rPointA(), l.rPointB());
+    DrawLineHalfEven(aCanvas, l.rPointA(), l.rPointB());
   }
 }
 

@@ -9,19 +9,16 @@
 #include "core/system/Utilities.h"
 #include "platform/graphics/Canvas.h"
 #include "teaching_tools/NumberLine.h"
+#include "teaching_tools/ToolDrawing.h"
 
 namespace lumora {
 
 namespace {
 
-constexpr double kMinGap = 10;
-
-TRealLine Line(std::span<const TRealPoint> R, int a, int b) {
-  return RealLine(R[size_t(a)], R[size_t(b)]);
-}
+constexpr double kProportionalMinGap = 10;
 
 // Lines beyond any page (a damaged record) are left out.
-void DrawLine(TCanvas &aCanvas, int x0, int y0, int x1, int y1) {
+void DrawIntLineOnPage(TCanvas &aCanvas, int x0, int y0, int x1, int y1) {
   for (int v : {x0, y0, x1, y1})
     if (std::abs(double(v)) > kMaxCoordinate) return;
   aCanvas.MoveTo(x0, y0);
@@ -87,19 +84,19 @@ void TNumbersH::DrawObj(TCanvas &pCanvas, std::span<const TRealPoint> P) {
   const int right = Round(P[1].rx);
   const int upper = Round(P[8].ry);
   const int lower = Round(P[2].ry - (P[8].ry - P[0].ry));
-  DrawLine(pCanvas, left, upper, right, upper);
-  DrawLine(pCanvas, left, lower, right, lower);
+  DrawIntLineOnPage(pCanvas, left, upper, right, upper);
+  DrawIntLineOnPage(pCanvas, left, lower, right, lower);
   const TPoint a = RealPointToPoint(P[0]);
   const TPoint b = RealPointToPoint(P[3]);
-  DrawLine(pCanvas, a.X, a.Y, b.X, b.Y);
+  DrawIntLineOnPage(pCanvas, a.X, a.Y, b.X, b.Y);
 
   haba = Round(P[4].rx - P[0].rx);
   const double t = P[4].ry - P[0].ry;
   const int top = Round(P[0].ry);
   const int bottom = Round(P[3].ry);
   const auto tick = [&](int x) {
-    DrawLine(pCanvas, x, top, x, Round(P[0].ry + 2 * t));
-    DrawLine(pCanvas, x, bottom, x, Round(P[3].ry - 2 * t));
+    DrawIntLineOnPage(pCanvas, x, top, x, Round(P[0].ry + 2 * t));
+    DrawIntLineOnPage(pCanvas, x, bottom, x, Round(P[3].ry - 2 * t));
   };
   int x = Round(P[4].rx);
   tick(x);
@@ -171,7 +168,7 @@ bool TNumbersH::CheckForm(int pNo, std::span<const TRealPoint> R, TPoint &pOffse
     return true;
   case 5: {
     const TRealLine left = reversed ? Line(R, 3, 0) : Line(R, 0, 3);
-    return DistanceToRealLine(left, N) >= DistanceToRealLine(left, R[8]) + kMinGap;
+    return DistanceToRealLine(left, N) >= DistanceToRealLine(left, R[8]) + kProportionalMinGap;
   }
   case 9: {
     const TRealLine right = reversed ? Line(R, 1, 2) : Line(R, 2, 1);

@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <numbers>
 #include <vector>
 
 #include "core/drawable/DrawExe.h"
+#include "core/geometry/Geometry.h"
 #include "core/model/ClassRegistry.h"
 #include "core/system/SysContext.h"
 #include "core/system/SysInfo.h"
@@ -18,7 +18,6 @@ namespace lumora {
 
 namespace {
 
-constexpr double kPi = std::numbers::pi;
 // The seven points of the default shape, centre at the origin.
 constexpr std::array<TRealPoint, 7> kDefaultShape{{
     {-175, -175},
@@ -30,7 +29,7 @@ constexpr std::array<TRealPoint, 7> kDefaultShape{{
     {-175, 12},
 }};
 constexpr size_t kShapePoints = kDefaultShape.size();
-constexpr int kGrabCount = 4;
+constexpr int kProtractorGrabCount = 4;
 // The base strip is this fraction of the apex height deep.
 constexpr double kStripDepth = 1.0 / 15;
 // Half the depth of the band about the base line that hits.
@@ -82,7 +81,7 @@ void RadialLine(TCanvas &aCanvas, TRealPoint aCentre, double aQ, double aT, doub
 }
 
 // A solid pen by the system's pen rule, the brush cleared.
-void SetPen(TCanvas &aCanvas, TColor aColor, double aWidth) {
+void SetProtractorPen(TCanvas &aCanvas, TColor aColor, double aWidth) {
   if (TSysContext::Started()) {
     SysInfo().SetPen(aCanvas, aWidth, aColor);
   } else {
@@ -108,7 +107,7 @@ TObjInfo TProtractor::GetObjInfo() {
 }
 
 TObjParam TProtractor::DefaultParam() {
-  return MeasuringToolParam(QString::fromUtf16(kKindName), kGrabCount, 0xFFFFFF, 32);
+  return MeasuringToolParam(QString::fromUtf16(kKindName), kProtractorGrabCount, 0xFFFFFF, 32);
 }
 
 TProtractor::TProtractor(const TObjParam &pParam) : TDrawObj(pParam) {
@@ -116,7 +115,7 @@ TProtractor::TProtractor(const TObjParam &pParam) : TDrawObj(pParam) {
   SetPolygon(kDefaultShape);
   FVisible = true;
   FCaption = std::make_unique<TQvSimpleText>(QString());
-  FCaption->TextNode().SetTextAlign(TTextLayout::tlTop);
+  FCaption->TextNode().SetTextAlign(TTextNode::TTextLayout::tlTop);
   UpdateDirection();
 }
 
@@ -153,7 +152,7 @@ void TProtractor::CreateMode(TSysMode aMode) {
 }
 
 void TProtractor::DrawDragImage(TCanvas &pCanvas, const TGrabRect &pRect) {
-  if (pRect.size() < size_t(kGrabCount)) return;
+  if (pRect.size() < size_t(kProtractorGrabCount)) return;
   const TPoint apex = RealPointToPoint(pRect[0]);
   const std::array<TPoint, 4> triangle{apex, RealPointToPoint(pRect[1]), RealPointToPoint(pRect[2]),
                                        apex};
@@ -264,7 +263,7 @@ bool TProtractor::PtInObj(TPoint pPoint) {
 }
 
 bool TProtractor::CheckForm(int pNo, std::span<const TRealPoint> pRect, TPoint &pOffset) {
-  if (pRect.size() < size_t(kGrabCount) || pNo < 0 || pNo > 3) return false;
+  if (pRect.size() < size_t(kProtractorGrabCount) || pNo < 0 || pNo > 3) return false;
   const TRealPoint n = AddRealPoint(pRect[size_t(pNo)], PointToRealPoint(pOffset));
   double measure = 0;
   switch (pNo) {
@@ -284,7 +283,7 @@ bool TProtractor::CheckForm(int pNo, std::span<const TRealPoint> pRect, TPoint &
 
 TGrabRect TProtractor::FormatGrab(int pNo, TPoint pOffset, const TGrabRect &pDragRect, int) {
   TGrabRect g = pDragRect;
-  if (g.size() < size_t(kGrabCount) || pNo < 0 || pNo > 3) return g;
+  if (g.size() < size_t(kProtractorGrabCount) || pNo < 0 || pNo > 3) return g;
   const TRealPoint n = AddRealPoint(g[size_t(pNo)], PointToRealPoint(pOffset));
   TRealPoint &apex = g[0];
   TRealPoint &centre = g[3];
@@ -310,12 +309,12 @@ TGrabRect TProtractor::FormatGrab(int pNo, TPoint pOffset, const TGrabRect &pDra
   // 2. A true semicircle of that radius about the centre, built upright
   // (apex straight above the centre) and turned back into place.
   const double a = RealPointAngle(centre, apex);
-  RotateRealPoints(std::span(g).first(size_t(kGrabCount)), centre, 2 * kPi - a);
+  RotateRealPoints(std::span(g).first(size_t(kProtractorGrabCount)), centre, 2 * kPi - a);
   apex = {centre.rx, centre.ry - radius};
   const TRealLine across = PerpendicularAt(RealLine(apex, centre), radius, 1);
   g[2] = across.rPointA();
   g[1] = across.rPointB();
-  RotateRealPoints(std::span(g).first(size_t(kGrabCount)), centre, a);
+  RotateRealPoints(std::span(g).first(size_t(kProtractorGrabCount)), centre, a);
 
   // 3. A diameter within a pixel of vertical or horizontal puts the centre
   // level with or plumb under the apex.
@@ -347,14 +346,14 @@ void TProtractor::GrabToPolygon(std::span<const TRealPoint> aGrab) {
 
 void TProtractor::PolygonToGrab(std::span<TRealPoint> aGrab) {
   if (FPolygon.size() < kShapePoints) return;
-  const std::array<TRealPoint, kGrabCount> grabs{MidRealPoint(FPolygon[0], FPolygon[1]),
-                                                 FPolygon[2], FPolygon[3], FPolygon[4]};
+  const std::array<TRealPoint, kProtractorGrabCount> grabs{MidRealPoint(FPolygon[0], FPolygon[1]),
+                                                           FPolygon[2], FPolygon[3], FPolygon[4]};
   std::copy_n(grabs.begin(), std::min(aGrab.size(), grabs.size()), aGrab.begin());
 }
 
 int TProtractor::MinGrabs() {
-  Param.Grabs = kGrabCount;
-  return kGrabCount;
+  Param.Grabs = kProtractorGrabCount;
+  return kProtractorGrabCount;
 }
 
 bool TProtractor::IsCreateEnd_(int, std::span<TRealPoint>, TPoint) {
@@ -364,7 +363,7 @@ bool TProtractor::IsCreateEnd_(int, std::span<TRealPoint>, TPoint) {
 bool TProtractor::PtInGrab(int aNo, int X, int Y) {
   if (!PtInObj({X, Y})) return false;
   if (aNo < 0 || aNo > 2) return false;
-  std::array<TRealPoint, kGrabCount> grabs{};
+  std::array<TRealPoint, kProtractorGrabCount> grabs{};
   PolygonToGrab(grabs);
   const TPoint c = RealPointToPoint(grabs[size_t(aNo)]);
   const int half = Round(0.09 * RealDistance(FPolygon[0], FPolygon[1]));
@@ -402,7 +401,7 @@ void TProtractor::DrawProtractor(TCanvas &pCanvas, std::span<const TRealPoint> P
   pCanvas.Polyline(arc);
 
   // The two inner arcs.
-  SetPen(pCanvas, kScaleColor, Param.Width);
+  SetProtractorPen(pCanvas, kScaleColor, Param.Width);
   pCanvas.Polyline(HalfArc(Cg, r * 13 / 25, q));
   pCanvas.Polyline(HalfArc(Cg, r * 13 / 25 * 30 / 52, q));
 
@@ -485,7 +484,7 @@ void TProtractorMake::ReMake(const TGrabRect &aGrab) {
   // made again from the grabs, the base strip of a new protractor (12 deep)
   // would take the fifteenth of its height, and undoing the move, which
   // moves it back, would not give the protractor back.
-  std::array<TRealPoint, kGrabCount> current{};
+  std::array<TRealPoint, kProtractorGrabCount> current{};
   owner->PolygonToGrab(current);
   const TRealPoint offset = SubRealPoint(aGrab[1], current[1]);
   if (SubRealPoint(aGrab[0], current[0]) != offset ||

@@ -5,19 +5,18 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <numbers>
 
 #include "core/drawable/DrawExe.h"
+#include "core/geometry/Geometry.h"
 #include "core/model/ClassRegistry.h"
 #include "core/system/SysContext.h"
 #include "core/system/Utilities.h"
 #include "platform/graphics/Canvas.h"
+#include "teaching_tools/ToolDrawing.h"
 
 namespace lumora {
 
 namespace {
-
-constexpr double kPi = std::numbers::pi;
 
 // The default ruler: 400 pixels long, 64 high.
 constexpr double kDefaultLength = 400;
@@ -39,17 +38,12 @@ constexpr double kOuterArc = 1.1;
 // Segments each arc is drawn with.
 constexpr int kArcSegments = 10;
 
-// No drag may make the length below this, nor the height below kMinSide.
+// No drag may make the length below this, nor the height below kRulerMinSide.
 constexpr double kMinLength = 25;
-constexpr double kMinSide = 10;
+constexpr double kRulerMinSide = 10;
 
 // The end grips reach this fraction of the ruler's height from the end's middle.
 constexpr double kEndGripReach = 0.41;
-
-// Both coordinates rounded half to even.
-TPoint RoundPoint(TRealPoint p) {
-  return {Round(p.rx), Round(p.ry)};
-}
 
 // A filled disc of radius Round(n z) about the rounded point, in the dot
 // colour, outlined with the current pen.
@@ -76,13 +70,6 @@ void QuarterArc(TCanvas &aCanvas, int q, TRealPoint aCentre, double r, double aA
 void ArcPair(TCanvas &aCanvas, int q, TRealPoint aCentre, double r, double aAngle) {
   QuarterArc(aCanvas, q, aCentre, kInnerArc * r, aAngle);
   QuarterArc(aCanvas, q, aCentre, kOuterArc * r, aAngle);
-}
-
-void Line(TCanvas &aCanvas, TRealPoint a, TRealPoint b) {
-  const TPoint from = RoundPoint(a);
-  const TPoint to = RoundPoint(b);
-  aCanvas.MoveTo(from.X, from.Y);
-  aCanvas.LineTo(to.X, to.Y);
 }
 
 bool Fits(const TGrabRect &aPoints) {
@@ -190,7 +177,7 @@ void TRuler::DrawScale(TCanvas &aCanvas, std::span<const TRealPoint> P, double z
 
   const TRealLine edge = RealLine(P[0], P[1]);
   const TRealLine guide = ParallelRealLine(edge, -longTick);
-  Line(aCanvas, guide.rPointA(), guide.rPointB());
+  DrawLineHalfEven(aCanvas, guide.rPointA(), guide.rPointB());
 
   const double edgeLength = RealDistance(P[0], P[1]);
   const double length = RealDistance(P[3], P[2]);
@@ -202,7 +189,7 @@ void TRuler::DrawScale(TCanvas &aCanvas, std::span<const TRealPoint> P, double z
     const int len = k % 10 == 0 ? longTick : k % 5 == 0 ? mediumTick : shortTick;
     const TRealPoint A = RotateRealPoint({P[0].rx + k * mm, P[0].ry}, P[0], a);
     const TRealPoint B = RotateRealPoint({P[0].rx + k * mm, P[0].ry + len}, P[0], a);
-    Line(aCanvas, A, B);
+    DrawLineHalfEven(aCanvas, A, B);
     if (k % 50 == 0) Disc(aCanvas, B, kSmallDisc, z);
     if (k % 100 != 0) continue;
 
@@ -218,7 +205,7 @@ void TRuler::DrawScale(TCanvas &aCanvas, std::span<const TRealPoint> P, double z
     if (farSide) Disc(aCanvas, C2, kEmblemDisc, z);
     const TRealPoint C3{A.rx + 2 * (B.rx - A.rx), A.ry + 2 * (B.ry - A.ry)};
     if (RealDistance(C3, A) > height) continue;
-    Line(aCanvas, B, C3);
+    DrawLineHalfEven(aCanvas, B, C3);
     // Before turning, the doubled tick points down (len > 0) or up, the
     // zero end lies left: quarters 1 and 0 below the guide line, 2 and 3
     // above it.
@@ -352,7 +339,7 @@ bool TRuler::CheckForm(int pNo, std::span<const TRealPoint> pRect, TPoint &pOffs
     d2 = RealDistance(R[4], R[5]);
     break;
   }
-  return d1 >= kMinLength && d2 >= kMinSide && d1 * d2 > kMinLength;
+  return d1 >= kMinLength && d2 >= kRulerMinSide && d1 * d2 > kMinLength;
 }
 
 TGrabRect TRuler::FormatGrab(int pNo, TPoint pOffset, const TGrabRect &pDragRect, int) {

@@ -4,28 +4,28 @@
 #include <array>
 #include <climits>
 #include <cmath>
-#include <numbers>
 
 #include "core/drawable/DrawExe.h"
+#include "core/geometry/Geometry.h"
 #include "core/model/ClassRegistry.h"
 #include "core/system/SysContext.h"
 #include "platform/graphics/Canvas.h"
 #include "teaching_tools/ToolClasses.h"
+#include "teaching_tools/ToolDrawing.h"
 
 namespace lumora {
 
 namespace {
 
-constexpr double kPi = std::numbers::pi;
 // More lines than this in one direction are not drawn: no screen or page
 // shows them apart.
-constexpr int64_t kMostLines = 20000;
+constexpr int64_t kSectionMostLines = 20000;
 
 // Ceil of a / b, forgiving the rounding of a whole number of cells.
 int64_t CellCount(double a, double b) {
   const double n = a / b;
   if (!std::isfinite(n) || n <= 0) return 0;
-  if (n > double(kMostLines)) return kMostLines + 1;
+  if (n > double(kSectionMostLines)) return kSectionMostLines + 1;
   return int64_t(std::ceil(n - 1e-9));
 }
 
@@ -50,17 +50,6 @@ TUpright Upright(std::span<const TRealPoint> c, TTransform t) {
   u.left = RealDistance(c[0], c[3]);
   u.down = t.Contains(tfLineSym) != t.Contains(tfUpend) ? -1 : 1;
   return u;
-}
-
-std::array<TPoint, 4> Corners(std::span<const TRealPoint> p) {
-  return {RealPointToPoint(p[0]), RealPointToPoint(p[1]), RealPointToPoint(p[2]),
-          RealPointToPoint(p[3])};
-}
-
-void Line(TCanvas &aCanvas, TRealPoint a, TRealPoint b) {
-  const TPoint p = RealPointToPoint(a), q = RealPointToPoint(b);
-  aCanvas.MoveTo(p.X, p.Y);
-  aCanvas.LineTo(q.X, q.Y);
 }
 
 // A cell size in thousandths of a pixel, kept at TSectionPaper::kMinCell
@@ -193,15 +182,15 @@ void TSectionPaper::DrawGrid(TCanvas &aCanvas, std::span<const TRealPoint> aPoly
   if (!(c > 0)) return;
   const TUpright u = Upright(aPolygon, Param.Transform());
   const int64_t rows = CellCount(u.left, c), columns = CellCount(u.top, c);
-  if (rows > kMostLines || columns > kMostLines) return;
+  if (rows > kSectionMostLines || columns > kSectionMostLines) return;
   aCanvas.Brush().SetStyle(bsClear);
   for (int64_t i = 0; i < rows; ++i) {
     const double y = u.down * double(i) * c;
-    Line(aCanvas, u.Back(0, y), u.Back(u.top, y));
+    DrawLine(aCanvas, u.Back(0, y), u.Back(u.top, y));
   }
   for (int64_t k = 0; k < columns; ++k) {
     const double x = double(k) * c;
-    Line(aCanvas, u.Back(x, 0), u.Back(x, u.down * u.left));
+    DrawLine(aCanvas, u.Back(x, 0), u.Back(x, u.down * u.left));
   }
 }
 
@@ -364,7 +353,9 @@ void TGeoBoard::DrawGrid(TCanvas &aCanvas, std::span<const TRealPoint> aPolygon,
   if (!(c > 0)) return;
   const TUpright u = Upright(aPolygon, Param.Transform());
   const int64_t rows = CellCount(u.left, c), columns = CellCount(u.top, c);
-  if (rows > kMostLines || columns > kMostLines || rows * columns > kMostLines * 10) return;
+  if (rows > kSectionMostLines || columns > kSectionMostLines ||
+      rows * columns > kSectionMostLines * 10)
+    return;
   aCanvas.Brush().SetStyle(bsSolid);
   aCanvas.Brush().SetColor(Param.LineColor);
   const int r = 2 * Param.Width;

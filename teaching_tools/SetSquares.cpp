@@ -3,34 +3,25 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <numbers>
 
 #include "core/drawable/DrawExe.h"
+#include "core/geometry/Geometry.h"
 #include "core/model/ClassRegistry.h"
 #include "core/system/SysContext.h"
 #include "platform/graphics/Canvas.h"
 #include "teaching_tools/ToolClasses.h"
+#include "teaching_tools/ToolDrawing.h"
 
 namespace lumora {
 
 namespace {
 
-constexpr double kPi = std::numbers::pi;
-
 // No side may get this short, nor a moved side this near its opposite vertex.
-constexpr double kMinSide = 10;
+constexpr double kSetSquareMinSide = 10;
 
 // The most ticks one leg draws (a leg of 5 m): a damaged record or a huge
 // "固有値" cannot make drawing endless.
 constexpr int kMaxTicks = 5000;
-
-bool OnPage(TRealPoint p) {
-  return std::abs(p.rx) <= kMaxCoordinate && std::abs(p.ry) <= kMaxCoordinate;
-}
-
-TRealLine Line(const TGrabRect &r, int a, int b) {
-  return RealLine(r[size_t(a)], r[size_t(b)]);
-}
 
 void SetMiddles(std::span<TRealPoint> r) {
   if (r.size() < 6) return;
@@ -232,8 +223,8 @@ bool TTriangle::CheckForm(int pNo, std::span<const TRealPoint> pRect, TPoint &pO
     m = {d, d, d};
   }
   std::sort(m.begin(), m.end());
-  if (m[0] > kMinSide) return m[0] + m[1] > m[2] + 1;
-  return m[2] < -kMinSide;
+  if (m[0] > kSetSquareMinSide) return m[0] + m[1] > m[2] + 1;
+  return m[2] < -kSetSquareMinSide;
 }
 
 TGrabRect TTriangle::FormatGrab(int pNo, TPoint pOffset, const TGrabRect &pDragRect, int) {

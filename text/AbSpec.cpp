@@ -209,7 +209,7 @@ IAbIO *TAbSpec::Construct(TEditorForm *aParent) {
   auto *control = new TBaseIO(aParent, *FDrawer, *FCaret, FScrollBar.data());
   FControlRef = control;
   FControl = control;
-  FUndo = std::make_unique<TAbUndo>(control, *FIFText, *FCaret, INT_MAX);
+  FUndo = std::make_unique<textundo::TAbUndo>(control, *FIFText, *FCaret, INT_MAX);
   control->SetUndoIF(FUndo.get());
   FCaret->SetCaretIO(control);
   FIFText->SetCaret(FCaret.get());

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <numbers>
 
 #include "core/drawable/DrawExe.h"
 #include "core/geometry/Geometry.h"
@@ -18,27 +17,20 @@
 #include "text/Attr.h"
 #include "text/StdAttr.h"
 #include "text/TextBox.h"
+#include "text/TextShared.h"
 #include "text/TextStore.h"
 
 namespace lumora {
 
 namespace {
 
-constexpr double kPi = std::numbers::pi;
-const QString kOwnValue = QStringLiteral("固有値");
-const QString kCalcValue = QStringLiteral("計算値");
 // Tail points this close draw no tail.
 constexpr double kNoTail = 5;
-// Points beyond this are damage: no outline is laid through them.
-constexpr double kFar = 1 << 24;
 
-TPoint RoundPoint(TRealPoint p) {
-  return {RoundReal(p.rx), RoundReal(p.ry)};
-}
-
+// Points beyond kTextFar are damage: no outline is laid through them.
 bool Near(std::span<const TRealPoint> aPoints) {
   for (const TRealPoint &p : aPoints)
-    if (!(std::abs(p.rx) <= kFar) || !(std::abs(p.ry) <= kFar)) return false;
+    if (!(std::abs(p.rx) <= kTextFar) || !(std::abs(p.ry) <= kTextFar)) return false;
   return true;
 }
 
@@ -238,7 +230,7 @@ void TBalloonMemo::DrawObj(TCanvas &aCanvas, std::span<const TRealPoint> aPolygo
   std::vector<TPoint> points;
   points.reserve(FDrawLine.size());
   for (const TRealPoint &p : FDrawLine)
-    points.push_back(RoundPoint({p.rx + aPolygon[0].rx, p.ry + aPolygon[0].ry}));
+    points.push_back(RealPointToPoint({p.rx + aPolygon[0].rx, p.ry + aPolygon[0].ry}));
   PrepareCanvas(aCanvas);
   if (Param.Coating) {
     // The face without its edge: the outline follows as a line.
@@ -248,8 +240,8 @@ void TBalloonMemo::DrawObj(TCanvas &aCanvas, std::span<const TRealPoint> aPolygo
     aCanvas.Pen().SetStyle(style);
   }
   aCanvas.Polyline(points);
-  const std::array<TPoint, 4> body{RoundPoint(aPolygon[0]), RoundPoint(aPolygon[1]),
-                                   RoundPoint(aPolygon[2]), RoundPoint(aPolygon[3])};
+  const std::array<TPoint, 4> body{RealPointToPoint(aPolygon[0]), RealPointToPoint(aPolygon[1]),
+                                   RealPointToPoint(aPolygon[2]), RealPointToPoint(aPolygon[3])};
   DrawTextInside(aCanvas, aPolygon, PointsBounds(body));
 }
 
@@ -278,14 +270,14 @@ void TBalloonMemo::LoadOption(TMetaStream &aStream) {
 }
 
 bool TBalloonMemo::Data(const QString &aCommand, const QVariantList &aArg) {
-  if (aCommand != kOwnValue) return TCustomEditor::Data(aCommand, aArg);
+  if (aCommand != kTextOwnValue) return TCustomEditor::Data(aCommand, aArg);
   if (!FAbSpec) return true;
   TIFStrings &text = FAbSpec->Text();
   TCommonObj *from = aArg.isEmpty() ? nullptr : aArg.at(0).value<TCommonObj *>();
   TCustomEditor *source = dynamic_cast<TEditorObj *>(from);
   if (!source) source = dynamic_cast<TBalloonMemo *>(from);
   if (source && source != this && source->AbSpec() && aArg.size() >= 3 &&
-      VariantToStr(aArg.at(2)) != kCalcValue) {
+      VariantToStr(aArg.at(2)) != kTextCalcValue) {
     // Every item but the end item, each continuing where the last one
     // ended.
     TAbStrings &items = source->AbSpec()->Text().GetLines();
@@ -316,8 +308,8 @@ int TBalloonMemo::OppositeGrab(int pGrab) {
 
 bool TBalloonMemo::PtInObj(TPoint pPoint) {
   if (!TCustomEditor::PtInObj(pPoint) || FPolygon.size() < 4) return false;
-  const std::array<TPoint, 4> body{RoundPoint(FPolygon[0]), RoundPoint(FPolygon[1]),
-                                   RoundPoint(FPolygon[2]), RoundPoint(FPolygon[3])};
+  const std::array<TPoint, 4> body{RealPointToPoint(FPolygon[0]), RealPointToPoint(FPolygon[1]),
+                                   RealPointToPoint(FPolygon[2]), RealPointToPoint(FPolygon[3])};
   return PtInPolygon(body, pPoint);
 }
 
@@ -407,11 +399,11 @@ TGrabRect TBalloonMemo::FormatGrab(int pNo, TPoint pOffset, const TGrabRect &pDr
   const double newWidth = RoundReal(RealDistance(r[0], r[1]));
   const double newHeight = RoundReal(RealDistance(r[1], r[2]));
   const double direction = std::atan2(r[1].ry - r[0].ry, r[1].rx - r[0].rx);
-  const TPoint origin = RoundPoint(r[0]);
+  const TPoint origin = RealPointToPoint(r[0]);
   for (size_t i = 0; i < tail.size(); ++i) {
     const TRealPoint scaled{double(RoundReal(tail[i].rx / width * newWidth)),
                             double(RoundReal(tail[i].ry / height * newHeight))};
-    const TPoint turned = RoundPoint(RotateRealPoint(scaled, {0, 0}, direction));
+    const TPoint turned = RealPointToPoint(RotateRealPoint(scaled, {0, 0}, direction));
     r[4 + i] = IntRealPoint(origin.X + turned.X, origin.Y + turned.Y);
   }
   return r;

@@ -23,24 +23,16 @@
 #include "text/InputControl.h"
 #include "text/Painter.h"
 #include "text/TextContext.h"
+#include "text/TextShared.h"
 
 namespace lumora {
 
 namespace {
 
-const QString kEditEnd = QStringLiteral("編集終了");
 const QString kSysEditStart = QStringLiteral("SYS編集開始");
-const QString kEditStart = QStringLiteral("編集開始");
-const QString kLayout = QStringLiteral("レイアウト");
-const QString kOwnValue = QStringLiteral("固有値");
-const QString kCalcValue = QStringLiteral("計算値");
 
 TTextLayout LayoutOf(const QString &aValue) {
   return aValue == QStringLiteral("上詰め") ? tlTop : tlCenter;
-}
-
-TPoint RoundPoint(TRealPoint p) {
-  return {Round(p.rx), Round(p.ry)};
 }
 
 // Trims blanks and control characters at both ends.
@@ -289,7 +281,7 @@ QStringList TCustomEditor::StoreLines() const {
 }
 
 bool TCustomEditor::Data(const QString &aCommand, const QVariantList &aArg) {
-  if (aCommand == kEditEnd) {
+  if (aCommand == kTextEditEnd) {
     EndEdit();
     return true;
   }
@@ -299,11 +291,11 @@ bool TCustomEditor::Data(const QString &aCommand, const QVariantList &aArg) {
     StartEditIn(control, aArg.size() > 1 && aArg.at(1).toBool());
     return true;
   }
-  if (aCommand == kEditStart) {
+  if (aCommand == kTextEditStart) {
     StartEdit(aArg.isEmpty() || aArg.at(0).toBool());
     return true;
   }
-  if (aCommand == kLayout) {
+  if (aCommand == kTextLayout) {
     if (!FAbSpec) return true;
     if (!aArg.isEmpty()) {
       const int layout = aArg.at(0).toInt();
@@ -312,13 +304,13 @@ bool TCustomEditor::Data(const QString &aCommand, const QVariantList &aArg) {
     if (aArg.size() > 1) FAbSpec->SetKinsoku(aArg.at(1).toBool());
     return true;
   }
-  if (aCommand == kOwnValue) {
+  if (aCommand == kTextOwnValue) {
     if (!FAbSpec) return true;
     TIFStrings &text = FAbSpec->Text();
     auto *source =
         aArg.isEmpty() ? nullptr : dynamic_cast<TCustomEditor *>(aArg.at(0).value<TCommonObj *>());
     const bool copyLines = source && source != this && source->FAbSpec && aArg.size() >= 3 &&
-                           VariantToStr(aArg.at(2)) != kCalcValue;
+                           VariantToStr(aArg.at(2)) != kTextCalcValue;
     // Every line of the source, not only its last.
     const QStringList lines =
         copyLines ? source->StoreLines()
@@ -331,7 +323,7 @@ bool TCustomEditor::Data(const QString &aCommand, const QVariantList &aArg) {
 }
 
 bool TCustomEditor::Value(const QString &aCommand, QVariantList &aArg) {
-  if (aCommand != kOwnValue) return TDrawObj::Value(aCommand, aArg);
+  if (aCommand != kTextOwnValue) return TDrawObj::Value(aCommand, aArg);
   QString all;
   if (FAbSpec) {
     TAbStrings &items = FAbSpec->Text().GetLines();

@@ -7,6 +7,7 @@
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/Font.h"
 #include "text/StrAttr.h"
+#include "text/TextShared.h"
 #include "text/TextStore.h"
 
 namespace lumora {
@@ -17,18 +18,10 @@ const QString kOpening = QStringLiteral("@frac_");
 const QString kOldOpening = QStringLiteral("@frac(");
 constexpr int32_t kOpeningLength = 6;
 constexpr int32_t kNoLimit = INT32_MAX;
-// A rectangle reaching beyond any page (a damaged record) is not drawn into.
-constexpr double kFar = 1 << 24;
 
 // The 1-based position of aWhat in aText; 0 when absent.
 int32_t Pos(QStringView aWhat, QStringView aText) {
   return int32_t(aText.indexOf(aWhat) + 1);
-}
-
-bool Near(const TRealRect &aRect) {
-  for (const double v : {aRect.rLeft, aRect.rTop, aRect.rRight, aRect.rBottom})
-    if (!(std::abs(v) <= kFar)) return false;
-  return true;
 }
 
 // Selects a meta font into a canvas for one scope and gives the canvas its
@@ -288,7 +281,7 @@ TRealPoint TFracDraw::Draw(const TRealRect &aRect, const QString &aText, const T
   if (aStrAttr.Font()) info.FFont.SetFontSpec(*aStrAttr.Font());
   info.FCellHeight = aStrAttr.RealHeight(1.0);
   if (std::abs(info.FZoom) > 0.001) info.FFont.SetSize(Round(info.FFont.Size() * info.FZoom));
-  if (!Near(aRect)) return {0, 0};
+  if (!NearRect(aRect)) return {0, 0};
   TSelectedFont selected(*fCanvas, info.FFont);
   Prepare(aRect, aText, aStrAttr.CharExtra(fCanvas, info.FZoom));
   fCanvas->SetTextCharacterExtra(int(std::clamp(std::trunc(info.FCharExtra), -1e4, 1e4)));

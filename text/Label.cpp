@@ -17,28 +17,14 @@
 #include "shell/input/PaletteChoice.h"
 #include "text/AbSpec.h"
 #include "text/Caret.h"
+#include "text/TextShared.h"
 #include "text/TextStore.h"
 
 namespace lumora {
 
 namespace {
 
-const QString kOwnValue = QStringLiteral("固有値");
-const QString kCalcValue = QStringLiteral("計算値");
-const QString kOldOpening = QStringLiteral("@frac(");
-constexpr TRect kDefaultBounds{0, 0, 140, 41};
-// A rectangle reaching beyond any page (a damaged record) is not laid out.
-constexpr double kFar = 1 << 24;
-
-bool Near(const TRealRect &aRect) {
-  for (const double v : {aRect.rLeft, aRect.rTop, aRect.rRight, aRect.rBottom})
-    if (!(std::abs(v) <= kFar)) return false;
-  return true;
-}
-
-TPoint RoundPoint(TRealPoint p) {
-  return {RoundReal(p.rx), RoundReal(p.ry)};
-}
+constexpr TRect kLabelBounds{0, 0, 140, 41};
 
 // A label's text holds no line break and no control character but Tab: an
 // item holding a line break could not be read back from the stored text.
@@ -82,7 +68,7 @@ void PaintRuns(IIFStrings &aText, TCanvas &aCanvas, const TRealRect &aArea, TTex
   aText.SetBottomLine(0);
   aCanvas.Brush().SetStyle(bsClear);
   auto *layout = dynamic_cast<TLabelAttr *>(aText.Attr());
-  if (!layout || !Near(aArea)) return;
+  if (!layout || !NearRect(aArea)) return;
   const bool hadClip = aCanvas.HasClip();
   const TRect saved = aCanvas.ClipRect();
   TRect clip{RoundReal(aArea.rLeft), RoundReal(aArea.rTop), RoundReal(aArea.rRight),
@@ -468,7 +454,7 @@ void TCustomLabel::DrawLabel(TCanvas &aCanvas, std::span<const TRealPoint> aPoly
   const TRealRect clip = drawer->rClipRect(1.0);
   const TRealRect at{clip.rLeft + origin.rx, clip.rTop + origin.ry, clip.rRight + origin.rx,
                      clip.rBottom + origin.ry};
-  if (!Near(at)) return;
+  if (!NearRect(at)) return;
   aCanvas.Pen().SetStyle(psDot);
   aCanvas.Pen().SetWidth(1);
   aCanvas.Brush().SetStyle(bsClear);
@@ -516,7 +502,7 @@ TLabelObj::TLabelObj(const TObjParam &aParam) : TCustomLabel(aParam) {
   FAbSpec->SetLayout(settings.LabelLayout);
   FAbSpec->SetLayout(tlCenter);
   Param.ObjName = kinds::Label.toString();
-  SetDefBounds(kDefaultBounds);
+  SetDefBounds(kLabelBounds);
   FAbSpec->SetMargin({0, 0, 0, 0});
   FVisible = true;
 }
@@ -536,8 +522,8 @@ void TLabelObj::DrawObj(TCanvas &aCanvas, std::span<const TRealPoint> aPolygon) 
 
 void TLabelObj::ZMDrawObj(TCanvas &aCanvas, std::span<const TRealPoint> aPolygon, double aZoom) {
   if (aPolygon.size() < 4) return;
-  const std::array<TPoint, 4> corners{RoundPoint(aPolygon[0]), RoundPoint(aPolygon[1]),
-                                      RoundPoint(aPolygon[2]), RoundPoint(aPolygon[3])};
+  const std::array<TPoint, 4> corners{RealPointToPoint(aPolygon[0]), RealPointToPoint(aPolygon[1]),
+                                      RealPointToPoint(aPolygon[2]), RealPointToPoint(aPolygon[3])};
   PrepareCanvas(aCanvas);
   aCanvas.Polygon(corners);
   IDrawer *drawer = FAbSpec ? FAbSpec->Drawer() : nullptr;
@@ -613,13 +599,13 @@ void TLabelObj::LoadOldLabel(TMetaStream &aStream) {
 }
 
 bool TLabelObj::Data(const QString &aCommand, const QVariantList &aArg) {
-  if (aCommand != kOwnValue) return TCustomLabel::Data(aCommand, aArg);
+  if (aCommand != kTextOwnValue) return TCustomLabel::Data(aCommand, aArg);
   if (!FAbSpec) return true;
   auto *source =
       aArg.isEmpty() ? nullptr : dynamic_cast<TLabelObj *>(aArg.at(0).value<TCommonObj *>());
   QStringList runs;
   if (source && source != this && source->AbSpec() && aArg.size() >= 3 &&
-      VariantToStr(aArg.at(2)) != kCalcValue) {
+      VariantToStr(aArg.at(2)) != kTextCalcValue) {
     TIFStrings &from = source->AbSpec()->Text();
     for (int32_t i = 0; i < from.Count(); ++i)
       runs << WithoutBreaks(from.GetItemText(i));

@@ -11,6 +11,7 @@
 #include "text/EditorIf.h"
 #include "text/Selector.h"
 #include "text/StrAttr.h"
+#include "text/TextShared.h"
 #include "text/TextStore.h"
 
 namespace lumora {
@@ -181,13 +182,7 @@ void LayOut(IIFStrings &aText, TAttr &aAttr, TCanvas &aCanvas, const TRealRect &
   // A text area reaching beyond any page (a damaged record) is not laid
   // out, and a run whose box does (a damaged line height) is not drawn:
   // their boxes could not be held in pixels.
-  constexpr double kFar = 1 << 24;
-  const auto near = [](const TRealRect &r) {
-    for (const double v : {r.rLeft, r.rTop, r.rRight, r.rBottom})
-      if (!(std::abs(v) <= kFar)) return false;
-    return true;
-  };
-  if (!near(aArea)) return;
+  if (!NearRect(aArea)) return;
   aCanvas.Brush().SetStyle(bsClear);
   const int32_t last = aText.Count();
   int32_t i = aAttr.LineToidx(aText.GetDrawTop());
@@ -197,7 +192,7 @@ void LayOut(IIFStrings &aText, TAttr &aAttr, TCanvas &aCanvas, const TRealRect &
   for (;; ++i) {
     box.rBottom = std::floor(y);
     const TStrAttr *attr = aText.GetItemAttr(i);
-    const TRealRect next = near(box) ? attr->DrawText(aCanvas, box) : box;
+    const TRealRect next = NearRect(box) ? attr->DrawText(aCanvas, box) : box;
     if (std::floor(y) <= aArea.rBottom) lastVisible = i;
     if (i >= last || attr->EOLAttr == eaEof) break;
     if (attr->EOLAttr != eaUnKnown) {

@@ -5,14 +5,12 @@
 #include "core/model/CustomCompo.h"
 #include "core/model/CustomMaker.h"
 #include "shell/input/Grips.h"
+#include "text/TextShared.h"
 #include "text/TextTable.h"
 
 namespace lumora {
 
 namespace {
-
-const QString kEditStart = QStringLiteral("編集開始");
-const QString kEditEnd = QStringLiteral("編集終了");
 
 TRealPoint At(int X, int Y) {
   return {double(X), double(Y)};
@@ -52,7 +50,7 @@ void TTableEvent::DropGoneCell() {
 }
 
 void TTableEvent::EndCellEdit() {
-  if (CellAlive()) FCell->Data(kEditEnd, {});
+  if (CellAlive()) FCell->Data(kTextEditEnd, {});
   FOpenCell = false;
 }
 
@@ -112,7 +110,7 @@ void TTableEvent::MouseUp(TMouseButton aButton, TShiftState aShift, int X, int Y
   }
   FCell = cell;
   ChangeObj(cell);
-  if (FPressState == gsKeyin && cell->Data(kEditStart, {false})) {
+  if (FPressState == gsKeyin && cell->Data(kTextEditStart, {false})) {
     SetGrabState(gsKeyin);
     FOpenCell = true;
   }
@@ -121,7 +119,7 @@ void TTableEvent::MouseUp(TMouseButton aButton, TShiftState aShift, int X, int Y
 void TTableEvent::DblClick() {
   DropGoneCell();
   if (!CellAlive() || !FTable->ObjInfo().FormType.Contains(otText)) return;
-  if (FCell->Data(kEditStart, {false})) {
+  if (FCell->Data(kTextEditStart, {false})) {
     SetGrabState(gsKeyin);
     FOpenCell = true;
   }

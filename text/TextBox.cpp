@@ -28,6 +28,7 @@
 #include "text/StdAttr.h"
 #include "text/TextContext.h"
 #include "text/TextFormDlg.h"
+#include "text/TextShared.h"
 #include "text/TextTable.h"
 
 namespace lumora {
@@ -35,15 +36,9 @@ namespace lumora {
 namespace {
 
 const QString kFileName = QStringLiteral("ファイル名");
-const QString kOwnValue = QStringLiteral("固有値");
-const QString kCalcValue = QStringLiteral("計算値");
-constexpr TRect kDefaultBounds{0, 0, 160, 56};
+constexpr TRect kTextBoxBounds{0, 0, 160, 56};
 // The biggest text file taken in; a larger one is refused.
 constexpr qint64 kMaxTextFile = 16 * 1024 * 1024;
-
-TPoint RoundPoint(TRealPoint p) {
-  return {Round(p.rx), Round(p.ry)};
-}
 
 TObjInfo TextInfo(int32_t aIndex, const QString &aKind, const QString &aHint) {
   TObjInfo info;
@@ -119,7 +114,7 @@ TEditorObj::TEditorObj(const TObjParam &aParam) : TCustomEditor(aParam) {
   FAbSpec->Font()->SetSize(settings.EditorFontSize);
   FAbSpec->SetLayout(settings.EditorLayout);
   Param.ObjName = QString::fromUtf16(kKindName);
-  SetDefBounds(kDefaultBounds);
+  SetDefBounds(kTextBoxBounds);
   FAbSpec->SetMargin({0, 0, 0, 0});
   FVisible = true;
 }
@@ -154,13 +149,13 @@ bool TEditorObj::Data(const QString &aCommand, const QVariantList &aArg) {
     FAbSpec->Text().Import(ValueLines(content), 0);
     return true;
   }
-  if (aCommand == kOwnValue) {
+  if (aCommand == kTextOwnValue) {
     if (!FAbSpec) return true;
     TIFStrings &text = FAbSpec->Text();
     TCommonObj *sourceObj = aArg.isEmpty() ? nullptr : aArg.at(0).value<TCommonObj *>();
     auto *source = dynamic_cast<TEditorObj *>(sourceObj);
     if (source && source != this && source->AbSpec() && aArg.size() >= 3 &&
-        VariantToStr(aArg.at(2)) != kCalcValue) {
+        VariantToStr(aArg.at(2)) != kTextCalcValue) {
       TAttr &own = FAbSpec->LayoutObj();
       TAttr &from = source->AbSpec()->LayoutObj();
       own.RegularForm(-1);
@@ -215,7 +210,7 @@ TObjParam TMemoObj::DefaultParam() {
 TMemoObj::TMemoObj(const TObjParam &aParam) : TCustomEditor(aParam) {
   FAbSpec = std::make_unique<TAbSpec>(AttrClass<TStdAttr>(), dcDrawer, BoundsRect());
   Param.ObjName = QString::fromUtf16(kKindName);
-  SetDefBounds(kDefaultBounds);
+  SetDefBounds(kTextBoxBounds);
   FAbSpec->SetMargin({1.0, 0, 0, 0});
   FVisible = true;
 }
@@ -266,12 +261,12 @@ void TMemoObj::LoadOption(TMetaStream &aStream) {
 }
 
 bool TMemoObj::Data(const QString &aCommand, const QVariantList &aArg) {
-  if (aCommand != kOwnValue) return TCustomEditor::Data(aCommand, aArg);
+  if (aCommand != kTextOwnValue) return TCustomEditor::Data(aCommand, aArg);
   if (!FAbSpec) return true;
   TIFStrings &text = FAbSpec->Text();
   auto *source =
       aArg.isEmpty() ? nullptr : dynamic_cast<TMemoObj *>(aArg.at(0).value<TCommonObj *>());
-  if (source && source != this && aArg.size() >= 3 && VariantToStr(aArg.at(2)) != kCalcValue)
+  if (source && source != this && aArg.size() >= 3 && VariantToStr(aArg.at(2)) != kTextCalcValue)
     return TCustomEditor::Data(aCommand, aArg);
   const QStringList lines = ValueLines(aArg.size() > 1 ? VariantToStr(aArg.at(1)) : QString());
   if (text.Count() == 0) {

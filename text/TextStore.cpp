@@ -8,6 +8,7 @@
 #include "core/geometry/Geometry.h"
 #include "core/stream/MetaStream.h"
 #include "core/system/SymbolChars.h"
+#include "core/system/Utilities.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/Font.h"
@@ -48,21 +49,6 @@ QString DecodeTextBlock(const QByteArray &aBytes) {
   const qsizetype nul = s.indexOf(QChar(0));
   if (nul >= 0) s.truncate(nul);
   return s;
-}
-
-// Lines split at CR LF, lone CR or lone LF; a final break adds no empty line.
-QStringList SplitLines(const QString &aText) {
-  QStringList lines;
-  qsizetype start = 0;
-  for (qsizetype i = 0; i < aText.size(); ++i) {
-    const QChar c = aText[i];
-    if (c != u'\r' && c != u'\n') continue;
-    lines.append(aText.mid(start, i - start));
-    if (c == u'\r' && i + 1 < aText.size() && aText[i + 1] == u'\n') ++i;
-    start = i + 1;
-  }
-  if (start < aText.size()) lines.append(aText.mid(start));
-  return lines;
 }
 
 // Copies a font's properties into the item's font, making one when it has none.

@@ -18,23 +18,18 @@
 #include "shell/input/MouseHandler.h"
 #include "text/Painter.h"
 #include "text/TableEvents.h"
+#include "text/TextShared.h"
 #include "text/TextStore.h"
 
 namespace lumora {
 
 namespace {
 
-const QString kOwnValue = QStringLiteral("固有値");
-const QString kLayout = QStringLiteral("レイアウト");
 constexpr TRect kCellBounds{0, 0, 160, 56};
 constexpr TColor kAuthorGrip = 0x808080;
 constexpr TColor kExecGrip = 0xF0CAA6;
 // A corner drag keeps the table more than this wide and high.
 constexpr double kMinTable = 20;
-
-TPoint RoundPoint(TRealPoint p) {
-  return {Round(p.rx), Round(p.ry)};
-}
 
 TCellMaker *CellMakerOf(TCommonObj *aCell) {
   return aCell ? dynamic_cast<TCellMaker *>(aCell->Maker()) : nullptr;
@@ -378,7 +373,7 @@ std::unique_ptr<TCommonObj> TTextTable::NewCell() {
   cell->Name = cell->CreateName(false);
   cell->Param.LineColor = Param.LineColor;
   cell->Param.Coating = Param.Coating;
-  cell->Data(kLayout, {int(tlCenter), true});
+  cell->Data(kTextLayout, {int(tlCenter), true});
   return cell;
 }
 
@@ -484,8 +479,8 @@ void TTextTable::LayoutCells() {
 
 bool TTextTable::Data(const QString &aCommand, const QVariantList &aArg) {
   if (TCustomTable::Data(aCommand, aArg)) return true;
-  if (aCommand != kOwnValue || aArg.size() < 3 || !FActiveCell) return false;
-  return FActiveCell->Data(kOwnValue, {aArg[0], VarRecToStr(aArg[1]), QString()});
+  if (aCommand != kTextOwnValue || aArg.size() < 3 || !FActiveCell) return false;
+  return FActiveCell->Data(kTextOwnValue, {aArg[0], VarRecToStr(aArg[1]), QString()});
 }
 
 TCommonObj *TTextTable::Search(TRealPoint aPos, TSearch aKind) {

@@ -4,7 +4,7 @@
 #include "text/TextStore.h"
 
 namespace lumora {
-inline namespace textundo {
+namespace textundo {
 
 TUndoObj::TUndoObj(uint16_t aOperator, TCaretPos aPos)
     : FOperator(aOperator), Fx(aPos.Col), Fy(aPos.Line) {}

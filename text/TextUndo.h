@@ -16,9 +16,8 @@ class IIFStrings;
 class TMetaStream;
 
 // The author undo of the shell has classes of the same names: these live in
-// an inline namespace of their own, so that a program holding both links
-// them apart.
-inline namespace textundo {
+// a namespace of their own, named wherever they are used.
+namespace textundo {
 
 class TUndoObj {
 public:

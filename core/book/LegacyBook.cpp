@@ -23,7 +23,6 @@
 #include "core/system/TempFiles.h"
 #include "core/system/Utilities.h"
 #include "platform/system/Exception.h"
-#include "platform/system/LittleEndian.h"
 #include "platform/system/Stream.h"
 #include "platform/ui/MessageBox.h"
 
@@ -42,12 +41,6 @@ constexpr int kMaxAnimDepth = 4;
 
 const QString kTooOld = QStringLiteral("Ver1.5以前と判定され読込み不能でした。");
 const QString kExecMode = QStringLiteral("V2.0以前のファイルは編集モードで読込みます。");
-
-int32_t ReadInt32(TStream &aStream) {
-  uint8_t d[4];
-  aStream.ReadBuffer(d, 4);
-  return le::Get<int32_t>(d);
-}
 
 // The one object record, or the end of the readable records of a page.
 struct TRecordEnd {};
@@ -116,7 +109,7 @@ int ReadEntries(TStream &aStream, int64_t aCount, const std::function<void(TStre
 bool EmptyStampEntry(TStream &aEntry) {
   QString name;
   ReadSizedString(aEntry, kMaxStringLength, name);
-  return Readable(aEntry, 4) && ReadInt32(aEntry) == 0;
+  return Readable(aEntry, 4) && ReadStreamInt32(aEntry) == 0;
 }
 
 } // namespace
@@ -160,16 +153,16 @@ void TOldBookLoader::ReadPageHeader(TStream &aStream) {
   ReadSizedString(aStream, kMaxStringLength, header);
   if (!header.contains(kDataWord)) {
     aStream.SetPosition(0);
-    ReadInt32(aStream);
-    ReadInt32(aStream);
-    posPage = uint32_t(ReadInt32(aStream));
+    ReadStreamInt32(aStream);
+    ReadStreamInt32(aStream);
+    posPage = uint32_t(ReadStreamInt32(aStream));
     ReadSizedString(aStream, kMaxStringLength, header);
   } else {
-    ReadInt32(aStream);
-    ReadInt32(aStream);
-    posPage = uint32_t(ReadInt32(aStream));
-    ReadInt32(aStream);
-    ReadInt32(aStream);
+    ReadStreamInt32(aStream);
+    ReadStreamInt32(aStream);
+    posPage = uint32_t(ReadStreamInt32(aStream));
+    ReadStreamInt32(aStream);
+    ReadStreamInt32(aStream);
   }
   if (!header.contains(kDataWord)) throw Exception(NotThisProgramsFileMessage());
 }
@@ -186,8 +179,8 @@ void TOldBookLoader::ReadPages(TStream &aStream) {
     return;
   }
   aStream.SetPosition(posPage);
-  const int32_t last = ReadInt32(aStream);
-  const uint32_t first = uint32_t(ReadInt32(aStream));
+  const int32_t last = ReadStreamInt32(aStream);
+  const uint32_t first = uint32_t(ReadStreamInt32(aStream));
   // Every page takes at least its two counts: a last page number beyond
   // what the file can hold is damage, not a reason to make pages.
   const int64_t left = aStream.Size() - int64_t(first);
@@ -222,7 +215,7 @@ void TOldBookLoader::ReadPages(TStream &aStream) {
 void TOldBookLoader::ReadPage(TStream &aStream, TMetaPage &aPage) {
   QString unused;
   ReadSizedString(aStream, kMaxStringLength, unused);
-  const int32_t bodySize = ReadInt32(aStream);
+  const int32_t bodySize = ReadStreamInt32(aStream);
   if (bodySize <= 0) return;
   if (!Readable(aStream, bodySize)) {
     aStream.SetPosition(aStream.Size());
@@ -236,8 +229,8 @@ void TOldBookLoader::ReadPage(TStream &aStream, TMetaPage &aPage) {
 }
 
 void TOldBookLoader::ReadPageObjects(TMetaStream &aStream, TMetaPage &aPage) {
-  ReadInt32(aStream);
-  const int32_t count = ReadInt32(aStream);
+  ReadStreamInt32(aStream);
+  const int32_t count = ReadStreamInt32(aStream);
   if (count > 5) {
     CreatingStampSize() = 16;
     std::unique_ptr<TCommonObj> clear =
@@ -277,7 +270,7 @@ void TOldBookLoader::ReadPageObjects(TMetaStream &aStream, TMetaPage &aPage) {
 std::unique_ptr<TCommonObj> TOldBookLoader::ReadObjectRetry(TMetaStream &aStream) {
   const int64_t start = aStream.Position();
   if (!Readable(aStream, 4)) throw TRecordEnd{};
-  const int32_t size = ReadInt32(aStream);
+  const int32_t size = ReadStreamInt32(aStream);
   // The size counts its own four bytes; one that leaves the page body
   // gives no place for this record or the next.
   if (size < 4 || size > aStream.Size() - start) throw TRecordEnd{};
@@ -353,7 +346,7 @@ std::unique_ptr<TCommonObj> TOldBookLoader::ReadOldObject(TMetaStream &aStream, 
   if (!obj) throw EReadError(QStringLiteral("Class not found"));
   obj->Data(QStringLiteral("ファイル名"), QVariantList{param.Text});
 
-  ReadInt32(aStream);
+  ReadStreamInt32(aStream);
   QString name;
   aStream.ReadBuffer(name);
   std::vector<TRealPoint> polygon;
@@ -404,12 +397,12 @@ std::unique_ptr<TCommonObj> TOldBookLoader::ReadOldObject(TMetaStream &aStream, 
   if (auto *animator = dynamic_cast<IOldAnimator *>(obj.get())) {
     if (aDepth >= kMaxAnimDepth) throw EReadError(QStringLiteral("Illegal Animation"));
     obj->Param.Grabs = 0;
-    const int32_t children = ReadInt32(aStream);
+    const int32_t children = ReadStreamInt32(aStream);
     if (children < 0 || !Readable(aStream, children, kMinAnimChild))
       throw EReadError(QStringLiteral("Illegal Count"));
     for (int32_t i = 0; i < children; ++i) {
-      ReadInt32(aStream);
-      const int32_t key = ReadInt32(aStream);
+      ReadStreamInt32(aStream);
+      const int32_t key = ReadStreamInt32(aStream);
       aStream.Skip(8);
       std::unique_ptr<TCommonObj> child = ReadOldObject(aStream, aDepth + 1);
       if (!child) continue;
@@ -563,18 +556,18 @@ void TLegacyBookLoader::ReadOldHeader(TStream &aStream) {
   ReadSizedString(aStream, kMaxStringLength, first);
   QString header = first;
   if (first.contains(kDataWord)) {
-    ReadInt32(aStream);
-    ReadInt32(aStream);
-    posPage = uint32_t(ReadInt32(aStream));
-    posStamp = uint32_t(ReadInt32(aStream));
-    posStamp98 = uint32_t(ReadInt32(aStream));
-    posStill = uint32_t(ReadInt32(aStream));
-    posFile = uint32_t(ReadInt32(aStream));
+    ReadStreamInt32(aStream);
+    ReadStreamInt32(aStream);
+    posPage = uint32_t(ReadStreamInt32(aStream));
+    posStamp = uint32_t(ReadStreamInt32(aStream));
+    posStamp98 = uint32_t(ReadStreamInt32(aStream));
+    posStill = uint32_t(ReadStreamInt32(aStream));
+    posFile = uint32_t(ReadStreamInt32(aStream));
   } else {
     aStream.SetPosition(0);
-    ReadInt32(aStream);
-    posStamp = posStamp98 = uint32_t(ReadInt32(aStream));
-    posPage = uint32_t(ReadInt32(aStream));
+    ReadStreamInt32(aStream);
+    posStamp = posStamp98 = uint32_t(ReadStreamInt32(aStream));
+    posPage = uint32_t(ReadStreamInt32(aStream));
     ReadSizedString(aStream, kMaxStringLength, header);
   }
   fBookVersion = OldHeaderVersion(first);
@@ -613,7 +606,7 @@ void TLegacyBookLoader::ReadOldStampList(TStream &aStream) {
     lost.PicturesUncounted = true;
     return;
   }
-  const int32_t n = ReadInt32(aStream);
+  const int32_t n = ReadStreamInt32(aStream);
   if (n == 0) return;
   if (n < 0 || !Readable(aStream, n, 4)) {
     lost.PicturesUncounted = true;
@@ -621,7 +614,7 @@ void TLegacyBookLoader::ReadOldStampList(TStream &aStream) {
   }
   int entries = 0;
   for (int32_t i = 0; i < n; ++i)
-    if (ReadInt32(aStream) != 0) ++entries;
+    if (ReadStreamInt32(aStream) != 0) ++entries;
   lost.Pictures += ReadEntries(
       aStream, entries, [](TStream &aEntry) { StampMaker()._Create(aEntry); }, EmptyStampEntry);
 }
@@ -641,7 +634,7 @@ void TLegacyBookLoader::ReadOldImageList(TStream &aStream) {
     return;
   }
   aStream.Skip(8);
-  const int32_t n = ReadInt32(aStream);
+  const int32_t n = ReadStreamInt32(aStream);
   if (n == 0) return;
   if (n < 0 || !Readable(aStream, n, 4)) {
     lost.PicturesUncounted = true;

@@ -51,13 +51,6 @@ const QString kCrLf = QStringLiteral("\r\n");
 // read; its sections have windows of their own.
 constexpr int64_t kHeadWindow = 64 * 1024;
 
-int32_t ReadInt32(TStream &aStream) {
-  CheckReadable(aStream, 4);
-  uint8_t d[4];
-  aStream.ReadBuffer(d, 4);
-  return le::Get<int32_t>(d);
-}
-
 int64_t ReadInt64(TStream &aStream) {
   CheckReadable(aStream, 8);
   uint8_t d[8];
@@ -73,22 +66,16 @@ int64_t BookSectionEnd(TStream &aFile) {
   const int64_t size = aFile.Size();
   aFile.SetPosition(0);
   if (!Readable(aFile, 4)) return size;
-  const int64_t headerLength = ReadInt32(aFile);
+  const int64_t headerLength = ReadCheckedInt32(aFile);
   // The header, then the main index's seven slots.
   if (headerLength < 0 || !Readable(aFile, headerLength + 28)) return size;
   aFile.SetPosition(4 + headerLength);
   int64_t latest = 0;
   for (int i = 0; i < 6; ++i)
-    latest = std::max<int64_t>(latest, uint32_t(ReadInt32(aFile)));
-  const int64_t media = uint32_t(ReadInt32(aFile));
+    latest = std::max<int64_t>(latest, uint32_t(ReadCheckedInt32(aFile)));
+  const int64_t media = uint32_t(ReadCheckedInt32(aFile));
   aFile.SetPosition(0);
   return media > latest && media <= size ? media : size;
-}
-
-void WriteInt32(TStream &aStream, int32_t aValue) {
-  uint8_t d[4];
-  le::Put<int32_t>(d, aValue);
-  aStream.WriteBuffer(d, 4);
 }
 
 void WriteInt64(TStream &aStream, int64_t aValue) {
@@ -201,7 +188,7 @@ void ReadListEntries(TStream &aStream, int64_t aSectionStart, int64_t aSectionEn
     aUncounted = true;
     return;
   }
-  const int32_t n = ReadInt32(section);
+  const int32_t n = ReadCheckedInt32(section);
   aStream.SetPosition(listAt + 4);
   if (n == 0) return;
   if (n < 0 || !Readable(section, n, 4)) {
@@ -210,7 +197,7 @@ void ReadListEntries(TStream &aStream, int64_t aSectionStart, int64_t aSectionEn
   }
   std::vector<int64_t> offsets(static_cast<size_t>(n));
   for (int64_t &offset : offsets)
-    offset = uint32_t(ReadInt32(section));
+    offset = uint32_t(ReadCheckedInt32(section));
   const int64_t entriesStart = aSectionStart + section.Position();
   for (size_t i = 0; i < offsets.size(); ++i) {
     const int64_t offset = offsets[i];
@@ -245,7 +232,7 @@ bool ReadStampEntry(TStream &aEntry) {
     aEntry.SetPosition(at);
     QString name;
     ReadSizedString(aEntry, kMaxHeadLength, name);
-    if (Readable(aEntry, 4) && ReadInt32(aEntry) == 0) return false;
+    if (Readable(aEntry, 4) && ReadCheckedInt32(aEntry) == 0) return false;
     throw;
   }
 }
@@ -286,8 +273,8 @@ void TLmCompo::LoadFileThumb(TStream &aFStrm, TPicture &aPicture) {
   ReadSizedString(aFStrm, kMaxHeadLength, header);
   if (!header.contains(QStringLiteral("Vellumkit"))) throw Exception(NotThisProgramsFileMessage());
   posMainIdx = uint32_t(aFStrm.Position());
-  ReadInt32(aFStrm); // the description
-  const int64_t thumb = uint32_t(ReadInt32(aFStrm));
+  ReadCheckedInt32(aFStrm); // the description
+  const int64_t thumb = uint32_t(ReadCheckedInt32(aFStrm));
   if (thumb < int64_t(posMainIdx) + kMainIndexSlots * 4 || thumb >= aFStrm.Size())
     throw EReadError(QStringLiteral("Stream read error"));
   aFStrm.SetPosition(thumb);
@@ -296,7 +283,7 @@ void TLmCompo::LoadFileThumb(TStream &aFStrm, TPicture &aPicture) {
 
 QString TLmCompo::GetDescription(TStream &aStream) {
   aStream.SetPosition(posMainIdx);
-  const int64_t pos = uint32_t(ReadInt32(aStream));
+  const int64_t pos = uint32_t(ReadCheckedInt32(aStream));
   if (pos < int64_t(posMainIdx) + kMainIndexSlots * 4 || pos >= aStream.Size()) return QString();
   aStream.SetPosition(pos);
   QString text;
@@ -406,7 +393,7 @@ uint32_t TLmCompo::ReadHeader(TStream &aStream, QString &aHeader, const QString 
   uint32_t mainIndex[kMainIndexSlots];
   CheckReadable(aStream, kMainIndexSlots, 4);
   for (uint32_t &slot : mainIndex)
-    slot = uint32_t(ReadInt32(aStream));
+    slot = uint32_t(ReadCheckedInt32(aStream));
   // A section lies behind the main index and inside the file; the media
   // table may be empty at the very end.
   const int64_t first = int64_t(posMainIdx) + kMainIndexSlots * 4;
@@ -442,7 +429,7 @@ void TLmCompo::WriteHeader(TStream &aStream) {
 
 void TLmCompo::WriteMainIndex(TStream &aStream) {
   for (int i = 0; i < kMainIndexSlots; ++i)
-    WriteInt32(aStream, 0);
+    WriteStreamInt32(aStream, 0);
 }
 
 void TLmCompo::ReadDescription(TStream &aStream) {
@@ -624,11 +611,11 @@ int CutMediaEntries(TStream &aFile, int64_t aAt) {
   while (at < size) {
     aFile.SetPosition(at);
     if (!Readable(aFile, 4)) return 1;
-    const int32_t nameLength = ReadInt32(aFile);
+    const int32_t nameLength = ReadCheckedInt32(aFile);
     if (nameLength <= 0 || nameLength > kMaxHeadLength) return 1;
     if (!Readable(aFile, int64_t(nameLength) + 4)) return 1;
     aFile.Skip(nameLength);
-    const int32_t fileSize = ReadInt32(aFile);
+    const int32_t fileSize = ReadCheckedInt32(aFile);
     if (fileSize > 0 && !Readable(aFile, fileSize)) return 1;
     at = aFile.Position() + std::max(fileSize, 0);
   }
@@ -751,10 +738,10 @@ void TLmCompo::SaveStampList(TStream &aStream) {
   PatchStreamPos(aStream, int64_t(posMainIdx) + 4 * 3);
   WriteSizedString(aStream, kStampListHead);
   const int32_t n = store.UsedStamps();
-  WriteInt32(aStream, n);
+  WriteStreamInt32(aStream, n);
   const int64_t table = aStream.Position();
   for (int32_t i = 0; i < n; ++i)
-    WriteInt32(aStream, 0);
+    WriteStreamInt32(aStream, 0);
   int32_t written = 0;
   for (int i = 0; i < store.Count() && written < n; ++i) {
     TStamp_ *stamp = store.Items(i);
@@ -871,7 +858,7 @@ void TLmCompo::CountUnreadObjects(TCommonObj &aPage) {
 // ---- TLmBook ----
 
 void TLmBook::LoadFromStream(TStream &aStream) {
-  const int32_t n = ReadInt32(aStream);
+  const int32_t n = ReadCheckedInt32(aStream);
   // The page offsets are not needed for reading; a count the stream
   // cannot hold is corrupt.
   CheckReadable(aStream, n, 4);
@@ -889,7 +876,7 @@ void TLmBook::LoadChildren(TStream &aStream) {
   // offsets.
   int32_t n = 0;
   if (Readable(aStream, 4)) {
-    n = ReadInt32(aStream);
+    n = ReadCheckedInt32(aStream);
     damaged = n != PagesStored;
   } else {
     damaged = PagesStored > 0;
@@ -965,13 +952,13 @@ TPagesToWrite TLmBook::SaveFirstPagesToStream(TStream &aStream, int aPages) {
   rest.FBook = this;
   rest.FPages = Children();
   const int32_t n = int32_t(rest.FPages.size());
-  WriteInt32(aStream, n);
+  WriteStreamInt32(aStream, n);
   posPage = uint32_t(aStream.Position());
   rest.FTable = posPage;
   for (int32_t i = 0; i < n; ++i)
-    WriteInt32(aStream, 0);
+    WriteStreamInt32(aStream, 0);
   TCommonObj::SaveToStream(aStream);
-  WriteInt32(aStream, n);
+  WriteStreamInt32(aStream, n);
   rest.WritePages(aStream, size_t(std::max(aPages, 0)));
   return rest;
 }
@@ -1035,10 +1022,10 @@ void TLmCompo::SaveImageList(TStream &aStream) {
   WriteSizedString(aStream, kImageListHead);
   const int64_t lengthAt = aStream.Position();
   WriteInt64(aStream, 0);
-  WriteInt32(aStream, n);
+  WriteStreamInt32(aStream, n);
   const int64_t table = aStream.Position();
   for (int32_t i = 0; i < n; ++i)
-    WriteInt32(aStream, 0);
+    WriteStreamInt32(aStream, 0);
   int32_t written = 0;
   for (int i = 0; i < store.Count() && written < n; ++i) {
     TStill_ *still = store.Items(i);

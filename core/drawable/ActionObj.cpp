@@ -12,11 +12,6 @@
 
 namespace lumora {
 
-namespace {
-// The connector circle's box relative to the port's anchor.
-constexpr TRect kPortBox{0, -4, 9, 5};
-} // namespace
-
 // ---- TCustomActionObj ----
 
 TCustomActionObj::TCustomActionObj(const TObjParam &aParam) {
@@ -55,7 +50,8 @@ void TCustomActionObj::DrawPorts(TCanvas &aCanvas, const TRect &aRect, bool aBot
   const TColor brushColor = aCanvas.Brush().Color();
   if (!single) aCanvas.Brush().SetColor(kMultiPortColor);
   auto port = [&](int y) {
-    aCanvas.Ellipse(kPortBox.Left + x, kPortBox.Top + y, kPortBox.Right + x, kPortBox.Bottom + y);
+    aCanvas.Ellipse(kLinkPortBox.Left + x, kLinkPortBox.Top + y, kLinkPortBox.Right + x,
+                    kLinkPortBox.Bottom + y);
   };
   if (aTop) port(aRect.Top);
   if (aBottom) port(aRect.Bottom - 1);

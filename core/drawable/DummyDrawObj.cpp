@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "core/drawable/MakeObj.h"
+#include "core/model/CommonObj.h"
 #include "core/model/MakeInfo.h"
 #include "core/stream/MetaStream.h"
 #include "core/support/RectOps.h"
@@ -17,7 +18,6 @@ constexpr int kNoteWidth = 113;
 constexpr int kNoteHeight = 50;
 // The smallest text height of the note's lines, in pixels.
 constexpr int kMinNoteText = 8;
-constexpr int32_t kRecordConstant = 10;
 
 // The kind name, made once: every placeholder shares its text.
 const QString &KindNameText() {
@@ -157,7 +157,7 @@ void TDummyDrawObj::SaveToMStream(TMetaStream &aStream) {
   aStream.WriteBuffer(int32_t(0));
   aStream.WriteVersion(kept.ReadVersion);
   aStream.WriteBuffer(param);
-  aStream.WriteBuffer(kRecordConstant);
+  aStream.WriteBuffer(kObjectRecordConstant);
   aStream.WriteBuffer(FId);
   aStream.WriteBuffer(Name);
   aStream.WriteBuffer(kept.Record.constData() + FTailOffset, kept.Record.size() - FTailOffset);

@@ -15,8 +15,6 @@
 namespace lumora {
 
 namespace {
-// The connector circle's box relative to the port's anchor.
-constexpr TRect kPortBox{0, -4, 9, 5};
 
 // Whether taking aObj among aContainer's children would put the container
 // inside itself: aObj is the container or a composite that holds it. Such a
@@ -160,7 +158,8 @@ void TActContnr::DrawFrame(TCanvas &aCanvas, bool aTop, bool aBottom) {
   const TRect r = GetFrameRect(BCenter());
   const int x = r.Left + Round((r.Right - r.Left) / 2.0) - 5;
   auto port = [&](int y) {
-    aCanvas.Ellipse(kPortBox.Left + x, kPortBox.Top + y, kPortBox.Right + x, kPortBox.Bottom + y);
+    aCanvas.Ellipse(kLinkPortBox.Left + x, kLinkPortBox.Top + y, kLinkPortBox.Right + x,
+                    kLinkPortBox.Bottom + y);
   };
   if (aTop) port(r.Top);
   if (aBottom) port(r.Bottom - 1);

@@ -94,14 +94,14 @@ void TTextOutInfo::Reset() {
   double h = lineHeight * double(std::max<qsizetype>(DrawTable.size(), 1));
   if (h > boxHeight) h = RoundReal(boxHeight);
   switch (node.TextAlign()) {
-  case TTextLayout::tlCenter:
+  case TTextNode::TTextLayout::tlCenter:
     DrawRect.rya = (DrawRect.rya + DrawRect.ryb - h) / 2;
     break;
-  case TTextLayout::tlBootom:
+  case TTextNode::TTextLayout::tlBootom:
     DrawRect.rya = DrawRect.ryb - h;
     break;
-  case TTextLayout::tlNone:
-  case TTextLayout::tlTop:
+  case TTextNode::TTextLayout::tlNone:
+  case TTextNode::TTextLayout::tlTop:
     break;
   }
 }

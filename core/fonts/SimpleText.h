@@ -13,12 +13,13 @@ namespace lumora {
 
 class TCanvas;
 
-// Vertical placement of the block of lines in the box.
-enum class TTextLayout : uint8_t { tlNone, tlTop, tlCenter, tlBootom };
-
 // The caption's text: one string per line and the font it is drawn with.
 class TTextNode {
 public:
+  // Vertical placement of the block of lines in the box: the caption's own
+  // layout, apart from the text editor's.
+  enum class TTextLayout : uint8_t { tlNone, tlTop, tlCenter, tlBootom };
+
   TTextNode();
 
   // Answers the index of the new line.

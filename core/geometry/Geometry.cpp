@@ -12,7 +12,6 @@ namespace lumora {
 
 namespace {
 
-constexpr double kPi = std::numbers::pi;
 constexpr int32_t kMaxInt = std::numeric_limits<int32_t>::max();
 
 // An integral long double to Int32, saturating instead of overflowing.

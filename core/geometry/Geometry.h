@@ -22,10 +22,13 @@
 #include <cmath>
 #include <concepts>
 #include <cstdint>
+#include <numbers>
 #include <span>
 #include <vector>
 
 namespace lumora {
+
+inline constexpr double kPi = std::numbers::pi;
 
 class TCanvas;
 
@@ -226,6 +229,11 @@ inline TRealPoint PointToRealPoint(TPoint p) {
   return {double(p.X), double(p.Y)};
 }
 TPoint RealPointToPoint(TRealPoint p);
+// Both coordinates rounded half to even (Round), as the tools' and the text
+// objects' corners are; RealPointToPoint rounds half away from zero.
+inline TPoint RoundPoint(TRealPoint p) {
+  return {Round(p.rx), Round(p.ry)};
+}
 inline TRealLine RealLineXY(double xa, double ya, double xb, double yb) {
   return {xa, ya, xb, yb};
 }

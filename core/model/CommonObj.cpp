@@ -22,8 +22,6 @@ namespace lumora {
 
 namespace {
 constexpr float kRecordVersion = 3.2f;
-constexpr int32_t kRecordConstant = 10;
-
 } // namespace
 
 void SetRubberBandPen(TCanvas &aCanvas) {
@@ -185,7 +183,7 @@ void TCommonObj::SaveToMStream(TMetaStream &aStream) {
   aStream.WriteBuffer(int32_t(0)); // the size, filled in last
   aStream.WriteVersion(GetVersion());
   aStream.WriteBuffer(Param);
-  aStream.WriteBuffer(kRecordConstant);
+  aStream.WriteBuffer(kObjectRecordConstant);
   aStream.WriteBuffer(FId);
   aStream.WriteBuffer(Name);
   WritePayload(aStream);

@@ -37,6 +37,8 @@ namespace lumora {
 
 // The largest page coordinate a stored polygon may hold (in pixels).
 constexpr double kMaxCoordinate = 1e7;
+// The Int32 the object record holds after the parameter block.
+inline constexpr int32_t kObjectRecordConstant = 10;
 
 class IRepresent;
 class TAbObjPool;

@@ -31,6 +31,10 @@ class TCanvas;
 class TCommonObj;
 class TLinkedObjIterator;
 
+// The connector circle (a port) of an object that acts through its links,
+// relative to the port's anchor.
+inline constexpr TRect kLinkPortBox{0, -4, 9, 5};
+
 // Makes the walker that draws an owner's link lines: the walker class of a
 // link. The walker marks the owner's link as drawing for as long as it lives.
 using TLinkDrawClass = std::unique_ptr<TLinkedObjIterator> (*)(TCommonObj *aObj, TCanvas &aCanvas,

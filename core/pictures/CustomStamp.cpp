@@ -2,9 +2,9 @@
 
 #include <array>
 #include <cmath>
-#include <numbers>
 
 #include "core/drawable/DrawExe.h"
+#include "core/geometry/Geometry.h"
 #include "core/model/CoreContext.h"
 #include "core/model/MakeInfo.h"
 #include "core/pictures/BitmapUnit.h"
@@ -19,7 +19,6 @@ namespace lumora {
 
 namespace {
 
-constexpr double kPi = std::numbers::pi;
 constexpr double kHalfPixel = 0.5;
 // What turning a stamp leaves of rounding in a middle's distance.
 constexpr double kMiddleSlack = 1e-6;

@@ -12,6 +12,7 @@
 #include "core/model/CoreContext.h"
 #include "core/model/CustomMaker.h"
 #include "core/pictures/BitmapUnit.h"
+#include "core/stream/MetaStream.h"
 #include "core/support/AbstractError.h"
 #include "core/system/SysContext.h"
 #include "core/system/Utilities.h"
@@ -21,7 +22,6 @@
 #include "platform/graphics/Picture.h"
 #include "platform/graphics/PngImage.h"
 #include "platform/system/Exception.h"
-#include "platform/system/LittleEndian.h"
 
 namespace lumora {
 
@@ -43,24 +43,12 @@ Exception CantCreateImage(const QString &aName) {
   return Exception(QStringLiteral("Can't Create Image(") + aName + QStringLiteral(")"));
 }
 
-void WriteInt32(TStream &aStream, int32_t aValue) {
-  uint8_t bytes[4];
-  le::Put<int32_t>(bytes, aValue);
-  aStream.WriteBuffer(bytes, 4);
-}
-
-int32_t ReadInt32(TStream &aStream) {
-  uint8_t bytes[4];
-  aStream.ReadBuffer(bytes, 4);
-  return le::Get<int32_t>(bytes);
-}
-
 // One stamp entry: the name, the size of the tagged picture, its bytes.
 void WriteEntryBytes(TStream &aStream, const QString &aName, const char *aData, int64_t aSize) {
   if (aSize > std::numeric_limits<int32_t>::max())
     throw EWriteError(QStringLiteral("Stream write error"));
   WriteSizedString(aStream, aName);
-  WriteInt32(aStream, int32_t(aSize));
+  WriteStreamInt32(aStream, int32_t(aSize));
   if (aSize > 0) aStream.WriteBuffer(aData, aSize);
 }
 
@@ -298,7 +286,7 @@ TStamp_Stream::TStamp_Stream(TStream &pStream) {
   // A file name ends at a NUL; the store is keyed by bare names.
   if (const qsizetype nul = name.indexOf(QChar(0)); nul >= 0) name.truncate(nul);
   fFileName = BareFileName(name);
-  const int32_t size = ReadInt32(pStream);
+  const int32_t size = ReadStreamInt32(pStream);
   if (size <= 0 || !Readable(pStream, size)) throw CantCreateImage(name);
   CopyFrom(pStream, size);
 

@@ -10,6 +10,7 @@
 
 #include "core/model/CoreContext.h"
 #include "core/pictures/BitmapUnit.h"
+#include "core/stream/MetaStream.h"
 #include "core/system/SysContext.h"
 #include "core/system/Utilities.h"
 #include "platform/graphics/Canvas.h"
@@ -25,16 +26,9 @@ namespace {
 
 constexpr int kFrameBlockSize = 24;
 constexpr int32_t kMaxPathLength = 100000;
-constexpr int32_t kMaxHeadLength = 5;
+constexpr int32_t kMaxStillHeadLength = 5;
 constexpr int kDummySide = 50;
 const QString kInfoHead = QStringLiteral("Info");
-
-int32_t ReadInt32(TStream &aStream) {
-  uint8_t bytes[4];
-  CheckReadable(aStream, 4);
-  aStream.ReadBuffer(bytes, 4);
-  return le::Get<int32_t>(bytes);
-}
 
 // The frame block: its first two Int32 are the width and the height.
 void ReadFrame(TStream &aStream, int32_t &aWidth, int32_t &aHeight) {
@@ -343,7 +337,7 @@ TStill_File::TStill_File(const QString &aFName) {
 TStill_Stream::TStill_Stream(TStream &aStream) {
   const int64_t start = aStream.Position();
   QString head;
-  ReadSizedString(aStream, kMaxHeadLength, head);
+  ReadSizedString(aStream, kMaxStillHeadLength, head);
   bool framed = false;
   if (head == kInfoHead) {
     ReadSizedString(aStream, kMaxPathLength, fFilePath);
@@ -354,7 +348,7 @@ TStill_Stream::TStill_Stream(TStream &aStream) {
     aStream.SetPosition(start);
     ReadSizedString(aStream, kMaxPathLength, fFilePath);
     const int64_t at = aStream.Position();
-    ReadSizedString(aStream, kMaxHeadLength, head);
+    ReadSizedString(aStream, kMaxStillHeadLength, head);
     if (head == kInfoHead) {
       ReadFrame(aStream, FWidth, FHeight);
       framed = true;
@@ -362,7 +356,7 @@ TStill_Stream::TStill_Stream(TStream &aStream) {
       aStream.SetPosition(at);
     }
   }
-  const int32_t size = ReadInt32(aStream);
+  const int32_t size = ReadCheckedInt32(aStream);
   if (size != 0) {
     CheckReadable(aStream, size); // a negative size is corrupt too
     QByteArray bytes(qsizetype(size), Qt::Uninitialized);

@@ -299,6 +299,23 @@ void CheckReadable(const TStream &stream, int64_t count, int64_t width) {
   Require(stream.Remaining(), count, width);
 }
 
+int32_t ReadStreamInt32(TStream &stream) {
+  uint8_t d[4];
+  stream.ReadBuffer(d, 4);
+  return le::Get<int32_t>(d);
+}
+
+int32_t ReadCheckedInt32(TStream &stream) {
+  CheckReadable(stream, 4);
+  return ReadStreamInt32(stream);
+}
+
+void WriteStreamInt32(TStream &stream, int32_t value) {
+  uint8_t d[4];
+  le::Put<int32_t>(d, value);
+  stream.WriteBuffer(d, 4);
+}
+
 // ---- TMetaStream ----
 
 TMetaStream::TMetaStream(bool aLog) {

@@ -102,6 +102,14 @@ bool Readable(const TStream &stream, int64_t count, int64_t width = 1);
 // Raises EReadError unless Readable.
 void CheckReadable(const TStream &stream, int64_t count, int64_t width = 1);
 
+// The bare little-endian Int32 of the file formats. ReadStreamInt32 reads
+// its 4 bytes as TStream::ReadBuffer does (a short stream raises EReadError
+// after the bytes it had); ReadCheckedInt32 raises through CheckReadable
+// before it reads anything.
+int32_t ReadStreamInt32(TStream &stream);
+int32_t ReadCheckedInt32(TStream &stream);
+void WriteStreamInt32(TStream &stream, int32_t value);
+
 class TMetaStream : public TMemoryStream {
 public:
   explicit TMetaStream(bool aLog = false);

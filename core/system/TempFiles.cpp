@@ -15,7 +15,6 @@
 #include "core/system/SysContext.h"
 #include "core/system/Utilities.h"
 #include "platform/system/Exception.h"
-#include "platform/system/LittleEndian.h"
 #include "platform/system/Stream.h"
 #include "platform/system/Synchronize.h"
 #include "platform/text/IniFile.h"
@@ -26,18 +25,6 @@ namespace {
 
 constexpr int32_t kMaxNameBytes = 100000;
 constexpr int64_t kChunk = 64 * 1024;
-
-int32_t ReadInt32(TStream &stream) {
-  uint8_t d[4];
-  stream.ReadBuffer(d, 4);
-  return le::Get<int32_t>(d);
-}
-
-void WriteInt32(TStream &stream, int32_t value) {
-  uint8_t d[4];
-  le::Put<int32_t>(d, value);
-  stream.WriteBuffer(d, 4);
-}
 
 // Copies count bytes from the stream's position into a new file; raises on
 // any failure, removing what was written.
@@ -121,7 +108,7 @@ void TMediaTableReader::ReadName() {
 void TMediaTableReader::CopyEntry() {
   if (ended_) return;
   try {
-    const int32_t size = ReadInt32(source_);
+    const int32_t size = ReadStreamInt32(source_);
     if (size == 0) return;
     // A size that cannot be right leaves no way to find the next entry.
     if (!Readable(source_, size)) {
@@ -369,7 +356,7 @@ void TTempFileList::SaveToStream(TStream &stream) {
       const int64_t size = source.Size();
       if (size > std::numeric_limits<int32_t>::max()) continue;
       WriteSizedString(stream, file.Name);
-      WriteInt32(stream, int32_t(size));
+      WriteStreamInt32(stream, int32_t(size));
       for (int64_t left = size; left > 0;) {
         const int64_t n = std::min(left, kChunk);
         if (stream.CopyFrom(source, n) != n) throw EReadError(QStringLiteral("Stream read error"));

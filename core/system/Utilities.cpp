@@ -596,9 +596,4 @@ TRect GetWorkArea() {
   return Rect(0, 0, 1024, 768);
 }
 
-TRect NormalizeRect(const TRect &r) {
-  return {std::min(r.Left, r.Right), std::min(r.Top, r.Bottom), std::max(r.Left, r.Right),
-          std::max(r.Top, r.Bottom)};
-}
-
 } // namespace lumora

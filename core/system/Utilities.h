@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <span>
 
+#include "core/support/RectOps.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/Color.h"
 #include "platform/graphics/Types.h"
@@ -152,8 +153,7 @@ QStringList SplitLines(const QString &text);
 // The primary screen's area not covered by panels and docks; (0, 0, 1024,
 // 768) without a screen.
 TRect GetWorkArea();
-// Left <= Right and Top <= Bottom, by exchanging coordinates.
-TRect NormalizeRect(const TRect &r);
+// NormalizeRect (Left <= Right and Top <= Bottom) is in RectOps.h.
 
 } // namespace lumora
 

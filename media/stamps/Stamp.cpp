@@ -1,8 +1,8 @@
 #include "media/stamps/Stamp.h"
 
 #include <cmath>
-#include <numbers>
 
+#include "core/geometry/Geometry.h"
 #include "core/model/CoreContext.h"
 #include "core/system/Utilities.h"
 #include "platform/graphics/Color.h"
@@ -10,8 +10,6 @@
 namespace lumora {
 
 namespace {
-
-constexpr double kPi = std::numbers::pi;
 
 // Turns every point about aCentre by aAngle (y grows downwards, so a
 // positive angle turns clockwise on the screen).

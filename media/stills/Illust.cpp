@@ -2,10 +2,10 @@
 
 #include <array>
 #include <cmath>
-#include <numbers>
 
 #include "core/book/MetaBook.h"
 #include "core/drawable/DrawExe.h"
+#include "core/geometry/Geometry.h"
 #include "core/model/CoreContext.h"
 #include "core/pictures/BitmapUnit.h"
 #include "core/stream/MetaStream.h"
@@ -21,7 +21,6 @@ namespace lumora {
 
 namespace {
 
-constexpr double kPi = std::numbers::pi;
 constexpr TColor kPlaceholderColor = 0xFF0000; // blue
 constexpr TColor kCaptionColor = 0xFFFFFF;
 constexpr int kCaptionGap = 5;

@@ -16,7 +16,7 @@ namespace {
 // Icons larger than this on a side are not icons; refused before decoding.
 constexpr int kMaxIconSide = 4096;
 
-const QString kKind = QStringLiteral("ico");
+const QString kIconKind = QStringLiteral("ico");
 
 class Reader {
 public:
@@ -214,7 +214,7 @@ void TIcon::LoadFromStream(TStream &stream) {
   original_.clear();
   const QByteArray bytes = ReadRest(stream);
   QImage image = DecodeIcon(bytes);
-  if (image.isNull()) Fail(kKind);
+  if (image.isNull()) Fail(kIconKind);
   image_ = image;
   original_ = bytes;
 }

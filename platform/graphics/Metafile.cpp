@@ -31,7 +31,7 @@ namespace lumora {
 
 namespace {
 
-const QString kKind = QStringLiteral("emf");
+const QString kEmfKind = QStringLiteral("emf");
 
 // EMF frames are in hundredths of a millimetre; sizes are given at the
 // screen's 96 pixels per inch.
@@ -708,26 +708,26 @@ void TMetafile::EmfView::Convert(const QByteArray &bytes) {
 }
 
 QSize TMetafile::EmfSize(const QByteArray &bytes) {
-  if (bytes.size() < kHeaderMinSize) Fail(kKind);
+  if (bytes.size() < kHeaderMinSize) Fail(kEmfKind);
   const auto *d = reinterpret_cast<const uchar *>(bytes.constData());
   const uint32_t type = qFromLittleEndian<uint32_t>(d);
   const uint32_t headerSize = qFromLittleEndian<uint32_t>(d + 4);
   const uint32_t signature = qFromLittleEndian<uint32_t>(d + 40);
   if (type != kEmrHeader || signature != kEmfSignature || headerSize < uint32_t(kHeaderMinSize) ||
       headerSize > uint32_t(bytes.size()))
-    Fail(kKind);
+    Fail(kEmfKind);
   const int64_t frameLeft = qFromLittleEndian<int32_t>(d + 24);
   const int64_t frameTop = qFromLittleEndian<int32_t>(d + 28);
   const int64_t frameRight = qFromLittleEndian<int32_t>(d + 32);
   const int64_t frameBottom = qFromLittleEndian<int32_t>(d + 36);
   const int64_t frameWidth = frameRight - frameLeft;
   const int64_t frameHeight = frameBottom - frameTop;
-  if (frameWidth < 0 || frameHeight < 0) Fail(kKind);
+  if (frameWidth < 0 || frameHeight < 0) Fail(kEmfKind);
   const int64_t width =
       (frameWidth * kScreenPixelsPerInch + kHundredthMMPerInch / 2) / kHundredthMMPerInch;
   const int64_t height =
       (frameHeight * kScreenPixelsPerInch + kHundredthMMPerInch / 2) / kHundredthMMPerInch;
-  if (width > kMaxSide || height > kMaxSide || width * height > kMaxPicturePixels) Fail(kKind);
+  if (width > kMaxSide || height > kMaxSide || width * height > kMaxPicturePixels) Fail(kEmfKind);
   return QSize(int(width), int(height));
 }
 

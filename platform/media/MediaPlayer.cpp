@@ -106,7 +106,7 @@ private:
   bool FStopping = false; // a stop the owner asked for is no end of play
 };
 
-TMediaPlayerFactory &Factory() {
+TMediaPlayerFactory &PlayerFactory() {
   static TMediaPlayerFactory factory;
   return factory;
 }
@@ -123,13 +123,13 @@ bool HasAudioOutput() {
 }
 
 std::unique_ptr<IMediaPlayer> NewMediaPlayer() {
-  if (Factory()) return Factory()();
+  if (PlayerFactory()) return PlayerFactory()();
   ChooseMediaBackend();
   return std::make_unique<TQtMediaPlayer>();
 }
 
 void SetMediaPlayerFactory(TMediaPlayerFactory aFactory) {
-  Factory() = std::move(aFactory);
+  PlayerFactory() = std::move(aFactory);
 }
 
 } // namespace lumora

@@ -183,7 +183,7 @@ private:
   bool FOpen = false;
 };
 
-TSessionFactory &Factory() {
+TSessionFactory &SessionFactory() {
   static TSessionFactory factory;
   return factory;
 }
@@ -191,13 +191,13 @@ TSessionFactory &Factory() {
 } // namespace
 
 std::unique_ptr<IMediaSession> NewMediaSession() {
-  if (Factory()) return Factory()();
+  if (SessionFactory()) return SessionFactory()();
   ChooseMediaBackend();
   return std::make_unique<TQtMediaSession>();
 }
 
 void SetMediaSessionFactory(TSessionFactory aFactory) {
-  Factory() = std::move(aFactory);
+  SessionFactory() = std::move(aFactory);
 }
 
 } // namespace lumora

@@ -7,7 +7,7 @@
 namespace lumora {
 
 namespace {
-std::unique_ptr<IProcessList> &Instance() {
+std::unique_ptr<IProcessList> &ProcessListInstance() {
   static std::unique_ptr<IProcessList> instance;
   return instance;
 }
@@ -44,13 +44,13 @@ QStringList TProcProcessList::ExeNames() const {
 }
 
 const IProcessList &ProcessList() {
-  auto &instance = Instance();
+  auto &instance = ProcessListInstance();
   if (!instance) instance = std::make_unique<TProcProcessList>();
   return *instance;
 }
 
 void SetProcessList(std::unique_ptr<IProcessList> list) {
-  Instance() = std::move(list);
+  ProcessListInstance() = std::move(list);
 }
 
 } // namespace lumora

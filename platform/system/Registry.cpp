@@ -10,7 +10,7 @@ namespace lumora {
 
 namespace {
 
-std::unique_ptr<IRegistry> &Instance() {
+std::unique_ptr<IRegistry> &RegistryInstance() {
   static std::unique_ptr<IRegistry> instance;
   return instance;
 }
@@ -116,13 +116,13 @@ QString DefaultRegistryFile() {
 }
 
 IRegistry &Registry() {
-  auto &instance = Instance();
+  auto &instance = RegistryInstance();
   if (!instance) instance = std::make_unique<TIniRegistry>(DefaultRegistryFile());
   return *instance;
 }
 
 void SetRegistry(std::unique_ptr<IRegistry> aRegistry) {
-  Instance() = std::move(aRegistry);
+  RegistryInstance() = std::move(aRegistry);
 }
 
 } // namespace lumora

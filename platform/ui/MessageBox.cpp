@@ -5,7 +5,7 @@
 namespace lumora {
 
 namespace {
-std::unique_ptr<IMessageBox> &Instance() {
+std::unique_ptr<IMessageBox> &MessageBoxInstance() {
   static std::unique_ptr<IMessageBox> instance;
   return instance;
 }
@@ -34,13 +34,13 @@ TMsgResult TStderrMessageBox::Show(const QString &text, const QString &caption,
 }
 
 IMessageBox &MessageBox() {
-  auto &instance = Instance();
+  auto &instance = MessageBoxInstance();
   if (!instance) instance = std::make_unique<TStderrMessageBox>();
   return *instance;
 }
 
 void SetMessageBox(std::unique_ptr<IMessageBox> box) {
-  Instance() = std::move(box);
+  MessageBoxInstance() = std::move(box);
 }
 
 } // namespace lumora

@@ -17,7 +17,7 @@ namespace lumora {
 
 namespace {
 
-constexpr int kMinWidth = 293;
+constexpr int kDialogMinWidth = 293;
 constexpr int kMargin = 8;
 constexpr int kLabel1Top = 14;
 constexpr int kLabelGap = 7;
@@ -51,7 +51,7 @@ void TCloseOKDlg::Build() {
 
   Bevel1 = new QFrame(this);
   Bevel1->setFrameStyle(QFrame::Box | QFrame::Sunken);
-  Bevel1->setMinimumWidth(kMinWidth - 2 * kMargin);
+  Bevel1->setMinimumWidth(kDialogMinWidth - 2 * kMargin);
   Label1 = new QLabel(QStringLiteral("  終わりますか"), Bevel1);
   Label2 = new QLabel(QStringLiteral("終わる前に保存しますか。"), Bevel1);
   auto *labels = new QVBoxLayout(Bevel1);

@@ -29,12 +29,8 @@ namespace lumora {
 
 namespace {
 
-TButtonMediator *Mediator() {
-  return TSysContext::Started() ? SysInfo().BtnMediator : nullptr;
-}
-
 void ClearMediator(bool aForce) {
-  if (TButtonMediator *mediator = Mediator()) mediator->ClearState(aForce);
+  if (TButtonMediator *mediator = ProgramButtonMediator()) mediator->ClearState(aForce);
 }
 
 void SetSnapping(bool aOn) {
@@ -55,10 +51,6 @@ TMultiTrac *CurrentTrac(TMouseEventHandler &aHandler) {
   return multi ? multi->MultiTrac() : nullptr;
 }
 
-void Record(int aOperator, TCommonObj *aObj) {
-  if (IAuthorUndo *undo = AuthorUndo()) undo->Add(aOperator, aObj);
-}
-
 // Mirror (true) or upside-down turn of the active drawable object.
 void TransformActive(TMouseEventHandler &aHandler, bool aMirror) {
   if (!ValidGrabState(gsNone)) return;
@@ -69,7 +61,7 @@ void TransformActive(TMouseEventHandler &aHandler, bool aMirror) {
   if (presenting) {
     if (IExecUndo *undo = ExecUndo()) undo->Edit(euTransform, leaf, 0);
   } else {
-    Record(auEdit, leaf);
+    RecordAuthorUndo(auEdit, leaf);
   }
   TCustomMaker *maker = leaf->Maker();
   if (maker) maker->Invalidate(false);
@@ -207,7 +199,7 @@ void TurnUpsideExecute(TMouseEventHandler &aHandler) {
 // ---- Modes ----
 
 bool ActionIsDown(TAction *aAction, TP1PicButton *aSender) {
-  return ActionIsDown(aAction, aSender, Mediator());
+  return ActionIsDown(aAction, aSender, ProgramButtonMediator());
 }
 
 bool ActionIsDown(TAction *aAction, TP1PicButton *aSender, TButtonMediator *aMediator) {
@@ -287,7 +279,7 @@ void LinkExecute(TMouseEventHandler &aHandler, TAction *aObjLink, TP1PicButton *
   // Already linking: nothing to start. (The mediator counts as in link
   // mode as soon as the pressed button is down, before this runs.)
   if (aHandler.ObjMode() == omLink) return;
-  TButtonMediator *mediator = Mediator();
+  TButtonMediator *mediator = ProgramButtonMediator();
   if (mediator && aObjLink) mediator->SetButtonState(aObjLink, bsDown);
   aHandler.CreateEvent(aShowProperty, omLink);
 }
@@ -357,17 +349,17 @@ void TKeyCommands::ArrowKeyMove(TMouseEventHandler &aHandler, QPoint aOffset) {
     TGrab *grip = grips ? grips->ActiveGrab() : nullptr;
     if (aHandler.ObjMode() != omRotate) {
       if (grip) {
-        Record(auEdit, obj);
+        RecordAuthorUndo(auEdit, obj);
         drag->Sizzing(grip->Tag(), offset);
         drag->Close(true);
       } else {
-        Record(auNudge, obj);
+        RecordAuthorUndo(auNudge, obj);
         drag->MoveGrab(offset);
         drag->Close(false);
         if (!dynamic_cast<IRepresent *>(obj)) drag->RefreshGrabs();
       }
     } else if (grip) {
-      Record(auEdit, obj);
+      RecordAuthorUndo(auEdit, obj);
       drag->Rotate(grip->Tag(), offset);
       drag->Close(true);
     }

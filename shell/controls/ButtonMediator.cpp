@@ -229,4 +229,8 @@ void TForceOp::ClearState(bool aForce) {
   CheckAction(false);
 }
 
+TButtonMediator *ProgramButtonMediator() {
+  return TSysContext::Started() ? SysInfo().BtnMediator : nullptr;
+}
+
 } // namespace lumora

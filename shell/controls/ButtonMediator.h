@@ -169,4 +169,8 @@ public:
   void ClearState(bool aForce) override;
 };
 
+// The active window's mediator (the system state's BtnMediator); null
+// before the program's context has started and while no window has one.
+TButtonMediator *ProgramButtonMediator();
+
 } // namespace lumora

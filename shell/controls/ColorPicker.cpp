@@ -14,8 +14,8 @@
 namespace lumora {
 
 namespace {
-constexpr int kClientWidth = 213;
-constexpr int kClientHeight = 321;
+constexpr int kPickerClientWidth = 213;
+constexpr int kPickerClientHeight = 321;
 
 const QPolygon &Pentagon() {
   static const QPolygon pentagon({{108, 9}, {207, 72}, {207, 190}, {108, 248}, {5, 190}});
@@ -47,9 +47,9 @@ TColorPicker::TColorPicker(QWidget *parent) : QWidget(parent, Qt::Tool | Qt::Win
   if (TCoreContext::Started()) ShellContext().ColorPicker = this;
   setWindowTitle(QStringLiteral("カラーピッカー"));
   setToolTip(QStringLiteral("色選択"));
-  setFixedSize(kClientWidth, kClientHeight);
+  setFixedSize(kPickerClientWidth, kPickerClientHeight);
   FClPalette = new TP1Graphic(this);
-  FClPalette->setGeometry(0, 0, kClientWidth, kClientHeight);
+  FClPalette->setGeometry(0, 0, kPickerClientWidth, kPickerClientHeight);
   FClPalette->SetBackColor(clSilver);
   FClPalette->SetTransparentColor(kPaletteTransparentColor);
   FClPalette->FramePen().SetStyle(psClear);
@@ -62,8 +62,8 @@ TColorPicker::TColorPicker(QWidget *parent) : QWidget(parent, Qt::Tool | Qt::Win
 }
 
 void TColorPicker::DrawPalette() {
-  TBitmap bitmap(kClientWidth, kClientHeight);
-  QImage image(kClientWidth, kClientHeight, QImage::Format_RGB32);
+  TBitmap bitmap(kPickerClientWidth, kPickerClientHeight);
+  QImage image(kPickerClientWidth, kPickerClientHeight, QImage::Format_RGB32);
   image.fill(ToQColor(kPaletteTransparentColor));
   // The pentagon: hue around its centre, from white at the centre to the
   // full colour at the rim.

@@ -11,8 +11,8 @@
 namespace lumora {
 
 namespace {
-constexpr int kButtonWidth = 15;
-constexpr int kButtonHeight = 17;
+constexpr int kSpinButtonWidth = 15;
+constexpr int kSpinButtonHeight = 17;
 
 bool IsSign(const QString &text) {
   return text == QLatin1String("+") || text == QLatin1String("-");
@@ -20,7 +20,7 @@ bool IsSign(const QString &text) {
 } // namespace
 
 TSpinButton::TSpinButton(QWidget *parent) : QWidget(parent) {
-  resize(kButtonWidth, kButtonHeight);
+  resize(kSpinButtonWidth, kSpinButtonHeight);
   setCursor(Qt::ArrowCursor);
 }
 
@@ -171,8 +171,9 @@ void TXSpinEdit::SetMinHeight() {
 
 void TXSpinEdit::PlaceButton() {
   const bool framed = hasFrame();
-  const int x = width() - kButtonWidth - (framed ? 5 : 0);
-  FButton->setGeometry(x, 0, kButtonWidth, std::max(kButtonHeight, height() - (framed ? 5 : 0)));
+  const int x = width() - kSpinButtonWidth - (framed ? 5 : 0);
+  FButton->setGeometry(x, 0, kSpinButtonWidth,
+                       std::max(kSpinButtonHeight, height() - (framed ? 5 : 0)));
   // The text ends 2 pixels left of the button.
   setTextMargins(0, 0, width() - x + 2, 0);
 }

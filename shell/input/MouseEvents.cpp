@@ -7,6 +7,7 @@
 #include "core/system/SysInfo.h"
 #include "platform/ui/Cursors.h"
 #include "shell/controls/ButtonMediator.h"
+#include "shell/controls/CurrentMode.h"
 #include "shell/input/Drag.h"
 #include "shell/input/Grips.h"
 #include "shell/input/MouseHandler.h"
@@ -17,10 +18,6 @@ namespace {
 
 bool MediatorIn(TObjMode aMode) {
   return TSysContext::Started() && SysInfo().BtnMediator && SysInfo().BtnMediator->IsMode(aMode);
-}
-
-TSysMode CurrentSysMode() {
-  return TSysContext::Started() ? SysInfo().SysMode() : TMakeInfo2::Get().SysMode;
 }
 
 // The grip under the point when the grips are shown.

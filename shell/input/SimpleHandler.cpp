@@ -19,6 +19,7 @@
 #include "platform/ui/Cursors.h"
 #include "shell/controls/ButtonMediator.h"
 #include "shell/controls/ColorPicker.h"
+#include "shell/controls/CurrentMode.h"
 #include "shell/controls/P1Graphic.h"
 #include "shell/input/Adsorb.h"
 #include "shell/input/Drag.h"
@@ -28,10 +29,6 @@
 namespace lumora {
 
 namespace {
-
-TSysMode CurrentSysMode() {
-  return TSysContext::Started() ? SysInfo().SysMode() : TMakeInfo2::Get().SysMode;
-}
 
 // Records a change on the undo of the current mode: a new object placed
 // while presenting goes on the presentation undo, which takes only that.

@@ -31,23 +31,15 @@ namespace lumora {
 
 namespace {
 
-void Record(int aOperator, TCommonObj *aObj) {
-  if (IAuthorUndo *undo = AuthorUndo()) undo->Add(aOperator, aObj);
-}
-
-TButtonMediator *Mediator() {
-  return TSysContext::Started() ? SysInfo().BtnMediator : nullptr;
-}
-
 // Whether the mode buttons are in aMode; without mode buttons, whether the
 // handler is.
 bool ButtonsIn(TMouseEventHandler *aHandler, TObjMode aMode) {
-  if (TButtonMediator *mediator = Mediator()) return mediator->IsMode(aMode);
+  if (TButtonMediator *mediator = ProgramButtonMediator()) return mediator->IsMode(aMode);
   return aHandler->ObjMode() == aMode;
 }
 
 void ClearButtons() {
-  if (TButtonMediator *mediator = Mediator()) mediator->ClearState(false);
+  if (TButtonMediator *mediator = ProgramButtonMediator()) mediator->ClearState(false);
 }
 
 TRealPoint At(int X, int Y) {
@@ -292,7 +284,7 @@ void TAuthorHandler::PlacePasted(TCustomCompo *aRoot, std::unique_ptr<TCommonObj
   if (obj->Param.Transparency != 0) obj->ReMake();
   if (obj->Maker()) obj->Maker()->Invalidate(false);
   CreateEvent(TAuthorObjEvent::StaticClass(), obj);
-  Record(auCreate, obj);
+  RecordAuthorUndo(auCreate, obj);
 }
 
 void TAuthorHandler::ObjectGroup() {
@@ -776,7 +768,7 @@ void TCreate2Event::Placed() {
   FHandler->SetObj(made);
   FHandler->SetActiveObj(made);
   SetGrabState(gsOpen);
-  Record(auCreate, made);
+  RecordAuthorUndo(auCreate, made);
 }
 
 void TCreate2Event::PrepareDrag() {
@@ -908,7 +900,7 @@ bool TDeCoatingEvent::IsCoatable(int X, int Y, TCommonObj *aObj) {
 void TDeCoatingEvent::DoCoating(int X, int Y) {
   // Without a colour sample there is no colour to paint with.
   if (!FObj || !FObj->ICan(atShow) || !FHandler->ColorSample) return;
-  Record(auEdit, FObj);
+  RecordAuthorUndo(auEdit, FObj);
   IRepresent *represent = Supports<IRepresent>(FObj);
   if (!represent) return;
   const TColor color = FHandler->ColorSample->BackColor();

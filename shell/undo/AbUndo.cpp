@@ -18,16 +18,13 @@
 #include "core/system/SysContext.h"
 #include "core/system/SysInfo.h"
 #include "shell/controls/ButtonMediator.h"
+#include "shell/controls/CurrentMode.h"
 
 namespace lumora {
 
 namespace {
 
 constexpr int kProgramUndoCount = 99;
-
-TSysMode CurrentSysMode() {
-  return TSysContext::Started() ? SysInfo().SysMode() : TMakeInfo2::Get().SysMode;
-}
 
 void Repaint(TCommonObj &aObj) {
   if (TCustomMaker *maker = aObj.Maker()) maker->Invalidate(false);
@@ -697,6 +694,10 @@ IAuthorUndo *AuthorUndo() {
 
 IAuthorUndo &InstallAuthorUndo(std::unique_ptr<IAuthorUndo> aUndo) {
   return TCoreContext::Get().Put<IAuthorUndo>(std::move(aUndo));
+}
+
+void RecordAuthorUndo(int aOperator, TCommonObj *aObj) {
+  if (IAuthorUndo *undo = AuthorUndo()) undo->Add(aOperator, aObj);
 }
 
 void StartAbUndo() {

@@ -74,5 +74,8 @@ IAuthorUndo *AuthorUndo();
 // Puts aUndo in the context as the program's author undo stack (the
 // start-up puts a TAbUndo there; tests may put a double).
 IAuthorUndo &InstallAuthorUndo(std::unique_ptr<IAuthorUndo> aUndo);
+// Records aObj on the program's author undo stack before operator aOperator
+// changes it; nothing before the shell has started the stack.
+void RecordAuthorUndo(int aOperator, TCommonObj *aObj);
 
 } // namespace lumora

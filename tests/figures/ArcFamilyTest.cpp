@@ -20,14 +20,6 @@
 namespace lumora::test {
 namespace {
 
-const QString kValue = QStringLiteral("固有値");
-
-void ExpectNear(TRealPoint aActual, TRealPoint aExpected, const std::string &aWhat,
-                double aTolerance = 1e-6) {
-  EXPECT_NEAR(aActual.rx, aExpected.rx, aTolerance) << aWhat;
-  EXPECT_NEAR(aActual.ry, aExpected.ry, aTolerance) << aWhat;
-}
-
 class ArcFamilyTest : public FigureFixture {
 protected:
   void MoreClasses(TObjClassList &aList) override { aList.Add<TBookTestPage>(); }

@@ -22,8 +22,6 @@ namespace {
 
 using Points = std::vector<TRealPoint>;
 
-constexpr TColor kRubber = 0x808080;
-
 class CurveFamilyTest : public FigureFixture {
 protected:
   void MoreClasses(TObjClassList &aList) override { aList.Add<TBookTestPage>(); }

@@ -62,7 +62,7 @@ public:
 
 using TPoints = std::vector<TRealPoint>;
 
-const TPoints kSquare{{-33, 0}, {33, 0}, {33, 66}, {-33, 66}};
+const TPoints kCutSquare{{-33, 0}, {33, 0}, {33, 66}, {-33, 66}};
 
 TPoints Shifted(TPoints aPoints, TRealPoint aBy) {
   for (TRealPoint &p : aPoints)
@@ -86,7 +86,7 @@ protected:
   }
 
   // A square "正方形" with the corners aCorners.
-  static std::unique_ptr<TCommonObj> Square(const TPoints &aCorners = kSquare) {
+  static std::unique_ptr<TCommonObj> Square(const TPoints &aCorners = kCutSquare) {
     std::unique_ptr<TCommonObj> square = ObjClassList().CreateObject(QStringLiteral("正方形"));
     dynamic_cast<IRepresent &>(*square).SetPolygon(aCorners);
     square->ReMake();
@@ -144,13 +144,13 @@ TEST_F(CutterTest, TheBladeCutsAFigureCrossedTwiceThroughItsInside) {
     TPoints a, b; // the pieces; none when the figure is not cut
   } const cases[] = {
       {"square across",
-       kSquare,
+       kCutSquare,
        {0, -10},
        {0, 80},
        {{0, 0}, {33, 0}, {33, 66}, {0, 66}},
        {{0, 0}, {0, 66}, {-33, 66}, {-33, 0}}},
       {"square corner to corner",
-       kSquare,
+       kCutSquare,
        {-43, -10},
        {43, 76},
        {{-33, 0}, {33, 0}, {33, 66}},
@@ -163,8 +163,8 @@ TEST_F(CutterTest, TheBladeCutsAFigureCrossedTwiceThroughItsInside) {
        {{0, 0}, {0, 60}, {-60, 60}}},
       {"triangle along an edge", triangle, {-70, 70}, {10, -10}, {}, {}},
       {"concave polygon crossed four times", u, {-10, 20}, {70, 20}, {}, {}},
-      {"blade ending inside", kSquare, {0, -10}, {0, 30}, {}, {}},
-      {"blade missing", kSquare, {50, -10}, {50, 80}, {}, {}},
+      {"blade ending inside", kCutSquare, {0, -10}, {0, 30}, {}, {}},
+      {"blade missing", kCutSquare, {50, -10}, {50, 80}, {}, {}},
       {"needle 1.2 pixels wide", needle, {100, -10}, {100, 10}, {}, {}},
       {"needle 1.8 pixels wide",
        needle,
@@ -175,8 +175,9 @@ TEST_F(CutterTest, TheBladeCutsAFigureCrossedTwiceThroughItsInside) {
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
-    std::unique_ptr<TCommonObj> figure =
-        c.outline.size() == 4 && c.outline == kSquare ? Square(c.outline) : FreePolygon(c.outline);
+    std::unique_ptr<TCommonObj> figure = c.outline.size() == 4 && c.outline == kCutSquare
+                                             ? Square(c.outline)
+                                             : FreePolygon(c.outline);
     TCutterObjEx::TCutter cut;
     cut.Set切断線(c.from, c.to);
     const bool cuts = cut.交差判定(figure.get());
@@ -254,7 +255,7 @@ TEST_F(CutterTest, TheScissorsLeaveLinkedAndAnimatedFiguresAlone) {
     SCOPED_TRACE(c.what);
     page_->ClearChildren();
     // Away from the origin, so that the rings fall on the bitmap.
-    TCommonObj *square = Put(Square(Shifted(kSquare, {100, 100})));
+    TCommonObj *square = Put(Square(Shifted(kCutSquare, {100, 100})));
     TCommonObj *other = Put(FreePolygon({{300, 300}, {360, 300}, {330, 350}}));
     const std::string what = c.what;
     if (what == "hidden") square->SetVisible(false);
@@ -441,7 +442,7 @@ TEST_F(CutterTest, RecordsReadBackAndADamagedPairCostsNothingElse) {
   page.AddObj(Square());
   std::unique_ptr<TBookTestPage> again = SavedAndRead(page);
   ASSERT_EQ(again->Count(), 2);
-  EXPECT_EQ(again->Items(0)->Polygon(), kSquare);
+  EXPECT_EQ(again->Items(0)->Polygon(), kCutSquare);
   auto *kept = dynamic_cast<TDummyDrawObj *>(again->Items(1));
   ASSERT_NE(kept, nullptr);
   EXPECT_TRUE(kept->Unreadable());

@@ -16,8 +16,6 @@
 namespace lumora::test {
 namespace {
 
-const QString kKind = QStringLiteral("寸法線");
-
 class DimensionLineWindowsTest : public ToolsWindowsFixture {
 protected:
   void RegisterKinds() override { InstallDimensionInput(); }

@@ -7,11 +7,11 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
-#include <numbers>
 #include <string>
 #include <vector>
 
 #include "core/drawable/DrawExe.h"
+#include "core/geometry/Geometry.h"
 #include "figures/CustomCircle.h"
 #include "figures/Ellipses.h"
 #include "figures/FigureClasses.h"
@@ -19,9 +19,6 @@
 
 namespace lumora::test {
 namespace {
-
-constexpr double kPi = std::numbers::pi;
-const QString kValue = QStringLiteral("固有値");
 
 // A base-class figure with the base's drawing and drag rule, as the pie
 // chart and the elliptic arc will be.

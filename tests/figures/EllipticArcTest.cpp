@@ -6,12 +6,12 @@
 #include <cmath>
 #include <gtest/gtest.h>
 #include <memory>
-#include <numbers>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "core/drawable/DummyDrawObj.h"
+#include "core/geometry/Geometry.h"
 #include "core/model/CustomCompo.h"
 #include "core/model/ObjPool.h"
 #include "core/support/RectOps.h"
@@ -23,9 +23,6 @@ namespace lumora::test {
 namespace {
 
 using Points = std::vector<TRealPoint>;
-
-const QString kValue = QStringLiteral("固有値");
-constexpr double kPi = std::numbers::pi;
 
 Points Shifted(std::span<const TRealPoint> aPoints, double dx, double dy) {
   Points moved;
@@ -64,8 +61,8 @@ double FromDrawn(const TEllipData &aData, TRealPoint aPoint) {
   return best;
 }
 
-void ExpectNear(TRealPoint aActual, TRealPoint aExpected, const std::string &aWhat,
-                double aTolerance = 1e-9) {
+void ExpectArcNear(TRealPoint aActual, TRealPoint aExpected, const std::string &aWhat,
+                   double aTolerance = 1e-9) {
   EXPECT_NEAR(aActual.rx, aExpected.rx, aTolerance) << aWhat;
   EXPECT_NEAR(aActual.ry, aExpected.ry, aTolerance) << aWhat;
 }
@@ -73,7 +70,7 @@ void ExpectNear(TRealPoint aActual, TRealPoint aExpected, const std::string &aWh
 void ExpectPolygon(const Points &aActual, const Points &aExpected) {
   ASSERT_EQ(aActual.size(), aExpected.size());
   for (size_t i = 0; i < aActual.size(); ++i)
-    ExpectNear(aActual[i], aExpected[i], "point " + std::to_string(i));
+    ExpectArcNear(aActual[i], aExpected[i], "point " + std::to_string(i));
 }
 
 class EllipticArcTest : public FigureFixture {
@@ -173,8 +170,8 @@ TEST_F(EllipticArcTest, DefaultSamplesTwelvePerQuarterAndDrawsTheLongWayOverTheT
   // The ends lie on the ellipse where their rays from the centre meet it.
   EXPECT_EQ(g.Arc()[0], g.PosA());
   EXPECT_EQ(g.Arc()[48], g.PosB());
-  ExpectNear(g.PosA(), {195.0, 247.8}, "A", 0.2);
-  ExpectNear(g.PosB(), {205.0, 247.8}, "B", 0.2);
+  ExpectArcNear(g.PosA(), {195.0, 247.8}, "A", 0.2);
+  ExpectArcNear(g.PosB(), {205.0, 247.8}, "B", 0.2);
   EXPECT_NEAR((g.PosA().rx - 200) / (g.PosA().ry - 200), -5.0 / 48, 1e-9);
 
   // Drawn from A over the top to B: the ellipse but for the 10-pixel gap at
@@ -391,7 +388,7 @@ TEST_F(EllipticArcTest, AxisDragsScaleTheEndsAlongAndAcrossTheAxis) {
     ASSERT_TRUE(moved.has_value());
     ASSERT_EQ(moved->size(), 5u);
     for (size_t i = 0; i < 5; ++i)
-      ExpectNear((*moved)[i], c.after[i], "point " + std::to_string(i));
+      ExpectArcNear((*moved)[i], c.after[i], "point " + std::to_string(i));
   }
 }
 
@@ -501,8 +498,8 @@ TEST_F(EllipticArcTest, MakerBoundsTheWholeEllipseAndCentresOnIt) {
     arc->Maker()->SetCenter();
     EXPECT_EQ(arc->BoundsRect(), InflateRect(ellipse, width / 2 + 1, 1)) << width;
   }
-  ExpectNear(arc->BCenter(), {200, 200}, "BCenter", 1);
-  ExpectNear(arc->RCenter(), arc->BCenter(), "RCenter");
+  ExpectArcNear(arc->BCenter(), {200, 200}, "BCenter", 1);
+  ExpectArcNear(arc->RCenter(), arc->BCenter(), "RCenter");
 }
 
 TEST_F(EllipticArcTest, RubberBandIsTheDrawnPartAndIsDrawnAgainToHide) {

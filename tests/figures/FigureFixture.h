@@ -3,15 +3,37 @@
 // context, every class registered, objects made in either mode, blank
 // bitmaps, records written and read back) at 96 pixels per inch, with the
 // grip drag that the author and presentation windows run.
+#include <QString>
+#include <gtest/gtest.h>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "core/geometry/Geometry.h"
 #include "core/model/GrabInfo.h"
+#include "platform/graphics/Color.h"
 #include "shell/input/Drag.h"
 #include "tests/teaching_tools/ToolFixture.h"
 
 namespace lumora::test {
+
+// The command of a figure's own quantity.
+inline const QString kValue = QStringLiteral("固有値");
+// What the not-XOR rubber pen leaves on white.
+inline constexpr TColor kRubber = 0x808080;
+
+// aActual within aTolerance of aExpected in x and y; aWhat names the point.
+inline void ExpectNear(TRealPoint aActual, TRealPoint aExpected, const std::string &aWhat,
+                       double aTolerance = 1e-6) {
+  EXPECT_NEAR(aActual.rx, aExpected.rx, aTolerance) << aWhat;
+  EXPECT_NEAR(aActual.ry, aExpected.ry, aTolerance) << aWhat;
+}
+
+// aGot within aTolerance of aWant in x and y.
+inline void ExpectNear(const TRealPoint &aGot, TRealPoint aWant, double aTolerance = 1e-6) {
+  EXPECT_NEAR(aGot.rx, aWant.rx, aTolerance) << "x of (" << aWant.rx << ", " << aWant.ry << ")";
+  EXPECT_NEAR(aGot.ry, aWant.ry, aTolerance) << "y of (" << aWant.rx << ", " << aWant.ry << ")";
+}
 
 class FigureFixture : public ToolFixture {
 protected:

@@ -21,9 +21,6 @@ namespace {
 
 using Points = std::vector<TRealPoint>;
 
-// What the not-XOR rubber pen leaves on white.
-constexpr TColor kRubber = 0x808080;
-
 // The eight grabs of an upright rectangle: corners, then the middles of the
 // left, right, top and bottom edges.
 Points Rect8(double l, double t, double r, double b) {

@@ -6,11 +6,11 @@
 #include <cmath>
 #include <gtest/gtest.h>
 #include <memory>
-#include <numbers>
 #include <string>
 #include <vector>
 
 #include "core/drawable/DummyDrawObj.h"
+#include "core/geometry/Geometry.h"
 #include "core/model/CustomCompo.h"
 #include "core/model/GrabInfo.h"
 #include "core/model/ObjPool.h"
@@ -20,15 +20,6 @@
 
 namespace lumora::test {
 namespace {
-
-const QString kValue = QStringLiteral("固有値");
-constexpr double kPi = std::numbers::pi;
-
-void ExpectNear(TRealPoint aActual, TRealPoint aExpected, const std::string &aWhat,
-                double aTolerance = 1e-6) {
-  EXPECT_NEAR(aActual.rx, aExpected.rx, aTolerance) << aWhat;
-  EXPECT_NEAR(aActual.ry, aExpected.ry, aTolerance) << aWhat;
-}
 
 // The default figure moved so that its centre lies at (200, 300): vertex
 // (227, 273), k = 729.

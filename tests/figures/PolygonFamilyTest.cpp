@@ -54,11 +54,6 @@ protected:
   }
 };
 
-void ExpectNear(const TRealPoint &aGot, TRealPoint aWant, double aTolerance = 1e-6) {
-  EXPECT_NEAR(aGot.rx, aWant.rx, aTolerance) << "x of (" << aWant.rx << ", " << aWant.ry << ")";
-  EXPECT_NEAR(aGot.ry, aWant.ry, aTolerance) << "y of (" << aWant.rx << ", " << aWant.ry << ")";
-}
-
 // ---- Catalogue, defaults, grab tables, records ----
 
 TEST_F(PolygonFamilyTest, CatalogueDefaultsAndDefaultPolygons) {

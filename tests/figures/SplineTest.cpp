@@ -15,7 +15,7 @@ namespace {
 
 using Points = std::vector<TRealPoint>;
 
-void ExpectNear(TRealPoint aGot, TRealPoint aWant, double aTolerance = 1e-9) {
+void ExpectSplineNear(TRealPoint aGot, TRealPoint aWant, double aTolerance = 1e-9) {
   EXPECT_NEAR(aGot.rx, aWant.rx, aTolerance) << "x of (" << aWant.rx << ", " << aWant.ry << ")";
   EXPECT_NEAR(aGot.ry, aWant.ry, aTolerance) << "y of (" << aWant.rx << ", " << aWant.ry << ")";
 }
@@ -105,10 +105,10 @@ TEST(SplineTest, OpenSplineIsTheNaturalSplineOverTheChordLengthParameter) {
   // Through every point at its parameter, the first and last sample at the
   // ends, and no corner at the inner points.
   for (size_t i = 0; i < p.size(); ++i)
-    ExpectNear(spline.SplinePositon(spline.P()[i]), p[i]);
+    ExpectSplineNear(spline.SplinePositon(spline.P()[i]), p[i]);
   const Points samples = spline.Samples();
-  ExpectNear(samples.front(), p.front());
-  ExpectNear(samples.back(), p.back());
+  ExpectSplineNear(samples.front(), p.front());
+  ExpectSplineNear(samples.back(), p.back());
   for (size_t i = 1; i + 1 < p.size(); ++i)
     EXPECT_NEAR(Heading(spline, spline.P()[i], 1), Heading(spline, spline.P()[i], -1), 1e-4) << i;
 
@@ -118,7 +118,7 @@ TEST(SplineTest, OpenSplineIsTheNaturalSplineOverTheChordLengthParameter) {
   const Points line = segment.Samples();
   ASSERT_EQ(line.size(), 24u);
   for (size_t i = 0; i < line.size(); ++i)
-    ExpectNear(line[i], {10 + 100.0 * double(i) / 23, 20 + 50.0 * double(i) / 23});
+    ExpectSplineNear(line[i], {10 + 100.0 * double(i) / 23, 20 + 50.0 * double(i) / 23});
 }
 
 TEST(SplineTest, ClosedRingIsPaddedAndParameterisedRoundItsPerimeter) {
@@ -160,12 +160,12 @@ TEST(SplineTest, ClosedCurvePassesThroughItsPointsAndClosesSmoothlyAtPointZero) 
     const TCyclicSpline ring(p, 9);
     ASSERT_TRUE(ring.Solved());
     for (size_t i = 0; i < p.size(); ++i)
-      ExpectNear(ring.SplinePositon(ring.P()[i + 3]), p[i]);
-    ExpectNear(ring.SplinePositon(0), p[0]);
-    ExpectNear(ring.SplinePositon(1), p[0]);
+      ExpectSplineNear(ring.SplinePositon(ring.P()[i + 3]), p[i]);
+    ExpectSplineNear(ring.SplinePositon(0), p[0]);
+    ExpectSplineNear(ring.SplinePositon(1), p[0]);
     const Points samples = ring.Samples();
-    ExpectNear(samples.front(), p[0]);
-    ExpectNear(samples.back(), p[0]);
+    ExpectSplineNear(samples.front(), p[0]);
+    ExpectSplineNear(samples.back(), p[0]);
     // Leaving point 0 at t = 0 the curve heads (within a few degrees) the
     // way it arrives at t = 1, where the control polygon turns a corner.
     EXPECT_NEAR(Heading(ring, 0, 1), Heading(ring, 1, -1), 0.06);
@@ -178,7 +178,7 @@ TEST(SplineTest, ClosedCurvePassesThroughItsPointsAndClosesSmoothlyAtPointZero) 
   const Points line = segment.Samples();
   ASSERT_EQ(line.size(), 24u);
   for (size_t i = 0; i < line.size(); ++i)
-    ExpectNear(line[i], {90.0 * double(i) / 23, 120.0 * double(i) / 23});
+    ExpectSplineNear(line[i], {90.0 * double(i) / 23, 120.0 * double(i) / 23});
 }
 
 // Points that make no curve give no samples (nothing to draw) and no

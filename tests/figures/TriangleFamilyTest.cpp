@@ -46,14 +46,9 @@ protected:
   static double Side(const TGrabRect &aG, int a, int b) { return RealDistance(aG[a], aG[b]); }
 };
 
-void ExpectNear(const TRealPoint &aGot, TRealPoint aWant, double aTolerance = 1e-6) {
-  EXPECT_NEAR(aGot.rx, aWant.rx, aTolerance) << "x of (" << aWant.rx << ", " << aWant.ry << ")";
-  EXPECT_NEAR(aGot.ry, aWant.ry, aTolerance) << "y of (" << aWant.rx << ", " << aWant.ry << ")";
-}
-
 // ---- Catalogue, defaults, records ----
 
-struct TCatalogueRow {
+struct TTriangleRow {
   const TObjClass *Class;
   TSysMode Mode;
   const char16_t *Kind;
@@ -69,7 +64,7 @@ const double kS2 = 50 * std::sqrt(2.0);
 const std::array<TRealPoint, 6> kFree{
     {{12, -48}, {12, 48}, {-36, 48}, {-12, 0}, {12, 0}, {12, 48}}};
 
-std::vector<TCatalogueRow> CatalogueRows() {
+std::vector<TTriangleRow> TriangleRows() {
   const TRealPoint r0{33 - kS2, 22 - kS2}, r1{33, 22}, r2{33 - kS2, 22};
   const double h = 11.5, r = 47.5; // orthocentre (0, 11.5) of the stored corners
   const TRealPoint e0{0, h - r}, e1{r * std::sqrt(3.0) / 2, h + r / 2},
@@ -114,7 +109,7 @@ std::vector<TCatalogueRow> CatalogueRows() {
 }
 
 TEST_F(TriangleFamilyTest, CatalogueDefaultsAndTheRegistryChoiceByMode) {
-  for (const TCatalogueRow &row : CatalogueRows()) {
+  for (const TTriangleRow &row : TriangleRows()) {
     const QString kind = QString::fromUtf16(row.Kind);
     SCOPED_TRACE(kind.toStdString() + " " + row.Class->ClassName());
     const TObjInfo info = row.Class->GetObjInfo();
@@ -184,7 +179,7 @@ TEST_F(TriangleFamilyTest, GrabTablesOfTheBaseAndTheRightTriangles) {
 // drawable options' 32 bytes, nothing more; read back it is written again
 // byte for byte.
 TEST_F(TriangleFamilyTest, RecordsAreTheCommonRecordAndTheOptionBlockAndRoundTrip) {
-  for (const TCatalogueRow &row : CatalogueRows()) {
+  for (const TTriangleRow &row : TriangleRows()) {
     SCOPED_TRACE(row.Class->ClassName());
     SysInfo().SetSysMode(row.Mode);
     TMakeInfo2::Get().SysMode = row.Mode;

@@ -89,7 +89,7 @@ public:
     form_.setWindowTitle(QStringLiteral("Lumora IME probe"));
     form_.resize(size);
     control_ = new TLoggingIO(&form_, drawer_, caret_);
-    undo_ = std::make_unique<TAbUndo>(control_, store_, caret_, INT_MAX);
+    undo_ = std::make_unique<textundo::TAbUndo>(control_, store_, caret_, INT_MAX);
     control_->SetUndoIF(undo_.get());
     caret_.SetCaretIO(control_);
     store_.SetCaret(&caret_);
@@ -135,7 +135,7 @@ private:
   TAbCaret caret_;
   TEditorForm form_;
   TLoggingIO *control_; // owned by the form
-  std::unique_ptr<TAbUndo> undo_;
+  std::unique_ptr<textundo::TAbUndo> undo_;
 };
 
 bool WriteBytes(const QString &path, const QByteArray &bytes) {

@@ -6,9 +6,9 @@
 #include <QImage>
 #include <cmath>
 #include <gtest/gtest.h>
-#include <numbers>
 
 #include "core/drawable/ObjOption.h"
+#include "core/geometry/Geometry.h"
 #include "core/model/CoreContext.h"
 #include "core/model/MakeInfo.h"
 #include "core/pictures/StampFactory.h"
@@ -19,8 +19,6 @@
 
 namespace lumora::test {
 namespace {
-
-constexpr double kPi = std::numbers::pi;
 
 class StampTest : public BookFixture {
 protected:

@@ -10,7 +10,7 @@
 namespace lumora {
 namespace {
 
-constexpr TColor kKey = 0xFF00FF;
+constexpr TColor kKeyColor = 0xFF00FF;
 
 TBitmap Filled(int w, int h, TColor color) {
   TBitmap bitmap(w, h);
@@ -33,12 +33,12 @@ TEST(BitmapTest, EachFormatHoldsColoursAsItsDepthAllows) {
       {pf24bit, QImage::Format_RGB888, RGB(0x12, 0x34, 0x56), RGB(0x12, 0x34, 0x56)},
       // 5-6-5: the low bits go and the high bits are repeated into them.
       {pf16bit, QImage::Format_RGB16, RGB(0x12, 0x34, 0x56), RGB(0x10, 0x34, 0x52)},
-      {pf16bit, QImage::Format_RGB16, kKey, kKey},
+      {pf16bit, QImage::Format_RGB16, kKeyColor, kKeyColor},
       {pf16bit, QImage::Format_RGB16, clWhite, clWhite},
       // Black and white: the nearer of the two.
       {pf1bit, QImage::Format_RGB32, RGB(200, 200, 200), clWhite},
       {pf1bit, QImage::Format_RGB32, clRed, clBlack},
-      {pf1bit, QImage::Format_RGB32, kKey, clWhite},
+      {pf1bit, QImage::Format_RGB32, kKeyColor, clWhite},
   };
   for (const Case &k : cases) {
     SCOPED_TRACE(testing::Message() << "format " << k.format << " colour " << std::hex << k.in);
@@ -89,7 +89,7 @@ TEST(BitmapTest, CopiesKeepFormatAndTransparency) {
   TBitmap bitmap = Filled(4, 3, clRed);
   bitmap.SetPixelFormat(pf16bit);
   bitmap.SetTransparent(true);
-  bitmap.SetTransparentColor(kKey);
+  bitmap.SetTransparentColor(kKeyColor);
   const TBitmap copy = bitmap;
   TBitmap assigned;
   assigned.Assign(bitmap);
@@ -100,7 +100,7 @@ TEST(BitmapTest, CopiesKeepFormatAndTransparency) {
     EXPECT_EQ(b->PixelFormat(), pf16bit);
     EXPECT_TRUE(b->Transparent());
     EXPECT_EQ(b->TransparentMode(), tmFixed);
-    EXPECT_EQ(b->TransparentColor(), kKey);
+    EXPECT_EQ(b->TransparentColor(), kKeyColor);
     EXPECT_EQ(b->Image().format(), QImage::Format_RGB16);
   }
 }
@@ -123,14 +123,14 @@ TEST(BitmapTest, ScanLineGivesTheRowInTheImageFormat) {
 // the key at the bottom left in one case.
 TBitmap KeyedSample() {
   TBitmap bitmap(4, 2);
-  const TColor top[] = {clRed, kKey, kKey, clBlue};
-  const TColor bottom[] = {clLime, clLime, kKey, clLime};
+  const TColor top[] = {clRed, kKeyColor, kKeyColor, clBlue};
+  const TColor bottom[] = {clLime, clLime, kKeyColor, clLime};
   for (int x = 0; x < 4; ++x) {
     bitmap.SetPixel(x, 0, top[x]);
     bitmap.SetPixel(x, 1, bottom[x]);
   }
   bitmap.SetTransparent(true);
-  bitmap.SetTransparentColor(kKey);
+  bitmap.SetTransparentColor(kKeyColor);
   return bitmap;
 }
 
@@ -195,8 +195,8 @@ TEST(BitmapTest, TransparentDrawFollowsChangesAndTheAutomaticColour) {
   ExpectKeyedSample(drawn());
   // Pixels changed after a draw are drawn changed, set directly or drawn
   // on the canvas.
-  sample.SetPixel(0, 0, kKey);
-  sample.Canvas().Brush().SetColor(kKey);
+  sample.SetPixel(0, 0, kKeyColor);
+  sample.Canvas().Brush().SetColor(kKeyColor);
   sample.Canvas().FillRect(Rect(3, 0, 4, 1));
   QImage changed = drawn();
   EXPECT_EQ(changed.pixel(3, 3), qRgb(50, 60, 70));

@@ -25,7 +25,7 @@ protected:
   void TearDown() override { ClipboardClear(); }
 };
 
-QImage Sample() {
+QImage ClipboardImage() {
   QImage image(5, 3, QImage::Format_RGB32);
   image.fill(Qt::red);
   image.setPixel(4, 2, qRgb(0, 0, 255));
@@ -38,7 +38,7 @@ QByteArray Emf() {
 
 TEST_F(ClipboardTest, BitmapComesFirst) {
   TBitmap bitmap;
-  bitmap.SetImage(Sample());
+  bitmap.SetImage(ClipboardImage());
   ClipboardSetBitmap(bitmap);
   EXPECT_TRUE(ClipboardHasBitmap());
   EXPECT_FALSE(ClipboardHasMetafile());
@@ -79,7 +79,7 @@ TEST_F(ClipboardTest, OtherOffersAndNone) {
   QByteArray png;
   QBuffer buffer(&png);
   buffer.open(QIODevice::WriteOnly);
-  ASSERT_TRUE(Sample().save(&buffer, "PNG"));
+  ASSERT_TRUE(ClipboardImage().save(&buffer, "PNG"));
   auto data = std::make_unique<QMimeData>();
   data->setData(QStringLiteral("image/x-other-png"), png);
   QGuiApplication::clipboard()->setMimeData(data.release());
@@ -118,7 +118,7 @@ TEST_F(ClipboardTest, FormatFollowsTheOrderOfPreference) {
     auto data = std::make_unique<QMimeData>();
     if (c.exData) data->setData(QString::fromLatin1(kExDataMimeType), "x");
     if (c.text) data->setText(QStringLiteral("text"));
-    if (c.bitmap) data->setImageData(Sample());
+    if (c.bitmap) data->setImageData(ClipboardImage());
     if (c.emf) data->setData(QString::fromLatin1(kEmfMimeType), Emf());
     if (c.otherImage) data->setData(QStringLiteral("image/x-other"), "x");
     QList<QUrl> urls;

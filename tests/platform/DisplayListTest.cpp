@@ -210,7 +210,7 @@ const TCase kDrawings[] = {
      }},
 };
 
-QImage Ground(int dpi) {
+QImage GroundAt(int dpi) {
   QImage image(64, 64, QImage::Format_ARGB32_Premultiplied);
   image.fill(QColor(230, 230, 250));
   image.setDotsPerMeterX(qRound(dpi / 0.0254));
@@ -220,7 +220,7 @@ QImage Ground(int dpi) {
 
 // The drawing replayed onto a fresh image through play.
 QImage Replayed(int dpi, QPointF shift, const std::function<void(QPainter &)> &play) {
-  QImage image = Ground(dpi);
+  QImage image = GroundAt(dpi);
   QPainter p(&image);
   p.translate(shift);
   play(p);
@@ -263,7 +263,7 @@ TEST(DisplayListTest, RecordsAndReplaysAsAPicture) {
       const QImage expected =
           Replayed(place.dpi, place.shift, [&](QPainter &p) { p.drawPicture(0, 0, picture); });
       const QImage actual = Replayed(place.dpi, place.shift, [&](QPainter &p) { list.Play(p); });
-      ASSERT_NE(expected, Ground(place.dpi)) << drawing.name << ": the drawing shows";
+      ASSERT_NE(expected, GroundAt(place.dpi)) << drawing.name << ": the drawing shows";
       EXPECT_EQ(Differences(actual, expected), 0) << drawing.name << ", " << place.name;
     }
   }
@@ -323,7 +323,7 @@ TEST(DisplayListTest, ManySavesAndRestoresReplayAsPaintedAndKeepOnlyChanges) {
     }
     const QImage direct = Replayed(96, QPointF(0, 0), drawing.draw);
     const QImage replayed = Replayed(96, QPointF(0, 0), [&](QPainter &p) { list.Play(p); });
-    ASSERT_NE(direct, Ground(96)) << drawing.name;
+    ASSERT_NE(direct, GroundAt(96)) << drawing.name;
     EXPECT_EQ(Differences(replayed, direct), 0) << drawing.name;
   }
 
@@ -388,7 +388,7 @@ TEST(DisplayListTest, NullEmptyAndShared) {
   }
   EXPECT_EQ(copy.boundingRect(), QRect(1, 2, 10, 20));
   EXPECT_EQ(list.boundingRect(), QRect(0, 0, 3, 3));
-  QImage image = Ground(96);
+  QImage image = GroundAt(96);
   {
     QPainter p(&image);
     copy.Play(p);
@@ -464,7 +464,7 @@ TEST(DisplayListTest, DrawTextRecordsAsThePaintersText) {
       for (const int dpi : {96, 144}) {
         const QImage want = Replayed(dpi, QPointF(0.5, 0), [&](QPainter &p) { expected.Play(p); });
         const QImage got = Replayed(dpi, QPointF(0.5, 0), [&](QPainter &p) { actual.Play(p); });
-        if (!text.isEmpty()) ASSERT_NE(want, Ground(dpi)) << name.toStdString() << ": it shows";
+        if (!text.isEmpty()) ASSERT_NE(want, GroundAt(dpi)) << name.toStdString() << ": it shows";
         EXPECT_EQ(Differences(got, want), 0) << name.toStdString() << " at " << dpi << " dpi";
       }
     }

@@ -10,18 +10,11 @@
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/Metafile.h"
-#include "platform/system/Stream.h"
 #include "support/EmfWriter.h"
+#include "support/GraphicStreams.h"
 
 namespace lumora {
 namespace {
-
-void Load(TMetafile &meta, const QByteArray &bytes) {
-  TMemoryStream stream;
-  stream.SetBytes(bytes);
-  stream.SetPosition(0);
-  meta.LoadFromStream(stream);
-}
 
 // Filled shapes, an ellipse (drawn as curves), a wide line and text.
 QByteArray OrdinaryEmf() {
@@ -37,7 +30,7 @@ QByteArray OrdinaryEmf() {
 // mirrored.
 QImage DrawnAtSizes(const QByteArray &bytes) {
   TSafetyMetafile meta;
-  Load(meta, bytes);
+  test::LoadGraphic(meta, bytes);
   TBitmap bmp(200, 90);
   bmp.Canvas().Brush().SetColor(clWhite);
   bmp.Canvas().FillRect(Rect(0, 0, 200, 90));
@@ -59,7 +52,7 @@ TEST(MetafileBoundTest, OrdinaryPictureDrawsAsBefore) {
   const QByteArray bytes = OrdinaryEmf();
   EXPECT_EQ(DrawnAtSizes(bytes), before.convertToFormat(QImage::Format_RGB32));
   TSafetyMetafile meta;
-  Load(meta, bytes);
+  test::LoadGraphic(meta, bytes);
   EXPECT_EQ(meta.Bounding().paths, 0);
 }
 
@@ -84,7 +77,7 @@ TEST(MetafileBoundTest, FarReachingCurvesDrawWithinTheBound) {
     const QByteArray bytes = FileBytes(QString::fromLatin1(c.file));
     ASSERT_FALSE(bytes.isEmpty());
     TSafetyMetafile meta;
-    Load(meta, bytes);
+    test::LoadGraphic(meta, bytes);
     TBitmap bmp(24, 24);
     bmp.Canvas().Brush().SetColor(clWhite);
     bmp.Canvas().FillRect(Rect(0, 0, 24, 24));

@@ -12,8 +12,8 @@
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/Metafile.h"
-#include "platform/system/Stream.h"
 #include "support/EmfWriter.h"
+#include "support/GraphicStreams.h"
 
 namespace lumora {
 namespace {
@@ -26,19 +26,6 @@ QByteArray TwoColourEmf() {
       .FillRect(QRect(20, 0, 20, 20), clBlue)
       .FillRect(QRect(0, 0, 40, 6), clYellow)
       .Bytes();
-}
-
-void Load(TMetafile &meta, const QByteArray &bytes) {
-  TMemoryStream stream;
-  stream.SetBytes(bytes);
-  stream.SetPosition(0);
-  meta.LoadFromStream(stream);
-}
-
-QByteArray Saved(const TGraphic &graphic) {
-  TMemoryStream stream;
-  graphic.SaveToStream(stream);
-  return stream.Bytes();
 }
 
 using Pixels = std::vector<std::pair<QPoint, TColor>>;
@@ -105,7 +92,7 @@ TEST(MetafileEmfTest, FrameFillsTheRectangleStretchedAndMirrored) {
   for (const Case &k : cases) {
     SCOPED_TRACE(k.name);
     TSafetyMetafile meta;
-    Load(meta, emf);
+    test::LoadGraphic(meta, emf);
     EXPECT_EQ(meta.Width(), 40);
     EXPECT_EQ(meta.Height(), 20);
     TBitmap bmp(90, 50);
@@ -229,7 +216,7 @@ TEST(MetafileEmfTest, EdgesStayHardOverAKeyColour) {
   // A see-through picture drawn over the key colour must leave every pixel
   // either the key colour or its own: a blended edge would show as a fringe.
   TSafetyMetafile meta;
-  Load(meta, EmfWriter(30, 30).FillEllipse(QRect(0, 0, 30, 30), clGreen).Bytes());
+  test::LoadGraphic(meta, EmfWriter(30, 30).FillEllipse(QRect(0, 0, 30, 30), clGreen).Bytes());
   TBitmap bmp(100, 100);
   bmp.Canvas().Brush().SetColor(clFuchsia);
   bmp.Canvas().FillRect(Rect(0, 0, 100, 100));
@@ -245,7 +232,7 @@ TEST(MetafileEmfTest, EdgesStayHardOverAKeyColour) {
 
 TEST(MetafileEmfTest, DrawsThroughTheClipAndIntoARecording) {
   TSafetyMetafile emf;
-  Load(emf, TwoColourEmf());
+  test::LoadGraphic(emf, TwoColourEmf());
 
   TBitmap clipped(90, 50);
   clipped.Canvas().SetClipRect(Rect(0, 0, 30, 50));
@@ -279,7 +266,7 @@ TEST(MetafileEmfTest, TextDrawsAndLeavesTheProgramFontsWorking) {
   for (int round = 0; round < 2; ++round) {
     SCOPED_TRACE(round);
     TSafetyMetafile meta;
-    Load(meta, emf);
+    test::LoadGraphic(meta, emf);
     TBitmap bmp(120, 60);
     bmp.Canvas().TextOut(60, 5, QStringLiteral("漢A"));
     bmp.Canvas().Draw(0, 0, meta);
@@ -308,20 +295,20 @@ TEST(MetafileEmfTest, FileBytesSurviveLoadingDrawingCopyingAndSaving) {
   TBitmap bmp(40, 20);
   bmp.Canvas().Draw(0, 0, meta);
   EXPECT_EQ(bmp.Pixel(10, 15), clRed);
-  EXPECT_EQ(Saved(meta), emf);
+  EXPECT_EQ(test::GraphicBytes(meta), emf);
 
   const auto clone = meta.Clone();
   TBitmap fromClone(40, 20);
   fromClone.Canvas().Draw(0, 0, *clone);
   EXPECT_EQ(fromClone.Pixel(30, 15), clBlue);
-  EXPECT_EQ(Saved(*clone), emf);
+  EXPECT_EQ(test::GraphicBytes(*clone), emf);
 
   // A recording replaces the EMF content; the copy keeps it.
   {
     TMetafileCanvas rec(meta);
     rec.Rectangle(0, 0, 5, 5);
   }
-  EXPECT_TRUE(Saved(meta).isEmpty());
+  EXPECT_TRUE(test::GraphicBytes(meta).isEmpty());
   TBitmap afterwards(40, 20);
   afterwards.Canvas().Draw(0, 0, *clone);
   EXPECT_EQ(afterwards.Pixel(30, 15), clBlue);
@@ -349,8 +336,8 @@ TEST(MetafileEmfTest, UnsoundRecordsDrawNothing) {
 
   const auto draw = [](const QByteArray &bytes) {
     TSafetyMetafile meta;
-    Load(meta, bytes); // the header is sound, so the bytes load
-    EXPECT_EQ(Saved(meta), bytes);
+    test::LoadGraphic(meta, bytes); // the header is sound, so the bytes load
+    EXPECT_EQ(test::GraphicBytes(meta), bytes);
     auto bmp = std::make_unique<TBitmap>(40, 20);
     bmp->Canvas().Draw(0, 0, meta);
     return bmp;

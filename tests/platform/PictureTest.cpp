@@ -12,23 +12,10 @@
 #include "platform/graphics/Picture.h"
 #include "platform/graphics/PngImage.h"
 #include "platform/system/Exception.h"
-#include "platform/system/Stream.h"
+#include "support/GraphicStreams.h"
 
 namespace lumora {
 namespace {
-
-QByteArray Bytes(const TGraphic &graphic) {
-  TMemoryStream stream;
-  graphic.SaveToStream(stream);
-  return stream.Bytes();
-}
-
-void Load(TGraphic &graphic, const QByteArray &bytes) {
-  TMemoryStream stream;
-  stream.SetBytes(bytes);
-  stream.SetPosition(0);
-  graphic.LoadFromStream(stream);
-}
 
 // A small picture with distinct blocks of colour and, optionally, alpha.
 QImage TestImage(int w, int h, bool alpha) {
@@ -71,7 +58,7 @@ TEST(PictureTest, JpegDecodesWhatItEncodesAndKeepsTheFileBytes) {
   ASSERT_TRUE(file.startsWith("\xFF\xD8"));
 
   TJpegImage jpeg;
-  Load(jpeg, file);
+  test::LoadGraphic(jpeg, file);
   ASSERT_EQ(jpeg.Width(), 32);
   ASSERT_EQ(jpeg.Height(), 16);
   for (QPoint p : {QPoint(4, 4), QPoint(27, 4), QPoint(4, 12), QPoint(27, 12)}) {
@@ -80,12 +67,12 @@ TEST(PictureTest, JpegDecodesWhatItEncodesAndKeepsTheFileBytes) {
     EXPECT_NEAR(got.red(), want.red(), 40);
     EXPECT_NEAR(got.green(), want.green(), 40);
   }
-  EXPECT_EQ(Bytes(jpeg), file);
+  EXPECT_EQ(test::GraphicBytes(jpeg), file);
 
   // Changed pixels are encoded again at the chosen quality.
   jpeg.SetCompressionQuality(50);
   jpeg.SetImage(source);
-  const QByteArray again = Bytes(jpeg);
+  const QByteArray again = test::GraphicBytes(jpeg);
   EXPECT_NE(again, file);
   EXPECT_EQ(again, TJpegImage::Encode(source, 50));
 }
@@ -93,7 +80,7 @@ TEST(PictureTest, JpegDecodesWhatItEncodesAndKeepsTheFileBytes) {
 TEST(PictureTest, JpegWithoutItsEndMarkerStillLoads) {
   const QByteArray file = TJpegImage::Encode(TestImage(16, 16, false), 90);
   TJpegImage jpeg;
-  Load(jpeg, file.left(file.size() - 2));
+  test::LoadGraphic(jpeg, file.left(file.size() - 2));
   EXPECT_EQ(jpeg.Width(), 16);
 }
 
@@ -117,12 +104,12 @@ TEST(PictureTest, PngDecodesEveryColourTypeExactly) {
     const QImage want = source.convertToFormat(QImage::Format_ARGB32);
     for (const QByteArray &file : {TPngImage::Encode(source), QtEncoded(source, "PNG")}) {
       TPngImage png;
-      Load(png, file);
+      test::LoadGraphic(png, file);
       ASSERT_EQ(png.Image().size(), want.size());
       for (int y = 0; y < want.height(); ++y)
         for (int x = 0; x < want.width(); ++x)
           ASSERT_EQ(png.Image().pixel(x, y), want.pixel(x, y)) << x << "," << y;
-      EXPECT_EQ(Bytes(png), file);
+      EXPECT_EQ(test::GraphicBytes(png), file);
     }
   }
 }
@@ -130,7 +117,7 @@ TEST(PictureTest, PngDecodesEveryColourTypeExactly) {
 TEST(PictureTest, PngCutAfterThePixelsStillLoads) {
   const QByteArray file = TPngImage::Encode(TestImage(8, 8, true));
   TPngImage png;
-  Load(png, file.left(file.size() - 12)); // without IEND
+  test::LoadGraphic(png, file.left(file.size() - 12)); // without IEND
   EXPECT_EQ(png.Width(), 8);
 }
 
@@ -138,23 +125,23 @@ TEST(PictureTest, BitmapKeepsItsFileBytesUntilDrawnOn) {
   // A BMP as Qt writes it, unlike the 24-bit form we write.
   const QByteArray file = QtEncoded(TestImage(10, 6, false), "BMP");
   TBitmap bmp;
-  Load(bmp, file);
+  test::LoadGraphic(bmp, file);
   EXPECT_EQ(bmp.Width(), 10);
   EXPECT_EQ(bmp.Pixel(1, 1), RGB(220, 200, 180));
-  EXPECT_EQ(Bytes(bmp), file);
-  EXPECT_EQ(Bytes(*bmp.Clone()), file);
+  EXPECT_EQ(test::GraphicBytes(bmp), file);
+  EXPECT_EQ(test::GraphicBytes(*bmp.Clone()), file);
 
   // Drawing through a canvas taken earlier still counts as a change, also
   // for a copy taken right after.
   TCanvas &canvas = bmp.Canvas();
-  EXPECT_EQ(Bytes(bmp), file);
+  EXPECT_EQ(test::GraphicBytes(bmp), file);
   canvas.Brush().SetColor(clBlue);
   canvas.FillRect(Rect(0, 0, 2, 2));
   const TBitmap copy = bmp;
-  const QByteArray changed = Bytes(copy);
+  const QByteArray changed = test::GraphicBytes(copy);
   EXPECT_NE(changed, file);
   TBitmap reread;
-  Load(reread, changed);
+  test::LoadGraphic(reread, changed);
   EXPECT_EQ(reread.Pixel(0, 0), clBlue);
   EXPECT_EQ(reread.Pixel(1, 1 + 3), RGB(220, 40, 60));
   EXPECT_EQ(reread.Pixel(9, 5), bmp.Pixel(9, 5));
@@ -181,7 +168,7 @@ TEST(PictureTest, BitmapWritesA24BitBottomUpFileFromEveryPixelFormat) {
     bmp.SetPixel(2, 0, clBlue);
     bmp.SetPixel(0, 1, RGB(0xC0, 0x80, 0x40));
     bmp.SetPixel(2, 1, clBlack);
-    EXPECT_EQ(Bytes(bmp).toHex(), want.toHex());
+    EXPECT_EQ(test::GraphicBytes(bmp).toHex(), want.toHex());
   }
 }
 
@@ -262,23 +249,23 @@ TEST(PictureTest, IconShowsTheImageNearestToStandardSizeAndKeepsTheFile) {
   const QByteArray file = IconFile(
       {{16, 16, 4, FourBitDib(16, 16)}, {32, 32, 4, FourBitDib(32, 32)}, {48, 48, 32, png}});
   TIcon icon;
-  Load(icon, file);
+  test::LoadGraphic(icon, file);
   ASSERT_EQ(icon.Width(), 32);
   EXPECT_EQ(icon.Image().pixel(3, 5), qRgb(255, 0, 0));
   EXPECT_EQ(icon.Image().pixel(20, 5), qRgb(0, 0, 255));
   EXPECT_EQ(qAlpha(icon.Image().pixel(3, 0)), 0);
-  EXPECT_EQ(Bytes(icon), file);
+  EXPECT_EQ(test::GraphicBytes(icon), file);
 
   // A PNG entry alone.
   TIcon pngIcon;
-  Load(pngIcon, IconFile({{48, 48, 32, png}}));
+  test::LoadGraphic(pngIcon, IconFile({{48, 48, 32, png}}));
   EXPECT_EQ(pngIcon.Width(), 48);
 
   // An icon made in memory is written as a 32-bit icon that reads back.
   TIcon made;
   made.SetImage(TestImage(20, 10, true));
   TIcon reread;
-  Load(reread, Bytes(made));
+  test::LoadGraphic(reread, test::GraphicBytes(made));
   ASSERT_EQ(reread.Image().size(), QSize(20, 10));
   EXPECT_EQ(reread.Image().pixel(19, 3), made.Image().pixel(19, 3));
   EXPECT_EQ(qAlpha(reread.Image().pixel(0, 3)), 0);
@@ -306,15 +293,15 @@ QByteArray EmfFile(int frameRight, int frameBottom) {
 TEST(PictureTest, MetafileKeepsEmfBytesAndTakesItsSizeFromTheFrame) {
   const QByteArray file = EmfFile(2540, 1270); // one inch by half an inch
   TSafetyMetafile meta;
-  Load(meta, file);
+  test::LoadGraphic(meta, file);
   EXPECT_FALSE(meta.Empty());
   EXPECT_TRUE(meta.HasEmfData());
   EXPECT_EQ(meta.Width(), 96);
   EXPECT_EQ(meta.Height(), 48);
-  EXPECT_EQ(Bytes(meta), file);
+  EXPECT_EQ(test::GraphicBytes(meta), file);
   const auto clone = meta.Clone();
   EXPECT_NE(dynamic_cast<TSafetyMetafile *>(clone.get()), nullptr);
-  EXPECT_EQ(Bytes(*clone), file);
+  EXPECT_EQ(test::GraphicBytes(*clone), file);
   TBitmap bmp(10, 10);
   bmp.Canvas().Draw(0, 0, meta); // a frame without drawing records
   EXPECT_EQ(bmp.Pixel(5, 5), clWhite);
@@ -392,13 +379,13 @@ TEST(PictureTest, BadDataRaisesAndLeavesTheGraphicEmpty) {
       SCOPED_TRACE(testing::Message() << k.name << " file " << i);
       auto graphic = k.make();
       try {
-        Load(*graphic, k.files[i]);
+        test::LoadGraphic(*graphic, k.files[i]);
         ADD_FAILURE() << "no exception";
       } catch (const Exception &e) {
         EXPECT_EQ(e.Message(), "Can't Create Image(" + k.kind + ")");
       }
       EXPECT_TRUE(graphic->Empty());
-      EXPECT_TRUE(Bytes(*graphic).isEmpty());
+      EXPECT_TRUE(test::GraphicBytes(*graphic).isEmpty());
     }
   }
 }
@@ -410,15 +397,15 @@ TEST(PictureTest, PictureHolderReplacesOwnsAndCopies) {
 
   const QByteArray file = TPngImage::Encode(TestImage(6, 4, true));
   TPngImage png;
-  Load(png, file);
+  test::LoadGraphic(png, file);
   picture.Assign(png);
   ASSERT_NE(dynamic_cast<TPngImage *>(picture.Graphic()), nullptr);
   EXPECT_NE(picture.Graphic(), &png);
   EXPECT_EQ(picture.Width(), 6);
-  EXPECT_EQ(Bytes(*picture.Graphic()), file);
+  EXPECT_EQ(test::GraphicBytes(*picture.Graphic()), file);
 
   const TPicture copy = picture;
-  EXPECT_EQ(Bytes(*copy.Graphic()), file);
+  EXPECT_EQ(test::GraphicBytes(*copy.Graphic()), file);
 
   // Asking for the bitmap replaces the PNG by an empty bitmap.
   TBitmap &bitmap = picture.Bitmap();

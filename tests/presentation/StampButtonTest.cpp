@@ -35,7 +35,7 @@
 namespace lumora::test {
 namespace {
 
-struct TResetCreator : TSizeableExecCreator {
+struct TStampResetCreator : TSizeableExecCreator {
   TExecBook *book = nullptr;
   TMemoryStream snapshot;
   int resets = 0;
@@ -84,7 +84,7 @@ protected:
     aButton->Ex()->ExecRoot(RealPointToPoint(aButton->BCenter()));
   }
 
-  TResetCreator creator_;
+  TStampResetCreator creator_;
 };
 
 TEST_F(StampButtonTest, EachButtonIsOneFaceLinkedToAHiddenAction) {

@@ -9,9 +9,9 @@
 #include <cstring>
 #include <gtest/gtest.h>
 #include <memory>
-#include <numbers>
 #include <vector>
 
+#include "core/geometry/Geometry.h"
 #include "core/model/ClassRegistry.h"
 #include "core/model/NullObj.h"
 #include "core/model/ObjPool.h"
@@ -108,8 +108,6 @@ protected:
 };
 
 namespace {
-
-constexpr double kPi = std::numbers::pi;
 
 // The board spans (100, 100) to (500, 400); its centre is (300, 250).
 class TrayTest : public HandlerFixture<TExecHandler> {

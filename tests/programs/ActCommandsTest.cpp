@@ -5,14 +5,13 @@
 #include <cmath>
 #include <gtest/gtest.h>
 
+#include "core/geometry/Geometry.h"
 #include "core/stream/MetaStream.h"
 #include "platform/system/Exception.h"
 #include "programs/ActCommands.h"
 
 namespace lumora::test {
 namespace {
-
-constexpr double kPi = 3.14159265358979323846;
 
 QByteArray Hex(const char *aText) {
   return QByteArray::fromHex(QByteArray(aText).replace(' ', ""));

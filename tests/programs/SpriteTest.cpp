@@ -6,6 +6,7 @@
 #include <cmath>
 #include <gtest/gtest.h>
 
+#include "core/geometry/Geometry.h"
 #include "core/model/NullObj.h"
 #include "platform/graphics/Canvas.h"
 #include "programs/ActCollision.h"
@@ -13,8 +14,6 @@
 
 namespace lumora::test {
 namespace {
-
-constexpr double kPi = 3.14159265358979323846;
 
 class SpriteTest : public ProgramsFixture {
 protected:

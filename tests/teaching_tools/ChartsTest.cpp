@@ -5,8 +5,8 @@
 #include <QByteArray>
 #include <cmath>
 #include <gtest/gtest.h>
-#include <numbers>
 
+#include "core/geometry/Geometry.h"
 #include "core/model/CustomMaker.h"
 #include "core/stream/MetaStream.h"
 #include "platform/system/Exception.h"
@@ -16,8 +16,6 @@
 
 namespace lumora::test {
 namespace {
-
-constexpr double kPi = std::numbers::pi;
 
 class ChartsTest : public DialFixture {
 protected:

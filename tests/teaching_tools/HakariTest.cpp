@@ -3,8 +3,8 @@
 // circle, the hidden needle, and the record.
 #include <cmath>
 #include <gtest/gtest.h>
-#include <numbers>
 
+#include "core/geometry/Geometry.h"
 #include "core/model/CustomMaker.h"
 #include "platform/system/Exception.h"
 #include "teaching_tools/Hakari.h"
@@ -12,8 +12,6 @@
 
 namespace lumora::test {
 namespace {
-
-constexpr double kPi = std::numbers::pi;
 
 class HakariTest : public DialFixture {
 protected:

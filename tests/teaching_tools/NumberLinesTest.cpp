@@ -10,19 +10,12 @@
 #include "teaching_tools/NumberLine.h"
 #include "teaching_tools/ProportionalLine.h"
 #include "tests/teaching_tools/ToolFixture.h"
+#include "tests/teaching_tools/ToolPixels.h"
 
 namespace lumora::test {
 namespace {
 
-constexpr TColor kInk = 0x000000;
 constexpr double kUnit = 96 / 25.4 * 10;
-
-std::vector<TRealPoint> Shifted(const std::vector<TRealPoint> &P, double dx, double dy) {
-  std::vector<TRealPoint> out;
-  for (const TRealPoint &p : P)
-    out.push_back({p.rx + dx, p.ry + dy});
-  return out;
-}
 
 class NumberLinesTest : public ToolFixture {
 protected:

@@ -6,11 +6,11 @@
 #include <cmath>
 #include <gtest/gtest.h>
 #include <memory>
-#include <numbers>
 #include <vector>
 
 #include "core/drawable/DrawExe.h"
 #include "core/fonts/SimpleText.h"
+#include "core/geometry/Geometry.h"
 #include "core/model/ClassRegistry.h"
 #include "core/model/CoreContext.h"
 #include "core/stream/MetaStream.h"
@@ -24,7 +24,6 @@
 namespace lumora::test {
 namespace {
 
-constexpr double kPi = std::numbers::pi;
 const QString kKind = QStringLiteral("分度器");
 
 // A caption renderer that draws nothing and records what it was asked to
@@ -158,7 +157,7 @@ TEST_F(ProtractorTest, CatalogueEntryAndDefaults) {
   EXPECT_EQ(param.Transform(), TTransform{});
   EXPECT_TRUE(p->Visible());
   EXPECT_TRUE(p->Clockwise());
-  EXPECT_EQ(p->Caption().TextNode().TextAlign(), TTextLayout::tlTop);
+  EXPECT_EQ(p->Caption().TextNode().TextAlign(), TTextNode::TTextLayout::tlTop);
 
   const std::vector<TRealPoint> shape{{-175, -175}, {175, -175}, {175, 0},  {-175, 0},
                                       {0, 0},       {175, 12},   {-175, 12}};
@@ -572,7 +571,7 @@ TEST_F(ProtractorTest, EveryNumberFitsItsFrameWhole) {
     std::unique_ptr<TProtractor> p = Make(Semicircle({450, 450}, r));
     auto checking = std::make_unique<TCheckingCaption>();
     TCheckingCaption *numbers = checking.get();
-    checking->TextNode().SetTextAlign(TTextLayout::tlTop);
+    checking->TextNode().SetTextAlign(TTextNode::TTextLayout::tlTop);
     p->SetCaption(std::move(checking));
     TBitmap bitmap(900, 900);
     p->DrawObj(bitmap.Canvas(), p->Polygon());

@@ -19,13 +19,11 @@
 #include "tests/kinds/LegacyKinds.h"
 #include "tests/teaching_tools/OldRuler.h"
 #include "tests/teaching_tools/ToolFixture.h"
+#include "tests/teaching_tools/ToolPixels.h"
 
 namespace lumora::test {
 namespace {
 
-// One millimetre at 96 dpi and zoom 1.
-constexpr double kMM = 96 / 25.4;
-constexpr TColor kInk = 0x000000;
 constexpr TColor kRed = 0x0000FF;
 
 // The eight points of a ruler with corner 0 at (x, y), aLength long and

@@ -14,12 +14,10 @@
 #include "tests/kinds/LegacyBookWriter.h"
 #include "tests/kinds/LegacyKinds.h"
 #include "tests/teaching_tools/ToolFixture.h"
+#include "tests/teaching_tools/ToolPixels.h"
 
 namespace lumora::test {
 namespace {
-
-constexpr double kMM = 96 / 25.4;
-constexpr TColor kInk = 0x000000;
 
 // The angle at vertex a of the triangle a, b, c, in degrees.
 double AngleAt(TRealPoint a, TRealPoint b, TRealPoint c) {
@@ -30,13 +28,6 @@ double AngleAt(TRealPoint a, TRealPoint b, TRealPoint c) {
 
 std::array<double, 3> Angles(const std::vector<TRealPoint> &P) {
   return {AngleAt(P[0], P[1], P[2]), AngleAt(P[1], P[0], P[2]), AngleAt(P[2], P[0], P[1])};
-}
-
-std::vector<TRealPoint> Shifted(const std::vector<TRealPoint> &P, double dx, double dy) {
-  std::vector<TRealPoint> out;
-  for (const TRealPoint &p : P)
-    out.push_back({p.rx + dx, p.ry + dy});
-  return out;
 }
 
 class SetSquaresTest : public ToolFixture {

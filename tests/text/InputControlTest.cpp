@@ -39,7 +39,7 @@ public:
         Drawer(TRect{0, 0, aSize.width() - 5, aSize.height() - 5}, *Store), Caret(*Store, Drawer) {
     Form.resize(aSize);
     Control = new TBaseIO(&Form, Drawer, Caret);
-    Undo = std::make_unique<TAbUndo>(Control, *Store, Caret, INT_MAX);
+    Undo = std::make_unique<textundo::TAbUndo>(Control, *Store, Caret, INT_MAX);
     Control->SetUndoIF(Undo.get());
     Caret.SetCaretIO(Control);
     Store->SetCaret(&Caret);
@@ -98,7 +98,7 @@ public:
   TAbCaret Caret;
   TEditorForm Form;
   TBaseIO *Control; // owned by the form
-  std::unique_ptr<TAbUndo> Undo;
+  std::unique_ptr<textundo::TAbUndo> Undo;
   QStringList Refusals;
 };
 

@@ -21,8 +21,6 @@
 namespace lumora::test {
 namespace {
 
-const QString kOwnValue = QStringLiteral("固有値");
-
 class Labels : public TextObjectFixture {
 protected:
   // The label's items as "text:kind", the kinds as U eaUnKnown, C eaCrlf,

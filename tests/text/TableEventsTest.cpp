@@ -6,8 +6,8 @@
 #include "core/model/ClassRegistry.h"
 #include "shell/controls/Action.h"
 #include "shell/controls/P1Graphic.h"
+#include "shell/undo/AuthorUndo.h"
 #include "tests/shell/ShellFixtures.h"
-#include "tests/support/ProgramAbUndo.h"
 #include "text/TextTable.h"
 
 namespace lumora::test {
@@ -89,7 +89,8 @@ TEST_F(TableEvents, DeletingASelectedCellDeletesItsTable) {
   handler_->MouseEvent()->RemoveObj();
   EXPECT_EQ(Page().IndexOf(table_), -1);
   EXPECT_EQ(handler_->ActiveObj(), nullptr);
-  ProgramAbUndo()->ExecuteUndo();
+  ASSERT_NE(AuthorUndo(), nullptr);
+  AuthorUndo()->ExecuteUndo();
   ASSERT_EQ(Page().Count(), 1);
   auto *back = dynamic_cast<TTextTable *>(Page().Pool()->Items(0));
   ASSERT_NE(back, nullptr);

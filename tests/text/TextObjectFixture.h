@@ -30,6 +30,9 @@
 
 namespace lumora::test {
 
+// The command that pours a value into a text object or asks for its text.
+inline const QString kOwnValue = QStringLiteral("固有値");
+
 // A page surface the editor windows are laid on.
 class TTestSurface : public QWidget, public TBaseWindow {
 public:

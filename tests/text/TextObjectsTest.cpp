@@ -15,8 +15,6 @@
 namespace lumora::test {
 namespace {
 
-const QString kOwnValue = QStringLiteral("固有値");
-
 class TextObjects : public TextObjectFixture {};
 
 TEST_F(TextObjects, NewObjectsHaveTheirBoxesAndMargins) {

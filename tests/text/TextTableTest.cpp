@@ -24,7 +24,6 @@
 namespace lumora::test {
 namespace {
 
-const QString kOwnValue = QStringLiteral("固有値");
 const QString kCellValue = QStringLiteral("セル固有値");
 
 class TextTable : public TextObjectFixture {

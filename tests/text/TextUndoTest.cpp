@@ -23,7 +23,7 @@ struct UndoFixture {
   std::unique_ptr<TIFStrings> Store;
   TDrawer Drawer;
   TAbCaret Caret;
-  TAbUndo Undo;
+  textundo::TAbUndo Undo;
 };
 
 TEST(TextUndoTest, ARunOfLikeOperationsKeepsItsFirstRecord) {

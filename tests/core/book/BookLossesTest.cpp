@@ -15,30 +15,12 @@
 #include "core/system/TempFiles.h"
 #include "platform/system/Exception.h"
 #include "platform/system/Stream.h"
-#include "platform/text/CodePage932.h"
 #include "tests/core/book/BookTestClasses.h"
+#include "tests/core/stream/StreamFixture.h"
 #include "tests/kinds/PartKinds.h"
 
 namespace lumora::test {
 namespace {
-
-int32_t Int32At(const QByteArray &aBytes, int64_t aPos) {
-  return qFromLittleEndian<int32_t>(aBytes.constData() + aPos);
-}
-
-// Main-index slot aSlot of a saved book.
-int64_t SlotOf(const QByteArray &aBytes, int aSlot) {
-  return Int32At(aBytes, 4 + Int32At(aBytes, 0) + 4 * aSlot);
-}
-
-int64_t PageAt(const QByteArray &aBytes, int aPage) {
-  return Int32At(aBytes, SlotOf(aBytes, 2) + 4 + 4 * aPage);
-}
-
-// The kind name of the object record at aPos.
-QString KindAt(const QByteArray &aBytes, int64_t aPos) {
-  return FromCp932(aBytes.mid(aPos + 12, Int32At(aBytes, aPos + 8) - 1));
-}
 
 // Where the parts of a page entry lie.
 struct PageLayout {

@@ -7,7 +7,9 @@
 #include "core/pictures/StillFactory.h"
 #include "core/system/Utilities.h"
 #include "platform/system/Exception.h"
+#include "platform/text/CodePage932.h"
 #include "platform/ui/MessageBox.h"
+#include "tests/core/stream/StreamFixture.h"
 
 namespace lumora::test {
 
@@ -100,6 +102,18 @@ std::unique_ptr<TBookTestBook> BookTest::Load(const QString &aPath, QString *aHe
   if (aHeader) *aHeader = header;
   TOpenBook(book.get(), aPath).Open(nullptr);
   return book;
+}
+
+int64_t SlotOf(const QByteArray &aBytes, int aSlot) {
+  return Int32At(aBytes, 4 + Int32At(aBytes, 0) + 4 * aSlot);
+}
+
+int64_t PageAt(const QByteArray &aBytes, int aPage) {
+  return Int32At(aBytes, SlotOf(aBytes, 2) + 4 + 4 * aPage);
+}
+
+QString KindAt(const QByteArray &aBytes, int64_t aPos) {
+  return FromCp932(aBytes.mid(aPos + 12, Int32At(aBytes, aPos + 8) - 1));
 }
 
 } // namespace lumora::test

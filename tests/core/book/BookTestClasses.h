@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QTemporaryDir>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -59,5 +60,16 @@ protected:
   std::vector<std::unique_ptr<TBookTestBook>> books_;
   QTemporaryDir bookDir_;
 };
+
+// ---- The bytes of a saved book ----
+
+// Main-index slot aSlot.
+int64_t SlotOf(const QByteArray &aBytes, int aSlot);
+// The offset of page aPage's entry (the page offsets lie behind the page
+// count at the page section's start).
+int64_t PageAt(const QByteArray &aBytes, int aPage);
+// The kind name of the object record at aPos: behind the record's size and
+// version, the parameters begin with the kind as a byte string.
+QString KindAt(const QByteArray &aBytes, int64_t aPos);
 
 } // namespace lumora::test

@@ -55,7 +55,7 @@ private:
   std::thread thread_;
 };
 
-TOldObject Rect(const QString &aName, const QString &aClick = {}) {
+TOldObject OldRectObject(const QString &aName, const QString &aClick = {}) {
   TOldObject obj;
   obj.Name = aName;
   obj.Option = OldClickOption(aClick);
@@ -125,14 +125,14 @@ TEST(LegacyHeaderVersion, TakesTheTextBehindTheFirstVThatIsNotTheDataWords) {
 }
 
 TEST_F(LegacyBookTest, ReadsFormBPagesObjectsAndTheirRecords) {
-  TOldObject rect = Rect(QStringLiteral("四角"));
+  TOldObject rect = OldRectObject(QStringLiteral("四角"));
   rect.Layer = 12;
   rect.Priority = 51;
   rect.FaceColor = 0x00FF00;
   rect.ObjValue = 7;
   rect.GrabForm = {1, 2, 3, 0};
   TOldBook old;
-  old.Pages = {OldPageBody({OldObjectRecord(Rect(QStringLiteral("共通")))}),
+  old.Pages = {OldPageBody({OldObjectRecord(OldRectObject(QStringLiteral("共通")))}),
                OldPageBody({OldObjectRecord(rect)}), OldPageBody({})};
   ASSERT_TRUE(Read(OldBookBytes(old)));
 
@@ -178,7 +178,8 @@ TEST_F(LegacyBookTest, ReadsOrRefusesByTheHeaderVersion) {
     TOldBook old;
     old.Header = QString::fromUtf16(c.header);
     old.FormA = c.formA;
-    old.Pages = {OldPageBody({}), OldPageBody({OldObjectRecord(Rect(QStringLiteral("a")))})};
+    old.Pages = {OldPageBody({}),
+                 OldPageBody({OldObjectRecord(OldRectObject(QStringLiteral("a")))})};
     if (c.read) {
       EXPECT_TRUE(Read(OldBookBytes(old)));
       EXPECT_EQ(book_->Count(), 2);
@@ -242,7 +243,8 @@ TEST_F(LegacyBookTest, ReadsTheImageListAndHandsOnTheMediaTable) {
   for (const bool mediaPos : {true, false}) {
     SCOPED_TRACE(mediaPos);
     TOldBook old;
-    old.Pages = {OldPageBody({}), OldPageBody({OldObjectRecord(Rect(QStringLiteral("a")))})};
+    old.Pages = {OldPageBody({}),
+                 OldPageBody({OldObjectRecord(OldRectObject(QStringLiteral("a")))})};
     old.ImageList =
         OldImageList({OldStillEntry(QStringLiteral("C:\\pic\\still.png"), BenchStampPng())});
     old.MediaTable = OldMediaEntry(QStringLiteral("a.wav"), QByteArray("RIFF!"));
@@ -256,9 +258,9 @@ TEST_F(LegacyBookTest, ReadsTheImageListAndHandsOnTheMediaTable) {
 }
 
 TEST_F(LegacyBookTest, MapsOldKindsAndKeepsUnknownOnesAsPlaceholders) {
-  TOldObject ribbon = Rect(QStringLiteral("r"));
+  TOldObject ribbon = OldRectObject(QStringLiteral("r"));
   ribbon.Kind = QStringLiteral("リボン図");
-  TOldObject unknown = Rect(QStringLiteral("u"));
+  TOldObject unknown = OldRectObject(QStringLiteral("u"));
   unknown.Kind = QStringLiteral("謎の図");
   unknown.Text = QStringLiteral("本文");
   ASSERT_TRUE(Read(OnePage({OldObjectRecord(ribbon), OldObjectRecord(unknown)})));
@@ -273,7 +275,7 @@ TEST_F(LegacyBookTest, MapsOldKindsAndKeepsUnknownOnesAsPlaceholders) {
 }
 
 TEST_F(LegacyBookTest, PagePropertyRecordsPassOnTheirFillAndMakeNoObject) {
-  TOldObject property = Rect(QStringLiteral("p"));
+  TOldObject property = OldRectObject(QStringLiteral("p"));
   property.Kind = QStringLiteral("ページプロパティ");
   property.FaceColor = 0x123456;
   property.Coating = true;
@@ -282,8 +284,8 @@ TEST_F(LegacyBookTest, PagePropertyRecordsPassOnTheirFillAndMakeNoObject) {
     if (classed) ObjClassList().Add<TLegacyPageProperty>();
     book_->Param.FaceColor = 0;
     book_->Param.Coating = false;
-    ASSERT_TRUE(
-        Read(OnePage({OldObjectRecord(property), OldObjectRecord(Rect(QStringLiteral("a")))})));
+    ASSERT_TRUE(Read(
+        OnePage({OldObjectRecord(property), OldObjectRecord(OldRectObject(QStringLiteral("a")))})));
     ASSERT_EQ(Page(1)->Count(), 1);
     EXPECT_EQ(Page(1)->Items(0)->Param.ObjName, QStringLiteral("テスト矩形"));
     // Without a class the book takes the fill, with one the page.
@@ -301,7 +303,7 @@ TEST_F(LegacyBookTest, SixObjectsAddAHiddenPageClearButtonFiveNone) {
     SCOPED_TRACE(n);
     std::vector<QByteArray> records;
     for (int i = 0; i < n; ++i)
-      records.push_back(OldObjectRecord(Rect(QString::number(i))));
+      records.push_back(OldObjectRecord(OldRectObject(QString::number(i))));
     ASSERT_TRUE(Read(OnePage(records)));
     const int count = Page(1)->Count();
     ASSERT_EQ(count, n == 6 ? 7 : 5);
@@ -322,27 +324,28 @@ TEST_F(LegacyBookTest, SixObjectsAddAHiddenPageClearButtonFiveNone) {
 }
 
 TEST_F(LegacyBookTest, LinksByNameGoToTheFirstObjectOfThatName) {
-  TOldObject group = Rect(QStringLiteral("g"));
+  TOldObject group = OldRectObject(QStringLiteral("g"));
   group.Kind = QStringLiteral("グループ");
   group.Polygon = {{5, 5}, {9, 9}};
   group.Grabs = 2;
   group.GrabForm = {0, 0};
   group.Option = OldInt32(3) + OldString(QStringLiteral("A")) +
                  OldString(QStringLiteral("どこにもない")) + OldString(QStringLiteral("B"));
-  TOldObject child = Rect(QStringLiteral("k"));
+  TOldObject child = OldRectObject(QStringLiteral("k"));
   child.Option = OldClickOption(QString());
   const QByteArray childEntry =
       OldInt32(0) + OldInt32(250) + QByteArray(8, '\0') + OldObjectBody(child);
-  TOldObject animator = Rect(QStringLiteral("anim"));
+  TOldObject animator = OldRectObject(QStringLiteral("anim"));
   animator.Kind = QStringLiteral("アニメーター");
   animator.Option = OldString(QStringLiteral("A"));
   animator.Tail = OldInt32(2) + childEntry + childEntry;
 
-  ASSERT_TRUE(Read(OnePage({OldObjectRecord(Rect(QStringLiteral("A"))),
-                            OldObjectRecord(Rect(QStringLiteral("A"))),
-                            OldObjectRecord(Rect(QStringLiteral("B"), QStringLiteral("A"))),
-                            OldObjectRecord(Rect(QStringLiteral("C"), QStringLiteral("無い"))),
-                            OldObjectRecord(group), OldObjectRecord(animator)})));
+  ASSERT_TRUE(
+      Read(OnePage({OldObjectRecord(OldRectObject(QStringLiteral("A"))),
+                    OldObjectRecord(OldRectObject(QStringLiteral("A"))),
+                    OldObjectRecord(OldRectObject(QStringLiteral("B"), QStringLiteral("A"))),
+                    OldObjectRecord(OldRectObject(QStringLiteral("C"), QStringLiteral("無い"))),
+                    OldObjectRecord(group), OldObjectRecord(animator)})));
   TMetaPage *page = Page(1);
   // The page-clear button comes first.
   ASSERT_EQ(page->Count(), 7);
@@ -376,11 +379,11 @@ TEST_F(LegacyBookTest, LinksByNameGoToTheFirstObjectOfThatName) {
 }
 
 TEST_F(LegacyBookTest, DamagedRecordsArePassedOverAndCountsAreBounded) {
-  const QByteArray good = OldObjectRecord(Rect(QStringLiteral("a")));
-  TOldObject badPolygon = Rect(QStringLiteral("p"));
-  TOldObject hugeGrabs = Rect(QStringLiteral("g"));
+  const QByteArray good = OldObjectRecord(OldRectObject(QStringLiteral("a")));
+  TOldObject badPolygon = OldRectObject(QStringLiteral("p"));
+  TOldObject hugeGrabs = OldRectObject(QStringLiteral("g"));
   hugeGrabs.Grabs = 0x7FFFFFF0;
-  TOldObject animator = Rect(QStringLiteral("anim"));
+  TOldObject animator = OldRectObject(QStringLiteral("anim"));
   animator.Kind = QStringLiteral("アニメ編集");
   animator.Option = OldString(QString());
   animator.Tail = OldInt32(0x7FFFFFFF);
@@ -450,7 +453,7 @@ TEST_F(LegacyBookTest, DamagedRecordsArePassedOverAndCountsAreBounded) {
 // pages and what the lists gave before the cut, and counts what was lost.
 TEST_F(LegacyBookTest, CutListsMarkTheBookDamagedWithWhatWasLost) {
   TOldBook old;
-  old.Pages = {OldPageBody({}), OldPageBody({OldObjectRecord(Rect(QStringLiteral("a")))})};
+  old.Pages = {OldPageBody({}), OldPageBody({OldObjectRecord(OldRectObject(QStringLiteral("a")))})};
   old.StampList = OldStampList(QStringLiteral("Stamp List V 1.3"),
                                {OldStampEntry(QStringLiteral("s.png"), BenchStampPng())});
   old.ImageList =
@@ -490,12 +493,12 @@ TEST_F(LegacyBookTest, CutListsMarkTheBookDamagedWithWhatWasLost) {
 }
 
 TEST_F(LegacyBookTest, EveryCutOrFlippedBookEndsWithoutACrash) {
-  TOldObject group = Rect(QStringLiteral("g"));
+  TOldObject group = OldRectObject(QStringLiteral("g"));
   group.Kind = QStringLiteral("グループ");
   group.Option = OldInt32(1) + OldString(QStringLiteral("A"));
   TOldBook old;
-  old.Pages = {OldPageBody({}),
-               OldPageBody({OldObjectRecord(Rect(QStringLiteral("A"))), OldObjectRecord(group)})};
+  old.Pages = {OldPageBody({}), OldPageBody({OldObjectRecord(OldRectObject(QStringLiteral("A"))),
+                                             OldObjectRecord(group)})};
   old.StampList = OldStampList(QStringLiteral("Stamp List V 1.3"),
                                {OldStampEntry(QStringLiteral("s.png"), BenchStampPng())});
   const QByteArray bytes = OldBookBytes(old);

@@ -20,15 +20,12 @@
 #include "platform/text/CodePage932.h"
 #include "platform/ui/MessageBox.h"
 #include "tests/core/book/BookTestClasses.h"
+#include "tests/core/stream/StreamFixture.h"
 
 namespace lumora::test {
 namespace {
 
 const QString kReserveLine = QStringLiteral("－－－－－予備エリア－－－－－５０バイト－－－－－");
-
-int32_t Int32At(const QByteArray &aBytes, int64_t aPos) {
-  return qFromLittleEndian<int32_t>(aBytes.constData() + aPos);
-}
 
 int64_t Int64At(const QByteArray &aBytes, int64_t aPos) {
   return qFromLittleEndian<int64_t>(aBytes.constData() + aPos);
@@ -41,19 +38,6 @@ void PutInt32(QByteArray &aBytes, int64_t aPos, int32_t aValue) {
 // The bytes of the string (Int32 count, bytes) at aPos.
 QByteArray StringAt(const QByteArray &aBytes, int64_t aPos) {
   return aBytes.mid(aPos + 4, Int32At(aBytes, aPos));
-}
-
-// The kind name of the object record at aPos: behind the record's size and
-// version, the parameters begin with the kind as a byte string.
-QString KindAt(const QByteArray &aBytes, int64_t aPos) {
-  const int32_t n = Int32At(aBytes, aPos + 8);
-  return FromCp932(aBytes.mid(aPos + 12, n - 1));
-}
-
-QByteArray Int32Bytes(int32_t aValue) {
-  QByteArray bytes(4, '\0');
-  PutInt32(bytes, 0, aValue);
-  return bytes;
 }
 
 // The main index of a saved book.
@@ -513,12 +497,6 @@ TEST_F(BookFileTest, TruncatedBookFailsWithoutCrashing) {
 }
 
 // ---- Damaged books ----
-
-// The offset of page aPage's entry in a saved book (the page offsets lie
-// behind the page count at the page section's start).
-int64_t PageAt(const QByteArray &aBytes, int aPage) {
-  return Int32At(aBytes, MainIndexOf(aBytes).slot[2] + 4 + 4 * aPage);
-}
 
 // The count in front of the page entries: behind the page offsets and the
 // book's own record.

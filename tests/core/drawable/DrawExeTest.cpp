@@ -1,25 +1,14 @@
 // Click runs in presentation mode: the circuit of linked objects and the
 // actions an action object has its drawable targets carry out.
 #include <functional>
-#include <numbers>
 
 #include "core/drawable/DrawLink.h"
+#include "core/geometry/Geometry.h"
 #include "core/system/SysContext.h"
 #include "tests/core/drawable/DrawTestClasses.h"
 
 namespace lumora::test {
 namespace {
-
-constexpr double kPi = std::numbers::pi;
-
-void ExpectPoints(const std::vector<TRealPoint> &aActual,
-                  const std::vector<TRealPoint> &aExpected) {
-  ASSERT_EQ(aActual.size(), aExpected.size());
-  for (size_t i = 0; i < aExpected.size(); ++i) {
-    EXPECT_NEAR(aActual[i].rx, aExpected[i].rx, 1e-9) << "point " << i;
-    EXPECT_NEAR(aActual[i].ry, aExpected[i].ry, 1e-9) << "point " << i;
-  }
-}
 
 class DrawExeTest : public DrawTest {
 protected:

@@ -2,36 +2,22 @@
 // the area and "固有値", moves, grabs, rotation and mirror turns.
 #include <QByteArray>
 #include <cmath>
-#include <numbers>
 
 #include "core/drawable/DrawLink.h"
 #include "core/drawable/MakeObj.h"
+#include "core/geometry/Geometry.h"
 #include "core/stream/MetaStream.h"
 #include "core/system/SysContext.h"
 #include "platform/system/Exception.h"
 #include "tests/core/drawable/DrawTestClasses.h"
+#include "tests/core/stream/StreamFixture.h"
 
 namespace lumora::test {
 namespace {
 
-constexpr double kPi = std::numbers::pi;
-
-QByteArray Bytes(const TMetaStream &aStream) {
-  return QByteArray(aStream.Memory(), int(aStream.Size()));
-}
-
 // Millimetres as page pixels at 96 dpi.
 double Mm(double aMm) {
   return aMm * 96 / 25.4;
-}
-
-void ExpectPoints(const std::vector<TRealPoint> &aActual,
-                  const std::vector<TRealPoint> &aExpected) {
-  ASSERT_EQ(aActual.size(), aExpected.size());
-  for (size_t i = 0; i < aExpected.size(); ++i) {
-    EXPECT_NEAR(aActual[i].rx, aExpected[i].rx, 1e-9) << "point " << i;
-    EXPECT_NEAR(aActual[i].ry, aExpected[i].ry, 1e-9) << "point " << i;
-  }
 }
 
 using DrawObjTest = DrawTest;

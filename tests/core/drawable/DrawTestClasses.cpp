@@ -141,4 +141,13 @@ std::vector<TRealPoint> RectPoints(double l, double t, double r, double b) {
   return {{l, t}, {r, t}, {r, b}, {l, b}};
 }
 
+void ExpectPoints(const std::vector<TRealPoint> &aActual,
+                  const std::vector<TRealPoint> &aExpected) {
+  ASSERT_EQ(aActual.size(), aExpected.size());
+  for (size_t i = 0; i < aExpected.size(); ++i) {
+    EXPECT_NEAR(aActual[i].rx, aExpected[i].rx, 1e-9) << "point " << i;
+    EXPECT_NEAR(aActual[i].ry, aExpected[i].ry, 1e-9) << "point " << i;
+  }
+}
+
 } // namespace lumora::test

@@ -120,4 +120,7 @@ protected:
 // The rectangle (l, t) - (r, b) as four corners, clockwise from top-left.
 std::vector<TRealPoint> RectPoints(double l, double t, double r, double b);
 
+// Expects the points, in order, each within 1e-9 on both axes.
+void ExpectPoints(const std::vector<TRealPoint> &aActual, const std::vector<TRealPoint> &aExpected);
+
 } // namespace lumora::test

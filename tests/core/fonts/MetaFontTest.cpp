@@ -2,7 +2,6 @@
 
 #include <climits>
 #include <gtest/gtest.h>
-#include <numbers>
 
 #include "core/geometry/Geometry.h"
 #include "platform/graphics/Bitmap.h"
@@ -10,8 +9,6 @@
 
 namespace lumora {
 namespace {
-
-constexpr double kPi = std::numbers::pi;
 
 TEST(MetaFontTest, NewFontHasOneFaceAtHeightMinus32) {
   TMetaFont font(QStringLiteral("ＭＳ ゴシック"));

@@ -5,7 +5,6 @@
 #include <climits>
 #include <cmath>
 #include <gtest/gtest.h>
-#include <numbers>
 #include <vector>
 
 #include "core/geometry/Geometry.h"
@@ -15,12 +14,10 @@
 namespace lumora {
 namespace {
 
-constexpr double kPi = std::numbers::pi;
-
 TEST(TextNodeTest, LinesAreAddedReadAndCleared) {
   TTextNode node;
   EXPECT_EQ(node.Font().Name(), QStringLiteral("ＭＳ ゴシック"));
-  EXPECT_EQ(node.TextAlign(), TTextLayout::tlCenter);
+  EXPECT_EQ(node.TextAlign(), TTextNode::TTextLayout::tlCenter);
   EXPECT_FALSE(node.AutoTurn());
   EXPECT_EQ(node.Add(QStringLiteral("一")), 0);
   EXPECT_EQ(node.Add(QStringLiteral("二")), 1);
@@ -220,14 +217,14 @@ TEST_F(CaptionDrawing, WrappedLinesAreRightAlignedAndPlacedByTheLayout) {
   const double boxHeight = 200 - kLineWidth;
   const QString caption(22, u'o');
 
-  auto draw = [&](TTextLayout layout) {
+  auto draw = [&](TTextNode::TTextLayout layout) {
     Clear();
     TQvSimpleText text(caption);
     text.Font().SetHeight(20);
     text.TextNode().SetTextAlign(layout);
     return Draw(text, frame);
   };
-  const Ink top = draw(TTextLayout::tlTop);
+  const Ink top = draw(TTextNode::TTextLayout::tlTop);
   const int lines = Bands(top);
   ASSERT_GE(lines, 2);
   ASSERT_LT(lines * 20, boxHeight);
@@ -245,9 +242,9 @@ TEST_F(CaptionDrawing, WrappedLinesAreRightAlignedAndPlacedByTheLayout) {
     EXPECT_GT(right, 120 - 6) << "line " << band;
   }
 
-  const Ink centre = draw(TTextLayout::tlCenter);
-  const Ink bottom = draw(TTextLayout::tlBootom);
-  const Ink none = draw(TTextLayout::tlNone);
+  const Ink centre = draw(TTextNode::TTextLayout::tlCenter);
+  const Ink bottom = draw(TTextNode::TTextLayout::tlBootom);
+  const Ink none = draw(TTextNode::TTextLayout::tlNone);
   EXPECT_EQ(Bands(centre), lines);
   EXPECT_NEAR(centre.vMin - top.vMin, (boxHeight - lines * 20) / 2, 1);
   EXPECT_NEAR(bottom.vMin - top.vMin, boxHeight - lines * 20, 1);
@@ -258,15 +255,15 @@ TEST_F(CaptionDrawing, WrappedLinesAreRightAlignedAndPlacedByTheLayout) {
 // the lines below are clipped or not drawn.
 TEST_F(CaptionDrawing, OverflowingCaptionStartsAtTheTop) {
   const auto frame = Frame({160, 160}, 120, 50, 0);
-  auto draw = [&](TTextLayout layout) {
+  auto draw = [&](TTextNode::TTextLayout layout) {
     Clear();
     TQvSimpleText text(QString(200, u'o'));
     text.Font().SetHeight(20);
     text.TextNode().SetTextAlign(layout);
     return Draw(text, frame);
   };
-  const Ink top = draw(TTextLayout::tlTop);
-  const Ink centre = draw(TTextLayout::tlCenter);
+  const Ink top = draw(TTextNode::TTextLayout::tlTop);
+  const Ink centre = draw(TTextNode::TTextLayout::tlCenter);
   EXPECT_EQ(centre.strayOutside, 0);
   EXPECT_NEAR(centre.vMin, top.vMin, 0.5);
   EXPECT_LE(Bands(centre), 3);
@@ -322,7 +319,7 @@ TEST_F(CaptionDrawing, NumbersInFramesOfHalfWidthCellsAreDrawnWhole) {
         const QString text = QString::fromLatin1(number);
         SCOPED_TRACE(testing::Message() << number << " at height " << h << " shifted " << shift);
         TQvSimpleText caption(text);
-        caption.TextNode().SetTextAlign(TTextLayout::tlTop);
+        caption.TextNode().SetTextAlign(TTextNode::TTextLayout::tlTop);
         TMetaFont &font = caption.Font();
         font.SetName(QStringLiteral("ＭＳ ゴシック"));
         font.SetStyle(fsBold);

@@ -6,13 +6,11 @@
 #include <cmath>
 #include <gtest/gtest.h>
 #include <limits>
-#include <numbers>
 #include <vector>
 
 namespace lumora {
 namespace {
 
-constexpr double kPi = std::numbers::pi;
 constexpr double kEps = 1e-9;
 
 #define EXPECT_POINT_NEAR(actual, ex, ey)                                                          \

@@ -7,7 +7,7 @@
 namespace lumora {
 namespace {
 
-constexpr double kEps = 1e-9;
+constexpr double kGrabEps = 1e-9;
 
 // A grab rectangle from its four corners (top-left, top-right, bottom-right,
 // bottom-left), with the side middles filled in.
@@ -34,7 +34,7 @@ TGrabRect TurnedRect(TRealPoint centre, double width, double height, double angl
   return r;
 }
 
-void ExpectPointNear(TRealPoint actual, TRealPoint expected, double eps = kEps) {
+void ExpectPointNear(TRealPoint actual, TRealPoint expected, double eps = kGrabEps) {
   EXPECT_NEAR(actual.rx, expected.rx, eps);
   EXPECT_NEAR(actual.ry, expected.ry, eps);
 }

@@ -9,17 +9,13 @@
 #include "core/support/RectOps.h"
 #include "core/system/SysContext.h"
 #include "platform/graphics/Canvas.h"
+#include "platform/graphics/Color.h"
 #include "tests/core/model/ModelTestClasses.h"
 #include "tests/kinds/FigureKinds.h"
 #include "tests/support/PageWindows.h"
 
 namespace lumora::test {
 namespace {
-
-constexpr TColor kRed = 0x0000FF;
-constexpr TColor kBlue = 0xFF0000;
-constexpr TColor kBlack = 0x000000;
-constexpr TColor kWhite = 0xFFFFFF;
 
 // A single link whose gesture links a free object and unlinks the partner.
 class TTestSingleLink : public TSingleLink {
@@ -335,7 +331,7 @@ protected:
   bool AllWhite() {
     for (int y = 0; y < bitmap_.Height(); ++y)
       for (int x = 0; x < bitmap_.Width(); ++x)
-        if (At(x, y) != kWhite) return false;
+        if (At(x, y) != clWhite) return false;
     return true;
   }
 };
@@ -346,7 +342,7 @@ TEST_F(LinkLineTest, ArrowColourFollowsTheOwnersKind) {
                                            Leaf<TLinkAction>(QStringLiteral("action"), {20, 100}),
                                            Leaf<TLinkLinker>(QStringLiteral("link"), {20, 100}),
                                            Leaf<TLinkEvent>(QStringLiteral("event"), {20, 100})};
-  const TColor expected[] = {kRed, kBlue, kBlue, kBlack};
+  const TColor expected[] = {clRed, clBlue, clBlue, clBlack};
   for (size_t i = 0; i < std::size(owners); ++i) {
     SCOPED_TRACE(owners[i]->Name.toStdString());
     bitmap_ = TBitmap(200, 200);
@@ -354,8 +350,8 @@ TEST_F(LinkLineTest, ArrowColourFollowsTheOwnersKind) {
     const TRect drawn = owners[i]->Link()->DrawLinkLine(Canvas(), TRect());
     EXPECT_EQ(At(100, 100), expected[i]); // on the line
     EXPECT_EQ(At(170, 102), expected[i]); // inside the head
-    EXPECT_EQ(At(100, 103), kWhite);      // beside the line
-    EXPECT_EQ(At(20, 97), kWhite);        // no head at the owner
+    EXPECT_EQ(At(100, 103), clWhite);     // beside the line
+    EXPECT_EQ(At(20, 97), clWhite);       // no head at the owner
     if (i != 2) // the line's area, barbs left out; the link object adds its label
       EXPECT_EQ(drawn, Rect(20, 100, 180, 101));
     else
@@ -383,7 +379,7 @@ TEST_F(LinkLineTest, LinkObjectNumbersItsArrows) {
   auto reference = [&](int n, TPoint at) {
     TBitmap ref(200, 200);
     ref.Canvas().Font().SetHeight(-16);
-    ref.Canvas().Brush().SetColor(kWhite);
+    ref.Canvas().Brush().SetColor(clWhite);
     ref.Canvas().TextOut(at.X, at.Y, QString::number(n));
     const QSize cell = ref.Canvas().TextExtent(QString::number(n));
     ref.Canvas().End();
@@ -429,10 +425,10 @@ TEST_F(LinkLineTest, ChainsStopWhereTheWalkReturns) {
     b->SetLinkedObj(c.bLinksBack ? static_cast<TCommonObj *>(a.get()) : elsewhere.get());
 
     a->Link()->DrawLinkLine(Canvas(), TRect());
-    EXPECT_EQ(At(170, 102) == kRed, c.arrowAB); // head at B
-    EXPECT_EQ(At(30, 102) == kRed, c.arrowBA);  // head at A
-    EXPECT_EQ(At(100, 100) == kRed, c.arrowAB || c.arrowBA);
-    EXPECT_EQ(At(180, 140) == kRed, !c.bLinksBack && c.arrowAB); // B's arrow down the chain
+    EXPECT_EQ(At(170, 102) == clRed, c.arrowAB); // head at B
+    EXPECT_EQ(At(30, 102) == clRed, c.arrowBA);  // head at A
+    EXPECT_EQ(At(100, 100) == clRed, c.arrowAB || c.arrowBA);
+    EXPECT_EQ(At(180, 140) == clRed, !c.bLinksBack && c.arrowAB); // B's arrow down the chain
     EXPECT_FALSE(a->Link()->LinkDrawing);
     EXPECT_FALSE(b->Link()->LinkDrawing);
   }
@@ -460,9 +456,9 @@ TEST_F(LinkLineTest, PartnerEqualToTheOwnerGetsNoArrow) {
   a->AddObj(a.get());
   a->AddObj(b.get());
   a->Link()->DrawLinkLine(Canvas(), TRect());
-  EXPECT_EQ(At(170, 102), kRed); // the arrow to B
-  for (int y = 80; y < 100; ++y) // an arrow onto itself would put its head above A
-    EXPECT_EQ(At(20, y), kWhite) << y;
+  EXPECT_EQ(At(170, 102), clRed); // the arrow to B
+  for (int y = 80; y < 100; ++y)  // an arrow onto itself would put its head above A
+    EXPECT_EQ(At(20, y), clWhite) << y;
 }
 
 TEST_F(LinkLineTest, TrayWalkVisitsRemainingMembersPastConductors) {
@@ -507,17 +503,17 @@ TEST_F(LinkLineTest, DragLinkLineDrawsErasesAndOnlyErases) {
   auto a = Leaf(QStringLiteral("a"), {10.5, 10});
   auto *link = static_cast<TConcretaLink *>(a->Link());
   EXPECT_EQ(link->LinkPos(), Point(-1, -1));
-  Canvas().Pen().SetColor(kRed); // the rubber line has its own pen
+  Canvas().Pen().SetColor(clRed); // the rubber line has its own pen
 
   link->DragLinkLine(60, 10); // from (10, 10): 10.5 rounds half to even
-  EXPECT_EQ(At(10, 10), kBlack);
-  EXPECT_EQ(At(35, 10), kBlack);
-  EXPECT_EQ(At(10, 35), kWhite);
+  EXPECT_EQ(At(10, 10), clBlack);
+  EXPECT_EQ(At(35, 10), clBlack);
+  EXPECT_EQ(At(10, 35), clWhite);
   EXPECT_EQ(Canvas().Pen().Mode(), pmNotXor);
 
   link->DragLinkLine(10, 60); // the old segment goes, the new one comes
-  EXPECT_EQ(At(35, 10), kWhite);
-  EXPECT_EQ(At(10, 35), kBlack);
+  EXPECT_EQ(At(35, 10), clWhite);
+  EXPECT_EQ(At(10, 35), clBlack);
   EXPECT_EQ(link->LinkPos(), Point(10, 60));
 
   link->DragLinkLine(-1, -1);

@@ -8,10 +8,10 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <limits>
-#include <numbers>
 #include <utility>
 #include <vector>
 
+#include "core/geometry/Geometry.h"
 #include "core/pictures/BitmapUnit.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/Metafile.h"
@@ -19,9 +19,8 @@
 namespace lumora {
 namespace {
 
-constexpr double kPi = std::numbers::pi;
 constexpr QRgb kKeyRgb = 0xFFFF00FF;
-constexpr QRgb kBack = 0xFF506070; // what a destination holds before drawing
+constexpr QRgb kBackRgb = 0xFF506070; // what a destination holds before drawing
 
 TBitmap Made(int w, int h, const std::function<TColor(int, int)> &color) {
   TBitmap bitmap(w, h);
@@ -36,7 +35,7 @@ TColor Distinct(int x, int y) {
   return RGB(x * 6, y * 12, 90);
 }
 
-QImage Background(int w, int h, QRgb fill = kBack) {
+QImage Background(int w, int h, QRgb fill = kBackRgb) {
   QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
   image.fill(fill);
   return image;
@@ -355,10 +354,10 @@ TEST(DrawGraphicExTest, MirrorFlipAndTurnPlaceTheQuadrants) {
     EXPECT_EQ(at(1, 3), k.bottomLeft);
     EXPECT_EQ(at(3, 3), k.bottomRight);
     // Corners of the rectangle are covered, the ring outside is not.
-    EXPECT_NE(image.pixel(3, 2), kBack);
-    EXPECT_NE(image.pixel(2 + k.w, 1 + k.h), kBack);
-    EXPECT_EQ(image.pixel(2, 2), kBack);
-    EXPECT_EQ(image.pixel(3 + k.w, 1 + k.h), kBack);
+    EXPECT_NE(image.pixel(3, 2), kBackRgb);
+    EXPECT_NE(image.pixel(2 + k.w, 1 + k.h), kBackRgb);
+    EXPECT_EQ(image.pixel(2, 2), kBackRgb);
+    EXPECT_EQ(image.pixel(3 + k.w, 1 + k.h), kBackRgb);
   }
   // A small turn gives the same pixels as none.
   EXPECT_EQ(DrawnBothWays(46, 24, Bounds(3, 2, 40, 20), source, 0.009, false, false),
@@ -382,13 +381,14 @@ TEST(DrawGraphicExTest, LargePictureFillsTheRectangleAndItsKeyPixelsShowThrough)
       const bool inBlock = x >= 70 && x < 130 && y >= 40 && y < 70;
       const bool nearBlockEdge = x >= 69 && x <= 130 && y >= 39 && y <= 70;
       if (nearBlockEdge && !inBlock) continue; // picked either side of the edge
-      ASSERT_EQ(image.pixel(x, y), inRect && !inBlock ? qRgb(255, 0, 0) : kBack) << x << "," << y;
+      ASSERT_EQ(image.pixel(x, y), inRect && !inBlock ? qRgb(255, 0, 0) : kBackRgb)
+          << x << "," << y;
     }
 }
 
 TEST(DrawGraphicExTest, TurnedCornersStayTransparentOnATransparentDestination) {
   const TBitmap square = Made(10, 10, [](int, int) { return clRed; });
-  for (QRgb fill : {kBack, QRgb(0)}) {
+  for (QRgb fill : {kBackRgb, QRgb(0)}) {
     SCOPED_TRACE(fill);
     QImage image = Background(14, 14, fill);
     {
@@ -442,8 +442,8 @@ TEST(StretchBitmapDIBTest, RasterOperationsCombineWithTheDestination) {
     }
     EXPECT_EQ(image.pixel(1, 1), k.expected);
     EXPECT_EQ(image.pixel(2, 2), k.expected);
-    EXPECT_EQ(image.pixel(0, 0), kBack);
-    EXPECT_EQ(image.pixel(3, 3), kBack);
+    EXPECT_EQ(image.pixel(0, 0), kBackRgb);
+    EXPECT_EQ(image.pixel(3, 3), kBackRgb);
   }
 }
 

@@ -13,6 +13,7 @@
 #include "platform/graphics/PngImage.h"
 #include "platform/system/Stream.h"
 #include "tests/core/pictures/StampTestClasses.h"
+#include "tests/core/stream/StreamFixture.h"
 
 namespace lumora::test {
 namespace {
@@ -24,10 +25,6 @@ QString ErrorOf(const std::function<void()> &aAction) {
     return e.Message();
   }
   return QString();
-}
-
-QByteArray Hex(const char *aHex) {
-  return QByteArray::fromHex(QByteArray(aHex).replace(' ', ""));
 }
 
 QByteArray Int32(int32_t aValue) {

@@ -4,22 +4,17 @@
 // picture when it only moved.
 #include <QFile>
 #include <functional>
-#include <numbers>
 
+#include "core/geometry/Geometry.h"
 #include "core/model/CoreContext.h"
 #include "core/stream/MetaStream.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Canvas.h"
 #include "tests/core/pictures/StampTestClasses.h"
+#include "tests/core/stream/StreamFixture.h"
 
 namespace lumora::test {
 namespace {
-
-constexpr double kPi = std::numbers::pi;
-
-QByteArray Bytes(const TMetaStream &aStream) {
-  return QByteArray(aStream.Memory(), int(aStream.Size()));
-}
 
 // Turns the stamp about its centre and re-makes it.
 void Turn(TCustomStamp &aStamp, double aAngle) {

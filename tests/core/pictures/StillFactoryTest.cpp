@@ -62,12 +62,6 @@ QByteArray Tagged(const char *tag, const QByteArray &bytes) {
   return s.Bytes();
 }
 
-QByteArray Int32Bytes(int32_t v) {
-  TMetaStream s;
-  s.WriteBuffer(v);
-  return s.Bytes();
-}
-
 QByteArray EntryOf(const TStill_ &still) {
   TMemoryStream out;
   still.SaveToStream(out);
@@ -185,7 +179,7 @@ TEST_F(StillFactoryTest, OlderEntryLayoutsLoad) {
     SCOPED_TRACE(c.name);
     ResetStillMaker();
     TMemoryStream in;
-    test::Load(in, c.head + Int32Bytes(int32_t(picture.size())) + picture);
+    test::Load(in, c.head + test::Int32Bytes(int32_t(picture.size())) + picture);
     TStill_ *still = StillMaker()._Create(in);
     ASSERT_NE(still, nullptr);
     EXPECT_EQ(in.Remaining(), 0);
@@ -208,12 +202,12 @@ TEST_F(StillFactoryTest, BadPictureSizeFailsOnlyThatEntry) {
        {-1, int32_t(picture.size() + 1), std::numeric_limits<int32_t>::max()}) {
     SCOPED_TRACE(size);
     TMemoryStream in;
-    test::Load(in, head + Int32Bytes(size) + picture);
+    test::Load(in, head + test::Int32Bytes(size) + picture);
     EXPECT_THROW(StillMaker()._Create(in), EReadError);
     EXPECT_EQ(StillMaker().Count(), 0);
   }
   TMemoryStream good;
-  test::Load(good, head + Int32Bytes(int32_t(picture.size())) + picture);
+  test::Load(good, head + test::Int32Bytes(int32_t(picture.size())) + picture);
   EXPECT_NE(StillMaker()._Create(good), nullptr);
   EXPECT_EQ(StillMaker().Count(), 1);
 }

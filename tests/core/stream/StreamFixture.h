@@ -1,6 +1,9 @@
 #pragma once
-// Helpers of the stream tests: streams made from hand-written hex fixtures.
+// Helpers of the stream tests: streams made from hand-written hex fixtures,
+// and stored values built and read byte by byte.
 #include <QByteArray>
+#include <QtEndian>
+#include <cstdint>
 #include <string>
 
 #include "core/stream/MetaStream.h"
@@ -23,6 +26,23 @@ inline std::string HexOf(const QByteArray &bytes) {
 }
 inline std::string HexOf(const TMemoryStream &stream) {
   return HexOf(stream.Bytes());
+}
+
+// The whole content of a stream.
+inline QByteArray Bytes(const TMetaStream &stream) {
+  return QByteArray(stream.Memory(), int(stream.Size()));
+}
+
+// An Int32 in its stored form.
+inline QByteArray Int32Bytes(int32_t value) {
+  QByteArray bytes(4, Qt::Uninitialized);
+  qToLittleEndian(value, bytes.data());
+  return bytes;
+}
+
+// The Int32 stored at pos.
+inline int32_t Int32At(const QByteArray &bytes, int64_t pos) {
+  return qFromLittleEndian<int32_t>(bytes.constData() + pos);
 }
 
 } // namespace lumora::test

@@ -3,7 +3,6 @@
 // written straight into a document stream. Each must give the bytes of the
 // plain way.
 #include <QByteArray>
-#include <QtEndian>
 #include <vector>
 
 #include "core/stream/MetaStream.h"
@@ -15,12 +14,6 @@
 
 namespace lumora::test {
 namespace {
-
-QByteArray Int32Bytes(int32_t aValue) {
-  QByteArray bytes(4, Qt::Uninitialized);
-  qToLittleEndian(aValue, bytes.data());
-  return bytes;
-}
 
 TEST(MemoryStreamRoomTest, ContentIsWhatWasWrittenWhateverTheRoom) {
   TMemoryStream stream;

@@ -107,25 +107,25 @@ protected:
 
 // ---- Pen rule ----
 
-constexpr TColor kBack = 0x404040;
+constexpr TColor kPenBack = 0x404040;
 
 struct TLineProbe {
   int thickness = 0; // pixels of column 30 that differ from the background
-  TColor color = kBack;
+  TColor color = kPenBack;
 };
 
 // Draws a horizontal line through (30, 20) with the canvas's pen.
 TLineProbe DrawLine(const std::function<void(TCanvas &)> &setPen) {
   TBitmap bitmap(60, 40);
   TCanvas &canvas = bitmap.Canvas();
-  canvas.Brush().SetColor(kBack);
+  canvas.Brush().SetColor(kPenBack);
   canvas.FillRect(TRect{0, 0, 60, 40});
   setPen(canvas);
   canvas.MoveTo(5, 20);
   canvas.LineTo(55, 20);
   TLineProbe probe;
   for (int y = 0; y < 40; ++y) {
-    if (bitmap.Pixel(30, y) == kBack) continue;
+    if (bitmap.Pixel(30, y) == kPenBack) continue;
     ++probe.thickness;
     probe.color = bitmap.Pixel(30, y);
   }
@@ -149,9 +149,9 @@ TEST_F(SysInfoTest, PenRuleScalesAwayFromZoomOneAndFadesThinLines) {
       // 0.5 pixel: one pixel half way to silver, or to the face when filled.
       {0.25L, 2, false, clWhite, clBlack, 1, 0x606060},
       {0.25L, 2, true, clRed, clBlack, 1, 0x00007F},
-      {1.0L, 0, true, clRed, clBlack, 1, clWhite}, // near 1 the fade is toward white
-      {1.0L, 1, false, clWhite, clNone, 0, kBack}, // no line stays no line
-      {0.25L, 2, false, clWhite, clNone, 0, kBack},
+      {1.0L, 0, true, clRed, clBlack, 1, clWhite},    // near 1 the fade is toward white
+      {1.0L, 1, false, clWhite, clNone, 0, kPenBack}, // no line stays no line
+      {0.25L, 2, false, clWhite, clNone, 0, kPenBack},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(testing::Message() << "zoom " << double(c.zoom) << " width " << int(c.width));
@@ -185,15 +185,15 @@ TEST_F(SysInfoTest, PenFromWidthAndColourClearsTheBrushAndNeverUsesAFace) {
   info_.SetZoom(1.0L);
   TBitmap bitmap(20, 20);
   TCanvas &canvas = bitmap.Canvas();
-  canvas.Brush().SetColor(kBack);
+  canvas.Brush().SetColor(kPenBack);
   canvas.FillRect(TRect{0, 0, 20, 20});
   canvas.Brush().SetColor(clRed);
   info_.SetPen(canvas, 3.0, clNone);
   EXPECT_EQ(canvas.Pen().Style(), psClear);
   EXPECT_EQ(canvas.Brush().Style(), bsClear);
   canvas.Rectangle(2, 2, 18, 18);
-  EXPECT_EQ(bitmap.Pixel(2, 10), kBack);
-  EXPECT_EQ(bitmap.Pixel(10, 10), kBack);
+  EXPECT_EQ(bitmap.Pixel(2, 10), kPenBack);
+  EXPECT_EQ(bitmap.Pixel(10, 10), kPenBack);
 }
 
 TEST(BlendColorTest, BlendsChannelsAndGuardsTheFraction) {

@@ -30,7 +30,7 @@
 namespace lumora::test {
 namespace {
 
-constexpr TColor kGreen = 0x00C000;
+constexpr TColor kPageGreen = 0x00C000;
 
 // The author undo stack as the states see it: the entries in order.
 class TUndoLog : public IAuthorUndo {
@@ -157,7 +157,7 @@ protected:
     undo_ = static_cast<TUndoLog *>(&InstallAuthorUndo(std::make_unique<TUndoLog>()));
     book_ = NewObject<TAuthorBook>();
     NewEmptyBook(*book_);
-    book_->Pages(0)->Param.FaceColor = kGreen;
+    book_->Pages(0)->Param.FaceColor = kPageGreen;
     window_ = std::make_unique<QWidget>();
     window_->resize(TBaseForm::kDesignWidth, TBaseForm::kDesignHeight);
     form_ = new TBaseForm(window_.get());
@@ -427,7 +427,7 @@ TEST_F(MouseHandlerTest, EndToEndInTheBaseForm) {
     form_->Canvas()->End();
     return FromQColor(static_cast<QImage *>(form_->Canvas()->Device())->pixelColor(x, y));
   };
-  EXPECT_EQ(pixel(97, 97), kGreen); // outside the figure, where a grip goes
+  EXPECT_EQ(pixel(97, 97), kPageGreen); // outside the figure, where a grip goes
   QTest::mouseClick(handler_, Qt::LeftButton, {}, QPoint(150, 120));
   EXPECT_EQ(handler_->ActiveObj(), rect_);
   EXPECT_EQ(pixel(97, 97), TColor(0x0000FF)); // grip 0 is red
@@ -440,8 +440,8 @@ TEST_F(MouseHandlerTest, EndToEndInTheBaseForm) {
   }
   QTest::mouseRelease(handler_, Qt::LeftButton, {}, QPoint(190, 140));
   EXPECT_EQ(rect_->Polygon().front(), (TRealPoint{140, 120}));
-  EXPECT_EQ(pixel(150, 110), kGreen); // where it was
-  EXPECT_EQ(pixel(200, 150), kFace);  // where it is
+  EXPECT_EQ(pixel(150, 110), kPageGreen); // where it was
+  EXPECT_EQ(pixel(200, 150), kFace);      // where it is
   // Corner 2, now at (240, 170), dragged by its grip to (260, 190).
   const auto drag = [this](QPoint aFrom, QPoint aTo) {
     QTest::mousePress(handler_, Qt::LeftButton, {}, aFrom);
@@ -461,14 +461,14 @@ TEST_F(MouseHandlerTest, EndToEndInTheBaseForm) {
   ASSERT_TRUE(undo.CanUndo());
   EXPECT_EQ(undo.ExecuteUndo(), rect_);
   EXPECT_EQ(rect_->Polygon()[2], (TRealPoint{240, 170}));
-  EXPECT_EQ(pixel(250, 180), kGreen);
+  EXPECT_EQ(pixel(250, 180), kPageGreen);
   undo.ExecuteUndo();
   EXPECT_EQ(rect_->Polygon()[0], (TRealPoint{100, 100}));
   EXPECT_FALSE(undo.CanUndo());
   handler_->SetActiveObj(nullptr);
   QTest::mouseClick(handler_, Qt::LeftButton, {}, QPoint(600, 500));
   EXPECT_EQ(handler_->ActiveObj(), nullptr);
-  EXPECT_EQ(pixel(97, 97), kGreen); // no grip left at corner 0
+  EXPECT_EQ(pixel(97, 97), kPageGreen); // no grip left at corner 0
 }
 
 } // namespace

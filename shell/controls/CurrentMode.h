@@ -1,0 +1,15 @@
+#pragma once
+// The system mode the shell acts in.
+#include "core/model/MakeInfo.h"
+#include "core/system/SysContext.h"
+#include "core/system/SysInfo.h"
+
+namespace lumora {
+
+// The running program's mode; before the program's context has started
+// (objects made without a program), the mode objects are made in.
+inline TSysMode CurrentSysMode() {
+  return TSysContext::Started() ? SysInfo().SysMode() : TMakeInfo2::Get().SysMode;
+}
+
+} // namespace lumora

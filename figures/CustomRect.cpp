@@ -85,7 +85,36 @@ int TCustomRect::OutlinePoints(std::span<TRealPoint> aPoints) {
 }
 
 int TCustomRect::CreateAnchorGrab() {
-  return 7;
+  return Param.Grabs == 4 ? 3 : 7;
+}
+
+namespace {
+
+// The grabs of a frame with its edge grabs: those of a frame of four
+// corners are added.
+TGrabRect WithEdgeGrabs(std::span<const TRealPoint> aRect) {
+  TGrabRect grabs(aRect.begin(), aRect.end());
+  if (grabs.size() == 4) {
+    grabs.resize(8);
+    SetSideMiddleGrabs(grabs, aRect);
+  }
+  return grabs;
+}
+
+} // namespace
+
+bool TCustomRect::RectangleCheck(int pNo, std::span<const TRealPoint> pRect, TPoint pOffset) {
+  if (pNo < 0 || pNo > 7 || size_t(pNo) >= pRect.size()) return false;
+  const TGrabRect grabs = WithEdgeGrabs(pRect);
+  if (grabs.size() < 8) return false;
+  return LimitGrabMoveInt(pNo, grabs, pOffset, false);
+}
+
+TGrabRect TCustomRect::RectangleFormat(int pNo, TPoint pOffset, const TGrabRect &pDragRect) {
+  if (pDragRect.size() != 4) return ProportionalGrabDrag(pNo, pDragRect, pOffset);
+  TGrabRect grabs = ProportionalGrabDrag(pNo, WithEdgeGrabs(pDragRect), pOffset);
+  grabs.resize(4);
+  return grabs;
 }
 
 void TCustomRect::SetPolygon(std::span<const TRealPoint> aObjRect) {

@@ -37,7 +37,9 @@ public:
   int OppositeGrab(int pGrab) override;
   // The four corners (fewer when the polygon is shorter).
   int OutlinePoints(std::span<TRealPoint> aPoints) override;
-  // 7: the bottom edge follows the mouse while the figure is drawn out.
+  // 7: the bottom edge follows the mouse while the figure is drawn out; 3
+  // (the bottom left corner) for a figure of four grabs, which has no edge
+  // grabs.
   int CreateAnchorGrab() override;
   // The polygon becomes exactly the points given.
   void SetPolygon(std::span<const TRealPoint> aObjRect) override;
@@ -51,6 +53,14 @@ public:
   int AnchorGrab(int pGrab) override;
   // Param.Grabs.
   int MinGrabs() override;
+
+  // The rectangle figure's shape rule, for the classes that keep it (the
+  // right angles stay, a corner keeps the proportions): whether grab pNo
+  // of pRect may move by pOffset (LimitGrabMoveInt, nothing written back),
+  // and the grabs after that move (ProportionalGrabDrag). A frame of four
+  // corners is measured with its edge grabs added and keeps four grabs.
+  static bool RectangleCheck(int pNo, std::span<const TRealPoint> pRect, TPoint pOffset);
+  static TGrabRect RectangleFormat(int pNo, TPoint pOffset, const TGrabRect &pDragRect);
 
 protected:
   TCustomRect() = default;

@@ -42,17 +42,6 @@ void FillPolygon(std::vector<TRealPoint> &aPolygon, int aGrabs,
   std::copy_n(aPoints.begin(), std::min(aPoints.size(), aPolygon.size()), aPolygon.begin());
 }
 
-// ---- Rectangle and rounded rectangle ----
-
-bool RectangleCheck(int n, std::span<const TRealPoint> pRect, TPoint aOffset) {
-  if (n < 0 || n > 7 || pRect.size() < 8) return false;
-  return LimitGrabMoveInt(n, Copy(pRect), aOffset, false);
-}
-
-TGrabRect RectangleFormat(int n, TPoint aOffset, const TGrabRect &P) {
-  return ProportionalGrabDrag(n, P, aOffset);
-}
-
 // ---- Square and trapezoid: four grabs ----
 
 int FourOpposite(int pGrab) {

@@ -216,6 +216,14 @@ void TVerBlock::DrawObj(TCanvas &aCanvas, std::span<const TRealPoint> aPolygon) 
   aCanvas.RoundRect(r.Left, r.Top, r.Right, r.Bottom, corner, corner);
 }
 
+bool TVerBlock::CheckForm(int pNo, std::span<const TRealPoint> pRect, TPoint &pOffset) {
+  return RectangleCheck(pNo, pRect, pOffset);
+}
+
+TGrabRect TVerBlock::FormatGrab(int pNo, TPoint pOffset, const TGrabRect &pDragRect, int) {
+  return RectangleFormat(pNo, pOffset, pDragRect);
+}
+
 // ---- The card condition ----
 
 TCardListBlock *FirstCardList() {

@@ -113,6 +113,10 @@ public:
   static TObjParam DefaultParam();
   using TCustomRect::DrawObj;
   void DrawObj(TCanvas &aCanvas, std::span<const TRealPoint> aPolygon) override;
+  // The rectangle figure's shape rule (TCustomRect::RectangleCheck and
+  // RectangleFormat).
+  bool CheckForm(int pNo, std::span<const TRealPoint> pRect, TPoint &pOffset) override;
+  TGrabRect FormatGrab(int pNo, TPoint pOffset, const TGrabRect &pDragRect, int pWidth) override;
 
 protected:
   TVerBlock() : TVerBlock(DefaultParam()) {}

@@ -36,6 +36,14 @@ void TListItem::Open(int aPNo) {
   if (GetMakeInfo().SysMode == smExec && !FPolygon.empty()) FOrgPos = FPolygon[0];
 }
 
+bool TListItem::CheckForm(int pNo, std::span<const TRealPoint> pRect, TPoint &pOffset) {
+  return RectangleCheck(pNo, pRect, pOffset);
+}
+
+TGrabRect TListItem::FormatGrab(int pNo, TPoint pOffset, const TGrabRect &pDragRect, int) {
+  return RectangleFormat(pNo, pOffset, pDragRect);
+}
+
 bool TListItem::LoadPlace(TMetaStream &aStream) {
   if (aStream.Remaining() <= 0) return false;
   aStream.ReadBuffer(FOrder);

@@ -30,6 +30,10 @@ public:
   bool Raised() const { return Param.Transform().Contains(tfRaise); }
   // In presentation the first polygon point becomes the item's home.
   void Open(int aPNo) override;
+  // The rectangle figure's shape rule (TCustomRect::RectangleCheck and
+  // RectangleFormat).
+  bool CheckForm(int pNo, std::span<const TRealPoint> pRect, TPoint &pOffset) override;
+  TGrabRect FormatGrab(int pNo, TPoint pOffset, const TGrabRect &pDragRect, int pWidth) override;
 
   // ---- IFActProg: an item is only a target ----
   TActClass GetActClass() override { return acTarget; }
@@ -172,7 +176,11 @@ public:
   // Every task but awNoSave: a list is always saved (the saved pages of a
   // presentation leave out what can do awNoSave).
   bool ICan(TActKind aTask) override { return aTask != awNoSave; }
+  // The list keeps the shape its items lay out: no grab takes a move, and
+  // none follows the mouse while it is placed (a drag places it as a click
+  // does).
   bool CheckForm(int, std::span<const TRealPoint>, TPoint &) override { return false; }
+  int ActiveGrab(int) override { return -1; }
   void GrabToPolygon(std::span<const TRealPoint> aGrab) override;
   // A child is freed with every link to it.
   bool RemoveObj(TCommonObj *&aObj) override;

@@ -144,7 +144,9 @@ TTagSheet::TTagSheet(const TObjParam &aParam) : TCustomRect(aParam) {
   font.setPointSize(20);
   FMemo->setFont(font);
   FMemo->installEventFilter(FFilter.get());
-  FMemo->viewport()->installEventFilter(FFilter.get());
+  FWatchedMemo = FMemo.data();
+  FWatchedViewport = FMemo->viewport();
+  FWatchedViewport->installEventFilter(FFilter.get());
   // The box's context menu is the command module's, for every rich-text
   // box alike.
   FMemo->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -270,7 +272,7 @@ bool TTagSheet::eventFilter(QObject *aWatched, QEvent *aEvent) {
     }
     return false;
   }
-  if (FMemo && (aWatched == FMemo.data() || aWatched == FMemo->viewport())) {
+  if (aWatched && (aWatched == FWatchedMemo.data() || aWatched == FWatchedViewport.data())) {
     if (aEvent->type() == QEvent::MouseButtonDblClick) ShowKeyboard();
     if (aEvent->type() == QEvent::FocusOut) HideKeyboard();
   }
@@ -333,6 +335,14 @@ void TTagSheet::LoadOption(TMetaStream &aStream) {
 void TTagSheet::PolygonToGrab(std::span<TRealPoint> aGrab) {
   if (aGrab.empty()) return;
   TCustomRect::PolygonToGrab(aGrab);
+}
+
+bool TTagSheet::CheckForm(int pNo, std::span<const TRealPoint> pRect, TPoint &pOffset) {
+  return RectangleCheck(pNo, pRect, pOffset);
+}
+
+TGrabRect TTagSheet::FormatGrab(int pNo, TPoint pOffset, const TGrabRect &pDragRect, int) {
+  return RectangleFormat(pNo, pOffset, pDragRect);
 }
 
 void RegisterTagSheet(TObjClassList &aList) {

@@ -73,6 +73,10 @@ public:
   void LoadOption(TMetaStream &aStream) override;
   void SaveOption(TMetaStream &aStream) override;
   void PolygonToGrab(std::span<TRealPoint> aGrab) override;
+  // The rectangle figure's shape rule (TCustomRect::RectangleCheck and
+  // RectangleFormat).
+  bool CheckForm(int pNo, std::span<const TRealPoint> pRect, TPoint &pOffset) override;
+  TGrabRect FormatGrab(int pNo, TPoint pOffset, const TGrabRect &pDragRect, int pWidth) override;
   bool eventFilter(QObject *aWatched, QEvent *aEvent);
 
 protected:
@@ -82,6 +86,10 @@ protected:
 private:
   QPointer<QWidget> FToolBar;
   QPointer<QTextEdit> FMemo;
+  // The memo and its viewport as the objects the filter watches: while the
+  // memo is being destroyed their events still arrive, and the memo is no
+  // longer a text edit to be asked for its viewport.
+  QPointer<QObject> FWatchedMemo, FWatchedViewport;
   QPointer<QPushButton> FMinimamButton;
   QPointer<QWidget> FTouchKeyboard;
   std::unique_ptr<QObject> FFilter;

@@ -536,9 +536,14 @@ bool TCustomEditor::IsCreateEnd(TMouseButton pButton, int pSequence, std::span<T
   return end;
 }
 
-bool TCustomEditor::IsCreateEnd_(int pSequence, std::span<TRealPoint> pRect, TPoint pNew) {
+bool TCustomEditor::IsCreateEnd_(int pSequence, std::span<TRealPoint> pRect, TPoint) {
   if (pSequence <= 0) return false;
-  return TDrawObj::IsCreateEnd_(pSequence, pRect, pNew);
+  const int b = CreateAnchorGrab();
+  if (b == -1) return true;
+  if (b < 0 || size_t(b) >= pRect.size()) return false;
+  // The rectangle as drawn out: it ends once it has the least size.
+  TPoint none{0, 0};
+  return CheckForm(b, pRect, none);
 }
 
 double TCustomEditor::RotateAngle(int, TRealPoint, TGrabRect &) {

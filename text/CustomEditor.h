@@ -100,6 +100,9 @@ public:
   bool IsCreateEnd(TMouseButton pButton, int pSequence, std::span<TRealPoint> pRect,
                    TPoint pNew) override;
   double RotateAngle(int aGrabNo, TRealPoint aOffSet, TGrabRect &aRect) override;
+  // False for pSequence of 0 or less; True when CreateAnchorGrab is -1;
+  // else whether the rectangle as drawn out (pRect, whatever the mouse
+  // point) has the least size CheckForm allows.
   bool IsCreateEnd_(int pSequence, std::span<TRealPoint> pRect, TPoint pNew) override;
   // The text maker TEditorMake in every mode; in smExec also the executor.
   void CreateMode(TSysMode aMode) override;

@@ -277,6 +277,14 @@ void TMoviePlay::SaveOption(TMetaStream &aStream) {
   if (!fMovieData.isEmpty()) aStream.WriteBuffer(fMovieData.constData(), fMovieData.size());
 }
 
+bool TMoviePlay::CheckForm(int pNo, std::span<const TRealPoint> pRect, TPoint &pOffset) {
+  return RectangleCheck(pNo, pRect, pOffset);
+}
+
+TGrabRect TMoviePlay::FormatGrab(int pNo, TPoint pOffset, const TGrabRect &pDragRect, int) {
+  return RectangleFormat(pNo, pOffset, pDragRect);
+}
+
 void TMoviePlay::PlayClick() {
   if (!Presenting() || Param.Text.isEmpty() || !EnsureCopy()) return;
   if (!FPlayer || FPlayer->WHandle() != FMoviePanel) OpenPlayer();

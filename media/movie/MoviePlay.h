@@ -62,6 +62,10 @@ public:
   // The drawable options, then the bytes of the named file when it exists,
   // else those kept or of the copy played.
   void SaveOption(TMetaStream &aStream) override;
+  // The rectangle figure's shape rule (TCustomRect::RectangleCheck and
+  // RectangleFormat).
+  bool CheckForm(int pNo, std::span<const TRealPoint> pRect, TPoint &pOffset) override;
+  TGrabRect FormatGrab(int pNo, TPoint pOffset, const TGrabRect &pDragRect, int pWidth) override;
 
   // The name taken from a creating file name: kept only for ".MP4" and
   // ".WMV" (any case).

@@ -38,6 +38,14 @@ QString ActionFailureText(const QString &aCaption, const std::exception &aError)
   return QStringLiteral("「%1」を行えませんでした。").arg(caption);
 }
 
+QString ObjectFailureText(const QString &aObjName, const std::exception &aError) {
+  if (const auto *own = dynamic_cast<const Exception *>(&aError); own && ForTeacher(own->Message()))
+    return own->Message();
+  const QString name = aObjName.trimmed();
+  if (name.isEmpty()) return QStringLiteral("この操作を行えませんでした。");
+  return QStringLiteral("「%1」を操作できませんでした。").arg(name);
+}
+
 void SayActionFailed(const QString &aCaption, const std::exception &aError) {
   MessageBox().Show(ActionFailureText(aCaption, aError), ProgramTitle(), TMsgButtons::mbOK);
 }

@@ -12,6 +12,12 @@ namespace lumora {
 // readers and writers ("Stream read error") never reach the screen.
 QString ActionFailureText(const QString &aCaption, const std::exception &aError);
 
+// The one message for an operation on a page object that failed with
+// aError: the error's own text when it was written for the teacher, else
+// a message naming the object by aObjName (its kind's caption; empty for
+// no object). Internal texts never reach the screen.
+QString ObjectFailureText(const QString &aObjName, const std::exception &aError);
+
 // Shows ActionFailureText in the program's message box.
 void SayActionFailed(const QString &aCaption, const std::exception &aError);
 

@@ -20,6 +20,7 @@
 #include "platform/system/Exception.h"
 #include "platform/ui/Cursors.h"
 #include "platform/ui/MessageBox.h"
+#include "shell/controls/ActionFailure.h"
 #include "shell/controls/ProgramTitle.h"
 #include "shell/input/Adsorb.h"
 #include "shell/input/Drag.h"
@@ -204,9 +205,26 @@ TMouseButton ButtonOf(Qt::MouseButton aButton) {
 template <class F> void TMouseEventHandler::Guarded(F aStep) {
   try {
     aStep();
-  } catch (const Exception &e) {
-    ShowHandlerMessage(e.Message());
+  } catch (const std::exception &e) {
+    TCommonObj *obj = StepObject();
+    QString name;
+    if (obj) {
+      name = obj->ObjInfo().Caption;
+      name.remove(QLatin1Char(' '));
+      if (name.isEmpty()) name = obj->Param.ObjName;
+    }
+    ShowHandlerMessage(ObjectFailureText(name, e));
+    try {
+      AbandonStep();
+    } catch (const std::exception &) {
+      // Nothing more is said: the one message is out.
+    }
   }
+}
+
+TCommonObj *TMouseEventHandler::StepObject() const {
+  if (FMouseEvent && FMouseEvent->TergetObj()) return FMouseEvent->TergetObj();
+  return FObj ? FObj : FActiveObj;
 }
 
 void TMouseEventHandler::ShowHandlerMessage(const QString &aText) {

@@ -149,9 +149,16 @@ protected:
   // event maker; when that raises, a handler left without a state gets
   // the null state before the failure goes on.
   void RunMaker(TEventClass aEvent, TCommonObj *aObj);
-  // Runs one input step; a failure is shown as one message.
+  // Runs one input step; a failure is shown as one message naming the
+  // object of the step (ObjectFailureText), and the step is abandoned.
   template <class F> void Guarded(F aStep);
   static void ShowHandlerMessage(const QString &aText);
+  // The object an input step works on: the current state's, else the one
+  // the next state is built for, else the selected one; null for none.
+  TCommonObj *StepObject() const;
+  // After a failed input step the handler leaves what the step was doing
+  // for a state that handles the next press; the base keeps its state.
+  virtual void AbandonStep() {}
   // The control's own press processing: fires OnMouseDown.
   void DoMouseDown(TMouseButton aButton, TShiftState aShift, int X, int Y);
   void DoMouseUp(TMouseButton aButton, TShiftState aShift, int X, int Y);

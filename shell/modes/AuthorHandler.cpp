@@ -115,6 +115,19 @@ void TAuthorHandler::CreateNormalEvent() {
   ChangeEvent(TNormalEvent::StaticClass());
 }
 
+void TAuthorHandler::AbandonStep() {
+  auto *create = dynamic_cast<TCreate2Event *>(MouseEvent());
+  TCommonObj *unplaced = create && ObjMode() == omCreate ? create->TergetObj() : nullptr;
+  SetObjMode(omNon);
+  ClearActive();
+  if (FDrag) FDrag->Open(nullptr); // takes an outline off the page
+  if (unplaced) {
+    create->ResetObj();
+    if (FDrag) FDrag->RemoveObj(unplaced);
+  }
+  CreateNormalEvent();
+}
+
 void TAuthorHandler::CreateEvent(TEventClass aEvent, TCommonObj *aObj) {
   if (!aEvent) return;
   if (aEvent->InheritsFrom(TPropertyEvent::StaticClass())) {
@@ -789,7 +802,10 @@ void TCreate2Event::ComplexMove(TShiftState, int X, int Y) {
 
 void TCreate2Event::ComplexUp(TMouseButton, TShiftState, int X, int Y) {
   if (!FObj || !FDrag) return;
+  // The outline the moves drew is only a picture (Open takes it off): the
+  // object's own points go to the release point.
   FDrag->Open(FObj);
+  FDrag->PolygonToGrab();
   FDrag->MoveGrab(At(X, Y));
   if (FObj->Maker()) FObj->Maker()->ReMake(FDrag->DragRect());
   FDrag->RefreshGrabs();
@@ -829,6 +845,9 @@ void TCreate2Event::MouseMove(TShiftState aShift, int X, int Y) {
   if (!FObj || ObjMode() != omCreate) return;
   if (!aShift.Contains(ssLeft) && !FDrawingOut) return;
   if (++FDragCount < 3 || FDrawingOut) return;
+  // An object that takes no drawn shape is placed at the release as a
+  // click places it.
+  if (!TakesShape()) return;
   // Drawn out from the third move on.
   FDrawingOut = true;
   PrepareDrag();
@@ -841,10 +860,25 @@ void TCreate2Event::MouseMove(TShiftState aShift, int X, int Y) {
 
 void TCreate2Event::MouseUp(TMouseButton, TShiftState, int X, int Y) {
   if (!FObj || ObjMode() != omCreate) return;
-  // A click: the object centred on the point.
+  PlaceByClick(X, Y);
+}
+
+void TCreate2Event::PlaceByClick(int X, int Y) {
+  if (FDrag) {
+    // An outline drawn out before is dropped: the object's own points.
+    FDrag->Open(FObj);
+    FDrag->PolygonToGrab();
+  }
   OpenAt(X, Y);
   if (FDrag) FDrag->Close(true);
   Placed();
+}
+
+bool TCreate2Event::TakesShape() {
+  IRepresent *represent = Supports<IRepresent>(FObj);
+  if (!represent || FObj->Param.Grabs <= 0) return false;
+  const int grab = represent->ActiveGrab(CreateNo);
+  return grab >= 0 && grab < FObj->Param.Grabs;
 }
 
 void TCreate2Event::DrawOutMove(TShiftState aShift, int X, int Y) {

@@ -69,6 +69,10 @@ public:
   TCommonObj *GroupObj() const { return FGroupObj.get(); }
 
 protected:
+  // A failed step leaves its pending drag, and a creation its object not
+  // yet placed (taken off the page again); then the idle state.
+  void AbandonStep() override;
+
   std::unique_ptr<TCopier> FCopier;
   std::unique_ptr<TPropertyEvent> FPropertyEvent;
   std::unique_ptr<TAbPropServ> FPropbserv;
@@ -203,6 +207,11 @@ protected:
   void PrepareDrag();
   // Ends the creation: the object placed, active and recorded.
   void Placed();
+  // Places the object as a click does: centred on (X, Y).
+  void PlaceByClick(int X, int Y);
+  // Whether the object can be drawn out: it names one of its grabs as the
+  // one that follows the mouse.
+  bool TakesShape();
   // The three ways.
   void ComplexMove(TShiftState, int X, int Y);
   void ComplexUp(TMouseButton, TShiftState, int X, int Y);

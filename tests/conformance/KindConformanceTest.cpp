@@ -1,0 +1,762 @@
+// Every class of the class registry, taken through the gestures a teacher
+// makes in the real author window (offscreen): chosen as the palette chooses
+// it, placed by a click and by drawing it out in the middle of the page and
+// near each edge, moved, its grips dragged, each edit undone, deleted and
+// brought back, copied and pasted, saved and opened again, the page turned
+// away and back. After each step no message may have been shown, the
+// object's pixels lie inside its own bounds, and an object drawn out on the
+// page lies on the page. A fault is reported with the kind and the step, and
+// the walk goes on, so one fault does not hide the others.
+//
+// The classes come from the registry the program registers, so a class
+// registered later is walked too. Classes not in the palette (palette number
+// -1: the null object, the placeholder, pages and books, the work objects
+// programs make for themselves) and the presentation twins of author classes
+// cannot be chosen by a teacher; they are listed, not walked.
+#include <QBuffer>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
+#include <QPixmap>
+#include <QSet>
+#include <QTest>
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <iostream>
+#include <optional>
+
+#include "core/model/KindNames.h"
+#include "core/model/ObjPool.h"
+#include "platform/system/Stream.h"
+#include "platform/ui/Clipboard.h"
+#include "shell/books/AuthorBook.h"
+#include "shell/commands/DocCommands.h"
+#include "shell/commands/EditCommands.h"
+#include "shell/commands/PageCommands.h"
+#include "shell/controls/ButtonMediator.h"
+#include "shell/input/Grips.h"
+#include "shell/modes/AuthorHandler.h"
+#include "shell/undo/AuthorUndo.h"
+#include "tests/presentation/ProgramWindowsFixture.h"
+
+namespace lumora::test {
+namespace {
+
+// How a kind is created, from its catalogue record (the three ways of the
+// creation state) and from what the handler does with the gesture.
+enum class TWay { Complex, Clicked, DrawnOut };
+
+const char *WayName(TWay aWay) {
+  switch (aWay) {
+  case TWay::Complex:
+    return "ready-made";
+  case TWay::Clicked:
+    return "click-placed";
+  case TWay::DrawnOut:
+    return "drawn out";
+  }
+  return "?";
+}
+
+// One row of the table: a class a teacher can choose.
+struct TKindRow {
+  QString Kind;
+  const TObjClass *Class = nullptr;
+  TWay Way = TWay::DrawnOut;
+  QString File; // the file the palette hands on with the choice
+};
+
+// The page's pixels and what shows on it.
+struct TPageShot {
+  QImage Pixels;
+  QSet<QWidget *> Widgets;
+};
+
+class KindConformanceTest : public ProgramWindowsFixture {
+protected:
+  void SetUp() override {
+    ProgramWindowsFixture::SetUp();
+    // The dial tools' pictures lie beside the program, as the program's
+    // build puts them there.
+    const QDir stamps(QStringLiteral(LUMORA_FIXTURES "/../../resources/stamps"));
+    for (const char *name : {"Clock.EMF", "1kg.EMF", "2kg.EMF", "4kg.EMF", "10kg.EMF"})
+      QFile::copy(stamps.filePath(QString::fromLatin1(name)),
+                  QDir(dir_.path()).filePath(QString::fromLatin1(name)));
+    QDir(dir_.path()).mkpath(QStringLiteral("BalanceScale"));
+    const QString balance = stamps.filePath(QStringLiteral("BalanceScale/BalanceScale"));
+    const std::pair<const char *, const char *> parts[] = {{"Base.png", "台座.png"},
+                                                           {"Level.png", "水平.png"},
+                                                           {"Left.png", "左.png"},
+                                                           {"Right.png", "右.png"}};
+    for (const auto &[from, to] : parts) {
+      const QString target = QStringLiteral("BalanceScale") + QString::fromUtf8(to);
+      QFile::copy(balance + QString::fromLatin1(from), QDir(dir_.path()).filePath(target));
+      QFile::copy(balance + QString::fromLatin1(from),
+                  QDir(dir_.path()).filePath(QStringLiteral("BalanceScale/") + target));
+    }
+    StartProgram();
+    ASSERT_FALSE(HasFatalFailure());
+    handler_ = Author()->AuthorHandler();
+    ASSERT_NE(handler_, nullptr);
+    // A picture, a sound and a movie for the kinds that ask for a file, and
+    // the picture in the stamp folder for the stamps.
+    QImage picture(60, 40, QImage::Format_RGB32);
+    picture.fill(0x3366CC);
+    picture_ = dir_.path() + QStringLiteral("/picture.png");
+    ASSERT_TRUE(picture.save(picture_));
+    if (StampFolder().isEmpty()) StampFolder() = dir_.path() + QStringLiteral("/Stamp/");
+    ASSERT_TRUE(QDir().mkpath(StampFolder()));
+    ASSERT_TRUE(picture.save(StampFolder() + QStringLiteral("picture.png")));
+    sound_ = WriteBytes(QStringLiteral("sound.wav"), WaveBytes());
+    movie_ = WriteBytes(QStringLiteral("movie.mp4"), QByteArray(64, '\0'));
+    // The book walked on: the common page, page 1 and page 2, saved empty.
+    NewPageExecute(Book(), *handler_);
+    GotoPage(Book(), *handler_, 1);
+    empty_ = dir_.path() + QStringLiteral("/empty") + CommandModule()->Docs().Settings().MyExt;
+    ASSERT_TRUE(CommandModule()->Docs().FileSaveAs1Accept(empty_));
+    ASSERT_EQ(Book().Count(), 3);
+  }
+
+  TAuthorBook &Book() const { return *Author()->Book(); }
+  TMetaPage &Page() const { return *Book().WorkPage; }
+  QWidget &Base() const { return program_->Base(); }
+
+  QString WriteBytes(const QString &aName, const QByteArray &aBytes) {
+    const QString path = dir_.path() + u'/' + aName;
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(aBytes);
+    return path;
+  }
+  // A short silent PCM wave.
+  static QByteArray WaveBytes() {
+    QByteArray data(800, '\0');
+    QByteArray out;
+    QDataStream s(&out, QIODevice::WriteOnly);
+    s.setByteOrder(QDataStream::LittleEndian);
+    s.writeRawData("RIFF", 4);
+    s << quint32(36 + data.size());
+    s.writeRawData("WAVEfmt ", 8);
+    s << quint32(16) << quint16(1) << quint16(1) << quint32(8000) << quint32(8000) << quint16(1)
+      << quint16(8);
+    s.writeRawData("data", 4);
+    s << quint32(data.size());
+    s.writeRawData(data.constData(), int(data.size()));
+    return out;
+  }
+
+  // The table: every class of the registry a teacher can choose, once per
+  // kind (the class the author mode picks for it).
+  std::vector<TKindRow> Rows(QStringList &aNotWalked) const {
+    std::vector<TKindRow> rows;
+    QSet<QString> seen;
+    const TObjClassList &list = ObjClassList();
+    for (int i = 0; i < list.Count(); ++i) {
+      const TObjClass &cls = list.Items(i);
+      const TObjInfo &info = cls.GetObjInfo();
+      const QString why = cls.IsAbstract()   ? QStringLiteral("abstract")
+                          : info.IndexNo < 0 ? QStringLiteral("not in the palette")
+                          : list.GetObjClass(info.Name, otAuthor) != &cls
+                              ? QStringLiteral("presentation twin")
+                              : QString();
+      if (!why.isEmpty() || seen.contains(info.Name)) {
+        aNotWalked << info.Name + QStringLiteral(" (") + QString::fromLatin1(cls.ClassName()) +
+                          QStringLiteral(", ") + (why.isEmpty() ? QStringLiteral("double") : why) +
+                          u')';
+        continue;
+      }
+      seen.insert(info.Name);
+      TKindRow row{info.Name, &cls, TWay::DrawnOut, QString()};
+      // The file the palette's file lists hand on with the choice.
+      if (info.Name == kinds::Movie)
+        row.File = movie_;
+      else if (info.FormType.Contains(otPicture))
+        row.File = picture_;
+      else if (info.FormType.Contains(otFile))
+        row.File = sound_;
+      else if (info.FormType.Contains(otStamp))
+        row.File = QStringLiteral("picture.png");
+      if (info.FormType.Contains(otComplex)) {
+        row.Way = TWay::Complex;
+      } else if (info.FormType.Contains(otSystem)) {
+        row.Way = TWay::Clicked;
+      } else {
+        // Whether the class's objects show (an object that does not is
+        // placed by a click); made as the palette's choice makes it.
+        CreatingFileName() = ChosenFile(row);
+        try {
+          if (std::unique_ptr<TCommonObj> probe = cls.Create(); probe && !probe->ICan(atShow))
+            row.Way = TWay::Clicked;
+        } catch (const std::exception &) {
+          // Reported when the walk places it.
+        }
+        CreatingFileName().clear();
+      }
+      rows.push_back(row);
+    }
+    return rows;
+  }
+
+  // ---- Gestures, on the mouse handler laid over the page ----
+
+  // The file name the palette hands on: the file chosen from a file list,
+  // else the class's icon.
+  static QString ChosenFile(const TKindRow &aRow) {
+    const QString file = aRow.File.isEmpty() ? aRow.Class->GetObjInfo().FilePath : aRow.File;
+    return file.isEmpty() ? aRow.Kind : file;
+  }
+  // The palette's choice of the kind: the kind, the file, create mode.
+  void Choose(const TKindRow &aRow) {
+    TSysInfo &sys = SysInfo();
+    sys.SetSelectObj(aRow.Kind);
+    sys.SetSelectedFile(QString());
+    sys.SetObjMode(omCreate);
+    if (sys.BtnMediator) sys.BtnMediator->ClearState(false);
+    CreatingFileName() = ChosenFile(aRow);
+    CreatingStampSize() = 80;
+    sys.SetSelectedFile(CreatingFileName());
+  }
+  void Press(QPoint aAt, Qt::MouseButton aButton = Qt::LeftButton) {
+    QTest::mousePress(handler_, aButton, {}, aAt);
+  }
+  void Release(QPoint aAt, Qt::MouseButton aButton = Qt::LeftButton) {
+    QTest::mouseRelease(handler_, aButton, {}, aAt);
+  }
+  void Click(QPoint aAt, Qt::MouseButton aButton = Qt::LeftButton) {
+    Press(aAt, aButton);
+    Release(aAt, aButton);
+  }
+  // A press, aMoves even moves to aTo and a release.
+  void Drag(QPoint aFrom, QPoint aTo, int aMoves = 4) {
+    Press(aFrom);
+    for (int step = 1; step <= aMoves; ++step)
+      MoveHeld(handler_, aFrom + (aTo - aFrom) * step / aMoves);
+    Release(aTo);
+  }
+  bool Creating() const {
+    return SysInfo().ObjMode() == omCreate &&
+           dynamic_cast<TCreate2Event *>(handler_->MouseEvent()) != nullptr;
+  }
+  // A figure drawn point by point goes on after the first release: more
+  // corners by clicks on the page, each followed by a right click, which
+  // ends the figure once it has points enough. Answers whether it went on.
+  bool FinishPoints(QPoint aFrom, QPoint aTo) {
+    if (!Creating()) return false;
+    const int w = CurrentWinWidth(), h = CurrentWinHeight();
+    const auto onPage = [&](QPoint p) {
+      return QPoint(std::clamp(p.x(), 10, w - 10), std::clamp(p.y(), 10, h - 10));
+    };
+    const QPoint d = aTo - aFrom;
+    const QPoint corners[] = {
+        onPage(aTo + QPoint(-d.y(), d.x())), onPage(aFrom + QPoint(-d.y(), d.x())),
+        onPage(aFrom + QPoint(-d.y(), d.x()) / 2 - d / 2), onPage(aFrom - d / 2)};
+    for (QPoint p : corners) {
+      if (!Creating()) break;
+      Click(p);
+      if (Creating()) Click(p, Qt::RightButton);
+    }
+    return true;
+  }
+
+  // ---- What the teacher sees ----
+
+  QByteArray Saved() {
+    ClearSelectExecute(*handler_, nullptr);
+    TMemoryStream out;
+    Book().SaveToBookStream(out, QString());
+    return QByteArray(out.Memory(), qsizetype(out.Size()));
+  }
+  TPageShot Shot() {
+    ClearSelectExecute(*handler_, nullptr);
+    TPageShot shot;
+    shot.Pixels = Base().grab().toImage().convertToFormat(QImage::Format_RGB32);
+    for (QWidget *w : Base().findChildren<QWidget *>())
+      if (w != handler_ && w->isVisibleTo(&Base())) shot.Widgets.insert(w);
+    return shot;
+  }
+  std::vector<TCommonObj *> Objects() const {
+    std::vector<TCommonObj *> objs;
+    for (int i = 0; i < Page().Count(); ++i)
+      objs.push_back(Page().Items(i));
+    return objs;
+  }
+  std::vector<TCommonObj *> NewObjects(const std::vector<TCommonObj *> &aBefore) const {
+    std::vector<TCommonObj *> made;
+    for (TCommonObj *obj : Objects())
+      if (std::find(aBefore.begin(), aBefore.end(), obj) == aBefore.end()) made.push_back(obj);
+    return made;
+  }
+  static QString Text(const TRect &r) {
+    return QStringLiteral("(%1,%2)-(%3,%4)").arg(r.Left).arg(r.Top).arg(r.Right).arg(r.Bottom);
+  }
+  static QString Text(QRect r) {
+    return Text(TRect{r.left(), r.top(), r.right() + 1, r.bottom() + 1});
+  }
+  // The first differing byte of two saved books.
+  static QString Difference(const QByteArray &aWas, const QByteArray &aIs) {
+    qsizetype at = 0;
+    while (at < aWas.size() && at < aIs.size() && aWas[at] == aIs[at])
+      ++at;
+    return QStringLiteral("%1 bytes, expected %2; first difference at byte %3")
+        .arg(aIs.size())
+        .arg(aWas.size())
+        .arg(at);
+  }
+
+  // A fault is kept under its key (the kind, its way and the step) and
+  // judged against the list of known faults when the walk ends.
+  void Fail(const TKindRow &aRow, const QString &aStep, const QString &aWhat) {
+    const QString key = aRow.Kind + QStringLiteral(" [") + QString::fromLatin1(WayName(aRow.Way)) +
+                        QStringLiteral("] / ") + aStep;
+    failures_ << key + QStringLiteral(": ") + aWhat;
+    fault_keys_.insert(key);
+  }
+  // The faults known and not mended yet, one key a line (known-faults.txt
+  // beside this test; # starts a comment).
+  static QSet<QString> KnownFaults() {
+    QFile file(QStringLiteral(LUMORA_CONFORMANCE_KNOWN));
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << LUMORA_CONFORMANCE_KNOWN;
+    QSet<QString> known;
+    for (const QByteArray &raw : file.readAll().split('\n')) {
+      const QString line = QString::fromUtf8(raw).trimmed();
+      if (!line.isEmpty() && !line.startsWith(QLatin1Char('#'))) known.insert(line);
+    }
+    return known;
+  }
+  // Every fault is a known one, and every known fault of a kind walked here
+  // still happens: a mended fault is taken off the list, so that it cannot
+  // come back unseen.
+  void JudgeFaults(const QSet<QString> &aWalkedKinds) {
+    const QSet<QString> known = KnownFaults();
+    for (const QString &line : std::as_const(failures_)) {
+      const QString key =
+          line.left(line.indexOf(QStringLiteral(": "), line.indexOf(QStringLiteral("] / "))));
+      if (!known.contains(key)) ADD_FAILURE() << "new fault: " << line.toStdString();
+    }
+    for (const QString &key : known) {
+      const QString kind = key.left(key.indexOf(QStringLiteral(" [")));
+      if (aWalkedKinds.contains(kind) && !fault_keys_.contains(key))
+        ADD_FAILURE() << "mended, to be taken off " << LUMORA_CONFORMANCE_KNOWN << ": "
+                      << key.toStdString();
+    }
+  }
+  // The messages shown since the last look.
+  void CheckMessages(const TKindRow &aRow, const QString &aStep) {
+    if (messages_->shown.isEmpty()) return;
+    Fail(aRow, aStep,
+         QStringLiteral("message box: ") + messages_->shown.join(QStringLiteral(" | ")));
+    messages_->shown.clear();
+  }
+  // Pixels that differ from the empty page lie inside the bounds of the
+  // objects on the page (grown by half the line width and a pixel).
+  void CheckPixels(const TKindRow &aRow, const QString &aStep) {
+    const TPageShot now = Shot();
+    if (now.Pixels.size() != empty_shot_.Pixels.size()) return;
+    std::vector<QRect> allowed;
+    for (TCommonObj *obj : Objects()) {
+      const TRect b = obj->BoundsRect();
+      const int grow = obj->Param.Width / 2 + 2;
+      allowed.push_back(
+          QRect(QPoint(b.Left - grow, b.Top - grow), QPoint(b.Right + grow, b.Bottom + grow)));
+    }
+    QRect outside;
+    int count = 0;
+    for (int y = 0; y < now.Pixels.height(); ++y) {
+      const auto *a = reinterpret_cast<const QRgb *>(now.Pixels.constScanLine(y));
+      const auto *b = reinterpret_cast<const QRgb *>(empty_shot_.Pixels.constScanLine(y));
+      for (int x = 0; x < now.Pixels.width(); ++x) {
+        if (a[x] == b[x]) continue;
+        bool inside = false;
+        for (const QRect &r : allowed)
+          inside = inside || r.contains(x, y);
+        if (inside) continue;
+        outside = outside.united(QRect(x, y, 1, 1));
+        ++count;
+      }
+    }
+    if (count == 0) return;
+    QStringList bounds;
+    for (TCommonObj *obj : Objects())
+      bounds << Text(obj->BoundsRect());
+    Fail(aRow, aStep,
+         QStringLiteral("%1 pixels drawn outside the bounds, within %2; bounds %3")
+             .arg(count)
+             .arg(Text(outside), bounds.join(u' ')));
+  }
+  void CheckOnPage(const TKindRow &aRow, const QString &aStep, TCommonObj *aObj) {
+    const TRect b = aObj->BoundsRect();
+    if (b.Left < 0 || b.Top < 0 || b.Right > CurrentWinWidth() || b.Bottom > CurrentWinHeight())
+      Fail(aRow, aStep,
+           QStringLiteral("off the page %1x%2: bounds %3")
+               .arg(CurrentWinWidth())
+               .arg(CurrentWinHeight())
+               .arg(Text(b)));
+  }
+  // Undoes the last edit: the book must be aBefore again.
+  bool CheckUndo(const TKindRow &aRow, const QString &aStep, const QByteArray &aBefore) {
+    if (!AuthorUndo() || !AuthorUndo()->CanUndo()) {
+      Fail(aRow, aStep + QStringLiteral(" undo"), QStringLiteral("nothing to undo"));
+      return false;
+    }
+    EditUndo1Execute(*handler_);
+    CheckMessages(aRow, aStep + QStringLiteral(" undo"));
+    const QByteArray after = Saved();
+    if (after == aBefore) return true;
+    Fail(aRow, aStep + QStringLiteral(" undo"),
+         QStringLiteral("book differs from before the step: ") + Difference(aBefore, after));
+    return false;
+  }
+  // Opens the empty book again: the next walk starts from it.
+  void Reset() {
+    SysInfo().SetObjMode(omNon);
+    handler_->CreateNullEvent();
+    ClipboardClear();
+    CommandModule()->Docs().FileOpenAccept(empty_);
+    messages_->shown.clear();
+  }
+
+  // ---- The steps ----
+
+  // Places the kind by a click at aAt or a drag from aAt to aTo; the object
+  // made, null when none (reported).
+  TCommonObj *Place(const TKindRow &aRow, const QString &aStep, QPoint aAt,
+                    std::optional<QPoint> aTo) {
+    const std::vector<TCommonObj *> before = Objects();
+    Choose(aRow);
+    if (aTo) {
+      Drag(aAt, *aTo);
+      FinishPoints(aAt, *aTo);
+    } else {
+      Click(aAt);
+      FinishPoints(aAt, aAt + QPoint(60, 40));
+    }
+    CheckMessages(aRow, aStep);
+    if (Creating()) {
+      Fail(aRow, aStep, QStringLiteral("still creating after the gesture"));
+      SysInfo().SetObjMode(omNon);
+      handler_->CreateNormalEvent();
+    }
+    const std::vector<TCommonObj *> made = NewObjects(before);
+    if (made.size() != 1) {
+      Fail(aRow, aStep, QStringLiteral("%1 objects placed").arg(made.size()));
+      return nullptr;
+    }
+    TCommonObj *obj = made[0];
+    if (obj->Param.ObjName != aRow.Kind)
+      Fail(aRow, aStep, QStringLiteral("placed a \"%1\"").arg(obj->Param.ObjName));
+    CheckPixels(aRow, aStep);
+    if (aTo) CheckOnPage(aRow, aStep, obj);
+    return obj;
+  }
+
+  // Places, checks and undoes a placement; the page is empty after.
+  void PlaceAndUndo(const TKindRow &aRow, const QString &aStep, QPoint aAt,
+                    std::optional<QPoint> aTo) {
+    const QByteArray before = Saved();
+    if (Place(aRow, aStep, aAt, aTo)) CheckUndo(aRow, aStep, before);
+    if (!Objects().empty()) Reset();
+  }
+
+  // A point of the page where a press hits the object and, while it is
+  // selected, none of its grips: the centre of its bounds, else the first
+  // such point of a grid over them.
+  std::optional<QPoint> HitPoint(TCommonObj *aObj) const {
+    const TRect b = aObj->BoundsRect();
+    TGripGrabs *grips = handler_->GripGrabs();
+    const bool gripsShown = grips && grips->Visible() && grips->OwnObj() == aObj;
+    const auto hits = [&](QPoint p) {
+      return Page().Search(TRealPoint{double(p.x()), double(p.y())}, k_noRock) == aObj &&
+             !(gripsShown && grips->PtInGrab(p.x(), p.y()));
+    };
+    const QPoint centre((b.Left + b.Right) / 2, (b.Top + b.Bottom) / 2);
+    if (hits(centre)) return centre;
+    for (int y = b.Top + 1; y < b.Bottom; y += 3)
+      for (int x = b.Left + 1; x < b.Right; x += 3)
+        if (hits({x, y})) return QPoint(x, y);
+    return std::nullopt;
+  }
+
+  // Selects the object by a click on it; false when no press selects it.
+  bool Select(const TKindRow &aRow, const QString &aStep, TCommonObj *aObj) {
+    const std::optional<QPoint> at = HitPoint(aObj);
+    if (!at) {
+      Fail(aRow, aStep,
+           QStringLiteral("no point of the page selects it; bounds ") + Text(aObj->BoundsRect()));
+      return false;
+    }
+    Click(*at);
+    CheckMessages(aRow, aStep + QStringLiteral(" select"));
+    if (handler_->ActiveObj() == aObj) return true;
+    Fail(aRow, aStep, QStringLiteral("a click on it does not select it"));
+    return false;
+  }
+
+  // The object of the kind on the page (the one walked), null when none.
+  TCommonObj *Walked(const TKindRow &aRow) const {
+    for (TCommonObj *obj : Objects())
+      if (obj->Param.ObjName == aRow.Kind) return obj;
+    return nullptr;
+  }
+
+  // Repeats aGesture after its undo: the book must be aAfter again (the
+  // program has no redo command; doing the same again is the teacher's
+  // redo).
+  void CheckRedo(const TKindRow &aRow, const QString &aStep, const std::function<void()> &aGesture,
+                 const QByteArray &aAfter) {
+    aGesture();
+    CheckMessages(aRow, aStep + QStringLiteral(" redo"));
+    const QByteArray again = Saved();
+    if (again != aAfter)
+      Fail(aRow, aStep + QStringLiteral(" redo"),
+           QStringLiteral("book differs from after the step: ") + Difference(aAfter, again));
+  }
+
+  void MoveStep(const TKindRow &aRow) {
+    const QString step = QStringLiteral("move by a drag");
+    TCommonObj *obj = Walked(aRow);
+    if (!obj) return;
+    const QByteArray before = Saved();
+    if (!Select(aRow, step, obj)) return;
+    const std::optional<QPoint> at = HitPoint(obj);
+    if (!at) {
+      Fail(aRow, step,
+           QStringLiteral("no point of the page presses it beside its grips; bounds ") +
+               Text(obj->BoundsRect()));
+      return;
+    }
+    const TRect was = obj->BoundsRect();
+    const auto gesture = [&, from = *at] {
+      if (TCommonObj *o = Walked(aRow); o && handler_->ActiveObj() != o) Select(aRow, step, o);
+      Drag(from, from + QPoint(40, 30));
+    };
+    gesture();
+    CheckMessages(aRow, step);
+    obj = Walked(aRow);
+    if (!obj) return Fail(aRow, step, QStringLiteral("the object is gone"));
+    const TRect is = obj->BoundsRect();
+    if (is.Left - was.Left != 40 || is.Top - was.Top != 30)
+      Fail(aRow, step,
+           QStringLiteral("moved from %1 to %2, not by (40,30)").arg(Text(was), Text(is)));
+    CheckPixels(aRow, step);
+    const QByteArray after = Saved();
+    if (after == before) return Fail(aRow, step, QStringLiteral("the saved book did not change"));
+    if (CheckUndo(aRow, step, before)) CheckRedo(aRow, step, gesture, after);
+  }
+
+  void GripSteps(const TKindRow &aRow) {
+    TCommonObj *obj = Walked(aRow);
+    if (!obj || !Select(aRow, QStringLiteral("grips"), obj)) return;
+    TGripGrabs *grips = handler_->GripGrabs();
+    const int count = grips && grips->OwnObj() == obj ? std::min(grips->Count(), 12) : 0;
+    ClearSelectExecute(*handler_, nullptr);
+    for (int i = 0; i < count; ++i) {
+      const QString step = QStringLiteral("drag grip %1").arg(i);
+      obj = Walked(aRow);
+      if (!obj || !Select(aRow, step, obj)) return;
+      TGrab *grip = handler_->GripGrabs()->GetGrab(i);
+      if (!grip) continue;
+      const TRect r = grip->GrabRect();
+      const QPoint at((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2);
+      if (r.IsEmpty() || handler_->GripGrabs()->PtInGrab(at.x(), at.y()) != grip) continue;
+      ClearSelectExecute(*handler_, nullptr);
+      const QByteArray before = Saved();
+      const auto gesture = [&, at] {
+        if (TCommonObj *o = Walked(aRow)) Select(aRow, step, o);
+        Drag(at, at + QPoint(15, 10), 3);
+      };
+      gesture();
+      CheckMessages(aRow, step);
+      if (!Walked(aRow)) return Fail(aRow, step, QStringLiteral("the object is gone"));
+      CheckPixels(aRow, step);
+      const QByteArray after = Saved();
+      if (after == before) continue; // a grip that does not give
+      if (CheckUndo(aRow, step, before)) {
+        CheckRedo(aRow, step, gesture, after);
+        // Back to the shape before, for the next grip.
+        if (AuthorUndo()->CanUndo()) EditUndo1Execute(*handler_);
+      }
+    }
+  }
+
+  void DeleteStep(const TKindRow &aRow) {
+    const QString step = QStringLiteral("delete");
+    TCommonObj *obj = Walked(aRow);
+    if (!obj) return;
+    const QByteArray before = Saved();
+    if (!Select(aRow, step, obj)) return;
+    DeleteExecute(*handler_, nullptr);
+    CheckMessages(aRow, step);
+    if (Walked(aRow)) return Fail(aRow, step, QStringLiteral("still on the page"));
+    CheckPixels(aRow, step);
+    if (CheckUndo(aRow, step, before)) {
+      if (!Walked(aRow)) Fail(aRow, step + QStringLiteral(" undo"), QStringLiteral("not back"));
+      CheckPixels(aRow, step + QStringLiteral(" undo"));
+    }
+  }
+
+  void CopyPasteStep(const TKindRow &aRow) {
+    const QString step = QStringLiteral("copy and paste");
+    TCommonObj *obj = Walked(aRow);
+    if (!obj) return;
+    const QByteArray before = Saved();
+    const std::vector<TCommonObj *> was = Objects();
+    if (!Select(aRow, step, obj)) return;
+    ObjCopyExecute(*handler_);
+    ObjPasteExecute(*handler_);
+    CheckMessages(aRow, step);
+    const std::vector<TCommonObj *> made = NewObjects(was);
+    if (made.size() != 1)
+      return Fail(aRow, step, QStringLiteral("%1 objects pasted").arg(made.size()));
+    const TRect a = obj->BoundsRect(), b = made[0]->BoundsRect();
+    if (b.Left - a.Left != 5 || b.Top - a.Top != 5)
+      Fail(aRow, step,
+           QStringLiteral("pasted at %1 from %2, not 5 pixels on").arg(Text(b), Text(a)));
+    CheckPixels(aRow, step);
+    CheckUndo(aRow, step, before);
+  }
+
+  void ReopenStep(const TKindRow &aRow) {
+    const QString step = QStringLiteral("save and reopen");
+    if (!Walked(aRow)) return;
+    // The same name in two folders: the book keeps its file's name.
+    const QString name = QStringLiteral("/walk") + CommandModule()->Docs().Settings().MyExt;
+    QDir(dir_.path()).mkpath(QStringLiteral("again"));
+    const QString file = dir_.path() + name;
+    const QString again = dir_.path() + QStringLiteral("/again") + name;
+    const TPageShot shown = Shot();
+    if (!CommandModule()->Docs().FileSaveAs1Accept(file))
+      return Fail(aRow, step, QStringLiteral("not saved; ") + messages_->shown.join(u'|'));
+    CheckMessages(aRow, step + QStringLiteral(" save"));
+    if (!CommandModule()->Docs().FileOpenAccept(file))
+      return Fail(aRow, step, QStringLiteral("not opened; ") + messages_->shown.join(u'|'));
+    CheckMessages(aRow, step + QStringLiteral(" open"));
+    if (!CommandModule()->Docs().FileSaveAs1Accept(again))
+      return Fail(aRow, step, QStringLiteral("not saved again"));
+    QFile f1(file), f2(again);
+    f1.open(QIODevice::ReadOnly);
+    f2.open(QIODevice::ReadOnly);
+    const QByteArray b1 = f1.readAll(), b2 = f2.readAll();
+    if (b1 != b2) Fail(aRow, step, QStringLiteral("saved again differs: ") + Difference(b1, b2));
+    const TPageShot reopened = Shot();
+    if (reopened.Pixels != shown.Pixels) {
+      QRect diff;
+      for (int y = 0; y < shown.Pixels.height() && y < reopened.Pixels.height(); ++y)
+        for (int x = 0; x < shown.Pixels.width() && x < reopened.Pixels.width(); ++x)
+          if (shown.Pixels.pixel(x, y) != reopened.Pixels.pixel(x, y))
+            diff = diff.united(QRect(x, y, 1, 1));
+      Fail(aRow, step, QStringLiteral("the page shows other pixels within ") + Text(diff));
+    }
+    CheckMessages(aRow, step);
+  }
+
+  void TurnPageStep(const TKindRow &aRow) {
+    const QString step = QStringLiteral("turn the page");
+    if (!Walked(aRow)) return;
+    GotoPage(Book(), *handler_, 2);
+    CheckMessages(aRow, step);
+    const TPageShot other = Shot();
+    QStringList stray;
+    for (QWidget *w : other.Widgets)
+      if (!empty_shot_.Widgets.contains(w))
+        stray << QString::fromLatin1(w->metaObject()->className()) + u' ' + Text(w->geometry());
+    if (!stray.isEmpty())
+      Fail(aRow, step,
+           QStringLiteral("widgets show on page 2: ") + stray.join(QStringLiteral(", ")));
+    GotoPage(Book(), *handler_, 1);
+    CheckMessages(aRow, step + QStringLiteral(" back"));
+    if (!Walked(aRow))
+      Fail(aRow, step + QStringLiteral(" back"), QStringLiteral("gone from page 1"));
+  }
+
+  // Walks one kind through every step.
+  void Walk(const TKindRow &aRow) {
+    Reset();
+    const QPoint mid(CurrentWinWidth() / 2, CurrentWinHeight() / 2);
+    const int w = CurrentWinWidth(), h = CurrentWinHeight();
+    PlaceAndUndo(aRow, QStringLiteral("click in the middle"), mid, std::nullopt);
+    PlaceAndUndo(aRow, QStringLiteral("drag in the middle"), mid - QPoint(50, 40),
+                 mid + QPoint(50, 40));
+    const struct {
+      const char *Name;
+      QPoint At, To;
+    } edges[] = {{"left", {6, h / 2}, {106, h / 2 + 80}},
+                 {"top", {w / 2, 6}, {w / 2 + 100, 86}},
+                 {"right", {w - 6, h / 2}, {w - 106, h / 2 + 80}},
+                 {"bottom", {w / 2, h - 6}, {w / 2 + 100, h - 86}}};
+    for (const auto &edge : edges) {
+      const QString name = QString::fromLatin1(edge.Name);
+      PlaceAndUndo(aRow, QStringLiteral("click near the %1 edge").arg(name), edge.At, std::nullopt);
+      PlaceAndUndo(aRow, QStringLiteral("drag from the %1 edge").arg(name), edge.At, edge.To);
+    }
+    // The object the later steps work on: drawn out in the middle, else
+    // clicked there.
+    Reset();
+    if (!Place(aRow, QStringLiteral("place for the edits"), mid - QPoint(50, 40),
+               mid + QPoint(50, 40))) {
+      Reset();
+      if (!Place(aRow, QStringLiteral("place for the edits"), mid, std::nullopt)) return;
+    }
+    ClearSelectExecute(*handler_, nullptr);
+    MoveStep(aRow);
+    GripSteps(aRow);
+    DeleteStep(aRow);
+    CopyPasteStep(aRow);
+    ReopenStep(aRow);
+    TurnPageStep(aRow);
+  }
+
+  // Walks the rows whose index in the table has parity aHalf.
+  void WalkHalf(int aHalf) {
+    QStringList notWalked;
+    const std::vector<TKindRow> rows = Rows(notWalked);
+    ASSERT_GT(rows.size(), 50u) << "the registry lists the program's classes";
+    Reset();
+    empty_shot_ = Shot();
+    QElapsedTimer clock;
+    clock.start();
+    int walked = 0;
+    QSet<QString> walkedKinds;
+    for (size_t i = size_t(aHalf); i < rows.size(); i += 2) {
+      const TKindRow &row = rows[i];
+      walkedKinds.insert(row.Kind);
+      QElapsedTimer one;
+      one.start();
+      try {
+        Walk(row);
+      } catch (const std::exception &e) {
+        Fail(row, QStringLiteral("walk"), QStringLiteral("raised: ") + QString::fromUtf8(e.what()));
+      }
+      ++walked;
+      if (qEnvironmentVariableIsSet("LUMORA_WALK_TIMES"))
+        std::cout << "[ kind ] " << row.Kind.toStdString() << ' ' << one.elapsed() << " ms"
+                  << std::endl;
+    }
+    Reset();
+    std::cout << "[ walk ] " << walked << " kinds in " << clock.elapsed() << " ms, "
+              << failures_.size()
+              << " faults; not walked: " << notWalked.join(QStringLiteral(", ")).toStdString()
+              << std::endl;
+    for (const QString &line : failures_)
+      std::cout << "[ fault ] " << line.toStdString() << '\n';
+    JudgeFaults(walkedKinds);
+  }
+
+  TAuthorHandler *handler_ = nullptr;
+  QString picture_, sound_, movie_, empty_;
+  TPageShot empty_shot_;
+  QStringList failures_;
+  QSet<QString> fault_keys_;
+};
+
+TEST_F(KindConformanceTest, EveryOtherKindFromTheFirst) {
+  WalkHalf(0);
+}
+
+TEST_F(KindConformanceTest, EveryOtherKindFromTheSecond) {
+  WalkHalf(1);
+}
+
+} // namespace
+} // namespace lumora::test

@@ -1,0 +1,204 @@
+// The palette's objects placed by a drag instead of a click, and dragged by
+// their grips, as the teacher does it through the page surface's mouse
+// events: the ready-made objects (pin, scissors), the click-placed trace,
+// the drawn-out ones (sticky note, label, movie, variable block) and one
+// that refuses every drawn shape (the card list); grips of the objects
+// that keep the rectangle's shape; and what the teacher is told when a
+// step fails inside an object.
+#include <QCoreApplication>
+#include <QMouseEvent>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <set>
+
+#include "core/book/MetaBook.h"
+#include "core/model/ObjPool.h"
+#include "core/support/AbstractError.h"
+#include "core/system/SysInfo.h"
+#include "shell/modes/AuthorHandler.h"
+#include "tests/shell/ShellFixtures.h"
+#include "tests/support/MessageBoxes.h"
+#include "tests/support/ObjectRecords.h"
+#include "tests/support/ProgramAbUndo.h"
+
+namespace lumora::test {
+namespace {
+
+// A figure whose shape check fails inside (an operation it lacks).
+class TFaultyShapeKind : public TTestRect {
+  LUMORA_OBJECT(TFaultyShapeKind, TTestRect)
+public:
+  static TObjInfo GetObjInfo() {
+    TObjInfo info = TTestRect::GetObjInfo();
+    info.Name = QStringLiteral("テスト故障");
+    info.Caption = QStringLiteral("故障図形");
+    return info;
+  }
+  bool CheckForm(int, std::span<const TRealPoint>, TPoint &) override {
+    AbstractCall("TFaultyShapeKind::CheckForm");
+  }
+
+protected:
+  TFaultyShapeKind() : TTestRect(DefaultParam(QStringLiteral("テスト故障"))) {}
+};
+
+class PlacedByDragTest : public HandlerFixture<TAuthorHandler> {
+protected:
+  void RegisterKinds() override {
+    ObjClassList().Add<TTestRect>();
+    ObjClassList().Add<TFaultyShapeKind>();
+  }
+  std::unique_ptr<IMessageBox> NewMessageBox() override {
+    auto box = std::make_unique<TRecordBox>();
+    box_ = box.get();
+    return box;
+  }
+
+  void Choose(const QString &aKind) {
+    SysInfo().SetSelectObj(aKind);
+    SysInfo().SetSelectedFile(QStringLiteral("x"));
+    handler_->CreateEvent(nullptr, omCreate);
+  }
+  // A press, four moves with the left button held and a release, as the
+  // surface's mouse events.
+  void SurfaceDrag(QPoint aFrom, QPoint aTo) {
+    QTest::mousePress(handler_, Qt::LeftButton, {}, aFrom);
+    for (int i = 1; i <= 4; ++i) {
+      const QPointF at = aFrom + (aTo - aFrom) * i / 4.0;
+      QMouseEvent move(QEvent::MouseMove, at, handler_->mapToGlobal(at), Qt::NoButton,
+                       Qt::LeftButton, Qt::NoModifier);
+      QCoreApplication::sendEvent(handler_, &move);
+    }
+    QTest::mouseRelease(handler_, Qt::LeftButton, {}, aTo);
+  }
+  std::set<TCommonObj *> PageObjects() const {
+    return {Page().Pool()->begin(), Page().Pool()->end()};
+  }
+  // The one object of the page not among aBefore; null when none.
+  TCommonObj *NewOne(const std::set<TCommonObj *> &aBefore) const {
+    TCommonObj *found = nullptr;
+    for (TCommonObj *obj : *Page().Pool())
+      if (!aBefore.count(obj)) {
+        if (found) return nullptr;
+        found = obj;
+      }
+    return found;
+  }
+  // A new object of aKind on the page, selected by a click in its middle.
+  TCommonObj *Selected(const QString &aKind, TRealPoint aAt) {
+    std::unique_ptr<TCommonObj> made = ObjClassList().CreateObject(aKind);
+    if (!made) return nullptr;
+    TCommonObj *obj = Page().AddObj(std::move(made));
+    obj->Move(SubRealPoint(aAt, obj->Polygon().front()), nullptr, true);
+    obj->ReMake();
+    const TRealPoint c = MidRealPoint(obj->Polygon()[0], obj->Polygon()[2]);
+    QTest::mouseClick(handler_, Qt::LeftButton, {}, QPoint(RoundReal(c.rx), RoundReal(c.ry)));
+    return handler_->ActiveObj() == obj ? obj : nullptr;
+  }
+
+  TRecordBox *box_ = nullptr;
+};
+
+TEST_F(PlacedByDragTest, ADragPlacesEachKindWithItsPointsAsTheDesignSays) {
+  // Dragged from (300, 200) to (400, 300). Ready-made objects and the
+  // trace land on the release point, drawn-out ones start at the press,
+  // the card list (it takes no drawn shape) is placed as a click places it.
+  struct Case {
+    const char *kind;
+    int point;        // the point checked
+    TRealPoint at;    // where it lies; (-1, -1): centred on the release
+    int firstSpanMin; // the least distance from point 0 to point 2
+  };
+  const Case cases[] = {
+      {"ふせん", 0, {300, 200}, 100}, {"ラベル", 0, {300, 200}, 100},
+      {"動画", 0, {300, 200}, 100},   {"ACT変数", 0, {300, 200}, 100},
+      {"留針", 0, {400, 300}, 20},    {"オブジェ・カッター", 2, {400, 300}, 20},
+      {"トレース", 0, {400, 300}, 0}, {"ACTカード", -1, {-1, -1}, 100},
+  };
+  for (const Case &c : cases) {
+    const QString kind = QString::fromUtf8(c.kind);
+    SCOPED_TRACE(c.kind);
+    const std::set<TCommonObj *> before = PageObjects();
+    const size_t records = ProgramAbUndo()->Records().size();
+    Choose(kind);
+    SurfaceDrag({300, 200}, {400, 300});
+    EXPECT_EQ(box_->shown, QStringList());
+    TCommonObj *made = NewOne(before);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->Param.ObjName, kind);
+    EXPECT_EQ(handler_->ObjMode(), omNon);
+    EXPECT_EQ(handler_->ActiveObj(), made);
+    EXPECT_TRUE(Current()->InheritsFrom(TAuthorObjEvent::StaticClass())); // a text's own
+    EXPECT_EQ(ProgramAbUndo()->Records().size(), records + 1);
+    const std::vector<TRealPoint> points = made->Polygon();
+    ASSERT_GE(points.size(), 2u);
+    if (c.point >= 0) {
+      EXPECT_EQ(points[size_t(c.point)], c.at);
+    } else {
+      const TRect b = made->BoundsRect();
+      EXPECT_NEAR((b.Left + b.Right) / 2.0, 400, 60);
+      EXPECT_NEAR((b.Top + b.Bottom) / 2.0, 300, 60);
+    }
+    if (points.size() > 2) EXPECT_GE(RealDistance(points[0], points[2]), c.firstSpanMin);
+    // Saved and read again with the same points.
+    std::unique_ptr<TCommonObj> back = ReadObjectRecord(kind, ObjectRecord(*made));
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->Polygon(), points);
+  }
+}
+
+TEST_F(PlacedByDragTest, GripsOfTheRectangleShapedObjectsResizeThemKeepingTheShape) {
+  // Corner 2 dragged 30 pixels right and 20 down: the corner goes along
+  // the diagonal (the proportions stay), corner 0 stays, the corners stay
+  // a rectangle.
+  for (const char *kind : {"動画", "ふせん", "ナンバーカード", "ACT変数", "ACT図形"}) {
+    SCOPED_TRACE(kind);
+    TCommonObj *obj = Selected(QString::fromUtf8(kind), {200, 150});
+    ASSERT_NE(obj, nullptr);
+    const std::vector<TRealPoint> old = obj->Polygon();
+    const double ratio = (old[2].rx - old[0].rx) / (old[2].ry - old[0].ry);
+    const TPoint corner = RealPointToPoint(old[2]);
+    SurfaceDrag({corner.X, corner.Y}, {corner.X + 30, corner.Y + 20});
+    EXPECT_EQ(box_->shown, QStringList());
+    const std::vector<TRealPoint> now = obj->Polygon();
+    ASSERT_EQ(now.size(), old.size());
+    EXPECT_EQ(now[0], old[0]);
+    EXPECT_GT(now[2].rx, old[2].rx);
+    EXPECT_GT(now[2].ry, old[2].ry);
+    EXPECT_NEAR((now[2].rx - now[0].rx) / (now[2].ry - now[0].ry), ratio, 0.02);
+    EXPECT_NEAR(now[1].ry, now[0].ry, 0.5);
+    EXPECT_NEAR(now[3].rx, now[0].rx, 0.5);
+    EXPECT_EQ(handler_->ActiveObj(), obj);
+    QTest::mouseClick(handler_, Qt::LeftButton, {}, QPoint(900, 700)); // nothing selected
+  }
+}
+
+TEST_F(PlacedByDragTest, AFailureInsideAnObjectIsOneJapaneseMessageNamingItAndTheStepEnds) {
+  const QStringList once{QStringLiteral("「故障図形」を操作できませんでした。")};
+  // Drawn out: the object not yet placed leaves the page again.
+  const int count = Page().Count();
+  Choose(QStringLiteral("テスト故障"));
+  SurfaceDrag({300, 200}, {400, 300});
+  EXPECT_EQ(box_->shown, once);
+  EXPECT_EQ(Page().Count(), count);
+  EXPECT_EQ(handler_->ObjMode(), omNon);
+  EXPECT_EQ(handler_->ActiveObj(), nullptr);
+  // A grip drag: the object stays as it was; the rest of the drag says
+  // nothing more.
+  box_->shown.clear();
+  std::unique_ptr<TFaultyShapeKind> made = NewObject<TFaultyShapeKind>();
+  TFaultyShapeKind *faulty = Place(std::move(made), 500, 400);
+  QTest::mouseClick(handler_, Qt::LeftButton, {}, QPoint(550, 425));
+  ASSERT_EQ(handler_->ActiveObj(), faulty);
+  const std::vector<TRealPoint> old = faulty->Polygon();
+  SurfaceDrag({600, 450}, {640, 480});
+  EXPECT_EQ(box_->shown, once);
+  EXPECT_EQ(faulty->Polygon(), old);
+  // The next press is handled.
+  QTest::mouseClick(handler_, Qt::LeftButton, {}, QPoint(550, 425));
+  EXPECT_EQ(handler_->ActiveObj(), faulty);
+  EXPECT_EQ(box_->shown, once);
+}
+
+} // namespace
+} // namespace lumora::test

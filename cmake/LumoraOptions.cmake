@@ -51,12 +51,20 @@ function(lumora_without_coverage)
   endif()
 endfunction()
 
-# Adds a static library for one subsystem folder. Sources are every .cpp below
-# the folder, so a new unit needs no edit here.
+# The test tree links its hundred-odd programs against shared libraries: a
+# link then resolves names instead of copying the whole program into each.
+option(LUMORA_SHARED "Build the subsystem libraries as shared libraries" OFF)
+
+# Adds a library for one subsystem folder. Sources are every .cpp below the
+# folder, so a new unit needs no edit here.
 function(lumora_library name folder)
   file(GLOB_RECURSE _sources CONFIGURE_DEPENDS
        "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.h")
-  add_library(${name} STATIC ${_sources})
+  if(LUMORA_SHARED)
+    add_library(${name} SHARED ${_sources})
+  else()
+    add_library(${name} STATIC ${_sources})
+  endif()
   target_include_directories(${name} PUBLIC "${PROJECT_SOURCE_DIR}")
   set_target_properties(${name} PROPERTIES AUTOMOC ON)
 endfunction()

@@ -776,12 +776,38 @@ bool TCreate2Event::IsContinue(TMouseEventHandler *, TShiftState, int, int) {
 }
 
 void TCreate2Event::Placed() {
+  if (Dragged()) KeepOnPage();
   SetObjMode(omNon);
   TCommonObj *made = FObj;
   FHandler->SetObj(made);
   FHandler->SetActiveObj(made);
   SetGrabState(gsOpen);
   RecordAuthorUndo(auCreate, made);
+}
+
+namespace {
+
+// The least shift along one axis that brings [aLow, aHigh] inside
+// [0, aSize]; none when it is longer than that.
+int ShiftInside(int aLow, int aHigh, int aSize) {
+  if (aHigh - aLow > aSize) return 0;
+  if (aLow < 0) return -aLow;
+  if (aHigh > aSize) return aSize - aHigh;
+  return 0;
+}
+
+} // namespace
+
+void TCreate2Event::KeepOnPage() {
+  if (!FObj || !FDrag) return;
+  const TRect b = FObj->BoundsRect();
+  const TRealPoint offset{double(ShiftInside(b.Left, b.Right, CurrentWinWidth())),
+                          double(ShiftInside(b.Top, b.Bottom, CurrentWinHeight()))};
+  if (offset.rx == 0 && offset.ry == 0) return;
+  FDrag->Open(FObj);
+  FDrag->MoveGrab(offset);
+  FDrag->Close(false);
+  FDrag->RefreshGrabs();
 }
 
 void TCreate2Event::PrepareDrag() {
@@ -794,6 +820,7 @@ void TCreate2Event::PrepareDrag() {
 }
 
 void TCreate2Event::ComplexMove(TShiftState, int X, int Y) {
+  ++FDragCount;
   if (FDrag && FObj) {
     if (FDrag->Obj() != FObj) FDrag->Open(FObj);
     FDrag->DragDraw(FDrag->OffsetGrabs(QPoint(X, Y)));
@@ -815,11 +842,13 @@ void TCreate2Event::ComplexUp(TMouseButton, TShiftState, int X, int Y) {
 void TCreate2Event::ClickedDown(TMouseButton, TShiftState, int X, int Y) {
   if (!FObj || ObjMode() != omCreate) return;
   FOpenPos = QPoint(X, Y);
+  FDragCount = 0;
   PrepareDrag();
 }
 
 void TCreate2Event::ClickedMove(TShiftState, int X, int Y) {
   if (!FObj || !FDrag || ObjMode() != omCreate) return;
+  ++FDragCount;
   FDrag->DragDraw(FDrag->OffsetGrabs(QPoint(X - FOpenPos.x(), Y - FOpenPos.y())));
 }
 

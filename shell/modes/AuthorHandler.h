@@ -205,8 +205,16 @@ protected:
   TCreate2Event(TMouseEventHandler *aOwner, TCommonObj *aObj);
   // Opens the drag with the first drag point at the press point.
   void PrepareDrag();
-  // Ends the creation: the object placed, active and recorded.
+  // Ends the creation: the object placed, active and recorded. One placed
+  // by a drag is first kept on the page (KeepOnPage).
   void Placed();
+  // Whether the gesture that places the object is a drag: drawn out, or
+  // three or more moves between press and release.
+  bool Dragged() const { return FDrawingOut || FDragCount >= 3; }
+  // Shifts the object by the least offset that brings its bounds inside
+  // the page, along each axis it fits in; as a move does, through its drag
+  // points and its maker.
+  void KeepOnPage();
   // Places the object as a click does: centred on (X, Y).
   void PlaceByClick(int X, int Y);
   // Whether the object can be drawn out: it names one of its grabs as the

@@ -559,8 +559,20 @@ class Session:
                     time.sleep(0.05)
             os.close(read)
             if number.strip().isdigit():
+                display = ":" + number.strip().decode()
+                # The number is given once the server listens; a server that
+                # took a display another one still held answers no client, and
+                # a new one is started.
+                try:
+                    wait(f"Xvfb answering on {display}",
+                         lambda: server.poll() is None and self.run(
+                             ["xprop", "-root", "-display", display], status=True) == 0,
+                         seconds=20)
+                except Failure:
+                    _stop(server)
+                    continue
                 self.processes.append(server)
-                self.env["DISPLAY"] = ":" + number.strip().decode()
+                self.env["DISPLAY"] = display
                 return
             _stop(server)
         raise Failure("Xvfb did not start (xvfb.log)")

@@ -15,6 +15,7 @@
 #include "core/model/ObjPool.h"
 #include "core/support/AbstractError.h"
 #include "core/system/SysInfo.h"
+#include "shell/commands/EditCommands.h"
 #include "shell/modes/AuthorHandler.h"
 #include "tests/shell/ShellFixtures.h"
 #include "tests/support/MessageBoxes.h"
@@ -145,6 +146,68 @@ TEST_F(PlacedByDragTest, ADragPlacesEachKindWithItsPointsAsTheDesignSays) {
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(back->Polygon(), points);
   }
+}
+
+TEST_F(PlacedByDragTest, ADragNearAnEdgeLeavesTheObjectOnThePageAClickCentresIt) {
+  // Each way of placing, dragged from near an edge or to it: what would
+  // have crossed the page's edge is shifted just inside, its shape kept;
+  // the creation is one undo entry and undone leaves the page as before.
+  const int w = CurrentWinWidth(), h = CurrentWinHeight();
+  enum Edge { Left, Top, Right, Bottom };
+  struct Case {
+    const char *kind;
+    QPoint from, to;
+    Edge edge; // the edge it lies against
+  };
+  const Case cases[] = {
+      {"真円", {6, h / 2}, {106, h / 2 + 80}, Left}, // drawn out about the press
+      {"真円", {w - 6, h / 2}, {w - 106, h / 2 + 80}, Right},
+      {"分度器", {6, h / 2}, {106, h / 2 + 80}, Left},
+      {"菱形", {w / 2, 6}, {w / 2 + 100, 86}, Top},
+      {"菱形", {w / 2, h - 6}, {w / 2 + 100, h - 86}, Bottom},
+      {"方眼紙", {w / 2, h - 6}, {w / 2 + 100, h - 86}, Bottom}, // keeps its size
+      {"トレース", {w / 2, h / 2}, {w / 2, h - 3}, Bottom},      // placed at the release
+      {"留針", {w / 2, h / 2}, {w - 3, h / 2}, Right},           // ready-made
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(std::string(c.kind) + " to " + std::to_string(int(c.edge)));
+    const QString kind = QString::fromUtf8(c.kind);
+    const std::set<TCommonObj *> before = PageObjects();
+    const size_t records = ProgramAbUndo()->Records().size();
+    Choose(kind);
+    SurfaceDrag(c.from, c.to);
+    EXPECT_EQ(box_->shown, QStringList());
+    TCommonObj *made = NewOne(before);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(handler_->ActiveObj(), made);
+    const TRect b = made->BoundsRect();
+    EXPECT_GE(b.Left, 0);
+    EXPECT_GE(b.Top, 0);
+    EXPECT_LE(b.Right, w);
+    EXPECT_LE(b.Bottom, h);
+    const int against[] = {b.Left, b.Top, w - b.Right, h - b.Bottom};
+    EXPECT_EQ(against[c.edge], 0) << "moved no further than onto the page";
+    if (kind == QStringLiteral("真円")) EXPECT_NEAR(b.Right - b.Left, b.Bottom - b.Top, 1);
+    // The object's own points agree with where it shows, and saved and
+    // read again it lies there.
+    std::unique_ptr<TCommonObj> back = ReadObjectRecord(kind, ObjectRecord(*made));
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->Polygon(), made->Polygon());
+    ASSERT_EQ(ProgramAbUndo()->Records().size(), records + 1);
+    EditUndo1Execute(*handler_);
+    EXPECT_EQ(PageObjects(), before);
+  }
+
+  // A click places the figure centred on the point, near an edge too.
+  const std::set<TCommonObj *> before = PageObjects();
+  Choose(QStringLiteral("真円"));
+  QTest::mouseClick(handler_, Qt::LeftButton, {}, QPoint(6, h / 2));
+  TCommonObj *clicked = NewOne(before);
+  ASSERT_NE(clicked, nullptr);
+  const TRect b = clicked->BoundsRect();
+  EXPECT_LT(b.Left, 0);
+  EXPECT_NEAR((b.Left + b.Right) / 2.0, 6, 1);
+  EXPECT_NEAR((b.Top + b.Bottom) / 2.0, h / 2, 1);
 }
 
 TEST_F(PlacedByDragTest, GripsOfTheRectangleShapedObjectsResizeThemKeepingTheShape) {

@@ -459,13 +459,11 @@ bool TkOctagonfs::PtInObj(TPoint pPoint) {
 bool TkOctagonfs::CheckForm(int pNo, std::span<const TRealPoint> pRect, TPoint &pOffset) {
   const int n = F角数;
   if (pNo < 0 || pNo >= n || pRect.size() < size_t(n)) return false;
-  std::vector<TRealPoint> moved(pRect.begin(), pRect.begin() + n);
-  const TRealPoint m = AddRealPoint(moved[size_t(pNo)], PointToRealPoint(pOffset));
-  moved[size_t(pNo)] = m;
-  if (!(RealDistance(m, moved[At(pNo + 1, n)]) >= kMinSide)) return false;
-  if (!IsSimplePolygon(moved)) return false;
-  // The rebuilt n-gon, not only the dragged vertex, must keep its sides:
-  // one collapsed to a point has no centre left to find.
+  // The whole n-gon is rebuilt about its centre (FormatGrab), so where the
+  // vertex goes matters only by its distance: the vertex moved alone, which
+  // crosses the other sides as soon as it is dragged sideways (as drawing
+  // one out does), is not what is kept. The rebuilt n-gon must keep its
+  // sides: one collapsed to a point has no centre left to find.
   const TGrabRect start(pRect.begin(), pRect.end());
   const TGrabRect rebuilt = FormatGrab(pNo, pOffset, start, Param.Width);
   return SidesAtLeast(std::span<const TRealPoint>(rebuilt).first(size_t(n)), kMinSide);

@@ -175,8 +175,8 @@ public:
   int OppositeGrab(int pGrab) override;
   int CreateAnchorGrab() override { return Param.Grabs - 1; }
   bool PtInObj(TPoint pPoint) override;
-  // The dragged vertex must keep 7 pixels from the next, the polygon must
-  // stay simple, and the rebuilt n-gon's sides must stay 7 pixels long.
+  // The n-gon rebuilt as FormatGrab rebuilds it must keep sides of 7
+  // pixels; the direction of the drag does not matter.
   bool CheckForm(int pNo, std::span<const TRealPoint> pRect, TPoint &pOffset) override;
   // The n-gon rescaled about its centre to the mouse's distance, vertex 0
   // keeping its direction.

@@ -111,7 +111,10 @@ TObjInfo TActStart::GetObjInfo() {
                     true);
 }
 
-TActStart::TActStart() : TActLaunch(LaunchParam(GetObjInfo())) {}
+TActStart::TActStart() : TActLaunch(LaunchParam(GetObjInfo())) {
+  // Selectable from the start, as every read of its record makes it.
+  Param.ActType.Include(atSelectable);
+}
 
 TActStart::~TActStart() {
   if (TAbObjPool *partners = GetLink() ? GetLink()->GetPartners() : nullptr) partners->Clear();

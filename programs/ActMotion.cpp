@@ -91,6 +91,10 @@ TCommonObj *FirstPartner(TCommonObj *aBlock) {
 
 // ---- TActMotion ----
 
+TActMotion::TActMotion(const TObjParam &aParam) : TActBlock(aParam) {
+  Param.ActType.Include(atSelectable);
+}
+
 TActMotion::~TActMotion() {
   if (TAbObjPool *partners = GetLink() ? GetLink()->GetPartners() : nullptr) partners->Clear();
 }

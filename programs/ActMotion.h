@@ -27,7 +27,8 @@ public:
   void SetActSprite(TCommonObj *aSprite) override;
 
 protected:
-  using TActBlock::TActBlock;
+  // Selectable from the start, as every read of its record makes it.
+  explicit TActMotion(const TObjParam &aParam);
   // The text-object options, atSelectable, then the tail when data is
   // left.
   void LoadOption(TMetaStream &aStream) override;

@@ -88,6 +88,8 @@ TkMasu::TkMasu(const TObjParam &pParam) : TDrawObj(pParam) {
   FPolygon = {{-49, -99}, {50, -99}, {50, 100}, {-49, 100}, {-49, 0},
               {50, 0},    {0, -99},  {0, 100},  {25, 80},   {-24, -99}};
   casesw = Param.Text.isEmpty() ? kDefaultDivisions : CountOf(Param.Text, kDefaultDivisions);
+  // The stored form of the count from the start, as a re-make leaves it.
+  Param.Text = QString::number(casesw);
   FBoundsRect = RealPointsBounds(FPolygon);
   FBCenter = FRCenter = PolygonCentroid(std::span<const TRealPoint>(FPolygon).first(4));
   FVisible = true;

@@ -161,6 +161,8 @@ TNumbers1::TNumbers1(const TObjParam &pParam) : TDrawObj(pParam) {
   FPolygon = {{-94, 0}, {95, 0}, {95, 30}, {-94, 30}, {-94, 15},
               {95, 15}, {0, 0},  {0, 30},  {-84, 15}, {-94, 15}};
   casesw = StrToIntDef(Param.Text, 1);
+  // The stored form of the scale from the start, as a re-make leaves it.
+  Param.Text = QString::number(casesw);
   // One centimetre of the screen.
   haba = Round(GetPixelsPerMM() * 25.4 * 10000 / 25.4);
   const double length = RoundReal(RealDistance(FPolygon[0], FPolygon[1]));

@@ -916,9 +916,25 @@ void TCreate2Event::DrawOutMove(TShiftState aShift, int X, int Y) {
   if (!represent) return;
   const int grab = represent->ActiveGrab(CreateNo);
   if (grab < 0) return;
-  const TRealPoint from = FDrag->GetDragGrab(grab);
-  const TRealPoint offset = FDrag->Adjust(grab, TRealPoint{X - from.rx, Y - from.ry}, aShift);
-  CreateNext = FDrag->Sizzing(grab, offset);
+  // The drag points as the press put them.
+  if (FBoxShift.rx != 0 || FBoxShift.ry != 0)
+    FDrag->MoveGrab(TRealPoint{-FBoxShift.rx, -FBoxShift.ry});
+  FBoxShift = TRealPoint{0, 0};
+  CreateNext = SizeTo(grab, X, Y, aShift);
+  if (CreateNext || CreateNo != 0) return;
+  // A first step the object refuses as drawn, to the left or upward: the
+  // same box drawn from its top-left corner to its bottom-right one.
+  const int left = std::min(X, FOpenPos.x()), top = std::min(Y, FOpenPos.y());
+  if (left == FOpenPos.x() && top == FOpenPos.y()) return;
+  FBoxShift = TRealPoint{double(left - FOpenPos.x()), double(top - FOpenPos.y())};
+  FDrag->MoveGrab(FBoxShift);
+  CreateNext = SizeTo(grab, std::max(X, FOpenPos.x()), std::max(Y, FOpenPos.y()), aShift);
+}
+
+bool TCreate2Event::SizeTo(int aGrab, int X, int Y, TShiftState aShift) {
+  const TRealPoint from = FDrag->GetDragGrab(aGrab);
+  const TRealPoint offset = FDrag->Adjust(aGrab, TRealPoint{X - from.rx, Y - from.ry}, aShift);
+  return FDrag->Sizzing(aGrab, offset);
 }
 
 void TCreate2Event::DrawOutUp(TMouseButton aButton, TShiftState, int X, int Y) {
@@ -934,6 +950,7 @@ void TCreate2Event::DrawOutUp(TMouseButton aButton, TShiftState, int X, int Y) {
     points.push_back(points.back());
   const bool ends = !represent || represent->IsCreateEnd(aButton, CreateNo, points, TPoint{X, Y});
   FDrag->SetDragRect(points);
+  FBoxShift = TRealPoint{0, 0}; // the outline holds it now
   FDrag->DragDraw(points);
   if (!ends) return;
   FDrag->Close(true);

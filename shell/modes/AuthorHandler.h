@@ -226,11 +226,19 @@ protected:
   void ClickedDown(TMouseButton, TShiftState, int X, int Y);
   void ClickedMove(TShiftState, int X, int Y);
   void ClickedUp(TMouseButton, TShiftState, int X, int Y);
+  // Drawing out: grab ActiveGrab(CreateNo) follows the mouse. The first
+  // step the object refuses as drawn (a drag to the left or upward) is
+  // taken as the same box drawn from its top-left corner: the drag points
+  // are shifted there (FBoxShift) and the grab goes to the bottom-right one.
   void DrawOutMove(TShiftState aShift, int X, int Y);
+  // Grab aGrab of the drag points dragged to (X, Y), when the object takes
+  // that shape: the outline is drawn and the answer is true.
+  bool SizeTo(int aGrab, int X, int Y, TShiftState aShift);
   void DrawOutUp(TMouseButton aButton, TShiftState, int X, int Y);
 
   int FDragCount = 0;
   TRealPoint FOpenDiff;
+  TRealPoint FBoxShift; // how far the drag points lie from the press's
   bool FDrawingOut = false;
 };
 

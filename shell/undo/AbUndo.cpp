@@ -42,6 +42,16 @@ bool KeepsLinkList(TCommonObj &aObj) {
   return dynamic_cast<TMultiLinkAction *>(&aObj) || dynamic_cast<TMultiLink *>(aObj.GetLink());
 }
 
+// The object and, for a composite, its members depth first: what a move
+// moves.
+void CollectMoved(TCommonObj &aObj, std::vector<TCommonObj *> &aOut, int aDepth = 0) {
+  aOut.push_back(&aObj);
+  auto *compo = dynamic_cast<TCustomCompo *>(&aObj);
+  if (!compo || !compo->Pool() || aDepth >= 50) return;
+  for (TCommonObj *member : *compo->Pool())
+    if (member && member != compo) CollectMoved(*member, aOut, aDepth + 1);
+}
+
 // Where a move is measured: the first polygon point; for a composite, whose
 // own polygon does not follow its members, its first member's.
 TRealPoint ReferencePoint(TCommonObj &aObj, int aDepth = 0) {
@@ -89,6 +99,16 @@ void RestoreLinks(const std::vector<TCutLink> &aCut, TCustomCompo &aCompo) {
     TLink *link = it->Owner->GetLink();
     if (partner && partner != &aCompo && link) link->SetLink(it->Index, partner);
   }
+}
+
+// Ties the members of a composite read from a copy to the partners their
+// records name inside it, as the book reader does after reading a page.
+void LinkMembers(TCommonObj &aObj) {
+  auto *compo = dynamic_cast<TCustomCompo *>(&aObj);
+  if (!compo || !compo->Pool()) return;
+  const std::vector<TCommonObj *> members(compo->Pool()->begin(), compo->Pool()->end());
+  for (TCommonObj *member : members)
+    if (member && member != compo) member->UpdateLink(compo);
 }
 
 } // namespace
@@ -140,6 +160,7 @@ TCommonObj *TUndoCreate::ExecuteUndo() {
 TUndoEdit::TUndoEdit(int aNo, TCommonObj &aObj, int aOperator) : TUndoObj(aNo, aObj.Id()) {
   FOperator = auEdit;
   FIgnoreStream = aObj.Param.ObjName == kinds::Clock && aOperator != auClock;
+  FActType = aObj.Param.ActType;
   aObj.SaveToStream(FObjStream);
 }
 
@@ -162,6 +183,10 @@ TCommonObj *TUndoEdit::ExecuteUndo() {
   if (compo) cut = CutLinksInto(*compo, Page());
   FObjStream.SetPosition(0);
   ReloadEntry(*obj, FObjStream);
+  // Reading a record may grant abilities (blocks become selectable): the
+  // object keeps those it had.
+  obj->Param.ActType = FActType;
+  LinkMembers(*obj);
   if (compo) RestoreLinks(cut, *compo);
   Refresh(*obj);
   return obj;
@@ -185,6 +210,8 @@ TCommonObj *TUndoDelete::ExecuteUndo() {
   FObjStream.SetPosition(0);
   std::unique_ptr<TCommonObj> made = RebuildEntry(FObjStream);
   if (!made) return nullptr;
+  made->Param.ActType = FActType;
+  LinkMembers(*made);
   const int count = page->Pool()->Count();
   const int index = FIndex < 0 || FIndex > count ? count : FIndex;
   TCommonObj *obj = page->Insert(index, std::move(made));
@@ -205,6 +232,39 @@ TCommonObj *TUndoDelete::ExecuteUndo() {
 TUndoMove::TUndoMove(int aOperator, int aNo, TCommonObj &aObj)
     : TUndoObj(aNo, aObj.Id()), FPoint0(ReferencePoint(aObj)) {
   FOperator = uint16_t(aOperator);
+  std::vector<TCommonObj *> moved;
+  CollectMoved(aObj, moved);
+  FPoints.reserve(moved.size());
+  for (TCommonObj *obj : moved)
+    FPoints.push_back({obj->Id(), obj->Polygon()});
+}
+
+TRealPoint TUndoMove::Offset(const std::vector<TCommonObj *> &aMoved) const {
+  // The first object whose points moved tells how far: a container without
+  // members moves its own points, a group only its members'.
+  if (aMoved.size() == FPoints.size())
+    for (size_t i = 0; i < aMoved.size(); ++i) {
+      const std::vector<TRealPoint> &now = aMoved[i]->Polygon();
+      const std::vector<TRealPoint> &was = FPoints[i].Polygon;
+      if (!now.empty() && !was.empty() &&
+          (now.front().rx != was.front().rx || now.front().ry != was.front().ry))
+        return SubRealPoint(was.front(), now.front());
+    }
+  return SubRealPoint(FPoint0, ReferencePoint(*aMoved.front()));
+}
+
+void TUndoMove::RestorePoints(const std::vector<TCommonObj *> &aMoved) const {
+  if (aMoved.size() != FPoints.size()) return;
+  for (size_t i = 0; i < aMoved.size(); ++i)
+    if (aMoved[i]->Id() != FPoints[i].Id) return;
+  // Moving back by an offset lands a point that is no whole number one
+  // rounding step away: the points are put back as they were.
+  for (size_t i = 0; i < aMoved.size(); ++i) {
+    const std::vector<TRealPoint> &was = FPoints[i].Polygon;
+    const std::vector<TRealPoint> &now = aMoved[i]->Polygon();
+    if (now.size() != was.size() || now == was) continue;
+    if (IRepresent *represent = Supports<IRepresent>(aMoved[i])) represent->SetPolygon(was);
+  }
 }
 
 bool TUndoMove::IsDisuse(const TUndoObj &aNew) const {
@@ -221,7 +281,13 @@ TCommonObj *TUndoMove::ExecuteUndo() {
     polygon.front() = FPoint0;
     represent->SetPolygon(polygon);
   } else {
-    obj->Move(SubRealPoint(FPoint0, ReferencePoint(*obj)));
+    std::vector<TCommonObj *> moved;
+    CollectMoved(*obj, moved);
+    const TRealPoint offset = Offset(moved);
+    if (offset.rx != 0 || offset.ry != 0) obj->Move(offset);
+    moved.clear();
+    CollectMoved(*obj, moved);
+    RestorePoints(moved);
   }
   Refresh(*obj);
   return obj;

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "core/geometry/Geometry.h"
+#include "core/params/ObjParam.h"
 #include "core/stream/MetaStream.h"
 #include "shell/undo/AuthorUndo.h"
 
@@ -92,6 +93,8 @@ public:
   // A clock recorded with another operator than auClock: its hands move on
   // their own, so a copy of it never differs meaningfully.
   bool FIgnoreStream = false;
+  // The object's abilities when it was saved.
+  TActType FActType;
 };
 
 // Undo makes the object again from the saved copy at its pool index.
@@ -115,6 +118,18 @@ public:
   TCommonObj *ExecuteUndo() override;
 
   TRealPoint FPoint0;
+  // The points of the object and of its members (depth first) as they were.
+  struct TSavedPoints {
+    int64_t Id;
+    std::vector<TRealPoint> Polygon;
+  };
+  std::vector<TSavedPoints> FPoints;
+
+private:
+  // How far the objects of aMoved (as CollectMoved lists them) go back.
+  TRealPoint Offset(const std::vector<TCommonObj *> &aMoved) const;
+  // The saved points put back when aMoved are still the objects saved.
+  void RestorePoints(const std::vector<TCommonObj *> &aMoved) const;
 };
 
 // Undo puts the object back at its pool index.

@@ -540,7 +540,7 @@ class Session:
     def _start_display(self) -> None:
         for _ in range(3):
             read, write = os.pipe()
-            command = ["Xvfb", "-displayfd", str(write), "-screen", "0", f"{self.spec.screen}x24",
+            command = ["Xvfb", "-displayfd", str(write), "-noreset", "-screen", "0", f"{self.spec.screen}x24",
                        "-nolisten", "tcp"]
             with open(self.out / "xvfb.log", "ab") as sink:
                 server = subprocess.Popen(command, stdout=sink, stderr=subprocess.STDOUT,

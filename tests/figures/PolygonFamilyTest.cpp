@@ -315,6 +315,14 @@ TEST_F(PolygonFamilyTest, NGonRescalesAboutItsCentreAndRefusesACollapse) {
   std::optional<TGrabRect> moved = Drag(*obj, start, 2, SubRealPoint(target, start[2]));
   ASSERT_TRUE(moved);
   ExpectRegular(*moved, {200, 150}, 80, 180, 0.6);
+  // Dragged sideways, past the other sides, as drawing one out drags vertex
+  // 4: only the distance counts, so the n-gon grows all the same.
+  for (const double bearing : {0.0, 90.0, 200.0}) {
+    const TRealPoint aside = CirclePointDeg({200, 150}, 110, bearing);
+    moved = Drag(*obj, start, 4, SubRealPoint(aside, start[4]));
+    ASSERT_TRUE(moved) << bearing;
+    ExpectRegular(*moved, {200, 150}, 110, 180, 0.6);
+  }
   // Onto the centre, or so close that the sides would be under 7: refused
   // (the moved vertex alone would still be far enough from the next).
   for (double radius : {0.0, 3.0, 8.0}) {

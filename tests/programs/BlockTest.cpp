@@ -137,6 +137,26 @@ TEST_F(BlockTest, LinkTailIsOptional) {
   }
 }
 
+// Reading a motion block's or a start block's record makes it selectable:
+// a new one is selectable already, so that its record read back (undoing
+// its deletion, opening the book again) writes the same bytes.
+TEST_F(BlockTest, NewMotionAndStartBlocksWriteWhatTheirReadRecordsWrite) {
+  for (const char16_t *kind : {u"ACT移動ブロック", u"ACT回転ブロック", u"ACT停止ブロック",
+                               u"SpriteParam設定", u"ACTローンチ"}) {
+    SCOPED_TRACE(QString::fromUtf16(kind).toStdString());
+    std::unique_ptr<TCommonObj> made = ObjClassList().CreateObject(QString::fromUtf16(kind));
+    ASSERT_NE(made, nullptr);
+    EXPECT_TRUE(made->Param.ActType.Contains(atSelectable));
+    const QByteArray bytes = Save(made.get());
+    TMetaStream stream;
+    stream.WriteBuffer(bytes.constData(), bytes.size());
+    stream.SetPosition(0);
+    std::unique_ptr<TCommonObj> back = ObjClassList().CreateObject(QString::fromUtf16(kind));
+    back->LoadFromStream(stream);
+    EXPECT_EQ(Save(back.get()), bytes);
+  }
+}
+
 TEST_F(BlockTest, KindsAreMadeByNameInBothModes) {
   for (const TSysMode mode : {smAuthor, smExec}) {
     SetMode(mode);

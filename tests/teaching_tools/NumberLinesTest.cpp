@@ -7,6 +7,7 @@
 
 #include "core/drawable/DrawExe.h"
 #include "teaching_tools/DivisionLines.h"
+#include "teaching_tools/Masu.h"
 #include "teaching_tools/NumberLine.h"
 #include "teaching_tools/ProportionalLine.h"
 #include "tests/teaching_tools/ToolFixture.h"
@@ -83,6 +84,26 @@ TEST_F(NumberLinesTest, NewNumberLineTicksWholeUnitsAndReadsFifty) {
     std::unique_ptr<TNumbers1> made = Make<TNumbers1>(mode);
     EXPECT_NE(dynamic_cast<TNumbers1Make *>(made->Maker()), nullptr);
     EXPECT_EQ(dynamic_cast<TDrawExe *>(made->Ex()) != nullptr, mode == smExec);
+  }
+}
+
+// A new number line and litre box hold their count in the text from the
+// start, so that a re-make (an undo re-makes what it puts back) leaves
+// their record as it was.
+TEST_F(NumberLinesTest, ANewLineAndBoxKeepTheirRecordThroughAReMake) {
+  const auto entry = [](TCommonObj &aObj) {
+    TMetaStream stream;
+    aObj.SaveToStream(stream);
+    return stream.Bytes();
+  };
+  std::unique_ptr<TNumbers1> line = Make<TNumbers1>();
+  std::unique_ptr<TkMasu> box = Make<TkMasu>();
+  EXPECT_EQ(line->Param.Text, QStringLiteral("1"));
+  EXPECT_EQ(box->Param.Text, QStringLiteral("10"));
+  for (TCommonObj *obj : std::initializer_list<TCommonObj *>{line.get(), box.get()}) {
+    const QByteArray before = entry(*obj);
+    obj->ReMake();
+    EXPECT_EQ(entry(*obj), before) << obj->Param.ObjName.toStdString();
   }
 }
 

@@ -3,8 +3,9 @@
 // events: the ready-made objects (pin, scissors), the click-placed trace,
 // the drawn-out ones (sticky note, label, movie, variable block) and one
 // that refuses every drawn shape (the card list); grips of the objects
-// that keep the rectangle's shape; and what the teacher is told when a
-// step fails inside an object.
+// that keep the rectangle's shape; objects drawn out from any corner of
+// their box; and what the teacher is told when a step fails inside an
+// object.
 #include <QCoreApplication>
 #include <QMouseEvent>
 #include <QTest>
@@ -208,6 +209,43 @@ TEST_F(PlacedByDragTest, ADragNearAnEdgeLeavesTheObjectOnThePageAClickCentresIt)
   EXPECT_LT(b.Left, 0);
   EXPECT_NEAR((b.Left + b.Right) / 2.0, 6, 1);
   EXPECT_NEAR((b.Top + b.Bottom) / 2.0, h / 2, 1);
+}
+
+TEST_F(PlacedByDragTest, ADragInAnyDirectionEndsTheCreationWithTheBoxDrawn) {
+  // Each kind drawn out over the box (300, 200)-(400, 280) from each of its
+  // corners: the creation ends at the release with one object, one undo
+  // entry and the page back as it was when undone. One whose shape keeps
+  // its corner 2 right of and below corner 0 (a label) is the same object
+  // from the box's top-left corner whatever the corner the drag started
+  // from.
+  const QPoint corners[] = {{300, 200}, {400, 200}, {400, 280}, {300, 280}};
+  TRealPoint labelCorner;
+  for (const char *kind : {"ラベル", "文字編集", "吹き出し", "文字表", "位取表_千", "数直線",
+                           "台形", "正五角形", "正六角形", "正多角形"}) {
+    for (int from = 0; from < 4; ++from) {
+      SCOPED_TRACE(std::string(kind) + " from corner " + std::to_string(from));
+      const std::set<TCommonObj *> before = PageObjects();
+      const size_t records = ProgramAbUndo()->Records().size();
+      Choose(QString::fromUtf8(kind));
+      SurfaceDrag(corners[from], corners[(from + 2) % 4]);
+      EXPECT_EQ(box_->shown, QStringList());
+      EXPECT_EQ(handler_->ObjMode(), omNon) << "still creating";
+      TCommonObj *made = NewOne(before);
+      ASSERT_NE(made, nullptr);
+      EXPECT_EQ(handler_->ActiveObj(), made);
+      const TRect b = made->BoundsRect();
+      EXPECT_LT(b.Left, b.Right);
+      EXPECT_LT(b.Top, b.Bottom);
+      if (std::string(kind) == "ラベル") {
+        EXPECT_EQ(made->Polygon()[0], (TRealPoint{300, 200}));
+        if (from == 0) labelCorner = made->Polygon()[2]; // its proportions kept
+        EXPECT_EQ(made->Polygon()[2], labelCorner);
+      }
+      ASSERT_EQ(ProgramAbUndo()->Records().size(), records + 1);
+      EditUndo1Execute(*handler_);
+      EXPECT_EQ(PageObjects(), before);
+    }
+  }
 }
 
 TEST_F(PlacedByDragTest, GripsOfTheRectangleShapedObjectsResizeThemKeepingTheShape) {

@@ -386,6 +386,72 @@ TEST_F(AbUndoTest, AnOddSizedStampMovedAndUndoneKeepsItsBytes) {
   }
 }
 
+// A drag undone gives the points back as they were: figures whose points
+// are no whole numbers, a pen line whose own move shifts only its end, and
+// containers without members, which a move measures by their own points.
+TEST_F(AbUndoTest, ADragUndoneGivesBackTheSavedPointsOfEveryKind) {
+  for (const char16_t *kind : {u"正五角形", u"実直線", u"留針", u"オブジェ・カッター", u"OBJ台"}) {
+    const QString name = QString::fromUtf16(kind);
+    SCOPED_TRACE(name.toStdString());
+    std::unique_ptr<TCommonObj> made = ObjClassList().AuthorObject(name);
+    ASSERT_NE(made, nullptr);
+    TCommonObj *obj = page_->AddObj(std::move(made));
+    obj->Move(TRealPoint{300.25, 200.5});
+    if (name == u"実直線") {
+      // A drawn line: its end away from its start.
+      std::vector<TRealPoint> line = obj->Polygon();
+      line.back() = AddRealPoint(line.front(), {90.3, 41.7});
+      Supports<IRepresent>(obj)->SetPolygon(line);
+    }
+    obj->ReMake();
+    const std::vector<TRealPoint> points = obj->Polygon();
+    const QByteArray before = EntryOf(*obj);
+    for (const TRealPoint offset : {TRealPoint{7, 3}, TRealPoint{-13, 29}}) {
+      undo_->Add(auDrag, obj);
+      // The drag rebuilds the object from its points moved.
+      if (IRepresent *represent = Supports<IRepresent>(obj)) {
+        std::vector<TRealPoint> moved = obj->Polygon();
+        for (TRealPoint &p : moved)
+          p = AddRealPoint(p, offset);
+        represent->SetPolygon(moved);
+      } else {
+        obj->Move(offset);
+      }
+      obj->ReMake();
+      ASSERT_NE(obj->Polygon(), points);
+      EXPECT_EQ(undo_->ExecuteUndo(), obj);
+      EXPECT_EQ(obj->Polygon(), points);
+      EXPECT_EQ(EntryOf(*obj), before);
+    }
+  }
+}
+
+// Program objects whose deletion is undone write the bytes they wrote:
+// blocks that reading makes selectable, and a card list whose card sprites
+// are linked to the list.
+TEST_F(AbUndoTest, UndoingADeletionGivesBackProgramObjectsByteForByte) {
+  for (const char16_t *kind :
+       {u"ACT移動ブロック", u"ACTローンチ", u"SpriteParam設定", u"ACTカード"}) {
+    const QString name = QString::fromUtf16(kind);
+    SCOPED_TRACE(name.toStdString());
+    std::unique_ptr<TCommonObj> made = ObjClassList().AuthorObject(name);
+    ASSERT_NE(made, nullptr);
+    TCommonObj *obj = page_->AddObj(std::move(made));
+    // The palette hands the card list its file: its card sprites are made.
+    obj->Data(QStringLiteral("ファイル名"), {QStringLiteral("card.bmp")});
+    obj->ReMake();
+    const QByteArray before = EntryOf(*obj);
+    const int64_t id = obj->Id();
+    undo_->Add(auDelete, obj);
+    Remove(obj);
+    ASSERT_EQ(page_->GetObjs(id), nullptr);
+    undo_->ExecuteUndo();
+    TCommonObj *back = page_->GetObjs(id);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(EntryOf(*back), before);
+  }
+}
+
 TEST_F(AbUndoTest, LinkRecordsRunLastAndOncePerPair) {
   // Deleting both ends of a link records the link twice (as the owner's
   // own link and as a link to the partner); undone, it must stand once.

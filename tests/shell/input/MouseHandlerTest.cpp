@@ -26,6 +26,7 @@
 #include "shell/undo/AbUndo.h"
 #include "tests/kinds/FigureKinds.h"
 #include "tests/kinds/TestStart.h"
+#include "tests/shell/SurfaceDrag.h"
 
 namespace lumora::test {
 namespace {
@@ -443,16 +444,7 @@ TEST_F(MouseHandlerTest, EndToEndInTheBaseForm) {
   EXPECT_EQ(pixel(150, 110), kPageGreen); // where it was
   EXPECT_EQ(pixel(200, 150), kFace);      // where it is
   // Corner 2, now at (240, 170), dragged by its grip to (260, 190).
-  const auto drag = [this](QPoint aFrom, QPoint aTo) {
-    QTest::mousePress(handler_, Qt::LeftButton, {}, aFrom);
-    for (int i = 1; i <= 4; ++i) {
-      const QPointF at = aFrom + (aTo - aFrom) * i / 4.0;
-      QMouseEvent move(QEvent::MouseMove, at, handler_->mapToGlobal(at), Qt::NoButton,
-                       Qt::LeftButton, Qt::NoModifier);
-      QCoreApplication::sendEvent(handler_, &move);
-    }
-    QTest::mouseRelease(handler_, Qt::LeftButton, {}, aTo);
-  };
+  const auto drag = [this](QPoint aFrom, QPoint aTo) { SurfaceDrag(handler_, aFrom, aTo); };
   drag({240, 170}, {260, 190});
   EXPECT_EQ(rect_->Polygon()[2], (TRealPoint{260, 190}));
   EXPECT_EQ(rect_->Polygon()[0], (TRealPoint{140, 120}));

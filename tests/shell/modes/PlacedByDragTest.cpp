@@ -19,6 +19,7 @@
 #include "shell/commands/EditCommands.h"
 #include "shell/modes/AuthorHandler.h"
 #include "tests/shell/ShellFixtures.h"
+#include "tests/shell/SurfaceDrag.h"
 #include "tests/support/MessageBoxes.h"
 #include "tests/support/ObjectRecords.h"
 #include "tests/support/ProgramAbUndo.h"
@@ -61,18 +62,7 @@ protected:
     SysInfo().SetSelectedFile(QStringLiteral("x"));
     handler_->CreateEvent(nullptr, omCreate);
   }
-  // A press, four moves with the left button held and a release, as the
-  // surface's mouse events.
-  void SurfaceDrag(QPoint aFrom, QPoint aTo) {
-    QTest::mousePress(handler_, Qt::LeftButton, {}, aFrom);
-    for (int i = 1; i <= 4; ++i) {
-      const QPointF at = aFrom + (aTo - aFrom) * i / 4.0;
-      QMouseEvent move(QEvent::MouseMove, at, handler_->mapToGlobal(at), Qt::NoButton,
-                       Qt::LeftButton, Qt::NoModifier);
-      QCoreApplication::sendEvent(handler_, &move);
-    }
-    QTest::mouseRelease(handler_, Qt::LeftButton, {}, aTo);
-  }
+  void SurfaceDrag(QPoint aFrom, QPoint aTo) { test::SurfaceDrag(handler_, aFrom, aTo); }
   std::set<TCommonObj *> PageObjects() const {
     return {Page().Pool()->begin(), Page().Pool()->end()};
   }

@@ -11,6 +11,10 @@ int main(int argc, char *argv[]) {
   // Sound and movies play through QtMultimedia's ffmpeg backend unless the
   // environment names another.
   lumora::ChooseMediaBackend();
+  // Every move of the mouse or pen reaches the page: a drag starts on the
+  // second or third move after the press, so moves merged while the
+  // program was busy would leave a short, quick drag without effect.
+  QApplication::setAttribute(Qt::AA_CompressHighFrequencyEvents, false);
   QApplication app(argc, argv);
   // Taken before start-up makes the program folder the current folder.
   const QString document = lumora::CommandLineDocument();

@@ -80,10 +80,7 @@ void TFor_Copy::CreateMode(TSysMode aMode) {
 void TFor_Copy::DrawObj(TCanvas &aCanvas, std::span<const TRealPoint> aPolygon) {
   TSingleLinkAction::DrawObj(aCanvas, aPolygon);
   const TRealPoint c = BCenter();
-  const TBrushStyle style = aCanvas.Brush().Style();
-  aCanvas.Brush().SetStyle(bsClear);
-  aCanvas.TextOut(RoundReal(c.rx - 16), RoundReal(c.ry - 5), QStringLiteral("コピー"));
-  aCanvas.Brush().SetStyle(style);
+  DrawFrameCaption(aCanvas, IconRect(c), RoundReal(c.ry - 5), QStringLiteral("コピー"));
 }
 
 bool TFor_Copy::DecodeParam(const QString &aText, TPoint &aOffset) {

@@ -56,10 +56,7 @@ void TFor_Action::CreateMode(TSysMode aMode) {
 void TFor_Action::DrawObj(TCanvas &aCanvas, std::span<const TRealPoint> aPolygon) {
   TSingleLinkAction::DrawObj(aCanvas, aPolygon);
   const TRealPoint c = BCenter();
-  const TBrushStyle style = aCanvas.Brush().Style();
-  aCanvas.Brush().SetStyle(bsClear);
-  aCanvas.TextOut(RoundReal(c.rx - 14), RoundReal(c.ry - 7), QStringLiteral("Action"));
-  aCanvas.Brush().SetStyle(style);
+  DrawFrameCaption(aCanvas, IconRect(c), RoundReal(c.ry - 7), QStringLiteral("Action"));
 }
 
 bool TFor_Action::Data(const QString &aCommand, const QVariantList &aArg) {

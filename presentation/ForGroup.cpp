@@ -78,10 +78,7 @@ void TFor_Group::DrawObj(TCanvas &aCanvas, std::span<const TRealPoint> aPolygon)
   TMultiLinkAction::DrawObj(aCanvas, aPolygon);
   const QString caption = QStringLiteral("ｸﾞﾙｰﾌﾟ");
   const TRealPoint c = BCenter();
-  const TBrushStyle style = aCanvas.Brush().Style();
-  aCanvas.Brush().SetStyle(bsClear);
-  aCanvas.TextOut(RoundReal(c.rx) - aCanvas.TextWidth(caption) / 2, RoundReal(c.ry - 5), caption);
-  aCanvas.Brush().SetStyle(style);
+  DrawFrameCaption(aCanvas, IconRect(c), RoundReal(c.ry - 5), caption);
 }
 
 bool TFor_Group::Data(const QString &aCommand, const QVariantList &aArg) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/drawable/ActionObj.h"
 #include "core/model/ClassRegistry.h"
 #include "core/model/CustomMaker.h"
 #include "core/model/KindNames.h"
@@ -195,13 +196,10 @@ void TTray::DrawObj(TCanvas &aCanvas, std::span<const TRealPoint>) {
   }
   DrawFrame(aCanvas, true, true);
   const TRealPoint c = BCenter();
-  const TBrushStyle style = aCanvas.Brush().Style();
   const TColor color = aCanvas.Font().Color();
-  aCanvas.Brush().SetStyle(bsClear);
   aCanvas.Font().SetColor(kCaptionColor);
-  aCanvas.TextOut(RoundReal(c.rx - 14), RoundReal(c.ry - 5), QStringLiteral("トレー"));
+  DrawFrameCaption(aCanvas, GetFrameRect(c), RoundReal(c.ry - 5), QStringLiteral("トレー"));
   aCanvas.Font().SetColor(color);
-  aCanvas.Brush().SetStyle(style);
 }
 
 void TTray::Paint(TCanvas &aCanvas) {

@@ -136,10 +136,7 @@ void TParara::DrawObj(TCanvas &aCanvas, std::span<const TRealPoint> aPolygon) {
   TMultiLinkAction::DrawObj(aCanvas, aPolygon);
   const QString caption = QStringLiteral("ﾊﾟﾗﾊﾟﾗ");
   const TRealPoint c = BCenter();
-  const TBrushStyle style = aCanvas.Brush().Style();
-  aCanvas.Brush().SetStyle(bsClear);
-  aCanvas.TextOut(RoundReal(c.rx) - aCanvas.TextWidth(caption) / 2, RoundReal(c.ry - 5), caption);
-  aCanvas.Brush().SetStyle(style);
+  DrawFrameCaption(aCanvas, IconRect(c), RoundReal(c.ry - 5), caption);
 }
 
 TObjList TParara::Frames() {

@@ -1,6 +1,7 @@
 #include "core/drawable/ActionObj.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "core/model/CustomCompo.h"
 #include "core/model/MakeInfo.h"
@@ -56,6 +57,22 @@ void TCustomActionObj::DrawPorts(TCanvas &aCanvas, const TRect &aRect, bool aBot
   if (aTop) port(aRect.Top);
   if (aBottom) port(aRect.Bottom - 1);
   if (!single) aCanvas.Brush().SetColor(brushColor);
+}
+
+void DrawFrameCaption(TCanvas &aCanvas, const TRect &aFrame, int aTop, const QString &aCaption) {
+  TFont &font = aCanvas.Font();
+  const int height = font.Height();
+  const int room = aFrame.Right - aFrame.Left - 4;
+  int width = aCanvas.TextWidth(aCaption);
+  for (int h = std::abs(height) - 1; width > room && h >= 6; --h) {
+    font.SetHeight(height < 0 ? -h : h);
+    width = aCanvas.TextWidth(aCaption);
+  }
+  const TBrushStyle style = aCanvas.Brush().Style();
+  aCanvas.Brush().SetStyle(bsClear);
+  aCanvas.TextOut(aFrame.Left + (aFrame.Right - aFrame.Left - width) / 2, aTop, aCaption);
+  aCanvas.Brush().SetStyle(style);
+  font.SetHeight(height);
 }
 
 void TCustomActionObj::DrawObj(TCanvas &aCanvas, std::span<const TRealPoint>) {
@@ -225,12 +242,13 @@ void TActMake::Update() {
   EndCanvas();
 }
 
+TRect TActMake::PaintArea() const {
+  return FSelf ? WithLinkPorts(FSelf->BoundsRect(), FSelf->Param.Width) : TRect{};
+}
+
 void TActMake::Invalidate(bool aEraseBack) {
   if (FInfo->SysMode == smExec || !FInfo->Base || !FSelf) return;
-  const int w = FSelf->Param.Width / 2;
-  TRect r = FSelf->BoundsRect();
-  r = {r.Left - (w + 1), r.Top - (w + 5), r.Right + (w + 1), r.Bottom + (w + 5)};
-  FInfo->Base->Invalidate(r, aEraseBack);
+  FInfo->Base->Invalidate(PaintArea(), aEraseBack);
 }
 
 void TActMake::SetCenter() {

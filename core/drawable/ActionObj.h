@@ -157,6 +157,11 @@ protected:
   std::vector<int64_t> FTargetId;
 };
 
+// Writes aCaption on an icon's frame aFrame, its top at aTop, with a clear
+// brush: centred across the frame, in a smaller font when the canvas's
+// font would run past the frame's border.
+void DrawFrameCaption(TCanvas &aCanvas, const TRect &aFrame, int aTop, const QString &aCaption);
+
 // The maker of action objects: records the icon in author mode; in
 // presentation mode it has no picture, paints and invalidates nothing.
 class TActMake : public TMakeObj {
@@ -173,8 +178,10 @@ public:
   bool PaintsOpaque(const TRect &) const override { return false; }
   // Outside presentation (the maker's own mode): the icon recorded.
   void Update() override;
-  // Outside presentation: the bounds grown by Param.Width div 2 + 1
-  // across and Param.Width div 2 + 5 down and up (room for the ports).
+  // The bounds grown by Param.Width div 2 + 1 across and Param.Width div
+  // 2 + 5 down and up (room for the ports).
+  TRect PaintArea() const override;
+  // Outside presentation: PaintArea.
   void Invalidate(bool aEraseBack) override;
   // BCenter := polygon point 0; bounds := the icon rectangle there.
   void SetCenter() override;

@@ -209,6 +209,10 @@ void TActContnr::LoadOption(TMetaStream &aStream) {
 
 // ---- TActContnrMake ----
 
+TRect TActContnrMake::PaintArea() const {
+  return FSelf ? WithLinkPorts(FSelf->BoundsRect(), FSelf->Param.Width) : TRect{};
+}
+
 void TActContnrMake::Paint(TCanvas &aCanvas) {
   if (FInfo->SysMode == smExec) return;
   TMakeObj::Paint(aCanvas);

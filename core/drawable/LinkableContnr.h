@@ -146,6 +146,9 @@ public:
   void Paint(TCanvas &aCanvas) override;
   // It paints otherwise than the metafile maker: no promise.
   bool PaintsOpaque(const TRect &) const override { return false; }
+  // The frame with the connector circles its owner may draw above and
+  // below it, as the action objects' maker counts them.
+  TRect PaintArea() const override;
   // The owner's anchor := aGrab[0]; SetCenter, Update, Invalidate(False).
   void ReMake(const TGrabRect &aGrab) override;
   // The owner's bounds := its frame rectangle.

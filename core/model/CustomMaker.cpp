@@ -50,9 +50,13 @@ QString TCustomMaker::CreateName(bool aForce) {
   return FInfo->CreateName(*FSelf, QString());
 }
 
+TRect TCustomMaker::PaintArea() const {
+  return FSelf ? InflateRect(FSelf->BoundsRect(), FSelf->Param.Width / 2 + 1) : TRect{};
+}
+
 void TCustomMaker::Invalidate(bool aEraseBack) {
   if (!FInfo || !FInfo->Base || !FSelf) return;
-  FInfo->Base->Invalidate(InflateRect(FSelf->BoundsRect(), FSelf->Param.Width / 2 + 1), aEraseBack);
+  FInfo->Base->Invalidate(PaintArea(), aEraseBack);
 }
 
 bool TCustomMaker::PaintsOpaque(const TRect &) const {

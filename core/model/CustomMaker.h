@@ -46,8 +46,10 @@ public:
   virtual QString CreateName(bool aForce);
   // The surface the maker draws on.
   virtual TCanvas *Canvas() = 0;
-  // Invalidates the owner's bounds grown by Param.Width div 2 + 1 on the
-  // page window.
+  // The page area the owner's picture may cover: its bounds grown by
+  // Param.Width div 2 + 1 (half the pen around its outline).
+  virtual TRect PaintArea() const;
+  // Invalidates PaintArea on the page window.
   virtual void Invalidate(bool aEraseBack);
   virtual bool LoadFromClipBoard(QClipboard *aClipboard);
   virtual void Paint(TCanvas &aCanvas) = 0;

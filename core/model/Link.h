@@ -35,6 +35,15 @@ class TLinkedObjIterator;
 // relative to the port's anchor.
 inline constexpr TRect kLinkPortBox{0, -4, 9, 5};
 
+// The page area a frame of aBounds drawn with a pen of aWidth covers with
+// its ports: half the pen and a pixel across, and the circles' reach
+// (with a pixel to spare) above and below.
+inline TRect WithLinkPorts(const TRect &aBounds, int aWidth) {
+  const int w = aWidth / 2;
+  return {aBounds.Left - (w + 1), aBounds.Top - (w + 5), aBounds.Right + (w + 1),
+          aBounds.Bottom + (w + 5)};
+}
+
 // Makes the walker that draws an owner's link lines: the walker class of a
 // link. The walker marks the owner's link as drawing for as long as it lives.
 using TLinkDrawClass = std::unique_ptr<TLinkedObjIterator> (*)(TCommonObj *aObj, TCanvas &aCanvas,

@@ -27,8 +27,10 @@
 #include <iostream>
 #include <optional>
 
+#include "core/model/CustomMaker.h"
 #include "core/model/KindNames.h"
 #include "core/model/ObjPool.h"
+#include "core/support/RectOps.h"
 #include "platform/system/Stream.h"
 #include "platform/ui/Clipboard.h"
 #include "shell/books/AuthorBook.h"
@@ -312,6 +314,17 @@ protected:
                         QStringLiteral("] / ") + aStep;
     failures_ << key + QStringLiteral(": ") + aWhat;
     fault_keys_.insert(key);
+    KeepShot(aRow, aStep);
+  }
+  // With LUMORA_WALK_SHOTS naming a folder, the page as it stands is kept
+  // there under the kind and the step, for a person to look at.
+  void KeepShot(const TKindRow &aRow, const QString &aStep) {
+    const QString folder = qEnvironmentVariable("LUMORA_WALK_SHOTS");
+    if (folder.isEmpty()) return;
+    QDir().mkpath(folder);
+    QString name = aRow.Kind + u'-' + aStep + QStringLiteral(".png");
+    name.replace(u'/', u'_');
+    Base().grab().save(QDir(folder).filePath(name));
   }
   // The faults known and not mended yet, one key a line (known-faults.txt
   // beside this test; # starts a comment).
@@ -349,17 +362,19 @@ protected:
          QStringLiteral("message box: ") + messages_->shown.join(QStringLiteral(" | ")));
     messages_->shown.clear();
   }
-  // Pixels that differ from the empty page lie inside the bounds of the
-  // objects on the page (grown by half the line width and a pixel).
+  // Pixels that differ from the empty page lie inside the area the program
+  // repaints for an object on the page (its maker's paint area: the bounds
+  // grown by half the line width and a pixel, and the connector circles of
+  // the kinds that link), and a pixel more.
   void CheckPixels(const TKindRow &aRow, const QString &aStep) {
     const TPageShot now = Shot();
     if (now.Pixels.size() != empty_shot_.Pixels.size()) return;
     std::vector<QRect> allowed;
     for (TCommonObj *obj : Objects()) {
-      const TRect b = obj->BoundsRect();
-      const int grow = obj->Param.Width / 2 + 2;
-      allowed.push_back(
-          QRect(QPoint(b.Left - grow, b.Top - grow), QPoint(b.Right + grow, b.Bottom + grow)));
+      const int grow = obj->Param.Width / 2 + 1;
+      const TRect b =
+          obj->Maker() ? obj->Maker()->PaintArea() : InflateRect(obj->BoundsRect(), grow);
+      allowed.push_back(QRect(QPoint(b.Left - 1, b.Top - 1), QPoint(b.Right + 1, b.Bottom + 1)));
     }
     QRect outside;
     int count = 0;
@@ -699,6 +714,7 @@ protected:
       if (!Place(aRow, QStringLiteral("place for the edits"), mid, std::nullopt)) return;
     }
     ClearSelectExecute(*handler_, nullptr);
+    KeepShot(aRow, QStringLiteral("placed"));
     MoveStep(aRow);
     GripSteps(aRow);
     DeleteStep(aRow);

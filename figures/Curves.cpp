@@ -400,11 +400,11 @@ int TCurve::MinGrabs() {
 
 // ---- TCurveMake ----
 
-void TCurveMake::Invalidate(bool aEraseBack) {
-  if (!FInfo || !FInfo->Base || !FSelf) return;
+TRect TCurveMake::PaintArea() const {
+  if (!FSelf) return {};
   const TRect b = FSelf->BoundsRect();
   const int grow = int(std::hypot(double(b.Right - b.Left), double(b.Bottom - b.Top))) / 5;
-  FInfo->Base->Invalidate(InflateRect(b, grow), aEraseBack);
+  return InflateRect(b, grow);
 }
 
 void TCurveMake::SetBounds() {

@@ -167,7 +167,8 @@ protected:
 class TCurveMake : public TPolyObjMake {
 public:
   using TPolyObjMake::TPolyObjMake;
-  void Invalidate(bool aEraseBack) override;
+  // The bounds grown by a fifth of their diagonal: the curve's swing.
+  TRect PaintArea() const override;
   void SetBounds() override;
 };
 

@@ -206,10 +206,10 @@ void TTracksMake::SetCenter() {
   if (auto *tracks = dynamic_cast<TTracks *>(FSelf)) tracks->SetBoundsRect(tracks->EndRect());
 }
 
-void TTracksMake::Invalidate(bool aEraseBack) {
-  if (!FInfo || !FInfo->Base || !FSelf) return;
+TRect TTracksMake::PaintArea() const {
+  if (!FSelf) return {};
   const TRect r = FSelf->BoundsRect();
-  FInfo->Base->Invalidate({r.Left - 2, r.Top - 7, r.Right + 2, r.Bottom + 7}, aEraseBack);
+  return {r.Left - 2, r.Top - 7, r.Right + 2, r.Bottom + 7};
 }
 
 // ---- TTracksLink ----

@@ -108,7 +108,7 @@ class TTracksMake : public TRepreMake {
 public:
   using TRepreMake::TRepreMake;
   void SetCenter() override;
-  void Invalidate(bool aEraseBack) override;
+  TRect PaintArea() const override;
 };
 
 // The container rule; a link made points the object's own link back at the

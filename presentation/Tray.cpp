@@ -231,14 +231,6 @@ QString TTrayMake::CreateName(bool aForce) {
   return FInfo->CreateName(*FSelf, QStringLiteral("トレー"));
 }
 
-void TTrayMake::Invalidate(bool aEraseBack) {
-  if (!FInfo || !FInfo->Base || !FSelf) return;
-  const int w = FSelf->Param.Width / 2;
-  const TRect r = FSelf->BoundsRect();
-  FInfo->Base->Invalidate(
-      {r.Left - (w + 1), r.Top - (w + 5), r.Right + (w + 1), r.Bottom + (w + 5)}, aEraseBack);
-}
-
 // ---- TTrayLink ----
 
 TCommonObj *TTrayLink::GetLinkedObj() {

@@ -142,9 +142,6 @@ public:
   // Unforced, an object with an id keeps its name; otherwise a new id and
   // "トレー[id]".
   QString CreateName(bool aForce) override;
-  // The bounds grown by Width div 2 + 1 across and Width div 2 + 5 down
-  // and up (room for the connector circles).
-  void Invalidate(bool aEraseBack) override;
 };
 
 // The author tray's link: a conductor joins or leaves the filters; any

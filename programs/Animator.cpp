@@ -470,14 +470,6 @@ TRect TAmnDeLink::DrawLinkLine(TCanvas &aCanvas, const TRect &aClipRect) {
 
 // ---- TAnimateCoMake ----
 
-void TAnimateCoMake::Invalidate(bool aEraseBack) {
-  if (!FInfo || !FInfo->Base || !FSelf) return;
-  const TRect r = FSelf->BoundsRect();
-  const int w = FSelf->Param.Width / 2;
-  FInfo->Base->Invalidate(
-      {r.Left - (w + 1), r.Top - (w + 5), r.Right + (w + 1), r.Bottom + (w + 5)}, aEraseBack);
-}
-
 // ---- TAnimator ----
 
 TObjInfo TAnimator::GetObjInfo() {

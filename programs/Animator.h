@@ -209,8 +209,6 @@ public:
 class TAnimateCoMake : public TActContnrMake {
 public:
   using TActContnrMake::TActContnrMake;
-  // The bounds grown by (width div 2 + 1, width div 2 + 5).
-  void Invalidate(bool aEraseBack) override;
 };
 
 class TAnimator : public TActContnr,

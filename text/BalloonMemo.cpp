@@ -421,12 +421,12 @@ bool TBalloonMemo::IsCreateEnd(TMouseButton pButton, int pSequence, std::span<TR
 
 // ---- TBalloonMake ----
 
-void TBalloonMake::Invalidate(bool aEraseBack) {
-  if (!FInfo || !FInfo->Base || !FSelf || FSelf->Polygon().empty()) return;
+TRect TBalloonMake::PaintArea() const {
+  if (!FSelf || FSelf->Polygon().empty()) return TEditorMake::PaintArea();
   // The bounds as well: a kind may draw below its points (a block's lower
   // connector).
   const TRect area = UnionRect(FSelf->BoundsRect(), RealPointsBounds(FSelf->Polygon()));
-  FInfo->Base->Invalidate(InflateRect(area, FSelf->Param.Width / 2 + 1), aEraseBack);
+  return InflateRect(area, FSelf->Param.Width / 2 + 1);
 }
 
 void TBalloonMake::Update() {

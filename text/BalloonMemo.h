@@ -128,7 +128,7 @@ class TBalloonMake : public TEditorMake {
 public:
   using TEditorMake::TEditorMake;
   // The bounds and those of every point, grown by Param.Width div 2 + 1.
-  void Invalidate(bool aEraseBack) override;
+  TRect PaintArea() const override;
   // Records the picture again, then repaints.
   void Update() override;
 };

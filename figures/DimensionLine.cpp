@@ -178,6 +178,17 @@ void TDimensionLine::MakeLabelControl() {
   control->hide();
 }
 
+void TDimensionLine::CreateMode(TSysMode aMode) {
+  TCustomEllipArc::CreateMode(aMode);
+  FMaker = std::make_unique<TDimensionMake>(this);
+}
+
+TRect TDimensionMake::PaintArea() const {
+  const auto *line = dynamic_cast<const TDimensionLine *>(FSelf);
+  const TRect arc = TEllipticMake::PaintArea();
+  return line ? UnionRect(arc, line->LabelRect(line->Polygon())) : arc;
+}
+
 TRect TDimensionLine::LabelRect(std::span<const TRealPoint> aPolygon) const {
   if (aPolygon.size() < 3) return FLabelRect;
   const int64_t size = std::abs(kLabelFontSize);

@@ -83,6 +83,8 @@ public:
   void Close() override;
   // The presentation panel follows the figure's visibility.
   void SetVisible(bool aVisible) override;
+  // The elliptic maker, whose repaint area takes in the label's box.
+  void CreateMode(TSysMode aMode) override;
   using TCustomEllipArc::DrawObj;
   // The arc, then the label box placed on P1; the edit is shown exactly
   // when the figure has atShow, the panel when the figure is visible, and
@@ -119,6 +121,14 @@ private:
   QPointer<QLineEdit> FEdit;
   QPointer<QLabel> FPanel;
   std::unique_ptr<QTimer> FTimer;
+};
+
+// The elliptic maker of the dimension line: the label's box, which stands
+// out of the arc's bounds above P1, is part of what it shows.
+class TDimensionMake : public TEllipticMake {
+public:
+  using TEllipticMake::TEllipticMake;
+  TRect PaintArea() const override;
 };
 
 // The label text that the bytes after the option block hold: the first

@@ -654,7 +654,10 @@ protected:
     f2.open(QIODevice::ReadOnly);
     const QByteArray b1 = f1.readAll(), b2 = f2.readAll();
     if (b1 != b2) Fail(aRow, step, QStringLiteral("saved again differs: ") + Difference(b1, b2));
-    const TPageShot reopened = Shot();
+    // What a page shows while it opens may settle after a moment (a label
+    // that takes input only once its page has stood open a while).
+    TPageShot reopened;
+    QTest::qWaitFor([&] { return (reopened = Shot()).Pixels == shown.Pixels; }, 3000);
     if (reopened.Pixels != shown.Pixels) {
       QRect diff;
       for (int y = 0; y < shown.Pixels.height() && y < reopened.Pixels.height(); ++y)

@@ -33,6 +33,8 @@
 #include "core/support/RectOps.h"
 #include "platform/system/Stream.h"
 #include "platform/ui/Clipboard.h"
+#include "presentation/ExecBook.h"
+#include "presentation/ExecHandler.h"
 #include "shell/books/AuthorBook.h"
 #include "shell/commands/DocCommands.h"
 #include "shell/commands/EditCommands.h"
@@ -301,10 +303,12 @@ protected:
     qsizetype at = 0;
     while (at < aWas.size() && at < aIs.size() && aWas[at] == aIs[at])
       ++at;
-    return QStringLiteral("%1 bytes, expected %2; first difference at byte %3")
+    return QStringLiteral("%1 bytes, expected %2; first difference at byte %3 (%4, expected %5)")
         .arg(aIs.size())
         .arg(aWas.size())
-        .arg(at);
+        .arg(at)
+        .arg(QString::fromLatin1(aIs.mid(at, 12).toHex(' ')),
+             QString::fromLatin1(aWas.mid(at, 12).toHex(' ')));
   }
 
   // A fault is kept under its key (the kind, its way and the step) and
@@ -688,6 +692,86 @@ protected:
       Fail(aRow, step + QStringLiteral(" back"), QStringLiteral("gone from page 1"));
   }
 
+  // The book presented (Ctrl+Enter) and the object tried as a pupil may:
+  // dragged when its kind lets it be dragged, else clicked; then back to
+  // the author window (Alt+Enter), the book as it was.
+  void PresentStep(const TKindRow &aRow) {
+    const QString step = QStringLiteral("present");
+    if (!Walked(aRow)) return;
+    const QByteArray before = Saved();
+    QTest::keyClick(&Base(), Qt::Key_Return, Qt::ControlModifier);
+    if (!WaitFor([] {
+          return SysInfo().SysMode() == smExec && Exec()->Form() && Exec()->Form()->isVisible();
+        })) {
+      CheckMessages(aRow, step);
+      return Fail(aRow, step, QStringLiteral("the presentation did not start"));
+    }
+    CheckMessages(aRow, step);
+    Activate(Exec()->Form());
+    QWidget *surface = Exec()->ExecHandler();
+    TCommonObj *obj = nullptr;
+    if (TMetaPage *page = Exec()->Book()->WorkPage)
+      for (int i = 0; i < page->Count() && !obj; ++i)
+        if (page->Items(i)->Param.ObjName == aRow.Kind) obj = page->Items(i);
+    if (!obj && aRow.Class->GetObjInfo().FormType.Contains(otExec)) {
+      Fail(aRow, step, QStringLiteral("not on the presented page"));
+    } else if (obj && surface) {
+      KeepShot(aRow, QStringLiteral("presented"));
+      const TRect b = obj->BoundsRect();
+      // A point of the presented page that finds the object: the centre of
+      // its bounds, else the first of a grid over them.
+      QPoint at((b.Left + b.Right) / 2, (b.Top + b.Bottom) / 2);
+      TMetaPage *page = Exec()->Book()->WorkPage;
+      const auto finds = [&](QPoint p) {
+        return page->Search(TRealPoint{double(p.x()), double(p.y())}, k_ExecObj) == obj;
+      };
+      for (int y = b.Top + 1; !finds(at) && y < b.Bottom; y += 3)
+        for (int x = b.Left + 1; x < b.Right; x += 3)
+          if (finds({x, y})) {
+            at = {x, y};
+            break;
+          }
+      // The teacher's settings decide what a pupil may do with it.
+      const bool drags = finds(at) && obj->Param.ActType.Contains(atDrag) && obj->Visible();
+      const int64_t id = obj->Id();
+      QTest::mousePress(surface, Qt::LeftButton, {}, at);
+      if (drags)
+        for (int move = 1; move <= 4; ++move)
+          MoveHeld(surface, at + QPoint(40, 30) * move / 4);
+      QTest::mouseRelease(surface, Qt::LeftButton, {}, drags ? at + QPoint(40, 30) : at);
+      CheckMessages(aRow, step + (drags ? QStringLiteral(" drag") : QStringLiteral(" click")));
+      // The object as it stands now, found again by its id (a drag may
+      // leave a copy, or remake the object).
+      obj = nullptr;
+      if (TMetaPage *page = Exec()->Book()->WorkPage)
+        for (int i = 0; i < page->Count() && !obj; ++i)
+          if (page->Items(i)->Id() == id) obj = page->Items(i);
+      const TRect now = obj ? obj->BoundsRect() : b;
+      if (drags && obj && (now.Left - b.Left != 40 || now.Top - b.Top != 30))
+        Fail(aRow, step + QStringLiteral(" drag"),
+             QStringLiteral("moved from %1 to %2, not by (40,30)").arg(Text(b), Text(now)));
+      KeepShot(aRow,
+               drags ? QStringLiteral("presented, dragged") : QStringLiteral("presented, clicked"));
+    }
+    QTest::keyClick(&Base(), Qt::Key_Return, Qt::AltModifier);
+    if (!WaitFor([] {
+          return SysInfo().SysMode() == smAuthor && Author()->Form() &&
+                 Author()->Form()->isVisible();
+        }))
+      return Fail(aRow, step, QStringLiteral("the author window did not come back"));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    Activate(Author()->Form());
+    handler_ = Author()->AuthorHandler();
+    CheckMessages(aRow, step + QStringLiteral(" back"));
+    // The author window comes back on the page presented last (a page
+    // control may have turned it).
+    if (Book().Page() != 1) GotoPage(Book(), *handler_, 1);
+    const QByteArray after = Saved();
+    if (after != before)
+      Fail(aRow, step + QStringLiteral(" back"),
+           QStringLiteral("the author book differs: ") + Difference(before, after));
+  }
+
   // Walks one kind through every step.
   void Walk(const TKindRow &aRow) {
     Reset();
@@ -724,6 +808,7 @@ protected:
     CopyPasteStep(aRow);
     ReopenStep(aRow);
     TurnPageStep(aRow);
+    PresentStep(aRow);
   }
 
   // Walks the rows whose index in the table has parity aHalf.

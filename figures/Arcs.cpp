@@ -23,6 +23,10 @@ constexpr int kGrabs = 4;
 // At most this many hit-test samples: a figure read from a book may be as
 // large as the page coordinates allow.
 constexpr int kMaxHitSamples = 8192;
+// Hit-test samples lie at most this far apart along the arc.
+constexpr double kHitSpacing = 6;
+// Bearings closer than this (radians) are one.
+constexpr double kOneBearing = 1e-9;
 
 // The bearing of aPoint seen from aCentre in [0, 2 pi).
 double Bearing(TRealPoint aCentre, TRealPoint aPoint) {
@@ -110,24 +114,35 @@ TCustomArc::TCustomArc(const TObjParam &pParam, const QString &aKind) : TDrawObj
   ActiveGrabNo = -1;
 }
 
-bool TCustomArc::RunsFromP1(std::span<const TRealPoint> P) {
-  if (P.size() < size_t(kGrabs)) return true;
+TCustomArc::TArcSpan TCustomArc::Span(std::span<const TRealPoint> P) {
+  TArcSpan arc;
+  if (P.size() < size_t(kGrabs)) return arc;
+  arc.Centre = P[0];
+  arc.Radius = RealDistance(P[0], P[2]);
   // Turned so that P2 lies straight up; bearings in (-pi, pi].
   const double turn = -RealPointAngle(P[0], P[2]);
   const double b1 = RealPointAngle(P[0], RotateRealPoint(P[1], P[0], turn));
   const double b3 = RealPointAngle(P[0], RotateRealPoint(P[3], P[0], turn));
-  return b3 >= b1;
+  arc.FromP1 = b3 >= b1;
+  arc.Start = Bearing(P[0], arc.FromP1 ? P[1] : P[3]);
+  // Measured in the turned position: an arc collapsed onto P2 stays empty
+  // however the bearings round.
+  arc.Sweep = std::abs(b3 - b1);
+  if (arc.Sweep == 0 && std::abs(b1) > kOneBearing) arc.Sweep = 2 * kPi;
+  return arc;
+}
+
+bool TCustomArc::RunsFromP1(std::span<const TRealPoint> P) {
+  return Span(P).FromP1;
 }
 
 TRect TCustomArc::ArcBounds(std::span<const TRealPoint> P) {
   if (P.size() < size_t(kGrabs)) return {};
-  const TRealPoint c = P[0];
-  const double r = RealDistance(P[0], P[2]);
-  const bool fromP1 = RunsFromP1(P);
-  const TRealPoint start = fromP1 ? P[1] : P[3];
-  const TRealPoint end = fromP1 ? P[3] : P[1];
-  const double s = Bearing(c, start);
-  const double sweep = Normalised(Bearing(c, end) - s);
+  const TArcSpan arc = Span(P);
+  const TRealPoint c = arc.Centre;
+  const double r = arc.Radius;
+  const double s = arc.Start;
+  const double sweep = arc.Sweep;
   // The ends at the radius, as the arc is drawn.
   const TRealPoint ends[] = {AtBearing(c, r, s), AtBearing(c, r, s + sweep)};
   double left = c.rx, right = c.rx, top = c.ry, bottom = c.ry;
@@ -311,9 +326,17 @@ int TCustomArc::ActiveGrab(int pSequence) {
   return pSequence + 1;
 }
 
-bool TCustomArc::IsCreateEnd(TMouseButton, int pSequence, std::span<TRealPoint>, TPoint) {
+bool TCustomArc::IsCreateEnd(TMouseButton, int pSequence, std::span<TRealPoint> pRect, TPoint) {
   Param.Grabs = pSequence + 1;
-  return pSequence == 3;
+  if (pSequence != 3) return false;
+  // A click with no move before it has put neither the middle nor the last
+  // end in place: the ordinary rule does, as the move would have.
+  ActiveGrabNo = -1;
+  if (pRect.size() >= size_t(kGrabs)) {
+    const TGrabRect placed = FormatGrab(3, {0, 0}, TGrabRect(pRect.begin(), pRect.end()), 0);
+    std::copy_n(placed.begin(), kGrabs, pRect.begin());
+  }
+  return true;
 }
 
 int TCustomArc::MinGrabs() {
@@ -337,18 +360,24 @@ void TCustomArc::ReadPayload(TMetaStream &aStream) {
 std::vector<TPoint> TCustomArc::HitSamples(std::span<const TRealPoint> P) {
   std::vector<TPoint> samples;
   if (P.size() < size_t(kGrabs)) return samples;
-  const double radius = RealDistance(P[1], P[0]);
+  const TArcSpan arc = Span(P);
   int n = Round(RealDistance(P[3], P[1]));
   if (n > 100) n /= 2;
-  if (n < 30) n = radius < 40 ? 20 : 40;
+  if (n < 30) n = arc.Radius < 40 ? 20 : 40;
+  // A long arc with near ends (most of a circle) needs more than its chord
+  // gives.
+  const double steps = std::ceil(arc.Radius * arc.Sweep / kHitSpacing);
+  if (steps > n) n = int(std::min(steps, double(kMaxHitSamples)));
   n = std::min(n, kMaxHitSamples);
-  const bool fromP1 = RunsFromP1(P);
-  const double s = Bearing(P[0], fromP1 ? P[1] : P[3]);
-  const double sweep = Normalised(Bearing(P[0], fromP1 ? P[3] : P[1]) - s);
   samples.reserve(size_t(n) + 3);
   for (int k = 0; k <= n; ++k)
-    samples.push_back(RealPointToPoint(AtBearing(P[0], radius, s + sweep * k / n)));
+    samples.push_back(
+        RealPointToPoint(AtBearing(arc.Centre, arc.Radius, arc.Start + arc.Sweep * k / n)));
   return samples;
+}
+
+TRect TCustomArc::HitFrame(const TRect &aFrame) const {
+  return InflateRect(aFrame, Param.Width / 2 + 1, 1);
 }
 
 // ---- TkCircleko ----
@@ -371,12 +400,10 @@ std::vector<TPoint> TkCircleko::ArcPoints(std::span<const TRealPoint> aPolygon) 
   std::vector<TPoint> points;
   const std::span<const TRealPoint> P = ArcGrabs(aPolygon);
   if (P.empty()) return points;
-  const TRealPoint c = P[0];
-  const double turn = -RealPointAngle(c, P[2]);
-  const double b1 = RealPointAngle(c, RotateRealPoint(P[1], c, turn));
-  const double theta = 2 * std::abs(b1);
-  const TRealPoint start = 0 <= b1 ? P[3] : P[1];
-  const double r = RealDistance(c, P[2]);
+  const TArcSpan arc = Span(P);
+  const TRealPoint c = arc.Centre;
+  const double theta = arc.Sweep;
+  const double r = arc.Radius;
   int g = std::max(1, Round(2 * r * theta * 1.22 / kPi));
   if (r > 90) g = std::max(1, Round(g * 0.7));
   g = std::min(g, kMaxSteps);
@@ -387,7 +414,7 @@ std::vector<TPoint> TkCircleko::ArcPoints(std::span<const TRealPoint> aPolygon) 
   }
   points.push_back(points.back());
   points.push_back(points.back());
-  RotatePoints(points, c, RealPointAngle(c, start));
+  RotatePoints(points, c, arc.Start);
   return points;
 }
 
@@ -426,11 +453,18 @@ bool TkCircleko::PtInObj(TPoint pPoint) {
   const TPoint topLeft = RealPointToPoint({P[0].rx - r, P[0].ry - r});
   const TPoint bottomRight = RealPointToPoint({P[0].rx + r, P[0].ry + r});
   const TRect square{topLeft.X, topLeft.Y, bottomRight.X, bottomRight.Y};
-  if (!square.Contains(pPoint)) return false;
+  if (!HitFrame(square).Contains(pPoint)) return false;
   std::vector<TPoint> samples = HitSamples(P);
   samples.push_back(samples.back());
-  if (FCoating) return InFan(RealPointToPoint(P[0]), samples, pPoint);
-  return NearASample(samples, pPoint);
+  // The line hits whether coated or not.
+  if (NearASample(samples, pPoint)) return true;
+  if (!FCoating) return false;
+  // Coated: inside the fan of the samples, or inside the segment as it is
+  // filled (beyond a half circle it holds more than the fan).
+  if (InFan(RealPointToPoint(P[0]), samples, pPoint)) return true;
+  const std::vector<TPoint> segment = ArcPoints(P);
+  // Its chord counted in, as the filling covers it.
+  return PtInPolygon(segment, pPoint) || InBand(segment.front(), segment.back(), pPoint, 1);
 }
 
 // ---- TkCircleoug ----
@@ -451,15 +485,15 @@ void TkCircleoug::MakeArcData(std::span<const TRealPoint> aPolygon) {
   FArcData.clear();
   const std::span<const TRealPoint> P = ArcGrabs(aPolygon);
   if (P.empty()) return;
-  const TRealPoint c = P[0];
-  const bool fromP1 = RunsFromP1(P);
-  const TRealPoint start = fromP1 ? P[1] : P[3];
-  const TRealPoint end = fromP1 ? P[3] : P[1];
+  const TArcSpan arc = Span(P);
+  const TRealPoint c = arc.Centre;
+  const double r = arc.Radius;
+  // The ends on the circle at their bearings, wherever the points lie.
+  const TRealPoint start = AtBearing(c, r, arc.Start);
+  const TRealPoint end = AtBearing(c, r, arc.Start + arc.Sweep);
   // Angles of the circle's quarters, which run from nine o'clock.
-  double as = Normalised(Bearing(c, start) + kPi / 2);
-  double ae = Normalised(Bearing(c, end) + kPi / 2);
-  if (ae < as) ae += 2 * kPi;
-  const double r = RealDistance(c, P[2]);
+  double as = Normalised(arc.Start + kPi / 2);
+  double ae = as + arc.Sweep;
   const int h = Round(2 * kPi * r / (4 * (0.023 * r + 1.13)));
   if (h <= 0) return;
   FArcData.reserve(size_t(4) * size_t(h) + 5);
@@ -531,15 +565,15 @@ int TkCircleoug::OutlinePoints(std::span<TRealPoint> aPoints) {
 bool TkCircleoug::PtInObj(TPoint pPoint) {
   const std::span<const TRealPoint> P = ArcGrabs(FPolygon);
   if (P.empty()) return false;
-  if (!ArcBounds(P).Contains(pPoint)) return false;
+  if (!HitFrame(ArcBounds(P)).Contains(pPoint)) return false;
   const TPoint centre = RealPointToPoint(P[0]);
   std::vector<TPoint> samples = HitSamples(P);
   const TPoint first = samples.front(), last = samples.back();
   samples.push_back(centre);
   samples.push_back(first);
-  if (Param.Coating) return InFan(centre, samples, pPoint);
+  // The outline hits whether coated or not; a coated sector inside as well.
   return NearASample(samples, pPoint) || InBand(first, centre, pPoint, 5) ||
-         InBand(centre, last, pPoint, 5);
+         InBand(centre, last, pPoint, 5) || (Param.Coating && InFan(centre, samples, pPoint));
 }
 
 // ---- TArcMake ----

@@ -32,9 +32,23 @@ public:
   // otherwise.
   int ActiveGrabNo = -1;
 
+  // The part of the circle a figure covers: radius |P0 - P2| about P0,
+  // clockwise from bearing Start over Sweep (radians, Start in [0, 2 pi),
+  // Sweep in [0, 2 pi]). The start is P1 or P3 by RunsFromP1; the ends lie
+  // on the circle at their own bearings, wherever the points themselves
+  // lie. Ends at one bearing make the whole circle unless P2 lies there
+  // too. The bounds, the drawing and the hit tests all read this one arc.
+  struct TArcSpan {
+    TRealPoint Centre;
+    double Radius = 0;
+    double Start = 0;
+    double Sweep = 0;
+    bool FromP1 = true;
+  };
+  // Nothing (radius and sweep 0) for fewer than four points.
+  static TArcSpan Span(std::span<const TRealPoint> P);
   // The smallest axis-parallel rectangle holding the centre and the arc of
-  // radius |P0 - P2| from one end through P2 to the other, its corners
-  // rounded. Empty for fewer than four points.
+  // Span, its corners rounded. Empty for fewer than four points.
   static TRect ArcBounds(std::span<const TRealPoint> P);
   // Whether the figure of P runs clockwise from P1 to P3 through P2 (else
   // from P3 to P1).
@@ -74,7 +88,10 @@ public:
   TGrabRect FormatGrab(int pNo, TPoint pOffset, const TGrabRect &pDragRect, int pWidth) override;
   // At creation step s the mouse drags grab s + 1.
   int ActiveGrab(int pSequence) override;
-  // Param.Grabs := s + 1; the fourth click ends, whatever the button.
+  // Param.Grabs := s + 1; the fourth click ends, whatever the button. The
+  // last end is then placed by the ordinary rule (as the first move after
+  // the third click would have placed it): the ends on the circle of the
+  // middle, the middle on their bisector, and ActiveGrabNo := -1.
   bool IsCreateEnd(TMouseButton pButton, int pSequence, std::span<TRealPoint> pRect,
                    TPoint pNew) override;
   // Param.Grabs := 4; 4.
@@ -92,9 +109,12 @@ protected:
   // three o'clock about (0, 0), shown.
   TCustomArc(const TObjParam &pParam, const QString &aKind);
 
-  // The n + 1 samples of the hit test over the arc, on the circle of
-  // radius |P1 - P0|, rounded.
+  // The n + 1 samples of the hit test over the arc of Span, rounded; never
+  // more than 6 pixels apart along it, so a click on the line finds one.
   static std::vector<TPoint> HitSamples(std::span<const TRealPoint> P);
+  // Where a hit may lie at all: aFrame grown as the maker grows the bounds
+  // (the line's half width and a pixel, right and bottom one more).
+  TRect HitFrame(const TRect &aFrame) const;
 
   std::vector<TPoint> FDragImage;
 };
@@ -112,9 +132,10 @@ public:
   static TObjInfo GetObjInfo();
   static TObjParam DefaultParam();
 
-  // The points of the drawn arc of aPolygon: Round(2R x angle x 1.22 / pi)
-  // steps (70 % of them above a radius of 90), at least 1, whole pixels,
-  // the last point repeated twice more. Empty for fewer than four points.
+  // The points of the drawn arc (Span) of aPolygon: Round(2R x angle x
+  // 1.22 / pi) steps (70 % of them above a radius of 90), at least 1, whole
+  // pixels, the last point repeated twice more. Empty for fewer than four
+  // points.
   static std::vector<TPoint> ArcPoints(std::span<const TRealPoint> aPolygon);
 
   using TCustomArc::DrawObj;
@@ -123,8 +144,9 @@ public:
   // With atCenter: a cross 5 pixels to each side of the centre in the line
   // pen.
   void DrawCenterCross(TCanvas &aCanvas) override;
-  // Within the square of half-side R about the centre; coated, inside the
-  // fan of the samples, else within 9 (x plus y) of a sample.
+  // Within the square of half-side R about the centre (HitFrame): within 9
+  // (x plus y) of a sample; coated, also inside the fan of the samples or
+  // the filled segment.
   bool PtInObj(TPoint pPoint) override;
 
 protected:
@@ -140,9 +162,9 @@ public:
   static TObjInfo GetObjInfo();
   static TObjParam DefaultParam();
 
-  // Rebuilds FArcData, the curved side from its start to its end sampled
-  // on the circle's Bezier quarters (P2 included); empty for a sector so
-  // small that a quarter has no step, or fewer than four points.
+  // Rebuilds FArcData, the curved side (Span) from its start to its end
+  // sampled on the circle's Bezier quarters (P2 included); empty for a
+  // sector so small that a quarter has no step, or fewer than four points.
   void MakeArcData(std::span<const TRealPoint> aPolygon);
   const std::vector<TRealPoint> &ArcData() const { return FArcData; }
 
@@ -153,8 +175,8 @@ public:
   // The curved side and the centre: their number is answered, and they
   // are copied only when aPoints holds them all.
   int OutlinePoints(std::span<TRealPoint> aPoints) override;
-  // Within the bounds; coated, inside the fan of the samples; else within
-  // 9 (x plus y) of a sample or within 5 of either radius.
+  // Within the bounds (HitFrame): within 9 (x plus y) of a sample or within
+  // 5 of either radius; coated, also inside the fan of the samples.
   bool PtInObj(TPoint pPoint) override;
 
 protected:

@@ -4,12 +4,14 @@
 #include <QVariantList>
 #include <cmath>
 #include <gtest/gtest.h>
+#include <iostream>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "core/drawable/DrawExe.h"
 #include "core/drawable/DummyDrawObj.h"
+#include "core/geometry/Geometry.h"
 #include "core/model/CustomCompo.h"
 #include "core/model/ObjPool.h"
 #include "figures/Arcs.h"
@@ -489,6 +491,65 @@ TEST_F(ArcFamilyTest, HitAlongTheArcAndTheSectorAlsoAlongItsRadii) {
     sector->Param.Coating = true;
     EXPECT_EQ(sector->PtInObj(c.at), c.coatedSector);
   }
+}
+
+// Whatever four points a figure holds (as a drag and clicks with no move
+// between them leave it, or as a book holds it), its bounds hold every pixel
+// it draws and a click on any of them hits it: bounds, drawing and hit test
+// read one arc.
+TEST_F(ArcFamilyTest, BoundsHoldEveryDrawnPixelAndEveryOneHits) {
+  const double s = 80 / std::sqrt(2.0);
+  // Pressed at (350, 260), let go at (450, 340): the middle and the other
+  // end still where the default figure had them.
+  const TGrabRect dragged{{350, 260}, {450, 340}, {350 + s, 260 - s}, {430, 260}};
+  // Most of a large circle: the ends near each other, the arc long.
+  const TRealPoint centre{300, 300}, top{300, 180};
+  const TGrabRect most{centre, top, RotateRealPoint(top, centre, 170 * kPi / 180),
+                       RotateRealPoint(top, centre, 340 * kPi / 180)};
+  struct Case {
+    const char *what;
+    TGrabRect points;
+    int width;
+  } const cases[] = {
+      {"quarter", Quarter(), 1},
+      {"drawn out without moves", dragged, 1},
+      {"drawn out without moves, wide", dragged, 5},
+      {"odd points from a book", {{321.25, 187.5}, {300, 100}, {390.5, 150.25}, {350, 260}}, 1},
+      {"340 degrees of radius 120", most, 1},
+  };
+  constexpr TColor kFace = 0x2040E0;
+  for (const Case &c : cases)
+    for (bool coated : {false, true})
+      for (const auto &obj : Both()) {
+        SCOPED_TRACE(testing::Message()
+                     << c.what << (coated ? ", coated " : " ") << obj->Param.ObjName.toStdString());
+        obj->Param.Width = c.width;
+        obj->Param.Coating = coated;
+        obj->Param.FaceColor = kFace;
+        if (auto *arc = dynamic_cast<TkCircleko *>(obj.get())) arc->FCoating = coated;
+        Place(*obj, c.points);
+        TBitmap bitmap = Blank(640, 600);
+        obj->DrawObj(bitmap.Canvas(), obj->Polygon());
+        const QImage image = bitmap.Image().convertToFormat(QImage::Format_RGB32);
+        const QRgb white = qRgb(255, 255, 255), line = qRgb(0, 0, 0);
+        const TRect bounds = obj->BoundsRect();
+        int drawn = 0, outside = 0, missed = 0;
+        for (int y = 0; y < image.height(); ++y) {
+          const auto *row = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+          for (int x = 0; x < image.width(); ++x) {
+            const QRgb pixel = row[x] | 0xFF000000;
+            if (pixel == white) continue;
+            ++drawn;
+            if (!bounds.Contains({x, y})) ++outside;
+            // Every pixel of the line; the filling on a grid.
+            if ((pixel == line || (x % 8 == 0 && y % 8 == 0)) && !obj->PtInObj({x, y})) ++missed;
+          }
+        }
+        EXPECT_GT(drawn, 0);
+        EXPECT_EQ(outside, 0) << "bounds " << bounds.Left << "," << bounds.Top << " - "
+                              << bounds.Right << "," << bounds.Bottom;
+        EXPECT_EQ(missed, 0);
+      }
 }
 
 // ---- The sector's outline ----

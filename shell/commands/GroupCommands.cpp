@@ -87,14 +87,11 @@ bool ObjectGroupingExecute(TMouseEventHandler &aHandler, TMultiTrac *aTrac,
   IUserPartDoc *part = Supports<IUserPartDoc>(author->GroupObj());
   if (!doc || !part) return false;
 
-  // The document holds copies of the selected objects (same ids and
+  // The document holds only copies of the selected objects (same ids and
   // names, so their links are kept), moved to start at the union's top
-  // left.
-  // The new part's input, output and centre stay; they are placed on the
-  // group's outline below.
-  std::vector<TCommonObj *> own;
-  for (TCommonObj *child : *doc->Pool())
-    if (child && child != doc) own.push_back(child);
+  // left: the input, output and centre a new part starts with would stand
+  // over the grouped objects as boxes and a circle.
+  if (TOwnedObjPool *children = doc->Pool()->AsOwned()) children->Clear();
   TRect united{99999, 99999, 0, 0};
   std::vector<TCommonObj *> copies;
   for (TCommonObj *obj : selected) {
@@ -107,17 +104,6 @@ bool ObjectGroupingExecute(TMouseEventHandler &aHandler, TMultiTrac *aTrac,
   const double dx = doc->BoundsRect().Left, dy = doc->BoundsRect().Top;
   for (TCommonObj *copy : copies)
     Shift(copy, -dx, -dy);
-  // The input just inside the middle of the left edge, the output inside
-  // the right one, the centre in the middle.
-  const double w = united.Width(), h = united.Height();
-  for (TCommonObj *child : own) {
-    const double half = child->BoundsRect().Width() / 2.0;
-    TRealPoint at{w / 2, h / 2};
-    if (child->Param.ObjName == kinds::UserInput) at.rx = half;
-    if (child->Param.ObjName == kinds::UserOutput) at.rx = w - half;
-    child->Move(at, nullptr, false);
-    if (TCustomMaker *maker = child->Maker()) maker->SetCenter();
-  }
 
   const QString folder = UserPartFolder();
   const QString path = NewPartFileName(folder);

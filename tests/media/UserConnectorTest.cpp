@@ -359,9 +359,12 @@ TEST_F(UserConnectorTest, ReleasingAGroupPutsBackOnlyTheGroupedObjects) {
   ASSERT_TRUE(ObjectGroupingExecute(*handler_, Trac(), files));
   auto *group = dynamic_cast<TUserObjDe *>(Page().Pool()->Items(Page().Pool()->Count() - 1));
   ASSERT_NE(group, nullptr);
-  EXPECT_NE(ChildOf<TUserInput>(group), nullptr);
-  EXPECT_NE(ChildOf<TUserOutput>(group), nullptr);
-  EXPECT_NE(ChildOf<TUserCenter>(group), nullptr);
+  // The group holds the grouped objects only: no connector or centre of a
+  // new part stands over them.
+  EXPECT_EQ(ChildOf<TUserInput>(group), nullptr);
+  EXPECT_EQ(ChildOf<TUserOutput>(group), nullptr);
+  EXPECT_EQ(ChildOf<TUserCenter>(group), nullptr);
+  EXPECT_EQ(group->Count(), 2);
   ASSERT_TRUE(ObjectGroupReleaseExecute(*handler_, group));
   int loose = 0;
   for (TCommonObj *obj : *Page().Pool())

@@ -187,12 +187,12 @@ TEST_F(UserPartTest, GroupingMakesOneGroupWhereTheObjectsStoodAndReleasingPutsTh
   EXPECT_TRUE(group->Name.startsWith(QStringLiteral("グループ化[")));
   EXPECT_EQ(handler_->ActiveObj(), group);
   // The objects inside stand exactly where they stood; the group's
-  // outline reaches over them by their line width.
-  // Beside the group's own input, output and centre.
+  // outline reaches over them by their line width. The group holds them
+  // alone: no input, output or centre of a new part.
   std::vector<TCommonObj *> figures;
   for (TCommonObj *child : group->Children())
     if (child->Param.ObjName == QStringLiteral("テスト矩形")) figures.push_back(child);
-  ASSERT_EQ(group->Count(), 6);
+  ASSERT_EQ(group->Count(), 3);
   ASSERT_EQ(figures.size(), 3u);
   for (size_t i = 0; i < 3; ++i)
     EXPECT_EQ(PolygonOf(figures[i]), before[i]) << i;

@@ -126,8 +126,10 @@ def board(s: Session):
     # The arrow keys nudge the rectangle still chosen on the board: two
     # Shift+Right (10 each) and three Down (1 each). Its red first grip shows
     # where it is; the board restored repaints in its own time.
-    gx0, gy0, _, _ = s.await_box("the rectangle's grip shown on the restored board", RED,
-                                 grips(board, figures), name="grip-before")
+    # The board's place is asked again at each look: while it is being
+    # restored the window manager may still be moving it.
+    gx0, gy0, _, _ = wait("the rectangle's grip shown on the restored board",
+                          lambda: s.shot("grip-before").box(RED, grips(board, figures)))
     s.key("shift+Right", "shift+Right", "Down", "Down", "Down", window=board)
 
     def nudged():

@@ -1,10 +1,15 @@
-// Fuzzes the author undo with edit sequences taken from the input: every
-// four bytes are one step (the operation, then the choices of object,
-// point, offset, grip and key) on a small book the program made, holding a
-// ruler, a protractor, a stamp, a group and objects kept as their bytes.
-// The steps go through the author window's commands; then every step is
-// undone and the book saved: it must be the book saved before the steps,
-// byte for byte, or the target traps.
+// Fuzzes the author undo with edit sequences taken from the input. The
+// first byte chooses the book and the operations: a small book the program
+// made (a ruler, a protractor, a stamp, a group and objects kept as their
+// bytes) with the first operations, or the book holding one object of every
+// kind a teacher can place, with every operation the author undo records or
+// with grouping and releasing too. Every further four bytes are one step
+// (the operation, then the choices of object, point, offset, grip and key),
+// run through the author window's commands; then every step is undone and
+// the book saved: it must be the book saved before the steps, byte for
+// byte, or the target traps. Grouping and releasing are not recorded, so a
+// sequence that grouped or released is only run (a group that cannot be
+// made or released traps).
 #include <QApplication>
 #include <QTemporaryDir>
 #include <cstddef>
@@ -19,10 +24,12 @@ using namespace lumora;
 
 namespace {
 
-// A run stays short: the undo stack and the time a step takes bound it.
+// A run stays short: the undo stack and the time a step takes bound it. A
+// step on a selection of every kind takes the better part of a second.
 constexpr int kMostSteps = 40;
+constexpr int kMostEveryKindSteps = 12;
 
-// The program folder and the book, removed when the run ends.
+// The program folder and the books, removed when the run ends.
 QTemporaryDir *Folder() {
   static QTemporaryDir folder;
   return &folder;
@@ -30,6 +37,10 @@ QTemporaryDir *Folder() {
 
 QString BookFile() {
   return Folder()->path() + QStringLiteral("/book.lmm");
+}
+
+QString EveryKindFile() {
+  return Folder()->path() + QStringLiteral("/every.lmm");
 }
 
 } // namespace
@@ -41,20 +52,39 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv) {
   (void)app;
   SetPixelsPerInch(96);
   if (!Folder()->isValid()) std::abort();
+  {
+    test::TEditBench bench(Folder()->path());
+    if (!bench.WriteBook(BookFile(), true)) std::abort();
+  }
+  std::vector<test::TKindRow> placed;
+  std::vector<test::TEditBench::TNotPlaced> notPlaced;
   test::TEditBench bench(Folder()->path());
-  if (!bench.WriteBook(BookFile(), true)) std::abort();
+  if (!bench.WriteEveryKindBook(EveryKindFile(), QStringLiteral(LUMORA_STAMPS), placed, notPlaced))
+    std::abort();
+  for (const test::TEditBench::TNotPlaced &kind : notPlaced)
+    std::fprintf(stderr, "fuzz_undo: %s not placed: %s\n", kind.Row.Kind.toUtf8().constData(),
+                 kind.What.toUtf8().constData());
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-  const std::vector<test::TEditStep> steps = test::StepsFromBytes(data, size, kMostSteps);
+  if (size == 0) return 0;
+  const int mode = data[0] % 3;
+  const int ops = mode == 0 ? test::kPlainOps : mode == 1 ? test::kRecordedOps : test::kAllOps;
+  const std::vector<test::TEditStep> steps =
+      test::StepsFromBytes(data + 1, size - 1, mode == 0 ? kMostSteps : kMostEveryKindSteps, ops);
   test::TEditBench bench(Folder()->path());
-  if (!bench.Open(BookFile())) __builtin_trap();
+  if (!bench.Open(mode == 0 ? BookFile() : EveryKindFile())) __builtin_trap();
   const QByteArray before = bench.Save();
   for (const test::TEditStep &step : steps)
     bench.Run(step);
+  if (!bench.Faults.isEmpty()) {
+    std::fprintf(stderr, "fuzz_undo: %s\n",
+                 bench.Faults.join(QStringLiteral("; ")).toUtf8().constData());
+    __builtin_trap();
+  }
   if (!bench.UndoAll(4 * kMostSteps + 4)) __builtin_trap();
-  if (bench.Save() != before) {
+  if (!bench.Unrecorded && bench.Save() != before) {
     std::fprintf(stderr, "fuzz_undo: the book differs after undoing %zu steps\n", steps.size());
     __builtin_trap();
   }

@@ -116,6 +116,11 @@ bool TActBlockList::Running() const {
 
 int TActBlockList::AddAct(TActClass aClass, const QString &, TCommonObj *aActObj) {
   if (!aActObj) return -1;
+  // Once only: while a pasted copy still carries the id of the object it
+  // was copied from, the entry that id finds may be the other's, and an
+  // entry left over when the object is freed would point at nothing.
+  for (const std::unique_ptr<TActInfo> &info : FItems)
+    if (info->ActObj() == aActObj) return -1;
   const TActInfo &found = GetActInfoById(aActObj->Id());
   if (found.ActObj() == aActObj || found.Id() == aActObj->Id()) return -1;
   FItems.push_back(std::make_unique<TActInfo>(aClass, aActObj));

@@ -107,10 +107,11 @@ public:
   int AddAct(TCommonObj *aActObj);
   // The same; an object without a name is given aName first.
   int AddAct(TCommonObj *aActObj, const QString &aName);
-  // Appends an entry and answers its index; -1 for a null object, when the
-  // entry found by the object's id is the object itself, or when that
-  // entry's id equals the object's id (so an object of id 0 is never
-  // registered). aName is not kept: entries read their object's name.
+  // Appends an entry and answers its index; -1 for a null object, for an
+  // object registered already, when the entry found by the object's id is
+  // the object itself, or when that entry's id equals the object's id (so
+  // an object of id 0 is never registered). aName is not kept: entries
+  // read their object's name.
   int AddAct(TActClass aClass, const QString &aName, TCommonObj *aActObj);
   // Deletes the first entry whose object is aActObj.
   void RemoveInfo(TCommonObj *aActObj);

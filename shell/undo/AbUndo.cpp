@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 #include "core/book/ActBlockList.h"
 #include "core/book/Iterators.h"
@@ -667,11 +668,34 @@ TCommonObj *TAbUndo::ExecuteUndo() {
   FEnabled = false;
 
   const int no = FRecords.back()->UndoNo();
+  // The records of the number, last recorded first.
+  std::vector<std::unique_ptr<TUndo>> records;
+  while (!FRecords.empty() && FRecords.back()->UndoNo() == no) {
+    records.push_back(std::move(FRecords.back()));
+    FRecords.pop_back();
+  }
+  // Objects deleted together come back lowest page index first: each index
+  // counts the objects before it as they stood, and those are all back by
+  // then (whatever order the selection was recorded in).
+  std::vector<size_t> deletions;
+  for (size_t i = 0; i < records.size(); ++i)
+    if (dynamic_cast<TUndoDelete *>(records[i].get())) deletions.push_back(i);
+  std::vector<std::unique_ptr<TUndo>> byIndex;
+  for (size_t i : deletions)
+    byIndex.push_back(std::move(records[i]));
+  const auto place = [](const std::unique_ptr<TUndo> &aRecord) {
+    const int index = static_cast<const TUndoDelete &>(*aRecord).FIndex;
+    return index < 0 ? std::numeric_limits<int>::max() : index;
+  };
+  std::stable_sort(byIndex.begin(), byIndex.end(),
+                   [&](const auto &a, const auto &b) { return place(a) < place(b); });
+  for (size_t n = 0; n < deletions.size(); ++n)
+    records[deletions[n]] = std::move(byIndex[n]);
+
   std::vector<std::unique_ptr<TUndoLink>> links;
   TCommonObj *result = nullptr;
-  for (;;) {
-    std::unique_ptr<TUndo> record = std::move(FRecords.back());
-    FRecords.pop_back();
+  for (size_t at = 0; at < records.size(); ++at) {
+    std::unique_ptr<TUndo> record = std::move(records[at]);
     if (auto *link = dynamic_cast<TUndoLink *>(record.get())) {
       const bool twice = std::any_of(links.begin(), links.end(), [link](const auto &kept) {
         return kept->FObjIdx == link->FObjIdx && kept->FDestIdx == link->FDestIdx;
@@ -684,7 +708,7 @@ TCommonObj *TAbUndo::ExecuteUndo() {
     } else if (TCommonObj *obj = record->ExecuteUndo(); obj && !result) {
       result = obj;
     }
-    if (FRecords.empty() || FRecords.back()->UndoNo() != no) break;
+    if (at + 1 == records.size()) break;
     if (result) result->ReMake();
   }
   for (const std::unique_ptr<TUndoLink> &link : links)

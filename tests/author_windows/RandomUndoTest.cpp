@@ -1,10 +1,12 @@
 // Seeded random edit sequences through the author window's commands on
-// books the program made, with and without objects kept as their bytes,
-// every step undone: the book saved then is the book saved before, byte for
-// byte. A mismatch names the seed and the first step after which undoing
-// no longer gives the book back.
+// books the program made, with and without objects kept as their bytes, and
+// on a book holding one object of every kind a teacher can place, every
+// step undone: the book saved then is the book saved before, byte for byte.
+// A mismatch names the seed and the first step after which undoing no
+// longer gives the book back.
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <iostream>
 #include <sstream>
 
 #include "tests/author_windows/EditSequence.h"
@@ -20,6 +22,9 @@ constexpr int kSteps = 24;
 struct TRunResult {
   QByteArray before, edited, after;
   bool recorded = false, undone = false;
+  // How the page's objects differ after undoing (their records, their
+  // order).
+  QStringList differing;
 };
 
 class RandomUndoTest : public ::testing::Test {
@@ -40,17 +45,45 @@ protected:
     return file;
   }
 
+  // The book holding one object of every kind a teacher can place, written
+  // once by the program. A kind that could not be placed fails, unless the
+  // walk over every kind lists its placement among its known faults.
+  QString EveryKindBook() {
+    const QString file = Folder() + QStringLiteral("/every.lmm");
+    if (QFile::exists(file)) return file;
+    std::vector<TKindRow> placed;
+    std::vector<TEditBench::TNotPlaced> notPlaced;
+    TEditBench bench(Folder());
+    EXPECT_TRUE(bench.WriteEveryKindBook(
+        file, QStringLiteral(LUMORA_FIXTURES "/../../resources/stamps"), placed, notPlaced));
+    EXPECT_GT(placed.size(), 50u) << "the registry lists the program's classes";
+    const QSet<QString> known = KnownKindFaults(QStringLiteral(LUMORA_CONFORMANCE_KNOWN));
+    for (const TEditBench::TNotPlaced &kind : notPlaced) {
+      const std::string line = kind.Row.Kind.toStdString() + " [" + KindWayName(kind.Row.Way) +
+                               "]: " + kind.What.toStdString();
+      if (known.contains(kind.Row.Kind + QStringLiteral(" [") +
+                         QString::fromLatin1(KindWayName(kind.Row.Way)) +
+                         QStringLiteral("] / place for the edits")))
+        std::cout << "[ known ] not placed: " << line << std::endl;
+      else
+        ADD_FAILURE() << "not placed: " << line;
+    }
+    return file;
+  }
+
   TRunResult Run(const QString &aBook, const std::vector<TEditStep> &aSteps) {
     TRunResult result;
     TEditBench bench(Folder());
     if (!bench.Open(aBook)) return result;
     result.before = bench.Save();
+    const auto entries = bench.Entries();
     for (const TEditStep &step : aSteps)
       bench.Run(step);
     result.recorded = AuthorUndo()->CanUndo();
     result.edited = bench.Save();
     result.undone = bench.UndoAll(4 * int(aSteps.size()) + 4);
     result.after = bench.Save();
+    result.differing = TEditBench::Differing(entries, bench.Entries());
     return result;
   }
 
@@ -70,6 +103,8 @@ protected:
           << aSteps[n - 1].Arg << "): " << (r.undone ? "" : "steps left on the undo stack, ")
           << "saved " << r.after.size() << " bytes of " << r.before.size()
           << ", first difference at byte " << at;
+      if (!r.differing.isEmpty())
+        out << "; objects that differ: " << r.differing.join(QStringLiteral(", ")).toStdString();
       return out.str();
     }
     return "seed " + std::to_string(aSeed) + ": only the whole sequence differs";
@@ -79,23 +114,30 @@ protected:
 };
 
 TEST_F(RandomUndoTest, EditsUndoneGiveTheSameBookByteForByte) {
+  enum TBook { kMade, kKept, kEveryKind };
   struct Case {
     const char *what;
-    bool kept;
+    TBook book;
+    // The operations drawn from: the first ones, or every one the author
+    // undo records.
+    int ops;
     // Seeds that once found faults stay among them.
     std::vector<uint32_t> seeds;
   };
   const Case cases[] = {
       // A protractor dragged lost the depth of its base strip.
-      {"a book the program made", false, {1, 3, 6, 8}},
+      {"a book the program made", kMade, kPlainOps, {1, 3, 6, 8}},
       // A damaged placeholder mirrored kept its mirrored points after undo.
-      {"with objects kept as their bytes", true, {4, 5, 7, 8}},
+      {"with objects kept as their bytes", kKept, kPlainOps, {4, 5, 7, 8}},
+      // Objects deleted together came back out of the page's order (1, 2,
+      // 3).
+      {"a book holding every kind", kEveryKind, kRecordedOps, {1, 2, 3, 4}},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
-    const QString book = Book(c.kept);
+    const QString book = c.book == kEveryKind ? EveryKindBook() : Book(c.book == kKept);
     for (const uint32_t seed : c.seeds) {
-      const std::vector<TEditStep> steps = StepsFromSeed(seed, kSteps);
+      const std::vector<TEditStep> steps = StepsFromSeed(seed, kSteps, c.ops);
       const TRunResult r = Run(book, steps);
       ASSERT_FALSE(r.before.isEmpty()) << "the book did not open";
       // The steps did edit the book, and undo took every one back.

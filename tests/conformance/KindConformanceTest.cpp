@@ -43,34 +43,11 @@
 #include "shell/input/Grips.h"
 #include "shell/modes/AuthorHandler.h"
 #include "shell/undo/AuthorUndo.h"
+#include "tests/author_windows/PaletteKinds.h"
 #include "tests/presentation/ProgramWindowsFixture.h"
 
 namespace lumora::test {
 namespace {
-
-// How a kind is created, from its catalogue record (the three ways of the
-// creation state) and from what the handler does with the gesture.
-enum class TWay { Complex, Clicked, DrawnOut };
-
-const char *WayName(TWay aWay) {
-  switch (aWay) {
-  case TWay::Complex:
-    return "ready-made";
-  case TWay::Clicked:
-    return "click-placed";
-  case TWay::DrawnOut:
-    return "drawn out";
-  }
-  return "?";
-}
-
-// One row of the table: a class a teacher can choose.
-struct TKindRow {
-  QString Kind;
-  const TObjClass *Class = nullptr;
-  TWay Way = TWay::DrawnOut;
-  QString File; // the file the palette hands on with the choice
-};
 
 // The page's pixels and what shows on it.
 struct TPageShot {
@@ -84,37 +61,17 @@ protected:
     ProgramWindowsFixture::SetUp();
     // The dial tools' pictures lie beside the program, as the program's
     // build puts them there.
-    const QDir stamps(QStringLiteral(LUMORA_FIXTURES "/../../resources/stamps"));
-    for (const char *name : {"Clock.EMF", "1kg.EMF", "2kg.EMF", "4kg.EMF", "10kg.EMF"})
-      QFile::copy(stamps.filePath(QString::fromLatin1(name)),
-                  QDir(dir_.path()).filePath(QString::fromLatin1(name)));
-    QDir(dir_.path()).mkpath(QStringLiteral("BalanceScale"));
-    const QString balance = stamps.filePath(QStringLiteral("BalanceScale/BalanceScale"));
-    const std::pair<const char *, const char *> parts[] = {{"Base.png", "台座.png"},
-                                                           {"Level.png", "水平.png"},
-                                                           {"Left.png", "左.png"},
-                                                           {"Right.png", "右.png"}};
-    for (const auto &[from, to] : parts) {
-      const QString target = QStringLiteral("BalanceScale") + QString::fromUtf8(to);
-      QFile::copy(balance + QString::fromLatin1(from), QDir(dir_.path()).filePath(target));
-      QFile::copy(balance + QString::fromLatin1(from),
-                  QDir(dir_.path()).filePath(QStringLiteral("BalanceScale/") + target));
-    }
+    LayToolPictures(QStringLiteral(LUMORA_FIXTURES "/../../resources/stamps"), dir_.path());
     StartProgram();
     ASSERT_FALSE(HasFatalFailure());
     handler_ = Author()->AuthorHandler();
     ASSERT_NE(handler_, nullptr);
     // A picture, a sound and a movie for the kinds that ask for a file, and
     // the picture in the stamp folder for the stamps.
-    QImage picture(60, 40, QImage::Format_RGB32);
-    picture.fill(0x3366CC);
-    picture_ = dir_.path() + QStringLiteral("/picture.png");
-    ASSERT_TRUE(picture.save(picture_));
     if (StampFolder().isEmpty()) StampFolder() = dir_.path() + QStringLiteral("/Stamp/");
-    ASSERT_TRUE(QDir().mkpath(StampFolder()));
-    ASSERT_TRUE(picture.save(StampFolder() + QStringLiteral("picture.png")));
-    sound_ = WriteBytes(QStringLiteral("sound.wav"), WaveBytes());
-    movie_ = WriteBytes(QStringLiteral("movie.mp4"), QByteArray(64, '\0'));
+    files_ = WriteKindFiles(dir_.path());
+    ASSERT_FALSE(files_.Picture.isEmpty() || files_.Stamp.isEmpty() || files_.Sound.isEmpty() ||
+                 files_.Movie.isEmpty());
     // The book walked on: the common page, page 1 and page 2, saved empty.
     NewPageExecute(Book(), *handler_);
     GotoPage(Book(), *handler_, 1);
@@ -127,142 +84,12 @@ protected:
   TMetaPage &Page() const { return *Book().WorkPage; }
   QWidget &Base() const { return program_->Base(); }
 
-  QString WriteBytes(const QString &aName, const QByteArray &aBytes) {
-    const QString path = dir_.path() + u'/' + aName;
-    QFile file(path);
-    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(aBytes);
-    return path;
-  }
-  // A short silent PCM wave.
-  static QByteArray WaveBytes() {
-    QByteArray data(800, '\0');
-    QByteArray out;
-    QDataStream s(&out, QIODevice::WriteOnly);
-    s.setByteOrder(QDataStream::LittleEndian);
-    s.writeRawData("RIFF", 4);
-    s << quint32(36 + data.size());
-    s.writeRawData("WAVEfmt ", 8);
-    s << quint32(16) << quint16(1) << quint16(1) << quint32(8000) << quint32(8000) << quint16(1)
-      << quint16(8);
-    s.writeRawData("data", 4);
-    s << quint32(data.size());
-    s.writeRawData(data.constData(), int(data.size()));
-    return out;
-  }
-
-  // The table: every class of the registry a teacher can choose, once per
-  // kind (the class the author mode picks for it).
-  std::vector<TKindRow> Rows(QStringList &aNotWalked) const {
-    std::vector<TKindRow> rows;
-    QSet<QString> seen;
-    const TObjClassList &list = ObjClassList();
-    for (int i = 0; i < list.Count(); ++i) {
-      const TObjClass &cls = list.Items(i);
-      const TObjInfo &info = cls.GetObjInfo();
-      const QString why = cls.IsAbstract()   ? QStringLiteral("abstract")
-                          : info.IndexNo < 0 ? QStringLiteral("not in the palette")
-                          : list.GetObjClass(info.Name, otAuthor) != &cls
-                              ? QStringLiteral("presentation twin")
-                              : QString();
-      if (!why.isEmpty() || seen.contains(info.Name)) {
-        aNotWalked << info.Name + QStringLiteral(" (") + QString::fromLatin1(cls.ClassName()) +
-                          QStringLiteral(", ") + (why.isEmpty() ? QStringLiteral("double") : why) +
-                          u')';
-        continue;
-      }
-      seen.insert(info.Name);
-      TKindRow row{info.Name, &cls, TWay::DrawnOut, QString()};
-      // The file the palette's file lists hand on with the choice.
-      if (info.Name == kinds::Movie)
-        row.File = movie_;
-      else if (info.FormType.Contains(otPicture))
-        row.File = picture_;
-      else if (info.FormType.Contains(otFile))
-        row.File = sound_;
-      else if (info.FormType.Contains(otStamp))
-        row.File = QStringLiteral("picture.png");
-      if (info.FormType.Contains(otComplex)) {
-        row.Way = TWay::Complex;
-      } else if (info.FormType.Contains(otSystem)) {
-        row.Way = TWay::Clicked;
-      } else {
-        // Whether the class's objects show (an object that does not is
-        // placed by a click); made as the palette's choice makes it.
-        CreatingFileName() = ChosenFile(row);
-        try {
-          if (std::unique_ptr<TCommonObj> probe = cls.Create(); probe && !probe->ICan(atShow))
-            row.Way = TWay::Clicked;
-        } catch (const std::exception &) {
-          // Reported when the walk places it.
-        }
-        CreatingFileName().clear();
-      }
-      rows.push_back(row);
-    }
-    return rows;
-  }
-
   // ---- Gestures, on the mouse handler laid over the page ----
 
-  // The file name the palette hands on: the file chosen from a file list,
-  // else the class's icon.
-  static QString ChosenFile(const TKindRow &aRow) {
-    const QString file = aRow.File.isEmpty() ? aRow.Class->GetObjInfo().FilePath : aRow.File;
-    return file.isEmpty() ? aRow.Kind : file;
-  }
-  // The palette's choice of the kind: the kind, the file, create mode.
-  void Choose(const TKindRow &aRow) {
-    TSysInfo &sys = SysInfo();
-    sys.SetSelectObj(aRow.Kind);
-    sys.SetSelectedFile(QString());
-    sys.SetObjMode(omCreate);
-    if (sys.BtnMediator) sys.BtnMediator->ClearState(false);
-    CreatingFileName() = ChosenFile(aRow);
-    CreatingStampSize() = 80;
-    sys.SetSelectedFile(CreatingFileName());
-  }
-  void Press(QPoint aAt, Qt::MouseButton aButton = Qt::LeftButton) {
-    QTest::mousePress(handler_, aButton, {}, aAt);
-  }
-  void Release(QPoint aAt, Qt::MouseButton aButton = Qt::LeftButton) {
-    QTest::mouseRelease(handler_, aButton, {}, aAt);
-  }
-  void Click(QPoint aAt, Qt::MouseButton aButton = Qt::LeftButton) {
-    Press(aAt, aButton);
-    Release(aAt, aButton);
-  }
-  // A press, aMoves even moves to aTo and a release.
-  void Drag(QPoint aFrom, QPoint aTo, int aMoves = 4) {
-    Press(aFrom);
-    for (int step = 1; step <= aMoves; ++step)
-      MoveHeld(handler_, aFrom + (aTo - aFrom) * step / aMoves);
-    Release(aTo);
-  }
-  bool Creating() const {
-    return SysInfo().ObjMode() == omCreate &&
-           dynamic_cast<TCreate2Event *>(handler_->MouseEvent()) != nullptr;
-  }
-  // A figure drawn point by point goes on after the first release: more
-  // corners by clicks on the page, each followed by a right click, which
-  // ends the figure once it has points enough. Answers whether it went on.
-  bool FinishPoints(QPoint aFrom, QPoint aTo) {
-    if (!Creating()) return false;
-    const int w = CurrentWinWidth(), h = CurrentWinHeight();
-    const auto onPage = [&](QPoint p) {
-      return QPoint(std::clamp(p.x(), 10, w - 10), std::clamp(p.y(), 10, h - 10));
-    };
-    const QPoint d = aTo - aFrom;
-    const QPoint corners[] = {
-        onPage(aTo + QPoint(-d.y(), d.x())), onPage(aFrom + QPoint(-d.y(), d.x())),
-        onPage(aFrom + QPoint(-d.y(), d.x()) / 2 - d / 2), onPage(aFrom - d / 2)};
-    for (QPoint p : corners) {
-      if (!Creating()) break;
-      Click(p);
-      if (Creating()) Click(p, Qt::RightButton);
-    }
-    return true;
-  }
+  TPageMouse Mouse() const { return TPageMouse(*handler_); }
+  void Click(QPoint aAt) { Mouse().Click(aAt); }
+  void Drag(QPoint aFrom, QPoint aTo, int aMoves = 4) { Mouse().Drag(aFrom, aTo, aMoves); }
+  bool Creating() const { return Mouse().Creating(); }
 
   // ---- What the teacher sees ----
 
@@ -314,8 +141,8 @@ protected:
   // A fault is kept under its key (the kind, its way and the step) and
   // judged against the list of known faults when the walk ends.
   void Fail(const TKindRow &aRow, const QString &aStep, const QString &aWhat) {
-    const QString key = aRow.Kind + QStringLiteral(" [") + QString::fromLatin1(WayName(aRow.Way)) +
-                        QStringLiteral("] / ") + aStep;
+    const QString key = aRow.Kind + QStringLiteral(" [") +
+                        QString::fromLatin1(KindWayName(aRow.Way)) + QStringLiteral("] / ") + aStep;
     failures_ << key + QStringLiteral(": ") + aWhat;
     fault_keys_.insert(key);
     KeepShot(aRow, aStep);
@@ -333,14 +160,9 @@ protected:
   // The faults known and not mended yet, one key a line (known-faults.txt
   // beside this test; # starts a comment).
   static QSet<QString> KnownFaults() {
-    QFile file(QStringLiteral(LUMORA_CONFORMANCE_KNOWN));
-    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << LUMORA_CONFORMANCE_KNOWN;
-    QSet<QString> known;
-    for (const QByteArray &raw : file.readAll().split('\n')) {
-      const QString line = QString::fromUtf8(raw).trimmed();
-      if (!line.isEmpty() && !line.startsWith(QLatin1Char('#'))) known.insert(line);
-    }
-    return known;
+    EXPECT_TRUE(QFile::exists(QStringLiteral(LUMORA_CONFORMANCE_KNOWN)))
+        << LUMORA_CONFORMANCE_KNOWN;
+    return KnownKindFaults(QStringLiteral(LUMORA_CONFORMANCE_KNOWN));
   }
   // Every fault is a known one, and every known fault of a kind walked here
   // still happens: a mended fault is taken off the list, so that it cannot
@@ -443,14 +265,7 @@ protected:
   TCommonObj *Place(const TKindRow &aRow, const QString &aStep, QPoint aAt,
                     std::optional<QPoint> aTo) {
     const std::vector<TCommonObj *> before = Objects();
-    Choose(aRow);
-    if (aTo) {
-      Drag(aAt, *aTo);
-      FinishPoints(aAt, *aTo);
-    } else {
-      Click(aAt);
-      FinishPoints(aAt, aAt + QPoint(60, 40));
-    }
+    Mouse().Place(aRow, aAt, aTo);
     CheckMessages(aRow, aStep);
     if (Creating()) {
       Fail(aRow, aStep, QStringLiteral("still creating after the gesture"));
@@ -480,20 +295,25 @@ protected:
 
   // A point of the page where a press hits the object and, while it is
   // selected, none of its grips: the centre of its bounds, else the first
-  // such point of a grid over them.
+  // such point of a grid over them. A point on the object itself comes
+  // before one on a member of it (a cell of a table takes its own click).
   std::optional<QPoint> HitPoint(TCommonObj *aObj) const {
     const TRect b = aObj->BoundsRect();
     TGripGrabs *grips = handler_->GripGrabs();
     const bool gripsShown = grips && grips->Visible() && grips->OwnObj() == aObj;
-    const auto hits = [&](QPoint p) {
-      return Page().Search(TRealPoint{double(p.x()), double(p.y())}, k_noRock) == aObj &&
+    const auto hits = [&](QPoint p, bool aItself) {
+      const TRealPoint at{double(p.x()), double(p.y())};
+      return Page().Search(at, k_noRock) == aObj &&
+             (!aItself || aObj->Search(at, k_noRock) == aObj) &&
              !(gripsShown && grips->PtInGrab(p.x(), p.y()));
     };
     const QPoint centre((b.Left + b.Right) / 2, (b.Top + b.Bottom) / 2);
-    if (hits(centre)) return centre;
-    for (int y = b.Top + 1; y < b.Bottom; y += 3)
-      for (int x = b.Left + 1; x < b.Right; x += 3)
-        if (hits({x, y})) return QPoint(x, y);
+    for (const bool itself : {true, false}) {
+      if (hits(centre, itself)) return centre;
+      for (int y = b.Top + 1; y < b.Bottom; y += 3)
+        for (int x = b.Left + 1; x < b.Right; x += 3)
+          if (hits({x, y}, itself)) return QPoint(x, y);
+    }
     return std::nullopt;
   }
 
@@ -508,7 +328,12 @@ protected:
     Click(*at);
     CheckMessages(aRow, aStep + QStringLiteral(" select"));
     if (handler_->ActiveObj() == aObj) return true;
-    Fail(aRow, aStep, QStringLiteral("a click on it does not select it"));
+    TCommonObj *active = handler_->ActiveObj();
+    Fail(aRow, aStep,
+         QStringLiteral("a click on it does not select it (at %1,%2 the active object is %3)")
+             .arg(at->x())
+             .arg(at->y())
+             .arg(active ? active->Param.ObjName : QStringLiteral("none")));
     return false;
   }
 
@@ -818,7 +643,7 @@ protected:
   // Walks the rows whose index in the table has parity aHalf.
   void WalkHalf(int aHalf) {
     QStringList notWalked;
-    const std::vector<TKindRow> rows = Rows(notWalked);
+    const std::vector<TKindRow> rows = PaletteKinds(files_, notWalked);
     ASSERT_GT(rows.size(), 50u) << "the registry lists the program's classes";
     Reset();
     empty_shot_ = Shot();
@@ -852,7 +677,8 @@ protected:
   }
 
   TAuthorHandler *handler_ = nullptr;
-  QString picture_, sound_, movie_, empty_;
+  TKindFiles files_;
+  QString empty_;
   TPageShot empty_shot_;
   QStringList failures_;
   QSet<QString> fault_keys_;

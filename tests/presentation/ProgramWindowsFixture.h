@@ -28,6 +28,7 @@
 #include "tests/kinds/TestStart.h"
 #include "tests/shell/ShellFixtures.h"
 #include "tests/support/EventWait.h"
+#include "tests/support/MouseMoves.h"
 
 namespace lumora::test {
 
@@ -40,14 +41,6 @@ inline bool Activate(QWidget *aWindow) {
   QApplication::setActiveWindow(aWindow);
   aWindow->activateWindow();
   return QTest::qWaitForWindowActive(aWindow, 5000);
-}
-
-// A mouse move over aWidget with the left button held (QTest's own move
-// carries no buttons).
-inline void MoveHeld(QWidget *aWidget, QPoint aAt, Qt::KeyboardModifiers aMods = Qt::NoModifier) {
-  QMouseEvent move(QEvent::MouseMove, QPointF(aAt), QPointF(aWidget->mapToGlobal(aAt)),
-                   Qt::NoButton, Qt::LeftButton, aMods);
-  QApplication::sendEvent(aWidget, &move);
 }
 
 class ProgramWindowsFixture : public RecordingFixture {

@@ -43,6 +43,22 @@ TEST_F(ActBlockListTest, RegistersEachProgramObjectOnceAndFindsTheFirstOfAName) 
   EXPECT_EQ(list_.Count(), 0);
 }
 
+// A pasted copy carries the id of the object it was copied from until it
+// is renamed: registered then, and again, it still has one entry, which
+// goes with it.
+TEST_F(ActBlockListTest, ACopySharingItsOriginalsIdIsRegisteredOnce) {
+  TTestBlock *original = Add("block");
+  ASSERT_EQ(list_.AddAct(original), 0);
+  original->ReName(0); // its entry keeps the id it was registered with
+  TTestBlock *copy = Add("copy");
+  copy->ReName(original->Id());
+  EXPECT_EQ(list_.AddAct(copy), 1);
+  EXPECT_EQ(list_.AddAct(copy), -1);
+  list_.RemoveInfo(copy);
+  ASSERT_EQ(list_.Count(), 1);
+  EXPECT_EQ(list_.Items(0).ActObj(), original);
+}
+
 TEST_F(ActBlockListTest, PageUpdateRegistersThePageAndLinksLaunchersByName) {
   TTestBlock *target = Add("start");
   TTestBlock *launcher = Add("launcher");

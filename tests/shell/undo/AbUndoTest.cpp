@@ -473,6 +473,30 @@ TEST_F(AbUndoTest, LinkRecordsRunLastAndOncePerPair) {
   EXPECT_EQ(undo_->Count(), 0);
 }
 
+// Objects deleted together come back each at its place in the page's
+// order, whatever order the selection was recorded in (by priority, then
+// id): here the last object on the page is put back first.
+TEST_F(AbUndoTest, ObjectsDeletedTogetherComeBackInTheirPlaces) {
+  std::vector<TCommonObj *> objs;
+  std::vector<int64_t> ids;
+  for (int i = 0; i < 5; ++i) {
+    objs.push_back(Place(10 + 100 * i, 10));
+    ids.push_back(objs.back()->Id());
+  }
+  objs[0]->Param.Priority = 10;
+  objs[2]->Param.Priority = 20;
+  objs[4]->Param.Priority = 30;
+  undo_->AddMulti(auDelete, {objs[0], objs[2], objs[4]}, false);
+  for (int i : {0, 2, 4})
+    Remove(objs[size_t(i)]);
+  undo_->ExecuteUndo();
+  std::vector<int64_t> order;
+  for (TCommonObj *obj : *page_->Pool())
+    if (obj != page_) order.push_back(obj->Id());
+  EXPECT_EQ(order, ids);
+  EXPECT_FALSE(undo_->CanUndo());
+}
+
 TEST_F(AbUndoTest, AMultiSelectionMoveUndoesInOneStep) {
   TTestRect *a = Place(10, 10);
   TTestRect *b = Place(200, 100);

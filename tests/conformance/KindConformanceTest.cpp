@@ -640,8 +640,8 @@ protected:
     PresentStep(aRow);
   }
 
-  // Walks the rows whose index in the table has parity aHalf.
-  void WalkHalf(int aHalf) {
+  // Walks every aParts-th row of the table, from row aPart.
+  void WalkPart(int aPart, int aParts) {
     QStringList notWalked;
     const std::vector<TKindRow> rows = PaletteKinds(files_, notWalked);
     ASSERT_GT(rows.size(), 50u) << "the registry lists the program's classes";
@@ -651,7 +651,7 @@ protected:
     clock.start();
     int walked = 0;
     QSet<QString> walkedKinds;
-    for (size_t i = size_t(aHalf); i < rows.size(); i += 2) {
+    for (size_t i = size_t(aPart); i < rows.size(); i += size_t(aParts)) {
       const TKindRow &row = rows[i];
       walkedKinds.insert(row.Kind);
       QElapsedTimer one;
@@ -684,12 +684,22 @@ protected:
   QSet<QString> fault_keys_;
 };
 
-TEST_F(KindConformanceTest, EveryOtherKindFromTheFirst) {
-  WalkHalf(0);
+// The table walked in four parts, each its own test, so that ctest runs
+// them side by side.
+TEST_F(KindConformanceTest, EveryFourthKindFromTheFirst) {
+  WalkPart(0, 4);
 }
 
-TEST_F(KindConformanceTest, EveryOtherKindFromTheSecond) {
-  WalkHalf(1);
+TEST_F(KindConformanceTest, EveryFourthKindFromTheSecond) {
+  WalkPart(1, 4);
+}
+
+TEST_F(KindConformanceTest, EveryFourthKindFromTheThird) {
+  WalkPart(2, 4);
+}
+
+TEST_F(KindConformanceTest, EveryFourthKindFromTheFourth) {
+  WalkPart(3, 4);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/drawable/ActionObj.h"
 #include "core/model/ClassRegistry.h"
 #include "core/model/MakeInfo.h"
 #include "core/model/ObjPool.h"
@@ -127,10 +128,8 @@ void TTracks::DrawObj(TCanvas &aCanvas, std::span<const TRealPoint> aPolygon) {
   const int dy = box.Bottom - 1;
   aCanvas.Ellipse(dx + 0, dy - 4, dx + 9, dy + 5);
   aCanvas.Rectangle(Shrunk(box, 1));
-  const QString caption = QStringLiteral("軌跡");
   aCanvas.Font().SetColor(0xFF0000);
-  aCanvas.TextOut(RoundReal(aPolygon[1].rx) - aCanvas.TextWidth(caption) / 2,
-                  RoundReal(aPolygon[1].ry - 5), caption);
+  DrawFrameCaption(aCanvas, box, RoundReal(aPolygon[1].ry - 5), QStringLiteral("軌跡"));
 }
 
 void TTracks::DrawDragImage(TCanvas &aCanvas, const TGrabRect &aRect) {

@@ -651,8 +651,13 @@ protected:
     clock.start();
     int walked = 0;
     QSet<QString> walkedKinds;
+    // LUMORA_WALK_KINDS, a comma-separated list of kind names, walks those
+    // kinds only (while mending one).
+    const QStringList only =
+        qEnvironmentVariable("LUMORA_WALK_KINDS").split(QLatin1Char(','), Qt::SkipEmptyParts);
     for (size_t i = size_t(aPart); i < rows.size(); i += size_t(aParts)) {
       const TKindRow &row = rows[i];
+      if (!only.isEmpty() && !only.contains(row.Kind)) continue;
       walkedKinds.insert(row.Kind);
       QElapsedTimer one;
       one.start();

@@ -730,18 +730,19 @@ class Session:
     # -- the pointer and the keyboard --------------------------------------
 
     def move(self, x: int, y: int) -> None:
-        self.xdotool("mousemove", x, y)
-
-    def rest(self, x: int, y: int) -> None:
         """Brings the pointer to X Y and waits until the server reports it
-        there: a press that arrives with the pointer's move into another
-        window can reach the program before the window knows the pointer is
-        in."""
-        self.move(x, y)
+        there. The server merges moves it has not yet taken from its queue
+        into one, so on a busy machine a drag sent as eight quick moves could
+        reach the program as one: waiting for each keeps them apart, as a
+        hand's moves are. The answer to the query also comes after the
+        server has sent the move on, so a press sent next reaches the
+        program after it (a press that arrives with the pointer's move into
+        another window can reach the program before the window knows the
+        pointer is in)."""
+        self.xdotool("mousemove", x, y)
         wait(f"the pointer at {x},{y}", lambda: self.pointer() == (x, y))
-        # The program hears of the move through the server; a round trip of
-        # the server after it orders the press after the move.
-        self.xdotool("getmouselocation")
+
+    rest = move
 
     def pointer(self) -> tuple[int, int]:
         values = dict(part.split(":") for part in self.xdotool("getmouselocation").split()[:2])

@@ -5,8 +5,11 @@
 #include "core/model/ClassRegistry.h"
 #include "core/model/CoreContext.h"
 #include "core/model/CustomMaker.h"
+#include "core/model/MakeInfo.h"
 #include "core/model/ObjPool.h"
 #include "core/stream/MetaStream.h"
+#include "core/system/SysContext.h"
+#include "core/system/SysInfo.h"
 #include "platform/graphics/Canvas.h"
 #include "programs/ActCards.h"
 #include "programs/ActLaunch.h"
@@ -218,6 +221,9 @@ void TActCustom_IF::MakeChildren() {
     auto *launcher = dynamic_cast<TActStart *>(made.get());
     if (!launcher) return;
     launcher->Param.ActType = launcherAct;
+    // Selectable, as every read of a launcher's record makes it: a new
+    // container is saved as it is read back.
+    launcher->Param.ActType.Include(atSelectable);
     TFont font;
     font.SetName(QStringLiteral("ＭＳ Ｐゴシック"));
     font.SetSize(14);
@@ -279,6 +285,13 @@ void TActCustom_IF::DrawObj(TCanvas &aCanvas, std::span<const TRealPoint> aPolyg
   aCanvas.Brush().SetStyle(bsSolid);
   aCanvas.Brush().SetColor(Param.LineColor);
   aCanvas.Ellipse(r.Left + 14, r.Top - 7, r.Left + 28, r.Top + 7);
+}
+
+TCommonObj *TActCustom_IF::Search(TRealPoint aPos, TSearch aKind) {
+  const bool authoring = GetMakeInfo().SysMode == smAuthor;
+  const bool active = TSysContext::Started() && SysInfo().ActiveObj() == this;
+  if ((!authoring || !active) && PtinSelf(aPos, aKind)) return this;
+  return TExContnr::Search(aPos, aKind);
 }
 
 void TActCustom_IF::Move(TRealPoint aOffset, TObjList *aVList, bool aRelative) {

@@ -90,6 +90,10 @@ public:
   bool ICan(TActKind aTask) override { return ObjInfo().ActType.Contains(aTask); }
   using TExContnr::Move;
   void Move(TRealPoint aOffset, TObjList *aVList, bool aRelative) override;
+  // The container itself at a point on it, unless it is the active object
+  // of the author window: then the block under the point, so that its text
+  // and properties can be reached.
+  TCommonObj *Search(TRealPoint aPos, TSearch aKind) override;
   void GrabToPolygon(std::span<const TRealPoint> aGrab) override;
   void LoadChildren(TStream &aStream) override;
   void LoadFromStream(TStream &aStream) override;

@@ -164,6 +164,13 @@ TEST_F(ConditionTest, ContainerRoundTripAndShortContainer) {
             QStringLiteral("左"));
   EXPECT_EQ(ActBlockRegistry().GetActInfoById(copy->Id()).ActObj(), copy);
   EXPECT_EQ(ActBlockRegistry().GetActInfoById(thenId).ActObj(), copy->ThenLaunch());
+  // Read back, it is stored as it was made: undoing its deletion, or saving
+  // a reopened book, gives the same bytes.
+  EXPECT_EQ(ObjectRecord(*copy), record);
+  // Not chosen, it is found as a whole at a point on one of its blocks.
+  const TRealRect then = Extent(copy->ThenLaunch());
+  const TRealPoint onThen{(then.rLeft + then.rRight) / 2, (then.rTop + then.rBottom) / 2};
+  EXPECT_EQ(copy->Search(onThen, k_noRock), copy);
 
   // A container stored with its judgement only gets new launchers.
   QByteArray own;

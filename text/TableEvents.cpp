@@ -64,7 +64,8 @@ void TTableEvent::ChangeObj(TCommonObj *aObj) {
     TGripGrabs *grips = FHandler->GripGrabs();
     if (FHandler->ActiveObj() != FCell || (grips && grips->OwnObj() != FCell)) {
       FHandler->SetActiveObj(FCell);
-      SetGrabState(gsNormal);
+      // Open: the next press on the table goes on to the cell under it.
+      SetGrabState(gsOpen);
     } else if (GrabState() != gsMoving && GrabState() != gsKeyin) {
       SetGrabState(gsOpen);
     }
@@ -92,6 +93,8 @@ void TTableEvent::MouseDown(TMouseButton, TShiftState, int X, int Y) {
     else if (GrabState() == gsOpen)
       SetGrabState(gsStandby);
   }
+  // The state the press leaves: open when it took the table.
+  FPressState = GrabState();
   if (FTable && FCell) EndCellEdit();
 }
 
@@ -99,7 +102,9 @@ void TTableEvent::MouseUp(TMouseButton aButton, TShiftState aShift, int X, int Y
   DropGoneCell();
   const bool dragged = GrabState() == gsMoving;
   TAuthorObjEvent::MouseUp(aButton, aShift, X, Y);
-  if (dragged || FPressState == gsMoving || !TableAlive()) return;
+  // The press that took the table selects it whole; a press on the table
+  // already selected takes the cell under the point.
+  if (dragged || FPressState == gsOpen || FPressState == gsMoving || !TableAlive()) return;
   if (auto *cell = dynamic_cast<TCustomEditor *>(FCell); cell && CellAlive() && cell->Editing())
     return;
   TCommonObj *cell = FTable->Search(At(X, Y), k_Item);
@@ -118,7 +123,14 @@ void TTableEvent::MouseUp(TMouseButton aButton, TShiftState aShift, int X, int Y
 
 void TTableEvent::DblClick() {
   DropGoneCell();
-  if (!CellAlive() || !FTable->ObjInfo().FormType.Contains(otText)) return;
+  if (!TableAlive() || !FTable->ObjInfo().FormType.Contains(otText)) return;
+  // The table selected whole: the cell under the press is the one edited.
+  if (!FCell)
+    if (TCommonObj *cell = FTable->Search(At(FOpenPos.x(), FOpenPos.y()), k_Item)) {
+      FCell = cell;
+      ChangeObj(cell);
+    }
+  if (!CellAlive()) return;
   if (FCell->Data(kTextEditStart, {false})) {
     SetGrabState(gsKeyin);
     FOpenCell = true;

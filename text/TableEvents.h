@@ -2,11 +2,13 @@
 // The author mouse states of text tables, which a table hands out as its
 // own (TTextTable::OwnEvent).
 //
-// TTableEvent: a press selects the table; its release selects the cell
-// under the point (its frame shows), a release while a cell was edited
-// edits the cell under the point, and a double click edits the current
-// cell ("編集開始"). A press ends the current cell's edit ("編集終了"), and
-// so does the state's end. The Delete key removes the table, never a cell.
+// TTableEvent: a click selects the table whole, so that it moves, resizes,
+// copies and deletes like any object; a click on the table selected (or on
+// one of its cells) selects the cell under the point (its frame shows), a
+// click while a cell was edited edits the cell under the point, and a
+// double click edits the current cell, or the cell under it when none is
+// ("編集開始"). A press ends the current cell's edit ("編集終了"), and so
+// does the state's end. The Delete key removes the table, never a cell.
 //
 // TTableCoatEvent: the paint bucket colours the cell under the point.
 #include "shell/modes/AuthorHandler.h"
@@ -49,6 +51,7 @@ protected:
   TTextTable *FTable = nullptr;
   TCommonObj *FCell = nullptr;
   bool FOpenCell = false;
+  // The state the last press left: gsOpen when it took the table.
   TGrabState FPressState = gsNormal;
 };
 

@@ -1,7 +1,8 @@
 // The author states of the text table over the real author handler: a
-// click selects the table and the cell under it, a double click edits the
-// cell, a click while editing moves the edit to the cell clicked, a click
-// beside the table ends it; the paint bucket colours one cell.
+// click selects the table whole, a click on the table selected the cell
+// under it, a double click edits the cell, a click while editing moves the
+// edit to the cell clicked, a click beside the table ends it; the paint
+// bucket colours one cell.
 #include "text/TableEvents.h"
 #include "core/model/ClassRegistry.h"
 #include "shell/controls/Action.h"
@@ -56,7 +57,39 @@ protected:
   TTextTable *table_ = nullptr;
 };
 
-TEST_F(TableEvents, AClickSelectsTheCellAndADoubleClickEditsIt) {
+// What the clicks on a table not selected select and edit: one click the
+// table whole (it moves, copies and deletes as one object), a second click
+// the cell under it, a double click edits the cell under it.
+TEST_F(TableEvents, AClickSelectsTheTableASecondTheCellADoubleClickEditsIt) {
+  const struct {
+    const char *name;
+    int clicks;
+    bool twice, cell, editing;
+  } cases[] = {
+      {"one click", 1, false, false, false},
+      {"two clicks", 2, false, true, false},
+      {"a double click", 0, true, true, true},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    Click(600, 500);
+    ASSERT_EQ(handler_->ActiveObj(), nullptr);
+    for (int i = 0; i < c.clicks; ++i)
+      Click(X(2), Y(1));
+    if (c.twice) DoubleClick(X(2), Y(1));
+    ASSERT_EQ(Current(), TTableEvent::StaticClass());
+    EXPECT_EQ(handler_->ActiveObj(),
+              c.cell ? table_->Cell(2, 1) : static_cast<TCommonObj *>(table_));
+    EXPECT_EQ(table_->ActiveCell(), c.cell ? table_->Cell(2, 1) : nullptr);
+    EXPECT_EQ(Editing(), c.editing ? table_->Cell(2, 1) : nullptr);
+    EXPECT_EQ(handler_->GrabState(), c.editing ? gsKeyin : gsOpen);
+  }
+  Click(600, 500);
+  EXPECT_EQ(Editing(), nullptr);
+}
+
+TEST_F(TableEvents, ACellSelectedGoesOnToTheCellClickedAndADoubleClickEditsIt) {
+  Click(X(1), Y(1));
   Click(X(1), Y(1));
   ASSERT_EQ(Current(), TTableEvent::StaticClass());
   EXPECT_EQ(handler_->ActiveObj(), table_->Cell(1, 1));
@@ -83,6 +116,7 @@ TEST_F(TableEvents, AClickSelectsTheCellAndADoubleClickEditsIt) {
 // and one undo brings it back with its cells.
 TEST_F(TableEvents, DeletingASelectedCellDeletesItsTable) {
   SetTextOf(table_->Cell(2, 1), QStringLiteral("7"));
+  Click(X(2), Y(1));
   Click(X(2), Y(1));
   ASSERT_EQ(handler_->ActiveObj(), table_->Cell(2, 1));
   const int64_t id = table_->Id();
@@ -129,6 +163,7 @@ TEST_F(TableEvents, TablesAndBalloonsAreDrawnOutFromThePalette) {
 // the selection first): the state holds the table again, and the next
 // click selects the cell under it.
 TEST_F(TableEvents, ACurrentCellDeletedWithItsRowIsLetGo) {
+  Click(X(3), Y(2));
   Click(X(3), Y(2));
   ASSERT_EQ(handler_->ActiveObj(), table_->Cell(3, 2));
   handler_->SetActiveObj(table_);

@@ -140,7 +140,7 @@ bool CountFits(TCommonObj &aObj) {
 // none.
 bool IsCompositeKind(const QString &aKind) {
   const TObjClass *cls = ObjClassList().ClassOf(aKind);
-  return cls && cls->InheritsFrom(ObjClassOf<TCustomCompo>());
+  return cls && cls->EntryHoldsChildren();
 }
 
 // ---- Seeds ----

@@ -41,6 +41,9 @@ public:
   static constexpr uint8_t kLooseBit = 0x20;
   // Bit 2 also lets Shift+click on the board release everything.
   static constexpr uint8_t kReleaseBit = 0x04;
+  // Its entry is its own record only: the board and the filters are
+  // stored by id.
+  static constexpr bool kEntryHoldsChildren = false;
 
   // Layer 10, priority 30, ActType [awTray], line width 1 in black, no
   // face colour, no grabs; the kind name "トレー" until the composite takes

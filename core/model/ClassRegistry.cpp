@@ -13,8 +13,9 @@
 namespace lumora {
 
 TObjClass::TObjClass(const char *className, const TObjInfo &info, TFactory factory,
-                     const TObjClass *parent)
-    : className_(className), info_(info), factory_(factory), parent_(parent) {
+                     const TObjClass *parent, bool entryHoldsChildren)
+    : className_(className), info_(info), factory_(factory), parent_(parent),
+      entryHoldsChildren_(entryHoldsChildren) {
   info_.ObjClass = this;
 }
 

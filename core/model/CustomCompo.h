@@ -47,6 +47,9 @@ class EUnreadRecord : public EReadError {
 class TCustomCompo : public TCommonObj {
   LUMORA_ABSTRACT_OBJECT(TCustomCompo, TCommonObj)
 public:
+  // Its entry goes on with the count and the children.
+  static constexpr bool kEntryHoldsChildren = true;
+
   // A pool that only lists forgets its entries before the children the
   // composite keeps are freed.
   ~TCustomCompo() override;

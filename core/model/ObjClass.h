@@ -15,6 +15,12 @@
 //     void AfterConstruction() override;
 //   };
 //
+// A class whose stored entry is followed by its children's entries (a
+// composite's count and children) says so with
+//   static constexpr bool kEntryHoldsChildren = true;
+// which its descendants inherit (and may turn off again); a reader that only
+// walks entries, making no object, asks the descriptor.
+//
 // Construction has two phases. C++ constructors only set fields; the set-up
 // that must reach the most derived class (grab record, companions for the
 // system mode, defaults) runs in the virtual AfterConstruction, which
@@ -72,7 +78,8 @@ class TObjClass {
 public:
   using TFactory = std::unique_ptr<TCommonObj> (*)();
 
-  TObjClass(const char *className, const TObjInfo &info, TFactory factory, const TObjClass *parent);
+  TObjClass(const char *className, const TObjInfo &info, TFactory factory, const TObjClass *parent,
+            bool entryHoldsChildren = false);
   TObjClass(const TObjClass &) = delete;
   TObjClass &operator=(const TObjClass &) = delete;
 
@@ -87,12 +94,15 @@ public:
   // A new object through the parameterless constructor; null for a base
   // class.
   std::unique_ptr<TCommonObj> Create() const;
+  // Whether an entry of the class goes on with its children's entries.
+  bool EntryHoldsChildren() const { return entryHoldsChildren_; }
 
 private:
   const char *className_;
   TObjInfo info_;
   TFactory factory_;
   const TObjClass *parent_;
+  bool entryHoldsChildren_;
 };
 
 // The descriptor of class T, made on first use.
@@ -104,7 +114,9 @@ template <class T> const TObjClass &ObjClassOf() {
     typename TObjClass::TFactory factory = nullptr;
     if constexpr (T::kConcreteObjClass)
       factory = []() -> std::unique_ptr<TCommonObj> { return TObjectFactory::New<T>(); };
-    return TObjClass(T::kObjClassName, T::GetObjInfo(), factory, parent);
+    bool children = false;
+    if constexpr (requires { T::kEntryHoldsChildren; }) children = T::kEntryHoldsChildren;
+    return TObjClass(T::kObjClassName, T::GetObjInfo(), factory, parent, children);
   }();
   return descriptor;
 }

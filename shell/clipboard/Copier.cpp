@@ -38,9 +38,10 @@ constexpr int kMaxNesting = 32;
 // A text table pasted from text holds at most this many cells.
 constexpr qsizetype kMaxTableCells = 10000;
 
-// The end of the entry at aPos (the record, and for a composite kind its
-// count and child entries, each whole in turn); -1 when it is not whole. Only
-// sizes, counts and kind names are read: no object is made.
+// The end of the entry at aPos (the record, and for a kind whose entry holds
+// its children, a composite's, its count and child entries, each whole in
+// turn); -1 when it is not whole. Only sizes, counts and kind names are read:
+// no object is made.
 int64_t EntryEnd(TMetaStream &aStream, int64_t aPos, int aDepth) {
   if (aDepth > kMaxNesting) return -1;
   aStream.SetPosition(aPos);
@@ -59,7 +60,7 @@ int64_t EntryEnd(TMetaStream &aStream, int64_t aPos, int aDepth) {
   }
   if (aStream.Position() > recordEnd) return -1;
   const TObjClass *objClass = ObjClassList().ClassOf(kind);
-  if (!objClass || !objClass->InheritsFrom(ObjClassOf<TCustomCompo>())) return recordEnd;
+  if (!objClass || !objClass->EntryHoldsChildren()) return recordEnd;
   aStream.SetPosition(recordEnd);
   if (!Readable(aStream, 4)) return -1;
   int32_t count = 0;

@@ -27,6 +27,7 @@
 #include "presentation/Tray.h"
 #include "presentation/TrayEvent.h"
 #include "presentation/TrayEx.h"
+#include "shell/clipboard/Copier.h"
 #include "tests/presentation/ExecFixture.h"
 #include "tests/shell/ShellFixtures.h"
 #include "tests/support/ObjectRecords.h"
@@ -760,6 +761,37 @@ TEST_F(TrayRecordTest, VersionsOldFlagsAndShortOrBadFilterLists) {
     EXPECT_TRUE(read->Filters().empty());
     EXPECT_EQ(read->TrayFlags(), c.flags);
     EXPECT_FLOAT_EQ(VersionOf(ObjectRecord(*read)), c.written);
+  }
+}
+
+// The tray's entry is its own record, no children after it: copied alone
+// or among other objects it counts as one entry and pastes 5 pixels on.
+TEST_F(TrayRecordTest, ATrayCopiesAndPastesAsOneEntry) {
+  TCommonObj::GetMakeInfo().SysMode = smAuthor;
+  TCustomCompo *page = Page(1);
+  std::unique_ptr<TTray> made = NewObject<TTray>();
+  made->ReName(0);
+  made->SetAnchor({100, 100});
+  auto *tray = static_cast<TTray *>(page->AddObj(std::move(made)));
+  TTestRect *rect = Place(page, 300, 300);
+  const struct {
+    const char *name;
+    std::vector<TCommonObj *> copied;
+  } cases[] = {{"alone", {tray}}, {"first", {tray, rect}}, {"last", {rect, tray}}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    TCopier copier(page);
+    TMultiCopy(page, &copier).Copy(c.copied, false);
+    EXPECT_EQ(copier.Count(), int(c.copied.size()));
+    TMultiCopy pasted(page, &copier);
+    pasted.Paste(page);
+    ASSERT_EQ(pasted.Count(), int(c.copied.size()));
+    for (int i = 0; i < pasted.Count(); ++i) {
+      TCommonObj *copy = pasted.Pool()->Items(i);
+      EXPECT_EQ(copy->Param.ObjName, c.copied[size_t(i)]->Param.ObjName);
+      EXPECT_EQ(copy->Polygon().front(),
+                AddRealPoint(c.copied[size_t(i)]->Polygon().front(), {5, 5}));
+    }
   }
 }
 

@@ -224,6 +224,10 @@ void TStraightEx::Move(TRealPoint aOffset, TObjList *aVList, bool aRelative) {
   if (FMaker) FMaker->SetCenter();
 }
 
+void TStraightEx::Move(TRealPoint aOffset) {
+  TCustomStraight::Move(aOffset, nullptr, true);
+}
+
 // ---- TMultiLine ----
 
 TObjInfo TMultiLine::GetObjInfo() {
@@ -391,6 +395,10 @@ void TMultiLineEx::Move(TRealPoint aOffset, TObjList *aVList, bool aRelative) {
     FPolygon[0] = FPolygon[1] = aOffset;
   }
   if (FMaker) FMaker->SetCenter();
+}
+
+void TMultiLineEx::Move(TRealPoint aOffset) {
+  TMultiLine::Move(aOffset, nullptr, true);
 }
 
 bool TMultiLineEx::IsCreateEnd(TMouseButton, int, std::span<TRealPoint>, TPoint) {

@@ -5,8 +5,9 @@
 //   "矢印" (TkArrow)          tip 0, head base 1, bend 2, tail end 3
 // and the lines the presentation pens draw with, never in the palette:
 //   "実直線" (TStraightEx), "実折れ線" (TMultiLineEx). While a stroke is
-//   drawn a relative move moves only the end; once the pen renames the
-//   object "直線" or "折れ線" it moves, is stored and loads as that line.
+//   drawn a relative move moves only the end, whereas a shift of the whole
+//   object (a paste's) moves every point; once the pen renames the object
+//   "直線" or "折れ線" it moves, is stored and loads as that line.
 //
 // "固有値" is the length in millimetres of a line or polyline and the angle
 // in degrees at the arrow's bend.
@@ -105,8 +106,11 @@ public:
 
   using TDrawObj::Move;
   // Named "直線": an ordinary move. Otherwise a relative move moves the end
-  // only; an absolute one puts both ends at aOffset.
+  // only (the pen's stroke, and a drag); an absolute one puts both ends at
+  // aOffset.
   void Move(TRealPoint aOffset, TObjList *aVList, bool aRelative) override;
+  // The whole line shifted (a paste, a nudge, an undo): both ends move.
+  void Move(TRealPoint aOffset) override;
 
 protected:
   TStraightEx() : TStraightEx(DefaultParam()) {}
@@ -173,6 +177,8 @@ public:
   // move of a polyline of more than 3 points) moves the last point; an
   // absolute one puts points 0 and 1 at aOffset.
   void Move(TRealPoint aOffset, TObjList *aVList, bool aRelative) override;
+  // The whole polyline shifted (a paste, a nudge, an undo): every point.
+  void Move(TRealPoint aOffset) override;
   // The pen feeds the points: finished at once.
   bool IsCreateEnd(TMouseButton pButton, int pSequence, std::span<TRealPoint> pRect,
                    TPoint pNew) override;

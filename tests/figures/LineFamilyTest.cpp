@@ -1,7 +1,7 @@
 // The lines and the arrow: catalogue, defaults and grab tables, records,
 // "固有値" (lengths in millimetres, the arrow's angle), the shape rules
-// dragged through the grips' reshaping path, the pen lines' moves, drawing
-// and hit tests, damaged records on a page.
+// dragged through the grips' reshaping path, the pen lines' moves (the
+// stroke's and a paste's), drawing and hit tests, damaged records on a page.
 #include <QVariant>
 #include <cmath>
 
@@ -11,6 +11,7 @@
 #include "core/system/SysInfo.h"
 #include "figures/Lines.h"
 #include "platform/system/Stream.h"
+#include "shell/clipboard/Copier.h"
 #include "tests/figures/FigureFixture.h"
 #include "tests/kinds/BookKinds.h"
 
@@ -478,6 +479,29 @@ TEST_F(LineFamilyTest, PenLinesMoveTheirEndUntilRenamedThenMoveAndStoreAsLines) 
     EXPECT_EQ(&back->ClassType(), row.loads);
     EXPECT_EQ(back->Polygon(), row.obj->Polygon());
     EXPECT_EQ(Record(*back), record);
+  }
+}
+
+// A pen line pasted or nudged (a shift of the whole object, not the pen's
+// stroke): every point moves, also while it is still of the pen's kind.
+TEST_F(LineFamilyTest, APenLineShiftedWholeMovesEveryPoint) {
+  std::unique_ptr<TStraightEx> straight = Make<TStraightEx>();
+  straight->Move({50, 40}, nullptr, false);
+  straight->Move({40, 10}, nullptr, true);
+  std::unique_ptr<TMultiLineEx> poly = Make<TMultiLineEx>();
+  poly->Move({20, 20}, nullptr, false);
+  poly->Move({15, 5}, nullptr, true);
+  for (TDrawObj *pen :
+       {static_cast<TDrawObj *>(straight.get()), static_cast<TDrawObj *>(poly.get())}) {
+    SCOPED_TRACE(pen->ClassType().ClassName());
+    std::vector<TRealPoint> shifted = pen->Polygon();
+    for (TRealPoint &p : shifted)
+      p = AddRealPoint(p, {5, 5});
+    std::unique_ptr<TCommonObj> copy = TCopier::Copipe(nullptr, pen, QPoint(5, 5));
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->Polygon(), shifted) << "pasted";
+    pen->Move(TRealPoint{5, 5});
+    EXPECT_EQ(pen->Polygon(), shifted) << "nudged";
   }
 }
 

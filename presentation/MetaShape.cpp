@@ -119,6 +119,28 @@ bool TMetaShape::HasStroke() const {
   return false;
 }
 
+void TMetaShape::StartPath(TRealPoint aPoint) {
+  if (Param.Grabs < 2) {
+    Param.Grabs = 2;
+    InitGrabInfo();
+  }
+  FPolygon = {kBreak, aPoint, kBreak};
+  Param.SetObjValue(2);
+  ReMake();
+}
+
+void TMetaShape::DrawPathTo(TRealPoint aPoint, TShiftState aShift) {
+  Record(aPoint, aShift);
+}
+
+void TMetaShape::EndPath(TRealPoint aPoint) {
+  const int32_t count = Count();
+  if (count < 1) return;
+  if (FPolygon[size_t(count) - 1] != aPoint) Record(aPoint, {});
+  SetCount(Count() + 1);
+  ReMake();
+}
+
 bool TMetaShape::ICan(TActKind aTask) {
   if (aTask == awNoSave && !HasStroke()) return true;
   return TDrawObj::ICan(aTask);
@@ -151,14 +173,31 @@ bool TMetaShape::Data(const QString &aCommand, const QVariantList &aArg) {
 void TMetaShape::Move(TRealPoint aOffset, TObjList *, bool aRelative) {
   TRealPoint d = aOffset;
   if (!aRelative) {
-    const std::vector<TRealPoint> kept = CountedPoints(Count());
-    if (kept.empty()) return;
-    d = SubRealPoint(aOffset, kept.front());
+    size_t first = 0, last = 0;
+    if (!CountedEnds(first, last)) return;
+    d = SubRealPoint(aOffset, FPolygon[first]);
   }
   if (std::fabs(d.rx) < 0.001 && std::fabs(d.ry) < 0.001) return;
-  for (TRealPoint &p : FPolygon)
-    if (!IsBreak(p)) p = AddRealPoint(p, d);
+  ShiftCounted(d);
   if (FMaker) FMaker->SetCenter();
+}
+
+void TMetaShape::ShiftCounted(TRealPoint aOffset) {
+  const size_t count = std::min(size_t(Count()), FPolygon.size());
+  for (size_t i = 0; i < count; ++i)
+    if (!IsBreak(FPolygon[i])) FPolygon[i] = AddRealPoint(FPolygon[i], aOffset);
+}
+
+bool TMetaShape::CountedEnds(size_t &aFirst, size_t &aLast) const {
+  const size_t count = std::min(size_t(Count()), FPolygon.size());
+  bool any = false;
+  for (size_t i = 0; i < count; ++i) {
+    if (IsBreak(FPolygon[i])) continue;
+    if (!any) aFirst = i;
+    aLast = i;
+    any = true;
+  }
+  return any;
 }
 
 void TMetaShape::Move(TRealPoint aLocate, TShiftState) {
@@ -224,11 +263,35 @@ TCommonObj *TMetaShape::Search(TRealPoint aPos, TSearch aKind) {
 }
 
 void TMetaShape::PolygonToGrab(std::span<TRealPoint> aGrab) {
-  if (Param.Grabs < 2 || aGrab.size() < 2) return;
-  const std::vector<TRealPoint> kept = CountedPoints(Count());
-  if (kept.empty()) return;
-  aGrab[0] = kept.front();
-  aGrab[1] = kept.back();
+  size_t first = 0, last = 0;
+  if (Param.Grabs < 2 || aGrab.size() < 2 || !CountedEnds(first, last)) return;
+  aGrab[0] = FPolygon[first];
+  aGrab[1] = FPolygon[last];
+}
+
+void TMetaShape::GrabToPolygon(std::span<const TRealPoint> aGrab) {
+  size_t first = 0, last = 0;
+  if (Param.Grabs < 2 || aGrab.size() < 2 || !CountedEnds(first, last)) return;
+  const TRealPoint d = SubRealPoint(aGrab[0], FPolygon[first]);
+  const TRealPoint e = SubRealPoint(aGrab[1], FPolygon[last]);
+  if (std::fabs(d.rx - e.rx) < 1e-6 && std::fabs(d.ry - e.ry) < 1e-6) {
+    ShiftCounted(d);
+    return;
+  }
+  FPolygon[first] = aGrab[0];
+  FPolygon[last] = aGrab[1];
+}
+
+bool TMetaShape::CheckForm(int pNo, std::span<const TRealPoint> pRect, TPoint &) {
+  return pNo >= 0 && pNo < 2 && size_t(pNo) < pRect.size();
+}
+
+TGrabRect TMetaShape::FormatGrab(int pNo, TPoint pOffset, const TGrabRect &pDragRect, int) {
+  TGrabRect grabs = pDragRect;
+  if (pNo >= 0 && size_t(pNo) < grabs.size())
+    grabs[size_t(pNo)] =
+        AddRealPoint(grabs[size_t(pNo)], TRealPoint{double(pOffset.X), double(pOffset.Y)});
+  return grabs;
 }
 
 void TMetaShape::ReadPayload(TMetaStream &aStream) {

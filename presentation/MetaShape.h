@@ -8,8 +8,10 @@
 //   "ペン軌跡"   (TPenShape)   an object drawn with as a pen
 //   "トレー軌跡" (TTRayShape)  pen tracing on an object tray
 //   "アニメ軌跡" (TAnimShape)  the path of an animation
-// Made in both modes (a saved page state holds them), never from the
-// palette; the recorder makes them through the class registry.
+// Made in both modes (a saved page state holds them); the recorder makes
+// them through the class registry. Chosen as a kind and drawn out in the
+// author window, a shape takes the path the mouse goes along, its two ends
+// its grips.
 //
 // Record: the drawable object's, with the whole point array (spare entries
 // included) as the polygon and the count in Param.ObjValue. A stored count
@@ -18,12 +20,13 @@
 
 #include "core/drawable/DrawObj.h"
 #include "core/drawable/MakeObj.h"
+#include "core/model/Interfaces.h"
 
 namespace lumora {
 
 class TObjClassList;
 
-class TMetaShape : public TDrawObj {
+class TMetaShape : public TDrawObj, public IHandDrawn {
   LUMORA_OBJECT(TMetaShape, TDrawObj)
 public:
   static TObjInfo GetObjInfo();
@@ -45,6 +48,18 @@ public:
   // are no breaks.
   bool HasStroke() const;
 
+  // ---- IHandDrawn: a shape drawn by hand in the author window ----
+  // A fresh path at aPoint ([break, aPoint, break], count 2); the two ends
+  // become the shape's grips, so that it is moved, and pulled by its ends,
+  // as other objects are.
+  void StartPath(TRealPoint aPoint) override;
+  // The pen at aPoint by the recording rule (Record).
+  void DrawPathTo(TRealPoint aPoint, TShiftState aShift) override;
+  // The pen at aPoint when it is not there yet; then the stroke is closed
+  // with a break, so that its last point is an end like the first (the
+  // hit test leaves out only the pen's point of a stroke still drawn).
+  void EndPath(TRealPoint aPoint) override;
+
   // ---- TCommonObj and the drawable object ----
   // The maker TShapeMake; in smExec also the executor TDrawExe.
   void CreateMode(TSysMode aMode) override;
@@ -57,9 +72,10 @@ public:
   // "図形UNDO": re-made. True for those, False for any other.
   bool Data(const QString &aCommand, const QVariantList &aArg) override;
   using TDrawObj::Move;
-  // Every point but the breaks moves by aOffset (relative), or so that the
-  // first counted point lands on aOffset; then the drawable move's
-  // re-centring.
+  // Every counted point but the breaks moves by aOffset (relative), or so
+  // that the first counted point lands on aOffset; then the drawable move's
+  // re-centring. Spare entries stay as they are: moved, a spare (0, 0)
+  // could turn into a break, and the path would read back otherwise.
   void Move(TRealPoint aOffset, TObjList *aVList, bool aRelative) override;
   // The recorder's pen at aLocate: the last counted point moves there
   // (AddPolygon), its pen dot joins the bounds, re-made.
@@ -78,6 +94,14 @@ public:
   // With two grabs or more: grab 0 the first counted point that is no
   // break, grab 1 the last.
   void PolygonToGrab(std::span<TRealPoint> aGrab) override;
+  // The inverse, with two grabs or more: both ends moved alike move the
+  // whole path, one end moved alone moves that point. A shape without
+  // grips keeps its path (an empty grab array once emptied it).
+  void GrabToPolygon(std::span<const TRealPoint> aGrab) override;
+  // Either end may go anywhere; there are no other grips.
+  bool CheckForm(int pNo, std::span<const TRealPoint> pRect, TPoint &pOffset) override;
+  // Grip pNo moved by pOffset.
+  TGrabRect FormatGrab(int pNo, TPoint pOffset, const TGrabRect &pDragRect, int pWidth) override;
   // The point array (breaks made exact) and the grab block; the count is
   // fitted to the array.
   void ReadPayload(TMetaStream &aStream) override;
@@ -103,6 +127,11 @@ protected:
   void AddPenDot(TRealPoint aPoint);
   // The counted points that are no breaks, in order.
   std::vector<TRealPoint> CountedPoints(int32_t aCount) const;
+  // The indexes of the first and the last counted point that is no break;
+  // false when there is none.
+  bool CountedEnds(size_t &aFirst, size_t &aLast) const;
+  // Every counted point that is no break moved by aOffset.
+  void ShiftCounted(TRealPoint aOffset);
   // Mirrors the counted points along one axis.
   void MirrorCounted(bool aX);
 };

@@ -159,6 +159,21 @@ protected:
   ~IOwnGrab() = default;
 };
 
+// Offered by objects a teacher draws by hand (the trace shapes): drawn out,
+// they take the path the mouse goes along rather than a box.
+class IHandDrawn {
+public:
+  // The press: the path starts anew at aPoint.
+  virtual void StartPath(TRealPoint aPoint) = 0;
+  // A move with the button held: the pen goes on to aPoint.
+  virtual void DrawPathTo(TRealPoint aPoint, TShiftState aShift) = 0;
+  // The release at aPoint: the stroke ends there.
+  virtual void EndPath(TRealPoint aPoint) = 0;
+
+protected:
+  ~IHandDrawn() = default;
+};
+
 // Measuring tools and papers drawn to scale.
 class IQvScale {
 public:

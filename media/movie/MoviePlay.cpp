@@ -278,11 +278,36 @@ void TMoviePlay::SaveOption(TMetaStream &aStream) {
 }
 
 bool TMoviePlay::CheckForm(int pNo, std::span<const TRealPoint> pRect, TPoint &pOffset) {
-  return RectangleCheck(pNo, pRect, pOffset);
+  if (!RectangleCheck(pNo, pRect, pOffset)) return false;
+  if (pOffset.X == 0 && pOffset.Y == 0) return true;
+  // The controls are laid out from corner 0 to the right and downward: the
+  // box stays the right way round.
+  const TGrabRect box = RectangleFormat(pNo, pOffset, TGrabRect(pRect.begin(), pRect.end()));
+  return box.size() >= 3 && box[2].rx > box[0].rx && box[2].ry > box[0].ry;
 }
 
 TGrabRect TMoviePlay::FormatGrab(int pNo, TPoint pOffset, const TGrabRect &pDragRect, int) {
-  return RectangleFormat(pNo, pOffset, pDragRect);
+  TGrabRect box = RectangleFormat(pNo, pOffset, pDragRect);
+  if (box.size() < 4) return box;
+  double left = box[0].rx, top = box[0].ry, right = box[2].rx, bottom = box[2].ry;
+  const double width = right - left, height = bottom - top;
+  if (!(width > 0 && height > 0) || (width >= kBarWidth && height >= kBarHeight)) return box;
+  // Grown to hold the bar, away from what stays while grab pNo moves; a
+  // corner keeps the proportions.
+  double across = std::max(kBarWidth / width, 1.0), down = std::max(kBarHeight / height, 1.0);
+  if (pNo < 4) across = down = std::max(across, down);
+  if (pNo == 0 || pNo == 3 || pNo == 4)
+    left = right - width * across;
+  else
+    right = left + width * across;
+  if (pNo == 0 || pNo == 1 || pNo == 6)
+    top = bottom - height * down;
+  else
+    bottom = top + height * down;
+  const TRealPoint corners[4] = {{left, top}, {right, top}, {right, bottom}, {left, bottom}};
+  std::copy(std::begin(corners), std::end(corners), box.begin());
+  if (box.size() >= 8) SetSideMiddleGrabs(box, corners);
+  return box;
 }
 
 void TMoviePlay::PlayClick() {

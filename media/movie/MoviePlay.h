@@ -63,7 +63,13 @@ public:
   // else those kept or of the copy played.
   void SaveOption(TMetaStream &aStream) override;
   // The rectangle figure's shape rule (TCustomRect::RectangleCheck and
-  // RectangleFormat).
+  // RectangleFormat), for a box its controls are laid out in from corner 0
+  // to the right and downward: a move that would turn the box over (corner
+  // 2 no longer right of and below corner 0) is refused, so that a movie
+  // drawn out to the left or upward is drawn from the box's top-left
+  // corner; a box narrower or lower than the bar of buttons grows to hold
+  // it, away from the side or corner that stays (a corner keeping the
+  // proportions).
   bool CheckForm(int pNo, std::span<const TRealPoint> pRect, TPoint &pOffset) override;
   TGrabRect FormatGrab(int pNo, TPoint pOffset, const TGrabRect &pDragRect, int pWidth) override;
 

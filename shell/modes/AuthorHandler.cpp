@@ -768,6 +768,14 @@ TCreate2Event::TCreate2Event(TMouseEventHandler *aOwner, TCommonObj *aObj)
     FHandler->OnMouseUp = [this](TMouseButton b, TShiftState s, int x, int y) {
       ClickedUp(b, s, x, y);
     };
+  } else if (Supports<IHandDrawn>(FObj)) {
+    FHandler->OnMouseDown = [this](TMouseButton b, TShiftState s, int x, int y) {
+      PathDown(b, s, x, y);
+    };
+    FHandler->OnMouseMove = [this](TShiftState s, int x, int y) { PathMove(s, x, y); };
+    FHandler->OnMouseUp = [this](TMouseButton b, TShiftState s, int x, int y) {
+      PathUp(b, s, x, y);
+    };
   }
 }
 
@@ -861,6 +869,38 @@ void TCreate2Event::ClickedUp(TMouseButton, TShiftState, int X, int Y) {
   FDrag->PolygonToGrab();
   FDrag->Close(true);
   FDrag->RefreshGrabs();
+  Placed();
+}
+
+void TCreate2Event::PathDown(TMouseButton aButton, TShiftState, int X, int Y) {
+  auto *hand = Supports<IHandDrawn>(FObj);
+  if (!hand || aButton != mbLeft || ObjMode() != omCreate) return;
+  FOpenPos = QPoint(X, Y);
+  FDragCount = 0;
+  FDrawingPath = true;
+  hand->StartPath(At(X, Y));
+  if (FObj->Maker()) FObj->Maker()->Invalidate(false);
+}
+
+void TCreate2Event::PathMove(TShiftState aShift, int X, int Y) {
+  auto *hand = Supports<IHandDrawn>(FObj);
+  if (!hand || !FDrawingPath || !aShift.Contains(ssLeft) || ObjMode() != omCreate) return;
+  ++FDragCount;
+  hand->DrawPathTo(At(X, Y), aShift);
+  // The bounds only grow while the path is drawn.
+  if (FObj->Maker()) FObj->Maker()->Invalidate(false);
+}
+
+void TCreate2Event::PathUp(TMouseButton aButton, TShiftState, int X, int Y) {
+  auto *hand = Supports<IHandDrawn>(FObj);
+  if (!hand || !FDrawingPath || aButton != mbLeft || ObjMode() != omCreate) return;
+  FDrawingPath = false;
+  hand->EndPath(At(X, Y));
+  if (FObj->Maker()) FObj->Maker()->Invalidate(false);
+  if (FDrag) {
+    FDrag->Open(FObj);
+    FDrag->RefreshGrabs();
+  }
   Placed();
 }
 

@@ -187,7 +187,8 @@ protected:
   bool FChangeClass = false;
 };
 
-// Creation of the palette's choice: placed by a click, or drawn out.
+// Creation of the palette's choice: placed by a click, drawn out, or drawn
+// by hand along the mouse's path.
 class TCreate2Event : public TCustomObjEvent {
   LUMORA_EVENT(TCreate2Event, TCustomObjEvent)
 public:
@@ -211,6 +212,12 @@ protected:
   // Whether the gesture that places the object is a drag: drawn out, or
   // three or more moves between press and release.
   bool Dragged() const { return FDrawingOut || FDragCount >= 3; }
+  // Drawn by hand (IHandDrawn): the press starts the path, every move with
+  // the left button held draws it on, the release ends the stroke and
+  // places the object.
+  void PathDown(TMouseButton aButton, TShiftState, int X, int Y);
+  void PathMove(TShiftState aShift, int X, int Y);
+  void PathUp(TMouseButton aButton, TShiftState, int X, int Y);
   // Shifts the object by the least offset that brings its bounds inside
   // the page, along each axis it fits in; as a move does, through its drag
   // points and its maker.
@@ -240,6 +247,7 @@ protected:
   TRealPoint FOpenDiff;
   TRealPoint FBoxShift; // how far the drag points lie from the press's
   bool FDrawingOut = false;
+  bool FDrawingPath = false;
 };
 
 // The paint bucket of the author page.

@@ -1,8 +1,9 @@
-// The movie "動画": its controls laid out by the polygon, the creating file
-// name filtered to movies, the track bar's seek made once for a burst of
-// moves, the pause button following the player, the record that carries
-// the movie's bytes (from the file, else from memory), and the copy written
-// while presenting a book whose file is gone, deleted with the object.
+// The movie "動画": its controls laid out by the polygon, the shape rule
+// that keeps room for them, the creating file name filtered to movies, the
+// track bar's seek made once for a burst of moves, the pause button
+// following the player, the record that carries the movie's bytes (from the
+// file, else from memory), and the copy written while presenting a book
+// whose file is gone, deleted with the object.
 #include <QDir>
 #include <QFile>
 #include <QSlider>
@@ -122,6 +123,47 @@ TEST_F(MovieTest, TheControlsAreLaidOutByThePolygon) {
   EXPECT_EQ(movie->ButtonToolBar()->geometry(), QRect(-150, 105, 80, 30));
   EXPECT_EQ(movie->TrackBarPanel()->geometry(), QRect(-70, 105, 220, 30));
   EXPECT_FALSE(movie->MoviePanel()->isEnabled());
+}
+
+TEST_F(MovieTest, AGrabMoveKeepsTheBoxTheRightWayRoundAndRoomForTheBar) {
+  // The default box: 300 x 270 from (-150, -135) to (150, 135); its bar is
+  // 80 x 30. Refused: a move that turns the box over. A box left narrower
+  // or lower than the bar grows to hold it, away from what stays.
+  const struct {
+    const char *name;
+    int grab;
+    TPoint offset;
+    bool allowed;
+    TRealPoint from, to; // the corners 0 and 2 after the move
+  } cases[] = {
+      {"corner 2 out", 2, {30, 27}, true, {-150, -135}, {180, 162}},
+      {"corner 2 in, wider than the bar", 2, {-200, -180}, true, {-150, -135}, {-50, -45}},
+      {"corner 2 in past the bar", 2, {-240, -216}, true, {-150, -135}, {-70, -63}},
+      {"corner 2 over corner 0", 2, {-320, -288}, false, {}, {}},
+      {"corner 0 over corner 2", 0, {320, 288}, false, {}, {}},
+      {"right side in past the bar", 5, {-230, 0}, true, {-150, -135}, {-70, 135}},
+      {"top side down past the bar", 6, {0, 250}, true, {-150, 105}, {150, 135}},
+      {"left side over the right", 4, {320, 0}, false, {}, {}},
+  };
+  std::unique_ptr<TMoviePlay> movie = Make();
+  TGrabRect grabs(8);
+  movie->PolygonToGrab(grabs);
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    TPoint offset = c.offset;
+    ASSERT_EQ(movie->CheckForm(c.grab, grabs, offset), c.allowed);
+    if (!c.allowed) continue;
+    const TGrabRect box = movie->FormatGrab(c.grab, c.offset, grabs, 0);
+    ASSERT_EQ(box.size(), 8u);
+    EXPECT_NEAR(box[0].rx, c.from.rx, 0.01);
+    EXPECT_NEAR(box[0].ry, c.from.ry, 0.01);
+    EXPECT_NEAR(box[2].rx, c.to.rx, 0.01);
+    EXPECT_NEAR(box[2].ry, c.to.ry, 0.01);
+    // The side grabs follow: the right one on the right side, the bottom
+    // one on the bottom.
+    EXPECT_NEAR(box[5].rx, c.to.rx, 0.01);
+    EXPECT_NEAR(box[7].ry, c.to.ry, 0.01);
+  }
 }
 
 TEST_F(MovieTest, TheRecordCarriesTheFileThenTheKeptBytes) {

@@ -1,7 +1,7 @@
 // The trace shapes "フリー軌跡", "ペン軌跡", "トレー軌跡" and "アニメ軌跡":
 // drawing and hit test by their counted strokes, the recording rule of
-// their moves, their commands, their record, and a stored count that does
-// not fit its points.
+// their moves, their commands, their record, a stored count that does not
+// fit its points, a shape drawn by hand and its grips.
 #include <QImage>
 #include <QtEndian>
 #include <gtest/gtest.h>
@@ -329,6 +329,83 @@ TEST_F(TraceShapeTest, ABadPointArrayLoadsAsFarAsItGoesOrIsKeptAsItsBytes) {
   EXPECT_EQ(RecordOf(*second), nan);
   ASSERT_NE(third, nullptr);
   EXPECT_EQ(RecordOf(*third), next);
+}
+
+TEST_F(TraceShapeTest, DrawnByHandAShapeTakesThePathWithItsEndsAsGrips) {
+  // Pressed at (300, 200), moved four times by (25, 20), released where the
+  // last move went; or only clicked. The stroke is closed at the release:
+  // its last point is hit like the others.
+  const std::vector<TRealPoint> moves{{325, 220}, {350, 240}, {375, 260}, {400, 280}};
+  for (const QString &kind : {kFree, kPen, kTray, kAnim}) {
+    for (const bool dragged : {true, false}) {
+      SCOPED_TRACE(kind.toStdString() + (dragged ? " dragged" : " clicked"));
+      std::unique_ptr<TCommonObj> made = ObjClassList().CreateObject(kind);
+      auto *shape = dynamic_cast<TMetaShape *>(made.get());
+      ASSERT_NE(shape, nullptr);
+      Page(1)->AddObj(std::move(made));
+      shape->StartPath({300, 200});
+      TShiftState left;
+      left.Include(ssLeft);
+      const TRealPoint end = dragged ? moves.back() : TRealPoint{300, 200};
+      if (dragged)
+        for (const TRealPoint &p : moves)
+          shape->DrawPathTo(p, left);
+      shape->EndPath(end);
+      std::vector<TRealPoint> path{kBreak, {300, 200}};
+      if (dragged) path.insert(path.end(), moves.begin(), moves.end());
+      path.push_back(kBreak);
+      ASSERT_EQ(shape->Count(), int(path.size()));
+      EXPECT_EQ(std::vector<TRealPoint>(shape->Polygon().begin(),
+                                        shape->Polygon().begin() + shape->Count()),
+                path);
+      EXPECT_EQ(shape->HasStroke(), dragged);
+      TGrabRect grabs(2);
+      shape->PolygonToGrab(grabs);
+      EXPECT_EQ(grabs, (TGrabRect{{300, 200}, end}));
+      const TRect b = shape->BoundsRect();
+      EXPECT_TRUE(b.Left <= 300 && b.Top <= 200 && b.Right > end.rx && b.Bottom > end.ry);
+      if (dragged)
+        for (const TPoint &p : std::vector<TPoint>{{312, 210}, {387, 270}, {400, 280}})
+          EXPECT_EQ(shape->Search({double(p.X), double(p.Y)}, k_allObj), shape)
+              << p.X << "," << p.Y;
+    }
+  }
+}
+
+// Placing or moving a shape goes through its grips. A shape without grips
+// was given the empty grab array as its path: saved with no points, it read
+// back with one, and saved again came out longer.
+TEST_F(TraceShapeTest, GripsMoveThePathOrAnEndAndWithoutGripsThePathStays) {
+  const std::vector<TRealPoint> path{kBreak, {10, 10}, {50, 10}, {90, 30}, kBreak};
+  struct Case {
+    const char *name;
+    int grabs;
+    TGrabRect grab;
+    std::vector<TRealPoint> counted;
+  } const cases[] = {
+      {"no grips, no grab points", 0, {}, {kBreak, {10, 10}, {50, 10}, {90, 30}}},
+      {"both ends moved alike", 2, {{30, 15}, {110, 35}}, {kBreak, {30, 15}, {70, 15}, {110, 35}}},
+      {"the last end alone", 2, {{10, 10}, {95, 40}}, {kBreak, {10, 10}, {50, 10}, {95, 40}}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    TMetaShape *shape = Shape(kFree, path, 4);
+    shape->Param.Grabs = c.grabs;
+    shape->GrabToPolygon(c.grab);
+    EXPECT_EQ(std::vector<TRealPoint>(shape->Polygon().begin(), shape->Polygon().begin() + 4),
+              c.counted);
+    const QByteArray record = RecordOf(*shape);
+    EXPECT_EQ(RecordOf(*Read(record)), record);
+  }
+  // Moved up and left, a grown path's spare entries stay (0, 0): moved too,
+  // they turned into breaks, and the path read back otherwise.
+  TMetaShape *grown = Shape(kPen, {kBreak, {200, 300}, {240, 300}, kBreak}, 3);
+  grown->Move({280, 300}, {});
+  grown->Move({-10, -10}, nullptr, true);
+  EXPECT_EQ(grown->Polygon()[3], (TRealPoint{270, 290}));
+  EXPECT_EQ(grown->Polygon().back(), (TRealPoint{0, 0}));
+  const QByteArray record = RecordOf(*grown);
+  EXPECT_EQ(RecordOf(*Read(record)), record);
 }
 
 TEST_F(TraceShapeTest, MirrorTurnAndMoveMoveTheStrokesAndKeepTheBreaks) {

@@ -16,6 +16,7 @@
 #include "core/model/ObjPool.h"
 #include "core/support/AbstractError.h"
 #include "core/system/SysInfo.h"
+#include "media/movie/MoviePlay.h"
 #include "shell/commands/EditCommands.h"
 #include "shell/modes/AuthorHandler.h"
 #include "tests/shell/ShellFixtures.h"
@@ -235,6 +236,87 @@ TEST_F(PlacedByDragTest, ADragInAnyDirectionEndsTheCreationWithTheBoxDrawn) {
       EditUndo1Execute(*handler_);
       EXPECT_EQ(PageObjects(), before);
     }
+  }
+}
+
+TEST_F(PlacedByDragTest, AMovieDrawnOutAnyWayHoldsItsControlsInItsBoxOnThePage) {
+  // Drawn from near the right edge to the left and down, from near the
+  // bottom edge up and right, up and left in the middle, and smaller than
+  // its bar: the movie is placed the right way round, on the page, with
+  // the bar of buttons and the track bar inside its box. Its shape rule
+  // once let corner 2 pass over corner 0, or shrink it to a few pixels:
+  // the bar was drawn beside the box.
+  const int w = CurrentWinWidth(), h = CurrentWinHeight();
+  const struct {
+    const char *name;
+    QPoint from, to;
+    TRealPoint corner; // corner 0, for a drag to the left or upward
+  } cases[] = {
+      {"from the right edge", {w - 6, h / 2}, {w - 106, h / 2 + 80}, {w - 106.0, h / 2.0}},
+      {"from the bottom edge", {w / 2, h - 6}, {w / 2 + 100, h - 86}, {-1, -1}},
+      {"up and left",
+       {w / 2 + 50, h / 2 + 40},
+       {w / 2 - 50, h / 2 - 40},
+       {w / 2 - 50.0, h / 2 - 40.0}},
+      {"smaller than the bar", {300, 200}, {354, 254}, {300, 200}},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::set<TCommonObj *> before = PageObjects();
+    Choose(QStringLiteral("動画"));
+    SurfaceDrag(c.from, c.to);
+    EXPECT_EQ(box_->shown, QStringList());
+    EXPECT_EQ(handler_->ObjMode(), omNon) << "still creating";
+    auto *movie = dynamic_cast<TMoviePlay *>(NewOne(before));
+    ASSERT_NE(movie, nullptr);
+    const std::vector<TRealPoint> p = movie->Polygon();
+    ASSERT_GE(p.size(), 4u);
+    if (c.corner.rx >= 0) EXPECT_EQ(p[0], c.corner);
+    EXPECT_GE(p[2].rx - p[0].rx, 80);
+    EXPECT_GE(p[2].ry - p[0].ry, 30);
+    const TRect b = movie->BoundsRect();
+    EXPECT_GE(b.Left, 0);
+    EXPECT_GE(b.Top, 0);
+    EXPECT_LE(b.Right, w);
+    EXPECT_LE(b.Bottom, h);
+    const QRect box(QPoint(b.Left, b.Top), QPoint(b.Right, b.Bottom));
+    EXPECT_TRUE(box.contains(movie->ButtonToolBar()->geometry()));
+    EXPECT_TRUE(box.contains(movie->TrackBarPanel()->geometry()));
+    EditUndo1Execute(*handler_);
+    EXPECT_EQ(PageObjects(), before);
+  }
+}
+
+TEST_F(PlacedByDragTest, ATraceShapeDrawnOutTakesTheDraggedPathAndIsPressedOnIt) {
+  // Each kind dragged from (300, 200) to (400, 280): its path runs from the
+  // press through the moves to the release, a press on its middle finds it,
+  // it is moved by a drag like any object, and its record reads back
+  // alike. These shapes once took no points from a drag and lay nowhere.
+  for (const char *kind : {"フリー軌跡", "ペン軌跡", "トレー軌跡", "アニメ軌跡"}) {
+    SCOPED_TRACE(kind);
+    const std::set<TCommonObj *> before = PageObjects();
+    Choose(QString::fromUtf8(kind));
+    SurfaceDrag({300, 200}, {400, 280});
+    EXPECT_EQ(box_->shown, QStringList());
+    EXPECT_EQ(handler_->ObjMode(), omNon) << "still creating";
+    TCommonObj *made = NewOne(before);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(handler_->ActiveObj(), made);
+    const std::vector<TRealPoint> path{{300, 200}, {325, 220}, {350, 240}, {375, 260}, {400, 280}};
+    const std::vector<TRealPoint> &p = made->Polygon();
+    ASSERT_GT(p.size(), path.size() + 1);
+    EXPECT_EQ(std::vector<TRealPoint>(p.begin() + 1, p.begin() + 1 + path.size()), path);
+    EXPECT_EQ(Page().Search({350, 240}, k_noRock), made);
+    std::unique_ptr<TCommonObj> back = ReadObjectRecord(made->Param.ObjName, ObjectRecord(*made));
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(ObjectRecord(*back), ObjectRecord(*made));
+    QTest::mouseClick(handler_, Qt::LeftButton, {}, QPoint(900, 700)); // nothing selected
+    SurfaceDrag({350, 240}, {390, 270});
+    EXPECT_EQ(made->Polygon()[1], (TRealPoint{340, 230}));
+    EXPECT_EQ(made->BoundsRect().Left, 340);
+    EditUndo1Execute(*handler_);
+    EditUndo1Execute(*handler_);
+    EXPECT_EQ(PageObjects(), before);
   }
 }
 

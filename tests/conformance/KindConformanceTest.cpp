@@ -31,6 +31,7 @@
 #include "core/model/KindNames.h"
 #include "core/model/ObjPool.h"
 #include "core/support/RectOps.h"
+#include "figures/Lines.h"
 #include "platform/system/Stream.h"
 #include "platform/ui/Clipboard.h"
 #include "presentation/ExecBook.h"
@@ -318,7 +319,10 @@ protected:
   }
 
   // Selects the object by a click on it; false when no press selects it.
+  // An object that hands the presses on it to its members while it is
+  // selected (a condition block) is chosen again from no selection.
   bool Select(const TKindRow &aRow, const QString &aStep, TCommonObj *aObj) {
+    if (handler_->ActiveObj() == aObj && !HitPoint(aObj)) ClearSelectExecute(*handler_, nullptr);
     const std::optional<QPoint> at = HitPoint(aObj);
     if (!at) {
       Fail(aRow, aStep,
@@ -363,7 +367,15 @@ protected:
     if (!obj) return;
     const QByteArray before = Saved();
     if (!Select(aRow, step, obj)) return;
-    const std::optional<QPoint> at = HitPoint(obj);
+    std::optional<QPoint> at = HitPoint(obj);
+    // An object whose members take the presses while it is selected is
+    // dragged from no selection: the press chooses it and the drag moves it.
+    bool fromNone = false;
+    if (!at) {
+      ClearSelectExecute(*handler_, nullptr);
+      at = HitPoint(obj);
+      fromNone = true;
+    }
     if (!at) {
       Fail(aRow, step,
            QStringLiteral("no point of the page presses it beside its grips; bounds ") +
@@ -371,8 +383,11 @@ protected:
       return;
     }
     const TRect was = obj->BoundsRect();
-    const auto gesture = [&, from = *at] {
-      if (TCommonObj *o = Walked(aRow); o && handler_->ActiveObj() != o) Select(aRow, step, o);
+    const auto gesture = [&, from = *at, fromNone] {
+      if (fromNone)
+        ClearSelectExecute(*handler_, nullptr);
+      else if (TCommonObj *o = Walked(aRow); o && handler_->ActiveObj() != o)
+        Select(aRow, step, o);
       Drag(from, from + QPoint(40, 30));
     };
     gesture();
@@ -398,7 +413,9 @@ protected:
     for (int i = 0; i < count; ++i) {
       const QString step = QStringLiteral("drag grip %1").arg(i);
       obj = Walked(aRow);
-      if (!obj || !Select(aRow, step, obj)) return;
+      // Still selected after a grip that did not give: a click on an
+      // object selected may go on to a part of it (a table's cell).
+      if (!obj || (handler_->ActiveObj() != obj && !Select(aRow, step, obj))) return;
       TGrab *grip = handler_->GripGrabs()->GetGrab(i);
       if (!grip) continue;
       const TRect r = grip->GrabRect();
@@ -486,7 +503,7 @@ protected:
     // What a page shows while it opens may settle after a moment (a label
     // that takes input only once its page has stood open a while).
     TPageShot reopened;
-    QTest::qWaitFor([&] { return (reopened = Shot()).Pixels == shown.Pixels; }, 3000);
+    (void)QTest::qWaitFor([&] { return (reopened = Shot()).Pixels == shown.Pixels; }, 3000);
     if (reopened.Pixels != shown.Pixels) {
       QRect diff;
       for (int y = 0; y < shown.Pixels.height() && y < reopened.Pixels.height(); ++y)
@@ -556,9 +573,16 @@ protected:
             at = {x, y};
             break;
           }
-      // The teacher's settings decide what a pupil may do with it.
-      const bool drags = finds(at) && obj->Param.ActType.Contains(atDrag) && obj->Visible();
+      // The teacher's settings decide what a pupil may do with it, and its
+      // members whether it may be dragged now (the blocks of a condition
+      // block hold it in place).
+      const bool drags = finds(at) && obj->Param.ActType.Contains(atDrag) &&
+                         obj->CanDrag(nullptr) && obj->Visible();
       const int64_t id = obj->Id();
+      // A pen line still of the pen's kind is a stroke: a drag draws its
+      // end on, its start stays.
+      const bool stroke = aRow.Kind == QStringView(TStraightEx::kKindName);
+      const std::vector<TRealPoint> points = obj->Polygon();
       QTest::mousePress(surface, Qt::LeftButton, {}, at);
       if (drags)
         for (int move = 1; move <= 4; ++move)
@@ -572,9 +596,17 @@ protected:
         for (int i = 0; i < page->Count() && !obj; ++i)
           if (page->Items(i)->Id() == id) obj = page->Items(i);
       const TRect now = obj ? obj->BoundsRect() : b;
-      if (drags && obj && (now.Left - b.Left != 40 || now.Top - b.Top != 30))
+      if (drags && obj && stroke) {
+        const std::vector<TRealPoint> &drawn = obj->Polygon();
+        const TRealPoint end{points.back().rx + 40, points.back().ry + 30};
+        if (drawn.size() != points.size() || drawn.front() != points.front() || drawn.back() != end)
+          Fail(aRow, step + QStringLiteral(" drag"),
+               QStringLiteral("drawn from %1 to %2, not its end by (40,30)")
+                   .arg(Text(b), Text(now)));
+      } else if (drags && obj && (now.Left - b.Left != 40 || now.Top - b.Top != 30)) {
         Fail(aRow, step + QStringLiteral(" drag"),
              QStringLiteral("moved from %1 to %2, not by (40,30)").arg(Text(b), Text(now)));
+      }
       KeepShot(aRow,
                drags ? QStringLiteral("presented, dragged") : QStringLiteral("presented, clicked"));
     }

@@ -225,8 +225,9 @@ public:
 private:
   // The file named becomes the movie's.
   static void Rs_NumberSpec(TValuePool *, TCommonObj *aObj, const std::vector<TPropVariant> &v) {
-    if (!aObj || v.empty() || v[0].IsEmpty()) return;
-    aObj->Param.Text = v[0].AsText();
+    auto *movie = dynamic_cast<TMoviePlay *>(aObj);
+    if (!movie || v.empty() || v[0].IsEmpty()) return;
+    movie->SetFileName(v[0].AsText());
   }
 
   TMoviePlay &FMovie;

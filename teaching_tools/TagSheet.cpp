@@ -12,6 +12,7 @@
 #include "core/model/BaseWindow.h"
 #include "core/model/ClassRegistry.h"
 #include "core/model/Interfaces.h"
+#include "core/model/MakeInfo.h"
 #include "core/stream/MetaStream.h"
 #include "core/system/SysContext.h"
 #include "core/system/SysInfo.h"
@@ -131,7 +132,12 @@ TTagSheet::TTagSheet(const TObjParam &aParam) : TCustomRect(aParam) {
   // on its own) the note keeps its text and state without controls.
   if (!qobject_cast<QApplication *>(QCoreApplication::instance())) return;
   QWidget *surface = PageSurface();
+  // While authoring, a note made on the page shown (placed, pasted, put
+  // back by undo) shows its controls at once. One read with a book's pages
+  // is made while no page is shown: its controls wait for its page to open,
+  // so that they never stand over another page.
   const bool author = !TSysContext::Started() || SysInfo().SysMode() != smExec;
+  const bool shown = author && surface && GetMakeInfo().Root();
   FToolBar = new QWidget(surface);
   FToolBar->setObjectName(QStringLiteral("TagSheetBar"));
   FToolBar->setAutoFillBackground(true);
@@ -162,8 +168,8 @@ TTagSheet::TTagSheet(const TObjParam &aParam) : TCustomRect(aParam) {
                    [this] { ToggleMinimized(); });
   FTouchKeyboard = new TTouchKeyboard(FMemo, surface);
   FTouchKeyboard->hide();
-  FToolBar->setVisible(author && surface);
-  FMemo->setVisible(author && surface);
+  FToolBar->setVisible(shown);
+  FMemo->setVisible(shown);
 }
 
 TTagSheet::~TTagSheet() {
@@ -280,9 +286,15 @@ bool TTagSheet::eventFilter(QObject *aWatched, QEvent *aEvent) {
 }
 
 void TTagSheet::DrawObj(TCanvas &aCanvas, std::span<const TRealPoint>) {
+  // The box takes the note's own face, not the brush the canvas was left
+  // with by what was drawn before (the page, or another page's thumbnail);
+  // an uncoated note lets the page show through.
+  PrepareCanvas(aCanvas);
   if (FMemo) {
     QPalette palette = FMemo->palette();
-    palette.setColor(QPalette::Base, ToQColor(aCanvas.Brush().Color()));
+    palette.setColor(QPalette::Base, aCanvas.Brush().Style() == bsClear
+                                         ? QColor(Qt::transparent)
+                                         : ToQColor(aCanvas.Brush().Color()));
     FMemo->setPalette(palette);
   }
   LayoutControls();

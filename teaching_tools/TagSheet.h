@@ -6,7 +6,9 @@
 // unlocks the text), and a double click in the box shows an on-screen
 // keyboard below the note (above it near the bottom of the page), hidden
 // again when the box loses the focus. The object draws nothing on the
-// page: its polygon follows the controls and its face colour is the box's.
+// page: its polygon follows the controls and its face colour is the box's
+// (see-through when uncoated). The controls show while the note's page is
+// open; a note read with a book's pages waits hidden for its page.
 //
 // Record: the drawable options, then the box's text in the box's own rich
 // format (HTML, UTF-8) up to the last byte of the record but one, and the
@@ -65,7 +67,7 @@ public:
   void BarUp();
 
   using TCustomRect::DrawObj;
-  // The box takes the canvas brush's colour; the controls are laid out.
+  // The box takes the note's face colour; the controls are laid out.
   void DrawObj(TCanvas &aCanvas, std::span<const TRealPoint> aPolygon) override;
   // The controls show when the note is shown (atShow).
   void Open(int aPNo) override;

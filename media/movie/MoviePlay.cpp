@@ -5,10 +5,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPushButton>
+#include <QRegion>
 #include <QSlider>
 #include <QTemporaryFile>
 #include <QWidget>
 #include <cmath>
+#include <optional>
 
 #include "core/model/ClassRegistry.h"
 #include "core/model/CoreContext.h"
@@ -17,6 +19,7 @@
 #include "core/stream/MetaStream.h"
 #include "core/system/SysContext.h"
 #include "core/system/SysInfo.h"
+#include "core/system/Utilities.h"
 #include "media/movie/MFPlayer.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/ui/MessageBox.h"
@@ -149,8 +152,11 @@ void TMoviePlay::MakeControls() {
   for (QWidget *w : {FMoviePanel.data(), FButtonToolBar.data(), FTrackBarPanel.data()})
     w->hide();
   // While authoring, the bar and the track bar show over the rectangle from
-  // the start; the picture shows once the page opens.
-  if (base && !Presenting()) {
+  // the start; the picture panel only while presenting (the page's own
+  // drawing names the file there). A movie read with a book's pages is made
+  // while no page is shown: its controls wait for its page to open, so that
+  // they never stand over another page.
+  if (base && !Presenting() && GetMakeInfo().Root()) {
     FButtonToolBar->show();
     FTrackBarPanel->show();
   }
@@ -175,8 +181,45 @@ void TMoviePlay::DrawObj(TCanvas &aCanvas, std::span<const TRealPoint> aPolygon)
   if (aPolygon.size() < 3) return;
   aCanvas.Brush().SetColor(Param.FaceColor);
   aCanvas.Brush().SetStyle(bsSolid);
-  aCanvas.FillRect(
-      TRect{R(aPolygon[0].rx), R(aPolygon[0].ry), R(aPolygon[2].rx), R(aPolygon[2].ry)});
+  const TRect box{R(aPolygon[0].rx), R(aPolygon[0].ry), R(aPolygon[2].rx), R(aPolygon[2].ry)};
+  aCanvas.FillRect(box);
+  if (Presenting() || p.size() < 3 || p[1].rx <= p[0].rx) return;
+  // While authoring the picture names the file, in the picture's part of
+  // the box (above the bar) and at the drawing's zoom.
+  const double zoom = (aPolygon[1].rx - aPolygon[0].rx) / (p[1].rx - p[0].rx);
+  const TRect picture{box.Left, box.Top, box.Right, box.Bottom - R(kBarHeight * zoom)};
+  if (picture.Right <= picture.Left || picture.Bottom <= picture.Top) return;
+  const std::optional<QRegion> clip = aCanvas.SavedClip();
+  QRegion area(QRect(picture.Left, picture.Top, picture.Width(), picture.Height()));
+  if (clip) area &= *clip;
+  aCanvas.RestoreClip(area);
+  const QColor face = ToQColor(ColorToRGB(Param.FaceColor));
+  aCanvas.Brush().SetStyle(bsClear);
+  aCanvas.Font().SetName(QStringLiteral("ＭＳ ゴシック"));
+  aCanvas.Font().SetStyle(0);
+  aCanvas.Font().SetColor(face.lightness() < 128 ? clWhite : clBlack);
+  aCanvas.Font().SetHeight(-std::max(R(16 * zoom), 1));
+  const QStringList lines = Caption();
+  const int lineHeight = aCanvas.TextHeight(QStringLiteral("動"));
+  int y = (picture.Top + picture.Bottom - lineHeight * int(lines.size())) / 2;
+  for (const QString &line : lines) {
+    aCanvas.TextOut((picture.Left + picture.Right - aCanvas.TextWidth(line)) / 2, y, line);
+    y += lineHeight;
+  }
+  aCanvas.RestoreClip(clip);
+}
+
+QStringList TMoviePlay::Caption() const {
+  if (Param.Text.isEmpty())
+    return {QStringLiteral("動画ファイルを"), QStringLiteral("指定して下さい")};
+  return {u'"' + BareFileName(Param.Text) + u'"'};
+}
+
+void TMoviePlay::SetFileName(const QString &aFile) {
+  if (aFile == Param.Text) return;
+  Param.Text = aFile;
+  // The bytes kept were the former file's.
+  fMovieData.clear();
 }
 
 void TMoviePlay::Open(int aPNo) {
@@ -185,11 +228,13 @@ void TMoviePlay::Open(int aPNo) {
   // The controls go onto the surface the page is shown on, above the page's
   // mouse handler, so that they take their own clicks. Parentless controls
   // (an object outside any page window) stay hidden.
+  // While authoring the picture panel stays hidden: the movie never plays
+  // there, and the page's drawing beneath names its file.
   QWidget *surface = PageSurface();
   for (QWidget *w : {FMoviePanel.data(), FButtonToolBar.data(), FTrackBarPanel.data()}) {
     if (!w) continue;
     if (surface && w->parentWidget() != surface) w->setParent(surface);
-    if (!w->parentWidget()) continue;
+    if (!w->parentWidget() || (w == FMoviePanel && !Presenting())) continue;
     w->show();
     w->raise();
   }

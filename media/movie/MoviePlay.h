@@ -11,7 +11,8 @@
 // The picture, the buttons and the track bar are widgets placed over the
 // page at the object's place each time it is drawn; the page draws the
 // object's rectangle beneath them. A movie plays only once its page is
-// shown.
+// shown. While authoring the picture is the page's own drawing, which
+// names the movie's file (or asks for one).
 //
 // The copy is written when the movie is first played, so that page states
 // saved while presenting leave no file behind.
@@ -21,6 +22,7 @@
 #include <QByteArray>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QTimer>
 #include <QWidget>
 #include <memory>
@@ -48,7 +50,7 @@ public:
 
   // The controls placed by the polygon (the picture above, the bar and the
   // track bar in the bottom 30 pixels); the rectangle filled in the face
-  // colour.
+  // colour. While authoring the picture's part shows the caption.
   using TCustomRect::DrawObj;
   void DrawObj(TCanvas &aCanvas, std::span<const TRealPoint> aPolygon) override;
   // The page opens: the controls show and a ready movie may start.
@@ -76,6 +78,12 @@ public:
   // The name taken from a creating file name: kept only for ".MP4" and
   // ".WMV" (any case).
   static QString MovieFileName(const QString &aFile);
+  // What the picture shows while authoring: the file's name in double
+  // quotes, else the two lines "動画ファイルを" "指定して下さい".
+  QStringList Caption() const;
+  // The file chosen on the property page; the bytes kept of another file
+  // go with it (a missing file then leaves the book no movie bytes).
+  void SetFileName(const QString &aFile);
 
   // ---- The controls' handlers ----
   // While presenting, with a file: a player opened on the picture when

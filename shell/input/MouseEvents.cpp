@@ -143,9 +143,11 @@ void TCustomObjEvent::OpenAt(int X, int Y) {
   if (!FObj || !FDrag) return;
   FDrag->Open(FObj);
   const TRect bounds = FObj->BoundsRect();
-  // Whole-pixel halves, rounded toward zero as integer division does.
+  // Whole-pixel halves, rounded toward zero as integer division does. The
+  // bounds' own corner counts: an object made about the origin (a movie)
+  // lies centred on the point as one made from it does.
   const int w = bounds.Right - bounds.Left, h = bounds.Bottom - bounds.Top;
-  const TRealPoint offset{double(X - w / 2), double(Y - h / 2)};
+  const TRealPoint offset{double(X - bounds.Left - w / 2), double(Y - bounds.Top - h / 2)};
   if (offset.rx != 0 || offset.ry != 0) FDrag->MoveGrab(offset);
   if (FObj->Maker()) FObj->Maker()->ReMake(FDrag->DragRect());
   FDrag->RefreshGrabs();

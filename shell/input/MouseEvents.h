@@ -126,7 +126,7 @@ class TCustomObjEvent : public TCustomEvent {
   LUMORA_ABSTRACT_EVENT(TCustomObjEvent, TCustomEvent)
 public:
   virtual bool CanCoat() = 0;
-  // Places the state's object, newly made at the origin, centred on the
+  // Places the state's object, newly made, with its bounds centred on the
   // point, shows its grips and opens it.
   virtual void OpenAt(int X, int Y);
 

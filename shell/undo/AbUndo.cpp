@@ -554,7 +554,16 @@ void TAbUndo::PushDelete(int aNo, TCommonObj &aObj) {
     else
       Push(std::make_unique<TUndoLink>(aNo, *owner, aObj));
   }
-  Push(std::make_unique<TUndoDelete>(aNo, aObj, auDelete, IndexOnPage(aObj)));
+  if (TCommonObj *holder = HolderOnPage(aObj))
+    Push(std::make_unique<TUndoEdit>(aNo, *holder, auEdit));
+  else
+    Push(std::make_unique<TUndoDelete>(aNo, aObj, auDelete, IndexOnPage(aObj)));
+}
+
+TCommonObj *TAbUndo::HolderOnPage(TCommonObj &aObj) const {
+  if (!FWorkPage || !FWorkPage->Pool() || IndexOnPage(aObj) >= 0) return nullptr;
+  const int index = FWorkPage->IndexOf(&aObj);
+  return index >= 0 ? FWorkPage->Pool()->Items(index) : nullptr;
 }
 
 void TAbUndo::Add(int aOperator, TCommonObj *aClient, bool aPriority) {

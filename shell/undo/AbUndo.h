@@ -314,10 +314,15 @@ private:
   friend class TAnimUndo;
   // Pushes aRecord unless the top calls it a repeat.
   void PushUnlessRepeat(std::unique_ptr<TUndoObj> aRecord);
-  // A deletion record, preceded by the link records of the object.
+  // A deletion record, preceded by the link records of the object. A
+  // member of an object on the page is recorded as an edit of that object,
+  // which brings it back whole, its other members as they were.
   void PushDelete(int aNo, TCommonObj &aObj);
   // The pool index of aObj on the work page (-1 when absent).
   int IndexOnPage(TCommonObj &aObj) const;
+  // The object of the work page that holds aObj as a member, at any
+  // depth; null for an object of the page itself or of no page.
+  TCommonObj *HolderOnPage(TCommonObj &aObj) const;
 
   bool FEnabled = false;
   int FMax;

@@ -2,8 +2,9 @@
 // that keeps room for them, the creating file name filtered to movies, the
 // track bar's seek made once for a burst of moves, the pause button
 // following the player, the record that carries the movie's bytes (from the
-// file, else from memory), and the copy written while presenting a book
-// whose file is gone, deleted with the object.
+// file, else from memory), the copy written while presenting a book whose
+// file is gone, deleted with the object, and the bar of a movie read with
+// its book shown only while its page is open.
 #include <QDir>
 #include <QFile>
 #include <QSlider>
@@ -19,6 +20,7 @@
 #include "platform/media/MediaSession.h"
 #include "tests/shell/ShellFixtures.h"
 #include "tests/support/ObjectRecords.h"
+#include "tests/support/PagedBooks.h"
 
 namespace lumora::test {
 namespace {
@@ -247,6 +249,42 @@ TEST_F(MovieTest, ABurstOfTrackBarMovesSeeksOnceAndPauseFollowsThePlayer) {
   // Pause while started pauses; again, plays.
   movie->PauseClick();
   EXPECT_EQ(player->Request().Command, TCommand::CmdPause);
+}
+
+// The page window the movie's controls go on.
+class TMovieSurface : public QWidget, public TBaseWindow {
+public:
+  TMovieSurface() { resize(800, 600); }
+  void Invalidate(const TRect &, bool) override {}
+  TCanvas *Canvas() override { return nullptr; }
+};
+
+TEST_F(MovieTest, AMovieReadWithItsBookShowsItsBarOnlyWhileItsPageIsOpen) {
+  TMovieSurface surface;
+  surface.show();
+  // As in the program: the controls go on the page window, and the page
+  // shown is the current book's work page.
+  TMakeInfo2::Get().Base = &surface;
+  TMakeInfo2::Get().RootObj = [] { return CurrentWorkPage(); };
+  // Three pages, a movie on each of pages 1 and 2 (page 2 neither the one
+  // shown first nor the last one read).
+  const QString file = dir_.filePath(QStringLiteral("movies.lmm"));
+  ASSERT_TRUE(WritePagedBook(file, 3, {1, 2}, [this] { return Make(); }));
+  ASSERT_TRUE(TOpenFile(*book_, nullptr, file, QStringLiteral("編集")).Open().Opened());
+  const auto shown = [&](int aPage) {
+    auto *movie = dynamic_cast<TMoviePlay *>(book_->Pages(aPage)->Items(0));
+    return movie && movie->ButtonToolBar()->isVisible() && movie->TrackBarPanel()->isVisible();
+  };
+  EXPECT_TRUE(shown(1));
+  EXPECT_FALSE(shown(2)) << "page 2's bar stands over page 1";
+  book_->SetPage(2);
+  EXPECT_FALSE(shown(1));
+  EXPECT_TRUE(shown(2));
+  // One placed on the page shown shows its bar at once.
+  EXPECT_TRUE(Make()->ButtonToolBar()->isVisible());
+  book_->CloseBook();
+  TMakeInfo2::Get().RootObj = nullptr;
+  TMakeInfo2::Get().Base = nullptr;
 }
 
 } // namespace

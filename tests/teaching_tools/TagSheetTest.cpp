@@ -1,12 +1,13 @@
 // The sticky note "ふせん": its controls over the page surface, folding,
 // dragging by the title bar, the on-screen keyboard, hiding with its page
-// and its record.
+// (a note read with its book included), the box's colour and its record.
 #include <QFocusEvent>
 #include <QTest>
 #include <cstring>
 
 #include "core/model/BaseWindow.h"
 #include "teaching_tools/TagSheet.h"
+#include "tests/support/PagedBooks.h"
 #include "tests/teaching_tools/ToolFixture.h"
 
 namespace lumora::test {
@@ -101,6 +102,50 @@ TEST_F(TagSheetTest, AHiddenNoteShowsNoControlsWhenItsPageOpens) {
   note->Open(1);
   EXPECT_FALSE(note->ToolBar()->isVisible());
   EXPECT_FALSE(note->Memo()->isVisible());
+}
+
+TEST_F(TagSheetTest, ANoteReadWithItsBookShowsItsControlsOnlyWhileItsPageIsOpen) {
+  surface_->show();
+  // As in the program, the page shown is the current book's work page.
+  TMakeInfo2::Get().RootObj = [] { return CurrentWorkPage(); };
+  // Three pages, a note on each of pages 1 and 2 (page 2 neither the one
+  // shown first nor the last one read).
+  const QString file = dir_.filePath(QStringLiteral("notes.lmm"));
+  ASSERT_TRUE(WritePagedBook(file, 3, {1, 2}, [] { return Make<TTagSheet>(); }));
+  std::unique_ptr<TAuthorBook> book = NewObject<TAuthorBook>();
+  SetCurrentBook(book.get());
+  ASSERT_TRUE(TOpenFile(*book, nullptr, file, QStringLiteral("編集")).Open().Opened());
+  const auto shown = [&](int aPage) {
+    auto *note = dynamic_cast<TTagSheet *>(book->Pages(aPage)->Items(0));
+    return note && note->ToolBar()->isVisible() && note->Memo()->isVisible();
+  };
+  EXPECT_TRUE(shown(1));
+  EXPECT_FALSE(shown(2)) << "page 2's note stands over page 1";
+  book->SetPage(2);
+  EXPECT_FALSE(shown(1));
+  EXPECT_TRUE(shown(2));
+  // One placed on the page shown shows at once.
+  std::unique_ptr<TTagSheet> placed = Make<TTagSheet>();
+  EXPECT_TRUE(placed->ToolBar()->isVisible());
+  placed.reset();
+  book->CloseBook();
+  SetCurrentBook(nullptr);
+  TMakeInfo2::Get().RootObj = nullptr;
+}
+
+TEST_F(TagSheetTest, TheBoxTakesTheNotesFaceWhateverTheCanvasWasLeftWith) {
+  auto note = Make<TTagSheet>();
+  // The page drawn before left its own colour in the brush.
+  TBitmap page = Blank(8, 8, clRed);
+  note->DrawObj(page.Canvas(), note->Polygon());
+  EXPECT_EQ(note->Memo()->palette().color(QPalette::Base), QColor(Qt::white));
+  note->Param.FaceColor = 0x00FFFF; // $00BBGGRR: yellow
+  note->DrawObj(page.Canvas(), note->Polygon());
+  EXPECT_EQ(note->Memo()->palette().color(QPalette::Base), QColor(255, 255, 0));
+  // Uncoated, the page shows through.
+  note->Param.Coating = false;
+  note->DrawObj(page.Canvas(), note->Polygon());
+  EXPECT_EQ(note->Memo()->palette().color(QPalette::Base).alpha(), 0);
 }
 
 TEST_F(TagSheetTest, TextAndFoldRoundTripAndAnOldRecordComesBackEmpty) {

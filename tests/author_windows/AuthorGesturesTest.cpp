@@ -1,0 +1,251 @@
+// Gestures of a teacher in the real author window, offscreen, with the
+// palette and the property box: a movie placed from the palette without a
+// file lies on the page centred on the click and asks for its file, takes
+// one on its property page "ﾌｧｲﾙ名", names it and keeps it (with the
+// file's bytes) through saving and opening; a shape of a shape list
+// deleted and the deletion undone gives the book back byte for byte; a text box being
+// typed into stays on the page with its text when the next palette entry
+// is chosen and placed.
+#include <QFile>
+#include <QImage>
+#include <QInputMethodEvent>
+#include <QLineEdit>
+#include <QTabWidget>
+#include <QTest>
+
+#include "author_windows/PaletteWindow.h"
+#include "author_windows/PropBox.h"
+#include "author_windows/Thumbnails.h"
+#include "core/model/ObjPool.h"
+#include "media/movie/MoviePlay.h"
+#include "platform/system/Stream.h"
+#include "programs/ActItemList.h"
+#include "shell/books/AuthorBook.h"
+#include "shell/commands/DocCommands.h"
+#include "shell/commands/EditCommands.h"
+#include "shell/commands/PageCommands.h"
+#include "shell/commands/UserAction.h"
+#include "shell/modes/AuthorHandler.h"
+#include "tests/author_windows/PaletteKinds.h"
+#include "tests/presentation/ProgramWindowsFixture.h"
+#include "tests/support/EventWait.h"
+#include "text/AbSpec.h"
+#include "text/CustomEditor.h"
+
+namespace lumora::test {
+namespace {
+
+class AuthorGesturesTest : public ProgramWindowsFixture {
+protected:
+  void SetUp() override {
+    ProgramWindowsFixture::SetUp();
+    // The palette's folders lie in the test folder.
+    hadData_ = qEnvironmentVariableIsSet("LUMORA_DATA");
+    savedData_ = qgetenv("LUMORA_DATA");
+    qputenv("LUMORA_DATA", dir_.path().toUtf8());
+    InstallPropertyBox();
+    InstallPaletteWindow();
+    StartProgram();
+    ASSERT_FALSE(HasFatalFailure());
+    handler_ = Author()->AuthorHandler();
+    ASSERT_NE(handler_, nullptr);
+    NewPageExecute(Book(), *handler_);
+    GotoPage(Book(), *handler_, 1);
+  }
+  void TearDown() override {
+    ProgramWindowsFixture::TearDown();
+    if (hadData_)
+      qputenv("LUMORA_DATA", savedData_);
+    else
+      qunsetenv("LUMORA_DATA");
+  }
+
+  TAuthorBook &Book() const { return *Author()->Book(); }
+  TMetaPage &Page() const { return *Book().WorkPage; }
+  TPageMouse Mouse() const { return TPageMouse(*handler_); }
+  static TKindRow Row(const QString &aKind) {
+    return {aKind, ObjClassList().GetObjClass(aKind, otAuthor), TKindWay::DrawnOut, QString()};
+  }
+  QByteArray Saved() {
+    ClearSelectExecute(*handler_, nullptr);
+    TMemoryStream out;
+    Book().SaveToBookStream(out, QString());
+    return QByteArray(out.Memory(), qsizetype(out.Size()));
+  }
+  QImage PagePixels() const {
+    return program_->Base().grab().toImage().convertToFormat(QImage::Format_RGB32);
+  }
+  // The objects of the page of aKind.
+  std::vector<TCommonObj *> OfKind(const QString &aKind) const {
+    std::vector<TCommonObj *> found;
+    for (int i = 0; i < Page().Count(); ++i)
+      if (Page().Items(i)->Param.ObjName == aKind) found.push_back(Page().Items(i));
+    return found;
+  }
+  static QPoint Centre(const TRect &aRect) {
+    return {(aRect.Left + aRect.Right) / 2, (aRect.Top + aRect.Bottom) / 2};
+  }
+
+  TAuthorHandler *handler_ = nullptr;
+  bool hadData_ = false;
+  QByteArray savedData_;
+};
+
+// The number of points of aImage inside aRect that are not aColor.
+int GestureInkIn(const QImage &aImage, const TRect &aRect, QRgb aColor) {
+  int ink = 0;
+  for (int y = std::max(aRect.Top, 0); y < std::min(aRect.Bottom, aImage.height()); ++y)
+    for (int x = std::max(aRect.Left, 0); x < std::min(aRect.Right, aImage.width()); ++x)
+      if (aImage.pixel(x, y) != aColor) ++ink;
+  return ink;
+}
+
+TEST_F(AuthorGesturesTest, AMoviePlacedWithoutAFileTakesItsFileOnItsPageAndKeepsIt) {
+  // Chosen as the palette's "機能" list hands it on (its icon for a file)
+  // and clicked near the top left corner of the page.
+  Mouse().Place(Row(QStringLiteral("動画")), {200, 160}, std::nullopt);
+  ASSERT_EQ(OfKind(QStringLiteral("動画")).size(), 1u);
+  auto *movie = dynamic_cast<TMoviePlay *>(OfKind(QStringLiteral("動画"))[0]);
+  ASSERT_NE(movie, nullptr);
+  EXPECT_TRUE(movie->Param.Text.isEmpty());
+  const TRect b = movie->BoundsRect();
+  EXPECT_NEAR(Centre(b).x(), 200, 1);
+  EXPECT_NEAR(Centre(b).y(), 160, 1);
+  EXPECT_GE(b.Left, 0);
+  EXPECT_GE(b.Top, 0);
+  // Its picture (above the bar) asks for the file: black with writing.
+  const TRect picture{b.Left + 1, b.Top + 1, b.Right - 1, b.Bottom - 31};
+  EXPECT_EQ(movie->Caption(), QStringList({"動画ファイルを", "指定して下さい"}));
+  const QImage asking = PagePixels();
+  EXPECT_GT(GestureInkIn(asking, picture, qRgb(0, 0, 0)), 50);
+
+  // The file typed into the property page "ﾌｧｲﾙ名" and applied.
+  const QString file = dir_.path() + QStringLiteral("/clip.mp4");
+  const QByteArray bytes("movie bytes \x01\x02", 14);
+  {
+    QFile out(file);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(bytes);
+  }
+  Mouse().Click(Centre(b));
+  ASSERT_EQ(handler_->ActiveObj(), movie);
+  ShowPropertyBoxExecute(*handler_, nullptr);
+  auto *server = dynamic_cast<TPropBoxServer *>(handler_->PropServ());
+  ASSERT_NE(server, nullptr);
+  TPropertyBox *box = server->Box();
+  const int tab = box->PageControl1->indexOf(box->PropPages[2]);
+  ASSERT_GE(tab, 0);
+  EXPECT_EQ(box->PageControl1->tabText(tab), QStringLiteral("ﾌｧｲﾙ名"));
+  box->PageControl1->setCurrentIndex(tab);
+  const QList<QLineEdit *> edits = box->PropPages[2]->findChildren<QLineEdit *>();
+  ASSERT_EQ(edits.size(), 1);
+  edits[0]->selectAll();
+  QTest::keyClicks(edits[0], file);
+  QTest::mouseClick(box->OkBotton, Qt::LeftButton);
+  box->close();
+  EXPECT_EQ(movie->Param.Text, file);
+  EXPECT_EQ(movie->Caption(), QStringList({"\"clip.mp4\""}));
+  EXPECT_NE(PagePixels().copy(QRect(picture.Left, picture.Top, picture.Width(), picture.Height())),
+            asking.copy(QRect(picture.Left, picture.Top, picture.Width(), picture.Height())));
+  EXPECT_EQ(messages_->shown, QStringList());
+
+  // Saved and opened again: the movie with its file and the file's bytes.
+  const QString path =
+      dir_.path() + QStringLiteral("/movie") + CommandModule()->Docs().Settings().MyExt;
+  ASSERT_TRUE(CommandModule()->Docs().FileSaveAs1Accept(path));
+  ASSERT_TRUE(QFile::remove(file));
+  CommandModule()->Docs().FileOpenAccept(path);
+  ASSERT_EQ(OfKind(QStringLiteral("動画")).size(), 1u);
+  movie = dynamic_cast<TMoviePlay *>(OfKind(QStringLiteral("動画"))[0]);
+  ASSERT_NE(movie, nullptr);
+  EXPECT_EQ(movie->Param.Text, file);
+  EXPECT_EQ(movie->MovieData(), bytes);
+  EXPECT_EQ(movie->BoundsRect(), b);
+}
+
+TEST_F(AuthorGesturesTest, AShapeOfAShapeListDeletedAndUndoneGivesTheBookBack) {
+  // The shape list with its sprites, as a shape block's page places it;
+  // its second shape chosen by a click (the shapes take their own clicks)
+  // and deleted.
+  TCommonObj *list = Page().AddObj(ObjClassList().CreateObject(QStringLiteral("ACT図形リスト")));
+  ASSERT_NE(list, nullptr);
+  list->Data(QStringLiteral("ファイル名"), {QStringLiteral("ACTCARD.bmp")});
+  list->Move({100, 200}, nullptr, true);
+  list->ReMake();
+  auto *shapes = dynamic_cast<TItemList *>(list);
+  ASSERT_NE(shapes, nullptr);
+  ASSERT_EQ(shapes->ItemCount(), 4);
+  TListItem *second = shapes->Item(1);
+  const QByteArray before = Saved();
+  Mouse().Click(Centre(second->BoundsRect()));
+  ASSERT_EQ(handler_->ActiveObj(), second);
+  DeleteExecute(*handler_, nullptr);
+  EXPECT_EQ(shapes->Item(3), nullptr);
+  // Undone: the shape back in the list, in its place, the others where
+  // they were, nothing on the page beside the list.
+  EditUndo1Execute(*handler_);
+  EXPECT_EQ(Page().Count(), 1);
+  EXPECT_EQ(Saved(), before);
+  EXPECT_EQ(messages_->shown, QStringList());
+}
+
+TEST_F(AuthorGesturesTest, ATextBoxBeingTypedStaysWhenTheNextPaletteEntryIsChosen) {
+  // Drawn out to the right and down, and to the left and up; typed into
+  // through the input method, or left empty; then the palette's next
+  // entry chosen (the palette takes the focus) and placed.
+  struct Case {
+    QPoint from, to;
+    const char *typed;
+  };
+  const Case cases[] = {{{100, 100}, {300, 180}, "さんすう"},
+                        {{500, 300}, {300, 220}, "かず"},
+                        {{100, 400}, {260, 470}, ""}};
+  CommandModule()->Actions().MenuAction(QStringLiteral("TextObjs"))->trigger();
+  auto *palette = dynamic_cast<TStampSelectW *>(PaletteWindow());
+  ASSERT_NE(palette, nullptr);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(palette, 5000));
+  const auto entry = [&](const QString &aKind) -> QPoint {
+    for (int i = 0; i < palette->ThumbList()->Count(); ++i)
+      if (palette->ThumbList()->Items(i)->ObjName == aKind)
+        return Centre(palette->ThumbList()->Items(i)->PictureRect());
+    return {-1, -1};
+  };
+  const QPoint textEntry = entry(QStringLiteral("文字編集"));
+  const QPoint labelEntry = entry(QStringLiteral("ラベル"));
+  ASSERT_GE(textEntry.x(), 0);
+  ASSERT_GE(labelEntry.x(), 0);
+  int placed = 0;
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.typed);
+    ASSERT_TRUE(Activate(Author()->Form()));
+    QTest::mouseClick(palette->ThumbList()->SlideTable(), Qt::LeftButton, {}, textEntry);
+    const std::vector<TCommonObj *> before = OfKind(QStringLiteral("文字編集"));
+    Mouse().Drag(c.from, c.to);
+    const std::vector<TCommonObj *> after = OfKind(QStringLiteral("文字編集"));
+    ASSERT_EQ(after.size(), before.size() + 1);
+    auto *text = dynamic_cast<TCustomEditor *>(after.back());
+    ASSERT_NE(text, nullptr);
+    const TRect bounds = text->BoundsRect();
+    QTest::mouseDClick(handler_, Qt::LeftButton, {}, Centre(bounds));
+    ASSERT_TRUE(text->Editing());
+    QInputMethodEvent typed;
+    typed.setCommitString(QString::fromUtf8(c.typed));
+    QApplication::sendEvent(text->AbSpec()->Control(), &typed);
+
+    ASSERT_TRUE(Activate(palette));
+    QTest::mouseClick(palette->ThumbList()->SlideTable(), Qt::LeftButton, {}, labelEntry);
+    ASSERT_TRUE(WaitFor([&] { return !text->Editing(); }));
+    ASSERT_TRUE(Activate(Author()->Form()));
+    Mouse().Click({600, 100 + 60 * placed++});
+    EXPECT_EQ(OfKind(QStringLiteral("ラベル")).size(), size_t(placed));
+    ASSERT_EQ(OfKind(QStringLiteral("文字編集")).size(), after.size());
+    EXPECT_EQ(text->BoundsRect(), bounds);
+    QVariantList value;
+    text->Value(QStringLiteral("固有値"), value);
+    EXPECT_EQ(value.value(0).toString(), QString::fromUtf8(c.typed));
+  }
+  EXPECT_EQ(messages_->shown, QStringList());
+}
+
+} // namespace
+} // namespace lumora::test

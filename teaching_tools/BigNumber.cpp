@@ -183,7 +183,9 @@ void TBigNumCell::DrawObj(TCanvas &aCanvas, std::span<const TRealPoint> aPolygon
   TLabelDrawerEx painter(PointsBounds(corners), FAbSpec->Text());
   painter.GetMargin(FAbSpec.get(), 1.0);
   if (!Editing()) painter.UpdateWrap();
-  DrawText(aCanvas, aPolygon, painter);
+  // The label's drawing: the painter centres the character in the cell by
+  // itself (the text object's own centring would move it down once more).
+  DrawLabel(aCanvas, aPolygon, 1.0, &painter);
 }
 
 void TBigNumCell::ZoomDraw(TCanvas &pCanvas, double pZoom, int px, int py) {

@@ -444,9 +444,10 @@ void TCustomLabel::EndEdit() {
     palette->SetPageList(QString::fromUtf16(kPageListTitle), 1);
 }
 
-void TCustomLabel::DrawLabel(TCanvas &aCanvas, std::span<const TRealPoint> aPolygon, double aZoom) {
+void TCustomLabel::DrawLabel(TCanvas &aCanvas, std::span<const TRealPoint> aPolygon, double aZoom,
+                             IDrawer *aDrawer) {
   if (!FAbSpec || aPolygon.empty()) return;
-  IDrawer *drawer = FAbSpec->Drawer();
+  IDrawer *drawer = aDrawer ? aDrawer : FAbSpec->Drawer();
   if (!drawer) return;
   const TRealPoint origin = aPolygon[0];
   drawer->PaintText(aCanvas, origin, aZoom);

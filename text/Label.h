@@ -144,8 +144,10 @@ public:
 protected:
   using TCustomEditor::TCustomEditor;
 
-  // The painter draws at point 0 at aZoom, then the border.
-  void DrawLabel(TCanvas &aCanvas, std::span<const TRealPoint> aPolygon, double aZoom);
+  // The painter (aDrawer, else the label's own) draws at point 0 at aZoom,
+  // then the border.
+  void DrawLabel(TCanvas &aCanvas, std::span<const TRealPoint> aPolygon, double aZoom,
+                 IDrawer *aDrawer = nullptr);
   // Plain runs and notations of aText, without line breaks.
   static QStringList Runs(const QString &aText);
   // Every run gets its kind, eaCustom when it holds a fraction.

@@ -1,5 +1,6 @@
 #include "core/book/ThumbnailObj.h"
 
+#include <QFontMetricsF>
 #include <QVariant>
 #include <algorithm>
 #include <cmath>
@@ -19,7 +20,31 @@
 
 namespace lumora {
 
+QStringList SplitCaption(const QString &aCaption,
+                         const std::function<qreal(const QString &)> &aWidth) {
+  if (aCaption.size() < 2) return {aCaption};
+  const qsizetype blank = aCaption.indexOf(u' ');
+  if (blank > 0 && blank < aCaption.size() - 1)
+    return {aCaption.left(blank).trimmed(), aCaption.mid(blank).trimmed()};
+  qsizetype best = 1;
+  qreal narrowest = -1;
+  for (qsizetype at = 1; at < aCaption.size(); ++at) {
+    const QChar next = aCaption.at(at);
+    if (next == u'\uFF9E' || next == u'\uFF9F' || next == u'\u3099' || next == u'\u309A') continue;
+    const qreal wider = std::max(aWidth(aCaption.left(at)), aWidth(aCaption.mid(at)));
+    if (narrowest < 0 || wider < narrowest) {
+      narrowest = wider;
+      best = at;
+    }
+  }
+  return {aCaption.left(best), aCaption.mid(best)};
+}
+
 namespace {
+
+// The least pixel sizes of a caption in one line and in two.
+constexpr int kLeastCaptionLine = 9;
+constexpr int kLeastCaptionLines = 8;
 
 // A 24-bit bitmap of that size filled with a colour.
 void FillBitmap(TBitmap &aBitmap, int aWidth, int aHeight, TColor aColor) {
@@ -213,20 +238,67 @@ bool TThumbnail::CaptionStyle(TColor &aColor, bool &aUnderline) const {
 
 void TThumbnail::Paint(TCanvas &aCanvas) {
   PaintFrame(aCanvas, true);
+  PaintCaption(aCanvas);
+}
+
+void TThumbnail::PaintCaption(TCanvas &aCanvas) {
   TColor color;
   bool underline;
   if (FPolygon.size() < 4 || !CaptionStyle(color, underline)) return;
   const TRect cell = PointsRect(FPolygon, 0);
   const TRect area = PointsRect(FPolygon, 2);
+  // A caption of one line stands as it always did; two lines take the
+  // whole room between the picture's frame and the cell's bevel. Either
+  // keeps a pixel free to each side.
   const TRect text{cell.Left + 2, area.Bottom + 2, cell.Right - 2, cell.Bottom - 2};
-  if (text.Width() < 1 || text.Height() < 1) return;
+  const TRect room{text.Left, area.Bottom + 1, text.Right, cell.Bottom - 1};
+  const int roomWidth = text.Width() - 2;
+  if (text.Width() < 1 || text.Height() < 1 || Caption.isEmpty()) return;
   aCanvas.Font() = TFont();
   aCanvas.Font().SetColor(color);
   aCanvas.Font().SetStyle(underline ? fsUnderline : 0);
   aCanvas.Brush().SetStyle(bsClear);
-  aCanvas.SetClipRect(text);
-  const int left = text.Left + std::max(0, (text.Width() - aCanvas.TextWidth(Caption)) / 2);
-  aCanvas.TextOut(left, text.Top, Caption);
+  aCanvas.SetClipRect(room);
+  const int usual = std::abs(aCanvas.Font().Height());
+  const auto centred = [&](const QString &aLine) {
+    return text.Left + std::max(0, (text.Width() - aCanvas.TextWidth(aLine)) / 2);
+  };
+  // One line: at the usual size, else as large as it fits.
+  for (int size = usual; size >= kLeastCaptionLine; --size) {
+    aCanvas.Font().SetHeight(-size);
+    if (size < usual && aCanvas.TextWidth(Caption) > roomWidth) continue;
+    if (aCanvas.TextWidth(Caption) > text.Width()) continue;
+    aCanvas.TextOut(centred(Caption), text.Top, Caption);
+    aCanvas.ClearClip();
+    aCanvas.Brush().SetStyle(bsSolid);
+    return;
+  }
+  // Two lines one above the other, a pixel apart, as large as they fit; a
+  // caption too long even so is cut short with an ellipsis. A line's text
+  // keeps inside its cell.
+  const auto width = [&](const QString &aLine) { return aCanvas.ExactTextWidth(aLine); };
+  for (int size = usual; size >= kLeastCaptionLines; --size) {
+    aCanvas.Font().SetHeight(-size);
+    QStringList lines = SplitCaption(Caption, width);
+    if (size == kLeastCaptionLines) {
+      const QFontMetricsF metrics(MakeQFont(LogFontOf(aCanvas.Font())));
+      for (QString &line : lines)
+        line = metrics.elidedText(line, Qt::ElideRight, roomWidth);
+    }
+    int height = -1;
+    bool fits = true;
+    for (const QString &line : lines) {
+      height += aCanvas.TextHeight(line) + 1;
+      fits = fits && aCanvas.TextWidth(line) <= roomWidth;
+    }
+    if ((!fits || height > room.Height() - 2) && size > kLeastCaptionLines) continue;
+    int top = room.Top + 1 + std::max(0, (room.Height() - 2 - height) / 2);
+    for (const QString &line : lines) {
+      aCanvas.TextOut(centred(line), top, line);
+      top += aCanvas.TextHeight(line) + 1;
+    }
+    break;
+  }
   aCanvas.ClearClip();
   aCanvas.Brush().SetStyle(bsSolid);
 }

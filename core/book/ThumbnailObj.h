@@ -15,8 +15,11 @@
 //
 // Painted by itself (Paint), a thumbnail draws its whole cell: the frame
 // colour with a raised bevel, the picture on grey with a lowered bevel, and
-// the caption centred below.
+// the caption centred below, whole: in one line, smaller when it is too
+// wide, else in two.
 #include <QString>
+#include <QStringList>
+#include <functional>
 #include <vector>
 
 #include "core/drawable/DrawObj.h"
@@ -28,6 +31,12 @@ namespace lumora {
 class TBitmap;
 class TGraphic;
 class TThumbnail;
+
+// A caption in two lines: split at its blank when it has one, else where
+// the wider line is narrowest (never before a sound mark), widths as
+// aWidth gives them. A caption of one character stays one line.
+QStringList SplitCaption(const QString &aCaption,
+                         const std::function<qreal(const QString &)> &aWidth);
 
 // A list that shows thumbnails it does not own (the page list shows the
 // pages' own thumbnails): each thumbnail it lists tells it when it is freed,
@@ -115,6 +124,8 @@ protected:
   virtual bool CaptionStyle(TColor &aColor, bool &aUnderline) const;
   // Steps of Paint shared with the empty cell.
   void PaintFrame(TCanvas &aCanvas, bool aPicture);
+  // The caption between the picture's frame and the cell's bevel.
+  void PaintCaption(TCanvas &aCanvas);
 
   std::vector<IThumbnailWatch *> FWatches;
 

@@ -51,6 +51,51 @@ TEST_F(ThumbnailCellTest, CellsAreDrawnWithFramePictureAndEmptyCellNeverHits) {
   }
 }
 
+// The caption of a small cell shows whole between the picture's frame and
+// the cell's bevel: in one line at the usual size, smaller when it is too
+// wide, else in two lines; a caption too long even for two lines is cut
+// short with an ellipsis, never by the cell.
+TEST_F(ThumbnailCellTest, CaptionsShowWholeInOneLineOrInTwo) {
+  struct Case {
+    const char *caption;
+    bool twoLines;
+  } const cases[] = {
+      {"定規", false},          {"三角定規", false},     {"比例数直線", false},
+      {"ジオボード", false},    {"はかり10Kg", false},   {"リットル升", false},
+      {"アクション実行", true}, {"ACTカード処理", true}, {"とても長い名前の教具の見出しです", true},
+  };
+  // Rows 49 .. 67 and columns 2 .. 56 lie between the picture's frame and
+  // the cell's bevel; a caption cut there would ink their edges.
+  const TRect room{2, 49, 57, 68};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.caption);
+    auto thumb = NewObject<TSmallThumb>();
+    std::unique_ptr<TPicture> red = Solid(41, 41, 0x0000FF);
+    thumb->Data(QStringLiteral("登録"),
+                Entry(red.get(), -1, {"f.bmp", QString::fromUtf8(c.caption), "hint", "kind"}));
+    thumb->Data(QStringLiteral("枠色"), {qlonglong(0xFFFFFF)});
+    TBitmap canvas(59, 69);
+    thumb->Paint(canvas.Canvas());
+    int top = room.Bottom, bottom = -1, left = room.Right, right = -1;
+    for (int y = room.Top; y < room.Bottom; ++y)
+      for (int x = room.Left; x < room.Right; ++x)
+        if (qGray(QRgb(canvas.Pixel(x, y))) < 160) {
+          top = std::min(top, y);
+          bottom = std::max(bottom, y);
+          left = std::min(left, x);
+          right = std::max(right, x);
+        }
+    ASSERT_GE(bottom, 0) << "no caption";
+    EXPECT_GT(top, room.Top);
+    EXPECT_LT(bottom, room.Bottom - 1);
+    EXPECT_GT(left, room.Left);
+    EXPECT_LT(right, room.Right - 1);
+    // Two lines fill the room's height; one keeps to the upper part, as a
+    // caption always stood.
+    EXPECT_EQ(bottom - top > 12, c.twoLines) << top << " .. " << bottom;
+  }
+}
+
 TEST_F(ThumbnailCellTest, EntryCommandSetsPictureAndStringsOnlyWithFiveValues) {
   std::unique_ptr<TPicture> blue = Solid(41, 41, 0xFF0000);
   std::unique_ptr<TSmallThumb> small = NewObject<TSmallThumb>();

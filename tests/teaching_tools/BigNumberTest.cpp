@@ -268,5 +268,38 @@ TEST_F(BigNumberTest, TheOldestRecordReadsItsCellsAndDropsTheRestOfThem) {
   }
 }
 
+// Every heading shows whole inside its cell: the ink of its character lies
+// clear of the cell's rules and stands in the middle of the cell's height.
+TEST_F(BigNumberTest, HeadingsShowWholeInsideTheirCells) {
+  std::unique_ptr<TBigNumber__> tables[] = {Make<TBigNum1>(), Make<TBigNum2>(), Make<TBigNum3>(),
+                                            Make<TBigNum4>()};
+  for (const auto &table : tables) {
+    SCOPED_TRACE(table->Param.ObjName.toStdString());
+    TBitmap bitmap = Blank(table->BoundsRect().Right + 10, table->BoundsRect().Bottom + 10);
+    table->DrawObj(bitmap.Canvas(), table->Polygon());
+    int headings = 0;
+    for (int row = 0; row + 1 < table->RowCount(); ++row)
+      for (int col = 0; col < table->ColCount(); ++col) {
+        TBigNumCell *cell = table->GetCell(col, row);
+        if (Typed(*cell).isEmpty()) continue;
+        SCOPED_TRACE(Typed(*cell).toStdString());
+        ++headings;
+        const TRect box = RealPointsBounds(std::span(cell->Polygon()).first(4));
+        int top = box.Bottom, bottom = -1;
+        for (int y = box.Top + 2; y < box.Bottom - 1; ++y)
+          for (int x = box.Left + 2; x < box.Right - 1; ++x)
+            if ((bitmap.Pixel(x, y) & 0xFF) < 0x80) {
+              top = std::min(top, y);
+              bottom = std::max(bottom, y);
+            }
+        ASSERT_GE(bottom, 0) << "no ink";
+        EXPECT_GT(top, box.Top + 2);
+        EXPECT_LT(bottom, box.Bottom - 2);
+        EXPECT_NEAR((top + bottom) / 2.0, (box.Top + box.Bottom) / 2.0, 4);
+      }
+    EXPECT_EQ(headings, table->ColCount() == 4 ? 4 : table->ColCount() + table->ColCount() / 4 - 1);
+  }
+}
+
 } // namespace
 } // namespace lumora::test

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "core/book/ThumbnailObj.h"
 #include "core/stream/MetaStream.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Picture.h"
@@ -45,26 +46,11 @@ QImage RenderSvg(const QString &aFile, int aSize) {
   return image;
 }
 
-// The caption in one line, or in two: split at its blank when it has one,
-// else where the wider line is narrowest (never before a sound mark).
+// The caption in one line, or in two as the palette's captions split.
 QStringList CaptionLines(const QString &aCaption, int aLines, const QFontMetricsF &aMetrics) {
-  if (aLines == 1 || aCaption.size() < 2) return {aCaption};
-  const qsizetype blank = aCaption.indexOf(u' ');
-  if (blank > 0 && blank < aCaption.size() - 1)
-    return {aCaption.left(blank).trimmed(), aCaption.mid(blank).trimmed()};
-  qsizetype best = 1;
-  qreal narrowest = -1;
-  for (qsizetype at = 1; at < aCaption.size(); ++at) {
-    const QChar next = aCaption.at(at);
-    if (next == u'\uFF9E' || next == u'\uFF9F' || next == u'\u3099' || next == u'\u309A') continue;
-    const qreal wider = std::max(aMetrics.horizontalAdvance(aCaption.left(at)),
-                                 aMetrics.horizontalAdvance(aCaption.mid(at)));
-    if (narrowest < 0 || wider < narrowest) {
-      narrowest = wider;
-      best = at;
-    }
-  }
-  return {aCaption.left(best), aCaption.mid(best)};
+  if (aLines == 1) return {aCaption};
+  return SplitCaption(aCaption,
+                      [&](const QString &aText) { return aMetrics.horizontalAdvance(aText); });
 }
 
 } // namespace

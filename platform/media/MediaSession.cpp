@@ -12,8 +12,10 @@
 #include <QVideoFrame>
 #include <QVideoSink>
 #include <QWidget>
+#include <utility>
 
 #include "platform/media/MediaPlayer.h"
+#include "platform/media/VideoImage.h"
 
 namespace lumora {
 
@@ -30,13 +32,17 @@ public:
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_OpaquePaintEvent);
   }
+  // The frame is kept and converted when the widget is next painted: frames
+  // that come faster than the program paints are passed over, not queued.
   void SetFrame(const QVideoFrame &aFrame) {
-    FImage = aFrame.toImage();
+    FFrame = aFrame;
+    FConverted = false;
     update();
   }
 
 protected:
   void paintEvent(QPaintEvent *) override {
+    if (!std::exchange(FConverted, true)) FImage = VideoFrameImage(FFrame);
     QPainter p(this);
     p.fillRect(rect(), Qt::black);
     if (FImage.isNull()) return;
@@ -46,6 +52,8 @@ protected:
   }
 
 private:
+  QVideoFrame FFrame;
+  bool FConverted = true;
   QImage FImage;
 };
 // How long opening waits for the backend to read the file's header.

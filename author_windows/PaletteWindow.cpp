@@ -75,6 +75,11 @@ QString WithSlash(const QString &aFolder) {
   return aFolder.endsWith(u'/') ? aFolder : aFolder + u'/';
 }
 
+// The notice of an empty list of stamp category aClass.
+QString StampListNotice(const QString &aClass) {
+  return QString::fromUtf16(aClass == kRecent ? kNoRecentStampsNotice : kNoStampsNotice);
+}
+
 // Runs the command module's action aName, when there is one.
 void RunCommand(const QString &aName) {
   if (TCommandModule *module = CommandModule())
@@ -441,11 +446,16 @@ void TStampSelectW::SetTitle(const QString &aTitle) {
   setWindowTitle(aTitle);
 }
 
-void TStampSelectW::ShowList(TThumbnails *aList) {
+void TStampSelectW::ShowList(TThumbnails *aList, const QString &aEmptyNotice) {
   if (FThumbList && FThumbList != aList)
     if (TDrawTable *table = FThumbList->SlideTable()) table->hide();
   FThumbList = aList;
-  if (TDrawTable *table = aList->SlideTable()) {
+  if (TDrawTable *table = aList->SlideTable()) table->SetEmptyNotice(aEmptyNotice);
+  HangTable();
+}
+
+void TStampSelectW::HangTable() {
+  if (TDrawTable *table = FThumbList ? FThumbList->SlideTable() : nullptr) {
     table->setGeometry(ThumbPanel->rect());
     table->Relayout();
     table->raise();
@@ -499,7 +509,7 @@ void TStampSelectW::ScrollBar1Change() {
 }
 
 void TStampSelectW::SetStampClass(const QString &aValue) {
-  ShowList(SmallThumbs.get());
+  ShowList(SmallThumbs.get(), StampListNotice(aValue));
   FStampClass = aValue;
   SmallThumbs->ThumGrroup = kStampGroup;
   if (aValue != kRecent) {
@@ -643,7 +653,7 @@ void TStampSelectW::MovePage(int aCurPage, int aNewPage) {
 void TStampSelectW::CreateNewStampList() {
   QFile::remove(StampCacheFile());
   FStampList.SetFiltered(false);
-  ShowList(SmallThumbs.get());
+  ShowList(SmallThumbs.get(), StampListNotice(kAll));
   Maker(SmallThumbs.get(), StampFolder())
       .CreateThumbFile(QString::fromUtf16(kStampCacheFile), FStampList);
   SmallThumbs->ThumGrroup = kStampGroup;
@@ -785,7 +795,7 @@ void TStampSelectW::UserStampDeleteActionExecute() {
 void TStampSelectW::showEvent(QShowEvent *aEvent) {
   QWidget::showEvent(aEvent);
   if (x() < 0) move(0, y());
-  if (FThumbList) ShowList(FThumbList);
+  HangTable();
   PaintVisiblePage();
   if (FThumbList)
     FThumbList->DrawActiv(ScrollBar1->value() + std::max(1, FThumbList->ThumbsAtPage()) - 1);

@@ -72,6 +72,13 @@ std::vector<TRecentStamp> ReadRecentStamps(const IRegistry &aRegistry);
 // the keys past it are emptied so that no stamp is listed twice.
 void UpdateRecentStamps(IRegistry &aRegistry, const TRecentStamp &aChosen);
 
+// What an empty stamp list shows in place of its stamps: a category
+// without stamps says how a teacher adds one, the recent stamps that none
+// was used yet.
+inline constexpr const char16_t *kNoStampsNotice =
+    u"スタンプがありません。メニュー「ウィンドウ」の「スタンプ追加」で画像を加えて下さい。";
+inline constexpr const char16_t *kNoRecentStampsNotice = u"最近使ったスタンプはありません。";
+
 // ---- The object-list filter ----
 
 // The title and the filter of a SetObjectClass value: a title, optionally
@@ -204,13 +211,16 @@ protected:
   void mousePressEvent(QMouseEvent *aEvent) override;
   void contextMenuEvent(QContextMenuEvent *aEvent) override;
   bool eventFilter(QObject *aWatched, QEvent *aEvent) override;
-  // Hangs aList's table into the thumbnail panel (the other one unhung).
-  void ShowList(TThumbnails *aList);
+  // Hangs aList's table into the thumbnail panel (the other one unhung);
+  // while the list is empty its table shows aEmptyNotice.
+  void ShowList(TThumbnails *aList, const QString &aEmptyNotice = QString());
   void PaintVisiblePage();
   void SetTitle(const QString &aTitle);
 
 private:
   void BuildMenus();
+  // The shown list's table takes the thumbnail panel and comes to the front.
+  void HangTable();
   // A thumbnail maker of aList on aHolder with the window's progress.
   TThumbMaker Maker(TThumbnails *aList, const QString &aHolder) const;
   void ScrollBar1Change();

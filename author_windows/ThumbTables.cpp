@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QStatusBar>
+#include <QTextLayout>
 #include <QWindow>
 #include <algorithm>
 
@@ -35,6 +36,37 @@ bool AuthorMode() {
 
 void SetFrame(TThumbnail *aThumb, TColor aColor) {
   aThumb->Data(QString::fromUtf16(TThumbnail::kFrameColorCommand), {qlonglong(aColor)});
+}
+
+// The notice of an empty table: its distance from the table's edges, and
+// its usual and least pixel heights.
+constexpr int kNoticeMargin = 6;
+constexpr int kNoticeSize = 12;
+constexpr int kLeastNoticeSize = 8;
+
+TFont NoticeFont(int aSize) {
+  TFont font;
+  font.SetHeight(-aSize);
+  font.SetColor(clWindowText);
+  return font;
+}
+
+// aText broken into lines of at most aWidth pixels in aFont: where a line
+// may break (between Japanese characters, at blanks), or anywhere in a word
+// wider than a line.
+QStringList BreakNoticeText(const QString &aText, const QFont &aFont, int aWidth) {
+  QTextLayout layout(aText, aFont);
+  QTextOption option;
+  option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+  layout.setTextOption(option);
+  QStringList lines;
+  layout.beginLayout();
+  for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+    line.setLineWidth(aWidth);
+    lines << aText.mid(line.textStart(), line.textLength()).trimmed();
+  }
+  layout.endLayout();
+  return lines;
 }
 
 } // namespace
@@ -116,6 +148,42 @@ void TDrawTable::DrawPage(int aFrom, int aTo) {
   update();
 }
 
+QStringList TDrawTable::EmptyNoticeLines(int &aSize) const {
+  const int width = std::max(FBitmap.Width() - 2 * kNoticeMargin, 1);
+  const int height = FBitmap.Height() - 2 * kNoticeMargin;
+  // Measured as the canvas draws: a canvas of its own on a scratch image.
+  QImage scratch(1, 1, QImage::Format_RGB32);
+  TCanvas canvas(&scratch);
+  QStringList lines;
+  for (aSize = kNoticeSize; aSize >= kLeastNoticeSize; --aSize) {
+    canvas.Font() = NoticeFont(aSize);
+    lines = BreakNoticeText(FEmptyNotice, MakeQFont(LogFontOf(canvas.Font())), width);
+    bool fits = int(lines.size()) * canvas.TextHeight(FEmptyNotice) <= height;
+    for (const QString &line : lines)
+      fits = fits && canvas.TextWidth(line) <= width;
+    if (fits) return lines;
+  }
+  // Too small a table even for the least size: the lines stay whole in
+  // width and go on below the table's end.
+  aSize = kLeastNoticeSize;
+  return lines;
+}
+
+void TDrawTable::DrawEmptyNotice() {
+  if (FEmptyNotice.isEmpty()) return;
+  int size = kNoticeSize;
+  const QStringList lines = EmptyNoticeLines(size);
+  TCanvas &canvas = FBitmap.Canvas();
+  canvas.Font() = NoticeFont(size);
+  canvas.Brush().SetStyle(bsClear);
+  int top = kNoticeMargin;
+  for (const QString &line : lines) {
+    canvas.TextOut(kNoticeMargin, top, line);
+    top += canvas.TextHeight(line);
+  }
+  canvas.Brush().SetStyle(bsSolid);
+}
+
 void TDrawTable::ShowHint(const QString &aText) {
   if (FHintBar) FHintBar->showMessage(aText);
 }
@@ -136,6 +204,7 @@ void TSlideTable::DrawPage(int aFrom, int aTo) {
   canvas.Brush().SetColor(FBackColor);
   canvas.FillRect({0, 0, FBitmap.Width(), FBitmap.Height()});
   if (FThumbnailList->Count() == 0) {
+    DrawEmptyNotice();
     update();
     return;
   }

@@ -16,6 +16,7 @@
 #include <QPointer>
 #include <QScrollBar>
 #include <QStatusBar>
+#include <QStringList>
 #include <QWidget>
 #include <functional>
 
@@ -48,6 +49,14 @@ public:
 
   // The bitmap's height.
   void SetDrawHeight(int aHeight);
+  // The notice an empty slide table shows in place of its entries (none
+  // when empty): wrapped to the table's width, never cut, and drawn smaller
+  // when it does not fit at the usual size.
+  void SetEmptyNotice(const QString &aText) { FEmptyNotice = aText; }
+  const QString &EmptyNotice() const { return FEmptyNotice; }
+  // The lines the notice takes at the table's width, and the pixel height
+  // of the font they are drawn in.
+  QStringList EmptyNoticeLines(int &aSize) const;
   TBitmap &Bitmap() { return FBitmap; }
   TColor BackColor() const { return FBackColor; }
   TThumbnails *ThumbnailList() const { return FThumbnailList; }
@@ -85,6 +94,8 @@ protected:
   // The table fills its owner.
   bool eventFilter(QObject *aWatched, QEvent *aEvent) override;
   void ShowHint(const QString &aText);
+  // Draws the notice on the bitmap.
+  void DrawEmptyNotice();
 
   TThumbnails *FThumbnailList;
   TBitmap FBitmap;
@@ -93,6 +104,7 @@ protected:
   TCommonObj *FActiveThumb = nullptr;
   TCommonObj *FThumb = nullptr;
   TColor FBackColor;
+  QString FEmptyNotice;
 };
 
 class TSlideTable : public TDrawTable {

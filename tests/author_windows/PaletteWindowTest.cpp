@@ -1,7 +1,8 @@
 // The palette window: its start (stamp folder, stamp cache, object list),
-// the lists and titles it shows, the scroll bar after a refill, the
-// context menu, moving the borderless window, the recent stamps in the
-// registry, and registering and deleting user stamps.
+// the lists and titles it shows (an empty stamp list's notice among
+// them), the scroll bar after a refill, the context menu, moving the
+// borderless window, the recent stamps in the registry, and registering
+// and deleting user stamps.
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -108,6 +109,90 @@ TEST_F(PaletteTest, StampCategoriesShowTheirStampsUnderTheirTitles) {
   EXPECT_EQ(palette.TitlePanel->text(), QStringLiteral("スタンプ／最近使ったスタンプ"));
   ASSERT_EQ(Captions(), QStringList{QStringLiteral("木")});
   EXPECT_EQ(palette.ThumbList()->Items(0)->OrgRect.Right, 59);
+}
+
+// The box round the table's pixels that differ from its background; null
+// when there are none.
+QRect InkBox(TDrawTable &aTable) {
+  const QImage image = aTable.Bitmap().Image().convertToFormat(QImage::Format_RGB32);
+  const QRgb back = ToQColor(aTable.BackColor()).rgb();
+  QRect box;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x)
+      if (image.pixel(x, y) != back) box |= QRect(x, y, 1, 1);
+  return box;
+}
+
+TEST_F(PaletteTest, AnEmptyStampListSaysWhyInLinesThatFitThePalette) {
+  // A fresh data folder: no stamp folder, no catalogue, no recent stamps.
+  ASSERT_TRUE(QDir(stampFolder_).removeRecursively());
+  TStampSelectW &palette = Palette();
+  palette.resize(palette.minimumWidth(), 520);
+  palette.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&palette));
+  TDrawTable &table = *palette.SmallList()->SlideTable();
+  struct Case {
+    const char *value;
+    const char16_t *notice;
+    int leastLines;
+  } const cases[] = {
+      {"すべて", kNoStampsNotice, 3},
+      {"ユーザー", kNoStampsNotice, 3},
+      {"動物", kNoStampsNotice, 3},
+      {"最近使ったスタンプ", kNoRecentStampsNotice, 2},
+  };
+  for (const Case &c : cases) {
+    palette.SetStampClass(QString::fromUtf8(c.value));
+    ASSERT_EQ(palette.ThumbList()->Count(), 0) << c.value;
+    EXPECT_EQ(table.EmptyNotice(), QString::fromUtf16(c.notice)) << c.value;
+    int size = 0;
+    const QStringList lines = table.EmptyNoticeLines(size);
+    // Whole, at the usual size, in as many lines as the narrowest palette
+    // needs; the ink keeps off the table's right edge, so nothing is cut.
+    EXPECT_EQ(lines.join(QString()), QString::fromUtf16(c.notice)) << c.value;
+    EXPECT_GE(lines.size(), c.leastLines) << c.value;
+    EXPECT_EQ(size, 12) << c.value;
+    const QRect ink = InkBox(table);
+    ASSERT_FALSE(ink.isNull()) << c.value << ": nothing drawn";
+    EXPECT_LT(ink.right(), table.Bitmap().Width() - 3) << c.value;
+    EXPECT_GE(ink.height(), (int(lines.size()) - 1) * size) << c.value;
+  }
+
+  // Another list in the same table shows no notice when it is empty.
+  palette.SetObjectClass(QStringLiteral("無い区分"));
+  ASSERT_EQ(palette.ThumbList()->Count(), 0);
+  EXPECT_TRUE(table.EmptyNotice().isEmpty());
+  EXPECT_TRUE(InkBox(table).isNull());
+
+  // A stamp registered: the list shows it, drawn as without a notice.
+  const QString picture =
+      WritePicture(data_.path() + QStringLiteral("/p"), QStringLiteral("sun.png"), 64, 32, Qt::red);
+  QString message;
+  ASSERT_TRUE(RegisterUserStamp(
+      palette.StampList(), stampFolder_,
+      {picture, QStringLiteral("sun"), QStringLiteral("h"), QStringLiteral("64")}, message));
+  palette.CreateNewStampList();
+  palette.SetStampClass(QStringLiteral("ユーザー"));
+  ASSERT_EQ(Captions(), QStringList{QStringLiteral("sun")});
+  const QImage listed = table.Bitmap().Image().copy();
+  table.SetEmptyNotice(QString());
+  palette.RepaintThumbs();
+  EXPECT_EQ(table.Bitmap().Image(), listed);
+
+  // A table too low for the usual size draws the notice smaller, whole and
+  // within its width.
+  palette.SetStampClass(QStringLiteral("植物"));
+  palette.SmallList()->SetWidth(140);
+  palette.SmallList()->SetHeight(40);
+  int size = 0;
+  const QStringList lines = table.EmptyNoticeLines(size);
+  EXPECT_LT(size, 12);
+  EXPECT_EQ(lines.join(QString()), QString::fromUtf16(kNoStampsNotice));
+  TBitmap measure;
+  measure.SetSize(1, 1);
+  measure.Canvas().Font().SetHeight(-size);
+  for (const QString &line : lines)
+    EXPECT_LE(measure.Canvas().TextWidth(line), 140 - 12) << line.toStdString();
 }
 
 TEST_F(PaletteTest, ObjectClassValuesGiveTitleAndFilter) {

@@ -527,6 +527,22 @@ class Session:
         end_marked(self.env[MARKER])
         shutil.rmtree(self.work, ignore_errors=True)
 
+    def dump_stacks(self) -> None:
+        """Writes the threads' stacks of each program still running to
+        stacks-PID.txt: a scenario that failed waiting for the program shows
+        whether it was busy, blocked or idle."""
+        for program in self.programs:
+            if not program.running():
+                continue
+            pid = program.process.pid
+            try:
+                done = subprocess.run(["gdb", "-p", str(pid), "-batch", "-nx",
+                                       "-ex", "thread apply all bt"],
+                                      capture_output=True, text=True, timeout=120)
+                (self.out / f"stacks-{pid}.txt").write_text(done.stdout + done.stderr)
+            except (OSError, subprocess.SubprocessError) as error:
+                (self.out / f"stacks-{pid}.txt").write_text(f"no stacks: {error}\n")
+
     def background(self, command: list[str], log: str, env: dict | None = None,
                    cwd: Path | None = None) -> subprocess.Popen:
         """Starts COMMAND in its own process group, its output in LOG.log."""
@@ -726,6 +742,30 @@ class Session:
 
     def focused_on(self, window: str) -> bool:
         return self.xdotool("getactivewindow", check=False).strip() == window
+
+    def menu(self, window: str, rights: int, item: str) -> set:
+        """Chooses ITEM (its mnemonic key) of the menu RIGHTS to the right of
+        the first one of WINDOW's menu bar, opened by its mnemonic Alt+Z, and
+        waits until the menus shown on the way have closed; the program's
+        windows before."""
+        self.activate(window)
+        before = set(self.windows(classname="lumora"))
+
+        def popups():
+            return set(self.windows(classname="lumora")) - before
+
+        self.key("alt+z")
+        shown = wait("the first menu shown", popups)
+        menus = set(shown)
+        for step in range(rights):
+            self.key("Right")
+            last = shown
+            # The next menu in place of the last.
+            shown = wait(f"menu {step + 2} shown", lambda: (now := popups()) != last and now)
+            menus |= shown
+        self.key(item)
+        wait("the menu closed", lambda: not menus & set(self.windows(classname="lumora")))
+        return before
 
     # -- the pointer and the keyboard --------------------------------------
 

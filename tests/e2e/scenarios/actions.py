@@ -6,30 +6,6 @@ import re
 from lumora_e2e import Session, check, scenario, wait
 
 
-def menu(s: Session, author: str, rights: int, item: str) -> set:
-    """Chooses ITEM (its mnemonic key) of the menu RIGHTS to the right of the
-    first one, opened by its mnemonic Alt+Z, and waits until the menus shown
-    on the way have closed; the program's windows before."""
-    s.activate(author)
-    before = set(s.windows(classname="lumora"))
-
-    def popups():
-        return set(s.windows(classname="lumora")) - before
-
-    s.key("alt+z")
-    shown = wait("the first menu shown", popups)
-    menus = set(shown)
-    for step in range(rights):
-        s.key("Right")
-        last = shown
-        # The next menu in place of the last.
-        shown = wait(f"menu {step + 2} shown", lambda: (now := popups()) != last and now)
-        menus |= shown
-    s.key(item)
-    wait("the menu closed", lambda: not menus & set(s.windows(classname="lumora")))
-    return before
-
-
 @scenario(screen="1280x1024")
 def actions(s: Session):
     """"機能オブジェクト前面配置" draws the ruler of a function object's
@@ -64,22 +40,22 @@ def actions(s: Session):
     def closed(windows):
         wait("the menu closed", lambda: set(s.windows(classname="lumora")) <= windows)
 
-    closed(menu(s, author, 4, "z"))  # オブジェクト > 機能オブジェクト前面配置
+    closed(s.menu(author, 4, "z"))  # オブジェクト > 機能オブジェクト前面配置
     on = s.settled("drawn with function objects in front", name="topdraw").differing(before, page)
     print(f"function objects in front change {on} page pixels")
     check(on > 50, f"function objects in front change only {on} page pixels")
-    closed(menu(s, author, 4, "z"))
+    closed(s.menu(author, 4, "z"))
     off = s.settled("drawn as before", name="topdraw-off").differing(before, page)
     check(off == 0, f"chosen again, the page is not drawn as before ({off} pixels differ)")
 
-    menu(s, author, 0, "y")  # ファイル > ファイルの場所を開く
+    s.menu(author, 0, "y")  # ファイル > ファイルの場所を開く
     wait("the file manager asked", lambda: opened.stat().st_size > 0)
     got = opened.read_text().splitlines()[0]
     check(got == f"file://{books}", f"the file manager was given {got}, not the book's folder")
 
     # The palette window, closed at the start, is opened.
     check(not others_before, f"the palette window shows at the start ({others_before})")
-    menu(s, author, 6, "w")  # ウィンドウ > オブジェクトパレット
+    s.menu(author, 6, "w")  # ウィンドウ > オブジェクトパレット
     palette = wait("the palette window shown", others)[0]
 
     def stacking():

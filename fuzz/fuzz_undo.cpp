@@ -5,11 +5,11 @@
 // kind a teacher can place, with every operation the author undo records or
 // with grouping and releasing too. Every further four bytes are one step
 // (the operation, then the choices of object, point, offset, grip and key),
-// run through the author window's commands; then every step is undone and
-// the book saved: it must be the book saved before the steps, byte for
-// byte, or the target traps. Grouping and releasing are not recorded, so a
-// sequence that grouped or released is only run (a group that cannot be
-// made or released traps).
+// run through the author window's commands; the book is saved, then every
+// step is undone and the book saved again: it must be the book saved before
+// the steps, byte for byte, or the target traps. Grouping and releasing are
+// not recorded, so a sequence that grouped or released is only run (a group
+// that cannot be made or released traps).
 #include <QApplication>
 #include <QTemporaryDir>
 #include <cstddef>
@@ -83,6 +83,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
                  bench.Faults.join(QStringLiteral("; ")).toUtf8().constData());
     __builtin_trap();
   }
+  // Saved in between, as a teacher may before undoing: what the save
+  // leaves out must still come back.
+  bench.Save();
   if (!bench.UndoAll(4 * kMostSteps + 4)) __builtin_trap();
   if (!bench.Unrecorded && bench.Save() != before) {
     std::fprintf(stderr, "fuzz_undo: the book differs after undoing %zu steps\n", steps.size());

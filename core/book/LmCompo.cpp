@@ -342,9 +342,6 @@ bool TLmCompo::RemoveObj(TCommonObj *&aObj) {
   return RemoveCompoundObj(*this, aObj);
 }
 
-bool TLmCompo::PacksStores() const {
-  return FSaveOption != QStringView(kPageSaveOption);
-}
 void TLmCompo::SaveDescription(TStream &) {
   AbstractCall("TLmCompo::SaveDescription");
 }
@@ -733,7 +730,6 @@ void TLmCompo::SaveStampList(TStream &aStream) {
       }
     }
   }
-  if (PacksStores()) store.PackImage();
 
   PatchStreamPos(aStream, int64_t(posMainIdx) + 4 * 3);
   WriteSizedString(aStream, kStampListHead);
@@ -1016,7 +1012,6 @@ void TLmCompo::SaveImageList(TStream &aStream) {
   int32_t n = 0;
   for (int i = 0; i < store.Count(); ++i)
     if (store.Items(i)->fUseCount > 0) ++n;
-  if (PacksStores()) store.PackImage();
 
   PatchStreamPos(aStream, int64_t(posMainIdx) + 4 * 5);
   WriteSizedString(aStream, kImageListHead);

@@ -45,8 +45,7 @@ class TStream;
 inline constexpr const char16_t *kProductName = u"Lumora";
 // The format version written into the header.
 inline constexpr const char16_t *kBookFileVersion = u"3.21";
-// The save option of saved page states: stamps and pictures not used are
-// kept in the stores.
+// The save option of saved page states.
 inline constexpr const char16_t *kPageSaveOption = u"頁保存";
 
 // The question asked before a file of another format version is read: the
@@ -266,6 +265,12 @@ protected:
   virtual void ReadStampList(TStream &aStream);
   virtual void ReadImageList(TStream &aStream);
   // Writes the stamp list (use counts counted over the compound first).
+  // The pictures the compound does not use are left out of the file but
+  // kept in the store, in their places, until the book is cleared: an
+  // object taken off the page (deleted or cut, the undo keeping its record)
+  // comes back with its picture, which its file may no longer give, and
+  // the list written then is the one written before. The image list does
+  // the same with the still-picture store.
   virtual void SaveStampList(TStream &aStream);
   // Stores each link as its partner's id (UpdateLinkId) before the objects
   // are written. A compound that can also clears and counts the uses of
@@ -274,9 +279,6 @@ protected:
   virtual bool StoreLinkIds();
   // Writes the embedded media table of the media files in use.
   virtual void SaveMediaTable(TStream &aStream);
-  // Whether a save drops the pictures it did not write from the
-  // program-wide stores: yes unless the save option keeps them.
-  virtual bool PacksStores() const;
 
   // Slot 4, the end of the stamp list, as read by ReadHeader (0: absent).
   uint32_t posStampEnd = 0;

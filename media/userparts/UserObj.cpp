@@ -687,10 +687,6 @@ void TUserObjDe::SetDescription(const QStringList &aLines) {
                << QString::fromUtf16(kUserObjReserveLine);
 }
 
-bool TUserObjDe::PacksStores() const {
-  return false;
-}
-
 bool TUserObjDe::SaveToFile(const QString &aFile, const QString &aOption) {
   const TObjList children = Children();
   for (auto it = children.rbegin(); it != children.rend(); ++it)

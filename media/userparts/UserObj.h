@@ -223,8 +223,6 @@ public:
   virtual bool SaveToEMF(const QString &aFile);
   // Whether any child is drawn in the part's outline (not auxiliary).
   bool HasDrawableChild();
-  // Never: the stores hold the pictures of the whole book.
-  bool PacksStores() const override;
 
   // ---- IUserPartDoc ----
   QStringList Description() const override { return FDescription; }

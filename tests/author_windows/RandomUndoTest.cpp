@@ -130,8 +130,9 @@ TEST_F(RandomUndoTest, EditsUndoneGiveTheSameBookByteForByte) {
       // A damaged placeholder mirrored kept its mirrored points after undo.
       {"with objects kept as their bytes", kKept, kPlainOps, {4, 5, 7, 8}},
       // Objects deleted together came back out of the page's order (1, 2,
-      // 3).
-      {"a book holding every kind", kEveryKind, kRecordedOps, {1, 2, 3, 4}},
+      // 3). A save dropped the pictures of objects deleted or cut: undone,
+      // they came back last in the stamp list (12, 40, 42, 50).
+      {"a book holding every kind", kEveryKind, kRecordedOps, {1, 2, 3, 4, 12, 40, 42, 50}},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);

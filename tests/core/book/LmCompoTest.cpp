@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QtEndian>
 #include <functional>
+#include <initializer_list>
 
 #include "core/book/LmCompo.h"
 #include "core/drawable/DummyDrawObj.h"
@@ -65,7 +66,29 @@ QByteArray HeaderFile(const QString &aHeader) {
   return bytes + QByteArray(16, '\0');
 }
 
-using BookFileTest = BookTest;
+class BookFileTest : public BookTest {
+protected:
+  // A still picture of the program file aFile, stored and placed on aPage;
+  // the path the store keeps it under.
+  QString PlaceStill(TCustomCompo *aPage, const QString &aFile) {
+    TStill_ *still = StillMaker()._Create(ProgramPath(aFile));
+    if (!still) {
+      ADD_FAILURE() << "no still picture " << aFile.toStdString();
+      return QString();
+    }
+    AddTo<TBookTestStill>(aPage, QStringLiteral("写真"), RectPoints(0, 100, 30, 110))->Param.Text =
+        still->fFilePath;
+    return still->fFilePath;
+  }
+  // Both stores emptied and the program files aFiles removed: a book read
+  // now has only its own pictures.
+  void ForgetPictures(std::initializer_list<const char *> aFiles) {
+    ResetStampMaker();
+    ResetStillMaker();
+    for (const char *file : aFiles)
+      QFile::remove(ProgramPath(QString::fromLatin1(file)));
+  }
+};
 
 // ---- Writing ----
 
@@ -140,21 +163,14 @@ TEST_F(BookFileTest, BookReadsBackWithPagesObjectsLinksAndPictures) {
   AddStampTo(p1, QStringLiteral("quad.png"), 100);
   AddStampTo(p2, QStringLiteral("quad.png"), 100);
   AddStampTo(p2, QStringLiteral("blue.png"), 200);
-  TStill_ *still = StillMaker()._Create(ProgramPath(QStringLiteral("still.png")));
-  ASSERT_NE(still, nullptr);
-  AddTo<TBookTestStill>(p2, QStringLiteral("写真"), RectPoints(0, 100, 30, 110))->Param.Text =
-      still->fFilePath;
+  const QString stillPath = PlaceStill(p2, QStringLiteral("still.png"));
   p1->Param.FaceColor = 0x00FFFF;
   p2->SetPageMove(true);
 
   const QString path = BookPath(QStringLiteral("trip.lmm"));
   ASSERT_TRUE(book->SaveToFile(path, QString()));
   // The pictures come back from the book, not from their files.
-  const QString stillPath = still->fFilePath;
-  ResetStampMaker();
-  ResetStillMaker();
-  for (const char *file : {"quad.png", "blue.png", "still.png"})
-    QFile::remove(ProgramPath(QString::fromLatin1(file)));
+  ForgetPictures({"quad.png", "blue.png", "still.png"});
 
   QString header;
   std::unique_ptr<TBookTestBook> back = Load(path, &header);
@@ -240,7 +256,9 @@ TEST_F(BookFileTest, ABookLargerThanItsReadingWindowsReadsBackWhole) {
   }
 }
 
-TEST_F(BookFileTest, PageStateSaveKeepsUnusedPicturesAndAnOrdinarySaveDropsThem) {
+// Either save writes only the pictures in use and leaves the others in the
+// store.
+TEST_F(BookFileTest, PageStateAndOrdinarySavesWriteOnlyUsedPicturesAndKeepTheOthers) {
   WriteProgramFile(QStringLiteral("quad.png"), QuadrantPng(40, 20));
   WriteProgramFile(QStringLiteral("blue.png"), PlainPng(12, 6, kBlue));
   TBookTestBook *book = NewBook(2);
@@ -255,8 +273,54 @@ TEST_F(BookFileTest, PageStateSaveKeepsUnusedPicturesAndAnOrdinarySaveDropsThem)
   EXPECT_EQ(Int32At(f, MainIndexOf(f).slot[3] + 20), 1);
 
   ASSERT_TRUE(book->SaveToFile(path, QString()));
-  ASSERT_EQ(StampMaker().Count(), 1);
+  f = ReadFile(path);
+  EXPECT_EQ(Int32At(f, MainIndexOf(f).slot[3] + 20), 1);
+  ASSERT_EQ(StampMaker().Count(), 2);
   EXPECT_EQ(StampMaker().Items(0)->FileName(), QStringLiteral("quad.png"));
+}
+
+// Objects taken off the page while the book is saved and put back (as a
+// delete or a cut and its undo do) come back with their pictures, though
+// the pictures' files are gone: the book saved then is the book saved
+// before, with each picture in its place in its list.
+TEST_F(BookFileTest, PicturesOfObjectsPutBackAfterASaveAreSavedAsBefore) {
+  for (const char *file : {"quad.png", "blue.png"})
+    WriteProgramFile(QString::fromLatin1(file), QuadrantPng(40, 20));
+  WriteProgramFile(QStringLiteral("still.png"), PlainPng(30, 10, kRed));
+  TBookTestBook *book = NewBook(2);
+  TMetaPage *page = book->Pages(1);
+  AddStampTo(page, QStringLiteral("quad.png"), 10);
+  AddStampTo(page, QStringLiteral("blue.png"), 60);
+  PlaceStill(page, QStringLiteral("still.png"));
+  const QString path = BookPath(QStringLiteral("back.lmm"));
+  ASSERT_TRUE(book->SaveToFile(path, QString()));
+  // The pictures are the book's alone now.
+  ForgetPictures({"quad.png", "blue.png", "still.png"});
+  std::unique_ptr<TBookTestBook> back = Load(path);
+  ASSERT_TRUE(back);
+  ASSERT_TRUE(back->SaveToFile(path, QString()));
+  const QByteArray before = ReadFile(path);
+  ASSERT_EQ(Int32At(before, MainIndexOf(before).slot[3] + 20), 2);
+
+  // The first stamp and the still leave the page; a save writes the rest.
+  TOwnedObjPool *pool = back->Pages(1)->OwnedPool();
+  ASSERT_EQ(pool->Count(), 3);
+  TCommonObj *const first = pool->Items(0), *const photo = pool->Items(2);
+  std::unique_ptr<TCommonObj> heldPhoto = pool->Extract(photo);
+  std::unique_ptr<TCommonObj> heldFirst = pool->Extract(first);
+  ASSERT_TRUE(back->SaveToFile(path, QString()));
+  const QByteArray without = ReadFile(path);
+  EXPECT_EQ(Int32At(without, MainIndexOf(without).slot[3] + 20), 1);
+  EXPECT_EQ(Int32At(without, MainIndexOf(without).slot[5] + 28), 0);
+
+  pool->Insert(0, std::move(heldFirst));
+  pool->Insert(2, std::move(heldPhoto));
+  ASSERT_TRUE(back->SaveToFile(path, QString()));
+  const QByteArray after = ReadFile(path);
+  const MainIndex index = MainIndexOf(after);
+  EXPECT_EQ(Int32At(after, index.slot[3] + 20), 2) << "stamp pictures";
+  EXPECT_EQ(Int32At(after, index.slot[5] + 28), 1) << "still pictures";
+  EXPECT_TRUE(after == before) << "the book differs from the one saved before";
 }
 
 // ---- Reading the header ----

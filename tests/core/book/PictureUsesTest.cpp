@@ -99,7 +99,7 @@ TEST_F(PictureUsesTest, OneWalkCountsAsTheStampAndStillWalksDo) {
 // A book save stores each page's links and counts its pictures just before
 // the page is written: a link from the last page to the first is stored as
 // the partner's id, and the counts are those of the walks (the unused
-// stamp leaves the store).
+// stamp stays in the store, unused).
 TEST_F(PictureUsesTest, ASaveStoresLinksAndCountsPageByPage) {
   TBookTestBook *book = BookOfPictures();
   TTestRect *target = AddTo(book->Pages(0), QStringLiteral("的"), RectPoints(0, 0, 4, 4));
@@ -110,7 +110,7 @@ TEST_F(PictureUsesTest, ASaveStoresLinksAndCountsPageByPage) {
   const QString path = BookPath(QStringLiteral("links.lmm"));
   ASSERT_TRUE(book->SaveToFile(path, QString()));
   EXPECT_EQ(source->GetLinkedId(), target->Id());
-  EXPECT_EQ(Uses(), (std::vector<int>{2, 2, 2, 1}));
+  EXPECT_EQ(Uses(), (std::vector<int>{2, 2, 0, 2, 1}));
 
   std::unique_ptr<TBookTestBook> read = Load(path);
   ASSERT_NE(read, nullptr);

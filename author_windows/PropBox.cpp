@@ -4,6 +4,8 @@
 #include <QFont>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QStyle>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -116,6 +118,26 @@ private:
   TPanelPool &FPool;
 };
 
+// Tabs as wide as their caption needs, and no narrower than the box's tab.
+class TPropTabBar : public QTabBar {
+protected:
+  QSize tabSizeHint(int aIndex) const override {
+    QSize size = QTabBar::tabSizeHint(aIndex);
+    const int caption = fontMetrics().horizontalAdvance(tabText(aIndex)) +
+                        style()->pixelMetric(QStyle::PM_TabBarTabHSpace, nullptr, this);
+    size.setWidth(std::max(TPropertyBox::kTabWidth, caption));
+    return size;
+  }
+};
+
+class TPropTabs : public QTabWidget {
+public:
+  explicit TPropTabs(QWidget *aParent) : QTabWidget(aParent) { setTabBar(new TPropTabBar); }
+};
+
+// The box is this much wider than its sheets.
+constexpr int kSheetMargin = 4;
+
 } // namespace
 
 // ---- TPropertyBox ----
@@ -138,7 +160,7 @@ TPropertyBox::TPropertyBox() {
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
   layout->setSizeConstraint(QLayout::SetNoConstraint);
-  PageControl1 = new QTabWidget(this);
+  PageControl1 = new TPropTabs(this);
   PageControl1->setUsesScrollButtons(false);
   static const char16_t *const kCaptions[] = {u"概要", u"実行", u"座標", u"座標", u"表示"};
   for (int i = 0; i < kPropPageCount; ++i) {
@@ -177,8 +199,19 @@ void TPropertyBox::SetBoxWidth(int aWidth) {
   resize(aWidth, height());
   // The sheets take the width now: the panels are made as wide as their
   // sheet before the box is shown.
-  for (QWidget *page : PropPages)
-    page->resize(std::max(aWidth - 4, 0), 460);
+  const int sheet = std::max(aWidth - kSheetMargin, 0);
+  for (QWidget *page : PropPages) {
+    page->resize(sheet, 460);
+    for (QWidget *panel : page->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+      panel->resize(sheet, panel->height());
+  }
+}
+
+void TPropertyBox::FitWidth(int aPanels) {
+  // The tab bar's hint: its shown tabs side by side.
+  const int tabs = PageControl1->tabBar()->sizeHint().width();
+  const int need = std::max(aPanels, tabs) + kSheetMargin;
+  if (need > width()) SetBoxWidth(need);
 }
 
 int &TPropertyBox::LastPropPage() {
@@ -276,6 +309,7 @@ void TPropBoxServer::FillPanels() {
   FBox->SetBoxWidth(FBox->width());
   for (int i = 0; i < FPropList->Count(); ++i)
     FPropList->Panel(i)->GenItem(*FRoot);
+  FWidgets.FitTitles();
   for (int i = 0; i < FPropList->Count(); ++i)
     FPropList->Panel(i)->SetupValue();
   ShowPage();
@@ -294,6 +328,10 @@ void TPropBoxServer::ShowPage() {
       if (const int page = FSite.PageIndex(entry->Page()); page >= 0) used[size_t(page)] = true;
   for (int i = 0; i < kPropPageCount; ++i)
     box->PageControl1->setTabVisible(i, used[size_t(i)]);
+  box->FitWidth(FWidgets.NeededWidth());
+  // Fields that fill their panel follow its width.
+  for (int i = 0; i < FRoot->Count(); ++i)
+    FRoot->Pool(i)->PanelResize();
   const int last = TPropertyBox::LastPropPage();
   const int active = last >= 0 && last < kPropPageCount && used[size_t(last)] ? last : 0;
   box->PageControl1->setCurrentIndex(active);

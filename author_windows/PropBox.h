@@ -37,6 +37,8 @@ public:
   static constexpr int kWidth = 185;
   static constexpr int kBlockWidth = 239;
   static constexpr int kTabHeight = 17;
+  // A tab is at least this wide; a longer caption widens it.
+  static constexpr int kTabWidth = 43;
   static constexpr int kBottomHeight = 25;
   static constexpr int kStatusHeight = 19;
 
@@ -52,8 +54,11 @@ public:
   // False while an apply runs.
   bool CanClose = true;
 
-  // The box's width; the tab sheets follow.
+  // The box's width; the tab sheets and their panels follow.
   void SetBoxWidth(int aWidth);
+  // Widens the box, when needed, so that its shown tabs and panels aPanels
+  // wide show whole.
+  void FitWidth(int aPanels);
   // The client height the active tab's panels need.
   void AdjustHeight();
 

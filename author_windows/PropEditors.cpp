@@ -7,6 +7,8 @@
 #include <QFrame>
 #include <QLocale>
 #include <QMouseEvent>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <algorithm>
 #include <set>
 
@@ -32,6 +34,13 @@ const QColor kDispColor(0xFF, 0xFC, 0xF4);
 // start at 50.
 constexpr int kTitleWidth = 47;
 constexpr int kFieldLeft = 50;
+// The room kept right of the fields, the least a filling control keeps,
+// the gap between fields that had to be moved apart, and the overlap that
+// puts two fields on one row.
+constexpr int kRightMargin = 5;
+constexpr int kLeastFill = 24;
+constexpr int kFieldGap = 4;
+constexpr int kRowOverlap = 4;
 
 Qt::Alignment ToQt(TAlignment aAlign) {
   switch (aAlign) {
@@ -76,6 +85,56 @@ QStringList RegisteredNames(std::initializer_list<TActClass> aClasses) {
   return names;
 }
 
+// The width aEdit has for its text: its contents less the two pixels a line
+// edit keeps on each side.
+int TextRoom(const QLineEdit &aEdit) {
+  QStyleOptionFrame option;
+  option.initFrom(&aEdit);
+  option.lineWidth = aEdit.hasFrame()
+                         ? aEdit.style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, &aEdit)
+                         : 0;
+  const QRect contents =
+      aEdit.style()->subElementRect(QStyle::SE_LineEditContents, &option, &aEdit);
+  const QMargins margins = aEdit.textMargins();
+  return contents.width() - margins.left() - margins.right() - 4;
+}
+
+// Where aWidget of aEdit shows something on its panel: a text where its
+// text stands (nothing for an empty one), a grid all its columns, a
+// filling control a little room, any other control all of it.
+QRect Shows(const TPropEdit &aEdit, const QWidget &aWidget) {
+  if (const auto *label = qobject_cast<const QLabel *>(&aWidget)) {
+    if (label->text().trimmed().isEmpty()) return {};
+    const QFontMetrics metrics = label->fontMetrics();
+    const QSize text(metrics.horizontalAdvance(label->text()), metrics.height());
+    return QStyle::alignedRect(Qt::LeftToRight, label->alignment(), text, label->contentsRect())
+        .translated(label->pos());
+  }
+  if (const auto *grid = dynamic_cast<const TDrawArray *>(&aWidget))
+    return {grid->pos(), QSize(grid->FullWidth(), grid->height())};
+  if (&aWidget == aEdit.Control() && aEdit.Fills())
+    return {aWidget.pos(), QSize(kLeastFill, aWidget.height())};
+  return aWidget.geometry();
+}
+
+// What the field shows on its panel.
+QRect Span(const TPropEdit &aEdit) {
+  QRect span;
+  for (const QWidget *w : aEdit.Widgets())
+    span |= Shows(aEdit, *w);
+  return span;
+}
+
+// Whether two fields share a row: they overlap by more than a stroke.
+bool SameRow(const QRect &a, const QRect &b) {
+  return std::min(a.bottom(), b.bottom()) - std::max(a.top(), b.top()) >= kRowOverlap;
+}
+
+void MoveField(const TPropEdit &aEdit, int aDx) {
+  for (QWidget *w : aEdit.Widgets())
+    w->move(w->x() + aDx, w->y());
+}
+
 } // namespace
 
 // ---- TPropEdit ----
@@ -94,6 +153,7 @@ void TPropEdit::Place(QWidget *aParent, QWidget *aControl, const TPropInfo &aInf
   const int parentHeight = aParent ? aParent->height() : 0;
   const int left = aInfo.Pos.X;
   const int top = aInfo.Pos.Y;
+  FFills = kind.Bouns.Right <= 0;
   const int width = kind.Bouns.Right > 0 ? kind.Bouns.Right : parentWidth - kFieldLeft - left - 5;
   const int height = kind.Bouns.Bottom > 0 ? kind.Bouns.Bottom : parentHeight - top - 5;
   aControl->setGeometry(left + kFieldLeft, top, std::max(width, 0), std::max(height, 0));
@@ -160,13 +220,20 @@ void TPropEdit::Notify(int aGid, bool aValue) {
 }
 
 void TPropEdit::Resize() {
-  if (!FControl || !FControl->parentWidget()) return;
+  if (!FFills || !FControl || !FControl->parentWidget()) return;
   FControl->resize(std::max(FControl->parentWidget()->width() - FControl->x() - 5, 0),
                    FControl->height());
 }
 
 int TPropEdit::Height() const {
   return FControl ? FControl->height() : 0;
+}
+
+std::vector<QWidget *> TPropEdit::Widgets() const {
+  std::vector<QWidget *> widgets;
+  if (FControl) widgets.push_back(FControl);
+  if (FLabel) widgets.push_back(FLabel);
+  return widgets;
 }
 
 // ---- texts ----
@@ -272,6 +339,16 @@ void TNumInput::SetValue(const TPropVariant &aValue) {
   Edit()->setText(aValue.AsText());
 }
 
+int TNumInput::Shortfall() const {
+  const TNumEdit *edit = Edit();
+  if (!edit) return 0;
+  int need = 0;
+  for (const double end : {edit->MinValue(), edit->MaxValue()})
+    need = std::max(need, edit->fontMetrics().horizontalAdvance(
+                              QString::number(std::clamp(end, -9999.0, 99999.0))));
+  return std::max(need - TextRoom(*edit), 0);
+}
+
 TFloatInput::TFloatInput(QWidget *aParent, const TPropInfo &aInfo) : TNumInput(aParent, aInfo, 2) {}
 
 TPropVariant TFloatInput::Value() const {
@@ -300,6 +377,12 @@ TUpDownNum::TUpDownNum(QWidget *aParent, const TPropInfo &aInfo) : TNumInput(aPa
 
 TUpDownNum::~TUpDownNum() {
   delete FUpDown.data();
+}
+
+std::vector<QWidget *> TUpDownNum::Widgets() const {
+  std::vector<QWidget *> widgets = TNumInput::Widgets();
+  if (FUpDown) widgets.push_back(FUpDown);
+  return widgets;
 }
 
 void TUpDownNum::Step(int aDelta) {
@@ -496,6 +579,12 @@ TFileName::TFileName(QWidget *aParent, const TPropInfo &aInfo, TPropWidgets &aWi
 
 TFileName::~TFileName() {
   delete FButton.data();
+}
+
+std::vector<QWidget *> TFileName::Widgets() const {
+  std::vector<QWidget *> widgets = TPropEdit::Widgets();
+  if (FButton) widgets.push_back(FButton);
+  return widgets;
 }
 
 TPropVariant TFileName::Value() const {
@@ -697,6 +786,7 @@ QObject *TPropWidgets::GenPanel(TValuePool &aPool) {
   if (first && first->Typ == ItArray) {
     // A grid panel: the grid sets its height.
     panel->setGeometry(0, top, pageWidth, std::max((page ? page->height() : 0) - top, 0));
+    FPanels.push_back({panel, nullptr, nullptr, 0});
     return panel;
   }
   panel->setGeometry(0, top, pageWidth, std::max(entry->Height(), 0));
@@ -706,6 +796,7 @@ QObject *TPropWidgets::GenPanel(TValuePool &aPool) {
   auto *bevel = new QFrame(panel);
   bevel->setFrameStyle(QFrame::VLine | QFrame::Raised);
   bevel->setGeometry(kTitleWidth - 2, 0, 3, panel->height());
+  FPanels.push_back({panel, title, bevel, 0});
   return panel;
 }
 
@@ -761,9 +852,135 @@ std::unique_ptr<TAbPropEdit> TPropWidgets::MakeEditor(TValuePool &aPool, TPropIn
   return nullptr;
 }
 
+TPropWidgets::TPanelFit *TPropWidgets::Fit(const QObject *aPanel) {
+  for (TPanelFit &fit : FPanels)
+    if (fit.Panel == aPanel) return &fit;
+  return nullptr;
+}
+
+void TPropWidgets::FitFields(TValuePool &aPool) {
+  auto *panel = qobject_cast<QWidget *>(aPool.Panel());
+  if (!panel) return;
+  TPanelFit *fit = Fit(panel);
+  // Where the fields begin: right of the title column, or at the left of a
+  // grid's panel, which has none.
+  const int column = fit && fit->Title ? kFieldLeft : 0;
+  // The fields with their places in the table; fields the table puts on
+  // one place are meant to stand together and never push one another.
+  struct TField {
+    TPropEdit *Edit;
+    TPoint Pos;
+    int Left = 0;
+  };
+  std::vector<TField> fields;
+  for (int i = 0; i < aPool.Count(); ++i)
+    if (TPropEdit *edit = Editor(aPool.Props(i)))
+      fields.push_back({edit, aPool.Props(i)->Info().Pos});
+  const auto apart = [](const TField &a, const TField &b) {
+    return a.Edit != b.Edit && !(a.Pos == b.Pos);
+  };
+  // A control short of room grows; a caption centred above or below it
+  // stays centred, what of the field stands right of it moves along.
+  for (const TField &field : fields) {
+    const int grow = field.Edit->Shortfall();
+    QWidget *control = field.Edit->Control();
+    if (grow <= 0 || !control) continue;
+    const int edge = control->x() + control->width();
+    control->resize(control->width() + grow, control->height());
+    for (QWidget *w : field.Edit->Widgets()) {
+      const auto *label = qobject_cast<QLabel *>(w);
+      if (w == control) continue;
+      if (w->x() >= edge)
+        w->move(w->x() + grow, w->y());
+      else if (label && (label->alignment() & Qt::AlignHCenter) &&
+               !SameRow(w->geometry(), control->geometry()))
+        w->move(w->x() + grow / 2, w->y());
+    }
+  }
+  // A text in a filling place takes the room up to the next field on its
+  // row; when that is too little it reaches to the left, as far as the
+  // field column and what stands left of it allow, then to the right (the
+  // fields there move on below). Such a text keeps its place from then on.
+  for (TField &field : fields) {
+    auto *text = qobject_cast<QLabel *>(field.Edit->Control());
+    if (!text || !field.Edit->Fills() || text->autoFillBackground()) continue;
+    const QRect place = text->geometry();
+    int least = column, right = place.right() + 1;
+    for (const TField &other : fields) {
+      const QRect span = Span(*other.Edit);
+      if (!apart(field, other) || span.isEmpty() || !SameRow(span, place)) continue;
+      if (span.right() < place.left()) least = std::max(least, span.right() + 1 + kFieldGap);
+      if (span.left() > place.left()) right = std::min(right, span.left() - kFieldGap);
+    }
+    const int need = text->fontMetrics().horizontalAdvance(text->text());
+    int left = place.left();
+    if (right - left < need) left = std::max(least, std::min(left, right - need));
+    if (right - left < need) right = left + need;
+    if (left == place.left() && right == place.right() + 1) continue;
+    text->setGeometry(left, place.top(), right - left, place.height());
+    field.Edit->KeepPlace();
+  }
+  // From left to right, a field that reaches into the title column or into
+  // a field left of it on its row moves right, clear of them.
+  for (TField &field : fields)
+    field.Left = Span(*field.Edit).left();
+  std::stable_sort(fields.begin(), fields.end(),
+                   [](const TField &a, const TField &b) { return a.Left < b.Left; });
+  for (size_t i = 0; i < fields.size(); ++i) {
+    const QRect span = Span(*fields[i].Edit);
+    if (span.isEmpty()) continue;
+    int least = column;
+    for (size_t j = 0; j < i; ++j)
+      if (const QRect left = Span(*fields[j].Edit);
+          apart(fields[i], fields[j]) && fields[j].Left < fields[i].Left && SameRow(left, span))
+        least = std::max(least, left.right() + 1 + kFieldGap);
+    if (span.left() < least) MoveField(*fields[i].Edit, least - span.left());
+  }
+  aPool.PanelResize();
+  if (!fit) return;
+  int need = 0, depth = 0;
+  for (const TField &field : fields) {
+    const QRect span = Span(*field.Edit);
+    need = std::max(need, span.right() + 1);
+    depth = std::max(depth, span.bottom() + 1);
+  }
+  fit->Need = need + kRightMargin;
+  // A panel lower than its last row grows under it.
+  const int height = depth + panel->height() - panel->contentsRect().bottom();
+  if (fit->Title && height > panel->height()) {
+    panel->resize(panel->width(), height);
+    for (QWidget *w : {static_cast<QWidget *>(fit->Title), fit->Bevel.data()})
+      if (w) w->resize(w->width(), height);
+  }
+}
+
+void TPropWidgets::FitTitles() {
+  int column = kTitleWidth;
+  for (const TPanelFit &fit : FPanels)
+    if (fit.Title)
+      column = std::max(column, fit.Title->fontMetrics().horizontalAdvance(fit.Title->text()) + 2);
+  const int shift = column - kTitleWidth;
+  if (shift <= 0) return;
+  for (TPanelFit &fit : FPanels) {
+    if (!fit.Panel || !fit.Title) continue;
+    for (QWidget *w : fit.Panel->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+      if (w != fit.Title) w->move(w->x() + shift, w->y());
+    fit.Title->resize(fit.Title->width() + shift, fit.Title->height());
+    fit.Need += shift;
+  }
+}
+
+int TPropWidgets::NeededWidth() const {
+  int need = 0;
+  for (const TPanelFit &fit : FPanels)
+    if (fit.Panel) need = std::max(need, fit.Need);
+  return need;
+}
+
 void TPropWidgets::ShowPanel(TValuePool &aPool) {
   auto *panel = qobject_cast<QWidget *>(aPool.Panel());
   if (!panel) return;
+  FitFields(aPool);
   panel->show();
   FNextTop[panel->parentWidget()] = panel->y() + panel->height();
 }

@@ -13,6 +13,7 @@
 #include <QToolButton>
 #include <functional>
 #include <map>
+#include <vector>
 
 #include "author_windows/PropGrids.h"
 #include "author_windows/PropTree.h"
@@ -42,6 +43,15 @@ public:
   void Notify(int aGid, bool aValue) override;
   void Resize() override;
   int Height() const override;
+  // The widgets the field stands in on its panel: the control, its caption
+  // and whatever goes with them.
+  virtual std::vector<QWidget *> Widgets() const;
+  // The pixels the control lacks to show its values whole; 0 when none.
+  virtual int Shortfall() const { return 0; }
+  // Whether the control fills its panel to the right.
+  bool Fills() const { return FFills; }
+  // The control keeps its place and width from now on.
+  void KeepPlace() { FFills = false; }
 
 protected:
   explicit TPropEdit(const TPropInfo &aInfo) : FTag(aInfo.Gid) {}
@@ -55,6 +65,7 @@ protected:
   QPointer<QWidget> FControl;
   QPointer<QLabel> FLabel;
   int FTag = 0;
+  bool FFills = false;
 };
 
 // A text on the panel: the field's caption, or the value shown in its
@@ -117,6 +128,9 @@ public:
   TPropVariant Value() const override;
   void SetValue(const TPropVariant &aValue) override;
   TNumEdit *Edit() const { return static_cast<TNumEdit *>(FControl.data()); }
+  // The field shows the ends of its range up to five characters (a page
+  // coordinate "-2999", "10000"); wider ranges are limits, not values.
+  int Shortfall() const override;
 };
 
 // A number with two decimals.
@@ -135,6 +149,7 @@ public:
   TSpinButton *UpDown() const { return FUpDown; }
   // Moves the number by aDelta within the range.
   void Step(int aDelta);
+  std::vector<QWidget *> Widgets() const override;
 
 private:
   QPointer<TSpinButton> FUpDown;
@@ -255,6 +270,7 @@ public:
   void SetValue(const TPropVariant &aValue) override;
   QToolButton *Button() const { return FButton; }
   QLineEdit *Edit() const { return static_cast<QLineEdit *>(FControl.data()); }
+  std::vector<QWidget *> Widgets() const override;
   // The name the open dialog starts with.
   QString InitialFile() const { return FInitialFile; }
   // What the button does: the dialog, then the checks.
@@ -344,15 +360,37 @@ public:
 
   QObject *GenPanel(TValuePool &aPool) override;
   std::unique_ptr<TAbPropEdit> MakeEditor(TValuePool &aPool, TPropInfo &aInfo) override;
+  // Lays the panel's fields out so that none is cut (FitFields), then
+  // shows it.
   void ShowPanel(TValuePool &aPool) override;
 
   // The editor's control of a field (tests and the box reach controls
   // through it).
   static TPropEdit *Editor(TPropValue *aField);
 
+  // Widens the title column of every panel built so far to its widest
+  // title; the fields move right with it.
+  void FitTitles();
+  // The width the panels built so far need to show everything whole.
+  int NeededWidth() const;
+
 private:
+  // A panel built, its title column and the width it needs.
+  struct TPanelFit {
+    QPointer<QWidget> Panel;
+    QPointer<QLabel> Title;
+    QPointer<QWidget> Bevel;
+    int Need = 0;
+  };
+  TPanelFit *Fit(const QObject *aPanel);
+  // A control that lacks room grows, and what stands right of it on its
+  // row moves along; a text wider than its place reaches to the left as
+  // far as its row allows; then the panel's need is noted.
+  void FitFields(TValuePool &aPool);
+
   // Where the next panel of a page goes.
   std::map<QObject *, int> FNextTop;
+  std::vector<TPanelFit> FPanels;
 };
 
 } // namespace lumora

@@ -151,6 +151,14 @@ int TDrawArray::FontHeight() const {
   return QFontMetrics(font()).height();
 }
 
+int TDrawArray::FullWidth() const {
+  int width = 2 * frameWidth() + verticalScrollBar()->sizeHint().width();
+  if (verticalHeader()->isVisible()) width += verticalHeader()->width();
+  for (int c = 0; c < columnCount(); ++c)
+    width += columnWidth(c);
+  return width;
+}
+
 void TDrawArray::SizeColumns() {
   const int h = FontHeight();
   horizontalHeader()->setMinimumSectionSize(1);

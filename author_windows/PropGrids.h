@@ -74,6 +74,8 @@ public:
   bool CanSelectCell(int aCol, int aRow) const;
   // The pixel height of the grid font.
   int FontHeight() const;
+  // The width that shows every column whole beside the scroll bar.
+  int FullWidth() const;
 
   // Reports a visibility toggle (Boolean) or an edited time (integer).
   std::function<void(const TPropVariant &aValue)> OnChange;

@@ -169,18 +169,18 @@ void TCustomActBlock::SetRunning(bool aValue) {
 }
 
 void TCustomActBlock::DrawInPort(TCanvas &aCanvas, const TRect &aRect) {
-  const int w = RoundReal(14 * FZMZoom), h = RoundReal(14 * FZMZoom);
+  const int w = RoundReal(kPortSize * FZMZoom), h = RoundReal(kPortSize * FZMZoom);
   aCanvas.Brush().SetStyle(bsSolid);
   aCanvas.Brush().SetColor(AsBlock(FActBackLink) ? kLinkedPortColor : kPortColor);
-  const int x = aRect.Left + 14, y = aRect.Top - h / 2;
+  const int x = aRect.Left + kPortLeft, y = aRect.Top - h / 2;
   aCanvas.Ellipse(x, y, x + w, y + h);
 }
 
 void TCustomActBlock::DrawOutPort(TCanvas &aCanvas, const TRect &aRect) {
-  const int w = RoundReal(14 * FZMZoom), h = RoundReal(14 * FZMZoom);
+  const int w = RoundReal(kPortSize * FZMZoom), h = RoundReal(kPortSize * FZMZoom);
   aCanvas.Brush().SetStyle(bsSolid);
   aCanvas.Brush().SetColor(AsBlock(GetLinkedObj()) ? kLinkedPortColor : kPortColor);
-  const int x = aRect.Left + 14, y = aRect.Bottom - 1 - h / 2;
+  const int x = aRect.Left + kPortLeft, y = aRect.Bottom - 1 - h / 2;
   aCanvas.Ellipse(x, y, x + w, y + h);
 }
 
@@ -197,8 +197,13 @@ void TCustomActBlock::DrawObj(TCanvas &aCanvas, std::span<const TRealPoint> aPol
   const std::vector<TPoint> body = RoundRectPoints(r, radius);
   aCanvas.Polygon(body);
   DrawInPort(aCanvas, r);
-  // The caption, centred in height by the text object.
-  TCustomEditor::DrawObj(aCanvas, aPolygon);
+  // The caption, centred in height by the text object, begins right of the
+  // connector dots so that they never cover its first character.
+  const double clear = kPortLeft + RoundReal(kPortSize * FZMZoom);
+  std::vector<TRealPoint> caption(aPolygon.begin(), aPolygon.end());
+  caption[0].rx += clear;
+  caption[3].rx += clear;
+  TCustomEditor::DrawObj(aCanvas, caption);
   if (!clipped) aCanvas.ClearClip();
 }
 

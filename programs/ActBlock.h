@@ -44,6 +44,10 @@ class TCustomActBlock : public TBalloonMemo, public IFActProg {
 public:
   static constexpr TColor kPortColor = 0xC0C0C0;
   static constexpr TColor kLinkedPortColor = 0x00FF00;
+  // The connector dots: this far from the left edge, this wide and high at
+  // zoom 1.
+  static constexpr int kPortLeft = 14;
+  static constexpr int kPortSize = 14;
   // Smallest width and height a reshape may leave.
   static constexpr double kMinWidth = 50;
   static constexpr double kMinHeight = 5;

@@ -49,6 +49,10 @@ TEST(ObjectIcons, EachKindGetsItsOwnPictureItsDrawingOrItsCaption) {
       {"文字編集", "func_memo.jpg", "文字ﾎﾞｯｸｽ", Case::Drawing, nullptr},
       {"メモ", "", "メモ", Case::Drawing, nullptr},
       {"トレース", "Trace.bmp", "軌 跡", Case::Drawing, nullptr},
+      // The two set squares share their caption; their drawings tell them
+      // apart (below).
+      {"三角定規60", "tool_setsqu.jpg", "三角定規", Case::Drawing, nullptr},
+      {"三角定規45", "tool_setsqu2.jpg", "三角定規", Case::Drawing, nullptr},
       {"伝達", "CONDUCTOR.BMP", "伝 達", Case::Caption, "伝 達"},
       {"テスト", "picture.xyz", "", Case::Caption, "テスト"},
       {"", "", "", Case::Caption, "?"},
@@ -80,8 +84,18 @@ TEST(ObjectIcons, EachKindGetsItsOwnPictureItsDrawingOrItsCaption) {
   }
 }
 
+TEST(ObjectIcons, TheTwoSetSquaresShowDifferentPictures) {
+  TPicture sixty, fortyFive;
+  LoadObjectIcon(sixty, QStringLiteral("三角定規60"), QStringLiteral("tool_setsqu.jpg"),
+                 QStringLiteral("三角定規"));
+  LoadObjectIcon(fortyFive, QStringLiteral("三角定規45"), QStringLiteral("tool_setsqu2.jpg"),
+                 QStringLiteral("三角定規"));
+  EXPECT_NE(ImageOf(sixty), ImageOf(fortyFive));
+}
+
 TEST(ObjectIcons, EveryDrawingOfAKindIsAValidPicture) {
-  for (const char *kind : {"定規", "分度器", "文字編集", "Sys文字編集", "メモ", "トレース"}) {
+  for (const char *kind : {"定規", "分度器", "文字編集", "Sys文字編集", "メモ", "トレース",
+                           "三角定規60", "三角定規45"}) {
     const QString file = ObjectIconFile(QString::fromUtf8(kind));
     ASSERT_FALSE(file.isEmpty()) << kind;
     EXPECT_TRUE(QSvgRenderer(file).isValid()) << file.toStdString();

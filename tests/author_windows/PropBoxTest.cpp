@@ -134,7 +134,9 @@ TEST_F(BoxTest, TheWindowShowsTheTargetsTabsAndButtons) {
   const bool visible[] = {true, true, false, true, false};
   for (int i = 0; i < kPropPageCount; ++i)
     EXPECT_EQ(box->PageControl1->isTabVisible(i), visible[i]) << i;
-  EXPECT_EQ(box->width(), TPropertyBox::kWidth);
+  // The designed width, or wider where a panel needs more (the grab grid
+  // of tab 3 shows its columns whole).
+  EXPECT_GE(box->width(), TPropertyBox::kWidth);
   // The client height: the panels of the active tab, the tab row, the
   // buttons, the status bar and 10.
   auto expected = [&] {

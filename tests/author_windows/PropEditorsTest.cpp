@@ -39,8 +39,12 @@ TEST_F(WidgetTest, CaptionLabelsStandWhereTheirKindPutsThem) {
   TValuePool *name = Add(SubName);
 
   // cpLeft, right-justified: the label ends 3 pixels left of the control.
+  // A number field is as wide as its kind, or wider where its range's
+  // numbers need more room.
   TPropEdit *x = Editor<TPropEdit>(position, 1);
-  EXPECT_EQ(x->Control()->geometry(), QRect(64, 21, 32, 18));
+  EXPECT_EQ(x->Control()->pos(), QPoint(64, 21));
+  EXPECT_EQ(x->Control()->height(), 18);
+  EXPECT_GE(x->Control()->width(), 32);
   ASSERT_NE(x->Label(), nullptr);
   EXPECT_EQ(x->Label()->x() + x->Label()->width(), 61);
   const int h = QFontMetrics(x->Label()->font()).height();

@@ -9,6 +9,8 @@
 #include "core/stream/MetaStream.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/Font.h"
+#include "programs/ActLaunch.h"
+#include "programs/ActMotion.h"
 #include "tests/programs/ProgramsFixture.h"
 #include "text/AbSpec.h"
 #include "text/StrAttr.h"
@@ -363,6 +365,41 @@ TEST_F(BlockTest, RegistryOverRealBlocksAndSprites) {
   registry.AddAct(other.get(), QStringLiteral("別名"));
   EXPECT_EQ(other->Name, own);
   EXPECT_EQ(registry.AddAct(other.get()), -1);
+}
+
+// The caption of every block shape stands clear of the connector dots: no
+// ink between the top and bottom edges in the dots' columns, and the
+// caption whole right of them.
+TEST_F(BlockTest, TheCaptionStandsClearOfTheConnectorDots) {
+  SetMode(smAuthor);
+  std::unique_ptr<TCustomActBlock> blocks[] = {NewObject<TActTerminate>(),
+                                               NewObject<TActHaltBlock>(), NewObject<TActBlock>(),
+                                               NewObject<TActStart>()};
+  for (const auto &block : blocks) {
+    SCOPED_TRACE(block->Param.ObjName.toStdString());
+    block->Move(TRealPoint{10, 10});
+    const TRect r = RealPointsBounds(std::span(block->Polygon()).first(4));
+    QImage image(r.Right + 20, r.Bottom + 20, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    {
+      TCanvas canvas(&image);
+      block->DrawObj(canvas);
+    }
+    const int dotsRight = r.Left + TCustomActBlock::kPortLeft + TCustomActBlock::kPortSize;
+    int inkLeft = image.width(), inkRight = -1;
+    // Between the dots (which reach half their size into the body), the
+    // body's left end's curve left out.
+    const int half = TCustomActBlock::kPortSize / 2;
+    for (int y = r.Top + half + 1; y < r.Bottom - 1 - half; ++y)
+      for (int x = r.Left + TCustomActBlock::kPortLeft; x < r.Right - 14; ++x)
+        if (qGray(image.pixel(x, y)) < 100) {
+          inkLeft = std::min(inkLeft, x);
+          inkRight = std::max(inkRight, x);
+        }
+    ASSERT_GE(inkRight, 0) << "no caption";
+    EXPECT_GE(inkLeft, dotsRight);
+    EXPECT_LT(inkRight, r.Right - 14);
+  }
 }
 
 } // namespace

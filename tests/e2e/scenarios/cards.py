@@ -78,10 +78,9 @@ def cards_property(s: Session):
     before = s.shot("box")
     s.click(bx + 126, by - 7)  # the page "カード"
     s.changed(before, "the page カード shown", rect, name="box-page")
-    # The panel "数 値": the fields A and B, each by its left part (the next
-    # field overlaps its right).
+    # The panel "数 値": the fields A and B, each by its middle.
     s.activate(box)
-    for x, value in ((65, "3"), (87, "5")):  # "A", "B"
+    for x, value in ((75, "3"), (109, "5")):  # "A", "B"
         s.click(bx + x, by + 138)
         s.key("ctrl+a")
         s.type(value)

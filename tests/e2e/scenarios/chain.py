@@ -102,14 +102,14 @@ def chain(s: Session):
         s.drag([(x, y), (x + ax0 - bx0 + 3, y + ay1 - by0 + 6)], steps=8)
         ay1 += 2 + by1 - by0
         tops.append(ay1 - (by1 - by0))
-        # Moved: its body (right of its caption) where the chain goes on, the
-        # page where it was.
-        there = (ax0 + 85, tops[i] + 5, ax0 + 115, tops[i] + 20)
+        # Moved: its body (a row across it, white but for its caption) where
+        # the chain goes on, the page where it was.
+        there = (ax0 + 5, tops[i] + 5, ax0 + 115, tops[i] + 20)
         left = centre((bx0, by0, bx1, by1))
 
         def moved():
             image = s.shot(f"moved-{i}")
-            return image.count(WHITE, there) >= 300 and image.pixel(*left) == GREEN and image
+            return image.count(WHITE, there) >= 900 and image.pixel(*left) == GREEN and image
 
         image = wait(f"block {i} dragged under block {i - 1}", moved)
         deselect()

@@ -5,6 +5,7 @@ equal-division lines and set squares; each on a book a test tool writes
 
 import dataclasses
 import math
+import re
 import time
 from pathlib import Path
 
@@ -90,6 +91,15 @@ def tile(s: Session, tool: str, caption: str) -> tuple[int, ...]:
     """The colour of the palette's tile of CAPTION, as the test tool TOOL gives
     it ("r,g,b")."""
     return tuple(int(v) for v in s.tool(tool, "tile", caption).strip().split(","))
+
+
+def picture_fill(s: Session, icon: str) -> tuple[int, ...]:
+    """The fill of the figure in the palette's picture ICON (resources/icons):
+    its first path's, drawn flat."""
+    found = re.search(r'<path[^>]*fill="#([0-9a-fA-F]{6})"',
+                      (s.root / "resources" / "icons" / icon).read_text())
+    check(found, f"no filled figure in the picture {icon}")
+    return tuple(int(found.group(1)[i:i + 2], 16) for i in (0, 2, 4))
 
 
 def properties(s: Session, x: int, y: int, title: str, tab_x: int) -> str:
@@ -610,8 +620,9 @@ def tools_tape_linked(s: Session):
 @scenario(seconds=480)
 def tools_squares(s: Session):
     """The "教具" list shows the tools without a picture of their own as tiles
-    of their captions; a number line "数直線" gets "細" on its page "目盛";
-    equal-division lines "等分線" refuse 80 parts with "1～50 を入力して下さい。"
+    of their captions, the set squares as pictures of their own; a number
+    line "数直線" gets "細" on its page "目盛"; equal-division lines "等分線"
+    refuse 80 parts with "1～50 を入力して下さい。"
     and take 3; a set square "三角定規60" has its vertex 0 dragged toward its
     right angle; saved, the book holds the fine number line, 3 parts and a
     30/60/90 set square, and reopened draws the same page."""
@@ -623,10 +634,10 @@ def tools_squares(s: Session):
     listed = palette(s, "教具")
     s.settled("the palette's list 教具 drawn", listed, name="sq-list")
 
-    def place(kind, x, y):
-        """Places the tile of KIND (the leftmost of tiles sharing a caption,
-        the first in the list) by a click on the page at X Y."""
-        colour = tile(s, "lumora_squares_book", kind)
+    def place(kind, x, y, colour=None):
+        """Places the tile of KIND (of COLOUR, or its caption tile's) by a click
+        on the page at X Y."""
+        colour = colour or tile(s, "lumora_squares_book", kind)
         x0, y0, _, y1 = s.await_box(f"the tile of {kind} in the palette", colour,
                                     palette(s, "教具"), name=f"pal-{kind}")
         s.click(x0 + 17, (y0 + y1) // 2)
@@ -657,7 +668,9 @@ def tools_squares(s: Session):
 
     # A set square: vertex 0 (its red grip) dragged toward the right angle
     # (its blue grip).
-    place("三角定規60", 600, 330)
+    # The two set squares share their caption: the 30/60/90 one is told by
+    # its picture.
+    place("三角定規60", 600, 330, picture_fill(s, "setsquare60.svg"))
     right = book.rect(450, 0, 800, 600)
     rx0, ry0, rx1, ry1 = s.await_box("the set square's grip of vertex 0", RED, right,
                                      name="sq-square")

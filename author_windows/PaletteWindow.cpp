@@ -36,6 +36,7 @@
 #include "core/system/Utilities.h"
 #include "platform/graphics/Color.h"
 #include "platform/system/Registry.h"
+#include "platform/ui/FileDialogs.h"
 #include "platform/ui/MessageBox.h"
 #include "shell/commands/CommandModule.h"
 #include "shell/commands/PageCommands.h"
@@ -186,10 +187,15 @@ TFolderSelectForm::TFolderSelectForm(QWidget *aParent)
   v.Folders.setReadOnly(true);
   v.Files.setFilter(QDir::Files);
   v.Files.setReadOnly(true);
+  // The tree starts at the shared documents folder, the whole file system
+  // only when that is missing.
   const QString root = GetCommonDocumentsFolder();
-  v.Folders.setRootPath(QDir::rootPath());
+  const bool shared = QFileInfo(root).isDir();
+  const QString top = shared ? QDir::cleanPath(root) : QDir::rootPath();
+  v.Folders.setRootPath(top);
   v.Tree = new QTreeView(this);
   v.Tree->setModel(&v.Folders);
+  v.Tree->setRootIndex(v.Folders.index(top));
   for (int column = 1; column < v.Folders.columnCount(); ++column)
     v.Tree->hideColumn(column);
   v.Tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -223,8 +229,12 @@ TFolderSelectForm::TFolderSelectForm(QWidget *aParent)
     FResult.clear();
     reject();
   });
-  if (QFileInfo(root).isDir()) SetPath(QString());
+  if (shared) SetPath(QString());
+  // It stands in the middle of the desktop, wherever the palette is.
+  CentreOnDesktopWhenShown(*this);
 }
+
+TFolderSelectForm::~TFolderSelectForm() = default;
 
 void TFolderSelectForm::SetPath(const QString &aHolder) {
   const QString d = WithSlash(GetCommonDocumentsFolder());
@@ -837,18 +847,34 @@ void TStampSelectW::wheelEvent(QWheelEvent *aEvent) {
   aEvent->accept();
 }
 
-void TStampSelectW::StartMove() {
-  // Where the window system cannot move it, the window follows the mouse
-  // itself (see eventFilter).
-  FMoveFrom.reset();
+void TStampSelectW::StartMove(QPoint aGlobal) {
+  // Moved by the program, not by the window system's move: a system move
+  // begun by a press that is released at once would follow the mouse until
+  // the next click.
   FAtHome = false;
-  QWindow *handle = window()->windowHandle();
-  if (handle && handle->startSystemMove()) return;
-  FMoveFrom = QCursor::pos() - pos();
+  FMoveFrom = aGlobal - pos();
+}
+
+bool TStampSelectW::FollowMouse(QMouseEvent *aEvent) {
+  if (!FMoveFrom) return false;
+  if (aEvent->type() == QEvent::MouseMove && (aEvent->buttons() & Qt::LeftButton)) {
+    move(aEvent->globalPosition().toPoint() - *FMoveFrom);
+    return true;
+  }
+  FMoveFrom.reset();
+  return aEvent->type() == QEvent::MouseButtonRelease;
 }
 
 void TStampSelectW::mousePressEvent(QMouseEvent *aEvent) {
-  if (aEvent->button() == Qt::LeftButton) StartMove();
+  if (aEvent->button() == Qt::LeftButton) StartMove(aEvent->globalPosition().toPoint());
+}
+
+void TStampSelectW::mouseMoveEvent(QMouseEvent *aEvent) {
+  FollowMouse(aEvent);
+}
+
+void TStampSelectW::mouseReleaseEvent(QMouseEvent *aEvent) {
+  FollowMouse(aEvent);
 }
 
 bool TStampSelectW::eventFilter(QObject *aWatched, QEvent *aEvent) {
@@ -860,22 +886,12 @@ bool TStampSelectW::eventFilter(QObject *aWatched, QEvent *aEvent) {
     // An empty spot of a table, or the window's own panels: the window moves.
     if (table && table->ThumbAt(TPoint{int(mouse->position().x()), int(mouse->position().y())}))
       break;
-    StartMove();
-    if (!FMoveFrom) break;
-    FMoveFrom = mouse->globalPosition().toPoint() - pos();
+    StartMove(mouse->globalPosition().toPoint());
     return true;
   }
-  case QEvent::MouseMove: {
-    auto *mouse = static_cast<QMouseEvent *>(aEvent);
-    if (!FMoveFrom || !(mouse->buttons() & Qt::LeftButton)) break;
-    move(mouse->globalPosition().toPoint() - *FMoveFrom);
-    return true;
-  }
+  case QEvent::MouseMove:
   case QEvent::MouseButtonRelease:
-    if (FMoveFrom) {
-      FMoveFrom.reset();
-      return true;
-    }
+    if (FollowMouse(static_cast<QMouseEvent *>(aEvent))) return true;
     break;
   default:
     break;

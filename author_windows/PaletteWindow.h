@@ -101,6 +101,7 @@ QStringList BoardExcludedCaptions();
 class TFolderSelectForm : public QDialog {
 public:
   explicit TFolderSelectForm(QWidget *aParent = nullptr);
+  ~TFolderSelectForm() override;
   // Starts at the shared documents folder + aHolder when that exists, else
   // at the data folder, else at the shared documents folder.
   void SetPath(const QString &aHolder);
@@ -209,6 +210,8 @@ protected:
   void resizeEvent(QResizeEvent *aEvent) override;
   void wheelEvent(QWheelEvent *aEvent) override;
   void mousePressEvent(QMouseEvent *aEvent) override;
+  void mouseMoveEvent(QMouseEvent *aEvent) override;
+  void mouseReleaseEvent(QMouseEvent *aEvent) override;
   void contextMenuEvent(QContextMenuEvent *aEvent) override;
   bool eventFilter(QObject *aWatched, QEvent *aEvent) override;
   // Hangs aList's table into the thumbnail panel (the other one unhung);
@@ -226,8 +229,12 @@ private:
   void ScrollBar1Change();
   void FillObjectList();
   void MenuClick();
-  // Moves the borderless window by the mouse.
-  void StartMove();
+  // The borderless window is moved by dragging on an empty spot: it
+  // follows the mouse from the press at aGlobal while the left button is
+  // held, and stops at the release (or at a move with the button up, should
+  // the release be lost). Whether an event of the drag was taken.
+  void StartMove(QPoint aGlobal);
+  bool FollowMouse(QMouseEvent *aEvent);
 
   QString FUserObjDir;
   QString FStampClass;
@@ -238,8 +245,7 @@ private:
   std::unique_ptr<TPageThumbs> PageThumbs;
   TThumbnails *FThumbList = nullptr;
   QPointer<QMenu> FUserStampDeleteMenu;
-  // Where the mouse holds the window while it moves it itself (the window
-  // system could not); none otherwise.
+  // Where the mouse holds the window while it is dragged; none otherwise.
   std::optional<QPoint> FMoveFrom;
   // Placed at its home and not dragged away since.
   bool FAtHome = false;

@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPageSetupDialog>
@@ -19,9 +18,11 @@
 #include "core/book/PrintInfoObj.h"
 #include "core/system/SysContext.h"
 #include "core/system/SysInfo.h"
+#include "core/system/Utilities.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/Color.h"
 #include "platform/system/Exception.h"
+#include "platform/ui/FileDialogs.h"
 #include "platform/ui/MessageBox.h"
 #include "shell/commands/CommandModule.h"
 #include "shell/commands/UserAction.h"
@@ -909,8 +910,8 @@ void TPrintSetupForm::PrnButtonClick() {
   if (printer.outputFormat() == QPrinter::PdfFormat) {
     const QString file = AskPdfFile
                              ? AskPdfFile()
-                             : QFileDialog::getSaveFileName(this, QStringLiteral("印刷"), QString(),
-                                                            QStringLiteral("PDF (*.pdf)"));
+                             : AskSaveFileName(this, QStringLiteral("印刷"), GetDialogFolder(),
+                                               QStringLiteral("PDF (*.pdf)"));
     if (file.isEmpty()) return;
     printer.setOutputFileName(file);
   }

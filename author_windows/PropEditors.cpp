@@ -2,7 +2,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QFileDialog>
+#include <QDir>
 #include <QFileInfo>
 #include <QFrame>
 #include <QLocale>
@@ -17,7 +17,9 @@
 #include "core/model/CustomCompo.h"
 #include "core/model/Interfaces.h"
 #include "core/model/ObjPool.h"
+#include "core/system/Utilities.h"
 #include "platform/ui/Cursors.h"
+#include "platform/ui/FileDialogs.h"
 #include "platform/ui/MessageBox.h"
 #include "shell/controls/ProgramTitle.h"
 #include "shell/input/MouseHandler.h"
@@ -596,10 +598,24 @@ void TFileName::SetValue(const TPropVariant &aValue) {
   Edit()->setText(FInitialFile);
 }
 
+namespace {
+
+// Where the file editor's dialog opens: at the value's own file when its
+// folder is there, else in the dialog folder (with the value's name).
+QString PropFileStart(const QString &aFile) {
+  const QFileInfo info(aFile);
+  if (aFile.isEmpty()) return GetDialogFolder();
+  if (info.isAbsolute() && info.absoluteDir().exists()) return aFile;
+  return QDir(GetDialogFolder()).filePath(info.fileName());
+}
+
+} // namespace
+
 void TFileName::Choose() {
-  const QString chosen = FWidgets.OpenDialog
-                             ? FWidgets.OpenDialog(FInitialFile)
-                             : QFileDialog::getOpenFileName(FControl, QString(), FInitialFile);
+  const QString chosen =
+      FWidgets.OpenDialog
+          ? FWidgets.OpenDialog(FInitialFile)
+          : AskOpenFileName(FControl, QString(), PropFileStart(FInitialFile), QString());
   if (chosen.isEmpty()) return;
   const QString full = QFileInfo(chosen).absoluteFilePath();
   if (QFileInfo::exists(full))

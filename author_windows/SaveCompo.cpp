@@ -3,7 +3,6 @@
 #include <QComboBox>
 #include <QDate>
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -16,6 +15,7 @@
 #include "core/book/LmCompo.h"
 #include "core/system/SysContext.h"
 #include "core/system/SysInfo.h"
+#include "platform/ui/FileDialogs.h"
 #include "platform/ui/MessageBox.h"
 
 namespace lumora {
@@ -115,11 +115,10 @@ TCompoFileForm::TCompoFileForm(ICompoFileHost *aHost, QWidget *aParent)
   connect(PasswordMaskEdit, &QLineEdit::returnPressed, this, [this] { PasswordEnter(); });
 
   ChooseOpenFile = [this](const QString &aFolder) {
-    return QFileDialog::getOpenFileName(this, QStringLiteral("ファイルを開く"), aFolder, kFilter);
+    return AskOpenFileName(this, QStringLiteral("ファイルを開く"), aFolder, kFilter);
   };
   ChooseSaveFile = [this](const QString &aFolder) {
-    return QFileDialog::getSaveFileName(this, QStringLiteral("ファイルを保存する"), aFolder,
-                                        kFilter);
+    return AskSaveFileName(this, QStringLiteral("ファイルを保存する"), aFolder, kFilter);
   };
   Today = [] { return QDate::currentDate(); };
 

@@ -248,18 +248,12 @@ void TSlideTable::leaveEvent(QEvent *) {
     if (auto *page = dynamic_cast<QWidget *>(SysInfo().ObjBase())) page->setFocus();
 }
 
-void TSlideTable::MoveWindow() {
-  releaseMouse();
-  if (QWindow *handle = window()->windowHandle()) handle->startSystemMove();
-}
-
 void TSlideTable::mousePressEvent(QMouseEvent *aEvent) {
   TThumbnail *entry = ThumbAt(EventPoint(aEvent));
   FActiveThumb = entry;
   const int index = FThumbnailList->IndexOfThumb(entry);
-  if (!entry) {
-    MoveWindow();
-  } else if (index < ScrollMax()) {
+  // A press on an empty spot moves the window, which watches its tables.
+  if (entry && index < ScrollMax()) {
     if (!FThumbnailList->ChangeActive(ScrollPosition(), FThumbnailList->ThumbsAtPage(), index)) {
       ShowHint(QString());
       FActiveThumb = nullptr;
@@ -306,9 +300,8 @@ void TPageTable::mousePressEvent(QMouseEvent *aEvent) {
   TThumbnail *entry = ThumbAt(EventPoint(aEvent));
   FActiveThumb = entry;
   const int index = FThumbnailList->IndexOfThumb(entry);
-  if (!entry) {
-    MoveWindow();
-  } else if (index < ScrollMax()) {
+  // A press on an empty spot moves the window, which watches its tables.
+  if (entry && index < ScrollMax()) {
     if (FThumbnailList->ChangeActive(ScrollPosition(), FThumbnailList->ThumbsAtPage(), index)) {
       if (AuthorMode() && index > 0) FState = FState == gsNormal ? gsOpen : gsNormal;
       update();

@@ -129,8 +129,6 @@ protected:
   void leaveEvent(QEvent *aEvent) override;
   // Hover: cursor, hint, the parent's move callback.
   void Hover(TPoint aPoint);
-  // The press on no entry: the window is moved by the mouse.
-  void MoveWindow();
 
   QPointer<QScrollBar> FScroller;
 };

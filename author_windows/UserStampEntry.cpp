@@ -2,7 +2,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -17,6 +16,7 @@
 #include "author_windows/StampCatalogue.h"
 #include "core/model/CoreContext.h"
 #include "core/system/Utilities.h"
+#include "platform/ui/FileDialogs.h"
 #include "platform/ui/MessageBox.h"
 
 namespace lumora {
@@ -141,8 +141,8 @@ TUserStampEntryForm::TUserStampEntryForm(QWidget *aParent) : QDialog(aParent) {
   layout->addWidget(Image1);
   layout->addLayout(right);
   PictureDialog = [this] {
-    return QFileDialog::getOpenFileName(
-        this, QString(), QString(),
+    return AskOpenFileName(
+        this, QString(), GetDialogFolder(),
         QStringLiteral("すべて (*.png *.jpg *.jpeg *.bmp);;Portable Network Graphics (*.png);;"
                        "JPEG イメージファイル (*.jpg);;JPEG イメージファイル (*.jpeg);;"
                        "ビットマップ (*.bmp)"));

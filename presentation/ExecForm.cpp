@@ -5,7 +5,6 @@
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QGestureEvent>
 #include <QLabel>
@@ -29,6 +28,7 @@
 #include "platform/graphics/JpegImage.h"
 #include "platform/system/Exception.h"
 #include "platform/system/SafeSave.h"
+#include "platform/ui/FileDialogs.h"
 #include "platform/ui/MessageBox.h"
 #include "presentation/ExUndo.h"
 #include "presentation/ExecBook.h"
@@ -946,7 +946,7 @@ bool TExecForm::SavePageToJpegExecute() {
   const QString chosen =
       SavePictureDialog
           ? SavePictureDialog(FPictureFolder, fileName)
-          : QFileDialog::getSaveFileName(
+          : AskSaveFileName(
                 this, QString(), QDir(FPictureFolder).filePath(fileName),
                 QStringLiteral(
                     "JPEG イメージファイル (*.jpg);;JPEG イメージファイル (*.jpeg *.jpg)"));

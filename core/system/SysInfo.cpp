@@ -1,5 +1,6 @@
 #include "core/system/SysInfo.h"
 
+#include <QFileInfo>
 #include <cmath>
 
 #include "core/model/BaseWindow.h"
@@ -103,6 +104,11 @@ QString TSysInfo::StillFolder() const {
 
 QString TSysInfo::SoundFolder() const {
   return JoinFolder(DataFolder(), QStringLiteral("音/"));
+}
+
+QString TSysInfo::DialogFolder() const {
+  const QFileInfo book(FileName);
+  return !FileName.isEmpty() && book.isFile() ? book.absolutePath() : DataFolder();
 }
 
 bool TSysInfo::FormSizeable() const {

@@ -96,6 +96,9 @@ public:
   QString StillFolder() const;
   // The data folder + "/音/" (sounds), with the separator.
   QString SoundFolder() const;
+  // Where a file dialog with no folder of its own opens: the open book's
+  // folder once the book is saved in a file, else the data folder.
+  QString DialogFolder() const;
 
   // Held by the presentation creator: false without one, and a write then
   // does nothing.

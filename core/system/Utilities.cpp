@@ -273,6 +273,10 @@ QString GetDataFolder() {
   return GetCommonDocumentsFolder() + name;
 }
 
+QString GetDialogFolder() {
+  return TSysContext::Started() ? SysInfo().DialogFolder() : GetDataFolder();
+}
+
 bool CommonDocumentsWarned() {
   return TSysContext::Started() && TSysContext::Get().SharedFolderReported;
 }

@@ -91,6 +91,10 @@ QString GetCommonDocumentsFolder();
 // started), without separators of the name's own at either end and without
 // a trailing one.
 QString GetDataFolder();
+// Where a file dialog with no folder of its own opens: the system state's
+// (the open book's folder once it is saved, else the data folder);
+// GetDataFolder before the system state has started.
+QString GetDialogFolder();
 // Whether the missing shared data folder was reported in this run (kept in
 // the system state; false, and not kept, without one).
 bool CommonDocumentsWarned();

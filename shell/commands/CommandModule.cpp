@@ -2,10 +2,13 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QDir>
+#include <QFileInfo>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QScopeGuard>
 #include <QTimer>
 #include <algorithm>
 
@@ -13,7 +16,9 @@
 #include "core/drawable/ExecServices.h"
 #include "core/system/SysContext.h"
 #include "core/system/SysInfo.h"
+#include "core/system/Utilities.h"
 #include "platform/text/IniFile.h"
+#include "platform/ui/FileDialogs.h"
 #include "shell/books/AuthorBook.h"
 #include "shell/commands/GroupCommands.h"
 #include "shell/commands/PageCommands.h"
@@ -169,7 +174,16 @@ void TCommandModule::Bind() {
     if (!book || book->Count() < 2) return;
     book->PrintPerPage = 1;
     QPrinter printer;
+    // Qt's print dialog proposes its PDF file, named after the document, in
+    // the current folder: the book's own folder (or the data folder) while
+    // the dialog is open, never the program's.
+    if (TSysContext::Started() && !SysInfo().FileName.isEmpty())
+      printer.setDocName(QFileInfo(SysInfo().FileName).fileName());
+    const QString current = QDir::currentPath();
+    QDir::setCurrent(ExistingFolder(GetDialogFolder()));
+    const auto backToCurrent = qScopeGuard([&current] { QDir::setCurrent(current); });
     QPrintDialog dialog(&printer, QApplication::activeWindow());
+    CentreOverWhenShown(dialog, QApplication::activeWindow());
     dialog.setWindowTitle(QStringLiteral("印刷"));
     const int last = book->Count() - 1;
     dialog.setMinMax(1, last);

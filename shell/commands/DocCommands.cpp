@@ -2,7 +2,6 @@
 
 #include <QDesktopServices>
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QUrl>
 
@@ -18,6 +17,7 @@
 #include "core/system/Utilities.h"
 #include "platform/system/Exception.h"
 #include "platform/system/Registry.h"
+#include "platform/ui/FileDialogs.h"
 #include "platform/ui/MessageBox.h"
 #include "shell/books/AuthorBook.h"
 #include "shell/books/BaseForm.h"
@@ -129,13 +129,13 @@ QString DroppedKind(const QString &aFile) {
 
 TDocCommands::TDocCommands(TCommandSettings aSettings) : FSettings(std::move(aSettings)) {
   OpenDialog = [](const QString &aFilter, const QString &aFolder, const QString &aFileName) {
-    return QFileDialog::getOpenFileName(nullptr, QStringLiteral("開く"),
-                                        QDir(aFolder).filePath(aFileName), QtFileFilter(aFilter));
+    return AskOpenFileName(nullptr, QStringLiteral("開く"), QDir(aFolder).filePath(aFileName),
+                           QtFileFilter(aFilter));
   };
   AskOverwrite = AskFileAlert;
   SaveDialog = [](const QString &aFilter, const QString &aFolder, const QString &aFileName) {
-    return QFileDialog::getSaveFileName(nullptr, QStringLiteral("名前をつけて保存"),
-                                        QDir(aFolder).filePath(aFileName), QtFileFilter(aFilter));
+    return AskSaveFileName(nullptr, QStringLiteral("名前をつけて保存"),
+                           QDir(aFolder).filePath(aFileName), QtFileFilter(aFilter));
   };
   OpenFolder = [](const QString &aFolder) {
     return QDesktopServices::openUrl(QUrl::fromLocalFile(aFolder));

@@ -2,13 +2,14 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 
 #include "core/book/MetaBook.h"
 #include "core/model/CoreContext.h"
 #include "core/system/SysContext.h"
 #include "core/system/SysInfo.h"
+#include "core/system/Utilities.h"
+#include "platform/ui/FileDialogs.h"
 #include "shell/controls/Action.h"
 #include "shell/controls/ButtonMediator.h"
 #include "shell/controls/ProgramTitle.h"
@@ -29,8 +30,7 @@ QString BookFilter() {
 // that a test's replacement goes with its reset.
 struct TDocumentPrompts {
   TSaveFileDialog SaveFileDialog = [](const QString &aSuggested) {
-    return QFileDialog::getSaveFileName(nullptr, QStringLiteral("名前を付けて保存"), aSuggested,
-                                        BookFilter());
+    return AskSaveFileName(nullptr, QStringLiteral("名前を付けて保存"), aSuggested, BookFilter());
   };
   TClosePrompt ClosePrompt = [] { return TCloseOKDlg().Execute(); };
 };
@@ -75,7 +75,8 @@ bool SaveCurrentBookAs() {
   TMetaBook *book = CurrentBook();
   if (!book) return false;
   QString suggested = TSysContext::Started() ? SysInfo().FileName : QString();
-  if (suggested.isEmpty()) suggested = QDir::home().filePath(QStringLiteral("New File.lmm"));
+  if (suggested.isEmpty())
+    suggested = QDir(GetDialogFolder()).filePath(QStringLiteral("New File.lmm"));
   const QString file = SaveFileDialog()(suggested);
   return !file.isEmpty() && SaveBookAs(*book, file);
 }

@@ -1,6 +1,6 @@
 """Objects chosen in the palette's lists placed by clicks on the page."""
 
-from lumora_e2e import GREEN, Session, centre, check, scenario, wait
+from lumora_e2e import GREEN, PROGRAM_TITLE, Session, centre, check, scenario, wait
 
 
 
@@ -9,7 +9,9 @@ def palette(s: Session):
     """The text box "文字編集" from the "文字" list, the ruler "定規" and the
     protractor "分度器" from the "教具" list are each clicked in the palette and
     then on the page; saved with Ctrl+S, the book holds each once, centred
-    across its click."""
+    across its click. The palette is moved by a drag on an empty spot of its
+    list, only while the button is held: a click there and the pointer moved
+    away after it leave the window where it is."""
     book = s.out / "book.lmm"
     s.tool("lumora_smoke_book", book)
     author, author_x, page_x, page_y = s.open_book(book)
@@ -54,3 +56,23 @@ def palette(s: Session):
         # ruler on it, the protractor with the centre of its base there.
         check(left <= x <= right and top <= y <= bottom and abs((left + right) / 2 - x) <= 2,
               f"{kind} clicked at ({x}, {y}) lies at {left},{top} - {right},{bottom}")
+
+    # A click on an empty spot of the short "文字" list, the pointer then
+    # taken over the page and clicked there: the palette stays. A drag from
+    # the spot then moves it by the drag, and no further.
+    s.answer(PROGRAM_TITLE, "the note on the format the book was saved in")
+    tool_button(37, 304)
+    listed = s.window("^文字$", what="the palette's list 文字")
+    x0, y0, x1, y1 = s.geometry(listed)
+    spot = ((x0 + x1) // 2, y0 + (y1 - y0) * 3 // 4)
+    s.click(*spot)
+    s.move(spot[0] + 150, spot[1] - 100)
+    s.click(page_x + 700, page_y + 550)
+    s.drag([spot, (spot[0] + 40, spot[1] + 30)])
+    moved = (x0 + 40, y0 + 30, x1 + 40, y1 + 30)
+    wait("the palette moved by the drag from its empty spot", lambda: s.geometry(listed) == moved)
+    s.move(spot[0] + 200, spot[1] - 150)
+    s.click(page_x + 650, page_y + 520)
+    s.shot("palette-moved")
+    check(s.geometry(listed) == moved,
+          f"the palette followed the pointer after the drag: {s.geometry(listed)}, not {moved}")

@@ -252,9 +252,13 @@ TMultiLine::TMultiLine(const TObjParam &aParam) : TPolyObj(aParam) {
 }
 
 void TMultiLine::DrawDragImage(TCanvas &aCanvas, const TGrabRect &aRect) {
-  if (aRect.size() < 2) return;
+  // While drawn out, the drag holds the points of the first shape beyond
+  // the one that follows the mouse: they are not the polyline's.
+  const size_t n =
+      ActiveGrabNo >= 1 ? std::min(size_t(ActiveGrabNo + 1), aRect.size()) : aRect.size();
+  if (n < 2) return;
   aCanvas.Pen().SetWidth(2);
-  aCanvas.Polyline(RoundedPoints(aRect));
+  aCanvas.Polyline(RoundedPoints(std::span<const TRealPoint>(aRect).first(n)));
 }
 
 void TMultiLine::DrawObj(TCanvas &aCanvas, std::span<const TRealPoint> aPolygon) {
@@ -338,7 +342,8 @@ int TMultiLine::AnchorGrab(int pGrab) {
 }
 
 int TMultiLine::ActiveGrab(int pSequence) {
-  return pSequence + 1;
+  ActiveGrabNo = pSequence + 1;
+  return ActiveGrabNo;
 }
 
 bool TMultiLine::DelPoint(int pNo) {
@@ -360,6 +365,13 @@ bool TMultiLine::IsCreateEnd_(int pSequence, std::span<TRealPoint>, TPoint) {
   Param.Grabs = pSequence + 1;
   InitGrabInfo();
   return false;
+}
+
+bool TMultiLine::IsCreateEnd(TMouseButton pButton, int pSequence, std::span<TRealPoint> pRect,
+                             TPoint pNew) {
+  const bool ends = TPolyObj::IsCreateEnd(pButton, pSequence, pRect, pNew);
+  if (ends) ActiveGrabNo = -1;
+  return ends;
 }
 
 // ---- TMultiLineEx ----

@@ -125,7 +125,12 @@ public:
   static TObjInfo GetObjInfo();
   static TObjParam DefaultParam();
 
-  // The open polyline through the grab points, 2 wide.
+  // The point being placed while the polyline is drawn out; -1 otherwise.
+  int ActiveGrabNo = -1;
+
+  // The open polyline through the grab points, 2 wide; while the polyline
+  // is drawn out, only through the points placed and the one that follows
+  // the mouse.
   void DrawDragImage(TCanvas &aCanvas, const TGrabRect &aRect) override;
   using TDrawObj::DrawObj;
   // The open polyline through every point.
@@ -150,7 +155,7 @@ public:
   TGrabRect FormatGrab(int pNo, TPoint pOffset, const TGrabRect &pDragRect, int pWidth) override;
   // g <= 0 -> 0, else g - 1.
   int AnchorGrab(int pGrab) override;
-  // step + 1.
+  // step + 1, kept in ActiveGrabNo.
   int ActiveGrab(int pSequence) override;
   // Removes point pNo; refused on two points or past the last.
   bool DelPoint(int pNo) override;
@@ -158,6 +163,10 @@ public:
   int MinGrabs() override;
   // Every left click adds a point: Param.Grabs := step + 1; False.
   bool IsCreateEnd_(int pSequence, std::span<TRealPoint> pRect, TPoint pNew) override;
+  // The drawable's test (the right button ends it); once it ends no point
+  // is being placed.
+  bool IsCreateEnd(TMouseButton pButton, int pSequence, std::span<TRealPoint> pRect,
+                   TPoint pNew) override;
 
 protected:
   TMultiLine() : TMultiLine(DefaultParam()) {}

@@ -97,8 +97,12 @@ TRealPoint TTracks::BCenter() const {
 }
 
 void TTracks::Move(TRealPoint aOffset, TObjList *aVList, bool aRelative) {
+  // The page is painted again where the trace was and where it goes: a
+  // trace put down by a click is moved there after it was made.
+  if (FMaker) FMaker->Invalidate(false);
   TDrawObj::Move(aOffset, aVList, aRelative);
   ReMake();
+  if (FMaker) FMaker->Invalidate(false);
 }
 
 void TTracks::GrabToPolygon(std::span<const TRealPoint> aGrab) {

@@ -58,7 +58,8 @@ public:
   // The end box.
   TRealPoint BCenter() const override;
   using TDrawObj::Move;
-  // The drawable move, then ReMake.
+  // The drawable move, then ReMake; the page repaints where it was and
+  // where it is.
   void Move(TRealPoint aOffset, TObjList *aVList, bool aRelative) override;
   // The stored id of the traced object.
   int64_t GetLinkedId() const override { return FTargetId; }

@@ -9,6 +9,8 @@
 #include <QRegularExpression>
 #include <QScreen>
 #include <QShortcut>
+#include <algorithm>
+#include <vector>
 
 #include "core/book/MetaBook.h"
 #include "core/model/CommonObj.h"
@@ -318,10 +320,30 @@ bool TUserAction::Execute(TAction *aAction) {
   const QString caption = aAction->Caption();
   try {
     run(aAction);
+    if (action && !IsPicButton(action->ActionComponent())) FollowPaletteList(action);
   } catch (const std::exception &e) {
     SayActionFailed(action ? action->Caption() : caption, e);
   }
   return true;
+}
+
+void TUserAction::FollowPaletteList(TAction *aAction) {
+  TButtonMediator *mediator = BtnMediator();
+  if (!mediator) return;
+  // The palette's lists with a tool button of their own; the stamp
+  // categories share the button of "すべて", and the block programs' list
+  // has none.
+  std::vector<TAction *> lists;
+  for (const char *list :
+       {"FigureObjs", "MathTools", "TextObjs", "FunctionObjs", "UserObj", "PageList", "Stamp1"})
+    if (TAction *listAction = Action(QString::fromLatin1(list))) lists.push_back(listAction);
+  static const QRegularExpression stampCategory(QStringLiteral("^Stamp\\d+$"));
+  const QString name = aAction->Name();
+  TAction *shown =
+      stampCategory.match(name).hasMatch() ? Action(QStringLiteral("Stamp1")) : aAction;
+  if (name != u"ProgrammingObj" && std::find(lists.begin(), lists.end(), shown) == lists.end())
+    return;
+  mediator->FollowList(shown, lists);
 }
 
 bool TUserAction::PropertyShowing() const {
@@ -798,8 +820,12 @@ void TUserAction::SetBtnMediator(TButtonMediator *aMediator) {
 }
 
 TButtonMediator *TUserAction::BtnMediator() const {
-  if (std::shared_ptr<TMediator> current = FBtnMediator.lock())
-    return dynamic_cast<TButtonMediator *>(current.get());
+  std::shared_ptr<TMediator> current = FBtnMediator.lock();
+  // None given: the active window's, which the author and presentation
+  // windows install in the system state when they show.
+  if (!current || current == FDummyMediator)
+    if (TButtonMediator *active = ProgramButtonMediator()) return active;
+  if (current) return dynamic_cast<TButtonMediator *>(current.get());
   return FDummyMediator.get();
 }
 

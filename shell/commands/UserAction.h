@@ -87,6 +87,10 @@ public:
   // down; for any other action its checked state, which the mediator also
   // takes (SetState). False for anything that is not an action.
   bool ActionIsDown(QObject *aAction);
+  // After aAction showed a palette list other than by its tool button, the
+  // tool buttons follow: the list's button is lit ("すべて"'s for every
+  // stamp category), the other list buttons not.
+  void FollowPaletteList(TAction *aAction);
   // Repaints the objects of the page being edited: the base form's page
   // while the author window shows, else the user-part window's objects.
   void RepaintObjects();

@@ -1,5 +1,7 @@
 #include "shell/controls/ButtonMediator.h"
 
+#include <algorithm>
+
 #include "core/book/MetaBook.h"
 #include "core/system/SysContext.h"
 #include "core/system/SysInfo.h"
@@ -111,6 +113,20 @@ bool TButtonMediator::IsMode(TObjMode aMode) {
 void TButtonMediator::SetActionState(TAction *aAction) {
   for (const std::unique_ptr<TButtonOp> &op : FButtonOpList)
     op->SetActionChecked(aAction);
+}
+
+void TButtonMediator::FollowList(TAction *aShown, std::span<TAction *const> aLists) {
+  for (const std::unique_ptr<TButtonOp> &op : FButtonOpList) {
+    TAction *action = op->Action();
+    TP1PicButton *button = op->Button();
+    if (!action || !button || !button->Enabled() ||
+        std::find(aLists.begin(), aLists.end(), action) == aLists.end())
+      continue;
+    const TButtonState state = action == aShown ? bsDown : bsUp;
+    if (button->State() == state) continue;
+    button->SetState(state);
+    button->update();
+  }
 }
 
 void TButtonMediator::SetState(TAction *aAction, bool aCheck) {

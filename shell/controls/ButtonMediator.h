@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QString>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "core/system/SysInterfaces.h"
@@ -82,6 +83,11 @@ public:
   bool IsMode(TObjMode aMode) override;
   // Unchecks every checked action of the operations but aAction.
   void SetActionState(TAction *aAction) override;
+  // The palette shows another list, asked for other than by its button (a
+  // menu, a command): of the buttons bound to the actions aLists, the one
+  // bound to aShown goes down and the others up, as a press of it would
+  // leave them. aShown may be null (a list without a button of its own).
+  void FollowList(TAction *aShown, std::span<TAction *const> aLists);
   // For every operation bound to aAction: Checked := aCheck, button down
   // or up.
   void SetState(TAction *aAction, bool aCheck);

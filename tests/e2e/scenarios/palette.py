@@ -11,7 +11,9 @@ def palette(s: Session):
     then on the page; saved with Ctrl+S, the book holds each once, centred
     across its click. The palette is moved by a drag on an empty spot of its
     list, only while the button is held: a click there and the pointer moved
-    away after it leave the window where it is."""
+    away after it leave the window where it is. The lit tool button follows
+    the list: "定" lit for "教具", then "△" when the palette's own menu shows
+    "図形"."""
     book = s.out / "book.lmm"
     s.tool("lumora_smoke_book", book)
     author, author_x, page_x, page_y = s.open_book(book)
@@ -76,3 +78,18 @@ def palette(s: Session):
     s.shot("palette-moved")
     check(s.geometry(listed) == moved,
           f"the palette followed the pointer after the drag: {s.geometry(listed)}, not {moved}")
+
+    # The lit tool button follows the list, also when the palette's own
+    # menu changes it.
+    lit = (178, 202, 232)
+
+    def button_lit(column, row):
+        x, y = author_x + column + 2, page_y + row + 2
+        return s.shot("lit").count(lit, (x, y, x + 26, y + 26)) > 200
+
+    tool_button(3, 272)  # "定"
+    wait("the button 定 lit with the list 教具", lambda: button_lit(3, 272))
+    s.menu(s.window("^教具$", what="the palette's list 教具"), 1, "v")  # "図形"
+    s.window("^図形$", what="the palette's list 図形 from its own menu")
+    wait("the button △ lit with the list 図形, 定 no longer",
+         lambda: button_lit(3, 304) and not button_lit(3, 272))

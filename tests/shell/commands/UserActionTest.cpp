@@ -296,6 +296,45 @@ TEST_F(UserActionTest, PictureButtonsLetTheMediatorRecordAndAnswerIsDown) {
   mediator->Cleanup();
 }
 
+// A palette list shown from a menu lights the tool button of that list, as
+// its press would: a stamp category the button of "すべて", the block
+// programs' list none; the buttons of other groups stay as they were.
+TEST_F(UserActionTest, TheLitListButtonFollowsTheListShownFromAMenu) {
+  auto mediator = TButtonMediator::Create();
+  TP1PicButton tools(window_.get()), stamps(window_.get()), figures(window_.get()),
+      spoit(window_.get());
+  mediator->AddNormal(&tools, A("MathTools"), omNon, 5);
+  mediator->AddNormal(&stamps, A("Stamp1"), omNon, 5);
+  mediator->AddNormal(&figures, A("FigureObjs"), omNon, 5);
+  mediator->AddNormal(&spoit, A("Spoit"), omSpoit, 1);
+  // The author window installs its mediator in the system state only.
+  SysInfo().BtnMediator = mediator.get();
+  for (const char *name : {"MathTools", "Stamp1", "Stamp5", "FigureObjs", "ProgrammingObj"})
+    ua_->SetHandler(QString::fromLatin1(name), [](TAction *) {});
+  spoit.SetState(bsDown);
+  const struct {
+    const char *action;
+    TP1PicButton *lit;
+  } steps[] = {{"FigureObjs", &figures},
+               {"Stamp5", &stamps},
+               {"MathTools", &tools},
+               {"ProgrammingObj", nullptr},
+               {"Stamp1", &stamps}};
+  for (const auto &step : steps) {
+    SCOPED_TRACE(step.action);
+    const QString name = QString::fromLatin1(step.action);
+    A(step.action)->Execute(ua_->MenuAction(name));
+    for (TP1PicButton *button : {&tools, &stamps, &figures})
+      EXPECT_EQ(button->State(), button == step.lit ? bsDown : bsUp);
+    EXPECT_EQ(spoit.State(), bsDown);
+  }
+  // Pressed, a button keeps what its press settled.
+  figures.SetState(bsDown);
+  A("FigureObjs")->Execute(&figures);
+  EXPECT_EQ(figures.State(), bsDown);
+  mediator->Cleanup();
+}
+
 TEST_F(UserActionTest, SetBtnMediatorKeepsOneToReturnTo) {
   auto first = TButtonMediator::Create();
   auto second = TButtonMediator::Create();

@@ -9,6 +9,8 @@
 // The first of InstallPropertyBox, InstallPaletteWindow and InstallBookMenu
 // makes it after the shell's stores; a context started without them makes
 // it on first use. TCoreContext::Reset() frees it.
+#include <QHash>
+#include <QImage>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -42,6 +44,8 @@ struct TAuthorWindowsContext {
   QString ShortDateFormat;
   // The print settings' mediator, made on first use.
   std::shared_ptr<TConcreteMediator> PrintMediator;
+  // The palette's icons drawn so far, by kind and caption (LoadObjectIcon).
+  QHash<QString, QImage> ObjectIcons;
 };
 
 // The author tool windows' part of the started context, made when there is

@@ -8,9 +8,15 @@
 #include <algorithm>
 #include <memory>
 
+#include "author_windows/AuthorWindowsContext.h"
 #include "core/book/ThumbnailObj.h"
+#include "core/geometry/Geometry.h"
+#include "core/model/CommonObj.h"
+#include "core/model/CoreContext.h"
 #include "core/stream/MetaStream.h"
+#include "core/system/SysContext.h"
 #include "platform/graphics/Bitmap.h"
+#include "platform/graphics/Canvas.h"
 #include "platform/graphics/Picture.h"
 
 namespace lumora {
@@ -38,7 +44,6 @@ constexpr TKindIcon kKindIcons[] = {
     {u"天秤はかり", "balance.svg"},
     {u"円グラフ", "piechart.svg"},
     {u"帯グラフ", "bandchart.svg"},
-    {u"天秤はかり", "balance.svg"},
     {u"テープ図", "tape.svg"},
     {u"XYﾃｰﾌﾟ図", "xytape.svg"},
     {u"リットル升", "litrebox.svg"},
@@ -64,7 +69,105 @@ QStringList CaptionLines(const QString &aCaption, int aLines, const QFontMetrics
                       [&](const QString &aText) { return aMetrics.horizontalAdvance(aText); });
 }
 
+// The kinds whose default object needs a file to show anything: the file
+// the palette hands on is only its icon's name.
+bool NeedsAFileIcons(const TObjInfo &aInfo) {
+  for (TObjType kind : {otStamp, otFile, otPicture, otMovie, otUser})
+    if (aInfo.FormType.Contains(kind)) return true;
+  return false;
+}
+
+// The box of what is not white in aImage; empty when all of it is.
+QRect InkBoxIcons(const QImage &aImage) {
+  int left = aImage.width(), top = aImage.height(), right = -1, bottom = -1;
+  for (int y = 0; y < aImage.height(); ++y) {
+    const auto *row = reinterpret_cast<const QRgb *>(aImage.constScanLine(y));
+    for (int x = 0; x < aImage.width(); ++x) {
+      if ((row[x] & 0xFFFFFF) == 0xFFFFFF) continue;
+      left = std::min(left, x);
+      right = std::max(right, x);
+      top = std::min(top, y);
+      bottom = std::max(bottom, y);
+    }
+  }
+  return right < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
+}
+
+// aObj drawn at aZoom with its point (0, 0) at aOrigin, on a white image of
+// aSize; null when the drawing fails.
+QImage DrawnAtIcons(TCommonObj &aObj, QSize aSize, double aZoom, QPointF aOrigin) {
+  QImage image(aSize, QImage::Format_RGB32);
+  if (image.isNull()) return {};
+  image.fill(Qt::white);
+  try {
+    TCanvas canvas(&image);
+    canvas.SetClipRect({0, 0, aSize.width(), aSize.height()});
+    aObj.ZoomDraw(canvas, aZoom / SystemZoom(), RoundReal(aOrigin.x()), RoundReal(aOrigin.y()));
+    canvas.ClearClip();
+  } catch (const std::exception &) {
+    return {};
+  }
+  return image;
+}
+
+// A default object larger than this is not drawn for the palette.
+constexpr int64_t kLargestIconObject = 4000;
+
 } // namespace
+
+QImage DrawnKindIcon(const QString &aKind, int aSize) {
+  if (!TCoreContext::Started() || aSize < 8) return {};
+  const TObjClass *cls = ObjClassList().GetObjClass(aKind, otAuthor);
+  if (!cls || cls->IsAbstract() || !cls->DrawnInPalette() || NeedsAFileIcons(cls->GetObjInfo()))
+    return {};
+  // Made as the palette's choice makes it (the file it hands on is the
+  // record's icon), but neither named nor put on a page; the choice that
+  // was pending stays.
+  QString &creating = CreatingFileName();
+  struct KeepChoice {
+    QString &file;
+    QString was;
+    ~KeepChoice() { file = was; }
+  } keep{creating, creating};
+  creating = cls->GetObjInfo().FilePath;
+  std::unique_ptr<TCommonObj> obj;
+  try {
+    obj = cls->Create();
+  } catch (const std::exception &) {
+    return {};
+  }
+  if (!obj || !obj->ICan(atShow)) return {};
+  // What it draws, wherever that lies: drawn at its own size around its
+  // points with room on every side (a label, a thick line), the box of the
+  // ink.
+  // (A straight line's box has no height.)
+  TRect bounds = obj->BoundsRect();
+  if (bounds.Right <= bounds.Left && bounds.Bottom <= bounds.Top)
+    bounds = RealPointsBounds(obj->Polygon());
+  const int64_t w = std::max<int64_t>(0, int64_t(bounds.Right) - bounds.Left);
+  const int64_t h = std::max<int64_t>(0, int64_t(bounds.Bottom) - bounds.Top);
+  if (std::max(w, h) < 1 || w > kLargestIconObject || h > kLargestIconObject) return {};
+  const int room = int(std::max(w, h) / 2 + 20);
+  const QImage whole = DrawnAtIcons(*obj, QSize(int(w) + 2 * room, int(h) + 2 * room), 1.0,
+                                    QPointF(room - bounds.Left, room - bounds.Top));
+  const QRect ink = InkBoxIcons(whole);
+  if (ink.isEmpty()) return {};
+  // Fitted into the cell less a margin on every side and centred; lines
+  // keep at least a pixel, so a drawing that still reaches the margin is
+  // drawn a little smaller.
+  const int margin = std::max(2, aSize / 10);
+  const QPointF centre = QRectF(ink).center() - QPointF(room - bounds.Left, room - bounds.Top);
+  for (double fit = aSize - 2.0 * margin; fit >= aSize / 2.0; fit -= 2) {
+    const double s = std::min(4.0, fit / std::max(ink.width(), ink.height()));
+    const QImage image =
+        DrawnAtIcons(*obj, QSize(aSize, aSize), s,
+                     QPointF(aSize / 2.0 - s * centre.x(), aSize / 2.0 - s * centre.y()));
+    const QRect drawn = InkBoxIcons(image);
+    if (drawn.isEmpty()) return {};
+    if (QRect(margin / 2, margin / 2, aSize - margin, aSize - margin).contains(drawn)) return image;
+  }
+  return {};
+}
 
 QString ObjectIconFile(const QString &aKind) {
   for (const TKindIcon &icon : kKindIcons)
@@ -134,10 +237,17 @@ void LoadObjectIcon(TPicture &aPicture, const QString &aKind, const QString &aFi
       // Not among the program's pictures, or unreadable: drawn below.
     }
   }
-  QImage image;
-  if (const QString svg = ObjectIconFile(aKind); !svg.isEmpty())
-    image = RenderSvg(svg, kObjectIconSize);
-  if (image.isNull()) image = CaptionTile(aCaption.isEmpty() ? aKind : aCaption);
+  // Made once a run: the palette fills its lists again at every showing.
+  TAuthorWindowsContext *windows = TCoreContext::Started() ? &AuthorWindowsContext() : nullptr;
+  const QString key = aKind + u'\n' + aCaption;
+  QImage image = windows ? windows->ObjectIcons.value(key) : QImage();
+  if (image.isNull()) {
+    if (const QString svg = ObjectIconFile(aKind); !svg.isEmpty())
+      image = RenderSvg(svg, kObjectIconSize);
+    if (image.isNull()) image = DrawnKindIcon(aKind);
+    if (image.isNull()) image = CaptionTile(aCaption.isEmpty() ? aKind : aCaption);
+    if (windows) windows->ObjectIcons.insert(key, image);
+  }
   auto bitmap = std::make_unique<TBitmap>();
   bitmap->SetImage(image);
   aPicture.SetGraphic(std::move(bitmap));

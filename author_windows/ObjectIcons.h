@@ -6,8 +6,11 @@
 //      the program's pictures (":/pictures/");
 //   2. else the drawing of its kind among the program's icons (":/icons/",
 //      our own SVG files: ruler, protractor, text box, memo, ...);
-//   3. else a rounded tile with the class's caption (its kind name when the
+//   3. else its default object, drawn small (DrawnKindIcon);
+//   4. else a rounded tile with the class's caption (its kind name when the
 //      caption is empty).
+// Steps 2 to 4 run once a run for a kind; the program's context keeps what
+// they gave.
 #include <QImage>
 #include <QString>
 
@@ -21,11 +24,19 @@ inline constexpr int kObjectIconSize = 41;
 // The SVG file among ":/icons/" drawn for kind aKind; empty when the kind
 // has none.
 QString ObjectIconFile(const QString &aKind);
+// The default object of kind aKind, made by its author class as a click
+// with the palette's choice makes it, drawn by its own drawing code on
+// white, fitted into aSize x aSize pixels with a margin and centred. Null
+// when the class draws none for the palette (DrawnInPalette, or its record
+// asks for a file), the object does not show or draws nothing, or the
+// context has not started. The object is freed: no book, page, undo or
+// selection learns of it.
+QImage DrawnKindIcon(const QString &aKind, int aSize = kObjectIconSize);
 // A tile of aSize x aSize pixels with aCaption written on it (in up to two
 // lines, as large as fits); its colour follows the caption.
 QImage CaptionTile(const QString &aCaption, int aSize = kObjectIconSize);
 // The icon of kind aKind (record file aFile, caption aCaption) into
-// aPicture, by the three steps above. aPicture always holds a non-empty
+// aPicture, by the four steps above. aPicture always holds a non-empty
 // graphic afterwards.
 void LoadObjectIcon(TPicture &aPicture, const QString &aKind, const QString &aFile,
                     const QString &aCaption);

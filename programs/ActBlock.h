@@ -42,6 +42,9 @@ TActBlockList *OptionalActBlockRegistry();
 class TCustomActBlock : public TBalloonMemo, public IFActProg {
   LUMORA_ABSTRACT_OBJECT(TCustomActBlock, TBalloonMemo)
 public:
+  // A block drawn as small as a palette cell is a bar whose caption cannot
+  // be read: the palette shows the caption itself.
+  static constexpr bool kDrawnInPalette = false;
   static constexpr TColor kPortColor = 0xC0C0C0;
   static constexpr TColor kLinkedPortColor = 0x00FF00;
   // The connector dots: this far from the left edge, this wide and high at

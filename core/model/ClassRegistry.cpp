@@ -13,9 +13,9 @@
 namespace lumora {
 
 TObjClass::TObjClass(const char *className, const TObjInfo &info, TFactory factory,
-                     const TObjClass *parent, bool entryHoldsChildren)
+                     const TObjClass *parent, bool entryHoldsChildren, bool drawnInPalette)
     : className_(className), info_(info), factory_(factory), parent_(parent),
-      entryHoldsChildren_(entryHoldsChildren) {
+      entryHoldsChildren_(entryHoldsChildren), drawnInPalette_(drawnInPalette) {
   info_.ObjClass = this;
 }
 

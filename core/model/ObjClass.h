@@ -21,6 +21,12 @@
 // which its descendants inherit (and may turn off again); a reader that only
 // walks entries, making no object, asks the descriptor.
 //
+// A kind's palette cell shows its default object drawn small. A class whose
+// default object shows nothing a cell could show (it needs a file, is
+// invisible, is a block of a program) says so with
+//   static constexpr bool kDrawnInPalette = false;
+// (inherited likewise); its cell keeps a designed picture or its caption.
+//
 // Construction has two phases. C++ constructors only set fields; the set-up
 // that must reach the most derived class (grab record, companions for the
 // system mode, defaults) runs in the virtual AfterConstruction, which
@@ -79,7 +85,7 @@ public:
   using TFactory = std::unique_ptr<TCommonObj> (*)();
 
   TObjClass(const char *className, const TObjInfo &info, TFactory factory, const TObjClass *parent,
-            bool entryHoldsChildren = false);
+            bool entryHoldsChildren = false, bool drawnInPalette = true);
   TObjClass(const TObjClass &) = delete;
   TObjClass &operator=(const TObjClass &) = delete;
 
@@ -96,6 +102,8 @@ public:
   std::unique_ptr<TCommonObj> Create() const;
   // Whether an entry of the class goes on with its children's entries.
   bool EntryHoldsChildren() const { return entryHoldsChildren_; }
+  // Whether its palette cell may show its default object, drawn.
+  bool DrawnInPalette() const { return drawnInPalette_; }
 
 private:
   const char *className_;
@@ -103,6 +111,7 @@ private:
   TFactory factory_;
   const TObjClass *parent_;
   bool entryHoldsChildren_;
+  bool drawnInPalette_;
 };
 
 // The descriptor of class T, made on first use.
@@ -116,7 +125,9 @@ template <class T> const TObjClass &ObjClassOf() {
       factory = []() -> std::unique_ptr<TCommonObj> { return TObjectFactory::New<T>(); };
     bool children = false;
     if constexpr (requires { T::kEntryHoldsChildren; }) children = T::kEntryHoldsChildren;
-    return TObjClass(T::kObjClassName, T::GetObjInfo(), factory, parent, children);
+    bool drawn = true;
+    if constexpr (requires { T::kDrawnInPalette; }) drawn = T::kDrawnInPalette;
+    return TObjClass(T::kObjClassName, T::GetObjInfo(), factory, parent, children, drawn);
   }();
   return descriptor;
 }

@@ -40,6 +40,8 @@ class TObjClassList;
 class TMoviePlay : public TCustomRect {
   LUMORA_OBJECT(TMoviePlay, TCustomRect)
 public:
+  // Without its file it is a black box: the palette shows its caption.
+  static constexpr bool kDrawnInPalette = false;
   static TObjInfo GetObjInfo();
   // Layer 10, priority 50, ActType [atShow], 8 grabs, black line and face,
   // coated, value -1.

@@ -1,13 +1,23 @@
 // The icons of the palette's object classes: the program's picture when
 // the class names one it has, else our drawing of the kind, else a tile
 // with the caption; never an empty picture.
+#include <QDir>
+#include <QPainter>
 #include <QSet>
 #include <QSvgRenderer>
 #include <gtest/gtest.h>
+#include <map>
 
 #include "author_windows/ObjectIcons.h"
+#include "core/model/ClassRegistry.h"
 #include "platform/graphics/Bitmap.h"
+#include "platform/graphics/Canvas.h"
 #include "platform/graphics/Picture.h"
+#include "platform/system/Stream.h"
+#include "shell/books/AuthorBook.h"
+#include "shell/undo/AuthorUndo.h"
+#include "tests/kinds/FigureKinds.h"
+#include "tests/presentation/ProgramWindowsFixture.h"
 
 namespace lumora::test {
 namespace {
@@ -135,6 +145,181 @@ TEST(ObjectIcons, CaptionTilesShowTheWholeCaptionInOneOrTwoLines) {
   // Neighbouring classes differ by their tiles' colours.
   EXPECT_NE(CaptionTile(QStringLiteral("はさみ")).pixel(20, 4),
             CaptionTile(QStringLiteral("トレー")).pixel(20, 4));
+}
+
+// ---- Icons drawn from the kind's default object ----
+
+// A figure whose default object is a 60 x 30 rectangle; counts the objects
+// made of it.
+class TCountedIconRect : public TTestRect {
+  LUMORA_OBJECT(TCountedIconRect, TTestRect)
+public:
+  static TObjInfo GetObjInfo() {
+    TObjInfo info = TTestRect::GetObjInfo();
+    info.ClassName = QStringLiteral("テスト");
+    info.Name = QStringLiteral("数える矩形");
+    info.Caption = QStringLiteral("数える");
+    return info;
+  }
+  static inline int Made = 0;
+
+protected:
+  TCountedIconRect() : TTestRect(DefaultParam(QStringLiteral("数える矩形"))) { ++Made; }
+  void AfterConstruction() override {
+    TTestRect::AfterConstruction();
+    Place({{0, 0}, {60, 0}, {60, 30}, {0, 30}});
+  }
+};
+
+// The same figure from a class that says its default object is not for
+// the palette.
+class TUndrawnIconRect : public TCountedIconRect {
+  LUMORA_OBJECT(TUndrawnIconRect, TCountedIconRect)
+public:
+  static constexpr bool kDrawnInPalette = false;
+  static TObjInfo GetObjInfo() {
+    TObjInfo info = TCountedIconRect::GetObjInfo();
+    info.Name = QStringLiteral("描かない矩形");
+    info.Caption = QStringLiteral("描かない");
+    return info;
+  }
+};
+
+class ObjectIconsProgramTest : public ProgramWindowsFixture {
+protected:
+  void RegisterKinds() override {
+    ObjClassList().Add<TCountedIconRect>();
+    ObjClassList().Add<TUndrawnIconRect>();
+  }
+  // The palette's classes of section aSection, as its lists take them:
+  // in the palette, the author class of its kind, not presentation-only.
+  static std::vector<const TObjClass *> SectionClasses(const QString &aSection) {
+    std::vector<const TObjClass *> found;
+    const TObjClassList &list = ObjClassList();
+    for (int i = 0; i < list.Count(); ++i) {
+      const TObjClass &cls = list.Items(i);
+      const TObjInfo &info = cls.GetObjInfo();
+      if (info.ClassName == aSection && info.IndexNo > 0 && !cls.IsAbstract() &&
+          list.GetObjClass(info.Name, otAuthor) == &cls && !info.FormType.Contains(otExec) &&
+          !info.FormType.Contains(otNoThumb))
+        found.push_back(&cls);
+    }
+    return found;
+  }
+  static QImage IconOf(const TObjInfo &aInfo) {
+    TPicture picture;
+    LoadObjectIcon(picture, aInfo.Name, aInfo.FilePath, aInfo.Caption);
+    if (QImage image = ImageOf(picture); !image.isNull()) return image;
+    // One of the program's pictures that is no bitmap (a metafile).
+    QImage image(kObjectIconSize, kObjectIconSize, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    TCanvas canvas(&image);
+    if (picture.Graphic())
+      canvas.StretchDraw({0, 0, kObjectIconSize, kObjectIconSize}, *picture.Graphic());
+    return image;
+  }
+  // Every palette section's icons; with LUMORA_ICON_SHEETS naming a folder,
+  // a sheet of each section's icons, captioned with their kinds, into it
+  // (palette-icons-<section>.png), to be looked at.
+  static void MakeEveryIcon() {
+    std::map<QString, std::vector<const TObjClass *>> sections;
+    for (int i = 0; i < ObjClassList().Count(); ++i)
+      sections[ObjClassList().Items(i).GetObjInfo().ClassName];
+    const QString folder = qEnvironmentVariable("LUMORA_ICON_SHEETS");
+    for (auto &[section, classes] : sections) {
+      classes = SectionClasses(section);
+      if (classes.empty()) continue;
+      const int cell = 4 * kObjectIconSize, columns = 6;
+      const int rows = int(classes.size() + columns - 1) / columns;
+      QImage sheet(columns * (cell + 8), rows * (cell + 24), QImage::Format_RGB32);
+      sheet.fill(QColor(0xF0FBFF));
+      QPainter painter(&sheet);
+      for (size_t i = 0; i < classes.size(); ++i) {
+        const TObjInfo &info = classes[i]->GetObjInfo();
+        const int x = int(i % columns) * (cell + 8) + 4, y = int(i / columns) * (cell + 24) + 4;
+        painter.drawImage(QRect(x, y, cell, cell), IconOf(info));
+        painter.drawText(QRect(x - 4, y + cell, cell + 8, 20), Qt::AlignCenter, info.Name);
+      }
+      painter.end();
+      if (!folder.isEmpty())
+        sheet.save(folder + QStringLiteral("/palette-icons-") + section + QStringLiteral(".png"));
+    }
+  }
+};
+
+TEST_F(ObjectIconsProgramTest, EveryFigureShowsItselfInsideItsCellAndNoIconChangesAnything) {
+  ASSERT_NO_FATAL_FAILURE(StartProgram());
+  TAuthorBook &book = *Author()->Book();
+  const auto saved = [&] {
+    TMemoryStream out;
+    book.SaveToBookStream(out, QString());
+    return QByteArray(out.Memory(), qsizetype(out.Size()));
+  };
+  // A choice pending in the palette, and what the open book holds.
+  SysInfo().SetSelectObj(QStringLiteral("スタンプ"));
+  CreatingFileName() = QStringLiteral("cat.png");
+  const QByteArray before = saved();
+  const int widgets = int(program_->Base().findChildren<QWidget *>().size());
+  const bool couldUndo = AuthorUndo() && AuthorUndo()->CanUndo();
+
+  const std::vector<const TObjClass *> figures = SectionClasses(QStringLiteral("図形"));
+  ASSERT_GE(figures.size(), 20u);
+  const int size = kObjectIconSize;
+  for (const TObjClass *cls : figures) {
+    const TObjInfo &info = cls->GetObjInfo();
+    SCOPED_TRACE(info.Name.toStdString());
+    const QImage icon = IconOf(info);
+    ASSERT_EQ(icon.size(), QSize(size, size));
+    EXPECT_FALSE(icon == CaptionTile(info.Caption).convertToFormat(QImage::Format_RGB32))
+        << "a caption tile";
+    // Ink inside the cell, none on its outer two rings.
+    int inside = 0, edge = 0;
+    for (int y = 0; y < size; ++y)
+      for (int x = 0; x < size; ++x) {
+        if ((icon.pixel(x, y) & 0xFFFFFF) == 0xFFFFFF) continue;
+        const bool rim = x < 2 || y < 2 || x >= size - 2 || y >= size - 2;
+        ++(rim ? edge : inside);
+      }
+    EXPECT_GE(inside, 20);
+    EXPECT_EQ(edge, 0);
+  }
+  // The icons of every other list made too: none of them leaves a trace.
+  MakeEveryIcon();
+
+  EXPECT_EQ(messages_->shown, QStringList());
+  EXPECT_EQ(saved(), before);
+  EXPECT_EQ(int(program_->Base().findChildren<QWidget *>().size()), widgets);
+  EXPECT_EQ(AuthorUndo() && AuthorUndo()->CanUndo(), couldUndo);
+  EXPECT_EQ(SysInfo().SelectObj(), QStringLiteral("スタンプ"));
+  EXPECT_EQ(CreatingFileName(), QStringLiteral("cat.png"));
+}
+
+TEST_F(ObjectIconsProgramTest, AKindIsDrawnOnceARunUnlessItsClassDeclines) {
+  const QString counted = QStringLiteral("数える矩形"), undrawn = QStringLiteral("描かない矩形");
+  TCountedIconRect::Made = 0;
+  TPicture first, second;
+  LoadObjectIcon(first, counted, QString(), QStringLiteral("数える"));
+  LoadObjectIcon(second, counted, QString(), QStringLiteral("数える"));
+  EXPECT_EQ(TCountedIconRect::Made, 1);
+  EXPECT_EQ(ImageOf(first), ImageOf(second));
+  // The drawn rectangle: its face and its outline, twice as wide as high.
+  const QImage drawn = DrawnKindIcon(counted);
+  ASSERT_FALSE(drawn.isNull());
+  EXPECT_EQ(ImageOf(first), drawn.convertToFormat(QImage::Format_RGB32));
+  QRect face;
+  for (int y = 0; y < drawn.height(); ++y)
+    for (int x = 0; x < drawn.width(); ++x)
+      if (QColor(drawn.pixel(x, y)) == QColor(Qt::red)) face |= QRect(x, y, 1, 1);
+  EXPECT_NEAR(double(face.width()) / face.height(), 2.0, 0.25);
+
+  // A class that declines keeps the caption tile, without making an object.
+  TCountedIconRect::Made = 0;
+  EXPECT_TRUE(DrawnKindIcon(undrawn).isNull());
+  TPicture tile;
+  LoadObjectIcon(tile, undrawn, QString(), QStringLiteral("描かない"));
+  EXPECT_EQ(ImageOf(tile),
+            CaptionTile(QStringLiteral("描かない")).convertToFormat(QImage::Format_RGB32));
+  EXPECT_EQ(TCountedIconRect::Made, 0);
 }
 
 } // namespace

@@ -234,6 +234,33 @@ class Image:
                 left, right = min(left, first), max(right, row.rfind(1))
         return x0 + left, y0 + top, x0 + right, y0 + bottom
 
+    def find(self, other: "Image", rect: Rect | None = None) -> Rect | None:
+        """Where OTHER shows exactly, every point of it, inside RECT: its
+        bounding box (both ends included), the first row by row; None when it
+        does not. A row of it that is not of one colour is looked for first."""
+        x0, y0, x1, y1 = self._clip(rect)
+        if other.width > x1 - x0 or other.height > y1 - y0:
+            return None
+        rows = [other.row(y) for y in range(other.height)]
+        key = next((y for y, r in enumerate(rows) if r != r[:3] * other.width), 0)
+        for y in range(y0 + key, y1 - other.height + key + 1):
+            line = self.row(y, x0, x1)
+            at = line.find(rows[key])
+            while at >= 0:
+                x = x0 + at // 3
+                if at % 3 == 0 and x + other.width <= x1 and all(
+                        self.row(y - key + i, x, x + other.width) == r for i, r in enumerate(rows)):
+                    return x, y - key, x + other.width - 1, y - key + other.height - 1
+                at = line.find(rows[key], at + 1)
+        return None
+
+    def look_for(self, target, rect: Rect | None = None, minimum: int = 30) -> Rect | None:
+        """The box of TARGET inside RECT: a picture (Image) shown whole, or at
+        least MINIMUM points of a colour."""
+        if isinstance(target, Image):
+            return self.find(target, rect)
+        return self.box(target, rect, minimum)
+
     def pieces(self, colour, rect: Rect | None = None,
                minimum: int = 30) -> list[tuple[int, Rect]]:
         """The pieces of COLOUR inside RECT (its points joined side by side, not
@@ -654,6 +681,14 @@ class Session:
         return self.run([str(self.build / "tests" / name), *map(str, args)], check=check, env=env,
                         seconds=120)
 
+    def icon(self, kind: str) -> Image:
+        """The palette's icon of KIND as the program draws it (the figure book
+        tool makes it with the palette's code), to be found on the screen
+        whole (await_box, find_listed)."""
+        path = self.out / f"icon-{kind}.ppm"
+        self.tool("lumora_figure_book", "icon", kind, path)
+        return Image.load(path)
+
     def record_sound(self, raw: Path) -> subprocess.Popen:
         """Starts recording the null sink's monitor into RAW (16-bit mono at 44.1
         kHz) and waits until the sound server records it; the recorder, to be
@@ -929,20 +964,22 @@ class Session:
     def await_box(self, what: str, colour, rect: Rect | None = None, minimum: int = 30,
                   name: str | None = None, seconds: float | None = None) -> Rect:
         """Waits until the screen shows at least MINIMUM points of COLOUR inside
-        RECT; their bounding box."""
-        return wait(what, lambda: self.shot(name).box(colour, rect, minimum), seconds)
+        RECT, their bounding box; or, COLOUR being a picture (Image, a palette
+        icon), that picture whole, its box."""
+        return wait(what, lambda: self.shot(name).look_for(colour, rect, minimum), seconds)
 
     def find_listed(self, what: str, colour, rect: Rect, name: str | None = None,
                     seconds: float | None = None) -> Rect:
         """Waits until the list in RECT (a palette's) shows at least 30 points of
-        COLOUR, their bounding box. A list that lacks it and is painted alike
-        in two looks in a row is scrolled down a step by the wheel over its
-        middle: it holds more entries than it shows."""
+        COLOUR, their bounding box, or the picture COLOUR whole (as await_box).
+        A list that lacks it and is painted alike in two looks in a row is
+        scrolled down a step by the wheel over its middle: it holds more
+        entries than it shows."""
         previous: list[Image] = []
 
         def look():
             image = self.shot(name)
-            box = image.box(colour, rect)
+            box = image.look_for(colour, rect)
             if box is None and previous and previous[-1].differing(image, rect) == 0:
                 self.click(*centre(rect), button=5)
             previous[:] = [image]

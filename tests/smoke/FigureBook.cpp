@@ -31,7 +31,12 @@
 //                                    of a trace) before the points;
 //   lumora_figure_book tile CAPTION  prints R,G,B: the colour of the
 //                                    palette's caption tile of CAPTION, by
-//                                    which the check finds that entry.
+//                                    which the check finds that entry;
+//   lumora_figure_book icon KIND FILE
+//                                    writes the palette's icon of the
+//                                    registered kind KIND (PPM), as the
+//                                    palette makes it, by which the check
+//                                    finds that entry.
 // Exits 1 when the book is not written or does not read.
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -44,6 +49,8 @@
 #include "core/model/ClassRegistry.h"
 #include "core/model/Interfaces.h"
 #include "figures/DimensionLine.h"
+#include "platform/graphics/Bitmap.h"
+#include "platform/graphics/Picture.h"
 #include "presentation/ForGroup.h"
 #include "shell/books/AuthorBook.h"
 #include "shell/books/OpenFile.h"
@@ -173,9 +180,30 @@ bool Read(const QString &aFile, bool aStyle) {
   return read;
 }
 
+// The palette's icon of kind aKind, from its record as the palette lists
+// it, written to aFile.
+bool WriteIcon(const QString &aKind, const QString &aFile) {
+  tool::StartBookTool();
+  const TObjInfo info = ObjClassList().GetInfo(aKind);
+  TPicture picture;
+  if (info.Name == aKind) LoadObjectIcon(picture, aKind, info.FilePath, info.Caption);
+  const auto *bitmap = dynamic_cast<const TBitmap *>(picture.Graphic());
+  const bool written =
+      bitmap && bitmap->Image().convertToFormat(QImage::Format_RGB888).save(aFile, "PPM");
+  TCoreContext::Reset();
+  return written;
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
+  if (argc == 4 && std::strcmp(argv[1], "icon") == 0) {
+    QGuiApplication app(argc, argv);
+    const QString kind = QString::fromUtf8(argv[2]);
+    if (WriteIcon(kind, QFileInfo(QString::fromLocal8Bit(argv[3])).absoluteFilePath())) return 0;
+    std::fprintf(stderr, "lumora_figure_book: no icon of %s\n", argv[2]);
+    return 1;
+  }
   if (argc == 3 && std::strcmp(argv[1], "tile") == 0) {
     QGuiApplication app(argc, argv);
     // Inside the tile's rounded frame, clear of the caption.
@@ -192,5 +220,5 @@ int main(int argc, char **argv) {
                             {"write-group", write(TBookKind::Group)},
                             {"read", [](const QString &aFile) { return Read(aFile, false); }},
                             {"read-style", [](const QString &aFile) { return Read(aFile, true); }}},
-                           " | tile CAPTION");
+                           " | tile CAPTION | icon KIND FILE");
 }

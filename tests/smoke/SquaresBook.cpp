@@ -2,9 +2,6 @@
 // end-to-end check (tests/e2e/scenarios/tools.py):
 //   lumora_squares_book write FILE   an author book of an 800 x 600 page
 //                                    on a green common page, page 1 empty;
-//   lumora_squares_book tile KIND    the fill colour "r,g,b" of the
-//                                    palette's tile for a kind without a
-//                                    picture of its own (by its caption);
 //   lumora_squares_book read FILE    one line per number line, equal-division
 //                                    lines and set square of page 1, sorted:
 //                                    "数直線 TEXT", "等分線 COUNT",
@@ -19,10 +16,8 @@
 //                                    lines of a book's pages, one line each:
 //                                    "等分線 COUNT".
 // Exits 1 when the book is not written or does not read.
-#include <QColor>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QHash>
 #include <QStringList>
 #include <cmath>
 #include <cstdio>
@@ -86,15 +81,6 @@ bool Write(const QString &aFile, bool aConducted) {
   return saved;
 }
 
-// The palette's tile colour for a caption (as its icons draw it).
-bool Tile(const QString &aKind) {
-  const QString caption = ObjClassList().GetInfo(aKind).Caption;
-  if (caption.isEmpty()) return false;
-  const QColor fill = QColor::fromHsv(int(qHash(caption, 0) % 360), 45, 250);
-  std::printf("%d,%d,%d\n", fill.red(), fill.green(), fill.blue());
-  return true;
-}
-
 double AngleAt(TRealPoint a, TRealPoint b, TRealPoint c) {
   const double ux = b.rx - a.rx, uy = b.ry - a.ry, vx = c.rx - a.rx, vy = c.ry - a.ry;
   return std::acos((ux * vx + uy * vy) / (std::hypot(ux, uy) * std::hypot(vx, vy))) * 180 /
@@ -152,6 +138,5 @@ int main(int argc, char **argv) {
                            {{"write", [](const QString &aFile) { return Write(aFile, false); }},
                             {"present", [](const QString &aFile) { return Write(aFile, true); }},
                             {"saved", Saved},
-                            {"read", Read},
-                            {"tile", Tile, true}});
+                            {"read", Read}});
 }

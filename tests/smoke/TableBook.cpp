@@ -9,17 +9,13 @@
 //                                   lines of a text joined by "/"), for any
 //                                   other object every point of its
 //                                   polygon as x,y and its text as
-//                                   text=... when it has one;
-//   lumora_table_book tile CAPTION  prints R,G,B: the colour of the
-//                                   palette's caption tile of CAPTION.
+//                                   text=... when it has one.
 // Exits 1 when the book is not written or does not read.
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QImage>
 #include <cstdio>
 #include <cstring>
 
-#include "author_windows/ObjectIcons.h"
 #include "core/model/ObjPool.h"
 #include "shell/books/AuthorBook.h"
 #include "shell/books/OpenFile.h"
@@ -91,13 +87,5 @@ bool Read(const QString &aFile) {
 } // namespace
 
 int main(int argc, char **argv) {
-  if (argc == 3 && std::strcmp(argv[1], "tile") == 0) {
-    QGuiApplication app(argc, argv);
-    // Inside the tile's rounded frame, clear of the caption.
-    const QColor colour = CaptionTile(QString::fromUtf8(argv[2])).pixelColor(6, 6);
-    std::printf("%d,%d,%d\n", colour.red(), colour.green(), colour.blue());
-    return 0;
-  }
-  return tool::RunBookTool(argc, argv, "lumora_table_book", {{"write", Write}, {"read", Read}},
-                           " | tile CAPTION");
+  return tool::RunBookTool(argc, argv, "lumora_table_book", {{"write", Write}, {"read", Read}});
 }

@@ -20,8 +20,8 @@ def arc(s: Session):
     # the row at 304.
     s.click(author_x + 3 + 15, page_y + 304 + 15)
     palette = s.geometry(s.window("^図形$", what="the palette's list 図形 shown"))
-    tile = tuple(int(c) for c in s.tool("lumora_figure_book", "tile", "扇形").split(","))
-    s.click(*centre(s.find_listed("扇形 in the palette", tile, palette, name="list")))
+    icon = s.icon("扇形")
+    s.click(*centre(s.find_listed("扇形 in the palette", icon, palette, name="list")))
 
     def at(x, y):
         return page_x + x, page_y + y

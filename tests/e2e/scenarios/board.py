@@ -89,8 +89,8 @@ def board(s: Session):
         board = wait(f"the board open ({name})", board_window)
         menu(board, "alt+o", "v")  # オブジェクト > 図形
         palette = s.geometry(s.window("^図形$", what=f"the palette's list 図形 ({name})"))
-        tile = tuple(int(c) for c in s.tool("lumora_figure_book", "tile", "長方形").split(","))
-        s.click(*centre(s.await_box(f"長方形 in the palette ({name})", tile, palette,
+        icon = s.icon("長方形")
+        s.click(*centre(s.await_box(f"長方形 in the palette ({name})", icon, palette,
                                     name=f"list-{name}")))
         # Right of the tool column and of the palette, inside the board.
         bx0, by0, bx1, by1 = s.geometry(board)

@@ -59,8 +59,8 @@ def cards_property(s: Session):
     # 368 below the top of the page area.
     s.click(author_x + 37 + 15, page_y + 368 + 15)
     palette = s.geometry(s.window("^プログラム$", what="the palette's program list shown"))
-    tile = tuple(int(c) for c in s.tool("lumora_chain_book", "tile", "カード").split(","))
-    s.click(*centre(s.await_box("the card list's tile in the palette", tile, palette,
+    icon = s.icon("ACTカード")
+    s.click(*centre(s.await_box("the card list's icon in the palette", icon, palette,
                                 name="palette")))
     s.click(page_x + 300, page_y + 200)
     s.click(page_x + 760, page_y + 40)  # nothing selected

@@ -88,12 +88,12 @@ def curves(s: Session):
     palette = s.geometry(s.window("^図形$", what="the palette's list 図形"))
 
     def choose(caption):
-        """CAPTION's tile in the palette's list clicked, the list scrolled down a
+        """CAPTION's icon in the palette's list clicked, the list scrolled down a
         step at a time until it shows."""
-        tile = tuple(int(c) for c in s.tool("lumora_figure_book", "tile", caption).split(","))
+        icon = s.icon(caption)
 
         def shown():
-            box = s.shot("list").box(tile, palette)
+            box = s.shot("list").look_for(icon, palette)
             if box is None:
                 s.move(*centre(palette))
                 s.xdotool("click", 5)

@@ -75,8 +75,8 @@ def dimension(s: Session):
     # ---- "寸法線" from the palette's "図形" list, drawn out.
     s.click(author_x + 3 + 15, page_y + 304 + 15)
     palette = s.geometry(s.window("^図形$", what="the palette's list 図形 shown"))
-    tile = tuple(int(c) for c in s.tool("lumora_figure_book", "tile", "寸法線").split(","))
-    s.click(*centre(s.find_listed("寸法線 in the palette", tile, palette, name="list")))
+    icon = s.icon("寸法線")
+    s.click(*centre(s.find_listed("寸法線 in the palette", icon, palette, name="list")))
     s.drag([at(450, 450), at(650, 450)], steps=5)
     # The empty label: a white box at the top of the bow, clear of the guide
     # lines and the rectangle.

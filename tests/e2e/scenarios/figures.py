@@ -36,8 +36,8 @@ def figures(s: Session):
     # row at 304.
     s.click(author_x + 3 + 15, page_y + 304 + 15)
     palette = s.geometry(s.window("^図形$", what="the palette's list 図形 shown"))
-    tile = tuple(int(c) for c in s.tool("lumora_figure_book", "tile", "長方形").split(","))
-    s.click(*centre(s.await_box("長方形 in the palette", tile, palette, name="list")))
+    icon = s.icon("長方形")
+    s.click(*centre(s.await_box("長方形 in the palette", icon, palette, name="list")))
     drawn = (192, 116, 322, 180)  # 132 x 66
     s.drag([at(191, 115), at(323, 181)], steps=5)
     face_becomes("the rectangle drawn out 132 x 66", "drawn", drawn)

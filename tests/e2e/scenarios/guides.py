@@ -7,10 +7,6 @@ WHITE = (255, 255, 255)
 BLUE = (0, 0, 255)
 
 
-def colour(text: str):
-    return tuple(int(c) for c in text.strip().split(","))
-
-
 @scenario()
 def guides(s: Session):
     """The guide-line button "┼" puts a blue cross at (400, 300) with its
@@ -57,8 +53,8 @@ def guides(s: Session):
 
     tool_button(3, 304)
     palette = s.geometry(s.window("^図形$", what="the palette's list 図形 shown"))
-    tile = colour(s.tool("lumora_figure_book", "tile", "長方形"))
-    s.click(*centre(s.await_box("長方形 in the palette", tile, palette, name="list")))
+    icon = s.icon("長方形")
+    s.click(*centre(s.await_box("長方形 in the palette", icon, palette, name="list")))
     s.drag([(page_x + 450, page_y + 250), (page_x + 550, page_y + 330)], steps=5)
 
     def face(name):

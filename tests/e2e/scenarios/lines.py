@@ -27,8 +27,8 @@ def lines(s: Session):
     # pixels wide) of the row at 304 of the page area.
     s.click(author_x + 3 + 15, page_y + 304 + 15)
     palette = s.geometry(s.window("^図形$", what="the palette's list 図形 shown"))
-    tile = tuple(int(c) for c in s.tool("lumora_figure_book", "tile", "折れ線").split(","))
-    s.click(*centre(s.find_listed("折れ線 in the palette", tile, palette, name="list")))
+    icon = s.icon("折れ線")
+    s.click(*centre(s.find_listed("折れ線 in the palette", icon, palette, name="list")))
 
     s.drag([at(100, 100), at(200, 100)], steps=5)
     s.click(*at(200, 200))

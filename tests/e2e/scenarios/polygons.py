@@ -9,10 +9,6 @@ WHITE = (255, 255, 255)
 BOX = "^プロパティ : 正多角形"
 
 
-def colour(text: str):
-    return tuple(int(c) for c in text.strip().split(","))
-
-
 def context_menu(s: Session, x, y):
     """A right click at X Y; waits for the menu it opens."""
     before = set(s.windows(classname="lumora"))
@@ -60,8 +56,8 @@ def polygons(s: Session):
     # The tool column's "△": the left column, the row at 304.
     s.click(author_x + 3 + 15, page_y + 304 + 15)
     palette = s.geometry(s.window("^図形$", what="the palette's list 図形 shown"))
-    tile = colour(s.tool("lumora_figure_book", "tile", "正多角形"))
-    s.click(*centre(s.await_box("正多角形 in the palette", tile, palette, name="list")))
+    icon = s.icon("正多角形")
+    s.click(*centre(s.await_box("正多角形 in the palette", icon, palette, name="list")))
     s.click(page_x + 300, page_y + 250)
     hx0, hy0, hx1, hy1 = wait("the heptagon put on the page", lambda: face("placed"))
 

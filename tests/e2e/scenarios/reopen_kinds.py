@@ -107,7 +107,7 @@ def reopen_kinds(s: Session):
 
     note = tile(s, "lumora_figure_book", "ふせん")
     movie = tile(s, "lumora_figure_book", "動画")
-    cards = tile(s, "lumora_chain_book", "カード")
+    cards = s.icon("ACTカード")
     place(3, 272, "教具", note, "ふせん", 180, 160, WHITE)
     place(3, 336, "機能", movie, "動画", 610, 440, BLACK)
     s.key("ctrl+alt+n", window=author)

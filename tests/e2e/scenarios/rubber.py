@@ -39,8 +39,8 @@ def rubber(s: Session):
         screen point BUTTON; scrolled down until it shows."""
         s.click(*button)
         palette = s.geometry(s.window("^図形$", what="the palette's list 図形 shown"))
-        tile = tuple(int(c) for c in s.tool("lumora_figure_book", "tile", caption).split(","))
-        s.click(*centre(s.find_listed(f"{caption} in the palette", tile, palette, name="list")))
+        icon = s.icon(caption)
+        s.click(*centre(s.find_listed(f"{caption} in the palette", icon, palette, name="list")))
 
     def press_move(start, offset):
         """A press at START and five moves by OFFSET, the button held."""

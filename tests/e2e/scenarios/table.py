@@ -7,10 +7,6 @@ GREEN = (0, 192, 0)
 WHITE = (255, 255, 255)
 
 
-def colour_of(text: str) -> tuple[int, ...]:
-    return tuple(int(c) for c in text.strip().split(","))
-
-
 def ink(image: Image, rect) -> int:
     """The points of RECT darker than 200 over the sum of their channels."""
     x0, y0, x1, y1 = image._clip(rect)
@@ -73,8 +69,8 @@ def table(s: Session):
 
     def choose(caption):
         palette = s.geometry(s.window("^文字$", what="the palette's list 文字 shown"))
-        tile = colour_of(s.tool("lumora_table_book", "tile", caption))
-        s.click(*centre(s.find_listed(f"{caption} in the palette", tile, palette, name="list")))
+        icon = s.icon(caption)
+        s.click(*centre(s.find_listed(f"{caption} in the palette", icon, palette, name="list")))
 
     # ---- Placed centred on the click: 200 x 90 from (100, 105), cells 50 x 30.
     choose("文字表")

@@ -80,17 +80,12 @@ def palette(s: Session, title: str) -> Rect:
 
 def pick(book: Book, button, title: str, colour, what: str) -> None:
     """Opens the palette's list PROGRAM_TITLE with the tool column's BUTTON and clicks
-    the middle of the picture of COLOUR there."""
+    the middle of the picture of COLOUR there (or of the picture COLOUR, an
+    icon)."""
     s = book.s
     book.button(button)
     box = s.await_box(f"{what} in the palette", colour, palette(s, title), name=f"list-{what}")
     s.click(*centre(box))
-
-
-def tile(s: Session, tool: str, caption: str) -> tuple[int, ...]:
-    """The colour of the palette's tile of CAPTION, as the test tool TOOL gives
-    it ("r,g,b")."""
-    return tuple(int(v) for v in s.tool(tool, "tile", caption).strip().split(","))
 
 
 def picture_fill(s: Session, icon: str) -> tuple[int, ...]:
@@ -390,7 +385,7 @@ def tools_papers(s: Session):
     book = open_book(s, "papers.lmm", "papers")
 
     def choose(button, title, caption):
-        pick(book, button, title, tile(s, "lumora_figure_book", caption), caption)
+        pick(book, button, title, s.icon(caption), caption)
 
     # "方眼紙" placed with its centre at (300, 250): its corner 0 at (206, 156).
     choose(TOOLS, "教具", "方眼紙")
@@ -619,8 +614,8 @@ def tools_tape_linked(s: Session):
 
 @scenario(seconds=480)
 def tools_squares(s: Session):
-    """The "教具" list shows the tools without a picture of their own as tiles
-    of their captions, the set squares as pictures of their own; a number
+    """The "教具" list shows a number line and equal-division lines as they are
+    drawn, the set squares as pictures of their own; a number
     line "数直線" gets "細" on its page "目盛"; equal-division lines "等分線"
     refuse 80 parts with "1～50 を入力して下さい。"
     and take 3; a set square "三角定規60" has its vertex 0 dragged toward its
@@ -635,10 +630,10 @@ def tools_squares(s: Session):
     s.settled("the palette's list 教具 drawn", listed, name="sq-list")
 
     def place(kind, x, y, colour=None):
-        """Places the tile of KIND (of COLOUR, or its caption tile's) by a click
-        on the page at X Y."""
-        colour = colour or tile(s, "lumora_squares_book", kind)
-        x0, y0, _, y1 = s.await_box(f"the tile of {kind} in the palette", colour,
+        """Places KIND, its entry in the palette found by COLOUR or else by its
+        icon, by a click on the page at X Y."""
+        colour = colour or s.icon(kind)
+        x0, y0, _, y1 = s.await_box(f"the entry of {kind} in the palette", colour,
                                     palette(s, "教具"), name=f"pal-{kind}")
         s.click(x0 + 17, (y0 + y1) // 2)
         book.click(x, y)

@@ -495,20 +495,28 @@ void TStampSelectW::ResetScroller(int a) {
   ScrollBar1->setMinimum(1);
   ScrollBar1->setPageStep(page);
   ScrollBar1->setMaximum(std::max(count, page));
-  if (a > 0) ScrollBar1->setValue(std::max(1, a - page / 2 + 2));
+  const int cols = std::max(1, FThumbList->Cols());
+  if (a > 0) ScrollBar1->setValue(1 + (std::max(1, a - page / 2 + 2) - 1) / cols * cols);
   const bool shown = page < count;
   ScrollBar1->setVisible(shown);
   if (!shown) ScrollBar1->setValue(1);
   ScrollBar1->setSingleStep(FThumbList->Cols());
 }
 
+int TStampSelectW::RowStart(int aPosition) const {
+  const int cols = std::max(1, FThumbList->Cols());
+  const int page = std::max(1, FThumbList->ThumbsAtPage());
+  const int last = 1 + std::max(0, (FThumbList->Count() - page + cols - 1) / cols) * cols;
+  return std::clamp(1 + (std::max(aPosition, 1) - 1) / cols * cols, 1, last);
+}
+
 void TStampSelectW::ScrollBar1Change() {
   if (!FThumbList) return;
   const int page = std::max(1, FThumbList->ThumbsAtPage());
   const int position = ScrollBar1->value();
-  if (position + page - 1 > ScrollBar1->maximum()) {
+  if (const int start = RowStart(position); start != position) {
     // The handler runs again for the corrected position.
-    ScrollBar1->setValue(std::max(1, ScrollBar1->maximum() - page + 1));
+    ScrollBar1->setValue(start);
     if (ScrollBar1->value() != position) return;
   }
   setUpdatesEnabled(false);
@@ -833,6 +841,8 @@ void TStampSelectW::resizeEvent(QResizeEvent *aEvent) {
   ScrollBar1->setPageStep(page);
   ScrollBar1->setSingleStep(FThumbList->Cols());
   ScrollBar1->setVisible(page < count);
+  // A width that changed the columns: the list starts on a row again.
+  ScrollBar1->setValue(RowStart(ScrollBar1->value()));
   if (isVisible()) {
     if (!ScrollBar1->isVisible()) ScrollBar1->setValue(1);
     PaintVisiblePage();

@@ -227,6 +227,10 @@ private:
   // A thumbnail maker of aList on aHolder with the window's progress.
   TThumbMaker Maker(TThumbnails *aList, const QString &aHolder) const;
   void ScrollBar1Change();
+  // aPosition moved to the start of its row, and no later than the row
+  // start that shows the list's last entry: the entries keep their columns
+  // wherever the list is scrolled to.
+  int RowStart(int aPosition) const;
   void FillObjectList();
   void MenuClick();
   // The borderless window is moved by dragging on an empty spot: it

@@ -376,6 +376,36 @@ TEST_F(PaletteTest, RefillPutsTheScrollBarAroundTheActiveEntry) {
   EXPECT_EQ(list->ActivId(), -1);
 }
 
+// Scrolled anywhere, to the end too, a list of two columns starts on a row:
+// its entries keep their columns (the design's end position, the maximum
+// less a page, would move them by one).
+TEST_F(PaletteTest, ScrolledToAnyPositionTheListKeepsItsColumns) {
+  TStampSelectW &palette = Palette();
+  TSmallThumbs *list = palette.SmallList();
+  list->SetWidth(2 * 60);
+  list->SetHeight(2 + 2 * 69);
+  ASSERT_EQ(list->Cols(), 2);
+  ASSERT_EQ(list->ThumbsAtPage(), 4);
+  list->Clear();
+  TPicture picture;
+  picture.Bitmap().SetSize(10, 10);
+  for (int i = 0; i < 9; ++i)
+    list->AddThumb(&picture, {QString(), QString::number(i), QString(), QString()}, -1);
+  palette.ResetScroller(0);
+  struct Case {
+    int set, position;
+  } const cases[] = {{3, 3}, {4, 3}, {6, 5}, {9, 7}, {2, 1}};
+  for (const Case &c : cases) {
+    palette.ScrollBar1->setValue(c.set);
+    EXPECT_EQ(palette.ScrollBar1->value(), c.position) << c.set;
+  }
+  // A refill around an entry starts on its row too.
+  palette.ResetScroller(5);
+  EXPECT_EQ(palette.ScrollBar1->value(), 5);
+  palette.ResetScroller(6);
+  EXPECT_EQ(palette.ScrollBar1->value(), 5);
+}
+
 TEST_F(PaletteTest, ContextMenuOffersPageItemsOnlyForThePageListWhileAuthoring) {
   TStampSelectW &palette = Palette();
   const auto visible = [&] {

@@ -349,18 +349,25 @@ TEST_F(PaletteListTest, ObjectListsLeaveOutWhatTheModeOrTheUserPartBoardExcludes
   SysInfo().SetSysMode(smAuthor);
 }
 
-TEST_F(PaletteTest, RefillPutsTheScrollBarAroundTheActiveEntry) {
-  TStampSelectW &palette = Palette();
-  TSmallThumbs *list = palette.SmallList();
-  // A table of one column and three rows.
-  list->SetWidth(60);
-  list->SetHeight(2 + 3 * 69);
-  ASSERT_EQ(list->ThumbsAtPage(), 3);
+// The palette's small list as a table of aCols columns and aRows rows,
+// holding aCount plain entries.
+TSmallThumbs *FillSmallTable(TStampSelectW &aPalette, int aCols, int aRows, int aCount) {
+  TSmallThumbs *list = aPalette.SmallList();
+  list->SetWidth(aCols * 60);
+  list->SetHeight(2 + aRows * 69);
+  EXPECT_EQ(list->Cols(), aCols);
+  EXPECT_EQ(list->ThumbsAtPage(), aCols * aRows);
   list->Clear();
   TPicture picture;
   picture.Bitmap().SetSize(10, 10);
-  for (int i = 0; i < 10; ++i)
+  for (int i = 0; i < aCount; ++i)
     list->AddThumb(&picture, {QString(), QString::number(i), QString(), QString()}, -1);
+  return list;
+}
+
+TEST_F(PaletteTest, RefillPutsTheScrollBarAroundTheActiveEntry) {
+  TStampSelectW &palette = Palette();
+  TSmallThumbs *list = FillSmallTable(palette, 1, 3, 10);
   struct Case {
     int a, position;
   } const cases[] = {{1, 2}, {2, 3}, {6, 7}, {0, 7}};
@@ -377,20 +384,11 @@ TEST_F(PaletteTest, RefillPutsTheScrollBarAroundTheActiveEntry) {
 }
 
 // Scrolled anywhere, to the end too, a list of two columns starts on a row:
-// its entries keep their columns (the design's end position, the maximum
-// less a page, would move them by one).
+// its entries keep their columns (ending at the maximum less a page would
+// move them by one).
 TEST_F(PaletteTest, ScrolledToAnyPositionTheListKeepsItsColumns) {
   TStampSelectW &palette = Palette();
-  TSmallThumbs *list = palette.SmallList();
-  list->SetWidth(2 * 60);
-  list->SetHeight(2 + 2 * 69);
-  ASSERT_EQ(list->Cols(), 2);
-  ASSERT_EQ(list->ThumbsAtPage(), 4);
-  list->Clear();
-  TPicture picture;
-  picture.Bitmap().SetSize(10, 10);
-  for (int i = 0; i < 9; ++i)
-    list->AddThumb(&picture, {QString(), QString::number(i), QString(), QString()}, -1);
+  FillSmallTable(palette, 2, 2, 9);
   palette.ResetScroller(0);
   struct Case {
     int set, position;

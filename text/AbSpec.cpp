@@ -249,6 +249,9 @@ void TAbSpec::Close() {
   FParent = nullptr;
   FScrollBar = nullptr;
   FPopupMenu = nullptr;
+  // Scrolling kept the caret in sight while typing; outside editing the
+  // text shows from its first line again.
+  if (FIFText) FIFText->SetDrawTop(0);
 }
 
 TStrAttr *TAbSpec::CurrentAttr() {

@@ -5,7 +5,9 @@
 // file's bytes) through saving and opening; a shape of a shape list
 // deleted and the deletion undone gives the book back byte for byte; a text box being
 // typed into stays on the page with its text when the next palette entry
-// is chosen and placed.
+// is chosen and placed; a text box too small for its typed text shows it
+// from its first line once editing ends, at every zoom and when opened
+// again.
 #include <QFile>
 #include <QImage>
 #include <QInputMethodEvent>
@@ -18,6 +20,7 @@
 #include "author_windows/Thumbnails.h"
 #include "core/model/ObjPool.h"
 #include "media/movie/MoviePlay.h"
+#include "platform/graphics/Bitmap.h"
 #include "platform/system/Stream.h"
 #include "programs/ActItemList.h"
 #include "shell/books/AuthorBook.h"
@@ -244,6 +247,86 @@ TEST_F(AuthorGesturesTest, ATextBoxBeingTypedStaysWhenTheNextPaletteEntryIsChose
     text->Value(QStringLiteral("固有値"), value);
     EXPECT_EQ(value.value(0).toString(), QString::fromUtf8(c.typed));
   }
+  EXPECT_EQ(messages_->shown, QStringList());
+}
+
+TEST_F(AuthorGesturesTest, ATextBoxTooSmallForItsTextShowsItFromItsFirstLine) {
+  // Drawn narrower and lower than its text, typed into through the input
+  // method and left by a click elsewhere on the page: while typing the
+  // box follows the caret to the last line; once editing ends it shows
+  // the first line again, and so after saving and opening.
+  CommandModule()->Actions().MenuAction(QStringLiteral("TextObjs"))->trigger();
+  auto *palette = dynamic_cast<TStampSelectW *>(PaletteWindow());
+  ASSERT_NE(palette, nullptr);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(palette, 5000));
+  QPoint textEntry{-1, -1};
+  for (int i = 0; i < palette->ThumbList()->Count(); ++i)
+    if (palette->ThumbList()->Items(i)->ObjName == QStringLiteral("文字編集"))
+      textEntry = Centre(palette->ThumbList()->Items(i)->PictureRect());
+  ASSERT_GE(textEntry.x(), 0);
+  ASSERT_TRUE(Activate(Author()->Form()));
+  QTest::mouseClick(palette->ThumbList()->SlideTable(), Qt::LeftButton, {}, textEntry);
+  Mouse().Drag({100, 100}, {180, 130});
+  ASSERT_EQ(OfKind(QStringLiteral("文字編集")).size(), 1u);
+  auto *text = dynamic_cast<TCustomEditor *>(OfKind(QStringLiteral("文字編集"))[0]);
+  ASSERT_NE(text, nullptr);
+  const TRect bounds = text->BoundsRect();
+  ASSERT_LT(bounds.Width(), 100);
+  ASSERT_LT(bounds.Height(), 40);
+  QTest::mouseDClick(handler_, Qt::LeftButton, {}, Centre(bounds));
+  ASSERT_TRUE(text->Editing());
+  QInputMethodEvent typed;
+  typed.setCommitString(QStringLiteral("さんすう 3+4=7"));
+  QApplication::sendEvent(text->AbSpec()->Control(), &typed);
+  ASSERT_GT(text->AbSpec()->Text().GetDrawTop(), 0); // the caret kept in sight
+  ASSERT_TRUE(Activate(Author()->Form()));
+  Mouse().Click({600, 500});
+  ASSERT_TRUE(WaitFor([&] { return !text->Editing(); }));
+
+  // The box keeps the size it was drawn at and shows the first display
+  // line (which reaches further right than the last one, "=7"): the same
+  // pictures, at every zoom, once editing ends as after opening the saved
+  // book.
+  std::vector<QImage> shown;
+  const auto check = [&](TCustomEditor *aText, const char *aName) {
+    SCOPED_TRACE(aName);
+    EXPECT_EQ(aText->BoundsRect(), bounds);
+    EXPECT_EQ(aText->AbSpec()->Text().GetDrawTop(), 0);
+    const QImage page = PagePixels();
+    shown.push_back(page.copy(QRect(bounds.Left, bounds.Top, bounds.Width(), bounds.Height())));
+    for (const double zoom : {0.5, 2.0}) {
+      TBitmap zoomed(400, 300);
+      zoomed.Canvas().Brush().SetColor(clWhite);
+      zoomed.Canvas().FillRect(TRect{0, 0, 400, 300});
+      aText->ZoomDraw(zoomed.Canvas(), zoom, 0, 0);
+      shown.push_back(zoomed.Image().convertToFormat(QImage::Format_RGB32));
+    }
+    const TRect inside{bounds.Left + 2, bounds.Top + 2, bounds.Right - 2, bounds.Bottom - 2};
+    // The rightmost column with ink in the box.
+    int right = -1;
+    for (int x = inside.Left; x < inside.Right; ++x)
+      if (GestureInkIn(page, {x, inside.Top, x + 1, inside.Bottom}, qRgb(255, 255, 255)) > 0)
+        right = x;
+    EXPECT_GT(right, inside.Left + inside.Width() / 2);
+    QVariantList value;
+    aText->Value(QStringLiteral("固有値"), value);
+    EXPECT_EQ(value.value(0).toString().remove(QStringLiteral("\r\n")),
+              QStringLiteral("さんすう 3+4=7"));
+  };
+  check(text, "edited");
+
+  const QString path =
+      dir_.path() + QStringLiteral("/textwhole") + CommandModule()->Docs().Settings().MyExt;
+  ASSERT_TRUE(CommandModule()->Docs().FileSaveAs1Accept(path));
+  CommandModule()->Docs().FileOpenAccept(path);
+  ASSERT_EQ(OfKind(QStringLiteral("文字編集")).size(), 1u);
+  text = dynamic_cast<TCustomEditor *>(OfKind(QStringLiteral("文字編集"))[0]);
+  ASSERT_NE(text, nullptr);
+  check(text, "reopened");
+  // Each picture (on the page, at half and at double size) as before.
+  ASSERT_EQ(shown.size(), 6u);
+  for (size_t i = 0; i < 3; ++i)
+    EXPECT_TRUE(shown[i] == shown[i + 3]) << i;
   EXPECT_EQ(messages_->shown, QStringList());
 }
 

@@ -6,7 +6,6 @@
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QTextLayout>
-#include <QWindow>
 #include <algorithm>
 
 #include "author_windows/Thumbnails.h"

@@ -27,8 +27,9 @@ public:
 
   // The text area (the drawing rectangle less the margins), rounded.
   virtual TRect ClipRect() { return {}; }
-  // Draws the recorded text and, on top, the selection.
-  virtual void DrawTo(TCanvas &) {}
+  // Draws the recorded text and, on top, the selection, aSlideX pixels to
+  // the left (the input control slides along a line longer than itself).
+  virtual void DrawTo(TCanvas &, int32_t /*aSlideX*/) {}
   // Records the text again for a partial repaint of the input control.
   virtual void Redraw() {}
   virtual void CreateGraphic() {}

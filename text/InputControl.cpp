@@ -198,7 +198,26 @@ TCanvas &TBaseIO::Canvas() {
 // -- caret --
 
 QRect TBaseIO::CaretRect() const {
-  return QRect(FCaretPoint.x(), FCaretPoint.y(), kCaretWidth, std::max(FCaretHeight, 1));
+  return QRect(FCaretPoint.x() - FScrollX, FCaretPoint.y(), kCaretWidth, std::max(FCaretHeight, 1));
+}
+
+void TBaseIO::FollowCaretAcross() {
+  // A line that does not wrap (a label's) runs on past the right edge while
+  // it is typed into. The view keeps the caret and what is being composed
+  // after it in sight, with a quarter of the width to spare when it has to
+  // move, and never slides past the line's start.
+  const int view = width();
+  if (view <= 0) return;
+  const int spare = view / 4;
+  const int left = FCaretPoint.x();
+  const int right = left + kCaretWidth + PreeditWidth();
+  int scroll = FScrollX;
+  if (right - scroll > view) scroll = right - view + spare;
+  if (left < scroll) scroll = left - spare;
+  scroll = std::max(scroll, 0);
+  if (scroll == FScrollX) return;
+  FScrollX = scroll;
+  Invalidate(rect());
 }
 
 TPoint TBaseIO::GetCaretPos() {
@@ -224,6 +243,7 @@ void TBaseIO::SetCaret(int32_t aL, TPoint aPos) {
   const TStrAttr *attr = FIFText->GetItemAttr(i);
   if (attr && attr->Font()) CreateCaret(attr->Font()->Height());
   FCaretPoint = QPoint(std::max(aPos.X, 0), std::max(aPos.Y, 0));
+  FollowCaretAcross();
   ResetBlink();
   Invalidate(CaretRect());
   FCaret->ApplyFont(Canvas());
@@ -254,13 +274,13 @@ void TBaseIO::Invalidate(const QRect &aRect) {
 
 void TBaseIO::PaintTo(TCanvas &aCanvas) {
   aCanvas.SetClipRect(aCanvas.ClipRect());
-  FDrawer->DrawTo(aCanvas);
+  FDrawer->DrawTo(aCanvas, FScrollX);
   aCanvas.ClearClip();
 }
 
 void TBaseIO::RedrawRect(const QRect &aRect) {
   FDrawer->Redraw();
-  Invalidate(aRect);
+  Invalidate(aRect.translated(-FScrollX, 0));
 }
 
 bool TBaseIO::LineEndsSoft(int32_t aLine) const {
@@ -288,7 +308,7 @@ void TBaseIO::RepaintChanged(ILCCaret &aCaret) {
   const TAbLog &log = aCaret.Log();
   r.Top = layout.LCToPos(Canvas(), {log.TopLeft().Line, 0}, false).Y;
   r.Bottom = layout.LCToPos(Canvas(), {log.BottomRight().Line + 1, 0}, false).Y;
-  r.Right = width();
+  r.Right = FScrollX + width();
   // An edit in a wrapped paragraph may move text onto the lines below, or
   // take a line away from it: those lines are repainted too.
   NoteWrappedParagraph();
@@ -299,7 +319,7 @@ void TBaseIO::RepaintChanged(ILCCaret &aCaret) {
   FRepaintBelow = false;
   if (r.Bottom <= r.Top) r.Bottom = height();
   RedrawRect(ToQRect(r));
-  if (!log.Loging() && FScrollBar) UpdateScrollBar();
+  if (!log.Loging()) UpdateScrollBar();
 }
 
 void TBaseIO::UpdateDraw() {
@@ -319,14 +339,15 @@ void TBaseIO::paintEvent(QPaintEvent *aEvent) {
     PaintTo(canvas);
   }
   painter.setClipping(false);
-  int caretX = FCaretPoint.x();
+  const QPoint shown = CaretRect().topLeft();
+  int caretX = shown.x();
   if (!FPreedit.isEmpty()) {
     // The composition, underlined, over the text at the caret.
     const TFont font = CompositionFont();
     const QFont qfont = MakeQFont(LogFontOf(font));
     const QFontMetrics metrics(qfont);
     const int w = metrics.horizontalAdvance(FPreedit);
-    const QRect box(FCaretPoint.x(), FCaretPoint.y(), w, PreeditHeight());
+    const QRect box(shown.x(), shown.y(), w, PreeditHeight());
     painter.fillRect(box, Qt::white);
     painter.setFont(qfont);
     painter.setPen(Qt::black);
@@ -335,7 +356,7 @@ void TBaseIO::paintEvent(QPaintEvent *aEvent) {
     caretX += metrics.horizontalAdvance(FPreedit.left(FPreeditCursor));
   }
   if (FCaretVisible && FBlinkOn && hasFocus() && isEnabled())
-    painter.fillRect(QRect(caretX, FCaretPoint.y(), kCaretWidth, FCaretHeight), Qt::black);
+    painter.fillRect(QRect(caretX, shown.y(), kCaretWidth, FCaretHeight), Qt::black);
 }
 
 // -- scrolling --
@@ -356,8 +377,30 @@ void TBaseIO::ScrollLines(int32_t aDelta) {
   FCaret->SetLCPos(caret);
 }
 
+void TBaseIO::FollowCaretLines() {
+  // Without a scroll bar (a table cell shows the lines its row holds), the
+  // lines shown follow the caret when typing takes it below the last one
+  // or an edit above leaves it over the first.
+  const int32_t top = FIFText->GetDrawTop();
+  const int32_t bottom = FIFText->GetBottomLine();
+  const TCaretPos caret = FCaret->LCPos();
+  int32_t want = top;
+  if (caret.Line < top)
+    want = caret.Line;
+  else if (caret.Line >= bottom && caret.Line > top)
+    want = top + caret.Line - std::max(bottom, top + 1) + 1;
+  if (want == top) return;
+  FIFText->SetDrawTop(want);
+  FDrawer->Update(true);
+  Invalidate(rect());
+  FCaret->SetLCPos(caret); // on its text line, now shown
+}
+
 void TBaseIO::UpdateScrollBar() {
-  if (!FScrollBar) return;
+  if (!FScrollBar) {
+    FollowCaretLines();
+    return;
+  }
   const int32_t count = FIFText->Count();
   int32_t lines = 0;
   for (int32_t i = 0; i < count; ++i)
@@ -689,7 +732,7 @@ void TBaseIO::InsertPasteText(const QString &aText) {
   // The lines below the paste moved down.
   const TRect r = FCaret->ChangedRect();
   RedrawRect(QRect(0, r.Top, width(), height() - r.Top));
-  if (FScrollBar) UpdateScrollBar();
+  UpdateScrollBar();
 }
 
 void TBaseIO::SetSelectionAttr(const TStrAttr &aAttr) {
@@ -817,12 +860,16 @@ void TBaseIO::inputMethodEvent(QInputMethodEvent *aEvent) {
   // The result goes in once, whole; the composition is only shown. The
   // area of the composition shown before is repainted with the new one.
   const QRect before = PreeditArea();
+  // The composition shown so far has ended: the caret follows the text
+  // typed, not it.
+  FPreedit.clear();
   if (!aEvent->commitString().isEmpty()) TypeText(aEvent->commitString());
   FPreedit = aEvent->preeditString();
   FPreeditCursor = int(FPreedit.size());
   for (const QInputMethodEvent::Attribute &a : aEvent->attributes())
     if (a.type == QInputMethodEvent::Cursor)
       FPreeditCursor = std::clamp(a.start, 0, int(FPreedit.size()));
+  FollowCaretAcross();
   Invalidate(before.united(PreeditArea()));
   aEvent->accept();
 }
@@ -832,9 +879,15 @@ int TBaseIO::PreeditHeight() const {
   return std::max(FCaretHeight, metrics.height());
 }
 
+int TBaseIO::PreeditWidth() const {
+  if (FPreedit.isEmpty()) return 0;
+  return QFontMetrics(MakeQFont(LogFontOf(CompositionFont()))).horizontalAdvance(FPreedit);
+}
+
 QRect TBaseIO::PreeditArea() const {
   // From the caret to the right edge, the underline included.
-  return QRect(FCaretPoint.x(), FCaretPoint.y(), width() - FCaretPoint.x(), PreeditHeight() + 1);
+  const QPoint at = CaretRect().topLeft();
+  return QRect(at.x(), at.y(), width() - at.x(), PreeditHeight() + 1);
 }
 
 QVariant TBaseIO::inputMethodQuery(Qt::InputMethodQuery aQuery) const {
@@ -870,7 +923,7 @@ void TBaseIO::mousePressEvent(QMouseEvent *aEvent) {
   if (FUndo) FUndo->Add(kUndoClick);
   const QPoint pos = aEvent->position().toPoint();
   FOpenPos = pos;
-  const TCaretPos p = FCaret->PosToLC({pos.x(), pos.y()});
+  const TCaretPos p = FCaret->PosToLC({pos.x() + FScrollX, pos.y()});
   FCaret->SetLCPos(p);
   const TShiftState shift = ShiftOf(aEvent->modifiers(), aEvent->buttons());
   FSelector->MouseDown(mbLeft, shift, p.Line, p.Col);
@@ -892,7 +945,7 @@ void TBaseIO::mouseMoveEvent(QMouseEvent *aEvent) {
     Invalidate(rect());
     return;
   }
-  const TCaretPos p = FCaret->PosToLC({pos.x(), pos.y()});
+  const TCaretPos p = FCaret->PosToLC({pos.x() + FScrollX, pos.y()});
   FSelector->ExtendTo(*FDrawer, p);
   FCaret->SetLCPos(p);
   Invalidate(rect());

@@ -115,8 +115,11 @@ public:
   // the partial repaint.
   const QRegion &Invalidated() const { return FInvalidated; }
   void ResetInvalidated() { FInvalidated = QRegion(); }
-  // The caret as drawn: its top-left pixel, height and visibility.
+  // The caret in the text: its top-left pixel, height and visibility.
   QPoint CaretPoint() const { return FCaretPoint; }
+  // How far the view has slid along a line that runs past the right edge,
+  // in pixels: the text is shown that much to the left.
+  int ScrollX() const { return FScrollX; }
   int32_t CaretHeight() const { return FCaretHeight; }
   bool CaretShown() const { return FCaretVisible; }
   // The composition the input method shows at the caret.
@@ -153,7 +156,8 @@ public:
   void ScrollLines(int32_t aDelta) override;
   void RedrawRect(const QRect &aRect) override;
   void UpdateDraw() override;
-  // Brings the scroll bar's range and position up to date.
+  // Brings the scroll bar's range and position up to date; without one,
+  // brings the caret's line into the lines shown.
   void UpdateScrollBar();
 
   // The face of the editor setup's base font.
@@ -188,7 +192,15 @@ private:
   void Refuse(const QString &aMessage);
   // Invalidates aRect (and remembers it for the tests).
   void Invalidate(const QRect &aRect);
+  // The caret's rectangle as shown in the control.
   QRect CaretRect() const;
+  // The width of the composition as shown, 0 when there is none.
+  int PreeditWidth() const;
+  // Slides the view along the line so that the caret, and the composition
+  // after it, stay in sight; repaints when it moves.
+  void FollowCaretAcross();
+  // Without a scroll bar: shows the caret's line when it has left the view.
+  void FollowCaretLines();
   // The composition's height, and the area it is shown in at the caret.
   int PreeditHeight() const;
   QRect PreeditArea() const;
@@ -207,8 +219,9 @@ private:
   // none.
   QPoint FOpenPos{-1, -1};
   int32_t FCaretHeight = 20;
-  int32_t FBarMax = -1; // the line count the scroll bar was last set up for
-  QPoint FCaretPoint{0, 0};
+  int32_t FBarMax = -1;     // the line count the scroll bar was last set up for
+  QPoint FCaretPoint{0, 0}; // in the text's pixels, before the slide
+  int FScrollX = 0;
   bool FCaretVisible = false;
   bool FBlinkOn = true;
   bool FRepaintBelow = false; // the next repaint reaches to the bottom

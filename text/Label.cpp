@@ -64,6 +64,9 @@ QStringList SymbolPieces(const QString &aText) {
 // Lays the runs of a label out in aArea: every item but the end-of-text
 // item draws itself through the layout's fraction renderer, each starting
 // where the one before ended, clipped to the area.
+// How far right a label's line is drawn while it is typed into, in pixels.
+constexpr double kEditReach = 1 << 15;
+
 void PaintRuns(IIFStrings &aText, TCanvas &aCanvas, const TRealRect &aArea, TTextLayout aLayout) {
   aText.SetBottomLine(0);
   aCanvas.Brush().SetStyle(bsClear);
@@ -380,6 +383,9 @@ void TLabelDrawer::PaintText(TCanvas &aCanvas, TRealPoint aPos, double aZoom) {
   area.rRight += aPos.rx;
   area.rTop += aPos.ry;
   area.rBottom += aPos.ry;
+  // While it is typed into, the line may run on past the box's right edge:
+  // the editor slides along it, so it is drawn whole.
+  if (FEditMode) area.rRight = std::max(area.rRight, area.rLeft + kEditReach);
   const TTextLayout layout = FEditMode ? tlNone : FAttr->Spec ? FAttr->Spec->Layout() : tlCenter;
   PaintRuns(*FText, aCanvas, area, layout);
 }

@@ -34,13 +34,13 @@ TRect TAbDrawer::ClipRect() {
   return {Round(r.rLeft), Round(r.rTop), Round(r.rRight), Round(r.rBottom)};
 }
 
-void TAbDrawer::DrawTo(TCanvas &aCanvas) {
+void TAbDrawer::DrawTo(TCanvas &aCanvas, int32_t aSlideX) {
   CloseCanvas();
   // The text was recorded inside the margins at the layout's zoom, the
   // selection inside the margins as they are.
   const TRealRect area = TextArea(LayoutZoom());
-  if (FGraphic) FGraphic->Play(aCanvas, {-Round(area.rLeft), -Round(area.rTop)});
-  if (FSelector) FSelector->PaintTo(aCanvas, -FMargin.Left, -FMargin.Top);
+  if (FGraphic) FGraphic->Play(aCanvas, {-Round(area.rLeft) - aSlideX, -Round(area.rTop)});
+  if (FSelector) FSelector->PaintTo(aCanvas, -FMargin.Left - aSlideX, -FMargin.Top);
 }
 
 void TAbDrawer::CreateGraphic() {

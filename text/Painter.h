@@ -31,9 +31,9 @@ public:
   TAbDrawer &operator=(const TAbDrawer &) = delete;
 
   TRect ClipRect() override;
-  // Replays the text at (-left margin, -top margin), then the selection at
-  // the same offset.
-  void DrawTo(TCanvas &aCanvas) override;
+  // Replays the text at (-left margin - aSlideX, -top margin), then the
+  // selection at the same offset.
+  void DrawTo(TCanvas &aCanvas, int32_t aSlideX) override;
   void CreateGraphic() override;
   void FreeGraphic() override;
   // The recording canvas, started on first use after the last Update.

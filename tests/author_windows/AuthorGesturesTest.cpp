@@ -34,6 +34,7 @@
 #include "tests/support/EventWait.h"
 #include "text/AbSpec.h"
 #include "text/CustomEditor.h"
+#include "text/InputControl.h"
 
 namespace lumora::test {
 namespace {
@@ -87,6 +88,20 @@ protected:
   }
   static QPoint Centre(const TRect &aRect) {
     return {(aRect.Left + aRect.Right) / 2, (aRect.Top + aRect.Bottom) / 2};
+  }
+  // Shows the palette's text list and chooses its entry of aKind.
+  void ChooseTextEntry(const QString &aKind) {
+    CommandModule()->Actions().MenuAction(QStringLiteral("TextObjs"))->trigger();
+    auto *palette = dynamic_cast<TStampSelectW *>(PaletteWindow());
+    ASSERT_NE(palette, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(palette, 5000));
+    QPoint entry{-1, -1};
+    for (int i = 0; i < palette->ThumbList()->Count(); ++i)
+      if (palette->ThumbList()->Items(i)->ObjName == aKind)
+        entry = Centre(palette->ThumbList()->Items(i)->PictureRect());
+    ASSERT_GE(entry.x(), 0);
+    ASSERT_TRUE(Activate(Author()->Form()));
+    QTest::mouseClick(palette->ThumbList()->SlideTable(), Qt::LeftButton, {}, entry);
   }
 
   TAuthorHandler *handler_ = nullptr;
@@ -255,17 +270,7 @@ TEST_F(AuthorGesturesTest, ATextBoxTooSmallForItsTextShowsItFromItsFirstLine) {
   // method and left by a click elsewhere on the page: while typing the
   // box follows the caret to the last line; once editing ends it shows
   // the first line again, and so after saving and opening.
-  CommandModule()->Actions().MenuAction(QStringLiteral("TextObjs"))->trigger();
-  auto *palette = dynamic_cast<TStampSelectW *>(PaletteWindow());
-  ASSERT_NE(palette, nullptr);
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(palette, 5000));
-  QPoint textEntry{-1, -1};
-  for (int i = 0; i < palette->ThumbList()->Count(); ++i)
-    if (palette->ThumbList()->Items(i)->ObjName == QStringLiteral("文字編集"))
-      textEntry = Centre(palette->ThumbList()->Items(i)->PictureRect());
-  ASSERT_GE(textEntry.x(), 0);
-  ASSERT_TRUE(Activate(Author()->Form()));
-  QTest::mouseClick(palette->ThumbList()->SlideTable(), Qt::LeftButton, {}, textEntry);
+  ASSERT_NO_FATAL_FAILURE(ChooseTextEntry(QStringLiteral("文字編集")));
   Mouse().Drag({100, 100}, {180, 130});
   ASSERT_EQ(OfKind(QStringLiteral("文字編集")).size(), 1u);
   auto *text = dynamic_cast<TCustomEditor *>(OfKind(QStringLiteral("文字編集"))[0]);
@@ -327,6 +332,87 @@ TEST_F(AuthorGesturesTest, ATextBoxTooSmallForItsTextShowsItFromItsFirstLine) {
   ASSERT_EQ(shown.size(), 6u);
   for (size_t i = 0; i < 3; ++i)
     EXPECT_TRUE(shown[i] == shown[i + 3]) << i;
+  EXPECT_EQ(messages_->shown, QStringList());
+}
+
+TEST_F(AuthorGesturesTest, ALabelTypedPastItsRightEdgeKeepsTheCaretInSight) {
+  // A label keeps its box and does not wrap: typing past its right edge
+  // slides the line along so that the caret, the last character typed and
+  // the composition stay in sight; arrows and clicks work on the slid
+  // line, and back at its start the line shows from its first character.
+  ASSERT_NO_FATAL_FAILURE(ChooseTextEntry(QStringLiteral("ラベル")));
+  ASSERT_TRUE(Activate(Author()->Form()));
+  Mouse().Click({300, 200});
+  ASSERT_EQ(OfKind(QStringLiteral("ラベル")).size(), 1u);
+  auto *label = dynamic_cast<TCustomEditor *>(OfKind(QStringLiteral("ラベル"))[0]);
+  ASSERT_NE(label, nullptr);
+  if (!label->Editing())
+    QTest::mouseDClick(handler_, Qt::LeftButton, {}, Centre(label->BoundsRect()));
+  ASSERT_TRUE(label->Editing());
+  auto *control = dynamic_cast<TBaseIO *>(label->AbSpec()->Control());
+  ASSERT_NE(control, nullptr);
+  const int width = control->width();
+  const auto caretShownAt = [&] { return control->CaretPoint().x() - control->ScrollX(); };
+  const auto inkLeftOf = [&](int aX, int aSpan) {
+    const QImage shot = control->grab().toImage();
+    int ink = 0;
+    for (int y = 0; y < shot.height(); ++y)
+      for (int x = std::max(aX - aSpan, 0); x < std::min(aX, shot.width()); ++x)
+        if (qGray(shot.pixel(x, y)) < 128) ++ink;
+    return ink;
+  };
+
+  const QString typed = QStringLiteral("さんすうのじかん 3+4=7 5+6=11 8+9=17");
+  for (const QChar c : typed) {
+    // Kana through the input method, the rest as keys.
+    control->ResetInvalidated();
+    if (c.unicode() < 0x80) {
+      QTest::keyClick(control, c.toLatin1());
+    } else {
+      QInputMethodEvent event;
+      event.setCommitString(QString(c));
+      QApplication::sendEvent(control, &event);
+    }
+    ASSERT_GE(caretShownAt(), 0) << QString(c).toStdString();
+    ASSERT_LT(caretShownAt(), width) << QString(c).toStdString();
+    // The character typed, just left of the caret, is repainted.
+    if (c != QLatin1Char(' '))
+      ASSERT_TRUE(control->Invalidated().contains(
+          QPoint(caretShownAt() - 3, control->CaretPoint().y() + control->CaretHeight() / 2)))
+          << QString(c).toStdString();
+  }
+  ASSERT_GT(control->ScrollX(), 0) << "the line is longer than the label";
+  EXPECT_GT(inkLeftOf(caretShownAt(), 12), 0) << "the \"7\" just typed shows before the caret";
+
+  // A composition after the caret stays in sight too.
+  QInputMethodEvent composing(QStringLiteral("にほんご"), {});
+  QApplication::sendEvent(control, &composing);
+  EXPECT_LE(caretShownAt() + QFontMetrics(control->font()).horizontalAdvance(QStringLiteral("に")),
+            width);
+  // Committed, the caret stays by its text: the view does not stay slid
+  // for the composition that has ended.
+  QInputMethodEvent committed;
+  committed.setCommitString(QStringLiteral("にほんご"));
+  QApplication::sendEvent(control, &committed);
+  EXPECT_GT(caretShownAt(), width / 2);
+  EXPECT_LT(caretShownAt(), width);
+
+  // A click on the slid line puts the caret on the character clicked.
+  QTest::mouseClick(control, Qt::LeftButton, {}, {4, control->height() / 2});
+  EXPECT_GT(label->AbSpec()->Caret()->LCPos().Col, 0);
+  // Left to the start: the line shows from its first character again.
+  for (int i = 0; i < typed.size() + 4; ++i)
+    QTest::keyClick(control, Qt::Key_Left);
+  EXPECT_EQ(label->AbSpec()->Caret()->LCPos().Col, 0);
+  EXPECT_EQ(control->ScrollX(), 0);
+  EXPECT_GT(inkLeftOf(width / 3, width / 3), 0);
+
+  ASSERT_TRUE(Activate(Author()->Form()));
+  Mouse().Click({600, 500});
+  ASSERT_TRUE(WaitFor([&] { return !label->Editing(); }));
+  QVariantList value;
+  label->Value(QStringLiteral("固有値"), value);
+  EXPECT_EQ(value.value(0).toString(), typed + QStringLiteral("にほんご"));
   EXPECT_EQ(messages_->shown, QStringList());
 }
 

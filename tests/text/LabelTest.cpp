@@ -178,7 +178,7 @@ TEST_F(Labels, RunsSitAtTheTopWhileEditedAndTakeTheLayoutOnThePage) {
     IDrawer *drawer = label->AbSpec()->Drawer();
     drawer->Update(false);
     TCanvas canvas(&edited);
-    drawer->DrawTo(canvas);
+    drawer->DrawTo(canvas, 0);
   }
   const std::optional<QRect> onPage = Ink(page), inEditor = Ink(edited);
   ASSERT_TRUE(onPage);

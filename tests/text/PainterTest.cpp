@@ -31,7 +31,7 @@ void Paint(IDrawer &aDrawer, TBitmap &aBitmap, int aWidth, int aHeight) {
   aDrawer.Update(true);
   aBitmap = TBitmap();
   aBitmap.SetSize(aWidth, aHeight);
-  aDrawer.DrawTo(aBitmap.Canvas());
+  aDrawer.DrawTo(aBitmap.Canvas(), 0);
 }
 
 // The bounding box of the pixels inside aArea that aTake accepts; empty

@@ -9,7 +9,11 @@
 #include "shell/controls/P1Graphic.h"
 #include "shell/undo/AuthorUndo.h"
 #include "tests/shell/ShellFixtures.h"
+#include "text/AbSpec.h"
+#include "text/InputControl.h"
 #include "text/TextTable.h"
+#include <QApplication>
+#include <QInputMethodEvent>
 
 namespace lumora::test {
 namespace {
@@ -191,6 +195,35 @@ TEST_F(TableEvents, TheBucketColoursTheCellUnderThePoint) {
   EXPECT_EQ(table_->Cell(2, 1)->Param.FaceColor, TColor(0x00FF00));
   EXPECT_EQ(table_->Cell(1, 1)->Param.FaceColor, TColor(0xFFFFFF));
   EXPECT_EQ(table_->Param.FaceColor, TColor(0xFFFFFF));
+}
+
+// A cell shows the lines its row holds; while it is typed into past its
+// last line, the lines it shows follow the caret, so that the caret and
+// the character just typed stay in sight.
+TEST_F(TableEvents, ACellTypedPastItsLastLineKeepsTheCaretInSight) {
+  DoubleClick(X(2), Y(1));
+  TEditorCell *cell = Editing();
+  ASSERT_EQ(cell, table_->Cell(2, 1));
+  auto *control = dynamic_cast<TBaseIO *>(cell->AbSpec()->Control());
+  ASSERT_NE(control, nullptr);
+  const QString typed = QStringLiteral("さんすう 3+4=7 5+6=11");
+  for (const QChar c : typed) {
+    QInputMethodEvent event;
+    event.setCommitString(QString(c));
+    QApplication::sendEvent(control, &event);
+    // The caret stands on a line shown, in the control.
+    const QPoint caret(control->CaretPoint().x() - control->ScrollX(), control->CaretPoint().y());
+    ASSERT_TRUE(control->rect().contains(caret)) << QString(c).toStdString();
+    const int32_t line = cell->AbSpec()->Caret()->LCPos().Line;
+    const int32_t top = cell->AbSpec()->Text().GetDrawTop();
+    ASSERT_GE(line, top) << QString(c).toStdString();
+    ASSERT_TRUE(line < cell->AbSpec()->Text().GetBottomLine() || line == top)
+        << QString(c).toStdString();
+  }
+  EXPECT_GT(cell->AbSpec()->Text().GetDrawTop(), 0);
+  Click(600, 500);
+  EXPECT_EQ(Editing(), nullptr);
+  EXPECT_EQ(cell->AbSpec()->Text().GetDrawTop(), 0);
 }
 
 } // namespace

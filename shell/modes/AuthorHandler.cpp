@@ -1020,14 +1020,24 @@ bool TDeCoatingEvent::IsCoatable(int X, int Y, TCommonObj *aObj) {
 void TDeCoatingEvent::DoCoating(int X, int Y) {
   // Without a colour sample there is no colour to paint with.
   if (!FObj || !FObj->ICan(atShow) || !FHandler->ColorSample) return;
+  // The step is recorded before the paint; a click that colours nothing
+  // (a part that takes no colour) withdraws it again, so that the next
+  // undo takes back a real edit. A step the stack did not push (a repeat of
+  // its top entry) is not withdrawn.
+  IAuthorUndo *undo = AuthorUndo();
+  const int entries = undo ? undo->Count() : 0;
   RecordAuthorUndo(auEdit, FObj);
+  const bool recorded = undo && undo->Count() > entries;
+  const auto withdraw = [&] {
+    if (recorded) undo->RemoveTop(auEdit, FObj);
+  };
   IRepresent *represent = Supports<IRepresent>(FObj);
-  if (!represent) return;
+  if (!represent) return withdraw();
   const TColor color = FHandler->ColorSample->BackColor();
   bool more = true;
   const bool took = represent->TakeColor(TPoint{X, Y}, color, more);
   if (!more) SetObjMode(omNon);
-  if (!took) return;
+  if (!took) return withdraw();
   if (FObj->Maker()) {
     FObj->Maker()->Update();
     FObj->Maker()->Invalidate(false);

@@ -85,13 +85,31 @@ protected:
   TPolyKind() : TTestRect(DefaultParam(QStringLiteral("テスト多角"))) {}
 };
 
+// A figure whose right half takes no colour (as a chart's empty sector).
+class TPartPaintKind : public TTestRect {
+  LUMORA_OBJECT(TPartPaintKind, TTestRect)
+public:
+  static TObjInfo GetObjInfo() {
+    TObjInfo info = TTestRect::GetObjInfo();
+    info.Name = QStringLiteral("テスト半塗り");
+    return info;
+  }
+  bool TakeColor(TPoint pPoint, TColor pColor, bool &pMore) override {
+    if (pPoint.X >= Polygon()[0].rx + 50) return false;
+    return TTestRect::TakeColor(pPoint, pColor, pMore);
+  }
+
+protected:
+  TPartPaintKind() : TTestRect(DefaultParam(QStringLiteral("テスト半塗り"))) {}
+};
+
 class AuthorHandlerTest : public CommandFixture {
 protected:
   void RegisterKinds() override {
     for (auto add : {&TObjClassList::Add<TTestRect>, &TObjClassList::Add<TGuideLineKind>,
                      &TObjClassList::Add<TMovieKind>, &TObjClassList::Add<TStampKind>,
                      &TObjClassList::Add<TClickTarget>, &TObjClassList::Add<TTextKind>,
-                     &TObjClassList::Add<TPolyKind>})
+                     &TObjClassList::Add<TPolyKind>, &TObjClassList::Add<TPartPaintKind>})
       (ObjClassList().*add)();
   }
   void SetUp() override {
@@ -286,6 +304,35 @@ TEST_F(AuthorHandlerTest, PaintBucketColoursSurfacesButNotStamps) {
   Click(150, 320);
   EXPECT_EQ(stamp->Param.FaceColor, kFace);
   EXPECT_EQ(ProgramAbUndo()->Records().size(), records);
+}
+
+TEST_F(AuthorHandlerTest, APaintClickThatColoursNothingLeavesNoStep) {
+  // Moved; clicked with the bucket on its right half, which takes no
+  // colour; painted on its left half; clicked on the right half again. The
+  // clicks on the right half leave no step and take none away, so two
+  // undos take back the paint and the move.
+  auto *half = Place(NewObject<TPartPaintKind>(), 100, 300);
+  Drag(150, 320, 170, 330, 5);
+  ASSERT_EQ(half->Polygon()[0], (TRealPoint{120, 310}));
+  TAction bucket;
+  bucket.SetChecked(true);
+  const auto paint = [&](int x) {
+    handler_->CreateEvent(&bucket, omCoating);
+    Click(x, 330);
+  };
+  size_t records = ProgramAbUndo()->Records().size();
+  paint(200);
+  EXPECT_EQ(ProgramAbUndo()->Records().size(), records);
+  paint(130);
+  ASSERT_EQ(half->Param.FaceColor, TColor(0x00FF00));
+  records = ProgramAbUndo()->Records().size();
+  paint(200);
+  EXPECT_EQ(ProgramAbUndo()->Records().size(), records);
+  AuthorUndo()->ExecuteUndo();
+  EXPECT_EQ(half->Param.FaceColor, kFace);
+  EXPECT_EQ(half->Polygon()[0], (TRealPoint{120, 310}));
+  AuthorUndo()->ExecuteUndo();
+  EXPECT_EQ(half->Polygon()[0], (TRealPoint{100, 300}));
 }
 
 TEST_F(AuthorHandlerTest, LinkModeLinksToActionTargetsOnly) {

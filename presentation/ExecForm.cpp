@@ -36,6 +36,7 @@
 #include "presentation/PenSelector.h"
 #include "presentation/SpriteList.h"
 #include "shell/books/BaseForm.h"
+#include "shell/commands/PageCommands.h"
 #include "shell/controls/Action.h"
 #include "shell/controls/ButtonMediator.h"
 #include "shell/controls/ColorPicker.h"
@@ -46,6 +47,7 @@
 #include "shell/input/Drag.h"
 #include "shell/input/Grips.h"
 #include "shell/input/MouseHandler.h"
+#include "shell/input/PaletteChoice.h"
 #include "shell/modes/CommandActions.h"
 #include "shell/modes/ModeCreator.h"
 
@@ -668,8 +670,14 @@ void TExecForm::SetSizeable(bool aValue) {
 // ---- Page display ----
 
 void TExecForm::PagePaint() {
-  if (FBtnMediator) FBtnMediator->ClearState(false);
-  const TMetaBook *book = CurrentBook();
+  // The palette's page list follows the page shown (bringing it up to date
+  // also releases the mode buttons).
+  TMetaBook *book = CurrentBook();
+  IPaletteWindow *palette = PaletteWindow();
+  if (book && palette && palette->Showing())
+    PageListUpdate(*book);
+  else if (FBtnMediator)
+    FBtnMediator->ClearState(false);
   StatusPanel0->setText(book ? book->StrPage() : QString());
   setWindowTitle(ProgramTitle());
 }
@@ -721,6 +729,8 @@ bool TExecForm::FormCloseQuery() {
     FGraphicPanel->setFocus();
     if (CloseQuestion && !CloseQuestion()) return false;
   }
+  // The palette goes with the window.
+  if (IPaletteWindow *palette = PaletteWindow()) palette->Close();
   CloseColorPicker();
   ClosePenSelector();
   FICanClose = true;

@@ -22,13 +22,18 @@
 #include "media/movie/MoviePlay.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/system/Stream.h"
+#include "presentation/ExecCreator.h"
+#include "presentation/ExecForm.h"
+#include "presentation/ExecHandler.h"
 #include "programs/ActItemList.h"
 #include "shell/books/AuthorBook.h"
 #include "shell/commands/DocCommands.h"
 #include "shell/commands/EditCommands.h"
 #include "shell/commands/PageCommands.h"
 #include "shell/commands/UserAction.h"
+#include "shell/controls/PicButton.h"
 #include "shell/modes/AuthorHandler.h"
+#include "shell/modes/CommandActions.h"
 #include "tests/author_windows/PaletteKinds.h"
 #include "tests/presentation/ProgramWindowsFixture.h"
 #include "tests/support/EventWait.h"
@@ -414,6 +419,41 @@ TEST_F(AuthorGesturesTest, ALabelTypedPastItsRightEdgeKeepsTheCaretInSight) {
   label->Value(QStringLiteral("固有値"), value);
   EXPECT_EQ(value.value(0).toString(), typed + QStringLiteral("にほんご"));
   EXPECT_EQ(messages_->shown, QStringList());
+}
+
+TEST_F(AuthorGesturesTest, AnObjectPlacedWhilePresentingReleasesTheModeButtons) {
+  // While presenting: the tool bar's figure button shows the palette's
+  // figure list; an entry chosen and a click on the page place the figure;
+  // then the mode buttons are up again and the next click places nothing.
+  ASSERT_TRUE(ExecuteCommand(QStringLiteral("Execute")));
+  ASSERT_TRUE(WaitFor([] {
+    return SysInfo().SysMode() == smExec && Exec()->Form() && Exec()->Form()->isVisible();
+  }));
+  TExecForm *form = Exec()->Form();
+  ASSERT_TRUE(Activate(form));
+  QTest::mouseClick(form->FigureButton, Qt::LeftButton);
+  auto *palette = dynamic_cast<TStampSelectW *>(PaletteWindow());
+  ASSERT_NE(palette, nullptr);
+  ASSERT_TRUE(WaitFor([&] { return palette->Showing() && palette->ThumbList()->Count() > 0; }));
+  ASSERT_EQ(form->FigureButton->State(), bsDown);
+  QTest::mouseClick(palette->ThumbList()->SlideTable(), Qt::LeftButton, {},
+                    Centre(palette->ThumbList()->Items(0)->PictureRect()));
+  const QString kind = palette->ThumbList()->Items(0)->ObjName;
+  TExecHandler *handler = Exec()->ExecHandler();
+  ASSERT_NE(handler, nullptr);
+  const auto count = [&] {
+    int n = 0;
+    for (TCommonObj *obj : *CurrentBook()->WorkPage->Pool())
+      n += obj->Param.ObjName == kind;
+    return n;
+  };
+  ASSERT_TRUE(Activate(form));
+  QTest::mouseClick(handler, Qt::LeftButton, {}, {300, 300});
+  ASSERT_EQ(count(), 1) << kind.toStdString();
+  EXPECT_EQ(form->FigureButton->State(), bsUp);
+  EXPECT_EQ(handler->ObjMode(), omNon);
+  QTest::mouseClick(handler, Qt::LeftButton, {}, {500, 400});
+  EXPECT_EQ(count(), 1);
 }
 
 } // namespace

@@ -121,6 +121,41 @@ TEST_F(PresentEarlyTest, TheStepsLeftForTheAuthorBookTouchNothingOfItsPagesGone)
   palette->RepaintThumbs();
 }
 
+// While presenting, the palette's page list holds the presented book's
+// pages and follows its page turns; closing the presentation window hides
+// the palette with it.
+TEST_F(PresentEarlyTest, ThePalettesPageListFollowsThePresentationAndGoesWithItsWindow) {
+  program_ = std::make_unique<TProgramWindows>(path_);
+  TStampSelectW *palette = StampSelectW();
+  ASSERT_NE(palette, nullptr);
+  ASSERT_TRUE(ExecuteCommand(QStringLiteral("Execute")));
+  ASSERT_TRUE(WaitFor([] { return InMode(smExec); }));
+  TMetaBook *shown = CurrentBook();
+  ASSERT_TRUE(WaitFor([&] { return !shown->PagesPending(); }));
+  // The tool bar's page-list button.
+  ASSERT_TRUE(ExecuteCommand(QStringLiteral("PageList")));
+  ASSERT_TRUE(WaitFor([&] { return palette->Showing(); }));
+  ExpectListOfCurrentBook(*palette);
+  EXPECT_EQ(palette->PageList()->Count(), kPages);
+  for (int turn = 1; turn <= 3; ++turn) {
+    SCOPED_TRACE(turn);
+    // As a page button on the page turns it.
+    shown->SetPage(1 + turn);
+    ASSERT_EQ(shown->Page(), 1 + turn);
+    EXPECT_EQ(palette->ThumGrroup(), QStringLiteral("ページ"));
+    ExpectListOfCurrentBook(*palette);
+    EXPECT_EQ(palette->PageList()->Count(), kPages);
+    EXPECT_EQ(palette->PageList()->ActivId(), shown->Page());
+  }
+  // Authoring shows its own page list again once the window has gone.
+  THideCounter hides;
+  palette->installEventFilter(&hides);
+  ASSERT_TRUE(ExecuteCommand(QStringLiteral("Authoring")));
+  ASSERT_TRUE(WaitFor([] { return InMode(smAuthor); }));
+  palette->removeEventFilter(&hides);
+  EXPECT_EQ(hides.Hidden, 1);
+}
+
 // A book of the oldest format chosen in the book menu while presenting is
 // read only for authoring: the program returns to authoring and says why,
 // once, and goes on (the error used to escape the menu's handler).

@@ -96,6 +96,10 @@ protected:
     Key(Qt::Key_N, Qt::ControlModifier | Qt::AltModifier);
     QCoreApplication::processEvents();
   }
+  void PrevPage() {
+    Key(Qt::Key_P, Qt::ControlModifier | Qt::AltModifier);
+    QCoreApplication::processEvents();
+  }
 
   TExecForm *form_ = nullptr;
   TExecHandler *handler_ = nullptr;
@@ -190,6 +194,34 @@ TEST_F(PenModeTest, APageTurnEndsAPolylineOnItsPageAndThePolylinePenGoesOn) {
   Hover({300, 400});
   Click({300, 400}, Qt::RightButton);
   EXPECT_EQ(OfKind(1, "折れ線").size(), 2u);
+}
+
+// Turning the pages back and forth, with and without the free pen, leaves
+// at most the one recorder the pen draws through on the page it is on.
+TEST_F(PenModeTest, PageTurnsAddNoRecorders) {
+  ASSERT_NO_FATAL_FAILURE(Present());
+  const auto recorders = [] { return OfKind(1, "トレース").size() + OfKind(2, "トレース").size(); };
+  for (int round = 0; round < 3; ++round) {
+    NextPage();
+    ASSERT_EQ(Book()->Page(), 2);
+    PrevPage();
+    ASSERT_EQ(Book()->Page(), 1);
+  }
+  EXPECT_EQ(recorders(), 0u);
+  QTest::mouseClick(form_->PenButton, Qt::LeftButton);
+  ASSERT_EQ(State(), TFreePenEvent::StaticClass());
+  ASSERT_EQ(OfKind(1, "トレース").size(), 1u);
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    NextPage();
+    ASSERT_EQ(Book()->Page(), 2);
+    EXPECT_EQ(recorders(), 1u);
+    PrevPage();
+    ASSERT_EQ(Book()->Page(), 1);
+    EXPECT_EQ(recorders(), 1u);
+  }
+  Curve({100, 100});
+  EXPECT_EQ(OfKind(1, "ペン軌跡").size(), 1u);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QMenu>
@@ -10,6 +11,7 @@
 #include <QPrinter>
 #include <QScopeGuard>
 #include <QTimer>
+#include <QUrl>
 #include <algorithm>
 
 #include "core/book/MetaBook.h"
@@ -19,6 +21,7 @@
 #include "core/system/Utilities.h"
 #include "platform/text/IniFile.h"
 #include "platform/ui/FileDialogs.h"
+#include "platform/ui/MessageBox.h"
 #include "shell/books/AuthorBook.h"
 #include "shell/commands/GroupCommands.h"
 #include "shell/commands/PageCommands.h"
@@ -51,6 +54,16 @@ const QStringList kFree = {QStringLiteral("PopupMenuSet1"),  QStringLiteral("Pop
                            QStringLiteral("EditCopy1"),      QStringLiteral("EditPaste1"),
                            QStringLiteral("EditDelete1"),    QStringLiteral("ShortCutAction"),
                            QStringLiteral("Action1")};
+
+// The page "ルモラ道場を開く" opens in the desktop's browser: the program's
+// guide, which ships beside it.
+void OpenGuidePage() {
+  const QString path = ProgramFolder() + QString::fromUtf16(kGuidePage);
+  if (QFileInfo(path).isFile() && QDesktopServices::openUrl(QUrl::fromLocalFile(path))) return;
+  MessageBox().Show(QStringLiteral("ルモラ道場のページ %1 を開けませんでした。")
+                        .arg(QDir::toNativeSeparators(path)),
+                    ProgramTitle(), TMsgButtons::mbOK);
+}
 
 TCommandSettings ProgramSettings() {
   const QString ini = TSysContext::Started() ? IniFileName() : QString();
@@ -160,6 +173,7 @@ void TCommandModule::Bind() {
     TVersionDlg dialog;
     dialog.exec();
   });
+  plain(QStringLiteral("InternetBrowseURL1"), [](TAction *) { OpenGuidePage(); });
   plain(QStringLiteral("Execute"), [this](TAction *aAction) {
     QPointer<TAction> action(aAction);
     Later([this, action] { FDocs.ExecuteExecute(action); });

@@ -12,6 +12,10 @@
 
 namespace lumora {
 
+// The program's guide page beside the program, which "ルモラ道場を開く"
+// opens in the desktop's browser.
+inline constexpr char16_t kGuidePage[] = u"guide.html";
+
 class TAuthorForm;
 class TMouseEventHandler;
 class TUserAction;

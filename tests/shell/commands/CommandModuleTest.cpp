@@ -9,6 +9,7 @@
 #include "core/model/CoreContext.h"
 #include "core/system/SysContext.h"
 #include "platform/system/Registry.h"
+#include "platform/ui/MessageBox.h"
 #include "shell/commands/CommandModule.h"
 #include "shell/commands/UserAction.h"
 #include "shell/controls/Action.h"
@@ -69,6 +70,7 @@ TEST_F(CommandModuleTest, TakesTheTitleAndTheCommandNamesAndDisablesCommandsWith
                           {"Quit_All", true},
                           {"LineClr", true},
                           {"FaceClr", true},
+                          {"InternetBrowseURL1", true},
                           // The saved-page list lives in the palette, made later.
                           {"PageLoad", false}};
     for (const Case &c : cases) {
@@ -84,6 +86,25 @@ TEST_F(CommandModuleTest, TakesTheTitleAndTheCommandNamesAndDisablesCommandsWith
   EXPECT_EQ(ProgramTitle(), builtIn);
   EXPECT_EQ(CommandAction(QStringLiteral("NewFile")), nullptr);
   UnregisterCommandAction(&standIn);
+}
+
+// "ルモラ道場を開く" without the guide page beside the program: one
+// Japanese message names the page (the end-to-end check sees the page handed
+// to the desktop's browser).
+TEST_F(CommandModuleTest, TheGuideCommandNamesAMissingPage) {
+  auto box = std::make_unique<TStderrMessageBox>();
+  TStderrMessageBox *messages = box.get();
+  SetMessageBox(std::move(box));
+  {
+    TCommandModule module;
+    TAction *guide = module.Actions().Action(QStringLiteral("InternetBrowseURL1"));
+    ASSERT_NE(guide, nullptr);
+    guide->Execute();
+    ASSERT_EQ(messages->Shown().size(), 1);
+    EXPECT_EQ(messages->Shown()[0], QStringLiteral("ルモラ道場のページ %1 を開けませんでした。")
+                                        .arg(dir_.filePath(QString::fromUtf16(kGuidePage))));
+  }
+  SetMessageBox(nullptr);
 }
 
 } // namespace

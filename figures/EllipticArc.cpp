@@ -359,6 +359,12 @@ TGrabRect EllipArcFormatGrab(int pNo, TPoint pOffset, std::span<const TRealPoint
     if (geometry.CrossPoint(ray, cross) == 0) return result;
     p[size_t(pNo)] = RotateRealPoint(cross, C, geometry.Rad());
   }
+  // A grip a hair's breadth from the point it scales from (a damaged
+  // figure) divides by almost nothing: a scale beyond any number leaves
+  // the figure as it was rather than giving points that are none.
+  if (!std::all_of(p.begin(), p.end(),
+                   [](TRealPoint q) { return std::isfinite(q.rx) && std::isfinite(q.ry); }))
+    return result;
   std::copy(p.begin(), p.end(), result.begin());
   return result;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "core/geometry/Geometry.h"
 #include "platform/graphics/Canvas.h"
@@ -20,10 +21,23 @@ namespace {
 
 constexpr double kInchPerMM = 0.03937007874015748;
 
+// The extent from aFrom to aTo, worked out wider than an Int32: a damaged
+// record's box may span more than one holds.
+int64_t PainterSpan(int32_t aFrom, int32_t aTo) {
+  return int64_t(aTo) - aFrom;
+}
+
+// aValue within the Int32 range.
+int32_t PainterFit(int64_t aValue) {
+  return int32_t(std::clamp<int64_t>(aValue, INT32_MIN, INT32_MAX));
+}
+
 } // namespace
 
 TAbDrawer::TAbDrawer(const TRect &aRect, IIFStrings &aText)
-    : FAttr(aText.Attr()), FText(&aText), FDrawRect{0, 0, aRect.Width(), aRect.Height()} {}
+    : FAttr(aText.Attr()),
+      FText(&aText), FDrawRect{0, 0, PainterFit(PainterSpan(aRect.Left, aRect.Right)),
+                               PainterFit(PainterSpan(aRect.Top, aRect.Bottom))} {}
 
 TAbDrawer::~TAbDrawer() {
   FreeGraphic();
@@ -39,8 +53,12 @@ void TAbDrawer::DrawTo(TCanvas &aCanvas, int32_t aSlideX) {
   // The text was recorded inside the margins at the layout's zoom, the
   // selection inside the margins as they are.
   const TRealRect area = TextArea(LayoutZoom());
-  if (FGraphic) FGraphic->Play(aCanvas, {-Round(area.rLeft) - aSlideX, -Round(area.rTop)});
-  if (FSelector) FSelector->PaintTo(aCanvas, -FMargin.Left - aSlideX, -FMargin.Top);
+  if (FGraphic)
+    FGraphic->Play(aCanvas, {PainterFit(-int64_t(Round(area.rLeft)) - aSlideX),
+                             PainterFit(-int64_t(Round(area.rTop)))});
+  if (FSelector)
+    FSelector->PaintTo(aCanvas, PainterFit(-int64_t(FMargin.Left) - aSlideX),
+                       PainterFit(-int64_t(FMargin.Top)));
 }
 
 void TAbDrawer::CreateGraphic() {
@@ -65,8 +83,9 @@ void TAbDrawer::CloseCanvas() {
 }
 
 TRealRect TAbDrawer::rClipRect(double aZoom) {
-  TRealRect r{double(FMargin.Left), double(FMargin.Top), double(FDrawRect.Width() - FMargin.Right),
-              double(FDrawRect.Height() - FMargin.Bottom)};
+  TRealRect r{double(FMargin.Left), double(FMargin.Top),
+              double(PainterSpan(FDrawRect.Left, FDrawRect.Right) - FMargin.Right),
+              double(PainterSpan(FDrawRect.Top, FDrawRect.Bottom) - FMargin.Bottom)};
   if (std::abs(aZoom - 1) > 0.001) {
     r.rLeft *= aZoom;
     r.rTop *= aZoom;
@@ -78,8 +97,9 @@ TRealRect TAbDrawer::rClipRect(double aZoom) {
 
 TRealRect TAbDrawer::TextArea(double aZoom) const {
   const double z = std::abs(aZoom - 1) > 0.001 ? aZoom : 1.0;
-  return {FMargin.Left * z, FMargin.Top * z, FDrawRect.Width() - FMargin.Right * z,
-          FDrawRect.Height() - FMargin.Bottom * z};
+  return {FMargin.Left * z, FMargin.Top * z,
+          double(PainterSpan(FDrawRect.Left, FDrawRect.Right)) - FMargin.Right * z,
+          double(PainterSpan(FDrawRect.Top, FDrawRect.Bottom)) - FMargin.Bottom * z};
 }
 
 double TAbDrawer::LayoutZoom() const {

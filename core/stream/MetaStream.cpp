@@ -559,6 +559,10 @@ int TMetaStream::ReadBuffer(std::vector<TRealPoint> &points) {
   const int32_t count = ReadValue<int32_t>();
   const uint8_t *p = Take(count); // checks before anything is allocated
   const size_t k = size_t(count) / 16;
+  // A coordinate that is no number (NaN, infinite) is damage: every sum,
+  // distance and rounding made of it would be one too.
+  for (size_t i = 0; i < 2 * k; ++i)
+    if (!std::isfinite(le::Get<double>(p + 8 * i))) throw EReadError(kReadError);
   points.resize(k);
   for (size_t i = 0; i < k; ++i, p += 16)
     points[i] = {le::Get<double>(p), le::Get<double>(p + 8)};
@@ -926,12 +930,26 @@ QString FindPictureResource(const QString &name, const QString &kind) {
 
 } // namespace
 
-bool LoadPictureResource(TPicture &picture, const QString &fileName) {
+namespace {
+
+// The resource name (fileName without folder and extension) and the kind
+// of its extension.
+std::pair<QString, QString> PictureResourceName(const QString &fileName) {
   const qsizetype slash = std::max(fileName.lastIndexOf(u'/'), fileName.lastIndexOf(u'\\'));
   const QString bare = fileName.mid(slash + 1);
   const qsizetype dot = bare.lastIndexOf(u'.');
-  const QString name = dot < 0 ? bare : bare.left(dot);
-  const QString kind = FileKindOfExt(dot < 0 ? QString() : bare.mid(dot));
+  return {dot < 0 ? bare : bare.left(dot), FileKindOfExt(dot < 0 ? QString() : bare.mid(dot))};
+}
+
+} // namespace
+
+bool HasPictureResource(const QString &fileName) {
+  const auto [name, kind] = PictureResourceName(fileName);
+  return !name.isEmpty() && !kind.isEmpty() && !FindPictureResource(name, kind).isEmpty();
+}
+
+bool LoadPictureResource(TPicture &picture, const QString &fileName) {
+  const auto [name, kind] = PictureResourceName(fileName);
   if (kind.isEmpty()) return false;
   std::unique_ptr<TGraphic> graphic = CreateGraphicOfKind(kind);
   if (!graphic) return false;

@@ -26,8 +26,8 @@
 // Every reader checks the bytes that remain before it reads or allocates:
 // truncated data and impossible counts raise EReadError ("Stream read
 // error"); corrupt values (a grab type above 7, an unknown line style, a
-// negative count) raise it too. A reader that fails leaves its destination
-// as it was.
+// negative count, a point that is no finite number) raise it too. A reader
+// that fails leaves its destination as it was.
 #include <QByteArray>
 #include <QSize>
 #include <QString>
@@ -167,7 +167,9 @@ public:
   int WriteBuffer(const TMetaFont *font);
 
   // Sizes points to count div 16. A count that is not a multiple of 16 has
-  // its extra bytes skipped, so the stream stays behind the whole array.
+  // its extra bytes skipped, so the stream stays behind the whole array. A
+  // coordinate that is not a finite number raises EReadError, points left
+  // as they were.
   int ReadBuffer(std::vector<TRealPoint> &points);
   // A stored point array read into points in place (keeping the memory it
   // has) once every point is found within limit on both axes; false, with
@@ -262,6 +264,9 @@ inline constexpr QStringView kPictureResourcePrefix = u":/pictures/";
 // icon in the holder; any other missing resource raises Exception
 // ("Resource <name> not found"); bad bytes raise the graphic's error.
 bool LoadPictureResource(TPicture &picture, const QString &fileName);
+// Whether the program holds the compiled-in picture LoadPictureResource
+// would load for fileName (looked up the same way); nothing is loaded.
+bool HasPictureResource(const QString &fileName);
 // Reads one tagged picture from a file stream (tag through ReadSizedString
 // with 100000) into the holder (or skips it for nullptr). Answers the data
 // size, 0 for an empty tag; an over-long tag count raises EReadError.

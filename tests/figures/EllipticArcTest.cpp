@@ -5,6 +5,7 @@
 #include <QVariantList>
 #include <cmath>
 #include <gtest/gtest.h>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -390,6 +391,18 @@ TEST_F(EllipticArcTest, AxisDragsScaleTheEndsAlongAndAcrossTheAxis) {
     for (size_t i = 0; i < 5; ++i)
       ExpectArcNear((*moved)[i], c.after[i], "point " + std::to_string(i));
   }
+}
+
+TEST_F(EllipticArcTest, P1AHairFromTheCentreLeavesTheFigureAsItWas) {
+  // A damaged figure (a dimension line's too) whose P1 lies a hair's
+  // breadth from the centre: dragging it would scale the ends by more than
+  // any number, and give points that are none.
+  const double hair = std::numeric_limits<double>::denorm_min();
+  const Points figure{{-60, 0}, {0, -hair}, {60, 0}, {5, 48}, {-5, 48}};
+  const TGrabRect moved = EllipArcFormatGrab(1, {0, -20}, figure);
+  ASSERT_EQ(moved.size(), 5u);
+  for (size_t i = 0; i < 5; ++i)
+    EXPECT_EQ(moved[i], figure[i]) << i;
 }
 
 // ---- The part drawn and "固有値" ----

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "platform/graphics/Color.h"
@@ -381,6 +382,42 @@ TEST(PainterTest, BottomLineIsOnePastTheLastLineThatFits) {
   drawer.Update(false);
   EXPECT_EQ(store->GetBottomLine(), 2);
   EXPECT_EQ(drawer.TextHeight(drawer.Canvas()), 4 * 16);
+}
+
+TEST(PainterTest, ABoxOrMarginsBeyondAnyPageAreMeasuredWithoutOverflow) {
+  // A damaged memo's box spans more than an Int32 holds, or its margins
+  // do; every size the painter works out from them stays a number that
+  // fits, and what it records and replays is what fits.
+  constexpr int32_t kLeast = std::numeric_limits<int32_t>::min();
+  constexpr int32_t kMost = std::numeric_limits<int32_t>::max();
+  struct Case {
+    TRect box;
+    double marginMM;
+  };
+  for (const Case c : {Case{{kLeast, kLeast, kMost, kMost}, 10}, Case{{0, 0, kMost, 200}, 10},
+                       Case{{kMost, 0, kLeast, 200}, 10}, Case{{0, 0, 300, 200}, 1e12},
+                       Case{{kLeast, 0, kMost, 200}, -1e12}}) {
+    SCOPED_TRACE(Str(c.box) + " " + std::to_string(c.marginMM));
+    for (const bool presentation : {false, true}) {
+      auto store = Store(QStringLiteral("ab:C cd:C"));
+      std::unique_ptr<TAbDrawer> drawer;
+      if (presentation)
+        drawer = std::make_unique<TDrawerEx>(c.box, *store);
+      else
+        drawer = std::make_unique<TDrawer>(c.box, *store);
+      test::TTestSpec spec;
+      spec.SetMargin({c.marginMM, c.marginMM, c.marginMM, c.marginMM});
+      drawer->GetMargin(&spec, 1);
+      drawer->SetRect(c.box);
+      const TRealRect area = drawer->rClipRect(2);
+      EXPECT_TRUE(std::isfinite(area.rRight - area.rLeft));
+      (void)drawer->ClipRect();
+      (void)drawer->DrawWidth();
+      TBitmap shown;
+      Paint(*drawer, shown, 40, 30);
+      drawer->DrawTo(shown.Canvas(), kMost);
+    }
+  }
 }
 
 } // namespace

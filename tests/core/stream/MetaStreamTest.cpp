@@ -498,6 +498,10 @@ TEST(MetaStreamTest, TruncatedDataRaisesTheReadError) {
 }
 
 TEST(MetaStreamTest, ImpossibleCountsAndValuesAreRefusedBeforeAllocating) {
+  const auto readPoints = [](TMetaStream &s) {
+    std::vector<TRealPoint> v;
+    s.ReadBuffer(v);
+  };
   struct Case {
     const char *name;
     const char *hex;
@@ -509,16 +513,11 @@ TEST(MetaStreamTest, ImpossibleCountsAndValuesAreRefusedBeforeAllocating) {
          QString v;
          s.ReadBuffer(v);
        }},
-      {"points", "F0FFFF7F 00",
-       [](TMetaStream &s) {
-         std::vector<TRealPoint> v;
-         s.ReadBuffer(v);
-       }},
-      {"negative points", "F0FFFFFF",
-       [](TMetaStream &s) {
-         std::vector<TRealPoint> v;
-         s.ReadBuffer(v);
-       }},
+      {"points", "F0FFFF7F 00", readPoints},
+      {"negative points", "F0FFFFFF", readPoints},
+      {"a point that is no number",
+       "20000000 0000000000000000 0000000000000000 0000000000000000 000000000000F87F", readPoints},
+      {"an infinite point", "10000000 000000000000F0FF 0000000000000000", readPoints},
       {"grabs", "FFFFFF7F 01",
        [](TMetaStream &s) {
          TGrabForm v;

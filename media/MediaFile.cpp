@@ -6,6 +6,7 @@
 
 #include "core/model/CommonObj.h"
 #include "core/model/LeafObj.h"
+#include "core/model/MakeInfo.h"
 #include "core/system/SysContext.h"
 #include "core/system/TempFiles.h"
 #include "core/system/Utilities.h"
@@ -48,6 +49,10 @@ QString MediaTempPath() {
   return TTempFileList::Constructed() ? TTempFileList::Get().TempPath() : QString();
 }
 
+QString MediaPathOf(const QString &aName) {
+  return TTempFileList::Constructed() ? TTempFileList::Get().PathOf(aName) : QString();
+}
+
 TQvMediaFile::TQvMediaFile(bool aPlayer) {
   if (!aPlayer) return;
   FPlayer = SharedPlayer().lock();
@@ -64,17 +69,45 @@ TQvMediaFile::~TQvMediaFile() {
 }
 
 void TQvMediaFile::SetFileName(const QString &aFile) {
+  TakeFileName(aFile, true);
+}
+
+void TQvMediaFile::ReadFileName(const QString &aFile) {
+  TakeFileName(aFile, false);
+}
+
+void TQvMediaFile::TakeFileName(const QString &aFile, bool aChosen) {
   const QString bare = BareFileName(aFile);
   if (bare == BareFileName(FFileName)) return;
   const QString temp = MediaTempPath();
-  FFileName = Exists(aFile) ? aFile : temp + bare;
-  if (!Exists(temp + bare) && TTempFileList::Constructed()) TTempFileList::Get().Add(aFile);
+  QString listed;
+  if (TTempFileList::Constructed()) {
+    TTempFileList &list = TTempFileList::Get();
+    // The stored text handed to an object just read is a name it had.
+    const bool chosen = aChosen && !TMakeInfo2::Get().GivingStoredText();
+    listed = chosen ? list.AddChosen(aFile) : list.Add(aFile);
+  }
+  // A file of a name the book holds other bytes for is kept under a name of
+  // its own.
+  if (!listed.isEmpty() && listed != bare)
+    FFileName = temp + listed;
+  else
+    FFileName = Exists(aFile) ? aFile : temp + bare;
+}
+
+void TQvMediaFile::LoadOption(const QString &aFile) {
+  if (TTempFileList::Constructed()) {
+    TTempFileList &list = TTempFileList::Get();
+    if (!FFileName.isEmpty()) list.Erase(FFileName);
+    if (!aFile.isEmpty()) list.Use(aFile);
+  }
+  FFileName = aFile;
 }
 
 QString TQvMediaFile::FilePath() const {
-  const QString temp = MediaTempPath();
   const QString bare = BareFileName(FFileName);
-  if (!temp.isEmpty() && !bare.isEmpty() && Exists(temp + bare)) return temp + bare;
+  const QString inFolder = bare.isEmpty() ? QString() : MediaPathOf(bare);
+  if (Exists(inFolder)) return inFolder;
   const QString beside = ProgramDir() + FFileName;
   if (!FFileName.isEmpty() && Exists(beside)) return beside;
   return {};
@@ -100,8 +133,7 @@ void TQvMediaFile::SetPosition(int64_t aPosition) {
 bool TQvMediaFile::IsValidFileName(TCommonObj *aObj, const QString &aFile) {
   const QString dir = ProgramDir();
   if (!dir.isEmpty()) QDir::setCurrent(dir);
-  const QString temp = MediaTempPath();
-  if (!(Exists(temp + BareFileName(aFile)) || Exists(aFile))) {
+  if (!(Exists(MediaPathOf(BareFileName(aFile))) || Exists(aFile))) {
     Tell(QStringLiteral("ファイルがありません。（") + aFile + QStringLiteral("）"));
     return false;
   }

@@ -29,13 +29,24 @@ public:
   TQvMediaFile &operator=(const TQvMediaFile &) = delete;
 
   QString FileName() const override { return FFileName; }
-  // Nothing when aFile's bare name is that of the current name. Otherwise
-  // the name becomes aFile when that file exists, else the media folder +
-  // its bare name; a file the media folder lacks is registered there
-  // (copied in).
+  // The teacher's choice of a file. Nothing when aFile's bare name is that
+  // of the current name. Otherwise the file is registered with the media
+  // folder (copied in when new); the name becomes aFile when that file
+  // exists, else the media folder + its bare name. A file whose name the
+  // book holds other bytes for is registered under a name of its own, and
+  // the name becomes the media folder + that name.
   void SetFileName(const QString &aFile) override;
-  // The media folder + the bare name when that exists; else the program
-  // folder + the name when that exists; else empty.
+  // A name read with the object, taken as SetFileName takes it, except
+  // that a listed name is only counted: the book's own bytes are those its
+  // media table holds for the name, whatever file the name stands for.
+  void ReadFileName(const QString &aFile);
+  // The name read with the object, kept as it is: one more use of it in the
+  // media folder's list (nothing is copied in: the book's own bytes are
+  // those its media table holds for the name).
+  void LoadOption(const QString &aFile) override;
+  // The file of the media folder holding the bytes of the bare name when it
+  // exists; else the program folder + the name when that exists; else
+  // empty.
   QString FilePath() const override;
   IMediaPlayer *Player() const override;
   int64_t Position() const override;
@@ -50,7 +61,6 @@ public:
   bool IsValidFileName(TCommonObj *aObj, const QString &aFile) override;
   // SetFileName, then an action object's ActParam.Text := the name.
   void InitFileName(TCommonObj *aObj, const QString &aFile, bool aDefault) override;
-  void LoadOption(const QString &aFile) override { FFileName = aFile; }
   void SaveOption(QString &aFile) const override { aFile = FFileName; }
   void WaitTempFile() override;
   // Without the player nothing; otherwise a play going on stops, and the
@@ -65,6 +75,8 @@ protected:
   QString FFileName;
 
 private:
+  void TakeFileName(const QString &aFile, bool aChosen);
+
   std::shared_ptr<IMediaPlayer> FPlayer; // set for references with player
 };
 
@@ -81,6 +93,8 @@ class TQvIllustFile : public TQvMediaFile {
 public:
   TQvIllustFile() : TQvMediaFile(false) {}
   void SetFileName(const QString &aFile) override;
+  // The name as it is (a picture's file is not kept in the media folder).
+  void LoadOption(const QString &aFile) override { FFileName = aFile; }
   // SetFileName, then a picture object's Param.Text := the name.
   void InitFileName(TCommonObj *aObj, const QString &aFile, bool aDefault) override;
 };
@@ -115,5 +129,8 @@ protected:
 
 // The media folder of the open book ("" when there is none).
 QString MediaTempPath();
+// The file of that folder holding the bytes of a bare name ("" when there
+// is no folder).
+QString MediaPathOf(const QString &aName);
 
 } // namespace lumora

@@ -998,7 +998,9 @@ void TExObjEvent::MouseUp(TMouseButton aButton, TShiftState aShift, int X, int Y
       if (grips) grips->HideGrab();
       BeginDrag(FObj, true);
     } else if (ClickToRun(X, Y)) {
-      SetGrabState(gsNormal);
+      // A run that took the object on the mouse (the end block) leaves it
+      // there until the next press.
+      if (GrabState() != gsMoving) SetGrabState(gsNormal);
     } else {
       trays->ClickOperation();
     }

@@ -15,6 +15,7 @@
 #include "core/system/SysContext.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/Font.h"
+#include "programs/ActBlockEvent.h"
 #include "programs/ActSprite.h"
 
 namespace lumora {
@@ -444,6 +445,14 @@ bool TActBlock::CanDrag(TCommonObj *) {
       Pool()->Items(0)->Param.ObjName == kinds::CopyPaste)
     return false;
   return Param.ActType.Contains(atDrag);
+}
+
+const TObjEventClass *TActBlock::OwnEvent(TMouseEventHandler *aHandle,
+                                          const TObjEventClass *aEvent) {
+  if (GetMakeInfo().SysMode != smExec) return TCustomActBlock::OwnEvent(aHandle, aEvent);
+  if (!aEvent) return nullptr;
+  TEventClass own = TExActBlockEvent::StaticClass();
+  return own->InheritsFrom(aEvent) ? own : nullptr;
 }
 
 void TActBlock::UpdateLink(TCommonObj *aCompo) {

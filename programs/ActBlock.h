@@ -159,6 +159,10 @@ public:
   void InitFace() override;
   float GetVersion() const override;
   bool CanDrag(TCommonObj *aObj) override;
+  // Authoring: the text object's own state. Presenting: the block state
+  // (TExActBlockEvent) when it is of the class asked for, else none.
+  const TObjEventClass *OwnEvent(TMouseEventHandler *aHandle,
+                                 const TObjEventClass *aEvent) override;
   void UpdateLink(TCommonObj *aCompo) override;
   // Snapping in presentation re-makes the blocks of the page shown.
   void AdsorbFrom(TRealPoint aPoint, IRepresent *aObj) override;

@@ -10,7 +10,9 @@
 #include "core/model/ObjPool.h"
 #include "core/stream/MetaStream.h"
 #include "core/system/SysContext.h"
+#include "core/system/SysInfo.h"
 #include "platform/graphics/Font.h"
+#include "presentation/ExecHandler.h"
 #include "programs/ActCards.h"
 #include "programs/ActCollision.h"
 #include "programs/ActSprite.h"
@@ -337,6 +339,16 @@ bool TTerminateExe::Exec(TCircuit &aCircuit, TCommonObj *aAction) {
   if (auto *block = dynamic_cast<TCustomActBlock *>(FSelf)) block->SetRunning(false);
   TCommonObj *linked = FSelf->GetLinkedObj();
   if (linked && linked->Param.ObjName != kinds::CopyPaste) TDrawExe::Exec(aCircuit, aAction);
+  // The press that ran the block goes on as a drag of it, at once.
+  if (FSelf->Param.ActType.Contains(atDrag) && TSysContext::Started()) {
+    auto *handler = dynamic_cast<TMouseEventHandler *>(SysInfo().GrabHandle());
+    auto *state = handler ? dynamic_cast<TExObjEvent *>(handler->MouseEvent()) : nullptr;
+    if (state && handler->ActiveObj() == FSelf) {
+      if (TGripGrabs *grips = handler->GripGrabs()) grips->HideGrab();
+      state->BeginDrag(FSelf, true);
+      handler->SetGrabState(gsMoving);
+    }
+  }
   return false;
 }
 

@@ -17,6 +17,15 @@ namespace lumora {
 
 namespace {
 const QString kFileNameCommand = QStringLiteral("ファイル名");
+
+// One level deeper while it lives.
+struct TMakeDepth {
+  int &depth;
+  explicit TMakeDepth(int &aDepth) : depth(aDepth) { ++depth; }
+  ~TMakeDepth() { --depth; }
+  TMakeDepth(const TMakeDepth &) = delete;
+  TMakeDepth &operator=(const TMakeDepth &) = delete;
+};
 constexpr char kIdDigits[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
 } // namespace
 
@@ -148,13 +157,8 @@ std::unique_ptr<TCommonObj> TMakeInfo2::LoadFromStream(TMetaStream &aStream) {
     QString &creating = TCoreContext::Get().CreatingFileName;
     const QString kept = std::exchange(creating, param.Text);
     // The class is constructed with MakingStored() true.
-    struct TMaking {
-      int &depth;
-      explicit TMaking(int &aDepth) : depth(aDepth) { ++depth; }
-      ~TMaking() { --depth; }
-    };
     try {
-      const TMaking making(FMakingStored);
+      const TMakeDepth making(FMakingStored);
       obj = objClass->Create();
     } catch (const std::exception &) {
       obj.reset(); // a class that fails to construct gives the placeholder
@@ -168,6 +172,7 @@ std::unique_ptr<TCommonObj> TMakeInfo2::LoadFromStream(TMetaStream &aStream) {
   // Most objects have no text: they share one argument list rather than
   // each making its own.
   static const QVariantList noText{QString()};
+  const TMakeDepth giving(FGivingStoredText);
   obj->Data(kFileNameCommand, param.Text.isNull() ? noText : QVariantList{param.Text});
   return obj;
 }

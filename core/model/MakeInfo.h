@@ -112,10 +112,15 @@ public:
   // that is read into them next (LoadFromStream): a constructor may leave
   // out the parts that the record replaces.
   bool MakingStored() const { return FMakingStored > 0; }
+  // Whether the stored text of a record is being handed to the object just
+  // made for it (Data("ファイル名")): the object takes a name it had, not
+  // one the teacher chose now.
+  bool GivingStoredText() const { return FGivingStoredText > 0; }
 
 private:
   std::unique_ptr<TNameParent> FNameParent;
   int FMakingStored = 0;
+  int FGivingStoredText = 0;
 };
 
 } // namespace lumora

@@ -1,6 +1,7 @@
 #include "core/system/TempFiles.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QCursor>
 #include <QDir>
 #include <QFile>
@@ -25,6 +26,43 @@ namespace {
 
 constexpr int32_t kMaxNameBytes = 100000;
 constexpr int64_t kChunk = 64 * 1024;
+
+// The digest by which the list knows a file's bytes.
+constexpr QCryptographicHash::Algorithm kDigest = QCryptographicHash::Sha256;
+
+// The digest of the next count bytes of the stream; the position is put
+// back. Raises when the stream fails.
+QByteArray DigestOfBytes(TStream &source, int64_t count) {
+  const int64_t at = source.Position();
+  QCryptographicHash hash(kDigest);
+  QByteArray chunk;
+  for (int64_t left = count; left > 0;) {
+    const int64_t n = std::min(left, kChunk);
+    chunk.resize(n);
+    source.ReadBuffer(chunk.data(), n);
+    hash.addData(chunk);
+    left -= n;
+  }
+  source.SetPosition(at);
+  return hash.result();
+}
+
+// The size and digest of a plain file (not a link), or size -1.
+std::pair<int64_t, QByteArray> IdentityOfFile(const QString &path) {
+  const QFileInfo info(path);
+  if (info.isSymLink() || !info.isFile()) return {-1, {}};
+  QFile file(path);
+  QCryptographicHash hash(kDigest);
+  if (!file.open(QIODevice::ReadOnly) || !hash.addData(&file)) return {-1, {}};
+  return {info.size(), hash.result()};
+}
+
+// Whether something (a file, a folder, a link, even a broken one) bears
+// the path.
+bool PathTaken(const QString &path) {
+  const QFileInfo info(path);
+  return info.exists() || info.isSymLink();
+}
 
 // Copies count bytes from the stream's position into a new file; raises on
 // any failure, removing what was written.
@@ -116,24 +154,63 @@ void TMediaTableReader::CopyEntry() {
       return;
     }
     const int64_t next = source_.Position() + size;
-    const QString path = tempPath_ + name_;
-    const QFileInfo info(path);
-    if (tempPath_.isEmpty() || !IsBareFileName(name_) || info.exists() || info.isSymLink()) {
+    if (tempPath_.isEmpty() || !IsBareFileName(name_)) {
       source_.SetPosition(next);
       return;
     }
-    try {
-      WriteNewFile(path, source_, size);
-    } catch (const Exception &) {
-      // The file could not be written: go on with the next entry.
-      source_.SetPosition(next);
-      return;
+    const QByteArray digest = DigestOfBytes(source_, size);
+    // The bytes are kept once: in the file the list already holds them in,
+    // or in a file of their name that holds the same bytes; else in a new
+    // file, which never replaces a file of the folder.
+    QString file;
+    if (list_) {
+      const int i = list_->IndexOfName(name_);
+      if (i >= 0) {
+        const TTempFile &listed = list_->FileList()[size_t(i)];
+        if (listed.Size == size && listed.Digest == digest &&
+            IdentityOfFile(tempPath_ + listed.File) == std::pair<int64_t, QByteArray>(size, digest))
+          file = listed.File;
+      }
     }
-    // The source is the extracted file itself, so Add only registers it.
-    if (list_) list_->Add(path);
+    if (file.isEmpty() &&
+        IdentityOfFile(tempPath_ + name_) == std::pair<int64_t, QByteArray>(size, digest))
+      file = name_;
+    if (file.isEmpty()) {
+      file = list_ ? list_->FreeName(name_) : name_;
+      if (PathTaken(tempPath_ + file)) {
+        source_.SetPosition(next);
+        return;
+      }
+      try {
+        WriteNewFile(tempPath_ + file, source_, size);
+      } catch (const Exception &) {
+        // The file could not be written: go on with the next entry.
+        source_.SetPosition(next);
+        return;
+      }
+    }
+    source_.SetPosition(next);
+    if (list_) list_->Register(name_, file, size, digest);
   } catch (const Exception &) {
     ended_ = true; // the size itself is cut off
   }
+}
+
+QStringList TMediaTableReader::ReadNames() {
+  QStringList names;
+  while (!ended_ && Readable(source_, 1)) {
+    ReadName();
+    if (ended_) break;
+    try {
+      const int32_t size = ReadStreamInt32(source_);
+      if (size < 0 || !Readable(source_, size)) break;
+      source_.Skip(size);
+      if (size > 0) names << name_;
+    } catch (const Exception &) {
+      break;
+    }
+  }
+  return names;
 }
 
 int TMediaTableReader::Run(int count, const std::function<bool()> &stop,
@@ -258,38 +335,130 @@ int TTempFileList::IndexOfName(const QString &name) const {
   return -1;
 }
 
-void TTempFileList::Add(const QString &fileName) {
+QString TTempFileList::Add(const QString &fileName) {
   const QString bare = BareFileName(fileName);
-  if (!IsBareFileName(bare)) return;
+  if (!IsBareFileName(bare)) return QString();
   const int i = IndexOfName(bare);
   if (i >= 0) {
-    ++Files[i].UseCount;
-    return;
+    ++Files[size_t(i)].UseCount;
+    return bare;
   }
-  Files.push_back({bare, 1});
-  CopyToTemp(fileName, bare);
+  Files.push_back({.Name = bare, .UseCount = 1, .File = bare});
+  CopyToTemp(fileName, Files.size() - 1);
+  return bare;
 }
 
-void TTempFileList::CopyToTemp(const QString &fileName, const QString &bareName) {
-  if (FTempPath.isEmpty()) return;
-  QString source;
-  if (QFileInfo(fileName).isFile())
-    source = fileName;
-  else if (!FProgramFolder.isEmpty() && QFileInfo(FProgramFolder + fileName).isFile())
-    source = FProgramFolder + fileName;
-  else
-    return;
-  const QString dest = FTempPath + bareName;
-  // Copying a file onto itself (or onto a link to it) would empty it first.
+void TTempFileList::Use(const QString &fileName) {
+  const int i = IndexOfName(BareFileName(fileName));
+  if (i >= 0) ++Files[size_t(i)].UseCount;
+}
+
+QString TTempFileList::AddChosen(const QString &fileName) {
+  const QString bare = BareFileName(fileName);
+  const int i = IndexOfName(bare);
+  const QString source = i >= 0 ? SourceOf(fileName) : QString();
+  // A name not listed, no file outside the folder, or the bytes the name
+  // holds already: as any other registration.
+  if (source.isEmpty() || FTempPath.isEmpty() || !IsBareFileName(bare)) return Add(fileName);
   std::error_code ec;
-  if (std::filesystem::equivalent(QFile::encodeName(source).toStdString(),
-                                  QFile::encodeName(dest).toStdString(), ec))
-    return;
-  try {
-    CopyFileByStream(dest, source);
-  } catch (const Exception &) {
-    // A media file that cannot be copied is simply not there to play.
+  const std::filesystem::path own = QFile::encodeName(FTempPath).toStdString();
+  const std::filesystem::path from =
+      QFile::encodeName(QFileInfo(source).absolutePath()).toStdString();
+  if (std::filesystem::equivalent(own, from, ec)) return Add(fileName);
+  TTempFile &listed = Files[size_t(i)];
+  // The bytes of a book being read are still to come: they are the name's.
+  if (listed.Pending) return Add(fileName);
+  if (listed.HasBytes() &&
+      IdentityOfFile(source) == std::pair<int64_t, QByteArray>(listed.Size, listed.Digest))
+    return Add(fileName);
+  if (listed.UseCount <= 0) {
+    // Nothing uses the bytes the name held: it takes the file chosen.
+    listed = {.Name = bare, .UseCount = 1, .File = bare};
+    CopyToTemp(fileName, size_t(i));
+    return bare;
   }
+  // The name is in use for other bytes: the file chosen is kept beside
+  // them under a name of its own.
+  const QString ownName = FreeName(bare, true);
+  Files.push_back({.Name = ownName, .UseCount = 1, .File = ownName});
+  CopyToTemp(fileName, Files.size() - 1);
+  return ownName;
+}
+
+QString TTempFileList::PathOf(const QString &name) const {
+  if (FTempPath.isEmpty()) return QString();
+  const int i = IndexOfName(name);
+  return FTempPath + (i >= 0 ? Files[size_t(i)].File : name);
+}
+
+QString TTempFileList::FreeName(const QString &name, bool listedToo) const {
+  const qsizetype dot = name.lastIndexOf(u'.');
+  const QString stem = dot > 0 ? name.left(dot) : name;
+  const QString ext = dot > 0 ? name.mid(dot) : QString();
+  QString candidate = name;
+  for (int n = 2; PathTaken(FTempPath + candidate) || (listedToo && IndexOfName(candidate) >= 0);
+       ++n)
+    candidate = stem + QStringLiteral("(%1)").arg(n) + ext;
+  return candidate;
+}
+
+void TTempFileList::Register(const QString &name, const QString &file, int64_t size,
+                             const QByteArray &digest) {
+  const int i = IndexOfName(name);
+  if (i < 0) {
+    Files.push_back({name, 1, file, size, digest, false});
+    return;
+  }
+  TTempFile &listed = Files[size_t(i)];
+  const bool same = listed.Size == size && listed.Digest == digest;
+  if (listed.Pending || !listed.HasBytes() || listed.UseCount <= 0 || same) {
+    listed.File = file;
+    listed.Size = size;
+    listed.Digest = digest;
+    listed.Pending = false;
+    ++listed.UseCount;
+    return;
+  }
+  // The name holds other bytes that the open book uses: these are listed
+  // under a name of their own, so that neither replaces the other.
+  const QString other = IndexOfName(file) < 0 ? file : FreeName(file, true);
+  Files.push_back({other, 1, file, size, digest, false});
+}
+
+QString TTempFileList::SourceOf(const QString &fileName) const {
+  if (QFileInfo(fileName).isFile()) return fileName;
+  if (!FProgramFolder.isEmpty() && QFileInfo(FProgramFolder + fileName).isFile())
+    return FProgramFolder + fileName;
+  return QString();
+}
+
+void TTempFileList::CopyToTemp(const QString &fileName, size_t i) {
+  if (FTempPath.isEmpty()) return;
+  const QString source = SourceOf(fileName);
+  if (source.isEmpty()) return;
+  TTempFile &entry = Files[i];
+  const auto [size, digest] = IdentityOfFile(source);
+  if (size < 0) return;
+  // A file of the folder is taken as it is: copying it onto itself (or onto
+  // a link to it) would empty it first.
+  const QString named = FTempPath + entry.Name;
+  std::error_code ec;
+  const bool inFolder = std::filesystem::equivalent(QFile::encodeName(source).toStdString(),
+                                                    QFile::encodeName(named).toStdString(), ec);
+  if (inFolder || IdentityOfFile(named) == std::pair<int64_t, QByteArray>(size, digest)) {
+    entry.File = entry.Name;
+  } else {
+    const QString file = FreeName(entry.Name);
+    try {
+      CopyFileByStream(FTempPath + file, source);
+    } catch (const Exception &) {
+      // A media file that cannot be copied is simply not there to play.
+      return;
+    }
+    entry.File = file;
+  }
+  entry.Size = size;
+  entry.Digest = digest;
 }
 
 void TTempFileList::Erase(const QString &fileName) {
@@ -300,15 +469,36 @@ void TTempFileList::Erase(const QString &fileName) {
 
 void TTempFileList::LoadFromFile(const QString &bookFile, int64_t offset) {
   if (FTempPath.isEmpty()) return;
+  ReapThread();
+  MarkPending(bookFile, offset);
   if (!QCoreApplication::instance()) {
     TCopyThread::Extract(this, FTempPath, bookFile, offset, -1);
     return;
   }
-  ReapThread();
   const uint64_t generation = ++FGeneration;
   SaveToTempThread =
       std::make_unique<TCopyThread>(*this, FTempPath, bookFile, offset, -1, generation);
   SaveToTempThread->start(QThread::LowPriority);
+}
+
+void TTempFileList::MarkPending(const QString &bookFile, int64_t offset) {
+  QStringList names;
+  try {
+    TFileStream source(bookFile, fmOpenRead);
+    if (offset < 0 || offset > source.Size()) return;
+    source.SetPosition(offset);
+    names = TMediaTableReader(source, FTempPath, this).ReadNames();
+  } catch (const Exception &) {
+    return; // the extraction finds nothing either
+  }
+  for (const QString &name : names) {
+    if (!IsBareFileName(name)) continue;
+    const int i = IndexOfName(name);
+    if (i < 0)
+      Files.push_back({name, 0, name, -1, {}, true});
+    else if (Files[size_t(i)].UseCount <= 0)
+      Files[size_t(i)] = {name, 0, name, -1, {}, true};
+  }
 }
 
 void TTempFileList::WorkerEnded(uint64_t generation) {
@@ -347,21 +537,31 @@ void TTempFileList::SaveToStream(TStream &stream) {
   if (FTempPath.isEmpty()) return;
   WaitThread();
   for (const TTempFile &file : Files) {
-    if (file.UseCount <= 0) continue;
-    const QString path = FTempPath + file.Name;
-    if (!QFileInfo(path).isFile()) continue;
+    // Only bytes the list took for the book are the book's: another file of
+    // the name may lie in the folder.
+    if (file.UseCount <= 0 || !file.HasBytes()) continue;
+    if (file.Size > std::numeric_limits<int32_t>::max()) continue;
+    const QString path = FTempPath + file.File;
+    const QFileInfo info(path);
+    if (info.isSymLink() || !info.isFile() || info.size() != file.Size) continue;
     const int64_t start = stream.Position();
     try {
       TFileStream source(path, fmOpenRead);
-      const int64_t size = source.Size();
-      if (size > std::numeric_limits<int32_t>::max()) continue;
+      if (source.Size() != file.Size) throw EReadError(QStringLiteral("Stream read error"));
       WriteSizedString(stream, file.Name);
-      WriteStreamInt32(stream, int32_t(size));
-      for (int64_t left = size; left > 0;) {
+      WriteStreamInt32(stream, int32_t(file.Size));
+      QCryptographicHash hash(kDigest);
+      QByteArray chunk;
+      for (int64_t left = file.Size; left > 0;) {
         const int64_t n = std::min(left, kChunk);
-        if (stream.CopyFrom(source, n) != n) throw EReadError(QStringLiteral("Stream read error"));
+        chunk.resize(n);
+        source.ReadBuffer(chunk.data(), n);
+        hash.addData(chunk);
+        stream.WriteBuffer(chunk.constData(), n);
         left -= n;
       }
+      // Changed since the list took it: not the book's bytes any more.
+      if (hash.result() != file.Digest) throw EReadError(QStringLiteral("Stream read error"));
     } catch (const Exception &) {
       // Leave no part of the entry behind.
       stream.SetSize(start);

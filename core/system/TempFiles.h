@@ -25,6 +25,7 @@
 // has been freed by a wait and another made in its place, so workers are
 // told apart by a generation number that is never reused, not by address.
 #include <QString>
+#include <QStringList>
 #include <QThread>
 #include <atomic>
 #include <cstdint>
@@ -39,10 +40,23 @@ namespace lumora {
 class TStream;
 class TTempFileList;
 
-// One media file in use.
+// One media file in use. The list knows which bytes are the book's own: the
+// bytes it extracted from the book or copied in for it, by size and digest.
+// The folder may hold other files of the same name (left by an earlier
+// session, another book or another copy of the program); those are never
+// taken for the book's, and the book's bytes then lie under another file
+// name in the folder.
 struct TTempFile {
-  QString Name;         // the bare file name
+  QString Name;         // the bare file name the book knows the file by
   int32_t UseCount = 0; // how many objects of the open book refer to it
+  QString File;         // the file in the folder holding the bytes (bare)
+  int64_t Size = -1;    // the bytes' size, -1 while the list has taken none
+  QByteArray Digest;    // the bytes' digest
+  // Named by the media table of a book being read, whose bytes are still
+  // to be extracted: they, not another file of that name, are the entry's.
+  bool Pending = false;
+
+  bool HasBytes() const { return Size >= 0; }
 };
 
 // Whether a media-table name may become a file in the folder: not empty or
@@ -73,7 +87,14 @@ public:
   //   the folder: the bytes are skipped and nothing is registered;
   // - otherwise the file is created (never through an existing entry), the
   //   bytes copied into it and the name registered.
+  // The bytes are the entry's own: a file of the same name already in the
+  // folder is taken only when it holds the same bytes; otherwise it stays,
+  // and the bytes go to a file of a name not yet used in the folder, which
+  // the list keeps for the name (TTempFileList::Register).
   void CopyEntry();
+  // The names of the entries from the position on, without extracting:
+  // the reading ends where Run would end.
+  QStringList ReadNames();
   // Reads entries while the position is before the end, fewer than count
   // (when positive) have been read and stop (when given) answers false.
   // Answers the number of entries read.
@@ -156,23 +177,51 @@ public:
   // The program-wide list; raises Exception before Construct.
   static TTempFileList &Get();
 
-  // Registers a media file (a path, or a bare name). A name already listed
+  // Registers a media file (a path, or a bare name) and answers the name
+  // the book knows it by ("" when not registered). A name already listed
   // gets one more use; a new one is listed with one use and copied into the
   // folder from fileName itself when that file exists, else from the
-  // program folder + fileName (never onto itself). A name that is empty,
-  // "." or ".." is not registered.
-  void Add(const QString &fileName);
+  // program folder + fileName (never onto itself, and never over another
+  // file of the folder: those bytes then get a file name of their own). A
+  // name that is empty, "." or ".." is not registered.
+  QString Add(const QString &fileName);
+  // One more use of a listed name (a path or a bare name); nothing for a
+  // name not listed.
+  void Use(const QString &fileName);
+  // Registers a file the teacher has just chosen. As Add, except that a
+  // listed name whose bytes differ from those of the file chosen does not
+  // take it for them: while the name is in use the file is listed under a
+  // name of its own (answered), so that the book keeps both; a name no
+  // longer in use takes the file chosen.
+  QString AddChosen(const QString &fileName);
+  // A name for a new file in the folder: name itself when nothing of that
+  // name is there (nor listed, with listedToo), else name with "(2)",
+  // "(3)"... before its extension.
+  QString FreeName(const QString &name, bool listedToo = false) const;
+  // The file in the folder holding the bytes of a listed name, else the
+  // folder + the name; "" without a folder.
+  QString PathOf(const QString &name) const;
+  // Lists the bytes extracted for name as held by file (in the folder),
+  // with their size and digest. The name takes them when it is pending, has
+  // no bytes yet, is not in use or already holds the same bytes; otherwise
+  // (the name is in use for other bytes: a book read into the open one) they
+  // are listed under the file's own name, or another name not yet listed.
+  void Register(const QString &name, const QString &file, int64_t size, const QByteArray &digest);
   // One use less for the file's bare name (never below 0), unless another
   // copy of the program runs; files and entries stay.
   void Erase(const QString &fileName);
   // Starts extracting the media table of the book file from offset (after
   // waiting for an earlier extraction). Without an application object the
-  // extraction runs at once in this thread.
+  // extraction runs at once in this thread. First, at once, the names of
+  // the table become pending, but for a name in use: the objects read
+  // meanwhile take the book's bytes for them, not a file of the name.
   void LoadFromFile(const QString &bookFile, int64_t offset);
   // Appends the media table for every listed file with a positive use count
-  // (after waiting for an extraction). A file that is missing, unreadable or
-  // too large for the table (2 GiB) is left out without a message and
-  // without leaving part of an entry.
+  // (after waiting for an extraction): each entry is written with the
+  // bytes the list took for it, checked by size and digest. A name whose
+  // bytes the list never took, and a file that is missing, unreadable,
+  // changed since or too large for the table (2 GiB) are left out without a
+  // message and without leaving part of an entry.
   void SaveToStream(TStream &stream);
   // Waits, with the wait cursor, for a running extraction, processing
   // events.
@@ -198,7 +247,14 @@ public:
 private:
   friend class TCopyThread;
 
-  void CopyToTemp(const QString &fileName, const QString &bareName);
+  // Copies the file into the folder for entry i and takes its bytes.
+  void CopyToTemp(const QString &fileName, size_t i);
+  // The file fileName stands for (itself, else in the program folder), ""
+  // when there is none.
+  QString SourceOf(const QString &fileName) const;
+  // Marks the names of the media table at offset of bookFile pending (but
+  // for a name in use).
+  void MarkPending(const QString &bookFile, int64_t offset);
   // Called by the worker's last step, in the main thread, once the worker
   // is marked ended: posts ThreadDone (the worker cannot be joined before
   // this step has returned to it).

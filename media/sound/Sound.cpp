@@ -97,6 +97,10 @@ bool TSoundPlay::Data(const QString &aCommand, const QVariantList &aArg) {
   if (aCommand != kFileCommand) return false;
   Param.Text = aArg.isEmpty() ? QString() : aArg.front().toString();
   FMediaFile->SetFileName(Param.Text);
+  // A file kept under a name of its own (the book holds other bytes under
+  // its name) is stored by that name.
+  if (BareFileName(FMediaFile->FileName()) != BareFileName(Param.Text))
+    Param.Text = FMediaFile->FileName();
   return true;
 }
 
@@ -108,7 +112,7 @@ bool TSoundPlay::Value(const QString &aCommand, QVariantList &aArg) {
 
 void TSoundPlay::LoadOption_Old(TMetaStream &aStream) {
   TSingleLinkAction::LoadOption_Old(aStream);
-  FMediaFile->SetFileName(ActParam.Text);
+  FMediaFile->ReadFileName(ActParam.Text);
   FMediaFile->LoadOption(ActParam.Text);
   Param.Text = ActParam.Text;
 }
@@ -142,6 +146,10 @@ bool TSoundAction::Data(const QString &aCommand, const QVariantList &aArg) {
   if (aCommand != kFileCommand) return false;
   FMediaFile->SetFileName(aArg.isEmpty() ? QString() : aArg.front().toString());
   return true;
+}
+
+void TSoundAction::ReadFileName(const QString &aFile) {
+  FMediaFile->ReadFileName(aFile);
 }
 
 void TSoundAction::Close() {
@@ -218,7 +226,7 @@ void TSoundButton::Close() {
 
 void TSoundButton::LoadFromStream(TStream &aStream) {
   TStampCompo::LoadFromStream(aStream);
-  if (SoundAction()) SoundAction()->SetFileName(FFileName);
+  if (SoundAction()) SoundAction()->ReadFileName(FFileName);
   if (!Param.ActType.Contains(awSound)) Param.ActType.Include(awSound);
 }
 

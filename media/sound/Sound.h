@@ -93,6 +93,8 @@ public:
   IQvMediaPlay &MediaFile() const override { return *FMediaFile; }
   // "ファイル名": the reference takes the name; True. Others False.
   bool Data(const QString &aCommand, const QVariantList &aArg) override;
+  // The name the button read: the reference takes it as read, not chosen.
+  void ReadFileName(const QString &aFile);
   // Its close, then the player's end of play.
   void Close() override;
 

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -20,6 +21,7 @@
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/media/MediaPlayer.h"
+#include "shell/books/AuthorBook.h"
 #include "tests/shell/ShellFixtures.h"
 #include "tests/support/MessageBoxes.h"
 #include "tests/support/ObjectRecords.h"
@@ -318,6 +320,90 @@ TEST_F(SoundTest, TheSoundActionRecordRoundTripsAndTheOldLayoutTakesItsTextAsThe
   }
   EXPECT_EQ(legacy->Param.Text, legacy->FileName());
   EXPECT_EQ(legacy->ActParam.Text, legacy->FileName());
+}
+
+// A book's sounds are its own bytes, kept in its media table: a file of the
+// same name left in the media folder, or the teacher's file changed since,
+// never takes their place; a sound of the same name with other bytes
+// added later is kept beside them.
+TEST_F(SoundTest, ABookKeepsItsOwnSoundsWhateverFilesOfTheirNamesLieAbout) {
+  const auto writeBytes = [](const QString &aPath, const QByteArray &aBytes) {
+    QFile file(aPath);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(file.write(aBytes), aBytes.size());
+  };
+  const auto readBytes = [](const QString &aPath) {
+    QFile file(aPath);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<none>");
+  };
+  // What each sound object of page 1 plays.
+  const auto played = [&](TMetaBook &aBook) {
+    QList<QByteArray> bytes;
+    TMetaPage *page = aBook.Pages(1);
+    for (int i = 0; page && i < page->Count(); ++i)
+      if (auto *media = dynamic_cast<IQvMediaPlay *>(page->Items(i)))
+        bytes << readBytes(media->FilePath());
+    std::sort(bytes.begin(), bytes.end());
+    return bytes;
+  };
+  const auto place = [](TMetaPage &aPage, const QString &aKind, const QString &aFile) {
+    std::unique_ptr<TCommonObj> made = ObjClassList().CreateObject(aKind);
+    if (!made) return static_cast<TCommonObj *>(nullptr);
+    made->Move(TRealPoint{100, 100});
+    made->ReName(0);
+    TCommonObj *placed = aPage.AddObj(std::move(made));
+    placed->Data(QStringLiteral("ファイル名"), {aFile});
+    return placed;
+  };
+  const auto open = [](const QString &aPath) {
+    std::unique_ptr<TAuthorBook> book = NewObject<TAuthorBook>();
+    QString header;
+    EXPECT_TRUE(book->LoadFromFile(aPath, header));
+    TTempFileList::Get().WaitThread();
+    return book;
+  };
+  const QString data = dir_.path() + QStringLiteral("/data");
+  const QString own = other_ + QStringLiteral("bell.wav");
+  writeBytes(own, "RIFF own");
+  for (const QString &kind : {kSound, kButton})
+    ASSERT_NE(place(*book_->Pages(1), kind, own), nullptr);
+  const QString first = dir_.path() + QStringLiteral("/first.lmm3");
+  ASSERT_TRUE(book_->SaveToFile(first, QString()));
+  DropBook();
+
+  // The next session finds another bell.wav in the folder, and the
+  // teacher's file changed.
+  TTempFileList::Construct(data, QStringLiteral("Temp"), program_);
+  writeBytes(temp_ + QStringLiteral("bell.wav"), "RIFF stale");
+  writeBytes(own, "RIFF changed");
+  std::unique_ptr<TAuthorBook> book = open(first);
+  EXPECT_EQ(played(*book), QList<QByteArray>({"RIFF own", "RIFF own"}));
+  // A sound of the same name with other bytes.
+  const QString another = dir_.path() + QStringLiteral("/another/bell.wav");
+  ASSERT_TRUE(QDir().mkpath(dir_.path() + QStringLiteral("/another")));
+  writeBytes(another, "RIFF another");
+  TCommonObj *added = place(*book->Pages(1), kSound, another);
+  ASSERT_NE(added, nullptr);
+  // Under a name of its own (bell.wav and the file of the book's bytes
+  // are taken).
+  const QString ownName = QFileInfo(dynamic_cast<IQvMediaPlay *>(added)->FileName()).fileName();
+  EXPECT_TRUE(ownName.startsWith(QStringLiteral("bell(")) &&
+              ownName.endsWith(QStringLiteral(").wav")))
+      << ownName.toStdString();
+  const QString second = dir_.path() + QStringLiteral("/second.lmm3");
+  ASSERT_TRUE(book->SaveToFile(second, QString()));
+  book->CloseBook();
+  book.reset();
+  SetCurrentBook(nullptr);
+  EXPECT_EQ(readBytes(temp_ + QStringLiteral("bell.wav")), "RIFF stale") << "left as it was";
+
+  // Read in a fresh folder: every sound is the one it was given.
+  TTempFileList::Construct(data, QStringLiteral("Fresh"), program_);
+  book = open(second);
+  EXPECT_EQ(played(*book), QList<QByteArray>({"RIFF another", "RIFF own", "RIFF own"}));
+  book->CloseBook();
+  book.reset();
+  SetCurrentBook(nullptr);
 }
 
 TEST_F(SoundTest, ThePlayerLivesWhileASoundObjectNeedsIt) {

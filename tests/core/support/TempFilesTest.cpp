@@ -235,10 +235,11 @@ TEST(InstancesTest, OtherCopyRunning) {
 TEST_F(TempFilesTest, SaveToStreamWritesTheUsedFilesThatStillExist) {
   auto list = MakeList();
   const QString folder = list->TempPath();
-  WriteAll(folder + QStringLiteral("a.wav"), "AAA");
-  WriteAll(folder + QStringLiteral("b.wav"), "BB");
-  WriteAll(folder + QStringLiteral("c.wav"), "C");
-  WriteAll(folder + QStringLiteral("音.wav"), "");
+  // Copied in from the program folder.
+  WriteAll(program_ + QStringLiteral("a.wav"), "AAA");
+  WriteAll(program_ + QStringLiteral("b.wav"), "BB");
+  WriteAll(program_ + QStringLiteral("c.wav"), "C");
+  WriteAll(program_ + QStringLiteral("音.wav"), "");
   for (const char *name : {"a.wav", "b.wav", "c.wav", "gone.wav", "音.wav"})
     list->Add(QString::fromUtf8(name));
   list->ClearUseCount();
@@ -253,6 +254,16 @@ TEST_F(TempFilesTest, SaveToStreamWritesTheUsedFilesThatStillExist) {
   const QByteArray expected =
       "HEAD" + Entry("a.wav", "AAA") + Entry("c.wav", "C") + Entry(ToCp932(u"音.wav"), "");
   EXPECT_EQ(out.Bytes().toHex(' '), expected.toHex(' '));
+
+  // Only the bytes the list took are the book's: a file of the folder that
+  // nothing put there for the book, and a file changed since, are left out.
+  WriteAll(folder + QStringLiteral("stale.wav"), "STALE");
+  list->Add(QStringLiteral("stale.wav"));
+  WriteAll(folder + QStringLiteral("c.wav"), "X");
+  TMemoryStream again;
+  list->SaveToStream(again);
+  EXPECT_EQ(again.Bytes().toHex(' '),
+            (Entry("a.wav", "AAA") + Entry(ToCp932(u"音.wav"), "")).toHex(' '));
 
   // Without a folder nothing is written.
   auto none = MakeList(QStringLiteral("NO"));
@@ -318,8 +329,8 @@ private:
 TEST_F(TempFilesTest, ABookRoundTripsItsMediaThroughTheWorker) {
   const TWatchdog watchdog;
   auto writer = MakeList();
-  WriteAll(writer->TempPath() + QStringLiteral("a.wav"), QByteArray(200000, 'a'));
-  WriteAll(writer->TempPath() + QStringLiteral("かね.wav"), "bell");
+  WriteAll(program_ + QStringLiteral("a.wav"), QByteArray(200000, 'a'));
+  WriteAll(program_ + QStringLiteral("かね.wav"), "bell");
   writer->Add(QStringLiteral("a.wav"));
   writer->Add(QStringLiteral("かね.wav"));
   TMemoryStream table;
@@ -335,6 +346,59 @@ TEST_F(TempFilesTest, ABookRoundTripsItsMediaThroughTheWorker) {
   ASSERT_EQ(reader->Count(), 2);
   EXPECT_EQ(reader->FileList()[0].UseCount, 1);
   EXPECT_EQ(reader->FileList()[1].Name, QStringLiteral("かね.wav"));
+}
+
+// The names of the media table of a book being read stand for the book's
+// bytes from the start: an object read meanwhile that names a file of its
+// own of that name counts one use and copies nothing, and a file of the
+// name left in the folder stays as it was.
+TEST_F(TempFilesTest, TheNamesOfABookBeingReadStandForItsOwnBytes) {
+  const TWatchdog watchdog;
+  auto list = MakeList();
+  const QString outside = root_.filePath(QStringLiteral("bell.wav"));
+  WriteAll(outside, "OUTSIDE");
+  WriteAll(list->TempPath() + QStringLiteral("bell.wav"), "STALE");
+  const QString book = Book("0123456789", Entry("bell.wav", "OWN"));
+  list->LoadFromFile(book, 10);
+  EXPECT_EQ(list->Add(outside), QStringLiteral("bell.wav"));
+  list->WaitThread();
+  EXPECT_EQ(ReadAll(list->PathOf(QStringLiteral("bell.wav"))), "OWN");
+  EXPECT_EQ(ReadAll(list->TempPath() + QStringLiteral("bell.wav")), "STALE");
+  ASSERT_EQ(list->Count(), 1);
+  EXPECT_EQ(list->FileList()[0].UseCount, 2); // the object and the extraction
+  TMemoryStream out;
+  list->SaveToStream(out);
+  EXPECT_EQ(out.Bytes(), Entry("bell.wav", "OWN"));
+}
+
+// A file the teacher chooses under a name the book already uses for other
+// bytes is kept beside them under a name of its own: the book keeps both.
+TEST_F(TempFilesTest, AFileChosenUnderANameInUseForOtherBytesIsKeptBesideThem) {
+  auto list = MakeList();
+  struct Source {
+    const char *folder;
+    QByteArray bytes;
+  };
+  QStringList paths;
+  for (const Source &source : {Source{"one", "ONE"}, Source{"same", "ONE"}, Source{"two", "TWO"}}) {
+    const QString folder = root_.filePath(QString::fromUtf8(source.folder));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    paths << folder + QStringLiteral("/bell.wav");
+    WriteAll(paths.back(), source.bytes);
+  }
+  EXPECT_EQ(list->AddChosen(paths[0]), QStringLiteral("bell.wav"));
+  EXPECT_EQ(list->AddChosen(paths[1]), QStringLiteral("bell.wav")) << "the same bytes";
+  EXPECT_EQ(list->FileList()[0].UseCount, 2);
+  EXPECT_EQ(list->AddChosen(paths[2]), QStringLiteral("bell(2).wav"));
+  EXPECT_EQ(ReadAll(list->PathOf(QStringLiteral("bell.wav"))), "ONE");
+  EXPECT_EQ(ReadAll(list->PathOf(QStringLiteral("bell(2).wav"))), "TWO");
+  TMemoryStream out;
+  list->SaveToStream(out);
+  EXPECT_EQ(out.Bytes(), Entry("bell.wav", "ONE") + Entry("bell(2).wav", "TWO"));
+  // A name nothing uses any more takes the file chosen.
+  list->ClearUseCount();
+  EXPECT_EQ(list->AddChosen(paths[2]), QStringLiteral("bell.wav"));
+  EXPECT_EQ(ReadAll(list->PathOf(QStringLiteral("bell.wav"))), "TWO");
 }
 
 TEST_F(TempFilesTest, WaitThreadHoldsBackUntilTheExtractionsEnd) {
@@ -470,16 +534,38 @@ TEST_F(MediaTableTest, AnEmptyFileIsNotMadeAndTheNextEntryIsRead) {
   EXPECT_EQ(Extracted(), QStringList({"b.wav"}));
 }
 
-TEST_F(MediaTableTest, AnExistingFileIsSkippedAndNotRegistered) {
-  list_ = MakeList();
-  WriteAll(list_->TempPath() + QStringLiteral("a.wav"), "old");
-  stream_.SetBytes(Entry("a.wav", "new content") + Entry("b.wav", "B"));
-  stream_.SetPosition(0);
-  TMediaTableReader(stream_, list_->TempPath(), list_.get()).Run();
-  EXPECT_EQ(ReadAll(list_->TempPath() + QStringLiteral("a.wav")), "old");
-  EXPECT_EQ(list_->IndexOfName(QStringLiteral("a.wav")), -1);
-  EXPECT_EQ(ReadAll(list_->TempPath() + QStringLiteral("b.wav")), "B");
-  EXPECT_EQ(list_->IndexOfName(QStringLiteral("b.wav")), 0);
+// A file of the entry's name left in the folder (by an earlier session,
+// another book or another copy of the program) is kept as it is, and
+// stands for the entry only when it holds the entry's bytes.
+TEST_F(MediaTableTest, AFileOfTheSameNameInTheFolderNeverStandsForOtherBytes) {
+  struct Case {
+    const char *what;
+    QByteArray left;    // what the folder holds as a.wav before
+    QString file;       // the file the entry's bytes are then in
+    QStringList folder; // the folder afterwards
+  };
+  const Case cases[] = {
+      {"other bytes", "old", "a(2).wav", {"a(2).wav", "a.wav", "b.wav"}},
+      {"other bytes of the same size", "new contenT", "a(2).wav", {"a(2).wav", "a.wav", "b.wav"}},
+      {"the same bytes", "new content", "a.wav", {"a.wav", "b.wav"}},
+  };
+  for (const Case &k : cases) {
+    SCOPED_TRACE(k.what);
+    list_ = MakeList();
+    list_->ClearTemp();
+    WriteAll(list_->TempPath() + QStringLiteral("a.wav"), k.left);
+    stream_.SetBytes(Entry("a.wav", "new content") + Entry("b.wav", "B"));
+    stream_.SetPosition(0);
+    TMediaTableReader(stream_, list_->TempPath(), list_.get()).Run();
+    EXPECT_EQ(Extracted(), k.folder);
+    EXPECT_EQ(ReadAll(list_->TempPath() + QStringLiteral("a.wav")), k.left);
+    EXPECT_EQ(list_->PathOf(QStringLiteral("a.wav")), list_->TempPath() + k.file);
+    EXPECT_EQ(list_->PathOf(QStringLiteral("b.wav")), list_->TempPath() + QStringLiteral("b.wav"));
+    // The book written again holds its own bytes under its own names.
+    TMemoryStream out;
+    list_->SaveToStream(out);
+    EXPECT_EQ(out.Bytes(), Entry("a.wav", "new content") + Entry("b.wav", "B"));
+  }
 }
 
 TEST_F(MediaTableTest, NamesThatAreNotBareFileNamesAreSkipped) {
@@ -504,7 +590,11 @@ TEST_F(MediaTableTest, ALinkInTheFolderIsNotWrittenThrough) {
   stream_.SetPosition(0);
   TMediaTableReader(stream_, list_->TempPath(), list_.get()).Run();
   EXPECT_FALSE(QFileInfo::exists(outside));
-  EXPECT_EQ(list_->Count(), 1);
+  // The entry's bytes lie beside the link, in a file of their own.
+  EXPECT_EQ(ReadAll(list_->PathOf(QStringLiteral("link.wav"))), "EVIL");
+  EXPECT_NE(list_->PathOf(QStringLiteral("link.wav")),
+            list_->TempPath() + QStringLiteral("link.wav"));
+  EXPECT_EQ(list_->Count(), 2);
 }
 
 TEST_F(TempFilesTest, ClearTempDeletesTheFolderFilesOnly) {

@@ -20,7 +20,9 @@ def chain(s: Session):
     palette's program list are dragged into a chain; the move block is set to 100 px
     right at 100 px/s on its property box and the start block linked to the
     sprite. Saved, the book holds that program; presented, a click on the
-    start block moves the stamp 100 px right, and Ctrl+Z puts it back."""
+    start block moves the stamp 100 px right, and Ctrl+Z puts it back; then a
+    pupil drags the move block out of the chain, which does not run it, and
+    the chain clicked again runs without it: the stamp stays."""
     book = s.out / "book.lmm"
     s.tool("lumora_stamp_set", s.data / "Lumora算数" / "Stamp")
     # Page 1: one orange stamp 80 x 60 at (300, 400) and a sprite aimed at it.
@@ -181,3 +183,14 @@ def chain(s: Session):
     s.key("ctrl+z", window=shown)
     wait("the stamp back where it was", lambda: moved_by(0))
     s.shot("undone")
+
+    # ---- presented: the move block pulled out of the chain by a pupil ----
+    mover = [line for line in lines if line[0] == "ACT移動ブロック"]
+    check(len(mover) == 1, f"{len(mover)} lines ACT移動ブロック in the saved book, expected 1")
+    mx, my = page_x + int(mover[0][1]) + 60, page_y + int(mover[0][2]) + 15
+    s.drag([(mx, my), (mx + 150, my + 60), (page_x + 470, page_y + 260)], steps=10)
+    s.settled("the move block pulled out", name="pulled-out")
+    check(moved_by(0), "the press on the move block ran it instead of pulling it out")
+    s.click(page_x + start_x, page_y + start_y)
+    s.settled("the chain run without its move block", name="run-without")
+    check(moved_by(0), "the chain still moved the stamp after its move block was pulled out")

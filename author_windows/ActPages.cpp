@@ -694,11 +694,15 @@ const char16_t *const kCardLetters[] = {u"A", u"B", u"C", u"D", u"E", u"F", u"G"
 const char16_t *const kShapeLetters[] = {u"ア", u"イ", u"ウ", u"エ", u"オ",
                                          u"カ", u"キ", u"ク", u"ケ", u"コ"};
 
-// Ten fields of one kind, five in each of two rows.
+// Ten fields of one kind, five in each of two rows, each row's fields side
+// by side with a small gap: 22 apart for the small text fields, further for
+// the wider number fields.
 std::vector<TPropInfo> TenFields(const char16_t *const (&aCaps)[10], TKindNo aKind) {
+  constexpr int kGap = 4;
+  const int step = PropTables().Kind(aKind).Bouns.Right + kGap;
   std::vector<TPropInfo> t;
   for (int i = 0; i < 10; ++i)
-    t.push_back(ActField(aCaps[i], 5 + 22 * (i % 5), i < 5 ? 23 : 63, aKind, IaNon, 0, 0, 99));
+    t.push_back(ActField(aCaps[i], 5 + step * (i % 5), i < 5 ? 23 : 63, aKind, IaNon, 0, 0, 99));
   return t;
 }
 

@@ -17,6 +17,7 @@
 #include "author_windows/SpritePages.h"
 #include "author_windows/TablePages.h"
 #include "author_windows/ToolPages.h"
+#include "core/book/ActBlockList.h"
 #include "core/book/MetaBook.h"
 #include "core/drawable/ActionObj.h"
 #include "core/model/CommonObj.h"
@@ -209,6 +210,10 @@ public:
       run->Release = [](TValuePool *, TCommonObj *aObj, const std::vector<TPropVariant> &v) {
         SetObjAct(aObj, atShow, v[0]);
         SetObjAct(aObj, atDrag, v[1]);
+        // A list hands its abilities on to its items.
+        if (auto *prog = dynamic_cast<IFActProg *>(aObj);
+            prog && aObj->ObjInfo().FormType.Contains(otActList))
+          prog->SetProperty();
       };
       AddSnapping();
       return;

@@ -161,6 +161,16 @@ bool TActCardWorkExec::Exec(TCircuit &aCircuit, TCommonObj *) {
 }
 
 bool TActCardWorkExec::ExecCardAct(TCardListBlock &aList, int a, int b) {
+  const TActCommands &commands = static_cast<TActWork *>(Owner())->ActCommand();
+  // With an absolute move the first card named glides so that its top left
+  // reaches the command's position.
+  TNumberCard *moved = nullptr;
+  if (commands.Command.Contains(coMove_absxy))
+    moved = aList.getCard(a) ? aList.getCard(a) : aList.getCard(b);
+  // The list as it was is one undo step: undo lowers the cards and puts
+  // the moved one back.
+  if (moved)
+    if (IExecUndo *undo = ExecUndo()) undo->Action(&aList, false);
   bool raised = false;
   for (int i : {a, b})
     if (TNumberCard *card = aList.getCard(i)) {
@@ -169,7 +179,9 @@ bool TActCardWorkExec::ExecCardAct(TCardListBlock &aList, int a, int b) {
     }
   if (TCardSprite *sprite = aList.CardSprite(0))
     if (auto *ex = dynamic_cast<TListSpriteEx *>(sprite->Ex())) ex->NoExec(Owner());
-  return raised;
+  if (!moved) return raised;
+  StartMove(moved, commands.MovePos);
+  return true;
 }
 
 bool TActCardWorkExec::ExecSwapCard(TItemList &aList, int a, int b) {

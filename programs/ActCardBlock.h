@@ -71,7 +71,9 @@ private:
   // itself on tick timers.
   bool ExecSwapCard(TItemList &aList, int a, int b);
   // The named cards are raised; a list with card sprites runs its first
-  // without motion, which the run waits for.
+  // without motion, which the run waits for. With coMove_absxy the first
+  // named card also glides to MovePos (its top left, page coordinates),
+  // and the run waits for that move as well.
   bool ExecCardAct(TCardListBlock &aList, int a, int b);
   // aSprite plays the work on a copy of its commands, so that the move's
   // destination is not kept in the work.

@@ -175,6 +175,11 @@ TCommonObj *TCardListBlock::Search(TRealPoint aPos, TSearch aKind) {
   return TExContnr::Search(aPos, aKind) ? this : nullptr;
 }
 
+void TCardListBlock::SetProperty() {
+  for (int i = 0; TNumberCard *card = getCard(i); ++i)
+    card->Param.ActType = Param.ActType;
+}
+
 TCommonObj *TCardListBlock::LinkObjFrom(TCommonObj *, int, int) {
   return Pool() && Pool()->Count() > 0 ? Pool()->Items(0) : nullptr;
 }

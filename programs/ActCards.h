@@ -95,6 +95,8 @@ public:
   TCommonObj *Search(TRealPoint aPos, TSearch aKind) override;
   TCommonObj *LinkObjFrom(TCommonObj *, int, int) override;
   TActClass GetActClass() override { return acCardList; }
+  // Every card takes the list's abilities.
+  void SetProperty() override;
 
 protected:
   TCardListBlock() : TCardListBlock(DefaultParam()) {}

@@ -284,6 +284,16 @@ TCommonObj *TShapeSpriteList::Search(TRealPoint aPos, TSearch aKind) {
   return hit;
 }
 
+void TShapeSpriteList::SetProperty() {
+  for (int i = 0; TActShape *shape = getShape(i); ++i)
+    for (TActKind kind : {atShow, atDrag}) {
+      if (Param.ActType.Contains(kind))
+        shape->Param.ActType.Include(kind);
+      else
+        shape->Param.ActType.Exclude(kind);
+    }
+}
+
 bool TShapeSpriteList::Value(const QString &aCommand, QVariantList &aArg) {
   if (aCommand != QStringView(u"固有値")) return TItemList::Value(aCommand, aArg);
   aArg = {QVariant(ListValue())};

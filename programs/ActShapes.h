@@ -108,6 +108,9 @@ public:
   void LoadOption(TMetaStream &aStream) override;
   void SaveOption(TMetaStream &aStream) override;
   TActClass GetActClass() override { return acShapeList; }
+  // Every shape is shown and dragged as the list is (atShow and atDrag set
+  // or cleared); its other abilities stay.
+  void SetProperty() override;
 
   double FAdsorbBound = 23.0;
 

@@ -315,8 +315,12 @@ void TTagSheet::Close() {
 QString TTagSheet::PlainText() const {
   if (FMemo) return FMemo->toPlainText();
   QTextDocument document;
-  document.setHtml(QString::fromUtf8(FStoredText));
+  document.setHtml(RichText());
   return document.toPlainText();
+}
+
+QString TTagSheet::RichText() const {
+  return FMemo ? FMemo->toHtml() : QString::fromUtf8(FStoredText);
 }
 
 void TTagSheet::SaveOption(TMetaStream &aStream) {

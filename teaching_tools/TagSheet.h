@@ -51,6 +51,8 @@ public:
   // The note's text without its formatting (also for a note without
   // controls, from the text it was read with).
   QString PlainText() const;
+  // The note's text with its formatting, in the box's rich format.
+  QString RichText() const;
 
   // Folds or opens the note (the "-" button).
   void ToggleMinimized();

@@ -49,6 +49,9 @@ public:
   virtual void SetActSprite(TCommonObj *aSprite) = 0;
   // The running flag of a sprite's animation; False for other objects.
   virtual bool ActRunning() { return false; }
+  // The object's abilities, just set on its property box, reach what it
+  // holds (a list's items); nothing for most objects.
+  virtual void SetProperty() {}
 
 protected:
   ~IFActProg() = default;

@@ -9,6 +9,8 @@
 #include <QRegularExpression>
 #include <QScreen>
 #include <QShortcut>
+#include <QTextCharFormat>
+#include <QTextCursor>
 #include <algorithm>
 #include <vector>
 
@@ -22,6 +24,7 @@
 #include "shell/controls/Action.h"
 #include "shell/controls/ActionFailure.h"
 #include "shell/controls/ButtonMediator.h"
+#include "shell/controls/FontDialog.h"
 #include "shell/controls/PicButton.h"
 #include "shell/input/MouseEvents.h"
 #include "shell/input/MultiTrac.h"
@@ -603,6 +606,9 @@ QMenu *TUserAction::RichEditPopupMenu() {
   menu->addSeparator();
   item(QStringLiteral("RichSelectAll"), QStringLiteral("すべて選択(&A)"),
        [](QTextEdit *e) { e->selectAll(); });
+  menu->addSeparator();
+  item(QStringLiteral("RichFont"), QStringLiteral("フォント"),
+       [this](QTextEdit *) { FontSelectClick(); });
   return menu;
 }
 
@@ -619,6 +625,7 @@ void TUserAction::PrepareRichEdit(QTextEdit *aEdit) {
       {QStringLiteral("RichPaste"), editable && aEdit->canPaste()},
       {QStringLiteral("RichDelete"), editable && selected},
       {QStringLiteral("RichSelectAll"), aEdit && !aEdit->document()->isEmpty()},
+      {QStringLiteral("RichFont"), editable},
   };
   for (QAction *action : menu->actions())
     if (enabled.contains(action->objectName()))
@@ -628,6 +635,39 @@ void TUserAction::PrepareRichEdit(QTextEdit *aEdit) {
 void TUserAction::PopupRichEdit(QTextEdit *aEdit, QPoint aGlobalPos) {
   PrepareRichEdit(aEdit);
   RichEditPopupMenu()->popup(aGlobalPos);
+}
+
+TFontDialog &TUserAction::FontDialog1() {
+  if (!FFontDialog) FFontDialog = std::make_unique<TFontDialog>();
+  return *FFontDialog;
+}
+
+void TUserAction::FontSelectClick() {
+  QPointer<QTextEdit> edit = FRichEdit;
+  if (!edit || edit->isReadOnly()) return;
+  // What the selection shows: the format of its first character.
+  QTextCharFormat shown = edit->currentCharFormat();
+  if (const QTextCursor cursor = edit->textCursor(); cursor.hasSelection()) {
+    QTextCursor first(edit->document());
+    first.setPosition(cursor.selectionStart() + 1);
+    shown = first.charFormat();
+  }
+  TFontDialog &dialog = FontDialog1();
+  dialog.SetFont(shown.font().resolve(edit->font()));
+  dialog.SetColor(shown.hasProperty(QTextFormat::ForegroundBrush)
+                      ? shown.foreground().color()
+                      : edit->palette().color(QPalette::Text));
+  if (!dialog.Execute(edit) || !edit) return;
+  const QFont chosen = dialog.Font();
+  QTextCharFormat format;
+  if (!chosen.families().isEmpty()) format.setFontFamilies(chosen.families());
+  format.setFontPointSize(chosen.pointSizeF());
+  format.setFontWeight(chosen.bold() ? QFont::Bold : QFont::Normal);
+  format.setFontItalic(chosen.italic());
+  format.setFontUnderline(chosen.underline());
+  format.setFontStrikeOut(chosen.strikeOut());
+  format.setForeground(dialog.Color());
+  edit->mergeCurrentCharFormat(format);
 }
 
 void TUserAction::BuildPopupMenu() {

@@ -39,6 +39,7 @@ namespace lumora {
 class TAction;
 class TButtonMediator;
 class TCommonObj;
+class TFontDialog;
 class TMediator;
 class TMultiTrac;
 
@@ -113,8 +114,8 @@ public:
   // actions, then the item set for no object, one object or several.
   void PopupMenu1Popup(QPoint aPos);
   // The context menu of the rich-text boxes (owned here, made on its first
-  // use): undo, redo, cut, copy, paste, delete and select all, acting on
-  // the box it was last prepared for.
+  // use): undo, redo, cut, copy, paste, delete, select all and "フォント",
+  // acting on the box it was last prepared for.
   QMenu *RichEditPopupMenu();
   // Prepares the rich-text menu for aEdit: its items act on aEdit and are
   // enabled as aEdit allows (nothing to cut from an empty selection, no
@@ -122,6 +123,14 @@ public:
   void PrepareRichEdit(QTextEdit *aEdit);
   // Prepares the menu for aEdit and shows it at aGlobalPos.
   void PopupRichEdit(QTextEdit *aEdit, QPoint aGlobalPos);
+  // The rich-text menu's "フォント": the font dialog starts with the font
+  // and colour of the selection's first character; when the user chooses,
+  // its face, size, style, lines and colour are given to the selection of
+  // the box the menu was prepared for (to what is typed next when nothing
+  // is selected).
+  void FontSelectClick();
+  // The font dialog of "フォント" (owned here, made on its first use).
+  TFontDialog &FontDialog1();
   // Every top-level item of the context menu visible and enabled, then the
   // items whose caption is in aCaptions hidden (hot-key signs ignored). An
   // item of a hidden action stays hidden.
@@ -201,6 +210,7 @@ private:
   std::unique_ptr<QMenu> FPopupMenu;
   std::unique_ptr<QMenu> FRichEditMenu;
   QPointer<QTextEdit> FRichEdit;
+  std::unique_ptr<TFontDialog> FFontDialog;
   bool FAutoPopup = true;
   TCommonObj *FPopupObj = nullptr;
   TMultiTrac *FPopupTrac = nullptr;

@@ -1,7 +1,11 @@
 // The program blocks' own pages of the property box: speeds in pixels per
 // second stored per millisecond, degrees stored as radians, links by name,
 // the setup block's trace pen kept on its work, and the notes.
+#include <QApplication>
+#include <QLabel>
+#include <QStyle>
 #include <QtMath>
+#include <functional>
 #include <gtest/gtest.h>
 
 // clang-format off
@@ -233,6 +237,110 @@ TEST_F(ActPagesTest, ShapeListAndShapeFacePages) {
   EXPECT_EQ(shape->EventParam.Value1(), -1);
   EXPECT_EQ(shape->EventParam.Value2(), 0);
   EXPECT_EQ(shape->FBackTx, QStringLiteral("7"));
+}
+
+// The ticks "表示" and "ドラッグ可" of a list reach its items: a card takes
+// the list's abilities, a shape its showing and dragging only.
+TEST_F(ActPagesTest, ListTicksReachTheirItems) {
+  // A list and its items.
+  const auto put = [](TItemList *aList) {
+    std::vector<TCommonObj *> items;
+    for (int i = 0; TListItem *item = aList->Item(i); ++i)
+      items.push_back(item);
+    return std::pair<TCommonObj *, std::vector<TCommonObj *>>(aList, items);
+  };
+  const auto cards = [this, put] { return put(PutBlock<TCardListBlock>()); };
+  const auto shapes = [this, put] { return put(PutBlock<TShapeSpriteList>()); };
+  struct {
+    const char *kind;
+    std::function<std::pair<TCommonObj *, std::vector<TCommonObj *>>()> put;
+    TActKind other; // an ability of the items the list lacks
+    bool otherKept;
+  } const cases[] = {
+      {"card list", cards, atSize, false},
+      {"shape list", shapes, atSelectable, true},
+  };
+  for (const auto &c : cases) {
+    const auto [list, items] = c.put();
+    ASSERT_EQ(items.size(), 4u) << c.kind;
+    list->Param.ActType.Exclude(c.other);
+    ASSERT_TRUE(items[0]->Param.ActType.Contains(c.other)) << c.kind;
+    for (const auto [show, drag] : {std::pair{true, false}, {false, true}, {true, true}}) {
+      Reopen(list);
+      ASSERT_NE(PoolOf(SubRun2), nullptr) << c.kind;
+      Set(SubRun2, 0, show);
+      Set(SubRun2, 1, drag);
+      Apply();
+      EXPECT_EQ(list->Param.ActType.Contains(atDrag), drag) << c.kind;
+      for (TCommonObj *item : items) {
+        EXPECT_EQ(item->Param.ActType.Contains(atShow), show) << c.kind << " " << show << drag;
+        EXPECT_EQ(item->Param.ActType.Contains(atDrag), drag) << c.kind << " " << show << drag;
+        EXPECT_EQ(item->Param.ActType.Contains(c.other), c.otherKept) << c.kind;
+      }
+    }
+  }
+}
+
+// The ten fields of the lists' value panels stand apart: as their tables
+// place them, and as the box shows them, each field and its letter clear of
+// the others and inside the panel.
+TEST_F(ActPagesTest, TheListsTenFieldsStandApart) {
+  struct {
+    const char *kind;
+    std::function<TCommonObj *()> put;
+    QString title;
+  } const cases[] = {
+      {"card list", [this] { return PutBlock<TCardListBlock>(); }, QStringLiteral("数 値")},
+      {"shape list", [this] { return PutBlock<TShapeSpriteList>(); }, QStringLiteral("数 値")},
+      {"shape list", [this] { return PutBlock<TShapeSpriteList>(); }, QStringLiteral("表 示")},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(testing::Message() << c.kind << " " << c.title.toStdString());
+    Reopen(c.put());
+    ASSERT_NE(Box(), nullptr);
+    TValuePool *pool = PoolTitled(c.title);
+    ASSERT_NE(pool, nullptr);
+    TEntry *entry = pool->Entry();
+    ASSERT_EQ(entry->Count(), 10);
+    for (int i = 0; i < 10; ++i)
+      for (int j = i + 1; j < 10; ++j) {
+        const TPropInfo *a = entry->GetPropDefs(i);
+        const TPropInfo *b = entry->GetPropDefs(j);
+        const QRect placedA(a->Pos.X, a->Pos.Y, a->Item->Bouns.Right, a->Item->Bouns.Bottom);
+        const QRect placedB(b->Pos.X, b->Pos.Y, b->Item->Bouns.Right, b->Item->Bouns.Bottom);
+        EXPECT_FALSE(placedA.intersects(placedB)) << "placed " << i << " " << j;
+      }
+
+    Box()->show();
+    Box()->PageControl1->setCurrentIndex(3);
+    QApplication::processEvents();
+    auto *panel = qobject_cast<QWidget *>(pool->Panel());
+    ASSERT_NE(panel, nullptr);
+    // What a field shows: its control, and its letter where the text stands.
+    std::vector<std::vector<QRect>> shown(10);
+    for (int i = 0; i < 10; ++i) {
+      TPropEdit *edit = Edit(pool, i);
+      ASSERT_NE(edit, nullptr) << i;
+      for (const QWidget *w : edit->Widgets()) {
+        QRect at = w->geometry();
+        if (const auto *label = qobject_cast<const QLabel *>(w)) {
+          const QFontMetrics metrics = label->fontMetrics();
+          at =
+              QStyle::alignedRect(Qt::LeftToRight, label->alignment(),
+                                  QSize(metrics.horizontalAdvance(label->text()), metrics.height()),
+                                  label->contentsRect())
+                  .translated(label->pos());
+        }
+        EXPECT_TRUE(panel->rect().contains(at)) << "field " << i << " outside its panel";
+        shown[size_t(i)].push_back(at);
+      }
+    }
+    for (int i = 0; i < 10; ++i)
+      for (int j = i + 1; j < 10; ++j)
+        for (const QRect &a : shown[size_t(i)])
+          for (const QRect &b : shown[size_t(j)])
+            EXPECT_FALSE(a.intersects(b)) << "shown " << i << " " << j;
+  }
 }
 
 } // namespace

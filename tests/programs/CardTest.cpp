@@ -572,6 +572,54 @@ TEST_F(CardSwapTest, SwapIsPlayedByTheListsTwoCardSprites) {
   EXPECT_NE(sprite->Proc()->Timer(), nullptr);
 }
 
+// A raise whose command also holds an absolute move: the cards named are
+// raised, and the first of them that is a card glides so that its top left
+// reaches the command's position; its home stays, the other card stays in
+// its place, and the next block waits for the move.
+TEST_F(CardSwapTest, RaiseWithAnAbsoluteMoveGlidesTheFirstNamedCardThere) {
+  struct {
+    bool sprites;
+    char16_t a, b;
+    int moved, still;
+  } const cases[] = {
+      {true, u'B', u'D', 1, 3},
+      {false, u'B', u'D', 1, 3},
+      {true, u'K', u'D', 3, 1},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(testing::Message()
+                 << (c.sprites ? "card sprites " : "no sprites ") << char(c.a) << char(c.b));
+    TCardListBlock *list = c.sprites ? SpritedList() : List();
+    if (!c.sprites) list->Open(1);
+    const std::vector<double> before = Lefts(list);
+    TActCardBlock *raise = CardBlock(coRaise, c.a, c.b);
+    raise->Commands()->Command = {coRaise, coMove_absxy};
+    raise->Commands()->MovePos = {300, 200};
+    raise->SetActSprite(list);
+    TActSprite *sprite = NextMove(raise);
+    RunInChain(raise);
+    TActCardWorkExec *exec = WorkExec(raise);
+    EXPECT_EQ(list->getCard(c.moved)->Raised(), true);
+    EXPECT_EQ(list->getCard(c.still)->Raised(), c.a != u'K');
+    ASSERT_FALSE(exec->Timers().empty());
+    TickMoves(exec);
+    EXPECT_GT(list->getCard(c.moved)->Polygon()[0].rx, before[size_t(c.moved)]);
+    for (int i = 0; i < 1000 && !exec->Timers().empty(); ++i) {
+      EXPECT_EQ(sprite->Proc()->Timer(), nullptr);
+      TickMoves(exec);
+    }
+    EXPECT_TRUE(exec->Timers().empty());
+    EXPECT_EQ(list->getCard(c.moved)->Polygon()[0], (TRealPoint{300, 200}));
+    EXPECT_EQ(list->getCard(c.moved)->FOrgPos, (TRealPoint{before[size_t(c.moved)], 50}));
+    EXPECT_EQ(list->getCard(c.still)->Polygon()[0].rx, before[size_t(c.still)]);
+    EXPECT_EQ(Letters(list), QStringLiteral("ABCD"));
+    // The command is kept as it was given; the next block runs now.
+    EXPECT_EQ(raise->Commands()->Command, (TComType{coRaise, coMove_absxy}));
+    EXPECT_EQ(raise->Commands()->MovePos, (TRealPoint{300, 200}));
+    EXPECT_NE(sprite->Proc()->Timer(), nullptr);
+  }
+}
+
 // A page closed while its cards move frees the card list or the block
 // first: the other side forgets the moves without handing over.
 TEST_F(CardSwapTest, MovesOutliveNeitherTheListNorTheBlock) {

@@ -17,7 +17,11 @@
 //                                   whose shapes have yellow backs;
 //   lumora_cards_book read FILE     lists the values of the cards of the
 //                                   first card list of page 1 in pool
-//                                   order: "cards V0 V1 ...".
+//                                   order: "cards V0 V1 ...";
+//   lumora_cards_book read-drag FILE
+//                                   whether that list and its cards may be
+//                                   dragged: "drag L C0 C1 ...", each "yes"
+//                                   or "no".
 // Exits 1 when the book is not written or does not read.
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -116,6 +120,23 @@ bool Read(const QString &aFile) {
   });
 }
 
+bool ReadDrag(const QString &aFile) {
+  return tool::ReadPageOne(aFile, [](TMetaPage &aPage) {
+    const auto can = [](const TCommonObj &aObj) {
+      return aObj.Param.ActType.Contains(atDrag) ? "yes" : "no";
+    };
+    for (int i = 0; i < aPage.Count(); ++i) {
+      auto *cards = dynamic_cast<TCardListBlock *>(aPage.Items(i));
+      if (!cards) continue;
+      std::printf("drag %s", can(*cards));
+      for (int k = 0; TNumberCard *card = cards->getCard(k); ++k)
+        std::printf(" %s", can(*card));
+      std::printf("\n");
+      return;
+    }
+  });
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -126,5 +147,6 @@ int main(int argc, char **argv) {
                                return tool::SaveAndClose(*book, aFile);
                              }},
                             {"program", WriteProgram},
-                            {"read", Read}});
+                            {"read", Read},
+                            {"read-drag", ReadDrag}});
 }

@@ -16,10 +16,16 @@
 //                               sticky note check, tests/e2e/scenarios/notes.py);
 //   lumora_pin_book read-note FILE
 //                               one line per "ふせん" of page 1: "folded"
-//                               or "open", then its text on one line.
+//                               or "open", then its text on one line;
+//   lumora_pin_book read-note-fonts FILE
+//                               one line per run of text of each "ふせん"
+//                               of page 1: its text, a tab and its font's
+//                               face ("-" for the box's own face).
 // Exits 1 when the book is not written or does not read.
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -70,6 +76,24 @@ bool ReadNotes(const QString &aFile) {
   });
 }
 
+bool ReadNoteFonts(const QString &aFile) {
+  return tool::ReadPageOne(aFile, [](TMetaPage &aPage) {
+    for (int i = 0; i < aPage.Count(); ++i) {
+      auto *note = dynamic_cast<TTagSheet *>(aPage.Items(i));
+      if (!note) continue;
+      QTextDocument document;
+      document.setHtml(note->RichText());
+      for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
+        for (auto run = block.begin(); !run.atEnd(); ++run) {
+          const QTextFragment fragment = run.fragment();
+          const QStringList faces = fragment.charFormat().fontFamilies().toStringList();
+          std::printf("%s\t%s\n", fragment.text().toUtf8().constData(),
+                      faces.isEmpty() ? "-" : faces.first().toUtf8().constData());
+        }
+    }
+  });
+}
+
 bool Write(const QString &aFile) {
   std::unique_ptr<TAuthorBook> book = tool::GreenBook();
   TMetaPage *page = book->Pages(1);
@@ -104,7 +128,10 @@ bool Read(const QString &aFile) {
 } // namespace
 
 int main(int argc, char **argv) {
-  return tool::RunBookTool(
-      argc, argv, "lumora_pin_book",
-      {{"write", Write}, {"read", Read}, {"empty", WriteEmpty}, {"read-note", ReadNotes}});
+  return tool::RunBookTool(argc, argv, "lumora_pin_book",
+                           {{"write", Write},
+                            {"read", Read},
+                            {"empty", WriteEmpty},
+                            {"read-note", ReadNotes},
+                            {"read-note-fonts", ReadNoteFonts}});
 }

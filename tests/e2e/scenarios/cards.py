@@ -44,6 +44,28 @@ def start(s: Session, book: str, name: str):
     return program, author, page_corner(s.shot("page"))
 
 
+def presented(s: Session, author: str):
+    """Presents the book of the author window AUTHOR (Ctrl+Return); the
+    presentation window, its inside and its picture once the page is at
+    rest."""
+    s.key("ctrl+Return", window=author)
+    window = s.window(NOTE, what="the presentation window")
+    inside = s.client(window)
+    s.await_box("the presented page", GREEN, inside, name="present")
+    return window, inside, s.settled("the presented page at rest", inside, name="present")
+
+
+def property_box(s: Session, x: int, y: int):
+    """Opens the property box of the card list by its card at X, Y (the
+    context menu's first entry, "プロパティ"); the box and its rectangle."""
+    windows = set(s.windows(classname="lumora"))
+    s.click(x, y, button=3)
+    wait("the card's menu shown", lambda: set(s.windows(classname="lumora")) - windows)
+    s.key("Down", "Return")
+    box = s.window("^プロパティ", what="the card list's property box")
+    return box, s.geometry(box)
+
+
 @scenario("cards-property")
 def cards_property(s: Session):
     """The card list "カード" is placed from the palette's program list; on
@@ -69,12 +91,8 @@ def cards_property(s: Session):
                                      name="placed")
     print(f"cards at {cx0 - page_x} {cy0 - page_y} {cx1 - page_x} {cy1 - page_y} of the page")
 
-    windows = set(s.windows(classname="lumora"))
-    s.click(cx0 + 30, (cy0 + cy1) // 2, button=3)  # on card A
-    wait("the card's menu shown", lambda: set(s.windows(classname="lumora")) - windows)
-    s.key("Down", "Return")  # "プロパティ", the menu's first entry
-    box = s.window("^プロパティ", what="the card list's property box")
-    bx, by, _, _ = rect = s.geometry(box)
+    box, rect = property_box(s, cx0 + 30, (cy0 + cy1) // 2)  # on card A
+    bx, by, _, _ = rect
     before = s.shot("box")
     s.click(bx + 126, by - 7)  # the page "カード"
     s.changed(before, "the page カード shown", rect, name="box-page")
@@ -124,11 +142,7 @@ def cards_program(s: Session):
     book = s.out / "prog.lmm"
     s.tool("lumora_cards_book", "program", book)
     _, author, _ = start(s, book.name, "program")
-    s.key("ctrl+Return", window=author)
-    window = s.window(NOTE, what="the presentation window")
-    inside = s.client(window)
-    s.await_box("the presented page", GREEN, inside, name="present")
-    present = s.settled("the presented page at rest", inside, name="present")
+    window, inside, present = presented(s, author)
     page_x, page_y = page_corner(present, inside)
 
     def backs(image):
@@ -166,3 +180,48 @@ def cards_program(s: Session):
         wait("the saved book's cards in their new order", read_back)
     finally:
         print(f"{saved.name}: {read[0]}")
+
+
+
+@scenario("cards-nodrag")
+def cards_nodrag(s: Session):
+    """On the card list's property box page "表示", "ドラッグ可" is unticked
+    and applied. Saved, the book holds the list and each of its cards not
+    to be dragged; presented, a drag on card B moves no card."""
+    book = s.out / "prog.lmm"
+    s.tool("lumora_cards_book", "program", book)
+    read = s.tool("lumora_cards_book", "read-drag", book).strip()
+    check(read == "drag yes yes yes yes yes", f"the written book's list reads {read!r}")
+    program, author, (page_x, page_y) = start(s, book.name, "program")
+    # The cards (A to D from x = 150 to 414, y = 500 to 577, their letters
+    # above them) and the shapes (x = 500 to 721, y = 350 to 400) on the page.
+    cards = (140, 470, 430, 585)
+    shapes = (490, 340, 730, 410)
+
+    # The list's property box, by card A.
+    box, rect = property_box(s, page_x + 180, page_y + 540)
+    bx, by, _, _ = rect
+    before = s.shot("box")
+    s.click(bx + 71, by - 7)  # the page "表示"
+    shown = s.changed(before, "the page 表示 shown", rect, name="box-page")
+    s.click(bx + 63, by + 42)  # "ドラッグ可"
+    s.changed(shown, "ドラッグ可 unticked", rect, name="box-set")
+    s.click(bx + 147, by + 102)  # "適用"
+    s.click(bx + 29, by + 102)  # "閉じる"
+    s.gone(box, "the property box closed")
+
+    s.save(author, book)
+    s.answer(NOTE, "the note on the format the book was saved in")
+    read = s.tool("lumora_cards_book", "read-drag", book).strip()
+    check(read == "drag no no no no no", f"the saved book's list reads {read!r}")
+
+    # Presented: a drag on card B, then a click on shape C, which raises it;
+    # once that shows, the drag has been dealt with.
+    _, inside, present = presented(s, author)
+    px, py = page_corner(present, inside)
+    s.drag([(px + 248, py + 540), (px + 300, py + 470), (px + 360, py + 400)])
+    s.click(px + 639, py + 375)
+    wait("shape C raised", lambda: area(s.shot("raised"), *shapes) != area(present, *shapes))
+    after = s.settled("the page at rest", inside, name="dragged")
+    check(area(after, *cards) == area(present, *cards), "a card moved when dragged")
+    program.stop()

@@ -38,18 +38,10 @@ class Text:
         return probe
 
 
-@scenario(ime=True)
-def notes(s: Session):
-    """"ふせん" from the palette's "教具" list is put on the page; "abc" and
-    "nihongo" through mozc (日本語) are typed into it; its "-" folds it; saved,
-    the book holds the folded note with "abc日本語", and opened again it shows
-    as a 20 x 20 square."""
-    book = s.out / "book.lmm"
-    s.tool("lumora_pin_book", "empty", book)
-    (page_x, page_y), author = s.open_alone(book, "lumora")
-    author_x = s.geometry(author)[0]
+def place_note(s: Session, author_x: int, page_x: int, page_y: int):
+    """Puts "ふせん" from the palette's "教具" list on the page at its middle;
+    the screen rectangle of the note's text box, once it shows there."""
     page = (page_x, page_y, page_x + 800, page_y + 600)
-
     s.click(author_x + 3 + 15, page_y + 272 + 15)  # "定": the "教具" list
     palette = s.geometry(s.window("^教具$", what="the palette's list 教具 shown"))
     tile = colour(s.tool("lumora_figure_book", "tile", "ふせん"))
@@ -73,7 +65,22 @@ def notes(s: Session):
         return box if (box and box[2] - box[0] >= 200 and box[3] - box[1] >= 150
                        and box[0] < page_x + 400 < box[2] and box[1] < page_y + 300 < box[3]) else None
 
-    mx0, my0, mx1, my1 = wait("the sticky note placed", lambda: memo_box("placed"))
+    return wait("the sticky note placed", lambda: memo_box("placed"))
+
+
+@scenario(ime=True)
+def notes(s: Session):
+    """"ふせん" from the palette's "教具" list is put on the page; "abc" and
+    "nihongo" through mozc (日本語) are typed into it; its "-" folds it; saved,
+    the book holds the folded note with "abc日本語", and opened again it shows
+    as a 20 x 20 square."""
+    book = s.out / "book.lmm"
+    s.tool("lumora_pin_book", "empty", book)
+    (page_x, page_y), author = s.open_alone(book, "lumora")
+    author_x = s.geometry(author)[0]
+    page = (page_x, page_y, page_x + 800, page_y + 600)
+
+    mx0, my0, mx1, my1 = place_note(s, author_x, page_x, page_y)
     # The note's corner on the page: its title bar starts 20 above the box.
     note_x, note_y = mx0 - 1 - page_x, my0 - 20 - page_y
 
@@ -121,3 +128,55 @@ def notes(s: Session):
                 and at(30, 10) == GREEN and at(10, 30) == GREEN)
 
     wait("the folded note shown as a 20 x 20 square", square)
+
+
+@scenario("notes-font")
+def notes_font(s: Session):
+    """"abc def" is typed into a sticky note and "def" selected; the box's
+    context menu's "フォント" opens the font dialog, where "Nimbus Roman" and
+    the size 36 are chosen: "def" shows larger; saved, the book holds "def"
+    in "Nimbus Roman" and "abc " in the box's own face."""
+    book = s.out / "book.lmm"
+    s.tool("lumora_pin_book", "empty", book)
+    (page_x, page_y), author = s.open_alone(book, "lumora")
+    author_x = s.geometry(author)[0]
+    mx0, my0, mx1, my1 = place_note(s, author_x, page_x, page_y)
+
+    lines = (mx0, my0, mx1 + 1, my0 + 80)
+    text = Text(s, lines)
+    s.click((mx0 + mx1) // 2, (my0 + my1) // 2)
+    s.type("abc def")
+    wait("abc def shown", text.changed("typed"))
+    s.key("shift+Left", "shift+Left", "shift+Left")  # "def"
+    wait("def selected", text.changed("selected"))
+
+    windows = set(s.windows(classname="lumora"))
+    s.click(mx0 + 60, my0 + 15, button=3)
+    wait("the text box's menu shown", lambda: set(s.windows(classname="lumora")) - windows)
+    s.shot("menu")
+    s.key("Up", "Return")  # "フォント", the menu's last entry
+    dialog = s.window("^フォント$", what="the font dialog")
+    s.shot("dialog")
+    # The face's field has the keyboard, its text selected; Alt+S the size.
+    s.type("Nimbus Roman", window=dialog)
+    s.key("alt+s", "ctrl+a")
+    s.type("36")
+    s.shot("chosen")
+    s.key("Return")
+    s.gone(dialog, "the font dialog closed")
+    wait("def shown in the chosen font", text.changed("font"))
+
+    s.save(author, book)
+    # Writing over a book of the older kind is asked first (answered by save),
+    # and the save in the current format is reported after it.
+    s.answer(PROGRAM_TITLE, "the note on the saved format")
+    for program in s.programs:
+        program.stop()
+    runs = [line.split("\t") for line in
+            s.tool("lumora_pin_book", "read-note-fonts", book).splitlines() if line]
+    print(runs)
+    faces = {text: face for text, face in runs}
+    check(faces.get("def") == "Nimbus Roman",
+          f"the saved note's \"def\" is not in Nimbus Roman: {runs}")
+    check(all(face != "Nimbus Roman" for text, face in runs if text != "def"),
+          f"more than \"def\" of the saved note is in Nimbus Roman: {runs}")

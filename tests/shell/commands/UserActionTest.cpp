@@ -2,6 +2,7 @@
 // the actions, the filter every menu action passes, the mediator it talks
 // to, the main menu and the sets of the page context menu.
 #include <QApplication>
+#include <QComboBox>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTemporaryDir>
@@ -22,6 +23,7 @@
 #include "shell/commands/UserAction.h"
 #include "shell/controls/Action.h"
 #include "shell/controls/ButtonMediator.h"
+#include "shell/controls/FontDialog.h"
 #include "shell/controls/PicButton.h"
 #include "shell/input/MultiTrac.h"
 #include "shell/modes/AuthorHandler.h"
@@ -557,7 +559,7 @@ TEST_F(UserActionTest, TheRichTextMenuActsOnTheBoxItWasPreparedFor) {
   for (QAction *action : menu->actions())
     if (!action->isSeparator()) texts << action->text();
   EXPECT_EQ(texts, (QStringList{"元に戻す(&U)", "やり直し(&R)", "切り取り(&T)", "コピー(&C)",
-                                "貼り付け(&P)", "削除(&D)", "すべて選択(&A)"}));
+                                "貼り付け(&P)", "削除(&D)", "すべて選択(&A)", "フォント"}));
   // Nothing selected: nothing to cut, copy or delete.
   ua_->PrepareRichEdit(&first);
   EXPECT_FALSE(item("RichCut")->isEnabled());
@@ -577,11 +579,147 @@ TEST_F(UserActionTest, TheRichTextMenuActsOnTheBoxItWasPreparedFor) {
   EXPECT_TRUE(item("RichCopy")->isEnabled());
   EXPECT_FALSE(item("RichCut")->isEnabled());
   EXPECT_FALSE(item("RichDelete")->isEnabled());
+  EXPECT_FALSE(item("RichFont")->isEnabled());
   // The menu prepared for the first box acts on it alone.
   ua_->PrepareRichEdit(&first);
   item("RichUndo")->trigger();
   EXPECT_EQ(first.toPlainText(), QStringLiteral("あいう"));
   EXPECT_EQ(second.toPlainText(), QStringLiteral("abc"));
+}
+
+TEST_F(UserActionTest, FontGivesTheSelectionTheChosenFaceSizeStyleAndColour) {
+  QTextEdit edit(window_.get());
+  QFont start = edit.font();
+  start.setPointSize(20);
+  edit.setFont(start);
+  edit.setPlainText(QStringLiteral("abcdef"));
+  QTextCursor cursor = edit.textCursor();
+  cursor.setPosition(1);
+  cursor.setPosition(4, QTextCursor::KeepAnchor); // "bcd"
+  edit.setTextCursor(cursor);
+  QMenu *menu = ua_->RichEditPopupMenu();
+  QAction *font = menu->findChild<QAction *>(QStringLiteral("RichFont"));
+  ASSERT_NE(font, nullptr);
+  ua_->PrepareRichEdit(&edit);
+  EXPECT_TRUE(font->isEnabled());
+
+  QFont shownFont;
+  QColor shownColor;
+  ua_->FontDialog1().OnExecute = [&](TFontDialog &aDialog) {
+    shownFont = aDialog.Font();
+    shownColor = aDialog.Color();
+    QFont chosen(QStringLiteral("Nimbus Roman"));
+    chosen.setPointSize(36);
+    chosen.setBold(true);
+    chosen.setItalic(true);
+    chosen.setUnderline(true);
+    chosen.setStrikeOut(true);
+    aDialog.SetFont(chosen);
+    aDialog.SetColor(QColor(0xFF, 0, 0));
+    return true;
+  };
+  font->trigger();
+  // The dialog started with what the selection showed.
+  EXPECT_EQ(shownFont.pointSize(), 20);
+  EXPECT_FALSE(shownFont.bold());
+  EXPECT_EQ(shownColor, edit.palette().color(QPalette::Text));
+
+  const auto formatAt = [&edit](int aChar) {
+    QTextCursor at(edit.document());
+    at.setPosition(aChar + 1);
+    return at.charFormat();
+  };
+  for (int i = 1; i < 4; ++i) {
+    const QTextCharFormat f = formatAt(i);
+    EXPECT_EQ(f.fontFamilies().toStringList(), QStringList{QStringLiteral("Nimbus Roman")}) << i;
+    EXPECT_EQ(f.fontPointSize(), 36) << i;
+    EXPECT_EQ(f.fontWeight(), QFont::Bold) << i;
+    EXPECT_TRUE(f.fontItalic() && f.fontUnderline() && f.fontStrikeOut()) << i;
+    EXPECT_EQ(f.foreground().color(), QColor(0xFF, 0, 0)) << i;
+  }
+  for (int i : {0, 4, 5}) {
+    EXPECT_FALSE(formatAt(i).hasProperty(QTextFormat::FontFamilies)) << i;
+    EXPECT_FALSE(formatAt(i).hasProperty(QTextFormat::ForegroundBrush)) << i;
+  }
+
+  // Opened again on the changed text, the dialog shows its font; cancelled,
+  // nothing changes.
+  const QString before = edit.toHtml();
+  ua_->PrepareRichEdit(&edit);
+  ua_->FontDialog1().OnExecute = [&](TFontDialog &aDialog) {
+    shownFont = aDialog.Font();
+    shownColor = aDialog.Color();
+    aDialog.SetFont(QFont(QStringLiteral("DejaVu Sans"), 8));
+    return false;
+  };
+  font->trigger();
+  EXPECT_EQ(shownFont.families().value(0), QStringLiteral("Nimbus Roman"));
+  EXPECT_EQ(shownFont.pointSize(), 36);
+  EXPECT_TRUE(shownFont.bold() && shownFont.italic());
+  EXPECT_EQ(shownColor, QColor(0xFF, 0, 0));
+  EXPECT_EQ(edit.toHtml(), before);
+}
+
+TEST(FontDialogTest, FieldsGiveBackTheFontAndColourTheyWereGiven) {
+  TFontDialog dialog;
+  struct {
+    bool bold, italic, underline, strikeOut;
+    int points;
+    QColor color;
+    QString colorName;
+  } const cases[] = {
+      {false, false, false, false, 9, QColor(0, 0, 0), QStringLiteral("黒")},
+      {true, false, true, false, 20, QColor(0x80, 0, 0), QStringLiteral("茶")},
+      {false, true, false, true, 36, QColor(0, 0, 0xFF), QStringLiteral("青")},
+      // A colour of its own is kept as a choice of its own.
+      {true, true, true, true, 72, QColor(0x12, 0x34, 0x56), QStringLiteral("その他")},
+  };
+  for (const auto &c : cases) {
+    QFont font(QStringLiteral("DejaVu Serif"));
+    font.setPointSize(c.points);
+    font.setBold(c.bold);
+    font.setItalic(c.italic);
+    font.setUnderline(c.underline);
+    font.setStrikeOut(c.strikeOut);
+    dialog.SetFont(font);
+    dialog.SetColor(c.color);
+    const QFont back = dialog.Font();
+    EXPECT_EQ(back.families().value(0), QStringLiteral("DejaVu Serif"));
+    EXPECT_EQ(back.pointSize(), c.points);
+    EXPECT_EQ(back.bold(), c.bold);
+    EXPECT_EQ(back.italic(), c.italic);
+    EXPECT_EQ(back.underline(), c.underline);
+    EXPECT_EQ(back.strikeOut(), c.strikeOut);
+    EXPECT_EQ(dialog.Color(), c.color);
+    EXPECT_EQ(dialog.ColorBox->currentText(), c.colorName);
+  }
+  // Only one colour of its own is listed at a time.
+  EXPECT_EQ(dialog.ColorBox->count(), 17);
+  dialog.SetColor(QColor(0xFF, 0, 0));
+  EXPECT_EQ(dialog.ColorBox->count(), 16);
+}
+
+TEST(FontDialogTest, ReturnInTheNameOrSizeChoosesOkAndEscapeCancels) {
+  struct {
+    const char *field;
+    Qt::Key key;
+    QDialog::DialogCode result;
+  } const cases[] = {
+      {"FontName", Qt::Key_Return, QDialog::Accepted},
+      {"FontSize", Qt::Key_Return, QDialog::Accepted},
+      {"FontStyle", Qt::Key_Return, QDialog::Accepted},
+      {"FontName", Qt::Key_Escape, QDialog::Rejected},
+  };
+  for (const auto &c : cases) {
+    TFontDialog dialog;
+    dialog.show();
+    QWidget *field = dialog.findChild<QWidget *>(QString::fromLatin1(c.field));
+    ASSERT_NE(field, nullptr) << c.field;
+    field->setFocus();
+    QTest::keyClick(field, c.key);
+    EXPECT_FALSE(dialog.isVisible()) << c.field;
+    EXPECT_EQ(dialog.result(), c.result) << c.field;
+  }
 }
 
 } // namespace

@@ -1,8 +1,9 @@
 // Fuzzes the record reader of drawable objects (the option block in its
-// current and its oldest form) and what runs on the data read: the area,
-// "固有値" and the maker's recording. The first byte picks the mode, the
-// rest is the stored data. Bad data must end in lumora::Exception, never in
-// a crash, a read out of bounds or a huge allocation.
+// current and its oldest form) and what runs on the data read: the maker's
+// recording as read, the area, "固有値" and the recording again. The first
+// byte picks the mode, the rest is the stored data. Bad data must end in
+// lumora::Exception, never in a crash, a read out of bounds, a huge
+// allocation or a slow drawing.
 #include <cstddef>
 #include <cstdint>
 
@@ -58,6 +59,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   try {
     std::unique_ptr<TFuzzDraw> obj = NewObject<TFuzzDraw>();
     obj->LoadFromStream(stream);
+    // Made as read first (bounds and picture): a see-through frame far
+    // beyond any page must cost no more than the page.
+    if (obj->Maker()) obj->Maker()->Refresh();
     QVariantList result;
     obj->Value(QStringLiteral("固有値"), result);
     obj->Data(QStringLiteral("固有値"), {QVariant(), 2.5});

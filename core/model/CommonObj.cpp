@@ -285,28 +285,49 @@ bool Represents(TCommonObj &aObj) {
   return last.represents;
 }
 
+// The page size, in pixels at zoom 1, of a book that gives none.
+constexpr int32_t kUsualPageWidth = 800;
+constexpr int32_t kUsualPageHeight = 600;
+
+bool ShowsAnyPixel(const TRect &aRect) {
+  return aRect.Right > aRect.Left && aRect.Bottom > aRect.Top;
+}
+
 // What the page can show at its zoom: the images made for it go no further.
-TRect ShownByRoot() {
+// While no page bounds them (none is shown yet, as while a book is read),
+// what a page of the default size shows at aZoom: a page makes its objects
+// again when it is first shown, so nothing seen is lost, and a frame far
+// beyond any page costs no more than the page.
+TRect ShownByRoot(double aZoom) {
   TCommonObj *root = TMakeInfo2::Get().Root();
-  return root ? root->ShownArea() : TRect{};
+  const TRect shown = root ? root->ShownArea() : TRect{};
+  if (ShowsAnyPixel(shown)) return shown;
+  const auto side = [aZoom](int32_t aSide) {
+    const double v = std::ceil(aSide * aZoom);
+    return v >= double(INT32_MAX) ? INT32_MAX : v >= 1 ? int32_t(v) : 1;
+  };
+  return {0, 0, side(kUsualPageWidth), side(kUsualPageHeight)};
 }
 
 } // namespace
 
 void TCommonObj::ClearDraw_() {
-  TClearDraw keeper(this, 1.0, ShownByRoot());
+  TClearDraw keeper(this, 1.0, ShownByRoot(1.0));
   if (keeper.State() && FMaker) keeper.Update(*FMaker);
 }
 
 void TCommonObj::ClearDraw_(TCanvas *aCanvas, TPoint aOffset, double aZoom) {
   // On a canvas only its clip is seen (in the canvas's pixels, moved by
-  // aOffset); for the maker, the page.
-  TRect shown = ShownByRoot();
+  // aOffset); for the maker, and on a recording that sets no clip, the
+  // page.
+  TRect shown;
   if (aCanvas) {
     const TRect clip = aCanvas->ClipRect();
-    shown = {clip.Left - aOffset.X, clip.Top - aOffset.Y, clip.Right - aOffset.X,
-             clip.Bottom - aOffset.Y};
+    if (ShowsAnyPixel(clip))
+      shown = {clip.Left - aOffset.X, clip.Top - aOffset.Y, clip.Right - aOffset.X,
+               clip.Bottom - aOffset.Y};
   }
+  if (!ShowsAnyPixel(shown)) shown = ShownByRoot(aZoom);
   TClearDraw keeper(this, aZoom, shown);
   if (!keeper.State()) return;
   if (aCanvas)

@@ -104,6 +104,18 @@ void DrawCorners(TCanvas &aCanvas, std::span<const TRealPoint> aPoints) {
   PolylineReal(aCanvas, corners);
 }
 
+// Draws a child of a part where it stands on the page. A stamp's DrawObj
+// (also a clickable stamp button's, through its face) draws into the
+// stamp's own picture, which starts at the picture's corner: drawn that
+// way, every stamp of the part would land on the same spot, the last one
+// covering the others. A stamp is drawn at its place instead.
+void DrawChildInPlace(TCanvas &aCanvas, TCommonObj &aChild) {
+  if (aChild.ObjInfo().FormType.Contains(otStamp))
+    aChild.ZoomDraw(aCanvas, 1.0, 0, 0);
+  else
+    aChild.DrawObj(aCanvas);
+}
+
 // The grab opposite a corner or an edge middle; -1 for any other.
 int OppositeOf(int aGrab) {
   static constexpr int kOpposite[8] = {2, 3, 0, 1, 5, 4, 7, 6};
@@ -541,7 +553,7 @@ void TUserObjDe::DrawObj(TCanvas &aCanvas) {
 
 void TUserObjDe::DrawObj(TCanvas &aCanvas, std::span<const TRealPoint> aPolygon) {
   for (TCommonObj *child : Children())
-    child->DrawObj(aCanvas);
+    DrawChildInPlace(aCanvas, *child);
   TPen &pen = aCanvas.Pen();
   pen.SetWidth(1);
   pen.SetStyle(psDot);
@@ -880,7 +892,7 @@ void TUserObjEx::CreateMode(TSysMode aMode) {
 
 void TUserObjEx::DrawObj(TCanvas &aCanvas, std::span<const TRealPoint>) {
   for (TCommonObj *child : Children())
-    if (child->Visible()) child->DrawObj(aCanvas);
+    if (child->Visible()) DrawChildInPlace(aCanvas, *child);
 }
 
 void TUserObjEx::Open(int aPNo) {

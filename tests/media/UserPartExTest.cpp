@@ -1,6 +1,7 @@
 // User parts while presenting: a part written in author mode read back by
 // the presentation classes, runs through its input and output, clicks on
-// its inner objects, turning, zooming and moving.
+// its inner objects, turning, zooming and moving, and the part's picture.
+#include <QImage>
 #include <cmath>
 #include <functional>
 
@@ -13,6 +14,8 @@
 #include "core/system/SysInfo.h"
 #include "media/userparts/UserObj.h"
 #include "media/userparts/UserObjEx.h"
+#include "platform/graphics/Canvas.h"
+#include "platform/graphics/Color.h"
 #include "presentation/Conductor.h"
 #include "tests/presentation/ExecFixture.h"
 
@@ -213,6 +216,46 @@ TEST_F(UserPartExTest, MovingMovesDrawableChildrenNotTheConnectors) {
   EXPECT_EQ(ChildOf<TUserCenterEx>(part)->Polygon()[0],
             (TRealPoint{centre.rx + 10, centre.ry + 20}));
   EXPECT_EQ(Figures(part)[0]->Polygon()[0], (TRealPoint{figure.rx + 10, figure.ry + 20}));
+}
+
+// The part's own picture (what a see-through part dragged or captured over
+// its background shows) draws each clickable stamp at its place; drawn
+// where their pictures start, the buttons all landed on one spot.
+TEST_F(UserPartExTest, ThePartsPictureShowsEveryClickableStampAtItsPlace) {
+  constexpr TColor kFaceBlue = 0xD7782D;
+  const QString forward = QStringLiteral("次ページボタン");
+  for (const QString &second : {QStringLiteral("前ページボタン"), forward}) {
+    TUserObjEx *part = Present([&](TUserObjDe &p) {
+      for (const auto &[kind, x] : {std::pair{forward, 150.0}, std::pair{second, 260.0}}) {
+        std::unique_ptr<TCommonObj> made = ObjClassList().CreateObject(kind);
+        ASSERT_NE(made, nullptr);
+        made->Move(TRealPoint{x, 120});
+        p.AddObj(std::move(made));
+      }
+    });
+    ASSERT_NE(part, nullptr);
+    QImage image(400, 300, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    {
+      TCanvas canvas(&image);
+      part->DrawObj(canvas);
+      canvas.End();
+    }
+    int buttons = 0;
+    for (TCommonObj *child : part->Children()) {
+      if (!child->ObjInfo().FormType.Contains(otStamp)) continue;
+      ++buttons;
+      // The face's blue, low at the left where the arrow does not reach.
+      const TRect b = child->BoundsRect();
+      const QColor shown = image.pixelColor(b.Left + b.Width() / 8, b.Top + b.Height() * 3 / 4);
+      const QColor blue = ToQColor(kFaceBlue);
+      EXPECT_LT(std::abs(shown.red() - blue.red()) + std::abs(shown.green() - blue.green()) +
+                    std::abs(shown.blue() - blue.blue()),
+                24)
+          << second.toStdString() << " at " << b.Left << ": " << shown.name().toStdString();
+    }
+    EXPECT_EQ(buttons, 2);
+  }
 }
 
 } // namespace

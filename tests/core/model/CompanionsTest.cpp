@@ -7,6 +7,7 @@
 #include "core/model/ObjPool.h"
 #include "core/support/BlendBitmaps.h"
 #include "platform/graphics/Canvas.h"
+#include "platform/graphics/Metafile.h"
 #include "tests/core/model/ModelTestClasses.h"
 #include "tests/support/PageWindows.h"
 
@@ -309,6 +310,47 @@ TEST_F(CompanionsTest, HugeBlendedObjectCostsNoMoreThanTheShownArea) {
   TBitmap target(60, 50);
   huge->ClearDraw_(&target.Canvas(), {0, 0}, 1.0);
   EXPECT_EQ(target.Pixel(30, 30), clRed);
+}
+
+TEST_F(CompanionsTest, BlendWithoutAShownAreaIsCutToADefaultPage) {
+  // The fixture's page bounds nothing (its shown area is empty), as while no
+  // page is shown: a see-through frame far beyond any page is captured and
+  // blended only where a page of the default size (800 x 600) lies, at the
+  // zoom; one within it is made whole.
+  struct Case {
+    double x, y, size;
+    TPoint topLeft;
+    int width, height;
+  };
+  const Case cases[] = {{-4000, -4000, 9000, Point(0, 0), 801, 601},
+                        {100, 50, 9000, Point(100, 50), 701, 551},
+                        {10, 20, 30, Point(10, 20), 31, 31}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.x);
+    std::unique_ptr<TTestFigure> fig = Figure(QStringLiteral("f"), Square(c.x, c.y, c.size), 0, 1);
+    fig->Param.Transparency = 50;
+    fig->ClearDraw_();
+    const auto *made = dynamic_cast<TBitmap *>(fig->Graphic());
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->Width(), c.width);
+    EXPECT_EQ(made->Height(), c.height);
+  }
+  // A recording sets no clip of its own: the page bounds what is drawn on
+  // it too, at the zoom it is drawn at.
+  std::unique_ptr<TTestFigure> huge =
+      Figure(QStringLiteral("huge"), Square(-4000, -4000, 9000), 0, 1);
+  huge->Param.Transparency = 50;
+  for (const double zoom : {1.0, 2.0}) {
+    SCOPED_TRACE(zoom);
+    TMetafile recording;
+    {
+      TMetafileCanvas canvas(recording);
+      huge->ClearDraw_(&canvas, {0, 0}, zoom);
+    }
+    ASSERT_FALSE(recording.KeptImage().isNull());
+    EXPECT_EQ(recording.KeptImage().width(), int(800 * zoom) + 1);
+    EXPECT_EQ(recording.KeptImage().height(), int(600 * zoom) + 1);
+  }
 }
 
 // Blending into the drawn bitmap makes what blending into a copy of the

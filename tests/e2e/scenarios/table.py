@@ -32,8 +32,10 @@ class Page:
     def __init__(self, s: Session, name: str):
         s.await_box(f"{name}: the page shown", GREEN, name=name)
         self.author = s.author_window("book.lmm")
-        # Read once the start-up picture, which lay over it, has gone.
-        self.x, self.y, _, _ = s.shot(name).box(GREEN)
+        # Read once the start-up picture, which lay over it, has gone, and
+        # the author window has painted (a window just mapped shows black).
+        self.x, self.y, _, _ = wait(f"{name}: the page's place",
+                                    lambda: s.shot(name).box(GREEN))
         self.author_x = s.geometry(self.author)[0]
 
     def at(self, x: int, y: int) -> tuple[int, int]:

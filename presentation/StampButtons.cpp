@@ -176,6 +176,9 @@ void TStampCompo::AdoptFace() {
     for (size_t i = 1; i < members.size(); ++i)
       Extract(members[i]);
     FStamp = face;
+    // A book carries a face only when it is not one of the program's own
+    // pictures: the store takes the program's from its resources.
+    EnsureFacePicture(face->Param.Text);
   } else {
     RepairFace();
     if (!FStamp) return;

@@ -18,7 +18,8 @@
 //
 // The face pictures are the program's own drawings ("back_btn.emf",
 // "forward_btn.emf", "PageClear.emf" among its pictures); they are put in
-// the stamp store under those names before a face is made.
+// the stamp store under those names before a face is made, and before a
+// stored face is adopted (a book does not carry the program's own faces).
 #include <memory>
 #include <span>
 

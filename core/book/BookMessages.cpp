@@ -33,9 +33,10 @@ QString NewVersionQuestionText(const QString &aFile, float aVersion) {
 }
 
 std::ostream &operator<<(std::ostream &aOut, const TBookLosses &aLost) {
-  return aOut << "objects " << aLost.Objects << ", pictures " << aLost.Pictures
-              << (aLost.PicturesUncounted ? "+?" : "") << ", media " << aLost.Media
-              << (aLost.MediaUncounted ? "+?" : "") << (aLost.FileCut ? ", file cut" : "");
+  return aOut << "pages " << aLost.Pages << ", objects " << aLost.Objects << ", pictures "
+              << aLost.Pictures << (aLost.PicturesUncounted ? "+?" : "") << ", media "
+              << aLost.Media << (aLost.MediaUncounted ? "+?" : "")
+              << (aLost.FileCut ? ", file cut" : "");
 }
 
 namespace msg {
@@ -77,6 +78,8 @@ QString DamagedPartly(const QString &aPath, int aPagesRead, int aPages, const TB
     return QString::number(aCount) + aUnit + (aUncounted ? QStringLiteral("以上") : QString());
   };
   QStringList lost;
+  // A page that could not be read shows a note in its place.
+  if (aLost.Pages > 0) lost << QStringLiteral("%1ページ分の中身").arg(aLost.Pages);
   if (aLost.Objects > 0)
     lost << QStringLiteral("オブジェクト") + amount(aLost.Objects, false, QStringLiteral("個"));
   if (aLost.Pictures > 0 || aLost.PicturesUncounted)

@@ -8,13 +8,18 @@
 
 namespace lumora {
 
-// What the reading of a damaged book could not take besides whole pages:
-// objects of the pages read (kept unread, as damaged placeholders), the
-// pictures of the stamp and image lists, and the embedded media files.
+// What the reading of a damaged book could not take besides the pages it
+// never reached: pages whose own record or system-object holder could not
+// be read (each stands as a page holding a damaged placeholder that keeps
+// its bytes), objects of the pages read (kept unread, as damaged
+// placeholders, or taken into the placeholder of a user part whose count
+// ran past its page), the pictures of the stamp and image lists, and the
+// embedded media files.
 // Where a list's own count is damaged, how many it held is not known.
 // FileCut: the file ends before sections its index names (also when what
 // they held was found elsewhere, or was nothing).
 struct TBookLosses {
+  int Pages = 0;
   int Objects = 0;
   int Pictures = 0;
   bool PicturesUncounted = false;
@@ -23,8 +28,8 @@ struct TBookLosses {
   bool FileCut = false;
 
   bool Any() const {
-    return Objects > 0 || Pictures > 0 || PicturesUncounted || Media > 0 || MediaUncounted ||
-           FileCut;
+    return Pages > 0 || Objects > 0 || Pictures > 0 || PicturesUncounted || Media > 0 ||
+           MediaUncounted || FileCut;
   }
   bool operator==(const TBookLosses &) const = default;
 };

@@ -17,6 +17,7 @@
 #include "core/model/Link.h"
 #include "core/model/ObjPool.h"
 #include "core/model/QvMediaPlay.h"
+#include "core/pictures/CustomStamp.h"
 #include "core/pictures/StampFactory.h"
 #include "core/pictures/StillFactory.h"
 #include "core/system/Utilities.h"
@@ -293,9 +294,45 @@ bool TBookIterator::Matches(const QString &aKind, const TObjInfo &aInfo) const {
 
 namespace {
 
+// The picture a stamp-faced object shows: a compound's (a button's) that
+// of its face, its first stamp member; any other's its own name. aName is
+// the walk's name of the object, kept when there is no face.
+QString ShownStampPicture(TCommonObj &aObj, const QString &aName) {
+  if (auto *compo = dynamic_cast<TRepreCompo *>(&aObj))
+    for (int i = 0; i < PoolCount(compo); ++i)
+      if (TCommonObj *member = PoolItem(compo, i); dynamic_cast<TCustomStamp *>(member))
+        return member->Param.Text;
+  return aName;
+}
+
+} // namespace
+
+QString KeptStampPicture(TCommonObj *aObj, const QString &aName) {
+  // A stamp object shows a picture the teacher chose, whatever its kind.
+  if (!aObj || aObj->Param.ObjName == QStringView(TBookIterator::kStampKind) ||
+      dynamic_cast<TCustomStamp *>(aObj))
+    return aName;
+  const QString shown = ShownStampPicture(*aObj, aName);
+  return ProgramShipsStamp(shown) ? QString() : shown;
+}
+
+void CountStampUse(const QString &aName, bool aLoad) {
+  if (aName.isEmpty()) return;
+  TStampMaker &store = StampMaker();
+  // A picture the store lost, or never had since the book was read (a
+  // list lost with a damaged book, a stamp pasted from another book), is
+  // taken from its file, so that the book carries it.
+  if (aLoad) store.EnsureStamp(aName);
+  // The store keeps its pictures by file name without folder.
+  store.IncUseCount(BareFileName(aName));
+}
+
+namespace {
+
 // Walks aCompo's own iterator under the filter (aType, aObject) and raises
-// the use counts of what it yields.
-void CountUsesInside(TLmCompo *aCompo, TObjType aType, const QString &aObject) {
+// the use counts of what it yields; with aLoad the stamps' pictures the
+// store lacks are taken from their files (CountStampUse).
+void CountUsesInside(TLmCompo *aCompo, TObjType aType, const QString &aObject, bool aLoad) {
   // A compound that cannot be walked is passed over by itself: ending the
   // page here would leave the pictures of the page's later objects
   // uncounted, and the writer drops uncounted pictures from the book.
@@ -305,9 +342,8 @@ void CountUsesInside(TLmCompo *aCompo, TObjType aType, const QString &aObject) {
     const bool stamps = aObject == QStringView(TBookIterator::kStampKind);
     while (inside->HasNext()) {
       const QString name = inside->GetFileName();
-      // The stamp store keeps its pictures by file name without folder.
       if (stamps)
-        StampMaker().IncUseCount(BareFileName(name));
+        CountStampUse(KeptStampPicture(inside->GetObject(), name), aLoad);
       else
         StillMaker().IncUseCount(name);
     }
@@ -328,7 +364,6 @@ QString StampFileName(TCommonObj *aObj) {
 void CountPictureUses(TCustomCompo &aPage) {
   static const QString stampKind = QString::fromUtf16(TBookIterator::kStampKind);
   static const QString stillKind = QString::fromUtf16(TBookIterator::kStillKind);
-  TStampMaker &stamps = StampMaker();
   TStillMaker &stills = StillMaker();
   TCustomCompo *page = &aPage;
   int next = 0;
@@ -342,8 +377,8 @@ void CountPictureUses(TCustomCompo &aPage) {
         TCommonObj *item = PoolItem(page, next++);
         if (!item || item == page) continue;
         if (TLmCompo *compo = AsLmCompo(item)) {
-          CountUsesInside(compo, otStamp, stampKind);
-          CountUsesInside(compo, otNon, stillKind);
+          CountUsesInside(compo, otStamp, stampKind, true);
+          CountUsesInside(compo, otNon, stillKind, true);
           continue;
         }
         const QString &kind = item->Param.ObjName;
@@ -355,16 +390,13 @@ void CountPictureUses(TCustomCompo &aPage) {
       obj = nullptr;
     }
     if (!obj) break;
-    if (stamp) {
-      const QString name = BareFileName(StampFileName(obj));
-      if (!name.isEmpty()) stamps.IncUseCount(name);
-    }
+    if (stamp) CountStampUse(KeptStampPicture(obj, StampFileName(obj)), true);
     if (still && !obj->Param.Text.isEmpty()) stills.IncUseCount(obj->Param.Text);
   }
 }
 
 void TBookIterator::CountInside(TLmCompo *aCompo) {
-  CountUsesInside(aCompo, fType, fObject);
+  CountUsesInside(aCompo, fType, fObject, false);
 }
 
 bool TBookIterator::HasNext() {

@@ -266,8 +266,25 @@ private:
 // for the objects of one page of a book in one walk, as walks of
 // TBookIterator under the kind filters "スタンプ" (with the stamp type) and
 // "静止画" would on that page, one after the other (their GetFileName, the
-// stamps' without folder). The counts are not cleared first.
+// stamps' without folder, each as KeptStampPicture keeps it, through
+// CountStampUse). The counts are not cleared first.
 void CountPictureUses(TCustomCompo &aPage);
+
+// The picture of the stamp store that the book saving aObj carries for it,
+// an object the stamp walk yields under the name aName; empty for none.
+// An object of kind "スタンプ" (also a placeholder keeping such a record)
+// and any other stamp object (a TCustomStamp standing on its own) keep
+// aName. Any other stamp-faced object keeps the picture it shows (a
+// button's face, a dial tool's dial) only when the program does not ship
+// that picture itself (ProgramShipsStamp): a face taken from the teacher's
+// own pictures would be lost without the book, one of the program's own is
+// found again wherever the program runs. Without an object, aName.
+QString KeptStampPicture(TCommonObj *aObj, const QString &aName);
+// Raises the use count of the stamp picture aName (by its bare name) in
+// the stamp store; with aLoad (a save counting) after taking it from its
+// file when the store holds no picture of that name
+// (TStampMaker_::EnsureStamp). Nothing for an empty name.
+void CountStampUse(const QString &aName, bool aLoad);
 
 class TBookIterator : public TLmIterator {
 public:

@@ -723,12 +723,9 @@ void TLmCompo::SaveStampList(TStream &aStream) {
   TStampMaker &store = StampMaker();
   if (!FStillsCounted) {
     store.ClearUseCount();
-    if (std::unique_ptr<TLmIterator> it = CreateIterator(otStamp, kinds::Stamp.toString())) {
-      while (it->HasNext()) {
-        const QString name = BareFileName(it->GetFileName());
-        if (!name.isEmpty()) store.IncUseCount(name);
-      }
-    }
+    if (std::unique_ptr<TLmIterator> it = CreateIterator(otStamp, kinds::Stamp.toString()))
+      while (it->HasNext())
+        CountStampUse(KeptStampPicture(it->GetObject(), it->GetFileName()), true);
   }
 
   PatchStreamPos(aStream, int64_t(posMainIdx) + 4 * 3);
@@ -801,8 +798,10 @@ int UnreadObjectsIn(TCustomCompo &aCompo, int aDepth = 0) {
 void TLmCompo::CountMissingFiles() {
   // The distinct file names a walk gives that aHeld does not know; -1
   // without a walk.
+  // A stamp-faced object whose picture the book need not carry (the
+  // program's own) names none.
   const auto missing = [](const std::function<std::unique_ptr<TLmIterator>()> &aWalk,
-                          const std::function<bool(const QString &)> &aHeld) {
+                          const std::function<bool(const QString &)> &aHeld, bool aStamps = false) {
     std::unique_ptr<TLmIterator> walk;
     try {
       walk = aWalk();
@@ -813,7 +812,8 @@ void TLmCompo::CountMissingFiles() {
     std::set<QString> names;
     while (walk->HasNext()) {
       try {
-        const QString name = walk->GetFileName();
+        const QString name = aStamps ? KeptStampPicture(walk->GetObject(), walk->GetFileName())
+                                     : walk->GetFileName();
         if (!name.isEmpty() && !aHeld(name)) names.insert(name);
       } catch (const std::exception &) {
         // An object whose file name cannot be had names none.
@@ -823,10 +823,10 @@ void TLmCompo::CountMissingFiles() {
   };
   if (FListLosses.PicturesUncounted) {
     // The stamp store keeps its pictures by file name without folder.
-    const int stamps = missing([this] { return CreateIterator(otStamp, kinds::Stamp.toString()); },
-                               [](const QString &aName) {
-                                 return StampMaker().FindStamp(BareFileName(aName)) != nullptr;
-                               });
+    const int stamps = missing(
+        [this] { return CreateIterator(otStamp, kinds::Stamp.toString()); },
+        [](const QString &aName) { return StampMaker().FindStamp(BareFileName(aName)) != nullptr; },
+        true);
     const int stills =
         missing([this] { return CreateIterator(otNon, kinds::Still.toString()); },
                 [](const QString &aName) { return StillMaker().FindStill(aName) != nullptr; });
@@ -854,11 +854,20 @@ void TLmCompo::CountUnreadObjects(TCommonObj &aPage) {
 // ---- TLmBook ----
 
 void TLmBook::LoadFromStream(TStream &aStream) {
+  const int64_t start = aStream.Position();
   const int32_t n = ReadCheckedInt32(aStream);
-  // The page offsets are not needed for reading; a count the stream
-  // cannot hold is corrupt.
+  // A count the stream cannot hold is corrupt.
   CheckReadable(aStream, n, 4);
-  aStream.Skip(int64_t(n) * 4);
+  // The page offsets, taken into the stream's positions, tell where each
+  // page ends (ReadPage checks each before it trusts it).
+  FPageStarts.resize(size_t(n));
+  for (int64_t &at : FPageStarts)
+    at = int64_t(uint32_t(ReadCheckedInt32(aStream))) - int64_t(posPage) + start;
+  // The stamp list follows the pages directly: only where it starts is
+  // where the last page ends (another section may lie between the pages
+  // and the end of the stream, when the index lost where it starts).
+  FPagesEndSection =
+      posStamp > posPage && int64_t(posStamp) - int64_t(posPage) + start == aStream.Size();
   PagesStored = n;
   TLmCompo::LoadFromStream(aStream);
 }
@@ -912,9 +921,11 @@ int32_t TLmBook::ReadPages(TStream &aStream, int32_t aFrom, int32_t aCount, int3
       break;
     }
     const int faults = context.ReadFaults;
+    const int swallowed = context.ObjectsSwallowed;
     std::unique_ptr<TCommonObj> page;
+    bool ownBytes = false;
     try {
-      page = ReadChild(aStream, record);
+      page = ReadPage(aStream, i, record, ownBytes);
     } catch (const std::exception &) {
       aDamaged = true;
       break;
@@ -925,17 +936,72 @@ int32_t TLmBook::ReadPages(TStream &aStream, int32_t aFrom, int32_t aCount, int3
       aDamaged = true;
       break;
     }
+    // An entry whose own record or holder could not be read comes back as
+    // the damaged placeholder keeping its bytes: a page stands in for it
+    // where the page table showed that these were the page's bytes.
+    // Elsewhere they may be no page at all (a file of another format read
+    // as this one), and what follows cannot be found for certain.
+    if (auto *unread = dynamic_cast<TDummyDrawObj *>(page.get()); unread && unread->Unreadable()) {
+      if (!ownBytes) {
+        aDamaged = true;
+        break;
+      }
+      page = StandInPage(std::move(page));
+      if (page) ++Lost.Pages;
+    } else if (page) {
+      CountUnreadObjects(*page);
+      Lost.Objects += context.ObjectsSwallowed - swallowed;
+    }
     // A page record that yields no page (it does not fit in what is left)
     // is a page lost: the book is damaged, not read whole.
     if (!page) {
       aDamaged = true;
       continue;
     }
-    CountUnreadObjects(*page);
     AddObj(std::move(page));
     ++PagesRead;
   }
   return aCount;
+}
+
+std::unique_ptr<TCommonObj> TLmBook::ReadPage(TStream &aStream, int32_t aPage, TMetaStream &aRecord,
+                                              bool &aOwnBytes) {
+  const int64_t at = aStream.Position();
+  const size_t next = size_t(aPage) + 1;
+  int64_t end = 0;
+  if (size_t(aPage) < FPageStarts.size() && FPageStarts[size_t(aPage)] == at)
+    end = next < FPageStarts.size() ? FPageStarts[next] : (FPagesEndSection ? aStream.Size() : 0);
+  aOwnBytes = end > at && end <= aStream.Size();
+  if (aOwnBytes) {
+    TCoreContext &context = TCoreContext::Get();
+    const int faults = context.ReadFaults;
+    const int swallowed = context.ObjectsSwallowed;
+    try {
+      const std::unique_ptr<TStream> entry = SectionOf(aStream, at, end);
+      const bool outer = std::exchange(context.PageBounded, true);
+      const auto restore = qScopeGuard([&] { context.PageBounded = outer; });
+      std::unique_ptr<TCommonObj> page = ReadChild(*entry, aRecord);
+      // Read in step with its entries, a page takes every byte up to where
+      // the next one starts.
+      if (!page || (context.ReadFaults == faults && entry->Remaining() == 0)) {
+        aStream.SetPosition(end);
+        return page;
+      }
+    } catch (const std::exception &) {
+      // Read below as the stream gives it.
+    }
+    // Out of step, or failed: the damage may be in the page table's
+    // offsets, not in the page; it is read as when they were not known.
+    context.ReadFaults = faults;
+    context.ObjectsSwallowed = swallowed;
+    aOwnBytes = false;
+    aStream.SetPosition(at);
+  }
+  return ReadChild(aStream, aRecord);
+}
+
+std::unique_ptr<TCommonObj> TLmBook::StandInPage(std::unique_ptr<TCommonObj>) {
+  return nullptr;
 }
 
 void TLmBook::SaveToStream(TStream &aStream) {

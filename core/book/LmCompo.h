@@ -31,6 +31,7 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <vector>
 
 #include "core/book/BookMessages.h"
 #include "core/model/CustomCompo.h"
@@ -284,7 +285,7 @@ protected:
   uint32_t posStampEnd = 0;
   // Notes the objects of a page just read that stand unread (damaged
   // placeholders keeping their entries) into Lost.
-  void CountUnreadObjects(TCommonObj &aPage);
+  virtual void CountUnreadObjects(TCommonObj &aPage);
   // Where a list or the media table was lost without a count of what it
   // held: counts instead the pictures and media files the objects read
   // name and the book could not give (none when the compound gives no
@@ -370,6 +371,11 @@ protected:
   // Called by SaveToStream just before each page is written; nothing here.
   virtual void PageToBeSaved(TCommonObj &) {}
   void ReadPendingPages(TPendingPages &aPending) override;
+  // A page holding aUnread, the damaged placeholder that keeps the bytes of
+  // a page entry whose own record or system-object holder could not be
+  // read, so that the book keeps a page in its place that says so; null in
+  // the base (the page is then lost).
+  virtual std::unique_ptr<TCommonObj> StandInPage(std::unique_ptr<TCommonObj> aUnread);
 
 private:
   // Reads the entries aFrom.. of aCount from the stream, stopping once
@@ -379,6 +385,21 @@ private:
   // only after pages that were read.
   int32_t ReadPages(TStream &aStream, int32_t aFrom, int32_t aCount, int32_t aStopAt,
                     bool &aDamaged);
+  // Page aPage's entry at aAt of the page section: read from its own bytes
+  // when the page table gives where it ends (the next page's offset, or
+  // for the last page the start of the section behind the pages), so that
+  // damage inside it cannot take bytes of the pages behind it. A page that
+  // then fails, or does not take exactly those bytes, is read again as the
+  // stream gives it (the offsets may be what is damaged). aOwnBytes tells
+  // whether the page was read from its own bytes.
+  std::unique_ptr<TCommonObj> ReadPage(TStream &aStream, int32_t aPage, TMetaStream &aRecord,
+                                       bool &aOwnBytes);
+
+  // Where each page's entry starts in the page section, from the page
+  // table (positions of the stream the section is read from), and whether
+  // the section's end is that of the pages (the stamp list follows them).
+  std::vector<int64_t> FPageStarts;
+  bool FPagesEndSection = false;
 };
 
 // The base of pages: opens and closes the makers of its objects and has a

@@ -448,7 +448,15 @@ std::unique_ptr<TCommonObj> TMetaPage::CopySelf(int64_t aId) {
 
 void TMetaPage::LoadFromStream(TStream &aStream) {
   try {
-    TLmPage::LoadFromStream(aStream);
+    try {
+      TLmPage::LoadFromStream(aStream);
+    } catch (const EUnreadRecord &) {
+      // The own record could not be read, the objects behind it were: the
+      // holder is passed over too, so that the reader above finds the end
+      // of the page's entry.
+      if (Readable(aStream, 1) && FSysObjs) FSysObjs->LoadFromStream(aStream);
+      throw;
+    }
     if (Readable(aStream, 1) && FSysObjs) FSysObjs->LoadFromStream(aStream);
   } catch (...) {
     CompleteHolder();
@@ -868,6 +876,40 @@ void TMetaBook::ReadPendingPages(TPendingPages &aPending) {
   const auto restore =
       qScopeGuard([this, shown = std::exchange(WorkPage, nullptr)] { WorkPage = shown; });
   TLmBook::ReadPendingPages(aPending);
+}
+
+std::unique_ptr<TCommonObj> TMetaBook::StandInPage(std::unique_ptr<TCommonObj> aUnread) {
+  TObjClassList &classes = ObjClassList();
+  QString kind = aUnread->Param.ObjName;
+  const auto isPage = [&](const QString &aKind) {
+    const TObjClass *made = classes.ClassOf(aKind);
+    return made && made->InheritsFrom(ObjClassOf<TMetaPage>());
+  };
+  if (!isPage(kind)) {
+    kind = kinds::Page.toString();
+    for (TCommonObj *page : Children())
+      if (isPage(page->Param.ObjName)) {
+        kind = page->Param.ObjName;
+        break;
+      }
+  }
+  std::unique_ptr<TCommonObj> made = classes.CreateObject(kind);
+  auto *page = dynamic_cast<TMetaPage *>(made.get());
+  if (!page) return nullptr;
+  // The note is drawn centred on the placeholder's top-left corner.
+  constexpr double kNoteAt = 80;
+  const TRect bounds = aUnread->BoundsRect();
+  aUnread->Move(TRealPoint{kNoteAt - bounds.Left, kNoteAt - bounds.Top}, nullptr, true);
+  if (aUnread->Maker()) aUnread->Maker()->SetCenter();
+  page->AddObj(std::move(aUnread));
+  page->FUnmade = true; // made when first shown, as the pages read are
+  return made;
+}
+
+void TMetaBook::CountUnreadObjects(TCommonObj &aPage) {
+  TLmBook::CountUnreadObjects(aPage);
+  if (auto *page = dynamic_cast<TMetaPage *>(&aPage); page && page->FSysObjs)
+    TLmBook::CountUnreadObjects(*page->FSysObjs);
 }
 
 void TMetaBook::PendingPagesRead(int aFirst) {

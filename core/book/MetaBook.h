@@ -501,6 +501,12 @@ protected:
   // Without a work page while they are read, as when a book is read whole:
   // what objects find of their owner while they are made is the same.
   void ReadPendingPages(TPendingPages &aPending) override;
+  // A new page of the kind the entry names, else of the pages read (the
+  // mode's page kind without any), holding the placeholder as a note near
+  // its top-left corner.
+  std::unique_ptr<TCommonObj> StandInPage(std::unique_ptr<TCommonObj> aUnread) override;
+  // The page's objects and those of its holder.
+  void CountUnreadObjects(TCommonObj &aPage) override;
 
 private:
   // Whether aPage keeps its drawings after the walk: page 0, the work page

@@ -102,6 +102,13 @@ public:
   // a composite whose stored count promises more children than its stream
   // holds. The book reader compares it before and after each page.
   int ReadFaults = 0;
+  // Set while the book reader reads a page from its own bytes (their end
+  // known from the page table): a compound on it whose count runs past
+  // them took only objects of this page, which it then keeps whole (as a
+  // damaged placeholder), and their number is added to ObjectsSwallowed;
+  // an entry whose kind cannot be read is kept whole as a leaf.
+  bool PageBounded = false;
+  int ObjectsSwallowed = 0;
 
   // What the palette, a drop or the book reader hands to the next object
   // created: the file it shows (empty for none) and, for a stamp, its

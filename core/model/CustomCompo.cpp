@@ -363,7 +363,23 @@ std::unique_ptr<TCommonObj> TCustomCompo::ReadChild(TStream &aStream, TMetaStrea
   int32_t size = 0;
   aRecord.ReadBuffer(size);
   aRecord.SetPosition(0);
-  std::unique_ptr<TCommonObj> obj = GetMakeInfo().LoadFromStream(aRecord);
+  std::unique_ptr<TCommonObj> obj;
+  try {
+    obj = GetMakeInfo().LoadFromStream(aRecord);
+  } catch (const std::exception &) {
+    // A record whose kind cannot be read names no class: like a kind no
+    // class bears, it is taken for a leaf, kept whole as a damaged entry,
+    // and the objects behind it are read on. That is a guess, taken only
+    // on a page read from its own bytes: were it a compound, its children
+    // read as its siblings leave bytes of the page unread, which the book
+    // reader finds. Elsewhere where the entry ends is not known.
+    if (!TCoreContext::Get().PageBounded) throw;
+    aStream.SetPosition(start + 4 + size);
+    obj = KeepUnreadEntry(aStream, start, size);
+    if (!obj) throw;
+    if (aPlace && obj->Maker()) obj->Maker()->SetCenter();
+    return obj;
+  }
   if (!obj) {
     aStream.SetPosition(start + 4 + size);
     return nullptr;
@@ -451,12 +467,31 @@ void TCustomCompo::LoadChildren(TStream &aStream) {
   if (FPool) FPool->Reserve(int(std::min({int64_t(n), aStream.Remaining() / 4, kMostReserved})));
   TMetaStream record;
   const bool place = PlaceChildrenOnRead();
+  TCoreContext &context = TCoreContext::Get();
   for (int32_t i = 0; i < n; ++i) {
     if (!Readable(aStream, 1)) {
-      ++TCoreContext::Get().ReadFaults; // the count promised more
+      ++context.ReadFaults; // the count promised more
       break;
     }
-    if (std::unique_ptr<TCommonObj> obj = ReadChild(aStream, record, place)) AddObj(std::move(obj));
+    const int64_t at = aStream.Position();
+    const int faults = context.ReadFaults;
+    std::unique_ptr<TCommonObj> obj = ReadChild(aStream, record, place);
+    if (obj && context.ReadFaults != faults && context.PageBounded && aStream.Remaining() == 0 &&
+        dynamic_cast<TCustomCompo *>(obj.get())) {
+      // A compound whose count ran past the bytes of its page took the
+      // objects behind it for its own: it is kept whole as a damaged
+      // entry, and they with it, rather than costing the page.
+      aStream.SetPosition(at);
+      const int32_t size = ReadStoredSize(aStream);
+      aStream.Seek(0, TSeekOrigin::soEnd);
+      if (std::unique_ptr<TCommonObj> kept = KeepUnreadEntry(aStream, at, size)) {
+        context.ReadFaults = faults;
+        context.ObjectsSwallowed += n - i - 1;
+        AddObj(std::move(kept));
+        break;
+      }
+    }
+    if (obj) AddObj(std::move(obj));
   }
 }
 

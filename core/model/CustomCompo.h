@@ -160,7 +160,9 @@ public:
   // placeholder, skipped by its stored size. A known kind whose entry
   // cannot be read becomes the placeholder too, holding the entry's bytes
   // (its record, and a composite's children), when the stream still stands
-  // at the entry's end; any other error reaches the caller. With aPlace
+  // at the entry's end; so does an entry whose kind cannot be read, taken
+  // for a leaf, while a page is read from its own bytes (PageBounded of the
+  // core context); any other error reaches the caller. With aPlace
   // the object's maker sets its centre and bounds (SetCenter); without, the
   // composite's ReMake does that later.
   static std::unique_ptr<TCommonObj> ReadChild(TStream &aStream, TMetaStream &aRecord,

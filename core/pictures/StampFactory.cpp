@@ -120,6 +120,16 @@ QString StampFilePath(const QString &aName) {
   return {};
 }
 
+bool ProgramShipsStamp(const QString &aName) {
+  const QString bare = BareFileName(aName);
+  if (bare.isEmpty()) return false;
+  if (HasPictureResource(bare)) return true;
+  if (!TSysContext::Started() || ProgramFolder().isEmpty()) return false;
+  const QString program = WithSeparator(ProgramFolder());
+  return QFileInfo(program + QString(aName).replace(u'\\', u'/')).isFile() ||
+         QFileInfo(program + bare).isFile();
+}
+
 // ---- TStamp_ ----
 
 TStamp_::~TStamp_() = default;
@@ -346,6 +356,22 @@ TStamp_ *TStampMaker_::_Create(const QString &aFName) {
 
 TStamp_ *TStampMaker_::_Create(TStream &pStream) {
   return AddStamp(std::make_unique<TStamp_Stream>(pStream));
+}
+
+bool TStampMaker_::EnsureStamp(const QString &aFName) {
+  const QString bare = BareFileName(aFName);
+  if (bare.isEmpty()) return false;
+  if (std::any_of(FItems.begin(), FItems.end(),
+                  [&](const auto &item) { return item->FileName() == bare; }))
+    return true;
+  try {
+    auto file = std::make_unique<TStamp_File>(aFName);
+    // A missing file finds the placeholder, which is not this picture.
+    if (file->FileName() != bare) return false;
+    return AddStamp(std::move(file)) != nullptr;
+  } catch (const Exception &) {
+    return false;
+  }
 }
 
 int TStampMaker_::IncUseCount(const QString &aFName) {

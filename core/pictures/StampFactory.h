@@ -77,6 +77,12 @@ struct TStampInfo {
 // folder is skipped while the system state has not started, the user stamp
 // folder while it is not set.
 QString StampFilePath(const QString &aName);
+// Whether the program ships the picture aName itself, so that it has it
+// without any book: one of its compiled-in pictures, or a file of the
+// program folder (the name with its folder part, or the bare name, as
+// StampFilePath looks there). False while the system state has not
+// started, for the folder; false for an empty name.
+bool ProgramShipsStamp(const QString &aName);
 
 // One stored stamp picture.
 class TStamp_ : public TMetaStream {
@@ -218,6 +224,12 @@ public:
   // when its name is stored already the stored picture is kept and
   // answered. None for an entry with an empty name.
   TStamp_ *_Create(TStream &pStream);
+  // Whether the store holds a picture of aFName's bare name (one that did
+  // not decode too, which the book keeps as read). When it holds none, the
+  // picture's own file (StampFilePath) is loaded and added, never the
+  // placeholder a missing file finds; a file that cannot be loaded leaves
+  // the store as it was. Raises nothing.
+  bool EnsureStamp(const QString &aFName);
   // Raises the count of the stored picture of that name (a bad one when no
   // other has that name, so that its bytes are saved as read); the new
   // count, 0 when it is not stored.

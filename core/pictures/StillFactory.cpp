@@ -356,6 +356,10 @@ TStill_Stream::TStill_Stream(TStream &aStream) {
       aStream.SetPosition(at);
     }
   }
+  // A still is known by its path: an entry whose path cannot be read (its
+  // length beyond the limit or the bytes left) is damaged, not one to
+  // drop without a word.
+  if (fFilePath.isEmpty()) throw EReadError(QStringLiteral("Still entry without a path"));
   const int32_t size = ReadCheckedInt32(aStream);
   if (size != 0) {
     CheckReadable(aStream, size); // a negative size is corrupt too

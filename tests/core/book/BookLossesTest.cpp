@@ -18,6 +18,7 @@
 #include "tests/core/book/BookTestClasses.h"
 #include "tests/core/stream/StreamFixture.h"
 #include "tests/kinds/PartKinds.h"
+#include "tests/support/BookLists.h"
 
 namespace lumora::test {
 namespace {
@@ -49,16 +50,25 @@ PageLayout LayoutOf(const QByteArray &aBytes, int64_t aAt) {
   return layout;
 }
 
-// The offset of the polygon's byte count in an object record: behind the
+// The end of the stored string at aAt.
+int64_t StringEndAt(const QByteArray &aBytes, int64_t aAt) {
+  return aAt + 4 + Int32At(aBytes, aAt);
+}
+
+// The offset of the name's byte count in an object record: behind the
 // size, the version, the kind, the parameter block and its text, the
-// constant, the id and the name.
+// constant and the id.
+int64_t NameAt(const QByteArray &aBytes, int64_t aRecord) {
+  int64_t at = StringEndAt(aBytes, aRecord + 8); // the kind
+  at += 4 + 48;                                  // the block's size and the block
+  at = StringEndAt(aBytes, at);                  // its text
+  return at + 4 + 8;                             // the constant and the id
+}
+
+// The offset of the polygon's byte count in an object record: behind the
+// name.
 int64_t PolygonAt(const QByteArray &aBytes, int64_t aRecord) {
-  auto stringEnd = [&](int64_t aAt) { return aAt + 4 + Int32At(aBytes, aAt); };
-  int64_t at = stringEnd(aRecord + 8); // the kind
-  at += 4 + 48;                        // the block's size and the block
-  at = stringEnd(at);                  // its text
-  at += 4 + 8;                         // the constant and the id
-  return stringEnd(at);                // the name
+  return StringEndAt(aBytes, NameAt(aBytes, aRecord));
 }
 
 // A sound "テスト効果音": its value is the name of its media file, which a
@@ -140,6 +150,38 @@ protected:
     return ReadFile(path);
   }
 
+  // aBytes written to aPath and read into a book from empty stores; null
+  // when it could not be read.
+  std::unique_ptr<TBookTestBook> LoadFresh(const QString &aPath, const QByteArray &aBytes) {
+    ResetStampMaker();
+    ResetStillMaker();
+    TTempFileList::Get().ClearTemp();
+    WriteFile(aPath, aBytes);
+    return Load(aPath);
+  }
+
+  // The same, where the book must read as damaged.
+  std::unique_ptr<TBookTestBook> LoadDamaged(const QString &aPath, const QByteArray &aBytes) {
+    std::unique_ptr<TBookTestBook> book = LoadFresh(aPath, aBytes);
+    if (!book) return nullptr;
+    EXPECT_EQ(book->ReadResult, TBookRead::brDamaged);
+    EXPECT_EQ(book->DamagedFile, aPath);
+    return book;
+  }
+
+  // Whether saving aBook over aPath asks first (answered Cancel, nothing is
+  // saved).
+  static bool AsksBeforeReplacing(TBookTestBook &aBook, const QString &aPath) {
+    bool asked = false;
+    SetDamagedSaveQuestion([&](const QString &, const QString &) {
+      asked = true;
+      return TDamagedSave::dsCancel;
+    });
+    const bool saved = aBook.SaveToFile(aPath, QString());
+    SetDamagedSaveQuestion({});
+    return asked && !saved;
+  }
+
   TBookTestBook *saved_ = nullptr;
 };
 
@@ -196,14 +238,8 @@ TEST_F(BookLossesTest, DamageInsideAnySectionIsToldWithWhatWasLost) {
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
-    ResetStampMaker();
-    ResetStillMaker();
-    TTempFileList::Get().ClearTemp();
-    WriteFile(path, c.spoil(good));
-    std::unique_ptr<TBookTestBook> book = Load(path);
+    std::unique_ptr<TBookTestBook> book = LoadDamaged(path, c.spoil(good));
     ASSERT_NE(book, nullptr);
-    EXPECT_EQ(book->ReadResult, TBookRead::brDamaged);
-    EXPECT_EQ(book->DamagedFile, path);
     EXPECT_EQ(book->PagesStored, 4);
     EXPECT_EQ(book->PagesRead, c.pagesRead);
     EXPECT_EQ(book->Lost, c.lost);
@@ -222,14 +258,7 @@ TEST_F(BookLossesTest, DamageInsideAnySectionIsToldWithWhatWasLost) {
     EXPECT_EQ(msg::DamagedPartly(path, book->PagesRead - 1, book->PagesStored - 1, book->Lost),
               head + c.message);
     // Saving over the file asks first.
-    bool asked = false;
-    SetDamagedSaveQuestion([&](const QString &, const QString &) {
-      asked = true;
-      return TDamagedSave::dsCancel;
-    });
-    EXPECT_FALSE(book->SaveToFile(path, QString()));
-    SetDamagedSaveQuestion({});
-    EXPECT_TRUE(asked);
+    EXPECT_TRUE(AsksBeforeReplacing(*book, path));
   }
   // The whole book reads complete, with nothing lost.
   ResetStampMaker();
@@ -259,6 +288,189 @@ TEST_F(BookLossesTest, DamageInsideAnySectionIsToldWithWhatWasLost) {
       msg::DamagedPartly(path, cutPlain->PagesRead - 1, cutPlain->PagesStored - 1, cutPlain->Lost),
       head + QStringLiteral("全1ページを読み込みました。\n"
                             "ファイルの終わりが欠けていますが、中身はすべて読み込みました。"));
+}
+
+// A page whose own record or holder cannot be read, a still picture whose
+// name is longer than any, a user part whose count runs past its page and
+// a print-layout record whose kind cannot be read: each is damage told with
+// what it cost, and the rest of the book is read.
+TEST_F(BookLossesTest, UnreadableRecordsAreToldAndTheRestIsRead) {
+  const QByteArray good = SaveBook(QStringLiteral("small.lmm"), true);
+  const PageLayout page1 = LayoutOf(good, PageAt(good, 1));
+  ASSERT_NE(page1.part, 0);
+  ASSERT_EQ(KindAt(good, page1.holder), QStringLiteral("SysObjesホルダ"));
+  // The holder's first object, behind its record and its count.
+  const int64_t print = page1.holder + 4 + Int32At(good, page1.holder) + 4;
+  ASSERT_EQ(KindAt(good, print), QStringLiteral("印刷設定"));
+  // The first still entry: behind the head, the length and the count.
+  const int64_t images = SlotOf(good, 5);
+  const int64_t still = Int32At(good, images + 20 + 8 + 4);
+  const QString path = BookPath(QStringLiteral("算数.lmm"));
+  const QString head = QStringLiteral("このファイルは壊れています。\n") + path +
+                       QStringLiteral("\n全1ページを読み込みました。\n読み込めなかったもの：");
+
+  // aValue as the Int32 at aAt.
+  auto spoil = [](int64_t aAt, int32_t aValue) {
+    return [aAt, aValue](QByteArray b) {
+      qToLittleEndian<int32_t>(aValue, b.data() + aAt);
+      return b;
+    };
+  };
+  constexpr int32_t kPastAll = 0x7FFFFFF0;
+  struct Case {
+    const char *what;
+    std::function<QByteArray(QByteArray)> spoil;
+    TBookLosses lost;
+    int objects;   // on page 1 afterwards
+    int notes;     // of them, the notes of objects that could not be read
+    bool standIn;  // page 1 stands in for its entry, holding one note
+    int stills;    // in the store afterwards
+    QString what2; // the message's line of what was lost
+  };
+  const Case cases[] = {
+      {"the page's own record", spoil(NameAt(good, PageAt(good, 1)), kPastAll),
+       TBookLosses{.Pages = 1}, 1, 0, true, 1, QStringLiteral("1ページ分の中身")},
+      {"the page's holder record", spoil(NameAt(good, page1.holder), kPastAll),
+       TBookLosses{.Pages = 1}, 1, 0, true, 1, QStringLiteral("1ページ分の中身")},
+      // Read as the older layout, the entry's frame and size then fall on
+      // the path's bytes: a size of 0 there reads a still without a path.
+      {"a still name longer than any",
+       [&](QByteArray b) { return spoil(still + 32, 0)(spoil(still + 8, 100001)(b)); },
+       TBookLosses{.Pictures = 1}, 5, 0, false, 0, QStringLiteral("絵（スタンプ・静止画）1枚")},
+      // The part takes the sound behind it: both are kept in its note.
+      {"a part's count past its page", spoil(page1.part + 4 + Int32At(good, page1.part), 100),
+       TBookLosses{.Objects = 2}, 4, 1, false, 1, QStringLiteral("オブジェクト2個")},
+      // The print layout's note stands in the page's holder.
+      {"the print layout's kind", spoil(print + 8, kPastAll), TBookLosses{.Objects = 1}, 5, 0,
+       false, 1, QStringLiteral("オブジェクト1個")},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    const QByteArray spoilt = c.spoil(good);
+    std::unique_ptr<TBookTestBook> book = LoadDamaged(path, spoilt);
+    ASSERT_NE(book, nullptr);
+    EXPECT_EQ(book->PagesRead, 2);
+    EXPECT_EQ(book->Lost, c.lost);
+    EXPECT_EQ(StillMaker().Count(), c.stills);
+    EXPECT_EQ(msg::DamagedPartly(path, book->PagesRead - 1, book->PagesStored - 1, book->Lost),
+              head + c.what2);
+    ASSERT_EQ(book->Count(), 2);
+    TMetaPage *page = book->Pages(1);
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->Count(), c.objects);
+    if (c.standIn) {
+      // The note names the page's kind and keeps the entry's bytes.
+      auto *note = dynamic_cast<TDummyDrawObj *>(page->Items(0));
+      ASSERT_NE(note, nullptr);
+      EXPECT_TRUE(note->Unreadable());
+      EXPECT_EQ(note->Param.ObjName, QStringLiteral("テスト書籍頁"));
+      EXPECT_EQ(note->StoredRecord(), spoilt.mid(PageAt(good, 1), note->StoredRecord().size()));
+    } else {
+      // What could be read stays; an unreadable object is its note.
+      int notes = 0;
+      for (int i = 0; i < page->Count(); ++i)
+        if (auto *note = dynamic_cast<TDummyDrawObj *>(page->Items(i))) notes += note->Unreadable();
+      EXPECT_EQ(notes, c.notes);
+    }
+    // Saving over the file asks first.
+    EXPECT_TRUE(AsksBeforeReplacing(*book, path));
+  }
+}
+
+// The page table's offsets bound each page only where they agree with the
+// pages: an offset that is off costs nothing (the pages read as they did
+// without it), an unreadable page where the table does not show it is no
+// page to stand in for, and a page that does not take its bytes exactly
+// was misread, never whole.
+TEST_F(BookLossesTest, PagesAreBoundedOnlyWhereThePageTableAgrees) {
+  const QByteArray good = SaveBook(QStringLiteral("good.lmm"));
+  const int64_t page2 = PageAt(good, 2);
+  const int64_t offset2 = SlotOf(good, 2) + 4 + 4 * 2;
+  // The last entry of page 2, the last object of its holder: nothing of the
+  // page is read behind it.
+  const int64_t holder2 = LayoutOf(good, page2).holder;
+  int64_t last2 = holder2 + 4 + Int32At(good, holder2) + 4;
+  for (int32_t i = Int32At(good, last2 - 4); i > 1; --i)
+    last2 += 4 + Int32At(good, last2);
+  ASSERT_EQ(last2 + 4 + Int32At(good, last2), PageAt(good, 3));
+  const QString path = BookPath(QStringLiteral("算数.lmm"));
+  // aDelta added to the Int32 at aAt.
+  const auto shift = [](QByteArray &aBytes, int64_t aAt, int32_t aDelta) {
+    qToLittleEndian<int32_t>(Int32At(aBytes, aAt) + aDelta, aBytes.data() + aAt);
+  };
+  struct Case {
+    const char *what;
+    std::function<void(QByteArray &)> spoil;
+    TBookRead read;
+  };
+  const Case cases[] = {
+      {"page 2's offset off", [&](QByteArray &b) { shift(b, offset2, 4); }, TBookRead::brComplete},
+      {"page 2's record unreadable, its offset off",
+       [&](QByteArray &b) {
+         shift(b, offset2, 4);
+         qToLittleEndian<int32_t>(0x7FFFFFF0, b.data() + NameAt(b, page2));
+       },
+       TBookRead::brDamaged},
+      {"page 2's last size short", [&](QByteArray &b) { shift(b, last2, -10); },
+       TBookRead::brDamaged},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    QByteArray bytes = good;
+    c.spoil(bytes);
+    std::unique_ptr<TBookTestBook> book = LoadFresh(path, bytes);
+    ASSERT_NE(book, nullptr);
+    EXPECT_EQ(book->ReadResult, c.read);
+    // A page lost or misread leaves the book short of its pages.
+    EXPECT_EQ(book->PagesRead == book->PagesStored, c.read == TBookRead::brComplete);
+    EXPECT_EQ(book->Lost.Pages, 0);
+    for (int i = 0; i < book->Count(); ++i)
+      for (TCommonObj *obj : *book->Pages(i)->Pool())
+        EXPECT_EQ(dynamic_cast<TDummyDrawObj *>(obj), nullptr) << "page " << i;
+  }
+}
+
+// The pages read of a damaged book, saved beside it, carry the picture of
+// every stamp they hold, also where the damage cost the book its stamp
+// list: the pictures still in their files are taken from there. A picture
+// whose file is gone too cannot travel, and nothing stands in for it.
+TEST_F(BookLossesTest, SavedPagesOfADamagedBookCarryTheirStampsPictures) {
+  const QByteArray good = SaveBook(QStringLiteral("good.lmm"));
+  const int64_t page3 = PageAt(good, 3);
+  const QString path = BookPath(QStringLiteral("算数.lmm"));
+  const QString beside = BookPath(QStringLiteral("算数（読込分）.lmm"));
+  const QStringList both = {QStringLiteral("blue.png"), QStringLiteral("quad.png")};
+  struct Case {
+    const char *what;
+    int64_t cut;
+    const char *gone; // a picture file removed before the save
+    QStringList carried;
+  };
+  const Case cases[] = {
+      {"cut among the pages", page3 + 30, nullptr, both},
+      {"cut inside the stamp list", SlotOf(good, 3) + 40, nullptr, both},
+      {"cut inside the image list", SlotOf(good, 5) + 60, nullptr, both},
+      {"cut inside the stamp list, a file gone",
+       SlotOf(good, 3) + 40,
+       "blue.png",
+       {QStringLiteral("quad.png")}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    std::unique_ptr<TBookTestBook> book = LoadDamaged(path, good.left(c.cut));
+    ASSERT_NE(book, nullptr);
+    QStringList named;
+    for (int i = 0; i < book->Count(); ++i)
+      for (TCommonObj *obj : *book->Pages(i)->Pool())
+        if (dynamic_cast<TTestPictureStamp *>(obj)) named << obj->Param.Text;
+    named.sort();
+    ASSERT_EQ(named, both);
+    if (c.gone) ASSERT_TRUE(QFile::remove(ProgramPath(QString::fromUtf8(c.gone))));
+    ASSERT_TRUE(book->SaveToFile(beside, QString()));
+    QStringList carried = BookStampNames(ReadFile(beside));
+    carried.sort();
+    EXPECT_EQ(carried, c.carried);
+  }
 }
 
 // Cut anywhere, the book never reads as complete; only the very end of the

@@ -1,5 +1,6 @@
 // Composites: paint and search order, the children stream, search by id,
 // positions in the paint order.
+#include <QScopeGuard>
 #include <QtEndian>
 
 #include "core/book/MetaBook.h"
@@ -299,10 +300,13 @@ TEST_F(CustomCompoTest, UnreadableEntryBecomesAPlaceholderKeepingItsBytes) {
   EXPECT_EQ(gAlive, alive); // the half-read group and its children are freed
 }
 
-// Where an entry ends cannot always be known: a child whose kind cannot
-// even be read inside a composite ends the load with the error, whether
-// or not the composite's own record was readable.
-TEST_F(CustomCompoTest, EntryWhoseEndIsUnknownEndsTheLoad) {
+// A child whose kind cannot even be read names no class: where its entry
+// ends is not known, and the load ends with the error, whether or not the
+// composite's own record was readable. On a page read from its own bytes
+// it is taken for a leaf, as a kind no class bears is: kept whole as a
+// damaged placeholder, its siblings read on (a composite whose own record
+// fails is then kept whole itself).
+TEST_F(CustomCompoTest, EntryWhoseKindCannotBeReadIsKeptOnlyOnAPageReadFromItsOwnBytes) {
   std::unique_ptr<TTestPage> source = PageWithGroup();
   TCommonObj *group = source->Pool()->Items(1);
   const QByteArray g1 = RecordOf(*group->Pool()->Items(0));
@@ -314,13 +318,40 @@ TEST_F(CustomCompoTest, EntryWhoseEndIsUnknownEndsTheLoad) {
   qToLittleEndian(int32_t(0x7FFFFFF0), spoiled.data() + at + 12 + kindBytes);
   QByteArray ownSpoiled = spoiled;
   qToLittleEndian(int32_t(0x7FFFFFF0), ownSpoiled.data() + PolygonAt(ownSpoiled));
-  for (const QByteArray &bad : {spoiled, ownSpoiled}) {
-    TMemoryStream stream;
-    stream.SetBytes(PageStream(2, {RecordOf(*source->Pool()->Items(0)), bad}));
-    std::unique_ptr<TTestPage> page = Page();
-    EXPECT_THROW(page->LoadFromStream(stream), EReadError);
-    EXPECT_EQ(Kinds(*page), QStringList{"テスト図形:a"});
-  }
+  const QByteArray c = RecordOf(*source->Pool()->Items(2));
+  TCoreContext &context = TCoreContext::Get();
+  for (const bool ownBytes : {false, true})
+    for (const QByteArray &bad : {spoiled, ownSpoiled}) {
+      SCOPED_TRACE(bad == spoiled ? "g1" : "g1 and the group");
+      SCOPED_TRACE(ownBytes ? "page read from its own bytes" : "page read from a stream");
+      TMemoryStream stream;
+      stream.SetBytes(PageStream(3, {RecordOf(*source->Pool()->Items(0)), bad, c}));
+      std::unique_ptr<TTestPage> page = Page();
+      const int faults = context.ReadFaults;
+      const bool outer = std::exchange(context.PageBounded, ownBytes);
+      const auto restore = qScopeGuard([&] { context.PageBounded = outer; });
+      if (!ownBytes) {
+        EXPECT_THROW(page->LoadFromStream(stream), EReadError);
+        EXPECT_EQ(Kinds(*page), QStringList{"テスト図形:a"});
+        continue;
+      }
+      ASSERT_NO_THROW(page->LoadFromStream(stream));
+      EXPECT_EQ(context.ReadFaults, faults);
+      EXPECT_EQ(Kinds(*page), (QStringList{"テスト図形:a", "テストグループ:g", "テスト図形:c"}));
+      TCommonObj *read = page->Pool()->Items(1);
+      // The group's entry is written back as it was read.
+      EXPECT_EQ(RecordOf(*read), bad);
+      if (bad != spoiled) {
+        auto *kept = dynamic_cast<TDummyDrawObj *>(read);
+        ASSERT_NE(kept, nullptr);
+        EXPECT_TRUE(kept->Unreadable());
+        continue;
+      }
+      auto *note = dynamic_cast<TDummyDrawObj *>(read->Pool()->Items(0));
+      ASSERT_NE(note, nullptr);
+      EXPECT_TRUE(note->Unreadable());
+      EXPECT_EQ(read->Pool()->Count(), 3);
+    }
 }
 
 TEST_F(CustomCompoTest, OperationsReachEveryChild) {

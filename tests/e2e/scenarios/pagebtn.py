@@ -48,7 +48,8 @@ def pagebtn(s: Session):
     """The forward button "次ページボタン" and the page-clear button "ページクリア"
     are picked in the palette's "機能" list by their pictures and placed on
     page 1; saved, each is a compound of one "アクションスタンプ" showing its
-    face, listed among the book's stamps. Presented, the forward button shows
+    face, which ships with the program and so is not among the book's
+    stamps. Presented, the forward button shows
     page 2; back on page 1 a dragged ruler is put back by the page-clear
     button."""
     book = s.out / "book.lmm"
@@ -103,9 +104,11 @@ def pagebtn(s: Session):
               f"{kind}: members {members}, expected one face of {face}")
         check(left <= x <= right and top <= y <= bottom,
               f"{kind} clicked at ({x}, {y}) lies at {left},{top} - {right},{bottom}")
+    # The faces ship with the program: the book's stamp list, which the format
+    # keeps for stamps, does not carry them.
     stamps = sorted(line[1] for line in lines if line[0] == "stamp")
     for _, _, face in clicks.values():
-        check(face in stamps, f"the stamp list {stamps} lacks {face}")
+        check(face not in stamps, f"the stamp list {stamps} carries the shipped face {face}")
 
     # Presented: the forward button shows page 2.
     s.key("ctrl+Return", window=author)

@@ -1,7 +1,6 @@
 #include "text/TextFormDlg.h"
 
 #include <QCheckBox>
-#include <QFontDialog>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -14,6 +13,7 @@
 #include "core/geometry/Geometry.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/Font.h"
+#include "shell/controls/FontDialog.h"
 #include "shell/controls/XSpinEdit.h"
 #include "text/TextContext.h"
 
@@ -299,9 +299,13 @@ int TTextFormDlg::Execute() {
 
 bool TTextFormDlg::ChooseFont(TFont &aFont) {
   if (OnChooseFont) return OnChooseFont(aFont);
-  bool ok = false;
-  const QFont chosen = QFontDialog::getFont(&ok, MakeQFont(LogFontOf(aFont)), this);
-  if (!ok) return false;
+  // The program's one font dialog, as the sticky note's font command uses.
+  TFontDialog dialog;
+  dialog.SetFont(MakeQFont(LogFontOf(aFont)));
+  dialog.SetColor(ToQColor(aFont.Color()));
+  if (!dialog.Execute(this)) return false;
+  const QFont chosen = dialog.Font();
+  aFont.SetColor(FromQColor(dialog.Color()));
   aFont.SetName(chosen.family());
   if (chosen.pointSize() > 0) aFont.SetSize(chosen.pointSize());
   uint8_t style = 0;

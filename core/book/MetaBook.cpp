@@ -32,8 +32,6 @@ namespace lumora {
 
 namespace {
 
-constexpr int32_t kDefaultWidth = 800;
-constexpr int32_t kDefaultHeight = 600;
 constexpr TColor kThumbnailFace = 0xC0C0C0;
 // The background of a see-through capture on a page without colour.
 constexpr TColor kCaptureBack = 0xF0FBFF;
@@ -83,11 +81,11 @@ TCommonObj *CurrentWorkPage() {
 }
 
 int32_t CurrentWinWidth() {
-  return CurrentBook() ? CurrentBook()->WinWidth : kDefaultWidth;
+  return CurrentBook() ? CurrentBook()->WinWidth : kDefaultPageWidth;
 }
 
 int32_t CurrentWinHeight() {
-  return CurrentBook() ? CurrentBook()->WinHeight : kDefaultHeight;
+  return CurrentBook() ? CurrentBook()->WinHeight : kDefaultPageHeight;
 }
 
 IActBlockList *ActBlockList() {
@@ -658,10 +656,10 @@ void TMetaBook::ParseDescription(const QString &aText) {
   DocName = lines[0];
   CreaterName = lines[1];
   // A size that is no number, or not positive, gives the default page.
-  const int32_t width = StrToIntDef(lines[3], kDefaultWidth);
-  const int32_t height = StrToIntDef(lines[4], kDefaultHeight);
-  WinWidth = width > 0 ? width : kDefaultWidth;
-  WinHeight = height > 0 ? height : kDefaultHeight;
+  const int32_t width = StrToIntDef(lines[3], kDefaultPageWidth);
+  const int32_t height = StrToIntDef(lines[4], kDefaultPageHeight);
+  WinWidth = width > 0 ? width : kDefaultPageWidth;
+  WinHeight = height > 0 ? height : kDefaultPageHeight;
 }
 
 QString TMetaBook::GetPageName(int aId) const {

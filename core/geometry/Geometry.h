@@ -174,6 +174,10 @@ struct TLineType {
 // Returned when crossing parallel lines; one more than the smallest Int32.
 inline constexpr TRealPoint kParallelSentinel{-2147483647.0, -2147483647.0};
 
+// The page size, in pixels at zoom 1, of a book that gives none.
+inline constexpr int32_t kDefaultPageWidth = 800;
+inline constexpr int32_t kDefaultPageHeight = 600;
+
 // ---- Rounding ----
 
 // Half away from zero; NaN gives 0. Values beyond the Int32 range saturate.

@@ -285,10 +285,6 @@ bool Represents(TCommonObj &aObj) {
   return last.represents;
 }
 
-// The page size, in pixels at zoom 1, of a book that gives none.
-constexpr int32_t kUsualPageWidth = 800;
-constexpr int32_t kUsualPageHeight = 600;
-
 bool ShowsAnyPixel(const TRect &aRect) {
   return aRect.Right > aRect.Left && aRect.Bottom > aRect.Top;
 }
@@ -306,7 +302,7 @@ TRect ShownByRoot(double aZoom) {
     const double v = std::ceil(aSide * aZoom);
     return v >= double(INT32_MAX) ? INT32_MAX : v >= 1 ? int32_t(v) : 1;
   };
-  return {0, 0, side(kUsualPageWidth), side(kUsualPageHeight)};
+  return {0, 0, side(kDefaultPageWidth), side(kDefaultPageHeight)};
 }
 
 } // namespace

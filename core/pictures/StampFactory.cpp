@@ -330,7 +330,8 @@ TStamp_Stream::TStamp_Stream(TStream &pStream) {
 
 // ---- TStampMaker_ ----
 
-TStampMaker_::TStampMaker_() : BookWindowSize([] { return QSize(800, 600); }) {}
+TStampMaker_::TStampMaker_()
+    : BookWindowSize([] { return QSize(kDefaultPageWidth, kDefaultPageHeight); }) {}
 
 TStampMaker_::~TStampMaker_() = default;
 
@@ -400,7 +401,8 @@ int TStampMaker_::UsedStamps() const {
 }
 
 TRect TStampMaker_::StampRect(int aSize, double aRatio) const {
-  const QSize window = BookWindowSize ? BookWindowSize() : QSize(800, 600);
+  const QSize window =
+      BookWindowSize ? BookWindowSize() : QSize(kDefaultPageWidth, kDefaultPageHeight);
   int width = aSize;
   if (window.width() > 0 && window.height() > 0) {
     const double c = double(aSize) / window.width();

@@ -13,6 +13,7 @@
 #include "programs/ActCollision.h"
 #include "programs/ActMotion.h"
 #include "programs/ProgramClasses.h"
+#include "tests/programs/PlacedBlock.h"
 #include "tests/shell/ShellFixtures.h"
 
 namespace lumora::test {
@@ -35,18 +36,12 @@ protected:
   // A presentation block of kind aKind with its top-left at (x, y),
   // registered as a read page registers it.
   TCustomActBlock *Block(const char16_t *aKind, double x, double y) {
-    std::unique_ptr<TCommonObj> made = ObjClassList().CreateObject(QString::fromUtf16(aKind));
-    auto *block = dynamic_cast<TCustomActBlock *>(made.get());
-    if (!block || !block->Ex()) {
+    auto *block = PlaceBlock<TCustomActBlock>(Page(), QString::fromUtf16(aKind), x, y);
+    if (!block) return nullptr;
+    if (!block->Ex()) {
       ADD_FAILURE() << "no presentation block made";
       return nullptr;
     }
-    block->ReName(0);
-    block->CreateName(true);
-    Page().AddObj(std::move(made));
-    block->Move(TRealPoint{x, y});
-    block->SetVisible(true);
-    block->ReMake();
     ActBlockRegistry().AddAct(block);
     return block;
   }

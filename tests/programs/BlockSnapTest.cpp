@@ -10,6 +10,7 @@
 #include "programs/ProgramClasses.h"
 #include "shell/input/Adsorb.h"
 #include "shell/modes/AuthorHandler.h"
+#include "tests/programs/PlacedBlock.h"
 #include "tests/shell/ShellFixtures.h"
 
 namespace lumora::test {
@@ -25,20 +26,7 @@ protected:
   void RegisterKinds() override { ObjClassList().Add<TTestRect>(); }
   // A block of the registry's kind with its top-left at (x, y).
   TActBlock *Block(double x, double y) {
-    std::unique_ptr<TCommonObj> made =
-        ObjClassList().CreateObject(QString::fromUtf16(TActBlock::kKindName));
-    auto *block = dynamic_cast<TActBlock *>(made.get());
-    if (!block) {
-      ADD_FAILURE() << "no block made";
-      return nullptr;
-    }
-    block->ReName(0);
-    block->CreateName(true);
-    Page().AddObj(std::move(made));
-    block->Move(TRealPoint{x, y});
-    block->SetVisible(true);
-    block->ReMake();
-    return block;
+    return PlaceBlock<TActBlock>(Page(), QString::fromUtf16(TActBlock::kKindName), x, y);
   }
   // Snapping switched on over the page as it stands.
   void SnapOn() {

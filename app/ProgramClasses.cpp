@@ -1,7 +1,7 @@
 #include "app/ProgramClasses.h"
 
 #include "figures/FigureClasses.h"
-#include "media/MediaClasses.h"
+#include "media/classes/MediaClasses.h"
 #include "presentation/PresentationClasses.h"
 #include "programs/ProgramClasses.h"
 #include "shell/startup/ProgramStart.h"

@@ -160,8 +160,8 @@ struct TActTables {
   };
 };
 
-TActTables &ActTables() {
-  static TActTables tables;
+const TActTables &ActTables() {
+  static const TActTables tables;
   return tables;
 }
 
@@ -441,67 +441,66 @@ private:
   void Caption(QObject *aPage, const char16_t *aText) {
     FPropIF->SetPageCaption(aPage, QString::fromUtf16(aText));
   }
-  void Panel(QObject *aPage, const char16_t *aTitle, int aHeight, std::vector<TPropInfo> &aTable,
+  void Panel(QObject *aPage, const char16_t *aTitle, int aHeight, const TPanelValues &aValues,
              const TEventProc &aRelease) {
-    FPropIF->AddPanel(aPage, QString::fromUtf16(aTitle), aHeight, aTable, aRelease);
+    FPropIF->AddPanel(aPage, QString::fromUtf16(aTitle), aHeight, aValues, aRelease);
   }
   bool Has(TAct aAct) const { return lumora::Has(FActCommand, aAct); }
 
   void TitlePanel(QObject *aPage, const char16_t *aTitle = u"標題") {
-    std::vector<TPropInfo> &t = ActTables().Title;
-    t[0].Value = Has(coTitle);
-    t[1].Value = BlockText(&FSelf);
-    t[2].Value = Has(coTitle_Auto);
+    TPanelValues t(ActTables().Title);
+    t[0] = Has(coTitle);
+    t[1] = BlockText(&FSelf);
+    t[2] = Has(coTitle_Auto);
     Panel(aPage, aTitle, 50, t, TitleRelease);
   }
-  void LinkPanel(QObject *aPage, const char16_t *aTitle, std::vector<TPropInfo> &aTable,
+  void LinkPanel(QObject *aPage, const char16_t *aTitle, const std::vector<TPropInfo> &aTable,
                  const QString &aShown) {
-    aTable[0].Value = aShown;
-    Panel(aPage, aTitle, 59, aTable, LinkRelease);
+    Panel(aPage, aTitle, 59, TPanelValues(aTable, {aShown}), LinkRelease);
   }
   void NextPanel(QObject *aPage) {
     Caption(aPage, u"接続");
     LinkPanel(aPage, u"名　前", ActTables().Next, NameOr(FSelf.GetLinkedObj()));
   }
   void ShowPanel(QObject *aPage) {
-    std::vector<TPropInfo> &t = ActTables().Show;
-    t[0].Value = Has(coShow);
-    t[1].Value = Has(coHide);
+    TPanelValues t(ActTables().Show);
+    t[0] = Has(coShow);
+    t[1] = Has(coHide);
     Panel(aPage, u"表示", 50, t, ShowRelease);
   }
   void MoveAPanel(QObject *aPage) {
-    std::vector<TPropInfo> &t = ActTables().MoveA;
+    TPanelValues t(ActTables().MoveA);
     const TActCommands *c = FActCommand;
-    t[0].Value = Has(coMove_xy) || Has(coMove_absxy);
-    t[1].Value = Has(coMove_absxy);
-    t[2].Value = int32_t(c ? std::lround(c->MovePos.rx) : 0);
-    t[3].Value = int32_t(c ? std::lround(c->MovePos.ry) : 0);
-    t[4].Value = false;
-    t[5].Value = true;
-    t[6].Value = c ? c->xySpeed * 1000 : 0.0;
+    t[0] = Has(coMove_xy) || Has(coMove_absxy);
+    t[1] = Has(coMove_absxy);
+    t[2] = int32_t(c ? std::lround(c->MovePos.rx) : 0);
+    t[3] = int32_t(c ? std::lround(c->MovePos.ry) : 0);
+    t[4] = false;
+    t[5] = true;
+    t[6] = c ? c->xySpeed * 1000 : 0.0;
     Panel(aPage, u"移動A", 135, t, MoveARelease);
   }
   void MoveRPanel(QObject *aPage) {
-    std::vector<TPropInfo> &t = ActTables().MoveR;
+    TPanelValues t(ActTables().MoveR);
     const TActCommands *c = FActCommand;
-    t[0].Value = Has(coMove_For);
-    t[1].Value = Has(coMove_Bak);
-    t[2].Value = Has(coMove_Rgt);
-    t[3].Value = Has(coMove_Lft);
-    t[4].Value = c ? c->MoveVal : 0.0;
-    t[5].Value = Has(coMove_frTime);
-    t[6].Value = true;
-    t[7].Value = c ? (Has(coMove_frTime) ? c->frTime : c->frSpeed) * 1000 : 0.0;
+    t[0] = Has(coMove_For);
+    t[1] = Has(coMove_Bak);
+    t[2] = Has(coMove_Rgt);
+    t[3] = Has(coMove_Lft);
+    t[4] = c ? c->MoveVal : 0.0;
+    t[5] = Has(coMove_frTime);
+    t[6] = true;
+    t[7] = c ? (Has(coMove_frTime) ? c->frTime : c->frSpeed) * 1000 : 0.0;
     Panel(aPage, u"移動R", 92, t, MoveRRelease);
   }
   void HaltPanel(QObject *aPage) {
-    std::vector<TPropInfo> &t = ActTables().Halt;
-    t[0].Value = Has(coHalt);
-    t[1].Value = FActCommand ? FActCommand->HaltTime : 0.0;
+    TPanelValues t(ActTables().Halt);
+    t[0] = Has(coHalt);
+    t[1] = FActCommand ? FActCommand->HaltTime : 0.0;
     Panel(aPage, u"停止", 41, t, HaltRelease);
   }
-  void NotePanel(QObject *aPage, std::vector<TPropInfo> &aTable, int aHeight) {
-    Panel(aPage, u"備考", aHeight, aTable, nullptr);
+  void NotePanel(QObject *aPage, const std::vector<TPropInfo> &aTable, int aHeight) {
+    Panel(aPage, u"備考", aHeight, TPanelValues(aTable), nullptr);
   }
 
   void Construct_Launch(TPages aPages) {
@@ -519,8 +518,8 @@ private:
     TitlePanel(aPages[1]);
     Caption(aPages[2], u"対象");
     LinkPanel(aPages[2], u"起　動", ActTables().StartBoot, NameOr(start.Booter()));
-    std::vector<TPropInfo> &t = ActTables().Target;
-    t[0].Value = NameOr(start.Sprite());
+    TPanelValues t(ActTables().Target);
+    t[0] = NameOr(start.Sprite());
     Panel(aPages[2], u"目　的", 59, t, TargetRelease);
   }
   void Construct_Terminate(TPages aPages) {
@@ -541,13 +540,13 @@ private:
     Caption(aPages[1], u"実行");
     TitlePanel(aPages[1]);
     Caption(aPages[2], u"回転");
-    std::vector<TPropInfo> &t = ActTables().Rotate;
-    t[0].Value = Has(coRotate);
-    t[1].Value = FActCommand ? FActCommand->aglVal * 360 / (2 * M_PI) : 0.0;
+    TPanelValues t(ActTables().Rotate);
+    t[0] = Has(coRotate);
+    t[1] = FActCommand ? FActCommand->aglVal * 360 / (2 * M_PI) : 0.0;
     Panel(aPages[2], u"回転", 70, t, RotateRelease);
-    std::vector<TPropInfo> &f = ActTables().Flip;
-    f[0].Value = Has(coFlip_Horizon);
-    f[1].Value = Has(coFlip_Vertical);
+    TPanelValues f(ActTables().Flip);
+    f[0] = Has(coFlip_Horizon);
+    f[1] = Has(coFlip_Vertical);
     Panel(aPages[2], u"反転", 50, f, FlipRelease);
     NotePanel(aPages[2], ActTables().RotateNote, 50);
     NextPanel(aPages[3]);
@@ -564,32 +563,32 @@ private:
     const TActCommands *c = FActCommand;
     FSaveParam = FSelf.Param;
     Caption(aPages[2], u"設定");
-    std::vector<TPropInfo> &p = ActTables().Place;
-    p[0].Value = Has(coMove_absxy) || Has(coMove_xy);
-    p[1].Value = Has(coMove_absxy);
-    p[2].Value = int32_t(c ? std::lround(c->MovePos.rx) : 0);
-    p[3].Value = int32_t(c ? std::lround(c->MovePos.ry) : 0);
+    TPanelValues p(ActTables().Place);
+    p[0] = Has(coMove_absxy) || Has(coMove_xy);
+    p[1] = Has(coMove_absxy);
+    p[2] = int32_t(c ? std::lround(c->MovePos.rx) : 0);
+    p[3] = int32_t(c ? std::lround(c->MovePos.ry) : 0);
     Panel(aPages[2], u"配 置", 60, p, PlaceRelease);
-    std::vector<TPropInfo> &a = ActTables().Tilt;
-    a[0].Value = c && c->Angle != 0;
-    a[2].Value = c ? c->Angle : 0.0;
+    TPanelValues a(ActTables().Tilt);
+    a[0] = c && c->Angle != 0;
+    a[2] = c ? c->Angle : 0.0;
     Panel(aPages[2], u"傾 き", 42, a, TiltRelease);
-    std::vector<TPropInfo> &s = ActTables().Speeds;
-    s[0].Value = Has(coMove_xySpeed);
-    s[1].Value = c ? c->xySpeed * 1000 : 0.0;
-    s[2].Value = Has(coMove_frSpeed);
-    s[3].Value = c ? c->frSpeed * 1000 : 0.0;
+    TPanelValues s(ActTables().Speeds);
+    s[0] = Has(coMove_xySpeed);
+    s[1] = c ? c->xySpeed * 1000 : 0.0;
+    s[2] = Has(coMove_frSpeed);
+    s[3] = c ? c->frSpeed * 1000 : 0.0;
     Panel(aPages[2], u"設 定", 60, s, SpeedsRelease);
 
     Caption(aPages[3], u"軌跡");
-    std::vector<TPropInfo> &t = ActTables().Trace;
+    TPanelValues t(ActTables().Trace);
     TActWork *work = FSelf.Work();
-    t[0].Value = Has(coTraceClear);
-    t[1].Value = Has(coTrace);
-    t[2].Value = Has(coStopTrace);
-    t[3].Value = false;
-    t[4].Value = int32_t(work ? work->Param.LineColor : 0);
-    t[5].Value = int32_t(work ? work->Param.Width : 0);
+    t[0] = Has(coTraceClear);
+    t[1] = Has(coTrace);
+    t[2] = Has(coStopTrace);
+    t[3] = false;
+    t[4] = int32_t(work ? work->Param.LineColor : 0);
+    t[5] = int32_t(work ? work->Param.Width : 0);
     // The pen of this panel is the work's: the block's own line colour and
     // width are put back as they were when the pages were built.
     const TObjParam saved = FSaveParam;
@@ -614,10 +613,10 @@ private:
             }
           });
   }
-  void CardPickPanel(QObject *aPage, const char16_t *aTitle, std::vector<TPropInfo> &t, TAct aAct) {
-    t[0].Value = Has(aAct);
-    t[1].Value = OptionChar(FActCommand, 0);
-    t[2].Value = OptionChar(FActCommand, 1);
+  void CardPickPanel(QObject *aPage, const char16_t *aTitle, const std::vector<TPropInfo> &aTable,
+                     TAct aAct) {
+    const TPanelValues t(aTable,
+                         {Has(aAct), OptionChar(FActCommand, 0), OptionChar(FActCommand, 1)});
     Panel(aPage, aTitle, 54, t,
           [aAct](TValuePool *, TCommonObj *aObj, const std::vector<TPropVariant> &v) {
             CardPickRelease(aAct, aObj, v);
@@ -628,19 +627,19 @@ private:
     Caption(aPages[2], u"カード");
     CardPickPanel(aPages[2], u"選 択", ActTables().CardPick, coRaise);
     CardPickPanel(aPages[2], u"入 替", ActTables().CardSwap, coSwap);
-    std::vector<TPropInfo> &m = ActTables().CardMove;
+    TPanelValues m(ActTables().CardMove);
     const TActCommands *c = FActCommand;
-    m[0].Value = Has(coMove_xy) || Has(coMove_absxy);
-    m[1].Value = OptionChar(c, 3);
-    m[3].Value = int32_t(c ? std::lround(c->MovePos.rx) : 0);
-    m[4].Value = int32_t(c ? std::lround(c->MovePos.ry) : 0);
+    m[0] = Has(coMove_xy) || Has(coMove_absxy);
+    m[1] = OptionChar(c, 3);
+    m[3] = int32_t(c ? std::lround(c->MovePos.rx) : 0);
+    m[4] = int32_t(c ? std::lround(c->MovePos.ry) : 0);
     Panel(aPages[2], u"移 動", 135, m, CardMoveRelease);
     NextPanel(aPages[3]);
   }
   void Construct_ACTShape(TPages aPages) {
     TitlePanel(aPages[1]);
     Caption(aPages[2], u"図形");
-    std::vector<TPropInfo> &t = ActTables().ShapeLists;
+    TPanelValues t(ActTables().ShapeLists);
     auto *work = dynamic_cast<TActShapeWork *>(FSelf.Work());
     TActBlockList *registry = OptionalActBlockRegistry();
     // Nothing shows for an id of 0 or one no registered object has.
@@ -648,27 +647,27 @@ private:
       TCommonObj *obj = registry && aId != 0 ? registry->GetActInfoById(aId).ActObj() : nullptr;
       return obj ? obj->Name : QString();
     };
-    t[0].Value = nameOf(work ? work->FFromItem : 0);
-    t[1].Value = nameOf(work ? work->FToItem : 0);
+    t[0] = nameOf(work ? work->FFromItem : 0);
+    t[1] = nameOf(work ? work->FToItem : 0);
     Panel(aPages[2], u"リスト", 90, t, ShapeListsRelease);
     NextPanel(aPages[3]);
   }
   void Construct_ActCardJudg(TPages aPages) {
     TitlePanel(aPages[1], u"標 題");
     Caption(aPages[2], u"条件式");
-    std::vector<TPropInfo> &t = ActTables().CardJudg;
+    TPanelValues t(ActTables().CardJudg);
     for (int i = 0; i < 3; ++i)
-      t[size_t(i)].Value = OptionChar(FActCommand, i);
+      t[size_t(i)] = OptionChar(FActCommand, i);
     Panel(aPages[2], u"カード", 90, t, CardJudgRelease);
   }
   void Construct_ACTShapeJudg(TPages aPages) {
     TitlePanel(aPages[1], u"標 題");
     Caption(aPages[2], u"条件式");
-    std::vector<TPropInfo> &t = ActTables().ShapeJudg;
+    TPanelValues t(ActTables().ShapeJudg);
     auto *work = dynamic_cast<TACTJudgWork *>(FSelf.Work());
-    t[0].Value = work ? work->FLeftItem : QString();
-    t[1].Value = work ? work->FOp : QString();
-    t[2].Value = work ? work->FRightItem : QString();
+    t[0] = work ? work->FLeftItem : QString();
+    t[1] = work ? work->FOp : QString();
+    t[2] = work ? work->FRightItem : QString();
     Panel(aPages[2], u"玉", 90, t, ShapeJudgRelease);
   }
   void Construct_Sprite(TPages aPages) {
@@ -738,8 +737,8 @@ struct TListTables {
   };
 };
 
-TListTables &ListTables() {
-  static TListTables tables;
+const TListTables &ListTables() {
+  static const TListTables tables;
   return tables;
 }
 
@@ -757,25 +756,23 @@ public:
     if (aPages.size() < 4) return;
     QObject *page = aPages[3];
     aPropIF.SetPageCaption(page, QStringLiteral("カード"));
-    TListTables &t = ListTables();
-    t.CardCount[0].Value = int32_t(FList.CardCount());
-    aPropIF.AddPanel(page, QStringLiteral("枚 数"), 41, t.CardCount,
+    const TListTables &t = ListTables();
+    aPropIF.AddPanel(page, QStringLiteral("枚 数"), 41,
+                     TPanelValues(t.CardCount, {int32_t(FList.CardCount())}),
                      [](TValuePool *, TCommonObj *aObj, const std::vector<TPropVariant> &v) {
                        auto *list = dynamic_cast<TCardListBlock *>(aObj);
                        if (!list || v.empty() || v[0].IsEmpty()) return;
                        list->SetCardCount(v[0].AsInt());
                        list->UpDate();
                      });
-    t.Random[0].Value = false;
-    t.Random[1].Value = int32_t(0);
-    t.Random[2].Value = int32_t(0);
-    aPropIF.AddPanel(page, QStringLiteral("乱 数"), 59, t.Random, nullptr);
+    aPropIF.AddPanel(page, QStringLiteral("乱 数"), 59,
+                     TPanelValues(t.Random, {false, int32_t(0), int32_t(0)}), nullptr);
+    TPanelValues values(t.CardValues);
     for (int i = 0; i < 10; ++i) {
       TNumberCard *card = i < FList.CardCount() ? FList.getCard(i) : nullptr;
-      t.CardValues[size_t(i)].Value =
-          card ? TPropVariant(int32_t(NumberOf(card->FValue))) : TPropVariant();
+      values[size_t(i)] = card ? TPropVariant(int32_t(NumberOf(card->FValue))) : TPropVariant();
     }
-    aPropIF.AddPanel(page, QStringLiteral("数 値"), 99, t.CardValues,
+    aPropIF.AddPanel(page, QStringLiteral("数 値"), 99, values,
                      [](TValuePool *, TCommonObj *aObj, const std::vector<TPropVariant> &v) {
                        auto *list = dynamic_cast<TCardListBlock *>(aObj);
                        if (!list) return;
@@ -798,13 +795,11 @@ public:
     if (aPages.size() < 4) return;
     QObject *page = aPages[3];
     aPropIF.SetPageCaption(page, QStringLiteral("図形"));
-    TListTables &t = ListTables();
+    const TListTables &t = ListTables();
     TActShape *first = FList.getShape(0);
     const int form = first ? first->Form() : 0;
-    t.Form[0].Value = form == 0;
-    t.Form[1].Value = form == 1;
-    t.Form[2].Value = form == 2;
-    aPropIF.AddPanel(page, QStringLiteral("形"), 59, t.Form,
+    aPropIF.AddPanel(page, QStringLiteral("形"), 59,
+                     TPanelValues(t.Form, {form == 0, form == 1, form == 2}),
                      [](TValuePool *, TCommonObj *aObj, const std::vector<TPropVariant> &v) {
                        auto *list = dynamic_cast<TShapeSpriteList *>(aObj);
                        if (!list || v.size() < 3) return;
@@ -815,10 +810,10 @@ public:
                      });
     const std::vector<TRealPoint> none;
     const std::vector<TRealPoint> &p = first ? first->Polygon() : none;
-    t.Size[0].Value = int32_t(p.size() > 2 ? std::lround(p[2].rx - p[0].rx) : 0);
-    t.Size[1].Value = int32_t(p.size() > 2 ? std::lround(p[2].ry - p[0].ry) : 0);
+    const TPanelValues size(t.Size, {int32_t(p.size() > 2 ? std::lround(p[2].rx - p[0].rx) : 0),
+                                     int32_t(p.size() > 2 ? std::lround(p[2].ry - p[0].ry) : 0)});
     aPropIF.AddPanel(
-        page, QStringLiteral("大きさ"), 40, t.Size,
+        page, QStringLiteral("大きさ"), 40, size,
         [](TValuePool *, TCommonObj *aObj, const std::vector<TPropVariant> &v) {
           auto *list = dynamic_cast<TShapeSpriteList *>(aObj);
           if (!list || v.size() < 2 || v[0].IsEmpty() || v[1].IsEmpty()) return;
@@ -839,21 +834,22 @@ public:
           outline[3] = {outline[0].rx, top + h};
           list->GrabToPolygon(outline);
         });
-    t.ShapeCount[0].Value = int32_t(FList.ShapeCount());
-    aPropIF.AddPanel(page, QStringLiteral("個 数"), 40, t.ShapeCount,
+    aPropIF.AddPanel(page, QStringLiteral("個 数"), 40,
+                     TPanelValues(t.ShapeCount, {int32_t(FList.ShapeCount())}),
                      [](TValuePool *, TCommonObj *aObj, const std::vector<TPropVariant> &v) {
                        auto *list = dynamic_cast<TShapeSpriteList *>(aObj);
                        if (!list || v.empty() || v[0].IsEmpty()) return;
                        list->SetShapeCount(v[0].AsInt());
                        list->UpDate();
                      });
+    TPanelValues fronts(t.Fronts);
+    TPanelValues backs(t.Backs);
     for (int i = 0; i < 10; ++i) {
       TActShape *shape = i < FList.ShapeCount() ? FList.getShape(i) : nullptr;
-      t.Fronts[size_t(i)].Value = shape ? TPropVariant(shape->FFrontTx) : TPropVariant();
-      t.Backs[size_t(i)].Value =
-          shape ? TPropVariant(int32_t(NumberOf(shape->FBackTx))) : TPropVariant();
+      fronts[size_t(i)] = shape ? TPropVariant(shape->FFrontTx) : TPropVariant();
+      backs[size_t(i)] = shape ? TPropVariant(int32_t(NumberOf(shape->FBackTx))) : TPropVariant();
     }
-    aPropIF.AddPanel(page, QStringLiteral("表 示"), 99, t.Fronts,
+    aPropIF.AddPanel(page, QStringLiteral("表 示"), 99, fronts,
                      [](TValuePool *, TCommonObj *aObj, const std::vector<TPropVariant> &v) {
                        auto *list = dynamic_cast<TShapeSpriteList *>(aObj);
                        if (!list) return;
@@ -863,7 +859,7 @@ public:
                                v[size_t(i)].IsEmpty() ? QString() : v[size_t(i)].AsText();
                        list->ReMake();
                      });
-    aPropIF.AddPanel(page, QStringLiteral("数 値"), 99, t.Backs,
+    aPropIF.AddPanel(page, QStringLiteral("数 値"), 99, backs,
                      [](TValuePool *, TCommonObj *aObj, const std::vector<TPropVariant> &v) {
                        auto *list = dynamic_cast<TShapeSpriteList *>(aObj);
                        if (!list) return;
@@ -886,11 +882,10 @@ public:
     if (aPages.size() < 4) return;
     QObject *page = aPages[3];
     aPropIF.SetPageCaption(page, QStringLiteral("面"));
-    TListTables &t = ListTables();
-    t.Front[0].Value = int32_t(FShape.Param.FaceColor);
-    t.Front[1].Value = FShape.FFrontTx;
-    t.Front[2].Value = FShape.EventParam.Value1() < 0;
-    aPropIF.AddPanel(page, QStringLiteral("表面"), 77, t.Front,
+    const TListTables &t = ListTables();
+    const TPanelValues front(t.Front, {int32_t(FShape.Param.FaceColor), FShape.FFrontTx,
+                                       FShape.EventParam.Value1() < 0});
+    aPropIF.AddPanel(page, QStringLiteral("表面"), 77, front,
                      [](TValuePool *, TCommonObj *aObj, const std::vector<TPropVariant> &v) {
                        auto *shape = dynamic_cast<TActShape *>(aObj);
                        if (!shape || v.size() < 3) return;
@@ -899,10 +894,9 @@ public:
                        shape->EventParam.SetValue1(Checked(v[2]) ? -1 : 0);
                        shape->ReMake();
                      });
-    t.Back[0].Value = int32_t(FShape.FBackColor);
-    t.Back[1].Value = int32_t(NumberOf(FShape.FBackTx));
-    t.Back[2].Value = FShape.EventParam.Value2() < 0;
-    aPropIF.AddPanel(page, QStringLiteral("裏面"), 77, t.Back,
+    const TPanelValues back(t.Back, {int32_t(FShape.FBackColor), int32_t(NumberOf(FShape.FBackTx)),
+                                     FShape.EventParam.Value2() < 0});
+    aPropIF.AddPanel(page, QStringLiteral("裏面"), 77, back,
                      [](TValuePool *, TCommonObj *aObj, const std::vector<TPropVariant> &v) {
                        auto *shape = dynamic_cast<TActShape *>(aObj);
                        if (!shape || v.size() < 3) return;

@@ -26,8 +26,8 @@ QPoint ScreenCentre(TAnimator &aAnimator) {
 
 // The panel's table, shared by every animation: a multiple selection of
 // animations matches its panels by it.
-std::vector<TPropInfo> &Fields() {
-  static std::vector<TPropInfo> fields = [] {
+const std::vector<TPropInfo> &Fields() {
+  static const std::vector<TPropInfo> fields = [] {
     std::vector<TPropInfo> table = PropTables().Sub(SubRotateAt).Input;
     // The number fields take negative values: a turn either way, a centre
     // on either side of the target.
@@ -46,19 +46,17 @@ public:
 
   void AddCustomPanels(TQVPropIF &aPropIF, std::span<QObject *const> aPages) override {
     if (aPages.size() < 2 || !FAnimator.Target()) return;
-    std::vector<TPropInfo> &fields = Fields();
-    for (TPropInfo &field : fields)
-      field.Value = TPropVariant();
+    TPanelValues fields(Fields());
     const TActParam &act = FAnimator.ActParam;
-    fields[0].Value = act.ExeType.Contains(exRotate);
+    fields[0] = act.ExeType.Contains(exRotate);
     // The number fields answer whole numbers; a field shown as a real would
     // never count as changed against them.
-    fields[1].Value = int32_t(RoundReal(act.Angle * kDegreesPerRadian));
-    fields[3].Value = int32_t(RoundReal(act.MovePos.rx));
-    fields[4].Value = int32_t(RoundReal(act.MovePos.ry));
+    fields[1] = int32_t(RoundReal(act.Angle * kDegreesPerRadian));
+    fields[3] = int32_t(RoundReal(act.MovePos.rx));
+    fields[4] = int32_t(RoundReal(act.MovePos.ry));
     const QPoint origin = ScreenCentre(FAnimator);
-    fields[5].Value = int32_t(origin.x() * 1000 + origin.y());
-    fields[5].Origin = {origin.x(), origin.y()};
+    fields[5] = int32_t(origin.x() * 1000 + origin.y());
+    fields.Origin = {origin.x(), origin.y()};
     aPropIF.AddPanel(aPages[1], QStringLiteral("回 転"), 99, fields, Rs_Rotate);
   }
 

@@ -1,10 +1,11 @@
 #pragma once
 // The author tool windows' part of the program's context (TCoreContext):
-// the book menu and the user-stamp entry form, reached through the context
-// (the program windows the start-up makes own them; each registers itself
-// when made and forgets itself when it goes), and what the book menu and
-// the property box keep for the whole run. The palette window is reached
-// through the shell's PaletteWindow().
+// the book menu, the user-stamp entry form and the print setup window,
+// reached through the context (the program windows the start-up makes own
+// the first two, the print setup window frees itself when closed; each
+// registers itself when made and forgets itself when it goes), and what
+// the book menu and the property box keep for the whole run. The palette
+// window is reached through the shell's PaletteWindow().
 //
 // The first of InstallPropertyBox, InstallPaletteWindow and InstallBookMenu
 // makes it after the shell's stores; a context started without them makes
@@ -19,12 +20,15 @@ namespace lumora {
 
 class TBookMenuForm;
 class TConcreteMediator;
+class TPrintSetupForm;
 class TUserStampEntryForm;
 
 struct TAuthorWindowsContext {
   // ---- Reached through the context, owned elsewhere (null when none).
   TBookMenuForm *BookMenu = nullptr;
   TUserStampEntryForm *UserStampEntry = nullptr;
+  // The print setup window while it is open.
+  TPrintSetupForm *PrintSetup = nullptr;
   // Makes the user-stamp entry form on its first ask, while the program
   // windows hold it (it is first needed long after the first page shows).
   std::function<TUserStampEntryForm *()> MakeUserStampEntry;

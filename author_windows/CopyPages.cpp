@@ -36,8 +36,8 @@ struct TCopyTables {
   std::vector<TPropInfo> Limit{CopyField(u"1～999", 60, 12, InNumRight, IaNon, 1, 999)};
 };
 
-TCopyTables &CopyTables() {
-  static TCopyTables tables;
+const TCopyTables &CopyTables() {
+  static const TCopyTables tables;
   return tables;
 }
 
@@ -56,18 +56,18 @@ public:
 
   void AddCustomPanels(TQVPropIF &aPropIF, std::span<QObject *const> aPages) override {
     if (aPages.size() < 2) return;
-    TCopyTables &t = CopyTables();
+    const TCopyTables &t = CopyTables();
     QObject *page = aPages[1];
     aPropIF.SetPageCaption(page, QStringLiteral("実行"));
-    t.Zoom[0].Value = FCopy.ActParam.ExeType.Contains(exScaling);
-    t.Zoom[1].Value = RoundReal(FCopy.ActParam.Scaling * 100);
-    aPropIF.AddPanel(page, QStringLiteral("拡 縮"), 40, t.Zoom, Rs_ZoomSpec1);
-    t.OffsetX[0].Value = FCopy.OffsetPos().X;
-    aPropIF.AddPanel(page, QStringLiteral("増幅X"), 40, t.OffsetX, Rs_NumberSpec1);
-    t.OffsetY[0].Value = FCopy.OffsetPos().Y;
-    aPropIF.AddPanel(page, QStringLiteral("増幅Y"), 40, t.OffsetY, Rs_NumberSpec2);
-    t.Limit[0].Value = FCopy.CoPyLimit;
-    aPropIF.AddPanel(page, QStringLiteral("制限数"), 40, t.Limit, Rs_NumberSpec3);
+    const TPanelValues zoom(t.Zoom, {FCopy.ActParam.ExeType.Contains(exScaling),
+                                     RoundReal(FCopy.ActParam.Scaling * 100)});
+    aPropIF.AddPanel(page, QStringLiteral("拡 縮"), 40, zoom, Rs_ZoomSpec1);
+    aPropIF.AddPanel(page, QStringLiteral("増幅X"), 40,
+                     TPanelValues(t.OffsetX, {FCopy.OffsetPos().X}), Rs_NumberSpec1);
+    aPropIF.AddPanel(page, QStringLiteral("増幅Y"), 40,
+                     TPanelValues(t.OffsetY, {FCopy.OffsetPos().Y}), Rs_NumberSpec2);
+    aPropIF.AddPanel(page, QStringLiteral("制限数"), 40, TPanelValues(t.Limit, {FCopy.CoPyLimit}),
+                     Rs_NumberSpec3);
   }
 
 private:

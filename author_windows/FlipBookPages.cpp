@@ -41,8 +41,8 @@ struct TFlipBookTables {
   };
 };
 
-TFlipBookTables &FlipBookTables() {
-  static TFlipBookTables tables;
+const TFlipBookTables &FlipBookTables() {
+  static const TFlipBookTables tables;
   return tables;
 }
 
@@ -54,18 +54,21 @@ public:
     if (aPages.size() < 2) return;
     // A stored interval of 0 or less would run at 1.8 s: the box shows 1 s.
     if (FBook.Param.ObjValue() <= 0) FBook.Param.SetObjValue(TParara::kInterval);
-    TFlipBookTables &t = FlipBookTables();
+    const TFlipBookTables &t = FlipBookTables();
     aPropIF.SetPageCaption(aPages[1], QStringLiteral("間隔等"));
-    t.Time[0].Value = FBook.Param.ObjValue();
-    t.Time[1].Value = FBook.Param.ActType.Contains(etOrder);
-    aPropIF.AddPanel(aPages[1], QStringLiteral("時 間"), 70, t.Time, Rs_TimerSpec);
-    t.Overlap[0].Value = FBook.ActParam.ExeType.Contains(exMove);
-    aPropIF.AddPanel(aPages[1], QStringLiteral("重ねる"), 30, t.Overlap, Rs_Overlap);
+    TPanelValues time(t.Time);
+    time[0] = FBook.Param.ObjValue();
+    time[1] = FBook.Param.ActType.Contains(etOrder);
+    aPropIF.AddPanel(aPages[1], QStringLiteral("時 間"), 70, time, Rs_TimerSpec);
+    TPanelValues overlap(t.Overlap);
+    overlap[0] = FBook.ActParam.ExeType.Contains(exMove);
+    aPropIF.AddPanel(aPages[1], QStringLiteral("重ねる"), 30, overlap, Rs_Overlap);
     const bool repeat = FBook.ActParam.ExeType.Contains(exExec);
-    t.Repeat[0].Value = repeat && FBook.ActParam.Value > 0;
-    t.Repeat[1].Value = repeat && FBook.ActParam.Value < 0;
-    t.Repeat[2].Value = FBook.ActParam.Value2();
-    aPropIF.AddPanel(aPages[1], QStringLiteral("繰返し"), 70, t.Repeat, Rs_Repeat);
+    TPanelValues repeats(t.Repeat);
+    repeats[0] = repeat && FBook.ActParam.Value > 0;
+    repeats[1] = repeat && FBook.ActParam.Value < 0;
+    repeats[2] = FBook.ActParam.Value2();
+    aPropIF.AddPanel(aPages[1], QStringLiteral("繰返し"), 70, repeats, Rs_Repeat);
   }
 
 private:

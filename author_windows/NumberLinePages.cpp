@@ -27,21 +27,21 @@ TPropInfo NumberLineField(const char16_t *aCap, int32_t x, int32_t y, TKindNo aK
 
 // The tables, one per panel, shared by every object of a kind: a multiple
 // selection matches its panels by them.
-std::vector<TPropInfo> &ScaleTable() {
+const std::vector<TPropInfo> &ScaleTable() {
   // One exclusive group: ticking one box clears the others.
-  static std::vector<TPropInfo> table{NumberLineField(u"粗", 35, 5, InBoolRight, 9),
-                                      NumberLineField(u"中", 35, 22, InBoolRight, 9),
-                                      NumberLineField(u"細", 35, 39, InBoolRight, 9)};
+  static const std::vector<TPropInfo> table{NumberLineField(u"粗", 35, 5, InBoolRight, 9),
+                                            NumberLineField(u"中", 35, 22, InBoolRight, 9),
+                                            NumberLineField(u"細", 35, 39, InBoolRight, 9)};
   return table;
 }
 
-std::vector<TPropInfo> &PartsTable() {
-  static std::vector<TPropInfo> table{NumberLineField(u"1～50 等分", 40, 23, InNumAbove)};
+const std::vector<TPropInfo> &PartsTable() {
+  static const std::vector<TPropInfo> table{NumberLineField(u"1～50 等分", 40, 23, InNumAbove)};
   return table;
 }
 
-std::vector<TPropInfo> &TicksTable() {
-  static std::vector<TPropInfo> table{NumberLineField(u"表示", 35, 5, InBoolRight, 9)};
+const std::vector<TPropInfo> &TicksTable() {
+  static const std::vector<TPropInfo> table{NumberLineField(u"表示", 35, 5, InBoolRight, 9)};
   return table;
 }
 
@@ -55,11 +55,11 @@ public:
 
   void AddCustomPanels(TQVPropIF &aPropIF, std::span<QObject *const> aPages) override {
     if (aPages.size() < 3) return;
-    std::vector<TPropInfo> &t = ScaleTable();
+    TPanelValues scale(ScaleTable());
     aPropIF.SetPageCaption(aPages[2], QStringLiteral("目盛"));
-    for (size_t k = 0; k < t.size(); ++k)
-      t[k].Value = FLine.Scale() == int(k) + 1;
-    aPropIF.AddPanel(aPages[2], QStringLiteral("目盛り"), 61, t, NumberSpec);
+    for (size_t k = 0; k < ScaleTable().size(); ++k)
+      scale[k] = FLine.Scale() == int(k) + 1;
+    aPropIF.AddPanel(aPages[2], QStringLiteral("目盛り"), 61, scale, NumberSpec);
   }
 
 private:
@@ -79,10 +79,9 @@ public:
 
   void AddCustomPanels(TQVPropIF &aPropIF, std::span<QObject *const> aPages) override {
     if (aPages.size() < 3) return;
-    std::vector<TPropInfo> &t = PartsTable();
     aPropIF.SetPageCaption(aPages[2], QStringLiteral("目盛"));
-    t[0].Value = FLines.Parts();
-    aPropIF.AddPanel(aPages[2], QStringLiteral("目盛り"), 51, t, NumberSpec);
+    aPropIF.AddPanel(aPages[2], QStringLiteral("目盛り"), 51,
+                     TPanelValues(PartsTable(), {FLines.Parts()}), NumberSpec);
   }
 
 private:
@@ -104,10 +103,9 @@ public:
 
   void AddCustomPanels(TQVPropIF &aPropIF, std::span<QObject *const> aPages) override {
     if (aPages.size() < 3) return;
-    std::vector<TPropInfo> &t = TicksTable();
     aPropIF.SetPageCaption(aPages[2], QStringLiteral("等分線"));
-    t[0].Value = FLine.TicksShown();
-    aPropIF.AddPanel(aPages[2], QStringLiteral("等分線"), 61, t, NumberSpec);
+    aPropIF.AddPanel(aPages[2], QStringLiteral("等分線"), 61,
+                     TPanelValues(TicksTable(), {FLine.TicksShown()}), NumberSpec);
   }
 
 private:

@@ -23,34 +23,6 @@ namespace lumora {
 
 namespace {
 
-// The kinds drawn by an SVG of ours, by kind name.
-struct TKindIcon {
-  const char16_t *Kind;
-  const char *File;
-};
-constexpr TKindIcon kKindIcons[] = {
-    {u"定規", "ruler.svg"},
-    {u"分度器", "protractor.svg"},
-    {u"文字編集", "textbox.svg"},
-    {u"Sys文字編集", "textbox.svg"},
-    {u"メモ", "memo.svg"},
-    {u"オブジェ・カッター", "scissors.svg"},
-    {u"トレース", "trace.svg"},
-    {u"時計", "clock.svg"},
-    {u"はかり1Kg", "scale.svg"},
-    {u"はかり2Kg", "scale.svg"},
-    {u"はかり4Kg", "scale.svg"},
-    {u"はかり10Kg", "scale.svg"},
-    {u"天秤はかり", "balance.svg"},
-    {u"円グラフ", "piechart.svg"},
-    {u"帯グラフ", "bandchart.svg"},
-    {u"テープ図", "tape.svg"},
-    {u"XYﾃｰﾌﾟ図", "xytape.svg"},
-    {u"リットル升", "litrebox.svg"},
-    {u"三角定規60", "setsquare60.svg"},
-    {u"三角定規45", "setsquare45.svg"},
-};
-
 QImage RenderSvg(const QString &aFile, int aSize) {
   QSvgRenderer renderer(aFile);
   if (!renderer.isValid()) return {};
@@ -170,10 +142,10 @@ QImage DrawnKindIcon(const QString &aKind, int aSize) {
 }
 
 QString ObjectIconFile(const QString &aKind) {
-  for (const TKindIcon &icon : kKindIcons)
-    if (aKind == QStringView(icon.Kind))
-      return QStringLiteral(":/icons/") + QLatin1String(icon.File);
-  return QString();
+  if (!TCoreContext::Started()) return QString();
+  const TObjClass *cls = ObjClassList().GetObjClass(aKind, otAuthor);
+  if (!cls || !cls->IconSvg()) return QString();
+  return QStringLiteral(":/icons/") + QLatin1String(cls->IconSvg());
 }
 
 QImage CaptionTile(const QString &aCaption, int aSize) {

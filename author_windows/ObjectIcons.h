@@ -21,8 +21,9 @@ class TPicture;
 // The side of an icon: the picture area of a small thumbnail.
 inline constexpr int kObjectIconSize = 41;
 
-// The SVG file among ":/icons/" drawn for kind aKind; empty when the kind
-// has none.
+// The SVG file among ":/icons/" that the author class of kind aKind names
+// (TObjClass::IconSvg); empty when it names none, or the context has not
+// started.
 QString ObjectIconFile(const QString &aKind);
 // The default object of kind aKind, made by its author class as a click
 // with the palette's choice makes it, drawn by its own drawing code on

@@ -27,16 +27,16 @@ TPropInfo PageActionField(const char16_t *aCap, int32_t x, int32_t y, TKindNo aK
 
 // The tables, one per panel, shared by every object of the class: a
 // multiple selection matches its panels by them.
-std::vector<TPropInfo> &TimerTable() {
-  static std::vector<TPropInfo> table{
+const std::vector<TPropInfo> &TimerTable() {
+  static const std::vector<TPropInfo> table{
       PageActionField(u"適用", 27, 9, InBoolLeft, IaSender),
       PageActionField(u"秒", 50, 9, InNumRight, IaRciver, 0, 999),
   };
   return table;
 }
 
-std::vector<TPropInfo> &ClearTable() {
-  static std::vector<TPropInfo> table{
+const std::vector<TPropInfo> &ClearTable() {
+  static const std::vector<TPropInfo> table{
       PageActionField(u"ON頁で作動", 23, 5, InTextOutL, IaNon),
       PageActionField(u"適用", 3, 23, InBoolRight, IaNon),
   };
@@ -49,11 +49,9 @@ public:
 
   void AddCustomPanels(TQVPropIF &aPropIF, std::span<QObject *const> aPages) override {
     if (aPages.size() < 2) return;
-    std::vector<TPropInfo> &table = TimerTable();
     aPropIF.SetPageCaption(aPages[1], QStringLiteral("実行"));
-    table[0].Value = true;
-    table[1].Value = FTimer.DelaySeconds();
-    aPropIF.AddPanel(aPages[1], QStringLiteral("タイマー"), 40, table, Rs_TimeValue);
+    const TPanelValues timer(TimerTable(), {true, FTimer.DelaySeconds()});
+    aPropIF.AddPanel(aPages[1], QStringLiteral("タイマー"), 40, timer, Rs_TimeValue);
   }
 
 private:
@@ -76,9 +74,9 @@ public:
 
   void AddCustomPanels(TQVPropIF &aPropIF, std::span<QObject *const> aPages) override {
     if (aPages.size() < 2) return;
-    std::vector<TPropInfo> &table = ClearTable();
-    table[1].Value = FButton.ResetsOnOpen();
-    aPropIF.AddPanel(aPages[1], QStringLiteral("実　行"), 50, table, Rs_OnPage);
+    TPanelValues clear(ClearTable());
+    clear[1] = FButton.ResetsOnOpen();
+    aPropIF.AddPanel(aPages[1], QStringLiteral("実　行"), 50, clear, Rs_OnPage);
   }
 
 private:

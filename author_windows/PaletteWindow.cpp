@@ -24,6 +24,7 @@
 #include "author_windows/AuthorWindowsContext.h"
 #include "author_windows/ObjSelect.h"
 #include "author_windows/ThumbCache.h"
+#include "author_windows/ThumbFiller.h"
 #include "author_windows/ThumbTables.h"
 #include "author_windows/Thumbnails.h"
 #include "author_windows/UserStampEntry.h"
@@ -314,6 +315,14 @@ TStampSelectW::TStampSelectW(QWidget *aParent) : QWidget(aParent) {
 
   SmallThumbs = NewObject<TSmallThumbs>(ThumbPanel);
   PageThumbs = NewObject<TPageThumbs>(ThumbPanel);
+  FFiller = std::make_unique<TThumbFiller>(SmallThumbs.get());
+  connect(FFiller.get(), &TThumbFiller::ThumbChanged, this, [this](int aIndex) {
+    // Only a picture of the visible page is painted when it arrives.
+    const int first = ScrollBar1->isVisible() ? ScrollBar1->value() - 1 : 0;
+    if (FThumbList == SmallThumbs.get() && aIndex >= first &&
+        aIndex < first + SmallThumbs->ThumbsAtPage())
+      PaintVisiblePage();
+  });
   for (TThumbnails *list : {static_cast<TThumbnails *>(SmallThumbs.get()),
                             static_cast<TThumbnails *>(PageThumbs.get())}) {
     list->Construct(ScrollBar1, StatusBar1, CurrentBook());
@@ -346,6 +355,7 @@ TStampSelectW::TStampSelectW(QWidget *aParent) : QWidget(aParent) {
 TStampSelectW::~TStampSelectW() {
   if (PaletteWindowIfMade() == this) SetPaletteWindow(nullptr);
   if (FThumbList) FThumbList->ThumGrroup.clear();
+  FFiller.reset();
   PageThumbs.reset();
   SmallThumbs.reset();
 }
@@ -457,6 +467,8 @@ void TStampSelectW::SetTitle(const QString &aTitle) {
 }
 
 void TStampSelectW::ShowList(TThumbnails *aList, const QString &aEmptyNotice) {
+  // Every list shown is filled anew: pictures still decoding are dropped.
+  FFiller->Stop();
   if (FThumbList && FThumbList != aList)
     if (TDrawTable *table = FThumbList->SlideTable()) table->hide();
   FThumbList = aList;
@@ -584,7 +596,7 @@ void TStampSelectW::SetMediaFileList(const QString &aHolder, const QString &aObj
   SmallThumbs->ThumGrroup = QStringLiteral("ファイル");
   SetTitle(QStringLiteral("ファイル一覧"));
   SmallThumbs->Clear();
-  Maker(SmallThumbs.get(), WithSlash(aHolder)).CreateThumbFile(aObjName);
+  Maker(SmallThumbs.get(), WithSlash(aHolder)).ListThumbFile(aObjName, *FFiller);
   ResetScroller(0);
   PaintVisiblePage();
 }

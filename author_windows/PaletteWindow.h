@@ -43,6 +43,7 @@ namespace lumora {
 
 class IProgress;
 class IRegistry;
+class TThumbFiller;
 class TThumbMaker;
 class TCommonObj;
 class TPageThumbs;
@@ -146,6 +147,8 @@ public:
   QString ThumGrroup() const;
   TThumbnails *ThumbList() const { return FThumbList; }
   TSmallThumbs *SmallList() const { return SmallThumbs.get(); }
+  // Decodes the pictures of a listed picture folder after the list shows.
+  TThumbFiller &Filler() const { return *FFiller; }
   TPageThumbs *PageList() const { return PageThumbs.get(); }
   TStampCatalogue &StampList() { return FStampList; }
   TStampCatalogue &ObjectList() { return FObjectList; }
@@ -248,6 +251,7 @@ private:
   std::unique_ptr<TSmallThumbs> SmallThumbs;
   std::unique_ptr<TPageThumbs> PageThumbs;
   TThumbnails *FThumbList = nullptr;
+  std::unique_ptr<TThumbFiller> FFiller;
   QPointer<QMenu> FUserStampDeleteMenu;
   // Where the mouse holds the window while it is dragged; none otherwise.
   std::optional<QPoint> FMoveFrom;

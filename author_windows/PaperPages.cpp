@@ -36,8 +36,8 @@ struct TBlockTables {
   std::vector<TPropInfo> Depth{PaperField(u"1～10 個", 50, 12, InNumLeft)};
 };
 
-TBlockTables &BlockTables() {
-  static TBlockTables tables;
+const TBlockTables &BlockTables() {
+  static const TBlockTables tables;
   return tables;
 }
 
@@ -47,15 +47,15 @@ public:
 
   void AddCustomPanels(TQVPropIF &aPropIF, std::span<QObject *const> aPages) override {
     if (aPages.size() < 3) return;
-    TBlockTables &t = BlockTables();
+    const TBlockTables &t = BlockTables();
     aPropIF.SetPageCaption(aPages[2], QStringLiteral("個 数"));
     FBlocks.FsvColor = FBlocks.Param.FaceColor;
-    t.Layers[0].Value = int32_t(FBlocks.上数());
-    aPropIF.AddPanel(aPages[2], QStringLiteral("高さ数"), 51, t.Layers, Rs_RectSpec);
-    t.Across[0].Value = int32_t(FBlocks.横数());
-    aPropIF.AddPanel(aPages[2], QStringLiteral("よこ数"), 51, t.Across, Rs_RectSpecy);
-    t.Depth[0].Value = int32_t(FBlocks.奥数());
-    aPropIF.AddPanel(aPages[2], QStringLiteral("奥　数"), 51, t.Depth, Rs_RectSpech);
+    aPropIF.AddPanel(aPages[2], QStringLiteral("高さ数"), 51,
+                     TPanelValues(t.Layers, {int32_t(FBlocks.上数())}), Rs_RectSpec);
+    aPropIF.AddPanel(aPages[2], QStringLiteral("よこ数"), 51,
+                     TPanelValues(t.Across, {int32_t(FBlocks.横数())}), Rs_RectSpecy);
+    aPropIF.AddPanel(aPages[2], QStringLiteral("奥　数"), 51,
+                     TPanelValues(t.Depth, {int32_t(FBlocks.奥数())}), Rs_RectSpech);
   }
 
 private:
@@ -102,13 +102,13 @@ std::vector<TPropInfo> GridCountTable() {
           number(32)};
 }
 
-std::vector<TPropInfo> &CellTable() {
-  static std::vector<TPropInfo> table = GridCountTable();
+const std::vector<TPropInfo> &CellTable() {
+  static const std::vector<TPropInfo> table = GridCountTable();
   return table;
 }
 
-std::vector<TPropInfo> &PinTable() {
-  static std::vector<TPropInfo> table = GridCountTable();
+const std::vector<TPropInfo> &PinTable() {
+  static const std::vector<TPropInfo> table = GridCountTable();
   return table;
 }
 
@@ -119,12 +119,12 @@ public:
   void AddCustomPanels(TQVPropIF &aPropIF, std::span<QObject *const> aPages) override {
     if (aPages.size() < 3) return;
     const bool pins = dynamic_cast<TGeoBoard *>(&FPaper) != nullptr;
-    std::vector<TPropInfo> &t = pins ? PinTable() : CellTable();
+    TPanelValues counts(pins ? PinTable() : CellTable());
     aPropIF.SetPageCaption(aPages[2], pins ? QStringLiteral("点の数") : QStringLiteral("マス数"));
     const int less = pins ? 1 : 0;
-    t[1].Value = int32_t(FPaper.CellsAcross() - less);
-    t[3].Value = int32_t(FPaper.CellsDown() - less);
-    aPropIF.AddPanel(aPages[2], QStringLiteral("個 数"), 63, t,
+    counts[1] = int32_t(FPaper.CellsAcross() - less);
+    counts[3] = int32_t(FPaper.CellsDown() - less);
+    aPropIF.AddPanel(aPages[2], QStringLiteral("個 数"), 63, counts,
                      pins ? Rs_NumberSpec3 : Rs_NumberSpec1);
   }
 
@@ -148,8 +148,8 @@ private:
 
 // ---- Graph paper ----
 
-std::vector<TPropInfo> &LineTable() {
-  static std::vector<TPropInfo> table = [] {
+const std::vector<TPropInfo> &LineTable() {
+  static const std::vector<TPropInfo> table = [] {
     std::vector<TPropInfo> t;
     const char16_t *caps[6] = {u"外枠", u"10cm", u" 5cm", u" 1cm", u" 5mm", u" 1mm"};
     for (int i = 0; i < 6; ++i) {
@@ -171,12 +171,12 @@ public:
 
   void AddCustomPanels(TQVPropIF &aPropIF, std::span<QObject *const> aPages) override {
     if (aPages.size() < 3) return;
-    std::vector<TPropInfo> &t = LineTable();
+    TPanelValues lines(LineTable());
     aPropIF.SetPageCaption(aPages[2], QStringLiteral("罫線"));
-    t[0].Value = bool(FPaper.LineSet() & TChartPaper::kFrame);
+    lines[0] = bool(FPaper.LineSet() & TChartPaper::kFrame);
     for (size_t i = 1; i < 6; ++i)
-      t[i].Value = FPaper.FamilyShown(kLineBits[i]);
-    aPropIF.AddPanel(aPages[2], QStringLiteral("間 隔"), 118, t, Rs_LineSpec);
+      lines[i] = FPaper.FamilyShown(kLineBits[i]);
+    aPropIF.AddPanel(aPages[2], QStringLiteral("間 隔"), 118, lines, Rs_LineSpec);
   }
 
 private:

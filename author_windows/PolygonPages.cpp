@@ -13,8 +13,8 @@ namespace {
 
 // The one field, shared by every n-gon: a multiple selection of n-gons
 // matches its panels by it.
-std::vector<TPropInfo> &CornerTable() {
-  static std::vector<TPropInfo> table = [] {
+const std::vector<TPropInfo> &CornerTable() {
+  static const std::vector<TPropInfo> table = [] {
     TPropInfo info;
     info.Cap = QStringLiteral("3～50");
     info.Pos = {40, 23};
@@ -31,10 +31,9 @@ public:
 
   void AddCustomPanels(TQVPropIF &aPropIF, std::span<QObject *const> aPages) override {
     if (aPages.size() < 3) return;
-    std::vector<TPropInfo> &table = CornerTable();
     aPropIF.SetPageCaption(aPages[2], QStringLiteral("正n角形"));
-    table[0].Value = int32_t(FPolygon.F角数);
-    aPropIF.AddPanel(aPages[2], QStringLiteral("正n角形"), 50, table, NumberSpec);
+    aPropIF.AddPanel(aPages[2], QStringLiteral("正n角形"), 50,
+                     TPanelValues(CornerTable(), {int32_t(FPolygon.F角数)}), NumberSpec);
   }
 
 private:

@@ -38,8 +38,6 @@ namespace lumora {
 
 namespace {
 
-TPrintSetupForm *gCurrentForm = nullptr;
-
 // The screen's pixels per inch (tests pin 96).
 double ScreenPpi() {
   return TBookPrint::ScreenPixelsPerInch();
@@ -435,7 +433,8 @@ QString TPrintSetupForm::PdfPrinterName() {
 }
 
 TPrintSetupForm *TPrintSetupForm::Current() {
-  return gCurrentForm;
+  const TAuthorWindowsContext *context = AuthorWindowsContextIfAny();
+  return context ? context->PrintSetup : nullptr;
 }
 
 namespace {
@@ -519,7 +518,7 @@ TPrintSetupForm::TPrintSetupForm(QWidget *aOwner, TPrtInf *aPrtInf)
   setAttribute(Qt::WA_DeleteOnClose);
   TMetaBook *book = CurrentBook();
   FOrgPage = book ? book->Page() : -1;
-  gCurrentForm = this;
+  AuthorWindowsContext().PrintSetup = this;
   setWindowTitle(ProgramTitle());
   setMinimumSize(770, 700);
 
@@ -636,12 +635,13 @@ TPrintSetupForm::TPrintSetupForm(QWidget *aOwner, TPrtInf *aPrtInf)
   top->addWidget(SetupPanel, 1);
   // The board: the layout object is its one object, drawn with the pages
   // in its cells while this window exists.
-  TPrtInf::Board().Prepare = [this](TPrtInf &aObj) { FSheet = PrepareSheet(aObj); };
-  TPrtInf::Board().Paint = [this](TPrtInf &, TCanvas &aCanvas,
-                                  std::span<const TRealPoint> aPolygon) {
+  FBoard = std::make_shared<TPrtInf::TBoard>();
+  FBoard->Prepare = [this](TPrtInf &aObj) { FSheet = PrepareSheet(aObj); };
+  FBoard->Paint = [this](TPrtInf &, TCanvas &aCanvas, std::span<const TRealPoint> aPolygon) {
     PaintSheet(FSheet, aCanvas, aPolygon);
   };
-  TPrtInf::Board().PolygonToSpec = [](TPrtInf &) { PrintMediator().PolygonToSpec(); };
+  FBoard->PolygonToSpec = [](TPrtInf &) { PrintMediator().PolygonToSpec(); };
+  aPrtInf->LendBoard(FBoard);
   FObjPool = NewObject<TPrintObjPool>();
   FObjPool->AddObj(static_cast<TCommonObj *>(aPrtInf));
   FBaseForm = new TCustomBaseForm(this);
@@ -768,7 +768,9 @@ TPrintSetupForm::TPrintSetupForm(QWidget *aOwner, TPrtInf *aPrtInf)
 }
 
 TPrintSetupForm::~TPrintSetupForm() {
-  if (gCurrentForm == this) gCurrentForm = nullptr;
+  if (TAuthorWindowsContext *context = AuthorWindowsContextIfAny();
+      context && context->PrintSetup == this)
+    context->PrintSetup = nullptr;
   // The board goes before the window: the handler, then the drawing
   // surface, which puts the program's making context and handler back.
   if (TSysContext::Started() && SysInfo().GrabHandle() == FGrabHandle)
@@ -777,7 +779,7 @@ TPrintSetupForm::~TPrintSetupForm() {
   delete FGrabHandle;
   delete FBaseForm;
   FObjPool.reset();
-  TPrtInf::Board() = {};
+  FBoard.reset();
   // The window may outlive the program's context at shut-down.
   if (TAuthorWindowsContext *context = AuthorWindowsContextIfAny();
       context && context->PrintMediator)

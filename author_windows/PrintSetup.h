@@ -19,6 +19,7 @@
 #include <memory>
 #include <optional>
 
+#include "core/book/PrintInfoObj.h"
 #include "core/book/PrintSpec.h"
 #include "platform/graphics/Color.h"
 #include "shell/controls/XSpinEdit.h"
@@ -29,7 +30,6 @@ class QPrinter;
 
 namespace lumora {
 
-class TPrtInf;
 class TPrintSetupForm;
 
 // Keeps the controls of the setup window, the settings and the layout
@@ -231,6 +231,8 @@ private:
   std::unique_ptr<TPrintObjPool> FObjPool;
   TCustomBaseForm *FBaseForm = nullptr;
   TPrintSetupHandler *FGrabHandle = nullptr;
+  // The board lent to the layout object while the window exists.
+  std::shared_ptr<TPrtInf::TBoard> FBoard;
   // The sheet with the pages in its cells, drawn ahead of each re-make of
   // the layout object.
   QImage FSheet;

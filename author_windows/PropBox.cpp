@@ -18,7 +18,6 @@
 #include "core/model/CommonObj.h"
 #include "core/model/CustomMaker.h"
 #include "core/model/Interfaces.h"
-#include "core/model/KindNames.h"
 #include "core/model/MakeInfo.h"
 #include "core/model/ObjPool.h"
 #include "core/system/SysContext.h"
@@ -92,11 +91,11 @@ class TCustomMultiProp : public TQVPropIF {
 public:
   TCustomMultiProp(TPanelSite &aSite, TPanelPool &aPool) : FSite(aSite), FPool(aPool) {}
 
-  TEntry *AddPanel(QObject *aPage, const QString &aTitle, int aHeight,
-                   std::span<TPropInfo> aPropDefs, const TEventProc &aRelease) override {
+  TEntry *AddPanel(QObject *aPage, const QString &aTitle, int aHeight, const TPanelValues &aValues,
+                   const TEventProc &aRelease) override {
     if (FRegist) {
       auto made =
-          std::make_unique<TCustomMultiPanel>(FSite, aPage, FTarget, aTitle, aHeight, aPropDefs);
+          std::make_unique<TCustomMultiPanel>(FSite, aPage, FTarget, aTitle, aHeight, aValues);
       FPanels.push_back(made.get());
       return FPool.Add(std::move(made))->Entry(0);
     }
@@ -225,12 +224,12 @@ std::unique_ptr<TAbPropServ> TPropBoxServer::OpenBox(TCommonObj *aObj, const TMu
   if (aTrac) {
     std::vector<TCommonObj *> objects;
     for (int i = 0; i < aTrac->Count(); ++i)
-      if (TCommonObj *obj = aTrac->GetObjs(i); obj && obj->Param.ObjName != kinds::GuideLine)
+      if (TCommonObj *obj = aTrac->GetObjs(i); obj && obj->ClassType().HasPropBox())
         objects.push_back(obj);
     if (objects.empty()) return nullptr;
     return std::make_unique<TMultiBox>(std::move(objects), aTrac, std::move(aObserver));
   }
-  if (!aObj || aObj->Param.ObjName == kinds::GuideLine) return nullptr;
+  if (!aObj || !aObj->ClassType().HasPropBox()) return nullptr;
   return std::make_unique<TSingleBox>(aObj, std::move(aObserver));
 }
 

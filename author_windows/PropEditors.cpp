@@ -743,7 +743,7 @@ private:
 };
 
 TXYPosition::TXYPosition(QWidget *aParent, TValuePool &aPool, const TPropInfo &aInfo)
-    : TPropEdit(aInfo), FPool(aPool), FOrigin(aInfo.Origin) {
+    : TPropEdit(aInfo), FPool(aPool), FOrigin(aPool.Entry() ? aPool.Entry()->Origin() : TPoint{}) {
   auto *button = new QPushButton(aInfo.Cap);
   Place(aParent, button, aInfo, false);
   QObject::connect(button, &QPushButton::clicked, button, [this] { Start(); });
@@ -798,7 +798,7 @@ QObject *TPropWidgets::GenPanel(TValuePool &aPool) {
   const int top = FNextTop[page];
   const int pageWidth = page ? page->width() : 0;
   panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-  TPropInfo *first = entry->GetPropDefs(0);
+  const TPropInfo *first = entry->GetPropDefs(0);
   if (first && first->Typ == ItArray) {
     // A grid panel: the grid sets its height.
     panel->setGeometry(0, top, pageWidth, std::max((page ? page->height() : 0) - top, 0));
@@ -816,7 +816,7 @@ QObject *TPropWidgets::GenPanel(TValuePool &aPool) {
   return panel;
 }
 
-std::unique_ptr<TAbPropEdit> TPropWidgets::MakeEditor(TValuePool &aPool, TPropInfo &aInfo) {
+std::unique_ptr<TAbPropEdit> TPropWidgets::MakeEditor(TValuePool &aPool, const TPropInfo &aInfo) {
   auto *panel = qobject_cast<QWidget *>(aPool.Panel());
   if (aInfo.Typ == ItPosition) return std::make_unique<TXYPosition>(panel, aPool, aInfo);
   switch (aInfo.Item->InputClass) {

@@ -324,7 +324,7 @@ public:
 };
 
 // The mouse pick: after a press on the button the pointer's screen
-// position, less the field's origin, goes into the panel's X and Y fields
+// position, less its panel's origin, goes into the panel's X and Y fields
 // until the next press on the panel.
 class TXYPosition : public TPropEdit {
 public:
@@ -359,7 +359,7 @@ public:
   std::function<QString(const QString &aInitialFile)> OpenDialog;
 
   QObject *GenPanel(TValuePool &aPool) override;
-  std::unique_ptr<TAbPropEdit> MakeEditor(TValuePool &aPool, TPropInfo &aInfo) override;
+  std::unique_ptr<TAbPropEdit> MakeEditor(TValuePool &aPool, const TPropInfo &aInfo) override;
   // Lays the panel's fields out so that none is cut (FitFields), then
   // shows it.
   void ShowPanel(TValuePool &aPool) override;

@@ -18,7 +18,7 @@ TInputInfo MakeKind(TEditClass aClass, TCapPosition aCap, TAlignment aAlign, int
 
 } // namespace
 
-void TPropTables::Reset() {
+TPropTables::TPropTables() {
   constexpr int32_t F = kFill;
   TInputInfo *k = FKinds.data();
   k[InTextOutL] = MakeKind(ecTextOut, cpNon, TAlignment::taLeftJustify, F, 18);
@@ -201,15 +201,9 @@ int TPropTables::KindIndex(const TInputInfo *aKind) const {
   return int(aKind - FKinds.data());
 }
 
-TPropTables &PropTables() {
-  static TPropTables tables;
-  static const bool filled = (tables.Reset(), true);
-  (void)filled;
+const TPropTables &PropTables() {
+  static const TPropTables tables;
   return tables;
-}
-
-void ResetPropTables() {
-  PropTables().Reset();
 }
 
 TNumRange NumRange(const TPropInfo &aInfo) {

@@ -5,10 +5,10 @@
 // neighbours, its range and current value). A control kind is one
 // TInputInfo record (editor, caption placement, default size and range).
 //
-// The 32 control kinds and the 45 standard sub-panels are program-wide
-// tables that live for the whole run: objects write the values they show
-// into Value, the box writes PanelID and the kinds' Bouns.Left/Top while
-// it builds a panel. ResetPropTables puts them back as the program starts.
+// The 32 control kinds and the 45 standard sub-panels are constant
+// program-wide tables: they describe fields and never change while the
+// program runs. What a field shows for one object lives with the box that
+// shows it.
 #include <QString>
 #include <array>
 #include <cstdint>
@@ -106,25 +106,21 @@ struct TInputInfo {
   TAlignment CapAlignment = TAlignment::taCenter;
   TEditClass InputClass = ecTextOut;
   // Right = width, Bottom = height (grid kinds: visible rows); kFill fills.
-  // Left/Top take the field's Pos each time a field of the kind is built.
+  // Left/Top stay 0: a field stands at its own Pos.
   TRect Bouns;
 };
 
-// One field of a panel.
+// The description of one field of a panel. The value it shows for an
+// object is not part of it (see TPanelValues and TEntry).
 struct TPropInfo {
-  QString Cap;                // caption; empty for none
-  TPoint Pos;                 // place in the panel; the control stands at x + 50
-  TItemType Typ = ItNon;      // what it edits
-  TInputInfo *Item = nullptr; // the control kind
-  int32_t Gid = 0;            // group id, 0 for none; the control's tag
-  TComm_Type Com = IaNon;     // coupling
-  int32_t Val1 = 0;           // upper bound of a number field (with Val2, when either is set)
-  int32_t Val2 = 0;           // lower bound of a number field
-  TPropVariant Value;         // the value the object shows
-  int32_t PanelID = 0;        // 1-based position of the panel that built it
-  // The mouse pick's origin on the screen: the picked position is the
-  // pointer's screen position minus this point.
-  TPoint Origin;
+  QString Cap;                      // caption; empty for none
+  TPoint Pos;                       // place in the panel; the control stands at x + 50
+  TItemType Typ = ItNon;            // what it edits
+  const TInputInfo *Item = nullptr; // the control kind
+  int32_t Gid = 0;                  // group id, 0 for none; the control's tag
+  TComm_Type Com = IaNon;           // coupling
+  int32_t Val1 = 0;                 // upper bound of a number field (with Val2, when either is set)
+  int32_t Val2 = 0;                 // lower bound of a number field
 };
 
 // A standard sub-panel: a title, a height (-1 for a grid panel) and one to
@@ -225,23 +221,22 @@ enum TSubPanelNo : uint8_t {
 // The program-wide tables.
 class TPropTables {
 public:
-  TInputInfo &Kind(TKindNo aNo) { return FKinds[aNo]; }
-  TSubPanel &Sub(TSubPanelNo aNo) { return FSubs[aNo]; }
+  TPropTables();
+  TPropTables(const TPropTables &) = delete;
+  TPropTables &operator=(const TPropTables &) = delete;
+
+  const TInputInfo &Kind(TKindNo aNo) const { return FKinds[aNo]; }
+  const TSubPanel &Sub(TSubPanelNo aNo) const { return FSubs[aNo]; }
   // The index of a kind record of these tables; -1 for any other record.
   int KindIndex(const TInputInfo *aKind) const;
-
-  // Both tables as the program starts (values empty, PanelID 0).
-  void Reset();
 
 private:
   std::array<TInputInfo, kKindCount> FKinds;
   std::array<TSubPanel, kSubPanelCount> FSubs;
 };
 
-// The tables, filled on first use.
-TPropTables &PropTables();
-// Fills them again as at start (tests).
-void ResetPropTables();
+// The tables, made on first use.
+const TPropTables &PropTables();
 
 // A number field's range: the field's Val2..Val1 when either is non-zero,
 // else the kind's Default2..Default1.

@@ -10,12 +10,13 @@ namespace lumora {
 
 // ---- TEntry ----
 
-TEntry::TEntry(const QString &aTitle, int aHeight, std::span<TPropInfo> aPropDefs)
+TEntry::TEntry(const QString &aTitle, int aHeight, std::span<const TPropInfo> aPropDefs)
     : FTitle(aTitle), FHeight(aHeight) {
-  for (TPropInfo &info : aPropDefs) {
+  for (const TPropInfo &info : aPropDefs) {
     FPropDefs.push_back(&info);
     FValue.emplace_back();
     FEnabled.push_back(info.Typ != ItCustomDisable);
+    FGroup.push_back(info.Gid);
   }
 }
 
@@ -23,7 +24,7 @@ TEntry::~TEntry() {
   if (FValuePool) FValuePool->FEntry = nullptr;
 }
 
-TPropInfo *TEntry::GetPropDefs(int id) const {
+const TPropInfo *TEntry::GetPropDefs(int id) const {
   return id >= 0 && id < Count() ? FPropDefs[size_t(id)] : nullptr;
 }
 
@@ -35,12 +36,35 @@ void TEntry::SetValue(int aN, const TPropVariant &aValue) {
   if (aN >= 0 && aN < Count()) FValue[size_t(aN)] = aValue;
 }
 
+void TEntry::SetValues(const TPanelValues &aValues) {
+  const std::vector<TPropVariant> &values = aValues.Values();
+  for (size_t i = 0; i < values.size() && i < FValue.size(); ++i)
+    FValue[i] = values[i];
+  FOrigin = aValues.Origin;
+}
+
 bool TEntry::GetEnabled(int aN) const {
   return aN >= 0 && aN < Count() && FEnabled[size_t(aN)];
 }
 
 void TEntry::SetEnabled(int aN, bool aValue) {
   if (aN >= 0 && aN < Count()) FEnabled[size_t(aN)] = aValue;
+}
+
+int32_t TEntry::GetGroup(int aN) const {
+  return aN >= 0 && aN < Count() ? FGroup[size_t(aN)] : 0;
+}
+
+void TEntry::SetGroup(int aN, int32_t aGid) {
+  if (aN >= 0 && aN < Count()) FGroup[size_t(aN)] = aGid;
+}
+
+TPropInfo TEntry::Shown(int aN) const {
+  const TPropInfo *def = GetPropDefs(aN);
+  if (!def) return {};
+  TPropInfo shown = *def;
+  shown.Gid = FGroup[size_t(aN)];
+  return shown;
 }
 
 bool TEntry::IsSame(const TEntry &aItem) const {
@@ -55,6 +79,8 @@ void TEntry::Assigne(const TEntry &aItem) {
   FPropDefs = aItem.FPropDefs;
   FValue = aItem.FValue;
   FEnabled = aItem.FEnabled;
+  FGroup = aItem.FGroup;
+  FOrigin = aItem.FOrigin;
 }
 
 void TEntry::SetupValue() {
@@ -77,7 +103,7 @@ TEntry *TEntryList::Entry(int id) const {
   return id >= 0 && id < Count() ? FItems[size_t(id)].get() : nullptr;
 }
 
-std::unique_ptr<TEntry> TEntrant::Entry(TSubPanel &aubPanel) {
+std::unique_ptr<TEntry> TEntrant::Entry(const TSubPanel &aubPanel) {
   return std::make_unique<TEntry>(aubPanel.Title, aubPanel.Height, aubPanel.Input);
 }
 
@@ -95,15 +121,15 @@ void TAbPropEdit::ValueChange() {
 
 // ---- TPropValue ----
 
-TPropValue::TPropValue(TValuePool &aOwner, TPropInfo &aInfo, int aRecord)
-    : FOwner(aOwner), pInfo(&aInfo), FRecord(aRecord) {}
+TPropValue::TPropValue(TValuePool &aOwner, const TPropInfo &aInfo, int aRecord)
+    : FOwner(aOwner), FInfo(aInfo), FRecord(aRecord) {}
 
 void TPropValue::SetInput(std::unique_ptr<TAbPropEdit> aInput) {
   FInput = std::move(aInput);
 }
 
 TPropVariant TPropValue::Release(TCommonObj *aTarget) {
-  return FInput->ReleaseValue(aTarget, *pInfo);
+  return FInput->ReleaseValue(aTarget, FInfo);
 }
 
 // ---- TValuePool ----
@@ -146,16 +172,12 @@ void TValuePool::GenItem(TPanelBuilder &aBuilder) {
   FEntry->FValuePool = this;
   FPanel = aBuilder.GenPanel(*this);
   for (int i = 0; i < FEntry->Count(); ++i) {
-    TPropInfo *info = FEntry->GetPropDefs(i);
     // A record without a control kind makes no field (an empty record
     // keeps its place in the table; one with a caption but no kind has
     // nothing to show it with). The fields after it keep their places.
-    if (!info->Item) continue;
-    info->PanelID = FID;
-    info->Item->Bouns.Left = info->Pos.X;
-    info->Item->Bouns.Top = info->Pos.Y;
-    auto field = std::make_unique<TPropValue>(*this, *info, i);
-    std::unique_ptr<TAbPropEdit> editor = aBuilder.MakeEditor(*this, *info);
+    if (!FEntry->GetPropDefs(i)->Item) continue;
+    auto field = std::make_unique<TPropValue>(*this, FEntry->Shown(i), i);
+    std::unique_ptr<TAbPropEdit> editor = aBuilder.MakeEditor(*this, field->Info());
     if (!editor) continue;
     TPropValue *raw = field.get();
     editor->OnChange = [this, raw](TAbPropEdit *, const TPropVariant &aValue) {

@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QString>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <span>
 #include <vector>
@@ -35,12 +36,45 @@ using TEventProc = std::function<void(TValuePool *Sender, TCommonObj *aPanel,
 // An editor's change report with its new value.
 using TValueChange = std::function<void(TAbPropEdit *Sender, const TPropVariant &aValue)>;
 
+// What one object shows in a panel described by a constant table: the
+// value of each record, in table order (empty until set), and where the
+// panel's mouse pick measures from. An object fills one for each panel it
+// adds and hands it to the box; the table is not copied and must outlive
+// the box.
+class TPanelValues {
+public:
+  explicit TPanelValues(std::span<const TPropInfo> aPropDefs)
+      : FPropDefs(aPropDefs), FValues(aPropDefs.size()) {}
+  // With the values of the first records, in order (no more than records).
+  TPanelValues(std::span<const TPropInfo> aPropDefs, std::initializer_list<TPropVariant> aFirst)
+      : TPanelValues(aPropDefs) {
+    size_t n = 0;
+    for (const TPropVariant &value : aFirst)
+      (*this)[n++] = value;
+  }
+
+  std::span<const TPropInfo> PropDefs() const { return FPropDefs; }
+  const std::vector<TPropVariant> &Values() const { return FValues; }
+  // The value of record aN (checked).
+  TPropVariant &operator[](size_t aN) { return FValues.at(aN); }
+  const TPropVariant &operator[](size_t aN) const { return FValues.at(aN); }
+  // The mouse pick's origin on the screen: the picked position is the
+  // pointer's screen position minus this point.
+  TPoint Origin;
+
+private:
+  std::span<const TPropInfo> FPropDefs;
+  std::vector<TPropVariant> FValues;
+};
+
 // The definition of one panel: a title, a height (-1 for a grid panel) and
-// the records of its fields, which stay in their table (the definition
-// points at them), with the values to show and which fields start enabled.
+// the records of its fields, which stay in their constant table (the
+// definition points at them), with what this box shows in them: the
+// values, which fields start enabled, each field's group and the mouse
+// pick's origin.
 class TEntry {
 public:
-  TEntry(const QString &aTitle, int aHeight, std::span<TPropInfo> aPropDefs);
+  TEntry(const QString &aTitle, int aHeight, std::span<const TPropInfo> aPropDefs);
   ~TEntry();
   TEntry(const TEntry &) = delete;
   TEntry &operator=(const TEntry &) = delete;
@@ -53,18 +87,27 @@ public:
   TEventProc Release;
 
   int Count() const { return int(FPropDefs.size()); }
-  TPropInfo *GetPropDefs(int id) const;
+  const TPropInfo *GetPropDefs(int id) const;
   TPropVariant GetValue(int aN) const;
   void SetValue(int aN, const TPropVariant &aValue);
+  // Every record's value, and the mouse pick's origin, of aValues.
+  void SetValues(const TPanelValues &aValues);
   bool GetEnabled(int aN) const;
   void SetEnabled(int aN, bool aValue);
+  // The group of record aN's field in this box: its record's unless set.
+  int32_t GetGroup(int aN) const;
+  void SetGroup(int aN, int32_t aGid);
+  TPoint Origin() const { return FOrigin; }
+  // Record aN as this box shows it: the record with this definition's
+  // group for it.
+  TPropInfo Shown(int aN) const;
   // The panel built from the definition; null before.
   TValuePool *ValuePool() const { return FValuePool; }
 
   // Whether both stand for like panels of a multiple selection: the same
   // page, height and records. Titles and values do not count.
   bool IsSame(const TEntry &aItem) const;
-  // Takes page, title, height, release callback, records and values.
+  // Takes page, title, height, release callback, records and what they show.
   void Assigne(const TEntry &aItem);
   // Shows the values in the built panel and clears its change flags.
   void SetupValue();
@@ -75,9 +118,11 @@ private:
   QObject *FPage = nullptr;
   QString FTitle;
   int FHeight = 0;
-  std::vector<TPropInfo *> FPropDefs;
+  std::vector<const TPropInfo *> FPropDefs;
   std::vector<TPropVariant> FValue;
   std::vector<bool> FEnabled;
+  std::vector<int32_t> FGroup;
+  TPoint FOrigin;
   TValuePool *FValuePool = nullptr;
 };
 
@@ -97,7 +142,7 @@ private:
 class TEntrant {
 public:
   // The panel of a sub-panel record (one to seven fields).
-  static std::unique_ptr<TEntry> Entry(TSubPanel &aubPanel);
+  static std::unique_ptr<TEntry> Entry(const TSubPanel &aubPanel);
   // The kind label at the top of a name panel: the one-field SubKind
   // definition showing aTitle.
   static std::unique_ptr<TEntry> Entry(const QString &aTitle);
@@ -147,22 +192,23 @@ public:
   // first record edits ItArray); answers it, owned by the pool.
   virtual QObject *GenPanel(TValuePool &aPool) = 0;
   // The editor of a field on aPool's panel.
-  virtual std::unique_ptr<TAbPropEdit> MakeEditor(TValuePool &aPool, TPropInfo &aInfo) = 0;
+  virtual std::unique_ptr<TAbPropEdit> MakeEditor(TValuePool &aPool, const TPropInfo &aInfo) = 0;
   // The panel is complete.
   virtual void ShowPanel(TValuePool &aPool) { (void)aPool; }
 };
 
-// One field.
+// One field: its record as the box shows it (TEntry::Shown), the value
+// shown and whether the teacher changed it.
 class TPropValue {
 public:
-  TPropValue(TValuePool &aOwner, TPropInfo &aInfo, int aRecord);
+  TPropValue(TValuePool &aOwner, const TPropInfo &aInfo, int aRecord);
 
   TValuePool &Owner() const { return FOwner; }
-  TPropInfo &Info() const { return *pInfo; }
+  const TPropInfo &Info() const { return FInfo; }
   // The position of the field's record in its definition.
   int Record() const { return FRecord; }
-  int Gid() const { return pInfo->Gid; }
-  TItemType ItemType() const { return pInfo->Typ; }
+  int Gid() const { return FInfo.Gid; }
+  TItemType ItemType() const { return FInfo.Typ; }
   TAbPropEdit *Input() const { return FInput.get(); }
   void SetInput(std::unique_ptr<TAbPropEdit> aInput);
 
@@ -176,7 +222,7 @@ public:
 
 private:
   TValuePool &FOwner;
-  TPropInfo *pInfo;
+  const TPropInfo FInfo;
   int FRecord;
   TPropVariant FValue;
   std::unique_ptr<TAbPropEdit> FInput;
@@ -271,10 +317,10 @@ void WriteItem(TCommonObj *aObject, TItemType aTyp, const TPropVariant &aValue);
 class TQVPropIF {
 public:
   virtual ~TQVPropIF() = default;
-  // A new panel on aPage made from aPropDefs (the object's own table, whose
-  // Value fields it has just written), with its release callback.
+  // A new panel on aPage made from the object's own constant table,
+  // showing what aValues hold for it, with its release callback.
   virtual TEntry *AddPanel(QObject *aPage, const QString &aTitle, int aHeight,
-                           std::span<TPropInfo> aPropDefs, const TEventProc &aRelease) = 0;
+                           const TPanelValues &aValues, const TEventProc &aRelease) = 0;
   virtual void SetPageCaption(QObject *aPage, const QString &aCaption) = 0;
 };
 

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -135,6 +136,31 @@ TCompoFileForm::~TCompoFileForm() = default;
 void TCompoFileForm::showEvent(QShowEvent *aEvent) {
   QWidget::showEvent(aEvent);
   FormShow();
+}
+
+bool TCompoFileForm::event(QEvent *aEvent) {
+  // A key a field does not claim for itself comes up to the panel before
+  // any shortcut of the window sees it.
+  if (aEvent->type() == QEvent::ShortcutOverride) {
+    const auto *key = static_cast<QKeyEvent *>(aEvent);
+    const Qt::KeyboardModifiers mods = key->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier);
+    switch (key->key()) {
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+      if (mods == Qt::NoModifier) {
+        aEvent->accept();
+        return true;
+      }
+      break;
+    default:
+      break;
+    }
+  }
+  return QWidget::event(aEvent);
 }
 
 void TCompoFileForm::FormShow() {

@@ -95,6 +95,10 @@ public:
 
 protected:
   void showEvent(QShowEvent *aEvent) override;
+  // The arrow keys and Tab belong to the panel's fields while one of them
+  // has the keyboard: the board's shortcuts (moving the chosen figure) do
+  // not take them.
+  bool event(QEvent *aEvent) override;
 
 private:
   // The known extension of aName (".lmo" or ".emf", lower case), else "".

@@ -55,8 +55,8 @@ struct TSpriteTables {
   };
 };
 
-TSpriteTables &SpriteTables() {
-  static TSpriteTables tables;
+const TSpriteTables &SpriteTables() {
+  static const TSpriteTables tables;
   return tables;
 }
 
@@ -70,33 +70,37 @@ public:
 
   void AddCustomPanels(TQVPropIF &aPropIF, std::span<QObject *const> aPages) override {
     if (aPages.size() < 4) return;
-    TSpriteTables &t = SpriteTables();
+    const TSpriteTables &t = SpriteTables();
     aPropIF.SetPageCaption(aPages[2], QStringLiteral("トレース"));
     aPropIF.SetPageCaption(aPages[3], QStringLiteral("衝突"));
     aPropIF.SetPageCaption(aPages[1], QStringLiteral("可動域"));
 
-    t.Line[0].Value = FSprite.ActParam.ExeType.Contains(exTrace);
-    t.Line[1].Value = int32_t(FSprite.Param.LineColor);
-    t.Line[2].Value = int32_t(FSprite.Param.Width);
-    aPropIF.AddPanel(aPages[2], QStringLiteral("線"), 77, t.Line, LineRelease);
+    TPanelValues line(t.Line);
+    line[0] = FSprite.ActParam.ExeType.Contains(exTrace);
+    line[1] = int32_t(FSprite.Param.LineColor);
+    line[2] = int32_t(FSprite.Param.Width);
+    aPropIF.AddPanel(aPages[2], QStringLiteral("線"), 77, line, LineRelease);
 
     // The point as it is stored: -1 (or below) for the rotation centre,
     // else the 0-based index of the target's point.
     const int32_t point = FSprite.ActParam.Value;
-    t.Point[0].Value = point < 0;
-    t.Point[1].Value = point >= 0;
-    t.Point[2].Value = std::max(point, 0);
-    aPropIF.AddPanel(aPages[2], QStringLiteral("ポイント"), 63, t.Point, PointRelease);
+    TPanelValues shown(t.Point);
+    shown[0] = point < 0;
+    shown[1] = point >= 0;
+    shown[2] = std::max(point, 0);
+    aPropIF.AddPanel(aPages[2], QStringLiteral("ポイント"), 63, shown, PointRelease);
 
-    t.Motion[0].Value = FSprite.ReboundRatio();
-    aPropIF.AddPanel(aPages[3], QStringLiteral("動作"), 90, t.Motion, MotionRelease);
+    TPanelValues motion(t.Motion);
+    motion[0] = FSprite.ReboundRatio();
+    aPropIF.AddPanel(aPages[3], QStringLiteral("動作"), 90, motion, MotionRelease);
 
     const TRect space = FSprite.WorkSpace();
-    t.Space[1].Value = int32_t(space.Left);
-    t.Space[2].Value = int32_t(space.Top);
-    t.Space[4].Value = int32_t(space.Right);
-    t.Space[5].Value = int32_t(space.Bottom);
-    aPropIF.AddPanel(aPages[1], QStringLiteral("可動域"), 90, t.Space, SpaceRelease);
+    TPanelValues bounds(t.Space);
+    bounds[1] = int32_t(space.Left);
+    bounds[2] = int32_t(space.Top);
+    bounds[4] = int32_t(space.Right);
+    bounds[5] = int32_t(space.Bottom);
+    aPropIF.AddPanel(aPages[1], QStringLiteral("可動域"), 90, bounds, SpaceRelease);
   }
 
 private:

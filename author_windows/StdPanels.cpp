@@ -23,7 +23,6 @@
 #include "core/model/CommonObj.h"
 #include "core/model/GrabInfo.h"
 #include "core/model/Interfaces.h"
-#include "core/model/KindNames.h"
 #include "core/model/LeafObj.h"
 #include "core/model/ObjPool.h"
 #include "core/model/QvMediaPlay.h"
@@ -141,17 +140,17 @@ public:
       line->SetValue(0, int32_t(p.LineColor));
       line->SetValue(1, int32_t(p.Width));
     } else if (ClassHas(otLine)) {
-      // "No line" and "no fill" exclude each other, except on text objects.
-      PropTables().Sub(SubLineNoLine).Input[2].Gid = ClassHas(otText) ? 0 : 1;
       TEntry *line = AddSubPanel(SubLineNoLine);
+      // "No line" and "no fill" exclude each other, except on text objects.
+      if (ClassHas(otText)) line->SetGroup(2, 0);
       line->SetValue(0, int32_t(p.LineColor));
       line->SetValue(1, int32_t(p.Width));
       line->SetValue(2, p.LineColor == clNone);
     }
-    const QString kind = p.ObjName;
+    const TObjClass &kind = aTarget->ClassType();
     if (ClassHas(otStamp) || ClassHas(otPicture)) {
       AddSubPanel(SubFaceAlpha)->SetValue(0, int32_t(p.Transparency));
-    } else if (ClassHas(otTable) || kind == kinds::EditCell || kind == kinds::PlaceCell) {
+    } else if (ClassHas(otTable) || kind.PageFace()) {
       TEntry *face = AddSubPanel(SubPageFace);
       face->SetValue(0, int32_t(p.FaceColor));
       face->SetValue(1, !p.Coating);
@@ -162,7 +161,7 @@ public:
       face->SetValue(2, !p.Coating);
     }
     if (aTarget->ObjInfo().ClassName == QStringLiteral("図形") &&
-        (kind == kinds::Arc || ClassHas(otSurface))) {
+        (kind.CentrePanel() || ClassHas(otSurface))) {
       TEntry *centre = AddSubPanel(SubCenter);
       centre->SetValue(0, ObjCan(atCenter));
       centre->Release = [](TValuePool *, TCommonObj *aObj, const std::vector<TPropVariant> &v) {
@@ -734,19 +733,18 @@ void TQVActParam::SetScaling(double aValue) {
 // ---- own panels ----
 
 TCustomPanel::TCustomPanel(TPanelSite &aSite, QObject *aPage, TCommonObj *aTarget,
-                           const QString &aTitle, int aHeight, std::span<TPropInfo> aPropDefs,
+                           const QString &aTitle, int aHeight, const TPanelValues &aValues,
                            const TEventProc &aRelease)
     : TAbPanel(aSite, aPage, aTarget) {
-  TEntry *entry = AddEntry(std::make_unique<TEntry>(aTitle, aHeight, aPropDefs));
-  for (int i = 0; i < int(aPropDefs.size()); ++i)
-    entry->SetValue(i, aPropDefs[size_t(i)].Value);
+  TEntry *entry = AddEntry(std::make_unique<TEntry>(aTitle, aHeight, aValues.PropDefs()));
+  entry->SetValues(aValues);
   entry->Release = aRelease;
 }
 
 TCustomMultiPanel::TCustomMultiPanel(TPanelSite &aSite, QObject *aPage, TCommonObj *aTarget,
                                      const QString &aTitle, int aHeight,
-                                     std::span<TPropInfo> aPropDefs)
-    : TCustomPanel(aSite, aPage, aTarget, aTitle, aHeight, aPropDefs, {}) {
+                                     const TPanelValues &aValues)
+    : TCustomPanel(aSite, aPage, aTarget, aTitle, aHeight, aValues, {}) {
   // Each selected object applies through its own callback.
   Entry(0)->Release = [this](TValuePool *aPool, TCommonObj *aObj,
                              const std::vector<TPropVariant> &aValues) {
@@ -759,13 +757,13 @@ void TCustomMultiPanel::Register(TCommonObj *aObj, const TEventProc &aRelease) {
   FReleaseList.push_back({aObj, aRelease});
 }
 
-std::vector<TOwnPropAdapter> &OwnPropAdapters() {
+const std::vector<TOwnPropAdapter> &OwnPropAdapters() {
   // The sprite, the regular n-gon, the timer event, the page-clear button,
   // the copy action, the text table and the teaching tools offer their
   // pages through adapters: the block programs, the figures, the
   // presentation objects, the text objects and the teaching tools are built
   // before the property box.
-  static std::vector<TOwnPropAdapter> adapters{
+  static const std::vector<TOwnPropAdapter> adapters{
       &SpritePages,     &PolygonPages,      &PageActionPages,       &CopyPages,
       &TablePages,      &ClockPages,        &DialScalePages,        &ChartScalePages,
       &BlockPages,      &SectionPaperPages, &ChartPaperPages,       &LitreBoxPages,
@@ -787,9 +785,9 @@ IfOwnProp *OwnPropOf(TCommonObj *aObj, std::unique_ptr<TOwnProp> &aKeep) {
 }
 
 TEntry *TCustomProp::AddPanel(QObject *aPage, const QString &aTitle, int aHeight,
-                              std::span<TPropInfo> aPropDefs, const TEventProc &aRelease) {
+                              const TPanelValues &aValues, const TEventProc &aRelease) {
   TAbPanel *panel = FOwner.Add(std::make_unique<TCustomPanel>(FSite, aPage, FOwner.Target(), aTitle,
-                                                              aHeight, aPropDefs, aRelease));
+                                                              aHeight, aValues, aRelease));
   return panel->Entry(0);
 }
 
@@ -828,10 +826,7 @@ void TPanelPool::AddActNamePanels(QObject *aPage) {
 }
 
 void TPanelPool::AddLink() {
-  const QString kind = FTarget->Param.ObjName;
-  if (FTarget->Param.ActType.Contains(awSound) || kind == kinds::CopyPaste ||
-      kind == kinds::TrayBoard)
-    return;
+  if (FTarget->Param.ActType.Contains(awSound) || !FTarget->ClassType().LinkPanel()) return;
   Add(std::make_unique<TStdLink>(FSite, FSite.Pages[1], FTarget));
 }
 
@@ -849,7 +844,7 @@ void TPanelPool::PropertyPages() {
   const TFormType form = info.FormType;
   const TActType classAct = info.ActType;
   const TActType own = FTarget->Param.ActType;
-  const QString kind = FTarget->Param.ObjName;
+  const TKindPanels panels = FTarget->ClassType().Panels();
   QObject *const *pages = FSite.Pages.data();
   auto add = [this](std::unique_ptr<TAbPanel> aPanel) { Add(std::move(aPanel)); };
 
@@ -883,16 +878,16 @@ void TPanelPool::PropertyPages() {
     add(std::make_unique<TGrabsPanel>(FSite, pages[3], FTarget));
   } else if (classAct.Contains(atShow)) {
     AddNamePanels(pages[0]);
-    if (info.Name != kinds::Cutter) {
+    if (panels != TKindPanels::NamesOnly) {
       add(std::make_unique<TStdPanels2>(FSite, pages[1], FTarget));
       add(std::make_unique<TGrabsPanel>(FSite, pages[3], FTarget));
     }
-  } else if (kind == kinds::Group) {
+  } else if (panels == TKindPanels::Group) {
     AddActNamePanels(pages[0]);
     add(std::make_unique<TGroupPanels>(FSite, pages[1], FTarget));
-  } else if (kind == kinds::FlipBook) {
+  } else if (panels == TKindPanels::NamesOnly) {
     AddActNamePanels(pages[0]);
-  } else if (kind == kinds::Conductor) {
+  } else if (panels == TKindPanels::Filter) {
     AddActNamePanels(pages[0]);
     AddLink();
     add(std::make_unique<TFilterPanels>(FSite, pages[1], FTarget));

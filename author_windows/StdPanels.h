@@ -120,7 +120,7 @@ private:
 class TCustomPanel : public TAbPanel {
 public:
   TCustomPanel(TPanelSite &aSite, QObject *aPage, TCommonObj *aTarget, const QString &aTitle,
-               int aHeight, std::span<TPropInfo> aPropDefs, const TEventProc &aRelease);
+               int aHeight, const TPanelValues &aValues, const TEventProc &aRelease);
   QString Kind() const override { return QStringLiteral("TCustomPanel"); }
   bool IsCustom() const override { return true; }
 };
@@ -131,7 +131,7 @@ public:
 class TCustomMultiPanel : public TCustomPanel {
 public:
   TCustomMultiPanel(TPanelSite &aSite, QObject *aPage, TCommonObj *aTarget, const QString &aTitle,
-                    int aHeight, std::span<TPropInfo> aPropDefs);
+                    int aHeight, const TPanelValues &aValues);
   QString Kind() const override { return QStringLiteral("TCustomMultiPanel"); }
   // aObj's release callback for this panel.
   void Register(TCommonObj *aObj, const TEventProc &aRelease);
@@ -159,7 +159,7 @@ template <class TObj, class TPages> std::unique_ptr<TOwnProp> OwnPagesOf(TCommon
   if (!obj) return nullptr;
   return std::make_unique<TPages>(*obj);
 }
-std::vector<TOwnPropAdapter> &OwnPropAdapters();
+const std::vector<TOwnPropAdapter> &OwnPropAdapters();
 // aObj's own panels: the object itself when it offers them, else an
 // adapter (kept in aKeep); null when it has none.
 IfOwnProp *OwnPropOf(TCommonObj *aObj, std::unique_ptr<TOwnProp> &aKeep);
@@ -195,8 +195,8 @@ private:
 class TCustomProp : public TQVPropIF {
 public:
   TCustomProp(TPanelSite &aSite, TPanelPool &aOwner) : FSite(aSite), FOwner(aOwner) {}
-  TEntry *AddPanel(QObject *aPage, const QString &aTitle, int aHeight,
-                   std::span<TPropInfo> aPropDefs, const TEventProc &aRelease) override;
+  TEntry *AddPanel(QObject *aPage, const QString &aTitle, int aHeight, const TPanelValues &aValues,
+                   const TEventProc &aRelease) override;
   void SetPageCaption(QObject *aPage, const QString &aCaption) override;
 
 protected:

@@ -13,8 +13,8 @@ namespace {
 
 // The two fields, shared by every table: a multiple selection of tables
 // matches its panels by them.
-std::vector<TPropInfo> &CountTable() {
-  static std::vector<TPropInfo> table = [] {
+const std::vector<TPropInfo> &CountTable() {
+  static const std::vector<TPropInfo> table = [] {
     TPropInfo rows;
     rows.Cap = QStringLiteral("行");
     rows.Pos = {18, 7};
@@ -37,11 +37,11 @@ public:
 
   void AddCustomPanels(TQVPropIF &aPropIF, std::span<QObject *const> aPages) override {
     if (aPages.size() < 3) return;
-    std::vector<TPropInfo> &table = CountTable();
+    TPanelValues counts(CountTable());
     aPropIF.SetPageCaption(aPages[2], QStringLiteral("項目"));
-    table[0].Value = int32_t(FTable.RowCount());
-    table[1].Value = int32_t(FTable.ColCount());
-    aPropIF.AddPanel(aPages[2], QStringLiteral("項目数"), 32, table, Rs_TableXY);
+    counts[0] = int32_t(FTable.RowCount());
+    counts[1] = int32_t(FTable.ColCount());
+    aPropIF.AddPanel(aPages[2], QStringLiteral("項目数"), 32, counts, Rs_TableXY);
   }
 
 private:

@@ -11,6 +11,7 @@
 #include <cmath>
 
 #include "author_windows/StampCatalogue.h"
+#include "author_windows/ThumbFiller.h"
 #include "author_windows/Thumbnails.h"
 #include "core/book/LmCompo.h"
 #include "core/book/ThumbnailObj.h"
@@ -261,26 +262,65 @@ void TThumbMaker::AddStampThumb(TStream &aStream, int aSize, const QStringList &
   FThumbList->AddThumb(&picture, aList, aSize);
 }
 
+QStringList TThumbMaker::FilesToRebuild(const TMediaKind &aKind) {
+  FActivRect = {0, 0, 41, 41};
+  ClearThumbs();
+  const QString cache = FHolder + QString::fromUtf16(kThumbCacheFile);
+  if (aKind.Disp == kImage && QFileInfo::exists(cache))
+    LoadThumbFile(FHolder, QString::fromUtf16(kThumbCacheFile));
+  QStringList files;
+  ListFilesByExt(files, FHolder, aKind.Exts);
+  files.sort();
+  if (files.size() == ThumbCount()) return {};
+  return files;
+}
+
+std::unique_ptr<IProgress> TThumbMaker::StartRebuild(const TMediaKind &aKind, qsizetype aCount) {
+  std::unique_ptr<IProgress> progress = ProgressFactory();
+  progress->Init(QStringLiteral("サムネール作成"),
+                 QString::number(aCount) + QStringLiteral("個のサムネールを作成します。"), true);
+  progress->Start(int(aCount));
+  if (aKind.Disp == kImage && !progress->ShowModal()) return nullptr;
+  return progress;
+}
+
+void TThumbMaker::ListThumbFile(const QString &aObjName, TThumbFiller &aFiller, int aFirst) {
+  aFiller.Stop();
+  const TMediaKind *kind = FindMediaKind(aObjName);
+  if (!kind) return;
+  if (kind->Disp != kImage) {
+    CreateThumbFile(aObjName);
+    return;
+  }
+  const QStringList files = FilesToRebuild(*kind);
+  if (files.isEmpty()) return;
+  std::unique_ptr<IProgress> progress = StartRebuild(*kind, files.size());
+  if (!progress) return;
+  const bool save = progress->DoSave();
+  progress.reset();
+  ClearThumbs();
+  for (const QString &file : files) {
+    // Kinds without a graphic class (".svg", ".wmf") get no entry.
+    if (!CreateGraphicOfKind(FileKindOfExt(FileExtOf(file)))) continue;
+    std::unique_ptr<TSmallThumb> thumb = NewObject<TSmallThumb>();
+    thumb->FilePath = file;
+    thumb->Caption = QFileInfo(file).completeBaseName();
+    thumb->Hint = BareFileName(file);
+    thumb->ObjName = kind->Name;
+    thumb->Maker()->SetCenter();
+    FThumbList->AddObj(std::move(thumb));
+  }
+  aFiller.Start(aFirst, save ? FHolder + QString::fromUtf16(kThumbCacheFile) : QString());
+}
+
 void TThumbMaker::CreateThumbFile(const QString &aObjName) {
   const TMediaKind *kind = FindMediaKind(aObjName);
   if (!kind) return;
-  FActivRect = {0, 0, 41, 41};
-  ClearThumbs();
   const bool image = kind->Disp == kImage;
-  const QString cache = FHolder + QString::fromUtf16(kThumbCacheFile);
-  if (image && QFileInfo::exists(cache))
-    LoadThumbFile(FHolder, QString::fromUtf16(kThumbCacheFile));
-  QStringList files;
-  ListFilesByExt(files, FHolder, kind->Exts);
-  files.sort();
-  if (files.isEmpty() || files.size() == ThumbCount()) return;
-
-  std::unique_ptr<IProgress> progress = ProgressFactory();
-  progress->Init(QStringLiteral("サムネール作成"),
-                 QString::number(files.size()) + QStringLiteral("個のサムネールを作成します。"),
-                 true);
-  progress->Start(int(files.size()));
-  if (image && !progress->ShowModal()) return;
+  const QStringList files = FilesToRebuild(*kind);
+  if (files.isEmpty()) return;
+  std::unique_ptr<IProgress> progress = StartRebuild(*kind, files.size());
+  if (!progress) return;
   progress->Show();
   ClearThumbs();
   for (const QString &file : files) {

@@ -45,6 +45,7 @@ class TLmCompo;
 class TStampCatalogue;
 class TStream;
 class TThumbnail;
+class TThumbFiller;
 class TThumbnails;
 
 inline constexpr const char16_t *kThumbCacheFile = u"Thumbnails.dat";
@@ -114,6 +115,11 @@ public:
 
   // The files of a media folder; an unknown kind leaves the list as it is.
   void CreateThumbFile(const QString &aObjName);
+  // The same, but a picture folder that is rebuilt lists one cell per
+  // picture at once and aFiller decodes the pictures afterwards, from entry
+  // aFirst on (the visible page first); a picture that does not decode
+  // keeps its cell with the still placeholder. Other kinds fill at once.
+  void ListThumbFile(const QString &aObjName, TThumbFiller &aFiller, int aFirst = 0);
   // Builds the stamp cache aFName of the stamp folder from the catalogue
   // (nothing when it exists already).
   void CreateThumbFile(const QString &aFName, TStampCatalogue &aList);
@@ -142,6 +148,14 @@ public:
   static QByteArray EntryBytes(const TThumbnail &aThumb);
 
 private:
+  // Steps shared by the folder fills: the list emptied, a picture folder's
+  // cache read, and the folder's files when the list must be rebuilt from
+  // them (none when the cache answers or the folder is empty).
+  QStringList FilesToRebuild(const TMediaKind &aKind);
+  // The progress window of a rebuild of aCount files; null when the
+  // picture rebuild was refused.
+  std::unique_ptr<IProgress> StartRebuild(const TMediaKind &aKind, qsizetype aCount);
+
   TThumbnails *FThumbList;
   QString FHolder;
   TRect FActivRect{};

@@ -26,8 +26,16 @@ TPropInfo ToolField(const char16_t *aCap, int32_t x, int32_t y, TKindNo aKind, i
   return info;
 }
 
-// The speed field's bounds, set each time the panel is made.
+// The speed field's bounds.
 constexpr int32_t kSpeedBound = 43200;
+
+// A field coupled as aCom within the bounds -aBound..aBound (none for 0).
+TPropInfo Coupled(TPropInfo aInfo, TComm_Type aCom, int32_t aBound = 0) {
+  aInfo.Com = aCom;
+  aInfo.Val1 = aBound;
+  aInfo.Val2 = -aBound;
+  return aInfo;
+}
 
 // The tables, one per panel, shared by every clock: a multiple selection of
 // clocks matches its panels by them.
@@ -39,14 +47,14 @@ struct TClockTables {
   };
   std::vector<TPropInfo> Run{
       ToolField(u"-実時間動作-", 32, 5, InTextOut),
-      ToolField(u"有効", 0, 23, InBoolRight),
-      ToolField(u"倍速(最大500)", 0, 41, InNumRightPos),
+      Coupled(ToolField(u"有効", 0, 23, InBoolRight), IaSender),
+      Coupled(ToolField(u"倍速(最大500)", 0, 41, InNumRightPos), IaRciver, kSpeedBound),
       ToolField(u"(精度は値に反比例)", 104, 63, InTextOut),
   };
 };
 
-TClockTables &ClockTables() {
-  static TClockTables tables;
+const TClockTables &ClockTables() {
+  static const TClockTables tables;
   return tables;
 }
 
@@ -56,22 +64,18 @@ public:
 
   void AddCustomPanels(TQVPropIF &aPropIF, std::span<QObject *const> aPages) override {
     if (aPages.size() < 3) return;
-    TClockTables &t = ClockTables();
+    const TClockTables &t = ClockTables();
     aPropIF.SetPageCaption(aPages[2], QStringLiteral("針表示"));
     const uint8_t flags = FClock.HandFlags();
-    t.Hands[0].Value = bool(flags & TClockModel::kMinuteHand);
-    t.Hands[1].Value = bool(flags & TClockModel::kHourHand);
-    t.Hands[2].Value = bool(flags & TClockModel::kSecondHand);
-    aPropIF.AddPanel(aPages[2], QStringLiteral("針表示"), 63, t.Hands, HandsRelease);
+    const TPanelValues hands(t.Hands, {bool(flags & TClockModel::kMinuteHand),
+                                       bool(flags & TClockModel::kHourHand),
+                                       bool(flags & TClockModel::kSecondHand)});
+    aPropIF.AddPanel(aPages[2], QStringLiteral("針表示"), 63, hands, HandsRelease);
 
-    t.Run[1].Com = IaSender;
-    t.Run[1].Value = FClock.Param.ActType.Contains(awCustom);
-    t.Run[2].Com = IaRciver;
-    t.Run[2].Val1 = kSpeedBound;
-    t.Run[2].Val2 = -kSpeedBound;
-    t.Run[2].Value =
-        int32_t(std::clamp<int64_t>(FClock.EventParam.Option2, -kSpeedBound, kSpeedBound));
-    aPropIF.AddPanel(aPages[2], QStringLiteral("時計"), 81, t.Run, RunRelease);
+    TPanelValues run(t.Run);
+    run[1] = FClock.Param.ActType.Contains(awCustom);
+    run[2] = int32_t(std::clamp<int64_t>(FClock.EventParam.Option2, -kSpeedBound, kSpeedBound));
+    aPropIF.AddPanel(aPages[2], QStringLiteral("時計"), 81, run, RunRelease);
   }
 
 private:
@@ -97,8 +101,8 @@ private:
 };
 
 // The needle box, shared by every scale.
-std::vector<TPropInfo> &NeedleTable() {
-  static std::vector<TPropInfo> table{[] {
+const std::vector<TPropInfo> &NeedleTable() {
+  static const std::vector<TPropInfo> table{[] {
     TPropInfo info = ToolField(u"有　無", 1, 5, InBoolRight, 10);
     info.Typ = ItExeType;
     return info;
@@ -113,9 +117,8 @@ public:
   void AddCustomPanels(TQVPropIF &aPropIF, std::span<QObject *const> aPages) override {
     if (aPages.size() < 3) return;
     aPropIF.SetPageCaption(aPages[2], QStringLiteral("針表示"));
-    std::vector<TPropInfo> &t = NeedleTable();
-    t[0].Value = FScale.NeedleShown();
-    aPropIF.AddPanel(aPages[2], QStringLiteral("針表示"), 28, t, Release);
+    aPropIF.AddPanel(aPages[2], QStringLiteral("針表示"), 28,
+                     TPanelValues(NeedleTable(), {FScale.NeedleShown()}), Release);
   }
 
 private:
@@ -129,9 +132,9 @@ private:
 };
 
 // The tick boxes of the charts, one exclusive group.
-std::vector<TPropInfo> &TickTable() {
-  static std::vector<TPropInfo> table{ToolField(u"表示", 0, 5, InBoolRight, 9),
-                                      ToolField(u"非表示", 0, 23, InBoolRight, 9)};
+const std::vector<TPropInfo> &TickTable() {
+  static const std::vector<TPropInfo> table{ToolField(u"表示", 0, 5, InBoolRight, 9),
+                                            ToolField(u"非表示", 0, 23, InBoolRight, 9)};
   return table;
 }
 
@@ -143,10 +146,9 @@ public:
   void AddCustomPanels(TQVPropIF &aPropIF, std::span<QObject *const> aPages) override {
     if (aPages.size() < 3) return;
     aPropIF.SetPageCaption(aPages[2], QStringLiteral("目盛"));
-    std::vector<TPropInfo> &t = TickTable();
-    t[0].Value = FChart.Param.Text == QStringLiteral("1");
-    t[1].Value = FChart.Param.Text == QStringLiteral("2");
-    aPropIF.AddPanel(aPages[2], QStringLiteral("目盛り"), 45, t, Rs_NumberSpec);
+    const TPanelValues ticks(TickTable(), {FChart.Param.Text == QStringLiteral("1"),
+                                           FChart.Param.Text == QStringLiteral("2")});
+    aPropIF.AddPanel(aPages[2], QStringLiteral("目盛り"), 45, ticks, Rs_NumberSpec);
   }
 
 private:
@@ -165,8 +167,8 @@ private:
 // The graduation field, shared by every litre box. Its bounds are the input
 // kind's, wider than 1 to 50, so that the release sees a value out of range
 // and says so.
-std::vector<TPropInfo> &DivisionTable() {
-  static std::vector<TPropInfo> table{ToolField(u"1～50 等分", 40, 23, InNumAbove)};
+const std::vector<TPropInfo> &DivisionTable() {
+  static const std::vector<TPropInfo> table{ToolField(u"1～50 等分", 40, 23, InNumAbove)};
   return table;
 }
 
@@ -177,9 +179,8 @@ public:
   void AddCustomPanels(TQVPropIF &aPropIF, std::span<QObject *const> aPages) override {
     if (aPages.size() < 3) return;
     aPropIF.SetPageCaption(aPages[2], QStringLiteral("目盛"));
-    std::vector<TPropInfo> &t = DivisionTable();
-    t[0].Value = int32_t(FBox.Divisions());
-    aPropIF.AddPanel(aPages[2], QStringLiteral("目盛り"), 51, t, Rs_NumberSpec);
+    aPropIF.AddPanel(aPages[2], QStringLiteral("目盛り"), 51,
+                     TPanelValues(DivisionTable(), {int32_t(FBox.Divisions())}), Rs_NumberSpec);
   }
 
 private:
@@ -201,8 +202,8 @@ private:
 };
 
 // The movie's file: one file-name field (an edit with a browse button).
-std::vector<TPropInfo> &MovieFileTable() {
-  static std::vector<TPropInfo> table{[] {
+const std::vector<TPropInfo> &MovieFileTable() {
+  static const std::vector<TPropInfo> table{[] {
     TPropInfo info = ToolField(u"", 5, 5, InFileName);
     info.Typ = ItText;
     return info;
@@ -217,9 +218,8 @@ public:
   void AddCustomPanels(TQVPropIF &aPropIF, std::span<QObject *const> aPages) override {
     if (aPages.size() < 3) return;
     aPropIF.SetPageCaption(aPages[2], QStringLiteral("ﾌｧｲﾙ名"));
-    std::vector<TPropInfo> &t = MovieFileTable();
-    t[0].Value = FMovie.Param.Text;
-    aPropIF.AddPanel(aPages[2], QStringLiteral("ﾌｧｲﾙ名"), 100, t, Rs_NumberSpec);
+    aPropIF.AddPanel(aPages[2], QStringLiteral("ﾌｧｲﾙ名"), 100,
+                     TPanelValues(MovieFileTable(), {FMovie.Param.Text}), Rs_NumberSpec);
   }
 
 private:

@@ -1,14 +1,18 @@
 #pragma once
 // The page objects and pictures of the book benchmarks: a filled
 // quadrilateral as figures are stored, a still picture named by its text,
-// and a picture different for each number.
+// a picture different for each number, and photos as a teacher places
+// them.
 #include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QStringList>
+#include <algorithm>
+#include <cstdint>
 #include <memory>
 
 #include "app/ProgramClasses.h"
+#include "bench/Photos.h"
 #include "core/book/BookClasses.h"
 #include "core/book/MetaBook.h"
 #include "core/drawable/CoreClasses.h"

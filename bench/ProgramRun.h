@@ -58,14 +58,20 @@ inline QApplication &ProgramApp(const char *aName) {
 
 // Runs the event loop's work until aDone, at most aLimit seconds; a wait
 // that runs out ends the benchmark program.
-template <class F> void ProcessUntil(F &&aDone, int aLimit = 20) {
+// With aSleep the thread sleeps until events come rather than asking
+// again and again, so that its processor time is the program's work alone
+// (only where timers keep coming until aDone).
+template <class F> void ProcessUntil(F &&aDone, int aLimit = 20, bool aSleep = false) {
   const auto limit = TClock::now() + std::chrono::seconds(aLimit);
   while (!aDone()) {
     if (TClock::now() > limit) {
       std::fprintf(stderr, "bench: the program did not get there within %d s\n", aLimit);
       std::abort();
     }
-    QApplication::processEvents(QEventLoop::AllEvents, 5);
+    if (aSleep)
+      QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    else
+      QApplication::processEvents(QEventLoop::AllEvents, 5);
   }
 }
 

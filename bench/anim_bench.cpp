@@ -1,31 +1,43 @@
-// One tick of 20 key-frame animations playing at once in presentation on a
-// page of 1,000 objects: each animation's timer wakes once and its mover
-// takes its frame (points, turn, colours), is re-made and its areas are
-// marked for the page's repaint. Given as "p99_x_period", the 99th
-// percentile of a tick over the 32 ms tick period, "median_x_blit", the
-// median tick over one blit of a 1024 x 768 page image measured in the
-// same run, and both in microseconds.
+// 20 key-frame animations playing at once in presentation on a page of 200
+// objects of the program's own kinds (every figure, teaching tool and text
+// kind of the palette in turn, every tenth a stamp of a photo-like picture,
+// all made through the class registry), shown in the base form under the
+// presentation handler. The animations' own timers run on the system clock
+// in the event loop, as in the program: each wake-up moves its animation's
+// object a frame (points, turn, colours), re-makes it and marks its areas,
+// and the form paints them. A step is one tick of the first animation; its
+// interval from the tick before is recorded, the page's repaints and every
+// other timer's work falling between.
+// Given as "p99_interval_ms", the 99th percentile of the intervals, with
+// its goal ("goal_ms", 34: the 32 ms period and 2 ms of slack), and
+// "p99_x_period", that percentile over the period; "median_interval_ms"
+// for scale; "drawn_share", the share of the sprites the sprite layer drew
+// in its last compose at each tick (the others stood as they were; 0 while
+// only the animations move, whose movers the page shows);
+// "median_work_ms" and "p99_work_ms", the processor time the program's
+// thread spent from one tick to the next: the work of a period, which the
+// intervals also show stretched by whatever else the machine runs.
+#include <QTemporaryDir>
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
+#include <ctime>
 #include <memory>
 #include <vector>
 
-#include "bench/Blit.h"
+#include "bench/ProgramRun.h"
+#include "bench/RealPage.h"
 #include "bench/ShellContext.h"
 #include "core/model/ClassRegistry.h"
 #include "core/model/CoreContext.h"
-#include "core/model/CustomMaker.h"
 #include "core/model/MakeInfo.h"
 #include "core/system/SysContext.h"
 #include "core/system/SysInfo.h"
-#include "presentation/ExecBook.h"
+#include "presentation/ExecHandler.h"
 #include "presentation/SpriteList.h"
-#include "programs/ActTimer.h"
 #include "programs/AnimatorPlay.h"
+#include "shell/books/BaseForm.h"
 #include "shell/timer/AmmTimer.h"
-#include "tests/kinds/FigureKinds.h"
-#include "tests/support/TickClocks.h"
 
 using namespace lumora;
 
@@ -33,83 +45,139 @@ namespace {
 
 constexpr int kPageWidth = 1024;
 constexpr int kPageHeight = 768;
-constexpr int kObjects = 1000;
+constexpr int kObjects = 200;
 constexpr int kMovers = 20;
+constexpr double kIntervalGoalMs = 34;
+constexpr int kKeys = 16;
+constexpr int32_t kKeyTime = 4000;
 
-void BM_AnimationTick(benchmark::State &state) {
-  const bench::TShellContext context([](TObjClassList &aList) { aList.Add<test::TTestRect>(); });
-  test::TManualClock clock{1000};
-  TCoreContext::Get().Put(std::make_unique<TActTimerClock>(TActTimerClock{&clock}));
-  SpriteList().SetClock(&clock);
+// The processor time this thread has run, in seconds.
+double ThreadCpuSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
+void BM_AnimationTickInterval(benchmark::State &state) {
+  const bench::TShellContext context(nullptr);
   TMakeInfo2::Get().SysMode = smExec;
   SysInfo().SetSysMode(smExec);
   {
-    std::unique_ptr<TExecPage> page = NewObject<TExecPage>();
-    TMakeInfo2::Get().RootObj = [&page] { return static_cast<TCommonObj *>(page.get()); };
-    std::vector<test::TTestRect *> targets;
-    for (int i = 0; i < kObjects; ++i) {
-      std::unique_ptr<test::TTestRect> obj = NewObject<test::TTestRect>();
-      obj->ReName(0);
-      const double x = (i * 37) % (kPageWidth - 80), y = (i * 53) % (kPageHeight - 50);
-      obj->Place({{x, y}, {x + 60, y}, {x + 60, y + 40}, {x, y + 40}});
-      obj->Param.FaceColor = 0x3080F0;
-      obj->Param.Coating = true;
-      obj->Param.ActType.Include(atShow);
+    QTemporaryDir photos;
+    const QStringList stamps = bench::PhotoStamps(photos.path(), 5);
+    const bench::TBenchPage book(kPageWidth, kPageHeight);
+    const std::vector<TCommonObj *> placed = bench::FillRealPage(
+        *book.page, kObjects, {kPageWidth, kPageHeight}, bench::ShownPaletteKinds(), stamps);
+    for (TCommonObj *obj : placed)
       obj->SetVisible(true);
-      auto *added = static_cast<test::TTestRect *>(page->AddObj(std::move(obj)));
-      if (i % (kObjects / kMovers) == 0) targets.push_back(added);
-    }
+    QWidget window;
+    window.resize(kPageWidth, kPageHeight);
+    auto *form = new TBaseForm(&window);
+    form->setGeometry(window.rect());
+    auto *handler = new TExecHandler(form, form, [] { return CurrentWorkPage(); });
+    handler->Construct(nullptr);
+    handler->setGeometry(form->rect());
+    SysInfo().SetGrabHandle(handler);
+    bench::TPagePaintWatch painted([] { return true; });
+    window.show();
+    bench::ProcessUntil([&] { return painted.HasPainted; });
+
+    // Every tenth object from the fifth goes 200 to the right and 120 down
+    // in another colour and back, 4 s each way, as a teacher's animation
+    // moves: every frame its object stands somewhere else.
     std::vector<TAnimatex *> anims;
-    for (test::TTestRect *target : targets) {
-      std::unique_ptr<TCommonObj> made = ObjClassList().CreateObject(QStringLiteral("アニメ編集"));
+    for (int i = 0; i < kMovers; ++i) {
+      TCommonObj *target = placed[size_t(i * int(placed.size()) / kMovers + 5)];
+      std::unique_ptr<TCommonObj> made = ObjClassList().CreateObject(kinds::Animator.toString());
       auto *anim = dynamic_cast<TAnimatex *>(made.get());
       if (!anim) {
         state.SkipWithError("no playing animation class");
-        return;
+        break;
       }
       made->CreateName(true);
-      page->AddObj(std::move(made));
+      book.page->AddObj(std::move(made));
       anim->SetLinkedObj(target);
       anim->ActParam.Angle = 6.28;
-      std::unique_ptr<TCommonObj> key = target->CopySelf(0);
-      key->CreateName(true);
-      key->Move(TRealPoint{200, 120});
-      key->Param.FaceColor = 0xF08030;
       // Long enough that no run ends while measured.
-      anim->AddKey(std::move(key), 3600000)->SaveToMyStream();
+      for (int k = 0; k < kKeys; ++k) {
+        std::unique_ptr<TCommonObj> key = target->CopySelf(0);
+        key->CreateName(true);
+        if (k % 2 == 0) {
+          key->Move(TRealPoint{200, 120});
+          key->Param.FaceColor = 0xF08030;
+        }
+        anim->AddKey(std::move(key), kKeyTime)->SaveToMyStream();
+      }
       anim->Open(1);
       TCircuit circuit = std::make_unique<TObjList>();
       anim->Ex()->Exec(circuit, nullptr);
       anims.push_back(anim);
     }
+    // The first animation's ticks, noted as its timer runs them.
+    TAmmTimer *first = anims.empty() ? nullptr : anims.front()->Player()->Timer();
+    if (!first) state.SkipWithError("the animation's timer does not run");
+    int ticks = 0;
+    bench::TClock::time_point last;
+    // The processor time the program's thread spent up to the last tick:
+    // the work of a period, whatever else the machine runs meanwhile.
+    double lastCpu = 0;
+    // How many of the sprites the compose of each tick drew.
+    double drawn = 0, sprites = 0;
+    if (first)
+      first->SetOnTimer(
+          [inner = first->OnTimer(), &ticks, &last, &lastCpu, &drawn, &sprites](TAmmTimer *aTimer) {
+            inner(aTimer);
+            ++ticks;
+            last = bench::TClock::now();
+            lastCpu = ThreadCpuSeconds();
+            drawn += SpriteList().LastComposed();
+            sprites += SpriteList().Count();
+          });
+    const auto nextTick = [&] {
+      const int from = ticks;
+      // The animations' timers wake the thread: it sleeps between them.
+      bench::ProcessUntil([&] { return ticks > from; }, 20, true);
+    };
+    if (first) nextTick();
 
-    const double blit = bench::BlitSeconds(kPageWidth, kPageHeight);
-    std::vector<double> ticks;
+    std::vector<double> intervals, works;
     for (auto _ : state) {
-      clock.now += TAnimExec::kInterval;
-      const auto start = std::chrono::steady_clock::now();
-      for (TAnimatex *anim : anims)
-        if (TAmmTimer *timer = anim->Player()->Timer()) timer->Wake();
-      ticks.push_back(
-          std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+      const bench::TClock::time_point before = last;
+      const double cpuBefore = lastCpu;
+      nextTick();
+      const double interval = bench::Seconds(before, last);
+      intervals.push_back(interval);
+      works.push_back(lastCpu - cpuBefore);
+      state.SetIterationTime(interval);
     }
-    if (!ticks.empty()) {
-      std::sort(ticks.begin(), ticks.end());
-      const double median = ticks[ticks.size() / 2];
-      const double p99 = ticks[std::min(ticks.size() - 1, ticks.size() * 99 / 100)];
-      state.counters["median_us"] = median * 1e6;
-      state.counters["p99_us"] = p99 * 1e6;
-      state.counters["p99_x_period"] = p99 / (TAnimExec::kInterval / 1000.0);
-      state.counters["median_x_blit"] = median / blit;
+    if (!intervals.empty()) {
+      std::sort(intervals.begin(), intervals.end());
+      const double median = intervals[intervals.size() / 2];
+      const double p99 = intervals[std::min(intervals.size() - 1, intervals.size() * 99 / 100)];
+      state.counters["median_interval_ms"] = median * 1e3;
+      state.counters["p99_interval_ms"] = p99 * 1e3;
+      state.counters["p99_x_period"] = p99 * 1e3 / double(TAnimExec::kInterval);
+      state.counters["goal_ms"] = kIntervalGoalMs;
+      state.counters["drawn_share"] = sprites > 0 ? drawn / sprites : 0;
+      std::sort(works.begin(), works.end());
+      state.counters["median_work_ms"] = works[works.size() / 2] * 1e3;
+      state.counters["p99_work_ms"] =
+          works[std::min(works.size() - 1, works.size() * 99 / 100)] * 1e3;
     }
-    state.counters["blit_us"] = blit * 1e6;
     for (TAnimatex *anim : anims)
       anim->Close();
     SpriteList().Stop();
-    TMakeInfo2::Get().RootObj = nullptr;
+    SysInfo().SetGrabHandle(nullptr);
+    delete handler;
+    delete form;
   }
   TMakeInfo2::Get().SysMode = smAuthor;
+  SysInfo().SetSysMode(smAuthor);
 }
-BENCHMARK(BM_AnimationTick)->Unit(benchmark::kMicrosecond);
+// 150 ticks: about five seconds of playing.
+BENCHMARK(BM_AnimationTickInterval)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(150);
 
 } // namespace

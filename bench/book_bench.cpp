@@ -1,10 +1,14 @@
 // Saving and opening a book file of 200 pages (the common page included)
-// and 20,000 objects, 200 of them still pictures showing 50 different
-// pictures; and, for scale, reading the same file's bytes cold (dropped
-// from the page cache first) and writing them safely (temporary file,
-// fsync, rename, folder fsync), so that the open and save times are given
-// as ratios measured in the same run. Books of 10, 100 and 1,000 pages show
-// how opening and saving grow with the page count.
+// and 20,000 objects of the program's own kinds, made through the class
+// registry: on every page a stamp showing one of 50 photos, on every fourth
+// a still picture showing one of 10 others, and figures of ten kinds. The
+// photos are the sizes a teacher places (320 x 240 up to 800 x 600), half
+// PNG, half JPEG, noisy enough to compress as little as photos do. For
+// scale, the same file's bytes are read cold (dropped from the page cache
+// first) and written safely (temporary file, fsync, rename, folder fsync),
+// so that the open and save times are given as ratios measured in the same
+// run. Books of 10, 100 and 1,000 pages show how opening and saving grow
+// with the page count.
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
@@ -17,13 +21,16 @@
 #include <map>
 #include <unistd.h>
 
+#include "app/ProgramClasses.h"
 #include "bench/BenchKinds.h"
 #include "bench/TempFolder.h"
 #include "core/book/BookClasses.h"
 #include "core/book/MetaBook.h"
 #include "core/drawable/CoreClasses.h"
 #include "core/geometry/Geometry.h"
+#include "core/model/ClassRegistry.h"
 #include "core/model/CoreContext.h"
+#include "core/model/KindNames.h"
 #include "core/model/ObjPool.h"
 #include "core/pictures/StampFactory.h"
 #include "core/pictures/StillFactory.h"
@@ -40,26 +47,75 @@ namespace {
 
 constexpr int kPages = 200;
 constexpr int kObjectsPerPage = 100; // 20,000 in all
-constexpr int kPictures = 50;
+constexpr int kStampPictures = 50;
+constexpr int kStillPictures = 10;
+constexpr int kStillEvery = 4; // a still on every fourth page
+// The width a stamp is placed at.
+constexpr int kStampWidth = 240;
 
 using bench::TBenchBook;
 using bench::TBenchPage;
+
+// The figure kinds of the pages, in turn.
+const char *const kFigureKinds[] = {"長方形", "楕円", "真円", "三角形", "正方形",
+                                    "台形",   "菱形", "直線", "折れ線", "矢印"};
 
 struct TBench {
   QTemporaryDir dir;
   QString path;
   std::unique_ptr<TBenchBook> book;
   QByteArray bytes;
-  QStringList pictures;
+  QStringList stamps; // the photos of the stamps
+  QStringList stills; // the photos of the stills
 };
 
-// A book of aPages pages, each of 100 objects of which the first is a still
-// showing one of the pictures in turn.
-std::unique_ptr<TBenchBook> MakeBook(int aPages, const QStringList &aPictures) {
+// The program's classes and the plain book and page.
+void RegisterBookBenchClasses(TObjClassList &aList) {
+  RegisterProgramClasses(aList);
+  aList.Add<TBenchBook>();
+  aList.Add<TBenchPage>();
+}
+
+// An object of kind aKind made through the class registry as the page
+// editor makes it (aFile handed to it as the file to show), its top-left
+// corner at (x, y).
+std::unique_ptr<TCommonObj> MakeObject(const QString &aKind, const QString &aFile, double x,
+                                       double y) {
+  CreatingFileName() = aFile;
+  std::unique_ptr<TCommonObj> obj = ObjClassList().CreateObject(aKind);
+  CreatingFileName().clear();
+  if (!obj) std::abort();
+  if (!aFile.isEmpty() && aKind == kinds::Still) obj->Data(QStringLiteral("ファイル名"), {aFile});
+  obj->ReName(0);
+  obj->Move(TRealPoint{x, y}, nullptr, false);
+  return obj;
+}
+
+// Object k of page p: first the stamp, then on every fourth page the still,
+// the others figures, ten to a row.
+std::unique_ptr<TCommonObj> PageObject(int p, int k, const TBench &aBench) {
+  const double x = 10 + (k % 10) * 70, y = 10 + (k / 10 % 10) * 50;
+  if (k == 0) return MakeObject(kinds::Stamp.toString(), aBench.stamps[p % kStampPictures], x, y);
+  if (k == 1 && p % kStillEvery == 0)
+    return MakeObject(kinds::Still.toString(), aBench.stills[p / kStillEvery % kStillPictures], x,
+                      y);
+  return MakeObject(QString::fromUtf8(kFigureKinds[k % std::size(kFigureKinds)]), QString(), x, y);
+}
+
+// A book of aPages pages of kObjectsPerPage objects each.
+std::unique_ptr<TBenchBook> MakeBook(int aPages, const TBench &aBench) {
   std::unique_ptr<TBenchBook> book = NewObject<TBenchBook>();
   book->ReName(0);
   SetCurrentBook(book.get());
-  bench::AddBenchPages<TBenchPage>(*book, aPages, kObjectsPerPage, aPictures);
+  CreatingStampSize() = kStampWidth;
+  for (int p = 0; p < aPages; ++p) {
+    std::unique_ptr<TBenchPage> page = NewObject<TBenchPage>();
+    page->Name = page->CreateName(true);
+    TBenchPage *added = page.get();
+    book->AddObj(std::move(page));
+    for (int k = 0; k < kObjectsPerPage; ++k)
+      added->AddObj(PageObject(p, k, aBench));
+  }
   TOpenBook(book.get(), QString()).Open(nullptr);
   book->SetPage(1);
   return book;
@@ -73,16 +129,20 @@ TBench &Bench() {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     new QGuiApplication(argc, argv);
     SetPixelsPerInch(96);
-    test::StartTestCore({.RegisterClasses = bench::RegisterBenchBookClasses,
-                         .SystemState = true,
-                         .VersionsYes = true});
+    test::StartTestCore(
+        {.RegisterClasses = RegisterBookBenchClasses, .SystemState = true, .VersionsYes = true});
 
     auto *b = new TBench;
     // The fixture is never freed: its folder goes when the program exits.
     bench::RemoveAtExit(b->dir.path());
     b->path = b->dir.path() + QStringLiteral("/bench.lmm");
-    b->pictures = bench::BenchPictures(b->dir.path(), kPictures);
-    b->book = MakeBook(kPages, b->pictures);
+    b->stamps = bench::PhotoFiles(b->dir.path(), QStringLiteral("stamp"), kStampPictures);
+    b->stills = bench::PhotoFiles(b->dir.path(), QStringLiteral("still"), kStillPictures);
+    if (b->stamps.size() != kStampPictures || b->stills.size() != kStillPictures) std::abort();
+    // The stamps find their photos in the store by their bare names.
+    for (const QString &file : b->stamps)
+      if (!StampMaker()._Create(file)) std::abort();
+    b->book = MakeBook(kPages, *b);
     if (!b->book->SaveToFile(b->path, QString())) std::abort();
     QFile file(b->path);
     if (!file.open(QIODevice::ReadOnly)) std::abort();
@@ -141,31 +201,24 @@ TOpened OpenCold(const QString &aPath) {
   return opened;
 }
 
-// Paints the work page into an 800 x 600 image with the pictures of its
-// stills drawn into their frames (the bench's still objects draw only
-// their frame); answers the pictures drawn.
+// Shows the first page as the program does (the page made and painted
+// into an 800 x 600 image, its stamps and stills drawing their pictures);
+// answers the pictures on it.
 int ShowWorkPage(TBenchBook &aBook) {
+  aBook.SetPage(1);
   TMetaPage *page = aBook.Pages(aBook.Page());
   if (!page) std::abort();
   TBitmap image(800, 600);
   image.SetPixelFormat(pf32bit);
-  TCanvas &canvas = image.Canvas();
-  page->Paint(canvas);
-  int drawn = 0;
+  page->Paint(image.Canvas());
+  int pictures = 0;
   const TAbObjectPool *pool = page->Pool();
   for (int i = 0; pool && i < pool->Count(); ++i) {
-    TCommonObj *obj = pool->Items(i);
-    if (!dynamic_cast<bench::TBenchStill *>(obj)) continue;
-    TStill_ *still = StillMaker().FindStill(obj->Param.Text);
-    if (!still) continue;
-    if (const TGraphic *picture = still->Graphic()) {
-      const TRect r = obj->BoundsRect();
-      canvas.StretchDraw(r, *picture);
-      ++drawn;
-    }
+    const QString &kind = pool->Items(i)->Param.ObjName;
+    pictures += kind == kinds::Stamp || kind == kinds::Still;
   }
   benchmark::DoNotOptimize(image.Width());
-  return drawn;
+  return pictures;
 }
 
 void BM_ReadFileBytes(benchmark::State &state) {
@@ -243,7 +296,7 @@ void BM_OpenBook(benchmark::State &state) {
     state.ResumeTiming();
   }
   state.SetBytesProcessed(int64_t(state.iterations()) * b.bytes.size());
-  state.counters["pictures_read"] = double(StillMaker().Count());
+  state.counters["pictures_read"] = double(StampMaker().Count() + StillMaker().Count());
 }
 BENCHMARK(BM_OpenBook)->Unit(benchmark::kMillisecond);
 
@@ -309,7 +362,7 @@ void BM_ShowFirstPage(benchmark::State &state) {
   }
   state.counters["show_to_open_ratio"] = shows / opens;
   state.counters["show_to_cold_read_ratio"] = shows / reads;
-  state.counters["pictures_drawn"] = drawn;
+  state.counters["pictures_shown"] = drawn;
 }
 BENCHMARK(BM_ShowFirstPage)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2);
 
@@ -354,7 +407,7 @@ TSizedBook &SizedBook(int aPages) {
   if (sized.book) return sized;
   TBench &b = Bench();
   sized.path = b.dir.path() + QStringLiteral("/pages%1.lmm").arg(aPages);
-  sized.book = MakeBook(aPages, b.pictures);
+  sized.book = MakeBook(aPages, b);
   if (!sized.book->SaveToFile(sized.path, QString())) std::abort();
   QFile file(sized.path);
   if (!file.open(QIODevice::ReadOnly)) std::abort();

@@ -1,30 +1,30 @@
-// One step of dragging an object on a page of 50 and of 2,000 figures in
-// the program's base form: the plain handler moves the rubber outline over
-// the cached page, and the form paints what the step made dirty. Given as
-// "x_blit", the step's time over one blit of the whole 1024 x 768 page
-// image, measured in the same run.
+// One step of dragging an object on a page of 50 and of 200 objects of the
+// program's own kinds (every figure, teaching tool and text kind of the
+// palette in turn, every tenth a stamp of a photo-like picture, all made
+// through the class registry), as the author edits it: the author handler
+// over the shown base form takes the platform's mouse move with the button
+// held, and the step ends when the form has painted what the move changed.
+// Given as "x_blit", the step's time over one blit of the whole 1024 x 768
+// page image measured in the same run; its goal ("goal") is 5, the drag
+// work of the real program.
 #include <QApplication>
-#include <QImage>
-#include <QPainter>
+#include <QMouseEvent>
 #include <QTemporaryDir>
+#include <QWidget>
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdlib>
 
 #include "bench/Blit.h"
+#include "bench/ProgramRun.h"
+#include "bench/RealPage.h"
 #include "bench/ShellContext.h"
-#include "bench/WidgetApp.h"
 #include "core/book/MetaBook.h"
 #include "core/model/CoreContext.h"
-#include "platform/ui/MessageBox.h"
 #include "shell/books/AuthorBook.h"
 #include "shell/books/BaseForm.h"
-#include "shell/books/OpenFile.h"
-#include "shell/input/SimpleHandler.h"
-#include "shell/startup/ProgramStart.h"
-#include "shell/startup/Startup.h"
-#include "tests/kinds/FigureKinds.h"
-#include "tests/kinds/TestStart.h"
+#include "shell/modes/AuthorHandler.h"
+#include "tests/support/MouseMoves.h"
 
 using namespace lumora;
 
@@ -32,66 +32,78 @@ namespace {
 
 constexpr int kPageWidth = 1024;
 constexpr int kPageHeight = 768;
+constexpr double kDragGoal = 5;
 
-double BlitSeconds() {
-  return bench::BlitSeconds(kPageWidth, kPageHeight);
+// A press or release of the left button over aWidget, as the platform
+// sends it.
+void SendButton(QWidget *aWidget, QEvent::Type aType, QPoint aAt) {
+  QMouseEvent event(aType, QPointF(aAt), QPointF(aWidget->mapToGlobal(aAt)), Qt::LeftButton,
+                    aType == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                    Qt::NoModifier);
+  QApplication::sendEvent(aWidget, &event);
 }
 
 void BM_DragStep(benchmark::State &state) {
-  const bench::TShellContext context([](TObjClassList &aList) { aList.Add<test::TTestRect>(); });
+  const bench::TShellContext context(nullptr);
   {
-    std::unique_ptr<TAuthorBook> book = NewObject<TAuthorBook>();
-    NewEmptyBook(*book);
-    book->WinWidth = kPageWidth;
-    book->WinHeight = kPageHeight;
-    // Overlapping figures all over the page; the one dragged lies in the
-    // middle of the paint order.
-    const int count = int(state.range(0));
-    test::TTestRect *dragged = nullptr;
-    for (int i = 0; i < count; ++i) {
-      auto *rect =
-          static_cast<test::TTestRect *>(book->WorkPage->AddObj(NewObject<test::TTestRect>()));
-      const double x = 20 + (i * 37) % (kPageWidth - 140), y = 20 + (i * 53) % (kPageHeight - 100);
-      rect->Place({{x, y}, {x + 80, y}, {x + 80, y + 50}, {x, y + 50}});
-      if (i == count / 2) dragged = rect;
-    }
+    QTemporaryDir photos;
+    const QStringList stamps = bench::PhotoStamps(photos.path(), 5);
+    const bench::TBenchPage book(kPageWidth, kPageHeight);
+    // Objects all over the page; the one dragged is a figure in the middle
+    // of the paint order.
+    const QStringList kinds = bench::ShownPaletteKinds();
+    const std::vector<TCommonObj *> placed = bench::FillRealPage(
+        *book.page, int(state.range(0)), {kPageWidth, kPageHeight}, kinds, stamps);
+    size_t middle = placed.size() / 2;
+    while (placed[middle]->Param.ObjName == kinds::Stamp)
+      ++middle;
+    TCommonObj *dragged = placed[middle];
+
     QWidget window;
     window.resize(kPageWidth, kPageHeight);
     auto *form = new TBaseForm(&window);
     form->setGeometry(window.rect());
-    auto *handler = new TSimpleHandler(form, form, [] { return CurrentWorkPage(); });
+    auto *handler = new TAuthorHandler(form, form, [] { return CurrentWorkPage(); });
     handler->Construct(nullptr);
-    form->FormPaint();
+    handler->setGeometry(form->rect());
+    bench::TPagePaintWatch painted([] { return true; });
+    window.show();
+    bench::ProcessUntil([&] { return painted.HasPainted; });
 
-    // Press on the figure, then move back and forth: each move is a step.
+    // A click selects the figure; the press that follows holds it, and each
+    // move is a step.
     const TRect at = dragged->BoundsRect();
-    const int x0 = at.Left + 2, y0 = at.Top + 2;
-    TShiftState left;
-    left.Include(ssLeft);
-    handler->MouseDown(mbLeft, left, x0, y0);
-    handler->MouseUp(mbLeft, {}, x0, y0);
-    handler->MouseDown(mbLeft, left, x0, y0);
-    handler->MouseMove(left, x0 + 1, y0);
-    handler->MouseMove(left, x0 + 2, y0);
-    form->FormPaint();
+    const QPoint grip((at.Left + at.Right) / 2, (at.Top + at.Bottom) / 2);
+    SendButton(handler, QEvent::MouseButtonPress, grip);
+    SendButton(handler, QEvent::MouseButtonRelease, grip);
+    SendButton(handler, QEvent::MouseButtonPress, grip);
+    const auto moveTo = [&](QPoint aAt) {
+      painted.Arm();
+      test::MoveHeld(handler, aAt);
+      bench::ProcessUntil([&] { return painted.HasPainted; });
+    };
+    moveTo(grip + QPoint(4, 2));
 
-    const double blit = BlitSeconds();
+    const double blit = bench::BlitSeconds(kPageWidth, kPageHeight);
     double spent = 0;
     int step = 0;
     for (auto _ : state) {
       const auto start = std::chrono::steady_clock::now();
+      // Back and forth over a 100-pixel stretch, as a hand drags.
       step = (step + 7) % 100;
-      handler->MouseMove(left, x0 + step, y0 + step / 2);
-      form->FormPaint();
+      moveTo(grip + QPoint(4 + step, 2 + step / 2));
       spent += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
-    handler->MouseUp(mbLeft, {}, x0 + step, y0 + step / 2);
+    SendButton(handler, QEvent::MouseButtonRelease, grip + QPoint(4 + step, 2 + step / 2));
+    if (dragged->BoundsRect().Left == at.Left) state.SkipWithError("the drag moved nothing");
     state.counters["x_blit"] = spent / double(state.iterations()) / blit;
+    state.counters["goal"] = kDragGoal;
+    state.counters["objects"] = double(placed.size());
+    state.counters["kinds"] = double(kinds.size());
+    delete handler;
     delete form;
-    book->CloseBook();
-    SetCurrentBook(nullptr);
   }
 }
-BENCHMARK(BM_DragStep)->Arg(50)->Arg(2000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DragStep)->Arg(50)->Arg(200)->Unit(benchmark::kMicrosecond);
 
 } // namespace

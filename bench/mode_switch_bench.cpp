@@ -1,6 +1,9 @@
 // The switch between the modes as a teacher meets it, under Xvfb: the
-// program started as main() starts it with a book of 200 pages (100
-// placeholder objects each) named on the command line, its deferred work
+// program started as main() starts it with a book of 200 pages named on
+// the command line, each of 100 objects of the program's own kinds (every
+// figure, teaching tool and text kind of the palette in turn, every tenth
+// a stamp of one of 20 photo-like pictures, all made through the class
+// registry), its deferred work
 // let finish; then in each round, (a) a bare window of the author window's
 // size is shown in the same process until its first paint, (b) Ctrl+Enter
 // pressed on the page switches to presentation, timed to the end of the
@@ -24,6 +27,7 @@
 #include "app/ProgramClasses.h"
 #include "app/ProgramMain.h"
 #include "bench/ProgramRun.h"
+#include "bench/RealPage.h"
 #include "core/book/MetaBook.h"
 #include "presentation/ExecForm.h"
 #include "shell/modes/AuthorForm.h"
@@ -37,6 +41,7 @@ namespace {
 
 constexpr int kPages = 200;
 constexpr int kObjectsPerPage = 100;
+constexpr int kPhotos = 20;
 
 // Shows aWindow and makes it the active one, so that its keys reach its
 // shortcuts as on a desktop.
@@ -78,7 +83,9 @@ void BM_ModeSwitch(benchmark::State &state) {
   QApplication &app = ProgramApp("mode_switch_bench");
   StartProgramContext(app, RegisterProgramClasses);
   const QString path = dir.path() + QStringLiteral("/book.lmm");
-  WriteProgramBook(path, kPages, kObjectsPerPage, 800, 600);
+  QDir().mkpath(dir.path() + QStringLiteral("/photos"));
+  WriteRealBook(path, kPages, kObjectsPerPage, {800, 600}, ShownPaletteKinds(),
+                PhotoStamps(dir.path() + QStringLiteral("/photos"), kPhotos));
   QApplication::setQuitOnLastWindowClosed(false);
   auto program = std::make_unique<TProgramWindows>(path);
   delete Opening(); // the start-up picture takes no keys

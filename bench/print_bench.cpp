@@ -1,7 +1,10 @@
 // Printing 100 book pages 4-up into a PDF file against drawing the same 100
 // pages into page images of the book's size, both measured in every round:
 // pdf_ratio is the sum of the printing times over the sum of the drawing
-// times.
+// times. Every page holds 30 objects of the program's own kinds (every
+// figure, teaching tool and text kind of the palette in turn, every tenth
+// a stamp of a photo-like picture, all made through the class registry),
+// so that both sides draw what a teacher prints.
 #include <QImage>
 #include <QPrinter>
 #include <QTemporaryDir>
@@ -10,6 +13,7 @@
 #include <memory>
 
 #include "app/ProgramClasses.h"
+#include "bench/RealPage.h"
 #include "bench/WidgetApp.h"
 #include "core/book/MetaBook.h"
 #include "core/model/CoreContext.h"
@@ -27,6 +31,7 @@ using namespace lumora;
 namespace {
 
 constexpr int kPages = 100;
+constexpr int kObjectsPerPage = 30;
 
 struct TBench {
   TBench() {
@@ -38,9 +43,14 @@ struct TBench {
     NewEmptyBook(*book);
     for (int n = 1; n < kPages; ++n)
       book->AddPage();
+    const QStringList stamps = bench::PhotoStamps(dir.path(), 10);
+    const QStringList kinds = bench::ShownPaletteKinds();
     for (int i = 1; i <= kPages; ++i) {
       book->Pages(i)->Param.FaceColor = 0x203040 + i * 0x010101;
       book->Pages(i)->Param.Coating = true;
+      objects += int(bench::FillRealPage(*book->Pages(i), kObjectsPerPage,
+                                         {book->WinWidth, book->WinHeight}, kinds, stamps, i)
+                         .size());
     }
     book->SetPage(1);
     spec.横頁数 = 2;
@@ -52,6 +62,7 @@ struct TBench {
   QTemporaryDir dir;
   std::unique_ptr<TAuthorBook> book;
   TPrintSpec spec;
+  int objects = 0;
 };
 
 TBench &Bench() {
@@ -92,6 +103,7 @@ void BM_PrintFourUp(benchmark::State &state) {
     state.SetIterationTime(p);
   }
   state.counters["pdf_ratio"] = printed / drawn;
+  state.counters["objects"] = b.objects;
 }
 BENCHMARK(BM_PrintFourUp)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2);
 

@@ -1,20 +1,25 @@
-// One frame of dragging an object through the presentation sprite layer on
-// a page of 50 and of 1,000 overlapping figures: the object moves, the
-// layer composes the frame (MoveSprite) and the tick copies the changed
-// rectangles to the screen picture. Given as "p95_x_blit", the 95th
-// percentile of the frame times over one blit of the whole 1024 x 768
-// surface measured in the same run; the page of 1,000 also gives
-// "p95_1000_to_50", its p95 over that of the page of 50.
-//
-// One step of dragging 50 band-selected objects together on the page of
-// 1,000 (every one moves and is composed, then the tick shows the frame),
-// as "mean_x_blit" and "p95_x_blit" over the same blit.
+// Dragging in presentation as a pupil drags, on a page of 50 and of 200
+// objects of the program's own kinds (every figure, teaching tool and text
+// kind of the palette in turn, every tenth a stamp of a photo-like picture,
+// all made through the class registry in presentation), shown in the base
+// form with the presentation handler laid over it:
+//   BM_SpriteFrame: one frame of dragging one object: the platform's mouse
+//     move with the button held reaches the handler, the object moves and
+//     the sprite layer composes the frame, the layer's tick shows it through
+//     the form, and the step ends when the form has painted it;
+//   BM_BandDragStep: one step of dragging 50 band-selected objects of the
+//     page of 200 together (every one moves and is composed), shown the
+//     same way.
+// The layer's tick is called as its timer calls it, at once rather than
+// up to 16 ms later, so that the step is the work and not the wait for the
+// timer. Given as "p95_x_blit" and "mean_x_blit", the step times over one
+// blit of the whole 1024 x 768 surface measured in the same run; the goal
+// ("goal") is 5, the drag work of the real program. The page of 200 also
+// gives "p95_200_to_50", its p95 over that of the page of 50.
 #include <QApplication>
-#include <QImage>
-#include <QPainter>
+#include <QMouseEvent>
 #include <QTemporaryDir>
 #include <QWidget>
-#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdlib>
@@ -22,23 +27,21 @@
 #include <vector>
 
 #include "bench/Blit.h"
+#include "bench/ProgramRun.h"
+#include "bench/RealPage.h"
 #include "bench/ShellContext.h"
 #include "bench/SpriteScreen.h"
-#include "bench/WidgetApp.h"
 #include "core/book/MetaBook.h"
 #include "core/model/CoreContext.h"
 #include "core/model/MakeInfo.h"
 #include "core/model/ObjPool.h"
-#include "platform/graphics/Canvas.h"
-#include "platform/ui/MessageBox.h"
+#include "core/system/SysContext.h"
+#include "core/system/SysInfo.h"
+#include "presentation/ExecHandler.h"
 #include "presentation/ExecMulti.h"
 #include "presentation/SpriteList.h"
-#include "shell/books/AuthorBook.h"
-#include "shell/books/OpenFile.h"
-#include "shell/startup/ProgramStart.h"
-#include "shell/startup/Startup.h"
-#include "tests/kinds/FigureKinds.h"
-#include "tests/kinds/TestStart.h"
+#include "shell/books/BaseForm.h"
+#include "tests/support/MouseMoves.h"
 
 using namespace lumora;
 
@@ -46,6 +49,7 @@ namespace {
 
 constexpr int kPageWidth = 1024;
 constexpr int kPageHeight = 768;
+constexpr double kSpriteGoal = 5;
 
 // The p95 frame time of each page size, in seconds.
 std::map<int64_t, double> &P95s() {
@@ -53,31 +57,92 @@ std::map<int64_t, double> &P95s() {
   return p95s;
 }
 
-void BM_SpriteFrame(benchmark::State &state) {
-  const bench::TShellContext context([](TObjClassList &aList) { aList.Add<test::TTestRect>(); });
-  {
-    std::unique_ptr<TAuthorBook> book = NewObject<TAuthorBook>();
-    NewEmptyBook(*book);
-    book->WinWidth = kPageWidth;
-    book->WinHeight = kPageHeight;
-    TCustomCompo *page = book->WorkPage;
-    TMakeInfo2::Get().RootObj = [page] { return page; };
-    // Overlapping figures all over the page; the one dragged lies in the
-    // middle of the paint order, so that half the page lies in front of it.
-    const int count = int(state.range(0));
-    test::TTestRect *dragged = nullptr;
-    for (int i = 0; i < count; ++i) {
-      auto *rect = static_cast<test::TTestRect *>(page->AddObj(NewObject<test::TTestRect>()));
-      const double x = 20 + (i * 37) % (kPageWidth - 140), y = 20 + (i * 53) % (kPageHeight - 100);
-      rect->Place({{x, y}, {x + 80, y}, {x + 80, y + 50}, {x, y + 50}});
-      rect->SetVisible(true);
-      rect->Param.ActType = {atShow, atDrag};
-      if (i == count / 2) dragged = rect;
+// A page of aCount objects of the program's kinds made in presentation,
+// every one draggable, shown in the base form under the presentation
+// handler; presentation ends with it.
+class TPresentedPage {
+public:
+  explicit TPresentedPage(int aCount) : book(kPageWidth, kPageHeight) {
+    stamps = bench::PhotoStamps(photos.path(), 5);
+    TMakeInfo2::Get().SysMode = smExec;
+    SysInfo().SetSysMode(smExec);
+    placed = bench::FillRealPage(*book.page, aCount, {kPageWidth, kPageHeight},
+                                 bench::ShownPaletteKinds(), stamps);
+    for (TCommonObj *obj : placed) {
+      obj->SetVisible(true);
+      obj->Param.ActType.Include(atShow);
+      obj->Param.ActType.Include(atDrag);
     }
-    bench::TSpriteScreen surface(kPageWidth, kPageHeight);
-    TSpriteList &layer = surface.layer;
-    layer.StartDrag(dragged);
-    layer.Tick();
+    window.resize(kPageWidth, kPageHeight);
+    form = new TBaseForm(&window);
+    form->setGeometry(window.rect());
+    handler = new TExecHandler(form, form, [] { return CurrentWorkPage(); });
+    handler->Construct(nullptr);
+    handler->setGeometry(form->rect());
+    SysInfo().SetGrabHandle(handler);
+    window.show();
+    bench::ProcessUntil([&] { return painted.HasPainted; });
+  }
+  ~TPresentedPage() {
+    SpriteList().Stop();
+    SysInfo().SetGrabHandle(nullptr);
+    delete handler;
+    delete form;
+    TMakeInfo2::Get().SysMode = smAuthor;
+    SysInfo().SetSysMode(smAuthor);
+  }
+  TPresentedPage(const TPresentedPage &) = delete;
+  TPresentedPage &operator=(const TPresentedPage &) = delete;
+
+  // The layer's tick as its timer runs it, then the events until the
+  // form has painted the frame.
+  void ShowFrame() {
+    painted.Arm();
+    SpriteList().Tick();
+    bench::ProcessUntil([&] { return painted.HasPainted; });
+  }
+  // An object in the middle of the paint order that is not a stamp.
+  TCommonObj *Middle() const {
+    size_t middle = placed.size() / 2;
+    while (placed[middle]->Param.ObjName == kinds::Stamp)
+      ++middle;
+    return placed[middle];
+  }
+
+  QTemporaryDir photos;
+  QStringList stamps;
+  bench::TBenchPage book;
+  std::vector<TCommonObj *> placed;
+  QWidget window;
+  TBaseForm *form = nullptr;
+  TExecHandler *handler = nullptr;
+  bench::TPagePaintWatch painted{[] { return true; }};
+};
+
+// A press or release of the left button over aWidget, as the platform
+// sends it.
+void SendLeft(QWidget *aWidget, QEvent::Type aType, QPoint aAt) {
+  QMouseEvent event(aType, QPointF(aAt), QPointF(aWidget->mapToGlobal(aAt)), Qt::LeftButton,
+                    aType == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                    Qt::NoModifier);
+  QApplication::sendEvent(aWidget, &event);
+}
+
+void BM_SpriteFrame(benchmark::State &state) {
+  const bench::TShellContext context(nullptr);
+  {
+    const int count = int(state.range(0));
+    TPresentedPage shown(count);
+    TCommonObj *dragged = shown.Middle();
+    const TRect at = dragged->BoundsRect();
+    const QPoint grip((at.Left + at.Right) / 2, (at.Top + at.Bottom) / 2);
+    SendLeft(shown.handler, QEvent::MouseButtonPress, grip);
+    const auto moveTo = [&](QPoint aAt) {
+      test::MoveHeld(shown.handler, aAt);
+      shown.ShowFrame();
+    };
+    moveTo(grip + QPoint(4, 2));
+    moveTo(grip + QPoint(8, 4));
 
     const double blit = bench::BlitSeconds(kPageWidth, kPageHeight);
     std::vector<double> frames;
@@ -86,62 +151,39 @@ void BM_SpriteFrame(benchmark::State &state) {
     for (auto _ : state) {
       const auto start = std::chrono::steady_clock::now();
       // Back and forth over a 100-pixel stretch, as a hand drags.
-      const int next = (step + 7) % 100;
-      dragged->Move(TRealPoint{double(next - step), double(next / 2 - step / 2)}, nullptr, true);
-      step = next;
-      layer.MoveSprite(dragged);
-      layer.Tick();
+      step = (step + 7) % 100;
+      moveTo(grip + QPoint(8 + step, 4 + step / 2));
       frames.push_back(
           std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
-    layer.EndDrag(dragged);
-    layer.Stop();
-    const double p95 = bench::P95(frames);
+    SendLeft(shown.handler, QEvent::MouseButtonRelease, grip + QPoint(8 + step, 4 + step / 2));
+    if (dragged->BoundsRect().Left == at.Left) state.SkipWithError("the drag moved nothing");
+    bench::StepCounters(state, frames, blit);
+    const double p95 = state.counters["p95_x_blit"] * blit;
     P95s()[count] = p95;
-    state.counters["p95_x_blit"] = p95 / blit;
-    state.counters["blit_us"] = blit * 1e6;
-    if (count == 1000 && P95s().count(50) && P95s()[50] > 0)
-      state.counters["p95_1000_to_50"] = p95 / P95s()[50];
-    TMakeInfo2::Get().RootObj = nullptr;
-    book->CloseBook();
-    SetCurrentBook(nullptr);
+    state.counters["goal"] = kSpriteGoal;
+    if (count == 200 && P95s().count(50) && P95s()[50] > 0)
+      state.counters["p95_200_to_50"] = p95 / P95s()[50];
   }
 }
-BENCHMARK(BM_SpriteFrame)->Arg(50)->Arg(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SpriteFrame)->Arg(50)->Arg(200)->Unit(benchmark::kMicrosecond);
 
 void BM_BandDragStep(benchmark::State &state) {
-  const bench::TShellContext context([](TObjClassList &aList) { aList.Add<test::TTestRect>(); });
+  const bench::TShellContext context(nullptr);
   {
-    std::unique_ptr<TAuthorBook> book = NewObject<TAuthorBook>();
-    NewEmptyBook(*book);
-    book->WinWidth = kPageWidth;
-    book->WinHeight = kPageHeight;
-    TCustomCompo *page = book->WorkPage;
-    TMakeInfo2::Get().RootObj = [page] { return page; };
-    for (int i = 0; i < 1000; ++i) {
-      auto *rect = static_cast<test::TTestRect *>(page->AddObj(NewObject<test::TTestRect>()));
-      const double x = 20 + (i * 37) % (kPageWidth - 140), y = 20 + (i * 53) % (kPageHeight - 100);
-      rect->Place({{x, y}, {x + 80, y}, {x + 80, y + 50}, {x, y + 50}});
-      rect->SetVisible(true);
-      rect->Param.ActType = {atShow, atDrag};
-    }
+    TPresentedPage shown(200);
+    TCustomCompo *page = shown.book.page;
     // The band's collector over the whole page; the first 50 it met are
     // the selection.
     TMultiDrag band(page);
     band.CreateObjList(TRect{0, 0, kPageWidth, kPageHeight});
-    QWidget base;
-    base.resize(kPageWidth, kPageHeight);
-    QImage screen(kPageWidth, kPageHeight, QImage::Format_ARGB32_Premultiplied);
-    TSpriteList &layer = SpriteList();
-    layer.SetBase(&base);
-    bench::ShowOn(layer, screen);
     TExeMultiTrac tracker(nullptr, nullptr);
     for (TCommonObj *obj : *band.Pool()) {
       if (tracker.Count() == 50) break;
       tracker.AddObj(obj, nullptr);
     }
     tracker.OpenDrag(0, 0);
-    layer.Tick();
+    shown.ShowFrame();
 
     const double blit = bench::BlitSeconds(kPageWidth, kPageHeight);
     std::vector<double> steps;
@@ -151,18 +193,14 @@ void BM_BandDragStep(benchmark::State &state) {
       const auto start = std::chrono::steady_clock::now();
       step = (step + 7) % 100;
       tracker.DragDraw(step, step / 2);
-      layer.Tick();
+      shown.ShowFrame();
       steps.push_back(
           std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
     tracker.CloseDrag();
-    layer.Stop();
-    layer.OnPaint = nullptr;
-    layer.SetBase(nullptr);
+    state.counters["moved"] = double(tracker.Count());
+    state.counters["goal"] = kSpriteGoal;
     bench::StepCounters(state, steps, blit);
-    TMakeInfo2::Get().RootObj = nullptr;
-    book->CloseBook();
-    SetCurrentBook(nullptr);
   }
 }
 BENCHMARK(BM_BandDragStep)->Unit(benchmark::kMicrosecond);

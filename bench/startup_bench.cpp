@@ -8,8 +8,11 @@
 // command line, the author window) until the base form has painted the
 // book's first page; then the program is shut down and its context freed,
 // untimed. startup_ratio_<pages> is the sum of the starts over the sum of
-// the bare windows, for books of 10 and of 200 pages of 100 placeholder
-// objects each, written to a temporary folder. The program's first frame is
+// the bare windows, for books of 10 and of 200 pages of 100 objects each of
+// the program's own kinds (every figure, teaching tool and text kind of the
+// palette in turn, every tenth a stamp of one of 20 photo-like pictures,
+// all made through the class registry), written to a temporary folder; the
+// goal ("goal") is 5. The program's first frame is
 // a window larger than the page (the author window, with its tool column
 // and memo strips), so same_size_ratio_<pages> gives the starts over a
 // bare window of that window's size as well, made in the same round.
@@ -29,6 +32,7 @@
 #include "app/ProgramClasses.h"
 #include "app/ProgramMain.h"
 #include "bench/ProgramRun.h"
+#include "bench/RealPage.h"
 #include "bench/TempFolder.h"
 #include "core/book/MetaBook.h"
 #include "shell/startup/Startup.h"
@@ -41,6 +45,8 @@ namespace {
 constexpr int kObjectsPerPage = 100;
 constexpr int kPageWidth = 800;
 constexpr int kPageHeight = 600;
+constexpr int kPhotos = 20;
+constexpr double kStartupGoal = 5;
 
 struct TBench {
   QTemporaryDir dir;
@@ -59,9 +65,12 @@ TBench &Bench() {
     QDir().mkpath(b->dir.path() + QStringLiteral("/data/Lumora算数"));
     QApplication &app = ProgramApp("startup_bench");
     StartProgramContext(app, RegisterProgramClasses);
+    QDir().mkpath(b->dir.path() + QStringLiteral("/photos"));
+    const QStringList photos = PhotoStamps(b->dir.path() + QStringLiteral("/photos"), kPhotos);
+    const QStringList kinds = ShownPaletteKinds();
     for (const int pages : {10, 200}) {
       const QString path = b->dir.path() + QStringLiteral("/book%1.lmm").arg(pages);
-      WriteProgramBook(path, pages, kObjectsPerPage, kPageWidth, kPageHeight);
+      WriteRealBook(path, pages, kObjectsPerPage, {kPageWidth, kPageHeight}, kinds, photos);
       b->books[pages] = path;
     }
     EndProgramContext();
@@ -114,6 +123,7 @@ void BM_Startup(benchmark::State &state) {
   const double n = double(state.iterations());
   state.counters["startup_ratio_" + std::to_string(pages)] = starts / bare;
   state.counters["same_size_ratio_" + std::to_string(pages)] = starts / sameSize;
+  state.counters["goal"] = kStartupGoal;
   state.counters["shown_width"] = shown.width();
   state.counters["bare_ms"] = bare * 1e3 / n;
   state.counters["startup_ms"] = starts * 1e3 / n;

@@ -13,7 +13,9 @@
 // pixel number line at the fine scale "細" with a unit of 10 pixels (1,000
 // ticks), in the same ratio. And a click on a push pin over 1,000
 // rectangles (the gathering or the release, its undo record, the pin
-// painted again), in the same ratio.
+// painted again) under whose tip lie objects of every figure, tool and
+// text kind, made through the class registry, in the same ratio; "members"
+// gives the objects it gathered.
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
@@ -23,9 +25,11 @@
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 #include "bench/Blit.h"
+#include "bench/RealPage.h"
 #include "bench/ShellContext.h"
 #include "bench/SpriteScreen.h"
 #include "bench/WidgetApp.h"
@@ -107,6 +111,28 @@ void BM_ProtractorGripStep(benchmark::State &state) {
 }
 BENCHMARK(BM_ProtractorGripStep)->Unit(benchmark::kMicrosecond);
 
+// Times each aStep with the page's repaint after it, on a form showing the
+// current page on a page-sized surface: the step counters as ratios to a
+// blit of the page.
+void TimeRepaintedSteps(benchmark::State &state, const std::function<void()> &aStep) {
+  QWidget window;
+  window.resize(kPageWidth, kPageHeight);
+  auto *form = new TBaseForm(&window);
+  form->setGeometry(window.rect());
+  form->FormPaint();
+  const double blit = bench::BlitSeconds(kPageWidth, kPageHeight);
+  std::vector<double> steps;
+  steps.reserve(4096);
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    aStep();
+    form->FormPaint();
+    steps.push_back(
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+  }
+  bench::StepCounters(state, steps, blit);
+}
+
 void BM_ClockTickAtTopSpeed(benchmark::State &state) {
   const bench::TShellContext context(nullptr);
   {
@@ -118,24 +144,9 @@ void BM_ClockTickAtTopSpeed(benchmark::State &state) {
     clock->SetHandsShown(true, true, true);
     clock->SetRealClock(true, TClockModel::kMaxSpeed);
     clock->ReMake();
-    // The page shown on a surface, so that each tick is timed until the
-    // hands are painted anew, as the teacher sees them.
-    QWidget window;
-    window.resize(kPageWidth, kPageHeight);
-    auto *form = new TBaseForm(&window);
-    form->setGeometry(window.rect());
-    form->FormPaint();
-    const double blit = bench::BlitSeconds(kPageWidth, kPageHeight);
-    std::vector<double> steps;
-    steps.reserve(4096);
-    for (auto _ : state) {
-      const auto start = std::chrono::steady_clock::now();
-      clock->ClockTick();
-      form->FormPaint();
-      steps.push_back(
-          std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-    }
-    bench::StepCounters(state, steps, blit);
+    // Each tick is timed until the hands are painted anew, as the teacher
+    // sees them.
+    TimeRepaintedSteps(state, [clock] { clock->ClockTick(); });
   }
 }
 BENCHMARK(BM_ClockTickAtTopSpeed)->Unit(benchmark::kMicrosecond);
@@ -281,22 +292,7 @@ void BM_XYTapeRepaintFullGrid(benchmark::State &state) {
       state.SkipWithError("the grid is not 100 x 100");
       return;
     }
-    QWidget window;
-    window.resize(kPageWidth, kPageHeight);
-    auto *form = new TBaseForm(&window);
-    form->setGeometry(window.rect());
-    form->FormPaint();
-    const double blit = bench::BlitSeconds(kPageWidth, kPageHeight);
-    std::vector<double> steps;
-    steps.reserve(4096);
-    for (auto _ : state) {
-      const auto start = std::chrono::steady_clock::now();
-      shown->ReMake();
-      form->FormPaint();
-      steps.push_back(
-          std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-    }
-    bench::StepCounters(state, steps, blit);
+    TimeRepaintedSteps(state, [shown] { shown->ReMake(); });
   }
 }
 BENCHMARK(BM_XYTapeRepaintFullGrid)->Unit(benchmark::kMicrosecond);
@@ -349,18 +345,37 @@ void BM_PinClickOverThousandObjects(benchmark::State &state) {
       Supports<IRepresent>(rect)->SetPolygon(
           std::vector<TRealPoint>{{x, y}, {x + 30, y}, {x + 30, y + 30}, {x, y + 30}});
       if (rect->Maker()) rect->Maker()->SetCenter();
+      rect->SetVisible(true);
     }
     TExUndo undo(book.book.get(), 100);
     SetExecUndo(&undo);
     SysInfo().SetSysMode(smExec);
-    auto *pin = static_cast<TPinObjEx *>(book.page->AddObj(NewObject<TPinObjEx>()));
+    std::unique_ptr<TPinObjEx> made = NewObject<TPinObjEx>();
     SysInfo().SetSysMode(smAuthor);
-    pin->Move({512, 380}, nullptr, false);
+    made->Move({512, 380}, nullptr, false);
+    // Under its tip, a pile of objects of the program's kinds as a teacher
+    // pins them together: every figure, tool and text kind of the palette,
+    // made through the class registry, each centred on the tip.
+    const TRealPoint tip = made->Polygon().front();
+    for (const QString &kind : bench::ShownPaletteKinds()) {
+      std::unique_ptr<TCommonObj> piled = bench::MakeKind(kind, QString(), 0, 0);
+      if (!piled) continue;
+      const TRect at = piled->BoundsRect();
+      piled->Move(
+          TRealPoint{tip.rx - (at.Left + at.Right) / 2.0, tip.ry - (at.Top + at.Bottom) / 2.0},
+          nullptr, false);
+      piled->Param.Priority = 40;
+      piled->SetVisible(true);
+      book.page->AddObj(std::move(piled));
+    }
+    // The pin in front of all of them.
+    auto *pin = static_cast<TPinObjEx *>(book.page->AddObj(std::move(made)));
     pin->ReMake();
     TBitmap surface(kPageWidth, kPageHeight);
     const double blit = bench::BlitSeconds(kPageWidth, kPageHeight);
     std::vector<double> steps;
     steps.reserve(4096);
+    size_t members = 0;
     for (auto _ : state) {
       const auto start = std::chrono::steady_clock::now();
       // A click: the pin toggles (gathers or lets go, recorded for undo)
@@ -369,8 +384,10 @@ void BM_PinClickOverThousandObjects(benchmark::State &state) {
       pin->Paint(surface.Canvas());
       steps.push_back(
           std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+      members = std::max(members, pin->Members().size());
     }
-    state.counters["members"] = double(pin->Members().size());
+    state.counters["members"] = double(members);
+    if (members == 0) state.SkipWithError("the pin gathered nothing");
     SetExecUndo(nullptr);
     bench::StepCounters(state, steps, blit);
   }

@@ -1,8 +1,10 @@
-// Saving a user part of 500 children, 20 of them still pictures showing
-// different pictures, as a part file (".lmo"), and, for scale, writing the
-// same file's bytes safely (temporary file, fsync, rename, folder fsync) in
-// the same run: save_ratio is the sum of the part saves over the sum of the
-// safe writes, measured alternately.
+// Saving a user part of 500 children made through the class registry, 20
+// of them still pictures showing different photos (the sizes a teacher
+// places, noisy as photos are), the others rectangles, as a part file
+// (".lmo"), and, for scale, writing the same file's bytes safely (temporary
+// file, fsync, rename, folder fsync) in the same run: save_ratio is the sum
+// of the part saves over the sum of the safe writes, measured alternately;
+// its goal is 1.25.
 #include <QFile>
 #include <QGuiApplication>
 #include <QTemporaryDir>
@@ -26,6 +28,7 @@ namespace {
 
 constexpr int kChildren = 500;
 constexpr int kPictures = 20;
+constexpr double kSaveGoal = 1.25;
 
 struct TBench {
   QTemporaryDir dir;
@@ -50,7 +53,9 @@ TBench &Bench() {
     auto *b = new TBench;
     bench::RemoveAtExit(b->dir.path());
     b->path = b->dir.path() + QStringLiteral("/part.lmo");
-    const QStringList pictures = bench::BenchPictures(b->dir.path(), kPictures);
+    const QStringList pictures =
+        bench::PhotoFiles(b->dir.path(), QStringLiteral("photo"), kPictures);
+    if (pictures.size() != kPictures) std::abort();
     CreatingFileName().clear();
     b->part = ObjClassList().CreateObject(QStringLiteral("オリジナル"));
     auto *part = dynamic_cast<TUserObjDe *>(b->part.get());
@@ -112,6 +117,7 @@ void BM_SavePartFile(benchmark::State &state) {
   state.counters["children"] = double(Part(b).Count());
   state.counters["file_bytes"] = double(b.bytes.size());
   state.counters["save_ratio"] = saves / writes;
+  state.counters["goal"] = kSaveGoal;
   state.counters["safe_write_ms"] = writes * 1e3 / double(state.iterations());
 }
 BENCHMARK(BM_SavePartFile)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2);

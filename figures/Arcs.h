@@ -123,6 +123,7 @@ class TkCircleko : public TCustomArc {
   LUMORA_OBJECT(TkCircleko, TCustomArc)
 public:
   static constexpr const char16_t *kKindName = u"円弧";
+  static constexpr bool kCentrePanel = true;
   // A sampled arc longer than this many steps draws no better.
   static constexpr int kMaxSteps = 32768;
 

@@ -59,6 +59,10 @@ protected:
 class TCutterObj : public TRepreContnr, public IOwnGrab, public IPageZoom {
   LUMORA_OBJECT(TCutterObj, TRepreContnr)
 public:
+  static constexpr const char *kIconSvg = "scissors.svg";
+  static constexpr bool kDraggedAsTool = true;
+  static constexpr bool kUndoable = false;
+  static constexpr TKindPanels kPanels = TKindPanels::NamesOnly;
   static constexpr int kPoints = 5;
   // The side of a grip square at zoom 1.
   static constexpr int kGrip = 23;

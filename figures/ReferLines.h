@@ -101,6 +101,7 @@ class TReferCross : public TReferLine {
   LUMORA_OBJECT(TReferCross, TReferLine)
 public:
   static constexpr const char16_t *kKindName = u"基準線";
+  static constexpr bool kHasPropBox = false;
   static TObjInfo GetObjInfo();
   static TObjParam DefaultParam();
 

@@ -3,7 +3,10 @@
 // data measure and draw text (the placeholder of an unknown kind writes its
 // note), which needs Qt's font database. Each target is one translation
 // unit and includes this once: it defines the target's initialiser.
+#include <QFile>
 #include <QGuiApplication>
+#include <QPainter>
+#include <array>
 #include <cstdlib>
 #include <functional>
 #include <utility>
@@ -15,10 +18,14 @@
 #include "core/model/MakeInfo.h"
 #include "core/system/SysContext.h"
 #include "core/system/SysInfo.h"
+#include "platform/graphics/Bitmap.h"
+#include "platform/graphics/Canvas.h"
+#include "platform/graphics/DisplayList.h"
 #include "platform/media/MediaPlayer.h"
 #include "platform/media/MediaSession.h"
 #include "platform/system/Stream.h"
 #include "tests/kinds/BookKinds.h"
+#include "tests/kinds/FigureKinds.h"
 #include "tests/kinds/TestStart.h"
 
 namespace lumora::fuzz {
@@ -33,6 +40,57 @@ inline void StartApplication(int *argc, char ***argv) {
   SetMediaPlayerFactory([] { return std::unique_ptr<IMediaPlayer>(); });
   SetMediaSessionFactory([] { return std::unique_ptr<IMediaSession>(); });
   SetPixelsPerInch(96);
+}
+
+// Pays before the first input what only the first drawing of a run pays, so
+// that no input is charged for it against the fuzzer's time limit: the
+// pages of the program's code and libraries mapped on first use (hundreds
+// of megabytes under the sanitizers), and the painter's, the fonts' and
+// the display list's first drawing, replay and text.
+inline void WarmUp() {
+  QFile maps(QStringLiteral("/proc/self/maps"));
+  if (maps.open(QIODevice::ReadOnly)) {
+    const QList<QByteArray> lines = maps.readAll().split('\n');
+    for (const QByteArray &line : lines) {
+      const QList<QByteArray> fields = line.simplified().split(' ');
+      if (fields.size() < 6 || !fields[1].startsWith("r-x") || !fields[5].startsWith('/')) continue;
+      const QList<QByteArray> range = fields[0].split('-');
+      if (range.size() != 2) continue;
+      bool ok = false, ok2 = false;
+      const quintptr from = range[0].toULongLong(&ok, 16);
+      const quintptr to = range[1].toULongLong(&ok2, 16);
+      if (!ok || !ok2) continue;
+      volatile unsigned char sink = 0;
+      for (quintptr at = from; at < to; at += 4096)
+        sink = sink + *reinterpret_cast<const volatile unsigned char *>(at);
+    }
+  }
+  TBitmap bitmap(96, 64);
+  TDisplayList list;
+  {
+    TCanvas canvas(&list);
+    for (TCanvas *onto : {&canvas, &bitmap.Canvas()}) {
+      onto->TextOut(2, 2, QStringLiteral("あア漢字 123 abc"));
+      onto->Rectangle(4, 20, 40, 40);
+      onto->Ellipse(44, 20, 80, 40);
+      const std::array<TPoint, 4> points{TPoint{2, 60}, TPoint{30, 44}, TPoint{60, 58},
+                                         TPoint{90, 42}};
+      onto->Polygon(points);
+      onto->Polyline(points);
+    }
+    canvas.End();
+  }
+  QImage image = bitmap.Image();
+  QPainter painter(&image);
+  list.Play(painter);
+}
+
+// What a target sets up once for all its inputs (its core, its pictures),
+// set by the target and run by the initialiser after the warm-up, so that
+// no input pays for it.
+inline std::function<void()> &TargetStart() {
+  static std::function<void()> start;
+  return start;
 }
 
 // The program's classes, then the kinds of the books the tests save (which
@@ -51,6 +109,20 @@ StartBookReader(std::function<void(TObjClassList &)> aRegister = RegisterBookRea
                        .SystemState = true,
                        .NoSleep = true,
                        .VersionsYes = true,
+                       .Silent = true});
+}
+
+// Starts the core as the block-program targets run it: the program's
+// classes and the test rectangle their blocks and animations move, with the
+// system's state, no sleeps and no messages.
+inline void StartProgramsCore() {
+  test::StartTestCore({.RegisterClasses =
+                           [](TObjClassList &aList) {
+                             RegisterProgramClasses(aList);
+                             aList.Add<test::TTestRect>();
+                           },
+                       .SystemState = true,
+                       .NoSleep = true,
                        .Silent = true});
 }
 
@@ -77,6 +149,8 @@ inline void WalkAndSave(TLmCompo &aCompo) {
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv) {
   lumora::fuzz::StartApplication(argc, argv);
+  lumora::fuzz::WarmUp();
+  if (lumora::fuzz::TargetStart()) lumora::fuzz::TargetStart()();
   return 0;
 }
 

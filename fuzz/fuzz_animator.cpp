@@ -32,17 +32,6 @@ using namespace lumora;
 
 namespace {
 
-void Start() {
-  test::StartTestCore({.RegisterClasses =
-                           [](TObjClassList &aList) {
-                             RegisterProgramClasses(aList);
-                             aList.Add<test::TTestRect>();
-                           },
-                       .SystemState = true,
-                       .NoSleep = true,
-                       .Silent = true});
-}
-
 // An animator linked to a figure, with two keys of their own times.
 QByteArray ValidEntry() {
   std::unique_ptr<test::TTestRect> target = NewObject<test::TTestRect>();
@@ -76,7 +65,7 @@ QByteArray Changed(QByteArray aRecord, const uint8_t *aData, size_t aSize) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-  static const bool started = (Start(), true);
+  static const bool started = (fuzz::StartProgramsCore(), true);
   (void)started;
   static const QByteArray valid = ValidEntry();
   if (size < 1) return 0;

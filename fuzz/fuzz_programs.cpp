@@ -48,17 +48,6 @@ using namespace lumora;
 
 namespace {
 
-void Start() {
-  test::StartTestCore({.RegisterClasses =
-                           [](TObjClassList &aList) {
-                             RegisterProgramClasses(aList);
-                             aList.Add<test::TTestRect>();
-                           },
-                       .SystemState = true,
-                       .NoSleep = true,
-                       .Silent = true});
-}
-
 QByteArray Bytes(const TMetaStream &aStream) {
   return QByteArray(aStream.Memory(), int(aStream.Size()));
 }
@@ -206,7 +195,7 @@ template <class T> void ReadObject(TMetaStream &aStream) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-  static const bool started = (Start(), true);
+  static const bool started = (fuzz::StartProgramsCore(), true);
   (void)started;
   // Written once, in author mode, before any input is read.
   static const QByteArray valid[11] = {ValidRecord(0), ValidRecord(1), ValidRecord(2),

@@ -367,15 +367,25 @@ int FuzzPapers(const TFrame &aFrame, const uint8_t *data, size_t size) {
   return 0;
 }
 
-} // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+// The core, the tools' pictures and the page the records are read on, made
+// before the first input (see TargetStart).
+const TFrame &Frame() {
   static const TFrame frame = [] {
     fuzz::StartBookReader();
     StorePictures();
     fuzz::SetReadingMode(smAuthor);
     return MakeFrame();
   }();
+  return frame;
+}
+
+[[maybe_unused]] const bool gFrameFirst = (
+    fuzz::TargetStart() = [] { Frame(); }, true);
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+  const TFrame &frame = Frame();
   if (size < 1) return 0;
   if ((data[0] & 192) == 192) return RuledInput(frame, data, size);
   const bool chart = data[0] & 128;

@@ -1,17 +1,21 @@
 // Fuzzes the author undo with edit sequences taken from the input. The
 // first byte chooses the book and the operations: a small book the program
 // made (a ruler, a protractor, a stamp, a group and objects kept as their
-// bytes) with the first operations, or the book holding one object of every
-// kind a teacher can place, with every operation the author undo records or
-// with grouping and releasing too. Every further four bytes are one step
-// (the operation, then the choices of object, point, offset, grip and key),
-// run through the author window's commands; the book is saved, then every
-// step is undone and the book saved again: it must be the book saved before
-// the steps, byte for byte, or the target traps. Grouping and releasing are
-// not recorded, so a sequence that grouped or released is only run (a group
-// that cannot be made or released traps).
+// bytes) with the first operations, or a book holding one object of each
+// kind of a slice of the kinds a teacher can place (the first byte / 3
+// picks the slice; together the slices hold every kind), with every
+// operation the author undo records or with grouping and releasing too.
+// Every further four bytes are one step (the operation, then the choices
+// of object, point, offset, grip and key), run through the author window's
+// commands, until the steps have acted on a number of objects (see
+// kMostActedOn); the book is saved, then every step is undone and the book
+// saved again: it must be the book saved before the steps, byte for byte,
+// or the target traps. Grouping and releasing are not recorded, so a
+// sequence that grouped or released is only run (a group that cannot be
+// made or released traps).
 #include <QApplication>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -25,9 +29,29 @@ using namespace lumora;
 namespace {
 
 // A run stays short: the undo stack and the time a step takes bound it. A
-// step on a selection of every kind takes the better part of a second.
+// book of every kind takes seconds to open and save under the sanitizers,
+// and a step on a selection of all of them the better part of a second:
+// the kinds are spread over books of a few each, so that an input runs
+// well within the fuzzer's limit of a second.
 constexpr int kMostSteps = 40;
 constexpr int kMostEveryKindSteps = 12;
+constexpr int kKindSlices = 6;
+// What a step costs grows with the objects it acts on: each see-through
+// one is drawn and blended again, by the step and once more by its undo,
+// and each pasted one read and saved. A step counts the objects selected
+// before or after it, whichever are more (a click or select all, which
+// only select, and a step on nothing count one); the steps of an input stop
+// once they have counted this many, so that its work is bounded whatever
+// its bytes ask for (a selection of forty objects nudged forty times would
+// take half a minute).
+constexpr int kMostActedOn = 48;
+
+// What the step counts towards kMostActedOn, given the objects selected
+// before and after it.
+int ActedOn(const test::TEditStep &aStep, int aBefore, int aAfter) {
+  if (aStep.Op == test::TEditOp::Select || aStep.Op == test::TEditOp::SelectAll) return 1;
+  return std::max({1, aBefore, aAfter});
+}
 
 // The program folder and the books, removed when the run ends.
 QTemporaryDir *Folder() {
@@ -39,8 +63,8 @@ QString BookFile() {
   return Folder()->path() + QStringLiteral("/book.lmm");
 }
 
-QString EveryKindFile() {
-  return Folder()->path() + QStringLiteral("/every.lmm");
+QString EveryKindFile(int aSlice) {
+  return Folder()->path() + QStringLiteral("/every%1.lmm").arg(aSlice);
 }
 
 } // namespace
@@ -58,9 +82,12 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv) {
   }
   std::vector<test::TKindRow> placed;
   std::vector<test::TEditBench::TNotPlaced> notPlaced;
-  test::TEditBench bench(Folder()->path());
-  if (!bench.WriteEveryKindBook(EveryKindFile(), QStringLiteral(LUMORA_STAMPS), placed, notPlaced))
-    std::abort();
+  for (int slice = 0; slice < kKindSlices; ++slice) {
+    test::TEditBench bench(Folder()->path());
+    if (!bench.WriteEveryKindBook(EveryKindFile(slice), QStringLiteral(LUMORA_STAMPS), placed,
+                                  notPlaced, slice, kKindSlices))
+      std::abort();
+  }
   for (const test::TEditBench::TNotPlaced &kind : notPlaced)
     std::fprintf(stderr, "fuzz_undo: %s not placed: %s\n", kind.Row.Kind.toUtf8().constData(),
                  kind.What.toUtf8().constData());
@@ -74,10 +101,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   const std::vector<test::TEditStep> steps =
       test::StepsFromBytes(data + 1, size - 1, mode == 0 ? kMostSteps : kMostEveryKindSteps, ops);
   test::TEditBench bench(Folder()->path());
-  if (!bench.Open(mode == 0 ? BookFile() : EveryKindFile())) __builtin_trap();
+  if (!bench.Open(mode == 0 ? BookFile() : EveryKindFile(data[0] / 3 % kKindSlices)))
+    __builtin_trap();
   const QByteArray before = bench.Save();
-  for (const test::TEditStep &step : steps)
-    bench.Run(step);
+  size_t ran = 0;
+  for (int actedOn = 0; ran < steps.size() && actedOn < kMostActedOn; ++ran) {
+    const int selected = bench.SelectedCount();
+    bench.Run(steps[ran]);
+    actedOn += ActedOn(steps[ran], selected, bench.SelectedCount());
+  }
   if (!bench.Faults.isEmpty()) {
     std::fprintf(stderr, "fuzz_undo: %s\n",
                  bench.Faults.join(QStringLiteral("; ")).toUtf8().constData());
@@ -88,7 +120,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   bench.Save();
   if (!bench.UndoAll(4 * kMostSteps + 4)) __builtin_trap();
   if (!bench.Unrecorded && bench.Save() != before) {
-    std::fprintf(stderr, "fuzz_undo: the book differs after undoing %zu steps\n", steps.size());
+    std::fprintf(stderr, "fuzz_undo: the book differs after undoing %zu steps\n", ran);
     __builtin_trap();
   }
   return 0;

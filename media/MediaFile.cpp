@@ -5,6 +5,7 @@
 #include <QFileInfo>
 
 #include "core/model/CommonObj.h"
+#include "core/model/CoreContext.h"
 #include "core/model/LeafObj.h"
 #include "core/model/MakeInfo.h"
 #include "core/system/SysContext.h"
@@ -18,10 +19,16 @@ namespace lumora {
 
 namespace {
 
-// The program-wide player, held by the references that play sound.
-std::weak_ptr<IMediaPlayer> &SharedPlayer() {
-  static std::weak_ptr<IMediaPlayer> player;
-  return player;
+// The player the references that play sound share, held by them, kept in
+// the program's context.
+struct TSharedSoundPlayer {
+  std::weak_ptr<IMediaPlayer> Player;
+};
+
+// The shared player's place; null without a context, where each reference
+// plays on its own player.
+std::weak_ptr<IMediaPlayer> *SharedPlayer() {
+  return TCoreContext::Started() ? &TCoreContext::Get().Need<TSharedSoundPlayer>().Player : nullptr;
 }
 
 QString ProgramDir() {
@@ -53,15 +60,17 @@ QString MediaPathOf(const QString &aName) {
   return TTempFileList::Constructed() ? TTempFileList::Get().PathOf(aName) : QString();
 }
 
-TQvMediaFile::TQvMediaFile(bool aPlayer) {
-  if (!aPlayer) return;
-  FPlayer = SharedPlayer().lock();
-  if (FPlayer) return;
+IMediaPlayer *TQvMediaFile::SharedPlayerToPlay() {
+  if (FPlayer) return FPlayer.get();
+  std::weak_ptr<IMediaPlayer> *shared = SharedPlayer();
+  if (shared) FPlayer = shared->lock();
+  if (FPlayer) return FPlayer.get();
   FPlayer = std::shared_ptr<IMediaPlayer>(NewMediaPlayer());
-  if (!FPlayer) return;
+  if (!FPlayer) return nullptr;
   IMediaPlayer *player = FPlayer.get();
   player->OnNotify = [player] { ClosePlayer(*player); };
-  SharedPlayer() = FPlayer;
+  if (shared) *shared = FPlayer;
+  return player;
 }
 
 TQvMediaFile::~TQvMediaFile() {
@@ -114,7 +123,8 @@ QString TQvMediaFile::FilePath() const {
 }
 
 IMediaPlayer *TQvMediaFile::Player() const {
-  return SharedPlayer().lock().get();
+  const std::weak_ptr<IMediaPlayer> *shared = SharedPlayer();
+  return shared ? shared->lock().get() : FPlayer.get();
 }
 
 int64_t TQvMediaFile::Position() const {
@@ -167,15 +177,19 @@ void TQvMediaFile::WaitTempFile() {
 }
 
 void TQvMediaFile::Play() {
-  IMediaPlayer *player = Player();
+  if (!FWithPlayer) return;
+  // The player is made for a file to play: a play of nothing only ends the
+  // one going on.
+  const QString path = FilePath();
+  IMediaPlayer *player = path.isEmpty() ? Player() : SharedPlayerToPlay();
   if (!player) return;
   if (player->IsPlaying()) {
     player->Stop();
     QCoreApplication::processEvents();
   }
   player->Close();
-  player->SetFileName(FilePath());
-  if (player->FileName().isEmpty()) return;
+  player->SetFileName(path);
+  if (path.isEmpty()) return;
   if (player->Open(player->FileName()))
     player->Play();
   else

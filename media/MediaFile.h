@@ -5,9 +5,10 @@
 // gives, and plays sound through the one program-wide hidden player.
 //
 // The player is shared by the references made "with player" (the sound
-// objects): it is made by the first of them and lives while any of them
-// does. A reference without player (a still picture's) never touches it,
-// so deleting a picture never silences a sound.
+// objects): it is made when the first of them plays (a book of many
+// sounds opens without making it) and lives while any reference that has
+// played does. A reference without player (a still picture's) never
+// touches it, so deleting a picture never silences a sound.
 #include <QString>
 #include <memory>
 
@@ -19,9 +20,9 @@ class IMediaPlayer;
 
 class TQvMediaFile : public IQvMediaPlay {
 public:
-  // aPlayer: the reference plays sound, and shares the program-wide player
-  // (made now when there is none).
-  explicit TQvMediaFile(bool aPlayer);
+  // aPlayer: the reference plays sound, through the program-wide player
+  // (made at its first play when there is none).
+  explicit TQvMediaFile(bool aPlayer) : FWithPlayer(aPlayer) {}
   // One use less of the file in the media folder; the player goes with the
   // last reference that shares it.
   virtual ~TQvMediaFile();
@@ -63,9 +64,10 @@ public:
   void InitFileName(TCommonObj *aObj, const QString &aFile, bool aDefault) override;
   void SaveOption(QString &aFile) const override { aFile = FFileName; }
   void WaitTempFile() override;
-  // Without the player nothing; otherwise a play going on stops, and the
-  // player opens FilePath and plays it. A file that cannot be played closes
-  // the player again, silently.
+  // A reference without player does nothing. Otherwise a play going on
+  // stops, and the player (made now when there is none and there is a file
+  // to play) opens FilePath and plays it. A file that cannot be played
+  // closes the player again, silently.
   void Play() override;
   // With the player: closed, its file name cleared.
   void PlayerNotify() override;
@@ -77,7 +79,11 @@ protected:
 private:
   void TakeFileName(const QString &aFile, bool aChosen);
 
-  std::shared_ptr<IMediaPlayer> FPlayer; // set for references with player
+  // The program-wide player, shared from this reference's first play on.
+  IMediaPlayer *SharedPlayerToPlay();
+
+  const bool FWithPlayer;
+  std::shared_ptr<IMediaPlayer> FPlayer; // set once a reference with player plays
 };
 
 // Sound objects make this kind.

@@ -23,6 +23,11 @@ namespace lumora {
 
 namespace {
 
+// A user part's output: a member of the part that sends its signal on.
+bool IsPartOutput(const TCommonObj &aObj) {
+  return aObj.ClassType().PartOfUserPart() && aObj.ClassType().SendsSignal();
+}
+
 bool IsConductor(TCommonObj *aObj) {
   return dynamic_cast<TConductor *>(aObj) != nullptr;
 }
@@ -102,8 +107,7 @@ void TConductor::SetSwitchedOff(bool aOff) {
 
 bool TConductLink::CanLink(TCommonObj *aObj) {
   if (!aObj || aObj == FSelf) return false;
-  const QString &kind = aObj->ObjInfo().Name;
-  return kind != kinds::CopyPaste && kind != kinds::Group;
+  return !aObj->ClassType().RelaysAction() && aObj->ObjInfo().Name != kinds::Group;
 }
 
 // ---- TConductEx ----
@@ -311,21 +315,20 @@ void TConductEx::ConductToLastActive(TCircuit &aCircuit, TCommonObj *aAction) {
     // A conductor inside an original compound that has no output of its
     // own sends to the last active object.
     TCommonObj *compound = handler->ParentUseObj(FSelf);
-    if (compound && compound->Param.ObjName == kinds::UserPart) {
+    if (compound && compound->ClassType().UserMadePart()) {
       bool hasOut = false;
       if (TAbObjectPool *pool = compound->Pool())
         for (TCommonObj *member : *pool)
-          if (member && member->Param.ObjName == kinds::UserOutput) hasOut = true;
+          if (member && IsPartOutput(*member)) hasOut = true;
       qualifies = !hasOut;
     }
   }
   if (!qualifies) return;
 
   if (TCommonObj *linked = obj->GetLinkedObj()) {
-    if (linked->Param.ObjName == kinds::TrayBoard) return;
+    if (linked->ClassType().HoldsDropped()) return;
     const bool linkedConductor = IsConductor(linked) && linked->GetLinkedObj();
-    if (!linkedConductor && !linked->Param.ActType.Contains(awTray) &&
-        linked->Param.ObjName != kinds::Pin)
+    if (!linkedConductor && !linked->Param.ActType.Contains(awTray) && !linked->ClassType().Pins())
       return;
   }
   if (aCircuit && (CircuitHolds(*aCircuit, FSelf) || CircuitHolds(*aCircuit, obj))) return;

@@ -33,6 +33,11 @@ class TConductor : public TSingleLinkAction {
   LUMORA_OBJECT(TConductor, TSingleLinkAction)
 public:
   static constexpr const char16_t *kKindName = kinds::Conductor.utf16();
+  static constexpr bool kPassesSignal = true;
+  static constexpr bool kSendsSignal = true;
+  static constexpr bool kTakesSignal = true;
+  static constexpr bool kTrayFilter = true;
+  static constexpr TKindPanels kPanels = TKindPanels::Filter;
   static constexpr const char16_t *kCaption = u"ﾌｨﾙﾀｰ";
 
   // Option bits of Param.ObjValue.

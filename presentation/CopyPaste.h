@@ -22,6 +22,8 @@ class TObjClassList;
 class TFor_Copy : public TSingleLinkAction {
   LUMORA_OBJECT(TFor_Copy, TSingleLinkAction)
 public:
+  static constexpr bool kRelaysAction = true;
+  static constexpr bool kLinkPanel = false;
   static constexpr int32_t kDefaultLimit = 999;
   static constexpr TPoint kDefaultOffset{25, 10};
 

@@ -116,10 +116,8 @@ TCommonObj *TDistributor::LinkObjFrom(TCommonObj *aObj, int aX, int aY) {
   if (aX == -1 && aY == -1) return this;
   if (!aObj || aObj == this) return nullptr;
   if (aObj->ICan(atShow) || dynamic_cast<TDistributor *>(aObj)) return this;
-  const QString &kind = aObj->ObjInfo().Name;
-  if (kind == kActionKind || kind == kinds::Conductor || kind == kinds::UserOutput ||
-      kind == kinds::UserInput)
-    return this;
+  const TObjClass &kind = aObj->ClassType();
+  if (kind.SendsSignal() || kind.PassesSignal()) return this;
   return nullptr;
 }
 
@@ -132,7 +130,7 @@ void TDistributor::UpdateLink(TCommonObj *aCompo) {
 bool TDistriLink::CanLink(TCommonObj *aObj) {
   if (!aObj) return false;
   const bool pageAction = aObj->ICan(awPage) || aObj->Param.ActType.Contains(awPage);
-  return !pageAction && aObj->ObjInfo().Name != kinds::CopyPaste;
+  return !pageAction && !aObj->ClassType().RelaysAction();
 }
 
 // ---- TDistributEx ----
@@ -206,7 +204,7 @@ bool TDistributEx::Exec(TCircuit &aCircuit, TCommonObj *aAction) {
   MyParam = FSelf->Param;
   TOwnOptions own(FSelf, MyParam);
   TCommonObj *feeder = FindCapableObj(circuit, awAction);
-  if (IsKind(feeder, kinds::Conductor)) {
+  if (dynamic_cast<TConductor *>(feeder)) {
     FSelf->Param.SetObjValue(feeder->Param.ObjValue());
     FSelf->Param.SetValue2(feeder->Param.Value2());
     FSelf->Param.ActType = feeder->Param.ActType;

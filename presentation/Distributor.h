@@ -32,6 +32,7 @@ class TDistributor : public TMultiLinkAction {
   LUMORA_OBJECT(TDistributor, TMultiLinkAction)
 public:
   static constexpr const char16_t *kKindName = kinds::Distributor.utf16();
+  static constexpr bool kTakesSignal = true;
   // The option words every new distributor starts with.
   static constexpr int32_t kDefaultOptions =
       TConductor::kLineWidth | TConductor::kSurface | TConductor::kPassAction | TConductor::kValue;

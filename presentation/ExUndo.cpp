@@ -11,7 +11,6 @@
 #include "core/model/CustomMaker.h"
 #include "core/model/EntryRebuild.h"
 #include "core/model/Interfaces.h"
-#include "core/model/KindNames.h"
 #include "core/model/Link.h"
 #include "core/model/MakeInfo.h"
 #include "core/model/ObjPool.h"
@@ -269,7 +268,7 @@ public:
     }
     // Dropped into a tray by this drag: it leaves the tray again.
     TCommonObj *tray = obj->GetLinkedObj();
-    if (!FLinked && tray && tray->Param.ObjName == kinds::TrayBoard) {
+    if (!FLinked && tray && tray->ClassType().HoldsDropped()) {
       obj->SetLinkedObj(nullptr);
       if (TAbObjPool *held = tray->ListPool()) held->Remove(obj);
     }
@@ -453,7 +452,7 @@ void TExUndo::Action(TCommonObj *aObj, bool aContinue) {
   if (!Recording()) return;
   if (!aObj && TSysContext::Started()) aObj = SysInfo().LastActive();
   if (!aObj) return;
-  if (aObj->Param.ObjName == kinds::Group || aObj->Param.ObjName == kinds::TrayBoard) {
+  if (aObj->ClassType().UndoneByMembers()) {
     // The members (a tray's board and what it holds) as one step of their
     // own.
     bool cont = false;
@@ -473,19 +472,19 @@ void TExUndo::Edit(int aOperator, TCommonObj *aObj, int aValue) {
 }
 
 void TExUndo::Edit(int, TCommonObj *aObj, bool aContinue) {
-  if (!Recording() || !aObj || aObj->Param.ObjName == kinds::Cutter) return;
+  if (!Recording() || !aObj || !aObj->ClassType().Undoable()) return;
   const int no = NextNo(aContinue);
   Push(std::make_unique<TUndoEdit>(no, aObj));
 }
 
 void TExUndo::NewObj(TCommonObj *aObj, bool aContinue, TCommonObj *aParent) {
-  if (!Recording() || !aObj || aObj->Param.ObjName == kinds::Cutter) return;
+  if (!Recording() || !aObj || !aObj->ClassType().Undoable()) return;
   const int no = NextNo(aContinue);
   Push(std::make_unique<TUndoNewObj>(no, aObj, aParent));
 }
 
 void TExUndo::AddImage(TCommonObj *aObj, TCommonObj *aParent, bool aContinue) {
-  if (!Recording() || !aObj || !aParent || aObj->Param.ObjName == kinds::Cutter) return;
+  if (!Recording() || !aObj || !aParent || !aObj->ClassType().Undoable()) return;
   const int no = NextNo(aContinue);
   Push(std::make_unique<TUndoTracks>(no, aObj, aParent));
 }

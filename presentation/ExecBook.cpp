@@ -12,7 +12,6 @@
 #include "core/model/ClassRegistry.h"
 #include "core/model/CustomMaker.h"
 #include "core/model/Interfaces.h"
-#include "core/model/KindNames.h"
 #include "core/model/LeafObj.h"
 #include "core/model/MakeInfo.h"
 #include "core/model/ObjPool.h"
@@ -469,9 +468,9 @@ TCommonObj *TExecPage::Search(TRealPoint aPos, TSearch aKind) {
       TCommonObj *hit = obj->Search(aPos, aKind);
       // A user part weighs its own abilities in its search: answering
       // itself, it is the hit.
-      const bool ownHit = hit == obj && obj->Param.ObjName == kinds::UserPart;
+      const bool ownHit = hit == obj && obj->ClassType().UserMadePart();
       if (hit && (ownHit || Accept(this, hit, aPos, aKind)))
-        return obj->Param.ObjName == kinds::ShapeList ? hit : obj;
+        return obj->ClassType().HitsItsMember() ? hit : obj;
       continue;
     }
     if (Accept(this, obj, aPos, aKind)) return obj;

@@ -10,7 +10,6 @@
 #include "core/book/MetaBook.h"
 #include "core/model/ClassRegistry.h"
 #include "core/model/CoreContext.h"
-#include "core/model/KindNames.h"
 #include "core/system/SysContext.h"
 #include "core/system/SysInfo.h"
 #include "platform/system/Exception.h"
@@ -339,7 +338,7 @@ void CentreStills(TMetaBook &aBook, int aFirst) {
     if (TMetaPage *p = aBook.Pages(i))
       for (int k = 0; k < p->Count(); ++k)
         if (TCommonObj *obj = p->Items(k);
-            obj && obj->ObjInfo().Name == kinds::Still && obj->Maker()) {
+            obj && obj->ClassType().CentredOnOpen() && obj->Maker()) {
           try {
             obj->Maker()->SetCenter();
           } catch (...) {
@@ -383,8 +382,9 @@ void TExecutCreator::Present(TMetaBook *aAuthor, int &aPage, bool &aOpening) {
     opener.Open(FSaveBook->ClearFlag ? FSaveBook.get() : nullptr);
     aPage = std::max(aPage, 1);
     opener.SetPage(aPage);
-    // Nothing shows the thumbnails while presenting: the other pages are
-    // made when they are shown.
+    // Only the page shown gets its thumbnail here: the other pages are made
+    // when they are shown, and the page list (when shown while presenting)
+    // takes each one's thumbnail then.
     opener.DrawThumbnail(aPage);
     // The author pages left behind are freed before the others are read
     // (rather than after): the pages read then take the memory they gave

@@ -18,7 +18,6 @@
 #include "core/drawable/DrawExe.h"
 #include "core/geometry/Geometry.h"
 #include "core/model/CommonObj.h"
-#include "core/model/KindNames.h"
 #include "core/model/MakeInfo.h"
 #include "core/system/SysContext.h"
 #include "core/system/SysInfo.h"
@@ -33,6 +32,7 @@
 #include "presentation/ExUndo.h"
 #include "presentation/ExecBook.h"
 #include "presentation/ExecContext.h"
+#include "presentation/PenEvents.h"
 #include "presentation/PenSelector.h"
 #include "presentation/SpriteList.h"
 #include "shell/books/BaseForm.h"
@@ -253,11 +253,12 @@ void TExecForm::BuildActions() {
   const auto command = [](const QString &aName) {
     return [aName](TAction *) { ExecuteCommand(aName); };
   };
-  StraightLine = own(QStringLiteral("StraightLine"), QStringLiteral("直線"), QStringLiteral("直線"),
-                     [this](TAction *a) { PenToolExecute(a, nullptr); });
-  MultiLine = own(QStringLiteral("MultiLine"), QStringLiteral("折れ線"), QStringLiteral("折れ線"),
-                  [this](TAction *a) { PenToolExecute(a, nullptr); });
-  FreeLine = own(QStringLiteral("FreeLine"), QStringLiteral("曲線"), QStringLiteral("自由曲線"),
+  // A pen action's caption names its pen.
+  StraightLine = own(QStringLiteral("StraightLine"), kStraightPenName.toString(),
+                     QStringLiteral("直線"), [this](TAction *a) { PenToolExecute(a, nullptr); });
+  MultiLine = own(QStringLiteral("MultiLine"), kMultiLinePenName.toString(),
+                  QStringLiteral("折れ線"), [this](TAction *a) { PenToolExecute(a, nullptr); });
+  FreeLine = own(QStringLiteral("FreeLine"), kFreePenName.toString(), QStringLiteral("自由曲線"),
                  [this](TAction *a) { PenToolExecute(a, nullptr); });
   PrintPage = own(QStringLiteral("PrintPage"), QString(), QStringLiteral("印刷"),
                   command(QStringLiteral("PrintDlg1")));
@@ -856,7 +857,7 @@ void TExecForm::MoveKeyExecute(int aDx, int aDy) {
       handler->Drag()->Sizzing(grips->ActiveGrab()->Tag(), offset))
     return;
   TCommonObj *linked = obj->LinkedObj();
-  if (linked && linked->Param.ObjName == kinds::Pin) return;
+  if (linked && linked->ClassType().Pins()) return;
   if (grips) {
     if (grips->Visible()) grips->HideGrab();
     grips->Invalidate(true);

@@ -15,7 +15,6 @@
 #include "core/model/CustomMaker.h"
 #include "core/model/Exe.h"
 #include "core/model/Interfaces.h"
-#include "core/model/KindNames.h"
 #include "core/model/MakeInfo.h"
 #include "core/model/ObjPool.h"
 #include "core/support/RectOps.h"
@@ -151,14 +150,14 @@ void TExDrag::FindPin() {
   FPin = nullptr;
   FPinRock = 0;
   if (!FObj) return;
-  if (FObj->Param.ObjName == kinds::Pin) {
+  if (FObj->ClassType().Pins()) {
     FPin = FObj;
     return;
   }
   const TAbObjectPool *partners = FObj->Pool();
   if (!partners) return;
   for (TCommonObj *partner : *partners) {
-    if (!partner || partner == FObj || partner->Param.ObjName != kinds::Pin) continue;
+    if (!partner || partner == FObj || !partner->ClassType().Pins()) continue;
     if (!FPin) FPin = partner;
     if (++FPinRock == 2) break;
   }
@@ -560,7 +559,7 @@ TEventClass TExecHandler::ChooseEventClass(TMouseButton, TShiftState aShift, int
   TCommonObj *found = page ? page->Search(TRealPoint{double(X), double(Y)}, k_Visible) : nullptr;
   // A pin is pressed as itself, even over a grip of the selection.
   if (FGripGrabs && FGripGrabs->Visible() && FGripGrabs->Count() >= 2 &&
-      !(found && found->Param.ObjName == kinds::Pin) && FGripGrabs->PtInGrab(X, Y)) {
+      !(found && found->ClassType().Pins()) && FGripGrabs->PtInGrab(X, Y)) {
     if (FGripGrabs->OwnObj()) FObj = FGripGrabs->OwnObj();
     TEventClass grab = FMouseEvent ? FMouseEvent->GrabEventClass : nullptr;
     return grab ? grab : TExGrabEvent::StaticClass();
@@ -596,7 +595,7 @@ TEventClass TExecHandler::ChooseEventClass(TMouseButton, TShiftState aShift, int
     TLinkIterator links(page, FObj);
     while (links.HasNext()) {
       TCommonObj *group = links.GetObject();
-      if (group && group->Param.ObjName == kinds::Group) {
+      if (group && group->ClassType().MovesMembers()) {
         if (TEventClass own = group->OwnEvent(this, TExObjEvent::StaticClass())) return own;
         break;
       }
@@ -747,21 +746,12 @@ TExNormalEvent::TExNormalEvent(TMouseEventHandler *aOwner, TCommonObj *aObj)
 }
 
 void TExNormalEvent::MouseDown(TMouseButton, TShiftState, int X, int Y) {
-  FRectBand = TRect{X, Y, X, Y};
+  FBand.Start(X, Y);
   SetGrabState(gsRubber);
-  FDelayCount = -2;
-}
-
-bool TExNormalEvent::Banding() const {
-  return RubberBandShown(FHandler->GrabState() == gsMoving, FRectBand);
-}
-
-void TExNormalEvent::InvalidateBand() const {
-  if (Banding()) InvalidateRubberBand(FHandler->BaseWindow(), FRectBand);
 }
 
 void TExNormalEvent::PaintBand(TCanvas &aCanvas) const {
-  if (Banding()) PaintRubberBand(aCanvas, FRectBand, psDash);
+  FBand.Paint(aCanvas, GrabState() == gsMoving);
 }
 
 void TExNormalEvent::MouseMove(TShiftState aShift, int X, int Y) {
@@ -784,21 +774,18 @@ void TExNormalEvent::MouseMove(TShiftState aShift, int X, int Y) {
     return;
   }
   case gsRubber:
-    if (aShift.Contains(ssLeft) && ++FDelayCount > 0) SetGrabState(gsMoving);
+    if (FBand.Follows(aShift.Contains(ssLeft))) SetGrabState(gsMoving);
     break;
   default:
     break;
   }
   if (GrabState() != gsMoving) return;
-  InvalidateBand();
-  FRectBand.Right = X;
-  FRectBand.Bottom = Y;
-  InvalidateBand();
+  FBand.Stretch(FHandler->BaseWindow(), true, X, Y);
   SetCursor(crDefault);
 }
 
 void TExNormalEvent::MouseUp(TMouseButton, TShiftState, int X, int Y) {
-  if (FRectBand.Left == FRectBand.Right && FRectBand.Top == FRectBand.Bottom) {
+  if (FBand.IsPoint()) {
     FObj = SearchObj(X, Y, k_ExecObj);
     if (dynamic_cast<TActionObj *>(FObj) && FObj->Ex()) {
       FObj->Ex()->ExecRoot(TPoint{X, Y});
@@ -806,14 +793,12 @@ void TExNormalEvent::MouseUp(TMouseButton, TShiftState, int X, int Y) {
     }
     ClearModeButtons();
   }
-  if (GrabState() == gsMoving) InvalidateBand();
+  FBand.Invalidate(FHandler->BaseWindow(), GrabState() == gsMoving);
   SetGrabState(gsNormal);
 }
 
 TEventClass TExNormalEvent::ChangeClass() {
-  if (std::abs(FRectBand.Right - FRectBand.Left) > 1 &&
-      std::abs(FRectBand.Bottom - FRectBand.Top) > 1)
-    return TExecMultiObjEvent::StaticClass();
+  if (FBand.Selects()) return TExecMultiObjEvent::StaticClass();
   return nullptr;
 }
 
@@ -873,7 +858,7 @@ bool TExObjEvent::CanSelect() {
                        HasAct(FObj, atSelectable);
   if (movable && !HasPlainLinkTarget(FObj)) return true;
   if (!HasAct(FObj, atAction)) return true;
-  return FObj->Param.ObjName == kinds::Cutter && (HasAct(FObj, atDrag) || HasAct(FObj, atSize));
+  return FObj->ClassType().DraggedAsTool() && (HasAct(FObj, atDrag) || HasAct(FObj, atSize));
 }
 
 void TExObjEvent::BeginDrag(TCommonObj *, bool aTrace) {
@@ -1030,7 +1015,7 @@ void TExObjEvent::MouseUp(TMouseButton aButton, TShiftState aShift, int X, int Y
       FObj->Maker()->SetCenter();
       FObj->Maker()->Invalidate(false);
     }
-    if (LinkedToTransmit(FObj) || FObj->Param.ObjName == kinds::Cutter)
+    if (LinkedToTransmit(FObj) || FObj->ClassType().DraggedAsTool())
       SetGrabState(gsNormal);
     else
       trays->DragOperation();

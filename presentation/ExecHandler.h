@@ -18,6 +18,7 @@
 #include "presentation/ExecSupport.h"
 #include "shell/input/Drag.h"
 #include "shell/input/Grips.h"
+#include "shell/input/MultiTrac.h"
 #include "shell/input/SimpleHandler.h"
 
 namespace lumora {
@@ -266,17 +267,14 @@ public:
   TEventClass ChangeClass() override;
   TEventMakerClass EventMaker() override { return &TExecEventMaker::Make; }
 
-  const TRect &Band() const { return FRectBand; }
+  const TRect &Band() const { return FBand.Rect(); }
   // Paints the band, dashed, over the page while it shows.
   void PaintBand(TCanvas &aCanvas) const;
 
 protected:
   TExNormalEvent(TMouseEventHandler *aOwner, TCommonObj *aObj);
-  bool Banding() const;
-  void InvalidateBand() const;
 
-  int FDelayCount = 0;
-  TRect FRectBand;
+  TRubberBand FBand{psDash};
 };
 
 // A pressed object: selected (grips shown), dragged, or run by a click.

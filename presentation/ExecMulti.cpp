@@ -10,7 +10,6 @@
 #include "core/model/CustomCompo.h"
 #include "core/model/CustomMaker.h"
 #include "core/model/Interfaces.h"
-#include "core/model/KindNames.h"
 #include "core/model/MakeInfo.h"
 #include "core/model/ObjPool.h"
 #include "core/support/RectOps.h"
@@ -24,7 +23,7 @@ namespace lumora {
 namespace {
 
 bool IsPin(const TCommonObj *aObj) {
-  return aObj && aObj->Param.ObjName == kinds::Pin;
+  return aObj && aObj->ClassType().Pins();
 }
 
 // A pin drags as its linked object does; alone, or linked to another pin,
@@ -63,7 +62,7 @@ bool TMultiDrag::IsGroupMember(TCustomCompo *aPage, TCommonObj *aObj) {
   if (!aPage || !aObj) return false;
   TLinkIterator links(aPage, aObj);
   while (links.HasNext())
-    if (TCommonObj *linker = links.GetObject(); linker && linker->Param.ObjName == kinds::Group)
+    if (TCommonObj *linker = links.GetObject(); linker && linker->ClassType().MovesMembers())
       return true;
   return false;
 }

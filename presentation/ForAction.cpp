@@ -2,7 +2,6 @@
 
 #include "core/drawable/ExecUndo.h"
 #include "core/model/ClassRegistry.h"
-#include "core/model/KindNames.h"
 #include "core/model/MakeInfo.h"
 #include "core/system/Utilities.h"
 #include "platform/graphics/Canvas.h"
@@ -80,10 +79,7 @@ bool TFor_Action::Data(const QString &aCommand, const QVariantList &aArg) {
 bool TFor_ActLink::CanLink(TCommonObj *aObj) {
   if (!aObj) return false;
   if (aObj->ICan(atShow)) return true;
-  const QString &kind = aObj->Param.ObjName;
-  if (kind == kinds::Group || kind == kinds::Conductor || kind == kinds::Distributor ||
-      kind == kinds::UserInput)
-    return true;
+  if (aObj->ClassType().TakesSignal()) return true;
   return aObj->ICan(awTray);
 }
 

@@ -17,6 +17,7 @@ class TObjClassList;
 class TFor_Action : public TSingleLinkAction {
   LUMORA_OBJECT(TFor_Action, TSingleLinkAction)
 public:
+  static constexpr bool kSendsSignal = true;
   static TObjInfo GetObjInfo();
   // Layer 10, priority 30, ActType [awAction], line width 1 in black, no
   // face colour.

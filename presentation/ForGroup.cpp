@@ -94,10 +94,7 @@ bool TFor_Group::Value(const QString &aCommand, QVariantList &aArg) {
 TCommonObj *TFor_Group::LinkObjFrom(TCommonObj *aObj, int aX, int aY) {
   if (aX == -1 && aY == -1) return this;
   if (!aObj) return nullptr;
-  const QString &kind = aObj->Param.ObjName;
-  if (kind == QStringLiteral("アクション") || kind == kinds::Conductor ||
-      kind == kinds::UserOutput || aObj->ICan(atShow))
-    return this;
+  if (aObj->ClassType().SendsSignal() || aObj->ICan(atShow)) return this;
   return nullptr;
 }
 

@@ -25,6 +25,10 @@ class TObjClassList;
 class TFor_Group : public TMultiLinkAction, public IOldGroupLinks {
   LUMORA_OBJECT(TFor_Group, TMultiLinkAction)
 public:
+  static constexpr bool kTakesSignal = true;
+  static constexpr bool kMovesMembers = true;
+  static constexpr bool kUndoneByMembers = true;
+  static constexpr TKindPanels kPanels = TKindPanels::Group;
   static TObjInfo GetObjInfo();
   // Layer 10, priority 30, ActType [atDrag, etAll, etOriginal], line width
   // 1 in black, no face colour.

@@ -8,9 +8,8 @@ namespace lumora {
 
 bool TGroupLink::CanLink(TCommonObj *aObj) {
   if (!aObj) return false;
-  const QString &kind = aObj->ObjInfo().Name;
   const bool pageAction = aObj->ICan(awPage) || aObj->Param.ActType.Contains(awPage);
-  return kind != kinds::Group && kind != kinds::CopyPaste && !pageAction;
+  return aObj->ObjInfo().Name != kinds::Group && !aObj->ClassType().RelaysAction() && !pageAction;
 }
 
 bool TGroupLink::DoLink(TCommonObj *aObj) {

@@ -13,6 +13,7 @@
 #include "core/model/CustomMaker.h"
 #include "core/model/GrabInfo.h"
 #include "core/model/Interfaces.h"
+#include "core/model/KindNames.h"
 #include "core/model/MakeInfo.h"
 #include "core/model/ObjPool.h"
 #include "core/support/RectOps.h"
@@ -32,11 +33,11 @@ namespace lumora {
 namespace {
 
 // The kinds the pens draw with, and the trace recorder's commands.
-const QString kStraightPen = QStringLiteral("実直線");
-const QString kMultiLinePen = QStringLiteral("実折れ線");
-const QString kStraight = QStringLiteral("直線");
-const QString kMultiLine = QStringLiteral("折れ線");
-const QString kRecorder = QStringLiteral("トレース");
+const QString kStraightPen = QString::fromUtf16(TStraightEx::kKindName);
+const QString kMultiLinePen = QString::fromUtf16(TMultiLineEx::kKindName);
+const QString kStraight = QString::fromUtf16(TStraight::kKindName);
+const QString kMultiLine = QString::fromUtf16(TMultiLine::kKindName);
+const QString kRecorder = kinds::Trace.toString();
 const QString kPenTrace = QStringLiteral("ペン軌跡");
 const QString kPenTraceStart = QStringLiteral("トレース開始");
 const QString kPenTraceEnd = QStringLiteral("トレース終了");
@@ -61,6 +62,37 @@ void Refresh(TCommonObj *aObj) {
   if (maker) maker->SetCenter();
   aObj->ReMake();
   if (maker) maker->Invalidate(false);
+}
+
+// The width and see-through of the pen aSpec as a drawn object holds them.
+uint8_t PenWidthOf(const TPenSpec &aSpec) {
+  return uint8_t(std::clamp(aSpec.Width, 0, 255));
+}
+uint8_t PenTransparencyOf(const TPenSpec &aSpec) {
+  return uint8_t(std::clamp(aSpec.Transparent, 0, 100));
+}
+
+// A recorder the free pen drew through on aPage in aSpec's pen, through
+// which no tip draws now (its tip went when the page was left): the last
+// one in the page's order; null when none.
+TCommonObj *KeptPenRecorder(TCustomCompo &aPage, const TPenSpec &aSpec) {
+  auto *pool = aPage.Pool();
+  if (!pool) return nullptr;
+  const auto samePen = [&aSpec](const TCommonObj &aObj) {
+    const TObjParam &p = aObj.Param;
+    return p.ObjName == kRecorder && p.ActType.Contains(awNoSave) && p.Layer == kPenLayer &&
+           p.Width == PenWidthOf(aSpec) && p.LineColor == aSpec.Color &&
+           p.Transparency == PenTransparencyOf(aSpec);
+  };
+  for (int i = pool->Count() - 1; i >= 0; --i) {
+    TCommonObj *recorder = pool->Items(i);
+    if (!recorder || !samePen(*recorder)) continue;
+    bool drawnThrough = false;
+    for (TCommonObj *obj : *pool)
+      drawnThrough = drawnThrough || (obj && obj->GetLinkedObj() == recorder);
+    if (!drawnThrough) return recorder;
+  }
+  return nullptr;
 }
 
 double PolylineLength(const std::vector<TRealPoint> &aPoints) {
@@ -206,9 +238,9 @@ TCommonObj *TExPenEvent::StylePen(TPenSpec &aPenSpec) {
   if (!pen) return nullptr;
   pen->Param.Layer = kPenLayer;
   pen->Param.ActType.Include(awNoSave);
-  pen->Param.Width = uint8_t(std::clamp(aPenSpec.Width, 0, 255));
+  pen->Param.Width = PenWidthOf(aPenSpec);
   pen->Param.LineColor = aPenSpec.Color;
-  pen->Param.Transparency = uint8_t(std::clamp(aPenSpec.Transparent, 0, 100));
+  pen->Param.Transparency = PenTransparencyOf(aPenSpec);
   pen->ReMake();
   return pen;
 }
@@ -434,12 +466,19 @@ TCommonObj *TFreePenEvent::MakePen(TPenSpec &aPenSpec) {
 }
 
 TCommonObj *TFreePenEvent::MakeFreePen(TPenSpec &aPenSpec) {
-  std::unique_ptr<TCommonObj> recorder = NewObject(kRecorder);
-  if (!recorder) return nullptr;
-  aPenSpec.SetPen(recorder.get());
-  StylePen(aPenSpec);
-  // Never hit nor stored; on the page, undo finds it.
-  TCommonObj *pen = PutOnPage(std::move(recorder));
+  // Back on a page the pen drew on, it draws on through the recorder it
+  // left there with its traces: a new one on every return would stay too.
+  // That recorder is no pen being prepared: it stays when the pen goes.
+  TCustomCompo *page = WorkPage();
+  TCommonObj *pen = page ? KeptPenRecorder(*page, aPenSpec) : nullptr;
+  if (!pen) {
+    std::unique_ptr<TCommonObj> recorder = NewObject(kRecorder);
+    if (!recorder) return nullptr;
+    aPenSpec.SetPen(recorder.get());
+    StylePen(aPenSpec);
+    // Never hit nor stored; on the page, undo finds it.
+    pen = PutOnPage(std::move(recorder));
+  }
   TCommonObj *tip = aPenSpec.LiveSelf();
   if (!tip) {
     std::unique_ptr<TCommonObj> made = NewObject(QString::fromUtf16(kPenTipKind));
@@ -561,6 +600,29 @@ void TFreePenEvent::MouseUp(TMouseButton, TShiftState, int, int) {
   // trace's).
   if (TCustomMaker *maker = FFreePen->Maker()) maker->Invalidate(false);
   SetGrabState(gsNormal);
+}
+
+// ---- The pens ----
+
+QStringList TPenFacts::DrawingKinds() const {
+  if (Free) return {kRecorder, QString::fromUtf16(kPenTipKind)};
+  return {Name == kStraightPenName ? kStraightPen : kMultiLinePen};
+}
+
+const TPenFacts *PenFactsOf(QStringView aName) {
+  static constexpr TPenFacts kPens[] = {
+      {kStraightPenName, false, &TStraightPenEvent::StaticClass, &TStraightPenEvent::Construct},
+      {kMultiLinePenName, false, &TMultiLinePenEvent::StaticClass, &TMultiLinePenEvent::Construct},
+      {kFreePenName, true, &TFreePenEvent::StaticClass, &TFreePenEvent::Construct},
+  };
+  for (const TPenFacts &pen : kPens)
+    if (pen.Name == aName) return &pen;
+  return nullptr;
+}
+
+bool IsFreePen(QStringView aName) {
+  const TPenFacts *pen = PenFactsOf(aName);
+  return pen && pen->Free;
 }
 
 } // namespace lumora

@@ -12,9 +12,11 @@
 // is reached only through its string commands and its Move.
 #include <QRect>
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <memory>
 
+#include "figures/Lines.h"
 #include "platform/graphics/Color.h"
 #include "presentation/ExecHandler.h"
 
@@ -186,7 +188,28 @@ protected:
 };
 
 // The free pen's tip: the kind and the layer it is made with.
-inline constexpr const char16_t *kPenTipKind = u"直線";
+inline constexpr const char16_t *kPenTipKind = TStraight::kKindName;
 inline constexpr int kPenLayer = 11;
+
+// The three pens, by the name a pen action carries as its caption ("直線",
+// "折れ線", "曲線"): the kinds each draws with, the state of the page's
+// mouse handler while it draws, and how its pen object is made.
+struct TPenFacts {
+  QStringView Name;
+  // The free pen draws with a trace recorder and a hidden tip; the others
+  // with a line of their own kind.
+  bool Free;
+  TEventClass (*State)();
+  TCommonObj *(*Construct)(TPenSpec &aPenSpec);
+  // The kinds it draws with: it cannot draw unless all are registered.
+  QStringList DrawingKinds() const;
+};
+inline constexpr QStringView kStraightPenName = u"直線";
+inline constexpr QStringView kMultiLinePenName = u"折れ線";
+inline constexpr QStringView kFreePenName = u"曲線";
+// The pen named aName; null for any other name.
+const TPenFacts *PenFactsOf(QStringView aName);
+// Whether aName names the free pen.
+bool IsFreePen(QStringView aName);
 
 } // namespace lumora

@@ -50,19 +50,10 @@ const TPenSpec &DefaultPenSpec() {
   return spec;
 }
 
-// The kinds each pen draws with; a pen whose kinds are not all registered
-// cannot draw.
-QStringList DrawingKinds(const QString &aPen) {
-  if (aPen == QStringLiteral("直線")) return {QStringLiteral("実直線")};
-  if (aPen == QStringLiteral("折れ線")) return {QStringLiteral("実折れ線")};
-  if (aPen == QStringLiteral("曲線"))
-    return {QStringLiteral("トレース"), QString::fromUtf16(kPenTipKind)};
-  return {};
-}
-
-bool Registered(const QStringList &aKinds) {
-  if (aKinds.isEmpty() || !TCoreContext::Started()) return false;
-  for (const QString &kind : aKinds)
+// Whether the pen can draw: all the kinds it draws with are registered.
+bool CanDraw(const TPenFacts *aPen) {
+  if (!aPen || !TCoreContext::Started()) return false;
+  for (const QString &kind : aPen->DrawingKinds())
     if (!ObjClassList().ClassOf(kind)) return false;
   return true;
 }
@@ -179,7 +170,7 @@ TPenSelctor::TPenSelctor(QWidget *aParent)
   setFixedSize(kBoardWidth, kBoardHeight);
   PenBoard = new TPenBoard(this);
   FPenSpec = DefaultPenSpec();
-  FPenSpec.ObjNmae = QStringLiteral("曲線");
+  FPenSpec.ObjNmae = kFreePenName.toString();
   GoHomePosition();
   ExecContext().PenSelector = this;
 }
@@ -191,7 +182,7 @@ TPenSelctor::~TPenSelctor() {
   if (TMouseEventHandler *handler = PageMouseHandler()) handler->CreateNormalEvent();
   // The free pen's tip goes, and a pen object prepared but never drawn
   // with: neither is stored, and nothing else reaches them.
-  if (FPenSpec.ObjNmae == QStringLiteral("曲線")) DiscardPenObject(FPenSpec.LiveSelf());
+  if (IsFreePen(FPenSpec.ObjNmae)) DiscardPenObject(FPenSpec.LiveSelf());
   DiscardPenObject(FPenSpec.LivePen());
   if (exec && exec->PenSpec == &FPenSpec) exec->PenSpec = nullptr;
   if (exec && exec->PenSelector == this) exec->PenSelector = nullptr;
@@ -214,28 +205,21 @@ TCommonObj *TPenSelctor::ConstructObj(const QString &aName) {
   // pen's tip goes with the free pen.
   DiscardPenObject(FPenSpec.LivePen());
   if (aName != FPenSpec.ObjNmae) {
-    if (FPenSpec.ObjNmae == QStringLiteral("曲線")) DiscardPenObject(FPenSpec.LiveSelf());
+    if (IsFreePen(FPenSpec.ObjNmae)) DiscardPenObject(FPenSpec.LiveSelf());
     FPenSpec.SetSelf(nullptr);
   }
   FPenSpec.SetPen(nullptr);
   FPenSpec.ObjNmae = aName;
   if (FPenSpec.Parette.isEmpty()) FPenSpec.Parette = PenPresets()[kDefaultPreset].Cell;
-  const bool free = aName == QStringLiteral("曲線");
-  if (free || aName == QStringLiteral("直線") || aName == QStringLiteral("折れ線"))
-    setFixedHeight(free ? kFreePenHeight : kLinePenHeight);
-  if (!Registered(DrawingKinds(aName))) {
+  const TPenFacts *pen = PenFactsOf(aName);
+  if (pen) setFixedHeight(pen->Free ? kFreePenHeight : kLinePenHeight);
+  if (!CanDraw(pen)) {
     // Nothing to draw with: the button that asked for the pen is released.
     ReleaseModeButtons();
     PenBoard->update();
     return nullptr;
   }
-  TCommonObj *made = nullptr;
-  if (aName == QStringLiteral("直線"))
-    made = TStraightPenEvent::Construct(FPenSpec);
-  else if (aName == QStringLiteral("折れ線"))
-    made = TMultiLinePenEvent::Construct(FPenSpec);
-  else if (free)
-    made = TFreePenEvent::Construct(FPenSpec);
+  TCommonObj *made = pen->Construct(FPenSpec);
   if (made) {
     made->SetVisible(false);
     FPenSpec.SetSelf(made);
@@ -298,7 +282,8 @@ bool TPenSelctor::Rearm() {
   TMouseEventHandler *handler = PageMouseHandler();
   if (!handler) return false;
   const QString &kind = FPenSpec.ObjNmae;
-  const bool free = kind == QStringLiteral("曲線");
+  const TPenFacts *pen = PenFactsOf(kind);
+  const bool free = pen && pen->Free;
   // Left on a page no longer shown: the free pen's tip, and a pen object
   // prepared there and never drawn with. A recorder that drew stays with
   // its traces, which its undo takes away.
@@ -307,10 +292,7 @@ bool TPenSelctor::Rearm() {
   if (TCommonObj *pen = OnOtherPage(FPenSpec.Pen, FPenSpec.PenId)) DiscardPenObject(pen);
   // Already drawing on this page (made again a moment ago, or a stroke
   // under way).
-  const TEventClass state = free                               ? TFreePenEvent::StaticClass()
-                            : kind == QStringLiteral("直線")   ? TStraightPenEvent::StaticClass()
-                            : kind == QStringLiteral("折れ線") ? TMultiLinePenEvent::StaticClass()
-                                                               : nullptr;
+  const TEventClass state = pen ? pen->State() : nullptr;
   if (TCustomEvent *current = handler->MouseEvent();
       state && current && current->ClassType() == state) {
     TCommonObj *obj = current->TergetObj();

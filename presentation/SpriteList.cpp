@@ -12,7 +12,6 @@
 #include "core/model/CustomCompo.h"
 #include "core/model/CustomMaker.h"
 #include "core/model/Interfaces.h"
-#include "core/model/KindNames.h"
 #include "core/model/LeafObj.h"
 #include "core/model/MakeInfo.h"
 #include "core/model/ObjPool.h"
@@ -68,13 +67,6 @@ bool IsBlended(const TCommonObj *aObj) {
 bool PaintsOpaque(TCommonObj *aObj, const TRect &aArea) {
   if (!dynamic_cast<TRepreLeaf *>(aObj) || SpriteAnswers(aObj, awUser)) return false;
   return aObj->Maker() && aObj->Maker()->PaintsOpaque(aArea);
-}
-
-// A see-through object shows what lies behind it: it is made again before
-// it is painted.
-void PaintObject(TCanvas &aCanvas, TCommonObj *aObj) {
-  if (IsTransparent(aObj)) aObj->ReMake();
-  aObj->Paint(aCanvas);
 }
 
 // The drawable composite whose members move with it.
@@ -167,7 +159,31 @@ bool TSprite::IsBehind(TCommonObj *aObj) const {
   if (aObj->Param.Layer != FLayer) return aObj->Param.Layer < FLayer;
   if (aObj->Param.Priority != FPriority) return aObj->Param.Priority < FPriority;
   TCustomCompo *page = RootPage();
-  return !page || page->PriorityOf(aObj) <= Fid;
+  return !page || PageOrderOf(page, aObj) <= Fid;
+}
+
+int TSprite::PageOrderOf(TCustomCompo *aPage, TCommonObj *aObj) const {
+  // The page counts through its objects for every answer.
+  if (!Memo) return aPage->PriorityOf(aObj);
+  if (auto it = Memo->PageOrder.find(aObj); it != Memo->PageOrder.end()) return it->second;
+  const int order = aPage->PriorityOf(aObj);
+  Memo->PageOrder.emplace(aObj, order);
+  return order;
+}
+
+bool TSprite::Unchanged() const {
+  if (!FComposed || NeedBack() || dynamic_cast<TCustomCompo *>(Target)) return false;
+  return FComposed->Visible == Target->Visible() && FComposed->Bounds == Target->BoundsRect() &&
+         FComposed->Param == Target->Param && FComposed->Polygon == Target->Polygon();
+}
+
+void TSprite::Forget(TCommonObj *aObj) {
+  FVList_A.erase(std::remove(FVList_A.begin(), FVList_A.end(), aObj), FVList_A.end());
+}
+
+void TSprite::NoteComposed() {
+  FComposed =
+      TComposedState{Target->Polygon(), Target->BoundsRect(), Target->Param, Target->Visible()};
 }
 
 void TSprite::DrawTo(TCanvas &aTemp, TCanvas &aBack) {
@@ -176,10 +192,8 @@ void TSprite::DrawTo(TCanvas &aTemp, TCanvas &aBack) {
     TSprite *self;
     ~Composed() { self->NeedShow = true; }
   } composed{this};
-  if (Target->Maker()) Target->Maker()->SetCenter();
-  Target->ReMake();
+  TSprite::Follow();
   const TRect bounds = GetRect();
-  DrawRect = Grown(bounds, 1);
   if (!IsBlended(Target)) {
     Target->Paint(aTemp);
     return;
@@ -217,18 +231,39 @@ void TSprite::DrawTo(TCanvas &aTemp, TCanvas &aBack) {
   aTemp.Draw(area.left(), area.top(), under);
 }
 
-void TSprite::FrontOf(TCanvas &aCanvas, TCommonObj *aPart, const std::vector<TCommonObj *> &aList,
+void TSprite::Follow() {
+  if (Target->Maker()) Target->Maker()->SetCenter();
+  Target->ReMake();
+  DrawRect = Grown(GetRect(), 1);
+}
+
+void TSprite::ReMakeSeeThrough(TCommonObj *aObj) {
+  if (!IsTransparent(aObj)) return;
+  if (Memo) {
+    std::vector<TCommonObj *> &remade = Memo->Remade;
+    if (std::find(remade.begin(), remade.end(), aObj) != remade.end()) return;
+    remade.push_back(aObj);
+  }
+  aObj->ReMake();
+}
+
+void TSprite::PaintInFront(TCanvas *aCanvas, TCommonObj *aObj) {
+  ReMakeSeeThrough(aObj);
+  if (aCanvas) aObj->Paint(*aCanvas);
+}
+
+void TSprite::FrontOf(TCanvas *aCanvas, TCommonObj *aPart, const std::vector<TCommonObj *> &aList,
                       std::vector<TCommonObj *> &aRedrawn, bool aClip, bool aVisibleOnly) {
   const TRect area = Grown(aPart->BoundsRect(), 1);
-  if (aClip) aCanvas.SetClipRect(area);
+  const bool clip = aCanvas && aClip;
+  if (clip) aCanvas->SetClipRect(area);
   struct Unclip {
-    TCanvas &canvas;
-    bool clip;
+    TCanvas *canvas;
     ~Unclip() {
-      if (clip) canvas.ClearClip();
+      if (canvas) canvas->ClearClip();
     }
-  } unclip{aCanvas, aClip};
-  aPart->Paint(aCanvas);
+  } unclip{clip ? aCanvas : nullptr};
+  if (aCanvas) aPart->Paint(*aCanvas);
   auto at = std::find(aList.begin(), aList.end(), aPart);
   const bool listed = at != aList.end();
   for (auto it = listed ? at + 1 : aList.begin(); it != aList.end(); ++it) {
@@ -236,29 +271,33 @@ void TSprite::FrontOf(TCanvas &aCanvas, TCommonObj *aPart, const std::vector<TCo
     if (o == Target || o == aPart || (aVisibleOnly && !o->Visible()) ||
         !RectsIntersect(o->BoundsRect(), area) || IsBehindAfter(o, listed))
       continue;
-    if (SpriteAnswers(o, awUser))
+    if (SpriteAnswers(o, awUser)) {
       o->ReMakeFrontObj(Target, nullptr);
-    else if (IsTransparent(o))
-      o->ReMake();
-    o->Paint(aCanvas);
+      // The user part re-made its objects for this sprite: nothing worked
+      // out before is taken as it was.
+      if (Memo) *Memo = {};
+    } else {
+      ReMakeSeeThrough(o);
+    }
+    if (aCanvas) o->Paint(*aCanvas);
     aRedrawn.push_back(o);
     FVList_A.erase(std::remove(FVList_A.begin(), FVList_A.end(), o), FVList_A.end());
   }
 }
 
-void TSprite::DrawFront(TCanvas &aCanvas, const std::vector<TCommonObj *> &aList) {
+void TSprite::Front(TCanvas *aCanvas, const std::vector<TCommonObj *> &aList) {
   std::vector<TCommonObj *> redrawn;
   struct Finish {
     TSprite *self;
-    TCanvas &canvas;
+    TCanvas *canvas;
     std::vector<TCommonObj *> &redrawn;
     ~Finish() {
       // What was redrawn over the sprite in the last frame and is no
       // longer is painted once more, so that no piece of it stays hidden.
-      canvas.SetClipRect(self->GetRect());
+      if (canvas) canvas->SetClipRect(self->GetRect());
       for (TCommonObj *o : self->FVList_A)
-        if (o->Visible()) PaintObject(canvas, o);
-      canvas.ClearClip();
+        if (o->Visible()) self->PaintInFront(canvas, o);
+      if (canvas) canvas->ClearClip();
       self->FVList_A = std::move(redrawn);
     }
   } finish{this, aCanvas, redrawn};
@@ -267,11 +306,19 @@ void TSprite::DrawFront(TCanvas &aCanvas, const std::vector<TCommonObj *> &aList
     FrontOf(aCanvas, Target, aList, redrawn, true, true);
   } else if (!SpriteAnswers(Target, awUser)) {
     for (TCommonObj *m : Members(compo)) {
-      TVisibility shown;
-      shown.Set(m, true);
-      FrontOf(aCanvas, m, aList, redrawn, true, true);
+      // A hidden member shown for its front changes what lies under the
+      // objects in front: those re-made before and while it shows are made
+      // again.
+      const bool hidden = !m->Visible();
+      if (hidden && Memo) Memo->Remade.clear();
+      {
+        TVisibility shown;
+        shown.Set(m, true);
+        FrontOf(aCanvas, m, aList, redrawn, true, true);
+      }
+      if (hidden && Memo) Memo->Remade.clear();
     }
-    if (Target->Param.ObjName != kinds::Pin) FrontOf(aCanvas, Target, aList, redrawn, true, true);
+    if (!Target->ClassType().Pins()) FrontOf(aCanvas, Target, aList, redrawn, true, true);
   } else {
     FrontOf(aCanvas, Target, aList, redrawn, false, false);
   }
@@ -314,15 +361,21 @@ void TTraceSprite::DrawTo(TCanvas &aTemp, TCanvas &aBack) {
   TSprite::DrawTo(aTemp, aBack);
 }
 
-void TTraceSprite::DrawFront(TCanvas &aCanvas, const std::vector<TCommonObj *> &aList) {
-  Target->Paint(aCanvas);
+void TTraceSprite::Follow() {
+  TSprite::Follow();
+  TraceArea();
+  DrawRect = UnionRect(DrawRect, FTraceRect);
+}
+
+void TTraceSprite::Front(TCanvas *aCanvas, const std::vector<TCommonObj *> &aList) {
+  if (aCanvas) Target->Paint(*aCanvas);
   const TRect area = UnionRect(GetRect(), FTraceRect);
   auto at = std::find(aList.begin(), aList.end(), Target);
   const bool listed = at != aList.end();
   for (auto it = listed ? at + 1 : aList.begin(); it != aList.end(); ++it) {
     TCommonObj *o = *it;
     if (o == Target || !RectsIntersect(o->BoundsRect(), area) || IsBehindAfter(o, listed)) continue;
-    PaintObject(aCanvas, o);
+    PaintInFront(aCanvas, o);
   }
 }
 
@@ -365,6 +418,7 @@ void TSpriteList::StopTimer() {
 
 void TSpriteList::Stop() {
   StopTimer();
+  FComposeAll = true;
   if (FBackImage) FBackImage->SetHeight(0);
   if (FTempImage) FTempImage->SetHeight(0);
   FBackImage.reset();
@@ -448,6 +502,7 @@ void TSpriteList::ShowTargets(const std::vector<std::pair<TCommonObj *, bool>> &
 
 void TSpriteList::RebuildBack(TCommonObj *aObj) {
   if (!FBackImage) return;
+  FComposeAll = true;
   TCanvas &back = FBackImage->Canvas();
   PaintPageBack(back, aObj);
   auto *compo = dynamic_cast<TCustomCompo *>(aObj);
@@ -479,6 +534,12 @@ void TSpriteList::RebuildBackWithoutTargets(TCommonObj *aObj) {
 
 void TSpriteList::RestoreRect(const TRect &aRect) {
   if (!FBackImage || !FTempImage || aRect.IsEmpty()) return;
+  FComposeAll = true;
+  RestoreSpriteArea(aRect);
+}
+
+void TSpriteList::RestoreSpriteArea(const TRect &aRect) {
+  if (!FBackImage || !FTempImage || aRect.IsEmpty()) return;
   CopyBack(FTempImage->Canvas(), FBackImage->Canvas(), aRect);
 }
 
@@ -490,6 +551,7 @@ void TSpriteList::InsertSprite(std::unique_ptr<TSprite> aSprite) {
 
 void TSpriteList::AddSprite(TCommonObj *aObj) {
   if (!aObj) return;
+  FComposeAll = true;
   if (Active()) {
     UpdateAnimateCanvas(aObj, false);
   } else {
@@ -518,26 +580,109 @@ void TSpriteList::AddSprite(TCommonObj *aObj) {
   if (!sprite->NeedShow) sprite->DrawTo(FTempImage->Canvas(), FBackImage->Canvas());
 }
 
+std::vector<TSprite *> TSpriteList::SpritesToCompose(bool aFront) const {
+  const bool all = FComposeAll || !aFront;
+  std::vector<bool> drawn(FSprites.size(), false);
+  // Where the drawn sprites were and are now.
+  std::vector<TRect> touched;
+  const auto draw = [&](size_t i) {
+    drawn[i] = true;
+    const TSprite &s = *FSprites[i];
+    touched.push_back(UnionRect(s.DrawRect, Grown(s.GetRect(), 1)));
+  };
+  for (size_t i = 0; i < FSprites.size(); ++i)
+    if (all || FSprites[i]->Moved || !FSprites[i]->Unchanged()) draw(i);
+  // A sprite standing where a drawn one restores or paints is drawn too,
+  // and so on from it.
+  for (bool grew = true; grew;) {
+    grew = false;
+    for (size_t i = 0; i < FSprites.size(); ++i) {
+      if (drawn[i]) continue;
+      const TRect area = FSprites[i]->DrawRect;
+      if (std::any_of(touched.begin(), touched.end(),
+                      [&](const TRect &t) { return RectsIntersect(t, area); })) {
+        draw(i);
+        grew = true;
+      }
+    }
+  }
+  std::vector<TSprite *> sprites;
+  for (size_t i = 0; i < FSprites.size(); ++i)
+    if (drawn[i]) sprites.push_back(FSprites[i].get());
+  return sprites;
+}
+
 void TSpriteList::Compose(bool aFront) {
   if (!FTempImage || !FBackImage) return;
+  // A sprite as it was, with nothing changed around it, keeps its pixels
+  // on the compose picture: only the others are restored and drawn.
+  const std::vector<TSprite *> drawn = SpritesToCompose(aFront);
   // A trace behind its object grows in the back: the back is made first,
   // so that the restored areas hold the trace as it now is.
-  for (auto &s : FSprites)
+  for (TSprite *s : drawn)
     if (s->NeedBack()) RebuildBack(s->Target);
-  for (auto &s : FSprites)
-    RestoreRect(s->DrawRect);
-  for (auto &s : FSprites) {
+  for (TSprite *s : drawn)
+    RestoreSpriteArea(s->DrawRect);
+  for (TSprite *s : drawn) {
     s->FrontFollows = aFront;
     s->DrawTo(FTempImage->Canvas(), FBackImage->Canvas());
     s->FrontFollows = false;
   }
-  if (aFront)
-    for (auto &s : FSprites)
-      s->DrawFront(FTempImage->Canvas(), FObjList);
+  // The frame is composed for the sprites left standing as well.
+  for (auto &s : FSprites)
+    s->NeedShow = true;
+  FLastComposed = int(drawn.size());
+  if (!aFront) {
+    FComposeAll = true;
+    return;
+  }
+  FrontsOf(drawn, &FTempImage->Canvas());
+  for (TSprite *s : drawn) {
+    s->Moved = false;
+    s->NoteComposed();
+  }
+  // A back rebuilt for a trace is drawn in this compose's areas: the next
+  // compose may leave standing sprites alone again. A compose without the
+  // front (Update) leaves that to the next one, which draws every sprite.
+  FComposeAll = false;
+}
+
+void TSpriteList::FrontsOf(const std::vector<TSprite *> &aSprites, TCanvas *aCanvas) {
+  TComposeMemo memo;
+  struct Shared {
+    const std::vector<TSprite *> &sprites;
+    ~Shared() {
+      for (TSprite *s : sprites)
+        s->Memo = nullptr;
+    }
+  } shared{aSprites};
+  for (TSprite *s : aSprites)
+    s->Memo = &memo;
+  for (TSprite *s : aSprites)
+    if (aCanvas)
+      s->DrawFront(*aCanvas, FObjList);
+    else
+      s->ReMakeFront(FObjList);
+}
+
+void TSpriteList::MoveOnPage(TCommonObj *aObj) {
+  if (!aObj) return;
+  TCommonObj *traced = FindTraced(aObj);
+  std::vector<TSprite *> moved;
+  for (auto &s : FSprites)
+    if (s->Target == aObj || (traced && s->Target == traced)) moved.push_back(s.get());
+  for (TSprite *s : moved) {
+    RestoreRect(s->DrawRect);
+    s->Follow();
+    s->Moved = true;
+  }
+  FrontsOf(moved, nullptr);
 }
 
 void TSpriteList::MoveSprite(TCommonObj *aObj) {
-  if (!FindSprite(aObj)) return;
+  TSprite *moved = FindSprite(aObj);
+  if (!moved) return;
+  moved->Moved = true;
   for (auto &s : FSprites)
     if (s->NeedShow) return;
   Compose(true);
@@ -595,9 +740,12 @@ void TSpriteList::ExchangeSprite(TCommonObj *aSprite, TCommonObj *aErase) {
     if (aErase != aSprite) dropFront(aErase);
     return;
   }
-  RestoreRect(sprite->DrawRect);
+  // Its old area is drawn again with it in the next compose, and so is
+  // every sprite standing there.
+  RestoreSpriteArea(sprite->DrawRect);
   sprite->Target = aSprite;
   sprite->NeedShow = true;
+  sprite->Moved = true;
   if (aSprite->Param.Priority == aErase->Param.Priority) {
     auto at = std::find(FObjList.begin(), FObjList.end(), aErase);
     if (at != FObjList.end()) {
@@ -626,6 +774,10 @@ void TSpriteList::RemoveSprite(TCommonObj *aObj) {
 void TSpriteList::Forget(TCommonObj *aObj) {
   if (!aObj) return;
   FObjList.erase(std::remove(FObjList.begin(), FObjList.end(), aObj), FObjList.end());
+  // Another sprite may have redrawn it in front of itself in its last
+  // frame, and would paint it again in its next.
+  for (auto &s : FSprites)
+    s->Forget(aObj);
   RemoveSprite(aObj);
 }
 
@@ -718,6 +870,7 @@ void TSpriteList::PaintAnimateCanvas() {
 
 void TSpriteList::ShowCenter(TPoint aPos, TSafetyMetafile *aCenter) {
   if (!FTempImage || !aCenter) return;
+  FComposeAll = true;
   FTempImage->Canvas().Draw(aPos.X, aPos.Y, *aCenter);
 }
 

@@ -11,9 +11,13 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <unordered_map>
 #include <vector>
 
 #include "core/drawable/ExecServices.h"
+#include "core/geometry/Geometry.h"
+#include "core/params/ObjParam.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Types.h"
 
@@ -25,6 +29,15 @@ class TCanvas;
 class TCommonObj;
 class TCustomCompo;
 class TSafetyMetafile;
+
+// What the sprites of one compose share. Between the sprites' fronts no
+// object is added, removed or reordered and nothing under another changes,
+// so an object's place in the page order and a see-through object's
+// picture are worked out once for all of them.
+struct TComposeMemo {
+  std::unordered_map<TCommonObj *, int> PageOrder;
+  std::vector<TCommonObj *> Remade;
+};
 
 // One moving object.
 class TSprite {
@@ -41,9 +54,18 @@ public:
   // Re-makes the target and paints it onto aTemp (blended with what lies
   // under it when it is coated and see-through); DrawRect follows.
   virtual void DrawTo(TCanvas &aTemp, TCanvas &aBack);
+  // DrawTo without painting, for a target that the page shows itself: the
+  // target is re-made and DrawRect follows.
+  virtual void Follow();
   // Paints the target and the objects of aList in front of it that it
   // overlaps, clipped to its area.
-  virtual void DrawFront(TCanvas &aCanvas, const std::vector<TCommonObj *> &aList);
+  void DrawFront(TCanvas &aCanvas, const std::vector<TCommonObj *> &aList) {
+    Front(&aCanvas, aList);
+  }
+  // DrawFront without painting, for a target that the page shows itself:
+  // the see-through objects in front that it overlaps, or overlapped in
+  // the last frame, are made again to show it where it now stands.
+  void ReMakeFront(const std::vector<TCommonObj *> &aList) { Front(nullptr, aList); }
   // After each tick: a trace sprite moves its trace areas on.
   virtual void UpdateTraceRect() {}
 
@@ -58,23 +80,52 @@ public:
   int FPriority = 0;
   int FLayer = 0;
 
+  // Shared by the sprites of the current compose; null outside one.
+  TComposeMemo *Memo = nullptr;
+  // Told moved (MoveSprite) since it was last composed.
+  bool Moved = true;
+
+  // Whether the target stands as it was last composed: a plain object
+  // (no composite, no trace) with the same points, bounds and parameters.
+  virtual bool Unchanged() const;
+  // The target as composed now, for Unchanged.
+  void NoteComposed();
+
   // Whether aObj lies behind the sprite in paint order.
   bool IsBehind(TCommonObj *aObj) const;
   // The objects redrawn over the sprite in the last frame.
   const std::vector<TCommonObj *> &Redrawn() const { return FVList_A; }
+  // aObj is about to be freed: it is no longer among them.
+  void Forget(TCommonObj *aObj);
 
 protected:
   // IsBehind for an object listed after the sprite's own entry in the
   // front list (aAfter) or anywhere.
   bool IsBehindAfter(TCommonObj *aObj, bool aAfter) const;
+  // DrawFront, painting onto aCanvas only when given (ReMakeFront).
+  virtual void Front(TCanvas *aCanvas, const std::vector<TCommonObj *> &aList);
   // Clipped to aPart's bounds grown by 1: aPart, then the objects of aList
   // after aPart that overlap it and lie in front of the sprite; each one
-  // redrawn goes into aRedrawn.
-  void FrontOf(TCanvas &aCanvas, TCommonObj *aPart, const std::vector<TCommonObj *> &aList,
+  // redrawn goes into aRedrawn. Without aCanvas nothing is painted.
+  void FrontOf(TCanvas *aCanvas, TCommonObj *aPart, const std::vector<TCommonObj *> &aList,
                std::vector<TCommonObj *> &aRedrawn, bool aClip, bool aVisibleOnly);
+  // A see-through object shows what lies behind it: it is made again
+  // before it is painted, once in a compose.
+  void ReMakeSeeThrough(TCommonObj *aObj);
+  // Paints aObj when aCanvas is given, a see-through one made again first.
+  void PaintInFront(TCanvas *aCanvas, TCommonObj *aObj);
+  // aObj's place in aPage's paint order.
+  int PageOrderOf(TCustomCompo *aPage, TCommonObj *aObj) const;
 
 private:
   std::vector<TCommonObj *> FVList_A;
+  struct TComposedState {
+    std::vector<TRealPoint> Polygon;
+    TRect Bounds;
+    TObjParam Param;
+    bool Visible = false;
+  };
+  std::optional<TComposedState> FComposed;
 };
 
 // The sprite of an object whose linked object records its trace: the
@@ -87,12 +138,17 @@ public:
   // back, which is then rebuilt for every frame.
   bool NeedBack() const override { return FTraceToBack; }
   void DrawTo(TCanvas &aTemp, TCanvas &aBack) override;
-  void DrawFront(TCanvas &aCanvas, const std::vector<TCommonObj *> &aList) override;
+  void Follow() override;
   void UpdateTraceRect() override;
+  // Its trace grows with every frame.
+  bool Unchanged() const override { return false; }
 
   TCommonObj *Trace() const { return FTrace; }
   // The area the frames must cover for the trace.
   TRect TraceRect() const { return FTraceRect; }
+
+protected:
+  void Front(TCanvas *aCanvas, const std::vector<TCommonObj *> &aList) override;
 
 private:
   // The pen square at the trace point; it joins the touched areas.
@@ -140,6 +196,15 @@ public:
   // Composes a frame when aObj is a sprite's target and no frame is
   // pending.
   void MoveSprite(TCommonObj *aObj);
+  // aObj moved, and the page surface shows it where it now stands (the
+  // surface repairs the areas it left and took from its own kept picture
+  // of the page, and every paint of it covers what the layer showed): its
+  // sprites are not drawn. Their areas on the compose picture hold the
+  // back again, and the next compose draws every sprite. What a compose
+  // does beyond its pictures is done: the target is re-made, and the
+  // see-through objects in front are made again to show it where it now
+  // stands.
+  void MoveOnPage(TCommonObj *aObj);
   // Composes a frame without the pending test and without redrawing the
   // objects in front.
   void Update();
@@ -154,8 +219,8 @@ public:
   // aObj's sprite (and its traced member's) goes; the layer stops with the
   // last one.
   void RemoveSprite(TCommonObj *aObj);
-  // aObj is about to be freed: its sprite goes and the front list forgets
-  // it.
+  // aObj is about to be freed: its sprite goes, and the front list and the
+  // sprites that redrew it in front of them forget it.
   void Forget(TCommonObj *aObj);
   // As RePaintBack, and aObj's area on the compose picture always follows.
   void UpdateBackCanvas(TCommonObj *aObj);
@@ -183,6 +248,9 @@ public:
   const std::vector<TCommonObj *> &FrontList() const { return FObjList; }
   TBitmap *BackImage() const { return FBackImage.get(); }
   TBitmap *TempImage() const { return FTempImage.get(); }
+  // How many sprites the last compose drew (the others stood as they were
+  // and nothing around them changed).
+  int LastComposed() const { return FLastComposed; }
   // The compose timer; null while inactive.
   TAmmTimer *AnimTimer() const { return FAnimTimer; }
 
@@ -200,13 +268,24 @@ private:
   void RebuildBack(TCommonObj *aObj);
   // The whole back again with every sprite target hidden.
   void RebuildBackWithoutTargets(TCommonObj *aObj);
-  // Restores aRect of the compose picture from the back.
+  // Restores aRect of the compose picture from the back; the next compose
+  // draws every sprite.
   void RestoreRect(const TRect &aRect);
+  // The same for a sprite's area that the next compose draws again
+  // (SpritesToCompose takes in what stands there).
+  void RestoreSpriteArea(const TRect &aRect);
   // Hides the sprite targets for a back repaint and shows them again.
   std::vector<std::pair<TCommonObj *, bool>> HideTargets();
   static void ShowTargets(const std::vector<std::pair<TCommonObj *, bool>> &aSaved);
   void InsertSprite(std::unique_ptr<TSprite> aSprite);
   void Compose(bool aFront);
+  // The fronts of aSprites (DrawFront onto aCanvas, ReMakeFront without
+  // it), sharing what one works out for the others.
+  void FrontsOf(const std::vector<TSprite *> &aSprites, TCanvas *aCanvas);
+  // The sprites a compose draws: those changed or told moved (all of them
+  // after anything else touched the pictures), and those whose area meets
+  // where one of these was or is now.
+  std::vector<TSprite *> SpritesToCompose(bool aFront) const;
   bool InFront(TCommonObj *aObj) const;
   void StopTimer();
 
@@ -219,6 +298,10 @@ private:
   std::vector<std::unique_ptr<TSprite>> FSprites;
   std::vector<TCommonObj *> FObjList;
   TCommonObj *FDraging = nullptr;
+  // Set when the pictures were touched other than by a compose: the next
+  // compose draws every sprite.
+  bool FComposeAll = true;
+  int FLastComposed = 0;
 };
 
 // The program's one sprite layer.

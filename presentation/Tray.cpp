@@ -24,7 +24,7 @@ constexpr float kVersion = 3.2f;
 constexpr float kFlagsVersion = 2.2f;
 
 bool IsFilter(const TCommonObj *aObj) {
-  return aObj && aObj->Param.ObjName == kinds::Conductor;
+  return aObj && aObj->ClassType().TrayFilter();
 }
 
 } // namespace

@@ -35,6 +35,9 @@ class TObjClassList;
 class TTrayBase : public TActContnr {
   LUMORA_ABSTRACT_OBJECT(TTrayBase, TActContnr)
 public:
+  static constexpr bool kHoldsDropped = true;
+  static constexpr bool kUndoneByMembers = true;
+  static constexpr bool kLinkPanel = false;
   // A new tray takes anything in and out.
   static constexpr uint8_t kAllModes = 0x1F;
   // Bit 5: drags and clicks take out; a dragged tray gathers everything.

@@ -25,9 +25,6 @@ namespace lumora {
 
 namespace {
 
-// The kind name of a trace recorder.
-const QString kTraceKind = QStringLiteral("トレース");
-
 TCustomCompo *ShownPage() {
   return dynamic_cast<TCustomCompo *>(TMakeInfo2::Get().Root());
 }
@@ -129,7 +126,7 @@ void TTrayEx::Move(TRealPoint aOffset, TObjList *aVList, bool aRelative) {
   for (TCommonObj *member : Children()) {
     member->Move(offset, aVList, true);
     TCommonObj *recorder = member->GetLinkedObj();
-    if (!recorder || recorder->Param.ObjName != kTraceKind) continue;
+    if (!recorder || recorder->Param.ObjName != kinds::Trace) continue;
     std::vector<TRealPoint> points = recorder->Polygon();
     if (points.size() < 2) continue;
     points[1] = AddRealPoint(points[1], offset);
@@ -264,7 +261,7 @@ bool TTrayEx::HoldObj(TCommonObj *aObj) {
   // else the board.
   TCommonObj *reference = Board();
   for (TCommonObj *member : Children())
-    if (member != Board() && member->Param.ObjName != kinds::Conductor) reference = member;
+    if (member != Board() && !member->ClassType().TrayFilter()) reference = member;
   // Right after the reference in the page's paint order.
   if (TCustomCompo *page = ShownPage(); page && page->Pool() && reference) {
     TAbObjectPool *order = page->Pool();

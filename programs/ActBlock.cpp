@@ -8,7 +8,6 @@
 #include "core/model/ClassRegistry.h"
 #include "core/model/CoreContext.h"
 #include "core/model/Interfaces.h"
-#include "core/model/KindNames.h"
 #include "core/model/NullObj.h"
 #include "core/model/ObjPool.h"
 #include "core/stream/MetaStream.h"
@@ -442,7 +441,7 @@ float TActBlock::GetVersion() const {
 bool TActBlock::CanDrag(TCommonObj *) {
   if (Param.ObjName == QString::fromUtf16(kKindName)) return false;
   if (Pool() && Pool()->Count() > 0 && Pool()->Items(0) &&
-      Pool()->Items(0)->Param.ObjName == kinds::CopyPaste)
+      Pool()->Items(0)->ClassType().RelaysAction())
     return false;
   return Param.ActType.Contains(atDrag);
 }
@@ -552,7 +551,7 @@ void TActBlockExe::ExecRoot(TPoint aPos) {
 
 bool TActBlockExe::Exec(TCircuit &aCircuit, TCommonObj *aAction) {
   TCommonObj *linked = FSelf->GetLinkedObj();
-  if (linked && linked->Param.ObjName == kinds::CopyPaste && TDrawExe::Exec(aCircuit, aAction))
+  if (linked && linked->ClassType().RelaysAction() && TDrawExe::Exec(aCircuit, aAction))
     return true;
   FExecMode = !aCircuit || aCircuit->size() <= 1 ? actSingle : actNormal;
   auto *block = AsBlock(FSelf);

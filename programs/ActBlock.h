@@ -228,6 +228,8 @@ class TActWork : public TFor_Action, public IFActProg {
   LUMORA_OBJECT(TActWork, TFor_Action)
 public:
   static constexpr const char16_t *kKindName = u"ACTワーク";
+  // A program's work step sends nothing to a group.
+  static constexpr bool kSendsSignal = false;
   static TObjInfo GetObjInfo();
 
   ~TActWork() override;

@@ -84,6 +84,12 @@ TItemList *TListSprite::ItemList() {
   return dynamic_cast<TItemList *>(GetLinkedObj());
 }
 
+bool TListSprite::CanDrag(TCommonObj *aObj) {
+  TItemList *list = ItemList();
+  if (aObj && aObj == list && list->Pool() && list->Pool()->IndexOf(this) >= 0) return true;
+  return TActSprite::CanDrag(aObj);
+}
+
 // ---- TListItemProc ----
 
 namespace {

@@ -77,6 +77,10 @@ public:
   TItemList *ItemList();
   // In presentation the executor plays the list's moves.
   void CreateMode(TSysMode aMode) override;
+  // The list that keeps the sprite among its children drags with it: the
+  // sprite's link back to it holds no drag of it back. Any other object
+  // as every object's pool says.
+  bool CanDrag(TCommonObj *aObj) override;
 
 protected:
   explicit TListSprite(const char16_t *aKind);

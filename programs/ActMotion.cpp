@@ -6,7 +6,6 @@
 #include "core/drawable/ExecUndo.h"
 #include "core/model/ClassRegistry.h"
 #include "core/model/CoreContext.h"
-#include "core/model/KindNames.h"
 #include "core/model/ObjPool.h"
 #include "core/stream/MetaStream.h"
 #include "core/system/SysContext.h"
@@ -244,7 +243,7 @@ void TActTerminate::ActSaveOption(TMetaStream &aStream) {
 bool TActMotionLink::CanLink(TCommonObj *aObj) {
   if (!aObj) return false;
   if (TActBlockLink::CanLink(aObj)) return true;
-  if (aObj->Param.ObjName == kinds::CopyPaste) return true;
+  if (aObj->ClassType().RelaysAction()) return true;
   auto *prog = dynamic_cast<IFActProg *>(aObj);
   return prog && prog->GetActSprite() == aObj;
 }
@@ -338,7 +337,7 @@ bool TActSetupBlockExe::Exec(TCircuit &aCircuit, TCommonObj *aAction) {
 bool TTerminateExe::Exec(TCircuit &aCircuit, TCommonObj *aAction) {
   if (auto *block = dynamic_cast<TCustomActBlock *>(FSelf)) block->SetRunning(false);
   TCommonObj *linked = FSelf->GetLinkedObj();
-  if (linked && linked->Param.ObjName != kinds::CopyPaste) TDrawExe::Exec(aCircuit, aAction);
+  if (linked && !linked->ClassType().RelaysAction()) TDrawExe::Exec(aCircuit, aAction);
   // The press that ran the block goes on as a drag of it, at once.
   if (FSelf->Param.ActType.Contains(atDrag) && TSysContext::Started()) {
     auto *handler = dynamic_cast<TMouseEventHandler *>(SysInfo().GrabHandle());

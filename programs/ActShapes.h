@@ -14,6 +14,7 @@
 // back colour; an older shape stops after the strings or after the home.
 // The list: its own record (the object options and the Double snap radius),
 // the child count and the children.
+#include "core/model/KindNames.h"
 #include "programs/ActItemList.h"
 
 namespace lumora {
@@ -82,7 +83,8 @@ public:
 class TShapeSpriteList : public TItemList {
   LUMORA_OBJECT(TShapeSpriteList, TItemList)
 public:
-  static constexpr const char16_t *kKindName = u"ACT図形リスト";
+  static constexpr const char16_t *kKindName = kinds::ShapeList.utf16();
+  static constexpr bool kHitsItsMember = true;
   static constexpr int kMaxShapes = kMaxItems;
   static TObjInfo GetObjInfo();
   static TObjParam DefaultParam();

@@ -23,8 +23,11 @@ namespace lumora {
 
 namespace {
 
-// The program-wide current animator of the animation's mouse states.
-TAnimator *gCurrentAnimator = nullptr;
+// The program context's note of the animation the author window's mouse
+// states act on.
+struct TCurrentAnimatorSlot {
+  TAnimator *Animator = nullptr;
+};
 
 // The preview draws a point every 30 ms of key time.
 constexpr int kPreviewStep = 30;
@@ -53,11 +56,16 @@ void ZoomObj(TCommonObj &aObj, long double aRate) {
 } // namespace
 
 TAnimator *CurrentAnimator() {
-  return gCurrentAnimator;
+  const TCurrentAnimatorSlot *slot = TCoreContext::Optional<TCurrentAnimatorSlot>();
+  return slot ? slot->Animator : nullptr;
 }
 
 void SetCurrentAnimator(TAnimator *aAnimator) {
-  gCurrentAnimator = aAnimator;
+  TCoreContext &context = TCoreContext::Get();
+  if (TCurrentAnimatorSlot *slot = context.Find<TCurrentAnimatorSlot>())
+    slot->Animator = aAnimator;
+  else
+    context.Put(std::make_unique<TCurrentAnimatorSlot>(TCurrentAnimatorSlot{aAnimator}));
 }
 
 TCustomCompo *AsCompo(TCommonObj *aObj) {
@@ -501,7 +509,7 @@ TAnimator::~TAnimator() {
     FVirtObjEntry->DeleteEntry();
     FVirtObjEntry = nullptr;
   }
-  if (gCurrentAnimator == this) gCurrentAnimator = nullptr;
+  if (CurrentAnimator() == this) SetCurrentAnimator(nullptr);
   // The undo stack must not keep recording into a freed animation.
   if (auto *undo = dynamic_cast<TAbUndo *>(AuthorUndo()); undo && undo->Anim() == this)
     undo->SetAnim(nullptr);

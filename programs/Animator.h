@@ -222,6 +222,9 @@ public:
   TCommonObj *AddObj(TCommonObj *) = delete;
 
   static constexpr const char16_t *kKindName = u"アニメ編集";
+  static constexpr bool kUndoneAtAnchor = true;
+  static constexpr bool kScalesWithPart = true;
+  static constexpr bool kSelectedAfterLinking = true;
   static constexpr int32_t kKeyTime = 1000;
   // Zoom rates within this of 1 count as no zoom.
   static constexpr long double kNoZoom = 5e-4L;

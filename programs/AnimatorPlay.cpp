@@ -349,6 +349,8 @@ void TAnimExec::RemoveEnd() {
   obj->SetVisible(false);
   TCommonObj::GetMakeInfo().ReMakeFrontObj(obj, nullptr, nullptr);
   InvalidateArea(obj);
+  // Shown, it joined the sprite layer's pictures while others moved.
+  SpriteList().Forget(obj);
   FRoot->Extract(obj).reset();
 }
 
@@ -480,7 +482,9 @@ void TAnimExec::StartStep(int aId) {
   sprites.ExchangeSprite(FCurrent, previous && leaving ? previous : FCurrent);
   SpriteList().Forget(leaving.get());
   leaving.reset();
-  sprites.Start(FCurrent);
+  // The page shows the mover (see PolyFrame); the layer runs on.
+  sprites.Start(nullptr);
+  sprites.MoveOnPage(FCurrent);
   // Inside a user part being dragged, the whole compose picture shows the
   // new mover.
   if (aId >= 1 && sprites.Draging() && FRoot->Param.ActType.Contains(awUser))
@@ -539,10 +543,13 @@ void TAnimExec::PolyFrame(uint32_t n) {
   if (TCustomMaker *maker = FCurrent->Maker()) maker->SetCenter();
   if (FTracer) FTracer->Move(c, a, p);
   // The page's picture follows the mover: where it was and where it is.
+  // The page surface shows it so, over its kept picture of the page, and
+  // covers whatever the sprite layer would show there: the layer is not
+  // drawn, it only keeps what lies in front of the mover up to date.
   FCurrent->ReMake();
   InvalidateRect(FCurrent, before);
   InvalidateArea(FCurrent);
-  SpriteList().MoveSprite(FCurrent);
+  SpriteList().MoveOnPage(FCurrent);
   FMoving = false;
 }
 
@@ -561,7 +568,8 @@ void TAnimExec::CompoFrame() {
   FCurrent->ReMake();
   InvalidateRect(FCurrent, before);
   InvalidateArea(FCurrent);
-  SpriteList().MoveSprite(FCurrent);
+  // As in PolyFrame, the page shows the mover.
+  SpriteList().MoveOnPage(FCurrent);
   FMoving = false;
 }
 
@@ -622,8 +630,7 @@ void TAnimExec::FinishAnim() {
     return;
   }
   TCommonObj *next = FLinkedObj ? FLinkedObj->GetLinkedObj() : nullptr;
-  if (next && next->Param.ObjName != QStringLiteral("OBJ台") &&
-      next->Param.ObjName != QStringLiteral("トレース"))
+  if (next && !next->ClassType().HoldsDropped() && next->Param.ObjName != kinds::Trace)
     if (TExe *exe = FLinkedObj->Ex()) exe->ExecRoot({0, 0});
 }
 

@@ -32,6 +32,7 @@ class TParara : public TMultiLinkAction {
   LUMORA_OBJECT(TParara, TMultiLinkAction)
 public:
   static constexpr const char16_t *kKindName = u"パラパラ";
+  static constexpr TKindPanels kPanels = TKindPanels::NamesOnly;
   // Tenths of a second per frame of a new flip-book.
   static constexpr int32_t kInterval = 10;
   // The version written by a new flip-book.

@@ -205,10 +205,10 @@ void TBalance::UpdateImageInfo() {
   ImageInfo.Transparency = Param.Transparency;
 }
 
-void TBalance::RecordNeedle(std::span<const TRealPoint> aPolygon) {
-  auto *maker = dynamic_cast<THakariMake *>(FMaker.get());
-  if (!maker || aPolygon.size() < 5) return;
-  TMetafileCanvas canvas(maker->WeightHand());
+void TBalance::RecordHands(std::span<const TRealPoint> aPolygon) {
+  TMetafile *hands = HandPicture();
+  if (!hands || aPolygon.size() < 5) return;
+  TMetafileCanvas canvas(*hands);
   TBalanceHand hand(aPolygon, FWeightAngle);
   if (NeedleShown()) hand.DrawLongHand(canvas);
 }
@@ -222,7 +222,7 @@ void TBalance::DrawDragImage(TCanvas &pCanvas, const TGrabRect &pRect) {
 }
 
 void TBalance::DrawObj(TCanvas &, std::span<const TRealPoint> pPolygon) {
-  RecordNeedle(pPolygon);
+  RecordHands(pPolygon);
 }
 
 void TBalance::LoadFromStream(TStream &aStream) {
@@ -327,13 +327,13 @@ void TBalanceMake::Paint(TCanvas &aCanvas) {
   if (!balance || !balance->FBalanceRod) return;
   const std::array<TCommonObj *, 4> pictures = balance->FBalanceRod->Pictures();
   if (pictures[0] && pictures[0]->Maker()) pictures[0]->Maker()->Paint(aCanvas);
-  THakariMake::Paint(aCanvas);
+  TDialMake::Paint(aCanvas);
   TCommonObj *beam = balance->FBalanceRod->Beam();
   if (beam && beam->Maker()) beam->Maker()->Paint(aCanvas);
 }
 
 void TBalanceMake::ReMake(const TGrabRect &aGrab) {
-  THakariMake::ReMake(aGrab);
+  TDialMake::ReMake(aGrab);
   if (auto *balance = dynamic_cast<TBalance *>(FSelf); balance && balance->FBalanceRod)
     if (TCustomMaker *rod = balance->FBalanceRod->Maker()) rod->ReMake(aGrab);
 }
@@ -349,7 +349,7 @@ void TBalanceMake::SetCenter() {
 }
 
 void TBalanceMake::Update() {
-  THakariMake::Update();
+  TDialMake::Update();
   if (auto *balance = dynamic_cast<TBalance *>(FSelf); balance && balance->FBalanceRod)
     if (TCustomMaker *rod = balance->FBalanceRod->Maker()) rod->Update();
 }

@@ -61,6 +61,7 @@ private:
 class TBalance : public THakari {
   LUMORA_OBJECT(TBalance, THakari)
 public:
+  static constexpr const char *kIconSvg = "balance.svg";
   static constexpr const char16_t *kKindName = u"天秤はかり";
   static constexpr const char16_t *kStandStamp = u"BalanceScale台座.png";
   static constexpr int kLean = 6;
@@ -78,7 +79,7 @@ public:
 
   int64_t Capacity() const override { return 1; }
   void UpdateImageInfo() override;
-  void RecordNeedle(std::span<const TRealPoint> aPolygon) override;
+  void RecordHands(std::span<const TRealPoint> aPolygon) override;
   void CreateMode(TSysMode aMode) override;
   void DrawDragImage(TCanvas &pCanvas, const TGrabRect &pRect) override;
   using THakari::DrawObj;
@@ -124,9 +125,9 @@ private:
   int FWeightAngle;
 };
 
-class TBalanceMake : public THakariMake {
+class TBalanceMake : public TDialMake {
 public:
-  using THakariMake::THakariMake;
+  using TDialMake::TDialMake;
   void Paint(TCanvas &aCanvas) override;
   void ReMake(const TGrabRect &aGrab) override;
   void SetBounds() override;

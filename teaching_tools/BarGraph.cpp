@@ -10,6 +10,7 @@
 #include "core/model/MakeInfo.h"
 #include "core/stream/MetaStream.h"
 #include "core/system/Utilities.h"
+#include "figures/FigureClasses.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/system/Exception.h"
 #include "teaching_tools/ChartShares.h"
@@ -68,7 +69,8 @@ TObjInfo TBarGraph::GetObjInfo() {
 }
 
 TObjParam TBarGraph::DefaultParam() {
-  return ChartParam(QString::fromUtf16(kKindName), 15);
+  // A chart starts as a figure does (the constructor sets its own count).
+  return FigureParam(QString::fromUtf16(kKindName), 15);
 }
 
 TBarGraph::TBarGraph() : TBarGraph(DefaultParam()) {}

@@ -32,6 +32,7 @@ class TObjClassList;
 class TBarGraph : public TPolyObj, public IQvScale {
   LUMORA_OBJECT(TBarGraph, TPolyObj)
 public:
+  static constexpr const char *kIconSvg = "bandchart.svg";
   static constexpr const char16_t *kKindName = u"帯グラフ";
   static constexpr int kFirstBoundary = 8;
   static constexpr int kMinGrabs = 9;

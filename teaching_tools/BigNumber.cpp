@@ -5,6 +5,7 @@
 #include <array>
 #include <cmath>
 
+#include "core/drawable/CornerGrabs.h"
 #include "core/drawable/DrawExe.h"
 #include "core/geometry/Geometry.h"
 #include "core/model/ClassRegistry.h"
@@ -20,6 +21,7 @@
 #include "text/AbSpec.h"
 #include "text/EditorTypes.h"
 #include "text/EditorWin.h"
+#include "text/TextBox.h"
 #include "text/TextStore.h"
 
 namespace lumora {
@@ -99,13 +101,7 @@ void TBigNumAttr::WrapLine(IDrawer *, int32_t) {
 // ---- TBigNumCell ----
 
 TObjInfo TBigNumCell::GetObjInfo() {
-  TObjInfo info;
-  info.IndexNo = -1;
-  info.ClassName = QStringLiteral("文字");
-  info.Name = QString::fromUtf16(kKindName);
-  info.FormType = {otSurface, otText};
-  info.ActType = {atShow, atAction, atLineColor, atFaceColor};
-  return info;
+  return CellInfo(kKindName);
 }
 
 TObjParam TBigNumCell::DefaultParam() {
@@ -114,7 +110,7 @@ TObjParam TBigNumCell::DefaultParam() {
   return param;
 }
 
-TBigNumCell::TBigNumCell(const TObjParam &aParam) : TCustomLabel(aParam) {
+TBigNumCell::TBigNumCell(const TObjParam &aParam) : TTableCell(aParam) {
   FAbSpec = std::make_unique<TAbSpec>(
       AttrClass<TBigNumAttr>(),
       [](const TRect &aRect, IIFStrings &aText) -> std::shared_ptr<IDrawer> {
@@ -188,16 +184,6 @@ void TBigNumCell::DrawObj(TCanvas &aCanvas, std::span<const TRealPoint> aPolygon
   DrawLabel(aCanvas, aPolygon, 1.0, &painter);
 }
 
-void TBigNumCell::ZoomDraw(TCanvas &pCanvas, double pZoom, int px, int py) {
-  const bool hadClip = pCanvas.HasClip();
-  const TRect saved = pCanvas.ClipRect();
-  TCustomLabel::ZoomDraw(pCanvas, pZoom, px, py);
-  if (hadClip)
-    pCanvas.SetClipRect(saved);
-  else
-    pCanvas.ClearClip();
-}
-
 bool TBigNumCell::PtinSelf(TRealPoint aPos, TSearch aKind) {
   if (SkipSearch(aKind)) return false;
   const TRect b = BoundsRect();
@@ -226,18 +212,11 @@ void TBigNumCell::EndEdit() {
 
 void TBigNumCell::PolygonToGrab(std::span<TRealPoint> aGrab) {
   TCustomLabel::PolygonToGrab(aGrab);
-  if (aGrab.size() < 4 || FPolygon.size() < 4) return;
-  for (size_t i = 0; i < 4; ++i)
-    aGrab[i] = MidRealPoint(FPolygon[i], FPolygon[(i + 1) % 4]);
+  EdgeMiddleGrabs(aGrab);
 }
 
 void TBigNumCell::DrawGrab(TCanvas &aCanvas, int aNo) {
-  if (aNo != 0 || ReadOnly()) return;
-  aCanvas.Brush().SetStyle(bsClear);
-  aCanvas.Pen().SetStyle(psSolid);
-  aCanvas.Pen().SetColor(kGrip);
-  aCanvas.Pen().SetWidth(3);
-  aCanvas.Rectangle(BoundsRect());
+  if (aNo == 0 && !ReadOnly()) DrawFrameGrip(aCanvas, kGrip);
 }
 
 // ---- TBigCellMaker ----
@@ -273,18 +252,8 @@ TObjInfo TBigNumber__::TableInfo(int32_t aIndex, const QString &aKind, const QSt
 }
 
 TObjParam TBigNumber__::TableParam(const QString &aKind) {
-  TObjParam param;
-  param.ObjName = aKind;
-  param.Layer = 10;
-  param.Priority = 50;
-  param.Rocking = false;
-  param.ActType = {atShow, atLineColor, atFaceColor};
-  param.Width = 1;
+  TObjParam param = TextParam(aKind, 0);
   param.Grabs = 4;
-  param.LineColor = 0x000000;
-  param.FaceColor = 0xFFFFFF;
-  param.Transparency = 0;
-  param.Coating = true;
   return param;
 }
 
@@ -399,23 +368,9 @@ void TBigNumber__::RowOnePiece(TCanvas &aCanvas, std::span<const TRealPoint> p, 
   Line(aCanvas, from, {from.rx + down.rx, from.ry + down.ry});
 }
 
-void TBigNumber__::DrawObj(TCanvas &aCanvas, std::span<const TRealPoint> aPolygon) {
-  const TRect b = BoundsRect();
-  const bool hadClip = aCanvas.HasClip();
-  const TRect saved = aCanvas.ClipRect();
-  TRect clip{b.Left - 1, b.Top - 2, b.Right, b.Bottom};
-  if (hadClip)
-    clip = {std::max(clip.Left, saved.Left), std::max(clip.Top, saved.Top),
-            std::min(clip.Right, saved.Right), std::min(clip.Bottom, saved.Bottom)};
-  aCanvas.SetClipRect(clip);
-  for (TCommonObj *cell : Children())
-    cell->DrawObj(aCanvas);
+void TBigNumber__::DrawOverCells(TCanvas &aCanvas, std::span<const TRealPoint> aPolygon) {
   SetPenBrush(aCanvas, Param);
   if (Param.LineColor != clNone) DrawRules(aCanvas, aPolygon);
-  if (hadClip)
-    aCanvas.SetClipRect(saved);
-  else
-    aCanvas.ClearClip();
 }
 
 void TBigNumber__::ZoomDraw(TCanvas &pCanvas, double pZoom, int px, int py) {
@@ -438,18 +393,7 @@ void TBigNumber__::DrawDragImage(TCanvas &aCanvas, const TGrabRect &aRect) {
 }
 
 int TBigNumber__::AnchorGrab(int pGrab) {
-  switch (pGrab) {
-  case 0:
-    return 2;
-  case 1:
-    return 3;
-  case 2:
-    return 0;
-  case 3:
-    return 1;
-  default:
-    return -1;
-  }
+  return CornerAcross(pGrab);
 }
 
 void TBigNumber__::PolygonToGrab(std::span<TRealPoint> aGrab) {
@@ -604,56 +548,29 @@ void TBigNum4::DrawRules(TCanvas &aCanvas, std::span<const TRealPoint> p) {
 // ---- TBigNumLoader ----
 
 void TBigNumLoader::LoadTable(TMetaStream &aStream) {
-  int64_t click = 0;
-  double adsorb = 0;
-  aStream.ReadBuffer(click);
-  aStream.ReadBuffer(adsorb);
-  TFont font;
-  font.SetName(QStringLiteral("ＭＳ ゴシック"));
-  aStream.ReadBuffer(font);
-  // Alignment, text layout, colour, word wrap: read, not applied.
-  uint8_t settings[7];
-  aStream.TStream::ReadBuffer(settings, sizeof settings);
-  QString unused;
-  aStream.ReadBuffer(unused);
-  int32_t n = 0;
-  aStream.ReadBuffer(n);
-  if (n <= 0) return;
-  TLineType line;
-  for (int i = 0; i < 4; ++i)
-    aStream.ReadBuffer(line);
-  aStream.ReadBuffer(FCols);
-  aStream.ReadBuffer(FRows);
+  const TOldTableHead head = ReadOldTableHead(aStream);
+  if (head.Count <= 0) return;
+  FCols = head.Cols;
+  FRows = head.Rows;
   FSelf->Param.Grabs = 4;
   if (FSelf->Maker()) FSelf->Maker()->ReleaseProperty();
   if (FCols < 0 || FRows < 0) throw EReadError(QStringLiteral("Illegal Table Size"));
-  // Each cell record takes at least its font tag, settings and text count.
-  CheckReadable(aStream, int64_t(FCols) * FRows, 4 + 7 + 4);
+  CheckReadable(aStream, int64_t(FCols) * FRows, kOldCellMinBytes);
   for (int64_t index = 0; index < int64_t(FCols) * FRows; ++index) {
-    TFont cellFont;
-    cellFont.SetName(QStringLiteral("ＭＳ ゴシック"));
-    aStream.ReadBuffer(cellFont);
-    uint8_t align = 0, layout = 0, wrap = 0;
-    aStream.TStream::ReadBuffer(&align, 1);
-    aStream.TStream::ReadBuffer(&layout, 1);
-    int32_t colour = 0;
-    aStream.ReadBuffer(colour);
-    aStream.TStream::ReadBuffer(&wrap, 1);
-    QString text;
-    aStream.ReadBuffer(text);
+    TOldCellRecord record = ReadOldCell(aStream);
     // The table's own cells are addressed by their index in the pool; the
     // records beyond them are read and dropped.
     if (index >= FSelf->Count()) continue;
     auto *cell = dynamic_cast<TBigNumCell *>(
         FSelf->GetCells(int(index) % FSelf->ColCount(), int(index) / FSelf->ColCount()));
     if (!cell) continue;
-    const TColor face = TColor(colour);
+    const TColor face = TColor(record.Colour);
     cell->Param.FaceColor = face == clNone ? FSelf->Param.FaceColor : face & 0xFFFFFF;
     cell->Param.Coating = FSelf->Param.Coating;
-    cellFont.SetName(IsFullWidthSymbol(text) ? QStringLiteral("ms lumora2.0")
-                                             : QStringLiteral("ＭＳ ゴシック"));
+    record.Font.SetName(IsFullWidthSymbol(record.Text) ? QStringLiteral("ms lumora2.0")
+                                                       : QStringLiteral("ＭＳ ゴシック"));
     const bool readOnly = cell->ReadOnly();
-    cell->Import(text, &cellFont);
+    cell->Import(record.Text, &record.Font);
     cell->SetReadOnly(readOnly);
   }
   FSelf->ReMake();

@@ -58,10 +58,11 @@ private:
 
 // One cell "位取セル". A header cell is read-only: it is found only by the
 // fill tool's search and never edited.
-class TBigNumCell : public TCustomLabel, public IOwnGrab {
+class TBigNumCell : public TTableCell<TCustomLabel> {
   LUMORA_OBJECT(TBigNumCell, TCustomLabel)
 public:
   static constexpr const char16_t *kKindName = kinds::PlaceCell.utf16();
+  static constexpr bool kPageFace = true;
   static TObjInfo GetObjInfo();
   static TObjParam DefaultParam();
 
@@ -80,29 +81,18 @@ public:
   // The face when coated, then the character centred through a painter of
   // the drawing's own (an edit in place keeps its painter).
   void DrawObj(TCanvas &aCanvas, std::span<const TRealPoint> aPolygon) override;
-  void ZMDrawObj(TCanvas &aCanvas, std::span<const TRealPoint> aPolygon, double) override {
-    DrawObj(aCanvas, aPolygon);
-  }
-  void ZoomDraw(TCanvas &pCanvas, double pZoom, int px, int py) override;
   bool PtinSelf(TRealPoint aPos, TSearch aKind) override;
   // Null for a read-only cell unless the fill tool searches.
   TCommonObj *Search(TRealPoint aPos, TSearch aKind) override;
   // Nothing for a read-only cell; the table's state ends the edit.
   void StartEdit(bool aScroll) override;
   void EndEdit() override;
-  bool CheckForm(int, std::span<const TRealPoint>, TPoint &) override { return false; }
-  void DragDraw(TCanvas &, TGrabRect &, const TGrabRect &) override {}
-  TGrabRect FormatGrab(int, TPoint, const TGrabRect &pDragRect, int) override { return pDragRect; }
-  void GrabToPolygon(std::span<const TRealPoint>) override {}
   // Grabs 0 to 3 are the middles of the edges 0-1, 1-2, 2-3 and 3-0.
   void PolygonToGrab(std::span<TRealPoint> aGrab) override;
-  void Open(int) override {}
 
   // ---- IOwnGrab ----
-  bool PtInGrab(int, int, int) override { return false; }
   // An editable cell's frame for grab 0: 3 wide in $808080.
   void DrawGrab(TCanvas &aCanvas, int aNo) override;
-  TRect GetGrabRect(int) override { return BoundsRect(); }
 
 protected:
   TBigNumCell() : TBigNumCell(DefaultParam()) {}
@@ -150,13 +140,12 @@ public:
   void DrawRules(TCanvas &aCanvas, std::span<const TRealPoint> aPolygon) override;
   // The texts of the header cells (read-only) and the empty digit cells.
   virtual void SetHeaders() = 0;
+  // Over the cells, in their clip: the rules unless the line colour is
+  // none.
+  void DrawOverCells(TCanvas &aCanvas, std::span<const TRealPoint> aPolygon) override;
 
   // ---- TCommonObj ----
   void CreateMode(TSysMode aMode) override;
-  using TTextTable::DrawObj;
-  // The cells, then the rules unless the line colour is none, clipped to
-  // the bounds.
-  void DrawObj(TCanvas &aCanvas, std::span<const TRealPoint> aPolygon) override;
   void ZoomDraw(TCanvas &pCanvas, double pZoom, int px, int py) override;
   void DrawDragImage(TCanvas &aCanvas, const TGrabRect &aRect) override;
   int AnchorGrab(int pGrab) override;

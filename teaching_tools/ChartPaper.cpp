@@ -139,10 +139,16 @@ void TChartPaper::DrawLines(TCanvas &aCanvas, std::span<const TRealPoint> aPolyg
     SetChartPen(aCanvas, double(f.Widths * Param.Width),
                 ChangeColorBrightness(Param.LineColor, f.Light));
     const int x0 = Round(left), x1 = Round(right), y0 = Round(top), y1 = Round(bottom);
+    // Only the lines that can be seen: a paper far beyond the page would
+    // otherwise record a line for every step.
+    const TRect seen = SeenArea(aCanvas, aZoom, aCanvas.Pen().Width() + 1);
+    const bool acrossSeen = std::max(x0, x1) >= seen.Left && std::min(x0, x1) < seen.Right;
+    const bool downSeen = std::max(y0, y1) >= seen.Top && std::min(y0, y1) < seen.Bottom;
     for (int k = 0;; ++k) {
       const double y = top + sy * k * step;
       if ((bottom - y) * sy <= 0) break;
       const int yi = Round(y);
+      if (!acrossSeen || yi < seen.Top || yi >= seen.Bottom) continue;
       aCanvas.MoveTo(x0, yi);
       aCanvas.LineTo(x1, yi);
     }
@@ -150,6 +156,7 @@ void TChartPaper::DrawLines(TCanvas &aCanvas, std::span<const TRealPoint> aPolyg
       const double x = left + sx * k * step;
       if ((right - x) * sx <= 0) break;
       const int xi = Round(x);
+      if (!downSeen || xi < seen.Left || xi >= seen.Right) continue;
       aCanvas.MoveTo(xi, y0);
       aCanvas.LineTo(xi, y1);
     }

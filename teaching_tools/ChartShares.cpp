@@ -8,22 +8,6 @@
 
 namespace lumora {
 
-TObjParam ChartParam(const QString &aKind, int32_t aGrabs) {
-  TObjParam param;
-  param.ObjName = aKind;
-  param.Layer = 10;
-  param.Priority = 50;
-  param.Rocking = false;
-  param.ActType = {atShow};
-  param.Width = 1;
-  param.Grabs = aGrabs;
-  param.LineColor = 0x000000;
-  param.FaceColor = 0xFFFFFF;
-  param.Transparency = 0;
-  param.Coating = true;
-  return param;
-}
-
 QString SharesText(std::span<const double> aFractions, bool aRestFirst) {
   QStringList parts;
   int64_t sum = 0;

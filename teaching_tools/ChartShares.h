@@ -1,13 +1,11 @@
 #pragma once
-// What the pie chart and the band chart share: their default parameter
-// record, the text of their shares in per cent, and their list of
-// boundaries with its record.
+// What the pie chart and the band chart share: the text of their shares
+// in per cent, and their list of boundaries with its record.
 #include <QString>
 #include <cstdint>
 #include <span>
 #include <vector>
 
-#include "core/params/ObjParam.h"
 #include "platform/graphics/Types.h"
 
 namespace lumora {
@@ -32,11 +30,6 @@ inline constexpr int64_t kChartItemBytes = 16;
 std::vector<TChartItem> ReadChartItems(TMetaStream &aStream, const QString &aFault);
 // Writes aCount, then the items.
 void WriteChartItems(TMetaStream &aStream, int32_t aCount, std::span<const TChartItem> aItems);
-
-// The record a new chart starts from: layer 10, priority 50, shown only, a
-// black line 1 wide, coated white, aGrabs grips (the constructor sets its
-// own count).
-TObjParam ChartParam(const QString &aKind, int32_t aGrabs);
 
 // The shares of boundaries at the ascending fractions aFractions (of a
 // turn, or of the band's length): p_i = Round((f_i - f_(i-1)) x 100) for

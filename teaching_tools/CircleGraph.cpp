@@ -10,6 +10,7 @@
 #include "core/model/MakeInfo.h"
 #include "core/stream/MetaStream.h"
 #include "core/system/Utilities.h"
+#include "figures/FigureClasses.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/system/Exception.h"
 #include "teaching_tools/ChartShares.h"
@@ -50,7 +51,8 @@ TObjInfo TCircleGraph::GetObjInfo() {
 }
 
 TObjParam TCircleGraph::DefaultParam() {
-  return ChartParam(QString::fromUtf16(kKindName), 11);
+  // A chart starts as a figure does (the constructor sets its own count).
+  return FigureParam(QString::fromUtf16(kKindName), 11);
 }
 
 TCircleGraph::TCircleGraph() : TCircleGraph(DefaultParam()) {}

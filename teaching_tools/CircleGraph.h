@@ -30,6 +30,7 @@ class TObjClassList;
 class TCircleGraph : public TCustomCircle, public IQvScale {
   LUMORA_OBJECT(TCircleGraph, TCustomCircle)
 public:
+  static constexpr const char *kIconSvg = "piechart.svg";
   static constexpr const char16_t *kKindName = u"円グラフ";
   // The first boundary grab, and the fewest grabs a chart has.
   static constexpr int kFirstBoundary = 4;

@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include "core/geometry/Geometry.h"
 #include "core/model/ClassRegistry.h"
+#include "core/model/CoreContext.h"
 #include "core/system/SysContext.h"
 #include "core/system/SysInfo.h"
 #include "core/system/Utilities.h"
@@ -26,7 +28,16 @@ constexpr int32_t kStartTime = 3 * 3600;
 // Within this many pixels of a hand's segment a press picks the hand.
 constexpr double kHandReach = 14;
 
-ITickClock *gTickClock = nullptr;
+// The clock the running clocks' timers count with, kept in the program's
+// context (none: the system clock).
+struct TClockTickClock {
+  ITickClock *Clock = nullptr;
+};
+
+ITickClock *ClockTickClock() {
+  const TClockTickClock *slot = TCoreContext::Optional<TClockTickClock>();
+  return slot ? slot->Clock : nullptr;
+}
 
 // A filled polygon of one hand, or a line for a very thin one.
 void DrawHand(TCanvas &aCanvas, TRealPoint aCentre, TColor aColor, double w, double L, double b) {
@@ -98,7 +109,7 @@ TClockModel::TClockModel() : TClockModel(DefaultParam()) {
   FPanel = DialPicture(Param.Text);
 }
 
-TClockModel::TClockModel(const TObjParam &pParam) : TDrawObj(pParam) {
+TClockModel::TClockModel(const TObjParam &pParam) : TDialTool(pParam, kClockGrabCount) {
   FRCenter = {0, 0};
   EventParam.Adsorb = TObjOption::kDefaultAdsorb;
   FClockBmp = std::make_unique<TStillbmp>(this);
@@ -132,7 +143,7 @@ void TClockModel::ShowHandGrabs() {
 }
 
 void TClockModel::SetTickClock(ITickClock *aClock) {
-  gTickClock = aClock;
+  TCoreContext::Get().Put(std::make_unique<TClockTickClock>(TClockTickClock{aClock}));
 }
 
 uint32_t TClockModel::TickInterval(int64_t aSpeed) {
@@ -193,7 +204,7 @@ int32_t TClockModel::ParseTime(const QString &aText) {
 }
 
 void TClockModel::CreateMode(TSysMode aMode) {
-  FMaker = std::make_unique<TClockMake>(this);
+  FMaker = std::make_unique<TDialMake>(this);
   if (aMode == smExec) FEx = std::make_unique<TClockExe>(this);
 }
 
@@ -213,23 +224,6 @@ void TClockModel::DrawDragImage(TCanvas &pCanvas, const TGrabRect &pRect) {
   pCanvas.Ellipse(m.X - a, m.Y - a, m.X + a, m.Y + a);
 }
 
-TRect TClockModel::FaceRect(std::span<const TRealPoint> aPolygon) {
-  FBCenter = MidRealPoint(aPolygon[2], aPolygon[0]);
-  return DialSquare(aPolygon);
-}
-
-void TClockModel::UpdateImageInfo() {
-  if (FPolygon.size() < size_t(kClockGrabCount)) return;
-  ImageInfo.Rect = FaceRect(FPolygon);
-  SetBoundsRect(ImageInfo.Rect);
-  ImageInfo.Width = ImageInfo.Height = RoundReal(RealDistance(FPolygon[2], FPolygon[0]));
-  ImageInfo.Angle = RealPointAngle(FPolygon[2], FPolygon[0]);
-  ImageInfo.Reverse = Param.Transform().Contains(tfLineSym);
-  ImageInfo.Transparency = Param.Transparency;
-  if (ImageInfo.Reverse)
-    ImageInfo.Angle = ImageInfo.Angle > 0 ? 2 * kPi - ImageInfo.Angle : -ImageInfo.Angle;
-}
-
 void TClockModel::DrawObj(TCanvas &pCanvas, std::span<const TRealPoint> pPolygon) {
   if (pPolygon.size() < size_t(kClockGrabCount)) return;
   ImageInfo.Rect = FaceRect(pPolygon);
@@ -238,9 +232,9 @@ void TClockModel::DrawObj(TCanvas &pCanvas, std::span<const TRealPoint> pPolygon
 }
 
 void TClockModel::RecordHands(std::span<const TRealPoint> aPolygon) {
-  auto *maker = dynamic_cast<TClockMake *>(FMaker.get());
-  if (!maker) return;
-  TMetafileCanvas canvas(maker->ClockHands());
+  TMetafile *hands = HandPicture();
+  if (!hands) return;
+  TMetafileCanvas canvas(*hands);
   DrawHands(canvas, aPolygon, F時針有無);
 }
 
@@ -256,7 +250,7 @@ void TClockModel::Open(int aPNo) {
   F表示時刻 = int32_t(uint64_t(EventParam.Option1) & 0xFFFFFFFFu);
   if (!dynamic_cast<TClockExe *>(Ex()) || !Param.ActType.Contains(awCustom)) return;
   if (!FTimer) {
-    FTimer = TAmmTimer::Create(-1, TickInterval(EventParam.Option2), gTickClock);
+    FTimer = TAmmTimer::Create(-1, TickInterval(EventParam.Option2), ClockTickClock());
     FTimer->SetOnTimer([this](TAmmTimer *) { ClockTick(); });
   }
   FTimer->Start();
@@ -353,11 +347,6 @@ TCommonObj *TClockModel::Search(TRealPoint aPos, TSearch aKind) {
   return PtInDial(FPolygon, p) ? hit : nullptr;
 }
 
-int TClockModel::OppositeGrab(int pGrab) {
-  static constexpr int kPivot[4] = {2, 3, 0, 1};
-  return pGrab >= 0 && pGrab < 4 ? kPivot[pGrab] : -1;
-}
-
 bool TClockModel::CheckForm(int pNo, std::span<const TRealPoint> pRect, TPoint &pOffset) {
   if (pNo < 0 || pNo >= kClockGrabCount || pRect.size() < size_t(kClockGrabCount)) return false;
   if (pNo >= 4) return true;
@@ -448,18 +437,6 @@ int TClockModel::MinGrabs() {
   return kClockGrabCount;
 }
 
-void TClockModel::ReverseObj() {
-  TDrawObj::ReverseObj();
-  ImageInfo.Reverse = !ImageInfo.Reverse;
-  Param.SetTransform(ImageInfo.Reverse ? TTransform{tfLineSym} : TTransform{tfNon});
-}
-
-void TClockModel::TurnUpside() {
-  TDrawObj::TurnUpside();
-  ImageInfo.Reverse = !ImageInfo.Reverse;
-  Param.SetTransform(ImageInfo.Reverse ? TTransform{tfLineSym} : TTransform{tfNon});
-}
-
 bool TClockModel::PtInGrab(int aNo, int X, int Y) {
   uint8_t flag = 0;
   if (aNo == 4) flag = kMinuteHand;
@@ -467,68 +444,6 @@ bool TClockModel::PtInGrab(int aNo, int X, int Y) {
   if (aNo == 6) flag = kSecondHand;
   if (!flag || !(F時針有無 & flag) || FPolygon.size() < size_t(kClockGrabCount)) return false;
   return PtNearHand(FPolygon, FPolygon[size_t(aNo)], {X, Y}, kHandReach);
-}
-
-// ---- TClockMake ----
-
-TClockMake::TClockMake(TCommonObj *aSelf)
-    : TDrawMake(aSelf), FClockHands(std::make_unique<TSafetyMetafile>()) {
-  if (!FGraphic) FGraphic = std::make_unique<TSafetyMetafile>();
-}
-
-TClockMake::~TClockMake() = default;
-
-void TClockMake::Close() {
-  TDrawMake::Close();
-  if (auto *clock = dynamic_cast<TClockModel *>(FSelf)) clock->ImageInfo.Empty = true;
-}
-
-void TClockMake::Paint(TCanvas &aCanvas) {
-  auto *clock = dynamic_cast<TClockModel *>(FSelf);
-  const TMetafile *face = Metafile();
-  if (!clock || !face) return;
-  const TPoint at = clock->ImageInfo.Rect.TopLeft();
-  if (face->HasRecording())
-    face->Play(aCanvas, at);
-  else
-    aCanvas.Draw(at.X, at.Y, *face);
-  if (clock->ImageInfo.Transparency == 0 && FClockHands->HasRecording())
-    FClockHands->Play(aCanvas, {0, 0});
-}
-
-void TClockMake::SetBounds() {
-  auto *clock = dynamic_cast<TClockModel *>(FSelf);
-  if (!clock || !SetDialBounds(*clock)) TDrawMake::SetBounds();
-}
-
-void TClockMake::SetCenter() {
-  SetBounds();
-  auto *clock = dynamic_cast<TClockModel *>(FSelf);
-  if (clock && CentreDial(*clock)) clock->UpdateImageInfo();
-}
-
-void TClockMake::Update() {
-  auto *clock = dynamic_cast<TClockModel *>(FSelf);
-  if (clock && clock->ClockBmp().IsMove(clock->ImageInfo)) {
-    clock->RecordHands(clock->Polygon());
-    return;
-  }
-  TDrawMake::Update();
-  if (clock) clock->ImageInfo.Empty = false;
-}
-
-void TClockMake::UpdateDraw(const TGraphic *aGraphic) {
-  if (!aGraphic) {
-    Update();
-    return;
-  }
-  TakeGraphicAt(*aGraphic, TPoint{0, 0});
-}
-
-void TClockMake::ReleaseProperty() {
-  if (auto *clock = dynamic_cast<TClockModel *>(FSelf)) clock->UpdateImageInfo();
-  Update();
-  Invalidate(false);
 }
 
 // ---- TClockExe ----

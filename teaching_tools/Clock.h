@@ -26,6 +26,7 @@
 #include "core/drawable/MakeObj.h"
 #include "core/model/Interfaces.h"
 #include "core/pictures/StampFactory.h"
+#include "teaching_tools/DialGeometry.h"
 
 namespace lumora {
 
@@ -34,10 +35,12 @@ class TAmmTimer;
 class TMetafile;
 class TObjClassList;
 
-class TClockModel : public TDrawObj, public IOwnGrab {
-  LUMORA_OBJECT(TClockModel, TDrawObj)
+class TClockModel : public TDialTool {
+  LUMORA_OBJECT(TClockModel, TDialTool)
 public:
+  static constexpr const char *kIconSvg = "clock.svg";
   static constexpr const char16_t *kKindName = u"時計";
+  static constexpr bool kGrabRecordsOwnUndo = true;
   static constexpr const char16_t *kFacePicture = u"Clock.EMF";
   // Hand flags.
   static constexpr uint8_t kHourHand = 1;
@@ -47,8 +50,6 @@ public:
   static constexpr int32_t kFaceSeconds = 43200;
   // The fastest real-time run, in times real speed.
   static constexpr int64_t kMaxSpeed = 500;
-  // No face drag may bring the diameter below this many pixels.
-  static constexpr double kMinDiameter = 50;
 
   static TObjInfo GetObjInfo();
   static TObjParam DefaultParam();
@@ -61,8 +62,9 @@ public:
   uint8_t HandFlags() const { return F時針有無; }
   // The real-time timer while the clock runs; null otherwise.
   TAmmTimer *Timer() const { return FTimer; }
-  // The clock the real-time timers count with (null: the system clock);
-  // tests hand their own. It must outlive every running clock.
+  // The clock the real-time timers count with (null: the system clock),
+  // kept in the program's context until it is reset; tests hand their own.
+  // It must outlive every running clock.
   static void SetTickClock(ITickClock *aClock);
   // The milliseconds of one tick at speed aSpeed: Round(1000 / speed) with
   // the speed brought into 1..500.
@@ -82,7 +84,7 @@ public:
 
   // ---- Overrides ----
 
-  // The maker TClockMake; in smExec also the executor TClockExe.
+  // The maker TDialMake; in smExec also the executor TClockExe.
   void CreateMode(TSysMode aMode) override;
   // A line from the centre to each shown hand's tip, and the face circle.
   void DrawDragImage(TCanvas &pCanvas, const TGrabRect &pRect) override;
@@ -106,26 +108,17 @@ public:
   // The drawable hit, kept only inside the face circle.
   TCommonObj *Search(TRealPoint aPos, TSearch aKind) override;
   void ZMDrawObj(TCanvas &aCanvas, std::span<const TRealPoint> aPolygon, double aZoom) override;
-  // Face grabs turn about the opposite end; hand grabs: none.
-  int OppositeGrab(int pGrab) override;
   int CreateAnchorGrab() override { return 6; }
   bool CheckForm(int pNo, std::span<const TRealPoint> pRect, TPoint &pOffset) override;
   TGrabRect FormatGrab(int pNo, TPoint pOffset, const TGrabRect &pDragRect, int pWidth) override;
   int MinGrabs() override;
-  void ReverseObj() override;
-  void TurnUpside() override;
 
   // ---- IOwnGrab ----
   bool PtInGrab(int aNo, int X, int Y) override;
-  void DrawGrab(TCanvas &, int) override {}
-  TRect GetGrabRect(int) override { return {0, 0, 0, 0}; }
 
-  // Brings the picture information up to date from the polygon.
-  void UpdateImageInfo();
-  // Records the shown hands of aPolygon into the maker's hand picture.
-  void RecordHands(std::span<const TRealPoint> aPolygon);
-  TStampInfo ImageInfo;
-  TStillbmp &ClockBmp() const { return *FClockBmp; }
+  // ---- TDialTool ----
+  TStillbmp &FaceBmp() const override { return *FClockBmp; }
+  void RecordHands(std::span<const TRealPoint> aPolygon) override;
 
 protected:
   // The clock without its face picture: "Not Create Image" comes from the
@@ -135,7 +128,6 @@ protected:
   void AfterConstruction() override;
 
 private:
-  TRect FaceRect(std::span<const TRealPoint> aPolygon);
   // Points 4 to 6 of aPoints for the time t (taken into 0..43199).
   void PlaceHands(int64_t t, std::span<TRealPoint> aPoints) const;
   int32_t TimeFromHands(std::optional<double> H, std::optional<double> M,
@@ -151,26 +143,6 @@ private:
   TAmmTimer *FTimer = nullptr;
 
   friend class TClockExe;
-};
-
-// The clock's maker: the face picture at the face's top-left, the hands
-// recorded apart over it so that a tick only records them again.
-class TClockMake : public TDrawMake {
-public:
-  explicit TClockMake(TCommonObj *aSelf);
-  ~TClockMake() override;
-  void Close() override;
-  void Paint(TCanvas &aCanvas) override;
-  bool PaintsOpaque(const TRect &) const override { return false; }
-  void SetCenter() override;
-  void Update() override;
-  void UpdateDraw(const TGraphic *aGraphic) override;
-  void ReleaseProperty() override;
-  void SetBounds() override;
-  TMetafile &ClockHands() { return *FClockHands; }
-
-private:
-  std::unique_ptr<TMetafile> FClockHands;
 };
 
 // The clock's presentation executor: a drag pauses the real-time run.

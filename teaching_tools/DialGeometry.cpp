@@ -4,10 +4,13 @@
 #include <array>
 #include <cmath>
 
+#include "core/drawable/CornerGrabs.h"
 #include "core/drawable/DrawObj.h"
 #include "core/geometry/Geometry.h"
 #include "core/pictures/StampFactory.h"
 #include "core/system/Utilities.h"
+#include "platform/graphics/Canvas.h"
+#include "platform/graphics/Metafile.h"
 #include "platform/system/Exception.h"
 
 namespace lumora {
@@ -166,6 +169,110 @@ TStamp_ *DialPicture(const QString &aName, bool aRaise) {
     picture = nullptr;
   if (!picture && aRaise) throw ENoStampImage(BareFileName(aName));
   return picture;
+}
+
+// ---- TDialTool ----
+
+void TDialTool::UpdateImageInfo() {
+  if (FPolygon.size() < size_t(FDialPoints)) return;
+  ImageInfo.Rect = FaceRect(FPolygon);
+  SetBoundsRect(ImageInfo.Rect);
+  ImageInfo.Width = ImageInfo.Height = RoundReal(RealDistance(FPolygon[2], FPolygon[0]));
+  ImageInfo.Angle = RealPointAngle(FPolygon[2], FPolygon[0]);
+  ImageInfo.Reverse = Param.Transform().Contains(tfLineSym);
+  ImageInfo.Transparency = Param.Transparency;
+  if (ImageInfo.Reverse)
+    ImageInfo.Angle = ImageInfo.Angle > 0 ? 2 * kPi - ImageInfo.Angle : -ImageInfo.Angle;
+}
+
+int TDialTool::OppositeGrab(int pGrab) {
+  return CornerAcross(pGrab);
+}
+
+void TDialTool::ReverseObj() {
+  TDrawObj::ReverseObj();
+  MirrorFace();
+}
+
+void TDialTool::TurnUpside() {
+  TDrawObj::TurnUpside();
+  MirrorFace();
+}
+
+void TDialTool::MirrorFace() {
+  ImageInfo.Reverse = !ImageInfo.Reverse;
+  Param.SetTransform(ImageInfo.Reverse ? TTransform{tfLineSym} : TTransform{tfNon});
+}
+
+TRect TDialTool::FaceRect(std::span<const TRealPoint> aPolygon) {
+  FBCenter = MidRealPoint(aPolygon[2], aPolygon[0]);
+  return DialSquare(aPolygon);
+}
+
+TMetafile *TDialTool::HandPicture() const {
+  auto *maker = dynamic_cast<TDialMake *>(FMaker.get());
+  return maker ? &maker->Hands() : nullptr;
+}
+
+// ---- TDialMake ----
+
+TDialMake::TDialMake(TCommonObj *aSelf)
+    : TDrawMake(aSelf), FHands(std::make_unique<TSafetyMetafile>()) {
+  if (!FGraphic) FGraphic = std::make_unique<TSafetyMetafile>();
+}
+
+TDialMake::~TDialMake() = default;
+
+void TDialMake::Close() {
+  TDrawMake::Close();
+  if (auto *dial = dynamic_cast<TDialTool *>(FSelf)) dial->ImageInfo.Empty = true;
+}
+
+void TDialMake::Paint(TCanvas &aCanvas) {
+  auto *dial = dynamic_cast<TDialTool *>(FSelf);
+  const TMetafile *face = Metafile();
+  if (!dial || !face) return;
+  const TPoint at = dial->ImageInfo.Rect.TopLeft();
+  if (face->HasRecording())
+    face->Play(aCanvas, at);
+  else
+    aCanvas.Draw(at.X, at.Y, *face);
+  if (dial->ImageInfo.Transparency == 0 && FHands->HasRecording()) FHands->Play(aCanvas, {0, 0});
+}
+
+void TDialMake::SetBounds() {
+  auto *dial = dynamic_cast<TDialTool *>(FSelf);
+  if (!dial || !SetDialBounds(*dial)) TDrawMake::SetBounds();
+}
+
+void TDialMake::SetCenter() {
+  SetBounds();
+  auto *dial = dynamic_cast<TDialTool *>(FSelf);
+  if (dial && CentreDial(*dial)) dial->UpdateImageInfo();
+}
+
+void TDialMake::Update() {
+  auto *dial = dynamic_cast<TDialTool *>(FSelf);
+  if (dial && dial->FaceBmp().IsMove(dial->ImageInfo)) {
+    dial->RecordHands(dial->Polygon());
+    return;
+  }
+  TDrawMake::Update();
+  if (dial) dial->ImageInfo.Empty = false;
+}
+
+void TDialMake::UpdateDraw(const TGraphic *aGraphic) {
+  if (!aGraphic) {
+    Update();
+    return;
+  }
+  TakeGraphicAt(*aGraphic, TPoint{0, 0});
+}
+
+void TDialMake::ReleaseProperty() {
+  if (auto *dial = dynamic_cast<TDialTool *>(FSelf)) dial->UpdateImageInfo();
+  Update();
+  Invalidate(false);
 }
 
 } // namespace lumora

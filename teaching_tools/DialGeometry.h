@@ -4,14 +4,19 @@
 // its square, its hit test, the face-grab steps that keep it a circle, the
 // hand points and the face picture from the stamp store.
 #include <QString>
+#include <memory>
 #include <span>
 
+#include "core/drawable/DrawObj.h"
+#include "core/drawable/MakeObj.h"
 #include "core/geometry/Geometry.h"
+#include "core/model/Interfaces.h"
 #include "core/params/ObjParam.h"
+#include "core/pictures/StampFactory.h"
 
 namespace lumora {
 
-class TDrawObj;
+class TMetafile;
 class TStamp_;
 
 // The point at aDeg degrees (clockwise from straight down, taken into
@@ -51,5 +56,67 @@ TObjParam DialToolParam(const QString &aKind, int aGrabs);
 // when aRaise, else answers null. The placeholder the store gives for a
 // missing file counts as none.
 TStamp_ *DialPicture(const QString &aName, bool aRaise = true);
+
+// A dial tool: the face picture on the face square, hands recorded into
+// its maker's hand picture, and grabs drawn by none.
+class TDialTool : public TDrawObj, public IOwnGrab {
+  LUMORA_ABSTRACT_OBJECT(TDialTool, TDrawObj)
+public:
+  // No face drag may bring the diameter below this many pixels.
+  static constexpr double kMinDiameter = 50;
+
+  // Where and how the face picture is drawn.
+  TStampInfo ImageInfo;
+  // The face picture as drawn on the page.
+  virtual TStillbmp &FaceBmp() const = 0;
+  // Brings the picture information up to date from the polygon.
+  virtual void UpdateImageInfo();
+  // Records the shown hands of aPolygon into the maker's hand picture.
+  virtual void RecordHands(std::span<const TRealPoint> aPolygon) = 0;
+
+  // ---- Overrides ----
+  // Face grabs turn about the opposite end; hand grabs: none.
+  int OppositeGrab(int pGrab) override;
+  // The face picture is mirrored with the object.
+  void ReverseObj() override;
+  void TurnUpside() override;
+
+  // ---- IOwnGrab ----
+  void DrawGrab(TCanvas &, int) override {}
+  TRect GetGrabRect(int) override { return {0, 0, 0, 0}; }
+
+protected:
+  // A dial of aPoints polygon points (the face's four, then the hands').
+  TDialTool(const TObjParam &pParam, int aPoints) : TDrawObj(pParam), FDialPoints(aPoints) {}
+  // The face square of aPolygon, the body centre put on the face's middle.
+  TRect FaceRect(std::span<const TRealPoint> aPolygon);
+  // The hand picture of the tool's dial maker; null without one.
+  TMetafile *HandPicture() const;
+
+private:
+  void MirrorFace();
+
+  int FDialPoints;
+};
+
+// The maker of a dial tool: the face picture at its place, then, when the
+// face is opaque, the hands over it.
+class TDialMake : public TDrawMake {
+public:
+  explicit TDialMake(TCommonObj *aSelf);
+  ~TDialMake() override;
+  void Close() override;
+  void Paint(TCanvas &aCanvas) override;
+  bool PaintsOpaque(const TRect &) const override { return false; }
+  void SetCenter() override;
+  void SetBounds() override;
+  void Update() override;
+  void UpdateDraw(const TGraphic *aGraphic) override;
+  void ReleaseProperty() override;
+  TMetafile &Hands() { return *FHands; }
+
+private:
+  std::unique_ptr<TMetafile> FHands;
+};
 
 } // namespace lumora

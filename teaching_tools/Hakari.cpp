@@ -123,7 +123,7 @@ void TWeightHand::DrawNeedle(TCanvas &aCanvas, TColor aColor, double w, double L
 
 // ---- THakari ----
 
-THakari::THakari(const TObjParam &pParam) : TDrawObj(pParam) {
+THakari::THakari(const TObjParam &pParam) : TDialTool(pParam, kHakariGrabCount) {
   FWeightBmp = std::make_unique<TStillbmp>(this);
   fDrawHands = 1;
   Param.Grabs = kHakariGrabCount;
@@ -153,7 +153,7 @@ int64_t THakari::Capacity() const {
 }
 
 void THakari::CreateMode(TSysMode aMode) {
-  FMaker = std::make_unique<THakariMake>(this);
+  FMaker = std::make_unique<TDialMake>(this);
   if (aMode == smExec) FEx = std::make_unique<TDrawExe>(this);
 }
 
@@ -170,30 +170,17 @@ void THakari::DrawDragImage(TCanvas &pCanvas, const TGrabRect &pRect) {
   pCanvas.Ellipse(m.X - a, m.Y - a, m.X + a, m.Y + a);
 }
 
-void THakari::UpdateImageInfo() {
-  if (FPolygon.size() < size_t(kHakariGrabCount)) return;
-  FBCenter = MidRealPoint(FPolygon[2], FPolygon[0]);
-  ImageInfo.Rect = DialSquare(FPolygon);
-  SetBoundsRect(ImageInfo.Rect);
-  ImageInfo.Width = ImageInfo.Height = RoundReal(RealDistance(FPolygon[2], FPolygon[0]));
-  ImageInfo.Angle = RealPointAngle(FPolygon[2], FPolygon[0]);
-  ImageInfo.Reverse = Param.Transform().Contains(tfLineSym);
-  ImageInfo.Transparency = Param.Transparency;
-  if (ImageInfo.Reverse)
-    ImageInfo.Angle = ImageInfo.Angle > 0 ? 2 * kPi - ImageInfo.Angle : -ImageInfo.Angle;
-}
-
 void THakari::DrawObj(TCanvas &pCanvas, std::span<const TRealPoint> pPolygon) {
   if (pPolygon.size() < size_t(kHakariGrabCount)) return;
   ImageInfo.Rect = DialSquare(pPolygon);
   if (FPanel) FPanel->Draw(pCanvas, *FWeightBmp, ImageInfo);
-  RecordNeedle(pPolygon);
+  RecordHands(pPolygon);
 }
 
-void THakari::RecordNeedle(std::span<const TRealPoint> aPolygon) {
-  auto *maker = dynamic_cast<THakariMake *>(FMaker.get());
-  if (!maker) return;
-  TMetafileCanvas canvas(maker->WeightHand());
+void THakari::RecordHands(std::span<const TRealPoint> aPolygon) {
+  TMetafile *hands = HandPicture();
+  if (!hands) return;
+  TMetafileCanvas canvas(*hands);
   TWeightHand hand(aPolygon);
   if (NeedleShown()) hand.DrawLongHand(canvas);
 }
@@ -261,11 +248,6 @@ bool THakari::PtInObj(TPoint pPoint) {
   return PtInDial(FPolygon, pPoint);
 }
 
-int THakari::OppositeGrab(int pGrab) {
-  static constexpr int kPivot[4] = {2, 3, 0, 1};
-  return pGrab >= 0 && pGrab < 4 ? kPivot[pGrab] : -1;
-}
-
 int THakari::AnchorGrab(int pGrab) {
   return OppositeGrab(pGrab);
 }
@@ -302,18 +284,6 @@ int THakari::MinGrabs() {
   return kHakariGrabCount;
 }
 
-void THakari::ReverseObj() {
-  TDrawObj::ReverseObj();
-  ImageInfo.Reverse = !ImageInfo.Reverse;
-  Param.SetTransform(ImageInfo.Reverse ? TTransform{tfLineSym} : TTransform{tfNon});
-}
-
-void THakari::TurnUpside() {
-  TDrawObj::TurnUpside();
-  ImageInfo.Reverse = !ImageInfo.Reverse;
-  Param.SetTransform(ImageInfo.Reverse ? TTransform{tfLineSym} : TTransform{tfNon});
-}
-
 void THakari::SetNeedleShown(bool aShown) {
   fDrawHands = aShown ? 1 : 0;
   if (FGrabInfo && FGrabInfo->Count() > 4)
@@ -324,68 +294,6 @@ void THakari::SetNeedleShown(bool aShown) {
 bool THakari::PtInGrab(int aNo, int X, int Y) {
   if (aNo != 4 || FPolygon.size() < size_t(kHakariGrabCount)) return false;
   return PtNearHand(FPolygon, FPolygon[4], {X, Y}, kNeedleReach);
-}
-
-// ---- THakariMake ----
-
-THakariMake::THakariMake(TCommonObj *aSelf)
-    : TDrawMake(aSelf), FWeightHand(std::make_unique<TSafetyMetafile>()) {
-  if (!FGraphic) FGraphic = std::make_unique<TSafetyMetafile>();
-}
-
-THakariMake::~THakariMake() = default;
-
-void THakariMake::Close() {
-  TDrawMake::Close();
-  if (auto *scale = dynamic_cast<THakari *>(FSelf)) scale->ImageInfo.Empty = true;
-}
-
-void THakariMake::Paint(TCanvas &aCanvas) {
-  auto *scale = dynamic_cast<THakari *>(FSelf);
-  const TMetafile *face = Metafile();
-  if (!scale || !face) return;
-  const TPoint at = scale->ImageInfo.Rect.TopLeft();
-  if (face->HasRecording())
-    face->Play(aCanvas, at);
-  else if (!face->Empty())
-    aCanvas.Draw(at.X, at.Y, *face);
-  if (scale->ImageInfo.Transparency == 0 && FWeightHand->HasRecording())
-    FWeightHand->Play(aCanvas, {0, 0});
-}
-
-void THakariMake::SetBounds() {
-  auto *scale = dynamic_cast<THakari *>(FSelf);
-  if (!scale || !SetDialBounds(*scale)) TDrawMake::SetBounds();
-}
-
-void THakariMake::SetCenter() {
-  SetBounds();
-  auto *scale = dynamic_cast<THakari *>(FSelf);
-  if (scale && CentreDial(*scale)) scale->UpdateImageInfo();
-}
-
-void THakariMake::Update() {
-  auto *scale = dynamic_cast<THakari *>(FSelf);
-  if (scale && scale->WeightBmp().IsMove(scale->ImageInfo)) {
-    scale->RecordNeedle(scale->Polygon());
-    return;
-  }
-  TDrawMake::Update();
-  if (scale) scale->ImageInfo.Empty = false;
-}
-
-void THakariMake::UpdateDraw(const TGraphic *aGraphic) {
-  if (!aGraphic) {
-    Update();
-    return;
-  }
-  TakeGraphicAt(*aGraphic, TPoint{0, 0});
-}
-
-void THakariMake::ReleaseProperty() {
-  if (auto *scale = dynamic_cast<THakari *>(FSelf)) scale->UpdateImageInfo();
-  Update();
-  Invalidate(false);
 }
 
 // ---- The four scales ----

@@ -19,6 +19,7 @@
 #include "core/drawable/MakeObj.h"
 #include "core/model/Interfaces.h"
 #include "core/pictures/StampFactory.h"
+#include "teaching_tools/DialGeometry.h"
 
 namespace lumora {
 
@@ -46,10 +47,10 @@ protected:
   double fRadius = 0;
 };
 
-class THakari : public TDrawObj, public IOwnGrab {
-  LUMORA_ABSTRACT_OBJECT(THakari, TDrawObj)
+class THakari : public TDialTool {
+  LUMORA_ABSTRACT_OBJECT(THakari, TDialTool)
 public:
-  static constexpr double kMinDiameter = 50;
+  static constexpr const char *kIconSvg = "scale.svg";
   ~THakari() override;
 
   // The capacity in grams: the class's catalogue origin value.
@@ -63,12 +64,11 @@ public:
   // What the property page "針表示" sets: the needle shown or hidden (grab
   // 4 a plain square grab, or none).
   void SetNeedleShown(bool aShown);
-  TStampInfo ImageInfo;
-  TStillbmp &WeightBmp() const { return *FWeightBmp; }
-  // Brings the picture information up to date from the polygon.
-  virtual void UpdateImageInfo();
-  // Records the needle of aPolygon into the maker's needle picture.
-  virtual void RecordNeedle(std::span<const TRealPoint> aPolygon);
+
+  // ---- TDialTool ----
+  TStillbmp &FaceBmp() const override { return *FWeightBmp; }
+  // The needle, when shown.
+  void RecordHands(std::span<const TRealPoint> aPolygon) override;
 
   // ---- Overrides ----
   void CreateMode(TSysMode aMode) override;
@@ -86,19 +86,14 @@ public:
   void ZMDrawObj(TCanvas &aCanvas, std::span<const TRealPoint> aPolygon, double aZoom) override;
   // Inside the dial circle only.
   bool PtInObj(TPoint pPoint) override;
-  int OppositeGrab(int pGrab) override;
   int AnchorGrab(int pGrab) override;
   int CreateAnchorGrab() override { return 4; }
   bool CheckForm(int pNo, std::span<const TRealPoint> pRect, TPoint &pOffset) override;
   TGrabRect FormatGrab(int pNo, TPoint pOffset, const TGrabRect &pDragRect, int pWidth) override;
   int MinGrabs() override;
-  void ReverseObj() override;
-  void TurnUpside() override;
 
   // ---- IOwnGrab ----
   bool PtInGrab(int aNo, int X, int Y) override;
-  void DrawGrab(TCanvas &, int) override {}
-  TRect GetGrabRect(int) override { return {0, 0, 0, 0}; }
 
 protected:
   explicit THakari(const TObjParam &pParam);
@@ -110,26 +105,6 @@ protected:
   std::unique_ptr<TStillbmp> FWeightBmp;
   uint8_t fDrawHands = 1;
   TStamp_ *FPanel = nullptr;
-};
-
-// The scales' maker: the dial picture at the dial's top-left, the needle
-// recorded apart over it.
-class THakariMake : public TDrawMake {
-public:
-  explicit THakariMake(TCommonObj *aSelf);
-  ~THakariMake() override;
-  void Close() override;
-  void Paint(TCanvas &aCanvas) override;
-  bool PaintsOpaque(const TRect &) const override { return false; }
-  void SetCenter() override;
-  void SetBounds() override;
-  void Update() override;
-  void UpdateDraw(const TGraphic *aGraphic) override;
-  void ReleaseProperty() override;
-  TMetafile &WeightHand() { return *FWeightHand; }
-
-private:
-  std::unique_ptr<TMetafile> FWeightHand;
 };
 
 // The four scales, differing only in their catalogue entry and picture.

@@ -28,6 +28,7 @@ class TObjClassList;
 class TkMasu : public TDrawObj, public IOwnGrab {
   LUMORA_OBJECT(TkMasu, TDrawObj)
 public:
+  static constexpr const char *kIconSvg = "litrebox.svg";
   static constexpr const char16_t *kKindName = u"リットル升";
   static constexpr int kMinDivisions = 1;
   static constexpr int kMaxDivisions = 50;

@@ -236,8 +236,9 @@ void TkNLines2::LoadOption(TMetaStream &aStream) {
   if (columns < 0 || rows < 0)
     throw EReadError(QStringLiteral("XYﾃｰﾌﾟ図のマス数が正しくありません。"));
   CheckReadable(aStream, int64_t(columns) * rows, 4);
-  // Colours beyond the grid are read past: only the grid's are kept.
-  for (int i = 0; i < columns; ++i)
+  // Colours beyond the grid are read past: only the grid's are kept. A
+  // grid without rows holds none, however many columns it has.
+  for (int i = 0; i < (rows > 0 ? columns : 0); ++i)
     for (int j = 0; j < rows; ++j) {
       int32_t color = 0;
       aStream.ReadBuffer(color);

@@ -27,6 +27,7 @@ class TObjClassList;
 class TkNLines2 : public TDrawObj {
   LUMORA_OBJECT(TkNLines2, TDrawObj)
 public:
+  static constexpr const char *kIconSvg = "xytape.svg";
   static constexpr const char16_t *kKindName = u"XYﾃｰﾌﾟ図";
   // The grid's columns and rows.
   static constexpr int kGrid = 100;

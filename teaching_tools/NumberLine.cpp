@@ -145,6 +145,75 @@ bool FrameHit(TDrawObj &aObj, std::span<const TRealPoint> P, TPoint aPoint) {
   return PtInPolygon(corners, aPoint);
 }
 
+// ---- TNumberFrame ----
+
+void TNumberFrame::SetSetting(int aSetting) {
+  casesw = aSetting;
+  Param.Text = QString::number(casesw);
+  if (FMaker) FMaker->Update();
+}
+
+bool TNumberFrame::DragGrab(int aNo, TPoint aOffset) {
+  return DragToolGrab(*this, 10, aNo, aOffset);
+}
+
+void TNumberFrame::CreateMode(TSysMode aMode) {
+  FMaker = std::make_unique<TNumbers1Make>(this);
+  if (aMode == smExec) FEx = std::make_unique<TDrawExe>(this);
+}
+
+void TNumberFrame::DrawDragImage(TCanvas &pCanvas, const TGrabRect &pRect) {
+  FrameDragImage(pCanvas, pRect);
+}
+
+void TNumberFrame::LoadOption(TMetaStream &aStream) {
+  TDrawObj::LoadOption(aStream);
+  casesw = StrToIntDef(Param.Text, 1);
+}
+
+void TNumberFrame::ReMake() {
+  if (!Param.Text.isEmpty()) casesw = StrToIntDef(Param.Text, 1);
+  TDrawObj::ReMake();
+  Param.Text = QString::number(casesw);
+}
+
+int TNumberFrame::OppositeGrab(int pGrab) {
+  static constexpr int kPivot[10] = {2, 3, 0, 1, -1, 9, 7, 6, -1, 5};
+  return pGrab >= 0 && pGrab < 10 ? kPivot[pGrab] : -1;
+}
+
+bool TNumberFrame::PtInObj(TPoint pPoint) {
+  return FrameHit(*this, FPolygon, pPoint);
+}
+
+TGrabRect TNumberFrame::FormatGrab(int pNo, TPoint pOffset, const TGrabRect &pDragRect, int) {
+  const TGrabRect &old = pDragRect;
+  if (old.size() < 10 || pNo < 0 || pNo > 9) return old;
+  const TRealPoint N = AddRealPoint(old[size_t(pNo)], PointToRealPoint(pOffset));
+  TGrabRect r = TransformGrabRectInt(pNo, old, pOffset);
+  r[4] = old[4];
+  // The right end moves alone; the left end moves the left side.
+  if (pNo == 9)
+    FrameLeftEnd(r, N);
+  else if (pNo != 5)
+    FormatFrame(pNo, N, old, r);
+  return r;
+}
+
+int TNumberFrame::AnchorGrab(int pGrab) {
+  static constexpr int kAnchor[10] = {1, 0, 3, 2, -1, 9, 7, 6, -1, 5};
+  return pGrab >= 0 && pGrab < 10 ? kAnchor[pGrab] : -1;
+}
+
+int TNumberFrame::ActiveGrab(int) {
+  return 2;
+}
+
+int TNumberFrame::MinGrabs() {
+  Param.Grabs = 10;
+  return 10;
+}
+
 // ---- TNumbers1 ----
 
 TObjInfo TNumbers1::GetObjInfo() {
@@ -156,7 +225,7 @@ TObjParam TNumbers1::DefaultParam() {
   return NumberToolParam(QString::fromUtf16(kKindName), 10);
 }
 
-TNumbers1::TNumbers1(const TObjParam &pParam) : TDrawObj(pParam) {
+TNumbers1::TNumbers1(const TObjParam &pParam) : TNumberFrame(pParam) {
   Param.ObjName = QString::fromUtf16(kKindName);
   FPolygon = {{-94, 0}, {95, 0}, {95, 30}, {-94, 30}, {-94, 15},
               {95, 15}, {0, 0},  {0, 30},  {-84, 15}, {-94, 15}};
@@ -174,35 +243,8 @@ TNumbers1::TNumbers1(const TObjParam &pParam) : TDrawObj(pParam) {
   FVisible = true;
 }
 
-void TNumbers1::SetScale(int aScale) {
-  casesw = aScale;
-  Param.Text = QString::number(casesw);
-  if (FMaker) FMaker->Update();
-}
-
 double TNumbers1::Unit() const {
   return FPolygon.size() >= 10 ? RealDistance(FPolygon[4], FPolygon[8]) : 0;
-}
-
-bool TNumbers1::DragGrab(int aNo, TPoint aOffset) {
-  TGrabRect grabs(10);
-  PolygonToGrab(grabs);
-  if (!CheckForm(aNo, grabs, aOffset)) return false;
-  const TGrabRect made = FormatGrab(aNo, aOffset, grabs, 1);
-  if (FMaker)
-    FMaker->ReMake(made);
-  else
-    GrabToPolygon(made);
-  return true;
-}
-
-void TNumbers1::CreateMode(TSysMode aMode) {
-  FMaker = std::make_unique<TNumbers1Make>(this);
-  if (aMode == smExec) FEx = std::make_unique<TDrawExe>(this);
-}
-
-void TNumbers1::DrawDragImage(TCanvas &pCanvas, const TGrabRect &pRect) {
-  FrameDragImage(pCanvas, pRect);
 }
 
 void TNumbers1::DrawObj(TCanvas &pCanvas, std::span<const TRealPoint> P) {
@@ -266,11 +308,6 @@ void TNumbers1::DrawObj(TCanvas &pCanvas, std::span<const TRealPoint> P) {
   if (Param.LineColor != clNone) DrawLineOnPage(pCanvas, P[3], P[2]);
 }
 
-void TNumbers1::LoadOption(TMetaStream &aStream) {
-  TDrawObj::LoadOption(aStream);
-  casesw = StrToIntDef(Param.Text, 1);
-}
-
 bool TNumbers1::Data(const QString &aCommand, const QVariantList &aArg) {
   if (aCommand != QStringView(kValueCommand)) return TDrawObj::Data(aCommand, aArg);
   if (aArg.size() < 2 || FPolygon.size() < 10) return false;
@@ -301,23 +338,8 @@ bool TNumbers1::Value(const QString &aCommand, QVariantList &aArg) {
   return true;
 }
 
-void TNumbers1::ReMake() {
-  if (!Param.Text.isEmpty()) casesw = StrToIntDef(Param.Text, 1);
-  TDrawObj::ReMake();
-  Param.Text = QString::number(casesw);
-}
-
-int TNumbers1::OppositeGrab(int pGrab) {
-  static constexpr int kPivot[10] = {2, 3, 0, 1, -1, 9, 7, 6, -1, 5};
-  return pGrab >= 0 && pGrab < 10 ? kPivot[pGrab] : -1;
-}
-
 int TNumbers1::CreateAnchorGrab() {
   return 9;
-}
-
-bool TNumbers1::PtInObj(TPoint pPoint) {
-  return FrameHit(*this, FPolygon, pPoint);
 }
 
 bool TNumbers1::CheckForm(int pNo, std::span<const TRealPoint> R, TPoint &pOffset) {
@@ -344,21 +366,8 @@ bool TNumbers1::CheckForm(int pNo, std::span<const TRealPoint> R, TPoint &pOffse
   }
 }
 
-TGrabRect TNumbers1::FormatGrab(int pNo, TPoint pOffset, const TGrabRect &pDragRect, int) {
-  const TGrabRect &old = pDragRect;
-  if (old.size() < 10 || pNo < 0 || pNo > 9) return old;
-  const TRealPoint N = AddRealPoint(old[size_t(pNo)], PointToRealPoint(pOffset));
-  const double d98 = RealDistance(old[9], old[8]);
-  const double d94 = RealDistance(old[9], old[4]);
-  const double oldLength = RealDistance(old[0], old[1]);
-  TGrabRect r = TransformGrabRectInt(pNo, old, pOffset);
-  r[4] = old[4];
-  switch (pNo) {
-  case 5:
-    break;
-  case 9:
-    FrameLeftEnd(r, N);
-    break;
+void TNumbers1::FormatFrame(int aNo, TRealPoint N, const TGrabRect &old, TGrabRect &r) {
+  switch (aNo) {
   case 8:
     r[8] = PerpendicularFoot(RealLine(r[9], r[5]), N);
     break;
@@ -366,16 +375,16 @@ TGrabRect TNumbers1::FormatGrab(int pNo, TPoint pOffset, const TGrabRect &pDragR
     break;
   default: {
     r[9] = MidRealPoint(r[0], r[3]);
+    const double oldLength = RealDistance(old[0], old[1]);
     if (oldLength != 0) {
       const double scale = RealDistance(r[0], r[1]) / oldLength;
       const TRealPoint dir = Direction(r[0], r[1]);
-      r[8] = PointAlong(r[9], dir, d98 * scale);
-      r[4] = PointAlong(r[9], dir, d94 * scale);
+      r[8] = PointAlong(r[9], dir, RealDistance(old[9], old[8]) * scale);
+      r[4] = PointAlong(r[9], dir, RealDistance(old[9], old[4]) * scale);
     }
     break;
   }
   }
-  return r;
 }
 
 void TNumbers1::PolygonToGrab(std::span<TRealPoint> aGrab) {
@@ -385,20 +394,6 @@ void TNumbers1::PolygonToGrab(std::span<TRealPoint> aGrab) {
   const TRealPoint dir = Direction(FPolygon[0], FPolygon[1]);
   aGrab[8] = PointAlong(aGrab[9], dir, RealDistance(FPolygon[9], FPolygon[8]));
   aGrab[4] = PointAlong(aGrab[9], dir, RealDistance(FPolygon[9], FPolygon[4]));
-}
-
-int TNumbers1::AnchorGrab(int pGrab) {
-  static constexpr int kAnchor[10] = {1, 0, 3, 2, -1, 9, 7, 6, -1, 5};
-  return pGrab >= 0 && pGrab < 10 ? kAnchor[pGrab] : -1;
-}
-
-int TNumbers1::ActiveGrab(int) {
-  return 2;
-}
-
-int TNumbers1::MinGrabs() {
-  Param.Grabs = 10;
-  return 10;
 }
 
 // ---- TNumbers1Make ----

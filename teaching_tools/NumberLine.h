@@ -44,8 +44,54 @@ void FrameDragImage(TCanvas &aCanvas, const TGrabRect &aRect);
 // The leaf's test, the rounded corners' bounds, then inside the corners.
 bool FrameHit(TDrawObj &aObj, std::span<const TRealPoint> P, TPoint aPoint);
 
-class TNumbers1 : public TDrawObj {
-  LUMORA_OBJECT(TNumbers1, TDrawObj)
+// What the number line and the proportional number line share: ten grabs
+// on the frame, the maker TNumbers1Make and one setting (casesw) that
+// travels as its digits in Param.Text.
+class TNumberFrame : public TDrawObj {
+  LUMORA_ABSTRACT_OBJECT(TNumberFrame, TDrawObj)
+public:
+  // Drags grab aNo by aOffset as the grips do: False when refused.
+  bool DragGrab(int aNo, TPoint aOffset);
+
+  // ---- Overrides, in the order of their slots ----
+
+  // The maker TNumbers1Make; in smExec also the executor TDrawExe.
+  void CreateMode(TSysMode aMode) override;
+  void DrawDragImage(TCanvas &pCanvas, const TGrabRect &pRect) override;
+  // The drawable options, then the setting from Param.Text.
+  void LoadOption(TMetaStream &aStream) override;
+  // The setting from a non-empty Param.Text, the drawable ReMake, then the
+  // setting written back.
+  void ReMake() override;
+  // 0 <-> 2, 1 <-> 3, 5 <-> 9, 6 <-> 7; -1 otherwise.
+  int OppositeGrab(int pGrab) override;
+  bool PtInObj(TPoint pPoint) override;
+  // The right end 5 moves alone, the left end 9 moves the left side; any
+  // other grab is the kind's (FormatFrame).
+  TGrabRect FormatGrab(int pNo, TPoint pOffset, const TGrabRect &pDragRect, int pWidth) override;
+  // 0 <-> 1, 2 <-> 3, 5 <-> 9, 6 <-> 7; -1 otherwise.
+  int AnchorGrab(int pGrab) override;
+  // 2.
+  int ActiveGrab(int pSequence) override;
+  // Param.Grabs := 10.
+  int MinGrabs() override;
+
+protected:
+  explicit TNumberFrame(const TObjParam &pParam) : TDrawObj(pParam) {}
+  // The setting aSetting, written into Param.Text, and the object drawn
+  // anew.
+  void SetSetting(int aSetting);
+  // Grab aNo (not an end) dragged to N: r, the grab rectangle already
+  // transformed from old, made the kind's.
+  virtual void FormatFrame(int aNo, TRealPoint N, const TGrabRect &old, TGrabRect &r) = 0;
+
+  // The tick spacing as of the last drawing, in the kind's own measure.
+  int32_t haba = 0;
+  int casesw = 1;
+};
+
+class TNumbers1 : public TNumberFrame {
+  LUMORA_OBJECT(TNumbers1, TNumberFrame)
 public:
   static constexpr const char16_t *kKindName = u"数直線";
   // The most ticks of one kind a drawing makes: a damaged record cannot
@@ -59,21 +105,15 @@ public:
   int Scale() const { return casesw; }
   // What the property page "目盛" sets: the scale, written into
   // Param.Text, and the line drawn anew.
-  void SetScale(int aScale);
+  void SetScale(int aScale) { SetSetting(aScale); }
   // The unit in pixels (distance of the zero and unit points).
   double Unit() const;
-  // Drags grab aNo by aOffset as the grips do: False when refused.
-  bool DragGrab(int aNo, TPoint aOffset);
 
   // ---- Overrides, in the order of their slots ----
 
-  // The maker TNumbers1Make; in smExec also the executor TDrawExe.
-  void CreateMode(TSysMode aMode) override;
-  void DrawDragImage(TCanvas &pCanvas, const TGrabRect &pRect) override;
+  // haba is the unit in thousandths of a pixel.
   using TDrawObj::DrawObj;
   void DrawObj(TCanvas &pCanvas, std::span<const TRealPoint> pPolygon) override;
-  // The drawable options, then the scale from Param.Text.
-  void LoadOption(TMetaStream &aStream) override;
   // "固有値": Data puts the unit point so that the length from the left end
   // is aArg[1] tenths of a unit; below 1, or when the unit would come
   // under 1 pixel beyond the zero point, it answers False and changes
@@ -81,40 +121,23 @@ public:
   // False with a unit under 1 pixel.
   bool Data(const QString &aCommand, const QVariantList &aArg) override;
   bool Value(const QString &aCommand, QVariantList &aArg) override;
-  // The scale from a non-empty Param.Text, the drawable ReMake, then the
-  // scale written back.
-  void ReMake() override;
-  // 0 <-> 2, 1 <-> 3, 5 <-> 9, 6 <-> 7; -1 otherwise.
-  int OppositeGrab(int pGrab) override;
   // 9.
   int CreateAnchorGrab() override;
-  bool PtInObj(TPoint pPoint) override;
   // Edges stay 10 apart, the right end 10 beyond the unit point, the unit
   // point 10 beyond the zero point and 10 inside the right end, the left
   // end not past the zero point; the zero point itself never moves.
   bool CheckForm(int pNo, std::span<const TRealPoint> pRect, TPoint &pOffset) override;
-  // Corners and sides stretch the scale with the line; the right end moves
-  // alone; the left end is pulled out past the zero point; the unit point
-  // slides on the middle line.
-  TGrabRect FormatGrab(int pNo, TPoint pOffset, const TGrabRect &pDragRect, int pWidth) override;
   // The polygon, the side middles, then 8 and 4 at their distances from 9
   // along the top edge's direction.
   void PolygonToGrab(std::span<TRealPoint> aGrab) override;
-  // 0 <-> 1, 2 <-> 3, 5 <-> 9, 6 <-> 7; -1 otherwise.
-  int AnchorGrab(int pGrab) override;
-  // 2.
-  int ActiveGrab(int pSequence) override;
-  // Param.Grabs := 10.
-  int MinGrabs() override;
 
 protected:
   TNumbers1() : TNumbers1(DefaultParam()) {}
   explicit TNumbers1(const TObjParam &pParam);
-
-private:
-  // The unit in thousandths of a pixel, as of the last drawing.
-  int32_t haba = 0;
-  int casesw = 1;
+  // Corners and sides stretch the scale with the line (the left end is
+  // pulled out past the zero point); the unit point slides on the middle
+  // line; the zero point stays.
+  void FormatFrame(int aNo, TRealPoint N, const TGrabRect &old, TGrabRect &r) override;
 };
 
 // The number lines' maker: both centres on the middle of corners 0 and 2.

@@ -28,6 +28,7 @@ class TObjClassList;
 class TNumberLines : public TDrawObj, public IOwnGrab {
   LUMORA_OBJECT(TNumberLines, TDrawObj)
 public:
+  static constexpr const char *kIconSvg = "tape.svg";
   static constexpr const char16_t *kKindName = u"テープ図";
   // The pens of the two own grips: the right end and the unit handle.
   static constexpr TColor kEndGripColor = 0x800000;

@@ -65,18 +65,6 @@ bool NearGrab(TCommonObj *aObj, TRealPoint aTip, double aRange) {
                      [&](TRealPoint p) { return RealDistance(p, aTip) < aRange; });
 }
 
-// The pins alive: an object freed leaves every one of them.
-std::vector<TPinObj *> &LivePins() {
-  static std::vector<TPinObj *> pins;
-  return pins;
-}
-
-void ForgetFreed(TCommonObj *aObj) {
-  for (TPinObj *pin : LivePins())
-    if (pin != aObj)
-      if (TAbObjPool *pool = pin->ListPool()) pool->Remove(aObj);
-}
-
 TRect Inflated(const TRect &r, int d) {
   return {r.Left - d, r.Top - d, r.Right + d, r.Bottom + d};
 }
@@ -125,7 +113,8 @@ TPinObj::TPinObj(const TObjParam &aParam) : TRepreContnr(aParam) {
   FPolygon.assign(size_t(std::max(Param.Grabs, 2)), TRealPoint{0, 0});
   FPolygon[1] = {18, -18};
   FVisible = true;
-  LivePins().push_back(this);
+  // An object freed leaves the pin's list (TCommonObj's destructor).
+  TCoreContext::Get().Listers.push_back(this);
 }
 
 void TPinObj::AfterConstruction() {
@@ -144,7 +133,7 @@ void TPinObj::AfterConstruction() {
 
 TPinObj::~TPinObj() {
   LeaveMembers();
-  std::erase(LivePins(), this);
+  if (TCoreContext::Started()) std::erase(TCoreContext::Get().Listers, this);
 }
 
 TObjList TPinObj::Members() const {
@@ -545,7 +534,6 @@ TEventClass TExPinEvent::ChangeClass() {
 // ---- Registration ----
 
 void RegisterPinObj(TObjClassList &aList) {
-  TCommonObj::FreedHook = &ForgetFreed;
   aList.Add<TPinObj>();
   aList.Add<TPinObjEx>();
 }

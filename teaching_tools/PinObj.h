@@ -30,6 +30,7 @@ class TPinObj : public TRepreContnr, public IOwnGrab {
   LUMORA_OBJECT(TPinObj, TRepreContnr)
 public:
   static constexpr const char16_t *kKindName = kinds::Pin.utf16();
+  static constexpr bool kPins = true;
   static TObjInfo GetObjInfo();
   static TObjParam DefaultParam();
 

@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "core/drawable/DrawExe.h"
 #include "core/model/ClassRegistry.h"
 #include "core/system/SysContext.h"
 #include "core/system/SysInfo.h"
@@ -36,7 +35,7 @@ TObjParam TNumbersH::DefaultParam() {
   return NumberToolParam(QString::fromUtf16(kKindName), 10);
 }
 
-TNumbersH::TNumbersH(const TObjParam &pParam) : TDrawObj(pParam) {
+TNumbersH::TNumbersH(const TObjParam &pParam) : TNumberFrame(pParam) {
   Param.ObjName = QString::fromUtf16(kKindName);
   Param.Text = QStringLiteral("1");
   FPolygon = {{-94, 0}, {95, 0}, {95, 60}, {-94, 60}, {-64, 10},
@@ -48,33 +47,6 @@ TNumbersH::TNumbersH(const TObjParam &pParam) : TDrawObj(pParam) {
   FBoundsRect = RealPointsBounds(FPolygon);
   FBCenter = FRCenter = MidRealPoint(FPolygon[0], FPolygon[2]);
   FVisible = true;
-}
-
-void TNumbersH::SetTicksShown(bool aShown) {
-  casesw = aShown ? 1 : 3;
-  Param.Text = QString::number(casesw);
-  if (FMaker) FMaker->Update();
-}
-
-bool TNumbersH::DragGrab(int aNo, TPoint aOffset) {
-  TGrabRect grabs(10);
-  PolygonToGrab(grabs);
-  if (!CheckForm(aNo, grabs, aOffset)) return false;
-  const TGrabRect made = FormatGrab(aNo, aOffset, grabs, 1);
-  if (FMaker)
-    FMaker->ReMake(made);
-  else
-    GrabToPolygon(made);
-  return true;
-}
-
-void TNumbersH::CreateMode(TSysMode aMode) {
-  FMaker = std::make_unique<TNumbers1Make>(this);
-  if (aMode == smExec) FEx = std::make_unique<TDrawExe>(this);
-}
-
-void TNumbersH::DrawDragImage(TCanvas &pCanvas, const TGrabRect &pRect) {
-  FrameDragImage(pCanvas, pRect);
 }
 
 void TNumbersH::DrawObj(TCanvas &pCanvas, std::span<const TRealPoint> P) {
@@ -109,11 +81,6 @@ void TNumbersH::DrawObj(TCanvas &pCanvas, std::span<const TRealPoint> P) {
   tick(Round(P[8].rx));
 }
 
-void TNumbersH::LoadOption(TMetaStream &aStream) {
-  TDrawObj::LoadOption(aStream);
-  casesw = StrToIntDef(Param.Text, 1);
-}
-
 bool TNumbersH::Data(const QString &aCommand, const QVariantList &aArg) {
   if (aCommand != QStringView(kValueCommand)) return TDrawObj::Data(aCommand, aArg);
   if (aArg.size() < 2 || FPolygon.size() < 10) return false;
@@ -137,23 +104,8 @@ bool TNumbersH::Value(const QString &aCommand, QVariantList &aArg) {
   return true;
 }
 
-void TNumbersH::ReMake() {
-  if (!Param.Text.isEmpty()) casesw = StrToIntDef(Param.Text, 1);
-  TDrawObj::ReMake();
-  Param.Text = QString::number(casesw);
-}
-
-int TNumbersH::OppositeGrab(int pGrab) {
-  static constexpr int kPivot[10] = {2, 3, 0, 1, -1, 9, 7, 6, -1, 5};
-  return pGrab >= 0 && pGrab < 10 ? kPivot[pGrab] : -1;
-}
-
 int TNumbersH::CreateAnchorGrab() {
   return 8;
-}
-
-bool TNumbersH::PtInObj(TPoint pPoint) {
-  return FrameHit(*this, FPolygon, pPoint);
 }
 
 bool TNumbersH::CheckForm(int pNo, std::span<const TRealPoint> R, TPoint &pOffset) {
@@ -179,22 +131,8 @@ bool TNumbersH::CheckForm(int pNo, std::span<const TRealPoint> R, TPoint &pOffse
   }
 }
 
-TGrabRect TNumbersH::FormatGrab(int pNo, TPoint pOffset, const TGrabRect &pDragRect, int) {
-  const TGrabRect &old = pDragRect;
-  if (old.size() < 10 || pNo < 0 || pNo > 9) return old;
-  const TRealPoint N = AddRealPoint(old[size_t(pNo)], PointToRealPoint(pOffset));
-  const double off4x = old[4].rx - old[0].rx;
-  const double off4y = old[4].ry - old[0].ry;
-  const double off8x = old[1].rx - old[8].rx;
-  const double oldLength = RealDistance(old[0], old[1]);
-  TGrabRect r = TransformGrabRectInt(pNo, old, pOffset);
-  r[4] = old[4];
-  switch (pNo) {
-  case 5:
-    break;
-  case 9:
-    FrameLeftEnd(r, N);
-    break;
+void TNumbersH::FormatFrame(int aNo, TRealPoint N, const TGrabRect &old, TGrabRect &r) {
+  switch (aNo) {
   case 8:
     r[8] = N;
     r[4].ry = r[8].ry;
@@ -207,33 +145,18 @@ TGrabRect TNumbersH::FormatGrab(int pNo, TPoint pOffset, const TGrabRect &pDragR
     break;
   default:
     r[9] = MidRealPoint(r[0], r[3]);
-    if (oldLength != 0) {
-      r[4] = {r[0].rx + off4x, r[0].ry + off4y};
-      r[8].rx = r[1].rx - off8x;
+    if (RealDistance(old[0], old[1]) != 0) {
+      r[4] = {r[0].rx + (old[4].rx - old[0].rx), r[0].ry + (old[4].ry - old[0].ry)};
+      r[8].rx = r[1].rx - (old[1].rx - old[8].rx);
       r[8].ry = r[4].ry;
     }
     break;
   }
-  return r;
 }
 
 void TNumbersH::PolygonToGrab(std::span<TRealPoint> aGrab) {
   TDrawObj::PolygonToGrab(aGrab);
   FrameMiddles(aGrab);
-}
-
-int TNumbersH::AnchorGrab(int pGrab) {
-  static constexpr int kAnchor[10] = {1, 0, 3, 2, -1, 9, 7, 6, -1, 5};
-  return pGrab >= 0 && pGrab < 10 ? kAnchor[pGrab] : -1;
-}
-
-int TNumbersH::ActiveGrab(int) {
-  return 2;
-}
-
-int TNumbersH::MinGrabs() {
-  Param.Grabs = 10;
-  return 10;
 }
 
 void RegisterProportionalLine(TObjClassList &aList) {

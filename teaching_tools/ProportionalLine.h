@@ -14,14 +14,14 @@
 // is written after the drawable options.
 #include <span>
 
-#include "core/drawable/DrawObj.h"
+#include "teaching_tools/NumberLine.h"
 
 namespace lumora {
 
 class TObjClassList;
 
-class TNumbersH : public TDrawObj {
-  LUMORA_OBJECT(TNumbersH, TDrawObj)
+class TNumbersH : public TNumberFrame {
+  LUMORA_OBJECT(TNumbersH, TNumberFrame)
 public:
   static constexpr const char16_t *kKindName = u"比例数直線";
   // The most ticks a drawing makes on each line.
@@ -34,18 +34,13 @@ public:
   bool TicksShown() const { return casesw == 1; }
   // What the property page "等分線" sets: the ticks shown (1) or hidden (3),
   // written into Param.Text, and the object drawn anew.
-  void SetTicksShown(bool aShown);
-  // Drags grab aNo by aOffset as the grips do: False when refused.
-  bool DragGrab(int aNo, TPoint aOffset);
+  void SetTicksShown(bool aShown) { SetSetting(aShown ? 1 : 3); }
 
   // ---- Overrides, in the order of their slots ----
 
-  // The maker TNumbers1Make; in smExec also the executor TDrawExe.
-  void CreateMode(TSysMode aMode) override;
-  void DrawDragImage(TCanvas &pCanvas, const TGrabRect &pRect) override;
+  // haba is the tick spacing in whole pixels.
   using TDrawObj::DrawObj;
   void DrawObj(TCanvas &pCanvas, std::span<const TRealPoint> pPolygon) override;
-  void LoadOption(TMetaStream &aStream) override;
   // "固有値": Data moves the end tick along the upper line so that the
   // object's length is aArg[1] tenths of the distance from the first tick
   // to it (False below 1 or for a distance under 1 pixel). Value answers
@@ -53,36 +48,21 @@ public:
   // pixel of each other.
   bool Data(const QString &aCommand, const QVariantList &aArg) override;
   bool Value(const QString &aCommand, QVariantList &aArg) override;
-  void ReMake() override;
-  // 0 <-> 2, 1 <-> 3, 5 <-> 9, 6 <-> 7; -1 otherwise.
-  int OppositeGrab(int pGrab) override;
   // 8.
   int CreateAnchorGrab() override;
-  bool PtInObj(TPoint pPoint) override;
   // Edges stay 10 apart, the right end 10 beyond the end tick, the left end
   // not past the first tick; the end tick moves freely, the first tick as
   // long as the spacing stays at least a pixel.
   bool CheckForm(int pNo, std::span<const TRealPoint> pRect, TPoint &pOffset) override;
-  // Corners and sides resize the frame with the ticks kept at their
-  // offsets; the ends move the sides; the ticks move, keeping one height.
-  TGrabRect FormatGrab(int pNo, TPoint pOffset, const TGrabRect &pDragRect, int pWidth) override;
   // The polygon, then the side middles.
   void PolygonToGrab(std::span<TRealPoint> aGrab) override;
-  // 0 <-> 1, 2 <-> 3, 5 <-> 9, 6 <-> 7; -1 otherwise.
-  int AnchorGrab(int pGrab) override;
-  // 2.
-  int ActiveGrab(int pSequence) override;
-  // Param.Grabs := 10.
-  int MinGrabs() override;
 
 protected:
   TNumbersH() : TNumbersH(DefaultParam()) {}
   explicit TNumbersH(const TObjParam &pParam);
-
-private:
-  // The tick spacing in whole pixels, as of the last drawing.
-  int32_t haba = 0;
-  int casesw = 1;
+  // Corners and sides resize the frame with the ticks kept at their
+  // offsets; the ticks move, keeping one height.
+  void FormatFrame(int aNo, TRealPoint N, const TGrabRect &old, TGrabRect &r) override;
 };
 
 void RegisterProportionalLine(TObjClassList &aList);

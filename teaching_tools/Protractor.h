@@ -33,6 +33,7 @@ class TObjClassList;
 class TProtractor : public TDrawObj, public IOwnGrab, public IQvScale {
   LUMORA_OBJECT(TProtractor, TDrawObj)
 public:
+  static constexpr const char *kIconSvg = "protractor.svg";
   // The kind name and the face of the degree numbers.
   static constexpr const char16_t *kKindName = u"分度器";
   static constexpr const char16_t *kNumberFont = u"ＭＳ ゴシック";

@@ -129,16 +129,7 @@ void TRuler::PlaceAt(TRealPoint aPoint) {
 }
 
 bool TRuler::DragGrab(int aNo, TPoint aOffset) {
-  TGrabRect grabs(8);
-  PolygonToGrab(grabs);
-  if (!CheckForm(aNo, grabs, aOffset)) return false;
-  const TGrabRect made =
-      FormatGrab(aNo, aOffset, grabs, BoundsRect().Bottom - BoundsRect().Top + 1);
-  if (FMaker)
-    FMaker->ReMake(made);
-  else
-    GrabToPolygon(made);
-  return true;
+  return DragToolGrab(*this, 8, aNo, aOffset, BoundsRect().Bottom - BoundsRect().Top + 1);
 }
 
 int TRuler::PivotGrab(int aGrab) const {
@@ -185,10 +176,17 @@ void TRuler::DrawScale(TCanvas &aCanvas, std::span<const TRealPoint> P, double z
   const double a = RealPointAngle(P[0], P[1]) - kPi / 2;
   // The unit step along the graduated edge.
   const TRealPoint along = SubRealPoint(RotateRealPoint({P[0].rx + 1, P[0].ry}, P[0], a), P[0]);
+  // Only the ticks that can be seen, with their emblems: a ruler far beyond
+  // the page would otherwise record every tick.
+  const int emblemReach =
+      int(std::min(1e6, std::ceil(kEmblemSpread * mm + 2 * std::abs(longTick) + kEmblemDisc * z))) +
+      aCanvas.Pen().Width() + 2;
+  const TRect seen = SeenArea(aCanvas, z, emblemReach);
   for (int k = 1; k <= kMaxTicks && k * mm < length; ++k) {
     const int len = k % 10 == 0 ? longTick : k % 5 == 0 ? mediumTick : shortTick;
     const TRealPoint A = RotateRealPoint({P[0].rx + k * mm, P[0].ry}, P[0], a);
     const TRealPoint B = RotateRealPoint({P[0].rx + k * mm, P[0].ry + len}, P[0], a);
+    if (!SegmentMeetsRect(A, B, seen)) continue;
     DrawLineHalfEven(aCanvas, A, B);
     if (k % 50 == 0) Disc(aCanvas, B, kSmallDisc, z);
     if (k % 100 != 0) continue;

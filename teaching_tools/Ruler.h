@@ -32,6 +32,7 @@ class TObjClassList;
 class TRuler : public TDrawObj, public IOwnGrab, public IQvScale {
   LUMORA_OBJECT(TRuler, TDrawObj)
 public:
+  static constexpr const char *kIconSvg = "ruler.svg";
   static constexpr const char16_t *kKindName = u"定規";
   // The colour of the discs every 5 cm and of the 10 cm emblem ($00BBGGRR).
   static constexpr TColor kDotColor = 0x0000FF;

@@ -8,6 +8,7 @@
 #include "core/drawable/DrawExe.h"
 #include "core/geometry/Geometry.h"
 #include "core/model/ClassRegistry.h"
+#include "core/model/CommonObj.h"
 #include "core/system/SysContext.h"
 #include "platform/graphics/Canvas.h"
 #include "teaching_tools/ToolClasses.h"
@@ -184,13 +185,19 @@ void TSectionPaper::DrawGrid(TCanvas &aCanvas, std::span<const TRealPoint> aPoly
   const int64_t rows = CellCount(u.left, c), columns = CellCount(u.top, c);
   if (rows > kSectionMostLines || columns > kSectionMostLines) return;
   aCanvas.Brush().SetStyle(bsClear);
+  // Only the lines that can be seen: a paper far beyond the page would
+  // otherwise record a line for every cell.
+  const TRect seen = SeenArea(aCanvas, aZoom, aCanvas.Pen().Width() + 1);
+  const auto line = [&](TRealPoint a, TRealPoint b) {
+    if (SegmentMeetsRect(a, b, seen)) DrawLine(aCanvas, a, b);
+  };
   for (int64_t i = 0; i < rows; ++i) {
     const double y = u.down * double(i) * c;
-    DrawLine(aCanvas, u.Back(0, y), u.Back(u.top, y));
+    line(u.Back(0, y), u.Back(u.top, y));
   }
   for (int64_t k = 0; k < columns; ++k) {
     const double x = double(k) * c;
-    DrawLine(aCanvas, u.Back(x, 0), u.Back(x, u.down * u.left));
+    line(u.Back(x, 0), u.Back(x, u.down * u.left));
   }
 }
 
@@ -359,9 +366,14 @@ void TGeoBoard::DrawGrid(TCanvas &aCanvas, std::span<const TRealPoint> aPolygon,
   aCanvas.Brush().SetStyle(bsSolid);
   aCanvas.Brush().SetColor(Param.LineColor);
   const int r = 2 * Param.Width;
+  // Only the pins that can be seen are drawn (the canvas's clip or device;
+  // on a recording, what the page shows): a board far beyond the page, or
+  // of cells of a pixel, would otherwise record a pin for every cell.
+  const TRect seen = SeenArea(aCanvas, aZoom, std::abs(r) + 1);
   for (int64_t i = 1; i < rows; ++i)
     for (int64_t k = 1; k < columns; ++k) {
       const TPoint p = RealPointToPoint(u.Back(double(k) * c, u.down * double(i) * c));
+      if (p.X < seen.Left || p.X >= seen.Right || p.Y < seen.Top || p.Y >= seen.Bottom) continue;
       aCanvas.Ellipse(p.X - r, p.Y - r, p.X + r, p.Y + r);
     }
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <vector>
 
 #include "core/drawable/DrawExe.h"
 #include "core/geometry/Geometry.h"
@@ -100,14 +101,15 @@ void TTriangle::TRuler::Draw(const TRealLine &aLine, double aEffective, double a
   const double limit = n * 5 * mmpics + 1;
   FSelf.PrepareCanvas(FCanvas);
   const TRealPoint o = FReferPoint;
+  // The ticks are drawn together: a long leg's thousands are one drawing.
+  std::vector<TPoint> ends;
   for (int k = 1; k <= kMaxTicks && k * mmpics < limit; ++k) {
     const int height = k % 10 == 0 ? RcmHeight : k % 5 == 0 ? R5mmHeight : RHmmHeight;
     const int len = Round(height * aWay);
-    const TPoint a = RealPointToPoint(RotateRealPoint({o.rx + k * mmpics, o.ry}, o, FAngle));
-    const TPoint b = RealPointToPoint(RotateRealPoint({o.rx + k * mmpics, o.ry + len}, o, FAngle));
-    FCanvas.MoveTo(a.X, a.Y);
-    FCanvas.LineTo(b.X, b.Y);
+    ends.push_back(RealPointToPoint(RotateRealPoint({o.rx + k * mmpics, o.ry}, o, FAngle)));
+    ends.push_back(RealPointToPoint(RotateRealPoint({o.rx + k * mmpics, o.ry + len}, o, FAngle)));
   }
+  FCanvas.Segments(ends);
 }
 
 // ---- TTriangle ----
@@ -127,15 +129,7 @@ void TTriangle::SetVertices(TRealPoint a0, TRealPoint a1, TRealPoint a2) {
 }
 
 bool TTriangle::DragGrab(int aNo, TPoint aOffset) {
-  TGrabRect grabs(6);
-  PolygonToGrab(grabs);
-  if (!CheckForm(aNo, grabs, aOffset)) return false;
-  const TGrabRect made = FormatGrab(aNo, aOffset, grabs, 1);
-  if (FMaker)
-    FMaker->ReMake(made);
-  else
-    GrabToPolygon(made);
-  return true;
+  return DragToolGrab(*this, 6, aNo, aOffset);
 }
 
 template <class F>

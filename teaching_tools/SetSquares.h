@@ -119,6 +119,7 @@ protected:
 class TkTriangle1 : public TTriangle {
   LUMORA_OBJECT(TkTriangle1, TTriangle)
 public:
+  static constexpr const char *kIconSvg = "setsquare60.svg";
   static constexpr const char16_t *kKindName = u"三角定規60";
   static TObjInfo GetObjInfo();
   static TObjParam DefaultParam();
@@ -138,6 +139,7 @@ protected:
 class TkTriangle2R : public TTriangle {
   LUMORA_OBJECT(TkTriangle2R, TTriangle)
 public:
+  static constexpr const char *kIconSvg = "setsquare45.svg";
   static constexpr const char16_t *kKindName = u"三角定規45";
   static TObjInfo GetObjInfo();
   static TObjParam DefaultParam();

@@ -20,6 +20,7 @@
 #include "platform/graphics/Color.h"
 #include "shell/commands/CommandModule.h"
 #include "shell/commands/UserAction.h"
+#include "text/TextBox.h"
 
 namespace lumora {
 
@@ -103,20 +104,7 @@ TObjInfo TTagSheet::GetObjInfo() {
 }
 
 TObjParam TTagSheet::DefaultParam() {
-  TObjParam param;
-  param.ObjName = QString::fromUtf16(kKindName);
-  param.Layer = 10;
-  param.Priority = 50;
-  param.Rocking = false;
-  param.ActType = {atShow, atLineColor, atFaceColor};
-  param.Width = 1;
-  param.Grabs = 8;
-  param.LineColor = 0x000000;
-  param.FaceColor = 0xFFFFFF;
-  param.Transparency = 0;
-  param.Coating = true;
-  param.SetObjValue(-1);
-  return param;
+  return TextParam(QString::fromUtf16(kKindName), -1);
 }
 
 TTagSheet::TTagSheet(const TObjParam &aParam) : TCustomRect(aParam) {

@@ -3,13 +3,16 @@
 // hit-test their polygon points: the edges between two points, the corners
 // and outline on whole pixels, and straight lines drawn with either
 // rounding rule.
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <span>
 
 #include "core/geometry/Geometry.h"
 #include "core/model/CommonObj.h"
+#include "core/model/CustomMaker.h"
 #include "platform/graphics/Canvas.h"
+#include "platform/graphics/Clipping.h"
 
 namespace lumora {
 
@@ -49,12 +52,47 @@ inline void DrawLine(TCanvas &aCanvas, TRealPoint a, TRealPoint b) {
   aCanvas.LineTo(to.X, to.Y);
 }
 
+// What a drawing on aCanvas can show, grown by aMargin on every side: the
+// canvas's clip or device, or on a recording what the page shows at aZoom.
+// A tool far larger than the page draws only the lines and marks that
+// reach this.
+inline TRect SeenArea(const TCanvas &aCanvas, double aZoom, int aMargin) {
+  TRect seen = aCanvas.ClipRect();
+  if (!ShowsAnyPixel(seen)) seen = ShownByRoot(std::max(aZoom, 1.0));
+  return {seen.Left - aMargin, seen.Top - aMargin, seen.Right + aMargin, seen.Bottom + aMargin};
+}
+
+// Whether any of the segment from a to b lies in aRect.
+inline bool SegmentMeetsRect(TRealPoint a, TRealPoint b, const TRect &aRect) {
+  QPointF from(a.rx, a.ry), to(b.rx, b.ry);
+  return ClipSegment(from, to,
+                     QRectF(aRect.Left, aRect.Top, double(aRect.Right) - aRect.Left,
+                            double(aRect.Bottom) - aRect.Top));
+}
+
 // The same with the ends rounded half to even.
 inline void DrawLineHalfEven(TCanvas &aCanvas, TRealPoint a, TRealPoint b) {
   const TPoint from = RoundPoint(a);
   const TPoint to = RoundPoint(b);
   aCanvas.MoveTo(from.X, from.Y);
   aCanvas.LineTo(to.X, to.Y);
+}
+
+// Drags grab aNo of aTool by aOffset as the grips do: its aGrabs grab
+// points, its own shape check, then the grab rectangle for a line aWidth
+// wide re-made by its maker (or made its polygon without one). False when
+// the check refuses the move.
+template <class TTool>
+bool DragToolGrab(TTool &aTool, int aGrabs, int aNo, TPoint aOffset, int aWidth = 1) {
+  TGrabRect grabs(aGrabs);
+  aTool.PolygonToGrab(grabs);
+  if (!aTool.CheckForm(aNo, grabs, aOffset)) return false;
+  const TGrabRect made = aTool.FormatGrab(aNo, aOffset, grabs, aWidth);
+  if (TCustomMaker *maker = aTool.Maker())
+    maker->ReMake(made);
+  else
+    aTool.GrabToPolygon(made);
+  return true;
 }
 
 } // namespace lumora

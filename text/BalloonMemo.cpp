@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 
+#include "core/drawable/CornerGrabs.h"
 #include "core/drawable/DrawExe.h"
 #include "core/geometry/Geometry.h"
 #include "core/model/BaseWindow.h"
@@ -292,18 +293,7 @@ bool TBalloonMemo::Data(const QString &aCommand, const QVariantList &aArg) {
 }
 
 int TBalloonMemo::OppositeGrab(int pGrab) {
-  switch (pGrab) {
-  case 0:
-    return 2;
-  case 1:
-    return 3;
-  case 2:
-    return 0;
-  case 3:
-    return 1;
-  default:
-    return -1;
-  }
+  return CornerAcross(pGrab);
 }
 
 bool TBalloonMemo::PtInObj(TPoint pPoint) {

@@ -17,6 +17,7 @@
 #include "shell/input/PaletteChoice.h"
 #include "text/AbSpec.h"
 #include "text/Caret.h"
+#include "text/TextBox.h"
 #include "text/TextShared.h"
 #include "text/TextStore.h"
 
@@ -98,23 +99,6 @@ void PaintRuns(IIFStrings &aText, TCanvas &aCanvas, const TRealRect &aArea, TTex
   TRealRect box = aArea;
   for (int32_t i = 0; i < aText.Count(); ++i)
     box = aText.GetItemAttr(i)->DrawText(aCanvas, box);
-}
-
-TObjParam LabelParam() {
-  TObjParam param;
-  param.ObjName = kinds::Label.toString();
-  param.Layer = 10;
-  param.Priority = 50;
-  param.Rocking = false;
-  param.ActType = {atShow, atLineColor, atFaceColor};
-  param.Width = 1;
-  param.Grabs = 8;
-  param.LineColor = 0x000000;
-  param.FaceColor = 0xFFFFFF;
-  param.Transparency = 0;
-  param.Coating = true;
-  param.SetObjValue(1);
-  return param;
 }
 
 } // namespace
@@ -489,7 +473,7 @@ TObjInfo TLabelObj::GetObjInfo() {
 }
 
 TObjParam TLabelObj::DefaultParam() {
-  return LabelParam();
+  return TextParam(kinds::Label.toString(), 1);
 }
 
 TLabelObj::TLabelObj(const TObjParam &aParam) : TCustomLabel(aParam) {
@@ -553,15 +537,9 @@ void TLabelObj::LoadOption(TMetaStream &aStream) {
 }
 
 void TLabelObj::LoadOldLabel(TMetaStream &aStream) {
-  TFont font;
-  font.SetName(QStringLiteral("ＭＳ ゴシック"));
-  font.SetSize(24);
-  aStream.ReadBuffer(font);
-  // A byte, a byte, an Int32 and a byte the label no longer uses.
-  uint8_t unused[7];
-  aStream.TStream::ReadBuffer(unused, sizeof unused);
-  QString stored;
-  aStream.ReadBuffer(stored);
+  const TOldTextRecord record = ReadOldText(aStream);
+  const TFont &font = record.Font;
+  const QString &stored = record.Text;
 
   FAbSpec->SetMargin({1.4, 0, 0, 0});
   FAbSpec->SetLayout(tlCenter);

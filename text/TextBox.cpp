@@ -53,23 +53,6 @@ TObjInfo TextInfo(int32_t aIndex, const QString &aKind, const QString &aHint) {
   return info;
 }
 
-TObjParam TextParam(const QString &aKind, int32_t aObjValue) {
-  TObjParam param;
-  param.ObjName = aKind;
-  param.Layer = 10;
-  param.Priority = 50;
-  param.Rocking = false;
-  param.ActType = {atShow, atLineColor, atFaceColor};
-  param.Width = 1;
-  param.Grabs = 8;
-  param.LineColor = 0x000000;
-  param.FaceColor = 0xFFFFFF;
-  param.Transparency = 0;
-  param.Coating = true;
-  param.SetObjValue(aObjValue);
-  return param;
-}
-
 // The corner polygon, background and frame.
 void DrawFrame(TDrawObj &aObj, TCanvas &aCanvas, std::span<const TRealPoint> aPolygon) {
   const std::array<TPoint, 4> corners{RoundPoint(aPolygon[0]), RoundPoint(aPolygon[1]),
@@ -96,6 +79,35 @@ bool ReadTextFile(const QString &aFileName, QString &aText) {
 }
 
 } // namespace
+
+TObjParam TextParam(const QString &aKind, int32_t aObjValue) {
+  TObjParam param;
+  param.ObjName = aKind;
+  param.Layer = 10;
+  param.Priority = 50;
+  param.Rocking = false;
+  param.ActType = {atShow, atLineColor, atFaceColor};
+  param.Width = 1;
+  param.Grabs = 8;
+  param.LineColor = 0x000000;
+  param.FaceColor = 0xFFFFFF;
+  param.Transparency = 0;
+  param.Coating = true;
+  param.SetObjValue(aObjValue);
+  return param;
+}
+
+TOldTextRecord ReadOldText(TMetaStream &aStream) {
+  TOldTextRecord record;
+  record.Font.SetName(QStringLiteral("ＭＳ ゴシック"));
+  record.Font.SetSize(24);
+  aStream.ReadBuffer(record.Font);
+  // A byte, a byte, an Int32 and a byte no longer used.
+  uint8_t unused[7];
+  aStream.TStream::ReadBuffer(unused, sizeof unused);
+  aStream.ReadBuffer(record.Text);
+  return record;
+}
 
 // ---- TEditorObj ----
 
@@ -243,18 +255,10 @@ void TMemoObj::LoadOption(TMetaStream &aStream) {
   TCustomEditor::LoadOption(aStream);
   if (FVersion >= 2.0f || !FAbSpec) return;
   // The memo's older text record.
-  TFont font;
-  font.SetName(QStringLiteral("ＭＳ ゴシック"));
-  font.SetSize(24);
-  aStream.ReadBuffer(font);
-  // Two bytes, an Int32 and a byte the memo no longer uses.
-  uint8_t unused[7];
-  aStream.TStream::ReadBuffer(unused, sizeof unused);
-  QString text;
-  aStream.ReadBuffer(text);
+  TOldTextRecord record = ReadOldText(aStream);
   FAbSpec->SetMargin({0, 0, 0, 0});
   FAbSpec->SetKinsoku(false);
-  Import(text, &font);
+  Import(record.Text, &record.Font);
   // An old text holds the digit and symbol font's private codes: they
   // become runs in the arithmetic font, as a stored text's do when read.
   FAbSpec->Text().GetLines().SplitPrivateRuns(MathFontName());

@@ -6,14 +6,30 @@
 // its rectangle; a memo does not. New text boxes take the font and vertical
 // position of the [文字編集] settings; a memo has a left margin of 1 mm.
 #include "core/model/KindNames.h"
+#include "platform/graphics/Font.h"
 #include "text/CustomEditor.h"
 #include "text/TextObjects.h"
 
 namespace lumora {
 
+// The record a new text object of kind aKind starts from: layer 10,
+// priority 50, shown, a black line 1 wide, coated white, 8 grips, object
+// value aObjValue.
+TObjParam TextParam(const QString &aKind, int32_t aObjValue);
+
+// The text record of a label or memo stored before 2.0.
+struct TOldTextRecord {
+  TFont Font;
+  QString Text;
+};
+// Its font ("ＭＳ ゴシック" 24 unless the record names others), seven
+// bytes of settings no longer used, and its text.
+TOldTextRecord ReadOldText(TMetaStream &aStream);
+
 class TEditorObj : public TCustomEditor {
   LUMORA_OBJECT(TEditorObj, TCustomEditor)
 public:
+  static constexpr const char *kIconSvg = "textbox.svg";
   static constexpr const char16_t *kKindName = kinds::TextBox.utf16();
   static TObjInfo GetObjInfo();
   static TObjParam DefaultParam();
@@ -59,6 +75,7 @@ protected:
 class TMemoObj : public TCustomEditor {
   LUMORA_OBJECT(TMemoObj, TCustomEditor)
 public:
+  static constexpr const char *kIconSvg = "memo.svg";
   static constexpr const char16_t *kKindName = kinds::Memo.utf16();
   static TObjInfo GetObjInfo();
   static TObjParam DefaultParam();

@@ -18,6 +18,7 @@
 #include "shell/input/MouseHandler.h"
 #include "text/Painter.h"
 #include "text/TableEvents.h"
+#include "text/TextBox.h"
 #include "text/TextShared.h"
 #include "text/TextStore.h"
 
@@ -55,31 +56,17 @@ int32_t TTableAttr::WrapWidth(IDrawer &aSender) {
 // ---- TEditorCell ----
 
 TObjInfo TEditorCell::GetObjInfo() {
-  TObjInfo info;
-  info.IndexNo = -1;
-  info.ClassName = QStringLiteral("文字");
-  info.Name = QString::fromUtf16(kKindName);
-  info.FormType = {otSurface, otText};
-  info.ActType = {atShow, atAction, atLineColor, atFaceColor};
-  return info;
+  return CellInfo(kKindName);
 }
 
 TObjParam TEditorCell::DefaultParam() {
-  TObjParam param;
-  param.Layer = 10;
-  param.Priority = 50;
-  param.Rocking = false;
-  param.ActType = {atShow, atLineColor, atFaceColor};
-  param.Width = 1;
-  param.Grabs = 8;
-  param.LineColor = 0x000000;
-  param.FaceColor = 0xFFFFFF;
-  param.Transparency = 0;
+  // No kind name: the constructor gives it.
+  TObjParam param = TextParam(QString(), 0);
   param.Coating = false;
   return param;
 }
 
-TEditorCell::TEditorCell(const TObjParam &aParam) : TCustomEditor(aParam) {
+TEditorCell::TEditorCell(const TObjParam &aParam) : TTableCell(aParam) {
   Param.ObjName = QString::fromUtf16(kKindName);
   // No painter: one is made for each drawing and for an edit in place.
   FAbSpec = std::make_unique<TAbSpec>(AttrClass<TTableAttr>(), kCellBounds);
@@ -149,16 +136,6 @@ void TEditorCell::DrawObj(TCanvas &aCanvas, std::span<const TRealPoint> aPolygon
   DrawText(aCanvas, aPolygon, *painter);
 }
 
-void TEditorCell::ZoomDraw(TCanvas &pCanvas, double pZoom, int px, int py) {
-  const bool hadClip = pCanvas.HasClip();
-  const TRect saved = pCanvas.ClipRect();
-  TCustomEditor::ZoomDraw(pCanvas, pZoom, px, py);
-  if (hadClip)
-    pCanvas.SetClipRect(saved);
-  else
-    pCanvas.ClearClip();
-}
-
 void TEditorCell::Import(const QString &aText, const TFont *) {
   if (!FAbSpec) return;
   TStrAttr *first = FAbSpec->Text().GetItemAttr(0);
@@ -188,18 +165,11 @@ void TEditorCell::EndEdit() {
 
 void TEditorCell::PolygonToGrab(std::span<TRealPoint> aGrab) {
   TDrawObj::PolygonToGrab(aGrab);
-  if (aGrab.size() < 4 || FPolygon.size() < 4) return;
-  for (size_t i = 0; i < 4; ++i)
-    aGrab[i] = MidRealPoint(FPolygon[i], FPolygon[(i + 1) % 4]);
+  EdgeMiddleGrabs(aGrab);
 }
 
 void TEditorCell::DrawGrab(TCanvas &aCanvas, int aNo) {
-  if (aNo != 0) return;
-  aCanvas.Brush().SetStyle(bsClear);
-  aCanvas.Pen().SetStyle(psSolid);
-  aCanvas.Pen().SetColor(FGrabColor);
-  aCanvas.Pen().SetWidth(3);
-  aCanvas.Rectangle(BoundsRect());
+  if (aNo == 0) DrawFrameGrip(aCanvas, FGrabColor);
 }
 
 // ---- TCellMaker ----
@@ -489,7 +459,7 @@ TCommonObj *TTextTable::Search(TRealPoint aPos, TSearch aKind) {
   return PtinSelf(aPos, aKind) ? this : nullptr;
 }
 
-void TTextTable::DrawObj(TCanvas &aCanvas, std::span<const TRealPoint>) {
+void TTextTable::DrawObj(TCanvas &aCanvas, std::span<const TRealPoint> aPolygon) {
   const TRect b = BoundsRect();
   const bool hadClip = aCanvas.HasClip();
   const TRect saved = aCanvas.ClipRect();
@@ -500,6 +470,7 @@ void TTextTable::DrawObj(TCanvas &aCanvas, std::span<const TRealPoint>) {
   aCanvas.SetClipRect(clip);
   for (TCommonObj *cell : Children())
     cell->DrawObj(aCanvas);
+  DrawOverCells(aCanvas, aPolygon);
   if (hadClip)
     aCanvas.SetClipRect(saved);
   else
@@ -549,26 +520,9 @@ void TTextTable::DrawDragImage(TCanvas &aCanvas, const TGrabRect &aRect) {
 }
 
 int TTextTable::AnchorGrab(int pGrab) {
-  switch (pGrab) {
-  case 0:
-    return 2;
-  case 2:
-    return 0;
-  case 1:
-    return 3;
-  case 3:
-    return 1;
-  case 4:
-    return 5;
-  case 5:
-    return 4;
-  case 6:
-    return 7;
-  case 7:
-    return 6;
-  default:
-    return 6;
-  }
+  // The frame's pairs are the container's; a column boundary anchors on 6.
+  const int anchor = TRepreContnr::AnchorGrab(pGrab);
+  return anchor < 0 ? 6 : anchor;
 }
 
 TGrabRect TTextTable::MovedGrabs(int pNo, TPoint pOffset, const TGrabRect &aRect) const {
@@ -752,9 +706,10 @@ void TTextTableMaker::UndoProperty(const TObjParam &aUndoParam) {
 
 // ---- TableLoader ----
 
-void TableLoader::LoadTable(TMetaStream &aStream) {
-  aStream.ReadBuffer(FClick);
-  aStream.ReadBuffer(FAdsorb);
+TOldTableHead ReadOldTableHead(TMetaStream &aStream) {
+  TOldTableHead head;
+  aStream.ReadBuffer(head.Click);
+  aStream.ReadBuffer(head.Adsorb);
   TFont font;
   font.SetName(QStringLiteral("ＭＳ ゴシック"));
   aStream.ReadBuffer(font);
@@ -763,20 +718,43 @@ void TableLoader::LoadTable(TMetaStream &aStream) {
   aStream.TStream::ReadBuffer(settings, sizeof settings);
   QString unused;
   aStream.ReadBuffer(unused);
-  int32_t n = 0;
-  aStream.ReadBuffer(n);
-  if (n > 0) {
-    // Frame, rule lines, title lines across and down: read, not applied.
-    TLineType line;
-    for (int i = 0; i < 4; ++i)
-      aStream.ReadBuffer(line);
-    aStream.ReadBuffer(FCols);
-    aStream.ReadBuffer(FRows);
+  aStream.ReadBuffer(head.Count);
+  if (head.Count <= 0) return head;
+  // Frame, rule lines, title lines across and down: read, not applied.
+  TLineType line;
+  for (int i = 0; i < 4; ++i)
+    aStream.ReadBuffer(line);
+  aStream.ReadBuffer(head.Cols);
+  aStream.ReadBuffer(head.Rows);
+  return head;
+}
+
+TOldCellRecord ReadOldCell(TMetaStream &aStream) {
+  TOldCellRecord cell;
+  cell.Font.SetName(QStringLiteral("ＭＳ ゴシック"));
+  aStream.ReadBuffer(cell.Font);
+  // Alignment, text layout and word wrap: read, not applied.
+  uint8_t align = 0, layout = 0, wrap = 0;
+  aStream.TStream::ReadBuffer(&align, 1);
+  aStream.TStream::ReadBuffer(&layout, 1);
+  aStream.ReadBuffer(cell.Colour);
+  aStream.TStream::ReadBuffer(&wrap, 1);
+  aStream.ReadBuffer(cell.Text);
+  return cell;
+}
+
+void TableLoader::LoadTable(TMetaStream &aStream) {
+  const TOldTableHead head = ReadOldTableHead(aStream);
+  FClick = head.Click;
+  FAdsorb = head.Adsorb;
+  if (head.Count > 0) {
+    FCols = head.Cols;
+    FRows = head.Rows;
     // The property panel's limits: more would be no table a teacher made.
     if (FCols < 1 || FCols > TTextTable::kMaxCols || FRows < 1 || FRows > TTextTable::kMaxRows)
       throw EReadError(QStringLiteral("Illegal Table Size"));
     // Each cell record takes at least its font tag, settings and text count.
-    CheckReadable(aStream, int64_t(FCols) * FRows, 4 + 7 + 4);
+    CheckReadable(aStream, int64_t(FCols) * FRows, kOldCellMinBytes);
     const std::vector<TRealPoint> saved = FSelf->Polygon();
     FSelf->Param.Grabs = 11;
     FSelf->Rs_TableXY(FRows, FCols);
@@ -790,25 +768,15 @@ void TableLoader::LoadTable(TMetaStream &aStream) {
   FSelf->InitGrabInfo();
   FSelf->LayoutCells();
   if (FSelf->Maker()) FSelf->Maker()->ReleaseProperty();
-  if (n <= 0) return;
+  if (head.Count <= 0) return;
   for (int r = 0; r < FRows; ++r)
     for (int c = 0; c < FCols; ++c) {
-      TFont cellFont;
-      cellFont.SetName(QStringLiteral("ＭＳ ゴシック"));
-      aStream.ReadBuffer(cellFont);
-      uint8_t align = 0, layout = 0, wrap = 0;
-      aStream.TStream::ReadBuffer(&align, 1);
-      aStream.TStream::ReadBuffer(&layout, 1);
-      int32_t colour = 0;
-      aStream.ReadBuffer(colour);
-      aStream.TStream::ReadBuffer(&wrap, 1);
-      QString text;
-      aStream.ReadBuffer(text);
+      TOldCellRecord record = ReadOldCell(aStream);
       TEditorCell *cell = FSelf->Cell(c, r);
       if (!cell) continue;
-      cell->Param.FaceColor = TColor(colour) & 0xFFFFFF;
+      cell->Param.FaceColor = TColor(record.Colour) & 0xFFFFFF;
       cell->Param.Coating = FSelf->Param.Coating;
-      cell->Import(text, &cellFont);
+      cell->Import(record.Text, &record.Font);
     }
   FSelf->ReMake();
 }

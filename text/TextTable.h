@@ -23,6 +23,8 @@
 
 #include "core/drawable/CustomTable.h"
 #include "core/model/KindNames.h"
+#include "platform/graphics/Canvas.h"
+#include "platform/graphics/Font.h"
 #include "shell/clipboard/Copier.h"
 #include "text/CustomEditor.h"
 #include "text/StdAttr.h"
@@ -44,13 +46,73 @@ protected:
   int32_t WrapWidth(IDrawer &aSender) override;
 };
 
+// What a table's cell is, whichever text object it is: never reshaped by
+// its own grips, its grabs 0 to 3 the middles of its edges, its only grip
+// a frame round it (grab 0), and its zoomed drawing leaving the canvas
+// clip as it found it.
+template <class TBase> class TTableCell : public TBase, public IOwnGrab {
+public:
+  // The catalogue record of a cell of kind aKind.
+  static TObjInfo CellInfo(const char16_t *aKind) {
+    TObjInfo info;
+    info.IndexNo = -1;
+    info.ClassName = QStringLiteral("文字");
+    info.Name = QString::fromUtf16(aKind);
+    info.FormType = {otSurface, otText};
+    info.ActType = {atShow, atAction, atLineColor, atFaceColor};
+    return info;
+  }
+
+  void ZMDrawObj(TCanvas &aCanvas, std::span<const TRealPoint> aPolygon, double) override {
+    this->DrawObj(aCanvas, aPolygon);
+  }
+  // The text object's, the canvas clip kept.
+  void ZoomDraw(TCanvas &pCanvas, double pZoom, int px, int py) override {
+    const bool hadClip = pCanvas.HasClip();
+    const TRect saved = pCanvas.ClipRect();
+    TBase::ZoomDraw(pCanvas, pZoom, px, py);
+    if (hadClip)
+      pCanvas.SetClipRect(saved);
+    else
+      pCanvas.ClearClip();
+  }
+  bool CheckForm(int, std::span<const TRealPoint>, TPoint &) override { return false; }
+  void DragDraw(TCanvas &, TGrabRect &, const TGrabRect &) override {}
+  TGrabRect FormatGrab(int, TPoint, const TGrabRect &pDragRect, int) override { return pDragRect; }
+  void GrabToPolygon(std::span<const TRealPoint>) override {}
+  void Open(int) override {}
+
+  // ---- IOwnGrab ----
+  bool PtInGrab(int, int, int) override { return false; }
+  TRect GetGrabRect(int) override { return this->BoundsRect(); }
+
+protected:
+  using TBase::TBase;
+  // Grabs 0 to 3 onto the middles of the edges 0-1, 1-2, 2-3 and 3-0.
+  void EdgeMiddleGrabs(std::span<TRealPoint> aGrab) const {
+    if (aGrab.size() < 4 || this->FPolygon.size() < 4) return;
+    for (size_t i = 0; i < 4; ++i)
+      aGrab[i] = MidRealPoint(this->FPolygon[i], this->FPolygon[(i + 1) % 4]);
+  }
+  // Grab 0's frame: the cell's bounds, 3 pixels wide in aColor.
+  void DrawFrameGrip(TCanvas &aCanvas, TColor aColor) {
+    aCanvas.Brush().SetStyle(bsClear);
+    aCanvas.Pen().SetStyle(psSolid);
+    aCanvas.Pen().SetColor(aColor);
+    aCanvas.Pen().SetWidth(3);
+    aCanvas.Rectangle(this->BoundsRect());
+  }
+};
+
 // One cell of a text table. It is never reshaped by its own grips; its
 // only visible grip is a frame round the cell (grab 0), drawn in $808080
 // while authoring and $F0CAA6 while presenting.
-class TEditorCell : public TCustomEditor, public IOwnGrab {
+class TEditorCell : public TTableCell<TCustomEditor> {
   LUMORA_OBJECT(TEditorCell, TCustomEditor)
 public:
   static constexpr const char16_t *kKindName = kinds::EditCell.utf16();
+  static constexpr bool kPageFace = true;
+  static constexpr bool kCopiedAlone = false;
   static TObjInfo GetObjInfo();
   static TObjParam DefaultParam();
 
@@ -76,11 +138,6 @@ public:
   // painter of its own made for the drawing, never the one an edit in
   // place holds.
   void DrawObj(TCanvas &aCanvas, std::span<const TRealPoint> aPolygon) override;
-  void ZMDrawObj(TCanvas &aCanvas, std::span<const TRealPoint> aPolygon, double) override {
-    DrawObj(aCanvas, aPolygon);
-  }
-  // The text object's, the canvas clip kept.
-  void ZoomDraw(TCanvas &pCanvas, double pZoom, int px, int py) override;
   // The text in the font of its first line (aFont is not used).
   void Import(const QString &aText, const TFont *aFont) override;
   // Opens the editor window with an author painter over the cell; the
@@ -89,19 +146,12 @@ public:
   // While an editor window is open: ends the edit, frees its painter and
   // records the table again.
   void EndEdit() override;
-  bool CheckForm(int, std::span<const TRealPoint>, TPoint &) override { return false; }
-  void DragDraw(TCanvas &, TGrabRect &, const TGrabRect &) override {}
-  TGrabRect FormatGrab(int, TPoint, const TGrabRect &pDragRect, int) override { return pDragRect; }
-  void GrabToPolygon(std::span<const TRealPoint>) override {}
   // Grabs 0 to 3 are the middles of the edges 0-1, 1-2, 2-3 and 3-0.
   void PolygonToGrab(std::span<TRealPoint> aGrab) override;
-  void Open(int) override {}
 
   // ---- IOwnGrab ----
-  bool PtInGrab(int, int, int) override { return false; }
   // Grab 0: a frame of the cell's bounds, 3 pixels wide in the grab colour.
   void DrawGrab(TCanvas &aCanvas, int aNo) override;
-  TRect GetGrabRect(int) override { return BoundsRect(); }
 
 protected:
   TEditorCell() : TEditorCell(DefaultParam()) {}
@@ -196,7 +246,8 @@ public:
   // table itself when it is hit.
   TCommonObj *Search(TRealPoint aPos, TSearch aKind) override;
   using TCustomTable::DrawObj;
-  // Every cell, clipped to the table's bounds.
+  // Every cell, then what the kind draws over them, clipped to the table's
+  // bounds.
   void DrawObj(TCanvas &aCanvas, std::span<const TRealPoint> aPolygon) override;
   // Every cell that shows, zoomed.
   void ZoomDraw(TCanvas &pCanvas, double pZoom, int px, int py) override;
@@ -235,6 +286,8 @@ protected:
   // A table of another kind: its own parameters and polygon.
   TTextTable(const TObjParam &aParam, std::vector<TRealPoint> aPolygon);
   void AfterConstruction() override;
+  // What the kind draws over its cells, in their clip: nothing here.
+  virtual void DrawOverCells(TCanvas &, std::span<const TRealPoint>) {}
 
 private:
   // The grab points moved as the grab model says (upright).
@@ -271,6 +324,33 @@ private:
 // for a positive count, four line types, the column and row counts and
 // one record per cell (font, settings, face colour, text). Line types,
 // alignments, layouts and word-wrap flags are read and not applied.
+// The pieces of an old table record that every old table reads alike.
+struct TOldTableHead {
+  int64_t Click = 0;
+  double Adsorb = 0;
+  // The cell count: the frame, the sizes and the cells follow only when
+  // it is above 0.
+  int32_t Count = 0;
+  int32_t Cols = 0;
+  int32_t Rows = 0;
+};
+// The table's options (its font, settings and a text: read, not applied)
+// and the cell count; with a count above 0 also the frame and rule lines
+// (read, not applied), the columns and the rows.
+TOldTableHead ReadOldTableHead(TMetaStream &aStream);
+
+struct TOldCellRecord {
+  TFont Font;
+  int32_t Colour = 0;
+  QString Text;
+};
+// The fewest bytes of one old cell record: its font tag, settings and text
+// count.
+inline constexpr int64_t kOldCellMinBytes = 4 + 7 + 4;
+// One old cell record: its font (named "ＭＳ ゴシック" unless the record
+// names one), its settings (read, not applied), face colour and text.
+TOldCellRecord ReadOldCell(TMetaStream &aStream);
+
 class TableLoader {
 public:
   explicit TableLoader(TTextTable *aTable) : FSelf(aTable) {}

@@ -12,7 +12,10 @@ TUndoObj::TUndoObj(uint16_t aOperator, TCaretPos aPos)
 TUndoObj::~TUndoObj() = default;
 
 bool IsPositionRecord(uint16_t aOperator) {
-  return aOperator == 1 || aOperator == 2 || (aOperator >= 5 && aOperator <= 8);
+  // Besides a click and a move, the codes 5 to 8 only move the caret too.
+  constexpr uint16_t kFirstOtherPosition = 5, kLastOtherPosition = 8;
+  return aOperator == kUndoClick || aOperator == kUndoMove ||
+         (aOperator >= kFirstOtherPosition && aOperator <= kLastOtherPosition);
 }
 
 std::unique_ptr<TUndoObj> TUndoStack::Pop() {

@@ -4,8 +4,6 @@
 
 #include <QVariantList>
 #include <algorithm>
-#include <array>
-#include <typeinfo>
 
 #include "core/book/LmCompo.h"
 #include "core/book/MetaBook.h"
@@ -43,23 +41,13 @@ TCommonObj *PoolObject(const TCommonObj *aCompo, int64_t aId) {
 }
 
 // aObj as a file-container compound, or null. The book walks ask this of
-// every object of the book, and the cast fails for nearly all of them, which
-// costs a walk over the class's bases each time: the classes found to be no
-// compound are remembered (a few, in each thread) by their type
-// information.
+// every object of the book, and a cast fails for nearly all of them, which
+// costs a walk over the class's bases and their names each time (a page
+// holds more kinds than a few remembered ones): the class descriptors
+// answer by a short walk of pointers.
 TLmCompo *AsLmCompo(TCommonObj *aObj) {
-  constexpr size_t kKept = 8;
-  thread_local std::array<const std::type_info *, kKept> notCompo{};
-  thread_local size_t next = 0;
-  const std::type_info *type = &typeid(*aObj);
-  for (const std::type_info *known : notCompo)
-    if (known == type) return nullptr;
-  auto *compo = dynamic_cast<TLmCompo *>(aObj);
-  if (!compo) {
-    notCompo[next] = type;
-    next = (next + 1) % kKept;
-  }
-  return compo;
+  static const TObjClass &compo = ObjClassOf<TLmCompo>();
+  return aObj->InheritsFrom(compo) ? static_cast<TLmCompo *>(aObj) : nullptr;
 }
 
 } // namespace

@@ -4,7 +4,6 @@
 #include <QScopeGuard>
 #include <algorithm>
 #include <cmath>
-#include <new>
 #include <set>
 #include <utility>
 
@@ -15,6 +14,7 @@
 #include "core/model/KindNames.h"
 #include "core/model/Link.h"
 #include "core/model/ObjPool.h"
+#include "core/model/SaveRoom.h"
 #include "core/pictures/StampFactory.h"
 #include "core/pictures/StillFactory.h"
 #include "core/stream/MetaStream.h"
@@ -682,29 +682,24 @@ bool TLmCompo::SaveToFile(const QString &aFile, const QString &aOption) {
     }
   }
   RemoveStraySaveFiles(target);
-  TMetaStream bytes;
-  // The book takes about the room it took when it was last saved: the
-  // stream gets it at once, rather than growing through every doubling
-  // (each a copy of megabytes). Only a size a book can have is trusted.
-  constexpr int64_t kMostRoom = int64_t(256) << 20;
-  if (const int64_t last = QFileInfo(target).size(); last > 0 && last <= kMostRoom) {
-    try {
-      bytes.SetSize(last + last / 8);
-    } catch (const std::bad_alloc &) {
-      // Without the room the stream grows as it is written.
-    }
-    bytes.SetSize(0); // the content is empty; the room stays
-  }
+  // The book is written into the temporary file as it is made: no copy of
+  // it is held in memory, and the pictures go to the file from the bytes
+  // the stores keep. Its pages are made in one room, reserved as large as
+  // the file was when last saved.
+  const int64_t last = QFileInfo(target).size();
+  const TSaveRoom room(last + last / 8);
+  bool sectionFailed = false;
   try {
-    SaveToBookStream(bytes, aOption);
-  } catch (const std::exception &) {
-    ShowMessage(msg::CannotSave(target));
-    return false;
-  }
-  try {
-    SaveFileSafely(target, bytes.Bytes());
+    SaveFileSafely(target, [&](TStream &aFile) {
+      try {
+        SaveToBookStream(aFile, aOption);
+      } catch (...) {
+        sectionFailed = true;
+        throw;
+      }
+    });
   } catch (const EFOpenError &) {
-    ShowMessage(msg::CannotWrite(target));
+    ShowMessage(sectionFailed ? msg::CannotSave(target) : msg::CannotWrite(target));
     return false;
   } catch (const std::exception &) {
     ShowMessage(msg::CannotSave(target));

@@ -69,6 +69,21 @@ TMetaBook *CurrentBook() {
   return slot ? slot->Book : nullptr;
 }
 
+TThumbnailsHeldBack::TThumbnailsHeldBack() {
+  TCurrentBook *slot = TCoreContext::Optional<TCurrentBook>();
+  FDepth = slot ? &slot->ThumbnailsHeldBack : nullptr;
+  if (FDepth) ++*FDepth;
+}
+
+TThumbnailsHeldBack::~TThumbnailsHeldBack() {
+  if (FDepth) --*FDepth;
+}
+
+bool TThumbnailsHeldBack::Active() {
+  const TCurrentBook *slot = TCoreContext::Optional<TCurrentBook>();
+  return slot && slot->ThumbnailsHeldBack > 0;
+}
+
 void SetCurrentBook(TMetaBook *aBook) {
   CurrentBookSlot().Book = aBook;
   if (TCoreContext::Started()) TMakeInfo2::Get().RootObj = &CurrentWorkPage;

@@ -75,6 +75,8 @@ void SetActBlockList(IActBlockList *aList);
 struct TCurrentBook {
   TMetaBook *Book = nullptr;
   IActBlockList *ActBlocks = nullptr;
+  // The TThumbnailsHeldBack scopes open.
+  int ThumbnailsHeldBack = 0;
 };
 
 // The panel a page-zoom object fits the page into (a window of the mode
@@ -178,20 +180,18 @@ private:
 // rendered later (ThumbnailOwed): the book's thumbnail walk
 // (DrawThumbnailsLater) or the next re-make renders it. Opening a book holds
 // them back, so that the first page shows without waiting for its thumbnail.
-// Scopes nest; main thread only.
+// Scopes nest, counted in the current-book slot of the program's context
+// (without a context, nothing is held back); main thread only.
 class TThumbnailsHeldBack {
 public:
-  TThumbnailsHeldBack() { ++Depth(); }
-  ~TThumbnailsHeldBack() { --Depth(); }
+  TThumbnailsHeldBack();
+  ~TThumbnailsHeldBack();
   TThumbnailsHeldBack(const TThumbnailsHeldBack &) = delete;
   TThumbnailsHeldBack &operator=(const TThumbnailsHeldBack &) = delete;
-  static bool Active() { return Depth() > 0; }
+  static bool Active();
 
 private:
-  static int &Depth() {
-    static int depth = 0;
-    return depth;
-  }
+  int *FDepth;
 };
 
 class TMetaPage : public TLmPage {

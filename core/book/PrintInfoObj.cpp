@@ -306,11 +306,6 @@ bool TPrtInf::DragGrip(int aGrip, TRealPoint aPos, std::vector<TRealPoint> &g,
   return true;
 }
 
-TPrtInf::TBoard &TPrtInf::Board() {
-  static TBoard board;
-  return board;
-}
-
 void TPrtInf::AfterConstruction() {
   TDrawObj::AfterConstruction();
   for (int grab = 0; grab < 12; ++grab)
@@ -318,7 +313,8 @@ void TPrtInf::AfterConstruction() {
 }
 
 void TPrtInf::ReMake() {
-  if (!Board().Paint || FDrawing) return;
+  const std::shared_ptr<const TBoard> board = FBoard.lock();
+  if (!board || !board->Paint || FDrawing) return;
   PrepareBoard();
   TDrawObj::ReMake();
 }
@@ -326,14 +322,16 @@ void TPrtInf::ReMake() {
 void TPrtInf::PrepareBoard() {
   // Preparing the cells turns the book's pages, and a page turned re-makes
   // its system objects, this one among them: not again meanwhile.
-  if (!Board().Prepare || FDrawing) return;
+  const std::shared_ptr<const TBoard> board = FBoard.lock();
+  if (!board || !board->Prepare || FDrawing) return;
   FDrawing = true;
   const auto done = qScopeGuard([this] { FDrawing = false; });
-  Board().Prepare(*this);
+  board->Prepare(*this);
 }
 
 void TPrtInf::DrawObj(TCanvas &aCanvas, std::span<const TRealPoint> aPolygon) {
-  if (Board().Paint) Board().Paint(*this, aCanvas, aPolygon);
+  if (const std::shared_ptr<const TBoard> board = FBoard.lock(); board && board->Paint)
+    board->Paint(*this, aCanvas, aPolygon);
 }
 
 TCommonObj *TPrtInf::Search(TRealPoint aPos, TSearch aKind) {
@@ -384,7 +382,8 @@ void TPrtInf::GrabToPolygon(std::span<const TRealPoint> aGrab) {
   if (F横頁数 <= 1) FPolygon[11] = FPolygon[9];
   FBoundsRect = RealPointsBounds(FPolygon);
   UpdateMargins();
-  if (Board().PolygonToSpec) Board().PolygonToSpec(*this);
+  if (const std::shared_ptr<const TBoard> board = FBoard.lock(); board && board->PolygonToSpec)
+    board->PolygonToSpec(*this);
   PrepareBoard();
 }
 

@@ -4,8 +4,8 @@
 // carries the book's N-up print settings in the book file. On the print
 // setup board it is the sheet with its grid of page cells and the eight
 // grips of its margin, cell and gap lines; the pages in the cells are drawn
-// by the print setup window (TPrtInf::Board), so without that window the
-// object draws nothing and does not re-make itself.
+// by the print setup window through the board it lends the object, so
+// without that window the object draws nothing and does not re-make itself.
 //
 // One class serves both modes (its form type holds otBoth).
 //
@@ -16,6 +16,7 @@
 // is read and written back in the current form.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -71,7 +72,10 @@ public:
     std::function<void(TPrtInf &, TCanvas &, std::span<const TRealPoint>)> Paint;
     std::function<void(TPrtInf &)> PolygonToSpec;
   };
-  static TBoard &Board();
+  // The window keeps the board; the object uses it only while the window
+  // does, so neither needs to outlive the other. Without one the object
+  // draws nothing.
+  void LendBoard(std::weak_ptr<const TBoard> aBoard) { FBoard = std::move(aBoard); }
 
   static constexpr const char16_t *kKindName = u"印刷設定";
   // Answers (as the command's result) whether the page setup was done.
@@ -176,6 +180,7 @@ private:
 
   bool F頁設定済 = false;
   bool FDrawing = false;
+  std::weak_ptr<const TBoard> FBoard;
   std::optional<TPrintSpecRecord> FSpec;
 };
 

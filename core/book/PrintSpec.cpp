@@ -364,130 +364,92 @@ bool TPrintSpec::CheckValue(const TPrinterInfo &aInfo) {
   return true;
 }
 
+// One direction's margins, gap and cell count, as member pointers, so that
+// one margin change serves across and down.
+struct TPrintSpec::TAxis {
+  T項目No NearNo, GapNo, FarNo;
+  float TPrintSpec::*Near;
+  float TPrintSpec::*Gap;
+  float TPrintSpec::*Far;
+  int32_t TPrintSpec::*Count;
+  double (TPrintSpec::*Paper)() const;
+  double (TPrintSpec::*Fixed)() const;
+  float (TPrintSpec::*Cell)() const;
+  double (TPrinterInfo::*Margin)(double, double) const;
+  bool Across;
+
+  static const TAxis X, Y;
+};
+
+const TPrintSpec::TAxis TPrintSpec::TAxis::X = {
+    T項目No::No余白左,       T項目No::No左右間隔,    T項目No::No余白右,    &TPrintSpec::余白左,
+    &TPrintSpec::左右間隔,   &TPrintSpec::余白右,    &TPrintSpec::横頁数,  &TPrintSpec::用紙幅,
+    &TPrintSpec::FixedWidth, &TPrintSpec::CellWidth, &TPrinterInfo::X余白, true};
+const TPrintSpec::TAxis TPrintSpec::TAxis::Y = {
+    T項目No::No余白上,        T項目No::No上下間隔,     T項目No::No余白下,    &TPrintSpec::余白上,
+    &TPrintSpec::上下間隔,    &TPrintSpec::余白下,     &TPrintSpec::縦頁数,  &TPrintSpec::用紙高,
+    &TPrintSpec::FixedHeight, &TPrintSpec::CellHeight, &TPrinterInfo::Y余白, false};
+
 void TPrintSpec::Update余白X(const TPrinterInfo &aInfo) {
-  const float keptTop = 余白上, keptBottom = 余白下, keptGap = 上下間隔;
-  double d = 0;
-  bool measured = true;
-  switch (F変更項目) {
-  case T項目No::No余白左:
-    d = 余白左 - FSaveValue;
-    break;
-  case T項目No::No余白右:
-    d = 余白右 - FSaveValue;
-    break;
-  case T項目No::No左右間隔:
-    d = (左右間隔 - FSaveValue) * (横頁数 - 1);
-    break;
-  default:
-    measured = false;
-    break;
-  }
-  bool ok = false;
-  if (measured && NearZero(d, 1e-9)) {
-    // Nothing moved across (one column's gap): the cells keep their size.
-    ok = true;
-  } else if (measured && FixedHeight() > 0 && aInfo.F縦横比 > 0) {
-    // Resize: the cells narrow (widen) by d / columns and keep the page's
-    // aspect, the vertical margins and gap scaling by one factor.
-    const double w = CellWidth();
-    const double h = w / aInfo.F縦横比;
-    const double k = (用紙高() - 縦頁数 * h) / FixedHeight() - 1;
-    余白上 = float(aInfo.Y余白(余白上, k));
-    余白下 = float(aInfo.Y余白(余白下, k));
-    上下間隔 = float(std::max(0.0, (1 + k) * 上下間隔));
-    ok = NearZero(FixedHeight() - (用紙高() - 縦頁数 * h), 0.001);
-  }
-  if (!ok) {
-    // Move: the opposite margin absorbs the change.
-    switch (F変更項目) {
-    case T項目No::No余白左: {
-      const double target = 余白右 - (余白左 - FSaveValue);
-      余白右 = float(aInfo.X余白(target, 0));
-      ok = NearZero(余白右 - target, 1e-5);
-      break;
-    }
-    case T項目No::No余白右: {
-      const double target = 余白左 - (余白右 - FSaveValue);
-      余白左 = float(aInfo.X余白(target, 0));
-      ok = NearZero(余白左 - target, 1e-5);
-      break;
-    }
-    case T項目No::No左右間隔:
-      左右間隔 = std::max(左右間隔, 0.0f);
-      ok = true;
-      break;
-    default:
-      ok = true;
-      break;
-    }
-  }
-  if (!ok) {
-    UndoValue();
-    余白上 = keptTop;
-    余白下 = keptBottom;
-    上下間隔 = keptGap;
-  }
-  Set頁サイズ();
+  Update余白(aInfo, TAxis::X, TAxis::Y);
 }
 
 void TPrintSpec::Update余白Y(const TPrinterInfo &aInfo) {
-  const float keptLeft = 余白左, keptRight = 余白右, keptGap = 左右間隔;
+  Update余白(aInfo, TAxis::Y, TAxis::X);
+}
+
+void TPrintSpec::Update余白(const TPrinterInfo &aInfo, const TAxis &a, const TAxis &c) {
+  float &crossNear = this->*c.Near, &crossFar = this->*c.Far, &crossGap = this->*c.Gap;
+  const float keptNear = crossNear, keptFar = crossFar, keptGap = crossGap;
   double d = 0;
   bool measured = true;
-  switch (F変更項目) {
-  case T項目No::No余白上:
-    d = 余白上 - FSaveValue;
-    break;
-  case T項目No::No余白下:
-    d = 余白下 - FSaveValue;
-    break;
-  case T項目No::No上下間隔:
-    d = (上下間隔 - FSaveValue) * (縦頁数 - 1);
-    break;
-  default:
+  if (F変更項目 == a.NearNo)
+    d = this->*a.Near - FSaveValue;
+  else if (F変更項目 == a.FarNo)
+    d = this->*a.Far - FSaveValue;
+  else if (F変更項目 == a.GapNo)
+    d = (this->*a.Gap - FSaveValue) * (this->*a.Count - 1);
+  else
     measured = false;
-    break;
-  }
+  const double fixed = (this->*c.Fixed)();
   bool ok = false;
   if (measured && NearZero(d, 1e-9)) {
+    // Nothing moved along (one cell's gap): the cells keep their size.
     ok = true;
-  } else if (measured && FixedWidth() > 0) {
-    const double h = CellHeight();
-    const double w = h * aInfo.F縦横比;
-    const double k = (用紙幅() - 横頁数 * w) / FixedWidth() - 1;
-    余白左 = float(aInfo.X余白(余白左, k));
-    余白右 = float(aInfo.X余白(余白右, k));
-    左右間隔 = float(std::max(0.0, (1 + k) * 左右間隔));
-    ok = NearZero(FixedWidth() - (用紙幅() - 横頁数 * w), 0.001);
+  } else if (measured && fixed > 0 && (!a.Across || aInfo.F縦横比 > 0)) {
+    // Resize: the cells narrow (widen) by d / cells and keep the page's
+    // aspect, the other direction's margins and gap scaling by one factor.
+    const double cell = (this->*a.Cell)();
+    const double other = a.Across ? cell / aInfo.F縦横比 : cell * aInfo.F縦横比;
+    const double room = (this->*c.Paper)() - this->*c.Count * other;
+    const double k = room / fixed - 1;
+    crossNear = float((aInfo.*c.Margin)(crossNear, k));
+    crossFar = float((aInfo.*c.Margin)(crossFar, k));
+    crossGap = float(std::max(0.0, (1 + k) * crossGap));
+    ok = NearZero((this->*c.Fixed)() - room, 0.001);
   }
   if (!ok) {
-    switch (F変更項目) {
-    case T項目No::No余白上: {
-      const double target = 余白下 - (余白上 - FSaveValue);
-      余白下 = float(aInfo.Y余白(target, 0));
-      ok = NearZero(余白下 - target, 1e-5);
-      break;
-    }
-    case T項目No::No余白下: {
-      const double target = 余白上 - (余白下 - FSaveValue);
-      余白上 = float(aInfo.Y余白(target, 0));
-      ok = NearZero(余白上 - target, 1e-5);
-      break;
-    }
-    case T項目No::No上下間隔:
-      上下間隔 = std::max(上下間隔, 0.0f);
+    // Move: the opposite margin absorbs the change.
+    const auto absorb = [&](float &aChanged, float &aOpposite) {
+      const double target = aOpposite - (aChanged - FSaveValue);
+      aOpposite = float((aInfo.*a.Margin)(target, 0));
+      return NearZero(aOpposite - target, 1e-5);
+    };
+    if (F変更項目 == a.NearNo)
+      ok = absorb(this->*a.Near, this->*a.Far);
+    else if (F変更項目 == a.FarNo)
+      ok = absorb(this->*a.Far, this->*a.Near);
+    else if (F変更項目 == a.GapNo) {
+      this->*a.Gap = std::max(this->*a.Gap, 0.0f);
       ok = true;
-      break;
-    default:
+    } else
       ok = true;
-      break;
-    }
   }
   if (!ok) {
     UndoValue();
-    余白左 = keptLeft;
-    余白右 = keptRight;
-    左右間隔 = keptGap;
+    crossNear = keptNear;
+    crossFar = keptFar;
+    crossGap = keptGap;
   }
   Set頁サイズ();
 }

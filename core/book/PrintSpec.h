@@ -146,6 +146,11 @@ public:
   int32_t 部数 = 1;
 
 private:
+  struct TAxis;
+  // A margin or gap along a changed: the cells keep their aspect through
+  // the margins and gap of the other direction c, or the opposite margin
+  // along a takes the change.
+  void Update余白(const TPrinterInfo &aInfo, const TAxis &a, const TAxis &c);
   void SaveMargins();
   void RestoreMargins();
   double FrameAllowance() const { return 枠表示 ? 0.7 : 0; }

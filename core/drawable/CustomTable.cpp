@@ -7,7 +7,6 @@
 
 #include "core/model/CustomMaker.h"
 #include "core/model/Interfaces.h"
-#include "core/model/KindNames.h"
 #include "core/model/MakeInfo.h"
 #include "core/model/ObjPool.h"
 #include "core/stream/MetaStream.h"
@@ -433,8 +432,7 @@ void TTableLink::RemoveLink(TCommonObj *aObj) {
 
 bool TTableLink::CanLink(TCommonObj *aObj) {
   if (!TSingleLink::CanLink(aObj)) return false;
-  if (aObj->Param.ObjName == kinds::UserInput || aObj->Param.ObjName == kinds::UserOutput)
-    return false;
+  if (aObj->ClassType().PartOfUserPart()) return false;
   return aObj->ObjInfo().FormType.Contains(otConductor);
 }
 

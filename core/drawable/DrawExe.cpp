@@ -8,7 +8,6 @@
 #include "core/model/BaseWindow.h"
 #include "core/model/CustomMaker.h"
 #include "core/model/Interfaces.h"
-#include "core/model/KindNames.h"
 #include "core/model/LeafObj.h"
 #include "core/model/MakeInfo.h"
 #include "core/model/NullObj.h"
@@ -56,8 +55,8 @@ bool TDrawExe::IsCircuitEnd(TCircuit &aCircuit, TCommonObj *aAction) {
     // An action passed along goes on only through a conductor or a copy
     // and multiple paste.
     if (passes && aAction && aCircuit->size() > 1)
-      passes = linked->ObjInfo().FormType.Contains(otConductor) ||
-               linked->Param.ObjName == kinds::CopyPaste;
+      passes =
+          linked->ObjInfo().FormType.Contains(otConductor) || linked->ClassType().RelaysAction();
     const bool startedByClick =
         !aCircuit->empty() && dynamic_cast<TNullObj *>(aCircuit->front()) != nullptr;
     const bool visited = std::find(aCircuit->begin(), aCircuit->end(), FSelf) != aCircuit->end();
@@ -220,7 +219,7 @@ bool TDrawExe::PinCenter(TRealPoint &aCenter) {
   if (!pool) return true;
   int pins = 0;
   for (TCommonObj *obj : *pool)
-    if (obj && obj->Param.ObjName == kinds::Pin) {
+    if (obj && obj->ClassType().Pins()) {
       aCenter = obj->RCenter();
       ++pins;
     }

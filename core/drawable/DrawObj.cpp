@@ -9,7 +9,6 @@
 #include "core/drawable/DrawExe.h"
 #include "core/drawable/DrawLink.h"
 #include "core/drawable/MakeObj.h"
-#include "core/model/KindNames.h"
 #include "core/model/MakeInfo.h"
 #include "core/model/ObjPool.h"
 #include "core/stream/MetaStream.h"
@@ -48,15 +47,14 @@ template <class Coord> void MirrorPoints(std::vector<TRealPoint> &aPolygon, Coor
 
 bool IsTransmitObj(TCommonObj *aObj) {
   if (!aObj) return false;
-  const QString &kind = aObj->Param.ObjName;
-  return kind == kinds::Conductor || kind == kinds::UserInput || kind == kinds::UserOutput;
+  return aObj->ClassType().PassesSignal();
 }
 
 bool HasPlainLinkTarget(TCommonObj *aObj) {
   if (!aObj) return false;
   TCommonObj *linked = aObj->GetLinkedObj();
   if (!linked) return false;
-  if (IsTransmitObj(linked) || linked->Param.ObjName == kinds::Pin) return false;
+  if (IsTransmitObj(linked) || linked->ClassType().Pins()) return false;
   return !linked->Param.ActType.Contains(awTray);
 }
 

@@ -3,19 +3,18 @@
 #include <QDir>
 #include <QSaveFile>
 #include <algorithm>
-#include <atomic>
 
 #include "core/model/CommonObj.h"
 #include "core/model/CoreContext.h"
 #include "core/model/KindNames.h"
 #include "platform/system/Exception.h"
+#include "platform/system/PlatformContext.h"
 
 namespace lumora {
 
 TObjClass::TObjClass(const char *className, const TObjInfo &info, TFactory factory,
-                     const TObjClass *parent, bool entryHoldsChildren, bool drawnInPalette)
-    : className_(className), info_(info), factory_(factory), parent_(parent),
-      entryHoldsChildren_(entryHoldsChildren), drawnInPalette_(drawnInPalette) {
+                     const TObjClass *parent, const TObjClassFacts &facts)
+    : className_(className), info_(info), factory_(factory), parent_(parent), facts_(facts) {
   info_.ObjClass = this;
 }
 
@@ -30,8 +29,9 @@ std::unique_ptr<TCommonObj> TObjClass::Create() const {
 }
 
 uint64_t TObjClassList::NextGeneration() {
-  static std::atomic<uint64_t> next{0};
-  return ++next;
+  // Unique in the process, so that a list made where a freed one was is
+  // not taken for it.
+  return TPlatformContext::Get().NextSerial();
 }
 
 void TObjClassList::Add(const TObjClass &aObjClass) {

@@ -12,6 +12,16 @@
 
 namespace lumora {
 
+namespace {
+
+// The innermost capture whose background is being drawn (each links to the
+// one it runs within). An object under the captured one that is itself
+// see-through is drawn into that capture blended over what lies under it,
+// which is then already on the capture's bitmap.
+thread_local const TClearDraw *CapturingNow = nullptr;
+
+} // namespace
+
 TClearDraw::TClearDraw(TCommonObj *aOwner) : FOwner(aOwner), FZoom(1.0) {
   Init(aOwner->BoundsRect());
 }
@@ -65,12 +75,12 @@ bool TClearDraw::State() const {
 }
 
 void TClearDraw::Draw(TCanvas &aCanvas, TPoint aOffset) {
-  Capture(1.0);
+  CaptureFor(aCanvas, aOffset, 1.0);
   PutImage(aCanvas, aOffset);
 }
 
 void TClearDraw::Draw(TCanvas &aCanvas, TPoint aOffset, double aZoom) {
-  Capture(aZoom);
+  CaptureFor(aCanvas, aOffset, aZoom);
   PutImage(aCanvas, aOffset);
 }
 
@@ -127,8 +137,36 @@ void TClearDraw::Update(TCustomMaker &aMaker) {
 }
 
 void TClearDraw::CaptureBack() {
-  if (TCommonObj *root = TMakeInfo2::Get().Root())
-    root->TakeBackImage(FTopLeft, FBackBmp->Canvas(), FOwner, FZoom);
+  TCommonObj *root = TMakeInfo2::Get().Root();
+  if (!root) return;
+  struct TCapturing {
+    const TClearDraw *was;
+    ~TCapturing() { CapturingNow = was; }
+  } capturing{CapturingNow};
+  FOuter = CapturingNow;
+  CapturingNow = this;
+  root->TakeBackImage(FTopLeft, FBackBmp->Canvas(), FOwner, FZoom);
+  FOuter = nullptr;
+}
+
+bool TClearDraw::TakeBackFrom(TCanvas &aCanvas, TPoint aOffset) {
+  // Drawn again from the root instead, each see-through object of a stack
+  // of them would draw the stack under it once more, and so on down.
+  const TClearDraw *under = CapturingNow;
+  while (under && &under->FBackBmp->Canvas() != &aCanvas)
+    under = under->FOuter;
+  if (!under || under->FZoom != FZoom) return false;
+  // Pixels beyond that bitmap are never seen: the image put there is cut
+  // to it.
+  const QImage back = under->FBackBmp->Image().copy(FTopLeft.X + aOffset.X, FTopLeft.Y + aOffset.Y,
+                                                    FBackBmp->Width(), FBackBmp->Height());
+  FBackBmp->SetImage(back);
+  return true;
+}
+
+void TClearDraw::CaptureFor(TCanvas &aCanvas, TPoint aOffset, double aFactor) {
+  if (!TakeBackFrom(aCanvas, aOffset)) CaptureBack();
+  BlendOwner(aFactor);
 }
 
 void TClearDraw::DrawOwner(TCanvas &aCanvas, double aFactor) {
@@ -143,6 +181,10 @@ void TClearDraw::DrawOwner(TCanvas &aCanvas, double aFactor) {
 
 void TClearDraw::Capture(double aFactor) {
   CaptureBack();
+  BlendOwner(aFactor);
+}
+
+void TClearDraw::BlendOwner(double aFactor) {
   TBitmap copy(*FBackBmp);
   DrawOwner(copy.Canvas(), aFactor);
   BlendBitmapsInto(copy, *FBackBmp, FOwner->Param.Transparency);

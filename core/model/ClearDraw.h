@@ -74,8 +74,19 @@ private:
   // The root object draws what lies under the owner into the bitmap; the
   // owner is drawn onto a copy; the copy is blended in by transparency.
   void Capture(double aFactor);
+  // As Capture, for the image put on aCanvas at aOffset: when aCanvas is
+  // the bitmap of a capture under way at this zoom (the owner lies under
+  // that capture's owner), what lies under the owner is already drawn there
+  // and is taken from it.
+  void CaptureFor(TCanvas &aCanvas, TPoint aOffset, double aFactor);
   // The background under the owner, drawn by the root object.
   void CaptureBack();
+  // Takes the background from the bitmap of the capture under way that
+  // draws on aCanvas, read at aOffset; false when there is none at FZoom.
+  bool TakeBackFrom(TCanvas &aCanvas, TPoint aOffset);
+  // The owner drawn over a copy of the background, blended in by
+  // transparency.
+  void BlendOwner(double aFactor);
   // Draws the owner onto aCanvas, whose origin is the area's top-left.
   void DrawOwner(TCanvas &aCanvas, double aFactor);
   void PutImage(TCanvas &aCanvas, TPoint aOffset);
@@ -85,6 +96,8 @@ private:
   std::unique_ptr<TBitmap> FBackBmp;
   TPoint FTopLeft;
   bool FCut = false;
+  // While CaptureBack runs: the capture under way before this one.
+  const TClearDraw *FOuter = nullptr;
 };
 
 } // namespace lumora

@@ -44,12 +44,13 @@ void TCommonObj_::SaveOption(TMetaStream &) {}
 
 TCommonObj::TCommonObj() = default;
 
-void (*TCommonObj::FreedHook)(TCommonObj *aObj) = nullptr;
-
 TCommonObj::~TCommonObj() {
   // Objects that list others without owning them (the push pins) let this
   // one go.
-  if (FreedHook) FreedHook(this);
+  if (TCoreContext::Started())
+    for (TCommonObj *lister : TCoreContext::Get().Listers)
+      if (lister != this)
+        if (TAbObjPool *pool = lister->ListPool()) pool->Remove(this);
   FEx.reset();
   FMaker.reset();
   FGrabInfo.reset();
@@ -285,15 +286,14 @@ bool Represents(TCommonObj &aObj) {
   return last.represents;
 }
 
+} // namespace
+
 bool ShowsAnyPixel(const TRect &aRect) {
   return aRect.Right > aRect.Left && aRect.Bottom > aRect.Top;
 }
 
-// What the page can show at its zoom: the images made for it go no further.
-// While no page bounds them (none is shown yet, as while a book is read),
-// what a page of the default size shows at aZoom: a page makes its objects
-// again when it is first shown, so nothing seen is lost, and a frame far
-// beyond any page costs no more than the page.
+// While no page is shown, a page of the default size: a page makes its
+// objects again when it is first shown, so nothing seen is lost.
 TRect ShownByRoot(double aZoom) {
   TCommonObj *root = TMakeInfo2::Get().Root();
   const TRect shown = root ? root->ShownArea() : TRect{};
@@ -304,8 +304,6 @@ TRect ShownByRoot(double aZoom) {
   };
   return {0, 0, side(kDefaultPageWidth), side(kDefaultPageHeight)};
 }
-
-} // namespace
 
 void TCommonObj::ClearDraw_() {
   TClearDraw keeper(this, 1.0, ShownByRoot(1.0));

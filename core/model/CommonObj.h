@@ -61,6 +61,14 @@ class TObjEventClass;
 // page and drawing it a second time takes it away.
 void SetRubberBandPen(TCanvas &aCanvas);
 
+// Whether the rectangle holds a pixel (right beyond left, bottom beyond top).
+bool ShowsAnyPixel(const TRect &aRect);
+// What the page can show at aZoom (the root's ShownArea): the images made
+// for it go no further. While no page bounds them (none is shown yet, as
+// while a book is read), what a page of the default size shows at aZoom, so
+// that a frame far beyond any page costs no more than the page.
+TRect ShownByRoot(double aZoom);
+
 // The root: class identity, two-phase construction, the operations every
 // object has even without a polygon.
 class TCommonObj_ {
@@ -240,9 +248,6 @@ public:
   // Sets the rubber-band pen and erases aRect.
   void EraseDraw(TCanvas &aCanvas, const TGrabRect &aRect);
   TCommonObj *MySelf() { return this; }
-  // Called with every object as it is freed, so that what lists it
-  // without owning it (the push pins) lets it go; none by default.
-  static void (*FreedHook)(TCommonObj *aObj);
 
   // The pool, for reading and moving its entries; null without one.
   TAbObjectPool *Pool() const { return FPool.get(); }

@@ -15,17 +15,17 @@
 #include <QString>
 #include <functional>
 #include <memory>
-#include <typeindex>
-#include <typeinfo>
 #include <vector>
 
 #include "core/geometry/StyleLine.h"
 #include "core/model/ClassRegistry.h"
 #include "core/model/MakeInfo.h"
+#include "platform/system/StoreList.h"
 
 namespace lumora {
 
 class TCanvas;
+class TCommonObj;
 
 class TCoreContext {
 public:
@@ -46,41 +46,20 @@ public:
   // without the store).
   template <class T> static T *Optional() { return Started() ? Get().Find<T>() : nullptr; }
 
-  // Puts aStore in the context as its store of type T. A store keeps the
-  // place where its type was first made or reserved: an existing store of
-  // type T is freed first and the new one takes its place; otherwise it
-  // goes after all others.
-  template <class T> T &Put(std::unique_ptr<T> aStore) {
-    TStoreSlot &slot = Slot(typeid(T));
-    slot.Object.reset();
-    T &store = *aStore;
-    slot.Object = TStorePtr(aStore.release(), [](void *p) { delete static_cast<T *>(p); });
-    return store;
-  }
-  // Hands the store of type T over to the caller (null when none); its
-  // place stays, empty, for the store put there next.
-  template <class T> std::unique_ptr<T> Take() {
-    TStoreSlot *slot = FindSlot(typeid(T));
-    if (!slot || !slot->Object) return nullptr;
-    return std::unique_ptr<T>(static_cast<T *>(slot->Object.release()));
-  }
-  // Keeps a place for a store of type T that is made later (or not at all),
-  // so that it is freed in the order of the start-up sequence.
-  template <class T> void Reserve() { Slot(typeid(T)); }
-  // Frees the store of type T, if any; its place stays.
-  template <class T> void Free() {
-    if (TStoreSlot *slot = FindSlot(typeid(T))) slot->Object.reset();
-  }
-  // The store of type T, or null.
-  template <class T> T *Find() const {
-    const TStoreSlot *slot = FindSlot(typeid(T));
-    return slot ? static_cast<T *>(slot->Object.get()) : nullptr;
+  // The stores, kept as TStoreList keeps them (see there): a store keeps
+  // the place where its type was first made or reserved.
+  template <class T> T &Put(std::unique_ptr<T> aStore) { return stores_.Put<T>(std::move(aStore)); }
+  template <class T> std::unique_ptr<T> Take() { return stores_.Take<T>(); }
+  template <class T> void Reserve() { stores_.Reserve<T>(); }
+  template <class T> void Free() { stores_.Free<T>(); }
+  template <class T> T *Find() const { return stores_.Find<T>(); }
+  // The store of type T, made empty when there is none.
+  template <class T> T &Need() {
+    if (T *store = Find<T>()) return *store;
+    return Put(std::make_unique<T>());
   }
   // The store of type T; raises lumora::Exception when there is none.
-  template <class T> T &Store() const {
-    if (T *store = Find<T>()) return *store;
-    MissingStore(typeid(T));
-  }
+  template <class T> T &Store() const { return stores_.Store<T>("program-wide"); }
 
   // Called once after a zoomed (zoom >= 5) blended redraw so the window
   // system can catch up; the shell installs it. Does nothing by default.
@@ -89,6 +68,11 @@ public:
   // (the rubber line of a link); null when there is none. The system state
   // installs it when it starts.
   std::function<TCanvas *()> ScreenCanvas = [] { return nullptr; };
+  // The objects that list others in their pools without owning them (the
+  // push pins), each while it exists: an object freed leaves every one of
+  // their lists. Freed after the stores, so it outlives every object they
+  // hold.
+  std::vector<TCommonObj *> Listers;
 
   // The search by id over nested composites counts its depth here and
   // notes the names of the first and second composite it passes, to name
@@ -127,25 +111,11 @@ public:
   TCoreContext &operator=(const TCoreContext &) = delete;
 
 private:
-  using TStorePtr = std::unique_ptr<void, void (*)(void *)>;
-  struct TStoreSlot {
-    std::type_index Type;
-    TStorePtr Object;
-  };
-
   TCoreContext();
-
-  // The slot of aType, added at the end when there is none.
-  TStoreSlot &Slot(const std::type_info &aType);
-  TStoreSlot *FindSlot(const std::type_info &aType);
-  const TStoreSlot *FindSlot(const std::type_info &aType) const;
-  [[noreturn]] static void MissingStore(const std::type_info &aType);
-  // Frees the stores, the last made first.
-  void FreeStores();
 
   TObjClassList classes_;
   std::unique_ptr<TMakeInfo2> makeInfo_;
-  std::vector<TStoreSlot> stores_;
+  TStoreList stores_;
 };
 
 inline QString &CreatingFileName() {

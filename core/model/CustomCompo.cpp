@@ -1,8 +1,10 @@
 #include "core/model/CustomCompo.h"
 
+#include <QScopeGuard>
 #include <QtEndian>
 #include <algorithm>
 #include <climits>
+#include <new>
 
 #include "core/model/CoreContext.h"
 #include "core/model/CustomMaker.h"
@@ -11,6 +13,7 @@
 #include "core/model/LeafObj.h"
 #include "core/model/MakeInfo.h"
 #include "core/model/ObjPool.h"
+#include "core/model/SaveRoom.h"
 #include "core/stream/MetaStream.h"
 #include "core/support/AbstractError.h"
 #include "core/support/RectOps.h"
@@ -19,6 +22,14 @@
 namespace lumora {
 
 namespace {
+
+// The child as a composite that has members to walk. Only a composite holds
+// members, and an object without a pool has none: such a child is answered
+// without a dynamic_cast, whose failing search compares type names across
+// the program's libraries and dominated the walks of a page's objects.
+TCustomCompo *CompoWithMembers(TCommonObj *aChild) {
+  return aChild->Pool() ? dynamic_cast<TCustomCompo *>(aChild) : nullptr;
+}
 
 // Asks for the first lines of an object a walk comes to a few objects
 // later: a book's objects lie apart in memory, and a walk that waits for
@@ -154,7 +165,60 @@ void TCustomCompo::LoadFromStream(TStream &aStream) {
   LoadChildren(aStream);
 }
 
+// ---- TSaveRoom ----
+
+namespace {
+
+thread_local TSaveRoom *tCurrentSaveRoom = nullptr;
+
+} // namespace
+
+TSaveRoom::TSaveRoom(int64_t aRoom) : FOuter(tCurrentSaveRoom) {
+  // The room is only reserved: memory is had as it is written.
+  constexpr int64_t kMostRoom = int64_t(256) << 20;
+  if (aRoom > 0 && aRoom <= kMostRoom) {
+    try {
+      FStream.SetSize(aRoom);
+    } catch (const std::bad_alloc &) {
+      // Without the room the stream grows as it is written.
+    }
+    FStream.SetSize(0);
+  }
+  tCurrentSaveRoom = this;
+}
+
+TSaveRoom::~TSaveRoom() {
+  tCurrentSaveRoom = FOuter;
+}
+
+TMetaStream *TSaveRoom::Take() {
+  TSaveRoom *room = tCurrentSaveRoom;
+  if (!room || room->FTaken) return nullptr;
+  room->FTaken = true;
+  room->FStream.SetSize(0);
+  return &room->FStream;
+}
+
+void TSaveRoom::Give(const TMetaStream *aStream) {
+  for (TSaveRoom *room = tCurrentSaveRoom; room; room = room->FOuter)
+    if (&room->FStream == aStream) room->FTaken = false;
+}
+
 void TCustomCompo::SaveToStream(TStream &aStream) {
+  // Written to a stream that is no document stream (the file a save writes
+  // as it goes), the compound is first made whole in a document stream
+  // (the save's room when it lends one): its records go in there each in
+  // place, not each through a stream made for it, and the file gets them
+  // in one write.
+  if (!dynamic_cast<TMetaStream *>(&aStream)) {
+    TMetaStream own;
+    TMetaStream *lent = TSaveRoom::Take();
+    const auto give = qScopeGuard([lent] { TSaveRoom::Give(lent); });
+    TMetaStream &whole = lent ? *lent : own;
+    TCustomCompo::SaveToStream(whole);
+    aStream.WriteBuffer(whole.Memory(), whole.Size());
+    return;
+  }
   TCommonObj::SaveToStream(aStream);
   const int64_t countPos = aStream.Position();
   const int32_t n = Count();
@@ -186,8 +250,7 @@ int TCustomCompo::IndexOf(TCommonObj *aObj) {
   for (int k = 0; k < FPool->Count(); ++k) {
     TCommonObj *child = FPool->Items(k);
     if (child == this) continue;
-    if (auto *compo = dynamic_cast<TCustomCompo *>(child); compo && compo->IndexOf(aObj) >= 0)
-      return k;
+    if (TCustomCompo *compo = CompoWithMembers(child); compo && compo->IndexOf(aObj) >= 0) return k;
   }
   return -1;
 }
@@ -244,7 +307,7 @@ bool TCustomCompo::TakeBackImage(TPoint aPoint, TCanvas &aCanvas, TCommonObj *aO
     if (child == aObj) break;
     if (!CanShow(*child)) continue;
     if (child->TakeBackImage(aPoint, aCanvas, aObj, aZoom)) drew = true;
-    auto *compo = dynamic_cast<TCustomCompo *>(child);
+    TCustomCompo *compo = CompoWithMembers(child);
     if (compo && !compo->Param.ActType.Contains(awTray) && compo->IndexOf(aObj) >= 0) break;
   }
   return drew;
@@ -274,11 +337,14 @@ void TCustomCompo::ZoomDraw(TCanvas &pCanvas, double pZoom, int px, int py) {
 }
 
 int TCustomCompo::PriorityOf(TCommonObj *aObj) {
+  if (!FPool) return -1;
   int r = -1;
-  for (TCommonObj *child : Children()) {
+  // Asked for many objects in turn: the walk makes no list of its own.
+  for (TCommonObj *child : *FPool) {
+    if (!child || child == this) continue;
     ++r;
     if (child == aObj) return r;
-    auto *compo = dynamic_cast<TCustomCompo *>(child);
+    TCustomCompo *compo = CompoWithMembers(child);
     if (compo && !compo->Param.ActType.Contains(awTray)) {
       const int a = compo->PriorityOf(aObj);
       if (a >= 0) return r + a;
@@ -535,7 +601,7 @@ TCommonObj *TCustomCompo::GetObjs(int64_t aId) {
   for (TCommonObj *child : *FPool) {
     if (!child) continue;
     if (child->Id() == aId) return child;
-    if (dynamic_cast<TLeafObj *>(child)) continue;
+    if (!child->Pool() || dynamic_cast<TLeafObj *>(child)) continue;
     if (auto *compo = dynamic_cast<TCustomCompo *>(child))
       if (TCommonObj *found = compo->GetObjs(aId)) return found;
   }

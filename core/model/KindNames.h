@@ -44,11 +44,8 @@ inline constexpr QStringView GroupedPart = u"グループ化";
 // Figures, teaching tools and programs.
 inline constexpr QStringView GuideLine = u"基準線";
 inline constexpr QStringView Cutter = u"オブジェ・カッター";
-inline constexpr QStringView Clock = u"時計";
 inline constexpr QStringView Animator = u"アニメ編集";
 inline constexpr QStringView AnimationPlayer = u"アニメーター";
-inline constexpr QStringView FlipBook = u"パラパラ";
-inline constexpr QStringView Arc = u"円弧";
 inline constexpr QStringView CopyPaste = u"コピー＆複数ペースト";
 inline constexpr QStringView ShapeList = u"ACT図形リスト";
 inline constexpr QStringView Launcher = u"ACTローンチ";

@@ -8,7 +8,6 @@
 #include "core/model/CommonObj.h"
 #include "core/model/CoreContext.h"
 #include "core/model/CustomCompo.h"
-#include "core/model/KindNames.h"
 #include "core/model/ObjPool.h"
 #include "core/support/RectOps.h"
 #include "platform/graphics/Canvas.h"
@@ -229,13 +228,13 @@ bool TDrawLinkIt::HasNext() {
   TLink *own = FObj->GetLink();
   FinedObj = own ? own->GetLink(FId) : nullptr;
   if (!FinedObj) {
-    if (FObj->ObjInfo().Name != kinds::TrayBoard) return false;
+    if (!FObj->ClassType().HoldsDropped()) return false;
     // A tray goes on over its remaining members, passing conductors by.
     TAbObjectPool *pool = FObj->Pool();
     const int n = pool ? pool->Count() : 0;
     for (int k = FId; k < n; ++k) {
       TCommonObj *member = pool->Items(k);
-      if (member->ObjInfo().Name == kinds::Conductor) continue;
+      if (member->ClassType().TrayFilter()) continue;
       FinedObj = member;
       FId = k + 1;
       return true;

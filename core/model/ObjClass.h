@@ -26,6 +26,13 @@
 // invisible, is a block of a program) says so with
 //   static constexpr bool kDrawnInPalette = false;
 // (inherited likewise); its cell keeps a designed picture or its caption.
+// A kind the program has drawn an icon of names it (inherited likewise):
+//   static constexpr const char *kIconSvg = "ruler.svg";
+// The other facts of TObjClassFacts are said the same way, each by the
+// constant named beside it; the kind's class is the one place that says
+// them, and code elsewhere asks the descriptor instead of comparing kind
+// names. A derived class of another kind that must not share a fact turns
+// it back.
 //
 // Construction has two phases. C++ constructors only set fields; the set-up
 // that must reach the most derived class (grab record, companions for the
@@ -78,6 +85,53 @@ template <class T, class... A> std::unique_ptr<T> NewObject(A &&...args) {
   return TObjectFactory::New<T>(std::forward<A>(args)...);
 }
 
+// Which panels a kind's property box shows beyond those its catalogue
+// record decides.
+enum class TKindPanels : uint8_t {
+  Standard,  // as its record says
+  NamesOnly, // its name panels and no more
+  Group,     // the group's members
+  Filter,    // a filter's conditions
+};
+
+// What a class says of itself beyond its catalogue record; ObjClassOf
+// reads each from the class's constant of the same name, when it has one
+// (a derived class takes its base's).
+struct TObjClassFacts {
+  bool EntryHoldsChildren = false; // kEntryHoldsChildren
+  bool DrawnInPalette = true;      // kDrawnInPalette
+  const char *IconSvg = nullptr;   // kIconSvg
+  // Links and signals.
+  bool Pins = false;           // kPins
+  bool PassesSignal = false;   // kPassesSignal
+  bool SendsSignal = false;    // kSendsSignal
+  bool TakesSignal = false;    // kTakesSignal
+  bool RelaysAction = false;   // kRelaysAction
+  bool HoldsDropped = false;   // kHoldsDropped
+  bool TrayFilter = false;     // kTrayFilter
+  bool MovesMembers = false;   // kMovesMembers
+  bool PartOfUserPart = false; // kPartOfUserPart
+  bool UserMadePart = false;   // kUserMadePart
+  bool HitsItsMember = false;  // kHitsItsMember
+  // Presenting and undo.
+  bool DraggedAsTool = false;      // kDraggedAsTool
+  bool Undoable = true;            // kUndoable
+  bool UndoneByMembers = false;    // kUndoneByMembers
+  bool UndoneAtAnchor = false;     // kUndoneAtAnchor
+  bool GrabRecordsOwnUndo = false; // kGrabRecordsOwnUndo
+  bool ScalesWithPart = false;     // kScalesWithPart
+  bool CentredOnOpen = false;      // kCentredOnOpen
+  // Authoring.
+  bool HasPropBox = true;                     // kHasPropBox
+  TKindPanels Panels = TKindPanels::Standard; // kPanels
+  bool LinkPanel = true;                      // kLinkPanel
+  bool PageFace = false;                      // kPageFace
+  bool CentrePanel = false;                   // kCentrePanel
+  bool CopiedAlone = true;                    // kCopiedAlone
+  bool OnePerPage = false;                    // kOnePerPage
+  bool SelectedAfterLinking = false;          // kSelectedAfterLinking
+};
+
 // The descriptor of one page-object class: its catalogue record, its
 // factory (none for base classes) and its parent's descriptor.
 class TObjClass {
@@ -85,7 +139,7 @@ public:
   using TFactory = std::unique_ptr<TCommonObj> (*)();
 
   TObjClass(const char *className, const TObjInfo &info, TFactory factory, const TObjClass *parent,
-            bool entryHoldsChildren = false, bool drawnInPalette = true);
+            const TObjClassFacts &facts = TObjClassFacts());
   TObjClass(const TObjClass &) = delete;
   TObjClass &operator=(const TObjClass &) = delete;
 
@@ -101,17 +155,91 @@ public:
   // class.
   std::unique_ptr<TCommonObj> Create() const;
   // Whether an entry of the class goes on with its children's entries.
-  bool EntryHoldsChildren() const { return entryHoldsChildren_; }
+  bool EntryHoldsChildren() const { return facts_.EntryHoldsChildren; }
   // Whether its palette cell may show its default object, drawn.
-  bool DrawnInPalette() const { return drawnInPalette_; }
+  bool DrawnInPalette() const { return facts_.DrawnInPalette; }
+  // The file name of the program's own drawing of the kind for its palette
+  // cell (an SVG among the icons); null when the kind has none.
+  const char *IconSvg() const { return facts_.IconSvg; }
+
+  // Links and signals.
+  // It pins: what it links, or what shares its pool, turns about it and
+  // drags with it; it is pressed as itself, even over a selection's grip,
+  // and is never brought to the front.
+  bool Pins() const { return facts_.Pins; }
+  // It carries a signal on to what it links (a conductor, a part's input
+  // or output).
+  bool PassesSignal() const { return facts_.PassesSignal; }
+  // A group or a distributor takes its signal from it.
+  bool SendsSignal() const { return facts_.SendsSignal; }
+  // An action may send its signal to it.
+  bool TakesSignal() const { return facts_.TakesSignal; }
+  // It hands on the action it is given (a copy and multiple paste): an
+  // action passes through it, a program block links it, and no conductor,
+  // group or distributor links it.
+  bool RelaysAction() const { return facts_.RelaysAction; }
+  // It holds what is dropped into it (a tray): what it holds links to it,
+  // its links go on over its members, a conductor sends nothing into it.
+  bool HoldsDropped() const { return facts_.HoldsDropped; }
+  // It filters what a tray takes; a tray's links pass it by.
+  bool TrayFilter() const { return facts_.TrayFilter; }
+  // What it links moves with it as one (a group).
+  bool MovesMembers() const { return facts_.MovesMembers; }
+  // It belongs to the user part that holds it (its input, output and
+  // centre): it stays with the part when the part is taken apart, and no
+  // table links it.
+  bool PartOfUserPart() const { return facts_.PartOfUserPart; }
+  // A part the author made of other objects, which act inside it as one:
+  // a search that answers the part itself hits it, a link from it starts at
+  // the member under the pointer, its conductors send through its outputs,
+  // and it may be taken apart again.
+  bool UserMadePart() const { return facts_.UserMadePart; }
+  // A press inside it hits the member under the pointer, not the whole.
+  bool HitsItsMember() const { return facts_.HitsItsMember; }
+
+  // Presenting and undo.
+  // A pupil drags it as a tool even when it acts, and it drops into no tray.
+  bool DraggedAsTool() const { return facts_.DraggedAsTool; }
+  // Its changes while presenting are undone; false for a tool whose use
+  // leaves nothing to undo.
+  bool Undoable() const { return facts_.Undoable; }
+  // Its undo while presenting is that of its members, as one step.
+  bool UndoneByMembers() const { return facts_.UndoneByMembers; }
+  // It stands at its first point, its anchor: a move's undo puts the
+  // anchor back, and its members are no measure.
+  bool UndoneAtAnchor() const { return facts_.UndoneAtAnchor; }
+  // A grab of it records its own undo step when let go; other edits keep
+  // no copy of it.
+  bool GrabRecordsOwnUndo() const { return facts_.GrabRecordsOwnUndo; }
+  // It scales with the part that holds it, though it has no grabs.
+  bool ScalesWithPart() const { return facts_.ScalesWithPart; }
+  // A book opened for presenting puts its centre anew.
+  bool CentredOnOpen() const { return facts_.CentredOnOpen; }
+
+  // Authoring.
+  // Whether the author may open a property box on it.
+  bool HasPropBox() const { return facts_.HasPropBox; }
+  TKindPanels Panels() const { return facts_.Panels; }
+  // Whether its property box shows the panel of its link.
+  bool LinkPanel() const { return facts_.LinkPanel; }
+  // Its face is set as a table's: a colour and whether it is filled.
+  bool PageFace() const { return facts_.PageFace; }
+  // A figure that is no surface but may still turn about its centre.
+  bool CentrePanel() const { return facts_.CentrePanel; }
+  // Whether it goes to the clipboard on its own; a table's cell does not.
+  bool CopiedAlone() const { return facts_.CopiedAlone; }
+  // A page holds at most one of it.
+  bool OnePerPage() const { return facts_.OnePerPage; }
+  // The author's link from it ends with it selected again, whatever the
+  // link reached.
+  bool SelectedAfterLinking() const { return facts_.SelectedAfterLinking; }
 
 private:
   const char *className_;
   TObjInfo info_;
   TFactory factory_;
   const TObjClass *parent_;
-  bool entryHoldsChildren_;
-  bool drawnInPalette_;
+  TObjClassFacts facts_;
 };
 
 // The descriptor of class T, made on first use.
@@ -123,11 +251,40 @@ template <class T> const TObjClass &ObjClassOf() {
     typename TObjClass::TFactory factory = nullptr;
     if constexpr (T::kConcreteObjClass)
       factory = []() -> std::unique_ptr<TCommonObj> { return TObjectFactory::New<T>(); };
-    bool children = false;
-    if constexpr (requires { T::kEntryHoldsChildren; }) children = T::kEntryHoldsChildren;
-    bool drawn = true;
-    if constexpr (requires { T::kDrawnInPalette; }) drawn = T::kDrawnInPalette;
-    return TObjClass(T::kObjClassName, T::GetObjInfo(), factory, parent, children, drawn);
+    TObjClassFacts facts;
+#define LUMORA_CLASS_FACT_(Fact)                                                                   \
+  if constexpr (requires { T::k##Fact; }) facts.Fact = T::k##Fact;
+    LUMORA_CLASS_FACT_(EntryHoldsChildren)
+    LUMORA_CLASS_FACT_(DrawnInPalette)
+    LUMORA_CLASS_FACT_(IconSvg)
+    LUMORA_CLASS_FACT_(Pins)
+    LUMORA_CLASS_FACT_(PassesSignal)
+    LUMORA_CLASS_FACT_(SendsSignal)
+    LUMORA_CLASS_FACT_(TakesSignal)
+    LUMORA_CLASS_FACT_(RelaysAction)
+    LUMORA_CLASS_FACT_(HoldsDropped)
+    LUMORA_CLASS_FACT_(TrayFilter)
+    LUMORA_CLASS_FACT_(MovesMembers)
+    LUMORA_CLASS_FACT_(PartOfUserPart)
+    LUMORA_CLASS_FACT_(UserMadePart)
+    LUMORA_CLASS_FACT_(HitsItsMember)
+    LUMORA_CLASS_FACT_(DraggedAsTool)
+    LUMORA_CLASS_FACT_(Undoable)
+    LUMORA_CLASS_FACT_(UndoneByMembers)
+    LUMORA_CLASS_FACT_(UndoneAtAnchor)
+    LUMORA_CLASS_FACT_(GrabRecordsOwnUndo)
+    LUMORA_CLASS_FACT_(ScalesWithPart)
+    LUMORA_CLASS_FACT_(CentredOnOpen)
+    LUMORA_CLASS_FACT_(HasPropBox)
+    LUMORA_CLASS_FACT_(Panels)
+    LUMORA_CLASS_FACT_(LinkPanel)
+    LUMORA_CLASS_FACT_(PageFace)
+    LUMORA_CLASS_FACT_(CentrePanel)
+    LUMORA_CLASS_FACT_(CopiedAlone)
+    LUMORA_CLASS_FACT_(OnePerPage)
+    LUMORA_CLASS_FACT_(SelectedAfterLinking)
+#undef LUMORA_CLASS_FACT_
+    return TObjClass(T::kObjClassName, T::GetObjInfo(), factory, parent, facts);
   }();
   return descriptor;
 }

@@ -28,6 +28,28 @@ bool IsStampArg(const QVariant &aArg) {
   return dynamic_cast<TCustomStamp *>(aArg.value<TCommonObj *>()) != nullptr;
 }
 
+// A stamp named for a picture that cannot be had (its bytes found not to
+// decode as it is first drawn, and no file of its name) shows where it
+// stands: its frame (the first four points, moved by aOffset) filled white
+// and crossed in grey.
+void DrawMissingStampPicture(TCanvas &aCanvas, std::span<const TRealPoint> aPolygon,
+                             TPoint aOffset) {
+  if (aPolygon.size() < 4) return;
+  std::array<TPoint, 4> corners;
+  for (size_t i = 0; i < corners.size(); ++i)
+    corners[i] = AddPoint(RealPointToPoint(aPolygon[i]), aOffset);
+  aCanvas.Pen().SetStyle(psSolid);
+  aCanvas.Pen().SetWidth(1);
+  aCanvas.Pen().SetColor(clGray);
+  aCanvas.Brush().SetStyle(bsSolid);
+  aCanvas.Brush().SetColor(clWhite);
+  aCanvas.Polygon(corners);
+  aCanvas.MoveTo(corners[0].X, corners[0].Y);
+  aCanvas.LineTo(corners[2].X, corners[2].Y);
+  aCanvas.MoveTo(corners[1].X, corners[1].Y);
+  aCanvas.LineTo(corners[3].X, corners[3].Y);
+}
+
 } // namespace
 
 // ---- TCustomStamp ----
@@ -65,7 +87,10 @@ void TCustomStamp::DrawDragImage(TCanvas &pCanvas, const TGrabRect &pRect) {
 
 void TCustomStamp::DrawObj(TCanvas &pCanvas, std::span<const TRealPoint> pPolygon) {
   ImageInfo.Rect = RealPointsBounds(pPolygon);
-  if (TStamp_ *picture = Picture()) picture->Draw(pCanvas, *FStampBmp, ImageInfo);
+  if (TStamp_ *picture = Picture())
+    picture->Draw(pCanvas, *FStampBmp, ImageInfo);
+  else if (!Param.Text.isEmpty()) // drawn, as the picture is, from the stamp's top-left
+    DrawMissingStampPicture(pCanvas, pPolygon, SubPoint(TPoint{}, ImageInfo.Rect.TopLeft()));
 }
 
 void TCustomStamp::LoadOption(TMetaStream &aStream) {
@@ -147,7 +172,10 @@ bool TCustomStamp::Value(const QString &aCommand, QVariantList &aArg) {
 }
 
 void TCustomStamp::ZMDrawObj(TCanvas &aCanvas, std::span<const TRealPoint> aPolygon, double aZoom) {
-  if (TStamp_ *picture = Picture()) picture->ZoomDraw(aCanvas, ImageInfo, aPolygon, aZoom);
+  if (TStamp_ *picture = Picture())
+    picture->ZoomDraw(aCanvas, ImageInfo, aPolygon, aZoom);
+  else if (!Param.Text.isEmpty())
+    DrawMissingStampPicture(aCanvas, aPolygon, TPoint{});
 }
 
 void TCustomStamp::ZoomPolygon(long double aRate) {
@@ -211,7 +239,10 @@ void TCustomStamp::TurnUpside() {
 }
 
 void TCustomStamp::CreateImage() {
-  TStamp_ *picture = StampMaker()._Create(Param.Text);
+  // Only the picture's size is needed here: a picture read from a book
+  // gives it from its header and is decoded when the stamp is first drawn.
+  TStamp_ *picture = StampMaker().FindStamp(BareFileName(Param.Text));
+  if (!picture) picture = StampMaker()._Create(Param.Text);
   if (!picture) throw Exception(QStringLiteral("Can't Create Image"));
   // A picture without a size is laid out square.
   const double ratio = picture->Width() > 0 && picture->Height() > 0

@@ -109,13 +109,18 @@ public:
   // Create Image"; a missing file raises the store's error) and lays the
   // stamp out in the frame StampRect(placing size, height / width), eight
   // points with the middles at integer halves. Called right after
-  // construction by the objects that place stamps.
+  // construction by the objects that place stamps, and as a stamp is read
+  // from a book: a stored picture not yet decoded is taken at the size its
+  // header gives, and decoded only when the stamp is first drawn.
   void CreateImage();
   // ImageInfo from the polygon: Rect, Width = |P4P5|, Height = |P6P7|,
   // Angle = the bearing of P6 seen from P7 (corrected for the upside-down
   // turn; within 0.01 of a whole turn it is exactly 0) and Transparency.
   void UpdateImageInfo();
   // The stored picture of Param.Text, or none when it cannot be had.
+  // A stamp named for a picture it cannot have (its bytes found not to
+  // decode as it is first drawn, and no file of its name) draws its frame
+  // filled white and crossed in grey.
   TStamp_ *Picture() const;
 
 protected:

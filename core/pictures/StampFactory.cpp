@@ -2,7 +2,10 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QPainter>
+#include <QSizeF>
 #include <QStringList>
+#include <QtMath>
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -14,6 +17,7 @@
 #include "core/pictures/BitmapUnit.h"
 #include "core/stream/MetaStream.h"
 #include "core/support/AbstractError.h"
+#include "core/support/RectOps.h"
 #include "core/system/SysContext.h"
 #include "core/system/Utilities.h"
 #include "platform/graphics/Bitmap.h"
@@ -86,6 +90,33 @@ std::unique_ptr<TMetafile> SizedMetafile(const TGraphic &aGraphic, int w, int h)
   meta->SetHeight(h);
   meta->SetTransparent(true);
   return meta;
+}
+
+// The part of aCanvas that can be seen, in its coordinates: its clip or its
+// device; on a recording without a clip, what the page shows at aZoom, the
+// canvas's origin lying at aPageAt on the (zoomed) page.
+TRect SeenOn(const TCanvas &aCanvas, TPoint aPageAt, double aZoom) {
+  const TRect clip = aCanvas.ClipRect();
+  if (ShowsAnyPixel(clip)) return clip;
+  const TRect page = ShownByRoot(aZoom);
+  const auto moved = [](int32_t aSide, int32_t aBy) {
+    return int32_t(std::clamp<int64_t>(int64_t(aSide) - aBy, INT32_MIN, INT32_MAX));
+  };
+  return {moved(page.Left, aPageAt.X), moved(page.Top, aPageAt.Y), moved(page.Right, aPageAt.X),
+          moved(page.Bottom, aPageAt.Y)};
+}
+
+// The bounds of a frame of aWidth x aHeight turned by aAngle.
+QSizeF TurnedSize(int aWidth, int aHeight, double aAngle) {
+  if (IsNoTurn(aAngle)) return QSizeF(aWidth, aHeight);
+  const double s = std::fabs(std::sin(aAngle));
+  const double c = std::fabs(std::cos(aAngle));
+  return QSizeF(aHeight * s + aWidth * c, aHeight * c + aWidth * s);
+}
+
+int64_t PixelsOf(const TRect &aRect) {
+  if (!ShowsAnyPixel(aRect)) return 0;
+  return (int64_t(aRect.Right) - aRect.Left) * (int64_t(aRect.Bottom) - aRect.Top);
 }
 
 // A folder with exactly one trailing separator.
@@ -196,19 +227,29 @@ void TStampImage::Draw(TCanvas &aCanvas, TStillbmp &aBitmap, const TStampInfo &a
   if (!graphic) return;
   const int w = aInfo.Width;
   const int h = aInfo.Height;
+  const TRect seen = SeenOn(aCanvas, aInfo.Rect.TopLeft(), 1);
   if (dynamic_cast<const TMetafile *>(graphic) && IsNoTurn(aInfo.Angle) &&
       int64_t(w) * h > kDirectMetafilePixels) {
     aBitmap.SetInfo(aInfo);
-    aCanvas.SetClipRect(Rect(0, 0, w, h));
-    aCanvas.StretchDraw(FrameRect(0, 0, w, h, aInfo.Reverse, aInfo.TurnUpside), *graphic);
-    aCanvas.ClearClip();
+    aBitmap.SetCut(false);
+    TRect clip = Rect(0, 0, w, h);
+    // A frame larger than what can be seen is drawn only where it is seen.
+    if (PixelsOf(clip) > PixelsOf(seen) && !RectContains(seen, clip)) {
+      clip = IntersectRects(clip, seen);
+      aBitmap.SetCut(true);
+    }
+    if (ShowsAnyPixel(clip)) {
+      aCanvas.SetClipRect(clip);
+      aCanvas.StretchDraw(FrameRect(0, 0, w, h, aInfo.Reverse, aInfo.TurnUpside), *graphic);
+      aCanvas.ClearClip();
+    }
     aBitmap.HoldOwnerPicture();
     return;
   }
   TStampInfo info = aInfo;
   info.Rect = Rect(0, 0, aInfo.Rect.Width(), aInfo.Rect.Height());
   aBitmap.SetInfo(info);
-  aBitmap.Draw(aCanvas, *graphic);
+  aBitmap.Draw(aCanvas, *graphic, seen);
 }
 
 void TStampImage::ZoomDraw(TCanvas &aCanvas, const TStampInfo &aInfo,
@@ -256,7 +297,7 @@ void TStampImage::ZoomDraw(TCanvas &aCanvas, const TStampInfo &aInfo,
   } else {
     TStillbmp still(nullptr);
     still.SetInfo(info);
-    still.Draw(aCanvas, *graphic);
+    still.Draw(aCanvas, *graphic, SeenOn(aCanvas, TPoint{0, 0}, aZoom));
   }
 }
 
@@ -450,7 +491,7 @@ bool TStillbmp::IsMove(const TStampInfo &aInfo) const {
   return holdsPicture && !aInfo.Empty && aInfo.Width == fInfo.Width &&
          aInfo.Height == fInfo.Height && std::fabs(aInfo.Angle - fInfo.Angle) <= kNoTurn &&
          aInfo.Reverse == fInfo.Reverse && aInfo.TurnUpside == fInfo.TurnUpside &&
-         aInfo.Transparency <= 0 && !Empty();
+         aInfo.Transparency <= 0 && !Empty() && !fCut;
 }
 
 void TStillbmp::HoldOwnerPicture() {
@@ -458,14 +499,27 @@ void TStillbmp::HoldOwnerPicture() {
   FGraphic = maker ? maker->Graphic() : nullptr;
 }
 
-void TStillbmp::Draw(TCanvas &aCanvas, const TGraphic &aGraphic) {
+void TStillbmp::Draw(TCanvas &aCanvas, const TGraphic &aGraphic, const TRect &aSeen) {
+  fCut = false;
   const int w = fInfo.Width;
   const int h = fInfo.Height;
   const double angle = fInfo.Angle;
   if (w < 1 || h < 1) return;
   const int64_t area = int64_t(w) * h;
-  if (area > kMaxRenderPixels) return;
 
+  // What the rendering covers, turned bounds included.
+  const QSizeF turned = TurnedSize(w, h, angle);
+  const TRect drawn{
+      fInfo.Rect.Left, fInfo.Rect.Top,
+      int32_t(std::min<double>(double(fInfo.Rect.Left) + std::ceil(turned.width()), INT32_MAX)),
+      int32_t(std::min<double>(double(fInfo.Rect.Top) + std::ceil(turned.height()), INT32_MAX))};
+  // A rendering larger than what can be seen is made only where it is seen:
+  // a stamp scaled far beyond the page costs no more than the page.
+  if (PixelsOf(drawn) > PixelsOf(aSeen) && !RectContains(aSeen, drawn)) {
+    DrawSeenPart(aCanvas, aGraphic, IntersectRects(drawn, aSeen));
+    return;
+  }
+  if (area > kMaxRenderPixels) return;
   // Small or turned pictures are rendered larger and reduced afterwards.
   double q = 1;
   if (IsNoTurn(angle))
@@ -500,6 +554,35 @@ void TStillbmp::Draw(TCanvas &aCanvas, const TGraphic &aGraphic) {
     aCanvas.Draw(fInfo.Rect.Left, fInfo.Rect.Top, work);
   }
   HoldOwnerPicture();
+}
+
+void TStillbmp::DrawSeenPart(TCanvas &aCanvas, const TGraphic &aGraphic, const TRect &aPart) {
+  fCut = true;
+  HoldOwnerPicture();
+  if (!ShowsAnyPixel(aPart)) return;
+  const int w = fInfo.Width;
+  const int h = fInfo.Height;
+  TBitmap work(aPart.Right - aPart.Left, aPart.Bottom - aPart.Top);
+  work.SetPixelFormat(pf32bit);
+  TCanvas &canvas = work.Canvas();
+  canvas.Brush().SetStyle(bsSolid);
+  canvas.Brush().SetColor(kKeyColor);
+  canvas.FillRect(Rect(0, 0, work.Width(), work.Height()));
+  // The frame is stretched, mirrored and flipped as asked and turned about
+  // its centre, which lies at the centre of the turned bounds.
+  const QSizeF turned = TurnedSize(w, h, fInfo.Angle);
+  QPainter &painter = canvas.Painter();
+  painter.setRenderHint(QPainter::Antialiasing, false);
+  painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+  painter.translate(double(fInfo.Rect.Left) - aPart.Left + turned.width() / 2,
+                    double(fInfo.Rect.Top) - aPart.Top + turned.height() / 2);
+  if (!IsNoTurn(fInfo.Angle)) painter.rotate(qRadiansToDegrees(fInfo.Angle));
+  painter.translate(-w / 2.0, -h / 2.0);
+  canvas.StretchDraw(FrameRect(0, 0, w, h, fInfo.Reverse, fInfo.TurnUpside), aGraphic);
+  painter.resetTransform();
+  work.SetTransparentColor(kKeyColor);
+  work.SetTransparent(true);
+  aCanvas.Draw(aPart.Left, aPart.Top, work);
 }
 
 } // namespace lumora

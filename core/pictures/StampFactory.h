@@ -149,7 +149,10 @@ public:
   void SavePngToStream(const QString &aHolder, TStream &aStream) override;
   // 1. A metafile drawn upright (Angle 0 within 0.01) larger than 5183
   //    pixels is drawn straight onto the canvas at Width x Height, mirrored
-  //    and flipped as asked, clipped to (0, 0, Width, Height).
+  //    and flipped as asked, clipped to (0, 0, Width, Height); a frame with
+  //    more pixels than can be seen (the canvas's clip or device, on a
+  //    recording what the page shows) is clipped to the part seen too, and
+  //    the cache is cut.
   // 2. Anything else goes through the render cache (TStillbmp::Draw) with
   //    the info's Rect moved to the origin.
   // Either way the cache keeps the info.
@@ -296,20 +299,31 @@ public:
   // owner's maker still holds the picture the last rendering went into,
   // aInfo is not Empty, has the cached width, height, mirror and
   // upside-down state, an angle within 0.01 of the cached one and no
-  // transparency, and the cache is not empty.
+  // transparency, and the cache is not empty and not cut (a cut rendering
+  // holds only the part that was seen where the stamp lay).
   bool IsMove(const TStampInfo &aInfo) const;
   // Renders aGraphic for the cached info at the info's Rect top-left, the
   // key colour transparent: oversampled (up to twice) when small or
-  // turned, mirrored, flipped, turned and reduced again. Then the cache
-  // notes the owner maker's picture (HoldOwnerPicture).
-  void Draw(TCanvas &aCanvas, const TGraphic &aGraphic);
+  // turned, mirrored, flipped, turned and reduced again. aSeen is the part
+  // of aCanvas that can be seen: a rendering (turned bounds included) with
+  // more pixels than aSeen that reaches outside it is made only where it
+  // meets aSeen, unscaled and at its place, and the cache is cut. Then the
+  // cache notes the owner maker's picture (HoldOwnerPicture).
+  void Draw(TCanvas &aCanvas, const TGraphic &aGraphic, const TRect &aSeen);
+  // Whether the last rendering was made only where it was seen.
+  bool Cut() const { return fCut; }
+  void SetCut(bool aCut) { fCut = aCut; }
   // Notes the picture the owner's maker holds now as the one the rendering
   // went into.
   void HoldOwnerPicture();
 
 private:
+  // The rendering of the part aPart (canvas coordinates) alone.
+  void DrawSeenPart(TCanvas &aCanvas, const TGraphic &aGraphic, const TRect &aPart);
+
   TCommonObj *fOwner;
   TStampInfo fInfo;
+  bool fCut = false;
   // The owner maker's picture of the last rendering; not owned, and only
   // compared with what the maker holds.
   const TGraphic *FGraphic = nullptr;

@@ -29,15 +29,6 @@ namespace {
 const QString kReadError = QStringLiteral("Stream read error");
 const QString kWriteError = QStringLiteral("Stream write error");
 
-// The program-wide trace: where traced reads and writes are written (none
-// unless set) and the number given to the next traced stream. Streams are
-// read on worker threads too, hence atomics.
-struct TTrace {
-  std::atomic<int> Counter{0};
-  std::atomic<TStream *> Out{nullptr};
-};
-TTrace gTrace;
-
 [[noreturn]] void Corrupt() {
   throw EReadError(kReadError);
 }
@@ -233,28 +224,23 @@ template <size_t N> std::span<const uint8_t, N> Span(const std::array<uint8_t, N
 
 // ---- Trace ----
 
-TDoLog::TDoLog(const TStream &traced)
-    : FStream(&traced), FStrNo(QString::number(++gTrace.Counter)) {
-  if (TStream *out = gTrace.Out.load()) {
-    const QByteArray line = ToCp932(QStringLiteral("--- クリエイト ---[%1]\r\n").arg(FStrNo));
-    out->WriteBuffer(line.constData(), line.size());
-  }
+TDoLog::TDoLog(const TStream &traced, TStreamTrace &trace)
+    : FStream(&traced), FTrace(trace), FStrNo(QString::number(++trace.Counter)) {
+  Write(QStringLiteral("--- クリエイト ---[%1]\r\n").arg(FStrNo));
 }
 
 TDoLog::~TDoLog() {
-  if (TStream *out = gTrace.Out.load()) {
-    const QByteArray line = ToCp932(QStringLiteral("--- フリー　　 ---[%1]\r\n").arg(FStrNo));
-    out->WriteBuffer(line.constData(), line.size());
-  }
+  Write(QStringLiteral("--- フリー　　 ---[%1]\r\n").arg(FStrNo));
+}
+
+void TDoLog::Write(const QString &aText) const {
+  const QByteArray line = ToCp932(aText);
+  FTrace.Out.WriteBuffer(line.constData(), line.size());
 }
 
 void TDoLog::Line(QStringView rwFlag, const QString &value) const {
-  TStream *out = gTrace.Out.load();
-  if (!out) return;
-  const QByteArray line =
-      ToCp932(QStringLiteral("%1[%2]POS=%3  VAL=%4\r\n")
-                  .arg(rwFlag.toString(), FStrNo, QString::number(FStream->Position()), value));
-  out->WriteBuffer(line.constData(), line.size());
+  Write(QStringLiteral("%1[%2]POS=%3  VAL=%4\r\n")
+            .arg(rwFlag.toString(), FStrNo, QString::number(FStream->Position()), value));
 }
 
 void TDoLog::Debug(QStringView f, int32_t v) {
@@ -268,10 +254,6 @@ void TDoLog::Debug(QStringView f, float v) {
 }
 void TDoLog::Debug(QStringView f, int64_t v) {
   Line(f, QString::number(v));
-}
-
-void SetTraceStream(TStream *stream) {
-  gTrace.Out.store(stream);
 }
 
 // ---- Bounds ----
@@ -318,13 +300,13 @@ void WriteStreamInt32(TStream &stream, int32_t value) {
 
 // ---- TMetaStream ----
 
-TMetaStream::TMetaStream(bool aLog) {
+TMetaStream::TMetaStream(TStreamTrace *aTrace) {
   // The silent sink has no state: one serves every stream, and a stream
   // made for each record read costs no allocation for it. The readers call
   // the sink only when it writes, not once for every value.
   static TNoLog silent;
-  if (aLog) FOwnLog = std::make_unique<TDoLog>(*this);
-  FLog = aLog ? FOwnLog.get() : &silent;
+  if (aTrace) FOwnLog = std::make_unique<TDoLog>(*this, *aTrace);
+  FLog = aTrace ? FOwnLog.get() : &silent;
 }
 
 TMetaStream::~TMetaStream() = default;

@@ -32,6 +32,7 @@
 #include <QSize>
 #include <QString>
 #include <QStringView>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -72,11 +73,21 @@ public:
   void Debug(QStringView, int64_t) override {}
 };
 
-// Writes one line per call to the program-wide trace stream, when one is set:
-// flag "[" instance "]POS=" position "  VAL=" value CR LF, in code page 932.
+// Where traced streams write what they read and write, and the number
+// given to the next traced stream; whoever traces keeps it, and it must
+// outlive every stream traced to it. Streams are read on worker threads
+// too, hence the atomic count.
+struct TStreamTrace {
+  explicit TStreamTrace(TStream &aOut) : Out(aOut) {}
+  TStream &Out;
+  std::atomic<int> Counter{0};
+};
+
+// Writes one line per call to its trace: flag "[" instance "]POS="
+// position "  VAL=" value CR LF, in code page 932.
 class TDoLog final : public TLog {
 public:
-  explicit TDoLog(const TStream &traced);
+  TDoLog(const TStream &traced, TStreamTrace &trace);
   ~TDoLog() override;
   void Debug(QStringView rwFlag, int32_t value) override;
   void Debug(QStringView rwFlag, const QString &value) override;
@@ -86,13 +97,13 @@ public:
 private:
   void Line(QStringView rwFlag, const QString &value) const;
 
+  // Writes aText to the trace in code page 932.
+  void Write(const QString &aText) const;
+
   const TStream *FStream;
+  TStreamTrace &FTrace;
   QString FStrNo;
 };
-
-// The trace stream TDoLog writes to; none unless set (the program sets none).
-// The stream must outlive every TDoLog that writes to it.
-void SetTraceStream(TStream *stream);
 
 // Whether count items of width bytes remain in the stream (never for a
 // negative count or width). The one bounds check of every reader: readers
@@ -112,7 +123,9 @@ void WriteStreamInt32(TStream &stream, int32_t value);
 
 class TMetaStream : public TMemoryStream {
 public:
-  explicit TMetaStream(bool aLog = false);
+  // A stream given a trace writes what it reads and writes to it (the
+  // program traces none).
+  explicit TMetaStream(TStreamTrace *aTrace = nullptr);
   ~TMetaStream() override;
   TMetaStream(const TMetaStream &) = delete;
   TMetaStream &operator=(const TMetaStream &) = delete;

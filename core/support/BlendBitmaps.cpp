@@ -14,12 +14,24 @@ namespace lumora {
 namespace {
 
 // Whether every pixel of aImage's rows aTop..aBottom, columns aLeft..aRight
-// is opaque.
+// is opaque. Asked of both bitmaps of every blend, over all their pixels:
+// eight pixels at a time.
 bool Opaque(const QImage &aImage, int aTop, int aBottom, int aLeft, int aRight) {
   for (int y = aTop; y <= aBottom; ++y) {
     const auto *row = reinterpret_cast<const QRgb *>(aImage.constScanLine(y));
     QRgb all = 0xFF000000u;
-    for (int x = aLeft; x <= aRight; ++x)
+    int x = aLeft;
+#if defined(__SSE2__)
+    __m128i lanes = _mm_set1_epi32(-1);
+    for (; x + 8 <= aRight + 1; x += 8)
+      lanes = _mm_and_si128(
+          lanes, _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i *>(row + x)),
+                               _mm_loadu_si128(reinterpret_cast<const __m128i *>(row + x + 4))));
+    lanes = _mm_and_si128(lanes, _mm_shuffle_epi32(lanes, _MM_SHUFFLE(1, 0, 3, 2)));
+    lanes = _mm_and_si128(lanes, _mm_shuffle_epi32(lanes, _MM_SHUFFLE(2, 3, 0, 1)));
+    all &= QRgb(_mm_cvtsi128_si32(lanes));
+#endif
+    for (; x <= aRight; ++x)
       all &= row[x];
     if (all < 0xFF000000u) return false;
   }

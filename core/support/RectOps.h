@@ -12,6 +12,19 @@ inline bool RectsIntersect(const TRect &a, const TRect &b) {
          std::max(a.Top, b.Top) < std::min(a.Bottom, b.Bottom);
 }
 
+// The pixels both hold; (0, 0, 0, 0) when they share none.
+inline TRect IntersectRects(const TRect &a, const TRect &b) {
+  if (!RectsIntersect(a, b)) return TRect();
+  return {std::max(a.Left, b.Left), std::max(a.Top, b.Top), std::min(a.Right, b.Right),
+          std::min(a.Bottom, b.Bottom)};
+}
+
+// Whether every pixel of inner lies in outer.
+inline bool RectContains(const TRect &outer, const TRect &inner) {
+  return outer.Left <= inner.Left && outer.Top <= inner.Top && inner.Right <= outer.Right &&
+         inner.Bottom <= outer.Bottom;
+}
+
 // The smallest rectangle holding both; an empty rectangle adds nothing, and
 // two empty ones give the empty rectangle (0, 0, 0, 0).
 inline TRect UnionRect(const TRect &a, const TRect &b) {

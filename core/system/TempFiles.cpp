@@ -16,6 +16,7 @@
 #include "core/system/SysContext.h"
 #include "core/system/Utilities.h"
 #include "platform/system/Exception.h"
+#include "platform/system/FileStamp.h"
 #include "platform/system/Stream.h"
 #include "platform/system/Synchronize.h"
 #include "platform/text/IniFile.h"
@@ -415,6 +416,7 @@ void TTempFileList::Register(const QString &name, const QString &file, int64_t s
     listed.File = file;
     listed.Size = size;
     listed.Digest = digest;
+    listed.Checked = {};
     listed.Pending = false;
     ++listed.UseCount;
     return;
@@ -459,6 +461,7 @@ void TTempFileList::CopyToTemp(const QString &fileName, size_t i) {
   }
   entry.Size = size;
   entry.Digest = digest;
+  entry.Checked = {};
 }
 
 void TTempFileList::Erase(const QString &fileName) {
@@ -536,7 +539,7 @@ void TTempFileList::WaitThread() {
 void TTempFileList::SaveToStream(TStream &stream) {
   if (FTempPath.isEmpty()) return;
   WaitThread();
-  for (const TTempFile &file : Files) {
+  for (TTempFile &file : Files) {
     // Only bytes the list took for the book are the book's: another file of
     // the name may lie in the folder.
     if (file.UseCount <= 0 || !file.HasBytes()) continue;
@@ -546,22 +549,33 @@ void TTempFileList::SaveToStream(TStream &stream) {
     if (info.isSymLink() || !info.isFile() || info.size() != file.Size) continue;
     const int64_t start = stream.Position();
     try {
-      TFileStream source(path, fmOpenRead);
-      if (source.Size() != file.Size) throw EReadError(QStringLiteral("Stream read error"));
+      QFile source(path);
+      if (!source.open(QIODevice::ReadOnly))
+        throw EFOpenError(QStringLiteral("Cannot open file \"%1\"").arg(path));
+      const TFileStamp stamp = FileStampOf(source.handle());
+      if (stamp.Size != file.Size) throw EReadError(QStringLiteral("Stream read error"));
       WriteSizedString(stream, file.Name);
       WriteStreamInt32(stream, int32_t(file.Size));
+      // Bytes found to be the book's before, in the file as it stood then,
+      // are not checked again: a book saved often does not digest its
+      // media each time.
+      const bool known = file.Checked == stamp;
       QCryptographicHash hash(kDigest);
       QByteArray chunk;
       for (int64_t left = file.Size; left > 0;) {
         const int64_t n = std::min(left, kChunk);
         chunk.resize(n);
-        source.ReadBuffer(chunk.data(), n);
-        hash.addData(chunk);
+        if (source.read(chunk.data(), n) != n)
+          throw EReadError(QStringLiteral("Stream read error"));
+        if (!known) hash.addData(chunk);
         stream.WriteBuffer(chunk.constData(), n);
         left -= n;
       }
-      // Changed since the list took it: not the book's bytes any more.
-      if (hash.result() != file.Digest) throw EReadError(QStringLiteral("Stream read error"));
+      if (!known) {
+        // Changed since the list took it: not the book's bytes any more.
+        if (hash.result() != file.Digest) throw EReadError(QStringLiteral("Stream read error"));
+        if (stamp.Settled() && FileStampOf(source.handle()) == stamp) file.Checked = stamp;
+      }
     } catch (const Exception &) {
       // Leave no part of the entry behind.
       stream.SetSize(start);

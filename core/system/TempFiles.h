@@ -33,6 +33,8 @@
 #include <memory>
 #include <vector>
 
+#include "platform/system/FileStamp.h"
+
 class QObject;
 
 namespace lumora {
@@ -55,6 +57,9 @@ struct TTempFile {
   // Named by the media table of a book being read, whose bytes are still
   // to be extracted: they, not another file of that name, are the entry's.
   bool Pending = false;
+  // The settled stamp of File when its bytes were last found to be those of
+  // Digest (invalid when they were not, or it was not settled).
+  TFileStamp Checked;
 
   bool HasBytes() const { return Size >= 0; }
 };

@@ -22,6 +22,7 @@
 #include "core/system/Utilities.h"
 #include "media/movie/MFPlayer.h"
 #include "platform/graphics/Canvas.h"
+#include "platform/system/FileStamp.h"
 #include "platform/ui/MessageBox.h"
 #include "shell/controls/ProgramTitle.h"
 
@@ -220,6 +221,7 @@ void TMoviePlay::SetFileName(const QString &aFile) {
   Param.Text = aFile;
   // The bytes kept were the former file's.
   fMovieData.clear();
+  FKeptStamp = {};
 }
 
 void TMoviePlay::Open(int aPNo) {
@@ -239,6 +241,14 @@ void TMoviePlay::Open(int aPNo) {
     w->raise();
   }
   if (FPlayer) FPlayer->SetPageShown(true);
+  if (!FPlayer && Presenting() && !FFileName.isEmpty() && FMoviePanel) {
+    // The movie opens once the page has been drawn: the page shows without
+    // waiting for it, and the movie starts when it is ready. A page closed
+    // before then leaves it for the page's next showing.
+    QTimer::singleShot(0, &FTimer1, [this] {
+      if (FShown && !FPlayer) OpenPlayer();
+    });
+  }
 }
 
 void TMoviePlay::Close() {
@@ -270,6 +280,14 @@ void TMoviePlay::OpenPlayer() {
 void TMoviePlay::LoadOption(TMetaStream &aStream) {
   TCustomRect::LoadOption(aStream);
   const int64_t left = aStream.Size() - aStream.Position();
+  if (Presenting() && !Param.Text.isEmpty() && QFileInfo(Param.Text).isFile()) {
+    // Played from the named file: the carried bytes are passed over, and
+    // the player is made when the page is shown (a book opens without
+    // opening its movies).
+    aStream.SetPosition(aStream.Size());
+    FFileName = Param.Text;
+    return;
+  }
   QByteArray bytes;
   if (left > 0) {
     bytes.resize(qsizetype(left));
@@ -277,11 +295,6 @@ void TMoviePlay::LoadOption(TMetaStream &aStream) {
   }
   if (!Presenting()) {
     if (fMovieData.isEmpty()) fMovieData = bytes;
-    return;
-  }
-  if (!Param.Text.isEmpty() && QFileInfo(Param.Text).isFile()) {
-    FFileName = Param.Text;
-    OpenPlayer();
     return;
   }
   // The file is missing: the carried bytes are kept, and go to a copy of
@@ -312,11 +325,21 @@ void TMoviePlay::SaveOption(TMetaStream &aStream) {
   if (Param.Text.isEmpty()) return;
   QFile file(Param.Text);
   if (file.open(QIODevice::ReadOnly)) {
-    const QByteArray bytes = file.readAll();
-    aStream.WriteBuffer(bytes.constData(), bytes.size());
-    // Kept too: a file deleted after this save does not take the movie out
-    // of the book's later saves.
-    fMovieData = bytes;
+    // The bytes kept from this file as it still is are written without
+    // reading it again: a book saved often does not read its movie each
+    // time.
+    const TFileStamp stamp = FileStampOf(file.handle());
+    if (!stamp.Valid() || stamp != FKeptStamp || fMovieData.size() != stamp.Size) {
+      fMovieData = file.readAll();
+      // Kept too: a file deleted after this save does not take the movie
+      // out of the book's later saves. The stamp only when it is settled
+      // and nothing changed the file while it was read.
+      FKeptStamp =
+          stamp.Settled() && FileStampOf(file.handle()) == stamp && fMovieData.size() == stamp.Size
+              ? stamp
+              : TFileStamp{};
+    }
+    aStream.WriteBuffer(fMovieData.constData(), fMovieData.size());
     return;
   }
   if (!fMovieData.isEmpty()) aStream.WriteBuffer(fMovieData.constData(), fMovieData.size());

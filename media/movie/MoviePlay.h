@@ -28,6 +28,7 @@
 #include <memory>
 
 #include "figures/CustomRect.h"
+#include "platform/system/FileStamp.h"
 
 class QPushButton;
 class QSlider;
@@ -42,6 +43,7 @@ class TMoviePlay : public TCustomRect {
 public:
   // Without its file it is a black box: the palette shows its caption.
   static constexpr bool kDrawnInPalette = false;
+  static constexpr bool kOnePerPage = true;
   static TObjInfo GetObjInfo();
   // Layer 10, priority 50, ActType [atShow], 8 grabs, black line and face,
   // coated, value -1.
@@ -55,15 +57,19 @@ public:
   // colour. While authoring the picture's part shows the caption.
   using TCustomRect::DrawObj;
   void DrawObj(TCanvas &aCanvas, std::span<const TRealPoint> aPolygon) override;
-  // The page opens: the controls show and a ready movie may start.
+  // The page opens: the controls show and a ready movie may start. While
+  // presenting a movie played from its named file gets its player once the
+  // page has been drawn (it then starts by itself).
   void Open(int aPNo) override;
   // The page closes: the controls hide and the movie pauses.
   void Close() override;
   // The drawable options, then the movie: while presenting the named file
-  // is opened when it exists, else the carried bytes are written to a copy
-  // of its own; while authoring the bytes are kept.
+  // is the one played when it exists (opened when the page shows), else the
+  // carried bytes are kept for a copy of its own; while authoring the bytes
+  // are kept.
   void LoadOption(TMetaStream &aStream) override;
-  // The drawable options, then the bytes of the named file when it exists,
+  // The drawable options, then the bytes of the named file when it exists
+  // (read again only when the file has changed since they were kept),
   // else those kept or of the copy played.
   void SaveOption(TMetaStream &aStream) override;
   // The rectangle figure's shape rule (TCustomRect::RectangleCheck and
@@ -134,6 +140,9 @@ private:
   QTimer FTimer2;
   QString FFileName;
   QByteArray fMovieData;
+  // The stamp of the named file whose bytes fMovieData holds (invalid when
+  // they are not known to be its bytes as it stands).
+  TFileStamp FKeptStamp;
   int FTrackMax = 0; // the track bar's range: the duration in milliseconds
   bool FTold = false;
   bool FShown = false;

@@ -21,7 +21,6 @@ namespace lumora {
 
 namespace {
 
-constexpr TColor kPlaceholderColor = 0xFF0000; // blue
 constexpr TColor kCaptionColor = 0xFFFFFF;
 constexpr int kCaptionGap = 5;
 constexpr int kStartSide = 32;
@@ -89,7 +88,7 @@ void TCustomImage::DrawDragImage(TCanvas &pCanvas, const TGrabRect &pRect) {
 void TCustomImage::DrawObj(TCanvas &pCanvas, std::span<const TRealPoint> pPolygon) {
   if (pPolygon.size() < 8) return;
   pCanvas.Brush().SetStyle(bsSolid);
-  pCanvas.Brush().SetColor(kPlaceholderColor);
+  pCanvas.Brush().SetColor(kStillPlaceholderColor);
   pCanvas.FillRect(RealPointsBounds(pPolygon));
   pCanvas.Brush().SetStyle(bsClear);
   pCanvas.Font() = MyFont;

@@ -38,6 +38,9 @@ inline constexpr const char16_t *kIllustKind = kinds::Still.utf16();
 // proportions kept. Always at (0, 0).
 TRect FitStillRect(int aWidth, int aHeight);
 
+// The colour of a still that has no picture to show (blue).
+inline constexpr TColor kStillPlaceholderColor = 0xFF0000;
+
 class TCustomImage : public TDrawObj {
   LUMORA_ABSTRACT_OBJECT(TCustomImage, TDrawObj)
 public:
@@ -242,6 +245,7 @@ public:
 class TIllust : public TCustomImage, public TMediaFileOwner {
   LUMORA_OBJECT(TIllust, TCustomImage)
 public:
+  static constexpr bool kCentredOnOpen = true;
   static TObjInfo GetObjInfo();
   // The parameters a new still picture starts with.
   static TObjParam DefaultParam();

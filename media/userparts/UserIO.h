@@ -67,6 +67,9 @@ class TUserInput : public TUserIO {
   LUMORA_OBJECT(TUserInput, TUserIO)
 public:
   static constexpr const char16_t *kKindName = kinds::UserInput.utf16();
+  static constexpr bool kPassesSignal = true;
+  static constexpr bool kTakesSignal = true;
+  static constexpr bool kPartOfUserPart = true;
   static TObjInfo GetObjInfo();
 
   void CreateMode(TSysMode aMode) override;
@@ -84,6 +87,9 @@ class TUserOutput : public TUserIO {
   LUMORA_OBJECT(TUserOutput, TUserIO)
 public:
   static constexpr const char16_t *kKindName = kinds::UserOutput.utf16();
+  static constexpr bool kPassesSignal = true;
+  static constexpr bool kSendsSignal = true;
+  static constexpr bool kPartOfUserPart = true;
   static TObjInfo GetObjInfo();
 
   void CreateMode(TSysMode aMode) override;
@@ -133,6 +139,7 @@ class TUserCenter : public TDrawObj {
   LUMORA_OBJECT(TUserCenter, TDrawObj)
 public:
   static constexpr const char16_t *kKindName = kinds::UserCenter.utf16();
+  static constexpr bool kPartOfUserPart = true;
   // The sign's colour and its hit rectangle around the point.
   static constexpr TColor kColor = 0xA4A0A0;
   static TObjInfo GetObjInfo();

@@ -6,6 +6,7 @@
 #include <array>
 #include <climits>
 #include <cmath>
+#include <utility>
 
 #include "core/book/BookMessages.h"
 #include "core/book/ThumbnailObj.h"
@@ -13,7 +14,6 @@
 #include "core/drawable/DrawExe.h"
 #include "core/model/ClassRegistry.h"
 #include "core/model/CoreContext.h"
-#include "core/model/KindNames.h"
 #include "core/model/ObjPool.h"
 #include "core/stream/MetaStream.h"
 #include "core/support/RectOps.h"
@@ -28,6 +28,7 @@
 #include "platform/system/Exception.h"
 #include "platform/system/SafeSave.h"
 #include "platform/ui/MessageBox.h"
+#include "shell/books/AuthorPageZoom.h"
 #include "shell/books/FileAlertDlg.h"
 
 namespace lumora {
@@ -226,7 +227,7 @@ void TCustomUserObj::ReMake() {
 void TCustomUserObj::Scaling(double aRate, TRealPoint aOrg) {
   if (aRate < -100) aRate = -100;
   for (TCommonObj *child : Children()) {
-    if (child->Param.Grabs >= 1 || child->Param.ObjName == kinds::Animator) {
+    if (child->Param.Grabs >= 1 || child->ClassType().ScalesWithPart()) {
       child->Scaling(aRate, aOrg);
       continue;
     }
@@ -567,9 +568,11 @@ bool TUserObjDe::Data(const QString &aCommand, const QVariantList &aArg) {
     if (!opener) return false;
     if (!aArg.isEmpty() && aArg.first().metaType() == QMetaType::fromType<bool>())
       FNewObj = aArg.first().toBool();
+    UnzoomPage();
     StartEditing();
     if (!opener(*this)) {
       EndEditing();
+      RezoomPage();
       return false;
     }
     if (TSysContext::Started()) SysInfo().OpenAdsorb(this);
@@ -579,9 +582,31 @@ bool TUserObjDe::Data(const QString &aCommand, const QVariantList &aArg) {
   if (aCommand == QStringLiteral("編集終了")) {
     if (TSysContext::Started()) SysInfo().ClosePage();
     EndEditing();
+    RezoomPage();
     return true;
   }
   return false;
+}
+
+void TUserObjDe::UnzoomPage() {
+  if (!TSysContext::Started() || FPageZoom) return;
+  FPageZoom = SysInfo().Zoom();
+  TOpenAuthorPage *opener = AuthorPageOpener();
+  FZoomedPage = opener && opener->Zoomed() ? opener->Page() : nullptr;
+  if (FZoomedPage) opener->Close();
+  SysInfo().SetZoom(1);
+}
+
+void TUserObjDe::RezoomPage() {
+  if (!FPageZoom || !TSysContext::Started()) return;
+  SysInfo().SetZoom(std::exchange(FPageZoom, 0));
+  TMetaPage *page = std::exchange(FZoomedPage, nullptr);
+  TOpenAuthorPage *opener = AuthorPageOpener();
+  // The page is scaled again only while it is still the book's work page.
+  TMetaBook *book = CurrentBook();
+  if (!page || !opener || !book || book->WorkPage != page) return;
+  opener->Open(page);
+  SysInfo().OpenAdsorb(page);
 }
 
 void TUserObjDe::StartEditing() {
@@ -709,22 +734,25 @@ bool TUserObjDe::SaveToFile(const QString &aFile, const QString &aOption) {
   const TRect outline = FrontRect(false);
   FBoundsRect = outline;
   const TRealPoint origin{double(outline.Left), double(outline.Top)};
-  const auto shift = [this](TRealPoint aBy) {
+  // The part is saved standing at the origin. Its picture is drawn again
+  // only where it stays: the file holds none of it (the thumbnail draws
+  // the children themselves).
+  const auto shift = [this](TRealPoint aBy, bool aRedraw) {
     Move(aBy, nullptr, true);
     if (FMaker) {
       FMaker->SetCenter();
-      FMaker->Update();
+      if (aRedraw) FMaker->Update();
     }
   };
-  shift(TRealPoint{-origin.rx, -origin.ry});
+  shift(TRealPoint{-origin.rx, -origin.ry}, false);
   bool saved = false;
   try {
     saved = TCustomUserObj::SaveToFile(aFile, aOption);
   } catch (...) {
-    shift(origin);
+    shift(origin, true);
     throw;
   }
-  shift(origin);
+  shift(origin, true);
   if (FMaker) FMaker->Invalidate(false);
   return saved;
 }
@@ -1048,6 +1076,7 @@ void TUserObjMaker::ReMake(const TGrabRect &aGrab) {
   TCustomUserObj *part = Part();
   const std::vector<TRealPoint> &polygon = part->Polygon();
   if (aGrab.size() < 2 || polygon.size() < 2) return;
+  Invalidate(false); // where it was, as well as where it goes
   const double turned = RealPointAngle(aGrab[0], aGrab[1]) - RealPointAngle(polygon[0], polygon[1]);
   if (std::abs(turned) <= 0.0001) {
     auto *author = dynamic_cast<TUserObjDe *>(part);

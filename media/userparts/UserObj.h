@@ -37,6 +37,7 @@
 
 namespace lumora {
 
+class TMetaPage;
 class TObjClassList;
 
 // The kind names of a part and of its connectors and centre.
@@ -72,6 +73,7 @@ bool IsAuxiliaryObj(TCommonObj *aObj, TCommonObj *aPart);
 class TCustomUserObj : public TLmCompo {
   LUMORA_ABSTRACT_OBJECT(TCustomUserObj, TLmCompo)
 public:
+  static constexpr bool kUserMadePart = true;
   LUMORA_OWNS_CHILDREN;
   // Frees the maker, then the children.
   ~TCustomUserObj() override;
@@ -295,9 +297,17 @@ private:
   bool LoadPartFile(const QString &aFile);
   void StartEditing();
   void EndEditing();
+  // The board shows the part at its own size: a page open at a zoom puts
+  // its objects back and the program works at zoom 1 while the part is
+  // edited; afterwards the zoom and the scaled page come back.
+  void UnzoomPage();
+  void RezoomPage();
 
   bool FEditing = false;
   TRealPoint FOpenPos;
+  // The zoom when editing started (0: none kept) and the page then scaled.
+  long double FPageZoom = 0;
+  TMetaPage *FZoomedPage = nullptr;
   QStringList FDescription;
   bool FNewObj = false;
   QString FCaption;

@@ -134,6 +134,81 @@ QPolygon ToQPolygon(std::span<const TPoint> points) {
   return polygon;
 }
 
+// The part of the plane where a clip can matter, in the painter's
+// coordinates, with a margin: the device's pixels, or on a recording as far
+// as a page at a high zoom reaches.
+QRect ClipReach(const QPainter &aPainter, const QPaintDevice *aDevice) {
+  constexpr int kRecordingReach = 1 << 14;
+  constexpr int kMargin = 64;
+  if (aDevice == nullptr || IsRecordingDevice(aDevice))
+    return {-kRecordingReach, -kRecordingReach, 2 * kRecordingReach, 2 * kRecordingReach};
+  const QRect pixels(0, 0, aDevice->width(), aDevice->height());
+  const QTransform toPainter = aPainter.transform().inverted();
+  return toPainter.mapRect(pixels).adjusted(-kMargin, -kMargin, kMargin, kMargin);
+}
+
+// The polygon as a region, made only within aReach, one row of pixels at a
+// time (a row holds the pixels whose middles lie inside): for a polygon far
+// larger than what can be seen, whose region would be made over all its
+// rows.
+QRegion PolygonRegionWithin(const QPolygon &aPolygon, bool aWinding, const QRect &aReach) {
+  const QRect rows = aPolygon.boundingRect() & aReach;
+  if (rows.isEmpty() || aPolygon.size() < 3) return {};
+  std::vector<QRect> spans;
+  std::vector<std::pair<double, int>> crossings; // x, and +1 down or -1 up
+  for (int y = rows.top(); y <= rows.bottom(); ++y) {
+    const double middle = y + 0.5;
+    crossings.clear();
+    for (qsizetype i = 0; i < aPolygon.size(); ++i) {
+      const QPoint a = aPolygon[i];
+      const QPoint b = aPolygon[(i + 1) % aPolygon.size()];
+      if ((a.y() <= middle) == (b.y() <= middle)) continue;
+      const double x = a.x() + (middle - a.y()) * (double(b.x()) - a.x()) / (double(b.y()) - a.y());
+      crossings.emplace_back(x, b.y() > a.y() ? 1 : -1);
+    }
+    std::sort(crossings.begin(), crossings.end());
+    int winding = 0;
+    for (size_t k = 0; k + 1 < crossings.size(); ++k) {
+      winding += aWinding ? crossings[k].second : 1;
+      if (aWinding ? winding == 0 : winding % 2 == 0) continue;
+      const double from = std::max<double>(crossings[k].first, rows.left());
+      const double to = std::min<double>(crossings[k + 1].first, rows.right() + 1);
+      const int first = int(std::ceil(from - 0.5)), last = int(std::ceil(to - 0.5)) - 1;
+      if (first > last) continue;
+      if (!spans.empty() && spans.back().y() == y && spans.back().right() + 1 >= first)
+        spans.back().setRight(std::max(spans.back().right(), last));
+      else
+        spans.emplace_back(first, y, last - first + 1, 1);
+    }
+  }
+  QRegion region;
+  region.setRects(spans.data(), int(spans.size()));
+  return region;
+}
+
+// The ellipse inscribed in aBox as a region, made only within aReach (a
+// region is made row by row): a row of pixels whose middle lies inside the
+// ellipse, within the reach.
+QRegion EllipseRegionWithin(const QRect &aBox, const QRect &aReach) {
+  const QRect rows = aBox & aReach;
+  if (rows.isEmpty()) return {};
+  const double cx = aBox.x() + aBox.width() / 2.0, cy = aBox.y() + aBox.height() / 2.0;
+  const double rx = aBox.width() / 2.0, ry = aBox.height() / 2.0;
+  std::vector<QRect> spans;
+  spans.reserve(size_t(rows.height()));
+  for (int y = rows.top(); y <= rows.bottom(); ++y) {
+    const double dy = (y + 0.5 - cy) / ry;
+    if (!(std::fabs(dy) < 1)) continue;
+    const double half = rx * std::sqrt(1 - dy * dy);
+    const int from = std::max(rows.left(), int(std::ceil(cx - half - 0.5)));
+    const int to = std::min(rows.right(), int(std::floor(cx + half - 0.5)));
+    if (from <= to) spans.emplace_back(from, y, to - from + 1, 1);
+  }
+  QRegion region;
+  region.setRects(spans.data(), int(spans.size()));
+  return region;
+}
+
 // The QFont for a description and a character spacing. A page makes a
 // canvas for every object it draws, mostly in a few fonts: the fonts made
 // lately in this thread are kept, so that those canvases share one QFont
@@ -452,15 +527,59 @@ void TCanvas::LineTo(int x, int y) {
     p.drawLine(a, end);
 }
 
+void TCanvas::Segments(std::span<const TPoint> ends) {
+  const size_t count = ends.size() / 2;
+  if (count == 0) return;
+  // Under the not-XOR mode a wide pen inverts each segment's pixels once,
+  // as LineTo does: segment by segment.
+  if (pen_.Mode() == pmNotXor) {
+    for (size_t i = 0; i < count; ++i) {
+      MoveTo(ends[2 * i].X, ends[2 * i].Y);
+      LineTo(ends[2 * i + 1].X, ends[2 * i + 1].Y);
+    }
+    return;
+  }
+  QPainter &p = Open();
+  penPos_ = ends[2 * count - 1];
+  ApplyPen(p);
+  ApplyMode(p);
+  if (p.pen().style() == Qt::NoPen) return;
+  std::vector<QLine> lines;
+  lines.reserve(count);
+  QRect area;
+  for (size_t i = 0; i < count; ++i) {
+    const QPoint a(ends[2 * i].X, ends[2 * i].Y);
+    const QPoint b(ends[2 * i + 1].X, ends[2 * i + 1].Y);
+    if (a == b) continue;
+    area |= QRect(a, b).normalized();
+    lines.emplace_back(a, pen_.Width() <= 1 ? PixelBeforeEnd(a, b) : b);
+  }
+  if (lines.empty()) return;
+  TouchStroke(area);
+  p.drawLines(lines.data(), int(lines.size()));
+}
+
 void TCanvas::Polyline(std::span<const TPoint> points) {
   if (points.size() < 2) return;
   if (pen_.Width() <= 1) {
     // Segment by segment, each without its end, so that every joint is
-    // covered once (which matters under the not-XOR mode).
+    // covered once (which matters under the not-XOR mode). A solid pen
+    // draws them with one call, so that a curve of thousands of segments
+    // records one command; a dashed one starts its pattern at each.
     const TPoint saved = penPos_;
-    penPos_ = points[0];
-    for (size_t i = 1; i < points.size(); ++i)
-      LineTo(points[i].X, points[i].Y);
+    if (pen_.Style() == psSolid && pen_.Mode() == pmCopy) {
+      std::vector<TPoint> ends;
+      ends.reserve(2 * (points.size() - 1));
+      for (size_t i = 1; i < points.size(); ++i) {
+        ends.push_back(points[i - 1]);
+        ends.push_back(points[i]);
+      }
+      Segments(ends);
+    } else {
+      penPos_ = points[0];
+      for (size_t i = 1; i < points.size(); ++i)
+        LineTo(points[i].X, points[i].Y);
+    }
     penPos_ = saved;
     return;
   }
@@ -692,7 +811,13 @@ void TCanvas::SetClipRect(const TRect &r) {
 }
 
 void TCanvas::SetClipPolygon(std::span<const TPoint> points, bool winding) {
-  clip_ = QRegion(ToQPolygon(points), winding ? Qt::WindingFill : Qt::OddEvenFill);
+  // A region is made row by row: of a polygon far beyond what can be seen
+  // (a damaged size) only the rows that can be.
+  const QPolygon polygon = ToQPolygon(points);
+  const QRect reach = ClipReach(Open(), device_);
+  clip_ = reach.contains(polygon.boundingRect())
+              ? QRegion(polygon, winding ? Qt::WindingFill : Qt::OddEvenFill)
+              : PolygonRegionWithin(polygon, winding, reach);
   clipUsed_ = true;
   QPainter &p = Open();
   p.restore();
@@ -706,7 +831,9 @@ void TCanvas::ExcludeClipEllipse(const TRect &r) {
   const QRegion all = clip_ ? *clip_ : QRegion(-kReach, -kReach, 2 * kReach, 2 * kReach);
   const QRect box(std::min(r.Left, r.Right), std::min(r.Top, r.Bottom), std::abs(r.Width()),
                   std::abs(r.Height()));
-  clip_ = all.subtracted(QRegion(box, QRegion::Ellipse));
+  const QRect reach = ClipReach(Open(), device_);
+  clip_ = all.subtracted(reach.contains(box) ? QRegion(box, QRegion::Ellipse)
+                                             : EllipseRegionWithin(box, reach));
   clipUsed_ = true;
   QPainter &p = Open();
   p.restore();

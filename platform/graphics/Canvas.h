@@ -142,6 +142,11 @@ public:
   void LineTo(int x, int y);
   // Connected segments; the last point is not drawn.
   void Polyline(std::span<const TPoint> points);
+  // Separate segments, each from an even point to the odd one after it,
+  // drawn as MoveTo and LineTo draw them (a trailing odd point is left
+  // out), with one call to the painter: a scale of thousands of ticks
+  // records one command. The pen position ends at the last segment's end.
+  void Segments(std::span<const TPoint> ends);
   // A closed polygon filled with the brush (alternate filling) and outlined
   // with the pen.
   void Polygon(std::span<const TPoint> points);

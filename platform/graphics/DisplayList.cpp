@@ -1,5 +1,7 @@
 #include "platform/graphics/DisplayList.h"
 
+#include "platform/graphics/Clipping.h"
+
 #include <QFontMetrics>
 #include <QGlyphRun>
 #include <QHash>
@@ -17,7 +19,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <deque>
 #include <memory>
+#include <numbers>
 #include <optional>
 #include <type_traits>
 #include <variant>
@@ -88,6 +92,10 @@ struct DrawPolygon {
 struct DrawPolyline {
   QPolygonF polygon;
 };
+// Separate lines drawn by one call (a scale's ticks): one command for all.
+struct DrawLines {
+  QList<QLineF> lines;
+};
 struct PixmapDraw {
   QRectF target;
   QPixmap pixmap;
@@ -120,7 +128,7 @@ using DrawText = Boxed<TextDraw>;
 using Op = std::variant<SetPen, SetBrush, SetBrushOrigin, SetFont, SetBackground, SetTransform,
                         SetClipEnabled, SetClipRegion, SetClipPath, SetHints, SetComposition,
                         SetOpacity, DrawEllipse, DrawRect, DrawPath, DrawPolygon, DrawPolyline,
-                        DrawPixmap, DrawTiledPixmap, DrawImage, DrawText>;
+                        DrawLines, DrawPixmap, DrawTiledPixmap, DrawImage, DrawText>;
 static_assert(sizeof(Op) <= 40, "a command stays small");
 
 // Whether two values of an attribute set the same on a painter. Exact:
@@ -170,12 +178,14 @@ private:
 
 QPen SharedPen(const QPen &pen) {
   if (!Plain(pen.brush())) return pen;
+  // A per-thread memo of a pure function: no program state.
   thread_local TRecent<QPen> recent;
   return recent.Shared(pen);
 }
 
 QBrush SharedBrush(const QBrush &brush) {
   if (!Plain(brush)) return brush;
+  // A per-thread memo of a pure function: no program state.
   thread_local TRecent<QBrush> recent;
   return recent.Shared(brush);
 }
@@ -219,6 +229,7 @@ struct TLaidOut {
 
 TLaidOut &LaidOut(const QString &aCharacters, const QFont &aFont) {
   constexpr qsizetype kMaxKept = 2048;
+  // A per-thread memo of a pure function: no program state.
   thread_local QHash<QFont, QHash<QString, TLaidOut>> kept;
   thread_local qsizetype count = 0;
   // The layouts of the font asked for last: texts come in runs of one font,
@@ -337,6 +348,131 @@ void PlayRect(QPainter &painter, const QRectF &rect) {
   if (!path.isEmpty()) painter.drawPath(path);
 }
 
+// A shape reaching far past what a raster device shows is drawn as the
+// polygons of its outline, made in device pixels and cut to the part seen
+// (widened by what its pen reaches): given whole, the painter flattens,
+// fills and strokes the whole outline, thousands of pages long.
+//
+// The part of the device seen, widened by the pen's reach, for a shape
+// whose bounds are aBounds; aPen becomes the pen in device pixels. Null
+// when the shape is drawn as it is: it is not far larger than a screen or
+// lies within that part, or it is turned, sheared or unevenly scaled under
+// a pen, or its pen is dashed or its brush a pattern (those follow the
+// transform), or the device keeps vectors. Empty when nothing of it is
+// seen.
+std::optional<QRectF> SeenOfHuge(const QPainter &painter, const QRectF &aBounds, QPen &aPen) {
+  // A shape this many pixels across is far larger than any screen.
+  constexpr double kHugeSide = 1 << 14;
+  // Recordings, printers and vector files keep the whole shape.
+  const QPaintEngine *engine = painter.paintEngine();
+  if (engine == nullptr || IsRecordingDevice(painter.device()) ||
+      engine->type() == QPaintEngine::Picture || engine->type() == QPaintEngine::Pdf ||
+      engine->type() == QPaintEngine::SVG)
+    return std::nullopt;
+  const QTransform &world = painter.worldTransform();
+  if (world.type() > QTransform::TxScale || painter.viewTransformEnabled()) return std::nullopt;
+  const QRectF device = world.mapRect(aBounds).normalized();
+  if (device.width() < kHugeSide && device.height() < kHugeSide) return std::nullopt;
+  aPen = painter.pen();
+  const Qt::BrushStyle brush = painter.brush().style();
+  if ((aPen.style() != Qt::NoPen && aPen.style() != Qt::SolidLine) ||
+      (brush != Qt::NoBrush && brush != Qt::SolidPattern))
+    return std::nullopt;
+  const double scale = std::abs(world.m11());
+  double penWidth = 0;
+  if (aPen.style() != Qt::NoPen) {
+    if (aPen.isCosmetic()) {
+      penWidth = std::max(1.0, aPen.widthF());
+    } else {
+      if (std::abs(std::abs(world.m22()) - scale) > 1e-9 * scale) return std::nullopt;
+      penWidth = aPen.widthF() * scale;
+      aPen.setWidthF(penWidth);
+    }
+  }
+  QRectF seen(0, 0, painter.device()->width(), painter.device()->height());
+  // The clip's bounds narrow it where the painter can tell them: it gives
+  // none for some clips far out that still show a part.
+  if (painter.hasClipping()) {
+    const QRectF clip = world.mapRect(painter.clipBoundingRect());
+    if (!clip.isEmpty()) seen &= clip;
+  }
+  if (seen.isEmpty()) return QRectF();
+  // The cut's own edges lie beyond the reach of the pen (its joins
+  // included) from what is seen.
+  const double reach = penWidth * (std::max(1.0, aPen.miterLimit()) + 1) + 2;
+  seen.adjust(-reach, -reach, reach, reach);
+  // Nothing of it to cut: drawn as it is.
+  if (seen.contains(device)) return std::nullopt;
+  return seen;
+}
+
+// The closed outlines (in device pixels) cut to seen and drawn with the
+// painter's brush and aPen under no transform.
+void DrawCutOutlines(QPainter &painter, const QList<QPolygonF> &outlines, Qt::FillRule aRule,
+                     const QRectF &seen, const QPen &aPen) {
+  QPainterPath cut;
+  cut.setFillRule(aRule);
+  for (const QPolygonF &outline : outlines) {
+    const QPolygonF part = ClipPolygon(outline, seen);
+    if (part.size() < 3) continue;
+    cut.addPolygon(part);
+    cut.closeSubpath();
+  }
+  if (cut.isEmpty()) return;
+  painter.save();
+  painter.setWorldTransform(QTransform());
+  painter.setPen(aPen);
+  painter.drawPath(cut);
+  painter.restore();
+}
+
+// An ellipse, by its outline's points a tenth of a pixel at most inside
+// the true one. False when drawn as it is.
+bool PlayHugeEllipse(QPainter &painter, const QRectF &rect) {
+  QPen pen;
+  const std::optional<QRectF> seen = SeenOfHuge(painter, rect, pen);
+  if (!seen) return false;
+  if (seen->isEmpty()) return true;
+  const QRectF device = painter.worldTransform().mapRect(rect).normalized();
+  const QPointF centre = device.center();
+  const double rx = device.width() / 2, ry = device.height() / 2;
+  const double step = 2 * std::acos(1 - 0.1 / std::max(rx, ry));
+  const int count = int(std::min(std::ceil(2 * std::numbers::pi / step), double(1 << 20)));
+  QPolygonF outline;
+  outline.reserve(count);
+  for (int i = 0; i < count; ++i) {
+    const double angle = 2 * std::numbers::pi * i / count;
+    outline << centre + QPointF(rx * std::cos(angle), ry * std::sin(angle));
+  }
+  DrawCutOutlines(painter, {outline}, Qt::OddEvenFill, *seen, pen);
+  return true;
+}
+
+// A path or a polygon (aClosed), flattened in device pixels. False when
+// drawn as it is, as a path with an open part under a pen is (cut, the
+// part would be stroked along the cut).
+bool PlayHugePath(QPainter &painter, const QPainterPath &path, bool aClosed) {
+  QPen pen;
+  const std::optional<QRectF> seen = SeenOfHuge(painter, path.controlPointRect(), pen);
+  if (!seen) return false;
+  if (seen->isEmpty()) return true;
+  const QList<QPolygonF> outlines = path.toSubpathPolygons(painter.worldTransform());
+  if (!aClosed && pen.style() != Qt::NoPen)
+    for (const QPolygonF &outline : outlines)
+      if (outline.size() > 1 && outline.first() != outline.last()) return false;
+  DrawCutOutlines(painter, outlines, path.fillRule(), *seen, pen);
+  return true;
+}
+
+bool PlayHugePolygon(QPainter &painter, const QPolygonF &polygon, Qt::FillRule aRule) {
+  if (polygon.size() < 3) return false;
+  QPainterPath path;
+  path.setFillRule(aRule);
+  path.addPolygon(polygon);
+  path.closeSubpath();
+  return PlayHugePath(painter, path, true);
+}
+
 // A raster painter fills and strokes through the clip it had when its pen
 // and brush were last changed: a clip lifted stays in force for them until
 // then. Painting directly, every restore gives the painter its whole state
@@ -353,10 +489,14 @@ void TakeClip(QPainter &painter) {
 
 } // namespace
 
+// Kept in blocks that never move: a list of many commands grows without
+// moving (or, for the kinds Qt gives no nothrow move, copying) the ones
+// recorded before, and ends without a copy to trim it.
 struct TDisplayList::Data {
-  std::vector<Op> commands;
-  std::vector<QTransform> transforms;
+  std::deque<Op> commands;
+  std::deque<QTransform> transforms;
   QRect bounds;
+  qsizetype picturePixels = 0;
 };
 
 // Records what the painter sends. It is not a QPaintEngineEx: the painter
@@ -387,9 +527,8 @@ public:
   }
 
   bool end() override {
-    // What was set after the last drawing draws nothing: it is left out.
-    data_->commands.shrink_to_fit();
-    data_->transforms.shrink_to_fit();
+    // What was set after the last drawing draws nothing: it was never
+    // recorded (state is recorded only before a drawing).
     data_.reset();
     state_ = {};
     set_ = {};
@@ -471,9 +610,16 @@ public:
     Grow(bounds, true);
   }
 
+  // Lines drawn together are kept together; the bounds grow as a picture's
+  // do for each line, which it records as a polyline of two points. A
+  // painter drawing one line sends one.
+  void drawLines(const QLine *lines, int count) override { AddLines(lines, count); }
+  void drawLines(const QLineF *lines, int count) override { AddLines(lines, count); }
+
   void drawPixmap(const QRectF &target, const QPixmap &pixmap, const QRectF &source) override {
     Flush();
     Add(DrawPixmap{std::make_unique<const PixmapDraw>(PixmapDraw{target, pixmap, source})});
+    KeepPixels(pixmap.size());
     Grow(target, false);
   }
 
@@ -482,6 +628,7 @@ public:
     Flush();
     Add(DrawTiledPixmap{
         std::make_unique<const TiledPixmapDraw>(TiledPixmapDraw{target, pixmap, offset})});
+    KeepPixels(pixmap.size());
     Grow(target, false);
   }
 
@@ -489,6 +636,7 @@ public:
                  Qt::ImageConversionFlags flags) override {
     Flush();
     Add(DrawImage{std::make_unique<const ImageDraw>(ImageDraw{target, image, source, flags})});
+    KeepPixels(image.size());
     Grow(target, false);
   }
 
@@ -506,6 +654,7 @@ public:
     // the lists recorded after it in this thread (all at one resolution):
     // the copy is made once, and a replay compares the fonts of many texts
     // at once.
+    // A per-thread memo of a pure function: no program state.
     thread_local QFont lastItemFont;
     thread_local QFont lastTextFont;
     const QFont itemFont = item.font();
@@ -545,6 +694,20 @@ private:
   };
 
   template <class T> void Add(T &&op) { data_->commands.emplace_back(std::forward<T>(op)); }
+  void KeepPixels(QSize size) { data_->picturePixels += qsizetype(size.width()) * size.height(); }
+
+  template <class L> void AddLines(const L *lines, int count) {
+    if (count <= 0) return;
+    Flush();
+    QList<QLineF> kept;
+    kept.reserve(count);
+    for (int i = 0; i < count; ++i) {
+      const QLineF line(lines[i]);
+      kept.append(line);
+      Grow(QRectF(line.p1(), line.p2()).normalized(), true);
+    }
+    Add(DrawLines{std::move(kept)});
+  }
 
   void AddRect(const QRectF &rect) {
     Add(DrawRect{rect});
@@ -643,6 +806,10 @@ qsizetype TDisplayList::CommandCount() const {
   return data_ ? qsizetype(data_->commands.size()) : 0;
 }
 
+qsizetype TDisplayList::PicturePixels() const {
+  return data_ ? data_->picturePixels : 0;
+}
+
 QPaintEngine *TDisplayList::paintEngine() const {
   if (!engine_) engine_ = std::make_unique<Engine>(const_cast<TDisplayList &>(*this));
   return engine_.get();
@@ -696,6 +863,7 @@ void TDisplayList::Play(QPainter &painter) const {
     // Glyph runs carry their own font, and nothing else drawn takes the
     // painter's: their font changes are then left out.
     const bool glyphRuns = DrawsGlyphRuns(painter);
+    const bool ontoList = dynamic_cast<const TDisplayList *>(painter.device()) != nullptr;
     for (const Op &command : data_->commands) {
       std::visit(
           [&](const auto &op) {
@@ -732,15 +900,29 @@ void TDisplayList::Play(QPainter &painter) const {
             } else if constexpr (std::is_same_v<T, SetOpacity>) {
               painter.setOpacity(op.opacity);
             } else if constexpr (std::is_same_v<T, DrawEllipse>) {
-              painter.drawEllipse(op.rect);
+              if (ontoList || !PlayHugeEllipse(painter, op.rect)) painter.drawEllipse(op.rect);
             } else if constexpr (std::is_same_v<T, DrawRect>) {
               PlayRect(painter, op.rect);
             } else if constexpr (std::is_same_v<T, DrawPath>) {
-              painter.drawPath(op.path);
+              if (ontoList || !PlayHugePath(painter, op.path, false)) painter.drawPath(op.path);
             } else if constexpr (std::is_same_v<T, DrawPolygon>) {
-              painter.drawPolygon(op.polygon, op.fill);
+              if (ontoList || !PlayHugePolygon(painter, op.polygon, op.fill))
+                painter.drawPolygon(op.polygon, op.fill);
             } else if constexpr (std::is_same_v<T, DrawPolyline>) {
               painter.drawPolyline(op.polygon);
+            } else if constexpr (std::is_same_v<T, DrawLines>) {
+              // Each as the polyline a picture replays: a wide pen strokes a
+              // line and a polyline a pixel apart here and there. Onto
+              // another list they stay together, as one command: that list
+              // replays them so in turn.
+              if (ontoList) {
+                painter.drawLines(op.lines.constData(), int(op.lines.size()));
+                return;
+              }
+              for (const QLineF &line : op.lines) {
+                const QPointF ends[2] = {line.p1(), line.p2()};
+                painter.drawPolyline(ends, 2);
+              }
             } else if constexpr (std::is_same_v<T, DrawPixmap>) {
               painter.drawPixmap(op.draw->target, op.draw->pixmap, op.draw->source);
             } else if constexpr (std::is_same_v<T, DrawTiledPixmap>) {

@@ -5,8 +5,10 @@
 //
 // Recording and replaying follow QPicture, so that a drawing looks the same
 // whichever of the two holds it: the engine takes the same calls a QPicture
-// takes (the painter draws rectangles, lines and points through polygons
-// and paths), the bounding rectangle grows as a QPicture's does, and Play
+// takes (the painter draws rectangles and points through polygons and
+// paths), and lines drawn together are kept as one command where a QPicture
+// keeps a polyline for each; the bounding rectangle grows as a QPicture's
+// does, and Play
 // replays as QPainter::drawPicture(0, 0, ...) does (the painter's state is
 // saved and restored around it, recorded transforms are composed with the
 // painter's transform at the start, scaled to the resolution of the device
@@ -47,6 +49,9 @@ public:
   // How many commands the drawing holds: its memory grows with them. A
   // change of the painter's state that sets what is already set adds none.
   qsizetype CommandCount() const;
+  // The pixels of the images and pixmaps the drawing keeps, added up (one
+  // kept twice counts twice): its memory grows with them too.
+  qsizetype PicturePixels() const;
   // Replays the drawing onto painter as QPainter::drawPicture(0, 0, ...).
   void Play(QPainter &painter) const;
 

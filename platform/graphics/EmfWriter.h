@@ -7,26 +7,32 @@
 // platform does and the reader takes them back from any EMF file whose
 // header names them within its own bounds.
 //
-// A recorded drawing is written as one uncompressed 24-bit bitmap record
-// (drawn at 96 dpi on white) inside a frame of its size: the program's own
-// EMF reader shows exactly such a record, and so does any other reader.
+// A recorded drawing is written as the drawing itself: vector records for
+// its outlines and fills, text records for its texts, and a bitmap record
+// only where an image is drawn (with its transparency), inside a frame of
+// its size and over nothing, so that the picture stays sharp when enlarged
+// and shows what lies behind it where it draws nothing.
 #include <QByteArray>
 #include <QSize>
 #include <QString>
-
-class QImage;
 
 namespace lumora {
 
 class TMetafile;
 
-// The EMF bytes of aImage as one bitmap record at (0, 0) in its own size,
-// with the header's creator and description texts. Raises lumora::Exception
-// when the library cannot make the file.
-QByteArray EmfFromImage(const QImage &aImage, const QString &aCreator, const QString &aDescription);
-
-// The EMF bytes of a recorded drawing of aSize (its frame (0, 0, w, h)) as
-// EmfFromImage writes them. A size below 1 x 1 raises lumora::Exception.
+// The EMF bytes of a recorded drawing of aSize (its frame (0, 0, w, h), one
+// pixel at 96 per inch of the reference device), with the header's creator
+// and description texts. A size below 1 x 1 raises lumora::Exception.
+//
+// What the drawing does is written as the records say it: outlines and
+// fills in sixteenths of a pixel under a world transform per transform
+// drawn with, geometric pens of the drawn width (a one-pixel pen as one
+// pixel at the drawing's size), fills by the non-zero rule (shapes filled
+// alternately are written as that area), clips applied to the shapes, text
+// at its baseline in its font face, size and weight. What records cannot
+// carry is written near it: a gradient or picture fill in its mean colour,
+// a see-through pen or fill opaque (a fully clear one not at all), painting
+// modes that mix with what is below as plain painting.
 QByteArray EmfFromRecording(const TMetafile &aDrawing, QSize aSize, const QString &aCreator,
                             const QString &aDescription);
 

@@ -34,6 +34,13 @@ void ReadPngBytes(png_structp png, png_bytep out, png_size_t count) {
   in->at += count;
 }
 
+// The decoded rows' byte order is that of QImage::Format_ARGB32 (blue,
+// green, red, alpha) where that format lies so in memory; elsewhere they
+// are RGBA and converted.
+constexpr bool kPngRowsAreArgb32 = Q_BYTE_ORDER == Q_LITTLE_ENDIAN;
+constexpr QImage::Format kPngRowsFormat =
+    kPngRowsAreArgb32 ? QImage::Format_ARGB32 : QImage::Format_RGBA8888;
+
 struct PngDecoder {
   png_structp png;
   png_infop info;
@@ -63,6 +70,9 @@ bool StartPng(PngDecoder *d) {
   if (colorType == PNG_COLOR_TYPE_GRAY || colorType == PNG_COLOR_TYPE_GRAY_ALPHA)
     png_set_gray_to_rgb(d->png);
   png_set_add_alpha(d->png, 0xFF, PNG_FILLER_AFTER); // no effect when alpha exists
+  // Blue first: on a little-endian machine the rows are then those of a
+  // QImage::Format_ARGB32, which the picture is decoded into directly.
+  if constexpr (kPngRowsAreArgb32) png_set_bgr(d->png);
   png_set_interlace_handling(d->png);
   png_read_update_info(d->png, d->info);
   return png_get_rowbytes(d->png, d->info) == size_t(d->width) * 4;
@@ -78,6 +88,33 @@ bool ReadPngRows(PngDecoder *d, png_bytepp rows) {
 void FinishPng(PngDecoder *d) {
   if (setjmp(png_jmpbuf(d->png))) return;
   png_read_end(d->png, nullptr);
+}
+
+// What can be told of a PNG file without inflating its pixels: the chunks
+// before them read as the decoder reads them (their checksums, the header's
+// depth and colour type, a palette where one is needed), and the pixel
+// chunks that follow lie whole within the bytes. What comes after the
+// pixels is not needed: a file cut off there still has every pixel.
+bool PngChunksPlausible(const QByteArray &aBytes) {
+  PngDecoder d{};
+  d.input = {reinterpret_cast<const uint8_t *>(aBytes.constData()), size_t(aBytes.size()), 0};
+  const bool started = StartPng(&d);
+  if (d.png != nullptr) png_destroy_read_struct(&d.png, d.info ? &d.info : nullptr, nullptr);
+  if (!started) return false;
+  const auto *data = reinterpret_cast<const uint8_t *>(aBytes.constData());
+  const size_t size = size_t(aBytes.size());
+  bool pixels = false;
+  for (size_t at = 8; at + 8 <= size;) {
+    const size_t length = size_t(data[at]) << 24 | size_t(data[at + 1]) << 16 |
+                          size_t(data[at + 2]) << 8 | size_t(data[at + 3]);
+    const bool idat = std::memcmp(data + at + 4, "IDAT", 4) == 0;
+    if (pixels && !idat) return true;
+    const size_t next = at + 12 + length; // length, type, data, checksum
+    if (next > size) return false;
+    pixels = pixels || idat;
+    at = next;
+  }
+  return pixels;
 }
 
 void WritePngBytes(png_structp png, png_bytep data, png_size_t count) {
@@ -127,6 +164,7 @@ QSize TPngImage::HeaderSize(const QByteArray &bytes) {
   const uint64_t pixels = uint64_t(width) * height;
   if (width > kMaxSide || height > kMaxSide || pixels == 0 || pixels > uint64_t(kMaxPicturePixels))
     return {};
+  if (!PngChunksPlausible(bytes)) return {};
   return QSize(int(width), int(height));
 }
 
@@ -138,7 +176,7 @@ QImage TPngImage::Decode(const QByteArray &bytes) {
   ok = ok && StartPng(&d);
   QImage image;
   if (ok) {
-    image = QImage(int(d.width), int(d.height), QImage::Format_RGBA8888);
+    image = QImage(int(d.width), int(d.height), kPngRowsFormat);
     ok = !image.isNull();
   }
   if (ok) {
@@ -150,6 +188,7 @@ QImage TPngImage::Decode(const QByteArray &bytes) {
   }
   if (d.png != nullptr) png_destroy_read_struct(&d.png, d.info ? &d.info : nullptr, nullptr);
   if (!ok) Fail(QStringLiteral("png"));
+  if constexpr (kPngRowsAreArgb32) return image;
   return image.convertToFormat(QImage::Format_ARGB32);
 }
 

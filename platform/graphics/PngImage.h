@@ -29,9 +29,11 @@ public:
   // The codec, for callers holding plain images. Decode raises as above.
   static QImage Decode(const QByteArray &bytes);
   static QByteArray Encode(const QImage &image);
-  // The size Decode gives, read from the signature and the IHDR chunk
-  // alone; invalid when they are not a PNG file's or the size is beyond
-  // what Decode takes.
+  // The size Decode gives, read from the signature and the IHDR chunk;
+  // invalid when they are not a PNG file's, the size is beyond what Decode
+  // takes, the chunks before the pixels do not read as Decode reads them
+  // (a checksum, the depth or colour type, a missing palette) or the pixel
+  // chunks run past the bytes. The pixels are not inflated.
   static QSize HeaderSize(const QByteArray &bytes);
 
 private:

@@ -7,6 +7,8 @@
 #include <QMediaPlayer>
 #include <QUrl>
 
+#include "platform/system/PlatformContext.h"
+
 namespace lumora {
 
 namespace {
@@ -106,11 +108,6 @@ private:
   bool FStopping = false; // a stop the owner asked for is no end of play
 };
 
-TMediaPlayerFactory &PlayerFactory() {
-  static TMediaPlayerFactory factory;
-  return factory;
-}
-
 } // namespace
 
 void ChooseMediaBackend() {
@@ -123,13 +120,15 @@ bool HasAudioOutput() {
 }
 
 std::unique_ptr<IMediaPlayer> NewMediaPlayer() {
-  if (PlayerFactory()) return PlayerFactory()();
+  if (const TMediaPlayerFactory *factory =
+          TPlatformContext::Get().FindService<TMediaPlayerFactory>())
+    return (*factory)();
   ChooseMediaBackend();
   return std::make_unique<TQtMediaPlayer>();
 }
 
 void SetMediaPlayerFactory(TMediaPlayerFactory aFactory) {
-  PlayerFactory() = std::move(aFactory);
+  TPlatformContext::Get().SetFunction(std::move(aFactory));
 }
 
 } // namespace lumora

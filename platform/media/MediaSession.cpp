@@ -16,6 +16,7 @@
 
 #include "platform/media/MediaPlayer.h"
 #include "platform/media/VideoImage.h"
+#include "platform/system/PlatformContext.h"
 
 namespace lumora {
 
@@ -64,7 +65,9 @@ constexpr int kOpenWaitMs = 10000;
 class TQtMediaSession : public IMediaSession {
 public:
   TQtMediaSession() {
-    FPlayer.setAudioOutput(&FOutput);
+    // Without an audio output the backend's audio renderer would write to
+    // no device and crash: such a system shows the movie without sound.
+    if (HasAudioOutput()) FPlayer.setAudioOutput(&FOutput);
     QObject::connect(&FPlayer, &QMediaPlayer::playbackStateChanged, &FPlayer,
                      [this](QMediaPlayer::PlaybackState aState) {
                        if (aState == QMediaPlayer::PlayingState) Send(TSessionEvent::Started);
@@ -191,21 +194,17 @@ private:
   bool FOpen = false;
 };
 
-TSessionFactory &SessionFactory() {
-  static TSessionFactory factory;
-  return factory;
-}
-
 } // namespace
 
 std::unique_ptr<IMediaSession> NewMediaSession() {
-  if (SessionFactory()) return SessionFactory()();
+  if (const TSessionFactory *factory = TPlatformContext::Get().FindService<TSessionFactory>())
+    return (*factory)();
   ChooseMediaBackend();
   return std::make_unique<TQtMediaSession>();
 }
 
 void SetMediaSessionFactory(TSessionFactory aFactory) {
-  SessionFactory() = std::move(aFactory);
+  TPlatformContext::Get().SetFunction(std::move(aFactory));
 }
 
 } // namespace lumora

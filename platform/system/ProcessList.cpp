@@ -4,14 +4,11 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "platform/system/PlatformContext.h"
+
 namespace lumora {
 
 namespace {
-std::unique_ptr<IProcessList> &ProcessListInstance() {
-  static std::unique_ptr<IProcessList> instance;
-  return instance;
-}
-
 bool IsPid(const QString &name) {
   if (name.isEmpty()) return false;
   for (QChar c : name)
@@ -44,13 +41,12 @@ QStringList TProcProcessList::ExeNames() const {
 }
 
 const IProcessList &ProcessList() {
-  auto &instance = ProcessListInstance();
-  if (!instance) instance = std::make_unique<TProcProcessList>();
-  return *instance;
+  return TPlatformContext::Get().Service<IProcessList>(
+      [] { return std::make_unique<TProcProcessList>(); });
 }
 
 void SetProcessList(std::unique_ptr<IProcessList> list) {
-  ProcessListInstance() = std::move(list);
+  TPlatformContext::Get().SetService(std::move(list));
 }
 
 } // namespace lumora

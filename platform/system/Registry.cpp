@@ -1,6 +1,7 @@
 #include "platform/system/Registry.h"
 
 #include "platform/system/Exception.h"
+#include "platform/system/PlatformContext.h"
 
 #include <QSettings>
 #include <QStandardPaths>
@@ -9,11 +10,6 @@
 namespace lumora {
 
 namespace {
-
-std::unique_ptr<IRegistry> &RegistryInstance() {
-  static std::unique_ptr<IRegistry> instance;
-  return instance;
-}
 
 // The key path with single '\' separators and none at either end; empty
 // for a path that names no key.
@@ -116,13 +112,12 @@ QString DefaultRegistryFile() {
 }
 
 IRegistry &Registry() {
-  auto &instance = RegistryInstance();
-  if (!instance) instance = std::make_unique<TIniRegistry>(DefaultRegistryFile());
-  return *instance;
+  return TPlatformContext::Get().Service<IRegistry>(
+      [] { return std::make_unique<TIniRegistry>(DefaultRegistryFile()); });
 }
 
 void SetRegistry(std::unique_ptr<IRegistry> aRegistry) {
-  RegistryInstance() = std::move(aRegistry);
+  TPlatformContext::Get().SetService(std::move(aRegistry));
 }
 
 } // namespace lumora

@@ -1,15 +1,18 @@
 #include "platform/system/SafeSave.h"
 
 #include "platform/system/Exception.h"
+#include "platform/system/Stream.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <memory>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -97,9 +100,9 @@ void SyncFolder(const QString &folder) {
   ::close(fd);
 }
 
-} // namespace
-
-void SaveFileSafely(const QString &fileName, const QByteArray &bytes) {
+// Replaces fileName by the temporary file that aFill writes through the
+// descriptor it is given.
+void ReplaceSafely(const QString &fileName, const std::function<void(int)> &aFill) {
   const QFileInfo target(fileName);
   const QString folder = target.absolutePath();
   const QByteArray targetPath = QFile::encodeName(target.absoluteFilePath());
@@ -125,7 +128,7 @@ void SaveFileSafely(const QString &fileName, const QByteArray &bytes) {
       mode = 0666 & ~mask;
     }
     if (::fchmod(temp.fd, mode) != 0) Fail(fileName, ErrnoText());
-    if (!WriteAll(temp.fd, bytes.constData(), bytes.size())) Fail(fileName, ErrnoText());
+    aFill(temp.fd);
     if (::fsync(temp.fd) != 0) Fail(fileName, ErrnoText());
     if (::rename(temp.path.constData(), targetPath.constData()) != 0) Fail(fileName, ErrnoText());
   } catch (...) {
@@ -137,6 +140,139 @@ void SaveFileSafely(const QString &fileName, const QByteArray &bytes) {
   // matters.
   ::close(temp.fd);
   SyncFolder(folder);
+}
+
+// The stream a save writes the temporary file through. Small writes gather
+// in a buffer that goes to the file in one call when it is full or the
+// writer moves away from it; large ones go to the file at once, from the
+// writer's bytes. A write behind the buffer (a size or a position filled
+// in later) goes to its place in the file. Every failing call raises.
+class TSafeSaveStream final : public TStream {
+public:
+  TSafeSaveStream(int aFd, const QString &aFileName)
+      : fd_(aFd), fileName_(aFileName), buffer_(new char[kRoom]) {}
+
+  int64_t Read(void *buffer, int64_t count) override {
+    if (count <= 0 || position_ >= size_) return 0;
+    Flush();
+    const int64_t wanted = std::min(count, size_ - position_);
+    auto *to = static_cast<char *>(buffer);
+    int64_t done = 0;
+    while (done < wanted) {
+      const ssize_t n = ::pread(fd_, to + done, size_t(wanted - done), off_t(position_ + done));
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) Fail(fileName_, ErrnoText());
+      if (n == 0) break;
+      done += n;
+    }
+    position_ += done;
+    return done;
+  }
+
+  int64_t Write(const void *buffer, int64_t count) override {
+    if (count <= 0) return 0;
+    const char *from = static_cast<const char *>(buffer);
+    const int64_t end = position_ + count;
+    if (count >= kDirect) {
+      // What the buffer holds goes first: the large write may overlap it.
+      Flush();
+      PutAt(position_, from, count);
+      bufferAt_ = end;
+    } else if (position_ >= bufferAt_ && position_ <= bufferAt_ + buffered_ &&
+               end - bufferAt_ <= kRoom) {
+      std::memcpy(buffer_.get() + (position_ - bufferAt_), from, size_t(count));
+      buffered_ = std::max(buffered_, end - bufferAt_);
+    } else if (end <= bufferAt_) {
+      PutAt(position_, from, count);
+    } else {
+      Flush();
+      bufferAt_ = position_;
+      std::memcpy(buffer_.get(), from, size_t(count));
+      buffered_ = count;
+    }
+    position_ = end;
+    size_ = std::max(size_, end);
+    return count;
+  }
+
+  int64_t Seek(int64_t offset, TSeekOrigin origin) override {
+    position_ = SeekTarget(position_, size_, offset, origin);
+    return position_;
+  }
+
+  int64_t Size() const override { return size_; }
+
+  void SetSize(int64_t size) override {
+    size = std::max<int64_t>(size, 0);
+    Flush();
+    if (::ftruncate(fd_, off_t(size)) != 0) Fail(fileName_, ErrnoText());
+    size_ = size;
+    position_ = std::min(position_, size_);
+    bufferAt_ = position_;
+  }
+
+  // Writes what the buffer holds.
+  void Flush() {
+    if (buffered_ == 0) return;
+    PutAt(bufferAt_, buffer_.get(), buffered_);
+    bufferAt_ += buffered_;
+    buffered_ = 0;
+  }
+
+private:
+  static constexpr int64_t kRoom = 256 * 1024;
+  // Writes at least this large skip the buffer.
+  static constexpr int64_t kDirect = 64 * 1024;
+  static constexpr int64_t kWriteBackStep = 4 * 1024 * 1024;
+
+  void PutAt(int64_t aAt, const char *aData, int64_t aCount) {
+    while (aCount > 0) {
+      const ssize_t n = ::pwrite(fd_, aData, size_t(aCount), off_t(aAt));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) Fail(fileName_, n < 0 ? ErrnoText() : QStringLiteral("0 bytes written"));
+      aData += n;
+      aAt += n;
+      aCount -= n;
+    }
+    StartWriteBack(aAt);
+  }
+
+  // The disk starts on what is written while the rest is being made, so
+  // that the sync at the end waits only for the last part. Only a hint:
+  // the sync still writes whatever is left, and what is written again.
+  void StartWriteBack(int64_t aWrittenTo) {
+    if (aWrittenTo - writeBackFrom_ < kWriteBackStep) return;
+    ::sync_file_range(fd_, off_t(writeBackFrom_), off_t(aWrittenTo - writeBackFrom_),
+                      SYNC_FILE_RANGE_WRITE);
+    writeBackFrom_ = aWrittenTo;
+  }
+
+  int fd_;
+  QString fileName_;
+  std::unique_ptr<char[]> buffer_;
+  // The file position of the buffer's first byte and the bytes it holds.
+  int64_t bufferAt_ = 0;
+  int64_t buffered_ = 0;
+  int64_t position_ = 0;
+  int64_t size_ = 0;
+  // Where the disk has not yet been asked to start.
+  int64_t writeBackFrom_ = 0;
+};
+
+} // namespace
+
+void SaveFileSafely(const QString &fileName, const QByteArray &bytes) {
+  ReplaceSafely(fileName, [&](int aFd) {
+    if (!WriteAll(aFd, bytes.constData(), bytes.size())) Fail(fileName, ErrnoText());
+  });
+}
+
+void SaveFileSafely(const QString &fileName, const std::function<void(TStream &)> &write) {
+  ReplaceSafely(fileName, [&](int aFd) {
+    TSafeSaveStream stream(aFd, fileName);
+    write(stream);
+    stream.Flush();
+  });
 }
 
 int RemoveStraySaveFiles(const QString &fileName) {

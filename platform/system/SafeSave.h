@@ -10,10 +10,20 @@
 // never removes the file of a save that is still running.
 #include <QByteArray>
 #include <QString>
+#include <functional>
 
 namespace lumora {
 
+class TStream;
+
 void SaveFileSafely(const QString &fileName, const QByteArray &bytes);
+// The same for a file written as it is made: write is given a stream over
+// the temporary file (at position 0, empty), buffered, which it may seek
+// about in and overwrite as in a memory stream; large writes go to the file
+// without a copy. Nothing replaces the target before write has returned and
+// every byte is written and synced. Whatever write raises removes the
+// temporary file, leaves the target as it was and goes on to the caller.
+void SaveFileSafely(const QString &fileName, const std::function<void(TStream &)> &write);
 
 // Removes the temporary files that an interrupted save of fileName left
 // beside it: regular files named "<name>.lumora-save-" plus six characters

@@ -8,9 +8,9 @@
 #include <exception>
 #include <mutex>
 
-namespace lumora {
+#include "platform/system/PlatformContext.h"
 
-namespace {
+namespace lumora {
 
 // A step a worker waits on. It lives on the worker's stack until done is set.
 struct TMainThreadStep {
@@ -20,29 +20,25 @@ struct TMainThreadStep {
   std::condition_variable ended;
 };
 
-// The steps posted to the main thread, in posting order, and the lock that
-// hands each one over and back. The order between the two threads is kept
-// by this standard lock, not by Qt's event queue, so that it is plain to see
-// (and to the thread sanitizer, which does not see Qt's own locks).
-struct TStepQueue {
-  std::mutex lock;
-  std::deque<TMainThreadStep *> steps;
-};
+namespace {
 
-TStepQueue &Steps() {
-  static TStepQueue queue;
-  return queue;
+// The steps posted to the main thread, kept by the platform's context. The
+// order between the two threads is kept by a standard lock, not by Qt's
+// event queue, so that it is plain to see (and to the thread sanitizer,
+// which does not see Qt's own locks).
+TPlatformContext::TSteps &Steps() {
+  return TPlatformContext::Get().Steps();
 }
 
 // Runs the oldest posted step, in the main thread. One call is posted per
 // step and the event carries no data: the step is taken from the queue
 // under the lock.
 void RunPostedStep() {
-  TStepQueue &queue = Steps();
-  std::unique_lock lock(queue.lock);
-  if (queue.steps.empty()) return;
-  TMainThreadStep *step = queue.steps.front();
-  queue.steps.pop_front();
+  TPlatformContext::TSteps &queue = Steps();
+  std::unique_lock lock(queue.Lock);
+  if (queue.Queue.empty()) return;
+  TMainThreadStep *step = queue.Queue.front();
+  queue.Queue.pop_front();
   lock.unlock();
   // An exception must not cross the event loop: keep it for the worker.
   std::exception_ptr error;
@@ -67,15 +63,15 @@ void Synchronize(const std::function<void()> &fn) {
     return;
   }
   TMainThreadStep step{&fn, {}, false, {}};
-  TStepQueue &queue = Steps();
-  std::unique_lock lock(queue.lock);
-  queue.steps.push_back(&step);
+  TPlatformContext::TSteps &queue = Steps();
+  std::unique_lock lock(queue.Lock);
+  queue.Queue.push_back(&step);
   // Posted under the lock, so the main thread takes the step only once this
   // thread waits, after everything it did before. The lambda holds nothing
   // the main thread would read before it takes the lock.
   if (!QMetaObject::invokeMethod(
           app, [] { RunPostedStep(); }, Qt::QueuedConnection)) {
-    queue.steps.pop_back();
+    queue.Queue.pop_back();
     return;
   }
   step.ended.wait(lock, [&step] { return step.done; });

@@ -11,6 +11,7 @@ uint32_t TSteadyTickClock::Now() const {
 }
 
 ITickClock &SystemTickClock() {
+  // Stateless (it reads the system's clock): one serves every caller.
   static TSteadyTickClock clock;
   return clock;
 }

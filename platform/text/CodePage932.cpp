@@ -4,7 +4,6 @@
 
 #include <QtGlobal>
 #include <array>
-#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <iconv.h>
@@ -19,46 +18,15 @@ constexpr const char *kUtf16 = "UTF-16LE";
 constexpr const char *kUtf16 = "UTF-16BE";
 #endif
 
-std::atomic<detail::IconvOpenFunction> openFunction{&iconv_open};
-
-// One iconv descriptor, opened on first use in a thread and closed when the
-// thread ends. A failed open is tried again on the next use, so that one
-// failure does not leave the thread unable to read or write any book.
-class TIconv {
-public:
-  TIconv(const char *to, const char *from) : to_(to), from_(from) {}
-  ~TIconv() {
-    if (Valid()) iconv_close(cd_);
-  }
-  TIconv(const TIconv &) = delete;
-  TIconv &operator=(const TIconv &) = delete;
-
-  // The descriptor in its initial state.
-  iconv_t Reset() {
-    if (!Valid()) {
-      cd_ = openFunction.load()(to_, from_);
-      if (!Valid()) throw Exception(QStringLiteral("文字コードの変換を準備できません。"));
-    } else {
-      iconv(cd_, nullptr, nullptr, nullptr, nullptr);
-    }
-    return cd_;
-  }
-
-private:
-  bool Valid() const { return cd_ != iconv_t(-1); }
-
-  const char *to_;
-  const char *from_;
-  iconv_t cd_ = iconv_t(-1);
-};
-
+// The descriptors of a thread: per-thread handles of a pure conversion,
+// no program state.
 iconv_t Encoder() {
-  thread_local TIconv conv("CP932", kUtf16);
+  thread_local detail::TIconv conv("CP932", kUtf16);
   return conv.Reset();
 }
 
 iconv_t Decoder() {
-  thread_local TIconv conv(kUtf16, "CP932");
+  thread_local detail::TIconv conv(kUtf16, "CP932");
   return conv.Reset();
 }
 
@@ -71,8 +39,21 @@ bool IsLowSurrogate(char16_t u) {
 
 } // namespace
 
-detail::IconvOpenFunction detail::SetIconvOpenFunction(IconvOpenFunction open) {
-  return openFunction.exchange(open);
+detail::TIconv::TIconv(const char *aTo, const char *aFrom, IconvOpenFunction aOpen)
+    : to_(aTo), from_(aFrom), open_(std::move(aOpen)) {}
+
+detail::TIconv::~TIconv() {
+  if (Valid()) iconv_close(cd_);
+}
+
+iconv_t detail::TIconv::Reset() {
+  if (!Valid()) {
+    cd_ = open_(to_, from_);
+    if (!Valid()) throw Exception(QStringLiteral("文字コードの変換を準備できません。"));
+  } else {
+    iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+  }
+  return cd_;
 }
 
 QByteArray ToCp932(QStringView text) {
@@ -238,6 +219,7 @@ QString FromCp932ByIconv(const char *bytes, std::size_t size) {
 // Decodes into out (room for size units); answers the units written, or -1
 // when the tables cannot decode the text.
 qsizetype DecodeByTable(const unsigned char *bytes, std::size_t size, char16_t *out) {
+  // A per-thread memo of a pure function: no program state.
   thread_local TDecodeTable table;
   char16_t *dst = out;
   for (std::size_t i = 0; i < size;) {

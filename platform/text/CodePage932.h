@@ -23,6 +23,7 @@
 #include <QByteArray>
 #include <QString>
 #include <cstddef>
+#include <functional>
 #include <iconv.h>
 
 namespace lumora {
@@ -38,11 +39,32 @@ inline QString FromCp932(const QByteArray &bytes) {
 
 namespace detail {
 
-// The function that opens the iconv descriptors (iconv_open by default).
-// Tests replace it to make setting up the conversion fail; answers the
-// function it replaces.
-using IconvOpenFunction = iconv_t (*)(const char *toCode, const char *fromCode);
-IconvOpenFunction SetIconvOpenFunction(IconvOpenFunction open);
+// The function that opens an iconv descriptor: iconv_open, or one a test
+// gives to make setting up the conversion fail.
+using IconvOpenFunction = std::function<iconv_t(const char *toCode, const char *fromCode)>;
+
+// One iconv descriptor, opened on first use (each thread keeps its own) and
+// closed with it. A failed open is tried again on the next use, so that one
+// failure does not leave the thread unable to read or write any book.
+class TIconv {
+public:
+  TIconv(const char *aTo, const char *aFrom, IconvOpenFunction aOpen = &iconv_open);
+  ~TIconv();
+  TIconv(const TIconv &) = delete;
+  TIconv &operator=(const TIconv &) = delete;
+
+  // The descriptor in its initial state; raises Exception when it cannot
+  // be opened.
+  iconv_t Reset();
+
+private:
+  bool Valid() const { return cd_ != iconv_t(-1); }
+
+  const char *to_;
+  const char *from_;
+  IconvOpenFunction open_;
+  iconv_t cd_ = iconv_t(-1);
+};
 
 } // namespace detail
 

@@ -4,25 +4,29 @@
 #include <QString>
 #include <map>
 
+#include "platform/system/PlatformContext.h"
+
 namespace lumora {
 
 namespace {
 
-std::map<TCursor, QCursor> &Table() {
-  static std::map<TCursor, QCursor> table;
-  return table;
+// The cursors loaded into slots, a service of the platform's context.
+struct TLoadedCursors {
+  std::map<TCursor, QCursor> Slots;
+};
+
+TLoadedCursors &LoadedCursors() {
+  return TPlatformContext::Get().Service<TLoadedCursors>(
+      [] { return std::make_unique<TLoadedCursors>(); });
 }
 
 } // namespace
 
-void SetScreenCursor(TCursor aSlot, const QCursor &aCursor) {
-  Table()[aSlot] = aCursor;
-}
-
 void LoadScreenCursor(TCursor aSlot, const char *aName, int aHotX, int aHotY) {
+  std::map<TCursor, QCursor> &cursors = LoadedCursors().Slots;
+  if (cursors.contains(aSlot)) return;
   const QPixmap picture(QStringLiteral(":/cursors/%1.png").arg(QString::fromLatin1(aName)));
-  SetScreenCursor(aSlot,
-                  picture.isNull() ? QCursor(Qt::ArrowCursor) : QCursor(picture, aHotX, aHotY));
+  cursors[aSlot] = picture.isNull() ? QCursor(Qt::ArrowCursor) : QCursor(picture, aHotX, aHotY);
 }
 
 QCursor ScreenCursor(TCursor aCursor) {
@@ -45,8 +49,10 @@ QCursor ScreenCursor(TCursor aCursor) {
   default:
     break;
   }
-  const auto found = Table().find(aCursor);
-  return found != Table().end() ? found->second : QCursor(Qt::ArrowCursor);
+  const TLoadedCursors *loaded = TPlatformContext::Get().FindService<TLoadedCursors>();
+  if (!loaded) return QCursor(Qt::ArrowCursor);
+  const auto found = loaded->Slots.find(aCursor);
+  return found != loaded->Slots.end() ? found->second : QCursor(Qt::ArrowCursor);
 }
 
 } // namespace lumora

@@ -18,10 +18,10 @@ inline constexpr TCursor crHSplit = -14;
 inline constexpr TCursor crVSplit = -15;
 inline constexpr TCursor crHandPoint = -21;
 
-// Puts aCursor into slot aSlot of the table.
-void SetScreenCursor(TCursor aSlot, const QCursor &aCursor);
 // Loads a cursor picture of the program's resources (":/cursors/<name>.png",
 // its hot spot given) into slot aSlot; an arrow when the picture is missing.
+// A slot is loaded once: each slot has its one picture, so a slot already
+// loaded is kept.
 void LoadScreenCursor(TCursor aSlot, const char *aName, int aHotX, int aHotY);
 // The Qt cursor for a number: a platform cursor, a loaded slot, or the
 // arrow for an empty slot.

@@ -2,14 +2,9 @@
 
 #include <cstdio>
 
-namespace lumora {
+#include "platform/system/PlatformContext.h"
 
-namespace {
-std::unique_ptr<IMessageBox> &MessageBoxInstance() {
-  static std::unique_ptr<IMessageBox> instance;
-  return instance;
-}
-} // namespace
+namespace lumora {
 
 TMsgResult DefaultButton(TMsgButtons buttons) {
   switch (buttons) {
@@ -34,13 +29,12 @@ TMsgResult TStderrMessageBox::Show(const QString &text, const QString &caption,
 }
 
 IMessageBox &MessageBox() {
-  auto &instance = MessageBoxInstance();
-  if (!instance) instance = std::make_unique<TStderrMessageBox>();
-  return *instance;
+  return TPlatformContext::Get().Service<IMessageBox>(
+      [] { return std::make_unique<TStderrMessageBox>(); });
 }
 
 void SetMessageBox(std::unique_ptr<IMessageBox> box) {
-  MessageBoxInstance() = std::move(box);
+  TPlatformContext::Get().SetService(std::move(box));
 }
 
 } // namespace lumora

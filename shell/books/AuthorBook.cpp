@@ -12,6 +12,7 @@
 #include "core/system/SysInfo.h"
 #include "platform/graphics/Canvas.h"
 #include "shell/books/AuthorPageZoom.h"
+#include "shell/controls/ShellContext.h"
 #include "shell/input/PaletteChoice.h"
 #include "shell/undo/AuthorUndo.h"
 
@@ -238,6 +239,21 @@ void TAuthorPage::Open(int aPNo) {
   TMetaPage::Open(aPNo);
   if (SysObjs()) SysObjs()->ReMake();
   if (TSysContext::Started()) SysInfo().OpenAdsorb(this);
+}
+
+TAuthorPage::TWrittenAfterClose::TWrittenAfterClose() {
+  TShellContext *shell = ShellContextIfAny();
+  FDepth = shell ? &shell->PagesWrittenAfterClose : nullptr;
+  if (FDepth) ++*FDepth;
+}
+
+TAuthorPage::TWrittenAfterClose::~TWrittenAfterClose() {
+  if (FDepth) --*FDepth;
+}
+
+bool TAuthorPage::TWrittenAfterClose::Active() {
+  const TShellContext *shell = ShellContextIfAny();
+  return shell && shell->PagesWrittenAfterClose > 0;
 }
 
 void TAuthorPage::SaveToStream(TStream &aStream) {

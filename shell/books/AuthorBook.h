@@ -88,16 +88,17 @@ public:
   // While one lives, pages are written without the snapper and the grips
   // letting go: pages of a book already closed, written after the page of
   // the next mode has taken the snapper and the grips.
+  // Scopes nest, counted in the shell's part of the program's context.
   class TWrittenAfterClose {
   public:
-    TWrittenAfterClose() { ++FDepth; }
-    ~TWrittenAfterClose() { --FDepth; }
+    TWrittenAfterClose();
+    ~TWrittenAfterClose();
     TWrittenAfterClose(const TWrittenAfterClose &) = delete;
     TWrittenAfterClose &operator=(const TWrittenAfterClose &) = delete;
-    static bool Active() { return FDepth > 0; }
+    static bool Active();
 
   private:
-    static inline int FDepth = 0;
+    int *FDepth; // null without a shell context
   };
   // A page read without page memos gets a fresh holder of them.
   void LoadFromStream(TStream &aStream) override;

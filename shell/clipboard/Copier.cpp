@@ -151,28 +151,28 @@ TClipObj::TClipObj(TRealPoint aPos) : FLastClick(aPos) {}
 std::unique_ptr<TCommonObj> TClipObj::PasteTo(TRealPoint aPos) {
   const int format = ClipboardFormat();
   if (!IsForeign(format)) return nullptr;
-  QString kind = kinds::Still.toString();
+  // A text becomes a memo, or a table when so chosen; anything else a still.
+  const bool memo = format == kClipText && !TextTableFlag;
+  const bool asTable = format == kClipText && TextTableFlag;
+  const QString kind = (memo ? kinds::Memo : asTable ? kinds::TextTable : kinds::Still).toString();
   std::vector<QStringList> rows;
-  if (format == kClipText) {
-    kind = (TextTableFlag ? kinds::TextTable : kinds::Memo).toString();
-    if (TextTableFlag) {
-      rows = TableRows(ClipboardText());
-      // The first row gives the columns; a text of more cells than a page
-      // can show makes no table.
-      if (!rows.empty() && qsizetype(rows.size()) * rows.front().size() > kMaxTableCells)
-        return nullptr;
-    }
+  if (asTable) {
+    rows = TableRows(ClipboardText());
+    // The first row gives the columns; a text of more cells than a page can
+    // show makes no table.
+    if (!rows.empty() && qsizetype(rows.size()) * rows.front().size() > kMaxTableCells)
+      return nullptr;
   }
   std::unique_ptr<TCommonObj> obj = ObjClassList().CreateObject(kind);
   if (!obj) return nullptr;
   const bool loaded = obj->Maker() && obj->Maker()->LoadFromClipBoard(QGuiApplication::clipboard());
   const TRealPoint at = aPos.rx > 0 || aPos.ry > 0 ? aPos : FLastClick;
-  if (!loaded && kind == kinds::Memo) {
+  if (!loaded && memo) {
     obj->Data(kValueCommand, {QVariant::fromValue(obj.get()), ClipboardText()});
     // The memo's box holds the pasted lines at the fonts they are drawn
     // with, at most as wide as the page leaves right of where it lands.
     if (auto *fit = dynamic_cast<ITextFit *>(obj.get())) fit->FitBoxToText(RoomRightOf(at));
-  } else if (!loaded && kind == kinds::TextTable && !rows.empty()) {
+  } else if (!loaded && asTable && !rows.empty()) {
     const int cols = int(rows.front().size());
     if (auto *table = dynamic_cast<ITextTableResize *>(obj.get()))
       table->Rs_TableXY(int(rows.size()), cols);
@@ -290,7 +290,7 @@ std::unique_ptr<TCommonObj> TCopier::Copipe(TCustomCompo *aRootObj, TCommonObj *
 bool TCopier::WriteObj(TCommonObj *aObj) {
   if (!aObj) return false;
   const TObjInfo &info = aObj->ObjInfo();
-  if (info.Name == kinds::EditCell) return false;
+  if (!aObj->ClassType().CopiedAlone()) return false;
   Seek(0, TSeekOrigin::soEnd);
   const int64_t start = Position();
   try {

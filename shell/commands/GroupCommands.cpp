@@ -154,14 +154,13 @@ bool ObjectGroupingExecute(TMouseEventHandler &aHandler, TMultiTrac *aTrac,
 bool ObjectGroupReleaseExecute(TMouseEventHandler &aHandler, TCommonObj *aGroup) {
   auto *page = dynamic_cast<TCustomCompo *>(aHandler.Root());
   auto *group = dynamic_cast<TCustomCompo *>(aGroup);
-  if (!page || !group || group->Param.ObjName != kinds::UserPart || page->IndexOf(group) < 0)
+  if (!page || !group || !group->ClassType().UserMadePart() || page->IndexOf(group) < 0)
     return false;
   std::vector<TCommonObj *> copies;
   // Only the grouped objects go back: the group's input, output and
   // rotation centre belong to the group and go with it.
   for (TCommonObj *child : *group->Pool())
-    if (child && child != group && child->Param.ObjName != kinds::UserInput &&
-        child->Param.ObjName != kinds::UserOutput && child->Param.ObjName != kinds::UserCenter)
+    if (child && child != group && !child->ClassType().PartOfUserPart())
       copies.push_back(page->AddObj(child->CopySelf(0)));
   for (TCommonObj *copy : copies)
     if (copy) copy->UpdateLink(page);

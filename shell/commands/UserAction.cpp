@@ -16,6 +16,7 @@
 
 #include "core/book/MetaBook.h"
 #include "core/model/CommonObj.h"
+#include "core/model/KindNames.h"
 #include "core/system/SysContext.h"
 #include "core/system/SysInfo.h"
 #include "shell/books/BaseForm.h"
@@ -803,7 +804,7 @@ void TUserAction::PopupSet2() {
   QStringList hide{QStringLiteral("全部選択 &"), QStringLiteral("ページ &"),
                    QStringLiteral("ファイル &"), QStringLiteral("実行 &"),
                    QStringLiteral("グループ化")};
-  if (!FPopupObj->Name.contains(QStringLiteral("グループ"))) hide << QStringLiteral("グループ解除");
+  if (!FPopupObj->Name.contains(kinds::Group)) hide << QStringLiteral("グループ解除");
   ShowPopupItems(hide);
   const bool locked = FPopupObj->Param.Rocking;
   for (const char *name : {"ObjCut", "ObjCopy", "ObjDelete"})

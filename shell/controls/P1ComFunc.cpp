@@ -15,24 +15,17 @@ namespace lumora {
 
 namespace {
 
-QImage LoadPaletteFile() {
+// The palette picture: the program folder's file, else the shipped one.
+QImage LoadPalette() {
   QImage image;
   const QString name = QStringLiteral("Image/System/zpal256.BMP");
   if (QFileInfo::exists(name) && image.load(name)) {
     // The palette file's presence also marks a fresh random sequence.
     QRandomGenerator::global()->seed(QRandomGenerator::system()->generate());
+  } else {
+    image.load(QStringLiteral(":/pictures/ZPAL256.bmp"));
   }
   return image;
-}
-
-QImage &PaletteBitmap() {
-  static QImage bitmap = LoadPaletteFile();
-  return bitmap;
-}
-
-void LoadPaletteResource() {
-  QImage &bitmap = PaletteBitmap();
-  if (bitmap.isNull()) bitmap.load(QStringLiteral(":/pictures/ZPAL256.bmp"));
 }
 
 int ClampByte(int v) {
@@ -42,11 +35,13 @@ int ClampByte(int v) {
 } // namespace
 
 const QImage &SharedPaletteBitmap() {
-  return PaletteBitmap();
+  // Constant data read once from the palette file: no program state.
+  static const QImage bitmap = LoadPalette();
+  return bitmap;
 }
 
 TP1ComFunc::TP1ComFunc() {
-  LoadPaletteResource();
+  SharedPaletteBitmap();
 }
 
 QList<QRgb> TP1ComFunc::GetPalette() const {

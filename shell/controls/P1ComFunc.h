@@ -24,10 +24,10 @@ class EAssertionFailed : public Exception {
 enum TBevelType { btNon, btRaised, btLowerd, btFlat };
 
 // The program-wide palette bitmap, whose palette every picture-strip cell and
-// brush bitmap carries. On first use it is loaded from
-// "Image/System/zpal256.BMP" below the current folder when that file exists
-// (and the random number generator is seeded); the first support component
-// fills it from the resource "ZPAL256" when it is still empty.
+// brush bitmap carries. Loaded on first use (the first support component
+// asks for it): from "Image/System/zpal256.BMP" below the current folder
+// when that file exists and reads (and the random number generator is
+// seeded), else from the resource "ZPAL256".
 const QImage &SharedPaletteBitmap();
 
 class TP1ComFunc {

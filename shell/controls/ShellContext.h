@@ -83,6 +83,8 @@ struct TShellContext {
   // Copies of the stream read before it held the whole book, to be given
   // the whole of it (ReadBookStream).
   std::vector<TBookStreamCopy *> BookStreamCopies;
+  // The TAuthorPage::TWrittenAfterClose scopes open.
+  int PagesWrittenAfterClose = 0;
   // The commands of the command module and the mode creators, by name.
   QHash<QString, TAction *> CommandActions;
   // The command module's file opener; empty for the default opening.

@@ -26,6 +26,7 @@ QRectF ToolCell(int aSize, int k) {
 // a strip's drawing) and each strip starts from a copy. Widgets and their
 // pictures are made on the main thread only.
 const QImage &ToolFaces(int aSize) {
+  // A memo of a pure function of the size: no program state.
   static std::map<int, QImage> made;
   QImage &faces = made[aSize];
   if (!faces.isNull()) return faces;
@@ -68,6 +69,7 @@ std::unique_ptr<TBitmap> ToolGlyphStrip(int aSize, const QString &aSymbol) {
   // A strip is drawn once for its size and symbol in the program's font:
   // each mode switch makes its window's buttons again, with the same
   // strips. Kept as ToolFaces keeps its faces.
+  // A memo of a pure function of font, size and symbol: no program state.
   static std::map<std::tuple<QString, int, QString>, QImage> drawn;
   QImage &kept = drawn[{QFont().key(), aSize, aSymbol}];
   if (kept.isNull()) kept = DrawToolGlyphs(aSize, aSymbol);

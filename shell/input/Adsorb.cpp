@@ -8,7 +8,6 @@
 #include "core/model/CustomCompo.h"
 #include "core/model/CustomMaker.h"
 #include "core/model/Interfaces.h"
-#include "core/model/KindNames.h"
 #include "core/model/ObjPool.h"
 
 namespace lumora {
@@ -42,7 +41,7 @@ std::vector<TCommonObj *> PoolEntries(TCommonObj *aObj) {
 }
 
 bool IsPin(TCommonObj *aObj) {
-  return aObj && aObj->Param.ObjName == kinds::Pin;
+  return aObj && aObj->ClassType().Pins();
 }
 
 // Inside a group a tray stands for the object it carries.

@@ -32,10 +32,8 @@ namespace lumora {
 
 namespace {
 
+// Each slot is loaded on the first ask only (see LoadScreenCursor).
 void LoadCursors() {
-  static bool loaded = false;
-  if (loaded) return;
-  loaded = true;
   LoadScreenCursor(crPen, "PENCUR", 2, 29);
   LoadScreenCursor(crSpoit, "SPOITCUR", 2, 29);
   LoadScreenCursor(crBrush, "BRUSHCUR", 3, 26);
@@ -271,10 +269,11 @@ TCommonObj *TMouseEventHandler::MakeNewObj() {
     ~Reset() { ErasePaletteChoice(); }
   } reset;
   TCommonObj *root = Root();
-  if (kind == kinds::Movie && root && root->Pool()) {
+  const TObjClass *cls = ObjClassList().ClassOf(kind);
+  if (cls && cls->OnePerPage() && root && root->Pool()) {
     for (TCommonObj *child : *root->Pool())
       if (child && child != root && child->Param.ObjName == kind)
-        throw Exception(QStringLiteral("動画は一つしか置けません。"));
+        throw Exception(QStringLiteral("%1は一つしか置けません。").arg(kind));
   }
   if (kind == kinds::AnimationPlayer) {
     TMetaBook *book = CurrentBook();

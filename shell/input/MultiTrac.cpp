@@ -1,5 +1,7 @@
 #include "shell/input/MultiTrac.h"
+
 #include "core/model/BaseWindow.h"
+#include <cstdlib>
 
 #include <algorithm>
 
@@ -88,22 +90,40 @@ void PaintRubberOutline(TCanvas &aCanvas, TCommonObj *aObj, const TGrabRect &aPo
   PaintRubberOutline(aCanvas, aObj, aPoints, own);
 }
 
-bool RubberBandShown(bool aMoving, const TRect &aBand) {
-  return aMoving && (aBand.Left != aBand.Right || aBand.Top != aBand.Bottom);
+void TRubberBand::Start(int X, int Y) {
+  FRect = TRect{X, Y, X, Y};
+  FDelayCount = -2;
 }
 
-void InvalidateRubberBand(TBaseWindow *aWindow, const TRect &aBand) {
-  if (aWindow) aWindow->InvalidateOverlay(InflateRect(NormalizeRect(aBand), 1, 1));
+bool TRubberBand::Shown(bool aMoving) const {
+  return aMoving && !IsPoint();
 }
 
-void PaintRubberBand(TCanvas &aCanvas, const TRect &aBand, int aStyle) {
+bool TRubberBand::Selects() const {
+  return std::abs(FRect.Right - FRect.Left) > 1 && std::abs(FRect.Bottom - FRect.Top) > 1;
+}
+
+void TRubberBand::Invalidate(TBaseWindow *aWindow, bool aMoving) const {
+  if (aWindow && Shown(aMoving))
+    aWindow->InvalidateOverlay(InflateRect(NormalizeRect(FRect), 1, 1));
+}
+
+void TRubberBand::Stretch(TBaseWindow *aWindow, bool aMoving, int X, int Y) {
+  Invalidate(aWindow, aMoving);
+  FRect.Right = X;
+  FRect.Bottom = Y;
+  Invalidate(aWindow, aMoving);
+}
+
+void TRubberBand::Paint(TCanvas &aCanvas, bool aMoving) const {
+  if (!Shown(aMoving)) return;
   TPen &pen = aCanvas.Pen();
-  pen.SetStyle(TPenStyle(aStyle));
+  pen.SetStyle(FStyle);
   pen.SetWidth(1);
   pen.SetColor(clBlack);
   pen.SetMode(pmCopy);
   aCanvas.Brush().SetStyle(bsClear);
-  const TRect band = NormalizeRect(aBand);
+  const TRect band = NormalizeRect(FRect);
   aCanvas.Rectangle(band.Left, band.Top, band.Right, band.Bottom);
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/geometry/Geometry.h"
+#include "platform/graphics/Canvas.h"
 #include "platform/graphics/Types.h"
 
 namespace lumora {
@@ -36,12 +37,34 @@ void PaintRubberOutline(TCanvas &aCanvas, TCommonObj *aObj, const TGrabRect &aPo
 
 // The rubber band of an idle state's selection, from the press point to the
 // pointer: shown while the state is moving and the band is more than a
-// point, as a 1-pixel black rectangle in aStyle (dotted while authoring,
+// point, as a 1-pixel black rectangle in its style (dotted while authoring,
 // dashed while presenting) drawn over the page.
-bool RubberBandShown(bool aMoving, const TRect &aBand);
-// Repaints the overlay where the band is (a pixel round it).
-void InvalidateRubberBand(TBaseWindow *aWindow, const TRect &aBand);
-void PaintRubberBand(TCanvas &aCanvas, const TRect &aBand, int aStyle);
+class TRubberBand {
+public:
+  explicit TRubberBand(TPenStyle aStyle) : FStyle(aStyle) {}
+  // A press starts the band at the point; it follows from the third move
+  // with the left button held.
+  void Start(int X, int Y);
+  // A move with aLeft held while the band waits: true once it follows.
+  bool Follows(bool aLeft) { return aLeft && ++FDelayCount > 0; }
+  // The band's far corner to (X, Y), repainting the overlay where it was
+  // and where it is.
+  void Stretch(TBaseWindow *aWindow, bool aMoving, int X, int Y);
+  // Repaints the overlay where the band shows (a pixel round it).
+  void Invalidate(TBaseWindow *aWindow, bool aMoving) const;
+  void Paint(TCanvas &aCanvas, bool aMoving) const;
+  bool Shown(bool aMoving) const;
+  // No drag at all: the press and release at one point.
+  bool IsPoint() const { return FRect.Left == FRect.Right && FRect.Top == FRect.Bottom; }
+  // More than a pixel both ways: the band selects.
+  bool Selects() const;
+  const TRect &Rect() const { return FRect; }
+
+private:
+  TPenStyle FStyle;
+  int FDelayCount = 0;
+  TRect FRect;
+};
 
 class TMultiTrac {
 public:

@@ -12,7 +12,6 @@
 #include "core/model/CustomCompo.h"
 #include "core/model/CustomMaker.h"
 #include "core/model/Interfaces.h"
-#include "core/model/KindNames.h"
 #include "core/system/SysContext.h"
 #include "core/system/SysInfo.h"
 #include "platform/graphics/Canvas.h"
@@ -358,7 +357,7 @@ void TGrabEvent::MouseMove(TShiftState aShift, int X, int Y) {
 }
 
 void TGrabEvent::MouseUp(TMouseButton, TShiftState, int, int) {
-  if (FObj && FObj->Param.ObjName == kinds::Clock) RecordUndo(auClock, FObj);
+  if (FObj && FObj->ClassType().GrabRecordsOwnUndo()) RecordUndo(auClock, FObj);
   if (FDrag) {
     FDrag->Close(true);
     FDrag->RefreshGrabs();

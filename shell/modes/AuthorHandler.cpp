@@ -47,7 +47,7 @@ TRealPoint At(int X, int Y) {
 }
 
 bool IsUserPart(TCommonObj *aObj) {
-  return aObj && aObj->ObjInfo().Name == kinds::UserPart;
+  return aObj && aObj->ClassType().UserMadePart();
 }
 
 // The link that aObj can make by hand: none for objects without one.
@@ -58,9 +58,6 @@ TLink *HandLink(TCommonObj *aObj) {
 }
 
 void LoadDragCopyCursor() {
-  static bool loaded = false;
-  if (loaded) return;
-  loaded = true;
   LoadScreenCursor(crDragCopy, "CAT_DRAG_COPY", 1, 1);
 }
 
@@ -412,21 +409,12 @@ TNormalEvent::TNormalEvent(TMouseEventHandler *aOwner, TCommonObj *aObj)
 }
 
 void TNormalEvent::MouseDown(TMouseButton, TShiftState, int X, int Y) {
-  FRectBand = TRect{X, Y, X, Y};
+  FBand.Start(X, Y);
   SetGrabState(gsRubber);
-  FDelayCount = -2;
-}
-
-bool TNormalEvent::Banding() const {
-  return RubberBandShown(FHandler->GrabState() == gsMoving, FRectBand);
-}
-
-void TNormalEvent::InvalidateBand() const {
-  if (Banding()) InvalidateRubberBand(FHandler->BaseWindow(), FRectBand);
 }
 
 void TNormalEvent::PaintBand(TCanvas &aCanvas) const {
-  if (Banding()) PaintRubberBand(aCanvas, FRectBand, psDot);
+  FBand.Paint(aCanvas, GrabState() == gsMoving);
 }
 
 void TNormalEvent::MouseMove(TShiftState aShift, int X, int Y) {
@@ -435,29 +423,24 @@ void TNormalEvent::MouseMove(TShiftState aShift, int X, int Y) {
     SetCursor(SearchCursor(X, Y, k_noRock));
     return;
   case gsRubber:
-    if (aShift.Contains(ssLeft) && ++FDelayCount > 0) SetGrabState(gsMoving);
+    if (FBand.Follows(aShift.Contains(ssLeft))) SetGrabState(gsMoving);
     break;
   default:
     break;
   }
   if (GrabState() != gsMoving) return;
-  InvalidateBand();
-  FRectBand.Right = X;
-  FRectBand.Bottom = Y;
-  InvalidateBand();
+  FBand.Stretch(FHandler->BaseWindow(), true, X, Y);
   SetCursor(crDefault);
 }
 
 void TNormalEvent::MouseUp(TMouseButton, TShiftState, int, int) {
-  if (GrabState() == gsMoving) InvalidateBand();
+  FBand.Invalidate(FHandler->BaseWindow(), GrabState() == gsMoving);
   SetGrabState(gsNormal);
   ClearButtons();
 }
 
 TEventClass TNormalEvent::ChangeClass() {
-  if (std::abs(FRectBand.Right - FRectBand.Left) > 1 &&
-      std::abs(FRectBand.Bottom - FRectBand.Top) > 1)
-    return TMultiObjEvent::StaticClass();
+  if (FBand.Selects()) return TMultiObjEvent::StaticClass();
   return nullptr;
 }
 
@@ -1133,7 +1116,7 @@ void TLinkEvent::EndLink(TCommonObj *aTarget) {
   if (FDrag) FDrag->RefreshGrabs();
   TCommonObj *source = FObj;
   FObj = nullptr;
-  if (source && aTarget && source->ObjInfo().Name != kinds::Animator) return;
+  if (source && aTarget && !source->ClassType().SelectedAfterLinking()) return;
   // Linking ended without a target: back to the source selected.
   FHandler->SetObj(source);
   FChangeClass = TAuthorObjEvent::StaticClass();
@@ -1206,7 +1189,7 @@ void TPropertyEvent::OpenBox() {
     author->OpenPropBox(nullptr);
     return;
   }
-  if (!FObj || FObj->ObjInfo().Name == kinds::GuideLine) return;
+  if (!FObj || !FObj->ClassType().HasPropBox()) return;
   author->OpenPropBox(FObj);
 }
 

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "core/geometry/Geometry.h"
+#include "shell/input/MultiTrac.h"
 #include "shell/input/SimpleHandler.h"
 
 namespace lumora {
@@ -103,20 +104,14 @@ public:
   TEventMakerClass EventMaker() override;
   void GetObjList(TObjList &aList) override { aList.clear(); }
 
-  const TRect &Band() const { return FRectBand; }
-  // Whether the band shows.
-  bool Banding() const;
+  const TRect &Band() const { return FBand.Rect(); }
   // Paints the band over the page.
   void PaintBand(TCanvas &aCanvas) const;
 
 protected:
   TNormalEvent(TMouseEventHandler *aOwner, TCommonObj *aObj);
-  // Shows the band at its present corners (the page is painted again where
-  // it was and where it is).
-  void InvalidateBand() const;
 
-  int FDelayCount = 0;
-  TRect FRectBand;
+  TRubberBand FBand{psDot};
 };
 
 // Builds the multi-selection from the rubber band.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <optional>
 
 #include "core/book/ActBlockList.h"
 #include "core/book/Iterators.h"
@@ -12,7 +13,6 @@
 #include "core/model/CustomMaker.h"
 #include "core/model/EntryRebuild.h"
 #include "core/model/Interfaces.h"
-#include "core/model/KindNames.h"
 #include "core/model/Link.h"
 #include "core/model/MakeInfo.h"
 #include "core/model/ObjPool.h"
@@ -38,6 +38,17 @@ void Refresh(TCommonObj &aObj) {
   Repaint(aObj);
 }
 
+// Whether the two rectangles, edges included, share a point.
+bool Meets(const TRect &a, const TRect &b) {
+  return a.Left <= b.Right && b.Left <= a.Right && a.Top <= b.Bottom && b.Top <= a.Bottom;
+}
+
+// The smallest rectangle holding both, edges included.
+TRect Spanning(const TRect &a, const TRect &b) {
+  return {std::min(a.Left, b.Left), std::min(a.Top, b.Top), std::max(a.Right, b.Right),
+          std::max(a.Bottom, b.Bottom)};
+}
+
 // Whether the object keeps its links as a list.
 bool KeepsLinkList(TCommonObj &aObj) {
   return dynamic_cast<TMultiLinkAction *>(&aObj) || dynamic_cast<TMultiLink *>(aObj.GetLink());
@@ -57,7 +68,7 @@ void CollectMoved(TCommonObj &aObj, std::vector<TCommonObj *> &aOut, int aDepth 
 // own polygon does not follow its members, its first member's.
 TRealPoint ReferencePoint(TCommonObj &aObj, int aDepth = 0) {
   // An animation stands at its anchor; its keys are no members of the page.
-  if (aObj.Param.ObjName == kinds::Animator)
+  if (aObj.ClassType().UndoneAtAnchor())
     return aObj.Polygon().empty() ? TRealPoint{0, 0} : aObj.Polygon().front();
   if (auto *compo = dynamic_cast<TCustomCompo *>(&aObj)) {
     if (compo->Pool() && aDepth < 50)
@@ -160,7 +171,7 @@ TCommonObj *TUndoCreate::ExecuteUndo() {
 
 TUndoEdit::TUndoEdit(int aNo, TCommonObj &aObj, int aOperator) : TUndoObj(aNo, aObj.Id()) {
   FOperator = auEdit;
-  FIgnoreStream = aObj.Param.ObjName == kinds::Clock && aOperator != auClock;
+  FIgnoreStream = aObj.ClassType().GrabRecordsOwnUndo() && aOperator != auClock;
   FActType = aObj.Param.ActType;
   aObj.SaveToStream(FObjStream);
 }
@@ -277,7 +288,7 @@ TCommonObj *TUndoMove::ExecuteUndo() {
   if (!obj) return nullptr;
   Repaint(*obj);
   IRepresent *represent = Supports<IRepresent>(obj);
-  if (obj->Param.ObjName == kinds::Animator && represent && !obj->Polygon().empty()) {
+  if (obj->ClassType().UndoneAtAnchor() && represent && !obj->Polygon().empty()) {
     std::vector<TRealPoint> polygon = obj->Polygon();
     polygon.front() = FPoint0;
     represent->SetPolygon(polygon);
@@ -705,6 +716,11 @@ TCommonObj *TAbUndo::ExecuteUndo() {
   TCommonObj *result = nullptr;
   for (size_t at = 0; at < records.size(); ++at) {
     std::unique_ptr<TUndo> record = std::move(records[at]);
+    // Where the record's object stood before and after it ran: the result
+    // is made again only when that meets it (what it is made from, the
+    // objects under it, changed nowhere else). A selection of many objects
+    // undone would otherwise make the first of them again once for each.
+    std::optional<TRect> touched;
     if (auto *link = dynamic_cast<TUndoLink *>(record.get())) {
       const bool twice = std::any_of(links.begin(), links.end(), [link](const auto &kept) {
         return kept->FObjIdx == link->FObjIdx && kept->FDestIdx == link->FDestIdx;
@@ -714,11 +730,20 @@ TCommonObj *TAbUndo::ExecuteUndo() {
         links.emplace_back(link);
       }
       result = nullptr;
-    } else if (TCommonObj *obj = record->ExecuteUndo(); obj && !result) {
-      result = obj;
+    } else {
+      auto *undoObj = dynamic_cast<TUndoObj *>(record.get());
+      TCommonObj *was = undoObj ? GetTarget(undoObj->FObjIdx) : nullptr;
+      if (was) touched = was->BoundsRect();
+      TCommonObj *obj = record->ExecuteUndo();
+      if (obj && !result) result = obj;
+      if (!undoObj) // a record of another kind: taken to touch everything
+        touched = TRect{std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::min(),
+                        std::numeric_limits<int32_t>::max(), std::numeric_limits<int32_t>::max()};
+      else if (obj)
+        touched = touched ? Spanning(*touched, obj->BoundsRect()) : obj->BoundsRect();
     }
     if (at + 1 == records.size()) break;
-    if (result) result->ReMake();
+    if (result && touched && Meets(*touched, result->BoundsRect())) result->ReMake();
   }
   for (const std::unique_ptr<TUndoLink> &link : links)
     if (TCommonObj *obj = link->ExecuteUndo()) obj->ReMake();

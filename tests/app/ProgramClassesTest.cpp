@@ -31,5 +31,105 @@ TEST(ProgramClassesTest, TheSharedKindNamesNameRegisteredClasses) {
     EXPECT_NE(list.GetObjClass(kind.toString(), otBoth), nullptr) << kind.toString().toStdString();
 }
 
+TEST(ProgramClassesTest, EachFactOfAKindIsSaidByItsOwnClassesAlone) {
+  // What code asks of a kind instead of comparing its name: the kinds whose
+  // classes (authoring and presenting alike) answer each fact, and no other.
+  TObjClassList list;
+  RegisterProgramClasses(list);
+  using TAsk = bool (*)(const TObjClass &);
+  const struct {
+    const char *fact;
+    TAsk ask;
+    std::set<QString> kinds;
+  } cases[] = {
+      {"Pins", [](const TObjClass &c) { return c.Pins(); }, {kinds::Pin.toString()}},
+      {"PassesSignal",
+       [](const TObjClass &c) { return c.PassesSignal(); },
+       {kinds::Conductor.toString(), kinds::UserInput.toString(), kinds::UserOutput.toString()}},
+      {"SendsSignal",
+       [](const TObjClass &c) { return c.SendsSignal(); },
+       {QStringLiteral("アクション"), kinds::Conductor.toString(), kinds::UserOutput.toString()}},
+      {"TakesSignal",
+       [](const TObjClass &c) { return c.TakesSignal(); },
+       {kinds::Group.toString(), kinds::Conductor.toString(), kinds::Distributor.toString(),
+        kinds::UserInput.toString()}},
+      {"RelaysAction",
+       [](const TObjClass &c) { return c.RelaysAction(); },
+       {kinds::CopyPaste.toString()}},
+      {"HoldsDropped",
+       [](const TObjClass &c) { return c.HoldsDropped(); },
+       {kinds::TrayBoard.toString()}},
+      {"TrayFilter",
+       [](const TObjClass &c) { return c.TrayFilter(); },
+       {kinds::Conductor.toString()}},
+      {"MovesMembers",
+       [](const TObjClass &c) { return c.MovesMembers(); },
+       {kinds::Group.toString()}},
+      {"PartOfUserPart",
+       [](const TObjClass &c) { return c.PartOfUserPart(); },
+       {kinds::UserInput.toString(), kinds::UserOutput.toString(), kinds::UserCenter.toString()}},
+      {"UserMadePart",
+       [](const TObjClass &c) { return c.UserMadePart(); },
+       {kinds::UserPart.toString()}},
+      {"HitsItsMember",
+       [](const TObjClass &c) { return c.HitsItsMember(); },
+       {kinds::ShapeList.toString()}},
+      {"DraggedAsTool",
+       [](const TObjClass &c) { return c.DraggedAsTool(); },
+       {kinds::Cutter.toString()}},
+      {"not Undoable",
+       [](const TObjClass &c) { return !c.Undoable(); },
+       {kinds::Cutter.toString()}},
+      {"UndoneByMembers",
+       [](const TObjClass &c) { return c.UndoneByMembers(); },
+       {kinds::Group.toString(), kinds::TrayBoard.toString()}},
+      {"UndoneAtAnchor",
+       [](const TObjClass &c) { return c.UndoneAtAnchor(); },
+       {kinds::Animator.toString()}},
+      {"GrabRecordsOwnUndo",
+       [](const TObjClass &c) { return c.GrabRecordsOwnUndo(); },
+       {QStringLiteral("時計")}},
+      {"ScalesWithPart",
+       [](const TObjClass &c) { return c.ScalesWithPart(); },
+       {kinds::Animator.toString()}},
+      {"CentredOnOpen",
+       [](const TObjClass &c) { return c.CentredOnOpen(); },
+       {kinds::Still.toString()}},
+      {"SelectedAfterLinking",
+       [](const TObjClass &c) { return c.SelectedAfterLinking(); },
+       {kinds::Animator.toString()}},
+      {"no HasPropBox",
+       [](const TObjClass &c) { return !c.HasPropBox(); },
+       {kinds::GuideLine.toString()}},
+      {"names-only panels",
+       [](const TObjClass &c) { return c.Panels() == TKindPanels::NamesOnly; },
+       {kinds::Cutter.toString(), QStringLiteral("パラパラ")}},
+      {"group panels",
+       [](const TObjClass &c) { return c.Panels() == TKindPanels::Group; },
+       {kinds::Group.toString()}},
+      {"filter panels",
+       [](const TObjClass &c) { return c.Panels() == TKindPanels::Filter; },
+       {kinds::Conductor.toString()}},
+      {"no LinkPanel",
+       [](const TObjClass &c) { return !c.LinkPanel(); },
+       {kinds::CopyPaste.toString(), kinds::TrayBoard.toString()}},
+      {"PageFace",
+       [](const TObjClass &c) { return c.PageFace(); },
+       {kinds::EditCell.toString(), kinds::PlaceCell.toString()}},
+      {"CentrePanel", [](const TObjClass &c) { return c.CentrePanel(); }, {QStringLiteral("円弧")}},
+      {"not CopiedAlone",
+       [](const TObjClass &c) { return !c.CopiedAlone(); },
+       {kinds::EditCell.toString()}},
+      {"OnePerPage", [](const TObjClass &c) { return c.OnePerPage(); }, {kinds::Movie.toString()}},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.fact);
+    std::set<QString> answering;
+    for (int i = 0; i < list.Count(); ++i)
+      if (c.ask(list.Items(i))) answering.insert(list.Items(i).GetObjInfo().Name);
+    EXPECT_EQ(answering, c.kinds);
+  }
+}
+
 } // namespace
 } // namespace lumora::test

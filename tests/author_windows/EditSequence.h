@@ -233,16 +233,25 @@ public:
   // grid over the page. aPictures is the folder of the program's own
   // pictures (the dial tools'). The kinds placed go to aPlaced, those that
   // could not be to aNotPlaced (nothing of them stays on the page). False
-  // when the book could not be made or written.
+  // when the book could not be made or written. With aSlices above 1 the
+  // book holds only the kinds of slice aSlice: every aSlices-th kind of the
+  // palette from the aSlice-th on.
   bool WriteEveryKindBook(const QString &aFile, const QString &aPictures,
-                          std::vector<TKindRow> &aPlaced, std::vector<TNotPlaced> &aNotPlaced) {
+                          std::vector<TKindRow> &aPlaced, std::vector<TNotPlaced> &aNotPlaced,
+                          int aSlice = 0, int aSlices = 1) {
     LayToolPictures(aPictures, FFolder);
     const TKindFiles files = WriteKindFiles(FFolder);
     if (files.Picture.isEmpty() || files.Stamp.isEmpty() || files.Sound.isEmpty() ||
         files.Movie.isEmpty())
       return false;
     QStringList notListed;
-    const std::vector<TKindRow> rows = PaletteKinds(files, notListed);
+    std::vector<TKindRow> rows = PaletteKinds(files, notListed);
+    if (aSlices > 1) {
+      std::vector<TKindRow> slice;
+      for (size_t i = size_t(aSlice); i < rows.size(); i += size_t(aSlices))
+        slice.push_back(rows[i]);
+      rows = std::move(slice);
+    }
     FBook = NewObject<TAuthorBook>();
     NewEmptyBook(*FBook);
     Handler->CreateNullEvent();
@@ -503,6 +512,12 @@ public:
   }
 
   TCustomCompo &Page() const { return *FBook->WorkPage; }
+  // The objects a copy takes now: the multi-selection's, else the selected
+  // object.
+  int SelectedCount() const {
+    if (TMultiTrac *trac = Selection()) return trac->Count();
+    return Handler->ActiveObj() ? 1 : 0;
+  }
 
   TRecordBox *Messages = nullptr;
   TAuthorHandler *Handler = nullptr;
@@ -532,12 +547,6 @@ private:
     for (TCommonObj *obj : *Page().Pool())
       if (obj && obj != &Page()) objs.push_back(obj);
     return objs;
-  }
-  // The objects a copy takes now: the multi-selection's, else the selected
-  // object.
-  int SelectedCount() const {
-    if (TMultiTrac *trac = Selection()) return trac->Count();
-    return Handler->ActiveObj() ? 1 : 0;
   }
   // The multi-selection; null when none.
   TMultiTrac *Selection() const {

@@ -44,75 +44,6 @@ int Ink(const QImage &aImage, int aTop, int aBottom) {
   return ink;
 }
 
-TEST(ObjectIcons, EachKindGetsItsOwnPictureItsDrawingOrItsCaption) {
-  struct Case {
-    const char *kind;
-    const char *file;
-    const char *caption;
-    enum { Resource, Drawing, Caption } source;
-    const char *tileText; // the caption tile expected, for Caption
-  } const cases[] = {
-      // A picture the program has wins (the palette bitmap, 64 x 64).
-      {"定規", "ZPAL256.bmp", "定規", Case::Resource, nullptr},
-      {"定規", "tool_ruler.bmp", "定規", Case::Drawing, nullptr},
-      {"分度器", "tool_graduat.jpg", "分度器", Case::Drawing, nullptr},
-      {"文字編集", "func_memo.jpg", "文字ﾎﾞｯｸｽ", Case::Drawing, nullptr},
-      {"メモ", "", "メモ", Case::Drawing, nullptr},
-      {"トレース", "Trace.bmp", "軌 跡", Case::Drawing, nullptr},
-      // The two set squares share their caption; their drawings tell them
-      // apart (below).
-      {"三角定規60", "tool_setsqu.jpg", "三角定規", Case::Drawing, nullptr},
-      {"三角定規45", "tool_setsqu2.jpg", "三角定規", Case::Drawing, nullptr},
-      {"伝達", "CONDUCTOR.BMP", "伝 達", Case::Caption, "伝 達"},
-      {"テスト", "picture.xyz", "", Case::Caption, "テスト"},
-      {"", "", "", Case::Caption, "?"},
-  };
-  for (const Case &c : cases) {
-    TPicture picture;
-    LoadObjectIcon(picture, QString::fromUtf8(c.kind), QString::fromUtf8(c.file),
-                   QString::fromUtf8(c.caption));
-    ASSERT_NE(picture.Graphic(), nullptr) << c.kind;
-    EXPECT_FALSE(picture.Graphic()->Empty()) << c.kind;
-    const QImage image = ImageOf(picture);
-    switch (c.source) {
-    case Case::Resource:
-      EXPECT_EQ(image.size(), QSize(64, 64)) << c.file;
-      break;
-    case Case::Drawing:
-      EXPECT_EQ(image.size(), QSize(kObjectIconSize, kObjectIconSize)) << c.kind;
-      EXPECT_GE(Colours(image), 4) << c.kind;
-      EXPECT_NE(image,
-                CaptionTile(QString::fromUtf8(c.caption)).convertToFormat(QImage::Format_RGB32))
-          << c.kind;
-      break;
-    case Case::Caption:
-      EXPECT_EQ(image,
-                CaptionTile(QString::fromUtf8(c.tileText)).convertToFormat(QImage::Format_RGB32))
-          << c.kind;
-      break;
-    }
-  }
-}
-
-TEST(ObjectIcons, TheTwoSetSquaresShowDifferentPictures) {
-  TPicture sixty, fortyFive;
-  LoadObjectIcon(sixty, QStringLiteral("三角定規60"), QStringLiteral("tool_setsqu.jpg"),
-                 QStringLiteral("三角定規"));
-  LoadObjectIcon(fortyFive, QStringLiteral("三角定規45"), QStringLiteral("tool_setsqu2.jpg"),
-                 QStringLiteral("三角定規"));
-  EXPECT_NE(ImageOf(sixty), ImageOf(fortyFive));
-}
-
-TEST(ObjectIcons, EveryDrawingOfAKindIsAValidPicture) {
-  for (const char *kind : {"定規", "分度器", "文字編集", "Sys文字編集", "メモ", "トレース",
-                           "三角定規60", "三角定規45"}) {
-    const QString file = ObjectIconFile(QString::fromUtf8(kind));
-    ASSERT_FALSE(file.isEmpty()) << kind;
-    EXPECT_TRUE(QSvgRenderer(file).isValid()) << file.toStdString();
-  }
-  EXPECT_TRUE(ObjectIconFile(QStringLiteral("はさみ")).isEmpty());
-}
-
 TEST(ObjectIcons, CaptionTilesShowTheWholeCaptionInOneOrTwoLines) {
   struct Case {
     const char *caption;
@@ -246,6 +177,90 @@ protected:
     }
   }
 };
+
+TEST_F(ObjectIconsProgramTest, EachKindGetsItsOwnPictureItsDrawingOrItsCaption) {
+  struct Case {
+    const char *kind;
+    const char *file;
+    const char *caption;
+    enum { Resource, Drawing, Caption } source;
+    const char *tileText; // the caption tile expected, for Caption
+  } const cases[] = {
+      // A picture the program has wins (the palette bitmap, 64 x 64).
+      {"定規", "ZPAL256.bmp", "定規", Case::Resource, nullptr},
+      {"定規", "tool_ruler.bmp", "定規", Case::Drawing, nullptr},
+      {"分度器", "tool_graduat.jpg", "分度器", Case::Drawing, nullptr},
+      {"文字編集", "func_memo.jpg", "文字ﾎﾞｯｸｽ", Case::Drawing, nullptr},
+      {"メモ", "", "メモ", Case::Drawing, nullptr},
+      {"トレース", "Trace.bmp", "軌 跡", Case::Drawing, nullptr},
+      // The two set squares share their caption; their drawings tell them
+      // apart (below).
+      {"三角定規60", "tool_setsqu.jpg", "三角定規", Case::Drawing, nullptr},
+      {"三角定規45", "tool_setsqu2.jpg", "三角定規", Case::Drawing, nullptr},
+      {"伝達", "CONDUCTOR.BMP", "伝 達", Case::Caption, "伝 達"},
+      {"テスト", "picture.xyz", "", Case::Caption, "テスト"},
+      {"", "", "", Case::Caption, "?"},
+  };
+  for (const Case &c : cases) {
+    TPicture picture;
+    LoadObjectIcon(picture, QString::fromUtf8(c.kind), QString::fromUtf8(c.file),
+                   QString::fromUtf8(c.caption));
+    ASSERT_NE(picture.Graphic(), nullptr) << c.kind;
+    EXPECT_FALSE(picture.Graphic()->Empty()) << c.kind;
+    const QImage image = ImageOf(picture);
+    switch (c.source) {
+    case Case::Resource:
+      EXPECT_EQ(image.size(), QSize(64, 64)) << c.file;
+      break;
+    case Case::Drawing:
+      EXPECT_EQ(image.size(), QSize(kObjectIconSize, kObjectIconSize)) << c.kind;
+      EXPECT_GE(Colours(image), 4) << c.kind;
+      EXPECT_NE(image,
+                CaptionTile(QString::fromUtf8(c.caption)).convertToFormat(QImage::Format_RGB32))
+          << c.kind;
+      break;
+    case Case::Caption:
+      EXPECT_EQ(image,
+                CaptionTile(QString::fromUtf8(c.tileText)).convertToFormat(QImage::Format_RGB32))
+          << c.kind;
+      break;
+    }
+  }
+}
+
+TEST_F(ObjectIconsProgramTest, TheTwoSetSquaresShowDifferentPictures) {
+  TPicture sixty, fortyFive;
+  LoadObjectIcon(sixty, QStringLiteral("三角定規60"), QStringLiteral("tool_setsqu.jpg"),
+                 QStringLiteral("三角定規"));
+  LoadObjectIcon(fortyFive, QStringLiteral("三角定規45"), QStringLiteral("tool_setsqu2.jpg"),
+                 QStringLiteral("三角定規"));
+  EXPECT_NE(ImageOf(sixty), ImageOf(fortyFive));
+}
+
+TEST_F(ObjectIconsProgramTest, EveryDrawingOfAKindIsAValidPicture) {
+  // Each class that names a drawing names one of ours that draws.
+  int named = 0;
+  for (int i = 0; i < ObjClassList().Count(); ++i) {
+    const TObjClass &cls = ObjClassList().Items(i);
+    if (!cls.IconSvg()) continue;
+    ++named;
+    const QString file = QStringLiteral(":/icons/") + QLatin1String(cls.IconSvg());
+    EXPECT_TRUE(QSvgRenderer(file).isValid()) << cls.ClassName();
+  }
+  EXPECT_GE(named, 20);
+  // A kind's variants share its drawing (the system text box, the four
+  // dial scales); the balance, though a scale, has its own.
+  for (const char *kind : {"定規", "分度器", "文字編集", "Sys文字編集", "メモ", "トレース",
+                           "三角定規60", "三角定規45", "はかり1Kg", "はかり10Kg", "天秤はかり"})
+    EXPECT_FALSE(ObjectIconFile(QString::fromUtf8(kind)).isEmpty()) << kind;
+  EXPECT_EQ(ObjectIconFile(QStringLiteral("Sys文字編集")),
+            ObjectIconFile(QStringLiteral("文字編集")));
+  EXPECT_EQ(ObjectIconFile(QStringLiteral("はかり1Kg")),
+            ObjectIconFile(QStringLiteral("はかり10Kg")));
+  EXPECT_NE(ObjectIconFile(QStringLiteral("天秤はかり")),
+            ObjectIconFile(QStringLiteral("はかり1Kg")));
+  EXPECT_TRUE(ObjectIconFile(QStringLiteral("はさみ")).isEmpty());
+}
 
 TEST_F(ObjectIconsProgramTest, EveryFigureShowsItselfInsideItsCellAndNoIconChangesAnything) {
   ASSERT_NO_FATAL_FAILURE(StartProgram());

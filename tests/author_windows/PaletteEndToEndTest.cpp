@@ -13,6 +13,7 @@
 
 #include "author_windows/BookMenu.h"
 #include "author_windows/PaletteWindow.h"
+#include "author_windows/ThumbFiller.h"
 #include "author_windows/ThumbTables.h"
 #include "author_windows/Thumbnails.h"
 #include "media/stills/Illust.h"
@@ -150,6 +151,9 @@ TEST_F(ProgramPaletteTest, AStillChosenFromTheFileListIsPlacedFittedToThePage) {
   const QString wide = WritePicture(folder, QStringLiteral("wide.png"), 4000, 1000, Qt::green);
   palette->SetMediaFileList(folder, QStringLiteral("静止画"));
   ASSERT_EQ(palette->ThumbList()->Count(), 1);
+  // The list shows at once; its picture follows.
+  ASSERT_TRUE(WaitFor([&] { return palette->Filler().Done(); }));
+  EXPECT_EQ(palette->ThumbList()->Items(0)->OrgRect.Right, 4000);
   ClickEntry(*palette, 0);
   EXPECT_EQ(SysInfo().SelectObj(), QStringLiteral("静止画"));
   PressPage({300, 250});

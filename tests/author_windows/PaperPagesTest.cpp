@@ -22,11 +22,16 @@ public:
     QString title;
     int height;
     std::vector<TPropInfo> defs;
+    std::vector<TPropVariant> values;
     TEventProc release;
   };
-  TEntry *AddPanel(QObject *, const QString &aTitle, int aHeight, std::span<TPropInfo> aPropDefs,
+  TEntry *AddPanel(QObject *, const QString &aTitle, int aHeight, const TPanelValues &aValues,
                    const TEventProc &aRelease) override {
-    panels.push_back({aTitle, aHeight, {aPropDefs.begin(), aPropDefs.end()}, aRelease});
+    panels.push_back({aTitle,
+                      aHeight,
+                      {aValues.PropDefs().begin(), aValues.PropDefs().end()},
+                      aValues.Values(),
+                      aRelease});
     return nullptr;
   }
   void SetPageCaption(QObject *aPage, const QString &aCaption) override {
@@ -41,7 +46,6 @@ class PaperPagesTest : public ToolFixture {
 protected:
   void SetUp() override {
     ToolFixture::SetUp();
-    ResetPropTables();
     auto box = std::make_unique<TRecordBox>();
     shown_ = box.get();
     SetMessageBox(std::move(box));
@@ -114,7 +118,7 @@ TEST_F(PaperPagesTest, GridAndPinCountsRebuildThePaper) {
   ASSERT_EQ(cells.panels.size(), 1u);
   EXPECT_EQ(cells.panels[0].title, "個 数");
   ASSERT_EQ(cells.panels[0].defs.size(), 4u);
-  EXPECT_EQ(cells.panels[0].defs[1].Value.AsInt(), 5);
+  EXPECT_EQ(cells.panels[0].values[1].AsInt(), 5);
   EXPECT_EQ(cells.panels[0].defs[1].Val1, 100);
   EXPECT_EQ(cells.panels[0].defs[1].Val2, 1);
   cells.panels[0].release(nullptr, grid.get(),
@@ -127,8 +131,8 @@ TEST_F(PaperPagesTest, GridAndPinCountsRebuildThePaper) {
   board->Reckeisan();
   TPanelRecorder pins = Panels(*board);
   EXPECT_EQ(pins.caption, "点の数");
-  EXPECT_EQ(pins.panels[0].defs[1].Value.AsInt(), 3);
-  EXPECT_EQ(pins.panels[0].defs[3].Value.AsInt(), 3);
+  EXPECT_EQ(pins.panels[0].values[1].AsInt(), 3);
+  EXPECT_EQ(pins.panels[0].values[3].AsInt(), 3);
   pins.panels[0].release(nullptr, board.get(),
                          {TPropVariant(), TPropVariant(5), TPropVariant(), TPropVariant(5)});
   EXPECT_EQ(board->CellsAcross(), 6);
@@ -144,8 +148,8 @@ TEST_F(PaperPagesTest, GraphPaperBoxesShowTheFamiliesDrawn) {
   EXPECT_EQ(box.panels[0].height, 118);
   ASSERT_EQ(box.panels[0].defs.size(), 6u);
   EXPECT_EQ(box.panels[0].defs[5].Cap, " 1mm");
-  EXPECT_TRUE(box.panels[0].defs[5].Value.AsBool());
-  EXPECT_FALSE(box.panels[0].defs[0].Value.AsBool());
+  EXPECT_TRUE(box.panels[0].values[5].AsBool());
+  EXPECT_FALSE(box.panels[0].values[0].AsBool());
   std::vector<TPropVariant> checked;
   for (bool on : {true, false, false, true, false, false})
     checked.emplace_back(on);
@@ -155,11 +159,8 @@ TEST_F(PaperPagesTest, GraphPaperBoxesShowTheFamiliesDrawn) {
   paper->SetLineSet(52);
   SysInfo().SetZoom(0.2);
   TPanelRecorder small = Panels(*paper);
-  EXPECT_FALSE(small.panels[0].defs[5].Value.AsBool());
-  std::vector<TPropVariant> asShown;
-  for (const TPropInfo &def : small.panels[0].defs)
-    asShown.push_back(def.Value);
-  small.panels[0].release(nullptr, paper.get(), asShown);
+  EXPECT_FALSE(small.panels[0].values[5].AsBool());
+  small.panels[0].release(nullptr, paper.get(), small.panels[0].values);
   SysInfo().SetZoom(1);
   EXPECT_EQ(paper->LineSet(), TChartPaper::k5mm | TChartPaper::k5cm);
 }

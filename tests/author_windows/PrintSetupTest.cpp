@@ -15,6 +15,8 @@
 #include "core/book/BookMessages.h"
 #include "core/book/PrintInfoObj.h"
 #include "core/system/SysInfo.h"
+#include "platform/graphics/Bitmap.h"
+#include "platform/graphics/Canvas.h"
 #include "platform/graphics/Color.h"
 #include "platform/system/Exception.h"
 #include "platform/system/Stream.h"
@@ -115,6 +117,35 @@ TEST_F(PrintSetupTest, TheBoardsPoolRefusesToGiveUpTheLayoutObject) {
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_EQ(book_->GetSysObj0(0) == prt_ || book_->GetSysObj0(1) == prt_, true);
   EXPECT_EQ(prt_->Param.ObjName, QStringLiteral("印刷設定"));
+}
+
+TEST_F(PrintSetupTest, TheWindowDrawsItsOwnLayoutObjectOnlyWhileOpen) {
+  ASSERT_NO_FATAL_FAILURE(Open(2));
+  // Whether aObj, drawn over the sheet of the window's object, shows page
+  // 1 in the first cell.
+  const std::vector<TRealPoint> sheet = prt_->Polygon();
+  const QPoint cell = CellCentre(0);
+  const auto showsPage = [&](TPrtInf &aObj) {
+    TBitmap bitmap(1200, 1000);
+    bitmap.Canvas().Brush().SetStyle(bsSolid);
+    bitmap.Canvas().Brush().SetColor(clWhite);
+    bitmap.Canvas().FillRect(TRect{0, 0, 1200, 1000});
+    aObj.DrawObj(bitmap.Canvas(), sheet);
+    return bitmap.Pixel(cell.x(), cell.y()) == TColor(0x0000FF + 1);
+  };
+  EXPECT_TRUE(showsPage(*prt_));
+  // Another layout object is none of the window's.
+  std::unique_ptr<TPrtInf> other = NewObject<TPrtInf>();
+  EXPECT_FALSE(showsPage(*other));
+  // Closed and freed, the window leaves nothing of its own in the object,
+  // which draws and re-makes itself without it.
+  form_->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  ASSERT_TRUE(form_.isNull());
+  EXPECT_FALSE(showsPage(*prt_));
+  const std::vector<TRealPoint> closed = prt_->Polygon();
+  prt_->ReMake();
+  EXPECT_EQ(prt_->Polygon(), closed);
 }
 
 TEST_F(PrintSetupTest, PortraitPaperResizesTheWindowAndLaysOutAgain) {

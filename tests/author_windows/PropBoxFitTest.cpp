@@ -189,7 +189,6 @@ protected:
                             .SystemState = true,
                             .ProgramFolder = dir_.path()}));
     TMakeInfo2::Get().NameParent().SetSleeper([](int) {});
-    ResetPropTables();
     TPropertyBox::LastPropPage() = 0;
     StampFolder() = dir_.path() + QStringLiteral("/Stamp/");
     LayToolPictures(QStringLiteral(LUMORA_FIXTURES "/../../resources/stamps"), dir_.path());
@@ -202,7 +201,6 @@ protected:
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     book_.reset();
     SetCurrentBook(nullptr);
-    ResetPropTables();
     TCoreContext::Reset();
     SetMessageBox(nullptr);
   }

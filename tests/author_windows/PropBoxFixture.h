@@ -22,8 +22,11 @@ LUMORA_DRAW_TEST_KIND(TBoxSystemAct, "テスト系動作", ({otSystem}), ({}))
 LUMORA_DRAW_TEST_KIND(TBoxBlock, "テストブロック", ({otSurface, otActBlock}), ({atShow, atDrag}))
 LUMORA_DRAW_TEST_KIND(TBoxTrace, "テスト軌跡", ({otSurface}), ({awTrace}))
 LUMORA_DRAW_TEST_KIND(TBoxPageButton, "テスト頁ボタン", ({otSurface}), ({awPage, atShow}))
-LUMORA_DRAW_TEST_KIND(TBoxGuide, "基準線", ({otSurface}), ({atShow}))
+LUMORA_DRAW_TEST_KIND(TBoxGuide, "基準線", ({otSurface}), ({atShow}),
+                      static constexpr bool kHasPropBox = false;)
 LUMORA_DRAW_TEST_KIND(TBoxFigure, "テスト図形", ({otLine, otSurface}), ({atShow}))
+LUMORA_DRAW_TEST_KIND(TBoxTool, "テスト道具", ({otSurface}), ({atShow}),
+                      static constexpr TKindPanels kPanels = TKindPanels::NamesOnly;)
 
 // A single-link action without abilities of its own class: its own kind
 // name and ActType pick the row.
@@ -54,6 +57,17 @@ protected:
     param.FaceColor = clNone;
     return param;
   }
+};
+
+// The same action of a kind whose class chooses its panels.
+template <TKindPanels Panels, bool LinkPanel = true> class TBoxPanelsAct : public TBoxAct {
+  LUMORA_OBJECT(TBoxPanelsAct, TBoxAct)
+public:
+  static constexpr TKindPanels kPanels = Panels;
+  static constexpr bool kLinkPanel = LinkPanel;
+
+protected:
+  TBoxPanelsAct() = default;
 };
 
 class TBoxMultiLink : public TMultiLink {
@@ -87,6 +101,37 @@ protected:
   }
 };
 
+// aInfo as the kind aName, with aType among its forms.
+inline TObjInfo WithForm(TObjInfo aInfo, const QString &aName, TObjType aType) {
+  aInfo.Name = aName;
+  aInfo.FormType.Include(aType);
+  return aInfo;
+}
+
+// A figure with a line of its own, and one that is a text object too.
+class TBoxLined : public TTestRect {
+  LUMORA_OBJECT(TBoxLined, TTestRect)
+public:
+  static TObjInfo GetObjInfo() {
+    return WithForm(TTestRect::GetObjInfo(), QStringLiteral("テスト線付き"), otLine);
+  }
+
+protected:
+  explicit TBoxLined(const QString &aKind = QStringLiteral("テスト線付き"))
+      : TTestRect(DefaultParam(aKind)) {}
+};
+
+class TBoxText : public TBoxLined {
+  LUMORA_OBJECT(TBoxText, TBoxLined)
+public:
+  static TObjInfo GetObjInfo() {
+    return WithForm(TBoxLined::GetObjInfo(), QStringLiteral("テスト文字"), otText);
+  }
+
+protected:
+  TBoxText() : TBoxLined(QStringLiteral("テスト文字")) {}
+};
+
 // A figure with a panel of its own on the last tab: one number, written
 // into Param.Value2 by its callback.
 class TBoxOwn : public TTestRect, public IfOwnProp {
@@ -98,7 +143,7 @@ public:
     return info;
   }
   void AddCustomPanels(TQVPropIF &aPropIF, std::span<QObject *const> aPages) override {
-    static std::vector<TPropInfo> table{[] {
+    static const std::vector<TPropInfo> table{[] {
       TPropInfo info;
       info.Cap = QStringLiteral("値");
       info.Pos = {20, 5};
@@ -106,8 +151,7 @@ public:
       info.Item = &PropTables().Kind(InNumLeft);
       return info;
     }()};
-    table[0].Value = Param.Value2();
-    aPropIF.AddPanel(aPages[4], QStringLiteral("独自"), 32, table,
+    aPropIF.AddPanel(aPages[4], QStringLiteral("独自"), 32, TPanelValues(table, {Param.Value2()}),
                      [](TValuePool *, TCommonObj *aObj, const std::vector<TPropVariant> &v) {
                        if (!v[0].IsEmpty()) aObj->Param.SetValue2(v[0].AsInt());
                      });
@@ -123,7 +167,6 @@ class BoxTest : public BookFixture {
 protected:
   void SetUp() override {
     BookFixture::SetUp();
-    ResetPropTables();
     TPropertyBox::LastPropPage() = 0;
     auto box = std::make_unique<TRecordBox>();
     messages_ = box.get();
@@ -134,7 +177,6 @@ protected:
   void TearDown() override {
     server_.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    ResetPropTables();
     SetMessageBox(nullptr);
     BookFixture::TearDown();
   }

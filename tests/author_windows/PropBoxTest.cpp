@@ -45,6 +45,12 @@ protected:
     act->Param.ActType = aAct;
     return act;
   }
+  // The same of a kind whose class chooses its panels.
+  template <TKindPanels Panels, bool LinkPanel = true> TCommonObj *PanelsAct(TActType aAct) {
+    auto *act = Put<TBoxPanelsAct<Panels, LinkPanel>>();
+    act->Param.ActType = aAct;
+    return act;
+  }
   int width_ = 0;
 };
 
@@ -66,10 +72,15 @@ TEST_F(PanelChoiceTest, EachRowOfTheChoiceGivesItsPanelsOnTheirTabs) {
       {"page button shown", [this] { return Put<TBoxPageButton>(); },
        shown + " TActPanels2@1 TGrabsPanel@3"},
       {"shown", [this] { return Put<TTestRect>(); }, shown + " TStdPanels2@1 TGrabsPanel@3"},
-      {"group", [this] { return Act("グループ", {}); }, act + " TGroupPanels@1"},
-      {"flip-book", [this] { return Act("パラパラ", {awAction}); }, act},
-      {"conductor", [this] { return Act("伝送路", {}); }, act + " TStdLink@1 TFilterPanels@1"},
+      {"shown, names only", [this] { return Put<TBoxTool>(); }, shown},
+      {"group", [this] { return PanelsAct<TKindPanels::Group>({}); }, act + " TGroupPanels@1"},
+      {"names only", [this] { return PanelsAct<TKindPanels::NamesOnly>({awAction}); }, act},
+      {"conductor", [this] { return PanelsAct<TKindPanels::Filter>({}); },
+       act + " TStdLink@1 TFilterPanels@1"},
       {"action", [this] { return Act("", {awAction}); }, act + " TStdLink@1 TActPanels1@1"},
+      {"action without a link panel",
+       [this] { return PanelsAct<TKindPanels::Standard, false>({awAction}); },
+       act + " TActPanels1@1"},
       {"sound action without link",
        [this] {
          return Act("", {awAction, awSound});
@@ -423,9 +434,32 @@ TEST_F(MultiBoxTest, UndoOfTheBoxUndoesEachApplyOfTheSelection) {
 
 // ---- the standard panels ----
 
+TEST_F(BoxTest, NoLineAndNoFillExcludeEachOtherExceptOnATextObject) {
+  // Each box couples its two boxes as its own object asks, whatever box
+  // was shown before it.
+  struct Case {
+    const char *name;
+    std::function<TCommonObj *()> put;
+    bool excludes;
+  };
+  const Case cases[] = {
+      {"text", [this] { return Put<TBoxText>(); }, false},
+      {"figure", [this] { return Put<TBoxLined>(); }, true},
+      {"text after a figure", [this] { return Put<TBoxText>(); }, false},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    server_.reset();
+    ASSERT_NE(Open(c.put()), nullptr);
+    Set(SubFace, 2, true);
+    Set(SubLineNoLine, 2, true);
+    EXPECT_EQ(Shown(SubFace, 2).AsBool(), !c.excludes);
+    EXPECT_TRUE(Shown(SubLineNoLine, 2).AsBool());
+  }
+}
+
 TEST_F(BoxTest, TheFilterPanelKeepsOnlyItsBits) {
-  auto *conductor = Put<TBoxAct>();
-  conductor->Param.ObjName = QStringLiteral("伝送路");
+  auto *conductor = Put<TBoxPanelsAct<TKindPanels::Filter>>();
   conductor->Param.SetObjValue(int32_t(0xFFFFFFFF));
   conductor->Param.SetValue2(int32_t(0xF0));
   Open(conductor);

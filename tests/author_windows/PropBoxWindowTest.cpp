@@ -31,6 +31,7 @@
 #include "shell/undo/AbUndo.h"
 #include "tests/kinds/FigureKinds.h"
 #include "tests/kinds/TestStart.h"
+#include "tests/shell/modes/AuthorWindowClose.h"
 
 namespace lumora::test {
 namespace {
@@ -48,18 +49,7 @@ protected:
     TMakeInfo2::Get().NameParent().SetSleeper([](int) {});
     InstallPropertyBox();
   }
-  void TearDown() override {
-    if (author_ && author_->Form()) author_->Form()->CanQuit = false;
-    if (TSysContext::Started()) SysInfo().AuthorCreator = nullptr;
-    author_.reset();
-    delete base_;
-    base_ = nullptr;
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    SetCurrentBook(nullptr);
-    QDir::setCurrent(current_);
-    SetMessageBox(nullptr);
-    TCoreContext::Reset();
-  }
+  void TearDown() override { CloseAuthorWindow(author_, base_, current_); }
 
   QTemporaryDir dir_;
   QString current_;

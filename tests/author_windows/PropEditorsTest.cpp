@@ -70,8 +70,7 @@ TEST_F(WidgetTest, CaptionLabelsStandWhereTheirKindPutsThem) {
 }
 
 TEST_F(WidgetTest, NumberFieldsReportIntegersAndALoneSignAsZero) {
-  Sub(SubPosition).Input[1].Value = int32_t(7);
-  TValuePool *position = Add(SubPosition);
+  TValuePool *position = Add(SubPosition, {TPropVariant(), int32_t(7)});
   Open();
   Reports reports(position->Props(1));
   TNumInput *x = Editor<TNumInput>(position, 1);
@@ -88,8 +87,7 @@ TEST_F(WidgetTest, NumberFieldsReportIntegersAndALoneSignAsZero) {
 }
 
 TEST_F(WidgetTest, ANameWithAPathSymbolIsRefusedWithItsMessage) {
-  Sub(SubName).Input[0].Value = QStringLiteral("old");
-  TValuePool *name = Add(SubName);
+  TValuePool *name = Add(SubName, {QStringLiteral("old")});
   Open();
   Reports reports(name->Props(0));
   TTextEdit *edit = Editor<TTextEdit>(name, 0);
@@ -119,8 +117,7 @@ TEST_F(WidgetTest, TheFileButtonTakesOnlyAFileThatExists) {
     initial = aInitial;
     return chosen;
   };
-  Sub(SubFile).Input[0].Value = QStringLiteral("old.wav");
-  TValuePool *pool = Add(SubFile);
+  TValuePool *pool = Add(SubFile, {QStringLiteral("old.wav")});
   Open();
   Reports reports(pool->Props(0));
   TFileName *field = Editor<TFileName>(pool, 0);
@@ -230,16 +227,8 @@ protected:
 };
 
 TEST_F(CouplingTest, TheLinesNoLineBoxCouplesTheLineAndTheFace) {
-  std::vector<TPropInfo> &lineTable = Sub(SubLineNoLine).Input;
-  lineTable[0].Value = int32_t(0x0000FF);
-  lineTable[1].Value = int32_t(2);
-  lineTable[2].Value = false;
-  std::vector<TPropInfo> &faceTable = Sub(SubFace).Input;
-  faceTable[0].Value = int32_t(0x00FF00);
-  faceTable[1].Value = int32_t(0);
-  faceTable[2].Value = true;
-  TValuePool *line = Add(SubLineNoLine);
-  TValuePool *face = Add(SubFace);
+  TValuePool *line = Add(SubLineNoLine, {int32_t(0x0000FF), int32_t(2), false});
+  TValuePool *face = Add(SubFace, {int32_t(0x00FF00), int32_t(0), true});
   std::vector<std::vector<TPropVariant>> lineCalls, faceCalls;
   entries_.Entry(0)->Release = [&](TValuePool *, TCommonObj *aTarget,
                                    const std::vector<TPropVariant> &v) {
@@ -302,8 +291,7 @@ TEST_F(CouplingTest, AColourBoxTakesTheSampleColourOnAPress) {
   TP1Graphic sample;
   sample.SetBackColor(0x123456);
   widgets_.ColorPalette = &sample;
-  Sub(SubFace).Input[0].Value = int32_t(clNone);
-  TValuePool *face = Add(SubFace);
+  TValuePool *face = Add(SubFace, {int32_t(clNone)});
   Open();
   auto *box = Editor<TColorBoxA>(face, 0);
   EXPECT_TRUE(box->Graphic()->Transparent());
@@ -321,8 +309,9 @@ TEST_F(CouplingTest, AColourBoxTakesTheSampleColourOnAPress) {
 TEST_F(CouplingTest, TheMousePickMeasuresFromItsOriginAsAPoint) {
   // An origin far down a tall screen: packed as X * 1000 + Y it would read
   // back as (4, 200).
-  Sub(SubRotateAt).Input[5].Origin = {3, 1200};
-  TValuePool *rotate = Add(SubRotateAt);
+  TPanelValues shown(Sub(SubRotateAt).Input);
+  shown.Origin = {3, 1200};
+  TValuePool *rotate = Add(SubRotateAt, shown);
   Open();
   auto *pick = Editor<TXYPosition>(rotate, 5);
   EXPECT_EQ(pick->Button()->text(), QStringLiteral("マウスで指定"));

@@ -1,5 +1,5 @@
 #pragma once
-// The grounds of the property-field tests: fresh program-wide tables, a
+// The grounds of the property-field tests: the program-wide tables, a
 // value tree over stand-in editors (no widgets), and a shown tab sheet on
 // which the real editors are built.
 #include <QApplication>
@@ -68,24 +68,22 @@ public:
 class FakeBuilder : public TPanelBuilder {
 public:
   QObject *GenPanel(TValuePool &) override { return nullptr; }
-  std::unique_ptr<TAbPropEdit> MakeEditor(TValuePool &, TPropInfo &aInfo) override {
-    built.push_back(&aInfo);
+  std::unique_ptr<TAbPropEdit> MakeEditor(TValuePool &, const TPropInfo &aInfo) override {
+    built.push_back(aInfo);
     return std::make_unique<FakeEdit>(aInfo);
   }
-  std::vector<TPropInfo *> built;
+  std::vector<TPropInfo> built;
 };
 
 inline FakeEdit *Fake(TValuePool *aPool, int aField) {
   return static_cast<FakeEdit *>(aPool->Props(aField)->Input());
 }
 
-// The tables as the program starts them, again after each test.
+// The program-wide tables.
 class TablesTest : public ::testing::Test {
 protected:
-  void SetUp() override { ResetPropTables(); }
-  void TearDown() override { ResetPropTables(); }
-  static TSubPanel &Sub(TSubPanelNo aNo) { return PropTables().Sub(aNo); }
-  static TInputInfo *Kind(TKindNo aNo) { return &PropTables().Kind(aNo); }
+  static const TSubPanel &Sub(TSubPanelNo aNo) { return PropTables().Sub(aNo); }
+  static const TInputInfo *Kind(TKindNo aNo) { return &PropTables().Kind(aNo); }
 };
 
 // A value tree over stand-in editors; panels are added from sub-panels.
@@ -114,7 +112,6 @@ class WidgetTest : public BookFixture {
 protected:
   void SetUp() override {
     BookFixture::SetUp();
-    ResetPropTables();
     auto box = std::make_unique<TRecordBox>();
     box_ = box.get();
     SetMessageBox(std::move(box));
@@ -127,26 +124,26 @@ protected:
     root_.reset();
     entries_.Clear();
     page_.reset();
-    ResetPropTables();
     SetMessageBox(nullptr);
     ActBlockRegistry().Clear();
     BookFixture::TearDown();
   }
-  // A panel of the sub-panel aNo on the page, with the values its table
-  // holds, shown.
-  TValuePool *Add(TSubPanelNo aNo) {
-    TSubPanel &sub = PropTables().Sub(aNo);
-    TEntry *entry = entries_.Add(TEntrant::Entry(sub));
+  // A panel of the sub-panel aNo on the page, showing aValues.
+  TValuePool *Add(TSubPanelNo aNo, const TPanelValues &aValues) {
+    TEntry *entry = entries_.Add(TEntrant::Entry(Sub(aNo)));
     entry->SetPage(page_.get());
-    for (int i = 0; i < entry->Count(); ++i)
-      entry->SetValue(i, sub.Input[size_t(i)].Value);
+    entry->SetValues(aValues);
     TValuePool *pool = root_->GenItem(*entry);
     entry->SetupValue();
     return pool;
   }
+  // The same with the values of its first records, in order.
+  TValuePool *Add(TSubPanelNo aNo, std::initializer_list<TPropVariant> aFirst = {}) {
+    return Add(aNo, TPanelValues(Sub(aNo).Input, aFirst));
+  }
   void Open() { root_->Enabled = true; }
-  static TSubPanel &Sub(TSubPanelNo aNo) { return PropTables().Sub(aNo); }
-  static TInputInfo *Kind(TKindNo aNo) { return &PropTables().Kind(aNo); }
+  static const TSubPanel &Sub(TSubPanelNo aNo) { return PropTables().Sub(aNo); }
+  static const TInputInfo *Kind(TKindNo aNo) { return &PropTables().Kind(aNo); }
   template <class T> static T *Editor(TValuePool *aPool, int aField) {
     return dynamic_cast<T *>(TPropWidgets::Editor(aPool->Props(aField)));
   }

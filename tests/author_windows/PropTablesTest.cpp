@@ -1,5 +1,7 @@
 // The program-wide control kinds and standard sub-panels, and the panel
 // definitions made from them.
+#include <stdexcept>
+
 #include "tests/author_windows/PropFixture.h"
 
 namespace lumora::test {
@@ -102,11 +104,8 @@ TEST_F(TablesTest, TheFortyFiveSubPanelsHaveTheirTitlesHeightsAndFieldCounts) {
     EXPECT_EQ(sub.Title, QString::fromUtf16(row.title));
     EXPECT_EQ(sub.Height, row.height);
     EXPECT_EQ(sub.Input.size(), row.fields);
-    for (const TPropInfo &info : sub.Input) {
-      EXPECT_TRUE(info.Value.IsEmpty());
-      EXPECT_EQ(info.PanelID, 0);
+    for (const TPropInfo &info : sub.Input)
       EXPECT_GE(PropTables().KindIndex(info.Item), 0);
-    }
   }
 }
 
@@ -174,15 +173,27 @@ TEST_F(TablesTest, ANumberFieldTakesTheKindsRangeUnlessItsOwnIsSet) {
   EXPECT_EQ(NumRange(onlyLower).Max, 0);
 }
 
-TEST_F(TablesTest, ResetPutsBackWhatObjectsAndTheBoxWrote) {
-  Sub(SubName).Input[0].Value = QStringLiteral("x");
-  Sub(SubName).Input[0].PanelID = 4;
-  Kind(InTextEdit)->Bouns.Left = 33;
-  ResetPropTables();
-  EXPECT_TRUE(Sub(SubName).Input[0].Value.IsEmpty());
-  EXPECT_EQ(Sub(SubName).Input[0].PanelID, 0);
-  EXPECT_EQ(Kind(InTextEdit)->Bouns.Left, 0);
-  EXPECT_EQ(Sub(SubName).Input[0].Item, Kind(InTextEdit));
+TEST_F(TablesTest, PanelValuesHoldOneValuePerRecordAndRefuseOthers) {
+  const TPanelValues shown(Sub(SubLine).Input, {int32_t(0xFF), int32_t(3)});
+  EXPECT_EQ(shown.PropDefs().data(), Sub(SubLine).Input.data());
+  EXPECT_EQ(shown.Values(), (std::vector<TPropVariant>{int32_t(0xFF), int32_t(3)}));
+  const TPanelValues partly(Sub(SubLineAlpha).Input, {int32_t(1)});
+  EXPECT_EQ(partly.Values().size(), 3u);
+  EXPECT_TRUE(partly[2].IsEmpty());
+  EXPECT_THROW(TPanelValues(Sub(SubName).Input, {int32_t(1), int32_t(2)}), std::out_of_range);
+  TPanelValues values(Sub(SubName).Input);
+  EXPECT_THROW(values[1] = int32_t(1), std::out_of_range);
+
+  TPanelValues pick(Sub(SubRotateAt).Input, {true, int32_t(30)});
+  pick.Origin = {3, 1200};
+  auto entry = TEntrant::Entry(Sub(SubRotateAt));
+  entry->SetValues(pick);
+  EXPECT_EQ(entry->GetValue(1), TPropVariant(int32_t(30)));
+  EXPECT_TRUE(entry->GetValue(2).IsEmpty());
+  EXPECT_EQ(entry->Origin(), (TPoint{3, 1200}));
+  TEntry copy(QString(), 0, {});
+  copy.Assigne(*entry);
+  EXPECT_EQ(copy.Origin(), (TPoint{3, 1200}));
 }
 
 TEST_F(TablesTest, DefinitionsPointAtTheirRecordsAndStartDisabledFieldsDisabled) {

@@ -32,22 +32,19 @@ TEST(PropVariantTest, OnlyValuesOfOneKindCanDiffer) {
 }
 
 TEST_F(TreeTest, AnEmptyRecordMakesNoFieldAndTheNextKeepsItsPlace) {
-  std::vector<TPropInfo> table = {Sub(SubPosition).Input[1], TPropInfo{},
-                                  Sub(SubPosition).Input[2]};
-  table[1].Value = QStringLiteral("kept");
+  const std::vector<TPropInfo> table = {Sub(SubPosition).Input[1], TPropInfo{},
+                                        Sub(SubPosition).Input[2]};
   TEntry *entry = entries_.Add(std::make_unique<TEntry>(QStringLiteral("t"), 45, table));
   entry->SetValue(1, QStringLiteral("shown"));
   TValuePool *pool = root_.GenItem(*entry);
 
   ASSERT_EQ(pool->Count(), 2);
-  EXPECT_EQ(builder_.built, (std::vector<TPropInfo *>{&table[0], &table[2]}));
+  ASSERT_EQ(builder_.built.size(), 2u);
+  EXPECT_EQ(builder_.built[0].Pos, table[0].Pos);
+  EXPECT_EQ(builder_.built[1].Pos, table[2].Pos);
   EXPECT_EQ(pool->Props(1)->Record(), 2);
   EXPECT_EQ(pool->Props(1)->Info().Pos, (TPoint{72, 21}));
   EXPECT_EQ(pool->FieldOfRecord(1), nullptr);
-  EXPECT_EQ(table[0].PanelID, 1);
-  EXPECT_EQ(table[1].PanelID, 0);
-  EXPECT_EQ(table[2].PanelID, 1);
-  EXPECT_EQ(Kind(InNumLeft)->Bouns.Left, 72); // the kind took the last field's place
   EXPECT_EQ(pool->Props(2), nullptr);
   EXPECT_TRUE(pool->ReleaseValue(2).IsEmpty());
 
@@ -130,6 +127,26 @@ TEST_F(TreeTest, TheLinesNoLineBoxDisablesItsFieldsAndUnticksTheFacesOne) {
   Fake(line, 2)->SetValue(false);
   EXPECT_EQ(Fake(face, 2)->notes.size(), notes);
   EXPECT_TRUE(Fake(line, 0)->enabled);
+}
+
+TEST_F(TreeTest, AGroupSetForOneDefinitionLeavesTheTableAndOtherDefinitionsAlone) {
+  // The "no line" box of one line panel is taken out of the face's group,
+  // as for a text object; another panel of the same table keeps it.
+  TEntry *text = entries_.Add(TEntrant::Entry(Sub(SubLineNoLine)));
+  text->SetGroup(2, 0);
+  TValuePool *lonely = root_.GenItem(*text);
+  TValuePool *face = Add(SubFace);
+  TValuePool *plain = Add(SubLineNoLine);
+  EXPECT_EQ(lonely->Props(2)->Gid(), 0);
+  EXPECT_EQ(plain->Props(2)->Gid(), 1);
+  EXPECT_EQ(Sub(SubLineNoLine).Input[2].Gid, 1);
+  Open();
+
+  Fake(face, 2)->SetValue(true);
+  EXPECT_TRUE(Fake(lonely, 2)->notes.empty()); // out of the group: nothing reaches it
+  EXPECT_FALSE(Fake(plain, 2)->notes.empty());
+  Fake(plain, 2)->SetValue(true);
+  EXPECT_FALSE(Fake(face, 2)->value.AsBool()); // in it: the face's box is unticked
 }
 
 TEST_F(TreeTest, GroupedBoxesActAsRadioButtonsAcrossPanels) {

@@ -1,7 +1,7 @@
 // The thumbnail caches: byte layout, reading back from another folder,
 // folder fills with and without rebuilding, the progress window, the stamp
-// cache, recent stamps, class icons, part files and books, and bad cache
-// files.
+// cache, recent stamps, class icons, part files and books, bad cache
+// files, and the deferred fill that decodes a listed folder's pictures.
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -11,10 +11,13 @@
 
 #include "author_windows/StampCatalogue.h"
 #include "author_windows/ThumbCache.h"
+#include "author_windows/ThumbFiller.h"
 #include "core/model/CoreContext.h"
+#include "media/stills/Illust.h"
 #include "platform/system/LittleEndian.h"
 #include "platform/system/Registry.h"
 #include "tests/author_windows/ThumbFixture.h"
+#include "tests/support/EventWait.h"
 
 namespace lumora::test {
 namespace {
@@ -370,6 +373,104 @@ TEST_F(ThumbCacheTest, BadCacheFilesLoseNothingAndNeverReadOutside) {
     ASSERT_EQ(list->Count(), c.entries);
     if (c.entries > 0) EXPECT_EQ(list->Items(0)->Caption, c.firstCaption);
   }
+}
+
+// Whether the entry has a picture yet.
+bool HasPictureOfCache(const TThumbnail *aThumb) {
+  const auto *bitmap = dynamic_cast<const TBitmap *>(aThumb->Maker()->Graphic());
+  return bitmap && !bitmap->Empty();
+}
+
+TEST_F(ThumbCacheTest, DeferredListingShowsItsCellsFirstAndEveryPictureArrives) {
+  WriteImage(folder_, "a.jpg", 400, 200, Qt::red);
+  WriteImage(folder_, "b.png", 20, 80, Qt::green);
+  WriteImage(folder_, "c.bmp", 41, 41, Qt::yellow);
+  WriteBytes(folder_ + "/d.jpg", "not a picture");
+  WriteBytes(folder_ + "/e.png", QByteArray::fromHex("89504e470d0a1a0a0000000d49484452"));
+  TSmallThumbs *list = NewList<TSmallThumbs>();
+  TThumbFiller filler(list);
+  QList<int> arrived;
+  int filled = 0;
+  QObject::connect(&filler, &TThumbFiller::ThumbChanged, [&](int i) { arrived << i; });
+  QObject::connect(&filler, &TThumbFiller::Filled, [&] { ++filled; });
+  Maker(list, folder_).ListThumbFile("静止画", filler, 2);
+
+  // Every cell is there with its strings before a single picture arrived.
+  EXPECT_EQ(progress_.modal, 1) << "the rebuild is still confirmed";
+  ASSERT_EQ(list->Count(), 5);
+  EXPECT_EQ(list->Items(1)->Caption, QStringLiteral("b"));
+  EXPECT_EQ(list->Items(1)->Hint, QStringLiteral("b.png"));
+  EXPECT_EQ(list->Items(1)->ObjName, QStringLiteral("静止画"));
+  EXPECT_EQ(list->Items(3)->FilePath, folder_ + "/d.jpg");
+  for (int i = 0; i < list->Count(); ++i)
+    EXPECT_FALSE(HasPictureOfCache(list->Items(i))) << i;
+  EXPECT_FALSE(filler.Done());
+  EXPECT_FALSE(QFileInfo::exists(Cache())) << "written once all are in";
+
+  ASSERT_TRUE(WaitFor([&] { return filler.Done(); }));
+  EXPECT_EQ(arrived, QList<int>({2, 3, 4, 0, 1})) << "from the first visible entry on";
+  EXPECT_EQ(filled, 1);
+  for (int i = 0; i < list->Count(); ++i)
+    EXPECT_TRUE(HasPictureOfCache(list->Items(i))) << i;
+  // Decoded small, but the default width is the picture's own.
+  EXPECT_EQ(list->Items(0)->OrgRect.Right, 400);
+  EXPECT_EQ(list->Items(1)->OrgRect.Right, 20);
+  const TColor jpeg = Centre(list->Items(0));
+  EXPECT_GT(jpeg & 0xFF, 200u) << "red, as JPEG keeps it";
+  EXPECT_LT((jpeg >> 16) & 0xFF, 60u);
+  EXPECT_EQ(Centre(list->Items(1)), TColor(0x00FF00));
+  EXPECT_EQ(Centre(list->Items(2)), TColor(0x00FFFF));
+  // A file that does not decode, not even halfway, keeps its cell with the
+  // placeholder.
+  for (int broken : {3, 4})
+    EXPECT_EQ(Centre(list->Items(broken)), kStillPlaceholderColor) << broken;
+
+  // The cache holds all five: the next listing decodes nothing.
+  ASSERT_TRUE(QFileInfo::exists(Cache()));
+  Maker(list, folder_).ListThumbFile("静止画", filler);
+  EXPECT_EQ(progress_.made, 1);
+  EXPECT_TRUE(filler.Done());
+  ASSERT_EQ(list->Count(), 5);
+  EXPECT_EQ(Centre(list->Items(1)), TColor(0x00FF00));
+  EXPECT_EQ(Centre(list->Items(3)), kStillPlaceholderColor);
+}
+
+TEST_F(ThumbCacheTest, StoppedOrRefusedDeferredListingChangesNoPicture) {
+  for (const char *name : {"a.png", "b.png", "c.png"})
+    WriteImage(folder_, name, 90, 90, Qt::green);
+  TSmallThumbs *list = NewList<TSmallThumbs>();
+  TThumbFiller filler(list);
+  int changed = 0;
+  QObject::connect(&filler, &TThumbFiller::ThumbChanged, [&] { ++changed; });
+
+  // Refused: the list stays empty and nothing decodes.
+  Maker(list, folder_, false).ListThumbFile("静止画", filler);
+  EXPECT_EQ(list->Count(), 0);
+  EXPECT_TRUE(filler.Done());
+
+  // Stopped before the event loop ran: what the worker sent is dropped,
+  // also when the same list is listed again meanwhile.
+  Maker(list, folder_).ListThumbFile("静止画", filler);
+  ASSERT_EQ(list->Count(), 3);
+  filler.Stop();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(changed, 0);
+  for (int i = 0; i < list->Count(); ++i)
+    EXPECT_FALSE(HasPictureOfCache(list->Items(i))) << i;
+  EXPECT_FALSE(QFileInfo::exists(Cache()));
+
+  Maker(list, folder_).ListThumbFile("静止画", filler);
+  filler.Stop();
+  Maker(list, folder_).ListThumbFile("静止画", filler);
+  ASSERT_TRUE(WaitFor([&] { return filler.Done(); }));
+  EXPECT_EQ(changed, 3) << "one picture per entry, from the last listing only";
+
+  // Other kinds fill at once, as before.
+  WriteBytes(folder_ + "/a.wav", QByteArray(2000, 'x'));
+  Maker(list, folder_).ListThumbFile("音", filler);
+  ASSERT_EQ(list->Count(), 1);
+  EXPECT_TRUE(HasPictureOfCache(list->Items(0)));
+  EXPECT_TRUE(filler.Done());
 }
 
 } // namespace

@@ -25,11 +25,17 @@ public:
     QString title;
     int height;
     std::vector<TPropInfo> defs;
+    std::vector<TPropVariant> values;
     TEventProc release;
   };
-  TEntry *AddPanel(QObject *aPage, const QString &aTitle, int aHeight,
-                   std::span<TPropInfo> aPropDefs, const TEventProc &aRelease) override {
-    panels.push_back({aPage, aTitle, aHeight, {aPropDefs.begin(), aPropDefs.end()}, aRelease});
+  TEntry *AddPanel(QObject *aPage, const QString &aTitle, int aHeight, const TPanelValues &aValues,
+                   const TEventProc &aRelease) override {
+    panels.push_back({aPage,
+                      aTitle,
+                      aHeight,
+                      {aValues.PropDefs().begin(), aValues.PropDefs().end()},
+                      aValues.Values(),
+                      aRelease});
     return nullptr;
   }
   void SetPageCaption(QObject *aPage, const QString &aCaption) override {
@@ -43,7 +49,6 @@ class ToolPagesTest : public DialFixture {
 protected:
   void SetUp() override {
     DialFixture::SetUp();
-    ResetPropTables();
     WriteFace(QStringLiteral("Clock.EMF"));
     WriteFace(QStringLiteral("1kg.EMF"));
   }
@@ -74,9 +79,9 @@ TEST_F(ToolPagesTest, ClockHandsAreIndependentBoxes) {
   EXPECT_EQ(hands.defs[0].Cap, "長針を表示");
   EXPECT_EQ(hands.defs[1].Cap, "短針を表示");
   EXPECT_EQ(hands.defs[2].Cap, "秒針を表示");
-  EXPECT_TRUE(hands.defs[0].Value.AsBool());
-  EXPECT_TRUE(hands.defs[1].Value.AsBool());
-  EXPECT_FALSE(hands.defs[2].Value.AsBool());
+  EXPECT_TRUE(hands.values[0].AsBool());
+  EXPECT_TRUE(hands.values[1].AsBool());
+  EXPECT_FALSE(hands.values[2].AsBool());
   // Three groups: ticking one leaves the others.
   EXPECT_NE(hands.defs[0].Gid, hands.defs[1].Gid);
   EXPECT_NE(hands.defs[1].Gid, hands.defs[2].Gid);
@@ -99,7 +104,7 @@ TEST_F(ToolPagesTest, ClockRunPanelClampsTheSpeedWhenTicked) {
   EXPECT_EQ(run.defs[2].Cap, "倍速(最大500)");
   EXPECT_EQ(run.defs[2].Val1, 43200);
   EXPECT_EQ(run.defs[2].Val2, -43200);
-  EXPECT_EQ(run.defs[2].Value.AsInt(), 1);
+  EXPECT_EQ(run.values[2].AsInt(), 1);
   const struct {
     bool on;
     int32_t speed;
@@ -123,7 +128,7 @@ TEST_F(ToolPagesTest, ScaleNeedleBoxHidesAndShowsTheNeedle) {
   EXPECT_EQ(needle.height, 28);
   ASSERT_EQ(needle.defs.size(), 1u);
   EXPECT_EQ(needle.defs[0].Cap, "有　無");
-  EXPECT_TRUE(needle.defs[0].Value.AsBool());
+  EXPECT_TRUE(needle.values[0].AsBool());
   needle.release(nullptr, scale.get(), {TPropVariant(false)});
   EXPECT_FALSE(scale->NeedleShown());
   needle.release(nullptr, scale.get(), {TPropVariant(true)});
@@ -150,11 +155,11 @@ TEST_F(ToolPagesTest, ChartTickBoxesSetTheTextOfBothCharts) {
     // One exclusive group: ticking one clears the other.
     EXPECT_EQ(ticks.defs[0].Gid, 9);
     EXPECT_EQ(ticks.defs[1].Gid, 9);
-    EXPECT_TRUE(ticks.defs[0].Value.AsBool());
-    EXPECT_FALSE(ticks.defs[1].Value.AsBool());
+    EXPECT_TRUE(ticks.values[0].AsBool());
+    EXPECT_FALSE(ticks.values[1].AsBool());
     ticks.release(nullptr, chart, {TPropVariant(false), TPropVariant(true)});
     EXPECT_EQ(chart->Param.Text, "2");
-    EXPECT_TRUE(Panels(*chart).panels[0].defs[1].Value.AsBool());
+    EXPECT_TRUE(Panels(*chart).panels[0].values[1].AsBool());
     ticks.release(nullptr, chart, {TPropVariant(true), TPropVariant(false)});
     EXPECT_EQ(chart->Param.Text, "1");
   }
@@ -174,7 +179,7 @@ TEST_F(ToolPagesTest, LitreBoxGraduationsRefuseCountsOutsideOneToFifty) {
   EXPECT_EQ(scale.height, 51);
   ASSERT_EQ(scale.defs.size(), 1u);
   EXPECT_EQ(scale.defs[0].Cap, "1～50 等分");
-  EXPECT_EQ(scale.defs[0].Value.AsInt(), 10);
+  EXPECT_EQ(scale.values[0].AsInt(), 10);
   for (int bad : {51, 0}) {
     scale.release(nullptr, box.get(), {TPropVariant(int32_t(bad))});
     EXPECT_EQ(box->Divisions(), 10) << bad;
@@ -199,7 +204,7 @@ TEST_F(ToolPagesTest, TheMovieFilePageSetsItsFile) {
   ASSERT_EQ(file.defs.size(), 1u);
   EXPECT_EQ(file.defs[0].Typ, ItText);
   EXPECT_EQ(file.defs[0].Item, &PropTables().Kind(InFileName));
-  EXPECT_EQ(file.defs[0].Value.AsText(), "/a/m.mp4");
+  EXPECT_EQ(file.values[0].AsText(), "/a/m.mp4");
   file.release(nullptr, movie.get(), {TPropVariant(QStringLiteral("/b/n.wmv"))});
   EXPECT_EQ(movie->Param.Text, "/b/n.wmv");
 }

@@ -20,6 +20,7 @@
 #include "core/model/Link.h"
 #include "core/pictures/StampFactory.h"
 #include "media/userparts/UserObj.h"
+#include "shell/books/AuthorPageZoom.h"
 #include "shell/commands/CommandModule.h"
 #include "shell/commands/UserAction.h"
 #include "shell/controls/Action.h"
@@ -294,6 +295,72 @@ TEST_F(UserObjBoardTest, APagePartsBoardHidesTheFileButtonsButSavesAs) {
   EXPECT_FALSE(board->FileSave->isVisible());
   board->FileSaveAs->trigger();
   EXPECT_TRUE(board->FilePanelShowing());
+}
+
+// The author page at 200 %: its objects are scaled in place. The part
+// taken from it is edited on the board at its own size and at zoom 1, and
+// goes back to its place at 200 % with what was changed on the board; the
+// page's other objects are as they were.
+TEST_F(UserObjBoardTest, APartOfAZoomedPageIsEditedAtItsOwnSizeAndGoesBackZoomed) {
+  TOpenAuthorPage *opener = AuthorPageOpener();
+  ASSERT_NE(opener, nullptr);
+  TMetaPage *page = book_->WorkPage;
+  CreatingFileName().clear();
+  std::unique_ptr<TCommonObj> made = ObjClassList().CreateObject(QStringLiteral("オリジナル"));
+  auto *part = static_cast<TUserObjDe *>(Page().AddObj(std::move(made)));
+  TCommonObj *figure = part->AddObj(rect_->CopySelf(0));
+  figure->Move(TRealPoint{20, 10}, nullptr, false);
+  figure->ReMake();
+  part->Move(TRealPoint{200, 150}, nullptr, true);
+  part->ReMake();
+  const std::vector<TRealPoint> partAt = part->Polygon(), figureAt = figure->Polygon();
+  const TRealPoint origin = partAt.front();
+
+  SysInfo().SetZoom(2);
+  opener->Open(page);
+  ASSERT_TRUE(opener->Zoomed());
+  ASSERT_EQ(part->Polygon().front(), (TRealPoint{2 * origin.rx, 2 * origin.ry}));
+  const std::vector<TRealPoint> partZoomed = part->Polygon(), figureZoomed = figure->Polygon(),
+                                rectZoomed = rect_->Polygon(), otherZoomed = other_->Polygon();
+
+  handler_->SetActiveObj(part);
+  Command("CompositWindow")->Execute();
+  TUserObjForm *board = UserObjBoard();
+  ASSERT_NE(board, nullptr);
+  EXPECT_DOUBLE_EQ(double(SysInfo().Zoom()), 1.0);
+  // On the board the figure has its own size, its place in the part.
+  std::vector<TRealPoint> own = figureAt;
+  for (TRealPoint &p : own)
+    p = TRealPoint{p.rx - origin.rx, p.ry - origin.ry};
+  EXPECT_EQ(figure->Polygon(), own);
+  // Moved 10 pixels to the right on the board.
+  figure->Move(TRealPoint{10, 0}, nullptr, true);
+  figure->ReMake();
+
+  board->QuitBtnMouseUp();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  ASSERT_EQ(UserObjBoard(), nullptr);
+  EXPECT_DOUBLE_EQ(double(SysInfo().Zoom()), 2.0);
+  EXPECT_TRUE(opener->Zoomed());
+  // Back on the page the part starts where it stood, at 200 %, and its
+  // figure is twice its own size again; the page's other objects are as
+  // they were.
+  EXPECT_EQ(part->Polygon().front(), partZoomed.front());
+  const auto sizeOf = [](const std::vector<TRealPoint> &aPoints) {
+    const TRealPoint from = aPoints.at(0), to = aPoints.at(2);
+    return TRealPoint{to.rx - from.rx, to.ry - from.ry};
+  };
+  const TRealPoint ownSize = sizeOf(own);
+  EXPECT_EQ(sizeOf(figure->Polygon()), (TRealPoint{2 * ownSize.rx, 2 * ownSize.ry}));
+  EXPECT_EQ(sizeOf(figureZoomed), sizeOf(figure->Polygon()));
+  EXPECT_EQ(rect_->Polygon(), rectZoomed);
+  EXPECT_EQ(other_->Polygon(), otherZoomed);
+
+  // Back at 100 %, the part is where it stood and its figure its own size.
+  opener->Close();
+  SysInfo().SetZoom(1);
+  EXPECT_EQ(part->Polygon().front(), partAt.front());
+  EXPECT_EQ(sizeOf(figure->Polygon()), ownSize);
 }
 
 TEST_F(UserObjBoardTest, ThePanelChecksItsFieldsBeforeItSaves) {

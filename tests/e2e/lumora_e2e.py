@@ -376,6 +376,8 @@ class XScreen:
             raise OSError(f"the X server refused the connection: {extra[:head[1]]!r}")
         vendor_length, = struct.unpack_from("<H", extra, 16)
         formats, byte_order = extra[21], extra[22]
+        self.min_keycode, self.max_keycode = extra[26], extra[27]
+        self.bound: dict[str, int] = {}
         pos = 32 + (vendor_length + 3) // 4 * 4
         self.bits = {}
         for _ in range(formats):
@@ -400,19 +402,57 @@ class XScreen:
             got += count
         return view
 
+    def _reply(self, request: str) -> bytes:
+        """The head of the next reply. Events every client gets unasked
+        (MappingNotify when the keyboard map changes) come before it."""
+        head = bytes(self._read(32))
+        while head[0] > 1:
+            head = bytes(self._read(32))
+        if head[0] == 0:
+            raise OSError(f"the X server answered {request} with error {head[1]}")
+        return head
+
+    def _keyboard_map(self) -> tuple[int, list[int]]:
+        """The core keyboard map: keysyms per keycode, and the keysyms of
+        every keycode from the lowest on."""
+        count = self.max_keycode - self.min_keycode + 1
+        self.socket.sendall(struct.pack("<BxHBBxx", 101, 2, self.min_keycode, count))
+        head = self._reply("GetKeyboardMapping")
+        words = struct.unpack_from("<I", head, 4)[0]
+        return head[1], list(struct.unpack(f"<{words}I", bytes(self._read(words * 4))))
+
+    def bind(self, text: str) -> None:
+        """Gives every character of TEXT outside ASCII a keycode of its own, kept
+        for the session. Typed without one, xdotool binds a character to a
+        spare keycode for the moment of its key and takes it back at once;
+        a program busy enough to read the map only after that gets a key
+        without a symbol, and the character is lost."""
+        wanted = [c for c in dict.fromkeys(text) if ord(c) > 0x7E and c not in self.bound]
+        if not wanted:
+            return
+        per, keysyms = self._keyboard_map()
+        spare = [self.min_keycode + i for i in range(len(keysyms) // per)
+                 if not any(keysyms[i * per:(i + 1) * per])]
+        if len(spare) < len(wanted):
+            raise OSError(f"no spare keycodes for {''.join(wanted)!r}")
+        for char, keycode in zip(wanted, reversed(spare)):
+            code = ord(char)
+            keysym = code if 0xA0 <= code <= 0xFF else 0x01000000 | code
+            # The symbol on every level: shift and the group change nothing.
+            self.socket.sendall(struct.pack(f"<BBHBBxx{per}I", 100, 1, 2 + per, keycode, per,
+                                            *[keysym] * per))
+            self.bound[char] = keycode
+        # A request with a reply after them: the changes are made (or their
+        # error comes first).
+        self._keyboard_map()
+
     def grab(self) -> bytes:
         """The whole screen as 8-bit RGB rows."""
         if self.depth != 24 or self.bits.get(24) != 32 or not self.little_endian:
             raise OSError(f"a screen of depth {self.depth} is not read directly")
         self.socket.sendall(struct.pack("<BBHIhhHHI", 73, 2, 5, self.root, 0, 0, self.width,
                                         self.height, 0xFFFFFFFF))
-        # Events every client gets unasked (MappingNotify when xdotool changes
-        # the keyboard map to type a character) come before the reply.
-        head = bytes(self._read(32))
-        while head[0] > 1:
-            head = bytes(self._read(32))
-        if head[0] == 0:
-            raise OSError(f"the X server answered GetImage with error {head[1]}")
+        head = self._reply("GetImage")
         pixels = self._read(struct.unpack_from("<I", head, 4)[0] * 4)
         # Little-endian 32-bit pixels: blue, green, red, unused.
         rgb = bytearray(self.width * self.height * 3)
@@ -778,18 +818,18 @@ class Session:
     def focused_on(self, window: str) -> bool:
         return self.xdotool("getactivewindow", check=False).strip() == window
 
-    def menu(self, window: str, rights: int, item: str) -> set:
+    def menu(self, window: str, rights: int, item: str, first: str = "alt+z") -> set:
         """Chooses ITEM (its mnemonic key) of the menu RIGHTS to the right of
-        the first one of WINDOW's menu bar, opened by its mnemonic Alt+Z, and
-        waits until the menus shown on the way have closed; the program's
-        windows before."""
+        the first one of WINDOW's menu bar, opened by its mnemonic FIRST (the
+        author window's Alt+Z), and waits until the menus shown on the way
+        have closed; the program's windows before."""
         self.activate(window)
         before = set(self.windows(classname="lumora"))
 
         def popups():
             return set(self.windows(classname="lumora")) - before
 
-        self.key("alt+z")
+        self.key(first)
         shown = wait("the first menu shown", popups)
         menus = set(shown)
         for step in range(rights):
@@ -857,6 +897,7 @@ class Session:
     def type(self, text: str, window: str | None = None) -> None:
         if window:
             self.activate(window)
+        self.x_screen().bind(text)
         self.xdotool("type", "--delay", 60, text)
 
     # -- the input method (a scenario with ime=True) -----------------------
@@ -897,14 +938,19 @@ class Session:
 
     # -- screenshots -------------------------------------------------------
 
+    def x_screen(self) -> XScreen:
+        """Our own connection to the display, made when first needed."""
+        if self.screen is None:
+            self.screen = XScreen(self.env["DISPLAY"])
+        return self.screen
+
     def shot(self, name: str | None = None) -> Image:
         """The whole screen, kept as NAME.ppm in the output folder."""
         self.shots += 1
         name = name or f"shot-{self.shots:03d}"
         path = self.out / f"{name}.ppm"
-        if self.screen is None:
-            self.screen = XScreen(self.env["DISPLAY"])
-        image = Image(self.screen.width, self.screen.height, self.screen.grab(), path)
+        screen = self.x_screen()
+        image = Image(screen.width, screen.height, screen.grab(), path)
         image.save(path)
         return image
 
@@ -1034,6 +1080,24 @@ class Session:
         wait(f"{log}: the start-up picture gone",
              lambda: len(self.windows(classname="lumora")) == 1)
         return corner, window
+
+    def present_tool_book(self, tool: str) -> tuple[str, int, int]:
+        """Writes the book of the book tool TOOL as book.lmm (its page 1
+        green), opens and presents it; the presentation window and its
+        page's corner on the screen, once the start-up picture has gone."""
+        book = self.out / "book.lmm"
+        self.tool(tool, "write", book)
+        self.launch(book.name, cwd=self.out)
+        self.await_box("the page shown", GREEN, name="open")
+        author = self.window(r"book\.lmm", what="the author window")
+        self.key("ctrl+Return", window=author)
+        present = self.window(PROGRAM_TITLE, what="the presentation window")
+        qx, qy, _, _ = self.await_box("the presented page", GREEN, name="present")
+        # The start-up picture stands over the middle of the screen for a while.
+        wait("the page clear of the start-up picture",
+             lambda: (lambda i: i.pixel(qx + 400, qy + 300) == GREEN
+                      and i.pixel(qx + 250, qy + 220) == GREEN)(self.shot("clear")))
+        return present, qx, qy
 
     def author_window(self, book: str, seconds: float | None = None) -> str:
         """The author window of the book named BOOK, once its start-up picture

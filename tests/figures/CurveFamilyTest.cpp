@@ -119,20 +119,11 @@ TEST_F(CurveFamilyTest, CatalogueDefaultsAndConstructionPolygons) {
     const QString kind = QString::fromUtf16(row.Kind);
     SCOPED_TRACE(kind.toStdString());
     const TObjInfo info = row.Class->GetObjInfo();
-    EXPECT_EQ(info.Name, kind);
-    EXPECT_EQ(info.Caption, kind);
-    EXPECT_EQ(info.ClassName, QStringLiteral("図形"));
-    EXPECT_EQ(info.Hint, QString::fromUtf16(row.Hint));
-    EXPECT_EQ(info.FilePath, QString::fromUtf16(row.Icon));
-    EXPECT_EQ(info.IndexNo, row.Index);
     EXPECT_EQ(info.Origin64, 0);
     EXPECT_EQ(info.FormType, row.Form);
-    EXPECT_EQ(info.ActType, (TActType{atShow, atDrag, atSize, atRotate, atAdsorb}));
-
-    std::unique_ptr<TCommonObj> obj = ObjClassList().CreateObject(kind);
+    std::unique_ptr<TCommonObj> obj =
+        ExpectFigureKind(*row.Class, kind, row.Hint, row.Icon, row.Index);
     ASSERT_NE(obj, nullptr);
-    EXPECT_EQ(&obj->ClassType(), row.Class);
-    EXPECT_EQ(obj->Param.ObjName, kind);
     EXPECT_EQ(obj->Param.Grabs, 8);
     EXPECT_EQ(obj->Param.Layer, 10);
     EXPECT_EQ(obj->Param.Priority, 50);

@@ -179,14 +179,7 @@ TEST_F(EllipseFamilyTest, RecordIsTheCommonOneWithTheOptionBlockAndRoundTripsByt
     obj->SaveOption(options);
     EXPECT_EQ(options.Size(), 32);
 
-    const QByteArray record = Record(*obj);
-    bool consumed = false;
-    std::unique_ptr<TCommonObj> read = ReadRecord(obj->Param.ObjName, record, &consumed);
-    ASSERT_NE(read, nullptr);
-    EXPECT_TRUE(consumed);
-    EXPECT_EQ(read->Polygon(), obj->Polygon());
-    EXPECT_EQ(read->Param, obj->Param);
-    EXPECT_EQ(Record(*read), record);
+    ExpectExactRoundTrip(*obj);
   }
 }
 

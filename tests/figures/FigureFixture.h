@@ -42,6 +42,41 @@ protected:
     SetPixelsPerInch(96);
   }
 
+  // A figure kind's catalogue record, named and captioned aKind in the
+  // "図形" section, with every figure's abilities; then the new object of
+  // aKind the class list makes, of aClass and named aKind (null when none
+  // is made).
+  static std::unique_ptr<TCommonObj> ExpectFigureKind(const TObjClass &aClass, const QString &aKind,
+                                                      const char16_t *aHint, const char16_t *aIcon,
+                                                      int aIndex) {
+    const TObjInfo info = aClass.GetObjInfo();
+    EXPECT_EQ(info.Name, aKind);
+    EXPECT_EQ(info.Caption, aKind);
+    EXPECT_EQ(info.ClassName, QStringLiteral("図形"));
+    EXPECT_EQ(info.Hint, QString::fromUtf16(aHint));
+    EXPECT_EQ(info.FilePath, QString::fromUtf16(aIcon));
+    EXPECT_EQ(info.IndexNo, aIndex);
+    EXPECT_EQ(info.ActType, (TActType{atShow, atDrag, atSize, atRotate, atAdsorb}));
+    std::unique_ptr<TCommonObj> obj = ObjClassList().CreateObject(aKind);
+    if (!obj) return nullptr;
+    EXPECT_EQ(&obj->ClassType(), &aClass);
+    EXPECT_EQ(obj->Param.ObjName, aKind);
+    return obj;
+  }
+
+  // aObj's record read back whole into an object equal to it in points and
+  // parameters, whose own record is the same to the byte.
+  static void ExpectExactRoundTrip(TCommonObj &aObj) {
+    const QByteArray record = Record(aObj);
+    bool consumed = false;
+    std::unique_ptr<TCommonObj> read = ReadRecord(aObj.Param.ObjName, record, &consumed);
+    ASSERT_NE(read, nullptr);
+    EXPECT_TRUE(consumed);
+    EXPECT_EQ(read->Polygon(), aObj.Polygon());
+    EXPECT_EQ(read->Param, aObj.Param);
+    EXPECT_EQ(Record(*read), record);
+  }
+
   // The grab points of aObj after dragging grab aNo from aStart by aOffset
   // through the one reshaping path of the grips; nothing when the figure
   // refuses the move.

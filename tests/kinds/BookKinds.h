@@ -52,7 +52,8 @@ protected:
 };
 
 // A still-picture object "静止画" (its picture is named by Param.Text).
-LUMORA_DRAW_TEST_KIND(TBookTestStill, "静止画", ({otSurface, otPicture}), ({atShow}))
+LUMORA_DRAW_TEST_KIND(TBookTestStill, "静止画", ({otSurface, otPicture}), ({atShow}),
+                      static constexpr bool kCentredOnOpen = true;)
 
 // The plain kinds of the page objects of those books.
 LUMORA_PLAIN_KIND(TPlainStill, "静止画", ({otSurface, otPicture}))

@@ -64,11 +64,13 @@ protected:
   explicit TTestRect(const TObjParam &aParam);
 };
 
-// Kinds of the same figure with other catalogue records.
-#define LUMORA_DRAW_TEST_KIND(Class, Kind, Form, Act)                                              \
+// Kinds of the same figure with other catalogue records; what follows the
+// abilities are the class's facts (static constexpr kPins = true; ...).
+#define LUMORA_DRAW_TEST_KIND(Class, Kind, Form, Act, ...)                                         \
   class Class : public TTestRect {                                                                 \
     LUMORA_OBJECT(Class, TTestRect)                                                                \
   public:                                                                                          \
+    __VA_ARGS__                                                                                    \
     static TObjInfo GetObjInfo() {                                                                 \
       TObjInfo info = TTestRect::GetObjInfo();                                                     \
       info.Name = QStringLiteral(Kind);                                                            \
@@ -101,7 +103,8 @@ protected:
 
 // The push pin "留針": its rotation centre holds the objects whose pool it
 // is in.
-LUMORA_DRAW_TEST_KIND(TTestPin, "留針", ({otSurface}), ({atShow}))
+LUMORA_DRAW_TEST_KIND(TTestPin, "留針", ({otSurface}), ({atShow}),
+                      static constexpr bool kPins = true;)
 
 // A program object "テストブロック" of a chosen class, for the block-program
 // registry and the lists that name its objects.

@@ -2,9 +2,11 @@
 // that keeps room for them, the creating file name filtered to movies, the
 // track bar's seek made once for a burst of moves, the pause button
 // following the player, the record that carries the movie's bytes (from the
-// file, else from memory), the copy written while presenting a book whose
-// file is gone, deleted with the object, and the bar of a movie read with
-// its book shown only while its page is open.
+// file as it stands, else from memory), the copy written while presenting
+// a book whose file is gone, deleted with the object, the player made only
+// when the page of a presented movie is shown, and the bar of a movie read
+// with its book shown only while its page is open.
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QSlider>
@@ -14,11 +16,12 @@
 #include "core/model/MakeInfo.h"
 #include "core/stream/MetaStream.h"
 #include "core/system/SysInfo.h"
-#include "media/MediaClasses.h"
+#include "media/classes/MediaClasses.h"
 #include "media/movie/MFPlayer.h"
 #include "media/movie/MoviePlay.h"
 #include "platform/media/MediaSession.h"
 #include "tests/shell/ShellFixtures.h"
+#include "tests/support/EventWait.h"
 #include "tests/support/ObjectRecords.h"
 #include "tests/support/PagedBooks.h"
 
@@ -231,9 +234,9 @@ TEST_F(MovieTest, ABurstOfTrackBarMovesSeeksOnceAndPauseFollowsThePlayer) {
   TMakeInfo2::Get().SysMode = smAuthor;
   const QByteArray record = ObjectRecord(*Make(file_));
   std::unique_ptr<TMoviePlay> movie = Presented(record);
-  ASSERT_NE(movie->Player(), nullptr) << "the named file is opened when read";
-  EXPECT_EQ(movie->TrackBar()->maximum(), 2000);
   movie->Open(1);
+  ASSERT_TRUE(WaitFor([&] { return movie->Player() != nullptr; }));
+  EXPECT_EQ(movie->TrackBar()->maximum(), 2000);
   movie->PlayClick();
   TMFPlayer *player = movie->Player();
   EXPECT_EQ(player->GetState(), TCommand::CmdStart);
@@ -249,6 +252,80 @@ TEST_F(MovieTest, ABurstOfTrackBarMovesSeeksOnceAndPauseFollowsThePlayer) {
   // Pause while started pauses; again, plays.
   movie->PauseClick();
   EXPECT_EQ(player->Request().Command, TCommand::CmdPause);
+}
+
+// A movie read while presenting opens no player with its book: its page
+// being shown opens it once the page has been drawn, which plays the named
+// file; a page closed before then leaves it for its next showing.
+TEST_F(MovieTest, PresentedItsPlayerIsMadeWhenItsPageIsShown) {
+  TMakeInfo2::Get().SysMode = smAuthor;
+  const QByteArray record = ObjectRecord(*Make(file_));
+  int sessions = 0;
+  SetMediaSessionFactory([&] {
+    ++sessions;
+    return std::make_unique<TQuietSession>(calls_);
+  });
+  std::unique_ptr<TMoviePlay> movie = Presented(record);
+  EXPECT_EQ(movie->Player(), nullptr);
+  EXPECT_EQ(movie->PlayedFile(), file_);
+  // Shown and closed before the page was drawn: nothing opens.
+  movie->Open(1);
+  movie->Close();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(movie->Player(), nullptr);
+  EXPECT_EQ(sessions, 0);
+  movie->Open(1);
+  ASSERT_TRUE(WaitFor([&] { return movie->Player() != nullptr; }));
+  EXPECT_EQ(sessions, 1);
+  EXPECT_EQ(movie->Player()->FileName(), file_);
+  EXPECT_EQ(movie->Player()->WHandle(), movie->MoviePanel());
+  // Shown again, the movie keeps its player.
+  movie->Close();
+  movie->Open(1);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(sessions, 1);
+}
+
+// A movie saved again writes its file's bytes as the file stands: kept
+// bytes stand in for the file only while it is unchanged.
+TEST_F(MovieTest, ASaveWritesTheFileAsItStandsAfterEveryChange) {
+  std::unique_ptr<TMoviePlay> movie = Make(file_);
+  TMetaStream plain;
+  movie->TCustomRect::SaveOption(plain);
+  const auto saved = [&] {
+    TMetaStream options;
+    movie->SaveOption(options);
+    return options.Bytes().mid(plain.Bytes().size());
+  };
+  const auto write = [](const QString &aPath, const QByteArray &aBytes) {
+    QFile out(aPath);
+    return out.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+           out.write(aBytes) == aBytes.size();
+  };
+  EXPECT_EQ(saved(), bytes_);
+  const QString other = dir_.path() + QStringLiteral("/other.mp4");
+  struct {
+    const char *change;
+    QByteArray bytes;
+    bool replace; // another file renamed over it
+  } const cases[] = {
+      {"the same size, other bytes", QByteArray(bytes_).replace(8, 4, "mp41"), false},
+      {"replaced by another file of the same size", QByteArray(bytes_).replace(0, 4, "abcd"), true},
+      {"longer", bytes_ + "more", false},
+      {"shorter", bytes_.left(10), false},
+  };
+  for (const auto &c : cases) {
+    ASSERT_TRUE(write(c.replace ? other : file_, c.bytes)) << c.change;
+    if (c.replace) {
+      ASSERT_TRUE(QFile::remove(file_));
+      ASSERT_TRUE(QFile::rename(other, file_));
+    }
+    EXPECT_EQ(saved(), c.bytes) << c.change;
+    EXPECT_EQ(saved(), c.bytes) << c.change << ", saved again";
+  }
+  // Gone, the bytes last written stay the movie's.
+  ASSERT_TRUE(QFile::remove(file_));
+  EXPECT_EQ(saved(), cases[std::size(cases) - 1].bytes);
 }
 
 // The page window the movie's controls go on.

@@ -1,7 +1,7 @@
 // Media-file references and the sound objects: where a reference finds its
 // file, how it checks a name the teacher gives, the one shared hidden
-// player (played, stopped when the page closes, closed at the end of a
-// play, kept while a sound object still needs it), the sound action
+// player (made at the first play, stopped when the page closes, closed at
+// the end of a play, kept while a sound object still needs it), the sound action
 // "音声" and the sound button "ボタンサウンド" with their records.
 #include <QDir>
 #include <QFile>
@@ -401,28 +401,51 @@ TEST_F(SoundTest, ABookKeepsItsOwnSoundsWhateverFilesOfTheirNamesLieAbout) {
   TTempFileList::Construct(data, QStringLiteral("Fresh"), program_);
   book = open(second);
   EXPECT_EQ(played(*book), QList<QByteArray>({"RIFF another", "RIFF own", "RIFF own"}));
+  EXPECT_EQ(log_.made, 0) << "books of sounds open without a player";
   book->CloseBook();
   book.reset();
   SetCurrentBook(nullptr);
 }
 
-TEST_F(SoundTest, ThePlayerLivesWhileASoundObjectNeedsIt) {
+// The player is made by the first play, not with the sound objects (a book
+// of many sounds opens without one), and is shared while a sound object
+// that played still needs it.
+TEST_F(SoundTest, ThePlayerIsMadeAtTheFirstPlayAndLivesWhileASoundObjectNeedsIt) {
+  const QString file = other_ + QStringLiteral("a.wav");
+  Write(file);
+  SysInfo().SetSysMode(smExec);
   std::unique_ptr<TSoundPlay> first = Make<TSoundPlay>(kSound);
   std::unique_ptr<TSoundButton> second = Make<TSoundButton>(kButton);
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(first->Player(), nullptr);
+  // A play without a file, and a still picture's reference, make none.
+  first->Play();
+  {
+    TQvIllustFile still;
+    still.Play();
+  }
+  EXPECT_EQ(log_.made, 0) << "no player before a play";
+  for (TCommonObj *sound :
+       {static_cast<TCommonObj *>(first.get()), static_cast<TCommonObj *>(second.get())})
+    EXPECT_TRUE(sound->Data(QStringLiteral("ファイル名"), {file}));
+  EXPECT_TRUE(Run(*first));
+  second->Ex()->ExecRoot({10, 10});
   EXPECT_EQ(log_.made, 1) << "one program-wide player";
   IMediaPlayer *player = first->Player();
   ASSERT_NE(player, nullptr);
   EXPECT_EQ(second->Player(), player);
-  // A still picture's reference never touches it.
-  { TQvIllustFile still; }
-  EXPECT_EQ(first->Player(), player);
   first.reset();
   EXPECT_EQ(second->Player(), player) << "the button still plays";
   EXPECT_EQ(log_.freed, 0);
   second.reset();
   EXPECT_EQ(log_.freed, 1);
   std::unique_ptr<TSoundPlay> third = Make<TSoundPlay>(kSound);
+  third->Data(QStringLiteral("ファイル名"), {file});
+  EXPECT_EQ(log_.made, 1);
+  EXPECT_TRUE(Run(*third));
   EXPECT_EQ(log_.made, 2);
+  SysInfo().SetSysMode(smAuthor);
 }
 
 } // namespace

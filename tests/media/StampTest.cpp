@@ -170,6 +170,36 @@ TEST_F(StampTest, BookReadingKeepsTheFlagsAndPutsThePlaceholderForAMissingPictur
   EXPECT_EQ(placeholder->Param.Text, QStringLiteral("スタンプ"));
 }
 
+// A stamp read from a book is laid out from its picture's header: the
+// picture the book carries is decoded only when the stamp asks for it to
+// draw.
+TEST_F(StampTest, BookReadingLeavesThePictureUndecodedUntilTheStampDraws) {
+  std::unique_ptr<TCommonObj> made = MakeByKind(QStringLiteral("cat.png"));
+  ASSERT_NE(Stamp(made), nullptr);
+  TMetaStream record;
+  made->SaveToStream(record);
+  TMemoryStream entries;
+  StampMaker()._Create(QStringLiteral("cat.png"))->SaveToStream(QString(), entries);
+  // Only the book's picture is left.
+  ResetStampMaker();
+  ASSERT_TRUE(QFile::remove(folder_ + QStringLiteral("cat.png")));
+  entries.SetPosition(0);
+  TStamp_ *picture = StampMaker()._Create(entries);
+  ASSERT_NE(picture, nullptr);
+  ASSERT_EQ(picture->Check(), TStamp_::TCheck::Unchecked);
+
+  record.SetPosition(0);
+  std::unique_ptr<TCommonObj> read = TMakeInfo2::Get().LoadFromStream(record);
+  TStamp *stamp = Stamp(read);
+  ASSERT_NE(stamp, nullptr);
+  record.SetPosition(0);
+  read->LoadFromStream(record);
+  EXPECT_EQ(stamp->OrgRect, Stamp(made)->OrgRect);
+  EXPECT_EQ(picture->Check(), TStamp_::TCheck::Unchecked);
+  EXPECT_EQ(stamp->Picture(), picture);
+  EXPECT_EQ(picture->Check(), TStamp_::TCheck::Good);
+}
+
 TEST_F(StampTest, RecordBelowVersion2LeavesTurnUpsideOff) {
   std::unique_ptr<TCommonObj> made = MakeByKind(QStringLiteral("cat.png"));
   TStamp *stamp = Stamp(made);

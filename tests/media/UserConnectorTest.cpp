@@ -18,6 +18,7 @@
 #include "shell/commands/EditCommands.h"
 #include "shell/commands/GroupCommands.h"
 #include "tests/shell/commands/CommandFixture.h"
+#include "tests/support/FuzzSeeds.h"
 #include "tests/support/ScopedEnv.h"
 
 namespace lumora::test {
@@ -76,19 +77,6 @@ protected:
     return bitmap;
   }
 
-  // Copies a file written here into the folder LUMORA_SAVE_FUZZ_SEEDS
-  // names, when it is set: the fuzz targets start from these.
-  static void OfferSeed(const QString &aPath, const QString &aName) {
-    const char *folder = std::getenv("LUMORA_SAVE_FUZZ_SEEDS");
-    if (!folder) return;
-    const QString seed = QString::fromLocal8Bit(folder) + u'/' + aName;
-    QFile::remove(seed);
-    QFile::copy(aPath, seed);
-  }
-  static QByteArray ReadAll(const QString &aPath) {
-    QFile file(aPath);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-  }
   static void WriteAll(const QString &aPath, const QByteArray &aBytes) {
     QFile file(aPath);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -280,11 +268,11 @@ TEST_F(UserConnectorTest, APartFileWithoutACentreReadsBackWithItsConnectors) {
   TUserObjDe *part = NewPart();
   Inner(part);
   ASSERT_TRUE(part->SaveToFile(PathOf(QStringLiteral("part.lmo")), QString()));
-  OfferSeed(PathOf(QStringLiteral("part.lmo")), QStringLiteral("connectors.lmo"));
+  OfferFuzzSeed(PathOf(QStringLiteral("part.lmo")), QStringLiteral("connectors.lmo"));
   std::unique_ptr<TCommonObj> centre = part->Extract(part->GetCenterObj());
   ASSERT_TRUE(centre);
   ASSERT_TRUE(part->SaveToFile(PathOf(QStringLiteral("nocentre.lmo")), QString()));
-  OfferSeed(PathOf(QStringLiteral("nocentre.lmo")), QStringLiteral("no_centre.lmo"));
+  OfferFuzzSeed(PathOf(QStringLiteral("nocentre.lmo")), QStringLiteral("no_centre.lmo"));
 
   CreatingFileName() = PathOf(QStringLiteral("nocentre.lmo"));
   std::unique_ptr<TCommonObj> made = ObjClassList().CreateObject(QString::fromUtf16(kUserObjKind));
@@ -307,12 +295,12 @@ TEST_F(UserConnectorTest, APartWithADamagedRecordIsKeptAsAPlaceholderWithTheRest
   const bool saved = book_->SaveToFile(path, QString());
   book_->WorkPage = work;
   ASSERT_TRUE(saved);
-  OfferSeed(path, QStringLiteral("part_connectors.lmm"));
+  OfferFuzzSeed(path, QStringLiteral("part_connectors.lmm"));
   const int objects = Page().Count();
 
   TMetaStream own;
   part->SaveToStream(own);
-  const QByteArray good = ReadAll(path);
+  const QByteArray good = ReadFileBytes(path);
   const qsizetype at = good.indexOf(own.Bytes());
   ASSERT_GE(at, 0);
   const auto int32At = [&](qsizetype aAt) { return qFromLittleEndian<int32_t>(good.data() + aAt); };
@@ -323,7 +311,8 @@ TEST_F(UserConnectorTest, APartWithADamagedRecordIsKeptAsAPlaceholderWithTheRest
   ASSERT_EQ(int32At(count), 4);
   qToLittleEndian<int32_t>(0x7FFFFFF0, beyond.data() + count);
   WriteAll(PathOf(QStringLiteral("beyond.lmm")), beyond);
-  OfferSeed(PathOf(QStringLiteral("beyond.lmm")), QStringLiteral("part_children_beyond_bytes.lmm"));
+  OfferFuzzSeed(PathOf(QStringLiteral("beyond.lmm")),
+                QStringLiteral("part_children_beyond_bytes.lmm"));
 
   // The part's own polygon count claims more points than its record holds.
   const auto stringEnd = [&](qsizetype aAt) { return aAt + 4 + int32At(aAt); };
@@ -334,7 +323,7 @@ TEST_F(UserConnectorTest, APartWithADamagedRecordIsKeptAsAPlaceholderWithTheRest
   qToLittleEndian<int32_t>(0x7FFFFFF0, bytes.data() + polygon);
   const QString spoiled = PathOf(QStringLiteral("spoiled.lmm"));
   WriteAll(spoiled, bytes);
-  OfferSeed(spoiled, QStringLiteral("part_polygon_too_long.lmm"));
+  OfferFuzzSeed(spoiled, QStringLiteral("part_polygon_too_long.lmm"));
 
   std::unique_ptr<TAuthorBook> back = NewObject<TAuthorBook>();
   QString header;

@@ -1,6 +1,8 @@
 // A user part exported as an enhanced metafile: the size of its figures
-// only, the texts of its description in the header, the part back in place
-// after a save and after a failed one, and a part without a figure refused.
+// only, drawn enlarged as the part draws itself enlarged and over what is
+// under it, the texts of its description in the header, the part back in
+// place after a save and after a failed one, and a part without a figure
+// refused.
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -86,6 +88,71 @@ TEST_F(UserPartExportTest, TheMetafileIsAsLargeAsTheFiguresAndCarriesTheDescript
   EXPECT_EQ(EmfDescriptionLines(bytes),
             (QStringList{QString(), QStringLiteral("部品"), QStringLiteral("山田"),
                          QStringLiteral("pw"), QStringLiteral("2024/05/06"), QString()}));
+}
+
+TEST_F(UserPartExportTest, TheFileOpenedAtFourTimesDrawsAsThePartWithItsGroundClear) {
+  // Two figures with a gap between them: the gap is the file's ground.
+  std::unique_ptr<TUserObjDe> part = PartWithFigure();
+  part->AddObj(rect_->CopySelf(0));
+  std::vector<TTestRect *> figures;
+  for (TCommonObj *child : *part->Pool())
+    if (auto *figure = dynamic_cast<TTestRect *>(child)) figures.push_back(figure);
+  ASSERT_EQ(figures.size(), 2u);
+  TTestRect *second = figures[1];
+  // Below and to the right of the first, clear of it.
+  const TRealPoint at = figures[0]->Polygon()[0];
+  second->Place({{at.rx + 150, at.ry + 100},
+                 {at.rx + 250, at.ry + 100},
+                 {at.rx + 250, at.ry + 150},
+                 {at.rx + 150, at.ry + 150}});
+  const QString path = PathOf(QStringLiteral("two.emf"));
+  ASSERT_TRUE(part->SaveToEMF(path));
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  TMemoryStream stream;
+  stream.SetBytes(file.readAll());
+  stream.SetPosition(0);
+  TMetafile meta;
+  meta.LoadFromStream(stream);
+
+  constexpr int kZoom = 4;
+  constexpr TColor kGround = clLime;
+  const TRect outline = part->FrontRect(true);
+  ASSERT_EQ(meta.Width(), outline.Width());
+  ASSERT_EQ(meta.Height(), outline.Height());
+  const int w = outline.Width() * kZoom, h = outline.Height() * kZoom;
+  const auto ground = [&](TBitmap &aBmp) {
+    aBmp.Canvas().Brush().SetColor(kGround);
+    aBmp.Canvas().FillRect(Rect(0, 0, w, h));
+  };
+  TBitmap fromFile(w, h);
+  ground(fromFile);
+  meta.Draw(fromFile.Canvas(), Rect(0, 0, w, h));
+  // The part as the board draws it at that zoom, its outline at (0, 0).
+  TBitmap direct(w, h);
+  ground(direct);
+  for (TCommonObj *child : *part->Pool())
+    if (!IsAuxiliaryObj(child, part.get()))
+      child->ZoomDraw(direct.Canvas(), kZoom, -outline.Left * kZoom, -outline.Top * kZoom);
+
+  // Every pixel at least two pixels from a change of colour in the part's
+  // own drawing is the same in the file's: the ground stays, the faces and
+  // the lines keep their colours and places, and no edge is smeared.
+  int compared = 0, grounds = 0;
+  for (int y = 2; y + 2 < h; ++y)
+    for (int x = 2; x + 2 < w; ++x) {
+      const TColor want = direct.Pixel(x, y);
+      bool even = true;
+      for (int dy = -2; dy <= 2 && even; ++dy)
+        for (int dx = -2; dx <= 2 && even; ++dx)
+          even = direct.Pixel(x + dx, y + dy) == want;
+      if (!even) continue;
+      ++compared;
+      grounds += want == kGround ? 1 : 0;
+      ASSERT_EQ(fromFile.Pixel(x, y), want) << x << "," << y;
+    }
+  EXPECT_GT(grounds, w * h / 4);            // the gap was compared
+  EXPECT_GT(compared - grounds, w * h / 8); // and so were the figures
 }
 
 TEST_F(UserPartExportTest, APartWithoutAFigureIsRefusedAndAnUnwritableFileIsSaid) {

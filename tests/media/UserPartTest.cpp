@@ -7,6 +7,7 @@
 
 #include "core/pictures/StampFactory.h"
 #include "media/userparts/UserObj.h"
+#include "platform/graphics/Canvas.h"
 #include "shell/commands/EditCommands.h"
 #include "shell/commands/GroupCommands.h"
 #include "tests/shell/commands/CommandFixture.h"
@@ -59,6 +60,14 @@ protected:
     return objects;
   }
   static std::vector<TRealPoint> PolygonOf(const TCommonObj *aObj) { return aObj->Polygon(); }
+  // The form's picture after a paint: from the kept frame, or (aAnew)
+  // painted anew in full.
+  QImage Shown(bool aAnew) const {
+    if (aAnew) form_->DropPageCache();
+    EXPECT_TRUE(form_->FormPaint());
+    form_->Canvas()->End();
+    return static_cast<QImage *>(form_->Canvas()->Device())->copy();
+  }
 
   TTestRect *third_ = nullptr;
   TRecordBox *box_ = nullptr;
@@ -163,6 +172,33 @@ TEST_F(UserPartTest, SavingAPartKeepsThePicturesOfTheRestOfTheBook) {
   part->SetDescription({});
   ASSERT_TRUE(part->SaveToFile(QDir(dir_.path()).filePath(QStringLiteral("p.lmo")), QString()));
   EXPECT_EQ(StampMaker().Count(), stamps);
+}
+
+TEST_F(UserPartTest, APartPlacedFromThePaletteLeavesNoPictureWhereItWasMade) {
+  const QString path = QDir(dir_.path()).filePath(QStringLiteral("p.lmo"));
+  ASSERT_TRUE(PartOfFigures()->SaveToFile(path, QString()));
+  SysInfo().SetSelectObj(QStringLiteral("オリジナル"));
+  SysInfo().SetSelectedFile(path);
+  CreatingFileName() = path;
+  handler_->SetObjMode(omCreate);
+  // The press makes the part where the file has it, at the page's top
+  // left, its picture made at once (as a still's is); a paint before the
+  // release (a busy program) shows it there.
+  Press(500, 400);
+  CreatingFileName().clear();
+  ASSERT_EQ(PageObjects().size(), 4u);
+  TCommonObj *part = PageObjects().back();
+  part->ReMake();
+  part->Maker()->Update();
+  ASSERT_LT(part->BoundsRect().Bottom, 300);
+  const QImage before = Shown(true);
+  Release(500, 400);
+  ASSERT_GE(part->BoundsRect().Top, 400);
+  // The kept frame shows the page as a full paint does: nothing of the
+  // part is left where it was made.
+  const QImage kept = Shown(false);
+  ASSERT_FALSE(kept == before);
+  EXPECT_TRUE(kept == Shown(true)) << "the kept frame is not the page painted in full";
 }
 
 TEST_F(UserPartTest, GroupingMakesOneGroupWhereTheObjectsStoodAndReleasingPutsThemBack) {

@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <algorithm>
 #include <array>
+#include <functional>
 #include <gtest/gtest.h>
 
 #include "platform/graphics/Bitmap.h"
@@ -136,6 +137,71 @@ TEST(CanvasTest, PolygonClipLimitsDrawingUntilCleared) {
   c.Brush().SetColor(clGreen);
   c.FillRect(Rect(16, 16, 18, 18));
   EXPECT_EQ(bmp.Pixel(16, 16), clGreen);
+}
+
+TEST(CanvasTest, ClipsFarLargerThanTheBitmapCutAsTheirSmallTwins) {
+  // A clip polygon or an excluded ellipse millions of pixels across (a
+  // damaged size) is made only about where the bitmap lies, and cuts the
+  // same pixels as a clip of the bitmap's size whose edges run the same
+  // way.
+  constexpr int kFar = 20000000;
+  struct Case {
+    const char *what;
+    std::function<void(TCanvas &)> huge, small;
+  } const cases[] = {
+      {"a triangle with one edge across the bitmap",
+       [](TCanvas &c) {
+         const std::array<TPoint, 3> far = {{{-kFar, -kFar}, {kFar, kFar}, {-kFar, kFar}}};
+         c.SetClipPolygon(far, false);
+       },
+       [](TCanvas &c) {
+         const std::array<TPoint, 3> near = {{{-20, -20}, {80, 80}, {-20, 80}}};
+         c.SetClipPolygon(near, false);
+       }},
+      {"a rectangle over half the bitmap",
+       [](TCanvas &c) {
+         const std::array<TPoint, 4> far = {
+             {{-kFar, -kFar}, {23, -kFar}, {23, kFar}, {-kFar, kFar}}};
+         c.SetClipPolygon(far, true);
+       },
+       [](TCanvas &c) {
+         const std::array<TPoint, 4> near = {{{-5, -5}, {23, -5}, {23, 70}, {-5, 70}}};
+         c.SetClipPolygon(near, true);
+       }},
+      {"an ellipse covering the bitmap excluded",
+       [](TCanvas &c) { c.ExcludeClipEllipse(Rect(-kFar, -kFar, kFar, kFar)); },
+       [](TCanvas &c) { c.ExcludeClipEllipse(Rect(-40, -40, 120, 120)); }},
+  };
+  for (const Case &k : cases) {
+    SCOPED_TRACE(k.what);
+    std::array<TBitmap, 2> shots{TBitmap(60, 50), TBitmap(60, 50)};
+    for (int i = 0; i < 2; ++i) {
+      TCanvas &c = shots[size_t(i)].Canvas();
+      c.Brush().SetColor(clWhite);
+      c.FillRect(Rect(0, 0, 60, 50));
+      (i == 0 ? k.huge : k.small)(c);
+      // Made about the bitmap only: a row or two of rectangles a row.
+      ASSERT_TRUE(c.SavedClip().has_value());
+      EXPECT_LT(c.SavedClip()->rectCount(), 1000);
+      c.Brush().SetColor(clRed);
+      c.FillRect(Rect(0, 0, 60, 50));
+      c.End();
+    }
+    EXPECT_EQ(shots[0].Image(), shots[1].Image());
+  }
+  // An excluded ellipse whose edge runs through the bitmap: a disc of a
+  // million pixels' radius whose left end lies at x = 30 on row 25.
+  TBitmap edge(60, 50);
+  TCanvas &c = edge.Canvas();
+  c.Brush().SetColor(clWhite);
+  c.FillRect(Rect(0, 0, 60, 50));
+  c.ExcludeClipEllipse(Rect(30, 25 - 1000000, 30 + 2000000, 25 + 1000000));
+  c.Brush().SetColor(clRed);
+  c.FillRect(Rect(0, 0, 60, 50));
+  c.End();
+  EXPECT_EQ(edge.Pixel(28, 25), clRed);
+  EXPECT_EQ(edge.Pixel(32, 25), clWhite);
+  EXPECT_EQ(edge.Pixel(59, 0), clWhite);
 }
 
 TEST(CanvasTest, NotXorDrawnTwiceRestoresTheImage) {

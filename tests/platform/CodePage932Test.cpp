@@ -5,7 +5,6 @@
 #include <cerrno>
 #include <gtest/gtest.h>
 #include <iconv.h>
-#include <thread>
 
 namespace lumora {
 namespace {
@@ -98,48 +97,41 @@ TEST(CodePage932Test, EveryByteAndPairDecodesAsTheConverterDoes) {
   }
 }
 
-iconv_t FailingOpen(const char *, const char *) {
-  errno = EMFILE;
-  return iconv_t(-1);
-}
-
-// Puts the real opener back even when an assertion ends the test early.
-class ScopedFailingOpen {
-public:
-  ScopedFailingOpen() : real_(detail::SetIconvOpenFunction(&FailingOpen)) {}
-  ~ScopedFailingOpen() { Restore(); }
-  void Restore() {
-    if (real_) detail::SetIconvOpenFunction(real_);
-    real_ = nullptr;
-  }
-
-private:
-  detail::IconvOpenFunction real_;
-};
-
-TEST(CodePage932Test, AFailedSetUpRaisesAndTheNextConversionSetsUpAgain) {
-  // A new thread, so that its descriptors are not yet open.
-  std::thread worker([] {
-    ScopedFailingOpen failing;
-    for (int attempt = 0; attempt < 2; ++attempt) {
-      SCOPED_TRACE(attempt);
-      try {
-        ToCp932(QStringLiteral("漢字"));
-        ADD_FAILURE() << "encoding did not raise";
-      } catch (const Exception &e) {
-        EXPECT_EQ(e.Message(), QStringLiteral("文字コードの変換を準備できません。"));
-      }
-      EXPECT_THROW(FromCp932(Hex("8ABF8E9A")), Exception);
-    }
-    failing.Restore();
-    try {
-      EXPECT_EQ(ToCp932(QStringLiteral("漢字")).toHex(), QByteArray("8abf8e9a"));
-      EXPECT_EQ(FromCp932(Hex("8ABF8E9A")), QStringLiteral("漢字"));
-    } catch (const Exception &e) {
-      ADD_FAILURE() << "conversion after the set-up failed once: " << e.what();
-    }
+TEST(CodePage932Test, AFailedSetUpRaisesAndTheNextUseSetsUpAgain) {
+  // The opener fails until it is let through, as when the process runs out
+  // of descriptors for a while.
+  int opens = 0;
+  bool failing = true;
+  detail::TIconv conv("CP932", "UTF-16LE", [&](const char *to, const char *from) {
+    ++opens;
+    if (!failing) return iconv_open(to, from);
+    errno = EMFILE;
+    return iconv_t(-1);
   });
-  worker.join();
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    SCOPED_TRACE(attempt);
+    try {
+      conv.Reset();
+      ADD_FAILURE() << "setting up did not raise";
+    } catch (const Exception &e) {
+      EXPECT_EQ(e.Message(), QStringLiteral("文字コードの変換を準備できません。"));
+    }
+  }
+  EXPECT_EQ(opens, 2);
+  failing = false;
+  iconv_t cd = conv.Reset();
+  ASSERT_NE(cd, iconv_t(-1));
+  // The descriptor opened is kept: the next use only resets it, and it
+  // converts.
+  EXPECT_EQ(conv.Reset(), cd);
+  EXPECT_EQ(opens, 3);
+  char16_t in[] = {u'漢', u'字'};
+  char out[8] = {};
+  char *inAt = reinterpret_cast<char *>(in);
+  char *outAt = out;
+  size_t inLeft = sizeof in, outLeft = sizeof out;
+  ASSERT_NE(iconv(cd, &inAt, &inLeft, &outAt, &outLeft), size_t(-1));
+  EXPECT_EQ(QByteArray(out, int(outAt - out)).toHex(), QByteArray("8abf8e9a"));
 }
 
 } // namespace

@@ -3,14 +3,18 @@
 // moved by the painter's transform, on an image of another resolution).
 #include <QFont>
 #include <QImage>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPicture>
 #include <QPixmap>
+#include <cmath>
 #include <functional>
 #include <gtest/gtest.h>
+#include <vector>
 
 #include "platform/graphics/DisplayList.h"
+#include "tests/platform/DrawnGeometry.h"
 
 namespace lumora {
 namespace {
@@ -189,6 +193,24 @@ const TCase kDrawings[] = {
        p.setBrush(QColor(0, 0, 255, 128));
        p.drawRect(20, 20, 20, 20);
      }},
+    {"lines drawn together: cosmetic, dashed, wide and turned",
+     [](QPainter &p) {
+       std::vector<QLine> ticks;
+       for (int k = 0; k < 30; ++k)
+         ticks.emplace_back(2 + 2 * k, 4, 2 + 2 * k, k % 5 == 0 ? 16 : 10);
+       p.setPen(QPen(QColor(10, 10, 10), 0));
+       p.drawLines(ticks.data(), int(ticks.size()));
+       QPen dashed(QColor(0, 120, 40), 0, Qt::DashLine);
+       p.setPen(dashed);
+       const QLineF crossing[] = {{2.5, 20, 60, 30.5}, {60, 20, 2, 31}};
+       p.drawLines(crossing, 2);
+       p.setPen(QPen(QColor(180, 0, 90), 3, Qt::SolidLine, Qt::FlatCap));
+       p.save();
+       p.translate(30, 46);
+       p.rotate(25);
+       p.drawLines(ticks.data(), 8);
+       p.restore();
+     }},
     {"nested save and restore",
      [](QPainter &p) {
        p.setBrush(QColor(250, 100, 0));
@@ -348,6 +370,66 @@ TEST(DisplayListTest, ManySavesAndRestoresReplayAsPaintedAndKeepOnlyChanges) {
   EXPECT_LT(list.CommandCount(), 6 * kObjects);
 }
 
+TEST(DisplayListTest, LinesDrawnTogetherAreOneCommand) {
+  const auto recorded = [](int aLines) {
+    std::vector<QLineF> lines;
+    for (int i = 0; i < aLines; ++i)
+      lines.emplace_back(i % 50, i / 50, i % 50 + 3, i / 50 + 5);
+    TDisplayList list;
+    QPainter p(&list);
+    p.setPen(QPen(Qt::black, 0));
+    p.drawLines(lines.data(), aLines);
+    p.end();
+    return list;
+  };
+  const TDisplayList one = recorded(1);
+  const TDisplayList many = recorded(5000);
+  EXPECT_EQ(many.CommandCount(), one.CommandCount());
+  EXPECT_EQ(many.boundingRect(), QRect(0, 0, 52, 104));
+}
+
+TEST(DisplayListTest, ReplayedOntoAListLinesStayOneCommandAndPicturesAreCounted) {
+  // A recording replayed into another (a picture drawn onto a recorded
+  // page) keeps lines drawn together as one command there too, and each
+  // list counts the pixels of the pictures it keeps.
+  std::vector<QLineF> lines;
+  for (int i = 0; i < 3000; ++i)
+    lines.emplace_back(i % 50, i / 50, i % 50 + 3, i / 50 + 5);
+  QImage picture(30, 20, QImage::Format_ARGB32);
+  picture.fill(Qt::blue);
+  TDisplayList inner;
+  {
+    QPainter p(&inner);
+    p.setPen(QPen(Qt::black, 0));
+    p.drawLines(lines.data(), int(lines.size()));
+    p.drawImage(QPointF(5, 5), picture);
+  }
+  EXPECT_EQ(inner.PicturePixels(), 30 * 20);
+  TDisplayList outer;
+  {
+    QPainter p(&outer);
+    p.translate(7, 3);
+    inner.Play(p);
+    inner.Play(p);
+  }
+  EXPECT_LT(outer.CommandCount(), 20);
+  EXPECT_EQ(outer.PicturePixels(), 2 * 30 * 20);
+  // Replayed onto pixels through the outer list, as drawn directly.
+  QImage direct(80, 80, QImage::Format_ARGB32_Premultiplied), replayed = direct;
+  direct.fill(Qt::white);
+  replayed.fill(Qt::white);
+  {
+    QPainter p(&direct);
+    p.translate(7, 3);
+    inner.Play(p);
+  }
+  {
+    QPainter p(&replayed);
+    outer.Play(p);
+  }
+  EXPECT_EQ(direct, replayed);
+}
+
 TEST(DisplayListTest, BoundsOfDrawingFarOutStayInRange) {
   TDisplayList list;
   {
@@ -467,6 +549,98 @@ TEST(DisplayListTest, DrawTextRecordsAsThePaintersText) {
         if (!text.isEmpty()) ASSERT_NE(want, GroundAt(dpi)) << name.toStdString() << ": it shows";
         EXPECT_EQ(Differences(got, want), 0) << name.toStdString() << " at " << dpi << " dpi";
       }
+    }
+}
+
+// Shapes far larger than the device (a picture scaled a thousand times):
+// what is seen of them is drawn as the whole shape draws it, and the
+// geometry handed to the device is cut to what it shows.
+struct THugeShapeCase {
+  const char *name;
+  std::function<void(QPainter &, const QRectF &)> draw;
+};
+
+// A circle of the given rectangle (in units a thousandth of a device pixel
+// after the recording's scale), as each kind of command.
+const std::vector<THugeShapeCase> &HugeShapeCases() {
+  static const std::vector<THugeShapeCase> cases = {
+      {"ellipse", [](QPainter &p, const QRectF &r) { p.drawEllipse(r); }},
+      {"path",
+       [](QPainter &p, const QRectF &r) {
+         QPainterPath path;
+         path.addEllipse(r);
+         p.drawPath(path);
+       }},
+      {"polygon",
+       [](QPainter &p, const QRectF &r) {
+         QPolygonF polygon;
+         for (int i = 0; i < 8192; ++i) {
+           const double angle = 2 * M_PI * i / 8192;
+           polygon << r.center() + QPointF(r.width() / 2 * std::cos(angle),
+                                           r.height() / 2 * std::sin(angle));
+         }
+         p.drawPolygon(polygon);
+       }},
+  };
+  return cases;
+}
+
+constexpr double kHugeScale = 1000;
+constexpr double kHugeRadius = 50000; // device pixels
+constexpr double kHugePen = 8;        // device pixels
+
+// A red circle with a blue rim of kHugePen, of kHugeRadius about centre
+// (device pixels), recorded at a scale of kHugeScale.
+TDisplayList HugeCircle(const THugeShapeCase &shape, QPointF centre) {
+  TDisplayList list;
+  QPainter p(&list);
+  p.scale(kHugeScale, kHugeScale);
+  p.setPen(QPen(Qt::blue, kHugePen / kHugeScale));
+  p.setBrush(Qt::red);
+  const double r = kHugeRadius / kHugeScale;
+  shape.draw(p, QRectF(centre / kHugeScale - QPointF(r, r), QSizeF(2 * r, 2 * r)));
+  return list;
+}
+
+TEST(DisplayListTest, HugeShapesDrawWhatIsSeenOfThemAndHandOnlyThat) {
+  // The circle's edge crosses the image; the image lies within the circle;
+  // the image lies beside the circle, within its bounds.
+  const QPointF centres[] = {{100 - kHugeRadius, 45}, {60, 45}, {-35400, -35400}};
+  for (const THugeShapeCase &shape : HugeShapeCases())
+    for (const QPointF centre : centres) {
+      SCOPED_TRACE(std::string(shape.name) + " about " + std::to_string(centre.x()));
+      const TDisplayList list = HugeCircle(shape, centre);
+      QImage image(120, 90, QImage::Format_ARGB32_Premultiplied);
+      image.fill(Qt::white);
+      {
+        QPainter p(&image);
+        list.Play(p);
+      }
+      // Every pixel more than a pixel and a half from an edge is the
+      // fill's, the rim's or the ground's.
+      int wrong = 0;
+      for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+          const double d = std::hypot(x + 0.5 - centre.x(), y + 0.5 - centre.y()) - kHugeRadius;
+          const QRgb pixel = image.pixel(x, y);
+          if (d < -kHugePen / 2 - 1.5)
+            wrong += pixel != qRgb(255, 0, 0);
+          else if (std::abs(d) < kHugePen / 2 - 1.5)
+            wrong += pixel != qRgb(0, 0, 255);
+          else if (d > kHugePen / 2 + 1.5)
+            wrong += pixel != qRgb(255, 255, 255);
+        }
+      EXPECT_EQ(wrong, 0);
+      // Handed to a device, the geometry reaches no further than the pen's
+      // reach past what it shows, in a few points.
+      test::TDrawnGeometry counter(QSize(120, 90));
+      {
+        QPainter p(&counter);
+        list.Play(p);
+      }
+      EXPECT_TRUE(counter.drawn.isNull() || QRectF(-50, -50, 220, 190).contains(counter.drawn))
+          << counter.drawn.width();
+      EXPECT_LE(counter.points, 1000);
     }
 }
 

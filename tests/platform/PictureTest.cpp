@@ -106,6 +106,8 @@ TEST(PictureTest, PngDecodesEveryColourTypeExactly) {
       TPngImage png;
       test::LoadGraphic(png, file);
       ASSERT_EQ(png.Image().size(), want.size());
+      // Decoded straight into the format the drawing code takes.
+      EXPECT_EQ(png.Image().format(), QImage::Format_ARGB32);
       for (int y = 0; y < want.height(); ++y)
         for (int x = 0; x < want.width(); ++x)
           ASSERT_EQ(png.Image().pixel(x, y), want.pixel(x, y)) << x << "," << y;

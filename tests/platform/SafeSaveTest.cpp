@@ -1,6 +1,7 @@
 #include "platform/system/SafeSave.h"
 
 #include "platform/system/Exception.h"
+#include "platform/system/Stream.h"
 
 #include <QDir>
 #include <QFile>
@@ -106,6 +107,80 @@ TEST_F(SafeSaveTest, SavingCreatesOrReplacesTheFileAndLeavesNoTemporary) {
   SaveFileSafely(path, "second");
   EXPECT_EQ(ReadBytes(QStringLiteral("新しい本.lum")), QByteArray("second"));
   EXPECT_EQ(Names(), Strings({"新しい本.lum"}));
+}
+
+// Writes as a book's writer does: many small values, places filled in
+// later both near and far behind, blocks larger than what is buffered (one
+// of them over bytes still buffered), a read of what was written, and a
+// cut at the end.
+void WriteLikeABookForSafeSave(TStream &aStream) {
+  uint32_t state = 1;
+  const auto next = [&state] {
+    state = state * 1664525u + 1013904223u;
+    return state >> 8;
+  };
+  QByteArray large(300 * 1024, '\0');
+  for (char &c : large)
+    c = char(next());
+  std::vector<int64_t> places;
+  for (int round = 0; round < 40; ++round) {
+    places.push_back(aStream.Position());
+    aStream.WriteBuffer("\0\0\0\0", 4);
+    const uint32_t values = next() % 6000;
+    for (uint32_t i = 0; i < values; ++i) {
+      const uint32_t value = next();
+      aStream.WriteBuffer(&value, 1 + value % 4);
+    }
+    if (round % 7 == 3) aStream.WriteBuffer(large.constData() + round, 64 * 1024 + round);
+    if (round == 20) {
+      aStream.Seek(-100, TSeekOrigin::soCurrent);
+      aStream.WriteBuffer(large.constData(), 70 * 1024);
+    }
+    const int64_t end = aStream.Position();
+    const int32_t at = int32_t(end);
+    for (const int64_t slot : {places.back(), places.front()}) {
+      aStream.SetPosition(slot);
+      aStream.WriteBuffer(&at, 4);
+    }
+    aStream.SetPosition(end);
+  }
+  char back[1000];
+  aStream.SetPosition(places[5]);
+  aStream.ReadBuffer(back, sizeof back);
+  aStream.Seek(0, TSeekOrigin::soEnd);
+  aStream.WriteBuffer(back, sizeof back);
+  aStream.Seek(-10, TSeekOrigin::soEnd);
+  aStream.WriteBuffer(large.constData(), 100);
+  aStream.SetSize(aStream.Size() - 3);
+  aStream.Seek(0, TSeekOrigin::soEnd);
+  aStream.WriteBuffer("end", 3);
+}
+
+TEST_F(SafeSaveTest, AFileWrittenAsItIsMadeHoldsWhatAMemoryStreamWouldHold) {
+  const QString path = Path(QStringLiteral("book.lum"));
+  TMemoryStream memory;
+  WriteLikeABookForSafeSave(memory);
+  SaveFileSafely(path, WriteLikeABookForSafeSave);
+  const QByteArray saved = ReadBytes(QStringLiteral("book.lum"));
+  EXPECT_GT(saved.size(), 512 * 1024);
+  EXPECT_TRUE(saved == memory.Bytes())
+      << saved.size() << " bytes saved, " << memory.Size() << " in memory";
+  EXPECT_EQ(Names(), Strings({"book.lum"}));
+}
+
+TEST_F(SafeSaveTest, AWriterThatFailsPartWayLeavesTheOldFileAndNoTemporary) {
+  WriteBytes(QStringLiteral("book.lum"), "old book");
+  struct Broken {};
+  EXPECT_THROW(SaveFileSafely(Path(QStringLiteral("book.lum")),
+                              [](TStream &aStream) {
+                                const QByteArray block(1024 * 1024, 'x');
+                                for (int i = 0; i < 3; ++i)
+                                  aStream.WriteBuffer(block.constData(), block.size() / (i + 1));
+                                throw Broken();
+                              }),
+               Broken);
+  EXPECT_EQ(ReadBytes(QStringLiteral("book.lum")), QByteArray("old book"));
+  EXPECT_EQ(Names(), Strings({"book.lum"}));
 }
 
 TEST_F(SafeSaveTest, SavesRunningWhileAnotherCopySweepsAllSucceed) {

@@ -61,10 +61,11 @@ protected:
   explicit TCdValued(const QString &aKind) : TTestRect(DefaultParam(aKind)) {}
 };
 
-#define CD_KIND(Class, Kind, Form, Act)                                                            \
+#define CD_KIND(Class, Kind, Form, Act, ...)                                                       \
   class Class : public TCdValued {                                                                 \
     LUMORA_OBJECT(Class, TCdValued)                                                                \
   public:                                                                                          \
+    __VA_ARGS__                                                                                    \
     static TObjInfo GetObjInfo() {                                                                 \
       TObjInfo info = TCdValued::GetObjInfo();                                                     \
       info.Name = QStringLiteral(Kind);                                                            \
@@ -82,7 +83,8 @@ CD_KIND(TCdStamp, "テスト印", ({otSurface, otStamp}), ({atShow}))
 // Stand-ins for kinds with a shape of their own (a ruler, a protractor).
 CD_KIND(TCdRuler, "テスト尺", ({otAtLine, otSurface}), ({atShow, atDrag, atSize}))
 CD_KIND(TCdOther, "テスト他", ({otAtLine, otSurface}), ({atShow, atDrag, atSize}))
-CD_KIND(TCdCopyPaste, "コピー＆複数ペースト", ({otAction}), ({atShow}))
+CD_KIND(TCdCopyPaste, "コピー＆複数ペースト", ({otAction}), ({atShow}),
+        static constexpr bool kRelaysAction = true;)
 CD_KIND(TCdGroupKind, "グループ", ({otSurface}), ({atShow}))
 
 // A block-program object: a conductor without a link sends to it.

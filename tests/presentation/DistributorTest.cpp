@@ -70,10 +70,11 @@ protected:
   explicit TDsValued(const QString &aKind) : TTestRect(DefaultParam(aKind)) {}
 };
 
-#define DS_KIND(Class, Kind, Form, Act)                                                            \
+#define DS_KIND(Class, Kind, Form, Act, ...)                                                       \
   class Class : public TDsValued {                                                                 \
     LUMORA_OBJECT(Class, TDsValued)                                                                \
   public:                                                                                          \
+    __VA_ARGS__                                                                                    \
     static TObjInfo GetObjInfo() {                                                                 \
       TObjInfo info = TDsValued::GetObjInfo();                                                     \
       info.Name = QStringLiteral(Kind);                                                            \
@@ -91,13 +92,15 @@ DS_KIND(TDsText, "分配文", ({otText, otSurface}), ({atShow}))
 DS_KIND(TDsTable, "分配表", ({otTable, otSurface}), ({atShow}))
 // Cannot be shown: a run reaches it, nothing is handed to it.
 DS_KIND(TDsHidden, "分配裏", ({otSurface}), ({}))
-DS_KIND(TDsCopyPaste, "コピー＆複数ペースト", ({otAction}), ({atShow}))
+DS_KIND(TDsCopyPaste, "コピー＆複数ペースト", ({otAction}), ({atShow}),
+        static constexpr bool kRelaysAction = true;)
 DS_KIND(TDsGroupKind, "グループ", ({otLink}), ({}))
 
 // The action object "アクション" that starts a run with its action record.
 class TDsAction : public TSingleLinkAction {
   LUMORA_OBJECT(TDsAction, TSingleLinkAction)
 public:
+  static constexpr bool kSendsSignal = true;
   static TObjInfo GetObjInfo() {
     TObjInfo info;
     info.IndexNo = -1;

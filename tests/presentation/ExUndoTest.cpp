@@ -48,6 +48,15 @@ protected:
   TUndoLogRect() : TTestRect(DefaultParam(QStringLiteral("テスト記録矩形"))) {}
 };
 
+// A tray that holds what is dropped into it, a group undone by its members
+// and a tool (the object cutter) whose use is never recorded.
+LUMORA_DRAW_TEST_KIND(TUndoTray, "テスト台", ({otSurface}), ({atShow}),
+                      static constexpr bool kHoldsDropped = true;)
+LUMORA_DRAW_TEST_KIND(TUndoGroup, "テスト組", ({otSurface}), ({atShow}),
+                      static constexpr bool kUndoneByMembers = true;)
+LUMORA_DRAW_TEST_KIND(TUndoTool, "テスト道具", ({otSurface}), ({atShow}),
+                      static constexpr bool kUndoable = false;)
+
 // An action object: no drawable of its own, it acts on its linked object.
 class TUndoTestAct : public TSingleLinkAction {
   LUMORA_OBJECT(TUndoTestAct, TSingleLinkAction)
@@ -326,8 +335,7 @@ TEST_F(ExUndoTest, ADragIsUndoneToItsPlaceOrderAndOutOfATray) {
   MakeBook(3);
   TTestRect *back = Place(Page(1), 10, 20);
   TTestRect *front = Place(Page(1), 200, 20);
-  TTestRect *tray = Place(Page(1), 400, 20);
-  tray->Param.ObjName = QStringLiteral("OBJ台");
+  TTestRect *tray = Place<TUndoTray>(Page(1), 400, 20);
   const std::vector<int64_t> order = Ids(Page(1));
   // The drag brings the object to the front and drops it into the tray.
   undo_->Drag(back);
@@ -506,10 +514,10 @@ TEST_F(ExUndoTest, NewObjectsAndTracePicturesGoAgain) {
   ASSERT_TRUE(undo_->ExecuteUndo());
   EXPECT_NE(undo_->FindObj(pictureId), nullptr);
   // The object cutter is never recorded.
-  picture->Param.ObjName = QStringLiteral("オブジェ・カッター");
-  undo_->NewObj(picture, false);
-  undo_->Edit(euTransform, picture, false);
-  undo_->AddImage(picture, first, false);
+  TTestRect *cutter = Place<TUndoTool>(Page(1), 60, 60);
+  undo_->NewObj(cutter, false);
+  undo_->Edit(euTransform, cutter, false);
+  undo_->AddImage(cutter, first, false);
   EXPECT_EQ(undo_->Count(), 0);
 }
 
@@ -517,8 +525,7 @@ TEST_F(ExUndoTest, AnActionRecordsTheDrawableTheGroupMembersOrTheLinkedObject) {
   MakeBook(3);
   TTestRect *a = Place(Page(1), 10, 20);
   TTestRect *b = Place(Page(1), 100, 20);
-  TTestRect *group = Place(Page(1), 300, 20);
-  group->Param.ObjName = QStringLiteral("グループ");
+  TTestRect *group = Place<TUndoGroup>(Page(1), 300, 20);
   group->AddObj(a);
   group->AddObj(b);
   auto *act = static_cast<TUndoTestAct *>(Page(1)->AddObj(NewObject<TUndoTestAct>()));

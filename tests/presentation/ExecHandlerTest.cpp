@@ -39,6 +39,10 @@
 namespace lumora::test {
 namespace {
 
+// A tool a pupil drags even when it acts (the object cutter).
+LUMORA_DRAW_TEST_KIND(TExTool, "テスト道具", ({otSurface}), ({atShow}),
+                      static constexpr bool kDraggedAsTool = true;)
+
 // A stamp kind 40 pixels square and an action kind, for the palette's
 // choices in presentation; a push pin.
 class TTestStampKind : public TTestRect {
@@ -613,15 +617,15 @@ TEST_F(ExecHandlerTest, OnePinTurnsTheObjectAboutItTwoPinsHoldIt) {
 // Which objects a press may select, by their abilities and their link.
 TEST_F(ExecHandlerTest, CanSelectByAbilitiesAndLink) {
   TTestRect *target = Place(NewObject<TTestRect>(), 500, 300, {atShow});
+  TTestRect *plain = rect_;
+  TTestRect *cutter = Place(NewObject<TExTool>(), 300, 300, {atShow});
   struct Case {
     const char *name;
     TActType act;
     bool linked;
-    QString kind;
+    TTestRect *obj;
     bool selects;
   };
-  const QString plain = QStringLiteral("テスト矩形");
-  const QString cutter = QStringLiteral("オブジェ・カッター");
   const Case cases[] = {
       {"user part", {atShow, atAction, awUser}, true, plain, true},
       {"draggable, unlinked", {atShow, atAction, atDrag}, false, plain, true},
@@ -633,16 +637,14 @@ TEST_F(ExecHandlerTest, CanSelectByAbilitiesAndLink) {
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
-    rect_->Param.ActType = c.act;
-    rect_->Param.ObjName = c.kind;
-    rect_->SetLinkedObj(c.linked ? target : nullptr);
-    std::unique_ptr<TCustomEvent> state = TExObjEvent::StaticClass()->Create(handler_, rect_);
+    c.obj->Param.ActType = c.act;
+    c.obj->SetLinkedObj(c.linked ? target : nullptr);
+    std::unique_ptr<TCustomEvent> state = TExObjEvent::StaticClass()->Create(handler_, c.obj);
     auto *press = dynamic_cast<TExObjEvent *>(state.get());
     ASSERT_NE(press, nullptr);
     EXPECT_EQ(press->CanSelect(), c.selects);
+    c.obj->SetLinkedObj(nullptr);
   }
-  rect_->SetLinkedObj(nullptr);
-  rect_->Param.ObjName = plain;
 }
 
 // A push pin pressed over a grip of the selection is pressed as itself.

@@ -33,6 +33,9 @@ namespace {
 // A stamp (never painted) and a surface that reports whether a paint
 // changed its colour.
 LUMORA_DRAW_TEST_KIND(TMsStamp, "テスト判", ({otSurface, otStamp}), ({atShow}))
+// A group: what it links moves with it.
+LUMORA_DRAW_TEST_KIND(TMsGroup, "テスト組", ({otSurface}), ({atShow}),
+                      static constexpr bool kMovesMembers = true;)
 
 class TMsSurface : public TTestRect {
   LUMORA_OBJECT(TMsSurface, TTestRect)
@@ -200,8 +203,7 @@ TEST_F(ExecMultiTest, BandSelectsOnlyFreeVisibleDraggableObjects) {
   Rect(250, 100, {atShow, atDrag}, false); // hidden
   Rect(400, 100, {atShow});                // cannot be dragged
   TTestRect *member = Rect(100, 250, {atShow, atDrag});
-  TTestRect *group = Rect(600, 400, {atShow});
-  group->Param.ObjName = QStringLiteral("グループ");
+  TTestRect *group = Rect<TMsGroup>(600, 400, {atShow});
   group->SetLinkedObj(member);
   ASSERT_EQ(group->GetLinkedObj(), member);
 

@@ -224,5 +224,37 @@ TEST_F(PenModeTest, PageTurnsAddNoRecorders) {
   EXPECT_EQ(OfKind(1, "ペン軌跡").size(), 1u);
 }
 
+// Drawn on before each turn, every page keeps the one recorder the pen drew
+// through there: back on the page, the pen draws on through it, and the
+// undo steps take the curves of both pages away.
+TEST_F(PenModeTest, ReturnsToPagesDrawnOnAddNoRecorders) {
+  ASSERT_NO_FATAL_FAILURE(Present());
+  QTest::mouseClick(form_->PenButton, Qt::LeftButton);
+  ASSERT_EQ(State(), TFreePenEvent::StaticClass());
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    Curve({100, 100 + 50 * round});
+    NextPage();
+    ASSERT_EQ(Book()->Page(), 2);
+    EXPECT_EQ(OfKind(1, "トレース").size(), 1u);
+    EXPECT_EQ(OfKind(2, "トレース").size(), 1u);
+    Curve({300, 100 + 50 * round});
+    PrevPage();
+    ASSERT_EQ(Book()->Page(), 1);
+    EXPECT_EQ(OfKind(1, "トレース").size(), 1u);
+    EXPECT_EQ(OfKind(2, "トレース").size(), 1u);
+    EXPECT_EQ(State(), TFreePenEvent::StaticClass());
+  }
+  Curve({100, 300});
+  EXPECT_EQ(OfKind(1, "トレース").size(), 1u);
+  // Back through every curve and turn.
+  for (int step = 0; step < 20 && Undo()->CanUndo(); ++step)
+    Undo1();
+  EXPECT_FALSE(Undo()->CanUndo());
+  ASSERT_EQ(Book()->Page(), 1);
+  EXPECT_TRUE(OfKind(1, "ペン軌跡").empty());
+  EXPECT_TRUE(OfKind(2, "ペン軌跡").empty());
+}
+
 } // namespace
 } // namespace lumora::test

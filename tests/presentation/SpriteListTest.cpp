@@ -2,8 +2,11 @@
 // live from the first sprite to the last; a tick shows only the sprites'
 // old and new rectangles, and a frame only as a whole; a moving object
 // stays under what lies in front of it and a see-through one is blended
-// with what lies under it; an object shown in front of all while sprites
-// run is drawn over them; a trace sprite covers its pen square.
+// with what lies under it; a compose draws only the sprites that changed
+// and those they meet; an object shown in front of all while sprites run
+// is drawn over them; a trace sprite covers its pen square; an object the
+// page shows is not drawn, but what lies in front of it follows it; an
+// object freed is forgotten by the sprites that redrew it.
 #include <QWidget>
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -39,6 +42,26 @@ protected:
   TTracedRect() : TTestRect(DefaultParam(QStringLiteral("テスト軌跡矩形"))) {}
 };
 
+// A figure that counts its re-makes.
+class TRemadeRect : public TTestRect {
+  LUMORA_OBJECT(TRemadeRect, TTestRect)
+public:
+  static TObjInfo GetObjInfo() {
+    TObjInfo info = TTestRect::GetObjInfo();
+    info.IndexNo = -1;
+    info.Name = QStringLiteral("テスト再作成矩形");
+    return info;
+  }
+  void ReMake() override {
+    ++Remakes;
+    TTestRect::ReMake();
+  }
+  int Remakes = 0;
+
+protected:
+  TRemadeRect() : TTestRect(DefaultParam(QStringLiteral("テスト再作成矩形"))) {}
+};
+
 namespace {
 
 constexpr int kWidth = 400, kHeight = 300;
@@ -52,6 +75,7 @@ protected:
     ASSERT_NO_FATAL_FAILURE(ExecBookFixture::SetUp());
     ObjClassList().Add<TTracedRect>();
     ObjClassList().Add<TExTestHolder>();
+    ObjClassList().Add<TRemadeRect>();
     MakeBook(2, kWidth, kHeight);
     page_ = Page(1);
     // A white page of its own, without the common page under it.
@@ -312,6 +336,170 @@ TEST_F(SpriteListTest, ASeeThroughObjectIsBlendedWithWhatLiesUnderIt) {
     EXPECT_PRED2(near, Temp(x, y), blend(under, kYellow, 40)) << std::hex << Temp(x, y);
     Step(glass, 20, 0);
   }
+}
+
+// What lies under a see-through object in front does not change between
+// the sprites' fronts of one frame: it is made once for all of them, and
+// the frame shows it over each.
+TEST_F(SpriteListTest, ASeeThroughObjectInFrontIsMadeOnceAFrame) {
+  TTestRect *left = Figure(20, 100, 60, 40, kGreen);
+  TTestRect *right = Figure(200, 100, 60, 40, kGreen);
+  TExTestHolder *group = Holder(20, 200, 240, 40);
+  Member<TTestRect>(group, 20, 200, 40, 40, kGreen);
+  Member<TTestRect>(group, 220, 200, 40, 40, kGreen);
+  auto *glass = Figure<TRemadeRect>(40, 80, 200, 180, kYellow);
+  glass->Param.Transparency = 40;
+  glass->ReMake();
+  layer_->StartDrag(left);
+  layer_->AddSprite(right);
+  layer_->AddSprite(group);
+  ASSERT_EQ(layer_->Count(), 3);
+  for (int step = 1; step <= 4; ++step) {
+    SCOPED_TRACE(step);
+    TickByTimer();
+    for (TCommonObj *o : {static_cast<TCommonObj *>(left), static_cast<TCommonObj *>(right),
+                          static_cast<TCommonObj *>(group)})
+      o->Move(TRealPoint{5, 0}, nullptr, true);
+    glass->Remakes = 0;
+    layer_->MoveSprite(left);
+    // Three sprites, the composite's two members and the composite itself
+    // each under it: made once.
+    EXPECT_EQ(glass->Remakes, 1);
+    for (TCommonObj *o : {static_cast<TCommonObj *>(left), static_cast<TCommonObj *>(right),
+                          static_cast<TCommonObj *>(group)}) {
+      const auto &redrawn = layer_->FindSprite(o)->Redrawn();
+      EXPECT_GE(std::count(redrawn.begin(), redrawn.end(), glass), 1);
+    }
+    // The glass keeps its tint over the movers and beside them.
+    const TColor overMover = Temp(left->BoundsRect().Left + 30, 120);
+    const TColor overPage = Temp(140, 170);
+    EXPECT_NE(overMover, kGreen);
+    EXPECT_NE(overMover, kYellow);
+    EXPECT_NE(overPage, kWhite);
+    EXPECT_NE(overPage, kYellow);
+    EXPECT_NE(overMover, overPage);
+  }
+  // What the sprites share lives only for a frame.
+  for (int i = 0; i < layer_->Count(); ++i)
+    EXPECT_EQ(layer_->Sprite(i)->Memo, nullptr);
+}
+
+// Sprites that stand as they were, with nothing changed where they stand,
+// keep their pixels: a compose draws those moved or changed and those
+// standing where these were or now are, and the frame still shows them all.
+TEST_F(SpriteListTest, AComposeDrawsOnlyTheSpritesThatChangedAndThoseTheyMeet) {
+  TTestRect *mover = Figure(20, 20, 60, 40);
+  TTestRect *still = Figure(300, 200, 60, 40, kGreen);
+  TTestRect *neighbour = Figure(100, 20, 60, 40, kYellow);
+  auto *glass = Figure<TRemadeRect>(280, 180, 100, 80, kYellow);
+  glass->Param.Transparency = 40;
+  glass->ReMake();
+  const auto shownTint = [&] { return Temp(290, 190); };
+  layer_->StartDrag(mover);
+  layer_->AddSprite(still);
+  layer_->AddSprite(neighbour);
+  ASSERT_EQ(layer_->Count(), 3);
+  // Anything else that touched the pictures: every sprite is drawn once.
+  Step(mover, 1, 0);
+  EXPECT_EQ(layer_->LastComposed(), 3);
+  const TColor tint = shownTint();
+  const TColor overStill = Temp(330, 220);
+  ASSERT_NE(overStill, tint);
+
+  struct Case {
+    const char *name;
+    double dx;
+    int drawn;
+  };
+  // Told moved; then moved against the neighbour (whose area it now
+  // restores); then told moved without moving.
+  for (const Case c :
+       {Case{"apart", 5, 1}, Case{"against the neighbour", 40, 2}, Case{"not moved", 0, 2}}) {
+    SCOPED_TRACE(c.name);
+    glass->Remakes = 0;
+    Step(mover, c.dx, 0);
+    EXPECT_EQ(layer_->LastComposed(), c.drawn);
+    // The see-through object over the still sprite is not made again, and
+    // the still sprite keeps its pixels under it.
+    EXPECT_EQ(glass->Remakes, 0);
+    EXPECT_EQ(Temp(330, 220), overStill);
+    EXPECT_EQ(shownTint(), tint);
+    EXPECT_EQ(Temp(120, 40), kYellow);
+    EXPECT_EQ(Temp(mover->BoundsRect().Left + 5, 40), kFace);
+    // The frame reaches the screen with every sprite's area.
+    shown_.clear();
+    TickByTimer();
+    EXPECT_EQ(shown_.size(), 3u);
+  }
+  // A sprite moved without being told (several moved, one told) is drawn
+  // as well, and so is the see-through object over it.
+  still->Move(TRealPoint{5, 0}, nullptr, true);
+  glass->Remakes = 0;
+  Step(mover, 5, 0);
+  EXPECT_EQ(glass->Remakes, 1);
+  EXPECT_EQ(Temp(362, 220), overStill);
+  EXPECT_EQ(Temp(302, 220), tint);
+  // The page's picture changed: the next compose draws every sprite.
+  layer_->RePaintBack(glass);
+  Step(mover, 5, 0);
+  EXPECT_EQ(layer_->LastComposed(), 3);
+}
+
+// An object that the page shows where it moves (an animation's mover) is
+// not drawn by the layer: where the layer drew it before, the compose
+// picture holds the back, and no frame reaches the screen through the
+// layer. The see-through object in front is made again while the object
+// moves under it, and once more when it has left.
+TEST_F(SpriteListTest, AnObjectThePageShowsIsNotDrawnButWhatLiesInFrontFollowsIt) {
+  TTestRect *mover = Figure(20, 100, 60, 40, kGreen);
+  auto *glass = Figure<TRemadeRect>(100, 80, 80, 80, kYellow);
+  glass->Param.Transparency = 40;
+  glass->ReMake();
+  layer_->AddSprite(mover);
+  layer_->Start(nullptr);
+  ASSERT_EQ(Temp(30, 120), kGreen);
+  struct Case {
+    const char *name;
+    double dx;
+    int remakes;
+  };
+  for (const Case c : {Case{"apart", 5, 0}, Case{"under", 60, 1}, Case{"along", 10, 1},
+                       Case{"out", 120, 1}, Case{"away", 10, 0}}) {
+    SCOPED_TRACE(c.name);
+    mover->Move(TRealPoint{c.dx, 0}, nullptr, true);
+    glass->Remakes = 0;
+    layer_->MoveOnPage(mover);
+    EXPECT_EQ(glass->Remakes, c.remakes);
+    const auto &redrawn = layer_->FindSprite(mover)->Redrawn();
+    EXPECT_EQ(std::count(redrawn.begin(), redrawn.end(), glass),
+              RectsIntersect(InflateRect(mover->BoundsRect(), 1), glass->BoundsRect()) ? 1 : 0);
+    EXPECT_EQ(Temp(30, 120), kWhite);
+    EXPECT_EQ(Temp(mover->BoundsRect().Left + 3, 120), Back(mover->BoundsRect().Left + 3, 120));
+    shown_.clear();
+    TickByTimer();
+    EXPECT_TRUE(shown_.empty());
+  }
+  // A compose after it draws the object where it now stands.
+  Step(mover, 5, 0);
+  EXPECT_EQ(Temp(mover->BoundsRect().Left + 3, 120), kGreen);
+}
+
+// An object freed while sprites run is no longer painted by a sprite that
+// redrew it in front of itself in its last frame.
+TEST_F(SpriteListTest, AFreedObjectIsForgottenByTheSpritesThatRedrewIt) {
+  TTestRect *mover = Figure(10, 100, 60, 40, kGreen);
+  TTestRect *front = Figure(60, 80, 60, 80, kYellow);
+  layer_->StartDrag(mover);
+  Step(mover, 10, 0);
+  const auto &redrawn = layer_->FindSprite(mover)->Redrawn();
+  ASSERT_EQ(std::count(redrawn.begin(), redrawn.end(), front), 1);
+  layer_->Forget(front);
+  EXPECT_TRUE(redrawn.empty());
+  page_->Extract(front).reset();
+  // Moved away: what the last frame redrew over the sprite and this one
+  // does not would be painted again.
+  Step(mover, 100, 0);
+  EXPECT_EQ(Temp(mover->BoundsRect().Left + 3, 120), kGreen);
 }
 
 TEST_F(SpriteListTest, AnObjectShownInFrontOfAllIsDrawnOverTheSprites) {

@@ -27,9 +27,11 @@
 #include "presentation/ForAction.h"
 #include "presentation/PageControl.h"
 #include "presentation/StampButtons.h"
+#include "shell/books/AuthorBook.h"
 #include "shell/books/AuthorPageZoom.h"
 #include "tests/kinds/FigureKinds.h"
 #include "tests/presentation/ExecFixture.h"
+#include "tests/support/FuzzSeeds.h"
 #include "tests/support/ObjectRecords.h"
 
 namespace lumora::test {
@@ -449,6 +451,51 @@ TEST_F(StampButtonTest, ABadButtonLoadsMendedOrAsThePlaceholderAndTheNextRecordL
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(second->Param.ObjName, rect->Param.ObjName);
   }
+}
+
+TEST_F(StampButtonTest, ABookWithAFaceFarWiderThanThePageOpensDrawingOnlyWhatIsSeen) {
+  // A damaged button whose face is 118,784 pixels wide: saved in a book,
+  // read back and painted, the face is drawn only where the page shows it.
+  Book(2);
+  SysInfo().SetSysMode(smAuthor);
+  TStampCompo *button = Button(Page(1), kForward, {0, 0});
+  ASSERT_NE(button, nullptr);
+  // Its middle lies on the page.
+  constexpr double kWide = 118784, kLeft = 400 - kWide / 2;
+  const TGrabRect wide{
+      {kLeft, 0},  {kLeft + kWide, 0},  {kLeft + kWide, 100},   {kLeft, 100},
+      {kLeft, 50}, {kLeft + kWide, 50}, {kLeft + kWide / 2, 0}, {kLeft + kWide / 2, 100}};
+  button->Maker()->ReMake(wide);
+  ASSERT_EQ(button->Stamp()->ImageInfo.Width, int(kWide));
+  EXPECT_TRUE(button->Stamp()->StampBmp().Cut());
+
+  const QString path = dir_.path() + QStringLiteral("/wide.lmm");
+  // Without a work page the book's thumbnail is empty, which keeps the
+  // file small.
+  TMetaPage *shown = book_->WorkPage;
+  book_->WorkPage = nullptr;
+  ASSERT_TRUE(book_->SaveToFile(path, QString()));
+  book_->WorkPage = shown;
+  OfferFuzzSeed(path, QStringLiteral("forward_button_wide_face.lmm"));
+  auto back = NewObject<TAuthorBook>();
+  QString header;
+  ASSERT_TRUE(back->LoadFromFile(path, header));
+  ASSERT_NE(back->Pages(1), nullptr);
+  ASSERT_EQ(back->Pages(1)->Count(), 1);
+  auto *read = dynamic_cast<TStampCompo *>(back->Pages(1)->Items(0));
+  ASSERT_NE(read, nullptr);
+  read->ReMake();
+  ASSERT_EQ(read->Stamp()->ImageInfo.Width, int(kWide));
+  EXPECT_TRUE(read->Stamp()->StampBmp().Cut());
+  QImage page(800, 600, QImage::Format_ARGB32_Premultiplied);
+  page.fill(Qt::black);
+  {
+    TCanvas canvas(&page);
+    read->Stamp()->Paint(canvas);
+  }
+  EXPECT_NE(page.pixelColor(400, 50), QColor(Qt::black)) << "the face is seen";
+  back.reset();
+  SysInfo().SetSysMode(smExec);
 }
 
 TEST_F(StampButtonTest, APageFittedToItsPanelScalesButtonAndFaceTogether) {

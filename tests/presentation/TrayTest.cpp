@@ -39,6 +39,7 @@ namespace lumora::test {
 class TTrFilter : public TActionObj {
   LUMORA_OBJECT(TTrFilter, TActionObj)
 public:
+  static constexpr bool kTrayFilter = true;
   static TObjInfo GetObjInfo() {
     TObjInfo info;
     info.IndexNo = -1;

@@ -2,9 +2,10 @@
 // frames (points, rotation, colours, stamp flips), the run requests, the
 // presentation undo's halt, the end state, page closing, the trace
 // recorder, a drag of the user part holding an animation, a composite
-// target and keys read at a page zoom. The timer's clock is stepped by
+// target and keys read at a page zoom, a frame drawn once. The timer's clock is stepped by
 // hand.
 #include <QCoreApplication>
+#include <QWidget>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <numbers>
@@ -17,9 +18,12 @@
 #include "core/system/SysContext.h"
 #include "core/system/SysInfo.h"
 #include "media/userparts/UserObj.h"
+#include "platform/graphics/Canvas.h"
+#include "platform/graphics/Color.h"
 #include "presentation/SpriteList.h"
 #include "programs/ActTimer.h"
 #include "programs/AnimatorPlay.h"
+#include "shell/books/BaseForm.h"
 #include "shell/timer/AmmTimer.h"
 #include "tests/presentation/ExecFixture.h"
 #include "tests/support/ObjectRecords.h"
@@ -47,6 +51,26 @@ protected:
   TTraceLog() : TTestRect(DefaultParam(QStringLiteral("テスト軌跡"))) {
     Param.ActType.Include(awTrace);
   }
+};
+
+// Counts the paints of every figure of its kind (a mover is a copy).
+class TFramePaintCount : public TTestRect {
+  LUMORA_OBJECT(TFramePaintCount, TTestRect)
+public:
+  static TObjInfo GetObjInfo() {
+    TObjInfo info = TTestRect::GetObjInfo();
+    info.Name = QStringLiteral("テスト描画数え");
+    return info;
+  }
+  using TTestRect::Paint;
+  void Paint(TCanvas &aCanvas) override {
+    ++Painted;
+    TTestRect::Paint(aCanvas);
+  }
+  static inline int Painted = 0;
+
+protected:
+  TFramePaintCount() : TTestRect(DefaultParam(QStringLiteral("テスト描画数え"))) {}
 };
 
 // Counts the runs that reach it.
@@ -84,6 +108,7 @@ protected:
     ExecBookFixture::SetUp();
     ObjClassList().Add<TTraceLog>();
     ObjClassList().Add<TRunCount>();
+    ObjClassList().Add<TFramePaintCount>();
     ObjClassList().Add<TTestPictureStamp>();
     ObjClassList().Add<TExTestHolder>();
     TCoreContext::Get().Put(std::make_unique<TActTimerClock>(TActTimerClock{&clock_}));
@@ -258,6 +283,51 @@ TEST_F(AnimatorPlayTest, TwoKeysPlayInTurnAndTheFirstKeyMovesOnToTheSecond) {
   EXPECT_DOUBLE_EQ(anim->Player()->EndObj()->Polygon()[0].ry, 200);
   // The keys keep their own abilities.
   EXPECT_TRUE(first->Param.ActType.Contains(atShow));
+}
+
+// The page surface shows each frame from its kept picture of the page,
+// repaired where the mover was and is, and covers whatever the sprite layer
+// shows: the mover is drawn once a frame, by the page, also at a key change.
+TEST_F(AnimatorPlayTest, EachFrameIsDrawnOnceByThePage) {
+  // The makers invalidate on the form while the test runs.
+  struct Restore {
+    TBaseWindow *base = TMakeInfo2::Get().Base;
+    ~Restore() { TMakeInfo2::Get().Base = base; }
+  } restore;
+  QWidget window;
+  window.resize(800, 600);
+  auto *form = new TBaseForm(&window);
+  form->setGeometry(window.rect());
+  TMakeInfo2::Get().Base = form;
+  auto *target = Place<TFramePaintCount>(page_, 100, 100, 40, 40);
+  target->Param.ActType.Include(atShow);
+  TAnimatex *anim = Animation(target);
+  Key(anim, {100, 0}, 160);
+  Key(anim, {100, 100}, 160);
+  anim->Open(1);
+  Run(anim);
+  ASSERT_TRUE(form->FormPaint());
+  // Five ticks a step: the fifth starts the second step.
+  for (int tick = 1; tick <= 8; ++tick) {
+    SCOPED_TRACE(tick);
+    // The layer's own tick (16 ms) has shown whatever it had composed.
+    if (TAmmTimer *layer = SpriteList().AnimTimer()) layer->OnTimer()(layer);
+    TFramePaintCount::Painted = 0;
+    Tick(anim);
+    EXPECT_EQ(TFramePaintCount::Painted, 0) << "drawn by the tick";
+    ASSERT_TRUE(form->FormPaint());
+    EXPECT_EQ(TFramePaintCount::Painted, 1);
+    TCommonObj *mover = anim->Player()->Current();
+    ASSERT_NE(mover, nullptr);
+    const TRect at = mover->BoundsRect();
+    TCanvas *canvas = form->Canvas();
+    canvas->End();
+    const auto *image = dynamic_cast<QImage *>(canvas->Device());
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(FromQColor(image->pixelColor(at.Left + 20, at.Top + 20)), kFace);
+  }
+  EXPECT_EQ(anim->Step(), 1);
+  RunOut(anim);
 }
 
 TEST_F(AnimatorPlayTest, ARotationTurnsEachTickAboutTheMovingCentreAndTheEndStandsTurned) {
@@ -444,6 +514,12 @@ TEST_F(AnimatorPlayTest, AnAnimationEndingWhileAnotherPlaysLeavesNoFreedMoverInT
     EXPECT_TRUE(OnPage(listed));
   // The end object joins the back while the other mover still runs.
   EXPECT_NE(shorter->Player()->EndObj(), nullptr);
+  // Run again, the animation frees its end object: the layer lets it go.
+  Run(shorter);
+  for (TCommonObj *listed : SpriteList().FrontList())
+    EXPECT_TRUE(OnPage(listed));
+  Tick(longer, 2);
+  RunOut(shorter);
   RunOut(longer);
 }
 

@@ -1,8 +1,9 @@
 // Program blocks pressed on the presentation page through the real
 // presentation handler: a block chained to the next one is pulled out of
 // its chain by a drag (not run), the end block run by a click stays on the
-// mouse as a drag until the next press, and the delete key takes a block
-// out of the registry.
+// mouse as a drag until the next press, the delete key takes a block out of
+// the registry, and a card list is dragged by its cards as its "ドラッグ"
+// tick says.
 #include <gtest/gtest.h>
 
 #include "core/book/ActBlockList.h"
@@ -10,6 +11,7 @@
 #include "presentation/ExecHandler.h"
 #include "programs/ActBlock.h"
 #include "programs/ActBlockEvent.h"
+#include "programs/ActCards.h"
 #include "programs/ActCollision.h"
 #include "programs/ActMotion.h"
 #include "programs/ProgramClasses.h"
@@ -146,6 +148,39 @@ TEST_F(BlockPressTest, TheDeleteKeyTakesAGoneBlockOutOfTheRegistry) {
     Release(at.x(), at.y());
     EXPECT_EQ(Page().IndexOf(k.block) >= 0 && Registered(k.block), k.stays);
     if (!k.stays) EXPECT_FALSE(Registered(k.block));
+  }
+}
+
+// A press on a card finds the card list; with "ドラッグ" ticked (the list
+// and, through it, every card may be dragged) a drag moves the list with
+// all its cards; unticked, nothing moves.
+TEST_F(BlockPressTest, ACardListIsDraggedByItsCardsAsItsTickSays) {
+  for (const bool ticked : {true, false}) {
+    SCOPED_TRACE(ticked ? "ticked" : "unticked");
+    auto *list = PlaceBlock<TCardListBlock>(Page(), QString::fromUtf16(TCardListBlock::kKindName),
+                                            100, ticked ? 150 : 400);
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->CardCount(), 4);
+    if (ticked)
+      list->Param.ActType.Include(atDrag);
+    else
+      list->Param.ActType.Exclude(atDrag);
+    list->SetProperty();
+    std::vector<TRealPoint> before;
+    for (int i = 0; TNumberCard *card = list->getCard(i); ++i)
+      before.push_back(card->Polygon()[0]);
+    const TRealPoint listBefore = list->Polygon()[0];
+    const TRealPoint b = list->getCard(1)->BCenter();
+    const QPoint at{RoundReal(b.rx), RoundReal(b.ry)};
+    Drag(at.x(), at.y(), at.x() + 60, at.y() - 80, 6);
+    const TRealPoint shift = ticked ? TRealPoint{60, -80} : TRealPoint{0, 0};
+    for (int i = 0; TNumberCard *card = list->getCard(i); ++i) {
+      EXPECT_NEAR(card->Polygon()[0].rx - before[size_t(i)].rx, shift.rx, 1) << "card " << i;
+      EXPECT_NEAR(card->Polygon()[0].ry - before[size_t(i)].ry, shift.ry, 1) << "card " << i;
+    }
+    EXPECT_NEAR(list->Polygon()[0].rx - listBefore.rx, shift.rx, 1);
+    EXPECT_NEAR(list->Polygon()[0].ry - listBefore.ry, shift.ry, 1);
+    Click(700, 50); // nothing selected
   }
 }
 

@@ -23,6 +23,7 @@
 #include "shell/startup/Startup.h"
 #include "tests/kinds/FigureKinds.h"
 #include "tests/kinds/TestStart.h"
+#include "tests/support/FuzzSeeds.h"
 
 namespace lumora::test {
 namespace {
@@ -49,17 +50,6 @@ protected:
     book_.reset();
     SetCurrentBook(nullptr);
     TCoreContext::Reset();
-  }
-  static void OfferSeed(const QString &aPath, const QString &aName) {
-    const char *folder = std::getenv("LUMORA_SAVE_FUZZ_SEEDS");
-    if (!folder) return;
-    const QString seed = QString::fromLocal8Bit(folder) + u'/' + aName;
-    QFile::remove(seed);
-    QFile::copy(aPath, seed);
-  }
-  static QByteArray ReadAll(const QString &aPath) {
-    QFile file(aPath);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
   }
   static void WriteAll(const QString &aPath, const QByteArray &aBytes) {
     QFile file(aPath);
@@ -96,7 +86,7 @@ TEST_F(FlipBookFileTest, AFlipBookWithTooManyLinksIsKeptAsAPlaceholderWithTheRes
   book_->WorkPage = nullptr;
   ASSERT_TRUE(book_->SaveToFile(path, QString()));
   book_->WorkPage = work;
-  OfferSeed(path, QStringLiteral("flip_book.lmm"));
+  OfferFuzzSeed(path, QStringLiteral("flip_book.lmm"));
   const int objects = page_->Count();
 
   {
@@ -118,7 +108,7 @@ TEST_F(FlipBookFileTest, AFlipBookWithTooManyLinksIsKeptAsAPlaceholderWithTheRes
 
   TMetaStream own;
   book->SaveToStream(own);
-  const QByteArray good = ReadAll(path);
+  const QByteArray good = ReadFileBytes(path);
   const qsizetype at = good.indexOf(own.Bytes());
   ASSERT_GE(at, 0);
   // The link count sits before the three ids at the record's end.
@@ -128,7 +118,7 @@ TEST_F(FlipBookFileTest, AFlipBookWithTooManyLinksIsKeptAsAPlaceholderWithTheRes
   qToLittleEndian<int32_t>(0x10000000, bytes.data() + count);
   const QString spoiled = dir_.filePath(QStringLiteral("spoiled.lmm"));
   WriteAll(spoiled, bytes);
-  OfferSeed(spoiled, QStringLiteral("flip_book_links_beyond_bytes.lmm"));
+  OfferFuzzSeed(spoiled, QStringLiteral("flip_book_links_beyond_bytes.lmm"));
 
   std::unique_ptr<TAuthorBook> back = NewObject<TAuthorBook>();
   QString header;

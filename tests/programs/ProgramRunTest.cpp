@@ -4,7 +4,8 @@
 // with the sprite bound to it and the timers' clock advanced, shows the
 // figure 100 pixels higher on the presentation surface. A page reset
 // re-reads the page: the registry then lists the new objects, and only
-// them.
+// them. A saved card list with its card sprites is dragged by a card as its
+// tick says.
 #include <QImage>
 #include <gtest/gtest.h>
 
@@ -15,11 +16,13 @@
 #include "presentation/ExecBook.h"
 #include "presentation/ExecHandler.h"
 #include "programs/ActBlock.h"
+#include "programs/ActCards.h"
 #include "programs/ActSprite.h"
 #include "programs/ActTimer.h"
 #include "programs/ProgramClasses.h"
 #include "shell/books/AuthorBook.h"
 #include "tests/presentation/ProgramWindowsFixture.h"
+#include "tests/support/MouseMoves.h"
 #include "tests/support/TickClocks.h"
 
 namespace lumora::test {
@@ -207,6 +210,62 @@ TEST_F(ProgramRunTest, APageResetRegistersTheReReadObjectsOnly) {
   newBlock->Ex()->ExecRoot(TPoint{0, 0});
   RunOut(newSprite);
   EXPECT_NEAR(newTarget->Polygon().front().ry, (400 - 100) * SystemZoom(), 1e-6);
+}
+
+// Card lists with their card sprites, as the palette places them, written
+// to a book, one with its "ドラッグ" tick and one without, and presented: a
+// drag on card B moves the list and its cards as the tick says.
+TEST_F(ProgramRunTest, APresentedCardListIsDraggedByItsCardsAsItsSavedTickSays) {
+  std::unique_ptr<TAuthorBook> book = NewObject<TAuthorBook>();
+  NewEmptyBook(*book);
+  for (const bool ticked : {true, false}) {
+    auto *cards = dynamic_cast<TCardListBlock *>(Make(book->WorkPage, TCardListBlock::kKindName));
+    ASSERT_NE(cards, nullptr);
+    cards->Move(TRealPoint{100, ticked ? 150.0 : 450.0});
+    cards->SetVisible(true);
+    cards->ReMake();
+    cards->Data(QStringLiteral("ファイル名"), {QStringLiteral("ACTCARD.bmp")});
+    ASSERT_NE(cards->CardSprite(1), nullptr);
+    if (ticked)
+      cards->Param.ActType.Include(atDrag);
+    else
+      cards->Param.ActType.Exclude(atDrag);
+    cards->SetProperty();
+  }
+  const QString file = dir_.path() + QStringLiteral("/カード.lmm");
+  ASSERT_TRUE(book->SaveToFile(file, QString()));
+  book.reset();
+  SetCurrentBook(nullptr);
+
+  TExecHandler *surface = OpenAndPresent(file);
+  ASSERT_NE(surface, nullptr);
+  TMetaPage *page = Exec()->Book()->WorkPage;
+  std::vector<TCardListBlock *> lists;
+  for (int k = 0; k < page->Count(); ++k)
+    if (auto *list = dynamic_cast<TCardListBlock *>(page->Items(k))) lists.push_back(list);
+  ASSERT_EQ(lists.size(), 2u);
+  for (TCardListBlock *list : lists) {
+    const bool ticked = list->Param.ActType.Contains(atDrag);
+    SCOPED_TRACE(ticked ? "ticked" : "unticked");
+    ASSERT_NE(list->getCard(1), nullptr);
+    std::vector<TRealPoint> before;
+    for (int i = 0; TNumberCard *card = list->getCard(i); ++i)
+      before.push_back(card->Polygon()[0]);
+    const TRealPoint b = list->getCard(1)->BCenter();
+    const QPoint at{RoundReal(b.rx), RoundReal(b.ry)};
+    QTest::mousePress(surface, Qt::LeftButton, {}, at);
+    for (int step = 1; step <= 6; ++step)
+      MoveHeld(surface, at + QPoint(10 * step, -12 * step));
+    QTest::mouseRelease(surface, Qt::LeftButton, {}, at + QPoint(60, -72));
+    QCoreApplication::processEvents();
+    const TRealPoint shift = ticked ? TRealPoint{60, -72} : TRealPoint{0, 0};
+    for (int i = 0; TNumberCard *card = list->getCard(i); ++i) {
+      EXPECT_NEAR(card->Polygon()[0].rx - before[size_t(i)].rx, shift.rx, 1) << "card " << i;
+      EXPECT_NEAR(card->Polygon()[0].ry - before[size_t(i)].ry, shift.ry, 1) << "card " << i;
+    }
+    // Nothing selected for the next.
+    QTest::mouseClick(surface, Qt::LeftButton, {}, QPoint(700, 20));
+  }
 }
 
 } // namespace

@@ -30,11 +30,7 @@ int main(int argc, char **argv) {
   tool::StartBookTool();
   bool saved = false;
   {
-    std::unique_ptr<TAuthorBook> book = NewObject<TAuthorBook>();
-    NewEmptyBook(*book);
-    book->WinWidth = 800;
-    book->WinHeight = 600;
-    book->Pages(0)->Param.FaceColor = 0x00C000; // $00BBGGRR: green
+    std::unique_ptr<TAuthorBook> book = tool::GreenBook();
     bool made = true;
     for (const TRealPoint at : {TRealPoint{100, 100}, TRealPoint{400, 300}}) {
       std::unique_ptr<TCommonObj> block =

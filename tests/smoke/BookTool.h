@@ -4,6 +4,8 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QString>
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -78,6 +80,22 @@ inline TCommonObj *PlaceStamp(TMetaPage *aPage, const QString &aFile, int aSize,
   made->Move(TRealPoint{x - at.Left, y - at.Top});
   made->ReMake();
   return aPage->AddObj(std::move(made));
+}
+
+// The box of aObj's points as stored (its drawn bounds are made only when
+// it is drawn); its bounds when it has no points.
+inline TRect StoredBox(const TCommonObj &aObj) {
+  if (aObj.Polygon().empty()) return aObj.BoundsRect();
+  const TRealPoint first = aObj.Polygon().front();
+  double left = first.rx, top = first.ry, right = first.rx, bottom = first.ry;
+  for (const TRealPoint &p : aObj.Polygon()) {
+    left = std::min(left, p.rx);
+    top = std::min(top, p.ry);
+    right = std::max(right, p.rx);
+    bottom = std::max(bottom, p.ry);
+  }
+  return {int(std::floor(left)), int(std::floor(top)), int(std::ceil(right)),
+          int(std::ceil(bottom))};
 }
 
 // One command of a book tool: `TOOL NAME FILE` runs Run on FILE made

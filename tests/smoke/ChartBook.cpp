@@ -37,22 +37,6 @@ namespace {
 
 using namespace lumora;
 
-std::unique_ptr<TAuthorBook> NewBook() {
-  std::unique_ptr<TAuthorBook> book = NewObject<TAuthorBook>();
-  NewEmptyBook(*book);
-  book->WinWidth = 800;
-  book->WinHeight = 600;
-  book->Pages(0)->Param.FaceColor = 0x00C000; // $00BBGGRR: green
-  return book;
-}
-
-bool Save(std::unique_ptr<TAuthorBook> aBook, const QString &aFile) {
-  const bool saved = aBook->SaveToFile(aFile, QString());
-  aBook->CloseBook();
-  SetCurrentBook(nullptr);
-  return saved;
-}
-
 // Grip aNo of aObj dragged by aOffset and the object made again, as an
 // author drag ends.
 void Drag(TDrawObj &aObj, int aNo, TPoint aOffset) {
@@ -62,7 +46,7 @@ void Drag(TDrawObj &aObj, int aNo, TPoint aOffset) {
 }
 
 bool WritePie(const QString &aFile) {
-  std::unique_ptr<TAuthorBook> book = NewBook();
+  std::unique_ptr<TAuthorBook> book = tool::GreenBook();
   std::unique_ptr<TRectangle> made = NewObject<TRectangle>();
   made->ReName(0);
   made->Param.FaceColor = 0x0000FF;
@@ -71,11 +55,11 @@ bool WritePie(const QString &aFile) {
       static_cast<TCustomCompo *>(book->Pages(1))->AddObj(std::move(made)));
   red->Move({640, 480}, nullptr, false);
   red->ReMake();
-  return Save(std::move(book), aFile);
+  return tool::SaveAndClose(*book, aFile);
 }
 
 bool WriteBand(const QString &aFile) {
-  std::unique_ptr<TAuthorBook> book = NewBook();
+  std::unique_ptr<TAuthorBook> book = tool::GreenBook();
   auto *page = static_cast<TCustomCompo *>(book->Pages(1));
   std::unique_ptr<TBarGraph> made = NewObject<TBarGraph>();
   made->ReName(0);
@@ -112,7 +96,7 @@ bool WriteBand(const QString &aFile) {
   c->Link()->SetLinkedObj(target);
   band->SetLinkedObj(c);
   band->Param.ActType.Include(atAction);
-  return Save(std::move(book), aFile);
+  return tool::SaveAndClose(*book, aFile);
 }
 
 QString Value(TCommonObj &aObj) {

@@ -37,11 +37,7 @@ int main(int argc, char **argv) {
   tool::StartBookTool();
   bool saved = false;
   {
-    std::unique_ptr<TAuthorBook> book = NewObject<TAuthorBook>();
-    NewEmptyBook(*book);
-    book->WinWidth = 800;
-    book->WinHeight = 600;
-    book->Pages(0)->Param.FaceColor = 0x00C000; // $00BBGGRR: green
+    std::unique_ptr<TAuthorBook> book = tool::GreenBook();
     TCustomCompo *page = book->Pages(1);
     const auto make = [page](const char16_t *aKind) -> TCommonObj * {
       std::unique_ptr<TCommonObj> made = ObjClassList().CreateObject(QString::fromUtf16(aKind));

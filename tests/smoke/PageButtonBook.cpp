@@ -108,21 +108,7 @@ int Check(const QString &aFile) {
   TMetaPage *page = book->Pages(1);
   for (TCommonObj *obj : *page->Pool()) {
     if (!obj || obj == page) continue;
-    // The box of the object's points as stored (its drawn bounds are made
-    // only when it is drawn).
-    TRect r = obj->BoundsRect();
-    if (!obj->Polygon().empty()) {
-      const TRealPoint first = obj->Polygon().front();
-      double left = first.rx, top = first.ry, right = first.rx, bottom = first.ry;
-      for (const TRealPoint &p : obj->Polygon()) {
-        left = std::min(left, p.rx);
-        top = std::min(top, p.ry);
-        right = std::max(right, p.rx);
-        bottom = std::max(bottom, p.ry);
-      }
-      r = {int(std::floor(left)), int(std::floor(top)), int(std::ceil(right)),
-           int(std::ceil(bottom))};
-    }
+    const TRect r = tool::StoredBox(*obj);
     Print(QStringLiteral("object %1 %2 %3 %4 %5")
               .arg(obj->Param.ObjName)
               .arg(r.Left)

@@ -40,21 +40,7 @@ int main(int argc, char **argv) {
       TMetaPage *page = book->Pages(pageNo);
       for (int i = 0; i < page->Count(); ++i) {
         TCommonObj *obj = page->Items(i);
-        // The box of the object's points as stored (its drawn bounds are
-        // made only when it is drawn).
-        TRect r = obj->BoundsRect();
-        if (!obj->Polygon().empty()) {
-          const TRealPoint first = obj->Polygon().front();
-          double left = first.rx, top = first.ry, right = first.rx, bottom = first.ry;
-          for (const TRealPoint &p : obj->Polygon()) {
-            left = std::min(left, p.rx);
-            top = std::min(top, p.ry);
-            right = std::max(right, p.rx);
-            bottom = std::max(bottom, p.ry);
-          }
-          r = {int(std::floor(left)), int(std::floor(top)), int(std::ceil(right)),
-               int(std::ceil(bottom))};
-        }
+        const TRect r = tool::StoredBox(*obj);
         std::printf("%s %d %d %d %d\n", obj->Param.ObjName.toUtf8().constData(), r.Left, r.Top,
                     r.Right, r.Bottom);
       }

@@ -29,15 +29,7 @@ namespace {
 using namespace lumora;
 
 bool Write(const QString &aFile) {
-  std::unique_ptr<TAuthorBook> book = NewObject<TAuthorBook>();
-  NewEmptyBook(*book);
-  book->WinWidth = 800;
-  book->WinHeight = 600;
-  book->Pages(0)->Param.FaceColor = 0x00C000; // $00BBGGRR: green
-  const bool saved = book->SaveToFile(aFile, QString());
-  book->CloseBook();
-  SetCurrentBook(nullptr);
-  return saved;
+  return tool::SaveAndClose(*tool::GreenBook(), aFile);
 }
 
 // A text as typed: its lines joined by "/", the breaks wrapping made left

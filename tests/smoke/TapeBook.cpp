@@ -37,24 +37,8 @@ namespace {
 
 using namespace lumora;
 
-std::unique_ptr<TAuthorBook> GreenBook() {
-  std::unique_ptr<TAuthorBook> book = NewObject<TAuthorBook>();
-  NewEmptyBook(*book);
-  book->WinWidth = 800;
-  book->WinHeight = 600;
-  book->Pages(0)->Param.FaceColor = 0x00C000; // $00BBGGRR: green
-  return book;
-}
-
-bool Save(std::unique_ptr<TAuthorBook> aBook, const QString &aFile) {
-  const bool saved = aBook->SaveToFile(aFile, QString());
-  aBook->CloseBook();
-  SetCurrentBook(nullptr);
-  return saved;
-}
-
 bool WriteRed(const QString &aFile) {
-  std::unique_ptr<TAuthorBook> book = GreenBook();
+  std::unique_ptr<TAuthorBook> book = tool::GreenBook();
   std::unique_ptr<TCommonObj> rect = ObjClassList().CreateObject(QStringLiteral("長方形"));
   auto *shape = dynamic_cast<IRepresent *>(rect.get());
   if (!shape) return false;
@@ -67,11 +51,11 @@ bool WriteRed(const QString &aFile) {
   TCommonObj *added = book->Pages(1)->AddObj(std::move(rect));
   added->SetVisible(true);
   added->ReMake();
-  return Save(std::move(book), aFile);
+  return tool::SaveAndClose(*book, aFile);
 }
 
 bool WriteLinked(const QString &aFile) {
-  std::unique_ptr<TAuthorBook> book = GreenBook();
+  std::unique_ptr<TAuthorBook> book = tool::GreenBook();
   TMetaPage *page = book->Pages(1);
   std::unique_ptr<TkMasu> box = NewObject<TkMasu>();
   box->ReName(0);
@@ -99,7 +83,7 @@ bool WriteLinked(const QString &aFile) {
   auto *link = static_cast<TConductor *>(page->AddObj(std::move(conductor)));
   link->Link()->SetLinkedObj(target);
   source->SetLinkedObj(link);
-  return Save(std::move(book), aFile);
+  return tool::SaveAndClose(*book, aFile);
 }
 
 QString Hex(int32_t aColor) {

@@ -1,7 +1,8 @@
 // A real movie through the movie player and the QtMultimedia session,
 // inside the private PulseAudio daemon of tests/e2e/scenarios/sound.py
-// (LUMORA_SOUND=audio): a 2 s, 320 x 240 MP4 with a 440 Hz tone made by
-// ffmpeg plays to its end, which stops it; a file of random bytes named
+// (LUMORA_SOUND=audio), and without any sound server (silent): a 2 s,
+// 320 x 240 MP4 with a 440 Hz tone made by ffmpeg plays to its end, which
+// stops it; a file of random bytes named
 // ".mp4" opens nothing, and "▶" says so once, naming the file. Every wait is
 // bounded.
 #include <QDir>
@@ -15,7 +16,7 @@
 
 #include "core/model/ClassRegistry.h"
 #include "core/model/MakeInfo.h"
-#include "media/MediaClasses.h"
+#include "media/classes/MediaClasses.h"
 #include "media/movie/MFPlayer.h"
 #include "media/movie/MoviePlay.h"
 #include "tests/shell/ShellFixtures.h"
@@ -29,9 +30,11 @@ namespace {
 class MoviePlayTest : public BookFixture {
 protected:
   void SetUp() override {
+    // Without a sound server too: a movie then shows its picture without
+    // sound.
     const char *mode = std::getenv("LUMORA_SOUND");
-    if (!mode || QByteArray(mode) != "audio")
-      GTEST_SKIP() << "needs LUMORA_SOUND=audio inside the sound session";
+    if (!mode || (QByteArray(mode) != "audio" && QByteArray(mode) != "silent"))
+      GTEST_SKIP() << "needs LUMORA_SOUND=audio inside the sound session, or silent";
     BookFixture::SetUp();
     auto box = std::make_unique<TRecordBox>();
     box_ = box.get();

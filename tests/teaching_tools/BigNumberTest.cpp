@@ -10,6 +10,7 @@
 #include "shell/books/AuthorBook.h"
 #include "teaching_tools/BigNumber.h"
 #include "tests/kinds/LegacyBookWriter.h"
+#include "tests/support/OldTableRecords.h"
 #include "tests/teaching_tools/ToolFixture.h"
 #include "text/InputControl.h"
 #include "text/TextStore.h"
@@ -190,55 +191,32 @@ TEST_F(BigNumberTest, TheRecordRoundTrips) {
 // The oldest record of a thousands table, written for 4 columns and 3
 // rows: the third row's cell records lie beyond the table's 8 cells.
 QByteArray OldBigNumOption() {
-  const QByteArray font = "05000000466f6e7400"                   // "Font"
-                          "0e000000826c827220835383568362834e00" // ＭＳ ゴシック
-                          "0c000000"                             // size 12
-                          "00000000"                             // colour
-                          "00";                                  // style
-  const QByteArray table = "0000000000000000"                    // click target 0
-                           "0000000000003740"                    // snap radius 23.0
-                           + font +                              //
-                           "00"                                  // alignment
-                           "02"                                  // layout
-                           "00000000"                            // colour
-                           "01"                                  // word wrap
-                           "00000000"                            // a string not used
-                           "01000000"                            // line types follow
-                           "010000000000000000000000"            // frame
-                           "010000000000000000000000"            // rule lines
-                           "010000000000000000000000"            // title line across
-                           "010000000000000000000000"            // title line down
-                           "04000000"                            // 4 columns
-                           "03000000";                           // 3 rows
   // Per cell: alignment, layout, face colour, word wrap, then the text.
-  const char *cells[] = {
-      "0002ffffff1f0102000000"
-      "90e7", // 千 (face none: the table's)
-      "0002ffffff1f0102000000"
-      "9553", // 百
-      "0002ffffff1f0102000000"
-      "8f5c", // 十
-      "0002ffffff1f0102000000"
-      "88ea", // 一
-      "0002c0ffc0000102000000"
-      "8252", // ３, face $C0FFC0
-      "0002ffffff000101000000"
-      "35",                     // 5
-      "0002ffffff000100000000", // empty
-      "0002ffffff000100000000", // empty
-      "0002ffffff000102000000"
-      "8254", // beyond the table
-      "0002ffffff000102000000"
-      "8254",
-      "0002ffffff000102000000"
-      "8254",
-      "0002ffffff000102000000"
-      "8254",
-  };
-  QByteArray hex = table;
-  for (const char *cell : cells)
-    hex += font + cell;
-  return QByteArray::fromHex(hex);
+  return OldTableBlock(4, 3,
+                       {
+                           "0002ffffff1f0102000000"
+                           "90e7", // 千 (face none: the table's)
+                           "0002ffffff1f0102000000"
+                           "9553", // 百
+                           "0002ffffff1f0102000000"
+                           "8f5c", // 十
+                           "0002ffffff1f0102000000"
+                           "88ea", // 一
+                           "0002c0ffc0000102000000"
+                           "8252", // ３, face $C0FFC0
+                           "0002ffffff000101000000"
+                           "35",                     // 5
+                           "0002ffffff000100000000", // empty
+                           "0002ffffff000100000000", // empty
+                           "0002ffffff000102000000"
+                           "8254", // beyond the table
+                           "0002ffffff000102000000"
+                           "8254",
+                           "0002ffffff000102000000"
+                           "8254",
+                           "0002ffffff000102000000"
+                           "8254",
+                       });
 }
 
 TEST_F(BigNumberTest, TheOldestRecordReadsItsCellsAndDropsTheRestOfThem) {

@@ -251,14 +251,22 @@ TEST_F(ChartsTest, PieDrawsSectorsTicksRadiiAndRim) {
   EXPECT_EQ(bare.Pixel(80, 110), clWhite);
 }
 
+// A pie of a kind that passes a signal on, as a conductor and a user part's
+// input and output do.
+class TChartsTransmitter : public TCircleGraph {
+  LUMORA_OBJECT(TChartsTransmitter, TCircleGraph)
+public:
+  static constexpr bool kPassesSignal = true;
+
+protected:
+  TChartsTransmitter() = default;
+};
+
 TEST_F(ChartsTest, PieRefusesLinksFromConductorsAndConnectors) {
   std::unique_ptr<TCircleGraph> pie = Make<TCircleGraph>();
   std::unique_ptr<TCircleGraph> other = Make<TCircleGraph>();
-  for (const char *kind : {"伝送路", "オリジ入力", "オリジ出力"}) {
-    other->Param.ObjName = QString::fromUtf8(kind);
-    EXPECT_EQ(pie->LinkObjFrom(other.get(), 0, 0), nullptr) << kind;
-  }
-  other->Param.ObjName = QStringLiteral("ボタン");
+  std::unique_ptr<TChartsTransmitter> transmitter = Make<TChartsTransmitter>();
+  EXPECT_EQ(pie->LinkObjFrom(transmitter.get(), 0, 0), nullptr);
   EXPECT_EQ(pie->LinkObjFrom(other.get(), 0, 0), pie.get());
 }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "core/system/Utilities.h"
+#include "platform/graphics/DisplayList.h"
 #include "teaching_tools/ChartPaper.h"
 #include "teaching_tools/SectionPaper.h"
 #include "tests/kinds/BookKinds.h"
@@ -161,6 +162,38 @@ TEST_F(PapersTest, AGeoboardShowsItsInnerPins) {
     EXPECT_EQ(bitmap.Pixel(57 + 3, 57), clBlack); // radius 2 x width
     EXPECT_EQ(bitmap.Pixel(57 + 6, 57), clWhite);
   }
+}
+
+TEST_F(PapersTest, AGeoboardFarBeyondThePageRecordsOnlyThePinsSeen) {
+  // A board of 300 x 300 cells moved so that only its bottom-right corner
+  // lies on the page: a recording holds the pins a page of 800 x 600 shows
+  // there, not the 89,401 of the whole board, and a bitmap still shows
+  // every pin it holds.
+  std::unique_ptr<TGeoBoard> board = Make<TGeoBoard>();
+  board->xcnt = board->ycnt = 300;
+  board->Reckeisan();
+  board->Param.Width = 1;
+  const std::vector<TRealPoint> &p = board->Polygon();
+  const double side = RealDistance(p[0], p[1]);
+  const double cell = side / 300;
+  ASSERT_GT(cell, 1);
+  board->Move({100 - side - p[0].rx, 100 - side - p[0].ry});
+  board->ReMake();
+  TDisplayList list;
+  {
+    TCanvas canvas(&list);
+    board->DrawObj(canvas);
+    canvas.End();
+  }
+  const double seen = (100 / cell + 3) * (100 / cell + 3);
+  EXPECT_GT(list.CommandCount(), 0);
+  EXPECT_LT(list.CommandCount(), 2 * seen + 50);
+  TBitmap small = Blank(120, 120);
+  board->DrawObj(small.Canvas());
+  // The last inner pin.
+  const TPoint pin = RealPointToPoint({p[2].rx - cell, p[2].ry - cell});
+  ASSERT_TRUE(pin.X >= 0 && pin.X < 120 && pin.Y >= 0 && pin.Y < 120) << pin.X << ", " << pin.Y;
+  EXPECT_EQ(small.Pixel(pin.X, pin.Y), clBlack);
 }
 
 TEST_F(PapersTest, GridPapersSnapToTheirLattice) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "core/book/MetaBook.h"
+#include "core/model/CoreContext.h"
 #include "core/model/ObjPool.h"
 #include "shell/books/AuthorBook.h"
 #include "shell/books/OpenFile.h"
@@ -25,10 +26,12 @@ protected:
     TMakeInfo2::Get().RootObj = [this] { return page_; };
   }
   void TearDown() override {
-    TMakeInfo2::Get().RootObj = nullptr;
-    book_->CloseBook();
-    SetCurrentBook(nullptr);
-    book_.reset();
+    if (book_) {
+      TMakeInfo2::Get().RootObj = nullptr;
+      book_->CloseBook();
+      SetCurrentBook(nullptr);
+      book_.reset();
+    }
     ToolFixture::TearDown();
   }
   // A 100 x 60 rectangle at aAt on the page, of priority aPriority, in the
@@ -226,6 +229,26 @@ TEST_F(PinObjTest, AFreedMemberLeavesThePin) {
   gone = pin;
   page_->RemoveObj(gone);
   EXPECT_EQ(kept->Pool() ? kept->Pool()->Count() : 0, 0);
+}
+
+TEST_F(PinObjTest, APinnedBookGoesWithTheProgramsContext) {
+  // The book's place in the context is older than any pin, as in the
+  // program, so it is freed after everything made since.
+  TCoreContext::Get().Reserve<TAuthorBook>();
+  // Members before and after their pin in the page's order, so that some
+  // go before it and some after.
+  Rect({100, 100});
+  TPinObjEx *pin = Pin({130, 130});
+  Rect({110, 110});
+  pin->Alternate();
+  ASSERT_EQ(pin->Members().size(), 2u);
+  // As at shut-down: the book is the context's, freed with its stores
+  // while the pins are still told of every member that goes.
+  TMakeInfo2::Get().RootObj = nullptr;
+  SetCurrentBook(nullptr);
+  TCoreContext::Get().Put(std::move(book_));
+  TCoreContext::Reset();
+  EXPECT_FALSE(TCoreContext::Started());
 }
 
 } // namespace

@@ -1,7 +1,10 @@
 // The set squares "三角定規60" and "三角定規45": their default shapes and
 // records, drags that keep the angles, the shape check, the millimetre
-// scales on the pixels of a bitmap at 96 dpi, the hole cut only while the
-// set square draws, and the mirror flag of old books.
+// scales on the pixels of a bitmap at 96 dpi (drawn as one drawing, however
+// many ticks), the hole cut only while the set square draws, and the mirror
+// flag of old books.
+#include <QImage>
+#include <QPainter>
 #include <array>
 #include <cmath>
 #include <numbers>
@@ -9,6 +12,7 @@
 
 #include "core/book/LegacyBook.h"
 #include "core/drawable/DrawExe.h"
+#include "platform/graphics/DisplayList.h"
 #include "teaching_tools/SetSquares.h"
 #include "tests/kinds/BookKinds.h"
 #include "tests/kinds/LegacyBookWriter.h"
@@ -38,6 +42,16 @@ protected:
     for (TPoint p = aFrom; n < 100 && aBitmap.Pixel(p.X, p.Y) == kInk; ++n)
       p = {p.X + aStep.X, p.Y + aStep.Y};
     return n;
+  }
+  // A new opaque set square: the 45-degree one, or the 60-degree one.
+  std::unique_ptr<TTriangle> Opaque(bool aIsosceles) {
+    std::unique_ptr<TTriangle> square;
+    if (aIsosceles)
+      square = Make<TkTriangle2R>();
+    else
+      square = Make<TkTriangle1>();
+    square->Param.Transparency = 0;
+    return square;
   }
 };
 
@@ -223,12 +237,7 @@ TEST_F(SetSquaresTest, TheHoleShowsWhatLiesBeneathAndCutsNothingDrawnLater) {
   constexpr TColor kBlue = 0xFF0000;
   for (bool isosceles : {false, true}) {
     SCOPED_TRACE(isosceles);
-    std::unique_ptr<TTriangle> square;
-    if (isosceles)
-      square = Make<TkTriangle2R>();
-    else
-      square = Make<TkTriangle1>();
-    square->Param.Transparency = 0;
+    std::unique_ptr<TTriangle> square = Opaque(isosceles);
     const std::vector<TRealPoint> P = Shifted(square->Polygon(), 100, 110);
     TRealPoint H;
     double h = 0;
@@ -249,6 +258,39 @@ TEST_F(SetSquaresTest, TheHoleShowsWhatLiesBeneathAndCutsNothingDrawnLater) {
     canvas.FillRect(TRect{0, 0, 240, 220});
     EXPECT_EQ(bitmap.Pixel(c.X, c.Y), kBlue);
     EXPECT_EQ(bitmap.Pixel(235, 5), kRed);
+  }
+}
+
+TEST_F(SetSquaresTest, TicksAreOneDrawingThatReplaysAsDrawn) {
+  for (bool isosceles : {false, true}) {
+    SCOPED_TRACE(isosceles);
+    std::unique_ptr<TTriangle> square = Opaque(isosceles);
+    const auto recorded = [&](const std::vector<TRealPoint> &aPoints, TDisplayList &aList) {
+      TCanvas canvas(&aList);
+      square->DrawObj(canvas, aPoints);
+      canvas.End();
+    };
+    const std::vector<TRealPoint> P = Shifted(square->Polygon(), 100, 110);
+    TDisplayList list;
+    recorded(P, list);
+    TBitmap direct = Blank(240, 220);
+    square->DrawObj(direct.Canvas(), P);
+    QImage replayed = Blank(240, 220).Image();
+    {
+      QPainter painter(&replayed);
+      list.Play(painter);
+    }
+    EXPECT_EQ(replayed, direct.Image());
+
+    // Thirty times as large, the legs hold over a thousand ticks: still
+    // the drawings of the body, the hole and one for each leg's ticks.
+    std::vector<TRealPoint> large;
+    for (const TRealPoint &p : square->Polygon())
+      large.push_back({p.rx * 30, p.ry * 30});
+    ASSERT_GT(RealDistance(large[0], large[1]) / kMM, 1000);
+    TDisplayList many;
+    recorded(large, many);
+    EXPECT_EQ(many.CommandCount(), list.CommandCount());
   }
 }
 

@@ -17,6 +17,7 @@
 #include "shell/books/OpenFile.h"
 #include "shell/clipboard/Copier.h"
 #include "tests/kinds/LegacyBookWriter.h"
+#include "tests/support/OldTableRecords.h"
 #include "tests/text/TextObjectFixture.h"
 #include "text/InputControl.h"
 #include "text/TextTable.h"
@@ -338,45 +339,22 @@ TEST_F(TextTable, ATableWhosePolygonMissesItsGrabsIsKeptAsItsBytes) {
 // its settings, four line types, the counts, then the six cells, each a
 // font, settings, the face colour and the text (一 to 六).
 QByteArray OldTableOption() {
-  const QByteArray font = "05000000466f6e7400"                   // "Font"
-                          "0e000000826c827220835383568362834e00" // ＭＳ ゴシック
-                          "0c000000"                             // size 12
-                          "00000000"                             // colour
-                          "00";                                  // style
-  const QByteArray table = "0000000000000000"                    // click target 0
-                           "0000000000003740"                    // snap radius 23.0
-                           + font +                              //
-                           "00"                                  // alignment
-                           "02"                                  // layout
-                           "00000000"                            // colour
-                           "01"                                  // word wrap
-                           "00000000"                            // a string not used
-                           "01000000"                            // line types follow
-                           "010000000000000000000000"            // frame
-                           "010000000000000000000000"            // rule lines
-                           "010000000000000000000000"            // title line across
-                           "010000000000000000000000"            // title line down
-                           "03000000"                            // 3 columns
-                           "02000000";                           // 2 rows
   // Per cell: alignment, layout, face colour, word wrap, then the text.
-  const char *cells[] = {
-      "0002c0ffc01201"
-      "0200000088ea", // 一, face $C0FFC0 (the top byte dropped)
-      "0002ffffff0001"
-      "0200000093f1", // 二
-      "0002ffffff0001"
-      "020000008e4f", // 三
-      "0002ffffff0001"
-      "020000008e6c", // 四
-      "0002c0c0ff0001"
-      "020000008cdc", // 五, face $FFC0C0
-      "0002ffffff0001"
-      "02000000985a", // 六
-  };
-  QByteArray hex = table;
-  for (const char *cell : cells)
-    hex += font + cell;
-  return QByteArray::fromHex(hex);
+  return OldTableBlock(3, 2,
+                       {
+                           "0002c0ffc01201"
+                           "0200000088ea", // 一, face $C0FFC0 (the top byte dropped)
+                           "0002ffffff0001"
+                           "0200000093f1", // 二
+                           "0002ffffff0001"
+                           "020000008e4f", // 三
+                           "0002ffffff0001"
+                           "020000008e6c", // 四
+                           "0002c0c0ff0001"
+                           "020000008cdc", // 五, face $FFC0C0
+                           "0002ffffff0001"
+                           "02000000985a", // 六
+                       });
 }
 
 class OldTextTable : public TextTable {

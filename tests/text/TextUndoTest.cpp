@@ -2,6 +2,8 @@
 // what counts as a modification, and putting a snapshot back.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "tests/text/TextTestSupport.h"
 #include "text/Caret.h"
 #include "text/Painter.h"
@@ -52,6 +54,13 @@ TEST(TextUndoTest, ARunOfLikeOperationsKeepsItsFirstRecord) {
       f.Undo.Add(s.op, s.at);
     EXPECT_EQ(f.Undo.Stack().Count(), c.kept);
   }
+}
+
+TEST(TextUndoTest, PositionRecordsAreTheClickTheMoveAndCodesFiveToEight) {
+  // Codes 0 to 20: only these move the caret and change no text.
+  const std::set<uint16_t> positions{1, 2, 5, 6, 7, 8};
+  for (uint16_t code = 0; code <= 20; ++code)
+    EXPECT_EQ(textundo::IsPositionRecord(code), positions.contains(code)) << code;
 }
 
 TEST(TextUndoTest, OnlyTextChangesCountAsModifications) {

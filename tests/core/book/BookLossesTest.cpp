@@ -305,6 +305,11 @@ TEST_F(BookLossesTest, UnreadableRecordsAreToldAndTheRestIsRead) {
   // The first still entry: behind the head, the length and the count.
   const int64_t images = SlotOf(good, 5);
   const int64_t still = Int32At(good, images + 20 + 8 + 4);
+  // The stamp's picture: the checksum of its PNG header chunk, behind the
+  // chunk's 4 bytes of type and 13 of data.
+  const qsizetype stampHeader = good.indexOf("IHDR", SlotOf(good, 3));
+  ASSERT_GT(stampHeader, 0);
+  ASSERT_LT(stampHeader, SlotOf(good, 5));
   const QString path = BookPath(QStringLiteral("算数.lmm"));
   const QString head = QStringLiteral("このファイルは壊れています。\n") + path +
                        QStringLiteral("\n全1ページを読み込みました。\n読み込めなかったもの：");
@@ -340,6 +345,14 @@ TEST_F(BookLossesTest, UnreadableRecordsAreToldAndTheRestIsRead) {
       // The part takes the sound behind it: both are kept in its note.
       {"a part's count past its page", spoil(page1.part + 4 + Int32At(good, page1.part), 100),
        TBookLosses{.Objects = 2}, 4, 1, false, 1, QStringLiteral("オブジェクト2個")},
+      // A picture is checked as far as its header tells without decoding
+      // it: one that fails is lost as the book opens, not when first drawn.
+      {"a stamp picture whose header does not read",
+       [&](QByteArray b) {
+         b[stampHeader + 4 + 13] = char(b[stampHeader + 4 + 13] ^ 0x55);
+         return b;
+       },
+       TBookLosses{.Pictures = 1}, 5, 0, false, 1, QStringLiteral("絵（スタンプ・静止画）1枚")},
       // The print layout's note stands in the page's holder.
       {"the print layout's kind", spoil(print + 8, kPastAll), TBookLosses{.Objects = 1}, 5, 0,
        false, 1, QStringLiteral("オブジェクト1個")},

@@ -1,8 +1,10 @@
 // The book file: its sections at their offsets, the round trip of pages,
 // objects, links and pictures, the header's version questions, previews,
 // failed saves and damaged picture lists.
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QtEndian>
 #include <functional>
 #include <initializer_list>
@@ -443,6 +445,57 @@ TEST_F(BookFileTest, FailedSaveKeepsTheOldFileAndSaysWhy) {
   EXPECT_TRUE(shown->Shown().at(0).startsWith(QStringLiteral("保存できません。")));
   EXPECT_TRUE(shown->Shown().at(1).startsWith(QStringLiteral("ファイルへ書けません")));
   EXPECT_EQ(QDir(bookDir_.path()).entryList(QDir::Files), QStringList{QStringLiteral("keep.lmm")});
+}
+
+// A PNG of noise, which compresses to about its pixels' size.
+QByteArray NoisePngForStreamedSave(int aWidth, int aHeight) {
+  QImage image(aWidth, aHeight, QImage::Format_RGB32);
+  uint32_t state = 12345;
+  for (int y = 0; y < aHeight; ++y)
+    for (int x = 0; x < aWidth; ++x) {
+      state = state * 1664525u + 1013904223u;
+      image.setPixel(x, y, state >> 8);
+    }
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, "PNG");
+  return bytes;
+}
+
+TEST_F(BookFileTest, SavedFileHoldsTheBytesWrittenInMemoryAndAFailureLateInItKeepsTheOldFile) {
+  auto box = std::make_unique<TStderrMessageBox>();
+  TStderrMessageBox *shown = box.get();
+  SetMessageBox(std::move(box));
+  // Pictures larger and smaller than what goes to the file unbuffered, and
+  // a page whose records alone take several buffers.
+  WriteProgramFile(QStringLiteral("noise.png"), NoisePngForStreamedSave(200, 150));
+  WriteProgramFile(QStringLiteral("quad.png"), QuadrantPng(40, 20));
+  WriteProgramFile(QStringLiteral("still.png"), NoisePngForStreamedSave(180, 120));
+  TBookTestBook *book = NewBook(3);
+  TMetaPage *p1 = book->Pages(1);
+  for (int i = 0; i < 3000; ++i)
+    AddTo(p1, QStringLiteral("枠%1").arg(i), RectPoints(i % 50, i / 50, i % 50 + 9, i / 50 + 9));
+  AddStampTo(p1, QStringLiteral("noise.png"), 100);
+  AddStampTo(book->Pages(2), QStringLiteral("quad.png"), 100);
+  PlaceStill(book->Pages(2), QStringLiteral("still.png"));
+
+  const QString path = BookPath(QStringLiteral("streamed.lmm"));
+  ASSERT_TRUE(book->SaveToFile(path, QString()));
+  const QByteArray saved = ReadFile(path);
+  TMetaStream memory;
+  book->SaveToBookStream(memory, QString());
+  EXPECT_GT(saved.size(), 512 * 1024);
+  EXPECT_TRUE(saved == memory.Bytes())
+      << saved.size() << " bytes saved, " << memory.Size() << " in memory";
+
+  // The first page has gone to the file when the second fails.
+  AddTo<TBookTestBroken>(book->Pages(2), QStringLiteral("x"), RectPoints(0, 0, 5, 5));
+  EXPECT_FALSE(book->SaveToFile(path, QString()));
+  EXPECT_TRUE(ReadFile(path) == saved);
+  EXPECT_EQ(shown->Shown(), QStringList{msg::CannotSave(path)});
+  EXPECT_EQ(QDir(bookDir_.path()).entryList(QDir::Files | QDir::Hidden),
+            QStringList{QStringLiteral("streamed.lmm")});
 }
 
 TEST_F(BookFileTest, UnreadableFileIsReported) {

@@ -7,6 +7,7 @@
 #include "core/pictures/StillFactory.h"
 #include "tests/core/book/BookTestClasses.h"
 #include "tests/kinds/PartKinds.h"
+#include "tests/support/FuzzSeeds.h"
 
 namespace lumora::test {
 namespace {
@@ -26,15 +27,6 @@ protected:
     stamp->ReMake();
     stamp->ReName(0);
     return static_cast<TTestPictureStamp *>(aCompo->AddObj(std::move(stamp)));
-  }
-  // Books the fuzz target starts from: copied into the folder named by
-  // LUMORA_SAVE_FUZZ_SEEDS when it is set.
-  static void OfferSeed(const QString &aPath, const QString &aName) {
-    const char *folder = std::getenv("LUMORA_SAVE_FUZZ_SEEDS");
-    if (!folder) return;
-    const QString seed = QString::fromLocal8Bit(folder) + u'/' + aName;
-    QFile::remove(seed);
-    QFile::copy(aPath, seed);
   }
 };
 
@@ -61,7 +53,7 @@ TEST_F(PartPicturesTest, PicturesUsedOnlyInsideAPartAreKeptBySaving) {
   // file small.
   book->WorkPage = nullptr;
   ASSERT_TRUE(book->SaveToFile(path, QString()));
-  OfferSeed(path, QStringLiteral("part_pictures.lmm"));
+  OfferFuzzSeed(path, QStringLiteral("part_pictures.lmm"));
   const QString stillPath = still->fFilePath;
   ResetStampMaker();
   ResetStillMaker();

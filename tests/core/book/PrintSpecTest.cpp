@@ -139,6 +139,52 @@ TEST(PrintSpecTest, MarginChangesKeepTheCellsAspect) {
   EXPECT_NEAR(full.頁幅(), cell, 1e-3);
 }
 
+TEST(PrintSpecTest, VerticalMarginChangesKeepTheCellsAspect) {
+  const TPrinterInfo info = Printer();
+  // One row: a new row gap moves nothing.
+  TPrintSpec one;
+  one.SetDefault(info);
+  const float left = one.余白左, right = one.余白右;
+  one.SetChengedNo(T項目No::No上下間隔);
+  one.SaveValue();
+  one.上下間隔 = 20;
+  one.Update余白Y(info);
+  EXPECT_EQ(one.余白左, left);
+  EXPECT_EQ(one.余白右, right);
+
+  // Two rows, bottom margin +10: each cell 5 mm lower, the horizontal
+  // margins grow to keep the aspect, the top margin stays.
+  TPrintSpec two;
+  two.縦頁数 = 2;
+  two.SetDefault余白(info);
+  const double height = two.頁高();
+  const float top = two.余白上;
+  two.SetChengedNo(T項目No::No余白下);
+  two.SaveValue();
+  two.余白下 += 10;
+  two.CheckValue(info);
+  two.Update余白Y(info);
+  EXPECT_NEAR(two.頁高(), height - 5, 1e-3);
+  EXPECT_NEAR(two.頁幅() / two.頁高(), info.F縦横比, 1e-3);
+  EXPECT_EQ(two.余白上, top);
+  EXPECT_GT(two.余白左, left);
+
+  // A top margin lowered on a page whose sides are at the offset moves the
+  // grid: the bottom margin takes the change.
+  TPrintSpec full;
+  const TPrinterInfo wide = Printer(1200, 600); // left and right at the offset
+  full.SetDefault(wide);
+  ASSERT_NEAR(full.余白左, 5, 1e-4);
+  const float bottom = full.余白下;
+  const double cell = full.頁高();
+  full.SetChengedNo(T項目No::No余白上);
+  full.SaveValue();
+  full.余白上 -= 10;
+  full.Update余白Y(wide);
+  EXPECT_NEAR(full.余白下, bottom + 10, 1e-4);
+  EXPECT_NEAR(full.頁高(), cell, 1e-3);
+}
+
 TEST(PrintSpecTest, RecordRoundTripAndOlderFormFitToTheBook) {
   TPrintSpec s;
   s.SetDefault(Printer());

@@ -159,7 +159,20 @@ protected:
 // table may not link even though it carries otConductor here), an object
 // that acts by its class (awCustom), and an animator (awAnimate).
 LUMORA_TEST_FIGURE(TTestConductor, "伝送路", otSurface, otConductor)
-LUMORA_TEST_FIGURE(TTestOrigInput, "オリジ入力", otSurface, otConductor)
+class TTestOrigInput : public TTestFigure {
+  LUMORA_OBJECT(TTestOrigInput, TTestFigure)
+public:
+  static constexpr bool kPartOfUserPart = true;
+  static TObjInfo GetObjInfo() {
+    TObjInfo info = TTestFigure::GetObjInfo();
+    info.Name = QStringLiteral("オリジ入力");
+    info.FormType = {otSurface, otConductor};
+    return info;
+  }
+
+protected:
+  TTestOrigInput() : TTestFigure(DefaultParam(QStringLiteral("オリジ入力"))) {}
+};
 
 class TTestCustomActor : public TTestFigure {
   LUMORA_OBJECT(TTestCustomActor, TTestFigure)

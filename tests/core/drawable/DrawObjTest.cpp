@@ -186,7 +186,7 @@ TEST_F(DrawObjTest, CanLinkRefusesTargetsThatCanShow) {
   EXPECT_TRUE(a->DrawLink()->CanLink(actor));
 }
 
-TEST_F(DrawObjTest, TransmitAndPlainLinkTargetsByKindName) {
+TEST_F(DrawObjTest, TransmitAndPlainLinkTargetsByTheKindsClass) {
   TTestRect *a = Add(QStringLiteral("a"), RectPoints(0, 0, 10, 10));
   TTestConductor *conductor = Add<TTestConductor>(QStringLiteral("c"), RectPoints(0, 0, 5, 5));
   TTestPin *pin = Add<TTestPin>(QStringLiteral("p"), RectPoints(0, 0, 5, 5));
@@ -197,8 +197,9 @@ TEST_F(DrawObjTest, TransmitAndPlainLinkTargetsByKindName) {
   EXPECT_TRUE(IsTransmitObj(conductor));
   EXPECT_FALSE(IsTransmitObj(figure));
   EXPECT_FALSE(IsTransmitObj(nullptr));
+  // The class decides, not a name the object carries.
   figure->Param.ObjName = QStringLiteral("オリジ出力");
-  EXPECT_TRUE(IsTransmitObj(figure));
+  EXPECT_FALSE(IsTransmitObj(figure));
   figure->Param.ObjName = QStringLiteral("テスト矩形");
 
   EXPECT_FALSE(HasPlainLinkTarget(a));

@@ -29,6 +29,7 @@ LUMORA_DRAW_TEST_KIND(TTestSound, "テスト音", ({otSurface}), ({awSound}))
 class TTestConductor : public TTestRect {
   LUMORA_OBJECT(TTestConductor, TTestRect)
 public:
+  static constexpr bool kPassesSignal = true;
   static TObjInfo GetObjInfo();
   void CreateMode(TSysMode aMode) override;
 

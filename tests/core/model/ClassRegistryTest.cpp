@@ -59,6 +59,22 @@ TEST_F(ClassRegistryTest, ChoosesTheClassOfTheKindForTheMode) {
   }
 }
 
+TEST_F(ClassRegistryTest, AListMadeWhereAFreedOneWasDoesNotAnswerFromItsLookUps) {
+  // Look-ups are remembered for a list's state: a new list in the same
+  // memory, as the next program context's, must not be taken for the old.
+  alignas(TObjClassList) unsigned char place[sizeof(TObjClassList)];
+  const QString kind = QStringLiteral("テスト図形");
+  auto *first = new (place) TObjClassList();
+  first->Add(ObjClassOf<TTestFigure>());
+  EXPECT_EQ(first->GetInfo(kind).ObjClass, &ObjClassOf<TTestFigure>());
+  first->~TObjClassList();
+  auto *second = new (place) TObjClassList();
+  // As many changes as the first had, so a count of its own would match.
+  second->Add(ObjClassOf<TTestGuide>());
+  EXPECT_EQ(second->GetInfo(kind).ObjClass, nullptr);
+  second->~TObjClassList();
+}
+
 TEST_F(ClassRegistryTest, AskingForBothTakesTheFirstClassOfTheKind) {
   EXPECT_EQ(ObjClassList().GetObjClass(QStringLiteral("テスト対"), otBoth),
             &ObjClassOf<TTestPairA>());

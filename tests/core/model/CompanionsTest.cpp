@@ -24,6 +24,31 @@ protected:
   Throwing() = default;
 };
 
+// A figure drawn at a zoom as the program's see-through figures are:
+// blended over what lies under it. Counts every time it is drawn.
+class ZoomBlendedFigure : public TTestFigure {
+  LUMORA_OBJECT(ZoomBlendedFigure, TTestFigure)
+public:
+  void ZoomDraw(TCanvas &aCanvas, double aZoom, int px, int py) override {
+    if (Param.Transparency != 0) {
+      ClearDraw_(&aCanvas, TPoint{px, py}, aZoom);
+      return;
+    }
+    std::vector<TRealPoint> points = Polygon();
+    for (TRealPoint &p : points)
+      p = {p.rx * aZoom + px, p.ry * aZoom + py};
+    ZMDrawObj(aCanvas, points, aZoom);
+  }
+  void ZMDrawObj(TCanvas &aCanvas, std::span<const TRealPoint> aPolygon, double aZoom) override {
+    ++Drawn;
+    TTestFigure::ZMDrawObj(aCanvas, aPolygon, aZoom);
+  }
+  int Drawn = 0;
+
+protected:
+  ZoomBlendedFigure() = default;
+};
+
 class CompanionsTest : public ModelTest {
 protected:
   void SetUp() override {
@@ -139,6 +164,46 @@ TEST_F(CompanionsTest, BlendedRedrawByTransparency) {
     EXPECT_EQ(blue->Graphic()->Width(), 11);
     EXPECT_EQ(static_cast<TBitmap *>(blue->Graphic())->Pixel(5, 5), c.expected);
   }
+}
+
+TEST_F(CompanionsTest, StackedSeeThroughObjectsDrawnAtAZoomDrawEachUnderOnceAnObject) {
+  // Ten half see-through squares on one another, drawn at zoom 2 as a
+  // thumbnail or a print draws the page: each blends over what the page
+  // shows under it, and what lies under an object is drawn once for it
+  // (not once more for every object it lies under in turn, which for ten
+  // is a thousand draws of the lowest).
+  const TColor faces[] = {clRed, clBlue, clLime, clYellow, clFuchsia};
+  constexpr int kStacked = 10;
+  std::vector<ZoomBlendedFigure *> stack;
+  for (int i = 0; i < kStacked; ++i) {
+    std::unique_ptr<ZoomBlendedFigure> f = NewObject<ZoomBlendedFigure>();
+    f->Name = QStringLiteral("f%1").arg(i);
+    f->Param.Priority = i;
+    f->Param.Grabs = 4;
+    f->SetPoly(Square(10 + i, 10 + i, 30));
+    f->InitGrabInfo();
+    f->Param.FaceColor = faces[i % 5];
+    f->Param.Transparency = 50;
+    stack.push_back(static_cast<ZoomBlendedFigure *>(page_->AddObj(std::move(f))));
+  }
+  TBitmap target(120, 120);
+  page_->ZoomDraw(target.Canvas(), 2.0, 0, 0);
+  // The i-th from the bottom is drawn for itself and for each above it.
+  for (int i = 0; i < kStacked; ++i)
+    EXPECT_EQ(stack[size_t(i)]->Drawn, kStacked - i) << i;
+  // Where all of them lie, every one blended over the ones under it in
+  // turn, from the white under the lowest.
+  int r = 255, g = 255, b = 255;
+  const int k = 50 * 256 / 100;
+  for (int i = 0; i < kStacked; ++i) {
+    const TColor face = faces[i % 5];
+    r = (GetRValue(face) * (256 - k) + r * k) >> 8;
+    g = (GetGValue(face) * (256 - k) + g * k) >> 8;
+    b = (GetBValue(face) * (256 - k) + b * k) >> 8;
+  }
+  EXPECT_EQ(target.Pixel(2 * 30, 2 * 30), RGB(r, g, b));
+  // Only the lowest lies under none: its own colour over white.
+  EXPECT_EQ(target.Pixel(2 * 10 + 1, 2 * 10 + 1), RGB(255, 127, 127));
 }
 
 TEST_F(CompanionsTest, AKeptBlendIsTakenAgainOnlyWhileWhatItIsMadeFromStays) {

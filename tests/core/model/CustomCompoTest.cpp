@@ -134,6 +134,28 @@ TEST_F(CustomCompoTest, PriorityOfCountsNestedChildren) {
   EXPECT_EQ(page->PriorityOf(page->Pool()->Items(2)), 2);
 }
 
+// Only a composite's members are walked: a leaf listing other objects in a
+// pool of its own and a composite without members each count as one.
+TEST_F(CustomCompoTest, PriorityOfWalksOnlyCompositeMembers) {
+  std::unique_ptr<TTestPage> page = PageWithGroup();
+  TCommonObj *a = page->Pool()->Items(0);
+  TCommonObj *group = page->Pool()->Items(1);
+  TCommonObj *c = page->Pool()->Items(2);
+  a->AddObj(c);
+  std::unique_ptr<TTestGroup> empty = NewObject<TTestGroup>();
+  empty->Name = QStringLiteral("e");
+  empty->Param.Priority = 4;
+  TCommonObj *e = page->AddObj(std::move(empty));
+  TCommonObj *d = page->AddObj(Figure(QStringLiteral("d"), Square(60, 0, 10), 0, 5));
+  const std::pair<TCommonObj *, int> cases[] = {
+      {a, 0}, {group->Pool()->Items(2), 3}, {c, 5}, {e, 6}, {d, 7},
+  };
+  for (const auto &[obj, expected] : cases)
+    EXPECT_EQ(page->PriorityOf(obj), expected) << obj->Name.toStdString();
+  EXPECT_EQ(page->IndexOf(c), 2);
+  EXPECT_EQ(page->IndexOf(d), 4);
+}
+
 TEST_F(CustomCompoTest, ChildrenRoundTripWithNestedComposite) {
   std::unique_ptr<TTestPage> page = PageWithGroup();
   page->ReName(0);

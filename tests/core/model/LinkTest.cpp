@@ -57,10 +57,11 @@ protected:
 
 // Link figures of other catalogue kinds: the arrow colours, the numbered
 // link object, a tray-class partner, a conductor.
-#define LUMORA_LINK_FIGURE(Class, Kind, Form, Act)                                                 \
+#define LUMORA_LINK_FIGURE(Class, Kind, Form, Act, ...)                                            \
   class Class : public TLinkFigure {                                                               \
     LUMORA_OBJECT(Class, TLinkFigure)                                                              \
   public:                                                                                          \
+    __VA_ARGS__                                                                                    \
     static TObjInfo GetObjInfo() {                                                                 \
       TObjInfo info = TLinkFigure::GetObjInfo();                                                   \
       info.Name = QStringLiteral(Kind);                                                            \
@@ -77,13 +78,15 @@ LUMORA_LINK_FIGURE(TLinkAction, "リンクアクション", otAction, atShow)
 LUMORA_LINK_FIGURE(TLinkLinker, "リンク線", otLink, atShow)
 LUMORA_LINK_FIGURE(TLinkEvent, "リンクイベント", otEvent, atShow)
 LUMORA_LINK_FIGURE(TLinkTrayPart, "リンク台部品", otSurface, awTray)
-LUMORA_LINK_FIGURE(TLinkConductor, "伝送路", otConductor, atShow)
+LUMORA_LINK_FIGURE(TLinkConductor, "伝送路", otConductor, atShow,
+                   static constexpr bool kTrayFilter = true;)
 
 // A composite whose single link holds its first child, of the tray kind
 // "OBJ台" or (as a control) of another kind.
 template <bool Tray> class TTestTray : public TCustomCompo {
   LUMORA_OBJECT(TTestTray, TCustomCompo)
 public:
+  static constexpr bool kHoldsDropped = Tray;
   static TObjInfo GetObjInfo() {
     TObjInfo info;
     info.Name = Tray ? QStringLiteral("OBJ台") : QStringLiteral("テスト箱");

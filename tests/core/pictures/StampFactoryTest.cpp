@@ -247,6 +247,11 @@ TEST_F(StampStoreTest, HeaderSizeOfEachKindIsTheDecodedSize) {
       {"bmp", bmp.Bytes(), QSize(7, 5)},
       {"bmp", Hex(kRedPixelBmp), QSize(1, 1)},
       {"png", TPngImage::Encode(image).left(20), QSize()}, // IHDR cut short
+      // The pixel chunk cut short, and the IHDR chunk's checksum off.
+      {"png", TPngImage::Encode(image).left(40), QSize()},
+      {"png", TPngImage::Encode(image).replace(29, 1, "\x55"), QSize()},
+      // The pixels spoilt but their chunk whole: only decoding tells.
+      {"png", PixelsSpoilt(TPngImage::Encode(image)), QSize(7, 5)},
       {"bmp", "junk", QSize()},
       {"xyz", Hex(kRedPixelBmp), QSize()},
   };
@@ -257,7 +262,7 @@ TEST_F(StampStoreTest, HeaderSizeOfEachKindIsTheDecodedSize) {
     QString tag;
     EXPECT_EQ(tagged.PictHeaderSize(&tag), c.size);
     EXPECT_EQ(tag, QString::fromLatin1(c.tag));
-    if (!c.size.isValid()) continue;
+    if (!c.size.isValid() || c.file == PixelsSpoilt(c.file)) continue;
     TPicture decoded;
     tagged.LoadPict(&decoded);
     EXPECT_EQ(QSize(decoded.Width(), decoded.Height()), c.size);
@@ -270,8 +275,7 @@ TEST_F(StampStoreTest, HeaderSizeOfEachKindIsTheDecodedSize) {
 TEST_F(StampStoreTest, PictureThatFailsAtFirstDrawKeepsItsBytes) {
   QImage image(4, 3, QImage::Format_RGB32);
   image.fill(Qt::blue);
-  QByteArray png = TPngImage::Encode(image);
-  png.truncate(40); // the IHDR chunk whole, the pixels gone
+  const QByteArray png = PixelsSpoilt(TPngImage::Encode(image));
   const QByteArray entry = Entry("damaged.png", Tagged("png", png));
   TMemoryStream stream;
   stream.SetBytes(entry);
@@ -293,6 +297,63 @@ TEST_F(StampStoreTest, PictureThatFailsAtFirstDrawKeepsItsBytes) {
   EXPECT_EQ(written.Bytes().toHex(' '), entry.toHex(' '));
 }
 
+// A stamp laid out for a picture read from a book takes the size the
+// picture's header gives: the picture is decoded only when the stamp is
+// first drawn. One whose pixels then do not decode (no file of its name
+// standing in) shows the stamp's frame, white and crossed in grey, and its
+// entry is still saved as it was read.
+TEST_F(StampStoreTest, StampOfAReadPictureDecodesItOnlyWhenFirstDrawn) {
+  const QByteArray png = QuadrantPng(120, 60);
+  struct Case {
+    const char *what;
+    QByteArray file;
+    TStamp_::TCheck drawn;
+    TColor inside; // at (130, 105), inside the top-left quadrant
+    TColor centre; // at (160, 130)
+  } const cases[] = {
+      {"whole", png, TStamp_::TCheck::Good, kRed, kPage},
+      {"pixels spoilt", PixelsSpoilt(png), TStamp_::TCheck::Bad, clWhite, clGray},
+  };
+  CreatingStampSize() = 120;
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    ResetStampMaker();
+    const QByteArray entry = Entry("read.png", Tagged("png", c.file));
+    TMemoryStream stream;
+    stream.SetBytes(entry);
+    TStamp_ *picture = StampMaker()._Create(stream);
+    ASSERT_NE(picture, nullptr);
+    std::unique_ptr<TTestPictureStamp> made = NewObject<TTestPictureStamp>();
+    made->Param.Text = QStringLiteral("read.png");
+    made->CreateImage();
+    EXPECT_EQ(made->OrgRect, (TRect{0, 0, 120, 60}));
+    EXPECT_EQ(picture->Check(), TStamp_::TCheck::Unchecked);
+
+    made->InitGrabInfo();
+    made->Move({100, 100});
+    TCommonObj *stamp = page_->AddObj(std::move(made));
+    stamp->ReMake();
+    EXPECT_EQ(picture->Check(), c.drawn);
+    for (const bool zoomed : {false, true}) {
+      TBitmap page = PageBitmap();
+      if (zoomed)
+        stamp->ZoomDraw(page.Canvas(), 1, 0, 0);
+      else
+        stamp->Paint(page.Canvas());
+      EXPECT_TRUE(NearColor(page.Pixel(130, 105), c.inside)) << "zoomed " << zoomed;
+      // The picture's see-through quadrant meets the others at the centre.
+      if (c.drawn == TStamp_::TCheck::Bad)
+        EXPECT_TRUE(NearColor(page.Pixel(160, 130), c.centre)) << "zoomed " << zoomed;
+    }
+
+    StampMaker().ClearUseCount();
+    EXPECT_EQ(StampMaker().IncUseCount(QStringLiteral("read.png")), 1);
+    TMemoryStream written;
+    picture->SaveToStream(QStringLiteral("Stamp\\"), written);
+    EXPECT_EQ(written.Bytes(), entry);
+  }
+}
+
 // Of two entries of one name the first good one wins, as when every
 // picture was decoded as it was read.
 TEST_F(StampStoreTest, FirstGoodEntryOfANameWins) {
@@ -300,7 +361,7 @@ TEST_F(StampStoreTest, FirstGoodEntryOfANameWins) {
   image.fill(Qt::blue);
   const QByteArray good = TPngImage::Encode(image);
   TMemoryStream stream;
-  stream.SetBytes(Entry("p.png", Tagged("png", good.left(40))) +
+  stream.SetBytes(Entry("p.png", Tagged("png", PixelsSpoilt(good))) +
                   Entry("p.png", Tagged("png", good)));
   TStamp_ *first = StampMaker()._Create(stream);
   TStamp_ *second = StampMaker()._Create(stream);

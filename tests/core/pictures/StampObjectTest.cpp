@@ -5,11 +5,13 @@
 #include <QFile>
 #include <functional>
 
+#include "core/drawable/MakeObj.h"
 #include "core/geometry/Geometry.h"
 #include "core/model/CoreContext.h"
 #include "core/stream/MetaStream.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Canvas.h"
+#include "platform/graphics/Metafile.h"
 #include "tests/core/pictures/StampTestClasses.h"
 #include "tests/core/stream/StreamFixture.h"
 
@@ -286,6 +288,103 @@ TEST_F(StampObjectTest, AStampThatOnlyMovedIsPaintedFromItsRecording) {
     const TPoint at = RealPointToPoint(quarter);
     EXPECT_EQ(NearColor(page.Pixel(at.X, at.Y), kRed), c.reused)
         << c.what << ": " << std::hex << page.Pixel(at.X, at.Y);
+  }
+}
+
+// ---- Bounded by what is seen ----
+
+// The size of the picture a stamp's maker keeps (its rendering, without
+// clear margins); (0, 0) when it keeps none.
+QSize KeptSize(TCustomStamp &aStamp) {
+  const auto *maker = static_cast<TStampMake *>(aStamp.Maker());
+  const TMetafile *meta = maker->Metafile();
+  return meta ? meta->KeptImage().size() : QSize();
+}
+
+TEST_F(StampObjectTest, AStampFarBeyondThePageIsRenderedOnlyWhereItIsSeen) {
+  // No page is shown: a page of the default size (800 x 600) bounds the
+  // rendering. Scaled 40 times the stamps are 4,800 x 2,400 pixels (and a
+  // metafile is drawn straight into the recording); the quadrants still
+  // show where they lie on the page.
+  struct Case {
+    const char *what;
+    QString file;
+    double turn;
+    bool kept; // the rendering is a kept picture (not a metafile drawn)
+  } const cases[] = {
+      {"bitmap upright", QStringLiteral("quad.bmp"), 0, true},
+      {"png upright", QStringLiteral("quad.png"), 0, true},
+      {"bitmap turned", QStringLiteral("quad.bmp"), 0.02, true},
+      {"metafile upright", QStringLiteral("quad.emf"), 0, false},
+      {"metafile turned", QStringLiteral("quad.emf"), 0.02, true},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    TTestPictureStamp *stamp = AddStamp(c.file, 120, 0, 0);
+    stamp->Scaling(40, {0, 0});
+    if (c.turn != 0) Turn(*stamp, c.turn);
+    ASSERT_EQ(stamp->ImageInfo.Width, 4800);
+    EXPECT_TRUE(stamp->StampBmp().Cut());
+    if (c.kept) {
+      const QSize kept = KeptSize(*stamp);
+      EXPECT_GT(kept.width(), 0);
+      EXPECT_LE(kept.width(), 800);
+      EXPECT_LE(kept.height(), 600);
+    }
+    TBitmap page = PageBitmap(800, 600);
+    stamp->Paint(page.Canvas());
+    EXPECT_TRUE(NearColor(page.Pixel(400, 300), kRed)) << std::hex << page.Pixel(400, 300);
+    // A cut rendering is not taken as moved: the part now seen is made.
+    stamp->Move({-2400, 0});
+    stamp->ReMake();
+    TBitmap moved = PageBitmap(800, 600);
+    stamp->Paint(moved.Canvas());
+    EXPECT_TRUE(NearColor(moved.Pixel(300, 300), kBlue)) << std::hex << moved.Pixel(300, 300);
+  }
+  // Turned a quarter about a centre on the page, the quadrants turn with it.
+  TTestPictureStamp *turned = AddStamp(QStringLiteral("quad.bmp"), 120, 0, 0);
+  turned->Scaling(40, {0, 0});
+  turned->Move({400 - 2400, 300 - 1200});
+  Turn(*turned, kPi / 2);
+  EXPECT_TRUE(turned->StampBmp().Cut());
+  TBitmap page = PageBitmap(800, 600);
+  turned->Paint(page.Canvas());
+  struct Probe {
+    double dx, dy;
+    TColor color;
+  } const probes[] = {{-200, -100, kRed}, {200, -100, kBlue}, {-200, 100, kYellow}};
+  for (const Probe &p : probes) {
+    const TPoint at =
+        RealPointToPoint(RotateRealPoint({400 + p.dx, 300 + p.dy}, {400, 300}, kPi / 2));
+    EXPECT_TRUE(NearColor(page.Pixel(at.X, at.Y), p.color))
+        << p.dx << ", " << p.dy << ": " << std::hex << page.Pixel(at.X, at.Y);
+  }
+  // One within the page is made whole, as before.
+  TTestPictureStamp *whole = AddStamp(QStringLiteral("quad.bmp"), 120, 10, 10);
+  EXPECT_FALSE(whole->StampBmp().Cut());
+  EXPECT_EQ(KeptSize(*whole).width(), 120);
+}
+
+TEST_F(StampObjectTest, ATurnedStampBeyondThePageIsDrawnZoomedOnlyWhereItIsSeen) {
+  // Turned at zoom 1 or below the stamp renders through a cache of its own:
+  // on a recording only what a page shows at the zoom is made, on a bitmap
+  // only its pixels.
+  TTestPictureStamp *stamp = AddStamp(QStringLiteral("quad.bmp"), 120, 0, 0);
+  stamp->Scaling(40, {0, 0});
+  Turn(*stamp, 0.02);
+  for (const double zoom : {1.0, 0.5}) {
+    SCOPED_TRACE(zoom);
+    TMetafile recording;
+    {
+      TMetafileCanvas canvas(recording);
+      stamp->ZoomDraw(canvas, zoom, 0, 0);
+    }
+    EXPECT_GT(recording.KeptImage().width(), 0);
+    EXPECT_LE(recording.KeptImage().width(), 800 * zoom);
+    EXPECT_LE(recording.KeptImage().height(), 600 * zoom);
+    TBitmap page = PageBitmap(300, 200);
+    stamp->ZoomDraw(page.Canvas(), zoom, 0, 0);
+    EXPECT_TRUE(NearColor(page.Pixel(150, 100), kRed)) << std::hex << page.Pixel(150, 100);
   }
 }
 

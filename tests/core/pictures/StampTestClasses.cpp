@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPainter>
+#include <QtEndian>
 #include <cstdlib>
 
 #include "core/model/CoreContext.h"
@@ -55,6 +56,15 @@ QByteArray QuadrantEmf(int w, int h) {
       .FillRect(QRect(w / 2, 0, w - w / 2, h / 2), kBlue)
       .FillRect(QRect(0, h / 2, w / 2, h - h / 2), kYellow)
       .Bytes();
+}
+
+QByteArray PixelsSpoilt(QByteArray aPng) {
+  const qsizetype idat = aPng.indexOf("IDAT");
+  if (idat < 4) return aPng;
+  const qsizetype length = qFromBigEndian<quint32>(aPng.constData() + idat - 4);
+  for (qsizetype at = idat + 4; at < idat + 4 + length && at < aPng.size(); ++at)
+    aPng[at] = char(0xFF);
+  return aPng;
 }
 
 QByteArray PlainPng(int w, int h, TColor aColor) {

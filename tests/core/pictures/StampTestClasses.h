@@ -24,6 +24,9 @@ QByteArray QuadrantPng(int w, int h);
 QByteArray QuadrantEmf(int w, int h);
 // A picture of one colour.
 QByteArray PlainPng(int w, int h, TColor aColor);
+// The PNG file with the bytes of its pixel chunk overwritten: every chunk
+// reads as one, but the pixels do not inflate.
+QByteArray PixelsSpoilt(QByteArray aPng);
 
 class StampTest : public DrawTest {
 protected:

@@ -6,7 +6,6 @@
 #include "platform/text/CodePage932.h"
 #include "tests/core/stream/StreamFixture.h"
 
-#include <QRegularExpression>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -543,17 +542,17 @@ TEST(MetaStreamTest, ImpossibleCountsAndValuesAreRefusedBeforeAllocating) {
 }
 
 TEST(MetaStreamTest, TracedStreamWritesToTheTraceStream) {
-  TMemoryStream trace;
-  SetTraceStream(&trace);
+  TMemoryStream out;
+  TStreamTrace trace(out);
   {
-    TMetaStream s(true);
+    TMetaStream s(&trace);
+    EXPECT_TRUE(s.Logging());
     s.WriteBuffer(int32_t(5));
   }
-  SetTraceStream(nullptr);
-  const QString text = FromCp932(trace.Bytes());
+  const QString text = FromCp932(out.Bytes());
   EXPECT_TRUE(text.contains(QStringLiteral("--- クリエイト ---")));
-  EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("W : \\[\\d+\\]POS=0  VAL=5\r\n"))))
-      << text.toStdString();
+  // The trace numbers the streams traced to it from 1.
+  EXPECT_TRUE(text.contains(QStringLiteral("W : [1]POS=0  VAL=5\r\n"))) << text.toStdString();
   EXPECT_TRUE(text.contains(QStringLiteral("--- フリー　　 ---")));
 }
 

@@ -183,11 +183,14 @@ def cards_program(s: Session):
 
 
 
-@scenario("cards-nodrag")
-def cards_nodrag(s: Session):
-    """On the card list's property box page "表示", "ドラッグ可" is unticked
-    and applied. Saved, the book holds the list and each of its cards not
-    to be dragged; presented, a drag on card B moves no card."""
+def drag_ticked(s: Session, ticks: int):
+    """Writes the card program's book, whose list and cards may be dragged,
+    and opens it; on the card list's property box page "表示", "ドラッグ可" is
+    clicked and applied TICKS times (once: unticked; twice: unticked, then
+    ticked again). Saved, the book's list reads back as the tick says; then
+    it is presented and a drag on card B made, and a click on shape C, which
+    raises it: once that shows, the drag has been dealt with. The cards'
+    pixels before and after the drag, and the program."""
     book = s.out / "prog.lmm"
     s.tool("lumora_cards_book", "program", book)
     read = s.tool("lumora_cards_book", "read-drag", book).strip()
@@ -204,24 +207,46 @@ def cards_nodrag(s: Session):
     before = s.shot("box")
     s.click(bx + 71, by - 7)  # the page "表示"
     shown = s.changed(before, "the page 表示 shown", rect, name="box-page")
-    s.click(bx + 63, by + 42)  # "ドラッグ可"
-    s.changed(shown, "ドラッグ可 unticked", rect, name="box-set")
-    s.click(bx + 147, by + 102)  # "適用"
+    for tick in range(ticks):
+        s.click(bx + 63, by + 42)  # "ドラッグ可"
+        shown = s.changed(shown, f"ドラッグ可 clicked ({tick + 1})", rect, name=f"box-set{tick}")
+        s.click(bx + 147, by + 102)  # "適用"
+        # Applied: the box stays open and at rest.
+        shown = s.settled(f"applied ({tick + 1})", rect, name=f"box-applied{tick}")
     s.click(bx + 29, by + 102)  # "閉じる"
     s.gone(box, "the property box closed")
 
     s.save(author, book)
     s.answer(NOTE, "the note on the format the book was saved in")
     read = s.tool("lumora_cards_book", "read-drag", book).strip()
-    check(read == "drag no no no no no", f"the saved book's list reads {read!r}")
+    can = "yes" if ticks % 2 == 0 else "no"
+    check(read == "drag" + f" {can}" * 5, f"the saved book's list reads {read!r}")
 
-    # Presented: a drag on card B, then a click on shape C, which raises it;
-    # once that shows, the drag has been dealt with.
     _, inside, present = presented(s, author)
     px, py = page_corner(present, inside)
     s.drag([(px + 248, py + 540), (px + 300, py + 470), (px + 360, py + 400)])
     s.click(px + 639, py + 375)
     wait("shape C raised", lambda: area(s.shot("raised"), *shapes) != area(present, *shapes))
     after = s.settled("the page at rest", inside, name="dragged")
-    check(area(after, *cards) == area(present, *cards), "a card moved when dragged")
+    return area(present, *cards), area(after, *cards), program
+
+
+@scenario("cards-nodrag")
+def cards_nodrag(s: Session):
+    """On the card list's property box page "表示", "ドラッグ可" is unticked
+    and applied. Saved, the book holds the list and each of its cards not
+    to be dragged; presented, a drag on card B moves no card."""
+    before, after, program = drag_ticked(s, 1)
+    check(after == before, "a card moved when dragged")
+    program.stop()
+
+
+@scenario("cards-drag")
+def cards_drag(s: Session):
+    """On the card list's property box page "表示", "ドラッグ可" is unticked
+    and applied, then ticked again and applied. Saved, the book holds the
+    list and each of its cards to be dragged; presented, a drag on card B
+    moves it."""
+    before, after, program = drag_ticked(s, 2)
+    check(after != before, "no card moved when dragged")
     program.stop()

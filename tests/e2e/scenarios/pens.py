@@ -1,7 +1,7 @@
 """The pens while presenting: a polyline with a preset of the pen selector and
 free curves drawn and undone."""
 
-from lumora_e2e import PROGRAM_TITLE, Session, check, scenario, wait
+from lumora_e2e import Session, check, scenario, wait
 
 GREEN = (0, 192, 0)
 RED = (255, 0, 0)
@@ -31,18 +31,7 @@ def pens(s: Session):
     and a right click. The free pen draws a curve that Ctrl+Z takes away, the
     polyline staying, twice; the page states saved with "保" and "F" hold the
     polyline alone."""
-    book = s.out / "book.lmm"
-    s.tool("lumora_figure_book", "write", book)
-    s.launch(book.name, cwd=s.out)
-    s.await_box("the page shown", GREEN, name="open")
-    author = s.window(r"book\.lmm", what="the author window")
-    s.key("ctrl+Return", window=author)
-    present = s.window(PROGRAM_TITLE, what="the presentation window")
-    qx, qy, _, _ = s.await_box("the presented page", GREEN, name="present")
-    # The start-up picture stands over the middle of the screen for a while.
-    wait("the page clear of the start-up picture",
-         lambda: (lambda i: i.pixel(qx + 400, qy + 300) == GREEN
-                  and i.pixel(qx + 250, qy + 220) == GREEN)(s.shot("clear")))
+    present, qx, qy = s.present_tool_book("lumora_figure_book")
 
     # ---- The polyline pen and its selector; preset 9 ----
     # The tool column's buttons by their place in the window's own area: two

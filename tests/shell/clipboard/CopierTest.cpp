@@ -27,7 +27,8 @@
 namespace lumora::test {
 namespace {
 
-LUMORA_DRAW_TEST_KIND(TClipEditCell, "編集セル", ({otSurface}), ({atShow}))
+LUMORA_DRAW_TEST_KIND(TClipEditCell, "編集セル", ({otSurface}), ({atShow}),
+                      static constexpr bool kCopiedAlone = false;)
 
 // Stands in for the objects of later subsystems: made at (0, 0) - (30, 20);
 // keeps the file handed to it and the text its "固有値" command gave it.

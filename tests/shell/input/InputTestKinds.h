@@ -116,10 +116,11 @@ protected:
   }
 };
 
-#define LUMORA_HOLDER_KIND(Class, Kind)                                                            \
+#define LUMORA_HOLDER_KIND(Class, Kind, ...)                                                       \
   class Class : public TTestHolderBase {                                                           \
     LUMORA_OBJECT(Class, TTestHolderBase)                                                          \
   public:                                                                                          \
+    __VA_ARGS__                                                                                    \
     static TObjInfo GetObjInfo() {                                                                 \
       TObjInfo info;                                                                               \
       info.IndexNo = -1;                                                                           \
@@ -133,7 +134,7 @@ protected:
   };
 
 LUMORA_HOLDER_KIND(TTestHolder, "テスト容器")
-LUMORA_HOLDER_KIND(TTestPinHolder, "留針")
+LUMORA_HOLDER_KIND(TTestPinHolder, "留針", static constexpr bool kPins = true;)
 
 class InputTest : public ::testing::Test {
 protected:

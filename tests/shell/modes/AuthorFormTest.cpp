@@ -58,6 +58,7 @@
 #include "tests/kinds/BookKinds.h"
 #include "tests/kinds/FigureKinds.h"
 #include "tests/kinds/TestStart.h"
+#include "tests/shell/modes/AuthorWindowClose.h"
 #include "tests/support/MessageBoxes.h"
 #include "tests/support/ProgramAbUndo.h"
 
@@ -263,18 +264,7 @@ protected:
     ObjClassList().Add<TFormMemo>();
     TMakeInfo2::Get().NameParent().SetSleeper([](int) {});
   }
-  void TearDown() override {
-    if (author_ && author_->Form()) author_->Form()->CanQuit = false;
-    if (TSysContext::Started()) SysInfo().AuthorCreator = nullptr;
-    author_.reset();
-    delete base_;
-    base_ = nullptr;
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    SetCurrentBook(nullptr);
-    QDir::setCurrent(current_);
-    SetMessageBox(nullptr);
-    TCoreContext::Reset();
-  }
+  void TearDown() override { CloseAuthorWindow(author_, base_, current_); }
 
   // The author creator over a base form with a new book (page 1 holding a
   // figure at (100, 100) - (200, 150)), its window made, sized for the

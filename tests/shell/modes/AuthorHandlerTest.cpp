@@ -37,8 +37,10 @@
 namespace lumora::test {
 namespace {
 
-LUMORA_DRAW_TEST_KIND(TGuideLineKind, "基準線", ({otSurface}), ({atShow}))
-LUMORA_DRAW_TEST_KIND(TMovieKind, "動画", ({otSurface}), ({atShow}))
+LUMORA_DRAW_TEST_KIND(TGuideLineKind, "基準線", ({otSurface}), ({atShow}),
+                      static constexpr bool kHasPropBox = false;)
+LUMORA_DRAW_TEST_KIND(TMovieKind, "動画", ({otSurface}), ({atShow}),
+                      static constexpr bool kOnePerPage = true;)
 LUMORA_DRAW_TEST_KIND(TStampKind, "テスト判子", ({otSurface, otStamp}), ({atShow}))
 
 // A text object: asks for the editor state and accepts editing.

@@ -32,7 +32,22 @@ namespace {
 
 LUMORA_DRAW_TEST_KIND(TUndoMovie, "テスト動画", ({otSurface, otMovie}), ({atShow}))
 LUMORA_DRAW_TEST_KIND(TUndoNoSave, "テスト非保存", ({otSurface, otNoSave}), ({atShow}))
-LUMORA_DRAW_TEST_KIND(TUndoClockRect, "時計", ({otSurface}), ({atShow}))
+LUMORA_DRAW_TEST_KIND(TUndoClockRect, "時計", ({otSurface}), ({atShow}),
+                      static constexpr bool kGrabRecordsOwnUndo = true;)
+
+// A rectangle that counts the times it is made again.
+class TUndoCountedRect : public TTestRect {
+  LUMORA_OBJECT(TUndoCountedRect, TTestRect)
+public:
+  void ReMake() override {
+    ++ReMakes;
+    TTestRect::ReMake();
+  }
+  int ReMakes = 0;
+
+protected:
+  TUndoCountedRect() = default;
+};
 
 class TAnyMultiLink : public TMultiLink {
 public:
@@ -512,6 +527,28 @@ TEST_F(AbUndoTest, AMultiSelectionMoveUndoesInOneStep) {
   // An empty selection records nothing.
   undo_->AddMulti(auDrag, {}, false);
   EXPECT_EQ(undo_->UndoNo(), 1);
+}
+
+TEST_F(AbUndoTest, UndoingASelectionMakesItsResultAgainOnlyWhereAnotherOfItMovedBy) {
+  // Records run first made first: the result is the first made. The next
+  // was dragged onto it (and goes back away from it), six others stayed far
+  // from it: the result is made by its own record, again after that record
+  // and after the one whose object stood on it, and once at the end, not
+  // once more for each far object.
+  auto *result = Place<TUndoCountedRect>(10, 10);
+  TTestRect *over = Place(300, 300);
+  std::vector<TCommonObj *> selection{result, over};
+  for (int i = 0; i < 6; ++i)
+    selection.push_back(Place(400 + 10 * i, 300));
+  undo_->AddMulti(auDrag, selection, false);
+  for (TCommonObj *obj : selection)
+    obj->Move(TRealPoint{-260, -260});
+  ASSERT_EQ(First(over), (TRealPoint{40, 40})); // on the result's old place
+  result->ReMakes = 0;
+  EXPECT_EQ(undo_->ExecuteUndo(), result);
+  EXPECT_EQ(First(result), (TRealPoint{10, 10}));
+  EXPECT_EQ(First(over), (TRealPoint{300, 300}));
+  EXPECT_EQ(result->ReMakes, 4);
 }
 
 TEST_F(AbUndoTest, PastedCopiesAndThePaintOrderAreUndone) {

@@ -1,4 +1,4 @@
-#include "media/MediaClasses.h"
+#include "media/classes/MediaClasses.h"
 
 #include "media/movie/MoviePlay.h"
 #include "media/sound/Sound.h"

@@ -1,0 +1,47 @@
+// The platform's services: each kept under its own type, a replacement
+// reached until none is set, then the default made again.
+#include <gtest/gtest.h>
+
+#include "platform/media/MediaPlayer.h"
+#include "platform/media/MediaSession.h"
+#include "platform/ui/MessageBox.h"
+
+namespace lumora {
+namespace {
+
+class TAnsweringBox : public IMessageBox {
+public:
+  TMsgResult Show(const QString &, const QString &, TMsgButtons) override {
+    return TMsgResult::mrNo;
+  }
+};
+
+TEST(PlatformContextTest, AServiceSetIsReachedUntilNoneIsSetAndEachMakerKeepsToItsKind) {
+  SetMessageBox(std::make_unique<TAnsweringBox>());
+  EXPECT_EQ(MessageBox().Show(QStringLiteral("?"), QString(), TMsgButtons::mbYesNo),
+            TMsgResult::mrNo);
+  SetMessageBox(nullptr);
+  EXPECT_NE(dynamic_cast<TStderrMessageBox *>(&MessageBox()), nullptr);
+
+  // The two media makers are functions alike but for what they make: the
+  // one set serves only its own kind.
+  int players = 0, sessions = 0;
+  SetMediaPlayerFactory([&]() -> std::unique_ptr<IMediaPlayer> {
+    ++players;
+    return nullptr;
+  });
+  SetMediaSessionFactory([&]() -> std::unique_ptr<IMediaSession> {
+    ++sessions;
+    return nullptr;
+  });
+  EXPECT_EQ(NewMediaPlayer(), nullptr);
+  EXPECT_EQ(NewMediaSession(), nullptr);
+  EXPECT_EQ(NewMediaPlayer(), nullptr);
+  EXPECT_EQ(players, 2);
+  EXPECT_EQ(sessions, 1);
+  SetMediaPlayerFactory({});
+  SetMediaSessionFactory({});
+}
+
+} // namespace
+} // namespace lumora

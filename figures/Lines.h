@@ -224,8 +224,6 @@ public:
   void ReadPayload(TMetaStream &aStream) override;
   // 0->2, 1->2, 2->0, 3->0; -1 otherwise.
   int OppositeGrab(int pGrab) override;
-  // 3.
-  int CreateAnchorGrab() override;
   // Within 5 of the shaft (tip to bend, bend to tail end) or of the back of
   // the head.
   bool PtInObj(TPoint pPoint) override;
@@ -233,6 +231,8 @@ public:
   TGrabRect FormatGrab(int pNo, TPoint pOffset, const TGrabRect &pDragRect, int pWidth) override;
   // 0->2, 3->2, 1->0, 2->0; -1 otherwise.
   int AnchorGrab(int pGrab) override;
+  // 3.
+  int CreateAnchorGrab() override;
   // Step 0 the bend, then the tail end; kept as the grab being placed.
   int ActiveGrab(int pSequence) override;
   // Finished once the tail end is placed (step 2), whatever the button.

@@ -16,8 +16,7 @@ void TPageCache::Drop() {
 
 void TPageCache::Invalidate(const TRect &aRect) {
   if (FFrame.isNull() || aRect.Right <= aRect.Left || aRect.Bottom <= aRect.Top) return;
-  FDirty += QRect(aRect.Left, aRect.Top, aRect.Right - aRect.Left, aRect.Bottom - aRect.Top) &
-            FFrame.rect();
+  FDirty += ToQRect(aRect) & FFrame.rect();
 }
 
 void TPageCache::Lift(int aFrom) {

@@ -28,6 +28,7 @@
 #include "platform/system/Exception.h"
 #include "platform/system/SafeSave.h"
 #include "platform/ui/MessageBox.h"
+#include "presentation/TracePath.h"
 #include "shell/books/AuthorPageZoom.h"
 #include "shell/books/FileAlertDlg.h"
 
@@ -298,6 +299,16 @@ TCommonObj *TCustomUserObj::GetCenterObj() const {
   return nullptr;
 }
 
+namespace {
+
+// A trace's path keeps its pen lifts as break points far off the page:
+// they are no part of what it shows.
+bool IsPathBreak(const TRealPoint &aPoint) {
+  return aPoint.rx == tracepath::kBreak.rx && aPoint.ry == tracepath::kBreak.ry;
+}
+
+} // namespace
+
 TRect TCustomUserObj::FrontRect(bool aExceptAction) {
   // Right and bottom start at the smallest integer: children lying wholly
   // at negative coordinates still give their true outline.
@@ -322,7 +333,7 @@ TRect TCustomUserObj::FrontRect(bool aExceptAction) {
     if (polygon.size() >= 2) {
       const double w = child->Param.Width;
       for (const TRealPoint &p : polygon)
-        extend(p.rx - w, p.ry - w, p.rx + w, p.ry + w);
+        if (!IsPathBreak(p)) extend(p.rx - w, p.ry - w, p.rx + w, p.ry + w);
       if (!child->Param.ActType.Contains(awTrace)) continue;
     }
     if (auto *compo = dynamic_cast<TCustomCompo *>(child)) extendRect(compo->InsideRect());

@@ -11,7 +11,9 @@
 #include <QVector>
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <vector>
 
@@ -102,12 +104,17 @@ int RoundHalfAway(double v) {
 
 // The last pixel a line from a to b covers before b, on the line's major
 // axis (b itself is not drawn).
+// Ends far apart (a damaged size) are measured in 64 bits: their difference
+// does not fit an int.
 QPoint PixelBeforeEnd(QPoint a, QPoint b) {
-  const int dx = b.x() - a.x();
-  const int dy = b.y() - a.y();
-  const int n = std::max(std::abs(dx), std::abs(dy));
-  const double t = double(n - 1) / n;
-  return {a.x() + RoundHalfAway(dx * t), a.y() + RoundHalfAway(dy * t)};
+  const int64_t dx = int64_t(b.x()) - a.x();
+  const int64_t dy = int64_t(b.y()) - a.y();
+  const int64_t n = std::max(std::abs(dx), std::abs(dy));
+  const double t = double(n - 1) / double(n);
+  const auto along = [](int from, int64_t d, double t) {
+    return int(std::clamp<int64_t>(from + std::llround(double(d) * t), INT_MIN, INT_MAX));
+  };
+  return {along(a.x(), dx, t), along(a.y(), dy, t)};
 }
 
 QVector<qreal> DashPattern(TPenStyle style) {

@@ -38,9 +38,14 @@ inline TRect Rect(int32_t left, int32_t top, int32_t right, int32_t bottom) {
 inline TRect Bounds(int32_t left, int32_t top, int32_t width, int32_t height) {
   return {left, top, left + width, top + height};
 }
-// The QRect covering the same pixels.
+// The QRect covering the same pixels. Ends beyond 2^24 (a damaged size;
+// no screen or page reaches them) are brought to it first, so that the
+// width and height always fit an int.
 inline QRect ToQRect(const TRect &r) {
-  return QRect(r.Left, r.Top, r.Width(), r.Height());
+  constexpr int32_t kFar = 1 << 24;
+  const auto near = [](int32_t v) { return v < -kFar ? -kFar : v > kFar ? kFar : v; };
+  const int32_t l = near(r.Left), t = near(r.Top);
+  return QRect(l, t, near(r.Right) - l, near(r.Bottom) - t);
 }
 inline QPoint ToQPoint(TPoint p) {
   return QPoint(p.X, p.Y);

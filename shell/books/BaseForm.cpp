@@ -61,11 +61,11 @@ TBaseForm::~TBaseForm() {
 
 void TBaseForm::Invalidate(const TRect &aRect, bool) {
   FCache.Invalidate(aRect);
-  update(QRect(aRect.Left, aRect.Top, aRect.Right - aRect.Left, aRect.Bottom - aRect.Top));
+  update(ToQRect(aRect));
 }
 
 void TBaseForm::InvalidateOverlay(const TRect &aRect) {
-  update(QRect(aRect.Left, aRect.Top, aRect.Right - aRect.Left, aRect.Bottom - aRect.Top));
+  update(ToQRect(aRect));
 }
 
 TMouseEventHandler *TBaseForm::Handler() const {

@@ -8,6 +8,8 @@
 #include "core/pictures/StampFactory.h"
 #include "media/userparts/UserObj.h"
 #include "platform/graphics/Canvas.h"
+#include "presentation/MetaShape.h"
+#include "presentation/TracePath.h"
 #include "shell/commands/EditCommands.h"
 #include "shell/commands/GroupCommands.h"
 #include "tests/shell/commands/CommandFixture.h"
@@ -247,6 +249,29 @@ TEST_F(UserPartTest, GroupingMakesOneGroupWhereTheObjectsStoodAndReleasingPutsTh
     EXPECT_EQ(PolygonOf(objects[i]), before[i]) << i;
   }
   EXPECT_EQ(handler_->ActiveObj(), nullptr);
+}
+
+TEST_F(UserPartTest, AGroupedTraceIsOutlinedByItsStrokesNotItsPenLifts) {
+  // A trace keeps its pen lifts as break points far off the page; the
+  // group's outline must come from what it draws (once it was the break's
+  // corner, and drawing the group overflowed).
+  auto *trace = static_cast<TAnimShape *>(Page().AddObj(NewObject<TAnimShape>()));
+  const std::vector<TRealPoint> path{tracepath::kBreak, {150, 250}, {220, 320},
+                                     tracepath::kBreak, {180, 260}, {240, 300}};
+  trace->SetPath(path, int32_t(path.size()));
+  SelectAllExecute(*handler_, nullptr);
+  ASSERT_NE(Trac(), nullptr);
+  ASSERT_EQ(Trac()->Count(), 4);
+  QStringList files;
+  ASSERT_TRUE(ObjectGroupingExecute(*handler_, Trac(), files));
+  const std::vector<TCommonObj *> objects = PageObjects();
+  ASSERT_EQ(objects.size(), 1u);
+  const TRect outline = objects[0]->BoundsRect();
+  EXPECT_GT(outline.Left, 90);
+  EXPECT_GT(outline.Top, 90);
+  EXPECT_LT(outline.Right, 1000);
+  EXPECT_LT(outline.Bottom, 1000);
+  EXPECT_TRUE(Shown(true).width() > 0);
 }
 
 TEST_F(UserPartTest, AGroupThatCannotBeWrittenLeavesTheSelectionAsItWas) {

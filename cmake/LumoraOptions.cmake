@@ -55,11 +55,32 @@ endfunction()
 # link then resolves names instead of copying the whole program into each.
 option(LUMORA_SHARED "Build the subsystem libraries as shared libraries" OFF)
 
+# The sources that the fuzzers' coverage leaves out (the "src:" lines of
+# fuzz/coverage-ignore.txt) are compiled on their own: the list names the
+# file compiled, and in a batch that is the batch's file.
+function(lumora_apart_from_batches sources)
+  if(NOT LUMORA_FUZZ OR NOT LUMORA_UNITY)
+    return()
+  endif()
+  file(STRINGS "${PROJECT_SOURCE_DIR}/fuzz/coverage-ignore.txt" _lines REGEX "^src:")
+  foreach(_line IN LISTS _lines)
+    string(REGEX REPLACE "^src:" "" _glob "${_line}")
+    string(REPLACE "." "\\." _pattern "${_glob}")
+    string(REPLACE "*" ".*" _pattern "${_pattern}")
+    foreach(_source IN LISTS sources)
+      if(_source MATCHES "^${_pattern}$")
+        set_source_files_properties("${_source}" PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+      endif()
+    endforeach()
+  endforeach()
+endfunction()
+
 # Adds a library for one subsystem folder. Sources are every .cpp below the
 # folder, so a new unit needs no edit here.
 function(lumora_library name folder)
   file(GLOB_RECURSE _sources CONFIGURE_DEPENDS
        "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.h")
+  lumora_apart_from_batches("${_sources}")
   if(LUMORA_SHARED)
     add_library(${name} SHARED ${_sources})
   else()

@@ -31,11 +31,12 @@ namespace {
 // A run stays short: the undo stack and the time a step takes bound it. A
 // book of every kind takes seconds to open and save under the sanitizers,
 // and a step on a selection of all of them the better part of a second:
-// the kinds are spread over books of a few each, so that an input runs
-// well within the fuzzer's limit of a second.
-constexpr int kMostSteps = 40;
+// the kinds are spread over books of a dozen or so each, so that an input
+// takes a third of a second with a core to itself, well within the limit
+// scripts/fuzz gives it also on a shared core.
+constexpr int kMostSteps = 20;
 constexpr int kMostEveryKindSteps = 12;
-constexpr int kKindSlices = 6;
+constexpr int kKindSlices = 12;
 // What a step costs grows with the objects it acts on: each see-through
 // one is drawn and blended again, by the step and once more by its undo,
 // and each pasted one read and saved. A step counts the objects selected
@@ -44,7 +45,7 @@ constexpr int kKindSlices = 6;
 // once they have counted this many, so that its work is bounded whatever
 // its bytes ask for (a selection of forty objects nudged forty times would
 // take half a minute).
-constexpr int kMostActedOn = 48;
+constexpr int kMostActedOn = 16;
 
 // What the step counts towards kMostActedOn, given the objects selected
 // before and after it.
@@ -65,6 +66,13 @@ QString BookFile() {
 
 QString EveryKindFile(int aSlice) {
   return Folder()->path() + QStringLiteral("/every%1.lmm").arg(aSlice);
+}
+
+// The bytes each book saves as once opened, the same for every input that
+// opens it: the small book first, then the slices of every kind.
+QByteArray &SavedOnOpening(int aBook) {
+  static QByteArray saved[1 + kKindSlices];
+  return saved[aBook];
 }
 
 } // namespace
@@ -88,6 +96,14 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv) {
                                   notPlaced, slice, kKindSlices))
       std::abort();
   }
+  // Each book opened and saved once: the bytes every input that opens it
+  // must come back to, and whatever the program makes on first use made
+  // before the first input's time is counted.
+  for (int book = 0; book <= kKindSlices; ++book) {
+    test::TEditBench bench(Folder()->path());
+    if (!bench.Open(book == 0 ? BookFile() : EveryKindFile(book - 1))) std::abort();
+    SavedOnOpening(book) = bench.Save();
+  }
   for (const test::TEditBench::TNotPlaced &kind : notPlaced)
     std::fprintf(stderr, "fuzz_undo: %s not placed: %s\n", kind.Row.Kind.toUtf8().constData(),
                  kind.What.toUtf8().constData());
@@ -100,10 +116,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   const int ops = mode == 0 ? test::kPlainOps : mode == 1 ? test::kRecordedOps : test::kAllOps;
   const std::vector<test::TEditStep> steps =
       test::StepsFromBytes(data + 1, size - 1, mode == 0 ? kMostSteps : kMostEveryKindSteps, ops);
+  const int book = mode == 0 ? 0 : 1 + data[0] / 3 % kKindSlices;
   test::TEditBench bench(Folder()->path());
-  if (!bench.Open(mode == 0 ? BookFile() : EveryKindFile(data[0] / 3 % kKindSlices)))
-    __builtin_trap();
-  const QByteArray before = bench.Save();
+  if (!bench.Open(book == 0 ? BookFile() : EveryKindFile(book - 1))) __builtin_trap();
+  const QByteArray &before = SavedOnOpening(book);
   size_t ran = 0;
   for (int actedOn = 0; ran < steps.size() && actedOn < kMostActedOn; ++ran) {
     const int selected = bench.SelectedCount();

@@ -88,10 +88,17 @@ def board(s: Session):
         menu(author, "alt+z", *["Right"] * 6, "x")  # ウィンドウ > ユーザーオリジナル
         board = wait(f"the board open ({name})", board_window)
         menu(board, "alt+o", "v")  # オブジェクト > 図形
-        palette = s.geometry(s.window("^図形$", what=f"the palette's list 図形 ({name})"))
         icon = s.icon("長方形")
-        s.click(*centre(s.await_box(f"長方形 in the palette ({name})", icon, palette,
-                                    name=f"list-{name}")))
+
+        def listed():
+            """The rectangle's cell in the palette's list, the list's place
+            asked at each look: the list follows the board, which the window
+            manager may still be placing."""
+            palette = s.geometry(s.window("^図形$", what=f"the palette's list 図形 ({name})"))
+            return s.shot(f"list-{name}").look_for(icon, palette)
+
+        s.click(*centre(wait(f"長方形 in the palette ({name})", listed)))
+        palette = s.geometry(s.window("^図形$", what=f"the palette's list 図形 ({name})"))
         # Right of the tool column and of the palette, inside the board.
         bx0, by0, bx1, by1 = s.geometry(board)
         at_x, at_y = bx1 - 160, by0 + 120

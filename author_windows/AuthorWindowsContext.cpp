@@ -11,9 +11,7 @@
 namespace lumora {
 
 TAuthorWindowsContext &AuthorWindowsContext() {
-  TCoreContext &context = TCoreContext::Get();
-  if (TAuthorWindowsContext *windows = context.Find<TAuthorWindowsContext>()) return *windows;
-  return context.Put(std::make_unique<TAuthorWindowsContext>());
+  return TCoreContext::Get().Need<TAuthorWindowsContext>();
 }
 
 TAuthorWindowsContext *AuthorWindowsContextIfAny() {

@@ -52,9 +52,7 @@ struct TUserObjBoardState {
 };
 
 TUserObjBoardState &BoardState() {
-  TCoreContext &context = TCoreContext::Get();
-  if (auto *state = context.Find<TUserObjBoardState>()) return *state;
-  return context.Put(std::make_unique<TUserObjBoardState>());
+  return TCoreContext::Get().Need<TUserObjBoardState>();
 }
 
 TUserAction *Commands() {

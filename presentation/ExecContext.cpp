@@ -11,9 +11,7 @@ TExecContext::TExecContext() = default;
 TExecContext::~TExecContext() = default;
 
 TExecContext &ExecContext() {
-  TCoreContext &context = TCoreContext::Get();
-  if (TExecContext *exec = context.Find<TExecContext>()) return *exec;
-  return context.Put(std::make_unique<TExecContext>());
+  return TCoreContext::Get().Need<TExecContext>();
 }
 
 TExecContext *ExecContextIfAny() {

@@ -123,9 +123,7 @@ void TPageControl::OnPageExecute() {
 }
 
 TPageControl &PageControl() {
-  TCoreContext &context = TCoreContext::Get();
-  if (TPageControl *control = context.Find<TPageControl>()) return *control;
-  return context.Put(std::make_unique<TPageControl>());
+  return TCoreContext::Get().Need<TPageControl>();
 }
 
 } // namespace lumora

@@ -188,9 +188,7 @@ TActAdsorb *ActAdsorb() {
   if (TSysContext::Started())
     if (auto *snapper = dynamic_cast<TActAdsorb *>(SysInfo().Adsorb())) return snapper;
   if (!TCoreContext::Started()) return nullptr;
-  TCoreContext &context = TCoreContext::Get();
-  if (TActAdsorbStore *store = context.Find<TActAdsorbStore>()) return &store->Snapper;
-  return &context.Put(std::make_unique<TActAdsorbStore>()).Snapper;
+  return &TCoreContext::Get().Need<TActAdsorbStore>().Snapper;
 }
 
 // ---- Traces ----

@@ -7,9 +7,7 @@
 namespace lumora {
 
 TTextContext &TextContext() {
-  TCoreContext &context = TCoreContext::Get();
-  if (TTextContext *text = context.Find<TTextContext>()) return *text;
-  return context.Put(std::make_unique<TTextContext>());
+  return TCoreContext::Get().Need<TTextContext>();
 }
 
 TTextContext *TextContextIfAny() {

@@ -12,12 +12,7 @@ namespace lumora {
 
 namespace {
 
-// The record every connector and centre starts from, kept in the
-// program's context so that each run (and each test) starts afresh.
-struct TUserIODefault {
-  TObjParam Param;
-};
-
+// The record a connector or centre starts from, as the program starts.
 TObjParam FreshDefault() {
   TObjParam param;
   param.Layer = 10;
@@ -33,6 +28,12 @@ TObjParam FreshDefault() {
   return param;
 }
 
+// The record every connector and centre starts from, kept in the
+// program's context so that each run (and each test) starts afresh.
+struct TUserIODefault {
+  TObjParam Param = FreshDefault();
+};
+
 bool IsOutput(const TCommonObj *aObj) {
   return aObj && aObj->Param.ObjName == QStringView(kinds::UserOutput.utf16());
 }
@@ -40,11 +41,7 @@ bool IsOutput(const TCommonObj *aObj) {
 } // namespace
 
 TObjParam &UserIODefaultParam() {
-  TCoreContext &context = TCoreContext::Get();
-  if (TUserIODefault *shared = context.Find<TUserIODefault>()) return shared->Param;
-  auto made = std::make_unique<TUserIODefault>();
-  made->Param = FreshDefault();
-  return context.Put(std::move(made)).Param;
+  return TCoreContext::Get().Need<TUserIODefault>().Param;
 }
 
 bool HasLinkedOutput(TCommonObj *aPart) {

@@ -49,9 +49,7 @@ struct TUserPartHooks {
 };
 
 TUserPartHooks &UserPartHooks() {
-  TCoreContext &context = TCoreContext::Get();
-  if (TUserPartHooks *hooks = context.Find<TUserPartHooks>()) return *hooks;
-  return context.Put(std::make_unique<TUserPartHooks>());
+  return TCoreContext::Get().Need<TUserPartHooks>();
 }
 
 TUserPartAlert PartAlert() {

@@ -47,9 +47,7 @@ struct TPagePrompts {
 };
 
 TPagePrompts &PagePrompts() {
-  TCoreContext &context = TCoreContext::Get();
-  if (TPagePrompts *prompts = context.Find<TPagePrompts>()) return *prompts;
-  return context.Put(std::make_unique<TPagePrompts>());
+  return TCoreContext::Get().Need<TPagePrompts>();
 }
 
 } // namespace

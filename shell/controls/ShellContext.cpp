@@ -5,9 +5,7 @@
 namespace lumora {
 
 TShellContext &ShellContext() {
-  TCoreContext &context = TCoreContext::Get();
-  if (TShellContext *shell = context.Find<TShellContext>()) return *shell;
-  return context.Put(std::make_unique<TShellContext>());
+  return TCoreContext::Get().Need<TShellContext>();
 }
 
 TShellContext *ShellContextIfAny() {

@@ -36,9 +36,7 @@ struct TDocumentPrompts {
 };
 
 TDocumentPrompts &DocumentPrompts() {
-  TCoreContext &context = TCoreContext::Get();
-  if (TDocumentPrompts *prompts = context.Find<TDocumentPrompts>()) return *prompts;
-  return context.Put(std::make_unique<TDocumentPrompts>());
+  return TCoreContext::Get().Need<TDocumentPrompts>();
 }
 
 } // namespace

@@ -65,9 +65,7 @@ TCustomBaseForm::TCustomBaseForm(QWidget *aOwner) : QWidget(nullptr), FOwner(aOw
   setAttribute(Qt::WA_OpaquePaintEvent);
   setAutoFillBackground(false);
   SaveInfo.Assign(TMakeInfo2::Get());
-  TCurrentBoard &current = TCoreContext::Get().Find<TCurrentBoard>()
-                               ? *TCoreContext::Get().Find<TCurrentBoard>()
-                               : TCoreContext::Get().Put(std::make_unique<TCurrentBoard>());
+  TCurrentBoard &current = TCoreContext::Get().Need<TCurrentBoard>();
   FPrevious = current.Form;
   current.Form = this;
 }

@@ -49,9 +49,7 @@ bool &CloseDlgRequest() {
 // ---- TMonitorSetter ----
 
 TMonitorSetter &MonitorSetter() {
-  TCoreContext &context = TCoreContext::Get();
-  if (TMonitorSetter *setter = context.Find<TMonitorSetter>()) return *setter;
-  return context.Put(std::make_unique<TMonitorSetter>());
+  return TCoreContext::Get().Need<TMonitorSetter>();
 }
 
 void TMonitorSetter::SetForm(QWidget *aForm, QWidget *aPanel) {

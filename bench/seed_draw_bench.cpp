@@ -11,6 +11,7 @@
 //     ("x_blit", with the goal "goal_x_blit": a frame over that blit), and
 //     the number of seeds over a frame ("over_frame"). The slowest seeds
 //     are listed on the standard error.
+// LUMORA_SEEDS=<text> reads only the seeds whose target/name holds the text.
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -175,6 +176,23 @@ void Figures(const QByteArray &aSeed) {
     at += size + 4;
   }
   ReadAndPaintPage(entries, count);
+}
+
+// The drawable objects' target: a mode byte, then a drawable object's
+// record, read here into a quadrilateral of the program, which draws its
+// outline and coat.
+void DrawObjects(const QByteArray &aSeed) {
+  SetMode((aSeed[0] & 1) ? smExec : smAuthor);
+  TMemoryStream stream;
+  stream.SetBytes(aSeed.mid(1));
+  std::unique_ptr<TCommonObj> obj = ObjClassList().CreateObject(QStringLiteral("四角形"));
+  try {
+    obj->LoadFromStream(stream);
+    obj->ReMake();
+    TCoverPass cover(PageCanvas().Canvas());
+    obj->Paint(PageCanvas().Canvas());
+  } catch (const Exception &) {
+  }
 }
 
 // The teaching tools' target: the first byte picks the tool and the record
@@ -444,9 +462,14 @@ void StoreToolPictures() {
 
 std::vector<TSeed> Seeds() {
   const std::pair<const char *, std::function<void(const QByteArray &)>> targets[] = {
-      {"fuzz_figures", Figures},        {"fuzz_teaching_tools", TeachingTools},
-      {"fuzz_place_value", PlaceValue}, {"fuzz_text_objects", TextObjects},
-      {"fuzz_pictures", Pictures},      {"fuzz_book", Book}};
+      {"fuzz_drawobj", DrawObjects},
+      {"fuzz_figures", Figures},
+      {"fuzz_teaching_tools", TeachingTools},
+      {"fuzz_place_value", PlaceValue},
+      {"fuzz_text_objects", TextObjects},
+      {"fuzz_pictures", Pictures},
+      {"fuzz_book", Book}};
+  const QString only = qEnvironmentVariable("LUMORA_SEEDS");
   std::vector<TSeed> seeds;
   for (const auto &[target, read] : targets) {
     const QDir dir(QStringLiteral(LUMORA_CORPUS "/") + QString::fromLatin1(target));
@@ -454,8 +477,9 @@ std::vector<TSeed> Seeds() {
       QFile file(info.filePath());
       if (!file.open(QIODevice::ReadOnly)) std::abort();
       const QByteArray bytes = file.readAll();
-      if (bytes.isEmpty()) continue;
-      seeds.push_back({QString::fromLatin1(target) + u'/' + info.fileName(), bytes, read});
+      const QString name = QString::fromLatin1(target) + u'/' + info.fileName();
+      if (bytes.isEmpty() || !name.contains(only)) continue;
+      seeds.push_back({name, bytes, read});
     }
   }
   return seeds;

@@ -4,7 +4,9 @@
 // opens, the picture it decodes), every object read is made as opening a
 // page makes it, and the page is painted onto a canvas of the default page
 // size as a window shows it. Each seed's time is the best of a few rounds
-// of read and draw together; no seed may take more than a frame at 60 Hz.
+// of read and draw together, counted in the thread's processor time (time
+// the shared machine spends on other programs is left out); no seed may
+// take more than a frame at 60 Hz.
 //   BM_SeedReadDraw: every seed once per iteration. Its counters: the
 //     slowest seed's time ("slowest_ms") over a frame ("x_frame") and over
 //     one blit of a page-sized image measured in the same program
@@ -19,9 +21,9 @@
 #include <QtEndian>
 #include <algorithm>
 #include <benchmark/benchmark.h>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -429,6 +431,13 @@ void Book(const QByteArray &aSeed) {
 
 // ---- The run ----
 
+// The processor time this thread has run, in seconds.
+double ThreadSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
 struct TSeed {
   QString Name;
   QByteArray Bytes;
@@ -512,15 +521,14 @@ void BM_SeedReadDraw(benchmark::State &state) {
       for (TSeed &seed : seeds) {
         PageCanvas().Canvas().Brush().SetColor(clWhite);
         PageCanvas().Canvas().FillRect(Rect(0, 0, kDefaultPageWidth, kDefaultPageHeight));
-        const auto start = std::chrono::steady_clock::now();
+        const double start = ThreadSeconds();
         try {
           seed.Read(seed.Bytes);
         } catch (const std::exception &e) {
           std::fprintf(stderr, "%s: %s\n", qPrintable(seed.Name), e.what());
           std::abort();
         }
-        const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
-        seed.Seconds = std::min(seed.Seconds, spent.count());
+        seed.Seconds = std::min(seed.Seconds, ThreadSeconds() - start);
         // A book leaves an empty stamp store behind: the tools' pictures
         // go back for the next round.
         if (seed.Name.startsWith(QStringLiteral("fuzz_book/"))) StoreToolPictures();

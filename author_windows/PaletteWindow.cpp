@@ -394,9 +394,10 @@ void TStampSelectW::BuildMenus() {
             QStringLiteral("Stamp%1").arg(no));
   command(stamps, QStringLiteral("ユーザー(&Z)"), QStringLiteral("Stamp17"));
   QMenu *files = bar->addMenu(QStringLiteral("ファイル(&Z)"));
-  for (const QString &kind : {QStringLiteral("音声"), QStringLiteral("静止画")}) {
+  // Each item is captioned by the media kind it lists.
+  for (const QString &kind : {kinds::Sound.toString(), kinds::Still.toString()}) {
     QAction *item = files->addAction(
-        kind + (kind == u"音声" ? QStringLiteral("(&Y)") : QStringLiteral("(&Z)")));
+        kind + (kind == kinds::Sound ? QStringLiteral("(&Y)") : QStringLiteral("(&Z)")));
     connect(item, &QAction::triggered, this, [this, kind] {
       MenuClick();
       MediaHolderMenuExecute(kind);
@@ -604,7 +605,7 @@ void TStampSelectW::SetMediaFileList(const QString &aHolder, const QString &aObj
 void TStampSelectW::MediaHolderMenuExecute(const QString &aKind) {
   const QString kind = aKind.isEmpty() && FThumbList ? FThumbList->ObjName() : aKind;
   QString holder;
-  if (kind == kinds::Sound || kind == u"音声ドラッグ" || kind == u"ボタンサウンド")
+  if (kind == kinds::Sound || kind == u"音声ドラッグ" || kind == kinds::ButtonSound)
     holder = SysInfo().SoundFolder();
   else if (kind == kinds::Still)
     holder = SysInfo().StillFolder();

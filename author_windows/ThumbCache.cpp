@@ -80,13 +80,13 @@ void LoadWhole(const QString &aFileName, TMemoryStream &aStream) {
 
 const TMediaKind *FindMediaKind(const QString &aName) {
   static const TMediaKind kinds[] = {
-      {QStringLiteral("静止画"), kImage, {".bmp", ".jpg", ".emf", ".wmf", ".png", ".svg"}},
+      {kinds::Still.toString(), kImage, {".bmp", ".jpg", ".emf", ".wmf", ".png", ".svg"}},
       {QStringLiteral("音"), QStringLiteral("BACK_SOUND.BMP"), {".snd", ".wav", ".mp3"}},
-      {QStringLiteral("音声"), QStringLiteral("BACK_SOUND.BMP"), {".snd", ".wav", ".mp3", ".wma"}},
-      {QStringLiteral("ボタンサウンド"),
+      {kinds::Sound.toString(), QStringLiteral("BACK_SOUND.BMP"), {".snd", ".wav", ".mp3", ".wma"}},
+      {kinds::ButtonSound.toString(),
        QStringLiteral("BACK_SOUND.BMP"),
        {".snd", ".wav", ".mp3", ".wma"}},
-      {QStringLiteral("動画"), QStringLiteral("BACK_MOVIE.BMP"), {".mpg", ".avi", ".wmv", ".mp4"}},
+      {kinds::Movie.toString(), QStringLiteral("BACK_MOVIE.BMP"), {".mpg", ".avi", ".wmv", ".mp4"}},
   };
   for (const TMediaKind &kind : kinds)
     if (kind.Name == aName) return &kind;

@@ -14,6 +14,7 @@
 // variant keeps (x, 0), the horizontal one (0, y).
 #include "core/drawable/DrawObj.h"
 #include "core/drawable/MakeObj.h"
+#include "core/model/KindNames.h"
 #include "platform/ui/Cursors.h"
 
 namespace lumora {
@@ -100,7 +101,7 @@ public:
 class TReferCross : public TReferLine {
   LUMORA_OBJECT(TReferCross, TReferLine)
 public:
-  static constexpr const char16_t *kKindName = u"基準線";
+  static constexpr const char16_t *kKindName = kinds::GuideLine.utf16();
   static constexpr bool kHasPropBox = false;
   static TObjInfo GetObjInfo();
   static TObjParam DefaultParam();

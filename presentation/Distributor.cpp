@@ -15,12 +15,14 @@
 #include "presentation/CalcValue.h"
 #include "presentation/Calculator.h"
 #include "presentation/ExecBook.h"
+#include "presentation/ForAction.h"
 
 namespace lumora {
 
 namespace {
 
-const QString kActionKind = QStringLiteral("アクション");
+// The palette section the distributor sits in.
+const QString kActionSection = QStringLiteral("アクション");
 const QString kCellValueCommand = QStringLiteral("セル固有値");
 
 bool IsKind(TCommonObj *aObj, QStringView aKind) {
@@ -58,7 +60,7 @@ private:
 TObjInfo TDistributor::GetObjInfo() {
   TObjInfo info;
   info.IndexNo = 1650;
-  info.ClassName = kActionKind;
+  info.ClassName = kActionSection;
   info.Name = QString::fromUtf16(kKindName);
   info.FormType = {otLink, otConductor};
   info.ActType = {etAll, etOriginal};
@@ -285,7 +287,7 @@ bool TDistributEx::Exec(TCircuit &aCircuit, TCommonObj *aAction) {
     if (TCommonObj *target = link->GetLink(i)) targets.push_back(target);
 
   for (TCommonObj *target : targets) {
-    if (action && IsKind(aAction, kActionKind)) {
+    if (action && IsKind(aAction, QStringView(TFor_Action::kKindName))) {
       if (auto *conductor = dynamic_cast<TConductor *>(target)) {
         const TExeType t = action->ActParam.ExeType;
         if (t.Contains(exShow) || t.Contains(exHide) || t.Contains(exAlt)) {

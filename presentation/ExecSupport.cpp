@@ -17,6 +17,7 @@
 #include "platform/graphics/Canvas.h"
 #include "presentation/ExecContext.h"
 #include "presentation/ExecMulti.h"
+#include "presentation/MetaShape.h"
 #include "presentation/SpriteList.h"
 #include "shell/input/MouseHandler.h"
 
@@ -372,7 +373,7 @@ void TPenTracer::Stop(TCommonObj *aTraceObj, TCommonObj *aTray) {
 
 void TPenTracer::TrayPenMode(TCommonObj *aTraceObj, int aX, int aY) {
   if (const TTrace *trace = First(aTraceObj))
-    trace->Recorder->Data(QStringLiteral("トレー軌跡"), {aX, aY});
+    trace->Recorder->Data(QString::fromUtf16(TTRayShape::kKindName), {aX, aY});
   ExecContext().PenTraceRunning = false;
 }
 

@@ -16,7 +16,7 @@ TObjInfo TFor_Action::GetObjInfo() {
   TObjInfo info;
   info.IndexNo = 1500;
   info.ClassName = QStringLiteral("アクション");
-  info.Name = QStringLiteral("アクション");
+  info.Name = QString::fromUtf16(kKindName);
   info.FormType = {otAction};
   info.ActType = {awAction};
   info.Caption = QStringLiteral("アクション");
@@ -27,7 +27,7 @@ TObjInfo TFor_Action::GetObjInfo() {
 
 TObjParam TFor_Action::DefaultParam() {
   TObjParam param;
-  param.ObjName = QStringLiteral("アクション");
+  param.ObjName = QString::fromUtf16(kKindName);
   param.Layer = 10;
   param.Priority = 30;
   param.Width = 1;

@@ -9,6 +9,7 @@
 #include <span>
 
 #include "core/drawable/ActionObj.h"
+#include "core/model/KindNames.h"
 
 namespace lumora {
 
@@ -17,6 +18,7 @@ class TObjClassList;
 class TFor_Action : public TSingleLinkAction {
   LUMORA_OBJECT(TFor_Action, TSingleLinkAction)
 public:
+  static constexpr const char16_t *kKindName = kinds::Action.utf16();
   static constexpr bool kSendsSignal = true;
   static TObjInfo GetObjInfo();
   // Layer 10, priority 30, ActType [awAction], line width 1 in black, no

@@ -61,7 +61,7 @@ bool InBand(TRealPoint p, TRealPoint a, TRealPoint b, double aHalf) {
 // ---- TMetaShape ----
 
 TObjInfo TMetaShape::GetObjInfo() {
-  return ShapeInfo(5300, u"フリーハンド", {atShow, atSelectable});
+  return ShapeInfo(5300, kKindName, {atShow, atSelectable});
 }
 
 TObjParam TMetaShape::ZeroParam(const TObjInfo &aInfo) {
@@ -345,13 +345,13 @@ void TMetaShape::TurnUpside() {
 // ---- TAnimShape ----
 
 TObjInfo TAnimShape::GetObjInfo() {
-  return ShapeInfo(5301, u"アニメ軌跡", {atShow});
+  return ShapeInfo(5301, kKindName, {atShow});
 }
 
 // ---- TFreeShape ----
 
 TObjInfo TFreeShape::GetObjInfo() {
-  return ShapeInfo(5302, u"フリー軌跡", {atShow, atSelectable});
+  return ShapeInfo(5302, kKindName, {atShow, atSelectable});
 }
 
 bool TFreeShape::Data(const QString &aCommand, const QVariantList &aArg) {
@@ -370,7 +370,7 @@ void TFreeShape::Move(TRealPoint aLocate, TShiftState aShift) {
 // ---- TPenShape ----
 
 TObjInfo TPenShape::GetObjInfo() {
-  return ShapeInfo(5302, u"ペン軌跡", {atShow});
+  return ShapeInfo(5302, kKindName, {atShow});
 }
 
 void TPenShape::Move(TRealPoint aLocate, TShiftState aShift) {
@@ -380,7 +380,7 @@ void TPenShape::Move(TRealPoint aLocate, TShiftState aShift) {
 // ---- TTRayShape ----
 
 TObjInfo TTRayShape::GetObjInfo() {
-  return ShapeInfo(5302, u"トレー軌跡", {atShow, atSelectable});
+  return ShapeInfo(5302, kKindName, {atShow, atSelectable});
 }
 
 // ---- TShapeMake ----

@@ -29,6 +29,7 @@ class TObjClassList;
 class TMetaShape : public TDrawObj, public IHandDrawn {
   LUMORA_OBJECT(TMetaShape, TDrawObj)
 public:
+  static constexpr const char16_t *kKindName = u"フリーハンド";
   static TObjInfo GetObjInfo();
 
   // The points in use (Param.ObjValue), never below 0.
@@ -139,6 +140,7 @@ protected:
 class TAnimShape : public TMetaShape {
   LUMORA_OBJECT(TAnimShape, TMetaShape)
 public:
+  static constexpr const char16_t *kKindName = u"アニメ軌跡";
   static TObjInfo GetObjInfo();
 
 protected:
@@ -148,6 +150,7 @@ protected:
 class TFreeShape : public TMetaShape {
   LUMORA_OBJECT(TFreeShape, TMetaShape)
 public:
+  static constexpr const char16_t *kKindName = u"フリー軌跡";
   static TObjInfo GetObjInfo();
 
   // "図形追加": True, nothing changes. "トレース開始": a break between
@@ -165,6 +168,7 @@ protected:
 class TPenShape : public TMetaShape {
   LUMORA_OBJECT(TPenShape, TMetaShape)
 public:
+  static constexpr const char16_t *kKindName = u"ペン軌跡";
   static TObjInfo GetObjInfo();
 
   using TMetaShape::Move;
@@ -178,6 +182,7 @@ protected:
 class TTRayShape : public TFreeShape {
   LUMORA_OBJECT(TTRayShape, TFreeShape)
 public:
+  static constexpr const char16_t *kKindName = u"トレー軌跡";
   static TObjInfo GetObjInfo();
 
 protected:

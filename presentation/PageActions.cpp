@@ -212,14 +212,13 @@ void TFor_Page::DrawObj(TCanvas &aCanvas, std::span<const TRealPoint>) {
 // ---- TRandom_Page ----
 
 TObjInfo TRandom_Page::GetObjInfo() {
-  return ActionInfo(1321, QStringLiteral("ランダムページ制御"), {otAction}, {awRandomPage},
+  return ActionInfo(1321, QString::fromUtf16(kKindName), {otAction}, {awRandomPage},
                     QStringLiteral("ランダム頁"), QStringLiteral("ランダムな頁に送る"),
                     QStringLiteral("func_page.jpg"));
 }
 
 TObjParam TRandom_Page::DefaultParam() {
-  return ActionParam(QStringLiteral("ランダムページ制御"), 10, {awRandomPage},
-                     QStringLiteral("Page"));
+  return ActionParam(QString::fromUtf16(kKindName), 10, {awRandomPage}, QStringLiteral("Page"));
 }
 
 TRandom_Page::TRandom_Page() : TSingleLinkAction(DefaultParam()) {}
@@ -248,12 +247,12 @@ void TRandom_Page::DrawObj(TCanvas &aCanvas, std::span<const TRealPoint>) {
 // ---- TOnPage ----
 
 TObjInfo TOnPage::GetObjInfo() {
-  return ActionInfo(1580, QStringLiteral("ONページ"), {otEvent}, {}, QStringLiteral("ON-頁"),
+  return ActionInfo(1580, QString::fromUtf16(kKindName), {otEvent}, {}, QStringLiteral("ON-頁"),
                     QStringLiteral("頁開イベント"), QStringLiteral("OnPage.bmp"));
 }
 
 TObjParam TOnPage::DefaultParam() {
-  return ActionParam(QStringLiteral("ONページ"), 11, {}, QString());
+  return ActionParam(QString::fromUtf16(kKindName), 11, {}, QString());
 }
 
 TOnPage::TOnPage() : TMultiLinkAction(DefaultParam()) {}
@@ -306,13 +305,12 @@ bool TOnPageE::Exec(TCircuit &, TCommonObj *) {
 // ---- TLMTimer ----
 
 TObjInfo TLMTimer::GetObjInfo() {
-  return ActionInfo(1530, QStringLiteral("タイマーイベント"), {otEvent}, {},
-                    QStringLiteral("タイマー"), QStringLiteral("タイマー"),
-                    QStringLiteral("TIMER.BMP"));
+  return ActionInfo(1530, QString::fromUtf16(kKindName), {otEvent}, {}, QStringLiteral("タイマー"),
+                    QStringLiteral("タイマー"), QStringLiteral("TIMER.BMP"));
 }
 
 TObjParam TLMTimer::DefaultParam() {
-  TObjParam param = ActionParam(QStringLiteral("タイマーイベント"), 10, {}, QString());
+  TObjParam param = ActionParam(QString::fromUtf16(kKindName), 10, {}, QString());
   param.SetObjValue(kDefaultDelay);
   return param;
 }

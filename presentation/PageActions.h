@@ -60,6 +60,7 @@ protected:
 class TRandom_Page : public TSingleLinkAction {
   LUMORA_OBJECT(TRandom_Page, TSingleLinkAction)
 public:
+  static constexpr const char16_t *kKindName = u"ランダムページ制御";
   static TObjInfo GetObjInfo();
   // As the jump's, ActType [awRandomPage].
   static TObjParam DefaultParam();
@@ -123,6 +124,7 @@ public:
 class TOnPage : public TMultiLinkAction {
   LUMORA_OBJECT(TOnPage, TMultiLinkAction)
 public:
+  static constexpr const char16_t *kKindName = u"ONページ";
   static TObjInfo GetObjInfo();
   // Layer 11, priority 30, no abilities, line width 1 in black, no face
   // colour.
@@ -174,6 +176,7 @@ public:
 class TLMTimer : public TMultiLinkAction {
   LUMORA_OBJECT(TLMTimer, TMultiLinkAction)
 public:
+  static constexpr const char16_t *kKindName = u"タイマーイベント";
   // The delay when none is set.
   static constexpr int32_t kDefaultDelay = 5000;
   // The delay of a timer set to 0.

@@ -23,6 +23,7 @@
 #include "presentation/ExUndo.h"
 #include "presentation/ExecContext.h"
 #include "presentation/ExecSupport.h"
+#include "presentation/MetaShape.h"
 #include "presentation/SpriteList.h"
 #include "shell/input/Adsorb.h"
 #include "shell/input/Grips.h"
@@ -38,7 +39,7 @@ const QString kMultiLinePen = QString::fromUtf16(TMultiLineEx::kKindName);
 const QString kStraight = QString::fromUtf16(TStraight::kKindName);
 const QString kMultiLine = QString::fromUtf16(TMultiLine::kKindName);
 const QString kRecorder = kinds::Trace.toString();
-const QString kPenTrace = QStringLiteral("ペン軌跡");
+const QString kPenTrace = QString::fromUtf16(TPenShape::kKindName);
 const QString kPenTraceStart = QStringLiteral("トレース開始");
 const QString kPenTraceEnd = QStringLiteral("トレース終了");
 

@@ -3,6 +3,7 @@
 #include "core/model/ClassRegistry.h"
 #include "core/model/CoreContext.h"
 #include "core/model/GrabInfo.h"
+#include "core/model/KindNames.h"
 #include "core/model/MakeInfo.h"
 #include "core/model/ObjPool.h"
 #include "core/pictures/StampFactory.h"
@@ -15,8 +16,8 @@ namespace lumora {
 
 namespace {
 
-const QString kFaceKind = QStringLiteral("アクションスタンプ");
-const QString kHiddenKind = QStringLiteral("ページ制御");
+const QString kFaceKind = QString::fromUtf16(TActionStamp::kKindName);
+const QString kHiddenKind = kinds::PageControl.toString();
 
 TObjInfo ButtonInfo(int32_t aIndex, const QString &aName, const QString &aCaption,
                     const QString &aHint, const QString &aFace) {
@@ -473,7 +474,7 @@ void TCompoAction::SaveToMStream(TMetaStream &aStream) {
 TBackAction::TBackAction()
     : TCompoAction([] {
         TObjParam param = DefaultParam();
-        param.ObjName = QStringLiteral("前ページボタン");
+        param.ObjName = QString::fromUtf16(TBackButton::kKindName);
         return param;
       }()) {}
 
@@ -484,7 +485,7 @@ std::unique_ptr<TExe> TBackAction::NewExecutor() {
 TForwardAction::TForwardAction()
     : TCompoAction([] {
         TObjParam param = DefaultParam();
-        param.ObjName = QStringLiteral("次ページボタン");
+        param.ObjName = QString::fromUtf16(TForwardButton::kKindName);
         return param;
       }()) {}
 
@@ -525,7 +526,7 @@ bool TClearActEx::Exec(TCircuit &aCircuit, TCommonObj *) {
 // ---- The page buttons ----
 
 TObjInfo TBackButton::GetObjInfo() {
-  return ButtonInfo(1310, QStringLiteral("前ページボタン"), QStringLiteral("ﾎﾞﾀﾝ前頁"),
+  return ButtonInfo(1310, QString::fromUtf16(kKindName), QStringLiteral("ﾎﾞﾀﾝ前頁"),
                     QStringLiteral("前頁を表示するボタン"), QStringLiteral("back_btn.emf"));
 }
 
@@ -545,7 +546,7 @@ void TBackButton::CreateStamp() {
 }
 
 TObjInfo TForwardButton::GetObjInfo() {
-  return ButtonInfo(1300, QStringLiteral("次ページボタン"), QStringLiteral("ﾎﾞﾀﾝ次頁"),
+  return ButtonInfo(1300, QString::fromUtf16(kKindName), QStringLiteral("ﾎﾞﾀﾝ次頁"),
                     QStringLiteral("次頁を表示するボタン"), QStringLiteral("forward_btn.emf"));
 }
 

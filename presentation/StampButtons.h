@@ -145,6 +145,7 @@ private:
 class TActionStamp : public TCustomStamp {
   LUMORA_OBJECT(TActionStamp, TCustomStamp)
 public:
+  static constexpr const char16_t *kKindName = u"アクションスタンプ";
   static TObjInfo GetObjInfo();
   // ObjName "アクションスタンプ", layer 10, priority 50, ActType [atShow,
   // atAction], 8 grabs, no line, no face colour, coated.
@@ -303,6 +304,7 @@ public:
 class TBackButton : public TStampCompo {
   LUMORA_OBJECT(TBackButton, TStampCompo)
 public:
+  static constexpr const char16_t *kKindName = u"前ページボタン";
   static TObjInfo GetObjInfo();
   // The face, then the hidden action "前頁アクション".
   void CreateStamp() override;
@@ -315,6 +317,7 @@ protected:
 class TForwardButton : public TStampCompo {
   LUMORA_OBJECT(TForwardButton, TStampCompo)
 public:
+  static constexpr const char16_t *kKindName = u"次ページボタン";
   static TObjInfo GetObjInfo();
   // The face, then the hidden action "次頁アクション".
   void CreateStamp() override;

@@ -42,10 +42,10 @@
 #include "core/model/KindNames.h"
 #include "core/model/LeafObj.h"
 #include "core/model/Link.h"
+#include "presentation/MetaShape.h"
 
 namespace lumora {
 
-class TMetaShape;
 class TObjClassList;
 
 class TTracksEx : public TLeafObj {
@@ -55,11 +55,11 @@ public:
   static constexpr const char16_t *kKindName = kinds::Trace.utf16();
   // The trace kinds FType holds.
   static constexpr const char16_t *kDragKind = u"ドラッグ軌跡";
-  static constexpr const char16_t *kPenKind = u"ペン軌跡";
-  static constexpr const char16_t *kTrayKind = u"トレー軌跡";
-  static constexpr const char16_t *kAnimKind = u"アニメ軌跡";
+  static constexpr const char16_t *kPenKind = TPenShape::kKindName;
+  static constexpr const char16_t *kTrayKind = TTRayShape::kKindName;
+  static constexpr const char16_t *kAnimKind = TAnimShape::kKindName;
   // The shape a drag leaves.
-  static constexpr const char16_t *kFreeShape = u"フリー軌跡";
+  static constexpr const char16_t *kFreeShape = TFreeShape::kKindName;
 
   static TObjInfo GetObjInfo();
   // Layer 10, priority 50, ActType [atShow, awTrace], width 1, black, no

@@ -6,6 +6,7 @@
 #include "core/model/CoreContext.h"
 #include "core/model/ObjPool.h"
 #include "core/stream/MetaStream.h"
+#include "programs/ActMotion.h"
 #include "programs/ActSprite.h"
 
 namespace lumora {
@@ -274,7 +275,7 @@ TCommonObj *TLaunchExe::FindSprite(TCommonObj *aStart) {
     }
     TCommonObj *next = NextInChain(obj);
     if (!next) return nullptr;
-    if (next->Param.ObjName == QStringView(u"ACT終端")) {
+    if (next->Param.ObjName == QStringView(TActTerminate::kKindName)) {
       found = next->GetLinkedObj();
       break;
     }

@@ -12,6 +12,7 @@
 // Stored records: the launcher and the booter write the block record
 // without a link tail; the start block's tail is Int32 n (2) and, for each
 // slot in order, the Int64 id of its object (0 for an empty slot).
+#include "core/model/KindNames.h"
 #include "programs/ActBlock.h"
 
 namespace lumora {
@@ -59,7 +60,7 @@ protected:
 class TActStart : public TActLaunch {
   LUMORA_OBJECT(TActStart, TActLaunch)
 public:
-  static constexpr const char16_t *kKindName = u"ACTローンチ";
+  static constexpr const char16_t *kKindName = kinds::Launcher.utf16();
   static TObjInfo GetObjInfo();
 
   // The slots are let go before the base unlinks: a partner freed before

@@ -29,6 +29,7 @@
 #include "core/book/LegacyBook.h"
 #include "core/drawable/LinkableContnr.h"
 #include "core/model/Interfaces.h"
+#include "core/model/KindNames.h"
 #include "core/model/NullObj.h"
 #include "core/stream/MetaStream.h"
 #include "shell/books/AuthorPageZoom.h"
@@ -221,7 +222,7 @@ public:
   using TCustomCompo::AddObj;
   TCommonObj *AddObj(TCommonObj *) = delete;
 
-  static constexpr const char16_t *kKindName = u"アニメ編集";
+  static constexpr const char16_t *kKindName = kinds::Animator.utf16();
   static constexpr bool kUndoneAtAnchor = true;
   static constexpr bool kScalesWithPart = true;
   static constexpr bool kSelectedAfterLinking = true;

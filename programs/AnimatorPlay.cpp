@@ -18,6 +18,7 @@
 #include "media/userparts/UserObj.h"
 #include "platform/graphics/Color.h"
 #include "presentation/ExecBook.h"
+#include "presentation/MetaShape.h"
 #include "presentation/SpriteList.h"
 #include "programs/ActTimer.h"
 #include "shell/timer/AmmTimer.h"
@@ -91,7 +92,7 @@ public:
     FSaveTrace = FTrace->BCenter();
     FTraceLine = {0, 0};
     FTrace->Move(FSaveTrace, TShiftState{ssMiddle, ssDouble});
-    FTrace->Data(QStringLiteral("アニメ軌跡"), {});
+    FTrace->Data(QString::fromUtf16(TAnimShape::kKindName), {});
     FTrace->Data(QStringLiteral("スタート"), {});
   }
   void BeginPos(TRealPoint aTo, TRealPoint aFrom) {

@@ -483,20 +483,20 @@ void TBigNumMaker::UndoProperty(const TObjParam &aUndoParam) {
 // ---- The four tables ----
 
 TObjInfo TBigNum1::GetObjInfo() {
-  return TableInfo(3301, QStringLiteral("位取表_千"), QStringLiteral("位取表(千)"),
+  return TableInfo(3301, QString::fromUtf16(kKindName), QStringLiteral("位取表(千)"),
                    QStringLiteral("千までの位取り表"), QStringLiteral("order4.jpg"));
 }
-TBigNum1::TBigNum1() : TBigNumber__(TableParam(QStringLiteral("位取表_千")), NewPolygon(4, 2)) {}
+TBigNum1::TBigNum1() : TBigNumber__(TableParam(QString::fromUtf16(kKindName)), NewPolygon(4, 2)) {}
 void TBigNum1::SetHeaders() {
   SetRow(0, kPlaces);
   SetRow(1, Repeat(kDigit, 4));
 }
 
 TObjInfo TBigNum2::GetObjInfo() {
-  return TableInfo(3302, QStringLiteral("位取表_万"), QStringLiteral("位取表(万)"),
+  return TableInfo(3302, QString::fromUtf16(kKindName), QStringLiteral("位取表(万)"),
                    QStringLiteral("万までの位取り表"), QStringLiteral("order8.jpg"));
 }
-TBigNum2::TBigNum2() : TBigNumber__(TableParam(QStringLiteral("位取表_万")), NewPolygon(8, 3)) {}
+TBigNum2::TBigNum2() : TBigNumber__(TableParam(QString::fromUtf16(kKindName)), NewPolygon(8, 3)) {}
 void TBigNum2::SetHeaders() {
   SetRow(0, QStringList(kPlaces) << Repeat(QString(), 4));
   SetRow(1, GroupName(QStringLiteral("万")) << kPlaces);
@@ -509,10 +509,10 @@ void TBigNum2::DrawRules(TCanvas &aCanvas, std::span<const TRealPoint> p) {
 }
 
 TObjInfo TBigNum3::GetObjInfo() {
-  return TableInfo(3303, QStringLiteral("位取表_億"), QStringLiteral("位取表(億)"),
+  return TableInfo(3303, QString::fromUtf16(kKindName), QStringLiteral("位取表(億)"),
                    QStringLiteral("億までの位取り表"), QStringLiteral("order12.jpg"));
 }
-TBigNum3::TBigNum3() : TBigNumber__(TableParam(QStringLiteral("位取表_億")), NewPolygon(12, 3)) {}
+TBigNum3::TBigNum3() : TBigNumber__(TableParam(QString::fromUtf16(kKindName)), NewPolygon(12, 3)) {}
 void TBigNum3::SetHeaders() {
   SetRow(0, QStringList(kPlaces) << kPlaces << Repeat(QString(), 4));
   SetRow(1, GroupName(QStringLiteral("億")) << GroupName(QStringLiteral("万")) << kPlaces);
@@ -526,10 +526,10 @@ void TBigNum3::DrawRules(TCanvas &aCanvas, std::span<const TRealPoint> p) {
 }
 
 TObjInfo TBigNum4::GetObjInfo() {
-  return TableInfo(3304, QStringLiteral("位取表_兆"), QStringLiteral("位取表(兆)"),
+  return TableInfo(3304, QString::fromUtf16(kKindName), QStringLiteral("位取表(兆)"),
                    QStringLiteral("兆までの位取り表"), QStringLiteral("order16.jpg"));
 }
-TBigNum4::TBigNum4() : TBigNumber__(TableParam(QStringLiteral("位取表_兆")), NewPolygon(16, 3)) {}
+TBigNum4::TBigNum4() : TBigNumber__(TableParam(QString::fromUtf16(kKindName)), NewPolygon(16, 3)) {}
 void TBigNum4::SetHeaders() {
   SetRow(0, QStringList(kPlaces) << kPlaces << kPlaces << Repeat(QString(), 4));
   SetRow(1, GroupName(QStringLiteral("兆"))

@@ -186,6 +186,7 @@ public:
 class TBigNum1 : public TBigNumber__ {
   LUMORA_OBJECT(TBigNum1, TBigNumber__)
 public:
+  static constexpr const char16_t *kKindName = u"位取表_千";
   static TObjInfo GetObjInfo();
   int ColCount() const override { return 4; }
   int RowCount() const override { return 2; }
@@ -198,6 +199,7 @@ protected:
 class TBigNum2 : public TBigNumber__ {
   LUMORA_OBJECT(TBigNum2, TBigNumber__)
 public:
+  static constexpr const char16_t *kKindName = u"位取表_万";
   static TObjInfo GetObjInfo();
   int ColCount() const override { return 8; }
   int RowCount() const override { return 3; }
@@ -211,6 +213,7 @@ protected:
 class TBigNum3 : public TBigNumber__ {
   LUMORA_OBJECT(TBigNum3, TBigNumber__)
 public:
+  static constexpr const char16_t *kKindName = u"位取表_億";
   static TObjInfo GetObjInfo();
   int ColCount() const override { return 12; }
   int RowCount() const override { return 3; }
@@ -224,6 +227,7 @@ protected:
 class TBigNum4 : public TBigNumber__ {
   LUMORA_OBJECT(TBigNum4, TBigNumber__)
 public:
+  static constexpr const char16_t *kKindName = u"位取表_兆";
   static TObjInfo GetObjInfo();
   int ColCount() const override { return 16; }
   int RowCount() const override { return 3; }

@@ -171,14 +171,14 @@ void TBlock::Draw(TCanvas &aCanvas) const {
 // ---- TkBlocks ----
 
 TObjInfo TkBlocks::GetObjInfo() {
-  TObjInfo info = MeasuringToolInfo(1310, QStringLiteral("ブロック"),
+  TObjInfo info = MeasuringToolInfo(1310, QString::fromUtf16(kKindName),
                                     QStringLiteral("ブロックをかく"), QStringLiteral("BLOCK.BMP"));
   info.FormType = {otLine, otSurface};
   return info;
 }
 
 TObjParam TkBlocks::DefaultParam() {
-  TObjParam param = MeasuringToolParam(QStringLiteral("ブロック"), kGrabCount, 0xFFFFFF, 0);
+  TObjParam param = MeasuringToolParam(QString::fromUtf16(kKindName), kGrabCount, 0xFFFFFF, 0);
   param.ActType = {atShow, atAdsorbPos};
   return param;
 }
@@ -192,7 +192,7 @@ TkBlocks::TkBlocks() : TkBlocks(DefaultParam()) {
 }
 
 TkBlocks::TkBlocks(const TObjParam &pParam) : TDrawObj(pParam) {
-  Param.ObjName = QStringLiteral("ブロック");
+  Param.ObjName = QString::fromUtf16(kKindName);
   FPolygon = {{0, 0}, {80, 0}, {80, 70}, {0, 70}};
   CountsFromBytes();
   FVisible = true;

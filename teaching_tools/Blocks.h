@@ -16,6 +16,7 @@
 
 #include "core/drawable/DrawObj.h"
 #include "core/drawable/MakeObj.h"
+#include "core/model/KindNames.h"
 
 namespace lumora {
 
@@ -62,6 +63,7 @@ public:
 class TkBlocks : public TDrawObj {
   LUMORA_OBJECT(TkBlocks, TDrawObj)
 public:
+  static constexpr const char16_t *kKindName = kinds::Blocks.utf16();
   static constexpr int kMost = 10;
   static constexpr int kGrabCount = 14;
 

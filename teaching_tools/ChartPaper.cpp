@@ -47,14 +47,14 @@ void SetChartPen(TCanvas &aCanvas, double aWidth, TColor aColor) {
 
 TObjInfo TChartPaper::GetObjInfo() {
   TObjInfo info =
-      MeasuringToolInfo(1250, QStringLiteral("グラフ用紙"), QStringLiteral("グラフ用紙を作成"),
+      MeasuringToolInfo(1250, QString::fromUtf16(kKindName), QStringLiteral("グラフ用紙を作成"),
                         QStringLiteral("tool_section.jpg"));
   info.ActType = {atShow, atDrag, atSize, atAdsorb};
   return info;
 }
 
 TObjParam TChartPaper::DefaultParam() {
-  TObjParam param = MeasuringToolParam(QStringLiteral("グラフ用紙"), 8, 0xFFFFFF, 0);
+  TObjParam param = MeasuringToolParam(QString::fromUtf16(kKindName), 8, 0xFFFFFF, 0);
   param.ActType = {atShow, atAdsorbPos};
   param.LineColor = 0x635954;
   return param;
@@ -65,7 +65,7 @@ TChartPaper::TChartPaper() : TChartPaper(DefaultParam()) {
 }
 
 TChartPaper::TChartPaper(const TObjParam &pParam) : TDrawObj(pParam) {
-  Param.ObjName = QStringLiteral("グラフ用紙");
+  Param.ObjName = QString::fromUtf16(kKindName);
   FPolygon = {{-189, -189}, {189, -189}, {189, 189}, {-189, 189}};
   Fmmpics = GetPixelsPerMM();
   FVisible = true;

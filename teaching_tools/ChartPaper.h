@@ -18,6 +18,7 @@ class TObjClassList;
 class TChartPaper : public TDrawObj, public IQvScale {
   LUMORA_OBJECT(TChartPaper, TDrawObj)
 public:
+  static constexpr const char16_t *kKindName = u"グラフ用紙";
   // The bits of the line set.
   static constexpr int32_t kFrame = 1, k10cm = 2, k5cm = 4, k1cm = 8, k5mm = 16, k1mm = 32;
 

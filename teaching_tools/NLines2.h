@@ -19,6 +19,7 @@
 
 #include "core/drawable/DrawObj.h"
 #include "core/drawable/MakeObj.h"
+#include "core/model/KindNames.h"
 
 namespace lumora {
 
@@ -28,7 +29,7 @@ class TkNLines2 : public TDrawObj {
   LUMORA_OBJECT(TkNLines2, TDrawObj)
 public:
   static constexpr const char *kIconSvg = "xytape.svg";
-  static constexpr const char16_t *kKindName = u"XYﾃｰﾌﾟ図";
+  static constexpr const char16_t *kKindName = kinds::XYTapeDiagram.utf16();
   // The grid's columns and rows.
   static constexpr int kGrid = 100;
   // No drag leaves a unit shorter than this many pixels.

@@ -20,6 +20,7 @@
 #include "core/drawable/DrawObj.h"
 #include "core/drawable/MakeObj.h"
 #include "core/model/Interfaces.h"
+#include "core/model/KindNames.h"
 
 namespace lumora {
 
@@ -29,7 +30,7 @@ class TNumberLines : public TDrawObj, public IOwnGrab {
   LUMORA_OBJECT(TNumberLines, TDrawObj)
 public:
   static constexpr const char *kIconSvg = "tape.svg";
-  static constexpr const char16_t *kKindName = u"テープ図";
+  static constexpr const char16_t *kKindName = kinds::TapeDiagram.utf16();
   // The pens of the two own grips: the right end and the unit handle.
   static constexpr TColor kEndGripColor = 0x800000;
   static constexpr TColor kUnitGripColor = 0x808000;

@@ -93,12 +93,12 @@ int32_t TSectionPaper::CentimetreCell() {
 }
 
 TObjInfo TSectionPaper::GetObjInfo() {
-  return MeasuringToolInfo(1250, QStringLiteral("方眼紙"), QStringLiteral("方眼紙を作成"),
+  return MeasuringToolInfo(1250, QString::fromUtf16(kKindName), QStringLiteral("方眼紙を作成"),
                            QStringLiteral("tool_section.jpg"));
 }
 
 TObjParam TSectionPaper::DefaultParam() {
-  TObjParam param = MeasuringToolParam(QStringLiteral("方眼紙"), 8, 0xFFFFFF, 0);
+  TObjParam param = MeasuringToolParam(QString::fromUtf16(kKindName), 8, 0xFFFFFF, 0);
   param.ActType = {atShow, atAdsorbPos};
   return param;
 }
@@ -109,7 +109,7 @@ TSectionPaper::TSectionPaper() : TSectionPaper(DefaultParam()) {
 }
 
 TSectionPaper::TSectionPaper(const TObjParam &pParam) : TDrawObj(pParam) {
-  Param.ObjName = QStringLiteral("方眼紙");
+  Param.ObjName = QString::fromUtf16(kKindName);
   FCoating = Param.Coating;
   FBoxSize = Param.ObjValue() / 1000.0;
   FPolygon = {{-94, -94}, {94, -94}, {94, 94}, {-94, 94}, {-94, 0}, {94, 0}, {0, -94}, {0, 94}};
@@ -325,7 +325,7 @@ void TSectionPaper::PolygonToGrab(std::span<TRealPoint> aGrab) {
 
 TObjInfo TGeoBoard::GetObjInfo() {
   TObjInfo info =
-      MeasuringToolInfo(1252, QStringLiteral("ジオボード"), QStringLiteral("ジオボードを作成"),
+      MeasuringToolInfo(1252, QString::fromUtf16(kKindName), QStringLiteral("ジオボードを作成"),
                         QStringLiteral("tool_section.jpg"));
   info.ActType.Include(atAdsorbPos);
   return info;
@@ -333,7 +333,7 @@ TObjInfo TGeoBoard::GetObjInfo() {
 
 TObjParam TGeoBoard::DefaultParam() {
   TObjParam param = TSectionPaper::DefaultParam();
-  param.ObjName = QStringLiteral("ジオボード");
+  param.ObjName = QString::fromUtf16(kKindName);
   return param;
 }
 
@@ -343,7 +343,7 @@ TGeoBoard::TGeoBoard() : TGeoBoard(DefaultParam()) {
 }
 
 TGeoBoard::TGeoBoard(const TObjParam &pParam) : TSectionPaper(pParam) {
-  Param.ObjName = QStringLiteral("ジオボード");
+  Param.ObjName = QString::fromUtf16(kKindName);
 }
 
 void TGeoBoard::DrawGrid(TCanvas &aCanvas, std::span<const TRealPoint> aPolygon, double aZoom) {

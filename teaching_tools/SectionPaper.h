@@ -26,6 +26,7 @@ void PrintScaledPaper(TDrawObj &aObj, TCanvas &aCanvas, double aZoom, int ax, in
 class TSectionPaper : public TDrawObj, public IQvScale {
   LUMORA_OBJECT(TSectionPaper, TDrawObj)
 public:
+  static constexpr const char16_t *kKindName = u"方眼紙";
   // The smallest cell in thousandths of a pixel: a stored 0 or a huge
   // number of cells can neither divide by zero nor draw millions of lines.
   static constexpr int32_t kMinCell = 2000;
@@ -89,6 +90,7 @@ protected:
 class TGeoBoard : public TSectionPaper {
   LUMORA_OBJECT(TGeoBoard, TSectionPaper)
 public:
+  static constexpr const char16_t *kKindName = u"ジオボード";
   static TObjInfo GetObjInfo();
   static TObjParam DefaultParam();
 

@@ -16,6 +16,7 @@
 
 #include "core/drawable/DrawObj.h"
 #include "core/drawable/MakeObj.h"
+#include "core/model/KindNames.h"
 
 namespace lumora {
 
@@ -25,7 +26,7 @@ class TObjClassList;
 class TSys_Page : public TDrawObj {
   LUMORA_OBJECT(TSys_Page, TDrawObj)
 public:
-  static constexpr const char16_t *kKindName = u"ページプロパティ";
+  static constexpr const char16_t *kKindName = kinds::PageProperty.utf16();
   // The face every note is set in, whatever the record names.
   static constexpr const char16_t *kNoteFace = u"MS Pゴシック";
 

@@ -14,6 +14,7 @@
 #include "core/model/CoreContext.h"
 #include "core/model/CustomMaker.h"
 #include "core/model/Interfaces.h"
+#include "core/model/KindNames.h"
 #include "core/model/MakeInfo.h"
 #include "core/pictures/StampFactory.h"
 #include "core/pictures/StillFactory.h"
@@ -51,13 +52,10 @@ void ShowText(const QString &aText) {
 
 // The kinds whose old records carry one point and no grabs that count.
 bool IsOnePointKind(const QString &aKind) {
-  static const QStringList kinds = {QStringLiteral("コピー＆複数ペースト"),
-                                    QStringLiteral("アクション"),
-                                    QString::fromUtf16(kGroupKind),
-                                    QStringLiteral("ページ制御"),
-                                    QStringLiteral("サウンド"),
-                                    QStringLiteral("音声")};
-  return kinds.contains(aKind);
+  static const QStringList onePoint = {
+      kinds::CopyPaste.toString(),   kinds::Action.toString(),   QString::fromUtf16(kGroupKind),
+      kinds::PageControl.toString(), QStringLiteral("サウンド"), kinds::Sound.toString()};
+  return onePoint.contains(aKind);
 }
 
 // The index of the first object of the page named aName; -1 when none.
@@ -116,10 +114,10 @@ bool EmptyStampEntry(TStream &aEntry) {
 
 QString CurrentKindName(const QString &aOldKind) {
   static const std::pair<QString, QString> kMap[] = {
-      {QStringLiteral("リボン図"), QStringLiteral("テープ図")},
-      {QStringLiteral("XYﾘﾎﾞﾝ図"), QStringLiteral("XYﾃｰﾌﾟ図")},
-      {QStringLiteral("Block"), QStringLiteral("ブロック")},
-      {QStringLiteral("表"), QStringLiteral("文字表")},
+      {QStringLiteral("リボン図"), kinds::TapeDiagram.toString()},
+      {QStringLiteral("XYﾘﾎﾞﾝ図"), kinds::XYTapeDiagram.toString()},
+      {QStringLiteral("Block"), kinds::Blocks.toString()},
+      {QStringLiteral("表"), kinds::TextTable.toString()},
       {QStringLiteral("アニメーター"), QString::fromUtf16(kAnimatorKind)}};
   for (const auto &[old, current] : kMap)
     if (aOldKind == old) return current;

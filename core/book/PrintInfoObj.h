@@ -22,6 +22,7 @@
 
 #include "core/drawable/DrawObj.h"
 #include "core/drawable/MakeObj.h"
+#include "core/model/KindNames.h"
 
 namespace lumora {
 
@@ -77,7 +78,7 @@ public:
   // draws nothing.
   void LendBoard(std::weak_ptr<const TBoard> aBoard) { FBoard = std::move(aBoard); }
 
-  static constexpr const char16_t *kKindName = u"印刷設定";
+  static constexpr const char16_t *kKindName = kinds::PrintSet.utf16();
   // Answers (as the command's result) whether the page setup was done.
   static constexpr const char16_t *kPageSetCommand = u"頁設定済";
   // The record version written at least.

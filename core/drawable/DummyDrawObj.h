@@ -21,13 +21,14 @@
 #include <memory>
 
 #include "core/drawable/DrawObj.h"
+#include "core/model/KindNames.h"
 
 namespace lumora {
 
 class TDummyDrawObj : public TDrawObj, public IUnreadEntry {
   LUMORA_OBJECT(TDummyDrawObj, TDrawObj)
 public:
-  static constexpr const char16_t *kKindName = u"仮オブジェクト";
+  static constexpr const char16_t *kKindName = kinds::Placeholder.utf16();
   static TObjInfo GetObjInfo();
   static TObjParam DefaultParam();
   // (0, 0), (113, 0), (113, 50), (0, 50).

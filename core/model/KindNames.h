@@ -18,6 +18,7 @@ inline constexpr QStringView PageControl = u"ページ制御";
 inline constexpr QStringView PrintSet = u"印刷設定";
 inline constexpr QStringView Thumbnail = u"サムネール";
 inline constexpr QStringView Group = u"グループ";
+inline constexpr QStringView Action = u"アクション";
 
 // Text.
 inline constexpr QStringView TextBox = u"文字編集";
@@ -33,6 +34,7 @@ inline constexpr QStringView PlaceCell = u"位取セル";
 inline constexpr QStringView Stamp = u"スタンプ";
 inline constexpr QStringView Still = u"静止画";
 inline constexpr QStringView Sound = u"音声";
+inline constexpr QStringView ButtonSound = u"ボタンサウンド";
 inline constexpr QStringView Movie = u"動画";
 inline constexpr QStringView UserPart = u"オリジナル";
 inline constexpr QStringView UserInput = u"オリジ入力";
@@ -43,6 +45,9 @@ inline constexpr QStringView GroupedPart = u"グループ化";
 
 // Figures, teaching tools and programs.
 inline constexpr QStringView GuideLine = u"基準線";
+inline constexpr QStringView TapeDiagram = u"テープ図";
+inline constexpr QStringView XYTapeDiagram = u"XYﾃｰﾌﾟ図";
+inline constexpr QStringView Blocks = u"ブロック";
 inline constexpr QStringView Cutter = u"オブジェ・カッター";
 inline constexpr QStringView Animator = u"アニメ編集";
 inline constexpr QStringView AnimationPlayer = u"アニメーター";

@@ -10,13 +10,15 @@ namespace lumora {
 
 namespace {
 
-const QString kSoundKind = QStringLiteral("音声");
-const QString kButtonKind = QStringLiteral("ボタンサウンド");
+const QString kSoundKind = QString::fromUtf16(TSoundPlay::kKindName);
+const QString kButtonKind = QString::fromUtf16(TSoundButton::kKindName);
+// The value command that asks for the sound's file, as "固有値" does.
+const QString kSoundFileValue = QStringLiteral("音声");
 const QString kFileCommand = QStringLiteral("ファイル名");
 constexpr TColor kLabelBlue = 0xFF0000;
 
 bool IsFileValue(const QString &aCommand) {
-  return aCommand == u"固有値" || aCommand == u"音声";
+  return aCommand == u"固有値" || aCommand == kSoundFileValue;
 }
 
 void PlayOwner(TCommonObj *aOwner) {

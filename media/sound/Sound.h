@@ -17,6 +17,7 @@
 #include <span>
 
 #include "core/drawable/ActionObj.h"
+#include "core/model/KindNames.h"
 #include "media/MediaFile.h"
 #include "presentation/StampButtons.h"
 
@@ -27,6 +28,7 @@ class TObjClassList;
 class TSoundPlay : public TSingleLinkAction, public TMediaFileOwner {
   LUMORA_OBJECT(TSoundPlay, TSingleLinkAction)
 public:
+  static constexpr const char16_t *kKindName = kinds::Sound.utf16();
   static TObjInfo GetObjInfo();
   // Layer 10, priority 30, ActType [awSound], no grab, black line, no face
   // colour, Text "Sound".
@@ -121,6 +123,7 @@ public:
 class TSoundButton : public TStampCompo, public TMediaFileOwner {
   LUMORA_OBJECT(TSoundButton, TStampCompo)
 public:
+  static constexpr const char16_t *kKindName = kinds::ButtonSound.utf16();
   static TObjInfo GetObjInfo();
   // The hidden action's reference.
   IQvMediaPlay &MediaFile() const override;

@@ -40,6 +40,9 @@ namespace {
 
 // A menu item's own visibility (ShowPopupItems), beside its action's.
 constexpr char kItemVisible[] = "lumoraItemVisible";
+// The captions of the grouping commands, by which the pop-up menus hide them.
+const QString kGroupCaption = QStringLiteral("グループ化");
+const QString kUngroupCaption = QStringLiteral("グループ解除");
 
 QKeySequence Keys(int aKey, Qt::KeyboardModifiers aMods = Qt::ControlModifier) {
   return QKeySequence(QKeyCombination(aMods, Qt::Key(aKey)));
@@ -207,8 +210,8 @@ void TUserAction::CreateActions() {
   Add(m, QStringLiteral("UserObj"), objects, QStringLiteral("ユーザー"));
   Add(m, QStringLiteral("FunctionTopDraw"), objects, QStringLiteral("機能オブジェクト前面配置"), {},
       true);
-  Add(m, QStringLiteral("ObjectGrouping"), objects, QStringLiteral("グループ化"));
-  Add(m, QStringLiteral("ObjectGroupRelease"), objects, QStringLiteral("グループ解除"));
+  Add(m, QStringLiteral("ObjectGrouping"), objects, kGroupCaption);
+  Add(m, QStringLiteral("ObjectGroupRelease"), objects, kUngroupCaption);
   Add(m, QStringLiteral("ProgrammingObj"), objects, QStringLiteral("プログラム"));
 
   // Windows, colours, line widths, figures, the web site, edit controls.
@@ -790,8 +793,8 @@ void TUserAction::PopupSet1() {
     hide << QStringLiteral("全部選択 &") << QStringLiteral("ページ &")
          << QStringLiteral("ファイル &") << QStringLiteral("実行 &");
   hide << QStringLiteral("編集時ロック &") << QStringLiteral("切り取り &")
-       << QStringLiteral("コピー &") << QStringLiteral("削除 &") << QStringLiteral("グループ化")
-       << QStringLiteral("グループ解除");
+       << QStringLiteral("コピー &") << QStringLiteral("削除 &") << kGroupCaption
+       << kUngroupCaption;
   ShowPopupItems(hide);
   Enable(QStringLiteral("ObjCut"), false);
   Enable(QStringLiteral("ObjCopy"), false);
@@ -802,9 +805,8 @@ void TUserAction::PopupSet1() {
 void TUserAction::PopupSet2() {
   if (!FPopupObj) return;
   QStringList hide{QStringLiteral("全部選択 &"), QStringLiteral("ページ &"),
-                   QStringLiteral("ファイル &"), QStringLiteral("実行 &"),
-                   QStringLiteral("グループ化")};
-  if (!FPopupObj->Name.contains(kinds::Group)) hide << QStringLiteral("グループ解除");
+                   QStringLiteral("ファイル &"), QStringLiteral("実行 &"), kGroupCaption};
+  if (!FPopupObj->Name.contains(kinds::Group)) hide << kUngroupCaption;
   ShowPopupItems(hide);
   const bool locked = FPopupObj->Param.Rocking;
   for (const char *name : {"ObjCut", "ObjCopy", "ObjDelete"})
@@ -816,8 +818,7 @@ void TUserAction::PopupSet2() {
 void TUserAction::PopupSet3() {
   if (!FPopupTrac) return;
   ShowPopupItems({QStringLiteral("全部選択 &"), QStringLiteral("ページ &"),
-                  QStringLiteral("ファイル &"), QStringLiteral("実行 &"),
-                  QStringLiteral("グループ解除")});
+                  QStringLiteral("ファイル &"), QStringLiteral("実行 &"), kUngroupCaption});
   for (const char *name : {"ObjCut", "ObjCopy", "ObjDelete", "ObjRock"})
     Enable(QString::fromLatin1(name), true);
   TAction *rock = Action(QStringLiteral("ObjRock"));

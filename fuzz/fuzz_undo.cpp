@@ -31,11 +31,12 @@ namespace {
 // A run stays short: the undo stack and the time a step takes bound it. A
 // book of every kind takes seconds to open and save under the sanitizers,
 // and a step on a selection of all of them the better part of a second:
-// the kinds are spread over books of a dozen or so each, so that an input
-// takes a third of a second with a core to itself, well within the limit
-// scripts/fuzz gives it also on a shared core.
-constexpr int kMostSteps = 20;
-constexpr int kMostEveryKindSteps = 12;
+// the kinds are spread over books of a dozen or so each, and the steps are
+// few, so that an input takes a quarter of a second with a core to itself,
+// well within the fuzzer's limit of a second also on a shared core (many
+// short inputs explore more than a few long ones).
+constexpr int kMostSteps = 12;
+constexpr int kMostEveryKindSteps = 8;
 constexpr int kKindSlices = 12;
 // What a step costs grows with the objects it acts on: each see-through
 // one is drawn and blended again, by the step and once more by its undo,
@@ -45,7 +46,7 @@ constexpr int kKindSlices = 12;
 // once they have counted this many, so that its work is bounded whatever
 // its bytes ask for (a selection of forty objects nudged forty times would
 // take half a minute).
-constexpr int kMostActedOn = 16;
+constexpr int kMostActedOn = 8;
 
 // What the step counts towards kMostActedOn, given the objects selected
 // before and after it.

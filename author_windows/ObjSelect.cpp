@@ -8,7 +8,6 @@
 
 #include "author_windows/Thumbnails.h"
 #include "core/model/CoreContext.h"
-#include "core/model/KindNames.h"
 #include "core/support/DisplaySettings.h"
 #include "core/system/SysContext.h"
 #include "core/system/SysInfo.h"
@@ -159,7 +158,7 @@ void TObjSelect::SetupLetterWin() {
     list->AddThumb(&picture, {QString(), aCaption, aHint, aCode}, -1);
   };
   const auto *label = dynamic_cast<TCustomLabel *>(FObj);
-  const bool fraction = label && label->Param.ObjName != kinds::PlaceCell;
+  const bool fraction = label && !label->ClassType().HoldsDigitsOnly();
   for (const TLetterEntry &entry : LetterEntries()) {
     canvas.Brush().SetStyle(bsSolid);
     canvas.Brush().SetColor(kLetterBack);

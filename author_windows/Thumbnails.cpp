@@ -219,7 +219,9 @@ void TSmallThumbs::LoadThumbFromResource(TStampCatalogue &aList) {
   Clear();
   for (aList.First(); !aList.Eof(); aList.Next()) {
     const TCatalogueRecord &r = aList.Current();
-    if (r.Name == kinds::Stamp || r.Name == u"SVG") continue;
+    if (r.Name == u"SVG") continue;
+    if (const TObjClass *kind = ObjClassList().ClassOf(r.Name); kind && kind->ListedByPictures())
+      continue;
     if (ObjClassList().GetInfo(r.Name).IndexNo <= 0) continue;
     // Every listed class shows a picture: its own, or one drawn for it.
     TPicture picture;

@@ -8,7 +8,6 @@
 #include "core/model/ClassRegistry.h"
 #include "core/model/CustomMaker.h"
 #include "core/model/Interfaces.h"
-#include "core/model/KindNames.h"
 #include "core/model/ObjPool.h"
 #include "core/system/SysContext.h"
 #include "core/system/SysInfo.h"
@@ -107,7 +106,7 @@ void TConductor::SetSwitchedOff(bool aOff) {
 
 bool TConductLink::CanLink(TCommonObj *aObj) {
   if (!aObj || aObj == FSelf) return false;
-  return !aObj->ClassType().RelaysAction() && aObj->ObjInfo().Name != kinds::Group;
+  return !aObj->ClassType().RelaysAction() && !aObj->ClassType().ReachedByOwnLinks();
 }
 
 // ---- TConductEx ----

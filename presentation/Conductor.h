@@ -37,6 +37,7 @@ public:
   static constexpr bool kSendsSignal = true;
   static constexpr bool kTakesSignal = true;
   static constexpr bool kTrayFilter = true;
+  static constexpr bool kLinkersStayInactive = true;
   static constexpr TKindPanels kPanels = TKindPanels::Filter;
   static constexpr const char16_t *kCaption = u"ﾌｨﾙﾀｰ";
 

@@ -107,6 +107,7 @@ private:
 class TSaveBook : public TMetaBook {
   LUMORA_OBJECT(TSaveBook, TMetaBook)
 public:
+  static constexpr bool kNotPagedThrough = true;
   static constexpr const char16_t *kKindName = kinds::SaveBook.utf16();
   static TObjInfo GetObjInfo();
   static TObjParam DefaultParam();

@@ -27,6 +27,7 @@ class TFor_Group : public TMultiLinkAction, public IOldGroupLinks {
 public:
   static constexpr bool kTakesSignal = true;
   static constexpr bool kMovesMembers = true;
+  static constexpr bool kReachedByOwnLinks = true;
   static constexpr bool kUndoneByMembers = true;
   static constexpr TKindPanels kPanels = TKindPanels::Group;
   static TObjInfo GetObjInfo();

@@ -1,7 +1,6 @@
 #include "presentation/GroupLink.h"
 
 #include "core/model/CommonObj.h"
-#include "core/model/KindNames.h"
 #include "core/model/ObjPool.h"
 
 namespace lumora {
@@ -9,7 +8,7 @@ namespace lumora {
 bool TGroupLink::CanLink(TCommonObj *aObj) {
   if (!aObj) return false;
   const bool pageAction = aObj->ICan(awPage) || aObj->Param.ActType.Contains(awPage);
-  return aObj->ObjInfo().Name != kinds::Group && !aObj->ClassType().RelaysAction() && !pageAction;
+  return !aObj->ClassType().ReachedByOwnLinks() && !aObj->ClassType().RelaysAction() && !pageAction;
 }
 
 bool TGroupLink::DoLink(TCommonObj *aObj) {

@@ -37,6 +37,7 @@ class TWindowTimer;
 class TFor_Page : public TSingleLinkAction {
   LUMORA_OBJECT(TFor_Page, TSingleLinkAction)
 public:
+  static constexpr bool kJumpsToPage = true;
   static TObjInfo GetObjInfo();
   // Layer 10, priority 30, ActType [awPage], line width 1 in black, no
   // face colour, Text "Page".

@@ -31,6 +31,7 @@ class TObjClassList;
 class TTracks : public TDrawObj, public IOwnGrab {
   LUMORA_OBJECT(TTracks, TDrawObj)
 public:
+  static constexpr bool kRecordsTrack = true;
   static constexpr const char *kIconSvg = "trace.svg";
   static constexpr const char16_t *kKindName = kinds::Trace.utf16();
   // The presentation layer drawn above ordinary objects.

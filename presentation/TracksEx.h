@@ -51,6 +51,7 @@ class TObjClassList;
 class TTracksEx : public TLeafObj {
   LUMORA_OBJECT(TTracksEx, TLeafObj)
 public:
+  static constexpr bool kRecordsTrack = true;
   static constexpr const char *kIconSvg = "trace.svg";
   static constexpr const char16_t *kKindName = kinds::Trace.utf16();
   // The trace kinds FType holds.

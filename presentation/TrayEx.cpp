@@ -126,7 +126,7 @@ void TTrayEx::Move(TRealPoint aOffset, TObjList *aVList, bool aRelative) {
   for (TCommonObj *member : Children()) {
     member->Move(offset, aVList, true);
     TCommonObj *recorder = member->GetLinkedObj();
-    if (!recorder || recorder->Param.ObjName != kinds::Trace) continue;
+    if (!recorder || !recorder->ClassType().RecordsTrack()) continue;
     std::vector<TRealPoint> points = recorder->Polygon();
     if (points.size() < 2) continue;
     points[1] = AddRealPoint(points[1], offset);

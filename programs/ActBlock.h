@@ -306,6 +306,8 @@ private:
 class TActionBlockFactory : public TBalloonMemo, public IFActProg {
   LUMORA_OBJECT(TActionBlockFactory, TBalloonMemo)
 public:
+  // Its copy is not laid out again.
+  static constexpr bool kReMadeAfterCopy = false;
   static constexpr const char16_t *kKindName = u"Blockファクトリ";
   static TObjInfo GetObjInfo();
 

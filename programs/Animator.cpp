@@ -9,7 +9,6 @@
 #include "core/model/CoreContext.h"
 #include "core/model/CustomCompo.h"
 #include "core/model/CustomMaker.h"
-#include "core/model/KindNames.h"
 #include "core/model/MakeInfo.h"
 #include "core/model/ObjPool.h"
 #include "core/support/RectOps.h"
@@ -223,7 +222,7 @@ void TVirtObj::LoadFromStream(TStream &aStream) {
 
 void TVirtObj::SaveToStream(TStream &aStream) {
   if (!FSelf) return;
-  if (FSelf->Param.ObjName == kinds::Still)
+  if (FSelf->ClassType().PictureFormatFollowsBook())
     FSelf->Param.Text = TSysInfo::ChangeEmfPngExt(aStream, FSelf->Param.Text);
   if (TCustomCompo *compo = AsCompo(FSelf)) {
     compo->SaveToStream(aStream);
@@ -256,7 +255,7 @@ void TVirtObj::ReadKeyRecord(TMetaStream &aRecord) {
   if (end - start < 8) return;
   const QByteArray bytes = aRecord.Bytes().mid(qsizetype(start), qsizetype(end - start));
   Time = qFromLittleEndian<int32_t>(bytes.constData() + bytes.size() - 4);
-  if (FSelf->Param.ObjName != kinds::Still) return;
+  if (!FSelf->ClassType().RecordMayEndShort()) return;
   // A still picture reads an optional byte before the time: the record is
   // read again with that byte put in.
   TMetaStream mended;

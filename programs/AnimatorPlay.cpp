@@ -9,7 +9,6 @@
 #include "core/model/CustomCompo.h"
 #include "core/model/CustomMaker.h"
 #include "core/model/Interfaces.h"
-#include "core/model/KindNames.h"
 #include "core/model/MakeInfo.h"
 #include "core/model/ObjPool.h"
 #include "core/pictures/CustomStamp.h"
@@ -631,7 +630,7 @@ void TAnimExec::FinishAnim() {
     return;
   }
   TCommonObj *next = FLinkedObj ? FLinkedObj->GetLinkedObj() : nullptr;
-  if (next && !next->ClassType().HoldsDropped() && next->Param.ObjName != kinds::Trace)
+  if (next && !next->ClassType().HoldsDropped() && !next->ClassType().RecordsTrack())
     if (TExe *exe = FLinkedObj->Ex()) exe->ExecRoot({0, 0});
 }
 

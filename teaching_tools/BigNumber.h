@@ -63,6 +63,7 @@ class TBigNumCell : public TTableCell<TCustomLabel> {
 public:
   static constexpr const char16_t *kKindName = kinds::PlaceCell.utf16();
   static constexpr bool kPageFace = true;
+  static constexpr bool kHoldsDigitsOnly = true;
   static TObjInfo GetObjInfo();
   static TObjParam DefaultParam();
 

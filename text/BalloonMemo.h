@@ -44,6 +44,7 @@ struct TBalloonShape {
 class TBalloonMemo : public TCustomEditor {
   LUMORA_OBJECT(TBalloonMemo, TCustomEditor)
 public:
+  static constexpr bool kReMadeAfterCopy = true;
   static constexpr const char16_t *kKindName = kinds::Balloon.utf16();
   static constexpr int kGrabs = 6;
   // The smallest width and height of the body a drag may leave.

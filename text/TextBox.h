@@ -29,6 +29,7 @@ TOldTextRecord ReadOldText(TMetaStream &aStream);
 class TEditorObj : public TCustomEditor {
   LUMORA_OBJECT(TEditorObj, TCustomEditor)
 public:
+  static constexpr bool kReMadeAfterCopy = true;
   static constexpr const char *kIconSvg = "textbox.svg";
   static constexpr const char16_t *kKindName = kinds::TextBox.utf16();
   static TObjInfo GetObjInfo();
@@ -59,6 +60,8 @@ protected:
 class TSysEditor : public TEditorObj {
   LUMORA_OBJECT(TSysEditor, TEditorObj)
 public:
+  // Its copy is not laid out again.
+  static constexpr bool kReMadeAfterCopy = false;
   static constexpr const char16_t *kKindName = kinds::SysText.utf16();
   static TObjInfo GetObjInfo();
 

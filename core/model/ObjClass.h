@@ -102,17 +102,21 @@ struct TObjClassFacts {
   bool DrawnInPalette = true;      // kDrawnInPalette
   const char *IconSvg = nullptr;   // kIconSvg
   // Links and signals.
-  bool Pins = false;           // kPins
-  bool PassesSignal = false;   // kPassesSignal
-  bool SendsSignal = false;    // kSendsSignal
-  bool TakesSignal = false;    // kTakesSignal
-  bool RelaysAction = false;   // kRelaysAction
-  bool HoldsDropped = false;   // kHoldsDropped
-  bool TrayFilter = false;     // kTrayFilter
-  bool MovesMembers = false;   // kMovesMembers
-  bool PartOfUserPart = false; // kPartOfUserPart
-  bool UserMadePart = false;   // kUserMadePart
-  bool HitsItsMember = false;  // kHitsItsMember
+  bool Pins = false;                // kPins
+  bool PassesSignal = false;        // kPassesSignal
+  bool SendsSignal = false;         // kSendsSignal
+  bool TakesSignal = false;         // kTakesSignal
+  bool RelaysAction = false;        // kRelaysAction
+  bool HoldsDropped = false;        // kHoldsDropped
+  bool TrayFilter = false;          // kTrayFilter
+  bool MovesMembers = false;        // kMovesMembers
+  bool PartOfUserPart = false;      // kPartOfUserPart
+  bool UserMadePart = false;        // kUserMadePart
+  bool HitsItsMember = false;       // kHitsItsMember
+  bool ReachedByOwnLinks = false;   // kReachedByOwnLinks
+  bool LinkersStayInactive = false; // kLinkersStayInactive
+  bool RecordsTrack = false;        // kRecordsTrack
+  bool JumpsToPage = false;         // kJumpsToPage
   // Presenting and undo.
   bool DraggedAsTool = false;      // kDraggedAsTool
   bool Undoable = true;            // kUndoable
@@ -121,6 +125,11 @@ struct TObjClassFacts {
   bool GrabRecordsOwnUndo = false; // kGrabRecordsOwnUndo
   bool ScalesWithPart = false;     // kScalesWithPart
   bool CentredOnOpen = false;      // kCentredOnOpen
+  bool NotPagedThrough = false;    // kNotPagedThrough
+  // Storing.
+  bool PictureFormatFollowsBook = false; // kPictureFormatFollowsBook
+  bool RecordMayEndShort = false;        // kRecordMayEndShort
+  bool ReMadeAfterCopy = false;          // kReMadeAfterCopy
   // Authoring.
   bool HasPropBox = true;                     // kHasPropBox
   TKindPanels Panels = TKindPanels::Standard; // kPanels
@@ -130,6 +139,8 @@ struct TObjClassFacts {
   bool CopiedAlone = true;                    // kCopiedAlone
   bool OnePerPage = false;                    // kOnePerPage
   bool SelectedAfterLinking = false;          // kSelectedAfterLinking
+  bool HoldsDigitsOnly = false;               // kHoldsDigitsOnly
+  bool ListedByPictures = false;              // kListedByPictures
 };
 
 // The descriptor of one page-object class: its catalogue record, its
@@ -196,6 +207,19 @@ public:
   bool UserMadePart() const { return facts_.UserMadePart; }
   // A press inside it hits the member under the pointer, not the whole.
   bool HitsItsMember() const { return facts_.HitsItsMember; }
+  // It takes its signal through its own links (a group), never as the end
+  // of another's: no conductor or other group links it.
+  bool ReachedByOwnLinks() const { return facts_.ReachedByOwnLinks; }
+  // What links to it is a switch of its run: such an object becomes the
+  // last active object only when it can be selected itself.
+  bool LinkersStayInactive() const { return facts_.LinkersStayInactive; }
+  // It records the track of the object that links to it (a trace
+  // recorder): it follows that object, which moves it, and is not run
+  // after it.
+  bool RecordsTrack() const { return facts_.RecordsTrack; }
+  // Its action jumps to the page its value numbers, which deleting a page
+  // may take away.
+  bool JumpsToPage() const { return facts_.JumpsToPage; }
 
   // Presenting and undo.
   // A pupil drags it as a tool even when it acts, and it drops into no tray.
@@ -215,6 +239,21 @@ public:
   bool ScalesWithPart() const { return facts_.ScalesWithPart; }
   // A book opened for presenting puts its centre anew.
   bool CentredOnOpen() const { return facts_.CentredOnOpen; }
+  // A book of kept page states: the next and previous page do not page
+  // through it.
+  bool NotPagedThrough() const { return facts_.NotPagedThrough; }
+
+  // Storing.
+  // Its text names a picture kept as an EMF in a desktop book and as a PNG
+  // in a tablet book: a copy written into a book names the file of that
+  // book's format.
+  bool PictureFormatFollowsBook() const { return facts_.PictureFormatFollowsBook; }
+  // Its record may end before its last option byte, so that bytes that
+  // follow the record may be taken for it.
+  bool RecordMayEndShort() const { return facts_.RecordMayEndShort; }
+  // Its text is laid out at the screen's zoom: it is laid out again once
+  // a copy of it is written.
+  bool ReMadeAfterCopy() const { return facts_.ReMadeAfterCopy; }
 
   // Authoring.
   // Whether the author may open a property box on it.
@@ -233,6 +272,11 @@ public:
   // The author's link from it ends with it selected again, whatever the
   // link reached.
   bool SelectedAfterLinking() const { return facts_.SelectedAfterLinking; }
+  // It holds digits only: its letter window offers no fraction.
+  bool HoldsDigitsOnly() const { return facts_.HoldsDigitsOnly; }
+  // Its palette cells are its pictures, listed from the stamp catalogue,
+  // not one cell for the kind.
+  bool ListedByPictures() const { return facts_.ListedByPictures; }
 
 private:
   const char *className_;
@@ -268,6 +312,10 @@ template <class T> const TObjClass &ObjClassOf() {
     LUMORA_CLASS_FACT_(PartOfUserPart)
     LUMORA_CLASS_FACT_(UserMadePart)
     LUMORA_CLASS_FACT_(HitsItsMember)
+    LUMORA_CLASS_FACT_(ReachedByOwnLinks)
+    LUMORA_CLASS_FACT_(LinkersStayInactive)
+    LUMORA_CLASS_FACT_(RecordsTrack)
+    LUMORA_CLASS_FACT_(JumpsToPage)
     LUMORA_CLASS_FACT_(DraggedAsTool)
     LUMORA_CLASS_FACT_(Undoable)
     LUMORA_CLASS_FACT_(UndoneByMembers)
@@ -275,6 +323,10 @@ template <class T> const TObjClass &ObjClassOf() {
     LUMORA_CLASS_FACT_(GrabRecordsOwnUndo)
     LUMORA_CLASS_FACT_(ScalesWithPart)
     LUMORA_CLASS_FACT_(CentredOnOpen)
+    LUMORA_CLASS_FACT_(NotPagedThrough)
+    LUMORA_CLASS_FACT_(PictureFormatFollowsBook)
+    LUMORA_CLASS_FACT_(RecordMayEndShort)
+    LUMORA_CLASS_FACT_(ReMadeAfterCopy)
     LUMORA_CLASS_FACT_(HasPropBox)
     LUMORA_CLASS_FACT_(Panels)
     LUMORA_CLASS_FACT_(LinkPanel)
@@ -283,6 +335,8 @@ template <class T> const TObjClass &ObjClassOf() {
     LUMORA_CLASS_FACT_(CopiedAlone)
     LUMORA_CLASS_FACT_(OnePerPage)
     LUMORA_CLASS_FACT_(SelectedAfterLinking)
+    LUMORA_CLASS_FACT_(HoldsDigitsOnly)
+    LUMORA_CLASS_FACT_(ListedByPictures)
 #undef LUMORA_CLASS_FACT_
     return TObjClass(T::kObjClassName, T::GetObjInfo(), factory, parent, facts);
   }();

@@ -5,7 +5,6 @@
 
 #include "core/model/BaseWindow.h"
 #include "core/model/CommonObj.h"
-#include "core/model/KindNames.h"
 #include "core/model/MakeInfo.h"
 #include "core/system/Utilities.h"
 #include "platform/graphics/Canvas.h"
@@ -209,7 +208,7 @@ bool IsLinkableActive(TCommonObj *aObj) {
   TCommonObj *linked = aObj->LinkedObj();
   if (!linked) return true;
   if (aObj->Param.ActType.Contains(atSelectable)) return true;
-  if (linked->ObjInfo().Name == kinds::Conductor) return false;
+  if (linked->ClassType().LinkersStayInactive()) return false;
   return linked->LinkedObj() != nullptr;
 }
 

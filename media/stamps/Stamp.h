@@ -20,6 +20,7 @@ inline constexpr const char16_t *kStampKind = kinds::Stamp.utf16();
 class TStamp : public TCustomStamp {
   LUMORA_OBJECT(TStamp, TCustomStamp)
 public:
+  static constexpr bool kListedByPictures = true;
   static TObjInfo GetObjInfo();
   // The parameters a new stamp starts with.
   static TObjParam DefaultParam();

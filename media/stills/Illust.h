@@ -246,6 +246,8 @@ class TIllust : public TCustomImage, public TMediaFileOwner {
   LUMORA_OBJECT(TIllust, TCustomImage)
 public:
   static constexpr bool kCentredOnOpen = true;
+  static constexpr bool kPictureFormatFollowsBook = true;
+  static constexpr bool kRecordMayEndShort = true;
   static TObjInfo GetObjInfo();
   // The parameters a new still picture starts with.
   static TObjParam DefaultParam();

@@ -6,7 +6,6 @@
 #include "core/drawable/ActionObj.h"
 #include "core/model/ClassRegistry.h"
 #include "core/model/CustomMaker.h"
-#include "core/model/KindNames.h"
 #include "core/model/ObjPool.h"
 #include "core/system/SysContext.h"
 #include "core/system/SysInfo.h"
@@ -161,7 +160,7 @@ bool TAuthorBook::IsCanPageDelete(int &apid, TCommonObj *&aObj) {
     TMetaPage *page = Pages(i);
     if (!page || !page->Pool()) continue;
     for (TCommonObj *obj : *page->Pool()) {
-      if (!obj || obj->ObjInfo().Name != kinds::PageControl) continue;
+      if (!obj || !obj->ClassType().JumpsToPage()) continue;
       auto *action = dynamic_cast<TActionObj *>(obj);
       if (!action || action->ActParam.Text.isEmpty()) continue;
       if (action->ActParam.Value >= Count() - 1) {

@@ -301,9 +301,7 @@ bool TCopier::WriteObj(TCommonObj *aObj) {
     SetSize(start); // no part of a record stays
     throw;
   }
-  if (info.FormType.Contains(otText) &&
-      (info.Name == kinds::TextBox || info.Name == kinds::Balloon))
-    aObj->ReMake();
+  if (info.FormType.Contains(otText) && aObj->ClassType().ReMadeAfterCopy()) aObj->ReMake();
   return true;
 }
 

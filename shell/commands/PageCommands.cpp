@@ -2,7 +2,6 @@
 
 #include "core/book/MetaBook.h"
 #include "core/model/CoreContext.h"
-#include "core/model/KindNames.h"
 #include "core/model/LeafObj.h"
 #include "core/system/SysContext.h"
 #include "core/system/SysInfo.h"
@@ -68,7 +67,7 @@ QString PageDeleteMessage(bool aJump, int aJumpPage, int aPage) {
 }
 
 bool IsSavedPagesBook(const TMetaBook &aBook) {
-  return aBook.ObjInfo().Name == kinds::SaveBook;
+  return aBook.ClassType().NotPagedThrough();
 }
 
 void PageListUpdate(TMetaBook &aBook) {

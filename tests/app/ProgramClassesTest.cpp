@@ -5,6 +5,7 @@
 
 #include "core/model/ClassRegistry.h"
 #include "core/model/KindNames.h"
+#include "presentation/ExecBook.h"
 
 namespace lumora::test {
 namespace {
@@ -121,6 +122,33 @@ TEST(ProgramClassesTest, EachFactOfAKindIsSaidByItsOwnClassesAlone) {
        [](const TObjClass &c) { return !c.CopiedAlone(); },
        {kinds::EditCell.toString()}},
       {"OnePerPage", [](const TObjClass &c) { return c.OnePerPage(); }, {kinds::Movie.toString()}},
+      {"ReachedByOwnLinks",
+       [](const TObjClass &c) { return c.ReachedByOwnLinks(); },
+       {kinds::Group.toString()}},
+      {"LinkersStayInactive",
+       [](const TObjClass &c) { return c.LinkersStayInactive(); },
+       {kinds::Conductor.toString()}},
+      {"RecordsTrack",
+       [](const TObjClass &c) { return c.RecordsTrack(); },
+       {kinds::Trace.toString()}},
+      {"JumpsToPage",
+       [](const TObjClass &c) { return c.JumpsToPage(); },
+       {kinds::PageControl.toString()}},
+      {"PictureFormatFollowsBook",
+       [](const TObjClass &c) { return c.PictureFormatFollowsBook(); },
+       {kinds::Still.toString()}},
+      {"RecordMayEndShort",
+       [](const TObjClass &c) { return c.RecordMayEndShort(); },
+       {kinds::Still.toString()}},
+      {"ReMadeAfterCopy",
+       [](const TObjClass &c) { return c.ReMadeAfterCopy(); },
+       {kinds::TextBox.toString(), kinds::Balloon.toString()}},
+      {"HoldsDigitsOnly",
+       [](const TObjClass &c) { return c.HoldsDigitsOnly(); },
+       {kinds::PlaceCell.toString()}},
+      {"ListedByPictures",
+       [](const TObjClass &c) { return c.ListedByPictures(); },
+       {kinds::Stamp.toString()}},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.fact);
@@ -129,6 +157,10 @@ TEST(ProgramClassesTest, EachFactOfAKindIsSaidByItsOwnClassesAlone) {
       if (c.ask(list.Items(i))) answering.insert(list.Items(i).GetObjInfo().Name);
     EXPECT_EQ(answering, c.kinds);
   }
+  // The saved-pages book is made by the presenting book, not by name.
+  EXPECT_TRUE(ObjClassOf<TSaveBook>().NotPagedThrough());
+  for (int i = 0; i < list.Count(); ++i)
+    EXPECT_FALSE(list.Items(i).NotPagedThrough()) << list.Items(i).ClassName();
 }
 
 } // namespace

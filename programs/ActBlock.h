@@ -45,6 +45,8 @@ public:
   // A block drawn as small as a palette cell is a bar whose caption cannot
   // be read: the palette shows the caption itself.
   static constexpr bool kDrawnInPalette = false;
+  // Its copy is not laid out again.
+  static constexpr bool kReMadeAfterCopy = false;
   static constexpr TColor kPortColor = 0xC0C0C0;
   static constexpr TColor kLinkedPortColor = 0x00FF00;
   // The connector dots: this far from the left edge, this wide and high at

@@ -12,7 +12,6 @@
 #include "author_windows/ObjSelect.h"
 #include "author_windows/Thumbnails.h"
 #include "core/model/BaseWindow.h"
-#include "core/model/KindNames.h"
 #include "tests/author_windows/PaletteFixture.h"
 #include "text/AbSpec.h"
 #include "text/FracEdit.h"
@@ -29,6 +28,16 @@ public:
   TCanvas *Canvas() override { return nullptr; }
 };
 
+// A label that holds digits only, as a place-value cell.
+class TDigitLabel : public TLabelObj {
+  LUMORA_OBJECT(TDigitLabel, TLabelObj)
+public:
+  static constexpr bool kHoldsDigitsOnly = true;
+
+protected:
+  TDigitLabel() = default;
+};
+
 class LetterBox : public PaletteFixture {
 protected:
   void SetUp() override {
@@ -39,7 +48,11 @@ protected:
     SysInfo().SetSysMode(smAuthor);
     palette_ = NewObjSelect();
     Palette().ProgressFactory = [] { return std::make_unique<TQuietProgress>(); };
-    label_ = NewObject<TLabelObj>();
+    Edit(NewObject<TLabelObj>());
+  }
+  // The label edited in the tests.
+  void Edit(std::unique_ptr<TLabelObj> aLabel) {
+    label_ = std::move(aLabel);
     label_->SetDefBounds({10, 10, 300, 110});
     if (label_->Maker()) label_->Maker()->Open();
     label_->ReMake();
@@ -109,7 +122,7 @@ TEST_F(LetterBox, ALabelsEditShowsTheEntriesInOrderWithTheFractionAfterTheEquals
 }
 
 TEST_F(LetterBox, APlaceValueCellGetsNoFractionEntry) {
-  label_->Param.ObjName = kinds::PlaceCell.toString();
+  Edit(NewObject<TDigitLabel>());
   label_->StartEdit(false);
   EXPECT_FALSE(Column(&TThumbnail::Caption).contains(QStringLiteral("分数")));
   EXPECT_EQ(Column(&TThumbnail::Caption).size(), 68);

@@ -85,7 +85,8 @@ CD_KIND(TCdRuler, "テスト尺", ({otAtLine, otSurface}), ({atShow, atDrag, atS
 CD_KIND(TCdOther, "テスト他", ({otAtLine, otSurface}), ({atShow, atDrag, atSize}))
 CD_KIND(TCdCopyPaste, "コピー＆複数ペースト", ({otAction}), ({atShow}),
         static constexpr bool kRelaysAction = true;)
-CD_KIND(TCdGroupKind, "グループ", ({otSurface}), ({atShow}))
+CD_KIND(TCdGroupKind, "グループ", ({otSurface}), ({atShow}),
+        static constexpr bool kReachedByOwnLinks = true;)
 
 // A block-program object: a conductor without a link sends to it.
 class TCdProg : public TCdValued, public IFActProg {

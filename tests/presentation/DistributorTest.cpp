@@ -94,7 +94,8 @@ DS_KIND(TDsTable, "分配表", ({otTable, otSurface}), ({atShow}))
 DS_KIND(TDsHidden, "分配裏", ({otSurface}), ({}))
 DS_KIND(TDsCopyPaste, "コピー＆複数ペースト", ({otAction}), ({atShow}),
         static constexpr bool kRelaysAction = true;)
-DS_KIND(TDsGroupKind, "グループ", ({otLink}), ({}))
+DS_KIND(TDsGroupKind, "グループ", ({otLink}), ({}),
+        static constexpr bool kReachedByOwnLinks = true;)
 
 // The action object "アクション" that starts a run with its action record.
 class TDsAction : public TSingleLinkAction {

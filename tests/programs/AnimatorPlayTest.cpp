@@ -102,12 +102,28 @@ protected:
   };
 };
 
+// The same, recording the track of what links to it.
+class TTrackCount : public TRunCount {
+  LUMORA_OBJECT(TTrackCount, TRunCount)
+public:
+  static constexpr bool kRecordsTrack = true;
+  static TObjInfo GetObjInfo() {
+    TObjInfo info = TRunCount::GetObjInfo();
+    info.Name = QStringLiteral("テスト記録");
+    return info;
+  }
+
+protected:
+  TTrackCount() = default;
+};
+
 class AnimatorPlayTest : public ExecBookFixture {
 protected:
   void SetUp() override {
     ExecBookFixture::SetUp();
     ObjClassList().Add<TTraceLog>();
     ObjClassList().Add<TRunCount>();
+    ObjClassList().Add<TTrackCount>();
     ObjClassList().Add<TFramePaintCount>();
     ObjClassList().Add<TTestPictureStamp>();
     ObjClassList().Add<TExTestHolder>();
@@ -458,10 +474,10 @@ TEST_F(AnimatorPlayTest, RunRequestsStartPauseAndResumeWithOneUndoHaltPerRun) {
 }
 
 TEST_F(AnimatorPlayTest, TheTargetsLinkedObjectRunsAtTheEndUnlessItIsAStageOrATrace) {
-  for (const char16_t *kind : {u"テスト数え", u"トレース"}) {
+  for (const char16_t *kind : {u"テスト数え", u"テスト記録"}) {
     TTestRect *target = Figure(100, 100);
-    std::unique_ptr<TCommonObj> made = ObjClassList().CreateObject(QStringLiteral("テスト数え"));
-    made->Param.ObjName = QString::fromUtf16(kind);
+    std::unique_ptr<TCommonObj> made = ObjClassList().CreateObject(QString::fromUtf16(kind));
+    ASSERT_NE(made, nullptr);
     auto *next = dynamic_cast<TRunCount *>(page_->AddObj(std::move(made)));
     ASSERT_NE(next, nullptr);
     target->SetLinkedObj(next);
@@ -470,7 +486,7 @@ TEST_F(AnimatorPlayTest, TheTargetsLinkedObjectRunsAtTheEndUnlessItIsAStageOrATr
     anim->Open(1);
     Run(anim);
     RunOut(anim);
-    EXPECT_EQ(next->Runs, kind == std::u16string_view(u"トレース") ? 0 : 1);
+    EXPECT_EQ(next->Runs, kind == std::u16string_view(u"テスト記録") ? 0 : 1);
   }
 }
 

@@ -36,6 +36,7 @@ protected:
 class TWireTestObj : public TActiveTestObj {
   LUMORA_OBJECT(TWireTestObj, TActiveTestObj)
 public:
+  static constexpr bool kLinkersStayInactive = true;
   static TObjInfo GetObjInfo() {
     TObjInfo info;
     info.Name = QStringLiteral("伝送路");

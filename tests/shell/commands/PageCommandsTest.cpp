@@ -20,6 +20,7 @@ namespace {
 class TPageJump : public TActionObj {
   LUMORA_OBJECT(TPageJump, TActionObj)
 public:
+  static constexpr bool kJumpsToPage = true;
   static TObjInfo GetObjInfo() {
     TObjInfo info;
     info.IndexNo = 301;

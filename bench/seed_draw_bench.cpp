@@ -43,6 +43,7 @@
 #include "core/system/SysContext.h"
 #include "core/system/SysInfo.h"
 #include "core/system/Utilities.h"
+#include "fuzz/SeedObjects.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/CoverPass.h"
@@ -79,6 +80,15 @@ using namespace lumora;
 
 namespace {
 
+using fuzz::MakePaper;
+using fuzz::MakeRuled;
+using fuzz::MakeText;
+using fuzz::MakeTool;
+using fuzz::OwnToolRecordHead;
+using fuzz::RecordOf;
+using fuzz::TextRecordHead;
+using fuzz::ToolRecordHead;
+
 constexpr double kFrameSeconds = 1.0 / 60;
 constexpr int kRounds = 3;
 
@@ -92,12 +102,6 @@ TBitmap &PageCanvas() {
 void SetMode(TSysMode aMode) {
   TMakeInfo2::Get().SysMode = aMode;
   SysInfo().SetSysMode(aMode);
-}
-
-QByteArray RecordOf(TCommonObj &aObj) {
-  TMetaStream stream;
-  aObj.SaveToStream(stream);
-  return stream.Bytes();
 }
 
 void Seal(QByteArray &aEntry) {
@@ -197,78 +201,6 @@ void DrawObjects(const QByteArray &aSeed) {
   }
 }
 
-// The teaching tools' target: the first byte picks the tool and the record
-// head, the rest follows it.
-std::unique_ptr<TCommonObj> MakeTool(int aClass) {
-  switch (aClass) {
-  case 1:
-    return NewObject<TkHakari1>();
-  case 2:
-    return NewObject<TkHakari10>();
-  case 3:
-    return NewObject<TBalance>();
-  case 5:
-    return NewObject<TCircleGraph>();
-  case 6:
-    return NewObject<TBarGraph>();
-  case 7:
-    return NewObject<TNumberLines>();
-  case 8:
-    return NewObject<TkNLines2>();
-  case 9:
-  case 10:
-    return NewObject<TkMasu>();
-  default:
-    return NewObject<TClockModel>();
-  }
-}
-
-std::unique_ptr<TCommonObj> MakeRuled(int aClass, bool aIsosceles) {
-  switch (aClass) {
-  case 1:
-    return NewObject<TNumbers1>();
-  case 2:
-    return NewObject<TNumbers2>();
-  case 3:
-    return NewObject<TNumbersH>();
-  default:
-    if (aIsosceles) return NewObject<TkTriangle2R>();
-    return NewObject<TkTriangle1>();
-  }
-}
-
-std::unique_ptr<TCommonObj> MakePaper(int aClass) {
-  switch (aClass) {
-  case 1:
-    return NewObject<TSectionPaper>();
-  case 2:
-    return NewObject<TGeoBoard>();
-  case 3:
-    return NewObject<TChartPaper>();
-  default:
-    return NewObject<TkBlocks>();
-  }
-}
-
-QByteArray ToolHead(int aClass, bool aFour) {
-  std::unique_ptr<TCommonObj> obj = MakeTool(aClass);
-  if (aFour) {
-    std::vector<TRealPoint> corners(obj->Polygon().begin(), obj->Polygon().begin() + 4);
-    if (auto *drawable = dynamic_cast<TDrawObj *>(obj.get())) drawable->SetPolygon(corners);
-  }
-  const QByteArray full = RecordOf(*obj);
-  return full.left(full.size() - 32 - (aClass == 0 ? 1 : 0) - (aClass >= 5 ? 4 + 16 : 0));
-}
-
-QByteArray OwnToolHead(int aClass, const QString &aText) {
-  std::unique_ptr<TCommonObj> obj = MakeTool(aClass);
-  if (!aText.isEmpty()) obj->Param.Text = aText;
-  TMetaStream options;
-  obj->SaveOption(options);
-  const QByteArray full = RecordOf(*obj);
-  return full.left(full.size() - options.Size());
-}
-
 void TeachingTools(const QByteArray &aSeed) {
   const auto first = uint8_t(aSeed[0]);
   const QByteArray rest = aSeed.mid(1);
@@ -301,8 +233,8 @@ void TeachingTools(const QByteArray &aSeed) {
                      : tapes ? 7 + ((first >> 1) & 3)
                              : (first >> 1) & 3;
     const bool old = first & 8;
-    entry = tapes ? OwnToolHead(kind, kind == 10 ? QStringLiteral("1000000000") : QString())
-                  : ToolHead(kind, kind == 3 && (first & 16));
+    entry = tapes ? OwnToolRecordHead(kind, kind == 10 ? QStringLiteral("1000000000") : QString())
+                  : ToolRecordHead(kind, kind == 3 && (first & 16));
     const float version = chart ? (old ? 2.11f : 3.21f) : (old ? 2.1f : 2.2f);
     std::memcpy(entry.data() + 4, &version, 4);
     entry += rest;
@@ -338,35 +270,13 @@ void PlaceValue(const QByteArray &aSeed) {
   ReadAndPaintPage(entry, 1);
 }
 
-// The text objects' target: the record head of the kind the first byte
-// picks, then the seed; the object painted on the page.
-std::unique_ptr<TCustomEditor> MakeText(int aClass) {
-  switch (aClass) {
-  case 1:
-    return NewObject<TSysEditor>();
-  case 2:
-    return NewObject<TMemoObj>();
-  case 3:
-    return NewObject<TLabelObj>();
-  case 4:
-    return NewObject<TBalloonMemo>();
-  default:
-    return NewObject<TEditorObj>();
-  }
-}
-
 void TextObjects(const QByteArray &aSeed) {
   const auto first = uint8_t(aSeed[0]);
   const bool more = first & 32;
   if (more && ((first >> 1) & 3) % 3 != 0) return; // the tables build their own
   SetMode((first & 1) ? smExec : smAuthor);
   const int kind = more ? 4 : (first & 16) ? 3 : (first >> 1) % 3;
-  std::unique_ptr<TCustomEditor> obj = MakeText(kind);
-  TMetaStream full;
-  obj->SaveToMStream(full);
-  TMetaStream setup;
-  obj->AbSpec()->SaveToStream(setup);
-  QByteArray record = full.Bytes().left(full.Bytes().size() - 32 - setup.Bytes().size());
+  QByteArray record = TextRecordHead(kind);
   const float version = (first & 8) ? 1.5f : 3.2f;
   std::memcpy(record.data() + 4, &version, 4);
   record += aSeed.mid(1);

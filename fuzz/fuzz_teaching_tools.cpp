@@ -46,6 +46,7 @@
 #include "core/stream/MetaStream.h"
 #include "core/system/Utilities.h"
 #include "fuzz/FuzzApp.h"
+#include "fuzz/SeedObjects.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/Graphic.h"
@@ -71,6 +72,13 @@ using namespace lumora;
 
 namespace {
 
+using fuzz::MakePaper;
+using fuzz::MakeRuled;
+using fuzz::MakeTool;
+using fuzz::OwnToolRecordHead;
+using fuzz::RecordOf;
+using fuzz::ToolRecordHead;
+
 // The tools' pictures, put into the stamp store as a book's stamp list
 // would bring them.
 void StorePicture(const QString &aFile, const QString &aName) {
@@ -93,60 +101,6 @@ void StorePictures() {
     StorePicture(stamps + QString::fromLatin1(name), QString::fromLatin1(name));
   StorePicture(stamps + QStringLiteral("BalanceScale/BalanceScaleBase.png"),
                QString::fromUtf16(TBalance::kStandStamp));
-}
-
-std::unique_ptr<TCommonObj> Make(int aClass) {
-  switch (aClass) {
-  case 1:
-    return NewObject<TkHakari1>();
-  case 2:
-    return NewObject<TkHakari10>();
-  case 3:
-    return NewObject<TBalance>();
-  case 5:
-    return NewObject<TCircleGraph>();
-  case 6:
-    return NewObject<TBarGraph>();
-  case 7:
-    return NewObject<TNumberLines>();
-  case 8:
-    return NewObject<TkNLines2>();
-  case 9:
-  case 10:
-    return NewObject<TkMasu>();
-  default:
-    return NewObject<TClockModel>();
-  }
-}
-
-QByteArray RecordOf(TCommonObj &aObj) {
-  TMetaStream stream;
-  aObj.SaveToStream(stream);
-  return stream.Bytes();
-}
-
-// A new object's record up to its option block (32 bytes, and the clock's
-// hand byte or a chart's count and one item); with aFour, its polygon cut to four points (a balance
-// stored before it had its side middles).
-QByteArray RecordHead(int aClass, bool aFour = false) {
-  std::unique_ptr<TCommonObj> obj = Make(aClass);
-  if (aFour) {
-    std::vector<TRealPoint> corners(obj->Polygon().begin(), obj->Polygon().begin() + 4);
-    if (auto *drawable = dynamic_cast<TDrawObj *>(obj.get())) drawable->SetPolygon(corners);
-  }
-  const QByteArray full = RecordOf(*obj);
-  return full.left(full.size() - 32 - (aClass == 0 ? 1 : 0) - (aClass >= 5 ? 4 + 16 : 0));
-}
-
-// A new tape diagram's or litre box's record up to its option block (its
-// own data included); aText into the parameter text first.
-QByteArray OwnRecordHead(int aClass, const QString &aText = QString()) {
-  std::unique_ptr<TCommonObj> obj = Make(aClass);
-  if (!aText.isEmpty()) obj->Param.Text = aText;
-  TMetaStream options;
-  obj->SaveOption(options);
-  const QByteArray full = RecordOf(*obj);
-  return full.left(full.size() - options.Size());
 }
 
 // An empty page as a book stores it, cut where its children go.
@@ -210,22 +164,6 @@ TCommonObj *ReadEntry(const TFrame &aFrame, const QByteArray &aEntry,
   return obj;
 }
 
-// ---- The ruled tools ----
-
-std::unique_ptr<TCommonObj> MakeRuled(int aClass, bool aIsosceles) {
-  switch (aClass) {
-  case 1:
-    return NewObject<TNumbers1>();
-  case 2:
-    return NewObject<TNumbers2>();
-  case 3:
-    return NewObject<TNumbersH>();
-  default:
-    if (aIsosceles) return NewObject<TkTriangle2R>();
-    return NewObject<TkTriangle1>();
-  }
-}
-
 // What the tool writes reads back whole into a new object of its kind.
 void CheckReadBack(const QByteArray &aWritten, const QString &aKind) {
   std::unique_ptr<TCommonObj> copy = ObjClassList().CreateObject(aKind);
@@ -279,19 +217,6 @@ int RuledInput(const TFrame &aFrame, const uint8_t *data, size_t size) {
   } catch (const Exception &) {
   }
   return 0;
-}
-
-std::unique_ptr<TCommonObj> MakePaper(int aClass) {
-  switch (aClass) {
-  case 1:
-    return NewObject<TSectionPaper>();
-  case 2:
-    return NewObject<TGeoBoard>();
-  case 3:
-    return NewObject<TChartPaper>();
-  default:
-    return NewObject<TkBlocks>();
-  }
 }
 
 std::unique_ptr<TCommonObj> ReadBack(int aClass, const QByteArray &aRecord) {
@@ -396,11 +321,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
                            : (data[0] >> 1) & 3;
   const bool old = data[0] & 8;
   fuzz::SetReadingMode((data[0] & 1) ? smExec : smAuthor);
-  static const QByteArray heads[7] = {RecordHead(0), RecordHead(1),       RecordHead(2),
-                                      RecordHead(3), RecordHead(3, true), RecordHead(5),
-                                      RecordHead(6)};
-  static const QByteArray tapeHeads[4] = {OwnRecordHead(7), OwnRecordHead(8), OwnRecordHead(9),
-                                          OwnRecordHead(10, QStringLiteral("1000000000"))};
+  static const QByteArray heads[7] = {ToolRecordHead(0), ToolRecordHead(1),       ToolRecordHead(2),
+                                      ToolRecordHead(3), ToolRecordHead(3, true), ToolRecordHead(5),
+                                      ToolRecordHead(6)};
+  static const QByteArray tapeHeads[4] = {OwnToolRecordHead(7), OwnToolRecordHead(8),
+                                          OwnToolRecordHead(9),
+                                          OwnToolRecordHead(10, QStringLiteral("1000000000"))};
   QByteArray entry = tapes ? tapeHeads[kind - 7] : heads[kind == 3 && (data[0] & 16) ? 4 : kind];
   const float version = chart ? (old ? 2.11f : 3.21f) : (old ? 2.1f : 2.2f);
   std::memcpy(entry.data() + 4, &version, 4);
@@ -421,14 +347,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     }
     // What the tool writes, it reads back to the same bytes.
     const QByteArray written = RecordOf(*obj);
-    std::unique_ptr<TCommonObj> copy = Make(kind);
+    std::unique_ptr<TCommonObj> copy = MakeTool(kind);
     TMetaStream again;
     again.SetBytes(written);
     again.SetPosition(0);
     copy->LoadFromStream(again);
     if (again.Position() != again.Size()) Fail("a written record did not read back whole");
     const QByteArray rewritten = RecordOf(*copy);
-    std::unique_ptr<TCommonObj> third = Make(kind);
+    std::unique_ptr<TCommonObj> third = MakeTool(kind);
     TMetaStream last;
     last.SetBytes(rewritten);
     last.SetPosition(0);

@@ -20,6 +20,7 @@
 #include "core/model/CoreContext.h"
 #include "core/stream/MetaStream.h"
 #include "fuzz/FuzzApp.h"
+#include "fuzz/SeedObjects.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/system/Exception.h"
 #include "tests/kinds/TestStart.h"
@@ -32,6 +33,9 @@ using namespace lumora;
 
 namespace {
 
+using fuzz::MakeText;
+using fuzz::TextRecordHead;
+
 void RegisterClasses(TObjClassList &aList) {
   // The program's classes come first: of two classes of one kind name the
   // first is the one made.
@@ -40,31 +44,6 @@ void RegisterClasses(TObjClassList &aList) {
 
 void Check(bool aHolds) {
   if (!aHolds) std::abort();
-}
-
-std::unique_ptr<TCustomEditor> Make(int aClass) {
-  switch (aClass) {
-  case 1:
-    return NewObject<TSysEditor>();
-  case 2:
-    return NewObject<TMemoObj>();
-  case 3:
-    return NewObject<TLabelObj>();
-  case 4:
-    return NewObject<TBalloonMemo>();
-  default:
-    return NewObject<TEditorObj>();
-  }
-}
-
-// The record of a new object of aClass up to its option block.
-QByteArray RecordHead(int aClass) {
-  std::unique_ptr<TCustomEditor> obj = Make(aClass);
-  TMetaStream full;
-  obj->SaveToMStream(full);
-  TMetaStream setup;
-  obj->AbSpec()->SaveToStream(setup);
-  return full.Bytes().left(full.Bytes().size() - 32 - setup.Bytes().size());
 }
 
 QByteArray Record(TCommonObj &aObj) {
@@ -180,8 +159,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   }
   const int kind = more ? 4 : (data[0] & 16) ? 3 : (data[0] >> 1) % 3;
   const bool old = data[0] & 8;
-  static const QByteArray heads[5] = {RecordHead(0), RecordHead(1), RecordHead(2), RecordHead(3),
-                                      RecordHead(4)};
+  static const QByteArray heads[5] = {TextRecordHead(0), TextRecordHead(1), TextRecordHead(2),
+                                      TextRecordHead(3), TextRecordHead(4)};
   QByteArray record = heads[kind];
   const float version = old ? 1.5f : 3.2f;
   std::memcpy(record.data() + 4, &version, 4);
@@ -189,7 +168,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   const int32_t length = int32_t(record.size() - 4);
   std::memcpy(record.data(), &length, 4);
 
-  std::unique_ptr<TCustomEditor> obj = Make(kind);
+  std::unique_ptr<TCustomEditor> obj = MakeText(kind);
   TMetaStream stream;
   stream.SetBytes(record);
   stream.SetPosition(0);
@@ -207,7 +186,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   obj->ReMake();
   // What the object writes, it reads back to the same bytes.
   const QByteArray written = Record(*obj);
-  std::unique_ptr<TCustomEditor> copy = Make(kind);
+  std::unique_ptr<TCustomEditor> copy = MakeText(kind);
   TMetaStream again;
   again.SetBytes(written);
   again.SetPosition(0);
@@ -217,7 +196,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   // made again are joined, private codes of old texts are split into their
   // font), so what the copy writes is what it reads back.
   const QByteArray rewritten = Record(*copy);
-  std::unique_ptr<TCustomEditor> third = Make(kind);
+  std::unique_ptr<TCustomEditor> third = MakeText(kind);
   TMetaStream last;
   last.SetBytes(rewritten);
   last.SetPosition(0);

@@ -484,19 +484,17 @@ bool PlayHugePath(QPainter &painter, const QPainterPath &path, bool aClosed) {
 // path's fill below it (but where a smoothed clip lets part of both
 // through). False when drawn as it is.
 bool PlayCoveringStroke(QPainter &painter, const QPainterPath &path) {
-  // A pen of an ordinary width strokes quickly as it is: every path
-  // replayed passes here, so that is told first.
-  constexpr double kWideHalf = 32;
   const QPen pen = painter.pen();
   const QTransform &world = painter.worldTransform();
-  const double scale = std::abs(world.m11());
-  const double half = pen.widthF() * scale / 2;
-  if (half < kWideHalf || pen.style() != Qt::SolidLine || pen.isCosmetic() ||
-      pen.brush().style() != Qt::SolidPattern || pen.color().alpha() != 255 ||
-      painter.opacity() < 1 || painter.compositionMode() != QPainter::CompositionMode_SourceOver ||
+  if (pen.style() != Qt::SolidLine || pen.isCosmetic() || pen.brush().style() != Qt::SolidPattern ||
+      pen.color().alpha() != 255 || painter.opacity() < 1 ||
+      painter.compositionMode() != QPainter::CompositionMode_SourceOver ||
       world.type() > QTransform::TxScale || painter.viewTransformEnabled() ||
-      std::abs(std::abs(world.m22()) - scale) > 1e-9 * scale || !PaintsPixels(painter))
+      !PaintsPixels(painter))
     return false;
+  const double scale = std::abs(world.m11());
+  if (std::abs(std::abs(world.m22()) - scale) > 1e-9 * scale) return false;
+  const double half = pen.widthF() * scale / 2;
   // Whole pixels, and a margin for the flattening of curves and the
   // smoothing of the stroke's edge.
   const QRectF seen = QRectF(DeviceSeen(painter).toAlignedRect()).adjusted(-2, -2, 2, 2);

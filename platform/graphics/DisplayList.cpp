@@ -360,31 +360,15 @@ void PlayRect(QPainter &painter, const QRectF &rect) {
 // a pen, or its pen is dashed or its brush a pattern (those follow the
 // transform), or the device keeps vectors. Empty when nothing of it is
 // seen.
-// Whether the painter paints pixels: recordings, printers and vector files
-// keep the whole shape.
-bool PaintsPixels(const QPainter &painter) {
-  const QPaintEngine *engine = painter.paintEngine();
-  return engine != nullptr && !IsRecordingDevice(painter.device()) &&
-         engine->type() != QPaintEngine::Picture && engine->type() != QPaintEngine::Pdf &&
-         engine->type() != QPaintEngine::SVG;
-}
-
-// The device's area inside the painter's clip, in device pixels.
-QRectF DeviceSeen(const QPainter &painter) {
-  QRectF seen(0, 0, painter.device()->width(), painter.device()->height());
-  // The clip's bounds narrow it where the painter can tell them: it gives
-  // none for some clips far out that still show a part.
-  if (painter.hasClipping()) {
-    const QRectF clip = painter.worldTransform().mapRect(painter.clipBoundingRect());
-    if (!clip.isEmpty()) seen &= clip;
-  }
-  return seen;
-}
-
 std::optional<QRectF> SeenOfHuge(const QPainter &painter, const QRectF &aBounds, QPen &aPen) {
   // A shape this many pixels across is far larger than any screen.
   constexpr double kHugeSide = 1 << 14;
-  if (!PaintsPixels(painter)) return std::nullopt;
+  // Recordings, printers and vector files keep the whole shape.
+  const QPaintEngine *engine = painter.paintEngine();
+  if (engine == nullptr || IsRecordingDevice(painter.device()) ||
+      engine->type() == QPaintEngine::Picture || engine->type() == QPaintEngine::Pdf ||
+      engine->type() == QPaintEngine::SVG)
+    return std::nullopt;
   const QTransform &world = painter.worldTransform();
   if (world.type() > QTransform::TxScale || painter.viewTransformEnabled()) return std::nullopt;
   const QRectF device = world.mapRect(aBounds).normalized();
@@ -405,7 +389,13 @@ std::optional<QRectF> SeenOfHuge(const QPainter &painter, const QRectF &aBounds,
       aPen.setWidthF(penWidth);
     }
   }
-  QRectF seen = DeviceSeen(painter);
+  QRectF seen(0, 0, painter.device()->width(), painter.device()->height());
+  // The clip's bounds narrow it where the painter can tell them: it gives
+  // none for some clips far out that still show a part.
+  if (painter.hasClipping()) {
+    const QRectF clip = world.mapRect(painter.clipBoundingRect());
+    if (!clip.isEmpty()) seen &= clip;
+  }
   if (seen.isEmpty()) return QRectF();
   // The cut's own edges lie beyond the reach of the pen (its joins
   // included) from what is seen.
@@ -472,74 +462,6 @@ bool PlayHugePath(QPainter &painter, const QPainterPath &path, bool aClosed) {
       if (outline.size() > 1 && outline.first() != outline.last()) return false;
   DrawCutOutlines(painter, outlines, path.fillRule(), *seen, pen);
   return true;
-}
-
-// A stroke far wider than what is seen (a damaged pen width): when one of
-// its segments, or under round joins and caps one of its points, alone
-// covers all that the device shows, what it shows is
-// the pen's colour, so that is filled at once. Stroked, the joins of such
-// a pen make outlines thousands of pixels across to fill. Only for an
-// opaque solid pen painted over what lies below, under no turn or shear:
-// then every pixel the stroke covers is the pen's colour, whatever the
-// path's fill below it (but where a smoothed clip lets part of both
-// through). False when drawn as it is.
-bool PlayCoveringStroke(QPainter &painter, const QPainterPath &path) {
-  const QPen pen = painter.pen();
-  const QTransform &world = painter.worldTransform();
-  if (pen.style() != Qt::SolidLine || pen.isCosmetic() || pen.brush().style() != Qt::SolidPattern ||
-      pen.color().alpha() != 255 || painter.opacity() < 1 ||
-      painter.compositionMode() != QPainter::CompositionMode_SourceOver ||
-      world.type() > QTransform::TxScale || painter.viewTransformEnabled() ||
-      !PaintsPixels(painter))
-    return false;
-  const double scale = std::abs(world.m11());
-  if (std::abs(std::abs(world.m22()) - scale) > 1e-9 * scale) return false;
-  const double half = pen.widthF() * scale / 2;
-  // Whole pixels, and a margin for the flattening of curves and the
-  // smoothing of the stroke's edge.
-  const QRectF seen = QRectF(DeviceSeen(painter).toAlignedRect()).adjusted(-2, -2, 2, 2);
-  if (seen.isEmpty() ||
-      half * half * 4 < seen.width() * seen.width() + seen.height() * seen.height())
-    return false;
-  const QPointF corners[] = {seen.topLeft(), seen.topRight(), seen.bottomLeft(),
-                             seen.bottomRight()};
-  // Whether the band of the pen's width along a-b, ends cut square at a
-  // and b (what every cap and join keeps), holds every corner of seen.
-  const auto covers = [&](QPointF a, QPointF b) {
-    const QPointF d = b - a;
-    const double length2 = QPointF::dotProduct(d, d);
-    if (!(length2 > 0)) return false;
-    const double length = std::sqrt(length2);
-    for (const QPointF c : corners) {
-      const QPointF v = c - a;
-      const double along = QPointF::dotProduct(v, d) / length2;
-      const double across = std::abs(v.x() * d.y() - v.y() * d.x()) / length;
-      if (!(along >= 0 && along <= 1 && across <= half)) return false;
-    }
-    return true;
-  };
-  // Under round joins and caps the stroke holds the disc of the pen's width
-  // about every point of the path.
-  const bool round = pen.joinStyle() == Qt::RoundJoin && pen.capStyle() == Qt::RoundCap;
-  const auto holds = [&](QPointF p) {
-    for (const QPointF c : corners)
-      if (!(QLineF(p, c).length() <= half)) return false;
-    return true;
-  };
-  for (const QPolygonF &outline : path.toSubpathPolygons(world))
-    for (qsizetype i = 0; i < outline.size(); ++i)
-      if ((round && holds(outline[i])) || (i > 0 && covers(outline[i - 1], outline[i]))) {
-        painter.save();
-        painter.setPen(Qt::NoPen);
-        // The fill below still shows through a softened clip's edge.
-        if (painter.brush().style() != Qt::NoBrush) painter.drawPath(path);
-        painter.setWorldTransform(QTransform());
-        painter.setBrush(pen.color());
-        painter.drawRect(seen);
-        painter.restore();
-        return true;
-      }
-  return false;
 }
 
 bool PlayHugePolygon(QPainter &painter, const QPolygonF &polygon, Qt::FillRule aRule) {
@@ -982,9 +904,7 @@ void TDisplayList::Play(QPainter &painter) const {
             } else if constexpr (std::is_same_v<T, DrawRect>) {
               PlayRect(painter, op.rect);
             } else if constexpr (std::is_same_v<T, DrawPath>) {
-              if (ontoList ||
-                  !(PlayHugePath(painter, op.path, false) || PlayCoveringStroke(painter, op.path)))
-                painter.drawPath(op.path);
+              if (ontoList || !PlayHugePath(painter, op.path, false)) painter.drawPath(op.path);
             } else if constexpr (std::is_same_v<T, DrawPolygon>) {
               if (ontoList || !PlayHugePolygon(painter, op.polygon, op.fill))
                 painter.drawPolygon(op.polygon, op.fill);

@@ -644,55 +644,5 @@ TEST(DisplayListTest, HugeShapesDrawWhatIsSeenOfThemAndHandOnlyThat) {
     }
 }
 
-TEST(DisplayListTest, AStrokeWiderThanWhatIsSeenShowsAsStrokedWhereverItIsCut) {
-  // A bent path under pens of several widths, some so wide that one
-  // segment covers the image: replayed, it shows what the painter's own
-  // stroke shows, smoothed or not, with a round clip or none.
-  struct TCase {
-    double pen;
-    bool smooth, clipped;
-  };
-  const TCase cases[] = {{6000, false, false}, {6000, true, false}, {6000, true, true},
-                         {40, true, false},    {400, false, true},  {190, false, false}};
-  for (const TCase &c : cases) {
-    SCOPED_TRACE(std::to_string(c.pen) + (c.smooth ? " smooth" : "") +
-                 (c.clipped ? " clipped" : ""));
-    const auto draw = [&](QPainter &p) {
-      p.setRenderHint(QPainter::Antialiasing, c.smooth);
-      if (c.clipped) {
-        QPainterPath round;
-        round.addEllipse(QRectF(10.5, 5.25, 90, 70));
-        p.setClipPath(round);
-      }
-      p.scale(2, 2);
-      p.setPen(QPen(QColor(20, 90, 200), c.pen / 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-      p.setBrush(Qt::red);
-      QPainterPath path;
-      path.moveTo(-40, 20);
-      path.lineTo(30, 25);
-      path.cubicTo(50, 0, 70, 60, 90, 10);
-      p.drawPath(path);
-    };
-    TDisplayList list;
-    {
-      QPainter p(&list);
-      draw(p);
-    }
-    QImage replayed(120, 90, QImage::Format_ARGB32_Premultiplied);
-    QImage direct = replayed;
-    replayed.fill(Qt::white);
-    direct.fill(Qt::white);
-    {
-      QPainter p(&replayed);
-      list.Play(p);
-    }
-    {
-      QPainter p(&direct);
-      draw(p);
-    }
-    EXPECT_EQ(replayed, direct);
-  }
-}
-
 } // namespace
 } // namespace lumora

@@ -505,7 +505,56 @@ private:
     QPen cut = pen;
     if (!pen.isCosmetic()) cut.setWidthF(width);
     if (TooManyDashes(length, width)) cut.setStyle(Qt::SolidLine);
+    if (cut.style() == Qt::SolidLine && CoversLimit(lines, cut)) {
+      // Outlining a pen that wide costs far more than what it shows: the
+      // area around the frame in the pen's colour.
+      ++bounding.covering;
+      QBrush mapped = cut.brush();
+      mapped.setTransform(cut.brush().transform() * t);
+      out_.fillRect(limit_, mapped);
+      return;
+    }
     out_.strokePath(lines, cut);
+  }
+
+  // Whether a solid stroke of the lines covers the whole area around the
+  // frame: one segment's band, or the disc of a round join or cap, holds all
+  // its corners (with room for an antialiased edge).
+  bool CoversLimit(const QPainterPath &lines, const QPen &pen) const {
+    const double half = pen.widthF() / 2 - side_ / 64;
+    if (pen.isCosmetic() || !(half > 0)) return false;
+    const QPointF corners[] = {limit_.topLeft(), limit_.topRight(), limit_.bottomLeft(),
+                               limit_.bottomRight()};
+    const auto discHolds = [&](QPointF centre) {
+      for (const QPointF c : corners)
+        if (std::hypot(c.x() - centre.x(), c.y() - centre.y()) > half) return false;
+      return true;
+    };
+    const auto bandHolds = [&](QPointF a, QPointF b) {
+      const double length = std::hypot(b.x() - a.x(), b.y() - a.y());
+      if (!(length > 0)) return false;
+      const QPointF along = (b - a) / length;
+      for (const QPointF c : corners) {
+        const QPointF d = c - a;
+        const double s = d.x() * along.x() + d.y() * along.y();
+        const double across = d.y() * along.x() - d.x() * along.y();
+        if (s < 0 || s > length || std::abs(across) > half) return false;
+      }
+      return true;
+    };
+    const bool roundJoins = pen.joinStyle() == Qt::RoundJoin;
+    const bool roundCaps = pen.capStyle() == Qt::RoundCap;
+    for (int i = 0; i < lines.elementCount(); ++i) {
+      const QPainterPath::Element &e = lines.elementAt(i);
+      const QPointF at(e.x, e.y);
+      const bool opens = e.isMoveTo();
+      const bool closes = i + 1 == lines.elementCount() || lines.elementAt(i + 1).isMoveTo();
+      if (!opens && bandHolds(QPointF(lines.elementAt(i - 1).x, lines.elementAt(i - 1).y), at))
+        return true;
+      const bool end = opens || closes;
+      if ((end ? roundCaps : roundJoins) && discHolds(at)) return true;
+    }
+    return false;
   }
 };
 

@@ -128,6 +128,7 @@ public:
   struct EmfBounding {
     int paths = 0;
     qsizetype points = 0;
+    int covering = 0; // strokes wide enough to cover the area, filled instead
   };
   EmfBounding Bounding() const;
 

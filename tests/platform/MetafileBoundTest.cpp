@@ -61,16 +61,19 @@ TEST(MetafileBoundTest, OrdinaryPictureDrawsAsBefore) {
 // reach millions of pixels out; drawn as the records say, flattening them
 // took seconds. One is stroked with a one-unit pen (wider than the whole
 // picture), the other filled: a band between two diagonal lines across the
-// picture that leaves its bottom-left corner empty.
+// picture that leaves its bottom-left corner empty. A pen that wide covers
+// the whole area around the frame, which is then filled rather than
+// outlined: outlining it took a frame's time at page size.
 TEST(MetafileBoundTest, FarReachingCurvesDrawWithinTheBound) {
   struct Case {
     const char *file;
     std::vector<QPoint> drawn;
     std::vector<QPoint> empty;
+    int covering;
   };
   const Case cases[] = {
-      {"far_curves.emf", {{0, 0}, {12, 12}, {23, 23}, {0, 23}, {23, 0}}, {}},
-      {"far_fill.emf", {{12, 12}, {22, 1}, {23, 23}, {0, 0}}, {{1, 22}}},
+      {"far_curves.emf", {{0, 0}, {12, 12}, {23, 23}, {0, 23}, {23, 0}}, {}, 1},
+      {"far_fill.emf", {{12, 12}, {22, 1}, {23, 23}, {0, 0}}, {{1, 22}}, 0},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.file);
@@ -84,6 +87,7 @@ TEST(MetafileBoundTest, FarReachingCurvesDrawWithinTheBound) {
     bmp.Canvas().StretchDraw(Rect(0, 0, 24, 24), meta);
     const TMetafile::EmfBounding bounding = meta.Bounding();
     EXPECT_EQ(bounding.paths, 1);
+    EXPECT_EQ(bounding.covering, c.covering);
     EXPECT_GT(bounding.points, 0);
     EXPECT_LE(bounding.points, TMetafile::kMaxBoundedPoints);
     // What fits the bound is drawn.

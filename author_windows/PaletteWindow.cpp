@@ -395,9 +395,13 @@ void TStampSelectW::BuildMenus() {
   command(stamps, QStringLiteral("ユーザー(&Z)"), QStringLiteral("Stamp17"));
   QMenu *files = bar->addMenu(QStringLiteral("ファイル(&Z)"));
   // Each item is captioned by the media kind it lists.
-  for (const QString &kind : {kinds::Sound.toString(), kinds::Still.toString()}) {
-    QAction *item = files->addAction(
-        kind + (kind == kinds::Sound ? QStringLiteral("(&Y)") : QStringLiteral("(&Z)")));
+  const struct {
+    QStringView kind;
+    QStringView key;
+  } mediaItems[] = {{kinds::Sound, u"(&Y)"}, {kinds::Still, u"(&Z)"}};
+  for (const auto &media : mediaItems) {
+    const QString kind = media.kind.toString();
+    QAction *item = files->addAction(kind + media.key.toString());
     connect(item, &QAction::triggered, this, [this, kind] {
       MenuClick();
       MediaHolderMenuExecute(kind);
@@ -604,13 +608,19 @@ void TStampSelectW::SetMediaFileList(const QString &aHolder, const QString &aObj
 
 void TStampSelectW::MediaHolderMenuExecute(const QString &aKind) {
   const QString kind = aKind.isEmpty() && FThumbList ? FThumbList->ObjName() : aKind;
+  const TObjClass *cls = ObjClassList().ClassOf(kind);
   QString holder;
-  if (kind == kinds::Sound || kind == u"音声ドラッグ" || kind == kinds::ButtonSound)
+  switch (cls ? cls->FilesFolder() : TFilesFolder::Documents) {
+  case TFilesFolder::Sounds:
     holder = SysInfo().SoundFolder();
-  else if (kind == kinds::Still)
+    break;
+  case TFilesFolder::Stills:
     holder = SysInfo().StillFolder();
-  else
+    break;
+  case TFilesFolder::Documents:
     holder = WithSlash(GetCommonDocumentsFolder());
+    break;
+  }
   // The chooser takes the path below the shared documents folder.
   const QString root = WithSlash(GetCommonDocumentsFolder());
   const QString below = holder.startsWith(root) ? holder.mid(root.size()) : QString();

@@ -226,6 +226,7 @@ public:
   static constexpr bool kUndoneAtAnchor = true;
   static constexpr bool kScalesWithPart = true;
   static constexpr bool kSelectedAfterLinking = true;
+  static constexpr bool kNotOnCommonPage = true;
   static constexpr int32_t kKeyTime = 1000;
   // Zoom rates within this of 1 count as no zoom.
   static constexpr long double kNoZoom = 5e-4L;

@@ -8,8 +8,8 @@
 #include <cstdlib>
 #include <utility>
 
+#include "core/model/ClassRegistry.h"
 #include "core/model/CoreContext.h"
-#include "core/model/KindNames.h"
 #include "core/pictures/BitmapUnit.h"
 #include "core/system/SysContext.h"
 #include "core/system/Utilities.h"
@@ -41,6 +41,12 @@ QStringList SplitCaption(const QString &aCaption,
 }
 
 namespace {
+
+// Whether a cell of the kind lists still-picture files.
+bool ListsStills(const QString &aKind) {
+  const TObjClass *cls = ObjClassList().ClassOf(aKind);
+  return cls && cls->FilesFolder() == TFilesFolder::Stills;
+}
 
 // The least pixel sizes of a caption in one line and in two.
 constexpr int kLeastCaptionLine = 9;
@@ -226,7 +232,7 @@ bool TThumbnail::CaptionStyle(TColor &aColor, bool &aUnderline) const {
   aUnderline = false;
   if (WakuColor == kActiveFrame) {
     aColor = 0xA0A0A0;
-  } else if (ObjName == kinds::Still &&
+  } else if (ListsStills(ObjName) &&
              FileExtOf(FilePath).compare(u".emf", Qt::CaseInsensitive) == 0) {
     aColor = 0x0030AC;
     aUnderline = true;

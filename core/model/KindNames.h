@@ -50,7 +50,6 @@ inline constexpr QStringView XYTapeDiagram = u"XYﾃｰﾌﾟ図";
 inline constexpr QStringView Blocks = u"ブロック";
 inline constexpr QStringView Cutter = u"オブジェ・カッター";
 inline constexpr QStringView Animator = u"アニメ編集";
-inline constexpr QStringView AnimationPlayer = u"アニメーター";
 inline constexpr QStringView CopyPaste = u"コピー＆複数ペースト";
 inline constexpr QStringView ShapeList = u"ACT図形リスト";
 inline constexpr QStringView Launcher = u"ACTローンチ";

@@ -94,6 +94,13 @@ enum class TKindPanels : uint8_t {
   Filter,    // a filter's conditions
 };
 
+// The folder where the palette's chooser starts for a kind's files.
+enum class TFilesFolder : uint8_t {
+  Documents, // the shared documents folder
+  Sounds,    // the data folder's sounds
+  Stills,    // the data folder's still pictures
+};
+
 // What a class says of itself beyond its catalogue record; ObjClassOf
 // reads each from the class's constant of the same name, when it has one
 // (a derived class takes its base's).
@@ -131,16 +138,18 @@ struct TObjClassFacts {
   bool RecordMayEndShort = false;        // kRecordMayEndShort
   bool ReMadeAfterCopy = false;          // kReMadeAfterCopy
   // Authoring.
-  bool HasPropBox = true;                     // kHasPropBox
-  TKindPanels Panels = TKindPanels::Standard; // kPanels
-  bool LinkPanel = true;                      // kLinkPanel
-  bool PageFace = false;                      // kPageFace
-  bool CentrePanel = false;                   // kCentrePanel
-  bool CopiedAlone = true;                    // kCopiedAlone
-  bool OnePerPage = false;                    // kOnePerPage
-  bool SelectedAfterLinking = false;          // kSelectedAfterLinking
-  bool HoldsDigitsOnly = false;               // kHoldsDigitsOnly
-  bool ListedByPictures = false;              // kListedByPictures
+  bool HasPropBox = true;                             // kHasPropBox
+  TKindPanels Panels = TKindPanels::Standard;         // kPanels
+  bool LinkPanel = true;                              // kLinkPanel
+  bool PageFace = false;                              // kPageFace
+  bool CentrePanel = false;                           // kCentrePanel
+  bool CopiedAlone = true;                            // kCopiedAlone
+  bool OnePerPage = false;                            // kOnePerPage
+  bool SelectedAfterLinking = false;                  // kSelectedAfterLinking
+  bool HoldsDigitsOnly = false;                       // kHoldsDigitsOnly
+  bool ListedByPictures = false;                      // kListedByPictures
+  bool NotOnCommonPage = false;                       // kNotOnCommonPage
+  TFilesFolder FilesFolder = TFilesFolder::Documents; // kFilesFolder
 };
 
 // The descriptor of one page-object class: its catalogue record, its
@@ -277,6 +286,10 @@ public:
   // Its palette cells are its pictures, listed from the stamp catalogue,
   // not one cell for the kind.
   bool ListedByPictures() const { return facts_.ListedByPictures; }
+  // It cannot be placed on the common page (page 0).
+  bool NotOnCommonPage() const { return facts_.NotOnCommonPage; }
+  // Where its files are chosen from.
+  TFilesFolder FilesFolder() const { return facts_.FilesFolder; }
 
 private:
   const char *className_;
@@ -337,6 +350,8 @@ template <class T> const TObjClass &ObjClassOf() {
     LUMORA_CLASS_FACT_(SelectedAfterLinking)
     LUMORA_CLASS_FACT_(HoldsDigitsOnly)
     LUMORA_CLASS_FACT_(ListedByPictures)
+    LUMORA_CLASS_FACT_(NotOnCommonPage)
+    LUMORA_CLASS_FACT_(FilesFolder)
 #undef LUMORA_CLASS_FACT_
     return TObjClass(T::kObjClassName, T::GetObjInfo(), factory, parent, facts);
   }();

@@ -29,6 +29,7 @@ class TSoundPlay : public TSingleLinkAction, public TMediaFileOwner {
   LUMORA_OBJECT(TSoundPlay, TSingleLinkAction)
 public:
   static constexpr const char16_t *kKindName = kinds::Sound.utf16();
+  static constexpr TFilesFolder kFilesFolder = TFilesFolder::Sounds;
   static TObjInfo GetObjInfo();
   // Layer 10, priority 30, ActType [awSound], no grab, black line, no face
   // colour, Text "Sound".
@@ -124,6 +125,7 @@ class TSoundButton : public TStampCompo, public TMediaFileOwner {
   LUMORA_OBJECT(TSoundButton, TStampCompo)
 public:
   static constexpr const char16_t *kKindName = kinds::ButtonSound.utf16();
+  static constexpr TFilesFolder kFilesFolder = TFilesFolder::Sounds;
   static TObjInfo GetObjInfo();
   // The hidden action's reference.
   IQvMediaPlay &MediaFile() const override;

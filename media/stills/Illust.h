@@ -248,6 +248,7 @@ public:
   static constexpr bool kCentredOnOpen = true;
   static constexpr bool kPictureFormatFollowsBook = true;
   static constexpr bool kRecordMayEndShort = true;
+  static constexpr TFilesFolder kFilesFolder = TFilesFolder::Stills;
   static TObjInfo GetObjInfo();
   // The parameters a new still picture starts with.
   static TObjParam DefaultParam();

@@ -10,7 +10,6 @@
 #include "core/model/CommonObj.h"
 #include "core/model/CoreContext.h"
 #include "core/model/CustomCompo.h"
-#include "core/model/KindNames.h"
 #include "core/model/ObjPool.h"
 #include "core/pictures/StampFactory.h"
 #include "core/pictures/StillFactory.h"
@@ -275,7 +274,7 @@ TCommonObj *TMouseEventHandler::MakeNewObj() {
       if (child && child != root && child->Param.ObjName == kind)
         throw Exception(QStringLiteral("%1は一つしか置けません。").arg(kind));
   }
-  if (kind == kinds::AnimationPlayer) {
+  if (cls && cls->NotOnCommonPage()) {
     TMetaBook *book = CurrentBook();
     if (book && book->Count() > 0 && root == book->Pages(0))
       throw Exception(QStringLiteral("アニメは共通ページに置けません。"));

@@ -149,6 +149,15 @@ TEST(ProgramClassesTest, EachFactOfAKindIsSaidByItsOwnClassesAlone) {
       {"ListedByPictures",
        [](const TObjClass &c) { return c.ListedByPictures(); },
        {kinds::Stamp.toString()}},
+      {"NotOnCommonPage",
+       [](const TObjClass &c) { return c.NotOnCommonPage(); },
+       {kinds::Animator.toString()}},
+      {"files among the sounds",
+       [](const TObjClass &c) { return c.FilesFolder() == TFilesFolder::Sounds; },
+       {kinds::Sound.toString(), kinds::ButtonSound.toString()}},
+      {"files among the stills",
+       [](const TObjClass &c) { return c.FilesFolder() == TFilesFolder::Stills; },
+       {kinds::Still.toString()}},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.fact);

@@ -15,7 +15,9 @@
 #include "core/model/CoreContext.h"
 #include "core/pictures/StampFactory.h"
 #include "core/system/Utilities.h"
+#include "media/sound/Sound.h"
 #include "media/stamps/Stamp.h"
+#include "media/stills/Illust.h"
 #include "platform/system/Registry.h"
 #include "tests/kinds/FigureKinds.h"
 #include "tests/shell/ShellFixtures.h"
@@ -70,6 +72,9 @@ protected:
     SetRegistry(std::move(registry));
     BookFixture::SetUp();
     RegisterStampClasses(ObjClassList());
+    // The kinds whose files the palette lists from the media folders.
+    RegisterSoundClasses(ObjClassList());
+    RegisterStillClasses(ObjClassList());
     ResetStampMaker();
     dataFolder_ = GetDataFolder();
     stampFolder_ = dataFolder_ + QStringLiteral("/Stamp/");

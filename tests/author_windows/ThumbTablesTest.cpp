@@ -4,6 +4,7 @@
 #include <QMouseEvent>
 #include <QTest>
 
+#include "media/stills/Illust.h"
 #include "tests/author_windows/ThumbFixture.h"
 
 namespace lumora::test {
@@ -96,6 +97,8 @@ TEST_F(ThumbTablesTest, ChangeActiveHighlightsAndRefusesWhatIsNotShown) {
 }
 
 TEST_F(ThumbTablesTest, CaptionColours) {
+  // A cell lists still pictures when its kind's files are stills.
+  RegisterStillClasses(ObjClassList());
   struct Case {
     const char *what;
     bool big;

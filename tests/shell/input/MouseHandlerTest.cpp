@@ -10,6 +10,7 @@
 #include "core/book/BookClasses.h"
 #include "core/book/MetaBook.h"
 #include "core/model/CoreContext.h"
+#include "core/model/KindNames.h"
 #include "core/system/SysContext.h"
 #include "core/system/SysInfo.h"
 #include "platform/system/Exception.h"
@@ -346,11 +347,18 @@ TEST_F(MouseHandlerTest, CreationPlacesOnePaletteChoiceAndRefusesASecondMovie) {
   EXPECT_EQ(book_->WorkPage->Count(), 2);
   EXPECT_TRUE(SysInfo().SelectObj().isEmpty());
   EXPECT_TRUE(SysInfo().SelectedFile().isEmpty());
-  // An animator on the common page.
+  // A key-frame animation on the common page: the message, nothing made.
   book_->WorkPage = book_->Pages(0);
-  SysInfo().SetSelectObj(QStringLiteral("アニメーター"));
+  const int common = book_->WorkPage->Count();
+  SysInfo().SetSelectObj(kinds::Animator.toString());
   SysInfo().SetSelectedFile(QStringLiteral("x"));
-  EXPECT_THROW(handler_->MakeNewObj(), Exception);
+  try {
+    handler_->MakeNewObj();
+    ADD_FAILURE() << "no message";
+  } catch (const Exception &e) {
+    EXPECT_EQ(e.Message(), QStringLiteral("アニメは共通ページに置けません。"));
+  }
+  EXPECT_EQ(book_->WorkPage->Count(), common);
   EXPECT_TRUE(SysInfo().SelectObj().isEmpty());
 }
 

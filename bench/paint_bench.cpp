@@ -1,5 +1,5 @@
-// Painting a page of turned stamps with see-through parts (as
-// stamp_bench.cpp builds it) on a 1024 x 768 page, for 50 and 1,000
+// Painting a page of stamps of the program's own kind (bench/StampPage.h,
+// as stamp_bench.cpp builds it) on a 1024 x 768 page, for 50 and 1,000
 // stamps. Every figure is also given as the counter "x_blit": its time over
 // that of one blit of a 1024 x 768 premultiplied image, measured in the
 // same run.
@@ -9,32 +9,23 @@
 //   BM_MoveOne: one stamp moved, the page cache repaired and shown.
 //   BM_MoveOneLifted: the same with the stamps below it kept painted.
 //   BM_PaintObjects: every stamp painted from its maker's image.
-//   BM_RemakeObjects: every stamp's maker made again.
-#include <QGuiApplication>
+//   BM_RemakeObjects: every stamp's maker closed, opened and made again,
+//     as a page turned away from and back to is.
 #include <QImage>
 #include <QPainter>
-#include <QTemporaryDir>
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
-#include <cmath>
-#include <memory>
-#include <numbers>
 #include <vector>
 
 #include "bench/Blit.h"
+#include "bench/StampPage.h"
 #include "core/book/PageCache.h"
-#include "core/model/CoreContext.h"
 #include "core/pictures/CustomStamp.h"
 #include "core/support/RectOps.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/CoverPass.h"
-#include "platform/graphics/PngImage.h"
-#include "platform/system/Stream.h"
-#include "tests/kinds/FigureKinds.h"
-#include "tests/kinds/StampPage.h"
-#include "tests/kinds/TestStart.h"
 
 using namespace lumora;
 
@@ -43,13 +34,13 @@ namespace {
 constexpr int kPageWidth = 1024;
 constexpr int kPageHeight = 768;
 constexpr int kStampWidth = 64;
+constexpr double kZoom = 1.25;
 
-using test::TBenchStamp;
-
-// The given number of turned stamps on the page.
-class StampPage : public test::TStampPage {
+// The given number of stamps on the page.
+class StampPage : public bench::TStampBenchPage {
 public:
-  explicit StampPage(int aStamps) : TStampPage(aStamps, kPageWidth, kPageHeight, kStampWidth) {}
+  explicit StampPage(int aStamps)
+      : TStampBenchPage(aStamps, {kPageWidth, kPageHeight}, kStampWidth, kZoom) {}
 };
 
 double BlitSeconds() {
@@ -68,7 +59,7 @@ template <class F> void Measure(benchmark::State &state, F aStep) {
   state.counters["x_blit"] = spent / double(state.iterations()) / blit;
 }
 
-TRect Painted(TBenchStamp &aStamp) {
+TRect Painted(TCustomStamp &aStamp) {
   return InflateRect(aStamp.BoundsRect(), 3, 3);
 }
 
@@ -78,11 +69,7 @@ bool Meets(const TRect &a, const TRect &b) {
 
 // A page of remade stamps and its cache, shown on a window image.
 struct CachedPage {
-  explicit CachedPage(int aStamps) : page(aStamps) {
-    for (auto &stamp : page.Stamps())
-      stamp->ReMake();
-    window.fill(Qt::gray);
-  }
+  explicit CachedPage(int aStamps) : page(aStamps) { window.fill(Qt::gray); }
   void Show() {
     const QImage &frame = cache.Frame(
         QSize(kPageWidth, kPageHeight), {}, Qt::white,
@@ -117,7 +104,7 @@ BENCHMARK(BM_PageRepaint)->Arg(50)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 // Moves the stamp by aStep both ways (aStep changes sign), as a drag
 // reports it: where it was and where it is are dirty; then shows the page.
-void MoveAndShow(CachedPage &aPage, TBenchStamp &aMoved, double &aStep) {
+void MoveAndShow(CachedPage &aPage, TCustomStamp &aMoved, double &aStep) {
   aPage.cache.Invalidate(Painted(aMoved));
   aMoved.Move({aStep, aStep});
   aMoved.ReMake();
@@ -129,7 +116,7 @@ void MoveAndShow(CachedPage &aPage, TBenchStamp &aMoved, double &aStep) {
 void BM_MoveOne(benchmark::State &state) {
   CachedPage page(int(state.range(0)));
   page.Show();
-  TBenchStamp &moved = *page.page.Stamps()[page.page.Stamps().size() / 2];
+  TCustomStamp &moved = *page.page.Stamps()[page.page.Stamps().size() / 2];
   double step = 7;
   Measure(state, [&] { MoveAndShow(page, moved, step); });
 }
@@ -141,7 +128,7 @@ void BM_MoveOneLifted(benchmark::State &state) {
   CachedPage page(int(state.range(0)));
   page.Show();
   const size_t index = page.page.Stamps().size() / 2;
-  TBenchStamp &moved = *page.page.Stamps()[index];
+  TCustomStamp &moved = *page.page.Stamps()[index];
   page.cache.Lift(int(index));
   double step = 7;
   Measure(state, [&] { MoveAndShow(page, moved, step); });
@@ -166,12 +153,7 @@ BENCHMARK(BM_PaintObjects)->Arg(50)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 void BM_RemakeObjects(benchmark::State &state) {
   StampPage page(int(state.range(0)));
-  Measure(state, [&] {
-    for (auto &stamp : page.Stamps()) {
-      stamp->StampBmp().SetEmpty();
-      stamp->ReMake();
-    }
-  });
+  Measure(state, [&] { page.Reopen(); });
 }
 BENCHMARK(BM_RemakeObjects)->Arg(50)->Arg(1000)->Unit(benchmark::kMillisecond);
 

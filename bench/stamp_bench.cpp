@@ -1,17 +1,23 @@
-// Drawing 1,000 turned stamps with see-through parts (a round picture on a
-// transparent ground) onto a 1024 x 768 page; the counter "fps" is whole
-// pages per second.
+// Drawing 1,000 stamps of the program's own kind (bench/StampPage.h:
+// photo-like pictures and a see-through one, every other stamp turned, at
+// the page's zoom of 1.25) onto a 1024 x 768 page; the counter "fps" is
+// whole pages per second.
 //   BM_RenderStamps: every stamp rendered straight onto the page (ZoomDraw
 //     at zoom 1: oversampled, turned, reduced, drawn through the key
 //     colour), as printing and page pictures draw.
-//   BM_RemakeStamps: every stamp's maker records it again (its rendering
-//     through the render cache), as opening a page does.
+//   BM_RemakeStamps: every stamp's maker closed, opened and made again, as
+//     a page turned away from and back to is, and the page then painted
+//     from the makers, as the window shows it: what the teacher waits for.
+//     "remake_ms" and "paint_ms" are the two parts. With fresh:1 the
+//     renderings the store keeps are forgotten first, so every picture is
+//     rendered anew at every size and turn it shows at, as at a page's
+//     first showing or at a zoom it was not shown at before.
 //   BM_RepaintStamps: the page painted from the makers' recordings, as a
 //     window repaint does, from the top down as the page paints its
 //     objects; "x_blit" is that paint over one blit of the page.
 //
 // The repaint is bound by memory: it reads the visible parts of 1,000
-// pictures that take about 15 MB, through a processor cache that the other
+// pictures that take some 20 MB, through a processor cache that the other
 // programs on the machine share, so its time swings with whatever else
 // runs. Its baseline is therefore measured in the same run, between the
 // paints: every iteration paints the page once (the iteration's time), and
@@ -25,28 +31,20 @@
 // time the page is made (up to 1.5 times between two makings on this
 // machine), so the page is made seven times, each one painted 400 times,
 // and the median of the seven ("BM_RepaintStamps_median") is the figure.
-#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
-#include <QTemporaryDir>
 #include <algorithm>
 #include <benchmark/benchmark.h>
-#include <cmath>
+#include <chrono>
 #include <ctime>
-#include <memory>
-#include <numbers>
 #include <vector>
 
-#include "core/model/CoreContext.h"
+#include "bench/StampPage.h"
 #include "core/pictures/CustomStamp.h"
+#include "core/pictures/StampFactory.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/CoverPass.h"
-#include "platform/graphics/PngImage.h"
-#include "platform/system/Stream.h"
-#include "tests/kinds/FigureKinds.h"
-#include "tests/kinds/StampPage.h"
-#include "tests/kinds/TestStart.h"
 
 using namespace lumora;
 
@@ -56,11 +54,12 @@ constexpr int kStamps = 1000;
 constexpr int kPageWidth = 1024;
 constexpr int kPageHeight = 768;
 constexpr int kStampWidth = 64;
+constexpr double kZoom = 1.25;
 
-// The 1,000 turned stamps of the page.
-class StampPage : public test::TStampPage {
+// The 1,000 stamps of the page.
+class StampPage : public bench::TStampBenchPage {
 public:
-  StampPage() : TStampPage(kStamps, kPageWidth, kPageHeight, kStampWidth) {}
+  StampPage() : TStampBenchPage(kStamps, {kPageWidth, kPageHeight}, kStampWidth, kZoom) {}
 };
 
 void ClearPage(TBitmap &aPage) {
@@ -82,18 +81,38 @@ void BM_RenderStamps(benchmark::State &state) {
 }
 BENCHMARK(BM_RenderStamps)->Unit(benchmark::kMillisecond);
 
+// The page painted from the makers, from the top down as the page paints
+// its objects.
+void PaintPage(StampPage &aPage, TBitmap &aBitmap) {
+  ClearPage(aBitmap);
+  {
+    TCoverPass cover(aBitmap.Canvas());
+    for (auto &stamp : aPage.Stamps())
+      stamp->Paint(aBitmap.Canvas());
+  }
+  benchmark::DoNotOptimize(aBitmap.Image().constBits());
+}
+
 void BM_RemakeStamps(benchmark::State &state) {
   StampPage page;
+  TBitmap bitmap(kPageWidth, kPageHeight);
+  double remade = 0, painted = 0;
   for (auto _ : state) {
-    for (auto &stamp : page.Stamps()) {
-      stamp->StampBmp().SetEmpty();
-      stamp->ReMake();
-    }
+    if (state.range(0)) StampMaker().Renderings().Clear();
+    const auto start = std::chrono::steady_clock::now();
+    page.Reopen();
+    const auto made = std::chrono::steady_clock::now();
+    PaintPage(page, bitmap);
+    const auto end = std::chrono::steady_clock::now();
+    remade += std::chrono::duration<double>(made - start).count();
+    painted += std::chrono::duration<double>(end - made).count();
   }
-  state.counters["fps"] =
-      benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+  const double n = double(state.iterations());
+  state.counters["fps"] = benchmark::Counter(n, benchmark::Counter::kIsRate);
+  state.counters["remake_ms"] = remade / n * 1e3;
+  state.counters["paint_ms"] = painted / n * 1e3;
 }
-BENCHMARK(BM_RemakeStamps)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RemakeStamps)->ArgName("fresh")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // The processor time this thread has run, in seconds: the time it waits
 // while the machine runs others is left out.
@@ -113,8 +132,6 @@ double Median(std::vector<double> &aSamples) {
 
 void BM_RepaintStamps(benchmark::State &state) {
   StampPage page;
-  for (auto &stamp : page.Stamps())
-    stamp->ReMake();
   TBitmap bitmap(kPageWidth, kPageHeight);
   QImage blitSource(kPageWidth, kPageHeight, QImage::Format_ARGB32_Premultiplied);
   blitSource.fill(QColor(10, 200, 30));
@@ -123,17 +140,7 @@ void BM_RepaintStamps(benchmark::State &state) {
     QPainter p(&blitTarget);
     p.drawImage(0, 0, blitSource);
   };
-  const auto repaint = [&] {
-    ClearPage(bitmap);
-    {
-      // As the page paints its objects: from the top down where they are
-      // opaque pictures.
-      TCoverPass cover(bitmap.Canvas());
-      for (auto &stamp : page.Stamps())
-        stamp->Paint(bitmap.Canvas());
-    }
-    benchmark::DoNotOptimize(bitmap.Image().constBits());
-  };
+  const auto repaint = [&] { PaintPage(page, bitmap); };
   // Warm-up: the first paints fault in and settle what they touch.
   for (int i = 0; i < 10; ++i) {
     repaint();

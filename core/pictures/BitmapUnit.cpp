@@ -359,6 +359,19 @@ private:
   char *FMixedSeen = nullptr;
 };
 
+// Whether every pixel of a 32-bit image has alpha 255.
+bool AllOpaque(const QImage &aImage) {
+  const int w = aImage.width(), h = aImage.height();
+  for (int y = 0; y < h; ++y) {
+    const auto *row = reinterpret_cast<const QRgb *>(aImage.constScanLine(y));
+    QRgb all = 0xFF000000;
+    for (int x = 0; x < w; ++x)
+      all &= row[x];
+    if (qAlpha(all) != 255) return false;
+  }
+  return true;
+}
+
 // Whether the destination pixels under aRect are all opaque, so that the
 // AND and OR raster operations give the transparent result: on a
 // destination with transparent pixels they would leave the key pixels
@@ -381,6 +394,51 @@ bool OpaqueUnder(TCanvas &aCanvas, const TRect &aRect) {
     for (int x = area.left(); x <= area.right(); ++x)
       if (qAlpha(row[x]) != 255) return false;
   }
+  return true;
+}
+
+// The run [aFrom, aTo) of the indices i in [0, aCount) for which the point
+// (aX + i * aDx, aY + i * aDy) lies inside (aInside(i), which must be the
+// exact test of a point in [0, aW) x [0, aH)), found from an estimate of
+// its ends and checked by aInside; false, with nothing set, when no point
+// of the estimated run is inside (the run may then still be there, too
+// short to be found so).
+template <class F>
+bool RunInside(double aX, double aY, double aDx, double aDy, int aW, int aH, int aCount,
+               const F &aInside, int &aFrom, int &aTo) {
+  double lo = 0, hi = aCount;
+  const auto clip = [&](double aStart, double aStep, int aSize) {
+    if (aStep == 0) {
+      if (!(aStart >= 0 && aStart < aSize)) hi = lo;
+      return;
+    }
+    const double a = -aStart / aStep, b = (aSize - aStart) / aStep;
+    lo = std::max(lo, std::min(a, b));
+    hi = std::min(hi, std::max(a, b));
+  };
+  clip(aX, aDx, aW);
+  clip(aY, aDy, aH);
+  if (!(hi - lo >= 1)) return false;
+  const int mid = std::clamp(int((lo + hi) / 2), 0, aCount - 1);
+  if (!aInside(mid)) return false;
+  int from = std::clamp(int(std::ceil(lo)), 0, mid);
+  if (aInside(from)) {
+    while (from > 0 && aInside(from - 1))
+      --from;
+  } else {
+    while (!aInside(from))
+      ++from;
+  }
+  int last = std::clamp(int(std::floor(hi)), mid, aCount - 1);
+  if (aInside(last)) {
+    while (last + 1 < aCount && aInside(last + 1))
+      ++last;
+  } else {
+    while (!aInside(last))
+      --last;
+  }
+  aFrom = from;
+  aTo = last + 1;
   return true;
 }
 
@@ -566,13 +624,27 @@ void RotateBitmap(TBitmap &aBitmap, double aAngle) {
     auto *dst = reinterpret_cast<QRgb *>(turned.ScanLine(j));
     const double xj = x0 + j * s;
     const double yj = y0 + j * c;
-    for (int i = 0; i < W2; ++i) {
+    const auto inside = [&](int i) {
       const double x = xj + i * c;
       const double y = yj - i * s;
-      dst[i] = x >= 0 && x < W && y >= 0 && y < H
-                   ? rows[size_t(y)][size_t(x)] // truncation is Floor here: x, y >= 0
-                   : key;
+      return x >= 0 && x < W && y >= 0 && y < H;
+    };
+    // x and y are monotonic in i, however they round, so the pixels inside
+    // the source are one run of the row. Its ends are found from where the
+    // arithmetic puts them, tested exactly as every pixel would be.
+    int from = 0, to = W2; // the run, [from, to)
+    if (!RunInside(xj, yj, c, -s, W, H, W2, inside, from, to)) {
+      for (int i = 0; i < W2; ++i)
+        dst[i] = inside(i) ? rows[size_t(yj - i * s)][size_t(xj + i * c)] : key;
+      continue;
     }
+    std::fill(dst, dst + from, key);
+    for (int i = from; i < to; ++i) {
+      const double x = xj + i * c;
+      const double y = yj - i * s;
+      dst[i] = rows[size_t(y)][size_t(x)]; // truncation is Floor here: x, y >= 0
+    }
+    std::fill(dst + to, dst + W2, key);
   }
   aBitmap.SetImage(turned.Image());
 }
@@ -585,7 +657,11 @@ void ResampleBitmap(TBitmap &aDest, const TBitmap &aSrc, TColor aKey) {
 
 void ResampleBitmap(TBitmap &aDest, const QImage &aSrc, TColor aKey) {
   if (aSrc.isNull() || aDest.Empty()) return;
-  const QImage source = aSrc.convertToFormat(QImage::Format_RGB32);
+  // A premultiplied image without a see-through pixel holds the very bits
+  // of its RGB32 form.
+  const QImage source = aSrc.format() == kFormat32 && AllOpaque(aSrc)
+                            ? aSrc
+                            : aSrc.convertToFormat(QImage::Format_RGB32);
   TResampler resampler(source, aDest.Width(), aDest.Height(), RgbOf(aKey));
   aDest.SetPixelFormat(pf24bit);
   for (int y = 0; y < aDest.Height(); ++y)

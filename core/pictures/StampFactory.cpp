@@ -8,6 +8,7 @@
 #include <QtMath>
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <limits>
 
@@ -119,6 +120,12 @@ int64_t PixelsOf(const TRect &aRect) {
   return (int64_t(aRect.Right) - aRect.Left) * (int64_t(aRect.Bottom) - aRect.Top);
 }
 
+// The number of the next decoding of a stamp picture.
+uint64_t NextDecoding() {
+  static uint64_t next = 0;
+  return ++next;
+}
+
 // A folder with exactly one trailing separator.
 QString WithSeparator(const QString &aFolder) {
   if (aFolder.endsWith(u'/') || aFolder.endsWith(u'\\')) return aFolder;
@@ -179,6 +186,7 @@ const TGraphic *TStamp_::Decoded() {
       return nullptr;
     }
     fDecoded = std::move(pict);
+    fDecoding = NextDecoding();
     fCheck = TCheck::Good;
   }
   return fDecoded->Graphic();
@@ -249,7 +257,7 @@ void TStampImage::Draw(TCanvas &aCanvas, TStillbmp &aBitmap, const TStampInfo &a
   TStampInfo info = aInfo;
   info.Rect = Rect(0, 0, aInfo.Rect.Width(), aInfo.Rect.Height());
   aBitmap.SetInfo(info);
-  aBitmap.Draw(aCanvas, *graphic, seen);
+  aBitmap.Draw(aCanvas, *graphic, seen, fDecoding);
 }
 
 void TStampImage::ZoomDraw(TCanvas &aCanvas, const TStampInfo &aInfo,
@@ -297,7 +305,7 @@ void TStampImage::ZoomDraw(TCanvas &aCanvas, const TStampInfo &aInfo,
   } else {
     TStillbmp still(nullptr);
     still.SetInfo(info);
-    still.Draw(aCanvas, *graphic, SeenOn(aCanvas, TPoint{0, 0}, aZoom));
+    still.Draw(aCanvas, *graphic, SeenOn(aCanvas, TPoint{0, 0}, aZoom), fDecoding);
   }
 }
 
@@ -367,6 +375,70 @@ TStamp_Stream::TStamp_Stream(TStream &pStream) {
   } catch (const Exception &) {
     // No usable file: the book's picture stays.
   }
+}
+
+// ---- TStampRenderings ----
+
+TStampRenderings::TKey TStampRenderings::KeyOf(uint64_t aDecoding, const TGraphic &aGraphic,
+                                               const TStampInfo &aInfo) {
+  const auto *bitmap = dynamic_cast<const TBitmap *>(&aGraphic);
+  return {.Decoding = aDecoding,
+          .Width = aInfo.Width,
+          .Height = aInfo.Height,
+          .AngleBits = std::bit_cast<uint64_t>(aInfo.Angle),
+          .Reverse = aInfo.Reverse,
+          .TurnUpside = aInfo.TurnUpside,
+          .Transparent = aGraphic.Transparent(),
+          .TransparentColor = bitmap ? bitmap->TransparentColor() : clNone};
+}
+
+size_t TStampRenderings::THash::operator()(const TKey &aKey) const {
+  uint64_t h = aKey.Decoding * 0x9E3779B97F4A7C15ull;
+  const auto mix = [&h](uint64_t aValue) { h = (h ^ aValue) * 0x100000001B3ull + (h >> 29); };
+  mix(uint32_t(aKey.Width));
+  mix(uint32_t(aKey.Height));
+  mix(aKey.AngleBits);
+  mix(uint64_t(aKey.Reverse) | uint64_t(aKey.TurnUpside) << 1 | uint64_t(aKey.Transparent) << 2 |
+      uint64_t(aKey.Stretched) << 3 | uint64_t(uint32_t(aKey.TransparentColor)) << 4);
+  return size_t(h);
+}
+
+TStampRenderings::TStampRenderings() = default;
+TStampRenderings::~TStampRenderings() = default;
+
+std::shared_ptr<const TBitmap> TStampRenderings::Find(const TKey &aKey) {
+  const auto found = FIndex.find(aKey);
+  if (found == FIndex.end()) return nullptr;
+  FItems.splice(FItems.begin(), FItems, found->second);
+  return found->second->Rendering;
+}
+
+void TStampRenderings::Keep(const TKey &aKey, std::shared_ptr<const TBitmap> aRendering) {
+  if (!aRendering || aRendering->Empty()) return;
+  // The rendering's pixels, and those of its keyed form, which the first
+  // drawing of it makes and keeps.
+  const int64_t bytes = int64_t(aRendering->Image().sizeInBytes()) +
+                        int64_t(aRendering->Width()) * aRendering->Height() * 4;
+  if (bytes > kBytes / 4) return;
+  if (const auto found = FIndex.find(aKey); found != FIndex.end()) {
+    FBytes -= found->second->Bytes;
+    FItems.erase(found->second);
+    FIndex.erase(found);
+  }
+  FItems.push_front({aKey, std::move(aRendering), bytes});
+  FIndex.emplace(aKey, FItems.begin());
+  FBytes += bytes;
+  while (FBytes > kBytes) {
+    FBytes -= FItems.back().Bytes;
+    FIndex.erase(FItems.back().Key);
+    FItems.pop_back();
+  }
+}
+
+void TStampRenderings::Clear() {
+  FIndex.clear();
+  FItems.clear();
+  FBytes = 0;
 }
 
 // ---- TStampMaker_ ----
@@ -499,7 +571,8 @@ void TStillbmp::HoldOwnerPicture() {
   FGraphic = maker ? maker->Graphic() : nullptr;
 }
 
-void TStillbmp::Draw(TCanvas &aCanvas, const TGraphic &aGraphic, const TRect &aSeen) {
+void TStillbmp::Draw(TCanvas &aCanvas, const TGraphic &aGraphic, const TRect &aSeen,
+                     uint64_t aDecoding) {
   fCut = false;
   const int w = fInfo.Width;
   const int h = fInfo.Height;
@@ -520,6 +593,17 @@ void TStillbmp::Draw(TCanvas &aCanvas, const TGraphic &aGraphic, const TRect &aS
     return;
   }
   if (area > kMaxRenderPixels) return;
+  TStampRenderings *kept =
+      aDecoding != 0 && TCoreContext::Started() ? &StampMaker().Renderings() : nullptr;
+  const TStampRenderings::TKey key =
+      kept ? TStampRenderings::KeyOf(aDecoding, aGraphic, fInfo) : TStampRenderings::TKey{};
+  if (kept) {
+    if (const std::shared_ptr<const TBitmap> rendering = kept->Find(key)) {
+      aCanvas.Draw(fInfo.Rect.Left, fInfo.Rect.Top, *rendering);
+      HoldOwnerPicture();
+      return;
+    }
+  }
   // Small or turned pictures are rendered larger and reduced afterwards.
   double q = 1;
   if (IsNoTurn(angle))
@@ -532,27 +616,46 @@ void TStillbmp::Draw(TCanvas &aCanvas, const TGraphic &aGraphic, const TRect &aS
 
   const int bw = std::max(1, Round(w * q));
   const int bh = std::max(1, Round(h * q));
-  TBitmap work(bw, bh);
-  work.SetPixelFormat(pf32bit);
-  TCanvas &canvas = work.Canvas();
-  canvas.Brush().SetStyle(bsSolid);
-  canvas.Brush().SetColor(kKeyColor);
-  canvas.FillRect(Rect(0, 0, bw, bh));
-  canvas.StretchDraw(FrameRect(0, 0, bw, bh, fInfo.Reverse, fInfo.TurnUpside), aGraphic);
-  work.SetPixel(0, bh - 1, kKeyColor);
-  work.SetTransparentColor(kKeyColor);
-  work.SetTransparent(true);
-  if (!IsNoTurn(angle)) RotateBitmap(work, angle);
-
-  if (q > 1) {
-    TBitmap reduced(std::max(1, Round(work.Width() / q)), std::max(1, Round(work.Height() / q)));
-    ResampleBitmap(reduced, work, kKeyColor);
-    reduced.SetTransparentColor(kKeyColor);
-    reduced.SetTransparent(true);
-    aCanvas.Draw(fInfo.Rect.Left, fInfo.Rect.Top, reduced);
+  // The picture stretched to the work size, before it is turned: stamps of
+  // one picture and size turned otherwise share it.
+  const bool isTurned = !IsNoTurn(angle);
+  TStampRenderings::TKey stretchedKey = key;
+  stretchedKey.Width = bw;
+  stretchedKey.Height = bh;
+  stretchedKey.AngleBits = 0;
+  stretchedKey.Stretched = true;
+  const std::shared_ptr<const TBitmap> stretched =
+      kept && isTurned ? kept->Find(stretchedKey) : nullptr;
+  TBitmap work;
+  if (stretched) {
+    work = *stretched;
   } else {
-    aCanvas.Draw(fInfo.Rect.Left, fInfo.Rect.Top, work);
+    work.SetSize(bw, bh);
+    work.SetPixelFormat(pf32bit);
+    TCanvas &canvas = work.Canvas();
+    canvas.Brush().SetStyle(bsSolid);
+    canvas.Brush().SetColor(kKeyColor);
+    canvas.FillRect(Rect(0, 0, bw, bh));
+    canvas.StretchDraw(FrameRect(0, 0, bw, bh, fInfo.Reverse, fInfo.TurnUpside), aGraphic);
+    work.SetPixel(0, bh - 1, kKeyColor);
+    work.SetTransparentColor(kKeyColor);
+    work.SetTransparent(true);
+    if (kept && isTurned) kept->Keep(stretchedKey, std::make_shared<const TBitmap>(work));
   }
+  if (isTurned) RotateBitmap(work, angle);
+
+  std::shared_ptr<TBitmap> rendering;
+  if (q > 1) {
+    rendering = std::make_shared<TBitmap>(std::max(1, Round(work.Width() / q)),
+                                          std::max(1, Round(work.Height() / q)));
+    ResampleBitmap(*rendering, work, kKeyColor);
+    rendering->SetTransparentColor(kKeyColor);
+    rendering->SetTransparent(true);
+  } else {
+    rendering = std::make_shared<TBitmap>(work);
+  }
+  aCanvas.Draw(fInfo.Rect.Left, fInfo.Rect.Top, *rendering);
+  if (kept) kept->Keep(key, std::move(rendering));
   HoldOwnerPicture();
 }
 

@@ -19,20 +19,32 @@
 // TStillbmp is the render cache of one stamp-faced object: it remembers
 // how the object's picture was last rendered, so that a stamp that only
 // moved is drawn from its recorded picture instead of being rendered again.
+//
+// TStampRenderings, held by the store, keeps the renderings themselves
+// (TStillbmp::Draw's result before it is drawn) for every picture, so that
+// a page opened again, stamps of one picture at one size and turn, and a
+// picture drawn again at a size it had, render once: a rendering made
+// again of the same picture at the same size, mirror, flip and turn would
+// be the very same pixels.
 #include <QSize>
 #include <QString>
+#include <cstdint>
 #include <functional>
+#include <list>
 #include <memory>
 #include <span>
+#include <unordered_map>
 #include <vector>
 
 #include "core/geometry/Geometry.h"
 #include "core/stream/MetaStream.h"
+#include "platform/graphics/Color.h"
 #include "platform/graphics/Types.h"
 #include "platform/system/Exception.h"
 
 namespace lumora {
 
+class TBitmap;
 class TCanvas;
 class TCommonObj;
 class TGraphic;
@@ -124,6 +136,11 @@ public:
   // call and kept; nullptr when the content holds none, and the stamp is
   // then bad. Its bytes stay as they are.
   const TGraphic *Decoded();
+  // The number of the decoded picture, new at every decoding in the run of
+  // the program (never 0 once decoded): the renderings of the picture are
+  // kept under it, so no other picture, nor this one decoded again, is
+  // ever drawn with them.
+  uint64_t Decoding() const { return fDecoding; }
 
 protected:
   TStamp_() = default;
@@ -134,6 +151,7 @@ protected:
   int FHeight = 0;
   TCheck fCheck = TCheck::Good;
   std::unique_ptr<TPicture> fDecoded; // made at the first Decoded()
+  uint64_t fDecoding = 0;
 
   friend class TStampMaker_;
 };
@@ -206,6 +224,65 @@ public:
   explicit TStamp_Stream(TStream &pStream);
 };
 
+// The renderings of stamp pictures, kept by what makes them: the decoded
+// picture (its Decoding number), the frame's width and height, the turn
+// (exactly), mirror and flip, and the picture's colour settings (whether
+// it is drawn transparent, and through which colour). Any of them changed
+// is another rendering; where the stamp lies is none of them. The least
+// recently used renderings give way once they take more than kBytes; one
+// larger than a quarter of that is not kept.
+class TStampRenderings {
+public:
+  static constexpr int64_t kBytes = 64ll << 20;
+
+  struct TKey {
+    uint64_t Decoding = 0;
+    int Width = 0;
+    int Height = 0;
+    uint64_t AngleBits = 0; // the turn's bits: equal turns only
+    bool Reverse = false;
+    bool TurnUpside = false;
+    bool Transparent = false;
+    TColor TransparentColor = 0;
+    // The picture only stretched to the work size (Width x Height), which
+    // the rendering of a turn starts from.
+    bool Stretched = false;
+    bool operator==(const TKey &) const = default;
+  };
+  // The key of aGraphic, the picture decoded as aDecoding, rendered for
+  // aInfo (its Width, Height, Angle, Reverse and TurnUpside).
+  static TKey KeyOf(uint64_t aDecoding, const TGraphic &aGraphic, const TStampInfo &aInfo);
+
+  TStampRenderings();
+  ~TStampRenderings();
+  TStampRenderings(const TStampRenderings &) = delete;
+  TStampRenderings &operator=(const TStampRenderings &) = delete;
+
+  // The rendering kept under aKey, now the most recently used; none when
+  // there is none.
+  std::shared_ptr<const TBitmap> Find(const TKey &aKey);
+  // Keeps aRendering under aKey (in place of any kept there).
+  void Keep(const TKey &aKey, std::shared_ptr<const TBitmap> aRendering);
+  // Forgets every rendering.
+  void Clear();
+  int Count() const { return int(FItems.size()); }
+  int64_t Bytes() const { return FBytes; }
+
+private:
+  struct THash {
+    size_t operator()(const TKey &aKey) const;
+  };
+  struct TItem {
+    TKey Key;
+    std::shared_ptr<const TBitmap> Rendering;
+    int64_t Bytes = 0;
+  };
+  // Most recently used first.
+  std::list<TItem> FItems;
+  std::unordered_map<TKey, std::list<TItem>::iterator, THash> FIndex;
+  int64_t FBytes = 0;
+};
+
 // The store: an owning list of stamp pictures; removing frees.
 class TStampMaker_ {
 public:
@@ -266,8 +343,12 @@ public:
   // until then the book's default window of 800 x 600 is answered.
   TWindowSize BookWindowSize;
 
+  // The renderings of the pictures, kept for every stamp that draws one.
+  TStampRenderings &Renderings() { return FRenderings; }
+
 protected:
   std::vector<std::unique_ptr<TStamp_>> FItems;
+  TStampRenderings FRenderings;
 };
 
 class TStampMaker : public TStampMaker_ {
@@ -308,8 +389,10 @@ public:
   // of aCanvas that can be seen: a rendering (turned bounds included) with
   // more pixels than aSeen that reaches outside it is made only where it
   // meets aSeen, unscaled and at its place, and the cache is cut. Then the
-  // cache notes the owner maker's picture (HoldOwnerPicture).
-  void Draw(TCanvas &aCanvas, const TGraphic &aGraphic, const TRect &aSeen);
+  // cache notes the owner maker's picture (HoldOwnerPicture). aGraphic
+  // being the picture decoded as aDecoding (not 0), a whole rendering is
+  // taken from the store's renderings, or made and kept there.
+  void Draw(TCanvas &aCanvas, const TGraphic &aGraphic, const TRect &aSeen, uint64_t aDecoding = 0);
   // Whether the last rendering was made only where it was seen.
   bool Cut() const { return fCut; }
   void SetCut(bool aCut) { fCut = aCut; }

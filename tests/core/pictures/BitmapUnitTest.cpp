@@ -91,6 +91,35 @@ TEST(RotateBitmapTest, QuarterAndHalfTurnsMovePixelsClockwise) {
   }
 }
 
+// Every destination pixel takes the source pixel under it before the turn
+// (nearest, about the centres), or the transparent colour where none lies:
+// at turns near the quarters, where a step along a row barely moves across
+// the source, and for pictures one pixel thin too.
+TEST(RotateBitmapTest, EveryPixelTakesTheSourcePixelUnderIt) {
+  const double angles[] = {0.3, 1.0, kPi / 2, kPi, 2.5, -0.7, 3 * kPi / 2, 0.02, -kPi / 4};
+  const QSize sizes[] = {{40, 20}, {1, 30}, {30, 1}, {7, 7}, {2, 2}};
+  for (const QSize size : sizes)
+    for (const double angle : angles) {
+      SCOPED_TRACE(testing::Message() << size.width() << " x " << size.height() << ", " << angle);
+      TBitmap bitmap = Made(size.width(), size.height(), Distinct);
+      bitmap.SetTransparentColor(kKeyColor);
+      const TBitmap source = bitmap;
+      RotateBitmap(bitmap, angle);
+      const int W = size.width(), H = size.height();
+      const double s = std::sin(angle), c = std::cos(angle);
+      const int W2 = bitmap.Width(), H2 = bitmap.Height();
+      const double x0 = W / 2.0 - (W2 / 2.0 - 0.5) * c - (H2 / 2.0 - 0.5) * s;
+      const double y0 = H / 2.0 + (W2 / 2.0 - 0.5) * s - (H2 / 2.0 - 0.5) * c;
+      for (int j = 0; j < H2; ++j)
+        for (int i = 0; i < W2; ++i) {
+          const double x = x0 + j * s + i * c, y = y0 + j * c - i * s;
+          const bool inside = x >= 0 && x < W && y >= 0 && y < H;
+          ASSERT_EQ(bitmap.Pixel(i, j), inside ? source.Pixel(int(x), int(y)) : kKeyColor)
+              << i << "," << j;
+        }
+    }
+}
+
 TEST(RotateBitmapTest, EighthTurnGrowsAndFillsTheCornersWithTheTransparentColour) {
   // tmAuto: the bottom-left pixel gives the colour of what is uncovered.
   TBitmap bitmap = Made(10, 10, [](int x, int y) { return x == 0 && y == 9 ? kKeyColor : clRed; });
@@ -189,15 +218,18 @@ QImage PlainAverage(const QImage &aSource, int aWidth, int aHeight, QRgb aKey) {
 TEST(ResampleBitmapTest, DrawnPicturesGiveThePlainAverageToTheBit) {
   // Runs of one colour and of equal rows, edges of figures, thin lines and
   // a key-colour area: the reduction shares work between equal rows and
-  // takes one-colour pixels whole, which must change nothing.
+  // takes one-colour pixels whole, which must change nothing. A 32-bit
+  // source is read as its colours without alpha, see-through pixels too.
   struct Case {
     const char *name;
     int sw, sh, dw, dh;
     TPixelFormat format;
+    bool seeThrough = false;
   } cases[] = {
       {"book thumbnail", 186, 140, 161, 121, pf24bit},
       {"page thumbnail", 188, 143, 42, 32, pf24bit},
       {"32-bit source", 120, 90, 47, 38, pf32bit},
+      {"32-bit source with see-through pixels", 120, 90, 47, 38, pf32bit, true},
       {"enlarged", 9, 7, 31, 23, pf24bit},
   };
   for (const Case &c : cases) {
@@ -205,6 +237,11 @@ TEST(ResampleBitmapTest, DrawnPicturesGiveThePlainAverageToTheBit) {
     QImage drawn = Background(c.sw, c.sh, 0xFFC0C0C0);
     {
       QPainter p(&drawn);
+      if (c.seeThrough) {
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        p.fillRect(QRect(0, 0, c.sw / 2, c.sh / 5), QColor(250, 120, 10, 90));
+        p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+      }
       p.fillRect(QRect(c.sw / 8, c.sh / 6, c.sw / 3, c.sh / 2), QColor(200, 30, 40));
       p.fillRect(QRect(c.sw / 2, c.sh / 2, c.sw / 4, c.sh / 3), QColor::fromRgb(kKeyRgb));
       p.setRenderHint(QPainter::Antialiasing);

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <functional>
+#include <memory>
 
 #include "core/model/CoreContext.h"
 #include "core/pictures/StampFactory.h"
@@ -164,6 +165,34 @@ TEST_F(StampStoreTest, StampRectFitsTheBookWindow) {
   }
   ResetStampMaker();
   EXPECT_EQ(StampMaker().StampRect(1000, 0.5), (TRect{0, 0, 800, 400})); // the default book
+}
+
+// The renderings the store keeps stay within their budget: the least
+// recently used give way, and one too large to be worth keeping is drawn
+// but not kept.
+TEST(StampRenderingsTest, KeptRenderingsStayWithinTheirBudget) {
+  TStampRenderings kept;
+  const auto key = [](uint64_t aDecoding, int aSide) {
+    return TStampRenderings::TKey{.Decoding = aDecoding, .Width = aSide, .Height = aSide};
+  };
+  const auto rendering = [](int aSide) { return std::make_shared<const TBitmap>(aSide, aSide); };
+  // Each takes its pixels and as much again in four bytes a pixel.
+  const int64_t each = rendering(1024)->Image().sizeInBytes() + 1024 * 1024 * 4;
+  const int fit = int(TStampRenderings::kBytes / each);
+  ASSERT_GE(fit, 4);
+  for (int n = 1; n <= fit; ++n)
+    kept.Keep(key(n, 1024), rendering(1024));
+  EXPECT_EQ(kept.Count(), fit);
+  ASSERT_NE(kept.Find(key(1, 1024)), nullptr); // now the most recently used
+  kept.Keep(key(fit + 1, 1024), rendering(1024));
+  EXPECT_EQ(kept.Count(), fit);
+  EXPECT_LE(kept.Bytes(), TStampRenderings::kBytes);
+  EXPECT_NE(kept.Find(key(1, 1024)), nullptr);
+  EXPECT_EQ(kept.Find(key(2, 1024)), nullptr);
+  EXPECT_NE(kept.Find(key(fit + 1, 1024)), nullptr);
+  kept.Keep(key(fit + 2, 2048), rendering(2048));
+  EXPECT_EQ(kept.Find(key(fit + 2, 2048)), nullptr);
+  EXPECT_EQ(kept.Count(), fit);
 }
 
 // ---- Stamp entries ----

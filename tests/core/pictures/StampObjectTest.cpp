@@ -291,6 +291,93 @@ TEST_F(StampObjectTest, AStampThatOnlyMovedIsPaintedFromItsRecording) {
   }
 }
 
+// A second stamp of a picture, made after a first one at another place,
+// renders anew exactly when it would render other pixels: another picture,
+// size, mirror, flip, turn or zoom, or other colour settings of the
+// picture. Either way it paints what it paints with nothing kept.
+TEST_F(StampObjectTest, KeptRenderingsServeOnlyStampsRenderedAlike) {
+  WriteProgramFile(QStringLiteral("blue.png"), PlainPng(120, 60, kBlue));
+  // The decoded picture's transparent colour set otherwise (the next case
+  // starts with a fresh store, which decodes it again).
+  const auto keyedThroughWhite = [] {
+    const TGraphic *decoded = StampMaker()._Create(QStringLiteral("quad.bmp"))->Decoded();
+    const_cast<TBitmap &>(dynamic_cast<const TBitmap &>(*decoded)).SetTransparentColor(clWhite);
+  };
+  struct Case {
+    const char *what;
+    QString file;
+    std::function<void()> before; // done to the picture before the second stamp
+    std::function<void(TCustomStamp &)> change;
+    bool shares;
+  } const cases[] = {
+      {"placed elsewhere", QStringLiteral("quad.bmp"), {}, [](TCustomStamp &) {}, true},
+      {"see-through (blended after rendering)",
+       QStringLiteral("quad.bmp"),
+       {},
+       [](TCustomStamp &s) {
+         s.Param.Transparency = 50;
+         s.Maker()->SetCenter();
+       },
+       true},
+      {"turned by 0.005 (upright)",
+       QStringLiteral("quad.bmp"),
+       {},
+       [](TCustomStamp &s) { Turn(s, 0.005); },
+       true},
+      {"another picture", QStringLiteral("blue.png"), {}, [](TCustomStamp &) {}, false},
+      {"turned by 0.5",
+       QStringLiteral("quad.bmp"),
+       {},
+       [](TCustomStamp &s) { Turn(s, 0.5); },
+       false},
+      {"mirrored", QStringLiteral("quad.bmp"), {}, [](TCustomStamp &s) { Mirror(s); }, false},
+      {"upside down",
+       QStringLiteral("quad.bmp"),
+       {},
+       [](TCustomStamp &s) {
+         s.TurnUpside();
+         s.Maker()->SetCenter();
+       },
+       false},
+      {"scaled",
+       QStringLiteral("quad.bmp"),
+       {},
+       [](TCustomStamp &s) {
+         s.Scaling(1.5, {250, 250});
+       },
+       false},
+      {"zoomed as the page",
+       QStringLiteral("quad.bmp"),
+       {},
+       [](TCustomStamp &s) { s.ZoomPolygon(1.25L); },
+       false},
+      {"the picture keyed through another colour", QStringLiteral("quad.bmp"), keyedThroughWhite,
+       [](TCustomStamp &) {}, false},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    ResetStampMaker();
+    AddStamp(QStringLiteral("quad.bmp"), 120, 100, 100);
+    TStampRenderings &kept = StampMaker().Renderings();
+    ASSERT_EQ(kept.Count(), 1);
+    if (c.before) c.before();
+    TTestPictureStamp *stamp = AddStamp(c.file, 120, 250, 250);
+    c.change(*stamp);
+    stamp->ReMake();
+    EXPECT_EQ(kept.Count() == 1, c.shares) << kept.Count();
+    TBitmap painted = PageBitmap();
+    stamp->Paint(painted.Canvas());
+    kept.Clear();
+    stamp->StampBmp().SetEmpty();
+    stamp->ReMake();
+    TBitmap alone = PageBitmap();
+    stamp->Paint(alone.Canvas());
+    for (int y = 0; y < 500; ++y)
+      for (int x = 0; x < 500; ++x)
+        ASSERT_EQ(painted.Pixel(x, y), alone.Pixel(x, y)) << x << ", " << y;
+  }
+}
+
 // ---- Bounded by what is seen ----
 
 // The size of the picture a stamp's maker keeps (its rendering, without

@@ -4,14 +4,16 @@
 // whole pages per second.
 //   BM_RenderStamps: every stamp rendered straight onto the page (ZoomDraw
 //     at zoom 1: oversampled, turned, reduced, drawn through the key
-//     colour), as printing and page pictures draw.
+//     colour), as printing and page pictures draw; with fresh:0 from the
+//     renderings the store keeps (those of the shown page), as a page
+//     shown before is printed.
 //   BM_RemakeStamps: every stamp's maker closed, opened and made again, as
 //     a page turned away from and back to is, and the page then painted
 //     from the makers, as the window shows it: what the teacher waits for.
-//     "remake_ms" and "paint_ms" are the two parts. With fresh:1 the
-//     renderings the store keeps are forgotten first, so every picture is
-//     rendered anew at every size and turn it shows at, as at a page's
-//     first showing or at a zoom it was not shown at before.
+//     "remake_ms" and "paint_ms" are the two parts.
+// With fresh:1 the renderings the store keeps are forgotten before every
+// round, so every picture is rendered anew at every size and turn it shows
+// at, as at a page's first showing or at a zoom it was not shown at before.
 //   BM_RepaintStamps: the page painted from the makers' recordings, as a
 //     window repaint does, from the top down as the page paints its
 //     objects; "x_blit" is that paint over one blit of the page.
@@ -71,6 +73,7 @@ void BM_RenderStamps(benchmark::State &state) {
   StampPage page;
   TBitmap bitmap(kPageWidth, kPageHeight);
   for (auto _ : state) {
+    if (state.range(0)) StampMaker().Renderings().Clear();
     ClearPage(bitmap);
     for (auto &stamp : page.Stamps())
       stamp->ZoomDraw(bitmap.Canvas(), 1, 0, 0);
@@ -79,7 +82,7 @@ void BM_RenderStamps(benchmark::State &state) {
   state.counters["fps"] =
       benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_RenderStamps)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RenderStamps)->ArgName("fresh")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // The page painted from the makers, from the top down as the page paints
 // its objects.

@@ -48,6 +48,16 @@ bool PixelSize(long double aWidth, long double aHeight, int &aW, int &aH) {
   return int64_t(aW) * aH <= kMaxPicturePixels;
 }
 
+// aValue rounded to a whole number, halves to even: nearbyint in the
+// default rounding mode. Below 2^51 in size, adding and taking away
+// 1.5 * 2^52 rounds so (the sum's last place is the ones), without the
+// library call that nearbyint is on every pixel.
+inline double HalfToEven(double aValue) {
+  constexpr double kShift = 6755399441055744.0; // 1.5 * 2^52
+  constexpr double kExact = 2251799813685248.0; // 2^51
+  return std::fabs(aValue) < kExact ? (aValue + kShift) - kShift : std::nearbyint(aValue);
+}
+
 // One source pixel covered by a destination pixel, and the covered part of
 // it along one axis.
 struct TCover {
@@ -249,10 +259,10 @@ private:
       PutColour(aPixel, FKey);
       return;
     }
-    // Halves to even (Round); nearbyint on a double is that rounding in
-    // the default mode, and far quicker than the long double form.
+    // Halves to even (Round), as nearbyint on a double rounds in the
+    // default mode.
     for (int k = 0; k < 3; ++k) {
-      const double level = std::nearbyint(aSums[k] / FArea);
+      const double level = HalfToEven(aSums[k] / FArea);
       aPixel[k] = uchar(level < 0.0 ? 0.0 : 255.0 < level ? 255.0 : level);
     }
   }
@@ -642,7 +652,7 @@ void RotateBitmap(TBitmap &aBitmap, double aAngle) {
     for (int i = from; i < to; ++i) {
       const double x = xj + i * c;
       const double y = yj - i * s;
-      dst[i] = rows[size_t(y)][size_t(x)]; // truncation is Floor here: x, y >= 0
+      dst[i] = rows[int(y)][int(x)]; // truncation is Floor here: 0 <= x < W, 0 <= y < H
     }
     std::fill(dst + to, dst + W2, key);
   }

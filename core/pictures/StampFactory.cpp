@@ -11,6 +11,7 @@
 #include <bit>
 #include <cmath>
 #include <limits>
+#include <unordered_set>
 
 #include "core/model/CommonObj.h"
 #include "core/model/CoreContext.h"
@@ -441,6 +442,18 @@ void TStampRenderings::Clear() {
   FBytes = 0;
 }
 
+void TStampRenderings::Forget(const std::function<bool(uint64_t)> &aGone) {
+  for (auto item = FItems.begin(); item != FItems.end();) {
+    if (!aGone(item->Key.Decoding)) {
+      ++item;
+      continue;
+    }
+    FBytes -= item->Bytes;
+    FIndex.erase(item->Key);
+    item = FItems.erase(item);
+  }
+}
+
 // ---- TStampMaker_ ----
 
 TStampMaker_::TStampMaker_()
@@ -506,6 +519,10 @@ void TStampMaker_::ClearUseCount() {
 
 void TStampMaker_::PackImage() {
   std::erase_if(FItems, [](const auto &stamp) { return stamp->fUseCount <= 0; });
+  std::unordered_set<uint64_t> kept;
+  for (const auto &stamp : FItems)
+    kept.insert(stamp->fDecoding);
+  FRenderings.Forget([&kept](uint64_t aDecoding) { return !kept.contains(aDecoding); });
 }
 
 int TStampMaker_::UsedStamps() const {

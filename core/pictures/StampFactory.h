@@ -265,6 +265,8 @@ public:
   void Keep(const TKey &aKey, std::shared_ptr<const TBitmap> aRendering);
   // Forgets every rendering.
   void Clear();
+  // Forgets the renderings of the decodings aGone answers true for.
+  void Forget(const std::function<bool(uint64_t)> &aGone);
   int Count() const { return int(FItems.size()); }
   int64_t Bytes() const { return FBytes; }
 
@@ -316,7 +318,8 @@ public:
   int IncUseCount(const QString &aFName);
   // Every count to 0.
   void ClearUseCount();
-  // Removes and frees every picture whose count is 0 or less.
+  // Removes and frees every picture whose count is 0 or less, and forgets
+  // their renderings.
   void PackImage();
   // The number of pictures with a count above 0.
   int UsedStamps() const;

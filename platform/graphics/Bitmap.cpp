@@ -339,15 +339,16 @@ const QImage &TBitmap::Keyed() const {
   QImage keyed =
       image_.format() == kDrawFormat ? image_.copy() : image_.convertToFormat(kDrawFormat);
   const bool opaque = !image_.hasAlphaChannel();
-  for (int y = 0; y < keyed.height(); ++y) {
+  const int width = keyed.width(), height = keyed.height();
+  for (int y = 0; y < height; ++y) {
     auto *row = reinterpret_cast<QRgb *>(keyed.scanLine(y));
     if (opaque) {
       // Every pixel has alpha 255: no unpremultiplying.
-      for (int x = 0; x < keyed.width(); ++x)
+      for (int x = 0; x < width; ++x)
         if ((row[x] & 0xFFFFFF) == key) row[x] = 0;
       continue;
     }
-    for (int x = 0; x < keyed.width(); ++x) {
+    for (int x = 0; x < width; ++x) {
       const QRgb c = qAlpha(row[x]) == 255 ? row[x] : qUnpremultiply(row[x]);
       if ((c & 0xFFFFFF) == key) row[x] = 0;
     }

@@ -195,6 +195,26 @@ TEST(StampRenderingsTest, KeptRenderingsStayWithinTheirBudget) {
   EXPECT_EQ(kept.Count(), fit);
 }
 
+TEST_F(StampStoreTest, PackedPicturesTakeTheirRenderingsAlong) {
+  WriteProgramFile(QStringLiteral("kept.png"), QuadrantPng(40, 20));
+  WriteProgramFile(QStringLiteral("gone.png"), QuadrantPng(40, 20));
+  AddStamp(QStringLiteral("kept.png"), 40);
+  AddStamp(QStringLiteral("gone.png"), 40);
+  ASSERT_EQ(StampMaker().Renderings().Count(), 2);
+  StampMaker().ClearUseCount();
+  StampMaker().IncUseCount(QStringLiteral("kept.png"));
+  StampMaker().PackImage();
+  EXPECT_EQ(StampMaker().Renderings().Count(), 1);
+  TStamp_ *kept = StampMaker().FindStamp(QStringLiteral("kept.png"));
+  ASSERT_NE(kept, nullptr);
+  TStampInfo info;
+  info.Width = 40;
+  info.Height = 20;
+  EXPECT_NE(StampMaker().Renderings().Find(
+                TStampRenderings::KeyOf(kept->Decoding(), *kept->Decoded(), info)),
+            nullptr);
+}
+
 // ---- Stamp entries ----
 
 TEST_F(StampStoreTest, EntryReadsAndWritesItsExactBytes) {

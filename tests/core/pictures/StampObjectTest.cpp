@@ -363,6 +363,8 @@ TEST_F(StampObjectTest, KeptRenderingsServeOnlyStampsRenderedAlike) {
     if (c.before) c.before();
     TTestPictureStamp *stamp = AddStamp(c.file, 120, 250, 250);
     c.change(*stamp);
+    // Rendered again, not taken as moved.
+    stamp->StampBmp().SetEmpty();
     stamp->ReMake();
     EXPECT_EQ(kept.Count() == 1, c.shares) << kept.Count();
     TBitmap painted = PageBitmap();

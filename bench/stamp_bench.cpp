@@ -10,7 +10,8 @@
 //   BM_RemakeStamps: every stamp's maker closed, opened and made again, as
 //     a page turned away from and back to is, and the page then painted
 //     from the makers, as the window shows it: what the teacher waits for.
-//     "remake_ms" and "paint_ms" are the two parts.
+//     "remake_ms" and "paint_ms" are the two parts; "kept_mb" is what the
+//     store's renderings take then.
 // With fresh:1 the renderings the store keeps are forgotten before every
 // round, so every picture is rendered anew at every size and turn it shows
 // at, as at a page's first showing or at a zoom it was not shown at before.
@@ -114,6 +115,7 @@ void BM_RemakeStamps(benchmark::State &state) {
   state.counters["fps"] = benchmark::Counter(n, benchmark::Counter::kIsRate);
   state.counters["remake_ms"] = remade / n * 1e3;
   state.counters["paint_ms"] = painted / n * 1e3;
+  state.counters["kept_mb"] = double(StampMaker().Renderings().Bytes()) / (1 << 20);
 }
 BENCHMARK(BM_RemakeStamps)->ArgName("fresh")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 

@@ -5,9 +5,12 @@
 // presentation handler. The animations' own timers run on the system clock
 // in the event loop, as in the program: each wake-up moves its animation's
 // object a frame (points, turn, colours), re-makes it and marks its areas,
-// and the form paints them. A step is one tick of the first animation; its
-// interval from the tick before is recorded, the page's repaints and every
-// other timer's work falling between.
+// and the form paints them. A step is one frame of the first animation, as
+// the teacher sees it: a wake-up of its timer that moves it (a tick, or the
+// wake-up that ends a step between two keys and shows the key reached),
+// noted when the form's paint after it has ended. Its interval from the
+// frame before is recorded, every other timer's work and paint falling
+// between.
 // Given as "p99_interval_ms", the 99th percentile of the intervals, with
 // its goal ("goal_ms", 34: the 32 ms period and 2 ms of slack), and
 // "p99_x_period", that percentile over the period; "median_interval_ms"
@@ -15,7 +18,7 @@
 // in its last compose at each tick (the others stood as they were; 0 while
 // only the animations move, whose movers the page shows);
 // "median_work_ms" and "p99_work_ms", the processor time the program's
-// thread spent from one tick to the next: the work of a period, which the
+// thread spent from one frame to the next: the work of a period, which the
 // intervals also show stretched by whatever else the machine runs.
 #include <QTemporaryDir>
 #include <algorithm>
@@ -57,6 +60,34 @@ double ThreadCpuSeconds() {
   clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
   return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
 }
+
+// Notes the end of each paint of the base form that shows a frame marked
+// Pending since the paint before: the paint event is handed to the form
+// here and the time taken after it.
+class TFrameWatch : public QObject {
+public:
+  TFrameWatch() { qApp->installEventFilter(this); }
+  ~TFrameWatch() override { qApp->removeEventFilter(this); }
+
+  bool Pending = false;
+  int Frames = 0;
+  bench::TClock::time_point Last;
+  // The processor time the program's thread had spent by then.
+  double LastCpu = 0;
+
+protected:
+  bool eventFilter(QObject *aObject, QEvent *aEvent) override {
+    if (!Pending || aEvent->type() != QEvent::Paint) return false;
+    auto *form = qobject_cast<TBaseForm *>(aObject);
+    if (!form) return false;
+    static_cast<QObject *>(form)->event(aEvent);
+    Pending = false;
+    ++Frames;
+    Last = bench::TClock::now();
+    LastCpu = ThreadCpuSeconds();
+    return true;
+  }
+};
 
 void BM_AnimationTickInterval(benchmark::State &state) {
   const bench::TShellContext context(nullptr);
@@ -113,41 +144,44 @@ void BM_AnimationTickInterval(benchmark::State &state) {
       anim->Ex()->Exec(circuit, nullptr);
       anims.push_back(anim);
     }
-    // The first animation's ticks, noted as its timer runs them.
+    // The first animation's frames: each wake-up of its timer that moves
+    // it marks a frame, which counts once the form's next paint, showing
+    // it, has ended.
     TAmmTimer *first = anims.empty() ? nullptr : anims.front()->Player()->Timer();
     if (!first) state.SkipWithError("the animation's timer does not run");
-    int ticks = 0;
-    bench::TClock::time_point last;
-    // The processor time the program's thread spent up to the last tick:
-    // the work of a period, whatever else the machine runs meanwhile.
-    double lastCpu = 0;
+    TFrameWatch shown;
     // How many of the sprites the compose of each tick drew.
     double drawn = 0, sprites = 0;
-    if (first)
-      first->SetOnTimer(
-          [inner = first->OnTimer(), &ticks, &last, &lastCpu, &drawn, &sprites](TAmmTimer *aTimer) {
-            inner(aTimer);
-            ++ticks;
-            last = bench::TClock::now();
-            lastCpu = ThreadCpuSeconds();
-            drawn += SpriteList().LastComposed();
-            sprites += SpriteList().Count();
-          });
+    const auto moved = [&] {
+      shown.Pending = true;
+      drawn += SpriteList().LastComposed();
+      sprites += SpriteList().Count();
+    };
+    if (first) {
+      first->SetOnTimer([inner = first->OnTimer(), &moved](TAmmTimer *aTimer) {
+        inner(aTimer);
+        moved();
+      });
+      first->SetOnCount([inner = first->OnCount(), &moved](TAmmTimer *aTimer, bool &aContinue) {
+        inner(aTimer, aContinue);
+        moved();
+      });
+    }
     const auto nextTick = [&] {
-      const int from = ticks;
+      const int from = shown.Frames;
       // The animations' timers wake the thread: it sleeps between them.
-      bench::ProcessUntil([&] { return ticks > from; }, 20, true);
+      bench::ProcessUntil([&] { return shown.Frames > from; }, 20, true);
     };
     if (first) nextTick();
 
     std::vector<double> intervals, works;
     for (auto _ : state) {
-      const bench::TClock::time_point before = last;
-      const double cpuBefore = lastCpu;
+      const bench::TClock::time_point before = shown.Last;
+      const double cpuBefore = shown.LastCpu;
       nextTick();
-      const double interval = bench::Seconds(before, last);
+      const double interval = bench::Seconds(before, shown.Last);
       intervals.push_back(interval);
-      works.push_back(lastCpu - cpuBefore);
+      works.push_back(shown.LastCpu - cpuBefore);
       state.SetIterationTime(interval);
     }
     if (!intervals.empty()) {
@@ -174,7 +208,7 @@ void BM_AnimationTickInterval(benchmark::State &state) {
   TMakeInfo2::Get().SysMode = smAuthor;
   SysInfo().SetSysMode(smAuthor);
 }
-// 150 ticks: about five seconds of playing.
+// 150 frames: about five seconds of playing.
 BENCHMARK(BM_AnimationTickInterval)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)

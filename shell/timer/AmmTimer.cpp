@@ -24,7 +24,9 @@ TAmmTimer::TAmmTimer(int32_t aCount, uint32_t aInterval, ITickClock *aClock)
     : FClock(aClock ? aClock : &SystemTickClock()), FTimer(std::make_unique<QTimer>()),
       FInterval(aInterval), FCount(aCount) {
   FTimer->setTimerType(Qt::PreciseTimer);
-  QObject::connect(FTimer.get(), &QTimer::timeout, FTimer.get(), [this] { Wake(); });
+  // Each wake-up sets the next, on the beat.
+  FTimer->setSingleShot(true);
+  QObject::connect(FTimer.get(), &QTimer::timeout, FTimer.get(), [this] { Beat(); });
 }
 
 // Deleting the QTimer also drops a queued extra wake-up of Stop(false).
@@ -79,7 +81,37 @@ void TAmmTimer::SetTimer(bool aOn) {
   FTimer->stop();
   // A period of 0 is refused, as the system's multimedia timer does.
   if (!aOn || FInterval == 0) return;
-  FTimer->start(int(std::min<uint32_t>(FInterval, std::numeric_limits<int>::max())));
+  FPeriod = std::min<uint32_t>(FInterval, std::numeric_limits<int>::max());
+  const uint32_t now = FClock->Now();
+  // Set again by the count handler its beat woke: the next count goes on
+  // with that beat. Otherwise the beat starts now.
+  if (FInHandler && FOnBeat && FStep == TStep::AfterCount)
+    FNextBeat = BeatAfter(FBeatDue, FPeriod, now);
+  else
+    FNextBeat = now + FPeriod;
+  ArmForNextBeat(now);
+}
+
+uint32_t TAmmTimer::BeatAfter(uint32_t aDue, uint32_t aPeriod, uint32_t aNow) {
+  const uint32_t late = aNow - aDue;
+  // Wrapping differences: "late" beyond half the clock's range is aNow
+  // before aDue.
+  if (aPeriod == 0 || late >= 0x80000000u) return aDue + aPeriod;
+  return aDue + (late / aPeriod + 1) * aPeriod;
+}
+
+void TAmmTimer::ArmForNextBeat(uint32_t aNow) {
+  const uint32_t wait = FNextBeat - aNow;
+  FTimer->start(int(wait > FPeriod ? FPeriod : wait));
+}
+
+void TAmmTimer::Beat() {
+  if (FTerminated) return;
+  const uint32_t now = FClock->Now();
+  const uint32_t due = FNextBeat;
+  FNextBeat = BeatAfter(due, FPeriod, now);
+  ArmForNextBeat(now);
+  WakeFrom(true, due);
 }
 
 void TAmmTimer::SetInterval(uint32_t Value) {
@@ -114,9 +146,15 @@ void TAmmTimer::RestartCount() {
 }
 
 void TAmmTimer::Wake() {
+  WakeFrom(false, 0);
+}
+
+void TAmmTimer::WakeFrom(bool aOnBeat, uint32_t aDue) {
   // A handler of this timer is running (and waiting in a nested event
   // loop): the wake-up is lost, the count is not.
   if (FInHandler || FTerminated) return;
+  FOnBeat = aOnBeat;
+  FBeatDue = aDue;
   switch (FStep) {
   case TStep::BeforeFirst:
     fContinue = false;

@@ -1,10 +1,16 @@
 #pragma once
-// The tick timer that drives running animations. A precise periodic timer
-// in the main thread wakes it; each wake-up runs at most one handler, in the
-// main thread. Ticks are counted from the elapsed time (a 32-bit wrapping
+// The tick timer that drives running animations. A precise timer in the
+// main thread wakes it; each wake-up runs at most one handler, in the main
+// thread. Ticks are counted from the elapsed time (a 32-bit wrapping
 // millisecond clock), not from the wake-ups, so a late or lost wake-up only
 // delays a handler and never skews the count. The count can be paused, and
 // a second handler fires once a set number of ticks has passed.
+//
+// The wake-ups keep a beat read from the same clock: each is set for the
+// moment one period after the one before was due, not one period after it
+// came, so lateness never adds up; beats already past are skipped. A timer
+// set again by its own count handler (which starts the next count) goes on
+// with the beat it had rather than starting one from the end of the handler.
 //
 // The timer frees itself on Stop(true); its owner must not use it after.
 #include <cstdint>
@@ -66,10 +72,18 @@ public:
   const TStopCountEvent &OnCount() const { return FOnCount; }
   void SetOnCount(TStopCountEvent Value) { FOnCount = std::move(Value); }
 
-  // One period of the timer; the timer's own QTimer calls it. Runs one
-  // handler unless a handler of this timer is running (a nested event loop
-  // in a handler), in which case the wake-up is dropped.
+  // One period of the timer; Beat calls it. Runs one handler unless a
+  // handler of this timer is running (a nested event loop in a handler), in
+  // which case the wake-up is dropped.
   void Wake();
+  // A wake-up of the beat; the timer's own QTimer calls it when the moment
+  // it was set for has come. Sets the next wake-up on the beat, then Wake.
+  void Beat();
+  // The clock's reading the next wake-up is set for (while Enabled).
+  uint32_t NextBeat() const { return FNextBeat; }
+  // The first moment of the beat aDue + k * aPeriod (k >= 1) after aNow;
+  // with aNow before aDue (a clock that has not moved), aDue + aPeriod.
+  static uint32_t BeatAfter(uint32_t aDue, uint32_t aPeriod, uint32_t aNow);
 
 protected:
   TAmmTimer(int32_t aCount, uint32_t aInterval, ITickClock *aClock);
@@ -82,6 +96,11 @@ private:
 
   // Removes the wake-up, then sets a new one when aOn.
   void SetTimer(bool aOn);
+  // Wake, from a beat due at aDue or not.
+  void WakeFrom(bool aOnBeat, uint32_t aDue);
+  // Sets the QTimer for FNextBeat, at most one period from now (a clock
+  // that has not moved or has gone back waits one period).
+  void ArmForNextBeat(uint32_t aNow);
   // One pass: OnTimer below the stop count, OnCount at or past it.
   void Pass();
   void DoTimer();
@@ -111,6 +130,13 @@ private:
   bool FTerminated = false;
   // The extra wake-up of Stop(false) is waiting in the event loop.
   bool FPassQueued = false;
+  // The period of the wake-ups, taken when they are set.
+  uint32_t FPeriod = 0;
+  // When the next wake-up is due, and whether the last wake-up (whose
+  // handler may be running) came on the beat, with when that beat was due.
+  uint32_t FNextBeat = 0;
+  bool FOnBeat = false;
+  uint32_t FBeatDue = 0;
 };
 
 } // namespace lumora

@@ -290,6 +290,77 @@ TEST_F(AmmTimerTest, IntervalZeroNeverRuns) {
   EXPECT_FALSE(timer->Enabled());
 }
 
+TEST(AmmTimerBeatTest, TheNextBeatIsTheFirstAfterNow) {
+  struct Case {
+    const char *name;
+    uint32_t due, period, now, expected;
+  };
+  const Case cases[] = {
+      {"on time", 1000, 32, 1000, 1032},
+      {"late within a period", 1000, 32, 1031, 1032},
+      {"late by a whole period: that beat is past", 1000, 32, 1032, 1064},
+      {"late by several periods: they are skipped, the phase kept", 1000, 32, 1100, 1128},
+      {"a clock that has not moved", 1000, 32, 990, 1032},
+      {"across the wrap of the clock", 0xFFFFFFF0u, 32, 5, 0x10u},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(TAmmTimer::BeatAfter(c.due, c.period, c.now), c.expected);
+  }
+}
+
+TEST_F(AmmTimerTest, WakeUpsKeepTheirBeatAndACountRestartGoesOnWithIt) {
+  // Interval 100 from 0. Each wake-up is set a period after the one before
+  // was due, however late it came.
+  Make(2, 100);
+  timer->Start();
+  EXPECT_EQ(timer->NextBeat(), 100u);
+  clock.now = 107;
+  timer->Beat();
+  EXPECT_EQ(timer->NextBeat(), 200u);
+  clock.now = 350;
+  timer->Beat();
+  EXPECT_EQ(timer->NextBeat(), 400u);
+  EXPECT_EQ(log, "TC");
+
+  // A count handler that takes 70 ms and sets the timer again (as an
+  // animation starts its next step) keeps the beat; set again from
+  // OnTimer or from outside a handler, it beats from then.
+  struct Case {
+    const char *name;
+    int32_t stopCount; // 0: the wake-up runs OnCount
+    bool fromHandler;
+    uint32_t expected;
+  };
+  const Case cases[] = {
+      {"from the count handler", 0, true, 1100},
+      {"from OnTimer", -1, true, 1170},
+      {"from outside a handler", -1, false, 1170},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    timer->Stop(true);
+    freed = false;
+    clock.now = 900;
+    Make(c.stopCount, 100);
+    const auto restart = [this](TAmmTimer *aTimer) {
+      clock.now += 70;
+      aTimer->SetEnabled(false);
+      aTimer->Start();
+    };
+    if (c.fromHandler) {
+      timer->SetOnTimer(restart);
+      timer->SetOnCount([&](TAmmTimer *aTimer, bool &) { restart(aTimer); });
+    }
+    timer->Start();
+    clock.now = 1000;
+    timer->Beat();
+    if (!c.fromHandler) restart(timer);
+    EXPECT_TRUE(timer->Enabled());
+    EXPECT_EQ(timer->NextBeat(), c.expected);
+  }
+}
+
 TEST(AmmTimerRealClockTest, RunsToTheStopCount) {
   TAmmTimer *timer = TAmmTimer::Create(10, 16);
   QEventLoop loop;

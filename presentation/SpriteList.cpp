@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "core/book/MetaBook.h"
+#include "core/model/ClearDraw.h"
 #include "core/model/CommonObj.h"
 #include "core/model/CustomCompo.h"
 #include "core/model/CustomMaker.h"
@@ -427,6 +428,8 @@ void TSpriteList::Stop() {
   FSprites.clear();
   FObjList.clear();
   FDraging = nullptr;
+  // The pictures kept for the objects in front of movers go with them.
+  TPatchedBlends::ForgetAll();
 }
 
 void TSpriteList::Start(TCommonObj *aObj) {
@@ -676,6 +679,9 @@ void TSpriteList::MoveOnPage(TCommonObj *aObj) {
     s->Follow();
     s->Moved = true;
   }
+  // The objects in front see the mover's old and new place change under
+  // them: each is drawn again there only.
+  TPatchedBlends patched;
   FrontsOf(moved, nullptr);
 }
 
@@ -773,6 +779,7 @@ void TSpriteList::RemoveSprite(TCommonObj *aObj) {
 
 void TSpriteList::Forget(TCommonObj *aObj) {
   if (!aObj) return;
+  TPatchedBlends::Forget(aObj);
   FObjList.erase(std::remove(FObjList.begin(), FObjList.end(), aObj), FObjList.end());
   // Another sprite may have redrawn it in front of itself in its last
   // frame, and would paint it again in its next.

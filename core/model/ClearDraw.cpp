@@ -1,7 +1,11 @@
 #include "core/model/ClearDraw.h"
 
+#include <QPainter>
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <unordered_map>
 
 #include "core/model/CommonObj.h"
 #include "core/model/CustomMaker.h"
@@ -9,6 +13,7 @@
 #include "core/model/MakeInfo.h"
 #include "core/support/BlendBitmaps.h"
 #include "platform/graphics/Bitmap.h"
+#include "platform/graphics/Canvas.h"
 
 namespace lumora {
 
@@ -20,7 +25,62 @@ namespace {
 // which is then already on the capture's bitmap.
 thread_local const TClearDraw *CapturingNow = nullptr;
 
+// How many TPatchedBlends scopes are open.
+thread_local int PatchScopes = 0;
+
+// The last picture made inside a scope for each object, with the object's
+// id (an object made later at the same address is another object).
+struct TKeptBlend {
+  int64_t Id = 0;
+  TBlendMemo Memo;
+};
+
+std::unordered_map<const TCommonObj *, TKeptBlend> &KeptBlends() {
+  static std::unordered_map<const TCommonObj *, TKeptBlend> kept;
+  return kept;
+}
+
+// The smallest rectangle holding every pixel in which two images of the
+// same size and format differ; empty when none does.
+QRect ChangedArea(const QImage &aBefore, const QImage &aAfter) {
+  const int width = aBefore.width();
+  const size_t bytes = size_t(aBefore.bytesPerLine());
+  const int depth = aBefore.depth() / 8;
+  // Pixels narrower than a byte are not told apart: all of it changed.
+  if (depth == 0) return aBefore.rect();
+  QRect changed;
+  for (int y = 0; y < aBefore.height(); ++y) {
+    const uchar *a = aBefore.constScanLine(y);
+    const uchar *b = aAfter.constScanLine(y);
+    if (std::memcmp(a, b, std::min(bytes, size_t(width) * size_t(depth))) == 0) continue;
+    int left = 0;
+    while (std::memcmp(a + left * depth, b + left * depth, size_t(depth)) == 0)
+      ++left;
+    int right = width - 1;
+    while (std::memcmp(a + right * depth, b + right * depth, size_t(depth)) == 0)
+      --right;
+    changed |= QRect(left, y, right - left + 1, 1);
+  }
+  return changed;
+}
+
 } // namespace
+
+TPatchedBlends::TPatchedBlends() {
+  ++PatchScopes;
+}
+
+TPatchedBlends::~TPatchedBlends() {
+  --PatchScopes;
+}
+
+void TPatchedBlends::Forget(const TCommonObj *aObj) {
+  KeptBlends().erase(aObj);
+}
+
+void TPatchedBlends::ForgetAll() {
+  KeptBlends().clear();
+}
 
 TClearDraw::TClearDraw(TCommonObj *aOwner) : FOwner(aOwner), FZoom(1.0) {
   Init(aOwner->BoundsRect());
@@ -99,6 +159,12 @@ void TClearDraw::Update(TCustomMaker &aMaker) {
     else
       aMaker.UpdateDraw(aPicture);
   };
+  if (PatchScopes > 0 && !aMaker.KeepsBlend()) {
+    PatchedUpdate(aMaker);
+    return;
+  }
+  // Made here, the picture is not the one kept for the next patch.
+  TPatchedBlends::Forget(FOwner);
   if (!aMaker.KeepsBlend()) {
     Capture(FZoom);
     hand(FBackBmp.get());
@@ -107,18 +173,7 @@ void TClearDraw::Update(TCustomMaker &aMaker) {
 
   // What the picture is made from: the background's pixels and the
   // owner's shape and parameters.
-  TBlendMemo memo;
-  memo.TopLeft = FTopLeft;
-  memo.Width = FBackBmp->Width();
-  memo.Height = FBackBmp->Height();
-  memo.Zoom = FZoom;
-  memo.Cut = FCut;
-  CaptureBack();
-  // Shares the pixels: the blend below writes into a copy of them.
-  memo.Back = FBackBmp->Image();
-  memo.Polygon = FOwner->Polygon();
-  memo.Bounds = FOwner->BoundsRect();
-  memo.Param = FOwner->Param;
+  TBlendMemo memo = CaptureBackNoted();
   const TBlendMemo *last = aMaker.LastBlend();
   if (last && last->Picture && last->SameSource(memo)) {
     hand(last->Picture.get());
@@ -134,6 +189,73 @@ void TClearDraw::Update(TCustomMaker &aMaker) {
   memo.Picture = std::make_shared<const TBitmap>(copy);
   FBackBmp = std::make_unique<TBitmap>(copy);
   aMaker.SetLastBlend(std::move(memo));
+}
+
+TBlendMemo TClearDraw::CaptureBackNoted() {
+  TBlendMemo memo;
+  memo.TopLeft = FTopLeft;
+  memo.Width = FBackBmp->Width();
+  memo.Height = FBackBmp->Height();
+  memo.Zoom = FZoom;
+  memo.Cut = FCut;
+  CaptureBack();
+  // Shares the pixels: a blend writes into a copy of them.
+  memo.Back = FBackBmp->Image();
+  memo.Polygon = FOwner->Polygon();
+  memo.Bounds = FOwner->BoundsRect();
+  memo.Param = FOwner->Param;
+  return memo;
+}
+
+void TClearDraw::PatchedUpdate(TCustomMaker &aMaker) {
+  TBlendMemo memo = CaptureBackNoted();
+  // The owner drawn over a copy of the background and blended there; with
+  // a kept picture of the same owner on the same area, only where the
+  // background changed, the rest taken from that picture.
+  TBitmap copy(*FBackBmp);
+  QRect changed = copy.Image().rect();
+  // Held here: drawing the owner may keep pictures of other objects.
+  std::shared_ptr<const TBitmap> picture;
+  if (const auto kept = KeptBlends().find(FOwner);
+      kept != KeptBlends().end() && kept->second.Id == FOwner->Id()) {
+    const TBlendMemo &last = kept->second.Memo;
+    TBlendMemo same = memo;
+    same.Back = last.Back;
+    if (last.Picture && last.Back.format() == memo.Back.format() && last.SameSource(same)) {
+      changed = ChangedArea(last.Back, memo.Back);
+      picture = last.Picture;
+    }
+  }
+  if (!changed.isEmpty()) {
+    const bool whole = changed == copy.Image().rect();
+    if (!whole)
+      copy.Canvas().SetClipRect(
+          TRect{changed.left(), changed.top(), changed.right() + 1, changed.bottom() + 1});
+    DrawOwner(copy.Canvas(), FZoom);
+    if (!whole) copy.Canvas().ClearClip();
+    BlendBitmapsInto(copy, *FBackBmp, FOwner->Param.Transparency);
+    if (whole) {
+      picture = std::make_shared<const TBitmap>(copy);
+    } else {
+      auto patched = std::make_shared<TBitmap>(*picture);
+      copy.Canvas().End();
+      QPainter &painter = patched->Canvas().Painter();
+      painter.save();
+      painter.setClipping(false);
+      painter.setCompositionMode(QPainter::CompositionMode_Source);
+      painter.drawImage(changed.topLeft(), copy.Image(), changed);
+      painter.restore();
+      patched->Canvas().End();
+      picture = std::move(patched);
+    }
+  }
+  if (FCut)
+    aMaker.UpdateDrawAt(picture.get(), FTopLeft);
+  else
+    aMaker.UpdateDraw(picture.get());
+  FBackBmp = std::make_unique<TBitmap>(*picture);
+  memo.Picture = std::move(picture);
+  KeptBlends()[FOwner] = TKeptBlend{FOwner->Id(), std::move(memo)};
 }
 
 void TClearDraw::CaptureBack() {

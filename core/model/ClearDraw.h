@@ -39,6 +39,25 @@ struct TBlendMemo {
   bool SameSource(const TBlendMemo &aOther) const;
 };
 
+// Inside this scope a see-through object re-made by its maker (Update)
+// starts from the picture it was given at its last re-make inside such a
+// scope, drawing itself again only where what lies under it has changed
+// since: the rest is the same pixels. A re-make outside any scope, or any
+// change of the object's place, size, zoom or parameters, makes the whole
+// picture again. Kept for the sprite layer, whose moving objects change
+// little of what lies under the objects in front of them.
+class TPatchedBlends {
+public:
+  TPatchedBlends();
+  ~TPatchedBlends();
+  TPatchedBlends(const TPatchedBlends &) = delete;
+  TPatchedBlends &operator=(const TPatchedBlends &) = delete;
+
+  // Lets go of what is kept for aObj (it leaves), or for every object.
+  static void Forget(const TCommonObj *aObj);
+  static void ForgetAll();
+};
+
 class TClearDraw {
 public:
   // Zoom 1: the captured area is the owner's bounds.
@@ -81,6 +100,10 @@ private:
   void CaptureFor(TCanvas &aCanvas, TPoint aOffset, double aFactor);
   // The background under the owner, drawn by the root object.
   void CaptureBack();
+  // CaptureBack, noting what the picture is made from.
+  TBlendMemo CaptureBackNoted();
+  // Update inside a TPatchedBlends scope.
+  void PatchedUpdate(TCustomMaker &aMaker);
   // Takes the background from the bitmap of the capture under way that
   // draws on aCanvas, read at aOffset; false when there is none at FZoom.
   bool TakeBackFrom(TCanvas &aCanvas, TPoint aOffset);

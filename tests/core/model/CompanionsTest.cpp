@@ -1,6 +1,7 @@
 // Makers, executors, the background keeper and re-making what lies in
 // front.
 #include <functional>
+#include <span>
 
 #include "core/model/ClearDraw.h"
 #include "core/model/NullObj.h"
@@ -9,6 +10,7 @@
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/Metafile.h"
 #include "tests/core/model/ModelTestClasses.h"
+#include "tests/kinds/FigureKinds.h"
 #include "tests/support/PageWindows.h"
 
 namespace lumora::test {
@@ -47,6 +49,22 @@ public:
 
 protected:
   ZoomBlendedFigure() = default;
+};
+
+// A figure drawn in an ink of its own, which its parameters do not hold.
+class InkedFigure : public TTestFigure {
+  LUMORA_OBJECT(InkedFigure, TTestFigure)
+public:
+  void ZMDrawObj(TCanvas &aCanvas, std::span<const TRealPoint> aPolygon, double) override {
+    aCanvas.Pen().SetStyle(psClear);
+    aCanvas.Brush().SetStyle(bsSolid);
+    aCanvas.Brush().SetColor(Ink);
+    aCanvas.Polygon(ToPoints(aPolygon));
+  }
+  TColor Ink = clBlue;
+
+protected:
+  InkedFigure() = default;
 };
 
 class CompanionsTest : public ModelTest {
@@ -260,6 +278,70 @@ TEST_F(CompanionsTest, AKeptBlendIsTakenAgainOnlyWhileWhatItIsMadeFromStays) {
   }
   maker.SetKeepsBlend(false);
   EXPECT_EQ(maker.LastBlend(), nullptr);
+}
+
+TEST_F(CompanionsTest, APatchedBlendHasTheWholeBlendsPixels) {
+  // A see-through square over a red ground with a small green square
+  // under a corner of it, re-made as the sprite layer re-makes what lies
+  // in front of a mover (inside a patch scope): after each change its
+  // picture is the one a whole blend makes.
+  Add(QStringLiteral("red"), Square(0, 0, 80), 0, clRed);
+  TTestFigure *green = Add(QStringLiteral("green"), Square(12, 12, 8), 0, clLime);
+  std::unique_ptr<InkedFigure> made = NewObject<InkedFigure>();
+  made->Name = QStringLiteral("ink");
+  made->Param.Priority = 1;
+  made->Param.Grabs = 4;
+  made->SetPoly(Square(10, 10, 40));
+  made->InitGrabInfo();
+  made->Param.Transparency = 40;
+  auto *ink = static_cast<InkedFigure *>(page_->AddObj(std::move(made)));
+  const auto picture = [&] { return static_cast<TBitmap *>(ink->Graphic())->Image(); };
+  const auto fresh = [&] {
+    const QImage kept = picture();
+    const TPoint at = ink->BoundsRect().TopLeft();
+    TBitmap drawn(kept.width(), kept.height());
+    ink->ClearDraw_(&drawn.Canvas(), {-at.X, -at.Y}, 1.0);
+    return drawn.Image();
+  };
+  const auto patch = [&] {
+    TPatchedBlends patched;
+    ink->ClearDraw_();
+  };
+  struct Change {
+    const char *what;
+    std::function<void()> make;
+  };
+  const Change changes[] = {
+      {"first", [] {}},
+      {"the mover under a corner",
+       [&] {
+         green->Move({5, 3}, nullptr, true);
+       }},
+      {"nothing", [] {}},
+      {"the mover back out of it",
+       [&] {
+         green->Move({-20, -20}, nullptr, true);
+       }},
+      {"its place",
+       [&] {
+         ink->Move({3, 2}, nullptr, true);
+       }},
+      // Made again outside a scope, with its own ink changed: what was
+      // kept is not the picture any more.
+      {"its ink, then the mover",
+       [&] {
+         ink->Ink = clYellow;
+         ink->ClearDraw_();
+         green->Move({22, 22}, nullptr, true);
+       }},
+  };
+  for (const Change &c : changes) {
+    SCOPED_TRACE(c.what);
+    c.make();
+    patch();
+    EXPECT_EQ(picture(), fresh());
+  }
+  TPatchedBlends::ForgetAll();
 }
 
 TEST_F(CompanionsTest, BlendingOpaqueBitmapsGivesTheRuleSPixels) {

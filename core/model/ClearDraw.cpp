@@ -53,11 +53,16 @@ QRect ChangedArea(const QImage &aBefore, const QImage &aAfter) {
     const uchar *a = aBefore.constScanLine(y);
     const uchar *b = aAfter.constScanLine(y);
     if (std::memcmp(a, b, std::min(bytes, size_t(width) * size_t(depth))) == 0) continue;
+    const auto same = [&](int x) {
+      if (depth == 4)
+        return reinterpret_cast<const uint32_t *>(a)[x] == reinterpret_cast<const uint32_t *>(b)[x];
+      return std::memcmp(a + x * depth, b + x * depth, size_t(depth)) == 0;
+    };
     int left = 0;
-    while (std::memcmp(a + left * depth, b + left * depth, size_t(depth)) == 0)
+    while (same(left))
       ++left;
     int right = width - 1;
-    while (std::memcmp(a + right * depth, b + right * depth, size_t(depth)) == 0)
+    while (same(right))
       --right;
     changed |= QRect(left, y, right - left + 1, 1);
   }
@@ -226,28 +231,31 @@ void TClearDraw::PatchedUpdate(TCustomMaker &aMaker) {
       picture = last.Picture;
     }
   }
-  if (!changed.isEmpty()) {
-    const bool whole = changed == copy.Image().rect();
-    if (!whole)
-      copy.Canvas().SetClipRect(
-          TRect{changed.left(), changed.top(), changed.right() + 1, changed.bottom() + 1});
+  if (changed == copy.Image().rect()) {
     DrawOwner(copy.Canvas(), FZoom);
-    if (!whole) copy.Canvas().ClearClip();
     BlendBitmapsInto(copy, *FBackBmp, FOwner->Param.Transparency);
-    if (whole) {
-      picture = std::make_shared<const TBitmap>(copy);
-    } else {
-      auto patched = std::make_shared<TBitmap>(*picture);
-      copy.Canvas().End();
-      QPainter &painter = patched->Canvas().Painter();
-      painter.save();
-      painter.setClipping(false);
-      painter.setCompositionMode(QPainter::CompositionMode_Source);
-      painter.drawImage(changed.topLeft(), copy.Image(), changed);
-      painter.restore();
-      patched->Canvas().End();
-      picture = std::move(patched);
-    }
+    picture = std::make_shared<const TBitmap>(copy);
+  } else if (!changed.isEmpty()) {
+    copy.Canvas().SetClipRect(
+        TRect{changed.left(), changed.top(), changed.right() + 1, changed.bottom() + 1});
+    DrawOwner(copy.Canvas(), FZoom);
+    copy.Canvas().ClearClip();
+    copy.Canvas().End();
+    // Blended there only, and put over the kept picture.
+    TBitmap drawn;
+    drawn.SetImage(copy.Image().copy(changed));
+    TBitmap under;
+    under.SetImage(FBackBmp->Image().copy(changed));
+    BlendBitmapsInto(drawn, under, FOwner->Param.Transparency);
+    auto patched = std::make_shared<TBitmap>(*picture);
+    QPainter &painter = patched->Canvas().Painter();
+    painter.save();
+    painter.setClipping(false);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.drawImage(changed.topLeft(), drawn.Image());
+    painter.restore();
+    patched->Canvas().End();
+    picture = std::move(patched);
   }
   if (FCut)
     aMaker.UpdateDrawAt(picture.get(), FTopLeft);

@@ -15,7 +15,7 @@ add_compile_options(-Wall -Wextra)
 option(LUMORA_UNITY "Compile each target's sources in batches (unity build)" ON)
 if(LUMORA_UNITY)
   set(CMAKE_UNITY_BUILD ON)
-  set(CMAKE_UNITY_BUILD_BATCH_SIZE 8)
+  set(CMAKE_UNITY_BUILD_BATCH_SIZE 16)
 endif()
 
 # lld links the many test, benchmark and fuzz programs about three times
@@ -87,12 +87,29 @@ function(lumora_library name folder)
     add_library(${name} STATIC ${_sources})
   endif()
   target_include_directories(${name} PUBLIC "${PROJECT_SOURCE_DIR}")
-  set_target_properties(${name} PROPERTIES AUTOMOC ON)
+  # moc reads the folder's own headers only: it need not wait for the
+  # libraries this one links to be built, and the libraries' sources are
+  # compiled side by side rather than one library after another.
+  set_target_properties(${name} PROPERTIES AUTOMOC ON AUTOGEN_ORIGIN_DEPENDS OFF)
 endfunction()
 
-# Precompiled Qt headers, shared by the libraries and the tests.
-function(lumora_pch target)
-  target_precompile_headers(${target} PRIVATE
-    <QString> <QByteArray> <QList> <QImage> <QPainter> <QColor> <QFont>
-    <vector> <memory> <string> <cstdint> <cmath>)
+# Precompiled headers, one for each group of targets compiled with the same
+# options (the libraries, the programs without the fuzzers' coverage, the
+# fuzz targets): the first target of a group compiles it, with the headers
+# named after GROUP, and the others reuse it.
+#   lumora_pch(TARGET GROUP [HEADERS...])
+# A precompiled header keeps the macros its compile defined, so the first
+# target of a group defines none that another tests (its own _EXPORTS name
+# and the like stay defined in the others; no source tests them). A macro a
+# later target defines beyond the first's is defined for it as usual.
+function(lumora_pch target group)
+  get_property(_first GLOBAL PROPERTY LUMORA_PCH_${group})
+  if(_first)
+    target_precompile_headers(${target} REUSE_FROM ${_first})
+  else()
+    set_property(GLOBAL PROPERTY LUMORA_PCH_${group} ${target})
+    target_precompile_headers(${target} PRIVATE
+      <QString> <QByteArray> <QList> <QImage> <QPainter> <QColor> <QFont>
+      <vector> <memory> <string> <cstdint> <cmath> ${ARGN})
+  endif()
 endfunction()

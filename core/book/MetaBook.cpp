@@ -16,6 +16,7 @@
 #include "core/model/Link.h"
 #include "core/model/MakeInfo.h"
 #include "core/model/ObjPool.h"
+#include "core/pictures/CustomStamp.h"
 #include "core/pictures/StampFactory.h"
 #include "core/pictures/StillFactory.h"
 #include "core/system/SysContext.h"
@@ -45,6 +46,20 @@ TCurrentBook &CurrentBookSlot() {
 // The stamp store fits new stamps into the current book's window.
 void InstallStampWindowSize() {
   StampMaker().BookWindowSize = [] { return QSize(CurrentWinWidth(), CurrentWinHeight()); };
+}
+
+// Starts decoding the pictures of the stamps among aCompo's objects and
+// its compounds' members: they decode side by side on other threads while
+// the objects are made one after the other.
+void DecodeStampsAhead(const TCommonObj &aCompo) {
+  for (const TCommonObj *child : *aCompo.Pool()) {
+    if (const auto *stamp = dynamic_cast<const TCustomStamp *>(child)) {
+      if (TStamp_ *picture = StampMaker().FindStamp(stamp->Param.Text)) picture->DecodeAhead();
+    } else if (child && child != &aCompo && child->Pool() &&
+               dynamic_cast<const TCustomCompo *>(child)) {
+      DecodeStampsAhead(*child);
+    }
+  }
 }
 
 // Every link in the pool that points to aTarget is dropped (TLinkIterator).
@@ -291,6 +306,7 @@ void TMetaPage::ReMake() {
   FUnmade = false;
   FThumbnailKept = false;
   Param.Grabs = 0;
+  if (TCoreContext::Started() && Pool()) DecodeStampsAhead(*this);
   TLmPage::ReMake();
   if (FSysObjs) FSysObjs->ReMake();
   if (TThumbnailsHeldBack::Active())

@@ -24,6 +24,7 @@
 #include "core/system/Utilities.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Canvas.h"
+#include "platform/graphics/JpegImage.h"
 #include "platform/graphics/Metafile.h"
 #include "platform/graphics/Picture.h"
 #include "platform/graphics/PngImage.h"
@@ -67,12 +68,11 @@ TRect FrameRect(int x, int y, int w, int h, bool aReverse, bool aTurnUpside) {
   return r;
 }
 
-// Loads the stamp's picture for drawing. A metafile never fills its
+// Readies the stamp's picture for drawing. A metafile never fills its
 // background, so the key colour behind it stays transparent; a bitmap
 // leaves out its key-colour pixels wherever it is drawn, as the render
 // cache does, so that printing and zoomed drawing show what the page shows.
-TGraphic *LoadForDrawing(TStamp_ &aStamp, TPicture &aPict) {
-  aStamp.LoadImage(aPict);
+TGraphic *ReadyForDrawing(TPicture &aPict) {
   TGraphic *graphic = aPict.Graphic();
   if (!graphic || graphic->Empty()) return nullptr;
   if (auto *bitmap = dynamic_cast<TBitmap *>(graphic)) bitmap->SetTransparentColor(kKeyColor);
@@ -176,11 +176,35 @@ TStamp_::~TStamp_() = default;
 const TGraphic *TStamp_::Decoded() {
   if (fCheck == TCheck::Bad) return nullptr;
   if (!fDecoded) {
-    auto pict = std::make_unique<TPicture>();
-    const TGraphic *graphic = nullptr;
-    try {
-      graphic = LoadForDrawing(*this, *pict);
-    } catch (const Exception &) {
+    std::unique_ptr<TPicture> pict;
+    if (fAhead) {
+      const QImage pixels = fAhead->Take();
+      if (!pixels.isNull()) {
+        // As LoadImage reads the picture.
+        pict = std::make_unique<TPicture>();
+        if (fAheadTag == u"png") {
+          TPngImage png;
+          png.LoadDecoded(fAheadBytes, pixels);
+          pict->Assign(png);
+        } else {
+          TJpegImage jpeg;
+          jpeg.LoadDecoded(fAheadBytes, pixels);
+          pict->Assign(jpeg);
+        }
+      }
+      fAhead.reset();
+      fAheadBytes.clear();
+    }
+    const TGraphic *graphic = pict ? ReadyForDrawing(*pict) : nullptr;
+    // A picture that did not decode ahead is decoded here, to fail as it
+    // fails here.
+    if (!graphic) {
+      pict = std::make_unique<TPicture>();
+      try {
+        LoadImage(*pict);
+        graphic = ReadyForDrawing(*pict);
+      } catch (const Exception &) {
+      }
     }
     if (!graphic) {
       fCheck = TCheck::Bad;
@@ -191,6 +215,22 @@ const TGraphic *TStamp_::Decoded() {
     fCheck = TCheck::Good;
   }
   return fDecoded->Graphic();
+}
+
+void TStamp_::DecodeAhead() {
+  if (fDecoded || fAhead || fCheck == TCheck::Bad || !CodecPictBytes(fAheadTag, fAheadBytes))
+    return;
+  const bool png = fAheadTag == u"png";
+  // The pixels go into memory this thread takes: memory the program freed
+  // before, not fresh memory a worker's own heap would map, a fault a page.
+  QImage pixels;
+  if (FWidth > 0 && FHeight > 0)
+    pixels = QImage(FWidth, FHeight, png ? TPngImage::kDecodedFormat : TJpegImage::kDecodedFormat);
+  fAhead = std::make_unique<TAhead<QImage>>(
+      [png, bytes = fAheadBytes, pixels = std::move(pixels)]() mutable {
+        return png ? TPngImage::Decode(bytes, std::move(pixels))
+                   : TJpegImage::Decode(bytes, std::move(pixels));
+      });
 }
 
 void TStamp_::SaveSvgToStream(const QString &, TStream &) {

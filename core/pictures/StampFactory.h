@@ -26,6 +26,8 @@
 // picture drawn again at a size it had, render once: a rendering made
 // again of the same picture at the same size, mirror, flip and turn would
 // be the very same pixels.
+#include <QByteArray>
+#include <QImage>
 #include <QSize>
 #include <QString>
 #include <cstdint>
@@ -40,6 +42,7 @@
 #include "core/stream/MetaStream.h"
 #include "platform/graphics/Color.h"
 #include "platform/graphics/Types.h"
+#include "platform/system/AheadWork.h"
 #include "platform/system/Exception.h"
 
 namespace lumora {
@@ -141,6 +144,12 @@ public:
   // kept under it, so no other picture, nor this one decoded again, is
   // ever drawn with them.
   uint64_t Decoding() const { return fDecoding; }
+  // Starts decoding a JPEG or PNG picture not decoded yet on another
+  // thread, for the Decoded() that will soon ask for it: a page being made
+  // has the pictures of its stamps decoded side by side. Decoded() then
+  // takes those pixels, or decodes in place a picture whose pixels did not
+  // decode there, with the same outcome.
+  void DecodeAhead();
 
 protected:
   TStamp_() = default;
@@ -152,6 +161,10 @@ protected:
   TCheck fCheck = TCheck::Good;
   std::unique_ptr<TPicture> fDecoded; // made at the first Decoded()
   uint64_t fDecoding = 0;
+  // DecodeAhead's pixels, and the tag and file bytes they come from.
+  std::unique_ptr<TAhead<QImage>> fAhead;
+  QString fAheadTag;
+  QByteArray fAheadBytes;
 
   friend class TStampMaker_;
 };

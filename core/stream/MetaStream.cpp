@@ -746,6 +746,24 @@ int TMetaStream::LoadPict(TPicture *picture) {
   return size;
 }
 
+bool TMetaStream::CodecPictBytes(QString &aTag, QByteArray &aBytes) {
+  bool found = false;
+  try {
+    SetPosition(0);
+    if (ReadBuffer(aTag) > 0 && (aTag == u"jpg" || aTag == u"png") && Readable(*this, 4)) {
+      const int32_t count = ReadValue<int32_t>();
+      if (count > 0 && Readable(*this, count)) {
+        aBytes = QByteArray(reinterpret_cast<const char *>(Take(count)), count);
+        found = true;
+      }
+    }
+  } catch (const Exception &) {
+    found = false;
+  }
+  SetPosition(0);
+  return found;
+}
+
 QSize TMetaStream::PictHeaderSize(QString *aTag) {
   QString tag;
   QSize size;

@@ -218,6 +218,10 @@ public:
   // "ico", other tags, bytes cut short) gives an invalid size. aTag, when
   // given, receives the tag (empty when none can be read).
   QSize PictHeaderSize(QString *aTag = nullptr);
+  // The tag and the file bytes of the tagged picture at the start of the
+  // content when it is a "jpg" or "png" picture; false for any other
+  // content or bytes cut short. The position goes back to the start.
+  bool CodecPictBytes(QString &aTag, QByteArray &aBytes);
   // The holder's graphic as a tagged picture; nullptr writes the empty tag.
   int SavePict(const TPicture *picture);
   // One graphic as a tagged picture; nullptr or an empty graphic writes the

@@ -191,7 +191,7 @@ QSize TJpegImage::HeaderSize(const QByteArray &bytes) {
   return size;
 }
 
-QImage TJpegImage::Decode(const QByteArray &bytes) {
+QImage TJpegImage::Decode(const QByteArray &bytes, QImage aInto) {
   JpegDecoder d{};
   const bool started =
       StartJpeg(&d, reinterpret_cast<const uint8_t *>(bytes.constData()), size_t(bytes.size()));
@@ -206,10 +206,13 @@ QImage TJpegImage::Decode(const QByteArray &bytes) {
     if (ok) {
       // Grey and colour rows land in the image itself; CMYK rows in a
       // buffer, converted into 24-bit rows.
-      image = QImage(w, h,
-                     components == 1 ? QImage::Format_Grayscale8
-                     : cmyk          ? QImage::Format_RGB888
-                                     : QImage::Format_RGB32);
+      const QImage::Format format = components == 1 ? QImage::Format_Grayscale8
+                                    : cmyk          ? QImage::Format_RGB888
+                                                    : QImage::Format_RGB32;
+      if (aInto.size() == QSize(w, h) && aInto.format() == format && aInto.isDetached())
+        image = std::move(aInto);
+      else
+        image = QImage(w, h, format);
       ok = !image.isNull();
     }
     std::vector<uint8_t> cmykRows;
@@ -289,6 +292,11 @@ void TJpegImage::LoadFromStream(TStream &stream) {
   original_.clear();
   const QByteArray bytes = ReadRest(stream);
   image_ = Decode(bytes);
+  original_ = bytes;
+}
+
+void TJpegImage::LoadDecoded(const QByteArray &bytes, const QImage &pixels) {
+  image_ = pixels;
   original_ = bytes;
 }
 

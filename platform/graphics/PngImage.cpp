@@ -168,7 +168,7 @@ QSize TPngImage::HeaderSize(const QByteArray &bytes) {
   return QSize(int(width), int(height));
 }
 
-QImage TPngImage::Decode(const QByteArray &bytes) {
+QImage TPngImage::Decode(const QByteArray &bytes, QImage aInto) {
   PngDecoder d{};
   d.input = {reinterpret_cast<const uint8_t *>(bytes.constData()), size_t(bytes.size()), 0};
   bool ok = bytes.size() >= 8 &&
@@ -176,7 +176,11 @@ QImage TPngImage::Decode(const QByteArray &bytes) {
   ok = ok && StartPng(&d);
   QImage image;
   if (ok) {
-    image = QImage(int(d.width), int(d.height), kPngRowsFormat);
+    const QSize size(int(d.width), int(d.height));
+    if (aInto.size() == size && aInto.format() == kPngRowsFormat && aInto.isDetached())
+      image = std::move(aInto);
+    else
+      image = QImage(size, kPngRowsFormat);
     ok = !image.isNull();
   }
   if (ok) {
@@ -231,6 +235,11 @@ void TPngImage::LoadFromStream(TStream &stream) {
   original_.clear();
   const QByteArray bytes = ReadRest(stream);
   image_ = Decode(bytes);
+  original_ = bytes;
+}
+
+void TPngImage::LoadDecoded(const QByteArray &bytes, const QImage &pixels) {
+  image_ = pixels;
   original_ = bytes;
 }
 

@@ -26,8 +26,16 @@ public:
   void Draw(TCanvas &canvas, const TRect &r) const override;
   std::unique_ptr<TGraphic> Clone() const override;
 
+  // As LoadFromStream reading bytes whose pixels Decode gave already.
+  void LoadDecoded(const QByteArray &bytes, const QImage &pixels);
+
   // The codec, for callers holding plain images. Decode raises as above.
-  static QImage Decode(const QByteArray &bytes);
+  // The pixels go into aInto's memory when it is an image of the size and
+  // format Decode gives and shares its memory with no other image; into new
+  // memory otherwise.
+  static QImage Decode(const QByteArray &bytes, QImage aInto = QImage());
+  // The format of the images Decode gives.
+  static constexpr QImage::Format kDecodedFormat = QImage::Format_ARGB32;
   static QByteArray Encode(const QImage &image);
   // The size Decode gives, read from the signature and the IHDR chunk;
   // invalid when they are not a PNG file's, the size is beyond what Decode

@@ -77,6 +77,57 @@ TEST(PictureTest, JpegDecodesWhatItEncodesAndKeepsTheFileBytes) {
   EXPECT_EQ(again, TJpegImage::Encode(source, 50));
 }
 
+// The pixels go into the memory given when it fits the picture and no
+// other image shares it, and are the same pixels either way; a picture
+// loaded from pixels decoded already is the picture read from its bytes.
+TEST(PictureTest, DecodingIntoGivenMemoryGivesThePixelsOfAFreshDecode) {
+  const QImage source = TestImage(32, 16, true);
+  const QImage grey = source.convertToFormat(QImage::Format_Grayscale8);
+  struct Case {
+    const char *what;
+    QByteArray file;
+    std::function<QImage(const QByteArray &, QImage)> decode;
+    QImage into;
+    bool shared; // another image holds the memory too
+    bool used;   // the pixels went into it
+  } const cases[] = {
+      {"png", TPngImage::Encode(source), TPngImage::Decode,
+       QImage(32, 16, TPngImage::kDecodedFormat), false, true},
+      {"png, shared", TPngImage::Encode(source), TPngImage::Decode,
+       QImage(32, 16, TPngImage::kDecodedFormat), true, false},
+      {"png, other size", TPngImage::Encode(source), TPngImage::Decode,
+       QImage(16, 16, TPngImage::kDecodedFormat), false, false},
+      {"jpg", TJpegImage::Encode(source, 90), TJpegImage::Decode,
+       QImage(32, 16, TJpegImage::kDecodedFormat), false, true},
+      {"jpg, grey", TJpegImage::Encode(grey, 90), TJpegImage::Decode,
+       QImage(32, 16, TJpegImage::kDecodedFormat), false, false},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    QImage into = c.into.copy();
+    const QImage holder = c.shared ? into : QImage();
+    const uchar *memory = into.constBits();
+    const QImage fresh = c.decode(c.file, QImage());
+    const QImage decoded = c.decode(c.file, std::move(into));
+    EXPECT_EQ(decoded, fresh);
+    EXPECT_EQ(decoded.format(), fresh.format());
+    EXPECT_EQ(decoded.constBits() == memory, c.used);
+  }
+
+  const QByteArray png = TPngImage::Encode(source);
+  TPngImage read, given;
+  test::LoadGraphic(read, png);
+  given.LoadDecoded(png, TPngImage::Decode(png));
+  EXPECT_EQ(given.Image(), read.Image());
+  EXPECT_EQ(test::GraphicBytes(given), png);
+  const QByteArray jpg = TJpegImage::Encode(source, 90);
+  TJpegImage readJpeg, givenJpeg;
+  test::LoadGraphic(readJpeg, jpg);
+  givenJpeg.LoadDecoded(jpg, TJpegImage::Decode(jpg));
+  EXPECT_EQ(givenJpeg.Image(), readJpeg.Image());
+  EXPECT_EQ(test::GraphicBytes(givenJpeg), jpg);
+}
+
 TEST(PictureTest, JpegWithoutItsEndMarkerStillLoads) {
   const QByteArray file = TJpegImage::Encode(TestImage(16, 16, false), 90);
   TJpegImage jpeg;

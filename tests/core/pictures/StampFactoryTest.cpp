@@ -403,6 +403,60 @@ TEST_F(StampStoreTest, StampOfAReadPictureDecodesItOnlyWhenFirstDrawn) {
   }
 }
 
+// A picture decoded ahead on another thread is the picture decoded when
+// first drawn: the same pixels and check, the same entry saved; one whose
+// pixels do not decode is found bad as well. A store freed while pictures
+// are still being decoded ahead frees them.
+TEST_F(StampStoreTest, APictureDecodedAheadIsThePictureDecodedWhenDrawn) {
+  QImage image(40, 30, QImage::Format_RGB32);
+  for (int y = 0; y < 30; ++y)
+    for (int x = 0; x < 40; ++x)
+      image.setPixel(x, y, qRgb(x * 6, y * 8, (x + y) % 2 ? 200 : 20));
+  struct Case {
+    const char *tag;
+    QByteArray file;
+    TStamp_::TCheck check;
+  } const cases[] = {
+      {"png", TPngImage::Encode(image), TStamp_::TCheck::Good},
+      {"jpg", TJpegImage::Encode(image, 90), TStamp_::TCheck::Good},
+      {"png", PixelsSpoilt(TPngImage::Encode(image)), TStamp_::TCheck::Bad},
+      {"bmp", QuadrantBmp(8, 4), TStamp_::TCheck::Good}, // decoded in place only
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.tag);
+    const QByteArray entry = Entry("ahead.pic", Tagged(c.tag, c.file));
+    QImage pixels[2];
+    for (const bool ahead : {false, true}) {
+      ResetStampMaker();
+      TMemoryStream stream;
+      stream.SetBytes(entry);
+      TStamp_ *stamp = StampMaker()._Create(stream);
+      ASSERT_NE(stamp, nullptr);
+      if (ahead) stamp->DecodeAhead();
+      const TGraphic *graphic = stamp->Decoded();
+      EXPECT_EQ(stamp->Check(), c.check);
+      ASSERT_EQ(graphic != nullptr, c.check == TStamp_::TCheck::Good);
+      if (graphic) {
+        TBitmap drawn(graphic->Width(), graphic->Height());
+        graphic->Draw(drawn.Canvas(), Rect(0, 0, graphic->Width(), graphic->Height()));
+        pixels[ahead] = drawn.Image();
+      }
+      TMemoryStream written;
+      stamp->SaveToStream(QStringLiteral("Stamp\\"), written);
+      EXPECT_EQ(written.Bytes(), entry);
+    }
+    EXPECT_EQ(pixels[true], pixels[false]);
+  }
+
+  for (int i = 0; i < 8; ++i) {
+    TMemoryStream stream;
+    stream.SetBytes(
+        Entry("left" + QByteArray::number(i) + ".png", Tagged("png", TPngImage::Encode(image))));
+    StampMaker()._Create(stream)->DecodeAhead();
+  }
+  ResetStampMaker();
+}
+
 // Of two entries of one name the first good one wins, as when every
 // picture was decoded as it was read.
 TEST_F(StampStoreTest, FirstGoodEntryOfANameWins) {

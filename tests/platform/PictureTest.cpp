@@ -89,7 +89,7 @@ TEST(PictureTest, DecodingIntoGivenMemoryGivesThePixelsOfAFreshDecode) {
     std::function<QImage(const QByteArray &, QImage)> decode;
     QImage into;
     bool shared; // another image holds the memory too
-    bool used;   // the pixels went into it
+    bool used;   // the pixels go into it
   } const cases[] = {
       {"png", TPngImage::Encode(source), TPngImage::Decode,
        QImage(32, 16, TPngImage::kDecodedFormat), false, true},
@@ -105,13 +105,17 @@ TEST(PictureTest, DecodingIntoGivenMemoryGivesThePixelsOfAFreshDecode) {
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
     QImage into = c.into.copy();
+    into.fill(Qt::magenta);
+    const QImage before = into.copy();
     const QImage holder = c.shared ? into : QImage();
     const uchar *memory = into.constBits();
     const QImage fresh = c.decode(c.file, QImage());
     const QImage decoded = c.decode(c.file, std::move(into));
     EXPECT_EQ(decoded, fresh);
     EXPECT_EQ(decoded.format(), fresh.format());
-    EXPECT_EQ(decoded.constBits() == memory, c.used);
+    if (c.used) EXPECT_EQ(decoded.constBits(), memory);
+    // Memory another image holds is left alone.
+    if (c.shared) EXPECT_EQ(holder, before);
   }
 
   const QByteArray png = TPngImage::Encode(source);

@@ -139,6 +139,31 @@ private:
   std::function<bool()> FWhen;
 };
 
+// The base form in a window of aWidth x aHeight with a mouse handler of
+// class H laid over it, as a mode window shows the current book's work
+// page (not yet shown); both go with the object.
+template <class H> class TFormWindow {
+public:
+  TFormWindow(int aWidth, int aHeight) {
+    window.resize(aWidth, aHeight);
+    form = new TBaseForm(&window);
+    form->setGeometry(window.rect());
+    handler = new H(form, form, [] { return CurrentWorkPage(); });
+    handler->Construct(nullptr);
+    handler->setGeometry(form->rect());
+  }
+  ~TFormWindow() {
+    delete handler;
+    delete form;
+  }
+  TFormWindow(const TFormWindow &) = delete;
+  TFormWindow &operator=(const TFormWindow &) = delete;
+
+  QWidget window;
+  TBaseForm *form = nullptr;
+  H *handler = nullptr;
+};
+
 // The books of both modes that exist.
 inline TAuthorCreator *AuthorCreator() {
   return TSysContext::Started() ? dynamic_cast<TAuthorCreator *>(SysInfo().AuthorCreator) : nullptr;

@@ -59,15 +59,10 @@ void BM_DragStep(benchmark::State &state) {
       ++middle;
     TCommonObj *dragged = placed[middle];
 
-    QWidget window;
-    window.resize(kPageWidth, kPageHeight);
-    auto *form = new TBaseForm(&window);
-    form->setGeometry(window.rect());
-    auto *handler = new TAuthorHandler(form, form, [] { return CurrentWorkPage(); });
-    handler->Construct(nullptr);
-    handler->setGeometry(form->rect());
+    bench::TFormWindow<TAuthorHandler> shown(kPageWidth, kPageHeight);
+    TAuthorHandler *handler = shown.handler;
     bench::TPagePaintWatch painted([] { return true; });
-    window.show();
+    shown.window.show();
     bench::ProcessUntil([&] { return painted.HasPainted; });
 
     // A click selects the figure; the press that follows holds it, and each
@@ -100,8 +95,6 @@ void BM_DragStep(benchmark::State &state) {
     state.counters["goal"] = kDragGoal;
     state.counters["objects"] = double(placed.size());
     state.counters["kinds"] = double(kinds.size());
-    delete handler;
-    delete form;
   }
 }
 BENCHMARK(BM_DragStep)->Arg(50)->Arg(200)->Unit(benchmark::kMicrosecond);

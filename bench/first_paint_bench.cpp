@@ -53,15 +53,10 @@ void BM_FirstPaint(benchmark::State &state) {
                     .size();
     book.book->SetPage(1);
 
-    QWidget window;
-    window.resize(kPageWidth, kPageHeight);
-    auto *form = new TBaseForm(&window);
-    form->setGeometry(window.rect());
-    auto *handler = new TAuthorHandler(form, form, [] { return CurrentWorkPage(); });
-    handler->Construct(nullptr);
-    handler->setGeometry(form->rect());
+    bench::TFormWindow<TAuthorHandler> shown(kPageWidth, kPageHeight);
+    TAuthorHandler *handler = shown.handler;
     bench::TPagePaintWatch painted([] { return true; });
-    window.show();
+    shown.window.show();
     bench::ProcessUntil([&] { return painted.HasPainted; });
     bench::WaitUntilIdle();
 
@@ -97,8 +92,6 @@ void BM_FirstPaint(benchmark::State &state) {
     state.counters["goal_ms"] = kFrameMs;
     state.counters["objects"] = double(placed) / 2;
     state.counters["kinds"] = double(kinds.size());
-    delete handler;
-    delete form;
   }
 }
 BENCHMARK(BM_FirstPaint)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2);

@@ -355,30 +355,6 @@ struct TSeed {
   double Seconds = 1e9;
 };
 
-void StoreToolPictures() {
-  const QString stamps = QStringLiteral(LUMORA_STAMPS "/");
-  const std::pair<QString, QString> pictures[] = {
-      {QStringLiteral("Clock.EMF"), QStringLiteral("Clock.EMF")},
-      {QStringLiteral("1kg.EMF"), QStringLiteral("1kg.EMF")},
-      {QStringLiteral("10kg.EMF"), QStringLiteral("10kg.EMF")},
-      {QStringLiteral("BalanceScale/BalanceScaleBase.png"),
-       QString::fromUtf16(TBalance::kStandStamp)}};
-  for (const auto &[file, name] : pictures) {
-    std::unique_ptr<TGraphic> graphic =
-        CreateGraphicOfKind(FileKindOfExt(FileExtOf(stamps + file)));
-    if (!graphic) std::abort();
-    graphic->LoadFromFile(stamps + file);
-    TMetaStream content;
-    content.SaveGraphic(graphic.get());
-    TMetaStream entry;
-    WriteSizedString(entry, name);
-    entry.WriteBuffer(int32_t(content.Size()));
-    entry.WriteBuffer(content.Memory(), content.Size());
-    entry.SetPosition(0);
-    if (!StampMaker()._Create(entry)) std::abort();
-  }
-}
-
 std::vector<TSeed> Seeds() {
   const std::pair<const char *, std::function<void(const QByteArray &)>> targets[] = {
       {"fuzz_drawobj", DrawObjects},
@@ -421,7 +397,7 @@ void BM_SeedReadDraw(benchmark::State &state) {
                        .NoSleep = true,
                        .VersionsYes = true,
                        .Silent = true});
-  StoreToolPictures();
+  fuzz::StoreToolPictures(QStringLiteral(LUMORA_STAMPS "/"));
   SetMode(smAuthor);
   PageFrame();
   const double blit = bench::BlitSeconds(kDefaultPageWidth, kDefaultPageHeight);
@@ -441,7 +417,8 @@ void BM_SeedReadDraw(benchmark::State &state) {
         seed.Seconds = std::min(seed.Seconds, ThreadSeconds() - start);
         // A book leaves an empty stamp store behind: the tools' pictures
         // go back for the next round.
-        if (seed.Name.startsWith(QStringLiteral("fuzz_book/"))) StoreToolPictures();
+        if (seed.Name.startsWith(QStringLiteral("fuzz_book/")))
+          fuzz::StoreToolPictures(QStringLiteral(LUMORA_STAMPS "/"));
         benchmark::DoNotOptimize(PageCanvas().Image().constBits());
       }
   SetMode(smAuthor);

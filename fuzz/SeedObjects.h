@@ -4,12 +4,16 @@
 // the targets and for the benchmark that reads and draws their seeds.
 #include <QByteArray>
 #include <QString>
+#include <cstdlib>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "core/drawable/DrawObj.h"
 #include "core/model/CommonObj.h"
+#include "core/pictures/StampFactory.h"
 #include "core/stream/MetaStream.h"
+#include "core/system/Utilities.h"
 #include "teaching_tools/Balance.h"
 #include "teaching_tools/BarGraph.h"
 #include "teaching_tools/Blocks.h"
@@ -30,6 +34,24 @@
 #include "text/TextBox.h"
 
 namespace lumora::fuzz {
+
+// The tools' pictures (in aFolder, with a trailing slash), put into the
+// stamp store as a book's stamp list would bring them.
+inline void StoreToolPictures(const QString &aFolder) {
+  const std::pair<QString, QString> pictures[] = {
+      {QStringLiteral("Clock.EMF"), QStringLiteral("Clock.EMF")},
+      {QStringLiteral("1kg.EMF"), QStringLiteral("1kg.EMF")},
+      {QStringLiteral("10kg.EMF"), QStringLiteral("10kg.EMF")},
+      {QStringLiteral("BalanceScale/BalanceScaleBase.png"),
+       QString::fromUtf16(TBalance::kStandStamp)}};
+  for (const auto &[file, name] : pictures) {
+    std::unique_ptr<TGraphic> graphic =
+        CreateGraphicOfKind(FileKindOfExt(FileExtOf(aFolder + file)));
+    if (!graphic) std::abort();
+    graphic->LoadFromFile(aFolder + file);
+    if (!StampMaker().AddGraphic(name, *graphic)) std::abort();
+  }
+}
 
 inline QByteArray RecordOf(TCommonObj &aObj) {
   TMetaStream stream;

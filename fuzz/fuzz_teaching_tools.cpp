@@ -79,30 +79,6 @@ using fuzz::OwnToolRecordHead;
 using fuzz::RecordOf;
 using fuzz::ToolRecordHead;
 
-// The tools' pictures, put into the stamp store as a book's stamp list
-// would bring them.
-void StorePicture(const QString &aFile, const QString &aName) {
-  std::unique_ptr<TGraphic> graphic = CreateGraphicOfKind(FileKindOfExt(FileExtOf(aFile)));
-  if (!graphic) std::abort();
-  graphic->LoadFromFile(aFile);
-  TMetaStream content;
-  content.SaveGraphic(graphic.get());
-  TMetaStream entry;
-  WriteSizedString(entry, aName);
-  entry.WriteBuffer(int32_t(content.Size()));
-  entry.WriteBuffer(content.Memory(), content.Size());
-  entry.SetPosition(0);
-  if (!StampMaker()._Create(entry)) std::abort();
-}
-
-void StorePictures() {
-  const QString stamps = QStringLiteral(LUMORA_STAMPS "/");
-  for (const char *name : {"Clock.EMF", "1kg.EMF", "10kg.EMF"})
-    StorePicture(stamps + QString::fromLatin1(name), QString::fromLatin1(name));
-  StorePicture(stamps + QStringLiteral("BalanceScale/BalanceScaleBase.png"),
-               QString::fromUtf16(TBalance::kStandStamp));
-}
-
 // An empty page as a book stores it, cut where its children go.
 struct TFrame {
   QByteArray PageRecord;
@@ -297,7 +273,7 @@ int FuzzPapers(const TFrame &aFrame, const uint8_t *data, size_t size) {
 const TFrame &Frame() {
   static const TFrame frame = [] {
     fuzz::StartBookReader();
-    StorePictures();
+    fuzz::StoreToolPictures(QStringLiteral(LUMORA_STAMPS "/"));
     fuzz::SetReadingMode(smAuthor);
     return MakeFrame();
   }();

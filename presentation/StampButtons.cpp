@@ -54,15 +54,7 @@ bool EnsureFacePicture(const QString &aName) {
   try {
     if (!LoadPictureResource(picture, aName) || !picture.Graphic() || picture.Graphic()->Empty())
       return false;
-    // Into the store as a stamp entry of a book would bring it.
-    TMetaStream content;
-    content.SaveGraphic(picture.Graphic());
-    TMetaStream entry;
-    WriteSizedString(entry, aName);
-    entry.WriteBuffer(int32_t(content.Size()));
-    entry.WriteBuffer(content.Memory(), content.Size());
-    entry.SetPosition(0);
-    return store._Create(entry) != nullptr;
+    return store.AddGraphic(aName, *picture.Graphic()) != nullptr;
   } catch (const Exception &) {
     return false;
   }

@@ -525,6 +525,17 @@ TStamp_ *TStampMaker_::_Create(TStream &pStream) {
   return AddStamp(std::make_unique<TStamp_Stream>(pStream));
 }
 
+TStamp_ *TStampMaker_::AddGraphic(const QString &aName, const TGraphic &aGraphic) {
+  TMetaStream content;
+  content.SaveGraphic(&aGraphic);
+  TMetaStream entry;
+  WriteSizedString(entry, aName);
+  entry.WriteBuffer(int32_t(content.Size()));
+  entry.WriteBuffer(content.Memory(), content.Size());
+  entry.SetPosition(0);
+  return _Create(entry);
+}
+
 bool TStampMaker_::EnsureStamp(const QString &aFName) {
   const QString bare = BareFileName(aFName);
   if (bare.isEmpty()) return false;

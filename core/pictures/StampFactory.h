@@ -319,6 +319,9 @@ public:
   // when its name is stored already the stored picture is kept and
   // answered. None for an entry with an empty name.
   TStamp_ *_Create(TStream &pStream);
+  // Adds aGraphic under aName as a book's stamp entry would bring it (as
+  // _Create(TStream &), which may raise).
+  TStamp_ *AddGraphic(const QString &aName, const TGraphic &aGraphic);
   // Whether the store holds a picture of aFName's bare name (one that did
   // not decode too, which the book keeps as read). When it holds none, the
   // picture's own file (StampFilePath) is loaded and added, never the

@@ -8,6 +8,7 @@
 #include <unordered_map>
 
 #include "core/model/CommonObj.h"
+#include "core/model/CoreContext.h"
 #include "core/model/CustomMaker.h"
 #include "core/model/Interfaces.h"
 #include "core/model/MakeInfo.h"
@@ -35,9 +36,14 @@ struct TKeptBlend {
   TBlendMemo Memo;
 };
 
+// Kept in the program's context, so that each run (and each test) starts
+// afresh.
+struct TKeptBlends {
+  std::unordered_map<const TCommonObj *, TKeptBlend> Items;
+};
+
 std::unordered_map<const TCommonObj *, TKeptBlend> &KeptBlends() {
-  static std::unordered_map<const TCommonObj *, TKeptBlend> kept;
-  return kept;
+  return TCoreContext::Get().Need<TKeptBlends>().Items;
 }
 
 // The smallest rectangle holding every pixel in which two images of the
@@ -80,11 +86,11 @@ TPatchedBlends::~TPatchedBlends() {
 }
 
 void TPatchedBlends::Forget(const TCommonObj *aObj) {
-  KeptBlends().erase(aObj);
+  if (TKeptBlends *kept = TCoreContext::Optional<TKeptBlends>()) kept->Items.erase(aObj);
 }
 
 void TPatchedBlends::ForgetAll() {
-  KeptBlends().clear();
+  if (TKeptBlends *kept = TCoreContext::Optional<TKeptBlends>()) kept->Items.clear();
 }
 
 TClearDraw::TClearDraw(TCommonObj *aOwner) : FOwner(aOwner), FZoom(1.0) {

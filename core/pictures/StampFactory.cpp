@@ -121,10 +121,10 @@ int64_t PixelsOf(const TRect &aRect) {
   return (int64_t(aRect.Right) - aRect.Left) * (int64_t(aRect.Bottom) - aRect.Top);
 }
 
-// The number of the next decoding of a stamp picture.
+// The number of the next decoding of a stamp picture, counted by the
+// renderings it keys; 0 (nothing kept) without the program's context.
 uint64_t NextDecoding() {
-  static uint64_t next = 0;
-  return ++next;
+  return TCoreContext::Started() ? StampMaker().Renderings().NewDecoding() : 0;
 }
 
 // A folder with exactly one trailing separator.

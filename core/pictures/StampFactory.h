@@ -139,10 +139,10 @@ public:
   // call and kept; nullptr when the content holds none, and the stamp is
   // then bad. Its bytes stay as they are.
   const TGraphic *Decoded();
-  // The number of the decoded picture, new at every decoding in the run of
-  // the program (never 0 once decoded): the renderings of the picture are
-  // kept under it, so no other picture, nor this one decoded again, is
-  // ever drawn with them.
+  // The number of the decoded picture, new at every decoding while the
+  // program's store lasts (0 without it, when nothing is kept): the
+  // renderings of the picture are kept under it, so no other picture, nor
+  // this one decoded again, is ever drawn with them.
   uint64_t Decoding() const { return fDecoding; }
   // Starts decoding a JPEG or PNG picture not decoded yet on another
   // thread, for the Decoded() that will soon ask for it: a page being made
@@ -282,6 +282,8 @@ public:
   void Forget(const std::function<bool(uint64_t)> &aGone);
   int Count() const { return int(FItems.size()); }
   int64_t Bytes() const { return FBytes; }
+  // A number for a new decoding of a picture, never answered before.
+  uint64_t NewDecoding() { return ++FDecodings; }
 
 private:
   struct THash {
@@ -296,6 +298,7 @@ private:
   std::list<TItem> FItems;
   std::unordered_map<TKey, std::list<TItem>::iterator, THash> FIndex;
   int64_t FBytes = 0;
+  uint64_t FDecodings = 0;
 };
 
 // The store: an owning list of stamp pictures; removing frees.

@@ -1,5 +1,6 @@
 #include "presentation/SpriteList.h"
 
+#include <QCoreApplication>
 #include <QPainter>
 #include <QPointer>
 #include <QWidget>
@@ -419,6 +420,8 @@ void TSpriteList::StopTimer() {
 
 void TSpriteList::Stop() {
   StopTimer();
+  // The layer goes with its sprites: what they left to be made goes too.
+  FFrontsDue.clear();
   FComposeAll = true;
   if (FBackImage) FBackImage->SetHeight(0);
   if (FTempImage) FTempImage->SetHeight(0);
@@ -433,6 +436,7 @@ void TSpriteList::Stop() {
 }
 
 void TSpriteList::Start(TCommonObj *aObj) {
+  SettleFronts();
   if (!FAnimTimer) return;
   for (auto &s : FSprites)
     s->NeedShow = false;
@@ -513,6 +517,9 @@ void TSpriteList::RebuildBack(TCommonObj *aObj) {
   if (compo && SpriteAnswers(aObj, awTray))
     for (TCommonObj *m : Members(compo))
       members.Set(m, false);
+  // A see-through object made again without the movers changes only
+  // where they stood under it.
+  TPatchedBlends patched;
   for (TCommonObj *o : FObjList) {
     if (!o->Visible() || o == aObj || FindSprite(o)) continue;
     if (compo && compo->IndexOf(o) >= 0) continue;
@@ -553,6 +560,7 @@ void TSpriteList::InsertSprite(std::unique_ptr<TSprite> aSprite) {
 }
 
 void TSpriteList::AddSprite(TCommonObj *aObj) {
+  SettleFronts();
   if (!aObj) return;
   FComposeAll = true;
   if (Active()) {
@@ -678,14 +686,44 @@ void TSpriteList::MoveOnPage(TCommonObj *aObj) {
     RestoreRect(s->DrawRect);
     s->Follow();
     s->Moved = true;
+    if (std::find(FFrontsDue.begin(), FFrontsDue.end(), s) == FFrontsDue.end())
+      FFrontsDue.push_back(s);
   }
-  // The objects in front see the mover's old and new place change under
+  if (!moved.empty()) PostSettle();
+}
+
+void TSpriteList::PostSettle() {
+  if (FSettlePosted) return;
+  QCoreApplication *app = QCoreApplication::instance();
+  if (!app) {
+    SettleFronts();
+    return;
+  }
+  FSettlePosted = true;
+  QMetaObject::invokeMethod(
+      app,
+      [this, alive = std::weak_ptr<const bool>(FAlive)] {
+        if (!alive.lock()) return;
+        FSettlePosted = false;
+        SettleFronts();
+      },
+      Qt::QueuedConnection);
+}
+
+void TSpriteList::SettleFronts() {
+  if (FFrontsDue.empty()) return;
+  std::vector<TSprite *> due;
+  for (TSprite *s : std::exchange(FFrontsDue, {}))
+    if (std::any_of(FSprites.begin(), FSprites.end(), [&](const auto &o) { return o.get() == s; }))
+      due.push_back(s);
+  // The objects in front see the movers' old and new places change under
   // them: each is drawn again there only.
   TPatchedBlends patched;
-  FrontsOf(moved, nullptr);
+  FrontsOf(due, nullptr);
 }
 
 void TSpriteList::MoveSprite(TCommonObj *aObj) {
+  SettleFronts();
   TSprite *moved = FindSprite(aObj);
   if (!moved) return;
   moved->Moved = true;
@@ -695,10 +733,12 @@ void TSpriteList::MoveSprite(TCommonObj *aObj) {
 }
 
 void TSpriteList::Update() {
+  SettleFronts();
   Compose(false);
 }
 
 void TSpriteList::StartDrag(TCommonObj *aObj) {
+  SettleFronts();
   if (!aObj) return;
   {
     TVisibility hidden;
@@ -713,6 +753,7 @@ void TSpriteList::StartDrag(TCommonObj *aObj) {
 }
 
 void TSpriteList::EndDrag(TCommonObj *aObj) {
+  SettleFronts();
   auto it = std::find_if(FSprites.begin(), FSprites.end(),
                          [&](const auto &s) { return s->Target == aObj; });
   if (it == FSprites.end()) return;
@@ -736,6 +777,7 @@ void TSpriteList::EndDrag(TCommonObj *aObj) {
 }
 
 void TSpriteList::ExchangeSprite(TCommonObj *aSprite, TCommonObj *aErase) {
+  SettleFronts();
   if (!aSprite || !aErase) return;
   const auto dropFront = [this](TCommonObj *o) {
     FObjList.erase(std::remove(FObjList.begin(), FObjList.end(), o), FObjList.end());
@@ -766,6 +808,7 @@ void TSpriteList::ExchangeSprite(TCommonObj *aSprite, TCommonObj *aErase) {
 }
 
 void TSpriteList::RemoveSprite(TCommonObj *aObj) {
+  SettleFronts();
   if (!aObj) return;
   if (TCommonObj *traced = FindTraced(aObj); traced && traced != aObj) RemoveSprite(traced);
   auto it = std::find_if(FSprites.begin(), FSprites.end(),
@@ -778,6 +821,7 @@ void TSpriteList::RemoveSprite(TCommonObj *aObj) {
 }
 
 void TSpriteList::Forget(TCommonObj *aObj) {
+  SettleFronts();
   if (!aObj) return;
   TPatchedBlends::Forget(aObj);
   FObjList.erase(std::remove(FObjList.begin(), FObjList.end(), aObj), FObjList.end());
@@ -789,6 +833,7 @@ void TSpriteList::Forget(TCommonObj *aObj) {
 }
 
 bool TSpriteList::AddToBack(TCommonObj *aObj, bool aForce) {
+  SettleFronts();
   if (!aObj || !FBackImage) return false;
   aObj->Paint(FBackImage->Canvas());
   if (!InFront(aObj)) {
@@ -814,6 +859,7 @@ bool TSpriteList::AddToBack(TCommonObj *aObj) {
 }
 
 void TSpriteList::RePaintBack(TCommonObj *aObj) {
+  SettleFronts();
   if (!aObj || !FBackImage) return;
   if (aObj->Visible()) AddToBack(aObj);
   RebuildBackWithoutTargets(nullptr);
@@ -822,12 +868,14 @@ void TSpriteList::RePaintBack(TCommonObj *aObj) {
 }
 
 void TSpriteList::UpdateBackCanvas(TCommonObj *aObj) {
+  SettleFronts();
   if (!aObj || !FBackImage) return;
   RePaintBack(aObj);
   RestoreRect(Grown(aObj->BoundsRect(), 1));
 }
 
 void TSpriteList::UpdateBackCanvas(TCustomCompo *aObj) {
+  SettleFronts();
   if (!aObj || !FBackImage) return;
   const std::vector<TCommonObj *> members = Members(aObj);
   if (SpriteAnswers(aObj, awCustom)) {
@@ -865,6 +913,7 @@ void TSpriteList::UpdateBackCanvas(TCustomCompo *aObj) {
 }
 
 void TSpriteList::UpdateAnimateCanvas(TCommonObj *aObj, bool) {
+  SettleFronts();
   if (!aObj || !FBackImage) return;
   RebuildBackWithoutTargets(aObj);
   RestoreRect(Grown(aObj->BoundsRect(), 1));

@@ -182,6 +182,10 @@ public:
   // The back is painted again after aObj changed (shown, hidden,
   // recoloured); its area on the compose picture follows.
   void RePaintBack(TCommonObj *aObj) override;
+  // The see-through objects in front of the objects moved on the page
+  // since the last time (MoveOnPage) are made again now, each once
+  // however many of them it is in front of.
+  void SettleFronts() override;
 
   // Stops the timer, drops both pictures and every sprite and the front
   // list; the page surface repaints.
@@ -201,9 +205,11 @@ public:
   // of the page, and every paint of it covers what the layer showed): its
   // sprites are not drawn. Their areas on the compose picture hold the
   // back again, and the next compose draws every sprite. What a compose
-  // does beyond its pictures is done: the target is re-made, and the
-  // see-through objects in front are made again to show it where it now
-  // stands.
+  // does beyond its pictures is done: the target is re-made at once, and
+  // the see-through objects in front are made again to show it where it
+  // now stands when the layer is next used or the page painted, or from
+  // the event loop (SettleFronts): movers moved together (every animation
+  // at its tick) share the re-make of what stands in front of several.
   void MoveOnPage(TCommonObj *aObj);
   // Composes a frame without the pending test and without redrawing the
   // objects in front.
@@ -288,6 +294,8 @@ private:
   std::vector<TSprite *> SpritesToCompose(bool aFront) const;
   bool InFront(TCommonObj *aObj) const;
   void StopTimer();
+  // Has the event loop settle the fronts due, once until it has.
+  void PostSettle();
 
   QPointer<QWidget> fBase;
   std::unique_ptr<TBitmap> FBackImage;
@@ -302,6 +310,13 @@ private:
   // compose draws every sprite.
   bool FComposeAll = true;
   int FLastComposed = 0;
+  // The sprites moved on the page whose fronts are yet to be made again;
+  // one no longer among FSprites is passed over.
+  std::vector<TSprite *> FFrontsDue;
+  bool FSettlePosted = false;
+  // Held while the layer exists: a settle the event loop runs later finds
+  // out through it whether the layer is still there.
+  std::shared_ptr<const bool> FAlive = std::make_shared<const bool>(true);
 };
 
 // The program's one sprite layer.

@@ -20,6 +20,9 @@ public:
   virtual bool Active() const = 0;
   // Redraws the layer's background for aObj after an action changed it.
   virtual void RePaintBack(TCommonObj *aObj) = 0;
+  // Finishes what the layer left for later about objects the page shows:
+  // the page surface calls it before it paints them.
+  virtual void SettleFronts() {}
 };
 
 // The selection grips of the presentation mouse handler's drag controller.

@@ -7,6 +7,7 @@
 #include <QPainter>
 
 #include "core/book/MetaBook.h"
+#include "core/drawable/ExecServices.h"
 #include "core/model/CoreContext.h"
 #include "core/model/MakeInfo.h"
 #include "core/system/SysContext.h"
@@ -114,6 +115,11 @@ bool TBaseForm::FormPaint() {
   Painting = true;
   QString failure;
   try {
+    // What the sprite layer left to be made of the objects shown is made
+    // before they are painted.
+    if (const TExecServices *services = TCoreContext::Optional<TExecServices>();
+        services && services->SpriteLayer)
+      services->SpriteLayer->SettleFronts();
     TMetaBook *book = CurrentBook();
     TMetaPage *page = book ? book->WorkPage : nullptr;
     if (!page) {

@@ -5,10 +5,13 @@
 // with what lies under it; a compose draws only the sprites that changed
 // and those they meet; an object shown in front of all while sprites run
 // is drawn over them; a trace sprite covers its pen square; an object the
-// page shows is not drawn, but what lies in front of it follows it; an
-// object freed is forgotten by the sprites that redrew it.
+// page shows is not drawn, but what lies in front of it follows it, made
+// once for the objects moved together; an object freed is forgotten by the
+// sprites that redrew it.
+#include <QCoreApplication>
 #include <QWidget>
 #include <algorithm>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -469,6 +472,8 @@ TEST_F(SpriteListTest, AnObjectThePageShowsIsNotDrawnButWhatLiesInFrontFollowsIt
     mover->Move(TRealPoint{c.dx, 0}, nullptr, true);
     glass->Remakes = 0;
     layer_->MoveOnPage(mover);
+    EXPECT_EQ(glass->Remakes, 0);
+    layer_->SettleFronts();
     EXPECT_EQ(glass->Remakes, c.remakes);
     const auto &redrawn = layer_->FindSprite(mover)->Redrawn();
     EXPECT_EQ(std::count(redrawn.begin(), redrawn.end(), glass),
@@ -482,6 +487,55 @@ TEST_F(SpriteListTest, AnObjectThePageShowsIsNotDrawnButWhatLiesInFrontFollowsIt
   // A compose after it draws the object where it now stands.
   Step(mover, 5, 0);
   EXPECT_EQ(Temp(mover->BoundsRect().Left + 3, 120), kGreen);
+}
+
+// Objects the page shows that move together (animations at one tick) share
+// the re-make of the see-through object in front of them: it waits for the
+// event loop, or for the layer's next use, and is then made once, to the
+// same pixels as a re-make from nothing.
+TEST_F(SpriteListTest, ObjectsThePageShowsMovedTogetherShareTheRemakeInFront) {
+  TTestRect *left = Figure(60, 100, 40, 40, kGreen);
+  TTestRect *right = Figure(160, 100, 40, 40, kGreen);
+  auto *glass = Figure<TRemadeRect>(40, 80, 200, 100, kYellow);
+  glass->Param.Transparency = 40;
+  glass->ReMake();
+  layer_->AddSprite(left);
+  layer_->AddSprite(right);
+  layer_->Start(nullptr);
+  const auto pictureOf = [&] {
+    TBitmap shown(kWidth, kHeight);
+    glass->Paint(shown.Canvas());
+    shown.Canvas().End();
+    return shown.Image();
+  };
+  const auto moveBoth = [&] {
+    for (TCommonObj *o : {static_cast<TCommonObj *>(left), static_cast<TCommonObj *>(right)}) {
+      o->Move(TRealPoint{8, 4}, nullptr, true);
+      layer_->MoveOnPage(o);
+    }
+  };
+  struct Case {
+    const char *name;
+    std::function<void()> settle;
+  };
+  for (const Case &c : {Case{"event loop", [] { QCoreApplication::processEvents(); }},
+                        Case{"next use", [&] { layer_->Update(); }}}) {
+    SCOPED_TRACE(c.name);
+    glass->Remakes = 0;
+    moveBoth();
+    EXPECT_EQ(glass->Remakes, 0);
+    c.settle();
+    EXPECT_EQ(glass->Remakes, 1);
+    const QImage settled = pictureOf();
+    glass->ReMake();
+    EXPECT_EQ(settled, pictureOf());
+  }
+  // A mover whose sprite went before its fronts were made is passed over.
+  moveBoth();
+  layer_->Stop();
+  glass->Remakes = 0;
+  QCoreApplication::processEvents();
+  EXPECT_EQ(glass->Remakes, 0);
 }
 
 // An object freed while sprites run is no longer painted by a sprite that

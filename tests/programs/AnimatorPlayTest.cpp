@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <numbers>
 
+#include "core/drawable/ExecServices.h"
 #include "core/model/ClassRegistry.h"
 #include "core/model/CoreContext.h"
 #include "core/model/CustomMaker.h"
@@ -343,6 +344,54 @@ TEST_F(AnimatorPlayTest, EachFrameIsDrawnOnceByThePage) {
     EXPECT_EQ(FromQColor(image->pixelColor(at.Left + 20, at.Top + 20)), kFace);
   }
   EXPECT_EQ(anim->Step(), 1);
+  RunOut(anim);
+}
+
+// A see-through object in front of a mover is made again for where the
+// mover now stands before the page surface paints it, also when the event
+// loop has not yet run since the tick.
+TEST_F(AnimatorPlayTest, TheFormPaintsWhatLiesInFrontOfAMoverOverWhereItNowStands) {
+  struct Restore {
+    TBaseWindow *base = TMakeInfo2::Get().Base;
+    ISpriteLayer *layer = ExecServices().SpriteLayer;
+    ~Restore() {
+      TMakeInfo2::Get().Base = base;
+      ExecServices().SpriteLayer = layer;
+    }
+  } restore;
+  ExecServices().SpriteLayer = &SpriteList();
+  QWidget window;
+  window.resize(800, 600);
+  auto *form = new TBaseForm(&window);
+  form->setGeometry(window.rect());
+  TMakeInfo2::Get().Base = form;
+  TTestRect *target = Figure(100, 100);
+  TTestRect *glass = Place(page_, 80, 80, 300, 100);
+  glass->Param.FaceColor = 0x00FFFF;
+  glass->Param.Transparency = 40;
+  glass->SetVisible(true);
+  glass->ReMake();
+  TAnimatex *anim = Animation(target);
+  Key(anim, {100, 0}, 160);
+  anim->Open(1);
+  Run(anim);
+  ASSERT_TRUE(form->FormPaint());
+  const auto shown = [&](int x, int y) {
+    TCanvas *canvas = form->Canvas();
+    canvas->End();
+    const auto *image = dynamic_cast<QImage *>(canvas->Device());
+    return image ? image->pixel(x, y) : QRgb(0);
+  };
+  const QRgb overPage = shown(360, 170);
+  for (int tick = 1; tick <= 3; ++tick) {
+    SCOPED_TRACE(tick);
+    Tick(anim);
+    ASSERT_TRUE(form->FormPaint());
+    const TRect at = anim->Player()->Current()->BoundsRect();
+    // The mover's leading edge, where the page showed before this tick.
+    EXPECT_NE(shown(at.Right - 4, at.Top + 20), overPage);
+    EXPECT_EQ(shown(at.Right + 4, at.Top + 20), overPage);
+  }
   RunOut(anim);
 }
 

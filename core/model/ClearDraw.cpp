@@ -242,10 +242,11 @@ void TClearDraw::PatchedUpdate(TCustomMaker &aMaker) {
     BlendBitmapsInto(copy, *FBackBmp, FOwner->Param.Transparency);
     picture = std::make_shared<const TBitmap>(copy);
   } else if (!changed.isEmpty()) {
-    copy.Canvas().SetClipRect(
-        TRect{changed.left(), changed.top(), changed.right() + 1, changed.bottom() + 1});
+    // Drawn as a whole drawing would be, only kept to the changed area: the
+    // owner's own clips work within it, and what lies outside is skipped.
+    copy.Canvas().SetLimit(changed);
     DrawOwner(copy.Canvas(), FZoom);
-    copy.Canvas().ClearClip();
+    copy.Canvas().SetLimit(QRect());
     copy.Canvas().End();
     // Blended there only, and put over the kept picture.
     TBitmap drawn;

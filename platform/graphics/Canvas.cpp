@@ -435,6 +435,7 @@ QPainter &TCanvas::OpenGathering() {
     owned_->begin(device_);
     owned_->setRenderHint(QPainter::Antialiasing, false);
     owned_->save();
+    if (!limit_.isNull()) owned_->setClipRect(limit_, Qt::IntersectClip);
     if (clip_) owned_->setClipRegion(*clip_, Qt::IntersectClip);
     Opened(*owned_);
   }
@@ -811,10 +812,7 @@ void TCanvas::SetClipRect(const TRect &r) {
                 std::abs(r.Height()));
   clip_ = QRegion(q);
   clipUsed_ = true;
-  QPainter &p = Open();
-  p.restore();
-  p.save();
-  p.setClipRegion(*clip_, Qt::IntersectClip);
+  ApplyClip(Open());
 }
 
 void TCanvas::SetClipPolygon(std::span<const TPoint> points, bool winding) {
@@ -826,10 +824,7 @@ void TCanvas::SetClipPolygon(std::span<const TPoint> points, bool winding) {
               ? QRegion(polygon, winding ? Qt::WindingFill : Qt::OddEvenFill)
               : PolygonRegionWithin(polygon, winding, reach);
   clipUsed_ = true;
-  QPainter &p = Open();
-  p.restore();
-  p.save();
-  p.setClipRegion(*clip_, Qt::IntersectClip);
+  ApplyClip(Open());
 }
 
 void TCanvas::ExcludeClipEllipse(const TRect &r) {
@@ -842,10 +837,7 @@ void TCanvas::ExcludeClipEllipse(const TRect &r) {
   clip_ = all.subtracted(reach.contains(box) ? QRegion(box, QRegion::Ellipse)
                                              : EllipseRegionWithin(box, reach));
   clipUsed_ = true;
-  QPainter &p = Open();
-  p.restore();
-  p.save();
-  p.setClipRegion(*clip_, Qt::IntersectClip);
+  ApplyClip(Open());
 }
 
 void TCanvas::RestoreClip(const std::optional<QRegion> &aClip) {
@@ -854,18 +846,27 @@ void TCanvas::RestoreClip(const std::optional<QRegion> &aClip) {
     return;
   }
   clip_ = aClip;
-  QPainter &p = Open();
-  p.restore();
-  p.save();
-  p.setClipRegion(*clip_, Qt::IntersectClip);
+  ApplyClip(Open());
 }
 
 void TCanvas::ClearClip() {
   if (!clip_) return;
   clip_.reset();
-  QPainter &p = Open();
+  ApplyClip(Open());
+}
+
+void TCanvas::SetLimit(const QRect &aLimit) {
+  if (aLimit == limit_) return;
+  limit_ = aLimit;
+  if (owned_ && !owned_->isActive()) return;
+  ApplyClip(Open());
+}
+
+void TCanvas::ApplyClip(QPainter &p) {
   p.restore();
   p.save();
+  if (!limit_.isNull()) p.setClipRect(limit_, Qt::IntersectClip);
+  if (clip_) p.setClipRegion(*clip_, Qt::IntersectClip);
 }
 
 TRect TCanvas::ClipRect() const {

@@ -207,6 +207,17 @@ public:
   void ResetDrawnArea() { drawn_ = QRect(); }
   // The bounds of the clip, or of the device when there is no clip.
   TRect ClipRect() const;
+  // A bound under the clip, set by whoever hands the canvas on when only a
+  // part of what is drawn is wanted: nothing shows outside it, and the
+  // clips set through the canvas (ClearClip too) work within it, so what is
+  // drawn inside it is what would be drawn there without it. A null
+  // rectangle for none.
+  void SetLimit(const QRect &aLimit);
+  const QRect &Limit() const { return limit_; }
+
+private:
+  // Puts the painter's clip to the limit and clip_ within its base state.
+  void ApplyClip(QPainter &p);
 
 protected:
   // Called when an owned painter has just been opened, in the canvas's base
@@ -255,6 +266,7 @@ private:
   int charExtra_ = 0;
   TPoint penPos_;
   std::optional<QRegion> clip_;
+  QRect limit_; // SetLimit
   // A clip was set while drawing (a recording that clips must be replayed
   // apart from the destination's clip, which a recorded clip would undo).
   bool clipUsed_ = false;

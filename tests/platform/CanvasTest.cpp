@@ -139,6 +139,66 @@ TEST(CanvasTest, PolygonClipLimitsDrawingUntilCleared) {
   EXPECT_EQ(bmp.Pixel(16, 16), clGreen);
 }
 
+// A limit keeps a drawing to a part of the canvas: inside it the pixels are
+// those of the whole drawing (the drawing's own clips, set and cleared,
+// work within it), outside it nothing changes; set before the painter opens
+// or while it is open, and across an end of painting.
+TEST(CanvasTest, ALimitKeepsAWholeDrawingToItsPart) {
+  const auto drawing = [](TCanvas &c) {
+    c.Brush().SetColor(clRed);
+    c.FillRect(Rect(5, 5, 55, 45));
+    const std::array<TPoint, 3> triangle = {{{0, 0}, {60, 0}, {0, 50}}};
+    c.SetClipPolygon(triangle, false);
+    c.Brush().SetColor(clBlue);
+    c.FillRect(Rect(0, 0, 60, 50));
+    c.ClearClip();
+    c.Pen().SetColor(clGreen);
+    c.MoveTo(0, 49);
+    c.LineTo(59, 0);
+  };
+  const auto blank = [] {
+    TBitmap b(60, 50);
+    b.Canvas().Brush().SetColor(clWhite);
+    b.Canvas().FillRect(Rect(0, 0, 60, 50));
+    b.Canvas().End();
+    return b;
+  };
+  TBitmap whole = blank();
+  drawing(whole.Canvas());
+  whole.Canvas().End();
+  const QRect limit(12, 8, 30, 25);
+  struct Case {
+    const char *what;
+    bool openFirst;
+    bool endBetween;
+  };
+  for (const Case k : {Case{"set on a closed painter", false, false},
+                       Case{"set on an open painter", true, false},
+                       Case{"kept across an end of painting", false, true}}) {
+    SCOPED_TRACE(k.what);
+    TBitmap part = blank();
+    TCanvas &c = part.Canvas();
+    if (k.openFirst) c.Painter();
+    c.SetLimit(limit);
+    if (k.endBetween) {
+      c.Painter();
+      c.End();
+    }
+    drawing(c);
+    EXPECT_FALSE(c.HasClip());
+    EXPECT_EQ(c.Limit(), limit);
+    c.SetLimit(QRect());
+    c.Brush().SetColor(clYellow);
+    c.FillRect(Rect(0, 0, 2, 2)); // drawn again everywhere once let go
+    c.End();
+    EXPECT_EQ(part.Pixel(0, 0), clYellow);
+    for (int y = 0; y < 50; ++y)
+      for (int x = 2; x < 60; ++x)
+        ASSERT_EQ(part.Pixel(x, y), limit.contains(x, y) ? whole.Pixel(x, y) : clWhite)
+            << x << "," << y;
+  }
+}
+
 TEST(CanvasTest, ClipsFarLargerThanTheBitmapCutAsTheirSmallTwins) {
   // A clip polygon or an excluded ellipse millions of pixels across (a
   // damaged size) is made only about where the bitmap lies, and cuts the

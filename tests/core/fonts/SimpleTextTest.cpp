@@ -203,6 +203,40 @@ TEST_F(CaptionDrawing, DrawingLeavesTheCanvasAndTheFontAsTheyWere) {
   EXPECT_EQ(text.Font().Face(0).HandleCount(), 0);
 }
 
+// Under a canvas limit the caption's pixels are those of the whole drawing
+// inside it; a limit that misses the frame leaves the canvas and the font as
+// a whole drawing would.
+TEST_F(CaptionDrawing, UnderALimitTheCaptionDrawsItsPartAndMissingItDrawsNothing) {
+  const auto frame = Frame({160, 160}, 200, 100, kPi / 5);
+  TQvSimpleText text(QStringLiteral("三角形の面積"));
+  text.Font().SetHeight(24);
+  Clear();
+  Draw(text, frame);
+  bitmap_.Canvas().End();
+  const QImage whole = bitmap_.Image().copy();
+  for (const QRect limit : {QRect(150, 120, 60, 50), QRect(0, 0, 30, 30)}) {
+    SCOPED_TRACE(limit.x());
+    Clear();
+    TCanvas &canvas = bitmap_.Canvas();
+    canvas.SetClipRect({0, 0, 10, 10});
+    text.Font().SetAngle(0);
+    canvas.SetLimit(limit);
+    text.DrawText(canvas, frame, kLineWidth);
+    EXPECT_FALSE(canvas.HasClip());
+    EXPECT_NEAR(text.Font().Angle(), 2 * kPi - kPi / 5, 1e-9);
+    canvas.SetLimit(QRect());
+    canvas.End();
+    int inked = 0;
+    for (int y = 0; y < kSize; ++y)
+      for (int x = 0; x < kSize; ++x) {
+        const QRgb expected = limit.contains(x, y) ? whole.pixel(x, y) : qRgb(255, 255, 255);
+        ASSERT_EQ(bitmap_.Image().pixel(x, y), expected) << x << "," << y;
+        inked += expected != qRgb(255, 255, 255);
+      }
+    EXPECT_EQ(inked > 0, limit.x() == 150);
+  }
+}
+
 TEST_F(CaptionDrawing, CjkGlyphIsDrawnNotABox) {
   TQvSimpleText text(QStringLiteral("三"));
   text.Font().SetHeight(40);

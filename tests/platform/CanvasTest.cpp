@@ -172,9 +172,9 @@ TEST(CanvasTest, ALimitKeepsAWholeDrawingToItsPart) {
     bool openFirst;
     bool endBetween;
   };
-  for (const Case k : {Case{"set on a closed painter", false, false},
-                       Case{"set on an open painter", true, false},
-                       Case{"kept across an end of painting", false, true}}) {
+  for (const Case k :
+       {Case{"set on a closed painter", false, false}, Case{"set on an open painter", true, false},
+        Case{"kept across an end of painting", false, true}}) {
     SCOPED_TRACE(k.what);
     TBitmap part = blank();
     TCanvas &c = part.Canvas();

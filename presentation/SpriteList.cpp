@@ -167,10 +167,12 @@ bool TSprite::IsBehind(TCommonObj *aObj) const {
 int TSprite::PageOrderOf(TCustomCompo *aPage, TCommonObj *aObj) const {
   // The page counts through its objects for every answer.
   if (!Memo) return aPage->PriorityOf(aObj);
-  if (auto it = Memo->PageOrder.find(aObj); it != Memo->PageOrder.end()) return it->second;
-  const int order = aPage->PriorityOf(aObj);
-  Memo->PageOrder.emplace(aObj, order);
-  return order;
+  if (!Memo->PageNumbered) {
+    aPage->NumberPaintOrder(Memo->PageOrder);
+    Memo->PageNumbered = true;
+  }
+  const auto it = Memo->PageOrder.find(aObj);
+  return it != Memo->PageOrder.end() ? it->second : -1;
 }
 
 bool TSprite::Unchanged() const {

@@ -35,7 +35,9 @@ class TSafetyMetafile;
 // so an object's place in the page order and a see-through object's
 // picture are worked out once for all of them.
 struct TComposeMemo {
-  std::unordered_map<TCommonObj *, int> PageOrder;
+  // The page's paint order, numbered in one walk when first asked.
+  std::unordered_map<const TCommonObj *, int> PageOrder;
+  bool PageNumbered = false;
   std::vector<TCommonObj *> Remade;
 };
 

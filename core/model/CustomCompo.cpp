@@ -336,22 +336,47 @@ void TCustomCompo::ZoomDraw(TCanvas &pCanvas, double pZoom, int px, int py) {
     if (CanShow(*child)) child->ZoomDraw(pCanvas, pZoom, px, py);
 }
 
-int TCustomCompo::PriorityOf(TCommonObj *aObj) {
-  if (!FPool) return -1;
+namespace {
+
+// Walks aCompo's flattened paint order, handing aVisit each object with its
+// number from aBase on (a nested composite and its first member share one;
+// a tray counts as one object); true once aVisit answers true.
+template <class F> bool WalkPaintOrder(TCustomCompo &aCompo, int aBase, F &aVisit) {
+  if (!aCompo.Pool()) return false;
   int r = -1;
-  // Asked for many objects in turn: the walk makes no list of its own.
-  for (TCommonObj *child : *FPool) {
-    if (!child || child == this) continue;
+  for (TCommonObj *child : *aCompo.Pool()) {
+    if (!child || child == &aCompo) continue;
     ++r;
-    if (child == aObj) return r;
+    if (aVisit(child, aBase + r)) return true;
     TCustomCompo *compo = CompoWithMembers(child);
     if (compo && !compo->Param.ActType.Contains(awTray)) {
-      const int a = compo->PriorityOf(aObj);
-      if (a >= 0) return r + a;
+      if (WalkPaintOrder(*compo, aBase + r, aVisit)) return true;
       r += compo->Count();
     }
   }
-  return -1;
+  return false;
+}
+
+} // namespace
+
+int TCustomCompo::PriorityOf(TCommonObj *aObj) {
+  int found = -1;
+  // Asked for many objects in turn: the walk makes no list of its own.
+  auto visit = [&](TCommonObj *aChild, int aNumber) {
+    if (aChild != aObj) return false;
+    found = aNumber;
+    return true;
+  };
+  WalkPaintOrder(*this, 0, visit);
+  return found;
+}
+
+void TCustomCompo::NumberPaintOrder(std::unordered_map<const TCommonObj *, int> &aOrder) {
+  auto visit = [&](TCommonObj *aChild, int aNumber) {
+    aOrder.emplace(aChild, aNumber);
+    return false;
+  };
+  WalkPaintOrder(*this, 0, visit);
 }
 
 void TCustomCompo::ReName(int64_t aId) {

@@ -21,6 +21,7 @@
 // itself (only the search by id descends into it, and stops after 50
 // levels).
 #include <QString>
+#include <unordered_map>
 
 #include "core/model/CommonObj.h"
 #include "core/model/Interfaces.h"
@@ -121,6 +122,9 @@ public:
   // The position of aObj in the flattened paint order: a nested composite
   // and its first child share one number; a tray counts as one object.
   int PriorityOf(TCommonObj *aObj) override;
+  // Every object's PriorityOf in one walk (the first number of an object
+  // met twice); an object missing from aOrder answers -1.
+  void NumberPaintOrder(std::unordered_map<const TCommonObj *, int> &aOrder);
   // New ids and names for the composite and its whole tree.
   void ReName(int64_t aId) override;
 

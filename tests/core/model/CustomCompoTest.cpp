@@ -2,6 +2,9 @@
 // positions in the paint order.
 #include <QScopeGuard>
 #include <QtEndian>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "core/book/MetaBook.h"
 #include "core/drawable/CustomTable.h"
@@ -118,20 +121,35 @@ TEST_F(CustomCompoTest, FindsAnyObjectOfTheTreeById) {
   EXPECT_EQ(page->InsideRect(), Rect(0, 0, 50, 10));
 }
 
+// Each object's place in the page's paint order, asked one by one and
+// numbered all at once; an object not on the page has none.
+void ExpectPaintOrder(TCustomCompo &aPage, const std::vector<std::pair<TCommonObj *, int>> &aCases,
+                      TCommonObj *aStranger = nullptr) {
+  std::unordered_map<const TCommonObj *, int> numbered;
+  aPage.NumberPaintOrder(numbered);
+  for (const auto &[obj, expected] : aCases) {
+    EXPECT_EQ(aPage.PriorityOf(obj), expected) << obj->Name.toStdString();
+    const auto it = numbered.find(obj);
+    EXPECT_EQ(it != numbered.end() ? it->second : -1, expected) << obj->Name.toStdString();
+  }
+  if (aStranger) {
+    EXPECT_EQ(aPage.PriorityOf(aStranger), -1);
+    EXPECT_FALSE(numbered.contains(aStranger));
+  }
+}
+
 TEST_F(CustomCompoTest, PriorityOfCountsNestedChildren) {
   std::unique_ptr<TTestPage> page = PageWithGroup();
   TCommonObj *group = page->Pool()->Items(1);
-  const std::pair<TCommonObj *, int> cases[] = {
+  const std::vector<std::pair<TCommonObj *, int>> cases = {
       {page->Pool()->Items(0), 0},  {group, 1},
       {group->Pool()->Items(0), 1}, {group->Pool()->Items(1), 2},
       {group->Pool()->Items(2), 3}, {page->Pool()->Items(2), 5},
   };
-  for (const auto &[obj, expected] : cases)
-    EXPECT_EQ(page->PriorityOf(obj), expected) << obj->Name.toStdString();
   std::unique_ptr<TTestFigure> stranger = Figure(QStringLiteral("x"), Square(0, 0, 1));
-  EXPECT_EQ(page->PriorityOf(stranger.get()), -1);
+  ExpectPaintOrder(*page, cases, stranger.get());
   group->Param.ActType.Include(awTray); // a tray counts as one object
-  EXPECT_EQ(page->PriorityOf(page->Pool()->Items(2)), 2);
+  ExpectPaintOrder(*page, {{page->Pool()->Items(2), 2}, {group->Pool()->Items(0), -1}});
 }
 
 // Only a composite's members are walked: a leaf listing other objects in a
@@ -147,11 +165,10 @@ TEST_F(CustomCompoTest, PriorityOfWalksOnlyCompositeMembers) {
   empty->Param.Priority = 4;
   TCommonObj *e = page->AddObj(std::move(empty));
   TCommonObj *d = page->AddObj(Figure(QStringLiteral("d"), Square(60, 0, 10), 0, 5));
-  const std::pair<TCommonObj *, int> cases[] = {
+  const std::vector<std::pair<TCommonObj *, int>> cases = {
       {a, 0}, {group->Pool()->Items(2), 3}, {c, 5}, {e, 6}, {d, 7},
   };
-  for (const auto &[obj, expected] : cases)
-    EXPECT_EQ(page->PriorityOf(obj), expected) << obj->Name.toStdString();
+  ExpectPaintOrder(*page, cases);
   EXPECT_EQ(page->IndexOf(c), 2);
   EXPECT_EQ(page->IndexOf(d), 4);
 }

@@ -690,14 +690,17 @@ bool TLmCompo::SaveToFile(const QString &aFile, const QString &aOption) {
   const TSaveRoom room(last + last / 8);
   bool sectionFailed = false;
   try {
-    SaveFileSafely(target, [&](TStream &aFile) {
-      try {
-        SaveToBookStream(aFile, aOption);
-      } catch (...) {
-        sectionFailed = true;
-        throw;
-      }
-    });
+    SaveFileSafely(
+        target,
+        [&](TStream &aFile) {
+          try {
+            SaveToBookStream(aFile, aOption);
+          } catch (...) {
+            sectionFailed = true;
+            throw;
+          }
+        },
+        FWhileSyncing);
   } catch (const EFOpenError &) {
     ShowMessage(sectionFailed ? msg::CannotSave(target) : msg::CannotWrite(target));
     return false;

@@ -280,6 +280,10 @@ protected:
   virtual bool StoreLinkIds();
   // Writes the embedded media table of the media files in use.
   virtual void SaveMediaTable(TStream &aStream);
+  // When set, SaveToFile runs it once every byte is written, while the file
+  // is synced and put in place (SaveFileSafely); never when the writing
+  // failed or did not start.
+  std::function<void()> FWhileSyncing;
 
   // Slot 4, the end of the stamp list, as read by ReadHeader (0: absent).
   uint32_t posStampEnd = 0;

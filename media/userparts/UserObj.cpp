@@ -754,15 +754,25 @@ bool TUserObjDe::SaveToFile(const QString &aFile, const QString &aOption) {
     }
   };
   shift(TRealPoint{-origin.rx, -origin.ry}, false);
+  // Once the file holds every byte the part goes back while the disk
+  // catches up; when the writing failed, afterwards.
+  bool away = true;
+  const auto back = [&] {
+    if (!std::exchange(away, false)) return;
+    shift(origin, true);
+    if (FMaker) FMaker->Invalidate(false);
+  };
+  FWhileSyncing = back;
   bool saved = false;
   try {
     saved = TCustomUserObj::SaveToFile(aFile, aOption);
   } catch (...) {
-    shift(origin, true);
+    FWhileSyncing = nullptr;
+    if (away) shift(origin, true);
     throw;
   }
-  shift(origin, true);
-  if (FMaker) FMaker->Invalidate(false);
+  FWhileSyncing = nullptr;
+  back();
   return saved;
 }
 

@@ -11,10 +11,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
+#include <exception>
 #include <fcntl.h>
 #include <memory>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <system_error>
+#include <thread>
 #include <unistd.h>
 
 namespace lumora {
@@ -101,8 +104,10 @@ void SyncFolder(const QString &folder) {
 }
 
 // Replaces fileName by the temporary file that aFill writes through the
-// descriptor it is given.
-void ReplaceSafely(const QString &fileName, const std::function<void(int)> &aFill) {
+// descriptor it is given. With aMeanwhile, the sync and the rename run on
+// a thread of their own while aMeanwhile runs here.
+void ReplaceSafely(const QString &fileName, const std::function<void(int)> &aFill,
+                   const std::function<void()> &aMeanwhile = nullptr) {
   const QFileInfo target(fileName);
   const QString folder = target.absolutePath();
   const QByteArray targetPath = QFile::encodeName(target.absoluteFilePath());
@@ -129,17 +134,55 @@ void ReplaceSafely(const QString &fileName, const std::function<void(int)> &aFil
     }
     if (::fchmod(temp.fd, mode) != 0) Fail(fileName, ErrnoText());
     aFill(temp.fd);
-    if (::fsync(temp.fd) != 0) Fail(fileName, ErrnoText());
-    if (::rename(temp.path.constData(), targetPath.constData()) != 0) Fail(fileName, ErrnoText());
   } catch (...) {
     cleanUp();
     throw;
   }
-  // The lock is held until the rename is done. The bytes are on disk (fsync
-  // succeeded) and the file is in place, so a failing close no longer
-  // matters.
-  ::close(temp.fd);
-  SyncFolder(folder);
+  const auto putInPlace = [&] {
+    try {
+      if (::fsync(temp.fd) != 0) Fail(fileName, ErrnoText());
+      if (::rename(temp.path.constData(), targetPath.constData()) != 0) Fail(fileName, ErrnoText());
+    } catch (...) {
+      cleanUp();
+      throw;
+    }
+    // The lock is held until the rename is done. The bytes are on disk
+    // (fsync succeeded) and the file is in place, so a failing close no
+    // longer matters.
+    ::close(temp.fd);
+    SyncFolder(folder);
+  };
+  if (!aMeanwhile) {
+    putInPlace();
+    return;
+  }
+  // The thread waits for the disk only; this one waits for it in every case
+  // before going on.
+  std::exception_ptr failed;
+  std::thread syncing;
+  try {
+    syncing = std::thread([&] {
+      try {
+        putInPlace();
+      } catch (...) {
+        failed = std::current_exception();
+      }
+    });
+  } catch (const std::system_error &) {
+    // No thread to be had: one after the other.
+    putInPlace();
+    aMeanwhile();
+    return;
+  }
+  std::exception_ptr meanwhileFailed;
+  try {
+    aMeanwhile();
+  } catch (...) {
+    meanwhileFailed = std::current_exception();
+  }
+  syncing.join();
+  if (failed) std::rethrow_exception(failed);
+  if (meanwhileFailed) std::rethrow_exception(meanwhileFailed);
 }
 
 // The stream a save writes the temporary file through. Small writes gather
@@ -267,12 +310,16 @@ void SaveFileSafely(const QString &fileName, const QByteArray &bytes) {
   });
 }
 
-void SaveFileSafely(const QString &fileName, const std::function<void(TStream &)> &write) {
-  ReplaceSafely(fileName, [&](int aFd) {
-    TSafeSaveStream stream(aFd, fileName);
-    write(stream);
-    stream.Flush();
-  });
+void SaveFileSafely(const QString &fileName, const std::function<void(TStream &)> &write,
+                    const std::function<void()> &meanwhile) {
+  ReplaceSafely(
+      fileName,
+      [&](int aFd) {
+        TSafeSaveStream stream(aFd, fileName);
+        write(stream);
+        stream.Flush();
+      },
+      meanwhile);
 }
 
 int RemoveStraySaveFiles(const QString &fileName) {

@@ -23,7 +23,12 @@ void SaveFileSafely(const QString &fileName, const QByteArray &bytes);
 // without a copy. Nothing replaces the target before write has returned and
 // every byte is written and synced. Whatever write raises removes the
 // temporary file, leaves the target as it was and goes on to the caller.
-void SaveFileSafely(const QString &fileName, const std::function<void(TStream &)> &write);
+// Given meanwhile, once write has returned meanwhile runs on this thread
+// while another thread syncs the file and puts it in place; the save ends
+// when both are done. What meanwhile raises goes on to the caller then,
+// unless the file could not be put in place: that failure is raised.
+void SaveFileSafely(const QString &fileName, const std::function<void(TStream &)> &write,
+                    const std::function<void()> &meanwhile = nullptr);
 
 // Removes the temporary files that an interrupted save of fileName left
 // beside it: regular files named "<name>.lumora-save-" plus six characters

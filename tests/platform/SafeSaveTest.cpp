@@ -183,6 +183,47 @@ TEST_F(SafeSaveTest, AWriterThatFailsPartWayLeavesTheOldFileAndNoTemporary) {
   EXPECT_EQ(Names(), Strings({"book.lum"}));
 }
 
+// What the caller does while the file is synced runs once every byte is
+// written, never for a writer that failed; what it raises reaches the
+// caller after the file is in place.
+TEST_F(SafeSaveTest, WorkDoneWhileTheFileIsSyncedFollowsTheWritingAndItsFailuresReachTheCaller) {
+  const QString path = Path(QStringLiteral("part.lmo"));
+  struct Broken {};
+  WriteBytes(QStringLiteral("part.lmo"), "old part");
+  int ran = 0;
+  const auto count = [&ran] { ++ran; };
+  EXPECT_THROW(SaveFileSafely(
+                   path,
+                   [](TStream &aStream) {
+                     aStream.WriteBuffer("new", 3);
+                     throw Broken();
+                   },
+                   count),
+               Broken);
+  EXPECT_EQ(ran, 0);
+  EXPECT_EQ(ReadBytes(QStringLiteral("part.lmo")), QByteArray("old part"));
+
+  SaveFileSafely(
+      path, [](TStream &aStream) { aStream.WriteBuffer("new part", 8); }, count);
+  EXPECT_EQ(ran, 1);
+  EXPECT_EQ(ReadBytes(QStringLiteral("part.lmo")), QByteArray("new part"));
+
+  EXPECT_THROW(
+      SaveFileSafely(
+          path, [](TStream &aStream) { aStream.WriteBuffer("third", 5); }, [] { throw Broken(); }),
+      Broken);
+  EXPECT_EQ(ReadBytes(QStringLiteral("part.lmo")), QByteArray("third"));
+
+  // A folder in the way: the file cannot be put in place.
+  ASSERT_TRUE(QDir(dir_.path()).mkpath(QStringLiteral("taken/inside")));
+  EXPECT_THROW(SaveFileSafely(
+                   Path(QStringLiteral("taken")),
+                   [](TStream &aStream) { aStream.WriteBuffer("x", 1); }, count),
+               EWriteError);
+  EXPECT_EQ(ran, 2);
+  EXPECT_EQ(Names(), Strings({"part.lmo"}));
+}
+
 TEST_F(SafeSaveTest, SavesRunningWhileAnotherCopySweepsAllSucceed) {
   const QString path = Path(QStringLiteral("book.lum"));
   constexpr int kSaves = 150;

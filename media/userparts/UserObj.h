@@ -213,8 +213,9 @@ public:
   // The description lines are read into Description().
   void ReadDescription(TStream &aStream) override;
   // Drops the system children for good, moves the part so that its
-  // outline starts at (0, 0), writes the file and moves it back; false
-  // (after the writer's message) when the file could not be written.
+  // outline starts at (0, 0), writes the file and moves it back (while the
+  // file is synced once every byte is written); false (after the writer's
+  // message) when the file could not be written.
   bool SaveToFile(const QString &aFile, const QString &aOption) override;
   // Exports the drawing of the part's figures (connectors, centre and
   // system objects left out) as an enhanced metafile of their outline's

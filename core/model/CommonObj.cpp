@@ -67,6 +67,18 @@ TAbObjectPool *TCommonObj::Owner() const {
   return root ? root->Pool() : nullptr;
 }
 
+TCoreContext *TCommonObj::GetContext() const {
+  TCustomMaker *maker = GetMaker();
+  TMakeInfo *info = maker ? maker->MakeInfo() : nullptr;
+  return info ? &info->Context() : nullptr;
+}
+
+TCoreContext &ContextOf(const TCommonObj &aObj) {
+  TCoreContext *context = aObj.Context();
+  if (!context) throw Exception(QStringLiteral("%1 was made in no program context").arg(aObj.Name));
+  return *context;
+}
+
 bool TCommonObj::GetVisible() const {
   return FVisible;
 }

@@ -44,6 +44,7 @@ class IRepresent;
 class TAbObjPool;
 class TAbObjectPool;
 class TCanvas;
+class TCoreContext;
 class TCustomMaker;
 class TExe;
 class TGraphic;
@@ -129,6 +130,10 @@ public:
   void SetRCenter(TRealPoint aCenter) { FRCenter = aCenter; }
   // The pool of the making context's root object; null without one.
   TAbObjectPool *Owner() const;
+  // The program context the object was made in (GetContext). An object
+  // reaches the program's state through it rather than by looking the
+  // context up.
+  TCoreContext *Context() const { return GetContext(); }
   TExe *Ex() const { return FEx.get(); }
   // The record version last read (0 for an object never read).
   float Version() const { return FVersion; }
@@ -217,6 +222,9 @@ public:
   virtual TGraphic *GetGraphic() const;
   virtual int GetPoints() const;
   virtual TCustomMaker *GetMaker() const;
+  // The one the maker's making context belongs to; null for an object
+  // without a maker.
+  virtual TCoreContext *GetContext() const;
   virtual TRealPoint GetLinkPos() const;
   virtual TRealPoint GetRCenter() const;
   // The class part of the record.
@@ -293,5 +301,9 @@ protected:
 
   friend class TMakeInfo2;
 };
+
+// The context aObj was made in (TCommonObj::Context); raises
+// lumora::Exception when it has none.
+TCoreContext &ContextOf(const TCommonObj &aObj);
 
 } // namespace lumora

@@ -16,7 +16,7 @@ std::unique_ptr<TCoreContext> &Instance() {
 }
 } // namespace
 
-TCoreContext::TCoreContext() : makeInfo_(std::make_unique<TMakeInfo2>()) {}
+TCoreContext::TCoreContext() : makeInfo_(std::make_unique<TMakeInfo2>(*this)) {}
 
 TCoreContext::~TCoreContext() {
   stores_.FreeAll();

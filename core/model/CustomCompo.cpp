@@ -92,7 +92,9 @@ void TCustomCompo::AfterConstruction() {
   TCommonObj::AfterConstruction();
   FPool = NewPool();
   Param.ObjName = ObjInfo().Name;
-  CreateMode(GetMakeInfo().SysMode);
+  TMakeInfo2 &info = GetMakeInfo();
+  FContext = &info.Context();
+  CreateMode(info.SysMode);
 }
 
 TCommonObj *TCustomCompo::AddObj(std::unique_ptr<TCommonObj> aObj) {

@@ -116,6 +116,9 @@ public:
   bool TakeBackImage(TPoint aPoint, TCanvas &aCanvas, TCommonObj *aObj, double aZoom) override;
   // Links resolve against this composite.
   void UpdateLink(TCommonObj *aCompo) override;
+  // The context of the making context the composite was made in, also for
+  // a composite without a maker (a book, a plain page).
+  TCoreContext *GetContext() const override { return FContext; }
   void UpdateLinkId() override;
   void PrintObj(TCanvas &aCanvas, double aZoom, int ax, int ay) override;
   void ZoomDraw(TCanvas &pCanvas, double pZoom, int px, int py) override;
@@ -183,8 +186,8 @@ protected:
   virtual bool PlaceChildrenOnRead() const { return true; }
   explicit TCustomCompo(const TObjParam &aParam);
   // The pool (NewPool), Param.ObjName := the class's kind name, then
-  // CreateMode with the making context's mode. A plain composite makes no
-  // grab record.
+  // CreateMode with the making context's mode; the composite keeps that
+  // context's program context. A plain composite makes no grab record.
   void AfterConstruction() override;
   // The pool the composite holds its children in, made once when the
   // composite is made: a pool that only lists (TAbObjPool). Composites that
@@ -197,6 +200,9 @@ protected:
 
   // The children handed to a composite whose pool only lists.
   TOwnedChildren FKept;
+
+private:
+  TCoreContext *FContext = nullptr;
 };
 
 // The drawable composite.

@@ -112,7 +112,8 @@ QString TMakeInfo2::TNameParent::IdToText(int64_t aId) {
 
 // ---- TMakeInfo2 ----
 
-TMakeInfo2::TMakeInfo2() : FNameParent(std::make_unique<TNameParent>()) {}
+TMakeInfo2::TMakeInfo2(TCoreContext &aContext)
+    : TMakeInfo(aContext), FNameParent(std::make_unique<TNameParent>()) {}
 
 QString TMakeInfo2::CreateId() {
   return TNameParent::IdToText(FNameParent->NewId());

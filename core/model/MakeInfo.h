@@ -16,6 +16,7 @@ namespace lumora {
 
 class TCanvas;
 class TCommonObj;
+class TCoreContext;
 class TMetaStream;
 
 // Answers the current root composite: the page being shown.
@@ -23,7 +24,12 @@ using TRootObj = std::function<TCommonObj *()>;
 
 class TMakeInfo {
 public:
+  explicit TMakeInfo(TCoreContext &aContext) : FContext(&aContext) {}
   virtual ~TMakeInfo() = default;
+
+  // The program context this making context belongs to: the makers and
+  // executors made in it reach the program's state through it.
+  TCoreContext &Context() const { return *FContext; }
 
   TSysMode SysMode = smAuthor;
   TBaseWindow *Base = nullptr; // makers invalidate on it
@@ -56,6 +62,9 @@ public:
   // object; a mouse handler calls it when it takes over a page window.
   static void Construct(TBaseWindow *aBase, TCanvas *aCanvas, TMouseEventHandler *aGrabHandle,
                         TRootObj aObjPool);
+
+private:
+  TCoreContext *FContext;
 };
 
 class TMakeInfo2 : public TMakeInfo {
@@ -88,7 +97,7 @@ public:
     TSleeper sleeper_;
   };
 
-  TMakeInfo2();
+  explicit TMakeInfo2(TCoreContext &aContext);
 
   // The program-wide making context.
   static TMakeInfo2 &Get();

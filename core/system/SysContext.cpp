@@ -38,6 +38,10 @@ TSysContext &TSysContext::Get() {
   return *context;
 }
 
+TSysContext *TSysContext::Of(const TCoreContext &aContext) {
+  return aContext.Find<TSysContext>();
+}
+
 void LoadStartupSettings(const TIniFile &aIni) {
   SetMathFontName(aIni.ReadString(QStringLiteral("フォント"), QStringLiteral("数字・記号"),
                                   QStringLiteral("ms lumora2.0")));
@@ -51,8 +55,13 @@ void StartSystemState() {
 }
 
 double SystemZoom() {
-  if (!TSysContext::Started()) return 1.0;
-  const long double zoom = SysInfo().Zoom();
+  return TCoreContext::Started() ? SystemZoom(TCoreContext::Get()) : 1.0;
+}
+
+double SystemZoom(const TCoreContext &aContext) {
+  TSysContext *system = TSysContext::Of(aContext);
+  if (!system) return 1.0;
+  const long double zoom = system->Info().Zoom();
   return zoom > 0 ? double(zoom) : 1.0;
 }
 

@@ -12,6 +12,7 @@
 
 namespace lumora {
 
+class TCoreContext;
 class TIniFile;
 
 class TSysContext {
@@ -29,6 +30,8 @@ public:
   static bool Started();
   // The context; raises lumora::Exception when Start() has not run.
   static TSysContext &Get();
+  // The system state aContext keeps, or null when it keeps none.
+  static TSysContext *Of(const TCoreContext &aContext);
 
   TSysInfo &Info() { return *info_; }
   const TProgramPaths &Paths() const { return paths_; }
@@ -61,6 +64,8 @@ inline const QString &ProgramFolder() {
 // The zoom of the page shown: 1 before the system state has started or
 // while no positive zoom is set.
 double SystemZoom();
+// The same for the page shown under aContext.
+double SystemZoom(const TCoreContext &aContext);
 
 // Takes what the program reads from the settings file once at start-up:
 // the face of the digit and symbol font ([フォント] 数字・記号).

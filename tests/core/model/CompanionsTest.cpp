@@ -4,6 +4,7 @@
 #include <span>
 
 #include "core/model/ClearDraw.h"
+#include "core/model/CoreContext.h"
 #include "core/model/NullObj.h"
 #include "core/model/ObjPool.h"
 #include "core/support/BlendBitmaps.h"
@@ -24,6 +25,16 @@ public:
 
 protected:
   Throwing() = default;
+};
+
+// A figure that makes no companions, so it has no maker.
+class MakerlessFigure : public TTestFigure {
+  LUMORA_OBJECT(MakerlessFigure, TTestFigure)
+public:
+  void CreateMode(TSysMode) override {}
+
+protected:
+  MakerlessFigure() = default;
 };
 
 // A figure drawn at a zoom as the program's see-through figures are:
@@ -98,6 +109,17 @@ TEST_F(CompanionsTest, MakerInvalidatesTheBoundsGrownByHalfTheLineWidth) {
   ASSERT_EQ(window_.rects.size(), 1u);
   EXPECT_EQ(window_.rects[0], Rect(7, 7, 23, 23));
   EXPECT_TRUE(window_.erases[0]);
+}
+
+TEST_F(CompanionsTest, AnObjectReachesTheContextItWasMadeInThroughItsMaker) {
+  std::unique_ptr<TTestFigure> made = NewObject<TTestFigure>();
+  EXPECT_EQ(made->Context(), &TCoreContext::Get());
+  EXPECT_EQ(&ContextOf(*made), &TCoreContext::Get());
+  // Without a maker there is no context to reach, and asking for one
+  // raises rather than reaching whatever context runs.
+  std::unique_ptr<MakerlessFigure> bare = NewObject<MakerlessFigure>();
+  EXPECT_EQ(bare->Context(), nullptr);
+  EXPECT_THROW(ContextOf(*bare), Exception);
 }
 
 TEST_F(CompanionsTest, MakerMovesItsOwnerInTheRootPool) {

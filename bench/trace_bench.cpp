@@ -20,6 +20,7 @@
 #include "programs/ActCollision.h"
 #include "programs/ActSprite.h"
 #include "programs/ActTimer.h"
+#include "programs/ProgramContext.h"
 #include "tests/kinds/FigureKinds.h"
 #include "tests/support/TickClocks.h"
 
@@ -82,7 +83,7 @@ void BM_TraceTick(benchmark::State &state) {
       block->Commands()->aglVal = 1.5707963;
       blocks.push_back(std::move(block));
     }
-    TActAdsorb *snapper = ActAdsorb();
+    TActAdsorb *snapper = ActAdsorb(ContextOf(*page));
     snapper->OpenPage(page);
 
     const double blit = bench::BlitSeconds(kPageWidth, kPageHeight);

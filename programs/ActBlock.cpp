@@ -5,17 +5,16 @@
 #include <cmath>
 
 #include "core/drawable/MakeObj.h"
-#include "core/model/ClassRegistry.h"
 #include "core/model/CoreContext.h"
 #include "core/model/Interfaces.h"
 #include "core/model/NullObj.h"
 #include "core/model/ObjPool.h"
 #include "core/stream/MetaStream.h"
-#include "core/system/SysContext.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/Font.h"
 #include "programs/ActBlockEvent.h"
 #include "programs/ActSprite.h"
+#include "programs/ProgramContext.h"
 
 namespace lumora {
 
@@ -121,9 +120,7 @@ void TCustomActBlock::CreateLink() {
 }
 
 TCommonObj *TCustomActBlock::CreateActWork() {
-  std::unique_ptr<TCommonObj> work;
-  if (TCoreContext::Started())
-    work = TCoreContext::Get().Classes().CreateObject(QString::fromUtf16(TActWork::kKindName));
+  std::unique_ptr<TCommonObj> work = MakeKind(*this, TActWork::kKindName);
   if (!dynamic_cast<TActWork *>(work.get())) work = NewObject<TActWork>();
   static_cast<TActWork *>(work.get())->FOwnerBlock = this;
   work->ReMake();
@@ -211,7 +208,7 @@ void TCustomActBlock::ZMDrawObj(TCanvas &aCanvas, std::span<const TRealPoint> aP
                                 double aZoom) {
   FZMZoom = aZoom;
   TBalloonMemo::ZMDrawObj(aCanvas, aPolygon, aZoom);
-  FZMZoom = SystemZoom();
+  FZMZoom = ZoomOf(*this);
 }
 
 void TCustomActBlock::DrawDragImage(TCanvas &aCanvas, const TGrabRect &aRect) {
@@ -242,7 +239,7 @@ void TCustomActBlock::SaveOption(TMetaStream &aStream) {
 
 void TCustomActBlock::LoadFromMStream(TMetaStream &aStream) {
   TBalloonMemo::LoadFromMStream(aStream);
-  if (TActBlockList *registry = OptionalActBlockRegistry()) registry->AddAct(this);
+  if (TActBlockList *registry = FoundBlockRegistryOf(*this)) registry->AddAct(this);
   if (FActWork && aStream.Remaining() > 0) {
     FActWork->LoadFromMStream(aStream);
     Work()->FOwnerBlock = this;
@@ -635,7 +632,7 @@ void TActWork::SaveOption(TMetaStream &aStream) {
 }
 
 TCommonObj *TActWork::GetActBlock() {
-  if (TActBlockList *registry = OptionalActBlockRegistry())
+  if (TActBlockList *registry = FoundBlockRegistryOf(*this))
     if (const TActInfo *info = registry->GetActBlock(this)) return info->ActObj();
   return FOwnerBlock;
 }

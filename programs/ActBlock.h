@@ -35,8 +35,10 @@ class TActWorkExec;
 // The run mode of a block.
 enum TActExecMode : uint8_t { actNormal, actSingle, actMulti };
 
-// The program-wide block registry (ActBlockRegistry), or null while the
-// core context is not started.
+// The block registry of the started context, or null while none is
+// started: for destructors, as an object may outlive the context it was
+// made in (its maker's making context is gone with it). Everything else
+// reaches the registry of its own context (BlockRegistryOf).
 TActBlockList *OptionalActBlockRegistry();
 
 class TCustomActBlock : public TBalloonMemo, public IFActProg {

@@ -5,6 +5,7 @@
 #include "core/model/CommonObj.h"
 #include "core/model/CustomCompo.h"
 #include "programs/ActBlock.h"
+#include "programs/ProgramContext.h"
 
 namespace lumora {
 
@@ -26,7 +27,7 @@ bool TExActBlockEvent::CanSelect() {
 
 void TExActBlockEvent::RemoveObj() {
   TCommonObj *block = FObj;
-  TActBlockList *registry = OptionalActBlockRegistry();
+  TActBlockList *registry = block ? FoundBlockRegistryOf(*block) : nullptr;
   if (!block || !registry) {
     TExObjEvent::RemoveObj();
     return;

@@ -5,7 +5,6 @@
 
 #include "core/drawable/ExecUndo.h"
 #include "core/model/ClassRegistry.h"
-#include "core/model/CoreContext.h"
 #include "core/model/CustomMaker.h"
 #include "core/model/NullObj.h"
 #include "core/model/ObjPool.h"
@@ -14,6 +13,7 @@
 #include "programs/ActCards.h"
 #include "programs/ActShapes.h"
 #include "programs/ActTimer.h"
+#include "programs/ProgramContext.h"
 
 namespace lumora {
 
@@ -48,9 +48,7 @@ void TActCardBlock::InitFace() {
 }
 
 TCommonObj *TActCardBlock::CreateActWork() {
-  std::unique_ptr<TCommonObj> work;
-  if (TCoreContext::Started())
-    work = TCoreContext::Get().Classes().CreateObject(QString::fromUtf16(TActCardWork::kKindName));
+  std::unique_ptr<TCommonObj> work = MakeKind(*this, TActCardWork::kKindName);
   if (!dynamic_cast<TActCardWork *>(work.get())) work = NewObject<TActCardWork>();
   static_cast<TActWork *>(work.get())->FOwnerBlock = this;
   work->ReMake();
@@ -121,13 +119,13 @@ TCommonObj *TActCardWorkExec::ListOf() const {
   const bool shapes = dynamic_cast<TActShapeWork *>(Owner()) != nullptr;
   if (shapes) {
     if (dynamic_cast<TShapeSpriteList *>(bound)) return bound;
-    TActBlockList &registry = ActBlockRegistry();
+    TActBlockList &registry = BlockRegistryOf(*FSelf);
     for (int i = 0; i < registry.Count(); ++i)
       if (auto *list = dynamic_cast<TShapeSpriteList *>(registry.Items(i).ActObj())) return list;
     return nullptr;
   }
   if (dynamic_cast<TCardListBlock *>(bound)) return bound;
-  return FirstCardList();
+  return FirstCardList(BlockRegistryOf(*FSelf));
 }
 
 namespace {
@@ -312,9 +310,7 @@ void TActShapeBlock::InitFace() {
 }
 
 TCommonObj *TActShapeBlock::CreateActWork() {
-  std::unique_ptr<TCommonObj> work;
-  if (TCoreContext::Started())
-    work = TCoreContext::Get().Classes().CreateObject(QString::fromUtf16(TActShapeWork::kKindName));
+  std::unique_ptr<TCommonObj> work = MakeKind(*this, TActShapeWork::kKindName);
   if (!dynamic_cast<TActShapeWork *>(work.get())) work = NewObject<TActShapeWork>();
   static_cast<TActWork *>(work.get())->FOwnerBlock = this;
   work->ReMake();

@@ -231,10 +231,9 @@ TGrabRect TVerBlock::FormatGrab(int pNo, TPoint pOffset, const TGrabRect &pDragR
 
 // ---- The card condition ----
 
-TCardListBlock *FirstCardList() {
-  TActBlockList &registry = ActBlockRegistry();
-  for (int i = 0; i < registry.Count(); ++i) {
-    const TActInfo &info = registry.Items(i);
+TCardListBlock *FirstCardList(const TActBlockList &aRegistry) {
+  for (int i = 0; i < aRegistry.Count(); ++i) {
+    const TActInfo &info = aRegistry.Items(i);
     if (info.ActClass() != acCardList) continue;
     if (auto *list = dynamic_cast<TCardListBlock *>(info.ActObj())) return list;
   }
@@ -254,8 +253,8 @@ int CardNumber(TCardListBlock *aList, char16_t aLetter) {
 
 } // namespace
 
-bool JudgeCards(const TActCommands &aCommands) {
-  TCardListBlock *list = FirstCardList();
+bool JudgeCards(const TActBlockList &aRegistry, const TActCommands &aCommands) {
+  TCardListBlock *list = FirstCardList(aRegistry);
   if (!list) return false;
   const int left = CardNumber(list, aCommands.Option.Chars(0));
   const int right = CardNumber(list, aCommands.Option.Chars(2));

@@ -16,6 +16,7 @@
 
 namespace lumora {
 
+class TActBlockList;
 class TActCommands;
 class TObjClassList;
 
@@ -125,13 +126,14 @@ protected:
   explicit TVerBlock(const TObjParam &aParam);
 };
 
-// The first card list registered in the program registry; null when none.
-TCardListBlock *FirstCardList();
-// The condition of a card judgement: Chars[0] and Chars[2] name the cards,
+// The first card list registered in aRegistry; null when none.
+TCardListBlock *FirstCardList(const TActBlockList &aRegistry);
+// The condition of a card judgement on the first card list of aRegistry:
+// Chars[0] and Chars[2] name the cards,
 // Chars[1] is "<", "=" or ">". False without a card list, for a missing
 // card, a value that is not a whole number or is negative, and any other
 // operator.
-bool JudgeCards(const TActCommands &aCommands);
+bool JudgeCards(const TActBlockList &aRegistry, const TActCommands &aCommands);
 
 void RegisterCardClasses(TObjClassList &aList);
 

@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "core/book/ActBlockList.h"
-#include "core/model/ClassRegistry.h"
 #include "core/model/CommonObj.h"
 #include "core/model/CoreContext.h"
 #include "core/model/CustomCompo.h"
@@ -18,6 +17,7 @@
 #include "figures/Ellipses.h"
 #include "platform/graphics/Canvas.h"
 #include "programs/ActSprite.h"
+#include "programs/ProgramContext.h"
 
 namespace lumora {
 
@@ -184,17 +184,16 @@ struct TActAdsorbStore {
 };
 } // namespace
 
-TActAdsorb *ActAdsorb() {
-  if (TSysContext::Started())
-    if (auto *snapper = dynamic_cast<TActAdsorb *>(SysInfo().Adsorb())) return snapper;
-  if (!TCoreContext::Started()) return nullptr;
-  return &TCoreContext::Get().Need<TActAdsorbStore>().Snapper;
+TActAdsorb *ActAdsorb(TCoreContext &aContext) {
+  if (TSysContext *system = TSysContext::Of(aContext))
+    if (auto *snapper = dynamic_cast<TActAdsorb *>(system->Info().Adsorb())) return snapper;
+  return &aContext.Need<TActAdsorbStore>().Snapper;
 }
 
 // ---- Traces ----
 
-TActTraceLine::TActTraceLine(int aWidth, TColor aColor, int aGrabNo)
-    : FGrabNo(aGrabNo), FPenColor(aColor), FPenWidth(aWidth), FZoom(SystemZoom()) {}
+TActTraceLine::TActTraceLine(int aWidth, TColor aColor, int aGrabNo, double aZoom)
+    : FGrabNo(aGrabNo), FPenColor(aColor), FPenWidth(aWidth), FZoom(aZoom) {}
 
 void TActTraceLine::AddTracePoint(TCommonObj *aObj) {
   if (!aObj) return;
@@ -214,8 +213,8 @@ void TActTraceLine::AddTracePoint(TCommonObj *aObj) {
   FTracePoint.push_back(p);
 }
 
-void TActTraceLine::DrawLine(TCanvas &aCanvas) const {
-  const double scale = FZoom != 0 ? SystemZoom() / FZoom : 1;
+void TActTraceLine::DrawLine(TCanvas &aCanvas, double aZoom) const {
+  const double scale = FZoom != 0 ? aZoom / FZoom : 1;
   std::vector<TPoint> points;
   points.reserve(FTracePoint.size());
   for (const TRealPoint &p : FTracePoint)
@@ -228,18 +227,18 @@ void TActTraceLine::DrawLine(TCanvas &aCanvas) const {
 
 TActTrace::TActTrace(TCommonObj *aSprite, TCommonObj *aTargetObj)
     : FSprite(aSprite), FTargetObj(aTargetObj), FAlive(std::make_shared<TActTrace *>(this)) {
-  if (!TCoreContext::Started()) return;
-  FPage = dynamic_cast<TCustomCompo *>(TCommonObj::GetMakeInfo().Root());
+  TCoreContext *context = aSprite ? aSprite->Context() : nullptr;
+  if (!context) return;
+  FPage = dynamic_cast<TCustomCompo *>(context->MakeInfo().Root());
   if (!FPage) return;
-  std::unique_ptr<TCommonObj> made =
-      TCoreContext::Get().Classes().CreateObject(QString::fromUtf16(TkCircles::kKindName));
+  std::unique_ptr<TCommonObj> made = MakeKind(*aSprite, TkCircles::kKindName);
   IRepresent *rep = Supports<IRepresent>(made.get());
   if (!rep) return;
   // The carrier lies over the sprite's work space (where the target moves),
   // draws nothing of its own and is never picked.
   TRect space{0, 0, 960, 720};
   if (auto *sprite = dynamic_cast<TActSprite *>(aSprite)) space = sprite->WorkSpace();
-  const double zoom = SystemZoom();
+  const double zoom = SystemZoom(*context);
   const double cx = (space.Left + space.Right) / 2.0 * zoom,
                cy = (space.Top + space.Bottom) / 2.0 * zoom;
   const double r = std::hypot(space.Width(), space.Height()) / 2.0 * zoom;
@@ -272,6 +271,10 @@ TCommonObj *TActTrace::TraceObj() const {
   return FTraceObj;
 }
 
+double TActTrace::Zoom() const {
+  return FSprite ? ZoomOf(*FSprite) : 1.0;
+}
+
 bool TActTrace::Tracing() const {
   auto *sprite = dynamic_cast<TActionObj *>(FSprite);
   return sprite && sprite->ActParam.ExeType.Contains(exTrace);
@@ -295,10 +298,9 @@ void TActTrace::AddTraceLine() {
   if (!FTraceLine.empty()) {
     const TActTraceLine &last = FTraceLine.back();
     if (last.FTracePoint.empty()) return;
-    if (last.FPenWidth == width && last.FPenColor == color && Same(last.FZoom, SystemZoom()))
-      return;
+    if (last.FPenWidth == width && last.FPenColor == color && Same(last.FZoom, Zoom())) return;
   }
-  FTraceLine.emplace_back(width, color, sprite->ActParam.Value);
+  FTraceLine.emplace_back(width, color, sprite->ActParam.Value, Zoom());
 }
 
 void TActTrace::AddTracePoint() {
@@ -307,23 +309,23 @@ void TActTrace::AddTracePoint() {
   TColor color = 0;
   CurrentPen(width, color);
   if (FTraceLine.empty() || FTraceLine.back().FPenWidth != width ||
-      FTraceLine.back().FPenColor != color ||
-      std::fabs(FTraceLine.back().FZoom - SystemZoom()) > kSame) {
+      FTraceLine.back().FPenColor != color || std::fabs(FTraceLine.back().FZoom - Zoom()) > kSame) {
     AddTraceLine();
     // A line without points yet takes the current pen and zoom.
     TActTraceLine &last = FTraceLine.back();
     if (last.FTracePoint.empty()) {
       last.FPenWidth = width;
       last.FPenColor = color;
-      last.FZoom = SystemZoom();
+      last.FZoom = Zoom();
     }
   }
   FTraceLine.back().AddTracePoint(FTargetObj);
 }
 
 void TActTrace::DrawTrace(TCanvas &aCanvas, TCommonObj *aSelf) {
+  const double zoom = Zoom();
   for (const TActTraceLine &line : FTraceLine)
-    if (line.Poins() > 1) line.DrawLine(aCanvas);
+    if (line.Poins() > 1) line.DrawLine(aCanvas, zoom);
   if (aSelf && aSelf->Maker()) aSelf->Maker()->Invalidate(false);
 }
 

@@ -30,6 +30,7 @@ namespace lumora {
 
 class TCanvas;
 class TCommonObj;
+class TCoreContext;
 class TCustomCompo;
 
 // The move vector and speed of a target.
@@ -93,16 +94,15 @@ private:
   TAdsorbItem *NearestTo(TRealPoint aPoint, TRealPoint &aOffset);
 };
 
-// The snapper the sprites of the running presentation collide through:
-// that of the presentation page when it is a TActAdsorb, else one kept in
-// the program's context (runs without the presentation window); null when
-// no context runs.
-TActAdsorb *ActAdsorb();
+// The snapper the sprites of a presentation running in aContext collide
+// through: that of the presentation page when it is a TActAdsorb, else one
+// kept in aContext (runs without the presentation window).
+TActAdsorb *ActAdsorb(TCoreContext &aContext);
 
 // One continuous trace drawn with one pen.
 struct TActTraceLine {
   TActTraceLine() = default;
-  TActTraceLine(int aWidth, TColor aColor, int aGrabNo);
+  TActTraceLine(int aWidth, TColor aColor, int aGrabNo, double aZoom);
 
   int FGrabNo = -1;
   TColor FPenColor = 0;
@@ -116,8 +116,8 @@ struct TActTraceLine {
   // beyond the object's points). A straight vertical or horizontal run
   // keeps only its ends.
   void AddTracePoint(TCommonObj *aObj);
-  // One polyline in the line's pen, scaled from its zoom to the current.
-  void DrawLine(TCanvas &aCanvas) const;
+  // One polyline in the line's pen, scaled from its zoom to aZoom.
+  void DrawLine(TCanvas &aCanvas, double aZoom) const;
 };
 
 // The recorder of one sprite's trace: records while the sprite's action
@@ -149,6 +149,8 @@ private:
   // The pen of the next point.
   void CurrentPen(int &aWidth, TColor &aColor) const;
   bool Tracing() const;
+  // The zoom of the page shown in the sprite's context.
+  double Zoom() const;
 
   TCommonObj *FSprite;
   TCommonObj *FTargetObj;

@@ -3,25 +3,19 @@
 #include <algorithm>
 
 #include "core/model/ClassRegistry.h"
-#include "core/model/CoreContext.h"
 #include "core/model/CustomMaker.h"
 #include "core/model/MakeInfo.h"
 #include "core/model/ObjPool.h"
 #include "core/stream/MetaStream.h"
-#include "core/system/SysContext.h"
 #include "core/system/SysInfo.h"
 #include "platform/graphics/Canvas.h"
 #include "programs/ActCards.h"
 #include "programs/ActLaunch.h"
+#include "programs/ProgramContext.h"
 
 namespace lumora {
 
 namespace {
-
-std::unique_ptr<TCommonObj> MakeByKind(const char16_t *aKind) {
-  if (!TCoreContext::Started()) return nullptr;
-  return TCoreContext::Get().Classes().CreateObject(QString::fromUtf16(aKind));
-}
 
 TObjInfo JudgInfo(const char16_t *aKind) {
   TObjInfo info;
@@ -142,7 +136,7 @@ void TACTJudg::InitFace() {
 }
 
 TCommonObj *TACTJudg::CreateActWork() {
-  std::unique_ptr<TCommonObj> work = MakeByKind(TACTJudgWork::kKindName);
+  std::unique_ptr<TCommonObj> work = MakeKind(*this, TACTJudgWork::kKindName);
   if (!dynamic_cast<TACTJudgWork *>(work.get())) work = NewObject<TACTJudgWork>();
   static_cast<TActWork *>(work.get())->FOwnerBlock = this;
   work->ReMake();
@@ -152,7 +146,7 @@ TCommonObj *TACTJudg::CreateActWork() {
 
 bool TACTJudg::Judge() const {
   TActCommands *commands = Commands();
-  return commands && JudgeCards(*commands);
+  return commands && JudgeCards(BlockRegistryOf(*this), *commands);
 }
 
 TObjInfo TActCardJudg::GetObjInfo() {
@@ -204,20 +198,21 @@ TActStart *TActCustom_IF::ElseLaunch() const {
 void TActCustom_IF::MakeChildren() {
   TOwnedObjPool *pool = OwnedPool();
   if (!pool) return;
-  if (TActBlockList *registry = OptionalActBlockRegistry())
+  TActBlockList *registry = FoundBlockRegistryOf(*this);
+  if (registry)
     for (TCommonObj *child : Children())
       registry->RemoveInfo(child);
   pool->Clear();
-  std::unique_ptr<TCommonObj> judgement = MakeByKind(JudgementKind());
+  std::unique_ptr<TCommonObj> judgement = MakeKind(*this, JudgementKind());
   if (!dynamic_cast<TACTJudg *>(judgement.get())) return;
   judgement->Param.ActType.Exclude(atDrag);
   judgement->Param.ActType.Exclude(atAdsorb);
   const TActType launcherAct = judgement->Param.ActType;
   judgement->Name = judgement->CreateName(true);
   TCommonObj *judg = pool->Add(std::move(judgement));
-  if (TActBlockList *registry = OptionalActBlockRegistry()) registry->AddAct(judg);
+  if (registry) registry->AddAct(judg);
   for (const char16_t *text : {u" なら", u" でなければ"}) {
-    std::unique_ptr<TCommonObj> made = MakeByKind(TActStart::kKindName);
+    std::unique_ptr<TCommonObj> made = MakeKind(*this, TActStart::kKindName);
     auto *launcher = dynamic_cast<TActStart *>(made.get());
     if (!launcher) return;
     launcher->Param.ActType = launcherAct;
@@ -230,7 +225,7 @@ void TActCustom_IF::MakeChildren() {
     launcher->Import(QString::fromUtf16(text), &font);
     launcher->Name = launcher->CreateName(true);
     TCommonObj *added = pool->Add(std::move(made));
-    if (TActBlockList *registry = OptionalActBlockRegistry()) registry->AddAct(added);
+    if (registry) registry->AddAct(added);
   }
 }
 
@@ -289,7 +284,8 @@ void TActCustom_IF::DrawObj(TCanvas &aCanvas, std::span<const TRealPoint> aPolyg
 
 TCommonObj *TActCustom_IF::Search(TRealPoint aPos, TSearch aKind) {
   const bool authoring = GetMakeInfo().SysMode == smAuthor;
-  const bool active = TSysContext::Started() && SysInfo().ActiveObj() == this;
+  const TSysInfo *system = SysInfoOf(*this);
+  const bool active = system && system->ActiveObj() == this;
   if ((!authoring || !active) && PtinSelf(aPos, aKind)) return this;
   return TExContnr::Search(aPos, aKind);
 }
@@ -318,7 +314,7 @@ void TActCustom_IF::LoadChildren(TStream &aStream) {
 
 void TActCustom_IF::LoadFromStream(TStream &aStream) {
   TExContnr::LoadFromStream(aStream);
-  if (TActBlockList *registry = OptionalActBlockRegistry()) {
+  if (TActBlockList *registry = FoundBlockRegistryOf(*this)) {
     registry->AddAct(this);
     for (TCommonObj *child : Children())
       registry->AddAct(child);
@@ -328,7 +324,7 @@ void TActCustom_IF::LoadFromStream(TStream &aStream) {
 void TActCustom_IF::UpdateLink(TCommonObj *aCompo) {
   for (TCommonObj *child : Children())
     child->UpdateLink(aCompo);
-  if (TActBlockList *registry = OptionalActBlockRegistry()) registry->AddAct(this);
+  if (TActBlockList *registry = FoundBlockRegistryOf(*this)) registry->AddAct(this);
 }
 
 void TActCustom_IF::SetActSprite(TCommonObj *aSprite) {

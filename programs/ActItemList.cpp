@@ -10,10 +10,10 @@
 #include "core/model/MakeInfo.h"
 #include "core/model/ObjPool.h"
 #include "core/stream/MetaStream.h"
-#include "core/system/SysContext.h"
 #include "programs/ActBlock.h"
 #include "programs/ActCardBlock.h"
 #include "programs/ActCommands.h"
+#include "programs/ProgramContext.h"
 
 namespace lumora {
 
@@ -28,7 +28,7 @@ TListItem::TListItem(const TObjParam &aParam, const char16_t *aKind, double aWid
 }
 
 TListItem::~TListItem() {
-  if (TActBlockList *registry = TCoreContext::Optional<TActBlockList>()) registry->RemoveInfo(this);
+  if (TActBlockList *registry = OptionalActBlockRegistry()) registry->RemoveInfo(this);
 }
 
 void TListItem::Open(int aPNo) {
@@ -131,7 +131,7 @@ void TListItemProc::Bookkeep(bool aSetMove) {
   if (aSetMove) commands->MovePos = other->FOrgPos;
   FTargetObj = item;
   FOrgPos = item->Polygon();
-  const double zoom = SystemZoom();
+  const double zoom = ZoomOf(*sprite);
   const TRect space = sprite->WorkSpace();
   FSpace = {space.Left * zoom, space.Top * zoom, space.Right * zoom, space.Bottom * zoom};
 }
@@ -280,7 +280,7 @@ TItemList::TItemList(const TObjParam &aParam, const char16_t *aKind, const TList
 }
 
 TItemList::~TItemList() {
-  if (TActBlockList *registry = TCoreContext::Optional<TActBlockList>()) registry->RemoveInfo(this);
+  if (TActBlockList *registry = OptionalActBlockRegistry()) registry->RemoveInfo(this);
 }
 
 void TItemList::AfterConstruction() {
@@ -320,7 +320,7 @@ void TItemList::LayOut() {
   int w = 0;
   for (int i = 0; i < count; ++i) {
     std::unique_ptr<TCommonObj> made =
-        TCoreContext::Get().Classes().CreateObject(QString::fromUtf16(FKinds.Item));
+        ContextOf(*this).Classes().CreateObject(QString::fromUtf16(FKinds.Item));
     auto *item = dynamic_cast<TListItem *>(made.get());
     if (!item || !FKinds.IsItem(item) || item->Polygon().size() < 3) return;
     w = RoundReal(item->Polygon()[2].rx - item->Polygon()[0].rx);
@@ -337,7 +337,7 @@ void TItemList::LayOut() {
     } else {
       item->Name = item->CreateName(true);
       TCommonObj *added = OwnedPool()->Add(std::move(made));
-      ActBlockRegistry().AddAct(added);
+      BlockRegistryOf(*this).AddAct(added);
     }
   }
   const double right = x - w / 7;
@@ -393,7 +393,7 @@ bool TItemList::RemoveObj(TCommonObj *&aObj) {
   if (!aObj || !OwnedPool() || OwnedPool()->IndexOf(aObj) < 0) return false;
   for (TCommonObj *child : Children())
     if (child != aObj && child->Link()) child->Link()->RemoveLink(aObj);
-  ActBlockRegistry().RemoveInfo(aObj);
+  BlockRegistryOf(*this).RemoveInfo(aObj);
   if (aObj == FSprite) FSprite = nullptr;
   std::erase(FTargets, aObj);
   OwnedPool()->Remove(aObj);
@@ -447,26 +447,26 @@ void TItemList::Open(int aPNo) {
 
 void TItemList::LoadFromStream(TStream &aStream) {
   TExContnr::LoadFromStream(aStream);
-  ActBlockRegistry().AddAct(this);
+  BlockRegistryOf(*this).AddAct(this);
 }
 
 void TItemList::UpdateLink(TCommonObj *aCompo) {
   TExContnr::UpdateLink(aCompo);
-  ActBlockRegistry().AddAct(this);
+  TActBlockList &registry = BlockRegistryOf(*this);
+  registry.AddAct(this);
   for (TCommonObj *child : Children())
-    if (FKinds.IsItem(child)) ActBlockRegistry().AddAct(child);
+    if (FKinds.IsItem(child)) registry.AddAct(child);
 }
 
 void AddListSprites(TCustomCompo &aList, const char16_t *aKind) {
   if (TAbObjectPool *pool = aList.Pool())
     for (TCommonObj *child : *pool)
       if (dynamic_cast<TActSprite *>(child)) return;
-  if (!TCoreContext::Started() || aList.Polygon().empty()) return;
+  if (aList.Polygon().empty()) return;
   const int32_t value = aList.Param.ObjValue();
   const int32_t value2 = aList.Param.Value2();
   for (const bool first : {true, false}) {
-    std::unique_ptr<TCommonObj> made =
-        TCoreContext::Get().Classes().CreateObject(QString::fromUtf16(aKind));
+    std::unique_ptr<TCommonObj> made = MakeKind(aList, aKind);
     if (!dynamic_cast<TActSprite *>(made.get())) return;
     made->Move(AddRealPoint(aList.Polygon()[0], {18, 18}));
     // Linked past the sprite link, which takes no program objects.

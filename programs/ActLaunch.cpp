@@ -3,11 +3,11 @@
 #include <unordered_set>
 
 #include "core/drawable/ExecUndo.h"
-#include "core/model/CoreContext.h"
 #include "core/model/ObjPool.h"
 #include "core/stream/MetaStream.h"
 #include "programs/ActMotion.h"
 #include "programs/ActSprite.h"
+#include "programs/ProgramContext.h"
 
 namespace lumora {
 
@@ -141,7 +141,7 @@ TCommonObj *TActStart::Sprite() {
 }
 
 void TActStart::UpdateLink(TCommonObj *aCompo) {
-  if (TActBlockList *registry = OptionalActBlockRegistry()) registry->UpdateLink(this);
+  if (TActBlockList *registry = FoundBlockRegistryOf(*this)) registry->UpdateLink(this);
   ActUpdateLink(aCompo);
 }
 
@@ -294,7 +294,7 @@ void TLaunchExe::BindChain(TCommonObj *aStart, TCommonObj *aSprite) {
 }
 
 void TLaunchExe::BindSprite() {
-  if (TActBlockList *registry = OptionalActBlockRegistry()) registry->UpdateLink();
+  if (TActBlockList *registry = FoundBlockRegistryOf(*FSelf)) registry->UpdateLink();
   TCommonObj *sprite = FindSprite(FSelf);
   if (auto *actSprite = dynamic_cast<TActSprite *>(sprite)) actSprite->SetRunning(false);
   BindChain(FSelf, sprite);
@@ -307,7 +307,7 @@ void TActStartExe::BindSprite() {
     TLaunchExe::BindSprite();
     return;
   }
-  if (TActBlockList *registry = OptionalActBlockRegistry()) registry->UpdateLink();
+  if (TActBlockList *registry = FoundBlockRegistryOf(*FSelf)) registry->UpdateLink();
   if (auto *actSprite = dynamic_cast<TActSprite *>(sprite)) actSprite->SetRunning(false);
   BindChain(FSelf, sprite);
 }
@@ -319,7 +319,7 @@ bool TLaunchExe::Exec(TCircuit &aCircuit, TCommonObj *aAction) {
   if (aAction) DoAct(aAction);
   if (aCircuit && !aCircuit->empty() && IsCircuitEnd(aCircuit, aAction)) return false;
   // An empty name names nothing (it would find any object without a name).
-  TActBlockList *registry = OptionalActBlockRegistry();
+  TActBlockList *registry = FoundBlockRegistryOf(*FSelf);
   TCommonObj *target = registry && !FSelf->Param.Text.isEmpty()
                            ? registry->GetActInfo(FSelf->Param.Text).ActObj()
                            : nullptr;

@@ -5,16 +5,15 @@
 
 #include "core/drawable/ExecUndo.h"
 #include "core/model/ClassRegistry.h"
-#include "core/model/CoreContext.h"
 #include "core/model/ObjPool.h"
 #include "core/stream/MetaStream.h"
-#include "core/system/SysContext.h"
 #include "core/system/SysInfo.h"
 #include "platform/graphics/Font.h"
 #include "presentation/ExecHandler.h"
 #include "programs/ActCards.h"
 #include "programs/ActCollision.h"
 #include "programs/ActSprite.h"
+#include "programs/ProgramContext.h"
 
 namespace lumora {
 
@@ -68,11 +67,9 @@ TObjInfo WorkInfo(const char16_t *aKind, const QString &aCaption, const QString 
   return info;
 }
 
-// A work of the kind made through the class registry, owned by aBlock.
-std::unique_ptr<TCommonObj> MakeWork(const char16_t *aKind) {
-  if (!TCoreContext::Started()) return nullptr;
-  std::unique_ptr<TCommonObj> work =
-      TCoreContext::Get().Classes().CreateObject(QString::fromUtf16(aKind));
+// A work of the kind made in aBlock's context, for aBlock to own.
+std::unique_ptr<TCommonObj> MakeWork(const TCommonObj &aBlock, const char16_t *aKind) {
+  std::unique_ptr<TCommonObj> work = MakeKind(aBlock, aKind);
   if (!dynamic_cast<TActWork *>(work.get())) return nullptr;
   return work;
 }
@@ -169,7 +166,7 @@ void TActSetupBlock::InitFace() {
 }
 
 TCommonObj *TActSetupBlock::CreateActWork() {
-  std::unique_ptr<TCommonObj> work = MakeWork(TActSetupWork::kKindName);
+  std::unique_ptr<TCommonObj> work = MakeWork(*this, TActSetupWork::kKindName);
   if (!work) work = NewObject<TActSetupWork>();
   static_cast<TActWork *>(work.get())->FOwnerBlock = this;
   work->ReMake();
@@ -202,7 +199,7 @@ void TActTerminate::CreateLink() {
 }
 
 TCommonObj *TActTerminate::CreateActWork() {
-  std::unique_ptr<TCommonObj> work = MakeWork(TTerminateWork::kKindName);
+  std::unique_ptr<TCommonObj> work = MakeWork(*this, TTerminateWork::kKindName);
   if (!work) work = NewObject<TTerminateWork>();
   static_cast<TActWork *>(work.get())->FOwnerBlock = this;
   work->ReMake();
@@ -339,8 +336,9 @@ bool TTerminateExe::Exec(TCircuit &aCircuit, TCommonObj *aAction) {
   TCommonObj *linked = FSelf->GetLinkedObj();
   if (linked && !linked->ClassType().RelaysAction()) TDrawExe::Exec(aCircuit, aAction);
   // The press that ran the block goes on as a drag of it, at once.
-  if (FSelf->Param.ActType.Contains(atDrag) && TSysContext::Started()) {
-    auto *handler = dynamic_cast<TMouseEventHandler *>(SysInfo().GrabHandle());
+  TSysInfo *system = FSelf->Param.ActType.Contains(atDrag) ? SysInfoOf(*FSelf) : nullptr;
+  if (system) {
+    auto *handler = dynamic_cast<TMouseEventHandler *>(system->GrabHandle());
     auto *state = handler ? dynamic_cast<TExObjEvent *>(handler->MouseEvent()) : nullptr;
     if (state && handler->ActiveObj() == FSelf) {
       if (TGripGrabs *grips = handler->GripGrabs()) grips->HideGrab();
@@ -390,7 +388,7 @@ bool TSetupWorkExec::ActExec(TCommonObj *aSprite) {
   auto *targetEx = target ? dynamic_cast<TDrawExe *>(target->Ex()) : nullptr;
   if (!work || !spriteEx || !targetEx) return false;
   const TActCommands &c = work->ActCommand();
-  const double zoom = SystemZoom();
+  const double zoom = ZoomOf(*work);
 
   // What an earlier run asked for must not be done again.
   work->ActParam.ExeType = {};
@@ -414,7 +412,7 @@ bool TSetupWorkExec::ActExec(TCommonObj *aSprite) {
   targetEx->DoAct(work);
 
   // The next block keeps the speeds in its own record.
-  if (TActBlockList *registry = OptionalActBlockRegistry())
+  if (TActBlockList *registry = FoundBlockRegistryOf(*work))
     if (const TActInfo *info = registry->GetActBlock(work); info && info->ActObj())
       if (auto *next = dynamic_cast<IFActProg *>(info->ActObj()->GetLinkedObj()))
         if (auto *nextWork = dynamic_cast<TActWork *>(next->GetActWork())) {

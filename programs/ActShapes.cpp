@@ -11,6 +11,7 @@
 #include "core/stream/MetaStream.h"
 #include "platform/graphics/Canvas.h"
 #include "programs/ActSprite.h"
+#include "programs/ProgramContext.h"
 #include "shell/input/MouseEvents.h"
 
 namespace lumora {
@@ -267,7 +268,7 @@ void TShapeSpriteList::ActOn(TExeType aExeType) {
 }
 
 void TShapeSpriteList::RaiseOnly(TActShape *aShape) {
-  TActBlockList &registry = ActBlockRegistry();
+  TActBlockList &registry = BlockRegistryOf(*this);
   for (int i = 0; i < registry.Count(); ++i)
     if (auto *shape = dynamic_cast<TActShape *>(registry.Items(i).ActObj()))
       if (shape != aShape && shape->Raised()) shape->DoRaise(false);

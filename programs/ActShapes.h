@@ -100,8 +100,8 @@ public:
   int32_t ListValue() const;
   // Shows, hides or turns over every shape by the action's ExeType.
   void ActOn(TExeType aExeType);
-  // Lowers every registered shape and raises aShape.
-  static void RaiseOnly(TActShape *aShape);
+  // Lowers every shape registered in the list's context and raises aShape.
+  void RaiseOnly(TActShape *aShape);
 
   void CreateMode(TSysMode aMode) override;
   // A click on a shape in presentation raises it.

@@ -10,10 +10,10 @@
 #include "core/model/NullObj.h"
 #include "core/model/ObjPool.h"
 #include "core/stream/MetaStream.h"
-#include "core/system/SysContext.h"
 #include "platform/graphics/Canvas.h"
 #include "programs/ActBlock.h"
 #include "programs/ActCollision.h"
+#include "programs/ProgramContext.h"
 
 namespace lumora {
 
@@ -68,7 +68,7 @@ TActSprite::TActSprite() : TMultiLinkAction(DefaultParam()) {
 }
 
 TActSprite::~TActSprite() {
-  if (TActBlockList *registry = TCoreContext::Optional<TActBlockList>()) registry->RemoveInfo(this);
+  if (TActBlockList *registry = OptionalActBlockRegistry()) registry->RemoveInfo(this);
   FEx.reset();
   FLink.reset();
   FMaker.reset();
@@ -144,7 +144,7 @@ TCommonObj *TActSprite::LinkObjFrom(TCommonObj *aObj, int, int) {
 }
 
 void TActSprite::UpdateLink(TCommonObj *aCompo) {
-  if (TActBlockList *registry = TCoreContext::Optional<TActBlockList>()) {
+  if (TActBlockList *registry = FoundBlockRegistryOf(*this)) {
     registry->AddAct(this);
     registry->UpdateLink();
   }
@@ -265,7 +265,7 @@ void TActProc::Prepare(TCommonObj *aAction) {
   FBeforAngle = 0;
   if (aAction) FAction = aAction;
   FOrgPos = FTargetObj->Polygon();
-  const double zoom = SystemZoom();
+  const double zoom = ZoomOf(*FSelf);
   const TRect space = static_cast<TActSprite *>(FSelf)->WorkSpace();
   FSpace = {space.Left * zoom, space.Top * zoom, space.Right * zoom, space.Bottom * zoom};
   MakeTrace();
@@ -307,7 +307,7 @@ bool TActProc::StartMove() {
   FMoving = false;
   KillTimer();
   CreateTimer();
-  const double zoom = SystemZoom();
+  const double zoom = ZoomOf(*FSelf);
   FMovePos = {vector.rx * zoom, vector.ry * zoom};
   FMoveAngle = turn;
   const double time = std::fabs(moveTime) > std::fabs(turnTime) ? moveTime : turnTime;
@@ -420,7 +420,8 @@ void TActProc::TurnStep(TActCommands &aCommands, double aProgress) {
 void TActProc::CheckCollision() {
   auto *sprite = static_cast<TActSprite *>(FSelf);
   if (sprite->ReboundRatio() < 0 || !FTimer || FTimer->Count() == 0 || !FActItemEx) return;
-  TActAdsorb *snapper = ActAdsorb();
+  TCoreContext *context = FSelf->Context();
+  TActAdsorb *snapper = context ? ActAdsorb(*context) : nullptr;
   TActItemEx *found = snapper ? snapper->CollisionObj(*FActItemEx) : nullptr;
   if (!found) {
     FCollisionObj = nullptr;
@@ -504,7 +505,7 @@ void TActProc::CountProc(TAmmTimer *, bool &aContinue) {
   if (FTargetObj->Maker()) FTargetObj->Maker()->Invalidate(false);
   TargetTakes(FOrgPos);
   TargetSetCenter();
-  const double zoom = SystemZoom();
+  const double zoom = ZoomOf(*FSelf);
   work->ActParam = commands->ComTypeToActParam(work->ActParam);
   work->ActParam.MovePos = {FMovePos.rx / zoom, FMovePos.ry / zoom};
   work->ActParam.Angle = FMoveAngle;
@@ -541,7 +542,7 @@ bool TActSpriteEx::Exec(TCircuit &aCircuit, TCommonObj *aAction) {
   if (action && target) {
     IRepresent *rep = dynamic_cast<IRepresent *>(target);
     if (rep && !target->Polygon().empty()) {
-      const double zoom = SystemZoom();
+      const double zoom = ZoomOf(*FSelf);
       const TRealPoint to{action->ActParam.MovePos.rx * zoom, action->ActParam.MovePos.ry * zoom};
       const TRealPoint d = SubRealPoint(to, target->Polygon().front());
       std::vector<TRealPoint> points = target->Polygon();
@@ -591,7 +592,7 @@ bool TActSpriteEx::Collision(bool aHalt, TCommonObj *aObj) {
     obj->Ex()->ExecRoot(TPoint{0, 0});
   if (!actions.empty()) aHalt = false;
   if (!aObj) return aHalt;
-  TActBlockList *registry = TCoreContext::Optional<TActBlockList>();
+  TActBlockList *registry = FoundBlockRegistryOf(*FSelf);
   const TActInfo *info = registry ? registry->GetActSprite(aObj) : nullptr;
   auto *other = info ? dynamic_cast<TActSprite *>(info->ActObj()) : nullptr;
   if (!other) return aHalt;

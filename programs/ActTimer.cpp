@@ -3,12 +3,14 @@
 #include <QCoreApplication>
 #include <QMetaObject>
 
+#include "core/model/CommonObj.h"
 #include "core/model/CoreContext.h"
 
 namespace lumora {
 
-ITickClock *ActTimerClock() {
-  const TActTimerClock *clock = TCoreContext::Optional<TActTimerClock>();
+ITickClock *ActTimerClock(const TCommonObj *aObj) {
+  const TCoreContext *context = aObj ? aObj->Context() : nullptr;
+  const TActTimerClock *clock = context ? context->Find<TActTimerClock>() : nullptr;
   return clock ? clock->Clock : nullptr;
 }
 
@@ -18,7 +20,8 @@ TActTimer *TActTimer::Create(TCommonObj *aWork, TCommonObj *aSprite, int32_t aCo
 }
 
 TActTimer::TActTimer(TCommonObj *aWork, TCommonObj *aSprite, int32_t aCount, uint32_t aInterval)
-    : TAmmTimer(aCount, 1000, ActTimerClock()), FMyWork(aWork), FMySprite(aSprite) {
+    : TAmmTimer(aCount, 1000, ActTimerClock(aWork ? aWork : aSprite)), FMyWork(aWork),
+      FMySprite(aSprite) {
   SetInterval(aInterval == 0 ? kDefaultInterval : aInterval);
 }
 

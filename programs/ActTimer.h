@@ -21,7 +21,9 @@ class TCommonObj;
 struct TActTimerClock {
   ITickClock *Clock = nullptr;
 };
-ITickClock *ActTimerClock();
+// The clock of the context aObj was made in; null (the system clock) for
+// no object or one made in no context.
+ITickClock *ActTimerClock(const TCommonObj *aObj);
 
 class TActTimer : public TAmmTimer {
 public:
@@ -31,7 +33,8 @@ public:
   static constexpr uint32_t kDefaultInterval = 1000 / 30 - 1;
 
   // A new timer, not running, with aCount ticks (negative: endless) of
-  // aInterval ms (0: kDefaultInterval), counting by ActTimerClock().
+  // aInterval ms (0: kDefaultInterval), counting by the ActTimerClock of the
+  // work (of the sprite without one).
   static TActTimer *Create(TCommonObj *aWork, TCommonObj *aSprite, int32_t aCount,
                            uint32_t aInterval);
 

@@ -12,10 +12,10 @@
 #include "core/model/MakeInfo.h"
 #include "core/model/ObjPool.h"
 #include "core/support/RectOps.h"
-#include "core/system/SysContext.h"
 #include "core/system/SysInfo.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/system/Exception.h"
+#include "programs/ProgramContext.h"
 #include "shell/undo/AbUndo.h"
 
 namespace lumora {
@@ -54,17 +54,16 @@ void ZoomObj(TCommonObj &aObj, long double aRate) {
 
 } // namespace
 
-TAnimator *CurrentAnimator() {
-  const TCurrentAnimatorSlot *slot = TCoreContext::Optional<TCurrentAnimatorSlot>();
+TAnimator *CurrentAnimator(const TCoreContext &aContext) {
+  const TCurrentAnimatorSlot *slot = aContext.Find<TCurrentAnimatorSlot>();
   return slot ? slot->Animator : nullptr;
 }
 
-void SetCurrentAnimator(TAnimator *aAnimator) {
-  TCoreContext &context = TCoreContext::Get();
-  if (TCurrentAnimatorSlot *slot = context.Find<TCurrentAnimatorSlot>())
+void SetCurrentAnimator(TCoreContext &aContext, TAnimator *aAnimator) {
+  if (TCurrentAnimatorSlot *slot = aContext.Find<TCurrentAnimatorSlot>())
     slot->Animator = aAnimator;
   else
-    context.Put(std::make_unique<TCurrentAnimatorSlot>(TCurrentAnimatorSlot{aAnimator}));
+    aContext.Put(std::make_unique<TCurrentAnimatorSlot>(TCurrentAnimatorSlot{aAnimator}));
 }
 
 TCustomCompo *AsCompo(TCommonObj *aObj) {
@@ -508,7 +507,10 @@ TAnimator::~TAnimator() {
     FVirtObjEntry->DeleteEntry();
     FVirtObjEntry = nullptr;
   }
-  if (CurrentAnimator() == this) SetCurrentAnimator(nullptr);
+  // An animator may outlive the context it was made in (a test's), so the
+  // destructor asks for the started one rather than its maker's.
+  if (auto *slot = TCoreContext::Optional<TCurrentAnimatorSlot>(); slot && slot->Animator == this)
+    slot->Animator = nullptr;
   // The undo stack must not keep recording into a freed animation.
   if (auto *undo = dynamic_cast<TAbUndo *>(AuthorUndo()); undo && undo->Anim() == this)
     undo->SetAnim(nullptr);
@@ -936,7 +938,7 @@ void TAnimator::ReadKey(TStream &aStream, TMetaStream &aScratch) {
   if (TCustomMaker *maker = wrapped->Maker()) {
     // A played key stands at the page zoom from the start; its snapshot
     // keeps the stored points.
-    if (!AuthorKeys() && !NearOne(SystemZoom())) key->ReLoad(SystemZoom());
+    if (const double zoom = ZoomOf(*this); !AuthorKeys() && !NearOne(zoom)) key->ReLoad(zoom);
     maker->SetCenter();
     maker->Close();
   }
@@ -945,7 +947,7 @@ void TAnimator::ReadKey(TStream &aStream, TMetaStream &aScratch) {
 void TAnimator::LoadChildren(TStream &aStream) {
   ClearKeys();
   if (!Readable(aStream, 4)) {
-    ++TCoreContext::Get().ReadFaults;
+    ++ContextOf(*this).ReadFaults;
     aStream.Seek(0, TSeekOrigin::soEnd);
     return;
   }

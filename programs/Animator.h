@@ -358,9 +358,10 @@ private:
   long double FPageZoom = 1.0L;
 };
 
-// The animation's mouse states and the program-wide current animator.
-TAnimator *CurrentAnimator();
-void SetCurrentAnimator(TAnimator *aAnimator);
+// The animation the author window's mouse states act on, kept in the
+// program context; null when there is none.
+TAnimator *CurrentAnimator(const TCoreContext &aContext);
+void SetCurrentAnimator(TCoreContext &aContext, TAnimator *aAnimator);
 
 // aObj as a composite (a page or a group); null for any other object.
 TCustomCompo *AsCompo(TCommonObj *aObj);

@@ -3,6 +3,7 @@
 #include "core/model/CustomMaker.h"
 #include "core/model/Link.h"
 #include "programs/Animator.h"
+#include "programs/ProgramContext.h"
 #include "shell/input/Drag.h"
 #include "shell/input/Grips.h"
 #include "shell/input/MouseHandler.h"
@@ -25,11 +26,24 @@ TCommonObj *GhostAt(TAnimator *aAnimator, int X, int Y) {
   return ghost->Search(IntRealPoint(X, Y), k_allObj) ? ghost : nullptr;
 }
 
+// The animation the mouse states act on in the context aObj was made in;
+// null without an object.
+TAnimator *CurrentAnimatorOf(const TCommonObj *aObj) {
+  TCoreContext *context = aObj ? aObj->Context() : nullptr;
+  return context ? CurrentAnimator(*context) : nullptr;
+}
+
+// The same for a state of aHandler that acts on aObj, or on nothing yet:
+// the context of the handler's page then.
+TAnimator *CurrentAnimatorOf(TMouseEventHandler *aHandler, const TCommonObj *aObj) {
+  return CurrentAnimatorOf(aObj || !aHandler ? aObj : aHandler->Root());
+}
+
 // The animator aObj is acted on through: the animator itself, or the
 // current animator when aObj is one of its keys' objects.
 TAnimator *AnimatorFor(TCommonObj *aObj) {
   if (auto *animator = dynamic_cast<TAnimator *>(aObj)) return animator;
-  TAnimator *current = CurrentAnimator();
+  TAnimator *current = CurrentAnimatorOf(aObj);
   return current && aObj && current->GetProxy(aObj) ? current : nullptr;
 }
 
@@ -71,7 +85,7 @@ std::unique_ptr<TEventMaker> TAmnEventMaker::Make(TMouseEventHandler *aHandler, 
 
 TAmnEventMaker::TAmnEventMaker(TMouseEventHandler *aHandler, TEventClass aEvent, TCommonObj *aObj)
     : TMouseEventMaker(aHandler, aEvent, aObj) {
-  TAnimator *animator = CurrentAnimator();
+  TAnimator *animator = CurrentAnimatorOf(aObj);
   if (!animator || !aEvent || !aObj || !FMouseEvent) return;
   if (aEvent->InheritsFrom(TLinkEvent::StaticClass())) {
     // Link mode asked while the animation acts is the animation's own (its
@@ -104,7 +118,7 @@ TAmnEventMaker::TAmnEventMaker(TMouseEventHandler *aHandler, TEventClass aEvent,
 }
 
 void TAmnEventMaker::BetweenStates() {
-  if (FAnimator && FAnimator == CurrentAnimator() && FAnimator->GetProxy(FShown))
+  if (FAnimator && FAnimator == CurrentAnimatorOf(FAnimator) && FAnimator->GetProxy(FShown))
     FShown->SetVisible(true);
 }
 
@@ -123,11 +137,11 @@ void TAmnEventMaker::Choose(TEventClass aClass, TCommonObj *aObj) {
 const TObjEventClass *TAnimator::OwnEvent(TMouseEventHandler *, const TObjEventClass *aEvent) {
   if (GetMakeInfo().SysMode == smExec || !aEvent) return nullptr;
   if (aEvent->InheritsFrom(TTakeObjEvent::StaticClass())) {
-    SetCurrentAnimator(this);
+    SetCurrentAnimator(ContextOf(*this), this);
     return TAmnObjEvent::StaticClass();
   }
   if (TAnmLinkEvent::StaticClass()->InheritsFrom(aEvent)) {
-    SetCurrentAnimator(this);
+    SetCurrentAnimator(ContextOf(*this), this);
     return TAnmLinkEvent::StaticClass();
   }
   return nullptr;
@@ -228,7 +242,7 @@ void TAmnObjEvent::RemoveObj() {
 
 TAnmLinkEvent::TAnmLinkEvent(TMouseEventHandler *aOwner, TCommonObj *aObj)
     : TLinkEvent(aOwner, aObj), FSelf(dynamic_cast<TAnimator *>(FObj)) {
-  if (!FSelf) FSelf = CurrentAnimator();
+  if (!FSelf) FSelf = CurrentAnimatorOf(aOwner, FObj);
   if (!FSelf) return;
   FVirtEntry = std::make_unique<TVirtEntry>(FSelf);
   if (TAbUndo *undo = Undo()) undo->SetAnim(FSelf);
@@ -330,7 +344,7 @@ void TAmnGrabEvent::RemoveObj() {
 // ---- TAnmCoatingEvent ----
 
 TAnmCoatingEvent::TAnmCoatingEvent(TMouseEventHandler *aOwner, TCommonObj *aObj)
-    : TDeCoatingEvent(aOwner, aObj), FAnimator(CurrentAnimator()) {
+    : TDeCoatingEvent(aOwner, aObj), FAnimator(CurrentAnimatorOf(aOwner, aObj)) {
   if (!FAnimator) return;
   if (FObj == FAnimator) {
     TVirtObj *shown = FAnimator->ActiveVirt(0);
@@ -360,7 +374,7 @@ void TAnmCoatingEvent::DoCoating(int X, int Y) {
 // ---- TAnmSpoitEvent ----
 
 TAnmSpoitEvent::TAnmSpoitEvent(TMouseEventHandler *aOwner, TCommonObj *aObj)
-    : TDeSpoitEvent(aOwner, aObj), FAnimator(CurrentAnimator()) {
+    : TDeSpoitEvent(aOwner, aObj), FAnimator(CurrentAnimatorOf(aOwner, aObj)) {
   FVirtEntry = PlaceGhost(FAnimator, aObj);
 }
 

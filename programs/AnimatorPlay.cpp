@@ -13,22 +13,18 @@
 #include "core/model/ObjPool.h"
 #include "core/pictures/CustomStamp.h"
 #include "core/support/RectOps.h"
-#include "core/system/SysContext.h"
 #include "media/userparts/UserObj.h"
 #include "platform/graphics/Color.h"
 #include "presentation/ExecBook.h"
 #include "presentation/MetaShape.h"
 #include "presentation/SpriteList.h"
 #include "programs/ActTimer.h"
+#include "programs/ProgramContext.h"
 #include "shell/timer/AmmTimer.h"
 
 namespace lumora {
 
 namespace {
-
-double PageZoom() {
-  return SystemZoom();
-}
 
 TRealPoint Scaled(TRealPoint aPoint, double aRate) {
   return {aPoint.rx * aRate, aPoint.ry * aRate};
@@ -187,7 +183,7 @@ void TAnimatex::Move(TRealPoint aOffset, TObjList *, bool) {
 
 void TAnimatex::RotateInside(double aAngle, TRealPoint aCenter) {
   // The keys turn where the page shows them, and keep the turn at zoom 1.
-  const double zoom = SystemZoom();
+  const double zoom = ZoomOf(*this);
   for (int i = 0; i < TCustomCompo::Count(); ++i)
     if (TVirtObj *key = GetVirtObj(i)) key->ReLoad(zoom);
   TAnimator::RotateInside(aAngle, aCenter);
@@ -235,7 +231,7 @@ std::unique_ptr<TCommonObj> TAnimExec::MakeMover(TCommonObj *aSource) {
   mover->SetVisible(false);
   mover->Param.ActType.Exclude(atShow);
   if (TCustomMaker *maker = mover->Maker()) maker->SetCenter();
-  if (std::fabs(PageZoom() - 1) > double(TAnimator::kNoZoom) && Supports<IText>(mover.get()))
+  if (std::fabs(ZoomOf(*FSelf) - 1) > double(TAnimator::kNoZoom) && Supports<IText>(mover.get()))
     if (TCustomMaker *maker = mover->Maker()) {
       maker->Open();
       maker->Refresh();
@@ -275,10 +271,10 @@ void TAnimExec::EndDrag() {
   for (int i = 0; i < FAnimEx->TCustomCompo::Count(); ++i) {
     TVirtObj *key = FAnimEx->GetVirtObj(i);
     if (!key || !key->OneSelf() || !dynamic_cast<TDrawingExe *>(key->OneSelf()->Ex())) continue;
-    TCommonObj *obj = key->ReLoad(PageZoom());
+    TCommonObj *obj = key->ReLoad(ZoomOf(*FSelf));
     obj->Move(offset, nullptr, true);
     if (TCustomMaker *maker = obj->Maker()) maker->SetCenter();
-    key->SaveToMyStream(PageZoom());
+    key->SaveToMyStream(ZoomOf(*FSelf));
   }
   FAnimEx->ResetOffset();
 }
@@ -367,7 +363,7 @@ void TAnimExec::RootChanged() {
 }
 
 void TAnimExec::CreateTimer() {
-  FTimer = TAmmTimer::Create(0, kInterval, ActTimerClock());
+  FTimer = TAmmTimer::Create(0, kInterval, ActTimerClock(FSelf));
   FTimer->SetOnTimer([this](TAmmTimer *) { OnTick(); });
   FTimer->SetOnCount([this](TAmmTimer *, bool &aContinue) { StepEnd(aContinue); });
 }
@@ -396,7 +392,7 @@ void TAnimExec::StartAnim() {
   if (FTimer && FTimer->Enabled() && !FTimer->IsHalt()) return;
   IExecUndo *undo = ExecUndo();
   if (undo) undo->PageSave(euAnimation, false);
-  if (std::fabs(PageZoom() - 1) > 1e-5)
+  if (std::fabs(ZoomOf(*FSelf) - 1) > 1e-5)
     if (auto *page = dynamic_cast<TExecPage *>(TCommonObj::GetMakeInfo().Root())) page->ZoomShow(1);
   // One halt per run: a restart of a paused run keeps the one it holds.
   if (!FHalted && undo) {
@@ -431,7 +427,7 @@ void TAnimExec::StartAnim() {
 }
 
 TRealPoint TAnimExec::RotateCenterOf(TCommonObj *aObj) const {
-  return AddRealPoint(aObj->BCenter(), Scaled(FAnimEx->ActParam.MovePos, PageZoom()));
+  return AddRealPoint(aObj->BCenter(), Scaled(FAnimEx->ActParam.MovePos, ZoomOf(*FSelf)));
 }
 
 void TAnimExec::StartStep(int aId) {
@@ -445,7 +441,7 @@ void TAnimExec::StartStep(int aId) {
   std::unique_ptr<TCommonObj> leaving;
   TCommonObj *previous = FCurrent;
   if (aId > 0) {
-    TCommonObj *before = FAnimEx->GetVirtObj(aId - 1)->ReLoad(PageZoom());
+    TCommonObj *before = FAnimEx->GetVirtObj(aId - 1)->ReLoad(ZoomOf(*FSelf));
     std::unique_ptr<TCommonObj> next = MakeMover(before);
     if (!next) return;
     leaving = TakeMover();
@@ -455,7 +451,7 @@ void TAnimExec::StartStep(int aId) {
   }
   if (!FCurrent) return;
   if (FTracer) FCurrent->SetLinkedObj(FTracer->Trace());
-  FTarget = key->ReLoad(PageZoom());
+  FTarget = key->ReLoad(ZoomOf(*FSelf));
   if (!FTarget) return;
 
   const std::vector<TRealPoint> &to = FTarget->Polygon();
@@ -644,7 +640,7 @@ void TAnimExec::CloseAnim() {
       DropMover();
       // The last key stands where the run would have ended.
       FStepNo = FAnimEx->TCustomCompo::Count() - 1;
-      if (TVirtObj *last = FAnimEx->GetVirtObj(FStepNo)) FTarget = last->ReLoad(PageZoom());
+      if (TVirtObj *last = FAnimEx->GetVirtObj(FStepNo)) FTarget = last->ReLoad(ZoomOf(*FSelf));
       ShowEnd();
     }
     return;

@@ -16,6 +16,7 @@
 #include "platform/graphics/Canvas.h"
 #include "presentation/ExecContext.h"
 #include "programs/ActTimer.h"
+#include "programs/ProgramContext.h"
 #include "shell/timer/AmmTimer.h"
 
 namespace lumora {
@@ -233,7 +234,7 @@ protected:
     if (!linked || !dynamic_cast<TActionObj *>(linked)) return;
     EndTimer(FActTimer);
     TCommonObj *frame = FTarget;
-    FActTimer = TAmmTimer::Create(1, kActionDelay, ActTimerClock());
+    FActTimer = TAmmTimer::Create(1, kActionDelay, ActTimerClock(frame));
     FActTimer->SetOnCount([this, frame](TAmmTimer *, bool &aContinue) {
       aContinue = false;
       EndTimer(FActTimer);
@@ -261,7 +262,7 @@ public:
     const double m = std::max(v.rx, v.ry);
     FOffset = {v.rx * (w / s) / m, (h / s) * v.ry / m};
     IniOffset = {w - s * FOffset.rx, h - s * FOffset.ry};
-    FMoveTimer = TAmmTimer::Create(-1, kSlideInterval, ActTimerClock());
+    FMoveTimer = TAmmTimer::Create(-1, kSlideInterval, ActTimerClock(aOwner.Book()));
     FMoveTimer->SetOnTimer([this](TAmmTimer *) { Slide(); });
     FMoveTimer->Start();
   }
@@ -518,7 +519,7 @@ bool TPararaEx::Exec(TCircuit &aCircuit, TCommonObj *aAction) {
   if (!FTimer) {
     const int32_t count = F往復 ? FMaxOrder * F回数 * 2 : (FMaxOrder + 1) * F回数 - 1;
     const int32_t interval = std::max<int32_t>(book->Interval(), 1) * 100;
-    FTimer = TAmmTimer::Create(count, uint32_t(interval), ActTimerClock());
+    FTimer = TAmmTimer::Create(count, uint32_t(interval), ActTimerClock(book));
     FTimer->SetOnTimer([this](TAmmTimer *) { OnTick(); });
   }
   FOrder = 0;

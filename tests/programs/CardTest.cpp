@@ -68,7 +68,7 @@ TEST_F(CardTest, NewListShowsFourLetteredCards) {
   EXPECT_EQ(list->getCard(4), nullptr);
   EXPECT_EQ(list->getCard(-1), nullptr);
   // The list and each card are registered, the list as a card list.
-  EXPECT_EQ(FirstCardList(), list);
+  EXPECT_EQ(FirstCardList(ActBlockRegistry()), list);
   EXPECT_EQ(ActBlockRegistry().GetActInfoById(list->getCard(2)->Id()).ActObj(), list->getCard(2));
 }
 
@@ -126,7 +126,7 @@ TEST_F(CardTest, CardConditionTable) {
   auto judge = [&](const char16_t *aCondition) {
     for (int i = 0; i < 3; ++i)
       commands.Option.SetChars(i, aCondition[i]);
-    return JudgeCards(commands);
+    return JudgeCards(ActBlockRegistry(), commands);
   };
   // No card list at all.
   EXPECT_FALSE(judge(u"A<B"));
@@ -228,7 +228,7 @@ TEST_F(CardTest, ListRoundTripRegistersAgainAndDropsStrangers) {
   list->getCard(1)->FValue = QStringLiteral("5");
   const QByteArray record = ObjectRecord(*list);
   lists_.clear();
-  EXPECT_EQ(FirstCardList(), nullptr);
+  EXPECT_EQ(FirstCardList(ActBlockRegistry()), nullptr);
   bool consumed = false;
   std::unique_ptr<TCommonObj> read =
       ReadObjectRecord(QStringLiteral("ACTカード"), record, &consumed);
@@ -236,12 +236,12 @@ TEST_F(CardTest, ListRoundTripRegistersAgainAndDropsStrangers) {
   ASSERT_NE(copy, nullptr);
   EXPECT_TRUE(consumed);
   EXPECT_EQ(Values(copy), (QStringList{"3", "5", "2", "3"}));
-  EXPECT_EQ(FirstCardList(), copy);
+  EXPECT_EQ(FirstCardList(ActBlockRegistry()), copy);
   TActCommands commands(nullptr);
   commands.Option.SetChars(0, u'A');
   commands.Option.SetChars(1, u'<');
   commands.Option.SetChars(2, u'B');
-  EXPECT_TRUE(JudgeCards(commands));
+  EXPECT_TRUE(JudgeCards(ActBlockRegistry(), commands));
 
   // A child of another known kind between the cards is let go; the cards
   // after it still read.

@@ -51,7 +51,7 @@ protected:
   }
   // Frees the objects made so far; the snapper lets their items go first.
   void ClearObjects() {
-    if (TActAdsorb *snapper = ActAdsorb()) snapper->ClosePage();
+    if (TActAdsorb *snapper = ActAdsorb(TCoreContext::Get())) snapper->ClosePage();
     sprites_.clear();
     blocks_.clear();
     targets_.clear();
@@ -78,7 +78,7 @@ protected:
     made->Open(1);
     // As the presentation page does when it opens: the target's collision
     // item joins the snapper.
-    if (TActAdsorb *snapper = ActAdsorb()) snapper->AddObj(made.get());
+    if (TActAdsorb *snapper = ActAdsorb(TCoreContext::Get())) snapper->AddObj(made.get());
     sprites_.push_back(std::move(made));
     return sprites_.back().get();
   }

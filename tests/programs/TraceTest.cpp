@@ -144,7 +144,7 @@ TEST_F(TraceTest, SpriteOfWidth0TracesInItsTargetsPen) {
   EXPECT_EQ(line->FPenWidth, 5);
   EXPECT_EQ(line->FPenColor, 0x00FF00u);
   // A point index beyond the target's points follows its centre.
-  TActTraceLine beyond(1, 0, 99);
+  TActTraceLine beyond(1, 0, 99, 1);
   beyond.AddTracePoint(target);
   ASSERT_EQ(beyond.Poins(), 1);
   EXPECT_EQ(beyond.FTracePoint[0].rx, target->RCenter().rx);
@@ -166,7 +166,7 @@ TEST_F(TraceTest, CollisionsByBoundingRectanglesNeverWithItself) {
   EXPECT_EQ(itemA->Path().size(), 5u);
 
   // Through the snapper: sprites' targets are its collision items.
-  TActAdsorb *snapper = ActAdsorb();
+  TActAdsorb *snapper = ActAdsorb(TCoreContext::Get());
   ASSERT_NE(snapper, nullptr);
   Sprite(touching);
   EXPECT_EQ(snapper->CollisionObj(*itemA), nullptr);

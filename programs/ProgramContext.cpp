@@ -1,0 +1,18 @@
+#include "programs/ProgramContext.h"
+
+#include "core/book/ActBlockList.h"
+#include "core/model/CommonObj.h"
+#include "core/model/CoreContext.h"
+
+namespace lumora {
+
+TActBlockList &BlockRegistryOf(const TCommonObj &aObj) {
+  return ContextOf(aObj).Store<TActBlockList>();
+}
+
+TActBlockList *FoundBlockRegistryOf(const TCommonObj &aObj) {
+  TCoreContext *context = aObj.Context();
+  return context ? context->Find<TActBlockList>() : nullptr;
+}
+
+} // namespace lumora

@@ -45,7 +45,7 @@ void StartProgramContext(QApplication &aApp,
   // object model with every class of the program, the system state, the
   // temporary media folder and the program-wide stores. Reset frees them
   // in the reverse order.
-  StartProgram(aRegisterClasses);
+  TCoreContext &context = StartProgram(aRegisterClasses);
   // The book file's version questions ask through their own form.
   InstallFileAlertDlg();
   // Presentation mode: its creator, and the snapper of its page that block
@@ -62,7 +62,7 @@ void StartProgramContext(QApplication &aApp,
   InstallBookMenu();
   InstallPrintSetup();
   // The user-part board, opened from a part or the "ユーザーオリジナル" command.
-  InstallUserObjBoard();
+  InstallUserObjBoard(context);
   // The digit-and-symbol palette of the dimension lines' labels.
   InstallDimensionInput();
 }

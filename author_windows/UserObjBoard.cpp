@@ -19,6 +19,7 @@
 #include "core/model/KindNames.h"
 #include "core/pictures/StampFactory.h"
 #include "core/pictures/StillFactory.h"
+#include "core/system/ObjectContext.h"
 #include "core/system/SysContext.h"
 #include "core/system/SysInfo.h"
 #include "media/userparts/UserObj.h"
@@ -51,8 +52,13 @@ struct TUserObjBoardState {
   std::unique_ptr<TUserObjDe> PendingNew;
 };
 
-TUserObjBoardState &BoardState() {
-  return TCoreContext::Get().Need<TUserObjBoardState>();
+TUserObjBoardState &BoardState(TCoreContext &aContext) {
+  return aContext.Need<TUserObjBoardState>();
+}
+
+TSysInfo *SystemOf(const TCoreContext &aContext) {
+  TSysContext *system = TSysContext::Of(aContext);
+  return system ? &system->Info() : nullptr;
 }
 
 TUserAction *Commands() {
@@ -60,14 +66,14 @@ TUserAction *Commands() {
   return module ? &module->Actions() : nullptr;
 }
 
-TMouseEventHandler *SystemHandler() {
-  return TSysContext::Started() ? dynamic_cast<TMouseEventHandler *>(SysInfo().GrabHandle())
-                                : nullptr;
+TMouseEventHandler *SystemHandler(const TCoreContext &aContext) {
+  TSysInfo *system = SystemOf(aContext);
+  return system ? dynamic_cast<TMouseEventHandler *>(system->GrabHandle()) : nullptr;
 }
 
-QWidget *AuthorWindow() {
-  if (!TSysContext::Started()) return nullptr;
-  auto *creator = dynamic_cast<TAuthorCreator *>(SysInfo().AuthorCreator);
+QWidget *AuthorWindow(const TCoreContext &aContext) {
+  TSysInfo *system = SystemOf(aContext);
+  auto *creator = system ? dynamic_cast<TAuthorCreator *>(system->AuthorCreator) : nullptr;
   return creator ? creator->Form() : nullptr;
 }
 
@@ -77,7 +83,7 @@ QWidget *AuthorWindow() {
 
 void TUserObjHandler::Construct(TMouseEventHandler *aHandler, TUserObjDe *aUserObj) {
   TAuthorHandler::Construct(aHandler);
-  TMakeInfo2::Get().SysMode = smCustom;
+  ContextOf(*aUserObj).MakeInfo().SysMode = smCustom;
   RequestNewObj = [this] { return MakeNewObj(); };
   SetObjMode(omNon);
   CreateNormalEvent();
@@ -102,8 +108,10 @@ void TBoardSwap::Restore() {
 
 // ---- TUserObjForm ----
 
-TUserObjForm::TUserObjForm(QWidget *aOwner, TUserObjDe *aTarget, bool aNewObj)
-    : QMainWindow(aOwner), FSwap(std::make_unique<TBoardSwap>()), FNewObj(aNewObj) {
+TUserObjForm::TUserObjForm(TCoreContext &aContext, QWidget *aOwner, TUserObjDe *aTarget,
+                           bool aNewObj)
+    : QMainWindow(aOwner), FContext(aContext), FSwap(std::make_unique<TBoardSwap>()),
+      FNewObj(aNewObj) {
   setObjectName(QStringLiteral("UserObjForm"));
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowTitle(ProgramTitle().isEmpty() ? QStringLiteral("ユーザーオリジナル") : ProgramTitle());
@@ -143,27 +151,27 @@ TUserObjForm::TUserObjForm(QWidget *aOwner, TUserObjDe *aTarget, bool aNewObj)
   // The board's own stamp store, and a still store that looks up what it
   // lacks in the program's.
   {
-    TCoreContext &context = TCoreContext::Get();
+    TCoreContext &context = FContext;
     auto kept = std::make_shared<std::unique_ptr<TStampMaker>>(context.Take<TStampMaker>());
     context.Put(std::make_unique<TStampMaker>());
-    FSwap->Add([kept] {
+    FSwap->Add([&context, kept] {
       // The board's store goes with its pictures; the program's is back.
       if (*kept)
-        TCoreContext::Get().Put(std::move(*kept));
+        context.Put(std::move(*kept));
       else
-        TCoreContext::Get().Free<TStampMaker>();
+        context.Free<TStampMaker>();
     });
     PutBoardStillMaker();
     FSwap->Add([] { RestoreStillMaker(); });
   }
 
-  TMouseEventHandler *source = SystemHandler();
+  TMouseEventHandler *source = SystemHandler(FContext);
   if (source) source->CreateNormalEvent();
 
-  TUserObjBoardState &state = BoardState();
+  TUserObjBoardState &state = BoardState(FContext);
   if (!aTarget) {
-    CreatingFileName().clear();
-    std::unique_ptr<TCommonObj> made = ObjClassList().CreateObject(kinds::UserPart.toString());
+    FContext.CreatingFileName.clear();
+    std::unique_ptr<TCommonObj> made = FContext.Classes().CreateObject(kinds::UserPart.toString());
     FOwnedObj.reset(dynamic_cast<TUserObjDe *>(made.get()));
     if (FOwnedObj) made.release();
     FNewObj = true;
@@ -180,8 +188,8 @@ TUserObjForm::TUserObjForm(QWidget *aOwner, TUserObjDe *aTarget, bool aNewObj)
   FBaseForm = new TCustomBaseForm(this);
   FGrabHandle = new TUserObjHandler(FBaseForm, FBaseForm, [] { return GetBaseObjPool(); });
   FSwap->Add([this] {
-    if (TSysContext::Started() && SysInfo().GrabHandle() == FGrabHandle)
-      SysInfo().SetGrabHandle(nullptr);
+    if (TSysInfo *system = System(); system && system->GrabHandle() == FGrabHandle)
+      system->SetGrabHandle(nullptr);
     FBaseForm->SetGrabHandle(nullptr);
     delete FGrabHandle;
     FGrabHandle = nullptr;
@@ -195,16 +203,16 @@ TUserObjForm::TUserObjForm(QWidget *aOwner, TUserObjDe *aTarget, bool aNewObj)
 
   // The board's own undo stack, recording into the part.
   {
-    auto kept =
-        std::make_shared<std::unique_ptr<IAuthorUndo>>(TCoreContext::Get().Take<IAuthorUndo>());
+    TCoreContext &context = FContext;
+    auto kept = std::make_shared<std::unique_ptr<IAuthorUndo>>(context.Take<IAuthorUndo>());
     auto own = std::make_unique<TAbUndo>(99);
     own->SetWorkPage(FUserObj);
     InstallAuthorUndo(std::move(own));
-    FSwap->Add([kept] {
+    FSwap->Add([&context, kept] {
       if (*kept)
-        TCoreContext::Get().Put<IAuthorUndo>(std::move(*kept));
+        context.Put<IAuthorUndo>(std::move(*kept));
       else
-        TCoreContext::Get().Free<IAuthorUndo>();
+        context.Free<IAuthorUndo>();
     });
   }
 
@@ -222,17 +230,18 @@ TUserObjForm::TUserObjForm(QWidget *aOwner, TUserObjDe *aTarget, bool aNewObj)
   }
 
   // The palette and the commands see the board's buttons and place.
-  if (TSysContext::Started()) {
-    TButtonMediator *keptMediator = SysInfo().BtnMediator;
-    TGetHomeRect keptHome = SysInfo().GetHomeRect;
-    SysInfo().BtnMediator = FBtnMediator.get();
-    SysInfo().GetHomeRect = [this](QWidget *) { return BoardHomeRect(); };
+  if (TSysInfo *system = System()) {
+    TButtonMediator *keptMediator = system->BtnMediator;
+    TGetHomeRect keptHome = system->GetHomeRect;
+    system->BtnMediator = FBtnMediator.get();
+    system->GetHomeRect = [this](QWidget *) { return BoardHomeRect(); };
     if (ua) ua->SetBtnMediator(FBtnMediator.get());
-    FSwap->Add([keptMediator, keptHome, ua = QPointer<TUserAction>(ua)] {
+    FSwap->Add([this, keptMediator, keptHome, ua = QPointer<TUserAction>(ua)] {
       if (ua) ua->SetBtnMediator(nullptr);
-      if (!TSysContext::Started()) return;
-      SysInfo().BtnMediator = keptMediator;
-      SysInfo().GetHomeRect = keptHome;
+      TSysInfo *system = System();
+      if (!system) return;
+      system->BtnMediator = keptMediator;
+      system->GetHomeRect = keptHome;
     });
   }
   SetPaletteMenuEnabled(false);
@@ -242,6 +251,10 @@ TUserObjForm::TUserObjForm(QWidget *aOwner, TUserObjDe *aTarget, bool aNewObj)
 
 TUserObjForm::~TUserObjForm() {
   if (!FClosed) FormClose();
+}
+
+TSysInfo *TUserObjForm::System() const {
+  return SystemOf(FContext);
 }
 
 void TUserObjForm::BuildButtons() {
@@ -300,11 +313,13 @@ void TUserObjForm::BuildButtons() {
     else
       button->OnMouseDown = down;
     if (entry.Alt)
-      button->OnMouseUp = [button](QWidget *, Qt::MouseButton, Qt::KeyboardModifiers, int, int) {
+      button->OnMouseUp = [this, button](QWidget *, Qt::MouseButton, Qt::KeyboardModifiers, int,
+                                         int) {
         // Rotating, the eyedropper and the brush do not stay on for a
         // multi-selection.
-        if (!TSysContext::Started()) return;
-        const TGrabState state = SysInfo().GrabState();
+        TSysInfo *system = System();
+        if (!system) return;
+        const TGrabState state = system->GrabState();
         if (state == gsMultiSelect || state == gsMultiMoving) {
           button->SetState(bsUp);
           button->repaint();
@@ -452,7 +467,7 @@ void TUserObjForm::resizeEvent(QResizeEvent *aEvent) {
 
 void TUserObjForm::showEvent(QShowEvent *aEvent) {
   QMainWindow::showEvent(aEvent);
-  QWidget *author = AuthorWindow();
+  QWidget *author = AuthorWindow(FContext);
   if (author && author != this) {
     FAuthorForm = author;
     // The board takes the author window's place and size.
@@ -465,9 +480,10 @@ void TUserObjForm::showEvent(QShowEvent *aEvent) {
 
 void TUserObjForm::ActionMainMenuBar1Popup() {
   TUserAction *ua = Commands();
-  if (!ua || !TSysContext::Started()) return;
+  TSysInfo *system = System();
+  if (!ua || !system) return;
   ua->PopupMenu1Popup(QPoint(-1, -1));
-  const TGrabState state = SysInfo().GrabState();
+  const TGrabState state = system->GrabState();
   if (TAction *spoit = ua->Action(QStringLiteral("Spoit")); spoit && state != gsSpoit)
     spoit->SetChecked(false);
   if (TAction *coating = ua->Action(QStringLiteral("Coating")); coating && state == gsCoating)
@@ -509,10 +525,10 @@ void TUserObjForm::FormClose() {
   const bool stays = FUserObj && !FOwnedObj;
   FOwnedObj.reset();
   if (!stays) FUserObj = nullptr;
-  if (TUserObjBoardState *state = TCoreContext::Optional<TUserObjBoardState>();
+  if (TUserObjBoardState *state = FContext.Find<TUserObjBoardState>();
       state && state->Board == this)
     state->Board = nullptr;
-  if (QWidget *author = FAuthorForm ? FAuthorForm.data() : AuthorWindow()) author->show();
+  if (QWidget *author = FAuthorForm ? FAuthorForm.data() : AuthorWindow(FContext)) author->show();
   if (IPaletteWindow *palette = PaletteWindowIfMade()) {
     palette->GoHomePosition();
     palette->SetPageList(QString::fromUtf16(kPageListTitle), 0);
@@ -549,8 +565,8 @@ bool TUserObjForm::LoadFromFile(const QString &aFileName, QStringList &aHeader) 
   // A file that cannot be read whole leaves the part as it was: it is
   // read into a part of its own first.
   {
-    CreatingFileName().clear();
-    std::unique_ptr<TCommonObj> made = ObjClassList().CreateObject(kinds::UserPart.toString());
+    FContext.CreatingFileName.clear();
+    std::unique_ptr<TCommonObj> made = FContext.Classes().CreateObject(kinds::UserPart.toString());
     auto *trial = dynamic_cast<TUserObjDe *>(made.get());
     if (!trial) return false;
     QString header;
@@ -571,7 +587,7 @@ bool TUserObjForm::LoadFromFile(const QString &aFileName, QStringList &aHeader) 
     }
   }
   QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-  if (TSysContext::Started()) SysInfo().ClosePage();
+  if (TSysInfo *system = System()) system->ClosePage();
   if (FGrabHandle) FGrabHandle->SetActiveObj(nullptr);
   QString header;
   bool read = false;
@@ -582,7 +598,7 @@ bool TUserObjForm::LoadFromFile(const QString &aFileName, QStringList &aHeader) 
   }
   FUserObj->ReMake();
   aHeader = FUserObj->Description();
-  if (TSysContext::Started()) SysInfo().OpenAdsorb(FUserObj);
+  if (TSysInfo *system = System()) system->OpenAdsorb(FUserObj);
   if (FBaseForm) FBaseForm->update();
   QGuiApplication::restoreOverrideCursor();
   return read;
@@ -597,16 +613,16 @@ bool TUserObjForm::LoadEmfFile(const QString &aFileName, QStringList &aHeader) {
   }
   const QByteArray bytes = file.readAll();
   if (FGrabHandle) FGrabHandle->SetActiveObj(nullptr);
-  if (TSysContext::Started()) SysInfo().ClosePage();
+  if (TSysInfo *system = System()) system->ClosePage();
   FUserObj->ClearChildren();
-  CreatingFileName() = aFileName;
+  FContext.CreatingFileName = aFileName;
   std::unique_ptr<TCommonObj> still;
   try {
-    still = ObjClassList().CreateObject(kinds::Still.toString());
+    still = FContext.Classes().CreateObject(kinds::Still.toString());
   } catch (const std::exception &) {
     still.reset();
   }
-  CreatingFileName().clear();
+  FContext.CreatingFileName.clear();
   if (still) {
     TCommonObj *picture = FUserObj->AddObj(std::move(still));
     picture->Data(QStringLiteral("ファイル名"), {aFileName});
@@ -616,7 +632,7 @@ bool TUserObjForm::LoadEmfFile(const QString &aFileName, QStringList &aHeader) {
   const QStringList lines = EmfDescriptionLines(bytes);
   FUserObj->SetDescription(lines);
   aHeader = lines;
-  if (TSysContext::Started()) SysInfo().OpenAdsorb(FUserObj);
+  if (TSysInfo *system = System()) system->OpenAdsorb(FUserObj);
   if (FBaseForm) FBaseForm->update();
   return true;
 }
@@ -707,7 +723,7 @@ void TUserObjForm::QuitBtnMouseUp() {
 }
 
 void TUserObjForm::ReferLineBtnMouseUp() {
-  TMouseEventHandler *handler = SystemHandler();
+  TMouseEventHandler *handler = SystemHandler(FContext);
   if (!handler) return;
   auto *pool = dynamic_cast<TCustomCompo *>(handler->Root());
   TCommonObj *line = nullptr;
@@ -720,22 +736,22 @@ void TUserObjForm::ReferLineBtnMouseUp() {
   line->Move(TRealPoint{320, 270}, nullptr, false);
   line->ReMake();
   if (TCustomMaker *maker = line->Maker()) maker->Invalidate(false);
-  if (IAdsorbMap *snap = SysInfo().Adsorb()) snap->AddObj(line);
+  if (IAdsorbMap *snap = System()->Adsorb()) snap->AddObj(line);
   handler->SetActiveObj(nullptr);
   handler->CreateNormalEvent();
 }
 
 // ---- The program's board ----
 
-TUserObjForm *UserObjBoard() {
-  TUserObjBoardState *state = TCoreContext::Optional<TUserObjBoardState>();
+TUserObjForm *UserObjBoard(const TCoreContext &aContext) {
+  TUserObjBoardState *state = aContext.Find<TUserObjBoardState>();
   return state ? state->Board.data() : nullptr;
 }
 
-bool OpenNewPartBoard() {
-  TUserObjBoardState &state = BoardState();
-  CreatingFileName().clear();
-  std::unique_ptr<TCommonObj> made = ObjClassList().CreateObject(kinds::UserPart.toString());
+bool OpenNewPartBoard(TCoreContext &aContext) {
+  TUserObjBoardState &state = BoardState(aContext);
+  aContext.CreatingFileName.clear();
+  std::unique_ptr<TCommonObj> made = aContext.Classes().CreateObject(kinds::UserPart.toString());
   auto *part = dynamic_cast<TUserObjDe *>(made.get());
   if (!part) return false;
   made.release();
@@ -749,35 +765,38 @@ bool OpenNewPartBoard() {
 namespace {
 
 // The command "ユーザーオリジナル" and what the commands ask of the board.
-void BindBoardCommands() {
+void BindBoardCommands(TCoreContext &aContext) {
   TUserAction *ua = Commands();
   if (!ua) return;
-  ua->SetHandler(QStringLiteral("CompositWindow"), [](TAction *) {
-    if (TUserObjForm *board = UserObjBoard()) {
+  ua->SetHandler(QStringLiteral("CompositWindow"), [&aContext](TAction *) {
+    if (TUserObjForm *board = UserObjBoard(aContext)) {
       board->raise();
       return;
     }
-    TMouseEventHandler *handler = SystemHandler();
+    TMouseEventHandler *handler = SystemHandler(aContext);
     if (auto *part = dynamic_cast<TUserObjDe *>(handler ? handler->ActiveObj() : nullptr)) {
       part->Data(QStringLiteral("編集開始"), {false});
       return;
     }
-    OpenNewPartBoard();
+    OpenNewPartBoard(aContext);
   });
-  ua->UserPartWindow.Showing = [] { return UserObjBoard() && UserObjBoard()->isVisible(); };
-  ua->UserPartWindow.RefreshObjects = [] {
-    if (TUserObjForm *board = UserObjBoard()) board->RefreshObj();
+  ua->UserPartWindow.Showing = [&aContext] {
+    TUserObjForm *board = UserObjBoard(aContext);
+    return board && board->isVisible();
+  };
+  ua->UserPartWindow.RefreshObjects = [&aContext] {
+    if (TUserObjForm *board = UserObjBoard(aContext)) board->RefreshObj();
   };
   if (TAction *action = ua->Action(QStringLiteral("CompositWindow"))) action->SetEnabled(true);
 }
 
 } // namespace
 
-void InstallUserObjBoard() {
-  TUserObjDe::SetBoardOpener([](TUserObjDe &aPart) {
-    if (UserObjBoard()) return false;
+void InstallUserObjBoard(TCoreContext &aContext) {
+  TUserObjDe::SetBoardOpener(aContext, [&aContext](TUserObjDe &aPart) {
+    if (UserObjBoard(aContext)) return false;
     try {
-      auto *board = new TUserObjForm(nullptr, &aPart, aPart.IsNewObj());
+      auto *board = new TUserObjForm(aContext, nullptr, &aPart, aPart.IsNewObj());
       // The program ending with the board open closes it first, so that
       // the program's own state is back before it is torn down.
       if (QCoreApplication *app = QCoreApplication::instance())
@@ -792,13 +811,13 @@ void InstallUserObjBoard() {
   // The commands are bound once the command module is there: now, or when
   // the start-up readies the palette's commands after making it.
   if (Commands()) {
-    BindBoardCommands();
+    BindBoardCommands(aContext);
     return;
   }
   std::function<void()> previous = ShellContext().PaletteReadier;
-  ShellContext().PaletteReadier = [previous] {
+  ShellContext().PaletteReadier = [&aContext, previous] {
     if (previous) previous();
-    BindBoardCommands();
+    BindBoardCommands(aContext);
   };
 }
 

@@ -26,7 +26,9 @@ class QMenuBar;
 namespace lumora {
 
 class TButtonMediator;
+class TCoreContext;
 class TCustomBaseForm;
+class TSysInfo;
 class TP1PicButton;
 class TP1Graphic;
 class TUserObjDe;
@@ -63,9 +65,11 @@ private:
 class TUserObjForm : public QMainWindow, public ICompoFileHost {
   Q_OBJECT
 public:
-  // Opens the board over aTarget (a new empty part when null); aNewObj
-  // tells whether the part is new (else it was taken from the page).
-  TUserObjForm(QWidget *aOwner, TUserObjDe *aTarget, bool aNewObj);
+  // Opens the board over aTarget (a new empty part when null) in aContext,
+  // whose state the board stands in for while it is open; aNewObj tells
+  // whether the part is new (else it was taken from the page). The board
+  // closes before aContext ends.
+  TUserObjForm(TCoreContext &aContext, QWidget *aOwner, TUserObjDe *aTarget, bool aNewObj);
   ~TUserObjForm() override;
 
   // ---- ICompoFileHost ----
@@ -140,7 +144,10 @@ private:
   // What closing does before the window goes: the part's editing ends, the
   // program's state comes back, the author window shows.
   void FormClose();
+  // The system state of the board's context; null when it has none.
+  TSysInfo *System() const;
 
+  TCoreContext &FContext;
   std::unique_ptr<TBoardSwap> FSwap;
   std::shared_ptr<TButtonMediator> FBtnMediator;
   TCustomBaseForm *FBaseForm = nullptr;
@@ -156,14 +163,14 @@ private:
   QList<QPointer<QWidget>> FHiddenTools;
 };
 
-// The board open now; null when none.
-TUserObjForm *UserObjBoard();
-// Opens the board for a new part (which the board then owns); false when
-// it could not be opened.
-bool OpenNewPartBoard();
-// Installs the board: the part's "編集開始" opens it, and the command
-// "ユーザーオリジナル" (CompositWindow) edits the selected part or a new
-// one.
-void InstallUserObjBoard();
+// The board open now in aContext; null when none.
+TUserObjForm *UserObjBoard(const TCoreContext &aContext);
+// Opens the board for a new part made in aContext (which the board then
+// owns); false when it could not be opened.
+bool OpenNewPartBoard(TCoreContext &aContext);
+// Installs the board in aContext: the part's "編集開始" opens it, and the
+// command "ユーザーオリジナル" (CompositWindow) edits the selected part or a
+// new one.
+void InstallUserObjBoard(TCoreContext &aContext);
 
 } // namespace lumora

@@ -30,7 +30,7 @@ namespace {
 
 void Start() {
   fuzz::StartBookReader();
-  SetUserPartAlert([](const QString &) {});
+  SetUserPartAlert(TCoreContext::Get(), [](const QString &) {});
 }
 
 } // namespace

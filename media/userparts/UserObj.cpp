@@ -17,7 +17,7 @@
 #include "core/model/ObjPool.h"
 #include "core/stream/MetaStream.h"
 #include "core/support/RectOps.h"
-#include "core/system/SysContext.h"
+#include "core/system/ObjectContext.h"
 #include "core/system/SysInfo.h"
 #include "media/userparts/UserIO.h"
 #include "media/userparts/UserObjEvent.h"
@@ -48,17 +48,19 @@ struct TUserPartHooks {
   TUserObjDe::TBoardOpener BoardOpener;
 };
 
-TUserPartHooks &UserPartHooks() {
-  return TCoreContext::Get().Need<TUserPartHooks>();
+// The hooks of the context aPart was made in; null when there are none.
+const TUserPartHooks *HooksOf(const TCommonObj &aPart) {
+  const TCoreContext *context = aPart.Context();
+  return context ? context->Find<TUserPartHooks>() : nullptr;
 }
 
-TUserPartAlert PartAlert() {
-  const TUserPartHooks *hooks = TCoreContext::Optional<TUserPartHooks>();
+TUserPartAlert PartAlert(const TCommonObj &aPart) {
+  const TUserPartHooks *hooks = HooksOf(aPart);
   return hooks ? hooks->Alert : TUserPartAlert();
 }
 
-TUserObjDe::TBoardOpener BoardOpener() {
-  const TUserPartHooks *hooks = TCoreContext::Optional<TUserPartHooks>();
+TUserObjDe::TBoardOpener BoardOpener(const TCommonObj &aPart) {
+  const TUserPartHooks *hooks = HooksOf(aPart);
   return hooks ? hooks->BoardOpener : TUserObjDe::TBoardOpener();
 }
 
@@ -74,8 +76,9 @@ bool IsConnector(const TCommonObj *aObj) {
   return IsKind(aObj, kUserInputKind) || IsKind(aObj, kUserOutputKind);
 }
 
-bool FunctionTopDraw() {
-  return TSysContext::Started() && SysInfo().FunctionTopDraw;
+bool FunctionTopDraw(const TCommonObj &aPart) {
+  const TSysInfo *system = SysInfoOf(aPart);
+  return system && system->FunctionTopDraw;
 }
 
 TRealPoint Offset(TRealPoint a, TRealPoint b) {
@@ -124,10 +127,10 @@ int OppositeOf(int aGrab) {
 
 } // namespace
 
-void SetUserPartAlert(TUserPartAlert aAlert) {
+void SetUserPartAlert(TCoreContext &aContext, TUserPartAlert aAlert) {
   if (aAlert)
-    UserPartHooks().Alert = std::move(aAlert);
-  else if (auto *hooks = TCoreContext::Optional<TUserPartHooks>())
+    aContext.Need<TUserPartHooks>().Alert = std::move(aAlert);
+  else if (auto *hooks = aContext.Find<TUserPartHooks>())
     hooks->Alert = nullptr;
 }
 
@@ -442,12 +445,13 @@ void TUserObjDe::AfterConstruction() {
   InitGrabInfo();
   if (!FFromFile) return;
   FNewObj = false;
-  const QString file = TCoreContext::Started() ? CreatingFileName() : QString();
+  const TCoreContext *context = Context();
+  const QString file = context ? context->CreatingFileName : QString();
   bool loaded = false;
   if (!file.isEmpty() && QFileInfo(file).isFile()) {
     if (QFileInfo(file).suffix().toUpper() != QStringLiteral("LMO")) {
       const QString text = NotUserPartFileMessage(file);
-      if (const TUserPartAlert alert = PartAlert())
+      if (const TUserPartAlert alert = PartAlert(*this))
         alert(text);
       else
         ShowFileAlertOk(text);
@@ -470,15 +474,15 @@ void TUserObjDe::AfterConstruction() {
 bool TUserObjDe::LoadPartFile(const QString &aFile) {
   // Reading a part file must not change what the system state says about
   // the book being edited.
-  const bool started = TSysContext::Started();
-  const float version = started ? SysInfo().FileVersion : 0;
+  TSysInfo *system = SysInfoOf(*this);
+  const float version = system ? system->FileVersion : 0;
   struct Restore {
-    bool started;
+    TSysInfo *system;
     float version;
     ~Restore() {
-      if (started) SysInfo().FileVersion = version;
+      if (system) system->FileVersion = version;
     }
-  } restore{started, version};
+  } restore{system, version};
   QString header;
   return LoadFromFile(aFile, header);
 }
@@ -487,7 +491,7 @@ void TUserObjDe::NewConstruct() {
   const TRealPoint p0 = FPolygon[0], p1 = FPolygon[1], p2 = FPolygon[2], p3 = FPolygon[3];
   // Makes a connector or the centre; null where the kind is not known.
   const auto make = [this](const char16_t *aKind) -> TCommonObj * {
-    std::unique_ptr<TCommonObj> made = ObjClassList().CreateObject(QString::fromUtf16(aKind));
+    std::unique_ptr<TCommonObj> made = MakeKind(*this, aKind);
     if (!made) return nullptr;
     made->Name = made->CreateName(true);
     TCommonObj *child = AddObj(std::move(made));
@@ -573,7 +577,7 @@ void TUserObjDe::DrawObj(TCanvas &aCanvas, std::span<const TRealPoint> aPolygon)
 
 bool TUserObjDe::Data(const QString &aCommand, const QVariantList &aArg) {
   if (aCommand == QStringLiteral("編集開始")) {
-    const TBoardOpener opener = BoardOpener();
+    const TBoardOpener opener = BoardOpener(*this);
     if (!opener) return false;
     if (!aArg.isEmpty() && aArg.first().metaType() == QMetaType::fromType<bool>())
       FNewObj = aArg.first().toBool();
@@ -584,12 +588,12 @@ bool TUserObjDe::Data(const QString &aCommand, const QVariantList &aArg) {
       RezoomPage();
       return false;
     }
-    if (TSysContext::Started()) SysInfo().OpenAdsorb(this);
+    if (TSysInfo *system = SysInfoOf(*this)) system->OpenAdsorb(this);
     ReMake();
     return true;
   }
   if (aCommand == QStringLiteral("編集終了")) {
-    if (TSysContext::Started()) SysInfo().ClosePage();
+    if (TSysInfo *system = SysInfoOf(*this)) system->ClosePage();
     EndEditing();
     RezoomPage();
     return true;
@@ -598,24 +602,26 @@ bool TUserObjDe::Data(const QString &aCommand, const QVariantList &aArg) {
 }
 
 void TUserObjDe::UnzoomPage() {
-  if (!TSysContext::Started() || FPageZoom) return;
-  FPageZoom = SysInfo().Zoom();
+  TSysInfo *system = SysInfoOf(*this);
+  if (!system || FPageZoom) return;
+  FPageZoom = system->Zoom();
   TOpenAuthorPage *opener = AuthorPageOpener();
   FZoomedPage = opener && opener->Zoomed() ? opener->Page() : nullptr;
   if (FZoomedPage) opener->Close();
-  SysInfo().SetZoom(1);
+  system->SetZoom(1);
 }
 
 void TUserObjDe::RezoomPage() {
-  if (!FPageZoom || !TSysContext::Started()) return;
-  SysInfo().SetZoom(std::exchange(FPageZoom, 0));
+  TSysInfo *system = SysInfoOf(*this);
+  if (!FPageZoom || !system) return;
+  system->SetZoom(std::exchange(FPageZoom, 0));
   TMetaPage *page = std::exchange(FZoomedPage, nullptr);
   TOpenAuthorPage *opener = AuthorPageOpener();
   // The page is scaled again only while it is still the book's work page.
   TMetaBook *book = CurrentBook();
   if (!page || !opener || !book || book->WorkPage != page) return;
   opener->Open(page);
-  SysInfo().OpenAdsorb(page);
+  system->OpenAdsorb(page);
 }
 
 void TUserObjDe::StartEditing() {
@@ -646,7 +652,7 @@ void TUserObjDe::EndEditing() {
 
 void TUserObjDe::Paint(TCanvas &aCanvas) {
   TCustomUserObj::Paint(aCanvas);
-  if (!FEditing || !FunctionTopDraw()) return;
+  if (!FEditing || !FunctionTopDraw(*this)) return;
   for (TCommonObj *child : Children())
     if (child->Visible() && child->Param.Priority < kFunctionPriority) child->Paint(aCanvas);
 }
@@ -654,7 +660,7 @@ void TUserObjDe::Paint(TCanvas &aCanvas) {
 TCommonObj *TUserObjDe::Search(TRealPoint aPos, TSearch aKind) {
   const TObjList children = Children();
   if (FEditing) {
-    if (!FunctionTopDraw()) return TCustomUserObj::Search(aPos, aKind);
+    if (!FunctionTopDraw(*this)) return TCustomUserObj::Search(aPos, aKind);
     for (const bool functions : {true, false})
       for (auto it = children.rbegin(); it != children.rend(); ++it)
         if (((*it)->Param.Priority < kFunctionPriority) == functions)
@@ -708,8 +714,7 @@ void TUserObjDe::SaveDescription(TStream &aStream) {
 
 void TUserObjDe::SaveThumbnail(TStream &aStream) {
   TMetaStream picture;
-  std::unique_ptr<TCommonObj> thumb =
-      ObjClassList().CreateObject(QString::fromUtf16(TThumbnail::kKindName));
+  std::unique_ptr<TCommonObj> thumb = MakeKind(*this, TThumbnail::kKindName);
   if (thumb) {
     thumb->SetLinkedObj(this);
     if (thumb->Maker()) thumb->Maker()->ReMake(TGrabRect{{0, 0}, {178, 148}, {9, 7}, {169, 127}});
@@ -911,10 +916,10 @@ void TUserObjDe::ZMDrawObj(TCanvas &aCanvas, std::span<const TRealPoint> aPolygo
   DrawObj(aCanvas, aPolygon);
 }
 
-void TUserObjDe::SetBoardOpener(TBoardOpener aOpener) {
+void TUserObjDe::SetBoardOpener(TCoreContext &aContext, TBoardOpener aOpener) {
   if (aOpener)
-    UserPartHooks().BoardOpener = std::move(aOpener);
-  else if (auto *hooks = TCoreContext::Optional<TUserPartHooks>())
+    aContext.Need<TUserPartHooks>().BoardOpener = std::move(aOpener);
+  else if (auto *hooks = aContext.Find<TUserPartHooks>())
     hooks->BoardOpener = nullptr;
 }
 

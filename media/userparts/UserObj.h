@@ -52,9 +52,10 @@ inline constexpr const char16_t *kUserObjReserveLine =
     u"－－－－－予備エリア－－－－－５０バイト－－－－－";
 
 // Shown when a part is to be made from a file that is no part file; by
-// default a file alert with its OK button only. Tests replace it.
+// default a file alert with its OK button only. Tests replace it in the
+// context the parts are made in; an empty alert puts the default back.
 using TUserPartAlert = std::function<void(const QString &aText)>;
-void SetUserPartAlert(TUserPartAlert aAlert);
+void SetUserPartAlert(TCoreContext &aContext, TUserPartAlert aAlert);
 // The alert's text for aFile.
 QString NotUserPartFileMessage(const QString &aFile);
 
@@ -276,10 +277,11 @@ public:
   void ZMDrawObj(TCanvas &aCanvas, std::span<const TRealPoint> aPolygon, double aZoom) override;
   void ZoomPolygon(long double) override {}
 
-  // Editing on the user-part board: the board itself is installed by the
-  // window that shows it; without one "編集開始" does nothing.
+  // Editing on the user-part board: the board itself is installed in the
+  // parts' context by the window that shows it; without one "編集開始" does
+  // nothing.
   using TBoardOpener = std::function<bool(TUserObjDe &aPart)>;
-  static void SetBoardOpener(TBoardOpener aOpener);
+  static void SetBoardOpener(TCoreContext &aContext, TBoardOpener aOpener);
 
 protected:
   // A part from the making context's creation file name when it names a

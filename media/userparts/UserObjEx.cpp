@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/model/ClassRegistry.h"
+#include "core/model/CoreContext.h"
 #include "core/model/Interfaces.h"
 #include "core/model/MakeInfo.h"
 #include "core/model/ObjPool.h"
@@ -69,7 +70,7 @@ void TUserOutputEx::CreateMode(TSysMode aMode) {
 }
 
 void TUserOutputEx::UpdateLink(TCommonObj *aCompo) {
-  if (!aCompo) aCompo = TMakeInfo2::Get().Root();
+  if (TCoreContext *context = Context(); !aCompo && context) aCompo = context->MakeInfo().Root();
   TUserOutput::UpdateLink(aCompo);
 }
 

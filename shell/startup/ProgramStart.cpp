@@ -29,12 +29,13 @@ void RegisterShellClasses(TObjClassList &aList) {
   RegisterAuthorBookClasses(aList);
 }
 
-void StartProgram(const std::function<void(TObjClassList &)> &aRegisterClasses) {
+TCoreContext &StartProgram(const std::function<void(TObjClassList &)> &aRegisterClasses) {
   TCoreStartup startup;
   startup.RegisterClasses = aRegisterClasses;
   startup.StartSystem = StartSystemState;
   startup.TempFolder = true;
   StartShell(startup);
+  return TCoreContext::Get();
 }
 
 } // namespace lumora

@@ -8,6 +8,8 @@
 
 namespace lumora {
 
+class TCoreContext;
+
 // StartCore(aStartup), then the shell's stores:
 //  10. the shell's part of the context (TShellContext): the references to
 //      the program-wide objects the program windows own, the book stream
@@ -28,7 +30,8 @@ void RegisterShellClasses(TObjClassList &aList);
 // (the program's: RegisterProgramClasses), the system state of the running
 // program (program paths, the program folder as the current folder, the
 // start-up settings) and the temporary media folder under the data folder;
-// then the shell's stores.
-void StartProgram(const std::function<void(TObjClassList &)> &aRegisterClasses);
+// then the shell's stores. Answers the context made, for what is installed
+// in it next.
+TCoreContext &StartProgram(const std::function<void(TObjClassList &)> &aRegisterClasses);
 
 } // namespace lumora

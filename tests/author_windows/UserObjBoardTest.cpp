@@ -40,11 +40,11 @@ protected:
     dataRoot_ = std::make_unique<ScopedEnv>("LUMORA_DATA", QFile::encodeName(dir_.path()));
     SysInfo().SetLumoraHolder(QStringLiteral("/data"));
     module_ = std::make_unique<TCommandModule>();
-    InstallUserObjBoard();
+    InstallUserObjBoard(TCoreContext::Get());
   }
   void TearDown() override {
-    if (TUserObjForm *board = UserObjBoard()) delete board;
-    TUserObjDe::SetBoardOpener(nullptr);
+    if (TUserObjForm *board = UserObjBoard(TCoreContext::Get())) delete board;
+    TUserObjDe::SetBoardOpener(TCoreContext::Get(), nullptr);
     module_.reset();
     CommandFixture::TearDown();
     dataRoot_.reset();
@@ -59,8 +59,8 @@ protected:
   }
   // A new part's board with one rectangle drawn on it.
   TUserObjForm *NewBoardWithFigure() {
-    EXPECT_TRUE(OpenNewPartBoard());
-    TUserObjForm *board = UserObjBoard();
+    EXPECT_TRUE(OpenNewPartBoard(TCoreContext::Get()));
+    TUserObjForm *board = UserObjBoard(TCoreContext::Get());
     if (!board) return nullptr;
     TCommonObj *figure = board->UserObj()->AddObj(rect_->CopySelf(0));
     figure->Move(TRealPoint{50, 40}, nullptr, true);
@@ -103,7 +103,7 @@ TEST_F(UserObjBoardTest, TheBoardStandsInForTheProgramsStateAndPutsItBack) {
   EXPECT_TRUE(Command("CompositWindow")->Enabled());
 
   Command("CompositWindow")->Execute();
-  TUserObjForm *board = UserObjBoard();
+  TUserObjForm *board = UserObjBoard(TCoreContext::Get());
   ASSERT_NE(board, nullptr);
   EXPECT_EQ(SysInfo().GrabHandle(), static_cast<IMouseHandler *>(board->GrabHandle()));
   EXPECT_NE(AuthorUndo(), authorUndo);
@@ -144,7 +144,7 @@ TEST_F(UserObjBoardTest, TheBoardStandsInForTheProgramsStateAndPutsItBack) {
   // Ctrl+Q closes it without the question.
   board->Quit->trigger();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  EXPECT_EQ(UserObjBoard(), nullptr);
+  EXPECT_EQ(UserObjBoard(TCoreContext::Get()), nullptr);
   EXPECT_EQ(SysInfo().GrabHandle(), authorHandler);
   EXPECT_EQ(AuthorUndo(), authorUndo);
   EXPECT_EQ(&StampMaker(), stamps);
@@ -202,9 +202,9 @@ TEST_F(UserObjBoardTest, QuittingAsksOnlyForANewPartWithRecordedSteps) {
       pagePart = static_cast<TUserObjDe *>(Page().AddObj(std::move(made)));
       ASSERT_TRUE(pagePart->Data(QStringLiteral("編集開始"), {false}));
     } else {
-      ASSERT_TRUE(OpenNewPartBoard());
+      ASSERT_TRUE(OpenNewPartBoard(TCoreContext::Get()));
     }
-    TUserObjForm *board = UserObjBoard();
+    TUserObjForm *board = UserObjBoard(TCoreContext::Get());
     ASSERT_NE(board, nullptr) << c.name;
     if (c.step) AuthorUndo()->Add(auEdit, board->UserObj()->Pool()->Items(0));
     board->LoadSaveForm()->Passwd = c.password;
@@ -215,13 +215,13 @@ TEST_F(UserObjBoardTest, QuittingAsksOnlyForANewPartWithRecordedSteps) {
     };
     board->QuitBtnMouseUp();
     EXPECT_EQ(asked, c.asks ? 1 : 0) << c.name;
-    if (TUserObjForm *open = UserObjBoard()) {
+    if (TUserObjForm *open = UserObjBoard(TCoreContext::Get())) {
       // "いいえ" closes it.
       open->AskSave = [] { return TCloseResult::crNo; };
       open->QuitBtnMouseUp();
     }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_EQ(UserObjBoard(), nullptr) << c.name;
+    EXPECT_EQ(UserObjBoard(TCoreContext::Get()), nullptr) << c.name;
     if (pagePart) {
       // The page's part stays, back at its place.
       EXPECT_GE(Page().Pool()->IndexOf(pagePart), 0);
@@ -285,7 +285,7 @@ TEST_F(UserObjBoardTest, APagePartsBoardHidesTheFileButtonsButSavesAs) {
   auto *part = static_cast<TUserObjDe *>(Page().AddObj(std::move(made)));
   handler_->SetActiveObj(part);
   Command("CompositWindow")->Execute();
-  TUserObjForm *board = UserObjBoard();
+  TUserObjForm *board = UserObjBoard(TCoreContext::Get());
   ASSERT_NE(board, nullptr);
   EXPECT_EQ(board->UserObj(), part);
   EXPECT_FALSE(board->FileOpenButton->isVisibleTo(board));
@@ -325,7 +325,7 @@ TEST_F(UserObjBoardTest, APartOfAZoomedPageIsEditedAtItsOwnSizeAndGoesBackZoomed
 
   handler_->SetActiveObj(part);
   Command("CompositWindow")->Execute();
-  TUserObjForm *board = UserObjBoard();
+  TUserObjForm *board = UserObjBoard(TCoreContext::Get());
   ASSERT_NE(board, nullptr);
   EXPECT_DOUBLE_EQ(double(SysInfo().Zoom()), 1.0);
   // On the board the figure has its own size, its place in the part.
@@ -339,7 +339,7 @@ TEST_F(UserObjBoardTest, APartOfAZoomedPageIsEditedAtItsOwnSizeAndGoesBackZoomed
 
   board->QuitBtnMouseUp();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  ASSERT_EQ(UserObjBoard(), nullptr);
+  ASSERT_EQ(UserObjBoard(TCoreContext::Get()), nullptr);
   EXPECT_DOUBLE_EQ(double(SysInfo().Zoom()), 2.0);
   EXPECT_TRUE(opener->Zoomed());
   // Back on the page the part starts where it stood, at 200 %, and its
@@ -364,8 +364,8 @@ TEST_F(UserObjBoardTest, APartOfAZoomedPageIsEditedAtItsOwnSizeAndGoesBackZoomed
 }
 
 TEST_F(UserObjBoardTest, ThePanelChecksItsFieldsBeforeItSaves) {
-  ASSERT_TRUE(OpenNewPartBoard());
-  TUserObjForm *board = UserObjBoard();
+  ASSERT_TRUE(OpenNewPartBoard(TCoreContext::Get()));
+  TUserObjForm *board = UserObjBoard(TCoreContext::Get());
   ASSERT_NE(board, nullptr);
   // A part holding nothing at all.
   board->UserObj()->ClearChildren();
@@ -432,8 +432,8 @@ TEST_F(UserObjBoardTest, APartFileSavedThroughThePanelAndOpenedAgain) {
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   const QString upper = QDir(UserFolder()).filePath(QStringLiteral("X.LMO"));
   ASSERT_TRUE(QFile::copy(path, upper));
-  ASSERT_TRUE(OpenNewPartBoard());
-  board = UserObjBoard();
+  ASSERT_TRUE(OpenNewPartBoard(TCoreContext::Get()));
+  board = UserObjBoard(TCoreContext::Get());
   ASSERT_NE(board, nullptr);
   Panel(*board).ChooseOpenFile = [upper](const QString &) { return upper; };
   board->FileOpenButtonMouseUp();
@@ -454,8 +454,8 @@ TEST_F(UserObjBoardTest, APasswordLocksThePanelUntilItIsTypedAndAMetafileImports
   board->close();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
-  ASSERT_TRUE(OpenNewPartBoard());
-  board = UserObjBoard();
+  ASSERT_TRUE(OpenNewPartBoard(TCoreContext::Get()));
+  board = UserObjBoard(TCoreContext::Get());
   ASSERT_NE(board, nullptr);
   TCompoFileForm &panel = Panel(*board);
   const QString lmo = QDir(UserFolder()).filePath(QStringLiteral("lock.lmo"));
@@ -539,7 +539,7 @@ TEST_F(UserObjBoardTest, APagePartsOutputLinkedOnThePageLoadsUnlinked) {
   ASSERT_EQ(output->GetLinkedObj(), other_);
   handler_->SetActiveObj(part);
   Command("CompositWindow")->Execute();
-  TUserObjForm *board = UserObjBoard();
+  TUserObjForm *board = UserObjBoard(TCoreContext::Get());
   ASSERT_NE(board, nullptr);
   board->FileSaveAs->trigger();
   Save(*board, QStringLiteral("リンク"), QStringLiteral("linked"));

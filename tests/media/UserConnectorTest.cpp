@@ -40,7 +40,7 @@ protected:
     ObjClassList().Add<TUcAnimated>();
   }
   void TearDown() override {
-    TUserObjDe::SetBoardOpener(nullptr);
+    TUserObjDe::SetBoardOpener(TCoreContext::Get(), nullptr);
     CommandFixture::TearDown();
     dataRoot_.reset();
   }
@@ -128,7 +128,7 @@ TEST_F(UserConnectorTest, LinksFollowTheBoardRules) {
   TUcTrace *trace = Place(NewObject<TUcTrace>(), 100, 400);
   TUcTray *tray = Place(NewObject<TUcTray>(), 300, 400);
 
-  TUserObjDe::SetBoardOpener([](TUserObjDe &) { return true; });
+  TUserObjDe::SetBoardOpener(TCoreContext::Get(), [](TUserObjDe &) { return true; });
   ASSERT_TRUE(part->Data(QStringLiteral("編集開始"), {}));
   ASSERT_TRUE(input->IsBeingEdited());
   EXPECT_TRUE(input->GetLink()->CanLink(inner));

@@ -26,10 +26,10 @@ protected:
     dataRoot_ = std::make_unique<ScopedEnv>("LUMORA_DATA", QFile::encodeName(dir_.path()));
     SysInfo().SetLumoraHolder(QStringLiteral("/data"));
     third_ = Place(NewObject<TTestRect>(), 200, 300);
-    SetUserPartAlert([this](const QString &aText) { alerts_ << aText; });
+    SetUserPartAlert(TCoreContext::Get(), [this](const QString &aText) { alerts_ << aText; });
   }
   void TearDown() override {
-    SetUserPartAlert(nullptr);
+    SetUserPartAlert(TCoreContext::Get(), nullptr);
     CommandFixture::TearDown();
     dataRoot_.reset();
   }

@@ -47,7 +47,7 @@ void StartProgramContext(QApplication &aApp,
   // in the reverse order.
   TCoreContext &context = StartProgram(aRegisterClasses);
   // The book file's version questions ask through their own form.
-  InstallFileAlertDlg();
+  InstallFileAlertDlg(context);
   // Presentation mode: its creator, and the snapper of its page that block
   // programs bring.
   InstallPresentation();

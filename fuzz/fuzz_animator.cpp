@@ -18,6 +18,7 @@
 
 #include "app/ProgramClasses.h"
 #include "core/model/ClassRegistry.h"
+#include "core/model/CoreContext.h"
 #include "core/model/CustomCompo.h"
 #include "core/model/MakeInfo.h"
 #include "core/stream/MetaStream.h"
@@ -79,7 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   stream.SetPosition(0);
   try {
     TMetaStream scratch;
-    std::unique_ptr<TCommonObj> obj = TCustomCompo::ReadChild(stream, scratch);
+    std::unique_ptr<TCommonObj> obj = TCustomCompo::ReadChild(TCoreContext::Get(), stream, scratch);
     if (auto *play = dynamic_cast<TAnimatex *>(obj.get())) {
       play->UpdateLink(nullptr);
       play->PlayAngleRate();

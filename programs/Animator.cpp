@@ -955,9 +955,10 @@ void TAnimator::LoadChildren(TStream &aStream) {
   aStream.ReadBuffer(&n, 4);
   n = qFromLittleEndian(n);
   TMetaStream scratch;
+  TCoreContext &context = ContextOf(*this);
   for (int32_t i = 0; i < n; ++i) {
     // An incomplete entry ends the keys.
-    if (!PeekObjRecord(aStream, scratch)) break;
+    if (!PeekObjRecord(context, aStream, scratch)) break;
     ReadKey(aStream, scratch);
   }
 }

@@ -19,6 +19,7 @@
 #include "core/pictures/StillFactory.h"
 #include "core/stream/MetaStream.h"
 #include "core/support/AbstractError.h"
+#include "core/system/ObjectContext.h"
 #include "core/system/SysContext.h"
 #include "core/system/SysInfo.h"
 #include "core/system/TempFiles.h"
@@ -84,8 +85,10 @@ void WriteInt64(TStream &aStream, int64_t aValue) {
   aStream.WriteBuffer(d, 8);
 }
 
-void SetFileVersion(float aVersion) {
-  if (TSysContext::Started()) SysInfo().FileVersion = aVersion;
+// Notes the version of the book file read in the system state of the
+// book's context.
+void SetFileVersion(const TCommonObj &aBook, float aVersion) {
+  if (TSysInfo *system = SysInfoOf(aBook)) system->FileVersion = aVersion;
 }
 
 void ShowMessage(const QString &aText) {
@@ -97,13 +100,9 @@ bool DefaultVersionQuestion(const QString &aText) {
          TMsgResult::mrOk;
 }
 
-// The installed questions; none without the program's context.
-const TSaveQuestions *InstalledQuestions() {
-  return TCoreContext::Optional<TSaveQuestions>();
-}
-
-TDamagedSave AskDamagedSave(const QString &aFile, const QString &aBeside) {
-  const TSaveQuestions *installed = InstalledQuestions();
+TDamagedSave AskDamagedSave(const TCoreContext &aContext, const QString &aFile,
+                            const QString &aBeside) {
+  const TSaveQuestions *installed = aContext.Find<TSaveQuestions>();
   if (installed && installed->DamagedSave) return installed->DamagedSave(aFile, aBeside);
   switch (MessageBox().Show(msg::DamagedSaveQuestion(aFile, aBeside),
                             QString::fromUtf16(kProductName), TMsgButtons::mbYesNoCancel)) {
@@ -239,16 +238,16 @@ bool ReadStampEntry(TStream &aEntry) {
 
 } // namespace
 
-void SetDamagedSaveQuestion(TDamagedSaveQuestion aQuestion) {
-  TCoreContext::Get().Store<TSaveQuestions>().DamagedSave = std::move(aQuestion);
+void SetDamagedSaveQuestion(TCoreContext &aContext, TDamagedSaveQuestion aQuestion) {
+  aContext.Store<TSaveQuestions>().DamagedSave = std::move(aQuestion);
 }
 
-void SetVersionQuestion(TVersionQuestion aQuestion) {
-  TCoreContext::Get().Store<TSaveQuestions>().Version = std::move(aQuestion);
+void SetVersionQuestion(TCoreContext &aContext, TVersionQuestion aQuestion) {
+  aContext.Store<TSaveQuestions>().Version = std::move(aQuestion);
 }
 
-bool AskVersionQuestion(const QString &aText) {
-  const TSaveQuestions *installed = InstalledQuestions();
+bool AskVersionQuestion(const TCoreContext &aContext, const QString &aText) {
+  const TSaveQuestions *installed = aContext.Find<TSaveQuestions>();
   return installed && installed->Version ? installed->Version(aText)
                                          : DefaultVersionQuestion(aText);
 }
@@ -351,7 +350,7 @@ void TLmCompo::SaveThumbnail(TStream &) {
 
 uint32_t TLmCompo::ReadHeader(TStream &aStream, QString &aHeader, const QString &aFileName) {
   FVersion = kBaseVersion;
-  SetFileVersion(kBaseVersion);
+  SetFileVersion(*this, kBaseVersion);
   posPage = posStamp = posStill = posFile = posStampEnd = 0;
   aStream.SetPosition(0);
   ReadSizedString(aStream, kMaxHeadLength, aHeader);
@@ -367,7 +366,7 @@ uint32_t TLmCompo::ReadHeader(TStream &aStream, QString &aHeader, const QString 
     version = ParseHeaderVersion(aHeader);
     ReadResult = TBookRead::brNone;
   }
-  SetFileVersion(version);
+  SetFileVersion(*this, version);
 
   QString file = aFileName;
   if (file.isEmpty())
@@ -378,13 +377,13 @@ uint32_t TLmCompo::ReadHeader(TStream &aStream, QString &aHeader, const QString 
   file = BareFileName(file);
   // Single precision against the constants: a stored "4.21" lies above 4.21.
   const bool asked = double(version) < kLowestVersion || double(version) > kHighestVersion;
-  if (asked && !AskVersionQuestion(double(version) < kLowestVersion
-                                       ? OldVersionQuestionText(file)
-                                       : NewVersionQuestionText(file, version))) {
+  if (asked && !AskVersionQuestion(ContextOf(*this), double(version) < kLowestVersion
+                                                         ? OldVersionQuestionText(file)
+                                                         : NewVersionQuestionText(file, version))) {
     ReadResult = TBookRead::brCancelled;
     return 0;
   }
-  if (version <= kBaseVersion) SetFileVersion(kBaseVersion);
+  if (version <= kBaseVersion) SetFileVersion(*this, kBaseVersion);
 
   posMainIdx = uint32_t(aStream.Position());
   uint32_t mainIndex[kMainIndexSlots];
@@ -671,7 +670,7 @@ bool TLmCompo::SaveToFile(const QString &aFile, const QString &aOption) {
       !DamagedFile.isEmpty() && QFileInfo::exists(aFile) && SameFile(aFile, DamagedFile);
   if (overDamaged) {
     const QString beside = BesideName(aFile);
-    switch (AskDamagedSave(aFile, beside)) {
+    switch (AskDamagedSave(ContextOf(*this), aFile, beside)) {
     case TDamagedSave::dsCancel:
       return false;
     case TDamagedSave::dsBeside:
@@ -711,8 +710,8 @@ bool TLmCompo::SaveToFile(const QString &aFile, const QString &aOption) {
   SavedFile = target;
   if (target == aFile) {
     if (overDamaged) DamagedFile.clear(); // the file now holds the whole book
-  } else if (TSysContext::Started() && SameFile(SysInfo().FileName, aFile)) {
-    SysInfo().FileName = target;
+  } else if (TSysInfo *system = SysInfoOf(*this); system && SameFile(system->FileName, aFile)) {
+    system->FileName = target;
   }
   return true;
 }
@@ -910,7 +909,7 @@ void TLmBook::ReadPendingPages(TPendingPages &aPending) {
 
 int32_t TLmBook::ReadPages(TStream &aStream, int32_t aFrom, int32_t aCount, int32_t aStopAt,
                            bool &aDamaged) {
-  TCoreContext &context = TCoreContext::Get();
+  TCoreContext &context = ContextOf(*this);
   TMetaStream record;
   for (int32_t i = aFrom; i < aCount; ++i) {
     if (PagesRead >= aStopAt) return i;
@@ -970,15 +969,15 @@ std::unique_ptr<TCommonObj> TLmBook::ReadPage(TStream &aStream, int32_t aPage, T
   if (size_t(aPage) < FPageStarts.size() && FPageStarts[size_t(aPage)] == at)
     end = next < FPageStarts.size() ? FPageStarts[next] : (FPagesEndSection ? aStream.Size() : 0);
   aOwnBytes = end > at && end <= aStream.Size();
+  TCoreContext &context = ContextOf(*this);
   if (aOwnBytes) {
-    TCoreContext &context = TCoreContext::Get();
     const int faults = context.ReadFaults;
     const int swallowed = context.ObjectsSwallowed;
     try {
       const std::unique_ptr<TStream> entry = SectionOf(aStream, at, end);
       const bool outer = std::exchange(context.PageBounded, true);
       const auto restore = qScopeGuard([&] { context.PageBounded = outer; });
-      std::unique_ptr<TCommonObj> page = ReadChild(*entry, aRecord);
+      std::unique_ptr<TCommonObj> page = ReadChild(context, *entry, aRecord);
       // Read in step with its entries, a page takes every byte up to where
       // the next one starts.
       if (!page || (context.ReadFaults == faults && entry->Remaining() == 0)) {
@@ -995,7 +994,7 @@ std::unique_ptr<TCommonObj> TLmBook::ReadPage(TStream &aStream, int32_t aPage, T
     aOwnBytes = false;
     aStream.SetPosition(at);
   }
-  return ReadChild(aStream, aRecord);
+  return ReadChild(context, aStream, aRecord);
 }
 
 std::unique_ptr<TCommonObj> TLmBook::StandInPage(std::unique_ptr<TCommonObj>) {

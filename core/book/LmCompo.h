@@ -54,10 +54,11 @@ inline constexpr const char16_t *kPageSaveOption = u"頁保存";
 // buttons OK and Cancel; true for OK. By default it goes through the
 // program-wide message box; the shell may install its own dialog.
 using TVersionQuestion = std::function<bool(const QString &aText)>;
-// Installs the question; an empty function restores the default.
-void SetVersionQuestion(TVersionQuestion aQuestion);
-// Asks the installed question.
-bool AskVersionQuestion(const QString &aText);
+// Installs the question in aContext; an empty function restores the
+// default.
+void SetVersionQuestion(TCoreContext &aContext, TVersionQuestion aQuestion);
+// Asks the question installed in aContext.
+bool AskVersionQuestion(const TCoreContext &aContext, const QString &aText);
 
 // What saving a book read from a damaged file over that file does.
 enum class TDamagedSave {
@@ -70,8 +71,9 @@ enum class TDamagedSave {
 // Yes / No / Cancel (Yes, the default button, saves beside).
 using TDamagedSaveQuestion =
     std::function<TDamagedSave(const QString &aFile, const QString &aBeside)>;
-// Installs the question; an empty function restores the default.
-void SetDamagedSaveQuestion(TDamagedSaveQuestion aQuestion);
+// Installs the question in aContext; an empty function restores the
+// default.
+void SetDamagedSaveQuestion(TCoreContext &aContext, TDamagedSaveQuestion aQuestion);
 
 // The questions installed in place of the defaults, a store of the
 // program's context; empty ones ask through the message box.

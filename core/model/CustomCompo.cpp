@@ -387,11 +387,11 @@ void TCustomCompo::ReName(int64_t aId) {
     child->ReName(0);
 }
 
-bool TCustomCompo::PeekObjRecord(TStream &aStream, TMetaStream &aRecord) {
+bool TCustomCompo::PeekObjRecord(TCoreContext &aContext, TStream &aStream, TMetaStream &aRecord) {
   const int64_t start = aStream.Position();
   if (!Readable(aStream, 4)) {
     // A few bytes too short for a size are what is left of a cut entry.
-    if (aStream.Remaining() > 0) ++TCoreContext::Get().ReadFaults;
+    if (aStream.Remaining() > 0) ++aContext.ReadFaults;
     aStream.Seek(0, TSeekOrigin::soEnd); // nothing more to read
     return false;
   }
@@ -401,7 +401,7 @@ bool TCustomCompo::PeekObjRecord(TStream &aStream, TMetaStream &aRecord) {
   if (size <= 0 || !Readable(aStream, size)) {
     // A size of 0 is an empty entry; any other wrong size leaves no way to
     // find what follows.
-    if (size != 0) ++TCoreContext::Get().ReadFaults;
+    if (size != 0) ++aContext.ReadFaults;
     return false;
   }
   // The record is read in place where the stream shows its bytes; it is
@@ -449,16 +449,16 @@ std::unique_ptr<TCommonObj> KeepUnreadEntry(TStream &aStream, int64_t aStart, in
 
 } // namespace
 
-std::unique_ptr<TCommonObj> TCustomCompo::ReadChild(TStream &aStream, TMetaStream &aRecord,
-                                                    bool aPlace) {
+std::unique_ptr<TCommonObj> TCustomCompo::ReadChild(TCoreContext &aContext, TStream &aStream,
+                                                    TMetaStream &aRecord, bool aPlace) {
   const int64_t start = aStream.Position();
-  if (!PeekObjRecord(aStream, aRecord)) return nullptr;
+  if (!PeekObjRecord(aContext, aStream, aRecord)) return nullptr;
   int32_t size = 0;
   aRecord.ReadBuffer(size);
   aRecord.SetPosition(0);
   std::unique_ptr<TCommonObj> obj;
   try {
-    obj = GetMakeInfo().LoadFromStream(aRecord);
+    obj = aContext.MakeInfo().LoadFromStream(aRecord);
   } catch (const std::exception &) {
     // A record whose kind cannot be read names no class: like a kind no
     // class bears, it is taken for a leaf, kept whole as a damaged entry,
@@ -466,7 +466,7 @@ std::unique_ptr<TCommonObj> TCustomCompo::ReadChild(TStream &aStream, TMetaStrea
     // on a page read from its own bytes: were it a compound, its children
     // read as its siblings leave bytes of the page unread, which the book
     // reader finds. Elsewhere where the entry ends is not known.
-    if (!TCoreContext::Get().PageBounded) throw;
+    if (!aContext.PageBounded) throw;
     aStream.SetPosition(start + 4 + size);
     obj = KeepUnreadEntry(aStream, start, size);
     if (!obj) throw;
@@ -512,7 +512,9 @@ std::unique_ptr<TCommonObj> RebuildEntry(TStream &aStream) {
   const int64_t start = aStream.Position();
   TMetaStream record;
   try {
-    return TCustomCompo::ReadChild(aStream, record);
+    // Undo and the clipboard keep entries without the objects they came
+    // from: they are read in the started context.
+    return TCustomCompo::ReadChild(TCoreContext::Get(), aStream, record);
   } catch (const std::exception &) {
     // Where the entry ends is known here: it is kept whole below.
   }
@@ -546,7 +548,7 @@ void TCustomCompo::LoadChildren(TStream &aStream) {
   if (!Readable(aStream, 4)) {
     // A composite always stores its count: a stream that ends before it,
     // or inside it, was cut.
-    ++TCoreContext::Get().ReadFaults;
+    ++ContextOf(*this).ReadFaults;
     aStream.Seek(0, TSeekOrigin::soEnd);
     return;
   }
@@ -560,7 +562,7 @@ void TCustomCompo::LoadChildren(TStream &aStream) {
   if (FPool) FPool->Reserve(int(std::min({int64_t(n), aStream.Remaining() / 4, kMostReserved})));
   TMetaStream record;
   const bool place = PlaceChildrenOnRead();
-  TCoreContext &context = TCoreContext::Get();
+  TCoreContext &context = ContextOf(*this);
   for (int32_t i = 0; i < n; ++i) {
     if (!Readable(aStream, 1)) {
       ++context.ReadFaults; // the count promised more
@@ -568,7 +570,7 @@ void TCustomCompo::LoadChildren(TStream &aStream) {
     }
     const int64_t at = aStream.Position();
     const int faults = context.ReadFaults;
-    std::unique_ptr<TCommonObj> obj = ReadChild(aStream, record, place);
+    std::unique_ptr<TCommonObj> obj = ReadChild(context, aStream, record, place);
     if (obj && context.ReadFaults != faults && context.PageBounded && aStream.Remaining() == 0 &&
         dynamic_cast<TCustomCompo *>(obj.get())) {
       // A compound whose count ran past the bytes of its page took the
@@ -611,7 +613,7 @@ bool TCustomCompo::RemoveObj(TCommonObj *&) {
 void TCustomCompo::RotateInside(double, TRealPoint) {}
 
 TCommonObj *TCustomCompo::GetObjs(int64_t aId) {
-  TCoreContext &context = TCoreContext::Get();
+  TCoreContext &context = ContextOf(*this);
   const int depth = context.GetObjsDepth++;
   // Every call leaves the counter at 0, also when it raises.
   struct Reset {

@@ -159,21 +159,21 @@ public:
   // (rewound), puts the stream back to the start of the entry and answers
   // true. Otherwise answers false with the size field consumed (or the
   // rest of a stream too short for one); a size of 0 is an empty entry,
-  // any other failure counts as a read fault.
-  static bool PeekObjRecord(TStream &aStream, TMetaStream &aRecord);
+  // any other failure counts as a read fault of aContext.
+  static bool PeekObjRecord(TCoreContext &aContext, TStream &aStream, TMetaStream &aRecord);
   // Reads the child entry at the stream's position (aRecord is scratch
-  // space) and answers the object made, not yet added; null when nothing
-  // was made for this entry. A kind no class of the mode bears becomes the
-  // placeholder, skipped by its stored size. A known kind whose entry
-  // cannot be read becomes the placeholder too, holding the entry's bytes
-  // (its record, and a composite's children), when the stream still stands
-  // at the entry's end; so does an entry whose kind cannot be read, taken
-  // for a leaf, while a page is read from its own bytes (PageBounded of the
-  // core context); any other error reaches the caller. With aPlace
+  // space) and answers the object made in aContext, not yet added; null
+  // when nothing was made for this entry. A kind no class of the mode bears
+  // becomes the placeholder, skipped by its stored size. A known kind whose
+  // entry cannot be read becomes the placeholder too, holding the entry's
+  // bytes (its record, and a composite's children), when the stream still
+  // stands at the entry's end; so does an entry whose kind cannot be read,
+  // taken for a leaf, while a page is read from its own bytes (PageBounded
+  // of aContext); any other error reaches the caller. With aPlace
   // the object's maker sets its centre and bounds (SetCenter); without, the
   // composite's ReMake does that later.
-  static std::unique_ptr<TCommonObj> ReadChild(TStream &aStream, TMetaStream &aRecord,
-                                               bool aPlace = true);
+  static std::unique_ptr<TCommonObj> ReadChild(TCoreContext &aContext, TStream &aStream,
+                                               TMetaStream &aRecord, bool aPlace = true);
   // Reads the record at the stream's position into aObj ignoring any error,
   // then sets the stream to the end of the record (start + 4 + size).
   static void LoadSkipping(TCommonObj &aObj, TStream &aStream, int64_t aStart, int32_t aSize);

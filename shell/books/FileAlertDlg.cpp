@@ -116,8 +116,8 @@ void ShowFileAlertOk(const QString &aText) {
   NewFileAlertOk(aText)->exec();
 }
 
-void InstallFileAlertDlg() {
-  SetVersionQuestion(AskFileAlert);
+void InstallFileAlertDlg(TCoreContext &aContext) {
+  SetVersionQuestion(aContext, AskFileAlert);
 }
 
 } // namespace lumora

@@ -11,6 +11,8 @@ class QPushButton;
 
 namespace lumora {
 
+class TCoreContext;
+
 class TFileAlertDlg : public QDialog {
   Q_OBJECT
 public:
@@ -48,6 +50,6 @@ std::unique_ptr<TFileAlertDlg> NewFileAlertOk(const QString &aText);
 void ShowFileAlertOk(const QString &aText);
 
 // Makes AskFileAlert the book file's version question.
-void InstallFileAlertDlg();
+void InstallFileAlertDlg(TCoreContext &aContext);
 
 } // namespace lumora

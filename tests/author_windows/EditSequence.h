@@ -207,7 +207,8 @@ public:
         stream.WriteBuffer(entry.constData(), entry.size());
         stream.SetPosition(0);
         TMetaStream scratch;
-        std::unique_ptr<TCommonObj> kept = TCustomCompo::ReadChild(stream, scratch);
+        std::unique_ptr<TCommonObj> kept =
+            TCustomCompo::ReadChild(TCoreContext::Get(), stream, scratch);
         if (!dynamic_cast<TDummyDrawObj *>(kept.get())) return false;
         page.AddObj(std::move(kept));
       }

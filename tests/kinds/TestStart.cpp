@@ -1,6 +1,7 @@
 #include "tests/kinds/TestStart.h"
 
 #include "core/book/LmCompo.h"
+#include "core/model/CoreContext.h"
 #include "core/model/MakeInfo.h"
 #include "core/system/SysContext.h"
 
@@ -25,7 +26,8 @@ void StartTestCore(const TTestStartup &aStartup) {
   StartCore(CoreStartup(aStartup));
   if (aStartup.NoSleep) TMakeInfo2::Get().NameParent().SetSleeper([](int) {});
   if (aStartup.Silent) SetMessageBox(std::make_unique<TSilentBox>());
-  if (aStartup.VersionsYes) SetVersionQuestion([](const QString &) { return true; });
+  if (aStartup.VersionsYes)
+    SetVersionQuestion(TCoreContext::Get(), [](const QString &) { return true; });
 }
 
 } // namespace lumora::test

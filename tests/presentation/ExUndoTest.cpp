@@ -7,6 +7,7 @@
 #include "core/drawable/DummyDrawObj.h"
 #include "core/drawable/RepreContnr.h"
 #include "core/model/ClassRegistry.h"
+#include "core/model/CoreContext.h"
 #include "core/model/ObjPool.h"
 #include "core/stream/MetaStream.h"
 #include "core/system/SysContext.h"
@@ -460,7 +461,8 @@ TEST_F(ExUndoTest, ARemovedPlaceholderComesBackWithItsBytes) {
   damaged.WriteBuffer(bytes.constData(), bytes.size());
   damaged.SetPosition(0);
   TMetaStream scratch;
-  TCommonObj *kept = Page(1)->AddObj(TCustomCompo::ReadChild(damaged, scratch));
+  TCommonObj *kept =
+      Page(1)->AddObj(TCustomCompo::ReadChild(TCoreContext::Get(), damaged, scratch));
   ASSERT_NE(dynamic_cast<TDummyDrawObj *>(kept), nullptr);
   const int64_t id = kept->Id();
 

@@ -391,13 +391,14 @@ TEST_F(GroupTest, ABadGroupRecordBecomesAPlaceholderAndTheNextRecordLoads) {
   stream.WriteBuffer(all.constData(), all.size());
   stream.SetPosition(0);
   TMetaStream scratch;
-  std::unique_ptr<TCommonObj> first = TCustomCompo::ReadChild(stream, scratch);
+  std::unique_ptr<TCommonObj> first = TCustomCompo::ReadChild(TCoreContext::Get(), stream, scratch);
   ASSERT_NE(first, nullptr);
   EXPECT_EQ(dynamic_cast<TFor_Group *>(first.get()), nullptr);
   TMetaStream kept;
   first->SaveToStream(kept);
   EXPECT_EQ(kept.Bytes(), bad) << "the placeholder keeps the record's bytes";
-  std::unique_ptr<TCommonObj> second = TCustomCompo::ReadChild(stream, scratch);
+  std::unique_ptr<TCommonObj> second =
+      TCustomCompo::ReadChild(TCoreContext::Get(), stream, scratch);
   ASSERT_NE(second, nullptr);
   EXPECT_EQ(second->Param.ObjName, QStringLiteral("テスト矩形"));
 }

@@ -434,7 +434,8 @@ TEST_F(StampButtonTest, ABadButtonLoadsMendedOrAsThePlaceholderAndTheNextRecordL
     stream.WriteBuffer(all.constData(), all.size());
     stream.SetPosition(0);
     TMetaStream scratch;
-    std::unique_ptr<TCommonObj> first = TCustomCompo::ReadChild(stream, scratch);
+    std::unique_ptr<TCommonObj> first =
+        TCustomCompo::ReadChild(TCoreContext::Get(), stream, scratch);
     ASSERT_NE(first, nullptr);
     auto *read = dynamic_cast<TStampCompo *>(first.get());
     if (c.mended) {
@@ -447,7 +448,8 @@ TEST_F(StampButtonTest, ABadButtonLoadsMendedOrAsThePlaceholderAndTheNextRecordL
       EXPECT_EQ(read, nullptr);
       EXPECT_EQ(ObjectRecord(*first), bad) << "the placeholder keeps the entry's bytes";
     }
-    std::unique_ptr<TCommonObj> second = TCustomCompo::ReadChild(stream, scratch);
+    std::unique_ptr<TCommonObj> second =
+        TCustomCompo::ReadChild(TCoreContext::Get(), stream, scratch);
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(second->Param.ObjName, rect->Param.ObjName);
   }

@@ -96,7 +96,7 @@ protected:
     TMetaStream stream;
     stream.SetBytes(aRecord);
     TMetaStream scratch;
-    return TCustomCompo::ReadChild(stream, scratch);
+    return TCustomCompo::ReadChild(TCoreContext::Get(), stream, scratch);
   }
   static TShiftState Shift(std::initializer_list<TShiftStateElem> aElems) {
     TShiftState shift;
@@ -531,7 +531,7 @@ TEST_F(AuthorTraceTest, AnAuthorTraceOpensAsARecorderInPresentation) {
   TMetaStream stream;
   stream.SetBytes(record);
   TMetaStream scratch;
-  std::unique_ptr<TCommonObj> back = TCustomCompo::ReadChild(stream, scratch);
+  std::unique_ptr<TCommonObj> back = TCustomCompo::ReadChild(TCoreContext::Get(), stream, scratch);
   auto *recorder = dynamic_cast<TTracksEx *>(back.get());
   ASSERT_NE(recorder, nullptr);
   EXPECT_EQ(recorder->PenPos(), (TRealPoint{300, 200}));

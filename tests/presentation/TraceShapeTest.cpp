@@ -70,7 +70,7 @@ protected:
     TMetaStream stream;
     stream.SetBytes(aRecord);
     TMetaStream scratch;
-    return TCustomCompo::ReadChild(stream, scratch);
+    return TCustomCompo::ReadChild(TCoreContext::Get(), stream, scratch);
   }
 };
 
@@ -317,9 +317,10 @@ TEST_F(TraceShapeTest, ABadPointArrayLoadsAsFarAsItGoesOrIsKeptAsItsBytes) {
   TMetaStream stream;
   stream.SetBytes(unaligned + nan + next);
   TMetaStream scratch;
-  std::unique_ptr<TCommonObj> first = TCustomCompo::ReadChild(stream, scratch);
-  std::unique_ptr<TCommonObj> second = TCustomCompo::ReadChild(stream, scratch);
-  std::unique_ptr<TCommonObj> third = TCustomCompo::ReadChild(stream, scratch);
+  std::unique_ptr<TCommonObj> first = TCustomCompo::ReadChild(TCoreContext::Get(), stream, scratch);
+  std::unique_ptr<TCommonObj> second =
+      TCustomCompo::ReadChild(TCoreContext::Get(), stream, scratch);
+  std::unique_ptr<TCommonObj> third = TCustomCompo::ReadChild(TCoreContext::Get(), stream, scratch);
   auto *read = dynamic_cast<TFreeShape *>(first.get());
   ASSERT_NE(read, nullptr);
   EXPECT_EQ(read->Polygon(), shape->Polygon());

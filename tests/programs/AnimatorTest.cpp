@@ -298,7 +298,7 @@ TEST_F(AnimatorTest, ABadAnimatorRecordBecomesAPlaceholderKeepingItsBytes) {
   TMetaStream in;
   in.SetBytes(bad + next.Bytes());
   TMetaStream scratch;
-  std::unique_ptr<TCommonObj> first = TCustomCompo::ReadChild(in, scratch);
+  std::unique_ptr<TCommonObj> first = TCustomCompo::ReadChild(TCoreContext::Get(), in, scratch);
   ASSERT_NE(first, nullptr);
   EXPECT_EQ(dynamic_cast<TAnimator *>(first.get()), nullptr);
   // It writes back the bytes it was read from.
@@ -306,7 +306,7 @@ TEST_F(AnimatorTest, ABadAnimatorRecordBecomesAPlaceholderKeepingItsBytes) {
   first->SaveToStream(kept);
   EXPECT_EQ(kept.Bytes().toHex(), bad.toHex());
   // What follows reads as before.
-  std::unique_ptr<TCommonObj> second = TCustomCompo::ReadChild(in, scratch);
+  std::unique_ptr<TCommonObj> second = TCustomCompo::ReadChild(TCoreContext::Get(), in, scratch);
   ASSERT_NE(second, nullptr);
   EXPECT_EQ(second->Id(), target->Id());
 }

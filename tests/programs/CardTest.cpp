@@ -2,6 +2,7 @@
 // card condition, the variable block and the stored records.
 #include <gtest/gtest.h>
 
+#include "core/model/CoreContext.h"
 #include "core/model/CustomCompo.h"
 #include "core/model/NullObj.h"
 #include "core/model/ObjPool.h"
@@ -710,7 +711,7 @@ TEST_F(CardTest, BadCardShapeAndListRecordsBecomePlaceholdersKeepingTheirBytes) 
     TMetaStream in;
     in.SetBytes(bad + nextRecord.Bytes());
     TMetaStream scratch;
-    std::unique_ptr<TCommonObj> read = TCustomCompo::ReadChild(in, scratch);
+    std::unique_ptr<TCommonObj> read = TCustomCompo::ReadChild(TCoreContext::Get(), in, scratch);
     ASSERT_NE(read, nullptr);
     if (obj == list) {
       // The list reads, its damaged card kept among its children.
@@ -723,7 +724,7 @@ TEST_F(CardTest, BadCardShapeAndListRecordsBecomePlaceholdersKeepingTheirBytes) 
     TMetaStream kept;
     read->SaveToStream(kept);
     EXPECT_EQ(kept.Bytes().toHex(), bad.toHex());
-    std::unique_ptr<TCommonObj> after = TCustomCompo::ReadChild(in, scratch);
+    std::unique_ptr<TCommonObj> after = TCustomCompo::ReadChild(TCoreContext::Get(), in, scratch);
     ASSERT_NE(after, nullptr);
     EXPECT_EQ(after->Id(), next->Id());
   }

@@ -4,6 +4,7 @@
 #include <QtMath>
 #include <gtest/gtest.h>
 
+#include "core/model/CoreContext.h"
 #include "core/model/CustomCompo.h"
 #include "core/model/NullObj.h"
 #include "core/stream/MetaStream.h"
@@ -390,13 +391,14 @@ TEST_F(LaunchTest, LinkTailsOfLauncherBooterStartAndEndBlocks) {
   TMetaStream in;
   in.SetBytes(bad + next.Bytes());
   TMetaStream scratch;
-  std::unique_ptr<TCommonObj> placeholder = TCustomCompo::ReadChild(in, scratch);
+  std::unique_ptr<TCommonObj> placeholder =
+      TCustomCompo::ReadChild(TCoreContext::Get(), in, scratch);
   ASSERT_NE(placeholder, nullptr);
   EXPECT_EQ(dynamic_cast<TActStart *>(placeholder.get()), nullptr);
   TMetaStream kept;
   placeholder->SaveToStream(kept);
   EXPECT_EQ(kept.Bytes().toHex(), bad.toHex());
-  std::unique_ptr<TCommonObj> second = TCustomCompo::ReadChild(in, scratch);
+  std::unique_ptr<TCommonObj> second = TCustomCompo::ReadChild(TCoreContext::Get(), in, scratch);
   ASSERT_NE(second, nullptr);
   EXPECT_EQ(second->Id(), target->Id());
 }

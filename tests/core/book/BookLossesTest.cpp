@@ -10,6 +10,7 @@
 #include "core/book/BookMessages.h"
 #include "core/book/LmCompo.h"
 #include "core/drawable/DummyDrawObj.h"
+#include "core/model/CoreContext.h"
 #include "core/pictures/StampFactory.h"
 #include "core/pictures/StillFactory.h"
 #include "core/system/TempFiles.h"
@@ -173,12 +174,12 @@ protected:
   // saved).
   static bool AsksBeforeReplacing(TBookTestBook &aBook, const QString &aPath) {
     bool asked = false;
-    SetDamagedSaveQuestion([&](const QString &, const QString &) {
+    SetDamagedSaveQuestion(TCoreContext::Get(), [&](const QString &, const QString &) {
       asked = true;
       return TDamagedSave::dsCancel;
     });
     const bool saved = aBook.SaveToFile(aPath, QString());
-    SetDamagedSaveQuestion({});
+    SetDamagedSaveQuestion(TCoreContext::Get(), {});
     return asked && !saved;
   }
 
@@ -494,7 +495,7 @@ TEST_F(BookLossesTest, BookCutAnywhereNeverReadsComplete) {
   const int64_t media = SlotOf(good, 6);
   ASSERT_LT(media, good.size());
   // A header cut short asks about its version: the answer is Cancel.
-  SetVersionQuestion([](const QString &) { return false; });
+  SetVersionQuestion(TCoreContext::Get(), [](const QString &) { return false; });
   for (qsizetype size = 0; size <= good.size(); ++size) {
     ResetStampMaker();
     ResetStillMaker();
@@ -514,7 +515,7 @@ TEST_F(BookLossesTest, BookCutAnywhereNeverReadsComplete) {
     SetCurrentBook(nullptr);
     ASSERT_EQ(complete, whole) << "cut at " << size << " of " << good.size();
   }
-  SetVersionQuestion({});
+  SetVersionQuestion(TCoreContext::Get(), {});
 }
 
 } // namespace

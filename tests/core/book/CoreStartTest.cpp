@@ -95,7 +95,7 @@ TEST_F(CoreStartTest, AResetAndANewStartLeaveNothingOfThePreviousState) {
   SetMathFontName(QStringLiteral("other"));
   SetCommonDocumentsWarned(true);
   SetExecUndo(&undo);
-  SetVersionQuestion([](const QString &) { return true; });
+  SetVersionQuestion(TCoreContext::Get(), [](const QString &) { return true; });
   TTempFileList::Construct(dir_.path() + QStringLiteral("/data"), QStringLiteral("Temp"),
                            dir_.path() + u'/');
   ASSERT_TRUE(TTempFileList::Constructed());

@@ -11,6 +11,7 @@
 
 #include "core/book/LmCompo.h"
 #include "core/drawable/DummyDrawObj.h"
+#include "core/model/CoreContext.h"
 #include "core/model/ObjPool.h"
 #include "core/pictures/StampFactory.h"
 #include "core/pictures/StillFactory.h"
@@ -354,7 +355,7 @@ TEST_F(BookFileTest, HeaderVersionsAskTheirQuestions) {
   for (const Case &c : cases) {
     SCOPED_TRACE(c.header.toStdString() + (c.answer ? " OK" : " Cancel"));
     QStringList asked;
-    SetVersionQuestion([&](const QString &aText) {
+    SetVersionQuestion(TCoreContext::Get(), [&](const QString &aText) {
       asked << aText;
       return c.answer;
     });
@@ -715,13 +716,13 @@ TEST_F(DamagedBookTest, SavingOverTheDamagedFileAsksAndByDefaultSavesBeside) {
     ASSERT_EQ(book->ReadResult, TBookRead::brDamaged);
     SysInfo().FileName = path;
     QStringList asked;
-    SetDamagedSaveQuestion([&](const QString &aFile, const QString &aBeside) {
+    SetDamagedSaveQuestion(TCoreContext::Get(), [&](const QString &aFile, const QString &aBeside) {
       asked << aFile << aBeside;
       return c.answer;
     });
     const QString beside = BookPath(QStringLiteral("算数（読込分）.lmm"));
     EXPECT_EQ(book->SaveToFile(path, QString()), c.saved);
-    SetDamagedSaveQuestion({});
+    SetDamagedSaveQuestion(TCoreContext::Get(), {});
     EXPECT_EQ(asked, (QStringList{path, beside}));
     EXPECT_EQ(ReadFile(path) == cut, !c.replaced);
     EXPECT_EQ(QFile::exists(beside), c.answer == TDamagedSave::dsBeside);

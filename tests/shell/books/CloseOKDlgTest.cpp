@@ -139,7 +139,7 @@ TEST_F(CloseOKDlgTest, AnswersTheButtonPressed) {
 }
 
 TEST_F(CloseOKDlgTest, FileAlertAsksTheVersionQuestion) {
-  InstallFileAlertDlg();
+  InstallFileAlertDlg(TCoreContext::Get());
   struct Case {
     const char *button;
     bool answer;
@@ -163,7 +163,8 @@ TEST_F(CloseOKDlgTest, FileAlertAsksTheVersionQuestion) {
       EXPECT_EQ(pressed->text(), c.button);
       pressed->click();
     });
-    EXPECT_EQ(AskVersionQuestion(QStringLiteral("このファイル(本.lmm)は\n\r開きますか？")),
+    EXPECT_EQ(AskVersionQuestion(TCoreContext::Get(),
+                                 QStringLiteral("このファイル(本.lmm)は\n\r開きますか？")),
               c.answer);
     EXPECT_TRUE(script.Ran);
   }

@@ -189,7 +189,7 @@ TEST_F(DocCommandsTest, ABookSavedBesideItsDamagedFileGoesOnInTheNewFile) {
   ASSERT_TRUE(docs_->FileOpenAccept(own));
   Book().DamagedFile = own; // as read from a file that broke part-way
   int asked = 0;
-  SetDamagedSaveQuestion([&asked](const QString &, const QString &) {
+  SetDamagedSaveQuestion(TCoreContext::Get(), [&asked](const QString &, const QString &) {
     ++asked;
     return TDamagedSave::dsBeside;
   });
@@ -210,7 +210,7 @@ TEST_F(DocCommandsTest, ABookSavedBesideItsDamagedFileGoesOnInTheNewFile) {
   EXPECT_EQ(asked, 1) << "the new file is whole: no question";
   EXPECT_GT(QFileInfo(beside).size(), before);
   EXPECT_FALSE(QFileInfo::exists(TLmCompo::BesideName(beside)));
-  SetDamagedSaveQuestion(nullptr);
+  SetDamagedSaveQuestion(TCoreContext::Get(), nullptr);
 }
 
 TEST_F(DocCommandsTest, ADroppedPictureIsPlacedWhereItFellAndAMissingOneIsNamed) {

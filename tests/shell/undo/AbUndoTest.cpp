@@ -333,7 +333,7 @@ TEST_F(AbUndoTest, UndoingADeletionKeepsAnObjectKeptAsItsBytes) {
     TMetaStream scratch;
     std::unique_ptr<TCommonObj> read;
     if (c.readerPlaces)
-      read = TCustomCompo::ReadChild(entry, scratch);
+      read = TCustomCompo::ReadChild(TCoreContext::Get(), entry, scratch);
     else
       read = RebuildEntry(entry);
     ASSERT_NE(dynamic_cast<TDummyDrawObj *>(read.get()), nullptr);

@@ -3,6 +3,8 @@
 #include <QImage>
 #include <QPainter>
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -13,6 +15,7 @@
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/Graphic.h"
 #include "platform/graphics/Metafile.h"
+#include "platform/system/AheadWork.h"
 
 namespace lumora {
 
@@ -56,6 +59,46 @@ inline double HalfToEven(double aValue) {
   constexpr double kShift = 6755399441055744.0; // 1.5 * 2^52
   constexpr double kExact = 2251799813685248.0; // 2^51
   return std::fabs(aValue) < kExact ? (aValue + kShift) - kShift : std::nearbyint(aValue);
+}
+
+// Runs aRows(aFrom, aTo) over bands of the rows [0, aCount) that together
+// cover them once, on the calling thread and, when the work (aPixels, the
+// pixels read) outweighs handing it over, on a pool thread beside it: each
+// takes the next band not yet taken, so a pool thread that starts late
+// takes fewer, and the calling thread waits at most for the band a pool
+// thread is doing. aRows must write nothing that another band reads or
+// writes, and touch nothing of the main thread's own (a system colour, a
+// widget). A band the pool thread could not finish (it raised) is done
+// again on the calling thread.
+template <class F> void InBands(int aCount, int64_t aPixels, const F &aRows) {
+  // Some 30 microseconds of work; a pool thread takes a few to start.
+  constexpr int64_t kMinPixels = 24'000;
+  constexpr int kMinBandRows = 12;
+  constexpr int kMaxBands = 8;
+  const int bands = std::min(kMaxBands, aCount / kMinBandRows);
+  if (aPixels < kMinPixels || bands < 2) {
+    aRows(0, aCount);
+    return;
+  }
+  const auto from = [&](int aBand) { return int(int64_t(aCount) * aBand / bands); };
+  std::atomic<int> next{0};
+  std::array<std::atomic<bool>, kMaxBands> done{};
+  const auto takeBands = [&] {
+    for (int band = next++; band < bands; band = next++) {
+      aRows(from(band), from(band + 1));
+      done[size_t(band)] = true;
+    }
+  };
+  TAheadTask helper(takeBands);
+  try {
+    takeBands();
+  } catch (...) {
+    helper.Wait(); // it uses what this frame holds
+    throw;
+  }
+  helper.Wait();
+  for (int band = 0; band < bands; ++band)
+    if (!done[size_t(band)]) aRows(from(band), from(band + 1));
 }
 
 // One source pixel covered by a destination pixel, and the covered part of
@@ -117,7 +160,8 @@ TCovers Covers(int aSource, int aDest) {
 // Every other pixel is summed along x per covered row, then along y.
 class TResampler {
 public:
-  TResampler(const QImage &aSource, int aWidth, int aHeight, QRgb aKey)
+  // Destination rows [aFromRow, aToRow) can be asked for.
+  TResampler(const QImage &aSource, int aWidth, int aHeight, QRgb aKey, int aFromRow, int aToRow)
       : FSource(aSource), W(aSource.width()), H(aSource.height()), W2(aWidth), H2(aHeight),
         FArea(double(W) * H / (double(W2) * H2)), FKey(aKey), FXCovers(Covers(W, W2)),
         FYCovers(Covers(H, H2)),
@@ -125,7 +169,7 @@ public:
         FXFirst(FXCovers.First.get()), FXItems(FXCovers.Items.get()) {
     // Every content a destination row covers is kept at once, and one more.
     size_t rows = 1;
-    for (int y = 0; y < H2; ++y)
+    for (int y = aFromRow; y < aToRow; ++y)
       rows = std::max(rows, size_t(FYCovers.end(y) - FYCovers.begin(y)));
     const size_t kept = rows + 1;
     const size_t w2 = size_t(W2);
@@ -156,10 +200,13 @@ public:
       FFrom[x] = FXItems[FXFirst[x]].Index;
       FLast[x] = FXItems[FXFirst[x + 1] - 1].Index;
     }
+    // Only the source rows those destination rows cover.
+    const int top = FYCovers.begin(aFromRow)->Index;
+    const int bottom = (FYCovers.end(aToRow - 1) - 1)->Index;
     const size_t lineBytes = size_t(W) * 4;
-    for (int y = 0; y < H; ++y)
-      FContent[y] = y > 0 && std::memcmp(FSource.constScanLine(y), FSource.constScanLine(y - 1),
-                                         lineBytes) == 0
+    for (int y = top; y <= bottom; ++y)
+      FContent[y] = y > top && std::memcmp(FSource.constScanLine(y), FSource.constScanLine(y - 1),
+                                           lineBytes) == 0
                         ? FContent[y - 1]
                         : y;
   }
@@ -351,7 +398,7 @@ private:
   std::unique_ptr<int[]> FInts;
   std::unique_ptr<double[]> FDoubles;
   std::unique_ptr<char[]> FChars;
-  // Per source row: the first row of its run of equal rows.
+  // Per source row covered: the first row of its run of equal rows.
   int *FContent = nullptr;
   // Per destination column: its first and last covered source pixel.
   int *FFrom = nullptr;
@@ -616,10 +663,16 @@ void RotateBitmap(TBitmap &aBitmap, double aAngle) {
   const int W2 = RoundReal(std::fabs(H * s) + std::fabs(W * c));
   const int H2 = RoundReal(std::fabs(H * c) + std::fabs(W * s));
 
-  TBitmap turned;
-  turned.SetPixelFormat(pf32bit);
-  turned.SetSize(W2, H2); // raises beyond the picture limit
-  if (turned.Empty()) {
+  if (W2 < 1 || H2 < 1) {
+    aBitmap.SetSize(0, 0);
+    return;
+  }
+  // Every pixel is written, so the image starts unfilled; beyond the
+  // picture limit (or without the memory) sizing a bitmap raises.
+  QImage turned;
+  if (int64_t(W2) * H2 <= kMaxPicturePixels) turned = QImage(W2, H2, kFormat32);
+  if (turned.isNull()) {
+    TBitmap().SetSize(W2, H2);
     aBitmap.SetSize(0, 0);
     return;
   }
@@ -627,11 +680,13 @@ void RotateBitmap(TBitmap &aBitmap, double aAngle) {
   // (i, j) takes the source pixel under it before the turn.
   const double x0 = W / 2.0 - (W2 / 2.0 - 0.5) * c - (H2 / 2.0 - 0.5) * s;
   const double y0 = H / 2.0 + (W2 / 2.0 - 0.5) * s - (H2 / 2.0 - 0.5) * c;
-  std::vector<const QRgb *> rows(static_cast<size_t>(H));
-  for (int y = 0; y < H; ++y)
-    rows[size_t(y)] = reinterpret_cast<const QRgb *>(source.constScanLine(y));
+  // The source's pixels, stride pixels a row (a 32-bit image's rows are
+  // whole pixels apart).
+  const auto *pixels = reinterpret_cast<const QRgb *>(source.constBits());
+  const int stride = int(source.bytesPerLine() / 4);
+  std::vector<int> places(static_cast<size_t>(W2));
   for (int j = 0; j < H2; ++j) {
-    auto *dst = reinterpret_cast<QRgb *>(turned.ScanLine(j));
+    auto *dst = reinterpret_cast<QRgb *>(turned.scanLine(j));
     const double xj = x0 + j * s;
     const double yj = y0 + j * c;
     const auto inside = [&](int i) {
@@ -645,18 +700,23 @@ void RotateBitmap(TBitmap &aBitmap, double aAngle) {
     int from = 0, to = W2; // the run, [from, to)
     if (!RunInside(xj, yj, c, -s, W, H, W2, inside, from, to)) {
       for (int i = 0; i < W2; ++i)
-        dst[i] = inside(i) ? rows[size_t(yj - i * s)][size_t(xj + i * c)] : key;
+        dst[i] = inside(i) ? pixels[size_t(yj - i * s) * size_t(stride) + size_t(xj + i * c)] : key;
       continue;
     }
     std::fill(dst, dst + from, key);
+    // The places first, in a loop of plain arithmetic the compiler runs
+    // on several pixels at once, then the pixels.
     for (int i = from; i < to; ++i) {
       const double x = xj + i * c;
       const double y = yj - i * s;
-      dst[i] = rows[int(y)][int(x)]; // truncation is Floor here: 0 <= x < W, 0 <= y < H
+      // Truncation is Floor here: 0 <= x < W, 0 <= y < H.
+      places[size_t(i)] = int(y) * stride + int(x);
     }
+    for (int i = from; i < to; ++i)
+      dst[i] = pixels[places[size_t(i)]];
     std::fill(dst + to, dst + W2, key);
   }
-  aBitmap.SetImage(turned.Image());
+  aBitmap.SetImage(turned);
 }
 
 void ResampleBitmap(TBitmap &aDest, const TBitmap &aSrc, TColor aKey) {
@@ -672,10 +732,22 @@ void ResampleBitmap(TBitmap &aDest, const QImage &aSrc, TColor aKey) {
   const QImage source = aSrc.format() == kFormat32 && AllOpaque(aSrc)
                             ? aSrc
                             : aSrc.convertToFormat(QImage::Format_RGB32);
-  TResampler resampler(source, aDest.Width(), aDest.Height(), RgbOf(aKey));
+  const int w = aDest.Width(), h = aDest.Height();
+  // Every pixel is written: the result is made apart and taken whole,
+  // rather than converting the pixels it replaces.
+  QImage result(w, h, QImage::Format_RGB888);
+  if (result.isNull()) return;
+  uchar *const bits = result.bits();
+  const qsizetype stride = result.bytesPerLine();
+  const QRgb key = RgbOf(aKey);
+  InBands(h, int64_t(source.width()) * source.height(), [&](int aFrom, int aTo) {
+    TResampler resampler(source, w, h, key, aFrom, aTo);
+    for (int y = aFrom; y < aTo; ++y)
+      resampler.Row(y, bits + y * stride);
+  });
+  aDest.SetImage(QImage());
   aDest.SetPixelFormat(pf24bit);
-  for (int y = 0; y < aDest.Height(); ++y)
-    resampler.Row(y, aDest.ScanLine(y));
+  aDest.SetImage(result);
 }
 
 void MirrorBitmap(TBitmap &aBitmap) {

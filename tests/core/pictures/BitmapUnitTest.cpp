@@ -220,21 +220,27 @@ TEST(ResampleBitmapTest, DrawnPicturesGiveThePlainAverageToTheBit) {
   // a key-colour area: the reduction shares work between equal rows and
   // takes one-colour pixels whole, which must change nothing. A 32-bit
   // source is read as its colours without alpha, see-through pixels too.
+  // Large ones are reduced in bands, some on another thread.
   struct Case {
     const char *name;
     int sw, sh, dw, dh;
     TPixelFormat format;
     bool seeThrough = false;
+    bool photo = false; // a ground of every pixel its own colour
   } cases[] = {
       {"book thumbnail", 186, 140, 161, 121, pf24bit},
       {"page thumbnail", 188, 143, 42, 32, pf24bit},
       {"32-bit source", 120, 90, 47, 38, pf32bit},
       {"32-bit source with see-through pixels", 120, 90, 47, 38, pf32bit, true},
       {"enlarged", 9, 7, 31, 23, pf24bit},
+      {"turned photo halved, as a stamp", 227, 211, 114, 105, pf32bit, false, true},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
     QImage drawn = Background(c.sw, c.sh, 0xFFC0C0C0);
+    for (int y = 0; c.photo && y < c.sh; ++y)
+      for (int x = 0; x < c.sw; ++x)
+        drawn.setPixel(x, y, qRgb((x * 37 + y * 91) & 255, (x * 13 ^ y * 29) & 255, (x * y) & 255));
     {
       QPainter p(&drawn);
       if (c.seeThrough) {

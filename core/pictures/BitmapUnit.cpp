@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -61,31 +62,35 @@ inline double HalfToEven(double aValue) {
   return std::fabs(aValue) < kExact ? (aValue + kShift) - kShift : std::nearbyint(aValue);
 }
 
-// Runs aRows(aFrom, aTo) over bands of the rows [0, aCount) that together
-// cover them once, on the calling thread and, when the work (aPixels, the
-// pixels read) outweighs handing it over, on a pool thread beside it: each
-// takes the next band not yet taken, so a pool thread that starts late
-// takes fewer, and the calling thread waits at most for the band a pool
-// thread is doing. aRows must write nothing that another band reads or
-// writes, and touch nothing of the main thread's own (a system colour, a
-// widget). A band the pool thread could not finish (it raised) is done
-// again on the calling thread.
-template <class F> void InBands(int aCount, int64_t aPixels, const F &aRows) {
+// Makes the rows [0, aCount) in bands that together cover them once, on
+// the calling thread and, when the work (aPixels, the pixels read)
+// outweighs handing it over, on a pool thread beside it: each takes the
+// next band not yet taken, so a pool thread that starts late takes fewer,
+// and the calling thread waits at most for the band a pool thread is
+// doing. Every thread makes one worker (aMakeWorker()) for the bands it
+// takes, in their order, and calls it as worker(aFrom, aTo) for each. A
+// worker must write nothing that another band reads or writes, and touch
+// nothing of the main thread's own (a system colour, a widget). A band the
+// pool thread could not finish (it raised) is made again on the calling
+// thread.
+template <class F> void InBands(int aCount, int64_t aPixels, const F &aMakeWorker) {
   // Some 30 microseconds of work; a pool thread takes a few to start.
   constexpr int64_t kMinPixels = 24'000;
   constexpr int kMinBandRows = 12;
   constexpr int kMaxBands = 8;
   const int bands = std::min(kMaxBands, aCount / kMinBandRows);
   if (aPixels < kMinPixels || bands < 2) {
-    aRows(0, aCount);
+    aMakeWorker()(0, aCount);
     return;
   }
   const auto from = [&](int aBand) { return int(int64_t(aCount) * aBand / bands); };
   std::atomic<int> next{0};
   std::array<std::atomic<bool>, kMaxBands> done{};
   const auto takeBands = [&] {
+    std::optional<decltype(aMakeWorker())> worker;
     for (int band = next++; band < bands; band = next++) {
-      aRows(from(band), from(band + 1));
+      if (!worker) worker.emplace(aMakeWorker());
+      (*worker)(from(band), from(band + 1));
       done[size_t(band)] = true;
     }
   };
@@ -98,7 +103,7 @@ template <class F> void InBands(int aCount, int64_t aPixels, const F &aRows) {
   }
   helper.Wait();
   for (int band = 0; band < bands; ++band)
-    if (!done[size_t(band)]) aRows(from(band), from(band + 1));
+    if (!done[size_t(band)]) aMakeWorker()(from(band), from(band + 1));
 }
 
 // One source pixel covered by a destination pixel, and the covered part of
@@ -160,8 +165,7 @@ TCovers Covers(int aSource, int aDest) {
 // Every other pixel is summed along x per covered row, then along y.
 class TResampler {
 public:
-  // Destination rows [aFromRow, aToRow) can be asked for.
-  TResampler(const QImage &aSource, int aWidth, int aHeight, QRgb aKey, int aFromRow, int aToRow)
+  TResampler(const QImage &aSource, int aWidth, int aHeight, QRgb aKey)
       : FSource(aSource), W(aSource.width()), H(aSource.height()), W2(aWidth), H2(aHeight),
         FArea(double(W) * H / (double(W2) * H2)), FKey(aKey), FXCovers(Covers(W, W2)),
         FYCovers(Covers(H, H2)),
@@ -169,7 +173,7 @@ public:
         FXFirst(FXCovers.First.get()), FXItems(FXCovers.Items.get()) {
     // Every content a destination row covers is kept at once, and one more.
     size_t rows = 1;
-    for (int y = aFromRow; y < aToRow; ++y)
+    for (int y = 0; y < H2; ++y)
       rows = std::max(rows, size_t(FYCovers.end(y) - FYCovers.begin(y)));
     const size_t kept = rows + 1;
     const size_t w2 = size_t(W2);
@@ -200,7 +204,13 @@ public:
       FFrom[x] = FXItems[FXFirst[x]].Index;
       FLast[x] = FXItems[FXFirst[x + 1] - 1].Index;
     }
-    // Only the source rows those destination rows cover.
+  }
+
+  // Destination rows [aFromRow, aToRow) are asked for next, below any
+  // asked for before: the runs of equal rows among the source rows they
+  // cover are found. A content is named by a row of it, so a run cut where
+  // a band starts shares no name with another content.
+  void Take(int aFromRow, int aToRow) {
     const int top = FYCovers.begin(aFromRow)->Index;
     const int bottom = (FYCovers.end(aToRow - 1) - 1)->Index;
     const size_t lineBytes = size_t(W) * 4;
@@ -684,9 +694,10 @@ void RotateBitmap(TBitmap &aBitmap, double aAngle) {
   // whole pixels apart).
   const auto *pixels = reinterpret_cast<const QRgb *>(source.constBits());
   const int stride = int(source.bytesPerLine() / 4);
-  std::vector<int> places(static_cast<size_t>(W2));
-  for (int j = 0; j < H2; ++j) {
-    auto *dst = reinterpret_cast<QRgb *>(turned.scanLine(j));
+  uchar *const bits = turned.bits();
+  const qsizetype bytesPerLine = turned.bytesPerLine();
+  // Row j into dst; places holds room for a row of places.
+  const auto turnRow = [&](QRgb *dst, int j, int *places) {
     const double xj = x0 + j * s;
     const double yj = y0 + j * c;
     const auto inside = [&](int i) {
@@ -701,7 +712,7 @@ void RotateBitmap(TBitmap &aBitmap, double aAngle) {
     if (!RunInside(xj, yj, c, -s, W, H, W2, inside, from, to)) {
       for (int i = 0; i < W2; ++i)
         dst[i] = inside(i) ? pixels[size_t(yj - i * s) * size_t(stride) + size_t(xj + i * c)] : key;
-      continue;
+      return;
     }
     std::fill(dst, dst + from, key);
     // The places first, in a loop of plain arithmetic the compiler runs
@@ -710,12 +721,19 @@ void RotateBitmap(TBitmap &aBitmap, double aAngle) {
       const double x = xj + i * c;
       const double y = yj - i * s;
       // Truncation is Floor here: 0 <= x < W, 0 <= y < H.
-      places[size_t(i)] = int(y) * stride + int(x);
+      places[i] = int(y) * stride + int(x);
     }
     for (int i = from; i < to; ++i)
-      dst[i] = pixels[places[size_t(i)]];
+      dst[i] = pixels[places[i]];
     std::fill(dst + to, dst + W2, key);
-  }
+  };
+  // A turned pixel costs about a fifth of a pixel read by a reduction.
+  InBands(H2, int64_t(W2) * H2 / 5, [&] {
+    return [&, places = std::vector<int>(size_t(W2))](int aFrom, int aTo) mutable {
+      for (int j = aFrom; j < aTo; ++j)
+        turnRow(reinterpret_cast<QRgb *>(bits + j * bytesPerLine), j, places.data());
+    };
+  });
   aBitmap.SetImage(turned);
 }
 
@@ -740,10 +758,13 @@ void ResampleBitmap(TBitmap &aDest, const QImage &aSrc, TColor aKey) {
   uchar *const bits = result.bits();
   const qsizetype stride = result.bytesPerLine();
   const QRgb key = RgbOf(aKey);
-  InBands(h, int64_t(source.width()) * source.height(), [&](int aFrom, int aTo) {
-    TResampler resampler(source, w, h, key, aFrom, aTo);
-    for (int y = aFrom; y < aTo; ++y)
-      resampler.Row(y, bits + y * stride);
+  InBands(h, int64_t(source.width()) * source.height(), [&] {
+    return [resampler = std::make_unique<TResampler>(source, w, h, key), bits, stride](int aFrom,
+                                                                                       int aTo) {
+      resampler->Take(aFrom, aTo);
+      for (int y = aFrom; y < aTo; ++y)
+        resampler->Row(y, bits + y * stride);
+    };
   });
   aDest.SetImage(QImage());
   aDest.SetPixelFormat(pf24bit);

@@ -94,10 +94,11 @@ TEST(RotateBitmapTest, QuarterAndHalfTurnsMovePixelsClockwise) {
 // Every destination pixel takes the source pixel under it before the turn
 // (nearest, about the centres), or the transparent colour where none lies:
 // at turns near the quarters, where a step along a row barely moves across
-// the source, and for pictures one pixel thin too.
+// the source, for pictures one pixel thin too, and for one large enough to
+// be turned in bands on two threads.
 TEST(RotateBitmapTest, EveryPixelTakesTheSourcePixelUnderIt) {
   const double angles[] = {0.3, 1.0, kPi / 2, kPi, 2.5, -0.7, 3 * kPi / 2, 0.02, -kPi / 4};
-  const QSize sizes[] = {{40, 20}, {1, 30}, {30, 1}, {7, 7}, {2, 2}};
+  const QSize sizes[] = {{40, 20}, {1, 30}, {30, 1}, {7, 7}, {2, 2}, {300, 200}};
   for (const QSize size : sizes)
     for (const double angle : angles) {
       SCOPED_TRACE(testing::Message() << size.width() << " x " << size.height() << ", " << angle);

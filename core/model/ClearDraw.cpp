@@ -282,6 +282,8 @@ void TClearDraw::CaptureBack() {
   } capturing{CapturingNow};
   FOuter = CapturingNow;
   CapturingNow = this;
+  // The drawings under the owner are rendered whole for the page to take.
+  FBackBmp->Canvas().SetRendersWhole(true);
   root->TakeBackImage(FTopLeft, FBackBmp->Canvas(), FOwner, FZoom);
   FOuter = nullptr;
 }

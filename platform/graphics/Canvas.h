@@ -215,6 +215,13 @@ public:
   void SetLimit(const QRect &aLimit);
   const QRect &Limit() const { return limit_; }
 
+  // Whether recorded drawings drawn here that it shows only in part are
+  // rendered whole all the same (those of moderate size): set on a capture
+  // of what lies under a see-through object, whose drawings the page shows
+  // whole next and takes from the same rendered image.
+  void SetRendersWhole(bool aValue) { rendersWhole_ = aValue; }
+  bool RendersWhole() const { return rendersWhole_; }
+
 private:
   // Puts the painter's clip to the limit and clip_ within its base state.
   void ApplyClip(QPainter &p);
@@ -272,6 +279,7 @@ private:
   bool clipUsed_ = false;
   // The not-XOR pen was used: the drawing depends on what is under it.
   bool inverted_ = false;
+  bool rendersWhole_ = false;
   QRect drawn_; // everything drawn so far (the frame of a recording)
   // The Qt font last made, for the logical font and character extra it was
   // made from: text is measured and drawn far more often than fonts change.

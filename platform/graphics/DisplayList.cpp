@@ -333,6 +333,40 @@ bool LaysOutAsDrawText(const QPainter &painter, const QString &text) {
   return true;
 }
 
+// A level or upright line of a one-pixel pen (solid, square ends) with both
+// ends on whole device pixels, drawn onto pixels without smoothing, sets
+// every pixel from one end to the other, both ends included: the painter
+// sets them one by one, as a stroke, where filling them as a rectangle one
+// pixel wide sets the same pixels at once. The colour such lines are filled
+// with when the painter draws them so; none otherwise.
+std::optional<QColor> FillsStraightLines(const QPainter &painter) {
+  const QPaintEngine *engine = painter.paintEngine();
+  const QPen &pen = painter.pen();
+  const QTransform &world = painter.deviceTransform();
+  if (engine == nullptr || engine->type() != QPaintEngine::Raster || pen.style() != Qt::SolidLine ||
+      pen.widthF() != 0 || pen.capStyle() != Qt::SquareCap ||
+      pen.brush().style() != Qt::SolidPattern || !pen.brush().transform().isIdentity() ||
+      painter.testRenderHint(QPainter::Antialiasing) ||
+      painter.compositionMode() != QPainter::CompositionMode_SourceOver ||
+      painter.opacity() != 1.0 || world.type() > QTransform::TxTranslate ||
+      world.dx() != std::floor(world.dx()) || world.dy() != std::floor(world.dy()))
+    return std::nullopt;
+  return pen.color();
+}
+
+// The pixels a level or upright line of such a pen sets, as a rectangle in
+// the painter's coordinates; empty for any other line, or one whose ends
+// are not whole pixels or lie far out.
+QRect StraightLinePixels(const QLineF &line) {
+  constexpr double kFar = 1 << 24;
+  const auto whole = [](double v) { return v == std::floor(v) && std::abs(v) < kFar; };
+  if (!whole(line.x1()) || !whole(line.y1()) || !whole(line.x2()) || !whole(line.y2()) ||
+      (line.x1() != line.x2() && line.y1() != line.y2()) || line.p1() == line.p2())
+    return {};
+  return QRect(QPoint(int(std::min(line.x1(), line.x2())), int(std::min(line.y1(), line.y2()))),
+               QPoint(int(std::max(line.x1(), line.x2())), int(std::max(line.y1(), line.y2()))));
+}
+
 // A rectangle lying straight on the device, drawn without smoothing, is
 // drawn as a rectangle: the painter fills and frames it faster than a path
 // and sets the same pixels. Turned or smoothed, the edges of the two
@@ -919,7 +953,14 @@ void TDisplayList::Play(QPainter &painter) const {
                 painter.drawLines(op.lines.constData(), int(op.lines.size()));
                 return;
               }
+              const std::optional<QColor> fill = FillsStraightLines(painter);
               for (const QLineF &line : op.lines) {
+                if (fill) {
+                  if (const QRect pixels = StraightLinePixels(line); !pixels.isEmpty()) {
+                    painter.fillRect(pixels, *fill);
+                    continue;
+                  }
+                }
                 const QPointF ends[2] = {line.p1(), line.p2()};
                 painter.drawPolyline(ends, 2);
               }

@@ -729,6 +729,8 @@ struct TMetafile::Raster {
   std::mutex lock;
   QRect area;
   QImage image;
+  // The hints of the painter it was rendered for.
+  QPainter::RenderHints hints;
 };
 
 void TMetafile::Clear() {
@@ -930,15 +932,25 @@ bool TMetafile::DrawRendered(TCanvas &canvas, const QTransform &mapping) const {
     return false;
   // Wide pens and text may reach a little past what the canvas counted.
   const QRect reach = recordedArea_.adjusted(-2, -2, 2, 2);
-  const QRect shown = reach & QRect(-shift, target->size());
-  if (shown.isEmpty()) return true;
+  const QRect seen = reach & QRect(-shift, target->size());
+  if (seen.isEmpty()) return true;
+  // Onto a canvas that asks for it (a see-through object's capture of what
+  // lies under it), a drawing of moderate size is rendered whole even where
+  // only part of it shows: the page drawn next shows the rest, and takes the
+  // same image rather than replaying the drawing once more.
+  constexpr qint64 kWholePixels = 1 << 20;
+  const QRect shown =
+      canvas.RendersWhole() && qint64(reach.width()) * reach.height() <= kWholePixels ? reach
+                                                                                      : seen;
   if (!raster_) raster_ = std::make_shared<Raster>();
   std::lock_guard<std::mutex> guard(raster_->lock);
   Raster &raster = *raster_;
-  if (!raster.area.contains(shown) || raster.image.dotsPerMeterX() != target->dotsPerMeterX() ||
-      raster.image.dotsPerMeterY() != target->dotsPerMeterY()) {
+  if (!raster.area.contains(seen) || raster.image.dotsPerMeterX() != target->dotsPerMeterX() ||
+      raster.image.dotsPerMeterY() != target->dotsPerMeterY() ||
+      (raster.hints != p.renderHints() && !listDropped_)) {
     if (listDropped_) return false; // nothing left to render it from
     raster.area = shown;
+    raster.hints = p.renderHints();
     raster.image = QImage(shown.size(), QImage::Format_ARGB32_Premultiplied);
     // Fonts in a recording are scaled to the resolution it is played on.
     raster.image.setDotsPerMeterX(target->dotsPerMeterX());

@@ -388,6 +388,52 @@ TEST(DisplayListTest, LinesDrawnTogetherAreOneCommand) {
   EXPECT_EQ(many.boundingRect(), QRect(0, 0, 52, 104));
 }
 
+// Level and upright one-pixel lines set the pixels a picture's replay sets
+// (both ends, whichever way drawn), alone or among slanted ones, opaque or
+// see-through, clipped, partly off the image and played at whole and
+// fractional offsets.
+TEST(DisplayListTest, StraightThinLinesSetThePixelsOfAPicture) {
+  const std::vector<QLineF> kLines = {
+      {3, 5, 40, 5},    {40, 9, 3, 9},     {6, 2, 6, 50},    {9, 50, 9, 2},   {12, 12, 13, 12},
+      {15, 12, 15, 13}, {-20, 20, 20, 20}, {30, -9, 30, 70}, {2, 60, 50, 30}, {50, 3.5, 60, 3.5}};
+  struct TLook {
+    const char *name;
+    QColor colour;
+    bool clipped;
+  };
+  const TLook looks[] = {{"opaque", QColor(20, 40, 200), false},
+                         {"see-through", QColor(200, 0, 0, 120), false},
+                         {"clipped", QColor(0, 120, 0), true}};
+  for (const TLook &look : looks) {
+    const auto draw = [&](QPainter &p) {
+      if (look.clipped) p.setClipRect(5, 4, 30, 40);
+      QPen pen(look.colour, 0);
+      pen.setCapStyle(Qt::SquareCap);
+      p.setPen(pen);
+      // Drawn together, and twice over where see-through pixels show it.
+      p.drawLines(kLines.data(), int(kLines.size()));
+      p.drawLines(kLines.data(), 4);
+    };
+    QPicture picture;
+    TDisplayList list;
+    {
+      QPainter p(&picture);
+      draw(p);
+    }
+    {
+      QPainter p(&list);
+      draw(p);
+    }
+    for (const QPointF shift : {QPointF(0, 0), QPointF(-3, 11), QPointF(1.5, 2)}) {
+      const QImage expected =
+          Replayed(96, shift, [&](QPainter &p) { p.drawPicture(0, 0, picture); });
+      const QImage actual = Replayed(96, shift, [&](QPainter &p) { list.Play(p); });
+      EXPECT_EQ(Differences(actual, expected), 0)
+          << look.name << " at " << shift.x() << ", " << shift.y();
+    }
+  }
+}
+
 TEST(DisplayListTest, ReplayedOntoAListLinesStayOneCommandAndPicturesAreCounted) {
   // A recording replayed into another (a picture drawn onto a recorded
   // page) keeps lines drawn together as one command there too, and each

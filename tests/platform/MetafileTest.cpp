@@ -170,6 +170,39 @@ TEST(MetafileRecordingTest, ALetGoRecordingDrawsItsImageOrTellsTheCaller) {
   ExpectPixels(again, {{{7, 5}, clBlue}, {{12, 5}, clBlue}});
 }
 
+// A recording drawn first onto a canvas that shows only a part of it and
+// asks for drawings whole (a see-through object's capture) is rendered
+// whole: the full drawing after it takes that image, and both set the
+// pixels a replay sets.
+TEST(MetafileRecordingTest, APartDrawnFirstIsRenderedWholeForTheNextDrawing) {
+  const auto record = [](TMetafile &aMeta) {
+    TMetafileCanvas rec(aMeta);
+    rec.Brush().SetColor(clRed);
+    rec.Ellipse(4, 3, 30, 17);
+    rec.Pen().SetColor(clBlue);
+    rec.MoveTo(2, 10);
+    rec.LineTo(36, 10);
+    rec.MoveTo(20, 1);
+    rec.LineTo(33, 18);
+  };
+  TMetafile replayed;
+  record(replayed);
+  TBitmap expected(40, 20);
+  replayed.Play(expected.Canvas(), TPoint{0, 0});
+
+  TMetafile maker;
+  maker.SetDropsListOnceRendered(true);
+  record(maker);
+  TBitmap part(12, 8);
+  part.Canvas().SetRendersWhole(true);
+  EXPECT_TRUE(maker.PlayExact(part.Canvas(), TPoint{-15, -6}));
+  EXPECT_TRUE(maker.ListDropped());
+  EXPECT_EQ(part.Image(), expected.Image().copy(15, 6, 12, 8));
+  TBitmap whole(40, 20);
+  EXPECT_TRUE(maker.PlayExact(whole.Canvas(), TPoint{0, 0}));
+  EXPECT_EQ(whole.Image(), expected.Image());
+}
+
 // A picture taken whole draws as a recording of that one Draw would: in
 // place, at its offset, stretched and mirrored by the size set, into other
 // recordings, and alike in copies.

@@ -8,6 +8,7 @@
 #include <QPainterPath>
 #include <QPicture>
 #include <QPixmap>
+#include <QRegion>
 #include <cmath>
 #include <functional>
 #include <gtest/gtest.h>
@@ -399,14 +400,16 @@ TEST(DisplayListTest, StraightThinLinesSetThePixelsOfAPicture) {
   struct TLook {
     const char *name;
     QColor colour;
-    bool clipped;
+    QRegion clip;
   };
-  const TLook looks[] = {{"opaque", QColor(20, 40, 200), false},
-                         {"see-through", QColor(200, 0, 0, 120), false},
-                         {"clipped", QColor(0, 120, 0), true}};
+  const TLook looks[] = {
+      {"opaque", QColor(20, 40, 200), QRegion()},
+      {"see-through", QColor(200, 0, 0, 120), QRegion()},
+      {"clipped to a rectangle", QColor(0, 120, 0), QRegion(5, 4, 30, 40)},
+      {"clipped to an ellipse", QColor(0, 120, 0), QRegion(2, 3, 40, 44, QRegion::Ellipse)}};
   for (const TLook &look : looks) {
     const auto draw = [&](QPainter &p) {
-      if (look.clipped) p.setClipRect(5, 4, 30, 40);
+      if (!look.clip.isEmpty()) p.setClipRegion(look.clip);
       QPen pen(look.colour, 0);
       pen.setCapStyle(Qt::SquareCap);
       p.setPen(pen);

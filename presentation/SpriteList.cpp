@@ -24,7 +24,10 @@
 #include "core/system/SysInfo.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/Metafile.h"
+#include "platform/system/Exception.h"
+#include "platform/ui/MessageBox.h"
 #include "presentation/ExecContext.h"
+#include "shell/controls/ProgramTitle.h"
 #include "shell/timer/AmmTimer.h"
 
 namespace lumora {
@@ -707,7 +710,15 @@ void TSpriteList::PostSettle() {
       [this, alive = std::weak_ptr<const bool>(FAlive)] {
         if (!alive.lock()) return;
         FSettlePosted = false;
-        SettleFronts();
+        // Run from the event loop, with no caller to hand a failure to.
+        try {
+          SettleFronts();
+        } catch (const Exception &e) {
+          MessageBox().Show(e.Message(), ProgramTitle(), TMsgButtons::mbOK);
+        } catch (const std::exception &) {
+          MessageBox().Show(QStringLiteral("動く図形の前にある図形を描き直せませんでした。"),
+                            ProgramTitle(), TMsgButtons::mbOK);
+        }
       },
       Qt::QueuedConnection);
 }

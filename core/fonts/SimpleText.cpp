@@ -159,19 +159,18 @@ void TQvSimpleText::DrawText(TCanvas &aCanvas, std::span<const TRealPoint> aPoly
 
   // The font turns the other way round: escapements count counter-clockwise.
   TMetaFont &font = info.TextNode().Font();
+  font.SetAngle(2 * std::numbers::pi - info.Angle);
   // Clipped to the frame, the text shows nothing outside the canvas's
   // limit: the canvas is left as drawing it would leave it.
   const auto [xMin, xMax] = std::minmax({corners[0].X, corners[1].X, corners[2].X, corners[3].X});
   const auto [yMin, yMax] = std::minmax({corners[0].Y, corners[1].Y, corners[2].Y, corners[3].Y});
   if (const QRect &limit = aCanvas.Limit();
       !limit.isNull() && !limit.intersects(QRect(QPoint(xMin, yMin), QPoint(xMax, yMax)))) {
-    font.SetAngle(2 * std::numbers::pi - info.Angle);
     aCanvas.ClearClip();
     return;
   }
   aCanvas.SetClipPolygon(corners, true);
   const int savedHeight = font.Height();
-  font.SetAngle(2 * std::numbers::pi - info.Angle);
   const HFONT previous = font.SetTxtFont(aCanvas);
   const int savedExtra = aCanvas.GetTextCharacterExtra();
   info.FontHeight = std::abs(font.Height());

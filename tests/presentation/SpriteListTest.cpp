@@ -20,10 +20,13 @@
 #include "core/model/CoreContext.h"
 #include "core/model/MakeInfo.h"
 #include "core/support/RectOps.h"
+#include "platform/system/Exception.h"
 #include "platform/system/TickClock.h"
+#include "platform/ui/MessageBox.h"
 #include "presentation/SpriteList.h"
 #include "shell/timer/AmmTimer.h"
 #include "tests/presentation/ExecFixture.h"
+#include "tests/support/MessageBoxes.h"
 #include "tests/support/TickClocks.h"
 
 namespace lumora::test {
@@ -57,9 +60,11 @@ public:
   }
   void ReMake() override {
     ++Remakes;
+    if (Fails) throw Exception(QStringLiteral("再作成できません"));
     TTestRect::ReMake();
   }
   int Remakes = 0;
+  bool Fails = false;
 
 protected:
   TRemadeRect() : TTestRect(DefaultParam(QStringLiteral("テスト再作成矩形"))) {}
@@ -536,6 +541,20 @@ TEST_F(SpriteListTest, ObjectsThePageShowsMovedTogetherShareTheRemakeInFront) {
   glass->Remakes = 0;
   QCoreApplication::processEvents();
   EXPECT_EQ(glass->Remakes, 0);
+  // Made from the event loop, a re-make that fails is told, not thrown
+  // through it.
+  layer_->AddSprite(left);
+  layer_->Start(nullptr);
+  auto box = std::make_unique<TRecordBox>();
+  TRecordBox &messages = *box;
+  SetMessageBox(std::move(box));
+  glass->Fails = true;
+  left->Move(TRealPoint{8, 4}, nullptr, true);
+  layer_->MoveOnPage(left);
+  QCoreApplication::processEvents();
+  glass->Fails = false;
+  EXPECT_EQ(messages.shown, QStringList{QStringLiteral("再作成できません")});
+  SetMessageBox(nullptr);
 }
 
 // An object freed while sprites run is no longer painted by a sprite that

@@ -6,8 +6,10 @@
 #include <QHash>
 #include <QImage>
 #include <QPaintDevice>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTransform>
 #include <QVector>
 #include <algorithm>
 #include <array>
@@ -69,6 +71,37 @@ int TextAdvance(const QFont &aFont, const QString &aText) {
   }
   ofLast->insert(aText, width);
   return remember(width);
+}
+
+// Qt shares a stretched image's rows out over its own threads in runs of
+// 64 once a drawing covers 96 rows or more, and waits for them idle. For a
+// picture of up to about a screenful the hand-over costs more than it
+// saves (a reduced photo, a thumbnail's pictures), so such a drawing is
+// made here in bands of rows too few to be shared out: the same samples at
+// the same places, the bands only clipping it.
+constexpr int kBandRows = 64;
+constexpr int kSharedFromRows = 96;
+constexpr qint64 kBandedMostPixels = 512 * 1024;
+
+void DrawStretched(QPainter &aPainter, const QImage &aImage) {
+  const QTransform world = aPainter.worldTransform();
+  const QRect drawn = world.mapRect(QRectF(aImage.rect())).toAlignedRect();
+  const bool raster = aPainter.device() && aPainter.device()->devType() == QInternal::Image &&
+                      aPainter.paintEngine() &&
+                      aPainter.paintEngine()->type() == QPaintEngine::Raster;
+  if (!raster || drawn.height() < kSharedFromRows ||
+      qint64(drawn.width()) * drawn.height() > kBandedMostPixels) {
+    aPainter.drawImage(QPoint(0, 0), aImage);
+    return;
+  }
+  for (int top = drawn.top(); top <= drawn.bottom(); top += kBandRows) {
+    aPainter.save();
+    aPainter.resetTransform();
+    aPainter.setClipRect(QRect(drawn.left(), top, drawn.width(), kBandRows), Qt::IntersectClip);
+    aPainter.setWorldTransform(world);
+    aPainter.drawImage(QPoint(0, 0), aImage);
+    aPainter.restore();
+  }
 }
 
 // The Japanese faces of the documents had a cell exactly one em high with
@@ -803,7 +836,7 @@ void TCanvas::DrawImage(const TRect &r, const QImage &image) {
   Touch(area);
   p.translate(r.Left, r.Top);
   p.scale(sx, sy);
-  p.drawImage(QPoint(0, 0), image);
+  DrawStretched(p, image);
   p.restore();
 }
 

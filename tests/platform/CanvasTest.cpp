@@ -199,6 +199,63 @@ TEST(CanvasTest, ALimitKeepsAWholeDrawingToItsPart) {
   }
 }
 
+// A stretched picture is drawn with the pixels Qt's own stretched drawing
+// gives, however large it is drawn and whatever clip stands.
+TEST(CanvasTest, StretchedImagesGiveTheSamePixelsAsQtDrawsThem) {
+  const auto noise = [](QImage::Format aFormat) {
+    QImage image(320, 240, aFormat);
+    uint32_t seed = 12345;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x) {
+        seed = seed * 1664525u + 1013904223u;
+        const int alpha = aFormat == QImage::Format_RGB32 ? 255 : int(seed >> 24) | 0x0F;
+        image.setPixel(x, y, qRgba(int(seed >> 8) & 255, (x + y) & 255, int(seed >> 16) & 255,
+                                   alpha));
+      }
+    return image;
+  };
+  struct Case {
+    const char *what;
+    QImage::Format format;
+    TRect target;
+    QRect clip; // empty: none
+  };
+  const Case cases[] = {
+      {"reduced", QImage::Format_RGB32, Rect(3, 5, 150, 117), {}},
+      {"reduced, see-through", QImage::Format_ARGB32, Rect(7, 2, 207, 168), {}},
+      {"reduced under a clip", QImage::Format_RGB32, Rect(0, 0, 240, 200), QRect(20, 50, 150, 120)},
+      {"mirrored", QImage::Format_RGB32, Rect(230, 10, 20, 190), {}},
+      {"enlarged past a screenful", QImage::Format_RGB32, Rect(-40, -30, 1000, 900), {}},
+  };
+  for (const Case &k : cases) {
+    SCOPED_TRACE(k.what);
+    const QImage image = noise(k.format);
+    const auto blank = [] {
+      TBitmap b(260, 220);
+      b.Canvas().Brush().SetColor(clWhite);
+      b.Canvas().FillRect(Rect(0, 0, 260, 220));
+      return b;
+    };
+    TBitmap ours = blank();
+    if (!k.clip.isEmpty())
+      ours.Canvas().SetClipRect(
+          Rect(k.clip.left(), k.clip.top(), k.clip.right() + 1, k.clip.bottom() + 1));
+    ours.Canvas().DrawImage(k.target, image);
+    ours.Canvas().End();
+    TBitmap qts = blank();
+    {
+      QPainter &p = qts.Canvas().Painter();
+      if (!k.clip.isEmpty()) p.setClipRect(k.clip);
+      p.setRenderHint(QPainter::SmoothPixmapTransform, true);
+      p.translate(k.target.Left, k.target.Top);
+      p.scale(double(k.target.Width()) / image.width(), double(k.target.Height()) / image.height());
+      p.drawImage(QPoint(0, 0), image);
+      qts.Canvas().End();
+    }
+    ASSERT_EQ(ours.Image(), qts.Image());
+  }
+}
+
 TEST(CanvasTest, ClipsFarLargerThanTheBitmapCutAsTheirSmallTwins) {
   // A clip polygon or an excluded ellipse millions of pixels across (a
   // damaged size) is made only about where the bitmap lies, and cuts the

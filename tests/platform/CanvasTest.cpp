@@ -209,8 +209,8 @@ TEST(CanvasTest, StretchedImagesGiveTheSamePixelsAsQtDrawsThem) {
       for (int x = 0; x < image.width(); ++x) {
         seed = seed * 1664525u + 1013904223u;
         const int alpha = aFormat == QImage::Format_RGB32 ? 255 : int(seed >> 24) | 0x0F;
-        image.setPixel(x, y, qRgba(int(seed >> 8) & 255, (x + y) & 255, int(seed >> 16) & 255,
-                                   alpha));
+        image.setPixel(x, y,
+                       qRgba(int(seed >> 8) & 255, (x + y) & 255, int(seed >> 16) & 255, alpha));
       }
     return image;
   };

@@ -499,6 +499,11 @@ void TCanvas::ApplyPen(QPainter &p) {
     p.setPen(Qt::NoPen);
     return;
   }
+  const std::tuple key(pen_.Color(), pen_.Width(), pen_.Style());
+  if (penKey_ == key) {
+    p.setPen(qpen_);
+    return;
+  }
   QPen pen(ToQColor(pen_.Color()));
   if (pen_.Width() <= 1) {
     pen.setWidth(0); // cosmetic: one pixel, both ends covered
@@ -512,14 +517,21 @@ void TCanvas::ApplyPen(QPainter &p) {
     pen.setCapStyle(Qt::RoundCap);
     pen.setJoinStyle(Qt::RoundJoin);
   }
+  penKey_ = key;
+  qpen_ = pen;
   p.setPen(pen);
 }
 
 void TCanvas::ApplyBrush(QPainter &p) {
-  if (brush_.Style() == bsClear || brush_.Color() == clNone)
+  if (brush_.Style() == bsClear || brush_.Color() == clNone) {
     p.setBrush(Qt::NoBrush);
-  else
-    p.setBrush(ToQColor(brush_.Color()));
+    return;
+  }
+  if (brushKey_ != brush_.Color()) {
+    brushKey_ = brush_.Color();
+    qbrush_ = QBrush(ToQColor(brush_.Color()));
+  }
+  p.setBrush(qbrush_);
 }
 
 void TCanvas::Touch(const QRect &area) {

@@ -21,6 +21,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <tuple>
 #include <utility>
 
 #include "platform/graphics/Color.h"
@@ -285,6 +286,13 @@ private:
   // made from: text is measured and drawn far more often than fonts change.
   mutable std::optional<std::pair<TLogFont, int>> fontKey_;
   mutable QFont qfont_;
+  // Likewise the Qt pen and brush last made, for the pen's colour, width
+  // and style and the brush's colour (a page sets the same few over and
+  // over); the painter compares a shared one without looking inside.
+  std::optional<std::tuple<TColor, int, TPenStyle>> penKey_;
+  QPen qpen_;
+  std::optional<TColor> brushKey_;
+  QBrush qbrush_;
 };
 
 } // namespace lumora

@@ -471,7 +471,13 @@ void TAnimExec::StartStep(int aId) {
   FCurrent->Param.ActType = {};
   ShowInRoot(std::move(FMoverOwned));
   FCurrent->ReMake();
-  FCurrent->ReMakeFrontObj(nullptr, nullptr);
+  // The first mover takes the target's place: what lies in front of it is
+  // made again at once, as it is inside a user part. On the page a later
+  // key's mover stands where the one before it left off: the sprite layer
+  // makes the see-through objects in front of it again when it settles
+  // (MoveOnPage below), each only where what lies under it changed, and
+  // the opaque ones keep their pictures.
+  if (aId == 0 || FRoot->Param.ActType.Contains(awUser)) FCurrent->ReMakeFrontObj(nullptr, nullptr);
   SetFrame(0);
 
   TSpriteList &sprites = SpriteList();

@@ -2,8 +2,9 @@
 // frames (points, rotation, colours, stamp flips), the run requests, the
 // presentation undo's halt, the end state, page closing, the trace
 // recorder, a drag of the user part holding an animation, a composite
-// target and keys read at a page zoom, a frame drawn once. The timer's clock is stepped by
-// hand.
+// target and keys read at a page zoom, a frame drawn once, what lies in
+// front of a mover made again at a key change. The timer's clock is
+// stepped by hand.
 #include <QCoreApplication>
 #include <QWidget>
 #include <cmath>
@@ -74,6 +75,25 @@ protected:
   TFramePaintCount() : TTestRect(DefaultParam(QStringLiteral("テスト描画数え"))) {}
 };
 
+// Counts the times it is made again.
+class TReMakeCount : public TTestRect {
+  LUMORA_OBJECT(TReMakeCount, TTestRect)
+public:
+  static TObjInfo GetObjInfo() {
+    TObjInfo info = TTestRect::GetObjInfo();
+    info.Name = QStringLiteral("テスト作り直し数え");
+    return info;
+  }
+  void ReMake() override {
+    ++ReMade;
+    TTestRect::ReMake();
+  }
+  int ReMade = 0;
+
+protected:
+  TReMakeCount() : TTestRect(DefaultParam(QStringLiteral("テスト作り直し数え"))) {}
+};
+
 // Counts the runs that reach it.
 class TRunCount : public TTestRect {
   LUMORA_OBJECT(TRunCount, TTestRect)
@@ -126,6 +146,7 @@ protected:
     ObjClassList().Add<TRunCount>();
     ObjClassList().Add<TTrackCount>();
     ObjClassList().Add<TFramePaintCount>();
+    ObjClassList().Add<TReMakeCount>();
     ObjClassList().Add<TTestPictureStamp>();
     ObjClassList().Add<TExTestHolder>();
     TCoreContext::Get().Put(std::make_unique<TActTimerClock>(TActTimerClock{&clock_}));
@@ -203,6 +224,31 @@ protected:
     QCoreApplication::sendPostedEvents();
     return ticks;
   }
+  // While it lives, the makers invalidate on a form of its own, which the
+  // sprite layer serves; At reads a pixel of what the form last painted.
+  struct TShowingForm {
+    TBaseWindow *base = TMakeInfo2::Get().Base;
+    ISpriteLayer *layer = ExecServices().SpriteLayer;
+    QWidget window;
+    TBaseForm *form = nullptr;
+    TShowingForm() {
+      ExecServices().SpriteLayer = &SpriteList();
+      window.resize(800, 600);
+      form = new TBaseForm(&window);
+      form->setGeometry(window.rect());
+      TMakeInfo2::Get().Base = form;
+    }
+    ~TShowingForm() {
+      TMakeInfo2::Get().Base = base;
+      ExecServices().SpriteLayer = layer;
+    }
+    QRgb At(int x, int y) const {
+      TCanvas *canvas = form->Canvas();
+      canvas->End();
+      const auto *image = dynamic_cast<QImage *>(canvas->Device());
+      return image ? image->pixel(x, y) : QRgb(0);
+    }
+  };
   bool OnPage(TCommonObj *aObj) const { return page_->Pool()->IndexOf(aObj) >= 0; }
   // For an object that may have been freed: its address may then be taken
   // by an object made after it, so the page is searched for its id.
@@ -392,6 +438,51 @@ TEST_F(AnimatorPlayTest, TheFormPaintsWhatLiesInFrontOfAMoverOverWhereItNowStand
     EXPECT_NE(shown(at.Right - 4, at.Top + 20), overPage);
     EXPECT_EQ(shown(at.Right + 4, at.Top + 20), overPage);
   }
+  RunOut(anim);
+}
+
+// At a key change the next key's mover takes over on the page where the
+// one before stood: what lies in front of it is not made again at once (an
+// opaque object's picture does not change); the sprite layer makes the
+// see-through objects in front again when it settles, before the page
+// surface paints.
+TEST_F(AnimatorPlayTest, AtAKeyChangeTheLayerMakesTheSeeThroughObjectsInFrontAgainWhenItSettles) {
+  const TShowingForm shown;
+  TTestRect *target = Figure(100, 100);
+  auto *glass = Place<TReMakeCount>(page_, 80, 80, 300, 100);
+  glass->Param.FaceColor = 0x00FFFF;
+  glass->Param.Transparency = 40;
+  glass->SetVisible(true);
+  glass->ReMake();
+  // Opaque, over the first key's top left corner.
+  auto *cover = Place<TReMakeCount>(page_, 190, 90, 20, 20);
+  cover->Param.ActType.Include(atShow);
+  cover->SetVisible(true);
+  cover->ReMake();
+  TAnimatex *anim = Animation(target);
+  Key(anim, {100, 0}, 160);
+  Key(anim, {100, 100}, 160);
+  anim->Open(1);
+  Run(anim);
+  ASSERT_TRUE(shown.form->FormPaint());
+  const QRgb overPage = shown.At(360, 170);
+  Tick(anim, 4);
+  ASSERT_TRUE(shown.form->FormPaint());
+  glass->ReMade = 0;
+  cover->ReMade = 0;
+  Tick(anim); // the fifth tick: the second key's step starts
+  ASSERT_EQ(anim->Step(), 1);
+  EXPECT_EQ(glass->ReMade, 0);
+  EXPECT_EQ(cover->ReMade, 0);
+  ASSERT_TRUE(shown.form->FormPaint());
+  EXPECT_EQ(glass->ReMade, 1);
+  EXPECT_EQ(cover->ReMade, 0);
+  // The new mover stands on the first key, 20 further on than the last
+  // frame: the see-through object shows its leading edge.
+  const TRect at = anim->Player()->Current()->BoundsRect();
+  ASSERT_EQ(at.Left, 200);
+  EXPECT_NE(shown.At(at.Right - 4, at.Top + 20), overPage);
+  EXPECT_EQ(shown.At(at.Right + 4, at.Top + 20), overPage);
   RunOut(anim);
 }
 

@@ -27,50 +27,80 @@ namespace lumora {
 
 namespace {
 
-// The advance of aText in aFont. Shaping a text is most of measuring it,
-// and pages measure the same short texts over and over (notes, labels,
-// every line of a text box at each re-make), so widths are kept by font
-// and text: per thread, as pictures are also drawn off the main thread,
-// and forgotten all at once when many have gathered.
-int TextAdvance(const QFont &aFont, const QString &aText) {
-  constexpr qsizetype kMaxKept = 8192;
-  thread_local QHash<QFont, QHash<QString, int>> widths;
-  thread_local qsizetype kept = 0;
-  // The widths of the font asked for last: texts come in runs of one font,
-  // mostly as copies of one QFont, which compare without hashing the font.
-  thread_local QFont lastFont;
-  thread_local QHash<QString, int> *ofLast = nullptr;
-  // And the texts measured last in it, which are often measured again at
-  // once (a few lines measured to place them, then each to draw it): they
-  // are compared before any text is hashed.
+// The advances of texts in fonts, as aMeasure gives them. Shaping a text
+// is most of measuring it, and pages measure the same short texts over and
+// over (notes, labels, a tool's scale numbers, every line of a text box at
+// each re-make), so advances are kept by font and text: per thread, as
+// pictures are also drawn off the main thread, and forgotten all at once
+// when many have gathered.
+template <class T, T (*aMeasure)(const QFont &, const QString &)> class TKeptAdvances {
+public:
+  static T Of(const QFont &aFont, const QString &aText) {
+    thread_local TKeptAdvances kept;
+    return kept.Find(aFont, aText);
+  }
+
+private:
+  static constexpr qsizetype kMaxKept = 8192;
+
+  T Find(const QFont &aFont, const QString &aText) {
+    // Texts come in runs of one font, mostly as copies of one QFont, which
+    // compare without hashing the font; and the texts measured last in it
+    // are often measured again at once (a few lines measured to place
+    // them, then each to draw it): they are compared before any text is
+    // hashed.
+    if (ofLast_ == nullptr || !(lastFont_ == aFont)) {
+      ofLast_ = &widths_[aFont];
+      lastFont_ = aFont;
+      recent_.fill(TRecent{});
+    } else {
+      for (const TRecent &r : recent_)
+        if (!r.text.isNull() && r.text == aText) return r.width;
+    }
+    if (const auto found = ofLast_->constFind(aText); found != ofLast_->cend())
+      return Remember(aText, *found);
+    const T width = aMeasure(aFont, aText);
+    if (++kept_ > kMaxKept) {
+      widths_.clear();
+      kept_ = 1;
+      ofLast_ = &widths_[aFont];
+    }
+    ofLast_->insert(aText, width);
+    return Remember(aText, width);
+  }
+
+  T Remember(const QString &aText, T aWidth) {
+    recent_[next_] = TRecent{aText, aWidth};
+    next_ = (next_ + 1) % recent_.size();
+    return aWidth;
+  }
+
   struct TRecent {
     QString text;
-    int width = 0;
+    T width{};
   };
-  thread_local std::array<TRecent, 4> recent;
-  thread_local std::size_t next = 0;
-  if (ofLast == nullptr || !(lastFont == aFont)) {
-    ofLast = &widths[aFont];
-    lastFont = aFont;
-    recent.fill(TRecent{});
-  } else {
-    for (const TRecent &r : recent)
-      if (!r.text.isNull() && r.text == aText) return r.width;
-  }
-  const auto remember = [&](int aWidth) {
-    recent[next] = TRecent{aText, aWidth};
-    next = (next + 1) % recent.size();
-    return aWidth;
-  };
-  if (const auto found = ofLast->constFind(aText); found != ofLast->cend()) return remember(*found);
-  const int width = QFontMetrics(aFont).horizontalAdvance(aText);
-  if (++kept > kMaxKept) {
-    widths.clear();
-    kept = 1;
-    ofLast = &widths[aFont];
-  }
-  ofLast->insert(aText, width);
-  return remember(width);
+  QHash<QFont, QHash<QString, T>> widths_;
+  qsizetype kept_ = 0;
+  QFont lastFont_;
+  QHash<QString, T> *ofLast_ = nullptr;
+  std::array<TRecent, 4> recent_;
+  std::size_t next_ = 0;
+};
+
+int MeasureAdvance(const QFont &aFont, const QString &aText) {
+  return QFontMetrics(aFont).horizontalAdvance(aText);
+}
+
+double MeasureExactAdvance(const QFont &aFont, const QString &aText) {
+  return QFontMetricsF(aFont).horizontalAdvance(aText);
+}
+
+int TextAdvance(const QFont &aFont, const QString &aText) {
+  return TKeptAdvances<int, MeasureAdvance>::Of(aFont, aText);
+}
+
+double ExactTextAdvance(const QFont &aFont, const QString &aText) {
+  return TKeptAdvances<double, MeasureExactAdvance>::Of(aFont, aText);
 }
 
 // Qt shares a stretched image's rows out over its own threads in runs of
@@ -807,7 +837,7 @@ int TCanvas::TextWidth(const QString &text) const {
 }
 
 double TCanvas::ExactTextWidth(const QString &text) const {
-  return QFontMetricsF(CurrentQFont()).horizontalAdvance(text);
+  return ExactTextAdvance(CurrentQFont(), text);
 }
 
 int TCanvas::TextHeight(const QString &) const {

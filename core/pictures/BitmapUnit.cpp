@@ -2,13 +2,17 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QThread>
+#include <QThreadPool>
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -16,7 +20,6 @@
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/Graphic.h"
 #include "platform/graphics/Metafile.h"
-#include "platform/system/AheadWork.h"
 
 namespace lumora {
 
@@ -62,24 +65,105 @@ inline double HalfToEven(double aValue) {
   return std::fabs(aValue) < kExact ? (aValue + kShift) - kShift : std::nearbyint(aValue);
 }
 
+// The pool thread that takes bands beside the thread making a picture
+// (InBands). Pictures are made many in a row (the stamps of a page at a
+// new zoom), so once started it stays a moment after each piece of work
+// for the next, spinning: handing work over then costs neither a wake-up
+// call nor the time a sleeping thread takes to start. It waits for no
+// other thread; the thread that handed work over waits only for the band
+// it is making, and takes the work back if it has not begun.
+class TBandHelper {
+public:
+  // Work handed over: Run(Context) once.
+  struct TJob {
+    void (*Run)(void *) = nullptr;
+    void *Context = nullptr;
+    std::atomic<bool> Done{false};
+  };
+
+  // The helper, or none when the program may use a single processor.
+  static TBandHelper *Get() {
+    static TBandHelper *const helper = QThread::idealThreadCount() >= 2 ? new TBandHelper : nullptr;
+    return helper;
+  }
+
+  // Hands aJob over; false when other work waits for the helper already.
+  bool Offer(TJob &aJob) {
+    TJob *none = nullptr;
+    if (!FJob.compare_exchange_strong(none, &aJob)) return false;
+    if (!FAlive.exchange(true)) QThreadPool::globalInstance()->start([this] { Serve(); });
+    return true;
+  }
+
+  // Returns once aJob (offered) will not be run or has run.
+  void Finish(TJob &aJob) {
+    TJob *offered = &aJob;
+    if (FJob.compare_exchange_strong(offered, nullptr)) return;
+    for (int spins = 0; !aJob.Done.load(std::memory_order_acquire); ++spins)
+      if (spins < kSpins)
+        Pause();
+      else
+        std::this_thread::yield();
+  }
+
+private:
+  // How long the helper stays without work.
+  static constexpr auto kLinger = std::chrono::milliseconds(2);
+  // How many times a waiting thread spins before it lets others run.
+  static constexpr int kSpins = 20'000;
+
+  static void Pause() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+  }
+
+  void Serve() {
+    auto until = std::chrono::steady_clock::now() + kLinger;
+    for (int idle = 0;; ++idle) {
+      if (TJob *job = FJob.load(); job && FJob.compare_exchange_strong(job, nullptr)) {
+        try {
+          job->Run(job->Context);
+        } catch (...) {
+          // The bands not done are made by the thread that handed them over.
+        }
+        job->Done.store(true, std::memory_order_release);
+        until = std::chrono::steady_clock::now() + kLinger;
+        idle = 0;
+        continue;
+      }
+      Pause();
+      if (idle % 64 != 63 || std::chrono::steady_clock::now() < until) continue;
+      // Leaving: work offered meanwhile is served here unless a new helper
+      // was started for it.
+      FAlive = false;
+      if (FJob.load() == nullptr || FAlive.exchange(true)) return;
+      until = std::chrono::steady_clock::now() + kLinger;
+    }
+  }
+
+  std::atomic<TJob *> FJob{nullptr};
+  std::atomic<bool> FAlive{false};
+};
+
 // Makes the rows [0, aCount) in bands that together cover them once, on
 // the calling thread and, when the work (aPixels, the pixels read)
-// outweighs handing it over, on a pool thread beside it: each takes the
-// next band not yet taken, so a pool thread that starts late takes fewer,
-// and the calling thread waits at most for the band a pool thread is
-// doing. Every thread makes one worker (aMakeWorker()) for the bands it
-// takes, in their order, and calls it as worker(aFrom, aTo) for each. A
-// worker must write nothing that another band reads or writes, and touch
-// nothing of the main thread's own (a system colour, a widget). A band the
-// pool thread could not finish (it raised) is made again on the calling
-// thread.
+// outweighs handing it over, on the band helper beside it: each takes the
+// next band not yet taken, so a helper that starts late takes fewer, and
+// the calling thread waits at most for the band the helper is doing. Every
+// thread makes one worker (aMakeWorker()) for the bands it takes, in their
+// order, and calls it as worker(aFrom, aTo) for each. A worker must write
+// nothing that another band reads or writes, and touch nothing of the main
+// thread's own (a system colour, a widget). A band the helper could not
+// finish (it raised) is made again on the calling thread.
 template <class F> void InBands(int aCount, int64_t aPixels, const F &aMakeWorker) {
-  // Some 30 microseconds of work; a pool thread takes a few to start.
+  // Some 30 microseconds of work.
   constexpr int64_t kMinPixels = 24'000;
   constexpr int kMinBandRows = 12;
   constexpr int kMaxBands = 8;
   const int bands = std::min(kMaxBands, aCount / kMinBandRows);
-  if (aPixels < kMinPixels || bands < 2) {
+  TBandHelper *const helper = TBandHelper::Get();
+  if (aPixels < kMinPixels || bands < 2 || !helper) {
     aMakeWorker()(0, aCount);
     return;
   }
@@ -94,14 +178,18 @@ template <class F> void InBands(int aCount, int64_t aPixels, const F &aMakeWorke
       done[size_t(band)] = true;
     }
   };
-  TAheadTask helper(takeBands);
+  using TTake = decltype(takeBands);
+  TBandHelper::TJob job;
+  job.Run = [](void *aTake) { (*static_cast<const TTake *>(aTake))(); };
+  job.Context = const_cast<void *>(static_cast<const void *>(&takeBands));
+  const bool offered = helper->Offer(job);
   try {
     takeBands();
   } catch (...) {
-    helper.Wait(); // it uses what this frame holds
+    if (offered) helper->Finish(job); // it uses what this frame holds
     throw;
   }
-  helper.Wait();
+  if (offered) helper->Finish(job);
   for (int band = 0; band < bands; ++band)
     if (!done[size_t(band)]) aMakeWorker()(from(band), from(band + 1));
 }
@@ -165,8 +253,10 @@ TCovers Covers(int aSource, int aDest) {
 // Every other pixel is summed along x per covered row, then along y.
 class TResampler {
 public:
-  TResampler(const QImage &aSource, int aWidth, int aHeight, QRgb aKey)
-      : FSource(aSource), W(aSource.width()), H(aSource.height()), W2(aWidth), H2(aHeight),
+  // From a source of aSourceWidth x aSourceHeight pixels (RGB32) to
+  // aWidth x aHeight; its rows are given with Lines.
+  TResampler(int aSourceWidth, int aSourceHeight, int aWidth, int aHeight, QRgb aKey)
+      : W(aSourceWidth), H(aSourceHeight), W2(aWidth), H2(aHeight),
         FArea(double(W) * H / (double(W2) * H2)), FKey(aKey), FXCovers(Covers(W, W2)),
         FYCovers(Covers(H, H2)),
         FOneColour(double(W) / W2 >= kMinOneColourScale && double(H) / H2 >= kMinOneColourScale),
@@ -206,19 +296,34 @@ public:
     }
   }
 
+  // The first and last source rows that destination rows [aFromRow,
+  // aToRow) cover.
+  std::pair<int, int> SourceRows(int aFromRow, int aToRow) const {
+    return {FYCovers.begin(aFromRow)->Index, (FYCovers.end(aToRow - 1) - 1)->Index};
+  }
+
+  // Source row y is at aBits + (y - aTop) * aStride from now on, for the
+  // rows asked for until Lines is called again; nothing kept from the rows
+  // given before is used again.
+  void Lines(const uchar *aBits, qsizetype aStride, int aTop) {
+    FBits = aBits;
+    FStride = aStride;
+    FTop = aTop;
+    for (TAlong &along : FKept)
+      along.Content = -1;
+    FTemplateContent = -1;
+  }
+
   // Destination rows [aFromRow, aToRow) are asked for next, below any
   // asked for before: the runs of equal rows among the source rows they
   // cover are found. A content is named by a row of it, so a run cut where
   // a band starts shares no name with another content.
   void Take(int aFromRow, int aToRow) {
-    const int top = FYCovers.begin(aFromRow)->Index;
-    const int bottom = (FYCovers.end(aToRow - 1) - 1)->Index;
+    const auto [top, bottom] = SourceRows(aFromRow, aToRow);
     const size_t lineBytes = size_t(W) * 4;
     for (int y = top; y <= bottom; ++y)
-      FContent[y] = y > top && std::memcmp(FSource.constScanLine(y), FSource.constScanLine(y - 1),
-                                           lineBytes) == 0
-                        ? FContent[y - 1]
-                        : y;
+      FContent[y] =
+          y > top && std::memcmp(Line(y), Line(y - 1), lineBytes) == 0 ? FContent[y - 1] : y;
   }
 
   // Destination row y into aLine (R, G, B per pixel).
@@ -235,6 +340,8 @@ private:
   // Below this many source pixels a destination pixel (upscaling by more
   // than 100), the one-colour shortcut is not taken.
   static constexpr double kMinOneColourScale = 0.01;
+
+  const uchar *Line(int y) const { return FBits + (y - FTop) * FStride; }
 
   // One content along x: its pixels (RGB32), and per destination column
   // whether the covered pixels are all of one colour (and which), and their
@@ -261,7 +368,7 @@ private:
     }
     TAlong &along = *oldest;
     along.Content = content;
-    along.Pixels = reinterpret_cast<const QRgb *>(FSource.constScanLine(y));
+    along.Pixels = reinterpret_cast<const QRgb *>(Line(y));
     const QRgb *pixels = along.Pixels;
     QRgb *colours = along.Colour;
     char *ones = along.One;
@@ -395,7 +502,6 @@ private:
     }
   }
 
-  const QImage &FSource;
   const int W, H, W2, H2;
   const double FArea;
   const QRgb FKey;
@@ -424,6 +530,10 @@ private:
   int *FMixed = nullptr;
   double *FMixedSums = nullptr;
   char *FMixedSeen = nullptr;
+  // The source rows given (Lines).
+  const uchar *FBits = nullptr;
+  qsizetype FStride = 0;
+  int FTop = 0;
 };
 
 // Whether every pixel of a 32-bit image has alpha 255.
@@ -507,6 +617,104 @@ bool RunInside(double aX, double aY, double aDx, double aDy, int aW, int aH, int
   aFrom = from;
   aTo = last + 1;
   return true;
+}
+
+// A picture turned by an angle, a row at a time: inverse nearest-neighbour
+// mapping about the centres, the uncovered pixels the key colour.
+class TTurn {
+public:
+  // A turned pixel costs about this share of a pixel read by a reduction.
+  static constexpr int kCostShare = 5;
+
+  // The turned bounds of a aW x aH picture.
+  static QSize Bounds(int aW, int aH, double aAngle) {
+    const double s = std::sin(aAngle);
+    const double c = std::cos(aAngle);
+    return {RoundReal(std::fabs(aH * s) + std::fabs(aW * c)),
+            RoundReal(std::fabs(aH * c) + std::fabs(aW * s))};
+  }
+
+  // aSource is a 32-bit image; aKey the key colour's RGB.
+  TTurn(const QImage &aSource, double aAngle, QRgb aKey)
+      : FSource(aSource), FKey(0xFF000000 | aKey), s(std::sin(aAngle)), c(std::cos(aAngle)),
+        W(aSource.width()), H(aSource.height()), W2(Bounds(W, H, aAngle).width()),
+        H2(Bounds(W, H, aAngle).height()),
+        // Destination pixel (i, j) takes the source pixel under it before
+        // the turn.
+        x0(W / 2.0 - (W2 / 2.0 - 0.5) * c - (H2 / 2.0 - 0.5) * s),
+        y0(H / 2.0 + (W2 / 2.0 - 0.5) * s - (H2 / 2.0 - 0.5) * c),
+        // The source's pixels, stride pixels a row (a 32-bit image's rows
+        // are whole pixels apart).
+        FPixels(reinterpret_cast<const QRgb *>(FSource.constBits())),
+        FStride(int(FSource.bytesPerLine() / 4)) {}
+
+  int Width() const { return W2; }
+  int Height() const { return H2; }
+
+  // Row j into aDst (Width() pixels); aPlaces holds room for a row of
+  // places.
+  void Row(int j, QRgb *aDst, int *aPlaces) const {
+    const double xj = x0 + j * s;
+    const double yj = y0 + j * c;
+    const auto inside = [&](int i) {
+      const double x = xj + i * c;
+      const double y = yj - i * s;
+      return x >= 0 && x < W && y >= 0 && y < H;
+    };
+    // x and y are monotonic in i, however they round, so the pixels inside
+    // the source are one run of the row. Its ends are found from where the
+    // arithmetic puts them, tested exactly as every pixel would be.
+    int from = 0, to = W2; // the run, [from, to)
+    if (!RunInside(xj, yj, c, -s, W, H, W2, inside, from, to)) {
+      for (int i = 0; i < W2; ++i)
+        aDst[i] =
+            inside(i) ? FPixels[size_t(yj - i * s) * size_t(FStride) + size_t(xj + i * c)] : FKey;
+      return;
+    }
+    std::fill(aDst, aDst + from, FKey);
+    // The places first, in a loop of plain arithmetic the compiler runs
+    // on several pixels at once, then the pixels.
+    for (int i = from; i < to; ++i) {
+      const double x = xj + i * c;
+      const double y = yj - i * s;
+      // Truncation is Floor here: 0 <= x < W, 0 <= y < H.
+      aPlaces[i] = int(y) * FStride + int(x);
+    }
+    for (int i = from; i < to; ++i)
+      aDst[i] = FPixels[aPlaces[i]];
+    std::fill(aDst + to, aDst + W2, FKey);
+  }
+
+private:
+  const QImage FSource;
+  const QRgb FKey;
+  const double s, c;
+  const int W, H, W2, H2;
+  const double x0, y0;
+  const QRgb *const FPixels;
+  const int FStride;
+};
+
+// The rows of a reduction being made.
+struct TReducedRows {
+  uchar *Bits;
+  qsizetype Stride;
+
+  uchar *Line(int y) const { return Bits + y * Stride; }
+};
+
+// aDest, kept at its size, becomes a 24-bit image of rows made in bands
+// (InBands, the work aPixels) by the workers aMakeWorker(TReducedRows)
+// makes. Every pixel is written: the result is made apart and taken whole,
+// rather than converting the pixels it replaces.
+template <class F> void MakeReduced(TBitmap &aDest, int64_t aPixels, const F &aMakeWorker) {
+  QImage result(aDest.Width(), aDest.Height(), QImage::Format_RGB888);
+  if (result.isNull()) return;
+  const TReducedRows rows{result.bits(), result.bytesPerLine()};
+  InBands(aDest.Height(), aPixels, [&] { return aMakeWorker(rows); });
+  aDest.SetImage(QImage());
+  aDest.SetPixelFormat(pf24bit);
+  aDest.SetImage(result);
 }
 
 } // namespace
@@ -662,17 +870,18 @@ void RotateScaleBitmap(TBitmap &aDest, const TGraphic &aSrc, double aAngle, doub
   aDest.SetTransparent(transparent);
 }
 
+// The turned bounds of a picture turned by aAngle (RotateBitmap): the
+// picture's own size when it is not turned at all.
+QSize RotatedSize(const TBitmap &aBitmap, double aAngle) {
+  if (aBitmap.Empty() || !std::isfinite(aAngle)) return {aBitmap.Width(), aBitmap.Height()};
+  return TTurn::Bounds(aBitmap.Width(), aBitmap.Height(), aAngle);
+}
+
 void RotateBitmap(TBitmap &aBitmap, double aAngle) {
   if (aBitmap.Empty() || !std::isfinite(aAngle)) return;
-  const QRgb key = 0xFF000000 | RgbOf(aBitmap.TransparentColor());
-  const double s = std::sin(aAngle);
-  const double c = std::cos(aAngle);
-  const QImage source = aBitmap.Image().convertToFormat(kFormat32);
-  const int W = source.width();
-  const int H = source.height();
-  const int W2 = RoundReal(std::fabs(H * s) + std::fabs(W * c));
-  const int H2 = RoundReal(std::fabs(H * c) + std::fabs(W * s));
-
+  const TTurn turn(aBitmap.Image().convertToFormat(kFormat32), aAngle,
+                   RgbOf(aBitmap.TransparentColor()));
+  const int W2 = turn.Width(), H2 = turn.Height();
   if (W2 < 1 || H2 < 1) {
     aBitmap.SetSize(0, 0);
     return;
@@ -686,52 +895,12 @@ void RotateBitmap(TBitmap &aBitmap, double aAngle) {
     aBitmap.SetSize(0, 0);
     return;
   }
-  // Inverse nearest-neighbour mapping about the centres: destination pixel
-  // (i, j) takes the source pixel under it before the turn.
-  const double x0 = W / 2.0 - (W2 / 2.0 - 0.5) * c - (H2 / 2.0 - 0.5) * s;
-  const double y0 = H / 2.0 + (W2 / 2.0 - 0.5) * s - (H2 / 2.0 - 0.5) * c;
-  // The source's pixels, stride pixels a row (a 32-bit image's rows are
-  // whole pixels apart).
-  const auto *pixels = reinterpret_cast<const QRgb *>(source.constBits());
-  const int stride = int(source.bytesPerLine() / 4);
   uchar *const bits = turned.bits();
   const qsizetype bytesPerLine = turned.bytesPerLine();
-  // Row j into dst; places holds room for a row of places.
-  const auto turnRow = [&](QRgb *dst, int j, int *places) {
-    const double xj = x0 + j * s;
-    const double yj = y0 + j * c;
-    const auto inside = [&](int i) {
-      const double x = xj + i * c;
-      const double y = yj - i * s;
-      return x >= 0 && x < W && y >= 0 && y < H;
-    };
-    // x and y are monotonic in i, however they round, so the pixels inside
-    // the source are one run of the row. Its ends are found from where the
-    // arithmetic puts them, tested exactly as every pixel would be.
-    int from = 0, to = W2; // the run, [from, to)
-    if (!RunInside(xj, yj, c, -s, W, H, W2, inside, from, to)) {
-      for (int i = 0; i < W2; ++i)
-        dst[i] = inside(i) ? pixels[size_t(yj - i * s) * size_t(stride) + size_t(xj + i * c)] : key;
-      return;
-    }
-    std::fill(dst, dst + from, key);
-    // The places first, in a loop of plain arithmetic the compiler runs
-    // on several pixels at once, then the pixels.
-    for (int i = from; i < to; ++i) {
-      const double x = xj + i * c;
-      const double y = yj - i * s;
-      // Truncation is Floor here: 0 <= x < W, 0 <= y < H.
-      places[i] = int(y) * stride + int(x);
-    }
-    for (int i = from; i < to; ++i)
-      dst[i] = pixels[places[i]];
-    std::fill(dst + to, dst + W2, key);
-  };
-  // A turned pixel costs about a fifth of a pixel read by a reduction.
-  InBands(H2, int64_t(W2) * H2 / 5, [&] {
+  InBands(H2, int64_t(W2) * H2 / TTurn::kCostShare, [&] {
     return [&, places = std::vector<int>(size_t(W2))](int aFrom, int aTo) mutable {
       for (int j = aFrom; j < aTo; ++j)
-        turnRow(reinterpret_cast<QRgb *>(bits + j * bytesPerLine), j, places.data());
+        turn.Row(j, reinterpret_cast<QRgb *>(bits + j * bytesPerLine), places.data());
     };
   });
   aBitmap.SetImage(turned);
@@ -751,24 +920,54 @@ void ResampleBitmap(TBitmap &aDest, const QImage &aSrc, TColor aKey) {
                             ? aSrc
                             : aSrc.convertToFormat(QImage::Format_RGB32);
   const int w = aDest.Width(), h = aDest.Height();
-  // Every pixel is written: the result is made apart and taken whole,
-  // rather than converting the pixels it replaces.
-  QImage result(w, h, QImage::Format_RGB888);
-  if (result.isNull()) return;
-  uchar *const bits = result.bits();
-  const qsizetype stride = result.bytesPerLine();
   const QRgb key = RgbOf(aKey);
-  InBands(h, int64_t(source.width()) * source.height(), [&] {
-    return [resampler = std::make_unique<TResampler>(source, w, h, key), bits, stride](int aFrom,
-                                                                                       int aTo) {
+  MakeReduced(aDest, int64_t(source.width()) * source.height(), [&](TReducedRows aRows) {
+    auto resampler = std::make_unique<TResampler>(source.width(), source.height(), w, h, key);
+    resampler->Lines(source.constBits(), source.bytesPerLine(), 0);
+    return [resampler = std::move(resampler), aRows](int aFrom, int aTo) {
       resampler->Take(aFrom, aTo);
       for (int y = aFrom; y < aTo; ++y)
-        resampler->Row(y, bits + y * stride);
+        resampler->Row(y, aRows.Line(y));
     };
   });
-  aDest.SetImage(QImage());
-  aDest.SetPixelFormat(pf24bit);
-  aDest.SetImage(result);
+}
+
+void RotateResampleBitmap(TBitmap &aDest, const TBitmap &aSrc, double aAngle, TColor aKey) {
+  const auto inTwoSteps = [&] {
+    TBitmap turned = aSrc;
+    RotateBitmap(turned, aAngle);
+    ResampleBitmap(aDest, turned, aKey);
+  };
+  if (aDest.Empty() || aSrc.Empty() || !std::isfinite(aAngle)) return inTwoSteps();
+  const QImage source = aSrc.Image().convertToFormat(kFormat32);
+  const TTurn turn(source, aAngle, RgbOf(aSrc.TransparentColor()));
+  const int W2 = turn.Width(), H2 = turn.Height();
+  // The reduction reads a turned picture with a see-through pixel through
+  // a conversion, and one beyond the picture limit raises: both are left
+  // to the two steps.
+  if (W2 < 1 || H2 < 1 || int64_t(W2) * H2 > kMaxPicturePixels || !AllOpaque(source))
+    return inTwoSteps();
+  const int w = aDest.Width(), h = aDest.Height();
+  const QRgb key = RgbOf(aKey);
+  // Every band turns only the rows it reduces, into rows of its own
+  // thread, and reduces them there.
+  MakeReduced(
+      aDest, int64_t(W2) * H2 + int64_t(W2) * H2 / TTurn::kCostShare, [&](TReducedRows aRows) {
+        return [&turn, resampler = std::make_unique<TResampler>(W2, H2, w, h, key),
+                lines = std::vector<QRgb>(), places = std::vector<int>(size_t(W2)),
+                aRows](int aFrom, int aTo) mutable {
+          const auto [top, bottom] = resampler->SourceRows(aFrom, aTo);
+          const size_t width = size_t(turn.Width());
+          lines.resize(size_t(bottom - top + 1) * width);
+          QRgb *rows = lines.data();
+          for (int j = top; j <= bottom; ++j)
+            turn.Row(j, rows + size_t(j - top) * width, places.data());
+          resampler->Lines(reinterpret_cast<const uchar *>(rows), qsizetype(width) * 4, top);
+          resampler->Take(aFrom, aTo);
+          for (int y = aFrom; y < aTo; ++y)
+            resampler->Row(y, aRows.Line(y));
+        };
+      });
 }
 
 void MirrorBitmap(TBitmap &aBitmap) {

@@ -7,6 +7,7 @@
 // The key colour $FF00FF (magenta) stands for transparent pixels in every
 // work bitmap; a rendered bitmap has its bottom-left pixel set to the key
 // colour so that automatic transparent-colour detection picks it.
+#include <QSize>
 #include <cmath>
 #include <cstdint>
 
@@ -53,6 +54,8 @@ void RotateScaleBitmap(TBitmap &aDest, const TGraphic &aSrc, double aAngle, doub
 // uncovered pixels take the bitmap's transparent colour. The pixel format
 // is kept; turned bounds beyond the picture limit raise like SetSize.
 void RotateBitmap(TBitmap &aBitmap, double aAngle);
+// The size RotateBitmap turns the bitmap to.
+QSize RotatedSize(const TBitmap &aBitmap, double aAngle);
 // Area-averaging reduction of aSrc into aDest's size (aDest becomes
 // 24-bit; aSrc is read as 24-bit colours); key-colour pixels count as mid
 // grey, and a destination pixel whose source pixels are all of the key
@@ -62,6 +65,10 @@ void ResampleBitmap(TBitmap &aDest, const TBitmap &aSrc, TColor aKey);
 // The same from an image (read as RGB32; a drawing surface of that format
 // is read as it is).
 void ResampleBitmap(TBitmap &aDest, const QImage &aSrc, TColor aKey);
+// aSrc turned by aAngle (RotateBitmap) and reduced into aDest's size
+// (ResampleBitmap), the same pixels, without making the whole turned
+// picture; aSrc is left as it is.
+void RotateResampleBitmap(TBitmap &aDest, const TBitmap &aSrc, double aAngle, TColor aKey);
 // Swaps pixel x with pixel width - 1 - x in every row.
 void MirrorBitmap(TBitmap &aBitmap);
 // aDest becomes aSrc upside down (row r copied to row height - 1 - r),

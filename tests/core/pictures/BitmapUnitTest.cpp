@@ -272,6 +272,59 @@ TEST(ResampleBitmapTest, DrawnPicturesGiveThePlainAverageToTheBit) {
   }
 }
 
+// Turning while reducing gives the pixels of a turn and then a reduction:
+// photo-like pictures (every pixel its own colour, with bands of equal
+// rows across the whole width) halved or reduced by sizes that split
+// pixels, small and large enough to be made in bands on two threads, and
+// one with see-through pixels.
+TEST(RotateResampleBitmapTest, GivesThePixelsOfATurnAndThenAReduction) {
+  struct Case {
+    int w, h;
+    double angle, scale;
+    bool seeThrough = false;
+  } cases[] = {
+      {160, 120, 0.57, 2},  {161, 119, 2.9, 2},     {300, 220, -1.2, 2},
+      {300, 220, 4.1, 1.7}, {37, 23, kPi / 2, 2.3}, {120, 90, 0.8, 2, true},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(testing::Message() << c.w << " x " << c.h << ", " << c.angle << ", " << c.scale
+                                    << (c.seeThrough ? ", see-through" : ""));
+    QImage photo(c.w, c.h, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < c.h; ++y)
+      for (int x = 0; x < c.w; ++x)
+        photo.setPixel(x, y,
+                       y % 40 < 9
+                           ? qRgb(30, 160, 90)
+                           : qRgb((x * 37 + y * 91) & 255, (x * 13 ^ y * 29) & 255, (x * y) & 255));
+    if (c.seeThrough) photo.setPixel(c.w / 2, c.h / 2, qRgba(0, 0, 0, 0));
+    TBitmap source;
+    source.SetPixelFormat(pf32bit);
+    source.SetImage(photo);
+    source.SetTransparentColor(kKeyColor);
+    const QSize size = RotatedSize(source, c.angle);
+    const int w = std::max(1, Round(size.width() / c.scale));
+    const int h = std::max(1, Round(size.height() / c.scale));
+
+    TBitmap turned = source;
+    RotateBitmap(turned, c.angle);
+    ASSERT_EQ(QSize(turned.Width(), turned.Height()), size);
+    TBitmap want(w, h);
+    ResampleBitmap(want, turned, kKeyColor);
+    TBitmap got(w, h);
+    RotateResampleBitmap(got, source, c.angle, kKeyColor);
+
+    EXPECT_EQ(got.PixelFormat(), pf24bit);
+    EXPECT_EQ(source.Image(), photo) << "the source changed";
+    ASSERT_EQ(QSize(got.Width(), got.Height()), QSize(w, h));
+    int differing = 0;
+    QPoint first;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x)
+        if (got.Pixel(x, y) != want.Pixel(x, y) && differing++ == 0) first = {x, y};
+    EXPECT_EQ(differing, 0) << "first at " << first.x() << "," << first.y();
+  }
+}
+
 TEST(MirrorFlipTest, MirrorSwapsColumnsAndFlipSwapsRows) {
   const TBitmap source = Made(3, 2, Distinct);
   TBitmap mirrored = source;

@@ -55,23 +55,14 @@ bool PixelSize(long double aWidth, long double aHeight, int &aW, int &aH) {
   return int64_t(aW) * aH <= kMaxPicturePixels;
 }
 
-// aValue rounded to a whole number, halves to even: nearbyint in the
-// default rounding mode. Below 2^51 in size, adding and taking away
-// 1.5 * 2^52 rounds so (the sum's last place is the ones), without the
-// library call that nearbyint is on every pixel.
-inline double HalfToEven(double aValue) {
-  constexpr double kShift = 6755399441055744.0; // 1.5 * 2^52
-  constexpr double kExact = 2251799813685248.0; // 2^51
-  return std::fabs(aValue) < kExact ? (aValue + kShift) - kShift : std::nearbyint(aValue);
-}
-
 // The pool thread that takes bands beside the thread making a picture
 // (InBands). Pictures are made many in a row (the stamps of a page at a
 // new zoom), so once started it stays a moment after each piece of work
-// for the next, spinning: handing work over then costs neither a wake-up
-// call nor the time a sleeping thread takes to start. It waits for no
-// other thread; the thread that handed work over waits only for the band
-// it is making, and takes the work back if it has not begun.
+// for the next, letting other threads run meanwhile: handing work over
+// then costs neither a wake-up call nor the time a sleeping thread takes
+// to start. It waits for no other thread; the thread that handed work
+// over waits only for the band it is making, and takes the work back if
+// it has not begun.
 class TBandHelper {
 public:
   // Work handed over: Run(Context) once.
@@ -109,8 +100,9 @@ public:
 private:
   // How long the helper stays without work.
   static constexpr auto kLinger = std::chrono::milliseconds(2);
-  // How many times a waiting thread spins before it lets others run.
-  static constexpr int kSpins = 20'000;
+  // How many times a waiting thread spins before it lets others run: some
+  // tens of microseconds, about a band's time.
+  static constexpr int kSpins = 2'000;
 
   static void Pause() {
 #if defined(__x86_64__) || defined(__i386__)
@@ -120,7 +112,7 @@ private:
 
   void Serve() {
     auto until = std::chrono::steady_clock::now() + kLinger;
-    for (int idle = 0;; ++idle) {
+    for (;;) {
       if (TJob *job = FJob.load(); job && FJob.compare_exchange_strong(job, nullptr)) {
         try {
           job->Run(job->Context);
@@ -129,11 +121,12 @@ private:
         }
         job->Done.store(true, std::memory_order_release);
         until = std::chrono::steady_clock::now() + kLinger;
-        idle = 0;
         continue;
       }
-      Pause();
-      if (idle % 64 != 63 || std::chrono::steady_clock::now() < until) continue;
+      // On a busy machine the processor goes to whatever else waits for
+      // it, the thread that hands work over among them.
+      std::this_thread::yield();
+      if (std::chrono::steady_clock::now() < until) continue;
       // Leaving: work offered meanwhile is served here unless a new helper
       // was started for it.
       FAlive = false;
@@ -268,20 +261,23 @@ public:
     const size_t kept = rows + 1;
     const size_t w2 = size_t(W2);
     // Few allocations: each kind of array is cut from one buffer.
-    FInts = std::make_unique_for_overwrite<int[]>(size_t(H) + w2 * 3 + kept * w2);
-    FDoubles = std::make_unique_for_overwrite<double[]>((kept + 1) * w2 * 3);
-    FChars = std::make_unique_for_overwrite<char[]>(kept * w2 * 3 + w2 * 4);
+    FInts = std::make_unique_for_overwrite<int[]>(size_t(H) + w2 * 4 + kept * w2);
+    FDoubles = std::make_unique_for_overwrite<double[]>((kept + 2) * w2 * 3);
+    FChars = std::make_unique_for_overwrite<char[]>(kept * w2 * 3 + w2 * 5);
     FKept.resize(kept);
     FRows.resize(rows);
     FContent = FInts.get();
     FFrom = FContent + H;
     FLast = FFrom + W2;
     FMixed = FLast + W2;
-    auto *colours = reinterpret_cast<QRgb *>(FMixed + W2); // kept * W2 colours
+    FSummedAt = FMixed + W2;
+    auto *colours = reinterpret_cast<QRgb *>(FSummedAt + W2); // kept * W2 colours
     FMixedSums = FDoubles.get() + kept * w2 * 3;
+    FSummed = FMixedSums + w2 * 3;
     char *flags = FChars.get();
     FMixedSeen = flags + kept * w2 * 3;
-    FTemplate = reinterpret_cast<uchar *>(FMixedSeen + W2);
+    FSummedSeen = FMixedSeen + W2;
+    FTemplate = reinterpret_cast<uchar *>(FSummedSeen + W2);
     for (size_t i = 0; i < kept; ++i) {
       TAlong &along = FKept[i];
       along.Colour = colours + i * w2;
@@ -417,18 +413,42 @@ private:
     return sums;
   }
 
-  // A destination pixel from its sums.
-  void Put(uchar *aPixel, const double *aSums, char aSeen) const {
-    if (!aSeen) {
-      PutColour(aPixel, FKey);
-      return;
+  // Destination pixel x of the row being made is put from its sums (by
+  // PutSummed).
+  void Summed(int x, const double *aSums, char aSeen) {
+    FSummedAt[FSummedCount] = x;
+    std::memcpy(FSummed + FSummedCount * 3, aSums, 3 * sizeof(double));
+    FSummedSeen[FSummedCount] = aSeen;
+    ++FSummedCount;
+  }
+
+  // The pixels of the row given to Summed, into aLine: every level is the
+  // average rounded, halves to even (Round, as nearbyint on a double rounds
+  // in the default mode), and kept within 0 to 255; a pixel over key pixels
+  // alone is the key colour. Clamping before rounding gives what rounding
+  // before clamping does (rounding keeps the order, and 0 and 255 are
+  // whole). A level so kept rounds by adding and taking away 1.5 * 2^52
+  // (the sum's last place is the ones), in a loop of plain arithmetic the
+  // compiler runs on several levels at once.
+  void PutSummed(uchar *aLine) {
+    constexpr double kShift = 6755399441055744.0; // 1.5 * 2^52
+    double *levels = FSummed;
+    const size_t n = FSummedCount * 3;
+    for (size_t k = 0; k < n; ++k) {
+      const double level = std::min(std::max(levels[k] / FArea, 0.0), 255.0);
+      levels[k] = (level + kShift) - kShift;
     }
-    // Halves to even (Round), as nearbyint on a double rounds in the
-    // default mode.
-    for (int k = 0; k < 3; ++k) {
-      const double level = HalfToEven(aSums[k] / FArea);
-      aPixel[k] = uchar(level < 0.0 ? 0.0 : 255.0 < level ? 255.0 : level);
+    for (size_t m = 0; m < FSummedCount; ++m, levels += 3) {
+      uchar *pixel = aLine + size_t(FSummedAt[m]) * 3;
+      if (!FSummedSeen[m]) {
+        PutColour(pixel, FKey);
+        continue;
+      }
+      pixel[0] = uchar(levels[0]);
+      pixel[1] = uchar(levels[1]);
+      pixel[2] = uchar(levels[2]);
     }
+    FSummedCount = 0;
   }
 
   static void PutColour(uchar *aPixel, QRgb aColour) {
@@ -468,8 +488,9 @@ private:
         sums[1] += along[1] * row->Weight;
         sums[2] += along[2] * row->Weight;
       }
-      Put(aLine + size_t(FMixed[m]) * 3, sums, FMixedSeen[m]);
+      Summed(FMixed[m], sums, FMixedSeen[m]);
     }
+    PutSummed(aLine);
   }
 
   // A destination row over source rows of more than one content: a pixel
@@ -479,13 +500,13 @@ private:
     const size_t n = size_t(aEnd - aFirst);
     for (size_t i = 0; i < n; ++i)
       rows[i] = &Along(aFirst[i].Index);
-    for (int x = 0; x < W2; ++x, aLine += 3) {
+    for (int x = 0; x < W2; ++x) {
       const QRgb colour = rows[0]->Colour[x];
       bool one = true;
       for (size_t i = 0; i < n && one; ++i)
         one = rows[i]->One[x] && rows[i]->Colour[x] == colour;
       if (one) {
-        PutColour(aLine, colour);
+        PutColour(aLine + size_t(x) * 3, colour);
         continue;
       }
       double sums[3] = {0, 0, 0};
@@ -498,8 +519,9 @@ private:
         sums[1] += along[1] * w;
         sums[2] += along[2] * w;
       }
-      Put(aLine, sums, seen);
+      Summed(x, sums, seen);
     }
+    PutSummed(aLine);
   }
 
   const int W, H, W2, H2;
@@ -530,6 +552,11 @@ private:
   int *FMixed = nullptr;
   double *FMixedSums = nullptr;
   char *FMixedSeen = nullptr;
+  // The pixels of the row being made that are put from their sums.
+  size_t FSummedCount = 0;
+  int *FSummedAt = nullptr;
+  double *FSummed = nullptr;
+  char *FSummedSeen = nullptr;
   // The source rows given (Lines).
   const uchar *FBits = nullptr;
   qsizetype FStride = 0;

@@ -74,6 +74,7 @@ public:
 
   // The helper, or none when the program may use a single processor.
   static TBandHelper *Get() {
+    // A worker thread lent to whichever thread reduces: no program state.
     static TBandHelper *const helper = QThread::idealThreadCount() >= 2 ? new TBandHelper : nullptr;
     return helper;
   }

@@ -36,6 +36,7 @@ namespace {
 template <class T, T (*aMeasure)(const QFont &, const QString &)> class TKeptAdvances {
 public:
   static T Of(const QFont &aFont, const QString &aText) {
+    // A per-thread memo of a pure function: no program state.
     thread_local TKeptAdvances kept;
     return kept.Find(aFont, aText);
   }

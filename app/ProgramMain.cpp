@@ -24,8 +24,8 @@
 
 namespace lumora {
 
-void StartProgramContext(QApplication &aApp,
-                         const std::function<void(TObjClassList &)> &aRegisterClasses) {
+TCoreContext &StartProgramContext(QApplication &aApp,
+                                  const std::function<void(TObjClassList &)> &aRegisterClasses) {
   // A mode switch frees the book it leaves, tens of thousands of objects,
   // after the next mode's first paint: merged as they are freed, the
   // blocks need no merging pass afterwards.
@@ -50,7 +50,7 @@ void StartProgramContext(QApplication &aApp,
   InstallFileAlertDlg(context);
   // Presentation mode: its creator, and the snapper of its page that block
   // programs bring.
-  InstallPresentation();
+  InstallPresentation(context);
   InstallBlockPrograms();
   // The text settings, the text boxes' format dialog and the editor
   // window's use of the author window.
@@ -65,6 +65,7 @@ void StartProgramContext(QApplication &aApp,
   InstallUserObjBoard(context);
   // The digit-and-symbol palette of the dimension lines' labels.
   InstallDimensionInput();
+  return context;
 }
 
 void EndProgramContext() {

@@ -9,14 +9,15 @@ class QApplication;
 
 namespace lumora {
 
+class TCoreContext;
 class TObjClassList;
 
 // Qt's texts in Japanese, the message box, the screen's pixel density, the
 // program's context with the classes aRegisterClasses registers (the
 // program's own: RegisterProgramClasses) and every part the program
-// installs over it, in their order.
-void StartProgramContext(QApplication &aApp,
-                         const std::function<void(TObjClassList &)> &aRegisterClasses);
+// installs over it, in their order. Answers the context started.
+TCoreContext &StartProgramContext(QApplication &aApp,
+                                  const std::function<void(TObjClassList &)> &aRegisterClasses);
 
 // The program's context and the message box freed again.
 void EndProgramContext();

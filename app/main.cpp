@@ -18,8 +18,8 @@ int main(int argc, char *argv[]) {
   QApplication app(argc, argv);
   // Taken before start-up makes the program folder the current folder.
   const QString document = lumora::CommandLineDocument();
-  lumora::StartProgramContext(app, lumora::RegisterProgramClasses);
-  const int result = lumora::RunProgram(app, document);
+  lumora::TCoreContext &context = lumora::StartProgramContext(app, lumora::RegisterProgramClasses);
+  const int result = lumora::RunProgram(context, app, document);
   lumora::EndProgramContext();
   return result;
 }

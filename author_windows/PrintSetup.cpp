@@ -16,6 +16,7 @@
 #include "author_windows/AuthorWindowsContext.h"
 #include "core/book/MetaBook.h"
 #include "core/book/PrintInfoObj.h"
+#include "core/model/CommonObj.h"
 #include "core/system/SysContext.h"
 #include "core/system/SysInfo.h"
 #include "core/system/Utilities.h"
@@ -373,7 +374,7 @@ void TPrintSetupHandler::Construct(TMouseEventHandler *aHandler) {
   MultiObjClass = nullptr;
   TakeObjClass = TPrintObjEvent::StaticClass();
   // The layout object's lines are dragged by its grips; nothing snaps.
-  FDrag = std::make_unique<TPrintDrag>(FGripGrabs.get(), RootObj);
+  FDrag = std::make_unique<TPrintDrag>(FContext, FGripGrabs.get(), RootObj);
   ChangeEvent(NormalClass);
   FGrabState = gsNormal;
   if (PrtObj && PrtObj->Maker()) PrtObj->Maker()->SetCenter();
@@ -644,9 +645,11 @@ TPrintSetupForm::TPrintSetupForm(QWidget *aOwner, TPrtInf *aPrtInf)
   aPrtInf->LendBoard(FBoard);
   FObjPool = NewObject<TPrintObjPool>();
   FObjPool->AddObj(static_cast<TCommonObj *>(aPrtInf));
-  FBaseForm = new TCustomBaseForm(this);
-  FGrabHandle =
-      new TPrintSetupHandler(FBaseForm, FBaseForm, [pool = FObjPool.get()] { return pool; });
+  // The board works in the program context its objects were made in.
+  TCoreContext &context = ContextOf(*FObjPool);
+  FBaseForm = new TCustomBaseForm(context, this);
+  FGrabHandle = new TPrintSetupHandler(context, FBaseForm, FBaseForm,
+                                       [pool = FObjPool.get()] { return pool; });
   FBaseForm->Construct(SetupPanel, FGrabHandle, FObjPool.get());
   boardLayout->addWidget(FBaseForm);
   FBaseForm->installEventFilter(this);

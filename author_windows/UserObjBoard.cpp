@@ -185,8 +185,9 @@ TUserObjForm::TUserObjForm(TCoreContext &aContext, QWidget *aOwner, TUserObjDe *
   // The drawing surface and its handler: from here the system draws on the
   // board and routes the mouse to it; freeing the surface puts the author
   // window's back.
-  FBaseForm = new TCustomBaseForm(this);
-  FGrabHandle = new TUserObjHandler(FBaseForm, FBaseForm, [] { return GetBaseObjPool(); });
+  FBaseForm = new TCustomBaseForm(FContext, this);
+  FGrabHandle =
+      new TUserObjHandler(FContext, FBaseForm, FBaseForm, [] { return GetBaseObjPool(); });
   FSwap->Add([this] {
     if (TSysInfo *system = System(); system && system->GrabHandle() == FGrabHandle)
       system->SetGrabHandle(nullptr);

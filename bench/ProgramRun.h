@@ -141,14 +141,15 @@ private:
 
 // The base form in a window of aWidth x aHeight with a mouse handler of
 // class H laid over it, as a mode window shows the current book's work
-// page (not yet shown); both go with the object.
+// page (not yet shown), in the program context aContext; both go with the
+// object.
 template <class H> class TFormWindow {
 public:
-  TFormWindow(int aWidth, int aHeight) {
+  TFormWindow(TCoreContext &aContext, int aWidth, int aHeight) {
     window.resize(aWidth, aHeight);
     form = new TBaseForm(&window);
     form->setGeometry(window.rect());
-    handler = new H(form, form, [] { return CurrentWorkPage(); });
+    handler = new H(aContext, form, form, [] { return CurrentWorkPage(); });
     handler->Construct(nullptr);
     handler->setGeometry(form->rect());
   }

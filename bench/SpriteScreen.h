@@ -28,8 +28,8 @@ inline void ShowOn(TSpriteList &aLayer, QImage &aScreen) {
 // A page surface of aWidth x aHeight with its sprite layer showing on a
 // screen picture of the same size.
 struct TSpriteScreen {
-  TSpriteScreen(int aWidth, int aHeight)
-      : screen(aWidth, aHeight, QImage::Format_ARGB32_Premultiplied), layer(&base) {
+  TSpriteScreen(TCoreContext &aContext, int aWidth, int aHeight)
+      : screen(aWidth, aHeight, QImage::Format_ARGB32_Premultiplied), layer(aContext, &base) {
     base.resize(aWidth, aHeight);
     ShowOn(layer, screen);
   }

@@ -114,7 +114,7 @@ void BM_BookMemoryChild(benchmark::State &state) {
   const QString out = QString::fromLocal8Bit(qgetenv(kChildOut));
   for (auto _ : state) {
     QApplication &app = ProgramApp("book_memory_bench");
-    StartProgramContext(app, RegisterClasses);
+    TCoreContext &context = StartProgramContext(app, RegisterClasses);
     QApplication::setQuitOnLastWindowClosed(false);
     // The peak from here on: the base is what the program holds now.
     {
@@ -126,7 +126,7 @@ void BM_BookMemoryChild(benchmark::State &state) {
       const TMetaBook *book = CurrentBook();
       return book && book->Page() == 1;
     });
-    auto *program = new TProgramWindows(path);
+    auto *program = new TProgramWindows(context, path);
     ProcessUntil([&] { return watch.HasPainted; }, 120);
     const double firstPeak = StatusKb("VmHWM");
     WaitUntilIdle(600);

@@ -59,7 +59,7 @@ void BM_DragStep(benchmark::State &state) {
       ++middle;
     TCommonObj *dragged = placed[middle];
 
-    bench::TFormWindow<TAuthorHandler> shown(kPageWidth, kPageHeight);
+    bench::TFormWindow<TAuthorHandler> shown(ContextOf(*book.page), kPageWidth, kPageHeight);
     TAuthorHandler *handler = shown.handler;
     bench::TPagePaintWatch painted([] { return true; });
     shown.window.show();

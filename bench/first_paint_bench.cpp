@@ -53,7 +53,7 @@ void BM_FirstPaint(benchmark::State &state) {
                     .size();
     book.book->SetPage(1);
 
-    bench::TFormWindow<TAuthorHandler> shown(kPageWidth, kPageHeight);
+    bench::TFormWindow<TAuthorHandler> shown(ContextOf(*book.page), kPageWidth, kPageHeight);
     TAuthorHandler *handler = shown.handler;
     bench::TPagePaintWatch painted([] { return true; });
     shown.window.show();

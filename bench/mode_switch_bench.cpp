@@ -81,13 +81,13 @@ void BM_ModeSwitch(benchmark::State &state) {
   setenv("XDG_CONFIG_HOME", QFile::encodeName(dir.path() + "/config").constData(), 1);
   QDir().mkpath(dir.path() + QStringLiteral("/data/Lumora算数"));
   QApplication &app = ProgramApp("mode_switch_bench");
-  StartProgramContext(app, RegisterProgramClasses);
+  TCoreContext &context = StartProgramContext(app, RegisterProgramClasses);
   const QString path = dir.path() + QStringLiteral("/book.lmm");
   QDir().mkpath(dir.path() + QStringLiteral("/photos"));
   WriteRealBook(path, kPages, kObjectsPerPage, {800, 600}, ShownPaletteKinds(),
                 PhotoStamps(dir.path() + QStringLiteral("/photos"), kPhotos));
   QApplication::setQuitOnLastWindowClosed(false);
-  auto program = std::make_unique<TProgramWindows>(path);
+  auto program = std::make_unique<TProgramWindows>(context, path);
   delete Opening(); // the start-up picture takes no keys
   // Page 1 shown in the mode the switch goes to.
   TSysMode target = smAuthor;

@@ -53,7 +53,8 @@ void BM_FreePenMove(benchmark::State &state) {
     window.resize(kPageWidth, kPageHeight);
     auto *form = new TBaseForm(&window);
     form->setGeometry(window.rect());
-    auto *handler = new TExecHandler(form, form, [] { return CurrentWorkPage(); });
+    auto *handler =
+        new TExecHandler(ContextOf(*bench.page), form, form, [] { return CurrentWorkPage(); });
     handler->Construct(nullptr);
     SysInfo().SetGrabHandle(handler);
     TExUndo undo(bench.book.get(), 50);
@@ -63,7 +64,7 @@ void BM_FreePenMove(benchmark::State &state) {
     QImage screen(kPageWidth, kPageHeight, QImage::Format_ARGB32_Premultiplied);
     bench::ShowOn(SpriteList(), screen);
     {
-      auto *selector = new TPenSelctor(&window);
+      auto *selector = new TPenSelctor(ContextOf(*bench.page), &window);
       if (!selector->ConstructObj(QStringLiteral("曲線"))) {
         state.SkipWithError("the free pen cannot draw: no trace recorder");
         return;

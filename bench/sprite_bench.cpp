@@ -76,7 +76,7 @@ public:
     window.resize(kPageWidth, kPageHeight);
     form = new TBaseForm(&window);
     form->setGeometry(window.rect());
-    handler = new TExecHandler(form, form, [] { return CurrentWorkPage(); });
+    handler = new TExecHandler(ContextOf(*book.page), form, form, [] { return CurrentWorkPage(); });
     handler->Construct(nullptr);
     handler->setGeometry(form->rect());
     SysInfo().SetGrabHandle(handler);

@@ -88,9 +88,9 @@ double StartupSeconds(const QString &aBook, QSize &aShown) {
     return book && book->Page() == 1;
   });
   const auto start = TClock::now();
-  StartProgramContext(*qApp, RegisterProgramClasses);
+  TCoreContext &context = StartProgramContext(*qApp, RegisterProgramClasses);
   QApplication::setQuitOnLastWindowClosed(false);
-  auto program = std::make_unique<TProgramWindows>(aBook);
+  auto program = std::make_unique<TProgramWindows>(context, aBook);
   ProcessUntil([&] { return watch.HasPainted; });
   const double seconds = Seconds(start, watch.Painted);
   for (QWidget *top : QApplication::topLevelWidgets())

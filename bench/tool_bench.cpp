@@ -85,7 +85,7 @@ void BM_ProtractorGripStep(benchmark::State &state) {
     };
     drag(1, TPoint{125, 0});
 
-    bench::TSpriteScreen surface(kPageWidth, kPageHeight);
+    bench::TSpriteScreen surface(ContextOf(*protractor), kPageWidth, kPageHeight);
     TSpriteList &layer = surface.layer;
     layer.StartDrag(protractor);
     layer.Tick();
@@ -185,7 +185,7 @@ void BM_PieChartGripStep(benchmark::State &state) {
     pie->ReMake();
     const int grip = 4 + 5; // a boundary in the middle of the list
 
-    bench::TSpriteScreen surface(kPageWidth, kPageHeight);
+    bench::TSpriteScreen surface(ContextOf(*pie), kPageWidth, kPageHeight);
     TSpriteList &layer = surface.layer;
     layer.StartDrag(pie);
     layer.Tick();

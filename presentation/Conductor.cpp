@@ -9,6 +9,7 @@
 #include "core/model/CustomMaker.h"
 #include "core/model/Interfaces.h"
 #include "core/model/ObjPool.h"
+#include "core/system/ObjectContext.h"
 #include "core/system/SysContext.h"
 #include "core/system/SysInfo.h"
 #include "core/system/SysInterfaces.h"
@@ -298,8 +299,9 @@ void TConductEx::ChooseMember(const TObjList &aCircuit) {
 }
 
 void TConductEx::ConductToLastActive(TCircuit &aCircuit, TCommonObj *aAction) {
-  if (!TSysContext::Started()) return;
-  TSysInfo &sys = SysInfo();
+  TSysInfo *system = FSelf ? SysInfoOf(*FSelf) : nullptr;
+  if (!system) return;
+  TSysInfo &sys = *system;
   TCommonObj *obj = sys.LastActive();
   TConductor *self = Conductor();
   if (!obj || !self || !self->Link() || obj == FSelf) return;
@@ -344,7 +346,7 @@ void TConductEx::ConductToLastActive(TCircuit &aCircuit, TCommonObj *aAction) {
 void TConductEx::Refresh(TCommonObj *aTarget) {
   aTarget->ReMake();
   if (TCustomMaker *maker = aTarget->Maker()) maker->Invalidate(false);
-  IExecGrips *grips = ExecServices().Grips;
+  IExecGrips *grips = ExecServices(ContextOf(*FSelf)).Grips;
   if (!grips || !grips->Showing()) return;
   if (!aTarget->Visible()) {
     grips->HideGrips();
@@ -352,8 +354,8 @@ void TConductEx::Refresh(TCommonObj *aTarget) {
   }
   TCommonObj *owner = grips->GripObj();
   bool mine = owner == aTarget;
-  if (!owner && TSysContext::Started())
-    mine = SysInfo().ActiveObj() == aTarget || SysInfo().LastActive() == aTarget;
+  if (const TSysInfo *sys = SysInfoOf(*FSelf); !owner && sys)
+    mine = sys->ActiveObj() == aTarget || sys->LastActive() == aTarget;
   if (mine) grips->UpdateGrab();
 }
 

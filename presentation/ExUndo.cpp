@@ -7,6 +7,7 @@
 
 #include "core/book/ActBlockList.h"
 #include "core/book/MetaBook.h"
+#include "core/model/CoreContext.h"
 #include "core/model/CustomCompo.h"
 #include "core/model/CustomMaker.h"
 #include "core/model/EntryRebuild.h"
@@ -15,6 +16,7 @@
 #include "core/model/MakeInfo.h"
 #include "core/model/ObjPool.h"
 #include "core/stream/MetaStream.h"
+#include "core/system/ObjectContext.h"
 #include "core/system/SysContext.h"
 #include "core/system/SysInfo.h"
 #include "platform/ui/MessageBox.h"
@@ -87,28 +89,30 @@ void Invalidate(TCommonObj *aObj) {
   if (aObj && aObj->Maker()) aObj->Maker()->Invalidate(false);
 }
 
-// The selection and its grips go.
-void ClearSelect() {
+// The selection and its grips go (those of aSys when the command is not
+// there).
+void ClearSelect(TSysInfo *aSys) {
   if (ExecuteCommand(QStringLiteral("ClearSelect"))) return;
-  if (TSysContext::Started()) SysInfo().ClearActive(nullptr);
+  if (aSys) aSys->ClearActive(nullptr);
 }
 
-// Before aObj is freed: nothing program-wide may keep naming it.
-void Forget(TCommonObj *aObj) {
-  if (!TSysContext::Started() || !aObj) return;
-  if (SysInfo().LastActive() == aObj) SysInfo().SetLastActive(nullptr);
-  if (auto *adsorb = dynamic_cast<TAdsorb__ *>(SysInfo().Adsorb())) adsorb->RemoveObj(aObj);
+// Before aObj is freed: nothing of the system state aSys may keep naming
+// it.
+void Forget(TSysInfo *aSys, TCommonObj *aObj) {
+  if (!aSys || !aObj) return;
+  if (aSys->LastActive() == aObj) aSys->SetLastActive(nullptr);
+  if (auto *adsorb = dynamic_cast<TAdsorb__ *>(aSys->Adsorb())) adsorb->RemoveObj(aObj);
 }
 
 // aObj taken out of aOwner's pool: every object of the pool that links to
 // it lets go of it (and so does any link in aOwner's tree); it is freed
-// when aOwner owned it, else only no longer listed.
-void TakeOut(TCustomCompo *aOwner, TCommonObj *aObj) {
+// when aOwner owned it, else only no longer listed. aSys forgets it.
+void TakeOut(TSysInfo *aSys, TCustomCompo *aOwner, TCommonObj *aObj) {
   Invalidate(aObj);
   for (TCommonObj *other : PoolOf(aOwner))
     if (other != aObj && other->GetLinkedObj() == aObj) other->SetLinkedObj(nullptr);
   RemoveLinksTo(aOwner, aObj);
-  Forget(aObj);
+  Forget(aSys, aObj);
   aOwner->Extract(aObj);
 }
 
@@ -155,7 +159,7 @@ public:
     // Objects that are never saved leave the page: they are in neither.
     for (TCommonObj *obj : PoolOf(aPage)) {
       if (!obj->Param.ActType.Contains(awNoSave)) continue;
-      Forget(obj);
+      Forget(SysInfoOf(*aPage), obj);
       aPage->RemoveObj(obj);
     }
     aPage->SaveToStream(FPageStream);
@@ -167,12 +171,12 @@ public:
     const int number = page->Param.ObjValue();
     // Every object of the page is about to be freed: the selection, the
     // grips and the snapping map let go of them.
-    if (TSysContext::Started()) {
-      if (InTree(page, SysInfo().LastActive())) SysInfo().SetLastActive(nullptr);
-      SysInfo().ClosePage();
+    if (TSysInfo *sys = aUndo.Sys()) {
+      if (InTree(page, sys->LastActive())) sys->SetLastActive(nullptr);
+      sys->ClosePage();
     }
     if (auto *exec = dynamic_cast<TExecPage *>(page)) exec->SetOpened(false);
-    ActBlockRegistry().PageClose(page);
+    ActBlockRegistry(ContextOf(*page)).PageClose(page);
     page->Close();
     // The page's record and every object are read anew: what the page
     // holds now is replaced as a whole.
@@ -249,7 +253,7 @@ public:
   void ExecuteUndo(TExUndo &aUndo) override {
     TCommonObj *obj = aUndo.FindObj(FObjIdx);
     if (!obj) return;
-    if (TSysContext::Started()) SysInfo().ClearActive(nullptr);
+    if (TSysInfo *sys = aUndo.Sys()) sys->ClearActive(nullptr);
     TRealPoint point = FPoint0;
     if (ZoomChanged(FZoom)) {
       const long double rate = GlobalZoom() / FZoom;
@@ -272,7 +276,7 @@ public:
       obj->SetLinkedObj(nullptr);
       if (TAbObjPool *held = tray->ListPool()) held->Remove(obj);
     }
-    ClearSelect();
+    ClearSelect(aUndo.Sys());
   }
 
 private:
@@ -350,7 +354,7 @@ public:
     if (picture && picture != tracks && picture != holder) {
       if (tracks->GetLinkedObj() == picture) tracks->SetLinkedObj(nullptr);
       if (auto *compo = dynamic_cast<TCustomCompo *>(holder)) {
-        TakeOut(compo, picture);
+        TakeOut(aUndo.Sys(), compo, picture);
       } else if (TAbObjPool *listed = holder->ListPool()) {
         Invalidate(picture);
         listed->Remove(picture);
@@ -376,7 +380,7 @@ public:
     TCustomCompo *owner = nullptr;
     TCommonObj *obj = aUndo.FindObjIn(FObjIdx, &owner);
     if (!obj || !owner) return;
-    TakeOut(owner, obj);
+    TakeOut(aUndo.Sys(), owner, obj);
     if (FParentIdx == 0) return;
     if (TCommonObj *parent = aUndo.FindObj(FParentIdx)) parent->Data(kTraceClear, {});
   }
@@ -394,10 +398,16 @@ TExUndoObj::TExUndoObj(int aOP, int aNo) : FUndoNo(aNo), FOperator(aOP), FZoom(G
 
 // ---- TExUndo ----
 
-TExUndo::TExUndo(TMetaBook *aBook, int) : FUndoBook(aBook) {}
+TExUndo::TExUndo(TMetaBook *aBook, int)
+    : FUndoBook(aBook), FContext(aBook ? aBook->Context() : nullptr) {}
 
 TExUndo::~TExUndo() {
+  // Owned outside the context, the stack may outlive it.
   if (ExecUndo() == this) SetExecUndo(nullptr);
+}
+
+TSysInfo *TExUndo::Sys() const {
+  return FContext ? SysInfoOf(*FContext) : nullptr;
 }
 
 void TExUndo::Open() {
@@ -450,7 +460,7 @@ void TExUndo::PushAct(TCommonObj *aObj, bool aContinue) {
 
 void TExUndo::Action(TCommonObj *aObj, bool aContinue) {
   if (!Recording()) return;
-  if (!aObj && TSysContext::Started()) aObj = SysInfo().LastActive();
+  if (TSysInfo *sys = Sys(); !aObj && sys) aObj = sys->LastActive();
   if (!aObj) return;
   if (aObj->ClassType().UndoneByMembers()) {
     // The members (a tray's board and what it holds) as one step of their
@@ -555,15 +565,15 @@ void TExUndo::StopParara(int) {
 }
 
 void TExUndo::Halt(bool aHalt) {
-  const bool started = TSysContext::Started();
+  TSysInfo *sys = Sys();
   if (aHalt) {
     FHalt = std::max(FHalt, 0) + 1;
-    if (started) SysInfo().SetFormSizeable(false);
+    if (sys) sys->SetFormSizeable(false);
     return;
   }
   if (--FHalt > 0) return;
   FHalt = 0;
-  if (started) SysInfo().SetFormSizeable(true);
+  if (sys) sys->SetFormSizeable(true);
 }
 
 TCommonObj *TExUndo::FindObj(int64_t aId) const {
@@ -579,7 +589,7 @@ bool TExUndo::ExecuteUndo() {
   if (FStack.empty() || FHalt > 0) return false;
   // The selection and its grips go first: they may name objects undo
   // replaces.
-  ClearSelect();
+  ClearSelect(Sys());
   Halt(true);
   struct Release {
     TExUndo *undo;
@@ -606,8 +616,8 @@ bool TExUndo::ExecuteUndo() {
   if (!failed.isNull())
     MessageBox().Show(failed + QStringLiteral(" を元に戻せませんでした。"),
                       QStringLiteral("アンドゥ"));
-  if (TSysContext::Started())
-    if (auto *handler = dynamic_cast<QWidget *>(SysInfo().GrabHandle())) handler->update();
+  if (TSysInfo *sys = Sys())
+    if (auto *handler = dynamic_cast<QWidget *>(sys->GrabHandle())) handler->update();
   return done;
 }
 

@@ -18,10 +18,12 @@
 namespace lumora {
 
 class TCommonObj;
+class TCoreContext;
 class TCustomCompo;
 class TMetaBook;
 class TMetaPage;
 class TExUndo;
+class TSysInfo;
 
 // One record: its undo number, operator and the global zoom at its making.
 class TExUndoObj {
@@ -48,7 +50,8 @@ protected:
 class TExUndo : public IExecUndo {
 public:
   // Empty and disabled; aCount sets no limit. The operators of its
-  // records are those of TExUndoOp.
+  // records are those of TExUndoOp. The stack works in the program context
+  // aBook was made in.
   TExUndo(TMetaBook *aBook, int aCount);
   // Uninstalls itself when it is the program's presentation undo.
   ~TExUndo() override;
@@ -140,6 +143,10 @@ public:
   int HaltCount() const override { return FHalt; }
 
   TMetaBook *Book() const { return FUndoBook; }
+  // The system state of the book's context; null when there is none.
+  TSysInfo *Sys() const;
+  // The book's context; null without a book.
+  TCoreContext *Context() const { return FContext; }
   // The object of id aId on the book's work page: the page itself, its
   // objects and objects nested in composites; null when gone.
   TCommonObj *FindObj(int64_t aId) const;
@@ -158,6 +165,7 @@ private:
   int FHalt = 0;
   int FUndoNo = 0;
   TMetaBook *FUndoBook;
+  TCoreContext *FContext;
 };
 
 } // namespace lumora

@@ -10,11 +10,13 @@
 #include "core/drawable/LinkableContnr.h"
 #include "core/geometry/Geometry.h"
 #include "core/model/ClassRegistry.h"
+#include "core/model/CoreContext.h"
 #include "core/model/CustomMaker.h"
 #include "core/model/Interfaces.h"
 #include "core/model/LeafObj.h"
 #include "core/model/MakeInfo.h"
 #include "core/model/ObjPool.h"
+#include "core/system/ObjectContext.h"
 #include "core/system/SysContext.h"
 #include "core/system/SysInfo.h"
 #include "platform/graphics/Canvas.h"
@@ -38,8 +40,28 @@ constexpr int kTrayDotSize = 7;
 // The placeholder coordinates of trace pictures, never scaled.
 constexpr double kPlaceholder = 2147483647.0;
 
-void SetGlobalZoom(long double aZoom) {
-  if (TSysContext::Started()) SysInfo().SetZoom(aZoom);
+// The zoom of the page shown in the context aObj was made in; 1 without a
+// system state.
+long double GlobalZoomOf(const TCommonObj &aObj) {
+  const TSysInfo *sys = SysInfoOf(aObj);
+  return sys ? sys->Zoom() : 1.0L;
+}
+
+void SetGlobalZoom(const TCommonObj &aObj, long double aZoom) {
+  if (TSysInfo *sys = SysInfoOf(aObj)) sys->SetZoom(aZoom);
+}
+
+// The presentation window of the context aObj was made in; null when none.
+IExecWindow *ExecWindowOf(const TCommonObj &aObj) {
+  const TCoreContext *context = aObj.Context();
+  const TExecContext *exec = context ? ExecContextIfAny(*context) : nullptr;
+  return exec ? exec->ExecWindow : nullptr;
+}
+
+// The presentation undo stack of the context aObj was made in.
+IExecUndo *ExecUndoOf(const TCommonObj &aObj) {
+  const TCoreContext *context = aObj.Context();
+  return context ? ExecUndo(*context) : nullptr;
 }
 
 // Whether aObj answers the ability, by its class or by its own parameters.
@@ -53,9 +75,10 @@ bool IsTray(TCommonObj *aObj) {
 
 // The orange dot at the top-left of an object held in a tray, 7 pixels
 // across at zoom 1.
-void PaintTrayDot(TCanvas &aCanvas, TCommonObj &aObj) {
+// aZoom: the zoom of the page shown.
+void PaintTrayDot(TCanvas &aCanvas, TCommonObj &aObj, long double aZoom) {
   if (Answers(&aObj, awTray) || !IsTray(aObj.GetLinkedObj())) return;
-  const int dot = Round(GlobalZoom() * kTrayDotSize);
+  const int dot = Round(aZoom * kTrayDotSize);
   const TRect bounds = aObj.BoundsRect();
   aCanvas.Pen().SetStyle(psClear);
   aCanvas.Brush().SetStyle(bsSolid);
@@ -211,7 +234,7 @@ void TExecBook::CloseBook() {
 }
 
 void TExecBook::Paint(TCanvas &aCanvas) {
-  if (TSysContext::Started() && SysInfo().GrabState() == gsMoving) return;
+  if (const TSysInfo *sys = SysInfoOf(*this); sys && sys->GrabState() == gsMoving) return;
   TMetaBook::Paint(aCanvas);
 }
 
@@ -222,7 +245,7 @@ void TExecBook::SetPage(int aValue) {
   TMetaPage *page = Pages(aValue);
   if (!page) return;
   if (WorkPage && WorkPage->Param.ObjValue() != aValue) {
-    if (IExecUndo *undo = ExecUndo()) undo->ChgPage(WorkPage->Param.ObjValue());
+    if (IExecUndo *undo = ExecUndoOf(*this)) undo->ChgPage(WorkPage->Param.ObjValue());
     if (auto *old = dynamic_cast<TExecPage *>(WorkPage)) old->SetOpened(false);
     WorkPage->Close();
   }
@@ -267,10 +290,10 @@ void TExecBook::Resize(IGraphicPanel *aPanel) {
 void TExecBook::ResetPage(TStream &aStream) {
   auto *page = dynamic_cast<TExecPage *>(WorkPage);
   if (!page) return;
-  if (IExecUndo *undo = ExecUndo()) undo->PageSnapshot(page);
+  if (IExecUndo *undo = ExecUndoOf(*this)) undo->PageSnapshot(page);
   const int p = page->Param.ObjValue();
   page->SetOpened(false);
-  ActBlockRegistry().PageClose(page);
+  ActBlockRegistry(ContextOf(*this)).PageClose(page);
   page->Close();
   int32_t n = 0;
   if (!ReadInt32At(aStream, 0, n)) n = 0;
@@ -320,7 +343,7 @@ void TExecPage::Open(int aPNo) {
   // A page read from a stream is made when it is first shown.
   MakeIfUnmade();
   if (SysObjs()) SysObjs()->ReMake();
-  if (TSysContext::Started()) SysInfo().OpenAdsorb(this);
+  if (TSysInfo *sys = SysInfoOf(*this)) sys->OpenAdsorb(this);
   FOpened = true;
 }
 
@@ -347,7 +370,7 @@ void TExecPage::OpenObjects(long double aRate) {
     }
     obj->SetVisible(obj->Param.ActType.Contains(atShow) && obj->ICan(atShow));
   }
-  if (IExecWindow *window = ExecWindow()) window->InvalidateMemos();
+  if (IExecWindow *window = ExecWindowOf(*this)) window->InvalidateMemos();
 }
 
 void TExecPage::CloseObjects() {
@@ -376,8 +399,10 @@ void TExecPage::Paint(TCanvas &aCanvas) {
     common->Paint(aCanvas);
   }
   // Objects clipped while they paint: none but during a flip-book's slide.
-  const TExecContext *context = ExecContextIfAny();
+  const TCoreContext *core = Context();
+  const TExecContext *context = core ? ExecContextIfAny(*core) : nullptr;
   if (context && context->PaintClips.empty()) context = nullptr;
+  const long double zoom = GlobalZoomOf(*this);
   for (TCommonObj *obj : Children()) {
     if (obj == this || !obj->Visible()) continue;
     // A tray paints itself through the objects it holds.
@@ -398,13 +423,13 @@ void TExecPage::Paint(TCanvas &aCanvas) {
     } else {
       obj->Paint(aCanvas);
     }
-    PaintTrayDot(aCanvas, *obj);
+    PaintTrayDot(aCanvas, *obj, zoom);
   }
 }
 
 void TExecPage::PaintObjectMark(TCanvas &aCanvas, TCommonObj &aObj) {
   // The common page paints as any page does, without dots.
-  if (Page0()) PaintTrayDot(aCanvas, aObj);
+  if (Page0()) PaintTrayDot(aCanvas, aObj, GlobalZoomOf(*this));
 }
 
 bool TExecPage::Accept(TMetaPage *aPage, TCommonObj *o, TRealPoint aPos, TSearch aKind) {
@@ -446,7 +471,8 @@ bool TExecPage::Accept(TMetaPage *aPage, TCommonObj *o, TRealPoint aPos, TSearch
 }
 
 TCommonObj *TExecPage::Search(TRealPoint aPos, TSearch aKind) {
-  const TObjMode mode = TSysContext::Started() ? SysInfo().ObjMode() : omNon;
+  const TSysInfo *sys = SysInfoOf(*this);
+  const TObjMode mode = sys ? sys->ObjMode() : omNon;
   if (mode == omCoating) {
     const TSearch kind = aKind == k_noRock ? k_Coat : aKind;
     for (TCommonObj *obj : FrontToBack(this)) {
@@ -540,7 +566,7 @@ void TSaveBook::Resize(IGraphicPanel *) {
 }
 
 void TSaveBook::SetPage(int aValue) {
-  IExecWindow *window = ExecWindow();
+  IExecWindow *window = ExecWindowOf(*this);
   if (!window) return;
   TMetaBook::SetPage(aValue);
   if (WorkPage) ShowCommonCopy(WorkPage->Page0());
@@ -596,7 +622,7 @@ void TSaveBook::SavePage() {
     copy->SetPage0(ownCommon.get());
     FKept.push_back(std::move(ownCommon));
   }
-  copy->SetZoom(GlobalZoom());
+  copy->SetZoom(GlobalZoomOf(*this));
   TExecPage *added = copy.get();
   OwnedPool()->AddObj(std::move(copy));
   UnzoomPage(added, 0);
@@ -604,13 +630,14 @@ void TSaveBook::SavePage() {
 
 void TSaveBook::UnzoomPage(TExecPage *aPage, long double aZoom) {
   if (!FPageZoom)
-    if (IExecWindow *window = ExecWindow())
+    if (IExecWindow *window = ExecWindowOf(*this))
       FPageZoom = std::make_unique<TPageZoomEx>(window->GraphicPanel(), this);
-  const long double global = GlobalZoom();
+  const long double global = GlobalZoomOf(*this);
   struct Restore {
+    const TCommonObj &book;
     long double zoom;
-    ~Restore() { SetGlobalZoom(zoom); }
-  } restore{global};
+    ~Restore() { SetGlobalZoom(book, zoom); }
+  } restore{*this, global};
   auto unzoom = [aZoom](TExecPage *aPg) {
     if (!aPg) return;
     const long double x = aZoom == 0 ? aPg->Zoom() : aZoom;
@@ -625,15 +652,16 @@ void TSaveBook::UnzoomPage(TExecPage *aPage, long double aZoom) {
 
 QString TSaveBook::SaveToFile() {
   for (int i = 1; i < Count(); ++i)
-    if (auto *entry = dynamic_cast<TExecPage *>(Pages(i))) UnzoomPage(entry, GlobalZoom());
-  const QString document = TSysContext::Started() ? SysInfo().FileName : QString();
+    if (auto *entry = dynamic_cast<TExecPage *>(Pages(i))) UnzoomPage(entry, GlobalZoomOf(*this));
+  const TSysInfo *sys = SysInfoOf(*this);
+  const QString document = sys ? sys->FileName : QString();
   const QFileInfo info(document);
   FilePath = QDir::toNativeSeparators(info.absolutePath());
   if (!FilePath.endsWith(QDir::separator())) FilePath += QDir::separator();
   DocName = info.completeBaseName();
   const QString ext = info.suffix().isEmpty() ? QString() : u'.' + info.suffix();
-  const QString name =
-      FilePath + DocName + QStringLiteral("[保存") + TMakeInfo2::Get().CreateId() + u']' + ext;
+  const QString name = FilePath + DocName + QStringLiteral("[保存") +
+                       ContextOf(*this).MakeInfo().CreateId() + u']' + ext;
   if (!TMetaBook::SaveToFile(name, QString::fromUtf16(kPageSaveOption))) return QString();
   return name;
 }
@@ -641,18 +669,20 @@ QString TSaveBook::SaveToFile() {
 // ---- TOpenExecBook ----
 
 TOpenExecBook::~TOpenExecBook() {
-  if (IExecWindow *window = ExecWindow()) window->UpdateConstrains();
+  if (IExecWindow *window = ExecWindowOf(*FBook)) window->UpdateConstrains();
 }
 
 void TOpenExecBook::Open(TMetaBook *aClearBook) {
   TOpenBook::Open(aClearBook);
-  if (TSaveBook *saved = SaveBook()) {
+  const TCoreContext *context = FBook->Context();
+  const TExecContext *exec = context ? ExecContextIfAny(*context) : nullptr;
+  if (TSaveBook *saved = exec ? exec->SaveBook : nullptr) {
     TOpenSaveBook opener(saved, FBook->Param.Text);
     if (aClearBook) opener.Clear();
     opener.Open(nullptr);
     opener.SetPage(1);
   }
-  if (IExecUndo *undo = ExecUndo()) undo->Open();
+  if (IExecUndo *undo = ExecUndoOf(*FBook)) undo->Open();
 }
 
 // ---- TOpenSaveBook ----
@@ -667,7 +697,7 @@ void TOpenSaveBook::Clear() {
 }
 
 void TOpenSaveBook::Open(TMetaBook *) {
-  const long double global = GlobalZoom();
+  const long double global = GlobalZoomOf(*FBook);
   for (int i = 0; i < FBook->Count(); ++i) {
     TMetaPage *entry = FBook->Pages(i);
     if (!entry) continue;
@@ -702,10 +732,10 @@ bool TPageZoomEx::CalcRate(long double &aRate) {
     page->SetZoom(a);
     return true;
   }
-  const long double global = GlobalZoom();
+  const long double global = GlobalZoomOf(*FBook);
   aRate = global > 0 ? a / global : a;
   if (std::fabs(aRate - 1.0L) <= kNoRate) return false;
-  SetGlobalZoom(a);
+  SetGlobalZoom(*FBook, a);
   return true;
 }
 
@@ -716,7 +746,7 @@ void TPageZoomEx::ZoomPage() {
   long double rate = 1;
   if (CalcRate(rate)) {
     page->ZoomShow(rate);
-    if (TSysContext::Started()) SysInfo().UpdateAdsorb(page->Page0(), page);
+    if (TSysInfo *sys = SysInfoOf(*FBook)) sys->UpdateAdsorb(page->Page0(), page);
   } else {
     page->OpenObjects(1.0L);
   }
@@ -728,12 +758,13 @@ void TPageZoomEx::ResizePage() {
   if (!page) return;
   long double rate = 1;
   if (!CalcRate(rate)) return;
-  if (TSysContext::Started())
-    if (auto *handler = dynamic_cast<TMouseEventHandler *>(SysInfo().GrabHandle()))
+  TSysInfo *sys = SysInfoOf(*FBook);
+  if (sys)
+    if (auto *handler = dynamic_cast<TMouseEventHandler *>(sys->GrabHandle()))
       handler->CreateNormalEvent();
   if (auto *common = dynamic_cast<TExecPage *>(page->Page0())) common->ZoomShow(rate);
   page->ZoomShow(rate);
-  if (TSysContext::Started()) SysInfo().UpdateAdsorb(page->Page0(), page);
+  if (sys) sys->UpdateAdsorb(page->Page0(), page);
 }
 
 void TPageZoomEx::OpenPage(TMetaPage *aPage, int aNo) {

@@ -6,16 +6,25 @@
 
 namespace lumora {
 
-TExecContext::TExecContext() = default;
+TExecContext::TExecContext(TCoreContext &aCore) : Core(aCore) {}
 
 TExecContext::~TExecContext() = default;
 
 TExecContext &ExecContext() {
-  return TCoreContext::Get().Need<TExecContext>();
+  return ExecContextOf(TCoreContext::Get());
 }
 
 TExecContext *ExecContextIfAny() {
   return TCoreContext::Optional<TExecContext>();
+}
+
+TExecContext &ExecContextOf(TCoreContext &aContext) {
+  if (TExecContext *exec = aContext.Find<TExecContext>()) return *exec;
+  return aContext.Put(std::make_unique<TExecContext>(aContext));
+}
+
+TExecContext *ExecContextIfAny(const TCoreContext &aContext) {
+  return aContext.Find<TExecContext>();
 }
 
 } // namespace lumora

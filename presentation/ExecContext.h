@@ -21,6 +21,7 @@ namespace lumora {
 
 class IExecWindow;
 class TCommonObj;
+class TCoreContext;
 class TDragTracer;
 class TExecBook;
 class TExecForm;
@@ -31,10 +32,14 @@ class TSpriteList;
 class TTracer;
 
 struct TExecContext {
-  TExecContext();
+  // Presentation's part of aCore, which holds it.
+  explicit TExecContext(TCoreContext &aCore);
   ~TExecContext();
   TExecContext(const TExecContext &) = delete;
   TExecContext &operator=(const TExecContext &) = delete;
+
+  // The program context this part belongs to.
+  TCoreContext &Core;
 
   // ---- Reached through the context, owned elsewhere (null when none).
   TExecBook *ExecBook = nullptr;
@@ -67,5 +72,9 @@ TExecContext &ExecContext();
 // The same, or null when the context has not started or has no
 // presentation part.
 TExecContext *ExecContextIfAny();
+// Presentation's part of aContext, made when there is none.
+TExecContext &ExecContextOf(TCoreContext &aContext);
+// The same, or null when aContext has no presentation part.
+TExecContext *ExecContextIfAny(const TCoreContext &aContext);
 
 } // namespace lumora

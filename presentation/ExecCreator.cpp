@@ -29,6 +29,7 @@
 #include "shell/books/BookStream.h"
 #include "shell/controls/Action.h"
 #include "shell/controls/ProgramTitle.h"
+#include "shell/controls/ShellContext.h"
 #include "shell/input/Grips.h"
 #include "shell/modes/CommandActions.h"
 #include "shell/modes/ModeCreator.h"
@@ -67,17 +68,22 @@ bool Near(long double a, long double b, long double aTolerance) {
 
 } // namespace
 
-TExecutCreator::TExecutCreator(TBaseForm *aBase) : FBase(aBase) {
+TExecutCreator::TExecutCreator(TCoreContext &aContext, TBaseForm *aBase)
+    : FContext(aContext), FBase(aBase) {
   const TStyleSettings style = ReadStyleSettings(kExecWindowColor);
   SetWindowColor(style.Color);
   CreateBookStream();
   CreateExecBooks();
-  if (TSysContext::Started()) SysInfo().SetGrabHandle(FHandler);
+  if (TSysInfo *sys = Sys()) sys->SetGrabHandle(FHandler);
   FBook->WinWidth = style.Width;
   FBook->WinHeight = style.Height;
   FSaveBook->WinWidth = style.Width;
   FSaveBook->WinHeight = style.Height;
   MakeActions();
+}
+
+TSysInfo *TExecutCreator::Sys() const {
+  return SysInfoOf(FContext);
 }
 
 TExecutCreator::~TExecutCreator() {
@@ -97,7 +103,7 @@ TExecutCreator::~TExecutCreator() {
   FUndo.reset();
   delete FHandler;
   FHandler = nullptr;
-  SpriteList().Stop();
+  SpriteList(FContext).Stop();
   for (TMetaBook *book :
        {static_cast<TMetaBook *>(FBook.get()), static_cast<TMetaBook *>(FSaveBook.get())}) {
     if (!book) continue;
@@ -119,7 +125,7 @@ void TExecutCreator::CreateExecBooks() {
   FSaveBook = NewObject<TSaveBook>();
   FSaveBook->Name = FSaveBook->CreateName(false);
   SetSaveBook(FSaveBook.get());
-  FHandler = new TExecHandler(FBase, FBase, [] { return CurrentWorkPage(); });
+  FHandler = new TExecHandler(FContext, FBase, FBase, [] { return CurrentWorkPage(); });
   FHandler->Construct(nullptr);
   FHandler->hide();
 }
@@ -128,13 +134,19 @@ void TExecutCreator::MakeActions() {
   auto add = [this](const QString &aName, std::function<void()> aRun) {
     FActions.push_back(NewCommandAction(aName, std::move(aRun)));
   };
-  auto mode = [] { return TSysContext::Started() ? SysInfo().SysMode() : smAuthor; };
+  auto mode = [this] {
+    const TSysInfo *sys = Sys();
+    return sys ? sys->SysMode() : smAuthor;
+  };
   add(QStringLiteral("Execute"), [this, mode] {
     if (mode() == smAuthor) Later([this] { AuthorToExecute(); });
   });
-  add(QStringLiteral("Authoring"), [mode] {
-    if (mode() != smExec || !TSysContext::Started() || !SysInfo().AuthorCreator) return;
-    Later([] { SysInfo().AuthorCreator->EnterMode(); });
+  add(QStringLiteral("Authoring"), [this, mode] {
+    const TSysInfo *sys = Sys();
+    if (mode() != smExec || !sys || !sys->AuthorCreator) return;
+    Later([this] {
+      if (TSysInfo *now = Sys(); now && now->AuthorCreator) now->AuthorCreator->EnterMode();
+    });
   });
   add(QStringLiteral("PageSave"), [this] { SavePage(); });
   add(QStringLiteral("ResetPage"), [this, mode] {
@@ -156,7 +168,8 @@ void TExecutCreator::MakeActions() {
 }
 
 void TExecutCreator::SavePage() {
-  if (!TSysContext::Started() || SysInfo().SysMode() != smExec || SpriteList().Active()) return;
+  const TSysInfo *sys = Sys();
+  if (!sys || sys->SysMode() != smExec || SpriteList(FContext).Active()) return;
   FSaveBook->SavePage();
   if (FForm) FForm->RefreshSavePageButtons();
 }
@@ -228,18 +241,18 @@ long double TExecutCreator::FitExecZoom(IGraphicPanel *aPanel) {
 void TExecutCreator::ExecConstruct(int aPosition) {
   SetCurrentBook(FBook.get());
   if (!FForm) {
-    FForm = MakeForm ? MakeForm(FBase) : std::make_unique<TExecForm>(FBase);
+    FForm = MakeForm ? MakeForm(FBase) : std::make_unique<TExecForm>(FContext, FBase);
     if (!FForm) throw Exception(QStringLiteral("No presentation window"));
     FForm->SetFormColor(WindowColor());
     FForm->QuitAll = [] { QApplication::quit(); };
     FForm->CloseQuestion = [] { return true; };
-    FForm->AcceptDropFiles = [](const QStringList &aFiles) {
+    FForm->AcceptDropFiles = [this](const QStringList &aFiles) {
       if (aFiles.isEmpty()) return;
-      if (TSysContext::Started()) SysInfo().FileName = aFiles.first();
+      if (TSysInfo *sys = Sys()) sys->FileName = aFiles.first();
       RunFileOpener(aFiles.first());
     };
   }
-  TMonitorSetter &setter = MonitorSetter();
+  TMonitorSetter &setter = MonitorSetter(FContext);
   const int position = setter.execRect().isEmpty() ? poDesktopCenter : aPosition;
   setter.SetForm(FForm.get(), nullptr);
   if (position == poDefaultPosOnly && !setter.execRect().isEmpty()) {
@@ -263,7 +276,7 @@ void TExecutCreator::ExecConstruct(int aPosition) {
   }
   FHandler->ColorSample = FForm->FaceCl;
   ActivateHandler(FBase, FHandler);
-  if (!ExecUndo()) {
+  if (!ExecUndo(FContext)) {
     FUndo = std::make_unique<TExUndo>(FBook.get(), 50);
     SetExecUndo(FUndo.get());
   }
@@ -286,12 +299,13 @@ void TExecutCreator::AuthorToExecute() {
     }
   } guard{this};
   if (IAuthorUndo *undo = AuthorUndo(); undo && undo->Count() > 0) CloseDlgRequest() = true;
-  IModeCreator *authorCreator = TSysContext::Started() ? SysInfo().AuthorCreator : nullptr;
+  TSysInfo *sys = Sys();
+  IModeCreator *authorCreator = sys ? sys->AuthorCreator : nullptr;
   if (authorCreator && authorCreator->WindowExists()) {
     page = authorCreator->ModePage();
     authorCreator->CloseMode(false);
   }
-  const QString file = TSysContext::Started() ? SysInfo().FileName : QString();
+  const QString file = sys ? sys->FileName : QString();
   const int authorPage = page;
   bool opening = false;
   try {
@@ -305,8 +319,9 @@ void TExecutCreator::AuthorToExecute() {
   }
 }
 
-bool TExecutCreator::InExec() {
-  return TSysContext::Started() && SysInfo().SysMode() == smExec;
+bool TExecutCreator::InExec() const {
+  const TSysInfo *sys = Sys();
+  return sys && sys->SysMode() == smExec;
 }
 
 void TExecutCreator::BackToAuthoring(int aPage) {
@@ -314,11 +329,12 @@ void TExecutCreator::BackToAuthoring(int aPage) {
     // No window to close: what presentation read goes with its book.
     SetExecUndo(nullptr);
     FUndo.reset();
-    if (TSysContext::Started()) SysInfo().ClearActive(nullptr);
-    SpriteList().Stop();
+    if (TSysInfo *sys = Sys()) sys->ClearActive(nullptr);
+    SpriteList(FContext).Stop();
     FBook->CloseBook();
   }
-  IModeCreator *authorCreator = TSysContext::Started() ? SysInfo().AuthorCreator : nullptr;
+  TSysInfo *sys = Sys();
+  IModeCreator *authorCreator = sys ? sys->AuthorCreator : nullptr;
   if (!authorCreator) return;
   // The book stream still holds the author book as it was written.
   authorCreator->EnterMode();
@@ -347,10 +363,9 @@ void CentreStills(TMetaBook &aBook, int aFirst) {
 }
 
 // The pages the author book left at the switch, freed now.
-void FreeLeftAuthorPages() {
-  if (!TSysContext::Started()) return;
-  if (auto *author = dynamic_cast<TAuthorCreator *>(SysInfo().AuthorCreator);
-      author && author->Book())
+void FreeLeftAuthorPages(const TSysInfo *aSys) {
+  if (!aSys) return;
+  if (auto *author = dynamic_cast<TAuthorCreator *>(aSys->AuthorCreator); author && author->Book())
     author->Book()->FreeLeftPages();
 }
 
@@ -358,15 +373,16 @@ void FreeLeftAuthorPages() {
 
 void TExecutCreator::Present(TMetaBook *aAuthor, int &aPage, bool &aOpening) {
   SetCurrentBook(FBook.get());
-  if (TSysContext::Started()) {
-    SysInfo().SetSysMode(smExec);
-    SysInfo().SetZoom(1);
+  TSysInfo *sys = Sys();
+  if (sys) {
+    sys->SetSysMode(smExec);
+    sys->SetZoom(1);
   }
   CreateBookStream();
   if (BookStreamEmpty()) {
     ExecConstruct(poDesktopCenter);
     aOpening = true;
-    RunFileOpener(TSysContext::Started() ? SysInfo().FileName : QString());
+    RunFileOpener(sys ? sys->FileName : QString());
     aOpening = false;
     ExecConstruct(poDesktopCenter);
     FillBookStream(FBook.get());
@@ -389,7 +405,8 @@ void TExecutCreator::Present(TMetaBook *aAuthor, int &aPage, bool &aOpening) {
     // The author pages left behind are freed before the others are read
     // (rather than after): the pages read then take the memory they gave
     // back, already the program's, not memory new to it.
-    FBook->FinishPagesAfterPaint(FBase, FreeLeftAuthorPages);
+    FBook->FinishPagesAfterPaint(
+        FBase, [&context = FContext] { FreeLeftAuthorPages(SysInfoOf(context)); });
   }
   CentreStills(*FBook, 0);
   if (FBook->PagesPending() && !FBook->OnPagesRead)
@@ -405,37 +422,39 @@ void TExecutCreator::Present(TMetaBook *aAuthor, int &aPage, bool &aOpening) {
     FBook->WorkPage->SetZoom(zoom);
     FBook->SetPage(std::clamp(aPage, 0, FBook->Count() - 1));
   }
-  if (FForm->windowState() == Qt::WindowNoState) MonitorSetter().setExeFormRect(FForm->geometry());
+  if (FForm->windowState() == Qt::WindowNoState)
+    MonitorSetter(FContext).setExeFormRect(FForm->geometry());
   FBase->setFocus();
 }
 
 void TExecutCreator::CloseExecBook() {
   // The book's own file stays the program's document. (Its folder alone
   // would name no file to reopen or save.)
-  if (TSysContext::Started() && !FBook->Param.Text.isEmpty())
-    SysInfo().FileName = FBook->Param.Text;
+  TSysInfo *sys = Sys();
+  if (sys && !FBook->Param.Text.isEmpty()) sys->FileName = FBook->Param.Text;
   if (FBook->Count() == 0 || FBook->Page() <= 0) return;
   if (FHandler && FHandler->GripGrabs()) FHandler->GripGrabs()->ClearGrab();
-  if (TSysContext::Started()) SysInfo().ClearActive(nullptr);
-  SpriteList().Stop();
+  if (sys) sys->ClearActive(nullptr);
+  SpriteList(FContext).Stop();
   // The objects presented are freed once the author page has painted.
   FBook->CloseBookFreeingAfterPaint(FBase);
 }
 
 void TExecutCreator::CloseExec(bool aCanQuit) {
-  if (FForm) MonitorSetter().setExeFormRect(NormalRect(*FForm));
+  TMonitorSetter &setter = MonitorSetter(FContext);
+  if (FForm) setter.setExeFormRect(NormalRect(*FForm));
   SetExecUndo(nullptr);
   FUndo.reset();
   CloseExecBook();
   FSaveBook->CloseBook();
   if (FForm) {
-    MonitorSetter().fExeState = FForm->windowState();
+    setter.fExeState = FForm->windowState();
     FForm->CanQuit = aCanQuit;
     // Closed to go back to authoring, the window gives the page surface
     // back and frees itself.
     TExecForm *form = FForm.release();
     if (!form->close()) FForm.reset(form);
-    if (TSysContext::Started()) SysInfo().BtnMediator = nullptr;
+    if (TSysInfo *sys = Sys()) sys->BtnMediator = nullptr;
   }
 }
 
@@ -454,13 +473,14 @@ void TExecutCreator::ExecPageChanged() {
   }
 }
 
-void InstallPresentation() {
+void InstallPresentation(TCoreContext &aContext) {
   // Presentation's part of the context goes after the shell's, and so is
   // freed before it; the page control installs the idle handler.
-  ExecContext();
-  PageControl();
-  ExecCreatorFactory() = [](TBaseForm *aBase) -> std::unique_ptr<IExecCreator> {
-    return std::make_unique<TExecutCreator>(aBase);
+  ExecContextOf(aContext);
+  PageControl(aContext);
+  ShellContextOf(aContext).ExecCreatorFactory =
+      [](TCoreContext &aMaking, TBaseForm *aBase) -> std::unique_ptr<IExecCreator> {
+    return std::make_unique<TExecutCreator>(aMaking, aBase);
   };
 }
 

@@ -18,6 +18,7 @@ namespace lumora {
 class IGraphicPanel;
 class TAction;
 class TBaseForm;
+class TCoreContext;
 class TExecBook;
 class TExecForm;
 class TExecHandler;
@@ -30,8 +31,9 @@ class TExecutCreator : public IExecCreator {
 public:
   // Reads the settings, makes the book stream when there is none, the
   // presentation book and the saved-pages book, and the presentation
-  // handler over aBase (hidden until presentation starts).
-  explicit TExecutCreator(TBaseForm *aBase);
+  // handler over aBase (hidden until presentation starts), all in the
+  // program context aContext.
+  TExecutCreator(TCoreContext &aContext, TBaseForm *aBase);
   ~TExecutCreator() override;
   TExecutCreator(const TExecutCreator &) = delete;
   TExecutCreator &operator=(const TExecutCreator &) = delete;
@@ -76,7 +78,9 @@ public:
   void SavePage() override;
 
 private:
-  static bool InExec();
+  bool InExec() const;
+  // The system state of the creator's context; null when it keeps none.
+  TSysInfo *Sys() const;
   // The switch itself, from the author book aAuthor at aPage; aOpening is
   // set while the file opener runs.
   void Present(TMetaBook *aAuthor, int &aPage, bool &aOpening);
@@ -87,6 +91,7 @@ private:
   void CloseExecBook();
   void MakeActions();
 
+  TCoreContext &FContext;
   TBaseForm *FBase;
   std::unique_ptr<TExecBook> FBook;
   std::unique_ptr<TSaveBook> FSaveBook;
@@ -98,7 +103,7 @@ private:
 
 // Makes presentation part of the program: its part of the context
 // (TExecContext), its book classes registered for presentation mode and the
-// presentation creator made at start-up.
-void InstallPresentation();
+// presentation creator made at start-up, all in aContext.
+void InstallPresentation(TCoreContext &aContext);
 
 } // namespace lumora

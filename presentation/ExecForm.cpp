@@ -73,14 +73,14 @@ TP1PicButton *NewButton(QWidget *aParent, const QString &aName, const QString &a
   return NewToolButton(aParent, aName, aSymbol, aSize, aKind);
 }
 
-// The pen selector while it shows; a closed one waits to be freed.
-TPenSelctor *OpenPenSelector() {
-  TPenSelctor *pen = PenSelector();
+// The pen selector of aExec while it shows; a closed one waits to be freed.
+TPenSelctor *OpenPenSelector(const TExecContext &aExec) {
+  TPenSelctor *pen = aExec.PenSelector;
   return pen && pen->isVisible() ? pen : nullptr;
 }
 
-void ClosePenSelector() {
-  if (TPenSelctor *pen = OpenPenSelector()) pen->Close();
+void ClosePenSelector(const TExecContext &aExec) {
+  if (TPenSelctor *pen = OpenPenSelector(aExec)) pen->Close();
 }
 
 void CloseColorPicker() {
@@ -118,10 +118,10 @@ bool TGraphicPanel::Showing() const {
 
 // ---- TExecForm: creation ----
 
-TExecForm::TExecForm(TBaseForm *aBase, QWidget *aOwner)
+TExecForm::TExecForm(TCoreContext &aContext, TBaseForm *aBase, QWidget *aOwner)
     // The base form is put into this window's graphic panel, so it can
     // never be the window's parent as well.
-    : TModeForm(aBase, aOwner == aBase ? nullptr : aOwner) {
+    : TModeForm(aBase, aOwner == aBase ? nullptr : aOwner), FContext(aContext) {
   // The title bar's buttons are named in full, so that the maximise box
   // alone can come and go (SetSizeable) while the others stay.
   setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -165,7 +165,8 @@ TExecForm::TExecForm(TBaseForm *aBase, QWidget *aOwner)
       SVMouseUp(static_cast<TP1PicButton *>(aSender));
     };
   }
-  if (TSaveBook *saved = SaveBook()) saved->Param.SetObjValue(int(FSavePgList.size()));
+  TExecContext &exec = ExecContextOf(aContext);
+  if (TSaveBook *saved = exec.SaveBook) saved->Param.SetObjValue(int(FSavePgList.size()));
   RetPgBtn->hide();
   SvToFlBtn->hide();
 
@@ -177,11 +178,17 @@ TExecForm::TExecForm(TBaseForm *aBase, QWidget *aOwner)
     resize(width, height);
   }
   grabGesture(Qt::SwipeGesture);
-  ExecContext().ExecForm = this;
-  SetExecWindow(this);
+  exec.ExecForm = this;
+  exec.ExecWindow = this;
+}
+
+TExecContext &TExecForm::Exec() const {
+  return ExecContextOf(FContext);
 }
 
 TExecForm::~TExecForm() {
+  // Freed later than its closing, the window may outlive the program
+  // context.
   // The base form and the mediator go before the window stops being the
   // program-wide presentation window.
   ReleaseBase();
@@ -267,7 +274,7 @@ void TExecForm::BuildActions() {
           QStringLiteral("この頁を絵で保存"), [this](TAction *) { SavePageToJpegExecute(); });
   ExUndoAction =
       own(QStringLiteral("ExUndo"), QString(), QStringLiteral("アンドゥ"), [this](TAction *) {
-        if (IExecUndo *undo = ExecUndo()) undo->ExecuteUndo();
+        if (IExecUndo *undo = ExecUndo(FContext)) undo->ExecuteUndo();
         // Undo drops the selection and the state with it: a pen goes on.
         KeepPenMode();
       });
@@ -276,13 +283,13 @@ void TExecForm::BuildActions() {
   Back_Page = own(QStringLiteral("Back_Page"), QStringLiteral("前ページ"), QString(),
                   command(QStringLiteral("PrePage")));
   PageListAction =
-      own(QStringLiteral("PageList"), QString(), QStringLiteral("ページ一覧"), [](TAction *) {
-        if (ExecBook()) SetCurrentBook(ExecBook());
+      own(QStringLiteral("PageList"), QString(), QStringLiteral("ページ一覧"), [this](TAction *) {
+        if (Exec().ExecBook) SetCurrentBook(Exec().ExecBook);
         ExecuteCommand(QStringLiteral("PageList"));
       });
   SavePageList = own(QStringLiteral("SavePageList"), QString(), QStringLiteral("保存ページ一覧"),
-                     [](TAction *) {
-                       if (SaveBook()) SetCurrentBook(SaveBook());
+                     [this](TAction *) {
+                       if (Exec().SaveBook) SetCurrentBook(Exec().SaveBook);
                        ExecuteCommand(QStringLiteral("PageList"));
                      });
   ClearStateAction = own(QStringLiteral("ClearState"), QString(), QString(), [](TAction *) {
@@ -402,8 +409,9 @@ void TExecForm::BuildButtons() {
   // The buttons of the own actions and the rest.
   SetToolHint(Colorbtn, QStringLiteral("カラーパレット"));
   SavePageBtn->OnMouseMove = [this](QWidget *, Qt::MouseButton, Qt::KeyboardModifiers, int, int) {
-    SavePageBtn->setToolTip(SpriteList().Active() ? QStringLiteral("アニメ中はページ保存できません")
-                                                  : QStringLiteral("このページを保存する"));
+    SavePageBtn->setToolTip(SpriteList(FContext).Active()
+                                ? QStringLiteral("アニメ中はページ保存できません")
+                                : QStringLiteral("このページを保存する"));
   };
   SavePageBtn->setMouseTracking(true);
   // After the page was saved, its button shows.
@@ -417,7 +425,7 @@ void TExecForm::BuildButtons() {
   };
   CloseButton->OnClick = [this](TP1CustomPicList *) { close(); };
   MenuButton->OnMouseDown = [this](QWidget *, Qt::MouseButton, Qt::KeyboardModifiers, int, int) {
-    MonitorSetter().SaveFormRect(this);
+    MonitorSetter(FContext).SaveFormRect(this);
   };
 }
 
@@ -684,7 +692,7 @@ void TExecForm::PagePaint() {
 }
 
 void TExecForm::KeepPenMode() {
-  TPenSelctor *pen = OpenPenSelector();
+  TPenSelctor *pen = OpenPenSelector(Exec());
   if (!pen || !pen->Rearm()) return;
   const std::pair<TP1PicButton *, TAction *> pens[] = {
       {LineButton, StraightLine}, {MultiLineBtn, MultiLine}, {PenButton, FreeLine}};
@@ -710,7 +718,7 @@ void TExecForm::showEvent(QShowEvent *aEvent) {
 void TExecForm::FormShow() {
   UpdateConstrains();
   setAcceptDrops(true);
-  if (TSysContext::Started()) SysInfo().BtnMediator = FBtnMediator.get();
+  if (TSysInfo *sys = SysInfoOf(FContext)) sys->BtnMediator = FBtnMediator.get();
   SetHomeRect([this](QWidget *aForm) { return GetHomeRect(aForm); });
   if (MemoShow->Checked()) MemoShow->Execute();
   if (FBase) {
@@ -733,7 +741,7 @@ bool TExecForm::FormCloseQuery() {
   // The palette goes with the window.
   if (IPaletteWindow *palette = PaletteWindow()) palette->Close();
   CloseColorPicker();
-  ClosePenSelector();
+  ClosePenSelector(Exec());
   FICanClose = true;
   return true;
 }
@@ -747,7 +755,8 @@ void TExecForm::FormClose() {
 void TExecForm::moveEvent(QMoveEvent *aEvent) {
   QMainWindow::moveEvent(aEvent);
   // A window moved in the normal state keeps its place for the next time.
-  if (isVisible() && windowState() == Qt::WindowNoState) MonitorSetter().setExeFormRect(geometry());
+  if (isVisible() && windowState() == Qt::WindowNoState)
+    MonitorSetter(FContext).setExeFormRect(geometry());
 }
 
 void TExecForm::changeEvent(QEvent *aEvent) {
@@ -755,7 +764,7 @@ void TExecForm::changeEvent(QEvent *aEvent) {
   if (aEvent->type() != QEvent::WindowStateChange) return;
   const auto *change = static_cast<QWindowStateChangeEvent *>(aEvent);
   // Restored from maximised or minimised: back to the remembered place.
-  const QRect remembered = MonitorSetter().execRect();
+  const QRect remembered = MonitorSetter(FContext).execRect();
   if (change->oldState() != Qt::WindowNoState && windowState() == Qt::WindowNoState &&
       !remembered.isEmpty())
     setGeometry(remembered);
@@ -804,8 +813,8 @@ void TExecForm::GoBtnMouseUp(int aTag) {
 
 void TExecForm::ToolButtonPressed(TP1PicButton *aButton) {
   const bool pen = aButton == LineButton || aButton == MultiLineBtn || aButton == PenButton;
-  if (!pen && OpenPenSelector()) {
-    ClosePenSelector();
+  if (!pen && OpenPenSelector(Exec())) {
+    ClosePenSelector(Exec());
     ExecuteCommand(QStringLiteral("ClearSelect"));
     return;
   }
@@ -818,28 +827,28 @@ void TExecForm::ToolButtonReleased(TP1PicButton *aButton) {
       ExecuteCommand(QStringLiteral("ClearSelect"));
   } else if (aButton == Colorbtn) {
     if (TColorPicker *picker = TColorPicker::Current(); picker && picker->isVisible())
-      ClosePenSelector();
+      ClosePenSelector(Exec());
   } else if (aButton == ClearButton) {
-    ClosePenSelector();
+    ClosePenSelector(Exec());
   } else if (aButton == MathToolBtn || aButton == StampBtn || aButton == FigureButton ||
              aButton == PageListBtn) {
     CloseColorPicker();
-    ClosePenSelector();
+    ClosePenSelector(Exec());
   }
 }
 
 void TExecForm::PenToolExecute(TAction *aAction, TP1PicButton *aButton) {
   if (aButton && aButton->State() == bsDown) {
-    TPenSelctor *pen = OpenPenSelector();
+    TPenSelctor *pen = OpenPenSelector(Exec());
     if (!pen) {
-      pen = new TPenSelctor(this);
+      pen = new TPenSelctor(FContext, this);
       pen->show();
     }
     CloseColorPicker();
     pen->ConstructObj(aAction->Caption());
     return;
   }
-  ClosePenSelector();
+  ClosePenSelector(Exec());
   if (TMouseEventHandler *handler = PageHandler()) handler->ClearActive();
 }
 
@@ -876,7 +885,7 @@ void TExecForm::MoveKeyExecute(int aDx, int aDy) {
 // ---- Saved pages ----
 
 void TExecForm::RefreshSavePageButtons() {
-  TSaveBook *saved = SaveBook();
+  TSaveBook *saved = Exec().SaveBook;
   const int count = saved ? saved->Count() : 0;
   const bool shown = count >= 2 && count <= int(FSavePgList.size());
   for (int k = 1; k < int(FSavePgList.size()); ++k)
@@ -895,14 +904,14 @@ void TExecForm::SVMouseUp(TP1PicButton *aButton) {
     if (button->isHidden()) break;
   }
   if (aButton == RetPgBtn) {
-    if (TSaveBook *saved = SaveBook()) saved->CloseBook();
-    if (TExecBook *book = ExecBook()) {
+    if (TSaveBook *saved = Exec().SaveBook) saved->CloseBook();
+    if (TExecBook *book = Exec().ExecBook) {
       SetCurrentBook(book);
-      if (TSysContext::Started()) SysInfo().OpenAdsorb(book->WorkPage);
+      if (TSysInfo *sys = SysInfoOf(FContext)) sys->OpenAdsorb(book->WorkPage);
     }
     SavePageBtn->SetEnabled(SavePageBtn->Action() && SavePageBtn->Action()->Enabled());
     SvToFlBtn->SetEnabled(true);
-  } else if (TSaveBook *saved = SaveBook()) {
+  } else if (TSaveBook *saved = Exec().SaveBook) {
     SetCurrentBook(saved);
     saved->SetPage(aButton->Tag());
     SavePageBtn->SetEnabled(false);
@@ -916,7 +925,7 @@ void TExecForm::SVMouseUp(TP1PicButton *aButton) {
 
 void TExecForm::SvToFlBtnMouseUp() {
   ExecuteCommand(QStringLiteral("ClearSelect"));
-  TSaveBook *saved = SaveBook();
+  TSaveBook *saved = Exec().SaveBook;
   if (!saved) return;
   if (saved->Page() > 0) saved->CloseBook();
   SetCurrentBook(saved);
@@ -924,12 +933,12 @@ void TExecForm::SvToFlBtnMouseUp() {
   saved->UpdateLinkId();
   saved->SaveToFile();
   saved->CloseBook();
-  if (TExecBook *book = ExecBook()) SetCurrentBook(book);
+  if (TExecBook *book = Exec().ExecBook) SetCurrentBook(book);
 }
 
 void TExecForm::ResetBtnMouseUp() {
-  ClosePenSelector();
-  if (TExecBook *book = ExecBook()) SetCurrentBook(book);
+  ClosePenSelector(Exec());
+  if (TExecBook *book = Exec().ExecBook) SetCurrentBook(book);
   ExecuteCommand(QStringLiteral("ResetPage"));
   ExecuteCommand(QStringLiteral("ClearSelect"));
   SVMouseUp(RetPgBtn);
@@ -945,11 +954,12 @@ bool TExecForm::SavePageToJpegExecute() {
   QString folder = GetCommonDocumentsFolder();
   QString fileName;
   if (QDir(folder).exists()) {
-    const QString still = QDir::cleanPath(SysInfo().StillFolder());
+    TSysInfo &sys = *SysInfoOf(FContext);
+    const QString still = QDir::cleanPath(sys.StillFolder());
     if (QDir().mkpath(still)) {
       folder = still;
-      fileName = QFileInfo(SysInfo().FileName).completeBaseName() + QStringLiteral("_P") +
-                 QString::number(book->Page()) + u'[' + TMakeInfo2::Get().CreateId() + u']' +
+      fileName = QFileInfo(sys.FileName).completeBaseName() + QStringLiteral("_P") +
+                 QString::number(book->Page()) + u'[' + FContext.MakeInfo().CreateId() + u']' +
                  QStringLiteral(".jpg");
     }
   }

@@ -21,6 +21,8 @@
 namespace lumora {
 
 class TAction;
+class TCoreContext;
+struct TExecContext;
 
 // The page area of the window: the base form lies in it while the window
 // shows; the page zoom is fitted to its client rectangle.
@@ -45,8 +47,9 @@ public:
   // mediator, the keys, the saved-page buttons (hidden). It becomes the
   // program-wide presentation window and installs itself as ExecWindow().
   // aOwner may not be aBase, which lies inside the window while it shows
-  // (the base form as owner counts as none).
-  explicit TExecForm(TBaseForm *aBase, QWidget *aOwner = nullptr);
+  // (the base form as owner counts as none). The window serves the program
+  // context aContext.
+  TExecForm(TCoreContext &aContext, TBaseForm *aBase, QWidget *aOwner = nullptr);
   // Cleans up the mediator and forgets the program-wide references; gives
   // the base form back when it still lies in the graphic panel.
   ~TExecForm() override;
@@ -188,7 +191,10 @@ private:
   // a key).
   void PenToolExecute(TAction *aAction, TP1PicButton *aButton);
   void RehomePalettes();
+  // Presentation's part of the window's context.
+  TExecContext &Exec() const;
 
+  TCoreContext &FContext;
   TGraphicPanel *FGraphicPanel = nullptr;
   std::vector<TP1PicButton *> FSavePgList;
   bool FLockResize = false;

@@ -47,26 +47,27 @@ TCustomCompo *PageOf(TMouseEventHandler *aHandler) {
 }
 
 // The presentation undo, when one runs.
-void RecordEdit(int aOperator, TCommonObj *aObj) {
-  if (IExecUndo *undo = ExecUndo()) undo->Edit(aOperator, aObj, 0);
+void RecordEdit(const TCoreContext &aContext, int aOperator, TCommonObj *aObj) {
+  if (IExecUndo *undo = ExecUndo(aContext)) undo->Edit(aOperator, aObj, 0);
 }
 
 // A drag step of aObj on the presentation undo; withdrawn at the release
 // when the object did not move.
-void RecordDrag(TCommonObj *aObj) {
-  if (IExecUndo *undo = ExecUndo()) undo->Drag(aObj, false);
+void RecordDrag(const TCoreContext &aContext, TCommonObj *aObj) {
+  if (IExecUndo *undo = ExecUndo(aContext)) undo->Drag(aObj, false);
 }
 
-void WithdrawDrag(TCommonObj *aObj) {
-  if (IExecUndo *undo = ExecUndo()) undo->UnDrag(aObj);
+void WithdrawDrag(const TCoreContext &aContext, TCommonObj *aObj) {
+  if (IExecUndo *undo = ExecUndo(aContext)) undo->UnDrag(aObj);
 }
 
 // The window may be resized again after a select, a click or a drag, but
 // not while an animation holds the undo halted.
-void MakeSizeable() {
-  if (!TSysContext::Started() || SysInfo().FormSizeable()) return;
-  if (IExecUndo *undo = ExecUndo(); undo && undo->HaltCount() > 0) return;
-  SysInfo().SetFormSizeable(true);
+void MakeSizeable(const TCoreContext &aContext) {
+  TSysInfo *sys = SysInfoOf(aContext);
+  if (!sys || sys->FormSizeable()) return;
+  if (IExecUndo *undo = ExecUndo(aContext); undo && undo->HaltCount() > 0) return;
+  sys->SetFormSizeable(true);
 }
 
 // A linked conductor or connector keeps an object from being selected or
@@ -76,8 +77,8 @@ bool LinkedToTransmit(TCommonObj *aObj) {
 }
 
 // The mode buttons back to none.
-void ClearModeButtons() {
-  if (TSysContext::Started() && SysInfo().BtnMediator) SysInfo().BtnMediator->ClearState(false);
+void ClearModeButtons(const TSysInfo *aSys) {
+  if (aSys && aSys->BtnMediator) aSys->BtnMediator->ClearState(false);
 }
 
 } // namespace
@@ -125,8 +126,8 @@ bool TExGrabs::NearGrab(TCommonObj *aObj, int X, int Y, double aRange) {
 
 // ---- TExDrag ----
 
-TExDrag::TExDrag(TGripGrabs *aGripGrabs, TRootObj aObjPool)
-    : TDrag(aGripGrabs, std::move(aObjPool)) {}
+TExDrag::TExDrag(TCoreContext &aContext, TGripGrabs *aGripGrabs, TRootObj aObjPool)
+    : TDrag(aContext, aGripGrabs, std::move(aObjPool)) {}
 
 void TExDrag::MoveGrab(TRealPoint aPoint) {
   TCommonObj *obj = FGripGrabs ? FGripGrabs->OwnObj() : FObj;
@@ -194,7 +195,7 @@ void TExDrag::DragDraw(const TGrabRect &aRect) {
     bool visible;
     ~Restore() { obj->SetVisible(visible); }
   } restore{FObj, visible};
-  SpriteList().MoveSprite(FObj);
+  SpriteList(FContext).MoveSprite(FObj);
   FMoving = false;
 }
 
@@ -220,10 +221,10 @@ void TExDrag::Close(bool) {
       snapper->Close(FPinRock != 0);
     FSnapOpen = false;
     // The other sprites stay out of the page repaint meanwhile.
-    SpriteList().EndDrag(obj);
+    SpriteList(FContext).EndDrag(obj);
     if (auto *exe = dynamic_cast<TDrawingExe *>(obj->Ex())) exe->EndDrag();
     // The page shows the object again where it was and where it is.
-    if (TBaseWindow *base = TMakeInfo2::Get().Base; base && !FOpenRect.IsEmpty())
+    if (TBaseWindow *base = FContext.MakeInfo().Base; base && !FOpenRect.IsEmpty())
       base->Invalidate(InflateRect(FOpenRect, obj->Param.Width / 2 + 1), false);
     FOpenRect = {};
     if (obj->Maker()) obj->Maker()->Invalidate(false);
@@ -274,10 +275,11 @@ void TExDrag::OpenGrab(TCommonObj *aObj, bool aMoveFront) {
 void TExCreateObjEvent::MouseUp(TMouseButton, TShiftState, int X, int Y) {
   // The mode buttons are released however the placing ends.
   struct Release {
-    ~Release() { ClearModeButtons(); }
-  } release;
+    TSysInfo *sys;
+    ~Release() { ClearModeButtons(sys); }
+  } release{Sys()};
   SetObjMode(omNon);
-  if (TSysContext::Started()) SysInfo().SetObjMode(omNon);
+  if (release.sys) release.sys->SetObjMode(omNon);
   FObj = FHandler->RequestNewObj ? FHandler->RequestNewObj() : nullptr;
   if (!FObj) return;
   TCommonObj *made = FObj;
@@ -304,7 +306,7 @@ void TExCreateObjEvent::MouseUp(TMouseButton, TShiftState, int X, int Y) {
     drag->Close(true);
     drag->OpenGrab(made, false);
   }
-  if (IExecUndo *undo = ExecUndo()) undo->NewObj(made, false);
+  if (IExecUndo *undo = ExecUndo(FHandler->Context())) undo->NewObj(made, false);
   SetGrabState(gsOpen);
 }
 
@@ -353,7 +355,7 @@ void TExCoatingEvent::MouseUp(TMouseButton, TShiftState, int X, int Y) {
     ~PutBack() { obj = whole; }
   } putBack{FObj, whole};
   if (!IsCoatable(X, Y, FObj)) return;
-  auto *undo = dynamic_cast<TExUndo *>(ExecUndo());
+  auto *undo = dynamic_cast<TExUndo *>(ExecUndo(FHandler->Context()));
   if (undo) undo->Edit(euTransform, FObj, false);
   const bool painted = Coat(X, Y);
   // A paint that changed nothing leaves no step behind.
@@ -362,10 +364,13 @@ void TExCoatingEvent::MouseUp(TMouseButton, TShiftState, int X, int Y) {
 
 // ---- TExecHandler ----
 
-TExecHandler::TExecHandler(QWidget *aOwner, TBaseWindow *aBase, TRootObj aObjList)
-    : TSimpleHandler(aOwner, aBase, std::move(aObjList)) {}
+TExecHandler::TExecHandler(TCoreContext &aContext, QWidget *aOwner, TBaseWindow *aBase,
+                           TRootObj aObjList)
+    : TSimpleHandler(aContext, aOwner, aBase, std::move(aObjList)) {}
 
 TExecHandler::~TExecHandler() {
+  // A handler is a child of its page window, which may be freed after the
+  // program context.
   Uninstall();
   if (SpriteList().Base() == FBaseControl && FBaseControl) {
     SpriteList().Stop();
@@ -394,7 +399,7 @@ void TExecHandler::Construct(TMouseEventHandler *) {
   SpoitClass = TExSpoitEvent::StaticClass();
   TableClass = TExTableEvent::StaticClass();
   // The sprite layer shows its frames through the base form's surface.
-  TSpriteList &layer = SpriteList();
+  TSpriteList &layer = SpriteList(FContext);
   layer.Stop();
   layer.SetBase(FBaseControl);
   QPointer<TBaseForm> form = dynamic_cast<TBaseForm *>(FBaseControl);
@@ -403,9 +408,10 @@ void TExecHandler::Construct(TMouseEventHandler *) {
   };
   RequestNewObj = [this] { return NewObjRequest(); };
   FGripGrabs = std::make_unique<TExGrabs>(FBase, smExec);
-  if (const TShellContext *shell = ShellContextIfAny(); shell && shell->PresentationSnapperFactory)
+  if (const TShellContext *shell = ShellContextIfAny(FContext);
+      shell && shell->PresentationSnapperFactory)
     FGripGrabs->SetAdsorb(shell->PresentationSnapperFactory());
-  FDrag = std::make_unique<TExDrag>(FGripGrabs.get(), RootObj);
+  FDrag = std::make_unique<TExDrag>(FContext, FGripGrabs.get(), RootObj);
   ChangeEvent(TNullEvent::StaticClass());
   CreateNormalEvent();
   FCenter = std::make_unique<TExCenter>();
@@ -413,16 +419,18 @@ void TExecHandler::Construct(TMouseEventHandler *) {
 }
 
 void TExecHandler::Install() {
-  ExecServices().Grips = this;
-  ExecServices().SpriteLayer = &SpriteList();
+  TExecServices &services = ExecServices(FContext);
+  services.Grips = this;
+  services.SpriteLayer = &SpriteList(FContext);
   FInstalled = true;
 }
 
 void TExecHandler::Uninstall() {
   if (!FInstalled) return;
   FInstalled = false;
-  if (ExecServices().Grips == this) ExecServices().Grips = nullptr;
-  if (ExecServices().SpriteLayer == &SpriteList()) ExecServices().SpriteLayer = nullptr;
+  TExecServices &services = ExecServices(FContext);
+  if (services.Grips == this) services.Grips = nullptr;
+  if (services.SpriteLayer == &SpriteList(FContext)) services.SpriteLayer = nullptr;
 }
 
 void TExecHandler::setVisible(bool aVisible) {
@@ -436,8 +444,8 @@ void TExecHandler::setVisible(bool aVisible) {
 }
 
 void TExecHandler::SetActiveObj(TCommonObj *aValue) {
-  if (aValue && FActiveObj && aValue != FActiveObj && TSysContext::Started())
-    SysInfo().SetLastActive(FActiveObj);
+  if (TSysInfo *sys = Sys(); aValue && FActiveObj && aValue != FActiveObj && sys)
+    sys->SetLastActive(FActiveObj);
   FObj = aValue;
   FActiveObj = aValue;
   if (aValue) aValue->SetVisible(true);
@@ -451,8 +459,9 @@ TCommonObj *TExecHandler::ParentUseObj(TCommonObj *aObj) {
 }
 
 TCommonObj *TExecHandler::NewObjRequest() {
-  if (!TSysContext::Started()) return nullptr;
-  TSysInfo &sys = SysInfo();
+  TSysInfo *system = Sys();
+  if (!system) return nullptr;
+  TSysInfo &sys = *system;
   // The palette's choice goes whatever happens.
   struct Erase {
     TSysInfo &sys;
@@ -464,7 +473,7 @@ TCommonObj *TExecHandler::NewObjRequest() {
   const QString kind = sys.SelectObj();
   const QString file = sys.SelectedFile();
   if (kind.isEmpty() || file.isEmpty()) return nullptr;
-  const TObjInfo info = ObjClassList().GetInfo(kind);
+  const TObjInfo info = FContext.Classes().GetInfo(kind);
   const QString section = info.ClassName;
   if (section != QStringLiteral("図形") && section != QStringLiteral("スタンプ") &&
       section != QStringLiteral("教具"))
@@ -493,7 +502,7 @@ TCommonObj *TExecHandler::NewObjRequest() {
 }
 
 TCommonObj *TExecHandler::CreateObject(const QString &aClass, TCustomCompo *aPool) {
-  std::unique_ptr<TCommonObj> made = ObjClassList().CreateObject(aClass);
+  std::unique_ptr<TCommonObj> made = FContext.Classes().CreateObject(aClass);
   if (!made || !aPool) return nullptr;
   return aPool->AddObj(std::move(made));
 }
@@ -543,7 +552,7 @@ void TExecHandler::PaintGrab(TCanvas &aCanvas) {
 
 void TExecHandler::ClearActive() {
   // The dropped selection is remembered; dropping none forgets nothing.
-  if (FActiveObj && TSysContext::Started()) SysInfo().SetLastActive(FActiveObj);
+  if (TSysInfo *sys = Sys(); FActiveObj && sys) sys->SetLastActive(FActiveObj);
   FActiveObj = nullptr;
   FObj = nullptr;
   if (FMouseEvent) FMouseEvent->SetTergetObj(nullptr);
@@ -791,7 +800,7 @@ void TExNormalEvent::MouseUp(TMouseButton, TShiftState, int X, int Y) {
       FObj->Ex()->ExecRoot(TPoint{X, Y});
       return;
     }
-    ClearModeButtons();
+    ClearModeButtons(Sys());
   }
   FBand.Invalidate(FHandler->BaseWindow(), GrabState() == gsMoving);
   SetGrabState(gsNormal);
@@ -866,8 +875,9 @@ void TExObjEvent::BeginDrag(TCommonObj *, bool aTrace) {
   ExDrag()->Open(FObj);
   // Only a drag puts the object on the sprite layer (an object placed by
   // the creation state is opened as well, and must not stay a sprite).
-  SpriteList().StartDrag(FObj);
-  SpriteList().MoveSprite(FObj);
+  TSpriteList &layer = SpriteList(FHandler->Context());
+  layer.StartDrag(FObj);
+  layer.MoveSprite(FObj);
   // An object that runs by itself (the clock) rests while it is dragged.
   if (auto *exe = dynamic_cast<TDrawingExe *>(FObj->Ex())) exe->StartDrag();
   if (aTrace) FTracer = TDragTracer::Construct(FObj);
@@ -894,12 +904,12 @@ void TExObjEvent::MouseDown(TMouseButton, TShiftState aShift, int X, int Y) {
   TGripGrabs *grips = FHandler->GripGrabs();
   if (GrabState() == gsNormal) {
     if (CanSelect()) {
-      RecordDrag(FObj);
+      RecordDrag(FHandler->Context(), FObj);
       SetGrabState(gsOpen);
       if (grips) grips->Invalidate(true);
       if (drag) drag->OpenGrab(FObj, true);
       if (grips) grips->Invalidate(true);
-      MakeSizeable();
+      MakeSizeable(FHandler->Context());
       if (FTracer) FTracer->SetOpenPos(FObj);
     } else if (grips && grips->OwnObj() && grips->OwnObj() != FObj) {
       const bool visible = grips->Visible();
@@ -911,7 +921,7 @@ void TExObjEvent::MouseDown(TMouseButton, TShiftState aShift, int X, int Y) {
   if (GrabState() == gsOpen) {
     if (HasAct(FObj, atDrag) || HasAct(FObj, atSize) || !HasAct(FObj, atAction)) {
       if (!drag || !drag->CanDrag(gsOpen, aShift)) return;
-      RecordDrag(FObj);
+      RecordDrag(FHandler->Context(), FObj);
       SetGrabState(gsStandby);
     } else {
       SetGrabState(gsNormal);
@@ -963,7 +973,7 @@ void TExObjEvent::MouseUp(TMouseButton aButton, TShiftState aShift, int X, int Y
   const std::unique_ptr<TTrayHandling> trays = std::move(FTrayHandling);
   TExDrag *drag = ExDrag();
   TGripGrabs *grips = FHandler->GripGrabs();
-  if (GrabState() == gsOpen || GrabState() == gsStandby) WithdrawDrag(FObj);
+  if (GrabState() == gsOpen || GrabState() == gsStandby) WithdrawDrag(FHandler->Context(), FObj);
   switch (GrabState()) {
   case gsNormal:
     // The press did not select: the grips let go, and a click runs the
@@ -992,7 +1002,7 @@ void TExObjEvent::MouseUp(TMouseButton aButton, TShiftState aShift, int X, int Y
     break;
   }
   case gsStandby:
-    MakeSizeable();
+    MakeSizeable(FHandler->Context());
     SetGrabState(LinkedToTransmit(FObj) ? gsNormal : gsOpen);
     if (grips) grips->Invalidate(true);
     trays->ClickOperation();
@@ -1009,7 +1019,7 @@ void TExObjEvent::MouseUp(TMouseButton aButton, TShiftState aShift, int X, int Y
       drag->OpenGrab(FObj, false);
     }
     SetGrabState(gsOpen);
-    MakeSizeable();
+    MakeSizeable(FHandler->Context());
     FObj->ReMake();
     if (FObj->Maker()) {
       FObj->Maker()->SetCenter();
@@ -1068,7 +1078,7 @@ void TExObjEvent::RemoveObj() {
   gone->SetVisible(false);
   gone->Param.ActType.Exclude(atShow);
   if (gone->Maker()) gone->Maker()->Invalidate(false);
-  if (TSysContext::Started() && SysInfo().LastActive() == gone) SysInfo().SetLastActive(nullptr);
+  if (TSysInfo *sys = Sys(); sys && sys->LastActive() == gone) sys->SetLastActive(nullptr);
   TCustomCompo *page = PageOf(FHandler);
   TLinkIterator links(page, gone);
   if (links.HasNext()) {
@@ -1132,12 +1142,13 @@ void TExGrabEvent::MouseDown(TMouseButton, TShiftState aShift, int X, int Y) {
   if (auto *exe = dynamic_cast<TDrawingExe *>(FObj->Ex())) exe->StartDrag();
   drag->FindPin();
   grips->SetActiveGrab(FGrab);
-  SpriteList().Update();
-  const TObjMode sysMode = TSysContext::Started() ? SysInfo().ObjMode() : ObjMode();
+  SpriteList(FHandler->Context()).Update();
+  const TSysInfo *sys = Sys();
+  const TObjMode sysMode = sys ? sys->ObjMode() : ObjMode();
   TShiftState held = aShift;
   held.Include(ssLeft);
   const TObjMode mode = CheckGrab(sysMode, X, held, Y);
-  if (mode == omRotate || mode == omSizing) RecordEdit(euTransform, FObj);
+  if (mode == omRotate || mode == omSizing) RecordEdit(FHandler->Context(), euTransform, FObj);
   FTracer = TDragTracer::Construct(FObj);
   if (FTracer->Traces(FObj)) FTracer->Start(FObj, X, Y);
 }
@@ -1197,7 +1208,8 @@ void TExGrabEvent::MouseMove(TShiftState aShift, int X, int Y) {
     CheckGrab(ObjMode(), X, aShift, Y);
     return;
   }
-  const TObjMode sysMode = TSysContext::Started() ? SysInfo().ObjMode() : ObjMode();
+  const TSysInfo *sys = Sys();
+  const TObjMode sysMode = sys ? sys->ObjMode() : ObjMode();
   const TObjMode mode = CheckGrab(sysMode, X, aShift, Y);
   TRealPoint offset{double(X - FOpenPos.x()), double(Y - FOpenPos.y())};
   try {
@@ -1220,7 +1232,8 @@ void TExGrabEvent::MouseMove(TShiftState aShift, int X, int Y) {
   drag->PolygonToGrab();
   const TRealPoint at = drag->GetDragGrab(FGrab->Tag());
   if (at.rx > -2147483647.0) FOpenPos = {RoundReal(at.rx), RoundReal(at.ry)};
-  if (FCenter && FCenter->Visible()) SpriteList().ShowCenter(FCenter->Pos(), FCenter);
+  if (FCenter && FCenter->Visible())
+    SpriteList(FHandler->Context()).ShowCenter(FCenter->Pos(), FCenter);
 }
 
 void TExGrabEvent::MouseUp(TMouseButton, TShiftState, int, int) {

@@ -62,7 +62,7 @@ public:
 // moves) and is shown through the sprite layer while it moves.
 class TExDrag : public TDrag {
 public:
-  TExDrag(TGripGrabs *aGripGrabs, TRootObj aObjPool);
+  TExDrag(TCoreContext &aContext, TGripGrabs *aGripGrabs, TRootObj aObjPool);
 
   // Moves the grips' object by aPoint.
   void MoveGrab(TRealPoint aPoint) override;
@@ -128,7 +128,7 @@ class TExecHandler : public TSimpleHandler, public IExecGrips {
 public:
   // Laid over aOwner (the base form, also aBase); aObjList answers the
   // page shown. Construct is called once afterwards.
-  TExecHandler(QWidget *aOwner, TBaseWindow *aBase, TRootObj aObjList);
+  TExecHandler(TCoreContext &aContext, QWidget *aOwner, TBaseWindow *aBase, TRootObj aObjList);
   ~TExecHandler() override;
 
   // The making context, the state-class table, the sprite layer over the

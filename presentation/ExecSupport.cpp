@@ -31,6 +31,11 @@ long double GlobalZoom() {
   return TSysContext::Started() ? SysInfo().Zoom() : 1.0L;
 }
 
+long double GlobalZoom(const TCoreContext &aContext) {
+  const TSysInfo *sys = SysInfoOf(aContext);
+  return sys ? sys->Zoom() : 1.0L;
+}
+
 bool CircuitHolds(const TObjList &aCircuit, TCommonObj *aObj) {
   return std::find(aCircuit.begin(), aCircuit.end(), aObj) != aCircuit.end();
 }
@@ -38,6 +43,11 @@ bool CircuitHolds(const TObjList &aCircuit, TCommonObj *aObj) {
 TMouseEventHandler *PageMouseHandler() {
   if (!TSysContext::Started()) return nullptr;
   return dynamic_cast<TMouseEventHandler *>(SysInfo().GrabHandle());
+}
+
+TMouseEventHandler *PageMouseHandler(const TCoreContext &aContext) {
+  const TSysInfo *sys = SysInfoOf(aContext);
+  return sys ? dynamic_cast<TMouseEventHandler *>(sys->GrabHandle()) : nullptr;
 }
 
 namespace {

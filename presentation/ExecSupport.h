@@ -26,10 +26,14 @@ class TExeMultiTrac;
 bool HasAct(const TCommonObj *aObj, TActKind aKind);
 // The zoom of the system state; 1 before the system state starts.
 long double GlobalZoom();
+// The same of the page shown in aContext.
+long double GlobalZoom(const TCoreContext &aContext);
 // Whether aObj is one of aCircuit.
 bool CircuitHolds(const TObjList &aCircuit, TCommonObj *aObj);
 // The page's mouse handler; null before the system state starts.
 TMouseEventHandler *PageMouseHandler();
+// The mouse handler of the system state of aContext; null when none.
+TMouseEventHandler *PageMouseHandler(const TCoreContext &aContext);
 
 // The red circle with a dot that shows the centre an object turns about.
 class TExCenter : public TSafetyMetafile {

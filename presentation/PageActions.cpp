@@ -168,7 +168,7 @@ bool TRandomPageEx::Exec(TCircuit &aCircuit, TCommonObj *) {
   const bool holdsCurrent = current >= low && current <= high;
   const int choices = high - low + 1 - (holdsCurrent ? 1 : 0);
   if (high < low || choices < 1) return true;
-  int page = PageControl().Random(low, low + choices - 1);
+  int page = PageControl(ContextOf(*FSelf)).Random(low, low + choices - 1);
   if (holdsCurrent && page >= current) ++page;
   TPageEx::GoPage(page, false);
   return true;
@@ -295,7 +295,7 @@ bool TOnPageLink::CanLink(TCommonObj *aObj) {
 bool TOnPageE::Exec(TCircuit &, TCommonObj *) {
   const TObjList linked = FSelf ? PoolOf(FSelf) : TObjList{};
   if (linked.empty()) return false;
-  TPageControl &control = PageControl();
+  TPageControl &control = PageControl(ContextOf(*FSelf));
   for (TCommonObj *obj : linked)
     control.AddOnPage(obj);
   control.Execute(TPageAction::OnPage);

@@ -123,7 +123,11 @@ void TPageControl::OnPageExecute() {
 }
 
 TPageControl &PageControl() {
-  return TCoreContext::Get().Need<TPageControl>();
+  return PageControl(TCoreContext::Get());
+}
+
+TPageControl &PageControl(TCoreContext &aContext) {
+  return aContext.Need<TPageControl>();
 }
 
 } // namespace lumora

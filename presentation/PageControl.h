@@ -29,6 +29,7 @@ namespace lumora {
 
 class ITickClock;
 class TCommonObj;
+class TCoreContext;
 class TIdleHook;
 
 enum class TPageAction { GotoPage, ClearPage, OnPage };
@@ -91,5 +92,7 @@ TCommonObj *ShownObject(int64_t aId);
 // The program's page control, in the program's context (made on first
 // use). Raises lumora::Exception when the context has not started.
 TPageControl &PageControl();
+// The page control of aContext, made on first use.
+TPageControl &PageControl(TCoreContext &aContext);
 
 } // namespace lumora

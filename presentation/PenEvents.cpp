@@ -128,10 +128,11 @@ TCustomCompo *OtherPageListing(const TCommonObj *aObj) {
   return nullptr;
 }
 
-// The page shows again the part aPoints span, for a line aWidth wide: the
-// page paints from its cache, which keeps what it showed elsewhere.
-void Repaint(std::initializer_list<TRealPoint> aPoints, int aWidth) {
-  TBaseWindow *base = TMakeInfo2::Get().Base;
+// The page shown in aContext shows again the part aPoints span, for a line
+// aWidth wide: the page paints from its cache, which keeps what it showed
+// elsewhere.
+void Repaint(TCoreContext &aContext, std::initializer_list<TRealPoint> aPoints, int aWidth) {
+  TBaseWindow *base = aContext.MakeInfo().Base;
   if (!base || aPoints.size() == 0) return;
   double left = aPoints.begin()->rx, top = aPoints.begin()->ry, right = left, bottom = top;
   for (const TRealPoint &p : aPoints) {
@@ -324,7 +325,7 @@ void TExPenEvent::MouseMove(TShiftState aShift, int X, int Y) {
     // comes.
     FObj->ReMake();
     if (n >= 2 && FObj->Polygon().size() == n)
-      Repaint({corner, before, FObj->Polygon()[n - 1]}, FObj->Param.Width);
+      Repaint(FHandler->Context(), {corner, before, FObj->Polygon()[n - 1]}, FObj->Param.Width);
     if (drag) drag->DragDraw({});
     FOpenPos = {X, Y};
   } else {
@@ -582,7 +583,7 @@ void TFreePenEvent::MouseMove(TShiftState aShift, int X, int Y) {
     const TRealPoint from = FFreePen->BCenter();
     FFreePen->Move(TRealPoint{double(X - FOpenPos.x()), double(Y - FOpenPos.y())}, aShift);
     // The page shows the new piece of the trace.
-    Repaint({from, FFreePen->BCenter()}, FFreePen->Param.Width);
+    Repaint(FHandler->Context(), {from, FFreePen->BCenter()}, FFreePen->Param.Width);
     if (drag) drag->DragDraw({});
   } else if (GrabState() != gsMoving) {
     TExPenEvent::MouseMove(aShift, X, Y);

@@ -50,16 +50,17 @@ const TPenSpec &DefaultPenSpec() {
   return spec;
 }
 
-// Whether the pen can draw: all the kinds it draws with are registered.
-bool CanDraw(const TPenFacts *aPen) {
-  if (!aPen || !TCoreContext::Started()) return false;
+// Whether the pen can draw: all the kinds it draws with are registered in
+// aContext.
+bool CanDraw(TCoreContext &aContext, const TPenFacts *aPen) {
+  if (!aPen) return false;
   for (const QString &kind : aPen->DrawingKinds())
-    if (!ObjClassList().ClassOf(kind)) return false;
+    if (!aContext.Classes().ClassOf(kind)) return false;
   return true;
 }
 
-void ReleaseModeButtons() {
-  if (TSysContext::Started() && SysInfo().BtnMediator) SysInfo().BtnMediator->ClearState(false);
+void ReleaseModeButtons(const TSysInfo *aSys) {
+  if (aSys && aSys->BtnMediator) aSys->BtnMediator->ClearState(false);
 }
 
 // ---- The board's picture ----
@@ -161,10 +162,11 @@ void TPenBoard::mouseReleaseEvent(QMouseEvent *aEvent) {
 
 // ---- TPenSelctor ----
 
-TPenSelctor::TPenSelctor(QWidget *aParent)
+TPenSelctor::TPenSelctor(TCoreContext &aContext, QWidget *aParent)
     : QWidget(aParent, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint |
                            Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
-                           Qt::WindowMinimizeButtonHint) {
+                           Qt::WindowMinimizeButtonHint),
+      FContext(aContext) {
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowTitle(QStringLiteral("ペン選択"));
   setFixedSize(kBoardWidth, kBoardHeight);
@@ -172,13 +174,23 @@ TPenSelctor::TPenSelctor(QWidget *aParent)
   FPenSpec = DefaultPenSpec();
   FPenSpec.ObjNmae = kFreePenName.toString();
   GoHomePosition();
-  ExecContext().PenSelector = this;
+  Exec().PenSelector = this;
+}
+
+TExecContext &TPenSelctor::Exec() const {
+  return ExecContextOf(FContext);
+}
+
+TMouseEventHandler *TPenSelctor::PageHandler() const {
+  return PageMouseHandler(FContext);
 }
 
 TPenSelctor::~TPenSelctor() {
+  // Freed later than its closing, the selector may outlive the program
+  // context.
   TExecContext *exec = ExecContextIfAny();
   // Pen mode ends with the selector.
-  ReleaseModeButtons();
+  ReleaseModeButtons(TSysContext::Started() ? &SysInfo() : nullptr);
   if (TMouseEventHandler *handler = PageMouseHandler()) handler->CreateNormalEvent();
   // The free pen's tip goes, and a pen object prepared but never drawn
   // with: neither is stored, and nothing else reaches them.
@@ -189,13 +201,13 @@ TPenSelctor::~TPenSelctor() {
 }
 
 void TPenSelctor::GoHomePosition() {
-  TExecContext &exec = ExecContext();
+  TExecContext &exec = Exec();
   if (exec.PenSelectorTopLeft.x() != -50) {
     move(exec.PenSelectorTopLeft);
     return;
   }
-  if (TSysContext::Started() && SysInfo().GetHomeRect) {
-    const TRect home = SysInfo().GetHomeRect(this);
+  if (const TSysInfo *sys = SysInfoOf(FContext); sys && sys->GetHomeRect) {
+    const TRect home = sys->GetHomeRect(this);
     move(home.Left, home.Top);
   }
 }
@@ -213,9 +225,9 @@ TCommonObj *TPenSelctor::ConstructObj(const QString &aName) {
   if (FPenSpec.Parette.isEmpty()) FPenSpec.Parette = PenPresets()[kDefaultPreset].Cell;
   const TPenFacts *pen = PenFactsOf(aName);
   if (pen) setFixedHeight(pen->Free ? kFreePenHeight : kLinePenHeight);
-  if (!CanDraw(pen)) {
+  if (!CanDraw(FContext, pen)) {
     // Nothing to draw with: the button that asked for the pen is released.
-    ReleaseModeButtons();
+    ReleaseModeButtons(SysInfoOf(FContext));
     PenBoard->update();
     return nullptr;
   }
@@ -229,7 +241,7 @@ TCommonObj *TPenSelctor::ConstructObj(const QString &aName) {
 }
 
 void TPenSelctor::PenBoardMouseUp(int X, int Y) {
-  if (TMouseEventHandler *handler = PageMouseHandler(); handler && handler->GrabState() != gsNormal)
+  if (TMouseEventHandler *handler = PageHandler(); handler && handler->GrabState() != gsNormal)
     return;
   const int index = PenPresetAt(X, Y);
   if (index < 0) return;
@@ -250,7 +262,7 @@ void TPenSelctor::PenBoardMouseUp(int X, int Y) {
 
 void TPenSelctor::showEvent(QShowEvent *aEvent) {
   QWidget::showEvent(aEvent);
-  if (aEvent->spontaneous() || LastTopLeft().x() != -50) return;
+  if (aEvent->spontaneous() || Exec().PenSelectorTopLeft.x() != -50) return;
   GoHomePosition();
   FFramePending = frameGeometry() == geometry();
 }
@@ -272,14 +284,14 @@ bool TPenSelctor::Close() {
 }
 
 void TPenSelctor::EndPolyline() {
-  TMouseEventHandler *handler = PageMouseHandler();
+  TMouseEventHandler *handler = PageHandler();
   if (handler && handler->GrabState() == gsMoving)
     if (auto *polyline = dynamic_cast<TMultiLinePenEvent *>(handler->MouseEvent()))
       polyline->CloseLine(mbLeft, -1, -1);
 }
 
 bool TPenSelctor::Rearm() {
-  TMouseEventHandler *handler = PageMouseHandler();
+  TMouseEventHandler *handler = PageHandler();
   if (!handler) return false;
   const QString &kind = FPenSpec.ObjNmae;
   const TPenFacts *pen = PenFactsOf(kind);
@@ -306,8 +318,8 @@ bool TPenSelctor::Rearm() {
 }
 
 void TPenSelctor::closeEvent(QCloseEvent *aEvent) {
-  if (TExecContext *exec = ExecContextIfAny()) exec->PenSelectorTopLeft = pos();
-  if (TMouseEventHandler *handler = PageMouseHandler()) {
+  Exec().PenSelectorTopLeft = pos();
+  if (TMouseEventHandler *handler = PageHandler()) {
     EndPolyline();
     // A line or curve being dragged keeps the selector open.
     if (handler->GrabState() != gsNormal) {

@@ -17,6 +17,9 @@
 namespace lumora {
 
 class TCommonObj;
+class TCoreContext;
+class TMouseEventHandler;
+struct TExecContext;
 
 // One pen of the board: its colour, width, transparency and cell.
 struct TPenPreset {
@@ -52,8 +55,8 @@ class TPenSelctor : public QWidget {
   Q_OBJECT
 public:
   // The caption "ペン選択", the pen "曲線" in the default colours, at its
-  // home place; becomes the program-wide selector.
-  explicit TPenSelctor(QWidget *aParent = nullptr);
+  // home place; becomes the selector of the program context aContext.
+  explicit TPenSelctor(TCoreContext &aContext, QWidget *aParent = nullptr);
   // Takes the pen's tip and unused pen object off the page, releases the
   // mode buttons and returns the handler to its normal state.
   ~TPenSelctor() override;
@@ -102,6 +105,11 @@ protected:
   void changeEvent(QEvent *aEvent) override;
 
 private:
+  // Presentation's part of the selector's context.
+  TExecContext &Exec() const;
+  TMouseEventHandler *PageHandler() const;
+
+  TCoreContext &FContext;
   bool FFramePending = false;
 };
 

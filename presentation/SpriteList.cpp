@@ -11,6 +11,7 @@
 #include "core/book/MetaBook.h"
 #include "core/model/ClearDraw.h"
 #include "core/model/CommonObj.h"
+#include "core/model/CoreContext.h"
 #include "core/model/CustomCompo.h"
 #include "core/model/CustomMaker.h"
 #include "core/model/Interfaces.h"
@@ -46,10 +47,6 @@ TRect RectOf(const QRect &r) {
 
 TRect Grown(const TRect &r, int d) {
   return InflateRect(r, d);
-}
-
-TCustomCompo *RootPage() {
-  return dynamic_cast<TCustomCompo *>(TMakeInfo2::Get().Root());
 }
 
 // Whether the object has the ability or kind, by its class or by its own
@@ -140,7 +137,9 @@ void CopyBack(TCanvas &aTemp, TCanvas &aBack, const TRect &aArea) {
 
 // ---- TSprite ----
 
-TSprite::TSprite(TCommonObj *aObj) : Target(aObj), FPage(RootPage()) {
+TSprite::TSprite(TCoreContext &aContext, TCommonObj *aObj)
+    : Target(aObj), FPage(dynamic_cast<TCustomCompo *>(aContext.MakeInfo().Root())),
+      FContext(aContext) {
   DrawRect = aObj->BoundsRect();
   Fid = FPage ? FPage->PriorityOf(aObj) : -1;
   FPriority = aObj->Param.Priority;
@@ -165,6 +164,10 @@ bool TSprite::IsBehind(TCommonObj *aObj) const {
   if (aObj->Param.Priority != FPriority) return aObj->Param.Priority < FPriority;
   TCustomCompo *page = RootPage();
   return !page || PageOrderOf(page, aObj) <= Fid;
+}
+
+TCustomCompo *TSprite::RootPage() const {
+  return dynamic_cast<TCustomCompo *>(FContext.MakeInfo().Root());
 }
 
 int TSprite::PageOrderOf(TCustomCompo *aPage, TCommonObj *aObj) const {
@@ -333,8 +336,10 @@ void TSprite::Front(TCanvas *aCanvas, const std::vector<TCommonObj *> &aList) {
 
 // ---- TTraceSprite ----
 
-TTraceSprite::TTraceSprite(TCommonObj *aObj) : TSprite(aObj), FTrace(aObj->GetLinkedObj()) {
-  const double zoom = TSysContext::Started() ? double(SysInfo().Zoom()) : 1.0;
+TTraceSprite::TTraceSprite(TCoreContext &aContext, TCommonObj *aObj)
+    : TSprite(aContext, aObj), FTrace(aObj->GetLinkedObj()) {
+  const TSysInfo *sys = SysInfoOf(aContext);
+  const double zoom = sys ? double(sys->Zoom()) : 1.0;
   const int b = FTrace ? int(std::nearbyint(((FTrace->Param.Width / 2) + 1) * zoom)) : 1;
   FPenRect = {-b, -b, b, b};
   FTraceToBack = FTrace && FTrace->Param.Layer < aObj->Param.Layer;
@@ -393,7 +398,12 @@ void TTraceSprite::UpdateTraceRect() {
 
 // ---- TSpriteList ----
 
-TSpriteList::TSpriteList(QWidget *aParent) : fBase(aParent) {}
+TSpriteList::TSpriteList(TCoreContext &aContext, QWidget *aParent)
+    : FContext(aContext), fBase(aParent) {}
+
+TCommonObj *TSpriteList::Root() const {
+  return FContext.MakeInfo().Root();
+}
 
 TSpriteList::~TSpriteList() {
   StopTimer();
@@ -462,7 +472,7 @@ void TSpriteList::BuildFrontList(TCommonObj *aObj) {
   const auto add = [this](TCommonObj *o) {
     if (!InFront(o)) FObjList.push_back(o);
   };
-  TCommonObj *root = TMakeInfo2::Get().Root();
+  TCommonObj *root = Root();
   for (TCommonObj *o : *pool) {
     if (!o || o == root || !o->ICan(atShow)) continue;
     if (o == aObj) {
@@ -481,7 +491,7 @@ void TSpriteList::BuildFrontList(TCommonObj *aObj) {
 }
 
 void TSpriteList::PaintPageBack(TCanvas &aCanvas, TCommonObj *aObj) {
-  auto *page = dynamic_cast<TMetaPage *>(TMakeInfo2::Get().Root());
+  auto *page = dynamic_cast<TMetaPage *>(Root());
   TMetaPage *common = page ? page->Page0() : nullptr;
   const bool ownColour = !common || page->Param.Coating;
   TColor color = page ? (ownColour ? page->Param.FaceColor : common->Param.FaceColor) : clNone;
@@ -583,12 +593,12 @@ void TSpriteList::AddSprite(TCommonObj *aObj) {
   if (!sprite) {
     TCommonObj *traced = FindTraced(aObj);
     if (traced && !FindSprite(traced)) {
-      auto made = std::make_unique<TTraceSprite>(traced);
+      auto made = std::make_unique<TTraceSprite>(FContext, traced);
       if (traced == aObj) sprite = made.get();
       InsertSprite(std::move(made));
     }
     if (!sprite) {
-      auto made = std::make_unique<TSprite>(aObj);
+      auto made = std::make_unique<TSprite>(FContext, aObj);
       sprite = made.get();
       InsertSprite(std::move(made));
     }
@@ -863,7 +873,7 @@ bool TSpriteList::AddToBack(TCommonObj *aObj) {
   if (!AddToBack(aObj, false)) return false;
   // Newly shown: it joins the front list in paint order, before the first
   // object in front of it that is not moving.
-  TSprite order(aObj);
+  TSprite order(FContext, aObj);
   auto at = std::find_if(FObjList.begin(), FObjList.end(),
                          [&](TCommonObj *o) { return !order.IsBehind(o) && !FindSprite(o); });
   FObjList.insert(at, aObj);
@@ -960,8 +970,12 @@ void TSpriteList::Tick() {
 }
 
 TSpriteList &SpriteList() {
-  std::unique_ptr<TSpriteList> &layer = ExecContext().SpriteList;
-  if (!layer) layer = std::make_unique<TSpriteList>();
+  return SpriteList(ExecContext().Core);
+}
+
+TSpriteList &SpriteList(TCoreContext &aContext) {
+  std::unique_ptr<TSpriteList> &layer = ExecContextOf(aContext).SpriteList;
+  if (!layer) layer = std::make_unique<TSpriteList>(aContext);
   return *layer;
 }
 

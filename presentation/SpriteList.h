@@ -27,6 +27,7 @@ class ITickClock;
 class TAmmTimer;
 class TCanvas;
 class TCommonObj;
+class TCoreContext;
 class TCustomCompo;
 class TSafetyMetafile;
 
@@ -44,7 +45,8 @@ struct TComposeMemo {
 // One moving object.
 class TSprite {
 public:
-  explicit TSprite(TCommonObj *aObj);
+  // aObj moves on the page shown in aContext.
+  TSprite(TCoreContext &aContext, TCommonObj *aObj);
   virtual ~TSprite() = default;
   TSprite(const TSprite &) = delete;
   TSprite &operator=(const TSprite &) = delete;
@@ -118,8 +120,11 @@ protected:
   void PaintInFront(TCanvas *aCanvas, TCommonObj *aObj);
   // aObj's place in aPage's paint order.
   int PageOrderOf(TCustomCompo *aPage, TCommonObj *aObj) const;
+  // The page shown in the sprite's context.
+  TCustomCompo *RootPage() const;
 
 private:
+  TCoreContext &FContext;
   std::vector<TCommonObj *> FVList_A;
   struct TComposedState {
     std::vector<TRealPoint> Polygon;
@@ -134,7 +139,7 @@ private:
 // frame also covers the pen square around the trace point.
 class TTraceSprite : public TSprite {
 public:
-  explicit TTraceSprite(TCommonObj *aObj);
+  TTraceSprite(TCoreContext &aContext, TCommonObj *aObj);
 
   // True when the trace lies behind the object: its growing line is in the
   // back, which is then rebuilt for every frame.
@@ -166,8 +171,9 @@ private:
 
 class TSpriteList : public ISpriteLayer {
 public:
-  // aParent: the page surface (null until SetBase).
-  explicit TSpriteList(QWidget *aParent = nullptr);
+  // The layer over the page shown in aContext; aParent: the page surface
+  // (null until SetBase).
+  explicit TSpriteList(TCoreContext &aContext, QWidget *aParent = nullptr);
   ~TSpriteList() override;
   TSpriteList(const TSpriteList &) = delete;
   TSpriteList &operator=(const TSpriteList &) = delete;
@@ -273,6 +279,7 @@ public:
 private:
   void BuildFrontList(TCommonObj *aObj);
   void PaintPageBack(TCanvas &aCanvas, TCommonObj *aObj);
+  TCommonObj *Root() const;
   void RebuildBack(TCommonObj *aObj);
   // The whole back again with every sprite target hidden.
   void RebuildBackWithoutTargets(TCommonObj *aObj);
@@ -299,6 +306,7 @@ private:
   // Has the event loop settle the fronts due, once until it has.
   void PostSettle();
 
+  TCoreContext &FContext;
   QPointer<QWidget> fBase;
   std::unique_ptr<TBitmap> FBackImage;
   std::unique_ptr<TBitmap> FTempImage;
@@ -323,5 +331,7 @@ private:
 
 // The program's one sprite layer.
 TSpriteList &SpriteList();
+// The sprite layer of aContext, made on first use.
+TSpriteList &SpriteList(TCoreContext &aContext);
 
 } // namespace lumora

@@ -13,6 +13,7 @@
 #include "core/model/ObjPool.h"
 #include "core/stream/MetaStream.h"
 #include "core/support/RectOps.h"
+#include "core/system/ObjectContext.h"
 #include "core/system/SysContext.h"
 #include "core/system/SysInfo.h"
 #include "core/system/Utilities.h"
@@ -36,8 +37,10 @@ constexpr size_t kOpenCapacity = 140;
 // The array ResetAt keeps at most.
 constexpr size_t kResetCapacity = 50;
 
-TCustomCompo *RootCompo() {
-  return dynamic_cast<TCustomCompo *>(TMakeInfo2::Get().Root());
+// The page shown in the context aObj was made in; null when none.
+TCustomCompo *RootCompo(const TCommonObj &aObj) {
+  TCoreContext *context = aObj.Context();
+  return context ? dynamic_cast<TCustomCompo *>(context->MakeInfo().Root()) : nullptr;
 }
 
 bool IsUserPart(TCommonObj *aObj) {
@@ -121,7 +124,7 @@ TMetaShape *TTracksEx::LiveShape() const {
   if (!FMetaDraw) return nullptr;
   // The shape is a page object: something else may have taken it off the
   // page (and freed it) since. Only a pointer still listed is used.
-  TCustomCompo *root = RootCompo();
+  TCustomCompo *root = RootCompo(*this);
   if (!root || root == FMetaDraw || root->IndexOf(FMetaDraw) < 0) return nullptr;
   return dynamic_cast<TMetaShape *>(FMetaDraw);
 }
@@ -243,9 +246,9 @@ bool TTracksEx::CreateShape(const QString &aKind) {
     shape->AddPolygon(FBCenter);
     return false;
   }
-  TCustomCompo *root = RootCompo();
-  if (!root || !TCoreContext::Started()) return false;
-  std::unique_ptr<TCommonObj> made = ObjClassList().CreateObject(aKind);
+  TCustomCompo *root = RootCompo(*this);
+  if (!root) return false;
+  std::unique_ptr<TCommonObj> made = ContextOf(*this).Classes().CreateObject(aKind);
   auto *shape = dynamic_cast<TMetaShape *>(made.get());
   if (!shape) return false;
   shape->Param.Layer = Param.Layer;
@@ -307,12 +310,13 @@ void TTracksEx::Finish(TCommonObj *aTray) {
 }
 
 void TTracksEx::DropShape(TMetaShape *aShape) {
-  TCustomCompo *root = RootCompo();
+  TCustomCompo *root = RootCompo(*this);
   TCustomCompo *holder = HolderIn(root, aShape);
   if (!holder) return;
   if (aShape->Maker()) aShape->Maker()->Invalidate(false);
   RemoveLinksTo(root, aShape);
-  if (TSysContext::Started() && SysInfo().LastActive() == aShape) SysInfo().SetLastActive(nullptr);
+  if (TSysInfo *sys = SysInfoOf(*this); sys && sys->LastActive() == aShape)
+    sys->SetLastActive(nullptr);
   holder->Extract(aShape);
 }
 

@@ -30,8 +30,9 @@ TRealPoint At(int X, int Y) {
   return {double(X), double(Y)};
 }
 
-TObjMode CurrentObjMode(TObjMode aOwn) {
-  return TSysContext::Started() ? SysInfo().ObjMode() : aOwn;
+// The editing mode of the system state aSys, else aOwn.
+TObjMode CurrentObjMode(const TSysInfo *aSys, TObjMode aOwn) {
+  return aSys ? aSys->ObjMode() : aOwn;
 }
 
 } // namespace
@@ -429,7 +430,7 @@ void TrayGrabEvent::MouseDown(TMouseButton aButton, TShiftState aShift, int X, i
   FTrayGrab = nullptr;
   TShiftState held = aShift;
   held.Include(ssLeft);
-  FMode = CheckGrab(CurrentObjMode(ObjMode()), X, held, Y);
+  FMode = CheckGrab(CurrentObjMode(Sys(), ObjMode()), X, held, Y);
   TTrayEx *tray = FMode == omRotate ? TrayOf(FObj) : nullptr;
   if (FMode != omRotate || !tray || !tray->Board()) {
     if (FMode == omRotate && !tray) FMode = omNon;

@@ -6,6 +6,7 @@
 #include "core/book/LmCompo.h"
 #include "core/drawable/ActionObj.h"
 #include "core/model/ClassRegistry.h"
+#include "core/model/CoreContext.h"
 #include "core/model/CustomMaker.h"
 #include "core/model/Interfaces.h"
 #include "core/model/KindNames.h"
@@ -14,6 +15,7 @@
 #include "core/model/NullObj.h"
 #include "core/model/ObjPool.h"
 #include "core/support/RectOps.h"
+#include "core/system/ObjectContext.h"
 #include "core/system/SysContext.h"
 #include "core/system/SysInfo.h"
 #include "presentation/CalcValue.h"
@@ -25,8 +27,10 @@ namespace lumora {
 
 namespace {
 
-TCustomCompo *ShownPage() {
-  return dynamic_cast<TCustomCompo *>(TMakeInfo2::Get().Root());
+// The page shown in the context aObj was made in; null when none.
+TCustomCompo *ShownPage(const TCommonObj &aObj) {
+  TCoreContext *context = aObj.Context();
+  return context ? dynamic_cast<TCustomCompo *>(context->MakeInfo().Root()) : nullptr;
 }
 
 // The pool entries of aCompo other than aCompo itself, in pool order.
@@ -243,7 +247,7 @@ bool TTrayEx::CanHoldLeaf(TCommonObj *aObj, int X, int Y) {
 }
 
 bool TTrayEx::ReferredTo(TCommonObj *aObj) {
-  TCustomCompo *page = ShownPage();
+  TCustomCompo *page = ShownPage(*this);
   if (!page) return false;
   TCanHoldIterator it(page, aObj);
   while (it.HasNext()) {
@@ -263,7 +267,7 @@ bool TTrayEx::HoldObj(TCommonObj *aObj) {
   for (TCommonObj *member : Children())
     if (member != Board() && !member->ClassType().TrayFilter()) reference = member;
   // Right after the reference in the page's paint order.
-  if (TCustomCompo *page = ShownPage(); page && page->Pool() && reference) {
+  if (TCustomCompo *page = ShownPage(*this); page && page->Pool() && reference) {
     TAbObjectPool *order = page->Pool();
     const int at = order->IndexOf(aObj);
     const int ref = order->IndexOf(reference);
@@ -291,7 +295,7 @@ void TTrayEx::ReleaseAll(bool aDoIt) {
 bool TTrayEx::Gather(bool aForce, TCustomCompo *aCompo) {
   ReleaseAll(aForce);
   if (!Board()) return false;
-  GatherIn(aForce, aCompo ? aCompo : ShownPage());
+  GatherIn(aForce, aCompo ? aCompo : ShownPage(*this));
   ChangeActType_M();
   ReMake();
   if (FMaker) FMaker->SetCenter();
@@ -319,7 +323,7 @@ bool TTrayEx::GatherIn(bool aForce, TCustomCompo *aCompo) {
 
 bool TTrayEx::GatherAt(TPoint aPoint, TCustomCompo *aCompo) {
   if (!Board()) return false;
-  const bool took = GatherAtIn(aPoint, aCompo ? aCompo : ShownPage());
+  const bool took = GatherAtIn(aPoint, aCompo ? aCompo : ShownPage(*this));
   ChangeActType_M();
   ReMake();
   if (FMaker) FMaker->SetCenter();
@@ -472,7 +476,8 @@ bool TTrayExec::Exec(TCircuit &aCircuit, TCommonObj *aAction) {
     const TActParam &saved;
     TCircuit &circuit;
     ~Restore() {
-      auto *snap = TSysContext::Started() ? dynamic_cast<TAdsorb__ *>(SysInfo().Adsorb()) : nullptr;
+      TSysInfo *sys = tray ? SysInfoOf(*tray) : nullptr;
+      auto *snap = sys ? dynamic_cast<TAdsorb__ *>(sys->Adsorb()) : nullptr;
       try {
         if (snap && snap->Open(tray)) snap->Close(true);
       } catch (...) {

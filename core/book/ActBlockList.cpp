@@ -199,7 +199,11 @@ const TActInfo *TActBlockList::GetActSprite(TCommonObj *aTargetObj) const {
 }
 
 TActBlockList &ActBlockRegistry() {
-  return TCoreContext::Get().Store<TActBlockList>();
+  return ActBlockRegistry(TCoreContext::Get());
+}
+
+TActBlockList &ActBlockRegistry(const TCoreContext &aContext) {
+  return aContext.Store<TActBlockList>();
 }
 
 } // namespace lumora

@@ -20,6 +20,7 @@
 namespace lumora {
 
 class TCommonObj;
+class TCoreContext;
 class TCustomCompo;
 
 // The kind of a program object.
@@ -159,5 +160,8 @@ private:
 // The program-wide registry, a store of the program's context; closing a
 // book empties it.
 TActBlockList &ActBlockRegistry();
+// The block registry of aContext; raises lumora::Exception when it keeps
+// none.
+TActBlockList &ActBlockRegistry(const TCoreContext &aContext);
 
 } // namespace lumora

@@ -5,11 +5,20 @@
 namespace lumora {
 
 TExecServices &ExecServices() {
-  return TCoreContext::Get().Store<TExecServices>();
+  return ExecServices(TCoreContext::Get());
+}
+
+TExecServices &ExecServices(const TCoreContext &aContext) {
+  return aContext.Store<TExecServices>();
 }
 
 IExecUndo *ExecUndo() {
   const TExecServices *services = TCoreContext::Optional<TExecServices>();
+  return services ? services->Undo : nullptr;
+}
+
+IExecUndo *ExecUndo(const TCoreContext &aContext) {
+  const TExecServices *services = aContext.Find<TExecServices>();
   return services ? services->Undo : nullptr;
 }
 

@@ -11,6 +11,7 @@
 namespace lumora {
 
 class TCommonObj;
+class TCoreContext;
 
 // The one sprite layer (TSpriteList).
 class ISpriteLayer {
@@ -49,5 +50,7 @@ struct TExecServices {
 // The program's one set, a store of the program's context; presentation
 // fills it.
 TExecServices &ExecServices();
+// The same of aContext; raises lumora::Exception when it keeps none.
+TExecServices &ExecServices(const TCoreContext &aContext);
 
 } // namespace lumora

@@ -8,6 +8,7 @@
 namespace lumora {
 
 class TCommonObj;
+class TCoreContext;
 class TMetaPage;
 
 // The operators of the presentation undo records.
@@ -71,6 +72,8 @@ public:
 
 // The presentation undo stack while presentation runs; null otherwise.
 IExecUndo *ExecUndo();
+// The same of aContext.
+IExecUndo *ExecUndo(const TCoreContext &aContext);
 // Installs aUndo as the presentation undo stack (null: none).
 void SetExecUndo(IExecUndo *aUndo);
 

@@ -17,8 +17,7 @@ std::unique_ptr<TCommonObj> MakeKind(const TCommonObj &aObj, const char16_t *aKi
 
 TSysInfo *SysInfoOf(const TCommonObj &aObj) {
   TCoreContext *context = aObj.Context();
-  TSysContext *system = context ? TSysContext::Of(*context) : nullptr;
-  return system ? &system->Info() : nullptr;
+  return context ? SysInfoOf(*context) : nullptr;
 }
 
 double ZoomOf(const TCommonObj &aObj) {

@@ -42,6 +42,11 @@ TSysContext *TSysContext::Of(const TCoreContext &aContext) {
   return aContext.Find<TSysContext>();
 }
 
+TSysInfo *SysInfoOf(const TCoreContext &aContext) {
+  TSysContext *system = TSysContext::Of(aContext);
+  return system ? &system->Info() : nullptr;
+}
+
 void LoadStartupSettings(const TIniFile &aIni) {
   SetMathFontName(aIni.ReadString(QStringLiteral("フォント"), QStringLiteral("数字・記号"),
                                   QStringLiteral("ms lumora2.0")));

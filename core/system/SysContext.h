@@ -48,6 +48,9 @@ private:
   TProgramPaths paths_;
 };
 
+// The system state aContext keeps, or null when it keeps none.
+TSysInfo *SysInfoOf(const TCoreContext &aContext);
+
 // The program-wide system state.
 inline TSysInfo &SysInfo() {
   return TSysContext::Get().Info();

@@ -7,6 +7,7 @@
 #include "core/model/ClassRegistry.h"
 #include "core/model/CustomMaker.h"
 #include "core/model/ObjPool.h"
+#include "core/system/ObjectContext.h"
 #include "core/system/SysContext.h"
 #include "core/system/SysInfo.h"
 #include "platform/graphics/Canvas.h"
@@ -237,7 +238,7 @@ void TAuthorPage::Open(int aPNo) {
   }
   TMetaPage::Open(aPNo);
   if (SysObjs()) SysObjs()->ReMake();
-  if (TSysContext::Started()) SysInfo().OpenAdsorb(this);
+  if (TSysInfo *sys = SysInfoOf(*this)) sys->OpenAdsorb(this);
 }
 
 TAuthorPage::TWrittenAfterClose::TWrittenAfterClose() {
@@ -258,7 +259,7 @@ bool TAuthorPage::TWrittenAfterClose::Active() {
 void TAuthorPage::SaveToStream(TStream &aStream) {
   // The snapper and the grips let go of the page, and the system objects
   // placed on it stay out of the file.
-  if (TSysContext::Started() && !TWrittenAfterClose::Active()) SysInfo().ClosePage();
+  if (TSysInfo *sys = SysInfoOf(*this); sys && !TWrittenAfterClose::Active()) sys->ClosePage();
   RemoveSysObjects();
   TMetaPage::SaveToStream(aStream);
 }
@@ -275,7 +276,7 @@ void TAuthorPage::LoadFromStream(TStream &aStream) {
 }
 
 void TAuthorPage::Close() {
-  ActBlockRegistry().PageUpdate(this);
+  ActBlockRegistry(ContextOf(*this)).PageUpdate(this);
   if (TOpenAuthorPage *opener = AuthorPageOpener()) opener->Close();
   RemoveSysObjects();
   if (Page0()) TMetaPage::Close();
@@ -293,7 +294,7 @@ void TAuthorPage::RemoveSysObjects() {
 }
 
 TCommonObj *TAuthorPage::Search(TRealPoint aPos, TSearch aKind) {
-  if (!TSysContext::Started() || !SysInfo().FunctionTopDraw || !Pool())
+  if (const TSysInfo *sys = SysInfoOf(*this); !sys || !sys->FunctionTopDraw || !Pool())
     return TMetaPage::Search(aPos, aKind);
   for (const bool front : {true, false})
     for (int i = Count() - 1; i >= 0; --i) {
@@ -306,7 +307,7 @@ TCommonObj *TAuthorPage::Search(TRealPoint aPos, TSearch aKind) {
 
 void TAuthorPage::PaintBackground(TCanvas &aCanvas) {
   TMetaPage::PaintBackground(aCanvas);
-  if (!TSysContext::Started() || SysInfo().FileVersion <= 2) return;
+  if (const TSysInfo *sys = SysInfoOf(*this); !sys || sys->FileVersion <= 2) return;
   // The page's right and bottom edges as shown, at the page's zoom.
   const TRect shown = WinRect();
   const int w = shown.Right, h = shown.Bottom;

@@ -9,6 +9,7 @@
 #include "core/model/CustomMaker.h"
 #include "core/model/Interfaces.h"
 #include "core/model/ObjPool.h"
+#include "core/system/ObjectContext.h"
 #include "core/system/SysContext.h"
 #include "core/system/SysInfo.h"
 #include "shell/controls/ShellContext.h"
@@ -167,10 +168,11 @@ bool TAuthPageZoomEx::ComputeZoom(long double &aDelta) {
   TMetaPage *page = FBook->WorkPage;
   aDelta = a / page->Zoom();
   if (NearOne(aDelta)) {
-    const long double system = TSysContext::Started() ? SysInfo().Zoom() : 1.0L;
+    TSysInfo *sys = SysInfoOf(*FBook);
+    const long double system = sys ? sys->Zoom() : 1.0L;
     aDelta = a / system;
     if (NearOne(aDelta)) return false;
-    if (TSysContext::Started()) SysInfo().SetZoom(a);
+    if (sys) sys->SetZoom(a);
     return true;
   }
   page->SetZoom(a);
@@ -183,7 +185,7 @@ void TAuthPageZoomEx::ZoomPage() {
   long double delta = 1;
   if (ComputeZoom(delta)) {
     page->OpenMakers();
-    if (TSysContext::Started()) SysInfo().UpdateAdsorb(page->Page0(), page);
+    if (TSysInfo *sys = SysInfoOf(*FBook)) sys->UpdateAdsorb(page->Page0(), page);
   } else {
     page->OpenMakers();
   }
@@ -194,12 +196,13 @@ void TAuthPageZoomEx::ResizePage() {
   long double delta = 1;
   if (!ComputeZoom(delta)) return;
   TMetaPage *page = FBook->WorkPage;
-  if (TSysContext::Started())
-    if (auto *handler = dynamic_cast<TMouseEventHandler *>(SysInfo().GrabHandle()))
+  TSysInfo *sys = SysInfoOf(*FBook);
+  if (sys)
+    if (auto *handler = dynamic_cast<TMouseEventHandler *>(sys->GrabHandle()))
       handler->CreateNormalEvent();
   if (TMetaPage *common = page->Page0()) common->OpenMakers();
   page->OpenMakers();
-  if (TSysContext::Started()) SysInfo().UpdateAdsorb(page->Page0(), page);
+  if (sys) sys->UpdateAdsorb(page->Page0(), page);
 }
 
 void TAuthPageZoomEx::OpenPage(TMetaPage *aPage, int aNo) {

@@ -5,11 +5,19 @@
 namespace lumora {
 
 TShellContext &ShellContext() {
-  return TCoreContext::Get().Need<TShellContext>();
+  return ShellContextOf(TCoreContext::Get());
+}
+
+TShellContext &ShellContextOf(TCoreContext &aContext) {
+  return aContext.Need<TShellContext>();
 }
 
 TShellContext *ShellContextIfAny() {
   return TCoreContext::Optional<TShellContext>();
+}
+
+TShellContext *ShellContextIfAny(const TCoreContext &aContext) {
+  return aContext.Find<TShellContext>();
 }
 
 } // namespace lumora

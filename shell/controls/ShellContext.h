@@ -41,6 +41,7 @@ class TBookStreamCopy;
 class TColorPicker;
 class TCommandModule;
 class TCommonObj;
+class TCoreContext;
 class TMultiTrac;
 class TOpenAuthorPage;
 class TPagesToWrite;
@@ -50,7 +51,8 @@ class TPrintingMg;
 // RunFileOpener).
 using TFileOpen = std::function<void(const QString &aFileName)>;
 // Makers of the windows built above the shell (see Startup.h, PropServer.h).
-using TExecCreatorFactory = std::function<std::unique_ptr<IExecCreator>(TBaseForm *aBase)>;
+using TExecCreatorFactory =
+    std::function<std::unique_ptr<IExecCreator>(TCoreContext &aContext, TBaseForm *aBase)>;
 using TFormFactory = std::function<std::unique_ptr<QObject>()>;
 using TWidgetFactory = std::function<std::unique_ptr<QWidget>()>;
 using TBookMenuFactory = std::function<IBookMenu *(bool aMakeMenu)>;
@@ -120,5 +122,9 @@ TShellContext &ShellContext();
 // The same, or null when the context has not started or has no shell part
 // (for destructors and readers that do without it).
 TShellContext *ShellContextIfAny();
+// The shell's part of aContext, made when there is none.
+TShellContext &ShellContextOf(TCoreContext &aContext);
+// The shell's part of aContext, or null when it has none.
+TShellContext *ShellContextIfAny(const TCoreContext &aContext);
 
 } // namespace lumora

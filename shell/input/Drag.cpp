@@ -7,6 +7,7 @@
 
 #include "core/book/MetaBook.h"
 #include "core/model/CommonObj.h"
+#include "core/model/CoreContext.h"
 #include "core/model/CustomCompo.h"
 #include "core/model/CustomMaker.h"
 #include "core/model/Interfaces.h"
@@ -21,8 +22,8 @@ namespace lumora {
 
 // ---- TDrag ----
 
-TDrag::TDrag(TGripGrabs *aGripGrabs, TRootObj aObjPool)
-    : FDragRect(1), FGripGrabs(aGripGrabs), FCompo(std::move(aObjPool)) {}
+TDrag::TDrag(TCoreContext &aContext, TGripGrabs *aGripGrabs, TRootObj aObjPool)
+    : FContext(aContext), FDragRect(1), FGripGrabs(aGripGrabs), FCompo(std::move(aObjPool)) {}
 
 TDrag::~TDrag() = default;
 
@@ -140,10 +141,10 @@ bool GrabStateDrags(TGrabState aState, int &aMoves, int aDelay) {
 
 namespace {
 
-// The shown objects of the root composite in front of aObj that overlap
-// it.
-std::vector<TCommonObj *> FrontObjects(TCommonObj *aObj) {
-  const TObjList front = TMakeInfo2::Get().FrontObjs(aObj, nullptr);
+// The shown objects of the root composite of aMaking in front of aObj that
+// overlap it.
+std::vector<TCommonObj *> FrontObjects(TMakeInfo2 &aMaking, TCommonObj *aObj) {
+  const TObjList front = aMaking.FrontObjs(aObj, nullptr);
   return {front.begin(), front.end()};
 }
 
@@ -163,12 +164,13 @@ bool TObjDrag::CanDrag(TGrabState aState, TShiftState aShift) {
 
 TRealPoint TObjDrag::Adjust(int aNo, TRealPoint aOffset, TShiftState aShift) {
   // Rotating locks the grip to its opposite one.
-  const bool rotating = TSysContext::Started() && SysInfo().ObjMode() == omRotate;
+  const TSysInfo *sys = SysInfoOf(FContext);
+  const bool rotating = sys && sys->ObjMode() == omRotate;
   return ShiftLockedOffset(FObj, FDragRect, aNo, aOffset, aShift, rotating);
 }
 
 void TObjDrag::DropOutline() {
-  TBaseWindow *base = TMakeInfo2::Get().Base;
+  TBaseWindow *base = FContext.MakeInfo().Base;
   if (base && !FRubberArea.IsEmpty()) base->InvalidateOverlay(FRubberArea);
   FRubberArea = TRect();
   FSaveRect.clear();
@@ -183,7 +185,7 @@ void TObjDrag::DragDraw(const TGrabRect &aRect) {
   // The outline lies over the cached page: where it was and where it goes
   // are painted again.
   FRubberArea = RubberArea(FObj, FSaveRect, &FRubberOwn);
-  TBaseWindow *base = TMakeInfo2::Get().Base;
+  TBaseWindow *base = FContext.MakeInfo().Base;
   if (base && !FRubberArea.IsEmpty()) base->InvalidateOverlay(FRubberArea);
 }
 
@@ -240,7 +242,7 @@ void TObjDrag::Close(bool aIndirect) {
   const bool visible = FObj->Visible();
   FObj->SetVisible(false);
   if (FObj->Maker()) FObj->Maker()->Invalidate(false);
-  const std::vector<TCommonObj *> before = FrontObjects(FObj);
+  const std::vector<TCommonObj *> before = FrontObjects(FContext.MakeInfo(), FObj);
   if (FObj->Maker()) FObj->Maker()->ReMake(FDragRect);
   if (FSnapOpen && snapper) {
     FSnapOpen = false;

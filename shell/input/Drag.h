@@ -17,13 +17,15 @@ namespace lumora {
 
 class TCanvas;
 class TCommonObj;
+class TCoreContext;
 class TCustomCompo;
 class TGripGrabs;
 class TMouseEventHandler;
 
 class TDrag {
 public:
-  TDrag(TGripGrabs *aGripGrabs, TRootObj aObjPool);
+  // A drag of the page shown in aContext.
+  TDrag(TCoreContext &aContext, TGripGrabs *aGripGrabs, TRootObj aObjPool);
   virtual ~TDrag();
   TDrag(const TDrag &) = delete;
   TDrag &operator=(const TDrag &) = delete;
@@ -77,6 +79,7 @@ public:
   TCommonObj *Obj() const { return FObj; }
 
 protected:
+  TCoreContext &FContext;
   bool FsetDragResult = false;
   TGrabRect FDragRect;
   TCommonObj *FObj = nullptr;
@@ -109,7 +112,8 @@ bool GrabStateDrags(TGrabState aState, int &aMoves, int aDelay);
 // The page editor's drag.
 class TObjDrag : public TDrag {
 public:
-  TObjDrag(TGripGrabs *aGripGrabs, TRootObj aObjPool) : TDrag(aGripGrabs, std::move(aObjPool)) {}
+  TObjDrag(TCoreContext &aContext, TGripGrabs *aGripGrabs, TRootObj aObjPool)
+      : TDrag(aContext, aGripGrabs, std::move(aObjPool)) {}
 
   // The base Open; a pending outline becomes the drag points.
   void Open(TCommonObj *aObj) override;

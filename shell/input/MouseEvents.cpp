@@ -16,8 +16,8 @@ namespace lumora {
 
 namespace {
 
-bool MediatorIn(TObjMode aMode) {
-  return TSysContext::Started() && SysInfo().BtnMediator && SysInfo().BtnMediator->IsMode(aMode);
+bool MediatorIn(const TSysInfo *aSys, TObjMode aMode) {
+  return aSys && aSys->BtnMediator && aSys->BtnMediator->IsMode(aMode);
 }
 
 // The grip under the point when the grips are shown.
@@ -59,6 +59,10 @@ void TCustomEvent::SetTergetObj(TCommonObj *aObj) {
 
 void TCustomEvent::ChangeObj(TCommonObj *) {}
 
+TSysInfo *TCustomEvent::Sys() const {
+  return FHandler->Sys();
+}
+
 TGrabState TCustomEvent::GrabState() const {
   return FHandler->GrabState();
 }
@@ -91,7 +95,7 @@ void TCustomEvent::UpdateCursor(int X, int Y, TShiftState aShift) {
   if (state == gsNormal || state == gsOpen || state == gsStandby) {
     if (TGrab *grip = GripAt(FHandler, X, Y)) {
       const bool ctrlOnly = aShift.Contains(ssCtrl) && !aShift.Contains(ssAlt);
-      if (FObj && (ctrlOnly || (!aShift.Contains(ssAlt) && MediatorIn(omRotate))))
+      if (FObj && (ctrlOnly || (!aShift.Contains(ssAlt) && MediatorIn(Sys(), omRotate))))
         SetCursor(crRound);
       else
         SetCursor(grip->Cursor() == crDefault ? crCross : grip->Cursor());

@@ -19,6 +19,7 @@ class TCustomCompo;
 class TDrag;
 class TEventMaker;
 class TMouseEventHandler;
+class TSysInfo;
 
 // Makes the event maker for (handler, class to build, object).
 using TEventMakerClass = std::unique_ptr<TEventMaker> (*)(TMouseEventHandler *aHandler,
@@ -94,6 +95,9 @@ protected:
 
   TGrabState GrabState() const;
   void SetGrabState(TGrabState aState);
+  // The system state of the handler's program context; null when it keeps
+  // none.
+  TSysInfo *Sys() const;
   TObjMode ObjMode() const;
   void SetObjMode(TObjMode aMode);
   void SetCursor(TCursor aCursor);

@@ -53,8 +53,10 @@ TShiftState ShiftStateOf(Qt::KeyboardModifiers aModifiers, Qt::MouseButtons aBut
   return shift;
 }
 
-TMouseEventHandler::TMouseEventHandler(QWidget *aOwner, TBaseWindow *aBase, TRootObj aObjList)
-    : QWidget(aOwner), RootObj(std::move(aObjList)), FBaseControl(aOwner), FBase(aBase) {
+TMouseEventHandler::TMouseEventHandler(TCoreContext &aContext, QWidget *aOwner, TBaseWindow *aBase,
+                                       TRootObj aObjList)
+    : QWidget(aOwner), RootObj(std::move(aObjList)), FContext(aContext), FBaseControl(aOwner),
+      FBase(aBase) {
   // A transparent control: the page under it paints itself, the handler
   // paints nothing of its own.
   setAttribute(Qt::WA_NoSystemBackground);
@@ -67,6 +69,8 @@ TMouseEventHandler::TMouseEventHandler(QWidget *aOwner, TBaseWindow *aBase, TRoo
 }
 
 TMouseEventHandler::~TMouseEventHandler() {
+  // A handler is a child of its page window, which may be freed after the
+  // program context.
   if (TSysContext::Started() && SysInfo().GrabHandle() == this) SysInfo().SetGrabHandle(nullptr);
   // The state, then the drag, then the grips.
   FMouseEvent.reset();
@@ -96,8 +100,12 @@ void TMouseEventHandler::ClearGrips() {
   if (FGripGrabs) FGripGrabs->Clear();
 }
 
+TSysInfo *TMouseEventHandler::Sys() const {
+  return SysInfoOf(FContext);
+}
+
 TCommonObj *TMouseEventHandler::CreateObject(const QString &aClass, TCustomCompo *aPool) {
-  std::unique_ptr<TCommonObj> made = ObjClassList().CreateObject(aClass);
+  std::unique_ptr<TCommonObj> made = FContext.Classes().CreateObject(aClass);
   if (!made) return nullptr;
   if (FDrag) FDrag->Open(made.get());
   return aPool ? aPool->AddObj(std::move(made)) : nullptr;
@@ -259,16 +267,17 @@ void TMouseEventHandler::mouseDoubleClickEvent(QMouseEvent *aEvent) {
 }
 
 TCommonObj *TMouseEventHandler::MakeNewObj() {
-  if (!TSysContext::Started()) return nullptr;
-  const QString kind = SysInfo().SelectObj();
-  const QString file = SysInfo().SelectedFile();
+  const TSysInfo *sys = Sys();
+  if (!sys) return nullptr;
+  const QString kind = sys->SelectObj();
+  const QString file = sys->SelectedFile();
   if (kind.isEmpty() || file.isEmpty()) return nullptr;
   // One palette choice makes at most one object, whatever happens.
   struct Reset {
     ~Reset() { ErasePaletteChoice(); }
   } reset;
   TCommonObj *root = Root();
-  const TObjClass *cls = ObjClassList().ClassOf(kind);
+  const TObjClass *cls = FContext.Classes().ClassOf(kind);
   if (cls && cls->OnePerPage() && root && root->Pool()) {
     for (TCommonObj *child : *root->Pool())
       if (child && child != root && child->Param.ObjName == kind)

@@ -24,10 +24,12 @@ namespace lumora {
 class TAction;
 class TBaseWindow;
 class TCanvas;
+class TCoreContext;
 class TCustomCompo;
 class TDrag;
 class TGripGrabs;
 class TP1Graphic;
+class TSysInfo;
 
 // Cursor slots of the screen's cursor table that the states use.
 inline constexpr TCursor crPen = 10;
@@ -45,8 +47,15 @@ public:
   // Laid over aOwner (its parent and base control), filling its client
   // area; aBase is the same surface as the page window the makers report
   // to. Loads the cursors. Construct is called by the owner afterwards.
-  TMouseEventHandler(QWidget *aOwner, TBaseWindow *aBase, TRootObj aObjList);
+  // The handler serves the program context aContext: it and its states
+  // reach the program's state through it.
+  TMouseEventHandler(TCoreContext &aContext, QWidget *aOwner, TBaseWindow *aBase,
+                     TRootObj aObjList);
   ~TMouseEventHandler() override;
+
+  TCoreContext &Context() const { return FContext; }
+  // The system state of that context; null when it keeps none.
+  TSysInfo *Sys() const;
 
   // ---- IMouseHandler ----
   TGrabState GrabState() const override { return FGrabState; }
@@ -170,6 +179,7 @@ protected:
   void mouseDoubleClickEvent(QMouseEvent *aEvent) override;
   void paintEvent(QPaintEvent *) override {}
 
+  TCoreContext &FContext;
   TGrabState FGrabState = gsNone;
   TObjMode FObjMode = omNon;
   TCommonObj *FObj = nullptr;

@@ -59,8 +59,8 @@ void TSimpleHandler::Construct(TMouseEventHandler *) {
   NormalClass = TEmptylEvent::StaticClass();
   TakeObjClass = TTakeObjEvent::StaticClass();
   FGripGrabs = std::make_unique<TGrabs>(FBase, CurrentSysMode());
-  FDrag = std::make_unique<TObjDrag>(FGripGrabs.get(), RootObj);
-  if (TSysContext::Started()) SysInfo().SetGrabHandle(this);
+  FDrag = std::make_unique<TObjDrag>(FContext, FGripGrabs.get(), RootObj);
+  if (TSysInfo *sys = Sys()) sys->SetGrabHandle(this);
   ChangeEvent(TEmptylEvent::StaticClass());
   FGrabState = gsNormal;
 }
@@ -251,7 +251,8 @@ void TTakeObjEvent::RemoveObj() {
 }
 
 bool TTakeObjEvent::CanCoat() {
-  if (!TSysContext::Started() || SysInfo().ObjMode() != omCoating || !FObj) return false;
+  const TSysInfo *sys = Sys();
+  if (!sys || sys->ObjMode() != omCoating || !FObj) return false;
   const TFormType form = FObj->ObjInfo().FormType;
   return form.Contains(otSurface) && !form.Contains(otStamp);
 }
@@ -340,7 +341,8 @@ void TGrabEvent::MouseMove(TShiftState aShift, int X, int Y) {
     UpdateCursor(X, Y, aShift);
     return;
   }
-  const TObjMode sysMode = TSysContext::Started() ? SysInfo().ObjMode() : omNon;
+  const TSysInfo *sys = Sys();
+  const TObjMode sysMode = sys ? sys->ObjMode() : omNon;
   const TObjMode mode = CheckGrab(sysMode, X, aShift, Y);
   if (mode == omNon) return;
   RecordUndo(auEdit, FObj);
@@ -390,8 +392,8 @@ TSpoitEvent::~TSpoitEvent() {
 }
 
 bool TSpoitEvent::IsContinue(TMouseEventHandler *aHandler, TShiftState, int X, int Y) {
-  if (!TSysContext::Started() || !SysInfo().BtnMediator || !SysInfo().BtnMediator->IsMode(omSpoit))
-    return false;
+  const TSysInfo *sys = aHandler->Sys();
+  if (!sys || !sys->BtnMediator || !sys->BtnMediator->IsMode(omSpoit)) return false;
   TBaseWindow *base = aHandler->BaseWindow();
   TCanvas *canvas = base ? base->Canvas() : nullptr;
   if (canvas && aHandler->ColorSample) {

@@ -192,7 +192,12 @@ TInitialValues ReadInitialValues(const TIniFile &aIni) {
 
 // ---- The window ----
 
-TAuthorForm::TAuthorForm(TBaseForm *aBase) : TModeForm(aBase) {
+TSysInfo *TAuthorForm::Sys() const {
+  return SysInfoOf(FContext);
+}
+
+TAuthorForm::TAuthorForm(TCoreContext &aContext, TBaseForm *aBase)
+    : TModeForm(aBase), FContext(aContext) {
   setObjectName(QStringLiteral("AuthorForm"));
   resize(1016, 740);
   BuildPanels();
@@ -210,9 +215,10 @@ TAuthorForm::TAuthorForm(TBaseForm *aBase) : TModeForm(aBase) {
   FBtnMediator = TButtonMediator::Create();
   RegisterButtons();
 
-  const TInitialValues initial = TSysContext::Started() && !IniFileName().isEmpty()
-                                     ? ReadInitialValues(TIniFile(IniFileName()))
-                                     : TInitialValues{};
+  const TSysContext *system = TSysContext::Of(aContext);
+  const QString settings = system ? system->Paths().SettingsFile : QString();
+  const TInitialValues initial =
+      !settings.isEmpty() ? ReadInitialValues(TIniFile(settings)) : TInitialValues{};
   LineWidth = initial.LineWidth;
   LineColor = initial.LineColor;
   FaceColor = initial.FaceColor;
@@ -560,14 +566,15 @@ void TAuthorForm::FormResize() {
   // The work page opens again at a new zoom (its objects scaled in place).
   TMetaPage *page = book->WorkPage;
   bool rezoomed = false;
-  if (TSysContext::Started()) {
-    rezoomed = SysInfo().Zoom() != zoom;
-    SysInfo().SetZoom(zoom);
+  TSysInfo *sys = Sys();
+  if (sys) {
+    rezoomed = sys->Zoom() != zoom;
+    sys->SetZoom(zoom);
   }
   if (rezoomed && page) {
     if (TOpenAuthorPage *opener = AuthorPageOpener()) {
       opener->Open(page);
-      SysInfo().OpenAdsorb(page);
+      sys->OpenAdsorb(page);
     }
     // The undo steps hold the places of the old zoom, which the objects no
     // longer have: they go, and the changes they stood for are still asked
@@ -632,17 +639,18 @@ void TAuthorForm::BtnMouseDown(TP1PicButton *aSender) {
 }
 
 void TAuthorForm::ObjRotateBtnMouseDown(TP1PicButton *aSender) {
-  const bool started = TSysContext::Started();
-  const TGrabState before = started ? SysInfo().GrabState() : gsNone;
+  TSysInfo *sys = Sys();
+  const TGrabState before = sys ? sys->GrabState() : gsNone;
   BtnMouseDown(aSender);
-  if (started && before != gsSpoit && before != gsCoating) SysInfo().SetGrabState(before);
+  if (sys && before != gsSpoit && before != gsCoating) sys->SetGrabState(before);
 }
 
 void TAuthorForm::AltButtonMouseUp(TP1PicButton *aSender) {
   // Rotating, the eyedropper and the brush do not stay on for a
   // multi-selection.
-  if (!TSysContext::Started()) return;
-  const TGrabState state = SysInfo().GrabState();
+  const TSysInfo *sys = Sys();
+  if (!sys) return;
+  const TGrabState state = sys->GrabState();
   if (state == gsMultiSelect || state == gsMultiMoving) {
     aSender->SetState(bsUp);
     aSender->repaint();
@@ -684,7 +692,8 @@ void TAuthorForm::ReferButtonMouseUp() {
   line->Move(TRealPoint{400, 300}, nullptr, false);
   line->ReMake();
   if (line->Maker()) line->Maker()->Invalidate(false);
-  if (IAdsorbMap *snap = SysInfo().Adsorb()) snap->AddObj(line);
+  if (TSysInfo *sys = Sys())
+    if (IAdsorbMap *snap = sys->Adsorb()) snap->AddObj(line);
   handler->SetActiveObj(nullptr);
   handler->CreateNormalEvent();
 }
@@ -698,7 +707,7 @@ void TAuthorForm::StatusBarDblClick() {
 void TAuthorForm::StatusBarMouseUp(Qt::KeyboardModifiers aShift) {
   if (!(aShift & Qt::ControlModifier) || !(aShift & Qt::AltModifier)) return;
   try {
-    ObjClassList().SavePaletteList();
+    FContext.Classes().SavePaletteList();
   } catch (const Exception &e) {
     ShowMessage(e.Message());
   }
@@ -725,7 +734,7 @@ bool TAuthorForm::eventFilter(QObject *aWatched, QEvent *aEvent) {
 void TAuthorForm::showEvent(QShowEvent *aEvent) {
   QMainWindow::showEvent(aEvent);
   InstallHomeRect();
-  if (TSysContext::Started()) SysInfo().BtnMediator = FBtnMediator.get();
+  if (TSysInfo *sys = Sys()) sys->BtnMediator = FBtnMediator.get();
   if (FBtnMediator) FBtnMediator->ClearState(false);
   setAcceptDrops(true);
   TakeBase();
@@ -753,7 +762,8 @@ void TAuthorForm::FormClose() {
 void TAuthorForm::moveEvent(QMoveEvent *aEvent) {
   QMainWindow::moveEvent(aEvent);
   // A window moved in the normal state keeps its place for the next time.
-  if (isVisible() && windowState() == Qt::WindowNoState) MonitorSetter().setAuthorRect(geometry());
+  if (isVisible() && windowState() == Qt::WindowNoState)
+    MonitorSetter(FContext).setAuthorRect(geometry());
   // The palette the teacher has not dragged away keeps beside the page
   // area; this also puts it right once the window manager has framed and
   // placed a window just shown.
@@ -766,7 +776,7 @@ void TAuthorForm::changeEvent(QEvent *aEvent) {
   QMainWindow::changeEvent(aEvent);
   // Back from maximised or minimised: the place the teacher left it.
   if (aEvent->type() == QEvent::WindowStateChange && windowState() == Qt::WindowNoState) {
-    const QRect rect = MonitorSetter().authorRect();
+    const QRect rect = MonitorSetter(FContext).authorRect();
     if (!rect.isEmpty()) setGeometry(rect);
   }
 }

@@ -21,8 +21,10 @@ class QScrollArea;
 
 namespace lumora {
 
+class TCoreContext;
 class TIniFile;
 class TMetaBook;
+class TSysInfo;
 
 // ---- The page layout for a zoom ----
 
@@ -91,8 +93,9 @@ public:
 
   // Builds the window (FormCreate): the panels, the tool buttons in their
   // mediator (bound to the command module's actions that exist), the first
-  // values of new figures from the settings, the home rectangle.
-  explicit TAuthorForm(TBaseForm *aBase);
+  // values of new figures from the settings, the home rectangle. The window
+  // serves the program context aContext.
+  TAuthorForm(TCoreContext &aContext, TBaseForm *aBase);
 
   // ---- Panels and controls of author mode ----
   QMenuBar *ActionMainMenuBar1 = nullptr;
@@ -182,6 +185,8 @@ protected:
   bool eventFilter(QObject *aWatched, QEvent *aEvent) override;
 
 private:
+  // The system state of the window's context; null when it keeps none.
+  TSysInfo *Sys() const;
   void BuildPanels();
   void BuildButtons();
   void RegisterButtons();
@@ -192,6 +197,7 @@ private:
 
   QWidget *FScrollContent = nullptr;
   bool FLayingOut = false;
+  TCoreContext &FContext;
 };
 
 } // namespace lumora

@@ -65,8 +65,9 @@ void LoadDragCopyCursor() {
 
 // ---- TAuthorHandler ----
 
-TAuthorHandler::TAuthorHandler(QWidget *aOwner, TBaseWindow *aBase, TRootObj aObjList)
-    : TMouseEventHandler(aOwner, aBase, std::move(aObjList)) {
+TAuthorHandler::TAuthorHandler(TCoreContext &aContext, QWidget *aOwner, TBaseWindow *aBase,
+                               TRootObj aObjList)
+    : TMouseEventHandler(aContext, aOwner, aBase, std::move(aObjList)) {
   LoadDragCopyCursor();
 }
 
@@ -89,8 +90,8 @@ void TAuthorHandler::Construct(TMouseEventHandler *aHandler) {
   SpoitClass = TDeSpoitEvent::StaticClass();
   RequestNewObj = [this] { return MakeNewObj(); };
   FGripGrabs = std::make_unique<TAuthorGrabs>(FBase, smAuthor);
-  FDrag = std::make_unique<TObjDrag>(FGripGrabs.get(), RootObj);
-  if (TSysContext::Started()) SysInfo().SetGrabHandle(this);
+  FDrag = std::make_unique<TObjDrag>(FContext, FGripGrabs.get(), RootObj);
+  if (TSysInfo *sys = Sys()) sys->SetGrabHandle(this);
   ChangeEvent(TNullEvent::StaticClass());
   FCopier = std::make_unique<TCopier>(dynamic_cast<TCustomCompo *>(Root()));
   FCopier->RequestNewObj = RequestNewObj;
@@ -298,7 +299,7 @@ void TAuthorHandler::PlacePasted(TCustomCompo *aRoot, std::unique_ptr<TCommonObj
 }
 
 void TAuthorHandler::ObjectGroup() {
-  std::unique_ptr<TCommonObj> made = ObjClassList().CreateObject(kinds::UserPart.toString());
+  std::unique_ptr<TCommonObj> made = FContext.Classes().CreateObject(kinds::UserPart.toString());
   if (!made) return;
   made->Name = made->CreateName(false);
   FGroupObj = std::move(made);

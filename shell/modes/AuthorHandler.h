@@ -24,7 +24,7 @@ inline constexpr TCursor crDragCopy = -23;
 class TAuthorHandler : public TMouseEventHandler {
   Q_OBJECT
 public:
-  TAuthorHandler(QWidget *aOwner, TBaseWindow *aBase, TRootObj aObjList);
+  TAuthorHandler(TCoreContext &aContext, QWidget *aOwner, TBaseWindow *aBase, TRootObj aObjList);
   ~TAuthorHandler() override;
 
   // The making context, the class table, the new-object request, the

@@ -33,9 +33,9 @@ void TPrintMakeInfo::Assign(const TMakeInfo &aSource) {
   Canvas = aSource.Canvas;
   GrabHandle = aSource.GrabHandle;
   RootObj = aSource.RootObj;
-  if (TSysContext::Started()) {
-    ObjBase = SysInfo().ObjBase();
-    SysHandle = SysInfo().GrabHandle();
+  if (const TSysInfo *sys = SysInfoOf(aSource.Context())) {
+    ObjBase = sys->ObjBase();
+    SysHandle = sys->GrabHandle();
   }
 }
 
@@ -61,16 +61,18 @@ bool TBasePool::RemoveObj(TCommonObj *&) {
 
 // ---- TCustomBaseForm ----
 
-TCustomBaseForm::TCustomBaseForm(QWidget *aOwner) : QWidget(nullptr), FOwner(aOwner) {
+TCustomBaseForm::TCustomBaseForm(TCoreContext &aContext, QWidget *aOwner)
+    : QWidget(nullptr), FContext(aContext), FOwner(aOwner) {
   setAttribute(Qt::WA_OpaquePaintEvent);
   setAutoFillBackground(false);
-  SaveInfo.Assign(TMakeInfo2::Get());
-  TCurrentBoard &current = TCoreContext::Get().Need<TCurrentBoard>();
+  SaveInfo.Assign(aContext.MakeInfo());
+  TCurrentBoard &current = aContext.Need<TCurrentBoard>();
   FPrevious = current.Form;
   current.Form = this;
 }
 
 TCustomBaseForm::~TCustomBaseForm() {
+  // Freed with its window, which may go after the program context.
   // The handler laid over the form belongs to the board's window; the form
   // must not free it with its children.
   if (FBaseHandle && FBaseHandle->parent() == this) FBaseHandle->setParent(nullptr);
@@ -93,9 +95,9 @@ void TCustomBaseForm::Construct(QWidget *aParent, TMouseEventHandler *aHandle,
     aHandle->setParent(this);
     aHandle->setGeometry(rect());
   }
-  if (TSysContext::Started()) {
-    SysInfo().SetGrabHandle(aHandle);
-    SysInfo().SetObjBase(this);
+  if (TSysInfo *sys = SysInfoOf(FContext)) {
+    sys->SetGrabHandle(aHandle);
+    sys->SetObjBase(this);
   }
   show();
   if (aHandle) {

@@ -19,14 +19,16 @@
 
 namespace lumora {
 
+class TCoreContext;
 class TMakeInfo2;
 
 // The making context kept while a board is open, with the system's mouse
 // handler of that time.
 class TPrintMakeInfo {
 public:
-  // Takes aSource's mode, drawing base, canvas, handler and root object;
-  // the handler is the system's current one.
+  // Takes aSource's mode, drawing base, canvas, handler and root object,
+  // and the drawing base and handler of the system state of aSource's
+  // context.
   void Assign(const TMakeInfo &aSource);
   // Copies itself back into aSource.
   void SetBack(TMakeInfo &aSource) const;
@@ -59,9 +61,10 @@ protected:
 class TCustomBaseForm : public QWidget, public TBaseWindow {
   Q_OBJECT
 public:
-  // Keeps the making context and the system's drawing base and handler,
-  // and becomes the current board. aOwner is the window holding the board.
-  explicit TCustomBaseForm(QWidget *aOwner);
+  // Keeps the making context of aContext and the system's drawing base and
+  // handler, and becomes the current board of aContext. aOwner is the
+  // window holding the board.
+  TCustomBaseForm(TCoreContext &aContext, QWidget *aOwner);
   // Puts back what the constructor kept; the board is no longer current.
   ~TCustomBaseForm() override;
 
@@ -90,6 +93,7 @@ protected:
   void resizeEvent(QResizeEvent *aEvent) override;
 
 private:
+  TCoreContext &FContext;
   QPointer<QWidget> FOwner;
   TCustomCompo *FBaseObjPool = nullptr;
   TMouseEventHandler *FBaseHandle = nullptr;

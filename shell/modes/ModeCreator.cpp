@@ -137,7 +137,8 @@ void OpenInCurrentMode(const QString &aFileName) {
 
 // ---- TAuthorCreator ----
 
-TAuthorCreator::TAuthorCreator(TBaseForm *aBase) : FBase(aBase) {
+TAuthorCreator::TAuthorCreator(TCoreContext &aContext, TBaseForm *aBase)
+    : FContext(aContext), FBase(aBase) {
   // The window's commands exist before the window binds its buttons.
   FCommands = std::make_unique<TAuthorCommands>(
       [this] {
@@ -150,9 +151,13 @@ TAuthorCreator::TAuthorCreator(TBaseForm *aBase) : FBase(aBase) {
   SetWindowColor(style.Color);
   CreateBookStream();
   CreateAuthorBook();
-  if (TSysContext::Started()) SysInfo().SetGrabHandle(FHandler);
+  if (TSysInfo *sys = Sys()) sys->SetGrabHandle(FHandler);
   FBook->WinWidth = style.Width;
   FBook->WinHeight = style.Height;
+}
+
+TSysInfo *TAuthorCreator::Sys() const {
+  return SysInfoOf(FContext);
 }
 
 TAuthorCreator::~TAuthorCreator() {
@@ -179,7 +184,7 @@ void TAuthorCreator::CreateAuthorBook() {
   SetCurrentBook(FBook.get());
   FBook->Name = FBook->CreateName(false);
   FBook->OnPage = [this](TMetaBook *) { AuthorPageChanged(); };
-  FHandler = new TAuthorHandler(FBase, FBase, [] { return CurrentWorkPage(); });
+  FHandler = new TAuthorHandler(FContext, FBase, FBase, [] { return CurrentWorkPage(); });
   FHandler->Construct(nullptr);
 }
 
@@ -204,7 +209,7 @@ void ActivateHandler(TBaseForm *aBase, TMouseEventHandler *aHandler) {
   for (TMouseEventHandler *other :
        aBase->findChildren<TMouseEventHandler *>(QString(), Qt::FindDirectChildrenOnly))
     if (other != aHandler) other->hide();
-  if (TSysContext::Started()) SysInfo().SetGrabHandle(aHandler);
+  if (TSysInfo *sys = aHandler->Sys()) sys->SetGrabHandle(aHandler);
   aHandler->setGeometry(aBase->rect());
   aHandler->show();
   aHandler->raise();
@@ -213,20 +218,20 @@ void ActivateHandler(TBaseForm *aBase, TMouseEventHandler *aHandler) {
 
 void TAuthorCreator::AuthorConstruct(TPosition aPosition) {
   if (!FForm) {
-    FForm = std::make_unique<TAuthorForm>(FBase);
+    FForm = std::make_unique<TAuthorForm>(FContext, FBase);
     FForm->CloseDlg = [](bool aDlg) { return CloseDlg(aDlg); };
     FForm->QuitAll = [this] {
       FBase->FormClose();
       QApplication::quit();
     };
-    FForm->AcceptDropFiles = [](const QStringList &aFiles) {
+    FForm->AcceptDropFiles = [this](const QStringList &aFiles) {
       if (aFiles.isEmpty()) return;
-      if (TSysContext::Started()) SysInfo().FileName = aFiles.first();
+      if (TSysInfo *sys = Sys()) sys->FileName = aFiles.first();
       RunFileOpener(aFiles.first());
     };
     if (OnFormMade) OnFormMade(*FForm, *FHandler);
   }
-  TMonitorSetter &setter = MonitorSetter();
+  TMonitorSetter &setter = MonitorSetter(FContext);
   const TPosition position = setter.authorRect().isEmpty() ? poDesktopCenter : aPosition;
   setter.SetForm(FForm.get(), FForm->BasePanel);
   if (position == poDefaultPosOnly) {
@@ -255,7 +260,7 @@ void TAuthorCreator::AuthorPageChanged() {
 void TAuthorCreator::StoreAuthorBook() {
   if (!FBook || FBook->Page() < 0) return;
   try {
-    if (TSysContext::Started()) SysInfo().ClearActive(FHandler ? FHandler->PropServ() : nullptr);
+    if (TSysInfo *sys = Sys()) sys->ClearActive(FHandler ? FHandler->PropServ() : nullptr);
     if (FHandler && FHandler->GripGrabs()) FHandler->GripGrabs()->ClearGrab();
     ClearBookStream();
     if (FBook->WorkPage) FBook->WorkPage->Close();
@@ -278,12 +283,13 @@ void TAuthorCreator::CloseAuthor(bool aCanQuit) {
   // closed): the pages written below are read until the book frees them.
   if (FBook) FBook->FreeLeftPages();
   if (FForm) {
-    MonitorSetter().setAuthorRect(NormalRect(*FForm));
-    MonitorSetter().fAuthorState = FForm->windowState();
+    TMonitorSetter &setter = MonitorSetter(FContext);
+    setter.setAuthorRect(NormalRect(*FForm));
+    setter.fAuthorState = FForm->windowState();
     FForm->CanQuit = aCanQuit;
   }
-  if (TSysContext::Started())
-    if (auto *snap = dynamic_cast<TAdsorb__ *>(SysInfo().Adsorb())) snap->SetAdsorbMode(false);
+  if (TSysInfo *sys = Sys())
+    if (auto *snap = dynamic_cast<TAdsorb__ *>(sys->Adsorb())) snap->SetAdsorbMode(false);
   if (FForm) {
     FForm->close();
     FForm->ReleaseBase();
@@ -312,18 +318,19 @@ void TAuthorCreator::ExecuteToAuthor() {
   int page = 1;
   TMetaBook *shown = CurrentBook();
   TLoadingGuard loading(FBase);
-  IExecCreator *exec = TSysContext::Started() ? SysInfo().ExecutCreator : nullptr;
+  TSysInfo *sys = Sys();
+  IExecCreator *exec = sys ? sys->ExecutCreator : nullptr;
   if (exec && exec->WindowExists()) {
     page = exec->ModePage();
     exec->CloseMode(false);
   }
   SetCurrentBook(FBook.get());
-  if (TSysContext::Started()) SysInfo().SetSysMode(smAuthor);
+  if (sys) sys->SetSysMode(smAuthor);
   QString failure;
   // The pages read back are those the thumbnails were drawn from.
   std::vector<TBitmap> thumbs = TakeStreamThumbnails();
   if (BookStreamEmpty()) {
-    RunFileOpener(TSysContext::Started() ? SysInfo().FileName : QString());
+    RunFileOpener(sys ? sys->FileName : QString());
     AuthorConstruct(poDesktopCenter);
   } else {
     if (shown && shown != FBook.get()) {
@@ -339,7 +346,7 @@ void TAuthorCreator::ExecuteToAuthor() {
       // none of it, and the book is opened again from its file.
       FBook->CloseBook();
       ClearBookStream();
-      const QString file = TSysContext::Started() ? SysInfo().FileName : QString();
+      const QString file = sys ? sys->FileName : QString();
       const bool reopen = QFileInfo(file).isFile();
       if (reopen)
         RunFileOpener(file);

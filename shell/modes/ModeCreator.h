@@ -27,8 +27,10 @@ class TAuthorCommands;
 class TAuthorForm;
 class TAuthorHandler;
 class TBaseForm;
+class TCoreContext;
 class TIniFile;
 class TMetaBook;
+class TSysInfo;
 
 // Opens a book file into the current book in the current mode, with the
 // messages a teacher sees when it cannot be read. The command module's file
@@ -55,8 +57,9 @@ class TAuthorCreator : public IModeCreator {
 public:
   // Reads the settings, makes the book stream when there is none, the
   // author book (current book from then on) and the author handler over
-  // aBase (the system state's handler).
-  explicit TAuthorCreator(TBaseForm *aBase);
+  // aBase (the system state's handler), all in the program context
+  // aContext.
+  TAuthorCreator(TCoreContext &aContext, TBaseForm *aBase);
   // The handler's null state; the window, the handler and the book go; the
   // book stream is freed when it still exists.
   ~TAuthorCreator() override;
@@ -97,7 +100,10 @@ public:
 private:
   void CreateAuthorBook();
   void StoreAuthorBook();
+  // The system state of the creator's context; null when it keeps none.
+  TSysInfo *Sys() const;
 
+  TCoreContext &FContext;
   TBaseForm *FBase;
   std::unique_ptr<TAuthorBook> FBook;
   TAuthorHandler *FHandler = nullptr; // a child of the base form

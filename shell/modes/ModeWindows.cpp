@@ -49,7 +49,11 @@ bool &CloseDlgRequest() {
 // ---- TMonitorSetter ----
 
 TMonitorSetter &MonitorSetter() {
-  return TCoreContext::Get().Need<TMonitorSetter>();
+  return MonitorSetter(TCoreContext::Get());
+}
+
+TMonitorSetter &MonitorSetter(TCoreContext &aContext) {
+  return aContext.Need<TMonitorSetter>();
 }
 
 void TMonitorSetter::SetForm(QWidget *aForm, QWidget *aPanel) {

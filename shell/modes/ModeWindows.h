@@ -13,6 +13,7 @@ class QWidget;
 
 namespace lumora {
 
+class TCoreContext;
 class TIniFile;
 
 // Where a mode window is put when it is made.
@@ -71,6 +72,8 @@ private:
   QRect fExeFormRect;
 };
 TMonitorSetter &MonitorSetter();
+// The window places of aContext, made when there are none.
+TMonitorSetter &MonitorSetter(TCoreContext &aContext);
 
 // Moves a window to the middle of its screen's work area (its top left
 // corner when it is larger).

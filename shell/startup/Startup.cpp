@@ -88,7 +88,9 @@ TExecCreatorFactory &ExecCreatorFactory() {
   return ShellContext().ExecCreatorFactory;
 }
 
-TProgramWindows::TProgramWindows(const QString &aDocument) {
+TProgramWindows::TProgramWindows(TCoreContext &aContext, const QString &aDocument)
+    : FContext(aContext) {
+  TShellContext &shell = ShellContextOf(aContext);
   // 1. The application object (made by main) names the program and its
   // version, which the version dialog shows.
   QApplication::setApplicationName(QString::fromUtf16(kProductName));
@@ -102,7 +104,7 @@ TProgramWindows::TProgramWindows(const QString &aDocument) {
   // 3. The palette numbers of the registry.
   QFile paletteIdx(QStringLiteral(":/texts/PALETTEIDX"));
   if (paletteIdx.open(QIODevice::ReadOnly))
-    ObjClassList().LoadPaletteIdx(QString::fromUtf8(paletteIdx.readAll()));
+    aContext.Classes().LoadPaletteIdx(QString::fromUtf8(paletteIdx.readAll()));
 
   // 4. The title, ProgramTitle(), is put on each window and message by
   // its maker. It is not Qt's display name, which Qt would add again to
@@ -113,13 +115,13 @@ TProgramWindows::TProgramWindows(const QString &aDocument) {
 
   // 5. The text format dialog "タブ付きページ", first of the small dialogs;
   // what the factory answers makes the dialog itself on its first use.
-  if (TextFormDlgFactory()) FTextFormDlg = TextFormDlgFactory()();
+  if (shell.TextFormDlgFactory) FTextFormDlg = shell.TextFormDlgFactory();
   // 5. The user-stamp entry form "ユーザースタンプ登録"; likewise made on
   // its first use.
-  if (UserStampEntryFactory()) FUserStampEntry = UserStampEntryFactory()();
+  if (shell.UserStampEntryFactory) FUserStampEntry = shell.UserStampEntryFactory();
   // 5. The digit-and-symbol palette "数字・記号入力", bound to no label;
   // likewise made on its first use.
-  if (DimensionInputFactory()) FDimensionInput = DimensionInputFactory()();
+  if (shell.DimensionInputFactory) FDimensionInput = shell.DimensionInputFactory();
   // ---- Objects of the subsystems still to come, created here in this
   // order once they exist:
   //   5. TUserStampEntryForm
@@ -133,11 +135,11 @@ TProgramWindows::TProgramWindows(const QString &aDocument) {
   // 6. The presentation creator (when presentation is part of the
   // program), then the author creator, which makes the author book and the
   // author handler over the base form.
-  if (ExecCreatorFactory()) FExecCreator = ExecCreatorFactory()(FBase);
-  FAuthorCreator = std::make_unique<TAuthorCreator>(FBase);
-  if (TSysContext::Started()) {
-    SysInfo().ExecutCreator = FExecCreator.get();
-    SysInfo().AuthorCreator = FAuthorCreator.get();
+  if (shell.ExecCreatorFactory) FExecCreator = shell.ExecCreatorFactory(aContext, FBase);
+  FAuthorCreator = std::make_unique<TAuthorCreator>(aContext, FBase);
+  if (TSysInfo *sys = SysInfoOf(aContext)) {
+    sys->ExecutCreator = FExecCreator.get();
+    sys->AuthorCreator = FAuthorCreator.get();
   }
   // 7. The command module, which takes the command names over from the
   // mode creators' stand-ins and gives each author window its menus.
@@ -150,14 +152,14 @@ TProgramWindows::TProgramWindows(const QString &aDocument) {
   // The window is hidden until such an action: the stamp folder and the
   // actions are readied now, the window made once the first page has
   // painted (or at once when something asks for it before).
-  if (PaletteWindowFactory()) {
-    if (ShellContext().PaletteReadier) ShellContext().PaletteReadier();
-    SetPaletteMaker([this] { FPalette = PaletteWindowFactory()(); });
+  if (shell.PaletteWindowFactory) {
+    if (shell.PaletteReadier) shell.PaletteReadier();
+    SetPaletteMaker([this, &shell] { FPalette = shell.PaletteWindowFactory(); });
   }
   FVersionDlg = std::make_unique<TVersionDlg>();
   // A book named on the command line opens in place of the menu, which
   // would be freed unseen: only the menu's commands are made ready then.
-  IBookMenu *menu = BookMenuFactory() ? BookMenuFactory()(aDocument.isEmpty()) : nullptr;
+  IBookMenu *menu = shell.BookMenuFactory ? shell.BookMenuFactory(aDocument.isEmpty()) : nullptr;
   if (menu) FBookMenu = menu->Window();
 
   // 8. The document named on the command line opens in author mode;
@@ -184,16 +186,16 @@ TProgramWindows::TProgramWindows(const QString &aDocument) {
   FAuthorCreator->AuthorConstruct(poDesktopCenter);
   QMainWindow *window = FAuthorCreator->Form();
   if (!menuShown) window->show();
-  if (ShellContext().PaletteMaker)
+  if (shell.PaletteMaker)
     FPaletteLater = std::make_unique<TAfterPaintWatch>(FBase, false, [] { PaletteWindow(); });
 }
 
 TProgramWindows::~TProgramWindows() {
   // 10. The mode creators go, author first (with the author book, its
   // handler and window), then presentation; the base form after them.
-  if (TSysContext::Started()) {
-    SysInfo().AuthorCreator = nullptr;
-    SysInfo().ExecutCreator = nullptr;
+  if (TSysInfo *sys = SysInfoOf(FContext)) {
+    sys->AuthorCreator = nullptr;
+    sys->ExecutCreator = nullptr;
   }
   // The palette lists the pages of the author book: it goes first (and
   // is not made now when it was never asked for).
@@ -263,11 +265,11 @@ bool ShowBookMenuAfterSplash(IBookMenu &aMenu) {
   return true;
 }
 
-int RunProgram(QApplication &aApp, const QString &aDocument) {
+int RunProgram(TCoreContext &aContext, QApplication &aApp, const QString &aDocument) {
   // A mode switch closes one mode window before it shows the other: the
   // program ends only when a window that may quit is closed.
   QApplication::setQuitOnLastWindowClosed(false);
-  TProgramWindows program(aDocument);
+  TProgramWindows program(aContext, aDocument);
   ScheduleScreenshot(program.Base());
   // The event loop.
   return aApp.exec();

@@ -24,6 +24,7 @@ class IExecCreator;
 class TAuthorBook;
 class TAuthorCreator;
 class TBaseForm;
+class TCoreContext;
 class TMetaBook;
 class TCommandModule;
 class TVersionDlg;
@@ -34,10 +35,11 @@ class TVersionDlg;
 // the page; freed, it closes the book and frees the windows and objects in
 // the reverse order. The program's context must have started. RunProgram
 // runs the event loop between the two; a benchmark starts and ends the
-// program this way many times in one process.
+// program this way many times in one process. The windows and objects are
+// made in the program context aContext and must go before it.
 class TProgramWindows {
 public:
-  explicit TProgramWindows(const QString &aDocument);
+  TProgramWindows(TCoreContext &aContext, const QString &aDocument);
   ~TProgramWindows();
   TProgramWindows(const TProgramWindows &) = delete;
   TProgramWindows &operator=(const TProgramWindows &) = delete;
@@ -59,6 +61,7 @@ private:
   std::unique_ptr<QObject> FPaletteLater;
   QPointer<QWidget> FBookMenu;
   TBaseForm *FBase = nullptr;
+  TCoreContext &FContext;
 };
 
 // Makes the presentation creator over the base form; installed by the
@@ -100,7 +103,8 @@ TBookMenuFactory &BookMenuFactory();
 bool ShowBookMenuAfterSplash(IBookMenu &aMenu);
 
 // The entry sequence, with the document named on the command line (a full
-// path; empty for none); answers the exit code of the event loop.
-int RunProgram(QApplication &aApp, const QString &aDocument);
+// path; empty for none), in the started program context aContext;
+// answers the exit code of the event loop.
+int RunProgram(TCoreContext &aContext, QApplication &aApp, const QString &aDocument);
 
 } // namespace lumora

@@ -151,7 +151,8 @@ public:
     FWindow->resize(TBaseForm::kDesignWidth, TBaseForm::kDesignHeight);
     FForm = new TBaseForm(FWindow.get());
     FForm->setGeometry(FWindow->rect());
-    Handler = new TAuthorHandler(FForm, FForm, [] { return CurrentWorkPage(); });
+    Handler =
+        new TAuthorHandler(TCoreContext::Get(), FForm, FForm, [] { return CurrentWorkPage(); });
     Handler->Construct(nullptr);
   }
   ~TEditBench() {

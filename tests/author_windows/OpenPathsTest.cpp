@@ -32,7 +32,7 @@ protected:
     folder_ = MaterialFolderPath();
     ASSERT_TRUE(QDir().mkpath(folder_));
     whole_ = SaveBook(QStringLiteral("whole.lmm"));
-    program_ = std::make_unique<TProgramWindows>(whole_);
+    program_ = std::make_unique<TProgramWindows>(TCoreContext::Get(), whole_);
     delete Opening();
     ASSERT_NE(CommandModule(), nullptr);
     ASSERT_NE(Author(), nullptr);

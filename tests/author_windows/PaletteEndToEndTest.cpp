@@ -81,7 +81,7 @@ protected:
 TEST_F(ProgramPaletteTest, ChosenStampIsPlacedAtItsWidthAndPageThumbnailsGoToTheirPages) {
   const QString bookFile = material_ + QStringLiteral("/book.lmm");
   SaveBook(bookFile);
-  program_ = std::make_unique<TProgramWindows>(bookFile);
+  program_ = std::make_unique<TProgramWindows>(TCoreContext::Get(), bookFile);
   delete Opening();
   TAuthorForm *form = Author()->Form();
   ASSERT_TRUE(form && form->isVisible());
@@ -140,7 +140,7 @@ TEST_F(ProgramPaletteTest, AStillChosenFromTheFileListIsPlacedFittedToThePage) {
   RegisterStillClasses(ObjClassList());
   const QString bookFile = material_ + QStringLiteral("/book.lmm");
   SaveBook(bookFile);
-  program_ = std::make_unique<TProgramWindows>(bookFile);
+  program_ = std::make_unique<TProgramWindows>(TCoreContext::Get(), bookFile);
   delete Opening();
   TStampSelectW *palette = StampSelectW();
   ASSERT_NE(palette, nullptr);
@@ -177,7 +177,7 @@ TEST_F(ProgramPaletteTest, AClassChosenFromItsListIsPlacedWhereThePageIsPressed)
   ObjClassList().Add<TPaletteTool>();
   const QString bookFile = material_ + QStringLiteral("/book.lmm");
   SaveBook(bookFile);
-  program_ = std::make_unique<TProgramWindows>(bookFile);
+  program_ = std::make_unique<TProgramWindows>(TCoreContext::Get(), bookFile);
   delete Opening();
   TStampSelectW *palette = StampSelectW();
   ASSERT_NE(palette, nullptr);
@@ -211,7 +211,7 @@ TEST_F(ProgramPaletteTest, TheProgramButtonListsTheSpriteWhosePlacingStartsABloc
   RegisterProgramObjClasses(ObjClassList());
   const QString bookFile = material_ + QStringLiteral("/book.lmm");
   SaveBook(bookFile);
-  program_ = std::make_unique<TProgramWindows>(bookFile);
+  program_ = std::make_unique<TProgramWindows>(TCoreContext::Get(), bookFile);
   delete Opening();
   TAuthorForm *form = Author()->Form();
   ASSERT_TRUE(form && form->isVisible());
@@ -256,7 +256,7 @@ TEST_F(ProgramPaletteTest, TheProgramButtonListsTheSpriteWhosePlacingStartsABloc
 TEST_F(ProgramPaletteTest, StartWithoutADocumentShowsTheShelfAndAClickOpensTheBook) {
   SaveBook(material_ + QStringLiteral("/first.lmm"));
   SaveBook(material_ + QStringLiteral("/second.lmm"));
-  program_ = std::make_unique<TProgramWindows>(QString());
+  program_ = std::make_unique<TProgramWindows>(TCoreContext::Get(), QString());
   TBookMenuForm *menu = nullptr;
   for (QWidget *w : QApplication::topLevelWidgets())
     if (auto *found = dynamic_cast<TBookMenuForm *>(w)) menu = found;
@@ -285,7 +285,7 @@ TEST_F(ProgramPaletteTest, BookMenuCommandAfterAStartOnANamedBookShowsTheShelf) 
   const QString open = material_ + QStringLiteral("/open.lmm");
   SaveBook(open);
   SaveBook(material_ + QStringLiteral("/more.lmm"));
-  program_ = std::make_unique<TProgramWindows>(open);
+  program_ = std::make_unique<TProgramWindows>(TCoreContext::Get(), open);
   delete Opening();
   const auto shownMenu = [] {
     TBookMenuForm *menu = nullptr;
@@ -308,7 +308,7 @@ TEST_F(ProgramPaletteTest, InsertMenuAddsTheChosenBooksPagesToTheOpenBook) {
   const QString open = material_ + QStringLiteral("/open.lmm");
   SaveBook(open);
   SaveBook(material_ + QStringLiteral("/more.lmm"));
-  program_ = std::make_unique<TProgramWindows>(open);
+  program_ = std::make_unique<TProgramWindows>(TCoreContext::Get(), open);
   delete Opening();
   ASSERT_EQ(CurrentBook()->Count(), 2);
   CommandModule()->Actions().MenuAction(QStringLiteral("FileInsertMenu"))->trigger();

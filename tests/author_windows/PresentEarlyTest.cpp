@@ -37,7 +37,7 @@ protected:
     ProgramPaletteFixture::SetUp();
     InstallPaletteWindow();
     RegisterPresentationClasses(ObjClassList());
-    InstallPresentation();
+    InstallPresentation(TCoreContext::Get());
     path_ = data_.path() + QStringLiteral("/頁.lmm");
     std::unique_ptr<TAuthorBook> book = NewObject<TAuthorBook>();
     NewEmptyBook(*book);
@@ -73,7 +73,7 @@ protected:
 
 TEST_F(PresentEarlyTest, TheStepsLeftForTheAuthorBookTouchNothingOfItsPagesGone) {
   // The start-up picture stays: its closing would read the pages.
-  program_ = std::make_unique<TProgramWindows>(path_);
+  program_ = std::make_unique<TProgramWindows>(TCoreContext::Get(), path_);
   TAuthorCreator *author = Author();
   ASSERT_NE(author, nullptr);
   TAuthorBook *book = author->Book();
@@ -125,7 +125,7 @@ TEST_F(PresentEarlyTest, TheStepsLeftForTheAuthorBookTouchNothingOfItsPagesGone)
 // pages and follows its page turns; closing the presentation window hides
 // the palette with it.
 TEST_F(PresentEarlyTest, ThePalettesPageListFollowsThePresentationAndGoesWithItsWindow) {
-  program_ = std::make_unique<TProgramWindows>(path_);
+  program_ = std::make_unique<TProgramWindows>(TCoreContext::Get(), path_);
   TStampSelectW *palette = StampSelectW();
   ASSERT_NE(palette, nullptr);
   ASSERT_TRUE(ExecuteCommand(QStringLiteral("Execute")));
@@ -168,7 +168,7 @@ TEST_F(PresentEarlyTest, AnOldBookChosenInTheBookMenuWhilePresentingIsSaidOnce) 
     ASSERT_TRUE(out.open(QIODevice::WriteOnly));
     out.write(OldBookBytes(old));
   }
-  program_ = std::make_unique<TProgramWindows>(path_);
+  program_ = std::make_unique<TProgramWindows>(TCoreContext::Get(), path_);
   ASSERT_NE(Author(), nullptr);
   Author()->Book()->FinishPages();
   ASSERT_TRUE(ExecuteCommand(QStringLiteral("Execute")));

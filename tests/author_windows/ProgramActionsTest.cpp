@@ -68,7 +68,7 @@ protected:
   void Start(int aPages = 1) {
     open_ = material_ + QStringLiteral("/open.lmm");
     SaveBook(open_, aPages);
-    program_ = std::make_unique<TProgramWindows>(open_);
+    program_ = std::make_unique<TProgramWindows>(TCoreContext::Get(), open_);
     delete Opening();
     ASSERT_NE(Author()->Form(), nullptr);
     ASSERT_TRUE(Author()->Form()->isVisible());

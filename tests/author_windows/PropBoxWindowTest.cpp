@@ -59,7 +59,7 @@ protected:
 
 TEST_F(PropBoxWindowTest, TheFaceMadeSeeThroughLeavesThePageAndUndoBringsItBack) {
   base_ = new TBaseForm();
-  author_ = std::make_unique<TAuthorCreator>(base_);
+  author_ = std::make_unique<TAuthorCreator>(TCoreContext::Get(), base_);
   SysInfo().AuthorCreator = author_.get();
   NewEmptyBook(*author_->Book());
   std::unique_ptr<TTestRect> made = NewObject<TTestRect>();

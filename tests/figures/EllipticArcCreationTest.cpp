@@ -55,7 +55,7 @@ TEST_F(EllipticArcCreationTest, DrawnOutFromOneAxisEndToTheOtherAndReshapedItKee
 
     // End A dragged towards the centre by its grip: it stays on the
     // ellipse, and the figure keeps its five points and grips.
-    TObjDrag drag(handler_->GripGrabs(), [this] { return &Page(); });
+    TObjDrag drag(handler_->Context(), handler_->GripGrabs(), [this] { return &Page(); });
     drag.Open(made);
     ASSERT_EQ(drag.DragRect().size(), 5u);
     const TRealPoint centre = MidRealPoint(made->Polygon()[0], made->Polygon()[2]);

@@ -94,7 +94,7 @@ protected:
   // when aNo is negative), painted on a white page; the area repainted to
   // show it holds all of it, and a further drag far off repaints all of it.
   TBitmap Shown(TCommonObj &aObj, int aNo, TRealPoint aOffset, TGrabRect &aPoints) {
-    TObjDrag drag(nullptr, {});
+    TObjDrag drag(TCoreContext::Get(), nullptr, {});
     drag.Open(&aObj);
     window_.rects.clear();
     if (aNo < 0)

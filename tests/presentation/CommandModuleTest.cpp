@@ -450,7 +450,7 @@ TEST_F(CommandModuleTest, SavingBeforeTheFirstPaintTellsOfTheDamageBeforeAskingT
   file.write(cut);
   file.close();
   // The start-up picture stays: its closing would read the pages.
-  program_ = std::make_unique<TProgramWindows>(saved);
+  program_ = std::make_unique<TProgramWindows>(TCoreContext::Get(), saved);
   ASSERT_TRUE(Author()->Book()->PagesPending());
   const QString beside = TLmCompo::BesideName(saved);
   EXPECT_TRUE(CommandModule()->Docs().FileSaveExecute());

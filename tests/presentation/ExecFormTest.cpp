@@ -98,7 +98,7 @@ protected:
     }
   }
   TExecForm &MakeForm() {
-    form_ = new TExecForm(base_.get());
+    form_ = new TExecForm(TCoreContext::Get(), base_.get());
     return *form_;
   }
   // The window sized so that its base panel has aSize.
@@ -372,7 +372,8 @@ TEST_F(ExecFormTest, ShiftArrowNudgesTheActiveObjectTenPixels) {
   figure->Place({{100, 100}, {200, 100}, {200, 150}, {100, 150}});
   auto *pin = static_cast<TTestRect *>(book_->WorkPage->AddObj(NewObject<TTestPin>()));
   pin->Place({{400, 400}, {410, 400}, {410, 410}, {400, 410}});
-  auto *handler = new TAuthorHandler(base_.get(), base_.get(), [] { return CurrentWorkPage(); });
+  auto *handler = new TAuthorHandler(TCoreContext::Get(), base_.get(), base_.get(),
+                                     [] { return CurrentWorkPage(); });
   handler->Construct(nullptr);
   SysInfo().SetGrabHandle(handler);
   MakeForm();

@@ -75,8 +75,8 @@ protected:
   // makes them; the author book holds aPages ordinary pages.
   void Start(int aPages) {
     base_ = new TBaseForm();
-    exec_ = std::make_unique<TExecutCreator>(base_);
-    author_ = std::make_unique<TAuthorCreator>(base_);
+    exec_ = std::make_unique<TExecutCreator>(TCoreContext::Get(), base_);
+    author_ = std::make_unique<TAuthorCreator>(TCoreContext::Get(), base_);
     SysInfo().ExecutCreator = exec_.get();
     SysInfo().AuthorCreator = author_.get();
     TAuthorBook *book = author_->Book();

@@ -33,7 +33,7 @@ protected:
   void Start() {
     StartShell(
         CoreStartup({.RegisterClasses = RegisterProgramClasses, .ProgramFolder = dir_.path()}));
-    InstallPresentation();
+    InstallPresentation(TCoreContext::Get());
   }
   void TearDown() override { TCoreContext::Reset(); }
 

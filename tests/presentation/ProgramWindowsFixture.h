@@ -57,7 +57,7 @@ protected:
                             .ProgramFolder = dir_.path()}));
     InstallClosePrompt();
     // Presentation is part of the program, as main() makes it.
-    InstallPresentation();
+    InstallPresentation(TCoreContext::Get());
     RegisterKinds();
     TMakeInfo2::Get().NameParent().SetSleeper([](int) {});
   }
@@ -80,7 +80,7 @@ protected:
   // The program as start-up builds it, without a document; the start-up
   // picture goes at once so that it takes no keys.
   void StartProgram() {
-    program_ = std::make_unique<TProgramWindows>(QString());
+    program_ = std::make_unique<TProgramWindows>(TCoreContext::Get(), QString());
     delete Opening();
     ASSERT_NE(CommandModule(), nullptr);
     ASSERT_NE(Author(), nullptr);

@@ -91,7 +91,7 @@ protected:
     page_->Param.FaceColor = kWhite;
     TMakeInfo2::Get().RootObj = [this] { return page_; };
     base_.resize(kWidth, kHeight);
-    layer_ = std::make_unique<TSpriteList>(&base_);
+    layer_ = std::make_unique<TSpriteList>(TCoreContext::Get(), &base_);
     layer_->SetClock(&clock_);
     layer_->OnPaint = [this](TCanvas &, const TRect &aRect) { shown_.push_back(aRect); };
   }

@@ -75,7 +75,7 @@ protected:
   // The program started on aFile and presenting it; the presentation
   // surface, or null.
   TExecHandler *OpenAndPresent(const QString &aFile) {
-    program_ = std::make_unique<TProgramWindows>(aFile);
+    program_ = std::make_unique<TProgramWindows>(TCoreContext::Get(), aFile);
     delete Opening();
     if (!Author() || !Activate(Author()->Form())) return nullptr;
     Key(Qt::Key_Return, Qt::ControlModifier);

@@ -58,7 +58,7 @@ TEST_F(OldBookToolsTest, AnOldRulerIsLengthenedByItsEndAndReadsAlikeAtEveryZoom)
   }
   const QString path = CopyFixture();
   ASSERT_FALSE(path.isEmpty());
-  program_ = std::make_unique<TProgramWindows>(path);
+  program_ = std::make_unique<TProgramWindows>(TCoreContext::Get(), path);
   delete Opening();
   ASSERT_NE(Author(), nullptr);
   ASSERT_TRUE(Activate(Author()->Form()));

@@ -42,7 +42,7 @@ protected:
     base.resize(kWidth, kHeight);
     QImage screen(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied);
     screen.fill(Qt::black);
-    TSpriteList layer(&base);
+    TSpriteList layer(TCoreContext::Get(), &base);
     layer.OnPaint = [&screen](TCanvas &aCanvas, const TRect &aRect) {
       const auto *image = dynamic_cast<QImage *>(aCanvas.Device());
       if (!image) return;

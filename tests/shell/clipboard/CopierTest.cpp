@@ -170,7 +170,8 @@ protected:
           &ObjClassOf<TClipTray>()})
       ObjClassList().Add(*objClass);
     other_ = NewObject<TBookTestPage>();
-    handler_ = std::make_unique<TSimpleHandler>(nullptr, &window_, [this] { return page_.get(); });
+    handler_ = std::make_unique<TSimpleHandler>(TCoreContext::Get(), nullptr, &window_,
+                                                [this] { return page_.get(); });
     copier_ = std::make_unique<TCopier>(page_.get());
     copier_->RequestNewObj = [this] { return handler_->MakeNewObj(); };
     ClipboardClear();

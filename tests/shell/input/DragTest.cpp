@@ -72,9 +72,11 @@ protected:
     ObjClassList().Add<TDragRect>();
     ObjClassList().Add<TClickTarget>();
     ObjClassList().Add<TBookTestBook>();
-    handler_ = std::make_unique<TSimpleHandler>(nullptr, &window_, [this] { return page_.get(); });
+    handler_ = std::make_unique<TSimpleHandler>(TCoreContext::Get(), nullptr, &window_,
+                                                [this] { return page_.get(); });
     grips_ = std::make_unique<TAuthorGrabs>(&window_, smAuthor);
-    drag_ = std::make_unique<TObjDrag>(grips_.get(), [this] { return page_.get(); });
+    drag_ = std::make_unique<TObjDrag>(TCoreContext::Get(), grips_.get(),
+                                       [this] { return page_.get(); });
   }
   void TearDown() override {
     drag_.reset();

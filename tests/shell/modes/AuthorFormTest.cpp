@@ -271,7 +271,7 @@ protected:
   // designed page at 100% and shown.
   void Start() {
     base_ = new TBaseForm();
-    author_ = std::make_unique<TAuthorCreator>(base_);
+    author_ = std::make_unique<TAuthorCreator>(TCoreContext::Get(), base_);
     SysInfo().AuthorCreator = author_.get();
     NewEmptyBook(*author_->Book());
     rect_ = Place(100, 100);
@@ -425,7 +425,7 @@ TEST_F(AuthorFormTest, TheWindowsOwnCommandsSaveTheBookAndQuit) {
 // that is too small.
 TEST_F(AuthorFormTest, TheWindowTakesTheSizeTheBookNeedsUpToTheWorkArea) {
   base_ = new TBaseForm();
-  author_ = std::make_unique<TAuthorCreator>(base_);
+  author_ = std::make_unique<TAuthorCreator>(TCoreContext::Get(), base_);
   NewEmptyBook(*author_->Book());
   const QScreen *screen = QGuiApplication::primaryScreen();
   ASSERT_NE(screen, nullptr);

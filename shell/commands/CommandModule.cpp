@@ -57,30 +57,32 @@ const QStringList kFree = {QStringLiteral("PopupMenuSet1"),  QStringLiteral("Pop
 
 // The page "ルモラ道場を開く" opens in the desktop's browser: the program's
 // guide, which ships beside it.
-void OpenGuidePage() {
-  const QString path = ProgramFolder() + QString::fromUtf16(kGuidePage);
+// aFolder: the program's folder.
+void OpenGuidePage(const QString &aFolder) {
+  const QString path = aFolder + QString::fromUtf16(kGuidePage);
   if (QFileInfo(path).isFile() && QDesktopServices::openUrl(QUrl::fromLocalFile(path))) return;
   MessageBox().Show(QStringLiteral("ルモラ道場のページ %1 を開けませんでした。")
                         .arg(QDir::toNativeSeparators(path)),
                     ProgramTitle(), TMsgButtons::mbOK);
 }
 
-TCommandSettings ProgramSettings() {
-  const QString ini = TSysContext::Started() ? IniFileName() : QString();
+// The settings of the program context aContext.
+TCommandSettings ProgramSettings(const TCoreContext &aContext) {
+  const TSysContext *system = TSysContext::Of(aContext);
+  const QString ini = system ? system->Paths().SettingsFile : QString();
   return LoadSettings(DefaultText(), ini.isEmpty() ? TIniFile() : TIniFile(ini));
 }
 
-TMouseEventHandler *PageHandler() {
-  if (!TSysContext::Started()) return nullptr;
-  return dynamic_cast<TMouseEventHandler *>(SysInfo().GrabHandle());
+TMouseEventHandler *PageHandler(const TSysInfo *aSys) {
+  return aSys ? dynamic_cast<TMouseEventHandler *>(aSys->GrabHandle()) : nullptr;
 }
 
 TP1PicButton *SenderButton(TAction *aAction) {
   return aAction ? qobject_cast<TP1PicButton *>(aAction->ActionComponent()) : nullptr;
 }
 
-IExecCreator *ExecCreator() {
-  return TSysContext::Started() ? SysInfo().ExecutCreator : nullptr;
+IExecCreator *ExecCreator(const TSysInfo *aSys) {
+  return aSys ? aSys->ExecutCreator : nullptr;
 }
 
 // Runs aRun once the event that asked for it is over: a mode switch moves
@@ -97,8 +99,9 @@ TCommandModule *CommandModule() {
   return shell ? shell->CommandModule : nullptr;
 }
 
-TCommandModule::TCommandModule()
-    : FActions(std::make_unique<TUserAction>()), FDocs(ProgramSettings()) {
+TCommandModule::TCommandModule(TCoreContext &aContext)
+    : FContext(aContext), FActions(std::make_unique<TUserAction>()),
+      FDocs(aContext, ProgramSettings(aContext)) {
   SetProgramTitle(FDocs.Settings().ProductTitle);
   Bind();
   // A command whose effect belongs to a window still to come (the book
@@ -112,16 +115,20 @@ TCommandModule::TCommandModule()
   // open command opens them while authoring (the recent list, the dialogs'
   // names); presentation keeps its own opening.
   SetFileOpener([this](const QString &aFile) {
-    if (TSysContext::Started() && SysInfo().SysMode() == smExec)
+    if (const TSysInfo *sys = Sys(); sys && sys->SysMode() == smExec)
       OpenInCurrentMode(aFile);
     else
       FDocs.FileOpenAccept(aFile);
   });
-  ShellContext().CommandModule = this;
+  ShellContextOf(aContext).CommandModule = this;
+}
+
+TSysInfo *TCommandModule::Sys() const {
+  return SysInfoOf(FContext);
 }
 
 TCommandModule::~TCommandModule() {
-  if (TShellContext *shell = ShellContextIfAny(); shell && shell->CommandModule == this)
+  if (TShellContext *shell = ShellContextIfAny(FContext); shell && shell->CommandModule == this)
     shell->CommandModule = nullptr;
   SetFileOpener(nullptr);
   SetProgramTitle(QString());
@@ -130,10 +137,10 @@ TCommandModule::~TCommandModule() {
 void TCommandModule::Bind() {
   TUserAction &ua = *FActions;
   // An effect that works on the page's mouse handler; nothing without one.
-  const auto onPage = [&ua](const QString &aName,
-                            std::function<void(TMouseEventHandler &, TAction *)> aRun) {
-    ua.SetHandler(aName, [aRun = std::move(aRun)](TAction *aAction) {
-      if (TMouseEventHandler *handler = PageHandler()) aRun(*handler, aAction);
+  const auto onPage = [this, &ua](const QString &aName,
+                                  std::function<void(TMouseEventHandler &, TAction *)> aRun) {
+    ua.SetHandler(aName, [this, aRun = std::move(aRun)](TAction *aAction) {
+      if (TMouseEventHandler *handler = PageHandler(Sys())) aRun(*handler, aAction);
     });
   };
   const auto plain = [&ua](const QString &aName, std::function<void(TAction *)> aRun) {
@@ -173,7 +180,10 @@ void TCommandModule::Bind() {
     TVersionDlg dialog;
     dialog.exec();
   });
-  plain(QStringLiteral("InternetBrowseURL1"), [](TAction *) { OpenGuidePage(); });
+  plain(QStringLiteral("InternetBrowseURL1"), [this](TAction *) {
+    if (const TSysContext *system = TSysContext::Of(FContext))
+      OpenGuidePage(system->Paths().ProgramFolder);
+  });
   plain(QStringLiteral("Execute"), [this](TAction *aAction) {
     QPointer<TAction> action(aAction);
     Later([this, action] { FDocs.ExecuteExecute(action); });
@@ -183,7 +193,7 @@ void TCommandModule::Bind() {
     Later([this, action] { FDocs.AuthoringExecute(action); });
   });
 
-  plain(QStringLiteral("PrintDlg2"), [](TAction *) {
+  plain(QStringLiteral("PrintDlg2"), [this](TAction *) {
     TMetaBook *book = CurrentBook();
     if (!book || book->Count() < 2) return;
     book->PrintPerPage = 1;
@@ -191,8 +201,8 @@ void TCommandModule::Bind() {
     // Qt's print dialog proposes its PDF file, named after the document, in
     // the current folder: the book's own folder (or the data folder) while
     // the dialog is open, never the program's.
-    if (TSysContext::Started() && !SysInfo().FileName.isEmpty())
-      printer.setDocName(QFileInfo(SysInfo().FileName).fileName());
+    if (const TSysInfo *sys = Sys(); sys && !sys->FileName.isEmpty())
+      printer.setDocName(QFileInfo(sys->FileName).fileName());
     const QString current = QDir::currentPath();
     QDir::setCurrent(ExistingFolder(GetDialogFolder()));
     const auto backToCurrent = qScopeGuard([&current] { QDir::setCurrent(current); });
@@ -221,11 +231,12 @@ void TCommandModule::Bind() {
       if (TColorPicker *picker = TColorPicker::Current(); control && picker)
         control->SetBackColor(picker->Color());
     });
-  plain(QStringLiteral("ColorPick"), [](TAction *) {
+  plain(QStringLiteral("ColorPick"), [this](TAction *) {
     TColorPicker *picker = TColorPicker::Current();
     if (!picker) {
       picker = new TColorPicker(QApplication::activeWindow());
-      if (TMouseEventHandler *handler = PageHandler()) picker->SetColorSample(handler->ColorSample);
+      if (TMouseEventHandler *handler = PageHandler(Sys()))
+        picker->SetColorSample(handler->ColorSample);
     }
     picker->setVisible(!picker->isVisible());
   });
@@ -297,13 +308,14 @@ void TCommandModule::Bind() {
         form);
     dialog.exec();
   });
-  plain(QStringLiteral("PageSave"), [](TAction *) {
-    if (IExecCreator *exec = ExecCreator()) exec->SavePage();
+  plain(QStringLiteral("PageSave"), [this](TAction *) {
+    if (IExecCreator *exec = ExecCreator(Sys())) exec->SavePage();
   });
-  plain(QStringLiteral("ResetPage"), [](TAction *) {
-    if (!TSysContext::Started() || SysInfo().SysMode() != smExec) return;
-    if (IExecCreator *exec = ExecCreator()) exec->ResetPage();
-    if (IExecUndo *undo = ExecUndo()) undo->Clear();
+  plain(QStringLiteral("ResetPage"), [this](TAction *) {
+    const TSysInfo *sys = Sys();
+    if (!sys || sys->SysMode() != smExec) return;
+    if (IExecCreator *exec = ExecCreator(sys)) exec->ResetPage();
+    if (IExecUndo *undo = ExecUndo(FContext)) undo->Clear();
   });
 
   // ---- Modes ----
@@ -326,9 +338,10 @@ void TCommandModule::Bind() {
 
   // ---- Objects ----
   // Function objects drawn over the figures, or back in their own order.
-  plain(QStringLiteral("FunctionTopDraw"), [&ua](TAction *aAction) {
-    if (!TSysContext::Started()) return;
-    SysInfo().FunctionTopDraw = aAction->Checked();
+  plain(QStringLiteral("FunctionTopDraw"), [this, &ua](TAction *aAction) {
+    TSysInfo *sys = Sys();
+    if (!sys) return;
+    sys->FunctionTopDraw = aAction->Checked();
     ua.RepaintObjects();
   });
   onPage(QStringLiteral("ObjectGrouping"), [&ua](TMouseEventHandler &h, TAction *a) {

@@ -17,15 +17,18 @@ namespace lumora {
 inline constexpr char16_t kGuidePage[] = u"guide.html";
 
 class TAuthorForm;
+class TCoreContext;
 class TMouseEventHandler;
+class TSysInfo;
 class TUserAction;
 
 class TCommandModule {
 public:
   // Reads the settings (the embedded defaults text and the settings ini),
   // makes the actions and registers them under their names, taking the
-  // names over from the mode creators' own stand-ins.
-  TCommandModule();
+  // names over from the mode creators' own stand-ins; all of the program
+  // context aContext, which it must not outlive.
+  explicit TCommandModule(TCoreContext &aContext);
   ~TCommandModule();
   TCommandModule(const TCommandModule &) = delete;
   TCommandModule &operator=(const TCommandModule &) = delete;
@@ -38,7 +41,10 @@ public:
 
 private:
   void Bind();
+  // The system state of the module's context; null when it keeps none.
+  TSysInfo *Sys() const;
 
+  TCoreContext &FContext;
   std::unique_ptr<TUserAction> FActions;
   TDocCommands FDocs;
   TKeyCommands FKeys;

@@ -78,20 +78,18 @@ void Say(const QString &aText) {
   MessageBox().Show(aText, ProgramTitle(), TMsgButtons::mbOK);
 }
 
-bool Started() {
-  return TSysContext::Started();
+// The mouse handler, the author creator and whether presentation runs, of
+// the system state aSys (none without it).
+TMouseEventHandler *Handler(const TSysInfo *aSys) {
+  return aSys ? dynamic_cast<TMouseEventHandler *>(aSys->GrabHandle()) : nullptr;
 }
 
-TMouseEventHandler *Handler() {
-  return Started() ? dynamic_cast<TMouseEventHandler *>(SysInfo().GrabHandle()) : nullptr;
+TAuthorCreator *AuthorCreator(const TSysInfo *aSys) {
+  return aSys ? dynamic_cast<TAuthorCreator *>(aSys->AuthorCreator) : nullptr;
 }
 
-TAuthorCreator *AuthorCreator() {
-  return Started() ? dynamic_cast<TAuthorCreator *>(SysInfo().AuthorCreator) : nullptr;
-}
-
-bool InExec() {
-  return Started() && SysInfo().SysMode() == smExec;
+bool InExec(const TSysInfo *aSys) {
+  return aSys && aSys->SysMode() == smExec;
 }
 
 // The extension with its dot, as the settings write them.
@@ -105,8 +103,8 @@ QString WithExt(const QString &aFile, const QString &aExt) {
   return info.dir().filePath(info.completeBaseName() + aExt);
 }
 
-void ClearActive() {
-  if (TMouseEventHandler *handler = Handler()) {
+void ClearActive(const TSysInfo *aSys) {
+  if (TMouseEventHandler *handler = Handler(aSys)) {
     handler->ClearActive();
     handler->CreateNormalEvent();
   }
@@ -127,7 +125,8 @@ QString DroppedKind(const QString &aFile) {
 
 } // namespace
 
-TDocCommands::TDocCommands(TCommandSettings aSettings) : FSettings(std::move(aSettings)) {
+TDocCommands::TDocCommands(TCoreContext &aContext, TCommandSettings aSettings)
+    : FContext(aContext), FSettings(std::move(aSettings)) {
   OpenDialog = [](const QString &aFilter, const QString &aFolder, const QString &aFileName) {
     return AskOpenFileName(nullptr, QStringLiteral("開く"), QDir(aFolder).filePath(aFileName),
                            QtFileFilter(aFilter));
@@ -142,8 +141,12 @@ TDocCommands::TDocCommands(TCommandSettings aSettings) : FSettings(std::move(aSe
   };
 }
 
+TSysInfo *TDocCommands::Sys() const {
+  return SysInfoOf(FContext);
+}
+
 QString TDocCommands::InitialFolder() const {
-  return Started() ? SysInfo().MaterialFolder() : QString();
+  return Sys() ? Sys()->MaterialFolder() : QString();
 }
 
 // ---- New and open ----
@@ -151,10 +154,10 @@ QString TDocCommands::InitialFolder() const {
 void TDocCommands::NewFileExecute() {
   if (!CloseDlg(true)) return;
   ClearBookStream();
-  TAuthorCreator *creator = AuthorCreator();
+  TAuthorCreator *creator = AuthorCreator(Sys());
   TMetaBook *current = CurrentBook();
   if (current && current->Count() > 0) {
-    ClearActive();
+    ClearActive(Sys());
     current->CloseBook();
     current->Clear();
     if (TTempFileList::Constructed()) TTempFileList::Get().ClearTemp();
@@ -163,18 +166,18 @@ void TDocCommands::NewFileExecute() {
   if (!creator) return;
   TAuthorBook *book = creator->Book();
   SetCurrentBook(book);
-  if (Started()) SysInfo().SetSysMode(smAuthor);
+  if (Sys()) Sys()->SetSysMode(smAuthor);
   book->WinWidth = 800;
   book->WinHeight = 600;
   book->NewPageCreate(QStringLiteral("New File"));
   book->DocName = QStringLiteral("New File");
   book->FilePath = QDir(InitialFolder()).filePath(QStringLiteral("New File") + FSettings.MyExt);
   book->MakeThumbnail();
-  if (Started()) SysInfo().FileName = book->FilePath;
+  if (Sys()) Sys()->FileName = book->FilePath;
   OpenFileName.clear();
   SaveFileName.clear();
-  if (Started())
-    if (IExecCreator *exec = SysInfo().ExecutCreator) exec->ClearSavedPages();
+  if (Sys())
+    if (IExecCreator *exec = Sys()->ExecutCreator) exec->ClearSavedPages();
   CloseDlgRequest() = false;
   creator->AuthorConstruct(poDesktopCenter);
   if (TAuthorForm *form = creator->Form()) {
@@ -193,7 +196,7 @@ bool TDocCommands::FileOpenExecute() {
 
 bool TDocCommands::FileOpenAccept(const QString &aFile) {
   const QString before = OpenFileName;
-  const bool exec = InExec();
+  const bool exec = InExec(Sys());
   TMetaBook *book = CurrentBook();
   if (!book) return false;
   const TOpenResult opening = TOpenFile(*book, BookBaseForm(), aFile,
@@ -211,7 +214,7 @@ bool TDocCommands::FileOpenAccept(const QString &aFile) {
     if (refused) {
       OpenFileName.clear();
       NewFileExecute();
-      if (TAuthorCreator *creator = AuthorCreator()) FillBookStream(creator->Book());
+      if (TAuthorCreator *creator = AuthorCreator(Sys())) FillBookStream(creator->Book());
     } else {
       NewFileExecute();
       OpenFileName = before;
@@ -222,7 +225,7 @@ bool TDocCommands::FileOpenAccept(const QString &aFile) {
   SaveFileName = WithExt(aFile, FSettings.MyExt);
   TabletFileName = WithExt(aFile, FSettings.iPadExt);
   AddRecentFile(Registry(), aFile);
-  if (TAuthorCreator *creator = AuthorCreator(); creator && creator->Form())
+  if (TAuthorCreator *creator = AuthorCreator(Sys()); creator && creator->Form())
     creator->Form()->PagePaint();
   // A book damaged part-way is open with the pages read: said once it shows.
   ShowOpening(opening);
@@ -245,10 +248,10 @@ bool TDocCommands::OpenRecentFile(const QString &aFile) {
 
 bool TDocCommands::FileSaveExecute() {
   QString own = OpenFileName;
-  if (own.isEmpty() && Started()) own = SysInfo().FileName;
+  if (own.isEmpty() && Sys()) own = Sys()->FileName;
   const bool saved =
       !own.isEmpty() && QFileInfo(own).isFile() ? FileSaveAs1Accept(own) : FileSaveAs1Execute();
-  if (Started() && SysInfo().BtnMediator) SysInfo().BtnMediator->ClearState(false);
+  if (Sys() && Sys()->BtnMediator) Sys()->BtnMediator->ClearState(false);
   return saved;
 }
 
@@ -273,7 +276,7 @@ bool TDocCommands::FileSaveAs3Accept(const QString &aFile) {
 bool TDocCommands::SaveAs(const QString &aFile, bool aTablet) {
   TMetaBook *book = CurrentBook();
   if (!book || aFile.isEmpty()) return false;
-  ClearActive();
+  ClearActive(Sys());
   const QString name = QFileInfo(aFile).fileName();
   // The tablet save tests the extension of the save dialog's name.
   const QString tested = aTablet ? DotExt(SaveFileName) : DotExt(aFile);
@@ -295,13 +298,13 @@ bool TDocCommands::SaveAs(const QString &aFile, bool aTablet) {
   if (aTablet) {
     TabletFileName = written;
   } else {
-    if (Started()) SysInfo().FileName = written;
+    if (Sys()) Sys()->FileName = written;
     OpenFileName = written;
     SaveFileName = written;
   }
   CloseDlgRequest() = false;
   if (IAuthorUndo *undo = AuthorUndo()) undo->Clear();
-  if (TAuthorCreator *creator = AuthorCreator(); creator && creator->Form())
+  if (TAuthorCreator *creator = AuthorCreator(Sys()); creator && creator->Form())
     creator->Form()->PagePaint();
   return true;
 }
@@ -312,7 +315,7 @@ void TDocCommands::OpenHolderExecute() {
   // The book's file as saving finds it: a new book is named in the system
   // state before it has a file.
   QString own = OpenFileName;
-  if (own.isEmpty() && Started()) own = SysInfo().FileName;
+  if (own.isEmpty() && Sys()) own = Sys()->FileName;
   if (own.isEmpty()) {
     Say(msg::HolderOfUnsavedBook());
     return;
@@ -334,7 +337,7 @@ bool TDocCommands::InsertFileExecute() {
   // The caller names the book to insert in the system state; the open
   // book's own name is the open dialog's (none for a new book).
   const QString remembered = OpenFileName;
-  const QString file = Started() ? SysInfo().FileName : QString();
+  const QString file = Sys() ? Sys()->FileName : QString();
   TMetaBook *book = CurrentBook();
   bool inserted = false;
   if (book && !file.isEmpty()) {
@@ -346,9 +349,9 @@ bool TDocCommands::InsertFileExecute() {
       Say(e.Message());
     }
   }
-  TAuthorCreator *creator = AuthorCreator();
+  TAuthorCreator *creator = AuthorCreator(Sys());
   TAuthorForm *form = creator ? creator->Form() : nullptr;
-  if (form && !InExec()) {
+  if (form && !InExec(Sys())) {
     form->show();
     form->PagePaint();
   }
@@ -358,7 +361,7 @@ bool TDocCommands::InsertFileExecute() {
     if (TBaseForm *base = BookBaseForm(); base && base->isVisible()) base->setFocus();
   }
   // A new book, not saved yet, keeps the path it was given.
-  if (Started()) SysInfo().FileName = remembered.isEmpty() && book ? book->FilePath : remembered;
+  if (Sys()) Sys()->FileName = remembered.isEmpty() && book ? book->FilePath : remembered;
   OpenFileName = remembered;
   return inserted;
 }
@@ -371,11 +374,11 @@ void TDocCommands::AcceptDropFiles(const QStringList &aFiles, QPoint aAt) {
   if (file.isEmpty() || file.size() > 255) return;
   const QString kind = DroppedKind(file);
   if (!kind.isEmpty()) {
-    TMouseEventHandler *handler = Handler();
+    TMouseEventHandler *handler = Handler(Sys());
     if (!handler || !handler->RequestNewObj) return;
-    CreatingFileName() = file;
-    SysInfo().SetSelectObj(kind);
-    SysInfo().SetSelectedFile(file);
+    FContext.CreatingFileName = file;
+    Sys()->SetSelectObj(kind);
+    Sys()->SetSelectedFile(file);
     TCommonObj *made = handler->RequestNewObj();
     if (!made) return;
     made->Move(TRealPoint{double(aAt.x()), double(aAt.y())}, nullptr, false);
@@ -390,7 +393,7 @@ void TDocCommands::AcceptDropFiles(const QStringList &aFiles, QPoint aAt) {
 // ---- Quitting and the mode switches ----
 
 void TDocCommands::QuitExecute() {
-  if (TMouseEventHandler *handler = Handler()) handler->CreateNormalEvent();
+  if (TMouseEventHandler *handler = Handler(Sys())) handler->CreateNormalEvent();
   if (CloseDlg(true) && QuitAll) QuitAll();
 }
 
@@ -401,9 +404,9 @@ bool TDocCommands::CloseQuery() {
 
 void TDocCommands::ExecuteExecute(TAction *aAction) {
   if (aAction) aAction->SetEnabled(false);
-  if (Started() && !InExec())
-    if (IExecCreator *exec = SysInfo().ExecutCreator) {
-      const QString file = SysInfo().FileName;
+  if (Sys() && !InExec(Sys()))
+    if (IExecCreator *exec = Sys()->ExecutCreator) {
+      const QString file = Sys()->FileName;
       // A presentation that could not start has put the program back to
       // authoring; what went wrong is said once.
       try {
@@ -419,9 +422,9 @@ void TDocCommands::ExecuteExecute(TAction *aAction) {
 
 void TDocCommands::AuthoringExecute(TAction *aAction) {
   if (aAction) aAction->SetEnabled(false);
-  if (Started() && InExec())
-    if (IModeCreator *author = SysInfo().AuthorCreator) {
-      const QString file = SysInfo().FileName;
+  if (Sys() && InExec(Sys()))
+    if (IModeCreator *author = Sys()->AuthorCreator) {
+      const QString file = Sys()->FileName;
       try {
         author->EnterMode();
       } catch (const Exception &e) {

@@ -14,10 +14,13 @@
 namespace lumora {
 
 class TAction;
+class TCoreContext;
+class TSysInfo;
 
 class TDocCommands {
 public:
-  explicit TDocCommands(TCommandSettings aSettings);
+  // The commands of the program context aContext.
+  TDocCommands(TCoreContext &aContext, TCommandSettings aSettings);
 
   const TCommandSettings &Settings() const { return FSettings; }
 
@@ -104,7 +107,10 @@ private:
   // The save itself; aTablet keeps the book's name and the system state's
   // file name.
   bool SaveAs(const QString &aFile, bool aTablet);
+  // The system state of the commands' context; null when it keeps none.
+  TSysInfo *Sys() const;
 
+  TCoreContext &FContext;
   TCommandSettings FSettings;
 };
 

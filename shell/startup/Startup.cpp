@@ -143,7 +143,7 @@ TProgramWindows::TProgramWindows(TCoreContext &aContext, const QString &aDocumen
   }
   // 7. The command module, which takes the command names over from the
   // mode creators' stand-ins and gives each author window its menus.
-  FCommands = std::make_unique<TCommandModule>();
+  FCommands = std::make_unique<TCommandModule>(aContext);
   FAuthorCreator->OnFormMade = [this](TAuthorForm &aForm, TAuthorHandler &aHandler) {
     FCommands->AttachAuthorWindow(aForm, aHandler);
   };

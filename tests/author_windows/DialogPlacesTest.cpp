@@ -144,7 +144,7 @@ TEST_F(DialogPlacesTest, ThePrintSetupsPdfIsAskedForInTheBooksFolder) {
 // The book's own dialogs start in the teaching-material folder, or at the
 // book's file once it has one.
 TEST_F(DialogPlacesTest, TheBooksOpenAndSaveDialogsStartAtTheMaterialFolderOrTheBook) {
-  TDocCommands docs{TCommandSettings{}};
+  TDocCommands docs{TCoreContext::Get(), TCommandSettings{}};
   const QString material = SysInfo().MaterialFolder();
   ASSERT_TRUE(QDir().mkpath(material));
   const QString book = SaveBookIn(QDir(material).filePath(QStringLiteral("3年")));

@@ -313,7 +313,7 @@ TEST_F(PaletteListTest, ObjectListsShowEveryPaletteClassInPaletteOrderWithAPictu
 }
 
 TEST_F(PaletteListTest, ObjectListsLeaveOutWhatTheModeOrTheUserPartBoardExcludes) {
-  TCommandModule module;
+  TCommandModule module(TCoreContext::Get());
   bool board = false;
   module.Actions().UserPartWindow.Showing = [&] { return board; };
   TStampSelectW &palette = Palette();

@@ -39,7 +39,7 @@ protected:
     ASSERT_NO_FATAL_FAILURE(CommandFixture::SetUp());
     dataRoot_ = std::make_unique<ScopedEnv>("LUMORA_DATA", QFile::encodeName(dir_.path()));
     SysInfo().SetLumoraHolder(QStringLiteral("/data"));
-    module_ = std::make_unique<TCommandModule>();
+    module_ = std::make_unique<TCommandModule>(TCoreContext::Get());
     InstallUserObjBoard(TCoreContext::Get());
   }
   void TearDown() override {

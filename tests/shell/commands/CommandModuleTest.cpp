@@ -42,7 +42,7 @@ TEST_F(CommandModuleTest, TakesTheTitleAndTheCommandNamesAndDisablesCommandsWith
   TAction standIn(QStringLiteral("FileSave"));
   RegisterCommandAction(&standIn);
   {
-    TCommandModule module;
+    TCommandModule module(TCoreContext::Get());
     EXPECT_EQ(ProgramTitle(), QStringLiteral("LumoraEX 小学校算数"));
     TUserAction &actions = module.Actions();
     EXPECT_EQ(CommandAction(QStringLiteral("FileSave")),
@@ -96,7 +96,7 @@ TEST_F(CommandModuleTest, TheGuideCommandNamesAMissingPage) {
   TStderrMessageBox *messages = box.get();
   SetMessageBox(std::move(box));
   {
-    TCommandModule module;
+    TCommandModule module(TCoreContext::Get());
     TAction *guide = module.Actions().Action(QStringLiteral("InternetBrowseURL1"));
     ASSERT_NE(guide, nullptr);
     guide->Execute();

@@ -51,11 +51,12 @@ protected:
     ObjClassList().Add<TTestRect>();
     TMakeInfo2::Get().NameParent().SetSleeper([](int) {});
     base_ = new TBaseForm();
-    author_ = std::make_unique<TAuthorCreator>(base_);
+    author_ = std::make_unique<TAuthorCreator>(TCoreContext::Get(), base_);
     SysInfo().AuthorCreator = author_.get();
     NewEmptyBook(*author_->Book());
     author_->AuthorConstruct(poDesktopCenter);
-    docs_ = std::make_unique<TDocCommands>(LoadSettings(DefaultText(), TIniFile()));
+    docs_ = std::make_unique<TDocCommands>(TCoreContext::Get(),
+                                           LoadSettings(DefaultText(), TIniFile()));
     docs_->AskOverwrite = [this](const QString &aText) {
       asked_ << aText;
       return overwrite_;

@@ -270,7 +270,7 @@ TEST_F(BookPrintTest, PrintCommandOffersTheBooksPagesFromTheCurrentOne) {
     int From = 0, To = 0, Min = 0, Max = 0;
     bool PageRange = false;
   } seen;
-  TCommandModule module;
+  TCommandModule module(TCoreContext::Get());
   TAction *print = module.Actions().Action(QStringLiteral("PrintDlg2"));
   ASSERT_NE(print, nullptr);
   book_->SetPage(2);

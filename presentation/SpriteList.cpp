@@ -177,8 +177,7 @@ int TSprite::PageOrderOf(TCustomCompo *aPage, TCommonObj *aObj) const {
     aPage->NumberPaintOrder(Memo->PageOrder);
     Memo->PageNumbered = true;
   }
-  const auto it = Memo->PageOrder.find(aObj);
-  return it != Memo->PageOrder.end() ? it->second : -1;
+  return Memo->PageOrder.Of(aObj);
 }
 
 bool TSprite::Unchanged() const {

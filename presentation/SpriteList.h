@@ -12,7 +12,6 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <unordered_map>
 #include <vector>
 
 #include "core/drawable/ExecServices.h"
@@ -37,7 +36,7 @@ class TSafetyMetafile;
 // picture are worked out once for all of them.
 struct TComposeMemo {
   // The page's paint order, numbered in one walk when first asked.
-  std::unordered_map<const TCommonObj *, int> PageOrder;
+  TPaintOrder PageOrder;
   bool PageNumbered = false;
   std::vector<TCommonObj *> Remade;
 };

@@ -4,6 +4,7 @@
 #include <QtEndian>
 #include <algorithm>
 #include <climits>
+#include <functional>
 #include <new>
 
 #include "core/model/CoreContext.h"
@@ -373,12 +374,26 @@ int TCustomCompo::PriorityOf(TCommonObj *aObj) {
   return found;
 }
 
-void TCustomCompo::NumberPaintOrder(std::unordered_map<const TCommonObj *, int> &aOrder) {
+void TCustomCompo::NumberPaintOrder(TPaintOrder &aOrder) {
+  std::vector<std::pair<const TCommonObj *, int>> &numbers = aOrder.FNumbers;
+  numbers.clear();
   auto visit = [&](TCommonObj *aChild, int aNumber) {
-    aOrder.emplace(aChild, aNumber);
+    numbers.emplace_back(aChild, aNumber);
     return false;
   };
   WalkPaintOrder(*this, 0, visit);
+  // Stable: of an object met twice the first number comes first.
+  std::stable_sort(numbers.begin(), numbers.end(), [](const auto &a, const auto &b) {
+    return std::less<const TCommonObj *>()(a.first, b.first);
+  });
+}
+
+int TPaintOrder::Of(const TCommonObj *aObj) const {
+  const auto at = std::lower_bound(FNumbers.begin(), FNumbers.end(), aObj,
+                                   [](const auto &aNumber, const TCommonObj *aKey) {
+                                     return std::less<const TCommonObj *>()(aNumber.first, aKey);
+                                   });
+  return at != FNumbers.end() && at->first == aObj ? at->second : -1;
 }
 
 void TCustomCompo::ReName(int64_t aId) {

@@ -21,7 +21,8 @@
 // itself (only the search by id descends into it, and stops after 50
 // levels).
 #include <QString>
-#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "core/model/CommonObj.h"
 #include "core/model/Interfaces.h"
@@ -31,6 +32,20 @@
 namespace lumora {
 
 class TMetaStream;
+
+// Every object's place in a composite's paint order, numbered in one walk
+// (TCustomCompo::NumberPaintOrder) and kept as one list sorted by object:
+// a page of hundreds of objects is numbered without a node for each.
+class TPaintOrder {
+public:
+  // The number of aObj (the first, for an object met twice); -1 when it was
+  // not numbered.
+  int Of(const TCommonObj *aObj) const;
+
+private:
+  friend class TCustomCompo;
+  std::vector<std::pair<const TCommonObj *, int>> FNumbers;
+};
 
 // A composite's own record could not be read, but its children were read
 // past: the stream stands at the end of its entry.
@@ -125,9 +140,8 @@ public:
   // The position of aObj in the flattened paint order: a nested composite
   // and its first child share one number; a tray counts as one object.
   int PriorityOf(TCommonObj *aObj) override;
-  // Every object's PriorityOf in one walk (the first number of an object
-  // met twice); an object missing from aOrder answers -1.
-  void NumberPaintOrder(std::unordered_map<const TCommonObj *, int> &aOrder);
+  // Every object's PriorityOf in one walk, into aOrder.
+  void NumberPaintOrder(TPaintOrder &aOrder);
   // New ids and names for the composite and its whole tree.
   void ReName(int64_t aId) override;
 

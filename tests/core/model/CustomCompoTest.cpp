@@ -2,7 +2,6 @@
 // positions in the paint order.
 #include <QScopeGuard>
 #include <QtEndian>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -125,16 +124,15 @@ TEST_F(CustomCompoTest, FindsAnyObjectOfTheTreeById) {
 // numbered all at once; an object not on the page has none.
 void ExpectPaintOrder(TCustomCompo &aPage, const std::vector<std::pair<TCommonObj *, int>> &aCases,
                       TCommonObj *aStranger = nullptr) {
-  std::unordered_map<const TCommonObj *, int> numbered;
+  TPaintOrder numbered;
   aPage.NumberPaintOrder(numbered);
   for (const auto &[obj, expected] : aCases) {
     EXPECT_EQ(aPage.PriorityOf(obj), expected) << obj->Name.toStdString();
-    const auto it = numbered.find(obj);
-    EXPECT_EQ(it != numbered.end() ? it->second : -1, expected) << obj->Name.toStdString();
+    EXPECT_EQ(numbered.Of(obj), expected) << obj->Name.toStdString();
   }
   if (aStranger) {
     EXPECT_EQ(aPage.PriorityOf(aStranger), -1);
-    EXPECT_FALSE(numbered.contains(aStranger));
+    EXPECT_EQ(numbered.Of(aStranger), -1);
   }
 }
 

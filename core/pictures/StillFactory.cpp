@@ -460,16 +460,20 @@ void TStillBitmap::Render(const TGraphic &aPicture) {
     FlipBitmap(unflipped, work);
   }
   work.SetPixel(0, work.Height() - 1, kKeyColor);
-  if (!upright) {
-    work.SetTransparent(true);
-    RotateBitmap(work, fInfo.Angle);
-  }
+  if (!upright) work.SetTransparent(true);
 
   const bool transparent = work.Transparent();
   if (q > 1) {
-    SetSize(std::max(1, Round(work.Width() / q)), std::max(1, Round(work.Height() / q)));
-    ResampleBitmap(*this, work, kKeyColor);
+    // A turned picture is turned as it is reduced, as a stamp's is.
+    const QSize turned =
+        upright ? QSize(work.Width(), work.Height()) : RotatedSize(work, fInfo.Angle);
+    SetSize(std::max(1, Round(turned.width() / q)), std::max(1, Round(turned.height() / q)));
+    if (upright)
+      ResampleBitmap(*this, work, kKeyColor);
+    else
+      RotateResampleBitmap(*this, work, fInfo.Angle, kKeyColor);
   } else {
+    if (!upright) RotateBitmap(work, fInfo.Angle);
     TBitmap::operator=(work);
   }
   SetTransparentColor(kKeyColor);

@@ -1,10 +1,10 @@
 #include "shell/timer/AmmTimer.h"
 
 #include <QMetaObject>
-#include <QTimer>
 #include <algorithm>
 #include <limits>
 
+#include "platform/system/PreciseWake.h"
 #include "platform/system/TickClock.h"
 
 namespace lumora {
@@ -21,15 +21,12 @@ TAmmTimer *TAmmTimer::Create(int32_t aCount, uint32_t aInterval, ITickClock *aCl
 }
 
 TAmmTimer::TAmmTimer(int32_t aCount, uint32_t aInterval, ITickClock *aClock)
-    : FClock(aClock ? aClock : &SystemTickClock()), FTimer(std::make_unique<QTimer>()),
-      FInterval(aInterval), FCount(aCount) {
-  FTimer->setTimerType(Qt::PreciseTimer);
-  // Each wake-up sets the next, on the beat.
-  FTimer->setSingleShot(true);
-  QObject::connect(FTimer.get(), &QTimer::timeout, FTimer.get(), [this] { Beat(); });
-}
+    : FClock(aClock ? aClock : &SystemTickClock()),
+      // Each wake-up sets the next, on the beat.
+      FWake(std::make_unique<TPreciseWake>([this] { Beat(); })), FInterval(aInterval),
+      FCount(aCount) {}
 
-// Deleting the QTimer also drops a queued extra wake-up of Stop(false).
+// Deleting the wake-up also drops a queued extra wake-up of Stop(false).
 TAmmTimer::~TAmmTimer() = default;
 
 void TAmmTimer::Start() {
@@ -53,7 +50,7 @@ void TAmmTimer::Stop(bool aTerminate) {
   if (FPassQueued) return;
   FPassQueued = true;
   QMetaObject::invokeMethod(
-      FTimer.get(),
+      FWake.get(),
       [this] {
         FPassQueued = false;
         Wake();
@@ -74,11 +71,11 @@ void TAmmTimer::Halt() {
 }
 
 bool TAmmTimer::Enabled() const {
-  return FTimer->isActive();
+  return FWake->IsActive();
 }
 
 void TAmmTimer::SetTimer(bool aOn) {
-  FTimer->stop();
+  FWake->Stop();
   // A period of 0 is refused, as the system's multimedia timer does.
   if (!aOn || FInterval == 0) return;
   FPeriod = std::min<uint32_t>(FInterval, std::numeric_limits<int>::max());
@@ -102,7 +99,15 @@ uint32_t TAmmTimer::BeatAfter(uint32_t aDue, uint32_t aPeriod, uint32_t aNow) {
 
 void TAmmTimer::ArmForNextBeat(uint32_t aNow) {
   const uint32_t wait = FNextBeat - aNow;
-  FTimer->start(int(wait > FPeriod ? FPeriod : wait));
+  // The beat's own moment where the clock can say it: a wait counted in
+  // whole milliseconds from now lands up to a millisecond late, by a
+  // different amount at each wake-up.
+  if (wait <= FPeriod)
+    if (const auto moment = FClock->MomentOf(FNextBeat)) {
+      FWake->StartAt(*moment);
+      return;
+    }
+  FWake->StartIn(std::chrono::milliseconds(wait > FPeriod ? FPeriod : wait));
 }
 
 void TAmmTimer::Beat() {

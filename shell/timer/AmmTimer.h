@@ -17,11 +17,10 @@
 #include <functional>
 #include <memory>
 
-class QTimer;
-
 namespace lumora {
 
 class ITickClock;
+class TPreciseWake;
 
 class TAmmTimer {
 public:
@@ -76,7 +75,7 @@ public:
   // handler of this timer is running (a nested event loop in a handler), in
   // which case the wake-up is dropped.
   void Wake();
-  // A wake-up of the beat; the timer's own QTimer calls it when the moment
+  // A wake-up of the beat; the timer's own wake-up calls it when the moment
   // it was set for has come. Sets the next wake-up on the beat, then Wake.
   void Beat();
   // The clock's reading the next wake-up is set for (while Enabled).
@@ -98,7 +97,7 @@ private:
   void SetTimer(bool aOn);
   // Wake, from a beat due at aDue or not.
   void WakeFrom(bool aOnBeat, uint32_t aDue);
-  // Sets the QTimer for FNextBeat, at most one period from now (a clock
+  // Sets the wake-up for FNextBeat, at most one period from now (a clock
   // that has not moved or has gone back waits one period).
   void ArmForNextBeat(uint32_t aNow);
   // One pass: OnTimer below the stop count, OnCount at or past it.
@@ -111,7 +110,7 @@ private:
   void RestartCount();
 
   ITickClock *FClock;
-  std::unique_ptr<QTimer> FTimer;
+  std::unique_ptr<TPreciseWake> FWake;
   uint32_t FInterval;
   int32_t FCount;
   bool fContinue = false;

@@ -57,8 +57,12 @@ TObjInfo TObjClassList::GetInfo(const QString &aName) const {
   return c ? c->GetObjInfo() : TObjInfo();
 }
 
+TObjType TObjClassList::MadeType() const {
+  return makeInfo_ && makeInfo_->SysMode == smExec ? otExec : otAuthor;
+}
+
 const TObjClass *TObjClassList::ClassOf(const QString &aName) const {
-  const TObjType type = TMakeInfo2::Get().SysMode == smExec ? otExec : otAuthor;
+  const TObjType type = MadeType();
   // The objects of a page are mostly of a few kinds, often in runs: the
   // last look-up of each thread is remembered for the list's state.
   struct TLast {
@@ -83,8 +87,7 @@ std::unique_ptr<TCommonObj> TObjClassList::Make(const TObjClass *aClass) const {
 }
 
 std::unique_ptr<TCommonObj> TObjClassList::CreateObject(const QString &aClass) const {
-  const TObjType type = TMakeInfo2::Get().SysMode == smExec ? otExec : otAuthor;
-  return Make(GetObjClass(aClass, type));
+  return Make(GetObjClass(aClass, MadeType()));
 }
 
 std::unique_ptr<TCommonObj> TObjClassList::AuthorObject(const QString &aClass) const {

@@ -14,11 +14,17 @@
 
 namespace lumora {
 
+class TMakeInfo;
+
 class TObjClassList {
 public:
   // Appends the class (doubles are not checked).
   void Add(const TObjClass &aObjClass);
   template <class T> void Add() { Add(ObjClassOf<T>()); }
+
+  // The making context whose mode picks the classes made (the context the
+  // list belongs to sets it); a list without one makes author classes.
+  void SetMakeInfo(const TMakeInfo *aInfo) { makeInfo_ = aInfo; }
 
   int Count() const { return int(classes_.size()); }
   const TObjClass &Items(int i) const { return *classes_.at(size_t(i)); }
@@ -59,12 +65,15 @@ public:
 
 private:
   std::unique_ptr<TCommonObj> Make(const TObjClass *aClass) const;
+  // otExec while the making context is in presentation mode, else otAuthor.
+  TObjType MadeType() const;
 
   // Names this state of the list (it changes with every Add and sort),
   // unique among all lists, for the look-ups ClassOf remembers.
   static uint64_t NextGeneration();
 
   std::vector<const TObjClass *> classes_;
+  const TMakeInfo *makeInfo_ = nullptr;
   uint64_t generation_ = NextGeneration();
 };
 

@@ -274,7 +274,8 @@ void TClearDraw::PatchedUpdate(TCustomMaker &aMaker) {
 }
 
 void TClearDraw::CaptureBack() {
-  TCommonObj *root = TMakeInfo2::Get().Root();
+  TCoreContext *context = FOwner->Context();
+  TCommonObj *root = context ? context->MakeInfo().Root() : nullptr;
   if (!root) return;
   struct TCapturing {
     const TClearDraw *was;

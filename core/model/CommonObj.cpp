@@ -46,7 +46,7 @@ TCommonObj::TCommonObj() = default;
 
 TCommonObj::~TCommonObj() {
   // Objects that list others without owning them (the push pins) let this
-  // one go.
+  // one go. An object may outlive its context (a test resets it).
   if (TCoreContext::Started())
     for (TCommonObj *lister : TCoreContext::Get().Listers)
       if (lister != this)
@@ -124,7 +124,7 @@ void TCommonObj::LoadFromStream(TStream &aStream) {
   // A negative size or one beyond the stream reads nothing, and is noted
   // as damage the reading went on past.
   if (!Readable(aStream, size)) {
-    ++TCoreContext::Get().ReadFaults;
+    if (TCoreContext *context = Context()) ++context->ReadFaults;
     return;
   }
   TMetaStream record;
@@ -306,9 +306,9 @@ bool ShowsAnyPixel(const TRect &aRect) {
 
 // While no page is shown, a page of the default size: a page makes its
 // objects again when it is first shown, so nothing seen is lost.
-TRect ShownByRoot(double aZoom) {
-  TCommonObj *root = TMakeInfo2::Get().Root();
-  const TRect shown = root ? root->ShownArea() : TRect{};
+namespace {
+TRect ShownByRoot(const TCommonObj *aRoot, double aZoom) {
+  const TRect shown = aRoot ? aRoot->ShownArea() : TRect{};
   if (ShowsAnyPixel(shown)) return shown;
   const auto side = [aZoom](int32_t aSide) {
     const double v = std::ceil(aSide * aZoom);
@@ -316,9 +316,19 @@ TRect ShownByRoot(double aZoom) {
   };
   return {0, 0, side(kDefaultPageWidth), side(kDefaultPageHeight)};
 }
+} // namespace
+
+TRect ShownByRoot(double aZoom) {
+  return ShownByRoot(TMakeInfo2::Get().Root(), aZoom);
+}
+
+TRect ShownByRoot(const TCommonObj &aObj, double aZoom) {
+  TCoreContext *context = aObj.Context();
+  return ShownByRoot(context ? context->MakeInfo().Root() : nullptr, aZoom);
+}
 
 void TCommonObj::ClearDraw_() {
-  TClearDraw keeper(this, 1.0, ShownByRoot(1.0));
+  TClearDraw keeper(this, 1.0, ShownByRoot(*this, 1.0));
   if (keeper.State() && FMaker) keeper.Update(*FMaker);
 }
 
@@ -333,14 +343,14 @@ void TCommonObj::ClearDraw_(TCanvas *aCanvas, TPoint aOffset, double aZoom) {
       shown = {clip.Left - aOffset.X, clip.Top - aOffset.Y, clip.Right - aOffset.X,
                clip.Bottom - aOffset.Y};
   }
-  if (!ShowsAnyPixel(shown)) shown = ShownByRoot(aZoom);
+  if (!ShowsAnyPixel(shown)) shown = ShownByRoot(*this, aZoom);
   TClearDraw keeper(this, aZoom, shown);
   if (!keeper.State()) return;
   if (aCanvas)
     keeper.Draw(*aCanvas, aOffset);
   else if (FMaker)
     keeper.Update(*FMaker);
-  if (aZoom >= 5) TCoreContext::Get().ProcessMessages();
+  if (TCoreContext *context = Context(); context && aZoom >= 5) context->ProcessMessages();
 }
 
 TRect TCommonObj::GetBoundsRect() const {
@@ -423,7 +433,7 @@ std::unique_ptr<TCommonObj> TCommonObj::CopySelf(int64_t) {
   TMetaStream stream;
   SaveToStream(stream);
   stream.SetPosition(0);
-  std::unique_ptr<TCommonObj> copy = GetMakeInfo().LoadFromStream(stream);
+  std::unique_ptr<TCommonObj> copy = ContextOf(*this).MakeInfo().LoadFromStream(stream);
   if (!copy) return nullptr;
   stream.SetPosition(0);
   copy->LoadFromStream(stream);

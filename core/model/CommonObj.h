@@ -69,6 +69,8 @@ bool ShowsAnyPixel(const TRect &aRect);
 // while a book is read), what a page of the default size shows at aZoom, so
 // that a frame far beyond any page costs no more than the page.
 TRect ShownByRoot(double aZoom);
+// The same for the page shown in the context aObj was made in.
+TRect ShownByRoot(const TCommonObj &aObj, double aZoom);
 
 // The root: class identity, two-phase construction, the operations every
 // object has even without a polygon.

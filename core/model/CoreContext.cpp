@@ -16,7 +16,9 @@ std::unique_ptr<TCoreContext> &Instance() {
 }
 } // namespace
 
-TCoreContext::TCoreContext() : makeInfo_(std::make_unique<TMakeInfo2>(*this)) {}
+TCoreContext::TCoreContext() : makeInfo_(std::make_unique<TMakeInfo2>(*this)) {
+  classes_.SetMakeInfo(makeInfo_.get());
+}
 
 TCoreContext::~TCoreContext() {
   stores_.FreeAll();
@@ -33,6 +35,7 @@ void TCoreContext::Reset() {
   // The stores may still reach the context (and the stores made before
   // them) while they go, so it stays in place until they are gone.
   instance->stores_.FreeAll();
+  instance->classes_.SetMakeInfo(nullptr);
   instance->makeInfo_.reset();
   instance.reset();
   // The settings the layers below keep go back to their defaults, so that

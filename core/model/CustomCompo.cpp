@@ -68,9 +68,15 @@ bool IsPlaceholder(const TCommonObj &aObj) {
 
 // Whether a child can show: it answers ICan(atShow) and, in presentation
 // mode, is visible.
-bool CanShow(TCommonObj &aChild) {
+bool CanShow(TCommonObj &aChild, bool aExec) {
   if (!aChild.ICan(atShow)) return false;
-  return TMakeInfo2::Get().SysMode != smExec || aChild.Visible();
+  return !aExec || aChild.Visible();
+}
+
+// Whether the composite's context shows its pages in presentation mode.
+bool InExec(const TCommonObj &aCompo) {
+  TCoreContext *context = aCompo.Context();
+  return context && context->MakeInfo().SysMode == smExec;
 }
 } // namespace
 
@@ -306,9 +312,10 @@ TCommonObj *TCustomCompo::Search(TRealPoint aPos, TSearch aKind) {
 
 bool TCustomCompo::TakeBackImage(TPoint aPoint, TCanvas &aCanvas, TCommonObj *aObj, double aZoom) {
   bool drew = false;
+  const bool exec = InExec(*this);
   for (TCommonObj *child : Children()) {
     if (child == aObj) break;
-    if (!CanShow(*child)) continue;
+    if (!CanShow(*child, exec)) continue;
     if (child->TakeBackImage(aPoint, aCanvas, aObj, aZoom)) drew = true;
     TCustomCompo *compo = CompoWithMembers(child);
     if (compo && !compo->Param.ActType.Contains(awTray) && compo->IndexOf(aObj) >= 0) break;
@@ -330,13 +337,15 @@ void TCustomCompo::UpdateLinkId() {
 }
 
 void TCustomCompo::PrintObj(TCanvas &aCanvas, double aZoom, int ax, int ay) {
+  const bool exec = InExec(*this);
   for (TCommonObj *child : Children())
-    if (CanShow(*child)) child->PrintObj(aCanvas, aZoom, ax, ay);
+    if (CanShow(*child, exec)) child->PrintObj(aCanvas, aZoom, ax, ay);
 }
 
 void TCustomCompo::ZoomDraw(TCanvas &pCanvas, double pZoom, int px, int py) {
+  const bool exec = InExec(*this);
   for (TCommonObj *child : Children())
-    if (CanShow(*child)) child->ZoomDraw(pCanvas, pZoom, px, py);
+    if (CanShow(*child, exec)) child->ZoomDraw(pCanvas, pZoom, px, py);
 }
 
 namespace {
@@ -448,14 +457,14 @@ namespace {
 
 // The placeholder holding the bytes [aStart, the stream's position) of an
 // entry that could not be read; null when no placeholder class is there.
-std::unique_ptr<TCommonObj> KeepUnreadEntry(TStream &aStream, int64_t aStart, int32_t aSize) {
+std::unique_ptr<TCommonObj> KeepUnreadEntry(TCoreContext &aContext, TStream &aStream,
+                                            int64_t aStart, int32_t aSize) {
   const int64_t end = aStream.Position();
   QByteArray entry(qsizetype(end - aStart), Qt::Uninitialized);
   aStream.SetPosition(aStart);
   aStream.ReadBuffer(entry.data(), entry.size());
   aStream.SetPosition(end);
-  std::unique_ptr<TCommonObj> placeholder =
-      TCommonObj::GetMakeInfo().CreatePlaceholder(TObjParam());
+  std::unique_ptr<TCommonObj> placeholder = aContext.MakeInfo().CreatePlaceholder(TObjParam());
   auto *keeper = dynamic_cast<IUnreadEntry *>(placeholder.get());
   if (!keeper) return nullptr;
   keeper->KeepUnreadEntry(entry, qsizetype(aSize) + 4);
@@ -483,7 +492,7 @@ std::unique_ptr<TCommonObj> TCustomCompo::ReadChild(TCoreContext &aContext, TStr
     // reader finds. Elsewhere where the entry ends is not known.
     if (!aContext.PageBounded) throw;
     aStream.SetPosition(start + 4 + size);
-    obj = KeepUnreadEntry(aStream, start, size);
+    obj = KeepUnreadEntry(aContext, aStream, start, size);
     if (!obj) throw;
     if (aPlace && obj->Maker()) obj->Maker()->SetCenter();
     return obj;
@@ -503,7 +512,8 @@ std::unique_ptr<TCommonObj> TCustomCompo::ReadChild(TCoreContext &aContext, TStr
       const bool atEnd = dynamic_cast<TCustomCompo *>(obj.get())
                              ? dynamic_cast<const EUnreadRecord *>(&e) != nullptr
                              : aStream.Position() == start + 4 + size;
-      std::unique_ptr<TCommonObj> kept = atEnd ? KeepUnreadEntry(aStream, start, size) : nullptr;
+      std::unique_ptr<TCommonObj> kept =
+          atEnd ? KeepUnreadEntry(aContext, aStream, start, size) : nullptr;
       if (!kept) throw;
       obj = std::move(kept);
     }
@@ -524,12 +534,16 @@ int32_t ReadStoredSize(TStream &aStream) {
 } // namespace
 
 std::unique_ptr<TCommonObj> RebuildEntry(TStream &aStream) {
+  // Undo and the clipboard keep entries without the objects they came
+  // from: they are read in the started context.
+  return RebuildEntry(TCoreContext::Get(), aStream);
+}
+
+std::unique_ptr<TCommonObj> RebuildEntry(TCoreContext &aContext, TStream &aStream) {
   const int64_t start = aStream.Position();
   TMetaStream record;
   try {
-    // Undo and the clipboard keep entries without the objects they came
-    // from: they are read in the started context.
-    return TCustomCompo::ReadChild(TCoreContext::Get(), aStream, record);
+    return TCustomCompo::ReadChild(aContext, aStream, record);
   } catch (const std::exception &) {
     // Where the entry ends is known here: it is kept whole below.
   }
@@ -540,7 +554,7 @@ std::unique_ptr<TCommonObj> RebuildEntry(TStream &aStream) {
   // A size past the stream's end keeps every byte as the record.
   const int64_t recordBytes = size > 0 ? std::min<int64_t>(size, aStream.Position() - start - 4)
                                        : aStream.Position() - start - 4;
-  return KeepUnreadEntry(aStream, start, int32_t(std::max<int64_t>(recordBytes, 0)));
+  return KeepUnreadEntry(aContext, aStream, start, int32_t(std::max<int64_t>(recordBytes, 0)));
 }
 
 void ReloadEntry(TCommonObj &aObj, TStream &aStream) {
@@ -594,7 +608,7 @@ void TCustomCompo::LoadChildren(TStream &aStream) {
       aStream.SetPosition(at);
       const int32_t size = ReadStoredSize(aStream);
       aStream.Seek(0, TSeekOrigin::soEnd);
-      if (std::unique_ptr<TCommonObj> kept = KeepUnreadEntry(aStream, at, size)) {
+      if (std::unique_ptr<TCommonObj> kept = KeepUnreadEntry(context, aStream, at, size)) {
         context.ReadFaults = faults;
         context.ObjectsSwallowed += n - i - 1;
         AddObj(std::move(kept));

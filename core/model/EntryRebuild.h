@@ -8,6 +8,7 @@
 namespace lumora {
 
 class TCommonObj;
+class TCoreContext;
 class TStream;
 
 // Makes the object of one saved entry that fills the stream from its
@@ -18,6 +19,8 @@ class TStream;
 // whole by the placeholder. Null only when the stream holds no entry or no
 // placeholder class is registered.
 std::unique_ptr<TCommonObj> RebuildEntry(TStream &aStream);
+// The same, made in aContext.
+std::unique_ptr<TCommonObj> RebuildEntry(TCoreContext &aContext, TStream &aStream);
 
 // Reads a saved entry back into aObj as RebuildEntry would have read it: a
 // placeholder takes its record ignoring any error and the stream is left

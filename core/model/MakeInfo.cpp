@@ -41,11 +41,15 @@ void TMakeInfo::Assign(const TMakeInfo &aSource) {
 
 void TMakeInfo::Construct(TBaseWindow *aBase, TCanvas *aCanvas, TMouseEventHandler *aGrabHandle,
                           TRootObj aObjPool) {
-  TMakeInfo2 &info = TMakeInfo2::Get();
-  info.Base = aBase;
-  info.Canvas = aCanvas;
-  info.GrabHandle = aGrabHandle;
-  info.RootObj = std::move(aObjPool);
+  TMakeInfo2::Get().Install(aBase, aCanvas, aGrabHandle, std::move(aObjPool));
+}
+
+void TMakeInfo::Install(TBaseWindow *aBase, TCanvas *aCanvas, TMouseEventHandler *aGrabHandle,
+                        TRootObj aObjPool) {
+  Base = aBase;
+  Canvas = aCanvas;
+  GrabHandle = aGrabHandle;
+  RootObj = std::move(aObjPool);
 }
 
 // ---- TMakeInfo2::TNameParent ----
@@ -150,12 +154,12 @@ std::unique_ptr<TCommonObj> TMakeInfo2::LoadFromStream(TMetaStream &aStream) {
     aStream.ReadBuffer(param);
   };
 
-  const TObjClass *objClass = TCoreContext::Get().Classes().ClassOf(param.ObjName);
+  const TObjClass *objClass = Context().Classes().ClassOf(param.ObjName);
   std::unique_ptr<TCommonObj> obj;
   if (objClass) {
     // Constructors that take a file (pictures, user parts) see the stored
     // one; the name handed to the next object made by the teacher stays.
-    QString &creating = TCoreContext::Get().CreatingFileName;
+    QString &creating = Context().CreatingFileName;
     const QString kept = std::exchange(creating, param.Text);
     // The class is constructed with MakingStored() true.
     try {
@@ -179,7 +183,7 @@ std::unique_ptr<TCommonObj> TMakeInfo2::LoadFromStream(TMetaStream &aStream) {
 }
 
 std::unique_ptr<TCommonObj> TMakeInfo2::CreatePlaceholder(const TObjParam &aParam) {
-  const TObjInfo info = TCoreContext::Get().Classes().GetInfo(kinds::Placeholder.toString());
+  const TObjInfo info = Context().Classes().GetInfo(kinds::Placeholder.toString());
   if (!info.ObjClass) return nullptr;
   std::unique_ptr<TCommonObj> obj = info.ObjClass->Create();
   if (!obj) return nullptr;

@@ -62,6 +62,9 @@ public:
   // object; a mouse handler calls it when it takes over a page window.
   static void Construct(TBaseWindow *aBase, TCanvas *aCanvas, TMouseEventHandler *aGrabHandle,
                         TRootObj aObjPool);
+  // The same for this making context.
+  void Install(TBaseWindow *aBase, TCanvas *aCanvas, TMouseEventHandler *aGrabHandle,
+               TRootObj aObjPool);
 
 private:
   TCoreContext *FContext;

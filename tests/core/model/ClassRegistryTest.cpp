@@ -59,6 +59,27 @@ TEST_F(ClassRegistryTest, ChoosesTheClassOfTheKindForTheMode) {
   }
 }
 
+TEST_F(ClassRegistryTest, AListTakesTheModeOfTheMakingContextItBelongsTo) {
+  // The program's making context stays in author mode: a list of its own
+  // follows only the making context it is given, and makes author classes
+  // without one.
+  Info().SysMode = smAuthor;
+  TMakeInfo2 presenting(TCoreContext::Get());
+  presenting.SysMode = smExec;
+  TObjClassList list;
+  list.Add(ObjClassOf<TTestPairA>());
+  list.Add(ObjClassOf<TTestPairE>());
+  const QString kind = QStringLiteral("テスト対");
+  EXPECT_EQ(list.ClassOf(kind), &ObjClassOf<TTestPairA>());
+  list.SetMakeInfo(&presenting);
+  EXPECT_EQ(list.ClassOf(kind), &ObjClassOf<TTestPairE>());
+  std::unique_ptr<TCommonObj> made = list.CreateObject(kind);
+  ASSERT_TRUE(made);
+  EXPECT_EQ(&made->ClassType(), &ObjClassOf<TTestPairE>());
+  presenting.SysMode = smAuthor;
+  EXPECT_EQ(list.ClassOf(kind), &ObjClassOf<TTestPairA>());
+}
+
 TEST_F(ClassRegistryTest, AListMadeWhereAFreedOneWasDoesNotAnswerFromItsLookUps) {
   // Look-ups are remembered for a list's state: a new list in the same
   // memory, as the next program context's, must not be taken for the old.

@@ -241,14 +241,16 @@ void TCustomStamp::TurnUpside() {
 void TCustomStamp::CreateImage() {
   // Only the picture's size is needed here: a picture read from a book
   // gives it from its header and is decoded when the stamp is first drawn.
-  TStamp_ *picture = StampMaker().FindStamp(BareFileName(Param.Text));
-  if (!picture) picture = StampMaker()._Create(Param.Text);
+  TCoreContext &context = ContextOf(*this);
+  TStampMaker &store = StampMaker(context);
+  TStamp_ *picture = store.FindStamp(BareFileName(Param.Text));
+  if (!picture) picture = store._Create(Param.Text);
   if (!picture) throw Exception(QStringLiteral("Can't Create Image"));
   // A picture without a size is laid out square.
   const double ratio = picture->Width() > 0 && picture->Height() > 0
                            ? double(picture->Height()) / picture->Width()
                            : 1.0;
-  OrgRect = StampMaker().StampRect(CreatingStampSize(), ratio);
+  OrgRect = store.StampRect(context.CreatingStampSize, ratio);
   const double l = OrgRect.Left, t = OrgRect.Top, r = OrgRect.Right, b = OrgRect.Bottom;
   const double mx = (OrgRect.Left + OrgRect.Right) / 2;
   const double my = (OrgRect.Top + OrgRect.Bottom) / 2;
@@ -286,7 +288,7 @@ void TCustomStamp::UpdateImageInfo() {
 
 TStamp_ *TCustomStamp::Picture() const {
   try {
-    return StampMaker()._Create(Param.Text);
+    return StampMaker(ContextOf(*this))._Create(Param.Text);
   } catch (const Exception &) {
     return nullptr;
   }

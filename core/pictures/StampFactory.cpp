@@ -614,7 +614,11 @@ TStamp_ *TStampMaker::FindStamp(const QString &aName) const {
 }
 
 TStampMaker &StampMaker() {
-  return TCoreContext::Get().Store<TStampMaker>();
+  return StampMaker(TCoreContext::Get());
+}
+
+TStampMaker &StampMaker(const TCoreContext &aContext) {
+  return aContext.Store<TStampMaker>();
 }
 
 void ResetStampMaker() {

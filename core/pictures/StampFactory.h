@@ -50,6 +50,7 @@ namespace lumora {
 class TBitmap;
 class TCanvas;
 class TCommonObj;
+class TCoreContext;
 class TGraphic;
 class TPicture;
 class TStillbmp;
@@ -381,6 +382,8 @@ public:
 
 // The program-wide stamp store, in the program's context.
 TStampMaker &StampMaker();
+// The stamp store aContext keeps; raises lumora::Exception without one.
+TStampMaker &StampMaker(const TCoreContext &aContext);
 // Puts a fresh store in its place (freeing every picture and the
 // window-size hook); for tests that need the pictures forgotten mid-way.
 void ResetStampMaker();

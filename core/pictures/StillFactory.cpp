@@ -107,8 +107,12 @@ bool SameBitmap(const TGraphic *aLast, const TGraphic *aNew) {
          now->Image().convertToFormat(QImage::Format_ARGB32);
 }
 
+TStillStores &State(const TCoreContext &aContext) {
+  return aContext.Store<TStillStores>();
+}
+
 TStillStores &State() {
-  return TCoreContext::Get().Store<TStillStores>();
+  return State(TCoreContext::Get());
 }
 
 QDateTime Now() {
@@ -630,7 +634,11 @@ TStillStores::~TStillStores() {
 }
 
 TStillMaker &StillMaker() {
-  return *State().Stores.back();
+  return StillMaker(TCoreContext::Get());
+}
+
+TStillMaker &StillMaker(const TCoreContext &aContext) {
+  return *State(aContext).Stores.back();
 }
 
 TStillMaker &PutBoardStillMaker() {

@@ -38,6 +38,7 @@
 namespace lumora {
 
 class TCanvas;
+class TCoreContext;
 class TGraphic;
 
 // No still could be had for a page object ("Can't Create Image"). File is
@@ -311,6 +312,8 @@ public:
 
 // The still store in use: the program-wide one, or the user-part board's.
 TStillMaker &StillMaker();
+// The same for the stores aContext keeps.
+TStillMaker &StillMaker(const TCoreContext &aContext);
 // Keeps the program-wide store aside and puts in its place a new empty store
 // whose parent is the kept one (the user-part board's store); answers it.
 TStillMaker &PutBoardStillMaker();

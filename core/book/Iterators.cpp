@@ -304,9 +304,9 @@ QString KeptStampPicture(TCommonObj *aObj, const QString &aName) {
   return ProgramShipsStamp(shown) ? QString() : shown;
 }
 
-void CountStampUse(const QString &aName, bool aLoad) {
+void CountStampUse(TStampMaker &aStore, const QString &aName, bool aLoad) {
   if (aName.isEmpty()) return;
-  TStampMaker &store = StampMaker();
+  TStampMaker &store = aStore;
   // A picture the store lost, or never had since the book was read (a
   // list lost with a damaged book, a stamp pasted from another book), is
   // taken from its file, so that the book carries it.
@@ -328,12 +328,13 @@ void CountUsesInside(TLmCompo *aCompo, TObjType aType, const QString &aObject, b
     std::unique_ptr<TLmIterator> inside = aCompo->CreateIterator(aType, aObject);
     if (!inside) return;
     const bool stamps = aObject == QStringView(TBookIterator::kStampKind);
+    const TCoreContext &context = ContextOf(*aCompo);
     while (inside->HasNext()) {
       const QString name = inside->GetFileName();
       if (stamps)
-        CountStampUse(KeptStampPicture(inside->GetObject(), name), aLoad);
+        CountStampUse(StampMaker(context), KeptStampPicture(inside->GetObject(), name), aLoad);
       else
-        StillMaker().IncUseCount(name);
+        StillMaker(context).IncUseCount(name);
     }
   } catch (...) {
   }
@@ -352,7 +353,9 @@ QString StampFileName(TCommonObj *aObj) {
 void CountPictureUses(TCustomCompo &aPage) {
   static const QString stampKind = QString::fromUtf16(TBookIterator::kStampKind);
   static const QString stillKind = QString::fromUtf16(TBookIterator::kStillKind);
-  TStillMaker &stills = StillMaker();
+  const TCoreContext &context = ContextOf(aPage);
+  TStampMaker &stamps = StampMaker(context);
+  TStillMaker &stills = StillMaker(context);
   TCustomCompo *page = &aPage;
   int next = 0;
   for (;;) {
@@ -378,7 +381,7 @@ void CountPictureUses(TCustomCompo &aPage) {
       obj = nullptr;
     }
     if (!obj) break;
-    if (stamp) CountStampUse(KeptStampPicture(obj, StampFileName(obj)), true);
+    if (stamp) CountStampUse(stamps, KeptStampPicture(obj, StampFileName(obj)), true);
     if (still && !obj->Param.Text.isEmpty()) stills.IncUseCount(obj->Param.Text);
   }
 }
@@ -424,7 +427,7 @@ TCommonObj *TBookIterator::GetObject() {
 bool TBookIterator::Condition(TCommonObj *aObj) {
   if (!aObj) return false;
   const QString kind = aObj->Param.ObjName;
-  return Matches(kind, ObjClassList().GetInfo(kind));
+  return Matches(kind, ContextOf(*fBook).Classes().GetInfo(kind));
 }
 
 QString TBookIterator::GetFileName() {

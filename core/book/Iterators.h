@@ -40,6 +40,7 @@ class TLmHasNext;
 class TLmIterator;
 class TMetaBook;
 class TMetaPage;
+class TStampMaker;
 class TStream;
 struct TObjInfo;
 
@@ -284,7 +285,7 @@ QString KeptStampPicture(TCommonObj *aObj, const QString &aName);
 // the stamp store; with aLoad (a save counting) after taking it from its
 // file when the store holds no picture of that name
 // (TStampMaker_::EnsureStamp). Nothing for an empty name.
-void CountStampUse(const QString &aName, bool aLoad);
+void CountStampUse(TStampMaker &aStore, const QString &aName, bool aLoad);
 
 class TBookIterator : public TLmIterator {
 public:

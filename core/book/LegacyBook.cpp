@@ -19,6 +19,7 @@
 #include "core/pictures/StampFactory.h"
 #include "core/pictures/StillFactory.h"
 #include "core/stream/MetaStream.h"
+#include "core/system/ObjectContext.h"
 #include "core/system/SysContext.h"
 #include "core/system/SysInfo.h"
 #include "core/system/TempFiles.h"
@@ -188,7 +189,7 @@ void TOldBookLoader::ReadPages(TStream &aStream) {
   aStream.SetPosition(first);
   for (int64_t k = 0; k < pages; ++k) {
     std::unique_ptr<TCommonObj> made =
-        ObjClassList().CreateObject(QString::fromUtf16(kOldPageKind));
+        ContextOf(*fBook).Classes().CreateObject(QString::fromUtf16(kOldPageKind));
     auto *page = dynamic_cast<TMetaPage *>(made.get());
     if (!page) break; // no page class: nothing can hold the pages
     made.release();
@@ -230,9 +231,10 @@ void TOldBookLoader::ReadPageObjects(TMetaStream &aStream, TMetaPage &aPage) {
   ReadStreamInt32(aStream);
   const int32_t count = ReadStreamInt32(aStream);
   if (count > 5) {
-    CreatingStampSize() = 16;
+    TCoreContext &context = ContextOf(*fBook);
+    context.CreatingStampSize = 16;
     std::unique_ptr<TCommonObj> clear =
-        ObjClassList().CreateObject(QString::fromUtf16(kPageClearKind));
+        context.Classes().CreateObject(QString::fromUtf16(kPageClearKind));
     if (clear) {
       clear->Param.ActType.Exclude(atShow);
       clear->Param.SetObjValue(9);
@@ -296,7 +298,7 @@ std::unique_ptr<TCommonObj> TOldBookLoader::ReadObjectRetry(TMetaStream &aStream
 }
 
 std::unique_ptr<TCommonObj> TOldBookLoader::UnreadObject() {
-  std::unique_ptr<TCommonObj> obj = TMakeInfo2::Get().CreatePlaceholder(FReadParam);
+  std::unique_ptr<TCommonObj> obj = ContextOf(*fBook).MakeInfo().CreatePlaceholder(FReadParam);
   auto *placeholder = dynamic_cast<TDummyDrawObj *>(obj.get());
   if (!placeholder) return nullptr;
   placeholder->SetUnreadable();
@@ -318,14 +320,15 @@ std::unique_ptr<TCommonObj> TOldBookLoader::ReadOldObject(TMetaStream &aStream, 
   const TObjParam param = LoadedParam;
   if (aDepth == 0) FReadParam = param;
 
+  TCoreContext &context = ContextOf(*fBook);
   std::unique_ptr<TCommonObj> obj;
-  if (ObjClassList().ClassOf(param.ObjName)) {
+  if (context.Classes().ClassOf(param.ObjName)) {
     // Classes that show a file (stamps, pictures) take the stored one as
     // they are made; the name meant for the teacher's next object stays.
-    QString &creating = CreatingFileName();
+    QString &creating = context.CreatingFileName;
     const QString kept = std::exchange(creating, param.Text);
     try {
-      obj = ObjClassList().CreateObject(param.ObjName);
+      obj = context.Classes().CreateObject(param.ObjName);
     } catch (const std::exception &) {
       obj.reset(); // a class that cannot be made (no picture) gives the placeholder
     }
@@ -338,7 +341,7 @@ std::unique_ptr<TCommonObj> TOldBookLoader::ReadOldObject(TMetaStream &aStream, 
   const bool placeholder = !obj;
   if (placeholder) {
     // The placeholder keeps the old kind name in its text.
-    obj = TMakeInfo2::Get().CreatePlaceholder(param);
+    obj = context.MakeInfo().CreatePlaceholder(param);
     if (obj) obj->Name = obj->CreateName(false);
   }
   if (!obj) throw EReadError(QStringLiteral("Class not found"));
@@ -475,8 +478,8 @@ void TLegacyBookLoader::Fail(const QString &aError) {
 }
 
 bool TLegacyBookLoader::LoadFromFile(const QString &aFName) {
-  if (TSysContext::Started() && SysInfo().SysMode() == smExec) {
-    TCoreContext::Get().ProcessMessages();
+  if (const TSysInfo *system = SysInfoOf(*fBook); system && system->SysMode() == smExec) {
+    ContextOf(*fBook).ProcessMessages();
     Fail(kExecMode);
   }
   TMemoryStream file;
@@ -491,7 +494,8 @@ bool TLegacyBookLoader::LoadFromFile(const QString &aFName) {
 }
 
 bool TLegacyBookLoader::LoadFromBookStream(TStream &aStream, const QString &aFName) {
-  if (TSysContext::Started() && SysInfo().SysMode() == smExec) Fail(kExecMode);
+  if (const TSysInfo *system = SysInfoOf(*fBook); system && system->SysMode() == smExec)
+    Fail(kExecMode);
   FMessages.clear();
   FError.clear();
   fBook->CloseBook();
@@ -614,7 +618,9 @@ void TLegacyBookLoader::ReadOldStampList(TStream &aStream) {
   for (int32_t i = 0; i < n; ++i)
     if (ReadStreamInt32(aStream) != 0) ++entries;
   lost.Pictures += ReadEntries(
-      aStream, entries, [](TStream &aEntry) { StampMaker()._Create(aEntry); }, EmptyStampEntry);
+      aStream, entries,
+      [&stamps = StampMaker(ContextOf(*fBook))](TStream &aEntry) { stamps._Create(aEntry); },
+      EmptyStampEntry);
 }
 
 void TLegacyBookLoader::ReadOldImageList(TStream &aStream) {
@@ -639,7 +645,10 @@ void TLegacyBookLoader::ReadOldImageList(TStream &aStream) {
     return;
   }
   aStream.Skip(int64_t(n) * 4);
-  lost.Pictures += ReadEntries(aStream, n, [](TStream &aEntry) { StillMaker()._Create(aEntry); });
+  lost.Pictures +=
+      ReadEntries(aStream, n, [&stills = StillMaker(ContextOf(*fBook))](TStream &aEntry) {
+        stills._Create(aEntry);
+      });
 }
 
 } // namespace lumora

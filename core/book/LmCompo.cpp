@@ -219,13 +219,13 @@ void ReadListEntries(TStream &aStream, int64_t aSectionStart, int64_t aSectionEn
   aStream.SetPosition(aSectionEnd);
 }
 
-// Reads one stamp entry into the stamp store. False for an entry the
-// writer stored without data (its picture could not be read when the
-// book was saved): it is skipped, and nothing was lost by reading it.
-bool ReadStampEntry(TStream &aEntry) {
+// Reads one stamp entry into aStore. False for an entry the writer stored
+// without data (its picture could not be read when the book was saved): it
+// is skipped, and nothing was lost by reading it.
+bool ReadStampEntry(TStampMaker &aStore, TStream &aEntry) {
   const int64_t at = aEntry.Position();
   try {
-    StampMaker()._Create(aEntry);
+    aStore._Create(aEntry);
     return true;
   } catch (const std::exception &) {
     aEntry.SetPosition(at);
@@ -552,8 +552,12 @@ void TLmCompo::ReadStampList(TStream &aStream) {
       aStream.SetPosition(posStamp);
       return;
     }
-    ReadListEntries(aStream, posStamp, end, ReadStampEntry, FListLosses.Pictures,
-                    FListLosses.PicturesUncounted);
+    ReadListEntries(
+        aStream, posStamp, end,
+        [&store = StampMaker(ContextOf(*this))](TStream &aEntry) {
+          return ReadStampEntry(store, aEntry);
+        },
+        FListLosses.Pictures, FListLosses.PicturesUncounted);
   } catch (const std::exception &) {
     // A list cut inside its head: what it held is not known.
     FListLosses.PicturesUncounted = true;
@@ -590,8 +594,8 @@ void TLmCompo::ReadImageList(TStream &aStream) {
       end = posFile;
     ReadListEntries(
         aStream, posStill, end,
-        [](TStream &aEntry) {
-          StillMaker()._Create(aEntry);
+        [&store = StillMaker(ContextOf(*this))](TStream &aEntry) {
+          store._Create(aEntry);
           return true;
         },
         FListLosses.Pictures, FListLosses.PicturesUncounted);
@@ -717,12 +721,12 @@ bool TLmCompo::SaveToFile(const QString &aFile, const QString &aOption) {
 }
 
 void TLmCompo::SaveStampList(TStream &aStream) {
-  TStampMaker &store = StampMaker();
+  TStampMaker &store = StampMaker(ContextOf(*this));
   if (!FStillsCounted) {
     store.ClearUseCount();
     if (std::unique_ptr<TLmIterator> it = CreateIterator(otStamp, kinds::Stamp.toString()))
       while (it->HasNext())
-        CountStampUse(KeptStampPicture(it->GetObject(), it->GetFileName()), true);
+        CountStampUse(store, KeptStampPicture(it->GetObject(), it->GetFileName()), true);
   }
 
   PatchStreamPos(aStream, int64_t(posMainIdx) + 4 * 3);
@@ -820,13 +824,15 @@ void TLmCompo::CountMissingFiles() {
   };
   if (FListLosses.PicturesUncounted) {
     // The stamp store keeps its pictures by file name without folder.
-    const int stamps = missing(
-        [this] { return CreateIterator(otStamp, kinds::Stamp.toString()); },
-        [](const QString &aName) { return StampMaker().FindStamp(BareFileName(aName)) != nullptr; },
-        true);
-    const int stills =
-        missing([this] { return CreateIterator(otNon, kinds::Still.toString()); },
-                [](const QString &aName) { return StillMaker().FindStill(aName) != nullptr; });
+    const int stamps = missing([this] { return CreateIterator(otStamp, kinds::Stamp.toString()); },
+                               [&store = StampMaker(ContextOf(*this))](const QString &aName) {
+                                 return store.FindStamp(BareFileName(aName)) != nullptr;
+                               },
+                               true);
+    const int stills = missing([this] { return CreateIterator(otNon, kinds::Still.toString()); },
+                               [&store = StillMaker(ContextOf(*this))](const QString &aName) {
+                                 return store.FindStill(aName) != nullptr;
+                               });
     if (stamps >= 0 && stills >= 0) {
       Lost.Pictures = std::max(FListLosses.Pictures, stamps + stills);
       Lost.PicturesUncounted = false;
@@ -1062,7 +1068,7 @@ void TLmBook::SaveThumbnail(TStream &aStream) {
 }
 
 void TLmCompo::SaveImageList(TStream &aStream) {
-  TStillMaker &store = StillMaker();
+  TStillMaker &store = StillMaker(ContextOf(*this));
   if (!std::exchange(FStillsCounted, false)) {
     store.ClearUseCount();
     if (std::unique_ptr<TLmIterator> it = CreateIterator(otNon, kinds::Still.toString())) {

@@ -19,6 +19,7 @@
 #include "core/pictures/CustomStamp.h"
 #include "core/pictures/StampFactory.h"
 #include "core/pictures/StillFactory.h"
+#include "core/system/ObjectContext.h"
 #include "core/system/SysContext.h"
 #include "core/system/Utilities.h"
 #include "platform/graphics/Bitmap.h"
@@ -39,13 +40,12 @@ constexpr TColor kCaptureBack = 0xF0FBFF;
 const QString kValueCommand = QStringLiteral("固有値");
 const QString kLayoutCommand = QStringLiteral("レイアウト");
 
-TCurrentBook &CurrentBookSlot() {
-  return TCoreContext::Get().Store<TCurrentBook>();
-}
-
-// The stamp store fits new stamps into the current book's window.
-void InstallStampWindowSize() {
-  StampMaker().BookWindowSize = [] { return QSize(CurrentWinWidth(), CurrentWinHeight()); };
+// The stamp store of aContext fits new stamps into the window of its
+// current book.
+void InstallStampWindowSize(const TCoreContext &aContext) {
+  StampMaker(aContext).BookWindowSize = [&aContext] {
+    return QSize(CurrentWinWidth(aContext), CurrentWinHeight(aContext));
+  };
 }
 
 // Starts decoding the pictures of the stamps among aCompo's objects and
@@ -54,7 +54,8 @@ void InstallStampWindowSize() {
 void DecodeStampsAhead(const TCommonObj &aCompo) {
   for (const TCommonObj *child : *aCompo.Pool()) {
     if (const auto *stamp = dynamic_cast<const TCustomStamp *>(child)) {
-      if (TStamp_ *picture = StampMaker().FindStamp(stamp->Param.Text)) picture->DecodeAhead();
+      if (TStamp_ *picture = StampMaker(ContextOf(aCompo)).FindStamp(stamp->Param.Text))
+        picture->DecodeAhead();
     } else if (child && child != &aCompo && child->Pool() &&
                dynamic_cast<const TCustomCompo *>(child)) {
       DecodeStampsAhead(*child);
@@ -80,7 +81,11 @@ void FillWithColor(TCanvas &aCanvas, const TRect &aRect, TColor aColor) {
 // ---- The current book ----
 
 TMetaBook *CurrentBook() {
-  const TCurrentBook *slot = TCoreContext::Optional<TCurrentBook>();
+  return TCoreContext::Started() ? CurrentBook(TCoreContext::Get()) : nullptr;
+}
+
+TMetaBook *CurrentBook(const TCoreContext &aContext) {
+  const TCurrentBook *slot = aContext.Find<TCurrentBook>();
   return slot ? slot->Book : nullptr;
 }
 
@@ -100,13 +105,22 @@ bool TThumbnailsHeldBack::Active() {
 }
 
 void SetCurrentBook(TMetaBook *aBook) {
-  CurrentBookSlot().Book = aBook;
-  if (TCoreContext::Started()) TMakeInfo2::Get().RootObj = &CurrentWorkPage;
-  InstallStampWindowSize();
+  SetCurrentBook(TCoreContext::Get(), aBook);
+}
+
+void SetCurrentBook(TCoreContext &aContext, TMetaBook *aBook) {
+  aContext.Store<TCurrentBook>().Book = aBook;
+  aContext.MakeInfo().RootObj = [&aContext] { return CurrentWorkPage(aContext); };
+  InstallStampWindowSize(aContext);
 }
 
 TCommonObj *CurrentWorkPage() {
   TMetaBook *book = CurrentBook();
+  return book ? book->WorkPage : nullptr;
+}
+
+TCommonObj *CurrentWorkPage(const TCoreContext &aContext) {
+  TMetaBook *book = CurrentBook(aContext);
   return book ? book->WorkPage : nullptr;
 }
 
@@ -118,13 +132,27 @@ int32_t CurrentWinHeight() {
   return CurrentBook() ? CurrentBook()->WinHeight : kDefaultPageHeight;
 }
 
+int32_t CurrentWinWidth(const TCoreContext &aContext) {
+  const TMetaBook *book = CurrentBook(aContext);
+  return book ? book->WinWidth : kDefaultPageWidth;
+}
+
+int32_t CurrentWinHeight(const TCoreContext &aContext) {
+  const TMetaBook *book = CurrentBook(aContext);
+  return book ? book->WinHeight : kDefaultPageHeight;
+}
+
 IActBlockList *ActBlockList() {
-  const TCurrentBook *slot = TCoreContext::Optional<TCurrentBook>();
+  return TCoreContext::Started() ? ActBlockList(TCoreContext::Get()) : nullptr;
+}
+
+IActBlockList *ActBlockList(const TCoreContext &aContext) {
+  const TCurrentBook *slot = aContext.Find<TCurrentBook>();
   return slot ? slot->ActBlocks : nullptr;
 }
 
 void SetActBlockList(IActBlockList *aList) {
-  CurrentBookSlot().ActBlocks = aList;
+  TCoreContext::Get().Store<TCurrentBook>().ActBlocks = aList;
 }
 
 // ---- Makers ----
@@ -157,12 +185,12 @@ TSysObjes::TSysObjes(const TObjParam &aParam) : TCustomCompo(aParam) {}
 void TSysObjes::AfterConstruction() {
   TCustomCompo::AfterConstruction();
   FMaker = std::make_unique<TSysPageMake>(this);
-  FPartsPending = GetMakeInfo().MakingStored();
+  FPartsPending = ContextOf(*this).MakeInfo().MakingStored();
   if (!FPartsPending) AddDefaultParts(true);
 }
 
 void TSysObjes::AddDefaultParts(bool aMemos) {
-  TObjClassList &classes = ObjClassList();
+  TObjClassList &classes = ContextOf(*this).Classes();
   // The page memos: the text subsystem registers the class "Sys文字編集";
   // until it does, the holder has none.
   for (int i = 0; aMemos && i < 2; ++i) {
@@ -243,16 +271,17 @@ std::unique_ptr<TAbObjectPool> TMetaPage::NewPool() const {
 
 void TMetaPage::AfterConstruction() {
   TLmPage::AfterConstruction();
-  FBoundsRect = TRect{0, 0, CurrentWinWidth(), CurrentWinHeight()};
+  TCoreContext &context = ContextOf(*this);
+  FBoundsRect = TRect{0, 0, CurrentWinWidth(context), CurrentWinHeight(context)};
   InitGrabInfo();
   FSysObjs = NewObject<TSysObjes>(Param);
   FSysObjs->Param.ObjName = QString::fromUtf16(kSysHolderKind);
-  FHolderUnread = GetMakeInfo().MakingStored();
+  FHolderUnread = context.MakeInfo().MakingStored();
   if (!FHolderUnread) FSysObjs->Name = FSysObjs->CreateName(false);
   FZoom = 1.0L;
   // The page's thumbnail comes with the author tool windows' class; a page
   // made before it is registered has none.
-  FThumbnail = ObjClassList().CreateObject(QString::fromUtf16(kThumbnailKind));
+  FThumbnail = context.Classes().CreateObject(QString::fromUtf16(kThumbnailKind));
   if (FThumbnail) {
     FThumbnail->SetLinkedObj(this);
     FThumbnail->Param.FaceColor = kThumbnailFace;
@@ -271,14 +300,15 @@ void TMetaPage::SetPage0(TMetaPage *aValue) {
 }
 
 void TMetaPage::SetZoom(long double aZoom) {
-  if (TSysContext::Started()) SysInfo().SetZoom(aZoom);
+  if (TSysInfo *system = SysInfoOf(*this)) system->SetZoom(aZoom);
   FZoom = aZoom;
   if (F0Page && F0Page != this) F0Page->SetZoom(aZoom);
 }
 
 TRect TMetaPage::WinRect() const {
-  const auto w = int32_t(std::nearbyint(double(CurrentWinWidth() * FZoom)));
-  const auto h = int32_t(std::nearbyint(double(CurrentWinHeight() * FZoom)));
+  const TCoreContext &context = ContextOf(*this);
+  const auto w = int32_t(std::nearbyint(double(CurrentWinWidth(context) * FZoom)));
+  const auto h = int32_t(std::nearbyint(double(CurrentWinHeight(context) * FZoom)));
   return TRect{0, 0, w, h};
 }
 
@@ -296,7 +326,7 @@ void TMetaPage::Open(int aPNo) {
 }
 
 void TMetaPage::Close() {
-  if (TSysContext::Started()) SysInfo().ClosePage();
+  if (TSysInfo *system = SysInfoOf(*this)) system->ClosePage();
   if (FSysObjs) FSysObjs->HideObj();
   TLmPage::Close();
   CloseMakers();
@@ -383,7 +413,8 @@ void TMetaPage::PaintObjects(TCanvas &aCanvas, const TRect &aArea, int aFrom, in
   TCoverPass cover(aCanvas);
   // An active object shows right above the object it is linked to (only
   // on a page that has a common page, as a work page has).
-  TCommonObj *active = F0Page && TSysContext::Started() ? SysInfo().ActiveObj() : nullptr;
+  TSysInfo *system = SysInfoOf(*this);
+  TCommonObj *active = F0Page && system ? system->ActiveObj() : nullptr;
   const TObjList children = Children();
   const int last = aTo < 0 ? int(children.size()) : std::min(aTo, int(children.size()));
   for (int i = std::max(aFrom, 0); i < last; ++i) {
@@ -399,7 +430,7 @@ void TMetaPage::PaintObjects(TCanvas &aCanvas, const TRect &aArea, int aFrom, in
   // The objects brought to the front are painted once more over the rest,
   // when the painting reaches the front of the page.
   if (aTo >= 0 && aTo < int(children.size())) return;
-  if (!TSysContext::Started() || !SysInfo().FunctionTopDraw) return;
+  if (!system || !system->FunctionTopDraw) return;
   for (TCommonObj *obj : children)
     if (obj->Visible() && obj->Param.Priority < kTopDrawPriority && PaintsInto(*obj, aArea)) {
       obj->Paint(aCanvas);
@@ -521,6 +552,7 @@ TMetaBook::TMetaBook() : TMetaBook(TObjParam()) {}
 TMetaBook::TMetaBook(const TObjParam &aParam) : TLmBook(aParam) {}
 
 TMetaBook::~TMetaBook() {
+  // A book may outlive the context it was made in (a test resets it).
   TCurrentBook *slot = TCoreContext::Optional<TCurrentBook>();
   if (slot && slot->Book == this) slot->Book = nullptr;
   WorkPage = nullptr;
@@ -541,7 +573,7 @@ void TMetaBook::AfterConstruction() {
   SetPage(-1);
   PrintPerPage = 1;
   Param.SetValue2(-1);
-  InstallStampWindowSize();
+  InstallStampWindowSize(ContextOf(*this));
 }
 
 int TMetaBook::Page() const {
@@ -648,7 +680,7 @@ void TMetaBook::CloseBook() {
   }
   Param.Text.clear();
   Param.SetValue2(-1);
-  if (IActBlockList *list = ActBlockList()) list->Clear();
+  if (IActBlockList *list = ActBlockList(ContextOf(*this))) list->Clear();
 }
 
 void TMetaBook::CloseBookFreeingAfterPaint(QObject *aPainted) {
@@ -671,10 +703,11 @@ bool TMetaBook::FreeLeftPages() {
 void TMetaBook::Clear() {
   // The stores the left pages' objects name are packed below.
   FreeLeftPages();
-  TStampMaker &stamps = StampMaker();
+  const TCoreContext &context = ContextOf(*this);
+  TStampMaker &stamps = StampMaker(context);
   stamps.ClearUseCount();
   stamps.PackImage();
-  StillMaker().Clear();
+  StillMaker(context).Clear();
 }
 
 void TMetaBook::ReadDescription(TStream &aStream) {
@@ -737,7 +770,7 @@ void TMetaBook::SetSysObjRect(int aId, const TRect &aRect) {
 TCommonObj *TMetaBook::AddPrintObj() {
   if (!WorkPage || !WorkPage->Page0() || !WorkPage->Page0()->SysObjs()) return nullptr;
   std::unique_ptr<TCommonObj> print =
-      ObjClassList().CreateObject(QString::fromUtf16(kPrintSetKind));
+      ContextOf(*this).Classes().CreateObject(QString::fromUtf16(kPrintSetKind));
   if (!print) return nullptr;
   return WorkPage->Page0()->SysObjs()->AddObj(std::move(print));
 }
@@ -754,7 +787,7 @@ bool TMetaBook::RemoveObj(TCommonObj *&aObj) {
 
 void TMetaBook::MakeThumbnail() {
   std::unique_ptr<TCommonObj> thumb =
-      ObjClassList().CreateObject(QString::fromUtf16(kThumbnailKind));
+      ContextOf(*this).Classes().CreateObject(QString::fromUtf16(kThumbnailKind));
   if (!thumb || !FMaker) return;
   thumb->SetLinkedObj(WorkPage);
   if (thumb->Maker()) thumb->Maker()->ReMake(TGrabRect{{0, 0}, {178, 148}, {9, 7}, {169, 127}});
@@ -778,8 +811,9 @@ void TMetaBook::SaveToBookStream(TStream &aStream, const QString &aOption) {
 }
 
 bool TMetaBook::StoreLinkIds() {
-  StampMaker().ClearUseCount();
-  StillMaker().ClearUseCount();
+  const TCoreContext &context = ContextOf(*this);
+  StampMaker(context).ClearUseCount();
+  StillMaker(context).ClearUseCount();
   FStoringPageLinks = true;
   return true;
 }
@@ -852,7 +886,7 @@ void TMetaBook::DrawNextThumbnail() {
 bool TMetaBook::KeepsDrawings(const TMetaPage &aPage) const {
   // Presentation opens a page by refreshing its objects' makers, which not
   // every kind of maker redraws from nothing: its pages keep their drawings.
-  if (TSysContext::Started() && SysInfo().SysMode() == smExec) return true;
+  if (const TSysInfo *system = SysInfoOf(*this); system && system->SysMode() == smExec) return true;
   if (&aPage == Pages(0) || &aPage == WorkPage) return true;
   // A common page shows behind other pages, and opening those does not
   // open it.
@@ -908,7 +942,7 @@ void TMetaBook::ReadPendingPages(TPendingPages &aPending) {
 }
 
 std::unique_ptr<TCommonObj> TMetaBook::StandInPage(std::unique_ptr<TCommonObj> aUnread) {
-  TObjClassList &classes = ObjClassList();
+  TObjClassList &classes = ContextOf(*this).Classes();
   QString kind = aUnread->Param.ObjName;
   const auto isPage = [&](const QString &aKind) {
     const TObjClass *made = classes.ClassOf(aKind);
@@ -946,7 +980,7 @@ void TMetaBook::PendingPagesRead(int aFirst) {
   for (int i = aFirst; i < Count(); ++i)
     if (TMetaPage *page = Pages(i)) LinkPage(*page);
   WorkPage = shown;
-  if (IActBlockList *list = ActBlockList()) list->UpdateLink();
+  if (IActBlockList *list = ActBlockList(ContextOf(*this))) list->UpdateLink();
   // Fired once: it belongs to the reading that ends here.
   if (std::function<void(TMetaBook *)> read = std::exchange(OnPagesRead, nullptr)) read(this);
 }
@@ -955,7 +989,7 @@ void TOpenBook::Open(TMetaBook *) {
   TMetaPage *page0 = FBook->Pages(0);
   for (int i = 0; i < FBook->Count(); ++i)
     if (TMetaPage *page = FBook->Pages(i)) FBook->LinkPage(*page);
-  if (IActBlockList *list = ActBlockList()) list->UpdateLink();
+  if (IActBlockList *list = ActBlockList(ContextOf(*FBook))) list->UpdateLink();
   if (page0) {
     page0->Open(0);
     page0->ReMake();

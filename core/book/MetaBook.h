@@ -27,6 +27,7 @@ namespace lumora {
 class TBitmap;
 
 class TCanvas;
+class TCoreContext;
 class TMetaBook;
 class TMetaPage;
 class TPageZoom;
@@ -46,14 +47,22 @@ inline constexpr const char16_t *kThumbnailKind = kinds::Thumbnail.utf16();
 // The program-wide current book (null when none); a book that is freed
 // while current is forgotten.
 TMetaBook *CurrentBook();
+// The current book of aContext (null when none).
+TMetaBook *CurrentBook(const TCoreContext &aContext);
 // Sets the current book and installs CurrentWorkPage as the making
 // context's root object (when the object model has started).
 void SetCurrentBook(TMetaBook *aBook);
+// The same for the current book of aContext.
+void SetCurrentBook(TCoreContext &aContext, TMetaBook *aBook);
 // The work page of the current book; null without one.
 TCommonObj *CurrentWorkPage();
+TCommonObj *CurrentWorkPage(const TCoreContext &aContext);
 // The current book's page size; 800 x 600 without a current book.
 int32_t CurrentWinWidth();
 int32_t CurrentWinHeight();
+// The same for the current book of aContext.
+int32_t CurrentWinWidth(const TCoreContext &aContext);
+int32_t CurrentWinHeight(const TCoreContext &aContext);
 
 // The registry of the action blocks of the open book, kept by the block
 // programs; the book clears it when it closes and has it re-link itself
@@ -68,6 +77,8 @@ public:
 // The program-wide registry (the start of the program's context installs
 // the block programs' one; not owned).
 IActBlockList *ActBlockList();
+// The registry aContext's books serve; null when none is installed.
+IActBlockList *ActBlockList(const TCoreContext &aContext);
 void SetActBlockList(IActBlockList *aList);
 
 // The current-book slot, a store of the program's context: the current

@@ -8,6 +8,7 @@
 #include "core/book/MetaBook.h"
 #include "core/book/PrintSpec.h"
 #include "core/stream/MetaStream.h"
+#include "core/system/ObjectContext.h"
 #include "core/system/SysContext.h"
 #include "core/system/SysInfo.h"
 #include "platform/graphics/Canvas.h"
@@ -139,8 +140,8 @@ void TPrtInf::SetSpec(const TPrintSpecRecord &aSpec) {
 namespace {
 
 // The last page of the current book (its pages less the common page).
-int LastBookPage() {
-  TMetaBook *book = CurrentBook();
+int LastBookPage(const TCoreContext &aContext) {
+  TMetaBook *book = CurrentBook(aContext);
   return book ? std::max(0, book->Count() - 1) : 0;
 }
 
@@ -159,7 +160,7 @@ bool TPrtInf::Data(const QString &aCommand, const QVariantList &aArg) {
     Fプレビュ頁 = 1;
     if (!F指定範囲) {
       F開始頁 = 1;
-      F終了頁 = LastBookPage();
+      F終了頁 = LastBookPage(ContextOf(*this));
     }
     return true;
   }
@@ -167,7 +168,7 @@ bool TPrtInf::Data(const QString &aCommand, const QVariantList &aArg) {
     if (aArg.isEmpty()) return false;
     Fプレビュ頁 = std::max(1, Fプレビュ頁 + aArg[0].toInt());
     const int n = std::max(1, F縦頁数) * std::max(1, F横頁数);
-    const int pages = F指定範囲 ? F終了頁 - F開始頁 + 1 : LastBookPage();
+    const int pages = F指定範囲 ? F終了頁 - F開始頁 + 1 : LastBookPage(ContextOf(*this));
     if (pages < n * Fプレビュ頁) Fプレビュ頁 = std::max(1, pages / n + (pages % n > 0 ? 1 : 0));
     return true;
   }
@@ -340,7 +341,8 @@ TCommonObj *TPrtInf::Search(TRealPoint aPos, TSearch aKind) {
   const QRectF cells(QPointF(FPolygon[6].rx, FPolygon[4].ry),
                      QPointF(FPolygon[7].rx, FPolygon[5].ry));
   const QPointF at(aPos.rx, aPos.ry);
-  IMouseHandler *handler = TSysContext::Started() ? SysInfo().GrabHandle() : nullptr;
+  TSysInfo *system = SysInfoOf(*this);
+  IMouseHandler *handler = system ? system->GrabHandle() : nullptr;
   if (!handler || !handler->ActiveObj()) return cells.contains(at) ? found : nullptr;
   // Selected: only near the cells' outline, so that the grips inside stay
   // free to take.
@@ -351,8 +353,8 @@ TCommonObj *TPrtInf::Search(TRealPoint aPos, TSearch aKind) {
 
 namespace {
 
-double BookAspect() {
-  TMetaBook *book = CurrentBook();
+double BookAspect(const TCoreContext &aContext) {
+  TMetaBook *book = CurrentBook(aContext);
   if (!book || book->WinWidth <= 0 || book->WinHeight <= 0) return 4.0 / 3.0;
   return double(book->WinWidth) / book->WinHeight;
 }
@@ -363,14 +365,14 @@ bool TPrtInf::CheckForm(int pNo, std::span<const TRealPoint> pRect, TPoint &pOff
   if (pNo < 4 || pNo > 11 || pRect.size() < 12) return false;
   std::vector<TRealPoint> grips(pRect.begin(), pRect.end());
   const TRealPoint at{pRect[size_t(pNo)].rx + pOffset.X, pRect[size_t(pNo)].ry + pOffset.Y};
-  return DragGrip(pNo, at, grips, BookAspect());
+  return DragGrip(pNo, at, grips, BookAspect(ContextOf(*this)));
 }
 
 TGrabRect TPrtInf::FormatGrab(int pNo, TPoint pOffset, const TGrabRect &pDragRect, int) {
   if (pNo < 4 || pNo > 11 || pDragRect.size() < 12) return pDragRect;
   std::vector<TRealPoint> grips(pDragRect.begin(), pDragRect.end());
   const TRealPoint at{pDragRect[size_t(pNo)].rx + pOffset.X, pDragRect[size_t(pNo)].ry + pOffset.Y};
-  if (!DragGrip(pNo, at, grips, BookAspect())) return pDragRect;
+  if (!DragGrip(pNo, at, grips, BookAspect(ContextOf(*this)))) return pDragRect;
   return TGrabRect(grips.begin(), grips.end());
 }
 

@@ -43,8 +43,8 @@ QStringList SplitCaption(const QString &aCaption,
 namespace {
 
 // Whether a cell of the kind lists still-picture files.
-bool ListsStills(const QString &aKind) {
-  const TObjClass *cls = ObjClassList().ClassOf(aKind);
+bool ListsStills(TCoreContext &aContext, const QString &aKind) {
+  const TObjClass *cls = aContext.Classes().ClassOf(aKind);
   return cls && cls->FilesFolder() == TFilesFolder::Stills;
 }
 
@@ -232,7 +232,7 @@ bool TThumbnail::CaptionStyle(TColor &aColor, bool &aUnderline) const {
   aUnderline = false;
   if (WakuColor == kActiveFrame) {
     aColor = 0xA0A0A0;
-  } else if (ListsStills(ObjName) &&
+  } else if (ListsStills(ContextOf(*this), ObjName) &&
              FileExtOf(FilePath).compare(u".emf", Qt::CaseInsensitive) == 0) {
     aColor = 0x0030AC;
     aUnderline = true;
@@ -427,7 +427,7 @@ void TMakeThumbnail::Render() {
     targetH = int(H);
     s = H / h;
   }
-  s /= SystemZoom();
+  s /= SystemZoom(MakeInfo()->Context());
   targetW = std::clamp(targetW, 1, kMaxRenderSide);
   targetH = std::clamp(targetH, 1, kMaxRenderSide);
 

@@ -1,4 +1,5 @@
 #include "core/drawable/ActionObj.h"
+#include "core/model/CoreContext.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -119,7 +120,7 @@ void TCustomActionObj::Paint(TCanvas &aCanvas) {
 }
 
 void TCustomActionObj::ReMakeFrontObj(TCommonObj *aObjList, TObjList *aOverTopList) {
-  GetMakeInfo().ReMakeFrontObj(this, aObjList, aOverTopList);
+  ContextOf(*this).MakeInfo().ReMakeFrontObj(this, aObjList, aOverTopList);
 }
 
 // ---- TSingleLinkAction ----
@@ -221,9 +222,16 @@ void TMultiLinkAction::ReadActParam(TMetaStream &aStream) {
 
 // ---- TActMake ----
 
-TActMake::TActMake(TCommonObj *aSelf)
-    : TMakeObj(aSelf),
-      FSysMode(TSysContext::Started() ? SysInfo().SysMode() : TMakeInfo2::Get().SysMode) {
+namespace {
+// The mode of the system state of aInfo's context, or aInfo's own without
+// one.
+TSysMode ModeOf(const TMakeInfo &aInfo) {
+  const TSysInfo *system = SysInfoOf(aInfo.Context());
+  return system ? system->SysMode() : aInfo.SysMode;
+}
+} // namespace
+
+TActMake::TActMake(TCommonObj *aSelf) : TMakeObj(aSelf), FSysMode(ModeOf(*MakeInfo())) {
   if (FSysMode != smExec) TMakeObj::Open();
 }
 

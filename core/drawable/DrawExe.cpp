@@ -111,7 +111,7 @@ bool TDrawExe::ActScale(double aRate) {
 bool TDrawExe::ActMirror() {
   auto *leaf = dynamic_cast<TRepreLeaf *>(FSelf);
   if (!leaf) return false;
-  if (IExecUndo *undo = ExecUndo()) undo->Edit(euTransform, leaf, 0);
+  if (IExecUndo *undo = ExecUndo(FInfo->Context())) undo->Edit(euTransform, leaf, 0);
   InvalidateArea();
   leaf->ReverseObj();
   if (TCustomMaker *maker = leaf->Maker()) {
@@ -125,7 +125,7 @@ bool TDrawExe::ActMirror() {
 bool TDrawExe::ActTurnUpside() {
   auto *leaf = dynamic_cast<TRepreLeaf *>(FSelf);
   if (!leaf) return false;
-  if (IExecUndo *undo = ExecUndo()) undo->Edit(euTransform, leaf, 0);
+  if (IExecUndo *undo = ExecUndo(FInfo->Context())) undo->Edit(euTransform, leaf, 0);
   InvalidateArea();
   leaf->TurnUpside();
   if (TCustomMaker *maker = leaf->Maker()) {
@@ -149,7 +149,7 @@ void TDrawExe::DoAct(TCommonObj *aClient) {
   if (p.ExeType.Contains(exTurnUpside)) ActTurnUpside();
   if (p.ExeType.Contains(exScaling)) ActScale(p.Scaling);
 
-  const TExecServices &services = ExecServices();
+  const TExecServices &services = ExecServices(FInfo->Context());
   if (services.SpriteLayer && services.SpriteLayer->Active())
     services.SpriteLayer->RePaintBack(FSelf);
 
@@ -161,8 +161,8 @@ void TDrawExe::DoAct(TCommonObj *aClient) {
   }
   TCommonObj *owner = grips->GripObj();
   bool mine = owner == FSelf;
-  if (!owner && TSysContext::Started())
-    mine = SysInfo().ActiveObj() == FSelf || SysInfo().LastActive() == FSelf;
+  if (const TSysInfo *system = SysInfoOf(FInfo->Context()); !owner && system)
+    mine = system->ActiveObj() == FSelf || system->LastActive() == FSelf;
   if (mine) grips->UpdateGrab();
 }
 
@@ -173,7 +173,7 @@ void TDrawExe::Move(const TActParam &ActValue) {
   if (ActValue.ExeType.Contains(exPosition) && !FSelf->Polygon().empty())
     offset = SubRealPoint(ActValue.MovePos, FSelf->Polygon().front());
   TCustomMaker *maker = FSelf->Maker();
-  const double zoom = SystemZoom();
+  const double zoom = SystemZoom(FInfo->Context());
 
   if (std::fabs(zoom - 1) <= 0.001) {
     if (maker) maker->Invalidate(false);
@@ -241,7 +241,7 @@ void TDrawExe::InvalidateArea() {
   if (!base) return;
   const int grow = Round(FSelf->Param.Width / 2.0 + 0.1);
   TRect r = InflateRect(FSelf->BoundsRect(), grow);
-  if (IExecGrips *grips = ExecServices().Grips) {
+  if (IExecGrips *grips = ExecServices(FInfo->Context()).Grips) {
     const TPoint o = grips->ControlOrigin();
     r = {r.Left + o.X, r.Top + o.Y, r.Right + o.X, r.Bottom + o.Y};
   }

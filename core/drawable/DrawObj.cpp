@@ -1,4 +1,5 @@
 #include "core/drawable/DrawObj.h"
+#include "core/model/CoreContext.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,6 +13,7 @@
 #include "core/model/MakeInfo.h"
 #include "core/model/ObjPool.h"
 #include "core/stream/MetaStream.h"
+#include "core/system/ObjectContext.h"
 #include "core/system/SysContext.h"
 #include "core/system/Utilities.h"
 #include "platform/graphics/Canvas.h"
@@ -205,7 +207,7 @@ void TDrawObj::AdsorbFrom(TRealPoint aPoint, IRepresent *aObj) {
 }
 
 void TDrawObj::ReMakeFrontObj(TCommonObj *aObjList, TObjList *aOverTopList) {
-  GetMakeInfo().ReMakeFrontObj(this, aObjList, aOverTopList);
+  ContextOf(*this).MakeInfo().ReMakeFrontObj(this, aObjList, aOverTopList);
 }
 
 bool TDrawObj::Value(const QString &aCommand, QVariantList &aArg) {
@@ -238,7 +240,7 @@ void TDrawObj::DrawCenterCross(TCanvas &aCanvas) {
 }
 
 double TDrawObj::GetAdsorbRange() {
-  return EventParam.Adsorb * SystemZoom();
+  return EventParam.Adsorb * ZoomOf(*this);
 }
 
 void TDrawObj::SetAdsorbRange(double aRange) {
@@ -358,8 +360,8 @@ void TDrawObj::PrepareCanvas(TCanvas &aCanvas) {
   }
   if (Param.LineColor == clNone)
     aCanvas.Pen().SetStyle(psClear);
-  else if (TSysContext::Started())
-    SysInfo().SetPen(aCanvas, Param);
+  else if (TSysInfo *system = SysInfoOf(*this))
+    system->SetPen(aCanvas, Param);
   else
     TSysInfo::ApplyPen(aCanvas, Param.LineColor, clNone, Param.Width);
 }

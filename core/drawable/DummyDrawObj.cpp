@@ -1,4 +1,5 @@
 #include "core/drawable/DummyDrawObj.h"
+#include "core/model/CoreContext.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -190,7 +191,7 @@ void TDummyDrawObj::KeepUnreadEntry(const QByteArray &aEntry, qsizetype aRecordB
 std::unique_ptr<TCommonObj> TDummyDrawObj::CopySelf(int64_t) {
   TMetaStream entry;
   SaveToStream(entry);
-  std::unique_ptr<TCommonObj> made = GetMakeInfo().CreatePlaceholder(TObjParam());
+  std::unique_ptr<TCommonObj> made = ContextOf(*this).MakeInfo().CreatePlaceholder(TObjParam());
   auto *copy = dynamic_cast<TDummyDrawObj *>(made.get());
   if (!copy) return nullptr;
   if (FUnreadable && !StoredRecord().isEmpty()) {
@@ -219,7 +220,7 @@ std::unique_ptr<TCommonObj> TDummyDrawObj::CopySelf(int64_t) {
 }
 
 void TDummyDrawObj::DrawObj(TCanvas &aCanvas, std::span<const TRealPoint>) {
-  if (GetMakeInfo().SysMode == smExec) return;
+  if (ContextOf(*this).MakeInfo().SysMode == smExec) return;
   // Without points there is no place to show the note at.
   if (Polygon().empty()) return;
   const TRect bounds = BoundsRect();

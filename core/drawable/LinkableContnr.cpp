@@ -1,4 +1,5 @@
 #include "core/drawable/LinkableContnr.h"
+#include "core/model/CoreContext.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -175,11 +176,11 @@ bool TActContnr::RemoveObj(TCommonObj *&) {
 }
 
 void TActContnr::ReMakeFrontObj(TCommonObj *aObjList, TObjList *aOverTopList) {
-  GetMakeInfo().ReMakeFrontObj(this, aObjList, aOverTopList);
+  ContextOf(*this).MakeInfo().ReMakeFrontObj(this, aObjList, aOverTopList);
 }
 
 bool TActContnr::TakeBackImage(TPoint aPoint, TCanvas &aCanvas, TCommonObj *aObj, double aZoom) {
-  if (GetMakeInfo().SysMode == smExec) return false;
+  if (ContextOf(*this).MakeInfo().SysMode == smExec) return false;
   const bool under = IsUnder(aObj);
   if (under && aZoom == 1)
     if (TGraphic *graphic = Graphic()) aCanvas.Draw(-aPoint.X, -aPoint.Y, *graphic);

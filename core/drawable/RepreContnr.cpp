@@ -1,4 +1,5 @@
 #include "core/drawable/RepreContnr.h"
+#include "core/model/CoreContext.h"
 
 #include <algorithm>
 #include <array>
@@ -190,7 +191,8 @@ void SetPenBrush(TCanvas &aCanvas, const TObjParam &aParam) {
 
 bool IsInAnimator(TCommonObj *aObj, TCommonObj *aAnimator) {
   if (aAnimator) return aAnimator->IndexOf(aObj) >= 0;
-  TCommonObj *root = TMakeInfo2::Get().Root();
+  TCoreContext *context = aObj ? aObj->Context() : nullptr;
+  TCommonObj *root = context ? context->MakeInfo().Root() : nullptr;
   if (!root || !root->Pool()) return false;
   for (TCommonObj *obj : *root->Pool())
     if (obj && obj->ObjInfo().ActType.Contains(awAnimate) && obj->IndexOf(aObj) >= 0) return true;

@@ -94,14 +94,10 @@ bool EventCanLink(TCommonObj *aSelf, TCommonObj *aObj,
                       [&kind](QStringView aKind) { return kind == aKind; });
 }
 
-TMetaBook *Book() {
-  return CurrentBook();
-}
-
-// The pages of the current book, the common page counted; pages still in
-// the file are read first.
-int PageCount() {
-  TMetaBook *book = Book();
+// The pages of aBook, the common page counted; pages still in the file are
+// read first.
+int PageCount(TMetaBook *aBook) {
+  TMetaBook *book = aBook;
   if (!book) return 0;
   book->FinishPages();
   return book->Count();
@@ -111,17 +107,17 @@ int PageCount() {
 
 // ---- TPageEx ----
 
-void TPageEx::GoPage(int aValue, bool aRelative) {
-  TPageControl &control = PageControl();
+void TPageEx::GoPage(TCoreContext &aContext, int aValue, bool aRelative) {
+  TPageControl &control = PageControl(aContext);
   if (aRelative && aValue == 0) {
     control.Execute(TPageAction::ClearPage);
     return;
   }
-  TMetaBook *book = Book();
+  TMetaBook *book = CurrentBook(aContext);
   if (!book) return;
   int64_t target = aValue;
   if (aRelative) target += book->Page();
-  const int count = PageCount();
+  const int count = PageCount(book);
   target = std::clamp<int64_t>(target, 1, std::max(count, 1));
   control.Page = int(target);
   control.Execute(TPageAction::GotoPage);
@@ -129,7 +125,7 @@ void TPageEx::GoPage(int aValue, bool aRelative) {
 
 bool TPageEx::Exec(TCircuit &aCircuit, TCommonObj *) {
   if (auto *act = dynamic_cast<TActionObj *>(FSelf))
-    GoPage(act->ActParam.Value, act->ActParam.Text.isEmpty());
+    GoPage(FInfo->Context(), act->ActParam.Value, act->ActParam.Text.isEmpty());
   aCircuit.reset();
   return true;
 }
@@ -139,7 +135,8 @@ bool TPageEx::Exec(TCircuit &aCircuit, TCommonObj *) {
 bool TRandomPageEx::Exec(TCircuit &aCircuit, TCommonObj *) {
   aCircuit.reset();
   auto *act = dynamic_cast<TActionObj *>(FSelf);
-  TMetaBook *book = Book();
+  TCoreContext &context = FInfo->Context();
+  TMetaBook *book = CurrentBook(context);
   if (!act || !book) return true;
   TActParam &p = act->ActParam;
   int low = p.Word(0);
@@ -158,7 +155,7 @@ bool TRandomPageEx::Exec(TCircuit &aCircuit, TCommonObj *) {
       // The highest page is kept in 16 bits; none below 1 is kept.
       high = std::clamp(stored, 0, 0xFFFF);
     } else {
-      high = std::min(PageCount(), 0xFFFF);
+      high = std::min(PageCount(book), 0xFFFF);
     }
     p.SetWord(1, uint16_t(high));
   }
@@ -168,9 +165,9 @@ bool TRandomPageEx::Exec(TCircuit &aCircuit, TCommonObj *) {
   const bool holdsCurrent = current >= low && current <= high;
   const int choices = high - low + 1 - (holdsCurrent ? 1 : 0);
   if (high < low || choices < 1) return true;
-  int page = PageControl(ContextOf(*FSelf)).Random(low, low + choices - 1);
+  int page = PageControl(context).Random(low, low + choices - 1);
   if (holdsCurrent && page >= current) ++page;
-  TPageEx::GoPage(page, false);
+  TPageEx::GoPage(context, page, false);
   return true;
 }
 
@@ -354,7 +351,8 @@ bool TLMTimeLink::CanLink(TCommonObj *aObj) {
 // ---- TLMTimerEx ----
 
 TLMTimerEx::TLMTimerEx(TCommonObj *aSelf)
-    : TActEx(aSelf), FPageTimer(std::make_unique<TWindowTimer>(PageControl().Clock)) {
+    : TActEx(aSelf),
+      FPageTimer(std::make_unique<TWindowTimer>(PageControl(FInfo->Context()).Clock)) {
   FPageTimer->OnTimer = [this] { Fire(); };
 }
 
@@ -415,8 +413,9 @@ void TLMTimerEx::Fire() {
   std::vector<int64_t> targets;
   for (TCommonObj *obj : PoolOf(FSelf))
     targets.push_back(obj->Id());
+  TCoreContext &context = FInfo->Context();
   for (const int64_t id : targets) {
-    TCommonObj *target = ShownObject(id);
+    TCommonObj *target = ShownObject(context, id);
     if (!target || !target->Ex()) continue;
     // The start of the run, made again at its click point, for this copy.
     std::vector<std::unique_ptr<TNullObj>> starts;
@@ -425,11 +424,11 @@ void TLMTimerEx::Fire() {
       if (entry.Start) {
         starts.push_back(NewObject<TNullObj>(entry.At));
         copy->push_back(starts.back().get());
-      } else if (TCommonObj *obj = ShownObject(entry.Id)) {
+      } else if (TCommonObj *obj = ShownObject(context, entry.Id)) {
         copy->push_back(obj);
       }
     }
-    target->Ex()->Exec(copy, ShownObject(actionId));
+    target->Ex()->Exec(copy, ShownObject(context, actionId));
     // The run may have freed this executor (a page reset).
     if (!*alive) return;
   }

@@ -29,6 +29,7 @@
 
 namespace lumora {
 
+class TCoreContext;
 class TObjClassList;
 class TWindowTimer;
 
@@ -93,13 +94,14 @@ class TPageEx : public TActEx {
 public:
   using TActEx::TActEx;
 
-  // Relative with aValue 0: the page reset is asked for, nothing else.
-  // Relative otherwise: aValue counts from the current book's page. The
+  // The jump in aContext. Relative with aValue 0: the page reset is asked
+  // for, nothing else. Relative otherwise: aValue counts from the current
+  // book's page. The
   // target is brought into 1 .. the page count (which counts the common
   // page), then GotoPage is asked for with it: one past the last page is
   // refused there, so a jump beyond the last page does nothing, one before
   // page 1 goes to page 1.
-  static void GoPage(int aValue, bool aRelative);
+  static void GoPage(TCoreContext &aContext, int aValue, bool aRelative);
   // GoPage with ActParam.Value, relative when ActParam.Text is empty; the
   // run ends here (the circuit is freed). True.
   bool Exec(TCircuit &aCircuit, TCommonObj *aAction) override;

@@ -18,7 +18,11 @@
 namespace lumora {
 
 TCommonObj *ShownObject(int64_t aId) {
-  TMetaBook *book = aId > 0 ? CurrentBook() : nullptr;
+  return TCoreContext::Started() ? ShownObject(TCoreContext::Get(), aId) : nullptr;
+}
+
+TCommonObj *ShownObject(const TCoreContext &aContext, int64_t aId) {
+  TMetaBook *book = aId > 0 ? CurrentBook(aContext) : nullptr;
   if (!book) return nullptr;
   for (TMetaPage *page : {book->WorkPage, book->Pages(0)})
     if (page)
@@ -26,11 +30,11 @@ TCommonObj *ShownObject(int64_t aId) {
   return nullptr;
 }
 
-TPageControl::TPageControl()
+TPageControl::TPageControl(TCoreContext &aContext)
     : Random([](int aLow, int aHigh) {
         return int(QRandomGenerator::global()->bounded(qint64(aLow), qint64(aHigh) + 1));
       }),
-      FIdle(std::make_unique<TIdleHook>([this] { Idle(); })) {}
+      FIdle(std::make_unique<TIdleHook>([this] { Idle(); })), FContext(aContext) {}
 
 TPageControl::~TPageControl() = default;
 
@@ -96,21 +100,22 @@ void TPageControl::AddOnPage(TCommonObj *aObj) {
 }
 
 void TPageControl::GotoPageExecute() {
-  TMetaBook *book = CurrentBook();
+  TMetaBook *book = CurrentBook(FContext);
   if (!book) return;
   // Pages still in the file count.
   if (Page >= book->Count()) book->FinishPages();
   if (Page < 0 || Page >= book->Count()) return;
-  TMouseEventHandler *handler = PageMouseHandler();
+  TMouseEventHandler *handler = PageMouseHandler(FContext);
   if (handler) handler->ClearActive();
   book->SetPage(Page);
   if (handler) handler->update();
 }
 
 void TPageControl::ClearPageExecute() {
-  if (!TSysContext::Started()) return;
-  if (IExecCreator *creator = SysInfo().ExecutCreator) creator->ResetPage();
-  if (TMouseEventHandler *handler = PageMouseHandler()) handler->update();
+  TSysInfo *system = SysInfoOf(FContext);
+  if (!system) return;
+  if (IExecCreator *creator = system->ExecutCreator) creator->ResetPage();
+  if (TMouseEventHandler *handler = PageMouseHandler(FContext)) handler->update();
 }
 
 void TPageControl::OnPageExecute() {
@@ -119,7 +124,8 @@ void TPageControl::OnPageExecute() {
   const std::vector<int64_t> ids = std::move(FOnPagePool);
   FOnPagePool.clear();
   for (const int64_t id : ids)
-    if (TCommonObj *obj = ShownObject(id); obj && obj->Ex()) obj->Ex()->ExecRoot(TPoint{0, 0});
+    if (TCommonObj *obj = ShownObject(FContext, id); obj && obj->Ex())
+      obj->Ex()->ExecRoot(TPoint{0, 0});
 }
 
 TPageControl &PageControl() {
@@ -127,7 +133,8 @@ TPageControl &PageControl() {
 }
 
 TPageControl &PageControl(TCoreContext &aContext) {
-  return aContext.Need<TPageControl>();
+  if (TPageControl *control = aContext.Find<TPageControl>()) return *control;
+  return aContext.Put(std::make_unique<TPageControl>(aContext));
 }
 
 } // namespace lumora

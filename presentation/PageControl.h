@@ -36,8 +36,9 @@ enum class TPageAction { GotoPage, ClearPage, OnPage };
 
 class TPageControl {
 public:
-  // Installs the idle handler.
-  TPageControl();
+  // Installs the idle handler; the actions run on the book and page
+  // window of aContext.
+  explicit TPageControl(TCoreContext &aContext);
   ~TPageControl();
   TPageControl(const TPageControl &) = delete;
   TPageControl &operator=(const TPageControl &) = delete;
@@ -83,11 +84,14 @@ private:
   bool FRunning = false;
   std::vector<int64_t> FOnPagePool;
   std::unique_ptr<TIdleHook> FIdle;
+  TCoreContext &FContext;
 };
 
 // The object of id aId on the shown page of the current book or on its
 // common page; null when neither holds it (or aId is not above 0).
 TCommonObj *ShownObject(int64_t aId);
+// The same for the current book of aContext.
+TCommonObj *ShownObject(const TCoreContext &aContext, int64_t aId);
 
 // The program's page control, in the program's context (made on first
 // use). Raises lumora::Exception when the context has not started.

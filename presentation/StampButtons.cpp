@@ -499,19 +499,19 @@ std::unique_ptr<TExe> TClearAction::NewExecutor() {
 
 bool TBackActEx::Exec(TCircuit &aCircuit, TCommonObj *) {
   aCircuit.reset();
-  GoPage(-1, true);
+  GoPage(FInfo->Context(), -1, true);
   return true;
 }
 
 bool TForwardActEx::Exec(TCircuit &aCircuit, TCommonObj *) {
   aCircuit.reset();
-  GoPage(1, true);
+  GoPage(FInfo->Context(), 1, true);
   return true;
 }
 
 bool TClearActEx::Exec(TCircuit &aCircuit, TCommonObj *) {
   aCircuit.reset();
-  PageControl().Execute(TPageAction::ClearPage);
+  PageControl(FInfo->Context()).Execute(TPageAction::ClearPage);
   return true;
 }
 
@@ -582,7 +582,7 @@ void TPageClearButton::Open(int aPNo) {
     return;
   }
   if (FOpend && ResetsOnOpen()) {
-    PageControl().Execute(TPageAction::ClearPage);
+    PageControl(ContextOf(*this)).Execute(TPageAction::ClearPage);
     return;
   }
   TStampCompo::Open(aPNo);

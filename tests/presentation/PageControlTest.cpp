@@ -135,10 +135,10 @@ protected:
 TEST_F(PageControlTest, TwoJumpsInOneClickBothGoToTheSecondAndTheSlotEmptiesAtIdle) {
   Book(7);
   TPageControl &control = PageControl();
-  TPageEx::GoPage(3, false);
+  TPageEx::GoPage(TCoreContext::Get(), 3, false);
   EXPECT_EQ(control.DelayAction(), TPageAction::GotoPage);
   EXPECT_EQ(book_->Page(), 1) << "parked";
-  TPageEx::GoPage(5, false);
+  TPageEx::GoPage(TCoreContext::Get(), 5, false);
   EXPECT_EQ(book_->Page(), 5) << "a second request runs at once";
   onPage_ = 0;
   control.Idle();
@@ -153,7 +153,7 @@ TEST_F(PageControlTest, TwoJumpsInOneClickBothGoToTheSecondAndTheSlotEmptiesAtId
   TOnPage *opening = Action<TOnPage>(Page(6));
   TCircuitNote *opened = Note(Page(6));
   ASSERT_TRUE(opening->Link()->DoLink(opened));
-  TPageEx::GoPage(6, false);
+  TPageEx::GoPage(TCoreContext::Get(), 6, false);
   control.Idle();
   EXPECT_EQ(book_->Page(), 6);
   EXPECT_TRUE(opened->Runs.empty());
@@ -191,7 +191,7 @@ TEST_F(PageControlTest, GoPageKeepsInsideABookOfTenPages) {
   for (const Case &c : cases) {
     SCOPED_TRACE(testing::Message() << c.from << " by " << c.value << (c.relative ? " r" : " a"));
     book_->SetPage(c.from);
-    TPageEx::GoPage(c.value, c.relative);
+    TPageEx::GoPage(TCoreContext::Get(), c.value, c.relative);
     PageControl().Idle();
     EXPECT_EQ(book_->Page(), c.to);
     EXPECT_FALSE(PageControl().DelayAction());

@@ -24,6 +24,7 @@
 #include "platform/ui/Cursors.h"
 #include "presentation/ExTableEvent.h"
 #include "presentation/ExUndo.h"
+#include "presentation/ExecContext.h"
 #include "presentation/ExecMulti.h"
 #include "presentation/ExecSupport.h"
 #include "presentation/SpriteList.h"
@@ -388,7 +389,7 @@ void TMultiObjExGrabs::DrawGrabs(TCanvas &aCanvas) {
 }
 
 void TExecHandler::Construct(TMouseEventHandler *) {
-  TMakeInfo::Construct(FBase, FBase ? FBase->Canvas() : nullptr, this, RootObj);
+  FContext.MakeInfo().Install(FBase, FBase ? FBase->Canvas() : nullptr, this, RootObj);
   Create1Class = TExCreateObjEvent::StaticClass();
   Create2Class = nullptr;
   CreateClass = Create1Class;
@@ -414,7 +415,7 @@ void TExecHandler::Construct(TMouseEventHandler *) {
   FDrag = std::make_unique<TExDrag>(FContext, FGripGrabs.get(), RootObj);
   ChangeEvent(TNullEvent::StaticClass());
   CreateNormalEvent();
-  FCenter = std::make_unique<TExCenter>();
+  FCenter = std::make_unique<TExCenter>(FContext);
   if (!isHidden()) Install();
 }
 
@@ -654,7 +655,7 @@ void TExecHandler::MouseDown(TMouseButton aButton, TShiftState aShift, int X, in
 
 void TExecHandler::MouseUp(TMouseButton aButton, TShiftState aShift, int X, int Y) {
   DoMouseUp(aButton, aShift, X, Y);
-  TMetaBook *book = CurrentBook();
+  TMetaBook *book = CurrentBook(FContext);
   TMetaPage *page = book ? book->WorkPage : nullptr;
   if (page && page->PageMove() && FObj) {
     const TRect b = FObj->BoundsRect();
@@ -824,7 +825,7 @@ TExObjEvent::TExObjEvent(TMouseEventHandler *aOwner, TCommonObj *aObj)
 }
 
 TExObjEvent::~TExObjEvent() {
-  if (FTracer) TDragTracer::Release();
+  if (FTracer) TDragTracer::Release(ExecContextOf(FHandler->Context()));
   // The plain base would leave the handler in gsOpen: presentation keeps
   // the grab state the next state sets.
   if (FHandler && GrabState() == gsMoving && ExDrag()) {
@@ -880,7 +881,7 @@ void TExObjEvent::BeginDrag(TCommonObj *, bool aTrace) {
   layer.MoveSprite(FObj);
   // An object that runs by itself (the clock) rests while it is dragged.
   if (auto *exe = dynamic_cast<TDrawingExe *>(FObj->Ex())) exe->StartDrag();
-  if (aTrace) FTracer = TDragTracer::Construct(FObj);
+  if (aTrace) FTracer = TDragTracer::Construct(ExecContextOf(FHandler->Context()), FObj);
 }
 
 bool TExObjEvent::ClickToRun(int X, int Y) {
@@ -1095,7 +1096,7 @@ TExGrabEvent::TExGrabEvent(TMouseEventHandler *aOwner, TCommonObj *aObj)
     : TCustomGrabEvent(aOwner, aObj), FCenter(CenterOf(aOwner)) {}
 
 TExGrabEvent::~TExGrabEvent() {
-  if (FTracer) TDragTracer::Release();
+  if (FTracer) TDragTracer::Release(ExecContextOf(FHandler->Context()));
 }
 
 TExDrag *TExGrabEvent::ExDrag() const {
@@ -1149,7 +1150,7 @@ void TExGrabEvent::MouseDown(TMouseButton, TShiftState aShift, int X, int Y) {
   held.Include(ssLeft);
   const TObjMode mode = CheckGrab(sysMode, X, held, Y);
   if (mode == omRotate || mode == omSizing) RecordEdit(FHandler->Context(), euTransform, FObj);
-  FTracer = TDragTracer::Construct(FObj);
+  FTracer = TDragTracer::Construct(ExecContextOf(FHandler->Context()), FObj);
   if (FTracer->Traces(FObj)) FTracer->Start(FObj, X, Y);
 }
 

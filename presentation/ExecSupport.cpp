@@ -7,6 +7,7 @@
 #include "core/book/Iterators.h"
 #include "core/model/BaseWindow.h"
 #include "core/model/CommonObj.h"
+#include "core/model/CoreContext.h"
 #include "core/model/CustomCompo.h"
 #include "core/model/CustomMaker.h"
 #include "core/model/MakeInfo.h"
@@ -61,8 +62,8 @@ TCommonObj *RecorderOf(TCommonObj *aObj) {
 // The page shows again the piece of trace from aFrom to aTo, drawn
 // aWidth wide: the page paints from its cache, which keeps what it
 // showed there before.
-void RepaintPiece(TRealPoint aFrom, TRealPoint aTo, int aWidth) {
-  TBaseWindow *base = TMakeInfo2::Get().Base;
+void RepaintPiece(TCoreContext &aContext, TRealPoint aFrom, TRealPoint aTo, int aWidth) {
+  TBaseWindow *base = aContext.MakeInfo().Base;
   if (!base) return;
   const TRect piece{RoundReal(std::min(aFrom.rx, aTo.rx)), RoundReal(std::min(aFrom.ry, aTo.ry)),
                     RoundReal(std::max(aFrom.rx, aTo.rx)), RoundReal(std::max(aFrom.ry, aTo.ry))};
@@ -73,14 +74,15 @@ void RepaintPiece(TRealPoint aFrom, TRealPoint aTo, int aWidth) {
 void MoveRecorder(TCommonObj *aRecorder, TRealPoint aOffset, TShiftState aShift) {
   const TRealPoint from = aRecorder->BCenter();
   aRecorder->Move(aOffset, aShift);
-  RepaintPiece(from, aRecorder->BCenter(), aRecorder->Param.Width);
+  if (TCoreContext *context = aRecorder->Context())
+    RepaintPiece(*context, from, aRecorder->BCenter(), aRecorder->Param.Width);
 }
 
 } // namespace
 
 // ---- TExCenter ----
 
-TExCenter::TExCenter() {
+TExCenter::TExCenter(TCoreContext &aContext) : FContext(aContext) {
   TMetafileCanvas canvas(*this);
   canvas.Pen().SetColor(255);
   canvas.Pen().SetStyle(psSolid);
@@ -96,7 +98,7 @@ TRect TExCenter::Area() const {
 }
 
 void TExCenter::Invalidate() const {
-  if (TBaseWindow *base = TMakeInfo2::Get().Base) base->Invalidate(Area(), false);
+  if (TBaseWindow *base = FContext.MakeInfo().Base) base->Invalidate(Area(), false);
 }
 
 void TExCenter::SetPos(TRealPoint aValue) {
@@ -122,14 +124,15 @@ void TExCenter::Paint(TCanvas &aCanvas) const {
 
 TTrayHandling::TTrayHandling(TCommonObj *aObj, bool aOnTheTray)
     : FObj(aObj), FPage(dynamic_cast<TCustomCompo *>(
-                      TMakeInfo2::Get().RootObj ? TMakeInfo2::Get().RootObj() : nullptr)),
+                      aObj && aObj->Context() ? aObj->Context()->MakeInfo().Root() : nullptr)),
       FOnTheTray(aOnTheTray) {}
 
 TTrayHandling::TTrayHandling(TExeMultiTrac *aMultiTrac)
     : FObj(nullptr), FPage(nullptr), FOnTheTray(false), FMultiTrac(aMultiTrac) {
   if (!FMultiTrac || FMultiTrac->Count() == 0) return;
   const std::vector<TCommonObj *> objs = FMultiTrac->Objects();
-  if (TMakeInfo2::Get().RootObj) FPage = dynamic_cast<TCustomCompo *>(TMakeInfo2::Get().RootObj());
+  if (TCoreContext *context = objs.front()->Context())
+    FPage = dynamic_cast<TCustomCompo *>(context->MakeInfo().Root());
   std::vector<bool> &onTheTray = FMultiTrac->FOnTheTray;
   onTheTray.assign(objs.size(), false);
   for (size_t i = 0; i < objs.size(); ++i) {
@@ -289,13 +292,14 @@ void TTracer::Stop(TCommonObj *aTraceObj, TCommonObj *) {
 // ---- TDragTracer ----
 
 TDragTracer::~TDragTracer() {
-  // Freed by a holder other than the context: the context forgets it.
+  // Freed by a holder other than the context: the context forgets it. The
+  // tracer may outlive the context (a test resets it), so it is looked up.
   if (TExecContext *exec = ExecContextIfAny(); exec && exec->DragTracer.get() == this)
     (void)exec->DragTracer.release();
 }
 
-TDragTracer *TDragTracer::Construct(TCommonObj *aObj) {
-  std::unique_ptr<TDragTracer> &tracer = ExecContext().DragTracer;
+TDragTracer *TDragTracer::Construct(TExecContext &aExec, TCommonObj *aObj) {
+  std::unique_ptr<TDragTracer> &tracer = aExec.DragTracer;
   if (!tracer) tracer = std::make_unique<TDragTracer>();
   if (CanTrace(aObj) && tracer->Add(aObj))
     if (const TTrace *trace = tracer->First(aObj)) {
@@ -305,37 +309,36 @@ TDragTracer *TDragTracer::Construct(TCommonObj *aObj) {
   return tracer.get();
 }
 
-TDragTracer *TDragTracer::Current() {
-  const TExecContext *exec = ExecContextIfAny();
-  return exec ? exec->DragTracer.get() : nullptr;
+TDragTracer *TDragTracer::Current(const TExecContext &aExec) {
+  return aExec.DragTracer.get();
 }
 
-void TDragTracer::Release() {
-  if (TExecContext *exec = ExecContextIfAny()) exec->DragTracer.reset();
+void TDragTracer::Release(TExecContext &aExec) {
+  aExec.DragTracer.reset();
 }
 
 // ---- TPenTracer ----
 
 TPenTracer::~TPenTracer() {
+  // The tracer may outlive the context (a test resets it), so it is looked
+  // up.
   if (TExecContext *exec = ExecContextIfAny(); exec && exec->PenTracer.get() == this) {
     (void)exec->PenTracer.release();
     exec->PenTraceRunning = false;
   }
 }
 
-TPenTracer *TPenTracer::Current() {
-  const TExecContext *exec = ExecContextIfAny();
-  return exec ? dynamic_cast<TPenTracer *>(exec->PenTracer.get()) : nullptr;
+TPenTracer *TPenTracer::Current(const TExecContext &aExec) {
+  return dynamic_cast<TPenTracer *>(aExec.PenTracer.get());
 }
 
-bool TPenTracer::Running() {
-  const TExecContext *exec = ExecContextIfAny();
-  return exec && exec->PenTraceRunning;
+bool TPenTracer::Running(const TExecContext &aExec) {
+  return aExec.PenTraceRunning;
 }
 
-TPenTracer *TPenTracer::Construct(TCommonObj *aObj) {
-  std::unique_ptr<TTracer> &slot = ExecContext().PenTracer;
-  if (!dynamic_cast<TPenTracer *>(slot.get())) slot = std::make_unique<TPenTracer>();
+TPenTracer *TPenTracer::Construct(TExecContext &aExec, TCommonObj *aObj) {
+  std::unique_ptr<TTracer> &slot = aExec.PenTracer;
+  if (!dynamic_cast<TPenTracer *>(slot.get())) slot = std::make_unique<TPenTracer>(aExec);
   auto *tracer = static_cast<TPenTracer *>(slot.get());
   if (tracer->Add(aObj))
     if (const TTrace *trace = tracer->First(aObj))
@@ -343,10 +346,10 @@ TPenTracer *TPenTracer::Construct(TCommonObj *aObj) {
   return tracer;
 }
 
-TPenTracer *TPenTracer::IsTracer(TCommonObj *aObj) {
+TPenTracer *TPenTracer::IsTracer(TExecContext &aExec, TCommonObj *aObj) {
   if (!CanTrace(aObj)) return nullptr;
-  std::unique_ptr<TTracer> &slot = ExecContext().PenTracer;
-  if (!dynamic_cast<TPenTracer *>(slot.get())) slot = std::make_unique<TPenTracer>();
+  std::unique_ptr<TTracer> &slot = aExec.PenTracer;
+  if (!dynamic_cast<TPenTracer *>(slot.get())) slot = std::make_unique<TPenTracer>(aExec);
   auto *tracer = static_cast<TPenTracer *>(slot.get());
   tracer->Add(aObj);
   return tracer;
@@ -365,11 +368,11 @@ void TPenTracer::Start(TCommonObj *aTraceObj, int aX, int aY) {
   }
   if (const TTrace *trace = First(aTraceObj))
     trace->Recorder->Data(QStringLiteral("トレース開始"), {aX, aY});
-  ExecContext().PenTraceRunning = true;
+  FExec.PenTraceRunning = true;
 }
 
 void TPenTracer::Move(TCommonObj *aTraceObj, TRealPoint aOffset, TShiftState aShift) {
-  TTracer::Move(aTraceObj, aOffset, Running() ? aShift : TShiftState{});
+  TTracer::Move(aTraceObj, aOffset, Running(FExec) ? aShift : TShiftState{});
 }
 
 void TPenTracer::Stop(TCommonObj *aTraceObj, TCommonObj *aTray) {
@@ -378,20 +381,21 @@ void TPenTracer::Stop(TCommonObj *aTraceObj, TCommonObj *aTray) {
                           {QVariant::fromValue<TCommonObj *>(aTray)});
     if (TCustomMaker *maker = trace->Recorder->Maker()) maker->Invalidate(false);
   }
-  ExecContext().PenTraceRunning = false;
+  FExec.PenTraceRunning = false;
 }
 
 void TPenTracer::TrayPenMode(TCommonObj *aTraceObj, int aX, int aY) {
   if (const TTrace *trace = First(aTraceObj))
     trace->Recorder->Data(QString::fromUtf16(TTRayShape::kKindName), {aX, aY});
-  ExecContext().PenTraceRunning = false;
+  FExec.PenTraceRunning = false;
 }
 
 void TPenTracer::Close(TCommonObj *aTraceObj, TCommonObj *aTray) {
-  if (Running()) Stop(aTraceObj, aTray);
-  if (SpriteList().Active()) return;
+  if (Running(FExec)) Stop(aTraceObj, aTray);
+  TSpriteList &layer = SpriteList(FExec.Core);
+  if (layer.Active()) return;
   for (const TTrace &trace : FTraceList)
-    SpriteList().AddToBack(trace.TraceObj, true);
+    layer.AddToBack(trace.TraceObj, true);
 }
 
 } // namespace lumora

@@ -19,8 +19,10 @@ namespace lumora {
 
 class TCanvas;
 class TCommonObj;
+class TCoreContext;
 class TCustomCompo;
 class TExeMultiTrac;
+struct TExecContext;
 
 // Whether aObj is there and its own parameters carry the ability aKind.
 bool HasAct(const TCommonObj *aObj, TActKind aKind);
@@ -39,7 +41,8 @@ TMouseEventHandler *PageMouseHandler(const TCoreContext &aContext);
 class TExCenter : public TSafetyMetafile {
 public:
   // Hidden; the picture is drawn once.
-  TExCenter();
+  // A mark shown on the page window of aContext.
+  explicit TExCenter(TCoreContext &aContext);
   // Rounded to a point: shows the indicator there (the old place and the
   // new one repainted); nothing when it shows there already.
   void SetPos(TRealPoint aValue);
@@ -58,6 +61,7 @@ private:
   TPoint FPos;
   TRect FRect{-10, -10, 11, 11};
   bool FVisible = false;
+  TCoreContext &FContext;
 };
 
 // The trays below the object of a press (or the objects of a selection)
@@ -130,28 +134,31 @@ protected:
 class TDragTracer : public TTracer {
 public:
   ~TDragTracer() override;
-  // The drag tracer (made on first use); aObj's recorders are told that a
-  // drag trace starts.
-  static TDragTracer *Construct(TCommonObj *aObj);
-  // The drag tracer when one exists.
-  static TDragTracer *Current();
-  // Ends the drag tracer (its recorders are forgotten).
-  static void Release();
+  // The drag tracer of aExec (made on first use); aObj's recorders are told
+  // that a drag trace starts.
+  static TDragTracer *Construct(TExecContext &aExec, TCommonObj *aObj);
+  // The drag tracer of aExec when one exists.
+  static TDragTracer *Current(const TExecContext &aExec);
+  // Ends the drag tracer of aExec (its recorders are forgotten).
+  static void Release(TExecContext &aExec);
 };
 
 // Carries the trace recorders of an object a pen moves, and starts and ends
 // their pen traces. One pen tracer exists at most.
 class TPenTracer : public TTracer {
 public:
+  // The pen tracer of aExec, which holds it.
+  explicit TPenTracer(TExecContext &aExec) : FExec(aExec) {}
   ~TPenTracer() override;
-  // The pen tracer (made on first use); aObj's recorders are told that a
-  // trace starts.
-  static TPenTracer *Construct(TCommonObj *aObj);
-  // The pen tracer with aObj added; null when aObj has nothing to trace.
-  static TPenTracer *IsTracer(TCommonObj *aObj);
-  static TPenTracer *Current();
-  // Whether a pen trace runs.
-  static bool Running();
+  // The pen tracer of aExec (made on first use); aObj's recorders are told
+  // that a trace starts.
+  static TPenTracer *Construct(TExecContext &aExec, TCommonObj *aObj);
+  // The pen tracer of aExec with aObj added; null when aObj has nothing to
+  // trace.
+  static TPenTracer *IsTracer(TExecContext &aExec, TCommonObj *aObj);
+  static TPenTracer *Current(const TExecContext &aExec);
+  // Whether a pen trace of aExec runs.
+  static bool Running(const TExecContext &aExec);
   // The recorders start at the object's place; the trace runs.
   void Start(TCommonObj *aTraceObj, int aX, int aY) override;
   // As the drag tracer; the shift goes along only while a trace runs.
@@ -164,6 +171,9 @@ public:
   // Stops a running trace; with the sprite layer idle every traced object
   // is painted onto its back again.
   void Close(TCommonObj *aTraceObj, TCommonObj *aTray);
+
+private:
+  TExecContext &FExec;
 };
 
 } // namespace lumora

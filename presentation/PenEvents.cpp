@@ -47,6 +47,10 @@ TCustomCompo *WorkPage() {
   return dynamic_cast<TCustomCompo *>(CurrentWorkPage());
 }
 
+TCustomCompo *WorkPage(const TCoreContext &aContext) {
+  return dynamic_cast<TCustomCompo *>(CurrentWorkPage(aContext));
+}
+
 // Every grip of aObj shows in presentation.
 void ShowGrips(TCommonObj *aObj) {
   TGrabInfo *grabs = aObj->GrabInfo();
@@ -117,8 +121,8 @@ TCommonObj *OnWorkPage(TCommonObj *aObj, int64_t aId) {
 
 // The page of the current book other than the work page whose pool lists
 // aObj; null when none. Only pointers are compared: aObj may be gone.
-TCustomCompo *OtherPageListing(const TCommonObj *aObj) {
-  const TMetaBook *book = CurrentBook();
+TCustomCompo *OtherPageListing(const TCoreContext &aContext, const TCommonObj *aObj) {
+  const TMetaBook *book = CurrentBook(aContext);
   if (!aObj || !book) return nullptr;
   for (int i = 0; i < book->Count(); ++i) {
     TMetaPage *page = book->Pages(i);
@@ -152,6 +156,11 @@ TPenSpec *CurrentPenSpec() {
   return exec ? exec->PenSpec : nullptr;
 }
 
+TPenSpec *CurrentPenSpec(const TCoreContext &aContext) {
+  const TExecContext *exec = ExecContextIfAny(aContext);
+  return exec ? exec->PenSpec : nullptr;
+}
+
 void SetCurrentPenSpec(TPenSpec *aSpec) {
   if (TExecContext *exec = aSpec ? &ExecContext() : ExecContextIfAny()) exec->PenSpec = aSpec;
 }
@@ -176,20 +185,20 @@ TCommonObj *TPenSpec::LiveSelf() const {
   return OnWorkPage(FSelf, SelfId);
 }
 
-TCommonObj *OnOtherPage(TCommonObj *aObj, int64_t aId) {
-  if (aId <= 0 || !OtherPageListing(aObj)) return nullptr;
+TCommonObj *OnOtherPage(const TCoreContext &aContext, TCommonObj *aObj, int64_t aId) {
+  if (aId <= 0 || !OtherPageListing(aContext, aObj)) return nullptr;
   return aObj->Id() == aId ? aObj : nullptr;
 }
 
-void DiscardPenObject(TCommonObj *aObj) {
+void DiscardPenObject(TCoreContext &aContext, TCommonObj *aObj) {
   if (!aObj) return;
   // Left on a page no longer shown: nothing of the work page's names it.
-  TCustomCompo *elsewhere = OtherPageListing(aObj);
-  if (TPenSpec *spec = CurrentPenSpec()) {
+  TCustomCompo *elsewhere = OtherPageListing(aContext, aObj);
+  if (TPenSpec *spec = CurrentPenSpec(aContext)) {
     if (spec->Pen == aObj) spec->SetPen(nullptr);
     if (spec->FSelf == aObj) spec->SetSelf(nullptr);
   }
-  TMouseEventHandler *handler = PageMouseHandler();
+  TMouseEventHandler *handler = PageMouseHandler(aContext);
   if (handler) {
     if (TCustomEvent *state = handler->MouseEvent(); state && state->TergetObj() == aObj)
       state->SetTergetObj(nullptr);
@@ -197,11 +206,11 @@ void DiscardPenObject(TCommonObj *aObj) {
     if (handler->Obj() == aObj) handler->SetObj(nullptr);
     if (TGripGrabs *grips = handler->GripGrabs(); grips && grips->OwnObj() == aObj) grips->Clear();
   }
-  if (TSysContext::Started()) {
-    if (SysInfo().LastActive() == aObj) SysInfo().SetLastActive(nullptr);
-    if (auto *snap = dynamic_cast<TAdsorb__ *>(SysInfo().Adsorb())) snap->RemoveObj(aObj);
+  if (TSysInfo *system = SysInfoOf(aContext)) {
+    if (system->LastActive() == aObj) system->SetLastActive(nullptr);
+    if (auto *snap = dynamic_cast<TAdsorb__ *>(system->Adsorb())) snap->RemoveObj(aObj);
   }
-  if (ExecContextIfAny()) SpriteList().RemoveSprite(aObj);
+  if (ExecContextIfAny(aContext)) SpriteList(aContext).RemoveSprite(aObj);
   if (elsewhere) {
     if (handler && handler->Drag()) handler->Drag()->RemoveObj(aObj);
     elsewhere->Extract(aObj);
@@ -211,7 +220,7 @@ void DiscardPenObject(TCommonObj *aObj) {
   if (handler && handler->Drag()) {
     // Out of the drag and the snapping map, off the page and freed.
     handler->Drag()->RemoveObj(aObj);
-  } else if (TCustomCompo *page = WorkPage(); page && page->IndexOf(aObj) >= 0) {
+  } else if (TCustomCompo *page = WorkPage(aContext); page && page->IndexOf(aObj) >= 0) {
     page->Extract(aObj);
   }
 }
@@ -221,16 +230,16 @@ void DiscardPenObject(TCommonObj *aObj) {
 TExPenEvent::TExPenEvent(TMouseEventHandler *aOwner, TCommonObj *aObj)
     : TExObjEvent(aOwner, aObj) {}
 
-std::unique_ptr<TCommonObj> TExPenEvent::NewObject(const QString &aKind) {
-  if (!TCoreContext::Started() || !WorkPage()) return nullptr;
-  std::unique_ptr<TCommonObj> made = ObjClassList().CreateObject(aKind);
+std::unique_ptr<TCommonObj> TExPenEvent::NewObject(TCoreContext &aContext, const QString &aKind) {
+  if (!WorkPage(aContext)) return nullptr;
+  std::unique_ptr<TCommonObj> made = aContext.Classes().CreateObject(aKind);
   // Undo finds it again by its id.
   if (made && made->Id() <= 0) made->ReName(0);
   return made;
 }
 
-TCommonObj *TExPenEvent::PutOnPage(std::unique_ptr<TCommonObj> aObj) {
-  TCustomCompo *page = WorkPage();
+TCommonObj *TExPenEvent::PutOnPage(TCoreContext &aContext, std::unique_ptr<TCommonObj> aObj) {
+  TCustomCompo *page = WorkPage(aContext);
   if (!aObj || !page) return nullptr;
   return page->AddObj(std::move(aObj));
 }
@@ -247,18 +256,20 @@ TCommonObj *TExPenEvent::StylePen(TPenSpec &aPenSpec) {
   return pen;
 }
 
-TCommonObj *TExPenEvent::NewPenLine(const QString &aKind, TPenSpec &aPenSpec) {
-  std::unique_ptr<TCommonObj> made = NewObject(aKind);
+TCommonObj *TExPenEvent::NewPenLine(TCoreContext &aContext, const QString &aKind,
+                                    TPenSpec &aPenSpec) {
+  std::unique_ptr<TCommonObj> made = NewObject(aContext, aKind);
   if (!made) return nullptr;
   aPenSpec.SetPen(made.get());
   // Styled first: the page places it by its layer.
   StylePen(aPenSpec);
-  return PutOnPage(std::move(made));
+  return PutOnPage(aContext, std::move(made));
 }
 
-void TExPenEvent::Install(TEventClass aClass, TCommonObj *aObj, TPenSpec &aPenSpec) {
-  if (TMouseEventHandler *handler = PageMouseHandler()) handler->CreateEvent(aClass, aObj);
-  SetCurrentPenSpec(&aPenSpec);
+void TExPenEvent::Install(TCoreContext &aContext, TEventClass aClass, TCommonObj *aObj,
+                          TPenSpec &aPenSpec) {
+  if (TMouseEventHandler *handler = PageMouseHandler(aContext)) handler->CreateEvent(aClass, aObj);
+  ExecContextOf(aContext).PenSpec = &aPenSpec;
 }
 
 void TExPenEvent::ChangeObj(TCommonObj *aObj) {
@@ -275,7 +286,7 @@ void TExPenEvent::Release() {
 
 bool TExPenEvent::IsContinue(TMouseEventHandler *, TShiftState, int, int) {
   if (!FObj) {
-    if (TPenSpec *spec = CurrentPenSpec())
+    if (TPenSpec *spec = CurrentPenSpec(FHandler->Context()))
       if (TCommonObj *made = MakePen(*spec)) ChangeObj(made);
   }
   return true;
@@ -288,7 +299,7 @@ void TExPenEvent::RemoveObj() {
   // Taken off and freed (the state lost it): the pen prepares another at
   // the next press.
   if (gone && !FObj) {
-    if (TPenSpec *spec = CurrentPenSpec()) {
+    if (TPenSpec *spec = CurrentPenSpec(FHandler->Context())) {
       if (spec->Pen == gone) spec->SetPen(nullptr);
       if (spec->FSelf == gone) spec->SetSelf(nullptr);
     }
@@ -298,15 +309,16 @@ void TExPenEvent::RemoveObj() {
 
 void TExPenEvent::MouseDown(TMouseButton, TShiftState, int X, int Y) {
   if (!FObj) return;
-  if (TPenSpec *spec = CurrentPenSpec(); spec && spec->Pen == FObj) spec->SetPen(nullptr);
+  TCoreContext &context = FHandler->Context();
+  if (TPenSpec *spec = CurrentPenSpec(context); spec && spec->Pen == FObj) spec->SetPen(nullptr);
   FOpenPos = {X, Y};
   FObj->Move(TRealPoint{double(X), double(Y)}, nullptr, false);
   // Prepared hidden, shown from its first point on.
   FObj->SetVisible(true);
   // The line exists for undo from its first point on.
-  if (IExecUndo *undo = ExecUndo()) undo->NewObj(FObj, false);
+  if (IExecUndo *undo = ExecUndo(context)) undo->NewObj(FObj, false);
   if (TExDrag *drag = ExDrag()) drag->Open(FObj);
-  SpriteList().StartDrag(FObj);
+  SpriteList(context).StartDrag(FObj);
   FIGrab = Supports<IRepresent>(FObj);
   SetGrabState(gsMoving);
 }
@@ -337,12 +349,12 @@ void TExPenEvent::MouseMove(TShiftState aShift, int X, int Y) {
 // ---- TStraightPenEvent ----
 
 TCommonObj *TStraightPenEvent::MakePen(TPenSpec &aPenSpec) {
-  return NewPenLine(kStraightPen, aPenSpec);
+  return NewPenLine(FHandler->Context(), kStraightPen, aPenSpec);
 }
 
-TCommonObj *TStraightPenEvent::Construct(TPenSpec &aPenSpec) {
-  TCommonObj *line = NewPenLine(kStraightPen, aPenSpec);
-  if (line) Install(StaticClass(), line, aPenSpec);
+TCommonObj *TStraightPenEvent::Construct(TCoreContext &aContext, TPenSpec &aPenSpec) {
+  TCommonObj *line = NewPenLine(aContext, kStraightPen, aPenSpec);
+  if (line) Install(aContext, StaticClass(), line, aPenSpec);
   return line;
 }
 
@@ -370,12 +382,12 @@ TMultiLinePenEvent::TMultiLinePenEvent(TMouseEventHandler *aOwner, TCommonObj *a
 }
 
 TCommonObj *TMultiLinePenEvent::MakePen(TPenSpec &aPenSpec) {
-  return NewPenLine(kMultiLinePen, aPenSpec);
+  return NewPenLine(FHandler->Context(), kMultiLinePen, aPenSpec);
 }
 
-TCommonObj *TMultiLinePenEvent::Construct(TPenSpec &aPenSpec) {
-  TCommonObj *line = NewPenLine(kMultiLinePen, aPenSpec);
-  if (line) Install(StaticClass(), line, aPenSpec);
+TCommonObj *TMultiLinePenEvent::Construct(TCoreContext &aContext, TPenSpec &aPenSpec) {
+  TCommonObj *line = NewPenLine(aContext, kMultiLinePen, aPenSpec);
+  if (line) Install(aContext, StaticClass(), line, aPenSpec);
   return line;
 }
 
@@ -439,7 +451,7 @@ void TMultiLinePenEvent::CloseLine(TMouseButton aButton, int X, int Y) {
     line->Param.ActType.Include(awNoSave);
     if (corners.size() < 2) {
       Release();
-      DiscardPenObject(line);
+      DiscardPenObject(FHandler->Context(), line);
     } else {
       line->InitGrabInfo();
       Refresh(line);
@@ -464,26 +476,26 @@ TFreePenEvent::TFreePenEvent(TMouseEventHandler *aOwner, TCommonObj *aObj)
     : TExPenEvent(aOwner, aObj) {}
 
 TCommonObj *TFreePenEvent::MakePen(TPenSpec &aPenSpec) {
-  return MakeFreePen(aPenSpec);
+  return MakeFreePen(FHandler->Context(), aPenSpec);
 }
 
-TCommonObj *TFreePenEvent::MakeFreePen(TPenSpec &aPenSpec) {
+TCommonObj *TFreePenEvent::MakeFreePen(TCoreContext &aContext, TPenSpec &aPenSpec) {
   // Back on a page the pen drew on, it draws on through the recorder it
   // left there with its traces: a new one on every return would stay too.
   // That recorder is no pen being prepared: it stays when the pen goes.
-  TCustomCompo *page = WorkPage();
+  TCustomCompo *page = WorkPage(aContext);
   TCommonObj *pen = page ? KeptPenRecorder(*page, aPenSpec) : nullptr;
   if (!pen) {
-    std::unique_ptr<TCommonObj> recorder = NewObject(kRecorder);
+    std::unique_ptr<TCommonObj> recorder = NewObject(aContext, kRecorder);
     if (!recorder) return nullptr;
     aPenSpec.SetPen(recorder.get());
     StylePen(aPenSpec);
     // Never hit nor stored; on the page, undo finds it.
-    pen = PutOnPage(std::move(recorder));
+    pen = PutOnPage(aContext, std::move(recorder));
   }
   TCommonObj *tip = aPenSpec.LiveSelf();
   if (!tip) {
-    std::unique_ptr<TCommonObj> made = NewObject(QString::fromUtf16(kPenTipKind));
+    std::unique_ptr<TCommonObj> made = NewObject(aContext, QString::fromUtf16(kPenTipKind));
     IRepresent *shape = Supports<IRepresent>(made.get());
     if (!shape) return nullptr;
     made->Param.Layer = kPenLayer;
@@ -496,34 +508,34 @@ TCommonObj *TFreePenEvent::MakeFreePen(TPenSpec &aPenSpec) {
     points[1] = points[0];
     shape->SetPolygon(points);
     made->Move(TRealPoint{50, 50}, nullptr, true);
-    tip = PutOnPage(std::move(made));
+    tip = PutOnPage(aContext, std::move(made));
     Refresh(tip);
   }
   tip->SetLinkedObj(pen);
   return tip;
 }
 
-TCommonObj *TFreePenEvent::Construct(TPenSpec &aPenSpec) {
-  TCommonObj *tip = MakeFreePen(aPenSpec);
+TCommonObj *TFreePenEvent::Construct(TCoreContext &aContext, TPenSpec &aPenSpec) {
+  TCommonObj *tip = MakeFreePen(aContext, aPenSpec);
   if (!tip) return nullptr;
-  Install(StaticClass(), tip, aPenSpec);
+  Install(aContext, StaticClass(), tip, aPenSpec);
   // The state (new, or the one already drawing) takes the tip and its new
   // recorder.
-  if (TMouseEventHandler *handler = PageMouseHandler())
+  if (TMouseEventHandler *handler = PageMouseHandler(aContext))
     if (auto *state = dynamic_cast<TFreePenEvent *>(handler->MouseEvent())) state->ChangeObj(tip);
   return tip;
 }
 
-TCommonObj *TFreePenEvent::Resume(TPenSpec &aPenSpec) {
+TCommonObj *TFreePenEvent::Resume(TCoreContext &aContext, TPenSpec &aPenSpec) {
   TCommonObj *tip = aPenSpec.LiveSelf();
-  TCustomCompo *page = WorkPage();
+  TCustomCompo *page = WorkPage(aContext);
   TCommonObj *recorder = tip ? tip->GetLinkedObj() : nullptr;
   // The link is only trusted while the page still lists the recorder.
   if (!recorder || !page || !page->Pool() || page->Pool()->IndexOf(recorder) < 0 ||
       recorder->Param.ObjName != kRecorder)
     return nullptr;
-  Install(StaticClass(), tip, aPenSpec);
-  if (TMouseEventHandler *handler = PageMouseHandler())
+  Install(aContext, StaticClass(), tip, aPenSpec);
+  if (TMouseEventHandler *handler = PageMouseHandler(aContext))
     if (auto *state = dynamic_cast<TFreePenEvent *>(handler->MouseEvent())) state->ChangeObj(tip);
   return tip;
 }
@@ -540,7 +552,8 @@ void TFreePenEvent::MouseDown(TMouseButton, TShiftState aShift, int X, int Y) {
   TExDrag *drag = ExDrag();
   switch (GrabState()) {
   case gsNormal:
-    if (TPenSpec *spec = CurrentPenSpec(); spec && spec->Pen == FFreePen) spec->SetPen(nullptr);
+    if (TPenSpec *spec = CurrentPenSpec(FHandler->Context()); spec && spec->Pen == FFreePen)
+      spec->SetPen(nullptr);
     FOpenPos = {X, Y};
     // A fresh stroke at the point.
     FFreePen->Data(kPenTrace, {X, Y});
@@ -575,7 +588,7 @@ void TFreePenEvent::MouseMove(TShiftState aShift, int X, int Y) {
     // The tip is the sprite: its frames cover the pen's square, so the
     // curve shows as it grows.
     drag->Open(FObj);
-    SpriteList().StartDrag(FObj);
+    SpriteList(FHandler->Context()).StartDrag(FObj);
     FFreePen->Data(kPenTraceStart, {});
     SetGrabState(gsMoving);
   } else if (GrabState() == gsMoving && FObj && FFreePen) {
@@ -595,8 +608,8 @@ void TFreePenEvent::MouseUp(TMouseButton, TShiftState, int, int) {
   if (!FObj || !FFreePen || GrabState() == gsNormal) return;
   FFreePen->Data(kPenTraceEnd, {QVariant::fromValue<TCommonObj *>(FObj)});
   // The finished stroke stays in the layer's back while other sprites move.
-  if (SpriteList().Active())
-    if (TCommonObj *shape = FFreePen->GetLinkedObj()) SpriteList().AddToBack(shape, true);
+  if (TSpriteList &layer = SpriteList(FHandler->Context()); layer.Active())
+    if (TCommonObj *shape = FFreePen->GetLinkedObj()) layer.AddToBack(shape, true);
   if (TExDrag *drag = ExDrag()) drag->Close(true);
   // The page shows the stroke from now on (the recorder's bounds are its
   // trace's).

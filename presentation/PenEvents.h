@@ -50,6 +50,8 @@ struct TPenSpec {
 // The pen the pen states draw with (the selector's); null while no
 // selector has constructed a pen.
 TPenSpec *CurrentPenSpec();
+// The pen of the presentation part of aContext.
+TPenSpec *CurrentPenSpec(const TCoreContext &aContext);
 void SetCurrentPenSpec(TPenSpec *aSpec);
 
 // Takes aObj off the work page and frees it. The page handler (its state,
@@ -57,10 +59,10 @@ void SetCurrentPenSpec(TPenSpec *aSpec);
 // system state let go of it first, and the current pen forgets it. An
 // object the pen left on another page of the book (the page was turned)
 // is taken off that page.
-void DiscardPenObject(TCommonObj *aObj);
-// aObj (of id aId) while a page of the current book other than the work
-// page lists it; null otherwise.
-TCommonObj *OnOtherPage(TCommonObj *aObj, int64_t aId);
+void DiscardPenObject(TCoreContext &aContext, TCommonObj *aObj);
+// aObj (of id aId) while a page of the current book of aContext other than
+// the work page lists it; null otherwise.
+TCommonObj *OnOtherPage(const TCoreContext &aContext, TCommonObj *aObj, int64_t aId);
 
 class TExPenEvent : public TExObjEvent {
   LUMORA_ABSTRACT_EVENT(TExPenEvent, TExObjEvent)
@@ -90,16 +92,17 @@ public:
 
 protected:
   TExPenEvent(TMouseEventHandler *aOwner, TCommonObj *aObj);
-  // A new object of kind aKind with an id; null when the kind is not
-  // registered or there is no work page.
-  static std::unique_ptr<TCommonObj> NewObject(const QString &aKind);
-  // Hands aObj to the work page (by its layer); answers it.
-  static TCommonObj *PutOnPage(std::unique_ptr<TCommonObj> aObj);
+  // A new object of kind aKind with an id, made in aContext; null when the
+  // kind is not registered or there is no work page.
+  static std::unique_ptr<TCommonObj> NewObject(TCoreContext &aContext, const QString &aKind);
+  // Hands aObj to the work page of aContext (by its layer); answers it.
+  static TCommonObj *PutOnPage(TCoreContext &aContext, std::unique_ptr<TCommonObj> aObj);
   // A new pen line of kind aKind as aPenSpec.Pen, styled.
-  static TCommonObj *NewPenLine(const QString &aKind, TPenSpec &aPenSpec);
-  // Makes aClass the page handler's state on aObj; the spec becomes the
-  // current pen.
-  static void Install(TEventClass aClass, TCommonObj *aObj, TPenSpec &aPenSpec);
+  static TCommonObj *NewPenLine(TCoreContext &aContext, const QString &aKind, TPenSpec &aPenSpec);
+  // Makes aClass the state of the page handler of aContext on aObj; the
+  // spec becomes the current pen.
+  static void Install(TCoreContext &aContext, TEventClass aClass, TCommonObj *aObj,
+                      TPenSpec &aPenSpec);
   // The stroke ended: the state lets go of its object.
   void Release();
 
@@ -115,7 +118,7 @@ public:
   // A new "実直線".
   TCommonObj *MakePen(TPenSpec &aPenSpec) override;
   // Prepares a line and makes the straight pen the handler's state.
-  static TCommonObj *Construct(TPenSpec &aPenSpec);
+  static TCommonObj *Construct(TCoreContext &aContext, TPenSpec &aPenSpec);
 
 protected:
   TStraightPenEvent(TMouseEventHandler *aOwner, TCommonObj *aObj) : TExPenEvent(aOwner, aObj) {}
@@ -137,7 +140,7 @@ public:
   void DblClick() override { FDblClick = true; }
   // A new "実折れ線".
   TCommonObj *MakePen(TPenSpec &aPenSpec) override;
-  static TCommonObj *Construct(TPenSpec &aPenSpec);
+  static TCommonObj *Construct(TCoreContext &aContext, TPenSpec &aPenSpec);
 
   // Ends the polyline. (X, Y) both negative (the selector closing) drops
   // the moving last point. Points that repeat their predecessor go, and a
@@ -172,17 +175,17 @@ public:
   TCommonObj *MakePen(TPenSpec &aPenSpec) override;
   // Prepares the recorder and the tip and makes the free pen the
   // handler's state, given the tip.
-  static TCommonObj *Construct(TPenSpec &aPenSpec);
+  static TCommonObj *Construct(TCoreContext &aContext, TPenSpec &aPenSpec);
   // Makes the free pen the handler's state again on the pen's tip and the
   // recorder linked to it, both still on the work page; nothing is made.
   // Null (nothing done) when either is gone.
-  static TCommonObj *Resume(TPenSpec &aPenSpec);
+  static TCommonObj *Resume(TCoreContext &aContext, TPenSpec &aPenSpec);
 
   TCommonObj *Recorder() const { return FFreePen; }
 
 protected:
   TFreePenEvent(TMouseEventHandler *aOwner, TCommonObj *aObj);
-  static TCommonObj *MakeFreePen(TPenSpec &aPenSpec);
+  static TCommonObj *MakeFreePen(TCoreContext &aContext, TPenSpec &aPenSpec);
   // The trace recorder drawing the curve.
   TCommonObj *FFreePen = nullptr;
 };
@@ -200,7 +203,7 @@ struct TPenFacts {
   // with a line of their own kind.
   bool Free;
   TEventClass (*State)();
-  TCommonObj *(*Construct)(TPenSpec &aPenSpec);
+  TCommonObj *(*Construct)(TCoreContext &aContext, TPenSpec &aPenSpec);
   // The kinds it draws with: it cannot draw unless all are registered.
   QStringList DrawingKinds() const;
 };

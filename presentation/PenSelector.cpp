@@ -194,8 +194,11 @@ TPenSelctor::~TPenSelctor() {
   if (TMouseEventHandler *handler = PageMouseHandler()) handler->CreateNormalEvent();
   // The free pen's tip goes, and a pen object prepared but never drawn
   // with: neither is stored, and nothing else reaches them.
-  if (IsFreePen(FPenSpec.ObjNmae)) DiscardPenObject(FPenSpec.LiveSelf());
-  DiscardPenObject(FPenSpec.LivePen());
+  if (TCoreContext::Started()) {
+    TCoreContext &context = TCoreContext::Get();
+    if (IsFreePen(FPenSpec.ObjNmae)) DiscardPenObject(context, FPenSpec.LiveSelf());
+    DiscardPenObject(context, FPenSpec.LivePen());
+  }
   if (exec && exec->PenSpec == &FPenSpec) exec->PenSpec = nullptr;
   if (exec && exec->PenSelector == this) exec->PenSelector = nullptr;
 }
@@ -215,9 +218,9 @@ void TPenSelctor::GoHomePosition() {
 TCommonObj *TPenSelctor::ConstructObj(const QString &aName) {
   // A pen object prepared and never drawn with is made anew; the free
   // pen's tip goes with the free pen.
-  DiscardPenObject(FPenSpec.LivePen());
+  DiscardPenObject(FContext, FPenSpec.LivePen());
   if (aName != FPenSpec.ObjNmae) {
-    if (IsFreePen(FPenSpec.ObjNmae)) DiscardPenObject(FPenSpec.LiveSelf());
+    if (IsFreePen(FPenSpec.ObjNmae)) DiscardPenObject(FContext, FPenSpec.LiveSelf());
     FPenSpec.SetSelf(nullptr);
   }
   FPenSpec.SetPen(nullptr);
@@ -231,7 +234,7 @@ TCommonObj *TPenSelctor::ConstructObj(const QString &aName) {
     PenBoard->update();
     return nullptr;
   }
-  TCommonObj *made = pen->Construct(FPenSpec);
+  TCommonObj *made = pen->Construct(FContext, FPenSpec);
   if (made) {
     made->SetVisible(false);
     FPenSpec.SetSelf(made);
@@ -300,20 +303,22 @@ bool TPenSelctor::Rearm() {
   // prepared there and never drawn with. A recorder that drew stays with
   // its traces, which its undo takes away.
   if (free)
-    if (TCommonObj *tip = OnOtherPage(FPenSpec.FSelf, FPenSpec.SelfId)) DiscardPenObject(tip);
-  if (TCommonObj *pen = OnOtherPage(FPenSpec.Pen, FPenSpec.PenId)) DiscardPenObject(pen);
+    if (TCommonObj *tip = OnOtherPage(FContext, FPenSpec.FSelf, FPenSpec.SelfId))
+      DiscardPenObject(FContext, tip);
+  if (TCommonObj *pen = OnOtherPage(FContext, FPenSpec.Pen, FPenSpec.PenId))
+    DiscardPenObject(FContext, pen);
   // Already drawing on this page (made again a moment ago, or a stroke
   // under way).
   const TEventClass state = pen ? pen->State() : nullptr;
   if (TCustomEvent *current = handler->MouseEvent();
       state && current && current->ClassType() == state) {
     TCommonObj *obj = current->TergetObj();
-    auto *page = dynamic_cast<TCustomCompo *>(CurrentWorkPage());
+    auto *page = dynamic_cast<TCustomCompo *>(CurrentWorkPage(FContext));
     if (handler->GrabState() != gsNormal || !obj ||
         (page && page->Pool() && page->Pool()->IndexOf(obj) >= 0))
       return true;
   }
-  if (free && TFreePenEvent::Resume(FPenSpec)) return true;
+  if (free && TFreePenEvent::Resume(FContext, FPenSpec)) return true;
   return ConstructObj(kind) != nullptr;
 }
 

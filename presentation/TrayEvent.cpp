@@ -55,9 +55,10 @@ TrayEvent::TrayEvent(TMouseEventHandler *aOwner, TCommonObj *aObj) : TExObjEvent
 TrayEvent::~TrayEvent() {
   ReleaseBoardTracer();
   // A pen trace that is still going on ends with the state.
-  if (FTracerPen && TPenTracer::Current() == FTracerPen) {
+  TExecContext *exec = FHandler ? ExecContextIfAny(FHandler->Context()) : nullptr;
+  if (FTracerPen && exec && TPenTracer::Current(*exec) == FTracerPen) {
     if (FMyTracer) FTracerPen->Close(FMyTracer, FTrayEx);
-    if (TExecContext *exec = ExecContextIfAny()) exec->PenTracer.reset();
+    exec->PenTracer.reset();
   }
   FTracerPen = nullptr;
   FMyTracer = nullptr;
@@ -235,20 +236,24 @@ void TrayEvent::BeginDrag(TCommonObj *aObj, bool aTrace) {
   if (!drag) return;
   // The whole tray's drag is one undo step, taken back when it moved
   // nothing.
-  if (IExecUndo *undo = ExecUndo()) undo->Drag(FTrayEx, false);
+  TCoreContext &context = FHandler->Context();
+  if (IExecUndo *undo = ExecUndo(context)) undo->Drag(FTrayEx, false);
   FTrayDrag = true;
   drag->Open(FTrayEx);
-  SpriteList().StartDrag(FTrayEx);
-  SpriteList().MoveSprite(FTrayEx);
+  TSpriteList &layer = SpriteList(context);
+  layer.StartDrag(FTrayEx);
+  layer.MoveSprite(FTrayEx);
   // The board's trace recorder is told that a trace starts; the tracer is
   // let go when the drag ends, so that it keeps no object of this page.
   if (aTrace && FTrayObj && TTracer::CanTrace(FTrayObj))
-    FBoardTracer = TPenTracer::Construct(FTrayObj);
+    FBoardTracer = TPenTracer::Construct(ExecContextOf(FHandler->Context()), FTrayObj);
 }
 
 void TrayEvent::ReleaseBoardTracer() {
-  if (FBoardTracer && TPenTracer::Current() == FBoardTracer && !FTracerPen)
-    if (TExecContext *exec = ExecContextIfAny()) exec->PenTracer.reset();
+  if (FBoardTracer && !FTracerPen)
+    if (TExecContext *exec = ExecContextIfAny(FHandler->Context());
+        exec && TPenTracer::Current(*exec) == FBoardTracer)
+      exec->PenTracer.reset();
   FBoardTracer = nullptr;
 }
 
@@ -286,7 +291,7 @@ void TrayEvent::MouseUp(TMouseButton aButton, TShiftState aShift, int X, int Y) 
     SetGrabState(gsNormal);
     FTrayEx->ReMake();
     if (FTrayDrag)
-      if (IExecUndo *undo = ExecUndo()) undo->UnDrag(FTrayEx);
+      if (IExecUndo *undo = ExecUndo(FHandler->Context())) undo->UnDrag(FTrayEx);
     FTrayDrag = false;
     ReleaseBoardTracer();
     break;
@@ -319,7 +324,7 @@ void TrayEvent::TakeHooksBack() {
 
 bool TrayEvent::StartPenTrace(int X, int Y) {
   if (!FTrayEx || !FObj) return false;
-  TPenTracer *tracer = TPenTracer::IsTracer(FObj);
+  TPenTracer *tracer = TPenTracer::IsTracer(ExecContextOf(FHandler->Context()), FObj);
   if (!tracer) return false;
   FTracerPen = tracer;
   FOpenPos = {X, Y};
@@ -454,14 +459,14 @@ void TrayGrabEvent::MouseDown(TMouseButton aButton, TShiftState aShift, int X, i
   grips->HideGrab();
   FHandler->update();
   // Every member's state is one undo step.
-  if (IExecUndo *undo = ExecUndo()) {
+  if (IExecUndo *undo = ExecUndo(FHandler->Context())) {
     int continued = 0;
     for (TCommonObj *member : *FTrayEx->Pool())
       if (member && member != FTrayEx) undo->Edit(euTransform, member, continued++);
   }
   drag->SetOwnObj(FTrayObj);
   drag->FindPin();
-  SpriteList().StartDrag(FTrayEx);
+  SpriteList(FHandler->Context()).StartDrag(FTrayEx);
   grips->SetActiveGrab(grip);
   FTrayGrab = grip;
   SetGrabState(gsMoving);
@@ -486,14 +491,14 @@ void TrayGrabEvent::MouseMove(TShiftState aShift, int X, int Y) {
     }
     if (angle != 0) FTrayEx->RotateInside(angle, board->BCenter());
     drag->SetOwnObj(board);
-    SpriteList().MoveSprite(FTrayEx);
+    SpriteList(FHandler->Context()).MoveSprite(FTrayEx);
     drag->PolygonToGrab();
     const TRealPoint at = drag->GetDragGrab(no);
     if (at.rx > -2147483647.0) FOpenPos = {RoundReal(at.rx), RoundReal(at.ry)};
   }
   if (FCenter && board) {
     FCenter->SetPos(board->BCenter());
-    if (FCenter->Visible()) SpriteList().ShowCenter(FCenter->Pos(), FCenter);
+    if (FCenter->Visible()) SpriteList(FHandler->Context()).ShowCenter(FCenter->Pos(), FCenter);
   }
 }
 

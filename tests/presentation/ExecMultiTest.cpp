@@ -12,6 +12,7 @@
 #include "platform/graphics/Canvas.h"
 #include "platform/ui/MessageBox.h"
 #include "presentation/ExUndo.h"
+#include "presentation/ExecContext.h"
 #include "presentation/ExecHandler.h"
 #include "presentation/ExecMulti.h"
 #include "presentation/ExecSupport.h"
@@ -539,34 +540,34 @@ TEST_F(ExecMultiTest, TracersSendTheirCommandsToTheRecorder) {
   auto *plain = Rect(250, 100, {atShow, atDrag});
 
   // Nothing to trace: a tracer all the same, that forwards nothing.
-  TDragTracer *tracer = TDragTracer::Construct(plain);
+  TDragTracer *tracer = TDragTracer::Construct(ExecContext(), plain);
   ASSERT_NE(tracer, nullptr);
   EXPECT_FALSE(tracer->Traces(plain));
   tracer->Stop(plain, nullptr);
   EXPECT_TRUE(recorder->commands.isEmpty());
 
-  EXPECT_EQ(TDragTracer::Construct(traced), tracer);
+  EXPECT_EQ(TDragTracer::Construct(ExecContext(), traced), tracer);
   const TRealPoint at = recorder->Polygon().front();
   tracer->Move(traced, {10, 5}, {});
   tracer->Stop(traced, nullptr);
   EXPECT_EQ(recorder->commands, (QStringList{"ドラッグ軌跡", "トレース開始", "トレース中断"}));
   EXPECT_EQ(recorder->Polygon().front(), (TRealPoint{at.rx + 10, at.ry + 5}));
-  TDragTracer::Release();
-  EXPECT_EQ(TDragTracer::Current(), nullptr);
+  TDragTracer::Release(ExecContext());
+  EXPECT_EQ(TDragTracer::Current(ExecContext()), nullptr);
 
   // The pen tracer: none for an object with nothing to trace; a trace runs
   // from its start to its stop.
   recorder->commands.clear();
-  EXPECT_EQ(TPenTracer::IsTracer(plain), nullptr);
-  TPenTracer *pen = TPenTracer::IsTracer(traced);
+  EXPECT_EQ(TPenTracer::IsTracer(ExecContext(), plain), nullptr);
+  TPenTracer *pen = TPenTracer::IsTracer(ExecContext(), traced);
   ASSERT_NE(pen, nullptr);
   pen->Start(traced, 3, 4);
-  EXPECT_TRUE(TPenTracer::Running());
+  EXPECT_TRUE(TPenTracer::Running(ExecContext()));
   pen->TrayPenMode(traced, 5, 6);
-  EXPECT_FALSE(TPenTracer::Running());
+  EXPECT_FALSE(TPenTracer::Running(ExecContext()));
   pen->Start(traced, 3, 4);
   pen->Close(traced, nullptr);
-  EXPECT_FALSE(TPenTracer::Running());
+  EXPECT_FALSE(TPenTracer::Running(ExecContext()));
   EXPECT_EQ(recorder->commands,
             (QStringList{"トレース開始", "トレー軌跡", "トレース開始", "トレース終了"}));
 }

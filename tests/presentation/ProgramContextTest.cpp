@@ -77,7 +77,8 @@ TEST_F(ProgramContextTest, OneResetForgetsEveryProgramWideObjectAndANewStartIsFr
   EXPECT_TRUE(BookStreamEmpty());
   EXPECT_EQ(WindowColor(), TColor(14014425));
   EXPECT_EQ(ProgramTitle(), title);
-  EXPECT_EQ(TDragTracer::Current(), nullptr);
+  // Nor is there a presentation part to hold a drag tracer.
+  EXPECT_EQ(ExecContextIfAny(), nullptr);
   // An object freed after the reset finds nothing to forget.
   undo.reset();
 

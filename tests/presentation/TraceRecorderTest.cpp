@@ -15,6 +15,7 @@
 #include "core/system/SysContext.h"
 #include "core/system/SysInfo.h"
 #include "platform/graphics/Canvas.h"
+#include "presentation/ExecContext.h"
 #include "presentation/ExecSupport.h"
 #include "presentation/MetaShape.h"
 #include "presentation/TracePath.h"
@@ -62,7 +63,7 @@ protected:
     MakeBook(2);
   }
   void TearDown() override {
-    TDragTracer::Release();
+    if (TExecContext *exec = ExecContextIfAny()) TDragTracer::Release(*exec);
     ExecBookFixture::TearDown();
   }
   // A recorder on page 1 whose pen stands at aPen, as a page opens it.
@@ -297,14 +298,14 @@ TEST_F(TraceRecorderTest, ASeeThroughRecorderBlendsItsLineAndItsShapeIsCoated) {
 TEST_F(TraceRecorderTest, ADragLeavesOneFreeTraceThatOneUndoTakesAway) {
   TTracksEx *recorder = Recorder({100, 100});
   TTestRect *traced = Traced(recorder);
-  TDragTracer *tracer = TDragTracer::Construct(traced);
+  TDragTracer *tracer = TDragTracer::Construct(ExecContext(), traced);
   ASSERT_TRUE(tracer->Traces(traced));
   EXPECT_EQ(recorder->TraceType(), QStringLiteral("ドラッグ軌跡"));
   EXPECT_TRUE(recorder->Recording());
   for (int i = 0; i < 3; ++i)
     tracer->Move(traced, {40, 10}, Shift({ssLeft}));
   tracer->Stop(traced, nullptr);
-  TDragTracer::Release();
+  TDragTracer::Release(ExecContext());
 
   const std::vector<TMetaShape *> shapes = Shapes(QStringLiteral("フリー軌跡"));
   ASSERT_EQ(shapes.size(), 1u);
@@ -339,11 +340,11 @@ TEST_F(TraceRecorderTest, ASecondDragAddsAStrokeToTheSameShapeAndClearingLetsItS
   TTracksEx *recorder = Recorder({100, 100});
   TTestRect *traced = Traced(recorder);
   for (int drag = 0; drag < 2; ++drag) {
-    TDragTracer *tracer = TDragTracer::Construct(traced);
+    TDragTracer *tracer = TDragTracer::Construct(ExecContext(), traced);
     for (int i = 0; i < 3; ++i)
       tracer->Move(traced, {40, 0}, Shift({ssLeft}));
     tracer->Stop(traced, nullptr);
-    TDragTracer::Release();
+    TDragTracer::Release(ExecContext());
   }
   const std::vector<TMetaShape *> shapes = Shapes(QStringLiteral("フリー軌跡"));
   ASSERT_EQ(shapes.size(), 1u);
@@ -369,10 +370,10 @@ TEST_F(TraceRecorderTest, ASecondDragAddsAStrokeToTheSameShapeAndClearingLetsItS
 TEST_F(TraceRecorderTest, AShapeTakenOffThePageIsForgotten) {
   TTracksEx *recorder = Recorder({100, 100});
   TTestRect *traced = Traced(recorder);
-  TDragTracer *tracer = TDragTracer::Construct(traced);
+  TDragTracer *tracer = TDragTracer::Construct(ExecContext(), traced);
   tracer->Move(traced, {40, 0}, Shift({ssLeft}));
   tracer->Stop(traced, nullptr);
-  TDragTracer::Release();
+  TDragTracer::Release(ExecContext());
   TMetaShape *shape = recorder->MetaDraw();
   ASSERT_NE(shape, nullptr);
   // Deleted (as the delete command does): the recorder no longer uses it

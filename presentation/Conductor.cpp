@@ -8,6 +8,7 @@
 #include "core/model/ClassRegistry.h"
 #include "core/model/CustomMaker.h"
 #include "core/model/Interfaces.h"
+#include "core/model/MakeInfo.h"
 #include "core/model/ObjPool.h"
 #include "core/system/ObjectContext.h"
 #include "core/system/SysContext.h"
@@ -178,7 +179,7 @@ bool TConductEx::Conduct(TCircuit &aCircuit, TCommonObj *, TCommonObj *aTarget) 
   if (!aCircuit || !aTarget) return false;
   TCommonObj *source = FindCapableObj(*aCircuit, atShow);
   if (!source || source == aTarget) return false;
-  if (IExecUndo *undo = ExecUndo()) undo->Edit(euTransform, aTarget, 0);
+  if (IExecUndo *undo = ExecUndo(FInfo->Context())) undo->Edit(euTransform, aTarget, 0);
 
   if (aTarget->ICan(atShow)) {
     TObjParam param = aTarget->Param;

@@ -7,6 +7,7 @@
 #include "core/drawable/ExecUndo.h"
 #include "core/geometry/Geometry.h"
 #include "core/model/ClassRegistry.h"
+#include "core/model/CoreContext.h"
 #include "core/model/CustomCompo.h"
 #include "core/model/CustomMaker.h"
 #include "core/model/KindNames.h"
@@ -27,9 +28,9 @@ namespace {
 // The part of a code that carries a sign: 2 negates x, 3 negates y, 5 both.
 constexpr int32_t kSignStep = 1000000;
 
-TMouseEventHandler *Handler() {
-  if (!TSysContext::Started()) return nullptr;
-  return dynamic_cast<TMouseEventHandler *>(SysInfo().GrabHandle());
+TMouseEventHandler *Handler(const TCoreContext &aContext) {
+  const TSysInfo *system = SysInfoOf(aContext);
+  return system ? dynamic_cast<TMouseEventHandler *>(system->GrabHandle()) : nullptr;
 }
 
 } // namespace
@@ -158,7 +159,8 @@ bool TCopyEx::Exec(TCircuit &aCircuit, TCommonObj *) {
 
   // The copy: the source's record read back into a new object of its kind,
   // with a new id and name of its own.
-  TMakeInfo2 &info = TCommonObj::GetMakeInfo();
+  TCoreContext &context = FInfo->Context();
+  TMakeInfo2 &info = context.MakeInfo();
   TMetaStream record;
   source->SaveToStream(record);
   record.SetPosition(0);
@@ -182,7 +184,7 @@ bool TCopyEx::Exec(TCircuit &aCircuit, TCommonObj *) {
     copy->Scaling(action->ActParam.Scaling, copy->BCenter());
   copy->SetVisible(true);
 
-  IExecUndo *undo = ExecUndo();
+  IExecUndo *undo = ExecUndo(context);
   if (TCommonObj *target = action->GetLinkedObj()) {
     const TPoint step = action->ZoomedOffset();
     const double times = action->CopyCount + (source == target ? 1 : 0);
@@ -202,7 +204,7 @@ bool TCopyEx::Exec(TCircuit &aCircuit, TCommonObj *) {
   // Unlinked: the copy is handed to the mouse, unless a drag is already
   // going on (the copy then stays on the source, uncounted).
   bool handed = false;
-  TMouseEventHandler *handler = Handler();
+  TMouseEventHandler *handler = Handler(context);
   if (handler && handler->GrabState() != gsMoving) {
     copy->Move(SubRealPoint(source->BCenter(), copy->BCenter()));
     if (TCustomMaker *maker = copy->Maker()) maker->SetCenter();

@@ -310,7 +310,7 @@ public:
     // Made as the book reader makes a page's object (a kept placeholder
     // comes back holding its bytes).
     FObjStream.SetPosition(0);
-    std::unique_ptr<TCommonObj> obj = RebuildEntry(FObjStream);
+    std::unique_ptr<TCommonObj> obj = RebuildEntry(ContextOf(*owner), FObjStream);
     if (!obj) return;
     const auto [start, end] = RunOf(PoolOf(owner), *obj);
     TCommonObj *made = start < 0 ? owner->AddObj(std::move(obj))

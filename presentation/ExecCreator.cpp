@@ -109,7 +109,7 @@ TExecutCreator::~TExecutCreator() {
     if (!book) continue;
     book->CloseBook();
     book->Clear();
-    if (CurrentBook() == book) SetCurrentBook(nullptr);
+    if (CurrentBook(FContext) == book) SetCurrentBook(FContext, nullptr);
   }
   SetSaveBook(nullptr);
   SetExecBook(nullptr);
@@ -125,7 +125,8 @@ void TExecutCreator::CreateExecBooks() {
   FSaveBook = NewObject<TSaveBook>();
   FSaveBook->Name = FSaveBook->CreateName(false);
   SetSaveBook(FSaveBook.get());
-  FHandler = new TExecHandler(FContext, FBase, FBase, [] { return CurrentWorkPage(); });
+  FHandler = new TExecHandler(FContext, FBase, FBase,
+                              [&context = FContext] { return CurrentWorkPage(context); });
   FHandler->Construct(nullptr);
   FHandler->hide();
 }
@@ -157,7 +158,7 @@ void TExecutCreator::MakeActions() {
   // The page buttons turn the presented book, or the author book while
   // authoring.
   auto turn = [this, mode](int aStep) {
-    TMetaBook *book = CurrentBook();
+    TMetaBook *book = CurrentBook(FContext);
     if (!book || (mode() == smExec && book != FBook.get())) return;
     const int next = book->Page() + aStep;
     if (next >= book->Count()) book->FinishPages();
@@ -201,7 +202,7 @@ void TExecutCreator::SetSizeable(bool aValue) {
 }
 
 void TExecutCreator::ResetPage() {
-  if (CurrentBook() != FBook.get() || !BookStream()) return;
+  if (CurrentBook(FContext) != FBook.get() || !BookStream()) return;
   FBook->ResetPage(*BookStream());
   // The page is the same object with new objects: where the old ones stood
   // (a dragged one, say) the cached page would still show them.
@@ -239,7 +240,7 @@ long double TExecutCreator::FitExecZoom(IGraphicPanel *aPanel) {
 }
 
 void TExecutCreator::ExecConstruct(int aPosition) {
-  SetCurrentBook(FBook.get());
+  SetCurrentBook(FContext, FBook.get());
   if (!FForm) {
     FForm = MakeForm ? MakeForm(FBase) : std::make_unique<TExecForm>(FContext, FBase);
     if (!FForm) throw Exception(QStringLiteral("No presentation window"));
@@ -284,7 +285,7 @@ void TExecutCreator::ExecConstruct(int aPosition) {
 
 void TExecutCreator::AuthorToExecute() {
   int page = 1;
-  TMetaBook *author = CurrentBook();
+  TMetaBook *author = CurrentBook(FContext);
   FBase->Loading = true;
   // Whatever happens from here, the surface paints again and the window,
   // once made, shows.
@@ -338,7 +339,7 @@ void TExecutCreator::BackToAuthoring(int aPage) {
   if (!authorCreator) return;
   // The book stream still holds the author book as it was written.
   authorCreator->EnterMode();
-  if (TMetaBook *book = CurrentBook(); book && aPage > 1) {
+  if (TMetaBook *book = CurrentBook(FContext); book && aPage > 1) {
     // The page may wait behind the first ones still to be read.
     if (aPage >= book->Count()) book->FinishPages();
     if (aPage < book->Count()) book->SetPage(aPage);
@@ -372,7 +373,7 @@ void FreeLeftAuthorPages(const TSysInfo *aSys) {
 } // namespace
 
 void TExecutCreator::Present(TMetaBook *aAuthor, int &aPage, bool &aOpening) {
-  SetCurrentBook(FBook.get());
+  SetCurrentBook(FContext, FBook.get());
   TSysInfo *sys = Sys();
   if (sys) {
     sys->SetSysMode(smExec);

@@ -18,6 +18,7 @@
 #include "core/drawable/DrawExe.h"
 #include "core/geometry/Geometry.h"
 #include "core/model/CommonObj.h"
+#include "core/model/CoreContext.h"
 #include "core/model/MakeInfo.h"
 #include "core/system/SysContext.h"
 #include "core/system/SysInfo.h"
@@ -172,7 +173,7 @@ TExecForm::TExecForm(TCoreContext &aContext, TBaseForm *aBase, QWidget *aOwner)
 
   UpdateConstrains();
   CanQuit = true;
-  if (TMetaBook *book = CurrentBook()) {
+  if (TMetaBook *book = CurrentBook(FContext)) {
     const int width = kOpeWidth + book->WinWidth;
     const int height = kTopHeight + book->WinHeight + kStatusHeight;
     resize(width, height);
@@ -284,12 +285,12 @@ void TExecForm::BuildActions() {
                   command(QStringLiteral("PrePage")));
   PageListAction =
       own(QStringLiteral("PageList"), QString(), QStringLiteral("ページ一覧"), [this](TAction *) {
-        if (Exec().ExecBook) SetCurrentBook(Exec().ExecBook);
+        if (Exec().ExecBook) SetCurrentBook(FContext, Exec().ExecBook);
         ExecuteCommand(QStringLiteral("PageList"));
       });
   SavePageList = own(QStringLiteral("SavePageList"), QString(), QStringLiteral("保存ページ一覧"),
                      [this](TAction *) {
-                       if (Exec().SaveBook) SetCurrentBook(Exec().SaveBook);
+                       if (Exec().SaveBook) SetCurrentBook(FContext, Exec().SaveBook);
                        ExecuteCommand(QStringLiteral("PageList"));
                      });
   ClearStateAction = own(QStringLiteral("ClearState"), QString(), QString(), [](TAction *) {
@@ -583,14 +584,14 @@ void TExecForm::LayoutPanels() {
 
 void TExecForm::FormResize() {
   if (!FBase || FLockResize) return;
-  TMetaBook *book = CurrentBook();
+  TMetaBook *book = CurrentBook(FContext);
   setUpdatesEnabled(false);
   Memo1Panel->resize(0, BasePanel->height());
   Memo2Panel->resize(BasePanel->width(), 0);
   const int cw = BasePanel->width();
   const int ch = BasePanel->height();
-  const int W = book && book->WinWidth > 0 ? book->WinWidth : CurrentWinWidth();
-  const int H = book && book->WinHeight > 0 ? book->WinHeight : CurrentWinHeight();
+  const int W = book && book->WinWidth > 0 ? book->WinWidth : CurrentWinWidth(FContext);
+  const int H = book && book->WinHeight > 0 ? book->WinHeight : CurrentWinHeight(FContext);
   const long double c = (long double)(ch) / H;
   const long double e = (long double)(cw) / W;
   if (c >= e) {
@@ -681,7 +682,7 @@ void TExecForm::SetSizeable(bool aValue) {
 void TExecForm::PagePaint() {
   // The palette's page list follows the page shown (bringing it up to date
   // also releases the mode buttons).
-  TMetaBook *book = CurrentBook();
+  TMetaBook *book = CurrentBook(FContext);
   IPaletteWindow *palette = PaletteWindow();
   if (book && palette && palette->Showing())
     PageListUpdate(*book);
@@ -906,13 +907,13 @@ void TExecForm::SVMouseUp(TP1PicButton *aButton) {
   if (aButton == RetPgBtn) {
     if (TSaveBook *saved = Exec().SaveBook) saved->CloseBook();
     if (TExecBook *book = Exec().ExecBook) {
-      SetCurrentBook(book);
+      SetCurrentBook(FContext, book);
       if (TSysInfo *sys = SysInfoOf(FContext)) sys->OpenAdsorb(book->WorkPage);
     }
     SavePageBtn->SetEnabled(SavePageBtn->Action() && SavePageBtn->Action()->Enabled());
     SvToFlBtn->SetEnabled(true);
   } else if (TSaveBook *saved = Exec().SaveBook) {
-    SetCurrentBook(saved);
+    SetCurrentBook(FContext, saved);
     saved->SetPage(aButton->Tag());
     SavePageBtn->SetEnabled(false);
     SvToFlBtn->SetEnabled(false);
@@ -928,17 +929,17 @@ void TExecForm::SvToFlBtnMouseUp() {
   TSaveBook *saved = Exec().SaveBook;
   if (!saved) return;
   if (saved->Page() > 0) saved->CloseBook();
-  SetCurrentBook(saved);
+  SetCurrentBook(FContext, saved);
   TOpenSaveBook(saved, saved->Param.Text).Open(nullptr);
   saved->UpdateLinkId();
   saved->SaveToFile();
   saved->CloseBook();
-  if (TExecBook *book = Exec().ExecBook) SetCurrentBook(book);
+  if (TExecBook *book = Exec().ExecBook) SetCurrentBook(FContext, book);
 }
 
 void TExecForm::ResetBtnMouseUp() {
   ClosePenSelector(Exec());
-  if (TExecBook *book = Exec().ExecBook) SetCurrentBook(book);
+  if (TExecBook *book = Exec().ExecBook) SetCurrentBook(FContext, book);
   ExecuteCommand(QStringLiteral("ResetPage"));
   ExecuteCommand(QStringLiteral("ClearSelect"));
   SVMouseUp(RetPgBtn);
@@ -949,7 +950,7 @@ void TExecForm::ResetBtnMouseUp() {
 // ---- Picture export ----
 
 bool TExecForm::SavePageToJpegExecute() {
-  TMetaBook *book = CurrentBook();
+  TMetaBook *book = CurrentBook(FContext);
   if (!book) return false;
   QString folder = GetCommonDocumentsFolder();
   QString fileName;

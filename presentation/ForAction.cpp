@@ -90,7 +90,7 @@ bool TForActEx::Exec(TCircuit &aCircuit, TCommonObj *) {
   try {
     aCircuit->push_back(FSelf);
     TCommonObj *target = FSelf->GetLinkedObj();
-    if (IExecUndo *undo = ExecUndo()) undo->Action(target, false);
+    if (IExecUndo *undo = ExecUndo(FInfo->Context())) undo->Action(target, false);
     TExe *exe = target->Ex();
     const bool answer = exe && exe->Exec(aCircuit, FSelf);
     if (TCommonObj *page = TCommonObj::GetMakeInfo().Root()) page->ReMake();

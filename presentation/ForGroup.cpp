@@ -5,6 +5,7 @@
 
 #include "core/book/Iterators.h"
 #include "core/model/ClassRegistry.h"
+#include "core/model/CoreContext.h"
 #include "core/model/Interfaces.h"
 #include "core/model/KindNames.h"
 #include "core/model/Link.h"
@@ -23,6 +24,13 @@
 namespace lumora {
 
 namespace {
+
+// Whether the context aObj was made in shows its pages in presentation
+// mode.
+bool Presenting(const TCommonObj &aObj) {
+  TCoreContext *context = aObj.Context();
+  return context && context->MakeInfo().SysMode == smExec;
+}
 
 // The member runs its executor; a member without one does nothing.
 void RunMember(TCommonObj *aMember, TCircuit &aCircuit, TCommonObj *aAction) {
@@ -82,7 +90,7 @@ void TFor_Group::DrawObj(TCanvas &aCanvas, std::span<const TRealPoint> aPolygon)
 }
 
 bool TFor_Group::Data(const QString &aCommand, const QVariantList &aArg) {
-  if (aCommand != QStringView(kOwnValueCommand) || GetMakeInfo().SysMode != smExec) return false;
+  if (aCommand != QStringView(kOwnValueCommand) || !Presenting(*this)) return false;
   return TMultiLinkAction::Data(aCommand, aArg);
 }
 
@@ -117,7 +125,7 @@ void TFor_Group::LoadOption_Old(TMetaStream &aStream) {
 }
 
 const TObjEventClass *TFor_Group::OwnEvent(TMouseEventHandler *, const TObjEventClass *aEvent) {
-  if (GetMakeInfo().SysMode != smExec || !aEvent) return nullptr;
+  if (!Presenting(*this) || !aEvent) return nullptr;
   TEventClass own = TExMultiObjEvent::StaticClass();
   return own->InheritsFrom(aEvent) ? own : nullptr;
 }
@@ -312,7 +320,8 @@ TExMultiObjEvent::~TExMultiObjEvent() {
     if (FHandler->ActiveObj() == held) {
       FHandler->ClearActive();
     }
-    if (TSysContext::Started() && SysInfo().LastActive() == held) SysInfo().SetLastActive(FPressed);
+    if (TSysInfo *system = SysInfoOf(FHandler->Context()); system && system->LastActive() == held)
+      system->SetLastActive(FPressed);
   }
   if (FObj == held) FObj = nullptr;
   FGroup.reset();
@@ -331,7 +340,7 @@ void TExMultiObjEvent::ChangeObj(TCommonObj *aObj) {
 }
 
 void TExMultiObjEvent::MouseDown(TMouseButton aButton, TShiftState aShift, int X, int Y) {
-  auto *undo = dynamic_cast<TExUndo *>(ExecUndo());
+  auto *undo = dynamic_cast<TExUndo *>(ExecUndo(FHandler->Context()));
   const int before = undo ? undo->Count() : 0;
   TExObjEvent::MouseDown(aButton, aShift, X, Y);
   FPageRecorded = FPageRecorded || (undo && undo->Count() > before);
@@ -343,7 +352,8 @@ void TExMultiObjEvent::MouseUp(TMouseButton aButton, TShiftState aShift, int X, 
   if (aButton != mbLeft) return;
   // A click leaves nothing to undo, as a click on a single object does.
   if (!dragged && GrabState() != gsMoving && FPageRecorded)
-    if (auto *undo = dynamic_cast<TExUndo *>(ExecUndo())) undo->Cancel(FGroup.get(), euFront);
+    if (auto *undo = dynamic_cast<TExUndo *>(ExecUndo(FHandler->Context())))
+      undo->Cancel(FGroup.get(), euFront);
   if (GrabState() != gsMoving) FPageRecorded = false;
 }
 

@@ -60,8 +60,10 @@ TCustomCompo *HolderIn(TCustomCompo *aCompo, const TCommonObj *aObj, int aDepth 
   return nullptr;
 }
 
-TExUndo *Undo() {
-  return dynamic_cast<TExUndo *>(ExecUndo());
+// The presentation undo stack of the context aObj was made in.
+TExUndo *Undo(const TCommonObj &aObj) {
+  const TCoreContext *context = aObj.Context();
+  return context ? dynamic_cast<TExUndo *>(ExecUndo(*context)) : nullptr;
 }
 
 TCommonObj *ObjArg(const QVariantList &aArg, int aIndex) {
@@ -301,7 +303,7 @@ void TTracksEx::Finish(TCommonObj *aTray) {
   // A pen shape made for a press that drew nothing goes with its undo
   // step: no empty shape stands, and no undo step changes nothing.
   TMetaShape *shape = IsKind(kPenKind) ? MetaDraw() : nullptr;
-  TExUndo *undo = Undo();
+  TExUndo *undo = Undo(*this);
   if (shape && !shape->HasStroke() && undo && undo->TopIsImageOf(shape)) {
     undo->Cancel(shape, euRemove);
     FMetaDraw = nullptr;
@@ -332,7 +334,7 @@ void TTracksEx::EndAnimation() {
 }
 
 void TTracksEx::RecordUndo() {
-  TExUndo *undo = Undo();
+  TExUndo *undo = Undo(*this);
   if (!undo) return;
   TMetaShape *shape = MetaDraw();
   if (IsKind(kDragKind)) {
@@ -347,7 +349,7 @@ void TTracksEx::RecordUndo() {
 }
 
 void TTracksEx::RecordShapeUndo(TCommonObj *aShape) {
-  TExUndo *undo = Undo();
+  TExUndo *undo = Undo(*this);
   if (!undo) return;
   if (IsKind(kDragKind)) {
     undo->LastUndoNo(-1);

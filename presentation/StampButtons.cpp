@@ -40,14 +40,15 @@ TObjParam ButtonParam(TObjParam aParam, const TObjInfo &aInfo) {
   return aParam;
 }
 
-TSysMode MakingMode() {
-  return TCommonObj::GetMakeInfo().SysMode;
+// The mode of the making context of the context aCompo was made in.
+TSysMode MakingMode(const TCommonObj &aCompo) {
+  return ContextOf(aCompo).MakeInfo().SysMode;
 }
 
 } // namespace
 
-bool EnsureFacePicture(const QString &aName) {
-  TStampMaker &store = StampMaker();
+bool EnsureFacePicture(const TCoreContext &aContext, const QString &aName) {
+  TStampMaker &store = StampMaker(aContext);
   if (aName.isEmpty()) return false;
   if (store.FindStamp(aName)) return true;
   TPicture picture;
@@ -107,7 +108,7 @@ void TStampCompo::CreateStamp() {
   face->Name = face->CreateName(true);
   face->Param.ObjName = kFaceKind;
   face->Param.Text = ObjInfo().FilePath;
-  EnsureFacePicture(face->Param.Text);
+  EnsureFacePicture(ContextOf(*this), face->Param.Text);
   face->CreateImage();
   FStamp = static_cast<TActionStamp *>(TCustomCompo::AddObj(std::move(face)));
   FPolygon = FStamp->Polygon();
@@ -118,7 +119,7 @@ void TStampCompo::TakeAction(std::unique_ptr<TCompoAction> aAction) {
   if (FStamp) FStamp->SetLinkedObj(nullptr);
   FAction = std::move(aAction);
   if (!FAction) return;
-  FAction->CreateMode(MakingMode());
+  FAction->CreateMode(MakingMode(*this));
   if (FStamp) FStamp->SetLinkedObj(FAction.get());
 }
 
@@ -171,14 +172,14 @@ void TStampCompo::AdoptFace() {
     FStamp = face;
     // A book carries a face only when it is not one of the program's own
     // pictures: the store takes the program's from its resources.
-    EnsureFacePicture(face->Param.Text);
+    EnsureFacePicture(ContextOf(*this), face->Param.Text);
   } else {
     RepairFace();
     if (!FStamp) return;
   }
   FStamp->SetCompo(this);
   if (FAction) {
-    FAction->CreateMode(MakingMode());
+    FAction->CreateMode(MakingMode(*this));
     FStamp->SetLinkedObj(FAction.get());
   }
   ShareExecutor();

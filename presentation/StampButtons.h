@@ -35,12 +35,13 @@ namespace lumora {
 
 class TActionStamp;
 class TCompoAction;
+class TCoreContext;
 class TObjClassList;
 
-// Puts the program's picture aName (":/pictures/") in the stamp store
-// when the store holds no picture of that name. False when the program
-// has no such picture.
-bool EnsureFacePicture(const QString &aName);
+// Puts the program's picture aName (":/pictures/") in the stamp store of
+// aContext when the store holds no picture of that name. False when the
+// program has no such picture.
+bool EnsureFacePicture(const TCoreContext &aContext, const QString &aName);
 
 // ---- The compound ----
 

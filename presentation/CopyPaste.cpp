@@ -118,7 +118,8 @@ QString TFor_Copy::EncodeParam(TPoint aOffset) const {
 }
 
 TPoint TFor_Copy::ZoomedOffset() const {
-  const long double zoom = GlobalZoom();
+  const TCoreContext *context = Context();
+  const long double zoom = context ? GlobalZoom(*context) : 1.0L;
   return {Round(FOffsetPos.X * zoom), Round(FOffsetPos.Y * zoom)};
 }
 

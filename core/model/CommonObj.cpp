@@ -350,7 +350,8 @@ void TCommonObj::ClearDraw_(TCanvas *aCanvas, TPoint aOffset, double aZoom) {
     keeper.Draw(*aCanvas, aOffset);
   else if (FMaker)
     keeper.Update(*FMaker);
-  if (TCoreContext *context = Context(); context && aZoom >= 5) context->ProcessMessages();
+  if (aZoom >= 5)
+    if (TCoreContext *context = Context()) context->ProcessMessages();
 }
 
 TRect TCommonObj::GetBoundsRect() const {

@@ -263,7 +263,7 @@ void TBalance::ReMake() {
 
 void TBalance::ZMDrawObj(TCanvas &aCanvas, std::span<const TRealPoint> aPolygon, double aZoom) {
   if (aPolygon.size() < 5) return;
-  if (TStamp_ *stand = DialPicture(Param.Text, false))
+  if (TStamp_ *stand = DialPicture(this, Param.Text, false))
     stand->ZoomDraw(aCanvas, ImageInfo, aPolygon, aZoom);
   if (NeedleShown()) TBalanceHand(aPolygon, 0).DrawLongHand(aCanvas);
 }

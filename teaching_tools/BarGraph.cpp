@@ -243,7 +243,7 @@ void TBarGraph::LoadOption(TMetaStream &aStream) {
   }
   // A list that does not fit the grabs is made again from the polygon.
   if (!ListFits()) RebuildList();
-  if (GetMakeInfo().SysMode == smExec && Param.Grabs >= kMinGrabs && FGrabInfo &&
+  if (ContextOf(*this).MakeInfo().SysMode == smExec && Param.Grabs >= kMinGrabs && FGrabInfo &&
       FGrabInfo->Count() == Param.Grabs && IsSpare(FPolygon, Param.Grabs - 1)) {
     TGrabMode mode = FGrabInfo->GetGrabMode(Param.Grabs - 1);
     mode.Exclude(gmShow);

@@ -9,7 +9,7 @@
 #include "core/model/ClassRegistry.h"
 #include "core/model/GrabInfo.h"
 #include "core/stream/MetaStream.h"
-#include "core/system/SysContext.h"
+#include "core/system/ObjectContext.h"
 #include "core/system/SysInfo.h"
 #include "core/system/Utilities.h"
 #include "platform/graphics/Canvas.h"
@@ -158,8 +158,8 @@ void TBlock::Draw(TCanvas &aCanvas) const {
       aCanvas.LineTo(to.X, to.Y);
     }
   }
-  if (TSysContext::Started())
-    SysInfo().SetPen(aCanvas, param);
+  if (const TSysInfo *system = SysInfoOf(*FOwner))
+    system->SetPen(aCanvas, param);
   else
     TSysInfo::ApplyPen(aCanvas, param.LineColor, clNone, param.Width);
   if (aCanvas.Pen().Style() == psClear) return;

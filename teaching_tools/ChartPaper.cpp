@@ -7,7 +7,7 @@
 
 #include "core/drawable/DrawExe.h"
 #include "core/model/ClassRegistry.h"
-#include "core/system/SysContext.h"
+#include "core/system/ObjectContext.h"
 #include "core/system/SysInfo.h"
 #include "core/system/Utilities.h"
 #include "platform/graphics/Canvas.h"
@@ -36,9 +36,10 @@ constexpr std::array<TFamily, 5> kFamilies{{{TChartPaper::k1mm, 1, 1, 0.59},
                                             {TChartPaper::k5cm, 50, 2, 0.36},
                                             {TChartPaper::k10cm, 100, 2, 0.14}}};
 
-void SetChartPen(TCanvas &aCanvas, double aWidth, TColor aColor) {
-  if (TSysContext::Started())
-    SysInfo().SetPen(aCanvas, aWidth, aColor);
+// Through the system state aSystem when there is one.
+void SetChartPen(const TSysInfo *aSystem, TCanvas &aCanvas, double aWidth, TColor aColor) {
+  if (aSystem)
+    aSystem->SetPen(aCanvas, aWidth, aColor);
   else
     TSysInfo::ApplyPen(aCanvas, aColor, clNone, aWidth);
 }
@@ -80,7 +81,7 @@ int32_t TChartPaper::LineSetOf(bool aFrame, bool a10cm, bool a5cm, bool a1cm, bo
 bool TChartPaper::FamilyShown(int32_t aBit) const {
   if (!(LineSet() & aBit)) return false;
   for (const TFamily &f : kFamilies)
-    if (f.Bit == aBit) return f.Step * Fmmpics * SystemZoom() >= 1;
+    if (f.Bit == aBit) return f.Step * Fmmpics * ZoomOf(*this) >= 1;
   return aBit == kFrame;
 }
 
@@ -97,17 +98,18 @@ void TChartPaper::DrawDragImage(TCanvas &pCanvas, const TGrabRect &pRect) {
 }
 
 void TChartPaper::DrawObj(TCanvas &pCanvas, std::span<const TRealPoint> pPolygon) {
-  DrawLines(pCanvas, pPolygon, SystemZoom());
+  DrawLines(pCanvas, pPolygon, ZoomOf(*this));
 }
 
 void TChartPaper::ScaleDrawObj(TCanvas &aCanvas, std::span<const TRealPoint> aPolygon,
                                double aZoom) {
-  DrawLines(aCanvas, aPolygon, aZoom == 1 ? SystemZoom() : aZoom);
+  DrawLines(aCanvas, aPolygon, aZoom == 1 ? ZoomOf(*this) : aZoom);
 }
 
 void TChartPaper::DrawLines(TCanvas &aCanvas, std::span<const TRealPoint> aPolygon, double aZoom) {
   if (aPolygon.size() < 4) return;
   const double m = aZoom * Fmmpics;
+  const TSysInfo *system = SysInfoOf(*this);
   PrepareCanvas(aCanvas);
   const std::array<TPoint, 4> corners = Corners(aPolygon);
   const int32_t set = LineSet();
@@ -120,7 +122,7 @@ void TChartPaper::DrawLines(TCanvas &aCanvas, std::span<const TRealPoint> aPolyg
     frame = set == 0 || set == kFrame;
   }
   if (frame) {
-    SetChartPen(aCanvas, 3.0 * Param.Width, ChangeColorBrightness(Param.LineColor, 0.5));
+    SetChartPen(system, aCanvas, 3.0 * Param.Width, ChangeColorBrightness(Param.LineColor, 0.5));
     const std::array<TPoint, 5> outline{corners[0], corners[1], corners[2], corners[3], corners[0]};
     aCanvas.Polyline(outline);
   }
@@ -136,7 +138,7 @@ void TChartPaper::DrawLines(TCanvas &aCanvas, std::span<const TRealPoint> aPolyg
     if ((right - left) * sx / step > kChartMostLines ||
         (bottom - top) * sy / step > kChartMostLines)
       continue;
-    SetChartPen(aCanvas, double(f.Widths * Param.Width),
+    SetChartPen(system, aCanvas, double(f.Widths * Param.Width),
                 ChangeColorBrightness(Param.LineColor, f.Light));
     const int x0 = Round(left), x1 = Round(right), y0 = Round(top), y1 = Round(bottom);
     // Only the lines that can be seen: a paper far beyond the page would

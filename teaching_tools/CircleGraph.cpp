@@ -246,7 +246,7 @@ void TCircleGraph::LoadOption(TMetaStream &aStream) {
   // A list that does not fit the grabs would draw and sort through grab
   // numbers the polygon does not hold: it is made again from the polygon.
   if (!ListFits()) RebuildList();
-  if (GetMakeInfo().SysMode == smExec && Param.Grabs >= kMinGrabs && FGrabInfo &&
+  if (ContextOf(*this).MakeInfo().SysMode == smExec && Param.Grabs >= kMinGrabs && FGrabInfo &&
       FGrabInfo->Count() == Param.Grabs && IsSpare(FPolygon, Param.Grabs - 1)) {
     TGrabMode mode = FGrabInfo->GetGrabMode(Param.Grabs - 1);
     mode.Exclude(gmShow);

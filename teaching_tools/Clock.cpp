@@ -34,8 +34,10 @@ struct TClockTickClock {
   ITickClock *Clock = nullptr;
 };
 
-ITickClock *ClockTickClock() {
-  const TClockTickClock *slot = TCoreContext::Optional<TClockTickClock>();
+// The clock of the context aClock was made in.
+ITickClock *ClockTickClock(const TCommonObj &aClock) {
+  const TCoreContext *context = aClock.Context();
+  const TClockTickClock *slot = context ? context->Find<TClockTickClock>() : nullptr;
   return slot ? slot->Clock : nullptr;
 }
 
@@ -106,7 +108,7 @@ TObjParam TClockModel::DefaultParam() {
 }
 
 TClockModel::TClockModel() : TClockModel(DefaultParam()) {
-  FPanel = DialPicture(Param.Text);
+  FPanel = DialPicture(nullptr, Param.Text);
 }
 
 TClockModel::TClockModel(const TObjParam &pParam) : TDialTool(pParam, kClockGrabCount) {
@@ -142,8 +144,8 @@ void TClockModel::ShowHandGrabs() {
   FGrabInfo->SetVisible(6, F時針有無 & kSecondHand);
 }
 
-void TClockModel::SetTickClock(ITickClock *aClock) {
-  TCoreContext::Get().Put(std::make_unique<TClockTickClock>(TClockTickClock{aClock}));
+void TClockModel::SetTickClock(TCoreContext &aContext, ITickClock *aClock) {
+  aContext.Put(std::make_unique<TClockTickClock>(TClockTickClock{aClock}));
 }
 
 uint32_t TClockModel::TickInterval(int64_t aSpeed) {
@@ -240,7 +242,7 @@ void TClockModel::RecordHands(std::span<const TRealPoint> aPolygon) {
 
 void TClockModel::ZMDrawObj(TCanvas &aCanvas, std::span<const TRealPoint> aPolygon, double aZoom) {
   if (aPolygon.size() < size_t(kClockGrabCount)) return;
-  if (TStamp_ *face = DialPicture(Param.Text, false))
+  if (TStamp_ *face = DialPicture(this, Param.Text, false))
     face->ZoomDraw(aCanvas, ImageInfo, aPolygon.first(4), aZoom);
   DrawHands(aCanvas, aPolygon, F時針有無);
 }
@@ -250,7 +252,7 @@ void TClockModel::Open(int aPNo) {
   F表示時刻 = int32_t(uint64_t(EventParam.Option1) & 0xFFFFFFFFu);
   if (!dynamic_cast<TClockExe *>(Ex()) || !Param.ActType.Contains(awCustom)) return;
   if (!FTimer) {
-    FTimer = TAmmTimer::Create(-1, TickInterval(EventParam.Option2), ClockTickClock());
+    FTimer = TAmmTimer::Create(-1, TickInterval(EventParam.Option2), ClockTickClock(*this));
     FTimer->SetOnTimer([this](TAmmTimer *) { ClockTick(); });
   }
   FTimer->Start();

@@ -32,6 +32,7 @@ namespace lumora {
 
 class ITickClock;
 class TAmmTimer;
+class TCoreContext;
 class TMetafile;
 class TObjClassList;
 
@@ -62,10 +63,10 @@ public:
   uint8_t HandFlags() const { return F時針有無; }
   // The real-time timer while the clock runs; null otherwise.
   TAmmTimer *Timer() const { return FTimer; }
-  // The clock the real-time timers count with (null: the system clock),
-  // kept in the program's context until it is reset; tests hand their own.
-  // It must outlive every running clock.
-  static void SetTickClock(ITickClock *aClock);
+  // The clock the real-time timers of the clocks made in aContext count
+  // with (null: the system clock), kept in aContext until it is reset; tests
+  // hand their own. It must outlive every running clock.
+  static void SetTickClock(TCoreContext &aContext, ITickClock *aClock);
   // The milliseconds of one tick at speed aSpeed: Round(1000 / speed) with
   // the speed brought into 1..500.
   static uint32_t TickInterval(int64_t aSpeed);

@@ -7,6 +7,7 @@
 #include "core/drawable/CornerGrabs.h"
 #include "core/drawable/DrawObj.h"
 #include "core/geometry/Geometry.h"
+#include "core/model/CoreContext.h"
 #include "core/pictures/StampFactory.h"
 #include "core/system/Utilities.h"
 #include "platform/graphics/Canvas.h"
@@ -156,10 +157,11 @@ TObjParam DialToolParam(const QString &aKind, int aGrabs) {
   return param;
 }
 
-TStamp_ *DialPicture(const QString &aName, bool aRaise) {
+TStamp_ *DialPicture(const TCommonObj *aTool, const QString &aName, bool aRaise) {
   TStamp_ *picture = nullptr;
   try {
-    picture = StampMaker()._Create(aName);
+    TStampMaker &store = aTool ? ContextOf(*aTool).Store<TStampMaker>() : StampMaker();
+    picture = store._Create(aName);
   } catch (const Exception &) {
     picture = nullptr;
   }

@@ -145,7 +145,7 @@ void THakari::AfterConstruction() {
 }
 
 void THakari::CreateImage(const QString &aFile) {
-  FPanel = DialPicture(aFile);
+  FPanel = DialPicture(nullptr, aFile);
 }
 
 int64_t THakari::Capacity() const {
@@ -187,7 +187,7 @@ void THakari::RecordHands(std::span<const TRealPoint> aPolygon) {
 
 void THakari::ZMDrawObj(TCanvas &aCanvas, std::span<const TRealPoint> aPolygon, double aZoom) {
   if (aPolygon.size() < size_t(kHakariGrabCount)) return;
-  if (TStamp_ *face = DialPicture(Param.Text, false))
+  if (TStamp_ *face = DialPicture(this, Param.Text, false))
     face->ZoomDraw(aCanvas, ImageInfo, aPolygon.first(4), aZoom);
   if (NeedleShown()) TWeightHand(aPolygon).DrawLongHand(aCanvas);
 }

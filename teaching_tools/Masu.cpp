@@ -7,7 +7,7 @@
 
 #include "core/drawable/DrawExe.h"
 #include "core/model/ClassRegistry.h"
-#include "core/system/SysContext.h"
+#include "core/system/ObjectContext.h"
 #include "core/system/SysInfo.h"
 #include "core/system/Utilities.h"
 #include "platform/graphics/Canvas.h"
@@ -149,7 +149,8 @@ void TkMasu::DrawObj(TCanvas &pCanvas, std::span<const TRealPoint> P) {
   const int width = Param.Width == 0 ? 1 : Param.Width;
   // The water.
   const std::array<TRealPoint, 2> surface = LevelLine(P);
-  SysInfo().SetPen(pCanvas, width / 5.0, Param.LineColor);
+  const TSysInfo &system = SystemOf(*this);
+  system.SetPen(pCanvas, width / 5.0, Param.LineColor);
   if (Param.Coating) {
     pCanvas.Brush().SetStyle(bsSolid);
     pCanvas.Brush().SetColor(Param.FaceColor);
@@ -162,7 +163,7 @@ void TkMasu::DrawObj(TCanvas &pCanvas, std::span<const TRealPoint> P) {
   pCanvas.Polygon(water);
 
   // The ticks, from the left wall to the parallel through point 9.
-  SysInfo().SetPen(pCanvas, width, Param.LineColor);
+  system.SetPen(pCanvas, width, Param.LineColor);
   const TRealLine wall = Line(P, 0, 3);
   const TRealLine tickEnd = ParallelRealLine(wall, DistanceToRealLine(wall, P[9]));
   const double height = std::abs(DistanceToRealLine(Line(P, 3, 2), P[0]));
@@ -178,7 +179,7 @@ void TkMasu::DrawObj(TCanvas &pCanvas, std::span<const TRealPoint> P) {
 
   // The walls: right, bottom, left; the top stays open.
   if (Param.LineColor == clNone) return;
-  SysInfo().SetPen(pCanvas, 2.0 * width, kWallColor);
+  system.SetPen(pCanvas, 2.0 * width, kWallColor);
   const std::array<TPoint, 4> walls{RealPointToPoint(P[1]), RealPointToPoint(P[2]),
                                     RealPointToPoint(P[3]), RealPointToPoint(P[0])};
   pCanvas.Polyline(walls);

@@ -8,7 +8,7 @@
 #include "core/drawable/DrawExe.h"
 #include "core/model/ClassRegistry.h"
 #include "core/stream/MetaStream.h"
-#include "core/system/SysContext.h"
+#include "core/system/ObjectContext.h"
 #include "core/system/SysInfo.h"
 #include "core/system/Utilities.h"
 #include "platform/graphics/Canvas.h"
@@ -195,7 +195,7 @@ void TkNLines2::DrawDragImage(TCanvas &pCanvas, const TGrabRect &R) {
 
 void TkNLines2::DrawObj(TCanvas &pCanvas, std::span<const TRealPoint> P) {
   if (P.size() < size_t(kNLinesGrabCount)) return;
-  SysInfo().SetPen(pCanvas, Param);
+  SystemOf(*this).SetPen(pCanvas, Param);
   pCanvas.Polyline(Outline(P));
   Rebuild(P);
   const int columns = std::min(DivCnty, kGrid);
@@ -222,7 +222,7 @@ void TkNLines2::DrawObj(TCanvas &pCanvas, std::span<const TRealPoint> P) {
   for (size_t k = 1; k < FLefts.size(); ++k)
     DrawLine(pCanvas, FLefts[k], FRights[k]);
   if (Param.LineColor != clNone) {
-    SysInfo().SetPen(pCanvas, Param);
+    SystemOf(*this).SetPen(pCanvas, Param);
     pCanvas.Polyline(Outline(P));
   }
 }

@@ -5,7 +5,7 @@
 
 #include "core/drawable/DrawExe.h"
 #include "core/model/ClassRegistry.h"
-#include "core/system/SysContext.h"
+#include "core/system/ObjectContext.h"
 #include "core/system/SysInfo.h"
 #include "core/system/Utilities.h"
 #include "platform/graphics/Canvas.h"
@@ -249,7 +249,7 @@ double TNumbers1::Unit() const {
 
 void TNumbers1::DrawObj(TCanvas &pCanvas, std::span<const TRealPoint> P) {
   if (P.size() < 10) return;
-  SysInfo().SetPen(pCanvas, Param);
+  SystemOf(*this).SetPen(pCanvas, Param);
   Crossbar(pCanvas, P, P[4]);
   Crossbar(pCanvas, P, P[8]);
 

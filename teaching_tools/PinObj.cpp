@@ -113,12 +113,12 @@ TPinObj::TPinObj(const TObjParam &aParam) : TRepreContnr(aParam) {
   FPolygon.assign(size_t(std::max(Param.Grabs, 2)), TRealPoint{0, 0});
   FPolygon[1] = {18, -18};
   FVisible = true;
-  // An object freed leaves the pin's list (TCommonObj's destructor).
-  TCoreContext::Get().Listers.push_back(this);
 }
 
 void TPinObj::AfterConstruction() {
   TRepreContnr::AfterConstruction();
+  // An object freed leaves the pin's list (TCommonObj's destructor).
+  ContextOf(*this).Listers.push_back(this);
   InitGrabInfo();
   if (FGrabInfo && FGrabInfo->Count() >= 2) {
     for (int i = 0; i < 2; ++i) {
@@ -133,6 +133,7 @@ void TPinObj::AfterConstruction() {
 
 TPinObj::~TPinObj() {
   LeaveMembers();
+  // Looked up: a pin may outlive the context it was made in.
   if (TCoreContext::Started()) std::erase(TCoreContext::Get().Listers, this);
 }
 
@@ -306,10 +307,11 @@ void TPinObjEx::Alternate() {
 }
 
 bool TPinObjEx::Gather(TCustomCompo *aCompo) {
-  if (IExecUndo *undo = ExecUndo()) undo->Action(this, true);
+  TCoreContext *context = Context();
+  if (IExecUndo *undo = context ? ExecUndo(*context) : nullptr) undo->Action(this, true);
   const int32_t before = Param.ObjValue();
   TObjList keep;
-  TCommonObj *root = TCoreContext::Started() ? GetMakeInfo().Root() : nullptr;
+  TCommonObj *root = context ? context->MakeInfo().Root() : nullptr;
   const bool whole = aCompo == nullptr;
   if (whole) {
     aCompo = dynamic_cast<TCustomCompo *>(root);
@@ -498,7 +500,9 @@ void TPinDrawExe::EndDrag() {
   pin->ReMake();
   // Only the pin was carried on the screen: its members are painted again
   // where they went, and the page where they were.
-  if (TBaseWindow *base = TMakeInfo2::Get().Base; base && !FMembersArea.IsEmpty())
+  TCoreContext *context = pin->Context();
+  if (TBaseWindow *base = context ? context->MakeInfo().Base : nullptr;
+      base && !FMembersArea.IsEmpty())
     base->Invalidate(InflateRect(FMembersArea, 2), false);
   FMembersArea = {};
   for (TCommonObj *member : pin->Members())

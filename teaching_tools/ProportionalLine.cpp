@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "core/model/ClassRegistry.h"
-#include "core/system/SysContext.h"
+#include "core/system/ObjectContext.h"
 #include "core/system/SysInfo.h"
 #include "core/system/Utilities.h"
 #include "platform/graphics/Canvas.h"
@@ -51,7 +51,7 @@ TNumbersH::TNumbersH(const TObjParam &pParam) : TNumberFrame(pParam) {
 
 void TNumbersH::DrawObj(TCanvas &pCanvas, std::span<const TRealPoint> P) {
   if (P.size() < 10) return;
-  SysInfo().SetPen(pCanvas, Param);
+  SystemOf(*this).SetPen(pCanvas, Param);
   const int left = Round(P[0].rx);
   const int right = Round(P[1].rx);
   const int upper = Round(P[8].ry);

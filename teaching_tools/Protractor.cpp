@@ -10,7 +10,7 @@
 #include "core/drawable/DrawExe.h"
 #include "core/geometry/Geometry.h"
 #include "core/model/ClassRegistry.h"
-#include "core/system/SysContext.h"
+#include "core/system/ObjectContext.h"
 #include "core/system/SysInfo.h"
 #include "platform/graphics/Canvas.h"
 
@@ -80,10 +80,10 @@ void RadialLine(TCanvas &aCanvas, TRealPoint aCentre, double aQ, double aT, doub
   aCanvas.LineTo(b.X, b.Y);
 }
 
-// A solid pen by the system's pen rule, the brush cleared.
-void SetProtractorPen(TCanvas &aCanvas, TColor aColor, double aWidth) {
-  if (TSysContext::Started()) {
-    SysInfo().SetPen(aCanvas, aWidth, aColor);
+// A solid pen by the pen rule of aTool's system state, the brush cleared.
+void SetProtractorPen(const TCommonObj &aTool, TCanvas &aCanvas, TColor aColor, double aWidth) {
+  if (const TSysInfo *system = SysInfoOf(aTool)) {
+    system->SetPen(aCanvas, aWidth, aColor);
   } else {
     aCanvas.Brush().SetStyle(bsClear);
     TSysInfo::ApplyPen(aCanvas, aColor, 0xC0C0C0, aWidth);
@@ -401,7 +401,7 @@ void TProtractor::DrawProtractor(TCanvas &pCanvas, std::span<const TRealPoint> P
   pCanvas.Polyline(arc);
 
   // The two inner arcs.
-  SetProtractorPen(pCanvas, kScaleColor, Param.Width);
+  SetProtractorPen(*this, pCanvas, kScaleColor, Param.Width);
   pCanvas.Polyline(HalfArc(Cg, r * 13 / 25, q));
   pCanvas.Polyline(HalfArc(Cg, r * 13 / 25 * 30 / 52, q));
 

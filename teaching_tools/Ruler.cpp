@@ -9,7 +9,7 @@
 #include "core/drawable/DrawExe.h"
 #include "core/geometry/Geometry.h"
 #include "core/model/ClassRegistry.h"
-#include "core/system/SysContext.h"
+#include "core/system/ObjectContext.h"
 #include "core/system/Utilities.h"
 #include "platform/graphics/Canvas.h"
 #include "teaching_tools/ToolDrawing.h"
@@ -228,13 +228,13 @@ void TRuler::DrawDragImage(TCanvas &pCanvas, const TGrabRect &pRect) {
 }
 
 void TRuler::DrawObj(TCanvas &pCanvas, std::span<const TRealPoint> pPolygon) {
-  DrawScale(pCanvas, pPolygon, SystemZoom());
+  DrawScale(pCanvas, pPolygon, ZoomOf(*this));
 }
 
 bool TRuler::Data(const QString &aCommand, const QVariantList &aArg) {
   if (aCommand != QStringView(kValueCommand)) return TDrawObj::Data(aCommand, aArg);
   if (aArg.size() < 2 || FPolygon.size() < 8) return false;
-  const double v = VarRecToInt(aArg[1]) * SystemZoom();
+  const double v = VarRecToInt(aArg[1]) * ZoomOf(*this);
   if (!(v >= 1)) return false;
   const double newLength = Round(v * GetPixelsPerMM());
   TGrabRect grabs(8);
@@ -257,7 +257,7 @@ bool TRuler::Value(const QString &aCommand, QVariantList &aArg) {
   // The page's points are at the zoom, as are the ruler's millimetres: the
   // length is read on the ruler's own scale, the one Data sets it on, so a
   // length passed from one ruler to another arrives whole at every zoom.
-  aArg = {QVariant(qint64(Round(length / (GetPixelsPerMM() * SystemZoom()))))};
+  aArg = {QVariant(qint64(Round(length / (GetPixelsPerMM() * ZoomOf(*this)))))};
   return true;
 }
 
@@ -381,7 +381,7 @@ TRect TRuler::GetGrabRect(int) {
 }
 
 void TRuler::ScaleDrawObj(TCanvas &aCanvas, std::span<const TRealPoint> aPolygon, double aZoom) {
-  DrawScale(aCanvas, aPolygon, aZoom * SystemZoom());
+  DrawScale(aCanvas, aPolygon, aZoom * ZoomOf(*this));
 }
 
 // ---- TRulerMake ----

@@ -9,7 +9,7 @@
 #include "core/geometry/Geometry.h"
 #include "core/model/ClassRegistry.h"
 #include "core/model/CommonObj.h"
-#include "core/system/SysContext.h"
+#include "core/system/ObjectContext.h"
 #include "platform/graphics/Canvas.h"
 #include "teaching_tools/ToolClasses.h"
 #include "teaching_tools/ToolDrawing.h"
@@ -83,7 +83,7 @@ void PrintScaledPaper(TDrawObj &aObj, TCanvas &aCanvas, double aZoom, int ax, in
   std::vector<TRealPoint> points = aObj.Polygon();
   for (TRealPoint &p : points)
     p = {aZoom * p.rx + ax, aZoom * p.ry + ay};
-  aObj.ZMDrawObj(aCanvas, points, aZoom * SystemZoom());
+  aObj.ZMDrawObj(aCanvas, points, aZoom * ZoomOf(aObj));
 }
 
 // ---- TSectionPaper ----
@@ -165,12 +165,12 @@ void TSectionPaper::DrawDragImage(TCanvas &pCanvas, const TGrabRect &pRect) {
 }
 
 void TSectionPaper::DrawObj(TCanvas &pCanvas, std::span<const TRealPoint> pPolygon) {
-  DrawGrid(pCanvas, pPolygon, SystemZoom());
+  DrawGrid(pCanvas, pPolygon, ZoomOf(*this));
 }
 
 void TSectionPaper::ScaleDrawObj(TCanvas &aCanvas, std::span<const TRealPoint> aPolygon,
                                  double aZoom) {
-  DrawGrid(aCanvas, aPolygon, aZoom == 1 ? SystemZoom() : aZoom);
+  DrawGrid(aCanvas, aPolygon, aZoom == 1 ? ZoomOf(*this) : aZoom);
 }
 
 void TSectionPaper::DrawGrid(TCanvas &aCanvas, std::span<const TRealPoint> aPolygon, double aZoom) {
@@ -261,7 +261,7 @@ TRealPoint TSectionPaper::AdsorbPointAt(TRealPoint aPos) {
       }
     return best;
   }
-  const double s = FBoxSize * SystemZoom();
+  const double s = FBoxSize * ZoomOf(*this);
   if (!(s > 0)) return none;
   // The lattice runs from the corner with the smallest coordinates of the
   // paper turned upright.

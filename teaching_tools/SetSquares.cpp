@@ -8,7 +8,7 @@
 #include "core/drawable/DrawExe.h"
 #include "core/geometry/Geometry.h"
 #include "core/model/ClassRegistry.h"
-#include "core/system/SysContext.h"
+#include "core/system/ObjectContext.h"
 #include "platform/graphics/Canvas.h"
 #include "teaching_tools/ToolClasses.h"
 #include "teaching_tools/ToolDrawing.h"
@@ -166,7 +166,7 @@ void TTriangle::DrawDragImage(TCanvas &pCanvas, const TGrabRect &pRect) {
 
 void TTriangle::DrawObj(TCanvas &pCanvas, std::span<const TRealPoint> pPolygon) {
   if (pPolygon.size() < 6) return;
-  DrawScales(pCanvas, pPolygon, SystemZoom());
+  DrawScales(pCanvas, pPolygon, ZoomOf(*this));
 }
 
 void TTriangle::LoadOption_Old(TMetaStream &aStream) {
@@ -260,7 +260,7 @@ int TTriangle::MinGrabs() {
 
 void TTriangle::ScaleDrawObj(TCanvas &aCanvas, std::span<const TRealPoint> aPolygon, double aZoom) {
   if (aPolygon.size() < 6) return;
-  DrawScales(aCanvas, aPolygon, aZoom * SystemZoom());
+  DrawScales(aCanvas, aPolygon, aZoom * ZoomOf(*this));
 }
 
 // ---- TkTriangle1 ----

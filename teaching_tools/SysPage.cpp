@@ -5,6 +5,7 @@
 #include "core/book/MetaBook.h"
 #include "core/drawable/DrawExe.h"
 #include "core/model/ClassRegistry.h"
+#include "core/model/CoreContext.h"
 #include "core/model/ObjClass.h"
 #include "core/stream/MetaStream.h"
 #include "core/system/SysContext.h"
@@ -83,12 +84,13 @@ void TSys_Page::LoadOption(TMetaStream &aStream) {
   Param.Rocking = true;
 }
 
-void TSys_Page::SetSysMemo(int aNo, const QString &aText, const TFont &aFont) {
-  TMetaBook *book = CurrentBook();
+void TSys_Page::SetSysMemo(int aNo, const QString &aText, const TFont &aFont) const {
+  const TCoreContext *context = Context();
+  TMetaBook *book = context ? CurrentBook(*context) : nullptr;
   auto *memo = dynamic_cast<TEditorObj *>(book ? book->GetSysObj(aNo) : nullptr);
   if (!memo) return;
-  if (TSysContext::Started()) {
-    auto *creator = dynamic_cast<TAuthorCreator *>(SysInfo().AuthorCreator);
+  if (const TSysInfo *system = SysInfoOf(*context)) {
+    auto *creator = dynamic_cast<TAuthorCreator *>(system->AuthorCreator);
     if (TAuthorForm *form = creator ? creator->Form() : nullptr) {
       const QWidget *strip = aNo == 0 ? form->Memo1BackPict : form->Memo2BackPict;
       if (strip) {

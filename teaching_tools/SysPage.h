@@ -50,11 +50,12 @@ public:
   bool CheckForm(int, std::span<const TRealPoint>, TPoint &) override { return true; }
   TGrabRect FormatGrab(int, TPoint, const TGrabRect &pDragRect, int) override { return pDragRect; }
 
-  // Gives note aNo (0 or 1) to the work page's system text box aNo: the
-  // bounds of the author window's note strip (when the window exists), the
-  // note's margins, and the text in aFont with its face replaced by
-  // kNoteFace. Nothing without a work page or that text box.
-  static void SetSysMemo(int aNo, const QString &aText, const TFont &aFont);
+  // Gives note aNo (0 or 1) to the system text box aNo of the work page of
+  // the current book of the context the page was made in: the bounds of the
+  // author window's note strip (when the window exists), the note's
+  // margins, and the text in aFont with its face replaced by kNoteFace.
+  // Nothing without a work page or that text box.
+  void SetSysMemo(int aNo, const QString &aText, const TFont &aFont) const;
 
 protected:
   TSys_Page();

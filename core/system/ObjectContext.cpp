@@ -20,6 +20,10 @@ TSysInfo *SysInfoOf(const TCommonObj &aObj) {
   return context ? SysInfoOf(*context) : nullptr;
 }
 
+TSysInfo &SystemOf(const TCommonObj &aObj) {
+  return ContextOf(aObj).Store<TSysContext>().Info();
+}
+
 double ZoomOf(const TCommonObj &aObj) {
   TCoreContext *context = aObj.Context();
   return context ? SystemZoom(*context) : 1.0;

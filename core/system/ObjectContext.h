@@ -18,6 +18,9 @@ class TSysInfo;
 std::unique_ptr<TCommonObj> MakeKind(const TCommonObj &aObj, const char16_t *aKind);
 // The system state of aObj's context, or null when it has none.
 TSysInfo *SysInfoOf(const TCommonObj &aObj);
+// The same; raises lumora::Exception when aObj has no context or its
+// context no system state.
+TSysInfo &SystemOf(const TCommonObj &aObj);
 // The zoom of the page shown in aObj's context (SystemZoom); 1 without one.
 double ZoomOf(const TCommonObj &aObj);
 

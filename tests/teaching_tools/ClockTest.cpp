@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "core/geometry/Geometry.h"
+#include "core/model/CoreContext.h"
 #include "core/model/CustomMaker.h"
 #include "platform/system/Exception.h"
 #include "shell/timer/AmmTimer.h"
@@ -24,7 +25,7 @@ protected:
     WriteFace(QStringLiteral("Clock.EMF"));
   }
   void TearDown() override {
-    TClockModel::SetTickClock(nullptr);
+    TClockModel::SetTickClock(TCoreContext::Get(), nullptr);
     DialFixture::TearDown();
   }
   static QString Read(TClockModel &aClock) {
@@ -208,7 +209,7 @@ TEST_F(ClockTest, PaintsTheFaceAndTheShownHandsOverIt) {
 class ClockRunTest : public ClockTest {
 protected:
   std::unique_ptr<TClockModel> Running(int64_t aSpeed) {
-    TClockModel::SetTickClock(&ticks);
+    TClockModel::SetTickClock(TCoreContext::Get(), &ticks);
     std::unique_ptr<TClockModel> clock = Make<TClockModel>(smExec);
     clock->Param.ActType.Include(awCustom);
     clock->EventParam.Option2 = aSpeed;

@@ -64,7 +64,7 @@ TCoreContext &StartProgramContext(QApplication &aApp,
   // The user-part board, opened from a part or the "ユーザーオリジナル" command.
   InstallUserObjBoard(context);
   // The digit-and-symbol palette of the dimension lines' labels.
-  InstallDimensionInput();
+  InstallDimensionInput(context);
   return context;
 }
 

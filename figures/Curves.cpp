@@ -9,7 +9,7 @@
 #include "core/model/MakeInfo.h"
 #include "core/stream/MetaStream.h"
 #include "core/support/RectOps.h"
-#include "core/system/SysContext.h"
+#include "core/system/ObjectContext.h"
 #include "core/system/Utilities.h"
 #include "figures/FigureClasses.h"
 #include "figures/Spline.h"
@@ -125,7 +125,7 @@ TRect TClosedCurve::TakeBoundRect(std::span<const TRealPoint> aPolygon) {
   const std::vector<TRealPoint> samples = MakeSplPoints(aPolygon, kDrawStep);
   if (samples.empty()) return TRect();
   const TRect r = PointsBounds(RoundedPoints(samples));
-  const int grow = Round(Param.Width * SystemZoom());
+  const int grow = Round(Param.Width * ZoomOf(*this));
   return InflateRect(r, grow, 1);
 }
 

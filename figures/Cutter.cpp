@@ -6,13 +6,14 @@
 #include "core/book/Iterators.h"
 #include "core/drawable/ExecServices.h"
 #include "core/model/ClassRegistry.h"
+#include "core/model/CoreContext.h"
 #include "core/model/CustomMaker.h"
 #include "core/model/KindNames.h"
 #include "core/model/MakeInfo.h"
 #include "core/model/ObjPool.h"
 #include "core/stream/MetaStream.h"
 #include "core/support/RectOps.h"
-#include "core/system/SysContext.h"
+#include "core/system/ObjectContext.h"
 #include "core/system/SysInfo.h"
 #include "figures/FigureClasses.h"
 #include "platform/graphics/Canvas.h"
@@ -45,20 +46,22 @@ TRect PointsBox(std::span<const TPoint> aPoints) {
   return r;
 }
 
-// The mouse handler of the page surface shown; null without one.
-TMouseEventHandler *PageHandler() {
-  if (!TSysContext::Started()) return nullptr;
-  return dynamic_cast<TMouseEventHandler *>(SysInfo().GrabHandle());
+// The mouse handler of the page surface shown in the context the scissors
+// were made in; null without one.
+TMouseEventHandler *PageHandler(const TCommonObj &aCutter) {
+  const TSysInfo *system = SysInfoOf(aCutter);
+  return system ? dynamic_cast<TMouseEventHandler *>(system->GrabHandle()) : nullptr;
 }
 
 // Its drag; null without one.
-TDrag *HandlerDrag() {
-  TMouseEventHandler *handler = PageHandler();
+TDrag *HandlerDrag(const TCommonObj &aCutter) {
+  TMouseEventHandler *handler = PageHandler(aCutter);
   return handler ? handler->Drag() : nullptr;
 }
 
-TCustomCompo *ShownPage() {
-  return dynamic_cast<TCustomCompo *>(TMakeInfo2::Get().Root());
+// The page shown in the context the scissors were made in.
+TCustomCompo *ShownPage(const TCommonObj &aCutter) {
+  return dynamic_cast<TCustomCompo *>(ContextOf(aCutter).MakeInfo().Root());
 }
 
 // The outline of a figure: its grab points expanded by the figure into
@@ -422,11 +425,11 @@ void TCutterObjEx::ZoomPolygon(long double aRate) {
 }
 
 double TCutterObjEx::GripSize() const {
-  return kGrip * SystemZoom();
+  return kGrip * ZoomOf(*this);
 }
 
 std::array<TPoint, 3> TCutterObjEx::BladeHead(const TRealLine &aBlade) const {
-  const double z = SystemZoom();
+  const double z = ZoomOf(*this);
   if (NearOne(z)) return TCutterObj::BladeHead(aBlade);
   const TRealLine longer = ExtendRealLine(aBlade, 0, double(18 * z));
   const TLine rounded{RoundReal(longer.rxa), RoundReal(longer.rya), RoundReal(longer.rxb),
@@ -515,7 +518,7 @@ bool TCutterObjEx::CollectTargets() {
   auto *exe = dynamic_cast<TCutterExe *>(Ex());
   if (!exe) return false;
   exe->ClearList();
-  TCustomCompo *page = ShownPage();
+  TCustomCompo *page = ShownPage(*this);
   if (!page) return false;
   TCutIterator walk(page, this);
   while (walk.HasNext())
@@ -539,7 +542,7 @@ void TCutterObjEx::HomePosition(TRealPoint aHome) {
   FEnable = false;
   // The grips show the blade's new tip, and their rings whether a click
   // would cut now.
-  TMouseEventHandler *handler = PageHandler();
+  TMouseEventHandler *handler = PageHandler(*this);
   TDrag *drag = handler ? handler->Drag() : nullptr;
   TGripGrabs *grips = handler ? handler->GripGrabs() : nullptr;
   if (drag && drag->Obj() == this) {
@@ -692,7 +695,7 @@ void TCutterExe::AddObj(TCommonObj *aObj) {
 }
 
 TCommonObj *TCutterExe::PeekObj() {
-  TCustomCompo *page = ShownPage();
+  TCustomCompo *page = FSelf ? ShownPage(*FSelf) : nullptr;
   while (!FList.empty()) {
     const int64_t id = FList.front();
     FList.erase(FList.begin());
@@ -705,7 +708,7 @@ TCommonObj *TCutterExe::PeekObj() {
 
 void TCutterExe::Separate(TCommonObj *aTarget) {
   auto *cutter = dynamic_cast<TCutterObjEx *>(FSelf);
-  TCustomCompo *page = ShownPage();
+  TCustomCompo *page = cutter ? ShownPage(*cutter) : nullptr;
   if (!cutter || !page || !page->Pool()) return;
   const int i = page->Pool()->IndexOf(aTarget);
   if (i < 0) return;
@@ -715,12 +718,12 @@ void TCutterExe::Separate(TCommonObj *aTarget) {
   TCommonObj *a = madeA ? page->Insert(i + 1, std::move(madeA)) : nullptr;
   TCommonObj *b = madeB ? page->Insert(i + 1, std::move(madeB)) : nullptr;
   if (!aTarget->Param.ActType.Contains(atAdsorb)) return;
-  if (TSysContext::Started())
-    if (IAdsorbMap *snapper = SysInfo().Adsorb()) {
+  if (const TSysInfo *system = SysInfoOf(*cutter))
+    if (IAdsorbMap *snapper = system->Adsorb()) {
       if (a) snapper->AddObj(a);
       if (b) snapper->AddObj(b);
     }
-  if (IExecUndo *undo = ExecUndo()) {
+  if (IExecUndo *undo = ExecUndo(ContextOf(*cutter))) {
     undo->Remove(aTarget, false);
     if (a) undo->NewObj(a, true);
     if (b) undo->NewObj(b, true);
@@ -741,9 +744,9 @@ bool TCutterExe::Exec(TCircuit &aCircuit, TCommonObj *) {
     if (!cutter->交差判定(target)) continue;
     seeThrough = target->Param.Coating && target->Param.Transparency > 0;
     Separate(target);
-    if (TDrag *drag = HandlerDrag()) {
+    if (TDrag *drag = HandlerDrag(*cutter)) {
       drag->RemoveObj(target);
-    } else if (TCustomCompo *page = ShownPage()) {
+    } else if (TCustomCompo *page = ShownPage(*cutter)) {
       page->Extract(target);
     }
     cut = true;
@@ -752,7 +755,7 @@ bool TCutterExe::Exec(TCircuit &aCircuit, TCommonObj *) {
   // A see-through figure cut last was blended over the scissors: they are
   // drawn again on top.
   if (cut && seeThrough)
-    if (TDrag *drag = HandlerDrag()) {
+    if (TDrag *drag = HandlerDrag(*cutter)) {
       drag->Open(cutter);
       drag->Close(true);
     }

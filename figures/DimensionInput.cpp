@@ -8,7 +8,7 @@
 
 #include "core/model/CoreContext.h"
 #include "platform/graphics/Font.h"
-#include "shell/startup/Startup.h"
+#include "shell/controls/ShellContext.h"
 
 namespace lumora {
 
@@ -28,10 +28,9 @@ struct TDimensionInputContext {
   QPointer<TuDimensionInputForm> StartupPalette;
 };
 
-TDimensionInputContext *InputContext(bool aMake) {
-  if (!TCoreContext::Started()) return nullptr;
-  if (auto *found = TCoreContext::Optional<TDimensionInputContext>()) return found;
-  return aMake ? &TCoreContext::Get().Put(std::make_unique<TDimensionInputContext>()) : nullptr;
+TDimensionInputContext *InputContext(TCoreContext &aContext, bool aMake) {
+  if (auto *found = aContext.Find<TDimensionInputContext>()) return found;
+  return aMake ? &aContext.Put(std::make_unique<TDimensionInputContext>()) : nullptr;
 }
 
 // A panel: its caption centred on a raised face; a press and release on
@@ -116,8 +115,8 @@ void TuDimensionInputForm::PanelClick(int aIndex) {
   FInputEdit->setText(FInputEdit->text() + kCaptions[size_t(aIndex)].toString());
 }
 
-TuDimensionInputForm *DimensionInputForm() {
-  TDimensionInputContext *context = InputContext(false);
+TuDimensionInputForm *DimensionInputForm(TCoreContext &aContext) {
+  TDimensionInputContext *context = InputContext(aContext, false);
   if (!context) return nullptr;
   if (!context->StartupPalette) {
     TDimensionInputSlot *slot = context->StartupSlot.data();
@@ -128,18 +127,18 @@ TuDimensionInputForm *DimensionInputForm() {
   return context->StartupPalette.data();
 }
 
-std::unique_ptr<QObject> NewDimensionInputForm() {
+std::unique_ptr<QObject> NewDimensionInputForm(TCoreContext &aContext) {
   auto slot = std::make_unique<TDimensionInputSlot>();
-  if (TDimensionInputContext *context = InputContext(true)) {
+  if (TDimensionInputContext *context = InputContext(aContext, true)) {
     context->StartupSlot = slot.get();
     context->StartupPalette = nullptr;
   }
   return slot;
 }
 
-TuDimensionInputForm *OpenDimensionInput(QLineEdit *aEdit) {
+TuDimensionInputForm *OpenDimensionInput(TCoreContext *aContext, QLineEdit *aEdit) {
   if (!aEdit) return nullptr;
-  TuDimensionInputForm *palette = DimensionInputForm();
+  TuDimensionInputForm *palette = aContext ? DimensionInputForm(*aContext) : nullptr;
   if (!palette) {
     for (QObject *child : aEdit->children())
       if ((palette = dynamic_cast<TuDimensionInputForm *>(child))) break;
@@ -150,8 +149,10 @@ TuDimensionInputForm *OpenDimensionInput(QLineEdit *aEdit) {
   return palette;
 }
 
-void InstallDimensionInput() {
-  DimensionInputFactory() = NewDimensionInputForm;
+void InstallDimensionInput(TCoreContext &aContext) {
+  ShellContextOf(aContext).DimensionInputFactory = [context = &aContext] {
+    return NewDimensionInputForm(*context);
+  };
 }
 
 } // namespace lumora

@@ -21,6 +21,8 @@ class QPushButton;
 
 namespace lumora {
 
+class TCoreContext;
+
 class TuDimensionInputForm : public QDialog {
 public:
   static constexpr int kPanelCount = 66;
@@ -52,17 +54,18 @@ private:
   QPointer<QLineEdit> FInputEdit;
 };
 
-// The start-up palette, made on this first ask while start-up holds it;
-// null while it holds none.
-TuDimensionInputForm *DimensionInputForm();
-// The start-up's hold of its palette, bound to no label: the palette is
-// made on its first ask (DimensionInputForm) and freed with the hold.
-std::unique_ptr<QObject> NewDimensionInputForm();
+// The start-up palette of aContext, made on this first ask while its
+// start-up holds it; null while it holds none.
+TuDimensionInputForm *DimensionInputForm(TCoreContext &aContext);
+// The start-up's hold of its palette in aContext, bound to no label: the
+// palette is made on its first ask (DimensionInputForm) and freed with the
+// hold.
+std::unique_ptr<QObject> NewDimensionInputForm(TCoreContext &aContext);
 // The palette that types into aEdit, bound to it and shown in front: the
-// start-up palette when there is one; otherwise the label's own palette,
-// made on its first double-click and freed with the label.
-TuDimensionInputForm *OpenDimensionInput(QLineEdit *aEdit);
-// Gives the start-up its maker of the palette.
-void InstallDimensionInput();
+// start-up palette of aContext when there is one; otherwise the label's own
+// palette, made on its first double-click and freed with the label.
+TuDimensionInputForm *OpenDimensionInput(TCoreContext *aContext, QLineEdit *aEdit);
+// Gives the start-up of aContext its maker of the palette.
+void InstallDimensionInput(TCoreContext &aContext);
 
 } // namespace lumora

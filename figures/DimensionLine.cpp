@@ -12,6 +12,7 @@
 
 #include "core/book/MetaBook.h"
 #include "core/model/ClassRegistry.h"
+#include "core/model/CoreContext.h"
 #include "core/model/MakeInfo.h"
 #include "core/stream/MetaStream.h"
 #include "core/system/SysContext.h"
@@ -22,7 +23,7 @@
 #include "platform/graphics/Font.h"
 #include "platform/system/Exception.h"
 #include "platform/text/CodePage932.h"
-#include "shell/modes/ModeWindows.h"
+#include "shell/controls/ShellContext.h"
 
 namespace lumora {
 
@@ -49,16 +50,22 @@ QFont LabelFont() {
   return qfont;
 }
 
-// The author's label: a double-click opens the palette that types into it.
+// The author's label of aLine: a double-click opens the palette that types
+// into it, the start-up's of the context the line was made in when there is
+// one.
 class TDimensionEdit : public QLineEdit {
 public:
-  using QLineEdit::QLineEdit;
+  TDimensionEdit(const TCommonObj &aLine, QWidget *aParent) : QLineEdit(aParent), FLine(aLine) {}
 
 protected:
   void mouseDoubleClickEvent(QMouseEvent *aEvent) override {
     aEvent->accept();
-    OpenDimensionInput(this);
+    OpenDimensionInput(FLine.Context(), this);
   }
+
+private:
+  // The line frees its label first.
+  const TCommonObj &FLine;
 };
 
 QString FromUtf16Bytes(const QByteArray &aBytes, bool aBigEndian) {
@@ -146,7 +153,7 @@ void TDimensionLine::MakeLabelControl() {
   if (!surface) return;
   QWidget *control = nullptr;
   if (FAuthorLabel) {
-    auto *edit = new TDimensionEdit(surface);
+    auto *edit = new TDimensionEdit(*this, surface);
     edit->setAlignment(Qt::AlignCenter);
     edit->setText(FLabel);
     // What the teacher types (or the palette adds) is the label, and a
@@ -154,7 +161,7 @@ void TDimensionLine::MakeLabelControl() {
     QObject::connect(edit, &QLineEdit::textChanged, edit, [this](const QString &aText) {
       if (aText == FLabel) return;
       FLabel = aText;
-      CloseDlgRequest() = true;
+      if (TCoreContext *context = Context()) ShellContextOf(*context).CloseDlgRequest = true;
       PlaceLabel(FPolygon);
     });
     FEdit = edit;
@@ -234,7 +241,7 @@ void TDimensionLine::SetLabelText(const QString &aText) {
 
 bool TDimensionLine::OnShownPage() {
   if (FOpened) return true;
-  TMetaBook *book = CurrentBook();
+  TMetaBook *book = CurrentBook(ContextOf(*this));
   if (!book) return false;
   std::unordered_set<const TMetaPage *> seen;
   for (TMetaPage *page = book->WorkPage; page && seen.insert(page).second; page = page->Page0())
@@ -293,8 +300,9 @@ void TDimensionLine::DrawObj(TCanvas &pCanvas, std::span<const TRealPoint> pPoly
   // label over the page shown. A figure made on the page shown (drawn
   // out, pasted, brought back by undo) shows its label without its page
   // opening again.
-  const bool shown = FAuthorLabel ? Param.ActType.Contains(atShow) && FigureSysMode() == smAuthor
-                                  : Visible() && FigureSysMode() != smAuthor;
+  const TSysMode mode = FigureSysMode(*this);
+  const bool shown = FAuthorLabel ? Param.ActType.Contains(atShow) && mode == smAuthor
+                                  : Visible() && mode != smAuthor;
   ShowLabel(shown && OnShownPage());
   if (FEdit) FEdit->deselect();
 }

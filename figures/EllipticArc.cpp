@@ -420,7 +420,7 @@ void TCustomEllipArc::DrawObj(TCanvas &pCanvas, std::span<const TRealPoint> pPol
   else
     other.ResetArc(pPolygon, Param);
   const TEllipData &geometry = own ? FEllipData : other;
-  if (FigureSysMode() == smAuthor) {
+  if (FigureSysMode(*this) == smAuthor) {
     // Where the ends may go: the rest of the ellipse, faint.
     pCanvas.Pen().SetStyle(psSolid);
     pCanvas.Pen().SetMode(pmCopy);

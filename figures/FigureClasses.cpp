@@ -4,6 +4,7 @@
 
 #include "core/drawable/DrawObj.h"
 #include "core/model/CommonObj.h"
+#include "core/model/CoreContext.h"
 #include "core/model/MakeInfo.h"
 #include "core/system/SysContext.h"
 #include "core/system/SysInfo.h"
@@ -79,6 +80,12 @@ double PolylineLength(std::span<const TRealPoint> aPoints) {
 
 TSysMode FigureSysMode() {
   return TSysContext::Started() ? SysInfo().SysMode() : TMakeInfo2::Get().SysMode;
+}
+
+TSysMode FigureSysMode(const TCommonObj &aFigure) {
+  TCoreContext &context = ContextOf(aFigure);
+  const TSysInfo *system = SysInfoOf(context);
+  return system ? system->SysMode() : context.MakeInfo().SysMode;
 }
 
 void RegisterFigures(TObjClassList &aList) {

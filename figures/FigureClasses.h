@@ -39,6 +39,8 @@ std::vector<TPoint> RoundedPoints(std::span<const TRealPoint> aPoints);
 double PolylineLength(std::span<const TRealPoint> aPoints);
 // The system mode once the system has started; before, the maker's.
 TSysMode FigureSysMode();
+// The same in the context aFigure was made in.
+TSysMode FigureSysMode(const TCommonObj &aFigure);
 
 // Registers every figure class.
 void RegisterFigures(TObjClassList &aList);

@@ -6,7 +6,7 @@
 #include "core/geometry/Geometry.h"
 #include "core/model/ClassRegistry.h"
 #include "core/stream/MetaStream.h"
-#include "core/system/SysContext.h"
+#include "core/system/ObjectContext.h"
 #include "core/system/Utilities.h"
 #include "figures/FigureClasses.h"
 #include "platform/graphics/Canvas.h"
@@ -187,7 +187,7 @@ bool TStraight::Data(const QString &aCommand, const QVariantList &aArg) {
 bool TStraight::Value(const QString &aCommand, QVariantList &aArg) {
   if (!IsValueCommand(aCommand)) return TCustomStraight::Value(aCommand, aArg);
   const double length = FPolygon.size() < 2 ? 0 : RealDistance(FPolygon[0], FPolygon[1]);
-  aArg = {QVariant(qint64(Round(length / GetPixelsPerMM() / SystemZoom())))};
+  aArg = {QVariant(qint64(Round(length / GetPixelsPerMM() / ZoomOf(*this))))};
   return true;
 }
 

@@ -8,6 +8,7 @@
 #include "core/model/ClassRegistry.h"
 #include "core/model/Link.h"
 #include "core/model/MakeInfo.h"
+#include "core/system/ObjectContext.h"
 #include "core/system/SysContext.h"
 #include "core/system/SysInfo.h"
 #include "platform/graphics/Canvas.h"
@@ -74,9 +75,9 @@ void TReferLine::AfterConstruction() {
   if (FGrabInfo && FGrabInfo->Count() > 0) FGrabInfo->SetGrabForm(0, TGrabType::gfCircle);
 }
 
-TPoint TReferLine::SurfaceSize() {
-  if (TSysContext::Started())
-    if (auto *surface = dynamic_cast<QWidget *>(SysInfo().ObjBase()))
+TPoint TReferLine::SurfaceSize() const {
+  if (const TSysInfo *system = SysInfoOf(*this))
+    if (auto *surface = dynamic_cast<QWidget *>(system->ObjBase()))
       return {surface->width(), surface->height()};
   return {CurrentWinWidth(), CurrentWinHeight()};
 }
@@ -180,7 +181,7 @@ void TReferLine::DrawVLines(TCanvas &aCanvas, TRealPoint aPoint, bool aAll) {
 void TReferMake::Invalidate(bool aEraseBack) {
   auto *line = dynamic_cast<TReferLine *>(FSelf);
   if (FInfo && FInfo->Base && line) {
-    const TPoint size = TReferLine::SurfaceSize();
+    const TPoint size = line->SurfaceSize();
     FInfo->Base->Invalidate(TRect{0, 0, size.X, size.Y}, aEraseBack);
     FInfo->Base->Invalidate(line->TextRectV(), aEraseBack);
     FInfo->Base->Invalidate(line->TextRectH(), aEraseBack);
@@ -189,8 +190,10 @@ void TReferMake::Invalidate(bool aEraseBack) {
 }
 
 void TReferMake::SetBounds() {
-  const TPoint size = TReferLine::SurfaceSize();
-  FSelf->SetBoundsRect(TRect{0, 0, size.X, size.Y});
+  auto *line = dynamic_cast<TReferLine *>(FSelf);
+  if (!line) return;
+  const TPoint size = line->SurfaceSize();
+  line->SetBoundsRect(TRect{0, 0, size.X, size.Y});
 }
 
 // ---- TReferCross ----

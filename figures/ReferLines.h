@@ -67,7 +67,7 @@ public:
   TRect TextRectV() const { return FTextRectV; }
 
   // The size of the page surface the lines span.
-  static TPoint SurfaceSize();
+  TPoint SurfaceSize() const;
 
 protected:
   explicit TReferLine(const TObjParam &aParam);

@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "core/model/CoreContext.h"
 #include "figures/DimensionInput.h"
 #include "shell/startup/Startup.h"
 #include "tests/figures/FigureFixture.h"
@@ -66,7 +67,7 @@ TEST_F(DimensionInputTest, PanelsAppendTheirCaptionsToTheBoundLabel) {
 // The start-up palette is made when first asked for, bound to no label; a
 // label freed while bound leaves the palette unbound: both ignore clicks.
 TEST_F(DimensionInputTest, APaletteWithoutALabelIgnoresClicks) {
-  InstallDimensionInput();
+  InstallDimensionInput(TCoreContext::Get());
   ASSERT_TRUE(DimensionInputFactory());
   const auto palettes = [] {
     int count = 0;
@@ -77,10 +78,10 @@ TEST_F(DimensionInputTest, APaletteWithoutALabelIgnoresClicks) {
   const int before = palettes();
   std::unique_ptr<QObject> made = DimensionInputFactory()();
   EXPECT_EQ(palettes(), before);
-  TuDimensionInputForm *palette = DimensionInputForm();
+  TuDimensionInputForm *palette = DimensionInputForm(TCoreContext::Get());
   ASSERT_NE(palette, nullptr);
   EXPECT_EQ(palettes(), before + 1);
-  EXPECT_EQ(DimensionInputForm(), palette);
+  EXPECT_EQ(DimensionInputForm(TCoreContext::Get()), palette);
   EXPECT_EQ(palette->InputEdit(), nullptr);
   palette->show();
   Click(*palette, u"5");
@@ -93,7 +94,7 @@ TEST_F(DimensionInputTest, APaletteWithoutALabelIgnoresClicks) {
   EXPECT_EQ(palette->InputEdit(), nullptr);
   Click(*palette, u"8");
   made.reset();
-  EXPECT_EQ(DimensionInputForm(), nullptr);
+  EXPECT_EQ(DimensionInputForm(TCoreContext::Get()), nullptr);
 }
 
 // A double-click on a label opens the start-up palette for it; without a
@@ -101,27 +102,27 @@ TEST_F(DimensionInputTest, APaletteWithoutALabelIgnoresClicks) {
 TEST_F(DimensionInputTest, OpeningBindsTheStartupPaletteOrOneOfTheLabelsOwn) {
   QLineEdit first, second;
   {
-    std::unique_ptr<QObject> startup = NewDimensionInputForm();
-    TuDimensionInputForm *palette = OpenDimensionInput(&first);
-    EXPECT_EQ(palette, DimensionInputForm());
+    std::unique_ptr<QObject> startup = NewDimensionInputForm(TCoreContext::Get());
+    TuDimensionInputForm *palette = OpenDimensionInput(&TCoreContext::Get(), &first);
+    EXPECT_EQ(palette, DimensionInputForm(TCoreContext::Get()));
     EXPECT_TRUE(palette->isVisible());
     Click(*palette, u"1");
-    EXPECT_EQ(OpenDimensionInput(&second), palette);
+    EXPECT_EQ(OpenDimensionInput(&TCoreContext::Get(), &second), palette);
     Click(*palette, u"2");
     EXPECT_EQ(first.text(), QStringLiteral("1"));
     EXPECT_EQ(second.text(), QStringLiteral("2"));
   }
-  ASSERT_EQ(DimensionInputForm(), nullptr);
+  ASSERT_EQ(DimensionInputForm(TCoreContext::Get()), nullptr);
   auto label = std::make_unique<QLineEdit>();
-  QPointer<TuDimensionInputForm> own = OpenDimensionInput(label.get());
+  QPointer<TuDimensionInputForm> own = OpenDimensionInput(&TCoreContext::Get(), label.get());
   ASSERT_TRUE(own);
-  EXPECT_EQ(OpenDimensionInput(label.get()), own.data());
+  EXPECT_EQ(OpenDimensionInput(&TCoreContext::Get(), label.get()), own.data());
   EXPECT_TRUE(own->isVisible());
   Click(*own, u"△");
   EXPECT_EQ(label->text(), QStringLiteral("△"));
   label.reset();
   EXPECT_TRUE(own.isNull());
-  EXPECT_EQ(OpenDimensionInput(nullptr), nullptr);
+  EXPECT_EQ(OpenDimensionInput(&TCoreContext::Get(), nullptr), nullptr);
 }
 
 } // namespace

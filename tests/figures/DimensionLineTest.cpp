@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "core/drawable/DummyDrawObj.h"
+#include "core/model/CoreContext.h"
 #include "core/model/ObjPool.h"
 #include "figures/DimensionInput.h"
 #include "figures/DimensionLine.h"
@@ -221,8 +222,8 @@ TEST_F(DimensionLineTest, ThePaletteTypesIntoTheLabelAndNeverIntoAFreedOne) {
   TBaseForm surface;
   surface.resize(800, 600);
   surface.show();
-  std::unique_ptr<QObject> startup = NewDimensionInputForm();
-  TuDimensionInputForm *palette = DimensionInputForm();
+  std::unique_ptr<QObject> startup = NewDimensionInputForm(TCoreContext::Get());
+  TuDimensionInputForm *palette = DimensionInputForm(TCoreContext::Get());
   ASSERT_NE(palette, nullptr);
   auto click = [&](QStringView aCaption) {
     for (int k = 0; k < TuDimensionInputForm::kPanelCount; ++k)

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <set>
 
+#include "core/model/CoreContext.h"
 #include "figures/DimensionInput.h"
 #include "figures/DimensionLine.h"
 #include "shell/books/AuthorBook.h"
@@ -18,7 +19,7 @@ namespace {
 
 class DimensionLineWindowsTest : public ToolsWindowsFixture {
 protected:
-  void RegisterKinds() override { InstallDimensionInput(); }
+  void RegisterKinds() override { InstallDimensionInput(TCoreContext::Get()); }
 
   // The dimension lines of aPage.
   static std::vector<TDimensionLine *> Lines(TMetaPage *aPage) {
@@ -35,7 +36,7 @@ protected:
     return shown;
   }
   static void Click(QStringView aCaption) {
-    TuDimensionInputForm *palette = DimensionInputForm();
+    TuDimensionInputForm *palette = DimensionInputForm(TCoreContext::Get());
     ASSERT_NE(palette, nullptr);
     for (int k = 0; k < TuDimensionInputForm::kPanelCount; ++k)
       if (palette->Panel(k)->text() == aCaption) {
@@ -66,14 +67,14 @@ TEST_F(DimensionLineWindowsTest, TheLabelTypedThroughThePaletteCrossesToPresenta
   ASSERT_TRUE(edit->isVisible());
   EXPECT_EQ(edit->geometry(), QRect(270, 188, 60, 28));
   QTest::mouseDClick(edit, Qt::LeftButton);
-  ASSERT_EQ(DimensionInputForm()->InputEdit(), edit);
+  ASSERT_EQ(DimensionInputForm(TCoreContext::Get())->InputEdit(), edit);
   CloseDlgRequest() = false;
   for (const char16_t *caption : {u"2", u"＋", u"3"})
     Click(caption);
   EXPECT_EQ(line->LabelText(), QStringLiteral("2＋3"));
   // Closing the book now asks whether to save the label.
   EXPECT_TRUE(CloseDlgRequest());
-  DimensionInputForm()->hide();
+  DimensionInputForm(TCoreContext::Get())->hide();
   // One on the common page shows behind every page.
   TDimensionLine *common = Place(true);
   common->Move({0, 200});
@@ -135,7 +136,7 @@ TEST_F(DimensionLineWindowsTest, APaletteBoundToADeletedLineTypesNowhere) {
   TDimensionLine *line = Place();
   line->SetLabelText(QStringLiteral("5"));
   QTest::mouseDClick(line->CenterLabel(), Qt::LeftButton);
-  TuDimensionInputForm *palette = DimensionInputForm();
+  TuDimensionInputForm *palette = DimensionInputForm(TCoreContext::Get());
   ASSERT_EQ(palette->InputEdit(), line->CenterLabel());
 
   ASSERT_TRUE(Activate(Author()->Form()));

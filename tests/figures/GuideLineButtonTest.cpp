@@ -2,6 +2,7 @@
 // and the author window's guide-line button puts a guide line on the page.
 #include <gtest/gtest.h>
 
+#include "core/model/CoreContext.h"
 #include "figures/DimensionInput.h"
 #include "figures/ReferLines.h"
 #include "shell/controls/PicButton.h"
@@ -14,12 +15,12 @@ namespace {
 
 class GuideLineButtonTest : public ToolsWindowsFixture {
 protected:
-  void RegisterKinds() override { InstallDimensionInput(); }
+  void RegisterKinds() override { InstallDimensionInput(TCoreContext::Get()); }
 };
 
 TEST_F(GuideLineButtonTest, StartUpMakesThePaletteAndTheButtonPlacesACross) {
   ASSERT_NO_FATAL_FAILURE(StartProgram());
-  TuDimensionInputForm *palette = DimensionInputForm();
+  TuDimensionInputForm *palette = DimensionInputForm(TCoreContext::Get());
   ASSERT_NE(palette, nullptr);
   EXPECT_EQ(palette->InputEdit(), nullptr);
   EXPECT_FALSE(palette->isVisible());

@@ -54,7 +54,7 @@ TCoreContext &StartProgramContext(QApplication &aApp,
   InstallBlockPrograms();
   // The text settings, the text boxes' format dialog and the editor
   // window's use of the author window.
-  InstallTextObjects();
+  InstallTextObjects(context);
   // The property box of the author window.
   InstallPropertyBox();
   // The palette window with the user-stamp entry form, and the book menu.

@@ -11,6 +11,7 @@
 #include "core/model/MakeInfo.h"
 #include "core/stream/MetaStream.h"
 #include "core/support/RectOps.h"
+#include "core/system/ObjectContext.h"
 #include "core/system/SysContext.h"
 #include "core/system/Utilities.h"
 #include "platform/graphics/Canvas.h"
@@ -210,7 +211,7 @@ void TBalloonMemo::CreateMode(TSysMode aMode) {
 }
 
 void TBalloonMemo::ReMake() {
-  if (FAbSpec && FAbSpec->TextIF()->Attr()) FAbSpec->LayoutObj().Zoom = SystemZoom();
+  if (FAbSpec && FAbSpec->TextIF()->Attr()) FAbSpec->LayoutObj().Zoom = ZoomOf(*this);
   TCustomEditor::ReMake();
 }
 

@@ -7,9 +7,11 @@
 
 #include "core/drawable/DrawExe.h"
 #include "core/geometry/Geometry.h"
+#include "core/model/CoreContext.h"
 #include "core/model/Exe.h"
 #include "core/stream/MetaStream.h"
 #include "core/support/RectOps.h"
+#include "core/system/ObjectContext.h"
 #include "core/system/SysContext.h"
 #include "core/system/SysInfo.h"
 #include "core/system/Utilities.h"
@@ -54,8 +56,8 @@ TTextSettings &TextSettings() {
   return TextContext().Settings;
 }
 
-void LoadTextSettings(const TIniFile &aIni) {
-  TTextSettings &s = TextSettings();
+void LoadTextSettings(TTextContext &aText, const TIniFile &aIni) {
+  TTextSettings &s = aText.Settings;
   const QString gothic = QStringLiteral("ＭＳ ゴシック");
   const QString label = QStringLiteral("ラベル");
   const QString editor = QStringLiteral("文字編集");
@@ -67,16 +69,17 @@ void LoadTextSettings(const TIniFile &aIni) {
   s.EditorFontSize = aIni.ReadInteger(editor, QStringLiteral("フォントサイズ"), 24);
   s.EditorLayout =
       LayoutOf(aIni.ReadString(editor, QStringLiteral("縦位置"), QStringLiteral("中央")));
-  SetDigitFontPreferred(aIni.ReadString(QStringLiteral("文字入力"),
-                                        QStringLiteral("優先数字フォント"),
-                                        QStringLiteral("なし")) == QStringLiteral("算数フォント"));
+  aText.DigitFontPreferred =
+      aIni.ReadString(QStringLiteral("文字入力"), QStringLiteral("優先数字フォント"),
+                      QStringLiteral("なし")) == QStringLiteral("算数フォント");
 }
 
-void ReadTextSettings() {
-  if (!TSysContext::Started()) return;
-  const QString file = IniFileName();
+void ReadTextSettings(TCoreContext &aContext) {
+  const TSysContext *system = TSysContext::Of(aContext);
+  if (!system) return;
+  const QString file = system->Paths().SettingsFile;
   if (file.isEmpty()) return;
-  LoadTextSettings(TIniFile(file));
+  LoadTextSettings(TextContextOf(aContext), TIniFile(file));
 }
 
 // ---- TCustomEditor ----
@@ -551,7 +554,7 @@ double TCustomEditor::RotateAngle(int, TRealPoint, TGrabRect &) {
 }
 
 const TObjEventClass *TCustomEditor::OwnEvent(TMouseEventHandler *, const TObjEventClass *aEvent) {
-  if (GetMakeInfo().SysMode == smExec || !aEvent) return nullptr;
+  if (ContextOf(*this).MakeInfo().SysMode == smExec || !aEvent) return nullptr;
   return TEditorObjEvent::StaticClass()->InheritsFrom(aEvent) ? TEditorObjEvent::StaticClass()
                                                               : nullptr;
 }
@@ -605,7 +608,7 @@ void TEditorMake::ReMake(const TGrabRect &aGrab) {
 
 void TEditorMake::Refresh() {
   if (TCustomEditor *owner = Owner(); owner && owner->AbSpec() && owner->AbSpec()->TextIF()->Attr())
-    owner->AbSpec()->LayoutObj().Zoom = SystemZoom();
+    owner->AbSpec()->LayoutObj().Zoom = ZoomOf(*owner);
   TDrawMake::Refresh();
 }
 

@@ -27,7 +27,9 @@ class QWidget;
 
 namespace lumora {
 
+class TCoreContext;
 class TIniFile;
+struct TTextContext;
 
 // The text settings of the settings file, read once at start-up.
 struct TTextSettings {
@@ -39,12 +41,13 @@ struct TTextSettings {
   TTextLayout EditorLayout = tlCenter;
 };
 TTextSettings &TextSettings();
-// Reads [ラベル], [文字編集] and [文字入力] of aIni: the vertical positions
-// are tlTop exactly for "上詰め"; DigitFontPreferred is set exactly for
-// 優先数字フォント "算数フォント".
-void LoadTextSettings(const TIniFile &aIni);
-// The same from the program's settings file.
-void ReadTextSettings();
+// Reads [ラベル], [文字編集] and [文字入力] of aIni into aText: the vertical
+// positions are tlTop exactly for "上詰め"; DigitFontPreferred is set
+// exactly for 優先数字フォント "算数フォント".
+void LoadTextSettings(TTextContext &aText, const TIniFile &aIni);
+// The same from the settings file of aContext's system state, when it has
+// one.
+void ReadTextSettings(TCoreContext &aContext);
 
 class TCustomEditor : public TDrawObj, public IText, public ITextFit {
   LUMORA_ABSTRACT_OBJECT(TCustomEditor, TDrawObj)

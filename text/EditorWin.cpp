@@ -11,6 +11,8 @@
 
 #include "core/model/BaseWindow.h"
 #include "core/model/CommonObj.h"
+#include "core/model/CoreContext.h"
+#include "core/system/ObjectContext.h"
 #include "core/system/SysContext.h"
 #include "core/system/SysInfo.h"
 #include "core/system/SysInterfaces.h"
@@ -31,19 +33,25 @@ namespace {
 
 constexpr uint16_t kDeleteKey = 46;
 
-// The surface the pages are drawn on: the parent of the page's mouse handler.
-QWidget *PageSurface() {
-  if (!TSysContext::Started()) return nullptr;
-  if (auto *handler = dynamic_cast<QWidget *>(SysInfo().GrabHandle()))
+// The surface the pages are drawn on in the context aObj was made in: the
+// parent of the page's mouse handler.
+QWidget *PageSurface(const TCommonObj *aObj) {
+  const TSysInfo *system = aObj ? SysInfoOf(*aObj) : nullptr;
+  if (!system) return nullptr;
+  if (auto *handler = dynamic_cast<QWidget *>(system->GrabHandle()))
     return handler->parentWidget() ? handler->parentWidget() : handler;
-  return dynamic_cast<QWidget *>(SysInfo().ObjBase());
+  return dynamic_cast<QWidget *>(system->ObjBase());
 }
 
-// A widget the author window keeps the edit going for.
-bool KeptForEdit(QObject *aWidget) {
-  const TTextContext *context = TextContextIfAny();
-  return context && context->EditorWinHost.KeepsEditing &&
-         context->EditorWinHost.KeepsEditing(aWidget);
+// The text part of the context aObj was made in; null without one.
+TTextContext *TextPartOf(const TCommonObj *aObj) {
+  TCoreContext *context = aObj ? aObj->Context() : nullptr;
+  return context ? &TextContextOf(*context) : nullptr;
+}
+
+// A widget the author window of aText keeps the edit going for.
+bool KeptForEdit(const TTextContext *aText, QObject *aWidget) {
+  return aText && aText->EditorWinHost.KeepsEditing && aText->EditorWinHost.KeepsEditing(aWidget);
 }
 
 // Counts a menu or dialog of the editor as open for its lifetime.
@@ -61,7 +69,7 @@ TEditorWinHost &EditorWinHost() {
 
 // ---- TLMPopup ----
 
-TLMPopup::TLMPopup(QWidget *aParent) : TPopupMenu(aParent) {
+TLMPopup::TLMPopup(QWidget *aParent, TTextContext *aText) : TPopupMenu(aParent), FText(aText) {
   setObjectName(QStringLiteral("LMPopup"));
   auto item = [this](const QString &aCaption, const QString &aKeys) {
     QAction *action = addAction(aCaption);
@@ -152,7 +160,7 @@ void TLMPopup::TakeCurrentAttr() {
 
 void TLMPopup::FontExecute() {
   if (!FIO || !FManager) return;
-  TTextFormDlg *dialog = TextFormDlg();
+  TTextFormDlg *dialog = TextFormDlg(FText);
   if (!dialog) return;
   TBusyScope busy(FBusy);
   TakeCurrentAttr();
@@ -167,7 +175,7 @@ void TLMPopup::FontExecute() {
 
 void TLMPopup::FormExecute() {
   if (!FIO || !FManager) return;
-  TTextFormDlg *dialog = TextFormDlg();
+  TTextFormDlg *dialog = TextFormDlg(FText);
   if (!dialog) return;
   TBusyScope busy(FBusy);
   int result = TTextFormDlg::kResultApply;
@@ -210,13 +218,13 @@ void TLMPopup::FormExecute() {
 
 // ---- TLMEditor ----
 
-TLMEditor::TLMEditor(QWidget *aOwner) : QWidget(aOwner) {
+TLMEditor::TLMEditor(QWidget *aOwner, TTextContext *aText) : QWidget(aOwner) {
   if (!aOwner) return;
   setObjectName(QStringLiteral("LMEditor"));
   setAttribute(Qt::WA_TransparentForMouseEvents);
   setGeometry(aOwner->rect());
   lower();
-  FPopupMenu = new TLMPopup(this);
+  FPopupMenu = new TLMPopup(this, aText);
 }
 
 void TLMEditor::SetSpec(TEditorIf *aValue) {
@@ -249,7 +257,8 @@ bool TLMEditor::LoadFromSrtFile(const QString &) {
 
 // ---- TLMEditorWin ----
 
-TLMEditorWin::TLMEditorWin(TCommonObj *aObj, bool aScroll) : TEditorForm(PageSurface()) {
+TLMEditorWin::TLMEditorWin(TCommonObj *aObj, bool aScroll)
+    : TEditorForm(PageSurface(aObj)), FText(TextPartOf(aObj)) {
   setObjectName(QStringLiteral("LMEditorWin"));
   const TRect b = aObj ? aObj->BoundsRect() : TRect{};
   // No frame: the client area is the window, one pixel inside the bounds.
@@ -262,9 +271,10 @@ TLMEditorWin::TLMEditorWin(TCommonObj *aObj, bool aScroll) : TEditorForm(PageSur
   Setup(true);
 }
 
-TLMEditorWin::TLMEditorWin(QWidget *aOwner, TCommonObj *, bool aInside)
+TLMEditorWin::TLMEditorWin(QWidget *aOwner, TCommonObj *aObj, bool aInside)
     : TEditorForm(aOwner && aOwner->parentWidget() ? aOwner->parentWidget()->parentWidget()
-                                                   : nullptr) {
+                                                   : nullptr),
+      FText(TextPartOf(aObj)) {
   setObjectName(QStringLiteral("LMEditorWin"));
   if (aOwner && aOwner->parentWidget()) setGeometry(aOwner->parentWidget()->geometry());
   MakeScroll(aInside);
@@ -273,6 +283,7 @@ TLMEditorWin::TLMEditorWin(QWidget *aOwner, TCommonObj *, bool aInside)
 
 TLMEditorWin::~TLMEditorWin() {
   qApp->removeEventFilter(this);
+  // Looked up: a window freed from the event loop may outlive its context.
   if (FMainMenuOff && EditorWinHost().SetMainMenuEnabled) EditorWinHost().SetMainMenuEnabled(true);
   if (EditorWinHost().SetArrowKeyEnabled) EditorWinHost().SetArrowKeyEnabled(true);
 }
@@ -283,12 +294,13 @@ void TLMEditorWin::Setup(bool aMainMenu) {
   QPalette cream = palette();
   cream.setColor(QPalette::Window, QColor(0xFF, 0xFB, 0xF0));
   setPalette(cream);
-  FEditor = new TLMEditor(this);
+  FEditor = new TLMEditor(this, FText);
   FEditor->setGeometry(0, 0, std::max(width() - (FScrollBar ? FScrollBar->width() : 0), 0),
                        height());
   if (aMainMenu) {
     FMainMenuOff = true;
-    if (EditorWinHost().SetMainMenuEnabled) EditorWinHost().SetMainMenuEnabled(false);
+    if (TEditorWinHost *host = Host(); host && host->SetMainMenuEnabled)
+      host->SetMainMenuEnabled(false);
   }
   qApp->installEventFilter(this);
 }
@@ -315,6 +327,10 @@ bool TLMEditorWin::Owns(QObject *aObject) const {
   return false;
 }
 
+TEditorWinHost *TLMEditorWin::Host() const {
+  return FText ? &FText->EditorWinHost : nullptr;
+}
+
 void TLMEditorWin::RequestEnd() {
   if (FEndRequested || FClosing) return;
   if (FEditor && FEditor->PopupMenu() && FEditor->PopupMenu()->Busy()) return;
@@ -325,7 +341,8 @@ void TLMEditorWin::RequestEnd() {
     if (!self) return;
     self->FEndRequested = false;
     if (self->OnEndEdit) self->OnEndEdit();
-    if (EditorWinHost().RequestCloseDialog) EditorWinHost().RequestCloseDialog();
+    if (TEditorWinHost *host = self->Host(); host && host->RequestCloseDialog)
+      host->RequestCloseDialog();
   });
 }
 
@@ -336,13 +353,13 @@ bool TLMEditorWin::eventFilter(QObject *aWatched, QEvent *aEvent) {
     // dialogs) ends the edit; the press goes on to its target.
     if (aWatched->isWidgetType() && !Owns(aWatched) && !qobject_cast<QMenu *>(aWatched) &&
         !QApplication::activeModalWidget() && !QApplication::activePopupWidget() &&
-        !KeptForEdit(aWatched))
+        !KeptForEdit(FText, aWatched))
       RequestEnd();
     break;
   case QEvent::FocusIn:
     if (aWatched->isWidgetType() && !Owns(aWatched) && !qobject_cast<QMenu *>(aWatched) &&
         !qobject_cast<QDialog *>(static_cast<QWidget *>(aWatched)->window()) &&
-        !QApplication::activePopupWidget() && !KeptForEdit(aWatched))
+        !QApplication::activePopupWidget() && !KeptForEdit(FText, aWatched))
       RequestEnd();
     break;
   default:
@@ -380,12 +397,14 @@ void TLMEditorWin::resizeEvent(QResizeEvent *aEvent) {
 void TLMEditorWin::showEvent(QShowEvent *aEvent) {
   TEditorForm::showEvent(aEvent);
   if (FEditor) FEditor->SetFocus();
-  if (EditorWinHost().SetArrowKeyEnabled) EditorWinHost().SetArrowKeyEnabled(false);
+  if (TEditorWinHost *host = Host(); host && host->SetArrowKeyEnabled)
+    host->SetArrowKeyEnabled(false);
 }
 
 void TLMEditorWin::hideEvent(QHideEvent *aEvent) {
   TEditorForm::hideEvent(aEvent);
-  if (EditorWinHost().SetArrowKeyEnabled) EditorWinHost().SetArrowKeyEnabled(true);
+  if (TEditorWinHost *host = Host(); host && host->SetArrowKeyEnabled)
+    host->SetArrowKeyEnabled(true);
 }
 
 void TLMEditorWin::closeEvent(QCloseEvent *aEvent) {

@@ -21,6 +21,8 @@ class IAbIO;
 class TCommonObj;
 class TEditorIf;
 class TStrAttr;
+struct TEditorWinHost;
+struct TTextContext;
 
 // The context menu an editor setup hands to its input control.
 class TPopupMenu : public QMenu {
@@ -34,7 +36,8 @@ public:
 class TLMPopup : public TPopupMenu {
   Q_OBJECT
 public:
-  explicit TLMPopup(QWidget *aParent);
+  // The format dialog is the one of aText (none without it).
+  TLMPopup(QWidget *aParent, TTextContext *aText);
   ~TLMPopup() override;
 
   void SetManager(TEditorIf *aManager, IAbIO *aIO);
@@ -57,6 +60,7 @@ private:
   // A fresh attribute object with the current attributes.
   void TakeCurrentAttr();
 
+  TTextContext *FText;
   IAbIO *FIO = nullptr;
   TEditorIf *FManager = nullptr;
   std::unique_ptr<TStrAttr> FStrAttr;
@@ -67,7 +71,8 @@ private:
 class TLMEditor : public QWidget {
   Q_OBJECT
 public:
-  explicit TLMEditor(QWidget *aOwner);
+  // Its menu takes the format dialog of aText.
+  TLMEditor(QWidget *aOwner, TTextContext *aText);
 
   TEditorIf *Spec() const { return FAbSpec; }
   // Remembers the setup, makes the menu its context menu, and gives the
@@ -91,7 +96,8 @@ class TLMEditorWin : public TEditorForm {
 public:
   // Over aObj's bounds on the page surface, as high as the object and only
   // able to grow in width; with aScroll a scroll bar to the right of the
-  // object's area.
+  // object's area. The window serves the text part of the context aObj was
+  // made in: its format dialog and the author window's services.
   TLMEditorWin(TCommonObj *aObj, bool aScroll);
   // In place of aOwner's parent (a note panel): with aInside the scroll bar
   // takes part of the width, else the window widens by it.
@@ -122,7 +128,10 @@ private:
   void MakeScroll(bool aInside);
   bool Owns(QObject *aObject) const;
   void RequestEnd();
+  // The author window's services; null without a text part.
+  TEditorWinHost *Host() const;
 
+  TTextContext *FText;
   TLMEditor *FEditor = nullptr;
   bool FMainMenuOff = false;
   bool FClosing = false;

@@ -6,6 +6,7 @@
 
 #include "core/fonts/MetaFont.h"
 #include "core/geometry/Geometry.h"
+#include "core/model/CoreContext.h"
 #include "core/model/MakeInfo.h"
 #include "core/stream/MetaStream.h"
 #include "core/support/DisplaySettings.h"
@@ -527,7 +528,7 @@ void TLabelObj::ZMDrawObj(TCanvas &aCanvas, std::span<const TRealPoint> aPolygon
 
 void TLabelObj::Open(int aPNo) {
   TCustomLabel::Open(aPNo);
-  if (GetMakeInfo().SysMode == smExec && FAbSpec && FAbSpec->Drawer())
+  if (ContextOf(*this).MakeInfo().SysMode == smExec && FAbSpec && FAbSpec->Drawer())
     FAbSpec->Drawer()->UpdateWrap();
 }
 

@@ -8,6 +8,7 @@
 #include "core/model/ClassRegistry.h"
 #include "core/model/CoreContext.h"
 #include "core/stream/MetaStream.h"
+#include "core/system/ObjectContext.h"
 #include "core/system/SysContext.h"
 #include "core/system/SysInfo.h"
 #include "core/system/Utilities.h"
@@ -17,6 +18,7 @@
 #include "platform/text/CodePage932.h"
 #include "shell/commands/CommandModule.h"
 #include "shell/commands/UserAction.h"
+#include "shell/controls/ShellContext.h"
 #include "shell/modes/ModeCreator.h"
 #include "shell/startup/Startup.h"
 #include "text/BalloonMemo.h"
@@ -136,7 +138,7 @@ TEditorObj::~TEditorObj() {
 }
 
 void TEditorObj::ReMake() {
-  if (FAbSpec && FAbSpec->TextIF()->Attr()) FAbSpec->LayoutObj().Zoom = SystemZoom();
+  if (FAbSpec && FAbSpec->TextIF()->Attr()) FAbSpec->LayoutObj().Zoom = ZoomOf(*this);
   TCustomEditor::ReMake();
 }
 
@@ -295,28 +297,37 @@ void RegisterTextObjects(TObjClassList &aList) {
   RegisterTextTable(aList);
 }
 
-void InstallTextObjects() {
-  TextContext();
-  ReadTextSettings();
-  TextFormDlgFactory() = [] { return TextFormDlgOnFirstUse(); };
-  TEditorWinHost &host = EditorWinHost();
-  host.SetMainMenuEnabled = [](bool aValue) {
-    if (TCommandModule *commands = CommandModule()) {
+void InstallTextObjects(TCoreContext &aContext) {
+  TTextContext &text = TextContextOf(aContext);
+  ReadTextSettings(aContext);
+  ShellContextOf(aContext).TextFormDlgFactory = [context = &aContext] {
+    return TextFormDlgOnFirstUse(*context);
+  };
+  // The author window's commands, while the context holds a command module.
+  const auto commandsOf = [context = &aContext]() -> TCommandModule * {
+    const TShellContext *shell = ShellContextIfAny(*context);
+    return shell ? shell->CommandModule : nullptr;
+  };
+  TEditorWinHost &host = text.EditorWinHost;
+  host.SetMainMenuEnabled = [commandsOf](bool aValue) {
+    if (TCommandModule *commands = commandsOf()) {
       if (aValue)
         commands->Actions().MainMenuEnable();
       else
         commands->Actions().MainMenuDisable();
     }
   };
-  host.SetArrowKeyEnabled = [](bool aValue) {
-    TCommandModule *commands = CommandModule();
+  host.SetArrowKeyEnabled = [commandsOf](bool aValue) {
+    TCommandModule *commands = commandsOf();
     if (!commands) return;
     for (const char *name : {"LEFTArrow", "RightArrow", "UpArrow", "DownArrow", "SftLEFTArrow",
                              "SftRightArrow", "SftUpArrow", "SftDownArrow", "TabKey"})
       if (QAction *key = commands->Actions().MenuAction(QString::fromLatin1(name)))
         key->setEnabled(aValue);
   };
-  host.RequestCloseDialog = [] { CloseDlgRequest() = true; };
+  host.RequestCloseDialog = [context = &aContext] {
+    ShellContextOf(*context).CloseDlgRequest = true;
+  };
 }
 
 } // namespace lumora

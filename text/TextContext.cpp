@@ -7,11 +7,19 @@
 namespace lumora {
 
 TTextContext &TextContext() {
-  return TCoreContext::Get().Need<TTextContext>();
+  return TextContextOf(TCoreContext::Get());
 }
 
 TTextContext *TextContextIfAny() {
-  return TCoreContext::Optional<TTextContext>();
+  return TCoreContext::Started() ? TextContextIfAny(TCoreContext::Get()) : nullptr;
+}
+
+TTextContext &TextContextOf(TCoreContext &aContext) {
+  return aContext.Need<TTextContext>();
+}
+
+TTextContext *TextContextIfAny(const TCoreContext &aContext) {
+  return aContext.Find<TTextContext>();
 }
 
 } // namespace lumora

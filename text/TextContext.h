@@ -14,6 +14,7 @@
 
 namespace lumora {
 
+class TCoreContext;
 class TTextFormDlg;
 
 struct TTextContext {
@@ -38,5 +39,9 @@ struct TTextContext {
 TTextContext &TextContext();
 // The same, or null when the context has not started or has no such part.
 TTextContext *TextContextIfAny();
+// The text subsystem's part of aContext, made when there is none.
+TTextContext &TextContextOf(TCoreContext &aContext);
+// The same, or null when aContext has no such part.
+TTextContext *TextContextIfAny(const TCoreContext &aContext);
 
 } // namespace lumora

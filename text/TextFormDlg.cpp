@@ -21,10 +21,6 @@ namespace lumora {
 
 namespace {
 
-QPointer<TTextFormDlg> &ProgramDlg() {
-  return TextContext().TextFormDlg;
-}
-
 // The line-start prohibited characters the kinsoku box stands for.
 const char16_t *const kProhibited = u"、。，．？！）〕］｝〉》」』】､｡,.?!)]}｣ﾞﾟ";
 
@@ -38,16 +34,15 @@ TXSpinEdit *NewSpin(QWidget *aParent) {
 
 } // namespace
 
-TTextFormDlg *TextFormDlg() {
-  TTextContext *context = TextContextIfAny();
-  if (!context) return nullptr;
-  if (!context->TextFormDlg && context->MakeTextFormDlg) return context->MakeTextFormDlg();
-  return context->TextFormDlg.data();
+TTextFormDlg *TextFormDlg(TTextContext *aText) {
+  if (!aText) return nullptr;
+  if (!aText->TextFormDlg && aText->MakeTextFormDlg) return aText->MakeTextFormDlg();
+  return aText->TextFormDlg.data();
 }
 
-std::unique_ptr<TTextFormDlg> MakeTextFormDlg() {
+std::unique_ptr<TTextFormDlg> MakeTextFormDlg(TTextContext &aText) {
   auto dialog = std::make_unique<TTextFormDlg>();
-  ProgramDlg() = dialog.get();
+  aText.TextFormDlg = dialog.get();
   return dialog;
 }
 
@@ -57,13 +52,15 @@ namespace {
 // making.
 class TTextFormDlgSlot : public QObject {
 public:
-  TTextFormDlgSlot() {
-    TextContext().MakeTextFormDlg = [this]() -> TTextFormDlg * {
-      if (!FDialog) FDialog = MakeTextFormDlg();
+  explicit TTextFormDlgSlot(TCoreContext &aContext) {
+    TTextContext &text = TextContextOf(aContext);
+    text.MakeTextFormDlg = [this, text = &text]() -> TTextFormDlg * {
+      if (!FDialog) FDialog = MakeTextFormDlg(*text);
       return FDialog.get();
     };
   }
   ~TTextFormDlgSlot() override {
+    // Looked up: start-up's windows may outlive the context they were made in.
     if (TTextContext *context = TextContextIfAny()) context->MakeTextFormDlg = nullptr;
   }
 
@@ -73,8 +70,8 @@ private:
 
 } // namespace
 
-std::unique_ptr<QObject> TextFormDlgOnFirstUse() {
-  return std::make_unique<TTextFormDlgSlot>();
+std::unique_ptr<QObject> TextFormDlgOnFirstUse(TCoreContext &aContext) {
+  return std::make_unique<TTextFormDlgSlot>(aContext);
 }
 
 TTextFormDlg::TTextFormDlg(QWidget *aParent) : QDialog(aParent) {

@@ -22,8 +22,10 @@ class QRadioButton;
 
 namespace lumora {
 
+class TCoreContext;
 class TFont;
 class TXSpinEdit;
+struct TTextContext;
 
 class TTextFormDlg : public QDialog {
   Q_OBJECT
@@ -102,16 +104,17 @@ private:
   bool FFilling = false;
 };
 
-// The program's format dialog while there is one; made here on the first
-// ask when start-up left one to come (TextFormDlgOnFirstUse).
-TTextFormDlg *TextFormDlg();
-// Makes the program's format dialog; the caller owns it. The dialog made
-// last is the program's until it is freed.
-std::unique_ptr<TTextFormDlg> MakeTextFormDlg();
-// The program's format dialog as start-up owns it: the dialog itself is
+// The format dialog of the text part aText of a context while there is one;
+// made here on the first ask when start-up left one to come
+// (TextFormDlgOnFirstUse). Null without aText.
+TTextFormDlg *TextFormDlg(TTextContext *aText);
+// Makes the format dialog of aText; the caller owns it. The dialog made
+// last is aText's until it is freed.
+std::unique_ptr<TTextFormDlg> MakeTextFormDlg(TTextContext &aText);
+// The format dialog of aContext as start-up owns it: the dialog itself is
 // made on the first ask (TextFormDlg), so that the first page shows without
 // waiting for a dialog it does not need. Freeing the object answered frees
 // the dialog when it was made, and ends the making.
-std::unique_ptr<QObject> TextFormDlgOnFirstUse();
+std::unique_ptr<QObject> TextFormDlgOnFirstUse(TCoreContext &aContext);
 
 } // namespace lumora

@@ -8,6 +8,7 @@
 #include "core/drawable/DrawExe.h"
 #include "core/geometry/Geometry.h"
 #include "core/model/ClassRegistry.h"
+#include "core/model/CoreContext.h"
 #include "core/model/GrabInfo.h"
 #include "core/model/ObjPool.h"
 #include "core/stream/MetaStream.h"
@@ -637,7 +638,7 @@ float TTextTable::GetVersion() const {
 const TObjEventClass *TTextTable::OwnEvent(TMouseEventHandler *aHandle,
                                            const TObjEventClass *aEvent) {
   if (!aEvent) return nullptr;
-  if (GetMakeInfo().SysMode == smExec) {
+  if (ContextOf(*this).MakeInfo().SysMode == smExec) {
     // The presentation state lives above this library: the handler names it.
     TEventClass own = aHandle ? aHandle->TableClass : nullptr;
     return own && own->InheritsFrom(aEvent) ? own : nullptr;

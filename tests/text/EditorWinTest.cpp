@@ -435,21 +435,22 @@ TEST_F(EditorWin, ASystemTextBoxIsEditedInItsNotePanel) {
 // none and none is made.
 TEST_F(EditorWin, TheFormatDialogStartUpHoldsIsMadeOnFirstUse) {
   dialog_.reset();
-  EXPECT_EQ(TextFormDlg(), nullptr);
-  std::unique_ptr<QObject> held = TextFormDlgOnFirstUse();
-  EXPECT_EQ(TextContext().TextFormDlg, nullptr);
-  TTextFormDlg *made = TextFormDlg();
+  TTextContext &text = TextContext();
+  EXPECT_EQ(TextFormDlg(&text), nullptr);
+  std::unique_ptr<QObject> held = TextFormDlgOnFirstUse(TCoreContext::Get());
+  EXPECT_EQ(text.TextFormDlg, nullptr);
+  TTextFormDlg *made = TextFormDlg(&text);
   ASSERT_NE(made, nullptr);
-  EXPECT_EQ(TextFormDlg(), made);
+  EXPECT_EQ(TextFormDlg(&text), made);
   QPointer<TTextFormDlg> watch(made);
   held.reset();
   EXPECT_TRUE(watch.isNull());
-  EXPECT_EQ(TextFormDlg(), nullptr);
+  EXPECT_EQ(TextFormDlg(&text), nullptr);
 
   // Freed before it was ever asked for, nothing was made.
-  held = TextFormDlgOnFirstUse();
+  held = TextFormDlgOnFirstUse(TCoreContext::Get());
   held.reset();
-  EXPECT_EQ(TextFormDlg(), nullptr);
+  EXPECT_EQ(TextFormDlg(&text), nullptr);
 }
 
 } // namespace

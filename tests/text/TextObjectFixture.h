@@ -51,7 +51,7 @@ protected:
     TMakeInfo2::Get().NameParent().SetSleeper([](int) {});
     surface_ = std::make_unique<TTestSurface>();
     SysInfo().SetObjBase(surface_.get());
-    dialog_ = MakeTextFormDlg();
+    dialog_ = MakeTextFormDlg(TextContext());
   }
   void TearDown() override {
     dialog_.reset();

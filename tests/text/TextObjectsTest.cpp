@@ -11,6 +11,7 @@
 #include "tests/text/TextObjectFixture.h"
 #include "text/InputControl.h"
 #include "text/Painter.h"
+#include "text/TextContext.h"
 
 namespace lumora::test {
 namespace {
@@ -57,7 +58,7 @@ TEST_F(TextObjects, SettingsGiveNewTextBoxesTheirFontAndPosition) {
     ini.UpdateFile();
   }
   SetDigitFontPreferred(false);
-  LoadTextSettings(TIniFile(file));
+  LoadTextSettings(TextContext(), TIniFile(file));
   EXPECT_TRUE(DigitFontPreferred());
   // Only "上詰め" exactly is the top.
   EXPECT_EQ(TextSettings().LabelLayout, tlCenter);
@@ -70,7 +71,7 @@ TEST_F(TextObjects, SettingsGiveNewTextBoxesTheirFontAndPosition) {
   EXPECT_EQ(memo->AbSpec()->Font()->Size(), 24);
   EXPECT_EQ(memo->AbSpec()->Layout(), tlCenter);
 
-  LoadTextSettings(TIniFile(dir_.filePath(QStringLiteral("none.ini"))));
+  LoadTextSettings(TextContext(), TIniFile(dir_.filePath(QStringLiteral("none.ini"))));
   EXPECT_FALSE(DigitFontPreferred());
   EXPECT_EQ(TextSettings().EditorLayout, tlCenter);
   EXPECT_EQ(TextSettings().EditorFontSize, 24);

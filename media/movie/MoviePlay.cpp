@@ -17,6 +17,7 @@
 #include "core/model/KindNames.h"
 #include "core/model/MakeInfo.h"
 #include "core/stream/MetaStream.h"
+#include "core/system/ObjectContext.h"
 #include "core/system/SysContext.h"
 #include "core/system/SysInfo.h"
 #include "core/system/Utilities.h"
@@ -44,13 +45,15 @@ QWidget *DrawingBase() {
   return dynamic_cast<QWidget *>(TCommonObj::GetMakeInfo().Base);
 }
 
-// The surface the shown page is drawn on: the parent of the page's mouse
-// handler (whose widget covers the page), else the latest page window.
-QWidget *PageSurface() {
-  if (!TSysContext::Started()) return nullptr;
-  if (auto *handler = dynamic_cast<QWidget *>(SysInfo().GrabHandle()))
+// The surface the shown page is drawn on in the context aMovie was made in:
+// the parent of the page's mouse handler (whose widget covers the page),
+// else the latest page window.
+QWidget *PageSurface(const TCommonObj &aMovie) {
+  const TSysInfo *system = SysInfoOf(aMovie);
+  if (!system) return nullptr;
+  if (auto *handler = dynamic_cast<QWidget *>(system->GrabHandle()))
     return handler->parentWidget() ? handler->parentWidget() : handler;
-  return dynamic_cast<QWidget *>(SysInfo().ObjBase());
+  return dynamic_cast<QWidget *>(system->ObjBase());
 }
 
 } // namespace
@@ -164,7 +167,10 @@ void TMoviePlay::MakeControls() {
 }
 
 bool TMoviePlay::Presenting() const {
-  return GetMakeInfo().SysMode == smExec;
+  // A movie being constructed has no context yet: it takes the mode of the
+  // making context.
+  TCoreContext *context = Context();
+  return (context ? context->MakeInfo() : GetMakeInfo()).SysMode == smExec;
 }
 
 void TMoviePlay::DrawObj(TCanvas &aCanvas, std::span<const TRealPoint> aPolygon) {
@@ -232,7 +238,7 @@ void TMoviePlay::Open(int aPNo) {
   // (an object outside any page window) stay hidden.
   // While authoring the picture panel stays hidden: the movie never plays
   // there, and the page's drawing beneath names its file.
-  QWidget *surface = PageSurface();
+  QWidget *surface = PageSurface(*this);
   for (QWidget *w : {FMoviePanel.data(), FButtonToolBar.data(), FTrackBarPanel.data()}) {
     if (!w) continue;
     if (surface && w->parentWidget() != surface) w->setParent(surface);
@@ -306,7 +312,8 @@ void TMoviePlay::LoadOption(TMetaStream &aStream) {
 bool TMoviePlay::EnsureCopy() {
   if (QFileInfo(FFileName).isFile()) return true;
   if (fMovieData.isEmpty() || Param.Text.isEmpty()) return false;
-  const QString folder = TSysContext::Started() ? SysInfo().UserObjFolder() : QDir::tempPath();
+  const TSysInfo *system = SysInfoOf(*this);
+  const QString folder = system ? system->UserObjFolder() : QDir::tempPath();
   QDir().mkpath(folder);
   QTemporaryFile copy(
       QDir(folder).filePath(QStringLiteral("uteXXXXXX.") + QFileInfo(Param.Text).suffix()));

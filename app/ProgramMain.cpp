@@ -51,7 +51,7 @@ TCoreContext &StartProgramContext(QApplication &aApp,
   // Presentation mode: its creator, and the snapper of its page that block
   // programs bring.
   InstallPresentation(context);
-  InstallBlockPrograms();
+  InstallBlockPrograms(context);
   // The text settings, the text boxes' format dialog and the editor
   // window's use of the author window.
   InstallTextObjects(context);

@@ -445,7 +445,8 @@ bool TActBlock::CanDrag(TCommonObj *) {
 
 const TObjEventClass *TActBlock::OwnEvent(TMouseEventHandler *aHandle,
                                           const TObjEventClass *aEvent) {
-  if (GetMakeInfo().SysMode != smExec) return TCustomActBlock::OwnEvent(aHandle, aEvent);
+  if (ContextOf(*this).MakeInfo().SysMode != smExec)
+    return TCustomActBlock::OwnEvent(aHandle, aEvent);
   if (!aEvent) return nullptr;
   TEventClass own = TExActBlockEvent::StaticClass();
   return own->InheritsFrom(aEvent) ? own : nullptr;

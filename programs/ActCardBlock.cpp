@@ -102,7 +102,7 @@ void TActCardWorkExec::ForgetMove(TActTimer *aTimer) {
 }
 
 void TActCardWorkExec::Lock() {
-  IExecUndo *undo = ExecUndo();
+  IExecUndo *undo = ExecUndoOf(Owner());
   if (!undo) return;
   undo->Halt(true);
   ++FLocks;
@@ -111,7 +111,7 @@ void TActCardWorkExec::Lock() {
 void TActCardWorkExec::Unlock() {
   if (FLocks == 0) return;
   --FLocks;
-  if (IExecUndo *undo = ExecUndo()) undo->Halt(false);
+  if (IExecUndo *undo = ExecUndoOf(Owner())) undo->Halt(false);
 }
 
 TCommonObj *TActCardWorkExec::ListOf() const {
@@ -168,7 +168,7 @@ bool TActCardWorkExec::ExecCardAct(TCardListBlock &aList, int a, int b) {
   // The list as it was is one undo step: undo lowers the cards and puts
   // the moved one back.
   if (moved)
-    if (IExecUndo *undo = ExecUndo()) undo->Action(&aList, false);
+    if (IExecUndo *undo = ExecUndoOf(&aList)) undo->Action(&aList, false);
   bool raised = false;
   for (int i : {a, b})
     if (TNumberCard *card = aList.getCard(i)) {
@@ -188,7 +188,7 @@ bool TActCardWorkExec::ExecSwapCard(TItemList &aList, int a, int b) {
   if (!first || !second || first == second) return false;
   // The list as it was is one undo step: undo puts the items back in
   // their places and order.
-  if (IExecUndo *undo = ExecUndo()) undo->Action(&aList, false);
+  if (IExecUndo *undo = ExecUndoOf(&aList)) undo->Action(&aList, false);
   if (PlaysMoves(aList.ListSprite(0)) && PlaysMoves(aList.ListSprite(1))) {
     aList.FTargets.clear();
     const bool started = CardSpriteAct(aList.ListSprite(0));

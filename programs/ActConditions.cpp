@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/model/ClassRegistry.h"
+#include "core/model/CoreContext.h"
 #include "core/model/CustomMaker.h"
 #include "core/model/MakeInfo.h"
 #include "core/model/ObjPool.h"
@@ -283,7 +284,7 @@ void TActCustom_IF::DrawObj(TCanvas &aCanvas, std::span<const TRealPoint> aPolyg
 }
 
 TCommonObj *TActCustom_IF::Search(TRealPoint aPos, TSearch aKind) {
-  const bool authoring = GetMakeInfo().SysMode == smAuthor;
+  const bool authoring = ContextOf(*this).MakeInfo().SysMode == smAuthor;
   const TSysInfo *system = SysInfoOf(*this);
   const bool active = system && system->ActiveObj() == this;
   if ((!authoring || !active) && PtinSelf(aPos, aKind)) return this;

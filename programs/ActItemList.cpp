@@ -33,7 +33,7 @@ TListItem::~TListItem() {
 
 void TListItem::Open(int aPNo) {
   TCustomRect::Open(aPNo);
-  if (GetMakeInfo().SysMode == smExec && !FPolygon.empty()) FOrgPos = FPolygon[0];
+  if (ContextOf(*this).MakeInfo().SysMode == smExec && !FPolygon.empty()) FOrgPos = FPolygon[0];
 }
 
 bool TListItem::CheckForm(int pNo, std::span<const TRealPoint> pRect, TPoint &pOffset) {
@@ -422,14 +422,14 @@ void TItemList::LoadChildren(TStream &aStream) {
 
 bool TItemList::Data(const QString &aCommand, const QVariantList &aArg) {
   if (aCommand != QStringLiteral("ファイル名")) return TExContnr::Data(aCommand, aArg);
-  if (GetMakeInfo().SysMode != smExec && !aArg.value(0).toString().isEmpty())
+  if (ContextOf(*this).MakeInfo().SysMode != smExec && !aArg.value(0).toString().isEmpty())
     AddListSprites(*this, FKinds.Sprite);
   return false;
 }
 
 void TItemList::Open(int aPNo) {
   TExContnr::Open(aPNo);
-  if (GetMakeInfo().SysMode != smExec) return;
+  if (ContextOf(*this).MakeInfo().SysMode != smExec) return;
   const int32_t value = Param.ObjValue();
   const int32_t value2 = Param.Value2();
   if (TListSprite *first = ListSprite(0)) {

@@ -339,7 +339,7 @@ bool TLaunchExe::Exec(TCircuit &aCircuit, TCommonObj *aAction) {
   // step.
   if (auto *sprite = block ? dynamic_cast<TActSprite *>(block->GetActSprite()) : nullptr;
       fromOutside && sprite && sprite->Target())
-    if (IExecUndo *undo = ExecUndo()) undo->Action(sprite->Target(), false);
+    if (IExecUndo *undo = ExecUndoOf(sprite)) undo->Action(sprite->Target(), false);
   if (block) block->SetRunning(true);
   return target->Ex()->Exec(aCircuit, aAction);
 }

@@ -492,7 +492,8 @@ bool TTerminateWorkExec::Exec(TCircuit &aCircuit, TCommonObj *) {
   auto *sprite = dynamic_cast<TActSprite *>(obj);
   if (!sprite || !sprite->Ex()) return false;
   // What the run does to the target is one presentation undo step.
-  if (IExecUndo *undo = ExecUndo(); undo && sprite->Target()) undo->Action(sprite->Target(), false);
+  if (IExecUndo *undo = ExecUndoOf(sprite); undo && sprite->Target())
+    undo->Action(sprite->Target(), false);
   bool result = false;
   try {
     result = sprite->Ex()->Exec(aCircuit, work);

@@ -4,6 +4,7 @@
 
 #include "core/drawable/DrawExe.h"
 #include "core/model/ClassRegistry.h"
+#include "core/model/CoreContext.h"
 #include "core/model/CustomMaker.h"
 #include "core/model/LeafObj.h"
 #include "core/model/MakeInfo.h"
@@ -278,7 +279,7 @@ void TShapeSpriteList::RaiseOnly(TActShape *aShape) {
 TCommonObj *TShapeSpriteList::Search(TRealPoint aPos, TSearch aKind) {
   TCommonObj *hit = TItemList::Search(aPos, aKind);
   if (!hit) return nullptr;
-  if (GetMakeInfo().SysMode == smExec) {
+  if (ContextOf(*this).MakeInfo().SysMode == smExec) {
     if (auto *shape = dynamic_cast<TActShape *>(hit); shape && !shape->LinkedObj())
       RaiseOnly(shape);
   }

@@ -359,7 +359,8 @@ void TVirtObjEx::SaveToStream(TStream &aStream) {
 // ---- TVirtEntry ----
 
 TVirtEntry::TVirtEntry(TAnimator *aAnimator) : FAnimator(aAnimator) {
-  FPage = AsCompo(TCommonObj::GetMakeInfo().Root());
+  TCoreContext *context = aAnimator ? aAnimator->Context() : nullptr;
+  FPage = context ? AsCompo(context->MakeInfo().Root()) : nullptr;
   if (!FAnimator || FAnimator->Count() == 0) return;
   TVirtObj *key = FAnimator->ActiveVirt(0);
   if (!key) key = FAnimator->GetVirtObj(FAnimator->Count() - 1);
@@ -576,7 +577,7 @@ TCommonObj *TAnimator::AddVirtObj(TRealPoint aPos) {
   TCommonObj *obj = copy.get();
   AddKey(std::move(copy), kKeyTime);
   if (TVirtObj *key = GetProxy(obj)) key->SaveToMyStream(FPageZoom);
-  if (auto *undo = dynamic_cast<TAbUndo *>(AuthorUndo())) undo->AddAnim(auCreate, obj);
+  if (auto *undo = dynamic_cast<TAbUndo *>(AuthorUndoOf(this))) undo->AddAnim(auCreate, obj);
   obj->SetVisible(true);
   if (TCustomMaker *maker = FMaker.get()) maker->Update();
   return obj;
@@ -606,7 +607,7 @@ bool TAnimator::RemoveKey(TCommonObj *aObj) {
   if (FVirtObjEntry && FVirtObjEntry->VartObj() == aObj) FVirtObjEntry->DeleteEntry();
   // A ghost whose entry is gone is still the page's: it comes back first.
   if (!key->HoldsSelf())
-    if (auto *page = AsCompo(GetMakeInfo().Root()))
+    if (auto *page = AsCompo(ContextOf(*this).MakeInfo().Root()))
       if (std::unique_ptr<TCommonObj> owned = page->Extract(aObj)) key->TakeSelf(std::move(owned));
   OwnedPool()->Remove(key);
   return true;
@@ -647,7 +648,7 @@ void TAnimator::HideVirtObj() {
     if (!key || !key->GetVisible()) continue;
     TCommonObj *obj = key->OneSelf();
     obj->SetVisible(false);
-    GetMakeInfo().ReMakeFrontObj(obj, nullptr, nullptr);
+    ContextOf(*this).MakeInfo().ReMakeFrontObj(obj, nullptr, nullptr);
     if (TCustomMaker *maker = obj->Maker()) maker->Invalidate(false);
   }
 }
@@ -658,7 +659,7 @@ void TAnimator::UpdateVartObj(TVirtObj *aObj1) {
   TCommonObj *shown = aObj1->OneSelf();
   if (TCustomMaker *maker = shown->Maker()) maker->Close();
   shown->SetVisible(false);
-  GetMakeInfo().ReMakeFrontObj(shown, nullptr, nullptr);
+  ContextOf(*this).MakeInfo().ReMakeFrontObj(shown, nullptr, nullptr);
   if (TCustomMaker *maker = shown->Maker()) maker->Invalidate(false);
   if (FVirtObjEntry)
     FVirtObjEntry->RemakeVirt(next->OneSelf());
@@ -908,7 +909,7 @@ void TAnimator::LoadOption_Old(TMetaStream &aStream) {
 
 void TAnimator::ReadKey(TStream &aStream, TMetaStream &aScratch) {
   const int64_t start = aStream.Position();
-  std::unique_ptr<TCommonObj> obj = GetMakeInfo().LoadFromStream(aScratch);
+  std::unique_ptr<TCommonObj> obj = ContextOf(*this).MakeInfo().LoadFromStream(aScratch);
   if (!obj) {
     int32_t size = 0;
     aScratch.SetPosition(0);

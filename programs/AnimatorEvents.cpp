@@ -1,5 +1,6 @@
 #include "programs/AnimatorEvents.h"
 
+#include "core/model/CoreContext.h"
 #include "core/model/CustomMaker.h"
 #include "core/model/Link.h"
 #include "programs/Animator.h"
@@ -13,8 +14,9 @@ namespace lumora {
 
 namespace {
 
-TAbUndo *Undo() {
-  return dynamic_cast<TAbUndo *>(AuthorUndo());
+// The author undo stack of the context aAnimator was made in.
+TAbUndo *Undo(const TCommonObj *aAnimator) {
+  return dynamic_cast<TAbUndo *>(AuthorUndoOf(aAnimator));
 }
 
 // The shown key's object when it lies under the point.
@@ -66,11 +68,11 @@ std::unique_ptr<TVirtEntry> PlaceGhost(TAnimator *aAnimator, TCommonObj *aObj) {
 // While a state acts on an animator or its key, the author undo records
 // key edits inside the animation.
 void RecordInside(TAnimator *aAnimator) {
-  if (TAbUndo *undo = Undo(); undo && aAnimator) undo->SetAnim(aAnimator);
+  if (TAbUndo *undo = Undo(aAnimator); undo && aAnimator) undo->SetAnim(aAnimator);
 }
 
 void StopRecordingInside(TAnimator *aAnimator) {
-  if (TAbUndo *undo = Undo(); undo && aAnimator && undo->Anim() == aAnimator)
+  if (TAbUndo *undo = Undo(aAnimator); undo && aAnimator && undo->Anim() == aAnimator)
     undo->SetAnim(nullptr);
 }
 
@@ -135,7 +137,7 @@ void TAmnEventMaker::Choose(TEventClass aClass, TCommonObj *aObj) {
 // ---- TAnimator's states ----
 
 const TObjEventClass *TAnimator::OwnEvent(TMouseEventHandler *, const TObjEventClass *aEvent) {
-  if (GetMakeInfo().SysMode == smExec || !aEvent) return nullptr;
+  if (ContextOf(*this).MakeInfo().SysMode == smExec || !aEvent) return nullptr;
   if (aEvent->InheritsFrom(TTakeObjEvent::StaticClass())) {
     SetCurrentAnimator(ContextOf(*this), this);
     return TAmnObjEvent::StaticClass();
@@ -187,7 +189,7 @@ void TAmnObjEvent::MouseUp(TMouseButton aButton, TShiftState aShift, int X, int 
   const TGrabState state = GrabState();
   if (state == gsMoving && FObj && FObj != FSelf) {
     // A ghost dragged: recorded as a move of its key.
-    if (TAbUndo *undo = Undo()) {
+    if (TAbUndo *undo = Undo(FSelf)) {
       undo->SetAnim(FSelf);
       undo->AddAnim(auDrag, FObj);
     }
@@ -205,7 +207,7 @@ void TAmnObjEvent::MouseUp(TMouseButton aButton, TShiftState aShift, int X, int 
     return;
   }
   TAuthorObjEvent::MouseUp(aButton, aShift, X, Y);
-  if (TAbUndo *undo = Undo()) undo->SetAnim(FSelf);
+  if (TAbUndo *undo = Undo(FSelf)) undo->SetAnim(FSelf);
   if (state == gsMoving || FSelf->Count() == 0) return;
   // A click.
   ++Fid;
@@ -227,7 +229,7 @@ void TAmnObjEvent::RemoveObj() {
   }
   TVirtObj *shown = FSelf->ActiveVirt(0);
   if (!shown || shown->OneSelf() != FObj) return;
-  if (TAbUndo *undo = Undo()) {
+  if (TAbUndo *undo = Undo(FSelf)) {
     undo->SetAnim(FSelf);
     undo->AddAnim(auDelete, FObj);
   }
@@ -245,7 +247,7 @@ TAnmLinkEvent::TAnmLinkEvent(TMouseEventHandler *aOwner, TCommonObj *aObj)
   if (!FSelf) FSelf = CurrentAnimatorOf(aOwner, FObj);
   if (!FSelf) return;
   FVirtEntry = std::make_unique<TVirtEntry>(FSelf);
-  if (TAbUndo *undo = Undo()) undo->SetAnim(FSelf);
+  if (TAbUndo *undo = Undo(FSelf)) undo->SetAnim(FSelf);
 }
 
 TAnmLinkEvent::~TAnmLinkEvent() {
@@ -270,7 +272,7 @@ void TAnmLinkEvent::MouseUp(TMouseButton aButton, TShiftState aShift, int X, int
     TCommonObj *hit = SearchObj(X, Y, k_noRock);
     if (hit == FSelf->Target()) {
       // A release on the target while there are no keys unlinks it.
-      if (IAuthorUndo *undo = AuthorUndo()) undo->Add(auLink, FSelf, hit);
+      if (IAuthorUndo *undo = AuthorUndoOf(FSelf)) undo->Add(auLink, FSelf, hit);
       FSelf->GetLink()->DoLink(hit);
       RestartLine(X, Y);
       return;
@@ -327,7 +329,7 @@ void TAmnGrabEvent::RemoveObj() {
     return;
   }
   // The key goes with its object; the object never goes as a page's.
-  if (TAbUndo *undo = Undo()) {
+  if (TAbUndo *undo = Undo(FSelf)) {
     undo->SetAnim(FSelf);
     undo->AddAnim(auDelete, FObj);
   }

@@ -6,6 +6,7 @@
 #include "core/book/MetaBook.h"
 #include "core/model/BaseWindow.h"
 #include "core/model/ClassRegistry.h"
+#include "core/model/CoreContext.h"
 #include "core/model/CustomCompo.h"
 #include "core/model/CustomMaker.h"
 #include "core/model/Interfaces.h"
@@ -36,9 +37,11 @@ const TActParam *ActParamOf(TCommonObj *aObj) {
   return nullptr;
 }
 
-// The page window repaints aRect (page pixels) grown by aObj's pen.
+// The page window of aObj's context repaints aRect (page pixels) grown by
+// aObj's pen.
 void InvalidateRect(TCommonObj *aObj, const TRect &aRect) {
-  TBaseWindow *base = TCommonObj::GetMakeInfo().Base;
+  TCoreContext *context = aObj ? aObj->Context() : nullptr;
+  TBaseWindow *base = context ? context->MakeInfo().Base : nullptr;
   if (!aObj || !base || aRect.IsEmpty()) return;
   base->Invalidate(InflateRect(aRect, Round(aObj->Param.Width / 2.0 + 0.1) + 2), false);
 }
@@ -295,7 +298,7 @@ TCustomCompo *TAnimExec::FindRoot() const {
       if (TCustomCompo *part = AsCompo(found)) return part;
     return aPage;
   };
-  auto *root = AsCompo(TCommonObj::GetMakeInfo().Root());
+  auto *root = AsCompo(ContextOf(*FSelf).MakeInfo().Root());
   if (TCustomCompo *found = holder(root)) return found;
   if (auto *page = dynamic_cast<TMetaPage *>(root)) return holder(page->Page0());
   return nullptr;
@@ -343,7 +346,7 @@ void TAnimExec::RemoveEnd() {
   FEndId = 0;
   if (!obj) return;
   obj->SetVisible(false);
-  TCommonObj::GetMakeInfo().ReMakeFrontObj(obj, nullptr, nullptr);
+  ContextOf(*FSelf).MakeInfo().ReMakeFrontObj(obj, nullptr, nullptr);
   InvalidateArea(obj);
   // Shown, it joined the sprite layer's pictures while others moved.
   SpriteList().Forget(obj);
@@ -379,7 +382,7 @@ void TAnimExec::StopTimer() {
 void TAnimExec::ReleaseHalt() {
   if (!FHalted) return;
   FHalted = false;
-  if (IExecUndo *undo = ExecUndo()) undo->Halt(false);
+  if (IExecUndo *undo = ExecUndoOf(FSelf)) undo->Halt(false);
 }
 
 void TAnimExec::StartAnim() {
@@ -390,10 +393,11 @@ void TAnimExec::StartAnim() {
   // A running animation goes on; a second request neither records nor
   // halts again.
   if (FTimer && FTimer->Enabled() && !FTimer->IsHalt()) return;
-  IExecUndo *undo = ExecUndo();
+  TMakeInfo2 &making = ContextOf(*FSelf).MakeInfo();
+  IExecUndo *undo = ExecUndoOf(FSelf);
   if (undo) undo->PageSave(euAnimation, false);
   if (std::fabs(ZoomOf(*FSelf) - 1) > 1e-5)
-    if (auto *page = dynamic_cast<TExecPage *>(TCommonObj::GetMakeInfo().Root())) page->ZoomShow(1);
+    if (auto *page = dynamic_cast<TExecPage *>(making.Root())) page->ZoomShow(1);
   // One halt per run: a restart of a paused run keeps the one it holds.
   if (!FHalted && undo) {
     undo->Halt(true);
@@ -412,7 +416,7 @@ void TAnimExec::StartAnim() {
   FLinkedObj->SetVisible(false);
   FLinkedObj->Param.ActType.Exclude(atShow);
   // The page's picture loses the target.
-  TCommonObj::GetMakeInfo().ReMakeFrontObj(FLinkedObj, nullptr, nullptr);
+  making.ReMakeFrontObj(FLinkedObj, nullptr, nullptr);
   InvalidateArea(FLinkedObj);
   RemoveEnd();
   RootChanged();

@@ -7,6 +7,7 @@
 #include "core/drawable/ExecUndo.h"
 #include "core/model/BaseWindow.h"
 #include "core/model/ClassRegistry.h"
+#include "core/model/CoreContext.h"
 #include "core/model/CustomMaker.h"
 #include "core/model/Link.h"
 #include "core/model/MakeInfo.h"
@@ -69,7 +70,8 @@ void ShowFrame(TCommonObj *aFrame, bool aShow) {
     aFrame->ReMakeFrontObj(nullptr, nullptr);
   }
   // The page's picture follows, in page pixels.
-  if (TBaseWindow *base = TCommonObj::GetMakeInfo().Base)
+  TCoreContext *context = aFrame->Context();
+  if (TBaseWindow *base = context ? context->MakeInfo().Base : nullptr)
     base->Invalidate(InflateRect(aFrame->BoundsRect(), Round(aFrame->Param.Width / 2.0 + 0.1) + 2),
                      false);
 }
@@ -295,11 +297,14 @@ public:
 private:
   // A sliding frame shows only inside the first frame's place.
   void Clip(TCommonObj *aFrame) {
-    TExecContext *context = ExecContextIfAny();
+    const TCoreContext *core = FOwner.Book()->Context();
+    TExecContext *context = core ? ExecContextIfAny(*core) : nullptr;
     if (!context || !aFrame) return;
     context->PaintClips[aFrame] = FRgn;
     FClipped.push_back(aFrame);
   }
+  // Looked up: it also runs as the order is freed, which may be after the
+  // context the book was made in.
   void Unclip() {
     if (TExecContext *context = ExecContextIfAny())
       for (const TCommonObj *frame : FClipped)
@@ -360,6 +365,7 @@ TPararaEx::~TPararaEx() {
   EndTimer(FTimer);
   FShowOrder.reset();
   FActOrder.reset();
+  // Looked up: a player may outlive the context its book was made in.
   if (FHalted)
     if (IExecUndo *undo = ExecUndo()) undo->StopParara(euFlipBook);
 }
@@ -504,7 +510,7 @@ bool TPararaEx::Exec(TCircuit &aCircuit, TCommonObj *aAction) {
       return false;
     }
   }
-  IExecUndo *undo = ExecUndo();
+  IExecUndo *undo = ExecUndoOf(FSelf);
   if (undo && !FHalted) {
     undo->StartParara(euFlipBook);
     FHalted = true;
@@ -577,7 +583,7 @@ void TPararaEx::CustomOrder(int aOrder) {
 void TPararaEx::Finish() {
   if (FHalted) {
     FHalted = false;
-    if (IExecUndo *undo = ExecUndo()) undo->StopParara(euFlipBook);
+    if (IExecUndo *undo = ExecUndoOf(FSelf)) undo->StopParara(euFlipBook);
   }
   EndTimer(FTimer);
   if (FShowOrder) {
@@ -590,8 +596,9 @@ void TPararaEx::Finish() {
   FExec = nullptr;
   // Releasing the undo locks and unlocks the window, whose repaint can
   // drop the last frame's: it is asked for again.
+  TCoreContext *context = FSelf->Context();
   if (FShowingObj)
-    if (TBaseWindow *base = TCommonObj::GetMakeInfo().Base)
+    if (TBaseWindow *base = context ? context->MakeInfo().Base : nullptr)
       base->Invalidate(InflateRect(FShowingObj->BoundsRect(), 2), false);
   if (FOnEndEx) FOnEndEx(*this);
 }

@@ -41,10 +41,12 @@ void RegisterProgramObjClasses(TObjClassList &aList) {
   RegisterFlipBookClasses(aList);
 }
 
-void InstallBlockPrograms() {
+void InstallBlockPrograms(TCoreContext &aContext) {
   // The presentation page snaps blocks by their ports and keeps the
   // sprites' collision items.
-  ShellContext().PresentationSnapperFactory = [] { return std::make_unique<TActAdsorb>(); };
+  ShellContextOf(aContext).PresentationSnapperFactory = [] {
+    return std::make_unique<TActAdsorb>();
+  };
 }
 
 } // namespace lumora

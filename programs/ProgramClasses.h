@@ -4,12 +4,13 @@
 // and end blocks), their works and the block factory "Blockファクトリ".
 namespace lumora {
 
+class TCoreContext;
 class TObjClassList;
 
 void RegisterProgramObjClasses(TObjClassList &aList);
 
-// Installs what block programs give the presentation window (its snapper);
-// after the program's context has started.
-void InstallBlockPrograms();
+// Installs in aContext what block programs give the presentation window
+// (its snapper).
+void InstallBlockPrograms(TCoreContext &aContext);
 
 } // namespace lumora

@@ -1,8 +1,10 @@
 #include "programs/ProgramContext.h"
 
 #include "core/book/ActBlockList.h"
+#include "core/drawable/ExecUndo.h"
 #include "core/model/CommonObj.h"
 #include "core/model/CoreContext.h"
+#include "shell/undo/AuthorUndo.h"
 
 namespace lumora {
 
@@ -13,6 +15,16 @@ TActBlockList &BlockRegistryOf(const TCommonObj &aObj) {
 TActBlockList *FoundBlockRegistryOf(const TCommonObj &aObj) {
   TCoreContext *context = aObj.Context();
   return context ? context->Find<TActBlockList>() : nullptr;
+}
+
+IExecUndo *ExecUndoOf(const TCommonObj *aObj) {
+  const TCoreContext *context = aObj ? aObj->Context() : nullptr;
+  return context ? ExecUndo(*context) : nullptr;
+}
+
+IAuthorUndo *AuthorUndoOf(const TCommonObj *aObj) {
+  const TCoreContext *context = aObj ? aObj->Context() : nullptr;
+  return context ? context->Find<IAuthorUndo>() : nullptr;
 }
 
 } // namespace lumora

@@ -84,9 +84,11 @@ TActCardWorkExec::~TActCardWorkExec() {
     timer->Stop(true);
   }
   // A card process's timer stays its own: its end event finds the
-  // executor gone.
-  while (FLocks > 0)
-    Unlock();
+  // executor gone. Looked up: an executor may be freed after the context its
+  // work was made in.
+  IExecUndo *undo = ExecUndo();
+  for (; FLocks > 0; --FLocks)
+    if (undo) undo->Halt(false);
 }
 
 void TActCardWorkExec::AddMove(TActTimer *aTimer) {

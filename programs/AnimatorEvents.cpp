@@ -14,9 +14,15 @@ namespace lumora {
 
 namespace {
 
-// The author undo stack of the context aAnimator was made in.
-TAbUndo *Undo(const TCommonObj *aAnimator) {
-  return dynamic_cast<TAbUndo *>(AuthorUndoOf(aAnimator));
+// The author undo stack of the context aHandler serves; null without one.
+// A state reaches it through its handler, since the animation it acts on
+// may be gone when it ends.
+IAuthorUndo *AuthorUndoFor(const TMouseEventHandler *aHandler) {
+  return aHandler ? aHandler->Context().Find<IAuthorUndo>() : nullptr;
+}
+
+TAbUndo *Undo(const TMouseEventHandler *aHandler) {
+  return dynamic_cast<TAbUndo *>(AuthorUndoFor(aHandler));
 }
 
 // The shown key's object when it lies under the point.
@@ -67,12 +73,16 @@ std::unique_ptr<TVirtEntry> PlaceGhost(TAnimator *aAnimator, TCommonObj *aObj) {
 
 // While a state acts on an animator or its key, the author undo records
 // key edits inside the animation.
-void RecordInside(TAnimator *aAnimator) {
-  if (TAbUndo *undo = Undo(aAnimator); undo && aAnimator) undo->SetAnim(aAnimator);
+void RecordInside(const TMouseEventHandler *aHandler, TAnimator *aAnimator) {
+  if (TAbUndo *undo = Undo(aHandler); undo && aAnimator) undo->SetAnim(aAnimator);
 }
 
+// Called as a state is freed, which may be with its handler after the
+// context: the stack is looked up, and the animation, which may be gone
+// too, is only compared.
 void StopRecordingInside(TAnimator *aAnimator) {
-  if (TAbUndo *undo = Undo(aAnimator); undo && aAnimator && undo->Anim() == aAnimator)
+  if (auto *undo = dynamic_cast<TAbUndo *>(AuthorUndo());
+      undo && aAnimator && undo->Anim() == aAnimator)
     undo->SetAnim(nullptr);
 }
 
@@ -157,7 +167,7 @@ TAmnObjEvent::TAmnObjEvent(TMouseEventHandler *aOwner, TCommonObj *aObj)
   GrabEventClass = TAmnGrabEvent::StaticClass();
   FVirtEntry = PlaceGhost(FSelf, aObj);
   FSelf->SetVirtObjEntry(FVirtEntry.get());
-  RecordInside(FSelf);
+  RecordInside(FHandler, FSelf);
 }
 
 TAmnObjEvent::~TAmnObjEvent() {
@@ -189,7 +199,7 @@ void TAmnObjEvent::MouseUp(TMouseButton aButton, TShiftState aShift, int X, int 
   const TGrabState state = GrabState();
   if (state == gsMoving && FObj && FObj != FSelf) {
     // A ghost dragged: recorded as a move of its key.
-    if (TAbUndo *undo = Undo(FSelf)) {
+    if (TAbUndo *undo = Undo(FHandler)) {
       undo->SetAnim(FSelf);
       undo->AddAnim(auDrag, FObj);
     }
@@ -207,7 +217,7 @@ void TAmnObjEvent::MouseUp(TMouseButton aButton, TShiftState aShift, int X, int 
     return;
   }
   TAuthorObjEvent::MouseUp(aButton, aShift, X, Y);
-  if (TAbUndo *undo = Undo(FSelf)) undo->SetAnim(FSelf);
+  if (TAbUndo *undo = Undo(FHandler)) undo->SetAnim(FSelf);
   if (state == gsMoving || FSelf->Count() == 0) return;
   // A click.
   ++Fid;
@@ -229,7 +239,7 @@ void TAmnObjEvent::RemoveObj() {
   }
   TVirtObj *shown = FSelf->ActiveVirt(0);
   if (!shown || shown->OneSelf() != FObj) return;
-  if (TAbUndo *undo = Undo(FSelf)) {
+  if (TAbUndo *undo = Undo(FHandler)) {
     undo->SetAnim(FSelf);
     undo->AddAnim(auDelete, FObj);
   }
@@ -247,7 +257,7 @@ TAnmLinkEvent::TAnmLinkEvent(TMouseEventHandler *aOwner, TCommonObj *aObj)
   if (!FSelf) FSelf = CurrentAnimatorOf(aOwner, FObj);
   if (!FSelf) return;
   FVirtEntry = std::make_unique<TVirtEntry>(FSelf);
-  if (TAbUndo *undo = Undo(FSelf)) undo->SetAnim(FSelf);
+  if (TAbUndo *undo = Undo(FHandler)) undo->SetAnim(FSelf);
 }
 
 TAnmLinkEvent::~TAnmLinkEvent() {
@@ -272,7 +282,7 @@ void TAnmLinkEvent::MouseUp(TMouseButton aButton, TShiftState aShift, int X, int
     TCommonObj *hit = SearchObj(X, Y, k_noRock);
     if (hit == FSelf->Target()) {
       // A release on the target while there are no keys unlinks it.
-      if (IAuthorUndo *undo = AuthorUndoOf(FSelf)) undo->Add(auLink, FSelf, hit);
+      if (IAuthorUndo *undo = AuthorUndoFor(FHandler)) undo->Add(auLink, FSelf, hit);
       FSelf->GetLink()->DoLink(hit);
       RestartLine(X, Y);
       return;
@@ -302,7 +312,7 @@ TAmnGrabEvent::TAmnGrabEvent(TMouseEventHandler *aOwner, TCommonObj *aObj)
   GrabEventClass = StaticClass();
   if (!FSelf) return;
   FVirtEntry = PlaceGhost(FSelf, aObj);
-  RecordInside(FSelf);
+  RecordInside(FHandler, FSelf);
 }
 
 TAmnGrabEvent::~TAmnGrabEvent() {
@@ -329,7 +339,7 @@ void TAmnGrabEvent::RemoveObj() {
     return;
   }
   // The key goes with its object; the object never goes as a page's.
-  if (TAbUndo *undo = Undo(FSelf)) {
+  if (TAbUndo *undo = Undo(FHandler)) {
     undo->SetAnim(FSelf);
     undo->AddAnim(auDelete, FObj);
   }
@@ -353,7 +363,7 @@ TAnmCoatingEvent::TAnmCoatingEvent(TMouseEventHandler *aOwner, TCommonObj *aObj)
     FObj = shown ? shown->OneSelf() : nullptr;
   }
   FVirtEntry = PlaceGhost(FAnimator, FObj);
-  RecordInside(FAnimator);
+  RecordInside(FHandler, FAnimator);
 }
 
 TAnmCoatingEvent::~TAnmCoatingEvent() {

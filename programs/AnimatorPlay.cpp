@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "core/book/MetaBook.h"
 #include "core/model/BaseWindow.h"
@@ -217,8 +218,10 @@ TAnimExec::TAnimExec(TAnimatex *aAnimator) : TDrawingExe(aAnimator), FAnimEx(aAn
 
 TAnimExec::~TAnimExec() {
   StopTimer();
-  // A mover still lent to the page stays the page's.
-  ReleaseHalt();
+  // A mover still lent to the page stays the page's. Looked up: an executor
+  // may be freed after the context its animation was made in.
+  if (std::exchange(FHalted, false))
+    if (IExecUndo *undo = ExecUndo()) undo->Halt(false);
 }
 
 void TAnimExec::OpenTarget() {

@@ -26,6 +26,7 @@
 #include "tests/support/ObjectRecords.h"
 #include "text/EditorWin.h"
 #include "text/TextBox.h"
+#include "text/TextContext.h"
 #include "text/TextFormDlg.h"
 
 namespace lumora::test {

@@ -11,7 +11,7 @@ TTextContext &TextContext() {
 }
 
 TTextContext *TextContextIfAny() {
-  return TCoreContext::Started() ? TextContextIfAny(TCoreContext::Get()) : nullptr;
+  return TCoreContext::Optional<TTextContext>();
 }
 
 TTextContext &TextContextOf(TCoreContext &aContext) {

@@ -89,11 +89,6 @@ TMetaBook *CurrentBook(const TCoreContext &aContext) {
   return slot ? slot->Book : nullptr;
 }
 
-TMetaBook *CurrentBook(const TCoreContext &aContext) {
-  const TCurrentBook *slot = aContext.Find<TCurrentBook>();
-  return slot ? slot->Book : nullptr;
-}
-
 TThumbnailsHeldBack::TThumbnailsHeldBack() {
   TCurrentBook *slot = TCoreContext::Optional<TCurrentBook>();
   FDepth = slot ? &slot->ThumbnailsHeldBack : nullptr;

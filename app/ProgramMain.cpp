@@ -58,7 +58,7 @@ TCoreContext &StartProgramContext(QApplication &aApp,
   // The property box of the author window.
   InstallPropertyBox();
   // The palette window with the user-stamp entry form, and the book menu.
-  InstallPaletteWindow();
+  InstallPaletteWindow(context);
   InstallBookMenu();
   InstallPrintSetup();
   // The user-part board, opened from a part or the "ユーザーオリジナル" command.

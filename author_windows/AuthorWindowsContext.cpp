@@ -18,8 +18,21 @@ TAuthorWindowsContext *AuthorWindowsContextIfAny() {
   return TCoreContext::Optional<TAuthorWindowsContext>();
 }
 
+TAuthorWindowsContext &AuthorWindowsContextOf(TCoreContext &aContext) {
+  return aContext.Need<TAuthorWindowsContext>();
+}
+
+TAuthorWindowsContext *AuthorWindowsContextIfAny(const TCoreContext &aContext) {
+  return aContext.Find<TAuthorWindowsContext>();
+}
+
 bool SystemInExec() {
   return TSysContext::Started() && SysInfo().SysMode() == smExec;
+}
+
+bool SystemInExec(const TCoreContext &aContext) {
+  const TSysInfo *sys = SysInfoOf(aContext);
+  return sys && sys->SysMode() == smExec;
 }
 
 void SayToUser(const QString &aText) {

@@ -20,6 +20,7 @@ namespace lumora {
 
 class TBookMenuForm;
 class TConcreteMediator;
+class TCoreContext;
 class TPrintSetupForm;
 class TUserStampEntryForm;
 
@@ -57,10 +58,16 @@ struct TAuthorWindowsContext {
 TAuthorWindowsContext &AuthorWindowsContext();
 // The same, or null when the context has not started or has no such part.
 TAuthorWindowsContext *AuthorWindowsContextIfAny();
+// The author tool windows' part of aContext, made when there is none.
+TAuthorWindowsContext &AuthorWindowsContextOf(TCoreContext &aContext);
+// The same, or null when aContext has no such part.
+TAuthorWindowsContext *AuthorWindowsContextIfAny(const TCoreContext &aContext);
 
 // ---- Shared by the windows.
 // Whether the system context has started and presents (exec mode).
 bool SystemInExec();
+// Whether aContext keeps a system state that presents.
+bool SystemInExec(const TCoreContext &aContext);
 // Tells the user aText in a message box with the program's title and OK.
 void SayToUser(const QString &aText);
 

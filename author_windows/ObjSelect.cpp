@@ -94,11 +94,11 @@ const std::vector<TLetterEntry> &LetterEntries() {
   return entries;
 }
 
-TObjSelect::TObjSelect(QWidget *aParent) : TStampSelectW(aParent) {
-  if (!TCoreContext::Started()) return;
+TObjSelect::TObjSelect(TCoreContext &aContext, QWidget *aParent)
+    : TStampSelectW(aContext, aParent) {
   // Presses in the palette, and the focus in its fraction box, belong to
   // the edit while the palette is the character-entry box.
-  EditorWinHost().KeepsEditing = [this](QObject *aWidget) {
+  aContext.Need<TTextContext>().EditorWinHost.KeepsEditing = [this](QObject *aWidget) {
     if (ThumGrroup() != Group()) return false;
     for (QObject *o = aWidget; o; o = o->parent())
       if (o == this) return true;
@@ -107,7 +107,8 @@ TObjSelect::TObjSelect(QWidget *aParent) : TStampSelectW(aParent) {
 }
 
 TObjSelect::~TObjSelect() {
-  if (TTextContext *context = TextContextIfAny()) context->EditorWinHost.KeepsEditing = nullptr;
+  if (TTextContext *text = FContext.Find<TTextContext>())
+    text->EditorWinHost.KeepsEditing = nullptr;
   // The fraction box goes before the window that lays itself out around it.
   if (TFracForm *form = FracForm(); form && form->parent() == this) {
     form->OnShow = nullptr;
@@ -179,7 +180,7 @@ void TObjSelect::SetupLetterWin() {
 }
 
 void TObjSelect::SelectLetter() {
-  if (TSysContext::Started()) SysInfo().SetSelectObj(QStringLiteral("文字"));
+  if (TSysInfo *sys = Sys()) sys->SetSelectObj(QStringLiteral("文字"));
   TThumbnails *list = ThumbList();
   if (!list || !list->ActivThumb()) return;
   if (!list->Caption().contains(QString::fromUtf16(kFractionCaption))) {

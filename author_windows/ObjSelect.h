@@ -31,7 +31,7 @@ public:
   static constexpr const char16_t *kFractionCaption = u"分数";
   static constexpr const char16_t *kLetterTitle = u"文字入力のボックス";
 
-  explicit TObjSelect(QWidget *aParent = nullptr);
+  explicit TObjSelect(TCoreContext &aContext, QWidget *aParent = nullptr);
   ~TObjSelect() override;
 
   // Opens the box for an editor: the title the palette showed is kept

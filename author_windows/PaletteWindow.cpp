@@ -61,15 +61,14 @@ const QString kRecent = QStringLiteral("最近使ったスタンプ");
 const QString kAll = QStringLiteral("すべて");
 const QString kPageGroup = QStringLiteral("ページ");
 
-TMouseEventHandler *PageHandler() {
-  return TSysContext::Started() ? dynamic_cast<TMouseEventHandler *>(SysInfo().GrabHandle())
-                                : nullptr;
+// The page's mouse handler of the system state aSys (none without it).
+TMouseEventHandler *PageHandler(const TSysInfo *aSys) {
+  return aSys ? dynamic_cast<TMouseEventHandler *>(aSys->GrabHandle()) : nullptr;
 }
 
-// Whether the property box shows.
-bool PropertyShowing() {
-  auto *handler =
-      TSysContext::Started() ? dynamic_cast<TAuthorHandler *>(SysInfo().GrabHandle()) : nullptr;
+// Whether the property box of the system state aSys shows.
+bool PropertyShowing(const TSysInfo *aSys) {
+  auto *handler = aSys ? dynamic_cast<TAuthorHandler *>(aSys->GrabHandle()) : nullptr;
   return handler && handler->PropServ() && handler->PropServ()->Showing();
 }
 
@@ -82,9 +81,9 @@ QString StampListNotice(const QString &aClass) {
   return QString::fromUtf16(aClass == kRecent ? kNoRecentStampsNotice : kNoStampsNotice);
 }
 
-// Runs the command module's action aName, when there is one.
-void RunCommand(const QString &aName) {
-  if (TCommandModule *module = CommandModule())
+// Runs the action aName of aContext's command module, when there is one.
+void RunCommand(const TCoreContext &aContext, const QString &aName) {
+  if (TCommandModule *module = CommandModule(aContext))
     if (QAction *action = module->Actions().MenuAction(aName)) action->trigger();
 }
 
@@ -257,24 +256,25 @@ void TFolderSelectForm::SetPath(const QString &aHolder) {
 
 // ---- TStampSelectW ----
 
-QString StampCatalogueFile() {
-  return StampFolder() + QStringLiteral("Stamp.cds");
+QString StampCatalogueFile(const TCoreContext &aContext) {
+  return aContext.StampFolder + QStringLiteral("Stamp.cds");
 }
 
-QString StampCacheFile() {
-  return StampFolder() + QString::fromUtf16(kStampCacheFile);
+QString StampCacheFile(const TCoreContext &aContext) {
+  return aContext.StampFolder + QString::fromUtf16(kStampCacheFile);
 }
 
-TStampSelectW *StampSelectW() {
-  return dynamic_cast<TStampSelectW *>(PaletteWindow());
+TStampSelectW *StampSelectW(const TCoreContext &aContext) {
+  return dynamic_cast<TStampSelectW *>(PaletteWindow(aContext));
 }
 
-TStampSelectW::TStampSelectW(QWidget *aParent) : QWidget(aParent) {
+TStampSelectW::TStampSelectW(TCoreContext &aContext, QWidget *aParent)
+    : QWidget(aParent), FContext(aContext) {
   setObjectName(QStringLiteral("StampSelectW"));
   setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
   setAutoFillBackground(true);
   QPalette colours = palette();
-  colours.setColor(QPalette::Window, ToQColor(WindowColor()));
+  colours.setColor(QPalette::Window, ToQColor(WindowColor(aContext)));
   setPalette(colours);
   setMinimumWidth(142 + 2);
 
@@ -310,8 +310,8 @@ TStampSelectW::TStampSelectW(QWidget *aParent) : QWidget(aParent) {
     w->installEventFilter(this);
 
   // The stamp folder and its catalogue.
-  StampFolder() = GetDataFolder() + QStringLiteral("/Stamp/");
-  FStampList.LoadFromFile(StampCatalogueFile());
+  aContext.StampFolder = GetDataFolder() + QStringLiteral("/Stamp/");
+  FStampList.LoadFromFile(StampCatalogueFile(aContext));
 
   SmallThumbs = NewObject<TSmallThumbs>(ThumbPanel);
   PageThumbs = NewObject<TPageThumbs>(ThumbPanel);
@@ -325,7 +325,7 @@ TStampSelectW::TStampSelectW(QWidget *aParent) : QWidget(aParent) {
   });
   for (TThumbnails *list : {static_cast<TThumbnails *>(SmallThumbs.get()),
                             static_cast<TThumbnails *>(PageThumbs.get())}) {
-    list->Construct(ScrollBar1, StatusBar1, CurrentBook());
+    list->Construct(ScrollBar1, StatusBar1, CurrentBook(aContext));
     list->ReMake();
     if (TDrawTable *table = list->SlideTable()) {
       table->OnMouseDown = [this](TCommonObj *aSender) { StampMouseDown(aSender); };
@@ -335,7 +335,7 @@ TStampSelectW::TStampSelectW(QWidget *aParent) : QWidget(aParent) {
   }
   FStampList.SetFiltered(false);
   ShowList(SmallThumbs.get());
-  Maker(SmallThumbs.get(), StampFolder())
+  Maker(SmallThumbs.get(), aContext.StampFolder)
       .CreateThumbFile(QString::fromUtf16(kStampCacheFile), FStampList);
   FillObjectList();
   BuildMenus();
@@ -349,11 +349,15 @@ TStampSelectW::TStampSelectW(QWidget *aParent) : QWidget(aParent) {
   };
   // The first palette made is the program's, until the program installs
   // its own (NewObjSelect).
-  if (!PaletteWindowIfMade()) SetPaletteWindow(this);
+  if (!PaletteWindowIfMade(aContext)) SetPaletteWindow(aContext, this);
+}
+
+TSysInfo *TStampSelectW::Sys() const {
+  return SysInfoOf(FContext);
 }
 
 TStampSelectW::~TStampSelectW() {
-  if (PaletteWindowIfMade() == this) SetPaletteWindow(nullptr);
+  if (PaletteWindowIfMade(FContext) == this) SetPaletteWindow(FContext, nullptr);
   if (FThumbList) FThumbList->ThumGrroup.clear();
   FFiller.reset();
   PageThumbs.reset();
@@ -366,7 +370,7 @@ void TStampSelectW::BuildMenus() {
     QAction *item = aMenu->addAction(aCaption);
     connect(item, &QAction::triggered, this, [this, aName] {
       MenuClick();
-      RunCommand(aName);
+      RunCommand(FContext, aName);
     });
   };
   QMenu *menu = bar->addMenu(QStringLiteral("メニュー(&Z)"));
@@ -419,16 +423,17 @@ void TStampSelectW::BuildMenus() {
   connect(Home1, &QAction::triggered, this, [this] { GoHomePosition(); });
   N_DeletePage = PopupActionBar1->addAction(QStringLiteral("ページ削除"));
   connect(N_DeletePage, &QAction::triggered, this,
-          [] { RunCommand(QStringLiteral("DeletePage")); });
+          [this] { RunCommand(FContext, QStringLiteral("DeletePage")); });
   N_AddPage = PopupActionBar1->addAction(QStringLiteral("ページ追加"));
-  connect(N_AddPage, &QAction::triggered, this, [] { RunCommand(QStringLiteral("AddPage")); });
+  connect(N_AddPage, &QAction::triggered, this,
+          [this] { RunCommand(FContext, QStringLiteral("AddPage")); });
   N_ShowProperty = PopupActionBar1->addAction(QStringLiteral("削除"));
   N_ShowProperty->setData(QStringLiteral("DeletePage"));
   connect(N_ShowProperty, &QAction::triggered, this, [this] {
     if (N_ShowProperty->data().toString() == u"UserStampDelete")
       UserStampDeleteActionExecute();
     else
-      RunCommand(N_ShowProperty->data().toString());
+      RunCommand(FContext, N_ShowProperty->data().toString());
   });
   N1 = PopupActionBar1->addAction(QStringLiteral("× &"));
   connect(N1, &QAction::triggered, this, [this] { Close(); });
@@ -439,8 +444,7 @@ void TStampSelectW::BuildMenus() {
 
 void TStampSelectW::FillObjectList() {
   FObjectList.Clear();
-  if (!TCoreContext::Started()) return;
-  const TObjClassList &classes = ObjClassList();
+  const TObjClassList &classes = FContext.Classes();
   for (int i = 0; i < classes.Count(); ++i) {
     const TObjInfo &info = classes.Items(i).GetObjInfo();
     if (info.FormType.Contains(otExec) || info.FormType.Contains(otNoThumb)) continue;
@@ -552,7 +556,7 @@ void TStampSelectW::SetStampClass(const QString &aValue) {
     filter.Classes << aValue;
     FStampList.SetFilter(filter);
     FStampList.SetFiltered(aValue != kAll);
-    SmallThumbs->LoadFromFile(StampCacheFile(), FStampList);
+    SmallThumbs->LoadFromFile(StampCacheFile(FContext), FStampList);
   } else {
     SmallThumbs->LoadFromRegistry();
   }
@@ -568,9 +572,9 @@ void TStampSelectW::SetObjectClass(const QString &aValue) {
   FObjectClass = choice.Title;
   SetTitle(choice.Title);
   TCatalogueFilter filter = choice.Filter;
-  if (SystemInExec()) {
+  if (SystemInExec(FContext)) {
     filter.ExcludedCaptions << ExecExcludedCaptions();
-  } else if (TCommandModule *module = CommandModule()) {
+  } else if (TCommandModule *module = CommandModule(FContext)) {
     const auto &board = module->Actions().UserPartWindow;
     if (board.Showing && board.Showing()) filter.ExcludedCaptions << BoardExcludedCaptions();
   }
@@ -587,8 +591,8 @@ void TStampSelectW::SetUserObjList(const QString &aClass) {
   ShowList(SmallThumbs.get());
   SmallThumbs->ThumGrroup = aClass;
   SetTitle(aClass + QStringLiteral("オリジナル"));
-  FUserObjDir = SysInfo().UserObjFolder();
-  if (TMetaBook *book = CurrentBook())
+  FUserObjDir = Sys() ? Sys()->UserObjFolder() : QString();
+  if (TMetaBook *book = CurrentBook(FContext))
     Maker(SmallThumbs.get(), FUserObjDir + u'/').CreateUserFileThumb(*book);
   else
     SmallThumbs->Clear();
@@ -608,14 +612,15 @@ void TStampSelectW::SetMediaFileList(const QString &aHolder, const QString &aObj
 
 void TStampSelectW::MediaHolderMenuExecute(const QString &aKind) {
   const QString kind = aKind.isEmpty() && FThumbList ? FThumbList->ObjName() : aKind;
-  const TObjClass *cls = ObjClassList().ClassOf(kind);
+  const TObjClass *cls = FContext.Classes().ClassOf(kind);
   QString holder;
+  const TSysInfo *sys = Sys();
   switch (cls ? cls->FilesFolder() : TFilesFolder::Documents) {
   case TFilesFolder::Sounds:
-    holder = SysInfo().SoundFolder();
+    if (sys) holder = sys->SoundFolder();
     break;
   case TFilesFolder::Stills:
-    holder = SysInfo().StillFolder();
+    if (sys) holder = sys->StillFolder();
     break;
   case TFilesFolder::Documents:
     holder = WithSlash(GetCommonDocumentsFolder());
@@ -636,7 +641,7 @@ void TStampSelectW::SetPageList(const QString &, int) {
   ShowList(PageThumbs.get());
   PageThumbs->ThumGrroup = kPageGroup;
   SetTitle(QStringLiteral("ページ一覧"));
-  TMetaBook *book = CurrentBook();
+  TMetaBook *book = CurrentBook(FContext);
   PageThumbs->Construct(ScrollBar1, StatusBar1, book);
   PageThumbs->Fill();
   const int page = book ? book->Page() : 0;
@@ -692,10 +697,10 @@ void TStampSelectW::MovePage(int aCurPage, int aNewPage) {
 }
 
 void TStampSelectW::CreateNewStampList() {
-  QFile::remove(StampCacheFile());
+  QFile::remove(StampCacheFile(FContext));
   FStampList.SetFiltered(false);
   ShowList(SmallThumbs.get(), StampListNotice(kAll));
-  Maker(SmallThumbs.get(), StampFolder())
+  Maker(SmallThumbs.get(), FContext.StampFolder)
       .CreateThumbFile(QString::fromUtf16(kStampCacheFile), FStampList);
   SmallThumbs->ThumGrroup = kStampGroup;
   ResetScroller(0);
@@ -703,26 +708,27 @@ void TStampSelectW::CreateNewStampList() {
 }
 
 void TStampSelectW::StampMouseDown(TCommonObj *aSender) {
-  if (PropertyShowing()) {
+  TSysInfo *sys = Sys();
+  if (PropertyShowing(sys)) {
     EraseActive1();
     return;
   }
   auto *entry = dynamic_cast<TThumbnail *>(aSender);
-  if (!entry || !TSysContext::Started()) return;
+  if (!entry || !sys) return;
   const QString group = ThumGrroup();
-  if (SysInfo().ObjMode() != omNon) {
+  if (sys->ObjMode() != omNon) {
     StatusBar1->showMessage(entry->Hint);
-    CreatingFileName() =
+    FContext.CreatingFileName =
         group == u"ユーザー" ? FUserObjDir + u'/' + BareFileName(entry->FilePath) : entry->FilePath;
-    CreatingStampSize() = entry->OrgRect.Right;
+    FContext.CreatingStampSize = entry->OrgRect.Right;
     // The palette's chosen file, which the page's next press hands on.
-    SysInfo().SetSelectedFile(CreatingFileName());
+    sys->SetSelectedFile(FContext.CreatingFileName);
     if (group == kStampGroup) {
       QString file = entry->FilePath;
-      if (!QDir::isAbsolutePath(file)) file = StampFolder() + file;
+      if (!QDir::isAbsolutePath(file)) file = FContext.StampFolder + file;
       UpdateRecentStamps(Registry(), {file, entry->Caption, entry->Hint, QString()});
     }
-    if (SysInfo().BtnMediator) SysInfo().BtnMediator->ClearState(false);
+    if (sys->BtnMediator) sys->BtnMediator->ClearState(false);
     return;
   }
   if (group == u"機能") {
@@ -731,17 +737,17 @@ void TStampSelectW::StampMouseDown(TCommonObj *aSender) {
     SelectLetter();
   } else if (group == kPageGroup) {
     const int page = entry->Caption == u"共通" ? 0 : entry->Caption.toInt();
-    TMetaBook *book = CurrentBook();
-    if (TMouseEventHandler *handler = PageHandler(); book && handler)
+    TMetaBook *book = CurrentBook(FContext);
+    if (TMouseEventHandler *handler = PageHandler(sys); book && handler)
       GotoPage(*book, *handler, page);
   }
 }
 
 void TStampSelectW::MenuClick() {
-  if (TCoreContext::Started()) CreatingFileName().clear();
-  if (TSysContext::Started()) {
-    SysInfo().SetSelectObj(QString());
-    SysInfo().SetSelectedFile(QString());
+  FContext.CreatingFileName.clear();
+  if (TSysInfo *sys = Sys()) {
+    sys->SetSelectObj(QString());
+    sys->SetSelectedFile(QString());
   }
 }
 
@@ -760,7 +766,8 @@ void TStampSelectW::RepaintThumbs() {
 void TStampSelectW::Show() {
   // Beside the author window's page area, never where a closed palette was
   // left or the screen's corner over the tool buttons.
-  if (!isVisible() && TSysContext::Started() && SysInfo().SysMode() == smAuthor) GoHomePosition();
+  if (const TSysInfo *sys = Sys(); !isVisible() && sys && sys->SysMode() == smAuthor)
+    GoHomePosition();
   show();
   raise();
 }
@@ -775,8 +782,9 @@ QRect PaletteHomeGeometry(const TRect &aHome, const QSize &aMinimum) {
 }
 
 void TStampSelectW::GoHomePosition() {
-  if (!TSysContext::Started() || !SysInfo().GetHomeRect) return;
-  const TRect home = SysInfo().GetHomeRect(this);
+  const TSysInfo *sys = Sys();
+  if (!sys || !sys->GetHomeRect) return;
+  const TRect home = sys->GetHomeRect(this);
   // A mode window that is not showing has no home to give.
   if (home == TRect()) return;
   setGeometry(PaletteHomeGeometry(home, minimumSize()));
@@ -792,11 +800,11 @@ void TStampSelectW::Close() {
 }
 
 void TStampSelectW::PopupActionBar1Popup() {
-  const bool page =
-      ThumGrroup() == kPageGroup && TSysContext::Started() && SysInfo().SysMode() == smAuthor;
+  const TSysInfo *sys = Sys();
+  const bool page = ThumGrroup() == kPageGroup && sys && sys->SysMode() == smAuthor;
   for (QAction *item : {Home1, N_DeletePage, N_AddPage, N_ShowProperty, N1})
     item->setVisible(page);
-  TMetaBook *book = CurrentBook();
+  TMetaBook *book = CurrentBook(FContext);
   if (page && book && book->Page() == 0) N_DeletePage->setVisible(false);
   if (ThumGrroup() == kStampGroup && FStampClass == u"ユーザー")
     N_ShowProperty->setData(QStringLiteral("UserStampDelete"));
@@ -819,13 +827,13 @@ void TStampSelectW::UserStampDeleteActionExecute() {
   TCatalogueFilter match;
   match.File = file;
   if (!FStampList.DeleteFirst(match)) {
-    match.File = StampFolder() + bare;
+    match.File = FContext.StampFolder + bare;
     if (!FStampList.DeleteFirst(match)) {
       match.File = bare;
       FStampList.DeleteFirst(match);
     }
   }
-  FStampList.SaveToFile(StampCatalogueFile());
+  FStampList.SaveToFile(StampCatalogueFile(FContext));
   CreateNewStampList();
   FStampList.SetFilter(saved);
   FStampList.SetFiltered(filtered);
@@ -943,18 +951,18 @@ void TStampSelectW::contextMenuEvent(QContextMenuEvent *aEvent) {
 
 // ---- Start-up ----
 
-void ReadyPaletteWindow() {
+void ReadyPaletteWindow(TCoreContext &aContext) {
   // The stamp folder the book's stamps are read from, as the window sets it.
-  StampFolder() = GetDataFolder() + QStringLiteral("/Stamp/");
-  TCommandModule *module = CommandModule();
+  aContext.StampFolder = GetDataFolder() + QStringLiteral("/Stamp/");
+  TCommandModule *module = CommandModule(aContext);
   if (!module) return;
   TUserAction &ua = module->Actions();
   // Each command finds the palette when it runs: the window may be made
   // only then.
-  const auto bind = [&ua](const QString &aName,
-                          std::function<void(TStampSelectW &, TAction *)> aRun) {
-    ua.SetHandler(aName, [aRun = std::move(aRun)](TAction *aAction) {
-      const QPointer<TStampSelectW> palette(StampSelectW());
+  const auto bind = [&aContext, &ua](const QString &aName,
+                                     std::function<void(TStampSelectW &, TAction *)> aRun) {
+    ua.SetHandler(aName, [&aContext, aRun = std::move(aRun)](TAction *aAction) {
+      const QPointer<TStampSelectW> palette(StampSelectW(aContext));
       if (!palette) return;
       aRun(*palette, aAction);
       if (palette) palette->Show();
@@ -983,39 +991,40 @@ void ReadyPaletteWindow() {
   // The saved pages: the book's thumbnail is made anew, the page list
   // shown, then the saved-page list (which closes the window when it holds
   // none).
-  ua.SetHandler(QStringLiteral("PageLoad"), [](TAction *) {
-    const QPointer<TStampSelectW> palette(StampSelectW());
+  ua.SetHandler(QStringLiteral("PageLoad"), [&aContext](TAction *) {
+    const QPointer<TStampSelectW> palette(StampSelectW(aContext));
     if (!palette) return;
-    TMetaBook *book = CurrentBook();
+    TMetaBook *book = CurrentBook(aContext);
     if (book) book->MakeThumbnail();
     palette->SetPageList(QString::fromUtf16(kPageListTitle), book ? book->Page() : 0);
     if (palette) palette->SetSavePageList(QStringLiteral("保存ページ一覧"));
   });
   if (TAction *action = ua.Action(QStringLiteral("PageLoad"))) action->SetEnabled(true);
   // "スタンプ追加": the program's entry form, shown modally.
-  ua.SetHandler(QStringLiteral("UserStampAppend"), [](TAction *) {
-    if (TUserStampEntryForm *form = UserStampEntryForm()) {
+  ua.SetHandler(QStringLiteral("UserStampAppend"), [&aContext](TAction *) {
+    if (TUserStampEntryForm *form = UserStampEntryForm(aContext)) {
       form->exec();
     } else {
-      TUserStampEntryForm own;
+      TUserStampEntryForm own(aContext);
       own.exec();
     }
   });
   if (TAction *action = ua.Action(QStringLiteral("UserStampAppend"))) action->SetEnabled(true);
 }
 
-std::unique_ptr<QWidget> NewObjSelect() {
-  auto palette = std::make_unique<TObjSelect>();
-  SetPaletteWindow(palette.get());
-  ReadyPaletteWindow();
+std::unique_ptr<QWidget> NewObjSelect(TCoreContext &aContext) {
+  auto palette = std::make_unique<TObjSelect>(aContext);
+  SetPaletteWindow(aContext, palette.get());
+  ReadyPaletteWindow(aContext);
   return palette;
 }
 
-void InstallPaletteWindow() {
-  AuthorWindowsContext();
-  UserStampEntryFactory() = NewUserStampEntryForm;
-  PaletteWindowFactory() = NewObjSelect;
-  ShellContext().PaletteReadier = ReadyPaletteWindow;
+void InstallPaletteWindow(TCoreContext &aContext) {
+  AuthorWindowsContextOf(aContext);
+  TShellContext &shell = ShellContextOf(aContext);
+  shell.UserStampEntryFactory = [&aContext] { return NewUserStampEntryForm(aContext); };
+  shell.PaletteWindowFactory = [&aContext] { return NewObjSelect(aContext); };
+  shell.PaletteReadier = [&aContext] { ReadyPaletteWindow(aContext); };
 }
 
 } // namespace lumora

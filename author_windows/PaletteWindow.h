@@ -46,7 +46,9 @@ class IRegistry;
 class TThumbFiller;
 class TThumbMaker;
 class TCommonObj;
+class TCoreContext;
 class TPageThumbs;
+class TSysInfo;
 class TSmallThumbs;
 class TThumbnail;
 class TThumbnails;
@@ -119,7 +121,8 @@ private:
 
 class TStampSelectW : public QWidget, public IPaletteWindow {
 public:
-  explicit TStampSelectW(QWidget *aParent = nullptr);
+  // A palette of the program context aContext, which it must not outlive.
+  explicit TStampSelectW(TCoreContext &aContext, QWidget *aParent = nullptr);
   ~TStampSelectW() override;
 
   // ---- Lists ----
@@ -243,6 +246,13 @@ private:
   void StartMove(QPoint aGlobal);
   bool FollowMouse(QMouseEvent *aEvent);
 
+protected:
+  // The system state of the window's context; null when it keeps none.
+  TSysInfo *Sys() const;
+
+  TCoreContext &FContext;
+
+private:
   QString FUserObjDir;
   QString FStampClass;
   QString FObjectClass;
@@ -264,24 +274,25 @@ private:
 // vertical line, so the palette takes its narrowest width there).
 QRect PaletteHomeGeometry(const TRect &aHome, const QSize &aMinimum);
 
-// The one palette window while there is one.
-TStampSelectW *StampSelectW();
+// The one palette window of aContext while there is one.
+TStampSelectW *StampSelectW(const TCoreContext &aContext);
 
-// The palette window made at start-up ("TObjSelect"): it becomes the
-// program's palette, the stamp folder is set, and the command module's
-// object, stamp and page-list actions show their lists in it.
-std::unique_ptr<QWidget> NewObjSelect();
+// The palette window made at start-up ("TObjSelect") in aContext: it
+// becomes the program's palette, the stamp folder is set, and the command
+// module's object, stamp and page-list actions show their lists in it.
+std::unique_ptr<QWidget> NewObjSelect(TCoreContext &aContext);
 // What NewObjSelect gives the program besides the window: the stamp folder
 // and the command module's palette actions, which find the program's
 // palette (StampSelectW) when they run.
-void ReadyPaletteWindow();
+void ReadyPaletteWindow(TCoreContext &aContext);
 
-// Start-up makes the user-stamp entry form and the palette window.
-void InstallPaletteWindow();
+// Start-up makes the user-stamp entry form and the palette window, both
+// in aContext, which the start-up's windows must not outlive.
+void InstallPaletteWindow(TCoreContext &aContext);
 
 // The file of the stamp catalogue and of the stamp cache in the stamp
-// folder.
-QString StampCatalogueFile();
-QString StampCacheFile();
+// folder of aContext.
+QString StampCatalogueFile(const TCoreContext &aContext);
+QString StampCacheFile(const TCoreContext &aContext);
 
 } // namespace lumora

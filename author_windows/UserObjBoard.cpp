@@ -691,8 +691,8 @@ TRect TUserObjForm::BoardHomeRect() const {
   return {at.x(), at.y(), at.x(), frame.y() + frame.height()};
 }
 
-void TUserObjForm::SetPaletteMenuEnabled(bool aValue) {
-  TStampSelectW *palette = StampSelectW();
+void TUserObjForm::SetPaletteMenuEnabled(bool aValue) const {
+  TStampSelectW *palette = StampSelectW(FContext);
   if (!palette || !palette->ActionMainMenuBar1) return;
   const QList<QAction *> menus = palette->ActionMainMenuBar1->actions();
   if (!menus.isEmpty()) menus.first()->setEnabled(aValue);

@@ -86,7 +86,7 @@ public:
   // Where the palette goes while the board shows: down the tool column.
   TRect BoardHomeRect() const;
   // The palette window's "メニュー" item.
-  static void SetPaletteMenuEnabled(bool aValue);
+  void SetPaletteMenuEnabled(bool aValue) const;
 
   // Whether quitting asks "保存しますか。" first.
   bool CanCloseWithoutPrompt() const;

@@ -105,14 +105,15 @@ bool RegisterUserStamp(TStampCatalogue &aCatalogue, const QString &aStampFolder,
 
 // ---- TUserStampEntryForm ----
 
-TUserStampEntryForm *UserStampEntryForm() {
-  TAuthorWindowsContext *windows = AuthorWindowsContextIfAny();
+TUserStampEntryForm *UserStampEntryForm(const TCoreContext &aContext) {
+  TAuthorWindowsContext *windows = AuthorWindowsContextIfAny(aContext);
   if (!windows) return nullptr;
   if (!windows->UserStampEntry && windows->MakeUserStampEntry) return windows->MakeUserStampEntry();
   return windows->UserStampEntry;
 }
 
-TUserStampEntryForm::TUserStampEntryForm(QWidget *aParent) : QDialog(aParent) {
+TUserStampEntryForm::TUserStampEntryForm(TCoreContext &aContext, QWidget *aParent)
+    : QDialog(aParent), FContext(aContext) {
   setObjectName(QStringLiteral("UserStampEntryForm"));
   setWindowTitle(kCaption);
   setWindowFlag(Qt::WindowStaysOnTopHint);
@@ -155,12 +156,12 @@ TUserStampEntryForm::TUserStampEntryForm(QWidget *aParent) : QDialog(aParent) {
   for (QLineEdit *edit : {LabeledEdit1, LabeledEdit2, LabeledEdit3})
     connect(edit, &QLineEdit::textChanged, this, [this] { UpdateButtons(); });
   Button2->setEnabled(false);
-  if (TAuthorWindowsContext &windows = AuthorWindowsContext(); !windows.UserStampEntry)
+  if (TAuthorWindowsContext &windows = AuthorWindowsContextOf(aContext); !windows.UserStampEntry)
     windows.UserStampEntry = this;
 }
 
 TUserStampEntryForm::~TUserStampEntryForm() {
-  if (TAuthorWindowsContext *windows = AuthorWindowsContextIfAny();
+  if (TAuthorWindowsContext *windows = AuthorWindowsContextIfAny(FContext);
       windows && windows->UserStampEntry == this)
     windows->UserStampEntry = nullptr;
 }
@@ -204,14 +205,14 @@ void TUserStampEntryForm::Button2Click() {
     LabeledEdit3->setFocus();
     return;
   }
-  TStampSelectW *palette = StampSelectW();
+  TStampSelectW *palette = StampSelectW(FContext);
   TStampCatalogue own;
   TStampCatalogue &catalogue = palette ? palette->StampList() : own;
-  if (!palette && TCoreContext::Started()) own.LoadFromFile(StampCatalogueFile());
+  if (!palette) own.LoadFromFile(StampCatalogueFile(FContext));
   const TCatalogueFilter filter = catalogue.Filter();
   const bool filtered = catalogue.Filtered();
   QString message;
-  const QString folder = TCoreContext::Started() ? StampFolder() : QString();
+  const QString &folder = FContext.StampFolder;
   if (!RegisterUserStamp(
           catalogue, folder,
           {FPicture, LabeledEdit1->text(), LabeledEdit2->text(), LabeledEdit3->text()}, message)) {
@@ -230,26 +231,27 @@ namespace {
 // making.
 class TUserStampEntrySlot : public QObject {
 public:
-  TUserStampEntrySlot() {
-    AuthorWindowsContext().MakeUserStampEntry = [this]() -> TUserStampEntryForm * {
-      if (!FForm) FForm = std::make_unique<TUserStampEntryForm>();
+  explicit TUserStampEntrySlot(TCoreContext &aContext) : FContext(aContext) {
+    AuthorWindowsContextOf(aContext).MakeUserStampEntry = [this]() -> TUserStampEntryForm * {
+      if (!FForm) FForm = std::make_unique<TUserStampEntryForm>(FContext);
       return FForm.get();
     };
   }
   ~TUserStampEntrySlot() override {
-    if (TAuthorWindowsContext *windows = AuthorWindowsContextIfAny())
+    if (TAuthorWindowsContext *windows = AuthorWindowsContextIfAny(FContext))
       windows->MakeUserStampEntry = nullptr;
     FForm.reset();
   }
 
 private:
+  TCoreContext &FContext;
   std::unique_ptr<TUserStampEntryForm> FForm;
 };
 
 } // namespace
 
-std::unique_ptr<QObject> NewUserStampEntryForm() {
-  return std::make_unique<TUserStampEntrySlot>();
+std::unique_ptr<QObject> NewUserStampEntryForm(TCoreContext &aContext) {
+  return std::make_unique<TUserStampEntrySlot>(aContext);
 }
 
 } // namespace lumora

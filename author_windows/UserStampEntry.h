@@ -14,6 +14,7 @@ class QPushButton;
 
 namespace lumora {
 
+class TCoreContext;
 class TStampCatalogue;
 
 inline constexpr const char16_t *kPictureMissing = u"指定したファイルが見つかりません。";
@@ -38,7 +39,8 @@ bool RegisterUserStamp(TStampCatalogue &aCatalogue, const QString &aStampFolder,
 
 class TUserStampEntryForm : public QDialog {
 public:
-  explicit TUserStampEntryForm(QWidget *aParent = nullptr);
+  // A form of the program context aContext, which it must not outlive.
+  explicit TUserStampEntryForm(TCoreContext &aContext, QWidget *aParent = nullptr);
   ~TUserStampEntryForm() override;
 
   // The picture chosen with "画像ファイル": an existing file fills the
@@ -64,12 +66,13 @@ protected:
 
 private:
   void UpdateButtons();
+  TCoreContext &FContext;
   QString FPicture;
 };
 
-// The program's form: made on the first ask while the program windows
-// hold what NewUserStampEntryForm answers; null while there is none.
-TUserStampEntryForm *UserStampEntryForm();
-std::unique_ptr<QObject> NewUserStampEntryForm();
+// The program's form of aContext: made on the first ask while the program
+// windows hold what NewUserStampEntryForm answers; null while there is none.
+TUserStampEntryForm *UserStampEntryForm(const TCoreContext &aContext);
+std::unique_ptr<QObject> NewUserStampEntryForm(TCoreContext &aContext);
 
 } // namespace lumora

@@ -99,6 +99,11 @@ TCommandModule *CommandModule() {
   return shell ? shell->CommandModule : nullptr;
 }
 
+TCommandModule *CommandModule(const TCoreContext &aContext) {
+  const TShellContext *shell = ShellContextIfAny(aContext);
+  return shell ? shell->CommandModule : nullptr;
+}
+
 TCommandModule::TCommandModule(TCoreContext &aContext)
     : FContext(aContext), FActions(std::make_unique<TUserAction>()),
       FDocs(aContext, ProgramSettings(aContext)) {

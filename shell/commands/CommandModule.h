@@ -53,5 +53,7 @@ private:
 
 // The program's command module while there is one.
 TCommandModule *CommandModule();
+// The command module of aContext; null while there is none.
+TCommandModule *CommandModule(const TCoreContext &aContext);
 
 } // namespace lumora

@@ -8,22 +8,39 @@
 
 namespace lumora {
 
-IPaletteWindow *PaletteWindow() {
-  TShellContext *shell = ShellContextIfAny();
-  if (!shell) return nullptr;
-  if (!shell->PaletteWindow && shell->PaletteMaker) {
+namespace {
+
+// The palette of aShell (null for none), made first when it is still to be
+// made.
+IPaletteWindow *PaletteOf(TShellContext *aShell) {
+  if (!aShell) return nullptr;
+  if (!aShell->PaletteWindow && aShell->PaletteMaker) {
     // Taken out first: the palette made asks for the palette itself.
-    std::exchange(shell->PaletteMaker, nullptr)();
-    shell = ShellContextIfAny();
-    if (!shell || !shell->PaletteWindow) return nullptr;
-    if (const int active = std::exchange(shell->PalettePagesListed, 0); active > 0)
-      shell->PaletteWindow->SetPageList(QString::fromUtf16(kPageListTitle), active);
+    std::exchange(aShell->PaletteMaker, nullptr)();
+    if (!aShell->PaletteWindow) return nullptr;
+    if (const int active = std::exchange(aShell->PalettePagesListed, 0); active > 0)
+      aShell->PaletteWindow->SetPageList(QString::fromUtf16(kPageListTitle), active);
   }
-  return shell->PaletteWindow;
+  return aShell->PaletteWindow;
+}
+
+} // namespace
+
+IPaletteWindow *PaletteWindow() {
+  return PaletteOf(ShellContextIfAny());
+}
+
+IPaletteWindow *PaletteWindow(const TCoreContext &aContext) {
+  return PaletteOf(ShellContextIfAny(aContext));
 }
 
 IPaletteWindow *PaletteWindowIfMade() {
   const TShellContext *shell = ShellContextIfAny();
+  return shell ? shell->PaletteWindow : nullptr;
+}
+
+IPaletteWindow *PaletteWindowIfMade(const TCoreContext &aContext) {
+  const TShellContext *shell = ShellContextIfAny(aContext);
   return shell ? shell->PaletteWindow : nullptr;
 }
 
@@ -52,6 +69,14 @@ void SetPaletteWindow(IPaletteWindow *aWindow) {
     return;
   }
   ShellContext().PaletteWindow = aWindow;
+}
+
+void SetPaletteWindow(TCoreContext &aContext, IPaletteWindow *aWindow) {
+  if (!aWindow) {
+    if (TShellContext *shell = ShellContextIfAny(aContext)) shell->PaletteWindow = nullptr;
+    return;
+  }
+  ShellContextOf(aContext).PaletteWindow = aWindow;
 }
 
 void ErasePaletteChoice() {

@@ -9,6 +9,7 @@
 namespace lumora {
 
 class TCommonObj;
+class TCoreContext;
 class TEditorIf;
 
 class IPaletteWindow {
@@ -55,6 +56,10 @@ IPaletteWindow *PaletteWindow();
 // moves, repaints or closes a palette).
 IPaletteWindow *PaletteWindowIfMade();
 void SetPaletteWindow(IPaletteWindow *aWindow);
+// The same for the palette of aContext.
+IPaletteWindow *PaletteWindow(const TCoreContext &aContext);
+IPaletteWindow *PaletteWindowIfMade(const TCoreContext &aContext);
+void SetPaletteWindow(TCoreContext &aContext, IPaletteWindow *aWindow);
 // What makes the palette window (and sets it) on the first PaletteWindow();
 // empty for none. The program shows its first page without waiting for it.
 void SetPaletteMaker(std::function<void()> aMake);

@@ -19,6 +19,11 @@ TColor WindowColor() {
   return shell ? shell->WindowColor : TShellContext().WindowColor;
 }
 
+TColor WindowColor(const TCoreContext &aContext) {
+  const TShellContext *shell = ShellContextIfAny(aContext);
+  return shell ? shell->WindowColor : TShellContext().WindowColor;
+}
+
 void SetWindowColor(TColor aColor) {
   ShellContext().WindowColor = aColor;
 }

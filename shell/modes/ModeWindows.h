@@ -21,6 +21,7 @@ enum TPosition : int { poDesigned, poDefaultPosOnly, poDesktopCenter };
 
 // The window colour of the settings ([スタイル] ウィンド色).
 TColor WindowColor();
+TColor WindowColor(const TCoreContext &aContext);
 void SetWindowColor(TColor aColor);
 
 // Reads the book window size ([スタイル] ウィンド幅, ウィンド高; 800 x 600

@@ -53,7 +53,7 @@ protected:
     savedData_ = qgetenv("LUMORA_DATA");
     qputenv("LUMORA_DATA", dir_.path().toUtf8());
     InstallPropertyBox();
-    InstallPaletteWindow();
+    InstallPaletteWindow(TCoreContext::Get());
     StartProgram();
     ASSERT_FALSE(HasFatalFailure());
     handler_ = Author()->AuthorHandler();

@@ -116,7 +116,7 @@ TEST_F(DialogPlacesTest, AFileDialogWithNoFolderOfItsOwnOpensAtTheBookOrTheDataF
     SCOPED_TRACE(c.what);
     c.before();
     // "スタンプ追加": the picture of a user stamp.
-    TUserStampEntryForm form;
+    TUserStampEntryForm form(TCoreContext::Get());
     Stand(form, QRect(430, 260, 360, 260));
     const TShownDialog picture = ReadShownDialog([&form] { form.Button1->click(); });
     ASSERT_TRUE(picture.Seen);
@@ -172,7 +172,7 @@ TEST_F(DialogPlacesTest, TheBooksOpenAndSaveDialogsStartAtTheMaterialFolderOrThe
 TEST_F(DialogPlacesTest, TheFolderChooserOpensAtTheKindsFolderInTheMiddleOfTheDesktop) {
   for (const QString &folder : {SysInfo().SoundFolder(), SysInfo().StillFolder()})
     ASSERT_TRUE(QDir().mkpath(folder));
-  TStampSelectW palette;
+  TStampSelectW palette(TCoreContext::Get());
   Stand(palette, QRect(0, 0, 150, 520)); // the palette at the desktop's left edge
   const QString shared = QDir::cleanPath(GetCommonDocumentsFolder());
   struct TCase {

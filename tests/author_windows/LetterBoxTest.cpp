@@ -46,7 +46,7 @@ protected:
     surface_ = std::make_unique<TSurface>();
     SysInfo().SetObjBase(surface_.get());
     SysInfo().SetSysMode(smAuthor);
-    palette_ = NewObjSelect();
+    palette_ = NewObjSelect(TCoreContext::Get());
     Palette().ProgressFactory = [] { return std::make_unique<TQuietProgress>(); };
     Edit(NewObject<TLabelObj>());
   }

@@ -40,7 +40,7 @@ class ProgramPaletteTest : public ProgramPaletteFixture {
 protected:
   void SetUp() override {
     ProgramPaletteFixture::SetUp();
-    InstallPaletteWindow();
+    InstallPaletteWindow(TCoreContext::Get());
     InstallBookMenu();
     WriteCatalogue({Record(QStringLiteral("動物"), QStringLiteral("cat.png"), 80)});
     material_ = MaterialFolderPath();
@@ -85,7 +85,7 @@ TEST_F(ProgramPaletteTest, ChosenStampIsPlacedAtItsWidthAndPageThumbnailsGoToThe
   delete Opening();
   TAuthorForm *form = Author()->Form();
   ASSERT_TRUE(form && form->isVisible());
-  TStampSelectW *palette = StampSelectW();
+  TStampSelectW *palette = StampSelectW(TCoreContext::Get());
   ASSERT_NE(palette, nullptr);
   palette->ProgressFactory = [] { return std::make_unique<TQuietProgress>(); };
   // The command module's stamp action shows its list in the palette.
@@ -142,7 +142,7 @@ TEST_F(ProgramPaletteTest, AStillChosenFromTheFileListIsPlacedFittedToThePage) {
   SaveBook(bookFile);
   program_ = std::make_unique<TProgramWindows>(TCoreContext::Get(), bookFile);
   delete Opening();
-  TStampSelectW *palette = StampSelectW();
+  TStampSelectW *palette = StampSelectW(TCoreContext::Get());
   ASSERT_NE(palette, nullptr);
   palette->ProgressFactory = [] { return std::make_unique<TQuietProgress>(); };
   CommandModule()->Actions().MenuAction(QStringLiteral("Stamp1"))->trigger();
@@ -179,7 +179,7 @@ TEST_F(ProgramPaletteTest, AClassChosenFromItsListIsPlacedWhereThePageIsPressed)
   SaveBook(bookFile);
   program_ = std::make_unique<TProgramWindows>(TCoreContext::Get(), bookFile);
   delete Opening();
-  TStampSelectW *palette = StampSelectW();
+  TStampSelectW *palette = StampSelectW(TCoreContext::Get());
   ASSERT_NE(palette, nullptr);
   CommandModule()->Actions().MenuAction(QStringLiteral("MathTools"))->trigger();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(palette, 5000));
@@ -215,7 +215,7 @@ TEST_F(ProgramPaletteTest, TheProgramButtonListsTheSpriteWhosePlacingStartsABloc
   delete Opening();
   TAuthorForm *form = Author()->Form();
   ASSERT_TRUE(form && form->isVisible());
-  TStampSelectW *palette = StampSelectW();
+  TStampSelectW *palette = StampSelectW(TCoreContext::Get());
   ASSERT_NE(palette, nullptr);
   palette->hide();
   ASSERT_TRUE(form->ProgrammingBtn->Enabled());

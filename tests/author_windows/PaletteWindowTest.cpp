@@ -48,7 +48,7 @@ protected:
   }
   TStampSelectW &Palette() {
     if (!palette_) {
-      palette_ = NewObjSelect();
+      palette_ = NewObjSelect(TCoreContext::Get());
       static_cast<TStampSelectW *>(palette_.get())->ProgressFactory = [] {
         return std::make_unique<TQuietProgress>();
       };
@@ -596,7 +596,7 @@ TEST_F(PaletteTest, RegisteringRefusesBadEntriesAndCopiesBeforeSaving) {
 
 TEST_F(PaletteTest, EntryFormRegistersAndTheStampCacheIsRebuilt) {
   TStampSelectW &palette = Palette();
-  TUserStampEntryForm form;
+  TUserStampEntryForm form(TCoreContext::Get());
   form.show();
   EXPECT_FALSE(form.Button2->isEnabled());
   form.SetPicture(data_.path() + QStringLiteral("/none.png"));

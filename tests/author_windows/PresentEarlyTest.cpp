@@ -35,7 +35,7 @@ protected:
 
   void SetUp() override {
     ProgramPaletteFixture::SetUp();
-    InstallPaletteWindow();
+    InstallPaletteWindow(TCoreContext::Get());
     RegisterPresentationClasses(ObjClassList());
     InstallPresentation(TCoreContext::Get());
     path_ = data_.path() + QStringLiteral("/頁.lmm");
@@ -79,7 +79,7 @@ TEST_F(PresentEarlyTest, TheStepsLeftForTheAuthorBookTouchNothingOfItsPagesGone)
   TAuthorBook *book = author->Book();
   ASSERT_TRUE(book->PagesPending());
   ASSERT_TRUE(book->DrawingThumbnails());
-  TStampSelectW *palette = StampSelectW();
+  TStampSelectW *palette = StampSelectW(TCoreContext::Get());
   ASSERT_NE(palette, nullptr);
   palette->SetPageList(QStringLiteral("ページ一覧"), 1);
   palette->Show();
@@ -126,7 +126,7 @@ TEST_F(PresentEarlyTest, TheStepsLeftForTheAuthorBookTouchNothingOfItsPagesGone)
 // the palette with it.
 TEST_F(PresentEarlyTest, ThePalettesPageListFollowsThePresentationAndGoesWithItsWindow) {
   program_ = std::make_unique<TProgramWindows>(TCoreContext::Get(), path_);
-  TStampSelectW *palette = StampSelectW();
+  TStampSelectW *palette = StampSelectW(TCoreContext::Get());
   ASSERT_NE(palette, nullptr);
   ASSERT_TRUE(ExecuteCommand(QStringLiteral("Execute")));
   ASSERT_TRUE(WaitFor([] { return InMode(smExec); }));

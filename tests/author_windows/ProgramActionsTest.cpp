@@ -38,7 +38,7 @@ class ProgramActionsTest : public ProgramPaletteFixture {
 protected:
   void SetUp() override {
     ProgramPaletteFixture::SetUp();
-    InstallPaletteWindow();
+    InstallPaletteWindow(TCoreContext::Get());
     InstallBookMenu();
     material_ = MaterialFolderPath();
     ASSERT_TRUE(QDir().mkpath(material_));
@@ -155,7 +155,7 @@ TEST_F(ProgramActionsTest, ThePaletteIsMadeWhenTheFirstPageHasShownOrWhenNeededF
       EXPECT_EQ(PaletteWindowIfMade(), nullptr);
       continue;
     }
-    TStampSelectW *palette = StampSelectW();
+    TStampSelectW *palette = StampSelectW(TCoreContext::Get());
     ASSERT_NE(palette, nullptr);
     EXPECT_EQ(PaletteWindowIfMade(), palette);
     if (first != fStampCommand) {
@@ -167,19 +167,19 @@ TEST_F(ProgramActionsTest, ThePaletteIsMadeWhenTheFirstPageHasShownOrWhenNeededF
       EXPECT_EQ(palette->PageList()->Count(), listed);
     }
     // The entry form of "スタンプ追加" comes at its first ask, once.
-    TUserStampEntryForm *form = UserStampEntryForm();
+    TUserStampEntryForm *form = UserStampEntryForm(TCoreContext::Get());
     ASSERT_NE(form, nullptr);
-    EXPECT_EQ(UserStampEntryForm(), form);
+    EXPECT_EQ(UserStampEntryForm(TCoreContext::Get()), form);
     EXPECT_FALSE(form->isVisible());
     program_.reset();
     EXPECT_EQ(PaletteWindowIfMade(), nullptr);
-    EXPECT_EQ(UserStampEntryForm(), nullptr);
+    EXPECT_EQ(UserStampEntryForm(TCoreContext::Get()), nullptr);
   }
 }
 
 TEST_F(ProgramActionsTest, ObjectWindowShowsThePaletteAndSetMonitorSendsItHome) {
   Start();
-  TStampSelectW *palette = StampSelectW();
+  TStampSelectW *palette = StampSelectW(TCoreContext::Get());
   ASSERT_NE(palette, nullptr);
   palette->Close();
   ASSERT_FALSE(palette->isVisible());
@@ -255,7 +255,7 @@ TEST_F(ProgramActionsTest, PageSelectGoesToTheTaggedPageAndGotoPagePassesTheFilt
 
 TEST_F(ProgramActionsTest, PageLoadShowsThePagesThenTheSavedPagesWhichCloseThePalette) {
   Start();
-  TStampSelectW *palette = StampSelectW();
+  TStampSelectW *palette = StampSelectW(TCoreContext::Get());
   ASSERT_NE(palette, nullptr);
   EXPECT_TRUE(Action("PageLoad")->Enabled());
   Actions().MenuAction(QStringLiteral("FigureObjs"))->trigger();

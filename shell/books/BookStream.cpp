@@ -14,27 +14,19 @@
 
 namespace lumora {
 
-namespace {
-
-TMemoryStream *WrittenStream() {
-  const TShellContext *shell = ShellContextIfAny();
-  return shell ? shell->BookStream.get() : nullptr;
-}
-
-} // namespace
-
 // A copy of the stream taken while pages were still to be written into it:
 // listed in the context, it is given the whole stream once they are, at the
 // same position. Once its reader has read what it needed at first
 // (CompleteOnRead), reading it further has the pages written first.
 class TBookStreamCopy final : public TStream {
 public:
-  explicit TBookStreamCopy(const QByteArray &aBytes) {
+  // Listed in aShell.
+  TBookStreamCopy(TShellContext &aShell, const QByteArray &aBytes) {
     // The few bytes of the first pages are copied, not shared: writing the
     // other pages into the stream then keeps its memory rather than
     // copying it into a new array grown as they come.
     FBytes.SetBytes(QByteArray(aBytes.constData(), aBytes.size()));
-    ShellContext().BookStreamCopies.push_back(this);
+    aShell.BookStreamCopies.push_back(this);
     FListed = true;
   }
   ~TBookStreamCopy() override { Unlist(); }
@@ -77,6 +69,8 @@ public:
   }
 
 private:
+  // The copy is kept by a book, which may outlive the context: it looks
+  // the context up when it has to be given the rest or leave its list.
   void Whole() const {
     if (!FListed || !FCompleteOnRead) return;
     CompleteBookStream();
@@ -93,35 +87,15 @@ private:
   bool FCompleteOnRead = false;
 };
 
-TMemoryStream *BookStream() {
-  CompleteBookStream();
-  return WrittenStream();
-}
+// ---- The stream of a shell context ----
 
-void CreateBookStream() {
-  std::unique_ptr<TMemoryStream> &stream = ShellContext().BookStream;
-  // A document stream: the book's objects write their records straight
-  // into it, as into a book file, not each through a record of its own.
-  if (!stream) stream = std::make_unique<TMetaStream>();
-}
+namespace {
 
-void FreeBookStream() {
-  if (TShellContext *shell = ShellContextIfAny()) {
-    shell->BookStreamRest.reset();
-    for (TBookStreamCopy *copy : std::exchange(shell->BookStreamCopies, {}))
-      copy->TakeWhole(nullptr);
-    shell->BookStream.reset();
-    shell->BookStreamThumbs.clear();
-  }
-}
-
-void CompleteBookStream() {
-  TShellContext *shell = ShellContextIfAny();
-  if (!shell) return;
+void Complete(TShellContext &aShell) {
   // Taken first, so that the pages are written once even when it fails.
-  if (const std::shared_ptr<TPagesToWrite> rest = std::move(shell->BookStreamRest);
-      rest && shell->BookStream) {
-    TMemoryStream &stream = *shell->BookStream;
+  if (const std::shared_ptr<TPagesToWrite> rest = std::move(aShell.BookStreamRest);
+      rest && aShell.BookStream) {
+    TMemoryStream &stream = *aShell.BookStream;
     const int64_t at = stream.Position();
     try {
       // The book was closed when its first pages were written; the
@@ -134,53 +108,68 @@ void CompleteBookStream() {
     }
     stream.SetPosition(at);
   }
-  const std::vector<TBookStreamCopy *> copies = std::exchange(shell->BookStreamCopies, {});
-  const QByteArray *whole = shell->BookStream ? &shell->BookStream->Bytes() : nullptr;
+  const std::vector<TBookStreamCopy *> copies = std::exchange(aShell.BookStreamCopies, {});
+  const QByteArray *whole = aShell.BookStream ? &aShell.BookStream->Bytes() : nullptr;
   for (TBookStreamCopy *copy : copies)
     copy->TakeWhole(whole);
 }
 
-void ClearBookStream() {
+TMemoryStream &Create(TShellContext &aShell) {
+  std::unique_ptr<TMemoryStream> &stream = aShell.BookStream;
+  // A document stream: the book's objects write their records straight
+  // into it, as into a book file, not each through a record of its own.
+  if (!stream) stream = std::make_unique<TMetaStream>();
+  return *stream;
+}
+
+void Free(TShellContext &aShell) {
+  aShell.BookStreamRest.reset();
+  for (TBookStreamCopy *copy : std::exchange(aShell.BookStreamCopies, {}))
+    copy->TakeWhole(nullptr);
+  aShell.BookStream.reset();
+  aShell.BookStreamThumbs.clear();
+}
+
+void Clear(TShellContext &aShell) {
   // Copies waiting for the pages left get them first.
-  CompleteBookStream();
+  Complete(aShell);
   // Emptied, keeping its memory: the next book written into it (the same
   // book, switched back and forth) needs about as much, and writing into
   // memory already there is quicker than into memory grown afresh.
-  if (TMemoryStream *stream = WrittenStream()) {
+  if (TMemoryStream *stream = aShell.BookStream.get()) {
     stream->SetSize(0);
     stream->SetPosition(0);
   }
-  if (TShellContext *shell = ShellContextIfAny()) shell->BookStreamThumbs.clear();
+  aShell.BookStreamThumbs.clear();
 }
 
-void FillBookStream(TMetaBook *aBook) {
-  CreateBookStream();
-  TMemoryStream &stream = *WrittenStream();
-  ClearBookStream();
+void Fill(TShellContext &aShell, TMetaBook *aBook) {
+  TMemoryStream &stream = Create(aShell);
+  Clear(aShell);
   if (aBook) aBook->SaveToStream(stream);
 }
 
-void FillBookStreamFirstPages(TMetaBook &aBook, int aPages) {
-  CreateBookStream();
-  TMemoryStream &stream = *WrittenStream();
-  ClearBookStream();
+void FillFirstPages(TShellContext &aShell, TMetaBook &aBook, int aPages) {
+  TMemoryStream &stream = Create(aShell);
+  Clear(aShell);
   auto rest = std::make_shared<TPagesToWrite>(aBook.SaveFirstPagesToStream(stream, aPages));
   if (rest->Done()) return;
-  ShellContext().BookStreamRest = std::move(rest);
+  aShell.BookStreamRest = std::move(rest);
+  // The book may outlive the context: it looks the stream up.
   aBook.BeforeLeftPagesFreed = [] { CompleteBookStream(); };
 }
 
-bool BookStreamEmpty() {
-  const TMemoryStream *stream = WrittenStream();
+bool Empty(TShellContext &aShell) {
+  const TMemoryStream *stream = aShell.BookStream.get();
   if (!stream) return true;
   // The first pages alone may be few bytes.
-  if (stream->Size() <= kEmptyBookStreamSize) CompleteBookStream();
+  if (stream->Size() <= kEmptyBookStreamSize) Complete(aShell);
   return stream->Size() <= kEmptyBookStreamSize;
 }
 
-void ReadBookStream(TMetaBook &aBook, bool aFirstPagesOnly) {
-  if (!aFirstPagesOnly) CompleteBookStream();
-  TMemoryStream *stream = WrittenStream();
+void Read(TShellContext *aShell, TMetaBook &aBook, bool aFirstPagesOnly) {
+  if (aShell && !aFirstPagesOnly) Complete(*aShell);
+  TMemoryStream *stream = aShell ? aShell->BookStream.get() : nullptr;
   if (!stream) throw EReadError(QStringLiteral("No book stream"));
   stream->SetPosition(0);
   const auto restore =
@@ -190,8 +179,8 @@ void ReadBookStream(TMetaBook &aBook, bool aFirstPagesOnly) {
     // The stream may be written again before the rest is read: the book
     // reads its own copy (shared until then, not copied). One taken while
     // pages are still to be written gets them once they are.
-    if (ShellContext().BookStreamRest) {
-      auto copy = std::make_unique<TBookStreamCopy>(stream->Bytes());
+    if (aShell->BookStreamRest) {
+      auto copy = std::make_unique<TBookStreamCopy>(*aShell, stream->Bytes());
       TBookStreamCopy *waiting = copy.get();
       aBook.LoadPagesFrom(std::move(copy), true);
       // Kept by the book only when pages wait in it.
@@ -211,14 +200,113 @@ void ReadBookStream(TMetaBook &aBook, bool aFirstPagesOnly) {
     throw EReadError(QStringLiteral("Book stream damaged"));
 }
 
+void Keep(TShellContext &aShell, std::vector<TBitmap> aThumbs) {
+  if (aShell.BookStream) aShell.BookStreamThumbs = std::move(aThumbs);
+}
+
+std::vector<TBitmap> Take(TShellContext &aShell) {
+  return std::exchange(aShell.BookStreamThumbs, {});
+}
+
+} // namespace
+
+TMemoryStream *BookStream(TCoreContext &aContext) {
+  TShellContext &shell = ShellContextOf(aContext);
+  Complete(shell);
+  return shell.BookStream.get();
+}
+
+void CreateBookStream(TCoreContext &aContext) {
+  Create(ShellContextOf(aContext));
+}
+
+void FreeBookStream(TCoreContext &aContext) {
+  if (TShellContext *shell = ShellContextIfAny(aContext)) Free(*shell);
+}
+
+void ClearBookStream(TCoreContext &aContext) {
+  if (TShellContext *shell = ShellContextIfAny(aContext)) Clear(*shell);
+}
+
+void FillBookStream(TCoreContext &aContext, TMetaBook *aBook) {
+  Fill(ShellContextOf(aContext), aBook);
+}
+
+void FillBookStreamFirstPages(TCoreContext &aContext, TMetaBook &aBook, int aPages) {
+  FillFirstPages(ShellContextOf(aContext), aBook, aPages);
+}
+
+void CompleteBookStream(TCoreContext &aContext) {
+  if (TShellContext *shell = ShellContextIfAny(aContext)) Complete(*shell);
+}
+
+bool BookStreamEmpty(TCoreContext &aContext) {
+  TShellContext *shell = ShellContextIfAny(aContext);
+  return !shell || Empty(*shell);
+}
+
+void ReadBookStream(TCoreContext &aContext, TMetaBook &aBook, bool aFirstPagesOnly) {
+  Read(ShellContextIfAny(aContext), aBook, aFirstPagesOnly);
+}
+
+void KeepStreamThumbnails(TCoreContext &aContext, std::vector<TBitmap> aThumbs) {
+  if (TShellContext *shell = ShellContextIfAny(aContext)) Keep(*shell, std::move(aThumbs));
+}
+
+std::vector<TBitmap> TakeStreamThumbnails(TCoreContext &aContext) {
+  TShellContext *shell = ShellContextIfAny(aContext);
+  return shell ? Take(*shell) : std::vector<TBitmap>{};
+}
+
+// ---- The stream of the started context ----
+
+TMemoryStream *BookStream() {
+  TShellContext *shell = ShellContextIfAny();
+  if (!shell) return nullptr;
+  Complete(*shell);
+  return shell->BookStream.get();
+}
+
+void CreateBookStream() {
+  Create(ShellContext());
+}
+
+void FreeBookStream() {
+  if (TShellContext *shell = ShellContextIfAny()) Free(*shell);
+}
+
+void ClearBookStream() {
+  if (TShellContext *shell = ShellContextIfAny()) Clear(*shell);
+}
+
+void FillBookStream(TMetaBook *aBook) {
+  Fill(ShellContext(), aBook);
+}
+
+void FillBookStreamFirstPages(TMetaBook &aBook, int aPages) {
+  FillFirstPages(ShellContext(), aBook, aPages);
+}
+
+void CompleteBookStream() {
+  if (TShellContext *shell = ShellContextIfAny()) Complete(*shell);
+}
+
+bool BookStreamEmpty() {
+  TShellContext *shell = ShellContextIfAny();
+  return !shell || Empty(*shell);
+}
+
+void ReadBookStream(TMetaBook &aBook, bool aFirstPagesOnly) {
+  Read(ShellContextIfAny(), aBook, aFirstPagesOnly);
+}
+
 void KeepStreamThumbnails(std::vector<TBitmap> aThumbs) {
-  if (!WrittenStream()) return;
-  ShellContext().BookStreamThumbs = std::move(aThumbs);
+  if (TShellContext *shell = ShellContextIfAny()) Keep(*shell, std::move(aThumbs));
 }
 
 std::vector<TBitmap> TakeStreamThumbnails() {
   TShellContext *shell = ShellContextIfAny();
-  return shell ? std::exchange(shell->BookStreamThumbs, {}) : std::vector<TBitmap>{};
+  return shell ? Take(*shell) : std::vector<TBitmap>{};
 }
 
 } // namespace lumora

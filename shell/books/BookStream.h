@@ -10,6 +10,7 @@
 namespace lumora {
 
 class TBitmap;
+class TCoreContext;
 class TMemoryStream;
 class TMetaBook;
 
@@ -56,5 +57,19 @@ void ReadBookStream(TMetaBook &aBook, bool aFirstPagesOnly = false);
 void KeepStreamThumbnails(std::vector<TBitmap> aThumbs);
 // The kept thumbnails, forgotten by the stream from then on.
 std::vector<TBitmap> TakeStreamThumbnails();
+
+// The same for the stream of aContext, which a book whose pages wait in
+// it (FillBookStreamFirstPages) must not outlive.
+TMemoryStream *BookStream(TCoreContext &aContext);
+void CreateBookStream(TCoreContext &aContext);
+void FreeBookStream(TCoreContext &aContext);
+void ClearBookStream(TCoreContext &aContext);
+void FillBookStream(TCoreContext &aContext, TMetaBook *aBook);
+void FillBookStreamFirstPages(TCoreContext &aContext, TMetaBook &aBook, int aPages);
+void CompleteBookStream(TCoreContext &aContext);
+bool BookStreamEmpty(TCoreContext &aContext);
+void ReadBookStream(TCoreContext &aContext, TMetaBook &aBook, bool aFirstPagesOnly = false);
+void KeepStreamThumbnails(TCoreContext &aContext, std::vector<TBitmap> aThumbs);
+std::vector<TBitmap> TakeStreamThumbnails(TCoreContext &aContext);
 
 } // namespace lumora

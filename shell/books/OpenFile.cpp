@@ -118,7 +118,11 @@ void ShowPagesRead(TMetaBook &aBook) {
 }
 
 TBaseForm *BookBaseForm() {
-  return TCoreContext::Started() ? dynamic_cast<TBaseForm *>(TMakeInfo2::Get().Base) : nullptr;
+  return TCoreContext::Started() ? BookBaseForm(TCoreContext::Get()) : nullptr;
+}
+
+TBaseForm *BookBaseForm(TCoreContext &aContext) {
+  return dynamic_cast<TBaseForm *>(aContext.MakeInfo().Base);
 }
 
 void ReadPagesAfterFirstPaint(TMetaBook &aBook, TBaseForm *aBase, const QString &aFileName) {

@@ -10,6 +10,7 @@
 namespace lumora {
 
 class TBaseForm;
+class TCoreContext;
 
 class TBookLoader {
 public:
@@ -99,6 +100,8 @@ private:
 // The base form the pages of the current book are drawn on (the making
 // context's drawing base); null when there is none.
 TBaseForm *BookBaseForm();
+// The same for the making context of aContext.
+TBaseForm *BookBaseForm(TCoreContext &aContext);
 
 // Shows the message of aResult, when it has one.
 void ShowOpening(const TOpenResult &aResult);

@@ -5,10 +5,21 @@
 
 namespace lumora {
 
-QString ProgramTitle() {
-  if (const TShellContext *shell = ShellContextIfAny(); shell && !shell->ProgramTitle.isEmpty())
-    return shell->ProgramTitle;
+namespace {
+
+QString TitleOf(const TShellContext *aShell) {
+  if (aShell && !aShell->ProgramTitle.isEmpty()) return aShell->ProgramTitle;
   return QString::fromUtf16(kProductName) + QStringLiteral(" 小学校算数");
+}
+
+} // namespace
+
+QString ProgramTitle() {
+  return TitleOf(ShellContextIfAny());
+}
+
+QString ProgramTitle(const TCoreContext &aContext) {
+  return TitleOf(ShellContextIfAny(aContext));
 }
 
 void SetProgramTitle(const QString &aTitle) {

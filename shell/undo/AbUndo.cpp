@@ -816,6 +816,10 @@ IAuthorUndo *AuthorUndo() {
   return TCoreContext::Optional<IAuthorUndo>();
 }
 
+IAuthorUndo *AuthorUndo(const TCoreContext &aContext) {
+  return aContext.Find<IAuthorUndo>();
+}
+
 IAuthorUndo &InstallAuthorUndo(std::unique_ptr<IAuthorUndo> aUndo) {
   return TCoreContext::Get().Put<IAuthorUndo>(std::move(aUndo));
 }

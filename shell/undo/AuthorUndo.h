@@ -71,6 +71,8 @@ public:
 // The program's author undo stack, a store of the program's context; null
 // before the shell has started it.
 IAuthorUndo *AuthorUndo();
+// The author undo stack of aContext; null when it keeps none.
+IAuthorUndo *AuthorUndo(const TCoreContext &aContext);
 // Puts aUndo in the context as the program's author undo stack (the
 // start-up puts a TAbUndo there; tests may put a double).
 IAuthorUndo &InstallAuthorUndo(std::unique_ptr<IAuthorUndo> aUndo);

@@ -56,11 +56,11 @@ TCoreContext &StartProgramContext(QApplication &aApp,
   // window's use of the author window.
   InstallTextObjects(context);
   // The property box of the author window.
-  InstallPropertyBox();
+  InstallPropertyBox(context);
   // The palette window with the user-stamp entry form, and the book menu.
   InstallPaletteWindow(context);
-  InstallBookMenu();
-  InstallPrintSetup();
+  InstallBookMenu(context);
+  InstallPrintSetup(context);
   // The user-part board, opened from a part or the "ユーザーオリジナル" command.
   InstallUserObjBoard(context);
   // The digit-and-symbol palette of the dimension lines' labels.

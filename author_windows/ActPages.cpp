@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "author_windows/PropTables.h"
+#include "core/book/ActBlockList.h"
+#include "core/model/CoreContext.h"
 #include "programs/ActBlock.h"
 #include "programs/ActCardBlock.h"
 #include "programs/ActCards.h"
@@ -213,13 +215,20 @@ void TitleRelease(TValuePool *, TCommonObj *aObj, const std::vector<TPropVariant
   }
 }
 
+// The block registry of the context aObj was made in; null when there is
+// none.
+TActBlockList *RegistryOf(const TCommonObj &aObj) {
+  const TCoreContext *context = aObj.Context();
+  return context ? context->Find<TActBlockList>() : nullptr;
+}
+
 // The link by name: the block's own name changes nothing, a name no
 // registered object carries unlinks.
 void LinkRelease(TValuePool *, TCommonObj *aObj, const std::vector<TPropVariant> &v) {
   if (!aObj || v.empty() || v[0].IsEmpty()) return;
   const QString name = v[0].AsText();
   if (name == aObj->Name) return;
-  TActBlockList *registry = OptionalActBlockRegistry();
+  TActBlockList *registry = RegistryOf(*aObj);
   TCommonObj *named = registry && name != kNone ? registry->ActObj(name) : nullptr;
   if (named == aObj) named = nullptr;
   aObj->Param.Text = named ? name : QString();
@@ -231,7 +240,7 @@ void TargetRelease(TValuePool *, TCommonObj *aObj, const std::vector<TPropVarian
   auto *start = dynamic_cast<TActStart *>(aObj);
   if (!start || v[0].IsEmpty()) return;
   const QString name = v[0].AsText();
-  TActBlockList *registry = OptionalActBlockRegistry();
+  TActBlockList *registry = RegistryOf(*start);
   if (name == start->Name || !registry || registry->ActClass(name) != acSprite) return;
   TCommonObj *sprite = registry->ActObj(name);
   if (!sprite || sprite->Param.ObjName != QStringView(TActSprite::kKindName)) return;
@@ -378,7 +387,7 @@ void ShapeListsRelease(TValuePool *, TCommonObj *aObj, const std::vector<TPropVa
   TCustomActBlock *block = BlockOf(aObj);
   auto *work = block ? dynamic_cast<TActShapeWork *>(block->Work()) : nullptr;
   if (!work || v.size() < 2) return;
-  TActBlockList *registry = OptionalActBlockRegistry();
+  TActBlockList *registry = RegistryOf(*block);
   const auto idOf = [registry](const TPropVariant &aName) -> int64_t {
     TCommonObj *obj = registry ? registry->ActObj(aName.AsText()) : nullptr;
     return obj ? obj->Id() : 0;
@@ -641,7 +650,7 @@ private:
     Caption(aPages[2], u"図形");
     TPanelValues t(ActTables().ShapeLists);
     auto *work = dynamic_cast<TActShapeWork *>(FSelf.Work());
-    TActBlockList *registry = OptionalActBlockRegistry();
+    TActBlockList *registry = RegistryOf(FSelf);
     // Nothing shows for an id of 0 or one no registered object has.
     const auto nameOf = [registry](int64_t aId) -> QString {
       TCommonObj *obj = registry && aId != 0 ? registry->GetActInfoById(aId).ActObj() : nullptr;

@@ -3,7 +3,7 @@
 #include <QPoint>
 #include <vector>
 
-#include "core/model/MakeInfo.h"
+#include "core/model/CoreContext.h"
 #include "programs/Animator.h"
 #include "shell/input/MouseHandler.h"
 
@@ -19,7 +19,7 @@ constexpr double kRadiansPerDegree = 0.017453292519943295769;
 QPoint ScreenCentre(TAnimator &aAnimator) {
   const TRealPoint centre = aAnimator.Target()->BCenter();
   QPoint at(RoundReal(centre.rx), RoundReal(centre.ry));
-  if (auto *handler = dynamic_cast<QWidget *>(TMakeInfo2::Get().GrabHandle))
+  if (auto *handler = dynamic_cast<QWidget *>(ContextOf(aAnimator).MakeInfo().GrabHandle))
     at = handler->mapToGlobal(at);
   return at;
 }

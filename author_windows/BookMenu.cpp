@@ -36,6 +36,7 @@
 #include "shell/commands/UserAction.h"
 #include "shell/controls/Action.h"
 #include "shell/controls/ProgramTitle.h"
+#include "shell/controls/ShellContext.h"
 #include "shell/input/PaletteChoice.h"
 #include "shell/modes/AuthorCommands.h"
 #include "shell/modes/AuthorForm.h"
@@ -49,12 +50,15 @@ const QString kEdit = QStringLiteral("編集");
 const QString kExec = QStringLiteral("実行");
 const QString kInsert = QStringLiteral("挿入");
 
-TAuthorCreator *AuthorCreator() {
-  return TSysContext::Started() ? dynamic_cast<TAuthorCreator *>(SysInfo().AuthorCreator) : nullptr;
+// The author creator of the system state aSys (none without it).
+TAuthorCreator *AuthorCreator(const TSysInfo *aSys) {
+  return aSys ? dynamic_cast<TAuthorCreator *>(aSys->AuthorCreator) : nullptr;
 }
 
-bool Ask(const QString &aText) {
-  return MessageBox().Show(aText, ProgramTitle(), TMsgButtons::mbYesCancel) == TMsgResult::mrYes;
+// Asks aText under the title of aContext.
+bool Ask(const TCoreContext &aContext, const QString &aText) {
+  return MessageBox().Show(aText, ProgramTitle(aContext), TMsgButtons::mbYesCancel) ==
+         TMsgResult::mrYes;
 }
 
 // The name of the temporary media folder, which is never listed.
@@ -98,24 +102,25 @@ QStringList BookExtensions() {
 
 // ---- Globals ----
 
-QString &MenuMode() {
-  return AuthorWindowsContext().MenuMode;
+QString &MenuMode(TCoreContext &aContext) {
+  return AuthorWindowsContextOf(aContext).MenuMode;
 }
 
-QString &MenuFolder() {
-  return AuthorWindowsContext().MenuFolder;
+QString &MenuFolder(TCoreContext &aContext) {
+  return AuthorWindowsContextOf(aContext).MenuFolder;
 }
 
-bool &MenuRootExisted() {
-  return AuthorWindowsContext().MenuRootExisted;
+bool &MenuRootExisted(TCoreContext &aContext) {
+  return AuthorWindowsContextOf(aContext).MenuRootExisted;
 }
 
-int &MenuScrollPos() {
-  return AuthorWindowsContext().MenuScrollPos;
+int &MenuScrollPos(TCoreContext &aContext) {
+  return AuthorWindowsContextOf(aContext).MenuScrollPos;
 }
 
-QString MaterialFolderPath() {
-  return SysInfo().MaterialFolder();
+QString MaterialFolderPath(const TCoreContext &aContext) {
+  const TSysInfo *sys = SysInfoOf(aContext);
+  return sys ? sys->MaterialFolder() : QString();
 }
 
 namespace msg {
@@ -162,7 +167,8 @@ bool DeleteFolderTree(const QString &aFolder) {
 
 // ---- TBookMenuForm ----
 
-TBookMenuForm::TBookMenuForm(QWidget *aParent) : QWidget(aParent) {
+TBookMenuForm::TBookMenuForm(TCoreContext &aContext, QWidget *aParent)
+    : QWidget(aParent), FContext(aContext) {
   setObjectName(QStringLiteral("BookMenuForm"));
   setAttribute(Qt::WA_DeleteOnClose);
   resize(1016, 734);
@@ -194,7 +200,7 @@ TBookMenuForm::TBookMenuForm(QWidget *aParent) : QWidget(aParent) {
   StatusBar = new QStatusBar(this);
   StatusBar->setAutoFillBackground(true);
   QPalette status = StatusBar->palette();
-  status.setColor(QPalette::Window, ToQColor(WindowColor()));
+  status.setColor(QPalette::Window, ToQColor(WindowColor(aContext)));
   StatusBar->setPalette(status);
 
   auto *row = new QHBoxLayout;
@@ -223,26 +229,27 @@ TBookMenuForm::TBookMenuForm(QWidget *aParent) : QWidget(aParent) {
   connect(NewFileBtn, &QPushButton::clicked, this, [this] { NewFileClick(); });
   connect(QuitBtn, &QPushButton::clicked, this, [this] { close(); });
 
-  OpenBook = [](const QString &aMode, const QString &aFile) {
-    TCommandModule *module = CommandModule();
-    TAuthorCreator *author = AuthorCreator();
+  OpenBook = [&aContext](const QString &aMode, const QString &aFile) {
+    TCommandModule *module = CommandModule(aContext);
+    TAuthorCreator *author = AuthorCreator(SysInfoOf(aContext));
     if (!module) return;
     // A book refused while presenting comes back as an error after the
     // program has returned to authoring: it is said here, like an insert's.
     try {
       if (aMode == kEdit || aMode == kExec) {
-        if (aMode == kEdit && SystemInExec()) module->Docs().AuthoringExecute(nullptr);
+        if (aMode == kEdit && SystemInExec(aContext)) module->Docs().AuthoringExecute(nullptr);
         const bool opened = module->Docs().FileOpenAccept(aFile);
-        if (opened && aMode == kExec && !SystemInExec()) module->Docs().ExecuteExecute(nullptr);
-      } else if (TMetaBook *book = CurrentBook()) {
-        TOpenFile inserter(*book, BookBaseForm(), aFile, kInsert);
+        if (opened && aMode == kExec && !SystemInExec(aContext))
+          module->Docs().ExecuteExecute(nullptr);
+      } else if (TMetaBook *book = CurrentBook(aContext)) {
+        TOpenFile inserter(*book, BookBaseForm(aContext), aFile, kInsert);
         if (!inserter.Insert() && !inserter.OpenError().isEmpty()) SayToUser(inserter.OpenError());
       }
     } catch (const Exception &e) {
       SayToUser(e.Message());
     }
     // The author window shows the book unless presentation took it.
-    if (!SystemInExec() && author) {
+    if (!SystemInExec(aContext) && author) {
       if (!author->Form()) author->AuthorConstruct(poDesktopCenter);
       if (TAuthorForm *form = author->Form()) {
         form->show();
@@ -250,11 +257,11 @@ TBookMenuForm::TBookMenuForm(QWidget *aParent) : QWidget(aParent) {
       }
     }
   };
-  NewBook = [] {
-    if (TCommandModule *module = CommandModule()) module->Docs().NewFileExecute();
+  NewBook = [&aContext] {
+    if (TCommandModule *module = CommandModule(aContext)) module->Docs().NewFileExecute();
   };
-  QuitAll = [] {
-    TCommandModule *module = CommandModule();
+  QuitAll = [&aContext] {
+    TCommandModule *module = CommandModule(aContext);
     if (module && module->Docs().QuitAll)
       module->Docs().QuitAll();
     else
@@ -264,22 +271,26 @@ TBookMenuForm::TBookMenuForm(QWidget *aParent) : QWidget(aParent) {
     return QInputDialog::getText(this, aCaption, aPrompt);
   };
 
-  if (TAuthorWindowsContext &windows = AuthorWindowsContext(); !windows.BookMenu)
-    windows.BookMenu = this;
+  TAuthorWindowsContext &windows = AuthorWindowsContextOf(aContext);
+  if (!windows.BookMenu) windows.BookMenu = this;
   // InitFolders: the teaching-material folder is made when missing.
-  MenuMode() = kEdit;
-  const QString material = MaterialFolderPath();
-  MenuRootExisted() = QFileInfo(material).isDir();
-  if (!MenuRootExisted()) QDir().mkpath(material);
+  windows.MenuMode = kEdit;
+  const QString material = MaterialFolderPath(aContext);
+  windows.MenuRootExisted = QFileInfo(material).isDir();
+  if (!windows.MenuRootExisted) QDir().mkpath(material);
   FormOpen();
 }
 
 TBookMenuForm::~TBookMenuForm() {
-  if (TAuthorWindowsContext *windows = AuthorWindowsContextIfAny()) {
+  if (TAuthorWindowsContext *windows = AuthorWindowsContextIfAny(FContext)) {
     if (windows->BookMenu == this) windows->BookMenu = nullptr;
     windows->MenuScrollPos = ThumbBox->verticalScrollBar()->value();
   }
   FBookList.reset();
+}
+
+TSysInfo *TBookMenuForm::Sys() const {
+  return SysInfoOf(FContext);
 }
 
 int TBookMenuForm::MenuCount() const {
@@ -307,10 +318,10 @@ void TBookMenuForm::FormOpen() {
   FBkHolder = FolderPicture(false);
   ThumbBox->viewport()->installEventFilter(this);
   // The palette window does not stand beside the shelf.
-  if (IPaletteWindow *paletteWindow = PaletteWindowIfMade()) paletteWindow->Close();
-  const QString start = !MenuFolder().isEmpty() && QFileInfo(MenuFolder()).isDir()
-                            ? MenuFolder()
-                            : MaterialFolderPath();
+  if (IPaletteWindow *paletteWindow = PaletteWindowIfMade(FContext)) paletteWindow->Close();
+  const QString &folder = MenuFolder(FContext);
+  const QString start =
+      !folder.isEmpty() && QFileInfo(folder).isDir() ? folder : MaterialFolderPath(FContext);
   if (ShowFolder(start) <= 0) {
     if (NewBook) NewBook();
     CloseMenu();
@@ -319,7 +330,7 @@ void TBookMenuForm::FormOpen() {
   // The shelf is laid out and its thumbnails painted when the menu shows:
   // start-up makes a menu that a book named on the command line frees
   // unseen.
-  FScrollToRestore = MenuScrollPos();
+  FScrollToRestore = MenuScrollPos(FContext);
   if (isVisible()) RestoreShelf();
 }
 
@@ -348,14 +359,15 @@ void TBookMenuForm::AddFolderEntries(const QString &aPath) {
 int TBookMenuForm::ShowFolder(const QString &aPath) {
   FBookList->Clear();
   const QString path = QDir::cleanPath(aPath);
-  if (!MenuRootExisted() && !QFileInfo(path).isDir()) return 0;
-  MenuFolder() = path;
+  if (!MenuRootExisted(FContext) && !QFileInfo(path).isDir()) return 0;
+  MenuFolder(FContext) = path;
   AddFolderEntries(path);
   std::unique_ptr<TMetaBook> reader = NewObject<TMetaBook>();
   FBookList->CreateThumb(*reader, path, BookExtensions(), true);
   if (FBookList->Count() > 0) {
     const QString relative = QDir(GetCommonDocumentsFolder()).relativeFilePath(path);
-    setWindowTitle(ProgramTitle() + QStringLiteral("  《") + relative + QStringLiteral("》"));
+    setWindowTitle(ProgramTitle(FContext) + QStringLiteral("  《") + relative +
+                   QStringLiteral("》"));
     ThumbBox->verticalScrollBar()->setValue(0);
     FScrollToRestore = -1;
   }
@@ -383,14 +395,14 @@ void TBookMenuForm::OpenEntry(const QString &aPath) {
     LayoutShelf();
     return;
   }
-  const QString mode = MenuMode();
-  if (TSysContext::Started()) {
-    MonitorSetter().SaveFormRect(this);
+  const QString mode = MenuMode(FContext);
+  if (TSysInfo *sys = Sys()) {
+    MonitorSetter(FContext).SaveFormRect(this);
     // Inserting keeps the open book's own name: saving must not go to the
     // file whose pages were taken in.
-    if (mode == kEdit || mode == kExec) SysInfo().FileName = path;
+    if (mode == kEdit || mode == kExec) sys->FileName = path;
   }
-  ClearBookStream();
+  ClearBookStream(FContext);
   // The menu goes first: the book then opens in a window of its own.
   CloseMenu();
   if (OpenBook) OpenBook(mode, path);
@@ -401,9 +413,8 @@ void TBookMenuForm::FormMouseDown(TCommonObj *aSender, Qt::MouseButton aButton,
   ThumbBox->setFocus();
   auto *entry = dynamic_cast<TThumbnail *>(aSender);
   if (aButton == Qt::LeftButton) {
-    if (TCoreContext::Started())
-      ReloadPictures() =
-          aModifiers.testFlag(Qt::ShiftModifier) && aModifiers.testFlag(Qt::ControlModifier);
+    FContext.ReloadPictures =
+        aModifiers.testFlag(Qt::ShiftModifier) && aModifiers.testFlag(Qt::ControlModifier);
   } else if (aButton == Qt::RightButton) {
     rFile = entry ? entry->FilePath : QString();
     NewFile->setVisible(!entry);
@@ -422,20 +433,20 @@ void TBookMenuForm::FormMouseUp(TCommonObj *aSender) {
 }
 
 bool TBookMenuForm::ConfirmQuit() {
-  if (SystemInExec()) return true;
-  if (MenuMode() == kInsert) {
-    const QString file = TSysContext::Started() ? SysInfo().FileName : QString();
-    return Ask(msg::QuitWhileInserting(BareFileName(file)));
+  if (SystemInExec(FContext)) return true;
+  if (MenuMode(FContext) == kInsert) {
+    const QString file = Sys() ? Sys()->FileName : QString();
+    return Ask(FContext, msg::QuitWhileInserting(BareFileName(file)));
   }
   return true;
 }
 
 void TBookMenuForm::NewFileClick() {
-  if (MenuMode() == kInsert) {
+  if (MenuMode(FContext) == kInsert) {
     SayToUser(msg::NoNewFileWhileInserting());
     return;
   }
-  if (TSysContext::Started()) MonitorSetter().SaveFormRect(this);
+  if (Sys()) MonitorSetter(FContext).SaveFormRect(this);
   CloseMenu();
   if (NewBook) NewBook();
 }
@@ -449,7 +460,7 @@ void TBookMenuForm::FolderCreateMenuClick() {
       AskText ? AskText(QStringLiteral("フォルダの新規作成"), QStringLiteral("フォルダ名"))
               : QString();
   if (name.isEmpty()) return;
-  const QString path = MenuFolder() + u'/' + name;
+  const QString path = MenuFolder(FContext) + u'/' + name;
   if (QFileInfo::exists(path)) {
     SayToUser(msg::FolderNameTaken());
     return;
@@ -459,7 +470,7 @@ void TBookMenuForm::FolderCreateMenuClick() {
     SayToUser(msg::FolderNotMade());
     return;
   }
-  ShowFolder(MenuFolder());
+  ShowFolder(MenuFolder(FContext));
   LayoutShelf();
 }
 
@@ -469,14 +480,15 @@ void TBookMenuForm::FileDeleteMenuClick() {
   const QString bare = BareFileName(path);
   if (info.isSymLink() || info.isFile()) {
     // A link, even to a folder, goes as a link.
-    if (Ask(info.isDir() ? msg::DeleteFolder(bare) : msg::DeleteFile(bare))) QFile::remove(path);
+    if (Ask(FContext, info.isDir() ? msg::DeleteFolder(bare) : msg::DeleteFile(bare)))
+      QFile::remove(path);
   } else if (info.isDir()) {
-    if (Ask(msg::DeleteFolder(bare))) DeleteFolderTree(path);
+    if (Ask(FContext, msg::DeleteFolder(bare))) DeleteFolderTree(path);
   } else {
     return;
   }
   const int position = ThumbBox->verticalScrollBar()->value();
-  ShowFolder(MenuFolder());
+  ShowFolder(MenuFolder(FContext));
   LayoutShelf();
   if (position <= ThumbBox->verticalScrollBar()->maximum())
     ThumbBox->verticalScrollBar()->setValue(position);
@@ -491,7 +503,7 @@ void TBookMenuForm::showEvent(QShowEvent *aEvent) {
   QWidget::showEvent(aEvent);
   OpePanel->show();
   const QString documents = QDir::cleanPath(GetCommonDocumentsFolder());
-  const QString material = QDir::cleanPath(MaterialFolderPath());
+  const QString material = QDir::cleanPath(MaterialFolderPath(FContext));
   if (material.startsWith(documents + u'/'))
     FRootPath = documents;
   else
@@ -540,35 +552,36 @@ bool TBookMenuForm::eventFilter(QObject *aWatched, QEvent *aEvent) {
 
 // ---- Making a menu ----
 
-TBookMenuForm *MenuConstruct(const QString &aMode) {
-  if (AuthorWindowsContext().BookMenu) return nullptr;
-  auto *menu = new TBookMenuForm();
+TBookMenuForm *MenuConstruct(TCoreContext &aContext, const QString &aMode) {
+  if (AuthorWindowsContextOf(aContext).BookMenu) return nullptr;
+  auto *menu = new TBookMenuForm(aContext);
   QPointer<TBookMenuForm> guard(menu);
   if (!guard || menu->MenuCount() <= 0) return nullptr;
-  MenuMode() = aMode;
+  MenuMode(aContext) = aMode;
   menu->show();
   if (aMode != kInsert)
-    if (TAuthorCreator *author = AuthorCreator(); author && author->Form()) author->Form()->hide();
+    if (TAuthorCreator *author = AuthorCreator(SysInfoOf(aContext)); author && author->Form())
+      author->Form()->hide();
   return menu;
 }
 
-void InstallBookMenu() {
-  AuthorWindowsContext();
-  BookMenuFactory() = [](bool aMakeMenu) -> IBookMenu * {
-    if (TCommandModule *module = CommandModule()) {
+void InstallBookMenu(TCoreContext &aContext) {
+  AuthorWindowsContextOf(aContext);
+  ShellContextOf(aContext).BookMenuFactory = [&aContext](bool aMakeMenu) -> IBookMenu * {
+    if (TCommandModule *module = CommandModule(aContext)) {
       TUserAction &ua = module->Actions();
-      ua.SetHandler(QStringLiteral("BookMenu"), [](TAction *) {
+      ua.SetHandler(QStringLiteral("BookMenu"), [&aContext](TAction *) {
         if (!CloseDlg(true)) return;
-        MenuConstruct(SystemInExec() ? kExec : kEdit);
+        MenuConstruct(aContext, SystemInExec(aContext) ? kExec : kEdit);
       });
-      ua.SetHandler(QStringLiteral("FileInsertMenu"), [](TAction *) {
-        if (!SystemInExec()) MenuConstruct(kInsert);
+      ua.SetHandler(QStringLiteral("FileInsertMenu"), [&aContext](TAction *) {
+        if (!SystemInExec(aContext)) MenuConstruct(aContext, kInsert);
       });
       for (const char *name : {"BookMenu", "FileInsertMenu"})
         if (TAction *action = ua.Action(QString::fromLatin1(name))) action->SetEnabled(true);
     }
     if (!aMakeMenu) return nullptr;
-    auto *menu = new TBookMenuForm();
+    auto *menu = new TBookMenuForm(aContext);
     return menu;
   };
 }

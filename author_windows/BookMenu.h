@@ -28,18 +28,22 @@ namespace lumora {
 
 class TBookshelf;
 class TCommonObj;
+class TCoreContext;
 class TPicture;
+class TSysInfo;
 
-// The mode the next menu opens books in ("編集" when a menu is made).
-QString &MenuMode();
-// The folder last shown (fully expanded); the next menu starts there.
-QString &MenuFolder();
-// Whether the teaching-material folder existed when the last menu was made.
-bool &MenuRootExisted();
-// The shelf's scroll position when the last menu went.
-int &MenuScrollPos();
-// The teaching-material folder "教材" of the data folder.
-QString MaterialFolderPath();
+// What aContext keeps of the menus: the mode the next menu opens books in
+// ("編集" when a menu is made), the folder last shown (fully expanded),
+// where the next menu starts, whether the teaching-material folder existed
+// when the last menu was made, and the shelf's scroll position when the
+// last menu went.
+QString &MenuMode(TCoreContext &aContext);
+QString &MenuFolder(TCoreContext &aContext);
+bool &MenuRootExisted(TCoreContext &aContext);
+int &MenuScrollPos(TCoreContext &aContext);
+// The teaching-material folder "教材" of the data folder of aContext's
+// system state (empty without one).
+QString MaterialFolderPath(const TCoreContext &aContext);
 
 // The messages of the menu.
 namespace msg {
@@ -61,7 +65,8 @@ public:
   // Creates the teaching-material folder when missing and fills the shelf
   // (FormOpen). A folder that cannot be listed starts a new book instead
   // and the menu closes itself.
-  explicit TBookMenuForm(QWidget *aParent = nullptr);
+  // The menu is of the program context aContext, which it must not outlive.
+  explicit TBookMenuForm(TCoreContext &aContext, QWidget *aParent = nullptr);
   ~TBookMenuForm() override;
 
   // ---- IBookMenu ----
@@ -131,7 +136,10 @@ private:
   void RestoreShelf();
   // The menu frees itself once the choice is made.
   void CloseMenu();
+  // The system state of the menu's context; null when it keeps none.
+  TSysInfo *Sys() const;
 
+  TCoreContext &FContext;
   std::unique_ptr<TBookshelf> FBookList;
   QWidget *FShelfHost = nullptr;
   std::unique_ptr<TPicture> FUpHolder;
@@ -145,11 +153,13 @@ private:
   QPoint FPressGlobal;
 };
 
-// Start-up: the book menu factory, and the command module's "BookMenu" and
-// "FileInsertMenu" show a menu (authoring or presentation, inserting).
-void InstallBookMenu();
-// A menu in mode aMode when there is none: shown, with the mode window
-// hidden, when it has entries. Answers the menu (null when none shows).
-TBookMenuForm *MenuConstruct(const QString &aMode);
+// Start-up: the book menu factory of aContext, and the command module's
+// "BookMenu" and "FileInsertMenu" show a menu (authoring or presentation,
+// inserting).
+void InstallBookMenu(TCoreContext &aContext);
+// A menu of aContext in mode aMode when there is none: shown, with the
+// mode window hidden, when it has entries. Answers the menu (null when none
+// shows).
+TBookMenuForm *MenuConstruct(TCoreContext &aContext, const QString &aMode);
 
 } // namespace lumora

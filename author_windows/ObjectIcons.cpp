@@ -66,15 +66,18 @@ QRect InkBoxIcons(const QImage &aImage) {
 }
 
 // aObj drawn at aZoom with its point (0, 0) at aOrigin, on a white image of
-// aSize; null when the drawing fails.
-QImage DrawnAtIcons(TCommonObj &aObj, QSize aSize, double aZoom, QPointF aOrigin) {
+// aSize, the zoom of the page shown in aContext undone; null when the
+// drawing fails.
+QImage DrawnAtIcons(const TCoreContext &aContext, TCommonObj &aObj, QSize aSize, double aZoom,
+                    QPointF aOrigin) {
   QImage image(aSize, QImage::Format_RGB32);
   if (image.isNull()) return {};
   image.fill(Qt::white);
   try {
     TCanvas canvas(&image);
     canvas.SetClipRect({0, 0, aSize.width(), aSize.height()});
-    aObj.ZoomDraw(canvas, aZoom / SystemZoom(), RoundReal(aOrigin.x()), RoundReal(aOrigin.y()));
+    aObj.ZoomDraw(canvas, aZoom / SystemZoom(aContext), RoundReal(aOrigin.x()),
+                  RoundReal(aOrigin.y()));
     canvas.ClearClip();
   } catch (const std::exception &) {
     return {};
@@ -87,15 +90,15 @@ constexpr int64_t kLargestIconObject = 4000;
 
 } // namespace
 
-QImage DrawnKindIcon(const QString &aKind, int aSize) {
-  if (!TCoreContext::Started() || aSize < 8) return {};
-  const TObjClass *cls = ObjClassList().GetObjClass(aKind, otAuthor);
+QImage DrawnKindIcon(TCoreContext &aContext, const QString &aKind, int aSize) {
+  if (aSize < 8) return {};
+  const TObjClass *cls = aContext.Classes().GetObjClass(aKind, otAuthor);
   if (!cls || cls->IsAbstract() || !cls->DrawnInPalette() || NeedsAFileIcons(cls->GetObjInfo()))
     return {};
   // Made as the palette's choice makes it (the file it hands on is the
   // record's icon), but neither named nor put on a page; the choice that
   // was pending stays.
-  QString &creating = CreatingFileName();
+  QString &creating = aContext.CreatingFileName;
   struct KeepChoice {
     QString &file;
     QString was;
@@ -120,8 +123,8 @@ QImage DrawnKindIcon(const QString &aKind, int aSize) {
   const int64_t h = std::max<int64_t>(0, int64_t(bounds.Bottom) - bounds.Top);
   if (std::max(w, h) < 1 || w > kLargestIconObject || h > kLargestIconObject) return {};
   const int room = int(std::max(w, h) / 2 + 20);
-  const QImage whole = DrawnAtIcons(*obj, QSize(int(w) + 2 * room, int(h) + 2 * room), 1.0,
-                                    QPointF(room - bounds.Left, room - bounds.Top));
+  const QImage whole = DrawnAtIcons(aContext, *obj, QSize(int(w) + 2 * room, int(h) + 2 * room),
+                                    1.0, QPointF(room - bounds.Left, room - bounds.Top));
   const QRect ink = InkBoxIcons(whole);
   if (ink.isEmpty()) return {};
   // Fitted into the cell less a margin on every side and centred; lines
@@ -132,7 +135,7 @@ QImage DrawnKindIcon(const QString &aKind, int aSize) {
   for (double fit = aSize - 2.0 * margin; fit >= aSize / 2.0; fit -= 2) {
     const double s = std::min(4.0, fit / std::max(ink.width(), ink.height()));
     const QImage image =
-        DrawnAtIcons(*obj, QSize(aSize, aSize), s,
+        DrawnAtIcons(aContext, *obj, QSize(aSize, aSize), s,
                      QPointF(aSize / 2.0 - s * centre.x(), aSize / 2.0 - s * centre.y()));
     const QRect drawn = InkBoxIcons(image);
     if (drawn.isEmpty()) return {};
@@ -141,9 +144,8 @@ QImage DrawnKindIcon(const QString &aKind, int aSize) {
   return {};
 }
 
-QString ObjectIconFile(const QString &aKind) {
-  if (!TCoreContext::Started()) return QString();
-  const TObjClass *cls = ObjClassList().GetObjClass(aKind, otAuthor);
+QString ObjectIconFile(TCoreContext &aContext, const QString &aKind) {
+  const TObjClass *cls = aContext.Classes().GetObjClass(aKind, otAuthor);
   if (!cls || !cls->IconSvg()) return QString();
   return QStringLiteral(":/icons/") + QLatin1String(cls->IconSvg());
 }
@@ -198,8 +200,8 @@ QImage CaptionTile(const QString &aCaption, int aSize) {
   return image;
 }
 
-void LoadObjectIcon(TPicture &aPicture, const QString &aKind, const QString &aFile,
-                    const QString &aCaption) {
+void LoadObjectIcon(TCoreContext &aContext, TPicture &aPicture, const QString &aKind,
+                    const QString &aFile, const QString &aCaption) {
   if (!aFile.isEmpty()) {
     try {
       if (LoadPictureResource(aPicture, aFile) && aPicture.Graphic() &&
@@ -210,15 +212,15 @@ void LoadObjectIcon(TPicture &aPicture, const QString &aKind, const QString &aFi
     }
   }
   // Made once a run: the palette fills its lists again at every showing.
-  TAuthorWindowsContext *windows = TCoreContext::Started() ? &AuthorWindowsContext() : nullptr;
+  TAuthorWindowsContext &windows = AuthorWindowsContextOf(aContext);
   const QString key = aKind + u'\n' + aCaption;
-  QImage image = windows ? windows->ObjectIcons.value(key) : QImage();
+  QImage image = windows.ObjectIcons.value(key);
   if (image.isNull()) {
-    if (const QString svg = ObjectIconFile(aKind); !svg.isEmpty())
+    if (const QString svg = ObjectIconFile(aContext, aKind); !svg.isEmpty())
       image = RenderSvg(svg, kObjectIconSize);
-    if (image.isNull()) image = DrawnKindIcon(aKind);
+    if (image.isNull()) image = DrawnKindIcon(aContext, aKind);
     if (image.isNull()) image = CaptionTile(aCaption.isEmpty() ? aKind : aCaption);
-    if (windows) windows->ObjectIcons.insert(key, image);
+    windows.ObjectIcons.insert(key, image);
   }
   auto bitmap = std::make_unique<TBitmap>();
   bitmap->SetImage(image);

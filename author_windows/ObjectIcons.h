@@ -16,30 +16,30 @@
 
 namespace lumora {
 
+class TCoreContext;
 class TPicture;
 
 // The side of an icon: the picture area of a small thumbnail.
 inline constexpr int kObjectIconSize = 41;
 
-// The SVG file among ":/icons/" that the author class of kind aKind names
-// (TObjClass::IconSvg); empty when it names none, or the context has not
-// started.
-QString ObjectIconFile(const QString &aKind);
+// The SVG file among ":/icons/" that the author class of kind aKind in
+// aContext's registry names (TObjClass::IconSvg); empty when it names none.
+QString ObjectIconFile(TCoreContext &aContext, const QString &aKind);
 // The default object of kind aKind, made by its author class as a click
 // with the palette's choice makes it, drawn by its own drawing code on
 // white, fitted into aSize x aSize pixels with a margin and centred. Null
 // when the class draws none for the palette (DrawnInPalette, or its record
-// asks for a file), the object does not show or draws nothing, or the
-// context has not started. The object is freed: no book, page, undo or
-// selection learns of it.
-QImage DrawnKindIcon(const QString &aKind, int aSize = kObjectIconSize);
+// asks for a file) or the object does not show or draws nothing. The class
+// is aContext's and the object is made in it, then freed: no book, page,
+// undo or selection learns of it.
+QImage DrawnKindIcon(TCoreContext &aContext, const QString &aKind, int aSize = kObjectIconSize);
 // A tile of aSize x aSize pixels with aCaption written on it (in up to two
 // lines, as large as fits); its colour follows the caption.
 QImage CaptionTile(const QString &aCaption, int aSize = kObjectIconSize);
 // The icon of kind aKind (record file aFile, caption aCaption) into
 // aPicture, by the four steps above. aPicture always holds a non-empty
-// graphic afterwards.
-void LoadObjectIcon(TPicture &aPicture, const QString &aKind, const QString &aFile,
-                    const QString &aCaption);
+// graphic afterwards. aContext keeps the icons made.
+void LoadObjectIcon(TCoreContext &aContext, TPicture &aPicture, const QString &aKind,
+                    const QString &aFile, const QString &aCaption);
 
 } // namespace lumora

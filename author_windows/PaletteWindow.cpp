@@ -582,7 +582,7 @@ void TStampSelectW::SetObjectClass(const QString &aValue) {
   if (!choice.Filtered) filter.Classes.clear();
   FObjectList.SetFilter(filter);
   FObjectList.SetFiltered(choice.Filtered || !filter.ExcludedCaptions.isEmpty());
-  SmallThumbs->LoadThumbFromResource(FObjectList);
+  SmallThumbs->LoadThumbFromResource(FContext, FObjectList);
   ResetScroller(0);
   PaintVisiblePage();
 }

@@ -48,18 +48,21 @@ double ScreenPpi() {
 // printer).
 constexpr double kPdfOffset = 5;
 
-int WinWidth() {
-  return CurrentWinWidth();
+// The page size of the current book of aContext; 800 x 600 without one.
+int WinWidth(const TCoreContext &aContext) {
+  const TMetaBook *book = CurrentBook(aContext);
+  return book ? book->WinWidth : kDefaultPageWidth;
 }
-int WinHeight() {
-  return CurrentWinHeight();
+int WinHeight(const TCoreContext &aContext) {
+  const TMetaBook *book = CurrentBook(aContext);
+  return book ? book->WinHeight : kDefaultPageHeight;
 }
 
 } // namespace
 
-TConcreteMediator &PrintMediator() {
-  std::shared_ptr<TConcreteMediator> &mediator = AuthorWindowsContext().PrintMediator;
-  if (!mediator) mediator = std::make_shared<TConcreteMediator>();
+TConcreteMediator &PrintMediator(TCoreContext &aContext) {
+  std::shared_ptr<TConcreteMediator> &mediator = AuthorWindowsContextOf(aContext).PrintMediator;
+  if (!mediator) mediator = std::make_shared<TConcreteMediator>(aContext);
   return *mediator;
 }
 
@@ -69,21 +72,22 @@ void TConcreteMediator::Construct(TPrintSetupForm *aForm, TPrtInf *aPrtinf) {
   FPreviewForm = aForm;
   FPrtinf = aPrtinf;
   const QPointF offset = aForm->PrinterOffsetMM();
-  FPrinterInfo.ResetInfo(offset.x(), offset.y(), WinWidth(), WinHeight(), ScreenPpi());
+  FPrinterInfo.ResetInfo(offset.x(), offset.y(), WinWidth(FContext), WinHeight(FContext),
+                         ScreenPpi());
   const QSize client = aForm->BaseForm()->size() - QSize(16, 16);
   F印刷仕様.SetPreview(ScreenPpi() / kMMPerInch, client);
   // The layout object keeps its own settings: they are taken up again
   // unless presenting, which always starts from the defaults.
-  if (!SystemInExec() && aPrtinf->PageSetDone() && aPrtinf->Spec()) {
+  if (!SystemInExec(FContext) && aPrtinf->PageSetDone() && aPrtinf->Spec()) {
     F印刷仕様.FromRecord(*aPrtinf->Spec());
     F印刷仕様.Setレイアウト(FPrinterInfo);
   } else {
     F印刷仕様.SetDefault(FPrinterInfo);
   }
   F印刷仕様.FitPreview();
-  if (SystemInExec()) {
+  if (SystemInExec(FContext)) {
     // The range is the page shown.
-    TMetaBook *book = CurrentBook();
+    TMetaBook *book = CurrentBook(FContext);
     const int page = book ? std::max(1, book->Page()) : 1;
     F印刷仕様.開始頁 = F印刷仕様.終了頁 = page;
     F印刷仕様.指定範囲印刷 = true;
@@ -175,7 +179,8 @@ void TConcreteMediator::UpdatePrinter() {
   if (!FPreviewForm) return;
   // The new printer's own unprintable strips bound the margins.
   const QPointF offset = FPreviewForm->PrinterOffsetMM();
-  FPrinterInfo.ResetInfo(offset.x(), offset.y(), WinWidth(), WinHeight(), ScreenPpi());
+  FPrinterInfo.ResetInfo(offset.x(), offset.y(), WinWidth(FContext), WinHeight(FContext),
+                         ScreenPpi());
   F印刷仕様.SetDefault余白(FPrinterInfo);
   ShowMargins();
   SendPageSetup();
@@ -221,7 +226,7 @@ void TConcreteMediator::PolygonToSpec() {
 }
 
 double TConcreteMediator::印刷倍率() const {
-  return F印刷仕様.印刷Zoom(ScreenPpi(), WinWidth(), WinHeight());
+  return F印刷仕様.印刷Zoom(ScreenPpi(), WinWidth(FContext), WinHeight(FContext));
 }
 
 void TConcreteMediator::ShowPaper() {
@@ -299,11 +304,12 @@ bool TPrintObjPool::RemoveObj(TCommonObj *&) {
 
 namespace {
 
-// The sheet of aObj with each cell showing the book page that prints there
-// (or yellow when none does), at the polygon's board pixels.
-QImage PrepareSheet(TPrtInf &aObj) {
+// The sheet of aObj with each cell showing the page of the current book of
+// aContext that prints there (or yellow when none does), at the polygon's
+// board pixels.
+QImage PrepareSheet(const TCoreContext &aContext, TPrtInf &aObj) {
   const std::vector<TRealPoint> &p = aObj.Polygon();
-  TMetaBook *book = CurrentBook();
+  TMetaBook *book = CurrentBook(aContext);
   if (p.size() < 12 || !book || book->Page() < 0) return {};
   const int w = int(std::lround(p[1].rx)) + 1, h = int(std::lround(p[3].ry)) + 1;
   if (w <= 1 || h <= 1 || w > 8192 || h > 8192) return {};
@@ -322,10 +328,11 @@ QImage PrepareSheet(TPrtInf &aObj) {
   const int remembered = book->Page();
   // The pages are turned only to be drawn: the board's selection and grips
   // stay as they are (a page closed clears the system handler's).
-  IMouseHandler *handler = TSysContext::Started() ? SysInfo().GrabHandle() : nullptr;
-  if (handler) SysInfo().SetGrabHandle(nullptr);
-  const auto back = qScopeGuard([handler] {
-    if (handler) SysInfo().SetGrabHandle(handler);
+  TSysInfo *sys = SysInfoOf(aContext);
+  IMouseHandler *handler = sys ? sys->GrabHandle() : nullptr;
+  if (handler) sys->SetGrabHandle(nullptr);
+  const auto back = qScopeGuard([sys, handler] {
+    if (handler) sys->SetGrabHandle(handler);
   });
   int y = int(std::lround(p[4].ry)) + 1;
   for (int row = 0; row < rows; ++row) {
@@ -433,8 +440,8 @@ QString TPrintSetupForm::PdfPrinterName() {
   return QStringLiteral("PDF ファイル");
 }
 
-TPrintSetupForm *TPrintSetupForm::Current() {
-  const TAuthorWindowsContext *context = AuthorWindowsContextIfAny();
+TPrintSetupForm *TPrintSetupForm::Current(const TCoreContext &aContext) {
+  const TAuthorWindowsContext *context = AuthorWindowsContextIfAny(aContext);
   return context ? context->PrintSetup : nullptr;
 }
 
@@ -515,12 +522,13 @@ QPixmap PalettePicture() {
 } // namespace
 
 TPrintSetupForm::TPrintSetupForm(QWidget *aOwner, TPrtInf *aPrtInf)
-    : QWidget(nullptr, Qt::Window | Qt::WindowStaysOnTopHint), FOwner(aOwner), FPrtInf(aPrtInf) {
+    : QWidget(nullptr, Qt::Window | Qt::WindowStaysOnTopHint), FContext(ContextOf(*aPrtInf)),
+      FOwner(aOwner), FPrtInf(aPrtInf) {
   setAttribute(Qt::WA_DeleteOnClose);
-  TMetaBook *book = CurrentBook();
+  TMetaBook *book = CurrentBook(FContext);
   FOrgPage = book ? book->Page() : -1;
-  AuthorWindowsContext().PrintSetup = this;
-  setWindowTitle(ProgramTitle());
+  AuthorWindowsContextOf(FContext).PrintSetup = this;
+  setWindowTitle(ProgramTitle(FContext));
   setMinimumSize(770, 700);
 
   auto *outer = new QVBoxLayout(this);
@@ -637,18 +645,17 @@ TPrintSetupForm::TPrintSetupForm(QWidget *aOwner, TPrtInf *aPrtInf)
   // The board: the layout object is its one object, drawn with the pages
   // in its cells while this window exists.
   FBoard = std::make_shared<TPrtInf::TBoard>();
-  FBoard->Prepare = [this](TPrtInf &aObj) { FSheet = PrepareSheet(aObj); };
+  FBoard->Prepare = [this](TPrtInf &aObj) { FSheet = PrepareSheet(FContext, aObj); };
   FBoard->Paint = [this](TPrtInf &, TCanvas &aCanvas, std::span<const TRealPoint> aPolygon) {
     PaintSheet(FSheet, aCanvas, aPolygon);
   };
-  FBoard->PolygonToSpec = [](TPrtInf &) { PrintMediator().PolygonToSpec(); };
+  FBoard->PolygonToSpec = [this](TPrtInf &) { Mediator().PolygonToSpec(); };
   aPrtInf->LendBoard(FBoard);
   FObjPool = NewObject<TPrintObjPool>();
   FObjPool->AddObj(static_cast<TCommonObj *>(aPrtInf));
   // The board works in the program context its objects were made in.
-  TCoreContext &context = ContextOf(*FObjPool);
-  FBaseForm = new TCustomBaseForm(context, this);
-  FGrabHandle = new TPrintSetupHandler(context, FBaseForm, FBaseForm,
+  FBaseForm = new TCustomBaseForm(FContext, this);
+  FGrabHandle = new TPrintSetupHandler(FContext, FBaseForm, FBaseForm,
                                        [pool = FObjPool.get()] { return pool; });
   FBaseForm->Construct(SetupPanel, FGrabHandle, FObjPool.get());
   boardLayout->addWidget(FBaseForm);
@@ -702,7 +709,7 @@ TPrintSetupForm::TPrintSetupForm(QWidget *aOwner, TPrtInf *aPrtInf)
   bottom->addLayout(buttons);
   outer->addWidget(Panel1);
 
-  TConcreteMediator &m = PrintMediator();
+  TConcreteMediator &m = Mediator();
   // Every control event goes to the mediator, which ignores the echoes of
   // its own writes.
   const auto counts_ = [&m](TXSpinEdit *aEdit, void (TConcreteMediator::*aUpdate)()) {
@@ -726,7 +733,7 @@ TPrintSetupForm::TPrintSetupForm(QWidget *aOwner, TPrtInf *aPrtInf)
   for (TXSpinEdit *edit : {SpaceTopXSpinEdit, IntervalHeightEdit, SpaceBottomEdit})
     margin(edit, &TConcreteMediator::UpdateHeight);
   connect(PrnSizeButtons, &QButtonGroup::idClicked, this, [this](int) {
-    if (!PrintMediator().Settingback()) PrnSizeRadioGroupClick(true);
+    if (!Mediator().Settingback()) PrnSizeRadioGroupClick(true);
   });
   const auto rangeClick = [this, &m] {
     const bool selected = SelectedPageCheck->isChecked();
@@ -746,9 +753,9 @@ TPrintSetupForm::TPrintSetupForm(QWidget *aOwner, TPrtInf *aPrtInf)
   connect(NextPageButton, &QPushButton::clicked, this, [&m] { m.UpdateViewPage(1); });
   connect(FrameViewCheckBox, &QCheckBox::toggled, this, [this](bool aOn) {
     FrameGroupBox->setEnabled(aOn);
-    if (!PrintMediator().Settingback()) {
-      PrintMediator().GetChengedNo(0);
-      PrintMediator().UpdateWidth();
+    if (!Mediator().Settingback()) {
+      Mediator().GetChengedNo(0);
+      Mediator().UpdateWidth();
     }
   });
   connect(PrnNameComboBox, &QComboBox::currentIndexChanged, this, [this, &m] {
@@ -768,6 +775,10 @@ TPrintSetupForm::TPrintSetupForm(QWidget *aOwner, TPrtInf *aPrtInf)
   FGrabHandle->SetActiveObj(aPrtInf);
   FGrabHandle->SetGrabState(gsOpen);
   m.Construct(this, aPrtInf);
+}
+
+TConcreteMediator &TPrintSetupForm::Mediator() const {
+  return PrintMediator(FContext);
 }
 
 TPrintSetupForm::~TPrintSetupForm() {
@@ -793,21 +804,21 @@ TPrintSetupForm::~TPrintSetupForm() {
 
 void TPrintSetupForm::closeEvent(QCloseEvent *aEvent) {
   // The settings stay in the layout object, which the book saves.
-  PrintMediator().GetPrintSpec();
-  PrintMediator().UpdatePageInfo();
-  PrintMediator().PrtinObjFree();
+  Mediator().GetPrintSpec();
+  Mediator().UpdatePageInfo();
+  Mediator().PrtinObjFree();
   if (FOwner) {
     FOwner->show();
     // The palette comes back with the author window.
-    if (IPaletteWindow *palette = PaletteWindowIfMade(); palette && !SystemInExec())
+    if (IPaletteWindow *palette = PaletteWindowIfMade(FContext); palette && !SystemInExec(FContext))
       palette->Show();
   }
   aEvent->accept();
 }
 
 bool TPrintSetupForm::eventFilter(QObject *aWatched, QEvent *aEvent) {
-  if (aWatched == FBaseForm && aEvent->type() == QEvent::Resize && PrintMediator().Active())
-    PrintMediator().FormResize();
+  if (aWatched == FBaseForm && aEvent->type() == QEvent::Resize && Mediator().Active())
+    Mediator().FormResize();
   return QWidget::eventFilter(aWatched, aEvent);
 }
 
@@ -815,7 +826,7 @@ void TPrintSetupForm::PrnSizeRadioGroupClick(bool aFromUser) {
   const int paper = std::max(0, PrnSizeButtons->checkedId());
   const int height = PaperKind(paper).Landscape ? 570 : 639;
   resize(Panel2->width() + 805, Panel1->height() + height);
-  if (aFromUser) PrintMediator().ChangedForm(paper);
+  if (aFromUser) Mediator().ChangedForm(paper);
 }
 
 namespace {
@@ -837,7 +848,7 @@ QMarginsF PrinterMargins(const QPrinter &aPrinter) {
 
 void TPrintSetupForm::SetupPrinter(QPrinter &aPrinter) const {
   const QString name = PrnNameComboBox->currentText();
-  const TPaperKind &paper = PaperKind(PrintMediator().GetPrintSpecValues().用紙);
+  const TPaperKind &paper = PaperKind(Mediator().GetPrintSpecValues().用紙);
   if (name == PdfPrinterName()) {
     aPrinter.setOutputFormat(QPrinter::PdfFormat);
     aPrinter.setResolution(int(ScreenPpi()));
@@ -864,7 +875,7 @@ QPointF TPrintSetupForm::PrinterOffsetMM() const {
   if (QPrinterInfo::printerInfo(name).isNull()) return {kPdfOffset, kPdfOffset};
   QPrinter printer;
   printer.setPrinterName(name);
-  SetPaper(printer, PaperKind(PrintMediator().GetPrintSpecValues().用紙));
+  SetPaper(printer, PaperKind(Mediator().GetPrintSpecValues().用紙));
   const QMarginsF margins = PrinterMargins(printer);
   return {margins.left(), margins.top()};
 }
@@ -874,13 +885,13 @@ void TPrintSetupForm::PrnPropertyButtonClick() {
   if (name.isEmpty() || name == PdfPrinterName()) return;
   // The driver's defaults, on the paper and orientation chosen here.
   if (QPrinterInfo::printerInfo(name).isNull()) {
-    MessageBox().Show(QStringLiteral("Printer.GetPrinter エラー"), ProgramTitle(),
+    MessageBox().Show(QStringLiteral("Printer.GetPrinter エラー"), ProgramTitle(FContext),
                       TMsgButtons::mbOK);
     return;
   }
   auto printer = std::make_unique<QPrinter>();
   printer->setPrinterName(name);
-  SetPaper(*printer, PaperKind(PrintMediator().GetPrintSpecValues().用紙));
+  SetPaper(*printer, PaperKind(Mediator().GetPrintSpecValues().用紙));
   const bool accepted = ShowPrinterProperties ? ShowPrinterProperties(*printer) : [&] {
     QPageSetupDialog dialog(printer.get(), this);
     return dialog.exec() == QDialog::Accepted;
@@ -908,7 +919,7 @@ int TPrintSetupForm::LineWidthIndex() const {
 }
 
 void TPrintSetupForm::PrnButtonClick() {
-  TConcreteMediator &m = PrintMediator();
+  TConcreteMediator &m = Mediator();
   const TPrintSpec &spec = m.GetPrintSpec();
   QPrinter printer;
   SetupPrinter(printer);
@@ -929,15 +940,15 @@ void TPrintSetupForm::PrnButtonClick() {
 
 // ---- the command ----
 
-void InstallPrintSetup() {
-  TBookMenuFactory previous = BookMenuFactory();
-  BookMenuFactory() = [previous](bool aMakeMenu) -> IBookMenu * {
+void InstallPrintSetup(TCoreContext &aContext) {
+  TBookMenuFactory &factory = ShellContextOf(aContext).BookMenuFactory;
+  factory = [&aContext, previous = factory](bool aMakeMenu) -> IBookMenu * {
     IBookMenu *menu = previous ? previous(aMakeMenu) : nullptr;
-    if (TCommandModule *module = CommandModule()) {
+    if (TCommandModule *module = CommandModule(aContext)) {
       TUserAction &ua = module->Actions();
-      ua.SetHandler(QStringLiteral("PrintDlg1"), [](TAction *) {
-        TMetaBook *book = CurrentBook();
-        if (!book || TPrintSetupForm::Current()) return;
+      ua.SetHandler(QStringLiteral("PrintDlg1"), [&aContext](TAction *) {
+        TMetaBook *book = CurrentBook(aContext);
+        if (!book || TPrintSetupForm::Current(aContext)) return;
         // The common page's print-layout object, by index until none is left.
         TPrtInf *prt = nullptr;
         for (int no = 0; !prt; ++no) {
@@ -948,7 +959,7 @@ void InstallPrintSetup() {
         if (!prt) prt = dynamic_cast<TPrtInf *>(book->AddPrintObj());
         if (!prt) return;
         // The palette makes way while the window is open.
-        if (IPaletteWindow *palette = PaletteWindowIfMade()) palette->Close();
+        if (IPaletteWindow *palette = PaletteWindowIfMade(aContext)) palette->Close();
         auto *form = new TPrintSetupForm(QApplication::activeWindow(), prt);
         form->show();
       });

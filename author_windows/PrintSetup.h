@@ -30,12 +30,16 @@ class QPrinter;
 
 namespace lumora {
 
+class TCoreContext;
 class TPrintSetupForm;
 
 // Keeps the controls of the setup window, the settings and the layout
 // object consistent; one for the program.
 class TConcreteMediator {
 public:
+  // The mediator of aContext, whose current book it prints.
+  explicit TConcreteMediator(const TCoreContext &aContext) : FContext(aContext) {}
+
   TPrintSpec &GetPrintSpecValues() { return F印刷仕様; }
   TPrinterInfo &PrinterInfo() { return FPrinterInfo; }
   // Opening: the settings of aPrtinf (its stored ones when its page setup
@@ -72,6 +76,7 @@ private:
   // The settings into the layout object, which stores them with the book.
   void Store();
 
+  const TCoreContext &FContext;
   TPrintSetupForm *FPreviewForm = nullptr;
   TPrtInf *FPrtinf = nullptr;
   TPrintSpec F印刷仕様;
@@ -79,9 +84,9 @@ private:
   bool FSettingback = false;
 };
 
-// The program's one mediator, kept by the author windows' part of the
-// program's context.
-TConcreteMediator &PrintMediator();
+// The program's one mediator, kept by the author windows' part of
+// aContext.
+TConcreteMediator &PrintMediator(TCoreContext &aContext);
 
 // The board's object pool: it lists the layout object (the book keeps it)
 // and refuses to give it up.
@@ -146,13 +151,13 @@ public:
 class TPrintSetupForm : public QWidget {
   Q_OBJECT
 public:
-  // Opens on aPrtInf (kept by the book). aOwner is hidden while the window
-  // is open.
+  // Opens on aPrtInf (kept by the book), in the program context it was made
+  // in. aOwner is hidden while the window is open.
   TPrintSetupForm(QWidget *aOwner, TPrtInf *aPrtInf);
   ~TPrintSetupForm() override;
 
-  // The window open now; null when none.
-  static TPrintSetupForm *Current();
+  // The window of aContext open now; null when none.
+  static TPrintSetupForm *Current(const TCoreContext &aContext);
 
   void PrnSizeRadioGroupClick(bool aFromUser);
   void PrnButtonClick();
@@ -224,7 +229,10 @@ protected:
 
 private:
   void ShowFrameColor();
+  // The mediator of the window's context.
+  TConcreteMediator &Mediator() const;
 
+  TCoreContext &FContext;
   int FOrgPage = -1;
   QPointer<QWidget> FOwner;
   TPrtInf *FPrtInf;
@@ -242,7 +250,7 @@ private:
 };
 
 // Sets the handler of the print-setup command "PrintDlg1" once the command
-// module exists.
-void InstallPrintSetup();
+// module of aContext exists.
+void InstallPrintSetup(TCoreContext &aContext);
 
 } // namespace lumora

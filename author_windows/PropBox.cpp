@@ -24,6 +24,7 @@
 #include "core/system/SysInfo.h"
 #include "media/userparts/UserObj.h"
 #include "platform/ui/MessageBox.h"
+#include "shell/controls/ShellContext.h"
 #include "shell/input/Drag.h"
 #include "shell/input/MouseHandler.h"
 #include "shell/input/MultiTrac.h"
@@ -37,15 +38,16 @@ namespace {
 
 const QString kMultiName = QStringLiteral("複数選択");
 
-TMouseEventHandler *Handler() {
-  if (!TSysContext::Started()) return nullptr;
-  return dynamic_cast<TMouseEventHandler *>(SysInfo().GrabHandle());
+// The page's mouse handler of the system state aSys (none without it).
+TMouseEventHandler *Handler(const TSysInfo *aSys) {
+  return aSys ? dynamic_cast<TMouseEventHandler *>(aSys->GrabHandle()) : nullptr;
 }
 
-// Whether aObj is still an object of the work page (compared by address
-// only: a freed object is never touched).
-bool OnWorkPage(const TCommonObj *aObj) {
-  TCommonObj *page = CurrentWorkPage();
+// Whether aObj is still an object of the work page of aContext's current
+// book (compared by address only: a freed object is never touched).
+bool OnWorkPage(const TCoreContext &aContext, const TCommonObj *aObj) {
+  const TMetaBook *book = CurrentBook(aContext);
+  TCommonObj *page = book ? book->WorkPage : nullptr;
   if (!aObj || !page) return false;
   if (aObj == page) return true;
   TAbObjectPool *pool = page->Pool();
@@ -141,7 +143,7 @@ constexpr int kSheetMargin = 4;
 
 // ---- TPropertyBox ----
 
-TPropertyBox::TPropertyBox() {
+TPropertyBox::TPropertyBox(TCoreContext &aContext) {
   setObjectName(QStringLiteral("PropertyBox"));
   setWindowTitle(QStringLiteral("プロパティ"));
   setWindowFlags(Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint |
@@ -151,7 +153,7 @@ TPropertyBox::TPropertyBox() {
   small.setPixelSize(12);
   setFont(small);
   QPalette palette = this->palette();
-  palette.setColor(QPalette::Window, ToQColor(WindowColor()));
+  palette.setColor(QPalette::Window, ToQColor(WindowColor(aContext)));
   setPalette(palette);
   setAutoFillBackground(true);
 
@@ -213,13 +215,14 @@ void TPropertyBox::FitWidth(int aPanels) {
   if (need > width()) SetBoxWidth(need);
 }
 
-int &TPropertyBox::LastPropPage() {
-  return AuthorWindowsContext().LastPropPage;
+int &TPropertyBox::LastPropPage(TCoreContext &aContext) {
+  return AuthorWindowsContextOf(aContext).LastPropPage;
 }
 
 // ---- TPropBoxServer ----
 
-std::unique_ptr<TAbPropServ> TPropBoxServer::OpenBox(TCommonObj *aObj, const TMultiTrac *aTrac,
+std::unique_ptr<TAbPropServ> TPropBoxServer::OpenBox(TCoreContext &aContext, TCommonObj *aObj,
+                                                     const TMultiTrac *aTrac,
                                                      std::function<void()> aObserver) {
   if (aTrac) {
     std::vector<TCommonObj *> objects;
@@ -227,27 +230,36 @@ std::unique_ptr<TAbPropServ> TPropBoxServer::OpenBox(TCommonObj *aObj, const TMu
       if (TCommonObj *obj = aTrac->GetObjs(i); obj && obj->ClassType().HasPropBox())
         objects.push_back(obj);
     if (objects.empty()) return nullptr;
-    return std::make_unique<TMultiBox>(std::move(objects), aTrac, std::move(aObserver));
+    return std::make_unique<TMultiBox>(aContext, std::move(objects), aTrac, std::move(aObserver));
   }
   if (!aObj || !aObj->ClassType().HasPropBox()) return nullptr;
-  return std::make_unique<TSingleBox>(aObj, std::move(aObserver));
+  return std::make_unique<TSingleBox>(aContext, aObj, std::move(aObserver));
 }
 
-void TPropBoxServer::Install() {
-  PropBoxFactory() = [](TCommonObj *aObj, const TMultiTrac *aTrac,
-                        std::function<void()> aObserver) {
-    return OpenBox(aObj, aTrac, std::move(aObserver));
+void TPropBoxServer::Install(TCoreContext &aContext) {
+  ShellContextOf(aContext).PropBoxFactory = [&aContext](TCommonObj *aObj, const TMultiTrac *aTrac,
+                                                        std::function<void()> aObserver) {
+    return OpenBox(aContext, aObj, aTrac, std::move(aObserver));
   };
 }
 
-void InstallPropertyBox() {
-  AuthorWindowsContext();
-  TPropBoxServer::Install();
+void InstallPropertyBox(TCoreContext &aContext) {
+  AuthorWindowsContextOf(aContext);
+  TPropBoxServer::Install(aContext);
 }
 
-TPropBoxServer::TPropBoxServer(std::vector<TCommonObj *> aObjects, std::function<void()> aObserver)
-    : FObjects(std::move(aObjects)), FObserver(std::move(aObserver)) {
-  if (TSysContext::Started()) FSaveActive = SysInfo().ActiveObj();
+TPropBoxServer::TPropBoxServer(TCoreContext &aContext, std::vector<TCommonObj *> aObjects,
+                               std::function<void()> aObserver)
+    : FContext(aContext), FObjects(std::move(aObjects)), FObserver(std::move(aObserver)) {
+  if (const TSysInfo *sys = Sys()) FSaveActive = sys->ActiveObj();
+}
+
+TSysInfo *TPropBoxServer::Sys() const {
+  return SysInfoOf(FContext);
+}
+
+IAuthorUndo *TPropBoxServer::Undo() const {
+  return AuthorUndo(FContext);
 }
 
 TPropBoxServer::~TPropBoxServer() {
@@ -262,12 +274,12 @@ TPropBoxServer::~TPropBoxServer() {
     box->deleteLater();
   }
   // The object that was active when the box opened is active again.
-  if (!TSysContext::Started()) return;
+  TSysInfo *sys = Sys();
+  if (!sys) return;
   if (!FSaveActive) {
-    SysInfo().ClearActive(nullptr);
-  } else if (OnWorkPage(FSaveActive)) {
-    if (IMouseHandler *handler = SysInfo().GrabHandle();
-        handler && handler->ActiveObj() != FSaveActive)
+    sys->ClearActive(nullptr);
+  } else if (OnWorkPage(FContext, FSaveActive)) {
+    if (IMouseHandler *handler = sys->GrabHandle(); handler && handler->ActiveObj() != FSaveActive)
       handler->SetActiveObj(FSaveActive);
   }
 }
@@ -276,7 +288,7 @@ void TPropBoxServer::CreateBox(TCommonObj *aTarget) {
   FRoot = std::make_unique<TPropRoot>(FWidgets);
   FRoot->Enabled = false;
   FRoot->TargetObj = aTarget;
-  FBox = new TPropertyBox;
+  FBox = new TPropertyBox(FContext);
   TPropertyBox *box = FBox;
   for (int i = 0; i < kPropPageCount; ++i)
     FSite.Pages[size_t(i)] = box->PropPages[size_t(i)];
@@ -286,7 +298,7 @@ void TPropBoxServer::CreateBox(TCommonObj *aTarget) {
   };
   FSite.SetWidth = [box](int aWidth) { box->SetBoxWidth(aWidth); };
   box->PageControl1->setTabText(0, QStringLiteral("概要"));
-  if (TMouseEventHandler *handler = Handler()) FWidgets.ColorPalette = handler->ColorSample;
+  if (TMouseEventHandler *handler = Handler(Sys())) FWidgets.ColorPalette = handler->ColorSample;
   QObject::connect(box->OkBotton, &QPushButton::clicked, box, [this] { OkClick(); });
   QObject::connect(box->UndoBotton, &QPushButton::clicked, box, [this] { UndoClick(); });
   QObject::connect(box->CloseButton, &QPushButton::clicked, box, [this] { CloseClick(); });
@@ -331,12 +343,12 @@ void TPropBoxServer::ShowPage() {
   // Fields that fill their panel follow its width.
   for (int i = 0; i < FRoot->Count(); ++i)
     FRoot->Pool(i)->PanelResize();
-  const int last = TPropertyBox::LastPropPage();
+  const int last = TPropertyBox::LastPropPage(FContext);
   const int active = last >= 0 && last < kPropPageCount && used[size_t(last)] ? last : 0;
   box->PageControl1->setCurrentIndex(active);
   box->AdjustHeight();
-  if (TSysContext::Started() && SysInfo().GetHomeRect) {
-    const TRect home = SysInfo().GetHomeRect(box);
+  if (const TSysInfo *sys = Sys(); sys && sys->GetHomeRect) {
+    const TRect home = sys->GetHomeRect(box);
     box->move(home.Left, home.Top);
   }
   box->show();
@@ -353,7 +365,7 @@ void TPropBoxServer::Close() {
 }
 
 void TPropBoxServer::Closed() {
-  if (FBox) TPropertyBox::LastPropPage() = FBox->PageControl1->currentIndex();
+  if (FBox) TPropertyBox::LastPropPage(FContext) = FBox->PageControl1->currentIndex();
   if (auto observer = std::move(FObserver)) observer();
 }
 
@@ -378,7 +390,7 @@ void TPropBoxServer::UndoClick() {
   TCommonObj *target = FRoot ? FRoot->TargetObj : nullptr;
   if (!target) return;
   MyUndo();
-  TMouseEventHandler *handler = Handler();
+  TMouseEventHandler *handler = Handler(Sys());
   if (handler && handler->Drag() && handler->ActiveObj() == target) {
     handler->Drag()->Open(target);
     handler->Drag()->RefreshGrabs();
@@ -392,14 +404,14 @@ void TPropBoxServer::CloseClick() {
 }
 
 void TPropBoxServer::NoteStep(int aBefore) {
-  IAuthorUndo *undo = AuthorUndo();
+  IAuthorUndo *undo = Undo();
   if (!undo || undo->Count() == 0) return;
   const int no = undo->TopUndoNo();
   if (no > aBefore) FSteps.push_back(no);
 }
 
 void TPropBoxServer::UndoSteps(const std::function<void()> &aEach) {
-  IAuthorUndo *undo = AuthorUndo();
+  IAuthorUndo *undo = Undo();
   // Only the records of this box's applies are undone; anything pushed on
   // top of them by another edit stops the undo.
   while (undo && !FSteps.empty() && undo->Count() > 0 && undo->TopUndoNo() == FSteps.back()) {
@@ -444,7 +456,7 @@ void TPropBoxServer::AfterApply(TCommonObj *aObj, int aGrabs) {
       aObj->Move(offset);
     }
   }
-  TMouseEventHandler *handler = Handler();
+  TMouseEventHandler *handler = Handler(Sys());
   if (handler && handler->Drag() && handler->ActiveObj() == aObj) {
     handler->Drag()->Open(aObj);
     handler->Drag()->RefreshGrabs();
@@ -475,8 +487,8 @@ void TPropBoxServer::ReOrder(TCommonObj *aObj, int aOldPriority) {
 
 // ---- TSingleBox ----
 
-TSingleBox::TSingleBox(TCommonObj *aObj, std::function<void()> aObserver)
-    : TPropBoxServer({aObj}, std::move(aObserver)) {
+TSingleBox::TSingleBox(TCoreContext &aContext, TCommonObj *aObj, std::function<void()> aObserver)
+    : TPropBoxServer(aContext, {aObj}, std::move(aObserver)) {
   CreateBox(aObj);
   if (TCustomMaker *maker = aObj->Maker()) maker->OpenProperty();
   FPropList = std::make_unique<TPanelPool>(FSite, aObj);
@@ -488,7 +500,7 @@ TSingleBox::~TSingleBox() {
   // The applies after the first are withdrawn from the top of the stack, so
   // that one undo step brings back the object as it was when the box
   // opened. Records another edit pushed on top stay, and so do these.
-  IAuthorUndo *undo = AuthorUndo();
+  IAuthorUndo *undo = Undo();
   TCommonObj *target = FObjects.front();
   if (!undo || FSteps.size() < 2) return;
   const std::vector<int> later(FSteps.begin() + 1, FSteps.end());
@@ -507,7 +519,7 @@ TSingleBox::~TSingleBox() {
 void TSingleBox::Release() {
   TCommonObj *target = FRoot->TargetObj;
   if (!target) return;
-  if (IAuthorUndo *undo = AuthorUndo()) {
+  if (IAuthorUndo *undo = Undo()) {
     const int before = undo->UndoNo();
     undo->Add(auEdit, target, true);
     NoteStep(before);
@@ -534,9 +546,9 @@ void TSingleBox::MyUndo() {
 
 // ---- TMultiBox ----
 
-TMultiBox::TMultiBox(std::vector<TCommonObj *> aObjects, const TMultiTrac *aTrac,
-                     std::function<void()> aObserver)
-    : TPropBoxServer(std::move(aObjects), std::move(aObserver)), FTrac(aTrac) {
+TMultiBox::TMultiBox(TCoreContext &aContext, std::vector<TCommonObj *> aObjects,
+                     const TMultiTrac *aTrac, std::function<void()> aObserver)
+    : TPropBoxServer(aContext, std::move(aObjects), std::move(aObserver)), FTrac(aTrac) {
   if (FObjects.empty()) return;
   FDummyObj = NewObject<TDummyDrawObj>();
   FDummyObj->Name = kMultiName;
@@ -621,7 +633,7 @@ void TMultiBox::BuildShared() {
 
 void TMultiBox::Release() {
   if (FObjects.empty()) return;
-  if (IAuthorUndo *undo = AuthorUndo()) {
+  if (IAuthorUndo *undo = Undo()) {
     const int before = undo->UndoNo();
     undo->AddMulti(auEdit, FObjects, true);
     NoteStep(before);
@@ -641,7 +653,7 @@ void TMultiBox::Release() {
   for (int i = 0; i < FPropList->Count(); ++i)
     FPropList->Panel(i)->SetTarget(FDummyObj.get());
   // The selection shows its objects as they now are.
-  TMouseEventHandler *handler = Handler();
+  TMouseEventHandler *handler = Handler(Sys());
   auto *multi = handler ? dynamic_cast<TCustomMultiObjEvent *>(handler->MouseEvent()) : nullptr;
   if (multi && multi->MultiTrac() == FTrac) {
     multi->MultiTrac()->Invalidate();

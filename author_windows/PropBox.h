@@ -27,8 +27,11 @@ class QWidget;
 
 namespace lumora {
 
+class IAuthorUndo;
 class TCommonObj;
+class TCoreContext;
 class TMultiTrac;
+class TSysInfo;
 
 // The window.
 class TPropertyBox : public QDialog {
@@ -42,7 +45,8 @@ public:
   static constexpr int kBottomHeight = 25;
   static constexpr int kStatusHeight = 19;
 
-  TPropertyBox();
+  // A box of the program context aContext, which it must not outlive.
+  explicit TPropertyBox(TCoreContext &aContext);
 
   QTabWidget *PageControl1 = nullptr;
   std::array<QWidget *, kPropPageCount> PropPages{};
@@ -62,8 +66,8 @@ public:
   // The client height the active tab's panels need.
   void AdjustHeight();
 
-  // The tab that was active when the box last closed.
-  static int &LastPropPage();
+  // The tab that was active when a box of aContext last closed.
+  static int &LastPropPage(TCoreContext &aContext);
 };
 
 // The server behind the one box: it builds, applies, undoes and closes.
@@ -71,11 +75,13 @@ class TPropBoxServer : public TAbPropServ {
 public:
   // Opens the box for aObj, or for the tracked objects of aTrac when it is
   // given; null when there is nothing to show (a guide line, a selection
-  // of guide lines only). aObserver runs once when the box has closed.
-  static std::unique_ptr<TAbPropServ> OpenBox(TCommonObj *aObj, const TMultiTrac *aTrac,
+  // of guide lines only). aObserver runs once when the box has closed. The
+  // box works in the program context aContext, which it must not outlive.
+  static std::unique_ptr<TAbPropServ> OpenBox(TCoreContext &aContext, TCommonObj *aObj,
+                                              const TMultiTrac *aTrac,
                                               std::function<void()> aObserver);
-  // The author window opens this box from now on.
-  static void Install();
+  // The author window of aContext opens this box from now on.
+  static void Install(TCoreContext &aContext);
 
   ~TPropBoxServer() override;
 
@@ -100,7 +106,8 @@ public:
   std::vector<TAbPanel *> PanelsOn(int aPage) const { return FPropList->PanelsOn(aPage); }
 
 protected:
-  TPropBoxServer(std::vector<TCommonObj *> aObjects, std::function<void()> aObserver);
+  TPropBoxServer(TCoreContext &aContext, std::vector<TCommonObj *> aObjects,
+                 std::function<void()> aObserver);
   // The box window and the value tree, for aTarget.
   void CreateBox(TCommonObj *aTarget);
   // Builds, shows the values and shows the box.
@@ -123,7 +130,12 @@ protected:
   void UndoClick();
   void CloseClick();
   void Closed();
+  // The system state and the author undo stack of the box's context; null
+  // when it keeps none.
+  TSysInfo *Sys() const;
+  IAuthorUndo *Undo() const;
 
+  TCoreContext &FContext;
   std::vector<TCommonObj *> FObjects;
   std::function<void()> FObserver;
   TPanelSite FSite;
@@ -137,7 +149,7 @@ protected:
 
 class TSingleBox : public TPropBoxServer {
 public:
-  TSingleBox(TCommonObj *aObj, std::function<void()> aObserver);
+  TSingleBox(TCoreContext &aContext, TCommonObj *aObj, std::function<void()> aObserver);
   // Leaves one undo record for all the applies of the box.
   ~TSingleBox() override;
   void Release() override;
@@ -147,7 +159,7 @@ public:
 class TMultiBox : public TPropBoxServer {
 public:
   // aObjects without guide lines; none: no box.
-  TMultiBox(std::vector<TCommonObj *> aObjects, const TMultiTrac *aTrac,
+  TMultiBox(TCoreContext &aContext, std::vector<TCommonObj *> aObjects, const TMultiTrac *aTrac,
             std::function<void()> aObserver);
   ~TMultiBox() override;
   void Release() override;
@@ -161,7 +173,8 @@ private:
   std::unique_ptr<TCommonObj> FDummyObj;
 };
 
-// Opens the property box from the author window (call once at start-up).
-void InstallPropertyBox();
+// Opens the property box from the author window of aContext (call once at
+// start-up).
+void InstallPropertyBox(TCoreContext &aContext);
 
 } // namespace lumora

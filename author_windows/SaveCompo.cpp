@@ -44,8 +44,8 @@ QString Stem(const QString &aName) {
 
 } // namespace
 
-QString ShortDateFormat() {
-  TAuthorWindowsContext *context = AuthorWindowsContextIfAny();
+QString ShortDateFormat(const TCoreContext &aContext) {
+  TAuthorWindowsContext *context = AuthorWindowsContextIfAny(aContext);
   return context && !context->ShortDateFormat.isEmpty() ? context->ShortDateFormat
                                                         : QStringLiteral("yyyy/MM/dd");
 }
@@ -62,8 +62,8 @@ bool IsValidDateText(const QString &aText) {
   return QDate::isValid(numbers[0], numbers[1], numbers[2]) && numbers[0] > 0;
 }
 
-TCompoFileForm::TCompoFileForm(ICompoFileHost *aHost, QWidget *aParent)
-    : QWidget(aParent), FHost(aHost) {
+TCompoFileForm::TCompoFileForm(TCoreContext &aContext, ICompoFileHost *aHost, QWidget *aParent)
+    : QWidget(aParent), FContext(aContext), FHost(aHost) {
   setObjectName(QStringLiteral("CompoFileForm"));
   setFixedHeight(kPanelHeight);
   auto *row = new QHBoxLayout(this);
@@ -123,12 +123,11 @@ TCompoFileForm::TCompoFileForm(ICompoFileHost *aHost, QWidget *aParent)
   };
   Today = [] { return QDate::currentDate(); };
 
-  if (TSysContext::Started()) FUserDocFolder = SysInfo().UserObjFolder();
+  if (const TSysInfo *sys = SysInfoOf(aContext)) FUserDocFolder = sys->UserObjFolder();
   if (!FUserDocFolder.isEmpty()) QDir().mkpath(FUserDocFolder);
   // The program's own format from now on; the process locale stays.
-  if (TAuthorWindowsContext *context = AuthorWindowsContextIfAny())
-    context->ShortDateFormat = QStringLiteral("yyyy/MM/dd");
-  DateMaskEdit->setText(Today().toString(ShortDateFormat()));
+  AuthorWindowsContextOf(aContext).ShortDateFormat = QStringLiteral("yyyy/MM/dd");
+  DateMaskEdit->setText(Today().toString(ShortDateFormat(aContext)));
 }
 
 TCompoFileForm::~TCompoFileForm() = default;
@@ -169,7 +168,7 @@ void TCompoFileForm::FormShow() {
   ComponentGroup->setEnabled(true);
   FileGroup->show();
   if (!IsValidDateText(DateMaskEdit->text()))
-    DateMaskEdit->setText(Today().toString(ShortDateFormat()));
+    DateMaskEdit->setText(Today().toString(ShortDateFormat(FContext)));
 }
 
 void TCompoFileForm::SetDescription(const QStringList &aHeader) {

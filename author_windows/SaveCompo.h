@@ -21,6 +21,8 @@ class QToolButton;
 
 namespace lumora {
 
+class TCoreContext;
+
 // What the panel asks of the board it lies in.
 class ICompoFileHost {
 public:
@@ -39,17 +41,18 @@ public:
   virtual void ClearUndo() = 0;
 };
 
-// The program-wide short date format of the panel's date field, and whether
-// aText (year, month and day split at "/") is a date.
-QString ShortDateFormat();
+// The short date format of the panel's date field that aContext keeps, and
+// whether aText (year, month and day split at "/") is a date.
+QString ShortDateFormat(const TCoreContext &aContext);
 bool IsValidDateText(const QString &aText);
 
 class TCompoFileForm : public QWidget {
   Q_OBJECT
 public:
   // Fixes the user-part folder (made when missing) and the program's short
-  // date format "yyyy/mm/dd"; the date field holds today.
-  explicit TCompoFileForm(ICompoFileHost *aHost, QWidget *aParent = nullptr);
+  // date format "yyyy/mm/dd" in aContext, which the panel must not outlive;
+  // the date field holds today.
+  TCompoFileForm(TCoreContext &aContext, ICompoFileHost *aHost, QWidget *aParent = nullptr);
   ~TCompoFileForm() override;
 
   static constexpr int kPanelHeight = 162;
@@ -105,6 +108,7 @@ private:
   static QString KnownExt(const QString &aName);
   void SayError(const QString &aText);
 
+  TCoreContext &FContext;
   ICompoFileHost *FHost;
   QString FUserDocFolder;
 };

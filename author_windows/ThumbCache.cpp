@@ -412,7 +412,7 @@ void TSmallThumbs::LoadStampCache(TStream &file, TStampCatalogue &aList) {
   aList.First();
   TMemoryStream entry;
   for (int32_t round = 0; round < count && !aList.Eof() && file.Remaining() > 0; ++round) {
-    const QString folder = WithSeparator(StampFolder());
+    const QString folder = WithSeparator(ContextOf(*this).StampFolder);
     const QString file0 = aList.Current().File;
     const QString path = QDir::isAbsolutePath(file0) ? file0 : folder + file0;
     if (!QFileInfo(path).isFile()) {

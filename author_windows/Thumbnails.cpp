@@ -215,17 +215,18 @@ void TSmallThumbs::Construct(QScrollBar *aScroller, QStatusBar *aHint, TMetaBook
   FDrawTable->SetHintBar(aHint);
 }
 
-void TSmallThumbs::LoadThumbFromResource(TStampCatalogue &aList) {
+void TSmallThumbs::LoadThumbFromResource(TCoreContext &aContext, TStampCatalogue &aList) {
   Clear();
   for (aList.First(); !aList.Eof(); aList.Next()) {
     const TCatalogueRecord &r = aList.Current();
     if (r.Name == u"SVG") continue;
-    if (const TObjClass *kind = ObjClassList().ClassOf(r.Name); kind && kind->ListedByPictures())
+    if (const TObjClass *kind = aContext.Classes().ClassOf(r.Name);
+        kind && kind->ListedByPictures())
       continue;
-    if (ObjClassList().GetInfo(r.Name).IndexNo <= 0) continue;
+    if (aContext.Classes().GetInfo(r.Name).IndexNo <= 0) continue;
     // Every listed class shows a picture: its own, or one drawn for it.
     TPicture picture;
-    LoadObjectIcon(picture, r.Name, r.File, r.Caption);
+    LoadObjectIcon(aContext, picture, r.Name, r.File, r.Caption);
     AddThumb(&picture, {r.File, r.Caption, r.Hint, r.Name}, -1);
   }
 }

@@ -138,7 +138,7 @@ public:
   // The object classes of aList (the palette's object list) in its walk,
   // each with its icon (LoadObjectIcon); stamps, SVG pictures and classes
   // outside the palette (palette number 0 or below) are left out.
-  void LoadThumbFromResource(TStampCatalogue &aList);
+  void LoadThumbFromResource(TCoreContext &aContext, TStampCatalogue &aList);
   // The recent stamps of the registry.
   void LoadFromRegistry();
 

@@ -61,8 +61,8 @@ TSysInfo *SystemOf(const TCoreContext &aContext) {
   return system ? &system->Info() : nullptr;
 }
 
-TUserAction *Commands() {
-  TCommandModule *module = CommandModule();
+TUserAction *Commands(const TCoreContext &aContext) {
+  TCommandModule *module = CommandModule(aContext);
   return module ? &module->Actions() : nullptr;
 }
 
@@ -114,7 +114,8 @@ TUserObjForm::TUserObjForm(TCoreContext &aContext, QWidget *aOwner, TUserObjDe *
       FNewObj(aNewObj) {
   setObjectName(QStringLiteral("UserObjForm"));
   setAttribute(Qt::WA_DeleteOnClose);
-  setWindowTitle(ProgramTitle().isEmpty() ? QStringLiteral("ユーザーオリジナル") : ProgramTitle());
+  const QString title = ProgramTitle(aContext);
+  setWindowTitle(title.isEmpty() ? QStringLiteral("ユーザーオリジナル") : title);
   setMinimumHeight(572);
   resize(389, 540);
   AskSave = [this] { return TCloseOKDlg(QStringLiteral("保存しますか。"), this).Execute(); };
@@ -136,7 +137,7 @@ TUserObjForm::TUserObjForm(TCoreContext &aContext, QWidget *aOwner, TUserObjDe *
   BuildButtons();
   BuildMenus();
 
-  TUserAction *ua = Commands();
+  TUserAction *ua = Commands(FContext);
   // Ctrl+S and Ctrl+Q reach the board's own actions while it is open.
   if (ua) {
     for (const char *name : {"FileSave", "Quit"})
@@ -217,7 +218,7 @@ TUserObjForm::TUserObjForm(TCoreContext &aContext, QWidget *aOwner, TUserObjDe *
     });
   }
 
-  FLoadSaveForm = new TCompoFileForm(this, FilePanel);
+  FLoadSaveForm = new TCompoFileForm(FContext, this, FilePanel);
   if (aTarget) {
     FLoadSaveForm->SetDescription(FUserObj->Description());
     if (!aNewObj) {
@@ -294,7 +295,7 @@ void TUserObjForm::BuildButtons() {
       {"TextBtn", "文", u"TextObjs", omNon, 5, false, true},
       {"FuncButton", "機", u"FunctionObjs", omNon, 5, false, true},
   };
-  TUserAction *ua = Commands();
+  TUserAction *ua = Commands(FContext);
   for (const TEntry &entry : entries) {
     TP1PicButton *button =
         NewToolButton(OpePanel, QString::fromLatin1(entry.Name), QString::fromUtf8(entry.Symbol),
@@ -374,7 +375,7 @@ void TUserObjForm::BuildMenus() {
   QMenu *file = bar->addMenu(QStringLiteral("ファイル(&F)"));
   file->addActions({FileOpen, FileSaveAs, FileSave, Quit});
 
-  TUserAction *ua = Commands();
+  TUserAction *ua = Commands(FContext);
   if (!ua) return;
   // An item of a command: its own caption (with its hot key) where one is
   // given, else the command's twin.
@@ -480,7 +481,7 @@ void TUserObjForm::showEvent(QShowEvent *aEvent) {
 }
 
 void TUserObjForm::ActionMainMenuBar1Popup() {
-  TUserAction *ua = Commands();
+  TUserAction *ua = Commands(FContext);
   TSysInfo *system = System();
   if (!ua || !system) return;
   ua->PopupMenu1Popup(QPoint(-1, -1));
@@ -514,7 +515,7 @@ void TUserObjForm::closeEvent(QCloseEvent *aEvent) {
 
 void TUserObjForm::FormClose() {
   FClosed = true;
-  if (IPaletteWindow *palette = PaletteWindowIfMade()) palette->Close();
+  if (IPaletteWindow *palette = PaletteWindowIfMade(FContext)) palette->Close();
   if (FBtnMediator) FBtnMediator->Cleanup();
   if (FGrabHandle) FGrabHandle->CreateNullEvent();
   if (FUserObj) FUserObj->Data(QStringLiteral("編集終了"), {});
@@ -530,7 +531,7 @@ void TUserObjForm::FormClose() {
       state && state->Board == this)
     state->Board = nullptr;
   if (QWidget *author = FAuthorForm ? FAuthorForm.data() : AuthorWindow(FContext)) author->show();
-  if (IPaletteWindow *palette = PaletteWindowIfMade()) {
+  if (IPaletteWindow *palette = PaletteWindowIfMade(FContext)) {
     palette->GoHomePosition();
     palette->SetPageList(QString::fromUtf16(kPageListTitle), 0);
     palette->Show();
@@ -639,7 +640,7 @@ bool TUserObjForm::LoadEmfFile(const QString &aFileName, QStringList &aHeader) {
 }
 
 void TUserObjForm::ClearUndo() {
-  if (IAuthorUndo *undo = AuthorUndo()) undo->Clear();
+  if (IAuthorUndo *undo = AuthorUndo(FContext)) undo->Clear();
 }
 
 bool TUserObjForm::FilePanelShowing() const {
@@ -699,14 +700,14 @@ void TUserObjForm::SetPaletteMenuEnabled(bool aValue) const {
 }
 
 bool TUserObjForm::CanCloseWithoutPrompt() const {
-  const IAuthorUndo *undo = AuthorUndo();
+  const IAuthorUndo *undo = AuthorUndo(FContext);
   const bool asks = !FilePanelShowing() && FLoadSaveForm && FLoadSaveForm->Passwd.isEmpty() &&
                     FNewObj && undo && undo->Count() >= 1;
   return !asks;
 }
 
 void TUserObjForm::QuitBtnMouseUp() {
-  if (IPaletteWindow *palette = PaletteWindowIfMade()) palette->Close();
+  if (IPaletteWindow *palette = PaletteWindowIfMade(FContext)) palette->Close();
   if (CanCloseWithoutPrompt()) {
     close();
     return;
@@ -767,7 +768,7 @@ namespace {
 
 // The command "ユーザーオリジナル" and what the commands ask of the board.
 void BindBoardCommands(TCoreContext &aContext) {
-  TUserAction *ua = Commands();
+  TUserAction *ua = Commands(aContext);
   if (!ua) return;
   ua->SetHandler(QStringLiteral("CompositWindow"), [&aContext](TAction *) {
     if (TUserObjForm *board = UserObjBoard(aContext)) {
@@ -811,12 +812,12 @@ void InstallUserObjBoard(TCoreContext &aContext) {
   });
   // The commands are bound once the command module is there: now, or when
   // the start-up readies the palette's commands after making it.
-  if (Commands()) {
+  if (Commands(aContext)) {
     BindBoardCommands(aContext);
     return;
   }
-  std::function<void()> previous = ShellContext().PaletteReadier;
-  ShellContext().PaletteReadier = [&aContext, previous] {
+  std::function<void()> &readier = ShellContextOf(aContext).PaletteReadier;
+  readier = [&aContext, previous = readier] {
     if (previous) previous();
     BindBoardCommands(aContext);
   };

@@ -52,7 +52,7 @@ protected:
     hadData_ = qEnvironmentVariableIsSet("LUMORA_DATA");
     savedData_ = qgetenv("LUMORA_DATA");
     qputenv("LUMORA_DATA", dir_.path().toUtf8());
-    InstallPropertyBox();
+    InstallPropertyBox(TCoreContext::Get());
     InstallPaletteWindow(TCoreContext::Get());
     StartProgram();
     ASSERT_FALSE(HasFatalFailure());

@@ -24,15 +24,15 @@ protected:
     auto box = std::make_unique<TRecordBox>();
     answers_ = box.get();
     SetMessageBox(std::move(box));
-    MenuFolder().clear();
-    MenuScrollPos() = 0;
-    material_ = MaterialFolderPath();
+    MenuFolder(TCoreContext::Get()).clear();
+    MenuScrollPos(TCoreContext::Get()) = 0;
+    material_ = MaterialFolderPath(TCoreContext::Get());
   }
   void TearDown() override {
     delete menu_;
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    MenuFolder().clear();
-    MenuMode() = QStringLiteral("編集");
+    MenuFolder(TCoreContext::Get()).clear();
+    MenuMode(TCoreContext::Get()) = QStringLiteral("編集");
     PaletteFixture::TearDown();
   }
   // A saved book of the program at aPath.
@@ -46,7 +46,7 @@ protected:
   }
   TBookMenuForm &Menu() {
     if (!menu_) {
-      menu_ = new TBookMenuForm();
+      menu_ = new TBookMenuForm(TCoreContext::Get());
       menu_->OpenBook = [this](const QString &aMode, const QString &aFile) {
         opened_ << aMode + u'|' + aFile;
       };
@@ -81,7 +81,7 @@ TEST_F(BookMenuTest, MissingMaterialFolderIsMadeAndListsOnlyTheUpEntry) {
   ASSERT_FALSE(QFileInfo(material_).exists());
   EXPECT_EQ(Menu().MenuCount(), 1);
   EXPECT_TRUE(QFileInfo(material_).isDir());
-  EXPECT_FALSE(MenuRootExisted());
+  EXPECT_FALSE(MenuRootExisted(TCoreContext::Get()));
   EXPECT_EQ(Captions(), QStringList{QStringLiteral("一つ上へ．．")});
   EXPECT_EQ(newBooks_, 0);
 }
@@ -129,7 +129,7 @@ TEST_F(BookMenuTest, ShelfListsUpEntryFoldersThenBooksAndLeavesOffTheRest) {
   // The up entry of a folder below leads to its parent.
   Menu().ShowFolder(material_ + QStringLiteral("/a"));
   Menu().FormMouseUp(Entry(QStringLiteral("一つ上へ．．")));
-  EXPECT_EQ(MenuFolder(), material_);
+  EXPECT_EQ(MenuFolder(TCoreContext::Get()), material_);
   EXPECT_TRUE(opened_.isEmpty());
 }
 
@@ -139,7 +139,7 @@ TEST_F(BookMenuTest, ReleaseOnABookOpensItByTheModeAndClosesTheMenu) {
        {QStringLiteral("編集"), QStringLiteral("実行"), QStringLiteral("挿入")}) {
     opened_.clear();
     Menu();
-    MenuMode() = mode;
+    MenuMode(TCoreContext::Get()) = mode;
     Menu().FormMouseUp(Entry(QStringLiteral("x")));
     EXPECT_EQ(opened_, QStringList{mode + u'|' + material_ + QStringLiteral("/x.lmm")});
     EXPECT_EQ(SysInfo().FileName,
@@ -190,7 +190,7 @@ TEST_F(BookMenuTest, RightPressOffersTheItemsOfWhatLiesUnderTheMouse) {
 TEST_F(BookMenuTest, InsertModeRefusesANewBookAndAsksBeforeQuitting) {
   SysInfo().FileName = QStringLiteral("/x/open.lmm");
   TBookMenuForm &menu = Menu();
-  MenuMode() = QStringLiteral("挿入");
+  MenuMode(TCoreContext::Get()) = QStringLiteral("挿入");
   menu.NewFileClick();
   EXPECT_EQ(answers_->shown.value(0), msg::NoNewFileWhileInserting());
   EXPECT_EQ(newBooks_, 0);

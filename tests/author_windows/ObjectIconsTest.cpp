@@ -139,7 +139,7 @@ protected:
   }
   static QImage IconOf(const TObjInfo &aInfo) {
     TPicture picture;
-    LoadObjectIcon(picture, aInfo.Name, aInfo.FilePath, aInfo.Caption);
+    LoadObjectIcon(TCoreContext::Get(), picture, aInfo.Name, aInfo.FilePath, aInfo.Caption);
     if (QImage image = ImageOf(picture); !image.isNull()) return image;
     // One of the program's pictures that is no bitmap (a metafile).
     QImage image(kObjectIconSize, kObjectIconSize, QImage::Format_RGB32);
@@ -203,8 +203,8 @@ TEST_F(ObjectIconsProgramTest, EachKindGetsItsOwnPictureItsDrawingOrItsCaption) 
   };
   for (const Case &c : cases) {
     TPicture picture;
-    LoadObjectIcon(picture, QString::fromUtf8(c.kind), QString::fromUtf8(c.file),
-                   QString::fromUtf8(c.caption));
+    LoadObjectIcon(TCoreContext::Get(), picture, QString::fromUtf8(c.kind),
+                   QString::fromUtf8(c.file), QString::fromUtf8(c.caption));
     ASSERT_NE(picture.Graphic(), nullptr) << c.kind;
     EXPECT_FALSE(picture.Graphic()->Empty()) << c.kind;
     const QImage image = ImageOf(picture);
@@ -230,10 +230,10 @@ TEST_F(ObjectIconsProgramTest, EachKindGetsItsOwnPictureItsDrawingOrItsCaption) 
 
 TEST_F(ObjectIconsProgramTest, TheTwoSetSquaresShowDifferentPictures) {
   TPicture sixty, fortyFive;
-  LoadObjectIcon(sixty, QStringLiteral("三角定規60"), QStringLiteral("tool_setsqu.jpg"),
-                 QStringLiteral("三角定規"));
-  LoadObjectIcon(fortyFive, QStringLiteral("三角定規45"), QStringLiteral("tool_setsqu2.jpg"),
-                 QStringLiteral("三角定規"));
+  LoadObjectIcon(TCoreContext::Get(), sixty, QStringLiteral("三角定規60"),
+                 QStringLiteral("tool_setsqu.jpg"), QStringLiteral("三角定規"));
+  LoadObjectIcon(TCoreContext::Get(), fortyFive, QStringLiteral("三角定規45"),
+                 QStringLiteral("tool_setsqu2.jpg"), QStringLiteral("三角定規"));
   EXPECT_NE(ImageOf(sixty), ImageOf(fortyFive));
 }
 
@@ -252,14 +252,14 @@ TEST_F(ObjectIconsProgramTest, EveryDrawingOfAKindIsAValidPicture) {
   // dial scales); the balance, though a scale, has its own.
   for (const char *kind : {"定規", "分度器", "文字編集", "Sys文字編集", "メモ", "トレース",
                            "三角定規60", "三角定規45", "はかり1Kg", "はかり10Kg", "天秤はかり"})
-    EXPECT_FALSE(ObjectIconFile(QString::fromUtf8(kind)).isEmpty()) << kind;
-  EXPECT_EQ(ObjectIconFile(QStringLiteral("Sys文字編集")),
-            ObjectIconFile(QStringLiteral("文字編集")));
-  EXPECT_EQ(ObjectIconFile(QStringLiteral("はかり1Kg")),
-            ObjectIconFile(QStringLiteral("はかり10Kg")));
-  EXPECT_NE(ObjectIconFile(QStringLiteral("天秤はかり")),
-            ObjectIconFile(QStringLiteral("はかり1Kg")));
-  EXPECT_TRUE(ObjectIconFile(QStringLiteral("はさみ")).isEmpty());
+    EXPECT_FALSE(ObjectIconFile(TCoreContext::Get(), QString::fromUtf8(kind)).isEmpty()) << kind;
+  EXPECT_EQ(ObjectIconFile(TCoreContext::Get(), QStringLiteral("Sys文字編集")),
+            ObjectIconFile(TCoreContext::Get(), QStringLiteral("文字編集")));
+  EXPECT_EQ(ObjectIconFile(TCoreContext::Get(), QStringLiteral("はかり1Kg")),
+            ObjectIconFile(TCoreContext::Get(), QStringLiteral("はかり10Kg")));
+  EXPECT_NE(ObjectIconFile(TCoreContext::Get(), QStringLiteral("天秤はかり")),
+            ObjectIconFile(TCoreContext::Get(), QStringLiteral("はかり1Kg")));
+  EXPECT_TRUE(ObjectIconFile(TCoreContext::Get(), QStringLiteral("はさみ")).isEmpty());
 }
 
 TEST_F(ObjectIconsProgramTest, EveryFigureShowsItselfInsideItsCellAndNoIconChangesAnything) {
@@ -313,12 +313,12 @@ TEST_F(ObjectIconsProgramTest, AKindIsDrawnOnceARunUnlessItsClassDeclines) {
   const QString counted = QStringLiteral("数える矩形"), undrawn = QStringLiteral("描かない矩形");
   TCountedIconRect::Made = 0;
   TPicture first, second;
-  LoadObjectIcon(first, counted, QString(), QStringLiteral("数える"));
-  LoadObjectIcon(second, counted, QString(), QStringLiteral("数える"));
+  LoadObjectIcon(TCoreContext::Get(), first, counted, QString(), QStringLiteral("数える"));
+  LoadObjectIcon(TCoreContext::Get(), second, counted, QString(), QStringLiteral("数える"));
   EXPECT_EQ(TCountedIconRect::Made, 1);
   EXPECT_EQ(ImageOf(first), ImageOf(second));
   // The drawn rectangle: its face and its outline, twice as wide as high.
-  const QImage drawn = DrawnKindIcon(counted);
+  const QImage drawn = DrawnKindIcon(TCoreContext::Get(), counted);
   ASSERT_FALSE(drawn.isNull());
   EXPECT_EQ(ImageOf(first), drawn.convertToFormat(QImage::Format_RGB32));
   QRect face;
@@ -329,9 +329,9 @@ TEST_F(ObjectIconsProgramTest, AKindIsDrawnOnceARunUnlessItsClassDeclines) {
 
   // A class that declines keeps the caption tile, without making an object.
   TCountedIconRect::Made = 0;
-  EXPECT_TRUE(DrawnKindIcon(undrawn).isNull());
+  EXPECT_TRUE(DrawnKindIcon(TCoreContext::Get(), undrawn).isNull());
   TPicture tile;
-  LoadObjectIcon(tile, undrawn, QString(), QStringLiteral("描かない"));
+  LoadObjectIcon(TCoreContext::Get(), tile, undrawn, QString(), QStringLiteral("描かない"));
   EXPECT_EQ(ImageOf(tile),
             CaptionTile(QStringLiteral("描かない")).convertToFormat(QImage::Format_RGB32));
   EXPECT_EQ(TCountedIconRect::Made, 0);

@@ -29,7 +29,7 @@ class OpenPathsTest : public ProgramPaletteFixture {
 protected:
   void SetUp() override {
     ProgramPaletteFixture::SetUp();
-    folder_ = MaterialFolderPath();
+    folder_ = MaterialFolderPath(TCoreContext::Get());
     ASSERT_TRUE(QDir().mkpath(folder_));
     whole_ = SaveBook(QStringLiteral("whole.lmm"));
     program_ = std::make_unique<TProgramWindows>(TCoreContext::Get(), whole_);
@@ -91,7 +91,7 @@ protected:
     first->Execute();
   }
   static void Shelf(const QString &aPath) {
-    auto *menu = new TBookMenuForm();
+    auto *menu = new TBookMenuForm(TCoreContext::Get());
     menu->OpenEntry(aPath);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }

@@ -41,9 +41,9 @@ protected:
   void SetUp() override {
     ProgramPaletteFixture::SetUp();
     InstallPaletteWindow(TCoreContext::Get());
-    InstallBookMenu();
+    InstallBookMenu(TCoreContext::Get());
     WriteCatalogue({Record(QStringLiteral("動物"), QStringLiteral("cat.png"), 80)});
-    material_ = MaterialFolderPath();
+    material_ = MaterialFolderPath(TCoreContext::Get());
     ASSERT_TRUE(QDir().mkpath(material_));
   }
   // A saved book of the program of aPages work pages.
@@ -298,7 +298,7 @@ TEST_F(ProgramPaletteTest, BookMenuCommandAfterAStartOnANamedBookShowsTheShelf) 
   CommandModule()->Actions().MenuAction(QStringLiteral("BookMenu"))->trigger();
   TBookMenuForm *menu = shownMenu();
   ASSERT_NE(menu, nullptr);
-  EXPECT_EQ(MenuMode(), QStringLiteral("編集"));
+  EXPECT_EQ(MenuMode(TCoreContext::Get()), QStringLiteral("編集"));
   EXPECT_EQ(menu->MenuCount(), 3); // the up entry and the two books
   EXPECT_FALSE(Author()->Form()->isVisible());
   delete menu;
@@ -316,7 +316,7 @@ TEST_F(ProgramPaletteTest, InsertMenuAddsTheChosenBooksPagesToTheOpenBook) {
   for (QWidget *w : QApplication::topLevelWidgets())
     if (auto *found = dynamic_cast<TBookMenuForm *>(w); found && found->isVisible()) menu = found;
   ASSERT_NE(menu, nullptr);
-  EXPECT_EQ(MenuMode(), QStringLiteral("挿入"));
+  EXPECT_EQ(MenuMode(TCoreContext::Get()), QStringLiteral("挿入"));
   // Inserting leaves the open book in its window.
   EXPECT_TRUE(Author()->Form()->isVisible());
   TThumbnail *more = nullptr;
@@ -330,7 +330,7 @@ TEST_F(ProgramPaletteTest, InsertMenuAddsTheChosenBooksPagesToTheOpenBook) {
   EXPECT_EQ(CurrentBook()->Count(), 3);
   // The open book keeps its name, so saving goes to its own file.
   EXPECT_EQ(SysInfo().FileName, open) << SysInfo().FileName.toStdString();
-  MenuMode() = QStringLiteral("編集");
+  MenuMode(TCoreContext::Get()) = QStringLiteral("編集");
 }
 
 } // namespace

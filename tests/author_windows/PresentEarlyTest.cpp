@@ -174,7 +174,7 @@ TEST_F(PresentEarlyTest, AnOldBookChosenInTheBookMenuWhilePresentingIsSaidOnce) 
   ASSERT_TRUE(ExecuteCommand(QStringLiteral("Execute")));
   ASSERT_TRUE(WaitFor([] { return InMode(smExec); }));
   box_->shown.clear();
-  TBookMenuForm menu;
+  TBookMenuForm menu(TCoreContext::Get());
   ASSERT_TRUE(menu.OpenBook);
   menu.OpenBook(QStringLiteral("実行"), oldFile);
   // The question about a file of an older version comes first.

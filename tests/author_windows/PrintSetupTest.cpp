@@ -75,7 +75,7 @@ protected:
 
 TEST_F(PrintSetupTest, OpensOnDefaultsAndEchoesStartNoChangeRound) {
   ASSERT_NO_FATAL_FAILURE(Open(5));
-  TConcreteMediator &m = PrintMediator();
+  TConcreteMediator &m = PrintMediator(TCoreContext::Get());
   EXPECT_TRUE(m.Active());
   EXPECT_EQ(form_->DownXSpinEdit->Value(), 1);
   EXPECT_EQ(form_->SpaceLeftXSpinEdit->Value(), 43);
@@ -153,11 +153,11 @@ TEST_F(PrintSetupTest, PortraitPaperResizesTheWindowAndLaysOutAgain) {
   EXPECT_EQ(form_->Panel1->height(), 126);
   form_->PrnSizeButtons->button(1)->click();
   EXPECT_EQ(form_->height(), 126 + 639);
-  EXPECT_EQ(PrintMediator().GetPrintSpecValues().用紙, 1);
+  EXPECT_EQ(PrintMediator(TCoreContext::Get()).GetPrintSpecValues().用紙, 1);
   EXPECT_EQ(prt_->Spec()->用紙, 1);
   // The defaults again for the page on portrait paper: the cell fills the
   // width between the offsets.
-  EXPECT_NEAR(PrintMediator().GetPrintSpecValues().余白左, 5, 1e-4);
+  EXPECT_NEAR(PrintMediator(TCoreContext::Get()).GetPrintSpecValues().余白左, 5, 1e-4);
 }
 
 TEST_F(PrintSetupTest, SecondSheetShowsTheLastPageAndEmptyCells) {
@@ -184,7 +184,7 @@ TEST_F(PrintSetupTest, LeftMarginDragReachesTheStoredSettings) {
   form_->DownXSpinEdit->SetValue(2);
   form_->AcrossYSpinEdit->SetValue(2);
   const std::vector<TRealPoint> before = prt_->Polygon();
-  const float left = PrintMediator().GetPrintSpecValues().余白左;
+  const float left = PrintMediator(TCoreContext::Get()).GetPrintSpecValues().余白左;
   const QPoint grip = QPointF(before[6].rx, (before[4].ry + before[8].ry) / 2).toPoint();
   ASSERT_TRUE(prt_->PtInGrab(6, grip.x(), grip.y()));
   // Pressed, dragged and let go on the board's handler, as the mouse does.
@@ -196,10 +196,10 @@ TEST_F(PrintSetupTest, LeftMarginDragReachesTheStoredSettings) {
   const double x6 = before[6].rx + 10;
   EXPECT_NEAR(prt_->Polygon()[6].rx, x6, 1e-6);
   EXPECT_NEAR(prt_->Polygon()[9].rx - x6, before[9].rx - before[6].rx, 1e-6);
-  const double a = PrintMediator().GetPrintSpecValues().PPM() *
-                   PrintMediator().GetPrintSpecValues().PreviewZoom();
-  EXPECT_NEAR(PrintMediator().GetPrintSpecValues().余白左, x6 / a, 1e-3);
-  EXPECT_GT(PrintMediator().GetPrintSpecValues().余白左, left + 9 / a);
+  const double a = PrintMediator(TCoreContext::Get()).GetPrintSpecValues().PPM() *
+                   PrintMediator(TCoreContext::Get()).GetPrintSpecValues().PreviewZoom();
+  EXPECT_NEAR(PrintMediator(TCoreContext::Get()).GetPrintSpecValues().余白左, x6 / a, 1e-3);
+  EXPECT_GT(PrintMediator(TCoreContext::Get()).GetPrintSpecValues().余白左, left + 9 / a);
   ASSERT_TRUE(prt_->Spec().has_value());
   EXPECT_NEAR(prt_->Spec()->余白左, x6 / a, 1e-3);
   EXPECT_EQ(prt_->Spec()->横頁数, 2);

@@ -39,8 +39,8 @@ protected:
   void SetUp() override {
     ProgramPaletteFixture::SetUp();
     InstallPaletteWindow(TCoreContext::Get());
-    InstallBookMenu();
-    material_ = MaterialFolderPath();
+    InstallBookMenu(TCoreContext::Get());
+    material_ = MaterialFolderPath(TCoreContext::Get());
     ASSERT_TRUE(QDir().mkpath(material_));
   }
   void TearDown() override {

@@ -189,7 +189,7 @@ protected:
                             .SystemState = true,
                             .ProgramFolder = dir_.path()}));
     TMakeInfo2::Get().NameParent().SetSleeper([](int) {});
-    TPropertyBox::LastPropPage() = 0;
+    TPropertyBox::LastPropPage(TCoreContext::Get()) = 0;
     StampFolder() = dir_.path() + QStringLiteral("/Stamp/");
     LayToolPictures(QStringLiteral(LUMORA_FIXTURES "/../../resources/stamps"), dir_.path());
     book_ = NewObject<TAuthorBook>();
@@ -230,7 +230,7 @@ TEST_F(PropBoxFitTest, EveryKindsBoxShowsItsTabsCaptionsAndNumbersWhole) {
     }
     made->ReName(0);
     TCommonObj *obj = book_->WorkPage->AddObj(std::move(made));
-    server_ = TPropBoxServer::OpenBox(obj, nullptr, [] {});
+    server_ = TPropBoxServer::OpenBox(TCoreContext::Get(), obj, nullptr, [] {});
     auto *server = static_cast<TPropBoxServer *>(server_.get());
     if (TPropertyBox *box = server ? server->Box() : nullptr) {
       QStringList cut = CutTabs(*box);
@@ -262,7 +262,7 @@ TEST_F(PropBoxFitTest, AFigureFarDownThePageShowsItsYCoordinatesWhole) {
   rect->Move({2000, 2000});
   const QString y = QString::number(rect->BoundsRect().Top);
   ASSERT_EQ(y.size(), 4);
-  server_ = TPropBoxServer::OpenBox(rect, nullptr, [] {});
+  server_ = TPropBoxServer::OpenBox(TCoreContext::Get(), rect, nullptr, [] {});
   auto *server = static_cast<TPropBoxServer *>(server_.get());
   ASSERT_NE(server, nullptr);
   TPropertyBox *box = server->Box();

@@ -167,7 +167,7 @@ class BoxTest : public BookFixture {
 protected:
   void SetUp() override {
     BookFixture::SetUp();
-    TPropertyBox::LastPropPage() = 0;
+    TPropertyBox::LastPropPage(TCoreContext::Get()) = 0;
     auto box = std::make_unique<TRecordBox>();
     messages_ = box.get();
     SetMessageBox(std::move(box));
@@ -191,7 +191,7 @@ protected:
     return obj;
   }
   TPropBoxServer *Open(TCommonObj *aObj) {
-    server_ = TPropBoxServer::OpenBox(aObj, nullptr, [this] {
+    server_ = TPropBoxServer::OpenBox(TCoreContext::Get(), aObj, nullptr, [this] {
       ++closed_;
       server_.reset();
     });

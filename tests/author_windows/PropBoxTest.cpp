@@ -171,7 +171,7 @@ TEST_F(BoxTest, TheRememberedTabReopensWhenItIsShownElseTab0) {
   Box()->PageControl1->setCurrentIndex(3);
   Box()->close();
   EXPECT_EQ(closed_, 1);
-  EXPECT_EQ(TPropertyBox::LastPropPage(), 3);
+  EXPECT_EQ(TPropertyBox::LastPropPage(TCoreContext::Get()), 3);
   Open(rect);
   EXPECT_EQ(Box()->PageControl1->currentIndex(), 3);
   Box()->close();
@@ -346,7 +346,7 @@ protected:
   };
   TPropBoxServer *OpenAll(std::vector<TCommonObj *> aObjs) {
     selection_.objs = std::move(aObjs);
-    server_ = TPropBoxServer::OpenBox(nullptr, &selection_, [this] {
+    server_ = TPropBoxServer::OpenBox(TCoreContext::Get(), nullptr, &selection_, [this] {
       ++closed_;
       server_.reset();
     });

@@ -47,7 +47,7 @@ protected:
                             .SettingsInFolder = true}));
     ObjClassList().Add<TTestRect>();
     TMakeInfo2::Get().NameParent().SetSleeper([](int) {});
-    InstallPropertyBox();
+    InstallPropertyBox(TCoreContext::Get());
   }
   void TearDown() override { CloseAuthorWindow(author_, base_, current_); }
 

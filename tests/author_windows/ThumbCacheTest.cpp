@@ -277,7 +277,7 @@ TEST_F(ThumbCacheTest, ClassIconsComeFromTheResourcesOrAreDrawn) {
   objects.Append({"図形", "無", "BACK_SOUND.bmp", "h", "無い種類", 0});
   objects.Append({"図形", "絵無", "NO_SUCH_ICON.bmp", "h", "テスト矩形", 0});
   TSmallThumbs *list = NewList<TSmallThumbs>();
-  list->LoadThumbFromResource(objects);
+  list->LoadThumbFromResource(TCoreContext::Get(), objects);
   // Stamps and kinds outside the palette are left out; a class whose
   // picture the program lacks is listed with one drawn for it.
   ASSERT_EQ(list->Count(), 2);

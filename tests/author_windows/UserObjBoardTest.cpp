@@ -388,7 +388,7 @@ TEST_F(UserObjBoardTest, ThePanelChecksItsFieldsBeforeItSaves) {
   EXPECT_TRUE(box_->shown.isEmpty()) << box_->shown.join(u'|').toStdString();
   EXPECT_TRUE(QFileInfo::exists(QDir(UserFolder()).filePath(QStringLiteral("abc.emf"))));
   // The program's own date format; the process locale is left alone.
-  EXPECT_EQ(ShortDateFormat(), QStringLiteral("yyyy/MM/dd"));
+  EXPECT_EQ(ShortDateFormat(TCoreContext::Get()), QStringLiteral("yyyy/MM/dd"));
   EXPECT_EQ(QLocale().name(), QLocale::system().name());
 }
 

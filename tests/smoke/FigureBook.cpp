@@ -186,7 +186,8 @@ bool WriteIcon(const QString &aKind, const QString &aFile) {
   tool::StartBookTool();
   const TObjInfo info = ObjClassList().GetInfo(aKind);
   TPicture picture;
-  if (info.Name == aKind) LoadObjectIcon(picture, aKind, info.FilePath, info.Caption);
+  if (info.Name == aKind)
+    LoadObjectIcon(TCoreContext::Get(), picture, aKind, info.FilePath, info.Caption);
   const auto *bitmap = dynamic_cast<const TBitmap *>(picture.Graphic());
   const bool written =
       bitmap && bitmap->Image().convertToFormat(QImage::Format_RGB888).save(aFile, "PPM");

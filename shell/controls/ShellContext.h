@@ -102,14 +102,24 @@ struct TShellContext {
   std::function<void()> Beep;
 
   // ---- Installed by the program before the start-up runs.
+  // Makes the presentation creator over the base form (presentation is
+  // built above the shell); without it the program has no presentation
+  // mode.
   TExecCreatorFactory ExecCreatorFactory;
   TFormFactory TextFormDlgFactory;
+  // Make the user-stamp entry form "ユーザースタンプ登録" (with the small
+  // dialogs) and the palette window (after the command module); without
+  // them there are none.
   TFormFactory UserStampEntryFactory;
   TFormFactory DimensionInputFactory;
   TWidgetFactory PaletteWindowFactory;
   // Readies what the palette window gives the program before the window
   // itself is made: the stamp folder and the commands that show it.
   std::function<void()> PaletteReadier;
+  // Gives the book menu's commands their handlers and, when aMakeMenu,
+  // makes the book menu (after the version dialog). A menu whose listing
+  // found nothing has started a new book. Without it the program starts
+  // with an empty new book.
   TBookMenuFactory BookMenuFactory;
   TPropBoxFactory PropBoxFactory;
   // Makes the snapper of the presentation page; empty for none.

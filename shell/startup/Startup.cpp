@@ -84,10 +84,6 @@ void ScheduleScreenshot(TBaseForm &aBase) {
 
 } // namespace
 
-TExecCreatorFactory &ExecCreatorFactory() {
-  return ShellContext().ExecCreatorFactory;
-}
-
 TProgramWindows::TProgramWindows(TCoreContext &aContext, const QString &aDocument)
     : FContext(aContext) {
   TShellContext &shell = ShellContextOf(aContext);
@@ -187,7 +183,8 @@ TProgramWindows::TProgramWindows(TCoreContext &aContext, const QString &aDocumen
   QMainWindow *window = FAuthorCreator->Form();
   if (!menuShown) window->show();
   if (shell.PaletteMaker)
-    FPaletteLater = std::make_unique<TAfterPaintWatch>(FBase, false, [] { PaletteWindow(); });
+    FPaletteLater =
+        std::make_unique<TAfterPaintWatch>(FBase, false, [this] { PaletteWindow(FContext); });
 }
 
 TProgramWindows::~TProgramWindows() {
@@ -228,20 +225,8 @@ TFormFactory &TextFormDlgFactory() {
   return ShellContext().TextFormDlgFactory;
 }
 
-TFormFactory &UserStampEntryFactory() {
-  return ShellContext().UserStampEntryFactory;
-}
-
 TFormFactory &DimensionInputFactory() {
   return ShellContext().DimensionInputFactory;
-}
-
-TWidgetFactory &PaletteWindowFactory() {
-  return ShellContext().PaletteWindowFactory;
-}
-
-TBookMenuFactory &BookMenuFactory() {
-  return ShellContext().BookMenuFactory;
 }
 
 bool ShowBookMenuAfterSplash(IBookMenu &aMenu) {

@@ -64,21 +64,10 @@ private:
   TCoreContext &FContext;
 };
 
-// Makes the presentation creator over the base form; installed by the
-// program (presentation is built above the shell). Without it the program
-// has no presentation mode.
-TExecCreatorFactory &ExecCreatorFactory();
-
 // Makes the text format dialog "タブ付きページ"; installed by the program
 // (the text objects are built above the shell). Without it there is none.
 TFormFactory &TextFormDlgFactory();
 
-// Makes the user-stamp entry form "ユーザースタンプ登録" (with the small
-// dialogs) and the palette window (after the command module); installed by
-// the program (the author tool windows are built above the shell). Without
-// them there are none.
-TFormFactory &UserStampEntryFactory();
-TWidgetFactory &PaletteWindowFactory();
 // Makes the digit-and-symbol palette "数字・記号入力", bound to no label;
 // installed by the program (the figures are built above the shell).
 // Without it there is none.
@@ -92,11 +81,6 @@ public:
   virtual int MenuCount() const = 0;
   virtual QWidget *Window() = 0;
 };
-// Gives the book menu's commands their handlers and, when aMakeMenu, makes
-// the book menu (after the version dialog); installed by the program. A
-// menu whose listing found nothing has started a new book. Without it the
-// program starts with an empty new book.
-TBookMenuFactory &BookMenuFactory();
 // Without a document: false when the menu has no entries; otherwise the
 // menu, disabled and hidden, waits in the screen's centre until the
 // start-up picture has gone, then shows, enabled, and true is answered.

@@ -16,7 +16,6 @@
 #include "core/model/Link.h"
 #include "core/system/SysContext.h"
 #include "core/system/SysInfo.h"
-#include "platform/system/Exception.h"
 #include "platform/ui/MessageBox.h"
 #include "shell/controls/ButtonMediator.h"
 #include "shell/modes/ModeCreator.h"
@@ -30,17 +29,8 @@ TPoint EventPoint(const QMouseEvent *aEvent) {
   return {p.x(), p.y()};
 }
 
-// The system state of the context aList was made in; raises
-// lumora::Exception when it keeps none.
-TSysInfo &SystemOf(const TThumbnails &aList) {
-  TSysInfo *sys = SysInfoOf(ContextOf(aList));
-  if (!sys) throw Exception(QStringLiteral("The system state has not been started"));
-  return *sys;
-}
-
-// Whether the system state of aList's context authors.
-bool AuthorMode(const TThumbnails &aList) {
-  return SystemOf(aList).SysMode() == smAuthor;
+bool AuthorMode() {
+  return SysInfo().SysMode() == smAuthor;
 }
 
 void SetFrame(TThumbnail *aThumb, TColor aColor) {
@@ -84,7 +74,7 @@ QStringList BreakNoticeText(const QString &aText, const QFont &aFont, int aWidth
 
 TDrawTable::TDrawTable(QWidget *aOwner, TThumbnails *aThumbnails)
     : QWidget(aOwner), FThumbnailList(aThumbnails), FEmptyThumb(NewObject<TEmptyThumb>()),
-      FBackColor(WindowColor(ContextOf(*aThumbnails))) {
+      FBackColor(WindowColor()) {
   FBitmap.SetPixelFormat(pf24bit);
   FBitmap.SetSize(41, 41);
   FBitmap.SetTransparentColor(0xFF00FF);
@@ -253,9 +243,8 @@ void TSlideTable::mouseMoveEvent(QMouseEvent *aEvent) {
 
 void TSlideTable::leaveEvent(QEvent *) {
   ShowHint(QString());
-  if (AuthorMode(*FThumbnailList) && window()->isVisible() &&
-      FThumbnailList->ThumGrroup != u"文字選択")
-    if (auto *page = dynamic_cast<QWidget *>(SystemOf(*FThumbnailList).ObjBase())) page->setFocus();
+  if (AuthorMode() && window()->isVisible() && FThumbnailList->ThumGrroup != u"文字選択")
+    if (auto *page = dynamic_cast<QWidget *>(SysInfo().ObjBase())) page->setFocus();
 }
 
 void TSlideTable::mousePressEvent(QMouseEvent *aEvent) {
@@ -268,7 +257,7 @@ void TSlideTable::mousePressEvent(QMouseEvent *aEvent) {
       ShowHint(QString());
       FActiveThumb = nullptr;
     } else {
-      const TObjInfo info = ContextOf(*FThumbnailList).Classes().GetInfo(entry->ObjName);
+      const TObjInfo info = ObjClassList().GetInfo(entry->ObjName);
       const QString &group = FThumbnailList->ThumGrroup;
       if (group == u"機能" &&
           (info.FormType.Contains(otFile) || info.FormType.Contains(otPicture))) {
@@ -279,7 +268,7 @@ void TSlideTable::mousePressEvent(QMouseEvent *aEvent) {
                               QStringLiteral("）"),
                           QString());
       } else {
-        TSysInfo &sys = SystemOf(*FThumbnailList);
+        TSysInfo &sys = SysInfo();
         sys.SetSelectObj(info.Name);
         sys.SetSelectedFile(group == u"ファイル" ? entry->FilePath : QString());
         if (sys.ObjMode() == omLink)
@@ -299,7 +288,7 @@ void TSlideTable::mousePressEvent(QMouseEvent *aEvent) {
 // ---- TPageTable ----
 
 void TPageTable::mousePressEvent(QMouseEvent *aEvent) {
-  TSysInfo &sys = SystemOf(*FThumbnailList);
+  TSysInfo &sys = SysInfo();
   if (TCommonObj *active = sys.ActiveObj()) active->Data(QStringLiteral("編集終了"), {});
   sys.SetSelectObj(QString());
   sys.SetObjMode(omNon);
@@ -313,7 +302,7 @@ void TPageTable::mousePressEvent(QMouseEvent *aEvent) {
   // A press on an empty spot moves the window, which watches its tables.
   if (entry && index < ScrollMax()) {
     if (FThumbnailList->ChangeActive(ScrollPosition(), FThumbnailList->ThumbsAtPage(), index)) {
-      if (AuthorMode(*FThumbnailList) && index > 0) FState = FState == gsNormal ? gsOpen : gsNormal;
+      if (AuthorMode() && index > 0) FState = FState == gsNormal ? gsOpen : gsNormal;
       update();
       if (OnMouseDown) OnMouseDown(entry);
     } else {

@@ -32,8 +32,16 @@ namespace lumora {
 
 namespace {
 
-float FileVersion() {
-  return TSysContext::Started() ? SysInfo().FileVersion : 0;
+// The system state of the context aBook was made in; null when it keeps
+// none.
+TSysInfo *SysOf(const TMetaBook &aBook) {
+  return SysInfoOf(ContextOf(aBook));
+}
+
+// The version of the book file read last, as the system state aSys keeps
+// it; 0 without one.
+float FileVersion(const TSysInfo *aSys) {
+  return aSys ? aSys->FileVersion : 0;
 }
 
 // While a book is read: the hourglass, and the base form paints nothing.
@@ -67,13 +75,14 @@ void ShowBase(TBaseForm *form) {
   form->update();
 }
 
-// The palette lists the pages of the book now shown, page 1 active.
-void ShowPageList(bool aShowPalette) {
+// The palette of aContext lists the pages of the book now shown, page 1
+// active.
+void ShowPageList(const TCoreContext &aContext, bool aShowPalette) {
   if (!aShowPalette) {
     ListPagesInPalette(1);
     return;
   }
-  IPaletteWindow *palette = PaletteWindow();
+  IPaletteWindow *palette = PaletteWindow(aContext);
   if (!palette) return;
   palette->SetActivePage(1);
   palette->SetPageList(QString::fromUtf16(kPageListTitle), 1);
@@ -81,11 +90,12 @@ void ShowPageList(bool aShowPalette) {
 }
 
 // Snapping stays off while pages are inserted: the snap map would follow
-// pages that are being replaced. It comes back as it was.
+// pages that are being replaced. It comes back as it was. The snapper is
+// the system state aSys's (none without it).
 class TSnapPause {
 public:
-  TSnapPause()
-      : FSnap(TSysContext::Started() ? dynamic_cast<TAdsorb__ *>(SysInfo().Adsorb()) : nullptr),
+  explicit TSnapPause(TSysInfo *aSys)
+      : FSnap(aSys ? dynamic_cast<TAdsorb__ *>(aSys->Adsorb()) : nullptr),
         FWasOn(FSnap && FSnap->Enabled()) {
     if (FSnap) FSnap->SetEnabled(false);
   }
@@ -114,7 +124,7 @@ QString WithReadNotes(const QString &aText, const QString &aFileName) {
 void ShowPagesRead(TMetaBook &aBook) {
   if (aBook.OnPage) aBook.OnPage(&aBook);
   ListPagesInPalette(std::max(aBook.Page(), 1));
-  if (TSysContext::Started() && SysInfo().BtnMediator) SysInfo().BtnMediator->ClearState(false);
+  if (TSysInfo *sys = SysOf(aBook); sys && sys->BtnMediator) sys->BtnMediator->ClearState(false);
 }
 
 TBaseForm *BookBaseForm() {
@@ -140,9 +150,9 @@ void ReadPagesAfterFirstPaint(TMetaBook &aBook, TBaseForm *aBase, const QString 
     // needed the pages; a save that comes first says it at once, before it
     // asks about replacing the damaged file. Said once either way.
     const auto told = std::make_shared<bool>(false);
-    const auto tell = [text, told] {
+    const auto tell = [text, title = ProgramTitle(ContextOf(*aRead)), told] {
       if (std::exchange(*told, true)) return;
-      MessageBox().Show(text, ProgramTitle(), TMsgButtons::mbOK);
+      MessageBox().Show(text, title, TMsgButtons::mbOK);
     };
     if (damaged) aRead->UntoldDamage = tell;
     QTimer::singleShot(0, qApp, tell);
@@ -176,14 +186,15 @@ QString TBookLoader::LoadFromFile(const QString &aFName) {
   // A book whose header was taken but of which no page could be read is
   // no read at all: an older book is tried next.
   if (read && fBook->ReadResult == TBookRead::brDamaged && fBook->PagesRead == 0) read = false;
+  const TSysInfo *sys = SysOf(*fBook);
   if (read) {
-    if (FileVersion() <= 0) FError = QStringLiteral("このファイルは開きません。");
-    fBookVersion = FileVersion();
+    if (FileVersion(sys) <= 0) FError = QStringLiteral("このファイルは開きません。");
+    fBookVersion = FileVersion(sys);
     return QString();
   }
-  fBookVersion = FileVersion();
+  fBookVersion = FileVersion(sys);
   const bool cancelled = fBook->ReadResult == TBookRead::brCancelled;
-  if (!cancelled && FileVersion() <= 3) {
+  if (!cancelled && FileVersion(sys) <= 3) {
     fBook->CloseBook();
     fBook->Clear();
     TLegacyBookLoader legacy(fBook);
@@ -198,7 +209,7 @@ QString TBookLoader::LoadFromFile(const QString &aFName) {
       }
     } catch (const Exception &) {
       // Older books open in author mode only: the refusal goes to the caller.
-      if (TSysContext::Started() && SysInfo().SysMode() != smAuthor) {
+      if (sys && sys->SysMode() != smAuthor) {
         FError = legacy.Error();
         throw;
       }
@@ -297,12 +308,14 @@ bool TOpenFile::Read() {
     FOpenError = loader.Error();
     return false;
   }
-  if (TSysContext::Started()) {
+  TCoreContext &context = ContextOf(FBook);
+  TSysInfo *sys = SysInfoOf(context);
+  if (sys) {
     // The book opened is the program's document from now on.
-    SysInfo().FileName = FOpenFileName;
-    SysInfo().SetZoom(1);
+    sys->FileName = FOpenFileName;
+    sys->SetZoom(1);
   }
-  IExecCreator *exec = TSysContext::Started() ? SysInfo().ExecutCreator : nullptr;
+  IExecCreator *exec = sys ? sys->ExecutCreator : nullptr;
   if (fOpenMode != QStringLiteral("編集") && exec) {
     // Presentation: links, saved pages, page 1 fitted, the snapshot.
     exec->OpenExecBook(FOpenFileName);
@@ -319,12 +332,12 @@ bool TOpenFile::Read() {
       opener.SetPage(1);
     }
     book->DrawThumbnailsLater();
-    ClearBookStream();
+    ClearBookStream(context);
   }
   // An older book shows its first page.
   if (loader.BookVersion() < 2) book->SetPage(1);
   ShowBase(FBase);
-  ShowPageList(false);
+  ShowPageList(context, false);
   return true;
 }
 
@@ -337,7 +350,9 @@ bool TOpenFile::Insert() {
     FOpenFileName.clear();
     return false;
   }
-  const QString caption = ProgramTitle();
+  const TCoreContext &context = ContextOf(FBook);
+  TSysInfo *sys = SysInfoOf(context);
+  const QString caption = ProgramTitle(context);
   const QString ext = QFileInfo(FOpenFileName).suffix().toLower();
   if (ext != QStringLiteral("lmm") && ext != QStringLiteral("lmm2")) {
     MessageBox().Show(QStringLiteral("V2.0以前のファイルは挿入出来ません。"), caption,
@@ -350,7 +365,7 @@ bool TOpenFile::Insert() {
     return false;
   TMetaBook *book = &FBook;
   if (book->Count() == 0) return false;
-  TSnapPause snapPause;
+  TSnapPause snapPause(sys);
   TLoading loading(FBase);
   const int p = std::max(book->Page(), 1);
   // The inserted book is read on its own, the current page closed
@@ -358,7 +373,7 @@ bool TOpenFile::Insert() {
   if (book->WorkPage) book->WorkPage->Close();
   book->WorkPage = nullptr;
   std::unique_ptr<TMetaBook> other = NewObject<TAuthorBook>();
-  const float version = FileVersion();
+  const float version = FileVersion(sys);
   try {
     SetCurrentBook(other.get());
     TBookLoader loader(other.get());
@@ -373,7 +388,7 @@ bool TOpenFile::Insert() {
     FOpenError = e.Message();
     other->CloseBook();
     SetCurrentBook(book);
-    if (TSysContext::Started()) SysInfo().FileVersion = version;
+    if (sys) sys->FileVersion = version;
     book->SetPage(p);
     return false;
   }
@@ -384,7 +399,7 @@ bool TOpenFile::Insert() {
   other->CloseBook();
   other.reset();
   SetCurrentBook(book);
-  if (TSysContext::Started()) SysInfo().FileVersion = version;
+  if (sys) sys->FileVersion = version;
   int at = p;
   for (std::unique_ptr<TCommonObj> &copy : copies) {
     auto *page = dynamic_cast<TMetaPage *>(copy.get());
@@ -395,7 +410,7 @@ bool TOpenFile::Insert() {
   }
   book->SetPage(p);
   ShowBase(FBase);
-  ShowPageList(true);
+  ShowPageList(context, true);
   return true;
 }
 
@@ -414,21 +429,23 @@ void NewEmptyBook(TMetaBook &aBook) {
 }
 
 bool OpenCommandLineDocument(TMetaBook &aBook, const QString &aFileName, TBaseForm *aBase) {
-  if (TSysContext::Started()) {
-    SysInfo().FileName = aFileName;
-    SysInfo().SetSysMode(smAuthor);
+  TCoreContext &context = ContextOf(aBook);
+  TSysInfo *sys = SysInfoOf(context);
+  if (sys) {
+    sys->FileName = aFileName;
+    sys->SetSysMode(smAuthor);
   }
   SetCurrentBook(&aBook);
   // Only the common page and the first page are read before the window
   // shows; the others follow once it has painted.
   const TOpenResult result =
-      TOpenFile(aBook, aBase ? aBase : BookBaseForm(), aFileName, QStringLiteral("編集"))
+      TOpenFile(aBook, aBase ? aBase : BookBaseForm(context), aFileName, QStringLiteral("編集"))
           .Open(true);
   ShowOpening(result);
   if (!result.Opened()) {
     aBook.CloseBook();
     aBook.Clear();
-    if (TSysContext::Started()) SysInfo().FileName.clear();
+    if (sys) sys->FileName.clear();
     NewEmptyBook(aBook);
     return false;
   }

@@ -127,10 +127,6 @@ void ShowPagesRead(TMetaBook &aBook) {
   if (TSysInfo *sys = SysOf(aBook); sys && sys->BtnMediator) sys->BtnMediator->ClearState(false);
 }
 
-TBaseForm *BookBaseForm() {
-  return TCoreContext::Started() ? BookBaseForm(TCoreContext::Get()) : nullptr;
-}
-
 TBaseForm *BookBaseForm(TCoreContext &aContext) {
   return dynamic_cast<TBaseForm *>(aContext.MakeInfo().Base);
 }

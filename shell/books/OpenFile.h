@@ -97,10 +97,8 @@ private:
   double FBookVersion = 0;
 };
 
-// The base form the pages of the current book are drawn on (the making
-// context's drawing base); null when there is none.
-TBaseForm *BookBaseForm();
-// The same for the making context of aContext.
+// The base form the pages of aContext's current book are drawn on (the
+// making context's drawing base); null when there is none.
 TBaseForm *BookBaseForm(TCoreContext &aContext);
 
 // Shows the message of aResult, when it has one.

@@ -199,7 +199,7 @@ bool TDocCommands::FileOpenAccept(const QString &aFile) {
   const bool exec = InExec(Sys());
   TMetaBook *book = CurrentBook();
   if (!book) return false;
-  const TOpenResult opening = TOpenFile(*book, BookBaseForm(), aFile,
+  const TOpenResult opening = TOpenFile(*book, BookBaseForm(FContext), aFile,
                                         exec ? QStringLiteral("実行") : QStringLiteral("編集"))
                                   .Open();
   if (!opening.Opened()) {
@@ -342,7 +342,7 @@ bool TDocCommands::InsertFileExecute() {
   bool inserted = false;
   if (book && !file.isEmpty()) {
     try {
-      TOpenFile inserter(*book, BookBaseForm(), file, QStringLiteral("挿入"));
+      TOpenFile inserter(*book, BookBaseForm(FContext), file, QStringLiteral("挿入"));
       inserted = inserter.Insert();
       if (!inserted && !inserter.OpenError().isEmpty()) Say(inserter.OpenError());
     } catch (const Exception &e) {
@@ -358,7 +358,7 @@ bool TDocCommands::InsertFileExecute() {
   if (inserted) {
     CloseDlgRequest() = true;
     if (creator) FillBookStream(creator->Book());
-    if (TBaseForm *base = BookBaseForm(); base && base->isVisible()) base->setFocus();
+    if (TBaseForm *base = BookBaseForm(FContext); base && base->isVisible()) base->setFocus();
   }
   // A new book, not saved yet, keeps the path it was given.
   if (Sys()) Sys()->FileName = remembered.isEmpty() && book ? book->FilePath : remembered;

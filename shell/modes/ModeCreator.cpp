@@ -123,13 +123,14 @@ void RunFileOpener(const QString &aFileName) {
 void OpenInCurrentMode(const QString &aFileName) {
   TMetaBook *book = CurrentBook();
   if (!book) return;
-  if (!TSysContext::Started() || SysInfo().SysMode() == smAuthor) {
+  TCoreContext &context = ContextOf(*book);
+  if (const TSysInfo *sys = SysInfoOf(context); !sys || sys->SysMode() == smAuthor) {
     OpenCommandLineDocument(*book, aFileName);
     return;
   }
   // Presentation: the reader's refusal (an older book) goes to the caller.
   const TOpenResult result =
-      TOpenFile(*book, BookBaseForm(), aFileName, QStringLiteral("実行")).Open();
+      TOpenFile(*book, BookBaseForm(context), aFileName, QStringLiteral("実行")).Open();
   if (!result.Opened())
     throw Exception(result.Message.isEmpty() ? msg::NotABook(aFileName) : result.Message);
   ShowOpening(result);

@@ -13,6 +13,7 @@
 #include "core/book/ThumbnailObj.h"
 #include "core/model/CoreContext.h"
 #include "core/model/CustomMaker.h"
+#include "core/model/DrawingsPutOff.h"
 #include "core/model/Link.h"
 #include "core/model/MakeInfo.h"
 #include "core/model/ObjPool.h"
@@ -408,6 +409,7 @@ bool PaintsInto(TCommonObj &aObj, const TRect &aArea) {
 } // namespace
 
 void TMetaPage::PaintObjects(TCanvas &aCanvas, const TRect &aArea, int aFrom, int aTo) {
+  SettleOwedDrawings();
   // Overlapping opaque pictures are painted from the top down, each
   // copying only what those above it leave uncovered.
   TCoverPass cover(aCanvas);
@@ -442,6 +444,7 @@ void TMetaPage::PaintObjects(TCanvas &aCanvas, const TRect &aArea, int aFrom, in
 }
 
 void TMetaPage::PrintObj(TCanvas &aCanvas, double aZoom, int ax, int ay) {
+  SettleOwedDrawings();
   if (!F0Page || Param.Coating) {
     if (Param.FaceColor != clNone) FillWithColor(aCanvas, aCanvas.ClipRect(), Param.FaceColor);
   } else if (F0Page != this) {

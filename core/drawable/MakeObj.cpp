@@ -3,6 +3,7 @@
 #include "core/drawable/DrawObj.h"
 #include "core/model/ClearDraw.h"
 #include "core/model/CommonObj.h"
+#include "core/model/DrawingsPutOff.h"
 #include "core/model/MakeInfo.h"
 #include "core/support/RectOps.h"
 #include "platform/graphics/Bitmap.h"
@@ -28,6 +29,8 @@ void TMakeObj::Open() {
 }
 
 void TMakeObj::Close() {
+  // The next update draws again; one owed is no longer wanted.
+  ForgetOwedDrawing(*this);
   FMetaCan.reset();
   FGraphic.reset();
 }
@@ -103,6 +106,8 @@ void TMakeObj::UpdateDrawAt(const TGraphic *aGraphic, TPoint aAt) {
 }
 
 void TMakeObj::TakeGraphicAt(const TGraphic &aGraphic, TPoint aAt) {
+  // A picture given replaces a drawing still owed.
+  ForgetOwedDrawing(*this);
   // The picture itself becomes the drawing: recorded, its pixels would be
   // encoded now and decoded at every paint.
   EndCanvas();

@@ -10,6 +10,7 @@
 #include "core/model/CommonObj.h"
 #include "core/model/CoreContext.h"
 #include "core/model/CustomMaker.h"
+#include "core/model/DrawingsPutOff.h"
 #include "core/model/Interfaces.h"
 #include "core/model/MakeInfo.h"
 #include "core/support/BlendBitmaps.h"
@@ -277,6 +278,8 @@ void TClearDraw::CaptureBack() {
   TCoreContext *context = FOwner->Context();
   TCommonObj *root = context ? context->MakeInfo().Root() : nullptr;
   if (!root) return;
+  // What lies under the owner is taken as it is drawn.
+  SettleOwedDrawings();
   struct TCapturing {
     const TClearDraw *was;
     ~TCapturing() { CapturingNow = was; }

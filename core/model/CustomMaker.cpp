@@ -1,20 +1,57 @@
 #include "core/model/CustomMaker.h"
 
+#include <QObject>
+#include <QTimer>
+#include <algorithm>
+#include <exception>
+#include <vector>
+
 #include "core/model/ClearDraw.h"
 #include "core/model/CommonObj.h"
+#include "core/model/CoreContext.h"
+#include "core/model/DrawingsPutOff.h"
 #include "core/model/Interfaces.h"
 #include "core/model/MakeInfo.h"
 #include "core/model/ObjPool.h"
 #include "core/support/RectOps.h"
 #include "platform/graphics/Bitmap.h"
+#include "platform/system/AfterPaint.h"
+#include "platform/system/Exception.h"
 
 namespace lumora {
+
+namespace {
+
+// A drawing put off, and the object it is for (named when it fails).
+struct TOwedDrawing {
+  TCustomMaker *Maker;
+  const TCommonObj *Owner;
+};
+
+// The drawings put off (TDrawingsPutOff), in the order they were put off,
+// and what tells of one that fails.
+struct TOwedDrawings {
+  int PutOff = 0;
+  bool Settling = false;
+  std::vector<TOwedDrawing> Drawings;
+  QObject *Painted = nullptr;
+  std::function<void(const QString &)> Tell;
+  std::unique_ptr<TAfterPaintWatch> Watch;
+};
+
+TOwedDrawings *OwedStore() {
+  return TCoreContext::Optional<TOwedDrawings>();
+}
+
+} // namespace
 
 // ---- TCustomMaker ----
 
 TCustomMaker::TCustomMaker(TCommonObj *aSelf) : FSelf(aSelf), FInfo(&TMakeInfo2::Get()) {}
 
-TCustomMaker::~TCustomMaker() = default;
+TCustomMaker::~TCustomMaker() {
+  ForgetOwedDrawing(*this);
+}
 
 void TCustomMaker::SetKeepsBlend(bool aValue) {
   FKeepsBlend = aValue;
@@ -26,6 +63,11 @@ void TCustomMaker::SetLastBlend(TBlendMemo aMemo) {
 }
 
 void TCustomMaker::DrawBlended() {
+  // What lies under a see-through object may still be owed.
+  if (OwedDrawings() > 0 && TDrawingsPutOff::Active()) {
+    OweDrawing(*this, FSelf);
+    return;
+  }
   if (FSelf) FSelf->ClearDraw_();
 }
 
@@ -150,6 +192,80 @@ void TMakeBmpObj::UpdateDraw(const TGraphic *aGraphic) {
     Bitmap()->Assign(*aGraphic);
   else
     Bitmap()->SetWidth(0);
+}
+
+// ---- Drawings put off ----
+
+TDrawingsPutOff::TDrawingsPutOff(QObject *aPainted, std::function<void(const QString &)> aTell) {
+  if (!aPainted || !TCoreContext::Started()) return;
+  TOwedDrawings &owed = TCoreContext::Get().Need<TOwedDrawings>();
+  FOpen = true;
+  ++owed.PutOff;
+  owed.Painted = aPainted;
+  owed.Tell = std::move(aTell);
+}
+
+TDrawingsPutOff::~TDrawingsPutOff() {
+  TOwedDrawings *owed = FOpen ? OwedStore() : nullptr;
+  if (!owed) return;
+  if (--owed->PutOff > 0 || owed->Drawings.empty()) return;
+  // Replaced by the next, or freed with the store; it does not free itself.
+  owed->Watch =
+      std::make_unique<TAfterPaintWatch>(owed->Painted, true, [] { SettleOwedDrawings(); });
+}
+
+bool TDrawingsPutOff::Active() {
+  const TOwedDrawings *owed = OwedStore();
+  return owed && owed->PutOff > 0 && !owed->Settling;
+}
+
+void OweDrawing(TCustomMaker &aMaker, const TCommonObj *aOwner) {
+  TOwedDrawings *owed = OwedStore();
+  if (!owed || owed->PutOff <= 0 || owed->Settling || DrawingOwed(aMaker)) return;
+  owed->Drawings.push_back({&aMaker, aOwner});
+}
+
+bool DrawingOwed(const TCustomMaker &aMaker) {
+  const TOwedDrawings *owed = OwedStore();
+  return owed && std::any_of(owed->Drawings.begin(), owed->Drawings.end(),
+                             [&](const TOwedDrawing &aOwed) { return aOwed.Maker == &aMaker; });
+}
+
+void ForgetOwedDrawing(const TCustomMaker &aMaker) {
+  if (TOwedDrawings *owed = OwedStore())
+    std::erase_if(owed->Drawings,
+                  [&](const TOwedDrawing &aOwed) { return aOwed.Maker == &aMaker; });
+}
+
+void SettleOwedDrawings() {
+  TOwedDrawings *owed = OwedStore();
+  if (!owed || owed->Settling || owed->Drawings.empty()) return;
+  struct TSettling {
+    TOwedDrawings &owed;
+    ~TSettling() { owed.Settling = false; }
+  } settling{*owed};
+  owed->Settling = true;
+  // The one being made may free others: each leaves the list as it goes.
+  while (!owed->Drawings.empty()) {
+    const TOwedDrawing drawing = owed->Drawings.front();
+    owed->Drawings.erase(owed->Drawings.begin());
+    try {
+      drawing.Maker->Update();
+    } catch (const std::exception &e) {
+      // Made from a paint or the event loop, with no caller to hand the
+      // failure to: it is told after.
+      if (!owed->Tell) continue;
+      QString text = QStringLiteral("「") + (drawing.Owner ? drawing.Owner->Name : QString()) +
+                     QStringLiteral("」を描けませんでした。");
+      if (const auto *error = dynamic_cast<const Exception *>(&e)) text += u'\n' + error->Message();
+      QTimer::singleShot(0, [tell = owed->Tell, text] { tell(text); });
+    }
+  }
+}
+
+int OwedDrawings() {
+  const TOwedDrawings *owed = OwedStore();
+  return owed ? int(owed->Drawings.size()) : 0;
 }
 
 } // namespace lumora

@@ -6,6 +6,7 @@
 
 #include "core/model/CustomCompo.h"
 #include "core/model/CustomMaker.h"
+#include "core/model/DrawingsPutOff.h"
 #include "core/model/MakeInfo.h"
 #include "core/model/ObjPool.h"
 #include "core/support/AbstractError.h"
@@ -116,7 +117,9 @@ void TRepreLeaf::DrawObj(TCanvas &aCanvas) {
 }
 
 void TRepreLeaf::Paint(TCanvas &aCanvas) {
-  if (FMaker) FMaker->Paint(aCanvas);
+  if (!FMaker) return;
+  if (DrawingOwed(*FMaker)) SettleOwedDrawings();
+  FMaker->Paint(aCanvas);
 }
 
 void TRepreLeaf::DrawCenterCross(TCanvas &) {

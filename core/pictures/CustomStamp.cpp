@@ -6,6 +6,7 @@
 #include "core/drawable/DrawExe.h"
 #include "core/geometry/Geometry.h"
 #include "core/model/CoreContext.h"
+#include "core/model/DrawingsPutOff.h"
 #include "core/model/MakeInfo.h"
 #include "core/pictures/BitmapUnit.h"
 #include "core/stream/MetaStream.h"
@@ -48,6 +49,13 @@ void DrawMissingStampPicture(TCanvas &aCanvas, std::span<const TRealPoint> aPoly
   aCanvas.LineTo(corners[2].X, corners[2].Y);
   aCanvas.MoveTo(corners[1].X, corners[1].Y);
   aCanvas.LineTo(corners[3].X, corners[3].Y);
+}
+
+// Whether the stored picture the stamp is drawn with is still to be
+// decoded (and may be decoding ahead); looked up without decoding it.
+bool PictureStillToDecode(const TCustomStamp &aStamp) {
+  const TStamp_ *picture = StampMaker().FindStamp(aStamp.Param.Text);
+  return picture && picture->Check() == TStamp_::TCheck::Unchecked;
 }
 
 } // namespace
@@ -146,8 +154,10 @@ void TCustomStamp::Scaling(double aRate, TRealPoint aOrg) {
 bool TCustomStamp::TakeBackImage(TPoint aPoint, TCanvas &aCanvas, TCommonObj *aObj, double aZoom) {
   if (!IsUnder(aObj)) return false;
   if (aZoom == 1) {
-    if (auto *maker = dynamic_cast<TStampMake *>(FMaker.get()))
+    if (auto *maker = dynamic_cast<TStampMake *>(FMaker.get())) {
+      if (DrawingOwed(*maker)) SettleOwedDrawings();
       maker->PaintAt(aCanvas, SubPoint(ImageInfo.Rect.TopLeft(), aPoint));
+    }
   } else {
     ZoomDraw(aCanvas, aZoom, -aPoint.X, -aPoint.Y);
   }
@@ -319,6 +329,7 @@ QString TStampMake::CreateName(bool aForce) {
 }
 
 void TStampMake::Paint(TCanvas &aCanvas) {
+  if (DrawingOwed(*this)) SettleOwedDrawings();
   if (TCustomStamp *stamp = Stamp()) PaintAt(aCanvas, stamp->ImageInfo.Rect.TopLeft());
 }
 
@@ -344,6 +355,11 @@ void TStampMake::SetCenter() {
 void TStampMake::Update() {
   TCustomStamp *stamp = Stamp();
   if (stamp && stamp->StampBmp().IsMove(stamp->ImageInfo)) return;
+  if (stamp && TDrawingsPutOff::Active() && PictureStillToDecode(*stamp)) {
+    OweDrawing(*this, stamp);
+    return;
+  }
+  ForgetOwedDrawing(*this);
   TDrawMake::Update();
   if (stamp) stamp->ImageInfo.Empty = false;
 }
@@ -366,6 +382,7 @@ void TStampMake::UpdateDrawAt(const TGraphic *aGraphic, TPoint aAt) {
 }
 
 void TStampMake::ReleaseProperty() {
+  ForgetOwedDrawing(*this);
   TDrawMake::Update();
   Invalidate(false);
 }

@@ -13,6 +13,7 @@
 #include "core/book/LegacyBook.h"
 #include "core/book/ReadNotes.h"
 #include "core/model/CoreContext.h"
+#include "core/model/DrawingsPutOff.h"
 #include "core/model/MakeInfo.h"
 #include "core/system/SysContext.h"
 #include "core/system/SysInfo.h"
@@ -325,6 +326,11 @@ bool TOpenFile::Read() {
       // The first page shows before any thumbnail is rendered, its own
       // included: the thumbnail walk renders them once the window shows.
       TThumbnailsHeldBack later;
+      // Drawings that wait for its pictures are made as it is painted, so
+      // that the window is laid out and painted while the pictures decode.
+      TDrawingsPutOff drawnLater(FBase, [](const QString &aText) {
+        MessageBox().Show(aText, ProgramTitle(), TMsgButtons::mbOK);
+      });
       opener.SetPage(1);
     }
     book->DrawThumbnailsLater();

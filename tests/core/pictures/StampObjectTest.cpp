@@ -2,18 +2,27 @@
 // it renders with, its record options, the picture-name command, drawing
 // (turned, mirrored, zoomed, see-through) and the reuse of the recorded
 // picture when it only moved.
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <functional>
+#include <memory>
+#include <optional>
 
 #include "core/drawable/MakeObj.h"
 #include "core/geometry/Geometry.h"
 #include "core/model/CoreContext.h"
+#include "core/model/CustomMaker.h"
+#include "core/model/DrawingsPutOff.h"
 #include "core/stream/MetaStream.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/Metafile.h"
+#include "platform/graphics/PngImage.h"
+#include "platform/system/Exception.h"
 #include "tests/core/pictures/StampTestClasses.h"
 #include "tests/core/stream/StreamFixture.h"
+#include "tests/support/BusyPool.h"
 
 namespace lumora::test {
 namespace {
@@ -498,6 +507,135 @@ TEST_F(StampObjectTest, GrabsFollowTheTurnedFrame) {
   EXPECT_NEAR(stamp->RotateAngle(6, offset, rect), kPi / 2, 1e-9);
   EXPECT_EQ(stamp->RCenter(), pivot);
   EXPECT_EQ(stamp->RotateAngle(9, offset, rect), 0);
+}
+
+// ---- Drawings put off while pictures decode ----
+
+// Stores aPng as a book's stamp entry brings it: decoded when first drawn.
+TStamp_ *StoreEntry(const QString &aName, const QByteArray &aPng) {
+  TPngImage png;
+  png.LoadDecoded(aPng, QImage(1, 1, TPngImage::kDecodedFormat));
+  return StampMaker().AddGraphic(aName, png);
+}
+
+// A stamp, a half see-through square over part of it and a plain one,
+// made while the stamp's picture still waits to be decoded on another
+// thread: under a TDrawingsPutOff the stamp's drawing and the see-through
+// one (which takes the stamp under it) are put off, in that order, and the
+// plain one is not; painted, the page is the page made at once, for a
+// picture that decodes and for one whose pixels do not (the stamp then
+// shows its missing picture). Nothing is put off outside one, nor for a
+// picture already decoded.
+TEST_F(StampObjectTest, DrawingsPutOffWhileAPictureDecodesAreTheDrawingsMadeAtOnce) {
+  struct Case {
+    const char *what;
+    QByteArray png;
+  } const cases[] = {
+      {"decodes", QuadrantPng(120, 60)},
+      {"pixels spoilt", PixelsSpoilt(QuadrantPng(120, 60))},
+  };
+  QObject painted;
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    enum TWay { kAtOnce, kOutsideScope, kPutOff, kDecodedBefore };
+    QImage pages[4];
+    for (const TWay way : {kAtOnce, kOutsideScope, kPutOff, kDecodedBefore}) {
+      SCOPED_TRACE(int(way));
+      page_->ClearChildren();
+      ResetStampMaker();
+      TStamp_ *picture = StoreEntry(QStringLiteral("ahead.png"), c.png);
+      ASSERT_NE(picture, nullptr);
+      // Laid out from the picture's header, not drawn yet.
+      std::unique_ptr<TTestPictureStamp> made = NewObject<TTestPictureStamp>();
+      made->Param.Text = QStringLiteral("ahead.png");
+      CreatingStampSize() = 120;
+      made->CreateImage();
+      made->InitGrabInfo();
+      made->Move({100, 100});
+      auto *stamp = static_cast<TTestPictureStamp *>(page_->AddObj(std::move(made)));
+      if (way == kDecodedBefore) picture->Decoded();
+      auto *clear = Add(QStringLiteral("clear"), RectPoints(150, 110, 260, 190));
+      clear->Param.Coating = true;
+      clear->Param.FaceColor = clBlue;
+      clear->Param.Transparency = 50;
+      auto *plain = Add(QStringLiteral("plain"), RectPoints(20, 20, 60, 60));
+      {
+        TBusyPool busy;
+        if (way != kAtOnce) picture->DecodeAhead();
+        ASSERT_EQ(picture->Check() == TStamp_::TCheck::Unchecked, way != kDecodedBefore);
+        std::optional<TDrawingsPutOff> putOff;
+        if (way != kAtOnce && way != kOutsideScope) putOff.emplace(&painted, nullptr);
+        for (TCommonObj *obj : {static_cast<TCommonObj *>(stamp), static_cast<TCommonObj *>(clear),
+                                static_cast<TCommonObj *>(plain)}) {
+          obj->Maker()->SetCenter();
+          obj->ReMake();
+        }
+        const bool owed = way == kPutOff;
+        EXPECT_EQ(DrawingOwed(*stamp->Maker()), owed);
+        EXPECT_EQ(DrawingOwed(*clear->Maker()), owed);
+        EXPECT_FALSE(DrawingOwed(*plain->Maker()));
+        EXPECT_EQ(OwedDrawings(), owed ? 2 : 0);
+        putOff.reset();
+        // Painted while the pool is still busy: the picture is decoded here.
+        TBitmap page = PageBitmap();
+        for (TCommonObj *obj : {static_cast<TCommonObj *>(stamp), static_cast<TCommonObj *>(clear),
+                                static_cast<TCommonObj *>(plain)})
+          obj->Paint(page.Canvas());
+        EXPECT_EQ(OwedDrawings(), 0);
+        pages[way] = page.Image();
+      }
+    }
+    EXPECT_EQ(pages[kOutsideScope], pages[kAtOnce]);
+    EXPECT_EQ(pages[kPutOff], pages[kAtOnce]);
+    EXPECT_EQ(pages[kDecodedBefore], pages[kAtOnce]);
+  }
+}
+
+// Makers that count their updates; the failing one raises in each.
+class TCountingMake : public TMakeBmpObj {
+public:
+  using TMakeBmpObj::TMakeBmpObj;
+  void Update() override { ++Updates; }
+  int Updates = 0;
+};
+class TFailingMake : public TCountingMake {
+public:
+  using TCountingMake::TCountingMake;
+  void Update() override {
+    TCountingMake::Update();
+    throw Exception(QStringLiteral("Not Create Image"));
+  }
+};
+
+// A drawing put off that fails raises nothing where the owed drawings are
+// made (a paint, the event loop): the drawings after it are made still,
+// and the failure is told in the next round, naming the object.
+TEST_F(StampObjectTest, ADrawingPutOffThatFailsIsToldInTheNextRoundNamingTheObject) {
+  TTestRect *rect = Add(QStringLiteral("壊れる図形"), RectPoints(10, 10, 50, 50));
+  TFailingMake failing(rect);
+  TCountingMake after(rect);
+  const auto told = std::make_shared<QStringList>();
+  QObject painted;
+  {
+    TDrawingsPutOff putOff(&painted, [told](const QString &aText) { *told << aText; });
+    OweDrawing(failing, rect);
+    OweDrawing(after, rect);
+  }
+  // Nothing is owed outside a TDrawingsPutOff.
+  TCountingMake outside(rect);
+  OweDrawing(outside, rect);
+  EXPECT_FALSE(DrawingOwed(outside));
+  EXPECT_EQ(OwedDrawings(), 2);
+  EXPECT_NO_THROW(SettleOwedDrawings());
+  EXPECT_EQ(OwedDrawings(), 0);
+  EXPECT_EQ(failing.Updates, 1);
+  EXPECT_EQ(after.Updates, 1);
+  EXPECT_TRUE(told->isEmpty());
+  // The next round of the event loop tells it.
+  for (QDeadlineTimer bound(8000); told->isEmpty() && !bound.hasExpired();)
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  EXPECT_EQ(*told,
+            QStringList{QStringLiteral("「壊れる図形」を描けませんでした。\nNot Create Image")});
 }
 
 } // namespace

@@ -1,0 +1,62 @@
+#pragma once
+// Drawings put off while the pictures they are made from still decode on
+// other threads, so that what the teacher sees first shows meanwhile.
+//
+// While a TDrawingsPutOff is open, a stamp whose stored picture is still to
+// be decoded (decoded when first drawn, and decoding ahead when the page
+// being made started it) puts its drawing off, and once any drawing is
+// owed, so does every see-through one (DrawBlended), which takes what lies
+// under it. SettleOwedDrawings makes them in the order they were put off,
+// by the very updates put off, so that they are the drawings the updates
+// would have made. It runs before a page paints or prints, before a
+// see-through object takes what lies under it, when an owed drawing is
+// painted, and at the latest in the event loop's round after the watched
+// widget's first paint, or before the first input or close that comes
+// first (TAfterPaintWatch). A book opened puts off the drawings of the page
+// it shows first, so that the window around the page is laid out and
+// painted while the pictures decode.
+#include <QString>
+#include <functional>
+
+class QObject;
+
+namespace lumora {
+
+class TCommonObj;
+class TCustomMaker;
+
+class TDrawingsPutOff {
+public:
+  // aPainted: the widget whose first paint the owed drawings wait for at
+  // the latest. aTell tells the teacher of a drawing put off that failed;
+  // its text names the object. Without aPainted, or without a started
+  // program context, nothing is put off.
+  TDrawingsPutOff(QObject *aPainted, std::function<void(const QString &)> aTell);
+  ~TDrawingsPutOff();
+  TDrawingsPutOff(const TDrawingsPutOff &) = delete;
+  TDrawingsPutOff &operator=(const TDrawingsPutOff &) = delete;
+
+  // Whether one is open and drawings may be put off now (not while the
+  // owed ones are being made).
+  static bool Active();
+
+private:
+  bool FOpen = false;
+};
+
+// Notes the update aMaker is making for aOwner as put off: SettleOwedDrawings
+// makes it again. Nothing unless TDrawingsPutOff::Active().
+void OweDrawing(TCustomMaker &aMaker, const TCommonObj *aOwner);
+// Whether aMaker's drawing is owed.
+bool DrawingOwed(const TCustomMaker &aMaker);
+// Forgets aMaker's owed drawing: made otherwise, or no longer wanted.
+void ForgetOwedDrawing(const TCustomMaker &aMaker);
+// Makes every drawing still owed, in the order they were put off. A
+// failure leaves that object without its drawing and is told in the event
+// loop's next round; the others are made still. Called while they are
+// being made, it does nothing.
+void SettleOwedDrawings();
+// The number of drawings still owed.
+int OwedDrawings();
+
+} // namespace lumora

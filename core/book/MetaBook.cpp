@@ -454,6 +454,7 @@ void TMetaPage::PrintObj(TCanvas &aCanvas, double aZoom, int ax, int ay) {
 }
 
 void TMetaPage::ZoomDraw(TCanvas &pCanvas, double pZoom, int px, int py) {
+  SettleOwedDrawings();
   if (!F0Page || Param.Coating) {
     if (Param.FaceColor != clNone) FillWithColor(pCanvas, pCanvas.ClipRect(), Param.FaceColor);
   } else if (F0Page != this) {

@@ -8,13 +8,14 @@
 // owed, so does every see-through one (DrawBlended), which takes what lies
 // under it. SettleOwedDrawings makes them in the order they were put off,
 // by the very updates put off, so that they are the drawings the updates
-// would have made. It runs before a page paints or prints, before a
-// see-through object takes what lies under it, when an owed drawing is
-// painted, and at the latest in the event loop's round after the watched
-// widget's first paint, or before the first input or close that comes
-// first (TAfterPaintWatch). A book opened puts off the drawings of the page
-// it shows first, so that the window around the page is laid out and
-// painted while the pictures decode.
+// would have made. It runs before a page paints, prints or is drawn
+// zoomed (a thumbnail), before a see-through object takes what lies under
+// it, when an owed drawing is painted, and at the latest in the event
+// loop's round after the watched widget's first paint, or before the
+// first input or close that comes first (TAfterPaintWatch). A book
+// opened puts off the drawings of the page it shows first, so that the
+// window around the page is laid out and painted while the pictures
+// decode.
 #include <QString>
 #include <functional>
 

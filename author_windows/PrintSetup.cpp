@@ -48,16 +48,6 @@ double ScreenPpi() {
 // printer).
 constexpr double kPdfOffset = 5;
 
-// The page size of the current book of aContext; 800 x 600 without one.
-int WinWidth(const TCoreContext &aContext) {
-  const TMetaBook *book = CurrentBook(aContext);
-  return book ? book->WinWidth : kDefaultPageWidth;
-}
-int WinHeight(const TCoreContext &aContext) {
-  const TMetaBook *book = CurrentBook(aContext);
-  return book ? book->WinHeight : kDefaultPageHeight;
-}
-
 } // namespace
 
 TConcreteMediator &PrintMediator(TCoreContext &aContext) {
@@ -72,8 +62,8 @@ void TConcreteMediator::Construct(TPrintSetupForm *aForm, TPrtInf *aPrtinf) {
   FPreviewForm = aForm;
   FPrtinf = aPrtinf;
   const QPointF offset = aForm->PrinterOffsetMM();
-  FPrinterInfo.ResetInfo(offset.x(), offset.y(), WinWidth(FContext), WinHeight(FContext),
-                         ScreenPpi());
+  FPrinterInfo.ResetInfo(offset.x(), offset.y(), CurrentWinWidth(FContext),
+                         CurrentWinHeight(FContext), ScreenPpi());
   const QSize client = aForm->BaseForm()->size() - QSize(16, 16);
   F印刷仕様.SetPreview(ScreenPpi() / kMMPerInch, client);
   // The layout object keeps its own settings: they are taken up again
@@ -179,8 +169,8 @@ void TConcreteMediator::UpdatePrinter() {
   if (!FPreviewForm) return;
   // The new printer's own unprintable strips bound the margins.
   const QPointF offset = FPreviewForm->PrinterOffsetMM();
-  FPrinterInfo.ResetInfo(offset.x(), offset.y(), WinWidth(FContext), WinHeight(FContext),
-                         ScreenPpi());
+  FPrinterInfo.ResetInfo(offset.x(), offset.y(), CurrentWinWidth(FContext),
+                         CurrentWinHeight(FContext), ScreenPpi());
   F印刷仕様.SetDefault余白(FPrinterInfo);
   ShowMargins();
   SendPageSetup();
@@ -226,7 +216,7 @@ void TConcreteMediator::PolygonToSpec() {
 }
 
 double TConcreteMediator::印刷倍率() const {
-  return F印刷仕様.印刷Zoom(ScreenPpi(), WinWidth(FContext), WinHeight(FContext));
+  return F印刷仕様.印刷Zoom(ScreenPpi(), CurrentWinWidth(FContext), CurrentWinHeight(FContext));
 }
 
 void TConcreteMediator::ShowPaper() {

@@ -409,7 +409,7 @@ bool PaintsInto(TCommonObj &aObj, const TRect &aArea) {
 } // namespace
 
 void TMetaPage::PaintObjects(TCanvas &aCanvas, const TRect &aArea, int aFrom, int aTo) {
-  SettleOwedDrawings();
+  if (const TCoreContext *context = Context()) SettleOwedDrawings(*context);
   // Overlapping opaque pictures are painted from the top down, each
   // copying only what those above it leave uncovered.
   TCoverPass cover(aCanvas);
@@ -444,7 +444,7 @@ void TMetaPage::PaintObjects(TCanvas &aCanvas, const TRect &aArea, int aFrom, in
 }
 
 void TMetaPage::PrintObj(TCanvas &aCanvas, double aZoom, int ax, int ay) {
-  SettleOwedDrawings();
+  if (const TCoreContext *context = Context()) SettleOwedDrawings(*context);
   if (!F0Page || Param.Coating) {
     if (Param.FaceColor != clNone) FillWithColor(aCanvas, aCanvas.ClipRect(), Param.FaceColor);
   } else if (F0Page != this) {
@@ -454,7 +454,7 @@ void TMetaPage::PrintObj(TCanvas &aCanvas, double aZoom, int ax, int ay) {
 }
 
 void TMetaPage::ZoomDraw(TCanvas &pCanvas, double pZoom, int px, int py) {
-  SettleOwedDrawings();
+  if (const TCoreContext *context = Context()) SettleOwedDrawings(*context);
   if (!F0Page || Param.Coating) {
     if (Param.FaceColor != clNone) FillWithColor(pCanvas, pCanvas.ClipRect(), Param.FaceColor);
   } else if (F0Page != this) {

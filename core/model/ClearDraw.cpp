@@ -279,7 +279,7 @@ void TClearDraw::CaptureBack() {
   TCommonObj *root = context ? context->MakeInfo().Root() : nullptr;
   if (!root) return;
   // What lies under the owner is taken as it is drawn.
-  SettleOwedDrawings();
+  SettleOwedDrawings(*context);
   struct TCapturing {
     const TClearDraw *was;
     ~TCapturing() { CapturingNow = was; }

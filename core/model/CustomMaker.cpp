@@ -39,8 +39,12 @@ struct TOwedDrawings {
   std::unique_ptr<TAfterPaintWatch> Watch;
 };
 
-TOwedDrawings *OwedStore() {
-  return TCoreContext::Optional<TOwedDrawings>();
+TOwedDrawings *OwedStore(const TCoreContext &aContext) {
+  return aContext.Find<TOwedDrawings>();
+}
+
+TOwedDrawings *OwedStore(const TCustomMaker &aMaker) {
+  return aMaker.MakeInfo() ? OwedStore(aMaker.MakeInfo()->Context()) : nullptr;
 }
 
 } // namespace
@@ -50,7 +54,10 @@ TOwedDrawings *OwedStore() {
 TCustomMaker::TCustomMaker(TCommonObj *aSelf) : FSelf(aSelf), FInfo(&TMakeInfo2::Get()) {}
 
 TCustomMaker::~TCustomMaker() {
-  ForgetOwedDrawing(*this);
+  // A maker may outlive the context it was made in: the list is looked up.
+  if (TOwedDrawings *owed = TCoreContext::Optional<TOwedDrawings>())
+    std::erase_if(owed->Drawings,
+                  [this](const TOwedDrawing &aOwed) { return aOwed.Maker == this; });
 }
 
 void TCustomMaker::SetKeepsBlend(bool aValue) {
@@ -64,7 +71,7 @@ void TCustomMaker::SetLastBlend(TBlendMemo aMemo) {
 
 void TCustomMaker::DrawBlended() {
   // What lies under a see-through object may still be owed.
-  if (OwedDrawings() > 0 && TDrawingsPutOff::Active()) {
+  if (FInfo && OwedDrawings(FInfo->Context()) > 0 && TDrawingsPutOff::Active(FInfo->Context())) {
     OweDrawing(*this, FSelf);
     return;
   }
@@ -196,49 +203,50 @@ void TMakeBmpObj::UpdateDraw(const TGraphic *aGraphic) {
 
 // ---- Drawings put off ----
 
-TDrawingsPutOff::TDrawingsPutOff(QObject *aPainted, std::function<void(const QString &)> aTell) {
-  if (!aPainted || !TCoreContext::Started()) return;
-  TOwedDrawings &owed = TCoreContext::Get().Need<TOwedDrawings>();
-  FOpen = true;
+TDrawingsPutOff::TDrawingsPutOff(TCoreContext &aContext, QObject *aPainted,
+                                 std::function<void(const QString &)> aTell) {
+  if (!aPainted) return;
+  TOwedDrawings &owed = aContext.Need<TOwedDrawings>();
+  FContext = &aContext;
   ++owed.PutOff;
   owed.Painted = aPainted;
   owed.Tell = std::move(aTell);
 }
 
 TDrawingsPutOff::~TDrawingsPutOff() {
-  TOwedDrawings *owed = FOpen ? OwedStore() : nullptr;
+  TOwedDrawings *owed = FContext ? OwedStore(*FContext) : nullptr;
   if (!owed) return;
   if (--owed->PutOff > 0 || owed->Drawings.empty()) return;
   // Replaced by the next, or freed with the store; it does not free itself.
-  owed->Watch =
-      std::make_unique<TAfterPaintWatch>(owed->Painted, true, [] { SettleOwedDrawings(); });
+  owed->Watch = std::make_unique<TAfterPaintWatch>(
+      owed->Painted, true, [context = FContext] { SettleOwedDrawings(*context); });
 }
 
-bool TDrawingsPutOff::Active() {
-  const TOwedDrawings *owed = OwedStore();
+bool TDrawingsPutOff::Active(const TCoreContext &aContext) {
+  const TOwedDrawings *owed = OwedStore(aContext);
   return owed && owed->PutOff > 0 && !owed->Settling;
 }
 
 void OweDrawing(TCustomMaker &aMaker, const TCommonObj *aOwner) {
-  TOwedDrawings *owed = OwedStore();
+  TOwedDrawings *owed = OwedStore(aMaker);
   if (!owed || owed->PutOff <= 0 || owed->Settling || DrawingOwed(aMaker)) return;
   owed->Drawings.push_back({&aMaker, aOwner});
 }
 
 bool DrawingOwed(const TCustomMaker &aMaker) {
-  const TOwedDrawings *owed = OwedStore();
+  const TOwedDrawings *owed = OwedStore(aMaker);
   return owed && std::any_of(owed->Drawings.begin(), owed->Drawings.end(),
                              [&](const TOwedDrawing &aOwed) { return aOwed.Maker == &aMaker; });
 }
 
 void ForgetOwedDrawing(const TCustomMaker &aMaker) {
-  if (TOwedDrawings *owed = OwedStore())
+  if (TOwedDrawings *owed = OwedStore(aMaker))
     std::erase_if(owed->Drawings,
                   [&](const TOwedDrawing &aOwed) { return aOwed.Maker == &aMaker; });
 }
 
-void SettleOwedDrawings() {
-  TOwedDrawings *owed = OwedStore();
+void SettleOwedDrawings(const TCoreContext &aContext) {
+  TOwedDrawings *owed = OwedStore(aContext);
   if (!owed || owed->Settling || owed->Drawings.empty()) return;
   struct TSettling {
     TOwedDrawings &owed;
@@ -263,8 +271,8 @@ void SettleOwedDrawings() {
   }
 }
 
-int OwedDrawings() {
-  const TOwedDrawings *owed = OwedStore();
+int OwedDrawings(const TCoreContext &aContext) {
+  const TOwedDrawings *owed = OwedStore(aContext);
   return owed ? int(owed->Drawings.size()) : 0;
 }
 

@@ -24,40 +24,43 @@ class QObject;
 namespace lumora {
 
 class TCommonObj;
+class TCoreContext;
 class TCustomMaker;
 
 class TDrawingsPutOff {
 public:
-  // aPainted: the widget whose first paint the owed drawings wait for at
-  // the latest. aTell tells the teacher of a drawing put off that failed;
-  // its text names the object. Without aPainted, or without a started
-  // program context, nothing is put off.
-  TDrawingsPutOff(QObject *aPainted, std::function<void(const QString &)> aTell);
+  // Puts off drawings made in aContext. aPainted: the widget whose first
+  // paint the owed drawings wait for at the latest. aTell tells the teacher
+  // of a drawing put off that failed; its text names the object. Without
+  // aPainted nothing is put off.
+  TDrawingsPutOff(TCoreContext &aContext, QObject *aPainted,
+                  std::function<void(const QString &)> aTell);
   ~TDrawingsPutOff();
   TDrawingsPutOff(const TDrawingsPutOff &) = delete;
   TDrawingsPutOff &operator=(const TDrawingsPutOff &) = delete;
 
-  // Whether one is open and drawings may be put off now (not while the
-  // owed ones are being made).
-  static bool Active();
+  // Whether one is open in aContext and drawings may be put off now (not
+  // while the owed ones are being made).
+  static bool Active(const TCoreContext &aContext);
 
 private:
-  bool FOpen = false;
+  TCoreContext *FContext = nullptr;
 };
 
 // Notes the update aMaker is making for aOwner as put off: SettleOwedDrawings
-// makes it again. Nothing unless TDrawingsPutOff::Active().
+// makes it again. Nothing unless a TDrawingsPutOff is active in the making
+// context aMaker was made in, as are the two below.
 void OweDrawing(TCustomMaker &aMaker, const TCommonObj *aOwner);
 // Whether aMaker's drawing is owed.
 bool DrawingOwed(const TCustomMaker &aMaker);
 // Forgets aMaker's owed drawing: made otherwise, or no longer wanted.
 void ForgetOwedDrawing(const TCustomMaker &aMaker);
-// Makes every drawing still owed, in the order they were put off. A
-// failure leaves that object without its drawing and is told in the event
-// loop's next round; the others are made still. Called while they are
-// being made, it does nothing.
-void SettleOwedDrawings();
-// The number of drawings still owed.
-int OwedDrawings();
+// Makes every drawing still owed in aContext, in the order they were put
+// off. A failure leaves that object without its drawing and is told in the
+// event loop's next round; the others are made still. Called while they
+// are being made, it does nothing.
+void SettleOwedDrawings(const TCoreContext &aContext);
+// The number of drawings still owed in aContext.
+int OwedDrawings(const TCoreContext &aContext);
 
 } // namespace lumora

@@ -118,7 +118,7 @@ void TRepreLeaf::DrawObj(TCanvas &aCanvas) {
 
 void TRepreLeaf::Paint(TCanvas &aCanvas) {
   if (!FMaker) return;
-  if (DrawingOwed(*FMaker)) SettleOwedDrawings();
+  if (DrawingOwed(*FMaker)) SettleOwedDrawings(FMaker->MakeInfo()->Context());
   FMaker->Paint(aCanvas);
 }
 

@@ -155,7 +155,7 @@ bool TCustomStamp::TakeBackImage(TPoint aPoint, TCanvas &aCanvas, TCommonObj *aO
   if (!IsUnder(aObj)) return false;
   if (aZoom == 1) {
     if (auto *maker = dynamic_cast<TStampMake *>(FMaker.get())) {
-      if (DrawingOwed(*maker)) SettleOwedDrawings();
+      if (DrawingOwed(*maker)) SettleOwedDrawings(maker->MakeInfo()->Context());
       maker->PaintAt(aCanvas, SubPoint(ImageInfo.Rect.TopLeft(), aPoint));
     }
   } else {
@@ -329,7 +329,7 @@ QString TStampMake::CreateName(bool aForce) {
 }
 
 void TStampMake::Paint(TCanvas &aCanvas) {
-  if (DrawingOwed(*this)) SettleOwedDrawings();
+  if (DrawingOwed(*this)) SettleOwedDrawings(MakeInfo()->Context());
   if (TCustomStamp *stamp = Stamp()) PaintAt(aCanvas, stamp->ImageInfo.Rect.TopLeft());
 }
 
@@ -355,7 +355,8 @@ void TStampMake::SetCenter() {
 void TStampMake::Update() {
   TCustomStamp *stamp = Stamp();
   if (stamp && stamp->StampBmp().IsMove(stamp->ImageInfo)) return;
-  if (stamp && TDrawingsPutOff::Active() && PictureStillToDecode(*stamp)) {
+  if (stamp && MakeInfo() && TDrawingsPutOff::Active(MakeInfo()->Context()) &&
+      PictureStillToDecode(*stamp)) {
     OweDrawing(*this, stamp);
     return;
   }

@@ -328,8 +328,8 @@ bool TOpenFile::Read() {
       TThumbnailsHeldBack later;
       // Drawings that wait for its pictures are made as it is painted, so
       // that the window is laid out and painted while the pictures decode.
-      TDrawingsPutOff drawnLater(FBase, [](const QString &aText) {
-        MessageBox().Show(aText, ProgramTitle(), TMsgButtons::mbOK);
+      TDrawingsPutOff drawnLater(context, FBase, [&context](const QString &aText) {
+        MessageBox().Show(aText, ProgramTitle(context), TMsgButtons::mbOK);
       });
       opener.SetPage(1);
     }

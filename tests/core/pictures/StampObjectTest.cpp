@@ -564,7 +564,8 @@ TEST_F(StampObjectTest, DrawingsPutOffWhileAPictureDecodesAreTheDrawingsMadeAtOn
         if (way != kAtOnce) picture->DecodeAhead();
         ASSERT_EQ(picture->Check() == TStamp_::TCheck::Unchecked, way != kDecodedBefore);
         std::optional<TDrawingsPutOff> putOff;
-        if (way != kAtOnce && way != kOutsideScope) putOff.emplace(&painted, nullptr);
+        if (way != kAtOnce && way != kOutsideScope)
+          putOff.emplace(TCoreContext::Get(), &painted, nullptr);
         for (TCommonObj *obj : {static_cast<TCommonObj *>(stamp), static_cast<TCommonObj *>(clear),
                                 static_cast<TCommonObj *>(plain)}) {
           obj->Maker()->SetCenter();
@@ -574,14 +575,14 @@ TEST_F(StampObjectTest, DrawingsPutOffWhileAPictureDecodesAreTheDrawingsMadeAtOn
         EXPECT_EQ(DrawingOwed(*stamp->Maker()), owed);
         EXPECT_EQ(DrawingOwed(*clear->Maker()), owed);
         EXPECT_FALSE(DrawingOwed(*plain->Maker()));
-        EXPECT_EQ(OwedDrawings(), owed ? 2 : 0);
+        EXPECT_EQ(OwedDrawings(TCoreContext::Get()), owed ? 2 : 0);
         putOff.reset();
         // Painted while the pool is still busy: the picture is decoded here.
         TBitmap page = PageBitmap();
         for (TCommonObj *obj : {static_cast<TCommonObj *>(stamp), static_cast<TCommonObj *>(clear),
                                 static_cast<TCommonObj *>(plain)})
           obj->Paint(page.Canvas());
-        EXPECT_EQ(OwedDrawings(), 0);
+        EXPECT_EQ(OwedDrawings(TCoreContext::Get()), 0);
         pages[way] = page.Image();
       }
     }
@@ -617,7 +618,8 @@ TEST_F(StampObjectTest, ADrawingPutOffThatFailsIsToldInTheNextRoundNamingTheObje
   const auto told = std::make_shared<QStringList>();
   QObject painted;
   {
-    TDrawingsPutOff putOff(&painted, [told](const QString &aText) { *told << aText; });
+    TDrawingsPutOff putOff(TCoreContext::Get(), &painted,
+                           [told](const QString &aText) { *told << aText; });
     OweDrawing(failing, rect);
     OweDrawing(after, rect);
   }
@@ -625,9 +627,9 @@ TEST_F(StampObjectTest, ADrawingPutOffThatFailsIsToldInTheNextRoundNamingTheObje
   TCountingMake outside(rect);
   OweDrawing(outside, rect);
   EXPECT_FALSE(DrawingOwed(outside));
-  EXPECT_EQ(OwedDrawings(), 2);
-  EXPECT_NO_THROW(SettleOwedDrawings());
-  EXPECT_EQ(OwedDrawings(), 0);
+  EXPECT_EQ(OwedDrawings(TCoreContext::Get()), 2);
+  EXPECT_NO_THROW(SettleOwedDrawings(TCoreContext::Get()));
+  EXPECT_EQ(OwedDrawings(TCoreContext::Get()), 0);
   EXPECT_EQ(failing.Updates, 1);
   EXPECT_EQ(after.Updates, 1);
   EXPECT_TRUE(told->isEmpty());

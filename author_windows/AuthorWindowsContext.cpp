@@ -26,10 +26,6 @@ TAuthorWindowsContext *AuthorWindowsContextIfAny(const TCoreContext &aContext) {
   return aContext.Find<TAuthorWindowsContext>();
 }
 
-bool SystemInExec() {
-  return TSysContext::Started() && SysInfo().SysMode() == smExec;
-}
-
 bool SystemInExec(const TCoreContext &aContext) {
   const TSysInfo *sys = SysInfoOf(aContext);
   return sys && sys->SysMode() == smExec;

@@ -64,8 +64,6 @@ TAuthorWindowsContext &AuthorWindowsContextOf(TCoreContext &aContext);
 TAuthorWindowsContext *AuthorWindowsContextIfAny(const TCoreContext &aContext);
 
 // ---- Shared by the windows.
-// Whether the system context has started and presents (exec mode).
-bool SystemInExec();
 // Whether aContext keeps a system state that presents.
 bool SystemInExec(const TCoreContext &aContext);
 // Tells the user aText in a message box with the program's title and OK.

@@ -50,11 +50,6 @@ const QString kEdit = QStringLiteral("編集");
 const QString kExec = QStringLiteral("実行");
 const QString kInsert = QStringLiteral("挿入");
 
-// The author creator of the system state aSys (none without it).
-TAuthorCreator *AuthorCreator(const TSysInfo *aSys) {
-  return aSys ? dynamic_cast<TAuthorCreator *>(aSys->AuthorCreator) : nullptr;
-}
-
 // Asks aText under the title of aContext.
 bool Ask(const TCoreContext &aContext, const QString &aText) {
   return MessageBox().Show(aText, ProgramTitle(aContext), TMsgButtons::mbYesCancel) ==
@@ -231,7 +226,7 @@ TBookMenuForm::TBookMenuForm(TCoreContext &aContext, QWidget *aParent)
 
   OpenBook = [&aContext](const QString &aMode, const QString &aFile) {
     TCommandModule *module = CommandModule(aContext);
-    TAuthorCreator *author = AuthorCreator(SysInfoOf(aContext));
+    TAuthorCreator *author = AuthorCreatorOf(SysInfoOf(aContext));
     if (!module) return;
     // A book refused while presenting comes back as an error after the
     // program has returned to authoring: it is said here, like an insert's.
@@ -560,7 +555,7 @@ TBookMenuForm *MenuConstruct(TCoreContext &aContext, const QString &aMode) {
   MenuMode(aContext) = aMode;
   menu->show();
   if (aMode != kInsert)
-    if (TAuthorCreator *author = AuthorCreator(SysInfoOf(aContext)); author && author->Form())
+    if (TAuthorCreator *author = AuthorCreatorOf(SysInfoOf(aContext)); author && author->Form())
       author->Form()->hide();
   return menu;
 }

@@ -46,8 +46,7 @@ TMouseEventHandler *Handler(const TSysInfo *aSys) {
 // Whether aObj is still an object of the work page of aContext's current
 // book (compared by address only: a freed object is never touched).
 bool OnWorkPage(const TCoreContext &aContext, const TCommonObj *aObj) {
-  const TMetaBook *book = CurrentBook(aContext);
-  TCommonObj *page = book ? book->WorkPage : nullptr;
+  TCommonObj *page = CurrentWorkPage(aContext);
   if (!aObj || !page) return false;
   if (aObj == page) return true;
   TAbObjectPool *pool = page->Pool();

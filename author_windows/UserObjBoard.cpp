@@ -56,23 +56,18 @@ TUserObjBoardState &BoardState(TCoreContext &aContext) {
   return aContext.Need<TUserObjBoardState>();
 }
 
-TSysInfo *SystemOf(const TCoreContext &aContext) {
-  TSysContext *system = TSysContext::Of(aContext);
-  return system ? &system->Info() : nullptr;
-}
-
 TUserAction *Commands(const TCoreContext &aContext) {
   TCommandModule *module = CommandModule(aContext);
   return module ? &module->Actions() : nullptr;
 }
 
 TMouseEventHandler *SystemHandler(const TCoreContext &aContext) {
-  TSysInfo *system = SystemOf(aContext);
+  TSysInfo *system = SysInfoOf(aContext);
   return system ? dynamic_cast<TMouseEventHandler *>(system->GrabHandle()) : nullptr;
 }
 
 QWidget *AuthorWindow(const TCoreContext &aContext) {
-  TSysInfo *system = SystemOf(aContext);
+  TSysInfo *system = SysInfoOf(aContext);
   auto *creator = system ? dynamic_cast<TAuthorCreator *>(system->AuthorCreator) : nullptr;
   return creator ? creator->Form() : nullptr;
 }
@@ -256,7 +251,7 @@ TUserObjForm::~TUserObjForm() {
 }
 
 TSysInfo *TUserObjForm::System() const {
-  return SystemOf(FContext);
+  return SysInfoOf(FContext);
 }
 
 void TUserObjForm::BuildButtons() {

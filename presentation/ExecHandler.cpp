@@ -825,7 +825,10 @@ TExObjEvent::TExObjEvent(TMouseEventHandler *aOwner, TCommonObj *aObj)
 }
 
 TExObjEvent::~TExObjEvent() {
-  if (FTracer) TDragTracer::Release(ExecContextOf(FHandler->Context()));
+  // Looked up: the handler, and so this state, may be freed after its
+  // context.
+  if (FTracer)
+    if (TExecContext *exec = ExecContextIfAny()) TDragTracer::Release(*exec);
   // The plain base would leave the handler in gsOpen: presentation keeps
   // the grab state the next state sets.
   if (FHandler && GrabState() == gsMoving && ExDrag()) {
@@ -1096,7 +1099,10 @@ TExGrabEvent::TExGrabEvent(TMouseEventHandler *aOwner, TCommonObj *aObj)
     : TCustomGrabEvent(aOwner, aObj), FCenter(CenterOf(aOwner)) {}
 
 TExGrabEvent::~TExGrabEvent() {
-  if (FTracer) TDragTracer::Release(ExecContextOf(FHandler->Context()));
+  // Looked up: the handler, and so this state, may be freed after its
+  // context.
+  if (FTracer)
+    if (TExecContext *exec = ExecContextIfAny()) TDragTracer::Release(*exec);
 }
 
 TExDrag *TExGrabEvent::ExDrag() const {

@@ -29,7 +29,7 @@ bool HasAct(const TCommonObj *aObj, TActKind aKind) {
 }
 
 long double GlobalZoom() {
-  return TSysContext::Started() ? SysInfo().Zoom() : 1.0L;
+  return TCoreContext::Started() ? GlobalZoom(TCoreContext::Get()) : 1.0L;
 }
 
 long double GlobalZoom(const TCoreContext &aContext) {
@@ -42,8 +42,7 @@ bool CircuitHolds(const TObjList &aCircuit, TCommonObj *aObj) {
 }
 
 TMouseEventHandler *PageMouseHandler() {
-  if (!TSysContext::Started()) return nullptr;
-  return dynamic_cast<TMouseEventHandler *>(SysInfo().GrabHandle());
+  return TCoreContext::Started() ? PageMouseHandler(TCoreContext::Get()) : nullptr;
 }
 
 TMouseEventHandler *PageMouseHandler(const TCoreContext &aContext) {

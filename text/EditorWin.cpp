@@ -327,8 +327,13 @@ bool TLMEditorWin::Owns(QObject *aObject) const {
   return false;
 }
 
+TTextContext *TLMEditorWin::LiveText() const {
+  return FText && FText == TextContextIfAny() ? FText : nullptr;
+}
+
 TEditorWinHost *TLMEditorWin::Host() const {
-  return FText ? &FText->EditorWinHost : nullptr;
+  TTextContext *text = LiveText();
+  return text ? &text->EditorWinHost : nullptr;
 }
 
 void TLMEditorWin::RequestEnd() {
@@ -353,13 +358,13 @@ bool TLMEditorWin::eventFilter(QObject *aWatched, QEvent *aEvent) {
     // dialogs) ends the edit; the press goes on to its target.
     if (aWatched->isWidgetType() && !Owns(aWatched) && !qobject_cast<QMenu *>(aWatched) &&
         !QApplication::activeModalWidget() && !QApplication::activePopupWidget() &&
-        !KeptForEdit(FText, aWatched))
+        !KeptForEdit(LiveText(), aWatched))
       RequestEnd();
     break;
   case QEvent::FocusIn:
     if (aWatched->isWidgetType() && !Owns(aWatched) && !qobject_cast<QMenu *>(aWatched) &&
         !qobject_cast<QDialog *>(static_cast<QWidget *>(aWatched)->window()) &&
-        !QApplication::activePopupWidget() && !KeptForEdit(FText, aWatched))
+        !QApplication::activePopupWidget() && !KeptForEdit(LiveText(), aWatched))
       RequestEnd();
     break;
   default:

@@ -130,6 +130,10 @@ private:
   void RequestEnd();
   // The author window's services; null without a text part.
   TEditorWinHost *Host() const;
+  // The text part the window was made in while it still runs; null once
+  // its context has ended (a window freed from the event loop may outlive
+  // it, and the application-wide filter still sees events meanwhile).
+  TTextContext *LiveText() const;
 
   TTextContext *FText;
   TLMEditor *FEditor = nullptr;

@@ -116,8 +116,7 @@ void SetCurrentBook(TCoreContext &aContext, TMetaBook *aBook) {
 }
 
 TCommonObj *CurrentWorkPage() {
-  TMetaBook *book = CurrentBook();
-  return book ? book->WorkPage : nullptr;
+  return TCoreContext::Started() ? CurrentWorkPage(TCoreContext::Get()) : nullptr;
 }
 
 TCommonObj *CurrentWorkPage(const TCoreContext &aContext) {

@@ -266,7 +266,8 @@ void SettleOwedDrawings(const TCoreContext &aContext) {
       QString text = QStringLiteral("「") + (drawing.Owner ? drawing.Owner->Name : QString()) +
                      QStringLiteral("」を描けませんでした。");
       if (const auto *error = dynamic_cast<const Exception *>(&e)) text += u'\n' + error->Message();
-      QTimer::singleShot(0, [tell = owed->Tell, text] { tell(text); });
+      // Dropped with the window it waited for.
+      QTimer::singleShot(0, owed->Painted, [tell = owed->Tell, text] { tell(text); });
     }
   }
 }

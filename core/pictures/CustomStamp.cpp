@@ -54,7 +54,7 @@ void DrawMissingStampPicture(TCanvas &aCanvas, std::span<const TRealPoint> aPoly
 // Whether the stored picture the stamp is drawn with is still to be
 // decoded (and may be decoding ahead); looked up without decoding it.
 bool PictureStillToDecode(const TCustomStamp &aStamp) {
-  const TStamp_ *picture = StampMaker().FindStamp(aStamp.Param.Text);
+  const TStamp_ *picture = StampMaker(ContextOf(aStamp)).FindStamp(BareFileName(aStamp.Param.Text));
   return picture && picture->Check() == TStamp_::TCheck::Unchecked;
 }
 

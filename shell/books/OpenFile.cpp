@@ -328,9 +328,12 @@ bool TOpenFile::Read() {
       TThumbnailsHeldBack later;
       // Drawings that wait for its pictures are made as it is painted, so
       // that the window is laid out and painted while the pictures decode.
-      TDrawingsPutOff drawnLater(context, FBase, [&context](const QString &aText) {
-        MessageBox().Show(aText, ProgramTitle(context), TMsgButtons::mbOK);
-      });
+      // The message may come after this context has ended: its title is
+      // taken now.
+      TDrawingsPutOff drawnLater(context, FBase,
+                                 [title = ProgramTitle(context)](const QString &aText) {
+                                   MessageBox().Show(aText, title, TMsgButtons::mbOK);
+                                 });
       opener.SetPage(1);
     }
     book->DrawThumbnailsLater();

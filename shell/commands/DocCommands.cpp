@@ -78,14 +78,10 @@ void Say(const QString &aText) {
   MessageBox().Show(aText, ProgramTitle(), TMsgButtons::mbOK);
 }
 
-// The mouse handler, the author creator and whether presentation runs, of
-// the system state aSys (none without it).
+// The mouse handler and whether presentation runs, of the system state
+// aSys (none without it).
 TMouseEventHandler *Handler(const TSysInfo *aSys) {
   return aSys ? dynamic_cast<TMouseEventHandler *>(aSys->GrabHandle()) : nullptr;
-}
-
-TAuthorCreator *AuthorCreator(const TSysInfo *aSys) {
-  return aSys ? dynamic_cast<TAuthorCreator *>(aSys->AuthorCreator) : nullptr;
 }
 
 bool InExec(const TSysInfo *aSys) {
@@ -154,7 +150,7 @@ QString TDocCommands::InitialFolder() const {
 void TDocCommands::NewFileExecute() {
   if (!CloseDlg(true)) return;
   ClearBookStream();
-  TAuthorCreator *creator = AuthorCreator(Sys());
+  TAuthorCreator *creator = AuthorCreatorOf(Sys());
   TMetaBook *current = CurrentBook();
   if (current && current->Count() > 0) {
     ClearActive(Sys());
@@ -214,7 +210,7 @@ bool TDocCommands::FileOpenAccept(const QString &aFile) {
     if (refused) {
       OpenFileName.clear();
       NewFileExecute();
-      if (TAuthorCreator *creator = AuthorCreator(Sys())) FillBookStream(creator->Book());
+      if (TAuthorCreator *creator = AuthorCreatorOf(Sys())) FillBookStream(creator->Book());
     } else {
       NewFileExecute();
       OpenFileName = before;
@@ -225,7 +221,7 @@ bool TDocCommands::FileOpenAccept(const QString &aFile) {
   SaveFileName = WithExt(aFile, FSettings.MyExt);
   TabletFileName = WithExt(aFile, FSettings.iPadExt);
   AddRecentFile(Registry(), aFile);
-  if (TAuthorCreator *creator = AuthorCreator(Sys()); creator && creator->Form())
+  if (TAuthorCreator *creator = AuthorCreatorOf(Sys()); creator && creator->Form())
     creator->Form()->PagePaint();
   // A book damaged part-way is open with the pages read: said once it shows.
   ShowOpening(opening);
@@ -304,7 +300,7 @@ bool TDocCommands::SaveAs(const QString &aFile, bool aTablet) {
   }
   CloseDlgRequest() = false;
   if (IAuthorUndo *undo = AuthorUndo()) undo->Clear();
-  if (TAuthorCreator *creator = AuthorCreator(Sys()); creator && creator->Form())
+  if (TAuthorCreator *creator = AuthorCreatorOf(Sys()); creator && creator->Form())
     creator->Form()->PagePaint();
   return true;
 }
@@ -349,7 +345,7 @@ bool TDocCommands::InsertFileExecute() {
       Say(e.Message());
     }
   }
-  TAuthorCreator *creator = AuthorCreator(Sys());
+  TAuthorCreator *creator = AuthorCreatorOf(Sys());
   TAuthorForm *form = creator ? creator->Form() : nullptr;
   if (form && !InExec(Sys())) {
     form->show();

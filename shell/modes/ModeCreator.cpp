@@ -390,4 +390,8 @@ void TAuthorCreator::ExecuteToAuthor() {
   if (!failure.isEmpty()) throw Exception(failure);
 }
 
+TAuthorCreator *AuthorCreatorOf(const TSysInfo *aSys) {
+  return aSys ? dynamic_cast<TAuthorCreator *>(aSys->AuthorCreator) : nullptr;
+}
+
 } // namespace lumora

@@ -31,6 +31,7 @@ class TCoreContext;
 class TIniFile;
 class TMetaBook;
 class TSysInfo;
+class TSysInfo;
 
 // Opens a book file into the current book in the current mode, with the
 // messages a teacher sees when it cannot be read. The command module's file
@@ -113,6 +114,9 @@ private:
   // book left (once the presented page has painted).
   std::unique_ptr<TAuthorForm> FLeftForm;
 };
+
+// The author creator of the system state aSys (none without it).
+TAuthorCreator *AuthorCreatorOf(const TSysInfo *aSys);
 
 // Shows only aHandler of the mouse handlers over the base form, makes it
 // the system state's handler and puts it into its normal state.

@@ -1,10 +1,51 @@
 #include "platform/ui/MessageBox.h"
 
+#include <QRegularExpression>
 #include <cstdio>
 
 #include "platform/system/PlatformContext.h"
 
 namespace lumora {
+
+QString ShownText(const QString &text) {
+  struct TTold {
+    QRegularExpression english;
+    QString japanese;
+  };
+  // A name runs to the last closing bracket of its line.
+  static const TTold kTold[] = {
+      {QRegularExpression(QStringLiteral(R"re(Can't Open File\(([^\n]*)\))re")),
+       QStringLiteral("「\\1」を開けませんでした。")},
+      {QRegularExpression(QStringLiteral(R"re(Cannot open file "([^"\n]*)"[^\n]*)re")),
+       QStringLiteral("「\\1」を開けませんでした。")},
+      {QRegularExpression(QStringLiteral(R"re(Cannot create file "([^"\n]*)"[^\n]*)re")),
+       QStringLiteral("「\\1」を作れませんでした。")},
+      {QRegularExpression(QStringLiteral(R"re(No Graphic File\(([^\n]*)\))re")),
+       QStringLiteral("「\\1」は絵として読めませんでした。")},
+      {QRegularExpression(QStringLiteral(R"re(Can't Create Image\(([^\n]*)\))re")),
+       QStringLiteral("「\\1」の絵を作れませんでした。")},
+      {QRegularExpression(QStringLiteral("Can't Create Image")),
+       QStringLiteral("絵を作れませんでした。")},
+      {QRegularExpression(QStringLiteral(R"re(Resource (\S+) not found)re")),
+       QStringLiteral("「\\1」が見つかりませんでした。")},
+      {QRegularExpression(QStringLiteral("No Graphic ClipBoard")),
+       QStringLiteral("クリップボードに絵がありません。")},
+      {QRegularExpression(QStringLiteral("Stream write error")),
+       QStringLiteral("書き込めませんでした。")},
+      {QRegularExpression(QStringLiteral("Picture data too large")),
+       QStringLiteral("絵のデータが大きすぎます。")},
+      {QRegularExpression(QStringLiteral(
+           R"re(Stream read error|Illegal [A-Za-z]+( [A-Za-z]+)*|An? [a-z ]+ of \d+ points|)re"
+           R"re(A hyperbola that has no curve|An elliptic arc without axes|Scissors of \d+ points|)re"
+           R"re(Class not found|Bad command record|Book stream damaged|No book stream|)re"
+           R"re(Still entry without a path)re")),
+       QStringLiteral("データが正しくありません。")},
+  };
+  QString shown = text;
+  for (const TTold &told : kTold)
+    shown.replace(told.english, told.japanese);
+  return shown;
+}
 
 TMsgResult DefaultButton(TMsgButtons buttons) {
   switch (buttons) {

@@ -20,6 +20,11 @@ public:
                           TMsgButtons buttons = TMsgButtons::mbOK) = 0;
 };
 
+// The text as a teacher reads it: the short English texts that damaged or
+// missing data raise are told in Japanese, naming the file where they name
+// one; any other text stays as it is.
+QString ShownText(const QString &text);
+
 // The answer of the first button of a set (what Enter chooses).
 TMsgResult DefaultButton(TMsgButtons buttons);
 

@@ -28,8 +28,8 @@ QMessageBox::StandardButtons ButtonSet(TMsgButtons aButtons) {
 std::unique_ptr<QMessageBox> TQtMessageBox::MakeBox(const QString &text, const QString &caption,
                                                     TMsgButtons buttons, QWidget *aParent) {
   const QString title = caption.isEmpty() ? QApplication::applicationName() : caption;
-  auto box =
-      std::make_unique<QMessageBox>(QMessageBox::NoIcon, title, text, ButtonSet(buttons), aParent);
+  auto box = std::make_unique<QMessageBox>(QMessageBox::NoIcon, title, ShownText(text),
+                                           ButtonSet(buttons), aParent);
   static const std::pair<QMessageBox::StandardButton, const char16_t *> kNames[] = {
       {QMessageBox::Ok, u"OK"},
       {QMessageBox::Cancel, u"キャンセル"},

@@ -49,6 +49,14 @@ TEST(JapaneseDialogsTest, MessageBoxesNameTheirButtonsInJapanese) {
   }
 }
 
+TEST(JapaneseDialogsTest, MessageBoxesTellDamagedDataInJapanese) {
+  const auto box =
+      TQtMessageBox::MakeBox(QStringLiteral("<本.lmb>は読み込めません。Can't Open File(花.png)"),
+                             QStringLiteral("題"), TMsgButtons::mbOK, nullptr);
+  EXPECT_EQ(box->text(),
+            QStringLiteral("<本.lmb>は読み込めません。「花.png」を開けませんでした。"));
+}
+
 // Qt's translation installed as at start-up, removed again afterwards so
 // that other tests see Qt as it was.
 class QtTranslationTest : public testing::Test {

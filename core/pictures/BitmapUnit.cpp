@@ -2,17 +2,10 @@
 
 #include <QImage>
 #include <QPainter>
-#include <QThread>
-#include <QThreadPool>
 #include <algorithm>
-#include <array>
-#include <atomic>
-#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <memory>
-#include <optional>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -20,6 +13,7 @@
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/Graphic.h"
 #include "platform/graphics/Metafile.h"
+#include "platform/system/Bands.h"
 
 namespace lumora {
 
@@ -53,139 +47,6 @@ bool PixelSize(long double aWidth, long double aHeight, int &aW, int &aH) {
   aW = RoundReal(aWidth);
   aH = RoundReal(aHeight);
   return int64_t(aW) * aH <= kMaxPicturePixels;
-}
-
-// The pool thread that takes bands beside the thread making a picture
-// (InBands). Pictures are made many in a row (the stamps of a page at a
-// new zoom), so once started it stays a moment after each piece of work
-// for the next, letting other threads run meanwhile: handing work over
-// then costs neither a wake-up call nor the time a sleeping thread takes
-// to start. It waits for no other thread; the thread that handed work
-// over waits only for the band it is making, and takes the work back if
-// it has not begun.
-class TBandHelper {
-public:
-  // Work handed over: Run(Context) once.
-  struct TJob {
-    void (*Run)(void *) = nullptr;
-    void *Context = nullptr;
-    std::atomic<bool> Done{false};
-  };
-
-  // The helper, or none when the program may use a single processor.
-  static TBandHelper *Get() {
-    // A worker thread lent to whichever thread reduces: no program state.
-    static TBandHelper *const helper = QThread::idealThreadCount() >= 2 ? new TBandHelper : nullptr;
-    return helper;
-  }
-
-  // Hands aJob over; false when other work waits for the helper already.
-  bool Offer(TJob &aJob) {
-    TJob *none = nullptr;
-    if (!FJob.compare_exchange_strong(none, &aJob)) return false;
-    if (!FAlive.exchange(true)) QThreadPool::globalInstance()->start([this] { Serve(); });
-    return true;
-  }
-
-  // Returns once aJob (offered) will not be run or has run.
-  void Finish(TJob &aJob) {
-    TJob *offered = &aJob;
-    if (FJob.compare_exchange_strong(offered, nullptr)) return;
-    for (int spins = 0; !aJob.Done.load(std::memory_order_acquire); ++spins)
-      if (spins < kSpins)
-        Pause();
-      else
-        std::this_thread::yield();
-  }
-
-private:
-  // How long the helper stays without work.
-  static constexpr auto kLinger = std::chrono::milliseconds(2);
-  // How many times a waiting thread spins before it lets others run: some
-  // tens of microseconds, about a band's time.
-  static constexpr int kSpins = 2'000;
-
-  static void Pause() {
-#if defined(__x86_64__) || defined(__i386__)
-    __builtin_ia32_pause();
-#endif
-  }
-
-  void Serve() {
-    auto until = std::chrono::steady_clock::now() + kLinger;
-    for (;;) {
-      if (TJob *job = FJob.load(); job && FJob.compare_exchange_strong(job, nullptr)) {
-        try {
-          job->Run(job->Context);
-        } catch (...) {
-          // The bands not done are made by the thread that handed them over.
-        }
-        job->Done.store(true, std::memory_order_release);
-        until = std::chrono::steady_clock::now() + kLinger;
-        continue;
-      }
-      // On a busy machine the processor goes to whatever else waits for
-      // it, the thread that hands work over among them.
-      std::this_thread::yield();
-      if (std::chrono::steady_clock::now() < until) continue;
-      // Leaving: work offered meanwhile is served here unless a new helper
-      // was started for it.
-      FAlive = false;
-      if (FJob.load() == nullptr || FAlive.exchange(true)) return;
-      until = std::chrono::steady_clock::now() + kLinger;
-    }
-  }
-
-  std::atomic<TJob *> FJob{nullptr};
-  std::atomic<bool> FAlive{false};
-};
-
-// Makes the rows [0, aCount) in bands that together cover them once, on
-// the calling thread and, when the work (aPixels, the pixels read)
-// outweighs handing it over, on the band helper beside it: each takes the
-// next band not yet taken, so a helper that starts late takes fewer, and
-// the calling thread waits at most for the band the helper is doing. Every
-// thread makes one worker (aMakeWorker()) for the bands it takes, in their
-// order, and calls it as worker(aFrom, aTo) for each. A worker must write
-// nothing that another band reads or writes, and touch nothing of the main
-// thread's own (a system colour, a widget). A band the helper could not
-// finish (it raised) is made again on the calling thread.
-template <class F> void InBands(int aCount, int64_t aPixels, const F &aMakeWorker) {
-  // Some 30 microseconds of work.
-  constexpr int64_t kMinPixels = 24'000;
-  constexpr int kMinBandRows = 12;
-  constexpr int kMaxBands = 8;
-  const int bands = std::min(kMaxBands, aCount / kMinBandRows);
-  TBandHelper *const helper = TBandHelper::Get();
-  if (aPixels < kMinPixels || bands < 2 || !helper) {
-    aMakeWorker()(0, aCount);
-    return;
-  }
-  const auto from = [&](int aBand) { return int(int64_t(aCount) * aBand / bands); };
-  std::atomic<int> next{0};
-  std::array<std::atomic<bool>, kMaxBands> done{};
-  const auto takeBands = [&] {
-    std::optional<decltype(aMakeWorker())> worker;
-    for (int band = next++; band < bands; band = next++) {
-      if (!worker) worker.emplace(aMakeWorker());
-      (*worker)(from(band), from(band + 1));
-      done[size_t(band)] = true;
-    }
-  };
-  using TTake = decltype(takeBands);
-  TBandHelper::TJob job;
-  job.Run = [](void *aTake) { (*static_cast<const TTake *>(aTake))(); };
-  job.Context = const_cast<void *>(static_cast<const void *>(&takeBands));
-  const bool offered = helper->Offer(job);
-  try {
-    takeBands();
-  } catch (...) {
-    if (offered) helper->Finish(job); // it uses what this frame holds
-    throw;
-  }
-  if (offered) helper->Finish(job);
-  for (int band = 0; band < bands; ++band)
-    if (!done[size_t(band)]) aMakeWorker()(from(band), from(band + 1));
 }
 
 // One source pixel covered by a destination pixel, and the covered part of

@@ -27,7 +27,7 @@ void TCustomActionObj::AfterConstruction() {
   TActionObj::AfterConstruction();
   Param.ObjName = ObjInfo().Name;
   InitGrabInfo();
-  CreateMode(GetMakeInfo().SysMode);
+  CreateMode(MakingContext().SysMode);
 }
 
 void TCustomActionObj::SetAnchor(TRealPoint aPoint) {

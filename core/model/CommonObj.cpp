@@ -62,8 +62,9 @@ TGrabInfoPtr TCommonObj::NewGrabInfo() {
 }
 
 TAbObjectPool *TCommonObj::Owner() const {
-  if (!TCoreContext::Started()) return nullptr;
-  TCommonObj *root = GetMakeInfo().Root();
+  TCoreContext *context = Context();
+  if (!context && !TCoreContext::Started()) return nullptr;
+  TCommonObj *root = MakingContext().Root();
   return root ? root->Pool() : nullptr;
 }
 
@@ -486,6 +487,12 @@ TMakeInfo2 &TCommonObj::GetMakeInfo() {
   return TMakeInfo2::Get();
 }
 
+TMakeInfo2 &TCommonObj::MakingContext() const {
+  if (TCoreContext *context = Context()) return context->MakeInfo();
+  // Nothing made the object yet: it is being made in the program's context.
+  return TMakeInfo2::Get();
+}
+
 void TCommonObj::InitGrabInfo() {
   if (!FGrabInfo) FGrabInfo = NewGrabInfo();
   FGrabInfo->InitGrabs(Param.Grabs);
@@ -512,7 +519,7 @@ bool TCommonObj::SkipSearch(TSearch aKind) {
 QString TCommonObj::CreateName(bool aForce) {
   if (FMaker) return FMaker->CreateName(aForce);
   if (!aForce && FId > 0) return Name;
-  return GetMakeInfo().CreateName(*this, QString());
+  return MakingContext().CreateName(*this, QString());
 }
 
 } // namespace lumora

@@ -271,6 +271,10 @@ public:
   TCommonObj *相互Link(TCommonObj *aObj);
   // The program-wide making context.
   static TMakeInfo2 &GetMakeInfo();
+  // The making context of the context the object was made in; an object
+  // without a maker (a composite taking its context, a test kind) takes the
+  // program's.
+  TMakeInfo2 &MakingContext() const;
   // Makes the grab record when there is none, then InitGrabs(Param.Grabs).
   void InitGrabInfo();
   // Whether the object lies at or under aObj (not above it by layer and

@@ -99,7 +99,9 @@ void TCustomCompo::AfterConstruction() {
   TCommonObj::AfterConstruction();
   FPool = NewPool();
   Param.ObjName = ObjInfo().Name;
-  TMakeInfo2 &info = GetMakeInfo();
+  // A composite keeps the context it is made in: the program's, as nothing
+  // made it in another.
+  TMakeInfo2 &info = MakingContext();
   FContext = &info.Context();
   CreateMode(info.SysMode);
 }

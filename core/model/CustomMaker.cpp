@@ -51,7 +51,9 @@ TOwedDrawings *OwedStore(const TCustomMaker &aMaker) {
 
 // ---- TCustomMaker ----
 
-TCustomMaker::TCustomMaker(TCommonObj *aSelf) : FSelf(aSelf), FInfo(&TMakeInfo2::Get()) {}
+// A maker made in place of another takes the context the object was made
+// in; the first one of an object takes the program's (MakingContext).
+TCustomMaker::TCustomMaker(TCommonObj *aSelf) : FSelf(aSelf), FInfo(&aSelf->MakingContext()) {}
 
 TCustomMaker::~TCustomMaker() {
   // A maker may outlive the context it was made in: the list is looked up.

@@ -6,7 +6,7 @@
 
 namespace lumora {
 
-TExe::TExe(TCommonObj *aSelf) : FSelf(aSelf), FInfo(&TMakeInfo2::Get()) {}
+TExe::TExe(TCommonObj *aSelf) : FSelf(aSelf), FInfo(&aSelf->MakingContext()) {}
 
 TExe::~TExe() = default;
 

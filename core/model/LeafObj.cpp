@@ -79,7 +79,7 @@ void TActionObj::DrawObj(TCanvas &aCanvas) {
 }
 
 TCommonObj *TActionObj::Search(TRealPoint aPos, TSearch aKind) {
-  if (GetMakeInfo().SysMode == smExec) return nullptr;
+  if (MakingContext().SysMode == smExec) return nullptr;
   return TLeafObj::Search(aPos, aKind);
 }
 
@@ -103,7 +103,7 @@ TGrabInfoPtr TRepreLeaf::NewGrabInfo() {
 void TRepreLeaf::AfterConstruction() {
   TLeafObj::AfterConstruction();
   InitGrabInfo();
-  CreateMode(GetMakeInfo().SysMode);
+  CreateMode(MakingContext().SysMode);
 }
 
 void TRepreLeaf::LoadOption(TMetaStream &) {}

@@ -43,8 +43,8 @@ struct TKeptBlends {
   std::unordered_map<const TCommonObj *, TKeptBlend> Items;
 };
 
-std::unordered_map<const TCommonObj *, TKeptBlend> &KeptBlends() {
-  return TCoreContext::Get().Need<TKeptBlends>().Items;
+std::unordered_map<const TCommonObj *, TKeptBlend> &KeptBlends(const TCommonObj &aObj) {
+  return ContextOf(aObj).Need<TKeptBlends>().Items;
 }
 
 // The smallest rectangle holding every pixel in which two images of the
@@ -87,11 +87,19 @@ TPatchedBlends::~TPatchedBlends() {
 }
 
 void TPatchedBlends::Forget(const TCommonObj *aObj) {
-  if (TKeptBlends *kept = TCoreContext::Optional<TKeptBlends>()) kept->Items.erase(aObj);
+  if (TCoreContext::Started()) Forget(TCoreContext::Get(), aObj);
+}
+
+void TPatchedBlends::Forget(const TCoreContext &aContext, const TCommonObj *aObj) {
+  if (TKeptBlends *kept = aContext.Find<TKeptBlends>()) kept->Items.erase(aObj);
 }
 
 void TPatchedBlends::ForgetAll() {
-  if (TKeptBlends *kept = TCoreContext::Optional<TKeptBlends>()) kept->Items.clear();
+  if (TCoreContext::Started()) ForgetAll(TCoreContext::Get());
+}
+
+void TPatchedBlends::ForgetAll(const TCoreContext &aContext) {
+  if (TKeptBlends *kept = aContext.Find<TKeptBlends>()) kept->Items.clear();
 }
 
 TClearDraw::TClearDraw(TCommonObj *aOwner) : FOwner(aOwner), FZoom(1.0) {
@@ -176,7 +184,7 @@ void TClearDraw::Update(TCustomMaker &aMaker) {
     return;
   }
   // Made here, the picture is not the one kept for the next patch.
-  TPatchedBlends::Forget(FOwner);
+  if (const TCoreContext *context = FOwner->Context()) TPatchedBlends::Forget(*context, FOwner);
   if (!aMaker.KeepsBlend()) {
     Capture(FZoom);
     hand(FBackBmp.get());
@@ -228,8 +236,9 @@ void TClearDraw::PatchedUpdate(TCustomMaker &aMaker) {
   QRect changed = copy.Image().rect();
   // Held here: drawing the owner may keep pictures of other objects.
   std::shared_ptr<const TBitmap> picture;
-  if (const auto kept = KeptBlends().find(FOwner);
-      kept != KeptBlends().end() && kept->second.Id == FOwner->Id()) {
+  std::unordered_map<const TCommonObj *, TKeptBlend> &keptBlends = KeptBlends(*FOwner);
+  if (const auto kept = keptBlends.find(FOwner);
+      kept != keptBlends.end() && kept->second.Id == FOwner->Id()) {
     const TBlendMemo &last = kept->second.Memo;
     TBlendMemo same = memo;
     same.Back = last.Back;
@@ -271,7 +280,7 @@ void TClearDraw::PatchedUpdate(TCustomMaker &aMaker) {
     aMaker.UpdateDraw(picture.get());
   FBackBmp = std::make_unique<TBitmap>(*picture);
   memo.Picture = std::move(picture);
-  KeptBlends()[FOwner] = TKeptBlend{FOwner->Id(), std::move(memo)};
+  keptBlends[FOwner] = TKeptBlend{FOwner->Id(), std::move(memo)};
 }
 
 void TClearDraw::CaptureBack() {

@@ -15,6 +15,7 @@ namespace lumora {
 class TBitmap;
 class TCanvas;
 class TCommonObj;
+class TCoreContext;
 class TCustomMaker;
 
 // The last see-through picture a maker made, with what it was made from:
@@ -56,6 +57,9 @@ public:
   // Lets go of what is kept for aObj (it leaves), or for every object.
   static void Forget(const TCommonObj *aObj);
   static void ForgetAll();
+  // The same for what aContext keeps.
+  static void Forget(const TCoreContext &aContext, const TCommonObj *aObj);
+  static void ForgetAll(const TCoreContext &aContext);
 };
 
 class TClearDraw {

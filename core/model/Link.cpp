@@ -16,10 +16,11 @@ namespace lumora {
 
 namespace {
 
-// The canvas the rubber line of the link gesture is drawn on: the page
-// window's; null without one.
-TCanvas *LinkCanvas() {
-  return TCoreContext::Started() ? TCoreContext::Get().ScreenCanvas() : nullptr;
+// The canvas the rubber line of the link gesture from aObj is drawn on: the
+// page window's of the context aObj was made in; null without one.
+TCanvas *LinkCanvas(const TCommonObj &aObj) {
+  const TCoreContext *context = aObj.Context();
+  return context ? context->ScreenCanvas() : nullptr;
 }
 
 // The rectangle spanned by two points; a side of no width (or height)
@@ -56,7 +57,7 @@ TAbObjPool *TConcretaLink::GetPartners() {
 }
 
 void TConcretaLink::DragLinkLine(int aX, int aY) {
-  TCanvas *canvas = LinkCanvas();
+  TCanvas *canvas = LinkCanvas(*FSelf);
   if (!canvas) {
     FLinkPos = {aX, aY};
     return;

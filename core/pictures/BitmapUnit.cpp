@@ -821,6 +821,22 @@ void ResampleBitmap(TBitmap &aDest, const QImage &aSrc, TColor aKey) {
   });
 }
 
+void ReduceTurned(TBitmap &aDest, TBitmap &aWork, double aAngle, double aScale, TColor aKey) {
+  const bool turned = !IsNoTurn(aAngle);
+  if (aScale > 1) {
+    const QSize bounds = turned ? RotatedSize(aWork, aAngle) : QSize(aWork.Width(), aWork.Height());
+    aDest.SetSize(std::max(1, Round(bounds.width() / aScale)),
+                  std::max(1, Round(bounds.height() / aScale)));
+    if (turned)
+      RotateResampleBitmap(aDest, aWork, aAngle, aKey);
+    else
+      ResampleBitmap(aDest, aWork, aKey);
+  } else {
+    if (turned) RotateBitmap(aWork, aAngle);
+    aDest = aWork;
+  }
+}
+
 void RotateResampleBitmap(TBitmap &aDest, const TBitmap &aSrc, double aAngle, TColor aKey) {
   const auto inTwoSteps = [&] {
     TBitmap turned = aSrc;

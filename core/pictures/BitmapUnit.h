@@ -69,6 +69,12 @@ void ResampleBitmap(TBitmap &aDest, const QImage &aSrc, TColor aKey);
 // (ResampleBitmap), the same pixels, without making the whole turned
 // picture; aSrc is left as it is.
 void RotateResampleBitmap(TBitmap &aDest, const TBitmap &aSrc, double aAngle, TColor aKey);
+// aWork, drawn aScale times the size wanted, turned by aAngle (when it is
+// turned at all) and brought down to that size in aDest: above a scale of 1
+// reduced (RotateResampleBitmap for a turned picture, ResampleBitmap else)
+// into aDest sized to its turned bounds divided by aScale, at least a pixel
+// each way; else aWork turned in place and copied.
+void ReduceTurned(TBitmap &aDest, TBitmap &aWork, double aAngle, double aScale, TColor aKey);
 // Swaps pixel x with pixel width - 1 - x in every row.
 void MirrorBitmap(TBitmap &aBitmap);
 // aDest becomes aSrc upside down (row r copied to row height - 1 - r),

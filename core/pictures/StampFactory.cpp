@@ -714,21 +714,12 @@ void TStillbmp::Draw(TCanvas &aCanvas, const TGraphic &aGraphic, const TRect &aS
     work.SetTransparent(true);
     if (kept && isTurned) kept->Keep(stretchedKey, std::make_shared<const TBitmap>(work));
   }
-  std::shared_ptr<TBitmap> rendering;
+  // A turned picture is turned as it is reduced.
+  auto rendering = std::make_shared<TBitmap>();
+  ReduceTurned(*rendering, work, angle, q, kKeyColor);
   if (q > 1) {
-    // A turned picture is turned as it is reduced.
-    const QSize turned = isTurned ? RotatedSize(work, angle) : QSize(work.Width(), work.Height());
-    rendering = std::make_shared<TBitmap>(std::max(1, Round(turned.width() / q)),
-                                          std::max(1, Round(turned.height() / q)));
-    if (isTurned)
-      RotateResampleBitmap(*rendering, work, angle, kKeyColor);
-    else
-      ResampleBitmap(*rendering, work, kKeyColor);
     rendering->SetTransparentColor(kKeyColor);
     rendering->SetTransparent(true);
-  } else {
-    if (isTurned) RotateBitmap(work, angle);
-    rendering = std::make_shared<TBitmap>(work);
   }
   aCanvas.Draw(fInfo.Rect.Left, fInfo.Rect.Top, *rendering);
   if (kept) kept->Keep(key, std::move(rendering));

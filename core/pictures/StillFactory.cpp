@@ -467,19 +467,8 @@ void TStillBitmap::Render(const TGraphic &aPicture) {
   if (!upright) work.SetTransparent(true);
 
   const bool transparent = work.Transparent();
-  if (q > 1) {
-    // A turned picture is turned as it is reduced, as a stamp's is.
-    const QSize turned =
-        upright ? QSize(work.Width(), work.Height()) : RotatedSize(work, fInfo.Angle);
-    SetSize(std::max(1, Round(turned.width() / q)), std::max(1, Round(turned.height() / q)));
-    if (upright)
-      ResampleBitmap(*this, work, kKeyColor);
-    else
-      RotateResampleBitmap(*this, work, fInfo.Angle, kKeyColor);
-  } else {
-    if (!upright) RotateBitmap(work, fInfo.Angle);
-    TBitmap::operator=(work);
-  }
+  // A turned picture is turned as it is reduced, as a stamp's is.
+  ReduceTurned(*this, work, fInfo.Angle, q, kKeyColor);
   SetTransparentColor(kKeyColor);
   SetTransparent(transparent);
 }

@@ -15,14 +15,13 @@
 namespace lumora {
 
 void StartCore(const TCoreStartup &aStartup) {
-  TCoreContext::Start();
-  TCoreContext &context = TCoreContext::Get();
+  TCoreContext &context = TCoreContext::Start();
   if (aStartup.RegisterClasses) aStartup.RegisterClasses(context.Classes());
 
   context.Reserve<TSysContext>();
-  if (aStartup.StartSystem) aStartup.StartSystem();
+  if (aStartup.StartSystem) aStartup.StartSystem(context);
   context.Reserve<TTempFileList>();
-  if (aStartup.TempFolder) TTempFileList::Construct(GetDataFolder());
+  if (aStartup.TempFolder) TTempFileList::Construct(context, GetDataFolder(context));
 
   context.Put(std::make_unique<TStampMaker>());
   context.Put(std::make_unique<TStillStores>());

@@ -5,6 +5,7 @@
 
 namespace lumora {
 
+class TCoreContext;
 class TObjClassList;
 
 // What differs between the running program and a test or tool.
@@ -12,9 +13,10 @@ struct TCoreStartup {
   // Registers the page-object classes in their fixed order
   // (RegisterCoreClasses first). None when empty.
   std::function<void(TObjClassList &)> RegisterClasses;
-  // Starts the system state: StartSystemState() for the running program,
-  // TSysContext::Start with paths of their own for tests. None when empty.
-  std::function<void()> StartSystem;
+  // Starts the system state in the context being made: StartSystemState
+  // for the running program, TSysContext::Start with paths of their own for
+  // tests. None when empty.
+  std::function<void(TCoreContext &)> StartSystem;
   // Makes the temporary media folder under the data folder, from the
   // settings file (the system state must be started).
   bool TempFolder = false;

@@ -631,8 +631,8 @@ TStillMaker &StillMaker(const TCoreContext &aContext) {
 }
 
 TStillMaker &PutBoardStillMaker() {
-  TStillMaker &kept = StillMaker();
   auto &stores = State().Stores;
+  TStillMaker &kept = *stores.back();
   stores.push_back(std::make_unique<TStillMaker>(&kept));
   return *stores.back();
 }

@@ -14,14 +14,20 @@ const QString &TSysContext::DefaultDataFolder() {
 }
 
 void TSysContext::Start(const TProgramPaths &aPaths) {
-  TCoreContext &core = TCoreContext::Get();
-  core.Free<TSysContext>();
+  Start(TCoreContext::Get(), aPaths);
+}
+
+void TSysContext::Start(TCoreContext &aContext, const TProgramPaths &aPaths) {
+  aContext.Free<TSysContext>();
   auto context = std::make_unique<TSysContext>();
-  context->info_ = std::make_unique<TSysInfo>();
+  context->info_ = std::make_unique<TSysInfo>(aContext.MakeInfo());
   context->info_->SetLumoraHolder(DefaultDataFolder());
   context->paths_ = aPaths;
-  core.Put(std::move(context));
-  core.ScreenCanvas = [] { return Started() ? SysInfo().Canvas() : nullptr; };
+  aContext.Put(std::move(context));
+  aContext.ScreenCanvas = [&aContext] {
+    const TSysInfo *system = SysInfoOf(aContext);
+    return system ? system->Canvas() : nullptr;
+  };
 }
 
 void TSysContext::Reset() {
@@ -52,11 +58,12 @@ void LoadStartupSettings(const TIniFile &aIni) {
                                   QStringLiteral("ms lumora2.0")));
 }
 
-void StartSystemState() {
-  TSysContext::Start(CurrentProgramPaths());
-  EnterProgramFolder(TSysContext::Get().Paths());
-  RemoveStraySaveFiles(IniFileName());
-  LoadStartupSettings(TIniFile(IniFileName()));
+void StartSystemState(TCoreContext &aContext) {
+  TSysContext::Start(aContext, CurrentProgramPaths());
+  const TProgramPaths &paths = TSysContext::Of(aContext)->Paths();
+  EnterProgramFolder(paths);
+  RemoveStraySaveFiles(paths.SettingsFile);
+  LoadStartupSettings(TIniFile(paths.SettingsFile));
 }
 
 double SystemZoom() {

@@ -1,7 +1,7 @@
 #pragma once
 // The program's one system state and the program paths, a store of the
 // program's context (TCoreContext), which must have started. The start of
-// the context (StartCore) makes it with StartSystemState() for the running
+// the context (StartCore) makes it with StartSystemState for the running
 // program; tests call TSysContext::Start with paths of their own, or start
 // without it.
 #include <QString>
@@ -25,6 +25,8 @@ public:
   // default data folder, and keeps the paths; raises lumora::Exception when
   // the program's context has not started.
   static void Start(const TProgramPaths &aPaths);
+  // The same in aContext.
+  static void Start(TCoreContext &aContext, const TProgramPaths &aPaths);
   // Frees the system state and the paths (the context itself stays).
   static void Reset();
   static bool Started();
@@ -74,10 +76,10 @@ double SystemZoom(const TCoreContext &aContext);
 // the face of the digit and symbol font ([フォント] 数字・記号).
 void LoadStartupSettings(const TIniFile &aIni);
 
-// The start-up of the system state for the running program: the paths of
-// the program and its settings file, the program folder as the current
-// folder, leftovers of an interrupted save of the settings removed, and
-// the start-up settings read.
-void StartSystemState();
+// The start-up of the system state of aContext for the running program: the
+// paths of the program and its settings file, the program folder as the
+// current folder, leftovers of an interrupted save of the settings removed,
+// and the start-up settings read.
+void StartSystemState(TCoreContext &aContext);
 
 } // namespace lumora

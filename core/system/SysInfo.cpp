@@ -29,7 +29,7 @@ QString JoinFolder(const QString &aFolder, const QString &aName) {
 
 void TSysInfo::SetSysMode(TSysMode aMode) {
   FSysMode = aMode;
-  TMakeInfo2::Get().SysMode = aMode;
+  if (FMaking) FMaking->SysMode = aMode;
 }
 
 TCanvas *TSysInfo::Canvas() const {

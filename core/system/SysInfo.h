@@ -22,6 +22,7 @@ class TBaseWindow;
 class TButtonMediator;
 class TCanvas;
 class TCommonObj;
+class TMakeInfo;
 class TStream;
 
 // Where a tool window goes home: the rectangle for a form.
@@ -36,11 +37,14 @@ class TSysInfo {
 public:
   // All references empty, author mode, zoom 1.
   TSysInfo() = default;
+  // The same, for the program whose making context aMaking follows the
+  // system mode.
+  explicit TSysInfo(TMakeInfo &aMaking) : FMaking(&aMaking) {}
   TSysInfo(const TSysInfo &) = delete;
   TSysInfo &operator=(const TSysInfo &) = delete;
 
   TSysMode SysMode() const { return FSysMode; }
-  // Also sets the making context's mode (the object model must be started).
+  // Also sets the mode of the making context given at construction.
   void SetSysMode(TSysMode aMode);
 
   // The hidden base form whose surface paints the page.
@@ -155,6 +159,7 @@ public:
   TGetHomeRect GetHomeRect;
 
 private:
+  TMakeInfo *FMaking = nullptr;
   TSysMode FSysMode = smAuthor;
   TBaseWindow *FObjBase = nullptr;
   IMouseHandler *FGrabHandle = nullptr;

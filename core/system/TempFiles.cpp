@@ -302,18 +302,27 @@ TTempFileList::~TTempFileList() {
 }
 
 void TTempFileList::Construct(const QString &dataFolder) {
-  const TIniFile ini(IniFileName());
-  Construct(dataFolder,
-            ini.ReadString(QStringLiteral("ホルダー"), QStringLiteral("Temp"),
-                           QStringLiteral(".\\LM_Temp")),
-            ProgramFolder());
+  Construct(TCoreContext::Get(), dataFolder);
 }
 
 void TTempFileList::Construct(const QString &dataFolder, const QString &tempSetting,
                               const QString &programFolder) {
-  TCoreContext &context = TCoreContext::Get();
-  context.Free<TTempFileList>();
-  context.Put(std::make_unique<TTempFileList>(dataFolder, tempSetting, programFolder));
+  Construct(TCoreContext::Get(), dataFolder, tempSetting, programFolder);
+}
+
+void TTempFileList::Construct(TCoreContext &aContext, const QString &dataFolder) {
+  const TProgramPaths &paths = aContext.Store<TSysContext>().Paths();
+  const TIniFile ini(paths.SettingsFile);
+  Construct(aContext, dataFolder,
+            ini.ReadString(QStringLiteral("ホルダー"), QStringLiteral("Temp"),
+                           QStringLiteral(".\\LM_Temp")),
+            paths.ProgramFolder);
+}
+
+void TTempFileList::Construct(TCoreContext &aContext, const QString &dataFolder,
+                              const QString &tempSetting, const QString &programFolder) {
+  aContext.Free<TTempFileList>();
+  aContext.Put(std::make_unique<TTempFileList>(dataFolder, tempSetting, programFolder));
 }
 
 void TTempFileList::Free() {
@@ -322,6 +331,10 @@ void TTempFileList::Free() {
 
 bool TTempFileList::Constructed() {
   return TCoreContext::Optional<TTempFileList>() != nullptr;
+}
+
+TTempFileList *TTempFileList::Of(const TCoreContext &aContext) {
+  return aContext.Find<TTempFileList>();
 }
 
 TTempFileList &TTempFileList::Get() {

@@ -39,6 +39,7 @@ class QObject;
 
 namespace lumora {
 
+class TCoreContext;
 class TStream;
 class TTempFileList;
 
@@ -176,11 +177,17 @@ public:
   static void Construct(const QString &dataFolder);
   static void Construct(const QString &dataFolder, const QString &tempSetting,
                         const QString &programFolder);
+  // The same two in aContext, the first with aContext's system state.
+  static void Construct(TCoreContext &aContext, const QString &dataFolder);
+  static void Construct(TCoreContext &aContext, const QString &dataFolder,
+                        const QString &tempSetting, const QString &programFolder);
   // Frees the program-wide list (before the application object goes).
   static void Free();
   static bool Constructed();
   // The program-wide list; raises Exception before Construct.
   static TTempFileList &Get();
+  // The list aContext keeps, or null.
+  static TTempFileList *Of(const TCoreContext &aContext);
 
   // Registers a media file (a path, or a bare name) and answers the name
   // the book knows it by ("" when not registered). A name already listed

@@ -10,6 +10,7 @@
 #include <limits>
 
 #include "core/geometry/Geometry.h"
+#include "core/model/CoreContext.h"
 #include "core/system/SysContext.h"
 #include "platform/system/Exception.h"
 #include "platform/text/CodePage932.h"
@@ -238,15 +239,27 @@ QString DataRoot() {
   return WithOneSlash(docs);
 }
 
-QString GetCommonDocumentsFolder(const QString &dataFolderName) {
+namespace {
+
+// The system state of the started context, for the forms given no context.
+TSysContext *StartedSystem() {
+  return TCoreContext::Started() ? TSysContext::Of(TCoreContext::Get()) : nullptr;
+}
+
+// The data folder name of aSystem; the default one without a system state.
+QString DataFolderName(TSysContext *aSystem) {
+  return aSystem ? aSystem->Info().LumoraDir() : TSysContext::DefaultDataFolder();
+}
+
+QString CommonDocuments(TSysContext *aSystem, const QString &aDataFolderName) {
   const QString root = DataRoot();
   // Without a system state (a tool) every call may report.
   bool notStarted = false;
-  bool &warned = TSysContext::Started() ? TSysContext::Get().SharedFolderReported : notStarted;
+  bool &warned = aSystem ? aSystem->SharedFolderReported : notStarted;
   if (!qEnvironmentVariable("LUMORA_DATA").isEmpty() && QFileInfo(root).isDir()) warned = true;
   if (!warned) {
     // The data folder name may come with a leading separator ("\Lumora算数").
-    QString name = dataFolderName;
+    QString name = aDataFolderName;
     while (name.startsWith(u'/') || name.startsWith(u'\\'))
       name.remove(0, 1);
     if (!QFileInfo(root + name).isDir()) {
@@ -259,30 +272,59 @@ QString GetCommonDocumentsFolder(const QString &dataFolderName) {
   return root;
 }
 
-QString GetCommonDocumentsFolder() {
-  return GetCommonDocumentsFolder(TSysContext::Started() ? SysInfo().LumoraDir()
-                                                         : TSysContext::DefaultDataFolder());
-}
-
-QString GetDataFolder() {
-  QString name = TSysContext::Started() ? SysInfo().LumoraDir() : TSysContext::DefaultDataFolder();
+QString DataFolderOf(TSysContext *aSystem) {
+  const QString folderName = DataFolderName(aSystem);
+  QString name = folderName;
   while (name.startsWith(u'/') || name.startsWith(u'\\'))
     name.remove(0, 1);
   while (name.endsWith(u'/') || name.endsWith(u'\\'))
     name.chop(1);
-  return GetCommonDocumentsFolder() + name;
+  return CommonDocuments(aSystem, folderName) + name;
+}
+
+QString DialogFolderOf(TSysContext *aSystem) {
+  return aSystem ? aSystem->Info().DialogFolder() : DataFolderOf(nullptr);
+}
+
+} // namespace
+
+QString GetCommonDocumentsFolder(const QString &dataFolderName) {
+  return CommonDocuments(StartedSystem(), dataFolderName);
+}
+
+QString GetCommonDocumentsFolder() {
+  TSysContext *system = StartedSystem();
+  return CommonDocuments(system, DataFolderName(system));
+}
+
+QString GetCommonDocumentsFolder(const TCoreContext &aContext) {
+  TSysContext *system = TSysContext::Of(aContext);
+  return CommonDocuments(system, DataFolderName(system));
+}
+
+QString GetDataFolder() {
+  return DataFolderOf(StartedSystem());
+}
+
+QString GetDataFolder(const TCoreContext &aContext) {
+  return DataFolderOf(TSysContext::Of(aContext));
 }
 
 QString GetDialogFolder() {
-  return TSysContext::Started() ? SysInfo().DialogFolder() : GetDataFolder();
+  return DialogFolderOf(StartedSystem());
+}
+
+QString GetDialogFolder(const TCoreContext &aContext) {
+  return DialogFolderOf(TSysContext::Of(aContext));
 }
 
 bool CommonDocumentsWarned() {
-  return TSysContext::Started() && TSysContext::Get().SharedFolderReported;
+  const TSysContext *system = StartedSystem();
+  return system && system->SharedFolderReported;
 }
 
 void SetCommonDocumentsWarned(bool warned) {
-  if (TSysContext::Started()) TSysContext::Get().SharedFolderReported = warned;
+  if (TSysContext *system = StartedSystem()) system->SharedFolderReported = warned;
 }
 
 // ---- Arguments of the string commands ----

@@ -18,6 +18,8 @@
 
 namespace lumora {
 
+class TCoreContext;
+
 // ---- Pens, brushes and colours ----
 
 // A solid brush of the colour; clNone makes the brush clear.
@@ -95,6 +97,11 @@ QString GetDataFolder();
 // (the open book's folder once it is saved, else the data folder);
 // GetDataFolder before the system state has started.
 QString GetDialogFolder();
+// The same three with the system state of aContext (and its warned flag);
+// without one, as before the system state has started.
+QString GetCommonDocumentsFolder(const TCoreContext &aContext);
+QString GetDataFolder(const TCoreContext &aContext);
+QString GetDialogFolder(const TCoreContext &aContext);
 // Whether the missing shared data folder was reported in this run (kept in
 // the system state; false, and not kept, without one).
 bool CommonDocumentsWarned();

@@ -11,12 +11,13 @@ TCoreStartup CoreStartup(const TTestStartup &aStartup) {
   TCoreStartup startup;
   startup.RegisterClasses = aStartup.RegisterClasses;
   if (aStartup.SystemState || !aStartup.ProgramFolder.isEmpty()) {
-    startup.StartSystem = [folder = aStartup.ProgramFolder, settings = aStartup.SettingsInFolder] {
+    startup.StartSystem = [folder = aStartup.ProgramFolder,
+                           settings = aStartup.SettingsInFolder](TCoreContext &aContext) {
       TProgramPaths paths;
       if (!folder.isEmpty()) paths.ProgramFolder = folder + u'/';
       if (settings && !folder.isEmpty())
         paths.SettingsFile = folder + QStringLiteral("/lumora.ini");
-      TSysContext::Start(paths);
+      TSysContext::Start(aContext, paths);
     };
   }
   return startup;

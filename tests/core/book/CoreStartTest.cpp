@@ -64,10 +64,10 @@ protected:
       RegisterCoreClasses(aList);
       RegisterBookClasses(aList);
     };
-    startup_.StartSystem = [this] {
+    startup_.StartSystem = [this](TCoreContext &aContext) {
       TProgramPaths paths;
       paths.ProgramFolder = dir_.path() + u'/';
-      TSysContext::Start(paths);
+      TSysContext::Start(aContext, paths);
     };
     StartCore(startup_);
     classes_ = ObjClassList().Count();
@@ -89,8 +89,8 @@ TEST_F(CoreStartTest, AResetAndANewStartLeaveNothingOfThePreviousState) {
   PutBoardStillMaker();
   ClipboardInfo().FileName = QStringLiteral("ClipBoard_1.bmp");
   SetCurrentBook(book.get());
-  SetActBlockList(nullptr);
-  StyleLine().Width = 7;
+  SetActBlockList(TCoreContext::Get(), nullptr);
+  TCoreContext::Get().Store<TStyleLine>().Width = 7;
   SetPixelsPerInch(120);
   SetMathFontName(QStringLiteral("other"));
   SetCommonDocumentsWarned(true);
@@ -109,8 +109,8 @@ TEST_F(CoreStartTest, AResetAndANewStartLeaveNothingOfThePreviousState) {
   EXPECT_EQ(StillMaker().Parent(), nullptr);
   EXPECT_TRUE(ClipboardInfo().FileName.isEmpty());
   EXPECT_EQ(CurrentBook(), nullptr);
-  EXPECT_EQ(ActBlockList(), &ActBlockRegistry());
-  EXPECT_EQ(StyleLine().Width, 1);
+  EXPECT_EQ(ActBlockList(TCoreContext::Get()), &ActBlockRegistry());
+  EXPECT_EQ(TCoreContext::Get().Store<TStyleLine>().Width, 1);
   EXPECT_DOUBLE_EQ(GetPixelsPerMM(), kDefaultPixelsPerInch / 25.4);
   EXPECT_EQ(MathFontName(), kDefaultMathFontName);
   EXPECT_FALSE(CommonDocumentsWarned());
@@ -131,7 +131,9 @@ TEST_F(CoreStartTest, StoresGoInTheReverseOrderOfTheStartUpSequence) {
   struct TSystemProbe : TStepProbe {
     using TStepProbe::TStepProbe;
   };
-  startup.StartSystem = [&] { TCoreContext::Get().Put(std::make_unique<TSystemProbe>(&atSystem)); };
+  startup.StartSystem = [&](TCoreContext &aContext) {
+    aContext.Put(std::make_unique<TSystemProbe>(&atSystem));
+  };
   StartCore(startup);
   struct TLastProbe : TStepProbe {
     using TStepProbe::TStepProbe;
@@ -139,7 +141,7 @@ TEST_F(CoreStartTest, StoresGoInTheReverseOrderOfTheStartUpSequence) {
   TCoreContext::Get().Put(std::make_unique<TLastProbe>(&last));
   // Made after every other store, as tests do: the system state and the
   // media folder still take their places in the sequence.
-  startup_.StartSystem();
+  startup_.StartSystem(TCoreContext::Get());
   TTempFileList::Construct(dir_.path() + QStringLiteral("/data"), QStringLiteral("Temp"),
                            dir_.path() + u'/');
 

@@ -281,11 +281,16 @@ TEST_F(SysInfoTest, GrabHandleBringsItsSnappingMapAndClosePageClearsAll) {
   EXPECT_TRUE(info_.IsValidGrabState(gsNormal));
 }
 
-TEST_F(SysInfoTest, SysModeReachesTheMakingContext) {
+TEST_F(SysInfoTest, SysModeReachesTheMakingContextItWasMadeFor) {
+  TSysInfo made(TMakeInfo2::Get());
+  made.SetSysMode(smExec);
+  EXPECT_EQ(made.SysMode(), smExec);
+  EXPECT_EQ(TMakeInfo2::Get().SysMode, smExec);
+  made.SetSysMode(smAuthor);
+  EXPECT_EQ(TMakeInfo2::Get().SysMode, smAuthor);
+  // A system state made for no program leaves the program's mode alone.
   info_.SetSysMode(smExec);
   EXPECT_EQ(info_.SysMode(), smExec);
-  EXPECT_EQ(TMakeInfo2::Get().SysMode, smExec);
-  info_.SetSysMode(smAuthor);
   EXPECT_EQ(TMakeInfo2::Get().SysMode, smAuthor);
 }
 

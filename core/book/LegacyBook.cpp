@@ -47,8 +47,10 @@ const QString kExecMode = QStringLiteral("V2.0以前のファイルは編集モ�
 // The one object record, or the end of the readable records of a page.
 struct TRecordEnd {};
 
-void ShowText(const QString &aText) {
-  MessageBox().Show(aText, QString::fromUtf16(kProductName), TMsgButtons::mbOK);
+// Shows aText in the message box of aBook's context.
+void ShowText(const TCommonObj &aBook, const QString &aText) {
+  MessageBox(ContextOf(aBook).Platform())
+      .Show(aText, QString::fromUtf16(kProductName), TMsgButtons::mbOK);
 }
 
 // The kinds whose old records carry one point and no grabs that count.
@@ -487,7 +489,7 @@ bool TLegacyBookLoader::LoadFromFile(const QString &aFName) {
     file.LoadFromFile(aFName);
   } catch (const Exception &) {
     fBook->ReadResult = TBookRead::brCannotOpen;
-    ShowText(msg::CannotOpen(aFName));
+    ShowText(*fBook, msg::CannotOpen(aFName));
     return false;
   }
   return LoadFromBookStream(file, aFName);
@@ -515,7 +517,7 @@ bool TLegacyBookLoader::LoadFromBookStream(TStream &aStream, const QString &aFNa
     const QString text =
         QStringLiteral("「") + BareFileName(aFName) + QStringLiteral("」は") + kTooOld;
     FError = kTooOld;
-    ShowText(text);
+    ShowText(*fBook, text);
     throw Exception(text);
   }
   if (posStamp != 0) {
@@ -528,8 +530,8 @@ bool TLegacyBookLoader::LoadFromBookStream(TStream &aStream, const QString &aFNa
   // the lists is taken for it.
   const int64_t media = fBook->Lost.MediaUncounted ? 0 : MediaTablePos(aStream);
   if (media != 0) fBook->Lost.Media += CutMediaEntries(aStream, media);
-  if (media != 0 && !aFName.isEmpty() && TTempFileList::Constructed())
-    TTempFileList::Get().LoadFromFile(aFName, media);
+  TTempFileList *list = TTempFileList::Of(ContextOf(*fBook));
+  if (list && media != 0 && !aFName.isEmpty()) list->LoadFromFile(aFName, media);
 
   TOldBookLoader pages(fBook);
   try {
@@ -547,7 +549,7 @@ bool TLegacyBookLoader::LoadFromBookStream(TStream &aStream, const QString &aFNa
   const bool whole = pages.PagesRead == pages.PagesStored && !fBook->Lost.Any();
   fBook->ReadResult = whole ? TBookRead::brComplete : TBookRead::brDamaged;
   if (!whole) fBook->DamagedFile = aFName;
-  if (!FMessages.isEmpty()) ShowText(FMessages.join(u'\n'));
+  if (!FMessages.isEmpty()) ShowText(*fBook, FMessages.join(u'\n'));
   return true;
 }
 

@@ -91,12 +91,15 @@ void SetFileVersion(const TCommonObj &aBook, float aVersion) {
   if (TSysInfo *system = SysInfoOf(aBook)) system->FileVersion = aVersion;
 }
 
-void ShowMessage(const QString &aText) {
-  MessageBox().Show(aText, QString::fromUtf16(kProductName), TMsgButtons::mbOK);
+// Shows aText in the message box of aBook's context.
+void ShowMessage(const TCommonObj &aBook, const QString &aText) {
+  MessageBox(ContextOf(aBook).Platform())
+      .Show(aText, QString::fromUtf16(kProductName), TMsgButtons::mbOK);
 }
 
-bool DefaultVersionQuestion(const QString &aText) {
-  return MessageBox().Show(aText, QStringLiteral("ファイル保存"), TMsgButtons::mbOKCancel) ==
+bool DefaultVersionQuestion(const TCoreContext &aContext, const QString &aText) {
+  return MessageBox(aContext.Platform())
+             .Show(aText, QStringLiteral("ファイル保存"), TMsgButtons::mbOKCancel) ==
          TMsgResult::mrOk;
 }
 
@@ -104,8 +107,9 @@ TDamagedSave AskDamagedSave(const TCoreContext &aContext, const QString &aFile,
                             const QString &aBeside) {
   const TSaveQuestions *installed = aContext.Find<TSaveQuestions>();
   if (installed && installed->DamagedSave) return installed->DamagedSave(aFile, aBeside);
-  switch (MessageBox().Show(msg::DamagedSaveQuestion(aFile, aBeside),
-                            QString::fromUtf16(kProductName), TMsgButtons::mbYesNoCancel)) {
+  switch (MessageBox(aContext.Platform())
+              .Show(msg::DamagedSaveQuestion(aFile, aBeside), QString::fromUtf16(kProductName),
+                    TMsgButtons::mbYesNoCancel)) {
   case TMsgResult::mrYes:
   case TMsgResult::mrOk:
     return TDamagedSave::dsBeside;
@@ -249,7 +253,7 @@ void SetVersionQuestion(TCoreContext &aContext, TVersionQuestion aQuestion) {
 bool AskVersionQuestion(const TCoreContext &aContext, const QString &aText) {
   const TSaveQuestions *installed = aContext.Find<TSaveQuestions>();
   return installed && installed->Version ? installed->Version(aText)
-                                         : DefaultVersionQuestion(aText);
+                                         : DefaultVersionQuestion(aContext, aText);
 }
 
 // ---- TLmCompo ----
@@ -445,7 +449,7 @@ bool TLmCompo::LoadFromFile(const QString &aFile, QString &aHeader) {
     file = std::make_unique<TFileWindowStream>(aFile, kHeadWindow);
   } catch (const EFOpenError &) {
     ReadResult = TBookRead::brCannotOpen;
-    ShowMessage(msg::CannotOpen(aFile));
+    ShowMessage(*this, msg::CannotOpen(aFile));
     return false;
   }
   TFileWindowStream sections(*file, 0, BookSectionEnd(*file), kHeadWindow);
@@ -470,8 +474,9 @@ bool TLmCompo::LoadFromBookStream(TStream &aStream, const QString &aFile, QStrin
   if (posFile != 0)
     FListLosses.Media += CutMediaEntries(FWholeFile ? *FWholeFile : aStream, posFile);
   Lost = FListLosses;
-  if (posFile != 0 && !aFile.isEmpty() && TTempFileList::Constructed())
-    TTempFileList::Get().LoadFromFile(aFile, posFile);
+  if (TTempFileList *media = TTempFileList::Of(ContextOf(*this));
+      media && posFile != 0 && !aFile.isEmpty())
+    media->LoadFromFile(aFile, posFile);
   // The page section is read from a copy of its own bytes: a damaged page
   // then ends at the section's end instead of reading the lists behind it
   // as objects.
@@ -705,10 +710,10 @@ bool TLmCompo::SaveToFile(const QString &aFile, const QString &aOption) {
         },
         FWhileSyncing);
   } catch (const EFOpenError &) {
-    ShowMessage(sectionFailed ? msg::CannotSave(target) : msg::CannotWrite(target));
+    ShowMessage(*this, sectionFailed ? msg::CannotSave(target) : msg::CannotWrite(target));
     return false;
   } catch (const std::exception &) {
-    ShowMessage(msg::CannotSave(target));
+    ShowMessage(*this, msg::CannotSave(target));
     return false;
   }
   SavedFile = target;
@@ -748,9 +753,9 @@ void TLmCompo::SaveStampList(TStream &aStream) {
 }
 
 void TLmCompo::SaveMediaTable(TStream &aStream) {
-  const bool listed = TTempFileList::Constructed();
+  TTempFileList *listed = TTempFileList::Of(ContextOf(*this));
   if (listed) {
-    TTempFileList &list = TTempFileList::Get();
+    TTempFileList &list = *listed;
     // A running extraction registers each file it writes with one use:
     // let it end before the uses are counted afresh.
     list.WaitThread();
@@ -769,7 +774,7 @@ void TLmCompo::SaveMediaTable(TStream &aStream) {
     }
   }
   PatchStreamPos(aStream, int64_t(posMainIdx) + 4 * 6);
-  if (listed) TTempFileList::Get().SaveToStream(aStream);
+  if (listed) listed->SaveToStream(aStream);
 }
 
 namespace {

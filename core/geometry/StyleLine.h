@@ -1,6 +1,6 @@
 #pragma once
-// The line painter. The program has one, in its context (StyleLine() in
-// core/model/CoreContext.h); polylines keep a reference to it when they are
+// The line painter. The program has one, a store of its context
+// (core/model/CoreContext.h); polylines keep a reference to it when they are
 // made; its settings are the start-up ones and nothing draws with it.
 #include "core/geometry/Geometry.h"
 

@@ -4,6 +4,7 @@
 #include "core/geometry/Geometry.h"
 #include "core/support/DisplaySettings.h"
 #include "platform/system/Exception.h"
+#include "platform/system/PlatformContext.h"
 
 namespace lumora {
 
@@ -16,7 +17,9 @@ std::unique_ptr<TCoreContext> &Instance() {
 }
 } // namespace
 
-TCoreContext::TCoreContext() : makeInfo_(std::make_unique<TMakeInfo2>(*this)) {
+// The platform is the process's, below every program context.
+TCoreContext::TCoreContext()
+    : platform_(&TPlatformContext::Get()), makeInfo_(std::make_unique<TMakeInfo2>(*this)) {
   classes_.SetMakeInfo(makeInfo_.get());
 }
 
@@ -24,9 +27,10 @@ TCoreContext::~TCoreContext() {
   stores_.FreeAll();
 }
 
-void TCoreContext::Start() {
+TCoreContext &TCoreContext::Start() {
   Reset();
   Instance().reset(new TCoreContext());
+  return *Instance();
 }
 
 void TCoreContext::Reset() {

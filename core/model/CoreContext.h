@@ -26,12 +26,13 @@ namespace lumora {
 
 class TCanvas;
 class TCommonObj;
+class TPlatformContext;
 
 class TCoreContext {
 public:
   // Makes a fresh context (an existing one is freed first): an empty
-  // registry and a making context in author mode.
-  static void Start();
+  // registry and a making context in author mode; answers it.
+  static TCoreContext &Start();
   // Frees the context: the making context first, then the registry.
   static void Reset();
   static bool Started();
@@ -40,6 +41,8 @@ public:
 
   TObjClassList &Classes() { return classes_; }
   TMakeInfo2 &MakeInfo() { return *makeInfo_; }
+  // The platform the program runs on (its message box, registry, ...).
+  TPlatformContext &Platform() const { return *platform_; }
 
   // The store of type T of the started context, or null when the context
   // has not started or holds none (for destructors and for code that does
@@ -113,6 +116,7 @@ public:
 private:
   TCoreContext();
 
+  TPlatformContext *platform_;
   TObjClassList classes_;
   std::unique_ptr<TMakeInfo2> makeInfo_;
   TStoreList stores_;
@@ -134,11 +138,6 @@ inline QString &StampFolder() {
 // The program-wide class registry.
 inline TObjClassList &ObjClassList() {
   return TCoreContext::Get().Classes();
-}
-
-// The program-wide line painter.
-inline TStyleLine &StyleLine() {
-  return TCoreContext::Get().Store<TStyleLine>();
 }
 
 } // namespace lumora

@@ -112,7 +112,11 @@ QString DefaultRegistryFile() {
 }
 
 IRegistry &Registry() {
-  return TPlatformContext::Get().Service<IRegistry>(
+  return Registry(TPlatformContext::Get());
+}
+
+IRegistry &Registry(TPlatformContext &aPlatform) {
+  return aPlatform.Service<IRegistry>(
       [] { return std::make_unique<TIniRegistry>(DefaultRegistryFile()); });
 }
 

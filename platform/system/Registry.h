@@ -17,6 +17,8 @@ class QSettings;
 
 namespace lumora {
 
+class TPlatformContext;
+
 class IRegistry {
 public:
   virtual ~IRegistry() = default;
@@ -70,6 +72,8 @@ QString DefaultRegistryFile();
 // at the first call (after start-up has named the application), until one
 // is installed.
 IRegistry &Registry();
+// The same of aPlatform.
+IRegistry &Registry(TPlatformContext &aPlatform);
 // Installs aRegistry as the program-wide registry; nullptr puts back the
 // ini file one, made afresh at the next call.
 void SetRegistry(std::unique_ptr<IRegistry> aRegistry);

@@ -15,15 +15,14 @@ struct TLoadedCursors {
   std::map<TCursor, QCursor> Slots;
 };
 
-TLoadedCursors &LoadedCursors() {
-  return TPlatformContext::Get().Service<TLoadedCursors>(
-      [] { return std::make_unique<TLoadedCursors>(); });
+TLoadedCursors &LoadedCursors(TPlatformContext &aPlatform) {
+  return aPlatform.Service<TLoadedCursors>([] { return std::make_unique<TLoadedCursors>(); });
 }
 
 } // namespace
 
 void LoadScreenCursor(TCursor aSlot, const char *aName, int aHotX, int aHotY) {
-  std::map<TCursor, QCursor> &cursors = LoadedCursors().Slots;
+  std::map<TCursor, QCursor> &cursors = LoadedCursors(TPlatformContext::Get()).Slots;
   if (cursors.contains(aSlot)) return;
   const QPixmap picture(QStringLiteral(":/cursors/%1.png").arg(QString::fromLatin1(aName)));
   cursors[aSlot] = picture.isNull() ? QCursor(Qt::ArrowCursor) : QCursor(picture, aHotX, aHotY);

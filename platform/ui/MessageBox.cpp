@@ -70,8 +70,11 @@ TMsgResult TStderrMessageBox::Show(const QString &text, const QString &caption,
 }
 
 IMessageBox &MessageBox() {
-  return TPlatformContext::Get().Service<IMessageBox>(
-      [] { return std::make_unique<TStderrMessageBox>(); });
+  return MessageBox(TPlatformContext::Get());
+}
+
+IMessageBox &MessageBox(TPlatformContext &aPlatform) {
+  return aPlatform.Service<IMessageBox>([] { return std::make_unique<TStderrMessageBox>(); });
 }
 
 void SetMessageBox(std::unique_ptr<IMessageBox> box) {

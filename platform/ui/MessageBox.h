@@ -9,6 +9,8 @@
 
 namespace lumora {
 
+class TPlatformContext;
+
 enum class TMsgButtons { mbOK, mbOKCancel, mbYesNo, mbYesNoCancel, mbYesCancel };
 enum class TMsgResult { mrOk, mrCancel, mrYes, mrNo };
 
@@ -42,6 +44,8 @@ private:
 
 // The program-wide message box (a TStderrMessageBox until one is installed).
 IMessageBox &MessageBox();
+// The same of aPlatform.
+IMessageBox &MessageBox(TPlatformContext &aPlatform);
 // Installs box as the program-wide message box; nullptr puts back a fresh
 // default one.
 void SetMessageBox(std::unique_ptr<IMessageBox> box);

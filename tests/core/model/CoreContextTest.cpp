@@ -75,7 +75,7 @@ TEST_F(CoreContextTest, AMissingStoreIsAnErrorOnlyWhereItIsRequired) {
   EXPECT_EQ(TCoreContext::Optional<TProbe<'a'>>(), nullptr);
   TCoreContext::Reset();
   EXPECT_EQ(TCoreContext::Optional<TProbe<'a'>>(), nullptr);
-  EXPECT_THROW(StyleLine(), Exception);
+  EXPECT_THROW(TCoreContext::Get().Store<TStyleLine>(), Exception);
 }
 
 } // namespace

@@ -90,9 +90,14 @@ TMetaBook *CurrentBook(const TCoreContext &aContext) {
   return slot ? slot->Book : nullptr;
 }
 
-TThumbnailsHeldBack::TThumbnailsHeldBack() {
-  TCurrentBook *slot = TCoreContext::Optional<TCurrentBook>();
-  FDepth = slot ? &slot->ThumbnailsHeldBack : nullptr;
+TThumbnailsHeldBack::TThumbnailsHeldBack()
+    : TThumbnailsHeldBack(TCoreContext::Optional<TCurrentBook>()) {}
+
+TThumbnailsHeldBack::TThumbnailsHeldBack(const TCoreContext &aContext)
+    : TThumbnailsHeldBack(aContext.Find<TCurrentBook>()) {}
+
+TThumbnailsHeldBack::TThumbnailsHeldBack(TCurrentBook *aSlot)
+    : FDepth(aSlot ? &aSlot->ThumbnailsHeldBack : nullptr) {
   if (FDepth) ++*FDepth;
 }
 
@@ -100,8 +105,8 @@ TThumbnailsHeldBack::~TThumbnailsHeldBack() {
   if (FDepth) --*FDepth;
 }
 
-bool TThumbnailsHeldBack::Active() {
-  const TCurrentBook *slot = TCoreContext::Optional<TCurrentBook>();
+bool TThumbnailsHeldBack::Active(const TCoreContext &aContext) {
+  const TCurrentBook *slot = aContext.Find<TCurrentBook>();
   return slot && slot->ThumbnailsHeldBack > 0;
 }
 
@@ -125,11 +130,13 @@ TCommonObj *CurrentWorkPage(const TCoreContext &aContext) {
 }
 
 int32_t CurrentWinWidth() {
-  return CurrentBook() ? CurrentBook()->WinWidth : kDefaultPageWidth;
+  const TMetaBook *book = CurrentBook();
+  return book ? book->WinWidth : kDefaultPageWidth;
 }
 
 int32_t CurrentWinHeight() {
-  return CurrentBook() ? CurrentBook()->WinHeight : kDefaultPageHeight;
+  const TMetaBook *book = CurrentBook();
+  return book ? book->WinHeight : kDefaultPageHeight;
 }
 
 int32_t CurrentWinWidth(const TCoreContext &aContext) {
@@ -142,17 +149,13 @@ int32_t CurrentWinHeight(const TCoreContext &aContext) {
   return book ? book->WinHeight : kDefaultPageHeight;
 }
 
-IActBlockList *ActBlockList() {
-  return TCoreContext::Started() ? ActBlockList(TCoreContext::Get()) : nullptr;
-}
-
 IActBlockList *ActBlockList(const TCoreContext &aContext) {
   const TCurrentBook *slot = aContext.Find<TCurrentBook>();
   return slot ? slot->ActBlocks : nullptr;
 }
 
-void SetActBlockList(IActBlockList *aList) {
-  TCoreContext::Get().Store<TCurrentBook>().ActBlocks = aList;
+void SetActBlockList(TCoreContext &aContext, IActBlockList *aList) {
+  aContext.Store<TCurrentBook>().ActBlocks = aList;
 }
 
 // ---- Makers ----
@@ -339,7 +342,8 @@ void TMetaPage::ReMake() {
   if (TCoreContext::Started() && Pool()) DecodeStampsAhead(*this);
   TLmPage::ReMake();
   if (FSysObjs) FSysObjs->ReMake();
-  if (TThumbnailsHeldBack::Active())
+  const TCoreContext *context = Context();
+  if (context && TThumbnailsHeldBack::Active(*context))
     FThumbnailOwed = FThumbnail != nullptr;
   else
     DrawThumbnail();

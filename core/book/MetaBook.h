@@ -74,12 +74,10 @@ public:
   // Links the entries again to the objects named in their Param.Text.
   virtual void UpdateLink() = 0;
 };
-// The program-wide registry (the start of the program's context installs
-// the block programs' one; not owned).
-IActBlockList *ActBlockList();
-// The registry aContext's books serve; null when none is installed.
+// The registry aContext's books serve (the start of the context installs
+// the block programs' one; not owned); null when none is installed.
 IActBlockList *ActBlockList(const TCoreContext &aContext);
-void SetActBlockList(IActBlockList *aList);
+void SetActBlockList(TCoreContext &aContext, IActBlockList *aList);
 
 // The current-book slot, a store of the program's context: the current
 // book and the action-block registry books serve (neither owned).
@@ -195,13 +193,18 @@ private:
 // (without a context, nothing is held back); main thread only.
 class TThumbnailsHeldBack {
 public:
+  // Held back in the started context, or in aContext.
   TThumbnailsHeldBack();
+  explicit TThumbnailsHeldBack(const TCoreContext &aContext);
   ~TThumbnailsHeldBack();
   TThumbnailsHeldBack(const TThumbnailsHeldBack &) = delete;
   TThumbnailsHeldBack &operator=(const TThumbnailsHeldBack &) = delete;
-  static bool Active();
+  // Whether one holds them back in aContext.
+  static bool Active(const TCoreContext &aContext);
 
 private:
+  explicit TThumbnailsHeldBack(TCurrentBook *aSlot);
+
   int *FDepth;
 };
 

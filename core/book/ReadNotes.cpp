@@ -16,15 +16,19 @@ struct TReadNotes {
 } // namespace
 
 void NoteDefaultedSettings(const QString &aObject) {
-  if (!TCoreContext::Started()) return;
-  TCoreContext &context = TCoreContext::Get();
-  TReadNotes *notes = context.Find<TReadNotes>();
-  if (!notes) notes = &context.Put(std::make_unique<TReadNotes>());
-  notes->Names << aObject;
+  if (TCoreContext::Started()) NoteDefaultedSettings(TCoreContext::Get(), aObject);
+}
+
+void NoteDefaultedSettings(TCoreContext &aContext, const QString &aObject) {
+  aContext.Need<TReadNotes>().Names << aObject;
 }
 
 QStringList TakeDefaultedSettings() {
-  TReadNotes *notes = TCoreContext::Optional<TReadNotes>();
+  return TCoreContext::Started() ? TakeDefaultedSettings(TCoreContext::Get()) : QStringList();
+}
+
+QStringList TakeDefaultedSettings(const TCoreContext &aContext) {
+  TReadNotes *notes = aContext.Find<TReadNotes>();
   if (!notes) return {};
   QStringList names = std::exchange(notes->Names, {});
   names.removeDuplicates();

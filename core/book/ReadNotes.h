@@ -9,12 +9,17 @@
 
 namespace lumora {
 
+class TCoreContext;
+
 // Notes aObject (its name) among the objects read with default settings.
 // Nothing without a started program context.
 void NoteDefaultedSettings(const QString &aObject);
 // The names noted since the last call, each once, in the order noted; the
 // notes are emptied.
 QStringList TakeDefaultedSettings();
+// The same two with the notes of aContext.
+void NoteDefaultedSettings(TCoreContext &aContext, const QString &aObject);
+QStringList TakeDefaultedSettings(const TCoreContext &aContext);
 
 namespace msg {
 // The objects of the book at aPath whose settings took their defaults:

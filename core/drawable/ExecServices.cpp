@@ -23,7 +23,11 @@ IExecUndo *ExecUndo(const TCoreContext &aContext) {
 }
 
 void SetExecUndo(IExecUndo *aUndo) {
-  if (aUndo || TCoreContext::Optional<TExecServices>()) ExecServices().Undo = aUndo;
+  if (aUndo || TCoreContext::Started()) SetExecUndo(TCoreContext::Get(), aUndo);
+}
+
+void SetExecUndo(TCoreContext &aContext, IExecUndo *aUndo) {
+  if (aUndo || aContext.Find<TExecServices>()) ExecServices(aContext).Undo = aUndo;
 }
 
 } // namespace lumora

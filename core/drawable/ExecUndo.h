@@ -76,5 +76,7 @@ IExecUndo *ExecUndo();
 IExecUndo *ExecUndo(const TCoreContext &aContext);
 // Installs aUndo as the presentation undo stack (null: none).
 void SetExecUndo(IExecUndo *aUndo);
+// The same in aContext.
+void SetExecUndo(TCoreContext &aContext, IExecUndo *aUndo);
 
 } // namespace lumora

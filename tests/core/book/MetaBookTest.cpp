@@ -452,7 +452,7 @@ TEST_F(MetaBookTest, RemovedObjectLeavesEveryLinkAndIsFreed) {
 
 TEST_F(MetaBookTest, ClosingTheBookFreesItsPagesAndClearsTheBlocks) {
   FakeActBlocks blocks;
-  SetActBlockList(&blocks);
+  SetActBlockList(TCoreContext::Get(), &blocks);
   TBookTestBook *book = NewBook(3);
   EXPECT_EQ(blocks.updates, 1);
   TOpenBook opener(book, QStringLiteral("/x/a.lmm"));
@@ -462,7 +462,7 @@ TEST_F(MetaBookTest, ClosingTheBookFreesItsPagesAndClearsTheBlocks) {
   const int alive = gAlive; // the fixture's own objects
   book->Pages(1)->AddObj(Figure(QStringLiteral("f"), Square(0, 0, 5)));
   book->CloseBook();
-  SetActBlockList(nullptr);
+  SetActBlockList(TCoreContext::Get(), nullptr);
   EXPECT_EQ(book->Count(), 0);
   EXPECT_EQ(book->WorkPage, nullptr);
   EXPECT_EQ(gAlive, alive);

@@ -23,8 +23,8 @@ void StartCore(const TCoreStartup &aStartup) {
   context.Reserve<TTempFileList>();
   if (aStartup.TempFolder) TTempFileList::Construct(context, GetDataFolder(context));
 
-  context.Put(std::make_unique<TStampMaker>());
-  context.Put(std::make_unique<TStillStores>());
+  context.Put(std::make_unique<TStampMaker>(&context));
+  context.Put(std::make_unique<TStillStores>(context));
   context.Put(std::make_unique<TExecServices>());
   context.Put(std::make_unique<TStyleLine>());
   TActBlockList &registry = context.Put(std::make_unique<TActBlockList>());

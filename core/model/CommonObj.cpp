@@ -328,6 +328,10 @@ TRect ShownByRoot(const TCommonObj &aObj, double aZoom) {
   return ShownByRoot(context ? context->MakeInfo().Root() : nullptr, aZoom);
 }
 
+TRect ShownByRoot(const TCoreContext &aContext, double aZoom) {
+  return ShownByRoot(aContext.MakeInfo().Root(), aZoom);
+}
+
 void TCommonObj::ClearDraw_() {
   TClearDraw keeper(this, 1.0, ShownByRoot(*this, 1.0));
   if (keeper.State() && FMaker) keeper.Update(*FMaker);

@@ -40,7 +40,7 @@ public:
   static TCoreContext &Get();
 
   TObjClassList &Classes() { return classes_; }
-  TMakeInfo2 &MakeInfo() { return *makeInfo_; }
+  TMakeInfo2 &MakeInfo() const { return *makeInfo_; }
   // The platform the program runs on (its message box, registry, ...).
   TPlatformContext &Platform() const { return *platform_; }
 

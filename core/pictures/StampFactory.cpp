@@ -95,12 +95,12 @@ std::unique_ptr<TMetafile> SizedMetafile(const TGraphic &aGraphic, int w, int h)
 }
 
 // The part of aCanvas that can be seen, in its coordinates: its clip or its
-// device; on a recording without a clip, what the page shows at aZoom, the
-// canvas's origin lying at aPageAt on the (zoomed) page.
-TRect SeenOn(const TCanvas &aCanvas, TPoint aPageAt, double aZoom) {
+// device; on a recording without a clip, what the page shown in aContext
+// shows at aZoom, the canvas's origin lying at aPageAt on the (zoomed) page.
+TRect SeenOn(const TCoreContext *aContext, const TCanvas &aCanvas, TPoint aPageAt, double aZoom) {
   const TRect clip = aCanvas.ClipRect();
   if (ShowsAnyPixel(clip)) return clip;
-  const TRect page = ShownByRoot(aZoom);
+  const TRect page = aContext ? ShownByRoot(*aContext, aZoom) : ShownByRoot(aZoom);
   const auto moved = [](int32_t aSide, int32_t aBy) {
     return int32_t(std::clamp<int64_t>(int64_t(aSide) - aBy, INT32_MIN, INT32_MAX));
   };
@@ -121,10 +121,22 @@ int64_t PixelsOf(const TRect &aRect) {
   return (int64_t(aRect.Right) - aRect.Left) * (int64_t(aRect.Bottom) - aRect.Top);
 }
 
-// The number of the next decoding of a stamp picture, counted by the
-// renderings it keys; 0 (nothing kept) without the program's context.
-uint64_t NextDecoding() {
-  return TCoreContext::Started() ? StampMaker().Renderings().NewDecoding() : 0;
+// The started context, for a picture or store made outside any store (a
+// tool, a test, the user-part board's store).
+const TCoreContext *StartedContext() {
+  return TCoreContext::Started() ? &TCoreContext::Get() : nullptr;
+}
+
+// The number of the next decoding of a stamp picture of aContext, counted by
+// the renderings it keys; 0 (nothing kept) without a context.
+uint64_t NextDecoding(const TCoreContext *aContext) {
+  return aContext ? StampMaker(*aContext).Renderings().NewDecoding() : 0;
+}
+
+// The renderings of the pictures of aContext decoded as aDecoding; none for
+// a picture that keeps none.
+TStampRenderings *KeptRenderings(const TCoreContext *aContext, uint64_t aDecoding) {
+  return aContext && aDecoding != 0 ? &StampMaker(*aContext).Renderings() : nullptr;
 }
 
 // A folder with exactly one trailing separator.
@@ -138,12 +150,17 @@ QString WithSeparator(const QString &aFolder) {
 // ---- Finding a picture file ----
 
 QString StampFilePath(const QString &aName) {
+  return StampFilePath(StartedContext(), aName);
+}
+
+QString StampFilePath(const TCoreContext *aContext, const QString &aName) {
   const QString bare = BareFileName(aName);
   if (bare.isEmpty()) return {};
   // Books written on Windows name folders with '\'.
   const QString withFolder = QString(aName).replace(u'\\', u'/');
-  const QString program = TSysContext::Started() ? ProgramFolder() : QString();
-  const QString userFolder = TCoreContext::Started() ? StampFolder() : QString();
+  const TSysContext *system = aContext ? TSysContext::Of(*aContext) : nullptr;
+  const QString program = system ? system->Paths().ProgramFolder : QString();
+  const QString userFolder = aContext ? aContext->StampFolder : QString();
   const QString current = QDir::currentPath() + u'/';
 
   QStringList candidates;
@@ -211,7 +228,7 @@ const TGraphic *TStamp_::Decoded() {
       return nullptr;
     }
     fDecoded = std::move(pict);
-    fDecoding = NextDecoding();
+    fDecoding = NextDecoding(fContext);
     fCheck = TCheck::Good;
   }
   return fDecoded->Graphic();
@@ -276,7 +293,7 @@ void TStampImage::Draw(TCanvas &aCanvas, TStillbmp &aBitmap, const TStampInfo &a
   if (!graphic) return;
   const int w = aInfo.Width;
   const int h = aInfo.Height;
-  const TRect seen = SeenOn(aCanvas, aInfo.Rect.TopLeft(), 1);
+  const TRect seen = SeenOn(fContext, aCanvas, aInfo.Rect.TopLeft(), 1);
   if (dynamic_cast<const TMetafile *>(graphic) && IsNoTurn(aInfo.Angle) &&
       int64_t(w) * h > kDirectMetafilePixels) {
     aBitmap.SetInfo(aInfo);
@@ -298,7 +315,7 @@ void TStampImage::Draw(TCanvas &aCanvas, TStillbmp &aBitmap, const TStampInfo &a
   TStampInfo info = aInfo;
   info.Rect = Rect(0, 0, aInfo.Rect.Width(), aInfo.Rect.Height());
   aBitmap.SetInfo(info);
-  aBitmap.Draw(aCanvas, *graphic, seen, fDecoding);
+  aBitmap.Draw(aCanvas, *graphic, seen, fDecoding, KeptRenderings(fContext, fDecoding));
 }
 
 void TStampImage::ZoomDraw(TCanvas &aCanvas, const TStampInfo &aInfo,
@@ -346,14 +363,18 @@ void TStampImage::ZoomDraw(TCanvas &aCanvas, const TStampInfo &aInfo,
   } else {
     TStillbmp still(nullptr);
     still.SetInfo(info);
-    still.Draw(aCanvas, *graphic, SeenOn(aCanvas, TPoint{0, 0}, aZoom), fDecoding);
+    still.Draw(aCanvas, *graphic, SeenOn(fContext, aCanvas, TPoint{0, 0}, aZoom), fDecoding,
+               KeptRenderings(fContext, fDecoding));
   }
 }
 
 // ---- TStamp_File ----
 
-TStamp_File::TStamp_File(const QString &aFName) {
-  const QString path = StampFilePath(aFName);
+TStamp_File::TStamp_File(const QString &aFName) : TStamp_File(StartedContext(), aFName) {}
+
+TStamp_File::TStamp_File(const TCoreContext *aContext, const QString &aFName) {
+  fContext = aContext;
+  const QString path = StampFilePath(aContext, aFName);
   if (path.isEmpty()) throw Exception(QStringLiteral("Can't Open File(") + aFName + u')');
   fFileName = BareFileName(path);
   const Exception noGraphic(QStringLiteral("No Graphic File(") + aFName + u')');
@@ -374,7 +395,10 @@ TStamp_File::TStamp_File(const QString &aFName) {
 
 // ---- TStamp_Stream ----
 
-TStamp_Stream::TStamp_Stream(TStream &pStream) {
+TStamp_Stream::TStamp_Stream(TStream &pStream) : TStamp_Stream(StartedContext(), pStream) {}
+
+TStamp_Stream::TStamp_Stream(const TCoreContext *aContext, TStream &pStream) {
+  fContext = aContext;
   const int64_t start = pStream.Position();
   QString name;
   ReadSizedString(pStream, kMaxEntryName, name);
@@ -403,9 +427,9 @@ TStamp_Stream::TStamp_Stream(TStream &pStream) {
     FHeight = graphic->Height();
   }
 
-  if (!TCoreContext::Started() || !ReloadPictures()) return;
+  if (!fContext || !fContext->ReloadPictures) return;
   try {
-    const TStamp_File file(name);
+    const TStamp_File file(fContext, name);
     // Only the picture's own file replaces it, never the placeholder.
     if (file.FileName() != fFileName) return;
     SetBytes(file.Bytes());
@@ -496,8 +520,11 @@ void TStampRenderings::Forget(const std::function<bool(uint64_t)> &aGone) {
 
 // ---- TStampMaker_ ----
 
-TStampMaker_::TStampMaker_()
-    : BookWindowSize([] { return QSize(kDefaultPageWidth, kDefaultPageHeight); }) {}
+TStampMaker_::TStampMaker_(const TCoreContext *aContext)
+    : BookWindowSize([] { return QSize(kDefaultPageWidth, kDefaultPageHeight); }),
+      FContext(aContext) {}
+
+TStampMaker_::TStampMaker_() : TStampMaker_(StartedContext()) {}
 
 TStampMaker_::~TStampMaker_() = default;
 
@@ -518,11 +545,11 @@ TStamp_ *TStampMaker_::_Create(const QString &aFName) {
   const QString bare = BareFileName(aFName);
   if (bare != aFName)
     if (TStamp_ *found = find(bare)) return found;
-  return AddStamp(std::make_unique<TStamp_File>(aFName));
+  return AddStamp(std::make_unique<TStamp_File>(FContext, aFName));
 }
 
 TStamp_ *TStampMaker_::_Create(TStream &pStream) {
-  return AddStamp(std::make_unique<TStamp_Stream>(pStream));
+  return AddStamp(std::make_unique<TStamp_Stream>(FContext, pStream));
 }
 
 TStamp_ *TStampMaker_::AddGraphic(const QString &aName, const TGraphic &aGraphic) {
@@ -543,7 +570,7 @@ bool TStampMaker_::EnsureStamp(const QString &aFName) {
                   [&](const auto &item) { return item->FileName() == bare; }))
     return true;
   try {
-    auto file = std::make_unique<TStamp_File>(aFName);
+    auto file = std::make_unique<TStamp_File>(FContext, aFName);
     // A missing file finds the placeholder, which is not this picture.
     if (file->FileName() != bare) return false;
     return AddStamp(std::move(file)) != nullptr;
@@ -622,7 +649,8 @@ TStampMaker &StampMaker(const TCoreContext &aContext) {
 }
 
 void ResetStampMaker() {
-  TCoreContext::Get().Put(std::make_unique<TStampMaker>());
+  TCoreContext &context = TCoreContext::Get();
+  context.Put(std::make_unique<TStampMaker>(&context));
 }
 
 // ---- TStillbmp ----
@@ -644,7 +672,7 @@ void TStillbmp::HoldOwnerPicture() {
 }
 
 void TStillbmp::Draw(TCanvas &aCanvas, const TGraphic &aGraphic, const TRect &aSeen,
-                     uint64_t aDecoding) {
+                     uint64_t aDecoding, TStampRenderings *aKept) {
   fCut = false;
   const int w = fInfo.Width;
   const int h = fInfo.Height;
@@ -665,8 +693,7 @@ void TStillbmp::Draw(TCanvas &aCanvas, const TGraphic &aGraphic, const TRect &aS
     return;
   }
   if (area > kMaxRenderPixels) return;
-  TStampRenderings *kept =
-      aDecoding != 0 && TCoreContext::Started() ? &StampMaker().Renderings() : nullptr;
+  TStampRenderings *kept = aDecoding != 0 ? aKept : nullptr;
   const TStampRenderings::TKey key =
       kept ? TStampRenderings::KeyOf(aDecoding, aGraphic, fInfo) : TStampRenderings::TKey{};
   if (kept) {

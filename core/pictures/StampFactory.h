@@ -93,6 +93,8 @@ struct TStampInfo {
 // folder is skipped while the system state has not started, the user stamp
 // folder while it is not set.
 QString StampFilePath(const QString &aName);
+// The same with the folders of aContext (none without one).
+QString StampFilePath(const TCoreContext *aContext, const QString &aName);
 // Whether the program ships the picture aName itself, so that it has it
 // without any book: one of its compiled-in pictures, or a file of the
 // program folder (the name with its folder part, or the bare name, as
@@ -155,6 +157,9 @@ public:
 protected:
   TStamp_() = default;
 
+  // The context whose folders found the picture and whose stamp store keeps
+  // its renderings; null for a picture made outside any.
+  const TCoreContext *fContext = nullptr;
   QString fFileName;
   int fUseCount = 0;
   int FWidth = 0;
@@ -218,6 +223,8 @@ public:
   // picture of its extension's kind raises "No Graphic File(" + aFName +
   // ")".
   explicit TStamp_File(const QString &aFName);
+  // The same with the folders of aContext (the store's that makes it).
+  TStamp_File(const TCoreContext *aContext, const QString &aFName);
 };
 
 // A stamp picture read from a stamp entry.
@@ -236,6 +243,9 @@ public:
   // stored picture is kept otherwise (a missing file or only the
   // placeholder must not cost the book its picture).
   explicit TStamp_Stream(TStream &pStream);
+  // The same in aContext (the store's that reads it), whose ReloadPictures
+  // and folders count.
+  TStamp_Stream(const TCoreContext *aContext, TStream &pStream);
 };
 
 // The renderings of stamp pictures, kept by what makes them: the decoded
@@ -307,6 +317,9 @@ class TStampMaker_ {
 public:
   using TWindowSize = std::function<QSize()>;
 
+  // A store of aContext: the pictures it makes are found in its folders.
+  explicit TStampMaker_(const TCoreContext *aContext);
+  // A store of the started context (the user-part board's).
   TStampMaker_();
   virtual ~TStampMaker_();
   TStampMaker_(const TStampMaker_ &) = delete;
@@ -370,12 +383,14 @@ public:
   TStampRenderings &Renderings() { return FRenderings; }
 
 protected:
+  const TCoreContext *FContext;
   std::vector<std::unique_ptr<TStamp_>> FItems;
   TStampRenderings FRenderings;
 };
 
 class TStampMaker : public TStampMaker_ {
 public:
+  using TStampMaker_::TStampMaker_;
   TStamp_ *AddStamp(std::unique_ptr<TStamp_> aStamp) override;
   TStamp_ *FindStamp(const QString &aName) const override;
 };
@@ -416,8 +431,9 @@ public:
   // meets aSeen, unscaled and at its place, and the cache is cut. Then the
   // cache notes the owner maker's picture (HoldOwnerPicture). aGraphic
   // being the picture decoded as aDecoding (not 0), a whole rendering is
-  // taken from the store's renderings, or made and kept there.
-  void Draw(TCanvas &aCanvas, const TGraphic &aGraphic, const TRect &aSeen, uint64_t aDecoding = 0);
+  // taken from the renderings aKept, or made and kept there.
+  void Draw(TCanvas &aCanvas, const TGraphic &aGraphic, const TRect &aSeen, uint64_t aDecoding = 0,
+            TStampRenderings *aKept = nullptr);
   // Whether the last rendering was made only where it was seen.
   bool Cut() const { return fCut; }
   void SetCut(bool aCut) { fCut = aCut; }

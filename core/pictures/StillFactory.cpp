@@ -24,6 +24,11 @@ namespace lumora {
 
 namespace {
 
+// The started context, for a still made outside any store (a tool, a test).
+const TCoreContext *OutsideStoreContext() {
+  return TCoreContext::Started() ? &TCoreContext::Get() : nullptr;
+}
+
 constexpr int kFrameBlockSize = 24;
 constexpr int32_t kMaxPathLength = 100000;
 constexpr int32_t kMaxStillHeadLength = 5;
@@ -326,8 +331,10 @@ void TCustomStill::ZoomDraw(TCanvas &aCanvas, TStillInfo aInfo,
 
 // ---- The kinds of still ----
 
-TStill_File::TStill_File(const QString &aFName) {
-  const QString path = StillFilePath(aFName);
+TStill_File::TStill_File(const QString &aFName) : TStill_File(OutsideStoreContext(), aFName) {}
+
+TStill_File::TStill_File(const TCoreContext *aContext, const QString &aFName) {
+  const QString path = StillFilePath(aContext, aFName);
   if (path.isEmpty())
     throw EFOpenError(QStringLiteral("Can't Open File(") + aFName + QStringLiteral(")"));
   fFilePath = path;
@@ -338,7 +345,9 @@ TStill_File::TStill_File(const QString &aFName) {
   CreateResult = true;
 }
 
-TStill_Stream::TStill_Stream(TStream &aStream) {
+TStill_Stream::TStill_Stream(TStream &aStream) : TStill_Stream(OutsideStoreContext(), aStream) {}
+
+TStill_Stream::TStill_Stream(const TCoreContext *aContext, TStream &aStream) {
   const int64_t start = aStream.Position();
   QString head;
   ReadSizedString(aStream, kMaxStillHeadLength, head);
@@ -370,11 +379,11 @@ TStill_Stream::TStill_Stream(TStream &aStream) {
     QByteArray bytes(qsizetype(size), Qt::Uninitialized);
     aStream.ReadBuffer(bytes.data(), size);
     SetContentBytes(bytes);
-    if (TCoreContext::Started() && ReloadPictures()) {
+    if (aContext && aContext->ReloadPictures) {
       // The picture's file replaces the stored picture; a still whose file
       // is gone keeps what the book holds rather than losing it.
       try {
-        const TStill_File reloaded(fFilePath);
+        const TStill_File reloaded(aContext, fFilePath);
         SetContentBytes(reloaded.Bytes());
         FWidth = reloaded.FWidth;
         FHeight = reloaded.FHeight;
@@ -488,7 +497,7 @@ void TStillMaker_::AppendListed(TStill_ *aStill) {
 }
 
 TStill_ *TStillMaker_::_Create(TStream &pStream) {
-  return AddStill(std::make_unique<TStill_Stream>(pStream));
+  return AddStill(std::make_unique<TStill_Stream>(FContext, pStream));
 }
 
 int TStillMaker_::IncUseCount(const QString &aFName) {
@@ -521,7 +530,7 @@ TStill_ *TStillMaker_::_Create(const QString &aFName) {
   std::unique_ptr<TStill_> still;
   if (!aFName.isEmpty()) {
     try {
-      still = std::make_unique<TStill_File>(aFName);
+      still = std::make_unique<TStill_File>(FContext, aFName);
     } catch (const Exception &) {
       return nullptr;
     }
@@ -530,14 +539,15 @@ TStill_ *TStillMaker_::_Create(const QString &aFName) {
       still = std::make_unique<TStill_ClipBoard>();
     } catch (const Exception &) {
       still = std::make_unique<TStill_Dummy>();
-      if (TCoreContext::Started()) CreatingFileName() = kDummyStillName.toString();
+      if (FContext) FContext->CreatingFileName = kDummyStillName.toString();
     }
   }
   if (!still->CreateResult) return nullptr;
   return AddStill(std::move(still));
 }
 
-TStillMaker::TStillMaker(TStillMaker *aParentMaker) : FParentMaker(aParentMaker) {}
+TStillMaker::TStillMaker(TCoreContext *aContext, TStillMaker *aParentMaker)
+    : TStillMaker_(aContext), FParentMaker(aParentMaker) {}
 
 void TStillMaker::SetGraphicClass(TStill_ &aStill) {
   aStill.CheckPicture();
@@ -579,14 +589,20 @@ TStill_ *TStillMaker::_Create(const QString &aFName) {
 // ---- Finding files ----
 
 QString StillFilePath(const QString &aFName) {
+  return StillFilePath(OutsideStoreContext(), aFName);
+}
+
+QString StillFilePath(const TCoreContext *aContext, const QString &aFName) {
   const QString bare = BareFileName(aFName);
   if (bare.isEmpty()) return QString();
-  const QString program = TSysContext::Started() ? ProgramFolder() : QString();
+  const TSysContext *system = aContext ? TSysContext::Of(*aContext) : nullptr;
+  const QString program = system ? system->Paths().ProgramFolder : QString();
   // Made one after the other: asking for the data folder may warn that it
-  // is missing, which a file found as named does not need.
+  // is missing, which a file found as named does not need. Without a
+  // context nothing has started: the default data folder.
   const std::function<QString()> candidates[] = {
       [&] { return aFName; },
-      [&] { return GetDataFolder() + u'/' + aFName; },
+      [&] { return (aContext ? GetDataFolder(*aContext) : GetDataFolder()) + u'/' + aFName; },
       [&] { return program.isEmpty() ? QString() : program + aFName; },
       [&] { return program.isEmpty() ? QString() : program + bare; },
       [&] { return QDir::currentPath() + u'/' + bare; },
@@ -612,8 +628,8 @@ QString StillFilePath(const QString &aFName) {
 
 // ---- Program-wide state ----
 
-TStillStores::TStillStores() {
-  Stores.push_back(std::make_unique<TStillMaker>());
+TStillStores::TStillStores(TCoreContext &aContext) {
+  Stores.push_back(std::make_unique<TStillMaker>(&aContext));
 }
 
 TStillStores::~TStillStores() {
@@ -631,9 +647,9 @@ TStillMaker &StillMaker(const TCoreContext &aContext) {
 }
 
 TStillMaker &PutBoardStillMaker() {
-  auto &stores = State().Stores;
-  TStillMaker &kept = *stores.back();
-  stores.push_back(std::make_unique<TStillMaker>(&kept));
+  TCoreContext &context = TCoreContext::Get();
+  auto &stores = State(context).Stores;
+  stores.push_back(std::make_unique<TStillMaker>(&context, stores.back().get()));
   return *stores.back();
 }
 
@@ -643,7 +659,8 @@ void RestoreStillMaker() {
 }
 
 void ResetStillMaker() {
-  TCoreContext::Get().Put(std::make_unique<TStillStores>());
+  TCoreContext &context = TCoreContext::Get();
+  context.Put(std::make_unique<TStillStores>(context));
 }
 
 TClipboardInfo &ClipboardInfo() {

@@ -152,15 +152,20 @@ protected:
 class TStill_File : public TCustomStill {
 public:
   explicit TStill_File(const QString &aFName);
+  // The same with the folders of aContext (the store's that makes it).
+  TStill_File(const TCoreContext *aContext, const QString &aFName);
 };
 
 // A still read from one still entry at the stream's position. A picture
 // size that is negative or beyond the stream's end raises EReadError.
-// While ReloadPictures() is set, the picture is loaded again from its file
-// when that file can be read; otherwise the stored picture is kept.
+// While ReloadPictures is set in the context it is read in, the picture is
+// loaded again from its file when that file can be read; otherwise the
+// stored picture is kept.
 class TStill_Stream : public TCustomStill {
 public:
   explicit TStill_Stream(TStream &aStream);
+  // The same in aContext (the store's that reads it).
+  TStill_Stream(const TCoreContext *aContext, TStream &aStream);
 };
 
 // A still of the clipboard's picture, named as described at
@@ -193,7 +198,8 @@ public:
 // made or read; stills it lists from a parent store stay the parent's.
 class TStillMaker_ {
 public:
-  TStillMaker_() = default;
+  // A store of aContext: the stills it makes are found in its folders.
+  explicit TStillMaker_(TCoreContext *aContext) : FContext(aContext) {}
   TStillMaker_(const TStillMaker_ &) = delete;
   TStillMaker_ &operator=(const TStillMaker_ &) = delete;
   virtual ~TStillMaker_();
@@ -245,13 +251,15 @@ protected:
   TStill_ *Append(std::unique_ptr<TStill_> aStill);
   void AppendListed(TStill_ *aStill);
 
+  TCoreContext *FContext;
   std::vector<TEntry> FList;
 };
 
 class TStillMaker : public TStillMaker_ {
 public:
-  // A store that looks up a still it cannot make in aParentMaker.
-  explicit TStillMaker(TStillMaker *aParentMaker = nullptr);
+  // A store of aContext that looks up a still it cannot make in
+  // aParentMaker.
+  explicit TStillMaker(TCoreContext *aContext, TStillMaker *aParentMaker = nullptr);
 
   using TStillMaker_::_Create;
   void SetGraphicClass(TStill_ &aStill) override;
@@ -289,6 +297,9 @@ struct TClipboardInfo {
 // whose name differs only in case (the found file's own name is given).
 // The empty string when none exists (or aFName is empty).
 QString StillFilePath(const QString &aFName);
+// The same with the folders of aContext (as before the system state has
+// started without one).
+QString StillFilePath(const TCoreContext *aContext, const QString &aFName);
 
 // The still stores of the program, a store of the program's context: the
 // program-wide still store, the stores the user-part board puts in its
@@ -296,8 +307,8 @@ QString StillFilePath(const QString &aFName);
 // stills.
 class TStillStores {
 public:
-  // Makes the program-wide store.
-  TStillStores();
+  // Makes the program-wide store of aContext.
+  explicit TStillStores(TCoreContext &aContext);
   // Frees the board's stores before the ones they keep.
   ~TStillStores();
   TStillStores(const TStillStores &) = delete;

@@ -35,7 +35,8 @@ TCoreContext &StartProgramContext(QApplication &aApp,
   // A message shown during start-up (a missing book) closes the start-up
   // picture first, which stays above all other windows.
   auto messageBox = std::make_unique<TQtMessageBox>();
-  messageBox->BeforeShow = CloseStartupPicture;
+  // The box lives as long as the process: it asks the context running then.
+  messageBox->BeforeShow = [] { CloseStartupPicture(); };
   SetMessageBox(std::move(messageBox));
   SetPixelsPerInch(QApplication::primaryScreen()
                        ? qRound(QApplication::primaryScreen()->logicalDotsPerInch())

@@ -88,7 +88,7 @@ void BM_ModeSwitch(benchmark::State &state) {
                 PhotoStamps(dir.path() + QStringLiteral("/photos"), kPhotos));
   QApplication::setQuitOnLastWindowClosed(false);
   auto program = std::make_unique<TProgramWindows>(context, path);
-  delete Opening(); // the start-up picture takes no keys
+  delete Opening(TCoreContext::Get()); // the start-up picture takes no keys
   // Page 1 shown in the mode the switch goes to.
   TSysMode target = smAuthor;
   TPagePaintWatch watch([&] {

@@ -5,6 +5,7 @@
 #include "core/book/ActBlockList.h"
 #include "core/drawable/ActionObj.h"
 #include "core/model/ClassRegistry.h"
+#include "core/model/CoreContext.h"
 #include "core/model/CustomMaker.h"
 #include "core/model/ObjPool.h"
 #include "core/system/ObjectContext.h"
@@ -17,6 +18,16 @@
 #include "shell/undo/AuthorUndo.h"
 
 namespace lumora {
+
+namespace {
+
+// The page opener of the context aObj was made in; null when it has none.
+TOpenAuthorPage *OpenerOf(const TCommonObj &aObj) {
+  const TCoreContext *context = aObj.Context();
+  return context ? AuthorPageOpener(*context) : nullptr;
+}
+
+} // namespace
 
 TObjInfo TAuthorBook::GetObjInfo() {
   TObjInfo info;
@@ -49,18 +60,26 @@ TAuthorBook::TAuthorBook() : TAuthorBook(DefaultParam()) {}
 
 TAuthorBook::TAuthorBook(const TObjParam &aParam) : TMetaBook(aParam) {
   // The first author book holds the program's page opener; a book read
-  // only for its pages (an insert) has none of its own.
-  if (AuthorPageOpener()) return;
-  FPageOpener = std::make_unique<TOpenAuthorPage>();
-  SetAuthorPageOpener(FPageOpener.get());
+  // only for its pages (an insert) has none of its own. The book has no
+  // maker yet while it is constructed: the opener goes in the context
+  // started then.
+  TCoreContext &context = TCoreContext::Get();
+  if (AuthorPageOpener(context)) return;
+  FPageOpener = std::make_unique<TOpenAuthorPage>(context);
+  SetAuthorPageOpener(context, FPageOpener.get());
 }
 
 TAuthorBook::~TAuthorBook() {
-  if (FPageOpener && AuthorPageOpener() == FPageOpener.get()) SetAuthorPageOpener(nullptr);
+  // A book may outlive its context (a test resets it): the one running
+  // then is asked.
+  if (!FPageOpener || !TCoreContext::Started()) return;
+  TCoreContext &context = TCoreContext::Get();
+  if (AuthorPageOpener(context) == FPageOpener.get()) SetAuthorPageOpener(context, nullptr);
 }
 
 void TAuthorBook::ThumbnailsDrawn() {
-  if (IPaletteWindow *palette = PaletteWindowIfMade()) palette->RepaintThumbs();
+  if (const TCoreContext *context = Context())
+    if (IPaletteWindow *palette = PaletteWindowIfMade(*context)) palette->RepaintThumbs();
 }
 
 TAuthorPage *TAuthorBook::CreatePageAt(int Index) {
@@ -201,7 +220,7 @@ TObjParam TAuthorPage::DefaultParam() {
 }
 
 void TAuthorBook::SaveToBookStream(TStream &aStream, const QString &aOption) {
-  TOpenAuthorPage *opener = AuthorPageOpener();
+  TOpenAuthorPage *opener = OpenerOf(*this);
   TMetaPage *page = opener && opener->Zoomed() ? opener->Page() : nullptr;
   if (page) opener->Close();
   try {
@@ -224,9 +243,10 @@ std::unique_ptr<TAuthorPage> TAuthorPage::Numbered(int aNo) {
 TAuthorPage::TAuthorPage(const TObjParam &aParam) : TMetaPage(aParam) {}
 
 void TAuthorPage::Open(int aPNo) {
-  if (TOpenAuthorPage *opener = AuthorPageOpener()) opener->Open(this);
+  if (TOpenAuthorPage *opener = OpenerOf(*this)) opener->Open(this);
   Param.SetObjValue(aPNo);
-  if (IAuthorUndo *undo = AuthorUndo()) undo->SetWorkPage(this);
+  if (const TCoreContext *context = Context())
+    if (IAuthorUndo *undo = AuthorUndo(*context)) undo->SetWorkPage(this);
   if (Unmade()) {
     // A page read from a stream is made in full below; re-making every
     // object here as well would draw each of them twice on first show.
@@ -241,25 +261,25 @@ void TAuthorPage::Open(int aPNo) {
   if (TSysInfo *sys = SysInfoOf(*this)) sys->OpenAdsorb(this);
 }
 
-TAuthorPage::TWrittenAfterClose::TWrittenAfterClose() {
-  TShellContext *shell = ShellContextIfAny();
-  FDepth = shell ? &shell->PagesWrittenAfterClose : nullptr;
-  if (FDepth) ++*FDepth;
+TAuthorPage::TWrittenAfterClose::TWrittenAfterClose(TShellContext &aShell)
+    : FDepth(aShell.PagesWrittenAfterClose) {
+  ++FDepth;
 }
 
 TAuthorPage::TWrittenAfterClose::~TWrittenAfterClose() {
-  if (FDepth) --*FDepth;
+  --FDepth;
 }
 
-bool TAuthorPage::TWrittenAfterClose::Active() {
-  const TShellContext *shell = ShellContextIfAny();
+bool TAuthorPage::TWrittenAfterClose::Active(const TCommonObj &aPage) {
+  const TCoreContext *context = aPage.Context();
+  const TShellContext *shell = context ? ShellContextIfAny(*context) : nullptr;
   return shell && shell->PagesWrittenAfterClose > 0;
 }
 
 void TAuthorPage::SaveToStream(TStream &aStream) {
   // The snapper and the grips let go of the page, and the system objects
   // placed on it stay out of the file.
-  if (TSysInfo *sys = SysInfoOf(*this); sys && !TWrittenAfterClose::Active()) sys->ClosePage();
+  if (TSysInfo *sys = SysInfoOf(*this); sys && !TWrittenAfterClose::Active(*this)) sys->ClosePage();
   RemoveSysObjects();
   TMetaPage::SaveToStream(aStream);
 }
@@ -277,7 +297,7 @@ void TAuthorPage::LoadFromStream(TStream &aStream) {
 
 void TAuthorPage::Close() {
   ActBlockRegistry(ContextOf(*this)).PageUpdate(this);
-  if (TOpenAuthorPage *opener = AuthorPageOpener()) opener->Close();
+  if (TOpenAuthorPage *opener = OpenerOf(*this)) opener->Close();
   RemoveSysObjects();
   if (Page0()) TMetaPage::Close();
 }

@@ -13,6 +13,7 @@ namespace lumora {
 class TObjClassList;
 class TOpenAuthorPage;
 class TAuthorPage;
+struct TShellContext;
 
 class TAuthorBook : public TMetaBook {
   LUMORA_OBJECT(TAuthorBook, TMetaBook)
@@ -91,14 +92,15 @@ public:
   // Scopes nest, counted in the shell's part of the program's context.
   class TWrittenAfterClose {
   public:
-    TWrittenAfterClose();
+    explicit TWrittenAfterClose(TShellContext &aShell);
     ~TWrittenAfterClose();
     TWrittenAfterClose(const TWrittenAfterClose &) = delete;
     TWrittenAfterClose &operator=(const TWrittenAfterClose &) = delete;
-    static bool Active();
+    // Whether a scope is open in the context aPage was made in.
+    static bool Active(const TCommonObj &aPage);
 
   private:
-    int *FDepth; // null without a shell context
+    int &FDepth;
   };
   // A page read without page memos gets a fresh holder of them.
   void LoadFromStream(TStream &aStream) override;

@@ -53,10 +53,15 @@ TOpenAuthorPage *AuthorPageOpener() {
   return shell ? shell->PageOpener : nullptr;
 }
 
-void SetAuthorPageOpener(TOpenAuthorPage *aOpener) {
+TOpenAuthorPage *AuthorPageOpener(const TCoreContext &aContext) {
+  const TShellContext *shell = ShellContextIfAny(aContext);
+  return shell ? shell->PageOpener : nullptr;
+}
+
+void SetAuthorPageOpener(TCoreContext &aContext, TOpenAuthorPage *aOpener) {
   if (aOpener)
-    ShellContext().PageOpener = aOpener;
-  else if (TShellContext *shell = ShellContextIfAny())
+    ShellContextOf(aContext).PageOpener = aOpener;
+  else if (TShellContext *shell = ShellContextIfAny(aContext))
     shell->PageOpener = nullptr;
 }
 
@@ -108,14 +113,15 @@ void TOrgObj::UnZoom(long double aZoom) {
 
 void TOpenAuthorPage::Open(TMetaPage *aPage) {
   if (!FOrgObjes.empty()) Close();
-  if (TSysContext::Started()) {
-    if (IMouseHandler *handler = SysInfo().GrabHandle()) handler->SetObjMode(omNon);
-    FOpenZoom = SysInfo().Zoom();
+  TSysInfo *sys = SysInfoOf(FContext);
+  if (sys) {
+    if (IMouseHandler *handler = sys->GrabHandle()) handler->SetObjMode(omNon);
+    FOpenZoom = sys->Zoom();
   }
   FPage = aPage;
   Collect(aPage, FOrgObjes);
   if (NearOne(FOpenZoom)) return;
-  if (TSysContext::Started()) SysInfo().ClosePage();
+  if (sys) sys->ClosePage();
   for (TOrgObj &obj : FOrgObjes)
     obj.Zoom(FOpenZoom);
   RemakeSelfZooming(FOrgObjes);
@@ -126,8 +132,8 @@ bool TOpenAuthorPage::Zoomed() const {
 }
 
 void TOpenAuthorPage::Close() {
-  if (TSysContext::Started())
-    if (IMouseHandler *handler = SysInfo().GrabHandle()) {
+  if (const TSysInfo *sys = SysInfoOf(FContext))
+    if (IMouseHandler *handler = sys->GrabHandle()) {
       handler->SetActiveObj(nullptr);
       handler->SetObjMode(omNon);
     }
@@ -161,7 +167,9 @@ TAuthPageZoomEx::TAuthPageZoomEx(IGraphicPanel *aPanel, TMetaBook *aParent)
 bool TAuthPageZoomEx::ComputeZoom(long double &aDelta) {
   if (!FGraphicPanel || !FBook || !FBook->WorkPage) return false;
   const TRect client = FGraphicPanel->ClientRect();
-  const long double w = CurrentWinWidth(), h = CurrentWinHeight();
+  const TCoreContext *context = FBook->Context();
+  if (!context) return false;
+  const long double w = CurrentWinWidth(*context), h = CurrentWinHeight(*context);
   if (w <= 0 || h <= 0) return false;
   const long double a = w < h ? (client.Bottom - client.Top) / h : (client.Right - client.Left) / w;
   if (a <= 0) return false;

@@ -13,6 +13,7 @@
 namespace lumora {
 
 class TCommonObj;
+class TCoreContext;
 class TMetaPage;
 
 // An object that follows the author page's zoom by a rule of its own
@@ -53,6 +54,8 @@ private:
 // Opens and closes the author pages at the system zoom.
 class TOpenAuthorPage {
 public:
+  // Opens the pages shown in aContext, at its zoom.
+  explicit TOpenAuthorPage(TCoreContext &aContext) : FContext(aContext) {}
   // Records every object of aPage (and of the compounds in it, but not
   // animated ones) and zooms them by the system zoom.
   void Open(TMetaPage *aPage);
@@ -64,6 +67,7 @@ public:
   bool Zoomed() const;
 
 private:
+  TCoreContext &FContext;
   TMetaPage *FPage = nullptr;
   std::vector<TOrgObj> FOrgObjes;
   long double FOpenZoom = 1.0L;
@@ -92,9 +96,11 @@ private:
   int FPage = 0;
 };
 
-// The program's page opener, made with the author book; null while there
-// is none.
+// The page opener of aContext, made with its first author book; null
+// while there is none.
+TOpenAuthorPage *AuthorPageOpener(const TCoreContext &aContext);
+void SetAuthorPageOpener(TCoreContext &aContext, TOpenAuthorPage *aOpener);
+// The same in the started context, if any.
 TOpenAuthorPage *AuthorPageOpener();
-void SetAuthorPageOpener(TOpenAuthorPage *aOpener);
 
 } // namespace lumora

@@ -26,13 +26,21 @@ namespace {
 
 const QString kSiblingProgram = QStringLiteral("LumoraShow.exe");
 
-void ShowFormMessage(const QString &aText) {
-  MessageBox().Show(aText, ProgramTitle(), TMsgButtons::mbOK);
+void ShowFormMessage(const TCoreContext *aContext, const QString &aText) {
+  MessageBox().Show(aText, aContext ? ProgramTitle(*aContext) : ProgramTitle(), TMsgButtons::mbOK);
 }
 
 } // namespace
 
-TBaseForm::TBaseForm(QWidget *aParent) : QWidget(aParent) {
+TBaseForm::TBaseForm(TCoreContext &aContext, QWidget *aParent) : TBaseForm(&aContext, aParent) {}
+
+// Made without a program to make it, the form takes the context started
+// then, if any.
+TBaseForm::TBaseForm(QWidget *aParent)
+    : TBaseForm(TCoreContext::Started() ? &TCoreContext::Get() : nullptr, aParent) {}
+
+TBaseForm::TBaseForm(TCoreContext *aContext, QWidget *aParent)
+    : QWidget(aParent), FContext(aContext) {
   setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
   // The form paints every pixel itself from its canvas.
   setAttribute(Qt::WA_OpaquePaintEvent);
@@ -48,14 +56,17 @@ TBaseForm::TBaseForm(QWidget *aParent) : QWidget(aParent) {
   // others took the canvas before.
   resize(kDesignWidth, kDesignHeight);
   FBuffer.Canvas().SetBeforeUse([this] { Buffer(); });
-  if (TSysContext::Started()) SysInfo().SetObjBase(this);
+  if (!FContext) return;
+  if (TSysInfo *sys = SysInfoOf(*FContext)) sys->SetObjBase(this);
   // Makers report what they change to the page window, so that the cached
   // page is repaired there; a mouse handler that takes the page over later
   // names the same form.
-  if (TCoreContext::Started() && !TMakeInfo2::Get().Base) TMakeInfo2::Get().Base = this;
+  if (!FContext->MakeInfo().Base) FContext->MakeInfo().Base = this;
 }
 
 TBaseForm::~TBaseForm() {
+  // The form may be freed after its context (a test's surface): whatever
+  // context runs then is asked.
   if (TSysContext::Started() && SysInfo().ObjBase() == this) SysInfo().SetObjBase(nullptr);
   if (TCoreContext::Started() && TMakeInfo2::Get().Base == this) TMakeInfo2::Get().Base = nullptr;
 }
@@ -74,9 +85,9 @@ TMouseEventHandler *TBaseForm::Handler() const {
   // the mode's now.
   const QList<TMouseEventHandler *> handlers =
       findChildren<TMouseEventHandler *>(QString(), Qt::FindDirectChildrenOnly);
-  if (TSysContext::Started())
+  if (const TSysInfo *sys = FContext ? SysInfoOf(*FContext) : nullptr)
     for (TMouseEventHandler *handler : handlers)
-      if (static_cast<IMouseHandler *>(handler) == SysInfo().GrabHandle()) return handler;
+      if (static_cast<IMouseHandler *>(handler) == sys->GrabHandle()) return handler;
   return handlers.isEmpty() ? nullptr : handlers.first();
 }
 
@@ -109,7 +120,7 @@ bool TBaseForm::FormPaint() {
     // Painting was entered again from inside a paint: the flag is cleared
     // so that the next paint works.
     Painting = false;
-    ShowFormMessage(QStringLiteral("Painting"));
+    ShowFormMessage(FContext, QStringLiteral("Painting"));
     return false;
   }
   Painting = true;
@@ -117,10 +128,10 @@ bool TBaseForm::FormPaint() {
   try {
     // What the sprite layer left to be made of the objects shown is made
     // before they are painted.
-    if (const TExecServices *services = TCoreContext::Optional<TExecServices>();
+    if (const TExecServices *services = FContext ? FContext->Find<TExecServices>() : nullptr;
         services && services->SpriteLayer)
       services->SpriteLayer->SettleFronts();
-    TMetaBook *book = CurrentBook();
+    TMetaBook *book = FContext ? CurrentBook(*FContext) : nullptr;
     TMetaPage *page = book ? book->WorkPage : nullptr;
     if (!page) {
       FCache.Drop();
@@ -135,7 +146,7 @@ bool TBaseForm::FormPaint() {
       // frame in place rather than copying it.
       if (!FBuffer.Empty() && !FBuffer.Image().isDetached()) FBuffer.SetImage(QImage());
       const QImage &frame = FCache.Frame(
-          size, {page, page->Id(), SystemZoom()}, ToQColor(kFormColor),
+          size, {page, page->Id(), SystemZoom(*FContext)}, ToQColor(kFormColor),
           [page](TCanvas &aCanvas) { page->PaintBack(aCanvas); },
           [page](TCanvas &aCanvas, const TRect &aArea, int aFrom, int aTo) {
             page->PaintObjects(aCanvas, aArea, aFrom, aTo);
@@ -159,7 +170,7 @@ bool TBaseForm::FormPaint() {
     failure = e.Message();
   }
   Painting = false;
-  if (!failure.isEmpty()) ShowFormMessage(failure);
+  if (!failure.isEmpty()) ShowFormMessage(FContext, failure);
   return true;
 }
 
@@ -182,10 +193,11 @@ void TBaseForm::PaintCanvas(TCanvas &pCanvas, const TRect &pRect) {
 
 bool TBaseForm::FormCloseQuery() {
   // The visible mode window decides; without one, closing is allowed.
-  if (!TSysContext::Started()) return true;
-  if (IExecCreator *exec = SysInfo().ExecutCreator; exec && exec->WindowShowing())
+  const TSysInfo *sys = FContext ? SysInfoOf(*FContext) : nullptr;
+  if (!sys) return true;
+  if (IExecCreator *exec = sys->ExecutCreator; exec && exec->WindowShowing())
     return exec->CloseQuery();
-  if (IModeCreator *author = SysInfo().AuthorCreator; author && author->WindowShowing())
+  if (IModeCreator *author = sys->AuthorCreator; author && author->WindowShowing())
     return author->CloseQuery();
   return true;
 }

@@ -14,6 +14,8 @@
 
 namespace lumora {
 
+class TCoreContext;
+
 class TBaseForm : public QWidget, public TBaseWindow {
   Q_OBJECT
 public:
@@ -22,8 +24,12 @@ public:
   static constexpr int kDesignWidth = 802;
   static constexpr int kDesignHeight = 603;
 
-  // Registers itself as the system state's drawing base (when the system
-  // state has started).
+  // Registers itself as the system state's drawing base of aContext (when
+  // the context keeps a system state); the form paints the current book of
+  // aContext.
+  explicit TBaseForm(TCoreContext &aContext, QWidget *aParent = nullptr);
+  // The same in the started context, if any, for a form made without a
+  // program to make it (a test's or a bench's page surface).
   explicit TBaseForm(QWidget *aParent = nullptr);
   ~TBaseForm() override;
 
@@ -75,6 +81,7 @@ protected:
   void showEvent(QShowEvent *aEvent) override;
 
 private:
+  TBaseForm(TCoreContext *aContext, QWidget *aParent);
   void FormResize();
   void FormShow();
   // The form's canvas picture, made at the form's size on first use.
@@ -84,6 +91,8 @@ private:
 
   TBitmap FBuffer;
   TPageCache FCache;
+  // Null for a form made before any context started.
+  TCoreContext *FContext;
 };
 
 } // namespace lumora

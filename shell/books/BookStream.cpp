@@ -100,7 +100,7 @@ void Complete(TShellContext &aShell) {
     try {
       // The book was closed when its first pages were written; the
       // snapper and the grips now serve the next mode's page.
-      const TAuthorPage::TWrittenAfterClose closed;
+      const TAuthorPage::TWrittenAfterClose closed(aShell);
       rest->WriteRest(stream);
     } catch (const std::exception &) {
       // The stream ends behind the pages written: whatever reads it finds

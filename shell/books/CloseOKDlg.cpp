@@ -10,7 +10,9 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
+#include "core/model/CoreContext.h"
 #include "core/system/SysContext.h"
+#include "core/system/SysInfo.h"
 #include "shell/controls/ProgramTitle.h"
 
 namespace lumora {
@@ -30,17 +32,22 @@ constexpr int kResultCancel = 3;
 
 } // namespace
 
-TCloseOKDlg::TCloseOKDlg(QWidget *aParent) : QDialog(aParent) {
+TCloseOKDlg::TCloseOKDlg(const TCoreContext &aContext, QWidget *aParent) : QDialog(aParent) {
   Build();
-  FormCreate();
+  FormCreate(aContext);
 }
 
-TCloseOKDlg::TCloseOKDlg(const QString &aMessage, QWidget *aParent)
+TCloseOKDlg::TCloseOKDlg(const TCoreContext &aContext, const QString &aMessage, QWidget *aParent)
     : QDialog(aParent), FMessage1(aMessage) {
   Build();
-  FormCreate();
+  FormCreate(aContext);
   CancelBtn->setEnabled(false);
 }
+
+TCloseOKDlg::TCloseOKDlg(QWidget *aParent) : TCloseOKDlg(TCoreContext::Get(), aParent) {}
+
+TCloseOKDlg::TCloseOKDlg(const QString &aMessage, QWidget *aParent)
+    : TCloseOKDlg(TCoreContext::Get(), aMessage, aParent) {}
 
 TCloseOKDlg::~TCloseOKDlg() = default;
 
@@ -82,9 +89,10 @@ void TCloseOKDlg::Build() {
   form->addLayout(buttons);
 }
 
-void TCloseOKDlg::FormCreate() {
-  setWindowTitle(ProgramTitle());
-  if (SysInfo().SysMode() != smAuthor) {
+void TCloseOKDlg::FormCreate(const TCoreContext &aContext) {
+  setWindowTitle(ProgramTitle(aContext));
+  const TSysInfo *sys = SysInfoOf(aContext);
+  if (!sys || sys->SysMode() != smAuthor) {
     Label1->setText(FMessage1.isEmpty() ? QStringLiteral("終わる前に編集へ戻りますか。")
                                         : FMessage1);
     Label2->hide();
@@ -92,8 +100,7 @@ void TCloseOKDlg::FormCreate() {
     Label1->setText(FMessage1);
     Label2->hide();
   } else {
-    Label1->setText(QFileInfo(SysInfo().FileName).fileName() +
-                    QStringLiteral(" は変更されています。"));
+    Label1->setText(QFileInfo(sys->FileName).fileName() + QStringLiteral(" は変更されています。"));
     Label2->setText(QStringLiteral("保存しますか。"));
   }
   // Auto-sized to the wording, centred on the screen whatever the owner.

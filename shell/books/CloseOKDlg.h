@@ -11,6 +11,8 @@ class QPushButton;
 
 namespace lumora {
 
+class TCoreContext;
+
 // The answer of the close prompt; a prompt closed by its window's close
 // box answers crCancel.
 enum class TCloseResult { crOK, crNo, crCancel };
@@ -18,10 +20,14 @@ enum class TCloseResult { crOK, crNo, crCancel };
 class TCloseOKDlg : public QDialog {
   Q_OBJECT
 public:
-  // The wording by the system mode, all three buttons active.
-  explicit TCloseOKDlg(QWidget *aParent = nullptr);
+  // The wording by the mode of aContext's system state, all three buttons
+  // active.
+  explicit TCloseOKDlg(const TCoreContext &aContext, QWidget *aParent = nullptr);
   // aMessage in place of the wording by mode (when not empty); the
   // prompt cannot be cancelled.
+  TCloseOKDlg(const TCoreContext &aContext, const QString &aMessage, QWidget *aParent = nullptr);
+  // The same in the started context.
+  explicit TCloseOKDlg(QWidget *aParent = nullptr);
   explicit TCloseOKDlg(const QString &aMessage, QWidget *aParent = nullptr);
   ~TCloseOKDlg() override;
 
@@ -40,7 +46,7 @@ protected:
 
 private:
   void Build();
-  void FormCreate();
+  void FormCreate(const TCoreContext &aContext);
 
   QString FMessage1;
 };

@@ -10,6 +10,7 @@
 
 #include "core/book/LmCompo.h"
 #include "core/model/BaseWindow.h"
+#include "core/model/CoreContext.h"
 #include "core/system/SysContext.h"
 
 namespace lumora {
@@ -32,10 +33,30 @@ QFont Tahoma(int aPixels) {
   return font;
 }
 
-// The form the dialog is centred on: the base form, when it exists.
+// The form the dialog is centred on: the base form of aContext, when it
+// exists.
+QWidget *Owner(const TCoreContext &aContext) {
+  const TSysInfo *sys = SysInfoOf(aContext);
+  return sys ? dynamic_cast<QWidget *>(sys->ObjBase()) : nullptr;
+}
+
+// The same in the started context, if any.
 QWidget *Owner() {
-  if (!TSysContext::Started()) return nullptr;
-  return dynamic_cast<QWidget *>(SysInfo().ObjBase());
+  return TCoreContext::Started() ? Owner(TCoreContext::Get()) : nullptr;
+}
+
+bool Ask(QWidget *aOwner, const QString &aText) {
+  TFileAlertDlg dialog(aOwner);
+  dialog.FitText(aText, QSize(kQuestionWidth - 20, 72), 14, 20);
+  return dialog.exec() == QDialog::Accepted;
+}
+
+std::unique_ptr<TFileAlertDlg> NewOk(QWidget *aOwner, const QString &aText) {
+  auto dialog = std::make_unique<TFileAlertDlg>(aOwner);
+  dialog->CancelBtn->hide();
+  // A 279 x 59 frame at the least; the dialog 23 wider than its frame.
+  dialog->FitText(aText, QSize(279, 59), 12, 23);
+  return dialog;
 }
 
 } // namespace
@@ -98,26 +119,26 @@ void TFileAlertDlg::FitText(const QString &aText, QSize aMinFrame, int aTextPadd
   setFixedSize(frameWidth + aDialogExtra, frameBottom + 14 + kButtonHeight + kButtonBottom);
 }
 
-bool AskFileAlert(const QString &aText) {
-  TFileAlertDlg dialog(Owner());
-  dialog.FitText(aText, QSize(kQuestionWidth - 20, 72), 14, 20);
-  return dialog.exec() == QDialog::Accepted;
+bool AskFileAlert(const TCoreContext &aContext, const QString &aText) {
+  return Ask(Owner(aContext), aText);
 }
 
-std::unique_ptr<TFileAlertDlg> NewFileAlertOk(const QString &aText) {
-  auto dialog = std::make_unique<TFileAlertDlg>(Owner());
-  dialog->CancelBtn->hide();
-  // A 279 x 59 frame at the least; the dialog 23 wider than its frame.
-  dialog->FitText(aText, QSize(279, 59), 12, 23);
-  return dialog;
+std::unique_ptr<TFileAlertDlg> NewFileAlertOk(const TCoreContext &aContext, const QString &aText) {
+  return NewOk(Owner(aContext), aText);
+}
+
+void ShowFileAlertOk(const TCoreContext &aContext, const QString &aText) {
+  NewOk(Owner(aContext), aText)->exec();
 }
 
 void ShowFileAlertOk(const QString &aText) {
-  NewFileAlertOk(aText)->exec();
+  NewOk(Owner(), aText)->exec();
 }
 
 void InstallFileAlertDlg(TCoreContext &aContext) {
-  SetVersionQuestion(aContext, AskFileAlert);
+  // The question is kept in aContext itself.
+  SetVersionQuestion(aContext,
+                     [&aContext](const QString &aText) { return AskFileAlert(aContext, aText); });
 }
 
 } // namespace lumora

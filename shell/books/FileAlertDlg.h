@@ -39,14 +39,17 @@ private:
 };
 
 // Asks aText (lines joined by LF CR) through a TFileAlertDlg owned by the
-// base form when there is one, widened for the question; true for OK,
-// false for anything else.
-bool AskFileAlert(const QString &aText);
+// base form of aContext when there is one, widened for the question; true
+// for OK, false for anything else.
+bool AskFileAlert(const TCoreContext &aContext, const QString &aText);
 
 // A TFileAlertDlg showing aText (lines joined by LF CR) with its OK button
-// only, in a frame of 279 x 59 at the least.
-std::unique_ptr<TFileAlertDlg> NewFileAlertOk(const QString &aText);
+// only, in a frame of 279 x 59 at the least, owned by the base form of
+// aContext when there is one.
+std::unique_ptr<TFileAlertDlg> NewFileAlertOk(const TCoreContext &aContext, const QString &aText);
 // Shows that dialog modally.
+void ShowFileAlertOk(const TCoreContext &aContext, const QString &aText);
+// The same over the base form of the started context, if any.
 void ShowFileAlertOk(const QString &aText);
 
 // Makes AskFileAlert the book file's version question.

@@ -80,7 +80,7 @@ void ShowBase(TBaseForm *form) {
 // active.
 void ShowPageList(const TCoreContext &aContext, bool aShowPalette) {
   if (!aShowPalette) {
-    ListPagesInPalette(1);
+    ListPagesInPalette(aContext, 1);
     return;
   }
   IPaletteWindow *palette = PaletteWindow(aContext);
@@ -124,7 +124,7 @@ QString WithReadNotes(const QString &aText, const QString &aFileName) {
 
 void ShowPagesRead(TMetaBook &aBook) {
   if (aBook.OnPage) aBook.OnPage(&aBook);
-  ListPagesInPalette(std::max(aBook.Page(), 1));
+  ListPagesInPalette(ContextOf(aBook), std::max(aBook.Page(), 1));
   if (TSysInfo *sys = SysOf(aBook); sys && sys->BtnMediator) sys->BtnMediator->ClearState(false);
 }
 
@@ -155,6 +155,11 @@ void ReadPagesAfterFirstPaint(TMetaBook &aBook, TBaseForm *aBase, const QString 
     QTimer::singleShot(0, qApp, tell);
   };
   aBook.FinishPagesAfterPaint(aBase);
+}
+
+void ShowOpening(const TCoreContext &aContext, const TOpenResult &aResult) {
+  if (!aResult.Message.isEmpty())
+    MessageBox().Show(aResult.Message, ProgramTitle(aContext), TMsgButtons::mbOK);
 }
 
 void ShowOpening(const TOpenResult &aResult) {

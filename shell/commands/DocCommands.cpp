@@ -127,7 +127,7 @@ TDocCommands::TDocCommands(TCoreContext &aContext, TCommandSettings aSettings)
     return AskOpenFileName(nullptr, QStringLiteral("開く"), QDir(aFolder).filePath(aFileName),
                            QtFileFilter(aFilter));
   };
-  AskOverwrite = AskFileAlert;
+  AskOverwrite = [this](const QString &aText) { return AskFileAlert(FContext, aText); };
   SaveDialog = [](const QString &aFilter, const QString &aFolder, const QString &aFileName) {
     return AskSaveFileName(nullptr, QStringLiteral("名前をつけて保存"),
                            QDir(aFolder).filePath(aFileName), QtFileFilter(aFilter));

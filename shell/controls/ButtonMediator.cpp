@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/book/MetaBook.h"
+#include "core/model/CoreContext.h"
 #include "core/system/SysContext.h"
 #include "core/system/SysInfo.h"
 #include "shell/controls/Action.h"
@@ -20,6 +21,8 @@ const QString kAdsorbMode = QStringLiteral("AdsorbMode");
 // ---- TMediator ----
 
 TMediator::~TMediator() {
+  // A mediator lives as long as its window's handle, which may be freed
+  // after the context: the one running then is asked.
   if (TSysContext::Started() && SysInfo().BtnMediator == this) SysInfo().BtnMediator = nullptr;
 }
 
@@ -38,15 +41,20 @@ void TMediator::Cleanup() {
 
 // ---- TButtonMediator ----
 
+std::shared_ptr<TButtonMediator> TButtonMediator::Create(TCoreContext &aContext) {
+  return std::shared_ptr<TButtonMediator>(new TButtonMediator(&aContext));
+}
+
 std::shared_ptr<TButtonMediator> TButtonMediator::Create() {
-  return std::shared_ptr<TButtonMediator>(new TButtonMediator());
+  return std::shared_ptr<TButtonMediator>(
+      new TButtonMediator(TCoreContext::Started() ? &TCoreContext::Get() : nullptr));
 }
 
 void TButtonMediator::AddNormal(TP1PicButton *aButton, TAction *aAction, TObjMode aMode,
                                 int aGIdx) {
   const bool page = aAction && (aAction->Name() == kPrePage || aAction->Name() == kNextPage);
   if (page)
-    AddOp(std::make_unique<TPageOp>(shared_from_this(), aButton, aAction, aMode, aGIdx));
+    AddOp(std::make_unique<TPageOp>(shared_from_this(), aButton, aAction, aMode, aGIdx, FContext));
   else
     AddOp(std::make_unique<TNormalOp>(shared_from_this(), aButton, aAction, aMode, aGIdx));
 }
@@ -222,7 +230,7 @@ void TPageOp::ClearState(bool) {
     // last page is count - 1. Without a book or a work page neither way
     // leads anywhere. Pages still waiting in the file count: going to one
     // reads them.
-    const TMetaBook *book = CurrentBook();
+    const TMetaBook *book = FContext ? CurrentBook(*FContext) : nullptr;
     const int page = book ? book->Page() : -1;
     const int count = book ? book->CountWithPending() : 0;
     if (FAction->Name() == kPrePage)
@@ -247,6 +255,11 @@ void TForceOp::ClearState(bool aForce) {
 
 TButtonMediator *ProgramButtonMediator() {
   return TSysContext::Started() ? SysInfo().BtnMediator : nullptr;
+}
+
+TButtonMediator *ProgramButtonMediator(const TCoreContext &aContext) {
+  const TSysInfo *sys = SysInfoOf(aContext);
+  return sys ? sys->BtnMediator : nullptr;
 }
 
 } // namespace lumora

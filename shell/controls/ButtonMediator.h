@@ -19,6 +19,7 @@
 namespace lumora {
 
 class TAction;
+class TCoreContext;
 class TButtonOp;
 
 // What the mediator offers its colleagues.
@@ -59,7 +60,9 @@ protected:
 
 class TButtonMediator : public TMediator {
 public:
-  // A new empty mediator, held by the caller.
+  // A new empty mediator of a window of aContext, held by the caller.
+  static std::shared_ptr<TButtonMediator> Create(TCoreContext &aContext);
+  // The same in the started context, if any.
   static std::shared_ptr<TButtonMediator> Create();
 
   // A page operation (TPageOp) when aAction is "PrePage" or "NextPage",
@@ -97,9 +100,12 @@ public:
   void SetButtonState(TAction *aAction, TButtonState Value);
 
 protected:
-  TButtonMediator() = default;
+  explicit TButtonMediator(TCoreContext *aContext) : FContext(aContext) {}
 
 private:
+  // Null for a mediator made before any context started.
+  TCoreContext *FContext;
+
   TButtonOp *FindOp(TP1PicButton *aButton) const;
   void LinkModeGuard(TButtonOp &aOp, bool &aHandled);
 };
@@ -163,8 +169,14 @@ public:
 // actions by the current book's page.
 class TPageOp : public TNormalOp {
 public:
-  using TNormalOp::TNormalOp;
+  // The page shown is aContext's (none without it).
+  TPageOp(std::shared_ptr<IBtnOperate> AMediator, TP1PicButton *aButton, TAction *aAction,
+          TObjMode aMode, int aGIdx, const TCoreContext *aContext)
+      : TNormalOp(std::move(AMediator), aButton, aAction, aMode, aGIdx), FContext(aContext) {}
   void ClearState(bool aForce) override;
+
+private:
+  const TCoreContext *FContext;
 };
 
 class TForceOp : public TButtonOp {
@@ -178,5 +190,7 @@ public:
 // The active window's mediator (the system state's BtnMediator); null
 // before the program's context has started and while no window has one.
 TButtonMediator *ProgramButtonMediator();
+// The same for aContext.
+TButtonMediator *ProgramButtonMediator(const TCoreContext &aContext);
 
 } // namespace lumora

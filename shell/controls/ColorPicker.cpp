@@ -33,18 +33,33 @@ constexpr TColor kSwatches[2][12] = {
 };
 } // namespace
 
-TColorPicker *TColorPicker::Current() {
-  const TShellContext *shell = ShellContextIfAny();
+TColorPicker *TColorPicker::Current(const TCoreContext &aContext) {
+  const TShellContext *shell = ShellContextIfAny(aContext);
   return shell ? shell->ColorPicker : nullptr;
 }
 
+TColorPicker *TColorPicker::Current() {
+  return TCoreContext::Started() ? Current(TCoreContext::Get()) : nullptr;
+}
+
 TColorPicker::~TColorPicker() {
+  // A tool window may be freed after its context: the one running then is
+  // asked.
   if (TShellContext *shell = ShellContextIfAny(); shell && shell->ColorPicker == this)
     shell->ColorPicker = nullptr;
 }
 
-TColorPicker::TColorPicker(QWidget *parent) : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint) {
-  if (TCoreContext::Started()) ShellContext().ColorPicker = this;
+TColorPicker::TColorPicker(TCoreContext &aContext, QWidget *parent)
+    : TColorPicker(&aContext, parent) {}
+
+// Made without a context given, the picker takes the one started then, if
+// any.
+TColorPicker::TColorPicker(QWidget *parent)
+    : TColorPicker(TCoreContext::Started() ? &TCoreContext::Get() : nullptr, parent) {}
+
+TColorPicker::TColorPicker(TCoreContext *aContext, QWidget *parent)
+    : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint), FContext(aContext) {
+  if (FContext) ShellContextOf(*FContext).ColorPicker = this;
   setWindowTitle(QStringLiteral("カラーピッカー"));
   setToolTip(QStringLiteral("色選択"));
   setFixedSize(kPickerClientWidth, kPickerClientHeight);
@@ -160,9 +175,10 @@ void TColorPicker::changeEvent(QEvent *event) {
   if (event->type() != QEvent::ActivationChange || !isActiveWindow()) return;
   // The first activation moves the window to the home position the active
   // window reports.
-  if (!FMovedHome && TSysContext::Started() && SysInfo().GetHomeRect) {
+  const TSysInfo *sys = FContext ? SysInfoOf(*FContext) : nullptr;
+  if (!FMovedHome && sys && sys->GetHomeRect) {
     FMovedHome = true;
-    const TRect home = SysInfo().GetHomeRect(this);
+    const TRect home = sys->GetHomeRect(this);
     move(home.Left, home.Top);
   }
   raise();

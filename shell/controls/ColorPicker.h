@@ -11,14 +11,21 @@
 
 namespace lumora {
 
+class TCoreContext;
+
 class TColorPicker : public QWidget {
   Q_OBJECT
 public:
   static constexpr TColor kPaletteTransparentColor = 13882323;
 
+  // The picker of aContext, which moves it home as its system state says.
+  explicit TColorPicker(TCoreContext &aContext, QWidget *parent = nullptr);
+  // The same in the started context, if any.
   explicit TColorPicker(QWidget *parent = nullptr);
   ~TColorPicker() override;
-  // The colour-picker window while one exists.
+  // The colour-picker window of aContext while one exists.
+  static TColorPicker *Current(const TCoreContext &aContext);
+  // The same in the started context, if any.
   static TColorPicker *Current();
 
   TColor Color() const { return FColor; }
@@ -45,6 +52,7 @@ protected:
   void changeEvent(QEvent *event) override;
 
 private:
+  TColorPicker(TCoreContext *aContext, QWidget *parent);
   void DrawPalette();
   void PaletteMouseMove(int x, int y);
   void PaletteMouseUp(Qt::MouseButton button, int x, int y);
@@ -54,6 +62,8 @@ private:
   QPointer<TP1Graphic> FColorSample;
   QCursor FDropperCursor{Qt::CrossCursor};
   bool FMovedHome = false;
+  // Null for a picker made before any context started.
+  TCoreContext *FContext;
 };
 
 } // namespace lumora

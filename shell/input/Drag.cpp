@@ -76,7 +76,7 @@ void TDrag::SetDragRect(const TGrabRect &aRect) {
     return;
   }
   // A page that keeps its objects inside its window refuses points outside.
-  TMetaBook *book = CurrentBook();
+  TMetaBook *book = CurrentBook(FContext);
   TMetaPage *page = book ? book->WorkPage : nullptr;
   if (page && page->PageMove()) {
     const TRect window = page->WinRect();

@@ -228,7 +228,7 @@ TMouseEventMaker::TMouseEventMaker(TMouseEventHandler *aHandler, TEventClass aEv
 TEventClass TMouseEventMaker::LinkedEventClass(TEventClass aEvent) {
   TCommonObj *linked = FObj ? FObj->GetLinkedObj() : nullptr;
   TEventClass result = nullptr;
-  if (CurrentSysMode() == smAuthor) {
+  if (CurrentSysMode(FHandler->Context()) == smAuthor) {
     if (linked && FObj->Param.ActType.Contains(awTray)) result = linked->OwnEvent(FHandler, aEvent);
     return result ? result : aEvent;
   }

@@ -232,8 +232,8 @@ TCommonObj *TMouseEventHandler::StepObject() const {
   return FObj ? FObj : FActiveObj;
 }
 
-void TMouseEventHandler::ShowHandlerMessage(const QString &aText) {
-  MessageBox().Show(aText, ProgramTitle(), TMsgButtons::mbOK);
+void TMouseEventHandler::ShowHandlerMessage(const QString &aText) const {
+  MessageBox().Show(aText, ProgramTitle(FContext), TMsgButtons::mbOK);
 }
 
 void TMouseEventHandler::mousePressEvent(QMouseEvent *aEvent) {
@@ -274,8 +274,9 @@ TCommonObj *TMouseEventHandler::MakeNewObj() {
   if (kind.isEmpty() || file.isEmpty()) return nullptr;
   // One palette choice makes at most one object, whatever happens.
   struct Reset {
-    ~Reset() { ErasePaletteChoice(); }
-  } reset;
+    const TCoreContext &Context;
+    ~Reset() { ErasePaletteChoice(Context); }
+  } reset{FContext};
   TCommonObj *root = Root();
   const TObjClass *cls = FContext.Classes().ClassOf(kind);
   if (cls && cls->OnePerPage() && root && root->Pool()) {
@@ -284,7 +285,7 @@ TCommonObj *TMouseEventHandler::MakeNewObj() {
         throw Exception(QStringLiteral("%1は一つしか置けません。").arg(kind));
   }
   if (cls && cls->NotOnCommonPage()) {
-    TMetaBook *book = CurrentBook();
+    TMetaBook *book = CurrentBook(FContext);
     if (book && book->Count() > 0 && root == book->Pages(0))
       throw Exception(QStringLiteral("アニメは共通ページに置けません。"));
   }

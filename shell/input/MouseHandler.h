@@ -161,7 +161,7 @@ protected:
   // Runs one input step; a failure is shown as one message naming the
   // object of the step (ObjectFailureText), and the step is abandoned.
   template <class F> void Guarded(F aStep);
-  static void ShowHandlerMessage(const QString &aText);
+  void ShowHandlerMessage(const QString &aText) const;
   // The object an input step works on: the current state's, else the one
   // the next state is built for, else the selected one; null for none.
   TCommonObj *StepObject() const;

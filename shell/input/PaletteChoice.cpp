@@ -44,31 +44,24 @@ IPaletteWindow *PaletteWindowIfMade(const TCoreContext &aContext) {
   return shell ? shell->PaletteWindow : nullptr;
 }
 
-void SetPaletteMaker(std::function<void()> aMake) {
+void SetPaletteMaker(TCoreContext &aContext, std::function<void()> aMake) {
   if (!aMake) {
-    if (TShellContext *shell = ShellContextIfAny()) {
+    if (TShellContext *shell = ShellContextIfAny(aContext)) {
       shell->PaletteMaker = nullptr;
       shell->PalettePagesListed = 0;
     }
     return;
   }
-  ShellContext().PaletteMaker = std::move(aMake);
+  ShellContextOf(aContext).PaletteMaker = std::move(aMake);
 }
 
-void ListPagesInPalette(int aActive) {
-  if (IPaletteWindow *palette = PaletteWindowIfMade()) {
+void ListPagesInPalette(const TCoreContext &aContext, int aActive) {
+  TShellContext *shell = ShellContextIfAny(aContext);
+  if (!shell) return;
+  if (IPaletteWindow *palette = shell->PaletteWindow)
     palette->SetPageList(QString::fromUtf16(kPageListTitle), aActive);
-  } else if (TShellContext *shell = ShellContextIfAny(); shell && shell->PaletteMaker) {
+  else if (shell->PaletteMaker)
     shell->PalettePagesListed = aActive;
-  }
-}
-
-void SetPaletteWindow(IPaletteWindow *aWindow) {
-  if (!aWindow) {
-    if (TShellContext *shell = ShellContextIfAny()) shell->PaletteWindow = nullptr;
-    return;
-  }
-  ShellContext().PaletteWindow = aWindow;
 }
 
 void SetPaletteWindow(TCoreContext &aContext, IPaletteWindow *aWindow) {
@@ -79,15 +72,15 @@ void SetPaletteWindow(TCoreContext &aContext, IPaletteWindow *aWindow) {
   ShellContextOf(aContext).PaletteWindow = aWindow;
 }
 
-void ErasePaletteChoice() {
+void ErasePaletteChoice(const TCoreContext &aContext) {
   // A palette still to be made has no choice to drop.
-  if (IPaletteWindow *palette = PaletteWindowIfMade()) {
+  if (IPaletteWindow *palette = PaletteWindowIfMade(aContext)) {
     palette->EraseActive1();
     palette->RepaintThumbs();
   }
-  if (TSysContext::Started()) {
-    SysInfo().SetSelectObj(QString());
-    SysInfo().SetSelectedFile(QString());
+  if (TSysInfo *sys = SysInfoOf(aContext)) {
+    sys->SetSelectObj(QString());
+    sys->SetSelectedFile(QString());
   }
 }
 

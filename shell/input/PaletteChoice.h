@@ -49,26 +49,27 @@ inline constexpr const char16_t *kLetterGroup = u"文字選択";
 // The title of the palette's list of the book's pages.
 inline constexpr const char16_t *kPageListTitle = u"ページ一覧";
 
-// The one palette window; null while there is none. A palette the program
-// makes later (SetPaletteMaker) is made here when it is asked for first.
-IPaletteWindow *PaletteWindow();
+// The one palette window of aContext; null while there is none. A palette
+// the program makes later (SetPaletteMaker) is made here when it is asked
+// for first.
+IPaletteWindow *PaletteWindow(const TCoreContext &aContext);
 // The palette window when it has been made; never makes it (for what only
 // moves, repaints or closes a palette).
-IPaletteWindow *PaletteWindowIfMade();
-void SetPaletteWindow(IPaletteWindow *aWindow);
-// The same for the palette of aContext.
-IPaletteWindow *PaletteWindow(const TCoreContext &aContext);
 IPaletteWindow *PaletteWindowIfMade(const TCoreContext &aContext);
 void SetPaletteWindow(TCoreContext &aContext, IPaletteWindow *aWindow);
-// What makes the palette window (and sets it) on the first PaletteWindow();
-// empty for none. The program shows its first page without waiting for it.
-void SetPaletteMaker(std::function<void()> aMake);
+// The same for the started context, if any.
+IPaletteWindow *PaletteWindow();
+IPaletteWindow *PaletteWindowIfMade();
+// What makes the palette window of aContext (and sets it) on the first
+// PaletteWindow(); empty for none. The program shows its first page
+// without waiting for it.
+void SetPaletteMaker(TCoreContext &aContext, std::function<void()> aMake);
 // The palette lists the current book's pages, page aActive highlighted; a
 // palette still to be made lists them when it is made.
-void ListPagesInPalette(int aActive);
+void ListPagesInPalette(const TCoreContext &aContext, int aActive);
 
 // Drops the palette's choice: through the palette window when there is
 // one, else in the system object itself.
-void ErasePaletteChoice();
+void ErasePaletteChoice(const TCoreContext &aContext);
 
 } // namespace lumora

@@ -31,13 +31,13 @@ namespace {
 
 // Records a change on the undo of the current mode: a new object placed
 // while presenting goes on the presentation undo, which takes only that.
-void RecordUndo(int aOperator, TCommonObj *aObj) {
-  if (CurrentSysMode() == smExec) {
+void RecordUndo(TCoreContext &aContext, int aOperator, TCommonObj *aObj) {
+  if (CurrentSysMode(aContext) == smExec) {
     if (aOperator == auCreate)
-      if (IExecUndo *undo = ExecUndo()) undo->NewObj(aObj, false);
+      if (IExecUndo *undo = ExecUndo(aContext)) undo->NewObj(aObj, false);
     return;
   }
-  if (IAuthorUndo *undo = AuthorUndo()) undo->Add(aOperator, aObj);
+  if (IAuthorUndo *undo = AuthorUndo(aContext)) undo->Add(aOperator, aObj);
 }
 
 } // namespace
@@ -58,7 +58,7 @@ void TSimpleHandler::Construct(TMouseEventHandler *) {
   MultiObjClass = nullptr;
   NormalClass = TEmptylEvent::StaticClass();
   TakeObjClass = TTakeObjEvent::StaticClass();
-  FGripGrabs = std::make_unique<TGrabs>(FBase, CurrentSysMode());
+  FGripGrabs = std::make_unique<TGrabs>(FBase, CurrentSysMode(FContext));
   FDrag = std::make_unique<TObjDrag>(FContext, FGripGrabs.get(), RootObj);
   if (TSysInfo *sys = Sys()) sys->SetGrabHandle(this);
   ChangeEvent(TEmptylEvent::StaticClass());
@@ -225,7 +225,7 @@ void TTakeObjEvent::MouseUp(TMouseButton, TShiftState, int, int) {
   if (GrabState() == gsStandby) {
     SetGrabState(gsOpen);
   } else if (GrabState() == gsMoving) {
-    RecordUndo(auPlainMove, FObj);
+    RecordUndo(FHandler->Context(), auPlainMove, FObj);
     SetCursor(crDefault);
     if (FDrag) {
       FDrag->Close(true);
@@ -238,9 +238,10 @@ void TTakeObjEvent::MouseUp(TMouseButton, TShiftState, int, int) {
 
 void TTakeObjEvent::RemoveObj() {
   if (!FObj) return;
-  if (CurrentSysMode() == smAuthor)
-    RecordUndo(auDelete, FObj);
-  else if (IExecUndo *undo = ExecUndo())
+  TCoreContext &context = FHandler->Context();
+  if (CurrentSysMode(context) == smAuthor)
+    RecordUndo(context, auDelete, FObj);
+  else if (IExecUndo *undo = ExecUndo(context))
     undo->Remove(FObj, false);
   TCommonObj *gone = FObj;
   FObj = nullptr;
@@ -276,7 +277,7 @@ void TCreateObjEvent::MouseUp(TMouseButton, TShiftState, int X, int Y) {
     FObj->ReMake();
     FObj->Move(TRealPoint{double(X), double(Y)}, nullptr, false);
   }
-  RecordUndo(auCreate, FObj);
+  RecordUndo(FHandler->Context(), auCreate, FObj);
   TCommonObj *made = FObj;
   ChangeObj(nullptr);
   FHandler->SetObj(made);
@@ -312,14 +313,14 @@ void TGrabEvent::MouseDown(TMouseButton, TShiftState aShift, int X, int Y) {
   if (!FGrab) return;
   IRepresent *represent = Supports<IRepresent>(FObj);
   if (aShift.Contains(ssAlt) && aShift.Contains(ssCtrl) && represent) {
-    RecordUndo(auEdit, FObj);
+    RecordUndo(FHandler->Context(), auEdit, FObj);
     if (represent->DelPoint(FGrab->Tag())) {
       if (FDrag) {
         FDrag->PolygonToGrab();
         FDrag->RefreshGrabs();
       }
       FGrab = nullptr;
-    } else if (IAuthorUndo *undo = AuthorUndo()) {
+    } else if (IAuthorUndo *undo = AuthorUndo(FHandler->Context())) {
       undo->RemoveTop(auEdit, FObj);
     }
     FAdsorbGrab = false;
@@ -345,7 +346,7 @@ void TGrabEvent::MouseMove(TShiftState aShift, int X, int Y) {
   const TObjMode sysMode = sys ? sys->ObjMode() : omNon;
   const TObjMode mode = CheckGrab(sysMode, X, aShift, Y);
   if (mode == omNon) return;
-  RecordUndo(auEdit, FObj);
+  RecordUndo(FHandler->Context(), auEdit, FObj);
   if (!FDrag) return;
   const TRealPoint offset = FDrag->Adjust(
       FGrab->Tag(), TRealPoint{double(X - FOpenPos.x()), double(Y - FOpenPos.y())}, aShift);
@@ -359,7 +360,8 @@ void TGrabEvent::MouseMove(TShiftState aShift, int X, int Y) {
 }
 
 void TGrabEvent::MouseUp(TMouseButton, TShiftState, int, int) {
-  if (FObj && FObj->ClassType().GrabRecordsOwnUndo()) RecordUndo(auClock, FObj);
+  if (FObj && FObj->ClassType().GrabRecordsOwnUndo())
+    RecordUndo(FHandler->Context(), auClock, FObj);
   if (FDrag) {
     FDrag->Close(true);
     FDrag->RefreshGrabs();
@@ -369,7 +371,7 @@ void TGrabEvent::MouseUp(TMouseButton, TShiftState, int, int) {
 
 void TGrabEvent::RemoveObj() {
   if (!FObj) return;
-  RecordUndo(auDelete, FObj);
+  RecordUndo(FHandler->Context(), auDelete, FObj);
   TCommonObj *gone = FObj;
   FObj = nullptr;
   FHandler->SetActiveObj(nullptr);
@@ -402,7 +404,7 @@ bool TSpoitEvent::IsContinue(TMouseEventHandler *aHandler, TShiftState, int X, i
         image && image->rect().contains(X, Y))
       aHandler->ColorSample->SetBackColor(FromQColor(image->pixelColor(X, Y)));
   }
-  if (TColorPicker *picker = TColorPicker::Current()) picker->GradPalette();
+  if (TColorPicker *picker = TColorPicker::Current(aHandler->Context())) picker->GradPalette();
   return true;
 }
 

@@ -23,30 +23,39 @@ constexpr TColor kOpeningBackColor = 10217645; // $9BE8AD
 
 } // namespace
 
-TOpening *Opening() {
-  const TOpeningSlot *slot = TCoreContext::Optional<TOpeningSlot>();
+TOpening *Opening(const TCoreContext &aContext) {
+  const TOpeningSlot *slot = aContext.Find<TOpeningSlot>();
   return slot ? slot->Form : nullptr;
 }
 
-void CloseStartupPicture() {
-  if (TOpening *form = Opening()) form->close();
+void CloseStartupPicture(const TCoreContext &aContext) {
+  if (TOpening *form = Opening(aContext)) form->close();
 }
 
-TOpening::TOpening(QWidget *AOwner)
-    : QWidget(AOwner, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
-  TCoreContext::Get().Store<TOpeningSlot>().Form = this;
+void CloseStartupPicture() {
+  if (TCoreContext::Started()) CloseStartupPicture(TCoreContext::Get());
+}
+
+TOpeningSlot::~TOpeningSlot() {
+  if (Form) Form->FContext = nullptr;
+}
+
+TOpening::TOpening(TCoreContext &aContext, QWidget *AOwner)
+    : QWidget(AOwner, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
+      FContext(&aContext) {
+  aContext.Store<TOpeningSlot>().Form = this;
   setWindowTitle(QStringLiteral("Opening"));
   P1Graphic1 = new TP1Graphic(this);
   P1Graphic1->SetBackColor(kOpeningBackColor);
   P1Graphic1->SetEnabled(false);
-  P1Timer1 = new TP1Timer(this);
+  P1Timer1 = new TP1Timer(aContext, this);
   P1Timer1->SetInterval(kShowTime);
   P1Timer1->SetOnTimer([this](TP1Timer *) { P1Timer1Timer(); });
   FormCreate();
 }
 
 TOpening::~TOpening() {
-  TOpeningSlot *slot = TCoreContext::Optional<TOpeningSlot>();
+  TOpeningSlot *slot = FContext ? FContext->Find<TOpeningSlot>() : nullptr;
   if (slot && slot->Form == this) slot->Form = nullptr;
 }
 

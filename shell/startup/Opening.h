@@ -6,6 +6,7 @@
 
 namespace lumora {
 
+class TCoreContext;
 class TP1Graphic;
 class TP1Timer;
 
@@ -14,9 +15,9 @@ public:
   // The form's own parts (FormCreate): the picture loaded and the control
   // and form sized to it, centred, shown (not modal). The timer stays
   // disabled until the start-up sequence has painted the form. Becomes the
-  // program-wide Opening() (the program's context must have started).
-  explicit TOpening(QWidget *AOwner = nullptr);
-  // Clears the program-wide reference (FormDestroy).
+  // start-up picture of aContext, which must keep its slot (TOpeningSlot).
+  explicit TOpening(TCoreContext &aContext, QWidget *AOwner = nullptr);
+  // Clears the context's reference (FormDestroy).
   ~TOpening() override;
 
   // Disabled, so that clicks reach the form.
@@ -32,25 +33,36 @@ protected:
   void closeEvent(QCloseEvent *event) override;
 
 private:
+  friend struct TOpeningSlot;
+
   void FormCreate();
   void P1Timer1Timer();
   void FormClick();
+
+  // Null once the context went first (the form is freed from the event
+  // queue, which may run after it).
+  TCoreContext *FContext;
 };
 
 // The start-up picture's slot, a store of the program's context; the form
 // puts itself there while it exists.
 struct TOpeningSlot {
   TOpening *Form = nullptr;
+  // A form still there forgets the context.
+  ~TOpeningSlot();
 };
 
-// The start-up picture while it exists; null before and after (and without
-// the program's context).
-TOpening *Opening();
+// The start-up picture of aContext while it exists; null before and after
+// (and when aContext keeps no slot).
+TOpening *Opening(const TCoreContext &aContext);
 
-// Closes the start-up picture, when there is one, as its timer would: it
-// hides at once and is freed from the event queue. Anything the program
-// shows during start-up (a message box) calls this first, so that it does
-// not lie under the picture, which stays above all other windows.
+// Closes the start-up picture of aContext, when there is one, as its timer
+// would: it hides at once and is freed from the event queue. Anything the
+// program shows during start-up (a message box) calls this first, so that
+// it does not lie under the picture, which stays above all other windows.
+void CloseStartupPicture(const TCoreContext &aContext);
+// The same for the started context, if any: the program's message box,
+// which lives as long as the process, calls it.
 void CloseStartupPicture();
 
 } // namespace lumora

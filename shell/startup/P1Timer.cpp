@@ -13,54 +13,41 @@ namespace lumora {
 
 namespace {
 
-// The live timers, kept in the program's context.
-struct TP1TimerList {
-  std::vector<TP1Timer *> Timers;
-};
-
-std::vector<TP1Timer *> &TimerList() {
-  TCoreContext &context = TCoreContext::Get();
-  if (TP1TimerList *list = context.Find<TP1TimerList>()) return list->Timers;
-  return context.Put(std::make_unique<TP1TimerList>()).Timers;
-}
-
-// The same, or null without a context (a timer freed after its reset).
-std::vector<TP1Timer *> *TimerListIfAny() {
-  TP1TimerList *list = TCoreContext::Optional<TP1TimerList>();
-  return list ? &list->Timers : nullptr;
-}
-
-bool IsListed(TP1Timer *aTimer) {
-  const std::vector<TP1Timer *> *list = TimerListIfAny();
-  return list && std::find(list->begin(), list->end(), aTimer) != list->end();
+bool IsListed(const std::vector<TP1Timer *> &aList, TP1Timer *aTimer) {
+  return std::find(aList.begin(), aList.end(), aTimer) != aList.end();
 }
 
 } // namespace
 
-const std::vector<TP1Timer *> &P1TimerList() {
-  return TimerList();
+TP1TimerList::~TP1TimerList() {
+  for (TP1Timer *timer : Timers)
+    timer->FContext = nullptr;
 }
 
-void P1TimerProc(int aTimerID) {
+const std::vector<TP1Timer *> &P1TimerList(const TCoreContext &aContext) {
+  static const std::vector<TP1Timer *> kNone;
+  const TP1TimerList *list = aContext.Find<TP1TimerList>();
+  return list ? list->Timers : kNone;
+}
+
+void P1TimerProc(const TCoreContext &aContext, int aTimerID) {
   if (aTimerID == 0) return;
   // A handler may free timers (its own included), so walk a copy and ask
   // the list before each call.
-  const std::vector<TP1Timer *> *listed = TimerListIfAny();
-  if (!listed) return;
-  const std::vector<TP1Timer *> timers = *listed;
+  const std::vector<TP1Timer *> timers = P1TimerList(aContext);
   for (TP1Timer *timer : timers)
-    if (IsListed(timer) && timer->TimerID() == aTimerID) timer->Timer();
+    if (IsListed(P1TimerList(aContext), timer) && timer->TimerID() == aTimerID) timer->Timer();
 }
 
-TP1Timer::TP1Timer(QObject *AOwner) : QObject(AOwner) {
-  TimerList().push_back(this);
+TP1Timer::TP1Timer(TCoreContext &aContext, QObject *AOwner) : QObject(AOwner), FContext(&aContext) {
+  aContext.Need<TP1TimerList>().Timers.push_back(this);
 }
 
 TP1Timer::~TP1Timer() {
   SetEnabled(false);
   KillTimer();
-  if (std::vector<TP1Timer *> *list = TimerListIfAny())
-    list->erase(std::remove(list->begin(), list->end(), this), list->end());
+  if (TP1TimerList *list = FContext ? FContext->Find<TP1TimerList>() : nullptr)
+    std::erase(list->Timers, this);
   FOnTimer = nullptr;
   FOnCount = nullptr;
 }
@@ -120,7 +107,7 @@ void TP1Timer::Timer() {
 }
 
 void TP1Timer::timerEvent(QTimerEvent *event) {
-  P1TimerProc(event->timerId());
+  if (FContext) P1TimerProc(*FContext, event->timerId());
 }
 
 } // namespace lumora

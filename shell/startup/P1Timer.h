@@ -1,8 +1,8 @@
 #pragma once
 // A timer component that needs no window of its own: a Qt timer whose
 // ticks go through one shared callback to the timer that started it, with
-// an optional stop count. Every existing TP1Timer is kept in one
-// program-wide list.
+// an optional stop count. Every existing TP1Timer is kept in the list of
+// the program context it was made in.
 #include <QObject>
 #include <cstdint>
 #include <functional>
@@ -10,6 +10,7 @@
 
 namespace lumora {
 
+class TCoreContext;
 class TP1Timer;
 
 using TNotifyEvent = std::function<void(TP1Timer *Sender)>;
@@ -18,9 +19,9 @@ using TStopCountEvent = std::function<void(TP1Timer *Sender, bool &pContinue)>;
 
 class TP1Timer : public QObject {
 public:
-  // Disabled, Interval 1000, no stop count; entered in the program-wide
-  // list. The owner frees the timer with itself.
-  explicit TP1Timer(QObject *AOwner = nullptr);
+  // Disabled, Interval 1000, no stop count; entered in aContext's list.
+  // The owner frees the timer with itself.
+  explicit TP1Timer(TCoreContext &aContext, QObject *AOwner = nullptr);
   // Disables the timer (killing the platform timer), leaves the list and
   // clears both handlers.
   ~TP1Timer() override;
@@ -64,6 +65,10 @@ private:
   void UpdateTimer();
   void KillTimer();
 
+  friend struct TP1TimerList;
+  // Null once the context's list went before the timer.
+  TCoreContext *FContext;
+
   int FTimerID = 0;
   bool FEnabled = false;
   uint32_t FInterval = 1000;
@@ -73,11 +78,23 @@ private:
   TStopCountEvent FOnCount;
 };
 
-// The shared callback: every listed timer whose platform timer is
-// aTimerID runs Timer.
-void P1TimerProc(int aTimerID);
+// The shared callback: every timer listed in aContext whose platform timer
+// is aTimerID runs Timer.
+void P1TimerProc(const TCoreContext &aContext, int aTimerID);
 
-// The program-wide list of existing timers, oldest first.
-const std::vector<TP1Timer *> &P1TimerList();
+// The timers of aContext, oldest first; each one made in it that still
+// exists, and tells it when it goes.
+struct TP1TimerList {
+  std::vector<TP1Timer *> Timers;
+
+  TP1TimerList() = default;
+  TP1TimerList(const TP1TimerList &) = delete;
+  TP1TimerList &operator=(const TP1TimerList &) = delete;
+  // The timers still there forget the context.
+  ~TP1TimerList();
+};
+
+// The list of aContext's timers; empty when it has made none.
+const std::vector<TP1Timer *> &P1TimerList(const TCoreContext &aContext);
 
 } // namespace lumora

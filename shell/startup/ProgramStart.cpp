@@ -14,13 +14,15 @@
 
 namespace lumora {
 
-void StartShell(const TCoreStartup &aStartup) {
+TCoreContext &StartShell(const TCoreStartup &aStartup) {
   StartCore(aStartup);
+  // The context the core's start made.
   TCoreContext &context = TCoreContext::Get();
   context.Put(std::make_unique<TShellContext>());
   context.Put(std::make_unique<TMonitorSetter>());
   context.Put(std::make_unique<TOpeningSlot>());
   StartAbUndo();
+  return context;
 }
 
 void RegisterShellClasses(TObjClassList &aList) {
@@ -34,8 +36,7 @@ TCoreContext &StartProgram(const std::function<void(TObjClassList &)> &aRegister
   startup.RegisterClasses = aRegisterClasses;
   startup.StartSystem = StartSystemState;
   startup.TempFolder = true;
-  StartShell(startup);
-  return TCoreContext::Get();
+  return StartShell(startup);
 }
 
 } // namespace lumora

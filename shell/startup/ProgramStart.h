@@ -20,7 +20,8 @@ class TCoreContext;
 // Presentation (InstallPresentation) and the author tool windows put their
 // parts after these. The objects the start-up makes (TProgramWindows) are
 // freed before the context is reset; each forgets its reference as it goes.
-void StartShell(const TCoreStartup &aStartup);
+// Answers the context made.
+TCoreContext &StartShell(const TCoreStartup &aStartup);
 
 // Registers the classes up to the shell in their fixed order: the core's,
 // the book's, the author book's.

@@ -40,14 +40,14 @@ namespace {
 
 // The start-up picture, painted at once, then its timer started; it frees
 // itself when the timer fires or on a click.
-void ShowStartupPicture() {
-  auto *opening = new TOpening();
+void ShowStartupPicture(TCoreContext &aContext) {
+  auto *opening = new TOpening(aContext);
   opening->repaint();
   opening->P1Timer1->SetEnabled(true);
 }
 
-bool StartupPictureShowing() {
-  return Opening() != nullptr;
+bool StartupPictureShowing(const TCoreContext &aContext) {
+  return Opening(aContext) != nullptr;
 }
 
 // With LUMORA_SCREENSHOT set to a file name, the program writes a picture of
@@ -55,15 +55,15 @@ bool StartupPictureShowing() {
 // else the part scrolled into view), once the start-up picture has gone and
 // the page was painted, and then closes: the smoke test reads the pixels of
 // a known book from it.
-void ScheduleScreenshot(TBaseForm &aBase) {
+void ScheduleScreenshot(const TCoreContext &aContext, TBaseForm &aBase) {
   const QString target = qEnvironmentVariable("LUMORA_SCREENSHOT");
   if (target.isEmpty()) return;
   auto *poll = new QTimer(qApp);
   poll->setInterval(200);
-  QObject::connect(poll, &QTimer::timeout, qApp, [poll, target, &aBase] {
+  QObject::connect(poll, &QTimer::timeout, qApp, [poll, target, &aContext, &aBase] {
     // The base form lies in the mode window that shows it.
     QWidget *window = aBase.parentWidget() ? aBase.window() : nullptr;
-    if (StartupPictureShowing() || !window || !window->isVisible()) return;
+    if (StartupPictureShowing(aContext) || !window || !window->isVisible()) return;
     poll->stop();
     poll->deleteLater();
     aBase.repaint();
@@ -95,7 +95,7 @@ TProgramWindows::TProgramWindows(TCoreContext &aContext, const QString &aDocumen
 
   // 2. The start-up picture, painted at once; it closes itself after its
   // time or on a click.
-  ShowStartupPicture();
+  ShowStartupPicture(aContext);
 
   // 3. The palette numbers of the registry.
   QFile paletteIdx(QStringLiteral(":/texts/PALETTEIDX"));
@@ -107,7 +107,7 @@ TProgramWindows::TProgramWindows(TCoreContext &aContext, const QString &aDocumen
   // every caption that does not end with it.
 
   // 5. The base form, the drawing base of the pages.
-  auto base = std::make_unique<TBaseForm>();
+  auto base = std::make_unique<TBaseForm>(aContext);
 
   // 5. The text format dialog "タブ付きページ", first of the small dialogs;
   // what the factory answers makes the dialog itself on its first use.
@@ -150,7 +150,7 @@ TProgramWindows::TProgramWindows(TCoreContext &aContext, const QString &aDocumen
   // painted (or at once when something asks for it before).
   if (shell.PaletteWindowFactory) {
     if (shell.PaletteReadier) shell.PaletteReadier();
-    SetPaletteMaker([this, &shell] { FPalette = shell.PaletteWindowFactory(); });
+    SetPaletteMaker(aContext, [this, &shell] { FPalette = shell.PaletteWindowFactory(); });
   }
   FVersionDlg = std::make_unique<TVersionDlg>();
   // A book named on the command line opens in place of the menu, which
@@ -172,7 +172,7 @@ TProgramWindows::TProgramWindows(TCoreContext &aContext, const QString &aDocumen
     if (OpenCommandLineDocument(book, aDocument, FBase)) FCommands->Docs().OpenFileName = aDocument;
   } else if (FBookMenu && !menuMadeBook) {
     NewEmptyBook(book);
-    menuShown = ShowBookMenuAfterSplash(*menu);
+    menuShown = ShowBookMenuAfterSplash(aContext, *menu);
   } else if (!menuMadeBook) {
     NewEmptyBook(book);
   }
@@ -197,7 +197,7 @@ TProgramWindows::~TProgramWindows() {
   // The palette lists the pages of the author book: it goes first (and
   // is not made now when it was never asked for).
   FPaletteLater.reset();
-  SetPaletteMaker(nullptr);
+  SetPaletteMaker(FContext, nullptr);
   FPalette.reset();
   FCommands.reset();
   FAuthorCreator.reset();
@@ -205,7 +205,7 @@ TProgramWindows::~TProgramWindows() {
   SetCurrentBook(nullptr);
   delete FBase;
   FBase = nullptr;
-  delete Opening(); // when the loop ended before the picture's time
+  delete Opening(FContext); // when the loop ended before the picture's time
   delete FBookMenu;
   FDimensionInput.reset();
   FUserStampEntry.reset();
@@ -221,15 +221,7 @@ TAuthorBook &TProgramWindows::Book() const {
   return *FAuthorCreator->Book();
 }
 
-TFormFactory &TextFormDlgFactory() {
-  return ShellContext().TextFormDlgFactory;
-}
-
-TFormFactory &DimensionInputFactory() {
-  return ShellContext().DimensionInputFactory;
-}
-
-bool ShowBookMenuAfterSplash(IBookMenu &aMenu) {
+bool ShowBookMenuAfterSplash(const TCoreContext &aContext, IBookMenu &aMenu) {
   if (aMenu.MenuCount() <= 0) return false;
   QWidget *menu = aMenu.Window();
   QPointer<QWidget> guard(menu);
@@ -241,7 +233,7 @@ bool ShowBookMenuAfterSplash(IBookMenu &aMenu) {
   }
   menu->hide();
   // The start-up picture closes itself after its time or on a click.
-  while (StartupPictureShowing() && guard)
+  while (StartupPictureShowing(aContext) && guard)
     QApplication::processEvents(QEventLoop::WaitForMoreEvents);
   if (!guard) return false;
   menu->show();
@@ -255,7 +247,7 @@ int RunProgram(TCoreContext &aContext, QApplication &aApp, const QString &aDocum
   // program ends only when a window that may quit is closed.
   QApplication::setQuitOnLastWindowClosed(false);
   TProgramWindows program(aContext, aDocument);
-  ScheduleScreenshot(program.Base());
+  ScheduleScreenshot(aContext, program.Base());
   // The event loop.
   return aApp.exec();
 }

@@ -64,15 +64,6 @@ private:
   TCoreContext &FContext;
 };
 
-// Makes the text format dialog "タブ付きページ"; installed by the program
-// (the text objects are built above the shell). Without it there is none.
-TFormFactory &TextFormDlgFactory();
-
-// Makes the digit-and-symbol palette "数字・記号入力", bound to no label;
-// installed by the program (the figures are built above the shell).
-// Without it there is none.
-TFormFactory &DimensionInputFactory();
-
 // The book menu as start-up needs it: the number of entries its first
 // listing found and its window, which frees itself once a book is chosen.
 class IBookMenu {
@@ -83,8 +74,9 @@ public:
 };
 // Without a document: false when the menu has no entries; otherwise the
 // menu, disabled and hidden, waits in the screen's centre until the
-// start-up picture has gone, then shows, enabled, and true is answered.
-bool ShowBookMenuAfterSplash(IBookMenu &aMenu);
+// start-up picture of aContext has gone, then shows, enabled, and true is
+// answered.
+bool ShowBookMenuAfterSplash(const TCoreContext &aContext, IBookMenu &aMenu);
 
 // The entry sequence, with the document named on the command line (a full
 // path; empty for none), in the started program context aContext;

@@ -33,7 +33,7 @@ protected:
     ASSERT_TRUE(QDir().mkpath(folder_));
     whole_ = SaveBook(QStringLiteral("whole.lmm"));
     program_ = std::make_unique<TProgramWindows>(TCoreContext::Get(), whole_);
-    delete Opening();
+    delete Opening(TCoreContext::Get());
     ASSERT_NE(CommandModule(), nullptr);
     ASSERT_NE(Author(), nullptr);
     ASSERT_NE(Author()->Form(), nullptr);

@@ -82,7 +82,7 @@ TEST_F(ProgramPaletteTest, ChosenStampIsPlacedAtItsWidthAndPageThumbnailsGoToThe
   const QString bookFile = material_ + QStringLiteral("/book.lmm");
   SaveBook(bookFile);
   program_ = std::make_unique<TProgramWindows>(TCoreContext::Get(), bookFile);
-  delete Opening();
+  delete Opening(TCoreContext::Get());
   TAuthorForm *form = Author()->Form();
   ASSERT_TRUE(form && form->isVisible());
   TStampSelectW *palette = StampSelectW(TCoreContext::Get());
@@ -141,7 +141,7 @@ TEST_F(ProgramPaletteTest, AStillChosenFromTheFileListIsPlacedFittedToThePage) {
   const QString bookFile = material_ + QStringLiteral("/book.lmm");
   SaveBook(bookFile);
   program_ = std::make_unique<TProgramWindows>(TCoreContext::Get(), bookFile);
-  delete Opening();
+  delete Opening(TCoreContext::Get());
   TStampSelectW *palette = StampSelectW(TCoreContext::Get());
   ASSERT_NE(palette, nullptr);
   palette->ProgressFactory = [] { return std::make_unique<TQuietProgress>(); };
@@ -178,7 +178,7 @@ TEST_F(ProgramPaletteTest, AClassChosenFromItsListIsPlacedWhereThePageIsPressed)
   const QString bookFile = material_ + QStringLiteral("/book.lmm");
   SaveBook(bookFile);
   program_ = std::make_unique<TProgramWindows>(TCoreContext::Get(), bookFile);
-  delete Opening();
+  delete Opening(TCoreContext::Get());
   TStampSelectW *palette = StampSelectW(TCoreContext::Get());
   ASSERT_NE(palette, nullptr);
   CommandModule()->Actions().MenuAction(QStringLiteral("MathTools"))->trigger();
@@ -212,7 +212,7 @@ TEST_F(ProgramPaletteTest, TheProgramButtonListsTheSpriteWhosePlacingStartsABloc
   const QString bookFile = material_ + QStringLiteral("/book.lmm");
   SaveBook(bookFile);
   program_ = std::make_unique<TProgramWindows>(TCoreContext::Get(), bookFile);
-  delete Opening();
+  delete Opening(TCoreContext::Get());
   TAuthorForm *form = Author()->Form();
   ASSERT_TRUE(form && form->isVisible());
   TStampSelectW *palette = StampSelectW(TCoreContext::Get());
@@ -286,7 +286,7 @@ TEST_F(ProgramPaletteTest, BookMenuCommandAfterAStartOnANamedBookShowsTheShelf) 
   SaveBook(open);
   SaveBook(material_ + QStringLiteral("/more.lmm"));
   program_ = std::make_unique<TProgramWindows>(TCoreContext::Get(), open);
-  delete Opening();
+  delete Opening(TCoreContext::Get());
   const auto shownMenu = [] {
     TBookMenuForm *menu = nullptr;
     for (QWidget *w : QApplication::topLevelWidgets())
@@ -309,7 +309,7 @@ TEST_F(ProgramPaletteTest, InsertMenuAddsTheChosenBooksPagesToTheOpenBook) {
   SaveBook(open);
   SaveBook(material_ + QStringLiteral("/more.lmm"));
   program_ = std::make_unique<TProgramWindows>(TCoreContext::Get(), open);
-  delete Opening();
+  delete Opening(TCoreContext::Get());
   ASSERT_EQ(CurrentBook()->Count(), 2);
   CommandModule()->Actions().MenuAction(QStringLiteral("FileInsertMenu"))->trigger();
   TBookMenuForm *menu = nullptr;

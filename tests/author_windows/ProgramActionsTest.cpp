@@ -69,7 +69,7 @@ protected:
     open_ = material_ + QStringLiteral("/open.lmm");
     SaveBook(open_, aPages);
     program_ = std::make_unique<TProgramWindows>(TCoreContext::Get(), open_);
-    delete Opening();
+    delete Opening(TCoreContext::Get());
     ASSERT_NE(Author()->Form(), nullptr);
     ASSERT_TRUE(Author()->Form()->isVisible());
     box_->shown.clear();

@@ -377,7 +377,7 @@ TEST_F(CutterTest, TheAuthorPageZoomMovesTheScissorsWithTheirPivotAndBringsThemB
   PlaceBlade(*scissors, {100, 100}, {130, 140});
   const TPoints before = scissors->Polygon();
   SysInfo().SetZoom(2);
-  TOpenAuthorPage opener;
+  TOpenAuthorPage opener(TCoreContext::Get());
   opener.Open(page_.get());
   // The pivot (100, 77) doubles and the handle and blade start keep their
   // place around it; the tip doubles.

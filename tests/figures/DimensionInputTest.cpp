@@ -8,7 +8,7 @@
 
 #include "core/model/CoreContext.h"
 #include "figures/DimensionInput.h"
-#include "shell/startup/Startup.h"
+#include "shell/controls/ShellContext.h"
 #include "tests/figures/FigureFixture.h"
 
 namespace lumora::test {
@@ -68,7 +68,8 @@ TEST_F(DimensionInputTest, PanelsAppendTheirCaptionsToTheBoundLabel) {
 // label freed while bound leaves the palette unbound: both ignore clicks.
 TEST_F(DimensionInputTest, APaletteWithoutALabelIgnoresClicks) {
   InstallDimensionInput(TCoreContext::Get());
-  ASSERT_TRUE(DimensionInputFactory());
+  TFormFactory &factory = ShellContextOf(TCoreContext::Get()).DimensionInputFactory;
+  ASSERT_TRUE(factory);
   const auto palettes = [] {
     int count = 0;
     for (QWidget *top : QApplication::topLevelWidgets())
@@ -76,7 +77,7 @@ TEST_F(DimensionInputTest, APaletteWithoutALabelIgnoresClicks) {
     return count;
   };
   const int before = palettes();
-  std::unique_ptr<QObject> made = DimensionInputFactory()();
+  std::unique_ptr<QObject> made = factory();
   EXPECT_EQ(palettes(), before);
   TuDimensionInputForm *palette = DimensionInputForm(TCoreContext::Get());
   ASSERT_NE(palette, nullptr);

@@ -463,7 +463,7 @@ TEST_F(CommandModuleTest, SavingBeforeTheFirstPaintTellsOfTheDamageBeforeAskingT
   ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
   EXPECT_EQ(kept.readAll(), cut);
   EXPECT_TRUE(QFileInfo::exists(beside));
-  delete Opening();
+  delete Opening(TCoreContext::Get());
 }
 
 // What a page looks like to a pupil: each figure's id, visibility and

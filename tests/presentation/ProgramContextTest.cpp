@@ -58,7 +58,9 @@ TEST_F(ProgramContextTest, OneResetForgetsEveryProgramWideObjectAndANewStartIsFr
     SetProgramTitle(QStringLiteral("別の題"));
     CloseDlgRequest() = true;
     MonitorSetter().setAuthorRect({1, 2, 3, 4});
-    TextFormDlgFactory() = [] { return std::unique_ptr<QObject>(); };
+    ShellContextOf(TCoreContext::Get()).TextFormDlgFactory = [] {
+      return std::unique_ptr<QObject>();
+    };
     ASSERT_EQ(ExecUndo(), undo.get());
     ASSERT_NE(BookStream(), nullptr);
     ASSERT_EQ(ProgramTitle(), QStringLiteral("別の題"));
@@ -90,7 +92,7 @@ TEST_F(ProgramContextTest, OneResetForgetsEveryProgramWideObjectAndANewStartIsFr
   EXPECT_FALSE(CloseDlgRequest());
   EXPECT_TRUE(MonitorSetter().authorRect().isEmpty());
   EXPECT_EQ(CommandAction(QStringLiteral("Probe")), nullptr);
-  EXPECT_FALSE(TextFormDlgFactory());
+  EXPECT_FALSE(ShellContextOf(TCoreContext::Get()).TextFormDlgFactory);
 }
 
 } // namespace

@@ -81,7 +81,7 @@ protected:
   // picture goes at once so that it takes no keys.
   void StartProgram() {
     program_ = std::make_unique<TProgramWindows>(TCoreContext::Get(), QString());
-    delete Opening();
+    delete Opening(TCoreContext::Get());
     ASSERT_NE(CommandModule(), nullptr);
     ASSERT_NE(Author(), nullptr);
     ASSERT_NE(Exec(), nullptr);

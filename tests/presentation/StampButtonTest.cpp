@@ -526,7 +526,7 @@ TEST_F(StampButtonTest, AtTwiceTheSizeTheAuthorPageZoomsAButtonAndPutsItBackExac
   const std::vector<TRealPoint> before = button->Polygon();
   const TRect bounds = button->BoundsRect();
   SysInfo().SetZoom(2);
-  TOpenAuthorPage opener;
+  TOpenAuthorPage opener(TCoreContext::Get());
   opener.Open(Page(1));
   std::vector<TRealPoint> doubled = before;
   for (TRealPoint &p : doubled)

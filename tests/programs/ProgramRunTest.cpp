@@ -76,7 +76,7 @@ protected:
   // surface, or null.
   TExecHandler *OpenAndPresent(const QString &aFile) {
     program_ = std::make_unique<TProgramWindows>(TCoreContext::Get(), aFile);
-    delete Opening();
+    delete Opening(TCoreContext::Get());
     if (!Author() || !Activate(Author()->Form())) return nullptr;
     Key(Qt::Key_Return, Qt::ControlModifier);
     if (!WaitFor([] {

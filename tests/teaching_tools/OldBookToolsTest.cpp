@@ -59,7 +59,7 @@ TEST_F(OldBookToolsTest, AnOldRulerIsLengthenedByItsEndAndReadsAlikeAtEveryZoom)
   const QString path = CopyFixture();
   ASSERT_FALSE(path.isEmpty());
   program_ = std::make_unique<TProgramWindows>(TCoreContext::Get(), path);
-  delete Opening();
+  delete Opening(TCoreContext::Get());
   ASSERT_NE(Author(), nullptr);
   ASSERT_TRUE(Activate(Author()->Form()));
   TAuthorHandler *handler = Author()->AuthorHandler();

@@ -234,14 +234,14 @@ TEST_F(AuthorBookTest, InsertPutsTheBooksPagesBeforeTheCurrentPage) {
   answers->answers = {TMsgResult::mrYes};
   SetMessageBox(std::move(box));
   TPaletteLog palette;
-  SetPaletteWindow(&palette);
+  SetPaletteWindow(TCoreContext::Get(), &palette);
   // The open book's own name stays: reading the inserted book does not
   // take it, so saving still goes to the book's own file.
   const QString own = dir_.path() + QStringLiteral("/開いている本.lmm");
   SysInfo().FileName = own;
   TOpenFile opener(*book_, nullptr, other, QStringLiteral("編集"));
   const bool inserted = opener.Insert();
-  SetPaletteWindow(nullptr);
+  SetPaletteWindow(TCoreContext::Get(), nullptr);
   ASSERT_TRUE(inserted) << opener.OpenError().toStdString();
   EXPECT_EQ(SysInfo().FileName, own);
   EXPECT_EQ(palette.calls,

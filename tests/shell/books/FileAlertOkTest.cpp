@@ -4,21 +4,26 @@
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <gtest/gtest.h>
 
+#include "core/model/CoreContext.h"
 #include "shell/books/FileAlertDlg.h"
 
 namespace lumora::test {
 namespace {
 
 TEST(FileAlertOkTest, TheTextStandsWholeInsideTheFrameAndOkSitsAtItsRightEdge) {
+  // A bare context: no base form to own the dialog.
+  TCoreContext::Start();
+  const auto reset = qScopeGuard([] { TCoreContext::Reset(); });
   const QString texts[] = {
       QStringLiteral("短い"),
       QStringLiteral("このファイル \" 九九のおさらい.txt \" は\n\rユーザーオブジェクトファイルでは"
                      "ないので\n\r開けません。")};
   for (const QString &text : texts) {
     SCOPED_TRACE(text.toStdString());
-    std::unique_ptr<TFileAlertDlg> dialog = NewFileAlertOk(text);
+    std::unique_ptr<TFileAlertDlg> dialog = NewFileAlertOk(TCoreContext::Get(), text);
     dialog->show();
     EXPECT_TRUE(dialog->CancelBtn->isHidden());
     EXPECT_FALSE(dialog->Label1->text().contains(u'\r'));

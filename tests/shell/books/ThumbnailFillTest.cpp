@@ -41,10 +41,10 @@ protected:
       PlaceFigure(book_->Pages(p), 10 * p, 10);
     path_ = dir_.path() + QStringLiteral("/pages.lmm");
     ASSERT_TRUE(book_->SaveToFile(path_, QString()));
-    SetPaletteWindow(&palette_);
+    SetPaletteWindow(TCoreContext::Get(), &palette_);
   }
   void TearDown() override {
-    SetPaletteWindow(nullptr);
+    SetPaletteWindow(TCoreContext::Get(), nullptr);
     BookFixture::TearDown();
   }
   std::vector<int> UnmadePages() const {

@@ -363,7 +363,7 @@ public:
 TEST_F(AuthorFormTest, ThePaletteAtHomeFollowsTheWindowAndOneDraggedAwayStays) {
   Start();
   THomePalette palette;
-  SetPaletteWindow(&palette);
+  SetPaletteWindow(TCoreContext::Get(), &palette);
   struct TCase {
     bool Shown, Home, Follows;
   };
@@ -379,7 +379,7 @@ TEST_F(AuthorFormTest, ThePaletteAtHomeFollowsTheWindowAndOneDraggedAwayStays) {
     QCoreApplication::processEvents();
     EXPECT_EQ(palette.Homed > 0, c.Follows);
   }
-  SetPaletteWindow(nullptr);
+  SetPaletteWindow(TCoreContext::Get(), nullptr);
 }
 
 TEST_F(AuthorFormTest, TheWindowTakesTheFirstValuesOfNewFiguresFromTheSettings) {
@@ -528,7 +528,7 @@ TEST_F(AuthorFormTest, ASaveAtAZoomWritesPagePixelsAndKeepsThePageZoomed) {
     EXPECT_EQ(page->Items(0)->Polygon(),
               (std::vector<TRealPoint>{{120, 100}, {220, 100}, {220, 150}, {120, 150}}));
   }
-  SetAuthorPageOpener(opener);
+  SetAuthorPageOpener(TCoreContext::Get(), opener);
   SetCurrentBook(&Book());
   // Back to 100%: the move is kept in page pixels.
   Form().SetZoomIndex(2);
@@ -574,7 +574,7 @@ TEST_F(AuthorFormTest, ARectangleDraggedAtAZoomIsSavedMovedInPagePixels) {
       p.rx += 20;
     EXPECT_EQ(saved->Polygon(), moved);
   }
-  SetAuthorPageOpener(opener);
+  SetAuthorPageOpener(TCoreContext::Get(), opener);
   SetCurrentBook(&Book());
 }
 
@@ -744,7 +744,7 @@ TEST_F(AuthorFormTest, AGuideLinePutAtAZoomIsSavedAtThePagesOwnSize) {
     ASSERT_NE(saved, nullptr);
     EXPECT_EQ(saved->Polygon().front(), (TRealPoint{200, 150}));
   }
-  SetAuthorPageOpener(opener);
+  SetAuthorPageOpener(TCoreContext::Get(), opener);
   SetCurrentBook(&Book());
 }
 

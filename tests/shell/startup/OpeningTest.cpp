@@ -35,15 +35,15 @@ class OpeningTest : public ::testing::Test {
 protected:
   void SetUp() override { StartShell({}); }
   void TearDown() override {
-    delete Opening();
+    delete Opening(TCoreContext::Get());
     QCoreApplication::processEvents();
     TCoreContext::Reset();
   }
 };
 
 TEST_F(OpeningTest, ShowsThePictureCentredAboveOtherWindows) {
-  auto *form = new TOpening();
-  EXPECT_EQ(Opening(), form);
+  auto *form = new TOpening(TCoreContext::Get());
+  EXPECT_EQ(Opening(TCoreContext::Get()), form);
   EXPECT_TRUE(form->isVisible());
   EXPECT_EQ(form->windowTitle(), "Opening");
   EXPECT_TRUE(form->windowFlags() & Qt::FramelessWindowHint);
@@ -61,25 +61,25 @@ TEST_F(OpeningTest, ShowsThePictureCentredAboveOtherWindows) {
 }
 
 TEST_F(OpeningTest, ClickOnThePictureClosesBeforeTheTimer) {
-  auto *form = new TOpening();
+  auto *form = new TOpening(TCoreContext::Get());
   form->P1Timer1->SetEnabled(true);
   ASSERT_NE(form->P1Timer1->TimerID(), 0);
   Click(form->P1Graphic1, QPoint(200, 130));
   QCoreApplication::processEvents();
-  EXPECT_EQ(Opening(), nullptr);
+  EXPECT_EQ(Opening(TCoreContext::Get()), nullptr);
 }
 
 TEST_F(OpeningTest, TimerTickCloses) {
-  auto *form = new TOpening();
+  auto *form = new TOpening(TCoreContext::Get());
   const QPointer<TP1Timer> timer = form->P1Timer1;
   timer->SetEnabled(true);
-  P1TimerProc(timer->TimerID());
+  P1TimerProc(TCoreContext::Get(), timer->TimerID());
   // Closing stops the timer before the form goes.
   ASSERT_TRUE(timer);
   EXPECT_FALSE(timer->Enabled());
   EXPECT_EQ(timer->TimerID(), 0);
   QCoreApplication::processEvents();
-  EXPECT_EQ(Opening(), nullptr);
+  EXPECT_EQ(Opening(TCoreContext::Get()), nullptr);
   EXPECT_FALSE(timer);
 }
 
@@ -87,7 +87,7 @@ TEST_F(OpeningTest, TimerTickCloses) {
 // at once (and stops being the active window, which a box would take as
 // its parent), then goes from the event queue.
 TEST_F(OpeningTest, CloseStartupPictureHidesAndFreesIt) {
-  auto *form = new TOpening();
+  auto *form = new TOpening(TCoreContext::Get());
   const QPointer<TOpening> alive = form;
   const QPointer<TP1Timer> timer = form->P1Timer1;
   timer->SetEnabled(true);
@@ -102,10 +102,10 @@ TEST_F(OpeningTest, CloseStartupPictureHidesAndFreesIt) {
   CloseStartupPicture(); // again before it is freed: freed once
   QCoreApplication::processEvents();
   EXPECT_FALSE(alive);
-  EXPECT_EQ(Opening(), nullptr);
+  EXPECT_EQ(Opening(TCoreContext::Get()), nullptr);
   CloseStartupPicture(); // no picture: nothing happens
   QCoreApplication::processEvents();
-  EXPECT_EQ(Opening(), nullptr);
+  EXPECT_EQ(Opening(TCoreContext::Get()), nullptr);
 }
 
 } // namespace

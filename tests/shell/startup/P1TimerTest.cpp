@@ -21,12 +21,12 @@ protected:
 };
 
 bool Listed(TP1Timer *aTimer) {
-  const std::vector<TP1Timer *> &list = P1TimerList();
+  const std::vector<TP1Timer *> &list = P1TimerList(TCoreContext::Get());
   return std::find(list.begin(), list.end(), aTimer) != list.end();
 }
 
 TEST_F(P1TimerTest, NewTimerIsListedAndDoesNotRun) {
-  auto timer = std::make_unique<TP1Timer>();
+  auto timer = std::make_unique<TP1Timer>(TCoreContext::Get());
   int ticks = 0;
   timer->SetOnTimer([&](TP1Timer *) { ++ticks; });
   EXPECT_FALSE(timer->Enabled());
@@ -63,7 +63,7 @@ TEST_F(P1TimerTest, RunsOnlyEnabledWithIntervalAndUsableHandler) {
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
-    TP1Timer timer;
+    TP1Timer timer(TCoreContext::Get());
     timer.SetStopCount(c.stopCount);
     if (c.onTimer) timer.SetOnTimer([](TP1Timer *) {});
     if (c.onCount) timer.SetOnCount([](TP1Timer *, bool &) {});
@@ -76,13 +76,13 @@ TEST_F(P1TimerTest, RunsOnlyEnabledWithIntervalAndUsableHandler) {
 // Ticks the running timer through the shared callback.
 void Tick(TP1Timer &aTimer, int aTimes) {
   for (int i = 0; i < aTimes; ++i)
-    P1TimerProc(aTimer.TimerID());
+    P1TimerProc(TCoreContext::Get(), aTimer.TimerID());
 }
 
 TEST_F(P1TimerTest, StopCountStopsOrContinuesAsTheHandlerSays) {
   for (const bool goOn : {false, true}) {
     SCOPED_TRACE(goOn ? "continue" : "stop");
-    TP1Timer timer;
+    TP1Timer timer(TCoreContext::Get());
     int ticks = 0;
     int counts = 0;
     timer.SetStopCount(3);
@@ -111,14 +111,14 @@ TEST_F(P1TimerTest, StopCountStopsOrContinuesAsTheHandlerSays) {
       EXPECT_EQ(timer.Count(), 1u);
     } else {
       EXPECT_EQ(timer.TimerID(), 0);
-      P1TimerProc(id); // the old timer reaches nobody
+      P1TimerProc(TCoreContext::Get(), id); // the old timer reaches nobody
       EXPECT_EQ(ticks, 3);
     }
   }
 }
 
 TEST_F(P1TimerTest, IntervalZeroStopsAndStopCountDoesNotRestart) {
-  TP1Timer timer;
+  TP1Timer timer(TCoreContext::Get());
   timer.SetOnTimer([](TP1Timer *) {});
   timer.SetEnabled(true);
   const int id = timer.TimerID();
@@ -142,19 +142,31 @@ TEST_F(P1TimerTest, IntervalZeroStopsAndStopCountDoesNotRestart) {
 }
 
 TEST_F(P1TimerTest, HandlerMayFreeItsOwnTimer) {
-  auto *timer = new TP1Timer();
+  auto *timer = new TP1Timer(TCoreContext::Get());
   bool counted = false;
   timer->SetStopCount(1);
   timer->SetOnTimer([](TP1Timer *aSender) { delete aSender; });
   timer->SetOnCount([&](TP1Timer *, bool &) { counted = true; });
   timer->SetEnabled(true);
-  P1TimerProc(timer->TimerID());
+  P1TimerProc(TCoreContext::Get(), timer->TimerID());
   EXPECT_FALSE(Listed(timer));
   EXPECT_FALSE(counted);
 }
 
+// A timer freed after the context it was listed in (a test's reset) finds
+// no list to leave.
+TEST_F(P1TimerTest, ATimerOutlivingItsContextIsFreedQuietly) {
+  auto timer = std::make_unique<TP1Timer>(TCoreContext::Get());
+  timer->SetOnTimer([](TP1Timer *) {});
+  timer->SetEnabled(true);
+  TCoreContext::Reset();
+  TCoreContext::Start();
+  EXPECT_TRUE(P1TimerList(TCoreContext::Get()).empty());
+  timer.reset();
+}
+
 TEST_F(P1TimerTest, QtTimerTicksReachTheHandler) {
-  TP1Timer timer;
+  TP1Timer timer(TCoreContext::Get());
   int ticks = 0;
   timer.SetInterval(5);
   timer.SetOnTimer([&](TP1Timer *) { ++ticks; });

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "author_windows/PrintSetup.h"
 #include "core/model/CoreContext.h"
 #include "core/system/SysContext.h"
 #include "core/system/SysInfo.h"
@@ -10,12 +11,8 @@
 
 namespace lumora {
 
-TAuthorWindowsContext &AuthorWindowsContext() {
-  return TCoreContext::Get().Need<TAuthorWindowsContext>();
-}
-
-TAuthorWindowsContext *AuthorWindowsContextIfAny() {
-  return TCoreContext::Optional<TAuthorWindowsContext>();
+TAuthorWindowsContext::~TAuthorWindowsContext() {
+  if (PrintSetup) PrintSetup->ForgetContext();
 }
 
 TAuthorWindowsContext &AuthorWindowsContextOf(TCoreContext &aContext) {
@@ -31,8 +28,8 @@ bool SystemInExec(const TCoreContext &aContext) {
   return sys && sys->SysMode() == smExec;
 }
 
-void SayToUser(const QString &aText) {
-  MessageBox().Show(aText, ProgramTitle(), TMsgButtons::mbOK);
+void SayToUser(const TCoreContext &aContext, const QString &aText) {
+  MessageBox().Show(aText, ProgramTitle(aContext), TMsgButtons::mbOK);
 }
 
 } // namespace lumora

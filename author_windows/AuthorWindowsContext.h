@@ -25,6 +25,12 @@ class TPrintSetupForm;
 class TUserStampEntryForm;
 
 struct TAuthorWindowsContext {
+  TAuthorWindowsContext() = default;
+  TAuthorWindowsContext(const TAuthorWindowsContext &) = delete;
+  TAuthorWindowsContext &operator=(const TAuthorWindowsContext &) = delete;
+  // A print setup window still open forgets the context.
+  ~TAuthorWindowsContext();
+
   // ---- Reached through the context, owned elsewhere (null when none).
   TBookMenuForm *BookMenu = nullptr;
   TUserStampEntryForm *UserStampEntry = nullptr;
@@ -53,11 +59,6 @@ struct TAuthorWindowsContext {
   QHash<QString, QImage> ObjectIcons;
 };
 
-// The author tool windows' part of the started context, made when there is
-// none; raises lumora::Exception when the context has not started.
-TAuthorWindowsContext &AuthorWindowsContext();
-// The same, or null when the context has not started or has no such part.
-TAuthorWindowsContext *AuthorWindowsContextIfAny();
 // The author tool windows' part of aContext, made when there is none.
 TAuthorWindowsContext &AuthorWindowsContextOf(TCoreContext &aContext);
 // The same, or null when aContext has no such part.
@@ -66,7 +67,7 @@ TAuthorWindowsContext *AuthorWindowsContextIfAny(const TCoreContext &aContext);
 // ---- Shared by the windows.
 // Whether aContext keeps a system state that presents.
 bool SystemInExec(const TCoreContext &aContext);
-// Tells the user aText in a message box with the program's title and OK.
-void SayToUser(const QString &aText);
+// Tells the user aText in a message box with aContext's title and OK.
+void SayToUser(const TCoreContext &aContext, const QString &aText);
 
 } // namespace lumora

@@ -238,10 +238,11 @@ TBookMenuForm::TBookMenuForm(TCoreContext &aContext, QWidget *aParent)
           module->Docs().ExecuteExecute(nullptr);
       } else if (TMetaBook *book = CurrentBook(aContext)) {
         TOpenFile inserter(*book, BookBaseForm(aContext), aFile, kInsert);
-        if (!inserter.Insert() && !inserter.OpenError().isEmpty()) SayToUser(inserter.OpenError());
+        if (!inserter.Insert() && !inserter.OpenError().isEmpty())
+          SayToUser(aContext, inserter.OpenError());
       }
     } catch (const Exception &e) {
-      SayToUser(e.Message());
+      SayToUser(aContext, e.Message());
     }
     // The author window shows the book unless presentation took it.
     if (!SystemInExec(aContext) && author) {
@@ -438,7 +439,7 @@ bool TBookMenuForm::ConfirmQuit() {
 
 void TBookMenuForm::NewFileClick() {
   if (MenuMode(FContext) == kInsert) {
-    SayToUser(msg::NoNewFileWhileInserting());
+    SayToUser(FContext, msg::NoNewFileWhileInserting());
     return;
   }
   if (Sys()) MonitorSetter(FContext).SaveFormRect(this);
@@ -457,12 +458,12 @@ void TBookMenuForm::FolderCreateMenuClick() {
   if (name.isEmpty()) return;
   const QString path = MenuFolder(FContext) + u'/' + name;
   if (QFileInfo::exists(path)) {
-    SayToUser(msg::FolderNameTaken());
+    SayToUser(FContext, msg::FolderNameTaken());
     return;
   }
   // One folder of this name, directly in the folder shown.
   if (name.contains(u'/') || name == u"." || name == u".." || !QDir().mkdir(path)) {
-    SayToUser(msg::FolderNotMade());
+    SayToUser(FContext, msg::FolderNotMade());
     return;
   }
   ShowFolder(MenuFolder(FContext));

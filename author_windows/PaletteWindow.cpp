@@ -502,12 +502,9 @@ void TStampSelectW::PaintVisiblePage() {
 }
 
 void TStampSelectW::ResetScroller(int a) {
-  if (TCoreContext::Started()) CreatingFileName().clear();
-  if (TSysContext::Started()) {
-    SysInfo().SetSelectObj(QString());
-    SysInfo().SetSelectedFile(QString());
-    if (SysInfo().ObjMode() == omCreate) SysInfo().SetObjMode(omNon);
-  }
+  // The choice goes with the list it was made in.
+  MenuClick();
+  if (TSysInfo *sys = Sys(); sys && sys->ObjMode() == omCreate) sys->SetObjMode(omNon);
   if (!FThumbList) return;
   FThumbList->EraseActive(false);
   const int page = std::max(1, FThumbList->ThumbsAtPage());

@@ -772,23 +772,23 @@ TConcreteMediator &TPrintSetupForm::Mediator() const {
 }
 
 TPrintSetupForm::~TPrintSetupForm() {
-  if (TAuthorWindowsContext *context = AuthorWindowsContextIfAny();
-      context && context->PrintSetup == this)
-    context->PrintSetup = nullptr;
+  // The window may outlive the program's context at shut-down: its part of
+  // the context then told it so.
+  TAuthorWindowsContext *context = FContextGone ? nullptr : AuthorWindowsContextIfAny(FContext);
+  if (context && context->PrintSetup == this) context->PrintSetup = nullptr;
   // The board goes before the window: the handler, then the drawing
   // surface, which puts the program's making context and handler back.
-  if (TSysContext::Started() && SysInfo().GrabHandle() == FGrabHandle)
-    SysInfo().SetGrabHandle(nullptr);
+  if (TSysInfo *sys = FContextGone ? nullptr : SysInfoOf(FContext);
+      sys && sys->GrabHandle() == FGrabHandle)
+    sys->SetGrabHandle(nullptr);
   FBaseForm->SetGrabHandle(nullptr);
   delete FGrabHandle;
   delete FBaseForm;
   FObjPool.reset();
   FBoard.reset();
-  // The window may outlive the program's context at shut-down.
-  if (TAuthorWindowsContext *context = AuthorWindowsContextIfAny();
-      context && context->PrintMediator)
-    context->PrintMediator->PrtinObjFree();
-  if (TMetaBook *book = CurrentBook(); book && FOrgPage >= 0 && FOrgPage < book->Count())
+  if (context && context->PrintMediator) context->PrintMediator->PrtinObjFree();
+  if (TMetaBook *book = FContextGone ? nullptr : CurrentBook(FContext);
+      book && FOrgPage >= 0 && FOrgPage < book->Count())
     book->SetPage(FOrgPage);
 }
 

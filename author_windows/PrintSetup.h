@@ -158,6 +158,9 @@ public:
 
   // The window of aContext open now; null when none.
   static TPrintSetupForm *Current(const TCoreContext &aContext);
+  // The context went before the window (at shut-down): the window, freed
+  // later, leaves it alone.
+  void ForgetContext() { FContextGone = true; }
 
   void PrnSizeRadioGroupClick(bool aFromUser);
   void PrnButtonClick();
@@ -233,6 +236,7 @@ private:
   TConcreteMediator &Mediator() const;
 
   TCoreContext &FContext;
+  bool FContextGone = false;
   int FOrgPage = -1;
   QPointer<QWidget> FOwner;
   TPrtInf *FPrtInf;

@@ -250,6 +250,7 @@ void InstallPropertyBox(TCoreContext &aContext) {
 TPropBoxServer::TPropBoxServer(TCoreContext &aContext, std::vector<TCommonObj *> aObjects,
                                std::function<void()> aObserver)
     : FContext(aContext), FObjects(std::move(aObjects)), FObserver(std::move(aObserver)) {
+  FWidgets.Context = &aContext;
   if (const TSysInfo *sys = Sys()) FSaveActive = sys->ActiveObj();
 }
 

@@ -18,6 +18,7 @@
 #include "core/model/Interfaces.h"
 #include "core/model/ObjPool.h"
 #include "core/system/Utilities.h"
+#include "platform/system/Exception.h"
 #include "platform/ui/Cursors.h"
 #include "platform/ui/FileDialogs.h"
 #include "platform/ui/MessageBox.h"
@@ -76,11 +77,11 @@ bool IsProgramObject(const TActInfo &aInfo) {
          !aInfo.ActObj()->Name.isEmpty();
 }
 
-QStringList RegisteredNames(std::initializer_list<TActClass> aClasses) {
+QStringList RegisteredNames(const TActBlockList &aRegistry,
+                            std::initializer_list<TActClass> aClasses) {
   QStringList names;
-  const TActBlockList &registry = ActBlockRegistry();
-  for (int i = 0; i < registry.Count(); ++i) {
-    const TActInfo &info = registry.Items(i);
+  for (int i = 0; i < aRegistry.Count(); ++i) {
+    const TActInfo &info = aRegistry.Items(i);
     if (std::find(aClasses.begin(), aClasses.end(), info.ActClass()) == aClasses.end()) continue;
     if (IsProgramObject(info)) names << info.ActObj()->Name;
   }
@@ -437,33 +438,33 @@ TCharCombo::TCharCombo(QWidget *aParent, const TPropInfo &aInfo)
 TConditionalCombo::TConditionalCombo(QWidget *aParent, const TPropInfo &aInfo)
     : TComboInput(aParent, aInfo, {"=", "<", ">"}) {}
 
-QStringList TBootCombo::Items() {
-  return RegisteredNames({acStatement, acTerminator});
+QStringList TBootCombo::Items(const TActBlockList &aRegistry) {
+  return RegisteredNames(aRegistry, {acStatement, acTerminator});
 }
 
-TBootCombo::TBootCombo(QWidget *aParent, const TPropInfo &aInfo)
-    : TCharCombo(aParent, aInfo, Items()) {}
+TBootCombo::TBootCombo(QWidget *aParent, const TPropInfo &aInfo, const TActBlockList &aRegistry)
+    : TCharCombo(aParent, aInfo, Items(aRegistry)) {}
 
-QStringList TLaunchCombo::Items() {
-  return RegisteredNames({acBooter, acLauncher});
+QStringList TLaunchCombo::Items(const TActBlockList &aRegistry) {
+  return RegisteredNames(aRegistry, {acBooter, acLauncher});
 }
 
-TLaunchCombo::TLaunchCombo(QWidget *aParent, const TPropInfo &aInfo)
-    : TCharCombo(aParent, aInfo, Items()) {}
+TLaunchCombo::TLaunchCombo(QWidget *aParent, const TPropInfo &aInfo, const TActBlockList &aRegistry)
+    : TCharCombo(aParent, aInfo, Items(aRegistry)) {}
 
-QStringList TShapeListCombo::Items() {
-  return RegisteredNames({acCardList, acShapeList});
+QStringList TShapeListCombo::Items(const TActBlockList &aRegistry) {
+  return RegisteredNames(aRegistry, {acCardList, acShapeList});
 }
 
-TShapeListCombo::TShapeListCombo(QWidget *aParent, const TPropInfo &aInfo)
-    : TCharCombo(aParent, aInfo, Items()) {}
+TShapeListCombo::TShapeListCombo(QWidget *aParent, const TPropInfo &aInfo,
+                                 const TActBlockList &aRegistry)
+    : TCharCombo(aParent, aInfo, Items(aRegistry)) {}
 
-TSpriteCombo::TSpriteCombo(QWidget *aParent, const TPropInfo &aInfo)
+TSpriteCombo::TSpriteCombo(QWidget *aParent, const TPropInfo &aInfo, const TActBlockList &aRegistry)
     : TCharCombo(aParent, aInfo, QStringList()) {
   std::set<TCommonObj *> listed;
-  const TActBlockList &registry = ActBlockRegistry();
-  for (int i = 0; i < registry.Count(); ++i) {
-    const TActInfo &info = registry.Items(i);
+  for (int i = 0; i < aRegistry.Count(); ++i) {
+    const TActInfo &info = aRegistry.Items(i);
     const TActClass actClass = info.ActClass();
     if (actClass != acSprite && actClass != acCardList && actClass != acShapeList) continue;
     if (!IsProgramObject(info)) continue;
@@ -818,6 +819,10 @@ QObject *TPropWidgets::GenPanel(TValuePool &aPool) {
 
 std::unique_ptr<TAbPropEdit> TPropWidgets::MakeEditor(TValuePool &aPool, const TPropInfo &aInfo) {
   auto *panel = qobject_cast<QWidget *>(aPool.Panel());
+  const auto registry = [this]() -> const TActBlockList & {
+    if (!Context) throw Exception(QStringLiteral("The property box has no program context"));
+    return ActBlockRegistry(*Context);
+  };
   if (aInfo.Typ == ItPosition) return std::make_unique<TXYPosition>(panel, aPool, aInfo);
   switch (aInfo.Item->InputClass) {
   case ecTextOut:
@@ -843,13 +848,13 @@ std::unique_ptr<TAbPropEdit> TPropWidgets::MakeEditor(TValuePool &aPool, const T
   case ecConditionalCombo:
     return std::make_unique<TConditionalCombo>(panel, aInfo);
   case ecBootCombo:
-    return std::make_unique<TBootCombo>(panel, aInfo);
+    return std::make_unique<TBootCombo>(panel, aInfo, registry());
   case ecLaunchCombo:
-    return std::make_unique<TLaunchCombo>(panel, aInfo);
+    return std::make_unique<TLaunchCombo>(panel, aInfo, registry());
   case ecSpriteCombo:
-    return std::make_unique<TSpriteCombo>(panel, aInfo);
+    return std::make_unique<TSpriteCombo>(panel, aInfo, registry());
   case ecShapeListCombo:
-    return std::make_unique<TShapeListCombo>(panel, aInfo);
+    return std::make_unique<TShapeListCombo>(panel, aInfo, registry());
   case ecFontSize:
     return std::make_unique<TFontSize>(panel, aInfo);
   case ecBoolBox:

@@ -23,6 +23,8 @@
 
 namespace lumora {
 
+class TActBlockList;
+class TCoreContext;
 class TPropWidgets;
 
 // The base editor: the control, its caption label and the layout rules.
@@ -190,32 +192,33 @@ public:
 };
 
 // The names of the registered program objects of some classes.
+// Each lists the objects of aRegistry.
 class TBootCombo : public TCharCombo {
 public:
-  TBootCombo(QWidget *aParent, const TPropInfo &aInfo);
+  TBootCombo(QWidget *aParent, const TPropInfo &aInfo, const TActBlockList &aRegistry);
   // Statement and end blocks.
-  static QStringList Items();
+  static QStringList Items(const TActBlockList &aRegistry);
 };
 
 class TLaunchCombo : public TCharCombo {
 public:
-  TLaunchCombo(QWidget *aParent, const TPropInfo &aInfo);
+  TLaunchCombo(QWidget *aParent, const TPropInfo &aInfo, const TActBlockList &aRegistry);
   // Booters and launchers.
-  static QStringList Items();
+  static QStringList Items(const TActBlockList &aRegistry);
 };
 
 class TShapeListCombo : public TCharCombo {
 public:
-  TShapeListCombo(QWidget *aParent, const TPropInfo &aInfo);
+  TShapeListCombo(QWidget *aParent, const TPropInfo &aInfo, const TActBlockList &aRegistry);
   // Card and shape lists.
-  static QStringList Items();
+  static QStringList Items(const TActBlockList &aRegistry);
 };
 
 // The objects a block can move: each once, by name, with the object kept
 // as the item's data; then " --- " without object.
 class TSpriteCombo : public TCharCombo {
 public:
-  TSpriteCombo(QWidget *aParent, const TPropInfo &aInfo);
+  TSpriteCombo(QWidget *aParent, const TPropInfo &aInfo, const TActBlockList &aRegistry);
   // The object of item aIndex; null for " --- ".
   TCommonObj *Object(int aIndex) const;
 };
@@ -354,6 +357,9 @@ class TPropWidgets : public TPanelBuilder {
 public:
   // The colour sample whose colour a colour field takes.
   QPointer<TP1Graphic> ColorPalette;
+  // The program context whose registered program objects the block lists
+  // offer; its box sets it before any panel is built.
+  const TCoreContext *Context = nullptr;
   // The open dialog of file fields: the chosen file, or empty when the
   // teacher cancelled. A platform dialog unless replaced.
   std::function<QString(const QString &aInitialFile)> OpenDialog;

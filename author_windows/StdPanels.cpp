@@ -54,12 +54,14 @@ TExeType WithExe(TExeType aSet, TExeKind aKind, const TPropVariant &aValue) {
   return aSet;
 }
 
-TMetaBook *Book() {
-  return CurrentBook();
+// The current book of the context aObj was made in; null without one.
+TMetaBook *Book(const TCommonObj *aObj) {
+  const TCoreContext *context = aObj ? aObj->Context() : nullptr;
+  return context ? CurrentBook(*context) : nullptr;
 }
 
-int PageCount() {
-  TMetaBook *book = Book();
+int PageCount(const TCommonObj *aObj) {
+  TMetaBook *book = Book(aObj);
   return book && book->Pool() ? book->Pool()->Count() : 0;
 }
 
@@ -364,7 +366,7 @@ public:
     name->Release = [](TValuePool *, TCommonObj *aObj, const std::vector<TPropVariant> &v) {
       if (aObj && !v[0].IsEmpty() && !v[0].AsText().trimmed().isEmpty()) aObj->Name = v[0].AsText();
     };
-    TMetaBook *book = Book();
+    TMetaBook *book = Book(aTarget);
     if (aPage0) {
       if (book)
         AddSubPanel(SubCanvas)->SetValue(
@@ -397,7 +399,7 @@ public:
 private:
   // Moves the page aPage to number aNew among pages 1 ... count - 1.
   static void MovePage(TCommonObj *aPage, int aNew) {
-    TMetaBook *book = Book();
+    TMetaBook *book = Book(aPage);
     TAbObjectPool *pages = book ? book->Pool() : nullptr;
     if (!pages) return;
     const int current = pages->IndexOf(aPage);
@@ -421,7 +423,8 @@ public:
     jump->SetValue(0, act.Value());
     jump->SetValue(1, relative);
     // A fixed jump follows its page's present name.
-    if (!relative && Book()) act.SetText(Book()->GetPageName(act.Value()));
+    if (TMetaBook *book = Book(aTarget); !relative && book)
+      act.SetText(book->GetPageName(act.Value()));
     jump->SetValue(2, act.Text());
     jump->Release = [](TValuePool *aPool, TCommonObj *aObj, const std::vector<TPropVariant> &v) {
       TQVActParam act(aObj);
@@ -432,9 +435,9 @@ public:
         act.SetValue(value);
         return;
       }
-      if (value > 0 && value < PageCount()) {
+      if (value > 0 && value < PageCount(aObj)) {
         act.SetValue(value);
-        act.SetText(Book()->GetPageName(value));
+        act.SetText(Book(aObj)->GetPageName(value));
         return;
       }
       // A page that does not exist changes nothing.
@@ -458,14 +461,14 @@ public:
     range->SetValue(0, act.Value());
     bool number = false;
     const int last = act.Text().trimmed().toInt(&number);
-    range->SetValue(1, int32_t(number ? last : PageCount() - 1));
+    range->SetValue(1, int32_t(number ? last : PageCount(aTarget) - 1));
     range->Release = [](TValuePool *aPool, TCommonObj *aObj, const std::vector<TPropVariant> &v) {
       TQVActParam act(aObj);
       const int first = v[0].IsEmpty() ? act.Value() : v[0].AsInt();
       bool number = false;
       const int stored = act.Text().trimmed().toInt(&number);
-      const int last = v[1].IsEmpty() ? (number ? stored : PageCount() - 1) : v[1].AsInt();
-      const int pages = PageCount();
+      const int pages = PageCount(aObj);
+      const int last = v[1].IsEmpty() ? (number ? stored : pages - 1) : v[1].AsInt();
       if (first > 0 && first < pages && first < last && last < pages) {
         act.SetValue(first);
         act.SetText(QString::number(last));
@@ -849,7 +852,7 @@ void TPanelPool::PropertyPages() {
   auto add = [this](std::unique_ptr<TAbPanel> aPanel) { Add(std::move(aPanel)); };
 
   if (form.Contains(otSystem) && form.Contains(otPage)) {
-    TMetaBook *book = Book();
+    TMetaBook *book = Book(FTarget);
     const bool later = book && book->Page() > 0;
     add(std::make_unique<TSysPagePanels>(FSite, pages[0], FTarget, !later));
     return;

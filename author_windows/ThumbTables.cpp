@@ -16,6 +16,7 @@
 #include "core/model/Link.h"
 #include "core/system/SysContext.h"
 #include "core/system/SysInfo.h"
+#include "platform/system/Exception.h"
 #include "platform/ui/MessageBox.h"
 #include "shell/controls/ButtonMediator.h"
 #include "shell/modes/ModeCreator.h"
@@ -29,8 +30,17 @@ TPoint EventPoint(const QMouseEvent *aEvent) {
   return {p.x(), p.y()};
 }
 
-bool AuthorMode() {
-  return SysInfo().SysMode() == smAuthor;
+// The system state of the context aList was made in; raises
+// lumora::Exception when it keeps none.
+TSysInfo &SystemOf(const TThumbnails &aList) {
+  TSysInfo *sys = SysInfoOf(ContextOf(aList));
+  if (!sys) throw Exception(QStringLiteral("The system state has not been started"));
+  return *sys;
+}
+
+// Whether the system state of aList's context authors.
+bool AuthorMode(const TThumbnails &aList) {
+  return SystemOf(aList).SysMode() == smAuthor;
 }
 
 void SetFrame(TThumbnail *aThumb, TColor aColor) {
@@ -74,6 +84,8 @@ QStringList BreakNoticeText(const QString &aText, const QFont &aFont, int aWidth
 
 TDrawTable::TDrawTable(QWidget *aOwner, TThumbnails *aThumbnails)
     : QWidget(aOwner), FThumbnailList(aThumbnails), FEmptyThumb(NewObject<TEmptyThumb>()),
+      // The list is still being made, without its maker: the table takes
+      // the window colour of the context started then.
       FBackColor(WindowColor()) {
   FBitmap.SetPixelFormat(pf24bit);
   FBitmap.SetSize(41, 41);
@@ -243,8 +255,9 @@ void TSlideTable::mouseMoveEvent(QMouseEvent *aEvent) {
 
 void TSlideTable::leaveEvent(QEvent *) {
   ShowHint(QString());
-  if (AuthorMode() && window()->isVisible() && FThumbnailList->ThumGrroup != u"文字選択")
-    if (auto *page = dynamic_cast<QWidget *>(SysInfo().ObjBase())) page->setFocus();
+  if (AuthorMode(*FThumbnailList) && window()->isVisible() &&
+      FThumbnailList->ThumGrroup != u"文字選択")
+    if (auto *page = dynamic_cast<QWidget *>(SystemOf(*FThumbnailList).ObjBase())) page->setFocus();
 }
 
 void TSlideTable::mousePressEvent(QMouseEvent *aEvent) {
@@ -257,7 +270,7 @@ void TSlideTable::mousePressEvent(QMouseEvent *aEvent) {
       ShowHint(QString());
       FActiveThumb = nullptr;
     } else {
-      const TObjInfo info = ObjClassList().GetInfo(entry->ObjName);
+      const TObjInfo info = ContextOf(*FThumbnailList).Classes().GetInfo(entry->ObjName);
       const QString &group = FThumbnailList->ThumGrroup;
       if (group == u"機能" &&
           (info.FormType.Contains(otFile) || info.FormType.Contains(otPicture))) {
@@ -268,7 +281,7 @@ void TSlideTable::mousePressEvent(QMouseEvent *aEvent) {
                               QStringLiteral("）"),
                           QString());
       } else {
-        TSysInfo &sys = SysInfo();
+        TSysInfo &sys = SystemOf(*FThumbnailList);
         sys.SetSelectObj(info.Name);
         sys.SetSelectedFile(group == u"ファイル" ? entry->FilePath : QString());
         if (sys.ObjMode() == omLink)
@@ -288,7 +301,7 @@ void TSlideTable::mousePressEvent(QMouseEvent *aEvent) {
 // ---- TPageTable ----
 
 void TPageTable::mousePressEvent(QMouseEvent *aEvent) {
-  TSysInfo &sys = SysInfo();
+  TSysInfo &sys = SystemOf(*FThumbnailList);
   if (TCommonObj *active = sys.ActiveObj()) active->Data(QStringLiteral("編集終了"), {});
   sys.SetSelectObj(QString());
   sys.SetObjMode(omNon);
@@ -302,7 +315,7 @@ void TPageTable::mousePressEvent(QMouseEvent *aEvent) {
   // A press on an empty spot moves the window, which watches its tables.
   if (entry && index < ScrollMax()) {
     if (FThumbnailList->ChangeActive(ScrollPosition(), FThumbnailList->ThumbsAtPage(), index)) {
-      if (AuthorMode() && index > 0) FState = FState == gsNormal ? gsOpen : gsNormal;
+      if (AuthorMode(*FThumbnailList) && index > 0) FState = FState == gsNormal ? gsOpen : gsNormal;
       update();
       if (OnMouseDown) OnMouseDown(entry);
     } else {

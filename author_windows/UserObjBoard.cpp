@@ -113,7 +113,9 @@ TUserObjForm::TUserObjForm(TCoreContext &aContext, QWidget *aOwner, TUserObjDe *
   setWindowTitle(title.isEmpty() ? QStringLiteral("ユーザーオリジナル") : title);
   setMinimumHeight(572);
   resize(389, 540);
-  AskSave = [this] { return TCloseOKDlg(QStringLiteral("保存しますか。"), this).Execute(); };
+  AskSave = [this] {
+    return TCloseOKDlg(FContext, QStringLiteral("保存しますか。"), this).Execute();
+  };
 
   auto *client = new QWidget(this);
   setCentralWidget(client);
@@ -261,7 +263,7 @@ void TUserObjForm::BuildButtons() {
   sample->SetBackColor(clWhite);
   FaceCl = sample;
 
-  FBtnMediator = TButtonMediator::Create();
+  FBtnMediator = TButtonMediator::Create(FContext);
   struct TEntry {
     const char *Name;
     const char *Symbol;
@@ -579,7 +581,7 @@ bool TUserObjForm::LoadFromFile(const QString &aFileName, QStringList &aHeader) 
     if (trial->ReadResult == TBookRead::brCannotOpen) return false;
     if (!read || trial->ReadResult != TBookRead::brComplete || trial->Lost.Any() ||
         trial->Count() == 0) {
-      SayToUser(msg::CannotOpen(aFileName));
+      SayToUser(FContext, msg::CannotOpen(aFileName));
       return false;
     }
   }
@@ -591,7 +593,7 @@ bool TUserObjForm::LoadFromFile(const QString &aFileName, QStringList &aHeader) 
   try {
     read = FUserObj->LoadFromFile(aFileName, header);
   } catch (const std::exception &) {
-    SayToUser(msg::CannotOpen(aFileName));
+    SayToUser(FContext, msg::CannotOpen(aFileName));
   }
   FUserObj->ReMake();
   aHeader = FUserObj->Description();
@@ -605,7 +607,7 @@ bool TUserObjForm::LoadEmfFile(const QString &aFileName, QStringList &aHeader) {
   if (!FUserObj) return false;
   QFile file(aFileName);
   if (!file.open(QIODevice::ReadOnly)) {
-    SayToUser(msg::CannotOpen(aFileName));
+    SayToUser(FContext, msg::CannotOpen(aFileName));
     return false;
   }
   const QByteArray bytes = file.readAll();
@@ -800,7 +802,7 @@ void InstallUserObjBoard(TCoreContext &aContext) {
         QObject::connect(app, &QCoreApplication::aboutToQuit, board, &QWidget::close);
       board->show();
     } catch (const std::exception &) {
-      SayToUser(QStringLiteral("ユーザーオリジナルを開けません。"));
+      SayToUser(aContext, QStringLiteral("ユーザーオリジナルを開けません。"));
       return false;
     }
     return true;

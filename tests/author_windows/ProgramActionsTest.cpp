@@ -124,7 +124,7 @@ TEST_F(ProgramActionsTest, ThePaletteIsMadeWhenTheFirstPageHasShownOrWhenNeededF
     SCOPED_TRACE(int(first));
     Start(3);
     ASSERT_EQ(PaletteWindowIfMade(), nullptr);
-    ASSERT_EQ(AuthorWindowsContext().UserStampEntry, nullptr);
+    ASSERT_EQ(AuthorWindowsContextOf(TCoreContext::Get()).UserStampEntry, nullptr);
     // The commands that show the palette are ready from the start.
     ASSERT_TRUE(Action("Stamp1")->Enabled());
     auto *base = dynamic_cast<QWidget *>(SysInfo().ObjBase());

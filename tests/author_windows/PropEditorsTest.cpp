@@ -185,9 +185,11 @@ TEST_F(ProgramListTest, TheProgramListsNameTheRegisteredObjectsOfTheirClasses) {
   Block(QStringLiteral("cards"), acCardList);
   Block(QStringLiteral("shapes"), acShapeList);
   Block(QString(), acStatement); // no name: not offered
-  EXPECT_EQ(TBootCombo::Items(), (QStringList{"go", "end"}));
-  EXPECT_EQ(TLaunchCombo::Items(), (QStringList{"boot", "launch"}));
-  EXPECT_EQ(TShapeListCombo::Items(), (QStringList{"cards", "shapes"}));
+  EXPECT_EQ(TBootCombo::Items(ActBlockRegistry(TCoreContext::Get())), (QStringList{"go", "end"}));
+  EXPECT_EQ(TLaunchCombo::Items(ActBlockRegistry(TCoreContext::Get())),
+            (QStringList{"boot", "launch"}));
+  EXPECT_EQ(TShapeListCombo::Items(ActBlockRegistry(TCoreContext::Get())),
+            (QStringList{"cards", "shapes"}));
 }
 
 TEST_F(ProgramListTest, TheSpriteListNamesEachObjectOnceAndEndsWithNone) {
@@ -205,7 +207,7 @@ TEST_F(ProgramListTest, TheSpriteListNamesEachObjectOnceAndEndsWithNone) {
 
   TPropInfo info;
   info.Item = Kind(InSpriteCombo);
-  TSpriteCombo list(page_.get(), info);
+  TSpriteCombo list(page_.get(), info, ActBlockRegistry(TCoreContext::Get()));
   QStringList names;
   for (int i = 0; i < list.Combo()->count(); ++i)
     names << list.Combo()->itemText(i);

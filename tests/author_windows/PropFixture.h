@@ -118,6 +118,7 @@ protected:
     page_ = std::make_unique<QWidget>();
     page_->resize(185, 460);
     page_->show();
+    widgets_.Context = &TCoreContext::Get();
     root_ = std::make_unique<TPropRoot>(widgets_);
   }
   void TearDown() override {

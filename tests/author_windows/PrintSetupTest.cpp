@@ -73,6 +73,18 @@ protected:
   TPrtInf *prt_ = nullptr;
 };
 
+// At shut-down the window may be freed after the context it was opened in:
+// it then touches neither that context nor the one running by then.
+TEST_F(PrintSetupTest, AWindowFreedAfterItsContextLeavesContextsAlone) {
+  ASSERT_NO_FATAL_FAILURE(Open(1));
+  TCoreContext::Reset();
+  StartShell(CoreStartup({.RegisterClasses = RegisterShellClasses,
+                          .SystemState = true,
+                          .ProgramFolder = dir_.path()}));
+  delete form_.data();
+  EXPECT_EQ(TPrintSetupForm::Current(TCoreContext::Get()), nullptr);
+}
+
 TEST_F(PrintSetupTest, OpensOnDefaultsAndEchoesStartNoChangeRound) {
   ASSERT_NO_FATAL_FAILURE(Open(5));
   TConcreteMediator &m = PrintMediator(TCoreContext::Get());

@@ -14,14 +14,42 @@
 
 namespace lumora {
 
+namespace {
+
+void Complete(TShellContext &aShell);
+
+// The shell part whose stream still waits for the pages aRest is to write.
+// A book, or a copy it reads, may outlive the context: once the pages are
+// written or the context has gone (the pages with it), the shell is not
+// reached any more.
+class TPagesWaiting {
+public:
+  TPagesWaiting(TShellContext &aShell, const std::shared_ptr<TPagesToWrite> &aRest)
+      : FShell(&aShell), FRest(aRest) {}
+  // The shell part while the pages still wait; null after.
+  TShellContext *Shell() const { return FRest.expired() ? nullptr : FShell; }
+  // Has the pages written, when they still wait.
+  void Complete() const {
+    if (TShellContext *shell = Shell()) lumora::Complete(*shell);
+  }
+
+private:
+  TShellContext *FShell;
+  std::weak_ptr<TPagesToWrite> FRest;
+};
+
+} // namespace
+
 // A copy of the stream taken while pages were still to be written into it:
 // listed in the context, it is given the whole stream once they are, at the
 // same position. Once its reader has read what it needed at first
 // (CompleteOnRead), reading it further has the pages written first.
 class TBookStreamCopy final : public TStream {
 public:
-  // Listed in aShell.
-  TBookStreamCopy(TShellContext &aShell, const QByteArray &aBytes) {
+  // Listed in aShell, whose stream waits for aRest.
+  TBookStreamCopy(TShellContext &aShell, const std::shared_ptr<TPagesToWrite> &aRest,
+                  const QByteArray &aBytes)
+      : FWaiting(aShell, aRest) {
     // The few bytes of the first pages are copied, not shared: writing the
     // other pages into the stream then keeps its memory rather than
     // copying it into a new array grown as they come.
@@ -69,19 +97,20 @@ public:
   }
 
 private:
-  // The copy is kept by a book, which may outlive the context: it looks
-  // the context up when it has to be given the rest or leave its list.
+  // The copy is kept by a book, which may outlive the context: the pages
+  // are had, and the list left, only while they still wait.
   void Whole() const {
     if (!FListed || !FCompleteOnRead) return;
-    CompleteBookStream();
+    FWaiting.Complete();
     // Still listed: the stream went without the pages; what is here stays.
     const_cast<TBookStreamCopy *>(this)->Unlist();
   }
   void Unlist() {
     if (!std::exchange(FListed, false)) return;
-    if (TShellContext *shell = ShellContextIfAny()) std::erase(shell->BookStreamCopies, this);
+    if (TShellContext *shell = FWaiting.Shell()) std::erase(shell->BookStreamCopies, this);
   }
 
+  TPagesWaiting FWaiting;
   TMemoryStream FBytes;
   bool FListed = false;
   bool FCompleteOnRead = false;
@@ -154,9 +183,9 @@ void FillFirstPages(TShellContext &aShell, TMetaBook &aBook, int aPages) {
   Clear(aShell);
   auto rest = std::make_shared<TPagesToWrite>(aBook.SaveFirstPagesToStream(stream, aPages));
   if (rest->Done()) return;
+  // The book may outlive the context.
+  aBook.BeforeLeftPagesFreed = [waiting = TPagesWaiting(aShell, rest)] { waiting.Complete(); };
   aShell.BookStreamRest = std::move(rest);
-  // The book may outlive the context: it looks the stream up.
-  aBook.BeforeLeftPagesFreed = [] { CompleteBookStream(); };
 }
 
 bool Empty(TShellContext &aShell) {
@@ -180,7 +209,8 @@ void Read(TShellContext *aShell, TMetaBook &aBook, bool aFirstPagesOnly) {
     // reads its own copy (shared until then, not copied). One taken while
     // pages are still to be written gets them once they are.
     if (aShell->BookStreamRest) {
-      auto copy = std::make_unique<TBookStreamCopy>(*aShell, stream->Bytes());
+      auto copy =
+          std::make_unique<TBookStreamCopy>(*aShell, aShell->BookStreamRest, stream->Bytes());
       TBookStreamCopy *waiting = copy.get();
       aBook.LoadPagesFrom(std::move(copy), true);
       // Kept by the book only when pages wait in it.

@@ -83,6 +83,21 @@ TEST_F(OpeningTest, TimerTickCloses) {
   EXPECT_FALSE(timer);
 }
 
+// A picture closed while its context ends is freed from the event queue
+// after it: it and its timer leave that context, and the next, alone.
+TEST_F(OpeningTest, APictureFreedAfterItsContextLeavesContextsAlone) {
+  auto *form = new TOpening(TCoreContext::Get());
+  const QPointer<TOpening> alive = form;
+  form->P1Timer1->SetEnabled(true);
+  form->close();
+  TCoreContext::Reset();
+  StartShell({});
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(alive);
+  EXPECT_EQ(Opening(TCoreContext::Get()), nullptr);
+  EXPECT_TRUE(P1TimerList(TCoreContext::Get()).empty());
+}
+
 // What the program's message box calls before it shows: the picture hides
 // at once (and stops being the active window, which a box would take as
 // its parent), then goes from the event queue.

@@ -114,12 +114,32 @@ public:
   TCoreContext &operator=(const TCoreContext &) = delete;
 
 private:
+  friend class TKeptContext;
   TCoreContext();
 
   TPlatformContext *platform_;
   TObjClassList classes_;
   std::unique_ptr<TMakeInfo2> makeInfo_;
   TStoreList stores_;
+  // Expires once the stores are freed (see TKeptContext).
+  std::shared_ptr<const bool> alive_ = std::make_shared<const bool>(true);
+};
+
+// The context something was made in, kept by what may outlive it (an
+// executor, a window freed from the event loop): it answers the context
+// while that stands, and null once it is freed, even when another context
+// has started since.
+class TKeptContext {
+public:
+  TKeptContext() = default;
+  explicit TKeptContext(TCoreContext *aContext)
+      : FContext(aContext), FAlive(aContext ? aContext->alive_ : nullptr) {}
+
+  TCoreContext *Get() const { return FAlive.expired() ? nullptr : FContext; }
+
+private:
+  TCoreContext *FContext = nullptr;
+  std::weak_ptr<const bool> FAlive;
 };
 
 inline QString &CreatingFileName() {

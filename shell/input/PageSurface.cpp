@@ -1,0 +1,35 @@
+#include "shell/input/PageSurface.h"
+
+#include <QWidget>
+
+#include "core/model/CommonObj.h"
+#include "core/system/SysContext.h"
+#include "core/system/SysInfo.h"
+#include "shell/input/MouseHandler.h"
+
+namespace lumora {
+
+TMouseEventHandler *PageHandlerOf(const TCoreContext &aContext) {
+  const TSysInfo *system = SysInfoOf(aContext);
+  return system ? dynamic_cast<TMouseEventHandler *>(system->GrabHandle()) : nullptr;
+}
+
+TMouseEventHandler *PageHandlerOf(const TCommonObj &aObj) {
+  const TCoreContext *context = aObj.Context();
+  return context ? PageHandlerOf(*context) : nullptr;
+}
+
+QWidget *PageSurfaceOf(const TCoreContext &aContext) {
+  const TSysInfo *system = SysInfoOf(aContext);
+  if (!system) return nullptr;
+  if (auto *handler = dynamic_cast<QWidget *>(system->GrabHandle()))
+    return handler->parentWidget() ? handler->parentWidget() : handler;
+  return dynamic_cast<QWidget *>(system->ObjBase());
+}
+
+QWidget *PageSurfaceOf(const TCommonObj &aObj) {
+  const TCoreContext *context = aObj.Context();
+  return context ? PageSurfaceOf(*context) : nullptr;
+}
+
+} // namespace lumora

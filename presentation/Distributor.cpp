@@ -239,7 +239,7 @@ bool TDistributEx::Exec(TCircuit &aCircuit, TCommonObj *aAction) {
     // no page.
     const int page = TCalcValue(calc.GetValues(0)).ToInt32();
     const QString name = TCalcValue(calc.GetValues(1)).Text();
-    TMetaBook *book = ExecBook();
+    TMetaBook *book = ExecBook(ContextOf(*FSelf));
     if (book && page >= 0 && !name.isEmpty()) {
       book->FinishPages();
       TCommonObj *found = page < book->Count() ? FindNamed(book->Pages(page), name) : nullptr;

@@ -43,8 +43,9 @@ constexpr double kNoDrag = 0.9 + 1e-9;
 // A drag record within this of the one below it adds nothing.
 constexpr double kSameDrag = 1.0 + 1e-9;
 
-bool ZoomChanged(long double aZoom) {
-  return aZoom > 0 && std::fabs(aZoom - GlobalZoom()) > kSameZoom;
+// Whether a record made at aZoom was made at another zoom than aNow.
+bool ZoomChanged(long double aZoom, long double aNow) {
+  return aZoom > 0 && std::fabs(aZoom - aNow) > kSameZoom;
 }
 
 // The object of id aId in aCompo's tree (aCompo itself included), and the
@@ -77,12 +78,12 @@ bool InTree(TCommonObj *aRoot, const TCommonObj *aObj) {
 }
 
 // A restored object, recorded at aZoom, brought to the current zoom.
-void RestoreZoom(TCommonObj *aObj, long double aZoom) {
-  if (!aObj || !ZoomChanged(aZoom)) return;
+void RestoreZoom(TCommonObj *aObj, long double aZoom, long double aNow) {
+  if (!aObj || !ZoomChanged(aZoom, aNow)) return;
   if (aObj->Param.ActType.Contains(awTrace))
     aObj->UnZoom(aZoom);
   else if (IRepresent *represent = Supports<IRepresent>(aObj))
-    represent->ZoomPolygon(GlobalZoom() / aZoom);
+    represent->ZoomPolygon(aNow / aZoom);
 }
 
 void Invalidate(TCommonObj *aObj) {
@@ -185,7 +186,7 @@ public:
     page->ReMake();
     page->UpdateLink(nullptr);
     for (TCommonObj *obj : PoolOf(page))
-      RestoreZoom(obj, FZoom);
+      RestoreZoom(obj, FZoom, aUndo.Zoom());
     book->SetPage(number);
     Invalidate(page);
   }
@@ -209,7 +210,7 @@ public:
     Invalidate(obj);
     FObjStream.SetPosition(0);
     ReloadEntry(*obj, FObjStream);
-    RestoreZoom(obj, FZoom);
+    RestoreZoom(obj, FZoom, aUndo.Zoom());
     obj->SetVisible(FVisible);
     if (obj->Maker()) obj->Maker()->SetCenter();
     obj->ReMake();
@@ -255,8 +256,8 @@ public:
     if (!obj) return;
     if (TSysInfo *sys = aUndo.Sys()) sys->ClearActive(nullptr);
     TRealPoint point = FPoint0;
-    if (ZoomChanged(FZoom)) {
-      const long double rate = GlobalZoom() / FZoom;
+    if (ZoomChanged(FZoom, aUndo.Zoom())) {
+      const long double rate = aUndo.Zoom() / FZoom;
       point = TRealPoint{double(point.rx * rate), double(point.ry * rate)};
     }
     Invalidate(obj);
@@ -317,7 +318,7 @@ public:
                                  : owner->Insert(std::min(start + FSaveIdx, end), std::move(obj));
     if (!made) return;
     made->UpdateLink(owner);
-    RestoreZoom(made, FZoom);
+    RestoreZoom(made, FZoom, aUndo.Zoom());
     if (made->Maker()) made->Maker()->SetCenter();
     made->ReMake();
     made->SetVisible(true);
@@ -394,16 +395,18 @@ private:
 
 // ---- TExUndoObj ----
 
-TExUndoObj::TExUndoObj(int aOP, int aNo) : FUndoNo(aNo), FOperator(aOP), FZoom(GlobalZoom()) {}
+TExUndoObj::TExUndoObj(int aOP, int aNo) : FUndoNo(aNo), FOperator(aOP) {}
 
 // ---- TExUndo ----
 
 TExUndo::TExUndo(TMetaBook *aBook, int)
-    : FUndoBook(aBook), FContext(aBook ? aBook->Context() : nullptr) {}
+    : FUndoBook(aBook), FContext(aBook ? aBook->Context() : nullptr), FMadeIn(FContext) {}
 
 TExUndo::~TExUndo() {
-  // Owned outside the context, the stack may outlive it.
-  if (ExecUndo() == this) SetExecUndo(nullptr);
+  // Owned outside the context, the stack may outlive it: it is taken out
+  // there only while that stands.
+  if (TCoreContext *context = FMadeIn.Get(); context && ExecUndo(*context) == this)
+    SetExecUndo(*context, nullptr);
 }
 
 TSysInfo *TExUndo::Sys() const {
@@ -425,7 +428,12 @@ void TExUndo::Clear() {
   FUndoNo = 0;
 }
 
+long double TExUndo::Zoom() const {
+  return FContext ? GlobalZoom(*FContext) : 1.0L;
+}
+
 void TExUndo::Push(std::unique_ptr<TExUndoObj> aRecord) {
+  aRecord->FZoom = Zoom();
   if (!FStack.empty() && FStack.back()->IsDisuse(*aRecord)) return;
   FStack.push_back(std::move(aRecord));
 }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/drawable/ExecUndo.h"
+#include "core/model/CoreContext.h"
 
 namespace lumora {
 
@@ -41,9 +42,11 @@ public:
   const QString &Name() const { return FName; }
 
 protected:
+  friend class TExUndo; // sets the zoom as it keeps the record
+
   int FUndoNo;
   int FOperator;
-  long double FZoom;
+  long double FZoom = 1;
   QString FName;
 };
 
@@ -147,6 +150,9 @@ public:
   TSysInfo *Sys() const;
   // The book's context; null without a book.
   TCoreContext *Context() const { return FContext; }
+  // The zoom of the page shown in the book's context (1 without one): a
+  // record keeps the zoom it was made at.
+  long double Zoom() const;
   // The object of id aId on the book's work page: the page itself, its
   // objects and objects nested in composites; null when gone.
   TCommonObj *FindObj(int64_t aId) const;
@@ -166,6 +172,7 @@ private:
   int FUndoNo = 0;
   TMetaBook *FUndoBook;
   TCoreContext *FContext;
+  TKeptContext FMadeIn;
 };
 
 } // namespace lumora

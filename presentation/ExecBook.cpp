@@ -148,26 +148,25 @@ TObjList PoolOf(const TCommonObj *aObj) {
 // ---- Program-wide references ----
 
 TExecBook *ExecBook() {
-  const TExecContext *exec = ExecContextIfAny();
+  return TCoreContext::Started() ? ExecBook(TCoreContext::Get()) : nullptr;
+}
+
+TExecBook *ExecBook(const TCoreContext &aContext) {
+  const TExecContext *exec = ExecContextIfAny(aContext);
   return exec ? exec->ExecBook : nullptr;
 }
 
-void SetExecBook(TExecBook *aBook) {
+void SetExecBook(TCoreContext &aContext, TExecBook *aBook) {
   if (aBook)
-    ExecContext().ExecBook = aBook;
-  else if (TExecContext *exec = ExecContextIfAny())
+    ExecContextOf(aContext).ExecBook = aBook;
+  else if (TExecContext *exec = ExecContextIfAny(aContext))
     exec->ExecBook = nullptr;
 }
 
-TSaveBook *SaveBook() {
-  const TExecContext *exec = ExecContextIfAny();
-  return exec ? exec->SaveBook : nullptr;
-}
-
-void SetSaveBook(TSaveBook *aBook) {
+void SetSaveBook(TCoreContext &aContext, TSaveBook *aBook) {
   if (aBook)
-    ExecContext().SaveBook = aBook;
-  else if (TExecContext *exec = ExecContextIfAny())
+    ExecContextOf(aContext).SaveBook = aBook;
+  else if (TExecContext *exec = ExecContextIfAny(aContext))
     exec->SaveBook = nullptr;
 }
 
@@ -224,7 +223,10 @@ void TExecBook::AfterConstruction() {
 }
 
 TExecBook::~TExecBook() {
-  if (ExecBook() == this) SetExecBook(nullptr);
+  // A book may outlive the context it was made in: its presentation part is
+  // looked up.
+  if (TExecContext *exec = ExecContextIfAny(); exec && exec->ExecBook == this)
+    exec->ExecBook = nullptr;
   FPageZoom.reset();
 }
 
@@ -540,7 +542,10 @@ void TSaveBook::AfterConstruction() {
 
 TSaveBook::~TSaveBook() {
   FPageZoom.reset();
-  if (SaveBook() == this) SetSaveBook(nullptr);
+  // A book may outlive the context it was made in: its presentation part is
+  // looked up.
+  if (TExecContext *exec = ExecContextIfAny(); exec && exec->SaveBook == this)
+    exec->SaveBook = nullptr;
   // The pages go before the common-page copies they show.
   WorkPage = nullptr;
   OwnedPool()->Clear();

@@ -204,9 +204,9 @@ private:
 TObjList PoolOf(const TCommonObj *aObj);
 
 TExecBook *ExecBook();
-void SetExecBook(TExecBook *aBook);
-TSaveBook *SaveBook();
-void SetSaveBook(TSaveBook *aBook);
+TExecBook *ExecBook(const TCoreContext &aContext);
+void SetExecBook(TCoreContext &aContext, TExecBook *aBook);
+void SetSaveBook(TCoreContext &aContext, TSaveBook *aBook);
 
 // Registers the presentation book, then the page.
 void RegisterExecBookClasses(TObjClassList &aList);

@@ -10,10 +10,6 @@ TExecContext::TExecContext(TCoreContext &aCore) : Core(aCore) {}
 
 TExecContext::~TExecContext() = default;
 
-TExecContext &ExecContext() {
-  return ExecContextOf(TCoreContext::Get());
-}
-
 TExecContext *ExecContextIfAny() {
   return TCoreContext::Optional<TExecContext>();
 }

@@ -1,8 +1,8 @@
 #pragma once
 // Presentation's part of the program's context (TCoreContext): the
 // program-wide objects of presentation mode, reached through their
-// accessors (ExecBook(), SaveBook(), ExecForm(), ...); its undo stack is
-// reached through ExecUndo().
+// accessors (ExecBook(aContext), ExecForm(aContext), ...); its undo stack
+// is reached through ExecUndo(aContext).
 //
 // The presentation creator owns the presentation book, the saved-pages
 // book, the undo stack and the window; each registers itself here when it
@@ -66,11 +66,9 @@ struct TExecContext {
   std::map<const TCommonObj *, TRect> PaintClips;
 };
 
-// Presentation's part of the started context, made when there is none;
-// raises lumora::Exception when the context has not started.
-TExecContext &ExecContext();
-// The same, or null when the context has not started or has no
-// presentation part.
+// Presentation's part of the started context, or null when the context has
+// not started or has no presentation part: for what may outlive the context
+// it was made in.
 TExecContext *ExecContextIfAny();
 // Presentation's part of aContext, made when there is none.
 TExecContext &ExecContextOf(TCoreContext &aContext);

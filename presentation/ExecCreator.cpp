@@ -99,7 +99,7 @@ TExecutCreator::~TExecutCreator() {
     }
     FForm.reset();
   }
-  SetExecUndo(nullptr);
+  SetExecUndo(FContext, nullptr);
   FUndo.reset();
   delete FHandler;
   FHandler = nullptr;
@@ -111,8 +111,8 @@ TExecutCreator::~TExecutCreator() {
     book->Clear();
     if (CurrentBook(FContext) == book) SetCurrentBook(FContext, nullptr);
   }
-  SetSaveBook(nullptr);
-  SetExecBook(nullptr);
+  SetSaveBook(FContext, nullptr);
+  SetExecBook(FContext, nullptr);
   FSaveBook.reset();
   FBook.reset();
 }
@@ -121,10 +121,10 @@ void TExecutCreator::CreateExecBooks() {
   FBook = NewObject<TExecBook>();
   FBook->Name = FBook->CreateName(false);
   FBook->OnPage = [this](TMetaBook *) { ExecPageChanged(); };
-  SetExecBook(FBook.get());
+  SetExecBook(FContext, FBook.get());
   FSaveBook = NewObject<TSaveBook>();
   FSaveBook->Name = FSaveBook->CreateName(false);
-  SetSaveBook(FSaveBook.get());
+  SetSaveBook(FContext, FSaveBook.get());
   FHandler = new TExecHandler(FContext, FBase, FBase,
                               [&context = FContext] { return CurrentWorkPage(context); });
   FHandler->Construct(nullptr);
@@ -279,7 +279,7 @@ void TExecutCreator::ExecConstruct(int aPosition) {
   ActivateHandler(FBase, FHandler);
   if (!ExecUndo(FContext)) {
     FUndo = std::make_unique<TExUndo>(FBook.get(), 50);
-    SetExecUndo(FUndo.get());
+    SetExecUndo(FContext, FUndo.get());
   }
 }
 
@@ -299,7 +299,8 @@ void TExecutCreator::AuthorToExecute() {
       }
     }
   } guard{this};
-  if (IAuthorUndo *undo = AuthorUndo(); undo && undo->Count() > 0) CloseDlgRequest() = true;
+  if (IAuthorUndo *undo = AuthorUndo(FContext); undo && undo->Count() > 0)
+    ShellContextOf(FContext).CloseDlgRequest = true;
   TSysInfo *sys = Sys();
   IModeCreator *authorCreator = sys ? sys->AuthorCreator : nullptr;
   if (authorCreator && authorCreator->WindowExists()) {
@@ -328,7 +329,7 @@ bool TExecutCreator::InExec() const {
 void TExecutCreator::BackToAuthoring(int aPage) {
   if (!FForm) {
     // No window to close: what presentation read goes with its book.
-    SetExecUndo(nullptr);
+    SetExecUndo(FContext, nullptr);
     FUndo.reset();
     if (TSysInfo *sys = Sys()) sys->ClearActive(nullptr);
     SpriteList(FContext).Stop();
@@ -444,7 +445,7 @@ void TExecutCreator::CloseExecBook() {
 void TExecutCreator::CloseExec(bool aCanQuit) {
   TMonitorSetter &setter = MonitorSetter(FContext);
   if (FForm) setter.setExeFormRect(NormalRect(*FForm));
-  SetExecUndo(nullptr);
+  SetExecUndo(FContext, nullptr);
   FUndo.reset();
   CloseExecBook();
   FSaveBook->CloseBook();
@@ -462,7 +463,7 @@ void TExecutCreator::CloseExec(bool aCanQuit) {
 void TExecutCreator::ExecPageChanged() {
   // A polyline being drawn on the page left ends there, as closing the pen
   // selector ends it; the pen then goes on on the page shown.
-  if (TPenSelctor *pen = PenSelector()) pen->EndPolyline();
+  if (TPenSelctor *pen = PenSelector(FContext)) pen->EndPolyline();
   if (FHandler) FHandler->CreateNormalEvent();
   if (FForm) {
     FForm->PagePaint();

@@ -90,8 +90,8 @@ void CloseColorPicker() {
 
 } // namespace
 
-TExecForm *ExecForm() {
-  const TExecContext *exec = ExecContextIfAny();
+TExecForm *ExecForm(const TCoreContext &aContext) {
+  const TExecContext *exec = ExecContextIfAny(aContext);
   return exec ? exec->ExecForm : nullptr;
 }
 
@@ -122,13 +122,13 @@ bool TGraphicPanel::Showing() const {
 TExecForm::TExecForm(TCoreContext &aContext, TBaseForm *aBase, QWidget *aOwner)
     // The base form is put into this window's graphic panel, so it can
     // never be the window's parent as well.
-    : TModeForm(aBase, aOwner == aBase ? nullptr : aOwner), FContext(aContext) {
+    : TModeForm(aBase, aOwner == aBase ? nullptr : aOwner), FContext(aContext), FMadeIn(&aContext) {
   // The title bar's buttons are named in full, so that the maximise box
   // alone can come and go (SetSizeable) while the others stay.
   setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                  Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
   setObjectName(QStringLiteral("ExecForm"));
-  setWindowTitle(ProgramTitle());
+  setWindowTitle(ProgramTitle(FContext));
   setWindowIcon(QApplication::windowIcon());
   QFont font = this->font();
   font.setPixelSize(12);
@@ -188,15 +188,17 @@ TExecContext &TExecForm::Exec() const {
 }
 
 TExecForm::~TExecForm() {
-  // Freed later than its closing, the window may outlive the program
-  // context.
   // The base form and the mediator go before the window stops being the
   // program-wide presentation window.
   ReleaseBase();
   DropMediator();
-  if (TExecContext *exec = ExecContextIfAny(); exec && exec->ExecForm == this)
-    exec->ExecForm = nullptr;
-  if (ExecWindow() == this) SetExecWindow(nullptr);
+  // Freed later than its closing, the window may outlive the program
+  // context it was made in: it forgets itself there only while that stands.
+  TCoreContext *context = FMadeIn.Get();
+  if (TExecContext *exec = context ? ExecContextIfAny(*context) : nullptr) {
+    if (exec->ExecForm == this) exec->ExecForm = nullptr;
+    if (exec->ExecWindow == this) exec->ExecWindow = nullptr;
+  }
 }
 
 void TExecForm::BuildPanels() {
@@ -689,7 +691,7 @@ void TExecForm::PagePaint() {
   else if (FBtnMediator)
     FBtnMediator->ClearState(false);
   StatusPanel0->setText(book ? book->StrPage() : QString());
-  setWindowTitle(ProgramTitle());
+  setWindowTitle(ProgramTitle(FContext));
 }
 
 void TExecForm::KeepPenMode() {
@@ -799,7 +801,7 @@ void TExecForm::RehomePalettes() {
     const TRect home = GetHomeRect(picker);
     if (!home.IsEmpty() || home.Left || home.Top) picker->move(home.Left, home.Top);
   }
-  TPenSelctor::InitTopLeft();
+  TPenSelctor::InitTopLeft(FContext);
 }
 
 void TExecForm::GoBtnMouseUp(int aTag) {

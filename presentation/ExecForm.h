@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/book/MetaBook.h"
+#include "core/model/CoreContext.h"
 #include "platform/graphics/Types.h"
 #include "presentation/ExecWindow.h"
 #include "shell/modes/ModeForm.h"
@@ -195,6 +196,7 @@ private:
   TExecContext &Exec() const;
 
   TCoreContext &FContext;
+  TKeptContext FMadeIn;
   TGraphicPanel *FGraphicPanel = nullptr;
   std::vector<TP1PicButton *> FSavePgList;
   bool FLockResize = false;
@@ -204,7 +206,7 @@ private:
   QString FPictureFolder;
 };
 
-// The program-wide presentation window; null when none.
-TExecForm *ExecForm();
+// The presentation window of aContext; null when none.
+TExecForm *ExecForm(const TCoreContext &aContext);
 
 } // namespace lumora

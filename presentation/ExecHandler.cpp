@@ -367,16 +367,20 @@ void TExCoatingEvent::MouseUp(TMouseButton, TShiftState, int X, int Y) {
 
 TExecHandler::TExecHandler(TCoreContext &aContext, QWidget *aOwner, TBaseWindow *aBase,
                            TRootObj aObjList)
-    : TSimpleHandler(aContext, aOwner, aBase, std::move(aObjList)) {}
+    : TSimpleHandler(aContext, aOwner, aBase, std::move(aObjList)), FMadeIn(&aContext) {}
 
 TExecHandler::~TExecHandler() {
   // A handler is a child of its page window, which may be freed after the
-  // program context.
-  Uninstall();
-  if (SpriteList().Base() == FBaseControl && FBaseControl) {
-    SpriteList().Stop();
-    SpriteList().SetBase(nullptr);
-    SpriteList().OnPaint = nullptr;
+  // program context: it leaves its services and the sprite layer only
+  // while that stands.
+  TCoreContext *context = FMadeIn.Get();
+  if (context) Uninstall();
+  TExecContext *exec = context ? ExecContextIfAny(*context) : nullptr;
+  if (TSpriteList *layer = exec ? exec->SpriteList.get() : nullptr;
+      layer && FBaseControl && layer->Base() == FBaseControl) {
+    layer->Stop();
+    layer->SetBase(nullptr);
+    layer->OnPaint = nullptr;
   }
   FMouseEvent.reset();
   FDrag.reset();

@@ -15,6 +15,7 @@
 
 #include "core/drawable/ExecServices.h"
 #include "core/geometry/Geometry.h"
+#include "core/model/CoreContext.h"
 #include "presentation/ExecSupport.h"
 #include "shell/input/Drag.h"
 #include "shell/input/Grips.h"
@@ -197,6 +198,8 @@ private:
   void Uninstall();
   bool FInstalled = false;
   std::unique_ptr<TExCenter> FCenter;
+  // The handler's context, which it may outlive (see the destructor).
+  TKeptContext FMadeIn;
 };
 
 // The state maker of every presentation state.

@@ -133,7 +133,7 @@ void TExeMultiTrac::AddObj(TCommonObj *aObj, TMouseEventHandler *aHandler) {
 }
 
 void TExeMultiTrac::MoveFront() {
-  IExecUndo *undo = ExecUndo();
+  IExecUndo *undo = FHandler ? ExecUndo(FHandler->Context()) : nullptr;
   if (undo) undo->PageSave(euFront, false);
   // Bringing to the front is part of that one step.
   if (undo) undo->Halt(true);
@@ -161,7 +161,7 @@ void TExeMultiTrac::OpenDrag(int aX, int aY) {
   for (TCommonObj *obj : list) {
     FOpenRects.push_back(obj->BoundsRect());
     if (TDrawingExe *exe = DrawExeOf(obj)) exe->StartDrag();
-    SpriteList().StartDrag(obj);
+    SpriteList(FHandler->Context()).StartDrag(obj);
     FDragged.push_back(obj);
   }
   FOpenPos = {aX, aY};
@@ -170,7 +170,7 @@ void TExeMultiTrac::OpenDrag(int aX, int aY) {
 void TExeMultiTrac::DragDraw(int aX, int aY) {
   const TRealPoint offset{double(aX - FOpenPos.x()), double(aY - FOpenPos.y())};
   FOpenPos = {aX, aY};
-  TSpriteList &layer = SpriteList();
+  TSpriteList &layer = SpriteList(FHandler->Context());
   std::vector<TCommonObj *> moved;
   for (TCommonObj *obj : Objects())
     if (layer.FindSprite(obj)) {
@@ -200,11 +200,12 @@ void TExeMultiTrac::ReMake() {
 void TExeMultiTrac::CloseDrag() {
   TGripGrabs *grips = FHandler ? FHandler->GripGrabs() : nullptr;
   TAdsorb__ *snapper = grips ? grips->Adsorb() : nullptr;
-  TBaseWindow *base = TMakeInfo2::Get().Base;
+  TCoreContext &context = FHandler->Context();
+  TBaseWindow *base = context.MakeInfo().Base;
   for (size_t i = 0; i < FDragged.size(); ++i) {
     TCommonObj *obj = FDragged[i];
     if (TDrawingExe *exe = DrawExeOf(obj)) exe->EndDrag();
-    SpriteList().EndDrag(obj);
+    SpriteList(context).EndDrag(obj);
     if (snapper && snapper->Open(obj)) snapper->Close(false);
     // The page shows the object again where it was and where it is.
     if (base && i < FOpenRects.size() && !FOpenRects[i].IsEmpty())

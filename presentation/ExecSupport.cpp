@@ -28,10 +28,6 @@ bool HasAct(const TCommonObj *aObj, TActKind aKind) {
   return aObj && aObj->Param.ActType.Contains(aKind);
 }
 
-long double GlobalZoom() {
-  return TCoreContext::Started() ? GlobalZoom(TCoreContext::Get()) : 1.0L;
-}
-
 long double GlobalZoom(const TCoreContext &aContext) {
   const TSysInfo *sys = SysInfoOf(aContext);
   return sys ? sys->Zoom() : 1.0L;
@@ -39,15 +35,6 @@ long double GlobalZoom(const TCoreContext &aContext) {
 
 bool CircuitHolds(const TObjList &aCircuit, TCommonObj *aObj) {
   return std::find(aCircuit.begin(), aCircuit.end(), aObj) != aCircuit.end();
-}
-
-TMouseEventHandler *PageMouseHandler() {
-  return TCoreContext::Started() ? PageMouseHandler(TCoreContext::Get()) : nullptr;
-}
-
-TMouseEventHandler *PageMouseHandler(const TCoreContext &aContext) {
-  const TSysInfo *sys = SysInfoOf(aContext);
-  return sys ? dynamic_cast<TMouseEventHandler *>(sys->GrabHandle()) : nullptr;
 }
 
 namespace {

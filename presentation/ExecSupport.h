@@ -26,16 +26,11 @@ struct TExecContext;
 
 // Whether aObj is there and its own parameters carry the ability aKind.
 bool HasAct(const TCommonObj *aObj, TActKind aKind);
-// The zoom of the system state; 1 before the system state starts.
-long double GlobalZoom();
-// The same of the page shown in aContext.
+// The zoom of the page shown in aContext (the system state's raw zoom); 1
+// without a system state.
 long double GlobalZoom(const TCoreContext &aContext);
 // Whether aObj is one of aCircuit.
 bool CircuitHolds(const TObjList &aCircuit, TCommonObj *aObj);
-// The page's mouse handler; null before the system state starts.
-TMouseEventHandler *PageMouseHandler();
-// The mouse handler of the system state of aContext; null when none.
-TMouseEventHandler *PageMouseHandler(const TCoreContext &aContext);
 
 // The red circle with a dot that shows the centre an object turns about.
 class TExCenter : public TSafetyMetafile {

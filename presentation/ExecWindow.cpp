@@ -4,15 +4,15 @@
 
 namespace lumora {
 
-IExecWindow *ExecWindow() {
-  const TExecContext *exec = ExecContextIfAny();
+IExecWindow *ExecWindow(const TCoreContext &aContext) {
+  const TExecContext *exec = ExecContextIfAny(aContext);
   return exec ? exec->ExecWindow : nullptr;
 }
 
-void SetExecWindow(IExecWindow *aWindow) {
+void SetExecWindow(TCoreContext &aContext, IExecWindow *aWindow) {
   if (aWindow)
-    ExecContext().ExecWindow = aWindow;
-  else if (TExecContext *exec = ExecContextIfAny())
+    ExecContextOf(aContext).ExecWindow = aWindow;
+  else if (TExecContext *exec = ExecContextIfAny(aContext))
     exec->ExecWindow = nullptr;
 }
 

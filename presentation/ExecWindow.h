@@ -5,6 +5,7 @@
 namespace lumora {
 
 class IGraphicPanel;
+class TCoreContext;
 
 class IExecWindow {
 public:
@@ -22,7 +23,8 @@ public:
   virtual void PagePaint() = 0;
 };
 
-IExecWindow *ExecWindow();
-void SetExecWindow(IExecWindow *aWindow);
+// The presentation window of aContext; null when none.
+IExecWindow *ExecWindow(const TCoreContext &aContext);
+void SetExecWindow(TCoreContext &aContext, IExecWindow *aWindow);
 
 } // namespace lumora

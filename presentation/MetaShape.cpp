@@ -212,7 +212,7 @@ void TMetaShape::Record(TRealPoint aLocate, TShiftState aShift) {
     tracepath::GrowTo(FPolygon, int64_t(count) + 50);
   bool counts = true;
   if (!aShift.Contains(ssMiddle) && count > 1)
-    counts = tracepath::FarEnough(aLocate, FPolygon[size_t(count) - 2]);
+    counts = tracepath::FarEnough(aLocate, FPolygon[size_t(count) - 2], tracepath::Zoom(*this));
   if (counts) ++count;
   Param.SetObjValue(count);
   FPolygon[size_t(count) - 1] = aLocate;
@@ -223,7 +223,7 @@ void TMetaShape::Record(TRealPoint aLocate, TShiftState aShift) {
 
 void TMetaShape::DrawObj(TCanvas &aCanvas, std::span<const TRealPoint> aPolygon) {
   tracepath::DrawPath(aCanvas, aPolygon, Count(), Param.LineColor,
-                      Round(Param.Width * tracepath::Zoom()));
+                      Round(Param.Width * tracepath::Zoom(*this)));
 }
 
 std::vector<TRealPoint> TMetaShape::CountedPoints(int32_t aCount) const {
@@ -406,7 +406,7 @@ void TShapeMake::SetBounds() {
   }
   // Right and bottom one further, as every maker's bounds: they exclude
   // their last column and row.
-  const int grow = Round(FSelf->Param.Width * tracepath::Zoom() / 2);
+  const int grow = Round(FSelf->Param.Width * tracepath::Zoom(*FSelf) / 2);
   FSelf->SetBoundsRect(
       InflateRect({int32_t(left), int32_t(top), int32_t(right), int32_t(bottom)}, grow, 1));
 }

@@ -14,12 +14,9 @@
 #include "presentation/ExecSupport.h"
 #include "shell/controls/ProgramTitle.h"
 #include "shell/input/MouseHandler.h"
+#include "shell/input/PageSurface.h"
 
 namespace lumora {
-
-TCommonObj *ShownObject(int64_t aId) {
-  return TCoreContext::Started() ? ShownObject(TCoreContext::Get(), aId) : nullptr;
-}
 
 TCommonObj *ShownObject(const TCoreContext &aContext, int64_t aId) {
   TMetaBook *book = aId > 0 ? CurrentBook(aContext) : nullptr;
@@ -65,9 +62,9 @@ void TPageControl::Idle() {
   try {
     RunGuarded(*fDlayAction);
   } catch (const Exception &e) {
-    MessageBox().Show(e.Message(), ProgramTitle(), TMsgButtons::mbOK);
+    MessageBox().Show(e.Message(), ProgramTitle(FContext), TMsgButtons::mbOK);
   } catch (const std::exception &) {
-    MessageBox().Show(QStringLiteral("頁を切り替えられませんでした。"), ProgramTitle(),
+    MessageBox().Show(QStringLiteral("頁を切り替えられませんでした。"), ProgramTitle(FContext),
                       TMsgButtons::mbOK);
   }
   fDlayAction.reset();
@@ -105,7 +102,7 @@ void TPageControl::GotoPageExecute() {
   // Pages still in the file count.
   if (Page >= book->Count()) book->FinishPages();
   if (Page < 0 || Page >= book->Count()) return;
-  TMouseEventHandler *handler = PageMouseHandler(FContext);
+  TMouseEventHandler *handler = PageHandlerOf(FContext);
   if (handler) handler->ClearActive();
   book->SetPage(Page);
   if (handler) handler->update();
@@ -115,7 +112,7 @@ void TPageControl::ClearPageExecute() {
   TSysInfo *system = SysInfoOf(FContext);
   if (!system) return;
   if (IExecCreator *creator = system->ExecutCreator) creator->ResetPage();
-  if (TMouseEventHandler *handler = PageMouseHandler(FContext)) handler->update();
+  if (TMouseEventHandler *handler = PageHandlerOf(FContext)) handler->update();
 }
 
 void TPageControl::OnPageExecute() {

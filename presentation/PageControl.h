@@ -87,10 +87,8 @@ private:
   TCoreContext &FContext;
 };
 
-// The object of id aId on the shown page of the current book or on its
-// common page; null when neither holds it (or aId is not above 0).
-TCommonObj *ShownObject(int64_t aId);
-// The same for the current book of aContext.
+// The object of id aId on the shown page of the current book of aContext or
+// on its common page; null when neither holds it (or aId is not above 0).
 TCommonObj *ShownObject(const TCoreContext &aContext, int64_t aId);
 
 // The program's page control, in the program's context (made on first

@@ -28,6 +28,7 @@
 #include "shell/input/Adsorb.h"
 #include "shell/input/Grips.h"
 #include "shell/input/MouseHandler.h"
+#include "shell/input/PageSurface.h"
 
 namespace lumora {
 
@@ -42,10 +43,6 @@ const QString kRecorder = kinds::Trace.toString();
 const QString kPenTrace = QString::fromUtf16(TPenShape::kKindName);
 const QString kPenTraceStart = QStringLiteral("トレース開始");
 const QString kPenTraceEnd = QStringLiteral("トレース終了");
-
-TCustomCompo *WorkPage() {
-  return dynamic_cast<TCustomCompo *>(CurrentWorkPage());
-}
 
 TCustomCompo *WorkPage(const TCoreContext &aContext) {
   return dynamic_cast<TCustomCompo *>(CurrentWorkPage(aContext));
@@ -109,8 +106,8 @@ double PolylineLength(const std::vector<TRealPoint> &aPoints) {
 
 // The object of id aId on the work page when it is aObj; null when it is
 // gone (freed with its page, taken off by undo).
-TCommonObj *OnWorkPage(TCommonObj *aObj, int64_t aId) {
-  TCustomCompo *page = WorkPage();
+TCommonObj *OnWorkPage(const TCoreContext &aContext, TCommonObj *aObj, int64_t aId) {
+  TCustomCompo *page = WorkPage(aContext);
   if (!aObj || aId <= 0 || !page) return nullptr;
   try {
     return page->GetObjs(aId) == aObj ? aObj : nullptr;
@@ -151,18 +148,9 @@ void Repaint(TCoreContext &aContext, std::initializer_list<TRealPoint> aPoints, 
 
 } // namespace
 
-TPenSpec *CurrentPenSpec() {
-  const TExecContext *exec = ExecContextIfAny();
-  return exec ? exec->PenSpec : nullptr;
-}
-
 TPenSpec *CurrentPenSpec(const TCoreContext &aContext) {
   const TExecContext *exec = ExecContextIfAny(aContext);
   return exec ? exec->PenSpec : nullptr;
-}
-
-void SetCurrentPenSpec(TPenSpec *aSpec) {
-  if (TExecContext *exec = aSpec ? &ExecContext() : ExecContextIfAny()) exec->PenSpec = aSpec;
 }
 
 // ---- TPenSpec ----
@@ -177,12 +165,12 @@ void TPenSpec::SetSelf(TCommonObj *aObj) {
   SelfId = aObj ? aObj->Id() : 0;
 }
 
-TCommonObj *TPenSpec::LivePen() const {
-  return OnWorkPage(Pen, PenId);
+TCommonObj *TPenSpec::LivePen(const TCoreContext &aContext) const {
+  return OnWorkPage(aContext, Pen, PenId);
 }
 
-TCommonObj *TPenSpec::LiveSelf() const {
-  return OnWorkPage(FSelf, SelfId);
+TCommonObj *TPenSpec::LiveSelf(const TCoreContext &aContext) const {
+  return OnWorkPage(aContext, FSelf, SelfId);
 }
 
 TCommonObj *OnOtherPage(const TCoreContext &aContext, TCommonObj *aObj, int64_t aId) {
@@ -198,7 +186,7 @@ void DiscardPenObject(TCoreContext &aContext, TCommonObj *aObj) {
     if (spec->Pen == aObj) spec->SetPen(nullptr);
     if (spec->FSelf == aObj) spec->SetSelf(nullptr);
   }
-  TMouseEventHandler *handler = PageMouseHandler(aContext);
+  TMouseEventHandler *handler = PageHandlerOf(aContext);
   if (handler) {
     if (TCustomEvent *state = handler->MouseEvent(); state && state->TergetObj() == aObj)
       state->SetTergetObj(nullptr);
@@ -268,7 +256,7 @@ TCommonObj *TExPenEvent::NewPenLine(TCoreContext &aContext, const QString &aKind
 
 void TExPenEvent::Install(TCoreContext &aContext, TEventClass aClass, TCommonObj *aObj,
                           TPenSpec &aPenSpec) {
-  if (TMouseEventHandler *handler = PageMouseHandler(aContext)) handler->CreateEvent(aClass, aObj);
+  if (TMouseEventHandler *handler = PageHandlerOf(aContext)) handler->CreateEvent(aClass, aObj);
   ExecContextOf(aContext).PenSpec = &aPenSpec;
 }
 
@@ -493,7 +481,7 @@ TCommonObj *TFreePenEvent::MakeFreePen(TCoreContext &aContext, TPenSpec &aPenSpe
     // Never hit nor stored; on the page, undo finds it.
     pen = PutOnPage(aContext, std::move(recorder));
   }
-  TCommonObj *tip = aPenSpec.LiveSelf();
+  TCommonObj *tip = aPenSpec.LiveSelf(aContext);
   if (!tip) {
     std::unique_ptr<TCommonObj> made = NewObject(aContext, QString::fromUtf16(kPenTipKind));
     IRepresent *shape = Supports<IRepresent>(made.get());
@@ -521,13 +509,13 @@ TCommonObj *TFreePenEvent::Construct(TCoreContext &aContext, TPenSpec &aPenSpec)
   Install(aContext, StaticClass(), tip, aPenSpec);
   // The state (new, or the one already drawing) takes the tip and its new
   // recorder.
-  if (TMouseEventHandler *handler = PageMouseHandler(aContext))
+  if (TMouseEventHandler *handler = PageHandlerOf(aContext))
     if (auto *state = dynamic_cast<TFreePenEvent *>(handler->MouseEvent())) state->ChangeObj(tip);
   return tip;
 }
 
 TCommonObj *TFreePenEvent::Resume(TCoreContext &aContext, TPenSpec &aPenSpec) {
-  TCommonObj *tip = aPenSpec.LiveSelf();
+  TCommonObj *tip = aPenSpec.LiveSelf(aContext);
   TCustomCompo *page = WorkPage(aContext);
   TCommonObj *recorder = tip ? tip->GetLinkedObj() : nullptr;
   // The link is only trusted while the page still lists the recorder.
@@ -535,7 +523,7 @@ TCommonObj *TFreePenEvent::Resume(TCoreContext &aContext, TPenSpec &aPenSpec) {
       recorder->Param.ObjName != kRecorder)
     return nullptr;
   Install(aContext, StaticClass(), tip, aPenSpec);
-  if (TMouseEventHandler *handler = PageMouseHandler(aContext))
+  if (TMouseEventHandler *handler = PageHandlerOf(aContext))
     if (auto *state = dynamic_cast<TFreePenEvent *>(handler->MouseEvent())) state->ChangeObj(tip);
   return tip;
 }

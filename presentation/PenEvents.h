@@ -40,19 +40,17 @@ struct TPenSpec {
   // object freed with its page (a page reset, an undo) is then known gone.
   void SetPen(TCommonObj *aObj);
   void SetSelf(TCommonObj *aObj);
-  // Pen and FSelf while they are still on the work page; null otherwise.
-  TCommonObj *LivePen() const;
-  TCommonObj *LiveSelf() const;
+  // Pen and FSelf while they are still on the work page of aContext; null
+  // otherwise.
+  TCommonObj *LivePen(const TCoreContext &aContext) const;
+  TCommonObj *LiveSelf(const TCoreContext &aContext) const;
   int64_t PenId = 0;
   int64_t SelfId = 0;
 };
 
-// The pen the pen states draw with (the selector's); null while no
-// selector has constructed a pen.
-TPenSpec *CurrentPenSpec();
-// The pen of the presentation part of aContext.
+// The pen the pen states of aContext draw with (the selector's); null while
+// no selector has constructed a pen.
 TPenSpec *CurrentPenSpec(const TCoreContext &aContext);
-void SetCurrentPenSpec(TPenSpec *aSpec);
 
 // Takes aObj off the work page and frees it. The page handler (its state,
 // selection, grips and drag), the sprite layer, the snapping map and the

@@ -19,6 +19,7 @@
 #include "presentation/ExecSupport.h"
 #include "shell/controls/ButtonMediator.h"
 #include "shell/input/MouseHandler.h"
+#include "shell/input/PageSurface.h"
 
 namespace lumora {
 
@@ -166,7 +167,7 @@ TPenSelctor::TPenSelctor(TCoreContext &aContext, QWidget *aParent)
     : QWidget(aParent, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint |
                            Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
                            Qt::WindowMinimizeButtonHint),
-      FContext(aContext) {
+      FContext(aContext), FMadeIn(&aContext) {
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowTitle(QStringLiteral("ペン選択"));
   setFixedSize(kBoardWidth, kBoardHeight);
@@ -182,23 +183,23 @@ TExecContext &TPenSelctor::Exec() const {
 }
 
 TMouseEventHandler *TPenSelctor::PageHandler() const {
-  return PageMouseHandler(FContext);
+  return PageHandlerOf(FContext);
 }
 
 TPenSelctor::~TPenSelctor() {
   // Freed later than its closing, the selector may outlive the program
-  // context.
-  TExecContext *exec = ExecContextIfAny();
+  // context it was made in: it undoes its part there only while that
+  // stands.
+  TCoreContext *context = FMadeIn.Get();
   // Pen mode ends with the selector.
-  ReleaseModeButtons(TSysContext::Started() ? &SysInfo() : nullptr);
-  if (TMouseEventHandler *handler = PageMouseHandler()) handler->CreateNormalEvent();
+  ReleaseModeButtons(context ? SysInfoOf(*context) : nullptr);
+  if (!context) return;
+  if (TMouseEventHandler *handler = PageHandlerOf(*context)) handler->CreateNormalEvent();
   // The free pen's tip goes, and a pen object prepared but never drawn
   // with: neither is stored, and nothing else reaches them.
-  if (TCoreContext::Started()) {
-    TCoreContext &context = TCoreContext::Get();
-    if (IsFreePen(FPenSpec.ObjNmae)) DiscardPenObject(context, FPenSpec.LiveSelf());
-    DiscardPenObject(context, FPenSpec.LivePen());
-  }
+  if (IsFreePen(FPenSpec.ObjNmae)) DiscardPenObject(*context, FPenSpec.LiveSelf(*context));
+  DiscardPenObject(*context, FPenSpec.LivePen(*context));
+  TExecContext *exec = ExecContextIfAny(*context);
   if (exec && exec->PenSpec == &FPenSpec) exec->PenSpec = nullptr;
   if (exec && exec->PenSelector == this) exec->PenSelector = nullptr;
 }
@@ -218,9 +219,9 @@ void TPenSelctor::GoHomePosition() {
 TCommonObj *TPenSelctor::ConstructObj(const QString &aName) {
   // A pen object prepared and never drawn with is made anew; the free
   // pen's tip goes with the free pen.
-  DiscardPenObject(FContext, FPenSpec.LivePen());
+  DiscardPenObject(FContext, FPenSpec.LivePen(FContext));
   if (aName != FPenSpec.ObjNmae) {
-    if (IsFreePen(FPenSpec.ObjNmae)) DiscardPenObject(FContext, FPenSpec.LiveSelf());
+    if (IsFreePen(FPenSpec.ObjNmae)) DiscardPenObject(FContext, FPenSpec.LiveSelf(FContext));
     FPenSpec.SetSelf(nullptr);
   }
   FPenSpec.SetPen(nullptr);
@@ -253,7 +254,7 @@ void TPenSelctor::PenBoardMouseUp(int X, int Y) {
   FPenSpec.Width = preset.Width;
   FPenSpec.Transparent = preset.Transparent;
   FPenSpec.Parette = preset.Cell;
-  if (TCommonObj *prepared = FPenSpec.LivePen()) {
+  if (TCommonObj *prepared = FPenSpec.LivePen(FContext)) {
     // Not drawn with yet: it takes the new style where it is.
     TExPenEvent::StylePen(FPenSpec);
     if (TCustomMaker *maker = prepared->Maker()) maker->Invalidate(false);
@@ -340,17 +341,21 @@ void TPenSelctor::changeEvent(QEvent *aEvent) {
   if (aEvent->type() == QEvent::ActivationChange && isActiveWindow()) raise();
 }
 
-QPoint TPenSelctor::LastTopLeft() {
-  const TExecContext *exec = ExecContextIfAny();
+QPoint TPenSelctor::LastTopLeft(const TCoreContext &aContext) {
+  const TExecContext *exec = ExecContextIfAny(aContext);
   return exec ? exec->PenSelectorTopLeft : QPoint(-50, -50);
 }
 
-void TPenSelctor::InitTopLeft() {
-  if (TExecContext *exec = ExecContextIfAny()) exec->PenSelectorTopLeft = {-50, -50};
+void TPenSelctor::InitTopLeft(const TCoreContext &aContext) {
+  if (TExecContext *exec = ExecContextIfAny(aContext)) exec->PenSelectorTopLeft = {-50, -50};
 }
 
 TPenSelctor *PenSelector() {
-  const TExecContext *exec = ExecContextIfAny();
+  return TCoreContext::Started() ? PenSelector(TCoreContext::Get()) : nullptr;
+}
+
+TPenSelctor *PenSelector(const TCoreContext &aContext) {
+  const TExecContext *exec = ExecContextIfAny(aContext);
   return exec ? exec->PenSelector : nullptr;
 }
 

@@ -11,6 +11,7 @@
 #include <QWidget>
 #include <array>
 
+#include "core/model/CoreContext.h"
 #include "platform/graphics/Color.h"
 #include "presentation/PenEvents.h"
 
@@ -90,10 +91,10 @@ public:
   TPenBoard *PenBoard = nullptr;
   TPenSpec FPenSpec;
 
-  // The selector's last screen position ((-50, -50) before the first
-  // close).
-  static QPoint LastTopLeft();
-  static void InitTopLeft();
+  // The last screen position of the selector of aContext ((-50, -50)
+  // before the first close).
+  static QPoint LastTopLeft(const TCoreContext &aContext);
+  static void InitTopLeft(const TCoreContext &aContext);
 
 protected:
   // Shown at home: placed there again once the window system has given
@@ -110,10 +111,13 @@ private:
   TMouseEventHandler *PageHandler() const;
 
   TCoreContext &FContext;
+  TKeptContext FMadeIn;
   bool FFramePending = false;
 };
 
 // The program-wide selector; null when none.
 TPenSelctor *PenSelector();
+// The selector of aContext; null when none.
+TPenSelctor *PenSelector(const TCoreContext &aContext);
 
 } // namespace lumora

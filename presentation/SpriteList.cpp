@@ -723,10 +723,10 @@ void TSpriteList::PostSettle() {
         try {
           SettleFronts();
         } catch (const Exception &e) {
-          MessageBox().Show(e.Message(), ProgramTitle(), TMsgButtons::mbOK);
+          MessageBox().Show(e.Message(), ProgramTitle(FContext), TMsgButtons::mbOK);
         } catch (const std::exception &) {
           MessageBox().Show(QStringLiteral("動く図形の前にある図形を描き直せませんでした。"),
-                            ProgramTitle(), TMsgButtons::mbOK);
+                            ProgramTitle(FContext), TMsgButtons::mbOK);
         }
       },
       Qt::QueuedConnection);
@@ -969,7 +969,7 @@ void TSpriteList::Tick() {
 }
 
 TSpriteList &SpriteList() {
-  return SpriteList(ExecContext().Core);
+  return SpriteList(TCoreContext::Get());
 }
 
 TSpriteList &SpriteList(TCoreContext &aContext) {

@@ -5,16 +5,16 @@
 
 #include "core/model/CommonObj.h"
 #include "core/stream/MetaStream.h"
-#include "core/system/SysContext.h"
+#include "core/system/ObjectContext.h"
 #include "core/system/SysInfo.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/system/Exception.h"
 
 namespace lumora::tracepath {
 
-double Zoom() {
-  if (!TSysContext::Started()) return 1.0;
-  const double zoom = double(SysInfo().Zoom());
+double Zoom(const TCommonObj &aObj) {
+  const TSysInfo *system = SysInfoOf(aObj);
+  const double zoom = system ? double(system->Zoom()) : 1.0;
   return zoom > 0 && std::isfinite(zoom) ? zoom : 1.0;
 }
 
@@ -45,10 +45,9 @@ void GrowTo(std::vector<TRealPoint> &aPath, int64_t aLength) {
   if (aLength > int64_t(aPath.size())) aPath.resize(size_t(aLength));
 }
 
-bool FarEnough(TRealPoint aNew, TRealPoint aFixed) {
-  const double zoom = Zoom();
-  const double dx = std::fabs(aNew.rx - aFixed.rx) / zoom;
-  const double dy = std::fabs(aNew.ry - aFixed.ry) / zoom;
+bool FarEnough(TRealPoint aNew, TRealPoint aFixed, double aZoom) {
+  const double dx = std::fabs(aNew.rx - aFixed.rx) / aZoom;
+  const double dy = std::fabs(aNew.ry - aFixed.ry) / aZoom;
   return dx + dy > 32 || (dx >= 1 && dy >= 1);
 }
 

@@ -22,6 +22,7 @@
 namespace lumora {
 
 class TCanvas;
+class TCommonObj;
 class TMetaStream;
 
 namespace tracepath {
@@ -33,8 +34,9 @@ inline bool IsBreak(const TRealPoint &aPoint) {
   return aPoint.rx < 0 && aPoint.ry < 0;
 }
 
-// The presentation zoom of the system state (1 without one).
-double Zoom();
+// The presentation zoom of the system state of the context aObj was made
+// in (1 without one).
+double Zoom(const TCommonObj &aObj);
 
 // A stored point array: every break becomes kBreak, any other point must be
 // a number within the page range (EReadError "Illegal Point" otherwise).
@@ -49,9 +51,9 @@ int32_t FitCount(std::vector<TRealPoint> &aPath, int32_t aCount);
 void GrowTo(std::vector<TRealPoint> &aPath, int64_t aLength);
 
 // Whether a step to aNew counts one more point after the fixed point
-// aFixed: the absolute differences divided by the zoom add up to more than
-// 32, or both are 1 or more.
-bool FarEnough(TRealPoint aNew, TRealPoint aFixed);
+// aFixed: the absolute differences divided by aZoom add up to more than 32,
+// or both are 1 or more.
+bool FarEnough(TRealPoint aNew, TRealPoint aFixed, double aZoom);
 
 // The square a pen of aWidth covers at aPoint: the point rounded, grown by
 // aWidth + 1 on every side.

@@ -113,6 +113,8 @@ TTracksEx::~TTracksEx() {
 
 void TTracksEx::AfterConstruction() {
   TLeafObj::AfterConstruction();
+  // The object has no maker yet, and so no context of its own: the making
+  // context is looked up.
   CreateMode(GetMakeInfo().SysMode);
 }
 
@@ -187,7 +189,9 @@ void TTracksEx::AppendPoint(TRealPoint aPoint) {
 
 void TTracksEx::RecordPen() {
   int32_t count = Count();
-  if (count <= 2 || tracepath::FarEnough(FBCenter, FPolygon[size_t(count) - 2])) ++count;
+  if (count <= 2 ||
+      tracepath::FarEnough(FBCenter, FPolygon[size_t(count) - 2], tracepath::Zoom(*this)))
+    ++count;
   Param.SetObjValue(count);
   FPolygon[size_t(count) - 1] = FBCenter;
   FPolygon[size_t(count)] = kBreak;
@@ -429,7 +433,7 @@ void TTracksEx::DrawObj(TCanvas &aCanvas) {
 void TTracksEx::DrawObj(TCanvas &aCanvas, std::span<const TRealPoint> aPolygon) {
   if (MetaDraw()) return;
   tracepath::DrawPath(aCanvas, aPolygon, Count(), Param.LineColor,
-                      Round(Param.Width * tracepath::Zoom()));
+                      Round(Param.Width * tracepath::Zoom(*this)));
 }
 
 void TTracksEx::Paint(TCanvas &aCanvas) {
@@ -458,7 +462,7 @@ bool TTracksEx::TakeBackImage(TPoint aPoint, TCanvas &aCanvas, TCommonObj *aObj,
 
 void TTracksEx::UnZoom(long double aZoom) {
   if (!(aZoom > 0)) return;
-  const double rate = double(tracepath::Zoom() / aZoom);
+  const double rate = double(tracepath::Zoom(*this) / aZoom);
   FBCenter = {FBCenter.rx * rate, FBCenter.ry * rate};
   if (const int32_t count = Count(); count >= 1 && size_t(count) <= FPolygon.size())
     FPolygon[size_t(count) - 1] = FBCenter;

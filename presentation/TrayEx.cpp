@@ -534,7 +534,8 @@ void TTrayExec::MirrorHeldObj(TCommonObj *aMember, TCircuit &aList, TCommonObj *
   }
   // The executor's move multiplies by the presentation zoom: the move,
   // measured on the page as drawn, is given at zoom 1.
-  const double zoom = double(GlobalZoom());
+  const TCoreContext *context = FSelf->Context();
+  const double zoom = context ? double(GlobalZoom(*context)) : 1.0;
   if (zoom > 0) move = {move.rx / zoom, move.ry / zoom};
   const TActParam kept = action->ActParam;
   TActParam moving = kept;

@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 #include <QWidget>
 
+#include "core/model/CoreContext.h"
 #include "core/model/MakeInfo.h"
 #include "core/model/ObjPool.h"
 #include "core/system/SysContext.h"
@@ -303,7 +304,7 @@ TEST_F(ExecBookTest, OnTheCommonPageOnlyWhatStartsSomethingIsHit) {
 TEST_F(ExecBookTest, SavePageKeepsUpToThirtyPagesWithoutNoSaveObjectsAtZoomOne) {
   MakeBook(3);
   auto saved = NewObject<TSaveBook>();
-  SetSaveBook(saved.get());
+  SetSaveBook(TCoreContext::Get(), saved.get());
   saved->Param.SetObjValue(31);
   Place(Page(0), 5, 5);
   TTestRect *kept = Place(Page(1), 10, 20);
@@ -349,7 +350,7 @@ TEST_F(ExecBookTest, SavePageKeepsUpToThirtyPagesWithoutNoSaveObjectsAtZoomOne) 
   EXPECT_EQ(back->Pages(1)->Count(), 1);
   back.reset();
   SysInfo().SetSysMode(smExec);
-  SetSaveBook(nullptr);
+  SetSaveBook(TCoreContext::Get(), nullptr);
 }
 
 } // namespace

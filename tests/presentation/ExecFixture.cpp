@@ -64,13 +64,13 @@ void ExecBookFixture::SetUp() {
   TMakeInfo2::Get().NameParent().SetSleeper([](int) {});
   SysInfo().SetSysMode(smExec);
   window_.panel = &panel_;
-  SetExecWindow(&window_);
+  SetExecWindow(TCoreContext::Get(), &window_);
 }
 
 void ExecBookFixture::TearDown() {
   undo_.reset();
   book_.reset();
-  SetExecWindow(nullptr);
+  SetExecWindow(TCoreContext::Get(), nullptr);
   SetCurrentBook(nullptr);
   if (TSysContext::Started()) {
     SysInfo().SetZoom(1);
@@ -84,7 +84,7 @@ void ExecBookFixture::MakeBook(int aPages, int aWidth, int aHeight) {
   book_->WinWidth = aWidth;
   book_->WinHeight = aHeight;
   SetCurrentBook(book_.get());
-  SetExecBook(book_.get());
+  SetExecBook(TCoreContext::Get(), book_.get());
   book_->OnPage = [this](TMetaBook *) { ++onPage_; };
   for (int i = 0; i < aPages; ++i) {
     TObjParam param = TExecPage::DefaultParam();

@@ -147,8 +147,8 @@ TEST_F(ExecFormTest, GraphicPanelTakesTheBookAspectInsideTheBasePanel) {
     EXPECT_EQ(form_->GraphicPanel()->ClientRect(),
               Rect(0, 0, c.Graphic.width(), c.Graphic.height()));
   }
-  EXPECT_EQ(ExecWindow(), form_.data());
-  EXPECT_EQ(ExecForm(), form_.data());
+  EXPECT_EQ(ExecWindow(TCoreContext::Get()), form_.data());
+  EXPECT_EQ(ExecForm(TCoreContext::Get()), form_.data());
   EXPECT_EQ(form_->minimumSize(), QSize(400, 536));
 }
 
@@ -231,7 +231,7 @@ TEST_F(ExecFormTest, ToolButtonsAreRegisteredByGroup) {
 
 TEST_F(ExecFormTest, SavedPageButtonsShowTheSavedPages) {
   auto saved = NewObject<TSaveBook>();
-  SetSaveBook(saved.get());
+  SetSaveBook(TCoreContext::Get(), saved.get());
   MakeForm();
   EXPECT_EQ(saved->Param.ObjValue(), 31);
   ASSERT_EQ(form_->SavePageButtons().size(), 31u);
@@ -257,7 +257,7 @@ TEST_F(ExecFormTest, SavedPageButtonsShowTheSavedPages) {
   // The page-save button says why it may not save while animations run.
   form_->SavePageBtn->OnMouseMove(form_->SavePageBtn, Qt::NoButton, {}, 1, 1);
   EXPECT_EQ(form_->SavePageBtn->toolTip(), QStringLiteral("このページを保存する"));
-  SetSaveBook(nullptr);
+  SetSaveBook(TCoreContext::Get(), nullptr);
   saved.reset();
   form_->RefreshSavePageButtons();
   EXPECT_TRUE(visible().isEmpty());
@@ -266,9 +266,9 @@ TEST_F(ExecFormTest, SavedPageButtonsShowTheSavedPages) {
 TEST_F(ExecFormTest, SavedPageButtonShowsItsPageAndReturnButtonGoesBack) {
   RegisterCommands();
   auto exec = NewObject<TExecBook>();
-  SetExecBook(exec.get());
+  SetExecBook(TCoreContext::Get(), exec.get());
   auto saved = NewObject<TSaveBook>();
-  SetSaveBook(saved.get());
+  SetSaveBook(TCoreContext::Get(), saved.get());
   for (int k = 0; k < 4; ++k) {
     std::unique_ptr<TExecPage> page = NewObject<TExecPage>();
     page->Param.SetObjValue(k);
@@ -294,17 +294,17 @@ TEST_F(ExecFormTest, SavedPageButtonShowsItsPageAndReturnButtonGoesBack) {
   EXPECT_TRUE(form_->SvToFlBtn->Enabled());
   delete form_.data();
   SetCurrentBook(book_.get());
-  SetSaveBook(nullptr);
-  SetExecBook(nullptr);
+  SetSaveBook(TCoreContext::Get(), nullptr);
+  SetExecBook(TCoreContext::Get(), nullptr);
 }
 
 TEST_F(ExecFormTest, SavedPagesAreWrittenToAFileBesideTheBook) {
   RegisterCommands();
   SysInfo().FileName = dir_.filePath(QStringLiteral("book.lmm"));
   auto exec = NewObject<TExecBook>();
-  SetExecBook(exec.get());
+  SetExecBook(TCoreContext::Get(), exec.get());
   auto saved = NewObject<TSaveBook>();
-  SetSaveBook(saved.get());
+  SetSaveBook(TCoreContext::Get(), saved.get());
   for (int k = 0; k < 3; ++k) {
     std::unique_ptr<TExecPage> page = NewObject<TExecPage>();
     page->Name = page->CreateName(true);
@@ -325,8 +325,8 @@ TEST_F(ExecFormTest, SavedPagesAreWrittenToAFileBesideTheBook) {
   EXPECT_EQ(saved->WorkPage, nullptr);
   delete form_.data();
   SetCurrentBook(book_.get());
-  SetSaveBook(nullptr);
-  SetExecBook(nullptr);
+  SetSaveBook(TCoreContext::Get(), nullptr);
+  SetExecBook(TCoreContext::Get(), nullptr);
 }
 
 TEST_F(ExecFormTest, SizeableLockWhileAnimating) {
@@ -645,8 +645,8 @@ TEST_F(ExecFormTest, ClosingBackToAuthoringNeverAsksAndGivesTheBaseFormBack) {
   // The window frees itself.
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_TRUE(form_.isNull());
-  EXPECT_EQ(ExecForm(), nullptr);
-  EXPECT_EQ(ExecWindow(), nullptr);
+  EXPECT_EQ(ExecForm(TCoreContext::Get()), nullptr);
+  EXPECT_EQ(ExecWindow(TCoreContext::Get()), nullptr);
 }
 
 } // namespace

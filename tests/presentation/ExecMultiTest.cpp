@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "core/model/ClassRegistry.h"
+#include "core/model/CoreContext.h"
 #include "core/model/LeafObj.h"
 #include "core/model/ObjPool.h"
 #include "core/system/SysContext.h"
@@ -540,34 +541,34 @@ TEST_F(ExecMultiTest, TracersSendTheirCommandsToTheRecorder) {
   auto *plain = Rect(250, 100, {atShow, atDrag});
 
   // Nothing to trace: a tracer all the same, that forwards nothing.
-  TDragTracer *tracer = TDragTracer::Construct(ExecContext(), plain);
+  TDragTracer *tracer = TDragTracer::Construct(ExecContextOf(TCoreContext::Get()), plain);
   ASSERT_NE(tracer, nullptr);
   EXPECT_FALSE(tracer->Traces(plain));
   tracer->Stop(plain, nullptr);
   EXPECT_TRUE(recorder->commands.isEmpty());
 
-  EXPECT_EQ(TDragTracer::Construct(ExecContext(), traced), tracer);
+  EXPECT_EQ(TDragTracer::Construct(ExecContextOf(TCoreContext::Get()), traced), tracer);
   const TRealPoint at = recorder->Polygon().front();
   tracer->Move(traced, {10, 5}, {});
   tracer->Stop(traced, nullptr);
   EXPECT_EQ(recorder->commands, (QStringList{"ドラッグ軌跡", "トレース開始", "トレース中断"}));
   EXPECT_EQ(recorder->Polygon().front(), (TRealPoint{at.rx + 10, at.ry + 5}));
-  TDragTracer::Release(ExecContext());
-  EXPECT_EQ(TDragTracer::Current(ExecContext()), nullptr);
+  TDragTracer::Release(ExecContextOf(TCoreContext::Get()));
+  EXPECT_EQ(TDragTracer::Current(ExecContextOf(TCoreContext::Get())), nullptr);
 
   // The pen tracer: none for an object with nothing to trace; a trace runs
   // from its start to its stop.
   recorder->commands.clear();
-  EXPECT_EQ(TPenTracer::IsTracer(ExecContext(), plain), nullptr);
-  TPenTracer *pen = TPenTracer::IsTracer(ExecContext(), traced);
+  EXPECT_EQ(TPenTracer::IsTracer(ExecContextOf(TCoreContext::Get()), plain), nullptr);
+  TPenTracer *pen = TPenTracer::IsTracer(ExecContextOf(TCoreContext::Get()), traced);
   ASSERT_NE(pen, nullptr);
   pen->Start(traced, 3, 4);
-  EXPECT_TRUE(TPenTracer::Running(ExecContext()));
+  EXPECT_TRUE(TPenTracer::Running(ExecContextOf(TCoreContext::Get())));
   pen->TrayPenMode(traced, 5, 6);
-  EXPECT_FALSE(TPenTracer::Running(ExecContext()));
+  EXPECT_FALSE(TPenTracer::Running(ExecContextOf(TCoreContext::Get())));
   pen->Start(traced, 3, 4);
   pen->Close(traced, nullptr);
-  EXPECT_FALSE(TPenTracer::Running(ExecContext()));
+  EXPECT_FALSE(TPenTracer::Running(ExecContextOf(TCoreContext::Get())));
   EXPECT_EQ(recorder->commands,
             (QStringList{"トレース開始", "トレー軌跡", "トレース開始", "トレース終了"}));
 }

@@ -49,7 +49,7 @@ TEST_F(ProgramContextTest, OneResetForgetsEveryProgramWideObjectAndANewStartIsFr
   auto undo = std::make_unique<TExUndo>(book.get(), 50);
   std::unique_ptr<TAction> action = NewCommandAction(QStringLiteral("Probe"), [] {});
   {
-    SetExecBook(book.get());
+    SetExecBook(TCoreContext::Get(), book.get());
     SetExecUndo(undo.get());
     ASSERT_EQ(CommandAction(QStringLiteral("Probe")), action.get());
     FillBookStream(nullptr);

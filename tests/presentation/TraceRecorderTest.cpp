@@ -298,14 +298,14 @@ TEST_F(TraceRecorderTest, ASeeThroughRecorderBlendsItsLineAndItsShapeIsCoated) {
 TEST_F(TraceRecorderTest, ADragLeavesOneFreeTraceThatOneUndoTakesAway) {
   TTracksEx *recorder = Recorder({100, 100});
   TTestRect *traced = Traced(recorder);
-  TDragTracer *tracer = TDragTracer::Construct(ExecContext(), traced);
+  TDragTracer *tracer = TDragTracer::Construct(ExecContextOf(TCoreContext::Get()), traced);
   ASSERT_TRUE(tracer->Traces(traced));
   EXPECT_EQ(recorder->TraceType(), QStringLiteral("ドラッグ軌跡"));
   EXPECT_TRUE(recorder->Recording());
   for (int i = 0; i < 3; ++i)
     tracer->Move(traced, {40, 10}, Shift({ssLeft}));
   tracer->Stop(traced, nullptr);
-  TDragTracer::Release(ExecContext());
+  TDragTracer::Release(ExecContextOf(TCoreContext::Get()));
 
   const std::vector<TMetaShape *> shapes = Shapes(QStringLiteral("フリー軌跡"));
   ASSERT_EQ(shapes.size(), 1u);
@@ -340,11 +340,11 @@ TEST_F(TraceRecorderTest, ASecondDragAddsAStrokeToTheSameShapeAndClearingLetsItS
   TTracksEx *recorder = Recorder({100, 100});
   TTestRect *traced = Traced(recorder);
   for (int drag = 0; drag < 2; ++drag) {
-    TDragTracer *tracer = TDragTracer::Construct(ExecContext(), traced);
+    TDragTracer *tracer = TDragTracer::Construct(ExecContextOf(TCoreContext::Get()), traced);
     for (int i = 0; i < 3; ++i)
       tracer->Move(traced, {40, 0}, Shift({ssLeft}));
     tracer->Stop(traced, nullptr);
-    TDragTracer::Release(ExecContext());
+    TDragTracer::Release(ExecContextOf(TCoreContext::Get()));
   }
   const std::vector<TMetaShape *> shapes = Shapes(QStringLiteral("フリー軌跡"));
   ASSERT_EQ(shapes.size(), 1u);
@@ -370,10 +370,10 @@ TEST_F(TraceRecorderTest, ASecondDragAddsAStrokeToTheSameShapeAndClearingLetsItS
 TEST_F(TraceRecorderTest, AShapeTakenOffThePageIsForgotten) {
   TTracksEx *recorder = Recorder({100, 100});
   TTestRect *traced = Traced(recorder);
-  TDragTracer *tracer = TDragTracer::Construct(ExecContext(), traced);
+  TDragTracer *tracer = TDragTracer::Construct(ExecContextOf(TCoreContext::Get()), traced);
   tracer->Move(traced, {40, 0}, Shift({ssLeft}));
   tracer->Stop(traced, nullptr);
-  TDragTracer::Release(ExecContext());
+  TDragTracer::Release(ExecContextOf(TCoreContext::Get()));
   TMetaShape *shape = recorder->MetaDraw();
   ASSERT_NE(shape, nullptr);
   // Deleted (as the delete command does): the recorder no longer uses it

@@ -227,7 +227,7 @@ TEST_F(TraceShapeTest, AShapeWithNothingToDrawIsLeftOutOfASavedPageStateYetLoads
       {"a segment and a start", {kBreak, {10, 10}, {50, 10}, kBreak, {100, 10}, kBreak}, 5, true},
   };
   auto saved = NewObject<TSaveBook>();
-  SetSaveBook(saved.get());
+  SetSaveBook(TCoreContext::Get(), saved.get());
   saved->Param.SetObjValue(31);
   std::vector<int> kept;
   for (const Case &c : cases) {

@@ -304,7 +304,7 @@ TEST_F(FlipBookTest, AMoveActionSlidesTheFramesAcrossTheFirstFramesArea) {
   EXPECT_DOUBLE_EQ(frames_[0]->Polygon()[0].rx, at);
   // Ended, the frames are painted whole again.
   book->Player()->Finish();
-  EXPECT_TRUE(ExecContext().PaintClips.empty());
+  EXPECT_TRUE(ExecContextOf(TCoreContext::Get()).PaintClips.empty());
 }
 
 TEST_F(FlipBookTest, AnActionFrameWithAnEndHandlerIsWaitedFor) {

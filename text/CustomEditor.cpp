@@ -53,7 +53,7 @@ QString TrimControls(const QString &aText) {
 // ---- Settings ----
 
 TTextSettings &TextSettings() {
-  return TextContext().Settings;
+  return TextContextOf(TCoreContext::Get()).Settings;
 }
 
 void LoadTextSettings(TTextContext &aText, const TIniFile &aIni) {
@@ -103,8 +103,12 @@ void TCustomEditor::ReleaseEditing() {
   FEx.reset();
 }
 
-int TCustomEditor::DrawClassForMode() {
-  return GetMakeInfo().SysMode == smExec ? dcDrawerEx : dcDrawer;
+int TCustomEditor::DrawClassForMode() const {
+  // An object still being made has no context of its own yet: the making
+  // context is looked up.
+  TCoreContext *context = Context();
+  const TSysMode mode = context ? context->MakeInfo().SysMode : GetMakeInfo().SysMode;
+  return mode == smExec ? dcDrawerEx : dcDrawer;
 }
 
 void TCustomEditor::SetReadOnly(bool aValue) {

@@ -40,6 +40,8 @@ struct TTextSettings {
   int EditorFontSize = 24;
   TTextLayout EditorLayout = tlCenter;
 };
+// The settings of the program's context, which a text object takes while it
+// is being made (before it has a context of its own).
 TTextSettings &TextSettings();
 // Reads [ラベル], [文字編集] and [文字入力] of aIni into aText: the vertical
 // positions are tlTop exactly for "上詰め"; DigitFontPreferred is set
@@ -139,7 +141,7 @@ protected:
   // characters but Tab.
   static QStringList ValueLines(const QString &aValue);
   // The painter class of the mode the object is made in.
-  static int DrawClassForMode();
+  int DrawClassForMode() const;
 
   std::unique_ptr<TAbSpec> FAbSpec;
   bool FFlex = false;

@@ -18,6 +18,7 @@
 #include "core/system/SysInterfaces.h"
 #include "platform/graphics/Font.h"
 #include "platform/ui/Clipboard.h"
+#include "shell/input/PageSurface.h"
 #include "text/AbSpec.h"
 #include "text/Attr.h"
 #include "text/CaretInterfaces.h"
@@ -32,16 +33,6 @@ namespace lumora {
 namespace {
 
 constexpr uint16_t kDeleteKey = 46;
-
-// The surface the pages are drawn on in the context aObj was made in: the
-// parent of the page's mouse handler.
-QWidget *PageSurface(const TCommonObj *aObj) {
-  const TSysInfo *system = aObj ? SysInfoOf(*aObj) : nullptr;
-  if (!system) return nullptr;
-  if (auto *handler = dynamic_cast<QWidget *>(system->GrabHandle()))
-    return handler->parentWidget() ? handler->parentWidget() : handler;
-  return dynamic_cast<QWidget *>(system->ObjBase());
-}
 
 // The text part of the context aObj was made in; null without one.
 TTextContext *TextPartOf(const TCommonObj *aObj) {
@@ -62,10 +53,6 @@ struct TBusyScope {
 };
 
 } // namespace
-
-TEditorWinHost &EditorWinHost() {
-  return TextContext().EditorWinHost;
-}
 
 // ---- TLMPopup ----
 
@@ -258,7 +245,8 @@ bool TLMEditor::LoadFromSrtFile(const QString &) {
 // ---- TLMEditorWin ----
 
 TLMEditorWin::TLMEditorWin(TCommonObj *aObj, bool aScroll)
-    : TEditorForm(PageSurface(aObj)), FText(TextPartOf(aObj)) {
+    : TEditorForm(aObj ? PageSurfaceOf(*aObj) : nullptr, aObj ? aObj->Context() : nullptr),
+      FText(TextPartOf(aObj)) {
   setObjectName(QStringLiteral("LMEditorWin"));
   const TRect b = aObj ? aObj->BoundsRect() : TRect{};
   // No frame: the client area is the window, one pixel inside the bounds.
@@ -273,7 +261,8 @@ TLMEditorWin::TLMEditorWin(TCommonObj *aObj, bool aScroll)
 
 TLMEditorWin::TLMEditorWin(QWidget *aOwner, TCommonObj *aObj, bool aInside)
     : TEditorForm(aOwner && aOwner->parentWidget() ? aOwner->parentWidget()->parentWidget()
-                                                   : nullptr),
+                                                   : nullptr,
+                  aObj ? aObj->Context() : nullptr),
       FText(TextPartOf(aObj)) {
   setObjectName(QStringLiteral("LMEditorWin"));
   if (aOwner && aOwner->parentWidget()) setGeometry(aOwner->parentWidget()->geometry());
@@ -283,9 +272,12 @@ TLMEditorWin::TLMEditorWin(QWidget *aOwner, TCommonObj *aObj, bool aInside)
 
 TLMEditorWin::~TLMEditorWin() {
   qApp->removeEventFilter(this);
-  // Looked up: a window freed from the event loop may outlive its context.
-  if (FMainMenuOff && EditorWinHost().SetMainMenuEnabled) EditorWinHost().SetMainMenuEnabled(true);
-  if (EditorWinHost().SetArrowKeyEnabled) EditorWinHost().SetArrowKeyEnabled(true);
+  // A window freed from the event loop may outlive its context: the author
+  // window is told only while that runs.
+  if (TEditorWinHost *host = Host()) {
+    if (FMainMenuOff && host->SetMainMenuEnabled) host->SetMainMenuEnabled(true);
+    if (host->SetArrowKeyEnabled) host->SetArrowKeyEnabled(true);
+  }
 }
 
 void TLMEditorWin::Setup(bool aMainMenu) {
@@ -325,10 +317,6 @@ bool TLMEditorWin::Owns(QObject *aObject) const {
   for (QObject *o = aObject; o; o = o->parent())
     if (o == this) return true;
   return false;
-}
-
-TTextContext *TLMEditorWin::LiveText() const {
-  return FText && FText == TextContextIfAny() ? FText : nullptr;
 }
 
 TEditorWinHost *TLMEditorWin::Host() const {

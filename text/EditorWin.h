@@ -128,12 +128,9 @@ private:
   void MakeScroll(bool aInside);
   bool Owns(QObject *aObject) const;
   void RequestEnd();
-  // The author window's services; null without a text part.
+  // The author window's services while the window's context runs; null
+  // without a text part.
   TEditorWinHost *Host() const;
-  // The text part the window was made in while it still runs; null once
-  // its context has ended (a window freed from the event loop may outlive
-  // it, and the application-wide filter still sees events meanwhile).
-  TTextContext *LiveText() const;
 
   TTextContext *FText;
   TLMEditor *FEditor = nullptr;
@@ -153,6 +150,5 @@ struct TEditorWinHost {
   // such a press or focus does not end it.
   std::function<bool(QObject *aWidget)> KeepsEditing;
 };
-TEditorWinHost &EditorWinHost();
 
 } // namespace lumora

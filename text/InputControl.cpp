@@ -106,15 +106,6 @@ bool IsTypedText(const QKeyEvent &aEvent) {
 
 } // namespace
 
-bool DigitFontPreferred() {
-  const TTextContext *context = TextContextIfAny();
-  return context && context->DigitFontPreferred;
-}
-
-void SetDigitFontPreferred(bool aPreferred) {
-  TextContext().DigitFontPreferred = aPreferred;
-}
-
 void SetCloseFracForm(std::function<void()> aClose) {
   if (aClose)
     TextContext().CloseFracForm = std::move(aClose);
@@ -128,7 +119,13 @@ bool IsLumoraFace(const QString &aFace) {
 
 // ---- TEditorForm ----
 
-TEditorForm::TEditorForm(QWidget *aParent) : QWidget(aParent) {}
+TEditorForm::TEditorForm(QWidget *aParent, TCoreContext *aContext)
+    : QWidget(aParent), FContext(aContext) {}
+
+TTextContext *TEditorForm::LiveText() const {
+  TCoreContext *context = FContext.Get();
+  return context ? TextContextIfAny(*context) : nullptr;
+}
 
 QScrollBar *TEditorForm::CreateScrollBar() {
   if (!FScrollBar) {
@@ -185,6 +182,11 @@ TBaseIO::TBaseIO(QWidget *aOwner, IDrawer &aDrawer, TAbCaret &aCaret, QScrollBar
     FBlinkOn = !FBlinkOn;
     Invalidate(CaretRect());
   });
+}
+
+TTextContext *TBaseIO::Text() const {
+  const auto *form = qobject_cast<const TEditorForm *>(parentWidget());
+  return form ? form->LiveText() : nullptr;
 }
 
 TBaseIO::~TBaseIO() {
@@ -600,7 +602,9 @@ void TBaseIO::InsertText(const QString &aText) {
   const TStrAttr *attr = FIFText->GetItemAttr(layout.LCPosToIdx2(at).Line);
   QString face;
   if (!FaceOf(attr).contains(kDefaultMathFontName, Qt::CaseInsensitive)) {
-    if (DigitFontPreferred() && AllDigits(text)) face = kDefaultMathFontName;
+    // Typed digits go into the arithmetic font when the settings say so.
+    const TTextContext *part = Text();
+    if (part && part->DigitFontPreferred && AllDigits(text)) face = kDefaultMathFontName;
   } else if (!AllDigits(text)) {
     face = BaseFace();
   }
@@ -916,8 +920,7 @@ QVariant TBaseIO::inputMethodQuery(Qt::InputMethodQuery aQuery) const {
 
 void TBaseIO::mousePressEvent(QMouseEvent *aEvent) {
   if (aEvent->button() != Qt::LeftButton) return;
-  if (const TTextContext *context = TextContextIfAny(); context && context->CloseFracForm)
-    context->CloseFracForm();
+  if (const TTextContext *text = Text(); text && text->CloseFracForm) text->CloseFracForm();
   setFocus(Qt::MouseFocusReason);
   SetCaretVisible(true);
   if (FUndo) FUndo->Add(kUndoClick);

@@ -21,6 +21,7 @@
 #include <functional>
 #include <memory>
 
+#include "core/model/CoreContext.h"
 #include "text/Caret.h"
 #include "text/CaretInterfaces.h"
 
@@ -33,12 +34,7 @@ class IDrawer;
 class IIFStrings;
 class TBitmap;
 class TFont;
-
-// Typed digits go into the arithmetic font "ms lumora2.0". Set at start-up
-// from the settings and kept in the program's context; off by default (and
-// without a context).
-bool DigitFontPreferred();
-void SetDigitFontPreferred(bool aPreferred);
+struct TTextContext;
 
 // Called on every left-button press in the control: closes the fraction
 // input box when one is open. Empty while the program has none; kept in the
@@ -53,16 +49,24 @@ bool IsLumoraFace(const QString &aFace);
 class TEditorForm : public QWidget {
   Q_OBJECT
 public:
-  explicit TEditorForm(QWidget *aParent = nullptr);
+  // The window of an edit opened in aContext (none: a bare editor).
+  explicit TEditorForm(QWidget *aParent = nullptr, TCoreContext *aContext = nullptr);
 
   QScrollBar *ScrollBar() const { return FScrollBar; }
   // Makes the scroll bar (a child of the form, along its right edge).
   QScrollBar *CreateScrollBar();
+  // The text part of the context the edit was opened in while that runs;
+  // null without one, and once it has ended (a window freed from the event
+  // loop may outlive it, and still see events meanwhile).
+  TTextContext *LiveText() const;
 
 protected:
   void resizeEvent(QResizeEvent *aEvent) override;
 
   QScrollBar *FScrollBar = nullptr;
+
+private:
+  TKeptContext FContext;
 };
 
 class TAbIO : public QWidget, public IAbIO {
@@ -180,6 +184,9 @@ protected:
   void paintEvent(QPaintEvent *aEvent) override;
 
 private:
+  // The text part of the edit's window (TEditorForm::LiveText); null when
+  // the control stands in no such window.
+  TTextContext *Text() const;
   // Backspace (8) or Delete (46) at the log's position.
   void DeleteChar(uint16_t aKey);
   // Return at the log's position.

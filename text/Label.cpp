@@ -478,6 +478,8 @@ TObjParam TLabelObj::DefaultParam() {
 }
 
 TLabelObj::TLabelObj(const TObjParam &aParam) : TCustomLabel(aParam) {
+  // Still being made, the label has no context of its own: the making
+  // context is looked up.
   const bool exec = GetMakeInfo().SysMode == smExec;
   FAbSpec = std::make_unique<TAbSpec>(
       AttrClass<TLabelAttr>(),

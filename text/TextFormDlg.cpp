@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "core/geometry/Geometry.h"
+#include "core/model/CoreContext.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/Font.h"
 #include "shell/controls/FontDialog.h"
@@ -52,7 +53,7 @@ namespace {
 // making.
 class TTextFormDlgSlot : public QObject {
 public:
-  explicit TTextFormDlgSlot(TCoreContext &aContext) {
+  explicit TTextFormDlgSlot(TCoreContext &aContext) : FContext(&aContext) {
     TTextContext &text = TextContextOf(aContext);
     text.MakeTextFormDlg = [this, text = &text]() -> TTextFormDlg * {
       if (!FDialog) FDialog = MakeTextFormDlg(*text);
@@ -60,11 +61,14 @@ public:
     };
   }
   ~TTextFormDlgSlot() override {
-    // Looked up: start-up's windows may outlive the context they were made in.
-    if (TTextContext *context = TextContextIfAny()) context->MakeTextFormDlg = nullptr;
+    // Start-up's windows may outlive the context they were made in: the
+    // making stops only while that runs.
+    if (TCoreContext *context = FContext.Get())
+      if (TTextContext *text = TextContextIfAny(*context)) text->MakeTextFormDlg = nullptr;
   }
 
 private:
+  TKeptContext FContext;
   std::unique_ptr<TTextFormDlg> FDialog;
 };
 

@@ -210,8 +210,9 @@ TEST_F(EditorWin, WhileEditingEveryShortcutIsTheEditors) {
 
 TEST_F(EditorWin, TheAuthorWindowsMenuAndArrowKeysAreOffWhileEditing) {
   QStringList calls;
-  EditorWinHost().SetMainMenuEnabled = [&](bool on) { calls << (on ? "menu on" : "menu off"); };
-  EditorWinHost().SetArrowKeyEnabled = [&](bool on) { calls << (on ? "keys on" : "keys off"); };
+  TEditorWinHost &host = TextContextOf(TCoreContext::Get()).EditorWinHost;
+  host.SetMainMenuEnabled = [&](bool on) { calls << (on ? "menu on" : "menu off"); };
+  host.SetArrowKeyEnabled = [&](bool on) { calls << (on ? "keys on" : "keys off"); };
   auto box = BoxAt(100, 50);
   box->Data(kStart, {});
   EXPECT_TRUE(calls.contains("menu off"));
@@ -435,7 +436,7 @@ TEST_F(EditorWin, ASystemTextBoxIsEditedInItsNotePanel) {
 // none and none is made.
 TEST_F(EditorWin, TheFormatDialogStartUpHoldsIsMadeOnFirstUse) {
   dialog_.reset();
-  TTextContext &text = TextContext();
+  TTextContext &text = TextContextOf(TCoreContext::Get());
   EXPECT_EQ(TextFormDlg(&text), nullptr);
   std::unique_ptr<QObject> held = TextFormDlgOnFirstUse(TCoreContext::Get());
   EXPECT_EQ(text.TextFormDlg, nullptr);

@@ -19,6 +19,7 @@
 #include "text/InputControl.h"
 #include "text/Painter.h"
 #include "text/Selector.h"
+#include "text/TextContext.h"
 #include "text/TextUndo.h"
 
 namespace lumora {
@@ -96,7 +97,9 @@ public:
   std::unique_ptr<TIFStrings> Store;
   TDrawer Drawer;
   TAbCaret Caret;
-  TEditorForm Form;
+  // The window of an edit opened in the program's context, whose text part
+  // holds the digit-font switch and the fraction-box hook.
+  TEditorForm Form{nullptr, &TCoreContext::Get()};
   TBaseIO *Control; // owned by the form
   std::unique_ptr<textundo::TAbUndo> Undo;
   QStringList Refusals;
@@ -244,7 +247,7 @@ TEST_F(InputControlTest, DigitFontRuleChoosesTheFaceOfTypedText) {
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
-    SetDigitFontPreferred(c.preferred);
+    TextContextOf(TCoreContext::Get()).DigitFontPreferred = c.preferred;
     TEditHost host(c.items);
     host.Caret.SetLCPos({0, 2});
     host.Type(c.typed);
@@ -467,7 +470,7 @@ TEST_F(InputControlTest, ClicksAndArrowMovesAreNoModification) {
 TEST_F(InputControlTest, APressClosesTheFractionBox) {
   TEditHost host(QStringLiteral("abc:C"));
   int closed = 0;
-  SetCloseFracForm([&] { ++closed; });
+  TextContextOf(TCoreContext::Get()).CloseFracForm = [&] { ++closed; };
   host.ClickAt({0, 1});
   EXPECT_EQ(closed, 1);
 }

@@ -52,7 +52,7 @@ protected:
     TMakeInfo2::Get().NameParent().SetSleeper([](int) {});
     surface_ = std::make_unique<TTestSurface>();
     SysInfo().SetObjBase(surface_.get());
-    dialog_ = MakeTextFormDlg(TextContext());
+    dialog_ = MakeTextFormDlg(TextContextOf(TCoreContext::Get()));
   }
   void TearDown() override {
     dialog_.reset();

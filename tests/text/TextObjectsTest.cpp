@@ -57,9 +57,10 @@ TEST_F(TextObjects, SettingsGiveNewTextBoxesTheirFontAndPosition) {
                     QStringLiteral("算数フォント"));
     ini.UpdateFile();
   }
-  SetDigitFontPreferred(false);
-  LoadTextSettings(TextContext(), TIniFile(file));
-  EXPECT_TRUE(DigitFontPreferred());
+  TTextContext &text = TextContextOf(TCoreContext::Get());
+  text.DigitFontPreferred = false;
+  LoadTextSettings(text, TIniFile(file));
+  EXPECT_TRUE(text.DigitFontPreferred);
   // Only "上詰め" exactly is the top.
   EXPECT_EQ(TextSettings().LabelLayout, tlCenter);
   auto box = Make<TEditorObj>();
@@ -71,8 +72,8 @@ TEST_F(TextObjects, SettingsGiveNewTextBoxesTheirFontAndPosition) {
   EXPECT_EQ(memo->AbSpec()->Font()->Size(), 24);
   EXPECT_EQ(memo->AbSpec()->Layout(), tlCenter);
 
-  LoadTextSettings(TextContext(), TIniFile(dir_.filePath(QStringLiteral("none.ini"))));
-  EXPECT_FALSE(DigitFontPreferred());
+  LoadTextSettings(text, TIniFile(dir_.filePath(QStringLiteral("none.ini"))));
+  EXPECT_FALSE(text.DigitFontPreferred);
   EXPECT_EQ(TextSettings().EditorLayout, tlCenter);
   EXPECT_EQ(TextSettings().EditorFontSize, 24);
 }

@@ -21,6 +21,7 @@
 #include "shell/input/Drag.h"
 #include "shell/input/Grips.h"
 #include "shell/input/MouseHandler.h"
+#include "shell/input/PageSurface.h"
 
 namespace lumora {
 
@@ -46,16 +47,10 @@ TRect PointsBox(std::span<const TPoint> aPoints) {
   return r;
 }
 
-// The mouse handler of the page surface shown in the context the scissors
-// were made in; null without one.
-TMouseEventHandler *PageHandler(const TCommonObj &aCutter) {
-  const TSysInfo *system = SysInfoOf(aCutter);
-  return system ? dynamic_cast<TMouseEventHandler *>(system->GrabHandle()) : nullptr;
-}
-
-// Its drag; null without one.
+// The drag of the page handler shown in the context the scissors were made
+// in; null without one.
 TDrag *HandlerDrag(const TCommonObj &aCutter) {
-  TMouseEventHandler *handler = PageHandler(aCutter);
+  TMouseEventHandler *handler = PageHandlerOf(aCutter);
   return handler ? handler->Drag() : nullptr;
 }
 
@@ -542,7 +537,7 @@ void TCutterObjEx::HomePosition(TRealPoint aHome) {
   FEnable = false;
   // The grips show the blade's new tip, and their rings whether a click
   // would cut now.
-  TMouseEventHandler *handler = PageHandler(*this);
+  TMouseEventHandler *handler = PageHandlerOf(*this);
   TDrag *drag = handler ? handler->Drag() : nullptr;
   TGripGrabs *grips = handler ? handler->GripGrabs() : nullptr;
   if (drag && drag->Obj() == this) {

@@ -15,6 +15,7 @@
 #include "core/model/CoreContext.h"
 #include "core/model/MakeInfo.h"
 #include "core/stream/MetaStream.h"
+#include "core/system/ObjectContext.h"
 #include "core/system/SysContext.h"
 #include "core/system/SysInfo.h"
 #include "core/system/Utilities.h"
@@ -24,6 +25,7 @@
 #include "platform/system/Exception.h"
 #include "platform/text/CodePage932.h"
 #include "shell/controls/ShellContext.h"
+#include "shell/input/PageSurface.h"
 
 namespace lumora {
 
@@ -34,13 +36,6 @@ constexpr std::array<TRealPoint, TCustomEllipArc::kPoints> kDimensionShape{
 
 // Qt's widest widget.
 constexpr int64_t kMaxLabelWidth = 16777215;
-
-// The surface the pages are drawn on; null without one (no window, or a
-// program without widgets).
-QWidget *PageSurface() {
-  if (!TSysContext::Started()) return nullptr;
-  return dynamic_cast<QWidget *>(SysInfo().ObjBase());
-}
 
 QFont LabelFont() {
   TFont font;
@@ -127,7 +122,7 @@ TObjParam TDimensionLine::DefaultParam() {
 
 TDimensionLine::TDimensionLine(const TObjParam &pParam)
     : TCustomEllipArc(pParam, QString::fromUtf16(kKindName), kDimensionShape) {
-  FAuthorLabel = FigureSysMode() == smAuthor;
+  FAuthorLabel = FigureSysMode(*this) == smAuthor;
   FLabelRect = LabelRect(FPolygon);
   MakeLabelControl();
 }
@@ -149,7 +144,9 @@ QLabel *TDimensionLine::CenterLabelExec() const {
 
 void TDimensionLine::MakeLabelControl() {
   if (FEdit || FPanel) return;
-  QWidget *surface = PageSurface();
+  // The label goes on the surface of the context the line is made in.
+  const TCoreContext *context = MakingContextOf(*this);
+  QWidget *surface = context ? PageSurfaceOf(*context) : nullptr;
   if (!surface) return;
   QWidget *control = nullptr;
   if (FAuthorLabel) {

@@ -6,6 +6,7 @@
 #include "core/model/CommonObj.h"
 #include "core/model/CoreContext.h"
 #include "core/model/MakeInfo.h"
+#include "core/system/ObjectContext.h"
 #include "core/system/SysContext.h"
 #include "core/system/SysInfo.h"
 #include "figures/Arcs.h"
@@ -78,14 +79,11 @@ double PolylineLength(std::span<const TRealPoint> aPoints) {
   return length;
 }
 
-TSysMode FigureSysMode() {
-  return TSysContext::Started() ? SysInfo().SysMode() : TMakeInfo2::Get().SysMode;
-}
-
 TSysMode FigureSysMode(const TCommonObj &aFigure) {
-  TCoreContext &context = ContextOf(aFigure);
-  const TSysInfo *system = SysInfoOf(context);
-  return system ? system->SysMode() : context.MakeInfo().SysMode;
+  TCoreContext *context = MakingContextOf(aFigure);
+  if (!context) return smAuthor;
+  const TSysInfo *system = SysInfoOf(*context);
+  return system ? system->SysMode() : context->MakeInfo().SysMode;
 }
 
 void RegisterFigures(TObjClassList &aList) {

@@ -37,9 +37,9 @@ bool InPageRange(TRealPoint p);
 std::vector<TPoint> RoundedPoints(std::span<const TRealPoint> aPoints);
 // The length of the open polyline through aPoints.
 double PolylineLength(std::span<const TRealPoint> aPoints);
-// The system mode once the system has started; before, the maker's.
-TSysMode FigureSysMode();
-// The same in the context aFigure was made in.
+// The system mode of the context aFigure was made in (or is being made in)
+// once its system has started; before, the making context's. Author mode
+// without a context.
 TSysMode FigureSysMode(const TCommonObj &aFigure);
 
 // Registers every figure class.

@@ -76,10 +76,12 @@ void TReferLine::AfterConstruction() {
 }
 
 TPoint TReferLine::SurfaceSize() const {
-  if (const TSysInfo *system = SysInfoOf(*this))
+  const TCoreContext *context = Context();
+  if (!context) return {kDefaultPageWidth, kDefaultPageHeight};
+  if (const TSysInfo *system = SysInfoOf(*context))
     if (auto *surface = dynamic_cast<QWidget *>(system->ObjBase()))
       return {surface->width(), surface->height()};
-  return {CurrentWinWidth(), CurrentWinHeight()};
+  return {CurrentWinWidth(*context), CurrentWinHeight(*context)};
 }
 
 TCommonObj *TReferLine::LinkObjFrom(TCommonObj *, int, int) {

@@ -66,7 +66,8 @@ public:
   TRect TextRectH() const { return FTextRectH; }
   TRect TextRectV() const { return FTextRectV; }
 
-  // The size of the page surface the lines span.
+  // The size of the page surface the lines span in the context the line was
+  // made in (the default page size without one).
   TPoint SurfaceSize() const;
 
 protected:

@@ -40,26 +40,29 @@ std::vector<TRealPoint> GrabPoints(std::span<const TRealPoint> aCorners) {
 // palette makes one; null when no class of that kind is registered or the
 // picture cannot be made.
 std::unique_ptr<TCommonObj> MakePicture(const QString &aPath) {
+  // Made while the rod is still being made, before it has a context of its
+  // own: the pictures are made in the program's.
+  if (!TCoreContext::Started()) return nullptr;
+  TCoreContext &context = TCoreContext::Get();
   std::unique_ptr<TCommonObj> picture;
-  const bool started = TSysContext::Started();
-  const QString kept = started ? SysInfo().SelectedFile() : QString();
+  TSysInfo *system = SysInfoOf(context);
+  const QString kept = system ? system->SelectedFile() : QString();
   // A still picture is laid out from the file handed to the next object.
-  const bool core = TCoreContext::Started();
-  const QString creating = core ? std::exchange(CreatingFileName(), aPath) : QString();
+  const QString creating = std::exchange(context.CreatingFileName, aPath);
   try {
-    if (started) SysInfo().SetSelectedFile(aPath);
-    picture = ObjClassList().CreateObject(kinds::Still.toString());
+    if (system) system->SetSelectedFile(aPath);
+    picture = context.Classes().CreateObject(kinds::Still.toString());
     if (picture) {
       picture->Param.Text = aPath;
       picture->Data(QStringLiteral("ファイル名"), {QVariant(aPath)});
       picture->ReMake();
-      StillMaker().IncUseCount(aPath);
+      StillMaker(context).IncUseCount(aPath);
     }
   } catch (const Exception &) {
     picture.reset();
   }
-  if (started) SysInfo().SetSelectedFile(kept);
-  if (core) CreatingFileName() = creating;
+  if (system) system->SetSelectedFile(kept);
+  context.CreatingFileName = creating;
   return picture;
 }
 

@@ -118,6 +118,7 @@ TPinObj::TPinObj(const TObjParam &aParam) : TRepreContnr(aParam) {
 void TPinObj::AfterConstruction() {
   TRepreContnr::AfterConstruction();
   // An object freed leaves the pin's list (TCommonObj's destructor).
+  FListedIn = TKeptContext(&ContextOf(*this));
   ContextOf(*this).Listers.push_back(this);
   InitGrabInfo();
   if (FGrabInfo && FGrabInfo->Count() >= 2) {
@@ -133,8 +134,9 @@ void TPinObj::AfterConstruction() {
 
 TPinObj::~TPinObj() {
   LeaveMembers();
-  // Looked up: a pin may outlive the context it was made in.
-  if (TCoreContext::Started()) std::erase(TCoreContext::Get().Listers, this);
+  // A pin may outlive the context it was made in: it leaves that one's
+  // list only while it stands.
+  if (TCoreContext *context = FListedIn.Get()) std::erase(context->Listers, this);
 }
 
 TObjList TPinObj::Members() const {

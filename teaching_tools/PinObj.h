@@ -18,6 +18,7 @@
 
 #include "core/drawable/DrawExe.h"
 #include "core/drawable/RepreContnr.h"
+#include "core/model/CoreContext.h"
 #include "core/model/KindNames.h"
 #include "presentation/ExecHandler.h"
 #include "teaching_tools/TextToolClasses.h"
@@ -73,6 +74,10 @@ protected:
   void DrawNeedle(TCanvas &aCanvas, std::span<const TRealPoint> aPolygon);
   // Takes the pin out of every member's pool and empties its own.
   void LeaveMembers();
+
+private:
+  // The context whose list of listers holds the pin.
+  TKeptContext FListedIn;
 };
 
 class TPinObjMake : public TRepreMake {

@@ -11,15 +11,18 @@
 
 #include "core/model/BaseWindow.h"
 #include "core/model/ClassRegistry.h"
+#include "core/model/CoreContext.h"
 #include "core/model/Interfaces.h"
 #include "core/model/MakeInfo.h"
 #include "core/stream/MetaStream.h"
+#include "core/system/ObjectContext.h"
 #include "core/system/SysContext.h"
 #include "core/system/SysInfo.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/Color.h"
 #include "shell/commands/CommandModule.h"
 #include "shell/commands/UserAction.h"
+#include "shell/input/PageSurface.h"
 #include "text/TextBox.h"
 
 namespace lumora {
@@ -30,15 +33,6 @@ constexpr int kKeyboardWidth = 550;
 constexpr int kKeyboardHeight = 180;
 // The keyboard's gap to the note.
 constexpr int kGap = 5;
-
-// The surface the pages are drawn on: the parent of the page's mouse
-// handler, or the page window.
-QWidget *PageSurface() {
-  if (!TSysContext::Started()) return nullptr;
-  if (auto *handler = dynamic_cast<QWidget *>(SysInfo().GrabHandle()))
-    return handler->parentWidget() ? handler->parentWidget() : handler;
-  return dynamic_cast<QWidget *>(SysInfo().ObjBase());
-}
 
 class TTagFilter : public QObject {
 public:
@@ -119,13 +113,16 @@ TTagSheet::TTagSheet(const TObjParam &aParam) : TCustomRect(aParam) {
   // Window controls need a widget application: without one (a reader run
   // on its own) the note keeps its text and state without controls.
   if (!qobject_cast<QApplication *>(QCoreApplication::instance())) return;
-  QWidget *surface = PageSurface();
+  // Its controls go on the page surface of the context it is made in.
+  TCoreContext *context = MakingContextOf(*this);
+  QWidget *surface = context ? PageSurfaceOf(*context) : nullptr;
   // While authoring, a note made on the page shown (placed, pasted, put
   // back by undo) shows its controls at once. One read with a book's pages
   // is made while no page is shown: its controls wait for its page to open,
   // so that they never stand over another page.
-  const bool author = !TSysContext::Started() || SysInfo().SysMode() != smExec;
-  const bool shown = author && surface && GetMakeInfo().Root();
+  const TSysInfo *system = context ? SysInfoOf(*context) : nullptr;
+  const bool author = !system || system->SysMode() != smExec;
+  const bool shown = author && surface && context->MakeInfo().Root();
   FToolBar = new QWidget(surface);
   FToolBar->setObjectName(QStringLiteral("TagSheetBar"));
   FToolBar->setAutoFillBackground(true);
@@ -146,7 +143,9 @@ TTagSheet::TTagSheet(const TObjParam &aParam) : TCustomRect(aParam) {
   FMemo->setContextMenuPolicy(Qt::CustomContextMenu);
   QObject::connect(FMemo.data(), &QWidget::customContextMenuRequested, FFilter.get(),
                    [this](const QPoint &aPos) {
-                     if (TCommandModule *commands = CommandModule(); commands && FMemo)
+                     const TCoreContext *context = Context();
+                     TCommandModule *commands = context ? CommandModule(*context) : nullptr;
+                     if (commands && FMemo)
                        commands->Actions().PopupRichEdit(FMemo, FMemo->mapToGlobal(aPos));
                    });
   FMinimamButton = new QPushButton(QStringLiteral("-"), FToolBar);

@@ -8,6 +8,7 @@
 #include "core/model/CoreContext.h"
 #include "core/model/LeafObj.h"
 #include "core/model/MakeInfo.h"
+#include "core/system/ObjectContext.h"
 #include "core/system/SysContext.h"
 #include "core/system/TempFiles.h"
 #include "core/system/Utilities.h"
@@ -25,14 +26,15 @@ struct TSharedSoundPlayer {
   std::weak_ptr<IMediaPlayer> Player;
 };
 
-// The shared player's place; null without a context, where each reference
-// plays on its own player.
-std::weak_ptr<IMediaPlayer> *SharedPlayer() {
-  return TCoreContext::Started() ? &TCoreContext::Get().Need<TSharedSoundPlayer>().Player : nullptr;
+// The shared player's place in aContext; null without a context, where
+// each reference plays on its own player.
+std::weak_ptr<IMediaPlayer> *SharedPlayer(TCoreContext *aContext) {
+  return aContext ? &aContext->Need<TSharedSoundPlayer>().Player : nullptr;
 }
 
-QString ProgramDir() {
-  return TSysContext::Started() ? ProgramFolder() : QString();
+QString ProgramDir(const TCoreContext *aContext) {
+  const TSysContext *system = aContext ? TSysContext::Of(*aContext) : nullptr;
+  return system ? system->Paths().ProgramFolder : QString();
 }
 
 bool Exists(const QString &aPath) {
@@ -46,8 +48,8 @@ void ClosePlayer(IMediaPlayer &aPlayer) {
   aPlayer.SetFileName(QString());
 }
 
-void Tell(const QString &aText) {
-  MessageBox().Show(aText, ProgramTitle(), TMsgButtons::mbOK);
+void Tell(const TCoreContext *aContext, const QString &aText) {
+  MessageBox().Show(aText, aContext ? ProgramTitle(*aContext) : ProgramTitle(), TMsgButtons::mbOK);
 }
 
 } // namespace
@@ -60,9 +62,13 @@ QString MediaPathOf(const QString &aName) {
   return TTempFileList::Constructed() ? TTempFileList::Get().PathOf(aName) : QString();
 }
 
+TCoreContext *TQvMediaFile::Context() const {
+  return FOwner ? MakingContextOf(*FOwner) : nullptr;
+}
+
 IMediaPlayer *TQvMediaFile::SharedPlayerToPlay() {
   if (FPlayer) return FPlayer.get();
-  std::weak_ptr<IMediaPlayer> *shared = SharedPlayer();
+  std::weak_ptr<IMediaPlayer> *shared = SharedPlayer(Context());
   if (shared) FPlayer = shared->lock();
   if (FPlayer) return FPlayer.get();
   FPlayer = std::shared_ptr<IMediaPlayer>(NewMediaPlayer());
@@ -93,7 +99,8 @@ void TQvMediaFile::TakeFileName(const QString &aFile, bool aChosen) {
   if (TTempFileList::Constructed()) {
     TTempFileList &list = TTempFileList::Get();
     // The stored text handed to an object just read is a name it had.
-    const bool chosen = aChosen && !TMakeInfo2::Get().GivingStoredText();
+    TCoreContext *context = Context();
+    const bool chosen = aChosen && !(context && context->MakeInfo().GivingStoredText());
     listed = chosen ? list.AddChosen(aFile) : list.Add(aFile);
   }
   // A file of a name the book holds other bytes for is kept under a name of
@@ -117,13 +124,13 @@ QString TQvMediaFile::FilePath() const {
   const QString bare = BareFileName(FFileName);
   const QString inFolder = bare.isEmpty() ? QString() : MediaPathOf(bare);
   if (Exists(inFolder)) return inFolder;
-  const QString beside = ProgramDir() + FFileName;
+  const QString beside = ProgramDir(Context()) + FFileName;
   if (!FFileName.isEmpty() && Exists(beside)) return beside;
   return {};
 }
 
 IMediaPlayer *TQvMediaFile::Player() const {
-  const std::weak_ptr<IMediaPlayer> *shared = SharedPlayer();
+  const std::weak_ptr<IMediaPlayer> *shared = SharedPlayer(Context());
   return shared ? shared->lock().get() : FPlayer.get();
 }
 
@@ -141,10 +148,11 @@ void TQvMediaFile::SetPosition(int64_t aPosition) {
 }
 
 bool TQvMediaFile::IsValidFileName(TCommonObj *aObj, const QString &aFile) {
-  const QString dir = ProgramDir();
+  const TCoreContext *context = aObj ? MakingContextOf(*aObj) : Context();
+  const QString dir = ProgramDir(context);
   if (!dir.isEmpty()) QDir::setCurrent(dir);
   if (!(Exists(MediaPathOf(BareFileName(aFile))) || Exists(aFile))) {
-    Tell(QStringLiteral("ファイルがありません。（") + aFile + QStringLiteral("）"));
+    Tell(context, QStringLiteral("ファイルがありません。（") + aFile + QStringLiteral("）"));
     return false;
   }
   const QString ext = QLatin1Char('.') + QFileInfo(aFile).suffix().toUpper();
@@ -163,7 +171,8 @@ bool TQvMediaFile::IsValidFileName(TCommonObj *aObj, const QString &aFile) {
              among({".BMP", ".ICN", ".JPG", ".PNG", ".JPEG", ".EMF", ".SVG"}))
       valid = true;
   }
-  if (!valid) Tell(QStringLiteral("拡張子が正しくありません。（") + aFile + QStringLiteral("）"));
+  if (!valid)
+    Tell(context, QStringLiteral("拡張子が正しくありません。（") + aFile + QStringLiteral("）"));
   return valid;
 }
 

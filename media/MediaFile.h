@@ -17,12 +17,17 @@
 namespace lumora {
 
 class IMediaPlayer;
+class TCoreContext;
 
 class TQvMediaFile : public IQvMediaPlay {
 public:
-  // aPlayer: the reference plays sound, through the program-wide player
-  // (made at its first play when there is none).
-  explicit TQvMediaFile(bool aPlayer) : FWithPlayer(aPlayer) {}
+  // aPlayer: the reference plays sound, through the player its owner's
+  // context shares (made at its first play when there is none). aOwner:
+  // the object that keeps the reference, whose context the reference works
+  // in (the settings, the shared player, the program folder); without one
+  // it plays on a player of its own and finds no file beside the program.
+  explicit TQvMediaFile(bool aPlayer, const TCommonObj *aOwner = nullptr)
+      : FWithPlayer(aPlayer), FOwner(aOwner) {}
   // One use less of the file in the media folder; the player goes with the
   // last reference that shares it.
   virtual ~TQvMediaFile();
@@ -79,10 +84,15 @@ protected:
 private:
   void TakeFileName(const QString &aFile, bool aChosen);
 
-  // The program-wide player, shared from this reference's first play on.
+  // The player of the owner's context, shared from this reference's first
+  // play on.
   IMediaPlayer *SharedPlayerToPlay();
+  // The context the owner was made in, or is being made in; null without
+  // an owner.
+  TCoreContext *Context() const;
 
   const bool FWithPlayer;
+  const TCommonObj *FOwner;
   std::shared_ptr<IMediaPlayer> FPlayer; // set once a reference with player plays
 };
 
@@ -97,7 +107,7 @@ public:
 // relative to the program folder; nothing is copied into the media folder.
 class TQvIllustFile : public TQvMediaFile {
 public:
-  TQvIllustFile() : TQvMediaFile(false) {}
+  explicit TQvIllustFile(const TCommonObj *aOwner = nullptr) : TQvMediaFile(false, aOwner) {}
   void SetFileName(const QString &aFile) override;
   // The name as it is (a picture's file is not kept in the media folder).
   void LoadOption(const QString &aFile) override { FFileName = aFile; }

@@ -26,6 +26,7 @@
 #include "platform/system/FileStamp.h"
 #include "platform/ui/MessageBox.h"
 #include "shell/controls/ProgramTitle.h"
+#include "shell/input/PageSurface.h"
 
 namespace lumora {
 
@@ -43,17 +44,6 @@ int R(double aValue) {
 
 QWidget *DrawingBase() {
   return dynamic_cast<QWidget *>(TCommonObj::GetMakeInfo().Base);
-}
-
-// The surface the shown page is drawn on in the context aMovie was made in:
-// the parent of the page's mouse handler (whose widget covers the page),
-// else the latest page window.
-QWidget *PageSurface(const TCommonObj &aMovie) {
-  const TSysInfo *system = SysInfoOf(aMovie);
-  if (!system) return nullptr;
-  if (auto *handler = dynamic_cast<QWidget *>(system->GrabHandle()))
-    return handler->parentWidget() ? handler->parentWidget() : handler;
-  return dynamic_cast<QWidget *>(system->ObjBase());
 }
 
 } // namespace
@@ -96,7 +86,9 @@ TMoviePlay::TMoviePlay(const TObjParam &aParam) : TCustomRect(aParam) {
   FPolygon.assign(std::begin(points), std::end(points));
   FBoundsRect = RealPointsBounds(FPolygon);
   FVisible = true;
-  if (TCoreContext::Started()) Param.Text = MovieFileName(CreatingFileName());
+  // Still being made, the movie has no context of its own: the file it is
+  // made for is the making context's.
+  if (TCoreContext::Started()) Param.Text = MovieFileName(TCoreContext::Get().CreatingFileName);
   FTimer1.setInterval(50);
   QObject::connect(&FTimer1, &QTimer::timeout, [this] { PositionTimer(); });
   FTimer2.setInterval(10);
@@ -159,7 +151,8 @@ void TMoviePlay::MakeControls() {
   // the start; the picture panel only while presenting (the page's own
   // drawing names the file there). A movie read with a book's pages is made
   // while no page is shown: its controls wait for its page to open, so that
-  // they never stand over another page.
+  // they never stand over another page. (Made while the movie is still
+  // being made, they ask the making context.)
   if (base && !Presenting() && GetMakeInfo().Root()) {
     FButtonToolBar->show();
     FTrackBarPanel->show();
@@ -238,7 +231,7 @@ void TMoviePlay::Open(int aPNo) {
   // (an object outside any page window) stay hidden.
   // While authoring the picture panel stays hidden: the movie never plays
   // there, and the page's drawing beneath names its file.
-  QWidget *surface = PageSurface(*this);
+  QWidget *surface = PageSurfaceOf(*this);
   for (QWidget *w : {FMoviePanel.data(), FButtonToolBar.data(), FTrackBarPanel.data()}) {
     if (!w) continue;
     if (surface && w->parentWidget() != surface) w->setParent(surface);
@@ -393,7 +386,7 @@ void TMoviePlay::PlayClick() {
     if (!std::exchange(FTold, true))
       MessageBox().Show(QStringLiteral("動画ファイル「%1」を再生できません。")
                             .arg(QFileInfo(Param.Text).fileName()),
-                        ProgramTitle(), TMsgButtons::mbOK);
+                        ProgramTitle(ContextOf(*this)), TMsgButtons::mbOK);
     return;
   }
   FPlayer->SetPageShown(true);

@@ -60,7 +60,7 @@ TObjParam TSoundPlay::DefaultParam() {
 }
 
 TSoundPlay::TSoundPlay()
-    : TSingleLinkAction(DefaultParam()), FMediaFile(std::make_unique<TQvSoundFile>(true)) {}
+    : TSingleLinkAction(DefaultParam()), FMediaFile(std::make_unique<TQvSoundFile>(true, this)) {}
 
 TSoundPlay::~TSoundPlay() {
   FEx.reset();
@@ -138,7 +138,7 @@ TSoundAction::TSoundAction()
         param.ObjName = kButtonKind;
         return param;
       }()),
-      FMediaFile(std::make_unique<TQvSoundFile>(true)) {}
+      FMediaFile(std::make_unique<TQvSoundFile>(true, this)) {}
 
 std::unique_ptr<TExe> TSoundAction::NewExecutor() {
   return std::make_unique<TSoundExe>(this);

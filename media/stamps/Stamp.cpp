@@ -58,9 +58,12 @@ TStamp::TStamp() : TStamp(DefaultParam()) {
 
 TStamp::TStamp(const TObjParam &aParam)
     : TCustomStamp([&aParam] {
+        // Before its base is made the stamp has no context of its own: the
+        // file it is made for is the program's.
         TObjParam param = aParam;
-        if (TCoreContext::Started() && !CreatingFileName().isEmpty())
-          param.Text = BareFileName(CreatingFileName());
+        const QString file =
+            TCoreContext::Started() ? TCoreContext::Get().CreatingFileName : QString();
+        if (!file.isEmpty()) param.Text = BareFileName(file);
         return param;
       }()) {}
 

@@ -9,6 +9,7 @@
 #include "core/model/CoreContext.h"
 #include "core/pictures/BitmapUnit.h"
 #include "core/stream/MetaStream.h"
+#include "core/system/ObjectContext.h"
 #include "core/system/Utilities.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Canvas.h"
@@ -37,9 +38,9 @@ bool SameInfo(const TStillInfo &a, const TStillInfo &b) {
 
 } // namespace
 
-TRect FitStillRect(int aWidth, int aHeight) {
-  const int W = CurrentWinWidth();
-  const int H = CurrentWinHeight();
+TRect FitStillRect(const TCoreContext &aContext, int aWidth, int aHeight) {
+  const int W = CurrentWinWidth(aContext);
+  const int H = CurrentWinHeight(aContext);
   // A picture without a size, or a book without one, leaves nothing to fit.
   if (aWidth <= 0 || aHeight <= 0 || W <= 0 || H <= 0)
     return Rect(0, 0, std::max(aWidth, 0), std::max(aHeight, 0));
@@ -242,16 +243,18 @@ void TCustomImage::UpdateImageInfo() {
 }
 
 void TCustomImage::LoadStill(TPoint aPos, const QString &aFileName) {
-  TStill_ *still = StillMaker()._Create(aFileName);
+  TCoreContext *context = MakingContextOf(*this);
+  TStill_ *still = context ? StillMaker(*context)._Create(aFileName) : nullptr;
   if (!still) throw ENoStillImage(aFileName, !StillFilePath(aFileName).isEmpty());
-  OrgRect = FitStillRect(still->FWidth, still->FHeight);
+  OrgRect = FitStillRect(*context, still->FWidth, still->FHeight);
   if (Param.Text.isEmpty()) Param.Text = still->fFilePath;
   SetRect(Bounds(aPos.X, aPos.Y, OrgRect.Width(), OrgRect.Height()));
 }
 
 TStill_ *TCustomImage::Still() const {
-  if (Param.Text.isEmpty() || !TCoreContext::Started()) return nullptr;
-  TStillMaker &store = StillMaker();
+  const TCoreContext *context = Param.Text.isEmpty() ? nullptr : MakingContextOf(*this);
+  if (!context) return nullptr;
+  TStillMaker &store = StillMaker(*context);
   if (FFoundName == Param.Text)
     if (TStill_ *held = store.FindStill(FFoundPath)) return held;
   TStill_ *still = store._Create(Param.Text);
@@ -548,10 +551,11 @@ TObjParam TIllust::DefaultParam() {
 TIllust::TIllust() : TIllust(DefaultParam()) {}
 
 TIllust::TIllust(const TObjParam &aParam)
-    : TCustomImage(aParam), fMediaFile(std::make_unique<TQvIllustFile>()) {}
+    : TCustomImage(aParam), fMediaFile(std::make_unique<TQvIllustFile>(this)) {}
 
 void TIllust::CreateMode(TSysMode aMode) {
-  LoadStill(TPoint{0, 0}, TCoreContext::Started() ? CreatingFileName() : QString());
+  const TCoreContext *context = MakingContextOf(*this);
+  LoadStill(TPoint{0, 0}, context ? context->CreatingFileName : QString());
   const TStill_ *still = Still();
   const TStillGraphicClass kind = still ? still->GraphicClass : TStillGraphicClass::Bitmap;
   if (kind == TStillGraphicClass::Metafile)

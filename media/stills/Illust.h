@@ -28,15 +28,16 @@
 
 namespace lumora {
 
+class TCoreContext;
 class TMetafileCanvas;
 
 // The kind name of the still picture.
 inline constexpr const char16_t *kIllustKind = kinds::Still.utf16();
 
-// The frame a w x h picture is placed with in the current book: its own
-// size when it fits the book window, else shrunk to fit with its
-// proportions kept. Always at (0, 0).
-TRect FitStillRect(int aWidth, int aHeight);
+// The frame a w x h picture is placed with in the current book of
+// aContext: its own size when it fits the book window, else shrunk to fit
+// with its proportions kept. Always at (0, 0).
+TRect FitStillRect(const TCoreContext &aContext, int aWidth, int aHeight);
 
 // The colour of a still that has no picture to show (blue).
 inline constexpr TColor kStillPlaceholderColor = 0xFF0000;

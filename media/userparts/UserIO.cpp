@@ -41,6 +41,7 @@ bool IsOutput(const TCommonObj *aObj) {
 } // namespace
 
 TObjParam &UserIODefaultParam() {
+  // Asked for by constructors, before an object has a context of its own.
   return TCoreContext::Get().Need<TUserIODefault>().Param;
 }
 

@@ -618,7 +618,7 @@ void TUserObjDe::RezoomPage() {
   TMetaPage *page = std::exchange(FZoomedPage, nullptr);
   TOpenAuthorPage *opener = AuthorPageOpener();
   // The page is scaled again only while it is still the book's work page.
-  TMetaBook *book = CurrentBook();
+  TMetaBook *book = CurrentBook(ContextOf(*this));
   if (!page || !opener || !book || book->WorkPage != page) return;
   opener->Open(page);
   system->OpenAdsorb(page);
@@ -997,7 +997,8 @@ TCommonObj *TUserObjEx::Search(TRealPoint aPos, TSearch aKind) {
 
 const TObjEventClass *TUserObjEx::OwnEvent(TMouseEventHandler *aHandle,
                                            const TObjEventClass *aEvent) {
-  if (!aEvent || GetMakeInfo().SysMode != smExec) return nullptr;
+  TCoreContext *context = MakingContextOf(*this);
+  if (!aEvent || !context || context->MakeInfo().SysMode != smExec) return nullptr;
   const TObjEventClass *own = nullptr;
   if (TUserObjExEvent::StaticClass()->InheritsFrom(aEvent))
     own = TUserObjExEvent::StaticClass();
@@ -1032,7 +1033,8 @@ void TUserObjEx::PolygonToGrab(std::span<TRealPoint> aGrab) {
 }
 
 void TUserObjEx::ZoomPolygon(long double aFactor) {
-  if (GetMakeInfo().SysMode == smAuthor) return;
+  TCoreContext *context = MakingContextOf(*this);
+  if (!context || context->MakeInfo().SysMode == smAuthor) return;
   if (std::abs(double(aFactor) - 1.0) <= 1.5e-7) return;
   for (TRealPoint &p : FPolygon)
     p = TRealPoint{double(p.rx * aFactor), double(p.ry * aFactor)};

@@ -107,7 +107,7 @@ TEST_F(IllustTest, APictureIsFittedToTheBookWindowKeepingItsProportions) {
       {0, 50, {0, 0, 0, 50}},          // no width: nothing to divide by
   };
   for (const Case &c : cases)
-    EXPECT_EQ(FitStillRect(c.w, c.h), c.want) << c.w << " x " << c.h;
+    EXPECT_EQ(FitStillRect(TCoreContext::Get(), c.w, c.h), c.want) << c.w << " x " << c.h;
 
   // Placed, a 4000 x 1000 picture takes the fitted frame.
   std::unique_ptr<TCommonObj> made =

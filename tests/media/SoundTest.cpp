@@ -123,7 +123,9 @@ protected:
 
 TEST_F(SoundTest, AReferenceFindsItsFileInTheMediaFolderThenBesideTheProgram) {
   Write(other_ + QStringLiteral("a.wav"));
-  TQvSoundFile ref(false);
+  // References kept by an object of the program's context.
+  std::unique_ptr<TSoundPlay> owner = Make<TSoundPlay>(kSound);
+  TQvSoundFile ref(false, owner.get());
   // A file that exists is taken by its path, and copied into the media
   // folder, where it is looked for first.
   ref.SetFileName(other_ + QStringLiteral("a.wav"));
@@ -138,10 +140,10 @@ TEST_F(SoundTest, AReferenceFindsItsFileInTheMediaFolderThenBesideTheProgram) {
   // A name whose file does not exist becomes the media folder + its bare
   // name; found beside the program while the media folder lacks it.
   Write(program_ + QStringLiteral("b.wav"));
-  TQvSoundFile beside(false);
+  TQvSoundFile beside(false, owner.get());
   beside.LoadOption(QStringLiteral("b.wav"));
   EXPECT_EQ(beside.FilePath(), program_ + QStringLiteral("b.wav"));
-  TQvSoundFile missing(false);
+  TQvSoundFile missing(false, owner.get());
   missing.SetFileName(QStringLiteral("x/none.wav"));
   EXPECT_EQ(missing.FileName(), temp_ + QStringLiteral("none.wav"));
   EXPECT_EQ(missing.FilePath(), QString());

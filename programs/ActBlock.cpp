@@ -99,10 +99,12 @@ void TCustomActBlock::AfterConstruction() {
 }
 
 TCustomActBlock::~TCustomActBlock() {
-  // The registry never hands out a block that is gone.
-  if (TActBlockList *registry = OptionalActBlockRegistry()) registry->RemoveInfo(this);
-  if (TActBlockList *registry = OptionalActBlockRegistry(); registry && FActWork)
-    registry->RemoveInfo(FActWork.get());
+  // The registry never hands out a block that is gone. Looked up: a block
+  // may be freed after the context it was made in.
+  if (TActBlockList *registry = OptionalActBlockRegistry()) {
+    registry->RemoveInfo(this);
+    if (FActWork) registry->RemoveInfo(FActWork.get());
+  }
   if (FActWork) SetLinkedObj(nullptr);
   FActWork.reset();
   FEx.reset();
@@ -605,6 +607,7 @@ TActWork::TActWork()
     : TFor_Action(WorkParam()), FActCommand(std::make_unique<TActCommands>(this)) {}
 
 TActWork::~TActWork() {
+  // Looked up: a work may be freed after the context it was made in.
   if (TActBlockList *registry = OptionalActBlockRegistry()) registry->RemoveInfo(this);
   FEx.reset();
   FLink.reset();

@@ -84,9 +84,10 @@ TActCardWorkExec::~TActCardWorkExec() {
     timer->Stop(true);
   }
   // A card process's timer stays its own: its end event finds the
-  // executor gone. Looked up: an executor may be freed after the context its
-  // work was made in.
-  IExecUndo *undo = ExecUndo();
+  // executor gone. An executor may be freed after the context its work was
+  // made in: its locks are released only while that stands.
+  TCoreContext *context = FLocks > 0 ? FLockedIn.Get() : nullptr;
+  IExecUndo *undo = context ? ExecUndo(*context) : nullptr;
   for (; FLocks > 0; --FLocks)
     if (undo) undo->Halt(false);
 }
@@ -108,6 +109,7 @@ void TActCardWorkExec::Lock() {
   if (!undo) return;
   undo->Halt(true);
   ++FLocks;
+  FLockedIn = TKeptContext(Owner()->Context());
 }
 
 void TActCardWorkExec::Unlock() {

@@ -4,6 +4,7 @@
 // their new places) or raises two cards. Its work "ACTカードワーク" keeps
 // the two card letters in the first two option characters of its command
 // record. The next block of the program starts when both moves have ended.
+#include "core/model/CoreContext.h"
 #include "programs/ActBlock.h"
 
 namespace lumora {
@@ -83,10 +84,12 @@ private:
   void MoveEnded();
 
   // While a card moves, undo waits (it would replace the card under the
-  // move); the locks taken by the moves still running.
+  // move); the locks taken by the moves still running, and the context
+  // whose undo stack holds them.
   void Lock();
   void Unlock();
   int FLocks = 0;
+  TKeptContext FLockedIn;
   int FRunCount = 0;
   std::vector<TActTimer *> FTimers;
   // The timers the executor made itself (the others are the card

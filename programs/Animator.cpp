@@ -510,11 +510,13 @@ TAnimator::~TAnimator() {
   }
   // An animator may outlive the context it was made in (a test's), so the
   // destructor asks for the started one rather than its maker's.
-  if (auto *slot = TCoreContext::Optional<TCurrentAnimatorSlot>(); slot && slot->Animator == this)
-    slot->Animator = nullptr;
-  // The undo stack must not keep recording into a freed animation.
-  if (auto *undo = dynamic_cast<TAbUndo *>(AuthorUndo()); undo && undo->Anim() == this)
-    undo->SetAnim(nullptr);
+  if (TCoreContext *context = TCoreContext::Started() ? &TCoreContext::Get() : nullptr) {
+    if (auto *slot = context->Find<TCurrentAnimatorSlot>(); slot && slot->Animator == this)
+      slot->Animator = nullptr;
+    // The undo stack must not keep recording into a freed animation.
+    if (auto *undo = dynamic_cast<TAbUndo *>(AuthorUndo(*context)); undo && undo->Anim() == this)
+      undo->SetAnim(nullptr);
+  }
   FLink.reset();
   FMaker.reset();
   ClearKeys();

@@ -18,7 +18,7 @@ namespace {
 // A state reaches it through its handler, since the animation it acts on
 // may be gone when it ends.
 IAuthorUndo *AuthorUndoFor(const TMouseEventHandler *aHandler) {
-  return aHandler ? aHandler->Context().Find<IAuthorUndo>() : nullptr;
+  return aHandler ? AuthorUndo(aHandler->Context()) : nullptr;
 }
 
 TAbUndo *Undo(const TMouseEventHandler *aHandler) {
@@ -71,22 +71,24 @@ std::unique_ptr<TVirtEntry> PlaceGhost(TAnimator *aAnimator, TCommonObj *aObj) {
   return entry;
 }
 
-// While a state acts on an animator or its key, the author undo records
-// key edits inside the animation.
-void RecordInside(const TMouseEventHandler *aHandler, TAnimator *aAnimator) {
-  if (TAbUndo *undo = Undo(aHandler); undo && aAnimator) undo->SetAnim(aAnimator);
+} // namespace
+
+// ---- TRecordingInside ----
+
+void TRecordingInside::Start(const TMouseEventHandler *aHandler, TAnimator *aAnimator) {
+  if (!aHandler || !aAnimator) return;
+  FContext = TKeptContext(&aHandler->Context());
+  FAnimator = aAnimator;
+  if (TAbUndo *undo = Undo(aHandler)) undo->SetAnim(aAnimator);
 }
 
-// Called as a state is freed, which may be with its handler after the
-// context: the stack is looked up, and the animation, which may be gone
-// too, is only compared.
-void StopRecordingInside(TAnimator *aAnimator) {
-  if (auto *undo = dynamic_cast<TAbUndo *>(AuthorUndo());
-      undo && aAnimator && undo->Anim() == aAnimator)
+TRecordingInside::~TRecordingInside() {
+  // The animation, which may be gone by now, is only compared.
+  TCoreContext *context = FAnimator ? FContext.Get() : nullptr;
+  if (auto *undo = context ? dynamic_cast<TAbUndo *>(AuthorUndo(*context)) : nullptr;
+      undo && undo->Anim() == FAnimator)
     undo->SetAnim(nullptr);
 }
-
-} // namespace
 
 // ---- TAmnEventMaker ----
 
@@ -167,12 +169,11 @@ TAmnObjEvent::TAmnObjEvent(TMouseEventHandler *aOwner, TCommonObj *aObj)
   GrabEventClass = TAmnGrabEvent::StaticClass();
   FVirtEntry = PlaceGhost(FSelf, aObj);
   FSelf->SetVirtObjEntry(FVirtEntry.get());
-  RecordInside(FHandler, FSelf);
+  FRecording.Start(FHandler, FSelf);
 }
 
 TAmnObjEvent::~TAmnObjEvent() {
   FVirtEntry.reset();
-  StopRecordingInside(FSelf);
 }
 
 bool TAmnObjEvent::IsContinue(TMouseEventHandler *aHandler, TShiftState aShift, int X, int Y) {
@@ -257,13 +258,12 @@ TAnmLinkEvent::TAnmLinkEvent(TMouseEventHandler *aOwner, TCommonObj *aObj)
   if (!FSelf) FSelf = CurrentAnimatorOf(aOwner, FObj);
   if (!FSelf) return;
   FVirtEntry = std::make_unique<TVirtEntry>(FSelf);
-  if (TAbUndo *undo = Undo(FHandler)) undo->SetAnim(FSelf);
+  FRecording.Start(FHandler, FSelf);
 }
 
 TAnmLinkEvent::~TAnmLinkEvent() {
   if (FSelf) FSelf->HideVirtObj();
   FVirtEntry.reset();
-  StopRecordingInside(FSelf);
 }
 
 void TAnmLinkEvent::MouseUp(TMouseButton aButton, TShiftState aShift, int X, int Y) {
@@ -312,12 +312,11 @@ TAmnGrabEvent::TAmnGrabEvent(TMouseEventHandler *aOwner, TCommonObj *aObj)
   GrabEventClass = StaticClass();
   if (!FSelf) return;
   FVirtEntry = PlaceGhost(FSelf, aObj);
-  RecordInside(FHandler, FSelf);
+  FRecording.Start(FHandler, FSelf);
 }
 
 TAmnGrabEvent::~TAmnGrabEvent() {
   FVirtEntry.reset();
-  StopRecordingInside(FSelf);
 }
 
 void TAmnGrabEvent::MouseUp(TMouseButton aButton, TShiftState aShift, int X, int Y) {
@@ -363,13 +362,12 @@ TAnmCoatingEvent::TAnmCoatingEvent(TMouseEventHandler *aOwner, TCommonObj *aObj)
     FObj = shown ? shown->OneSelf() : nullptr;
   }
   FVirtEntry = PlaceGhost(FAnimator, FObj);
-  RecordInside(FHandler, FAnimator);
+  FRecording.Start(FHandler, FAnimator);
 }
 
 TAnmCoatingEvent::~TAnmCoatingEvent() {
   if (FAnimator) FAnimator->HideVirtObj();
   FVirtEntry.reset();
-  StopRecordingInside(FAnimator);
 }
 
 bool TAnmCoatingEvent::IsContinue(TMouseEventHandler *, TShiftState, int X, int Y) {

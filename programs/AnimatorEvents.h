@@ -8,12 +8,31 @@
 // them acts, the author undo records key edits inside the animation.
 #include <memory>
 
+#include "core/model/CoreContext.h"
 #include "shell/modes/AuthorHandler.h"
 
 namespace lumora {
 
 class TAnimator;
 class TVirtEntry;
+
+// While a state acts on an animator or its key, the author undo of its
+// handler's context records key edits inside the animation; the recording
+// ends as the state goes, in that same context while it stands (a state
+// may be freed with its handler after the context).
+class TRecordingInside {
+public:
+  TRecordingInside() = default;
+  ~TRecordingInside();
+  TRecordingInside(const TRecordingInside &) = delete;
+  TRecordingInside &operator=(const TRecordingInside &) = delete;
+
+  void Start(const TMouseEventHandler *aHandler, TAnimator *aAnimator);
+
+private:
+  TKeptContext FContext;
+  TAnimator *FAnimator = nullptr;
+};
 
 // Builds the next state while an animation state is current: a selection
 // of the shown key's object selects it inside the animation, the paint
@@ -67,6 +86,7 @@ protected:
   int Fid = -1;
   std::unique_ptr<TVirtEntry> FVirtEntry;
   TAnimator *FSelf = nullptr;
+  TRecordingInside FRecording;
 };
 
 // Link mode on an animator: its target, then keys by clicking.
@@ -82,6 +102,7 @@ protected:
 
   TAnimator *FSelf = nullptr;
   std::unique_ptr<TVirtEntry> FVirtEntry;
+  TRecordingInside FRecording;
 };
 
 // A grip of the shown key's object (or of the animator) dragged: the key
@@ -105,6 +126,7 @@ protected:
 
   TAnimator *FSelf = nullptr;
   std::unique_ptr<TVirtEntry> FVirtEntry;
+  TRecordingInside FRecording;
 };
 
 // The paint bucket while a key shows: the shown key's object is painted
@@ -124,6 +146,7 @@ protected:
 
   TAnimator *FAnimator = nullptr;
   std::unique_ptr<TVirtEntry> FVirtEntry;
+  TRecordingInside FRecording;
 };
 
 // The eyedropper while a key shows: the shown key's object stays on the

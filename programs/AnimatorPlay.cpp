@@ -218,10 +218,12 @@ TAnimExec::TAnimExec(TAnimatex *aAnimator) : TDrawingExe(aAnimator), FAnimEx(aAn
 
 TAnimExec::~TAnimExec() {
   StopTimer();
-  // A mover still lent to the page stays the page's. Looked up: an executor
-  // may be freed after the context its animation was made in.
+  // A mover still lent to the page stays the page's. An executor may be
+  // freed after the context its animation was made in: the halt is
+  // released only while that stands.
   if (std::exchange(FHalted, false))
-    if (IExecUndo *undo = ExecUndo()) undo->Halt(false);
+    if (TCoreContext *context = FHaltedIn.Get())
+      if (IExecUndo *undo = ExecUndo(*context)) undo->Halt(false);
 }
 
 void TAnimExec::OpenTarget() {
@@ -330,7 +332,7 @@ std::unique_ptr<TCommonObj> TAnimExec::TakeMover() {
 void TAnimExec::DropMover() {
   if (!FCurrent) return;
   // The mover is freed: the sprite layer must not keep it listed.
-  SpriteList().Forget(FCurrent);
+  SpriteList(ContextOf(*FSelf)).Forget(FCurrent);
   TCommonObj *mover = FCurrent;
   std::unique_ptr<TCommonObj> taken = TakeMover();
   // Where it was drawn last, the page shows what lies there again.
@@ -352,7 +354,7 @@ void TAnimExec::RemoveEnd() {
   ContextOf(*FSelf).MakeInfo().ReMakeFrontObj(obj, nullptr, nullptr);
   InvalidateArea(obj);
   // Shown, it joined the sprite layer's pictures while others moved.
-  SpriteList().Forget(obj);
+  SpriteList(ContextOf(*FSelf)).Forget(obj);
   FRoot->Extract(obj).reset();
 }
 
@@ -405,6 +407,7 @@ void TAnimExec::StartAnim() {
   if (!FHalted && undo) {
     undo->Halt(true);
     FHalted = true;
+    FHaltedIn = TKeptContext(FSelf->Context());
   }
   if (FTimer) {
     StopTimer();
@@ -487,9 +490,9 @@ void TAnimExec::StartStep(int aId) {
   if (aId == 0 || FRoot->Param.ActType.Contains(awUser)) FCurrent->ReMakeFrontObj(nullptr, nullptr);
   SetFrame(0);
 
-  TSpriteList &sprites = SpriteList();
+  TSpriteList &sprites = SpriteList(ContextOf(*FSelf));
   sprites.ExchangeSprite(FCurrent, previous && leaving ? previous : FCurrent);
-  SpriteList().Forget(leaving.get());
+  sprites.Forget(leaving.get());
   leaving.reset();
   // The page shows the mover (see PolyFrame); the layer runs on.
   sprites.Start(nullptr);
@@ -558,7 +561,7 @@ void TAnimExec::PolyFrame(uint32_t n) {
   FCurrent->ReMake();
   InvalidateRect(FCurrent, before);
   InvalidateArea(FCurrent);
-  SpriteList().MoveOnPage(FCurrent);
+  SpriteList(ContextOf(*FSelf)).MoveOnPage(FCurrent);
   FMoving = false;
 }
 
@@ -578,7 +581,7 @@ void TAnimExec::CompoFrame() {
   InvalidateRect(FCurrent, before);
   InvalidateArea(FCurrent);
   // As in PolyFrame, the page shows the mover.
-  SpriteList().MoveOnPage(FCurrent);
+  SpriteList(ContextOf(*FSelf)).MoveOnPage(FCurrent);
   FMoving = false;
 }
 
@@ -617,7 +620,7 @@ void TAnimExec::ShowEnd() {
   end->SetVisible(end->Param.ActType.Contains(atShow));
   RootChanged();
   InvalidateArea(end);
-  TSpriteList &sprites = SpriteList();
+  TSpriteList &sprites = SpriteList(ContextOf(*FSelf));
   if (!sprites.Active()) return;
   sprites.UpdateBackCanvas(end);
   // A user part or tray being dragged meanwhile carries the end object on
@@ -644,7 +647,7 @@ void TAnimExec::FinishAnim() {
 }
 
 void TAnimExec::CloseAnim() {
-  TExecBook *book = ExecBook();
+  TExecBook *book = ExecBook(ContextOf(*FSelf));
   auto *page = book ? dynamic_cast<TExecPage *>(book->WorkPage) : nullptr;
   if ((!page || !page->Opened()) && FTimer) {
     StopTimer();

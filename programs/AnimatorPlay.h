@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "core/drawable/DrawExe.h"
+#include "core/model/CoreContext.h"
 #include "programs/Animator.h"
 
 namespace lumora {
@@ -192,8 +193,10 @@ private:
   std::vector<TRealPoint> FMoveLine;
   TAmmTimer *FTimer = nullptr;
   int FStepNo = 0;
-  // One halt of the presentation undo per run, released once.
+  // One halt of the presentation undo per run, released once, and the
+  // context whose undo stack holds it.
   bool FHalted = false;
+  TKeptContext FHaltedIn;
 };
 
 // "from" + Round((to - from) * x) per channel; to == from unchanged (clNone

@@ -297,16 +297,18 @@ public:
 private:
   // A sliding frame shows only inside the first frame's place.
   void Clip(TCommonObj *aFrame) {
-    const TCoreContext *core = FOwner.Book()->Context();
+    TCoreContext *core = FOwner.Book()->Context();
     TExecContext *context = core ? ExecContextIfAny(*core) : nullptr;
     if (!context || !aFrame) return;
     context->PaintClips[aFrame] = FRgn;
     FClipped.push_back(aFrame);
+    FClippedIn = TKeptContext(core);
   }
-  // Looked up: it also runs as the order is freed, which may be after the
-  // context the book was made in.
+  // It also runs as the order is freed, which may be after the context the
+  // book was made in: the clips go only while that stands.
   void Unclip() {
-    if (TExecContext *context = ExecContextIfAny())
+    TCoreContext *core = FClippedIn.Get();
+    if (TExecContext *context = core ? ExecContextIfAny(*core) : nullptr)
       for (const TCommonObj *frame : FClipped)
         context->PaintClips.erase(frame);
     FClipped.clear();
@@ -334,6 +336,8 @@ private:
 
   TAmmTimer *FMoveTimer = nullptr;
   std::vector<const TCommonObj *> FClipped;
+  // The context whose presentation part holds the clips.
+  TKeptContext FClippedIn;
   TCommonObj *FTarget2 = nullptr;
   TRealPoint FSavePos;
   TRealPoint FOffset;
@@ -365,9 +369,11 @@ TPararaEx::~TPararaEx() {
   EndTimer(FTimer);
   FShowOrder.reset();
   FActOrder.reset();
-  // Looked up: a player may outlive the context its book was made in.
+  // A player may outlive the context its book was made in: the halt is
+  // released only while that stands.
   if (FHalted)
-    if (IExecUndo *undo = ExecUndo()) undo->StopParara(euFlipBook);
+    if (TCoreContext *context = FHaltedIn.Get())
+      if (IExecUndo *undo = ExecUndo(*context)) undo->StopParara(euFlipBook);
 }
 
 TParara *TPararaEx::Book() const {
@@ -514,6 +520,7 @@ bool TPararaEx::Exec(TCircuit &aCircuit, TCommonObj *aAction) {
   if (undo && !FHalted) {
     undo->StartParara(euFlipBook);
     FHalted = true;
+    FHaltedIn = TKeptContext(FSelf->Context());
   }
   FMaxOrder = int32_t(frames.size()) - 1;
   F往復 = book->ActParam.Value < 0;

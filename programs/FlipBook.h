@@ -19,6 +19,7 @@
 #include <memory>
 
 #include "core/drawable/ActionObj.h"
+#include "core/model/CoreContext.h"
 #include "core/model/Link.h"
 #include "presentation/GroupLink.h"
 
@@ -164,8 +165,10 @@ private:
   TAmmTimer *FTimer = nullptr;
   bool F間隔優先 = false;
   TRealPoint FMove;
-  // One halt of the presentation undo per run, released once.
+  // One halt of the presentation undo per run, released once, and the
+  // context whose undo stack holds it.
   bool FHalted = false;
+  TKeptContext FHaltedIn;
   // End handlers set on action frames call back only while this lives.
   std::shared_ptr<bool> FAlive = std::make_shared<bool>(true);
 };

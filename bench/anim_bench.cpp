@@ -155,8 +155,8 @@ void BM_AnimationTickInterval(benchmark::State &state) {
     double drawn = 0, sprites = 0;
     const auto moved = [&] {
       shown.Pending = true;
-      drawn += SpriteList().LastComposed();
-      sprites += SpriteList().Count();
+      drawn += SpriteList(TCoreContext::Get()).LastComposed();
+      sprites += SpriteList(TCoreContext::Get()).Count();
     };
     if (first) {
       first->SetOnTimer([inner = first->OnTimer(), &moved](TAmmTimer *aTimer) {
@@ -201,7 +201,7 @@ void BM_AnimationTickInterval(benchmark::State &state) {
     }
     for (TAnimatex *anim : anims)
       anim->Close();
-    SpriteList().Stop();
+    SpriteList(TCoreContext::Get()).Stop();
     SysInfo().SetGrabHandle(nullptr);
     delete handler;
     delete form;

@@ -14,6 +14,7 @@
 #include "bench/ShellContext.h"
 #include "bench/SpriteScreen.h"
 #include "core/book/MetaBook.h"
+#include "core/model/CoreContext.h"
 #include "core/model/MakeInfo.h"
 #include "core/system/SysContext.h"
 #include "core/system/SysInfo.h"
@@ -62,7 +63,7 @@ void BM_FreePenMove(benchmark::State &state) {
     SetExecUndo(&undo);
     form->FormPaint();
     QImage screen(kPageWidth, kPageHeight, QImage::Format_ARGB32_Premultiplied);
-    bench::ShowOn(SpriteList(), screen);
+    bench::ShowOn(SpriteList(TCoreContext::Get()), screen);
     {
       auto *selector = new TPenSelctor(ContextOf(*bench.page), &window);
       if (!selector->ConstructObj(QStringLiteral("曲線"))) {
@@ -76,7 +77,7 @@ void BM_FreePenMove(benchmark::State &state) {
       handler->MouseDown(mbLeft, left, x0, y0);
       handler->MouseMove(left, x0 + 1, y0 + 1);
       handler->MouseMove(left, x0 + 2, y0 + 2);
-      SpriteList().Tick();
+      SpriteList(TCoreContext::Get()).Tick();
 
       const double blit = bench::BlitSeconds(kPageWidth, kPageHeight);
       std::vector<double> moves;
@@ -92,14 +93,14 @@ void BM_FreePenMove(benchmark::State &state) {
           handler->MouseDown(mbLeft, left, x0, y0);
           handler->MouseMove(left, x0 + 1, y0 + 1);
           handler->MouseMove(left, x0 + 2, y0 + 2);
-          SpriteList().Tick();
+          SpriteList(TCoreContext::Get()).Tick();
           state.ResumeTiming();
         }
         const int x = x0 + 2 + (step < 200 ? step : 400 - step) * 4;
         const int y = y0 + 2 + (step * 7) % 300;
         const auto start = std::chrono::steady_clock::now();
         handler->MouseMove(left, x, y);
-        SpriteList().Tick();
+        SpriteList(TCoreContext::Get()).Tick();
         form->FormPaint();
         moves.push_back(
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
@@ -108,8 +109,8 @@ void BM_FreePenMove(benchmark::State &state) {
       bench::StepCounters(state, moves, blit);
       delete selector;
     }
-    SpriteList().Stop();
-    SpriteList().OnPaint = nullptr;
+    SpriteList(TCoreContext::Get()).Stop();
+    SpriteList(TCoreContext::Get()).OnPaint = nullptr;
     SetExecUndo(nullptr);
   }
 }

@@ -84,7 +84,7 @@ public:
     bench::ProcessUntil([&] { return painted.HasPainted; });
   }
   ~TPresentedPage() {
-    SpriteList().Stop();
+    SpriteList(TCoreContext::Get()).Stop();
     SysInfo().SetGrabHandle(nullptr);
     delete handler;
     delete form;
@@ -98,7 +98,7 @@ public:
   // form has painted the frame.
   void ShowFrame() {
     painted.Arm();
-    SpriteList().Tick();
+    SpriteList(TCoreContext::Get()).Tick();
     bench::ProcessUntil([&] { return painted.HasPainted; });
   }
   // An object in the middle of the paint order that is not a stamp.

@@ -151,7 +151,7 @@ template <class T> void Exercise(TMemoryStream &aStream, bool aOldest, bool aRun
   obj->SaveToStream(out);
   if (aRun && obj->Ex()) {
     obj->Ex()->ExecRoot(TPoint{0, 0});
-    PageControl().Idle();
+    PageControl(TCoreContext::Get()).Idle();
   }
 }
 

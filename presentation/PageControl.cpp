@@ -125,10 +125,6 @@ void TPageControl::OnPageExecute() {
       obj->Ex()->ExecRoot(TPoint{0, 0});
 }
 
-TPageControl &PageControl() {
-  return PageControl(TCoreContext::Get());
-}
-
 TPageControl &PageControl(TCoreContext &aContext) {
   if (TPageControl *control = aContext.Find<TPageControl>()) return *control;
   return aContext.Put(std::make_unique<TPageControl>(aContext));

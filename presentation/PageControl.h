@@ -91,9 +91,6 @@ private:
 // on its common page; null when neither holds it (or aId is not above 0).
 TCommonObj *ShownObject(const TCoreContext &aContext, int64_t aId);
 
-// The program's page control, in the program's context (made on first
-// use). Raises lumora::Exception when the context has not started.
-TPageControl &PageControl();
 // The page control of aContext, made on first use.
 TPageControl &PageControl(TCoreContext &aContext);
 

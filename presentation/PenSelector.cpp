@@ -350,10 +350,6 @@ void TPenSelctor::InitTopLeft(const TCoreContext &aContext) {
   if (TExecContext *exec = ExecContextIfAny(aContext)) exec->PenSelectorTopLeft = {-50, -50};
 }
 
-TPenSelctor *PenSelector() {
-  return TCoreContext::Started() ? PenSelector(TCoreContext::Get()) : nullptr;
-}
-
 TPenSelctor *PenSelector(const TCoreContext &aContext) {
   const TExecContext *exec = ExecContextIfAny(aContext);
   return exec ? exec->PenSelector : nullptr;

@@ -115,8 +115,6 @@ private:
   bool FFramePending = false;
 };
 
-// The program-wide selector; null when none.
-TPenSelctor *PenSelector();
 // The selector of aContext; null when none.
 TPenSelctor *PenSelector(const TCoreContext &aContext);
 

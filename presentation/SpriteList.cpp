@@ -968,10 +968,6 @@ void TSpriteList::Tick() {
     s->UpdateTraceRect();
 }
 
-TSpriteList &SpriteList() {
-  return SpriteList(TCoreContext::Get());
-}
-
 TSpriteList &SpriteList(TCoreContext &aContext) {
   std::unique_ptr<TSpriteList> &layer = ExecContextOf(aContext).SpriteList;
   if (!layer) layer = std::make_unique<TSpriteList>(aContext);

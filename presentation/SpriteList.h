@@ -328,8 +328,6 @@ private:
   std::shared_ptr<const bool> FAlive = std::make_shared<const bool>(true);
 };
 
-// The program's one sprite layer.
-TSpriteList &SpriteList();
 // The sprite layer of aContext, made on first use.
 TSpriteList &SpriteList(TCoreContext &aContext);
 

@@ -33,7 +33,7 @@ protected:
     SysInfo().SetGrabHandle(handler_);
   }
   void TearDown() override {
-    SpriteList().Stop();
+    SpriteList(TCoreContext::Get()).Stop();
     HandlerFixture::TearDown();
   }
 

@@ -9,6 +9,7 @@
 
 #include "core/book/ReadNotes.h"
 #include "core/model/ClassRegistry.h"
+#include "core/model/CoreContext.h"
 #include "core/model/NullObj.h"
 #include "core/stream/MetaStream.h"
 #include "presentation/CopyPaste.h"
@@ -45,7 +46,7 @@ protected:
   void TearDown() override {
     SetExecUndo(nullptr);
     undo_.reset();
-    SpriteList().Stop();
+    SpriteList(TCoreContext::Get()).Stop();
     HandlerFixture::TearDown();
   }
   // A model at (x, y) whose click runs a new copy action; the action's

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "core/model/ClassRegistry.h"
+#include "core/model/CoreContext.h"
 #include "platform/ui/MessageBox.h"
 #include "presentation/ExTableEvent.h"
 #include "presentation/ExecHandler.h"
@@ -27,7 +28,7 @@ protected:
     TMakeInfo2::Get().SysMode = smExec;
   }
   void TearDown() override {
-    SpriteList().Stop();
+    SpriteList(TCoreContext::Get()).Stop();
     HandlerFixture::TearDown();
   }
   // A table at (100, 100) with the abilities aAct: cells of 50 x 30.

@@ -415,13 +415,13 @@ TEST_F(ExecFormTest, PenButtonsOpenThePenSelectorAndOtherToolsCloseIt) {
   MakeForm();
   ShowWithBasePanel({946, 690});
   QTest::mouseClick(form_->MultiLineBtn, Qt::LeftButton);
-  ASSERT_NE(PenSelector(), nullptr);
-  EXPECT_EQ(PenSelector()->FPenSpec.ObjNmae, QStringLiteral("折れ線"));
+  ASSERT_NE(PenSelector(TCoreContext::Get()), nullptr);
+  EXPECT_EQ(PenSelector(TCoreContext::Get())->FPenSpec.ObjNmae, QStringLiteral("折れ線"));
   // Another tool closes the selector, clears the selection and is not
   // taken as a press.
   QTest::mouseClick(form_->SpoitBtn, Qt::LeftButton);
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  EXPECT_EQ(PenSelector(), nullptr);
+  EXPECT_EQ(PenSelector(TCoreContext::Get()), nullptr);
   EXPECT_EQ(clears, 1);
   // Without a selector the press goes to the mediator.
   form_->SpoitBtn->SetState(bsUp);
@@ -431,12 +431,12 @@ TEST_F(ExecFormTest, PenButtonsOpenThePenSelectorAndOtherToolsCloseIt) {
   // A pen button released again closes its selector.
   form_->PenButton->SetState(bsUp);
   QTest::mouseClick(form_->PenButton, Qt::LeftButton);
-  ASSERT_NE(PenSelector(), nullptr);
-  EXPECT_EQ(PenSelector()->FPenSpec.ObjNmae, QStringLiteral("曲線"));
+  ASSERT_NE(PenSelector(TCoreContext::Get()), nullptr);
+  EXPECT_EQ(PenSelector(TCoreContext::Get())->FPenSpec.ObjNmae, QStringLiteral("曲線"));
   form_->PenButton->SetState(bsDown);
   QTest::mouseClick(form_->PenButton, Qt::LeftButton);
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  EXPECT_EQ(PenSelector(), nullptr);
+  EXPECT_EQ(PenSelector(TCoreContext::Get()), nullptr);
 }
 
 TEST_F(ExecFormTest, PalettesGoHomeBesideTheOperationPanel) {
@@ -485,7 +485,7 @@ TEST_F(ExecFormTest, ThePenSelectorGoesHomeBesideTheToolColumnAndHidesNoButton) 
     form_->GoBtnMouseUp(side);
     const QRect page(form_->BasePanel->mapToGlobal(QPoint(0, 0)), form_->BasePanel->size());
     QTest::mouseClick(form_->MultiLineBtn, Qt::LeftButton);
-    TPenSelctor *pen = PenSelector();
+    TPenSelctor *pen = PenSelector(TCoreContext::Get());
     ASSERT_NE(pen, nullptr);
     const QRect shown = pen->frameGeometry();
     EXPECT_EQ(shown.top(), page.top());
@@ -495,7 +495,7 @@ TEST_F(ExecFormTest, ThePenSelectorGoesHomeBesideTheToolColumnAndHidesNoButton) 
     form_->MultiLineBtn->SetState(bsDown);
     QTest::mouseClick(form_->MultiLineBtn, Qt::LeftButton);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    ASSERT_EQ(PenSelector(), nullptr);
+    ASSERT_EQ(PenSelector(TCoreContext::Get()), nullptr);
   }
 }
 

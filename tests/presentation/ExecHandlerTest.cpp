@@ -94,7 +94,7 @@ protected:
     fixed_ = Place(NewObject<TTestRect>(), 300, 100, {atShow, atSize});
   }
   void TearDown() override {
-    SpriteList().Stop();
+    SpriteList(TCoreContext::Get()).Stop();
     HandlerFixture::TearDown();
   }
 
@@ -170,7 +170,7 @@ TEST_F(ExecHandlerTest, DragMovesOnlyObjectsThatMayBeDragged) {
     held.Include(ssLeft);
     for (int step = 1; step <= 4; ++step) {
       handler_->MouseMove(held, int(start.rx) + 50 + 10 * step, int(start.ry) + 20 + 5 * step);
-      activeWhileMoving = activeWhileMoving || SpriteList().Active();
+      activeWhileMoving = activeWhileMoving || SpriteList(TCoreContext::Get()).Active();
     }
     EXPECT_EQ(handler_->GrabState(), c.draggable ? gsMoving : gsOpen);
     Release(int(start.rx) + 90, int(start.ry) + 40);
@@ -179,8 +179,8 @@ TEST_F(ExecHandlerTest, DragMovesOnlyObjectsThatMayBeDragged) {
       EXPECT_EQ(end, (TRealPoint{start.rx + 40, start.ry + 20}));
       // The object moved as a sprite; the layer stops with the drag.
       EXPECT_TRUE(activeWhileMoving);
-      EXPECT_FALSE(SpriteList().Active());
-      EXPECT_EQ(SpriteList().Count(), 0);
+      EXPECT_FALSE(SpriteList(TCoreContext::Get()).Active());
+      EXPECT_EQ(SpriteList(TCoreContext::Get()).Count(), 0);
     } else {
       EXPECT_EQ(end, start);
       EXPECT_FALSE(activeWhileMoving);
@@ -201,14 +201,14 @@ TEST_F(ExecHandlerTest, ShiftReleaseKeepsTheObjectOnTheMouseUntilTheNextPress) {
   Press(150, 120);
   Release(150, 120, shift);
   EXPECT_EQ(handler_->GrabState(), gsMoving);
-  EXPECT_TRUE(SpriteList().Active());
+  EXPECT_TRUE(SpriteList(TCoreContext::Get()).Active());
   handler_->MouseMove(shift, 170, 150); // no button held
   EXPECT_EQ(rect_->Polygon().front(), (TRealPoint{120, 130}));
   // The next press puts it down.
   Press(170, 150);
   EXPECT_EQ(handler_->GrabState(), gsNormal);
   Release(170, 150);
-  EXPECT_FALSE(SpriteList().Active());
+  EXPECT_FALSE(SpriteList(TCoreContext::Get()).Active());
   EXPECT_EQ(rect_->Polygon().front(), (TRealPoint{120, 130}));
   // Without Shift the same release only selects.
   Click(700, 500);
@@ -433,7 +433,7 @@ TEST_F(ExecHandlerTest, ObjectLeftOutsideAPageThatKeepsItsObjectsGoesBack) {
 TEST_F(ExecHandlerTest, ShownItServesPresentationHiddenItDoesNot) {
   handler_->show();
   EXPECT_EQ(ExecServices().Grips, handler_);
-  EXPECT_EQ(ExecServices().SpriteLayer, &SpriteList());
+  EXPECT_EQ(ExecServices().SpriteLayer, &SpriteList(TCoreContext::Get()));
   Click(150, 120);
   EXPECT_TRUE(ExecServices().Grips->Showing());
   EXPECT_EQ(ExecServices().Grips->GripObj(), rect_);
@@ -479,7 +479,7 @@ TEST_F(ExecHandlerTest, EndToEndInTheBaseForm) {
 // ---- The sprite layer ----
 
 TEST_F(ExecHandlerTest, SpriteLayerIsIdleUntilADragAndStopEmptiesIt) {
-  TSpriteList &layer = SpriteList();
+  TSpriteList &layer = SpriteList(TCoreContext::Get());
   EXPECT_FALSE(layer.Active());
   EXPECT_EQ(layer.Count(), 0);
   // An idle layer ignores back repaints and frames.
@@ -516,7 +516,7 @@ TEST_F(ExecHandlerTest, SpriteLayerIsIdleUntilADragAndStopEmptiesIt) {
 }
 
 TEST_F(ExecHandlerTest, SpriteFrameMovesTheObjectAndRestoresTheBack) {
-  TSpriteList &layer = SpriteList();
+  TSpriteList &layer = SpriteList(TCoreContext::Get());
   layer.StartDrag(rect_);
   rect_->Move(TRealPoint{0, 200}, nullptr, true);
   // The first frame is still pending: no new one is composed.

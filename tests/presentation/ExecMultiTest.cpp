@@ -166,7 +166,7 @@ protected:
       SysInfo().BtnMediator = nullptr;
       mediator_->Cleanup();
     }
-    SpriteList().Stop();
+    SpriteList(TCoreContext::Get()).Stop();
     HandlerFixture::TearDown();
   }
   template <class T = TTestRect> T *Rect(double x, double y, TActType aAct, bool aVisible = true) {
@@ -325,7 +325,7 @@ TEST_F(ExecMultiTest, MultiDragMovesAllAsOneUndoStepAndLiftsNoHalt) {
   Drag(150, 120, 190, 140, 4);
   EXPECT_EQ(Current(), TExecMultiObjEvent::StaticClass());
   EXPECT_EQ(handler_->GrabState(), gsMultiSelect);
-  EXPECT_FALSE(SpriteList().Active());
+  EXPECT_FALSE(SpriteList(TCoreContext::Get()).Active());
   const std::vector<TRealPoint> after = firstPoints();
   ASSERT_EQ(after.size(), 2u);
   for (size_t i = 0; i < 2; ++i)
@@ -367,10 +367,10 @@ TEST_F(ExecMultiTest, PinnedObjectsStartNoDragOfTheirOwnAndOneFrameShowsAllMoved
   EXPECT_EQ(std::count(dragged.begin(), dragged.end(), pin), 1);
   // One frame shows every dragged object where it now is (the last one
   // shown, no frame waits).
-  SpriteList().Tick();
+  SpriteList(TCoreContext::Get()).Tick();
   handler_->MouseMove(left, 380, 135);
   for (TCommonObj *obj : dragged) {
-    const TSprite *sprite = SpriteList().FindSprite(obj);
+    const TSprite *sprite = SpriteList(TCoreContext::Get()).FindSprite(obj);
     ASSERT_NE(sprite, nullptr);
     const TRect b = obj->BoundsRect();
     EXPECT_TRUE(sprite->DrawRect.Left <= b.Left && sprite->DrawRect.Right >= b.Right &&

@@ -514,7 +514,7 @@ protected:
       group_->Link()->DoLink(m);
   }
   void TearDown() override {
-    SpriteList().Stop();
+    SpriteList(TCoreContext::Get()).Stop();
     HandlerFixture::TearDown();
   }
   std::vector<TTestRect *> members_;

@@ -7,6 +7,7 @@
 
 #include "core/book/MetaBook.h"
 #include "core/model/ClassRegistry.h"
+#include "core/model/CoreContext.h"
 #include "core/model/ObjPool.h"
 #include "core/system/SysContext.h"
 #include "core/system/SysInfo.h"
@@ -49,8 +50,8 @@ TEST_F(PageButtonClickTest, AClickOnTheForwardButtonPagesOnAtRest) {
   const TPoint at = RealPointToPoint(forward->BCenter());
   Click(at.X, at.Y);
   EXPECT_EQ(book_->Page(), 1);
-  EXPECT_EQ(PageControl().DelayAction(), TPageAction::GotoPage);
-  PageControl().Idle();
+  EXPECT_EQ(PageControl(TCoreContext::Get()).DelayAction(), TPageAction::GotoPage);
+  PageControl(TCoreContext::Get()).Idle();
   EXPECT_EQ(book_->Page(), 2);
   EXPECT_TRUE(messages_->shown.isEmpty());
 }
@@ -66,7 +67,7 @@ TEST_F(PageButtonClickTest, ARandomRangeThatIsNoNumberIsSaidInJapaneseAndNothing
   ASSERT_EQ(messages_->shown.size(), 1);
   EXPECT_EQ(messages_->shown[0],
             random->Name + QStringLiteral("：終了頁「十」は整数ではありません。"));
-  EXPECT_FALSE(PageControl().DelayAction());
+  EXPECT_FALSE(PageControl(TCoreContext::Get()).DelayAction());
   EXPECT_EQ(book_->Page(), 1);
 }
 

@@ -90,7 +90,7 @@ protected:
     auto box = std::make_unique<TRecordBox>();
     messages_ = box.get();
     SetMessageBox(std::move(box));
-    PageControl().Clock = &clock_;
+    PageControl(TCoreContext::Get()).Clock = &clock_;
     gLog.clear();
   }
   void TearDown() override {
@@ -134,7 +134,7 @@ protected:
 
 TEST_F(PageControlTest, TwoJumpsInOneClickBothGoToTheSecondAndTheSlotEmptiesAtIdle) {
   Book(7);
-  TPageControl &control = PageControl();
+  TPageControl &control = PageControl(TCoreContext::Get());
   TPageEx::GoPage(TCoreContext::Get(), 3, false);
   EXPECT_EQ(control.DelayAction(), TPageAction::GotoPage);
   EXPECT_EQ(book_->Page(), 1) << "parked";
@@ -192,9 +192,9 @@ TEST_F(PageControlTest, GoPageKeepsInsideABookOfTenPages) {
     SCOPED_TRACE(testing::Message() << c.from << " by " << c.value << (c.relative ? " r" : " a"));
     book_->SetPage(c.from);
     TPageEx::GoPage(TCoreContext::Get(), c.value, c.relative);
-    PageControl().Idle();
+    PageControl(TCoreContext::Get()).Idle();
     EXPECT_EQ(book_->Page(), c.to);
-    EXPECT_FALSE(PageControl().DelayAction());
+    EXPECT_FALSE(PageControl(TCoreContext::Get()).DelayAction());
   }
   // The jump action itself: relative by ActParam.Value unless a text names
   // a page.
@@ -203,13 +203,13 @@ TEST_F(PageControlTest, GoPageKeepsInsideABookOfTenPages) {
   book_->SetPage(10);
   jump->ActParam.Value = -4;
   EXPECT_TRUE(Run(jump));
-  PageControl().Idle();
+  PageControl(TCoreContext::Get()).Idle();
   EXPECT_EQ(book_->Page(), 6);
   book_->SetPage(10);
   jump->ActParam.Text = QStringLiteral("2頁");
   jump->ActParam.Value = 2;
   EXPECT_TRUE(Run(jump));
-  PageControl().Idle();
+  PageControl(TCoreContext::Get()).Idle();
   EXPECT_EQ(book_->Page(), 2);
 }
 
@@ -223,9 +223,9 @@ TEST_F(PageControlTest, RelativeZeroResetsThePageAtIdleAndCtrlZTakesTheResetBack
   TFor_Page *jump = Action<TFor_Page>(Page(2));
   jump->ActParam.Value = 0;
   ASSERT_TRUE(Run(jump));
-  EXPECT_EQ(PageControl().DelayAction(), TPageAction::ClearPage);
+  EXPECT_EQ(PageControl(TCoreContext::Get()).DelayAction(), TPageAction::ClearPage);
   EXPECT_EQ(figure->Polygon()[0].rx, 110) << "nothing before idle";
-  PageControl().Idle();
+  PageControl(TCoreContext::Get()).Idle();
   TCommonObj *reset = Page(2)->Pool()->GetObjs(id);
   ASSERT_NE(reset, nullptr);
   EXPECT_EQ(reset->Polygon()[0].rx, 10);
@@ -241,7 +241,7 @@ TEST_F(PageControlTest, ARandomPageNeverLandsOnThePageShown) {
   std::vector<std::pair<int, int>> asked;
   int next = 0;
   // The source answers its lowest, then the next, and so on.
-  PageControl().Random = [&](int aLow, int aHigh) {
+  PageControl(TCoreContext::Get()).Random = [&](int aLow, int aHigh) {
     asked.emplace_back(aLow, aHigh);
     return std::min(aLow + next++, aHigh);
   };
@@ -250,7 +250,7 @@ TEST_F(PageControlTest, ARandomPageNeverLandsOnThePageShown) {
   for (int i = 0; i < 4; ++i) {
     book_->SetPage(3);
     ASSERT_TRUE(Run(random));
-    PageControl().Idle();
+    PageControl(TCoreContext::Get()).Idle();
     EXPECT_NE(book_->Page(), 3);
     EXPECT_GE(book_->Page(), 2);
     EXPECT_LE(book_->Page(), 5);
@@ -262,7 +262,7 @@ TEST_F(PageControlTest, ARandomPageNeverLandsOnThePageShown) {
   for (int i = 0; i < 3; ++i) {
     book_->SetPage(3);
     Run(random);
-    PageControl().Idle();
+    PageControl(TCoreContext::Get()).Idle();
     seen.push_back(book_->Page());
   }
   EXPECT_EQ(seen, (std::vector<int>{2, 4, 5}));
@@ -270,7 +270,7 @@ TEST_F(PageControlTest, ARandomPageNeverLandsOnThePageShown) {
 
 TEST_F(PageControlTest, ARandomRangeIsFixedOnceAndBadRangesJumpNowhere) {
   Book(6);
-  PageControl().Random = [](int aLow, int) { return aLow; };
+  PageControl(TCoreContext::Get()).Random = [](int aLow, int) { return aLow; };
   TRandom_Page *random = Action<TRandom_Page>(Page(1));
   // A stored lowest page 0 is read as 1 and written back; the highest is
   // fixed from the text.
@@ -278,7 +278,7 @@ TEST_F(PageControlTest, ARandomRangeIsFixedOnceAndBadRangesJumpNowhere) {
   random->ActParam.Text = QStringLiteral("4");
   book_->SetPage(4);
   Run(random);
-  PageControl().Idle();
+  PageControl(TCoreContext::Get()).Idle();
   EXPECT_EQ(random->ActParam.Word(0), 1);
   EXPECT_EQ(random->ActParam.Word(1), 4);
   EXPECT_EQ(book_->Page(), 1);
@@ -287,7 +287,7 @@ TEST_F(PageControlTest, ARandomRangeIsFixedOnceAndBadRangesJumpNowhere) {
   random->ActParam.Text.clear();
   book_->SetPage(1);
   Run(random);
-  PageControl().Idle();
+  PageControl(TCoreContext::Get()).Idle();
   EXPECT_EQ(random->ActParam.Word(1), 6);
   EXPECT_EQ(book_->Page(), 3);
 
@@ -300,7 +300,7 @@ TEST_F(PageControlTest, ARandomRangeIsFixedOnceAndBadRangesJumpNowhere) {
     random->ActParam.Value = c.low | (c.high << 16);
     book_->SetPage(c.from);
     EXPECT_TRUE(Run(random));
-    EXPECT_FALSE(PageControl().DelayAction());
+    EXPECT_FALSE(PageControl(TCoreContext::Get()).DelayAction());
     EXPECT_EQ(book_->Page(), c.from);
   }
 
@@ -316,7 +316,7 @@ TEST_F(PageControlTest, ARandomRangeIsFixedOnceAndBadRangesJumpNowhere) {
     EXPECT_TRUE(e.Message().startsWith(random->Name)) << e.Message().toStdString();
     EXPECT_TRUE(e.Message().contains(QStringLiteral("「五」は整数ではありません")));
   }
-  EXPECT_FALSE(PageControl().DelayAction());
+  EXPECT_FALSE(PageControl(TCoreContext::Get()).DelayAction());
   EXPECT_EQ(book_->Page(), 2);
 }
 
@@ -337,19 +337,20 @@ TEST_F(PageControlTest, APageOpenEventRunsItsLinkedObjectsOnceAtIdle) {
 
   TCircuit circuit;
   EXPECT_FALSE(none->Ex()->Exec(circuit, nullptr));
-  EXPECT_FALSE(PageControl().DelayAction()) << "without links nothing is asked";
+  EXPECT_FALSE(PageControl(TCoreContext::Get()).DelayAction()) << "without links nothing is asked";
   book_->SetPage(2);
-  EXPECT_EQ(PageControl().DelayAction(), TPageAction::OnPage);
-  EXPECT_EQ(PageControl().OnPagePool(), (std::vector<int64_t>{a->Id(), b->Id()}));
+  EXPECT_EQ(PageControl(TCoreContext::Get()).DelayAction(), TPageAction::OnPage);
+  EXPECT_EQ(PageControl(TCoreContext::Get()).OnPagePool(),
+            (std::vector<int64_t>{a->Id(), b->Id()}));
   EXPECT_TRUE(a->Runs.empty()) << "not before idle";
-  PageControl().Idle();
+  PageControl(TCoreContext::Get()).Idle();
   ASSERT_EQ(a->Runs.size(), 1u);
   ASSERT_EQ(b->Runs.size(), 1u);
   EXPECT_EQ(a->Runs[0], QStringList{QStringLiteral("start")});
-  EXPECT_TRUE(PageControl().OnPagePool().empty());
+  EXPECT_TRUE(PageControl(TCoreContext::Get()).OnPagePool().empty());
   // Shown again without leaving, the page does not open again.
   book_->SetPage(2);
-  PageControl().Idle();
+  PageControl(TCoreContext::Get()).Idle();
   EXPECT_EQ(a->Runs.size(), 1u);
 
   // A second event linking the same object: the list holds it once, and
@@ -358,10 +359,10 @@ TEST_F(PageControlTest, APageOpenEventRunsItsLinkedObjectsOnceAtIdle) {
   EXPECT_TRUE(again->Link()->DoLink(a));
   book_->SetPage(1);
   book_->SetPage(2);
-  PageControl().Idle();
+  PageControl(TCoreContext::Get()).Idle();
   EXPECT_EQ(a->Runs.size(), 2u);
   EXPECT_EQ(b->Runs.size(), 2u);
-  EXPECT_TRUE(PageControl().OnPagePool().empty());
+  EXPECT_TRUE(PageControl(TCoreContext::Get()).OnPagePool().empty());
 
   // Its layer: 11, also read from a record that says 10.
   none->Param.Layer = 10;

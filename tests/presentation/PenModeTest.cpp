@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/book/MetaBook.h"
+#include "core/model/CoreContext.h"
 #include "core/model/ObjPool.h"
 #include "presentation/ExUndo.h"
 #include "presentation/ExecBook.h"
@@ -108,7 +109,7 @@ protected:
 TEST_F(PenModeTest, TheFreePenGoesOnThroughUndoAndPageTurns) {
   ASSERT_NO_FATAL_FAILURE(Present());
   QTest::mouseClick(form_->PenButton, Qt::LeftButton);
-  ASSERT_NE(PenSelector(), nullptr);
+  ASSERT_NE(PenSelector(TCoreContext::Get()), nullptr);
   ASSERT_EQ(State(), TFreePenEvent::StaticClass());
   // The pen's tip and its recorder.
   const std::vector<int64_t> pen = Ids(1);
@@ -121,7 +122,7 @@ TEST_F(PenModeTest, TheFreePenGoesOnThroughUndoAndPageTurns) {
   EXPECT_TRUE(OfKind(1, "ペン軌跡").empty());
   EXPECT_EQ(Ids(1), pen);
   EXPECT_FALSE(Undo()->CanUndo());
-  EXPECT_TRUE(PenSelector() && PenSelector()->isVisible());
+  EXPECT_TRUE(PenSelector(TCoreContext::Get()) && PenSelector(TCoreContext::Get())->isVisible());
   EXPECT_EQ(State(), TFreePenEvent::StaticClass());
   EXPECT_EQ(form_->PenButton->State(), bsDown);
   Curve({100, 200});

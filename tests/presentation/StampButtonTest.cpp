@@ -195,18 +195,18 @@ TEST_F(StampButtonTest, BackStaysOnPageOneAndForwardDoesNothingOnTheLastPage) {
   TStampCompo *forward3 = Button(Page(3), kForward);
   TStampCompo *back3 = Button(Page(3), kBack);
   Click(back1);
-  PageControl().Idle();
+  PageControl(TCoreContext::Get()).Idle();
   EXPECT_EQ(book_->Page(), 1);
   Click(forward1);
   EXPECT_EQ(book_->Page(), 1) << "at idle";
-  PageControl().Idle();
+  PageControl(TCoreContext::Get()).Idle();
   EXPECT_EQ(book_->Page(), 2);
   book_->SetPage(3);
   Click(forward3);
-  PageControl().Idle();
+  PageControl(TCoreContext::Get()).Idle();
   EXPECT_EQ(book_->Page(), 3);
   Click(back3);
-  PageControl().Idle();
+  PageControl(TCoreContext::Get()).Idle();
   EXPECT_EQ(book_->Page(), 2);
 }
 
@@ -224,19 +224,19 @@ TEST_F(StampButtonTest, PageClearResetsWhenClickedOrWithItsSwitchWhenThePageIsOp
 
   // The first opening after presentation starts resets nothing.
   book_->SetPage(2);
-  EXPECT_FALSE(PageControl().DelayAction());
+  EXPECT_FALSE(PageControl(TCoreContext::Get()).DelayAction());
   EXPECT_TRUE(on->Opened());
   figure->Move(TRealPoint{100, 0});
   // Left and opened again: the switched-on button asks for the reset,
   // which comes at idle.
   book_->SetPage(1);
   book_->SetPage(2);
-  EXPECT_EQ(PageControl().DelayAction(), TPageAction::ClearPage);
+  EXPECT_EQ(PageControl(TCoreContext::Get()).DelayAction(), TPageAction::ClearPage);
   EXPECT_EQ(figureX(), 110);
-  PageControl().Idle();
+  PageControl(TCoreContext::Get()).Idle();
   EXPECT_EQ(creator_.resets, 1);
   EXPECT_EQ(figureX(), 10);
-  EXPECT_FALSE(PageControl().DelayAction());
+  EXPECT_FALSE(PageControl(TCoreContext::Get()).DelayAction());
 
   // Without the switch opening the page again resets nothing; a click
   // does, at idle.
@@ -249,11 +249,11 @@ TEST_F(StampButtonTest, PageClearResetsWhenClickedOrWithItsSwitchWhenThePageIsOp
   onAgain->SetResetsOnOpen(false);
   book_->SetPage(1);
   book_->SetPage(2);
-  EXPECT_FALSE(PageControl().DelayAction());
+  EXPECT_FALSE(PageControl(TCoreContext::Get()).DelayAction());
   EXPECT_EQ(figureX(), 110);
   Click(offAgain);
   EXPECT_EQ(figureX(), 110);
-  PageControl().Idle();
+  PageControl(TCoreContext::Get()).Idle();
   EXPECT_EQ(figureX(), 10);
   EXPECT_EQ(creator_.resets, 2);
 }
@@ -279,21 +279,22 @@ TEST_F(StampButtonTest, APageButtonIntoAPageThatResetsItselfResetsItOnceTheJumpI
   const int64_t figureId = figure->Id(), backId = back->Id();
   TakeSnapshot();
   Click(forward);
-  PageControl().Idle();
+  PageControl(TCoreContext::Get()).Idle();
   ASSERT_EQ(book_->Page(), 2);
   figure->Move(TRealPoint{100, 0});
   Click(dynamic_cast<TStampCompo *>(Page(2)->Pool()->GetObjs(backId)));
-  PageControl().Idle();
+  PageControl(TCoreContext::Get()).Idle();
   ASSERT_EQ(book_->Page(), 1);
   Click(forward);
-  PageControl().Idle();
+  PageControl(TCoreContext::Get()).Idle();
   EXPECT_EQ(book_->Page(), 2);
   EXPECT_EQ(creator_.resets, 0);
-  EXPECT_EQ(PageControl().DelayAction(), TPageAction::ClearPage) << "parked for the next idle";
-  PageControl().Idle();
+  EXPECT_EQ(PageControl(TCoreContext::Get()).DelayAction(), TPageAction::ClearPage)
+      << "parked for the next idle";
+  PageControl(TCoreContext::Get()).Idle();
   EXPECT_EQ(creator_.resets, 1);
   EXPECT_EQ(Page(2)->Pool()->GetObjs(figureId)->Polygon()[0].rx, 10);
-  EXPECT_FALSE(PageControl().DelayAction());
+  EXPECT_FALSE(PageControl(TCoreContext::Get()).DelayAction());
 }
 
 TEST_F(StampButtonTest, FaceAndButtonAreShownAndHiddenTogether) {
@@ -313,7 +314,8 @@ TEST_F(StampButtonTest, FaceAndButtonAreShownAndHiddenTogether) {
   hide->Ex()->ExecRoot(TPoint{0, 0});
   EXPECT_FALSE(button->Visible());
   EXPECT_FALSE(face->Visible());
-  EXPECT_FALSE(PageControl().DelayAction()) << "an action does not press the button";
+  EXPECT_FALSE(PageControl(TCoreContext::Get()).DelayAction())
+      << "an action does not press the button";
 }
 
 // The record of aObj as the composite stores its own part.
@@ -361,8 +363,8 @@ TEST_F(StampButtonTest, TheRecordIsTheCompoundThenItsFaceAndTheHiddenActionIsNev
   EXPECT_EQ(again->Stamp()->Param.Text, QStringLiteral("PageClear.emf"));
   TakeSnapshot();
   Click(again);
-  EXPECT_EQ(PageControl().DelayAction(), TPageAction::ClearPage);
-  PageControl().Idle();
+  EXPECT_EQ(PageControl(TCoreContext::Get()).DelayAction(), TPageAction::ClearPage);
+  PageControl(TCoreContext::Get()).Idle();
   EXPECT_EQ(creator_.resets, 1);
 }
 
@@ -392,8 +394,8 @@ TEST_F(StampButtonTest, ARecordWithoutAFaceGetsOneInTheButtonsPlace) {
     EXPECT_EQ(again->Stamp()->Polygon(), place);
     EXPECT_EQ(again->Stamp()->GetLinkedObj(), again->Action());
     again->Ex()->ExecRoot(TPoint{0, 0});
-    EXPECT_EQ(PageControl().DelayAction(), TPageAction::GotoPage);
-    PageControl().Idle();
+    EXPECT_EQ(PageControl(TCoreContext::Get()).DelayAction(), TPageAction::GotoPage);
+    PageControl(TCoreContext::Get()).Idle();
   }
 }
 

@@ -35,12 +35,12 @@ protected:
     ASSERT_NO_FATAL_FAILURE(HandlerFixture::SetUp());
     SysInfo().SetGrabHandle(handler_);
     // The sprite layer's frames never wait for time to pass.
-    SpriteList().SetClock(&clock_);
+    SpriteList(TCoreContext::Get()).SetClock(&clock_);
   }
   void TearDown() override {
     SetExecUndo(nullptr);
-    SpriteList().Stop();
-    SpriteList().SetClock(nullptr);
+    SpriteList(TCoreContext::Get()).Stop();
+    SpriteList(TCoreContext::Get()).SetClock(nullptr);
     HandlerFixture::TearDown();
   }
   std::vector<TCommonObj *> Kind(const QString &aKind) const {
@@ -146,10 +146,10 @@ TEST_F(TraceDragTest, TheTraceShowsOnThePageWhileTheFigureIsDraggedAndAfter) {
   Press(150, 125);
   for (int x = 160; x <= 450; x += 10) {
     handler_->MouseMove({ssLeft}, x, 125);
-    SpriteList().Tick();
+    SpriteList(TCoreContext::Get()).Tick();
     if (x == 200 || x == 300) Shown(0, 0);
   }
-  ASSERT_TRUE(SpriteList().Active());
+  ASSERT_TRUE(SpriteList(TCoreContext::Get()).Active());
   EXPECT_EQ(Shown(260, 125), red);
   EXPECT_EQ(Shown(330, 125), red);
   EXPECT_EQ(Shown(260, 140), page);

@@ -13,6 +13,7 @@
 
 #include "core/geometry/Geometry.h"
 #include "core/model/ClassRegistry.h"
+#include "core/model/CoreContext.h"
 #include "core/model/NullObj.h"
 #include "core/model/ObjPool.h"
 #include "core/stream/MetaStream.h"
@@ -132,7 +133,7 @@ protected:
   void TearDown() override {
     SetExecUndo(nullptr);
     undo_.reset();
-    SpriteList().Stop();
+    SpriteList(TCoreContext::Get()).Stop();
     HandlerFixture::TearDown();
   }
   // A figure on the page from (x, y), w by h.

@@ -150,7 +150,7 @@ protected:
     ObjClassList().Add<TTestPictureStamp>();
     ObjClassList().Add<TExTestHolder>();
     TCoreContext::Get().Put(std::make_unique<TActTimerClock>(TActTimerClock{&clock_}));
-    SpriteList().SetClock(&clock_);
+    SpriteList(TCoreContext::Get()).SetClock(&clock_);
     MakeBook(2);
     page_ = Page(1);
   }
@@ -232,7 +232,7 @@ protected:
     QWidget window;
     TBaseForm *form = nullptr;
     TShowingForm() {
-      ExecServices().SpriteLayer = &SpriteList();
+      ExecServices().SpriteLayer = &SpriteList(TCoreContext::Get());
       window.resize(800, 600);
       form = new TBaseForm(&window);
       form->setGeometry(window.rect());
@@ -374,7 +374,7 @@ TEST_F(AnimatorPlayTest, EachFrameIsDrawnOnceByThePage) {
   for (int tick = 1; tick <= 8; ++tick) {
     SCOPED_TRACE(tick);
     // The layer's own tick (16 ms) has shown whatever it had composed.
-    if (TAmmTimer *layer = SpriteList().AnimTimer()) layer->OnTimer()(layer);
+    if (TAmmTimer *layer = SpriteList(TCoreContext::Get()).AnimTimer()) layer->OnTimer()(layer);
     TFramePaintCount::Painted = 0;
     Tick(anim);
     EXPECT_EQ(TFramePaintCount::Painted, 0) << "drawn by the tick";
@@ -405,7 +405,7 @@ TEST_F(AnimatorPlayTest, TheFormPaintsWhatLiesInFrontOfAMoverOverWhereItNowStand
       ExecServices().SpriteLayer = layer;
     }
   } restore;
-  ExecServices().SpriteLayer = &SpriteList();
+  ExecServices().SpriteLayer = &SpriteList(TCoreContext::Get());
   QWidget window;
   window.resize(800, 600);
   auto *form = new TBaseForm(&window);
@@ -665,14 +665,14 @@ TEST_F(AnimatorPlayTest, AnAnimationEndingWhileAnotherPlaysLeavesNoFreedMoverInT
   }
   EXPECT_EQ(shorter->Player()->Timer(), nullptr);
   ASSERT_NE(longer->Player()->Timer(), nullptr);
-  EXPECT_TRUE(SpriteList().Active());
-  for (TCommonObj *listed : SpriteList().FrontList())
+  EXPECT_TRUE(SpriteList(TCoreContext::Get()).Active());
+  for (TCommonObj *listed : SpriteList(TCoreContext::Get()).FrontList())
     EXPECT_TRUE(OnPage(listed));
   // The end object joins the back while the other mover still runs.
   EXPECT_NE(shorter->Player()->EndObj(), nullptr);
   // Run again, the animation frees its end object: the layer lets it go.
   Run(shorter);
-  for (TCommonObj *listed : SpriteList().FrontList())
+  for (TCommonObj *listed : SpriteList(TCoreContext::Get()).FrontList())
     EXPECT_TRUE(OnPage(listed));
   Tick(longer, 2);
   RunOut(shorter);

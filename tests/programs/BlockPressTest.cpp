@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "core/book/ActBlockList.h"
+#include "core/model/CoreContext.h"
 #include "core/model/MakeInfo.h"
 #include "presentation/ExecHandler.h"
 #include "programs/ActBlock.h"
@@ -32,7 +33,7 @@ protected:
   }
   void TearDown() override {
     if (TAdsorb__ *snapper = handler_->GripGrabs()->Adsorb()) snapper->ClosePage();
-    SpriteList().Stop();
+    SpriteList(TCoreContext::Get()).Stop();
     HandlerFixture::TearDown();
   }
   // A presentation block of kind aKind with its top-left at (x, y),

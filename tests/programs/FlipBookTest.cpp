@@ -49,7 +49,7 @@ protected:
   void SetUp() override {
     ExecBookFixture::SetUp();
     TCoreContext::Get().Put(std::make_unique<TActTimerClock>(TActTimerClock{&clock_}));
-    SpriteList().SetClock(&clock_);
+    SpriteList(TCoreContext::Get()).SetClock(&clock_);
     MakeBook(2);
     page_ = Page(1);
   }

@@ -85,7 +85,7 @@ void BM_PrintFourUp(benchmark::State &state) {
       printer.setOutputFormat(QPrinter::PdfFormat);
       printer.setResolution(96);
       printer.setOutputFileName(b.dir.filePath(QStringLiteral("bench.pdf")));
-      if (TNupPrint(printer, b.spec).Print() != kPages / 4)
+      if (TNupPrint(TCoreContext::Get(), printer, b.spec).Print() != kPages / 4)
         state.SkipWithError("not every sheet printed");
     });
     drawn += Seconds([&] {

@@ -57,13 +57,13 @@ const QStringList kFree = {QStringLiteral("PopupMenuSet1"),  QStringLiteral("Pop
 
 // The page "ルモラ道場を開く" opens in the desktop's browser: the program's
 // guide, which ships beside it.
-// aFolder: the program's folder.
-void OpenGuidePage(const QString &aFolder) {
+// aFolder: the program's folder; aTitle: the program's title.
+void OpenGuidePage(const QString &aFolder, const QString &aTitle) {
   const QString path = aFolder + QString::fromUtf16(kGuidePage);
   if (QFileInfo(path).isFile() && QDesktopServices::openUrl(QUrl::fromLocalFile(path))) return;
   MessageBox().Show(QStringLiteral("ルモラ道場のページ %1 を開けませんでした。")
                         .arg(QDir::toNativeSeparators(path)),
-                    ProgramTitle(), TMsgButtons::mbOK);
+                    aTitle, TMsgButtons::mbOK);
 }
 
 // The settings of the program context aContext.
@@ -105,9 +105,9 @@ TCommandModule *CommandModule(const TCoreContext &aContext) {
 }
 
 TCommandModule::TCommandModule(TCoreContext &aContext)
-    : FContext(aContext), FActions(std::make_unique<TUserAction>()),
+    : FContext(aContext), FActions(std::make_unique<TUserAction>(aContext)),
       FDocs(aContext, ProgramSettings(aContext)) {
-  SetProgramTitle(FDocs.Settings().ProductTitle);
+  ShellContextOf(aContext).ProgramTitle = FDocs.Settings().ProductTitle;
   Bind();
   // A command whose effect belongs to a window still to come (the book
   // menu, the palette, the user parts, print settings) shows disabled
@@ -119,9 +119,9 @@ TCommandModule::TCommandModule(TCoreContext &aContext)
   // Books opened by a mode switch or dropped on a mode window open as the
   // open command opens them while authoring (the recent list, the dialogs'
   // names); presentation keeps its own opening.
-  SetFileOpener([this](const QString &aFile) {
+  SetFileOpener(aContext, [this](const QString &aFile) {
     if (const TSysInfo *sys = Sys(); sys && sys->SysMode() == smExec)
-      OpenInCurrentMode(aFile);
+      OpenInCurrentMode(FContext, aFile);
     else
       FDocs.FileOpenAccept(aFile);
   });
@@ -133,10 +133,11 @@ TSysInfo *TCommandModule::Sys() const {
 }
 
 TCommandModule::~TCommandModule() {
-  if (TShellContext *shell = ShellContextIfAny(FContext); shell && shell->CommandModule == this)
-    shell->CommandModule = nullptr;
-  SetFileOpener(nullptr);
-  SetProgramTitle(QString());
+  if (TShellContext *shell = ShellContextIfAny(FContext)) {
+    if (shell->CommandModule == this) shell->CommandModule = nullptr;
+    shell->FileOpener = nullptr;
+    shell->ProgramTitle.clear();
+  }
 }
 
 void TCommandModule::Bind() {
@@ -187,7 +188,7 @@ void TCommandModule::Bind() {
   });
   plain(QStringLiteral("InternetBrowseURL1"), [this](TAction *) {
     if (const TSysContext *system = TSysContext::Of(FContext))
-      OpenGuidePage(system->Paths().ProgramFolder);
+      OpenGuidePage(system->Paths().ProgramFolder, ProgramTitle(FContext));
   });
   plain(QStringLiteral("Execute"), [this](TAction *aAction) {
     QPointer<TAction> action(aAction);
@@ -199,7 +200,7 @@ void TCommandModule::Bind() {
   });
 
   plain(QStringLiteral("PrintDlg2"), [this](TAction *) {
-    TMetaBook *book = CurrentBook();
+    TMetaBook *book = CurrentBook(FContext);
     if (!book || book->Count() < 2) return;
     book->PrintPerPage = 1;
     QPrinter printer;
@@ -226,7 +227,7 @@ void TCommandModule::Bind() {
     range.All = printer.printRange() == QPrinter::AllPages;
     range.FromPage = printer.fromPage();
     range.ToPage = printer.toPage();
-    TBookPrint(printer, range, false).Print();
+    TBookPrint(FContext, printer, range, false).Print();
   });
   // A picture control bound to one of the colour actions takes the colour
   // picker's colour when it is clicked.
@@ -284,7 +285,7 @@ void TCommandModule::Bind() {
   const auto onBook = [&onPage](const QString &aName,
                                 std::function<void(TMetaBook &, TMouseEventHandler &)> aRun) {
     onPage(aName, [aRun = std::move(aRun)](TMouseEventHandler &h, TAction *) {
-      if (TMetaBook *book = CurrentBook()) aRun(*book, h);
+      if (TMetaBook *book = CurrentBook(h.Context())) aRun(*book, h);
     });
   };
   onBook(QStringLiteral("PrePage"), PrePageExecute);
@@ -293,7 +294,7 @@ void TCommandModule::Bind() {
   onBook(QStringLiteral("PageNo"), PageNoExecute);
   // The page to go to is the action's tag (GotoPage puts it there).
   onPage(QStringLiteral("PageSelect"), [](TMouseEventHandler &h, TAction *a) {
-    if (TMetaBook *book = CurrentBook()) PageSelectExecute(*book, h, a->Tag());
+    if (TMetaBook *book = CurrentBook(h.Context())) PageSelectExecute(*book, h, a->Tag());
   });
   onBook(QStringLiteral("AddPage"), [](TMetaBook &b, TMouseEventHandler &h) {
     if (auto *book = dynamic_cast<TAuthorBook *>(&b)) NewPageExecute(*book, h);
@@ -302,7 +303,7 @@ void TCommandModule::Bind() {
     if (auto *book = dynamic_cast<TAuthorBook *>(&b)) RemovePageExecute(*book, h);
   });
   plain(QStringLiteral("WinSize"), [this](TAction *) {
-    TMetaBook *book = CurrentBook();
+    TMetaBook *book = CurrentBook(FContext);
     if (!book || !FForm) return;
     QPointer<TAuthorForm> form = FForm;
     TWinSizeForm dialog(

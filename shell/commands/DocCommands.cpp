@@ -74,8 +74,8 @@ QString HolderNotOpened(const QString &aFolder) {
 
 namespace {
 
-void Say(const QString &aText) {
-  MessageBox().Show(aText, ProgramTitle(), TMsgButtons::mbOK);
+void Say(const TCoreContext &aContext, const QString &aText) {
+  MessageBox().Show(aText, ProgramTitle(aContext), TMsgButtons::mbOK);
 }
 
 // The mouse handler and whether presentation runs, of the system state
@@ -148,20 +148,20 @@ QString TDocCommands::InitialFolder() const {
 // ---- New and open ----
 
 void TDocCommands::NewFileExecute() {
-  if (!CloseDlg(true)) return;
-  ClearBookStream();
+  if (!CloseDlg(FContext, true)) return;
+  ClearBookStream(FContext);
   TAuthorCreator *creator = AuthorCreatorOf(Sys());
-  TMetaBook *current = CurrentBook();
+  TMetaBook *current = CurrentBook(FContext);
   if (current && current->Count() > 0) {
     ClearActive(Sys());
     current->CloseBook();
     current->Clear();
     if (TTempFileList::Constructed()) TTempFileList::Get().ClearTemp();
   }
-  if (IAuthorUndo *undo = AuthorUndo()) undo->Clear();
+  if (IAuthorUndo *undo = AuthorUndo(FContext)) undo->Clear();
   if (!creator) return;
   TAuthorBook *book = creator->Book();
-  SetCurrentBook(book);
+  SetCurrentBook(FContext, book);
   if (Sys()) Sys()->SetSysMode(smAuthor);
   book->WinWidth = 800;
   book->WinHeight = 600;
@@ -174,18 +174,19 @@ void TDocCommands::NewFileExecute() {
   SaveFileName.clear();
   if (Sys())
     if (IExecCreator *exec = Sys()->ExecutCreator) exec->ClearSavedPages();
-  CloseDlgRequest() = false;
+  CloseDlgRequest(FContext) = false;
   creator->AuthorConstruct(poDesktopCenter);
   if (TAuthorForm *form = creator->Form()) {
     form->FormResize();
     form->show();
-    if (form->windowState() == Qt::WindowNoState) MonitorSetter().setAuthorRect(form->geometry());
+    if (form->windowState() == Qt::WindowNoState)
+      MonitorSetter(FContext).setAuthorRect(form->geometry());
     form->PagePaint();
   }
 }
 
 bool TDocCommands::FileOpenExecute() {
-  if (!CloseDlg(true)) return false;
+  if (!CloseDlg(FContext, true)) return false;
   const QString file = OpenDialog(FSettings.OpenFilter(), InitialFolder(), OpenFileName);
   return !file.isEmpty() && FileOpenAccept(file);
 }
@@ -193,7 +194,7 @@ bool TDocCommands::FileOpenExecute() {
 bool TDocCommands::FileOpenAccept(const QString &aFile) {
   const QString before = OpenFileName;
   const bool exec = InExec(Sys());
-  TMetaBook *book = CurrentBook();
+  TMetaBook *book = CurrentBook(FContext);
   if (!book) return false;
   const TOpenResult opening = TOpenFile(*book, BookBaseForm(FContext), aFile,
                                         exec ? QStringLiteral("実行") : QStringLiteral("編集"))
@@ -210,7 +211,8 @@ bool TDocCommands::FileOpenAccept(const QString &aFile) {
     if (refused) {
       OpenFileName.clear();
       NewFileExecute();
-      if (TAuthorCreator *creator = AuthorCreatorOf(Sys())) FillBookStream(creator->Book());
+      if (TAuthorCreator *creator = AuthorCreatorOf(Sys()))
+        FillBookStream(FContext, creator->Book());
     } else {
       NewFileExecute();
       OpenFileName = before;
@@ -235,7 +237,7 @@ QStringList TDocCommands::RecentFiles() const {
 bool TDocCommands::OpenRecentFile(const QString &aFile) {
   if (!QFileInfo(aFile).isFile()) return false;
   // Unsaved changes are never dropped without asking.
-  if (!CloseDlg(true)) return false;
+  if (!CloseDlg(FContext, true)) return false;
   OpenFileName = aFile;
   return FileOpenAccept(aFile);
 }
@@ -270,7 +272,7 @@ bool TDocCommands::FileSaveAs3Accept(const QString &aFile) {
 }
 
 bool TDocCommands::SaveAs(const QString &aFile, bool aTablet) {
-  TMetaBook *book = CurrentBook();
+  TMetaBook *book = CurrentBook(FContext);
   if (!book || aFile.isEmpty()) return false;
   ClearActive(Sys());
   const QString name = QFileInfo(aFile).fileName();
@@ -290,7 +292,8 @@ bool TDocCommands::SaveAs(const QString &aFile, bool aTablet) {
   // Saved beside a damaged file, the book is that new file from now on:
   // the next save goes there and asks nothing more.
   const QString written = book->SavedFile.isEmpty() ? aFile : book->SavedFile;
-  if (other) Say(aTablet ? msg::SavedInTabletFormat(written) : msg::SavedInOtherFormat(written));
+  if (other)
+    Say(FContext, aTablet ? msg::SavedInTabletFormat(written) : msg::SavedInOtherFormat(written));
   if (aTablet) {
     TabletFileName = written;
   } else {
@@ -298,8 +301,8 @@ bool TDocCommands::SaveAs(const QString &aFile, bool aTablet) {
     OpenFileName = written;
     SaveFileName = written;
   }
-  CloseDlgRequest() = false;
-  if (IAuthorUndo *undo = AuthorUndo()) undo->Clear();
+  CloseDlgRequest(FContext) = false;
+  if (IAuthorUndo *undo = AuthorUndo(FContext)) undo->Clear();
   if (TAuthorCreator *creator = AuthorCreatorOf(Sys()); creator && creator->Form())
     creator->Form()->PagePaint();
   return true;
@@ -313,20 +316,20 @@ void TDocCommands::OpenHolderExecute() {
   QString own = OpenFileName;
   if (own.isEmpty() && Sys()) own = Sys()->FileName;
   if (own.isEmpty()) {
-    Say(msg::HolderOfUnsavedBook());
+    Say(FContext, msg::HolderOfUnsavedBook());
     return;
   }
   const QString folder = QFileInfo(own).absolutePath();
   if (!QFileInfo(folder).isDir()) {
-    Say(msg::HolderMissing(QDir::toNativeSeparators(folder)));
+    Say(FContext, msg::HolderMissing(QDir::toNativeSeparators(folder)));
     return;
   }
   if (!QFileInfo(own).isFile()) {
-    Say(msg::HolderOfUnsavedBook());
+    Say(FContext, msg::HolderOfUnsavedBook());
     return;
   }
   if (!OpenFolder || !OpenFolder(folder))
-    Say(msg::HolderNotOpened(QDir::toNativeSeparators(folder)));
+    Say(FContext, msg::HolderNotOpened(QDir::toNativeSeparators(folder)));
 }
 
 bool TDocCommands::InsertFileExecute() {
@@ -334,15 +337,15 @@ bool TDocCommands::InsertFileExecute() {
   // book's own name is the open dialog's (none for a new book).
   const QString remembered = OpenFileName;
   const QString file = Sys() ? Sys()->FileName : QString();
-  TMetaBook *book = CurrentBook();
+  TMetaBook *book = CurrentBook(FContext);
   bool inserted = false;
   if (book && !file.isEmpty()) {
     try {
       TOpenFile inserter(*book, BookBaseForm(FContext), file, QStringLiteral("挿入"));
       inserted = inserter.Insert();
-      if (!inserted && !inserter.OpenError().isEmpty()) Say(inserter.OpenError());
+      if (!inserted && !inserter.OpenError().isEmpty()) Say(FContext, inserter.OpenError());
     } catch (const Exception &e) {
-      Say(e.Message());
+      Say(FContext, e.Message());
     }
   }
   TAuthorCreator *creator = AuthorCreatorOf(Sys());
@@ -352,8 +355,8 @@ bool TDocCommands::InsertFileExecute() {
     form->PagePaint();
   }
   if (inserted) {
-    CloseDlgRequest() = true;
-    if (creator) FillBookStream(creator->Book());
+    CloseDlgRequest(FContext) = true;
+    if (creator) FillBookStream(FContext, creator->Book());
     if (TBaseForm *base = BookBaseForm(FContext); base && base->isVisible()) base->setFocus();
   }
   // A new book, not saved yet, keeps the path it was given.
@@ -383,14 +386,14 @@ void TDocCommands::AcceptDropFiles(const QStringList &aFiles, QPoint aAt) {
     return;
   }
   CheckOpenableFile(file, BookFileExts()); // raises with the reason
-  if (CloseDlg(true)) FileOpenAccept(file);
+  if (CloseDlg(FContext, true)) FileOpenAccept(file);
 }
 
 // ---- Quitting and the mode switches ----
 
 void TDocCommands::QuitExecute() {
   if (TMouseEventHandler *handler = Handler(Sys())) handler->CreateNormalEvent();
-  if (CloseDlg(true) && QuitAll) QuitAll();
+  if (CloseDlg(FContext, true) && QuitAll) QuitAll();
 }
 
 bool TDocCommands::CloseQuery() {
@@ -408,9 +411,9 @@ void TDocCommands::ExecuteExecute(TAction *aAction) {
       try {
         exec->EnterMode();
       } catch (const Exception &e) {
-        Say(e.Message());
+        Say(FContext, e.Message());
       } catch (const std::exception &) {
-        Say(msg::CannotPresent(file));
+        Say(FContext, msg::CannotPresent(file));
       }
     }
   if (aAction) aAction->SetEnabled(true);
@@ -424,9 +427,9 @@ void TDocCommands::AuthoringExecute(TAction *aAction) {
       try {
         author->EnterMode();
       } catch (const Exception &e) {
-        Say(e.Message());
+        Say(FContext, e.Message());
       } catch (const std::exception &) {
-        Say(msg::CannotSwitchMode(file));
+        Say(FContext, msg::CannotSwitchMode(file));
       }
     }
   if (aAction) aAction->SetEnabled(true);

@@ -29,19 +29,33 @@ namespace lumora {
 
 namespace {
 
-void ClearMediator(bool aForce) {
-  if (TButtonMediator *mediator = ProgramButtonMediator()) mediator->ClearState(aForce);
+// The button mediator of aHandler's system state; null without one.
+TButtonMediator *MediatorOf(const TMouseEventHandler &aHandler) {
+  const TSysInfo *sys = aHandler.Sys();
+  return sys ? sys->BtnMediator : nullptr;
 }
 
-void SetSnapping(bool aOn) {
-  if (!TSysContext::Started()) return;
-  if (auto *snap = dynamic_cast<TAdsorb__ *>(SysInfo().Adsorb())) snap->SetAdsorbMode(aOn);
+void ClearMediator(const TMouseEventHandler &aHandler, bool aForce) {
+  if (TButtonMediator *mediator = MediatorOf(aHandler)) mediator->ClearState(aForce);
+}
+
+void SetSnapping(const TMouseEventHandler &aHandler, bool aOn) {
+  const TSysInfo *sys = aHandler.Sys();
+  if (auto *snap = sys ? dynamic_cast<TAdsorb__ *>(sys->Adsorb()) : nullptr)
+    snap->SetAdsorbMode(aOn);
+}
+
+// Records aObj on the author undo stack of aHandler's context before
+// operator aOperator changes it; nothing without a stack.
+void Record(const TMouseEventHandler &aHandler, int aOperator, TCommonObj *aObj) {
+  if (IAuthorUndo *undo = AuthorUndo(aHandler.Context())) undo->Add(aOperator, aObj);
 }
 
 // Asks the system state whether aState may be taken now (it takes it).
 // Without a system state every state is allowed.
-bool ValidGrabState(TGrabState aState) {
-  return !TSysContext::Started() || SysInfo().IsValidGrabState(aState);
+bool ValidGrabState(const TMouseEventHandler &aHandler, TGrabState aState) {
+  TSysInfo *sys = aHandler.Sys();
+  return !sys || sys->IsValidGrabState(aState);
 }
 
 // The multi-selection tracker of the current mouse state; null when the
@@ -53,15 +67,15 @@ TMultiTrac *CurrentTrac(TMouseEventHandler &aHandler) {
 
 // Mirror (true) or upside-down turn of the active drawable object.
 void TransformActive(TMouseEventHandler &aHandler, bool aMirror) {
-  if (!ValidGrabState(gsNone)) return;
+  if (!ValidGrabState(aHandler, gsNone)) return;
   TCommonObj *obj = aHandler.ActiveObj();
   auto *leaf = dynamic_cast<TRepreLeaf *>(obj);
   if (!leaf) return;
-  const bool presenting = TSysContext::Started() && SysInfo().SysMode() != smAuthor;
-  if (presenting) {
-    if (IExecUndo *undo = ExecUndo()) undo->Edit(euTransform, leaf, 0);
+  const TSysInfo *sys = aHandler.Sys();
+  if (sys && sys->SysMode() != smAuthor) {
+    if (IExecUndo *undo = ExecUndo(aHandler.Context())) undo->Edit(euTransform, leaf, 0);
   } else {
-    RecordAuthorUndo(auEdit, leaf);
+    Record(aHandler, auEdit, leaf);
   }
   TCustomMaker *maker = leaf->Maker();
   if (maker) maker->Invalidate(false);
@@ -142,8 +156,8 @@ void SelectAllExecute(TMouseEventHandler &aHandler, TAction *aSelectAll) {
 }
 
 void ClearSelectExecute(TMouseEventHandler &aHandler, TAction *aSelectAll) {
-  ClearMediator(false);
-  SetSnapping(false);
+  ClearMediator(aHandler, false);
+  SetSnapping(aHandler, false);
   aHandler.CreateNormalEvent();
   if (aSelectAll) aSelectAll->SetChecked(false);
 }
@@ -172,7 +186,7 @@ void ObjRockExecute(TMouseEventHandler &aHandler, TCommonObj *&aPopupObj, TActio
 }
 
 void EditUndo1Execute(TMouseEventHandler &aHandler) {
-  IAuthorUndo *undo = AuthorUndo();
+  IAuthorUndo *undo = AuthorUndo(aHandler.Context());
   if (!undo || !undo->CanUndo()) return;
   aHandler.ClearActive();
   TCommonObj *obj = undo->ExecuteUndo();
@@ -211,11 +225,11 @@ bool ActionIsDown(TAction *aAction, TP1PicButton *aSender, TButtonMediator *aMed
 }
 
 void ObjRotateExecute(TMouseEventHandler &aHandler, TAction *aAction, TP1PicButton *aSender) {
-  if (!ValidGrabState(aHandler.GrabState())) {
+  if (!ValidGrabState(aHandler, aHandler.GrabState())) {
     if (aAction) aAction->SetChecked(false);
     return;
   }
-  if (ActionIsDown(aAction, aSender)) {
+  if (ActionIsDown(aAction, aSender, MediatorOf(aHandler))) {
     aHandler.CreateEvent(aAction, omRotate);
     aHandler.SetObjMode(omRotate);
   } else {
@@ -226,12 +240,12 @@ void ObjRotateExecute(TMouseEventHandler &aHandler, TAction *aAction, TP1PicButt
 
 void SpoitExecute(TMouseEventHandler &aHandler, const TPaintTools &aTools, TAction *aSender,
                   TP1PicButton *aButton) {
-  if (!ValidGrabState(gsSpoit)) {
+  if (!ValidGrabState(aHandler, gsSpoit)) {
     if (aTools.Spoit) aTools.Spoit->SetChecked(false);
     return;
   }
   if (!aSender || aSender->Name() != QStringLiteral("Spoit")) return;
-  const bool down = ActionIsDown(aSender, aButton);
+  const bool down = ActionIsDown(aSender, aButton, MediatorOf(aHandler));
   aSender->SetChecked(down);
   if (down && aTools.Coating) aTools.Coating->SetChecked(false);
   if (down) {
@@ -246,12 +260,12 @@ void SpoitExecute(TMouseEventHandler &aHandler, const TPaintTools &aTools, TActi
 
 void CoatingExecute(TMouseEventHandler &aHandler, const TPaintTools &aTools, TAction *aSender,
                     TP1PicButton *aButton) {
-  if (!ValidGrabState(gsNone)) {
+  if (!ValidGrabState(aHandler, gsNone)) {
     if (aTools.Coating) aTools.Coating->SetChecked(false);
     return;
   }
   if (!aSender || aSender->Name() != QStringLiteral("Coating")) return;
-  const bool down = ActionIsDown(aSender, aButton);
+  const bool down = ActionIsDown(aSender, aButton, MediatorOf(aHandler));
   aSender->SetChecked(down);
   if (down && aTools.Spoit) aTools.Spoit->SetChecked(false);
   if (aHandler.GrabState() == gsSpoit) aHandler.SetGrabState(gsNormal);
@@ -269,17 +283,17 @@ void LinkExecute(TMouseEventHandler &aHandler, TAction *aObjLink, TP1PicButton *
                  TAction *aShowProperty) {
   TCommonObj *active = aHandler.ActiveObj();
   const bool cell = !active || active->ObjInfo().Name.contains(QStringLiteral("セル"));
-  if (!ActionIsDown(aObjLink, aSender) || cell) {
-    ClearMediator(true);
+  if (!ActionIsDown(aObjLink, aSender, MediatorOf(aHandler)) || cell) {
+    ClearMediator(aHandler, true);
     aHandler.SetObjMode(omNon);
-    SetSnapping(false);
+    SetSnapping(aHandler, false);
     if (active) aHandler.CreateEvent(TAuthorObjEvent::StaticClass(), active);
     return;
   }
   // Already linking: nothing to start. (The mediator counts as in link
   // mode as soon as the pressed button is down, before this runs.)
   if (aHandler.ObjMode() == omLink) return;
-  TButtonMediator *mediator = ProgramButtonMediator();
+  TButtonMediator *mediator = MediatorOf(aHandler);
   if (mediator && aObjLink) mediator->SetButtonState(aObjLink, bsDown);
   aHandler.CreateEvent(aShowProperty, omLink);
 }
@@ -289,7 +303,7 @@ void AdsorbModeExecute(TMouseEventHandler &aHandler, TAction *aAction, TP1PicBut
     if (aAction) aAction->SetChecked(false);
     return;
   }
-  SetSnapping(ActionIsDown(aAction, aSender));
+  SetSnapping(aHandler, ActionIsDown(aAction, aSender, MediatorOf(aHandler)));
 }
 
 void ShowPropertyBoxExecute(TMouseEventHandler &aHandler, TCommonObj *aPopupObj) {
@@ -349,17 +363,17 @@ void TKeyCommands::ArrowKeyMove(TMouseEventHandler &aHandler, QPoint aOffset) {
     TGrab *grip = grips ? grips->ActiveGrab() : nullptr;
     if (aHandler.ObjMode() != omRotate) {
       if (grip) {
-        RecordAuthorUndo(auEdit, obj);
+        Record(aHandler, auEdit, obj);
         drag->Sizzing(grip->Tag(), offset);
         drag->Close(true);
       } else {
-        RecordAuthorUndo(auNudge, obj);
+        Record(aHandler, auNudge, obj);
         drag->MoveGrab(offset);
         drag->Close(false);
         if (!dynamic_cast<IRepresent *>(obj)) drag->RefreshGrabs();
       }
     } else if (grip) {
-      RecordAuthorUndo(auEdit, obj);
+      Record(aHandler, auEdit, obj);
       drag->Rotate(grip->Tag(), offset);
       drag->Close(true);
     }
@@ -367,7 +381,8 @@ void TKeyCommands::ArrowKeyMove(TMouseEventHandler &aHandler, QPoint aOffset) {
   }
   TMultiTrac *trac = CurrentTrac(aHandler);
   if (!trac || trac->Count() == 0) return;
-  if (IAuthorUndo *undo = AuthorUndo()) undo->AddMulti(auNudge, trac->Objects(), false);
+  if (IAuthorUndo *undo = AuthorUndo(aHandler.Context()))
+    undo->AddMulti(auNudge, trac->Objects(), false);
   trac->Invalidate();
   trac->Move(offset);
   trac->CloseDrag();

@@ -30,13 +30,14 @@ namespace lumora {
 
 namespace {
 
-QString UserPartFolder() {
-  const QString folder = TSysContext::Started() ? SysInfo().UserObjFolder() : QString();
+QString UserPartFolder(const TCoreContext &aContext) {
+  const TSysInfo *sys = SysInfoOf(aContext);
+  const QString folder = sys ? sys->UserObjFolder() : QString();
   return folder.isEmpty() ? QStringLiteral(".") : folder;
 }
 
-void Show(const QString &aText) {
-  MessageBox().Show(aText, ProgramTitle(), TMsgButtons::mbOK);
+void Show(const TCoreContext &aContext, const QString &aText) {
+  MessageBox().Show(aText, ProgramTitle(aContext), TMsgButtons::mbOK);
 }
 
 // A new name for a part file in aFolder: a temporary file is made there
@@ -78,10 +79,11 @@ bool ObjectGroupingExecute(TMouseEventHandler &aHandler, TMultiTrac *aTrac,
   for (int n = 0; n < aTrac->Count(); ++n)
     if (TCommonObj *obj = aTrac->GetObjs(n)) selected.push_back(obj);
   if (selected.size() < 2) return false;
+  TCoreContext &context = aHandler.Context();
 
   // The document is made empty, whatever file a palette choice or a drop
   // left for the next object.
-  CreatingFileName().clear();
+  context.CreatingFileName.clear();
   author->ObjectGroup();
   auto *doc = dynamic_cast<TLmCompo *>(author->GroupObj());
   IUserPartDoc *part = Supports<IUserPartDoc>(author->GroupObj());
@@ -105,10 +107,10 @@ bool ObjectGroupingExecute(TMouseEventHandler &aHandler, TMultiTrac *aTrac,
   for (TCommonObj *copy : copies)
     Shift(copy, -dx, -dy);
 
-  const QString folder = UserPartFolder();
+  const QString folder = UserPartFolder(context);
   const QString path = NewPartFileName(folder);
   if (path.isEmpty()) {
-    Show(msg::GroupFolderFailed(QDir::toNativeSeparators(folder)));
+    Show(context, msg::GroupFolderFailed(QDir::toNativeSeparators(folder)));
     return false;
   }
   const QString bare = QFileInfo(path).fileName();
@@ -121,9 +123,9 @@ bool ObjectGroupingExecute(TMouseEventHandler &aHandler, TMultiTrac *aTrac,
   const TRect outline = part->Outline();
   if (!doc->SaveToFile(path, QString())) return false; // the writer said why
 
-  CreatingFileName() = path;
+  context.CreatingFileName = path;
   TCommonObj *group = aHandler.CreateObject(kinds::UserPart.toString(), page);
-  CreatingFileName().clear();
+  context.CreatingFileName.clear();
   // A running extraction of the part's media reads the file: it ends
   // before the file goes.
   if (TTempFileList::Constructed()) TTempFileList::Get().WaitThread();
@@ -131,7 +133,7 @@ bool ObjectGroupingExecute(TMouseEventHandler &aHandler, TMultiTrac *aTrac,
   IUserPartDoc *made = Supports<IUserPartDoc>(group);
   if (!group || !made || made->IsNewObj()) {
     if (group) page->RemoveObj(group);
-    Show(msg::GroupNotMade(QDir::toNativeSeparators(path)));
+    Show(context, msg::GroupNotMade(QDir::toNativeSeparators(path)));
     return false;
   }
 
@@ -178,8 +180,8 @@ bool ObjectGroupReleaseExecute(TMouseEventHandler &aHandler, TCommonObj *aGroup)
   return true;
 }
 
-void DeleteGroupFiles(const QStringList &aGroupFiles) {
-  const QString folder = UserPartFolder();
+void DeleteGroupFiles(const TCoreContext &aContext, const QStringList &aGroupFiles) {
+  const QString folder = UserPartFolder(aContext);
   for (const QString &name : aGroupFiles)
     QFile::remove(folder + u'/' + name);
 }

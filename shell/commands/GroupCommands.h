@@ -8,6 +8,7 @@
 namespace lumora {
 
 class TCommonObj;
+class TCoreContext;
 class TMouseEventHandler;
 class TMultiTrac;
 
@@ -29,7 +30,8 @@ bool ObjectGroupingExecute(TMouseEventHandler &aHandler, TMultiTrac *aTrac,
 // Puts copies of aGroup's objects on the page under aHandler and removes
 // the group. False when aGroup is no user part of that page.
 bool ObjectGroupReleaseExecute(TMouseEventHandler &aHandler, TCommonObj *aGroup);
-// Deletes the files named in aGroupFiles from the user-part folder.
-void DeleteGroupFiles(const QStringList &aGroupFiles);
+// Deletes the files named in aGroupFiles from the user-part folder of
+// aContext.
+void DeleteGroupFiles(const TCoreContext &aContext, const QStringList &aGroupFiles);
 
 } // namespace lumora

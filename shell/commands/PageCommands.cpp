@@ -22,8 +22,9 @@ namespace lumora {
 
 namespace {
 
-void ClearMediator() {
-  if (TSysContext::Started() && SysInfo().BtnMediator) SysInfo().BtnMediator->ClearState(false);
+void ClearMediator(const TCoreContext &aContext) {
+  if (const TSysInfo *sys = SysInfoOf(aContext); sys && sys->BtnMediator)
+    sys->BtnMediator->ClearState(false);
 }
 
 bool AskWithCloseDialog(const QString &aMessage) {
@@ -31,8 +32,8 @@ bool AskWithCloseDialog(const QString &aMessage) {
   return dialog.Execute() == TCloseResult::crOK;
 }
 
-int AskPageNo(int aPage, int aCount) {
-  TPageNoDlg dialog(nullptr, aPage);
+int AskPageNo(const TCoreContext &aContext, int aPage, int aCount) {
+  TPageNoDlg dialog(nullptr, aPage, WindowColor(aContext));
   dialog.NoEdit->SetMaxValue(aCount);
   if (dialog.exec() == TPageNoDlg::kCancel) return -1;
   return dialog.NoEdit->Value();
@@ -41,22 +42,25 @@ int AskPageNo(int aPage, int aCount) {
 // The page questions, kept in the program's context so that a test's
 // replacement goes with its reset.
 struct TPagePrompts {
+  explicit TPagePrompts(const TCoreContext &aContext)
+      : PageNo([&aContext](int aPage, int aCount) { return AskPageNo(aContext, aPage, aCount); }) {}
   TPageDeletePrompt Delete = AskWithCloseDialog;
-  TPageNoPrompt PageNo = AskPageNo;
+  TPageNoPrompt PageNo;
 };
 
-TPagePrompts &PagePrompts() {
-  return TCoreContext::Get().Need<TPagePrompts>();
+TPagePrompts &PagePrompts(TCoreContext &aContext) {
+  if (TPagePrompts *prompts = aContext.Find<TPagePrompts>()) return *prompts;
+  return aContext.Put(std::make_unique<TPagePrompts>(aContext));
 }
 
 } // namespace
 
-TPageDeletePrompt &PageDeletePrompt() {
-  return PagePrompts().Delete;
+TPageDeletePrompt &PageDeletePrompt(TCoreContext &aContext) {
+  return PagePrompts(aContext).Delete;
 }
 
-TPageNoPrompt &PageNoPrompt() {
-  return PagePrompts().PageNo;
+TPageNoPrompt &PageNoPrompt(TCoreContext &aContext) {
+  return PagePrompts(aContext).PageNo;
 }
 
 QString PageDeleteMessage(bool aJump, int aJumpPage, int aPage) {
@@ -71,8 +75,9 @@ bool IsSavedPagesBook(const TMetaBook &aBook) {
 }
 
 void PageListUpdate(TMetaBook &aBook) {
-  ClearMediator();
-  IPaletteWindow *palette = PaletteWindow();
+  const TCoreContext &context = ContextOf(aBook);
+  ClearMediator(context);
+  IPaletteWindow *palette = PaletteWindow(context);
   if (palette && palette->Showing())
     palette->SetPageList(QString::fromUtf16(kPageListTitle), aBook.Page());
 }
@@ -99,7 +104,7 @@ void CommonPageExecute(TMetaBook &aBook, TMouseEventHandler &aHandler) {
 
 void PageSelectExecute(TMetaBook &aBook, TMouseEventHandler &aHandler, int aPage) {
   aBook.SetPage(aPage);
-  ClearMediator();
+  ClearMediator(aHandler.Context());
   RepaintPage(aHandler);
 }
 
@@ -107,7 +112,8 @@ void GotoPage(TMetaBook &aBook, TMouseEventHandler &aHandler, int aPage) {
   // Through the page-select command where there is one, so that the menu
   // filter holds for it as for the other commands (no page change in link
   // mode or while the property box shows).
-  if (TCommandModule *module = CommandModule(); module && &aBook == CurrentBook())
+  const TCoreContext &context = aHandler.Context();
+  if (TCommandModule *module = CommandModule(context); module && &aBook == CurrentBook(context))
     if (TAction *select = module->Actions().Action(QStringLiteral("PageSelect"))) {
       select->SetTag(aPage);
       select->Execute();
@@ -120,8 +126,8 @@ void NewPageExecute(TAuthorBook &aBook, TMouseEventHandler &aHandler) {
   aBook.AddPage();
   RepaintPage(aHandler);
   PageListUpdate(aBook);
-  if (IPaletteWindow *palette = PaletteWindow()) palette->RepaintThumbs();
-  CloseDlgRequest() = true;
+  if (IPaletteWindow *palette = PaletteWindow(aHandler.Context())) palette->RepaintThumbs();
+  CloseDlgRequest(aHandler.Context()) = true;
 }
 
 bool RemovePageExecute(TAuthorBook &aBook, TMouseEventHandler &aHandler) {
@@ -130,23 +136,24 @@ bool RemovePageExecute(TAuthorBook &aBook, TMouseEventHandler &aHandler) {
   int jumpPage = 0;
   TCommonObj *jump = nullptr;
   const bool warn = aBook.IsCanPageDelete(jumpPage, jump);
-  if (!PageDeletePrompt()(PageDeleteMessage(warn, jumpPage, page))) return false;
+  TCoreContext &context = aHandler.Context();
+  if (!PageDeletePrompt(context)(PageDeleteMessage(warn, jumpPage, page))) return false;
   if (warn)
     if (auto *action = dynamic_cast<TActionObj *>(jump)) action->ActParam.Text.clear();
-  IPaletteWindow *palette = PaletteWindow();
+  IPaletteWindow *palette = PaletteWindow(context);
   if (palette) palette->EraseActive1();
-  if (TSysContext::Started())
-    if (IAdsorbMap *snap = SysInfo().Adsorb()) snap->ClosePage();
+  if (TSysInfo *sys = SysInfoOf(context))
+    if (IAdsorbMap *snap = sys->Adsorb()) snap->ClosePage();
   aBook.RemovePage(page);
   PageListUpdate(aBook);
   RepaintPage(aHandler);
-  CloseDlgRequest() = true;
+  CloseDlgRequest(context) = true;
   if (palette && aBook.Count() <= 2) palette->RepaintThumbs();
   return true;
 }
 
 void PageNoExecute(TMetaBook &aBook, TMouseEventHandler &aHandler) {
-  const int page = PageNoPrompt()(aBook.Page(), aBook.Count());
+  const int page = PageNoPrompt(aHandler.Context())(aBook.Page(), aBook.Count());
   if (page < 0) return;
   GotoPage(aBook, aHandler, page);
   PageListUpdate(aBook);

@@ -9,18 +9,19 @@
 namespace lumora {
 
 class TAuthorBook;
+class TCoreContext;
 class TMetaBook;
 class TMouseEventHandler;
 
 // Asks whether to go on with aMessage (the close dialog with a message);
 // true when confirmed. Replaceable in tests; kept in the program context.
 using TPageDeletePrompt = std::function<bool(const QString &aMessage)>;
-TPageDeletePrompt &PageDeletePrompt();
+TPageDeletePrompt &PageDeletePrompt(TCoreContext &aContext);
 // Asks for a page number between 1 and aCount, starting at aPage (the
 // page-number dialog); answers the number, or -1 when cancelled.
 // Replaceable in tests; kept in the program context.
 using TPageNoPrompt = std::function<int(int aPage, int aCount)>;
-TPageNoPrompt &PageNoPrompt();
+TPageNoPrompt &PageNoPrompt(TCoreContext &aContext);
 
 // The message of the delete question: the warning when a page jump leads to
 // the last page (aJumpPage: the page it lies on), else the plain question

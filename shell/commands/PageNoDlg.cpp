@@ -9,15 +9,14 @@
 
 #include "platform/graphics/Color.h"
 #include "shell/controls/XSpinEdit.h"
-#include "shell/modes/ModeCreator.h"
 
 namespace lumora {
 
-TPageNoDlg::TPageNoDlg(QWidget *aOwner, int aPage) : QDialog(aOwner) {
+TPageNoDlg::TPageNoDlg(QWidget *aOwner, int aPage, TColor aWindowColor) : QDialog(aOwner) {
   setWindowTitle(QStringLiteral("ページ指定"));
   setWindowFlags(Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
   QPalette colours = palette();
-  colours.setColor(QPalette::Window, ToQColor(WindowColor()));
+  colours.setColor(QPalette::Window, ToQColor(aWindowColor));
   setPalette(colours);
   setAutoFillBackground(true);
 

@@ -3,6 +3,8 @@
 // OK and Cancel.
 #include <QDialog>
 
+#include "platform/graphics/Color.h"
+
 class QLabel;
 class QPushButton;
 
@@ -17,9 +19,9 @@ public:
   static constexpr int kOK = 1;
   static constexpr int kCancel = 2;
 
-  // A tool window in the program's window colour, the edit showing aPage
-  // (at least 1).
-  TPageNoDlg(QWidget *aOwner, int aPage);
+  // A tool window in the program's window colour aWindowColor, the edit
+  // showing aPage (at least 1).
+  TPageNoDlg(QWidget *aOwner, int aPage, TColor aWindowColor);
   ~TPageNoDlg() override;
 
   // OK and Cancel close the dialog with their results.

@@ -48,9 +48,9 @@ QKeySequence Keys(int aKey, Qt::KeyboardModifiers aMods = Qt::ControlModifier) {
   return QKeySequence(QKeyCombination(aMods, Qt::Key(aKey)));
 }
 
-TMouseEventHandler *GrabHandler() {
-  return TSysContext::Started() ? dynamic_cast<TMouseEventHandler *>(SysInfo().GrabHandle())
-                                : nullptr;
+// The mouse handler of the system state aSys (none without it).
+TMouseEventHandler *GrabHandler(const TSysInfo *aSys) {
+  return aSys ? dynamic_cast<TMouseEventHandler *>(aSys->GrabHandle()) : nullptr;
 }
 
 // Removes the menu bar's items and frees the menus it owns.
@@ -67,10 +67,10 @@ bool IsPicButton(QObject *aComponent) {
 
 } // namespace
 
-TUserAction::TUserAction(QObject *aOwner)
-    : QObject(aOwner), FMenuActionManager(new QObject(this)), FStampList(new QObject(this)),
-      FPopupActionList(new QObject(this)), FArrowKeyHandler(new QObject(this)),
-      FDummyMediator(TButtonMediator::Create()) {
+TUserAction::TUserAction(TCoreContext &aContext, QObject *aOwner)
+    : QObject(aOwner), FContext(aContext), FMenuActionManager(new QObject(this)),
+      FStampList(new QObject(this)), FPopupActionList(new QObject(this)),
+      FArrowKeyHandler(new QObject(this)), FDummyMediator(TButtonMediator::Create()) {
   FMenuActionManager->setObjectName(QStringLiteral("MenuActionManager"));
   FStampList->setObjectName(QStringLiteral("StampList"));
   FPopupActionList->setObjectName(QStringLiteral("PopupActionList"));
@@ -85,10 +85,14 @@ TUserAction::TUserAction(QObject *aOwner)
   RegisterActions();
 }
 
+TSysInfo *TUserAction::Sys() const {
+  return SysInfoOf(FContext);
+}
+
 TUserAction::~TUserAction() {
-  DeleteGroupFiles(ObjectGroupList);
+  DeleteGroupFiles(FContext, ObjectGroupList);
   for (TAction *action : FActions)
-    UnregisterCommandAction(action);
+    UnregisterCommandAction(FContext, action);
   // The menus' items follow the actions: they go first.
   if (FMainMenuBar) ClearMenuBar(FMainMenuBar);
   FPopupMenu.reset();
@@ -293,7 +297,7 @@ void TUserAction::CreateActions() {
 
 void TUserAction::RegisterActions() {
   for (TAction *action : FActions)
-    RegisterCommandAction(action);
+    RegisterCommandAction(FContext, action);
 }
 
 TAction *TUserAction::Action(const QString &aName) const {
@@ -354,7 +358,7 @@ void TUserAction::FollowPaletteList(TAction *aAction) {
 }
 
 bool TUserAction::PropertyShowing() const {
-  auto *author = dynamic_cast<TAuthorHandler *>(GrabHandler());
+  auto *author = dynamic_cast<TAuthorHandler *>(GrabHandler(Sys()));
   return author && author->PropServ() && author->PropServ()->Showing();
 }
 
@@ -366,7 +370,7 @@ void TUserAction::MenuActionManagerExecute(TAction *aAction, bool &aHandled) {
   }
   const QString name = aAction->Name();
   if (name == QStringLiteral("ClearSelect")) return;
-  TMouseEventHandler *handler = GrabHandler();
+  TMouseEventHandler *handler = GrabHandler(Sys());
   if (handler && handler->ObjMode() == omLink) {
     aHandled = true;
     if (name == QStringLiteral("ObjLink")) {
@@ -384,7 +388,7 @@ void TUserAction::MenuActionManagerExecute(TAction *aAction, bool &aHandled) {
   }
   if (PropertyShowing()) {
     aHandled = true;
-    if (TButtonMediator *own = SysInfo().BtnMediator) own->ClearState(false);
+    if (TButtonMediator *own = Sys() ? Sys()->BtnMediator : nullptr) own->ClearState(false);
     if (handler) handler->CreateNormalEvent();
     return;
   }
@@ -395,9 +399,10 @@ void TUserAction::MenuActionManagerExecute(TAction *aAction, bool &aHandled) {
 }
 
 void TUserAction::RepaintObjects() {
-  IModeCreator *author = TSysContext::Started() ? SysInfo().AuthorCreator : nullptr;
+  TSysInfo *sys = Sys();
+  IModeCreator *author = sys ? sys->AuthorCreator : nullptr;
   if (author && author->WindowShowing()) {
-    if (auto *base = dynamic_cast<TBaseForm *>(SysInfo().ObjBase())) {
+    if (auto *base = dynamic_cast<TBaseForm *>(sys->ObjBase())) {
       base->DropPageCache();
       base->update();
     }
@@ -754,9 +759,10 @@ void TUserAction::Enable(const QString &aName, bool aValue) {
 }
 
 void TUserAction::PopupMenu1Popup(QPoint aPos) {
-  if (!TSysContext::Started() || SysInfo().GrabState() == gsKeyin) return;
+  const TSysInfo *sys = Sys();
+  if (!sys || sys->GrabState() == gsKeyin) return;
   ClearPopupObj();
-  TMouseEventHandler *handler = GrabHandler();
+  TMouseEventHandler *handler = GrabHandler(sys);
   TCustomEvent *state = handler ? handler->MouseEvent() : nullptr;
   if (auto *multi = dynamic_cast<TCustomMultiObjEvent *>(state); multi && multi->MultiTrac())
     FPopupTrac = multi->MultiTrac();
@@ -770,7 +776,7 @@ void TUserAction::PopupMenu1Popup(QPoint aPos) {
   Enable(QStringLiteral("ObjPaste"), clip);
   const QMimeData *data = clip ? QGuiApplication::clipboard()->mimeData() : nullptr;
   Enable(QStringLiteral("ObjTextTablePaste"), clip && data && data->hasText());
-  TMetaBook *book = CurrentBook();
+  TMetaBook *book = CurrentBook(FContext);
   Enable(QStringLiteral("DeletePage"), book && book->Page() != 0);
 
   for (QAction *item : PopupMenu()->actions()) {
@@ -780,7 +786,7 @@ void TUserAction::PopupMenu1Popup(QPoint aPos) {
     if (caption == StripHotkey(QStringLiteral("元に戻す(&U)")))
       action->SetEnabled(true);
     else if (caption == QStringLiteral("プロパティ"))
-      action->SetEnabled(FPopupObj || FPopupTrac || SysInfo().GrabState() == gsNormal);
+      action->SetEnabled(FPopupObj || FPopupTrac || sys->GrabState() == gsNormal);
   }
 
   const char *set = FPopupTrac ? "PopupMenuSet3" : FPopupObj ? "PopupMenuSet2" : "PopupMenuSet1";
@@ -842,11 +848,11 @@ void TUserAction::SetMenuBarsEnabled(bool aValue) {
 void TUserAction::MainMenuDisable() {
   Enable(QStringLiteral("ObjCut"), false);
   Enable(QStringLiteral("ObjCopy"), false);
-  if (TSysContext::Started() && SysInfo().SysMode() == smAuthor) SetMenuBarsEnabled(false);
+  if (const TSysInfo *sys = Sys(); sys && sys->SysMode() == smAuthor) SetMenuBarsEnabled(false);
 }
 
 void TUserAction::MainMenuEnable() {
-  if (TSysContext::Started() && SysInfo().SysMode() == smAuthor) SetMenuBarsEnabled(true);
+  if (const TSysInfo *sys = Sys(); sys && sys->SysMode() == smAuthor) SetMenuBarsEnabled(true);
 }
 
 // ---- Mediator ----
@@ -866,7 +872,7 @@ TButtonMediator *TUserAction::BtnMediator() const {
   // None given: the active window's, which the author and presentation
   // windows install in the system state when they show.
   if (!current || current == FDummyMediator)
-    if (TButtonMediator *active = ProgramButtonMediator()) return active;
+    if (TButtonMediator *active = Sys() ? Sys()->BtnMediator : nullptr) return active;
   if (current) return dynamic_cast<TButtonMediator *>(current.get());
   return FDummyMediator.get();
 }

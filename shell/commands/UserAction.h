@@ -39,14 +39,18 @@ namespace lumora {
 class TAction;
 class TButtonMediator;
 class TCommonObj;
+class TCoreContext;
 class TFontDialog;
 class TMediator;
 class TMultiTrac;
+class TSysInfo;
 
 class TUserAction : public QObject {
   Q_OBJECT
 public:
-  explicit TUserAction(QObject *aOwner = nullptr);
+  // The commands of the program context aContext, which they must not
+  // outlive.
+  explicit TUserAction(TCoreContext &aContext, QObject *aOwner = nullptr);
   ~TUserAction() override;
   TUserAction(const TUserAction &) = delete;
   TUserAction &operator=(const TUserAction &) = delete;
@@ -195,6 +199,10 @@ private:
   void PopupSet3();
   void Enable(const QString &aName, bool aValue);
   void SetMenuBarsEnabled(bool aValue);
+  // The system state of the commands' context; null when it keeps none.
+  TSysInfo *Sys() const;
+
+  TCoreContext &FContext;
 
   QObject *FMenuActionManager;
   QObject *FStampList;

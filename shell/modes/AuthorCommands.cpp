@@ -22,89 +22,101 @@ namespace lumora {
 
 namespace {
 
-QString BookFilter() {
-  return QStringLiteral("%1 (*.lmm)").arg(ProgramTitle());
+QString BookFilter(const TCoreContext &aContext) {
+  return QStringLiteral("%1 (*.lmm)").arg(ProgramTitle(aContext));
 }
 
 // The save dialog and the close prompt, kept in the program's context so
 // that a test's replacement goes with its reset.
 struct TDocumentPrompts {
-  TSaveFileDialog SaveFileDialog = [](const QString &aSuggested) {
-    return AskSaveFileName(nullptr, QStringLiteral("名前を付けて保存"), aSuggested, BookFilter());
-  };
+  explicit TDocumentPrompts(const TCoreContext &aContext)
+      : SaveFileDialog([&aContext](const QString &aSuggested) {
+          return AskSaveFileName(nullptr, QStringLiteral("名前を付けて保存"), aSuggested,
+                                 BookFilter(aContext));
+        }) {}
+  TSaveFileDialog SaveFileDialog;
   TClosePrompt ClosePrompt = [] { return TCloseOKDlg().Execute(); };
 };
 
-TDocumentPrompts &DocumentPrompts() {
-  return TCoreContext::Get().Need<TDocumentPrompts>();
+TDocumentPrompts &DocumentPrompts(TCoreContext &aContext) {
+  if (TDocumentPrompts *prompts = aContext.Find<TDocumentPrompts>()) return *prompts;
+  return aContext.Put(std::make_unique<TDocumentPrompts>(aContext));
+}
+
+// The mouse handler of the system state aSys (none without it).
+TMouseEventHandler *Handler(const TSysInfo *aSys) {
+  return aSys ? dynamic_cast<TMouseEventHandler *>(aSys->GrabHandle()) : nullptr;
 }
 
 } // namespace
 
-TSaveFileDialog &SaveFileDialog() {
-  return DocumentPrompts().SaveFileDialog;
+TSaveFileDialog &SaveFileDialog(TCoreContext &aContext) {
+  return DocumentPrompts(aContext).SaveFileDialog;
 }
 
-TClosePrompt &ClosePrompt() {
-  return DocumentPrompts().ClosePrompt;
+TClosePrompt &ClosePrompt(TCoreContext &aContext) {
+  return DocumentPrompts(aContext).ClosePrompt;
 }
 
-bool CloseRequested() {
-  const IAuthorUndo *undo = AuthorUndo();
-  return CloseDlgRequest() || (undo && undo->Count() > 0);
+bool CloseRequested(TCoreContext &aContext) {
+  const IAuthorUndo *undo = AuthorUndo(aContext);
+  return CloseDlgRequest(aContext) || (undo && undo->Count() > 0);
 }
 
 bool SaveBookAs(TMetaBook &aBook, const QString &aFile) {
   if (aFile.isEmpty()) return false;
-  if (TSysContext::Started())
-    if (auto *handler = dynamic_cast<TMouseEventHandler *>(SysInfo().GrabHandle())) {
-      handler->ClearActive();
-      handler->CreateNormalEvent();
-    }
+  TCoreContext &context = ContextOf(aBook);
+  TSysInfo *sys = SysInfoOf(context);
+  if (TMouseEventHandler *handler = Handler(sys)) {
+    handler->ClearActive();
+    handler->CreateNormalEvent();
+  }
   aBook.Param.Text = QFileInfo(aFile).fileName();
   if (!aBook.SaveToFile(aFile, QString())) return false;
-  if (TSysContext::Started()) SysInfo().FileName = aFile;
-  CloseDlgRequest() = false;
-  if (IAuthorUndo *undo = AuthorUndo()) undo->Clear();
+  if (sys) sys->FileName = aFile;
+  CloseDlgRequest(context) = false;
+  if (IAuthorUndo *undo = AuthorUndo(context)) undo->Clear();
   return true;
 }
 
-bool SaveCurrentBookAs() {
-  TMetaBook *book = CurrentBook();
+bool SaveCurrentBookAs(TCoreContext &aContext) {
+  TMetaBook *book = CurrentBook(aContext);
   if (!book) return false;
-  QString suggested = TSysContext::Started() ? SysInfo().FileName : QString();
+  const TSysInfo *sys = SysInfoOf(aContext);
+  QString suggested = sys ? sys->FileName : QString();
   if (suggested.isEmpty())
     suggested = QDir(GetDialogFolder()).filePath(QStringLiteral("New File.lmm"));
-  const QString file = SaveFileDialog()(suggested);
+  const QString file = SaveFileDialog(aContext)(suggested);
   return !file.isEmpty() && SaveBookAs(*book, file);
 }
 
-bool SaveCurrentBook() {
-  TMetaBook *book = CurrentBook();
+bool SaveCurrentBook(TCoreContext &aContext) {
+  TMetaBook *book = CurrentBook(aContext);
   if (!book) return false;
-  const QString own = TSysContext::Started() ? SysInfo().FileName : QString();
-  const bool saved =
-      !own.isEmpty() && QFileInfo(own).isFile() ? SaveBookAs(*book, own) : SaveCurrentBookAs();
-  if (TSysContext::Started() && SysInfo().BtnMediator) SysInfo().BtnMediator->ClearState(false);
+  TSysInfo *sys = SysInfoOf(aContext);
+  const QString own = sys ? sys->FileName : QString();
+  const bool saved = !own.isEmpty() && QFileInfo(own).isFile() ? SaveBookAs(*book, own)
+                                                               : SaveCurrentBookAs(aContext);
+  if (sys && sys->BtnMediator) sys->BtnMediator->ClearState(false);
   return saved;
 }
 
-bool CloseDlg(bool aDlg) {
-  if (!aDlg || !CloseRequested()) return true;
-  switch (ClosePrompt()()) {
+bool CloseDlg(TCoreContext &aContext, bool aDlg) {
+  if (!aDlg || !CloseRequested(aContext)) return true;
+  switch (ClosePrompt(aContext)()) {
   case TCloseResult::crOK: {
-    const bool exec = TSysContext::Started() && SysInfo().SysMode() == smExec;
-    if (exec) {
-      if (IModeCreator *author = SysInfo().AuthorCreator) author->EnterMode();
+    TSysInfo *sys = SysInfoOf(aContext);
+    if (sys && sys->SysMode() == smExec) {
+      if (IModeCreator *author = sys->AuthorCreator) author->EnterMode();
       return false;
     }
-    const bool saved = SaveCurrentBookAs();
-    CloseDlgRequest() = !saved;
+    const bool saved = SaveCurrentBookAs(aContext);
+    CloseDlgRequest(aContext) = !saved;
     return saved;
   }
   case TCloseResult::crNo:
-    CloseDlgRequest() = false;
-    if (IAuthorUndo *undo = AuthorUndo()) undo->Clear();
+    CloseDlgRequest(aContext) = false;
+    if (IAuthorUndo *undo = AuthorUndo(aContext)) undo->Clear();
     return true;
   case TCloseResult::crCancel:
     break;
@@ -112,27 +124,33 @@ bool CloseDlg(bool aDlg) {
   return false;
 }
 
-TAuthorCommands::TAuthorCommands(std::function<void()> aAfterSave, std::function<void()> aQuit) {
-  const auto add = [this](const QString &aName, const QString &aHint, std::function<void()> aRun) {
-    if (CommandAction(aName)) return; // the command module has its own
-    FActions.push_back(NewCommandAction(aName, std::move(aRun)));
+bool CloseDlg(bool aDlg) {
+  // The book menu's command, made where the context is at hand, asks so.
+  return CloseDlg(TCoreContext::Get(), aDlg);
+}
+
+TAuthorCommands::TAuthorCommands(TCoreContext &aContext, std::function<void()> aAfterSave,
+                                 std::function<void()> aQuit)
+    : FContext(aContext) {
+  const auto add = [this, &aContext](const QString &aName, const QString &aHint,
+                                     std::function<void()> aRun) {
+    if (CommandAction(aContext, aName)) return; // the command module has its own
+    FActions.push_back(NewCommandAction(aContext, aName, std::move(aRun)));
     FActions.back()->SetHint(aHint);
   };
   add(QStringLiteral("FileSave"), QStringLiteral("上書き保存|ファイルを上書き保存する"),
-      [aAfterSave] {
-        if (SaveCurrentBook() && aAfterSave) aAfterSave();
+      [this, aAfterSave] {
+        if (SaveCurrentBook(FContext) && aAfterSave) aAfterSave();
       });
-  add(QStringLiteral("Quit"), QStringLiteral("終了|アプリケーションを終了する"), [aQuit] {
-    if (TSysContext::Started())
-      if (auto *handler = dynamic_cast<TMouseEventHandler *>(SysInfo().GrabHandle()))
-        handler->CreateNormalEvent();
+  add(QStringLiteral("Quit"), QStringLiteral("終了|アプリケーションを終了する"), [this, aQuit] {
+    if (TMouseEventHandler *handler = Handler(SysInfoOf(FContext))) handler->CreateNormalEvent();
     if (aQuit) aQuit();
   });
 }
 
 TAuthorCommands::~TAuthorCommands() {
   for (const std::unique_ptr<TAction> &action : FActions)
-    UnregisterCommandAction(action.get());
+    UnregisterCommandAction(FContext, action.get());
 }
 
 } // namespace lumora

@@ -32,6 +32,7 @@
 #include "shell/controls/ButtonMediator.h"
 #include "shell/controls/PicButton.h"
 #include "shell/controls/ProgramTitle.h"
+#include "shell/controls/ShellContext.h"
 #include "shell/controls/ToolGlyphs.h"
 #include "shell/input/MouseHandler.h"
 #include "shell/input/PaletteChoice.h"
@@ -197,7 +198,7 @@ TSysInfo *TAuthorForm::Sys() const {
 }
 
 TAuthorForm::TAuthorForm(TCoreContext &aContext, TBaseForm *aBase)
-    : TModeForm(aBase), FContext(aContext) {
+    : TModeForm(aContext, aBase), FContext(aContext) {
   setObjectName(QStringLiteral("AuthorForm"));
   resize(1016, 740);
   BuildPanels();
@@ -205,7 +206,7 @@ TAuthorForm::TAuthorForm(TCoreContext &aContext, TBaseForm *aBase)
 
   // The program-wide window colour on the form and its bars; the page area
   // in the base form's colour.
-  const TColor color = WindowColor();
+  const TColor color = WindowColor(FContext);
   SetColor(this, color);
   SetColor(ActionMainMenuBar1, color);
   SetColor(StatusBar, color);
@@ -223,7 +224,7 @@ TAuthorForm::TAuthorForm(TCoreContext &aContext, TBaseForm *aBase)
   LineColor = initial.LineColor;
   FaceColor = initial.FaceColor;
 
-  setWindowTitle(ProgramTitle());
+  setWindowTitle(ProgramTitle(FContext));
   ResourceSW = false;
   InstallHomeRect();
   UpdateConstrains(kMinWidth, kMinHeight);
@@ -408,7 +409,8 @@ void TAuthorForm::RegisterButtons() {
       {NextPageBtn, u"NextPage", omNon, 0, false},
   };
   for (const TEntry &entry : entries) {
-    TAction *action = entry.Action ? CommandAction(QString::fromUtf16(entry.Action)) : nullptr;
+    TAction *action =
+        entry.Action ? CommandAction(FContext, QString::fromUtf16(entry.Action)) : nullptr;
     if (entry.Force)
       FBtnMediator->AddForce(entry.Button, action, entry.Mode, entry.Group);
     else
@@ -437,7 +439,7 @@ void TAuthorForm::RegisterButtons() {
   onUp(ReferLineButton, [this] { ReferButtonMouseUp(); });
 
   // Outside the mediator: the block-program button.
-  TAction *programming = CommandAction(QStringLiteral("ProgrammingObj"));
+  TAction *programming = CommandAction(FContext, QStringLiteral("ProgrammingObj"));
   ProgrammingBtn->SetAction(programming);
   if (!programming) ProgrammingBtn->SetEnabled(false);
 }
@@ -528,7 +530,7 @@ TScrollBoxModel TAuthorForm::CurrentBox() const {
 }
 
 void TAuthorForm::FormResize() {
-  TMetaBook *book = CurrentBook();
+  TMetaBook *book = CurrentBook(FContext);
   if (!FBase || !book || FLayingOut) return;
   FLayingOut = true;
   setUpdatesEnabled(false);
@@ -572,15 +574,16 @@ void TAuthorForm::FormResize() {
     sys->SetZoom(zoom);
   }
   if (rezoomed && page) {
-    if (TOpenAuthorPage *opener = AuthorPageOpener()) {
+    const TShellContext *shell = ShellContextIfAny(FContext);
+    if (TOpenAuthorPage *opener = shell ? shell->PageOpener : nullptr) {
       opener->Open(page);
       sys->OpenAdsorb(page);
     }
     // The undo steps hold the places of the old zoom, which the objects no
     // longer have: they go, and the changes they stood for are still asked
     // about before the book is closed.
-    if (IAuthorUndo *undo = AuthorUndo(); undo && undo->Count() > 0) {
-      CloseDlgRequest() = true;
+    if (IAuthorUndo *undo = AuthorUndo(FContext); undo && undo->Count() > 0) {
+      CloseDlgRequest(FContext) = true;
       undo->Clear();
     }
   }
@@ -590,7 +593,7 @@ void TAuthorForm::FormResize() {
     FBase->DropPageCache();
     FBase->update();
   }
-  if (IPaletteWindow *palette = PaletteWindowIfMade(); palette && palette->Showing())
+  if (IPaletteWindow *palette = PaletteWindowIfMade(FContext); palette && palette->Showing())
     palette->GoHomePosition();
   FLayingOut = false;
 }
@@ -605,11 +608,12 @@ void TAuthorForm::TakeBase() {
 }
 
 void TAuthorForm::PagePaint() {
-  TMetaBook *book = CurrentBook();
+  TMetaBook *book = CurrentBook(FContext);
   const QString page = book ? book->StrPage() : QString();
   StatusPanel0->setText(page);
   const QString file = book ? QFileInfo(book->Param.Text).fileName() : QString();
-  setWindowTitle(ProgramTitle() + QStringLiteral("  《") + file + QStringLiteral("》 ") + page);
+  setWindowTitle(ProgramTitle(FContext) + QStringLiteral("  《") + file + QStringLiteral("》 ") +
+                 page);
   StatusPanel2->setText(ResourceMeter());
 }
 
@@ -673,13 +677,13 @@ void TAuthorForm::FaceClMouseUp() {
     FOpenColorParette = true;
     return;
   }
-  ExecuteCommand(QStringLiteral("ColorPick"));
+  ExecuteCommand(FContext, QStringLiteral("ColorPick"));
   FOpenColorParette = false;
 }
 
 void TAuthorForm::ReferButtonMouseUp() {
   if (ReferLineButton->State() != bsDown) return;
-  TMouseEventHandler *handler = PageHandler();
+  TMouseEventHandler *handler = OwnPageHandler();
   if (!handler) return;
   auto *pool = dynamic_cast<TCustomCompo *>(handler->Root());
   TCommonObj *line = nullptr;
@@ -709,12 +713,12 @@ void TAuthorForm::StatusBarMouseUp(Qt::KeyboardModifiers aShift) {
   try {
     FContext.Classes().SavePaletteList();
   } catch (const Exception &e) {
-    ShowMessage(e.Message());
+    ShowOwnMessage(e.Message());
   }
 }
 
 void TAuthorForm::MemoDblClick(int aNo) {
-  TMetaBook *book = CurrentBook();
+  TMetaBook *book = CurrentBook(FContext);
   TCommonObj *memo = book ? book->GetSysObj(aNo) : nullptr;
   if (!memo) return;
   QObject *pict = aNo == 0 ? Memo1BackPict : Memo2BackPict;
@@ -738,17 +742,17 @@ void TAuthorForm::showEvent(QShowEvent *aEvent) {
   if (FBtnMediator) FBtnMediator->ClearState(false);
   setAcceptDrops(true);
   TakeBase();
-  if (TMetaBook *book = CurrentBook())
+  if (TMetaBook *book = CurrentBook(FContext))
     Anchor->setGeometry(book->WinWidth - 5, book->WinHeight - 5, 5, 5);
   FormResize();
   PagePaint();
-  ExecuteCommand(QStringLiteral("RecentFiles"));
+  ExecuteCommand(FContext, QStringLiteral("RecentFiles"));
 }
 
 bool TAuthorForm::FormCloseQuery() {
   bool answer = CloseDlg ? CloseDlg(CanQuit) : true;
   if (answer) {
-    if (IPaletteWindow *palette = PaletteWindowIfMade()) palette->Close();
+    if (IPaletteWindow *palette = PaletteWindowIfMade(FContext)) palette->Close();
     if (CloseColorPicker) CloseColorPicker();
   }
   FCanClose = answer;
@@ -767,7 +771,7 @@ void TAuthorForm::moveEvent(QMoveEvent *aEvent) {
   // The palette the teacher has not dragged away keeps beside the page
   // area; this also puts it right once the window manager has framed and
   // placed a window just shown.
-  if (IPaletteWindow *palette = PaletteWindowIfMade();
+  if (IPaletteWindow *palette = PaletteWindowIfMade(FContext);
       isVisible() && palette && palette->Showing() && palette->AtHome())
     palette->GoHomePosition();
 }

@@ -278,7 +278,7 @@ void TAuthorHandler::ObjectPaste() {
   }
   FActiveObj = nullptr;
   if (FGripGrabs) FGripGrabs->Clear();
-  if (IAuthorUndo *undo = AuthorUndo()) undo->AddMultiCreate(copy);
+  if (IAuthorUndo *undo = AuthorUndo(FContext)) undo->AddMultiCreate(copy);
   SetMouseEvent(TMultiObjEvent::OverList(this, &copy));
   update();
 }
@@ -313,7 +313,7 @@ bool TAuthorHandler::PropertyPress(TShiftState aShift, int X, int Y) {
   if (!aShift.Contains(ssAlt) || aShift.Contains(ssCtrl)) return false;
   TCommonObj *root = Root();
   TCommonObj *obj = root ? root->Search(At(X, Y), k_Visible) : nullptr;
-  if (!obj && root && root == CurrentWorkPage()) obj = root;
+  if (!obj && root && root == CurrentWorkPage(FContext)) obj = root;
   if (!obj) return false;
   if (FPropertyEvent) {
     TCommonObj *item = obj->Search(At(X, Y), k_Item);
@@ -527,7 +527,7 @@ void TAuthorObjEvent::MouseUp(TMouseButton, TShiftState aShift, int X, int Y) {
     SetObjMode(omNon);
     return;
   }
-  if (IAuthorUndo *undo = AuthorUndo()) {
+  if (IAuthorUndo *undo = AuthorUndo(FHandler->Context())) {
     undo->SetAnim(nullptr);
     undo->Add(auDrag, FObj);
   }
@@ -646,7 +646,8 @@ void TMultiObjEvent::MouseUp(TMouseButton aButton, TShiftState aShift, int X, in
     FMultiTrac->AltMode(0); // drops the outlines
     TMultiCopy::Copipe(root, *FMultiTrac, QPoint(X - FOpenPos.x(), Y - FOpenPos.y()));
     FMultiTrac->AltMode(0);
-    if (IAuthorUndo *undo = AuthorUndo()) undo->AddMulti(auCreate, FMultiTrac->Objects(), false);
+    if (IAuthorUndo *undo = AuthorUndo(FHandler->Context()))
+      undo->AddMulti(auCreate, FMultiTrac->Objects(), false);
     FMultiTrac->Refresh();
     for (int i = 0; i < FMultiTrac->Count(); ++i)
       if (TCommonObj *obj = FMultiTrac->GetObjs(i); obj && obj->Maker())
@@ -672,7 +673,8 @@ TEventClass TMultiObjEvent::ChangeClass() {
 }
 
 void TMultiObjEvent::CloseDrag() {
-  if (IAuthorUndo *undo = AuthorUndo()) undo->AddMulti(auDrag, FMultiTrac->Objects(), false);
+  if (IAuthorUndo *undo = AuthorUndo(FHandler->Context()))
+    undo->AddMulti(auDrag, FMultiTrac->Objects(), false);
   const TRect before = FMultiTrac->ClipRect();
   FMultiTrac->Invalidate();
   FMultiTrac->CloseDrag();
@@ -707,7 +709,8 @@ void TMultiObjEvent::GetObjList(TObjList &aList) {
 
 void TMultiObjEvent::RemoveObj() {
   if (!FMultiTrac || FMultiTrac->Count() == 0) return;
-  if (IAuthorUndo *undo = AuthorUndo()) undo->AddMulti(auDelete, FMultiTrac->Objects(), false);
+  if (IAuthorUndo *undo = AuthorUndo(FHandler->Context()))
+    undo->AddMulti(auDelete, FMultiTrac->Objects(), false);
   TObjList gone;
   GetObjList(gone);
   FMultiTrac->Invalidate();
@@ -793,8 +796,9 @@ int ShiftInside(int aLow, int aHigh, int aSize) {
 void TCreate2Event::KeepOnPage() {
   if (!FObj || !FDrag) return;
   const TRect b = FObj->BoundsRect();
-  const TRealPoint offset{double(ShiftInside(b.Left, b.Right, CurrentWinWidth())),
-                          double(ShiftInside(b.Top, b.Bottom, CurrentWinHeight()))};
+  const TRealPoint offset{
+      double(ShiftInside(b.Left, b.Right, CurrentWinWidth(FHandler->Context()))),
+      double(ShiftInside(b.Top, b.Bottom, CurrentWinHeight(FHandler->Context())))};
   if (offset.rx == 0 && offset.ry == 0) return;
   FDrag->Open(FObj);
   FDrag->MoveGrab(offset);
@@ -1008,7 +1012,7 @@ void TDeCoatingEvent::DoCoating(int X, int Y) {
   // (a part that takes no colour) withdraws it again, so that the next
   // undo takes back a real edit. A step the stack did not push (a repeat of
   // its top entry) is not withdrawn.
-  IAuthorUndo *undo = AuthorUndo();
+  IAuthorUndo *undo = AuthorUndo(FHandler->Context());
   const int entries = undo ? undo->Count() : 0;
   RecordAuthorUndo(auEdit, FObj);
   const bool recorded = undo && undo->Count() > entries;
@@ -1147,7 +1151,7 @@ void TLinkEvent::MouseUp(TMouseButton aButton, TShiftState aShift, int X, int Y)
   TCommonObj *target = hit->LinkObjFrom(FObj, X, Y);
   TLink *link = HandLink(FObj);
   if (target && link && link->CanLink(target)) {
-    if (IAuthorUndo *undo = AuthorUndo()) undo->Add(auLink, FObj, target);
+    if (IAuthorUndo *undo = AuthorUndo(FHandler->Context())) undo->Add(auLink, FObj, target);
     link->DoLink(target);
     if (FObj->Maker()) FObj->Maker()->Invalidate(false);
   }

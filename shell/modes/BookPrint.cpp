@@ -41,9 +41,9 @@ TColor PageBackColor(const TMetaPage &aPage) {
 
 // The client size of the page surface: the base form's, else the book's
 // page size.
-QSize SurfaceSize(const TMetaBook &aBook) {
-  if (TSysContext::Started())
-    if (auto *base = dynamic_cast<QWidget *>(SysInfo().ObjBase());
+QSize SurfaceSize(const TCoreContext &aContext, const TMetaBook &aBook) {
+  if (const TSysInfo *sys = SysInfoOf(aContext))
+    if (auto *base = dynamic_cast<QWidget *>(sys->ObjBase());
         base && base->width() > 0 && base->height() > 0)
       return base->size();
   return {aBook.WinWidth, aBook.WinHeight};
@@ -53,7 +53,8 @@ QSize SurfaceSize(const TMetaBook &aBook) {
 
 // ---- TPrintingMg ----
 
-TPrintingMg::TPrintingMg(QWidget *aParent) : QDialog(aParent) {
+TPrintingMg::TPrintingMg(TCoreContext &aContext, QWidget *aParent)
+    : QDialog(aParent), FContext(aContext) {
   setWindowTitle(QStringLiteral("いんさつちゅう"));
   setWindowFlag(Qt::WindowStaysOnTopHint);
   auto *layout = new QVBoxLayout(this);
@@ -67,11 +68,11 @@ TPrintingMg::TPrintingMg(QWidget *aParent) : QDialog(aParent) {
   auto *cancel = new QPushButton(QStringLiteral("中止"), this);
   layout->addWidget(cancel, 0, Qt::AlignCenter);
   connect(cancel, &QPushButton::clicked, this, &TPrintingMg::reject);
-  ShellContext().PrintingMg = this;
+  ShellContextOf(FContext).PrintingMg = this;
 }
 
 TPrintingMg::~TPrintingMg() {
-  if (TShellContext *shell = ShellContextIfAny(); shell && shell->PrintingMg == this)
+  if (TShellContext *shell = ShellContextIfAny(FContext); shell && shell->PrintingMg == this)
     shell->PrintingMg = nullptr;
 }
 
@@ -80,8 +81,8 @@ void TPrintingMg::reject() {
   Cancell = true;
 }
 
-TPrintingMg *PrintingMg() {
-  const TShellContext *shell = ShellContextIfAny();
+TPrintingMg *PrintingMg(const TCoreContext &aContext) {
+  const TShellContext *shell = ShellContextIfAny(aContext);
   return shell ? shell->PrintingMg : nullptr;
 }
 
@@ -117,8 +118,9 @@ void TBookPrint::DrawPageObjects(TCanvas &aCanvas, TMetaPage &aPage, const TRect
   painter.restore();
 }
 
-TBookPrint::TBookPrint(QPrinter &aPrinter, const TPrintRange &aRange, bool ScPrn)
-    : ScenarioPrn(ScPrn), FPrinter(aPrinter), FRange(aRange) {}
+TBookPrint::TBookPrint(TCoreContext &aContext, QPrinter &aPrinter, const TPrintRange &aRange,
+                       bool ScPrn)
+    : ScenarioPrn(ScPrn), FContext(aContext), FPrinter(aPrinter), FRange(aRange) {}
 
 int TBookPrint::ScreenPixelsPerInch() {
   return std::max(1, int(std::lround(GetPixelsPerMM() * 25.4)));
@@ -127,15 +129,15 @@ int TBookPrint::ScreenPixelsPerInch() {
 bool TBookPrint::Cancelled() const {
   // The progress window's cancel button is pressed between the steps.
   QCoreApplication::processEvents();
-  const TPrintingMg *progress = PrintingMg();
+  const TPrintingMg *progress = PrintingMg(FContext);
   return progress && progress->Cancell;
 }
 
 void TBookPrint::Print() {
-  TMetaBook *book = CurrentBook();
+  TMetaBook *book = CurrentBook(FContext);
   if (!book) return;
   QApplication::setOverrideCursor(Qt::WaitCursor);
-  TPrintingMg progress(QApplication::activeWindow());
+  TPrintingMg progress(FContext, QApplication::activeWindow());
   progress.show();
   progress.raise();
   QCoreApplication::processEvents();
@@ -182,7 +184,7 @@ void TBookPrint::ShowFailure(bool aStarting) const {
     text = QStringLiteral("印刷を始められませんでした。プリンターを確かめて下さい。");
   else
     text = QStringLiteral("印刷できませんでした。プリンターを確かめて下さい。");
-  MessageBox().Show(text, ProgramTitle(), TMsgButtons::mbOK);
+  MessageBox().Show(text, ProgramTitle(FContext), TMsgButtons::mbOK);
 }
 
 QString TBookPrint::OutputFile() const {
@@ -239,7 +241,7 @@ TBookPrint::TSheetEnd TBookPrint::PrintSheet(QPainter &aPainter, TMetaBook &aBoo
   TCanvas canvas(&aPainter);
   const double scale = double(FPrinter.resolution()) / ScreenPixelsPerInch();
   const TRect pageRect =
-      PageRect(QSize(FPrinter.width(), FPrinter.height()), SurfaceSize(aBook), scale);
+      PageRect(QSize(FPrinter.width(), FPrinter.height()), SurfaceSize(FContext, aBook), scale);
   for (int k = 1; k <= std::max(1, aBook.PrintPerPage); ++k) {
     const int page = aFirst + k - 1;
     if (page > aLast) break;

@@ -17,6 +17,7 @@ class QPrinter;
 namespace lumora {
 
 class TCanvas;
+class TCoreContext;
 class TMetaBook;
 class TMetaPage;
 
@@ -28,11 +29,11 @@ struct TPrintRange {
 };
 
 // The progress window shown while a book prints; its cancel button sets
-// Cancell. While it exists it is the program-wide PrintingMg().
+// Cancell. While it exists it is the PrintingMg() of its context.
 class TPrintingMg : public QDialog {
   Q_OBJECT
 public:
-  explicit TPrintingMg(QWidget *aParent = nullptr);
+  explicit TPrintingMg(TCoreContext &aContext, QWidget *aParent = nullptr);
   ~TPrintingMg() override;
 
   // Set when the teacher cancels.
@@ -40,17 +41,21 @@ public:
 
 protected:
   void reject() override;
+
+private:
+  TCoreContext &FContext;
 };
 
-// The progress window while a print runs; null otherwise.
-TPrintingMg *PrintingMg();
+// The progress window of aContext while a print runs; null otherwise.
+TPrintingMg *PrintingMg(const TCoreContext &aContext);
 
 class TBookPrint {
 public:
-  // aRange is the dialog's page range; with ScPrn (the print settings'
-  // run) the pages are only stepped through and nothing is drawn. aPrinter
-  // is the printer the jobs go to (kept by the caller).
-  TBookPrint(QPrinter &aPrinter, const TPrintRange &aRange, bool ScPrn);
+  // Prints in the program context aContext. aRange is the dialog's page
+  // range; with ScPrn (the print settings' run) the pages are only stepped
+  // through and nothing is drawn. aPrinter is the printer the jobs go to
+  // (kept by the caller).
+  TBookPrint(TCoreContext &aContext, QPrinter &aPrinter, const TPrintRange &aRange, bool ScPrn);
 
   // Prints the range of the current book (see the file comment). The page
   // shown before is shown again afterwards (also after a cancelled run),
@@ -94,6 +99,7 @@ private:
   void RemoveOutput() const;
   bool Cancelled() const;
 
+  TCoreContext &FContext;
   QPrinter &FPrinter;
   TPrintRange FRange;
 };

@@ -8,29 +8,21 @@
 
 namespace lumora {
 
-TAction *CommandAction(const QString &aName) {
-  const TShellContext *shell = ShellContextIfAny();
-  return shell ? shell->CommandActions.value(aName, nullptr) : nullptr;
+namespace {
+
+TAction *Find(const TShellContext *aShell, const QString &aName) {
+  return aShell ? aShell->CommandActions.value(aName, nullptr) : nullptr;
 }
 
-void RegisterCommandAction(TAction *aAction) {
-  if (aAction) ShellContext().CommandActions.insert(aAction->Name(), aAction);
-}
-
-void UnregisterCommandAction(TAction *aAction) {
-  TShellContext *shell = ShellContextIfAny();
-  if (!aAction || !shell) return;
-  auto &actions = shell->CommandActions;
+void Unregister(TShellContext *aShell, TAction *aAction) {
+  if (!aAction || !aShell) return;
+  auto &actions = aShell->CommandActions;
   auto it = actions.find(aAction->Name());
   if (it != actions.end() && it.value() == aAction) actions.erase(it);
 }
 
-bool ExecuteCommand(const QString &aName) {
-  TAction *action = CommandAction(aName);
-  return action && action->Execute();
-}
-
-std::unique_ptr<TAction> NewCommandAction(const QString &aName, std::function<void()> aRun) {
+// An action that runs aRun and says what fails in one message.
+std::unique_ptr<TAction> NewAction(const QString &aName, std::function<void()> aRun) {
   auto action = std::make_unique<TAction>(aName);
   action->OnExecute = [aRun = std::move(aRun)](TAction *aAction) {
     const QString caption = aAction ? aAction->Caption() : QString();
@@ -40,7 +32,55 @@ std::unique_ptr<TAction> NewCommandAction(const QString &aName, std::function<vo
       SayActionFailed(caption, e);
     }
   };
+  return action;
+}
+
+} // namespace
+
+TAction *CommandAction(const QString &aName) {
+  return Find(ShellContextIfAny(), aName);
+}
+
+TAction *CommandAction(const TCoreContext &aContext, const QString &aName) {
+  return Find(ShellContextIfAny(aContext), aName);
+}
+
+void RegisterCommandAction(TAction *aAction) {
+  if (aAction) ShellContext().CommandActions.insert(aAction->Name(), aAction);
+}
+
+void RegisterCommandAction(TCoreContext &aContext, TAction *aAction) {
+  if (aAction) ShellContextOf(aContext).CommandActions.insert(aAction->Name(), aAction);
+}
+
+void UnregisterCommandAction(TAction *aAction) {
+  Unregister(ShellContextIfAny(), aAction);
+}
+
+void UnregisterCommandAction(const TCoreContext &aContext, TAction *aAction) {
+  Unregister(ShellContextIfAny(aContext), aAction);
+}
+
+bool ExecuteCommand(const QString &aName) {
+  TAction *action = CommandAction(aName);
+  return action && action->Execute();
+}
+
+bool ExecuteCommand(const TCoreContext &aContext, const QString &aName) {
+  TAction *action = CommandAction(aContext, aName);
+  return action && action->Execute();
+}
+
+std::unique_ptr<TAction> NewCommandAction(const QString &aName, std::function<void()> aRun) {
+  std::unique_ptr<TAction> action = NewAction(aName, std::move(aRun));
   RegisterCommandAction(action.get());
+  return action;
+}
+
+std::unique_ptr<TAction> NewCommandAction(TCoreContext &aContext, const QString &aName,
+                                          std::function<void()> aRun) {
+  std::unique_ptr<TAction> action = NewAction(aName, std::move(aRun));
+  RegisterCommandAction(aContext, action.get());
   return action;
 }
 

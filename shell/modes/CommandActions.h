@@ -9,6 +9,7 @@
 namespace lumora {
 
 class TAction;
+class TCoreContext;
 
 // The action registered under aName; null when there is none.
 TAction *CommandAction(const QString &aName);
@@ -25,5 +26,14 @@ std::unique_ptr<TAction> NewCommandAction(const QString &aName, std::function<vo
 // Runs the action named aName when it exists and is enabled; answers
 // whether it ran.
 bool ExecuteCommand(const QString &aName);
+
+// The same for the actions of aContext (the nullary forms above are those
+// of the started context).
+TAction *CommandAction(const TCoreContext &aContext, const QString &aName);
+void RegisterCommandAction(TCoreContext &aContext, TAction *aAction);
+void UnregisterCommandAction(const TCoreContext &aContext, TAction *aAction);
+std::unique_ptr<TAction> NewCommandAction(TCoreContext &aContext, const QString &aName,
+                                          std::function<void()> aRun);
+bool ExecuteCommand(const TCoreContext &aContext, const QString &aName);
 
 } // namespace lumora

@@ -19,10 +19,6 @@ struct TCurrentBoard {
   TCustomBaseForm *Form = nullptr;
 };
 
-TCurrentBoard *CurrentBoard() {
-  return TCoreContext::Optional<TCurrentBoard>();
-}
-
 } // namespace
 
 // ---- TPrintMakeInfo ----
@@ -81,7 +77,7 @@ TCustomBaseForm::~TCustomBaseForm() {
     SysInfo().SetObjBase(SaveInfo.ObjBase);
     SysInfo().SetGrabHandle(SaveInfo.SysHandle);
   }
-  if (TCurrentBoard *current = CurrentBoard(); current && current->Form == this)
+  if (auto *current = TCoreContext::Optional<TCurrentBoard>(); current && current->Form == this)
     current->Form = FPrevious;
 }
 
@@ -137,12 +133,16 @@ void TCustomBaseForm::resizeEvent(QResizeEvent *) {
 }
 
 TCustomCompo *GetBaseObjPool() {
-  TCustomBaseForm *form = CurrentBaseForm();
+  return TCoreContext::Started() ? GetBaseObjPool(TCoreContext::Get()) : nullptr;
+}
+
+TCustomCompo *GetBaseObjPool(const TCoreContext &aContext) {
+  TCustomBaseForm *form = CurrentBaseForm(aContext);
   return form ? form->BaseObjPool() : nullptr;
 }
 
-TCustomBaseForm *CurrentBaseForm() {
-  TCurrentBoard *current = CurrentBoard();
+TCustomBaseForm *CurrentBaseForm(const TCoreContext &aContext) {
+  const TCurrentBoard *current = aContext.Find<TCurrentBoard>();
   return current ? current->Form : nullptr;
 }
 

@@ -102,10 +102,12 @@ private:
   TBitmap FPicture;
 };
 
-// The pool of the current board; null when no board is open.
+// The pool of the current board of aContext; null when no board is open.
+TCustomCompo *GetBaseObjPool(const TCoreContext &aContext);
+// The same in the started context.
 TCustomCompo *GetBaseObjPool();
-// The current board; null when none.
-TCustomBaseForm *CurrentBaseForm();
+// The current board of aContext; null when none.
+TCustomBaseForm *CurrentBaseForm(const TCoreContext &aContext);
 
 // A board's mouse handler: the simple handler's states, with TBaseObjEvent
 // for a pressed object.

@@ -102,26 +102,30 @@ QString CannotSwitchMode(const QString &aFile) {
 
 } // namespace msg
 
-void SetFileOpener(TFileOpen aOpener) {
+void SetFileOpener(TCoreContext &aContext, TFileOpen aOpener) {
   if (aOpener)
-    ShellContext().FileOpener = std::move(aOpener);
-  else if (TShellContext *shell = ShellContextIfAny())
+    ShellContextOf(aContext).FileOpener = std::move(aOpener);
+  else if (TShellContext *shell = ShellContextIfAny(aContext))
     shell->FileOpener = nullptr;
 }
 
-void RunFileOpener(const QString &aFileName) {
-  const TShellContext *shell = ShellContextIfAny();
+void RunFileOpener(TCoreContext &aContext, const QString &aFileName) {
+  const TShellContext *shell = ShellContextIfAny(aContext);
   if (shell && shell->FileOpener) {
     // A copy: the opener may replace itself while it runs.
     const TFileOpen opener = shell->FileOpener;
     opener(aFileName);
     return;
   }
-  OpenInCurrentMode(aFileName);
+  OpenInCurrentMode(aContext, aFileName);
 }
 
-void OpenInCurrentMode(const QString &aFileName) {
-  TMetaBook *book = CurrentBook();
+void RunFileOpener(const QString &aFileName) {
+  RunFileOpener(TCoreContext::Get(), aFileName);
+}
+
+void OpenInCurrentMode(const TCoreContext &aContext, const QString &aFileName) {
+  TMetaBook *book = CurrentBook(aContext);
   if (!book) return;
   TCoreContext &context = ContextOf(*book);
   if (const TSysInfo *sys = SysInfoOf(context); !sys || sys->SysMode() == smAuthor) {
@@ -142,15 +146,16 @@ TAuthorCreator::TAuthorCreator(TCoreContext &aContext, TBaseForm *aBase)
     : FContext(aContext), FBase(aBase) {
   // The window's commands exist before the window binds its buttons.
   FCommands = std::make_unique<TAuthorCommands>(
+      FContext,
       [this] {
         if (FForm) FForm->PagePaint();
       },
       [this] {
         if (FForm) FForm->close();
       });
-  const TStyleSettings style = ReadStyleSettings(14014425);
-  SetWindowColor(style.Color);
-  CreateBookStream();
+  const TStyleSettings style = ReadStyleSettings(FContext, 14014425);
+  SetWindowColor(FContext, style.Color);
+  CreateBookStream(FContext);
   CreateAuthorBook();
   if (TSysInfo *sys = Sys()) sys->SetGrabHandle(FHandler);
   FBook->WinWidth = style.Width;
@@ -163,7 +168,7 @@ TSysInfo *TAuthorCreator::Sys() const {
 
 TAuthorCreator::~TAuthorCreator() {
   if (FHandler) FHandler->CreateNullEvent();
-  FreeBookStream();
+  FreeBookStream(FContext);
   for (std::unique_ptr<TAuthorForm> *form : {&FForm, &FLeftForm})
     if (*form) {
       (*form)->CanQuit = false;
@@ -175,17 +180,18 @@ TAuthorCreator::~TAuthorCreator() {
   if (FBook) {
     FBook->CloseBook();
     FBook->Clear();
-    if (CurrentBook() == FBook.get()) SetCurrentBook(nullptr);
+    if (CurrentBook(FContext) == FBook.get()) SetCurrentBook(FContext, nullptr);
     FBook.reset();
   }
 }
 
 void TAuthorCreator::CreateAuthorBook() {
   FBook = NewObject<TAuthorBook>();
-  SetCurrentBook(FBook.get());
+  SetCurrentBook(FContext, FBook.get());
   FBook->Name = FBook->CreateName(false);
   FBook->OnPage = [this](TMetaBook *) { AuthorPageChanged(); };
-  FHandler = new TAuthorHandler(FContext, FBase, FBase, [] { return CurrentWorkPage(); });
+  FHandler =
+      new TAuthorHandler(FContext, FBase, FBase, [this] { return CurrentWorkPage(FContext); });
   FHandler->Construct(nullptr);
 }
 
@@ -220,7 +226,7 @@ void ActivateHandler(TBaseForm *aBase, TMouseEventHandler *aHandler) {
 void TAuthorCreator::AuthorConstruct(TPosition aPosition) {
   if (!FForm) {
     FForm = std::make_unique<TAuthorForm>(FContext, FBase);
-    FForm->CloseDlg = [](bool aDlg) { return CloseDlg(aDlg); };
+    FForm->CloseDlg = [this](bool aDlg) { return CloseDlg(FContext, aDlg); };
     FForm->QuitAll = [this] {
       FBase->FormClose();
       QApplication::quit();
@@ -228,7 +234,7 @@ void TAuthorCreator::AuthorConstruct(TPosition aPosition) {
     FForm->AcceptDropFiles = [this](const QStringList &aFiles) {
       if (aFiles.isEmpty()) return;
       if (TSysInfo *sys = Sys()) sys->FileName = aFiles.first();
-      RunFileOpener(aFiles.first());
+      RunFileOpener(FContext, aFiles.first());
     };
     if (OnFormMade) OnFormMade(*FForm, *FHandler);
   }
@@ -253,7 +259,7 @@ void TAuthorCreator::AuthorConstruct(TPosition aPosition) {
 void TAuthorCreator::AuthorPageChanged() {
   if (FHandler) FHandler->CreateNormalEvent();
   if (FForm) FForm->PagePaint();
-  if (TAction *insert = CommandAction(QStringLiteral("FileInsertMenu")))
+  if (TAction *insert = CommandAction(FContext, QStringLiteral("FileInsertMenu")))
     insert->SetEnabled(FBook && FBook->Page() != 0);
   if (FBase->isVisible()) FBase->setFocus();
 }
@@ -263,15 +269,15 @@ void TAuthorCreator::StoreAuthorBook() {
   try {
     if (TSysInfo *sys = Sys()) sys->ClearActive(FHandler ? FHandler->PropServ() : nullptr);
     if (FHandler && FHandler->GripGrabs()) FHandler->GripGrabs()->ClearGrab();
-    ClearBookStream();
+    ClearBookStream(FContext);
     if (FBook->WorkPage) FBook->WorkPage->Close();
     std::vector<TBitmap> thumbs = PageThumbnails(*FBook);
     // The next mode shows page 1 first, over the common page: the pages
     // behind them are written into the stream once it has painted.
-    FillBookStreamFirstPages(*FBook, 2);
-    KeepStreamThumbnails(std::move(thumbs));
+    FillBookStreamFirstPages(FContext, *FBook, 2);
+    KeepStreamThumbnails(FContext, std::move(thumbs));
   } catch (...) {
-    CompleteBookStream();
+    CompleteBookStream(FContext);
     FBook->CloseBook();
     throw;
   }
@@ -317,7 +323,7 @@ void TAuthorCreator::CloseAuthor(bool aCanQuit) {
 
 void TAuthorCreator::ExecuteToAuthor() {
   int page = 1;
-  TMetaBook *shown = CurrentBook();
+  TMetaBook *shown = CurrentBook(FContext);
   TLoadingGuard loading(FBase);
   TSysInfo *sys = Sys();
   IExecCreator *exec = sys ? sys->ExecutCreator : nullptr;
@@ -325,13 +331,13 @@ void TAuthorCreator::ExecuteToAuthor() {
     page = exec->ModePage();
     exec->CloseMode(false);
   }
-  SetCurrentBook(FBook.get());
+  SetCurrentBook(FContext, FBook.get());
   if (sys) sys->SetSysMode(smAuthor);
   QString failure;
   // The pages read back are those the thumbnails were drawn from.
-  std::vector<TBitmap> thumbs = TakeStreamThumbnails();
-  if (BookStreamEmpty()) {
-    RunFileOpener(sys ? sys->FileName : QString());
+  std::vector<TBitmap> thumbs = TakeStreamThumbnails(FContext);
+  if (BookStreamEmpty(FContext)) {
+    RunFileOpener(FContext, sys ? sys->FileName : QString());
     AuthorConstruct(poDesktopCenter);
   } else {
     if (shown && shown != FBook.get()) {
@@ -341,19 +347,19 @@ void TAuthorCreator::ExecuteToAuthor() {
     AuthorConstruct(poDefaultPosOnly);
     try {
       // The first page is read now, the others once it has painted.
-      ReadBookStream(*FBook, true);
+      ReadBookStream(FContext, *FBook, true);
     } catch (const std::exception &) {
       // What presentation showed cannot be read back: the author book takes
       // none of it, and the book is opened again from its file.
       FBook->CloseBook();
-      ClearBookStream();
+      ClearBookStream(FContext);
       const QString file = sys ? sys->FileName : QString();
       const bool reopen = QFileInfo(file).isFile();
       if (reopen)
-        RunFileOpener(file);
+        RunFileOpener(FContext, file);
       else
         NewEmptyBook(*FBook);
-      SetCurrentBook(FBook.get());
+      SetCurrentBook(FContext, FBook.get());
       failure = msg::CannotReturnToAuthoring(file, reopen);
       page = 1;
     }
@@ -366,11 +372,12 @@ void TAuthorCreator::ExecuteToAuthor() {
       // came back without one: else nothing waits on it.
       const bool walk = !EveryLaterPageKeepsItsThumbnail(*FBook, thumbs);
       if (FBook->PagesPending())
-        FBook->OnPagesRead = [thumbs = std::move(thumbs), first = FBook->Count(),
+        FBook->OnPagesRead = [this, thumbs = std::move(thumbs), first = FBook->Count(),
                               walk](TMetaBook *aBook) {
           ShowKeptThumbnails(*aBook, thumbs, first);
           ShowPagesRead(*aBook);
-          if (IPaletteWindow *palette = PaletteWindow(); palette && !walk) palette->RepaintThumbs();
+          if (IPaletteWindow *palette = PaletteWindow(FContext); palette && !walk)
+            palette->RepaintThumbs();
         };
       if (walk)
         opener.DrawThumbnailsShownFirst(1);
@@ -382,7 +389,7 @@ void TAuthorCreator::ExecuteToAuthor() {
   }
   if (page > 1) FBook->SetPage(page);
   FForm->show();
-  if (IPaletteWindow *palette = PaletteWindow()) {
+  if (IPaletteWindow *palette = PaletteWindow(FContext)) {
     palette->SetPageList(QString::fromUtf16(kPageListTitle), 1);
     palette->Show();
   }

@@ -33,15 +33,18 @@ class TMetaBook;
 class TSysInfo;
 class TSysInfo;
 
-// Opens a book file into the current book in the current mode, with the
-// messages a teacher sees when it cannot be read. The command module's file
-// opener replaces it; a mode switch with an empty book stream calls it.
-void SetFileOpener(TFileOpen aOpener);
+// Opens a book file into the current book of aContext in its current mode,
+// with the messages a teacher sees when it cannot be read. The command
+// module's file opener replaces it; a mode switch with an empty book stream
+// calls it.
+void SetFileOpener(TCoreContext &aContext, TFileOpen aOpener);
+void RunFileOpener(TCoreContext &aContext, const QString &aFileName);
+// The same in the started context.
 void RunFileOpener(const QString &aFileName);
 // The opening RunFileOpener does without an opener of its own: in author
 // mode with the messages of the command line, in presentation raising the
 // reader's refusal to the caller.
-void OpenInCurrentMode(const QString &aFileName);
+void OpenInCurrentMode(const TCoreContext &aContext, const QString &aFileName);
 
 namespace msg {
 // A switch to presentation that failed; the author book stays as it was.

@@ -4,6 +4,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 
+#include "core/model/CoreContext.h"
 #include "core/system/SysContext.h"
 #include "core/system/SysInfo.h"
 #include "platform/system/Exception.h"
@@ -13,10 +14,16 @@
 #include "shell/controls/ProgramTitle.h"
 #include "shell/controls/ToolGlyphs.h"
 #include "shell/input/MouseHandler.h"
+#include "shell/modes/ModeWindows.h"
 
 namespace lumora {
 
-TModeForm::TModeForm(TBaseForm *aBase, QWidget *aParent) : QMainWindow(aParent), FBase(aBase) {}
+TModeForm::TModeForm(TCoreContext &aContext, TBaseForm *aBase, QWidget *aParent)
+    : QMainWindow(aParent), FModeContext(aContext), FBase(aBase) {}
+
+// For a window whose maker does not give it its context yet.
+TModeForm::TModeForm(TBaseForm *aBase, QWidget *aParent)
+    : TModeForm(TCoreContext::Get(), aBase, aParent) {}
 
 TModeForm::~TModeForm() {
   ReleaseBase();
@@ -32,31 +39,25 @@ void TModeForm::ReleaseBase() {
 void TModeForm::DropMediator() {
   if (FBtnMediator) {
     FBtnMediator->Cleanup();
-    if (TSysContext::Started() && SysInfo().BtnMediator == FBtnMediator.get())
-      SysInfo().BtnMediator = nullptr;
+    if (TSysInfo *sys = SysInfoOf(FModeContext); sys && sys->BtnMediator == FBtnMediator.get())
+      sys->BtnMediator = nullptr;
     FBtnMediator.reset();
   }
   ForgetHomeRect();
 }
 
-namespace {
-
-// The window whose home rectangle the system state holds; compared, never
-// followed.
-const TModeForm *gHomeRectOwner = nullptr;
-
-} // namespace
-
 void TModeForm::SetHomeRect(std::function<TRect(QWidget *aForm)> aHomeRect) {
-  if (!TSysContext::Started()) return;
-  SysInfo().GetHomeRect = std::move(aHomeRect);
-  gHomeRectOwner = this;
+  TSysInfo *sys = SysInfoOf(FModeContext);
+  if (!sys) return;
+  sys->GetHomeRect = std::move(aHomeRect);
+  MonitorSetter(FModeContext).HomeRectOwner = this;
 }
 
 void TModeForm::ForgetHomeRect() {
-  if (gHomeRectOwner != this) return;
-  gHomeRectOwner = nullptr;
-  if (TSysContext::Started()) SysInfo().GetHomeRect = nullptr;
+  TMonitorSetter *setter = FModeContext.Find<TMonitorSetter>();
+  if (!setter || setter->HomeRectOwner != this) return;
+  setter->HomeRectOwner = nullptr;
+  if (TSysInfo *sys = SysInfoOf(FModeContext)) sys->GetHomeRect = nullptr;
 }
 
 bool TModeForm::QuitOrRest() {
@@ -64,17 +65,36 @@ bool TModeForm::QuitOrRest() {
     if (QuitAll) QuitAll();
     return true;
   }
-  if (TMouseEventHandler *handler = PageHandler()) handler->CreateNullEvent();
+  if (TMouseEventHandler *handler = OwnPageHandler()) handler->CreateNullEvent();
   return false;
 }
 
+namespace {
+
+TMouseEventHandler *HandlerOf(const TSysInfo *aSys) {
+  return aSys ? dynamic_cast<TMouseEventHandler *>(aSys->GrabHandle()) : nullptr;
+}
+
+void Say(const QString &aText, const QString &aTitle) {
+  MessageBox().Show(aText, aTitle, TMsgButtons::mbOK);
+}
+
+} // namespace
+
 TMouseEventHandler *TModeForm::PageHandler() {
-  if (!TSysContext::Started()) return nullptr;
-  return dynamic_cast<TMouseEventHandler *>(SysInfo().GrabHandle());
+  return TCoreContext::Started() ? HandlerOf(SysInfoOf(TCoreContext::Get())) : nullptr;
 }
 
 void TModeForm::ShowMessage(const QString &aText) {
-  MessageBox().Show(aText, ProgramTitle(), TMsgButtons::mbOK);
+  Say(aText, ProgramTitle());
+}
+
+TMouseEventHandler *TModeForm::OwnPageHandler() const {
+  return HandlerOf(SysInfoOf(FModeContext));
+}
+
+void TModeForm::ShowOwnMessage(const QString &aText) const {
+  Say(aText, ProgramTitle(FModeContext));
 }
 
 void TModeForm::DropFiles(const QStringList &aFiles) {
@@ -82,7 +102,7 @@ void TModeForm::DropFiles(const QStringList &aFiles) {
   try {
     AcceptDropFiles(aFiles);
   } catch (const Exception &e) {
-    ShowMessage(e.Message());
+    ShowOwnMessage(e.Message());
   }
 }
 

@@ -21,6 +21,7 @@ namespace lumora {
 
 class TBaseForm;
 class TButtonMediator;
+class TCoreContext;
 class TMouseEventHandler;
 class TP1Graphic;
 class TP1PicButton;
@@ -85,6 +86,9 @@ public:
   void ReleaseBase();
 
 protected:
+  // The window of the program context aContext, which it must not outlive.
+  TModeForm(TCoreContext &aContext, TBaseForm *aBase, QWidget *aParent = nullptr);
+  // The same in the started context.
   explicit TModeForm(TBaseForm *aBase, QWidget *aParent = nullptr);
 
   // With CanQuit the program ends (QuitAll) and the answer is true;
@@ -101,15 +105,20 @@ protected:
   // window's in place.
   void ForgetHomeRect();
 
-  // The page's mouse handler; null before the system state starts.
+  // The page's mouse handler of the started context; null before the
+  // system state starts.
   static TMouseEventHandler *PageHandler();
   // aText in a message box under the program's title.
   static void ShowMessage(const QString &aText);
+  // The same for the window's own context.
+  TMouseEventHandler *OwnPageHandler() const;
+  void ShowOwnMessage(const QString &aText) const;
 
   void closeEvent(QCloseEvent *aEvent) override;
   void dragEnterEvent(QDragEnterEvent *aEvent) override;
   void dropEvent(QDropEvent *aEvent) override;
 
+  TCoreContext &FModeContext;
   QPointer<TBaseForm> FBase;
   // The widget the base form lies in while the window shows.
   QWidget *FBaseHost = nullptr;

@@ -28,6 +28,10 @@ void SetWindowColor(TColor aColor) {
   ShellContext().WindowColor = aColor;
 }
 
+void SetWindowColor(TCoreContext &aContext, TColor aColor) {
+  ShellContextOf(aContext).WindowColor = aColor;
+}
+
 TStyleSettings ReadStyleSettings(const TIniFile &aIni, TColor aDefaultColor) {
   TStyleSettings style;
   const QString section = QStringLiteral("スタイル");
@@ -42,20 +46,26 @@ TStyleSettings ReadStyleSettings(const TIniFile &aIni, TColor aDefaultColor) {
 }
 
 TStyleSettings ReadStyleSettings(TColor aDefaultColor) {
-  if (!TSysContext::Started() || IniFileName().isEmpty())
+  if (!TCoreContext::Started()) return ReadStyleSettings(TIniFile(), aDefaultColor);
+  return ReadStyleSettings(TCoreContext::Get(), aDefaultColor);
+}
+
+TStyleSettings ReadStyleSettings(const TCoreContext &aContext, TColor aDefaultColor) {
+  const TSysContext *system = TSysContext::Of(aContext);
+  if (!system || system->Paths().SettingsFile.isEmpty())
     return ReadStyleSettings(TIniFile(), aDefaultColor);
-  return ReadStyleSettings(TIniFile(IniFileName()), aDefaultColor);
+  return ReadStyleSettings(TIniFile(system->Paths().SettingsFile), aDefaultColor);
 }
 
 bool &CloseDlgRequest() {
   return ShellContext().CloseDlgRequest;
 }
 
-// ---- TMonitorSetter ----
-
-TMonitorSetter &MonitorSetter() {
-  return MonitorSetter(TCoreContext::Get());
+bool &CloseDlgRequest(TCoreContext &aContext) {
+  return ShellContextOf(aContext).CloseDlgRequest;
 }
+
+// ---- TMonitorSetter ----
 
 TMonitorSetter &MonitorSetter(TCoreContext &aContext) {
   return aContext.Need<TMonitorSetter>();

@@ -23,6 +23,7 @@ enum TPosition : int { poDesigned, poDefaultPosOnly, poDesktopCenter };
 TColor WindowColor();
 TColor WindowColor(const TCoreContext &aContext);
 void SetWindowColor(TColor aColor);
+void SetWindowColor(TCoreContext &aContext, TColor aColor);
 
 // Reads the book window size ([スタイル] ウィンド幅, ウィンド高; 800 x 600
 // by default) and the window colour (aDefaultColor by default) from the
@@ -35,14 +36,18 @@ struct TStyleSettings {
 TStyleSettings ReadStyleSettings(const TIniFile &aIni, TColor aDefaultColor);
 // The same from the program's settings file (defaults without one).
 TStyleSettings ReadStyleSettings(TColor aDefaultColor);
+// The same from the settings file of aContext (defaults without one).
+TStyleSettings ReadStyleSettings(const TCoreContext &aContext, TColor aDefaultColor);
 
 // Whether the command module must ask about saving before the program
 // ends: set when presentation starts while the author book has changes.
 bool &CloseDlgRequest();
+bool &CloseDlgRequest(TCoreContext &aContext);
 
 // The last normal-state rectangles and states of the mode windows, kept
 // for the whole run, so a window comes back where the teacher left it. One
-// store of the program's context (MonitorSetter()), made by StartShell.
+// store of the program's context (MonitorSetter(aContext)), made by
+// StartShell.
 class TMonitorSetter {
 public:
   void SetForm(QWidget *aForm, QWidget *aPanel);
@@ -65,6 +70,9 @@ public:
   Qt::WindowStates fExeState = Qt::WindowNoState;
   QWidget *Form() const { return fForm; }
   QWidget *Panel() const { return fPanel; }
+  // The mode window whose home rectangle the system state holds; compared,
+  // never followed.
+  const QWidget *HomeRectOwner = nullptr;
 
 private:
   QPointer<QWidget> fForm;
@@ -72,7 +80,6 @@ private:
   QRect fAuthorRect;
   QRect fExeFormRect;
 };
-TMonitorSetter &MonitorSetter();
 // The window places of aContext, made when there are none.
 TMonitorSetter &MonitorSetter(TCoreContext &aContext);
 

@@ -21,8 +21,12 @@
 
 namespace lumora {
 
+TNupPrint::TNupPrint(TCoreContext &aContext, QPrinter &aPrinter, const TPrintSpec &aSpec)
+    : FContext(aContext), FPrinter(aPrinter), FSpec(aSpec) {}
+
+// For a print setup that does not give its context yet.
 TNupPrint::TNupPrint(QPrinter &aPrinter, const TPrintSpec &aSpec)
-    : FPrinter(aPrinter), FSpec(aSpec) {}
+    : TNupPrint(TCoreContext::Get(), aPrinter, aSpec) {}
 
 std::pair<int, int> TNupPrint::Range(const TPrintSpec &aSpec, const TMetaBook &aBook) {
   const int lastPage = aBook.Count() - 1;
@@ -46,7 +50,7 @@ bool TNupPrint::ToFile() const {
 
 bool TNupPrint::Cancelled() const {
   QCoreApplication::processEvents();
-  const TPrintingMg *progress = PrintingMg();
+  const TPrintingMg *progress = PrintingMg(FContext);
   return progress && progress->Cancell;
 }
 
@@ -55,11 +59,11 @@ void TNupPrint::ShowFailure() const {
                            ? QStringLiteral("「%1」に印刷できませんでした。")
                                  .arg(QFileInfo(FPrinter.outputFileName()).fileName())
                            : QStringLiteral("印刷できませんでした。プリンターを確かめて下さい。");
-  MessageBox().Show(text, ProgramTitle(), TMsgButtons::mbOK);
+  MessageBox().Show(text, ProgramTitle(FContext), TMsgButtons::mbOK);
 }
 
 int TNupPrint::Print() {
-  TMetaBook *book = CurrentBook();
+  TMetaBook *book = CurrentBook(FContext);
   if (!book) return 0;
   auto [first, last] = Range(FSpec, *book);
   FSpec.終了頁 = last;
@@ -70,8 +74,8 @@ int TNupPrint::Print() {
   QApplication::setOverrideCursor(Qt::WaitCursor);
   // The progress window of this job, unless the caller shows one.
   std::unique_ptr<TPrintingMg> progress;
-  if (!PrintingMg()) {
-    progress = std::make_unique<TPrintingMg>(QApplication::activeWindow());
+  if (!PrintingMg(FContext)) {
+    progress = std::make_unique<TPrintingMg>(FContext, QApplication::activeWindow());
     progress->show();
     progress->raise();
   }
@@ -132,7 +136,8 @@ TNupPrint::TSheetEnd TNupPrint::PrintSheet(QPainter &aPainter, TMetaBook &aBook,
   const double cw = FSpec.頁幅() * kx, ch = FSpec.頁高() * ky;
   double zoom =
       FSpec.Landscape() ? cw / std::max(1, aBook.WinWidth) : ch / std::max(1, aBook.WinHeight);
-  if (TSysContext::Started() && SysInfo().Zoom() > 0) zoom /= double(SysInfo().Zoom());
+  if (const TSysInfo *sys = SysInfoOf(FContext); sys && sys->Zoom() > 0)
+    zoom /= double(sys->Zoom());
   double left = std::max(0.0, FSpec.余白左 * kx - ox);
   double top = std::max(0.0, FSpec.余白上 * ky - oy);
   if (FSpec.枠表示) {

@@ -17,10 +17,14 @@ class QPrinter;
 namespace lumora {
 
 class TCanvas;
+class TCoreContext;
 class TMetaBook;
 
 class TNupPrint {
 public:
+  // A job in the program context aContext.
+  TNupPrint(TCoreContext &aContext, QPrinter &aPrinter, const TPrintSpec &aSpec);
+  // The same in the started context.
   TNupPrint(QPrinter &aPrinter, const TPrintSpec &aSpec);
 
   // Prints the settings' range of the current book; the number of sheets
@@ -55,6 +59,7 @@ private:
   bool ToFile() const;
   void ShowFailure() const;
 
+  TCoreContext &FContext;
   QPrinter &FPrinter;
   TPrintSpec FSpec;
 };

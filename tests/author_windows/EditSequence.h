@@ -160,7 +160,7 @@ public:
     if (FBook) FBook->CloseBook();
     FBook.reset();
     SetCurrentBook(nullptr);
-    DeleteGroupFiles(FGroupFiles);
+    DeleteGroupFiles(TCoreContext::Get(), FGroupFiles);
     TCoreContext::Reset();
     SetMessageBox(nullptr);
     ClipboardClear();

@@ -171,7 +171,7 @@ TEST_F(KeptEntryRoutesTest, ADamagedObjectKeepsItsEntryThroughCopyCutAndGrouping
               << bench.Messages->shown.join(u'\n').toStdString();
           copies += stage.pasted;
           saved = bench.Save();
-          DeleteGroupFiles(groupFiles);
+          DeleteGroupFiles(TCoreContext::Get(), groupFiles);
         }
         file = dir_.path() + QStringLiteral("/saved.lmm");
         QFile out(file);

@@ -519,18 +519,18 @@ TEST_F(ExecFormTest, AMovedWindowIsRememberedAndRestoredThere) {
   form_->move(33, 44);
   QCoreApplication::processEvents();
   const QRect moved = form_->geometry();
-  EXPECT_EQ(MonitorSetter().execRect(), moved);
+  EXPECT_EQ(MonitorSetter(TCoreContext::Get()).execRect(), moved);
   // Maximised, then restored: back to the remembered place.
   form_->showMaximized();
   QCoreApplication::processEvents();
-  EXPECT_EQ(MonitorSetter().execRect(), moved);
+  EXPECT_EQ(MonitorSetter(TCoreContext::Get()).execRect(), moved);
   // (The monitor setter may have been given another place meanwhile.)
   const QRect remembered(50, 60, moved.width(), moved.height());
-  MonitorSetter().setExeFormRect(remembered);
+  MonitorSetter(TCoreContext::Get()).setExeFormRect(remembered);
   form_->showNormal();
   QCoreApplication::processEvents();
   EXPECT_EQ(form_->geometry(), remembered);
-  MonitorSetter().setExeFormRect(QRect());
+  MonitorSetter(TCoreContext::Get()).setExeFormRect(QRect());
 }
 
 TEST_F(ExecFormTest, StatusShowsThePage) {

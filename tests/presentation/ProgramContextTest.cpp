@@ -57,7 +57,7 @@ TEST_F(ProgramContextTest, OneResetForgetsEveryProgramWideObjectAndANewStartIsFr
     SetWindowColor(0x123456);
     SetProgramTitle(QStringLiteral("別の題"));
     CloseDlgRequest() = true;
-    MonitorSetter().setAuthorRect({1, 2, 3, 4});
+    MonitorSetter(TCoreContext::Get()).setAuthorRect({1, 2, 3, 4});
     ShellContextOf(TCoreContext::Get()).TextFormDlgFactory = [] {
       return std::unique_ptr<QObject>();
     };
@@ -90,7 +90,7 @@ TEST_F(ProgramContextTest, OneResetForgetsEveryProgramWideObjectAndANewStartIsFr
   EXPECT_EQ(WindowColor(), TColor(14014425));
   EXPECT_EQ(ProgramTitle(), title);
   EXPECT_FALSE(CloseDlgRequest());
-  EXPECT_TRUE(MonitorSetter().authorRect().isEmpty());
+  EXPECT_TRUE(MonitorSetter(TCoreContext::Get()).authorRect().isEmpty());
   EXPECT_EQ(CommandAction(QStringLiteral("Probe")), nullptr);
   EXPECT_FALSE(ShellContextOf(TCoreContext::Get()).TextFormDlgFactory);
 }

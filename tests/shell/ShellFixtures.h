@@ -179,7 +179,7 @@ protected:
   // Installs the close prompt in the started context (its reset takes it
   // away).
   void InstallClosePrompt() {
-    ClosePrompt() = [this] {
+    ClosePrompt(TCoreContext::Get()) = [this] {
       ++prompts_;
       return answer_;
     };

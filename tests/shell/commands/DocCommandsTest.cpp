@@ -162,7 +162,7 @@ TEST_F(DocCommandsTest, SavingOverAnOlderFormatAsksAndAnotherFormatIsReported) {
   ASSERT_TRUE(docs_->FileSaveAs1Accept(old));
   EXPECT_EQ(messages_->shown.last(), msg::SavedInOtherFormat(old));
   EXPECT_EQ(SysInfo().FileName, old);
-  EXPECT_FALSE(CloseRequested());
+  EXPECT_FALSE(CloseRequested(TCoreContext::Get()));
   // The program's own format asks nothing and reports nothing.
   const int shown = int(messages_->shown.size());
   ASSERT_TRUE(docs_->FileSaveAs1Accept(dir_.filePath(QStringLiteral("新しい.lmm2"))));

@@ -43,7 +43,7 @@ class PageCommandsTest : public CommandFixture {
 protected:
   void SetUp() override {
     CommandFixture::SetUp();
-    PageDeletePrompt() = [this](const QString &aMessage) {
+    PageDeletePrompt(TCoreContext::Get()) = [this](const QString &aMessage) {
       asked_ << aMessage;
       return answer_;
     };
@@ -143,7 +143,7 @@ TEST_F(PageCommandsTest, PageNumberDialogGoesToTheChosenPageUnlessCancelled) {
   Pages(3);
   int shownPage = -1, shownCount = -1;
   int answer = 3;
-  PageNoPrompt() = [&](int aPage, int aCount) {
+  PageNoPrompt(TCoreContext::Get()) = [&](int aPage, int aCount) {
     shownPage = aPage;
     shownCount = aCount;
     return answer;
@@ -158,7 +158,7 @@ TEST_F(PageCommandsTest, PageNumberDialogGoesToTheChosenPageUnlessCancelled) {
 }
 
 TEST_F(PageCommandsTest, PageNumberDialogAnswersOneForOkTwoForCancelAndFillsAnEmptyEdit) {
-  TPageNoDlg dialog(nullptr, 2);
+  TPageNoDlg dialog(nullptr, 2, WindowColor(TCoreContext::Get()));
   EXPECT_EQ(dialog.windowTitle(), QStringLiteral("ページ指定"));
   EXPECT_EQ(dialog.NoEdit->MinValue(), 1);
   EXPECT_EQ(dialog.NoEdit->Value(), 2);

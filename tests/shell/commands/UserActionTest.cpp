@@ -43,7 +43,7 @@ class UserActionTest : public CommandFixture {
 protected:
   void SetUp() override {
     ASSERT_NO_FATAL_FAILURE(CommandFixture::SetUp());
-    ua_ = std::make_unique<TUserAction>();
+    ua_ = std::make_unique<TUserAction>(TCoreContext::Get());
   }
   void TearDown() override {
     ua_.reset();
@@ -137,7 +137,7 @@ TEST_F(UserActionTest, TableGivesCategoryCaptionShortcutCheckAndGroup) {
 TEST_F(UserActionTest, TakesOverNamesAndGivesThemBackToNoOne) {
   ua_.reset();
   auto least = NewCommandAction(QStringLiteral("PrePage"), [] {});
-  ua_ = std::make_unique<TUserAction>();
+  ua_ = std::make_unique<TUserAction>(TCoreContext::Get());
   EXPECT_EQ(CommandAction(QStringLiteral("PrePage")), A("PrePage"));
   // Registered again later by someone else, then taken back.
   RegisterCommandAction(least.get());

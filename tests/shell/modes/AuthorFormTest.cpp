@@ -397,7 +397,7 @@ TEST_F(AuthorFormTest, TheWindowsOwnCommandsSaveTheBookAndQuit) {
   Start();
   const QString file = dir_.path() + QStringLiteral("/新しい本.lmm");
   int dialogs = 0;
-  SaveFileDialog() = [&dialogs, &file](const QString &) {
+  SaveFileDialog(TCoreContext::Get()) = [&dialogs, &file](const QString &) {
     ++dialogs;
     return file;
   };
@@ -590,7 +590,7 @@ TEST_F(AuthorFormTest, AZoomChangeDropsUndoStepsOfTheOldZoomButNotTheCloseQuesti
   // the figure keeps its move, and closing still asks about the change.
   EXPECT_EQ(ProgramAbUndo()->Count(), 0);
   EXPECT_EQ(rect_->Polygon().front(), (TRealPoint{280, 200}));
-  EXPECT_TRUE(CloseRequested());
+  EXPECT_TRUE(CloseRequested(TCoreContext::Get()));
   // Laying the page out again at the same zoom keeps new steps.
   Drag({400, 250}, {420, 250}, 2);
   const int steps = ProgramAbUndo()->Count();
@@ -903,7 +903,7 @@ TEST_F(AuthorFormTest, ADoubleClickOnAMemoStripStartsEditingThatMemo) {
 TEST_F(AuthorFormTest, ClosingForAModeSwitchAsksNothing) {
   Start();
   int prompts = 0, quits = 0;
-  ClosePrompt() = [&prompts] {
+  ClosePrompt(TCoreContext::Get()) = [&prompts] {
     ++prompts;
     return TCloseResult::crCancel;
   };
@@ -941,11 +941,11 @@ TEST_F(AuthorFormTest, ClosingToQuitAsksAboutChanges) {
     SCOPED_TRACE(c.name);
     Start();
     int prompts = 0, quits = 0, dialogs = 0;
-    ClosePrompt() = [&prompts, &c] {
+    ClosePrompt(TCoreContext::Get()) = [&prompts, &c] {
       ++prompts;
       return c.answer;
     };
-    SaveFileDialog() = [&dialogs, &c](const QString &) {
+    SaveFileDialog(TCoreContext::Get()) = [&dialogs, &c](const QString &) {
       ++dialogs;
       return c.chosen;
     };
@@ -963,7 +963,7 @@ TEST_F(AuthorFormTest, ClosingToQuitAsksAboutChanges) {
       EXPECT_FALSE(CloseDlgRequest());
       EXPECT_EQ(ProgramAbUndo()->Count(), 0);
     } else {
-      EXPECT_TRUE(CloseRequested());
+      EXPECT_TRUE(CloseRequested(TCoreContext::Get()));
     }
     EXPECT_EQ(QFile::exists(saved), !c.chosen.isEmpty());
     if (!c.chosen.isEmpty()) {

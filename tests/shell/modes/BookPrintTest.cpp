@@ -65,7 +65,7 @@ protected:
   // Prints with a job log: the first page of the first sheet of each job.
   std::vector<int> Print(const TPrintRange &aRange, bool aScenario = false) {
     std::vector<int> jobs;
-    TBookPrint print(printer_, aRange, aScenario);
+    TBookPrint print(TCoreContext::Get(), printer_, aRange, aScenario);
     print.BeforeJob = [&](QPrinter &aPrinter, int aFirst) {
       EXPECT_EQ(aPrinter.pageLayout().orientation(), QPageLayout::Landscape);
       jobs.push_back(aFirst);
@@ -201,7 +201,7 @@ TEST_F(BookPrintTest, EverySheetIsALandscapePageOfOneJob) {
     // The page shown before comes back.
     EXPECT_EQ(book_->Page(), 2);
   }
-  EXPECT_EQ(PrintingMg(), nullptr);
+  EXPECT_EQ(PrintingMg(TCoreContext::Get()), nullptr);
 }
 
 TEST_F(BookPrintTest, RangeBeyondTheBookPrintsNothing) {
@@ -224,13 +224,14 @@ TEST_F(BookPrintTest, CancelStopsTheRunAndBringsThePageBack) {
   book_->SetPage(3);
   // The teacher cancels while page 2 is being printed.
   book_->OnPage = [](TMetaBook *aBook) {
-    if (aBook->Page() == 2 && PrintingMg()) PrintingMg()->Cancell = true;
+    if (TPrintingMg *progress = PrintingMg(TCoreContext::Get()); aBook->Page() == 2 && progress)
+      progress->Cancell = true;
   };
   EXPECT_EQ(Print({.All = true}), std::vector<int>{1});
   // The job was aborted: nothing of it is left in the file.
   EXPECT_FALSE(QFile::exists(OutFile()));
   EXPECT_EQ(book_->Page(), 3);
-  EXPECT_EQ(PrintingMg(), nullptr);
+  EXPECT_EQ(PrintingMg(TCoreContext::Get()), nullptr);
 }
 
 TEST_F(BookPrintTest, JobThatCannotBeWrittenIsReportedByItsFile) {
@@ -255,7 +256,7 @@ TEST_F(BookPrintTest, JobThatCannotBeWrittenIsReportedByItsFile) {
     Print({.All = true});
     EXPECT_EQ(shown.shown, QStringList{c.Message});
     EXPECT_EQ(book_->Page(), 2);
-    EXPECT_EQ(PrintingMg(), nullptr);
+    EXPECT_EQ(PrintingMg(TCoreContext::Get()), nullptr);
   }
   // The device named as output is left alone.
   EXPECT_TRUE(QFileInfo::exists(QStringLiteral("/dev/full")));

@@ -86,7 +86,7 @@ protected:
     return std::abs(a.red() - b.red()) < 24 && std::abs(a.green() - b.green()) < 24 &&
            std::abs(a.blue() - b.blue()) < 24;
   }
-  int Print() { return TNupPrint(printer_, spec_).Print(); }
+  int Print() { return TNupPrint(TCoreContext::Get(), printer_, spec_).Print(); }
   // A page number written in the first row's cell aCol of aSheet: dark
   // pixels near the cell's bottom from its middle on, none left of it.
   void ExpectNumberFromTheMiddle(const QImage &aSheet, int aCol) const {
@@ -182,7 +182,7 @@ TEST_F(NupPrintTest, ABluePageIsFilledUnderItsObjectsAndPageFiveIsNumbered) {
 
 TEST_F(NupPrintTest, CancelDuringTheFirstSheetIsSeenAtTheSecond) {
   Pages(19); // five sheets
-  TPrintingMg progress;
+  TPrintingMg progress(TCoreContext::Get());
   // The progress window's words, and its button sets the flag.
   QStringList texts;
   for (const QLabel *label : progress.findChildren<QLabel *>())

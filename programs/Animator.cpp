@@ -579,7 +579,8 @@ TCommonObj *TAnimator::AddVirtObj(TRealPoint aPos) {
   TCommonObj *obj = copy.get();
   AddKey(std::move(copy), kKeyTime);
   if (TVirtObj *key = GetProxy(obj)) key->SaveToMyStream(FPageZoom);
-  if (auto *undo = dynamic_cast<TAbUndo *>(AuthorUndoOf(this))) undo->AddAnim(auCreate, obj);
+  if (TCoreContext *context = Context())
+    if (auto *undo = dynamic_cast<TAbUndo *>(AuthorUndo(*context))) undo->AddAnim(auCreate, obj);
   obj->SetVisible(true);
   if (TCustomMaker *maker = FMaker.get()) maker->Update();
   return obj;

@@ -17,12 +17,8 @@ namespace {
 // The author undo stack of the context aHandler serves; null without one.
 // A state reaches it through its handler, since the animation it acts on
 // may be gone when it ends.
-IAuthorUndo *AuthorUndoFor(const TMouseEventHandler *aHandler) {
-  return aHandler ? AuthorUndo(aHandler->Context()) : nullptr;
-}
-
 TAbUndo *Undo(const TMouseEventHandler *aHandler) {
-  return dynamic_cast<TAbUndo *>(AuthorUndoFor(aHandler));
+  return aHandler ? dynamic_cast<TAbUndo *>(AuthorUndo(aHandler->Context())) : nullptr;
 }
 
 // The shown key's object when it lies under the point.
@@ -282,7 +278,8 @@ void TAnmLinkEvent::MouseUp(TMouseButton aButton, TShiftState aShift, int X, int
     TCommonObj *hit = SearchObj(X, Y, k_noRock);
     if (hit == FSelf->Target()) {
       // A release on the target while there are no keys unlinks it.
-      if (IAuthorUndo *undo = AuthorUndoFor(FHandler)) undo->Add(auLink, FSelf, hit);
+      if (IAuthorUndo *undo = FHandler ? AuthorUndo(FHandler->Context()) : nullptr)
+        undo->Add(auLink, FSelf, hit);
       FSelf->GetLink()->DoLink(hit);
       RestartLine(X, Y);
       return;

@@ -4,7 +4,6 @@
 #include "core/drawable/ExecUndo.h"
 #include "core/model/CommonObj.h"
 #include "core/model/CoreContext.h"
-#include "shell/undo/AuthorUndo.h"
 
 namespace lumora {
 
@@ -20,11 +19,6 @@ TActBlockList *FoundBlockRegistryOf(const TCommonObj &aObj) {
 IExecUndo *ExecUndoOf(const TCommonObj *aObj) {
   const TCoreContext *context = aObj ? aObj->Context() : nullptr;
   return context ? ExecUndo(*context) : nullptr;
-}
-
-IAuthorUndo *AuthorUndoOf(const TCommonObj *aObj) {
-  const TCoreContext *context = aObj ? aObj->Context() : nullptr;
-  return context ? context->Find<IAuthorUndo>() : nullptr;
 }
 
 } // namespace lumora

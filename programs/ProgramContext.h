@@ -1,12 +1,12 @@
 #pragma once
-// How the objects of a program reach the block registry and the undo
-// stacks: those of the program context they were made in (see
-// core/system/ObjectContext.h).
+// How the objects of a program reach the block registry and the
+// presentation undo stack: those of the program context they were made in
+// (see core/system/ObjectContext.h); the author undo stack is
+// AuthorUndo(aContext).
 #include "core/system/ObjectContext.h"
 
 namespace lumora {
 
-class IAuthorUndo;
 class IExecUndo;
 class TActBlockList;
 
@@ -18,7 +18,5 @@ TActBlockList *FoundBlockRegistryOf(const TCommonObj &aObj);
 // The presentation undo stack of aObj's context; null when aObj is null or
 // has no context, or its context no stack.
 IExecUndo *ExecUndoOf(const TCommonObj *aObj);
-// The author undo stack of aObj's context; null likewise.
-IAuthorUndo *AuthorUndoOf(const TCommonObj *aObj);
 
 } // namespace lumora

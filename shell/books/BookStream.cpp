@@ -305,16 +305,8 @@ void FreeBookStream() {
   if (TShellContext *shell = ShellContextIfAny()) Free(*shell);
 }
 
-void ClearBookStream() {
-  if (TShellContext *shell = ShellContextIfAny()) Clear(*shell);
-}
-
 void FillBookStream(TMetaBook *aBook) {
   Fill(ShellContext(), aBook);
-}
-
-void FillBookStreamFirstPages(TMetaBook &aBook, int aPages) {
-  FillFirstPages(ShellContext(), aBook, aPages);
 }
 
 void CompleteBookStream() {
@@ -328,15 +320,6 @@ bool BookStreamEmpty() {
 
 void ReadBookStream(TMetaBook &aBook, bool aFirstPagesOnly) {
   Read(ShellContextIfAny(), aBook, aFirstPagesOnly);
-}
-
-void KeepStreamThumbnails(std::vector<TBitmap> aThumbs) {
-  if (TShellContext *shell = ShellContextIfAny()) Keep(*shell, std::move(aThumbs));
-}
-
-std::vector<TBitmap> TakeStreamThumbnails() {
-  TShellContext *shell = ShellContextIfAny();
-  return shell ? Take(*shell) : std::vector<TBitmap>{};
 }
 
 } // namespace lumora

@@ -18,29 +18,29 @@ class TMetaBook;
 // writes more.
 inline constexpr int64_t kEmptyBookStreamSize = 1000;
 
-// The stream, kept in the program's context; null while no mode creator
-// has made it. Pages left to write into it (FillBookStreamFirstPages) are
-// written first.
-TMemoryStream *BookStream();
+// The stream of aContext; null while no mode creator has made it. Pages
+// left to write into it (FillBookStreamFirstPages) are written first. A
+// book whose pages wait in it must not outlive aContext.
+TMemoryStream *BookStream(TCoreContext &aContext);
 // Makes the stream when there is none.
-void CreateBookStream();
+void CreateBookStream(TCoreContext &aContext);
 // Frees the stream and forgets it.
-void FreeBookStream();
+void FreeBookStream(TCoreContext &aContext);
 // Empties the stream when it exists (keeping its memory for the next book).
-void ClearBookStream();
+void ClearBookStream(TCoreContext &aContext);
 // Empties the stream and writes aBook into it (made first when missing).
-void FillBookStream(TMetaBook *aBook);
+void FillBookStream(TCoreContext &aContext, TMetaBook *aBook);
 // FillBookStream up to aBook's first aPages pages: the others are written
-// when the stream is next asked for (BookStream(), CompleteBookStream, a
-// copy ReadBookStream left waiting being read), and at the latest just
-// before aBook frees the pages CloseBookFreeingAfterPaint leaves. The book
-// is to be closed so straight away, its pages as they were written.
-void FillBookStreamFirstPages(TMetaBook &aBook, int aPages);
+// when the stream is next asked for (BookStream, CompleteBookStream, a copy
+// ReadBookStream left waiting being read), and at the latest just before
+// aBook frees the pages CloseBookFreeingAfterPaint leaves. The book is to
+// be closed so straight away, its pages as they were written.
+void FillBookStreamFirstPages(TCoreContext &aContext, TMetaBook &aBook, int aPages);
 // Writes the pages FillBookStreamFirstPages left; nothing when none are.
-void CompleteBookStream();
+void CompleteBookStream(TCoreContext &aContext);
 // Whether the stream holds no book (missing, or at most 1000 bytes once
 // whole).
-bool BookStreamEmpty();
+bool BookStreamEmpty(TCoreContext &aContext);
 // Reads the stream, from its start, into aBook (its pages replaced). Raises
 // lumora::EReadError when the stream is missing or cannot be read whole: a
 // mode switch that went on would show the book without the pages lost.
@@ -48,28 +48,23 @@ bool BookStreamEmpty();
 // With aFirstPagesOnly only the common page and the first page are read;
 // the others wait in a copy of the stream until the book's FinishPages
 // (pages still to be written into the stream are written then).
-void ReadBookStream(TMetaBook &aBook, bool aFirstPagesOnly = false);
+void ReadBookStream(TCoreContext &aContext, TMetaBook &aBook, bool aFirstPagesOnly = false);
 
 // The thumbnails of the pages of the book just written into the stream, by
 // page index (an empty picture for a page without one): the book read back
 // unchanged shows them without making every page again. Writing or
 // clearing the stream forgets them, and so does freeing it.
-void KeepStreamThumbnails(std::vector<TBitmap> aThumbs);
-// The kept thumbnails, forgotten by the stream from then on.
-std::vector<TBitmap> TakeStreamThumbnails();
-
-// The same for the stream of aContext, which a book whose pages wait in
-// it (FillBookStreamFirstPages) must not outlive.
-TMemoryStream *BookStream(TCoreContext &aContext);
-void CreateBookStream(TCoreContext &aContext);
-void FreeBookStream(TCoreContext &aContext);
-void ClearBookStream(TCoreContext &aContext);
-void FillBookStream(TCoreContext &aContext, TMetaBook *aBook);
-void FillBookStreamFirstPages(TCoreContext &aContext, TMetaBook &aBook, int aPages);
-void CompleteBookStream(TCoreContext &aContext);
-bool BookStreamEmpty(TCoreContext &aContext);
-void ReadBookStream(TCoreContext &aContext, TMetaBook &aBook, bool aFirstPagesOnly = false);
 void KeepStreamThumbnails(TCoreContext &aContext, std::vector<TBitmap> aThumbs);
+// The kept thumbnails, forgotten by the stream from then on.
 std::vector<TBitmap> TakeStreamThumbnails(TCoreContext &aContext);
+
+// The same for the stream of the started context.
+TMemoryStream *BookStream();
+void CreateBookStream();
+void FreeBookStream();
+void FillBookStream(TMetaBook *aBook);
+void CompleteBookStream();
+bool BookStreamEmpty();
+void ReadBookStream(TMetaBook &aBook, bool aFirstPagesOnly = false);
 
 } // namespace lumora

@@ -337,8 +337,8 @@ void TCommandModule::Bind() {
          [](TMouseEventHandler &h, TAction *a) { AdsorbModeExecute(h, a, SenderButton(a)); });
   // A showing palette goes back beside the author window's page, wherever
   // the teacher dragged it (on another monitor, say).
-  plain(QStringLiteral("SetMonitor"), [](TAction *) {
-    if (IPaletteWindow *palette = PaletteWindow(); palette && palette->Showing())
+  plain(QStringLiteral("SetMonitor"), [this](TAction *) {
+    if (IPaletteWindow *palette = PaletteWindow(FContext); palette && palette->Showing())
       palette->GoHomePosition();
   });
 
@@ -368,8 +368,8 @@ void TCommandModule::Bind() {
 
   // ---- Windows ----
   // Shows the palette and brings it to the front.
-  plain(QStringLiteral("ObjectWindow"), [](TAction *) {
-    if (IPaletteWindow *palette = PaletteWindow()) palette->Show();
+  plain(QStringLiteral("ObjectWindow"), [this](TAction *) {
+    if (IPaletteWindow *palette = PaletteWindow(FContext)) palette->Show();
   });
 
   // ---- Keys ----

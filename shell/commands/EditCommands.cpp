@@ -29,26 +29,14 @@ namespace lumora {
 
 namespace {
 
-// The button mediator of aHandler's system state; null without one.
-TButtonMediator *MediatorOf(const TMouseEventHandler &aHandler) {
-  const TSysInfo *sys = aHandler.Sys();
-  return sys ? sys->BtnMediator : nullptr;
-}
-
 void ClearMediator(const TMouseEventHandler &aHandler, bool aForce) {
-  if (TButtonMediator *mediator = MediatorOf(aHandler)) mediator->ClearState(aForce);
+  if (TButtonMediator *mediator = ButtonMediatorOf(aHandler)) mediator->ClearState(aForce);
 }
 
 void SetSnapping(const TMouseEventHandler &aHandler, bool aOn) {
   const TSysInfo *sys = aHandler.Sys();
   if (auto *snap = sys ? dynamic_cast<TAdsorb__ *>(sys->Adsorb()) : nullptr)
     snap->SetAdsorbMode(aOn);
-}
-
-// Records aObj on the author undo stack of aHandler's context before
-// operator aOperator changes it; nothing without a stack.
-void Record(const TMouseEventHandler &aHandler, int aOperator, TCommonObj *aObj) {
-  if (IAuthorUndo *undo = AuthorUndo(aHandler.Context())) undo->Add(aOperator, aObj);
 }
 
 // Asks the system state whether aState may be taken now (it takes it).
@@ -75,7 +63,7 @@ void TransformActive(TMouseEventHandler &aHandler, bool aMirror) {
   if (sys && sys->SysMode() != smAuthor) {
     if (IExecUndo *undo = ExecUndo(aHandler.Context())) undo->Edit(euTransform, leaf, 0);
   } else {
-    Record(aHandler, auEdit, leaf);
+    RecordAuthorUndo(aHandler.Context(), auEdit, leaf);
   }
   TCustomMaker *maker = leaf->Maker();
   if (maker) maker->Invalidate(false);
@@ -229,7 +217,7 @@ void ObjRotateExecute(TMouseEventHandler &aHandler, TAction *aAction, TP1PicButt
     if (aAction) aAction->SetChecked(false);
     return;
   }
-  if (ActionIsDown(aAction, aSender, MediatorOf(aHandler))) {
+  if (ActionIsDown(aAction, aSender, ButtonMediatorOf(aHandler))) {
     aHandler.CreateEvent(aAction, omRotate);
     aHandler.SetObjMode(omRotate);
   } else {
@@ -245,7 +233,7 @@ void SpoitExecute(TMouseEventHandler &aHandler, const TPaintTools &aTools, TActi
     return;
   }
   if (!aSender || aSender->Name() != QStringLiteral("Spoit")) return;
-  const bool down = ActionIsDown(aSender, aButton, MediatorOf(aHandler));
+  const bool down = ActionIsDown(aSender, aButton, ButtonMediatorOf(aHandler));
   aSender->SetChecked(down);
   if (down && aTools.Coating) aTools.Coating->SetChecked(false);
   if (down) {
@@ -265,7 +253,7 @@ void CoatingExecute(TMouseEventHandler &aHandler, const TPaintTools &aTools, TAc
     return;
   }
   if (!aSender || aSender->Name() != QStringLiteral("Coating")) return;
-  const bool down = ActionIsDown(aSender, aButton, MediatorOf(aHandler));
+  const bool down = ActionIsDown(aSender, aButton, ButtonMediatorOf(aHandler));
   aSender->SetChecked(down);
   if (down && aTools.Spoit) aTools.Spoit->SetChecked(false);
   if (aHandler.GrabState() == gsSpoit) aHandler.SetGrabState(gsNormal);
@@ -283,7 +271,7 @@ void LinkExecute(TMouseEventHandler &aHandler, TAction *aObjLink, TP1PicButton *
                  TAction *aShowProperty) {
   TCommonObj *active = aHandler.ActiveObj();
   const bool cell = !active || active->ObjInfo().Name.contains(QStringLiteral("セル"));
-  if (!ActionIsDown(aObjLink, aSender, MediatorOf(aHandler)) || cell) {
+  if (!ActionIsDown(aObjLink, aSender, ButtonMediatorOf(aHandler)) || cell) {
     ClearMediator(aHandler, true);
     aHandler.SetObjMode(omNon);
     SetSnapping(aHandler, false);
@@ -293,7 +281,7 @@ void LinkExecute(TMouseEventHandler &aHandler, TAction *aObjLink, TP1PicButton *
   // Already linking: nothing to start. (The mediator counts as in link
   // mode as soon as the pressed button is down, before this runs.)
   if (aHandler.ObjMode() == omLink) return;
-  TButtonMediator *mediator = MediatorOf(aHandler);
+  TButtonMediator *mediator = ButtonMediatorOf(aHandler);
   if (mediator && aObjLink) mediator->SetButtonState(aObjLink, bsDown);
   aHandler.CreateEvent(aShowProperty, omLink);
 }
@@ -303,7 +291,7 @@ void AdsorbModeExecute(TMouseEventHandler &aHandler, TAction *aAction, TP1PicBut
     if (aAction) aAction->SetChecked(false);
     return;
   }
-  SetSnapping(aHandler, ActionIsDown(aAction, aSender, MediatorOf(aHandler)));
+  SetSnapping(aHandler, ActionIsDown(aAction, aSender, ButtonMediatorOf(aHandler)));
 }
 
 void ShowPropertyBoxExecute(TMouseEventHandler &aHandler, TCommonObj *aPopupObj) {
@@ -363,17 +351,17 @@ void TKeyCommands::ArrowKeyMove(TMouseEventHandler &aHandler, QPoint aOffset) {
     TGrab *grip = grips ? grips->ActiveGrab() : nullptr;
     if (aHandler.ObjMode() != omRotate) {
       if (grip) {
-        Record(aHandler, auEdit, obj);
+        RecordAuthorUndo(aHandler.Context(), auEdit, obj);
         drag->Sizzing(grip->Tag(), offset);
         drag->Close(true);
       } else {
-        Record(aHandler, auNudge, obj);
+        RecordAuthorUndo(aHandler.Context(), auNudge, obj);
         drag->MoveGrab(offset);
         drag->Close(false);
         if (!dynamic_cast<IRepresent *>(obj)) drag->RefreshGrabs();
       }
     } else if (grip) {
-      Record(aHandler, auEdit, obj);
+      RecordAuthorUndo(aHandler.Context(), auEdit, obj);
       drag->Rotate(grip->Tag(), offset);
       drag->Close(true);
     }

@@ -34,12 +34,12 @@ namespace {
 // Whether the mode buttons are in aMode; without mode buttons, whether the
 // handler is.
 bool ButtonsIn(TMouseEventHandler *aHandler, TObjMode aMode) {
-  if (TButtonMediator *mediator = ProgramButtonMediator()) return mediator->IsMode(aMode);
+  if (TButtonMediator *mediator = ButtonMediatorOf(*aHandler)) return mediator->IsMode(aMode);
   return aHandler->ObjMode() == aMode;
 }
 
-void ClearButtons() {
-  if (TButtonMediator *mediator = ProgramButtonMediator()) mediator->ClearState(false);
+void ClearButtons(const TMouseEventHandler &aHandler) {
+  if (TButtonMediator *mediator = ButtonMediatorOf(aHandler)) mediator->ClearState(false);
 }
 
 TRealPoint At(int X, int Y) {
@@ -62,6 +62,11 @@ void LoadDragCopyCursor() {
 }
 
 } // namespace
+
+TButtonMediator *ButtonMediatorOf(const TMouseEventHandler &aHandler) {
+  const TSysInfo *sys = aHandler.Sys();
+  return sys ? sys->BtnMediator : nullptr;
+}
 
 // ---- TAuthorHandler ----
 
@@ -155,7 +160,7 @@ void TAuthorHandler::CreateEvent(TAction *aAction, TObjMode aObjMode) {
     break;
   case omSpoit:
   case omCoating:
-    if (linking) ClearButtons();
+    if (linking) ClearButtons(*this);
     FObjMode = aObjMode;
     if (checked)
       CreateEvent(aObjMode == omSpoit ? SpoitClass : CoatingClass, FActiveObj);
@@ -166,7 +171,7 @@ void TAuthorHandler::CreateEvent(TAction *aAction, TObjMode aObjMode) {
     if (HandLink(FActiveObj) && !dynamic_cast<IKeyFrame *>(FActiveObj)) {
       CreateEvent(TLinkEvent::StaticClass(), FActiveObj);
     } else {
-      ClearButtons();
+      ClearButtons(*this);
       FObjMode = omNon;
       DropPropertyEvent();
       ChangeEvent(TNullEvent::StaticClass());
@@ -295,7 +300,7 @@ void TAuthorHandler::PlacePasted(TCustomCompo *aRoot, std::unique_ptr<TCommonObj
   if (obj->Param.Transparency != 0) obj->ReMake();
   if (obj->Maker()) obj->Maker()->Invalidate(false);
   CreateEvent(TAuthorObjEvent::StaticClass(), obj);
-  RecordAuthorUndo(auCreate, obj);
+  RecordAuthorUndo(Context(), auCreate, obj);
 }
 
 void TAuthorHandler::ObjectGroup() {
@@ -437,7 +442,7 @@ void TNormalEvent::MouseMove(TShiftState aShift, int X, int Y) {
 void TNormalEvent::MouseUp(TMouseButton, TShiftState, int, int) {
   FBand.Invalidate(FHandler->BaseWindow(), GrabState() == gsMoving);
   SetGrabState(gsNormal);
-  ClearButtons();
+  ClearButtons(*FHandler);
 }
 
 TEventClass TNormalEvent::ChangeClass() {
@@ -777,7 +782,7 @@ void TCreate2Event::Placed() {
   FHandler->SetObj(made);
   FHandler->SetActiveObj(made);
   SetGrabState(gsOpen);
-  RecordAuthorUndo(auCreate, made);
+  RecordAuthorUndo(FHandler->Context(), auCreate, made);
 }
 
 namespace {
@@ -1014,7 +1019,7 @@ void TDeCoatingEvent::DoCoating(int X, int Y) {
   // its top entry) is not withdrawn.
   IAuthorUndo *undo = AuthorUndo(FHandler->Context());
   const int entries = undo ? undo->Count() : 0;
-  RecordAuthorUndo(auEdit, FObj);
+  RecordAuthorUndo(FHandler->Context(), auEdit, FObj);
   const bool recorded = undo && undo->Count() > entries;
   const auto withdraw = [&] {
     if (recorded) undo->RemoveTop(auEdit, FObj);
@@ -1125,7 +1130,7 @@ void TLinkEvent::EndLink(TCommonObj *aTarget) {
   // Linking ended without a target: back to the source selected.
   FHandler->SetObj(source);
   FChangeClass = TAuthorObjEvent::StaticClass();
-  ClearButtons();
+  ClearButtons(*FHandler);
 }
 
 void TLinkEvent::MouseUp(TMouseButton aButton, TShiftState aShift, int X, int Y) {

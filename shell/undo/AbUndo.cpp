@@ -828,6 +828,10 @@ void RecordAuthorUndo(int aOperator, TCommonObj *aObj) {
   if (IAuthorUndo *undo = AuthorUndo()) undo->Add(aOperator, aObj);
 }
 
+void RecordAuthorUndo(const TCoreContext &aContext, int aOperator, TCommonObj *aObj) {
+  if (IAuthorUndo *undo = AuthorUndo(aContext)) undo->Add(aOperator, aObj);
+}
+
 void StartAbUndo() {
   InstallAuthorUndo(std::make_unique<TAbUndo>(kProgramUndoCount));
 }

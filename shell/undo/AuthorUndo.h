@@ -79,5 +79,7 @@ IAuthorUndo &InstallAuthorUndo(std::unique_ptr<IAuthorUndo> aUndo);
 // Records aObj on the program's author undo stack before operator aOperator
 // changes it; nothing before the shell has started the stack.
 void RecordAuthorUndo(int aOperator, TCommonObj *aObj);
+// The same on the author undo stack of aContext; nothing without one.
+void RecordAuthorUndo(const TCoreContext &aContext, int aOperator, TCommonObj *aObj);
 
 } // namespace lumora

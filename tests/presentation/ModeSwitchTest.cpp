@@ -588,7 +588,7 @@ TEST_F(ModeSwitchTest, AStreamOfAThousandBytesIsEmptyAndTheDocumentOpens) {
   }
   // Empty: presentation reads the document itself.
   author_->CloseAuthor(false);
-  ClearBookStream();
+  ClearBookStream(TCoreContext::Get());
   {
     QByteArray filler(1000, '\0');
     BookStream()->Write(filler.constData(), 1000);

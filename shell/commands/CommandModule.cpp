@@ -94,6 +94,7 @@ void Later(std::function<void()> aRun) {
 
 } // namespace
 
+// For callers that do not pass their context yet.
 TCommandModule *CommandModule() {
   const TShellContext *shell = ShellContextIfAny();
   return shell ? shell->CommandModule : nullptr;

@@ -124,8 +124,8 @@ bool CloseDlg(TCoreContext &aContext, bool aDlg) {
   return false;
 }
 
+// For the book menu's command, which does not pass its context yet.
 bool CloseDlg(bool aDlg) {
-  // The book menu's command, made where the context is at hand, asks so.
   return CloseDlg(TCoreContext::Get(), aDlg);
 }
 

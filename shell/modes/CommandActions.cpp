@@ -37,6 +37,7 @@ std::unique_ptr<TAction> NewAction(const QString &aName, std::function<void()> a
 
 } // namespace
 
+// For callers that do not pass their context yet.
 TAction *CommandAction(const QString &aName) {
   return Find(ShellContextIfAny(), aName);
 }
@@ -45,6 +46,7 @@ TAction *CommandAction(const TCoreContext &aContext, const QString &aName) {
   return Find(ShellContextIfAny(aContext), aName);
 }
 
+// For callers that do not pass their context yet.
 void RegisterCommandAction(TAction *aAction) {
   if (aAction) ShellContext().CommandActions.insert(aAction->Name(), aAction);
 }
@@ -53,6 +55,7 @@ void RegisterCommandAction(TCoreContext &aContext, TAction *aAction) {
   if (aAction) ShellContextOf(aContext).CommandActions.insert(aAction->Name(), aAction);
 }
 
+// For callers that do not pass their context yet.
 void UnregisterCommandAction(TAction *aAction) {
   Unregister(ShellContextIfAny(), aAction);
 }

@@ -132,6 +132,7 @@ void TCustomBaseForm::resizeEvent(QResizeEvent *) {
   if (FBaseHandle) FBaseHandle->setGeometry(rect());
 }
 
+// For callers that do not pass their context yet.
 TCustomCompo *GetBaseObjPool() {
   return TCoreContext::Started() ? GetBaseObjPool(TCoreContext::Get()) : nullptr;
 }

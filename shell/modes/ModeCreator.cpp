@@ -120,6 +120,7 @@ void RunFileOpener(TCoreContext &aContext, const QString &aFileName) {
   OpenInCurrentMode(aContext, aFileName);
 }
 
+// For callers that do not pass their context yet.
 void RunFileOpener(const QString &aFileName) {
   RunFileOpener(TCoreContext::Get(), aFileName);
 }

@@ -81,10 +81,12 @@ void Say(const QString &aText, const QString &aTitle) {
 
 } // namespace
 
+// For callers that do not pass their context yet.
 TMouseEventHandler *TModeForm::PageHandler() {
   return TCoreContext::Started() ? HandlerOf(SysInfoOf(TCoreContext::Get())) : nullptr;
 }
 
+// For callers that do not pass their context yet.
 void TModeForm::ShowMessage(const QString &aText) {
   Say(aText, ProgramTitle());
 }

@@ -14,6 +14,7 @@
 
 namespace lumora {
 
+// For callers that do not pass their context yet.
 TColor WindowColor() {
   const TShellContext *shell = ShellContextIfAny();
   return shell ? shell->WindowColor : TShellContext().WindowColor;
@@ -24,6 +25,7 @@ TColor WindowColor(const TCoreContext &aContext) {
   return shell ? shell->WindowColor : TShellContext().WindowColor;
 }
 
+// For callers that do not pass their context yet.
 void SetWindowColor(TColor aColor) {
   ShellContext().WindowColor = aColor;
 }
@@ -45,6 +47,7 @@ TStyleSettings ReadStyleSettings(const TIniFile &aIni, TColor aDefaultColor) {
   return style;
 }
 
+// For callers that do not pass their context yet.
 TStyleSettings ReadStyleSettings(TColor aDefaultColor) {
   if (!TCoreContext::Started()) return ReadStyleSettings(TIniFile(), aDefaultColor);
   return ReadStyleSettings(TCoreContext::Get(), aDefaultColor);
@@ -57,6 +60,7 @@ TStyleSettings ReadStyleSettings(const TCoreContext &aContext, TColor aDefaultCo
   return ReadStyleSettings(TIniFile(system->Paths().SettingsFile), aDefaultColor);
 }
 
+// For callers that do not pass their context yet.
 bool &CloseDlgRequest() {
   return ShellContext().CloseDlgRequest;
 }

@@ -30,8 +30,4 @@ void SetExecUndo(TCoreContext &aContext, IExecUndo *aUndo) {
   if (aUndo || aContext.Find<TExecServices>()) ExecServices(aContext).Undo = aUndo;
 }
 
-void SetExecUndo(TCoreContext &aContext, IExecUndo *aUndo) {
-  if (aUndo || aContext.Find<TExecServices>()) ExecServices(aContext).Undo = aUndo;
-}
-
 } // namespace lumora

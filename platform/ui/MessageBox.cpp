@@ -41,9 +41,28 @@ QString ShownText(const QString &text) {
            R"re(Still entry without a path)re")),
        QStringLiteral("データが正しくありません。")},
   };
-  QString shown = text;
-  for (const TTold &told : kTold)
-    shown.replace(told.english, told.japanese);
+  // One pass from the left, the first text that stands at a place taken:
+  // what is told in Japanese, a name in it included, is not read again.
+  QString shown;
+  for (qsizetype at = 0; at < text.size();) {
+    const TTold *found = nullptr;
+    QRegularExpressionMatch match;
+    for (const TTold &told : kTold) {
+      match = told.english.match(text, at, QRegularExpression::NormalMatch,
+                                 QRegularExpression::AnchorAtOffsetMatchOption);
+      if (match.hasMatch() && match.capturedLength() > 0) {
+        found = &told;
+        break;
+      }
+    }
+    if (!found) {
+      shown += text[at++];
+      continue;
+    }
+    QString japanese = found->japanese;
+    shown += japanese.replace(QStringLiteral("\\1"), match.captured(1));
+    at = match.capturedEnd();
+  }
   return shown;
 }
 

@@ -30,6 +30,10 @@ TEST(ShownTextTest, DamagedDataIsToldInJapanese) {
       // Japanese texts, and names that merely look alike, stay as they are.
       {u"ファイルへ書けません", u"ファイルへ書けません"},
       {u"「Illegal」を開けませんでした。", u"「Illegal」を開けませんでした。"},
+      // A name that holds such a text is told as it stands.
+      {u"Can't Open File(Illegal Move.lmm)", u"「Illegal Move.lmm」を開けませんでした。"},
+      {u"No Graphic File(Stream read error.bmp)",
+       u"「Stream read error.bmp」は絵として読めませんでした。"},
   };
   for (const auto &c : cases)
     EXPECT_EQ(ShownText(QString::fromUtf16(c.raised)), QString::fromUtf16(c.shown))

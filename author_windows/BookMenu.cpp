@@ -567,7 +567,7 @@ void InstallBookMenu(TCoreContext &aContext) {
     if (TCommandModule *module = CommandModule(aContext)) {
       TUserAction &ua = module->Actions();
       ua.SetHandler(QStringLiteral("BookMenu"), [&aContext](TAction *) {
-        if (!CloseDlg(true)) return;
+        if (!CloseDlg(aContext, true)) return;
         MenuConstruct(aContext, SystemInExec(aContext) ? kExec : kEdit);
       });
       ua.SetHandler(QStringLiteral("FileInsertMenu"), [&aContext](TAction *) {

@@ -620,11 +620,11 @@ void TStampSelectW::MediaHolderMenuExecute(const QString &aKind) {
     if (sys) holder = sys->StillFolder();
     break;
   case TFilesFolder::Documents:
-    holder = WithSlash(GetCommonDocumentsFolder());
+    holder = WithSlash(GetCommonDocumentsFolder(FContext));
     break;
   }
   // The chooser takes the path below the shared documents folder.
-  const QString root = WithSlash(GetCommonDocumentsFolder());
+  const QString root = WithSlash(GetCommonDocumentsFolder(FContext));
   const QString below = holder.startsWith(root) ? holder.mid(root.size()) : QString();
   const QString folder =
       ChooseFolder ? ChooseFolder(QStringLiteral("フォルダの選択"), below) : QString();

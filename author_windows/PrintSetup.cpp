@@ -914,10 +914,10 @@ void TPrintSetupForm::PrnButtonClick() {
   QPrinter printer;
   SetupPrinter(printer);
   if (printer.outputFormat() == QPrinter::PdfFormat) {
-    const QString file = AskPdfFile
-                             ? AskPdfFile()
-                             : AskSaveFileName(this, QStringLiteral("印刷"), GetDialogFolder(),
-                                               QStringLiteral("PDF (*.pdf)"));
+    const QString file =
+        AskPdfFile ? AskPdfFile()
+                   : AskSaveFileName(this, QStringLiteral("印刷"), GetDialogFolder(FContext),
+                                     QStringLiteral("PDF (*.pdf)"));
     if (file.isEmpty()) return;
     printer.setOutputFileName(file);
   }

@@ -330,7 +330,7 @@ bool TOpenFile::Read() {
     {
       // The first page shows before any thumbnail is rendered, its own
       // included: the thumbnail walk renders them once the window shows.
-      TThumbnailsHeldBack later;
+      TThumbnailsHeldBack later(context);
       // Drawings that wait for its pictures are made as it is painted, so
       // that the window is laid out and painted while the pictures decode.
       // The message may come after this context has ended: its title is

@@ -233,15 +233,15 @@ void TCommandModule::Bind() {
   // A picture control bound to one of the colour actions takes the colour
   // picker's colour when it is clicked.
   for (const char *name : {"LineClr", "FaceClr"})
-    plain(QString::fromLatin1(name), [](TAction *aAction) {
+    plain(QString::fromLatin1(name), [this](TAction *aAction) {
       auto *control = qobject_cast<TP1CustomGraphic *>(aAction->ActionComponent());
-      if (TColorPicker *picker = TColorPicker::Current(); control && picker)
+      if (TColorPicker *picker = TColorPicker::Current(FContext); control && picker)
         control->SetBackColor(picker->Color());
     });
   plain(QStringLiteral("ColorPick"), [this](TAction *) {
-    TColorPicker *picker = TColorPicker::Current();
+    TColorPicker *picker = TColorPicker::Current(FContext);
     if (!picker) {
-      picker = new TColorPicker(QApplication::activeWindow());
+      picker = new TColorPicker(FContext, QApplication::activeWindow());
       if (TMouseEventHandler *handler = PageHandler(Sys()))
         picker->SetColorSample(handler->ColorSample);
     }

@@ -397,7 +397,7 @@ void TDocCommands::QuitExecute() {
 }
 
 bool TDocCommands::CloseQuery() {
-  TCloseOKDlg dialog(QStringLiteral("  終わりますか"));
+  TCloseOKDlg dialog(FContext, QStringLiteral("  終わりますか"));
   return dialog.Execute() == TCloseResult::crOK;
 }
 

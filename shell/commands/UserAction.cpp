@@ -70,7 +70,7 @@ bool IsPicButton(QObject *aComponent) {
 TUserAction::TUserAction(TCoreContext &aContext, QObject *aOwner)
     : QObject(aOwner), FContext(aContext), FMenuActionManager(new QObject(this)),
       FStampList(new QObject(this)), FPopupActionList(new QObject(this)),
-      FArrowKeyHandler(new QObject(this)), FDummyMediator(TButtonMediator::Create()) {
+      FArrowKeyHandler(new QObject(this)), FDummyMediator(TButtonMediator::Create(aContext)) {
   FMenuActionManager->setObjectName(QStringLiteral("MenuActionManager"));
   FStampList->setObjectName(QStringLiteral("StampList"));
   FPopupActionList->setObjectName(QStringLiteral("PopupActionList"));

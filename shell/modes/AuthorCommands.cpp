@@ -33,9 +33,10 @@ struct TDocumentPrompts {
       : SaveFileDialog([&aContext](const QString &aSuggested) {
           return AskSaveFileName(nullptr, QStringLiteral("名前を付けて保存"), aSuggested,
                                  BookFilter(aContext));
-        }) {}
+        }),
+        ClosePrompt([&aContext] { return TCloseOKDlg(aContext).Execute(); }) {}
   TSaveFileDialog SaveFileDialog;
-  TClosePrompt ClosePrompt = [] { return TCloseOKDlg().Execute(); };
+  TClosePrompt ClosePrompt;
 };
 
 TDocumentPrompts &DocumentPrompts(TCoreContext &aContext) {
@@ -122,11 +123,6 @@ bool CloseDlg(TCoreContext &aContext, bool aDlg) {
     break;
   }
   return false;
-}
-
-// For the book menu's command, which does not pass its context yet.
-bool CloseDlg(bool aDlg) {
-  return CloseDlg(TCoreContext::Get(), aDlg);
 }
 
 TAuthorCommands::TAuthorCommands(TCoreContext &aContext, std::function<void()> aAfterSave,

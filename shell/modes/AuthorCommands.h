@@ -50,8 +50,6 @@ bool SaveCurrentBookAs(TCoreContext &aContext);
 // save keeps the document) and goes back to authoring in presentation
 // mode; no drops the changes; cancel keeps the document.
 bool CloseDlg(TCoreContext &aContext, bool aDlg);
-// The same in the started context, for the book menu's command.
-bool CloseDlg(bool aDlg);
 
 class TAuthorCommands {
 public:

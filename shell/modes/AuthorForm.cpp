@@ -213,7 +213,7 @@ TAuthorForm::TAuthorForm(TCoreContext &aContext, TBaseForm *aBase)
   SetColor(OpePanel, color);
   SetColor(BasePanel, TBaseForm::kFormColor);
 
-  FBtnMediator = TButtonMediator::Create();
+  FBtnMediator = TButtonMediator::Create(FContext);
   RegisterButtons();
 
   const TSysContext *system = TSysContext::Of(aContext);

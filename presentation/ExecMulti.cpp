@@ -143,6 +143,8 @@ void TExeMultiTrac::MoveFront() {
 }
 
 void TExeMultiTrac::OpenDrag(int aX, int aY) {
+  // The sprite layer is the handler's: without one nothing is dragged.
+  if (!FHandler) return;
   std::vector<TCommonObj *> list = Objects();
   const std::vector<TCommonObj *> selected = list;
   for (TCommonObj *pin : selected) {
@@ -168,6 +170,7 @@ void TExeMultiTrac::OpenDrag(int aX, int aY) {
 }
 
 void TExeMultiTrac::DragDraw(int aX, int aY) {
+  if (!FHandler) return;
   const TRealPoint offset{double(aX - FOpenPos.x()), double(aY - FOpenPos.y())};
   FOpenPos = {aX, aY};
   TSpriteList &layer = SpriteList(FHandler->Context());
@@ -198,7 +201,8 @@ void TExeMultiTrac::ReMake() {
 }
 
 void TExeMultiTrac::CloseDrag() {
-  TGripGrabs *grips = FHandler ? FHandler->GripGrabs() : nullptr;
+  if (!FHandler) return;
+  TGripGrabs *grips = FHandler->GripGrabs();
   TAdsorb__ *snapper = grips ? grips->Adsorb() : nullptr;
   TCoreContext &context = FHandler->Context();
   TBaseWindow *base = context.MakeInfo().Base;

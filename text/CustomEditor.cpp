@@ -104,11 +104,7 @@ void TCustomEditor::ReleaseEditing() {
 }
 
 int TCustomEditor::DrawClassForMode() const {
-  // An object still being made has no context of its own yet: the making
-  // context is looked up.
-  TCoreContext *context = Context();
-  const TSysMode mode = context ? context->MakeInfo().SysMode : GetMakeInfo().SysMode;
-  return mode == smExec ? dcDrawerEx : dcDrawer;
+  return MakingContext().SysMode == smExec ? dcDrawerEx : dcDrawer;
 }
 
 void TCustomEditor::SetReadOnly(bool aValue) {

@@ -151,7 +151,7 @@ TUserObjForm::TUserObjForm(TCoreContext &aContext, QWidget *aOwner, TUserObjDe *
   {
     TCoreContext &context = FContext;
     auto kept = std::make_shared<std::unique_ptr<TStampMaker>>(context.Take<TStampMaker>());
-    context.Put(std::make_unique<TStampMaker>());
+    context.Put(std::make_unique<TStampMaker>(&context));
     FSwap->Add([&context, kept] {
       // The board's store goes with its pictures; the program's is back.
       if (*kept)
@@ -159,8 +159,8 @@ TUserObjForm::TUserObjForm(TCoreContext &aContext, QWidget *aOwner, TUserObjDe *
       else
         context.Free<TStampMaker>();
     });
-    PutBoardStillMaker();
-    FSwap->Add([] { RestoreStillMaker(); });
+    PutBoardStillMaker(context);
+    FSwap->Add([&context] { RestoreStillMaker(context); });
   }
 
   TMouseEventHandler *source = SystemHandler(FContext);

@@ -646,15 +646,14 @@ TStillMaker &StillMaker(const TCoreContext &aContext) {
   return *State(aContext).Stores.back();
 }
 
-TStillMaker &PutBoardStillMaker() {
-  TCoreContext &context = TCoreContext::Get();
-  auto &stores = State(context).Stores;
-  stores.push_back(std::make_unique<TStillMaker>(&context, stores.back().get()));
+TStillMaker &PutBoardStillMaker(TCoreContext &aContext) {
+  auto &stores = State(aContext).Stores;
+  stores.push_back(std::make_unique<TStillMaker>(&aContext, stores.back().get()));
   return *stores.back();
 }
 
-void RestoreStillMaker() {
-  auto &stores = State().Stores;
+void RestoreStillMaker(TCoreContext &aContext) {
+  auto &stores = State(aContext).Stores;
   if (stores.size() > 1) stores.pop_back();
 }
 

@@ -325,13 +325,13 @@ public:
 TStillMaker &StillMaker();
 // The same for the stores aContext keeps.
 TStillMaker &StillMaker(const TCoreContext &aContext);
-// Keeps the program-wide store aside and puts in its place a new empty store
+// Keeps aContext's store aside and puts in its place a new empty store
 // whose parent is the kept one (the user-part board's store); answers it.
-TStillMaker &PutBoardStillMaker();
-// Frees the board's store (its own stills; those it listed from the kept
-// store stay there) and puts the kept store back. Does nothing when no
-// store was put in place.
-void RestoreStillMaker();
+TStillMaker &PutBoardStillMaker(TCoreContext &aContext);
+// Frees the board's store of aContext (its own stills; those it listed from
+// the kept store stay there) and puts the kept store back. Does nothing
+// when no store was put in place.
+void RestoreStillMaker(TCoreContext &aContext);
 // Puts fresh still stores in place (every store freed, the last clipboard
 // picture and the clock forgotten); for tests that need the pictures
 // forgotten mid-way.

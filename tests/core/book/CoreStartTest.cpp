@@ -86,7 +86,7 @@ TEST_F(CoreStartTest, AResetAndANewStartLeaveNothingOfThePreviousState) {
   auto still = std::make_unique<TStill_Dummy>();
   still->fFilePath = QStringLiteral("b.png");
   StillMaker().AddStill(std::move(still));
-  PutBoardStillMaker();
+  PutBoardStillMaker(TCoreContext::Get());
   ClipboardInfo().FileName = QStringLiteral("ClipBoard_1.bmp");
   SetCurrentBook(book.get());
   SetActBlockList(TCoreContext::Get(), nullptr);

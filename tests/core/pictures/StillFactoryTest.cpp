@@ -296,7 +296,7 @@ TEST_F(StillFactoryTest, BoardStoreBorrowsFromTheKeptStore) {
   ASSERT_NE(still, nullptr);
   QFile::remove(path);
 
-  TStillMaker &board = PutBoardStillMaker();
+  TStillMaker &board = PutBoardStillMaker(TCoreContext::Get());
   EXPECT_EQ(&StillMaker(), &board);
   EXPECT_EQ(board.Parent(), &kept);
   EXPECT_EQ(board._Create(path), still);
@@ -309,7 +309,7 @@ TEST_F(StillFactoryTest, BoardStoreBorrowsFromTheKeptStore) {
   board.PackImage();
   EXPECT_EQ(board.Count(), 0);
   EXPECT_EQ(board._Create(path), still);
-  RestoreStillMaker();
+  RestoreStillMaker(TCoreContext::Get());
   EXPECT_EQ(&StillMaker(), &kept);
   ASSERT_EQ(kept.Count(), 1);
   ASSERT_NE(kept.Items(0)->Graphic(), nullptr);

@@ -62,9 +62,8 @@ TGrabInfoPtr TCommonObj::NewGrabInfo() {
 }
 
 TAbObjectPool *TCommonObj::Owner() const {
-  TCoreContext *context = Context();
-  if (!context && !TCoreContext::Started()) return nullptr;
-  TCommonObj *root = MakingContext().Root();
+  const TCoreContext *context = MakingContextOf(*this);
+  TCommonObj *root = context ? context->MakeInfo().Root() : nullptr;
   return root ? root->Pool() : nullptr;
 }
 
@@ -78,6 +77,12 @@ TCoreContext &ContextOf(const TCommonObj &aObj) {
   TCoreContext *context = aObj.Context();
   if (!context) throw Exception(QStringLiteral("%1 was made in no program context").arg(aObj.Name));
   return *context;
+}
+
+TCoreContext *MakingContextOf(const TCommonObj &aObj) {
+  if (TCoreContext *context = aObj.Context()) return context;
+  // Nothing made the object yet: it is being made in the program's context.
+  return TCoreContext::StartedOrNull();
 }
 
 bool TCommonObj::GetVisible() const {
@@ -492,9 +497,8 @@ TMakeInfo2 &TCommonObj::GetMakeInfo() {
 }
 
 TMakeInfo2 &TCommonObj::MakingContext() const {
-  if (TCoreContext *context = Context()) return context->MakeInfo();
-  // Nothing made the object yet: it is being made in the program's context.
-  return TMakeInfo2::Get();
+  if (TCoreContext *context = MakingContextOf(*this)) return context->MakeInfo();
+  return TMakeInfo2::Get(); // raises: no context has started
 }
 
 void TCommonObj::InitGrabInfo() {

@@ -273,9 +273,8 @@ public:
   TCommonObj *相互Link(TCommonObj *aObj);
   // The program-wide making context.
   static TMakeInfo2 &GetMakeInfo();
-  // The making context of the context the object was made in; an object
-  // without a maker (a composite taking its context, a test kind) takes the
-  // program's.
+  // The making context of MakingContextOf(*this); raises
+  // lumora::Exception when there is none.
   TMakeInfo2 &MakingContext() const;
   // Makes the grab record when there is none, then InitGrabs(Param.Grabs).
   void InitGrabInfo();
@@ -313,5 +312,9 @@ protected:
 // The context aObj was made in (TCommonObj::Context); raises
 // lumora::Exception when it has none.
 TCoreContext &ContextOf(const TCommonObj &aObj);
+// The context aObj was made in; while it is still being made (before its
+// maker is), or when it is made without a maker (a composite taking its
+// context, a test kind), the started context; null without either.
+TCoreContext *MakingContextOf(const TCommonObj &aObj);
 
 } // namespace lumora

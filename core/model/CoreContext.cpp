@@ -57,6 +57,10 @@ TCoreContext &TCoreContext::Get() {
   return *instance;
 }
 
+TCoreContext *TCoreContext::StartedOrNull() {
+  return Instance().get();
+}
+
 TMakeInfo2 &TMakeInfo2::Get() {
   return TCoreContext::Get().MakeInfo();
 }

@@ -38,6 +38,9 @@ public:
   static bool Started();
   // The context; raises lumora::Exception when Start() has not run.
   static TCoreContext &Get();
+  // The context when one is started, else null: for what is made or freed
+  // outside any context given.
+  static TCoreContext *StartedOrNull();
 
   TObjClassList &Classes() { return classes_; }
   TMakeInfo2 &MakeInfo() const { return *makeInfo_; }
@@ -47,7 +50,10 @@ public:
   // The store of type T of the started context, or null when the context
   // has not started or holds none (for destructors and for code that does
   // without the store).
-  template <class T> static T *Optional() { return Started() ? Get().Find<T>() : nullptr; }
+  template <class T> static T *Optional() {
+    const TCoreContext *context = StartedOrNull();
+    return context ? context->Find<T>() : nullptr;
+  }
 
   // The stores, kept as TStoreList keeps them (see there): a store keeps
   // the place where its type was first made or reserved.

@@ -121,12 +121,6 @@ int64_t PixelsOf(const TRect &aRect) {
   return (int64_t(aRect.Right) - aRect.Left) * (int64_t(aRect.Bottom) - aRect.Top);
 }
 
-// The started context, for a picture or store made outside any store (a
-// tool, a test, the user-part board's store).
-const TCoreContext *StartedContext() {
-  return TCoreContext::Started() ? &TCoreContext::Get() : nullptr;
-}
-
 // The number of the next decoding of a stamp picture of aContext, counted by
 // the renderings it keys; 0 (nothing kept) without a context.
 uint64_t NextDecoding(const TCoreContext *aContext) {
@@ -149,8 +143,11 @@ QString WithSeparator(const QString &aFolder) {
 
 // ---- Finding a picture file ----
 
+// A picture or store made outside any store (a tool, a test, the user-part
+// board's store) takes the started context, if any.
+
 QString StampFilePath(const QString &aName) {
-  return StampFilePath(StartedContext(), aName);
+  return StampFilePath(TCoreContext::StartedOrNull(), aName);
 }
 
 QString StampFilePath(const TCoreContext *aContext, const QString &aName) {
@@ -370,7 +367,8 @@ void TStampImage::ZoomDraw(TCanvas &aCanvas, const TStampInfo &aInfo,
 
 // ---- TStamp_File ----
 
-TStamp_File::TStamp_File(const QString &aFName) : TStamp_File(StartedContext(), aFName) {}
+TStamp_File::TStamp_File(const QString &aFName)
+    : TStamp_File(TCoreContext::StartedOrNull(), aFName) {}
 
 TStamp_File::TStamp_File(const TCoreContext *aContext, const QString &aFName) {
   fContext = aContext;
@@ -395,7 +393,8 @@ TStamp_File::TStamp_File(const TCoreContext *aContext, const QString &aFName) {
 
 // ---- TStamp_Stream ----
 
-TStamp_Stream::TStamp_Stream(TStream &pStream) : TStamp_Stream(StartedContext(), pStream) {}
+TStamp_Stream::TStamp_Stream(TStream &pStream)
+    : TStamp_Stream(TCoreContext::StartedOrNull(), pStream) {}
 
 TStamp_Stream::TStamp_Stream(const TCoreContext *aContext, TStream &pStream) {
   fContext = aContext;
@@ -524,7 +523,7 @@ TStampMaker_::TStampMaker_(const TCoreContext *aContext)
     : BookWindowSize([] { return QSize(kDefaultPageWidth, kDefaultPageHeight); }),
       FContext(aContext) {}
 
-TStampMaker_::TStampMaker_() : TStampMaker_(StartedContext()) {}
+TStampMaker_::TStampMaker_() : TStampMaker_(TCoreContext::StartedOrNull()) {}
 
 TStampMaker_::~TStampMaker_() = default;
 

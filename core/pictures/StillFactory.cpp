@@ -24,11 +24,6 @@ namespace lumora {
 
 namespace {
 
-// The started context, for a still made outside any store (a tool, a test).
-const TCoreContext *OutsideStoreContext() {
-  return TCoreContext::Started() ? &TCoreContext::Get() : nullptr;
-}
-
 constexpr int kFrameBlockSize = 24;
 constexpr int32_t kMaxPathLength = 100000;
 constexpr int32_t kMaxStillHeadLength = 5;
@@ -331,7 +326,11 @@ void TCustomStill::ZoomDraw(TCanvas &aCanvas, TStillInfo aInfo,
 
 // ---- The kinds of still ----
 
-TStill_File::TStill_File(const QString &aFName) : TStill_File(OutsideStoreContext(), aFName) {}
+// A still made outside any store (a tool, a test) takes the started
+// context, if any.
+
+TStill_File::TStill_File(const QString &aFName)
+    : TStill_File(TCoreContext::StartedOrNull(), aFName) {}
 
 TStill_File::TStill_File(const TCoreContext *aContext, const QString &aFName) {
   const QString path = StillFilePath(aContext, aFName);
@@ -345,7 +344,8 @@ TStill_File::TStill_File(const TCoreContext *aContext, const QString &aFName) {
   CreateResult = true;
 }
 
-TStill_Stream::TStill_Stream(TStream &aStream) : TStill_Stream(OutsideStoreContext(), aStream) {}
+TStill_Stream::TStill_Stream(TStream &aStream)
+    : TStill_Stream(TCoreContext::StartedOrNull(), aStream) {}
 
 TStill_Stream::TStill_Stream(const TCoreContext *aContext, TStream &aStream) {
   const int64_t start = aStream.Position();
@@ -589,7 +589,7 @@ TStill_ *TStillMaker::_Create(const QString &aFName) {
 // ---- Finding files ----
 
 QString StillFilePath(const QString &aFName) {
-  return StillFilePath(OutsideStoreContext(), aFName);
+  return StillFilePath(TCoreContext::StartedOrNull(), aFName);
 }
 
 QString StillFilePath(const TCoreContext *aContext, const QString &aFName) {

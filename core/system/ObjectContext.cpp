@@ -29,11 +29,4 @@ double ZoomOf(const TCommonObj &aObj) {
   return context ? SystemZoom(*context) : 1.0;
 }
 
-TCoreContext *MakingContextOf(const TCommonObj &aObj) {
-  if (TCoreContext *context = aObj.Context()) return context;
-  // An object under construction has no maker yet: it is being made in the
-  // program's context.
-  return TCoreContext::Started() ? &TCoreContext::Get() : nullptr;
-}
-
 } // namespace lumora

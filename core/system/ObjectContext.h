@@ -23,8 +23,5 @@ TSysInfo *SysInfoOf(const TCommonObj &aObj);
 TSysInfo &SystemOf(const TCommonObj &aObj);
 // The zoom of the page shown in aObj's context (SystemZoom); 1 without one.
 double ZoomOf(const TCommonObj &aObj);
-// The context aObj was made in; while it is still being made (before its
-// maker is), the started context it is being made in; null without either.
-TCoreContext *MakingContextOf(const TCommonObj &aObj);
 
 } // namespace lumora

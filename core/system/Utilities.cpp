@@ -243,7 +243,8 @@ namespace {
 
 // The system state of the started context, for the forms given no context.
 TSysContext *StartedSystem() {
-  return TCoreContext::Started() ? TSysContext::Of(TCoreContext::Get()) : nullptr;
+  const TCoreContext *context = TCoreContext::StartedOrNull();
+  return context ? TSysContext::Of(*context) : nullptr;
 }
 
 // The data folder name of aSystem; the default one without a system state.

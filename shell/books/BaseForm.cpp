@@ -36,8 +36,7 @@ TBaseForm::TBaseForm(TCoreContext &aContext, QWidget *aParent) : TBaseForm(&aCon
 
 // Made without a program to make it, the form takes the context started
 // then, if any.
-TBaseForm::TBaseForm(QWidget *aParent)
-    : TBaseForm(TCoreContext::Started() ? &TCoreContext::Get() : nullptr, aParent) {}
+TBaseForm::TBaseForm(QWidget *aParent) : TBaseForm(TCoreContext::StartedOrNull(), aParent) {}
 
 TBaseForm::TBaseForm(TCoreContext *aContext, QWidget *aParent)
     : QWidget(aParent), FContext(aContext) {
@@ -56,19 +55,21 @@ TBaseForm::TBaseForm(TCoreContext *aContext, QWidget *aParent)
   // others took the canvas before.
   resize(kDesignWidth, kDesignHeight);
   FBuffer.Canvas().SetBeforeUse([this] { Buffer(); });
-  if (!FContext) return;
-  if (TSysInfo *sys = SysInfoOf(*FContext)) sys->SetObjBase(this);
+  if (!aContext) return;
+  if (TSysInfo *sys = SysInfoOf(*aContext)) sys->SetObjBase(this);
   // Makers report what they change to the page window, so that the cached
   // page is repaired there; a mouse handler that takes the page over later
   // names the same form.
-  if (!FContext->MakeInfo().Base) FContext->MakeInfo().Base = this;
+  if (!aContext->MakeInfo().Base) aContext->MakeInfo().Base = this;
 }
 
 TBaseForm::~TBaseForm() {
-  // The form may be freed after its context (a test's surface): whatever
-  // context runs then is asked.
-  if (TSysContext::Started() && SysInfo().ObjBase() == this) SysInfo().SetObjBase(nullptr);
-  if (TCoreContext::Started() && TMakeInfo2::Get().Base == this) TMakeInfo2::Get().Base = nullptr;
+  // The form may be freed after its context (a test's surface): then there
+  // is nothing to leave.
+  TCoreContext *context = FContext.Get();
+  if (!context) return;
+  if (TSysInfo *sys = SysInfoOf(*context); sys && sys->ObjBase() == this) sys->SetObjBase(nullptr);
+  if (context->MakeInfo().Base == this) context->MakeInfo().Base = nullptr;
 }
 
 void TBaseForm::Invalidate(const TRect &aRect, bool) {
@@ -85,7 +86,8 @@ TMouseEventHandler *TBaseForm::Handler() const {
   // the mode's now.
   const QList<TMouseEventHandler *> handlers =
       findChildren<TMouseEventHandler *>(QString(), Qt::FindDirectChildrenOnly);
-  if (const TSysInfo *sys = FContext ? SysInfoOf(*FContext) : nullptr)
+  const TCoreContext *context = FContext.Get();
+  if (const TSysInfo *sys = context ? SysInfoOf(*context) : nullptr)
     for (TMouseEventHandler *handler : handlers)
       if (static_cast<IMouseHandler *>(handler) == sys->GrabHandle()) return handler;
   return handlers.isEmpty() ? nullptr : handlers.first();
@@ -116,11 +118,13 @@ TBitmap &TBaseForm::Buffer() {
 
 bool TBaseForm::FormPaint() {
   if (Loading) return false;
+  // A form outliving its context paints the empty form.
+  TCoreContext *context = FContext.Get();
   if (Painting) {
     // Painting was entered again from inside a paint: the flag is cleared
     // so that the next paint works.
     Painting = false;
-    ShowFormMessage(FContext, QStringLiteral("Painting"));
+    ShowFormMessage(context, QStringLiteral("Painting"));
     return false;
   }
   Painting = true;
@@ -128,10 +132,10 @@ bool TBaseForm::FormPaint() {
   try {
     // What the sprite layer left to be made of the objects shown is made
     // before they are painted.
-    if (const TExecServices *services = FContext ? FContext->Find<TExecServices>() : nullptr;
+    if (const TExecServices *services = context ? context->Find<TExecServices>() : nullptr;
         services && services->SpriteLayer)
       services->SpriteLayer->SettleFronts();
-    TMetaBook *book = FContext ? CurrentBook(*FContext) : nullptr;
+    TMetaBook *book = context ? CurrentBook(*context) : nullptr;
     TMetaPage *page = book ? book->WorkPage : nullptr;
     if (!page) {
       FCache.Drop();
@@ -146,7 +150,7 @@ bool TBaseForm::FormPaint() {
       // frame in place rather than copying it.
       if (!FBuffer.Empty() && !FBuffer.Image().isDetached()) FBuffer.SetImage(QImage());
       const QImage &frame = FCache.Frame(
-          size, {page, page->Id(), SystemZoom(*FContext)}, ToQColor(kFormColor),
+          size, {page, page->Id(), SystemZoom(*context)}, ToQColor(kFormColor),
           [page](TCanvas &aCanvas) { page->PaintBack(aCanvas); },
           [page](TCanvas &aCanvas, const TRect &aArea, int aFrom, int aTo) {
             page->PaintObjects(aCanvas, aArea, aFrom, aTo);
@@ -170,7 +174,7 @@ bool TBaseForm::FormPaint() {
     failure = e.Message();
   }
   Painting = false;
-  if (!failure.isEmpty()) ShowFormMessage(FContext, failure);
+  if (!failure.isEmpty()) ShowFormMessage(context, failure);
   return true;
 }
 
@@ -193,7 +197,8 @@ void TBaseForm::PaintCanvas(TCanvas &pCanvas, const TRect &pRect) {
 
 bool TBaseForm::FormCloseQuery() {
   // The visible mode window decides; without one, closing is allowed.
-  const TSysInfo *sys = FContext ? SysInfoOf(*FContext) : nullptr;
+  const TCoreContext *context = FContext.Get();
+  const TSysInfo *sys = context ? SysInfoOf(*context) : nullptr;
   if (!sys) return true;
   if (IExecCreator *exec = sys->ExecutCreator; exec && exec->WindowShowing())
     return exec->CloseQuery();

@@ -10,11 +10,10 @@
 
 #include "core/book/PageCache.h"
 #include "core/model/BaseWindow.h"
+#include "core/model/CoreContext.h"
 #include "platform/graphics/Bitmap.h"
 
 namespace lumora {
-
-class TCoreContext;
 
 class TBaseForm : public QWidget, public TBaseWindow {
   Q_OBJECT
@@ -91,8 +90,9 @@ private:
 
   TBitmap FBuffer;
   TPageCache FCache;
-  // Null for a form made before any context started.
-  TCoreContext *FContext;
+  // The context the form paints; none for a form made before any context
+  // started, and none once it has ended (a form freed after it).
+  TKeptContext FContext;
 };
 
 } // namespace lumora

@@ -20,11 +20,7 @@ const QString kAdsorbMode = QStringLiteral("AdsorbMode");
 
 // ---- TMediator ----
 
-TMediator::~TMediator() {
-  // A mediator lives as long as its window's handle, which may be freed
-  // after the context: the one running then is asked.
-  if (TSysContext::Started() && SysInfo().BtnMediator == this) SysInfo().BtnMediator = nullptr;
-}
+TMediator::~TMediator() = default;
 
 void TMediator::AddOp(std::unique_ptr<TButtonOp> aOp) {
   FButtonOpList.push_back(std::move(aOp));
@@ -46,8 +42,13 @@ std::shared_ptr<TButtonMediator> TButtonMediator::Create(TCoreContext &aContext)
 }
 
 std::shared_ptr<TButtonMediator> TButtonMediator::Create() {
-  return std::shared_ptr<TButtonMediator>(
-      new TButtonMediator(TCoreContext::Started() ? &TCoreContext::Get() : nullptr));
+  return std::shared_ptr<TButtonMediator>(new TButtonMediator(TCoreContext::StartedOrNull()));
+}
+
+TButtonMediator::~TButtonMediator() {
+  const TCoreContext *context = FContext.Get();
+  if (TSysInfo *sys = context ? SysInfoOf(*context) : nullptr; sys && sys->BtnMediator == this)
+    sys->BtnMediator = nullptr;
 }
 
 void TButtonMediator::AddNormal(TP1PicButton *aButton, TAction *aAction, TObjMode aMode,
@@ -230,7 +231,8 @@ void TPageOp::ClearState(bool) {
     // last page is count - 1. Without a book or a work page neither way
     // leads anywhere. Pages still waiting in the file count: going to one
     // reads them.
-    const TMetaBook *book = FContext ? CurrentBook(*FContext) : nullptr;
+    const TCoreContext *context = FContext.Get();
+    const TMetaBook *book = context ? CurrentBook(*context) : nullptr;
     const int page = book ? book->Page() : -1;
     const int count = book ? book->CountWithPending() : 0;
     if (FAction->Name() == kPrePage)

@@ -13,13 +13,13 @@
 #include <span>
 #include <vector>
 
+#include "core/model/CoreContext.h"
 #include "core/system/SysInterfaces.h"
 #include "shell/controls/PicButton.h"
 
 namespace lumora {
 
 class TAction;
-class TCoreContext;
 class TButtonOp;
 
 // What the mediator offers its colleagues.
@@ -39,8 +39,7 @@ class TMediator : public IBtnOperate, public std::enable_shared_from_this<TMedia
 public:
   TMediator(const TMediator &) = delete;
   TMediator &operator=(const TMediator &) = delete;
-  // Frees the operations; forgets the system state's BtnMediator when it
-  // names this mediator.
+  // Frees the operations.
   ~TMediator() override;
 
   virtual void SetActionState(TAction *aAction) = 0;
@@ -64,6 +63,9 @@ public:
   static std::shared_ptr<TButtonMediator> Create(TCoreContext &aContext);
   // The same in the started context, if any.
   static std::shared_ptr<TButtonMediator> Create();
+  // Forgets the system state's BtnMediator of its context when it names
+  // this mediator.
+  ~TButtonMediator() override;
 
   // A page operation (TPageOp) when aAction is "PrePage" or "NextPage",
   // else a normal one. The button's Tag becomes aGIdx, its group, and the
@@ -103,8 +105,10 @@ protected:
   explicit TButtonMediator(TCoreContext *aContext) : FContext(aContext) {}
 
 private:
-  // Null for a mediator made before any context started.
-  TCoreContext *FContext;
+  // None for a mediator made before any context started, and none once
+  // its context has ended: a mediator lives as long as its window's
+  // handle, which may be freed after the context.
+  TKeptContext FContext;
 
   TButtonOp *FindOp(TP1PicButton *aButton) const;
   void LinkModeGuard(TButtonOp &aOp, bool &aHandled);
@@ -169,14 +173,14 @@ public:
 // actions by the current book's page.
 class TPageOp : public TNormalOp {
 public:
-  // The page shown is aContext's (none without it).
+  // The page shown is aContext's (none without it, or once it has ended).
   TPageOp(std::shared_ptr<IBtnOperate> AMediator, TP1PicButton *aButton, TAction *aAction,
-          TObjMode aMode, int aGIdx, const TCoreContext *aContext)
+          TObjMode aMode, int aGIdx, const TKeptContext &aContext)
       : TNormalOp(std::move(AMediator), aButton, aAction, aMode, aGIdx), FContext(aContext) {}
   void ClearState(bool aForce) override;
 
 private:
-  const TCoreContext *FContext;
+  TKeptContext FContext;
 };
 
 class TForceOp : public TButtonOp {

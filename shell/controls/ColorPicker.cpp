@@ -43,9 +43,11 @@ TColorPicker *TColorPicker::Current() {
 }
 
 TColorPicker::~TColorPicker() {
-  // A tool window may be freed after its context: the one running then is
-  // asked.
-  if (TShellContext *shell = ShellContextIfAny(); shell && shell->ColorPicker == this)
+  // A tool window may be freed after its context: then it has nothing to
+  // leave.
+  const TCoreContext *context = FContext.Get();
+  if (TShellContext *shell = context ? ShellContextIfAny(*context) : nullptr;
+      shell && shell->ColorPicker == this)
     shell->ColorPicker = nullptr;
 }
 
@@ -54,12 +56,11 @@ TColorPicker::TColorPicker(TCoreContext &aContext, QWidget *parent)
 
 // Made without a context given, the picker takes the one started then, if
 // any.
-TColorPicker::TColorPicker(QWidget *parent)
-    : TColorPicker(TCoreContext::Started() ? &TCoreContext::Get() : nullptr, parent) {}
+TColorPicker::TColorPicker(QWidget *parent) : TColorPicker(TCoreContext::StartedOrNull(), parent) {}
 
 TColorPicker::TColorPicker(TCoreContext *aContext, QWidget *parent)
     : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint), FContext(aContext) {
-  if (FContext) ShellContextOf(*FContext).ColorPicker = this;
+  if (aContext) ShellContextOf(*aContext).ColorPicker = this;
   setWindowTitle(QStringLiteral("カラーピッカー"));
   setToolTip(QStringLiteral("色選択"));
   setFixedSize(kPickerClientWidth, kPickerClientHeight);
@@ -175,7 +176,8 @@ void TColorPicker::changeEvent(QEvent *event) {
   if (event->type() != QEvent::ActivationChange || !isActiveWindow()) return;
   // The first activation moves the window to the home position the active
   // window reports.
-  const TSysInfo *sys = FContext ? SysInfoOf(*FContext) : nullptr;
+  const TCoreContext *context = FContext.Get();
+  const TSysInfo *sys = context ? SysInfoOf(*context) : nullptr;
   if (!FMovedHome && sys && sys->GetHomeRect) {
     FMovedHome = true;
     const TRect home = sys->GetHomeRect(this);

@@ -6,12 +6,11 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "core/model/CoreContext.h"
 #include "platform/graphics/Bitmap.h"
 #include "shell/controls/P1Graphic.h"
 
 namespace lumora {
-
-class TCoreContext;
 
 class TColorPicker : public QWidget {
   Q_OBJECT
@@ -62,8 +61,9 @@ private:
   QPointer<TP1Graphic> FColorSample;
   QCursor FDropperCursor{Qt::CrossCursor};
   bool FMovedHome = false;
-  // Null for a picker made before any context started.
-  TCoreContext *FContext;
+  // None for a picker made before any context started, and none once its
+  // context has ended (a tool window freed after it).
+  TKeptContext FContext;
 };
 
 } // namespace lumora

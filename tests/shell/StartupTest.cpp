@@ -126,6 +126,30 @@ TEST_F(StartupTest, BaseFormRegistersAsDrawingBaseAndPaintsTheWorkPage) {
   EXPECT_EQ(SysInfo().ObjBase(), nullptr);
 }
 
+// A form freed with its window after the context it paints has ended (at
+// shut-down) paints only itself if asked to then, and leaves the next
+// context's drawing base alone.
+TEST_F(StartupTest, AFormOutlivingItsContextReachesNeitherThatNorTheNext) {
+  NewEmptyBook(Book());
+  Book().Pages(0)->Param.FaceColor = kGreen;
+  auto form = std::make_unique<TBaseForm>();
+  ASSERT_TRUE(form->FormPaint());
+  ASSERT_EQ(PixelOf(*form, 10, 10), kGreen);
+  book_.reset();
+  TCoreContext::Reset();
+  StartShell(
+      CoreStartup({.RegisterClasses = RegisterProgramClasses, .ProgramFolder = dir_.path()}));
+  TBaseForm next;
+
+  EXPECT_TRUE(form->FormPaint());
+  EXPECT_EQ(PixelOf(*form, 10, 10), TBaseForm::kFormColor);
+  EXPECT_TRUE(form->FormCloseQuery());
+  EXPECT_EQ(form->Handler(), nullptr);
+  form.reset();
+  EXPECT_EQ(SysInfo().ObjBase(), &next);
+  EXPECT_EQ(TMakeInfo2::Get().Base, &next);
+}
+
 TEST_F(StartupTest, TheCanvasTakenBeforeTheFormIsSizedDrawsAtTheFormsSize) {
   // Handlers keep the form's canvas from their construction, before the
   // mode window sizes the form: the picture behind it is made at the size

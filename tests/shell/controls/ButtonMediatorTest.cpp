@@ -234,6 +234,36 @@ TEST_F(ButtonMediatorTest, CleanupFreesOperationsAndMediator) {
   EXPECT_EQ(mediator_.use_count(), 1);
 }
 
+// A mediator lives as long as its window's handle, which may go after the
+// context it was made in: asked then, its page buttons find no page, and
+// freed, it leaves the next context's mediator alone.
+TEST_F(ButtonMediatorTest, AMediatorOutlivingItsContextReachesNeitherThatNorTheNext) {
+  book_ = NewObject<TAuthorBook>();
+  NewEmptyBook(*book_);
+  std::unique_ptr<TAuthorPage> page = NewObject<TAuthorPage>();
+  page->Name = page->CreateName(true);
+  page->Param.SetObjValue(2);
+  book_->AddObj(std::move(page));
+  book_->SetPage(1);
+  mediator_->ClearState(false);
+  ASSERT_TRUE(Action("next").Enabled());
+  SysInfo().BtnMediator = mediator_.get();
+  book_.reset();
+  TCoreContext::Reset();
+  StartShell(
+      CoreStartup({.RegisterClasses = RegisterProgramClasses, .ProgramFolder = dir_.path()}));
+  const std::shared_ptr<TButtonMediator> next = TButtonMediator::Create();
+  SysInfo().BtnMediator = next.get();
+
+  mediator_->ClearState(false);
+  EXPECT_FALSE(Action("prev").Enabled());
+  EXPECT_FALSE(Action("next").Enabled());
+  mediator_->Cleanup();
+  mediator_.reset();
+  EXPECT_EQ(SysInfo().BtnMediator, next.get());
+  SysInfo().BtnMediator = nullptr;
+}
+
 TEST_F(ButtonMediatorTest, ButtonFreedBeforeTheMediatorCountsAsNone) {
   PutDown("dropper");
   buttons_.erase("dropper");

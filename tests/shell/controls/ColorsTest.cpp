@@ -2,14 +2,23 @@
 // grid, and the colour picker.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QImage>
 #include <QPainter>
+#include <QTemporaryDir>
+#include <QTest>
 
+#include "app/ProgramClasses.h"
+#include "core/model/CoreContext.h"
+#include "core/system/SysContext.h"
+#include "core/system/SysInfo.h"
 #include "platform/graphics/Bitmap.h"
 #include "shell/controls/ColorConv.h"
 #include "shell/controls/ColorPicker.h"
 #include "shell/controls/P1ComFunc.h"
 #include "shell/controls/P1Graphic.h"
+#include "shell/startup/ProgramStart.h"
+#include "tests/kinds/TestStart.h"
 #include "tests/shell/controls/ControlTestUtil.h"
 
 namespace lumora {
@@ -164,6 +173,44 @@ TEST(ColorPickerTest, PickSetsColorAndSample) {
   test::Click(palette, {2, 2});
   EXPECT_EQ(picker.Color(), hue);
   EXPECT_FALSE(picker.InPickZone(2, 2));
+}
+
+// Shows aWindow and waits (at most 5 s) until it is the active window.
+bool Activate(QWidget &aWindow) {
+  aWindow.show();
+  if (!QTest::qWaitForWindowExposed(&aWindow, 5000)) return false;
+  QApplication::setActiveWindow(&aWindow);
+  aWindow.activateWindow();
+  return QTest::qWaitForWindowActive(&aWindow, 5000);
+}
+
+// A picker freed with its window may go after the context it was made in:
+// activated then, it does not move to the home the running context
+// reports, as a picker of that context does, and freed, it leaves that
+// context's picker in place.
+TEST(ColorPickerTest, APickerOutlivingItsContextReachesNeitherThatNorTheNext) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const auto start = [&dir] {
+    StartShell(test::CoreStartup(
+        {.RegisterClasses = RegisterProgramClasses, .ProgramFolder = dir.path()}));
+  };
+  start();
+  auto picker = std::make_unique<TColorPicker>(TCoreContext::Get());
+  TCoreContext::Reset();
+  start();
+  SysInfo().GetHomeRect = [](QWidget *) { return TRect{40, 30, 60, 50}; };
+  TColorPicker next(TCoreContext::Get());
+
+  picker->show();
+  const QPoint before = picker->pos();
+  ASSERT_TRUE(Activate(*picker));
+  EXPECT_EQ(picker->pos(), before);
+  ASSERT_TRUE(Activate(next));
+  EXPECT_EQ(next.pos(), QPoint(40, 30));
+  picker.reset();
+  EXPECT_EQ(TColorPicker::Current(TCoreContext::Get()), &next);
+  TCoreContext::Reset();
 }
 
 } // namespace

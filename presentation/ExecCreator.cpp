@@ -48,9 +48,10 @@ void ShowError(const QString &aText) {
 
 // Runs a mode switch once the event that asked for it is over: the switch
 // moves the page surface into another window, which must not happen under
-// the surface's own key or mouse handling.
-void Later(std::function<void()> aRun) {
-  QTimer::singleShot(0, qApp, [aRun = std::move(aRun)] {
+// the surface's own key or mouse handling. It is dropped when aGuard (what
+// the switch works on) is freed first.
+void Later(const QObject &aGuard, std::function<void()> aRun) {
+  QTimer::singleShot(0, &aGuard, [aRun = std::move(aRun)] {
     try {
       aRun();
     } catch (const Exception &e) {
@@ -87,6 +88,7 @@ TSysInfo *TExecutCreator::Sys() const {
 }
 
 TExecutCreator::~TExecutCreator() {
+  FLater.reset();
   for (const auto &action : FActions)
     UnregisterCommandAction(action.get());
   if (FHandler) FHandler->CreateNullEvent();
@@ -140,12 +142,12 @@ void TExecutCreator::MakeActions() {
     return sys ? sys->SysMode() : smAuthor;
   };
   add(QStringLiteral("Execute"), [this, mode] {
-    if (mode() == smAuthor) Later([this] { AuthorToExecute(); });
+    if (mode() == smAuthor) Later(*FLater, [this] { AuthorToExecute(); });
   });
   add(QStringLiteral("Authoring"), [this, mode] {
     const TSysInfo *sys = Sys();
     if (mode() != smExec || !sys || !sys->AuthorCreator) return;
-    Later([this] {
+    Later(*FLater, [this] {
       if (TSysInfo *now = Sys(); now && now->AuthorCreator) now->AuthorCreator->EnterMode();
     });
   });

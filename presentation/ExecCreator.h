@@ -99,6 +99,9 @@ private:
   std::unique_ptr<TExecForm> FForm;
   std::unique_ptr<TExUndo> FUndo;
   std::vector<std::unique_ptr<TAction>> FActions;
+  // The mode switches the actions put off run while this stands: it goes
+  // first as the creator is freed.
+  std::unique_ptr<QObject> FLater = std::make_unique<QObject>();
 };
 
 // Makes presentation part of the program: its part of the context

@@ -161,6 +161,30 @@ QImage DrawThumbnail(TMetaPage &aPage) {
   return aPage.ThumbnailPicture() ? aPage.ThumbnailPicture()->Image() : QImage();
 }
 
+// The switch a command asks for waits for the event loop: it is made then
+// while the presentation creator stands, and dropped with a creator freed
+// before.
+TEST_F(ModeSwitchTest, ASwitchAskedForIsMadeLaterOnlyWhileTheCreatorStands) {
+  Start(1);
+  ASSERT_TRUE(ExecuteCommand(QStringLiteral("Execute")));
+  EXPECT_EQ(SysInfo().SysMode(), smAuthor);
+  QElapsedTimer clock;
+  clock.start();
+  while (SysInfo().SysMode() != smExec && clock.elapsed() < 5000)
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  ASSERT_EQ(SysInfo().SysMode(), smExec);
+  author_->ExecuteToAuthor();
+  ASSERT_EQ(SysInfo().SysMode(), smAuthor);
+
+  ASSERT_TRUE(ExecuteCommand(QStringLiteral("Execute")));
+  SysInfo().ExecutCreator = nullptr;
+  exec_.reset();
+  QCoreApplication::sendPostedEvents();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(SysInfo().SysMode(), smAuthor);
+  EXPECT_TRUE(author_->Form() && author_->Form()->isVisible());
+}
+
 TEST_F(ModeSwitchTest, PresentationShowsTheAuthorPageAndLeavesItsChangesBehind) {
   Start(4);
   TAuthorBook *book = author_->Book();

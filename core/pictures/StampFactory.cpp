@@ -127,10 +127,11 @@ uint64_t NextDecoding(const TCoreContext *aContext) {
   return aContext ? StampMaker(*aContext).Renderings().NewDecoding() : 0;
 }
 
-// The renderings of the pictures of aContext decoded as aDecoding; none for
-// a picture that keeps none.
-TStampRenderings *KeptRenderings(const TCoreContext *aContext, uint64_t aDecoding) {
-  return aContext && aDecoding != 0 ? &StampMaker(*aContext).Renderings() : nullptr;
+// Where the renderings of a picture of aContext decoded as aDecoding are
+// kept; nowhere for a picture that keeps none.
+TKeptRenderings KeptRenderings(const TCoreContext *aContext, uint64_t aDecoding) {
+  if (!aContext || aDecoding == 0) return {};
+  return {&StampMaker(*aContext).Renderings(), aDecoding};
 }
 
 // A folder with exactly one trailing separator.
@@ -312,7 +313,7 @@ void TStampImage::Draw(TCanvas &aCanvas, TStillbmp &aBitmap, const TStampInfo &a
   TStampInfo info = aInfo;
   info.Rect = Rect(0, 0, aInfo.Rect.Width(), aInfo.Rect.Height());
   aBitmap.SetInfo(info);
-  aBitmap.Draw(aCanvas, *graphic, seen, fDecoding, KeptRenderings(fContext, fDecoding));
+  aBitmap.Draw(aCanvas, *graphic, seen, KeptRenderings(fContext, fDecoding));
 }
 
 void TStampImage::ZoomDraw(TCanvas &aCanvas, const TStampInfo &aInfo,
@@ -360,7 +361,7 @@ void TStampImage::ZoomDraw(TCanvas &aCanvas, const TStampInfo &aInfo,
   } else {
     TStillbmp still(nullptr);
     still.SetInfo(info);
-    still.Draw(aCanvas, *graphic, SeenOn(fContext, aCanvas, TPoint{0, 0}, aZoom), fDecoding,
+    still.Draw(aCanvas, *graphic, SeenOn(fContext, aCanvas, TPoint{0, 0}, aZoom),
                KeptRenderings(fContext, fDecoding));
   }
 }
@@ -671,7 +672,7 @@ void TStillbmp::HoldOwnerPicture() {
 }
 
 void TStillbmp::Draw(TCanvas &aCanvas, const TGraphic &aGraphic, const TRect &aSeen,
-                     uint64_t aDecoding, TStampRenderings *aKept) {
+                     const TKeptRenderings &aKept) {
   fCut = false;
   const int w = fInfo.Width;
   const int h = fInfo.Height;
@@ -692,9 +693,9 @@ void TStillbmp::Draw(TCanvas &aCanvas, const TGraphic &aGraphic, const TRect &aS
     return;
   }
   if (area > kMaxRenderPixels) return;
-  TStampRenderings *kept = aDecoding != 0 ? aKept : nullptr;
+  TStampRenderings *kept = aKept.Renderings;
   const TStampRenderings::TKey key =
-      kept ? TStampRenderings::KeyOf(aDecoding, aGraphic, fInfo) : TStampRenderings::TKey{};
+      kept ? TStampRenderings::KeyOf(aKept.Decoding, aGraphic, fInfo) : TStampRenderings::TKey{};
   if (kept) {
     if (const std::shared_ptr<const TBitmap> rendering = kept->Find(key)) {
       aCanvas.Draw(fInfo.Rect.Left, fInfo.Rect.Top, *rendering);

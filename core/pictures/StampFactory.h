@@ -312,6 +312,14 @@ private:
   uint64_t FDecodings = 0;
 };
 
+// Where the renderings of one decoded picture are kept: the renderings of
+// its store and the number of its decoding. Without renderings (a picture
+// that keeps none) nothing is kept.
+struct TKeptRenderings {
+  TStampRenderings *Renderings = nullptr;
+  uint64_t Decoding = 0;
+};
+
 // The store: an owning list of stamp pictures; removing frees.
 class TStampMaker_ {
 public:
@@ -429,11 +437,11 @@ public:
   // of aCanvas that can be seen: a rendering (turned bounds included) with
   // more pixels than aSeen that reaches outside it is made only where it
   // meets aSeen, unscaled and at its place, and the cache is cut. Then the
-  // cache notes the owner maker's picture (HoldOwnerPicture). aGraphic
-  // being the picture decoded as aDecoding (not 0), a whole rendering is
-  // taken from the renderings aKept, or made and kept there.
-  void Draw(TCanvas &aCanvas, const TGraphic &aGraphic, const TRect &aSeen, uint64_t aDecoding = 0,
-            TStampRenderings *aKept = nullptr);
+  // cache notes the owner maker's picture (HoldOwnerPicture). A whole
+  // rendering of aGraphic is taken from where aKept keeps the renderings of
+  // its decoding, or made and kept there.
+  void Draw(TCanvas &aCanvas, const TGraphic &aGraphic, const TRect &aSeen,
+            const TKeptRenderings &aKept = {});
   // Whether the last rendering was made only where it was seen.
   bool Cut() const { return fCut; }
   void SetCut(bool aCut) { fCut = aCut; }

@@ -20,6 +20,12 @@
 
 namespace lumora {
 
+// Marks a maker as being in the list of drawings put off, or out of it.
+struct TOwedMark {
+  static void Set(TCustomMaker &aMaker, bool aOwed) { aMaker.FOwed = aOwed; }
+  static bool Owed(const TCustomMaker &aMaker) { return aMaker.FOwed; }
+};
+
 namespace {
 
 // A drawing put off, and the object it is for (named when it fails).
@@ -31,6 +37,11 @@ struct TOwedDrawing {
 // The drawings put off (TDrawingsPutOff), in the order they were put off,
 // and what tells of one that fails.
 struct TOwedDrawings {
+  // Freed with its context: the makers still listed owe nothing then.
+  ~TOwedDrawings() {
+    for (const TOwedDrawing &owed : Drawings)
+      TOwedMark::Set(*owed.Maker, false);
+  }
   int PutOff = 0;
   bool Settling = false;
   std::vector<TOwedDrawing> Drawings;
@@ -56,10 +67,9 @@ TOwedDrawings *OwedStore(const TCustomMaker &aMaker) {
 TCustomMaker::TCustomMaker(TCommonObj *aSelf) : FSelf(aSelf), FInfo(&aSelf->MakingContext()) {}
 
 TCustomMaker::~TCustomMaker() {
-  // A maker may outlive the context it was made in: the list is looked up.
-  if (TOwedDrawings *owed = TCoreContext::Optional<TOwedDrawings>())
-    std::erase_if(owed->Drawings,
-                  [this](const TOwedDrawing &aOwed) { return aOwed.Maker == this; });
+  // A maker may outlive the context it was made in; while it owes a
+  // drawing, the list it is in and its context stand.
+  if (FOwed) ForgetOwedDrawing(*this);
 }
 
 void TCustomMaker::SetKeepsBlend(bool aValue) {
@@ -233,18 +243,19 @@ void OweDrawing(TCustomMaker &aMaker, const TCommonObj *aOwner) {
   TOwedDrawings *owed = OwedStore(aMaker);
   if (!owed || owed->PutOff <= 0 || owed->Settling || DrawingOwed(aMaker)) return;
   owed->Drawings.push_back({&aMaker, aOwner});
+  TOwedMark::Set(aMaker, true);
 }
 
 bool DrawingOwed(const TCustomMaker &aMaker) {
-  const TOwedDrawings *owed = OwedStore(aMaker);
-  return owed && std::any_of(owed->Drawings.begin(), owed->Drawings.end(),
-                             [&](const TOwedDrawing &aOwed) { return aOwed.Maker == &aMaker; });
+  return TOwedMark::Owed(aMaker);
 }
 
-void ForgetOwedDrawing(const TCustomMaker &aMaker) {
+void ForgetOwedDrawing(TCustomMaker &aMaker) {
+  if (!TOwedMark::Owed(aMaker)) return;
   if (TOwedDrawings *owed = OwedStore(aMaker))
     std::erase_if(owed->Drawings,
                   [&](const TOwedDrawing &aOwed) { return aOwed.Maker == &aMaker; });
+  TOwedMark::Set(aMaker, false);
 }
 
 void SettleOwedDrawings(const TCoreContext &aContext) {
@@ -259,6 +270,7 @@ void SettleOwedDrawings(const TCoreContext &aContext) {
   while (!owed->Drawings.empty()) {
     const TOwedDrawing drawing = owed->Drawings.front();
     owed->Drawings.erase(owed->Drawings.begin());
+    TOwedMark::Set(*drawing.Maker, false);
     try {
       drawing.Maker->Update();
     } catch (const std::exception &e) {

@@ -101,7 +101,12 @@ protected:
   TMakeInfo *FInfo = nullptr;
 
 private:
+  friend struct TOwedMark;
   bool FKeepsBlend = false;
+  // Set while the maker is in the list of drawings put off of its context
+  // (DrawingsPutOff.h); the list clears it as it lets the maker go, and
+  // when it is freed with its context.
+  bool FOwed = false;
   std::unique_ptr<TBlendMemo> FLastBlend;
 };
 

@@ -54,7 +54,7 @@ void OweDrawing(TCustomMaker &aMaker, const TCommonObj *aOwner);
 // Whether aMaker's drawing is owed.
 bool DrawingOwed(const TCustomMaker &aMaker);
 // Forgets aMaker's owed drawing: made otherwise, or no longer wanted.
-void ForgetOwedDrawing(const TCustomMaker &aMaker);
+void ForgetOwedDrawing(TCustomMaker &aMaker);
 // Makes every drawing still owed in aContext, in the order they were put
 // off. A failure leaves that object without its drawing and is told in the
 // event loop's next round; the others are made still. Called while they

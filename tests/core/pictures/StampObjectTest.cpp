@@ -640,5 +640,22 @@ TEST_F(StampObjectTest, ADrawingPutOffThatFailsIsToldInTheNextRoundNamingTheObje
             QStringList{QStringLiteral("「壊れる図形」を描けませんでした。\nNot Create Image")});
 }
 
+// A maker still owing a drawing when its context ends owes nothing from
+// then on: freed after it, it reaches neither that context nor the next.
+TEST_F(StampObjectTest, AMakerOwingADrawingWhenItsContextEndsOwesNothingAfter) {
+  TTestRect *rect = Add(QStringLiteral("図形"), RectPoints(10, 10, 50, 50));
+  auto owing = std::make_unique<TCountingMake>(rect);
+  QObject painted;
+  {
+    TDrawingsPutOff putOff(TCoreContext::Get(), &painted, [](const QString &) {});
+    OweDrawing(*owing, rect);
+  }
+  ASSERT_TRUE(DrawingOwed(*owing));
+  TCoreContext::Reset();
+  TCoreContext::Start();
+  EXPECT_FALSE(DrawingOwed(*owing));
+  owing.reset();
+}
+
 } // namespace
 } // namespace lumora::test

@@ -223,9 +223,9 @@ void TExecBook::AfterConstruction() {
 }
 
 TExecBook::~TExecBook() {
-  // A book may outlive the context it was made in: its presentation part is
-  // looked up.
-  if (TExecContext *exec = ExecContextIfAny(); exec && exec->ExecBook == this)
+  const TCoreContext *context = StandingContext();
+  if (TExecContext *exec = context ? ExecContextIfAny(*context) : nullptr;
+      exec && exec->ExecBook == this)
     exec->ExecBook = nullptr;
   FPageZoom.reset();
 }
@@ -542,9 +542,9 @@ void TSaveBook::AfterConstruction() {
 
 TSaveBook::~TSaveBook() {
   FPageZoom.reset();
-  // A book may outlive the context it was made in: its presentation part is
-  // looked up.
-  if (TExecContext *exec = ExecContextIfAny(); exec && exec->SaveBook == this)
+  const TCoreContext *context = StandingContext();
+  if (TExecContext *exec = context ? ExecContextIfAny(*context) : nullptr;
+      exec && exec->SaveBook == this)
     exec->SaveBook = nullptr;
   // The pages go before the common-page copies they show.
   WorkPage = nullptr;

@@ -829,10 +829,9 @@ TExObjEvent::TExObjEvent(TMouseEventHandler *aOwner, TCommonObj *aObj)
 }
 
 TExObjEvent::~TExObjEvent() {
-  // Looked up: the handler, and so this state, may be freed after its
-  // context.
-  if (FTracer)
-    if (TExecContext *exec = ExecContextIfAny()) TDragTracer::Release(*exec);
+  // The handler, and so this state, may be freed after its context.
+  if (const TCoreContext *context = FTracer && FHandler ? FHandler->StandingContext() : nullptr)
+    if (TExecContext *exec = ExecContextIfAny(*context)) TDragTracer::Release(*exec);
   // The plain base would leave the handler in gsOpen: presentation keeps
   // the grab state the next state sets.
   if (FHandler && GrabState() == gsMoving && ExDrag()) {
@@ -1103,10 +1102,9 @@ TExGrabEvent::TExGrabEvent(TMouseEventHandler *aOwner, TCommonObj *aObj)
     : TCustomGrabEvent(aOwner, aObj), FCenter(CenterOf(aOwner)) {}
 
 TExGrabEvent::~TExGrabEvent() {
-  // Looked up: the handler, and so this state, may be freed after its
-  // context.
-  if (FTracer)
-    if (TExecContext *exec = ExecContextIfAny()) TDragTracer::Release(*exec);
+  // The handler, and so this state, may be freed after its context.
+  if (const TCoreContext *context = FTracer && FHandler ? FHandler->StandingContext() : nullptr)
+    if (TExecContext *exec = ExecContextIfAny(*context)) TDragTracer::Release(*exec);
 }
 
 TExDrag *TExGrabEvent::ExDrag() const {

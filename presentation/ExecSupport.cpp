@@ -277,13 +277,6 @@ void TTracer::Stop(TCommonObj *aTraceObj, TCommonObj *) {
 
 // ---- TDragTracer ----
 
-TDragTracer::~TDragTracer() {
-  // Freed by a holder other than the context: the context forgets it. The
-  // tracer may outlive the context (a test resets it), so it is looked up.
-  if (TExecContext *exec = ExecContextIfAny(); exec && exec->DragTracer.get() == this)
-    (void)exec->DragTracer.release();
-}
-
 TDragTracer *TDragTracer::Construct(TExecContext &aExec, TCommonObj *aObj) {
   std::unique_ptr<TDragTracer> &tracer = aExec.DragTracer;
   if (!tracer) tracer = std::make_unique<TDragTracer>();
@@ -304,15 +297,6 @@ void TDragTracer::Release(TExecContext &aExec) {
 }
 
 // ---- TPenTracer ----
-
-TPenTracer::~TPenTracer() {
-  // The tracer may outlive the context (a test resets it), so it is looked
-  // up.
-  if (TExecContext *exec = ExecContextIfAny(); exec && exec->PenTracer.get() == this) {
-    (void)exec->PenTracer.release();
-    exec->PenTraceRunning = false;
-  }
-}
 
 TPenTracer *TPenTracer::Current(const TExecContext &aExec) {
   return dynamic_cast<TPenTracer *>(aExec.PenTracer.get());

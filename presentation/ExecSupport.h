@@ -126,9 +126,11 @@ protected:
   std::vector<TTrace> FTraceList;
 };
 
+// A drag tracer, as a pen tracer, is held by its presentation part alone
+// (TExecContext), which lets it go before freeing it: freed, it has nothing
+// to leave.
 class TDragTracer : public TTracer {
 public:
-  ~TDragTracer() override;
   // The drag tracer of aExec (made on first use); aObj's recorders are told
   // that a drag trace starts.
   static TDragTracer *Construct(TExecContext &aExec, TCommonObj *aObj);
@@ -144,7 +146,6 @@ class TPenTracer : public TTracer {
 public:
   // The pen tracer of aExec, which holds it.
   explicit TPenTracer(TExecContext &aExec) : FExec(aExec) {}
-  ~TPenTracer() override;
   // The pen tracer of aExec (made on first use); aObj's recorders are told
   // that a trace starts.
   static TPenTracer *Construct(TExecContext &aExec, TCommonObj *aObj);

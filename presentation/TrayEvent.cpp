@@ -54,8 +54,10 @@ TrayEvent::TrayEvent(TMouseEventHandler *aOwner, TCommonObj *aObj) : TExObjEvent
 
 TrayEvent::~TrayEvent() {
   ReleaseBoardTracer();
-  // A pen trace that is still going on ends with the state.
-  TExecContext *exec = FHandler ? ExecContextIfAny(FHandler->Context()) : nullptr;
+  // A pen trace that is still going on ends with the state, while its
+  // context stands (the handler may be freed after it).
+  const TCoreContext *context = FHandler ? FHandler->StandingContext() : nullptr;
+  TExecContext *exec = context ? ExecContextIfAny(*context) : nullptr;
   if (FTracerPen && exec && TPenTracer::Current(*exec) == FTracerPen) {
     if (FMyTracer) FTracerPen->Close(FMyTracer, FTrayEx);
     exec->PenTracer.reset();
@@ -250,8 +252,9 @@ void TrayEvent::BeginDrag(TCommonObj *aObj, bool aTrace) {
 }
 
 void TrayEvent::ReleaseBoardTracer() {
-  if (FBoardTracer && !FTracerPen)
-    if (TExecContext *exec = ExecContextIfAny(FHandler->Context());
+  const TCoreContext *context = FHandler ? FHandler->StandingContext() : nullptr;
+  if (FBoardTracer && !FTracerPen && context)
+    if (TExecContext *exec = ExecContextIfAny(*context);
         exec && TPenTracer::Current(*exec) == FBoardTracer)
       exec->PenTracer.reset();
   FBoardTracer = nullptr;

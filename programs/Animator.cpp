@@ -501,16 +501,17 @@ TObjParam TAnimator::DefaultParam() {
 
 TAnimator::TAnimator() : TAnimator(DefaultParam()) {}
 
-TAnimator::TAnimator(const TObjParam &aParam) : TActContnr(aParam) {}
+// The animator has no maker yet: it is being made in the context started
+// now.
+TAnimator::TAnimator(const TObjParam &aParam)
+    : TActContnr(aParam), FMadeIn(TCoreContext::StartedOrNull()) {}
 
 TAnimator::~TAnimator() {
   if (FVirtObjEntry) {
     FVirtObjEntry->DeleteEntry();
     FVirtObjEntry = nullptr;
   }
-  // An animator may outlive the context it was made in (a test's), so the
-  // destructor asks for the started one rather than its maker's.
-  if (TCoreContext *context = TCoreContext::Started() ? &TCoreContext::Get() : nullptr) {
+  if (TCoreContext *context = FMadeIn.Get()) {
     if (auto *slot = context->Find<TCurrentAnimatorSlot>(); slot && slot->Animator == this)
       slot->Animator = nullptr;
     // The undo stack must not keep recording into a freed animation.

@@ -28,6 +28,7 @@
 
 #include "core/book/LegacyBook.h"
 #include "core/drawable/LinkableContnr.h"
+#include "core/model/CoreContext.h"
 #include "core/model/Interfaces.h"
 #include "core/model/KindNames.h"
 #include "core/model/NullObj.h"
@@ -356,6 +357,8 @@ private:
   TVirtEntry *FVirtObjEntry = nullptr;
   QString FLinkedName;
   long double FPageZoom = 1.0L;
+  // The context the animator was made in: it may outlive it (a test's).
+  TKeptContext FMadeIn;
 };
 
 // The animation the author window's mouse states act on, kept in the

@@ -66,7 +66,9 @@ void CloseFracFormIfOpen() {
   if (TFracForm *form = FracForm()) form->close();
 }
 
-TFracForm::TFracForm(TEditorIf *aEditorIf, TColor aColor, QWidget *aParent) : QWidget(aParent) {
+// The box is opened in the started context.
+TFracForm::TFracForm(TEditorIf *aEditorIf, TColor aColor, QWidget *aParent)
+    : QWidget(aParent), FContext(TCoreContext::StartedOrNull()) {
   setObjectName(QStringLiteral("FracForm"));
   setWindowTitle(QStringLiteral("分数入力"));
   setAttribute(Qt::WA_DeleteOnClose);
@@ -132,9 +134,11 @@ TFracForm::TFracForm(TEditorIf *aEditorIf, TColor aColor, QWidget *aParent) : QW
 }
 
 TFracForm::~TFracForm() {
-  if (TTextContext *context = TextContextIfAny(); context && context->FracForm == this) {
-    context->FracForm = nullptr;
-    SetCloseFracForm(nullptr);
+  const TCoreContext *context = FContext.Get();
+  if (TTextContext *text = context ? TextContextIfAny(*context) : nullptr;
+      text && text->FracForm == this) {
+    text->FracForm = nullptr;
+    text->CloseFracForm = nullptr;
   }
   if (OnDestroy) OnDestroy();
 }

@@ -16,6 +16,7 @@
 #include <QWidget>
 #include <functional>
 
+#include "core/model/CoreContext.h"
 #include "platform/graphics/Color.h"
 
 class QFrame;
@@ -90,6 +91,8 @@ private:
   QString FEditFace;
   int FEditSize = 0;
   int FEditHeight = 21;
+  // The context the box is open in; it may be freed after that has ended.
+  TKeptContext FContext;
 };
 
 // The open fraction input box; null when none.

@@ -556,12 +556,15 @@ void TMetaPage::SaveToStream(TStream &aStream) {
 
 TMetaBook::TMetaBook() : TMetaBook(TObjParam()) {}
 
-TMetaBook::TMetaBook(const TObjParam &aParam) : TLmBook(aParam) {}
+// The book has no maker yet: it is being made in the context started now.
+TMetaBook::TMetaBook(const TObjParam &aParam)
+    : TLmBook(aParam), FMadeIn(TCoreContext::StartedOrNull()) {}
 
 TMetaBook::~TMetaBook() {
-  // A book may outlive the context it was made in (a test resets it).
-  TCurrentBook *slot = TCoreContext::Optional<TCurrentBook>();
-  if (slot && slot->Book == this) slot->Book = nullptr;
+  TCoreContext *context = StandingContext();
+  if (TCurrentBook *slot = context ? context->Find<TCurrentBook>() : nullptr;
+      slot && slot->Book == this)
+    slot->Book = nullptr;
   WorkPage = nullptr;
   FLeftPagesWatch.reset();
   FreeLeftPages();

@@ -19,6 +19,7 @@
 #include <memory>
 
 #include "core/book/LmCompo.h"
+#include "core/model/CoreContext.h"
 #include "core/model/CustomMaker.h"
 #include "core/model/KindNames.h"
 
@@ -502,6 +503,9 @@ protected:
 
   TMetaBook();
   explicit TMetaBook(const TObjParam &aParam);
+  // The context the book was made in while it stands, else null: a book
+  // may outlive its context (a test resets it).
+  TCoreContext *StandingContext() const { return FMadeIn.Get(); }
   // The book's companions: the maker TBookMake.
   void AfterConstruction() override;
   void CreateMode(TSysMode aMode) override;
@@ -540,6 +544,7 @@ private:
   std::vector<std::unique_ptr<TCommonObj>> FLeftPages;
   std::unique_ptr<QObject> FLeftPagesWatch;
   int FNextThumbnail = 1; // the page DrawNextThumbnail looks at first
+  TKeptContext FMadeIn;
 };
 
 // Re-links a book after it was read.

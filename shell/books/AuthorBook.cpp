@@ -70,11 +70,9 @@ TAuthorBook::TAuthorBook(const TObjParam &aParam) : TMetaBook(aParam) {
 }
 
 TAuthorBook::~TAuthorBook() {
-  // A book may outlive its context (a test resets it): the one running
-  // then is asked.
-  if (!FPageOpener || !TCoreContext::Started()) return;
-  TCoreContext &context = TCoreContext::Get();
-  if (AuthorPageOpener(context) == FPageOpener.get()) SetAuthorPageOpener(context, nullptr);
+  TCoreContext *context = FPageOpener ? StandingContext() : nullptr;
+  if (context && AuthorPageOpener(*context) == FPageOpener.get())
+    SetAuthorPageOpener(*context, nullptr);
 }
 
 void TAuthorBook::ThumbnailsDrawn() {

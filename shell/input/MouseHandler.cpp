@@ -55,8 +55,8 @@ TShiftState ShiftStateOf(Qt::KeyboardModifiers aModifiers, Qt::MouseButtons aBut
 
 TMouseEventHandler::TMouseEventHandler(TCoreContext &aContext, QWidget *aOwner, TBaseWindow *aBase,
                                        TRootObj aObjList)
-    : QWidget(aOwner), RootObj(std::move(aObjList)), FContext(aContext), FBaseControl(aOwner),
-      FBase(aBase) {
+    : QWidget(aOwner), RootObj(std::move(aObjList)), FContext(aContext), FKeptContext(&aContext),
+      FBaseControl(aOwner), FBase(aBase) {
   // A transparent control: the page under it paints itself, the handler
   // paints nothing of its own.
   setAttribute(Qt::WA_NoSystemBackground);
@@ -71,7 +71,9 @@ TMouseEventHandler::TMouseEventHandler(TCoreContext &aContext, QWidget *aOwner, 
 TMouseEventHandler::~TMouseEventHandler() {
   // A handler is a child of its page window, which may be freed after the
   // program context.
-  if (TSysContext::Started() && SysInfo().GrabHandle() == this) SysInfo().SetGrabHandle(nullptr);
+  if (const TCoreContext *context = StandingContext())
+    if (TSysInfo *sys = SysInfoOf(*context); sys && sys->GrabHandle() == this)
+      sys->SetGrabHandle(nullptr);
   // The state, then the drag, then the grips.
   FMouseEvent.reset();
   FDrag.reset();

@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 
+#include "core/model/CoreContext.h"
 #include "core/model/MakeInfo.h"
 #include "core/params/ObjTypes.h"
 #include "core/support/InputTypes.h"
@@ -54,6 +55,9 @@ public:
   ~TMouseEventHandler() override;
 
   TCoreContext &Context() const { return FContext; }
+  // The same while it stands, null once it has ended: for the handler and
+  // its states freed after it (with their page window).
+  TCoreContext *StandingContext() const { return FKeptContext.Get(); }
   // The system state of that context; null when it keeps none.
   TSysInfo *Sys() const;
 
@@ -180,6 +184,7 @@ protected:
   void paintEvent(QPaintEvent *) override {}
 
   TCoreContext &FContext;
+  TKeptContext FKeptContext;
   TGrabState FGrabState = gsNone;
   TObjMode FObjMode = omNon;
   TCommonObj *FObj = nullptr;

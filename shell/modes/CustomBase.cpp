@@ -58,7 +58,7 @@ bool TBasePool::RemoveObj(TCommonObj *&) {
 // ---- TCustomBaseForm ----
 
 TCustomBaseForm::TCustomBaseForm(TCoreContext &aContext, QWidget *aOwner)
-    : QWidget(nullptr), FContext(aContext), FOwner(aOwner) {
+    : QWidget(nullptr), FContext(aContext), FKeptContext(&aContext), FOwner(aOwner) {
   setAttribute(Qt::WA_OpaquePaintEvent);
   setAutoFillBackground(false);
   SaveInfo.Assign(aContext.MakeInfo());
@@ -68,16 +68,19 @@ TCustomBaseForm::TCustomBaseForm(TCoreContext &aContext, QWidget *aOwner)
 }
 
 TCustomBaseForm::~TCustomBaseForm() {
-  // Freed with its window, which may go after the program context.
   // The handler laid over the form belongs to the board's window; the form
   // must not free it with its children.
   if (FBaseHandle && FBaseHandle->parent() == this) FBaseHandle->setParent(nullptr);
-  SaveInfo.SetBack(TMakeInfo2::Get());
-  if (TSysContext::Started()) {
-    SysInfo().SetObjBase(SaveInfo.ObjBase);
-    SysInfo().SetGrabHandle(SaveInfo.SysHandle);
+  // Freed with its window, which may go after the program context: then
+  // there is nothing to put back.
+  TCoreContext *context = FKeptContext.Get();
+  if (!context) return;
+  SaveInfo.SetBack(context->MakeInfo());
+  if (TSysInfo *sys = SysInfoOf(*context)) {
+    sys->SetObjBase(SaveInfo.ObjBase);
+    sys->SetGrabHandle(SaveInfo.SysHandle);
   }
-  if (auto *current = TCoreContext::Optional<TCurrentBoard>(); current && current->Form == this)
+  if (auto *current = context->Find<TCurrentBoard>(); current && current->Form == this)
     current->Form = FPrevious;
 }
 

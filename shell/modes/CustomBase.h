@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "core/model/BaseWindow.h"
+#include "core/model/CoreContext.h"
 #include "core/model/CustomCompo.h"
 #include "core/model/MakeInfo.h"
 #include "platform/graphics/Bitmap.h"
@@ -94,6 +95,8 @@ protected:
 
 private:
   TCoreContext &FContext;
+  // The same, for the board freed with its window after it has ended.
+  TKeptContext FKeptContext;
   QPointer<QWidget> FOwner;
   TCustomCompo *FBaseObjPool = nullptr;
   TMouseEventHandler *FBaseHandle = nullptr;

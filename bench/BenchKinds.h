@@ -132,7 +132,7 @@ inline QStringList BenchPictures(const QString &aFolder, int aCount) {
   for (int i = 0; i < aCount; ++i) {
     const QString file = aFolder + QStringLiteral("/picture%1.png").arg(i);
     BenchPicture(i).save(file);
-    TStill_ *still = StillMaker()._Create(file);
+    TStill_ *still = StillMaker(TCoreContext::Get())._Create(file);
     pictures << (still ? still->fFilePath : file);
   }
   return pictures;

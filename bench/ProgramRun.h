@@ -149,7 +149,7 @@ public:
     window.resize(aWidth, aHeight);
     form = new TBaseForm(&window);
     form->setGeometry(window.rect());
-    handler = new H(aContext, form, form, [] { return CurrentWorkPage(); });
+    handler = new H(aContext, form, form, [] { return CurrentWorkPage(TCoreContext::Get()); });
     handler->Construct(nullptr);
     handler->setGeometry(form->rect());
   }

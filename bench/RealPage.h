@@ -77,7 +77,7 @@ inline QStringList PhotoStamps(const QString &aFolder, int aCount) {
   const QStringList files = PhotoFiles(aFolder, QStringLiteral("photo"), aCount);
   if (files.size() != aCount) std::abort();
   for (const QString &file : files)
-    if (!StampMaker()._Create(file)) std::abort();
+    if (!StampMaker(TCoreContext::Get())._Create(file)) std::abort();
   return files;
 }
 
@@ -92,7 +92,7 @@ inline std::vector<TCommonObj *> FillRealPage(TCustomCompo &aPage, int aCount, Q
   const int columns = 12, rows = std::max(1, (aCount + columns - 1) / columns);
   const double cellW = (aSize.width() - 120) / double(columns);
   const double cellH = (aSize.height() - 100) / double(rows);
-  CreatingStampSize() = 160;
+  TCoreContext::Get().CreatingStampSize = 160;
   for (int k = 0; k < aCount; ++k) {
     const double x = 10 + (k % columns) * cellW, y = 10 + (k / columns) * cellH;
     const int n = aFirst + k;

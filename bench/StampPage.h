@@ -60,7 +60,7 @@ public:
                                   .ProgramFolder = folder_.path()}));
     QStringList pictures = PhotoStamps(folder_.path(), 4);
     pictures.insert(2, SeeThroughStamp(folder_.path(), 400));
-    CreatingStampSize() = aStampWidth;
+    TCoreContext::Get().CreatingStampSize = aStampWidth;
     for (int i = 0; i < aStamps; ++i) {
       // At the unzoomed page's place, so that the zoom brings it where it
       // shows.

@@ -105,8 +105,8 @@ void BM_AnimationTickInterval(benchmark::State &state) {
     window.resize(kPageWidth, kPageHeight);
     auto *form = new TBaseForm(&window);
     form->setGeometry(window.rect());
-    auto *handler =
-        new TExecHandler(ContextOf(*book.page), form, form, [] { return CurrentWorkPage(); });
+    auto *handler = new TExecHandler(ContextOf(*book.page), form, form,
+                                     [] { return CurrentWorkPage(TCoreContext::Get()); });
     handler->Construct(nullptr);
     handler->setGeometry(form->rect());
     SysInfo().SetGrabHandle(handler);

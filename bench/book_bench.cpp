@@ -107,7 +107,7 @@ std::unique_ptr<TBenchBook> MakeBook(int aPages, const TBench &aBench) {
   std::unique_ptr<TBenchBook> book = NewObject<TBenchBook>();
   book->ReName(0);
   SetCurrentBook(book.get());
-  CreatingStampSize() = kStampWidth;
+  TCoreContext::Get().CreatingStampSize = kStampWidth;
   for (int p = 0; p < aPages; ++p) {
     std::unique_ptr<TBenchPage> page = NewObject<TBenchPage>();
     page->Name = page->CreateName(true);
@@ -141,7 +141,7 @@ TBench &Bench() {
     if (b->stamps.size() != kStampPictures || b->stills.size() != kStillPictures) std::abort();
     // The stamps find their photos in the store by their bare names.
     for (const QString &file : b->stamps)
-      if (!StampMaker()._Create(file)) std::abort();
+      if (!StampMaker(TCoreContext::Get())._Create(file)) std::abort();
     b->book = MakeBook(kPages, *b);
     if (!b->book->SaveToFile(b->path, QString())) std::abort();
     QFile file(b->path);
@@ -187,8 +187,8 @@ struct TOpened {
 };
 
 TOpened OpenCold(const QString &aPath) {
-  ResetStillMaker();
-  ResetStampMaker();
+  ResetStillMaker(TCoreContext::Get());
+  ResetStampMaker(TCoreContext::Get());
   TOpened opened;
   opened.book = NewObject<TBenchBook>();
   SetCurrentBook(opened.book.get());
@@ -282,8 +282,8 @@ void BM_OpenBook(benchmark::State &state) {
   TBench &b = Bench();
   for (auto _ : state) {
     state.PauseTiming();
-    ResetStillMaker();
-    ResetStampMaker();
+    ResetStillMaker(TCoreContext::Get());
+    ResetStampMaker(TCoreContext::Get());
     std::unique_ptr<TBenchBook> book = NewObject<TBenchBook>();
     SetCurrentBook(book.get());
     state.ResumeTiming();
@@ -296,7 +296,8 @@ void BM_OpenBook(benchmark::State &state) {
     state.ResumeTiming();
   }
   state.SetBytesProcessed(int64_t(state.iterations()) * b.bytes.size());
-  state.counters["pictures_read"] = double(StampMaker().Count() + StillMaker().Count());
+  state.counters["pictures_read"] =
+      double(StampMaker(TCoreContext::Get()).Count() + StillMaker(TCoreContext::Get()).Count());
 }
 BENCHMARK(BM_OpenBook)->Unit(benchmark::kMillisecond);
 
@@ -306,8 +307,8 @@ void BM_OpenBookFromMemory(benchmark::State &state) {
   TBench &b = Bench();
   for (auto _ : state) {
     state.PauseTiming();
-    ResetStillMaker();
-    ResetStampMaker();
+    ResetStillMaker(TCoreContext::Get());
+    ResetStampMaker(TCoreContext::Get());
     std::unique_ptr<TBenchBook> book = NewObject<TBenchBook>();
     SetCurrentBook(book.get());
     TMemoryStream stream;

@@ -26,6 +26,7 @@
 #include "bench/BenchKinds.h"
 #include "bench/ProgramRun.h"
 #include "core/book/MetaBook.h"
+#include "core/model/CoreContext.h"
 #include "core/model/ObjPool.h"
 #include "core/pictures/StillFactory.h"
 #include "shell/startup/Startup.h"
@@ -98,7 +99,7 @@ std::pair<double, double> BookBudget(TMetaBook &aBook) {
       ++objects;
       TCommonObj *obj = pool->Items(i);
       if (!dynamic_cast<TBenchStill *>(obj) || !pictures.insert(obj->Param.Text).second) continue;
-      if (TStill_ *still = StillMaker().FindStill(obj->Param.Text))
+      if (TStill_ *still = StillMaker(TCoreContext::Get()).FindStill(obj->Param.Text))
         if (const TGraphic *picture = still->Graphic())
           bytes += 4.0 * std::abs(picture->Width()) * std::abs(picture->Height());
     }

@@ -196,8 +196,8 @@ TBench &Bench() {
                          .Silent = true});
     auto *b = new TBench;
     bench::RemoveAtExit(b->dir.path());
-    TTempFileList::Construct(b->dir.path() + QStringLiteral("/data"), QStringLiteral("Temp"),
-                             b->dir.path());
+    TTempFileList::Construct(TCoreContext::Get(), b->dir.path() + QStringLiteral("/data"),
+                             QStringLiteral("Temp"), b->dir.path());
     b->movie = b->dir.path() + QStringLiteral("/movie.mp4");
     if (!MakeMovie(b->movie)) {
       std::fprintf(stderr, "movie_bench: ffmpeg could not make the movie\n");

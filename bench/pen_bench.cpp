@@ -54,13 +54,13 @@ void BM_FreePenMove(benchmark::State &state) {
     window.resize(kPageWidth, kPageHeight);
     auto *form = new TBaseForm(&window);
     form->setGeometry(window.rect());
-    auto *handler =
-        new TExecHandler(ContextOf(*bench.page), form, form, [] { return CurrentWorkPage(); });
+    auto *handler = new TExecHandler(ContextOf(*bench.page), form, form,
+                                     [] { return CurrentWorkPage(TCoreContext::Get()); });
     handler->Construct(nullptr);
     SysInfo().SetGrabHandle(handler);
     TExUndo undo(bench.book.get(), 50);
     undo.Open();
-    SetExecUndo(&undo);
+    SetExecUndo(TCoreContext::Get(), &undo);
     form->FormPaint();
     QImage screen(kPageWidth, kPageHeight, QImage::Format_ARGB32_Premultiplied);
     bench::ShowOn(SpriteList(TCoreContext::Get()), screen);
@@ -111,7 +111,7 @@ void BM_FreePenMove(benchmark::State &state) {
     }
     SpriteList(TCoreContext::Get()).Stop();
     SpriteList(TCoreContext::Get()).OnPaint = nullptr;
-    SetExecUndo(nullptr);
+    SetExecUndo(TCoreContext::Get(), nullptr);
   }
 }
 BENCHMARK(BM_FreePenMove)->Unit(benchmark::kMicrosecond);

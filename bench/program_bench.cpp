@@ -69,7 +69,7 @@ void BM_ProgramFrame(benchmark::State &state) {
       p.sprite->Open(1);
       p.block = NewObject<TActBlock>();
       p.block->CreateName(true);
-      ActBlockRegistry().AddAct(p.block.get());
+      ActBlockRegistry(TCoreContext::Get()).AddAct(p.block.get());
       p.block->SetActSprite(p.sprite.get());
       // 120 pixels forward while turning a quarter, over about 860 ms.
       p.block->Commands()->Command = {coMove_For, coRotate};

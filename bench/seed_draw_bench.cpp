@@ -335,8 +335,8 @@ void Book(const QByteArray &aSeed) {
     }
     SetCurrentBook(nullptr);
   }
-  ResetStampMaker();
-  ResetStillMaker();
+  ResetStampMaker(TCoreContext::Get());
+  ResetStillMaker(TCoreContext::Get());
 }
 
 // ---- The run ----

@@ -23,6 +23,7 @@
 #include "bench/WidgetApp.h"
 #include "core/book/MetaBook.h"
 #include "core/geometry/Geometry.h"
+#include "core/model/CoreContext.h"
 #include "core/pictures/StillFactory.h"
 #include "tests/kinds/TestStart.h"
 
@@ -91,7 +92,7 @@ TBench &Bench() {
           image.setPixel(x, y, 0xFF000000u | (random.generate() & 0xFFFFFFu));
       const QString file = b->dir.path() + QStringLiteral("/noise%1.png").arg(i);
       image.save(file);
-      TStill_ *still = StillMaker()._Create(file);
+      TStill_ *still = StillMaker(TCoreContext::Get())._Create(file);
       pictures << (still ? still->fFilePath : file);
     }
     std::unique_ptr<bench::TBenchBook> book = NewObject<bench::TBenchBook>();

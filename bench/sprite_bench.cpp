@@ -76,7 +76,8 @@ public:
     window.resize(kPageWidth, kPageHeight);
     form = new TBaseForm(&window);
     form->setGeometry(window.rect());
-    handler = new TExecHandler(ContextOf(*book.page), form, form, [] { return CurrentWorkPage(); });
+    handler = new TExecHandler(ContextOf(*book.page), form, form,
+                               [] { return CurrentWorkPage(TCoreContext::Get()); });
     handler->Construct(nullptr);
     handler->setGeometry(form->rect());
     SysInfo().SetGrabHandle(handler);

@@ -43,6 +43,7 @@
 #include <vector>
 
 #include "bench/StampPage.h"
+#include "core/model/CoreContext.h"
 #include "core/pictures/CustomStamp.h"
 #include "core/pictures/StampFactory.h"
 #include "platform/graphics/Bitmap.h"
@@ -74,7 +75,7 @@ void BM_RenderStamps(benchmark::State &state) {
   StampPage page;
   TBitmap bitmap(kPageWidth, kPageHeight);
   for (auto _ : state) {
-    if (state.range(0)) StampMaker().Renderings().Clear();
+    if (state.range(0)) StampMaker(TCoreContext::Get()).Renderings().Clear();
     ClearPage(bitmap);
     for (auto &stamp : page.Stamps())
       stamp->ZoomDraw(bitmap.Canvas(), 1, 0, 0);
@@ -102,7 +103,7 @@ void BM_RemakeStamps(benchmark::State &state) {
   TBitmap bitmap(kPageWidth, kPageHeight);
   double remade = 0, painted = 0;
   for (auto _ : state) {
-    if (state.range(0)) StampMaker().Renderings().Clear();
+    if (state.range(0)) StampMaker(TCoreContext::Get()).Renderings().Clear();
     const auto start = std::chrono::steady_clock::now();
     page.Reopen();
     const auto made = std::chrono::steady_clock::now();
@@ -115,7 +116,8 @@ void BM_RemakeStamps(benchmark::State &state) {
   state.counters["fps"] = benchmark::Counter(n, benchmark::Counter::kIsRate);
   state.counters["remake_ms"] = remade / n * 1e3;
   state.counters["paint_ms"] = painted / n * 1e3;
-  state.counters["kept_mb"] = double(StampMaker().Renderings().Bytes()) / (1 << 20);
+  state.counters["kept_mb"] =
+      double(StampMaker(TCoreContext::Get()).Renderings().Bytes()) / (1 << 20);
 }
 BENCHMARK(BM_RemakeStamps)->ArgName("fresh")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 

@@ -137,7 +137,7 @@ void BM_ClockTickAtTopSpeed(benchmark::State &state) {
   const bench::TShellContext context(nullptr);
   {
     // The face picture from the source tree's stamps.
-    StampMaker()._Create(QStringLiteral(LUMORA_STAMPS "/Clock.EMF"));
+    StampMaker(TCoreContext::Get())._Create(QStringLiteral(LUMORA_STAMPS "/Clock.EMF"));
     const bench::TBenchPage book(kPageWidth, kPageHeight);
     auto *clock = static_cast<TClockModel *>(book.page->AddObj(NewObject<TClockModel>()));
     clock->Move({512, 384});
@@ -348,7 +348,7 @@ void BM_PinClickOverThousandObjects(benchmark::State &state) {
       rect->SetVisible(true);
     }
     TExUndo undo(book.book.get(), 100);
-    SetExecUndo(&undo);
+    SetExecUndo(TCoreContext::Get(), &undo);
     SysInfo().SetSysMode(smExec);
     std::unique_ptr<TPinObjEx> made = NewObject<TPinObjEx>();
     SysInfo().SetSysMode(smAuthor);
@@ -388,7 +388,7 @@ void BM_PinClickOverThousandObjects(benchmark::State &state) {
     }
     state.counters["members"] = double(members);
     if (members == 0) state.SkipWithError("the pin gathered nothing");
-    SetExecUndo(nullptr);
+    SetExecUndo(TCoreContext::Get(), nullptr);
     bench::StepCounters(state, steps, blit);
   }
 }

@@ -74,7 +74,7 @@ void BM_TraceTick(benchmark::State &state) {
       sprites.push_back(sprite);
       std::unique_ptr<TActBlock> block = NewObject<TActBlock>();
       block->Name = block->CreateName(true);
-      ActBlockRegistry().AddAct(block.get());
+      ActBlockRegistry(TCoreContext::Get()).AddAct(block.get());
       block->SetActSprite(sprite);
       // 120 pixels forward and a quarter turn, over about 860 ms: the trace
       // bends at every frame.

@@ -23,6 +23,7 @@
 #include "platform/graphics/DisplayList.h"
 #include "platform/media/MediaPlayer.h"
 #include "platform/media/MediaSession.h"
+#include "platform/system/PlatformContext.h"
 #include "platform/system/Stream.h"
 #include "tests/kinds/BookKinds.h"
 #include "tests/kinds/FigureKinds.h"
@@ -37,8 +38,8 @@ inline void StartApplication(int *argc, char ***argv) {
   (void)app;
   // Sound objects and movies read from the data get no player: nothing is
   // played.
-  SetMediaPlayerFactory([] { return std::unique_ptr<IMediaPlayer>(); });
-  SetMediaSessionFactory([] { return std::unique_ptr<IMediaSession>(); });
+  SetMediaPlayerFactory(TPlatformContext::Get(), [] { return std::unique_ptr<IMediaPlayer>(); });
+  SetMediaSessionFactory(TPlatformContext::Get(), [] { return std::unique_ptr<IMediaSession>(); });
   SetPixelsPerInch(96);
 }
 

@@ -11,6 +11,7 @@
 
 #include "core/drawable/DrawObj.h"
 #include "core/model/CommonObj.h"
+#include "core/model/CoreContext.h"
 #include "core/pictures/StampFactory.h"
 #include "core/stream/MetaStream.h"
 #include "core/system/Utilities.h"
@@ -49,7 +50,7 @@ inline void StoreToolPictures(const QString &aFolder) {
         CreateGraphicOfKind(FileKindOfExt(FileExtOf(aFolder + file)));
     if (!graphic) std::abort();
     graphic->LoadFromFile(aFolder + file);
-    if (!StampMaker().AddGraphic(name, *graphic)) std::abort();
+    if (!StampMaker(TCoreContext::Get()).AddGraphic(name, *graphic)) std::abort();
   }
 }
 

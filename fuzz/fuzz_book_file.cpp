@@ -117,7 +117,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     }
     SetCurrentBook(nullptr);
   }
-  ResetStampMaker();
-  ResetStillMaker();
+  ResetStampMaker(TCoreContext::Get());
+  ResetStillMaker(TCoreContext::Get());
   return 0;
 }

@@ -184,7 +184,7 @@ template <class T> void ReadObject(TMetaStream &aStream) {
   obj->LoadFromStream(aStream);
   obj->UpdateLink(nullptr);
   obj->ReMake();
-  TActBlockList &registry = ActBlockRegistry();
+  TActBlockList &registry = ActBlockRegistry(TCoreContext::Get());
   registry.GetActBlock(obj.get());
   registry.IsRunning(obj.get());
   registry.Running();
@@ -258,6 +258,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     }
   } catch (const Exception &) {
   }
-  ActBlockRegistry().Clear();
+  ActBlockRegistry(TCoreContext::Get()).Clear();
   return 0;
 }

@@ -52,7 +52,7 @@ void Start() {
   image.fill(Qt::red);
   image.save(gStamps->path() + "/a.png");
   image.save(gStamps->path() + "/b.bmp");
-  StampFolder() = gStamps->path() + "/";
+  TCoreContext::Get().StampFolder = gStamps->path() + "/";
 }
 
 } // namespace

@@ -59,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     } catch (const Exception &) {
     }
   }
-  ResetStampMaker();
-  ResetStillMaker();
+  ResetStampMaker(TCoreContext::Get());
+  ResetStillMaker(TCoreContext::Get());
   return 0;
 }

@@ -13,6 +13,7 @@
 #include "core/system/TempFiles.h"
 #include "core/system/Utilities.h"
 #include "platform/media/MediaPlayer.h"
+#include "platform/system/PlatformContext.h"
 #include "platform/ui/MessageBox.h"
 #include "shell/controls/ProgramTitle.h"
 
@@ -54,12 +55,14 @@ void Tell(const TCoreContext *aContext, const QString &aText) {
 
 } // namespace
 
-QString MediaTempPath() {
-  return TTempFileList::Constructed() ? TTempFileList::Get().TempPath() : QString();
+QString MediaTempPath(const TCoreContext *aContext) {
+  const TTempFileList *list = aContext ? TTempFileList::Of(*aContext) : nullptr;
+  return list ? list->TempPath() : QString();
 }
 
-QString MediaPathOf(const QString &aName) {
-  return TTempFileList::Constructed() ? TTempFileList::Get().PathOf(aName) : QString();
+QString MediaPathOf(const TCoreContext *aContext, const QString &aName) {
+  const TTempFileList *list = aContext ? TTempFileList::Of(*aContext) : nullptr;
+  return list ? list->PathOf(aName) : QString();
 }
 
 TCoreContext *TQvMediaFile::Context() const {
@@ -68,10 +71,14 @@ TCoreContext *TQvMediaFile::Context() const {
 
 IMediaPlayer *TQvMediaFile::SharedPlayerToPlay() {
   if (FPlayer) return FPlayer.get();
-  std::weak_ptr<IMediaPlayer> *shared = SharedPlayer(Context());
+  TCoreContext *context = Context();
+  std::weak_ptr<IMediaPlayer> *shared = SharedPlayer(context);
   if (shared) FPlayer = shared->lock();
   if (FPlayer) return FPlayer.get();
-  FPlayer = std::shared_ptr<IMediaPlayer>(NewMediaPlayer());
+  // A reference without an owner's context plays on a player of its own,
+  // made on the platform the process runs on.
+  TPlatformContext &platform = context ? context->Platform() : TPlatformContext::Get();
+  FPlayer = std::shared_ptr<IMediaPlayer>(NewMediaPlayer(platform));
   if (!FPlayer) return nullptr;
   IMediaPlayer *player = FPlayer.get();
   player->OnNotify = [player] { ClosePlayer(*player); };
@@ -94,14 +101,13 @@ void TQvMediaFile::ReadFileName(const QString &aFile) {
 void TQvMediaFile::TakeFileName(const QString &aFile, bool aChosen) {
   const QString bare = BareFileName(aFile);
   if (bare == BareFileName(FFileName)) return;
-  const QString temp = MediaTempPath();
+  TCoreContext *context = Context();
+  const QString temp = MediaTempPath(context);
   QString listed;
-  if (TTempFileList::Constructed()) {
-    TTempFileList &list = TTempFileList::Get();
+  if (TTempFileList *list = context ? TTempFileList::Of(*context) : nullptr) {
     // The stored text handed to an object just read is a name it had.
-    TCoreContext *context = Context();
-    const bool chosen = aChosen && !(context && context->MakeInfo().GivingStoredText());
-    listed = chosen ? list.AddChosen(aFile) : list.Add(aFile);
+    const bool chosen = aChosen && !context->MakeInfo().GivingStoredText();
+    listed = chosen ? list->AddChosen(aFile) : list->Add(aFile);
   }
   // A file of a name the book holds other bytes for is kept under a name of
   // its own.
@@ -112,19 +118,20 @@ void TQvMediaFile::TakeFileName(const QString &aFile, bool aChosen) {
 }
 
 void TQvMediaFile::LoadOption(const QString &aFile) {
-  if (TTempFileList::Constructed()) {
-    TTempFileList &list = TTempFileList::Get();
-    if (!FFileName.isEmpty()) list.Erase(FFileName);
-    if (!aFile.isEmpty()) list.Use(aFile);
+  TCoreContext *context = Context();
+  if (TTempFileList *list = context ? TTempFileList::Of(*context) : nullptr) {
+    if (!FFileName.isEmpty()) list->Erase(FFileName);
+    if (!aFile.isEmpty()) list->Use(aFile);
   }
   FFileName = aFile;
 }
 
 QString TQvMediaFile::FilePath() const {
   const QString bare = BareFileName(FFileName);
-  const QString inFolder = bare.isEmpty() ? QString() : MediaPathOf(bare);
+  const TCoreContext *context = Context();
+  const QString inFolder = bare.isEmpty() ? QString() : MediaPathOf(context, bare);
   if (Exists(inFolder)) return inFolder;
-  const QString beside = ProgramDir(Context()) + FFileName;
+  const QString beside = ProgramDir(context) + FFileName;
   if (!FFileName.isEmpty() && Exists(beside)) return beside;
   return {};
 }
@@ -151,7 +158,7 @@ bool TQvMediaFile::IsValidFileName(TCommonObj *aObj, const QString &aFile) {
   const TCoreContext *context = aObj ? MakingContextOf(*aObj) : Context();
   const QString dir = ProgramDir(context);
   if (!dir.isEmpty()) QDir::setCurrent(dir);
-  if (!(Exists(MediaPathOf(BareFileName(aFile))) || Exists(aFile))) {
+  if (!(Exists(MediaPathOf(context, BareFileName(aFile))) || Exists(aFile))) {
     Tell(context, QStringLiteral("ファイルがありません。（") + aFile + QStringLiteral("）"));
     return false;
   }
@@ -182,7 +189,8 @@ void TQvMediaFile::InitFileName(TCommonObj *aObj, const QString &aFile, bool) {
 }
 
 void TQvMediaFile::WaitTempFile() {
-  if (TTempFileList::Constructed()) TTempFileList::Get().WaitThread();
+  const TCoreContext *context = Context();
+  if (TTempFileList *list = context ? TTempFileList::Of(*context) : nullptr) list->WaitThread();
 }
 
 void TQvMediaFile::Play() {

@@ -143,10 +143,10 @@ protected:
   ~TMediaFileOwner() = default;
 };
 
-// The media folder of the open book ("" when there is none).
-QString MediaTempPath();
+// The media folder of the open book of aContext ("" when there is none).
+QString MediaTempPath(const TCoreContext *aContext);
 // The file of that folder holding the bytes of a bare name ("" when there
 // is no folder).
-QString MediaPathOf(const QString &aName);
+QString MediaPathOf(const TCoreContext *aContext, const QString &aName);
 
 } // namespace lumora

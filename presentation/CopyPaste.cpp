@@ -13,6 +13,7 @@
 #include "core/model/KindNames.h"
 #include "core/model/MakeInfo.h"
 #include "core/stream/MetaStream.h"
+#include "core/system/ObjectContext.h"
 #include "core/system/SysContext.h"
 #include "core/system/SysInfo.h"
 #include "platform/graphics/Canvas.h"
@@ -133,7 +134,8 @@ void TFor_Copy::LoadOption(TMetaStream &aStream) {
   FOffsetPos = kDefaultOffset;
   CoPyLimit = kDefaultLimit;
   Param.Text = EncodeParam(FOffsetPos);
-  NoteDefaultedSettings(Name.isEmpty() ? Param.ObjName : Name);
+  if (TCoreContext *context = MakingContextOf(*this))
+    NoteDefaultedSettings(*context, Name.isEmpty() ? Param.ObjName : Name);
 }
 
 void TFor_Copy::ReMake() {

@@ -147,10 +147,6 @@ TObjList PoolOf(const TCommonObj *aObj) {
 
 // ---- Program-wide references ----
 
-TExecBook *ExecBook() {
-  return TCoreContext::Started() ? ExecBook(TCoreContext::Get()) : nullptr;
-}
-
 TExecBook *ExecBook(const TCoreContext &aContext) {
   const TExecContext *exec = ExecContextIfAny(aContext);
   return exec ? exec->ExecBook : nullptr;
@@ -596,7 +592,8 @@ void TSaveBook::ShowCommonCopy(TMetaPage *aCommon) {
 }
 
 void TSaveBook::SavePage() {
-  TExecBook *exec = ExecBook();
+  TCoreContext *context = Context();
+  TExecBook *exec = context ? ExecBook(*context) : nullptr;
   if (!exec || !exec->WorkPage) return;
   if (Count() >= Param.ObjValue()) return;
   TMetaPage *work = exec->WorkPage;

@@ -197,13 +197,12 @@ private:
   int FPage = 0;
 };
 
-// Program-wide references (null when none); the presentation creator makes
-// and frees the books.
 // The objects of aObj's pool other than aObj itself, in pool order (a
 // copy, so that the pool may change meanwhile).
 TObjList PoolOf(const TCommonObj *aObj);
 
-TExecBook *ExecBook();
+// The books of aContext (null when none); the presentation creator makes
+// and frees them.
 TExecBook *ExecBook(const TCoreContext &aContext);
 void SetExecBook(TCoreContext &aContext, TExecBook *aBook);
 void SetSaveBook(TCoreContext &aContext, TSaveBook *aBook);

@@ -93,7 +93,7 @@ bool TForActEx::Exec(TCircuit &aCircuit, TCommonObj *) {
     if (IExecUndo *undo = ExecUndo(FInfo->Context())) undo->Action(target, false);
     TExe *exe = target->Ex();
     const bool answer = exe && exe->Exec(aCircuit, FSelf);
-    if (TCommonObj *page = TCommonObj::GetMakeInfo().Root()) page->ReMake();
+    if (TCommonObj *page = FInfo->Context().MakeInfo().Root()) page->ReMake();
     return answer;
   } catch (...) {
     // Whatever the target does, the run that reached the action goes on.

@@ -446,7 +446,7 @@ void TSpriteList::Stop() {
   FObjList.clear();
   FDraging = nullptr;
   // The pictures kept for the objects in front of movers go with them.
-  TPatchedBlends::ForgetAll();
+  TPatchedBlends::ForgetAll(FContext);
 }
 
 void TSpriteList::Start(TCommonObj *aObj) {
@@ -845,7 +845,7 @@ void TSpriteList::RemoveSprite(TCommonObj *aObj) {
 void TSpriteList::Forget(TCommonObj *aObj) {
   SettleFronts();
   if (!aObj) return;
-  TPatchedBlends::Forget(aObj);
+  TPatchedBlends::Forget(FContext, aObj);
   FObjList.erase(std::remove(FObjList.begin(), FObjList.end(), aObj), FObjList.end());
   // Another sprite may have redrawn it in front of itself in its last
   // frame, and would paint it again in its next.

@@ -113,9 +113,7 @@ TTracksEx::~TTracksEx() {
 
 void TTracksEx::AfterConstruction() {
   TLeafObj::AfterConstruction();
-  // The object has no maker yet, and so no context of its own: the making
-  // context is looked up.
-  CreateMode(GetMakeInfo().SysMode);
+  CreateMode(MakingContext().SysMode);
 }
 
 void TTracksEx::CreateMode(TSysMode) {

@@ -11,6 +11,7 @@
 #include "core/model/KindNames.h"
 #include "core/model/LeafObj.h"
 #include "core/pictures/StillFactory.h"
+#include "core/system/ObjectContext.h"
 #include "core/system/SysContext.h"
 #include "core/system/SysInfo.h"
 #include "platform/graphics/Canvas.h"
@@ -36,14 +37,12 @@ std::vector<TRealPoint> GrabPoints(std::span<const TRealPoint> aCorners) {
   return P;
 }
 
-// A still picture of aPath made through the class registry, as the still
-// palette makes one; null when no class of that kind is registered or the
-// picture cannot be made.
-std::unique_ptr<TCommonObj> MakePicture(const QString &aPath) {
-  // Made while the rod is still being made, before it has a context of its
-  // own: the pictures are made in the program's.
-  if (!TCoreContext::Started()) return nullptr;
-  TCoreContext &context = TCoreContext::Get();
+// A still picture of aPath made through the class registry of aContext, as
+// the still palette makes one; null without a context, when no class of
+// that kind is registered or when the picture cannot be made.
+std::unique_ptr<TCommonObj> MakePicture(TCoreContext *aContext, const QString &aPath) {
+  if (!aContext) return nullptr;
+  TCoreContext &context = *aContext;
   std::unique_ptr<TCommonObj> picture;
   TSysInfo *system = SysInfoOf(context);
   const QString kept = system ? system->SelectedFile() : QString();
@@ -76,10 +75,13 @@ TBalanceRod::TBalanceRod() : TDrawObj(TBalance::DefaultParam()) {
   Param.ObjName = QStringLiteral("天秤Rod");
   EventParam.Adsorb = TObjOption::kDefaultAdsorb;
   FPolygon = GrabPoints(kCorners);
-  FBalanceBase = MakePicture(QString::fromUtf16(kStand));
-  FBalanceFlat = MakePicture(QString::fromUtf16(kLevel));
-  FBalanceLeft = MakePicture(QString::fromUtf16(kLeft));
-  FBalanceRight = MakePicture(QString::fromUtf16(kRight));
+  // Made while the rod is still being made: the pictures are made in the
+  // context it is being made in.
+  TCoreContext *context = MakingContextOf(*this);
+  FBalanceBase = MakePicture(context, QString::fromUtf16(kStand));
+  FBalanceFlat = MakePicture(context, QString::fromUtf16(kLevel));
+  FBalanceLeft = MakePicture(context, QString::fromUtf16(kLeft));
+  FBalanceRight = MakePicture(context, QString::fromUtf16(kRight));
   FBalance00 = FBalanceFlat.get();
   FBeamFile = QString::fromUtf16(kLevel);
   FVisible = true;
@@ -266,7 +268,7 @@ void TBalance::ReMake() {
 
 void TBalance::ZMDrawObj(TCanvas &aCanvas, std::span<const TRealPoint> aPolygon, double aZoom) {
   if (aPolygon.size() < 5) return;
-  if (TStamp_ *stand = DialPicture(this, Param.Text, false))
+  if (TStamp_ *stand = DialPicture(Context(), Param.Text, false))
     stand->ZoomDraw(aCanvas, ImageInfo, aPolygon, aZoom);
   if (NeedleShown()) TBalanceHand(aPolygon, 0).DrawLongHand(aCanvas);
 }

@@ -143,7 +143,7 @@ void TChartPaper::DrawLines(TCanvas &aCanvas, std::span<const TRealPoint> aPolyg
     const int x0 = Round(left), x1 = Round(right), y0 = Round(top), y1 = Round(bottom);
     // Only the lines that can be seen: a paper far beyond the page would
     // otherwise record a line for every step.
-    const TRect seen = SeenArea(aCanvas, aZoom, aCanvas.Pen().Width() + 1);
+    const TRect seen = SeenArea(*this, aCanvas, aZoom, aCanvas.Pen().Width() + 1);
     const bool acrossSeen = std::max(x0, x1) >= seen.Left && std::min(x0, x1) < seen.Right;
     const bool downSeen = std::max(y0, y1) >= seen.Top && std::min(y0, y1) < seen.Bottom;
     for (int k = 0;; ++k) {

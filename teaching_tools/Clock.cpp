@@ -9,6 +9,7 @@
 #include "core/geometry/Geometry.h"
 #include "core/model/ClassRegistry.h"
 #include "core/model/CoreContext.h"
+#include "core/system/ObjectContext.h"
 #include "core/system/SysContext.h"
 #include "core/system/SysInfo.h"
 #include "core/system/Utilities.h"
@@ -108,7 +109,7 @@ TObjParam TClockModel::DefaultParam() {
 }
 
 TClockModel::TClockModel() : TClockModel(DefaultParam()) {
-  FPanel = DialPicture(nullptr, Param.Text);
+  FPanel = DialPicture(MakingContextOf(*this), Param.Text);
 }
 
 TClockModel::TClockModel(const TObjParam &pParam) : TDialTool(pParam, kClockGrabCount) {
@@ -242,7 +243,7 @@ void TClockModel::RecordHands(std::span<const TRealPoint> aPolygon) {
 
 void TClockModel::ZMDrawObj(TCanvas &aCanvas, std::span<const TRealPoint> aPolygon, double aZoom) {
   if (aPolygon.size() < size_t(kClockGrabCount)) return;
-  if (TStamp_ *face = DialPicture(this, Param.Text, false))
+  if (TStamp_ *face = DialPicture(Context(), Param.Text, false))
     face->ZoomDraw(aCanvas, ImageInfo, aPolygon.first(4), aZoom);
   DrawHands(aCanvas, aPolygon, F時針有無);
 }

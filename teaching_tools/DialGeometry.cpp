@@ -157,13 +157,10 @@ TObjParam DialToolParam(const QString &aKind, int aGrabs) {
   return param;
 }
 
-TStamp_ *DialPicture(const TCommonObj *aTool, const QString &aName, bool aRaise) {
+TStamp_ *DialPicture(const TCoreContext *aContext, const QString &aName, bool aRaise) {
   TStamp_ *picture = nullptr;
   try {
-    // A tool still being made (none given) has no context of its own yet:
-    // the program's store is looked up.
-    TStampMaker &store = aTool ? ContextOf(*aTool).Store<TStampMaker>() : StampMaker();
-    picture = store._Create(aName);
+    if (aContext) picture = StampMaker(*aContext)._Create(aName);
   } catch (const Exception &) {
     picture = nullptr;
   }

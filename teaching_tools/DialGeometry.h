@@ -52,12 +52,12 @@ bool CentreDial(TDrawObj &aTool);
 // The parameters of a new dial tool: layer 10, priority 50, shown and
 // sized, a black line 1 wide, coated white, aGrabs grips.
 TObjParam DialToolParam(const QString &aKind, int aGrabs);
-// The picture aName of the stamp store of aTool's context; none raises
+// The picture aName of the stamp store of aContext (a tool's: while it is
+// still being constructed, the context it is made in); none raises
 // Exception "Not Create Image" when aRaise, else answers null. The
-// placeholder the store gives for a missing file counts as none. A tool
-// still being constructed has no context yet: it passes null and takes the
-// store of the program's.
-TStamp_ *DialPicture(const TCommonObj *aTool, const QString &aName, bool aRaise = true);
+// placeholder the store gives for a missing file counts as none, as does
+// every picture without a context.
+TStamp_ *DialPicture(const TCoreContext *aContext, const QString &aName, bool aRaise = true);
 
 // A dial tool: the face picture on the face square, hands recorded into
 // its maker's hand picture, and grabs drawn by none.

@@ -9,6 +9,7 @@
 #include "core/geometry/Geometry.h"
 #include "core/model/ClassRegistry.h"
 #include "core/model/MakeInfo.h"
+#include "core/system/ObjectContext.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/Metafile.h"
 #include "platform/system/Exception.h"
@@ -145,7 +146,7 @@ void THakari::AfterConstruction() {
 }
 
 void THakari::CreateImage(const QString &aFile) {
-  FPanel = DialPicture(nullptr, aFile);
+  FPanel = DialPicture(MakingContextOf(*this), aFile);
 }
 
 int64_t THakari::Capacity() const {
@@ -187,7 +188,7 @@ void THakari::RecordHands(std::span<const TRealPoint> aPolygon) {
 
 void THakari::ZMDrawObj(TCanvas &aCanvas, std::span<const TRealPoint> aPolygon, double aZoom) {
   if (aPolygon.size() < size_t(kHakariGrabCount)) return;
-  if (TStamp_ *face = DialPicture(this, Param.Text, false))
+  if (TStamp_ *face = DialPicture(Context(), Param.Text, false))
     face->ZoomDraw(aCanvas, ImageInfo, aPolygon.first(4), aZoom);
   if (NeedleShown()) TWeightHand(aPolygon).DrawLongHand(aCanvas);
 }

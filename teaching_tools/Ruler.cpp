@@ -181,7 +181,7 @@ void TRuler::DrawScale(TCanvas &aCanvas, std::span<const TRealPoint> P, double z
   const int emblemReach =
       int(std::min(1e6, std::ceil(kEmblemSpread * mm + 2 * std::abs(longTick) + kEmblemDisc * z))) +
       aCanvas.Pen().Width() + 2;
-  const TRect seen = SeenArea(aCanvas, z, emblemReach);
+  const TRect seen = SeenArea(*this, aCanvas, z, emblemReach);
   for (int k = 1; k <= kMaxTicks && k * mm < length; ++k) {
     const int len = k % 10 == 0 ? longTick : k % 5 == 0 ? mediumTick : shortTick;
     const TRealPoint A = RotateRealPoint({P[0].rx + k * mm, P[0].ry}, P[0], a);

@@ -187,7 +187,7 @@ void TSectionPaper::DrawGrid(TCanvas &aCanvas, std::span<const TRealPoint> aPoly
   aCanvas.Brush().SetStyle(bsClear);
   // Only the lines that can be seen: a paper far beyond the page would
   // otherwise record a line for every cell.
-  const TRect seen = SeenArea(aCanvas, aZoom, aCanvas.Pen().Width() + 1);
+  const TRect seen = SeenArea(*this, aCanvas, aZoom, aCanvas.Pen().Width() + 1);
   const auto line = [&](TRealPoint a, TRealPoint b) {
     if (SegmentMeetsRect(a, b, seen)) DrawLine(aCanvas, a, b);
   };
@@ -369,7 +369,7 @@ void TGeoBoard::DrawGrid(TCanvas &aCanvas, std::span<const TRealPoint> aPolygon,
   // Only the pins that can be seen are drawn (the canvas's clip or device;
   // on a recording, what the page shows): a board far beyond the page, or
   // of cells of a pixel, would otherwise record a pin for every cell.
-  const TRect seen = SeenArea(aCanvas, aZoom, std::abs(r) + 1);
+  const TRect seen = SeenArea(*this, aCanvas, aZoom, std::abs(r) + 1);
   for (int64_t i = 1; i < rows; ++i)
     for (int64_t k = 1; k < columns; ++k) {
       const TPoint p = RealPointToPoint(u.Back(double(k) * c, u.down * double(i) * c));

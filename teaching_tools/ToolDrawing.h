@@ -52,13 +52,13 @@ inline void DrawLine(TCanvas &aCanvas, TRealPoint a, TRealPoint b) {
   aCanvas.LineTo(to.X, to.Y);
 }
 
-// What a drawing on aCanvas can show, grown by aMargin on every side: the
-// canvas's clip or device, or on a recording what the page shows at aZoom.
-// A tool far larger than the page draws only the lines and marks that
-// reach this.
-inline TRect SeenArea(const TCanvas &aCanvas, double aZoom, int aMargin) {
+// What aTool's drawing on aCanvas can show, grown by aMargin on every side:
+// the canvas's clip or device, or on a recording what the page shown in
+// its context shows at aZoom. A tool far larger than the page draws only
+// the lines and marks that reach this.
+inline TRect SeenArea(const TCommonObj &aTool, const TCanvas &aCanvas, double aZoom, int aMargin) {
   TRect seen = aCanvas.ClipRect();
-  if (!ShowsAnyPixel(seen)) seen = ShownByRoot(std::max(aZoom, 1.0));
+  if (!ShowsAnyPixel(seen)) seen = ShownByRoot(aTool, std::max(aZoom, 1.0));
   return {seen.Left - aMargin, seen.Top - aMargin, seen.Right + aMargin, seen.Bottom + aMargin};
 }
 

@@ -52,8 +52,8 @@ QString TrimControls(const QString &aText) {
 
 // ---- Settings ----
 
-TTextSettings &TextSettings() {
-  return TextContextOf(TCoreContext::Get()).Settings;
+TTextSettings &TextSettings(TCoreContext &aContext) {
+  return TextContextOf(aContext).Settings;
 }
 
 void LoadTextSettings(TTextContext &aText, const TIniFile &aIni) {

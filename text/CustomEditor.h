@@ -40,9 +40,9 @@ struct TTextSettings {
   int EditorFontSize = 24;
   TTextLayout EditorLayout = tlCenter;
 };
-// The settings of the program's context, which a text object takes while it
-// is being made (before it has a context of its own).
-TTextSettings &TextSettings();
+// The settings of aContext, which a text object takes while it is being
+// made in it (from its making context).
+TTextSettings &TextSettings(TCoreContext &aContext);
 // Reads [ラベル], [文字編集] and [文字入力] of aIni into aText: the vertical
 // positions are tlTop exactly for "上詰め"; DigitFontPreferred is set
 // exactly for 優先数字フォント "算数フォント".

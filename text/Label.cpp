@@ -478,9 +478,7 @@ TObjParam TLabelObj::DefaultParam() {
 }
 
 TLabelObj::TLabelObj(const TObjParam &aParam) : TCustomLabel(aParam) {
-  // Still being made, the label has no context of its own: the making
-  // context is looked up.
-  const bool exec = GetMakeInfo().SysMode == smExec;
+  const bool exec = MakingContext().SysMode == smExec;
   FAbSpec = std::make_unique<TAbSpec>(
       AttrClass<TLabelAttr>(),
       [exec](const TRect &aRect, IIFStrings &aText) -> std::shared_ptr<IDrawer> {
@@ -489,7 +487,7 @@ TLabelObj::TLabelObj(const TObjParam &aParam) : TCustomLabel(aParam) {
       },
       BoundsRect());
   FAbSpec->SetLabelObj(true);
-  const TTextSettings &settings = TextSettings();
+  const TTextSettings &settings = TextSettings(MakingContext().Context());
   FAbSpec->Font()->SetName(settings.LabelFontName);
   FAbSpec->Font()->SetSize(settings.LabelFontSize);
   // The setting's vertical position is replaced: a new label is centred.

@@ -123,7 +123,7 @@ TObjParam TEditorObj::DefaultParam() {
 
 TEditorObj::TEditorObj(const TObjParam &aParam) : TCustomEditor(aParam) {
   FAbSpec = std::make_unique<TAbSpec>(AttrClass<TCustomAttr>(), DrawClassForMode(), BoundsRect());
-  const TTextSettings &settings = TextSettings();
+  const TTextSettings &settings = TextSettings(MakingContext().Context());
   FAbSpec->Font()->SetName(settings.EditorFontName);
   FAbSpec->Font()->SetSize(settings.EditorFontSize);
   FAbSpec->SetLayout(settings.EditorLayout);

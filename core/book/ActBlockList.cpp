@@ -198,10 +198,6 @@ const TActInfo *TActBlockList::GetActSprite(TCommonObj *aTargetObj) const {
   return nullptr;
 }
 
-TActBlockList &ActBlockRegistry() {
-  return ActBlockRegistry(TCoreContext::Get());
-}
-
 TActBlockList &ActBlockRegistry(const TCoreContext &aContext) {
   return aContext.Store<TActBlockList>();
 }

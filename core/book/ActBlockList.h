@@ -157,11 +157,8 @@ private:
   TActInfo FNoActInfo;
 };
 
-// The program-wide registry, a store of the program's context; closing a
-// book empties it.
-TActBlockList &ActBlockRegistry();
-// The block registry of aContext; raises lumora::Exception when it keeps
-// none.
+// The block registry of aContext, a store of the program's context (closing
+// a book empties it); raises lumora::Exception when it keeps none.
 TActBlockList &ActBlockRegistry(const TCoreContext &aContext);
 
 } // namespace lumora

@@ -301,7 +301,7 @@ QString KeptStampPicture(TCommonObj *aObj, const QString &aName) {
       dynamic_cast<TCustomStamp *>(aObj))
     return aName;
   const QString shown = ShownStampPicture(*aObj, aName);
-  return ProgramShipsStamp(shown) ? QString() : shown;
+  return ProgramShipsStamp(aObj->Context(), shown) ? QString() : shown;
 }
 
 void CountStampUse(TStampMaker &aStore, const QString &aName, bool aLoad) {

@@ -49,17 +49,16 @@ void InstallStampWindowSize(const TCoreContext &aContext) {
   };
 }
 
-// Starts decoding the pictures of the stamps among aCompo's objects and
-// its compounds' members: they decode side by side on other threads while
-// the objects are made one after the other.
-void DecodeStampsAhead(const TCommonObj &aCompo) {
+// Starts decoding the pictures, in aStore, of the stamps among aCompo's
+// objects and its compounds' members: they decode side by side on other
+// threads while the objects are made one after the other.
+void DecodeStampsAhead(const TStampMaker &aStore, const TCommonObj &aCompo) {
   for (const TCommonObj *child : *aCompo.Pool()) {
     if (const auto *stamp = dynamic_cast<const TCustomStamp *>(child)) {
-      if (TStamp_ *picture = StampMaker(ContextOf(aCompo)).FindStamp(stamp->Param.Text))
-        picture->DecodeAhead();
+      if (TStamp_ *picture = aStore.FindStamp(stamp->Param.Text)) picture->DecodeAhead();
     } else if (child && child != &aCompo && child->Pool() &&
                dynamic_cast<const TCustomCompo *>(child)) {
-      DecodeStampsAhead(*child);
+      DecodeStampsAhead(aStore, *child);
     }
   }
 }
@@ -90,9 +89,6 @@ TMetaBook *CurrentBook(const TCoreContext &aContext) {
   return slot ? slot->Book : nullptr;
 }
 
-TThumbnailsHeldBack::TThumbnailsHeldBack()
-    : TThumbnailsHeldBack(TCoreContext::Optional<TCurrentBook>()) {}
-
 TThumbnailsHeldBack::TThumbnailsHeldBack(const TCoreContext &aContext)
     : TThumbnailsHeldBack(aContext.Find<TCurrentBook>()) {}
 
@@ -120,10 +116,6 @@ void SetCurrentBook(TCoreContext &aContext, TMetaBook *aBook) {
   InstallStampWindowSize(aContext);
 }
 
-TCommonObj *CurrentWorkPage() {
-  return TCoreContext::Started() ? CurrentWorkPage(TCoreContext::Get()) : nullptr;
-}
-
 TCommonObj *CurrentWorkPage(const TCoreContext &aContext) {
   TMetaBook *book = CurrentBook(aContext);
   return book ? book->WorkPage : nullptr;
@@ -132,11 +124,6 @@ TCommonObj *CurrentWorkPage(const TCoreContext &aContext) {
 int32_t CurrentWinWidth() {
   const TMetaBook *book = CurrentBook();
   return book ? book->WinWidth : kDefaultPageWidth;
-}
-
-int32_t CurrentWinHeight() {
-  const TMetaBook *book = CurrentBook();
-  return book ? book->WinHeight : kDefaultPageHeight;
 }
 
 int32_t CurrentWinWidth(const TCoreContext &aContext) {
@@ -339,7 +326,9 @@ void TMetaPage::ReMake() {
   FUnmade = false;
   FThumbnailKept = false;
   Param.Grabs = 0;
-  if (TCoreContext::Started() && Pool()) DecodeStampsAhead(*this);
+  // The pictures are decoded ahead in the stamp store of the page's context.
+  if (const TCoreContext *context = Context(); context && Pool())
+    if (const TStampMaker *store = context->Find<TStampMaker>()) DecodeStampsAhead(*store, *this);
   TLmPage::ReMake();
   if (FSysObjs) FSysObjs->ReMake();
   const TCoreContext *context = Context();

@@ -55,13 +55,11 @@ TMetaBook *CurrentBook(const TCoreContext &aContext);
 void SetCurrentBook(TMetaBook *aBook);
 // The same for the current book of aContext.
 void SetCurrentBook(TCoreContext &aContext, TMetaBook *aBook);
-// The work page of the current book; null without one.
-TCommonObj *CurrentWorkPage();
+// The work page of the current book of aContext; null without one.
 TCommonObj *CurrentWorkPage(const TCoreContext &aContext);
-// The current book's page size; 800 x 600 without a current book.
+// The current book's page width; 800 without a current book.
 int32_t CurrentWinWidth();
-int32_t CurrentWinHeight();
-// The same for the current book of aContext.
+// The page size of the current book of aContext; 800 x 600 without one.
 int32_t CurrentWinWidth(const TCoreContext &aContext);
 int32_t CurrentWinHeight(const TCoreContext &aContext);
 
@@ -194,8 +192,7 @@ private:
 // (without a context, nothing is held back); main thread only.
 class TThumbnailsHeldBack {
 public:
-  // Held back in the started context, or in aContext.
-  TThumbnailsHeldBack();
+  // Held back in aContext.
   explicit TThumbnailsHeldBack(const TCoreContext &aContext);
   ~TThumbnailsHeldBack();
   TThumbnailsHeldBack(const TThumbnailsHeldBack &) = delete;

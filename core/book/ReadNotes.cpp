@@ -15,10 +15,6 @@ struct TReadNotes {
 
 } // namespace
 
-void NoteDefaultedSettings(const QString &aObject) {
-  if (TCoreContext::Started()) NoteDefaultedSettings(TCoreContext::Get(), aObject);
-}
-
 void NoteDefaultedSettings(TCoreContext &aContext, const QString &aObject) {
   aContext.Need<TReadNotes>().Names << aObject;
 }

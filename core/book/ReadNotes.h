@@ -11,14 +11,13 @@ namespace lumora {
 
 class TCoreContext;
 
-// Notes aObject (its name) among the objects read with default settings.
-// Nothing without a started program context.
-void NoteDefaultedSettings(const QString &aObject);
-// The names noted since the last call, each once, in the order noted; the
-// notes are emptied.
-QStringList TakeDefaultedSettings();
-// The same two with the notes of aContext.
+// Notes aObject (its name) in aContext among the objects read with default
+// settings.
 void NoteDefaultedSettings(TCoreContext &aContext, const QString &aObject);
+// The names noted since the last call, each once, in the order noted; the
+// notes are emptied. Nothing without a started program context.
+QStringList TakeDefaultedSettings();
+// The same with the notes of aContext.
 QStringList TakeDefaultedSettings(const TCoreContext &aContext);
 
 namespace msg {

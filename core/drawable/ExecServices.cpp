@@ -4,26 +4,13 @@
 
 namespace lumora {
 
-TExecServices &ExecServices() {
-  return ExecServices(TCoreContext::Get());
-}
-
 TExecServices &ExecServices(const TCoreContext &aContext) {
   return aContext.Store<TExecServices>();
-}
-
-IExecUndo *ExecUndo() {
-  const TExecServices *services = TCoreContext::Optional<TExecServices>();
-  return services ? services->Undo : nullptr;
 }
 
 IExecUndo *ExecUndo(const TCoreContext &aContext) {
   const TExecServices *services = aContext.Find<TExecServices>();
   return services ? services->Undo : nullptr;
-}
-
-void SetExecUndo(IExecUndo *aUndo) {
-  if (aUndo || TCoreContext::Started()) SetExecUndo(TCoreContext::Get(), aUndo);
 }
 
 void SetExecUndo(TCoreContext &aContext, IExecUndo *aUndo) {

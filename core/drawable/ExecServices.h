@@ -42,15 +42,13 @@ public:
 
 struct TExecServices {
   ISpriteLayer *SpriteLayer = nullptr;
-  // Reached through ExecUndo() and SetExecUndo().
+  // Reached through ExecUndo and SetExecUndo.
   IExecUndo *Undo = nullptr;
   IExecGrips *Grips = nullptr;
 };
 
-// The program's one set, a store of the program's context; presentation
-// fills it.
-TExecServices &ExecServices();
-// The same of aContext; raises lumora::Exception when it keeps none.
+// The set of aContext, a store of the program's context that presentation
+// fills; raises lumora::Exception when it keeps none.
 TExecServices &ExecServices(const TCoreContext &aContext);
 
 } // namespace lumora

@@ -70,13 +70,10 @@ public:
   virtual bool ExecuteUndo() { return false; }
 };
 
-// The presentation undo stack while presentation runs; null otherwise.
-IExecUndo *ExecUndo();
-// The same of aContext.
+// The presentation undo stack of aContext while presentation runs; null
+// otherwise.
 IExecUndo *ExecUndo(const TCoreContext &aContext);
-// Installs aUndo as the presentation undo stack (null: none).
-void SetExecUndo(IExecUndo *aUndo);
-// The same in aContext.
+// Installs aUndo as the presentation undo stack of aContext (null: none).
 void SetExecUndo(TCoreContext &aContext, IExecUndo *aUndo);
 
 } // namespace lumora

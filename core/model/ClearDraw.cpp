@@ -86,16 +86,8 @@ TPatchedBlends::~TPatchedBlends() {
   --PatchScopes;
 }
 
-void TPatchedBlends::Forget(const TCommonObj *aObj) {
-  if (TCoreContext::Started()) Forget(TCoreContext::Get(), aObj);
-}
-
 void TPatchedBlends::Forget(const TCoreContext &aContext, const TCommonObj *aObj) {
   if (TKeptBlends *kept = aContext.Find<TKeptBlends>()) kept->Items.erase(aObj);
-}
-
-void TPatchedBlends::ForgetAll() {
-  if (TCoreContext::Started()) ForgetAll(TCoreContext::Get());
 }
 
 void TPatchedBlends::ForgetAll(const TCoreContext &aContext) {

@@ -54,10 +54,8 @@ public:
   TPatchedBlends(const TPatchedBlends &) = delete;
   TPatchedBlends &operator=(const TPatchedBlends &) = delete;
 
-  // Lets go of what is kept for aObj (it leaves), or for every object.
-  static void Forget(const TCommonObj *aObj);
-  static void ForgetAll();
-  // The same for what aContext keeps.
+  // Lets go of what aContext keeps for aObj (it leaves), or for every
+  // object.
   static void Forget(const TCoreContext &aContext, const TCommonObj *aObj);
   static void ForgetAll(const TCoreContext &aContext);
 };

@@ -324,8 +324,8 @@ TRect ShownByRoot(const TCommonObj *aRoot, double aZoom) {
 }
 } // namespace
 
-TRect ShownByRoot(double aZoom) {
-  return ShownByRoot(TMakeInfo2::Get().Root(), aZoom);
+TRect ShownByRoot(const TCoreContext *aContext, double aZoom) {
+  return ShownByRoot(aContext ? aContext->MakeInfo().Root() : nullptr, aZoom);
 }
 
 TRect ShownByRoot(const TCommonObj &aObj, double aZoom) {

@@ -64,11 +64,12 @@ void SetRubberBandPen(TCanvas &aCanvas);
 
 // Whether the rectangle holds a pixel (right beyond left, bottom beyond top).
 bool ShowsAnyPixel(const TRect &aRect);
-// What the page can show at aZoom (the root's ShownArea): the images made
-// for it go no further. While no page bounds them (none is shown yet, as
-// while a book is read), what a page of the default size shows at aZoom, so
-// that a frame far beyond any page costs no more than the page.
-TRect ShownByRoot(double aZoom);
+// What the page shown in aContext can show at aZoom (the root's
+// ShownArea): the images made for it go no further. While no page bounds
+// them (none is shown yet, as while a book is read, or there is no
+// context), what a page of the default size shows at aZoom, so that a frame
+// far beyond any page costs no more than the page.
+TRect ShownByRoot(const TCoreContext *aContext, double aZoom);
 // The same for the page shown in the context aObj was made in.
 TRect ShownByRoot(const TCommonObj &aObj, double aZoom);
 // The same for the page shown in aContext.

@@ -151,15 +151,6 @@ private:
 inline QString &CreatingFileName() {
   return TCoreContext::Get().CreatingFileName;
 }
-inline int &CreatingStampSize() {
-  return TCoreContext::Get().CreatingStampSize;
-}
-inline bool &ReloadPictures() {
-  return TCoreContext::Get().ReloadPictures;
-}
-inline QString &StampFolder() {
-  return TCoreContext::Get().StampFolder;
-}
 
 // The program-wide class registry.
 inline TObjClassList &ObjClassList() {

@@ -100,7 +100,7 @@ std::unique_ptr<TMetafile> SizedMetafile(const TGraphic &aGraphic, int w, int h)
 TRect SeenOn(const TCoreContext *aContext, const TCanvas &aCanvas, TPoint aPageAt, double aZoom) {
   const TRect clip = aCanvas.ClipRect();
   if (ShowsAnyPixel(clip)) return clip;
-  const TRect page = aContext ? ShownByRoot(*aContext, aZoom) : ShownByRoot(aZoom);
+  const TRect page = ShownByRoot(aContext, aZoom);
   const auto moved = [](int32_t aSide, int32_t aBy) {
     return int32_t(std::clamp<int64_t>(int64_t(aSide) - aBy, INT32_MIN, INT32_MAX));
   };
@@ -174,12 +174,13 @@ QString StampFilePath(const TCoreContext *aContext, const QString &aName) {
   return {};
 }
 
-bool ProgramShipsStamp(const QString &aName) {
+bool ProgramShipsStamp(const TCoreContext *aContext, const QString &aName) {
   const QString bare = BareFileName(aName);
   if (bare.isEmpty()) return false;
   if (HasPictureResource(bare)) return true;
-  if (!TSysContext::Started() || ProgramFolder().isEmpty()) return false;
-  const QString program = WithSeparator(ProgramFolder());
+  const TSysContext *system = aContext ? TSysContext::Of(*aContext) : nullptr;
+  if (!system || system->Paths().ProgramFolder.isEmpty()) return false;
+  const QString program = WithSeparator(system->Paths().ProgramFolder);
   return QFileInfo(program + QString(aName).replace(u'\\', u'/')).isFile() ||
          QFileInfo(program + bare).isFile();
 }
@@ -640,17 +641,12 @@ TStamp_ *TStampMaker::FindStamp(const QString &aName) const {
   return nullptr;
 }
 
-TStampMaker &StampMaker() {
-  return StampMaker(TCoreContext::Get());
-}
-
 TStampMaker &StampMaker(const TCoreContext &aContext) {
   return aContext.Store<TStampMaker>();
 }
 
-void ResetStampMaker() {
-  TCoreContext &context = TCoreContext::Get();
-  context.Put(std::make_unique<TStampMaker>(&context));
+void ResetStampMaker(TCoreContext &aContext) {
+  aContext.Put(std::make_unique<TStampMaker>(&aContext));
 }
 
 // ---- TStillbmp ----

@@ -98,9 +98,10 @@ QString StampFilePath(const TCoreContext *aContext, const QString &aName);
 // Whether the program ships the picture aName itself, so that it has it
 // without any book: one of its compiled-in pictures, or a file of the
 // program folder (the name with its folder part, or the bare name, as
-// StampFilePath looks there). False while the system state has not
-// started, for the folder; false for an empty name.
-bool ProgramShipsStamp(const QString &aName);
+// StampFilePath looks there) of aContext. False for the folder without a
+// context or while its system state has not started; false for an empty
+// name.
+bool ProgramShipsStamp(const TCoreContext *aContext, const QString &aName);
 
 // One stored stamp picture.
 class TStamp_ : public TMetaStream {
@@ -403,13 +404,11 @@ public:
   TStamp_ *FindStamp(const QString &aName) const override;
 };
 
-// The program-wide stamp store, in the program's context.
-TStampMaker &StampMaker();
 // The stamp store aContext keeps; raises lumora::Exception without one.
 TStampMaker &StampMaker(const TCoreContext &aContext);
-// Puts a fresh store in its place (freeing every picture and the
+// Puts a fresh store in aContext (freeing every picture and the
 // window-size hook); for tests that need the pictures forgotten mid-way.
-void ResetStampMaker();
+void ResetStampMaker(TCoreContext &aContext);
 
 // The render cache of one stamp-faced object.
 class TStillbmp {

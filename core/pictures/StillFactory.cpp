@@ -111,18 +111,14 @@ TStillStores &State(const TCoreContext &aContext) {
   return aContext.Store<TStillStores>();
 }
 
-TStillStores &State() {
-  return State(TCoreContext::Get());
-}
-
-QDateTime Now() {
-  const auto &clock = State().Clock;
+QDateTime Now(const TStillStores &aStores) {
+  const auto &clock = aStores.Clock;
   return clock ? clock() : QDateTime::currentDateTime();
 }
 
 // The name of a clipboard picture that differs from the last one.
-QString NewClipboardName(TClipboardInfo &aInfo) {
-  const QDateTime now = Now();
+QString NewClipboardName(const TStillStores &aStores, TClipboardInfo &aInfo) {
+  const QDateTime now = Now(aStores);
   const QLocale locale = QLocale::system();
   const QString base =
       QStringLiteral("ClipBoard_") + locale.toString(now.date(), QLocale::ShortFormat) + u' ' +
@@ -413,14 +409,15 @@ TStill_Stream::TStill_Stream(const TCoreContext *aContext, TStream &aStream) {
   CreateResult = true;
 }
 
-TStill_ClipBoard::TStill_ClipBoard() {
+TStill_ClipBoard::TStill_ClipBoard(const TCoreContext &aContext) {
   TPicture picture;
   if (!ClipboardGetPicture(picture) || !picture.Graphic() || picture.Graphic()->Empty())
     throw Exception(QStringLiteral("No Graphic ClipBoard"));
   const TGraphic &graphic = *picture.Graphic();
-  TClipboardInfo &info = ClipboardInfo();
+  const TStillStores &stores = State(aContext);
+  TClipboardInfo &info = ClipboardInfo(aContext);
   if (info.FileName.isEmpty() || !SameBitmap(info.tempPicture.Graphic(), &graphic))
-    info.FileName = NewClipboardName(info);
+    info.FileName = NewClipboardName(stores, info);
   SetContent(graphic);
   info.tempPicture.Assign(graphic);
   fFilePath = info.FileName;
@@ -535,9 +532,13 @@ TStill_ *TStillMaker_::_Create(const QString &aFName) {
       return nullptr;
     }
   } else {
+    // The clipboard's picture is named after the last one of the store's
+    // context; a store of none takes the blank still.
     try {
-      still = std::make_unique<TStill_ClipBoard>();
+      if (FContext) still = std::make_unique<TStill_ClipBoard>(*FContext);
     } catch (const Exception &) {
+    }
+    if (!still) {
       still = std::make_unique<TStill_Dummy>();
       if (FContext) FContext->CreatingFileName = kDummyStillName.toString();
     }
@@ -638,10 +639,6 @@ TStillStores::~TStillStores() {
     Stores.pop_back();
 }
 
-TStillMaker &StillMaker() {
-  return StillMaker(TCoreContext::Get());
-}
-
 TStillMaker &StillMaker(const TCoreContext &aContext) {
   return *State(aContext).Stores.back();
 }
@@ -657,17 +654,16 @@ void RestoreStillMaker(TCoreContext &aContext) {
   if (stores.size() > 1) stores.pop_back();
 }
 
-void ResetStillMaker() {
-  TCoreContext &context = TCoreContext::Get();
-  context.Put(std::make_unique<TStillStores>(context));
+void ResetStillMaker(TCoreContext &aContext) {
+  aContext.Put(std::make_unique<TStillStores>(aContext));
 }
 
-TClipboardInfo &ClipboardInfo() {
-  return State().Clipboard;
+TClipboardInfo &ClipboardInfo(const TCoreContext &aContext) {
+  return State(aContext).Clipboard;
 }
 
-void SetStillClock(std::function<QDateTime()> aClock) {
-  State().Clock = std::move(aClock);
+void SetStillClock(const TCoreContext &aContext, std::function<QDateTime()> aClock) {
+  State(aContext).Clock = std::move(aClock);
 }
 
 } // namespace lumora

@@ -169,11 +169,11 @@ public:
 };
 
 // A still of the clipboard's picture, named as described at
-// TClipboardInfo. Raises "No Graphic ClipBoard" when the clipboard offers
-// no picture.
+// TClipboardInfo after the last one of aContext. Raises "No Graphic
+// ClipBoard" when the clipboard offers no picture.
 class TStill_ClipBoard : public TCustomStill {
 public:
-  TStill_ClipBoard();
+  explicit TStill_ClipBoard(const TCoreContext &aContext);
 };
 
 // A blank white 50 x 50 bitmap named kDummyStillName.
@@ -321,9 +321,7 @@ public:
   std::function<QDateTime()> Clock;
 };
 
-// The still store in use: the program-wide one, or the user-part board's.
-TStillMaker &StillMaker();
-// The same for the stores aContext keeps.
+// The still store of aContext in use: its own, or the user-part board's.
 TStillMaker &StillMaker(const TCoreContext &aContext);
 // Keeps aContext's store aside and puts in its place a new empty store
 // whose parent is the kept one (the user-part board's store); answers it.
@@ -332,14 +330,14 @@ TStillMaker &PutBoardStillMaker(TCoreContext &aContext);
 // the kept store stay there) and puts the kept store back. Does nothing
 // when no store was put in place.
 void RestoreStillMaker(TCoreContext &aContext);
-// Puts fresh still stores in place (every store freed, the last clipboard
+// Puts fresh still stores in aContext (every store freed, the last clipboard
 // picture and the clock forgotten); for tests that need the pictures
 // forgotten mid-way.
-void ResetStillMaker();
-// The program-wide last clipboard picture.
-TClipboardInfo &ClipboardInfo();
-// The clock that names clipboard stills; an empty function restores the
-// real one (tests pin it).
-void SetStillClock(std::function<QDateTime()> aClock);
+void ResetStillMaker(TCoreContext &aContext);
+// The last clipboard picture of aContext.
+TClipboardInfo &ClipboardInfo(const TCoreContext &aContext);
+// The clock that names the clipboard stills of aContext; an empty function
+// restores the real one (tests pin it).
+void SetStillClock(const TCoreContext &aContext, std::function<QDateTime()> aClock);
 
 } // namespace lumora

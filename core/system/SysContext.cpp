@@ -13,10 +13,6 @@ const QString &TSysContext::DefaultDataFolder() {
   return folder;
 }
 
-void TSysContext::Start(const TProgramPaths &aPaths) {
-  Start(TCoreContext::Get(), aPaths);
-}
-
 void TSysContext::Start(TCoreContext &aContext, const TProgramPaths &aPaths) {
   aContext.Free<TSysContext>();
   auto context = std::make_unique<TSysContext>();
@@ -28,10 +24,6 @@ void TSysContext::Start(TCoreContext &aContext, const TProgramPaths &aPaths) {
     const TSysInfo *system = SysInfoOf(aContext);
     return system ? system->Canvas() : nullptr;
   };
-}
-
-void TSysContext::Reset() {
-  if (TCoreContext::Started()) TCoreContext::Get().Free<TSysContext>();
 }
 
 bool TSysContext::Started() {

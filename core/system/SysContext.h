@@ -21,14 +21,10 @@ public:
   // documents folder, until the settings name another.
   static const QString &DefaultDataFolder();
 
-  // Makes a fresh system state (an existing one is freed first) with the
-  // default data folder, and keeps the paths; raises lumora::Exception when
-  // the program's context has not started.
-  static void Start(const TProgramPaths &aPaths);
-  // The same in aContext.
+  // Makes a fresh system state of aContext (an existing one is freed first)
+  // with the default data folder, and keeps the paths. Freeing the store
+  // frees the system state and the paths (the context itself stays).
   static void Start(TCoreContext &aContext, const TProgramPaths &aPaths);
-  // Frees the system state and the paths (the context itself stays).
-  static void Reset();
   static bool Started();
   // The context; raises lumora::Exception when Start() has not run.
   static TSysContext &Get();
@@ -56,14 +52,6 @@ TSysInfo *SysInfoOf(const TCoreContext &aContext);
 // The program-wide system state.
 inline TSysInfo &SysInfo() {
   return TSysContext::Get().Info();
-}
-// The settings file.
-inline const QString &IniFileName() {
-  return TSysContext::Get().Paths().SettingsFile;
-}
-// The program's folder, with a trailing '/'.
-inline const QString &ProgramFolder() {
-  return TSysContext::Get().Paths().ProgramFolder;
 }
 
 // The zoom of the page shown: 1 before the system state has started or

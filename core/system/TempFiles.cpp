@@ -301,15 +301,6 @@ TTempFileList::~TTempFileList() {
   // End notices still queued go with FContext, before the rest of the list.
 }
 
-void TTempFileList::Construct(const QString &dataFolder) {
-  Construct(TCoreContext::Get(), dataFolder);
-}
-
-void TTempFileList::Construct(const QString &dataFolder, const QString &tempSetting,
-                              const QString &programFolder) {
-  Construct(TCoreContext::Get(), dataFolder, tempSetting, programFolder);
-}
-
 void TTempFileList::Construct(TCoreContext &aContext, const QString &dataFolder) {
   const TProgramPaths &paths = aContext.Store<TSysContext>().Paths();
   const TIniFile ini(paths.SettingsFile);
@@ -323,10 +314,6 @@ void TTempFileList::Construct(TCoreContext &aContext, const QString &dataFolder,
                               const QString &tempSetting, const QString &programFolder) {
   aContext.Free<TTempFileList>();
   aContext.Put(std::make_unique<TTempFileList>(dataFolder, tempSetting, programFolder));
-}
-
-void TTempFileList::Free() {
-  if (TCoreContext::Started()) TCoreContext::Get().Free<TTempFileList>();
 }
 
 bool TTempFileList::Constructed() {

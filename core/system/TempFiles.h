@@ -169,20 +169,14 @@ public:
   TTempFileList(const TTempFileList &) = delete;
   TTempFileList &operator=(const TTempFileList &) = delete;
 
-  // The program-wide list, a store of the program's context (which must
-  // have started). Construct reads Temp from the [ホルダー] section of the
-  // settings file (default ".\LM_Temp") and takes the program folder of the
-  // system state (which must have started); the second form takes the value
-  // and the program folder as given. An existing list is freed first.
-  static void Construct(const QString &dataFolder);
-  static void Construct(const QString &dataFolder, const QString &tempSetting,
-                        const QString &programFolder);
-  // The same two in aContext, the first with aContext's system state.
+  // The list, a store of aContext (freed with the store). Construct reads
+  // Temp from the [ホルダー] section of the settings file (default
+  // ".\LM_Temp") and takes the program folder of aContext's system state
+  // (which must have started); the second form takes the value and the
+  // program folder as given. An existing list is freed first.
   static void Construct(TCoreContext &aContext, const QString &dataFolder);
   static void Construct(TCoreContext &aContext, const QString &dataFolder,
                         const QString &tempSetting, const QString &programFolder);
-  // Frees the program-wide list (before the application object goes).
-  static void Free();
   static bool Constructed();
   // The program-wide list; raises Exception before Construct.
   static TTempFileList &Get();

@@ -23,7 +23,8 @@ QString Quoted(const QString &aFile) {
 
 } // namespace
 
-TMFPlayer::TMFPlayer(QWidget *aVideo, QWidget *aEvent) : FhwndEvent(aEvent), FhwndVideo(aVideo) {
+TMFPlayer::TMFPlayer(TPlatformContext &aPlatform, QWidget *aVideo, QWidget *aEvent)
+    : FPlatform(aPlatform), FhwndEvent(aEvent), FhwndVideo(aVideo) {
   ResetState();
   FTimer.setInterval(500);
   QObject::connect(&FTimer, &QTimer::timeout, [this] { UpdateStatus(); });
@@ -57,7 +58,7 @@ void TMFPlayer::ResetState() {
 HResult TMFPlayer::CreateSession() {
   if (const HResult hr = CloseSession(); hr != S_OK_) return hr;
   if (Fstate.Command != TCommand::CmdClosed) return E_UNEXPECTED_;
-  FpSession = NewMediaSession();
+  FpSession = NewMediaSession(FPlatform);
   if (!FpSession) return E_FAIL_;
   FpSession->OnEvent = [this](TSessionEvent aEvent, bool aFailed) { Invoke(aEvent, aFailed); };
   Fstate.Command = TCommand::CmdReady;

@@ -46,8 +46,9 @@ struct TSeekState {
 class TMFPlayer {
 public:
   // aVideo is the widget the movie shows in (and whose title carries the
-  // status); aEvent is kept but not used.
-  explicit TMFPlayer(QWidget *aVideo, QWidget *aEvent = nullptr);
+  // status); aEvent is kept but not used. The sessions are made on
+  // aPlatform.
+  TMFPlayer(TPlatformContext &aPlatform, QWidget *aVideo, QWidget *aEvent = nullptr);
   // Stops the status timer and shuts the session down.
   ~TMFPlayer();
   TMFPlayer(const TMFPlayer &) = delete;
@@ -112,6 +113,7 @@ private:
   HResult CloseSession();
   void ResetState();
 
+  TPlatformContext &FPlatform;
   std::unique_ptr<IMediaSession> FpSession;
   bool FSourceOpen = false;
   QTimer FTimer;

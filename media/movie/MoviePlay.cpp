@@ -42,10 +42,6 @@ int R(double aValue) {
   return int(std::lround(aValue));
 }
 
-QWidget *DrawingBase() {
-  return dynamic_cast<QWidget *>(TCommonObj::GetMakeInfo().Base);
-}
-
 } // namespace
 
 TObjInfo TMoviePlay::GetObjInfo() {
@@ -86,9 +82,10 @@ TMoviePlay::TMoviePlay(const TObjParam &aParam) : TCustomRect(aParam) {
   FPolygon.assign(std::begin(points), std::end(points));
   FBoundsRect = RealPointsBounds(FPolygon);
   FVisible = true;
-  // Still being made, the movie has no context of its own: the file it is
-  // made for is the making context's.
-  if (TCoreContext::Started()) Param.Text = MovieFileName(TCoreContext::Get().CreatingFileName);
+  // Still being made, the movie takes the file it is made for from the
+  // context it is being made in.
+  if (TCoreContext *context = MakingContextOf(*this))
+    Param.Text = MovieFileName(context->CreatingFileName);
   FTimer1.setInterval(50);
   QObject::connect(&FTimer1, &QTimer::timeout, [this] { PositionTimer(); });
   FTimer2.setInterval(10);
@@ -118,7 +115,7 @@ void TMoviePlay::MakeControls() {
   // Widgets need a widget application; a tool or a fuzz target reading
   // books without one gets a movie without controls.
   if (!qobject_cast<QApplication *>(QCoreApplication::instance())) return;
-  QWidget *base = DrawingBase();
+  QWidget *base = dynamic_cast<QWidget *>(MakingContext().Base);
   FMoviePanel = new QWidget(base);
   FMoviePanel->setObjectName(QStringLiteral("MoviePanel"));
   FMoviePanel->setAutoFillBackground(true);
@@ -153,17 +150,16 @@ void TMoviePlay::MakeControls() {
   // while no page is shown: its controls wait for its page to open, so that
   // they never stand over another page. (Made while the movie is still
   // being made, they ask the making context.)
-  if (base && !Presenting() && GetMakeInfo().Root()) {
+  if (base && !Presenting() && MakingContext().Root()) {
     FButtonToolBar->show();
     FTrackBarPanel->show();
   }
 }
 
 bool TMoviePlay::Presenting() const {
-  // A movie being constructed has no context yet: it takes the mode of the
-  // making context.
-  TCoreContext *context = Context();
-  return (context ? context->MakeInfo() : GetMakeInfo()).SysMode == smExec;
+  // A movie being constructed takes the mode of the context it is being
+  // made in.
+  return MakingContext().SysMode == smExec;
 }
 
 void TMoviePlay::DrawObj(TCanvas &aCanvas, std::span<const TRealPoint> aPolygon) {
@@ -265,7 +261,8 @@ void TMoviePlay::Close() {
 }
 
 void TMoviePlay::OpenPlayer() {
-  FPlayer = std::make_unique<TMFPlayer>(FMoviePanel, FMoviePanel);
+  FPlayer =
+      std::make_unique<TMFPlayer>(MakingContext().Context().Platform(), FMoviePanel, FMoviePanel);
   FPlayer->SetPageShown(FShown);
   const HResult hr = FPlayer->OpenURL(FFileName);
   FTrackMax =

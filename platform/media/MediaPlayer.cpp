@@ -119,16 +119,15 @@ bool HasAudioOutput() {
   return !QMediaDevices::audioOutputs().isEmpty();
 }
 
-std::unique_ptr<IMediaPlayer> NewMediaPlayer() {
-  if (const TMediaPlayerFactory *factory =
-          TPlatformContext::Get().FindService<TMediaPlayerFactory>())
+std::unique_ptr<IMediaPlayer> NewMediaPlayer(TPlatformContext &aPlatform) {
+  if (const TMediaPlayerFactory *factory = aPlatform.FindService<TMediaPlayerFactory>())
     return (*factory)();
   ChooseMediaBackend();
   return std::make_unique<TQtMediaPlayer>();
 }
 
-void SetMediaPlayerFactory(TMediaPlayerFactory aFactory) {
-  TPlatformContext::Get().SetFunction(std::move(aFactory));
+void SetMediaPlayerFactory(TPlatformContext &aPlatform, TMediaPlayerFactory aFactory) {
+  aPlatform.SetFunction(std::move(aFactory));
 }
 
 } // namespace lumora

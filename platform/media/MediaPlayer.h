@@ -16,6 +16,8 @@
 
 namespace lumora {
 
+class TPlatformContext;
+
 class IMediaPlayer {
 public:
   virtual ~IMediaPlayer() = default;
@@ -48,12 +50,12 @@ protected:
 
 using TMediaPlayerFactory = std::function<std::unique_ptr<IMediaPlayer>()>;
 
-// A new hidden player from the program-wide factory (the QtMultimedia
+// A new hidden player from the factory of aPlatform (the QtMultimedia
 // player unless another factory is set).
-std::unique_ptr<IMediaPlayer> NewMediaPlayer();
-// Sets the factory; an empty one puts the real player back (tests set
-// their own).
-void SetMediaPlayerFactory(TMediaPlayerFactory aFactory);
+std::unique_ptr<IMediaPlayer> NewMediaPlayer(TPlatformContext &aPlatform);
+// Sets the factory of aPlatform; an empty one puts the real player back
+// (tests set their own).
+void SetMediaPlayerFactory(TPlatformContext &aPlatform, TMediaPlayerFactory aFactory);
 // Names the ffmpeg backend for QtMultimedia unless the environment names
 // one; call before the first player is made.
 void ChooseMediaBackend();

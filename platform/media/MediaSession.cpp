@@ -196,15 +196,15 @@ private:
 
 } // namespace
 
-std::unique_ptr<IMediaSession> NewMediaSession() {
-  if (const TSessionFactory *factory = TPlatformContext::Get().FindService<TSessionFactory>())
+std::unique_ptr<IMediaSession> NewMediaSession(TPlatformContext &aPlatform) {
+  if (const TSessionFactory *factory = aPlatform.FindService<TSessionFactory>())
     return (*factory)();
   ChooseMediaBackend();
   return std::make_unique<TQtMediaSession>();
 }
 
-void SetMediaSessionFactory(TSessionFactory aFactory) {
-  TPlatformContext::Get().SetFunction(std::move(aFactory));
+void SetMediaSessionFactory(TPlatformContext &aPlatform, TSessionFactory aFactory) {
+  aPlatform.SetFunction(std::move(aFactory));
 }
 
 } // namespace lumora

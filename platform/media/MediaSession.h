@@ -16,6 +16,8 @@ class QWidget;
 
 namespace lumora {
 
+class TPlatformContext;
+
 // Result codes of the movie player's commands, as the player's callers
 // know them.
 using HResult = int32_t;
@@ -67,9 +69,9 @@ public:
 
 using TSessionFactory = std::function<std::unique_ptr<IMediaSession>()>;
 
-// A new session from the program-wide factory (the QtMultimedia one unless
+// A new session from the factory of aPlatform (the QtMultimedia one unless
 // another is set; an empty factory puts it back).
-std::unique_ptr<IMediaSession> NewMediaSession();
-void SetMediaSessionFactory(TSessionFactory aFactory);
+std::unique_ptr<IMediaSession> NewMediaSession(TPlatformContext &aPlatform);
+void SetMediaSessionFactory(TPlatformContext &aPlatform, TSessionFactory aFactory);
 
 } // namespace lumora

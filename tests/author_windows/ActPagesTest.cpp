@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 // clang-format off
+#include "core/model/CoreContext.h"
 #include "tests/author_windows/PropBoxFixture.h"
 // clang-format on
 #include "programs/ActCardBlock.h"
@@ -31,7 +32,7 @@ protected:
   template <class T> T *PutBlock() {
     T *block = Put<T>();
     block->Name = block->CreateName(true);
-    ActBlockRegistry().AddAct(block);
+    ActBlockRegistry(TCoreContext::Get()).AddAct(block);
     return block;
   }
   TPropVariant ShownTitled(const QString &aTitle, int aRecord) const {
@@ -111,7 +112,7 @@ TEST_F(ActPagesTest, LinkPanelByName) {
   auto *other = PutBlock<TActHaltBlock>();
   Reopen(mover);
   SetTitled(QStringLiteral("名　前"), 0, other->Name);
-  ActBlockRegistry().RemoveInfo(other);
+  ActBlockRegistry(TCoreContext::Get()).RemoveInfo(other);
   Apply();
   EXPECT_EQ(mover->GetLinkedObj(), nullptr);
   EXPECT_TRUE(mover->Param.Text.isEmpty());
@@ -196,7 +197,7 @@ TEST_F(ActPagesTest, ShapeBlockListsByIdAndName) {
   auto *block = PutBlock<TActShapeBlock>();
   auto *list = Put<TShapeSpriteList>();
   list->Name = list->CreateName(true);
-  ActBlockRegistry().AddAct(list);
+  ActBlockRegistry(TCoreContext::Get()).AddAct(list);
   auto *work = dynamic_cast<TActShapeWork *>(block->Work());
   ASSERT_NE(work, nullptr);
   Open(block);

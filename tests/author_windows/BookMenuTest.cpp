@@ -11,6 +11,7 @@
 
 #include "author_windows/BookMenu.h"
 #include "author_windows/Thumbnails.h"
+#include "core/model/CoreContext.h"
 #include "tests/author_windows/PaletteFixture.h"
 #include "tests/support/MessageBoxes.h"
 
@@ -163,7 +164,7 @@ TEST_F(BookMenuTest, LeftPressSetsThePictureRefreshFlagOnlyWithShiftAndCtrl) {
                      {Qt::NoModifier, false}};
   for (const Case &c : cases) {
     Menu().FormMouseDown(book, Qt::LeftButton, c.keys, {});
-    EXPECT_EQ(ReloadPictures(), c.reload);
+    EXPECT_EQ(TCoreContext::Get().ReloadPictures, c.reload);
   }
 }
 

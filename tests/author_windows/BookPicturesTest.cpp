@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "core/model/CoreContext.h"
 #include "core/model/KindNames.h"
 #include "core/pictures/CustomStamp.h"
 #include "core/system/Utilities.h"
@@ -102,7 +103,8 @@ TEST_F(BookPicturesTest, ABookOfEveryKindCarriesEveryPictureItNeedsAndNoShippedO
         // A dial tool, or a button (whose face is checked as its member).
         faced << kind;
         if (!dynamic_cast<TCustomCompo *>(obj)) {
-          TStamp_ *picture = StampMaker().FindStamp(BareFileName(obj->Param.Text));
+          TStamp_ *picture =
+              StampMaker(TCoreContext::Get()).FindStamp(BareFileName(obj->Param.Text));
           EXPECT_NE(picture, nullptr) << kind.toStdString();
         }
       }
@@ -141,7 +143,7 @@ TEST_F(BookPicturesTest, AButtonFaceTheTeacherChoseTravelsWithTheBook) {
     ASSERT_TRUE(bench.Open(book));
     QImage picture(30, 20, QImage::Format_RGB32);
     picture.fill(0xCC6633);
-    ASSERT_TRUE(picture.save(StampFolder() + mine));
+    ASSERT_TRUE(picture.save(TCoreContext::Get().StampFolder + mine));
     std::vector<TCommonObj *> objs;
     CollectObjects(bench.Page(), objs);
     TCustomStamp *face = nullptr;
@@ -154,7 +156,7 @@ TEST_F(BookPicturesTest, AButtonFaceTheTeacherChoseTravelsWithTheBook) {
     ASSERT_TRUE(face->Data(QStringLiteral("固有値"),
                            {QVariant::fromValue<TCommonObj *>(face), QVariant(mine)}));
     saved = bench.Save();
-    EXPECT_TRUE(QFile::remove(StampFolder() + mine));
+    EXPECT_TRUE(QFile::remove(TCoreContext::Get().StampFolder + mine));
   }
   const QStringList stamps = BookStampNames(saved);
   EXPECT_TRUE(stamps.contains(mine)) << stamps.join(u' ').toStdString();
@@ -164,7 +166,7 @@ TEST_F(BookPicturesTest, AButtonFaceTheTeacherChoseTravelsWithTheBook) {
   ASSERT_TRUE(WriteBytes(changed, saved));
   TEditBench bench(dir_.path());
   ASSERT_TRUE(bench.Open(changed));
-  ASSERT_FALSE(QFile::exists(StampFolder() + mine));
+  ASSERT_FALSE(QFile::exists(TCoreContext::Get().StampFolder + mine));
   std::vector<TCommonObj *> objs;
   CollectObjects(bench.Page(), objs);
   int faces = 0;

@@ -145,14 +145,14 @@ public:
       return ++tick;
     });
     TMakeInfo2::Get().NameParent().SetSleeper([](int) {});
-    StampFolder() = aFolder + QStringLiteral("/Stamp/");
+    TCoreContext::Get().StampFolder = aFolder + QStringLiteral("/Stamp/");
     ClipboardClear();
     FWindow = std::make_unique<QWidget>();
     FWindow->resize(TBaseForm::kDesignWidth, TBaseForm::kDesignHeight);
     FForm = new TBaseForm(FWindow.get());
     FForm->setGeometry(FWindow->rect());
-    Handler =
-        new TAuthorHandler(TCoreContext::Get(), FForm, FForm, [] { return CurrentWorkPage(); });
+    Handler = new TAuthorHandler(TCoreContext::Get(), FForm, FForm,
+                                 [] { return CurrentWorkPage(TCoreContext::Get()); });
     Handler->Construct(nullptr);
   }
   ~TEditBench() {
@@ -171,7 +171,7 @@ public:
   // Writes the book to aFile; with aKept it also holds objects kept as
   // their bytes. False when the program could not make or write it.
   bool WriteBook(const QString &aFile, bool aKept) {
-    const QString stamps = StampFolder();
+    const QString stamps = TCoreContext::Get().StampFolder;
     if (!QDir().mkpath(stamps)) return false;
     // 101 pixels wide: the side middles of the stamp lie on whole pixels
     // only when its centre is kept on a half pixel.
@@ -258,7 +258,8 @@ public:
     NewEmptyBook(*FBook);
     Handler->CreateNullEvent();
     TPageMouse mouse(*Handler);
-    const int w = CurrentWinWidth(), h = CurrentWinHeight(), n = int(rows.size());
+    const int w = CurrentWinWidth(), h = CurrentWinHeight(TCoreContext::Get()),
+              n = int(rows.size());
     int columns = 1;
     while (columns * columns * h < n * w)
       ++columns;
@@ -614,7 +615,7 @@ private:
   // A stamp of the odd picture as the palette places it: by kind name.
   static std::unique_ptr<TCommonObj> MakeStamp(TRealPoint aAt) {
     CreatingFileName() = QStringLiteral("odd.png");
-    CreatingStampSize() = 101;
+    TCoreContext::Get().CreatingStampSize = 101;
     std::unique_ptr<TCommonObj> stamp =
         ObjClassList().ClassOf(QString::fromUtf16(kStampKind))->Create();
     CreatingFileName().clear();

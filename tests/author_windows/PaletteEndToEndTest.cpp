@@ -16,6 +16,7 @@
 #include "author_windows/ThumbFiller.h"
 #include "author_windows/ThumbTables.h"
 #include "author_windows/Thumbnails.h"
+#include "core/model/CoreContext.h"
 #include "media/stills/Illust.h"
 #include "programs/ActSprite.h"
 #include "programs/ProgramClasses.h"
@@ -96,7 +97,7 @@ TEST_F(ProgramPaletteTest, ChosenStampIsPlacedAtItsWidthAndPageThumbnailsGoToThe
 
   ClickEntry(*palette, 0);
   EXPECT_EQ(SysInfo().SelectObj(), QStringLiteral("スタンプ"));
-  EXPECT_EQ(CreatingStampSize(), 80);
+  EXPECT_EQ(TCoreContext::Get().CreatingStampSize, 80);
   PressPage({300, 250});
   std::vector<TStamp *> stamps = Stamps();
   ASSERT_EQ(stamps.size(), 1u);
@@ -109,7 +110,7 @@ TEST_F(ProgramPaletteTest, ChosenStampIsPlacedAtItsWidthAndPageThumbnailsGoToThe
   palette->SetStampClass(QStringLiteral("最近使ったスタンプ"));
   ASSERT_EQ(palette->ThumbList()->Count(), 1);
   ClickEntry(*palette, 0);
-  EXPECT_EQ(CreatingStampSize(), 59);
+  EXPECT_EQ(TCoreContext::Get().CreatingStampSize, 59);
   PressPage({500, 400});
   stamps = Stamps();
   ASSERT_EQ(stamps.size(), 2u);

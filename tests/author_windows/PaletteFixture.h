@@ -75,14 +75,14 @@ protected:
     // The kinds whose files the palette lists from the media folders.
     RegisterSoundClasses(ObjClassList());
     RegisterStillClasses(ObjClassList());
-    ResetStampMaker();
+    ResetStampMaker(TCoreContext::Get());
     dataFolder_ = GetDataFolder();
     stampFolder_ = dataFolder_ + QStringLiteral("/Stamp/");
     ASSERT_TRUE(QDir().mkpath(stampFolder_));
     box_->shown.clear();
   }
   void TearDown() override {
-    ResetStampMaker();
+    ResetStampMaker(TCoreContext::Get());
     BookFixture::TearDown();
     SetRegistry(nullptr);
     SetMessageBox(nullptr);

@@ -99,7 +99,8 @@ inline TKindFiles WriteKindFiles(const QString &aFolder) {
   picture.fill(0x3366CC);
   if (picture.save(aFolder + QStringLiteral("/picture.png")))
     files.Picture = aFolder + QStringLiteral("/picture.png");
-  if (QDir().mkpath(StampFolder()) && picture.save(StampFolder() + QStringLiteral("picture.png")))
+  if (QDir().mkpath(TCoreContext::Get().StampFolder) &&
+      picture.save(TCoreContext::Get().StampFolder + QStringLiteral("picture.png")))
     files.Stamp = QStringLiteral("picture.png");
   files.Sound = write(QStringLiteral("sound.wav"), SilentWave());
   files.Movie = write(QStringLiteral("movie.mp4"), QByteArray(64, '\0'));
@@ -142,7 +143,7 @@ inline void ChooseKind(const TKindRow &aRow) {
   sys.SetObjMode(omCreate);
   if (sys.BtnMediator) sys.BtnMediator->ClearState(false);
   CreatingFileName() = ChosenFile(aRow);
-  CreatingStampSize() = 80;
+  TCoreContext::Get().CreatingStampSize = 80;
   sys.SetSelectedFile(CreatingFileName());
 }
 
@@ -245,7 +246,7 @@ public:
   // ends the figure once it has points enough. Answers whether it went on.
   bool FinishPoints(QPoint aFrom, QPoint aTo) {
     if (!Creating()) return false;
-    const int w = CurrentWinWidth(), h = CurrentWinHeight();
+    const int w = CurrentWinWidth(), h = CurrentWinHeight(TCoreContext::Get());
     const auto onPage = [&](QPoint p) {
       return QPoint(std::clamp(p.x(), 10, w - 10), std::clamp(p.y(), 10, h - 10));
     };

@@ -17,6 +17,7 @@
 #include "author_windows/ThumbCache.h"
 #include "author_windows/Thumbnails.h"
 #include "author_windows/UserStampEntry.h"
+#include "core/model/CoreContext.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Picture.h"
 #include "shell/commands/CommandModule.h"
@@ -69,7 +70,7 @@ protected:
 TEST_F(PaletteTest, StartSetsTheStampFolderBuildsTheCacheAndListsTheClassesInPaletteOrder) {
   ASSERT_FALSE(QFile::exists(stampFolder_ + QStringLiteral("StampList.thm")));
   TStampSelectW &palette = Palette();
-  EXPECT_EQ(StampFolder(), stampFolder_);
+  EXPECT_EQ(TCoreContext::Get().StampFolder, stampFolder_);
   EXPECT_EQ(PaletteWindow(), &palette);
   EXPECT_TRUE(QFile::exists(stampFolder_ + QStringLiteral("StampList.thm")));
   EXPECT_EQ(palette.StampList().Count(), 3);
@@ -671,7 +672,7 @@ TEST_F(PaletteTest, AFunctionClassNeedingAFileAsksForItsFolderFirst) {
 TEST_F(PaletteTest, UserPartsAndStampsAreReadUnderTheDataRoot) {
   TStampSelectW &palette = Palette();
   const QString root = QDir(data_.path()).filePath(QStringLiteral("Lumora算数"));
-  EXPECT_EQ(StampFolder(), root + QStringLiteral("/Stamp/"));
+  EXPECT_EQ(TCoreContext::Get().StampFolder, root + QStringLiteral("/Stamp/"));
   EXPECT_EQ(SysInfo().UserObjFolder(), root + QStringLiteral("/ユーザーオリジナル"));
   WritePicture(SysInfo().UserObjFolder(), QStringLiteral("part.bmp"), 30, 20, Qt::red);
   palette.SetUserObjList(QStringLiteral("ユーザー"));

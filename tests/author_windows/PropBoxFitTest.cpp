@@ -21,6 +21,7 @@
 #include "author_windows/PropTables.h"
 #include "core/book/MetaBook.h"
 #include "core/model/ClassRegistry.h"
+#include "core/model/CoreContext.h"
 #include "core/model/MakeInfo.h"
 #include "core/system/SysContext.h"
 #include "platform/ui/MessageBox.h"
@@ -190,7 +191,7 @@ protected:
                             .ProgramFolder = dir_.path()}));
     TMakeInfo2::Get().NameParent().SetSleeper([](int) {});
     TPropertyBox::LastPropPage(TCoreContext::Get()) = 0;
-    StampFolder() = dir_.path() + QStringLiteral("/Stamp/");
+    TCoreContext::Get().StampFolder = dir_.path() + QStringLiteral("/Stamp/");
     LayToolPictures(QStringLiteral(LUMORA_FIXTURES "/../../resources/stamps"), dir_.path());
     book_ = NewObject<TAuthorBook>();
     NewEmptyBook(*book_);

@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "core/model/CoreContext.h"
 #include "core/model/QvMediaPlay.h"
 #include "tests/author_windows/PropFixture.h"
 
@@ -171,10 +172,12 @@ protected:
     made->Name = aName;
     made->actClass = aClass;
     auto *block = static_cast<TTestBlock *>(Page()->AddObj(std::move(made)));
-    EXPECT_GE(ActBlockRegistry().AddAct(block), 0);
+    EXPECT_GE(ActBlockRegistry(TCoreContext::Get()).AddAct(block), 0);
     return block;
   }
-  static TCustomCompo *Page() { return static_cast<TCustomCompo *>(CurrentWorkPage()); }
+  static TCustomCompo *Page() {
+    return static_cast<TCustomCompo *>(CurrentWorkPage(TCoreContext::Get()));
+  }
 };
 
 TEST_F(ProgramListTest, TheProgramListsNameTheRegisteredObjectsOfTheirClasses) {
@@ -221,8 +224,10 @@ class CouplingTest : public WidgetTest {
 protected:
   void SetUp() override {
     WidgetTest::SetUp();
-    target_ = PlaceFigure(
-        CurrentWorkPage() ? static_cast<TCustomCompo *>(CurrentWorkPage()) : nullptr, 0, 0);
+    target_ = PlaceFigure(CurrentWorkPage(TCoreContext::Get())
+                              ? static_cast<TCustomCompo *>(CurrentWorkPage(TCoreContext::Get()))
+                              : nullptr,
+                          0, 0);
     root_->TargetObj = target_;
   }
   TTestRect *target_ = nullptr;
@@ -411,7 +416,7 @@ TEST_F(CouplingTest, BuiltInWritesGoIntoTheTargetsParameters) {
 }
 
 TEST_F(CouplingTest, AFileFieldGoesThroughTheMediaInterface) {
-  auto *page = static_cast<TCustomCompo *>(CurrentWorkPage());
+  auto *page = static_cast<TCustomCompo *>(CurrentWorkPage(TCoreContext::Get()));
   auto *media = static_cast<TTestMedia *>(page->AddObj(NewObject<TTestMedia>()));
   auto *picture = static_cast<TTestPicture *>(page->AddObj(NewObject<TTestPicture>()));
 

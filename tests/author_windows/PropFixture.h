@@ -12,6 +12,7 @@
 #include "author_windows/PropEditors.h"
 #include "author_windows/PropTree.h"
 #include "core/book/ActBlockList.h"
+#include "core/model/CoreContext.h"
 #include "tests/shell/ShellFixtures.h"
 
 namespace lumora::test {
@@ -126,7 +127,7 @@ protected:
     entries_.Clear();
     page_.reset();
     SetMessageBox(nullptr);
-    ActBlockRegistry().Clear();
+    ActBlockRegistry(TCoreContext::Get()).Clear();
     BookFixture::TearDown();
   }
   // A panel of the sub-panel aNo on the page, showing aValues.

@@ -4,6 +4,7 @@
 #include <QScrollBar>
 #include <QTest>
 
+#include "core/model/CoreContext.h"
 #include "tests/author_windows/PropFixture.h"
 
 namespace lumora::test {
@@ -153,7 +154,7 @@ TEST_F(TimeFieldTest, TheHeaderRowAndTheFirstDataRowCannotBeSelected) {
 }
 
 TEST_F(TimeFieldTest, TheGrabGridShowsTheTargetsGripsAndHandsBackTheirVisibility) {
-  auto *page = static_cast<TCustomCompo *>(CurrentWorkPage());
+  auto *page = static_cast<TCustomCompo *>(CurrentWorkPage(TCoreContext::Get()));
   TTestRect *target = PlaceFigure(page, 10, 20);
   target->InitGrabInfo();
   target->GrabInfo()->SetVisible(2, true);

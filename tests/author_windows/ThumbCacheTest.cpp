@@ -197,7 +197,7 @@ TEST_F(ThumbCacheTest, SoundAndMovieFoldersAreNeverCachedAndShowTheirSize) {
 }
 
 TEST_F(ThumbCacheTest, StampCacheIsBuiltFromTheCatalogueAndLoadedUnderAFilter) {
-  StampFolder() = folder_ + "/";
+  TCoreContext::Get().StampFolder = folder_ + "/";
   WriteImage(folder_, "a.png", 80, 80, Qt::red);
   WriteImage(folder_, "b.png", 80, 80, Qt::green);
   QDir().mkpath(folder_ + "/Thumbs");

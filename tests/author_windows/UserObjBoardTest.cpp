@@ -17,6 +17,7 @@
 
 #include "author_windows/SaveCompo.h"
 #include "author_windows/UserObjBoard.h"
+#include "core/model/CoreContext.h"
 #include "core/model/Link.h"
 #include "core/pictures/StampFactory.h"
 #include "media/userparts/UserObj.h"
@@ -96,7 +97,7 @@ protected:
 TEST_F(UserObjBoardTest, TheBoardStandsInForTheProgramsStateAndPutsItBack) {
   IMouseHandler *authorHandler = SysInfo().GrabHandle();
   IAuthorUndo *authorUndo = AuthorUndo();
-  TStampMaker *stamps = &StampMaker();
+  TStampMaker *stamps = &StampMaker(TCoreContext::Get());
   const QKeySequence save = Command("FileSave")->ShortCut();
   const QKeySequence quit = Command("Quit")->ShortCut();
   ASSERT_FALSE(save.isEmpty());
@@ -107,7 +108,7 @@ TEST_F(UserObjBoardTest, TheBoardStandsInForTheProgramsStateAndPutsItBack) {
   ASSERT_NE(board, nullptr);
   EXPECT_EQ(SysInfo().GrabHandle(), static_cast<IMouseHandler *>(board->GrabHandle()));
   EXPECT_NE(AuthorUndo(), authorUndo);
-  EXPECT_NE(&StampMaker(), stamps);
+  EXPECT_NE(&StampMaker(TCoreContext::Get()), stamps);
   EXPECT_EQ(GetBaseObjPool(), board->UserObj());
   // Ctrl+S and Ctrl+Q are the board's.
   EXPECT_TRUE(Command("FileSave")->ShortCut().isEmpty());
@@ -129,7 +130,7 @@ TEST_F(UserObjBoardTest, TheBoardStandsInForTheProgramsStateAndPutsItBack) {
   CreatingFileName().clear();
   ASSERT_NE(stamp, nullptr);
   board->UserObj()->AddObj(std::move(stamp));
-  EXPECT_NE(StampMaker().FindStamp(QStringLiteral("board-stamp.png")), nullptr);
+  EXPECT_NE(StampMaker(TCoreContext::Get()).FindStamp(QStringLiteral("board-stamp.png")), nullptr);
   EXPECT_EQ(stamps->FindStamp(QStringLiteral("board-stamp.png")), nullptr);
 
   // The guide line goes to (320, 270) in the part.
@@ -147,8 +148,8 @@ TEST_F(UserObjBoardTest, TheBoardStandsInForTheProgramsStateAndPutsItBack) {
   EXPECT_EQ(UserObjBoard(TCoreContext::Get()), nullptr);
   EXPECT_EQ(SysInfo().GrabHandle(), authorHandler);
   EXPECT_EQ(AuthorUndo(), authorUndo);
-  EXPECT_EQ(&StampMaker(), stamps);
-  EXPECT_EQ(StampMaker().FindStamp(QStringLiteral("board-stamp.png")), nullptr);
+  EXPECT_EQ(&StampMaker(TCoreContext::Get()), stamps);
+  EXPECT_EQ(StampMaker(TCoreContext::Get()).FindStamp(QStringLiteral("board-stamp.png")), nullptr);
   EXPECT_EQ(Command("FileSave")->ShortCut(), save);
   EXPECT_EQ(Command("Quit")->ShortCut(), quit);
   EXPECT_EQ(GetBaseObjPool(), nullptr);

@@ -27,6 +27,7 @@
 #include <iostream>
 #include <optional>
 
+#include "core/model/CoreContext.h"
 #include "core/model/CustomMaker.h"
 #include "core/model/KindNames.h"
 #include "core/model/ObjPool.h"
@@ -69,7 +70,8 @@ protected:
     ASSERT_NE(handler_, nullptr);
     // A picture, a sound and a movie for the kinds that ask for a file, and
     // the picture in the stamp folder for the stamps.
-    if (StampFolder().isEmpty()) StampFolder() = dir_.path() + QStringLiteral("/Stamp/");
+    if (TCoreContext::Get().StampFolder.isEmpty())
+      TCoreContext::Get().StampFolder = dir_.path() + QStringLiteral("/Stamp/");
     files_ = WriteKindFiles(dir_.path());
     ASSERT_FALSE(files_.Picture.isEmpty() || files_.Stamp.isEmpty() || files_.Sound.isEmpty() ||
                  files_.Movie.isEmpty());
@@ -229,11 +231,12 @@ protected:
   }
   void CheckOnPage(const TKindRow &aRow, const QString &aStep, TCommonObj *aObj) {
     const TRect b = aObj->BoundsRect();
-    if (b.Left < 0 || b.Top < 0 || b.Right > CurrentWinWidth() || b.Bottom > CurrentWinHeight())
+    if (b.Left < 0 || b.Top < 0 || b.Right > CurrentWinWidth() ||
+        b.Bottom > CurrentWinHeight(TCoreContext::Get()))
       Fail(aRow, aStep,
            QStringLiteral("off the page %1x%2: bounds %3")
                .arg(CurrentWinWidth())
-               .arg(CurrentWinHeight())
+               .arg(CurrentWinHeight(TCoreContext::Get()))
                .arg(Text(b)));
   }
   // Undoes the last edit: the book must be aBefore again.
@@ -636,8 +639,8 @@ protected:
   // Walks one kind through every step.
   void Walk(const TKindRow &aRow) {
     Reset();
-    const QPoint mid(CurrentWinWidth() / 2, CurrentWinHeight() / 2);
-    const int w = CurrentWinWidth(), h = CurrentWinHeight();
+    const QPoint mid(CurrentWinWidth() / 2, CurrentWinHeight(TCoreContext::Get()) / 2);
+    const int w = CurrentWinWidth(), h = CurrentWinHeight(TCoreContext::Get());
     PlaceAndUndo(aRow, QStringLiteral("click in the middle"), mid, std::nullopt);
     PlaceAndUndo(aRow, QStringLiteral("drag in the middle"), mid - QPoint(50, 40),
                  mid + QPoint(50, 40));

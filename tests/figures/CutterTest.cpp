@@ -8,6 +8,7 @@
 #include "core/drawable/DummyDrawObj.h"
 #include "core/drawable/ExecUndo.h"
 #include "core/model/ClassRegistry.h"
+#include "core/model/CoreContext.h"
 #include "core/model/CustomCompo.h"
 #include "core/model/ObjPool.h"
 #include "figures/Cutter.h"
@@ -79,7 +80,7 @@ protected:
     TMakeInfo2::Get().RootObj = [this] { return page_.get(); };
   }
   void TearDown() override {
-    SetExecUndo(nullptr);
+    SetExecUndo(TCoreContext::Get(), nullptr);
     TMakeInfo2::Get().RootObj = nullptr;
     page_.reset();
     FigureFixture::TearDown();
@@ -199,7 +200,7 @@ TEST_F(CutterTest, ACutLeavesTwoPiecesInTheFiguresPlaceAndOneUndoStepWhenItSnaps
     SCOPED_TRACE(snaps ? "snapping figure" : "figure without snapping");
     page_->ClearChildren();
     TRecordingUndo undo;
-    SetExecUndo(&undo);
+    SetExecUndo(TCoreContext::Get(), &undo);
     Put(FreePolygon({{200, 200}, {260, 200}, {230, 250}}));
     std::unique_ptr<TCommonObj> made = Square();
     made->Param.LineColor = 0x123456;
@@ -241,7 +242,7 @@ TEST_F(CutterTest, ACutLeavesTwoPiecesInTheFiguresPlaceAndOneUndoStepWhenItSnaps
     EXPECT_FALSE(scissors->FEnable);
     const QStringList recorded{"remove 正方形 0", "new 被切断OBJ 1", "new 被切断OBJ 1"};
     EXPECT_EQ(undo.steps, snaps ? recorded : QStringList());
-    SetExecUndo(nullptr);
+    SetExecUndo(TCoreContext::Get(), nullptr);
   }
 }
 

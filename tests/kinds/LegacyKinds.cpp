@@ -19,7 +19,7 @@ TObjInfo TLegacyPageClear::GetObjInfo() {
   return PlainInfo(QString::fromUtf16(kPageClearKind), {otStamp});
 }
 
-TLegacyPageClear::TLegacyPageClear() : MadeWithStampSize(CreatingStampSize()) {
+TLegacyPageClear::TLegacyPageClear() : MadeWithStampSize(TCoreContext::Get().CreatingStampSize) {
   FPolygon = {{0, 0}, {16, 0}, {16, 16}, {0, 16}};
 }
 

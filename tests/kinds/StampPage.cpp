@@ -25,7 +25,7 @@ TStampPage::TStampPage(int aStamps, int aPageWidth, int aPageHeight, int aStampW
   png.WriteBuffer(bytes.constData(), bytes.size());
   png.SaveToFile(folder_.filePath(QStringLiteral("disc.png")));
 
-  CreatingStampSize() = aStampWidth;
+  TCoreContext::Get().CreatingStampSize = aStampWidth;
   for (int i = 0; i < aStamps; ++i) {
     std::unique_ptr<TBenchStamp> stamp = NewObject<TBenchStamp>();
     stamp->Param.Text = QStringLiteral("disc.png");

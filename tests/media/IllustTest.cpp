@@ -56,12 +56,12 @@ protected:
   void SetUp() override {
     BookFixture::SetUp();
     RegisterStillClasses(ObjClassList());
-    ResetStillMaker();
+    ResetStillMaker(TCoreContext::Get());
     book_->WinWidth = 1024;
     book_->WinHeight = 768;
   }
   void TearDown() override {
-    ResetStillMaker();
+    ResetStillMaker(TCoreContext::Get());
     BookFixture::TearDown();
   }
   QString Path(const QString &aName) const { return dir_.path() + u'/' + aName; }
@@ -321,7 +321,7 @@ TEST_F(IllustTest, TheRecordHoldsTheNameAndBothFlagsAndReadsBackByteForByte) {
   // Without its picture anywhere, the record reads as the placeholder,
   // which writes it back as it was.
   ASSERT_TRUE(QFile::remove(file));
-  ResetStillMaker();
+  ResetStillMaker(TCoreContext::Get());
   std::unique_ptr<TCommonObj> gone = read(record, consumed);
   ASSERT_NE(gone, nullptr);
   EXPECT_EQ(gone->ObjInfo().Name, QStringLiteral("仮オブジェクト"));
@@ -339,15 +339,16 @@ TEST_F(IllustTest, ANameIsFoundWhateverItsCaseOnDiskAndInTheStore) {
   std::unique_ptr<TCommonObj> made = Make(lower);
   ASSERT_NE(Still(made), nullptr);
   EXPECT_TRUE(IsRed(Painted(*made).Pixel(20, 10)));
-  EXPECT_EQ(StillMaker().FindStill(lower), StillMaker().FindStill(upper));
-  EXPECT_EQ(StillMaker().IncUseCount(lower), 1);
+  EXPECT_EQ(StillMaker(TCoreContext::Get()).FindStill(lower),
+            StillMaker(TCoreContext::Get()).FindStill(upper));
+  EXPECT_EQ(StillMaker(TCoreContext::Get()).IncUseCount(lower), 1);
 
   // A name relative to the program folder is found beside the program once,
   // then by that path in the store: never read from the file again.
   ASSERT_TRUE(made->Data(QStringLiteral("ファイル名"), {QStringLiteral("cat.png")}));
   EXPECT_TRUE(IsRed(Painted(*made).Pixel(20, 10)));
   ASSERT_TRUE(QFile::remove(upper));
-  EXPECT_EQ(Still(made)->Still(), StillMaker().FindStill(upper));
+  EXPECT_EQ(Still(made)->Still(), StillMaker(TCoreContext::Get()).FindStill(upper));
 }
 
 TEST_F(IllustTest, TheMediaFileInterfaceChecksAndNormalisesTheName) {
@@ -385,7 +386,7 @@ TEST_F(IllustTest, AStillShowsFromTheBooksImageListWhenItsFileIsGone) {
 
   // Elsewhere: neither the picture file nor the store has it.
   ASSERT_TRUE(QFile::remove(file));
-  ResetStillMaker();
+  ResetStillMaker(TCoreContext::Get());
   TOpenFile opener(*book_, nullptr, saved, QStringLiteral("編集"));
   const TOpenResult result = opener.Open();
   ASSERT_TRUE(result.Opened()) << result.Message.toStdString();

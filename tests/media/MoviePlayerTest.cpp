@@ -10,6 +10,7 @@
 
 #include "media/movie/MFPlayer.h"
 #include "platform/media/MediaSession.h"
+#include "platform/system/PlatformContext.h"
 
 namespace lumora::test {
 namespace {
@@ -73,13 +74,14 @@ private:
 class MoviePlayerTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    SetMediaSessionFactory([this] { return std::make_unique<TScriptedSession>(log_); });
+    SetMediaSessionFactory(TPlatformContext::Get(),
+                           [this] { return std::make_unique<TScriptedSession>(log_); });
   }
-  void TearDown() override { SetMediaSessionFactory({}); }
+  void TearDown() override { SetMediaSessionFactory(TPlatformContext::Get(), {}); }
   // A player with an open movie of 2 s whose page is shown, started and
   // its start reported.
   std::unique_ptr<TMFPlayer> Playing() {
-    auto player = std::make_unique<TMFPlayer>(&video_);
+    auto player = std::make_unique<TMFPlayer>(TPlatformContext::Get(), &video_);
     player->SetPageShown(true);
     EXPECT_EQ(player->OpenURL(QStringLiteral("m.mp4")), S_OK_);
     log_.session->Fire(TSessionEvent::TopologyReady);
@@ -93,7 +95,7 @@ protected:
 };
 
 TEST_F(MoviePlayerTest, OpeningWaitsForTheTopologyAndThePageBeforeItStarts) {
-  TMFPlayer player(&video_);
+  TMFPlayer player(TPlatformContext::Get(), &video_);
   EXPECT_EQ(player.OpenURL(QStringLiteral("m.mp4")), S_OK_);
   EXPECT_EQ(player.GetState(), TCommand::CmdOpenPending);
   EXPECT_EQ(player.GetDuration(), 20'000'000);
@@ -117,7 +119,7 @@ TEST_F(MoviePlayerTest, OpeningWaitsForTheTopologyAndThePageBeforeItStarts) {
 }
 
 TEST_F(MoviePlayerTest, ACommandWhilePendingIsKeptAndReplayedOnItsEvent) {
-  TMFPlayer player(&video_);
+  TMFPlayer player(TPlatformContext::Get(), &video_);
   player.SetPageShown(true);
   player.OpenURL(QStringLiteral("m.mp4"));
   log_.session->Fire(TSessionEvent::TopologyReady);
@@ -178,7 +180,7 @@ TEST_F(MoviePlayerTest, TheEndStopsTheMovie) {
 }
 
 TEST_F(MoviePlayerTest, WithoutASessionCommandsAnswerTheirErrors) {
-  TMFPlayer player(&video_);
+  TMFPlayer player(TPlatformContext::Get(), &video_);
   EXPECT_EQ(player.SendPlayerComand(TCommand::CmdStart), E_UNEXPECTED_);
   EXPECT_EQ(player.SendPlayerComand(TCommand::CmdPause), E_UNEXPECTED_);
   EXPECT_EQ(player.SendPlayerComand(TCommand::CmdStop), S_OK_);

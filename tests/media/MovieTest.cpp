@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "core/model/ClassRegistry.h"
+#include "core/model/CoreContext.h"
 #include "core/model/MakeInfo.h"
 #include "core/stream/MetaStream.h"
 #include "core/system/SysInfo.h"
@@ -20,6 +21,7 @@
 #include "media/movie/MFPlayer.h"
 #include "media/movie/MoviePlay.h"
 #include "platform/media/MediaSession.h"
+#include "platform/system/PlatformContext.h"
 #include "tests/shell/ShellFixtures.h"
 #include "tests/support/EventWait.h"
 #include "tests/support/ObjectRecords.h"
@@ -70,7 +72,8 @@ protected:
   void SetUp() override {
     BookFixture::SetUp();
     RegisterMediaClasses(ObjClassList());
-    SetMediaSessionFactory([this] { return std::make_unique<TQuietSession>(calls_); });
+    SetMediaSessionFactory(TPlatformContext::Get(),
+                           [this] { return std::make_unique<TQuietSession>(calls_); });
     file_ = dir_.path() + QStringLiteral("/m.mp4");
     QFile out(file_);
     ASSERT_TRUE(out.open(QIODevice::WriteOnly));
@@ -78,7 +81,7 @@ protected:
   }
   void TearDown() override {
     TMakeInfo2::Get().SysMode = smAuthor;
-    SetMediaSessionFactory({});
+    SetMediaSessionFactory(TPlatformContext::Get(), {});
     BookFixture::TearDown();
   }
   std::unique_ptr<TMoviePlay> Make(const QString &aCreating = QString()) {
@@ -261,7 +264,7 @@ TEST_F(MovieTest, PresentedItsPlayerIsMadeWhenItsPageIsShown) {
   TMakeInfo2::Get().SysMode = smAuthor;
   const QByteArray record = ObjectRecord(*Make(file_));
   int sessions = 0;
-  SetMediaSessionFactory([&] {
+  SetMediaSessionFactory(TPlatformContext::Get(), [&] {
     ++sessions;
     return std::make_unique<TQuietSession>(calls_);
   });
@@ -342,7 +345,7 @@ TEST_F(MovieTest, AMovieReadWithItsBookShowsItsBarOnlyWhileItsPageIsOpen) {
   // As in the program: the controls go on the page window, and the page
   // shown is the current book's work page.
   TMakeInfo2::Get().Base = &surface;
-  TMakeInfo2::Get().RootObj = [] { return CurrentWorkPage(); };
+  TMakeInfo2::Get().RootObj = [] { return CurrentWorkPage(TCoreContext::Get()); };
   // Three pages, a movie on each of pages 1 and 2 (page 2 neither the one
   // shown first nor the last one read).
   const QString file = dir_.filePath(QStringLiteral("movies.lmm"));

@@ -31,12 +31,12 @@ protected:
     BookFixture::SetUp();
     RegisterStampClasses(ObjClassList());
     RegisterTextObjects(ObjClassList());
-    ResetStampMaker();
+    ResetStampMaker(TCoreContext::Get());
     // An empty stamp folder: the picture is in the book alone.
-    StampFolder() = dir_.path() + QStringLiteral("/Stamp/");
+    TCoreContext::Get().StampFolder = dir_.path() + QStringLiteral("/Stamp/");
   }
   void TearDown() override {
-    ResetStampMaker();
+    ResetStampMaker(TCoreContext::Get());
     BookFixture::TearDown();
     SetMessageBox(nullptr);
   }
@@ -71,7 +71,8 @@ protected:
     EXPECT_EQ(value.value(0).toString(), QString::fromUtf16(kStampBookText));
 
     // The picture shows, mirrored: its blue right half on the left.
-    ASSERT_NE(StampMaker().FindStamp(QString::fromUtf16(kStampBookPicture)), nullptr);
+    ASSERT_NE(StampMaker(TCoreContext::Get()).FindStamp(QString::fromUtf16(kStampBookPicture)),
+              nullptr);
     TBitmap bitmap(300, 250);
     bitmap.Canvas().Brush().SetColor(0xFFFFFF);
     bitmap.Canvas().FillRect({0, 0, 300, 250});
@@ -103,7 +104,7 @@ TEST_F(OldStampBookTest, OpensWholeWithItsStampAndKeepsAllThreeSavedAnew) {
   const QString saved = dir_.path() + QStringLiteral("/new.lmm");
   ASSERT_TRUE(book_->SaveToFile(saved, QString()));
   // What is read back comes from the saved file, not from the store.
-  ResetStampMaker();
+  ResetStampMaker(TCoreContext::Get());
   ASSERT_NO_FATAL_FAILURE(Open(saved));
   EXPECT_GE(SysInfo().FileVersion, 3.2f);
   EXPECT_EQ(book_->ReadResult, TBookRead::brComplete);

@@ -21,6 +21,7 @@
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/media/MediaPlayer.h"
+#include "platform/system/PlatformContext.h"
 #include "shell/books/AuthorBook.h"
 #include "tests/shell/ShellFixtures.h"
 #include "tests/support/MessageBoxes.h"
@@ -81,18 +82,19 @@ protected:
     SetMessageBox(std::move(box));
     RegisterStampButtonClasses(ObjClassList());
     RegisterSoundClasses(ObjClassList());
-    SetMediaPlayerFactory([this] { return std::make_unique<TFakePlayer>(log_); });
-    program_ = ProgramFolder();
-    TTempFileList::Construct(dir_.path() + QStringLiteral("/data"), QStringLiteral("Temp"),
-                             program_);
+    SetMediaPlayerFactory(TPlatformContext::Get(),
+                          [this] { return std::make_unique<TFakePlayer>(log_); });
+    program_ = TSysContext::Get().Paths().ProgramFolder;
+    TTempFileList::Construct(TCoreContext::Get(), dir_.path() + QStringLiteral("/data"),
+                             QStringLiteral("Temp"), program_);
     temp_ = TTempFileList::Get().TempPath();
     ASSERT_FALSE(temp_.isEmpty());
     other_ = dir_.path() + QStringLiteral("/other/");
     ASSERT_TRUE(QDir().mkpath(other_));
   }
   void TearDown() override {
-    TTempFileList::Free();
-    SetMediaPlayerFactory({});
+    TCoreContext::Get().Free<TTempFileList>();
+    SetMediaPlayerFactory(TPlatformContext::Get(), {});
     SetMessageBox(nullptr);
     BookFixture::TearDown();
   }
@@ -375,7 +377,7 @@ TEST_F(SoundTest, ABookKeepsItsOwnSoundsWhateverFilesOfTheirNamesLieAbout) {
 
   // The next session finds another bell.wav in the folder, and the
   // teacher's file changed.
-  TTempFileList::Construct(data, QStringLiteral("Temp"), program_);
+  TTempFileList::Construct(TCoreContext::Get(), data, QStringLiteral("Temp"), program_);
   writeBytes(temp_ + QStringLiteral("bell.wav"), "RIFF stale");
   writeBytes(own, "RIFF changed");
   std::unique_ptr<TAuthorBook> book = open(first);
@@ -400,7 +402,7 @@ TEST_F(SoundTest, ABookKeepsItsOwnSoundsWhateverFilesOfTheirNamesLieAbout) {
   EXPECT_EQ(readBytes(temp_ + QStringLiteral("bell.wav")), "RIFF stale") << "left as it was";
 
   // Read in a fresh folder: every sound is the one it was given.
-  TTempFileList::Construct(data, QStringLiteral("Fresh"), program_);
+  TTempFileList::Construct(TCoreContext::Get(), data, QStringLiteral("Fresh"), program_);
   book = open(second);
   EXPECT_EQ(played(*book), QList<QByteArray>({"RIFF another", "RIFF own", "RIFF own"}));
   EXPECT_EQ(log_.made, 0) << "books of sounds open without a player";

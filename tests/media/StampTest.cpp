@@ -25,22 +25,22 @@ protected:
   void SetUp() override {
     BookFixture::SetUp();
     RegisterStampClasses(ObjClassList());
-    ResetStampMaker();
+    ResetStampMaker(TCoreContext::Get());
     folder_ = dir_.path() + QStringLiteral("/Stamp/");
     ASSERT_TRUE(QDir().mkpath(folder_));
-    StampFolder() = folder_;
+    TCoreContext::Get().StampFolder = folder_;
     QImage image(120, 60, QImage::Format_RGB32);
     image.fill(Qt::red);
     ASSERT_TRUE(image.save(folder_ + QStringLiteral("cat.png")));
   }
   void TearDown() override {
-    ResetStampMaker();
+    ResetStampMaker(TCoreContext::Get());
     BookFixture::TearDown();
   }
   // A stamp of "cat.png" made as the page editor makes it: by kind name.
   std::unique_ptr<TCommonObj> MakeByKind(const QString &aFile, int aSize = 100) {
     CreatingFileName() = aFile;
-    CreatingStampSize() = aSize;
+    TCoreContext::Get().CreatingStampSize = aSize;
     std::unique_ptr<TCommonObj> made =
         ObjClassList().ClassOf(QString::fromUtf16(kStampKind))->Create();
     CreatingFileName().clear();
@@ -162,7 +162,7 @@ TEST_F(StampTest, BookReadingKeepsTheFlagsAndPutsThePlaceholderForAMissingPictur
   // The picture gone from the folder and the store: the reader keeps the
   // record in the placeholder rather than failing.
   ASSERT_TRUE(QFile::remove(folder_ + QStringLiteral("cat.png")));
-  ResetStampMaker();
+  ResetStampMaker(TCoreContext::Get());
   stream.SetPosition(0);
   std::unique_ptr<TCommonObj> placeholder = TMakeInfo2::Get().LoadFromStream(stream);
   ASSERT_NE(placeholder, nullptr);
@@ -179,12 +179,14 @@ TEST_F(StampTest, BookReadingLeavesThePictureUndecodedUntilTheStampDraws) {
   TMetaStream record;
   made->SaveToStream(record);
   TMemoryStream entries;
-  StampMaker()._Create(QStringLiteral("cat.png"))->SaveToStream(QString(), entries);
+  StampMaker(TCoreContext::Get())
+      ._Create(QStringLiteral("cat.png"))
+      ->SaveToStream(QString(), entries);
   // Only the book's picture is left.
-  ResetStampMaker();
+  ResetStampMaker(TCoreContext::Get());
   ASSERT_TRUE(QFile::remove(folder_ + QStringLiteral("cat.png")));
   entries.SetPosition(0);
-  TStamp_ *picture = StampMaker()._Create(entries);
+  TStamp_ *picture = StampMaker(TCoreContext::Get())._Create(entries);
   ASSERT_NE(picture, nullptr);
   ASSERT_EQ(picture->Check(), TStamp_::TCheck::Unchecked);
 

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QImage>
 
+#include "core/model/CoreContext.h"
 #include "core/pictures/StampFactory.h"
 #include "media/userparts/UserObj.h"
 #include "platform/graphics/Canvas.h"
@@ -168,12 +169,12 @@ TEST_F(UserPartTest, SavingAPartKeepsThePicturesOfTheRestOfTheBook) {
   QImage image(6, 3, QImage::Format_RGB32);
   image.fill(Qt::blue);
   ASSERT_TRUE(image.save(png));
-  ASSERT_NE(StampMaker()._Create(png), nullptr);
-  const int stamps = StampMaker().Count();
+  ASSERT_NE(StampMaker(TCoreContext::Get())._Create(png), nullptr);
+  const int stamps = StampMaker(TCoreContext::Get()).Count();
   std::unique_ptr<TUserObjDe> part = PartOfFigures();
   part->SetDescription({});
   ASSERT_TRUE(part->SaveToFile(QDir(dir_.path()).filePath(QStringLiteral("p.lmo")), QString()));
-  EXPECT_EQ(StampMaker().Count(), stamps);
+  EXPECT_EQ(StampMaker(TCoreContext::Get()).Count(), stamps);
 }
 
 TEST_F(UserPartTest, APartPlacedFromThePaletteLeavesNoPictureWhereItWasMade) {

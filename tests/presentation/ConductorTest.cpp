@@ -173,7 +173,7 @@ protected:
     gLog.clear();
   }
   void TearDown() override {
-    if (logging_) SetExecUndo(saved_);
+    if (logging_) SetExecUndo(TCoreContext::Get(), saved_);
     ExecBookFixture::TearDown();
   }
 
@@ -210,8 +210,8 @@ protected:
   }
   // Edits go to the log from here on.
   TEditLog &LogEdits() {
-    saved_ = ExecUndo();
-    SetExecUndo(&edits_);
+    saved_ = ExecUndo(TCoreContext::Get());
+    SetExecUndo(TCoreContext::Get(), &edits_);
     logging_ = true;
     return edits_;
   }

@@ -41,10 +41,10 @@ protected:
     SysInfo().SetGrabHandle(handler_);
     undo_ = std::make_unique<TExUndo>(book_.get(), 50);
     undo_->Open();
-    SetExecUndo(undo_.get());
+    SetExecUndo(TCoreContext::Get(), undo_.get());
   }
   void TearDown() override {
-    SetExecUndo(nullptr);
+    SetExecUndo(TCoreContext::Get(), nullptr);
     undo_.reset();
     SpriteList(TCoreContext::Get()).Stop();
     HandlerFixture::TearDown();

@@ -622,9 +622,9 @@ TEST_F(ExUndoTest, TheSelectionGoesBeforeUndoAndAFailureIsOneMessage) {
 
 TEST_F(ExUndoTest, TheInstalledUndoUninstallsItselfWhenFreed) {
   MakeBook(2);
-  EXPECT_EQ(ExecUndo(), undo_.get());
+  EXPECT_EQ(ExecUndo(TCoreContext::Get()), undo_.get());
   undo_.reset();
-  EXPECT_EQ(ExecUndo(), nullptr);
+  EXPECT_EQ(ExecUndo(TCoreContext::Get()), nullptr);
 }
 
 } // namespace

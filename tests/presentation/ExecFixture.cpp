@@ -98,7 +98,7 @@ void ExecBookFixture::MakeBook(int aPages, int aWidth, int aHeight) {
   for (int i = 1; i < aPages; ++i)
     book_->Pages(i)->SetPage0(book_->Pages(0));
   undo_ = std::make_unique<TExUndo>(book_.get(), 50);
-  SetExecUndo(undo_.get());
+  SetExecUndo(TCoreContext::Get(), undo_.get());
   book_->Pages(0)->Open(0);
   book_->SetPage(1);
   undo_->Open();

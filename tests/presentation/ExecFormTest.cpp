@@ -373,7 +373,7 @@ TEST_F(ExecFormTest, ShiftArrowNudgesTheActiveObjectTenPixels) {
   auto *pin = static_cast<TTestRect *>(book_->WorkPage->AddObj(NewObject<TTestPin>()));
   pin->Place({{400, 400}, {410, 400}, {410, 410}, {400, 410}});
   auto *handler = new TAuthorHandler(TCoreContext::Get(), base_.get(), base_.get(),
-                                     [] { return CurrentWorkPage(); });
+                                     [] { return CurrentWorkPage(TCoreContext::Get()); });
   handler->Construct(nullptr);
   SysInfo().SetGrabHandle(handler);
   MakeForm();

@@ -432,22 +432,22 @@ TEST_F(ExecHandlerTest, ObjectLeftOutsideAPageThatKeepsItsObjectsGoesBack) {
 
 TEST_F(ExecHandlerTest, ShownItServesPresentationHiddenItDoesNot) {
   handler_->show();
-  EXPECT_EQ(ExecServices().Grips, handler_);
-  EXPECT_EQ(ExecServices().SpriteLayer, &SpriteList(TCoreContext::Get()));
+  EXPECT_EQ(ExecServices(TCoreContext::Get()).Grips, handler_);
+  EXPECT_EQ(ExecServices(TCoreContext::Get()).SpriteLayer, &SpriteList(TCoreContext::Get()));
   Click(150, 120);
-  EXPECT_TRUE(ExecServices().Grips->Showing());
-  EXPECT_EQ(ExecServices().Grips->GripObj(), rect_);
-  ExecServices().Grips->HideGrips();
+  EXPECT_TRUE(ExecServices(TCoreContext::Get()).Grips->Showing());
+  EXPECT_EQ(ExecServices(TCoreContext::Get()).Grips->GripObj(), rect_);
+  ExecServices(TCoreContext::Get()).Grips->HideGrips();
   EXPECT_FALSE(handler_->GripGrabs()->Visible());
   handler_->hide();
-  EXPECT_EQ(ExecServices().Grips, nullptr);
-  EXPECT_EQ(ExecServices().SpriteLayer, nullptr);
+  EXPECT_EQ(ExecServices(TCoreContext::Get()).Grips, nullptr);
+  EXPECT_EQ(ExecServices(TCoreContext::Get()).SpriteLayer, nullptr);
   handler_->show();
-  EXPECT_EQ(ExecServices().Grips, handler_);
+  EXPECT_EQ(ExecServices(TCoreContext::Get()).Grips, handler_);
   delete handler_;
   handler_ = nullptr;
-  EXPECT_EQ(ExecServices().Grips, nullptr);
-  EXPECT_EQ(ExecServices().SpriteLayer, nullptr);
+  EXPECT_EQ(ExecServices(TCoreContext::Get()).Grips, nullptr);
+  EXPECT_EQ(ExecServices(TCoreContext::Get()).SpriteLayer, nullptr);
 }
 
 // The handler over the real base form, driven by Qt's events.
@@ -668,12 +668,12 @@ TEST_F(ExecHandlerTest, APinOverAGripIsNeverAGripPress) {
 TEST_F(ExecHandlerTest, DragsAreUndoStepsAndAHaltKeepsTheWindowUnsizeable) {
   TExUndo undo(book_.get(), 50);
   undo.Open();
-  SetExecUndo(&undo);
+  SetExecUndo(TCoreContext::Get(), &undo);
   TSizeableExecCreator creator;
   SysInfo().ExecutCreator = &creator;
   struct Reset {
     ~Reset() {
-      SetExecUndo(nullptr);
+      SetExecUndo(TCoreContext::Get(), nullptr);
       SysInfo().ExecutCreator = nullptr;
     }
   } reset;

@@ -161,7 +161,7 @@ protected:
     lastId_ = 0;
   }
   void TearDown() override {
-    SetExecUndo(nullptr);
+    SetExecUndo(TCoreContext::Get(), nullptr);
     if (mediator_) {
       SysInfo().BtnMediator = nullptr;
       mediator_->Cleanup();
@@ -310,7 +310,7 @@ TEST_F(ExecMultiTest, ClickRunsAnActionObjectOrReleasesTheModeButtons) {
 TEST_F(ExecMultiTest, MultiDragMovesAllAsOneUndoStepAndLiftsNoHalt) {
   TExUndo undo(book_.get(), 50);
   undo.Open();
-  SetExecUndo(&undo);
+  SetExecUndo(TCoreContext::Get(), &undo);
   Rect(100, 100, {atShow, atDrag});
   Rect(300, 100, {atShow, atDrag});
   const auto firstPoints = [this] {
@@ -385,7 +385,7 @@ TEST_F(ExecMultiTest, PinnedObjectsStartNoDragOfTheirOwnAndOneFrameShowsAllMoved
 TEST_F(ExecMultiTest, CreationPlacesTheChoiceCentredAsOneUndoStep) {
   TExUndo undo(book_.get(), 50);
   undo.Open();
-  SetExecUndo(&undo);
+  SetExecUndo(TCoreContext::Get(), &undo);
   HoldModeButton();
   SysInfo().SetSelectObj(QStringLiteral("テスト図"));
   SysInfo().SetSelectedFile(QStringLiteral("a.png"));
@@ -413,7 +413,7 @@ TEST_F(ExecMultiTest, CreationPlacesTheChoiceCentredAsOneUndoStep) {
 TEST_F(ExecMultiTest, CoatingPaintsSurfacesNotStampsAndRecordsOnlyAChange) {
   TExUndo undo(book_.get(), 50);
   undo.Open();
-  SetExecUndo(&undo);
+  SetExecUndo(TCoreContext::Get(), &undo);
   TP1Graphic sample;
   sample.SetBackColor(0x00FF00);
   handler_->ColorSample = &sample;

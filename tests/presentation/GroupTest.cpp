@@ -547,9 +547,9 @@ TEST_F(GroupDragTest, PressingOneMemberDragsEveryVisibleMember) {
 TEST_F(GroupDragTest, OneUndoPutsEveryDraggedMemberBack) {
   TExUndo undo(book_.get(), 50);
   undo.Open();
-  SetExecUndo(&undo);
+  SetExecUndo(TCoreContext::Get(), &undo);
   struct Reset {
-    ~Reset() { SetExecUndo(nullptr); }
+    ~Reset() { SetExecUndo(TCoreContext::Get(), nullptr); }
   } reset;
   std::vector<int64_t> ids;
   for (TTestRect *m : members_)

@@ -56,7 +56,7 @@ protected:
     QTest::mouseClick(form_->ClearButton, Qt::LeftButton);
   }
   static TExecBook *Book() { return Exec()->Book(); }
-  static TExUndo *Undo() { return dynamic_cast<TExUndo *>(ExecUndo()); }
+  static TExUndo *Undo() { return dynamic_cast<TExUndo *>(ExecUndo(TCoreContext::Get())); }
   // The objects of page aPage of kind aKind.
   static std::vector<TCommonObj *> OfKind(int aPage, const char *aKind) {
     std::vector<TCommonObj *> found;

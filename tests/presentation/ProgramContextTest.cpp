@@ -50,7 +50,7 @@ TEST_F(ProgramContextTest, OneResetForgetsEveryProgramWideObjectAndANewStartIsFr
   std::unique_ptr<TAction> action = NewCommandAction(QStringLiteral("Probe"), [] {});
   {
     SetExecBook(TCoreContext::Get(), book.get());
-    SetExecUndo(undo.get());
+    SetExecUndo(TCoreContext::Get(), undo.get());
     ASSERT_EQ(CommandAction(QStringLiteral("Probe")), action.get());
     FillBookStream(nullptr);
     BookStream()->WriteBuffer("x", 1);
@@ -61,19 +61,17 @@ TEST_F(ProgramContextTest, OneResetForgetsEveryProgramWideObjectAndANewStartIsFr
     ShellContextOf(TCoreContext::Get()).TextFormDlgFactory = [] {
       return std::unique_ptr<QObject>();
     };
-    ASSERT_EQ(ExecUndo(), undo.get());
+    ASSERT_EQ(ExecUndo(TCoreContext::Get()), undo.get());
     ASSERT_NE(BookStream(), nullptr);
     ASSERT_EQ(ProgramTitle(), QStringLiteral("別の題"));
   }
   // An object that goes forgets itself.
   book.reset();
-  EXPECT_EQ(ExecBook(), nullptr);
+  EXPECT_EQ(ExecBook(TCoreContext::Get()), nullptr);
 
   TCoreContext::Reset();
   // Without a context every reference reads as none and every setting as
   // its default.
-  EXPECT_EQ(ExecBook(), nullptr);
-  EXPECT_EQ(ExecUndo(), nullptr);
   EXPECT_EQ(CommandAction(QStringLiteral("Probe")), nullptr);
   EXPECT_EQ(BookStream(), nullptr);
   EXPECT_TRUE(BookStreamEmpty());
@@ -85,7 +83,7 @@ TEST_F(ProgramContextTest, OneResetForgetsEveryProgramWideObjectAndANewStartIsFr
   undo.reset();
 
   Start();
-  EXPECT_EQ(ExecBook(), nullptr);
+  EXPECT_EQ(ExecBook(TCoreContext::Get()), nullptr);
   EXPECT_EQ(BookStream(), nullptr);
   EXPECT_EQ(WindowColor(), TColor(14014425));
   EXPECT_EQ(ProgramTitle(), title);

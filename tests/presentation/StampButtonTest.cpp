@@ -124,7 +124,8 @@ TEST_F(StampButtonTest, EachButtonIsOneFaceLinkedToAHiddenAction) {
       EXPECT_EQ(face->Param.ObjName, QStringLiteral("アクションスタンプ"));
       EXPECT_EQ(face->Param.Text, c.face);
       EXPECT_TRUE(face->Name.startsWith(c.kind + QStringLiteral("["))) << face->Name.toStdString();
-      EXPECT_NE(StampMaker().FindStamp(c.face), nullptr) << "the face is in the stamp store";
+      EXPECT_NE(StampMaker(TCoreContext::Get()).FindStamp(c.face), nullptr)
+          << "the face is in the stamp store";
       EXPECT_EQ(button->Polygon(), face->Polygon());
       EXPECT_EQ(button->Polygon().size(), 8u);
       EXPECT_EQ(button->BoundsRect(), face->BoundsRect());

@@ -38,7 +38,7 @@ protected:
     SpriteList(TCoreContext::Get()).SetClock(&clock_);
   }
   void TearDown() override {
-    SetExecUndo(nullptr);
+    SetExecUndo(TCoreContext::Get(), nullptr);
     SpriteList(TCoreContext::Get()).Stop();
     SpriteList(TCoreContext::Get()).SetClock(nullptr);
     HandlerFixture::TearDown();
@@ -107,7 +107,7 @@ TEST_F(TraceDragTest, ADraggedFigureLeavesAFreeTraceThatUndoTakesAway) {
 
   TExUndo undo(book_.get(), 50);
   undo.Open();
-  SetExecUndo(&undo);
+  SetExecUndo(TCoreContext::Get(), &undo);
   const TRealPoint start = shown->Polygon().front();
   // Press, five moves (the first two open the drag), release.
   Drag(150, 125, 250, 175, 5);
@@ -124,7 +124,7 @@ TEST_F(TraceDragTest, ADraggedFigureLeavesAFreeTraceThatUndoTakesAway) {
 
   // Ctrl+Z: the line goes, and the figure goes back, in one step.
   const int64_t lineId = line->Id();
-  ASSERT_TRUE(ExecUndo()->ExecuteUndo());
+  ASSERT_TRUE(ExecUndo(TCoreContext::Get())->ExecuteUndo());
   EXPECT_EQ(Page().Pool()->GetObjs(lineId), nullptr);
   EXPECT_TRUE(Kind(QStringLiteral("フリー軌跡")).empty());
   EXPECT_EQ(Page().Pool()->GetObjs(figureId)->Polygon().front(), start);

@@ -127,11 +127,11 @@ protected:
     SysInfo().SetGrabHandle(handler_);
     undo_ = std::make_unique<TExUndo>(book_.get(), 50);
     undo_->Open();
-    SetExecUndo(undo_.get());
+    SetExecUndo(TCoreContext::Get(), undo_.get());
     board_ = Figure(100, 100, 400, 300, {atShow, atDrag, atRotate, atSize});
   }
   void TearDown() override {
-    SetExecUndo(nullptr);
+    SetExecUndo(TCoreContext::Get(), nullptr);
     undo_.reset();
     SpriteList(TCoreContext::Get()).Stop();
     HandlerFixture::TearDown();

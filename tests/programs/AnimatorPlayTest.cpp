@@ -228,11 +228,11 @@ protected:
   // sprite layer serves; At reads a pixel of what the form last painted.
   struct TShowingForm {
     TBaseWindow *base = TMakeInfo2::Get().Base;
-    ISpriteLayer *layer = ExecServices().SpriteLayer;
+    ISpriteLayer *layer = ExecServices(TCoreContext::Get()).SpriteLayer;
     QWidget window;
     TBaseForm *form = nullptr;
     TShowingForm() {
-      ExecServices().SpriteLayer = &SpriteList(TCoreContext::Get());
+      ExecServices(TCoreContext::Get()).SpriteLayer = &SpriteList(TCoreContext::Get());
       window.resize(800, 600);
       form = new TBaseForm(&window);
       form->setGeometry(window.rect());
@@ -240,7 +240,7 @@ protected:
     }
     ~TShowingForm() {
       TMakeInfo2::Get().Base = base;
-      ExecServices().SpriteLayer = layer;
+      ExecServices(TCoreContext::Get()).SpriteLayer = layer;
     }
     QRgb At(int x, int y) const {
       TCanvas *canvas = form->Canvas();
@@ -399,13 +399,13 @@ TEST_F(AnimatorPlayTest, EachFrameIsDrawnOnceByThePage) {
 TEST_F(AnimatorPlayTest, TheFormPaintsWhatLiesInFrontOfAMoverOverWhereItNowStands) {
   struct Restore {
     TBaseWindow *base = TMakeInfo2::Get().Base;
-    ISpriteLayer *layer = ExecServices().SpriteLayer;
+    ISpriteLayer *layer = ExecServices(TCoreContext::Get()).SpriteLayer;
     ~Restore() {
       TMakeInfo2::Get().Base = base;
-      ExecServices().SpriteLayer = layer;
+      ExecServices(TCoreContext::Get()).SpriteLayer = layer;
     }
   } restore;
-  ExecServices().SpriteLayer = &SpriteList(TCoreContext::Get());
+  ExecServices(TCoreContext::Get()).SpriteLayer = &SpriteList(TCoreContext::Get());
   QWidget window;
   window.resize(800, 600);
   auto *form = new TBaseForm(&window);

@@ -45,7 +45,7 @@ protected:
       ADD_FAILURE() << "no presentation block made";
       return nullptr;
     }
-    ActBlockRegistry().AddAct(block);
+    ActBlockRegistry(TCoreContext::Get()).AddAct(block);
     return block;
   }
   // A point of aBlock's body, clear of its caption's start and connectors.
@@ -54,7 +54,7 @@ protected:
     return {RoundReal(at.rx) + 90, RoundReal(at.ry) + 15};
   }
   static bool Registered(TCommonObj *aObj) {
-    TActBlockList &registry = ActBlockRegistry();
+    TActBlockList &registry = ActBlockRegistry(TCoreContext::Get());
     for (int i = 0; i < registry.Count(); ++i)
       if (registry.Items(i).ActObj() == aObj) return true;
     return false;

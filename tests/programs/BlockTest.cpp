@@ -5,6 +5,7 @@
 #include <QImage>
 #include <gtest/gtest.h>
 
+#include "core/model/CoreContext.h"
 #include "core/model/NullObj.h"
 #include "core/stream/MetaStream.h"
 #include "platform/graphics/Canvas.h"
@@ -45,7 +46,7 @@ TEST_F(BlockTest, RecordCountsItsWorkAndReadsBackWithCommands) {
   memcpy(&size, bytes.constData(), 4);
   EXPECT_EQ(size, bytes.size() - 4); // the outer size counts the work's record
 
-  ActBlockRegistry().Clear();
+  ActBlockRegistry(TCoreContext::Get()).Clear();
   std::unique_ptr<TActBlock> read = Read<TActBlock>(bytes);
   EXPECT_EQ(read->Name, QStringLiteral("上へ"));
   EXPECT_EQ(read->Id(), block->Id());
@@ -55,10 +56,10 @@ TEST_F(BlockTest, RecordCountsItsWorkAndReadsBackWithCommands) {
   EXPECT_EQ(read->Polygon().size(), 6u);
   EXPECT_FALSE(read->Version() < 2.31f);
   // Reading registered it.
-  EXPECT_EQ(ActBlockRegistry().GetActInfoById(block->Id()).ActObj(), read.get());
+  EXPECT_EQ(ActBlockRegistry(TCoreContext::Get()).GetActInfoById(block->Id()).ActObj(), read.get());
   read.reset();
   // ... and freeing it took it out again.
-  EXPECT_EQ(ActBlockRegistry().GetActInfoById(block->Id()).ActObj(), nullptr);
+  EXPECT_EQ(ActBlockRegistry(TCoreContext::Get()).GetActInfoById(block->Id()).ActObj(), nullptr);
 }
 
 // A block stores what every text object stores: the drawable options, then
@@ -98,7 +99,7 @@ TEST_F(BlockTest, RecordHoldsTheEditorBlockAndReadsTheCaptionBack) {
   font.SetName(QStringLiteral("ＭＳ ゴシック"));
   font.SetSize(20);
   block->Import(QStringLiteral("  回転"), &font);
-  ActBlockRegistry().Clear();
+  ActBlockRegistry(TCoreContext::Get()).Clear();
   std::unique_ptr<TActBlock> read = Read<TActBlock>(Save(block));
   ASSERT_NE(read->AbSpec(), nullptr);
   QVariantList value;
@@ -132,7 +133,7 @@ TEST_F(BlockTest, LinkTailIsOptional) {
   const int32_t outer = int32_t(tailed.size() - 4);
   memcpy(tailed.data(), &outer, 4);
   for (const QByteArray &bytes : {plain, tailed}) {
-    ActBlockRegistry().Clear();
+    ActBlockRegistry(TCoreContext::Get()).Clear();
     std::unique_ptr<TActBlock> read = Read<TActBlock>(bytes);
     EXPECT_EQ(read->Commands()->MoveVal, 7);
     EXPECT_EQ(read->TargetArray().size(), bytes.size() == plain.size() ? 0u : 1u);
@@ -326,7 +327,7 @@ TEST_F(BlockTest, ReshapeNarrowerThan50OrLowerThan5IsRefused) {
 }
 
 TEST_F(BlockTest, RegistryOverRealBlocksAndSprites) {
-  TActBlockList &registry = ActBlockRegistry();
+  TActBlockList &registry = ActBlockRegistry(TCoreContext::Get());
   TTestRect *target = Target(10, 10);
   TActSprite *sprite = Sprite(target);
   TActBlock *bound = Block(sprite);

@@ -30,7 +30,7 @@ protected:
   TCardListBlock *List() {
     auto made = NewObject<TCardListBlock>();
     made->Name = made->CreateName(true);
-    ActBlockRegistry().AddAct(made.get());
+    ActBlockRegistry(TCoreContext::Get()).AddAct(made.get());
     lists_.push_back(std::move(made));
     return lists_.back().get();
   }
@@ -69,8 +69,9 @@ TEST_F(CardTest, NewListShowsFourLetteredCards) {
   EXPECT_EQ(list->getCard(4), nullptr);
   EXPECT_EQ(list->getCard(-1), nullptr);
   // The list and each card are registered, the list as a card list.
-  EXPECT_EQ(FirstCardList(ActBlockRegistry()), list);
-  EXPECT_EQ(ActBlockRegistry().GetActInfoById(list->getCard(2)->Id()).ActObj(), list->getCard(2));
+  EXPECT_EQ(FirstCardList(ActBlockRegistry(TCoreContext::Get())), list);
+  EXPECT_EQ(ActBlockRegistry(TCoreContext::Get()).GetActInfoById(list->getCard(2)->Id()).ActObj(),
+            list->getCard(2));
 }
 
 TEST_F(CardTest, CountChangeRemovesAndAddsCardsWithinOneToTen) {
@@ -82,7 +83,7 @@ TEST_F(CardTest, CountChangeRemovesAndAddsCardsWithinOneToTen) {
   list->UpDate();
   EXPECT_EQ(Letters(list), QStringLiteral("AB"));
   EXPECT_EQ(Values(list), (QStringList{"7", "1"}));
-  EXPECT_EQ(ActBlockRegistry().GetActInfoById(cId).ActObj(), nullptr);
+  EXPECT_EQ(ActBlockRegistry(TCoreContext::Get()).GetActInfoById(cId).ActObj(), nullptr);
   EXPECT_DOUBLE_EQ(list->Polygon()[2].rx, 178);
   // A card dragged off and stretched takes a new card's outline at its
   // place, keeping its value.
@@ -127,7 +128,7 @@ TEST_F(CardTest, CardConditionTable) {
   auto judge = [&](const char16_t *aCondition) {
     for (int i = 0; i < 3; ++i)
       commands.Option.SetChars(i, aCondition[i]);
-    return JudgeCards(ActBlockRegistry(), commands);
+    return JudgeCards(ActBlockRegistry(TCoreContext::Get()), commands);
   };
   // No card list at all.
   EXPECT_FALSE(judge(u"A<B"));
@@ -229,7 +230,7 @@ TEST_F(CardTest, ListRoundTripRegistersAgainAndDropsStrangers) {
   list->getCard(1)->FValue = QStringLiteral("5");
   const QByteArray record = ObjectRecord(*list);
   lists_.clear();
-  EXPECT_EQ(FirstCardList(ActBlockRegistry()), nullptr);
+  EXPECT_EQ(FirstCardList(ActBlockRegistry(TCoreContext::Get())), nullptr);
   bool consumed = false;
   std::unique_ptr<TCommonObj> read =
       ReadObjectRecord(QStringLiteral("ACTカード"), record, &consumed);
@@ -237,12 +238,12 @@ TEST_F(CardTest, ListRoundTripRegistersAgainAndDropsStrangers) {
   ASSERT_NE(copy, nullptr);
   EXPECT_TRUE(consumed);
   EXPECT_EQ(Values(copy), (QStringList{"3", "5", "2", "3"}));
-  EXPECT_EQ(FirstCardList(ActBlockRegistry()), copy);
+  EXPECT_EQ(FirstCardList(ActBlockRegistry(TCoreContext::Get())), copy);
   TActCommands commands(nullptr);
   commands.Option.SetChars(0, u'A');
   commands.Option.SetChars(1, u'<');
   commands.Option.SetChars(2, u'B');
-  EXPECT_TRUE(JudgeCards(ActBlockRegistry(), commands));
+  EXPECT_TRUE(JudgeCards(ActBlockRegistry(TCoreContext::Get()), commands));
 
   // A child of another known kind between the cards is let go; the cards
   // after it still read.
@@ -286,7 +287,7 @@ protected:
   TActCardBlock *CardBlock(TAct aCommand, char16_t a, char16_t b) {
     auto made = NewObject<TActCardBlock>();
     made->Name = made->CreateName(true);
-    ActBlockRegistry().AddAct(made.get());
+    ActBlockRegistry(TCoreContext::Get()).AddAct(made.get());
     made->Commands()->Command = {aCommand};
     made->Commands()->Option.SetChars(0, a);
     made->Commands()->Option.SetChars(1, b);
@@ -372,7 +373,7 @@ TEST_F(CardSwapTest, SwapHandsOverToACardConditionOnTheNewOrder) {
   auto booter = NewObject<TActBooter>();
   for (TCommonObj *obj : std::initializer_list<TCommonObj *>{condition.get(), booter.get()}) {
     obj->Name = obj->CreateName(true);
-    ActBlockRegistry().AddAct(obj);
+    ActBlockRegistry(TCoreContext::Get()).AddAct(obj);
   }
   for (int i = 0; i < 3; ++i)
     condition->Judgement()->Commands()->Option.SetChars(i, u"A>B"[i]);
@@ -381,7 +382,7 @@ TEST_F(CardSwapTest, SwapHandsOverToACardConditionOnTheNewOrder) {
   next->Commands()->Command = {coMove_xy};
   next->Commands()->MovePos = {10, 0};
   next->Name = next->CreateName(true);
-  ActBlockRegistry().AddAct(next);
+  ActBlockRegistry(TCoreContext::Get()).AddAct(next);
   ASSERT_TRUE(booter->GetLink()->DoLink(next));
   ASSERT_TRUE(condition->ThenLaunch()->GetLink()->DoLink(booter.get()));
   ASSERT_TRUE(condition->ThenLaunch()->GetLink()->DoLink(sprite));
@@ -406,7 +407,7 @@ TEST_F(CardSwapTest, UndoTakesBackSwapsAndATurn) {
   NewEmptyBook(*book);
   auto put = [&book](std::unique_ptr<TCommonObj> aObj) {
     aObj->Name = aObj->CreateName(true);
-    ActBlockRegistry().AddAct(aObj.get());
+    ActBlockRegistry(TCoreContext::Get()).AddAct(aObj.get());
     TCommonObj *obj = book->WorkPage->AddObj(std::move(aObj));
     obj->Open(1);
     for (TCommonObj *child : PoolOf(obj))
@@ -421,7 +422,7 @@ TEST_F(CardSwapTest, UndoTakesBackSwapsAndATurn) {
   auto *shapes = static_cast<TShapeSpriteList *>(put(std::move(placedShapes)));
   TExUndo undo(book.get(), 50);
   undo.Open();
-  SetExecUndo(&undo);
+  SetExecUndo(TCoreContext::Get(), &undo);
 
   TActCardBlock *swap = CardBlock(coSwap, u'A', u'C');
   swap->SetActSprite(list);
@@ -468,7 +469,7 @@ TEST_F(CardSwapTest, UndoTakesBackSwapsAndATurn) {
   EXPECT_EQ(list->getCard(0)->Polygon()[0], (TRealPoint{50, 50}));
   EXPECT_EQ(list->getCard(2)->Polygon()[0], (TRealPoint{186, 50}));
   EXPECT_EQ(Letters(list), QStringLiteral("ABCD"));
-  SetExecUndo(nullptr);
+  SetExecUndo(TCoreContext::Get(), nullptr);
 }
 
 TEST_F(CardSwapTest, AnEndWorkOnACardSpriteRaisesTheCardsOfTheFirstActionWork) {

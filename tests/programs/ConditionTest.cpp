@@ -2,6 +2,7 @@
 // card condition takes, and the stored container.
 #include <gtest/gtest.h>
 
+#include "core/model/CoreContext.h"
 #include "core/model/ObjPool.h"
 #include "core/stream/MetaStream.h"
 #include "presentation/ForAction.h"
@@ -21,7 +22,7 @@ protected:
   template <class T> T *Make() {
     auto made = NewObject<T>();
     made->Name = made->CreateName(true);
-    ActBlockRegistry().AddAct(made.get());
+    ActBlockRegistry(TCoreContext::Get()).AddAct(made.get());
     T *obj = made.get();
     owned_.push_back(std::move(made));
     return obj;
@@ -162,8 +163,9 @@ TEST_F(ConditionTest, ContainerRoundTripAndShortContainer) {
   EXPECT_EQ(copy->Judgement()->Commands()->Option.Chars(1), u'<');
   EXPECT_EQ(dynamic_cast<TACTJudgWork *>(copy->Judgement()->Work())->FLeftItem,
             QStringLiteral("左"));
-  EXPECT_EQ(ActBlockRegistry().GetActInfoById(copy->Id()).ActObj(), copy);
-  EXPECT_EQ(ActBlockRegistry().GetActInfoById(thenId).ActObj(), copy->ThenLaunch());
+  EXPECT_EQ(ActBlockRegistry(TCoreContext::Get()).GetActInfoById(copy->Id()).ActObj(), copy);
+  EXPECT_EQ(ActBlockRegistry(TCoreContext::Get()).GetActInfoById(thenId).ActObj(),
+            copy->ThenLaunch());
   // Read back, it is stored as it was made: undoing its deletion, or saving
   // a reopened book, gives the same bytes.
   EXPECT_EQ(ObjectRecord(*copy), record);

@@ -23,7 +23,7 @@ protected:
   template <class T> T *Make() {
     auto made = NewObject<T>();
     made->Name = made->CreateName(true);
-    ActBlockRegistry().AddAct(made.get());
+    ActBlockRegistry(TCoreContext::Get()).AddAct(made.get());
     T *block = made.get();
     owned_.push_back(std::move(made));
     return block;
@@ -323,7 +323,7 @@ TEST_F(LaunchTest, MotionBlockStoresOnlyItsFirstPartner) {
   auto holder = NewObject<TTestRect>();
   holder->AddObj(next);
   holder->AddObj(sprite);
-  ActBlockRegistry().Clear();
+  ActBlockRegistry(TCoreContext::Get()).Clear();
   std::unique_ptr<TActMoverBlock> read = Read<TActMoverBlock>(Save(mover));
   read->UpdateLink(holder.get());
   EXPECT_EQ(read->GetLinkedObj(), next);

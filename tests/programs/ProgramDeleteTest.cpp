@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "core/book/ActBlockList.h"
+#include "core/model/CoreContext.h"
 #include "programs/ActBlock.h"
 #include "programs/ActSprite.h"
 #include "programs/ProgramClasses.h"
@@ -31,7 +32,7 @@ protected:
     made->CreateName(true);
     TCommonObj *obj = Page().AddObj(std::move(made));
     obj->ReMake();
-    ActBlockRegistry().AddAct(obj);
+    ActBlockRegistry(TCoreContext::Get()).AddAct(obj);
     return obj;
   }
   // A block at (x, y) and a sprite bound to a figure, both registered.
@@ -49,7 +50,7 @@ protected:
     ASSERT_EQ(handler_->ActiveObj(), aObj);
   }
   static TCommonObj *Registered(int64_t aId) {
-    return ActBlockRegistry().GetActInfoById(aId).ActObj();
+    return ActBlockRegistry(TCoreContext::Get()).GetActInfoById(aId).ActObj();
   }
 
   TCommonObj *block_ = nullptr;
@@ -72,7 +73,7 @@ TEST_F(ProgramDeleteTest, DeletedOrCutObjectLeavesTheRegistryAndUndoRegistersItA
     const int64_t id = obj->Id();
     const QString name = obj->Name;
     ASSERT_EQ(Registered(id), obj);
-    const int entries = ActBlockRegistry().Count();
+    const int entries = ActBlockRegistry(TCoreContext::Get()).Count();
     ASSERT_NO_FATAL_FAILURE(Select(obj));
     if (c.cut)
       ObjCutExecute(*handler_);
@@ -80,21 +81,21 @@ TEST_F(ProgramDeleteTest, DeletedOrCutObjectLeavesTheRegistryAndUndoRegistersItA
       DeleteExecute(*handler_, nullptr);
     EXPECT_EQ(Page().GetObjs(id), nullptr);
     EXPECT_EQ(Registered(id), nullptr);
-    EXPECT_EQ(ActBlockRegistry().ActObj(name), nullptr);
-    EXPECT_EQ(ActBlockRegistry().Count(), entries - 1);
+    EXPECT_EQ(ActBlockRegistry(TCoreContext::Get()).ActObj(name), nullptr);
+    EXPECT_EQ(ActBlockRegistry(TCoreContext::Get()).Count(), entries - 1);
 
     EditUndo1Execute(*handler_);
     TCommonObj *back = Page().GetObjs(id);
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(Registered(id), back);
-    EXPECT_EQ(ActBlockRegistry().ActObj(name), back);
+    EXPECT_EQ(ActBlockRegistry(TCoreContext::Get()).ActObj(name), back);
     if (auto *block = dynamic_cast<TActBlock *>(back))
-      EXPECT_EQ(ActBlockRegistry().GetActBlock(block->Work())->ActObj(), back);
+      EXPECT_EQ(ActBlockRegistry(TCoreContext::Get()).GetActBlock(block->Work())->ActObj(), back);
     // A second delete of the object that came back leaves no entry behind.
     ASSERT_NO_FATAL_FAILURE(Select(back));
     DeleteExecute(*handler_, nullptr);
     EXPECT_EQ(Registered(id), nullptr);
-    ActBlockRegistry().Clear();
+    ActBlockRegistry(TCoreContext::Get()).Clear();
   }
 }
 
@@ -110,7 +111,7 @@ TEST_F(ProgramDeleteTest, MultiSelectionCutIsUndoneAsOneStep) {
   EXPECT_EQ(Page().Count(), 0);
   EXPECT_EQ(Registered(blockId), nullptr);
   EXPECT_EQ(Registered(spriteId), nullptr);
-  EXPECT_EQ(ActBlockRegistry().Count(), 0);
+  EXPECT_EQ(ActBlockRegistry(TCoreContext::Get()).Count(), 0);
 
   EditUndo1Execute(*handler_);
   EXPECT_EQ(Page().Count(), 3);
@@ -122,8 +123,8 @@ TEST_F(ProgramDeleteTest, MultiSelectionCutIsUndoneAsOneStep) {
   EXPECT_EQ(Registered(spriteId), sprite);
   TCommonObj *target = sprite->GetLinkedObj();
   ASSERT_NE(target, nullptr);
-  ASSERT_NE(ActBlockRegistry().GetActSprite(target), nullptr);
-  EXPECT_EQ(ActBlockRegistry().GetActSprite(target)->ActObj(), sprite);
+  ASSERT_NE(ActBlockRegistry(TCoreContext::Get()).GetActSprite(target), nullptr);
+  EXPECT_EQ(ActBlockRegistry(TCoreContext::Get()).GetActSprite(target)->ActObj(), sprite);
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 
 #include "core/book/ActBlockList.h"
 #include "core/drawable/DrawLink.h"
+#include "core/model/CoreContext.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/system/TickClock.h"
 #include "presentation/ExecBook.h"
@@ -162,7 +163,7 @@ TEST_F(ProgramRunTest, APageResetRegistersTheReReadObjectsOnly) {
   TExecHandler *surface = OpenAndPresent(file);
   ASSERT_NE(surface, nullptr);
   TMetaPage *page = Exec()->Book()->WorkPage;
-  TActBlockList &registry = ActBlockRegistry();
+  TActBlockList &registry = ActBlockRegistry(TCoreContext::Get());
   const auto entriesOf = [&registry](TCommonObj *aObj) {
     int n = 0;
     for (int i = 0; i < registry.Count(); ++i)

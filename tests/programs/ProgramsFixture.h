@@ -86,7 +86,7 @@ protected:
   TActBlock *Block(TActSprite *aSprite) {
     auto made = NewObject<TActBlock>();
     made->CreateName(true);
-    ActBlockRegistry().AddAct(made.get());
+    ActBlockRegistry(TCoreContext::Get()).AddAct(made.get());
     made->SetActSprite(aSprite);
     blocks_.push_back(std::move(made));
     return blocks_.back().get();

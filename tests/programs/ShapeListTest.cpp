@@ -2,6 +2,7 @@
 // turning over in presentation, the click raise and the stored records.
 #include <gtest/gtest.h>
 
+#include "core/model/CoreContext.h"
 #include "core/model/NullObj.h"
 #include "core/model/ObjPool.h"
 #include "core/stream/MetaStream.h"
@@ -20,7 +21,7 @@ protected:
   TShapeSpriteList *List() {
     auto made = NewObject<TShapeSpriteList>();
     made->Name = made->CreateName(true);
-    ActBlockRegistry().AddAct(made.get());
+    ActBlockRegistry(TCoreContext::Get()).AddAct(made.get());
     lists_.push_back(std::move(made));
     TShapeSpriteList *list = lists_.back().get();
     for (int i = 0; TActShape *shape = list->getShape(i); ++i)
@@ -191,7 +192,7 @@ TEST_F(ShapeListTest, ListRoundTripRegistersAgain) {
   EXPECT_EQ(copy->Pool()->Count(), 4);
   EXPECT_EQ(Value(copy), 6);
   EXPECT_DOUBLE_EQ(copy->FAdsorbBound, 12.5);
-  EXPECT_EQ(ActBlockRegistry().GetActInfoById(copy->Id()).ActObj(), copy);
+  EXPECT_EQ(ActBlockRegistry(TCoreContext::Get()).GetActInfoById(copy->Id()).ActObj(), copy);
 }
 
 // A list stored before lists kept their shape sprites: the executor moves

@@ -3,6 +3,7 @@
 #include <QImage>
 #include <gtest/gtest.h>
 
+#include "core/model/CoreContext.h"
 #include "figures/Ellipses.h"
 #include "platform/graphics/Canvas.h"
 #include "programs/ActMotion.h"
@@ -183,7 +184,7 @@ TEST_F(TraceTest, BlocksSnapByTheirPortsAndLetGoWhenDroppedFarAway) {
   auto make = [this](double x, double y) {
     std::unique_ptr<TActMoverBlock> made = NewObject<TActMoverBlock>();
     made->CreateName(true);
-    ActBlockRegistry().AddAct(made.get());
+    ActBlockRegistry(TCoreContext::Get()).AddAct(made.get());
     made->Move(TRealPoint{x, y});
     made->ReMake();
     return static_cast<TActMoverBlock *>(page_->AddObj(std::move(made)));

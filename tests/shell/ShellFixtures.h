@@ -100,7 +100,8 @@ protected:
     window_->resize(TBaseForm::kDesignWidth, TBaseForm::kDesignHeight);
     form_ = new TBaseForm(window_.get());
     form_->setGeometry(window_->rect());
-    handler_ = new THandler(TCoreContext::Get(), form_, form_, [] { return CurrentWorkPage(); });
+    handler_ = new THandler(TCoreContext::Get(), form_, form_,
+                            [] { return CurrentWorkPage(TCoreContext::Get()); });
     handler_->Construct(nullptr);
   }
   void TearDown() override {

@@ -272,8 +272,8 @@ TEST_F(StartupTest, OtherCopiesAreCountedByExactFileName) {
 
 TEST_F(StartupTest, CloseEmptiesTheTempFolderUnlessAnotherCopyRuns) {
   const QString own = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
-  TTempFileList::Construct(dir_.path() + QStringLiteral("/data"), QStringLiteral("Temp"),
-                           dir_.path() + u'/');
+  TTempFileList::Construct(TCoreContext::Get(), dir_.path() + QStringLiteral("/data"),
+                           QStringLiteral("Temp"), dir_.path() + u'/');
   const QString media = TTempFileList::Get().TempPath() + QStringLiteral("clip.wav");
   for (const bool other : {true, false}) {
     QFile file(media);

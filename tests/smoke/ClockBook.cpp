@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/model/CoreContext.h"
 #include "core/pictures/StampFactory.h"
 #include "shell/books/AuthorBook.h"
 #include "shell/books/OpenFile.h"
@@ -31,7 +32,7 @@ bool Read(const QString &aFile) {
   // The face picture, should the book not carry it: the clock cannot be
   // made without it.
   try {
-    StampMaker()._Create(QStringLiteral(LUMORA_STAMPS "/Clock.EMF"));
+    StampMaker(TCoreContext::Get())._Create(QStringLiteral(LUMORA_STAMPS "/Clock.EMF"));
   } catch (const Exception &) {
   }
   std::unique_ptr<TAuthorBook> book = NewObject<TAuthorBook>();

@@ -28,6 +28,7 @@
 
 #include "core/drawable/CoreClasses.h"
 #include "core/model/ClassRegistry.h"
+#include "core/model/CoreContext.h"
 #include "core/model/QvMediaPlay.h"
 #include "core/system/TempFiles.h"
 #include "media/movie/MoviePlay.h"
@@ -155,7 +156,7 @@ int main(int argc, char **argv) {
   else
     tool::StartBookTool();
   QTemporaryDir temp;
-  TTempFileList::Construct(temp.path(), QStringLiteral("Temp"), temp.path());
+  TTempFileList::Construct(TCoreContext::Get(), temp.path(), QStringLiteral("Temp"), temp.path());
   bool done = false;
   if (verb == "write") {
     std::unique_ptr<TAuthorBook> book = NewBook();
@@ -166,7 +167,7 @@ int main(int argc, char **argv) {
     done = Read(file);
   }
   if (!done) std::fprintf(stderr, "lumora_media_book: %s failed\n", argv[1]);
-  TTempFileList::Free();
+  TCoreContext::Get().Free<TTempFileList>();
   TCoreContext::Reset();
   return done ? 0 : 1;
 }

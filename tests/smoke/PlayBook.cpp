@@ -36,6 +36,7 @@
 #include <numbers>
 
 #include "core/model/ClassRegistry.h"
+#include "core/model/CoreContext.h"
 #include "core/model/CustomMaker.h"
 #include "core/model/Interfaces.h"
 #include "core/model/MakeInfo.h"
@@ -69,7 +70,7 @@ TCommonObj *Stamp(TCustomCompo *aPage, const QString &aFolder, const QString &aN
   const QString file = QDir(aFolder).filePath(aName);
   if (!picture.save(file)) return nullptr;
   CreatingFileName() = file;
-  CreatingStampSize() = aWidth;
+  TCoreContext::Get().CreatingStampSize = aWidth;
   TCommonObj *stamp = Added(aPage, ObjClassList().CreateObject(QStringLiteral("スタンプ")));
   CreatingFileName().clear();
   if (!dynamic_cast<IRepresent *>(stamp)) return nullptr;

@@ -28,6 +28,7 @@
 #include <cstring>
 
 #include "core/model/ClassRegistry.h"
+#include "core/model/CoreContext.h"
 #include "core/model/CustomMaker.h"
 #include "core/model/Interfaces.h"
 #include "core/model/MakeInfo.h"
@@ -60,7 +61,7 @@ bool AddTrayPage(TMetaPage *aPage, const QString &aPicture) {
   // Found by its bare name, as a stamp of the user's stamp folder.
   TCoreContext::Get().StampFolder = QFileInfo(aPicture).absolutePath() + u'/';
   CreatingFileName() = aPicture;
-  CreatingStampSize() = 80;
+  TCoreContext::Get().CreatingStampSize = 80;
   TCommonObj *model = Added(aPage, ObjClassList().CreateObject(QStringLiteral("スタンプ")));
   CreatingFileName().clear();
   auto *stamp = dynamic_cast<IRepresent *>(model);

@@ -19,6 +19,7 @@
 #include "media/classes/MediaClasses.h"
 #include "media/movie/MFPlayer.h"
 #include "media/movie/MoviePlay.h"
+#include "platform/system/PlatformContext.h"
 #include "tests/shell/ShellFixtures.h"
 #include "tests/support/EventWait.h"
 #include "tests/support/MessageBoxes.h"
@@ -70,7 +71,7 @@ TEST_F(MoviePlayTest, AMoviePlaysToItsEndWhichStopsIt) {
   const QString file = MakeMovie();
   QWidget panel;
   panel.resize(320, 240);
-  TMFPlayer player(&panel);
+  TMFPlayer player(TPlatformContext::Get(), &panel);
   ASSERT_EQ(player.OpenURL(file), S_OK_);
   // Within a frame of 2 s.
   EXPECT_NEAR(double(player.GetDuration()), 20'000'000.0, 500'000.0);

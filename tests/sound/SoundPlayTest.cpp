@@ -15,6 +15,7 @@
 #include <numbers>
 
 #include "core/model/ClassRegistry.h"
+#include "core/model/CoreContext.h"
 #include "core/system/SysInfo.h"
 #include "core/system/TempFiles.h"
 #include "media/sound/Sound.h"
@@ -61,13 +62,13 @@ protected:
     SetMessageBox(std::move(box));
     RegisterStampButtonClasses(ObjClassList());
     RegisterSoundClasses(ObjClassList());
-    TTempFileList::Construct(dir_.path() + QStringLiteral("/data"), QStringLiteral("Temp"),
-                             ProgramFolder());
+    TTempFileList::Construct(TCoreContext::Get(), dir_.path() + QStringLiteral("/data"),
+                             QStringLiteral("Temp"), TSysContext::Get().Paths().ProgramFolder);
     SysInfo().SetSysMode(smExec);
   }
   void TearDown() override {
     SysInfo().SetSysMode(smAuthor);
-    TTempFileList::Free();
+    TCoreContext::Get().Free<TTempFileList>();
     SetMessageBox(nullptr);
     BookFixture::TearDown();
   }

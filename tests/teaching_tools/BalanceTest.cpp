@@ -190,7 +190,7 @@ TEST_F(BalanceTest, WithoutItsStillPicturesTheBalanceStillDraws) {
   // those pictures are left out, never drawn through a null.
   for (const char16_t *file : {TBalanceRod::kLevel, TBalanceRod::kLeft, TBalanceRod::kRight})
     ASSERT_TRUE(QFile::remove(dir_.filePath(BareFileName(QString::fromUtf16(file)))));
-  ResetStillMaker();
+  ResetStillMaker(TCoreContext::Get());
   std::unique_ptr<TBalance> balance = Make<TBalance>(smExec);
   const auto pictures = balance->Rod().Pictures();
   EXPECT_NE(pictures[0], nullptr);

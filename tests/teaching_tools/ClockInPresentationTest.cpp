@@ -2,6 +2,7 @@
 // pauses its real-time run, and the release resumes it.
 #include <gtest/gtest.h>
 
+#include "core/model/CoreContext.h"
 #include "core/pictures/StampFactory.h"
 #include "presentation/ExecHandler.h"
 #include "shell/timer/AmmTimer.h"
@@ -16,9 +17,9 @@ class ClockInPresentationTest : public ToolsWindowsFixture {};
 TEST_F(ClockInPresentationTest, AHandDragPausesTheRun) {
   ASSERT_NO_FATAL_FAILURE(StartProgram());
   // The face picture from the source tree, where the program keeps it.
-  ASSERT_NE(
-      StampMaker()._Create(QStringLiteral(LUMORA_FIXTURES "/../../resources/stamps/Clock.EMF")),
-      nullptr);
+  ASSERT_NE(StampMaker(TCoreContext::Get())
+                ._Create(QStringLiteral(LUMORA_FIXTURES "/../../resources/stamps/Clock.EMF")),
+            nullptr);
   TExecHandler *handler = Present();
   ASSERT_NE(handler, nullptr);
   auto *clock =

@@ -12,6 +12,7 @@
 #include <iostream>
 
 #include "core/geometry/Geometry.h"
+#include "core/model/CoreContext.h"
 #include "core/model/KindNames.h"
 #include "platform/graphics/DisplayList.h"
 #include "teaching_tools/SectionPaper.h"
@@ -102,7 +103,8 @@ TEST_F(KindDrawBoundsTest, EveryKindDrawsOnlyWhatThePageShowsHoweverDamaged) {
   LayToolPictures(QStringLiteral(LUMORA_FIXTURES "/../../resources/stamps"), dir_.path());
   QTemporaryDir files;
   ASSERT_TRUE(files.isValid());
-  if (StampFolder().isEmpty()) StampFolder() = files.path() + QStringLiteral("/Stamp/");
+  if (TCoreContext::Get().StampFolder.isEmpty())
+    TCoreContext::Get().StampFolder = files.path() + QStringLiteral("/Stamp/");
   const TKindFiles kindFiles = WriteKindFiles(files.path());
   QStringList notListed;
   const std::vector<TKindRow> rows = PaletteKinds(kindFiles, notListed);
@@ -122,7 +124,7 @@ TEST_F(KindDrawBoundsTest, EveryKindDrawsOnlyWhatThePageShowsHoweverDamaged) {
         const std::string where = row.Kind.toStdString() + " / " + damage.What;
         SCOPED_TRACE(where);
         CreatingFileName() = ChosenFile(row);
-        CreatingStampSize() = 80;
+        TCoreContext::Get().CreatingStampSize = 80;
         std::unique_ptr<TCommonObj> obj;
         try {
           obj = row.Class->Create();

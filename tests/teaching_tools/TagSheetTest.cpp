@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "core/model/BaseWindow.h"
+#include "core/model/CoreContext.h"
 #include "teaching_tools/TagSheet.h"
 #include "tests/support/PagedBooks.h"
 #include "tests/teaching_tools/ToolFixture.h"
@@ -107,7 +108,7 @@ TEST_F(TagSheetTest, AHiddenNoteShowsNoControlsWhenItsPageOpens) {
 TEST_F(TagSheetTest, ANoteReadWithItsBookShowsItsControlsOnlyWhileItsPageIsOpen) {
   surface_->show();
   // As in the program, the page shown is the current book's work page.
-  TMakeInfo2::Get().RootObj = [] { return CurrentWorkPage(); };
+  TMakeInfo2::Get().RootObj = [] { return CurrentWorkPage(TCoreContext::Get()); };
   // Three pages, a note on each of pages 1 and 2 (page 2 neither the one
   // shown first nor the last one read).
   const QString file = dir_.filePath(QStringLiteral("notes.lmm"));

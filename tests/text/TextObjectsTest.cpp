@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "core/fonts/MetaFont.h"
+#include "core/model/CoreContext.h"
 #include "platform/graphics/Font.h"
 #include "platform/text/IniFile.h"
 #include "tests/text/TextObjectFixture.h"
@@ -62,7 +63,7 @@ TEST_F(TextObjects, SettingsGiveNewTextBoxesTheirFontAndPosition) {
   LoadTextSettings(text, TIniFile(file));
   EXPECT_TRUE(text.DigitFontPreferred);
   // Only "上詰め" exactly is the top.
-  EXPECT_EQ(TextSettings().LabelLayout, tlCenter);
+  EXPECT_EQ(TextSettings(TCoreContext::Get()).LabelLayout, tlCenter);
   auto box = Make<TEditorObj>();
   EXPECT_EQ(box->AbSpec()->Font()->Name(), QStringLiteral("Noto Sans CJK JP"));
   EXPECT_EQ(box->AbSpec()->Font()->Size(), 18);
@@ -74,8 +75,8 @@ TEST_F(TextObjects, SettingsGiveNewTextBoxesTheirFontAndPosition) {
 
   LoadTextSettings(text, TIniFile(dir_.filePath(QStringLiteral("none.ini"))));
   EXPECT_FALSE(text.DigitFontPreferred);
-  EXPECT_EQ(TextSettings().EditorLayout, tlCenter);
-  EXPECT_EQ(TextSettings().EditorFontSize, 24);
+  EXPECT_EQ(TextSettings(TCoreContext::Get()).EditorLayout, tlCenter);
+  EXPECT_EQ(TextSettings(TCoreContext::Get()).EditorFontSize, 24);
 }
 
 TEST_F(TextObjects, RecordsRoundTripAndAMemoComesBackATextBox) {

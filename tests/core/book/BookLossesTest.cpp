@@ -99,17 +99,17 @@ protected:
     BookTest::SetUp();
     ObjClassList().Add<TIterPart>();
     ObjClassList().Add<TLossSound>();
-    TTempFileList::Construct(bookDir_.path() + QStringLiteral("/data"), QStringLiteral("Temp"),
-                             programDir_.path() + u'/');
+    TTempFileList::Construct(TCoreContext::Get(), bookDir_.path() + QStringLiteral("/data"),
+                             QStringLiteral("Temp"), programDir_.path() + u'/');
   }
   void TearDown() override {
     TTempFileList::Get().WaitThread();
-    TTempFileList::Free();
+    TCoreContext::Get().Free<TTempFileList>();
     BookTest::TearDown();
   }
 
   void AddStillTo(TCustomCompo *aPage, const QString &aFile, double aX) {
-    TStill_ *still = StillMaker()._Create(ProgramPath(aFile));
+    TStill_ *still = StillMaker(TCoreContext::Get())._Create(ProgramPath(aFile));
     ASSERT_NE(still, nullptr);
     AddTo<TBookTestStill>(aPage, aFile, RectPoints(aX, 100, aX + 30, 110))->Param.Text =
         still->fFilePath;
@@ -154,8 +154,8 @@ protected:
   // aBytes written to aPath and read into a book from empty stores; null
   // when it could not be read.
   std::unique_ptr<TBookTestBook> LoadFresh(const QString &aPath, const QByteArray &aBytes) {
-    ResetStampMaker();
-    ResetStillMaker();
+    ResetStampMaker(TCoreContext::Get());
+    ResetStillMaker(TCoreContext::Get());
     TTempFileList::Get().ClearTemp();
     WriteFile(aPath, aBytes);
     return Load(aPath);
@@ -244,8 +244,8 @@ TEST_F(BookLossesTest, DamageInsideAnySectionIsToldWithWhatWasLost) {
     EXPECT_EQ(book->PagesStored, 4);
     EXPECT_EQ(book->PagesRead, c.pagesRead);
     EXPECT_EQ(book->Lost, c.lost);
-    EXPECT_EQ(StampMaker().Count(), c.stamps);
-    EXPECT_EQ(StillMaker().Count(), c.stills);
+    EXPECT_EQ(StampMaker(TCoreContext::Get()).Count(), c.stamps);
+    EXPECT_EQ(StillMaker(TCoreContext::Get()).Count(), c.stills);
     // Every page read keeps all its objects, the damaged part as the
     // placeholder keeping its entry.
     ASSERT_EQ(book->Count(), c.pagesRead);
@@ -262,16 +262,16 @@ TEST_F(BookLossesTest, DamageInsideAnySectionIsToldWithWhatWasLost) {
     EXPECT_TRUE(AsksBeforeReplacing(*book, path));
   }
   // The whole book reads complete, with nothing lost.
-  ResetStampMaker();
-  ResetStillMaker();
+  ResetStampMaker(TCoreContext::Get());
+  ResetStillMaker(TCoreContext::Get());
   TTempFileList::Get().ClearTemp();
   WriteFile(path, good);
   std::unique_ptr<TBookTestBook> whole = Load(path);
   ASSERT_NE(whole, nullptr);
   EXPECT_EQ(whole->ReadResult, TBookRead::brComplete);
   EXPECT_EQ(whole->Lost, TBookLosses{});
-  EXPECT_EQ(StampMaker().Count(), 2);
-  EXPECT_EQ(StillMaker().Count(), 2);
+  EXPECT_EQ(StampMaker(TCoreContext::Get()).Count(), 2);
+  EXPECT_EQ(StillMaker(TCoreContext::Get()).Count(), 2);
 
   // A book of no pictures and no media cut inside its (empty) lists lost
   // nothing but the end of its file, and says so.
@@ -365,7 +365,7 @@ TEST_F(BookLossesTest, UnreadableRecordsAreToldAndTheRestIsRead) {
     ASSERT_NE(book, nullptr);
     EXPECT_EQ(book->PagesRead, 2);
     EXPECT_EQ(book->Lost, c.lost);
-    EXPECT_EQ(StillMaker().Count(), c.stills);
+    EXPECT_EQ(StillMaker(TCoreContext::Get()).Count(), c.stills);
     EXPECT_EQ(msg::DamagedPartly(path, book->PagesRead - 1, book->PagesStored - 1, book->Lost),
               head + c.what2);
     ASSERT_EQ(book->Count(), 2);
@@ -497,8 +497,8 @@ TEST_F(BookLossesTest, BookCutAnywhereNeverReadsComplete) {
   // A header cut short asks about its version: the answer is Cancel.
   SetVersionQuestion(TCoreContext::Get(), [](const QString &) { return false; });
   for (qsizetype size = 0; size <= good.size(); ++size) {
-    ResetStampMaker();
-    ResetStillMaker();
+    ResetStampMaker(TCoreContext::Get());
+    ResetStillMaker(TCoreContext::Get());
     std::unique_ptr<TBookTestBook> book = NewObject<TBookTestBook>();
     SetCurrentBook(book.get());
     TMemoryStream stream;

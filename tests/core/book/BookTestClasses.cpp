@@ -3,6 +3,7 @@
 #include <QFile>
 
 #include "core/book/BookClasses.h"
+#include "core/model/CoreContext.h"
 #include "core/model/ObjPool.h"
 #include "core/pictures/StillFactory.h"
 #include "core/system/Utilities.h"
@@ -69,7 +70,7 @@ TBookTestPage *BookTest::AddPage(TMetaBook &aBook) {
 TTestPictureStamp *BookTest::AddStampTo(TCustomCompo *aPage, const QString &aFile, double aX) {
   std::unique_ptr<TTestPictureStamp> stamp = NewObject<TTestPictureStamp>();
   stamp->Param.Text = aFile;
-  CreatingStampSize() = 40;
+  TCoreContext::Get().CreatingStampSize = 40;
   stamp->CreateImage();
   stamp->InitGrabInfo();
   stamp->Move({aX, 10});

@@ -82,39 +82,39 @@ protected:
 TEST_F(CoreStartTest, AResetAndANewStartLeaveNothingOfThePreviousState) {
   std::unique_ptr<TMetaBook> book = NewObject<TMetaBook>();
   TUndo undo;
-  StampMaker().AddStamp(std::make_unique<TNamedStamp>(QStringLiteral("a.png")));
+  StampMaker(TCoreContext::Get()).AddStamp(std::make_unique<TNamedStamp>(QStringLiteral("a.png")));
   auto still = std::make_unique<TStill_Dummy>();
   still->fFilePath = QStringLiteral("b.png");
-  StillMaker().AddStill(std::move(still));
+  StillMaker(TCoreContext::Get()).AddStill(std::move(still));
   PutBoardStillMaker(TCoreContext::Get());
-  ClipboardInfo().FileName = QStringLiteral("ClipBoard_1.bmp");
+  ClipboardInfo(TCoreContext::Get()).FileName = QStringLiteral("ClipBoard_1.bmp");
   SetCurrentBook(book.get());
   SetActBlockList(TCoreContext::Get(), nullptr);
   TCoreContext::Get().Store<TStyleLine>().Width = 7;
   SetPixelsPerInch(120);
   SetMathFontName(QStringLiteral("other"));
   SetCommonDocumentsWarned(true);
-  SetExecUndo(&undo);
+  SetExecUndo(TCoreContext::Get(), &undo);
   SetVersionQuestion(TCoreContext::Get(), [](const QString &) { return true; });
-  TTempFileList::Construct(dir_.path() + QStringLiteral("/data"), QStringLiteral("Temp"),
-                           dir_.path() + u'/');
+  TTempFileList::Construct(TCoreContext::Get(), dir_.path() + QStringLiteral("/data"),
+                           QStringLiteral("Temp"), dir_.path() + u'/');
   ASSERT_TRUE(TTempFileList::Constructed());
 
   TCoreContext::Reset();
   EXPECT_EQ(CurrentBook(), nullptr); // freed with the context
   StartCore(startup_);
 
-  EXPECT_EQ(StampMaker().Count(), 0);
-  EXPECT_EQ(StillMaker().Count(), 0);
-  EXPECT_EQ(StillMaker().Parent(), nullptr);
-  EXPECT_TRUE(ClipboardInfo().FileName.isEmpty());
+  EXPECT_EQ(StampMaker(TCoreContext::Get()).Count(), 0);
+  EXPECT_EQ(StillMaker(TCoreContext::Get()).Count(), 0);
+  EXPECT_EQ(StillMaker(TCoreContext::Get()).Parent(), nullptr);
+  EXPECT_TRUE(ClipboardInfo(TCoreContext::Get()).FileName.isEmpty());
   EXPECT_EQ(CurrentBook(), nullptr);
-  EXPECT_EQ(ActBlockList(TCoreContext::Get()), &ActBlockRegistry());
+  EXPECT_EQ(ActBlockList(TCoreContext::Get()), &ActBlockRegistry(TCoreContext::Get()));
   EXPECT_EQ(TCoreContext::Get().Store<TStyleLine>().Width, 1);
   EXPECT_DOUBLE_EQ(GetPixelsPerMM(), kDefaultPixelsPerInch / 25.4);
   EXPECT_EQ(MathFontName(), kDefaultMathFontName);
   EXPECT_FALSE(CommonDocumentsWarned());
-  EXPECT_EQ(ExecUndo(), nullptr);
+  EXPECT_EQ(ExecUndo(TCoreContext::Get()), nullptr);
   EXPECT_FALSE(TTempFileList::Constructed());
   EXPECT_TRUE(TSysContext::Started());
   // The registry is made anew, each class registered once.
@@ -142,8 +142,8 @@ TEST_F(CoreStartTest, StoresGoInTheReverseOrderOfTheStartUpSequence) {
   // Made after every other store, as tests do: the system state and the
   // media folder still take their places in the sequence.
   startup_.StartSystem(TCoreContext::Get());
-  TTempFileList::Construct(dir_.path() + QStringLiteral("/data"), QStringLiteral("Temp"),
-                           dir_.path() + u'/');
+  TTempFileList::Construct(TCoreContext::Get(), dir_.path() + QStringLiteral("/data"),
+                           QStringLiteral("Temp"), dir_.path() + u'/');
 
   TCoreContext::Reset();
   EXPECT_EQ(last, "context system temp stamps stills exec style blocks book");

@@ -4,6 +4,7 @@
 
 #include "core/book/Iterators.h"
 #include "core/book/MetaBook.h"
+#include "core/model/CoreContext.h"
 #include "core/model/ObjPool.h"
 #include "core/pictures/StillFactory.h"
 #include "tests/core/book/BookTestClasses.h"
@@ -151,7 +152,7 @@ protected:
     for (const char *name : {"common.png", "inner.png", "page2.png"}) {
       auto still = std::make_unique<TStill_Dummy>();
       still->fFilePath = QString::fromUtf8(name);
-      StillMaker().AddStill(std::move(still));
+      StillMaker(TCoreContext::Get()).AddStill(std::move(still));
     }
   }
   void TearDown() override {
@@ -161,7 +162,9 @@ protected:
   void Still(TCustomCompo *aCompo, const QString &aName, const QString &aFile) {
     AddTo<TIterStill>(aCompo, aName, Square(0, 0, 5))->Param.Text = aFile;
   }
-  int UseCount(const QString &aFile) { return StillMaker().FindStill(aFile)->fUseCount; }
+  int UseCount(const QString &aFile) {
+    return StillMaker(TCoreContext::Get()).FindStill(aFile)->fUseCount;
+  }
 
   std::unique_ptr<TBookTestBook> book_;
   TMetaPage *pages_[3] = {};

@@ -221,25 +221,26 @@ TEST_F(LegacyBookTest, StampListsOfVersion13AloneCarryPictures) {
   } cases[] = {{u"Stamp List V 1.3", 1}, {u"Stamp List V 1.2", 0}};
   for (const auto &c : cases) {
     SCOPED_TRACE(QString::fromUtf16(c.title).toStdString());
-    ResetStampMaker();
+    ResetStampMaker(TCoreContext::Get());
     TOldBook old;
     old.Pages = {OldPageBody({})};
     // Two offsets, the first zero: one entry follows.
     old.StampList =
         OldString(QString::fromUtf16(c.title)) + OldInt32(2) + OldInt32(0) + OldInt32(9) + entry;
     ASSERT_TRUE(Read(OldBookBytes(old)));
-    EXPECT_EQ(StampMaker().Count(), c.stamps);
-    EXPECT_EQ(StampMaker().FindStamp(QStringLiteral("old.png")) != nullptr, c.stamps == 1);
+    EXPECT_EQ(StampMaker(TCoreContext::Get()).Count(), c.stamps);
+    EXPECT_EQ(StampMaker(TCoreContext::Get()).FindStamp(QStringLiteral("old.png")) != nullptr,
+              c.stamps == 1);
   }
 }
 
 TEST_F(LegacyBookTest, ReadsTheImageListAndHandsOnTheMediaTable) {
-  TTempFileList::Construct(bookDir_.path() + QStringLiteral("/data"), QStringLiteral("Temp"),
-                           bookDir_.path() + u'/');
+  TTempFileList::Construct(TCoreContext::Get(), bookDir_.path() + QStringLiteral("/data"),
+                           QStringLiteral("Temp"), bookDir_.path() + u'/');
   struct FreeList {
-    ~FreeList() { TTempFileList::Free(); }
+    ~FreeList() { TCoreContext::Get().Free<TTempFileList>(); }
   } freeList;
-  const int stills = StillMaker().Count();
+  const int stills = StillMaker(TCoreContext::Get()).Count();
   for (const bool mediaPos : {true, false}) {
     SCOPED_TRACE(mediaPos);
     TOldBook old;
@@ -252,7 +253,7 @@ TEST_F(LegacyBookTest, ReadsTheImageListAndHandsOnTheMediaTable) {
     ASSERT_TRUE(Read(OldBookBytes(old)));
     TTempFileList::Get().WaitThread();
     EXPECT_GE(TTempFileList::Get().IndexOfName(QStringLiteral("a.wav")), 0);
-    EXPECT_EQ(StillMaker().Count(), stills + 1);
+    EXPECT_EQ(StillMaker(TCoreContext::Get()).Count(), stills + 1);
     EXPECT_EQ(book_->Count(), 2);
   }
 }
@@ -480,15 +481,15 @@ TEST_F(LegacyBookTest, CutListsMarkTheBookDamagedWithWhatWasLost) {
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.what);
-    ResetStampMaker();
-    ResetStillMaker();
+    ResetStampMaker(TCoreContext::Get());
+    ResetStillMaker(TCoreContext::Get());
     ASSERT_TRUE(Read(whole.left(c.size)));
     EXPECT_EQ(book_->ReadResult, c.lost.Any() ? TBookRead::brDamaged : TBookRead::brComplete);
     EXPECT_EQ(book_->Lost, c.lost);
     EXPECT_EQ(book_->Count(), 2);
     EXPECT_EQ(book_->PagesRead, 2);
-    EXPECT_EQ(StampMaker().Count(), c.stamps);
-    EXPECT_EQ(StillMaker().Count(), c.stills);
+    EXPECT_EQ(StampMaker(TCoreContext::Get()).Count(), c.stamps);
+    EXPECT_EQ(StillMaker(TCoreContext::Get()).Count(), c.stills);
   }
 }
 

@@ -74,7 +74,7 @@ protected:
   // A still picture of the program file aFile, stored and placed on aPage;
   // the path the store keeps it under.
   QString PlaceStill(TCustomCompo *aPage, const QString &aFile) {
-    TStill_ *still = StillMaker()._Create(ProgramPath(aFile));
+    TStill_ *still = StillMaker(TCoreContext::Get())._Create(ProgramPath(aFile));
     if (!still) {
       ADD_FAILURE() << "no still picture " << aFile.toStdString();
       return QString();
@@ -86,8 +86,8 @@ protected:
   // Both stores emptied and the program files aFiles removed: a book read
   // now has only its own pictures.
   void ForgetPictures(std::initializer_list<const char *> aFiles) {
-    ResetStampMaker();
-    ResetStillMaker();
+    ResetStampMaker(TCoreContext::Get());
+    ResetStillMaker(TCoreContext::Get());
     for (const char *file : aFiles)
       QFile::remove(ProgramPath(QString::fromLatin1(file)));
   }
@@ -206,12 +206,12 @@ TEST_F(BookFileTest, BookReadsBackWithPagesObjectsLinksAndPictures) {
   // Each picture is written once, and both stores hold them again.
   const QByteArray f = ReadFile(path);
   EXPECT_EQ(Int32At(f, MainIndexOf(f).slot[3] + 20), 2);
-  ASSERT_EQ(StampMaker().Count(), 2);
-  EXPECT_EQ(StampMaker().Items(0)->FileName(), QStringLiteral("quad.png"));
-  EXPECT_EQ(StampMaker().Items(1)->FileName(), QStringLiteral("blue.png"));
-  ASSERT_EQ(StillMaker().Count(), 1);
-  EXPECT_EQ(StillMaker().Items(0)->fFilePath, stillPath);
-  EXPECT_EQ(StillMaker().Items(0)->FWidth, 30);
+  ASSERT_EQ(StampMaker(TCoreContext::Get()).Count(), 2);
+  EXPECT_EQ(StampMaker(TCoreContext::Get()).Items(0)->FileName(), QStringLiteral("quad.png"));
+  EXPECT_EQ(StampMaker(TCoreContext::Get()).Items(1)->FileName(), QStringLiteral("blue.png"));
+  ASSERT_EQ(StillMaker(TCoreContext::Get()).Count(), 1);
+  EXPECT_EQ(StillMaker(TCoreContext::Get()).Items(0)->fFilePath, stillPath);
+  EXPECT_EQ(StillMaker(TCoreContext::Get()).Items(0)->FWidth, 30);
 }
 
 TEST_F(BookFileTest, ABookLargerThanItsReadingWindowsReadsBackWhole) {
@@ -266,11 +266,11 @@ TEST_F(BookFileTest, PageStateAndOrdinarySavesWriteOnlyUsedPicturesAndKeepTheOth
   WriteProgramFile(QStringLiteral("blue.png"), PlainPng(12, 6, kBlue));
   TBookTestBook *book = NewBook(2);
   AddStampTo(book->Pages(1), QStringLiteral("quad.png"), 10);
-  ASSERT_NE(StampMaker()._Create(QStringLiteral("blue.png")), nullptr);
+  ASSERT_NE(StampMaker(TCoreContext::Get())._Create(QStringLiteral("blue.png")), nullptr);
   const QString path = BookPath(QStringLiteral("state.lmm"));
 
   ASSERT_TRUE(book->SaveToFile(path, QString::fromUtf16(kPageSaveOption)));
-  EXPECT_EQ(StampMaker().Count(), 2);
+  EXPECT_EQ(StampMaker(TCoreContext::Get()).Count(), 2);
   QByteArray f = ReadFile(path);
   EXPECT_TRUE(FromCp932(StringAt(f, 0)).endsWith(QStringLiteral("\r\n頁保存")));
   EXPECT_EQ(Int32At(f, MainIndexOf(f).slot[3] + 20), 1);
@@ -278,8 +278,8 @@ TEST_F(BookFileTest, PageStateAndOrdinarySavesWriteOnlyUsedPicturesAndKeepTheOth
   ASSERT_TRUE(book->SaveToFile(path, QString()));
   f = ReadFile(path);
   EXPECT_EQ(Int32At(f, MainIndexOf(f).slot[3] + 20), 1);
-  ASSERT_EQ(StampMaker().Count(), 2);
-  EXPECT_EQ(StampMaker().Items(0)->FileName(), QStringLiteral("quad.png"));
+  ASSERT_EQ(StampMaker(TCoreContext::Get()).Count(), 2);
+  EXPECT_EQ(StampMaker(TCoreContext::Get()).Items(0)->FileName(), QStringLiteral("quad.png"));
 }
 
 // Objects taken off the page while the book is saved and put back (as a
@@ -520,7 +520,8 @@ TEST_F(BookFileTest, DamagedPictureListsLoadWhatTheirSectionsHold) {
   TBookTestBook *book = NewBook(2);
   AddStampTo(book->Pages(1), QStringLiteral("quad.png"), 10);
   AddStampTo(book->Pages(1), QStringLiteral("blue.png"), 100);
-  TStill_ *still = StillMaker()._Create(ProgramPath(QStringLiteral("still.png")));
+  TStill_ *still =
+      StillMaker(TCoreContext::Get())._Create(ProgramPath(QStringLiteral("still.png")));
   ASSERT_NE(still, nullptr);
   AddTo<TBookTestStill>(book->Pages(1), QStringLiteral("写真"), RectPoints(0, 0, 9, 9))
       ->Param.Text = still->fFilePath;
@@ -579,17 +580,17 @@ TEST_F(BookFileTest, DamagedPictureListsLoadWhatTheirSectionsHold) {
     c.damage(bytes);
     const QString damaged = BookPath(QStringLiteral("d.lmm"));
     WriteFile(damaged, bytes);
-    ResetStampMaker();
-    ResetStillMaker();
+    ResetStampMaker(TCoreContext::Get());
+    ResetStillMaker(TCoreContext::Get());
     std::unique_ptr<TBookTestBook> back = Load(damaged);
     ASSERT_TRUE(back);
     EXPECT_EQ(back->Count(), 2);
     EXPECT_EQ(back->Pages(1)->Count(), 3);
     QStringList names;
-    for (int i = 0; i < StampMaker().Count(); ++i)
-      names << StampMaker().Items(i)->FileName();
+    for (int i = 0; i < StampMaker(TCoreContext::Get()).Count(); ++i)
+      names << StampMaker(TCoreContext::Get()).Items(i)->FileName();
     EXPECT_EQ(names, c.stamps);
-    EXPECT_EQ(StillMaker().Count(), c.stills);
+    EXPECT_EQ(StillMaker(TCoreContext::Get()).Count(), c.stills);
   }
 }
 
@@ -828,10 +829,10 @@ TEST_F(DamagedBookTest, UnknownKindIsWrittenBackByteForByte) {
 // files in use only once the extraction has ended: a file no object uses
 // is not written back.
 TEST_F(BookFileTest, SaveDuringTheMediaExtractionWritesOnlyFilesInUse) {
-  TTempFileList::Construct(bookDir_.path() + QStringLiteral("/data"), QStringLiteral("Temp"),
-                           bookDir_.path() + u'/');
+  TTempFileList::Construct(TCoreContext::Get(), bookDir_.path() + QStringLiteral("/data"),
+                           QStringLiteral("Temp"), bookDir_.path() + u'/');
   struct FreeList {
-    ~FreeList() { TTempFileList::Free(); }
+    ~FreeList() { TCoreContext::Get().Free<TTempFileList>(); }
   } freeList;
   NewBook(2);
   const QString path = BookPath(QStringLiteral("media.lmm"));
@@ -860,10 +861,10 @@ TEST_F(BookFileTest, SaveDuringTheMediaExtractionWritesOnlyFilesInUse) {
 // another section, extracts nothing (the thumbnail behind the description
 // was once taken for an entry named after its picture format).
 TEST_F(DamagedBookTest, OnlyTheMediaTableIsExtracted) {
-  TTempFileList::Construct(bookDir_.path() + QStringLiteral("/data"), QStringLiteral("Temp"),
-                           bookDir_.path() + u'/');
+  TTempFileList::Construct(TCoreContext::Get(), bookDir_.path() + QStringLiteral("/data"),
+                           QStringLiteral("Temp"), bookDir_.path() + u'/');
   struct FreeList {
-    ~FreeList() { TTempFileList::Free(); }
+    ~FreeList() { TCoreContext::Get().Free<TTempFileList>(); }
   } freeList;
   TTempFileList &list = TTempFileList::Get();
   ASSERT_FALSE(list.TempPath().isEmpty());

@@ -4,6 +4,7 @@
 #include <QtEndian>
 
 #include "core/book/MetaBook.h"
+#include "core/model/CoreContext.h"
 #include "core/model/ObjPool.h"
 #include "core/pictures/StampFactory.h"
 #include "core/stream/MetaStream.h"
@@ -479,13 +480,13 @@ TEST_F(MetaBookTest, CurrentBookSizesPagesAndNewStamps) {
   EXPECT_EQ(page->BoundsRect(), Rect(0, 0, 400, 300));
   page->SetZoom(1.25L);
   EXPECT_EQ(page->WinRect(), Rect(0, 0, 500, 375));
-  EXPECT_EQ(StampMaker().StampRect(1000, 0.5), Rect(0, 0, 400, 200));
+  EXPECT_EQ(StampMaker(TCoreContext::Get()).StampRect(1000, 0.5), Rect(0, 0, 400, 200));
   book->SetPage(1);
-  EXPECT_EQ(CurrentWorkPage(), page);
+  EXPECT_EQ(CurrentWorkPage(TCoreContext::Get()), page);
   EXPECT_EQ(TMakeInfo2::Get().Root(), page);
   SetCurrentBook(nullptr);
   EXPECT_EQ(CurrentWinWidth(), 800);
-  EXPECT_EQ(StampMaker().StampRect(1000, 0.5), Rect(0, 0, 800, 400));
+  EXPECT_EQ(StampMaker(TCoreContext::Get()).StampRect(1000, 0.5), Rect(0, 0, 800, 400));
 }
 
 } // namespace

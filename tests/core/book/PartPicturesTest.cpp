@@ -3,6 +3,7 @@
 #include <QFile>
 #include <cstdlib>
 
+#include "core/model/CoreContext.h"
 #include "core/pictures/StampFactory.h"
 #include "core/pictures/StillFactory.h"
 #include "tests/core/book/BookTestClasses.h"
@@ -21,7 +22,7 @@ protected:
   TTestPictureStamp *AddStampTo(TCustomCompo *aCompo, const QString &aFile) {
     std::unique_ptr<TTestPictureStamp> stamp = NewObject<TTestPictureStamp>();
     stamp->Param.Text = aFile;
-    CreatingStampSize() = 40;
+    TCoreContext::Get().CreatingStampSize = 40;
     stamp->CreateImage();
     stamp->InitGrabInfo();
     stamp->ReMake();
@@ -39,14 +40,16 @@ TEST_F(PartPicturesTest, PicturesUsedOnlyInsideAPartAreKeptBySaving) {
   TIterPart *part = static_cast<TIterPart *>(book->Pages(1)->AddObj(NewObject<TIterPart>()));
   part->ReName(0);
   AddStampTo(part, QStringLiteral("quad.png"));
-  TStill_ *still = StillMaker()._Create(ProgramPath(QStringLiteral("still.png")));
+  TStill_ *still =
+      StillMaker(TCoreContext::Get())._Create(ProgramPath(QStringLiteral("still.png")));
   ASSERT_NE(still, nullptr);
   AddTo<TBookTestStill>(part, QStringLiteral("写真"), RectPoints(0, 0, 5, 2))->Param.Text =
       still->fFilePath;
   AddTo(book->Pages(1), QStringLiteral("枠"), RectPoints(0, 0, 9, 9))->SetLinkedObj(part);
   // Stored, but used by no object.
-  ASSERT_NE(StampMaker()._Create(QStringLiteral("blue.png")), nullptr);
-  ASSERT_NE(StillMaker()._Create(ProgramPath(QStringLiteral("unused.png"))), nullptr);
+  ASSERT_NE(StampMaker(TCoreContext::Get())._Create(QStringLiteral("blue.png")), nullptr);
+  ASSERT_NE(StillMaker(TCoreContext::Get())._Create(ProgramPath(QStringLiteral("unused.png"))),
+            nullptr);
 
   const QString path = BookPath(QStringLiteral("part.lmm"));
   // Without a work page the book's thumbnail is empty, which keeps the
@@ -55,15 +58,15 @@ TEST_F(PartPicturesTest, PicturesUsedOnlyInsideAPartAreKeptBySaving) {
   ASSERT_TRUE(book->SaveToFile(path, QString()));
   OfferFuzzSeed(path, QStringLiteral("part_pictures.lmm"));
   const QString stillPath = still->fFilePath;
-  ResetStampMaker();
-  ResetStillMaker();
+  ResetStampMaker(TCoreContext::Get());
+  ResetStillMaker(TCoreContext::Get());
 
   std::unique_ptr<TBookTestBook> back = Load(path);
   ASSERT_TRUE(back);
-  ASSERT_EQ(StampMaker().Count(), 1);
-  EXPECT_EQ(StampMaker().Items(0)->FileName(), QStringLiteral("quad.png"));
-  ASSERT_EQ(StillMaker().Count(), 1);
-  EXPECT_EQ(StillMaker().Items(0)->fFilePath, stillPath);
+  ASSERT_EQ(StampMaker(TCoreContext::Get()).Count(), 1);
+  EXPECT_EQ(StampMaker(TCoreContext::Get()).Items(0)->FileName(), QStringLiteral("quad.png"));
+  ASSERT_EQ(StillMaker(TCoreContext::Get()).Count(), 1);
+  EXPECT_EQ(StillMaker(TCoreContext::Get()).Items(0)->fFilePath, stillPath);
   auto *partBack = dynamic_cast<TIterPart *>(back->Pages(1)->Items(0));
   ASSERT_NE(partBack, nullptr);
   EXPECT_EQ(partBack->Count(), 2);

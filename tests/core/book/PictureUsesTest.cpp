@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/book/Iterators.h"
+#include "core/model/CoreContext.h"
 #include "core/pictures/StampFactory.h"
 #include "core/pictures/StillFactory.h"
 #include "core/system/Utilities.h"
@@ -22,7 +23,7 @@ protected:
   void AddStampTo(TCustomCompo *aCompo, const QString &aFile) {
     std::unique_ptr<TTestPictureStamp> stamp = NewObject<TTestPictureStamp>();
     stamp->Param.Text = aFile;
-    CreatingStampSize() = 20;
+    TCoreContext::Get().CreatingStampSize = 20;
     stamp->CreateImage();
     stamp->InitGrabInfo();
     stamp->ReMake();
@@ -48,9 +49,11 @@ protected:
     AddStampTo(book->Pages(1), QStringLiteral("quad.png"));
     AddStampTo(part, QStringLiteral("blue.png"));
     AddStampTo(book->Pages(2), QStringLiteral("blue.png"));
-    EXPECT_NE(StampMaker()._Create(QStringLiteral("unused.png")), nullptr);
-    const QString a = StillMaker()._Create(ProgramPath(QStringLiteral("a.png")))->fFilePath;
-    const QString b = StillMaker()._Create(ProgramPath(QStringLiteral("b.png")))->fFilePath;
+    EXPECT_NE(StampMaker(TCoreContext::Get())._Create(QStringLiteral("unused.png")), nullptr);
+    const QString a =
+        StillMaker(TCoreContext::Get())._Create(ProgramPath(QStringLiteral("a.png")))->fFilePath;
+    const QString b =
+        StillMaker(TCoreContext::Get())._Create(ProgramPath(QStringLiteral("b.png")))->fFilePath;
     AddStillTo(book->Pages(2), a);
     AddStillTo(part, a);
     AddStillTo(part, b);
@@ -61,24 +64,24 @@ protected:
   // The use counts of both stores, stamps first.
   static std::vector<int> Uses() {
     std::vector<int> uses;
-    for (int i = 0; i < StampMaker().Count(); ++i)
-      uses.push_back(StampMaker().Items(i)->UseCount());
-    for (int i = 0; i < StillMaker().Count(); ++i)
-      uses.push_back(StillMaker().Items(i)->fUseCount);
+    for (int i = 0; i < StampMaker(TCoreContext::Get()).Count(); ++i)
+      uses.push_back(StampMaker(TCoreContext::Get()).Items(i)->UseCount());
+    for (int i = 0; i < StillMaker(TCoreContext::Get()).Count(); ++i)
+      uses.push_back(StillMaker(TCoreContext::Get()).Items(i)->fUseCount);
     return uses;
   }
   // The counts as the two filtered book walks give them.
   static std::vector<int> UsesByWalks(TMetaBook &aBook) {
-    StampMaker().ClearUseCount();
-    StillMaker().ClearUseCount();
+    StampMaker(TCoreContext::Get()).ClearUseCount();
+    StillMaker(TCoreContext::Get()).ClearUseCount();
     TBookIterator stamps(&aBook, otStamp, atNon, QString::fromUtf16(TBookIterator::kStampKind));
     while (stamps.HasNext())
       if (const QString name = BareFileName(stamps.GetFileName()); !name.isEmpty())
-        StampMaker().IncUseCount(name);
+        StampMaker(TCoreContext::Get()).IncUseCount(name);
     TBookIterator stills(&aBook, otNon, atNon, QString::fromUtf16(TBookIterator::kStillKind));
     while (stills.HasNext())
       if (const QString name = stills.GetFileName(); !name.isEmpty())
-        StillMaker().IncUseCount(name);
+        StillMaker(TCoreContext::Get()).IncUseCount(name);
     return Uses();
   }
 };
@@ -89,8 +92,8 @@ TEST_F(PictureUsesTest, OneWalkCountsAsTheStampAndStillWalksDo) {
   ASSERT_EQ(expected.size(), 5u);
   // quad 2, blue 2 (one inside the part), unused 0; a 2, b 1.
   EXPECT_EQ(expected, (std::vector<int>{2, 2, 0, 2, 1}));
-  StampMaker().ClearUseCount();
-  StillMaker().ClearUseCount();
+  StampMaker(TCoreContext::Get()).ClearUseCount();
+  StillMaker(TCoreContext::Get()).ClearUseCount();
   for (int p = 0; p < book->Count(); ++p)
     CountPictureUses(*book->Pages(p));
   EXPECT_EQ(Uses(), expected);

@@ -4,6 +4,7 @@
 
 #include "core/drawable/DrawLink.h"
 #include "core/geometry/Geometry.h"
+#include "core/model/CoreContext.h"
 #include "core/system/SysContext.h"
 #include "tests/core/drawable/DrawTestClasses.h"
 
@@ -15,7 +16,7 @@ protected:
   void SetUp() override {
     DrawTest::SetUp();
     SysInfo().SetSysMode(smExec);
-    ExecServices() = {&services_, &services_, &services_};
+    ExecServices(TCoreContext::Get()) = {&services_, &services_, &services_};
   }
 
   // A button "btn" whose click runs the action object "x" of aType on

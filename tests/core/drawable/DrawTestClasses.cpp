@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/drawable/CoreClasses.h"
+#include "core/model/CoreContext.h"
 #include "core/model/ObjPool.h"
 #include "core/system/SysContext.h"
 #include "platform/graphics/Canvas.h"
@@ -109,7 +110,7 @@ void TTestActor::CreateMode(TSysMode aMode) {
 
 void DrawTest::SetUp() {
   ModelTest::SetUp();
-  TSysContext::Start({});
+  TSysContext::Start(TCoreContext::Get(), {});
   TObjClassList &classes = ObjClassList();
   classes.Add<TTestRect>();
   classes.Add<TTestPin>();

@@ -363,7 +363,7 @@ TEST_F(CompanionsTest, APatchedBlendHasTheWholeBlendsPixels) {
     patch();
     EXPECT_EQ(picture(), fresh());
   }
-  TPatchedBlends::ForgetAll();
+  TPatchedBlends::ForgetAll(TCoreContext::Get());
 }
 
 TEST_F(CompanionsTest, BlendingOpaqueBitmapsGivesTheRuleSPixels) {

@@ -3,6 +3,7 @@
 // an object, and links stored as ids and found again after loading.
 #include <QImage>
 
+#include "core/model/CoreContext.h"
 #include "core/model/Link.h"
 #include "core/model/ObjPool.h"
 #include "core/stream/MetaStream.h"
@@ -501,7 +502,7 @@ TEST_F(LinkLineTest, DragLinkLineDrawsErasesAndOnlyErases) {
   // The rubber line goes onto the system canvas: the page window's.
   TRecordingWindow window;
   window.canvas = &Canvas();
-  TSysContext::Start({});
+  TSysContext::Start(TCoreContext::Get(), {});
   SysInfo().SetObjBase(&window);
   auto a = Leaf(QStringLiteral("a"), {10.5, 10});
   auto *link = static_cast<TConcretaLink *>(a->Link());
@@ -523,7 +524,7 @@ TEST_F(LinkLineTest, DragLinkLineDrawsErasesAndOnlyErases) {
   EXPECT_TRUE(AllWhite());
   link->DragLinkLine(-1, -1); // nothing left to erase
   EXPECT_TRUE(AllWhite());
-  TSysContext::Reset();
+  TCoreContext::Get().Free<TSysContext>();
 
   // Without a system canvas only the loose end moves.
   link->DragLinkLine(30, 30);

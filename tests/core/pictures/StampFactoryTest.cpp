@@ -59,7 +59,7 @@ TEST_F(StampStoreTest, NamesWithAFolderPartAreStoredUnderTheirBareName) {
   WriteProgramFile(QStringLiteral("Stamp/cat.bmp"), QuadrantBmp(8, 4));
   WriteProgramFile(QStringLiteral("dog.png"), QuadrantPng(6, 6));
   QTemporaryDir userFolder;
-  StampFolder() = userFolder.path() + u'/';
+  TCoreContext::Get().StampFolder = userFolder.path() + u'/';
   QFile user(userFolder.filePath(QStringLiteral("user.png")));
   ASSERT_TRUE(user.open(QIODevice::WriteOnly));
   user.write(QuadrantPng(10, 2));
@@ -75,26 +75,26 @@ TEST_F(StampStoreTest, NamesWithAFolderPartAreStoredUnderTheirBareName) {
       {QStringLiteral("user.png"), QStringLiteral("user.png"), 10},
   };
   for (const Case &c : cases) {
-    TStamp_ *stamp = StampMaker()._Create(c.asked);
+    TStamp_ *stamp = StampMaker(TCoreContext::Get())._Create(c.asked);
     ASSERT_NE(stamp, nullptr) << c.asked.toStdString();
     EXPECT_EQ(stamp->FileName(), c.stored);
     EXPECT_EQ(stamp->Width(), c.width);
     // Asked again by either name, the stored picture answers.
-    EXPECT_EQ(StampMaker()._Create(c.stored), stamp);
-    EXPECT_EQ(StampMaker()._Create(c.asked), stamp);
+    EXPECT_EQ(StampMaker(TCoreContext::Get())._Create(c.stored), stamp);
+    EXPECT_EQ(StampMaker(TCoreContext::Get())._Create(c.asked), stamp);
   }
-  EXPECT_EQ(StampMaker().Count(), 3);
+  EXPECT_EQ(StampMaker(TCoreContext::Get()).Count(), 3);
 }
 
 TEST_F(StampStoreTest, AMissingFileGivesThePlaceholderStoredOnce) {
   WriteProgramFile(QStringLiteral("Stamp/question.EMF"), QuadrantEmf(40, 20));
-  TStamp_ *first = StampMaker()._Create(QStringLiteral("missing.bmp"));
+  TStamp_ *first = StampMaker(TCoreContext::Get())._Create(QStringLiteral("missing.bmp"));
   ASSERT_NE(first, nullptr);
   EXPECT_EQ(first->FileName(), QStringLiteral("question.EMF"));
   EXPECT_EQ(first->Width(), 40);
   EXPECT_EQ(first->Height(), 20);
-  EXPECT_EQ(StampMaker()._Create(QStringLiteral("Stamp\\gone.png")), first);
-  EXPECT_EQ(StampMaker().Count(), 1);
+  EXPECT_EQ(StampMaker(TCoreContext::Get())._Create(QStringLiteral("Stamp\\gone.png")), first);
+  EXPECT_EQ(StampMaker(TCoreContext::Get()).Count(), 1);
 }
 
 TEST_F(StampStoreTest, FilesThatCannotBeHadRaiseAndAddNothing) {
@@ -111,9 +111,9 @@ TEST_F(StampStoreTest, FilesThatCannotBeHadRaiseAndAddNothing) {
       {QStringLiteral("empty.bmp"), QStringLiteral("No Graphic File(empty.bmp)")},
   };
   for (const Case &c : cases)
-    EXPECT_EQ(ErrorOf([&] { StampMaker()._Create(c.name); }), c.message);
-  EXPECT_EQ(StampMaker()._Create(QString()), nullptr);
-  EXPECT_EQ(StampMaker().Count(), 0);
+    EXPECT_EQ(ErrorOf([&] { StampMaker(TCoreContext::Get())._Create(c.name); }), c.message);
+  EXPECT_EQ(StampMaker(TCoreContext::Get())._Create(QString()), nullptr);
+  EXPECT_EQ(StampMaker(TCoreContext::Get()).Count(), 0);
 }
 
 // ---- Sharing and counting ----
@@ -123,25 +123,25 @@ TEST_F(StampStoreTest, StampsOfOnePictureShareItAndAreCountedEach) {
   WriteProgramFile(QStringLiteral("dog.png"), QuadrantPng(20, 10));
   TTestPictureStamp *a = AddStamp(QStringLiteral("cat.bmp"));
   TTestPictureStamp *b = AddStamp(QStringLiteral("cat.bmp"), 60, 300, 300);
-  StampMaker()._Create(QStringLiteral("dog.png"));
-  ASSERT_EQ(StampMaker().Count(), 2);
+  StampMaker(TCoreContext::Get())._Create(QStringLiteral("dog.png"));
+  ASSERT_EQ(StampMaker(TCoreContext::Get()).Count(), 2);
   EXPECT_EQ(a->Picture(), b->Picture());
 
   // As the book writer counts before saving.
-  StampMaker().ClearUseCount();
-  EXPECT_EQ(StampMaker().IncUseCount(a->Param.Text), 1);
-  EXPECT_EQ(StampMaker().IncUseCount(b->Param.Text), 2);
-  EXPECT_EQ(StampMaker().IncUseCount(QStringLiteral("other.bmp")), 0);
-  EXPECT_EQ(StampMaker().UsedStamps(), 1);
-  StampMaker().PackImage();
-  ASSERT_EQ(StampMaker().Count(), 1);
-  EXPECT_EQ(StampMaker().Items(0)->FileName(), QStringLiteral("cat.bmp"));
-  EXPECT_EQ(StampMaker().Items(0)->UseCount(), 2);
+  StampMaker(TCoreContext::Get()).ClearUseCount();
+  EXPECT_EQ(StampMaker(TCoreContext::Get()).IncUseCount(a->Param.Text), 1);
+  EXPECT_EQ(StampMaker(TCoreContext::Get()).IncUseCount(b->Param.Text), 2);
+  EXPECT_EQ(StampMaker(TCoreContext::Get()).IncUseCount(QStringLiteral("other.bmp")), 0);
+  EXPECT_EQ(StampMaker(TCoreContext::Get()).UsedStamps(), 1);
+  StampMaker(TCoreContext::Get()).PackImage();
+  ASSERT_EQ(StampMaker(TCoreContext::Get()).Count(), 1);
+  EXPECT_EQ(StampMaker(TCoreContext::Get()).Items(0)->FileName(), QStringLiteral("cat.bmp"));
+  EXPECT_EQ(StampMaker(TCoreContext::Get()).Items(0)->UseCount(), 2);
 
-  StampMaker().ClearUseCount();
-  EXPECT_EQ(StampMaker().UsedStamps(), 0);
-  StampMaker().PackImage();
-  EXPECT_EQ(StampMaker().Count(), 0);
+  StampMaker(TCoreContext::Get()).ClearUseCount();
+  EXPECT_EQ(StampMaker(TCoreContext::Get()).UsedStamps(), 0);
+  StampMaker(TCoreContext::Get()).PackImage();
+  EXPECT_EQ(StampMaker(TCoreContext::Get()).Count(), 0);
 }
 
 // ---- The frame of a new stamp ----
@@ -160,11 +160,13 @@ TEST_F(StampStoreTest, StampRectFitsTheBookWindow) {
       {300, 0.5, {200, 600}, {0, 0, 200, 100}},  // another book's window
   };
   for (const Case &c : cases) {
-    StampMaker().BookWindowSize = [&] { return c.window; };
-    EXPECT_EQ(StampMaker().StampRect(c.size, c.ratio), c.expected) << c.size << " " << c.ratio;
+    StampMaker(TCoreContext::Get()).BookWindowSize = [&] { return c.window; };
+    EXPECT_EQ(StampMaker(TCoreContext::Get()).StampRect(c.size, c.ratio), c.expected)
+        << c.size << " " << c.ratio;
   }
-  ResetStampMaker();
-  EXPECT_EQ(StampMaker().StampRect(1000, 0.5), (TRect{0, 0, 800, 400})); // the default book
+  ResetStampMaker(TCoreContext::Get());
+  EXPECT_EQ(StampMaker(TCoreContext::Get()).StampRect(1000, 0.5),
+            (TRect{0, 0, 800, 400})); // the default book
 }
 
 // The renderings the store keeps stay within their budget: the least
@@ -200,18 +202,19 @@ TEST_F(StampStoreTest, PackedPicturesTakeTheirRenderingsAlong) {
   WriteProgramFile(QStringLiteral("gone.png"), QuadrantPng(40, 20));
   AddStamp(QStringLiteral("kept.png"), 40);
   AddStamp(QStringLiteral("gone.png"), 40);
-  ASSERT_EQ(StampMaker().Renderings().Count(), 2);
-  StampMaker().ClearUseCount();
-  StampMaker().IncUseCount(QStringLiteral("kept.png"));
-  StampMaker().PackImage();
-  EXPECT_EQ(StampMaker().Renderings().Count(), 1);
-  TStamp_ *kept = StampMaker().FindStamp(QStringLiteral("kept.png"));
+  ASSERT_EQ(StampMaker(TCoreContext::Get()).Renderings().Count(), 2);
+  StampMaker(TCoreContext::Get()).ClearUseCount();
+  StampMaker(TCoreContext::Get()).IncUseCount(QStringLiteral("kept.png"));
+  StampMaker(TCoreContext::Get()).PackImage();
+  EXPECT_EQ(StampMaker(TCoreContext::Get()).Renderings().Count(), 1);
+  TStamp_ *kept = StampMaker(TCoreContext::Get()).FindStamp(QStringLiteral("kept.png"));
   ASSERT_NE(kept, nullptr);
   TStampInfo info;
   info.Width = 40;
   info.Height = 20;
-  EXPECT_NE(StampMaker().Renderings().Find(
-                TStampRenderings::KeyOf(kept->Decoding(), *kept->Decoded(), info)),
+  EXPECT_NE(StampMaker(TCoreContext::Get())
+                .Renderings()
+                .Find(TStampRenderings::KeyOf(kept->Decoding(), *kept->Decoded(), info)),
             nullptr);
 }
 
@@ -225,7 +228,7 @@ TEST_F(StampStoreTest, EntryReadsAndWritesItsExactBytes) {
                            Hex(kRedPixelBmp);
   TMemoryStream stream;
   stream.SetBytes(entry);
-  TStamp_ *stamp = StampMaker()._Create(stream);
+  TStamp_ *stamp = StampMaker(TCoreContext::Get())._Create(stream);
   ASSERT_NE(stamp, nullptr);
   EXPECT_EQ(stream.Position(), entry.size());
   EXPECT_EQ(stamp->FileName(), QStringLiteral("赤.bmp"));
@@ -238,8 +241,8 @@ TEST_F(StampStoreTest, EntryReadsAndWritesItsExactBytes) {
 
   // An entry of a stored name keeps the stored picture.
   stream.SetPosition(0);
-  EXPECT_EQ(StampMaker()._Create(stream), stamp);
-  EXPECT_EQ(StampMaker().Count(), 1);
+  EXPECT_EQ(StampMaker(TCoreContext::Get())._Create(stream), stamp);
+  EXPECT_EQ(StampMaker(TCoreContext::Get()).Count(), 1);
 }
 
 TEST_F(StampStoreTest, BadEntriesRaiseAndLeaveTheStreamAtTheNextOne) {
@@ -265,14 +268,15 @@ TEST_F(StampStoreTest, BadEntriesRaiseAndLeaveTheStreamAtTheNextOne) {
     // The good entry follows, except behind a size that claims the rest.
     const bool claimsRest = QByteArray(c.what) == "size beyond the stream";
     stream.SetBytes(claimsRest ? c.entry : c.entry + good);
-    EXPECT_EQ(ErrorOf([&] { StampMaker()._Create(stream); }), c.message) << c.what;
+    EXPECT_EQ(ErrorOf([&] { StampMaker(TCoreContext::Get())._Create(stream); }), c.message)
+        << c.what;
     if (claimsRest) continue;
     EXPECT_EQ(stream.Position(), c.entry.size()) << c.what;
-    TStamp_ *next = StampMaker()._Create(stream);
+    TStamp_ *next = StampMaker(TCoreContext::Get())._Create(stream);
     ASSERT_NE(next, nullptr) << c.what;
     EXPECT_EQ(next->FileName(), QStringLiteral("b.bmp"));
   }
-  EXPECT_EQ(StampMaker().Count(), 1);
+  EXPECT_EQ(StampMaker(TCoreContext::Get()).Count(), 1);
 }
 
 // A picture whose header reads is not decoded as its entry is read: its
@@ -328,19 +332,21 @@ TEST_F(StampStoreTest, PictureThatFailsAtFirstDrawKeepsItsBytes) {
   const QByteArray entry = Entry("damaged.png", Tagged("png", png));
   TMemoryStream stream;
   stream.SetBytes(entry);
-  TStamp_ *stamp = StampMaker()._Create(stream);
+  TStamp_ *stamp = StampMaker(TCoreContext::Get())._Create(stream);
   ASSERT_NE(stamp, nullptr);
   EXPECT_EQ(stamp->Check(), TStamp_::TCheck::Unchecked);
   EXPECT_EQ(QSize(stamp->Width(), stamp->Height()), QSize(4, 3));
 
   EXPECT_EQ(stamp->Decoded(), nullptr);
   EXPECT_EQ(stamp->Check(), TStamp_::TCheck::Bad);
-  EXPECT_EQ(StampMaker().FindStamp(QStringLiteral("damaged.png")), nullptr);
+  EXPECT_EQ(StampMaker(TCoreContext::Get()).FindStamp(QStringLiteral("damaged.png")), nullptr);
   // No file of that name: the lookup raises as for a missing picture.
-  EXPECT_FALSE(ErrorOf([] { StampMaker()._Create(QStringLiteral("damaged.png")); }).isEmpty());
+  EXPECT_FALSE(ErrorOf([] {
+                 StampMaker(TCoreContext::Get())._Create(QStringLiteral("damaged.png"));
+               }).isEmpty());
 
-  StampMaker().ClearUseCount();
-  EXPECT_EQ(StampMaker().IncUseCount(QStringLiteral("damaged.png")), 1);
+  StampMaker(TCoreContext::Get()).ClearUseCount();
+  EXPECT_EQ(StampMaker(TCoreContext::Get()).IncUseCount(QStringLiteral("damaged.png")), 1);
   TMemoryStream written;
   stamp->SaveToStream(QStringLiteral("Stamp\\"), written);
   EXPECT_EQ(written.Bytes().toHex(' '), entry.toHex(' '));
@@ -363,14 +369,14 @@ TEST_F(StampStoreTest, StampOfAReadPictureDecodesItOnlyWhenFirstDrawn) {
       {"whole", png, TStamp_::TCheck::Good, kRed, kPage},
       {"pixels spoilt", PixelsSpoilt(png), TStamp_::TCheck::Bad, clWhite, clGray},
   };
-  CreatingStampSize() = 120;
+  TCoreContext::Get().CreatingStampSize = 120;
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
-    ResetStampMaker();
+    ResetStampMaker(TCoreContext::Get());
     const QByteArray entry = Entry("read.png", Tagged("png", c.file));
     TMemoryStream stream;
     stream.SetBytes(entry);
-    TStamp_ *picture = StampMaker()._Create(stream);
+    TStamp_ *picture = StampMaker(TCoreContext::Get())._Create(stream);
     ASSERT_NE(picture, nullptr);
     std::unique_ptr<TTestPictureStamp> made = NewObject<TTestPictureStamp>();
     made->Param.Text = QStringLiteral("read.png");
@@ -395,8 +401,8 @@ TEST_F(StampStoreTest, StampOfAReadPictureDecodesItOnlyWhenFirstDrawn) {
         EXPECT_TRUE(NearColor(page.Pixel(160, 130), c.centre)) << "zoomed " << zoomed;
     }
 
-    StampMaker().ClearUseCount();
-    EXPECT_EQ(StampMaker().IncUseCount(QStringLiteral("read.png")), 1);
+    StampMaker(TCoreContext::Get()).ClearUseCount();
+    EXPECT_EQ(StampMaker(TCoreContext::Get()).IncUseCount(QStringLiteral("read.png")), 1);
     TMemoryStream written;
     picture->SaveToStream(QStringLiteral("Stamp\\"), written);
     EXPECT_EQ(written.Bytes(), entry);
@@ -427,10 +433,10 @@ TEST_F(StampStoreTest, APictureDecodedAheadIsThePictureDecodedWhenDrawn) {
     const QByteArray entry = Entry("ahead.pic", Tagged(c.tag, c.file));
     QImage pixels[2];
     for (const bool ahead : {false, true}) {
-      ResetStampMaker();
+      ResetStampMaker(TCoreContext::Get());
       TMemoryStream stream;
       stream.SetBytes(entry);
-      TStamp_ *stamp = StampMaker()._Create(stream);
+      TStamp_ *stamp = StampMaker(TCoreContext::Get())._Create(stream);
       ASSERT_NE(stamp, nullptr);
       if (ahead) stamp->DecodeAhead();
       const TGraphic *graphic = stamp->Decoded();
@@ -452,9 +458,9 @@ TEST_F(StampStoreTest, APictureDecodedAheadIsThePictureDecodedWhenDrawn) {
     TMemoryStream stream;
     stream.SetBytes(
         Entry("left" + QByteArray::number(i) + ".png", Tagged("png", TPngImage::Encode(image))));
-    StampMaker()._Create(stream)->DecodeAhead();
+    StampMaker(TCoreContext::Get())._Create(stream)->DecodeAhead();
   }
-  ResetStampMaker();
+  ResetStampMaker(TCoreContext::Get());
 }
 
 // Of two entries of one name the first good one wins, as when every
@@ -466,11 +472,11 @@ TEST_F(StampStoreTest, FirstGoodEntryOfANameWins) {
   TMemoryStream stream;
   stream.SetBytes(Entry("p.png", Tagged("png", PixelsSpoilt(good))) +
                   Entry("p.png", Tagged("png", good)));
-  TStamp_ *first = StampMaker()._Create(stream);
-  TStamp_ *second = StampMaker()._Create(stream);
+  TStamp_ *first = StampMaker(TCoreContext::Get())._Create(stream);
+  TStamp_ *second = StampMaker(TCoreContext::Get())._Create(stream);
   ASSERT_NE(second, nullptr);
   EXPECT_NE(first, second);
-  EXPECT_EQ(StampMaker().FindStamp(QStringLiteral("p.png")), second);
+  EXPECT_EQ(StampMaker(TCoreContext::Get()).FindStamp(QStringLiteral("p.png")), second);
   ASSERT_NE(second->Decoded(), nullptr);
   EXPECT_EQ(second->Decoded()->Width(), 4);
 }
@@ -478,7 +484,7 @@ TEST_F(StampStoreTest, FirstGoodEntryOfANameWins) {
 TEST_F(StampStoreTest, EntryNameEndsAtItsFirstNulSoThatItReadsBackAlike) {
   TMemoryStream stream;
   stream.SetBytes(Entry(QByteArray("c.bmp\0\0x\0", 9), Tagged("bmp", Hex(kRedPixelBmp))));
-  TStamp_ *stamp = StampMaker()._Create(stream);
+  TStamp_ *stamp = StampMaker(TCoreContext::Get())._Create(stream);
   ASSERT_NE(stamp, nullptr);
   EXPECT_EQ(stamp->FileName(), QStringLiteral("c.bmp"));
   TMemoryStream written;
@@ -489,7 +495,7 @@ TEST_F(StampStoreTest, EntryNameEndsAtItsFirstNulSoThatItReadsBackAlike) {
 TEST_F(StampStoreTest, SavingWritesTheHeldPictureEvenWhenItsFileIsGone) {
   const QByteArray bmp = QuadrantBmp(8, 4);
   WriteProgramFile(QStringLiteral("keep.bmp"), bmp);
-  TStamp_ *stamp = StampMaker()._Create(QStringLiteral("keep.bmp"));
+  TStamp_ *stamp = StampMaker(TCoreContext::Get())._Create(QStringLiteral("keep.bmp"));
   ASSERT_NE(stamp, nullptr);
   ASSERT_TRUE(QFile::remove(ProgramPath(QStringLiteral("keep.bmp"))));
 
@@ -500,9 +506,9 @@ TEST_F(StampStoreTest, SavingWritesTheHeldPictureEvenWhenItsFileIsGone) {
   // The PNG form: a PNG picture under the name with ".png".
   TMemoryStream png;
   stamp->SavePngToStream(QStringLiteral("Stamp\\"), png);
-  ResetStampMaker();
+  ResetStampMaker(TCoreContext::Get());
   png.SetPosition(0);
-  TStamp_ *read = StampMaker()._Create(png);
+  TStamp_ *read = StampMaker(TCoreContext::Get())._Create(png);
   ASSERT_NE(read, nullptr);
   EXPECT_EQ(read->FileName(), QStringLiteral("keep.png"));
   TPicture picture;
@@ -517,17 +523,21 @@ TEST_F(StampStoreTest, ReloadTakesOnlyThePicturesOwnFile) {
   WriteProgramFile(QStringLiteral("pic.png"), PlainPng(4, 4, kRed));
   WriteProgramFile(QStringLiteral("gone.png"), PlainPng(4, 4, kRed));
   TMemoryStream entries;
-  StampMaker()._Create(QStringLiteral("pic.png"))->SaveToStream(QString(), entries);
-  StampMaker()._Create(QStringLiteral("gone.png"))->SaveToStream(QString(), entries);
-  ResetStampMaker();
+  StampMaker(TCoreContext::Get())
+      ._Create(QStringLiteral("pic.png"))
+      ->SaveToStream(QString(), entries);
+  StampMaker(TCoreContext::Get())
+      ._Create(QStringLiteral("gone.png"))
+      ->SaveToStream(QString(), entries);
+  ResetStampMaker(TCoreContext::Get());
   WriteProgramFile(QStringLiteral("pic.png"), PlainPng(6, 2, kBlue));
   ASSERT_TRUE(QFile::remove(ProgramPath(QStringLiteral("gone.png"))));
   WriteProgramFile(QStringLiteral("Stamp/question.EMF"), QuadrantEmf(40, 20));
 
-  ReloadPictures() = true;
+  TCoreContext::Get().ReloadPictures = true;
   entries.SetPosition(0);
-  TStamp_ *pic = StampMaker()._Create(entries);
-  TStamp_ *gone = StampMaker()._Create(entries);
+  TStamp_ *pic = StampMaker(TCoreContext::Get())._Create(entries);
+  TStamp_ *gone = StampMaker(TCoreContext::Get())._Create(entries);
   ASSERT_NE(pic, nullptr);
   ASSERT_NE(gone, nullptr);
   const auto firstPixel = [](TStamp_ *aStamp) {

@@ -285,7 +285,7 @@ TEST_F(StampObjectTest, AStampThatOnlyMovedIsPaintedFromItsRecording) {
     WriteProgramFile(QStringLiteral("once.bmp"), QuadrantBmp(120, 60));
     TTestPictureStamp *stamp = AddStamp(QStringLiteral("once.bmp"));
     // The picture can no longer be had: only the recording can show it.
-    ResetStampMaker();
+    ResetStampMaker(TCoreContext::Get());
     ASSERT_TRUE(QFile::remove(ProgramPath(QStringLiteral("once.bmp"))));
     c.change(*stamp);
     stamp->ReMake();
@@ -309,7 +309,8 @@ TEST_F(StampObjectTest, KeptRenderingsServeOnlyStampsRenderedAlike) {
   // The decoded picture's transparent colour set otherwise (the next case
   // starts with a fresh store, which decodes it again).
   const auto keyedThroughWhite = [] {
-    const TGraphic *decoded = StampMaker()._Create(QStringLiteral("quad.bmp"))->Decoded();
+    const TGraphic *decoded =
+        StampMaker(TCoreContext::Get())._Create(QStringLiteral("quad.bmp"))->Decoded();
     const_cast<TBitmap &>(dynamic_cast<const TBitmap &>(*decoded)).SetTransparentColor(clWhite);
   };
   struct Case {
@@ -365,9 +366,9 @@ TEST_F(StampObjectTest, KeptRenderingsServeOnlyStampsRenderedAlike) {
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
-    ResetStampMaker();
+    ResetStampMaker(TCoreContext::Get());
     AddStamp(QStringLiteral("quad.bmp"), 120, 100, 100);
-    TStampRenderings &kept = StampMaker().Renderings();
+    TStampRenderings &kept = StampMaker(TCoreContext::Get()).Renderings();
     ASSERT_EQ(kept.Count(), 1);
     if (c.before) c.before();
     TTestPictureStamp *stamp = AddStamp(c.file, 120, 250, 250);
@@ -515,7 +516,7 @@ TEST_F(StampObjectTest, GrabsFollowTheTurnedFrame) {
 TStamp_ *StoreEntry(const QString &aName, const QByteArray &aPng) {
   TPngImage png;
   png.LoadDecoded(aPng, QImage(1, 1, TPngImage::kDecodedFormat));
-  return StampMaker().AddGraphic(aName, png);
+  return StampMaker(TCoreContext::Get()).AddGraphic(aName, png);
 }
 
 // A stamp, a half see-through square over part of it and a plain one,
@@ -542,13 +543,13 @@ TEST_F(StampObjectTest, DrawingsPutOffWhileAPictureDecodesAreTheDrawingsMadeAtOn
     for (const TWay way : {kAtOnce, kOutsideScope, kPutOff, kDecodedBefore}) {
       SCOPED_TRACE(int(way));
       page_->ClearChildren();
-      ResetStampMaker();
+      ResetStampMaker(TCoreContext::Get());
       TStamp_ *picture = StoreEntry(QStringLiteral("ahead.png"), c.png);
       ASSERT_NE(picture, nullptr);
       // Laid out from the picture's header, not drawn yet.
       std::unique_ptr<TTestPictureStamp> made = NewObject<TTestPictureStamp>();
       made->Param.Text = QStringLiteral("ahead.png");
-      CreatingStampSize() = 120;
+      TCoreContext::Get().CreatingStampSize = 120;
       made->CreateImage();
       made->InitGrabInfo();
       made->Move({100, 100});

@@ -80,7 +80,7 @@ void StampTest::SetUp() {
   ASSERT_TRUE(programDir_.isValid());
   TProgramPaths paths;
   paths.ProgramFolder = programDir_.path() + u'/';
-  TSysContext::Start(paths);
+  TSysContext::Start(TCoreContext::Get(), paths);
 }
 
 void StampTest::TearDown() {
@@ -102,7 +102,7 @@ void StampTest::WriteProgramFile(const QString &aRelative, const QByteArray &aBy
 TTestPictureStamp *StampTest::AddStamp(const QString &aFile, int aSize, double aX, double aY) {
   std::unique_ptr<TTestPictureStamp> stamp = NewObject<TTestPictureStamp>();
   stamp->Param.Text = aFile;
-  CreatingStampSize() = aSize;
+  TCoreContext::Get().CreatingStampSize = aSize;
   stamp->CreateImage();
   stamp->InitGrabInfo();
   stamp->Move({aX, aY});

@@ -73,7 +73,8 @@ protected:
   void SetUp() override {
     StartCore();
     ClipboardClear();
-    SetStillClock([] { return QDateTime(QDate(2024, 3, 5), QTime(13, 4, 9)); });
+    SetStillClock(TCoreContext::Get(),
+                  [] { return QDateTime(QDate(2024, 3, 5), QTime(13, 4, 9)); });
     ASSERT_TRUE(dir_.isValid());
     savedData_ = qgetenv("LUMORA_DATA");
     hadData_ = qEnvironmentVariableIsSet("LUMORA_DATA");
@@ -115,7 +116,7 @@ TEST_F(StillFactoryTest, EntryReadsAndWritesBackByteExact) {
                                "03000000 737766 02000000 4142");
   TMemoryStream in;
   test::Load(in, entry);
-  TStill_ *still = StillMaker()._Create(in);
+  TStill_ *still = StillMaker(TCoreContext::Get())._Create(in);
   ASSERT_NE(still, nullptr);
   EXPECT_EQ(in.Position(), entry.size());
   EXPECT_EQ(still->fFilePath, QStringLiteral("pic.swf"));
@@ -131,7 +132,7 @@ TEST_F(StillFactoryTest, EntryReadsAndWritesBackByteExact) {
 TEST_F(StillFactoryTest, SavedEntryHoldsThePictureAsReadAndRoundTrips) {
   const QByteArray png = PngBytes(TwoColours(4, 2));
   const QString path = Write(QStringLiteral("pic.png"), png);
-  TStill_ *still = StillMaker()._Create(path);
+  TStill_ *still = StillMaker(TCoreContext::Get())._Create(path);
   ASSERT_NE(still, nullptr);
   EXPECT_EQ(still->GraphicClass, TStillGraphicClass::Png);
   Write(QStringLiteral("pic.png"), PngBytes(TwoColours(9, 9)));
@@ -177,10 +178,10 @@ TEST_F(StillFactoryTest, OlderEntryLayoutsLoad) {
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
-    ResetStillMaker();
+    ResetStillMaker(TCoreContext::Get());
     TMemoryStream in;
     test::Load(in, c.head + test::Int32Bytes(int32_t(picture.size())) + picture);
-    TStill_ *still = StillMaker()._Create(in);
+    TStill_ *still = StillMaker(TCoreContext::Get())._Create(in);
     ASSERT_NE(still, nullptr);
     EXPECT_EQ(in.Remaining(), 0);
     EXPECT_EQ(still->fFilePath, QStringLiteral("a.bmp"));
@@ -203,13 +204,13 @@ TEST_F(StillFactoryTest, BadPictureSizeFailsOnlyThatEntry) {
     SCOPED_TRACE(size);
     TMemoryStream in;
     test::Load(in, head + test::Int32Bytes(size) + picture);
-    EXPECT_THROW(StillMaker()._Create(in), EReadError);
-    EXPECT_EQ(StillMaker().Count(), 0);
+    EXPECT_THROW(StillMaker(TCoreContext::Get())._Create(in), EReadError);
+    EXPECT_EQ(StillMaker(TCoreContext::Get()).Count(), 0);
   }
   TMemoryStream good;
   test::Load(good, head + test::Int32Bytes(int32_t(picture.size())) + picture);
-  EXPECT_NE(StillMaker()._Create(good), nullptr);
-  EXPECT_EQ(StillMaker().Count(), 1);
+  EXPECT_NE(StillMaker(TCoreContext::Get())._Create(good), nullptr);
+  EXPECT_EQ(StillMaker(TCoreContext::Get()).Count(), 1);
 }
 
 // While pictures are reloaded, a still takes its file's picture; a still
@@ -219,7 +220,7 @@ TEST_F(StillFactoryTest, ReloadTakesTheFileAndKeepsTheBookWhenItIsGone) {
   TStill_File original(path);
   const QByteArray entry = EntryOf(original);
   Write(QStringLiteral("r.bmp"), BmpBytes(TwoColours(8, 2)));
-  ReloadPictures() = true;
+  TCoreContext::Get().ReloadPictures = true;
 
   TMemoryStream in;
   test::Load(in, entry);
@@ -259,9 +260,9 @@ TEST_F(StillFactoryTest, FilesWithoutPicturesRaiseTheirMessages) {
     } catch (const Exception &e) {
       EXPECT_EQ(e.Message(), c.message);
     }
-    EXPECT_EQ(StillMaker()._Create(c.name), nullptr);
+    EXPECT_EQ(StillMaker(TCoreContext::Get())._Create(c.name), nullptr);
   }
-  EXPECT_EQ(StillMaker().Count(), 0);
+  EXPECT_EQ(StillMaker(TCoreContext::Get()).Count(), 0);
 }
 
 // Two objects of one file share one still; the use counts decide what
@@ -269,7 +270,7 @@ TEST_F(StillFactoryTest, FilesWithoutPicturesRaiseTheirMessages) {
 TEST_F(StillFactoryTest, StillsOfOneFileAreSharedAndCounted) {
   const QString a = Write(QStringLiteral("a.bmp"), BmpBytes(TwoColours(4, 4)));
   const QString b = Write(QStringLiteral("b.png"), PngBytes(TwoColours(4, 4)));
-  TStillMaker &store = StillMaker();
+  TStillMaker &store = StillMaker(TCoreContext::Get());
   TStill_ *first = store._Create(a);
   ASSERT_NE(first, nullptr);
   EXPECT_EQ(store._Create(a), first);
@@ -291,13 +292,13 @@ TEST_F(StillFactoryTest, StillsOfOneFileAreSharedAndCounted) {
 // leaves the kept store's still intact.
 TEST_F(StillFactoryTest, BoardStoreBorrowsFromTheKeptStore) {
   const QString path = Write(QStringLiteral("kept.bmp"), BmpBytes(TwoColours(4, 4)));
-  TStillMaker &kept = StillMaker();
+  TStillMaker &kept = StillMaker(TCoreContext::Get());
   TStill_ *still = kept._Create(path);
   ASSERT_NE(still, nullptr);
   QFile::remove(path);
 
   TStillMaker &board = PutBoardStillMaker(TCoreContext::Get());
-  EXPECT_EQ(&StillMaker(), &board);
+  EXPECT_EQ(&StillMaker(TCoreContext::Get()), &board);
   EXPECT_EQ(board.Parent(), &kept);
   EXPECT_EQ(board._Create(path), still);
   EXPECT_EQ(board.FindStill(path), still);
@@ -310,7 +311,7 @@ TEST_F(StillFactoryTest, BoardStoreBorrowsFromTheKeptStore) {
   EXPECT_EQ(board.Count(), 0);
   EXPECT_EQ(board._Create(path), still);
   RestoreStillMaker(TCoreContext::Get());
-  EXPECT_EQ(&StillMaker(), &kept);
+  EXPECT_EQ(&StillMaker(TCoreContext::Get()), &kept);
   ASSERT_EQ(kept.Count(), 1);
   ASSERT_NE(kept.Items(0)->Graphic(), nullptr);
   EXPECT_EQ(kept.Items(0)->Graphic()->Width(), 4);
@@ -320,7 +321,7 @@ TEST_F(StillFactoryTest, BoardStoreBorrowsFromTheKeptStore) {
 // picture gets a new name even within the same second; no picture gives
 // the blank placeholder, which becomes the placing name.
 TEST_F(StillFactoryTest, ClipboardStillsAreNamedByPicture) {
-  TStillMaker &store = StillMaker();
+  TStillMaker &store = StillMaker(TCoreContext::Get());
   TBitmap picture;
   picture.SetImage(TwoColours(6, 4));
   ClipboardSetBitmap(picture);
@@ -346,7 +347,7 @@ TEST_F(StillFactoryTest, ClipboardStillsAreNamedByPicture) {
 
   ClipboardClear();
   try {
-    TStill_ClipBoard none;
+    TStill_ClipBoard none(TCoreContext::Get());
     ADD_FAILURE() << "no error";
   } catch (const Exception &e) {
     EXPECT_EQ(e.Message(), QStringLiteral("No Graphic ClipBoard"));
@@ -365,7 +366,7 @@ TEST_F(StillFactoryTest, FilesAreFoundInTheDataAndProgramFolders) {
   const QString program = dir_.path() + QStringLiteral("/prog/");
   TProgramPaths paths;
   paths.ProgramFolder = program;
-  TSysContext::Start(paths);
+  TSysContext::Start(TCoreContext::Get(), paths);
   const QString data = dir_.path() + QStringLiteral("/docs") + TSysContext::DefaultDataFolder();
   Write(QStringLiteral("docs") + TSysContext::DefaultDataFolder() + QStringLiteral("/sub/d.bmp"),
         "x");
@@ -414,7 +415,7 @@ protected:
       for (int x = 0; x < 4; ++x)
         image.setPixel(x, y, qRgb(0, 255, 0));
     const QString path = Write(QStringLiteral("r.bmp"), BmpBytes(image));
-    TStill_ *still = StillMaker()._Create(path);
+    TStill_ *still = StillMaker(TCoreContext::Get())._Create(path);
     EXPECT_NE(still, nullptr);
     return *still;
   }
@@ -544,7 +545,7 @@ TEST_F(StillRenderTest, MetafileAndPngStillsKeepTheirClass) {
                              .FillRect(QRect(20, 0, 20, 20), kBlue)
                              .Bytes();
   ASSERT_FALSE(emf.isEmpty());
-  TStill_ *metafile = StillMaker()._Create(Write(QStringLiteral("m.emf"), emf));
+  TStill_ *metafile = StillMaker(TCoreContext::Get())._Create(Write(QStringLiteral("m.emf"), emf));
   ASSERT_NE(metafile, nullptr);
   EXPECT_EQ(metafile->GraphicClass, TStillGraphicClass::Metafile);
 
@@ -563,7 +564,8 @@ TEST_F(StillRenderTest, MetafileAndPngStillsKeepTheirClass) {
   EXPECT_EQ(At(bitmap, 5, 10), kBlue);
   EXPECT_EQ(At(bitmap, 35, 10), kRed);
 
-  TStill_ *png = StillMaker()._Create(Write(QStringLiteral("p.png"), PngBytes(TwoColours(8, 4))));
+  TStill_ *png = StillMaker(TCoreContext::Get())
+                     ._Create(Write(QStringLiteral("p.png"), PngBytes(TwoColours(8, 4))));
   ASSERT_NE(png, nullptr);
   EXPECT_EQ(png->GraphicClass, TStillGraphicClass::Png);
   png->DrawPNG(graphic, {{}, 8, 4, 0, true, false, 0});

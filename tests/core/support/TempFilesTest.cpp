@@ -143,18 +143,19 @@ TEST_F(TempFilesTest, AFolderThatCannotBeMadeFallsBackToTheProgramFolderThenToNo
 
 TEST_F(TempFilesTest, ConstructReadsTheSettingsFile) {
   const QString ini = root_.filePath(QStringLiteral("lumora.ini"));
-  TSysContext::Start({root_.filePath(QStringLiteral("prog/lumora")), program_, ini});
+  TSysContext::Start(TCoreContext::Get(),
+                     {root_.filePath(QStringLiteral("prog/lumora")), program_, ini});
   WriteAll(ini, "[ホルダー]\nTemp=C:\\Lumora\\Clips\n");
-  TTempFileList::Construct(data_);
+  TTempFileList::Construct(TCoreContext::Get(), data_);
   EXPECT_EQ(TTempFileList::Get().TempPath(), data_ + QStringLiteral("/Clips/"));
   WriteAll(ini, "[ホルダー]\nTemp=NO\n");
-  TTempFileList::Construct(data_);
+  TTempFileList::Construct(TCoreContext::Get(), data_);
   EXPECT_EQ(TTempFileList::Get().TempPath(), QString());
   WriteAll(ini, "[データー]\n");
-  TTempFileList::Construct(data_);
+  TTempFileList::Construct(TCoreContext::Get(), data_);
   EXPECT_EQ(TTempFileList::Get().TempPath(), data_ + QStringLiteral("/LM_Temp/"));
-  TTempFileList::Free();
-  TSysContext::Reset();
+  TCoreContext::Get().Free<TTempFileList>();
+  TCoreContext::Get().Free<TSysContext>();
   EXPECT_FALSE(TTempFileList::Constructed());
 }
 

@@ -242,7 +242,7 @@ protected:
     had_ = qEnvironmentVariableIsSet("LUMORA_DATA");
     // The reported flag is kept in the system state, fresh for each case.
     TCoreContext::Start();
-    TSysContext::Start({});
+    TSysContext::Start(TCoreContext::Get(), {});
     auto box = std::make_unique<TStderrMessageBox>();
     box_ = box.get();
     SetMessageBox(std::move(box));

@@ -58,13 +58,13 @@ TEST_F(SysContextTest, StartsWithTheDefaultDataFolderAndResets) {
   EXPECT_THROW(TSysContext::Get(), Exception);
   TProgramPaths paths{QStringLiteral("/p/lumora"), QStringLiteral("/p/"),
                       QStringLiteral("/p/lumora.ini")};
-  TSysContext::Start(paths);
-  EXPECT_EQ(IniFileName(), QStringLiteral("/p/lumora.ini"));
-  EXPECT_EQ(ProgramFolder(), QStringLiteral("/p/"));
+  TSysContext::Start(TCoreContext::Get(), paths);
+  EXPECT_EQ(TSysContext::Get().Paths().SettingsFile, QStringLiteral("/p/lumora.ini"));
+  EXPECT_EQ(TSysContext::Get().Paths().ProgramFolder, QStringLiteral("/p/"));
   EXPECT_EQ(SysInfo().LumoraDir(), QStringLiteral("/Lumora算数"));
   EXPECT_EQ(SysInfo().StillFolder(), DataRoot() + QStringLiteral("Lumora算数/静止画/"));
   EXPECT_DOUBLE_EQ(double(SysInfo().Zoom()), 1.0);
-  TSysContext::Reset();
+  TCoreContext::Get().Free<TSysContext>();
   EXPECT_FALSE(TSysContext::Started());
 }
 

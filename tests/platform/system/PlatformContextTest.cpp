@@ -4,6 +4,7 @@
 
 #include "platform/media/MediaPlayer.h"
 #include "platform/media/MediaSession.h"
+#include "platform/system/PlatformContext.h"
 #include "platform/ui/MessageBox.h"
 
 namespace lumora {
@@ -26,21 +27,21 @@ TEST(PlatformContextTest, AServiceSetIsReachedUntilNoneIsSetAndEachMakerKeepsToI
   // The two media makers are functions alike but for what they make: the
   // one set serves only its own kind.
   int players = 0, sessions = 0;
-  SetMediaPlayerFactory([&]() -> std::unique_ptr<IMediaPlayer> {
+  SetMediaPlayerFactory(TPlatformContext::Get(), [&]() -> std::unique_ptr<IMediaPlayer> {
     ++players;
     return nullptr;
   });
-  SetMediaSessionFactory([&]() -> std::unique_ptr<IMediaSession> {
+  SetMediaSessionFactory(TPlatformContext::Get(), [&]() -> std::unique_ptr<IMediaSession> {
     ++sessions;
     return nullptr;
   });
-  EXPECT_EQ(NewMediaPlayer(), nullptr);
-  EXPECT_EQ(NewMediaSession(), nullptr);
-  EXPECT_EQ(NewMediaPlayer(), nullptr);
+  EXPECT_EQ(NewMediaPlayer(TPlatformContext::Get()), nullptr);
+  EXPECT_EQ(NewMediaSession(TPlatformContext::Get()), nullptr);
+  EXPECT_EQ(NewMediaPlayer(TPlatformContext::Get()), nullptr);
   EXPECT_EQ(players, 2);
   EXPECT_EQ(sessions, 1);
-  SetMediaPlayerFactory({});
-  SetMediaSessionFactory({});
+  SetMediaPlayerFactory(TPlatformContext::Get(), {});
+  SetMediaSessionFactory(TPlatformContext::Get(), {});
 }
 
 } // namespace

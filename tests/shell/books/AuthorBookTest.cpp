@@ -176,8 +176,8 @@ TEST_F(AuthorBookTest, TheActiveObjectShowsRightAboveTheObjectItLinksTo) {
     obj->ReMake();
   TBaseForm form;
   form.resize(TBaseForm::kDesignWidth, TBaseForm::kDesignHeight);
-  auto *handler =
-      new TAuthorHandler(TCoreContext::Get(), &form, &form, [] { return CurrentWorkPage(); });
+  auto *handler = new TAuthorHandler(TCoreContext::Get(), &form, &form,
+                                     [] { return CurrentWorkPage(TCoreContext::Get()); });
   handler->Construct(nullptr);
   EXPECT_EQ(PixelOf(form, 175, 130), kFace); // under the second figure
   active->GetLink()->SetLinkedObj(over);

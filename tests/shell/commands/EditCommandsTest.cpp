@@ -2,6 +2,7 @@
 // handler: delete, select all, clear, the editing lock, undo, mirror, the
 // arrow keys and Tab.
 #include "shell/commands/EditCommands.h"
+#include "core/model/CoreContext.h"
 
 #include <QStringList>
 #include <stdexcept>
@@ -221,11 +222,11 @@ TEST_F(EditCommandsTest, InPresentationTheTurnIsRecordedOnThePresentationUndo) {
   Click(150, 120);
   ASSERT_EQ(handler_->ActiveObj(), rect_);
   const size_t records = ProgramAbUndo()->Records().size();
-  SetExecUndo(&undo);
+  SetExecUndo(TCoreContext::Get(), &undo);
   SysInfo().SetSysMode(smExec);
   TurnUpsideExecute(*handler_);
   SysInfo().SetSysMode(smAuthor);
-  SetExecUndo(nullptr);
+  SetExecUndo(TCoreContext::Get(), nullptr);
   ASSERT_EQ(undo.edits.size(), 1u);
   EXPECT_EQ(undo.edits[0].first, euTransform);
   EXPECT_EQ(undo.edits[0].second, rect_);

@@ -164,8 +164,8 @@ protected:
     window_->resize(TBaseForm::kDesignWidth, TBaseForm::kDesignHeight);
     form_ = new TBaseForm(window_.get());
     form_->setGeometry(window_->rect());
-    handler_ =
-        new TSimpleHandler(TCoreContext::Get(), form_, form_, [] { return CurrentWorkPage(); });
+    handler_ = new TSimpleHandler(TCoreContext::Get(), form_, form_,
+                                  [] { return CurrentWorkPage(TCoreContext::Get()); });
     handler_->Construct(nullptr);
     rect_ = Place(NewObject<TTestRect>(), 100, 100);
   }

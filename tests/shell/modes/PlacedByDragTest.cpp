@@ -13,6 +13,7 @@
 #include <set>
 
 #include "core/book/MetaBook.h"
+#include "core/model/CoreContext.h"
 #include "core/model/ObjPool.h"
 #include "core/support/AbstractError.h"
 #include "core/system/SysInfo.h"
@@ -144,7 +145,7 @@ TEST_F(PlacedByDragTest, ADragNearAnEdgeLeavesTheObjectOnThePageAClickCentresIt)
   // Each way of placing, dragged from near an edge or to it: what would
   // have crossed the page's edge is shifted just inside, its shape kept;
   // the creation is one undo entry and undone leaves the page as before.
-  const int w = CurrentWinWidth(), h = CurrentWinHeight();
+  const int w = CurrentWinWidth(), h = CurrentWinHeight(TCoreContext::Get());
   enum Edge { Left, Top, Right, Bottom };
   struct Case {
     const char *kind;
@@ -246,7 +247,7 @@ TEST_F(PlacedByDragTest, AMovieDrawnOutAnyWayHoldsItsControlsInItsBoxOnThePage) 
   // the bar of buttons and the track bar inside its box. Its shape rule
   // once let corner 2 pass over corner 0, or shrink it to a few pixels:
   // the bar was drawn beside the box.
-  const int w = CurrentWinWidth(), h = CurrentWinHeight();
+  const int w = CurrentWinWidth(), h = CurrentWinHeight(TCoreContext::Get());
   const struct {
     const char *name;
     QPoint from, to;

@@ -371,7 +371,7 @@ TEST_F(AbUndoTest, AnOddSizedStampMovedAndUndoneKeepsItsBytes) {
   const QByteArray bytes = BenchStampPng();
   png.WriteBuffer(bytes.constData(), bytes.size());
   png.SaveToFile(dir_.filePath(QStringLiteral("disc.png")));
-  CreatingStampSize() = 101;
+  TCoreContext::Get().CreatingStampSize = 101;
   std::unique_ptr<TTestPictureStamp> made = NewObject<TTestPictureStamp>();
   made->Param.Text = QStringLiteral("disc.png");
   made->CreateImage();

@@ -5,7 +5,7 @@
 // the first two, the print setup window frees itself when closed; each
 // registers itself when made and forgets itself when it goes), and what
 // the book menu and the property box keep for the whole run. The palette
-// window is reached through the shell's PaletteWindow().
+// window is reached through the shell's PaletteWindow.
 //
 // The first of InstallPropertyBox, InstallPaletteWindow and InstallBookMenu
 // makes it after the shell's stores; a context started without them makes

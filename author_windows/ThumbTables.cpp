@@ -14,11 +14,13 @@
 #include "core/model/ClassRegistry.h"
 #include "core/model/CoreContext.h"
 #include "core/model/Link.h"
+#include "core/system/ObjectContext.h"
 #include "core/system/SysContext.h"
 #include "core/system/SysInfo.h"
 #include "platform/system/Exception.h"
 #include "platform/ui/MessageBox.h"
 #include "shell/controls/ButtonMediator.h"
+#include "shell/controls/ShellContext.h"
 #include "shell/modes/ModeCreator.h"
 
 namespace lumora {
@@ -36,6 +38,14 @@ TSysInfo &SystemOf(const TThumbnails &aList) {
   TSysInfo *sys = SysInfoOf(ContextOf(aList));
   if (!sys) throw Exception(QStringLiteral("The system state has not been started"));
   return *sys;
+}
+
+// The window colour of the context aList is made in: a list still being
+// made, without its maker, is made in the context started then.
+TColor WindowColorOf(const TThumbnails *aList) {
+  if (const TCoreContext *context = aList ? MakingContextOf(*aList) : nullptr)
+    return WindowColor(*context);
+  return TShellContext().WindowColor;
 }
 
 // Whether the system state of aList's context authors.
@@ -84,9 +94,7 @@ QStringList BreakNoticeText(const QString &aText, const QFont &aFont, int aWidth
 
 TDrawTable::TDrawTable(QWidget *aOwner, TThumbnails *aThumbnails)
     : QWidget(aOwner), FThumbnailList(aThumbnails), FEmptyThumb(NewObject<TEmptyThumb>()),
-      // The list is still being made, without its maker: the table takes
-      // the window colour of the context started then.
-      FBackColor(WindowColor()) {
+      FBackColor(WindowColorOf(aThumbnails)) {
   FBitmap.SetPixelFormat(pf24bit);
   FBitmap.SetSize(41, 41);
   FBitmap.SetTransparentColor(0xFF00FF);

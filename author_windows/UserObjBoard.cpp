@@ -185,7 +185,7 @@ TUserObjForm::TUserObjForm(TCoreContext &aContext, QWidget *aOwner, TUserObjDe *
   // window's back.
   FBaseForm = new TCustomBaseForm(FContext, this);
   FGrabHandle =
-      new TUserObjHandler(FContext, FBaseForm, FBaseForm, [] { return GetBaseObjPool(); });
+      new TUserObjHandler(FContext, FBaseForm, FBaseForm, [&context = FContext] { return GetBaseObjPool(context); });
   FSwap->Add([this] {
     if (TSysInfo *system = System(); system && system->GrabHandle() == FGrabHandle)
       system->SetGrabHandle(nullptr);

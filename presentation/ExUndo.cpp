@@ -90,11 +90,13 @@ void Invalidate(TCommonObj *aObj) {
   if (aObj && aObj->Maker()) aObj->Maker()->Invalidate(false);
 }
 
-// The selection and its grips go (those of aSys when the command is not
-// there).
-void ClearSelect(TSysInfo *aSys) {
-  if (ExecuteCommand(QStringLiteral("ClearSelect"))) return;
-  if (aSys) aSys->ClearActive(nullptr);
+// The selection and its grips go (those of aUndo's system state when the
+// command is not there).
+void ClearSelect(const TExUndo &aUndo) {
+  if (const TCoreContext *context = aUndo.Context();
+      context && ExecuteCommand(*context, QStringLiteral("ClearSelect")))
+    return;
+  if (TSysInfo *sys = aUndo.Sys()) sys->ClearActive(nullptr);
 }
 
 // Before aObj is freed: nothing of the system state aSys may keep naming
@@ -277,7 +279,7 @@ public:
       obj->SetLinkedObj(nullptr);
       if (TAbObjPool *held = tray->ListPool()) held->Remove(obj);
     }
-    ClearSelect(aUndo.Sys());
+    ClearSelect(aUndo);
   }
 
 private:
@@ -597,7 +599,7 @@ bool TExUndo::ExecuteUndo() {
   if (FStack.empty() || FHalt > 0) return false;
   // The selection and its grips go first: they may name objects undo
   // replaces.
-  ClearSelect(Sys());
+  ClearSelect(*this);
   Halt(true);
   struct Release {
     TExUndo *undo;

@@ -71,9 +71,9 @@ bool Near(long double a, long double b, long double aTolerance) {
 
 TExecutCreator::TExecutCreator(TCoreContext &aContext, TBaseForm *aBase)
     : FContext(aContext), FBase(aBase) {
-  const TStyleSettings style = ReadStyleSettings(kExecWindowColor);
-  SetWindowColor(style.Color);
-  CreateBookStream();
+  const TStyleSettings style = ReadStyleSettings(FContext, kExecWindowColor);
+  SetWindowColor(FContext, style.Color);
+  CreateBookStream(FContext);
   CreateExecBooks();
   if (TSysInfo *sys = Sys()) sys->SetGrabHandle(FHandler);
   FBook->WinWidth = style.Width;
@@ -90,9 +90,9 @@ TSysInfo *TExecutCreator::Sys() const {
 TExecutCreator::~TExecutCreator() {
   FLater.reset();
   for (const auto &action : FActions)
-    UnregisterCommandAction(action.get());
+    UnregisterCommandAction(FContext, action.get());
   if (FHandler) FHandler->CreateNullEvent();
-  FreeBookStream();
+  FreeBookStream(FContext);
   if (FForm) {
     // The page surface is not the window's to free.
     if (FForm->isAncestorOf(FBase)) {
@@ -135,7 +135,7 @@ void TExecutCreator::CreateExecBooks() {
 
 void TExecutCreator::MakeActions() {
   auto add = [this](const QString &aName, std::function<void()> aRun) {
-    FActions.push_back(NewCommandAction(aName, std::move(aRun)));
+    FActions.push_back(NewCommandAction(FContext, aName, std::move(aRun)));
   };
   auto mode = [this] {
     const TSysInfo *sys = Sys();
@@ -204,8 +204,10 @@ void TExecutCreator::SetSizeable(bool aValue) {
 }
 
 void TExecutCreator::ResetPage() {
-  if (CurrentBook(FContext) != FBook.get() || !BookStream()) return;
-  FBook->ResetPage(*BookStream());
+  if (CurrentBook(FContext) != FBook.get()) return;
+  TMemoryStream *stream = BookStream(FContext);
+  if (!stream) return;
+  FBook->ResetPage(*stream);
   // The page is the same object with new objects: where the old ones stood
   // (a dragged one, say) the cached page would still show them.
   if (FBase) FBase->DropPageCache();
@@ -216,7 +218,7 @@ void TExecutCreator::OpenExecBook(const QString &aFileName) {
   opener.Open(FSaveBook.get());
   opener.SetPage(1);
   opener.DrawThumbnailsShownFirst(1);
-  FillBookStream(FBook.get());
+  FillBookStream(FContext, FBook.get());
   FBook->Resize(FForm ? FForm->GraphicPanel() : nullptr);
 }
 
@@ -246,13 +248,13 @@ void TExecutCreator::ExecConstruct(int aPosition) {
   if (!FForm) {
     FForm = MakeForm ? MakeForm(FBase) : std::make_unique<TExecForm>(FContext, FBase);
     if (!FForm) throw Exception(QStringLiteral("No presentation window"));
-    FForm->SetFormColor(WindowColor());
+    FForm->SetFormColor(WindowColor(FContext));
     FForm->QuitAll = [] { QApplication::quit(); };
     FForm->CloseQuestion = [] { return true; };
     FForm->AcceptDropFiles = [this](const QStringList &aFiles) {
       if (aFiles.isEmpty()) return;
       if (TSysInfo *sys = Sys()) sys->FileName = aFiles.first();
-      RunFileOpener(aFiles.first());
+      RunFileOpener(FContext, aFiles.first());
     };
   }
   TMonitorSetter &setter = MonitorSetter(FContext);
@@ -382,21 +384,21 @@ void TExecutCreator::Present(TMetaBook *aAuthor, int &aPage, bool &aOpening) {
     sys->SetSysMode(smExec);
     sys->SetZoom(1);
   }
-  CreateBookStream();
-  if (BookStreamEmpty()) {
+  CreateBookStream(FContext);
+  if (BookStreamEmpty(FContext)) {
     ExecConstruct(poDesktopCenter);
     aOpening = true;
-    RunFileOpener(sys ? sys->FileName : QString());
+    RunFileOpener(FContext, sys ? sys->FileName : QString());
     aOpening = false;
     ExecConstruct(poDesktopCenter);
-    FillBookStream(FBook.get());
+    FillBookStream(FContext, FBook.get());
   } else {
     if (aAuthor && aAuthor != FBook.get()) {
       FBook->WinWidth = aAuthor->WinWidth;
       FBook->WinHeight = aAuthor->WinHeight;
     }
     // The page shown first is read now, the others once it has painted.
-    ReadBookStream(*FBook, true);
+    ReadBookStream(FContext, *FBook, true);
     ExecConstruct(poDefaultPosOnly);
     TOpenExecBook opener(FBook.get(), QString());
     opener.Open(FSaveBook->ClearFlag ? FSaveBook.get() : nullptr);

@@ -84,8 +84,8 @@ void ClosePenSelector(const TExecContext &aExec) {
   if (TPenSelctor *pen = OpenPenSelector(aExec)) pen->Close();
 }
 
-void CloseColorPicker() {
-  if (TColorPicker *picker = TColorPicker::Current()) picker->close();
+void CloseColorPicker(const TCoreContext &aContext) {
+  if (TColorPicker *picker = TColorPicker::Current(aContext)) picker->close();
 }
 
 } // namespace
@@ -122,7 +122,7 @@ bool TGraphicPanel::Showing() const {
 TExecForm::TExecForm(TCoreContext &aContext, TBaseForm *aBase, QWidget *aOwner)
     // The base form is put into this window's graphic panel, so it can
     // never be the window's parent as well.
-    : TModeForm(aBase, aOwner == aBase ? nullptr : aOwner), FContext(aContext), FMadeIn(&aContext) {
+    : TModeForm(aContext, aBase, aOwner == aBase ? nullptr : aOwner), FContext(aContext), FMadeIn(&aContext) {
   // The title bar's buttons are named in full, so that the maximise box
   // alone can come and go (SetSizeable) while the others stay.
   setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -144,7 +144,7 @@ TExecForm::TExecForm(TCoreContext &aContext, TBaseForm *aBase, QWidget *aOwner)
   BasePanel->setPalette(basePalette);
   BasePanel->setAutoFillBackground(true);
 
-  FBtnMediator = TButtonMediator::Create();
+  FBtnMediator = TButtonMediator::Create(FContext);
   RegisterButtons();
   ModeButton->SetState(bsDown);
   FaceCl->SetBackColor(255);
@@ -222,10 +222,10 @@ void TExecForm::BuildPanels() {
   BasePanel = base;
   Memo1Panel = new QWidget(BasePanel);
   Memo1Panel->setObjectName(QStringLiteral("Memo1Panel"));
-  Memo1BackPict = new TMemoPict(0, Memo1Panel);
+  Memo1BackPict = new TMemoPict(FContext, 0, Memo1Panel);
   Memo2Panel = new QWidget(BasePanel);
   Memo2Panel->setObjectName(QStringLiteral("Memo2Panel"));
-  Memo2BackPict = new TMemoPict(1, Memo2Panel);
+  Memo2BackPict = new TMemoPict(FContext, 1, Memo2Panel);
   FGraphicPanel = new TGraphicPanel(BasePanel);
   FBaseHost = FGraphicPanel;
   for (QWidget *memo : {Memo1Panel, Memo2Panel}) {
@@ -260,8 +260,8 @@ void TExecForm::BuildActions() {
     action->OnExecute = std::move(aRun);
     return action;
   };
-  const auto command = [](const QString &aName) {
-    return [aName](TAction *) { ExecuteCommand(aName); };
+  const auto command = [this](const QString &aName) {
+    return [this, aName](TAction *) { ExecuteCommand(FContext, aName); };
   };
   // A pen action's caption names its pen.
   StraightLine = own(QStringLiteral("StraightLine"), kStraightPenName.toString(),
@@ -288,15 +288,15 @@ void TExecForm::BuildActions() {
   PageListAction =
       own(QStringLiteral("PageList"), QString(), QStringLiteral("ページ一覧"), [this](TAction *) {
         if (Exec().ExecBook) SetCurrentBook(FContext, Exec().ExecBook);
-        ExecuteCommand(QStringLiteral("PageList"));
+        ExecuteCommand(FContext, QStringLiteral("PageList"));
       });
   SavePageList = own(QStringLiteral("SavePageList"), QString(), QStringLiteral("保存ページ一覧"),
                      [this](TAction *) {
                        if (Exec().SaveBook) SetCurrentBook(FContext, Exec().SaveBook);
-                       ExecuteCommand(QStringLiteral("PageList"));
+                       ExecuteCommand(FContext, QStringLiteral("PageList"));
                      });
-  ClearStateAction = own(QStringLiteral("ClearState"), QString(), QString(), [](TAction *) {
-    if (TMouseEventHandler *handler = PageHandler()) handler->ClearActive();
+  ClearStateAction = own(QStringLiteral("ClearState"), QString(), QString(), [this](TAction *) {
+    if (TMouseEventHandler *handler = OwnPageHandler()) handler->ClearActive();
   });
   // The memo panels open only from a pressed picture button, and no button
   // carries the action: they stay collapsed.
@@ -313,11 +313,11 @@ void TExecForm::BuildActions() {
   const auto key = [this](QKeySequence aKey, std::function<void()> aRun) {
     auto *shortcut = new QShortcut(aKey, this);
     shortcut->setContext(Qt::WindowShortcut);
-    connect(shortcut, &QShortcut::activated, this, [aRun] {
+    connect(shortcut, &QShortcut::activated, this, [this, aRun] {
       try {
         aRun();
       } catch (const Exception &e) {
-        ShowMessage(e.Message());
+        ShowOwnMessage(e.Message());
       }
     });
   };
@@ -333,11 +333,11 @@ void TExecForm::BuildActions() {
   }
   key(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_N), [this] { Next_Page->Execute(); });
   key(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_P), [this] { Back_Page->Execute(); });
-  key(QKeySequence(Qt::CTRL | Qt::Key_M), [] { ExecuteCommand(QStringLiteral("BookMenu")); });
-  key(QKeySequence(Qt::ALT | Qt::Key_Return), [] { ExecuteCommand(QStringLiteral("Authoring")); });
-  key(QKeySequence(Qt::ALT | Qt::Key_Enter), [] { ExecuteCommand(QStringLiteral("Authoring")); });
+  key(QKeySequence(Qt::CTRL | Qt::Key_M), [this] { ExecuteCommand(FContext, QStringLiteral("BookMenu")); });
+  key(QKeySequence(Qt::ALT | Qt::Key_Return), [this] { ExecuteCommand(FContext, QStringLiteral("Authoring")); });
+  key(QKeySequence(Qt::ALT | Qt::Key_Enter), [this] { ExecuteCommand(FContext, QStringLiteral("Authoring")); });
   key(QKeySequence(Qt::CTRL | Qt::Key_Z), [this] { ExUndoAction->Execute(); });
-  key(QKeySequence(Qt::Key_Delete), [] { ExecuteCommand(QStringLiteral("ObjDelete")); });
+  key(QKeySequence(Qt::Key_Delete), [this] { ExecuteCommand(FContext, QStringLiteral("ObjDelete")); });
 }
 
 void TExecForm::BuildButtons() {
@@ -465,7 +465,7 @@ void TExecForm::RegisterButtons() {
       {NextPageBtn, u"NextPage", omNon, 0, false},
   };
   for (const TEntry &entry : entries) {
-    TAction *action = entry.Action ? CommandAction(QString::fromUtf16(entry.Action)) : nullptr;
+    TAction *action = entry.Action ? CommandAction(FContext, QString::fromUtf16(entry.Action)) : nullptr;
     if (entry.Force)
       mediator.AddForce(entry.Button, action, entry.Mode, entry.Group);
     else
@@ -507,15 +507,15 @@ void TExecForm::RegisterButtons() {
 
   // Outside the mediator: the mode button (back to authoring, shown
   // pressed) and the page-save button.
-  const auto bind = [](TP1PicButton *aButton, const QString &aCommand) {
-    TAction *action = CommandAction(aCommand);
+  const auto bind = [this](TP1PicButton *aButton, const QString &aCommand) {
+    TAction *action = CommandAction(FContext, aCommand);
     aButton->SetAction(action);
     if (!action) aButton->SetEnabled(false);
   };
   bind(ModeButton, QStringLiteral("Authoring"));
   bind(SavePageBtn, QStringLiteral("PageSave"));
   // ResetBtn runs its own sequence on release, around the command.
-  if (!CommandAction(QStringLiteral("ResetPage"))) ResetBtn->SetEnabled(false);
+  if (!CommandAction(FContext, QStringLiteral("ResetPage"))) ResetBtn->SetEnabled(false);
 }
 
 void TExecForm::SetFormColor(TColor aColor) {
@@ -655,7 +655,7 @@ TRect TExecForm::getFormRect(TMetaBook *aBook, TRect aClientRect, TRect aWorkAre
 void TExecForm::SetSizeable(bool aValue) {
   FLockResize = !aValue;
   setUpdatesEnabled(false);
-  if (TAction *print = CommandAction(QStringLiteral("PrintDlg1"))) print->SetEnabled(aValue);
+  if (TAction *print = CommandAction(FContext, QStringLiteral("PrintDlg1"))) print->SetEnabled(aValue);
   PrintPage->SetHint(aValue ? QStringLiteral("印刷") : QStringLiteral("アニメ中は印刷できません"));
   if (aValue) {
     setMinimumSize(kMinWidth, kMinHeight);
@@ -685,7 +685,7 @@ void TExecForm::PagePaint() {
   // The palette's page list follows the page shown (bringing it up to date
   // also releases the mode buttons).
   TMetaBook *book = CurrentBook(FContext);
-  IPaletteWindow *palette = PaletteWindow();
+  IPaletteWindow *palette = PaletteWindow(FContext);
   if (book && palette && palette->Showing())
     PageListUpdate(*book);
   else if (FBtnMediator)
@@ -742,8 +742,8 @@ bool TExecForm::FormCloseQuery() {
     if (CloseQuestion && !CloseQuestion()) return false;
   }
   // The palette goes with the window.
-  if (IPaletteWindow *palette = PaletteWindow()) palette->Close();
-  CloseColorPicker();
+  if (IPaletteWindow *palette = PaletteWindow(FContext)) palette->Close();
+  CloseColorPicker(FContext);
   ClosePenSelector(Exec());
   FICanClose = true;
   return true;
@@ -797,7 +797,7 @@ TRect TExecForm::GetHomeRect(QWidget *aForm) const {
 }
 
 void TExecForm::RehomePalettes() {
-  if (TColorPicker *picker = TColorPicker::Current()) {
+  if (TColorPicker *picker = TColorPicker::Current(FContext)) {
     const TRect home = GetHomeRect(picker);
     if (!home.IsEmpty() || home.Left || home.Top) picker->move(home.Left, home.Top);
   }
@@ -818,7 +818,7 @@ void TExecForm::ToolButtonPressed(TP1PicButton *aButton) {
   const bool pen = aButton == LineButton || aButton == MultiLineBtn || aButton == PenButton;
   if (!pen && OpenPenSelector(Exec())) {
     ClosePenSelector(Exec());
-    ExecuteCommand(QStringLiteral("ClearSelect"));
+    ExecuteCommand(FContext, QStringLiteral("ClearSelect"));
     return;
   }
   FBtnMediator->Click(aButton);
@@ -826,16 +826,16 @@ void TExecForm::ToolButtonPressed(TP1PicButton *aButton) {
 
 void TExecForm::ToolButtonReleased(TP1PicButton *aButton) {
   if (aButton == BrushButton) {
-    if (FBtnMediator->GetButtonState(CommandAction(QStringLiteral("Coating"))) != bsDown)
-      ExecuteCommand(QStringLiteral("ClearSelect"));
+    if (FBtnMediator->GetButtonState(CommandAction(FContext, QStringLiteral("Coating"))) != bsDown)
+      ExecuteCommand(FContext, QStringLiteral("ClearSelect"));
   } else if (aButton == Colorbtn) {
-    if (TColorPicker *picker = TColorPicker::Current(); picker && picker->isVisible())
+    if (TColorPicker *picker = TColorPicker::Current(FContext); picker && picker->isVisible())
       ClosePenSelector(Exec());
   } else if (aButton == ClearButton) {
     ClosePenSelector(Exec());
   } else if (aButton == MathToolBtn || aButton == StampBtn || aButton == FigureButton ||
              aButton == PageListBtn) {
-    CloseColorPicker();
+    CloseColorPicker(FContext);
     ClosePenSelector(Exec());
   }
 }
@@ -847,18 +847,18 @@ void TExecForm::PenToolExecute(TAction *aAction, TP1PicButton *aButton) {
       pen = new TPenSelctor(FContext, this);
       pen->show();
     }
-    CloseColorPicker();
+    CloseColorPicker(FContext);
     pen->ConstructObj(aAction->Caption());
     return;
   }
   ClosePenSelector(Exec());
-  if (TMouseEventHandler *handler = PageHandler()) handler->ClearActive();
+  if (TMouseEventHandler *handler = OwnPageHandler()) handler->ClearActive();
 }
 
 // ---- Nudging with keys ----
 
 void TExecForm::MoveKeyExecute(int aDx, int aDy) {
-  TMouseEventHandler *handler = PageHandler();
+  TMouseEventHandler *handler = OwnPageHandler();
   TCommonObj *obj = handler ? handler->ActiveObj() : nullptr;
   if (!obj) return;
   auto *exe = dynamic_cast<TDrawExe *>(obj->Ex());
@@ -921,13 +921,13 @@ void TExecForm::SVMouseUp(TP1PicButton *aButton) {
     SvToFlBtn->SetEnabled(false);
   }
   aButton->SetState(bsDown);
-  ExecuteCommand(QStringLiteral("ClearSelect"));
+  ExecuteCommand(FContext, QStringLiteral("ClearSelect"));
   FormResize();
   if (FBase) FBase->update();
 }
 
 void TExecForm::SvToFlBtnMouseUp() {
-  ExecuteCommand(QStringLiteral("ClearSelect"));
+  ExecuteCommand(FContext, QStringLiteral("ClearSelect"));
   TSaveBook *saved = Exec().SaveBook;
   if (!saved) return;
   if (saved->Page() > 0) saved->CloseBook();
@@ -942,8 +942,8 @@ void TExecForm::SvToFlBtnMouseUp() {
 void TExecForm::ResetBtnMouseUp() {
   ClosePenSelector(Exec());
   if (TExecBook *book = Exec().ExecBook) SetCurrentBook(FContext, book);
-  ExecuteCommand(QStringLiteral("ResetPage"));
-  ExecuteCommand(QStringLiteral("ClearSelect"));
+  ExecuteCommand(FContext, QStringLiteral("ResetPage"));
+  ExecuteCommand(FContext, QStringLiteral("ClearSelect"));
   SVMouseUp(RetPgBtn);
   RetPgBtn->SetState(bsDown);
   if (FBase) FBase->update();
@@ -982,7 +982,7 @@ bool TExecForm::SavePageToJpegExecute() {
     SaveFileSafely(chosen, TJpegImage::Encode(bitmap.Image(), 95));
   } catch (const Exception &) {
     // A picture that was not written is said, never passed over.
-    ShowMessage(QStringLiteral("絵を保存できませんでした：") + chosen);
+    ShowOwnMessage(QStringLiteral("絵を保存できませんでした：") + chosen);
     return false;
   }
   return true;
@@ -995,11 +995,11 @@ void TExecForm::DropFiles(const QStringList &aFiles) {
   try {
     AcceptDropFiles(aFiles);
   } catch (const Exception &e) {
-    ShowMessage(e.Message().contains(kOldFileMark)
+    ShowOwnMessage(e.Message().contains(kOldFileMark)
                     ? QStringLiteral("V2.0以前のファイルは編集モードで読込んで下さい。")
                     : e.Message());
   } catch (const std::exception &) {
-    ShowMessage(aFiles.join(u'\n') + QStringLiteral(" を開けませんでした。"));
+    ShowOwnMessage(aFiles.join(u'\n') + QStringLiteral(" を開けませんでした。"));
   }
 }
 
@@ -1009,9 +1009,9 @@ bool TExecForm::event(QEvent *aEvent) {
     if (auto *swipe = static_cast<QSwipeGesture *>(gesture->gesture(Qt::SwipeGesture));
         swipe && swipe->state() == Qt::GestureFinished) {
       if (swipe->horizontalDirection() == QSwipeGesture::Left)
-        ExecuteCommand(QStringLiteral("PrePage"));
+        ExecuteCommand(FContext, QStringLiteral("PrePage"));
       else if (swipe->horizontalDirection() == QSwipeGesture::Right)
-        ExecuteCommand(QStringLiteral("NextPage"));
+        ExecuteCommand(FContext, QStringLiteral("NextPage"));
       return true;
     }
   }

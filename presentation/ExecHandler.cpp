@@ -1256,7 +1256,7 @@ void TExGrabEvent::MouseUp(TMouseButton, TShiftState, int, int) {
   }
   // The rotate mode stays after a grip drag only while the rotate button
   // holds it.
-  TAction *rotate = CommandAction(QStringLiteral("GrabRotate"));
+  TAction *rotate = CommandAction(FHandler->Context(), QStringLiteral("GrabRotate"));
   if (!rotate || !rotate->Checked()) SetObjMode(omNon);
 }
 

@@ -518,7 +518,7 @@ void TrayGrabEvent::MouseUp(TMouseButton aButton, TShiftState aShift, int X, int
   if (FCenter) FCenter->SetVisible(false);
   if (FMode == omRotate)
     if (TGripGrabs *grips = FHandler->GripGrabs()) grips->HideGrab();
-  TAction *rotate = CommandAction(QStringLiteral("GrabRotate"));
+  TAction *rotate = CommandAction(FHandler->Context(), QStringLiteral("GrabRotate"));
   if (!rotate || !rotate->Checked()) SetObjMode(omNon);
 }
 

@@ -10,6 +10,7 @@
 #include "core/model/MakeInfo.h"
 #include "core/stream/MetaStream.h"
 #include "core/support/DisplaySettings.h"
+#include "core/system/ObjectContext.h"
 #include "core/system/SymbolChars.h"
 #include "core/system/Utilities.h"
 #include "platform/graphics/Canvas.h"
@@ -422,7 +423,9 @@ void TCustomLabel::StartEdit(bool) {
   TCustomEditor::StartEdit(false);
   if (!Editing()) return;
   if (IAbIO *io = FAbSpec->IO()) io->SaveLC();
-  if (IPaletteWindow *palette = PaletteWindow()) palette->ShowLetterWin(FAbSpec.get(), this);
+  const TCoreContext *context = MakingContextOf(*this);
+  if (IPaletteWindow *palette = context ? PaletteWindow(*context) : nullptr)
+    palette->ShowLetterWin(FAbSpec.get(), this);
   FAbSpec->SetFocus();
 }
 
@@ -430,7 +433,8 @@ void TCustomLabel::EndEdit() {
   const bool editing = Editing();
   TCustomEditor::EndEdit();
   if (!editing) return;
-  IPaletteWindow *palette = PaletteWindowIfMade();
+  const TCoreContext *context = MakingContextOf(*this);
+  IPaletteWindow *palette = context ? PaletteWindowIfMade(*context) : nullptr;
   if (palette && palette->GetThumGrroup() == QStringView(kLetterGroup))
     palette->SetPageList(QString::fromUtf16(kPageListTitle), 1);
 }

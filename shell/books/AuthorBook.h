@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "core/book/MetaBook.h"
+#include "core/model/CoreContext.h"
 #include "core/model/KindNames.h"
 
 namespace lumora {

@@ -288,38 +288,4 @@ std::vector<TBitmap> TakeStreamThumbnails(TCoreContext &aContext) {
   return shell ? Take(*shell) : std::vector<TBitmap>{};
 }
 
-// ---- The stream of the started context ----
-
-TMemoryStream *BookStream() {
-  TShellContext *shell = ShellContextIfAny();
-  if (!shell) return nullptr;
-  Complete(*shell);
-  return shell->BookStream.get();
-}
-
-void CreateBookStream() {
-  Create(ShellContext());
-}
-
-void FreeBookStream() {
-  if (TShellContext *shell = ShellContextIfAny()) Free(*shell);
-}
-
-void FillBookStream(TMetaBook *aBook) {
-  Fill(ShellContext(), aBook);
-}
-
-void CompleteBookStream() {
-  if (TShellContext *shell = ShellContextIfAny()) Complete(*shell);
-}
-
-bool BookStreamEmpty() {
-  TShellContext *shell = ShellContextIfAny();
-  return !shell || Empty(*shell);
-}
-
-void ReadBookStream(TMetaBook &aBook, bool aFirstPagesOnly) {
-  Read(ShellContextIfAny(), aBook, aFirstPagesOnly);
-}
-
 } // namespace lumora

@@ -58,13 +58,4 @@ void KeepStreamThumbnails(TCoreContext &aContext, std::vector<TBitmap> aThumbs);
 // The kept thumbnails, forgotten by the stream from then on.
 std::vector<TBitmap> TakeStreamThumbnails(TCoreContext &aContext);
 
-// The same for the stream of the started context.
-TMemoryStream *BookStream();
-void CreateBookStream();
-void FreeBookStream();
-void FillBookStream(TMetaBook *aBook);
-void CompleteBookStream();
-bool BookStreamEmpty();
-void ReadBookStream(TMetaBook &aBook, bool aFirstPagesOnly = false);
-
 } // namespace lumora

@@ -44,11 +44,6 @@ TCloseOKDlg::TCloseOKDlg(const TCoreContext &aContext, const QString &aMessage, 
   CancelBtn->setEnabled(false);
 }
 
-TCloseOKDlg::TCloseOKDlg(QWidget *aParent) : TCloseOKDlg(TCoreContext::Get(), aParent) {}
-
-TCloseOKDlg::TCloseOKDlg(const QString &aMessage, QWidget *aParent)
-    : TCloseOKDlg(TCoreContext::Get(), aMessage, aParent) {}
-
 TCloseOKDlg::~TCloseOKDlg() = default;
 
 void TCloseOKDlg::Build() {

@@ -26,9 +26,6 @@ public:
   // aMessage in place of the wording by mode (when not empty); the
   // prompt cannot be cancelled.
   TCloseOKDlg(const TCoreContext &aContext, const QString &aMessage, QWidget *aParent = nullptr);
-  // The same in the started context.
-  explicit TCloseOKDlg(QWidget *aParent = nullptr);
-  explicit TCloseOKDlg(const QString &aMessage, QWidget *aParent = nullptr);
   ~TCloseOKDlg() override;
 
   // Shows the prompt modally and answers the button pressed.

@@ -94,12 +94,6 @@ void Later(std::function<void()> aRun) {
 
 } // namespace
 
-// For callers that do not pass their context yet.
-TCommandModule *CommandModule() {
-  const TShellContext *shell = ShellContextIfAny();
-  return shell ? shell->CommandModule : nullptr;
-}
-
 TCommandModule *CommandModule(const TCoreContext &aContext) {
   const TShellContext *shell = ShellContextIfAny(aContext);
   return shell ? shell->CommandModule : nullptr;

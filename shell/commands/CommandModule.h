@@ -51,8 +51,6 @@ private:
   QPointer<TAuthorForm> FForm;
 };
 
-// The program's command module while there is one.
-TCommandModule *CommandModule();
 // The command module of aContext; null while there is none.
 TCommandModule *CommandModule(const TCoreContext &aContext);
 

@@ -22,11 +22,4 @@ QString ProgramTitle(const TCoreContext &aContext) {
   return TitleOf(ShellContextIfAny(aContext));
 }
 
-void SetProgramTitle(const QString &aTitle) {
-  if (!aTitle.isEmpty())
-    ShellContext().ProgramTitle = aTitle;
-  else if (TShellContext *shell = ShellContextIfAny())
-    shell->ProgramTitle.clear();
-}
-
 } // namespace lumora

@@ -1,7 +1,7 @@
 #pragma once
 // The shell's part of the program's context (TCoreContext): the program-wide
-// objects of the shell, reached through their accessors (CommandModule(),
-// PaletteWindow(), BookStream(), ...), and the makers the program installs
+// objects of the shell, reached through their accessors (CommandModule,
+// PaletteWindow, BookStream, ...), and the makers the program installs
 // for the windows built above the shell.
 //
 // Most objects named here are owned elsewhere and only reached through the
@@ -93,7 +93,7 @@ struct TShellContext {
   TFileOpen FileOpener;
   // The window colour of the settings.
   TColor WindowColor = 14014425;
-  // Ask about saving before the program ends (see CloseDlgRequest()).
+  // Ask about saving before the program ends (see CloseDlgRequest).
   bool CloseDlgRequest = false;
   // The product title of the settings; empty for the built-in one.
   QString ProgramTitle;

@@ -120,7 +120,8 @@ void TFaceSample::Paint(TCanvas &aCanvas) {
 
 void TMemoPict::Paint(TCanvas &aCanvas) {
   TP1Graphic::Paint(aCanvas);
-  TMetaBook *book = CurrentBook();
+  TCoreContext *context = FContext.Get();
+  TMetaBook *book = context ? CurrentBook(*context) : nullptr;
   if (!book) return;
   // A note is laid out in the strip that shows it, whatever size the strip
   // had when the note was written or read: its box becomes the picture's

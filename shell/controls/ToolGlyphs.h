@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 
+#include "core/model/CoreContext.h"
 #include "shell/controls/P1Graphic.h"
 #include "shell/controls/PicButton.h"
 
@@ -65,13 +66,16 @@ protected:
 // A memo picture: paints the current book's memo aNo over its own paint.
 class TMemoPict : public TP1Graphic {
 public:
-  TMemoPict(int aNo, QWidget *aParent) : TP1Graphic(aParent), FNo(aNo) {}
+  // Shows the note of aContext's current book while aContext stands.
+  TMemoPict(TCoreContext &aContext, int aNo, QWidget *aParent)
+      : TP1Graphic(aParent), FContext(&aContext), FNo(aNo) {}
   int No() const { return FNo; }
 
 protected:
   void Paint(TCanvas &aCanvas) override;
 
 private:
+  TKeptContext FContext;
   int FNo;
 };
 

@@ -26,17 +26,8 @@ IPaletteWindow *PaletteOf(TShellContext *aShell) {
 
 } // namespace
 
-IPaletteWindow *PaletteWindow() {
-  return PaletteOf(ShellContextIfAny());
-}
-
 IPaletteWindow *PaletteWindow(const TCoreContext &aContext) {
   return PaletteOf(ShellContextIfAny(aContext));
-}
-
-IPaletteWindow *PaletteWindowIfMade() {
-  const TShellContext *shell = ShellContextIfAny();
-  return shell ? shell->PaletteWindow : nullptr;
 }
 
 IPaletteWindow *PaletteWindowIfMade(const TCoreContext &aContext) {

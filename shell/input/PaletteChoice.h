@@ -57,11 +57,8 @@ IPaletteWindow *PaletteWindow(const TCoreContext &aContext);
 // moves, repaints or closes a palette).
 IPaletteWindow *PaletteWindowIfMade(const TCoreContext &aContext);
 void SetPaletteWindow(TCoreContext &aContext, IPaletteWindow *aWindow);
-// The same for the started context, if any.
-IPaletteWindow *PaletteWindow();
-IPaletteWindow *PaletteWindowIfMade();
 // What makes the palette window of aContext (and sets it) on the first
-// PaletteWindow(); empty for none. The program shows its first page
+// PaletteWindow; empty for none. The program shows its first page
 // without waiting for it.
 void SetPaletteMaker(TCoreContext &aContext, std::function<void()> aMake);
 // The palette lists the current book's pages, page aActive highlighted; a

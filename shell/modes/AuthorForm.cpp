@@ -253,11 +253,11 @@ void TAuthorForm::BuildPanels() {
 
   Memo1Panel = new QWidget(BasePanel);
   Memo1Panel->setObjectName(QStringLiteral("Memo1Panel"));
-  Memo1BackPict = new TMemoPict(0, Memo1Panel);
+  Memo1BackPict = new TMemoPict(FContext, 0, Memo1Panel);
   Memo1BackPict->setObjectName(QStringLiteral("Memo1BackPict"));
   Memo2Panel = new QWidget(BasePanel);
   Memo2Panel->setObjectName(QStringLiteral("Memo2Panel"));
-  Memo2BackPict = new TMemoPict(1, Memo2Panel);
+  Memo2BackPict = new TMemoPict(FContext, 1, Memo2Panel);
   Memo2BackPict->setObjectName(QStringLiteral("Memo2BackPict"));
   for (QWidget *memo : {Memo1Panel, Memo2Panel}) {
     SetColor(memo, clWhite);

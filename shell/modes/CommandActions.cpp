@@ -37,47 +37,21 @@ std::unique_ptr<TAction> NewAction(const QString &aName, std::function<void()> a
 
 } // namespace
 
-// For callers that do not pass their context yet.
-TAction *CommandAction(const QString &aName) {
-  return Find(ShellContextIfAny(), aName);
-}
-
 TAction *CommandAction(const TCoreContext &aContext, const QString &aName) {
   return Find(ShellContextIfAny(aContext), aName);
-}
-
-// For callers that do not pass their context yet.
-void RegisterCommandAction(TAction *aAction) {
-  if (aAction) ShellContext().CommandActions.insert(aAction->Name(), aAction);
 }
 
 void RegisterCommandAction(TCoreContext &aContext, TAction *aAction) {
   if (aAction) ShellContextOf(aContext).CommandActions.insert(aAction->Name(), aAction);
 }
 
-// For callers that do not pass their context yet.
-void UnregisterCommandAction(TAction *aAction) {
-  Unregister(ShellContextIfAny(), aAction);
-}
-
 void UnregisterCommandAction(const TCoreContext &aContext, TAction *aAction) {
   Unregister(ShellContextIfAny(aContext), aAction);
-}
-
-bool ExecuteCommand(const QString &aName) {
-  TAction *action = CommandAction(aName);
-  return action && action->Execute();
 }
 
 bool ExecuteCommand(const TCoreContext &aContext, const QString &aName) {
   TAction *action = CommandAction(aContext, aName);
   return action && action->Execute();
-}
-
-std::unique_ptr<TAction> NewCommandAction(const QString &aName, std::function<void()> aRun) {
-  std::unique_ptr<TAction> action = NewAction(aName, std::move(aRun));
-  RegisterCommandAction(action.get());
-  return action;
 }
 
 std::unique_ptr<TAction> NewCommandAction(TCoreContext &aContext, const QString &aName,

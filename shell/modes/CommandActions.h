@@ -11,29 +11,21 @@ namespace lumora {
 class TAction;
 class TCoreContext;
 
-// The action registered under aName; null when there is none.
-TAction *CommandAction(const QString &aName);
+// The action of aContext registered under aName; null when there is none.
+TAction *CommandAction(const TCoreContext &aContext, const QString &aName);
 // Registers aAction under its Name (replacing one of the same name); the
 // caller keeps it and unregisters it before it is freed.
-void RegisterCommandAction(TAction *aAction);
-void UnregisterCommandAction(TAction *aAction);
+void RegisterCommandAction(TCoreContext &aContext, TAction *aAction);
+void UnregisterCommandAction(const TCoreContext &aContext, TAction *aAction);
 // A new action named aName, registered, that runs aRun: what fails is said
 // in one message (the exception's own text for lumora::Exception, a plain
 // Japanese one otherwise), never thrown into the window's event handling.
 // The caller keeps it and unregisters it before it is freed.
-std::unique_ptr<TAction> NewCommandAction(const QString &aName, std::function<void()> aRun);
+std::unique_ptr<TAction> NewCommandAction(TCoreContext &aContext, const QString &aName,
+                                          std::function<void()> aRun);
 
 // Runs the action named aName when it exists and is enabled; answers
 // whether it ran.
-bool ExecuteCommand(const QString &aName);
-
-// The same for the actions of aContext (the nullary forms above are those
-// of the started context).
-TAction *CommandAction(const TCoreContext &aContext, const QString &aName);
-void RegisterCommandAction(TCoreContext &aContext, TAction *aAction);
-void UnregisterCommandAction(const TCoreContext &aContext, TAction *aAction);
-std::unique_ptr<TAction> NewCommandAction(TCoreContext &aContext, const QString &aName,
-                                          std::function<void()> aRun);
 bool ExecuteCommand(const TCoreContext &aContext, const QString &aName);
 
 } // namespace lumora

@@ -135,11 +135,6 @@ void TCustomBaseForm::resizeEvent(QResizeEvent *) {
   if (FBaseHandle) FBaseHandle->setGeometry(rect());
 }
 
-// For callers that do not pass their context yet.
-TCustomCompo *GetBaseObjPool() {
-  return TCoreContext::Started() ? GetBaseObjPool(TCoreContext::Get()) : nullptr;
-}
-
 TCustomCompo *GetBaseObjPool(const TCoreContext &aContext) {
   TCustomBaseForm *form = CurrentBaseForm(aContext);
   return form ? form->BaseObjPool() : nullptr;

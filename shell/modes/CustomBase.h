@@ -107,8 +107,6 @@ private:
 
 // The pool of the current board of aContext; null when no board is open.
 TCustomCompo *GetBaseObjPool(const TCoreContext &aContext);
-// The same in the started context.
-TCustomCompo *GetBaseObjPool();
 // The current board of aContext; null when none.
 TCustomBaseForm *CurrentBaseForm(const TCoreContext &aContext);
 

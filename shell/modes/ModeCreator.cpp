@@ -120,11 +120,6 @@ void RunFileOpener(TCoreContext &aContext, const QString &aFileName) {
   OpenInCurrentMode(aContext, aFileName);
 }
 
-// For callers that do not pass their context yet.
-void RunFileOpener(const QString &aFileName) {
-  RunFileOpener(TCoreContext::Get(), aFileName);
-}
-
 void OpenInCurrentMode(const TCoreContext &aContext, const QString &aFileName) {
   TMetaBook *book = CurrentBook(aContext);
   if (!book) return;

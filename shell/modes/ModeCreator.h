@@ -39,8 +39,6 @@ class TSysInfo;
 // calls it.
 void SetFileOpener(TCoreContext &aContext, TFileOpen aOpener);
 void RunFileOpener(TCoreContext &aContext, const QString &aFileName);
-// The same in the started context.
-void RunFileOpener(const QString &aFileName);
 // The opening RunFileOpener does without an opener of its own: in author
 // mode with the messages of the command line, in presentation raising the
 // reader's refusal to the caller.

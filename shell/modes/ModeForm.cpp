@@ -21,10 +21,6 @@ namespace lumora {
 TModeForm::TModeForm(TCoreContext &aContext, TBaseForm *aBase, QWidget *aParent)
     : QMainWindow(aParent), FModeContext(aContext), FBase(aBase) {}
 
-// For a window whose maker does not give it its context yet.
-TModeForm::TModeForm(TBaseForm *aBase, QWidget *aParent)
-    : TModeForm(TCoreContext::Get(), aBase, aParent) {}
-
 TModeForm::~TModeForm() {
   ReleaseBase();
   DropMediator();
@@ -80,16 +76,6 @@ void Say(const QString &aText, const QString &aTitle) {
 }
 
 } // namespace
-
-// For callers that do not pass their context yet.
-TMouseEventHandler *TModeForm::PageHandler() {
-  return TCoreContext::Started() ? HandlerOf(SysInfoOf(TCoreContext::Get())) : nullptr;
-}
-
-// For callers that do not pass their context yet.
-void TModeForm::ShowMessage(const QString &aText) {
-  Say(aText, ProgramTitle());
-}
 
 TMouseEventHandler *TModeForm::OwnPageHandler() const {
   return HandlerOf(SysInfoOf(FModeContext));

@@ -88,8 +88,6 @@ public:
 protected:
   // The window of the program context aContext, which it must not outlive.
   TModeForm(TCoreContext &aContext, TBaseForm *aBase, QWidget *aParent = nullptr);
-  // The same in the started context.
-  explicit TModeForm(TBaseForm *aBase, QWidget *aParent = nullptr);
 
   // With CanQuit the program ends (QuitAll) and the answer is true;
   // otherwise the page's mouse handler rests in its null state.
@@ -105,13 +103,10 @@ protected:
   // window's in place.
   void ForgetHomeRect();
 
-  // The page's mouse handler of the started context; null before the
+  // The page's mouse handler of the window's context; null before its
   // system state starts.
-  static TMouseEventHandler *PageHandler();
-  // aText in a message box under the program's title.
-  static void ShowMessage(const QString &aText);
-  // The same for the window's own context.
   TMouseEventHandler *OwnPageHandler() const;
+  // aText in a message box under the program's title.
   void ShowOwnMessage(const QString &aText) const;
 
   void closeEvent(QCloseEvent *aEvent) override;

@@ -14,20 +14,9 @@
 
 namespace lumora {
 
-// For callers that do not pass their context yet.
-TColor WindowColor() {
-  const TShellContext *shell = ShellContextIfAny();
-  return shell ? shell->WindowColor : TShellContext().WindowColor;
-}
-
 TColor WindowColor(const TCoreContext &aContext) {
   const TShellContext *shell = ShellContextIfAny(aContext);
   return shell ? shell->WindowColor : TShellContext().WindowColor;
-}
-
-// For callers that do not pass their context yet.
-void SetWindowColor(TColor aColor) {
-  ShellContext().WindowColor = aColor;
 }
 
 void SetWindowColor(TCoreContext &aContext, TColor aColor) {
@@ -47,22 +36,11 @@ TStyleSettings ReadStyleSettings(const TIniFile &aIni, TColor aDefaultColor) {
   return style;
 }
 
-// For callers that do not pass their context yet.
-TStyleSettings ReadStyleSettings(TColor aDefaultColor) {
-  if (!TCoreContext::Started()) return ReadStyleSettings(TIniFile(), aDefaultColor);
-  return ReadStyleSettings(TCoreContext::Get(), aDefaultColor);
-}
-
 TStyleSettings ReadStyleSettings(const TCoreContext &aContext, TColor aDefaultColor) {
   const TSysContext *system = TSysContext::Of(aContext);
   if (!system || system->Paths().SettingsFile.isEmpty())
     return ReadStyleSettings(TIniFile(), aDefaultColor);
   return ReadStyleSettings(TIniFile(system->Paths().SettingsFile), aDefaultColor);
-}
-
-// For callers that do not pass their context yet.
-bool &CloseDlgRequest() {
-  return ShellContext().CloseDlgRequest;
 }
 
 bool &CloseDlgRequest(TCoreContext &aContext) {

@@ -19,10 +19,8 @@ class TIniFile;
 // Where a mode window is put when it is made.
 enum TPosition : int { poDesigned, poDefaultPosOnly, poDesktopCenter };
 
-// The window colour of the settings ([スタイル] ウィンド色).
-TColor WindowColor();
+// The window colour of the settings ([スタイル] ウィンド色) of aContext.
 TColor WindowColor(const TCoreContext &aContext);
-void SetWindowColor(TColor aColor);
 void SetWindowColor(TCoreContext &aContext, TColor aColor);
 
 // Reads the book window size ([スタイル] ウィンド幅, ウィンド高; 800 x 600
@@ -34,14 +32,11 @@ struct TStyleSettings {
   TColor Color = 0;
 };
 TStyleSettings ReadStyleSettings(const TIniFile &aIni, TColor aDefaultColor);
-// The same from the program's settings file (defaults without one).
-TStyleSettings ReadStyleSettings(TColor aDefaultColor);
 // The same from the settings file of aContext (defaults without one).
 TStyleSettings ReadStyleSettings(const TCoreContext &aContext, TColor aDefaultColor);
 
 // Whether the command module must ask about saving before the program
 // ends: set when presentation starts while the author book has changes.
-bool &CloseDlgRequest();
 bool &CloseDlgRequest(TCoreContext &aContext);
 
 // The last normal-state rectangles and states of the mode windows, kept

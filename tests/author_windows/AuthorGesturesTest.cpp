@@ -18,6 +18,7 @@
 #include "author_windows/PaletteWindow.h"
 #include "author_windows/PropBox.h"
 #include "author_windows/Thumbnails.h"
+#include "core/model/CoreContext.h"
 #include "core/model/ObjPool.h"
 #include "media/movie/MoviePlay.h"
 #include "platform/graphics/Bitmap.h"
@@ -96,8 +97,8 @@ protected:
   }
   // Shows the palette's text list and chooses its entry of aKind.
   void ChooseTextEntry(const QString &aKind) {
-    CommandModule()->Actions().MenuAction(QStringLiteral("TextObjs"))->trigger();
-    auto *palette = dynamic_cast<TStampSelectW *>(PaletteWindow());
+    CommandModule(TCoreContext::Get())->Actions().MenuAction(QStringLiteral("TextObjs"))->trigger();
+    auto *palette = dynamic_cast<TStampSelectW *>(PaletteWindow(TCoreContext::Get()));
     ASSERT_NE(palette, nullptr);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(palette, 5000));
     QPoint entry{-1, -1};
@@ -174,10 +175,10 @@ TEST_F(AuthorGesturesTest, AMoviePlacedWithoutAFileTakesItsFileOnItsPageAndKeeps
 
   // Saved and opened again: the movie with its file and the file's bytes.
   const QString path =
-      dir_.path() + QStringLiteral("/movie") + CommandModule()->Docs().Settings().MyExt;
-  ASSERT_TRUE(CommandModule()->Docs().FileSaveAs1Accept(path));
+      dir_.path() + QStringLiteral("/movie") + CommandModule(TCoreContext::Get())->Docs().Settings().MyExt;
+  ASSERT_TRUE(CommandModule(TCoreContext::Get())->Docs().FileSaveAs1Accept(path));
   ASSERT_TRUE(QFile::remove(file));
-  CommandModule()->Docs().FileOpenAccept(path);
+  CommandModule(TCoreContext::Get())->Docs().FileOpenAccept(path);
   ASSERT_EQ(OfKind(QStringLiteral("動画")).size(), 1u);
   movie = dynamic_cast<TMoviePlay *>(OfKind(QStringLiteral("動画"))[0]);
   ASSERT_NE(movie, nullptr);
@@ -223,8 +224,8 @@ TEST_F(AuthorGesturesTest, ATextBoxBeingTypedStaysWhenTheNextPaletteEntryIsChose
   const Case cases[] = {{{100, 100}, {300, 180}, "さんすう"},
                         {{500, 300}, {300, 220}, "かず"},
                         {{100, 400}, {260, 470}, ""}};
-  CommandModule()->Actions().MenuAction(QStringLiteral("TextObjs"))->trigger();
-  auto *palette = dynamic_cast<TStampSelectW *>(PaletteWindow());
+  CommandModule(TCoreContext::Get())->Actions().MenuAction(QStringLiteral("TextObjs"))->trigger();
+  auto *palette = dynamic_cast<TStampSelectW *>(PaletteWindow(TCoreContext::Get()));
   ASSERT_NE(palette, nullptr);
   ASSERT_TRUE(QTest::qWaitForWindowExposed(palette, 5000));
   const auto entry = [&](const QString &aKind) -> QPoint {
@@ -326,9 +327,9 @@ TEST_F(AuthorGesturesTest, ATextBoxTooSmallForItsTextShowsItFromItsFirstLine) {
   check(text, "edited");
 
   const QString path =
-      dir_.path() + QStringLiteral("/textwhole") + CommandModule()->Docs().Settings().MyExt;
-  ASSERT_TRUE(CommandModule()->Docs().FileSaveAs1Accept(path));
-  CommandModule()->Docs().FileOpenAccept(path);
+      dir_.path() + QStringLiteral("/textwhole") + CommandModule(TCoreContext::Get())->Docs().Settings().MyExt;
+  ASSERT_TRUE(CommandModule(TCoreContext::Get())->Docs().FileSaveAs1Accept(path));
+  CommandModule(TCoreContext::Get())->Docs().FileOpenAccept(path);
   ASSERT_EQ(OfKind(QStringLiteral("文字編集")).size(), 1u);
   text = dynamic_cast<TCustomEditor *>(OfKind(QStringLiteral("文字編集"))[0]);
   ASSERT_NE(text, nullptr);
@@ -425,14 +426,14 @@ TEST_F(AuthorGesturesTest, AnObjectPlacedWhilePresentingReleasesTheModeButtons) 
   // While presenting: the tool bar's figure button shows the palette's
   // figure list; an entry chosen and a click on the page place the figure;
   // then the mode buttons are up again and the next click places nothing.
-  ASSERT_TRUE(ExecuteCommand(QStringLiteral("Execute")));
+  ASSERT_TRUE(ExecuteCommand(TCoreContext::Get(), QStringLiteral("Execute")));
   ASSERT_TRUE(WaitFor([] {
     return SysInfo().SysMode() == smExec && Exec()->Form() && Exec()->Form()->isVisible();
   }));
   TExecForm *form = Exec()->Form();
   ASSERT_TRUE(Activate(form));
   QTest::mouseClick(form->FigureButton, Qt::LeftButton);
-  auto *palette = dynamic_cast<TStampSelectW *>(PaletteWindow());
+  auto *palette = dynamic_cast<TStampSelectW *>(PaletteWindow(TCoreContext::Get()));
   ASSERT_NE(palette, nullptr);
   ASSERT_TRUE(WaitFor([&] { return palette->Showing() && palette->ThumbList()->Count() > 0; }));
   ASSERT_EQ(form->FigureButton->State(), bsDown);

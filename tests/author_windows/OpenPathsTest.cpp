@@ -11,6 +11,7 @@
 
 #include "author_windows/BookMenu.h"
 #include "core/book/BookMessages.h"
+#include "core/model/CoreContext.h"
 #include "shell/commands/CommandModule.h"
 #include "shell/commands/DocCommands.h"
 #include "shell/commands/RecentFiles.h"
@@ -34,7 +35,7 @@ protected:
     whole_ = SaveBook(QStringLiteral("whole.lmm"));
     program_ = std::make_unique<TProgramWindows>(TCoreContext::Get(), whole_);
     delete Opening(TCoreContext::Get());
-    ASSERT_NE(CommandModule(), nullptr);
+    ASSERT_NE(CommandModule(TCoreContext::Get()), nullptr);
     ASSERT_NE(Author(), nullptr);
     ASSERT_NE(Author()->Form(), nullptr);
   }
@@ -78,13 +79,13 @@ protected:
     OpenCommandLineDocument(*Author()->Book(), aPath);
   }
   static void FileOpen(const QString &aPath) {
-    CommandModule()->Docs().OpenDialog = [aPath](const QString &, const QString &,
+    CommandModule(TCoreContext::Get())->Docs().OpenDialog = [aPath](const QString &, const QString &,
                                                  const QString &) { return aPath; };
-    CommandModule()->Actions().Action(QStringLiteral("FileOpen"))->Execute();
+    CommandModule(TCoreContext::Get())->Actions().Action(QStringLiteral("FileOpen"))->Execute();
   }
   static void Recent(const QString &aPath) {
     AddRecentFile(Registry(), aPath);
-    TUserAction &actions = CommandModule()->Actions();
+    TUserAction &actions = CommandModule(TCoreContext::Get())->Actions();
     actions.Action(QStringLiteral("RecentFiles"))->Execute();
     TAction *first = actions.Action(QStringLiteral("OpenRecentFile1"));
     ASSERT_EQ(first->Caption(), aPath);
@@ -110,7 +111,7 @@ protected:
   // Opens aPath by aWay with nothing to ask about first; answers the
   // messages shown, those of pages read after the first paint included.
   QStringList Open(void (*aWay)(const QString &), const QString &aPath) {
-    CloseDlgRequest() = false;
+    CloseDlgRequest(TCoreContext::Get()) = false;
     if (TAbUndo *undo = ProgramAbUndo()) undo->Clear();
     box_->shown.clear();
     aWay(aPath);

@@ -90,7 +90,7 @@ TEST_F(ProgramPaletteTest, ChosenStampIsPlacedAtItsWidthAndPageThumbnailsGoToThe
   ASSERT_NE(palette, nullptr);
   palette->ProgressFactory = [] { return std::make_unique<TQuietProgress>(); };
   // The command module's stamp action shows its list in the palette.
-  CommandModule()->Actions().MenuAction(QStringLiteral("Stamp1"))->trigger();
+  CommandModule(TCoreContext::Get())->Actions().MenuAction(QStringLiteral("Stamp1"))->trigger();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(palette, 5000));
   EXPECT_EQ(palette->TitlePanel->text(), QStringLiteral("スタンプ／すべて"));
   ASSERT_EQ(palette->ThumbList()->Count(), 1);
@@ -146,7 +146,7 @@ TEST_F(ProgramPaletteTest, AStillChosenFromTheFileListIsPlacedFittedToThePage) {
   TStampSelectW *palette = StampSelectW(TCoreContext::Get());
   ASSERT_NE(palette, nullptr);
   palette->ProgressFactory = [] { return std::make_unique<TQuietProgress>(); };
-  CommandModule()->Actions().MenuAction(QStringLiteral("Stamp1"))->trigger();
+  CommandModule(TCoreContext::Get())->Actions().MenuAction(QStringLiteral("Stamp1"))->trigger();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(palette, 5000));
   const QString folder = data_.path() + QStringLiteral("/pictures/");
   const QString wide = WritePicture(folder, QStringLiteral("wide.png"), 4000, 1000, Qt::green);
@@ -182,7 +182,7 @@ TEST_F(ProgramPaletteTest, AClassChosenFromItsListIsPlacedWhereThePageIsPressed)
   delete Opening(TCoreContext::Get());
   TStampSelectW *palette = StampSelectW(TCoreContext::Get());
   ASSERT_NE(palette, nullptr);
-  CommandModule()->Actions().MenuAction(QStringLiteral("MathTools"))->trigger();
+  CommandModule(TCoreContext::Get())->Actions().MenuAction(QStringLiteral("MathTools"))->trigger();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(palette, 5000));
   EXPECT_EQ(palette->TitlePanel->text(), QStringLiteral("教具"));
   int index = -1;
@@ -296,7 +296,7 @@ TEST_F(ProgramPaletteTest, BookMenuCommandAfterAStartOnANamedBookShowsTheShelf) 
   };
   ASSERT_EQ(shownMenu(), nullptr);
   ASSERT_TRUE(Author()->Form()->isVisible());
-  CommandModule()->Actions().MenuAction(QStringLiteral("BookMenu"))->trigger();
+  CommandModule(TCoreContext::Get())->Actions().MenuAction(QStringLiteral("BookMenu"))->trigger();
   TBookMenuForm *menu = shownMenu();
   ASSERT_NE(menu, nullptr);
   EXPECT_EQ(MenuMode(TCoreContext::Get()), QStringLiteral("編集"));
@@ -312,7 +312,7 @@ TEST_F(ProgramPaletteTest, InsertMenuAddsTheChosenBooksPagesToTheOpenBook) {
   program_ = std::make_unique<TProgramWindows>(TCoreContext::Get(), open);
   delete Opening(TCoreContext::Get());
   ASSERT_EQ(CurrentBook()->Count(), 2);
-  CommandModule()->Actions().MenuAction(QStringLiteral("FileInsertMenu"))->trigger();
+  CommandModule(TCoreContext::Get())->Actions().MenuAction(QStringLiteral("FileInsertMenu"))->trigger();
   TBookMenuForm *menu = nullptr;
   for (QWidget *w : QApplication::topLevelWidgets())
     if (auto *found = dynamic_cast<TBookMenuForm *>(w); found && found->isVisible()) menu = found;

@@ -71,7 +71,7 @@ TEST_F(PaletteTest, StartSetsTheStampFolderBuildsTheCacheAndListsTheClassesInPal
   ASSERT_FALSE(QFile::exists(stampFolder_ + QStringLiteral("StampList.thm")));
   TStampSelectW &palette = Palette();
   EXPECT_EQ(TCoreContext::Get().StampFolder, stampFolder_);
-  EXPECT_EQ(PaletteWindow(), &palette);
+  EXPECT_EQ(PaletteWindow(TCoreContext::Get()), &palette);
   EXPECT_TRUE(QFile::exists(stampFolder_ + QStringLiteral("StampList.thm")));
   EXPECT_EQ(palette.StampList().Count(), 3);
   // Registry order, without the presentation-only and thumbless kinds.

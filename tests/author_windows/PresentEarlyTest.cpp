@@ -14,6 +14,7 @@
 #include "author_windows/BookMenu.h"
 #include "author_windows/PaletteWindow.h"
 #include "author_windows/Thumbnails.h"
+#include "core/model/CoreContext.h"
 #include "presentation/ExecCreator.h"
 #include "presentation/PresentationClasses.h"
 #include "shell/books/AuthorBook.h"
@@ -87,7 +88,7 @@ TEST_F(PresentEarlyTest, TheStepsLeftForTheAuthorBookTouchNothingOfItsPagesGone)
 
   // Presenting, as Ctrl+Enter asks for it: the switch runs in the next
   // round, before anything has painted.
-  ASSERT_TRUE(ExecuteCommand(QStringLiteral("Execute")));
+  ASSERT_TRUE(ExecuteCommand(TCoreContext::Get(), QStringLiteral("Execute")));
   ASSERT_TRUE(WaitFor([] { return InMode(smExec); }));
   IExecCreator *exec = SysInfo().ExecutCreator;
   ASSERT_NE(exec, nullptr);
@@ -109,7 +110,7 @@ TEST_F(PresentEarlyTest, TheStepsLeftForTheAuthorBookTouchNothingOfItsPagesGone)
   EXPECT_TRUE(WaitFor([&] { return !shown->DrawingThumbnails(); }));
 
   // And back at once.
-  ASSERT_TRUE(ExecuteCommand(QStringLiteral("Authoring")));
+  ASSERT_TRUE(ExecuteCommand(TCoreContext::Get(), QStringLiteral("Authoring")));
   ASSERT_TRUE(WaitFor([] { return InMode(smAuthor); }));
   ASSERT_EQ(CurrentBook(), book);
   EXPECT_TRUE(WaitFor([&] { return !book->PagesPending(); }));
@@ -128,12 +129,12 @@ TEST_F(PresentEarlyTest, ThePalettesPageListFollowsThePresentationAndGoesWithIts
   program_ = std::make_unique<TProgramWindows>(TCoreContext::Get(), path_);
   TStampSelectW *palette = StampSelectW(TCoreContext::Get());
   ASSERT_NE(palette, nullptr);
-  ASSERT_TRUE(ExecuteCommand(QStringLiteral("Execute")));
+  ASSERT_TRUE(ExecuteCommand(TCoreContext::Get(), QStringLiteral("Execute")));
   ASSERT_TRUE(WaitFor([] { return InMode(smExec); }));
   TMetaBook *shown = CurrentBook();
   ASSERT_TRUE(WaitFor([&] { return !shown->PagesPending(); }));
   // The tool bar's page-list button.
-  ASSERT_TRUE(ExecuteCommand(QStringLiteral("PageList")));
+  ASSERT_TRUE(ExecuteCommand(TCoreContext::Get(), QStringLiteral("PageList")));
   ASSERT_TRUE(WaitFor([&] { return palette->Showing(); }));
   ExpectListOfCurrentBook(*palette);
   EXPECT_EQ(palette->PageList()->Count(), kPages);
@@ -150,7 +151,7 @@ TEST_F(PresentEarlyTest, ThePalettesPageListFollowsThePresentationAndGoesWithIts
   // Authoring shows its own page list again once the window has gone.
   THideCounter hides;
   palette->installEventFilter(&hides);
-  ASSERT_TRUE(ExecuteCommand(QStringLiteral("Authoring")));
+  ASSERT_TRUE(ExecuteCommand(TCoreContext::Get(), QStringLiteral("Authoring")));
   ASSERT_TRUE(WaitFor([] { return InMode(smAuthor); }));
   palette->removeEventFilter(&hides);
   EXPECT_EQ(hides.Hidden, 1);
@@ -171,7 +172,7 @@ TEST_F(PresentEarlyTest, AnOldBookChosenInTheBookMenuWhilePresentingIsSaidOnce) 
   program_ = std::make_unique<TProgramWindows>(TCoreContext::Get(), path_);
   ASSERT_NE(Author(), nullptr);
   Author()->Book()->FinishPages();
-  ASSERT_TRUE(ExecuteCommand(QStringLiteral("Execute")));
+  ASSERT_TRUE(ExecuteCommand(TCoreContext::Get(), QStringLiteral("Execute")));
   ASSERT_TRUE(WaitFor([] { return InMode(smExec); }));
   box_->shown.clear();
   TBookMenuForm menu(TCoreContext::Get());

@@ -14,6 +14,7 @@
 #include "author_windows/PaletteWindow.h"
 #include "author_windows/Thumbnails.h"
 #include "author_windows/UserStampEntry.h"
+#include "core/model/CoreContext.h"
 #include "platform/graphics/Color.h"
 #include "shell/books/BaseForm.h"
 #include "shell/commands/CommandModule.h"
@@ -49,7 +50,7 @@ protected:
     delete TColorPicker::Current();
     ProgramPaletteFixture::TearDown();
   }
-  static TUserAction &Actions() { return CommandModule()->Actions(); }
+  static TUserAction &Actions() { return CommandModule(TCoreContext::Get())->Actions(); }
   static TAction *Action(const char *aName) { return Actions().Action(QString::fromLatin1(aName)); }
   static TMouseEventHandler *Handler() {
     return dynamic_cast<TMouseEventHandler *>(SysInfo().GrabHandle());
@@ -123,7 +124,7 @@ TEST_F(ProgramActionsTest, ThePaletteIsMadeWhenTheFirstPageHasShownOrWhenNeededF
   for (const TFirst first : {fPaint, fKey, fClick, fStampCommand, fEnd}) {
     SCOPED_TRACE(int(first));
     Start(3);
-    ASSERT_EQ(PaletteWindowIfMade(), nullptr);
+    ASSERT_EQ(PaletteWindowIfMade(TCoreContext::Get()), nullptr);
     ASSERT_EQ(AuthorWindowsContextOf(TCoreContext::Get()).UserStampEntry, nullptr);
     // The commands that show the palette are ready from the start.
     ASSERT_TRUE(Action("Stamp1")->Enabled());
@@ -132,19 +133,19 @@ TEST_F(ProgramActionsTest, ThePaletteIsMadeWhenTheFirstPageHasShownOrWhenNeededF
     switch (first) {
     case fPaint:
       base->repaint();
-      EXPECT_TRUE(WaitFor([] { return PaletteWindowIfMade() != nullptr; }));
+      EXPECT_TRUE(WaitFor([] { return PaletteWindowIfMade(TCoreContext::Get()) != nullptr; }));
       break;
     case fKey:
       QTest::keyClick(base, Qt::Key_Shift);
-      EXPECT_NE(PaletteWindowIfMade(), nullptr);
+      EXPECT_NE(PaletteWindowIfMade(TCoreContext::Get()), nullptr);
       break;
     case fClick:
       QTest::mouseClick(base, Qt::LeftButton, {}, QPoint(790, 590));
-      EXPECT_NE(PaletteWindowIfMade(), nullptr);
+      EXPECT_NE(PaletteWindowIfMade(TCoreContext::Get()), nullptr);
       break;
     case fStampCommand: {
       ASSERT_TRUE(Action("Stamp1")->Execute());
-      TStampSelectW *palette = dynamic_cast<TStampSelectW *>(PaletteWindowIfMade());
+      TStampSelectW *palette = dynamic_cast<TStampSelectW *>(PaletteWindowIfMade(TCoreContext::Get()));
       ASSERT_NE(palette, nullptr);
       EXPECT_TRUE(palette->isVisible());
       EXPECT_EQ(palette->ThumGrroup(), QStringLiteral("スタンプ"));
@@ -152,12 +153,12 @@ TEST_F(ProgramActionsTest, ThePaletteIsMadeWhenTheFirstPageHasShownOrWhenNeededF
     }
     case fEnd:
       program_.reset();
-      EXPECT_EQ(PaletteWindowIfMade(), nullptr);
+      EXPECT_EQ(PaletteWindowIfMade(TCoreContext::Get()), nullptr);
       continue;
     }
     TStampSelectW *palette = StampSelectW(TCoreContext::Get());
     ASSERT_NE(palette, nullptr);
-    EXPECT_EQ(PaletteWindowIfMade(), palette);
+    EXPECT_EQ(PaletteWindowIfMade(TCoreContext::Get()), palette);
     if (first != fStampCommand) {
       EXPECT_FALSE(palette->isVisible());
       EXPECT_EQ(palette->TitlePanel->text(), pages);
@@ -172,7 +173,7 @@ TEST_F(ProgramActionsTest, ThePaletteIsMadeWhenTheFirstPageHasShownOrWhenNeededF
     EXPECT_EQ(UserStampEntryForm(TCoreContext::Get()), form);
     EXPECT_FALSE(form->isVisible());
     program_.reset();
-    EXPECT_EQ(PaletteWindowIfMade(), nullptr);
+    EXPECT_EQ(PaletteWindowIfMade(TCoreContext::Get()), nullptr);
     EXPECT_EQ(UserStampEntryForm(TCoreContext::Get()), nullptr);
   }
 }
@@ -269,7 +270,7 @@ TEST_F(ProgramActionsTest, PageLoadShowsThePagesThenTheSavedPagesWhichCloseThePa
 
 TEST_F(ProgramActionsTest, OpenHolderShowsTheBooksFolderOrSaysWhyNot) {
   Start();
-  TDocCommands &docs = CommandModule()->Docs();
+  TDocCommands &docs = CommandModule(TCoreContext::Get())->Docs();
   QStringList opened;
   bool starts = true;
   docs.OpenFolder = [&](const QString &aFolder) {
@@ -319,9 +320,9 @@ TEST_F(ProgramActionsTest, InsertFileInsertsTheBookNamedInTheSystemStateAndKeeps
   const QString more = material_ + QStringLiteral("/more.lmm");
   SaveBook(more, 2);
   Start();
-  TDocCommands &docs = CommandModule()->Docs();
+  TDocCommands &docs = CommandModule(TCoreContext::Get())->Docs();
   ASSERT_EQ(docs.OpenFileName, open_);
-  CloseDlgRequest() = false;
+  CloseDlgRequest(TCoreContext::Get()) = false;
   TAction *insert = Action("InsertFile");
   ASSERT_TRUE(insert->Enabled());
 
@@ -329,19 +330,19 @@ TEST_F(ProgramActionsTest, InsertFileInsertsTheBookNamedInTheSystemStateAndKeeps
   EXPECT_TRUE(insert->Execute());
   EXPECT_EQ(box_->shown.value(0), QStringLiteral("\"more.lmm\"を挿入します。\nよろしいですか？"));
   EXPECT_EQ(CurrentBook()->Count(), 4);
-  EXPECT_TRUE(CloseDlgRequest());
+  EXPECT_TRUE(CloseDlgRequest(TCoreContext::Get()));
   EXPECT_EQ(SysInfo().FileName, open_);
   EXPECT_EQ(docs.OpenFileName, open_);
 
   // A file that is not there: said, the book unchanged, the name back.
-  CloseDlgRequest() = false;
+  CloseDlgRequest(TCoreContext::Get()) = false;
   box_->shown.clear();
   SysInfo().FileName = material_ + QStringLiteral("/none.lmm");
   EXPECT_TRUE(insert->Execute());
   EXPECT_EQ(box_->shown.size(), 1);
   EXPECT_TRUE(box_->shown.value(0).contains(QStringLiteral("none.lmm")));
   EXPECT_EQ(CurrentBook()->Count(), 4);
-  EXPECT_FALSE(CloseDlgRequest());
+  EXPECT_FALSE(CloseDlgRequest(TCoreContext::Get()));
   EXPECT_EQ(SysInfo().FileName, open_);
 
   // A new book keeps the path it was given.
@@ -360,7 +361,7 @@ TEST_F(ProgramActionsTest, QuitAllClosesTheMainForm) {
   Start();
   TAuthorForm *form = Author()->Form();
   form->CanQuit = false;
-  CloseDlgRequest() = false;
+  CloseDlgRequest(TCoreContext::Get()) = false;
   TAction *quit = Action("Quit_All");
   EXPECT_FALSE(quit->Visible());
   EXPECT_TRUE(quit->Execute());

@@ -12,6 +12,7 @@
 #include "author_windows/ThumbTables.h"
 #include "author_windows/Thumbnails.h"
 #include "core/book/ThumbnailObj.h"
+#include "core/model/CoreContext.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Picture.h"
 #include "shell/modes/ModeCreator.h"
@@ -28,7 +29,7 @@ protected:
     auto box = std::make_unique<TRecordBox>();
     box_ = box.get();
     SetMessageBox(std::move(box));
-    SetWindowColor(kTableBack);
+    SetWindowColor(TCoreContext::Get(), kTableBack);
     parent_ = std::make_unique<QWidget>();
     parent_->resize(130, 300);
   }

@@ -109,7 +109,7 @@ TEST_F(UserObjBoardTest, TheBoardStandsInForTheProgramsStateAndPutsItBack) {
   EXPECT_EQ(SysInfo().GrabHandle(), static_cast<IMouseHandler *>(board->GrabHandle()));
   EXPECT_NE(AuthorUndo(), authorUndo);
   EXPECT_NE(&StampMaker(TCoreContext::Get()), stamps);
-  EXPECT_EQ(GetBaseObjPool(), board->UserObj());
+  EXPECT_EQ(GetBaseObjPool(TCoreContext::Get()), board->UserObj());
   // Ctrl+S and Ctrl+Q are the board's.
   EXPECT_TRUE(Command("FileSave")->ShortCut().isEmpty());
   EXPECT_TRUE(Command("Quit")->ShortCut().isEmpty());
@@ -152,7 +152,7 @@ TEST_F(UserObjBoardTest, TheBoardStandsInForTheProgramsStateAndPutsItBack) {
   EXPECT_EQ(StampMaker(TCoreContext::Get()).FindStamp(QStringLiteral("board-stamp.png")), nullptr);
   EXPECT_EQ(Command("FileSave")->ShortCut(), save);
   EXPECT_EQ(Command("Quit")->ShortCut(), quit);
-  EXPECT_EQ(GetBaseObjPool(), nullptr);
+  EXPECT_EQ(GetBaseObjPool(TCoreContext::Get()), nullptr);
   EXPECT_EQ(TMakeInfo2::Get().SysMode, smAuthor);
   EXPECT_EQ(TMakeInfo2::Get().Base, static_cast<TBaseWindow *>(form_));
   EXPECT_TRUE(box_->shown.isEmpty());

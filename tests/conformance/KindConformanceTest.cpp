@@ -78,8 +78,8 @@ protected:
     // The book walked on: the common page, page 1 and page 2, saved empty.
     NewPageExecute(Book(), *handler_);
     GotoPage(Book(), *handler_, 1);
-    empty_ = dir_.path() + QStringLiteral("/empty") + CommandModule()->Docs().Settings().MyExt;
-    ASSERT_TRUE(CommandModule()->Docs().FileSaveAs1Accept(empty_));
+    empty_ = dir_.path() + QStringLiteral("/empty") + CommandModule(TCoreContext::Get())->Docs().Settings().MyExt;
+    ASSERT_TRUE(CommandModule(TCoreContext::Get())->Docs().FileSaveAs1Accept(empty_));
     ASSERT_EQ(Book().Count(), 3);
   }
 
@@ -258,7 +258,7 @@ protected:
     SysInfo().SetObjMode(omNon);
     handler_->CreateNullEvent();
     ClipboardClear();
-    CommandModule()->Docs().FileOpenAccept(empty_);
+    CommandModule(TCoreContext::Get())->Docs().FileOpenAccept(empty_);
     messages_->shown.clear();
   }
 
@@ -485,18 +485,18 @@ protected:
     const QString step = QStringLiteral("save and reopen");
     if (!Walked(aRow)) return;
     // The same name in two folders: the book keeps its file's name.
-    const QString name = QStringLiteral("/walk") + CommandModule()->Docs().Settings().MyExt;
+    const QString name = QStringLiteral("/walk") + CommandModule(TCoreContext::Get())->Docs().Settings().MyExt;
     QDir(dir_.path()).mkpath(QStringLiteral("again"));
     const QString file = dir_.path() + name;
     const QString again = dir_.path() + QStringLiteral("/again") + name;
     const TPageShot shown = Shot();
-    if (!CommandModule()->Docs().FileSaveAs1Accept(file))
+    if (!CommandModule(TCoreContext::Get())->Docs().FileSaveAs1Accept(file))
       return Fail(aRow, step, QStringLiteral("not saved; ") + messages_->shown.join(u'|'));
     CheckMessages(aRow, step + QStringLiteral(" save"));
-    if (!CommandModule()->Docs().FileOpenAccept(file))
+    if (!CommandModule(TCoreContext::Get())->Docs().FileOpenAccept(file))
       return Fail(aRow, step, QStringLiteral("not opened; ") + messages_->shown.join(u'|'));
     CheckMessages(aRow, step + QStringLiteral(" open"));
-    if (!CommandModule()->Docs().FileSaveAs1Accept(again))
+    if (!CommandModule(TCoreContext::Get())->Docs().FileSaveAs1Accept(again))
       return Fail(aRow, step, QStringLiteral("not saved again"));
     QFile f1(file), f2(again);
     f1.open(QIODevice::ReadOnly);

@@ -68,12 +68,12 @@ TEST_F(DimensionLineWindowsTest, TheLabelTypedThroughThePaletteCrossesToPresenta
   EXPECT_EQ(edit->geometry(), QRect(270, 188, 60, 28));
   QTest::mouseDClick(edit, Qt::LeftButton);
   ASSERT_EQ(DimensionInputForm(TCoreContext::Get())->InputEdit(), edit);
-  CloseDlgRequest() = false;
+  CloseDlgRequest(TCoreContext::Get()) = false;
   for (const char16_t *caption : {u"2", u"＋", u"3"})
     Click(caption);
   EXPECT_EQ(line->LabelText(), QStringLiteral("2＋3"));
   // Closing the book now asks whether to save the label.
-  EXPECT_TRUE(CloseDlgRequest());
+  EXPECT_TRUE(CloseDlgRequest(TCoreContext::Get()));
   DimensionInputForm(TCoreContext::Get())->hide();
   // One on the common page shows behind every page.
   TDimensionLine *common = Place(true);

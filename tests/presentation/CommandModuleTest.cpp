@@ -137,7 +137,7 @@ protected:
     EXPECT_TRUE(AddRecentFile(*registry_, path));
     return path;
   }
-  TUserAction &Actions() const { return CommandModule()->Actions(); }
+  TUserAction &Actions() const { return CommandModule(TCoreContext::Get())->Actions(); }
 
   // The figures of the current book's work page, in page order.
   static std::vector<TShape> Shapes() {
@@ -204,9 +204,9 @@ TEST_F(CommandModuleTest, ARecentBookIsEditedByKeysSavedUnderANewNameAndReopened
 
   // Saved under a new name through the menu's save-as item.
   const QString renamed =
-      dir_.filePath(QStringLiteral("かけ算その2") + CommandModule()->Docs().Settings().MyExt);
+      dir_.filePath(QStringLiteral("かけ算その2") + CommandModule(TCoreContext::Get())->Docs().Settings().MyExt);
   QString suggested;
-  CommandModule()->Docs().SaveDialog = [&](const QString &, const QString &,
+  CommandModule(TCoreContext::Get())->Docs().SaveDialog = [&](const QString &, const QString &,
                                            const QString &aFileName) {
     suggested = aFileName;
     return renamed;
@@ -225,13 +225,13 @@ TEST_F(CommandModuleTest, ARecentBookIsEditedByKeysSavedUnderANewNameAndReopened
   Key(Qt::Key_Delete);
   ASSERT_TRUE(Shapes().empty());
   const int promptsBefore = prompts_;
-  ASSERT_TRUE(CommandModule()->Docs().OpenRecentFile(renamed));
+  ASSERT_TRUE(CommandModule(TCoreContext::Get())->Docs().OpenRecentFile(renamed));
   EXPECT_EQ(prompts_, promptsBefore + 1);
   EXPECT_EQ(Shapes(), original);
   EXPECT_EQ(SysInfo().FileName, renamed);
-  EXPECT_EQ(CommandModule()->Docs().RecentFiles(), (QStringList{renamed, saved}));
+  EXPECT_EQ(CommandModule(TCoreContext::Get())->Docs().RecentFiles(), (QStringList{renamed, saved}));
   // The file first opened is unchanged.
-  ASSERT_TRUE(CommandModule()->Docs().OpenRecentFile(saved));
+  ASSERT_TRUE(CommandModule(TCoreContext::Get())->Docs().OpenRecentFile(saved));
   EXPECT_EQ(Shapes(), original);
   EXPECT_TRUE(messages_->shown.isEmpty()) << messages_->shown.join(u'|').toStdString();
 }
@@ -239,7 +239,7 @@ TEST_F(CommandModuleTest, ARecentBookIsEditedByKeysSavedUnderANewNameAndReopened
 TEST_F(CommandModuleTest, CtrlEnterPresentsTheBookAndAltEnterReturnsToAuthoring) {
   const QString saved = SaveRecentBook();
   ASSERT_NO_FATAL_FAILURE(StartProgram());
-  ASSERT_TRUE(CommandModule()->Docs().OpenRecentFile(saved));
+  ASSERT_TRUE(CommandModule(TCoreContext::Get())->Docs().OpenRecentFile(saved));
   const std::vector<TShape> original = Shapes();
   ASSERT_EQ(original.size(), 3u);
 
@@ -299,7 +299,7 @@ std::vector<std::vector<TShape>> AuthorShapes(TMetaBook &aBook) {
 TEST_F(CommandModuleTest, APresentationThatCannotStartLeavesTheAuthorBookAsItWas) {
   const QString saved = SaveRecentBook(2);
   ASSERT_NO_FATAL_FAILURE(StartProgram());
-  ASSERT_TRUE(CommandModule()->Docs().OpenRecentFile(saved));
+  ASSERT_TRUE(CommandModule(TCoreContext::Get())->Docs().OpenRecentFile(saved));
   TAuthorBook *book = Author()->Book();
   book->SetPage(2);
   const auto original = AuthorShapes(*book);
@@ -348,7 +348,7 @@ TEST_F(CommandModuleTest, APresentationThatCannotStartLeavesTheAuthorBookAsItWas
 TEST_F(CommandModuleTest, ABookPresentationCannotReadWholeStaysInAuthoring) {
   const QString saved = SaveRecentBook<TAuthoredRect>(2);
   ASSERT_NO_FATAL_FAILURE(StartProgram());
-  ASSERT_TRUE(CommandModule()->Docs().OpenRecentFile(saved));
+  ASSERT_TRUE(CommandModule(TCoreContext::Get())->Docs().OpenRecentFile(saved));
   TAuthorBook *book = Author()->Book();
   const auto original = AuthorShapes(*book);
   ASSERT_EQ(original[1].size(), 3u);
@@ -374,7 +374,7 @@ TEST_F(CommandModuleTest, AStreamThatCannotBeReadBackOpensTheBookFromItsFileAgai
     SCOPED_TRACE(fileKept);
     const QString saved = SaveRecentBook();
     ASSERT_NO_FATAL_FAILURE(StartProgram());
-    ASSERT_TRUE(CommandModule()->Docs().OpenRecentFile(saved));
+    ASSERT_TRUE(CommandModule(TCoreContext::Get())->Docs().OpenRecentFile(saved));
     const std::vector<TShape> original = Shapes();
     ASSERT_EQ(original.size(), 3u);
     Key(Qt::Key_Return, Qt::ControlModifier);
@@ -382,8 +382,8 @@ TEST_F(CommandModuleTest, AStreamThatCannotBeReadBackOpensTheBookFromItsFileAgai
       return SysInfo().SysMode() == smExec && Exec()->Form() && Exec()->Form()->isVisible();
     }));
     // The stream loses the end of its last page.
-    ASSERT_GT(BookStream()->Size(), kEmptyBookStreamSize + 40);
-    BookStream()->SetSize(BookStream()->Size() - 40);
+    ASSERT_GT(BookStream(TCoreContext::Get())->Size(), kEmptyBookStreamSize + 40);
+    BookStream(TCoreContext::Get())->SetSize(BookStream(TCoreContext::Get())->Size() - 40);
     if (!fileKept) ASSERT_TRUE(QFile::remove(saved));
     messages_->shown.clear();
     ASSERT_TRUE(Activate(Exec()->Form()));
@@ -422,7 +422,7 @@ TEST_F(CommandModuleTest, ABookDroppedWhilePresentingGivesTheOneMessageOfItsOutc
   const QString cut = write(QStringLiteral("切れた.lmm2"), CutBehindPage1(bytes));
   const QString header = write(QStringLiteral("頭だけ.lmm2"), HeaderOnly(bytes));
   ASSERT_NO_FATAL_FAILURE(StartProgram());
-  ASSERT_TRUE(CommandModule()->Docs().OpenRecentFile(saved));
+  ASSERT_TRUE(CommandModule(TCoreContext::Get())->Docs().OpenRecentFile(saved));
   Key(Qt::Key_Return, Qt::ControlModifier);
   ASSERT_TRUE(WaitFor([] {
     return SysInfo().SysMode() == smExec && Exec()->Form() && Exec()->Form()->isVisible();
@@ -453,7 +453,7 @@ TEST_F(CommandModuleTest, SavingBeforeTheFirstPaintTellsOfTheDamageBeforeAskingT
   program_ = std::make_unique<TProgramWindows>(TCoreContext::Get(), saved);
   ASSERT_TRUE(Author()->Book()->PagesPending());
   const QString beside = TLmCompo::BesideName(saved);
-  EXPECT_TRUE(CommandModule()->Docs().FileSaveExecute());
+  EXPECT_TRUE(CommandModule(TCoreContext::Get())->Docs().FileSaveExecute());
   EXPECT_EQ(messages_->shown, (QStringList{msg::DamagedPartly(saved, 1, 3),
                                            msg::DamagedSaveQuestion(saved, beside)}));
   QCoreApplication::processEvents();
@@ -486,7 +486,7 @@ std::vector<std::tuple<int64_t, bool, std::vector<int64_t>>> PageLook(TMetaPage 
 TEST_F(CommandModuleTest, PupilsDragTurnAndDeleteWithTheMouseAndCtrlZTakesEveryStepBack) {
   const QString saved = SaveRecentBook<TMovableRect>();
   ASSERT_NO_FATAL_FAILURE(StartProgram());
-  ASSERT_TRUE(CommandModule()->Docs().OpenRecentFile(saved));
+  ASSERT_TRUE(CommandModule(TCoreContext::Get())->Docs().OpenRecentFile(saved));
   Key(Qt::Key_Return, Qt::ControlModifier);
   ASSERT_TRUE(WaitFor([] {
     return SysInfo().SysMode() == smExec && Exec()->Form() && Exec()->Form()->isVisible();
@@ -551,7 +551,7 @@ TEST_F(CommandModuleTest, FileDialogsStartInTheMaterialFolderUnderTheDataRoot) {
   ASSERT_NO_FATAL_FAILURE(StartProgram());
   const QString material = root + QStringLiteral("/Lumora算数/教材");
   QStringList folders;
-  TDocCommands &docs = CommandModule()->Docs();
+  TDocCommands &docs = CommandModule(TCoreContext::Get())->Docs();
   docs.SaveDialog = [&](const QString &, const QString &aFolder, const QString &) {
     folders << aFolder;
     return QString();
@@ -566,7 +566,7 @@ TEST_F(CommandModuleTest, FileDialogsStartInTheMaterialFolderUnderTheDataRoot) {
 TEST_F(CommandModuleTest, ThePresentationWindowStaysPutThroughUndoPageTurnsAndReset) {
   const QString saved = SaveRecentBook<TMovableRect>(2);
   ASSERT_NO_FATAL_FAILURE(StartProgram());
-  ASSERT_TRUE(CommandModule()->Docs().OpenRecentFile(saved));
+  ASSERT_TRUE(CommandModule(TCoreContext::Get())->Docs().OpenRecentFile(saved));
   Key(Qt::Key_Return, Qt::ControlModifier);
   ASSERT_TRUE(WaitFor([] {
     return SysInfo().SysMode() == smExec && Exec()->Form() && Exec()->Form()->isVisible();

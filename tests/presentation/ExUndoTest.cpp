@@ -592,14 +592,14 @@ TEST_F(ExUndoTest, TheSelectionGoesBeforeUndoAndAFailureIsOneMessage) {
   TTestRect *obj = Place(Page(1), 10, 20);
   int clears = 0;
   std::unique_ptr<TAction> clear =
-      NewCommandAction(QStringLiteral("ClearSelect"), [&] { ++clears; });
+      NewCommandAction(TCoreContext::Get(), QStringLiteral("ClearSelect"), [&] { ++clears; });
   undo_->Edit(euTransform, obj, false);
   ASSERT_TRUE(undo_->ExecuteUndo());
   EXPECT_EQ(clears, 1);
   // Nothing to undo: the selection stays.
   EXPECT_FALSE(undo_->ExecuteUndo());
   EXPECT_EQ(clears, 1);
-  UnregisterCommandAction(clear.get());
+  UnregisterCommandAction(TCoreContext::Get(), clear.get());
   // A record that cannot be read back: the rest of the step is still
   // undone, the halt is given back and the teacher reads one message
   // naming the object.

@@ -78,7 +78,7 @@ protected:
     delete form_.data();
     base_.reset();
     for (TAction *action : commands_) {
-      UnregisterCommandAction(action);
+      UnregisterCommandAction(TCoreContext::Get(), action);
       delete action;
     }
     book_.reset();
@@ -93,7 +93,7 @@ protected:
       const QString text = QString::fromUtf16(name);
       if (aLeftOut.contains(text)) continue;
       auto *action = new TAction(text);
-      RegisterCommandAction(action);
+      RegisterCommandAction(TCoreContext::Get(), action);
       commands_.push_back(action);
     }
   }
@@ -192,7 +192,7 @@ TEST_F(ExecFormTest, ToolButtonsAreRegisteredByGroup) {
   for (const TCase &c : cases) {
     SCOPED_TRACE(c.Button->objectName().toStdString());
     EXPECT_EQ(c.Button->Tag(), c.Group);
-    EXPECT_EQ(c.Button->Action(), CommandAction(QString::fromUtf16(c.Command)));
+    EXPECT_EQ(c.Button->Action(), CommandAction(TCoreContext::Get(), QString::fromUtf16(c.Command)));
   }
   // The own actions.
   EXPECT_EQ(form_->LineButton->Tag(), 1);
@@ -203,9 +203,9 @@ TEST_F(ExecFormTest, ToolButtonsAreRegisteredByGroup) {
   EXPECT_EQ(form_->PrintButton->Action(), form_->PrintPage);
   EXPECT_EQ(form_->SaveByPictBtn->Action(), form_->SavePageToJpeg);
   EXPECT_EQ(form_->ExUndoBtn->Tag(), 9);
-  EXPECT_EQ(form_->ModeButton->Action(), CommandAction(QStringLiteral("Authoring")));
+  EXPECT_EQ(form_->ModeButton->Action(), CommandAction(TCoreContext::Get(), QStringLiteral("Authoring")));
   EXPECT_EQ(form_->ModeButton->State(), bsDown);
-  EXPECT_EQ(form_->SavePageBtn->Action(), CommandAction(QStringLiteral("PageSave")));
+  EXPECT_EQ(form_->SavePageBtn->Action(), CommandAction(TCoreContext::Get(), QStringLiteral("PageSave")));
   // A command that does not exist leaves its button disabled.
   EXPECT_FALSE(form_->StampBtn->Enabled());
   EXPECT_TRUE(form_->MathToolBtn->Enabled());
@@ -337,7 +337,7 @@ TEST_F(ExecFormTest, SizeableLockWhileAnimating) {
   const QRect bounds = form_->geometry();
   THideCounter hides;
   form_->installEventFilter(&hides);
-  TAction *print = CommandAction(QStringLiteral("PrintDlg1"));
+  TAction *print = CommandAction(TCoreContext::Get(), QStringLiteral("PrintDlg1"));
   // The lock an undo takes and gives back: the maximise box comes and goes
   // on the window as it stands, the other buttons of the title bar stay.
   for (bool value : {true, false, true, false}) {
@@ -411,7 +411,7 @@ TEST_F(ExecFormTest, ShiftArrowNudgesTheActiveObjectTenPixels) {
 TEST_F(ExecFormTest, PenButtonsOpenThePenSelectorAndOtherToolsCloseIt) {
   RegisterCommands();
   int clears = 0;
-  CommandAction(QStringLiteral("ClearSelect"))->OnExecute = [&](TAction *) { ++clears; };
+  CommandAction(TCoreContext::Get(), QStringLiteral("ClearSelect"))->OnExecute = [&](TAction *) { ++clears; };
   MakeForm();
   ShowWithBasePanel({946, 690});
   QTest::mouseClick(form_->MultiLineBtn, Qt::LeftButton);
@@ -503,7 +503,7 @@ TEST_F(ExecFormTest, ResetButtonResetsThePageAndShowsTheOriginal) {
   RegisterCommands();
   QStringList ran;
   for (const char *name : {"ResetPage", "ClearSelect"})
-    CommandAction(QString::fromLatin1(name))->OnExecute = [&ran](TAction *aAction) {
+    CommandAction(TCoreContext::Get(), QString::fromLatin1(name))->OnExecute = [&ran](TAction *aAction) {
       ran << aAction->Name();
     };
   MakeForm();

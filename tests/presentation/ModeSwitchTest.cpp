@@ -237,8 +237,8 @@ TEST_F(ModeSwitchTest, PresentationShowsTheAuthorPageAndLeavesItsChangesBehind) 
     EXPECT_NE(bitmap.Image().pixel(bounds.Left + 1, bounds.Top + 1) & 0xFFFFFF, 0xFFFFFFu)
         << bounds.Left << "," << bounds.Top;
   }
-  EXPECT_GT(BookStream()->Size(), kEmptyBookStreamSize);
-  EXPECT_EQ(CloseDlgRequest(), pending);
+  EXPECT_GT(BookStream(TCoreContext::Get())->Size(), kEmptyBookStreamSize);
+  EXPECT_EQ(CloseDlgRequest(TCoreContext::Get()), pending);
 
   // A change while presenting: an object added.
   Place(shown->Pages(3), 300, 300);
@@ -349,8 +349,8 @@ TEST_F(ModeSwitchTest, ThePageButtonsCountThePagesStillInTheFile) {
   EXPECT_EQ(shown->CountWithPending(), 4);
   ASSERT_NE(SysInfo().BtnMediator, nullptr);
   SysInfo().BtnMediator->ClearState(false);
-  TAction *next = CommandAction(QStringLiteral("NextPage"));
-  TAction *previous = CommandAction(QStringLiteral("PrePage"));
+  TAction *next = CommandAction(TCoreContext::Get(), QStringLiteral("NextPage"));
+  TAction *previous = CommandAction(TCoreContext::Get(), QStringLiteral("PrePage"));
   ASSERT_NE(next, nullptr);
   ASSERT_NE(previous, nullptr);
   EXPECT_TRUE(next->Enabled());
@@ -473,13 +473,13 @@ TEST_F(ModeSwitchTest, TheBookStreamHoldsTheBookByteForByteAsAPlainStreamWould) 
       Place(book->Pages(p), 40.0 * k, 30.0 * p)->Param.Text = QStringLiteral("図%1").arg(k);
   // Written over a longer book of other bytes, of which nothing stays.
   const QByteArray longer(1 << 20, '\xAB');
-  BookStream()->Write(longer.constData(), longer.size());
-  FillBookStream(book);
+  BookStream(TCoreContext::Get())->Write(longer.constData(), longer.size());
+  FillBookStream(TCoreContext::Get(), book);
   TMemoryStream plain;
   book->SaveToStream(plain);
   ASSERT_GT(plain.Size(), kEmptyBookStreamSize);
-  EXPECT_EQ(BookStream()->Size(), plain.Size());
-  EXPECT_TRUE(BookStream()->Bytes() == plain.Bytes());
+  EXPECT_EQ(BookStream(TCoreContext::Get())->Size(), plain.Size());
+  EXPECT_TRUE(BookStream(TCoreContext::Get())->Bytes() == plain.Bytes());
 }
 
 TEST_F(ModeSwitchTest, PagesBehindTheFirstAreWrittenOnceThePresentedPageHasPaintedOrIsAskedFor) {
@@ -521,7 +521,7 @@ TEST_F(ModeSwitchTest, PagesBehindTheFirstAreWrittenOnceThePresentedPageHasPaint
     EXPECT_EQ(exec_->Book()->StrPage(), QStringLiteral("1/4"));
     c.first();
     EXPECT_FALSE(ShellContext().BookStreamRest);
-    EXPECT_TRUE(BookStream()->Bytes() == plain.Bytes());
+    EXPECT_TRUE(BookStream(TCoreContext::Get())->Bytes() == plain.Bytes());
     // Whichever mode shows now reads every page, each with its objects.
     TMetaBook *now = CurrentBook();
     now->FinishPages();
@@ -585,8 +585,8 @@ TEST_F(ModeSwitchTest, TheCommonPageStartsPresentationAtPageOne) {
   EXPECT_EQ(exec_->Book()->Page(), 1);
   // Even a new book (the common page and one empty page) writes more than
   // the bytes that count as an empty stream.
-  EXPECT_GT(BookStream()->Size(), kEmptyBookStreamSize);
-  RecordProperty("new_book_stream_bytes", int(BookStream()->Size()));
+  EXPECT_GT(BookStream(TCoreContext::Get())->Size(), kEmptyBookStreamSize);
+  RecordProperty("new_book_stream_bytes", int(BookStream(TCoreContext::Get())->Size()));
 }
 
 TEST_F(ModeSwitchTest, AStreamOfAThousandBytesIsEmptyAndTheDocumentOpens) {
@@ -603,23 +603,23 @@ TEST_F(ModeSwitchTest, AStreamOfAThousandBytesIsEmptyAndTheDocumentOpens) {
     bool opensFile;
   };
   for (const Case c : {Case{1000, true}, Case{1001, false}}) {
-    TMemoryStream *stream = BookStream();
+    TMemoryStream *stream = BookStream(TCoreContext::Get());
     ASSERT_NE(stream, nullptr);
     stream->Clear();
     const QByteArray filler(int(c.size), '\0');
     stream->Write(filler.constData(), c.size);
-    EXPECT_EQ(BookStreamEmpty(), c.opensFile) << c.size;
+    EXPECT_EQ(BookStreamEmpty(TCoreContext::Get()), c.opensFile) << c.size;
   }
   // Empty: presentation reads the document itself.
   author_->CloseAuthor(false);
   ClearBookStream(TCoreContext::Get());
   {
     QByteArray filler(1000, '\0');
-    BookStream()->Write(filler.constData(), 1000);
+    BookStream(TCoreContext::Get())->Write(filler.constData(), 1000);
   }
   exec_->AuthorToExecute();
   EXPECT_EQ(exec_->Book()->Count(), 4);
-  EXPECT_GT(BookStream()->Size(), kEmptyBookStreamSize); // the snapshot for resets
+  EXPECT_GT(BookStream(TCoreContext::Get())->Size(), kEmptyBookStreamSize); // the snapshot for resets
 }
 
 TEST_F(ModeSwitchTest, FitExecZoomKeepsOneForAMatchingPanelElseTheLargerRatio) {
@@ -675,13 +675,13 @@ TEST_F(ModeSwitchTest, OpeningABookForAuthoringEmptiesTheSavedPages) {
   const QString file = dir_.path() + QStringLiteral("/本.lmm");
   ASSERT_TRUE(author_->Book()->SaveToFile(file, QString()));
   exec_->AuthorToExecute();
-  ExecuteCommand(QStringLiteral("PageSave"));
+  ExecuteCommand(TCoreContext::Get(), QStringLiteral("PageSave"));
   ASSERT_EQ(exec_->SavedPages()->Count(), 2); // the common page and page 1
   author_->ExecuteToAuthor();
   EXPECT_EQ(exec_->SavedPages()->Count(), 2); // kept across the switch
   ASSERT_TRUE(TOpenFile(*CurrentBook(), nullptr, file, QStringLiteral("編集")).Open().Opened());
   EXPECT_EQ(exec_->SavedPages()->Count(), 0);
-  EXPECT_TRUE(BookStreamEmpty());
+  EXPECT_TRUE(BookStreamEmpty(TCoreContext::Get()));
   // A book opened while presenting names its file and its folder; coming
   // back makes the file (not the folder) the program's document.
   exec_->AuthorToExecute();

@@ -40,7 +40,7 @@ protected:
     SetCurrentBook(nullptr);
     ASSERT_TRUE(AddRecentFile(*registry_, path));
     ASSERT_NO_FATAL_FAILURE(StartProgram());
-    ASSERT_TRUE(CommandModule()->Docs().OpenRecentFile(path));
+    ASSERT_TRUE(CommandModule(TCoreContext::Get())->Docs().OpenRecentFile(path));
     Key(Qt::Key_Return, Qt::ControlModifier);
     ASSERT_TRUE(WaitFor([] {
       return SysInfo().SysMode() == smExec && Exec()->Form() && Exec()->Form()->isVisible();

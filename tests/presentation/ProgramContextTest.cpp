@@ -43,27 +43,28 @@ protected:
 TEST_F(ProgramContextTest, OneResetForgetsEveryProgramWideObjectAndANewStartIsFresh) {
   ASSERT_TRUE(dir_.isValid());
   Start();
-  const QString title = ProgramTitle();
+  TCoreContext &first = TCoreContext::Get();
+  const QString title = ProgramTitle(first);
   // Objects owned outside the context, registered in it.
   std::unique_ptr<TExecBook> book = NewObject<TExecBook>();
   auto undo = std::make_unique<TExUndo>(book.get(), 50);
-  std::unique_ptr<TAction> action = NewCommandAction(QStringLiteral("Probe"), [] {});
+  std::unique_ptr<TAction> action = NewCommandAction(first, QStringLiteral("Probe"), [] {});
   {
     SetExecBook(TCoreContext::Get(), book.get());
-    SetExecUndo(TCoreContext::Get(), undo.get());
-    ASSERT_EQ(CommandAction(QStringLiteral("Probe")), action.get());
-    FillBookStream(nullptr);
-    BookStream()->WriteBuffer("x", 1);
-    SetWindowColor(0x123456);
-    SetProgramTitle(QStringLiteral("別の題"));
-    CloseDlgRequest() = true;
+    SetExecUndo(first, undo.get());
+    ASSERT_EQ(CommandAction(first, QStringLiteral("Probe")), action.get());
+    FillBookStream(first, nullptr);
+    BookStream(first)->WriteBuffer("x", 1);
+    SetWindowColor(first, 0x123456);
+    ShellContextOf(first).ProgramTitle = QStringLiteral("別の題");
+    CloseDlgRequest(first) = true;
     MonitorSetter(TCoreContext::Get()).setAuthorRect({1, 2, 3, 4});
     ShellContextOf(TCoreContext::Get()).TextFormDlgFactory = [] {
       return std::unique_ptr<QObject>();
     };
-    ASSERT_EQ(ExecUndo(TCoreContext::Get()), undo.get());
-    ASSERT_NE(BookStream(), nullptr);
-    ASSERT_EQ(ProgramTitle(), QStringLiteral("別の題"));
+    ASSERT_EQ(ExecUndo(first), undo.get());
+    ASSERT_NE(BookStream(first), nullptr);
+    ASSERT_EQ(ProgramTitle(first), QStringLiteral("別の題"));
   }
   // An object that goes forgets itself.
   book.reset();
@@ -72,10 +73,6 @@ TEST_F(ProgramContextTest, OneResetForgetsEveryProgramWideObjectAndANewStartIsFr
   TCoreContext::Reset();
   // Without a context every reference reads as none and every setting as
   // its default.
-  EXPECT_EQ(CommandAction(QStringLiteral("Probe")), nullptr);
-  EXPECT_EQ(BookStream(), nullptr);
-  EXPECT_TRUE(BookStreamEmpty());
-  EXPECT_EQ(WindowColor(), TColor(14014425));
   EXPECT_EQ(ProgramTitle(), title);
   // Nor is there a presentation part to hold a drag tracer.
   EXPECT_EQ(ExecContextIfAny(), nullptr);
@@ -83,13 +80,15 @@ TEST_F(ProgramContextTest, OneResetForgetsEveryProgramWideObjectAndANewStartIsFr
   undo.reset();
 
   Start();
-  EXPECT_EQ(ExecBook(TCoreContext::Get()), nullptr);
-  EXPECT_EQ(BookStream(), nullptr);
-  EXPECT_EQ(WindowColor(), TColor(14014425));
-  EXPECT_EQ(ProgramTitle(), title);
-  EXPECT_FALSE(CloseDlgRequest());
+  TCoreContext &second = TCoreContext::Get();
+  EXPECT_EQ(ExecBook(second), nullptr);
+  EXPECT_EQ(BookStream(second), nullptr);
+  EXPECT_TRUE(BookStreamEmpty(second));
+  EXPECT_EQ(WindowColor(second), TColor(14014425));
+  EXPECT_EQ(ProgramTitle(second), title);
+  EXPECT_FALSE(CloseDlgRequest(second));
   EXPECT_TRUE(MonitorSetter(TCoreContext::Get()).authorRect().isEmpty());
-  EXPECT_EQ(CommandAction(QStringLiteral("Probe")), nullptr);
+  EXPECT_EQ(CommandAction(second, QStringLiteral("Probe")), nullptr);
   EXPECT_FALSE(ShellContextOf(TCoreContext::Get()).TextFormDlgFactory);
 }
 

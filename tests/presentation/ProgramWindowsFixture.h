@@ -82,7 +82,7 @@ protected:
   void StartProgram() {
     program_ = std::make_unique<TProgramWindows>(TCoreContext::Get(), QString());
     delete Opening(TCoreContext::Get());
-    ASSERT_NE(CommandModule(), nullptr);
+    ASSERT_NE(CommandModule(TCoreContext::Get()), nullptr);
     ASSERT_NE(Author(), nullptr);
     ASSERT_NE(Exec(), nullptr);
     ASSERT_NE(Author()->Form(), nullptr);

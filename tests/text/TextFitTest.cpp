@@ -174,7 +174,7 @@ TEST_F(TextFit, APageNoteIsLaidOutInTheStripThatShowsIt) {
   note->Import(QStringLiteral("めあて：たしざんのしかたをかんがえよう"), nullptr);
   note->ReMake();
   QWidget panel;
-  TMemoPict pict(0, &panel);
+  TMemoPict pict(TCoreContext::Get(), 0, &panel);
   pict.setGeometry(0, 0, 146, 300);
   QImage shown(146, 300, QImage::Format_ARGB32_Premultiplied);
   shown.fill(Qt::white);

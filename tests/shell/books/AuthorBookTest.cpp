@@ -365,5 +365,25 @@ TEST_F(AuthorBookTest, SavedPagesLeaveTheirSystemObjectsOutAndComeBackWithMemos)
   EXPECT_NE(dynamic_cast<TBookTestMemo *>(back->SysObjs()->Items(0)), nullptr);
 }
 
+// A book freed after the context it set its page opener in (a test resets
+// the context under it) leaves that context, and the opener of the next
+// book in the next context, alone.
+TEST_F(AuthorBookTest, ABookFreedAfterItsContextLeavesTheNextOpenerAlone) {
+  ASSERT_NE(AuthorPageOpener(TCoreContext::Get()), nullptr);
+  std::unique_ptr<TAuthorBook> old = std::move(book_);
+  SetCurrentBook(nullptr);
+  TCoreContext::Reset();
+  StartShell(CoreStartup({.RegisterClasses = RegisterShellClasses,
+                          .SystemState = true,
+                          .ProgramFolder = dir_.path()}));
+  book_ = NewObject<TAuthorBook>();
+  TOpenAuthorPage *opener = AuthorPageOpener(TCoreContext::Get());
+  ASSERT_NE(opener, nullptr);
+  old.reset();
+  EXPECT_EQ(AuthorPageOpener(TCoreContext::Get()), opener);
+  DropBook();
+  EXPECT_EQ(AuthorPageOpener(TCoreContext::Get()), nullptr);
+}
+
 } // namespace
 } // namespace lumora::test

@@ -84,7 +84,8 @@ TEST_F(CloseOKDlgTest, WordingByModeAndMessage) {
     SysInfo().SetSysMode(c.mode);
     SysInfo().FileName = QStringLiteral("/home/先生/教材/b.lmm2");
     const std::unique_ptr<TCloseOKDlg> dialog =
-        c.message ? std::make_unique<TCloseOKDlg>(*c.message) : std::make_unique<TCloseOKDlg>();
+        c.message ? std::make_unique<TCloseOKDlg>(TCoreContext::Get(), *c.message)
+                  : std::make_unique<TCloseOKDlg>(TCoreContext::Get());
     EXPECT_EQ(dialog->windowTitle(), ProgramTitle());
     EXPECT_EQ(dialog->Label1->text(), c.label1);
     EXPECT_EQ(dialog->Label2->isHidden(), c.label2.isEmpty());
@@ -127,8 +128,9 @@ TEST_F(CloseOKDlgTest, AnswersTheButtonPressed) {
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
     const std::unique_ptr<TCloseOKDlg> dialog =
-        c.withMessage ? std::make_unique<TCloseOKDlg>(QStringLiteral("閉じます。"))
-                      : std::make_unique<TCloseOKDlg>();
+        c.withMessage
+            ? std::make_unique<TCloseOKDlg>(TCoreContext::Get(), QStringLiteral("閉じます。"))
+            : std::make_unique<TCloseOKDlg>(TCoreContext::Get());
     TScriptedModal script([&](QWidget *aModal) {
       ASSERT_EQ(aModal, dialog.get());
       c.act(*dialog);

@@ -40,12 +40,12 @@ protected:
 TEST_F(CommandModuleTest, TakesTheTitleAndTheCommandNamesAndDisablesCommandsWithoutEffect) {
   const QString builtIn = ProgramTitle();
   TAction standIn(QStringLiteral("FileSave"));
-  RegisterCommandAction(&standIn);
+  RegisterCommandAction(TCoreContext::Get(), &standIn);
   {
     TCommandModule module(TCoreContext::Get());
     EXPECT_EQ(ProgramTitle(), QStringLiteral("LumoraEX 小学校算数"));
     TUserAction &actions = module.Actions();
-    EXPECT_EQ(CommandAction(QStringLiteral("FileSave")),
+    EXPECT_EQ(CommandAction(TCoreContext::Get(), QStringLiteral("FileSave")),
               actions.Action(QStringLiteral("FileSave")));
     struct Case {
       const char *name;
@@ -84,8 +84,8 @@ TEST_F(CommandModuleTest, TakesTheTitleAndTheCommandNamesAndDisablesCommandsWith
   }
   // Gone: the names and the title are given back.
   EXPECT_EQ(ProgramTitle(), builtIn);
-  EXPECT_EQ(CommandAction(QStringLiteral("NewFile")), nullptr);
-  UnregisterCommandAction(&standIn);
+  EXPECT_EQ(CommandAction(TCoreContext::Get(), QStringLiteral("NewFile")), nullptr);
+  UnregisterCommandAction(TCoreContext::Get(), &standIn);
 }
 
 // "ルモラ道場を開く" without the guide page beside the program: one

@@ -113,7 +113,7 @@ TEST_F(DocCommandsTest, OpeningARecentBookAsksAboutChangesFirstAndListsIt) {
   const QString path = SavedBook(QStringLiteral("三つ.lmm2"), 3);
   docs_->NewFileExecute();
   // Changes pending and the prompt cancelled: nothing is opened.
-  CloseDlgRequest() = true;
+  CloseDlgRequest(TCoreContext::Get()) = true;
   answer_ = TCloseResult::crCancel;
   EXPECT_FALSE(docs_->OpenRecentFile(path));
   EXPECT_EQ(prompts_, 1);
@@ -158,7 +158,7 @@ TEST_F(DocCommandsTest, SavingOverAnOlderFormatAsksAndAnotherFormatIsReported) {
   EXPECT_EQ(same.readAll(), before);
   // Agreed: written, said, and the book's own file from now on.
   overwrite_ = true;
-  CloseDlgRequest() = true;
+  CloseDlgRequest(TCoreContext::Get()) = true;
   ASSERT_TRUE(docs_->FileSaveAs1Accept(old));
   EXPECT_EQ(messages_->shown.last(), msg::SavedInOtherFormat(old));
   EXPECT_EQ(SysInfo().FileName, old);

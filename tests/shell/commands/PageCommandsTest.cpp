@@ -1,6 +1,7 @@
 // The page commands on an author book: turning pages at both ends, the
 // common page, adding and deleting pages with the delete question, and the
 // page-number dialog.
+#include "core/model/CoreContext.h"
 #include "shell/commands/PageCommands.h"
 
 #include <QPushButton>
@@ -95,7 +96,7 @@ TEST_F(PageCommandsTest, AddingAPageFollowsTheCurrentAndMarksTheDocument) {
   NewPageExecute(*book_, *handler_);
   EXPECT_EQ(book_->Count(), 4);
   EXPECT_EQ(book_->Page(), 2);
-  EXPECT_TRUE(CloseDlgRequest());
+  EXPECT_TRUE(CloseDlgRequest(TCoreContext::Get()));
 }
 
 TEST_F(PageCommandsTest, DeletingAsksWithThePageNumberAndNeverTakesTheCommonPage) {
@@ -110,13 +111,13 @@ TEST_F(PageCommandsTest, DeletingAsksWithThePageNumberAndNeverTakesTheCommonPage
   EXPECT_FALSE(RemovePageExecute(*book_, *handler_));
   EXPECT_EQ(asked_, QStringList{QStringLiteral("2頁を削除します。")});
   EXPECT_EQ(book_->Count(), 4);
-  EXPECT_FALSE(CloseDlgRequest());
+  EXPECT_FALSE(CloseDlgRequest(TCoreContext::Get()));
   answer_ = true;
   TMetaPage *third = book_->Pages(3);
   EXPECT_TRUE(RemovePageExecute(*book_, *handler_));
   EXPECT_EQ(book_->Count(), 3);
   EXPECT_EQ(book_->Pages(2), third);
-  EXPECT_TRUE(CloseDlgRequest());
+  EXPECT_TRUE(CloseDlgRequest(TCoreContext::Get()));
 }
 
 TEST_F(PageCommandsTest, APageJumpToTheLastPageIsWarnedAboutAndEmptiedWhenConfirmed) {

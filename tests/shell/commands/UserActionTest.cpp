@@ -125,27 +125,27 @@ TEST_F(UserActionTest, TableGivesCategoryCaptionShortcutCheckAndGroup) {
     EXPECT_EQ(action->GroupIndex(), c.group);
     EXPECT_EQ(action->Visible(), c.visible);
     // Registered under its name for the mode windows.
-    EXPECT_EQ(CommandAction(action->Name()), action);
+    EXPECT_EQ(CommandAction(TCoreContext::Get(), action->Name()), action);
   }
   EXPECT_FALSE(A("Action1")->Enabled());
   EXPECT_EQ(ua_->Action(QStringLiteral("NoSuchAction")), nullptr);
   // The actions go with the module.
   ua_.reset();
-  EXPECT_EQ(CommandAction(QStringLiteral("FileSave")), nullptr);
+  EXPECT_EQ(CommandAction(TCoreContext::Get(), QStringLiteral("FileSave")), nullptr);
 }
 
 TEST_F(UserActionTest, TakesOverNamesAndGivesThemBackToNoOne) {
   ua_.reset();
-  auto least = NewCommandAction(QStringLiteral("PrePage"), [] {});
+  auto least = NewCommandAction(TCoreContext::Get(), QStringLiteral("PrePage"), [] {});
   ua_ = std::make_unique<TUserAction>(TCoreContext::Get());
-  EXPECT_EQ(CommandAction(QStringLiteral("PrePage")), A("PrePage"));
+  EXPECT_EQ(CommandAction(TCoreContext::Get(), QStringLiteral("PrePage")), A("PrePage"));
   // Registered again later by someone else, then taken back.
-  RegisterCommandAction(least.get());
+  RegisterCommandAction(TCoreContext::Get(), least.get());
   ua_->RegisterActions();
-  EXPECT_EQ(CommandAction(QStringLiteral("PrePage")), A("PrePage"));
+  EXPECT_EQ(CommandAction(TCoreContext::Get(), QStringLiteral("PrePage")), A("PrePage"));
   // The other owner's unregistering leaves the module's action in place.
-  UnregisterCommandAction(least.get());
-  EXPECT_EQ(CommandAction(QStringLiteral("PrePage")), A("PrePage"));
+  UnregisterCommandAction(TCoreContext::Get(), least.get());
+  EXPECT_EQ(CommandAction(TCoreContext::Get(), QStringLiteral("PrePage")), A("PrePage"));
 }
 
 TEST_F(UserActionTest, RadioGroupsUncheckEachOtherWithinTheirList) {

@@ -109,9 +109,9 @@ class TStandIn {
 public:
   explicit TStandIn(const QString &aName) : action(aName) {
     action.OnExecute = [this](TAction *) { ++runs; };
-    RegisterCommandAction(&action);
+    RegisterCommandAction(TCoreContext::Get(), &action);
   }
-  ~TStandIn() { UnregisterCommandAction(&action); }
+  ~TStandIn() { UnregisterCommandAction(TCoreContext::Get(), &action); }
   TAction action;
   int runs = 0;
 };
@@ -402,7 +402,7 @@ TEST_F(AuthorFormTest, TheWindowsOwnCommandsSaveTheBookAndQuit) {
     return file;
   };
   // A book without a file asks for one; the page display names it.
-  ASSERT_TRUE(ExecuteCommand(QStringLiteral("FileSave")));
+  ASSERT_TRUE(ExecuteCommand(TCoreContext::Get(), QStringLiteral("FileSave")));
   EXPECT_EQ(dialogs, 1);
   ASSERT_TRUE(QFile::exists(file));
   EXPECT_EQ(SysInfo().FileName, file);
@@ -410,13 +410,13 @@ TEST_F(AuthorFormTest, TheWindowsOwnCommandsSaveTheBookAndQuit) {
   // The next save goes to the book's own file without asking.
   const qint64 size = QFileInfo(file).size();
   Place(300, 300);
-  ASSERT_TRUE(ExecuteCommand(QStringLiteral("FileSave")));
+  ASSERT_TRUE(ExecuteCommand(TCoreContext::Get(), QStringLiteral("FileSave")));
   EXPECT_EQ(dialogs, 1);
   EXPECT_GT(QFileInfo(file).size(), size);
   // Quit closes the window, which then ends the program.
   int quits = 0;
   Form().QuitAll = [&quits] { ++quits; };
-  ASSERT_TRUE(ExecuteCommand(QStringLiteral("Quit")));
+  ASSERT_TRUE(ExecuteCommand(TCoreContext::Get(), QStringLiteral("Quit")));
   EXPECT_FALSE(Form().isVisible());
   EXPECT_EQ(quits, 1);
 }
@@ -584,7 +584,7 @@ TEST_F(AuthorFormTest, AZoomChangeDropsUndoStepsOfTheOldZoomButNotTheCloseQuesti
   Drag({150, 125}, {190, 125}, 4);
   ASSERT_EQ(rect_->Polygon().front(), (TRealPoint{140, 100}));
   ASSERT_GT(ProgramAbUndo()->Count(), 0);
-  CloseDlgRequest() = false;
+  CloseDlgRequest(TCoreContext::Get()) = false;
   Form().SetZoomIndex(5); // 200%
   // Undoing would put back a place of the old zoom: the steps are gone,
   // the figure keeps its move, and closing still asks about the change.
@@ -620,8 +620,8 @@ TEST_F(AuthorFormTest, TheToolColumnRegistersItsButtonsWithTheMediator) {
   };
   for (const auto &c : cases)
     EXPECT_EQ(c.button->Enabled(), c.enabled) << c.button->objectName().toStdString();
-  EXPECT_NE(mediator->GetButtonState(CommandAction(QStringLiteral("FileSave"))), bsDisabled);
-  EXPECT_NE(mediator->GetButtonState(CommandAction(QStringLiteral("Quit"))), bsDisabled);
+  EXPECT_NE(mediator->GetButtonState(CommandAction(TCoreContext::Get(), QStringLiteral("FileSave"))), bsDisabled);
+  EXPECT_NE(mediator->GetButtonState(CommandAction(TCoreContext::Get(), QStringLiteral("Quit"))), bsDisabled);
 }
 
 TEST_F(AuthorFormTest, TheRotateButtonKeepsTheGrabStateButTheEyedropperAndBrushOnes) {
@@ -908,7 +908,7 @@ TEST_F(AuthorFormTest, ClosingForAModeSwitchAsksNothing) {
     return TCloseResult::crCancel;
   };
   Form().QuitAll = [&quits] { ++quits; };
-  CloseDlgRequest() = true;
+  CloseDlgRequest(TCoreContext::Get()) = true;
   Form().CanQuit = false;
   EXPECT_TRUE(Form().close());
   EXPECT_FALSE(Form().isVisible());
@@ -950,7 +950,7 @@ TEST_F(AuthorFormTest, ClosingToQuitAsksAboutChanges) {
       return c.chosen;
     };
     Form().QuitAll = [&quits] { ++quits; };
-    CloseDlgRequest() = c.request;
+    CloseDlgRequest(TCoreContext::Get()) = c.request;
     if (c.undo) ProgramAbUndo()->Add(auPlainMove, rect_);
     Form().close();
     EXPECT_EQ(prompts, c.request || c.undo ? 1 : 0);
@@ -960,7 +960,7 @@ TEST_F(AuthorFormTest, ClosingToQuitAsksAboutChanges) {
     EXPECT_EQ(quits, c.closes ? 1 : 0);
     if (c.closes) {
       // Nothing is left to ask about.
-      EXPECT_FALSE(CloseDlgRequest());
+      EXPECT_FALSE(CloseDlgRequest(TCoreContext::Get()));
       EXPECT_EQ(ProgramAbUndo()->Count(), 0);
     } else {
       EXPECT_TRUE(CloseRequested(TCoreContext::Get()));
@@ -975,7 +975,7 @@ TEST_F(AuthorFormTest, ClosingToQuitAsksAboutChanges) {
     base_ = nullptr;
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     if (ProgramAbUndo()) ProgramAbUndo()->Clear();
-    CloseDlgRequest() = false;
+    CloseDlgRequest(TCoreContext::Get()) = false;
   }
 }
 

@@ -32,11 +32,8 @@ TCoreContext &StartProgramContext(QApplication &aApp,
   MergeFreedBlocksAsFreed();
   // Qt's standard dialogs and buttons in Japanese, as the rest of the program.
   InstallQtTranslations(aApp);
-  // A message shown during start-up (a missing book) closes the start-up
-  // picture first, which stays above all other windows.
   auto messageBox = std::make_unique<TQtMessageBox>();
-  // The box lives as long as the process: it asks the context running then.
-  messageBox->BeforeShow = [] { CloseStartupPicture(); };
+  TQtMessageBox &box = *messageBox;
   SetMessageBox(std::move(messageBox));
   SetPixelsPerInch(QApplication::primaryScreen()
                        ? qRound(QApplication::primaryScreen()->logicalDotsPerInch())
@@ -47,6 +44,13 @@ TCoreContext &StartProgramContext(QApplication &aApp,
   // temporary media folder and the program-wide stores. Reset frees them
   // in the reverse order.
   TCoreContext &context = StartProgram(aRegisterClasses);
+  // A message shown during start-up (a missing book) closes the start-up
+  // picture first, which stays above all other windows. The box lives as
+  // long as the process: it closes the picture of this context while that
+  // stands.
+  box.BeforeShow = [kept = TKeptContext(&context)] {
+    if (const TCoreContext *shown = kept.Get()) CloseStartupPicture(*shown);
+  };
   // The book file's version questions ask through their own form.
   InstallFileAlertDlg(context);
   // Presentation mode: its creator, and the snapper of its page that block

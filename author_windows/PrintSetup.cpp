@@ -921,7 +921,7 @@ void TPrintSetupForm::PrnButtonClick() {
     if (file.isEmpty()) return;
     printer.setOutputFileName(file);
   }
-  TNupPrint job(printer, spec);
+  TNupPrint job(FContext, printer, spec);
   job.FrameColor = FFrameColor;
   job.LineWidthIndex = LineWidthIndex();
   job.PrintScale = m.印刷倍率();

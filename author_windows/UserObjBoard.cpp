@@ -184,8 +184,8 @@ TUserObjForm::TUserObjForm(TCoreContext &aContext, QWidget *aOwner, TUserObjDe *
   // board and routes the mouse to it; freeing the surface puts the author
   // window's back.
   FBaseForm = new TCustomBaseForm(FContext, this);
-  FGrabHandle =
-      new TUserObjHandler(FContext, FBaseForm, FBaseForm, [&context = FContext] { return GetBaseObjPool(context); });
+  FGrabHandle = new TUserObjHandler(FContext, FBaseForm, FBaseForm,
+                                    [&context = FContext] { return GetBaseObjPool(context); });
   FSwap->Add([this] {
     if (TSysInfo *system = System(); system && system->GrabHandle() == FGrabHandle)
       system->SetGrabHandle(nullptr);
@@ -204,9 +204,9 @@ TUserObjForm::TUserObjForm(TCoreContext &aContext, QWidget *aOwner, TUserObjDe *
   {
     TCoreContext &context = FContext;
     auto kept = std::make_shared<std::unique_ptr<IAuthorUndo>>(context.Take<IAuthorUndo>());
-    auto own = std::make_unique<TAbUndo>(99);
+    auto own = std::make_unique<TAbUndo>(context, 99);
     own->SetWorkPage(FUserObj);
-    InstallAuthorUndo(std::move(own));
+    InstallAuthorUndo(context, std::move(own));
     FSwap->Add([&context, kept] {
       if (*kept)
         context.Put<IAuthorUndo>(std::move(*kept));

@@ -40,7 +40,7 @@ struct DragScene {
     for (int k = 1; k <= kMembers; ++k)
       made->AddObj(bench::BenchObject(k, QString()));
     part = page->AddObj(std::move(made));
-    undo = std::make_unique<TAbUndo>(99);
+    undo = std::make_unique<TAbUndo>(TCoreContext::Get(), 99);
     undo->SetWorkPage(page.get());
   }
   ~DragScene() {

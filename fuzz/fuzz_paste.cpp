@@ -57,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   std::unique_ptr<test::TBookTestPage> page = NewObject<test::TBookTestPage>();
   TMakeInfo::Construct(nullptr, nullptr, nullptr, [&page] { return page.get(); });
   {
-    TCopier copier(page.get());
+    TCopier copier(TCoreContext::Get(), page.get());
     ClipboardSetExData(QByteArray(reinterpret_cast<const char *>(data + 1), int(size - 1)));
     try {
       Paste(copier, *page, multi);

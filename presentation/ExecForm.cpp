@@ -122,7 +122,8 @@ bool TGraphicPanel::Showing() const {
 TExecForm::TExecForm(TCoreContext &aContext, TBaseForm *aBase, QWidget *aOwner)
     // The base form is put into this window's graphic panel, so it can
     // never be the window's parent as well.
-    : TModeForm(aContext, aBase, aOwner == aBase ? nullptr : aOwner), FContext(aContext), FMadeIn(&aContext) {
+    : TModeForm(aContext, aBase, aOwner == aBase ? nullptr : aOwner), FContext(aContext),
+      FMadeIn(&aContext) {
   // The title bar's buttons are named in full, so that the maximise box
   // alone can come and go (SetSizeable) while the others stay.
   setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -333,11 +334,15 @@ void TExecForm::BuildActions() {
   }
   key(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_N), [this] { Next_Page->Execute(); });
   key(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_P), [this] { Back_Page->Execute(); });
-  key(QKeySequence(Qt::CTRL | Qt::Key_M), [this] { ExecuteCommand(FContext, QStringLiteral("BookMenu")); });
-  key(QKeySequence(Qt::ALT | Qt::Key_Return), [this] { ExecuteCommand(FContext, QStringLiteral("Authoring")); });
-  key(QKeySequence(Qt::ALT | Qt::Key_Enter), [this] { ExecuteCommand(FContext, QStringLiteral("Authoring")); });
+  key(QKeySequence(Qt::CTRL | Qt::Key_M),
+      [this] { ExecuteCommand(FContext, QStringLiteral("BookMenu")); });
+  key(QKeySequence(Qt::ALT | Qt::Key_Return),
+      [this] { ExecuteCommand(FContext, QStringLiteral("Authoring")); });
+  key(QKeySequence(Qt::ALT | Qt::Key_Enter),
+      [this] { ExecuteCommand(FContext, QStringLiteral("Authoring")); });
   key(QKeySequence(Qt::CTRL | Qt::Key_Z), [this] { ExUndoAction->Execute(); });
-  key(QKeySequence(Qt::Key_Delete), [this] { ExecuteCommand(FContext, QStringLiteral("ObjDelete")); });
+  key(QKeySequence(Qt::Key_Delete),
+      [this] { ExecuteCommand(FContext, QStringLiteral("ObjDelete")); });
 }
 
 void TExecForm::BuildButtons() {
@@ -465,7 +470,8 @@ void TExecForm::RegisterButtons() {
       {NextPageBtn, u"NextPage", omNon, 0, false},
   };
   for (const TEntry &entry : entries) {
-    TAction *action = entry.Action ? CommandAction(FContext, QString::fromUtf16(entry.Action)) : nullptr;
+    TAction *action =
+        entry.Action ? CommandAction(FContext, QString::fromUtf16(entry.Action)) : nullptr;
     if (entry.Force)
       mediator.AddForce(entry.Button, action, entry.Mode, entry.Group);
     else
@@ -655,7 +661,8 @@ TRect TExecForm::getFormRect(TMetaBook *aBook, TRect aClientRect, TRect aWorkAre
 void TExecForm::SetSizeable(bool aValue) {
   FLockResize = !aValue;
   setUpdatesEnabled(false);
-  if (TAction *print = CommandAction(FContext, QStringLiteral("PrintDlg1"))) print->SetEnabled(aValue);
+  if (TAction *print = CommandAction(FContext, QStringLiteral("PrintDlg1")))
+    print->SetEnabled(aValue);
   PrintPage->SetHint(aValue ? QStringLiteral("印刷") : QStringLiteral("アニメ中は印刷できません"));
   if (aValue) {
     setMinimumSize(kMinWidth, kMinHeight);
@@ -996,8 +1003,8 @@ void TExecForm::DropFiles(const QStringList &aFiles) {
     AcceptDropFiles(aFiles);
   } catch (const Exception &e) {
     ShowOwnMessage(e.Message().contains(kOldFileMark)
-                    ? QStringLiteral("V2.0以前のファイルは編集モードで読込んで下さい。")
-                    : e.Message());
+                       ? QStringLiteral("V2.0以前のファイルは編集モードで読込んで下さい。")
+                       : e.Message());
   } catch (const std::exception &) {
     ShowOwnMessage(aFiles.join(u'\n') + QStringLiteral(" を開けませんでした。"));
   }

@@ -15,6 +15,7 @@
 #include "core/model/CoreContext.h"
 #include "core/model/DrawingsPutOff.h"
 #include "core/model/MakeInfo.h"
+#include "core/system/ObjectContext.h"
 #include "core/system/SysContext.h"
 #include "core/system/SysInfo.h"
 #include "core/system/Utilities.h"
@@ -360,7 +361,7 @@ bool TOpenFile::Insert() {
     FOpenFileName.clear();
     return false;
   }
-  const TCoreContext &context = ContextOf(FBook);
+  TCoreContext &context = ContextOf(FBook);
   TSysInfo *sys = SysInfoOf(context);
   const QString caption = ProgramTitle(context);
   const QString ext = QFileInfo(FOpenFileName).suffix().toLower();
@@ -385,7 +386,7 @@ bool TOpenFile::Insert() {
   std::unique_ptr<TMetaBook> other = NewObject<TAuthorBook>();
   const float version = FileVersion(sys);
   try {
-    SetCurrentBook(other.get());
+    SetCurrentBook(context, other.get());
     TBookLoader loader(other.get());
     loader.LoadFromFile(FOpenFileName);
     FBookVersion = loader.BookVersion();
@@ -397,7 +398,7 @@ bool TOpenFile::Insert() {
   } catch (const Exception &e) {
     FOpenError = e.Message();
     other->CloseBook();
-    SetCurrentBook(book);
+    SetCurrentBook(context, book);
     if (sys) sys->FileVersion = version;
     book->SetPage(p);
     return false;
@@ -408,7 +409,7 @@ bool TOpenFile::Insert() {
     if (TMetaPage *page = other->Pages(i)) copies.push_back(page->CopySelf(0));
   other->CloseBook();
   other.reset();
-  SetCurrentBook(book);
+  SetCurrentBook(context, book);
   if (sys) sys->FileVersion = version;
   int at = p;
   for (std::unique_ptr<TCommonObj> &copy : copies) {
@@ -425,7 +426,9 @@ bool TOpenFile::Insert() {
 }
 
 void NewEmptyBook(TMetaBook &aBook) {
-  SetCurrentBook(&aBook);
+  // A book is made through its context's class registry, or else in the
+  // context started then.
+  if (TCoreContext *context = MakingContextOf(aBook)) SetCurrentBook(*context, &aBook);
   aBook.WinWidth = 800;
   aBook.WinHeight = 600;
   for (int number = 0; number < 2; ++number) {
@@ -445,13 +448,13 @@ bool OpenCommandLineDocument(TMetaBook &aBook, const QString &aFileName, TBaseFo
     sys->FileName = aFileName;
     sys->SetSysMode(smAuthor);
   }
-  SetCurrentBook(&aBook);
+  SetCurrentBook(context, &aBook);
   // Only the common page and the first page are read before the window
   // shows; the others follow once it has painted.
   const TOpenResult result =
       TOpenFile(aBook, aBase ? aBase : BookBaseForm(context), aFileName, QStringLiteral("編集"))
           .Open(true);
-  ShowOpening(result);
+  ShowOpening(context, result);
   if (!result.Opened()) {
     aBook.CloseBook();
     aBook.Clear();

@@ -42,7 +42,7 @@ constexpr qsizetype kMaxTableCells = 10000;
 // its children, a composite's, its count and child entries, each whole in
 // turn); -1 when it is not whole. Only sizes, counts and kind names are read:
 // no object is made.
-int64_t EntryEnd(TMetaStream &aStream, int64_t aPos, int aDepth) {
+int64_t EntryEnd(const TObjClassList &aClasses, TMetaStream &aStream, int64_t aPos, int aDepth) {
   if (aDepth > kMaxNesting) return -1;
   aStream.SetPosition(aPos);
   if (!Readable(aStream, 4)) return -1;
@@ -59,7 +59,7 @@ int64_t EntryEnd(TMetaStream &aStream, int64_t aPos, int aDepth) {
     return -1;
   }
   if (aStream.Position() > recordEnd) return -1;
-  const TObjClass *objClass = ObjClassList().ClassOf(kind);
+  const TObjClass *objClass = aClasses.ClassOf(kind);
   if (!objClass || !objClass->EntryHoldsChildren()) return recordEnd;
   aStream.SetPosition(recordEnd);
   if (!Readable(aStream, 4)) return -1;
@@ -69,17 +69,17 @@ int64_t EntryEnd(TMetaStream &aStream, int64_t aPos, int aDepth) {
   int64_t end = recordEnd + 4;
   // Every entry takes bytes, so a count beyond the data ends the loop soon.
   for (int32_t i = 0; i < count && end >= 0; ++i)
-    end = EntryEnd(aStream, end, aDepth + 1);
+    end = EntryEnd(aClasses, aStream, end, aDepth + 1);
   return end;
 }
 
 // The number of whole entries from the start of aStream; aEnd receives the
 // end of the last one (0 for none).
-int CountRecords(TMetaStream &aStream, int64_t &aEnd) {
+int CountRecords(const TObjClassList &aClasses, TMetaStream &aStream, int64_t &aEnd) {
   int count = 0;
   aEnd = 0;
   while (aEnd < aStream.Size()) {
-    const int64_t end = EntryEnd(aStream, aEnd, 0);
+    const int64_t end = EntryEnd(aClasses, aStream, aEnd, 0);
     if (end < 0) break;
     ++count;
     aEnd = end;
@@ -87,12 +87,12 @@ int CountRecords(TMetaStream &aStream, int64_t &aEnd) {
   return count;
 }
 
-int CountClipboardRecords() {
+int CountClipboardRecords(const TObjClassList &aClasses) {
   const QByteArray block = ClipboardExData();
   TMetaStream stream;
   stream.SetView(block.constData(), block.size());
   int64_t end = 0;
-  return CountRecords(stream, end);
+  return CountRecords(aClasses, stream, end);
 }
 
 bool IsForeign(int aFormat) {
@@ -114,19 +114,21 @@ QString KindOfFile(const QString &aFile) {
   return QString();
 }
 
-// Takes aObj out of aPage or else out of the making context's root.
-std::unique_ptr<TCommonObj> TakeOut(TCustomCompo *aPage, TCommonObj *aObj) {
+// Takes aObj out of aPage or else out of the root of aContext's making
+// context.
+std::unique_ptr<TCommonObj> TakeOut(const TCoreContext &aContext, TCustomCompo *aPage,
+                                    TCommonObj *aObj) {
   if (aPage)
     if (std::unique_ptr<TCommonObj> obj = aPage->Extract(aObj)) return obj;
-  auto *root = dynamic_cast<TCustomCompo *>(TCommonObj::GetMakeInfo().Root());
+  auto *root = dynamic_cast<TCustomCompo *>(aContext.MakeInfo().Root());
   if (root && root != aPage) return root->Extract(aObj);
   return nullptr;
 }
 
-// The width the current page leaves right of aAt, in the page's pixels at
-// the author zoom; the default page's without a book.
-int32_t RoomRightOf(TRealPoint aAt) {
-  const double page = CurrentWinWidth() * SystemZoom();
+// The width the current page of aContext leaves right of aAt, in the
+// page's pixels at the author zoom; the default page's without a book.
+int32_t RoomRightOf(const TCoreContext &aContext, TRealPoint aAt) {
+  const double page = CurrentWinWidth(aContext) * SystemZoom(aContext);
   return int32_t(std::clamp(page - aAt.rx, 0.0, double(INT32_MAX)));
 }
 
@@ -146,7 +148,8 @@ std::vector<QStringList> TableRows(const QString &aText) {
 
 // ---- TClipObj ----
 
-TClipObj::TClipObj(TRealPoint aPos) : FLastClick(aPos) {}
+TClipObj::TClipObj(TCoreContext &aContext, TRealPoint aPos)
+    : FContext(aContext), FLastClick(aPos) {}
 
 std::unique_ptr<TCommonObj> TClipObj::PasteTo(TRealPoint aPos) {
   const int format = ClipboardFormat();
@@ -163,7 +166,7 @@ std::unique_ptr<TCommonObj> TClipObj::PasteTo(TRealPoint aPos) {
     if (!rows.empty() && qsizetype(rows.size()) * rows.front().size() > kMaxTableCells)
       return nullptr;
   }
-  std::unique_ptr<TCommonObj> obj = ObjClassList().CreateObject(kind);
+  std::unique_ptr<TCommonObj> obj = FContext.Classes().CreateObject(kind);
   if (!obj) return nullptr;
   const bool loaded = obj->Maker() && obj->Maker()->LoadFromClipBoard(QGuiApplication::clipboard());
   const TRealPoint at = aPos.rx > 0 || aPos.ry > 0 ? aPos : FLastClick;
@@ -171,7 +174,8 @@ std::unique_ptr<TCommonObj> TClipObj::PasteTo(TRealPoint aPos) {
     obj->Data(kValueCommand, {QVariant::fromValue(obj.get()), ClipboardText()});
     // The memo's box holds the pasted lines at the fonts they are drawn
     // with, at most as wide as the page leaves right of where it lands.
-    if (auto *fit = dynamic_cast<ITextFit *>(obj.get())) fit->FitBoxToText(RoomRightOf(at));
+    if (auto *fit = dynamic_cast<ITextFit *>(obj.get()))
+      fit->FitBoxToText(RoomRightOf(FContext, at));
   } else if (!loaded && asTable && !rows.empty()) {
     const int cols = int(rows.front().size());
     if (auto *table = dynamic_cast<ITextTableResize *>(obj.get()))
@@ -200,14 +204,14 @@ std::unique_ptr<TCommonObj> TClipObj::PasteFile(TCustomCompo *aPage, const TNewO
                                                 const QString &aFile) {
   const QString kind = KindOfFile(aFile);
   if (kind.isEmpty() || !aRequest) return nullptr;
-  CreatingFileName() = aFile;
-  if (TSysContext::Started()) {
-    SysInfo().SetSelectObj(kind);
-    SysInfo().SetSelectedFile(aFile);
+  FContext.CreatingFileName = aFile;
+  if (TSysInfo *sys = SysInfoOf(FContext)) {
+    sys->SetSelectObj(kind);
+    sys->SetSelectedFile(aFile);
   }
   TCommonObj *made = aRequest();
   if (!made) return nullptr;
-  std::unique_ptr<TCommonObj> obj = TakeOut(aPage, made);
+  std::unique_ptr<TCommonObj> obj = TakeOut(FContext, aPage, made);
   if (!obj) return nullptr;
   obj->Move(FLastClick);
   if (TCustomMaker *maker = obj->Maker()) {
@@ -219,7 +223,8 @@ std::unique_ptr<TCommonObj> TClipObj::PasteFile(TCustomCompo *aPage, const TNewO
 
 // ---- TCopier ----
 
-TCopier::TCopier(TCustomCompo *aRootObj) : FRootObj(aRootObj) {}
+TCopier::TCopier(TCoreContext &aContext, TCustomCompo *aRootObj)
+    : FContext(aContext), FRootObj(aRootObj) {}
 
 void TCopier::Clear(const TCopier *aCopier) {
   TMemoryStream::Clear();
@@ -240,14 +245,14 @@ void TCopier::Copy(TCommonObj *aObj, bool aCut) {
   Clear(nullptr);
   if (aCut) FPastCount = -1;
   if (WriteObj(aObj)) FCount = 1;
-  FRootObj = FPage = dynamic_cast<TCustomCompo *>(TCommonObj::GetMakeInfo().Root());
+  FRootObj = FPage = dynamic_cast<TCustomCompo *>(FContext.MakeInfo().Root());
   if (FCount > 0) PutOnClipboard();
 }
 
 int TCopier::Count() {
   switch (ClipboardFormat()) {
   case kClipExData:
-    return CountClipboardRecords();
+    return CountClipboardRecords(FContext.Classes());
   case kClipFiles:
     return int(ClipboardFiles().size());
   case kClipNone:
@@ -259,7 +264,7 @@ int TCopier::Count() {
 
 std::unique_ptr<TCommonObj> TCopier::Paste(TCustomCompo *aPage) {
   const int format = ClipboardFormat();
-  TClipObj clip(ToRealPoint(LastClick));
+  TClipObj clip(FContext, ToRealPoint(LastClick));
   if (format == kClipFiles) {
     const QStringList files = ClipboardFiles();
     return clip.PasteFile(aPage, RequestNewObj, files.first());
@@ -272,14 +277,14 @@ std::unique_ptr<TCommonObj> TCopier::Paste(TCustomCompo *aPage) {
 }
 
 std::unique_ptr<TCommonObj> TCopier::PasteToTextTable(TCustomCompo *) {
-  TClipObj clip(ToRealPoint(LastClick));
+  TClipObj clip(FContext, ToRealPoint(LastClick));
   clip.TextTableFlag = true;
   return clip.PasteTo(ToRealPoint(LastClick));
 }
 
-std::unique_ptr<TCommonObj> TCopier::Copipe(TCustomCompo *aRootObj, TCommonObj *aObj,
-                                            QPoint aOffset) {
-  TCopier copier(aRootObj);
+std::unique_ptr<TCommonObj> TCopier::Copipe(TCoreContext &aContext, TCustomCompo *aRootObj,
+                                            TCommonObj *aObj, QPoint aOffset) {
+  TCopier copier(aContext, aRootObj);
   std::unique_ptr<TCommonObj> copy = copier.CopyPast(aObj, aOffset);
   if (!copy) return nullptr;
   copy->ReName(0);
@@ -314,7 +319,7 @@ bool TCopier::TakeClipboard(TCustomCompo *aPage) {
   const bool samePage = aPage && aPage == FRootObj;
   SetBytes(ClipboardExData());
   int64_t end = 0;
-  FCount = CountRecords(*this, end);
+  FCount = CountRecords(FContext.Classes(), *this, end);
   SetSize(end);
   SetPosition(0);
   FRootObj = samePage ? aPage : nullptr;
@@ -344,7 +349,7 @@ void TCopier::Shift(TCommonObj &aObj) {
 
 std::unique_ptr<TCommonObj> TCopier::ReadRecord() {
   const int64_t start = Position();
-  const int64_t end = EntryEnd(*this, start, 0);
+  const int64_t end = EntryEnd(FContext.Classes(), *this, start, 0);
   if (end < 0) {
     SetPosition(Size());
     return nullptr;
@@ -423,7 +428,7 @@ void TMultiCopy::Paste(TCustomCompo *aOwner) {
   ClearChildren();
   if (!FCopier) return;
   if (ClipboardFormat() == kClipFiles) {
-    TClipObj clip(ToRealPoint(FCopier->LastClick));
+    TClipObj clip(FCopier->FContext, ToRealPoint(FCopier->LastClick));
     std::vector<std::unique_ptr<TCommonObj>> made;
     clip.PasteFromFile(aOwner, FCopier->RequestNewObj, made);
     for (std::unique_ptr<TCommonObj> &obj : made)
@@ -460,8 +465,9 @@ void TMultiCopy::Regist(TCustomCompo *aOwner) {
     if (FKept.Owns(obj)) aOwner->AddObj(FKept.Release(obj));
 }
 
-void TMultiCopy::Copipe(TCustomCompo *aRootObj, TMultiTrac &aList, QPoint aOffset) {
-  TCopier copier(aRootObj);
+void TMultiCopy::Copipe(TCoreContext &aContext, TCustomCompo *aRootObj, TMultiTrac &aList,
+                        QPoint aOffset) {
+  TCopier copier(aContext, aRootObj);
   TMultiCopy copy(aRootObj, &copier);
   std::vector<TCommonObj *> objs;
   for (int i = 0; i < aList.Count(); ++i)

@@ -61,8 +61,9 @@ public:
 // files.
 class TClipObj {
 public:
-  // Objects are placed at aPos (the last click in the page).
-  explicit TClipObj(TRealPoint aPos = {0, 0});
+  // Objects of aContext's classes, placed at aPos (the last click in the
+  // page).
+  explicit TClipObj(TCoreContext &aContext, TRealPoint aPos = {0, 0});
 
   // Paste text as a text table instead of a memo.
   bool TextTableFlag = false;
@@ -94,12 +95,14 @@ private:
   // Fills a new "文字表" from aText: rows at line ends, cells at TAB.
   static void FillTable(TCommonObj &aTable, const QString &aText);
 
+  TCoreContext &FContext;
   TRealPoint FLastClick;
 };
 
 class TCopier : public TMetaStream {
 public:
-  explicit TCopier(TCustomCompo *aRootObj);
+  // The copier of a handler of aContext, whose page is aRootObj.
+  TCopier(TCoreContext &aContext, TCustomCompo *aRootObj);
 
   // Empties the copier and the platform clipboard: no page, no records, no
   // paste yet, offset (5, 5), an empty clip rectangle. aCopier, when given,
@@ -121,8 +124,8 @@ public:
   virtual std::unique_ptr<TCommonObj> PasteToTextTable(TCustomCompo *aPage);
   // The Ctrl+drag copy of one object: a copy with a new id and name, moved
   // by aOffset, not added. Empties the platform clipboard.
-  static std::unique_ptr<TCommonObj> Copipe(TCustomCompo *aRootObj, TCommonObj *aObj,
-                                            QPoint aOffset);
+  static std::unique_ptr<TCommonObj> Copipe(TCoreContext &aContext, TCustomCompo *aRootObj,
+                                            TCommonObj *aObj, QPoint aOffset);
 
   QPoint Offset() const { return FOffset; }
   void SetOffset(QPoint aOffset) { FOffset = aOffset; }
@@ -164,6 +167,7 @@ private:
   // A copy of aObj moved by aOffset as the first paste (CopySelf).
   std::unique_ptr<TCommonObj> CopyPast(TCommonObj *aObj, QPoint aOffset);
 
+  TCoreContext &FContext;
   TCustomCompo *FRootObj; // compared only: the page may be gone
   QPoint FOffset{5, 5};
   int FPastCount = 0;
@@ -201,7 +205,8 @@ public:
   void Regist(TCustomCompo *aOwner);
   // The Ctrl+drag copy of a selection: the tracked objects copied and pasted
   // onto aRootObj, shifted by aOffset; aList then tracks the copies.
-  static void Copipe(TCustomCompo *aRootObj, TMultiTrac &aList, QPoint aOffset);
+  static void Copipe(TCoreContext &aContext, TCustomCompo *aRootObj, TMultiTrac &aList,
+                     QPoint aOffset);
 
   // Raises lumora::Exception "コピー 不正削除": nothing is taken out of a
   // multi-copy.

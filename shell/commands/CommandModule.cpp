@@ -177,8 +177,8 @@ void TCommandModule::Bind() {
   for (int k = 1; k <= 10; ++k)
     plain(QStringLiteral("OpenRecentFile%1").arg(k),
           [this](TAction *aAction) { FDocs.OpenRecentFile(aAction->Caption()); });
-  plain(QStringLiteral("VersionInfo"), [](TAction *) {
-    TVersionDlg dialog;
+  plain(QStringLiteral("VersionInfo"), [this](TAction *) {
+    TVersionDlg dialog(FContext);
     dialog.exec();
   });
   plain(QStringLiteral("InternetBrowseURL1"), [this](TAction *) {

@@ -207,7 +207,7 @@ bool TDocCommands::FileOpenAccept(const QString &aFile) {
       throw Exception(opening.Message);
     }
     // The reason is said before the empty book takes the place.
-    ShowOpening(opening);
+    ShowOpening(FContext, opening);
     if (refused) {
       OpenFileName.clear();
       NewFileExecute();
@@ -226,7 +226,7 @@ bool TDocCommands::FileOpenAccept(const QString &aFile) {
   if (TAuthorCreator *creator = AuthorCreatorOf(Sys()); creator && creator->Form())
     creator->Form()->PagePaint();
   // A book damaged part-way is open with the pages read: said once it shows.
-  ShowOpening(opening);
+  ShowOpening(FContext, opening);
   return true;
 }
 

@@ -200,10 +200,6 @@ void TurnUpsideExecute(TMouseEventHandler &aHandler) {
 
 // ---- Modes ----
 
-bool ActionIsDown(TAction *aAction, TP1PicButton *aSender) {
-  return ActionIsDown(aAction, aSender, ProgramButtonMediator());
-}
-
 bool ActionIsDown(TAction *aAction, TP1PicButton *aSender, TButtonMediator *aMediator) {
   if (!aAction) return false;
   if (aSender) return aSender->State() == bsDown;

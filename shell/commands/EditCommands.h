@@ -51,10 +51,8 @@ void TurnUpsideExecute(TMouseEventHandler &aHandler);
 // ---- Modes ----
 
 // Whether a mode command is on: the state of the picture button that
-// triggered it (aSender), else the action's checked state, which the
-// system state's mediator then takes too. False without an action.
-bool ActionIsDown(TAction *aAction, TP1PicButton *aSender);
-// The same with aMediator (may be null) taking the checked state.
+// triggered it (aSender), else the action's checked state, which aMediator
+// (may be null) then takes too. False without an action.
 bool ActionIsDown(TAction *aAction, TP1PicButton *aSender, TButtonMediator *aMediator);
 void ObjRotateExecute(TMouseEventHandler &aHandler, TAction *aAction, TP1PicButton *aSender);
 

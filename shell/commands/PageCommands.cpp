@@ -27,8 +27,8 @@ void ClearMediator(const TCoreContext &aContext) {
     sys->BtnMediator->ClearState(false);
 }
 
-bool AskWithCloseDialog(const QString &aMessage) {
-  TCloseOKDlg dialog(aMessage);
+bool AskWithCloseDialog(const TCoreContext &aContext, const QString &aMessage) {
+  TCloseOKDlg dialog(aContext, aMessage);
   return dialog.Execute() == TCloseResult::crOK;
 }
 
@@ -43,8 +43,11 @@ int AskPageNo(const TCoreContext &aContext, int aPage, int aCount) {
 // replacement goes with its reset.
 struct TPagePrompts {
   explicit TPagePrompts(const TCoreContext &aContext)
-      : PageNo([&aContext](int aPage, int aCount) { return AskPageNo(aContext, aPage, aCount); }) {}
-  TPageDeletePrompt Delete = AskWithCloseDialog;
+      : Delete([&aContext](const QString &aMessage) {
+          return AskWithCloseDialog(aContext, aMessage);
+        }),
+        PageNo([&aContext](int aPage, int aCount) { return AskPageNo(aContext, aPage, aCount); }) {}
+  TPageDeletePrompt Delete;
   TPageNoPrompt PageNo;
 };
 

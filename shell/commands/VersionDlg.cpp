@@ -34,7 +34,8 @@ void Line(QPainter &aPainter, int x, int y, const QString &aText) {
 
 } // namespace
 
-TCustomVersionDlg::TCustomVersionDlg(QWidget *aParent) : QDialog(aParent) {
+TCustomVersionDlg::TCustomVersionDlg(const TCoreContext &aContext, QWidget *aParent)
+    : QDialog(aParent), FContext(aContext) {
   setWindowTitle(QStringLiteral("バージョン情報"));
   setFixedSize(394, 225);
   setFont(DialogFont(QStringLiteral("ＭＳ Ｐゴシック"), 9));
@@ -42,14 +43,14 @@ TCustomVersionDlg::TCustomVersionDlg(QWidget *aParent) : QDialog(aParent) {
 
 TCustomVersionDlg::~TCustomVersionDlg() = default;
 
-QString TCustomVersionDlg::GetVersionInfo(TVerResourceKey KeyWord) {
+QString TCustomVersionDlg::GetVersionInfo(TVerResourceKey KeyWord) const {
   QString value;
   switch (KeyWord) {
   case vrCompanyName:
     value = QCoreApplication::organizationName();
     break;
   case vrFileDescription:
-    value = ProgramTitle();
+    value = ProgramTitle(FContext);
     break;
   case vrFileVersion:
   case vrProductVersion:
@@ -85,7 +86,7 @@ void TCustomVersionDlg::FormShow() {
   LegalTrademarks = GetVersionInfo(vrLegalTrademarks);
   OriginalFilename = GetVersionInfo(vrOriginalFilename);
   PrivateBuild = GetVersionInfo(vrPrivateBuild);
-  ProductName = ProductTitle.isEmpty() ? ProgramTitle() : ProductTitle;
+  ProductName = ProductTitle.isEmpty() ? ProgramTitle(FContext) : ProductTitle;
   ProductVersion = GetVersionInfo(vrProductVersion);
   SpecialBuild = GetVersionInfo(vrSpecialBuild);
 }

@@ -8,6 +8,8 @@
 
 namespace lumora {
 
+class TCoreContext;
+
 // The standard string keys of a version resource, in their usual order.
 enum TVerResourceKey {
   vrComments,
@@ -30,15 +32,17 @@ extern const std::array<const char *, kVerResourceKeyCount> kVerResourceKeyNames
 class TCustomVersionDlg : public QDialog {
   Q_OBJECT
 public:
-  explicit TCustomVersionDlg(QWidget *aParent = nullptr);
+  // The dialog of the program context aContext, which it must not outlive.
+  explicit TCustomVersionDlg(const TCoreContext &aContext, QWidget *aParent = nullptr);
   ~TCustomVersionDlg() override;
 
   // The value of one key of the program's version information, at most 255
   // characters; empty for a key the program does not set. On this system
   // the version information is what the program sets on its application
   // object at start-up (name, organisation, version), so there is no
-  // translation table that could be missing.
-  static QString GetVersionInfo(TVerResourceKey KeyWord);
+  // translation table that could be missing. The file description is the
+  // program title of the dialog's context.
+  QString GetVersionInfo(TVerResourceKey KeyWord) const;
 
   // The product title shown as the product name (the application's display
   // name until the command module sets its own).
@@ -53,6 +57,8 @@ protected:
   void FormShow();
   // Paints the background and the lines of the version information.
   void PaintVersion(QPainter &aPainter);
+
+  const TCoreContext &FContext;
 
   QImage BackImage;
   int TopPos = 0;

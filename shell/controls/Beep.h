@@ -5,10 +5,12 @@
 
 namespace lumora {
 
+class TCoreContext;
+
 // Sounds the warning (QApplication::beep unless a hook is set).
 void ControlBeep();
-// Replaces the warning sound (kept in the program context); an empty
-// function restores the default.
-void SetControlBeepHook(std::function<void()> hook);
+// Replaces the warning sound (kept in aContext); an empty function
+// restores the default.
+void SetControlBeepHook(TCoreContext &aContext, std::function<void()> hook);
 
 } // namespace lumora

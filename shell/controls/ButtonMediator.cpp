@@ -255,10 +255,6 @@ void TForceOp::ClearState(bool aForce) {
   CheckAction(false);
 }
 
-TButtonMediator *ProgramButtonMediator() {
-  return TSysContext::Started() ? SysInfo().BtnMediator : nullptr;
-}
-
 TButtonMediator *ProgramButtonMediator(const TCoreContext &aContext) {
   const TSysInfo *sys = SysInfoOf(aContext);
   return sys ? sys->BtnMediator : nullptr;

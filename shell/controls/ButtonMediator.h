@@ -191,10 +191,8 @@ public:
   void ClearState(bool aForce) override;
 };
 
-// The active window's mediator (the system state's BtnMediator); null
-// before the program's context has started and while no window has one.
-TButtonMediator *ProgramButtonMediator();
-// The same for aContext.
+// The mediator of aContext's active window (its system state's
+// BtnMediator); null without a system state and while no window has one.
 TButtonMediator *ProgramButtonMediator(const TCoreContext &aContext);
 
 } // namespace lumora

@@ -7,11 +7,6 @@
 
 namespace lumora {
 
-// The running program's mode; before the program's context has started
-// (objects made without a program), the mode objects are made in.
-inline TSysMode CurrentSysMode() {
-  return TSysContext::Started() ? SysInfo().SysMode() : TMakeInfo2::Get().SysMode;
-}
 // The mode of aContext: its system state's, else (a context without one)
 // the mode its objects are made in.
 inline TSysMode CurrentSysMode(TCoreContext &aContext) {

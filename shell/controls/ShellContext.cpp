@@ -4,10 +4,6 @@
 
 namespace lumora {
 
-TShellContext &ShellContext() {
-  return ShellContextOf(TCoreContext::Get());
-}
-
 TShellContext &ShellContextOf(TCoreContext &aContext) {
   return aContext.Need<TShellContext>();
 }

@@ -7,7 +7,7 @@
 // Most objects named here are owned elsewhere and only reached through the
 // context: the command module, the palette and the mode windows by the
 // program windows the start-up makes (the undo stacks are reached through
-// AuthorUndo() and ExecUndo()). Each one registers itself when it is made
+// AuthorUndo and ExecUndo). Each one registers itself when it is made
 // and forgets itself when it goes. The book stream between the modes,
 // the command-action table, the file opener and the settings kept for the
 // run belong to the context and go with it.
@@ -126,11 +126,9 @@ struct TShellContext {
   std::function<std::unique_ptr<TAdsorb__>()> PresentationSnapperFactory;
 };
 
-// The shell's part of the started context, made when there is none; raises
-// lumora::Exception when the context has not started.
-TShellContext &ShellContext();
-// The same, or null when the context has not started or has no shell part
-// (for destructors and readers that do without it).
+// The shell's part of the started context, or null when the context has not
+// started or has no shell part (for destructors and readers that do without
+// it).
 TShellContext *ShellContextIfAny();
 // The shell's part of aContext, made when there is none.
 TShellContext &ShellContextOf(TCoreContext &aContext);

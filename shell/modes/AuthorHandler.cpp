@@ -98,7 +98,7 @@ void TAuthorHandler::Construct(TMouseEventHandler *aHandler) {
   FDrag = std::make_unique<TObjDrag>(FContext, FGripGrabs.get(), RootObj);
   if (TSysInfo *sys = Sys()) sys->SetGrabHandle(this);
   ChangeEvent(TNullEvent::StaticClass());
-  FCopier = std::make_unique<TCopier>(dynamic_cast<TCustomCompo *>(Root()));
+  FCopier = std::make_unique<TCopier>(Context(), dynamic_cast<TCustomCompo *>(Root()));
   FCopier->RequestNewObj = RequestNewObj;
   if (auto *previous = dynamic_cast<TAuthorHandler *>(aHandler); previous && previous->FCopier)
     FCopier->Clear(previous->FCopier.get());
@@ -217,7 +217,7 @@ void TAuthorHandler::OpenPropBox(TCommonObj *aObj) {
   const TMultiTrac *trac = nullptr;
   if (auto *multi = dynamic_cast<TMultiObjEvent *>(FMouseEvent.get())) trac = multi->MultiTrac();
   const int serial = ++FBoxSerial;
-  FPropbserv = TPropServer::OpenBox(aObj, trac, [this, serial] {
+  FPropbserv = TPropServer::OpenBox(Context(), aObj, trac, [this, serial] {
     // The teacher closed the box that is still the current one.
     if (serial == FBoxSerial && FPropbserv) OnPropertyDestroy();
   });
@@ -518,8 +518,8 @@ void TAuthorObjEvent::MouseUp(TMouseButton, TShiftState aShift, int X, int Y) {
       FDrag->PolygonToGrab();
       FDrag->RefreshGrabs(); // drops the outline
     }
-    std::unique_ptr<TCommonObj> copy =
-        TCopier::Copipe(root, FObj, QPoint(X - FOpenPos.x(), Y - FOpenPos.y()));
+    std::unique_ptr<TCommonObj> copy = TCopier::Copipe(FHandler->Context(), root, FObj,
+                                                       QPoint(X - FOpenPos.x(), Y - FOpenPos.y()));
     SetCursor(crDefault);
     if (!copy) {
       SetGrabState(gsOpen);
@@ -649,7 +649,8 @@ void TMultiObjEvent::MouseUp(TMouseButton aButton, TShiftState aShift, int X, in
   auto *root = dynamic_cast<TCustomCompo *>(FHandler->Root());
   if (aShift.Contains(ssCtrl) && FDragCount > 3 && root) {
     FMultiTrac->AltMode(0); // drops the outlines
-    TMultiCopy::Copipe(root, *FMultiTrac, QPoint(X - FOpenPos.x(), Y - FOpenPos.y()));
+    TMultiCopy::Copipe(FHandler->Context(), root, *FMultiTrac,
+                       QPoint(X - FOpenPos.x(), Y - FOpenPos.y()));
     FMultiTrac->AltMode(0);
     if (IAuthorUndo *undo = AuthorUndo(FHandler->Context()))
       undo->AddMulti(auCreate, FMultiTrac->Objects(), false);

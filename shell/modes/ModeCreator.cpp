@@ -133,7 +133,7 @@ void OpenInCurrentMode(const TCoreContext &aContext, const QString &aFileName) {
       TOpenFile(*book, BookBaseForm(context), aFileName, QStringLiteral("実行")).Open();
   if (!result.Opened())
     throw Exception(result.Message.isEmpty() ? msg::NotABook(aFileName) : result.Message);
-  ShowOpening(result);
+  ShowOpening(context, result);
 }
 
 // ---- TAuthorCreator ----

@@ -24,10 +24,6 @@ namespace lumora {
 TNupPrint::TNupPrint(TCoreContext &aContext, QPrinter &aPrinter, const TPrintSpec &aSpec)
     : FContext(aContext), FPrinter(aPrinter), FSpec(aSpec) {}
 
-// For a print setup that does not give its context yet.
-TNupPrint::TNupPrint(QPrinter &aPrinter, const TPrintSpec &aSpec)
-    : TNupPrint(TCoreContext::Get(), aPrinter, aSpec) {}
-
 std::pair<int, int> TNupPrint::Range(const TPrintSpec &aSpec, const TMetaBook &aBook) {
   const int lastPage = aBook.Count() - 1;
   if (!aSpec.指定範囲印刷) return {1, lastPage};

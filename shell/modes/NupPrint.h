@@ -24,8 +24,6 @@ class TNupPrint {
 public:
   // A job in the program context aContext.
   TNupPrint(TCoreContext &aContext, QPrinter &aPrinter, const TPrintSpec &aSpec);
-  // The same in the started context.
-  TNupPrint(QPrinter &aPrinter, const TPrintSpec &aSpec);
 
   // Prints the settings' range of the current book; the number of sheets
   // printed whole.

@@ -14,13 +14,10 @@
 
 namespace lumora {
 
-TPropBoxFactory &PropBoxFactory() {
-  return ShellContext().PropBoxFactory;
-}
-
-std::unique_ptr<TAbPropServ> TPropServer::OpenBox(TCommonObj *aObj, const TMultiTrac *aTrac,
+std::unique_ptr<TAbPropServ> TPropServer::OpenBox(TCoreContext &aContext, TCommonObj *aObj,
+                                                  const TMultiTrac *aTrac,
                                                   std::function<void()> aObserver) {
-  if (const TShellContext *shell = ShellContextIfAny(); shell && shell->PropBoxFactory)
+  if (const TShellContext *shell = ShellContextIfAny(aContext); shell && shell->PropBoxFactory)
     return shell->PropBoxFactory(aObj, aTrac, std::move(aObserver));
   std::vector<TCommonObj *> objects;
   if (aTrac) {
@@ -30,11 +27,13 @@ std::unique_ptr<TAbPropServ> TPropServer::OpenBox(TCommonObj *aObj, const TMulti
     objects.push_back(aObj);
   }
   if (objects.empty()) return nullptr;
-  return std::unique_ptr<TAbPropServ>(new TPropServer(std::move(objects), std::move(aObserver)));
+  return std::unique_ptr<TAbPropServ>(
+      new TPropServer(aContext, std::move(objects), std::move(aObserver)));
 }
 
-TPropServer::TPropServer(std::vector<TCommonObj *> aObjects, std::function<void()> aObserver)
-    : FObjects(std::move(aObjects)), FObserver(std::move(aObserver)) {
+TPropServer::TPropServer(TCoreContext &aContext, std::vector<TCommonObj *> aObjects,
+                         std::function<void()> aObserver)
+    : FContext(&aContext), FObjects(std::move(aObjects)), FObserver(std::move(aObserver)) {
   auto *box = new QDialog;
   box->setAttribute(Qt::WA_DeleteOnClose, false);
   box->setWindowTitle(QStringLiteral("プロパティ"));
@@ -81,7 +80,8 @@ void TPropServer::Apply(const QString &aName) {
   TCommonObj *obj = FObjects.front();
   const QString name = aName.trimmed();
   if (name.isEmpty() || name == obj->Name) return;
-  if (IAuthorUndo *undo = AuthorUndo()) undo->Add(auEdit, obj, true);
+  const TCoreContext *context = FContext.Get();
+  if (IAuthorUndo *undo = context ? AuthorUndo(*context) : nullptr) undo->Add(auEdit, obj, true);
   obj->Name = name;
 }
 

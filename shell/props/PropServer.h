@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/model/CoreContext.h"
 #include "core/system/SysInterfaces.h"
 #include "shell/controls/ShellContext.h"
 
@@ -26,17 +27,15 @@ public:
   virtual const std::vector<TCommonObj *> &Objects() const = 0;
 };
 
-// Makes the property box of the program: the same request as OpenBox. It is
-// kept in the program's context; when it is set, OpenBox hands every request
-// to it in place of the rename box below.
-TPropBoxFactory &PropBoxFactory();
-
 class TPropServer : public TAbPropServ {
 public:
   // Opens a box for aObj, or for the tracked objects of aTrac when it is
   // given. aObserver runs once when the box has closed, by the teacher or
-  // through Close.
-  static std::unique_ptr<TAbPropServ> OpenBox(TCommonObj *aObj, const TMultiTrac *aTrac,
+  // through Close. The property box factory of aContext's shell, when set,
+  // makes the box in place of the rename box below; the rename is recorded
+  // on aContext's author undo stack.
+  static std::unique_ptr<TAbPropServ> OpenBox(TCoreContext &aContext, TCommonObj *aObj,
+                                              const TMultiTrac *aTrac,
                                               std::function<void()> aObserver);
   // The box goes (later, so that a server freed from the box's own close
   // is safe).
@@ -50,9 +49,12 @@ public:
   QDialog *Box() const { return FBox; }
 
 private:
-  TPropServer(std::vector<TCommonObj *> aObjects, std::function<void()> aObserver);
+  TPropServer(TCoreContext &aContext, std::vector<TCommonObj *> aObjects,
+              std::function<void()> aObserver);
   void Closed();
 
+  // The box may be freed after its context.
+  TKeptContext FContext;
   std::vector<TCommonObj *> FObjects;
   std::function<void()> FObserver;
   QPointer<QDialog> FBox;

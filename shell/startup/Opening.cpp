@@ -32,10 +32,6 @@ void CloseStartupPicture(const TCoreContext &aContext) {
   if (TOpening *form = Opening(aContext)) form->close();
 }
 
-void CloseStartupPicture() {
-  if (TCoreContext::Started()) CloseStartupPicture(TCoreContext::Get());
-}
-
 TOpeningSlot::~TOpeningSlot() {
   if (Form) Form->FContext = nullptr;
 }

@@ -61,8 +61,5 @@ TOpening *Opening(const TCoreContext &aContext);
 // program shows during start-up (a message box) calls this first, so that
 // it does not lie under the picture, which stays above all other windows.
 void CloseStartupPicture(const TCoreContext &aContext);
-// The same for the started context, if any: the program's message box,
-// which lives as long as the process, calls it.
-void CloseStartupPicture();
 
 } // namespace lumora

@@ -21,7 +21,7 @@ TCoreContext &StartShell(const TCoreStartup &aStartup) {
   context.Put(std::make_unique<TShellContext>());
   context.Put(std::make_unique<TMonitorSetter>());
   context.Put(std::make_unique<TOpeningSlot>());
-  StartAbUndo();
+  StartAbUndo(context);
   return context;
 }
 

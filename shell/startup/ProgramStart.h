@@ -16,7 +16,7 @@ class TCoreContext;
 //      between the modes, the command table and the installed makers;
 //  11. the keeper of the mode windows' places (MonitorSetter);
 //  12. the start-up picture slot;
-//  13. the author undo stack, which AuthorUndo() answers from then on.
+//  13. the author undo stack, which AuthorUndo(context) answers from then on.
 // Presentation (InstallPresentation) and the author tool windows put their
 // parts after these. The objects the start-up makes (TProgramWindows) are
 // freed before the context is reset; each forgets its reference as it goes.

@@ -152,7 +152,7 @@ TProgramWindows::TProgramWindows(TCoreContext &aContext, const QString &aDocumen
     if (shell.PaletteReadier) shell.PaletteReadier();
     SetPaletteMaker(aContext, [this, &shell] { FPalette = shell.PaletteWindowFactory(); });
   }
-  FVersionDlg = std::make_unique<TVersionDlg>();
+  FVersionDlg = std::make_unique<TVersionDlg>(aContext);
   // A book named on the command line opens in place of the menu, which
   // would be freed unseen: only the menu's commands are made ready then.
   IBookMenu *menu = shell.BookMenuFactory ? shell.BookMenuFactory(aDocument.isEmpty()) : nullptr;
@@ -202,7 +202,7 @@ TProgramWindows::~TProgramWindows() {
   FCommands.reset();
   FAuthorCreator.reset();
   FExecCreator.reset();
-  SetCurrentBook(nullptr);
+  SetCurrentBook(FContext, nullptr);
   delete FBase;
   FBase = nullptr;
   delete Opening(FContext); // when the loop ended before the picture's time

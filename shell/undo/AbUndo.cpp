@@ -16,6 +16,7 @@
 #include "core/model/Link.h"
 #include "core/model/MakeInfo.h"
 #include "core/model/ObjPool.h"
+#include "core/system/ObjectContext.h"
 #include "core/system/SysContext.h"
 #include "core/system/SysInfo.h"
 #include "shell/controls/ButtonMediator.h"
@@ -231,7 +232,8 @@ TCommonObj *TUndoDelete::ExecuteUndo() {
   // A program object deleted from the page left the program registry when
   // it was freed; the one put back takes its place there (blocks register
   // themselves when read, sprites only when linked).
-  if (auto *registry = TCoreContext::Optional<TActBlockList>()) registry->AddAct(obj);
+  if (const TCoreContext *context = MakingContextOf(*page))
+    if (auto *registry = context->Find<TActBlockList>()) registry->AddAct(obj);
   if (TCustomMaker *maker = obj->Maker()) maker->SetCenter();
   obj->ReMake();
   obj->SetVisible(true);
@@ -516,8 +518,8 @@ bool TAnimUndo::Add(int aOperator, TCommonObj *aTarget) {
 
 // ---- TAbUndo ----
 
-TAbUndo::TAbUndo(int aUndoCount)
-    : FMax(aUndoCount), FAnimUndo(std::make_unique<TAnimUndo>(*this)) {}
+TAbUndo::TAbUndo(TCoreContext &aContext, int aUndoCount)
+    : FContext(&aContext), FMax(aUndoCount), FAnimUndo(std::make_unique<TAnimUndo>(*this)) {}
 
 TAbUndo::~TAbUndo() = default;
 
@@ -748,8 +750,8 @@ TCommonObj *TAbUndo::ExecuteUndo() {
   for (const std::unique_ptr<TUndoLink> &link : links)
     if (TCommonObj *obj = link->ExecuteUndo()) obj->ReMake();
   if (result) result->ReMake();
-  if (TSysContext::Started())
-    if (TButtonMediator *mediator = SysInfo().BtnMediator) mediator->ClearState(false);
+  if (const TCoreContext *context = FContext.Get())
+    if (TButtonMediator *mediator = ProgramButtonMediator(*context)) mediator->ClearState(false);
   return result;
 }
 
@@ -793,12 +795,15 @@ bool TAbUndo::IsDisuse(const TUndoObj &aObj) const {
 
 bool TAbUndo::Recording() const {
   // Presentation has an undo of its own; the author page may be gone.
-  return FEnabled && CurrentSysMode() != smExec;
+  if (!FEnabled) return false;
+  TCoreContext *context = FContext.Get();
+  return context && CurrentSysMode(*context) != smExec;
 }
 
 void TAbUndo::SetWorkPage(TCustomCompo *aValue) {
   FEnabled = false;
-  if (!aValue || CurrentSysMode() == smExec) {
+  TCoreContext *context = FContext.Get();
+  if (!aValue || !context || CurrentSysMode(*context) == smExec) {
     FWorkPage = nullptr;
     return;
   }
@@ -812,28 +817,20 @@ void TAbUndo::SetWorkPage(TCustomCompo *aValue) {
 
 // ---- The program's stack ----
 
-IAuthorUndo *AuthorUndo() {
-  return TCoreContext::Optional<IAuthorUndo>();
-}
-
 IAuthorUndo *AuthorUndo(const TCoreContext &aContext) {
   return aContext.Find<IAuthorUndo>();
 }
 
-IAuthorUndo &InstallAuthorUndo(std::unique_ptr<IAuthorUndo> aUndo) {
-  return TCoreContext::Get().Put<IAuthorUndo>(std::move(aUndo));
-}
-
-void RecordAuthorUndo(int aOperator, TCommonObj *aObj) {
-  if (IAuthorUndo *undo = AuthorUndo()) undo->Add(aOperator, aObj);
+IAuthorUndo &InstallAuthorUndo(TCoreContext &aContext, std::unique_ptr<IAuthorUndo> aUndo) {
+  return aContext.Put<IAuthorUndo>(std::move(aUndo));
 }
 
 void RecordAuthorUndo(const TCoreContext &aContext, int aOperator, TCommonObj *aObj) {
   if (IAuthorUndo *undo = AuthorUndo(aContext)) undo->Add(aOperator, aObj);
 }
 
-void StartAbUndo() {
-  InstallAuthorUndo(std::make_unique<TAbUndo>(kProgramUndoCount));
+void StartAbUndo(TCoreContext &aContext) {
+  InstallAuthorUndo(aContext, std::make_unique<TAbUndo>(aContext, kProgramUndoCount));
 }
 
 } // namespace lumora

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "core/geometry/Geometry.h"
+#include "core/model/CoreContext.h"
 #include "core/params/ObjParam.h"
 #include "core/stream/MetaStream.h"
 #include "shell/undo/AuthorUndo.h"
@@ -255,8 +256,8 @@ public:
 // The author undo stack: last in, first out; it owns its records.
 class TAbUndo : public IAuthorUndo {
 public:
-  // An empty stack, recording off until a work page is set.
-  explicit TAbUndo(int aUndoCount);
+  // An empty stack of aContext, recording off until a work page is set.
+  TAbUndo(TCoreContext &aContext, int aUndoCount);
   ~TAbUndo() override;
   TAbUndo(const TAbUndo &) = delete;
   TAbUndo &operator=(const TAbUndo &) = delete;
@@ -324,6 +325,9 @@ private:
   // depth; null for an object of the page itself or of no page.
   TCommonObj *HolderOnPage(TCommonObj &aObj) const;
 
+  // The context the stack records in: it is one of its stores, or kept
+  // aside by a window that may outlive it.
+  TKeptContext FContext;
   bool FEnabled = false;
   int FMax;
   int64_t FPageId = -1;
@@ -336,8 +340,8 @@ private:
   bool Recording() const;
 };
 
-// Makes the program's stack (capacity 99) in the context; AuthorUndo()
+// Makes the program's stack (capacity 99) in aContext; AuthorUndo(aContext)
 // answers it from then on.
-void StartAbUndo();
+void StartAbUndo(TCoreContext &aContext);
 
 } // namespace lumora

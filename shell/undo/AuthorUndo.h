@@ -68,18 +68,14 @@ public:
   virtual void SetAnim(TCommonObj *aAnim) = 0;
 };
 
-// The program's author undo stack, a store of the program's context; null
-// before the shell has started it.
-IAuthorUndo *AuthorUndo();
-// The author undo stack of aContext; null when it keeps none.
+// The author undo stack of aContext, one of its stores; null before the
+// shell has started it.
 IAuthorUndo *AuthorUndo(const TCoreContext &aContext);
-// Puts aUndo in the context as the program's author undo stack (the
-// start-up puts a TAbUndo there; tests may put a double).
-IAuthorUndo &InstallAuthorUndo(std::unique_ptr<IAuthorUndo> aUndo);
-// Records aObj on the program's author undo stack before operator aOperator
-// changes it; nothing before the shell has started the stack.
-void RecordAuthorUndo(int aOperator, TCommonObj *aObj);
-// The same on the author undo stack of aContext; nothing without one.
+// Puts aUndo in aContext as its author undo stack (the start-up puts a
+// TAbUndo there; tests may put a double).
+IAuthorUndo &InstallAuthorUndo(TCoreContext &aContext, std::unique_ptr<IAuthorUndo> aUndo);
+// Records aObj on the author undo stack of aContext before operator
+// aOperator changes it; nothing without one.
 void RecordAuthorUndo(const TCoreContext &aContext, int aOperator, TCommonObj *aObj);
 
 } // namespace lumora

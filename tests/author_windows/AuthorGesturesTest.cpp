@@ -174,8 +174,8 @@ TEST_F(AuthorGesturesTest, AMoviePlacedWithoutAFileTakesItsFileOnItsPageAndKeeps
   EXPECT_EQ(messages_->shown, QStringList());
 
   // Saved and opened again: the movie with its file and the file's bytes.
-  const QString path =
-      dir_.path() + QStringLiteral("/movie") + CommandModule(TCoreContext::Get())->Docs().Settings().MyExt;
+  const QString path = dir_.path() + QStringLiteral("/movie") +
+                       CommandModule(TCoreContext::Get())->Docs().Settings().MyExt;
   ASSERT_TRUE(CommandModule(TCoreContext::Get())->Docs().FileSaveAs1Accept(path));
   ASSERT_TRUE(QFile::remove(file));
   CommandModule(TCoreContext::Get())->Docs().FileOpenAccept(path);
@@ -326,8 +326,8 @@ TEST_F(AuthorGesturesTest, ATextBoxTooSmallForItsTextShowsItFromItsFirstLine) {
   };
   check(text, "edited");
 
-  const QString path =
-      dir_.path() + QStringLiteral("/textwhole") + CommandModule(TCoreContext::Get())->Docs().Settings().MyExt;
+  const QString path = dir_.path() + QStringLiteral("/textwhole") +
+                       CommandModule(TCoreContext::Get())->Docs().Settings().MyExt;
   ASSERT_TRUE(CommandModule(TCoreContext::Get())->Docs().FileSaveAs1Accept(path));
   CommandModule(TCoreContext::Get())->Docs().FileOpenAccept(path);
   ASSERT_EQ(OfKind(QStringLiteral("文字編集")).size(), 1u);

@@ -509,9 +509,9 @@ public:
 
   // Undoes every step, at most aMost; false when steps are left.
   bool UndoAll(int aMost) {
-    for (int n = 0; n < aMost && AuthorUndo()->CanUndo(); ++n)
+    for (int n = 0; n < aMost && AuthorUndo(TCoreContext::Get())->CanUndo(); ++n)
       EditUndo1Execute(*Handler);
-    return !AuthorUndo()->CanUndo();
+    return !AuthorUndo(TCoreContext::Get())->CanUndo();
   }
 
   TCustomCompo &Page() const { return *FBook->WorkPage; }

@@ -10,6 +10,7 @@
 
 #include "author_windows/ObjectIcons.h"
 #include "core/model/ClassRegistry.h"
+#include "core/model/CoreContext.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/Picture.h"
@@ -275,7 +276,8 @@ TEST_F(ObjectIconsProgramTest, EveryFigureShowsItselfInsideItsCellAndNoIconChang
   CreatingFileName() = QStringLiteral("cat.png");
   const QByteArray before = saved();
   const int widgets = int(program_->Base().findChildren<QWidget *>().size());
-  const bool couldUndo = AuthorUndo() && AuthorUndo()->CanUndo();
+  const bool couldUndo =
+      AuthorUndo(TCoreContext::Get()) && AuthorUndo(TCoreContext::Get())->CanUndo();
 
   const std::vector<const TObjClass *> figures = SectionClasses(QStringLiteral("図形"));
   ASSERT_GE(figures.size(), 20u);
@@ -304,7 +306,8 @@ TEST_F(ObjectIconsProgramTest, EveryFigureShowsItselfInsideItsCellAndNoIconChang
   EXPECT_EQ(messages_->shown, QStringList());
   EXPECT_EQ(saved(), before);
   EXPECT_EQ(int(program_->Base().findChildren<QWidget *>().size()), widgets);
-  EXPECT_EQ(AuthorUndo() && AuthorUndo()->CanUndo(), couldUndo);
+  EXPECT_EQ(AuthorUndo(TCoreContext::Get()) && AuthorUndo(TCoreContext::Get())->CanUndo(),
+            couldUndo);
   EXPECT_EQ(SysInfo().SelectObj(), QStringLiteral("スタンプ"));
   EXPECT_EQ(CreatingFileName(), QStringLiteral("cat.png"));
 }

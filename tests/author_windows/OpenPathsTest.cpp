@@ -79,8 +79,8 @@ protected:
     OpenCommandLineDocument(*Author()->Book(), aPath);
   }
   static void FileOpen(const QString &aPath) {
-    CommandModule(TCoreContext::Get())->Docs().OpenDialog = [aPath](const QString &, const QString &,
-                                                 const QString &) { return aPath; };
+    CommandModule(TCoreContext::Get())->Docs().OpenDialog =
+        [aPath](const QString &, const QString &, const QString &) { return aPath; };
     CommandModule(TCoreContext::Get())->Actions().Action(QStringLiteral("FileOpen"))->Execute();
   }
   static void Recent(const QString &aPath) {

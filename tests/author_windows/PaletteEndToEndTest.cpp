@@ -312,7 +312,10 @@ TEST_F(ProgramPaletteTest, InsertMenuAddsTheChosenBooksPagesToTheOpenBook) {
   program_ = std::make_unique<TProgramWindows>(TCoreContext::Get(), open);
   delete Opening(TCoreContext::Get());
   ASSERT_EQ(CurrentBook()->Count(), 2);
-  CommandModule(TCoreContext::Get())->Actions().MenuAction(QStringLiteral("FileInsertMenu"))->trigger();
+  CommandModule(TCoreContext::Get())
+      ->Actions()
+      .MenuAction(QStringLiteral("FileInsertMenu"))
+      ->trigger();
   TBookMenuForm *menu = nullptr;
   for (QWidget *w : QApplication::topLevelWidgets())
     if (auto *found = dynamic_cast<TBookMenuForm *>(w); found && found->isVisible()) menu = found;

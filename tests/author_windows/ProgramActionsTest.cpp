@@ -145,7 +145,8 @@ TEST_F(ProgramActionsTest, ThePaletteIsMadeWhenTheFirstPageHasShownOrWhenNeededF
       break;
     case fStampCommand: {
       ASSERT_TRUE(Action("Stamp1")->Execute());
-      TStampSelectW *palette = dynamic_cast<TStampSelectW *>(PaletteWindowIfMade(TCoreContext::Get()));
+      TStampSelectW *palette =
+          dynamic_cast<TStampSelectW *>(PaletteWindowIfMade(TCoreContext::Get()));
       ASSERT_NE(palette, nullptr);
       EXPECT_TRUE(palette->isVisible());
       EXPECT_EQ(palette->ThumGrroup(), QStringLiteral("スタンプ"));

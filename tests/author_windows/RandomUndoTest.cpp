@@ -9,6 +9,7 @@
 #include <iostream>
 #include <sstream>
 
+#include "core/model/CoreContext.h"
 #include "tests/author_windows/EditSequence.h"
 
 namespace lumora::test {
@@ -79,7 +80,7 @@ protected:
     const auto entries = bench.Entries();
     for (const TEditStep &step : aSteps)
       bench.Run(step);
-    result.recorded = AuthorUndo()->CanUndo();
+    result.recorded = AuthorUndo(TCoreContext::Get())->CanUndo();
     result.edited = bench.Save();
     result.undone = bench.UndoAll(4 * int(aSteps.size()) + 4);
     result.after = bench.Save();

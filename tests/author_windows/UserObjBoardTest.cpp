@@ -96,7 +96,7 @@ protected:
 
 TEST_F(UserObjBoardTest, TheBoardStandsInForTheProgramsStateAndPutsItBack) {
   IMouseHandler *authorHandler = SysInfo().GrabHandle();
-  IAuthorUndo *authorUndo = AuthorUndo();
+  IAuthorUndo *authorUndo = AuthorUndo(TCoreContext::Get());
   TStampMaker *stamps = &StampMaker(TCoreContext::Get());
   const QKeySequence save = Command("FileSave")->ShortCut();
   const QKeySequence quit = Command("Quit")->ShortCut();
@@ -107,7 +107,7 @@ TEST_F(UserObjBoardTest, TheBoardStandsInForTheProgramsStateAndPutsItBack) {
   TUserObjForm *board = UserObjBoard(TCoreContext::Get());
   ASSERT_NE(board, nullptr);
   EXPECT_EQ(SysInfo().GrabHandle(), static_cast<IMouseHandler *>(board->GrabHandle()));
-  EXPECT_NE(AuthorUndo(), authorUndo);
+  EXPECT_NE(AuthorUndo(TCoreContext::Get()), authorUndo);
   EXPECT_NE(&StampMaker(TCoreContext::Get()), stamps);
   EXPECT_EQ(GetBaseObjPool(TCoreContext::Get()), board->UserObj());
   // Ctrl+S and Ctrl+Q are the board's.
@@ -147,7 +147,7 @@ TEST_F(UserObjBoardTest, TheBoardStandsInForTheProgramsStateAndPutsItBack) {
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_EQ(UserObjBoard(TCoreContext::Get()), nullptr);
   EXPECT_EQ(SysInfo().GrabHandle(), authorHandler);
-  EXPECT_EQ(AuthorUndo(), authorUndo);
+  EXPECT_EQ(AuthorUndo(TCoreContext::Get()), authorUndo);
   EXPECT_EQ(&StampMaker(TCoreContext::Get()), stamps);
   EXPECT_EQ(StampMaker(TCoreContext::Get()).FindStamp(QStringLiteral("board-stamp.png")), nullptr);
   EXPECT_EQ(Command("FileSave")->ShortCut(), save);
@@ -207,7 +207,7 @@ TEST_F(UserObjBoardTest, QuittingAsksOnlyForANewPartWithRecordedSteps) {
     }
     TUserObjForm *board = UserObjBoard(TCoreContext::Get());
     ASSERT_NE(board, nullptr) << c.name;
-    if (c.step) AuthorUndo()->Add(auEdit, board->UserObj()->Pool()->Items(0));
+    if (c.step) AuthorUndo(TCoreContext::Get())->Add(auEdit, board->UserObj()->Pool()->Items(0));
     board->LoadSaveForm()->Passwd = c.password;
     int asked = 0;
     board->AskSave = [&] {
@@ -397,13 +397,13 @@ TEST_F(UserObjBoardTest, APartFileSavedThroughThePanelAndOpenedAgain) {
   TUserObjForm *board = NewBoardWithFigure();
   ASSERT_NE(board, nullptr);
   board->ReferLineBtnMouseUp();
-  AuthorUndo()->Add(auEdit, board->UserObj()->Pool()->Items(0));
+  AuthorUndo(TCoreContext::Get())->Add(auEdit, board->UserObj()->Pool()->Items(0));
   Save(*board, QStringLiteral("部品"), QStringLiteral("abc"), 0, QString(),
        QStringLiteral("2020/13/45"));
   const QString path = QDir(UserFolder()).filePath(QStringLiteral("abc.lmo"));
   ASSERT_TRUE(QFileInfo::exists(path)) << box_->shown.join(u'|').toStdString();
   EXPECT_FALSE(board->FilePanelShowing());
-  EXPECT_EQ(AuthorUndo()->Count(), 0);
+  EXPECT_EQ(AuthorUndo(TCoreContext::Get())->Count(), 0);
   // The guide line is neither in the part nor in the file.
   EXPECT_FALSE(KindsOf(*board->UserObj()).contains(QStringLiteral("基準線")));
   const QStringList lines = board->UserObj()->Description();
@@ -473,7 +473,7 @@ TEST_F(UserObjBoardTest, APasswordLocksThePanelUntilItIsTypedAndAMetafileImports
   EXPECT_TRUE(panel.NameLabeledEdit->isEnabled());
   EXPECT_TRUE(panel.SaveButton->isEnabled());
   // A part opened from a file with a password closes without asking.
-  AuthorUndo()->Add(auEdit, board->UserObj()->Pool()->Items(0));
+  AuthorUndo(TCoreContext::Get())->Add(auEdit, board->UserObj()->Pool()->Items(0));
   EXPECT_TRUE(board->CanCloseWithoutPrompt());
 
   const QString emf = QDir(UserFolder()).filePath(QStringLiteral("Y.EMF"));
@@ -489,7 +489,7 @@ TEST_F(UserObjBoardTest, APasswordLocksThePanelUntilItIsTypedAndAMetafileImports
 TEST_F(UserObjBoardTest, AFailedSaveKeepsThePanelAndTheStepsAndADamagedFileChangesNothing) {
   TUserObjForm *board = NewBoardWithFigure();
   ASSERT_NE(board, nullptr);
-  AuthorUndo()->Add(auEdit, board->UserObj()->Pool()->Items(0));
+  AuthorUndo(TCoreContext::Get())->Add(auEdit, board->UserObj()->Pool()->Items(0));
   // A folder stands where the file goes.
   ASSERT_TRUE(QDir().mkpath(QDir(UserFolder()).filePath(QStringLiteral("abc.lmo"))));
   box_->answers.push_back(TMsgResult::mrYes);
@@ -497,7 +497,7 @@ TEST_F(UserObjBoardTest, AFailedSaveKeepsThePanelAndTheStepsAndADamagedFileChang
   ASSERT_EQ(box_->shown.size(), 2);
   EXPECT_TRUE(box_->shown[1].contains(QStringLiteral("abc.lmo"))) << box_->shown[1].toStdString();
   EXPECT_TRUE(board->FilePanelShowing());
-  EXPECT_EQ(AuthorUndo()->Count(), 1);
+  EXPECT_EQ(AuthorUndo(TCoreContext::Get())->Count(), 1);
   board->FilePanelClose();
   EXPECT_FALSE(board->CanCloseWithoutPrompt());
 

@@ -78,7 +78,8 @@ protected:
     // The book walked on: the common page, page 1 and page 2, saved empty.
     NewPageExecute(Book(), *handler_);
     GotoPage(Book(), *handler_, 1);
-    empty_ = dir_.path() + QStringLiteral("/empty") + CommandModule(TCoreContext::Get())->Docs().Settings().MyExt;
+    empty_ = dir_.path() + QStringLiteral("/empty") +
+             CommandModule(TCoreContext::Get())->Docs().Settings().MyExt;
     ASSERT_TRUE(CommandModule(TCoreContext::Get())->Docs().FileSaveAs1Accept(empty_));
     ASSERT_EQ(Book().Count(), 3);
   }
@@ -241,7 +242,7 @@ protected:
   }
   // Undoes the last edit: the book must be aBefore again.
   bool CheckUndo(const TKindRow &aRow, const QString &aStep, const QByteArray &aBefore) {
-    if (!AuthorUndo() || !AuthorUndo()->CanUndo()) {
+    if (!AuthorUndo(TCoreContext::Get()) || !AuthorUndo(TCoreContext::Get())->CanUndo()) {
       Fail(aRow, aStep + QStringLiteral(" undo"), QStringLiteral("nothing to undo"));
       return false;
     }
@@ -439,7 +440,7 @@ protected:
       if (CheckUndo(aRow, step, before)) {
         CheckRedo(aRow, step, gesture, after);
         // Back to the shape before, for the next grip.
-        if (AuthorUndo()->CanUndo()) EditUndo1Execute(*handler_);
+        if (AuthorUndo(TCoreContext::Get())->CanUndo()) EditUndo1Execute(*handler_);
       }
     }
   }
@@ -485,7 +486,8 @@ protected:
     const QString step = QStringLiteral("save and reopen");
     if (!Walked(aRow)) return;
     // The same name in two folders: the book keeps its file's name.
-    const QString name = QStringLiteral("/walk") + CommandModule(TCoreContext::Get())->Docs().Settings().MyExt;
+    const QString name =
+        QStringLiteral("/walk") + CommandModule(TCoreContext::Get())->Docs().Settings().MyExt;
     QDir(dir_.path()).mkpath(QStringLiteral("again"));
     const QString file = dir_.path() + name;
     const QString again = dir_.path() + QStringLiteral("/again") + name;

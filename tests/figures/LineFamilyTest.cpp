@@ -497,7 +497,8 @@ TEST_F(LineFamilyTest, APenLineShiftedWholeMovesEveryPoint) {
     std::vector<TRealPoint> shifted = pen->Polygon();
     for (TRealPoint &p : shifted)
       p = AddRealPoint(p, {5, 5});
-    std::unique_ptr<TCommonObj> copy = TCopier::Copipe(nullptr, pen, QPoint(5, 5));
+    std::unique_ptr<TCommonObj> copy =
+        TCopier::Copipe(TCoreContext::Get(), nullptr, pen, QPoint(5, 5));
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(copy->Polygon(), shifted) << "pasted";
     pen->Move(TRealPoint{5, 5});

@@ -203,11 +203,11 @@ TEST_F(CommandModuleTest, ARecentBookIsEditedByKeysSavedUnderANewNameAndReopened
   EXPECT_EQ(Shapes(), original);
 
   // Saved under a new name through the menu's save-as item.
-  const QString renamed =
-      dir_.filePath(QStringLiteral("かけ算その2") + CommandModule(TCoreContext::Get())->Docs().Settings().MyExt);
+  const QString renamed = dir_.filePath(
+      QStringLiteral("かけ算その2") + CommandModule(TCoreContext::Get())->Docs().Settings().MyExt);
   QString suggested;
   CommandModule(TCoreContext::Get())->Docs().SaveDialog = [&](const QString &, const QString &,
-                                           const QString &aFileName) {
+                                                              const QString &aFileName) {
     suggested = aFileName;
     return renamed;
   };
@@ -229,7 +229,8 @@ TEST_F(CommandModuleTest, ARecentBookIsEditedByKeysSavedUnderANewNameAndReopened
   EXPECT_EQ(prompts_, promptsBefore + 1);
   EXPECT_EQ(Shapes(), original);
   EXPECT_EQ(SysInfo().FileName, renamed);
-  EXPECT_EQ(CommandModule(TCoreContext::Get())->Docs().RecentFiles(), (QStringList{renamed, saved}));
+  EXPECT_EQ(CommandModule(TCoreContext::Get())->Docs().RecentFiles(),
+            (QStringList{renamed, saved}));
   // The file first opened is unchanged.
   ASSERT_TRUE(CommandModule(TCoreContext::Get())->Docs().OpenRecentFile(saved));
   EXPECT_EQ(Shapes(), original);

@@ -192,7 +192,8 @@ TEST_F(ExecFormTest, ToolButtonsAreRegisteredByGroup) {
   for (const TCase &c : cases) {
     SCOPED_TRACE(c.Button->objectName().toStdString());
     EXPECT_EQ(c.Button->Tag(), c.Group);
-    EXPECT_EQ(c.Button->Action(), CommandAction(TCoreContext::Get(), QString::fromUtf16(c.Command)));
+    EXPECT_EQ(c.Button->Action(),
+              CommandAction(TCoreContext::Get(), QString::fromUtf16(c.Command)));
   }
   // The own actions.
   EXPECT_EQ(form_->LineButton->Tag(), 1);
@@ -203,9 +204,11 @@ TEST_F(ExecFormTest, ToolButtonsAreRegisteredByGroup) {
   EXPECT_EQ(form_->PrintButton->Action(), form_->PrintPage);
   EXPECT_EQ(form_->SaveByPictBtn->Action(), form_->SavePageToJpeg);
   EXPECT_EQ(form_->ExUndoBtn->Tag(), 9);
-  EXPECT_EQ(form_->ModeButton->Action(), CommandAction(TCoreContext::Get(), QStringLiteral("Authoring")));
+  EXPECT_EQ(form_->ModeButton->Action(),
+            CommandAction(TCoreContext::Get(), QStringLiteral("Authoring")));
   EXPECT_EQ(form_->ModeButton->State(), bsDown);
-  EXPECT_EQ(form_->SavePageBtn->Action(), CommandAction(TCoreContext::Get(), QStringLiteral("PageSave")));
+  EXPECT_EQ(form_->SavePageBtn->Action(),
+            CommandAction(TCoreContext::Get(), QStringLiteral("PageSave")));
   // A command that does not exist leaves its button disabled.
   EXPECT_FALSE(form_->StampBtn->Enabled());
   EXPECT_TRUE(form_->MathToolBtn->Enabled());
@@ -411,7 +414,9 @@ TEST_F(ExecFormTest, ShiftArrowNudgesTheActiveObjectTenPixels) {
 TEST_F(ExecFormTest, PenButtonsOpenThePenSelectorAndOtherToolsCloseIt) {
   RegisterCommands();
   int clears = 0;
-  CommandAction(TCoreContext::Get(), QStringLiteral("ClearSelect"))->OnExecute = [&](TAction *) { ++clears; };
+  CommandAction(TCoreContext::Get(), QStringLiteral("ClearSelect"))->OnExecute = [&](TAction *) {
+    ++clears;
+  };
   MakeForm();
   ShowWithBasePanel({946, 690});
   QTest::mouseClick(form_->MultiLineBtn, Qt::LeftButton);
@@ -503,9 +508,8 @@ TEST_F(ExecFormTest, ResetButtonResetsThePageAndShowsTheOriginal) {
   RegisterCommands();
   QStringList ran;
   for (const char *name : {"ResetPage", "ClearSelect"})
-    CommandAction(TCoreContext::Get(), QString::fromLatin1(name))->OnExecute = [&ran](TAction *aAction) {
-      ran << aAction->Name();
-    };
+    CommandAction(TCoreContext::Get(), QString::fromLatin1(name))->OnExecute =
+        [&ran](TAction *aAction) { ran << aAction->Name(); };
   MakeForm();
   form_->RetPgBtn->SetState(bsUp);
   form_->ResetBtnMouseUp();

@@ -516,11 +516,11 @@ TEST_F(ModeSwitchTest, PagesBehindTheFirstAreWrittenOnceThePresentedPageHasPaint
     exec_->AuthorToExecute();
     // Page 1 shows over the common page; the rest waits for the author's
     // pages to be written.
-    ASSERT_TRUE(ShellContext().BookStreamRest);
+    ASSERT_TRUE(ShellContextOf(TCoreContext::Get()).BookStreamRest);
     EXPECT_EQ(exec_->Book()->Count(), 2);
     EXPECT_EQ(exec_->Book()->StrPage(), QStringLiteral("1/4"));
     c.first();
-    EXPECT_FALSE(ShellContext().BookStreamRest);
+    EXPECT_FALSE(ShellContextOf(TCoreContext::Get()).BookStreamRest);
     EXPECT_TRUE(BookStream(TCoreContext::Get())->Bytes() == plain.Bytes());
     // Whichever mode shows now reads every page, each with its objects.
     TMetaBook *now = CurrentBook();
@@ -542,7 +542,7 @@ TEST_F(ModeSwitchTest, PagesWrittenAfterTheSwitchLeaveThePresentedPageAsItIs) {
   book->SetPage(1);
   QPointer<TAuthorForm> left = author_->Form();
   exec_->AuthorToExecute();
-  ASSERT_TRUE(ShellContext().BookStreamRest);
+  ASSERT_TRUE(ShellContextOf(TCoreContext::Get()).BookStreamRest);
   // The presented page's active object, and the home of the tool windows,
   // which are the presentation window's now.
   TCommonObj *shown = exec_->Book()->Pages(1)->Items(0);
@@ -552,7 +552,7 @@ TEST_F(ModeSwitchTest, PagesWrittenAfterTheSwitchLeaveThePresentedPageAsItIs) {
   // The author window closed by the switch goes with the pages left.
   EXPECT_TRUE(left);
   ASSERT_TRUE(WaitFor([&] { return !book->LeftPagesPending(); }));
-  EXPECT_FALSE(ShellContext().BookStreamRest);
+  EXPECT_FALSE(ShellContextOf(TCoreContext::Get()).BookStreamRest);
   EXPECT_FALSE(left);
   EXPECT_EQ(SysInfo().ActiveObj(), shown);
   EXPECT_TRUE(SysInfo().GetHomeRect);
@@ -562,7 +562,7 @@ TEST_F(ModeSwitchTest, PagesWrittenAfterTheSwitchLeaveThePresentedPageAsItIs) {
   exec_->AuthorToExecute();
   author_->ExecuteToAuthor();
   exec_->AuthorToExecute();
-  ASSERT_TRUE(ShellContext().BookStreamRest);
+  ASSERT_TRUE(ShellContextOf(TCoreContext::Get()).BookStreamRest);
   exec_->Book()->SetPage(3);
   EXPECT_EQ(exec_->Book()->Count(), 5);
   EXPECT_EQ(exec_->Book()->Pages(3)->Count(), 1);
@@ -571,7 +571,7 @@ TEST_F(ModeSwitchTest, PagesWrittenAfterTheSwitchLeaveThePresentedPageAsItIs) {
   author_->ExecuteToAuthor();
   book->SetPage(1);
   exec_->AuthorToExecute();
-  ASSERT_TRUE(ShellContext().BookStreamRest);
+  ASSERT_TRUE(ShellContextOf(TCoreContext::Get()).BookStreamRest);
   exec_.reset();
   SysInfo().ExecutCreator = nullptr;
   author_.reset();
@@ -619,7 +619,8 @@ TEST_F(ModeSwitchTest, AStreamOfAThousandBytesIsEmptyAndTheDocumentOpens) {
   }
   exec_->AuthorToExecute();
   EXPECT_EQ(exec_->Book()->Count(), 4);
-  EXPECT_GT(BookStream(TCoreContext::Get())->Size(), kEmptyBookStreamSize); // the snapshot for resets
+  EXPECT_GT(BookStream(TCoreContext::Get())->Size(),
+            kEmptyBookStreamSize); // the snapshot for resets
 }
 
 TEST_F(ModeSwitchTest, FitExecZoomKeepsOneForAMatchingPanelElseTheLargerRatio) {

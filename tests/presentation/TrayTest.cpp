@@ -782,7 +782,7 @@ TEST_F(TrayRecordTest, ATrayCopiesAndPastesAsOneEntry) {
   } cases[] = {{"alone", {tray}}, {"first", {tray, rect}}, {"last", {rect, tray}}};
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
-    TCopier copier(page);
+    TCopier copier(TCoreContext::Get(), page);
     TMultiCopy(page, &copier).Copy(c.copied, false);
     EXPECT_EQ(copier.Count(), int(c.copied.size()));
     TMultiCopy pasted(page, &copier);

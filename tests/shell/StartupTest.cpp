@@ -592,12 +592,16 @@ TEST(VersionDlgTest, VersionInfoComesFromTheApplicationObject) {
   QCoreApplication::setApplicationVersion(QString(300, u'9'));
   EXPECT_EQ(kVerResourceKeyNames[vrComments], std::string("Comments"));
   EXPECT_EQ(kVerResourceKeyNames[vrSpecialBuild], std::string("SpecialBuild"));
-  EXPECT_EQ(TCustomVersionDlg::GetVersionInfo(vrCompanyName), QStringLiteral("Lumora"));
-  EXPECT_EQ(TCustomVersionDlg::GetVersionInfo(vrFileVersion).size(), 255); // cut
-  EXPECT_TRUE(TCustomVersionDlg::GetVersionInfo(vrLegalTrademarks).isEmpty());
-  TVersionDlg dialog;
-  EXPECT_EQ(dialog.windowTitle(), QStringLiteral("バージョン情報"));
-  EXPECT_EQ(dialog.size(), QSize(394, 225));
+  TCoreContext::Start();
+  {
+    TVersionDlg dialog(TCoreContext::Get());
+    EXPECT_EQ(dialog.GetVersionInfo(vrCompanyName), QStringLiteral("Lumora"));
+    EXPECT_EQ(dialog.GetVersionInfo(vrFileVersion).size(), 255); // cut
+    EXPECT_TRUE(dialog.GetVersionInfo(vrLegalTrademarks).isEmpty());
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("バージョン情報"));
+    EXPECT_EQ(dialog.size(), QSize(394, 225));
+  }
+  TCoreContext::Reset();
   QCoreApplication::setApplicationVersion(QString());
   QCoreApplication::setOrganizationName(QString());
 }

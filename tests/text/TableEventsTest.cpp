@@ -5,6 +5,7 @@
 // bucket colours one cell.
 #include "text/TableEvents.h"
 #include "core/model/ClassRegistry.h"
+#include "core/model/CoreContext.h"
 #include "shell/controls/Action.h"
 #include "shell/controls/P1Graphic.h"
 #include "shell/undo/AuthorUndo.h"
@@ -127,8 +128,8 @@ TEST_F(TableEvents, DeletingASelectedCellDeletesItsTable) {
   handler_->MouseEvent()->RemoveObj();
   EXPECT_EQ(Page().IndexOf(table_), -1);
   EXPECT_EQ(handler_->ActiveObj(), nullptr);
-  ASSERT_NE(AuthorUndo(), nullptr);
-  AuthorUndo()->ExecuteUndo();
+  ASSERT_NE(AuthorUndo(TCoreContext::Get()), nullptr);
+  AuthorUndo(TCoreContext::Get())->ExecuteUndo();
   ASSERT_EQ(Page().Count(), 1);
   auto *back = dynamic_cast<TTextTable *>(Page().Pool()->Items(0));
   ASSERT_NE(back, nullptr);

@@ -77,7 +77,7 @@ protected:
   }
   std::unique_ptr<TCommonObj> Paste(const QString &aText, QPoint aAt) {
     QGuiApplication::clipboard()->setText(aText);
-    TCopier copier(nullptr);
+    TCopier copier(TCoreContext::Get(), nullptr);
     copier.LastClick = aAt;
     return copier.Paste(nullptr);
   }

@@ -214,7 +214,7 @@ TEST_F(TextTable, ValuesGoToTheActiveCellOrByRowAndColumn) {
 
 TEST_F(TextTable, TextPastedAsATableFillsItsCells) {
   ClipboardSetText(QStringLiteral("1\t2\t3\r\nたて\tよこ\tおく\r\n"));
-  TClipObj clip(TRealPoint{40, 50});
+  TClipObj clip(TCoreContext::Get(), TRealPoint{40, 50});
   clip.TextTableFlag = true;
   std::unique_ptr<TCommonObj> made = clip.PasteTo(TRealPoint{40, 50});
   auto *table = dynamic_cast<TTextTable *>(made.get());

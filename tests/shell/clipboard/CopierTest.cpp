@@ -172,7 +172,7 @@ protected:
     other_ = NewObject<TBookTestPage>();
     handler_ = std::make_unique<TSimpleHandler>(TCoreContext::Get(), nullptr, &window_,
                                                 [this] { return page_.get(); });
-    copier_ = std::make_unique<TCopier>(page_.get());
+    copier_ = std::make_unique<TCopier>(TCoreContext::Get(), page_.get());
     copier_->RequestNewObj = [this] { return handler_->MakeNewObj(); };
     ClipboardClear();
   }
@@ -281,7 +281,7 @@ TEST_F(CopierTest, EditCellsAreNotCopiedAndAHandlerTakingOverKeepsTheRecords) {
   EXPECT_EQ(ClipboardExData(), Records({a, b}));
   EXPECT_EQ(copier_->Count(), 2);
 
-  TCopier next(page_.get());
+  TCopier next(TCoreContext::Get(), page_.get());
   next.Clear(copier_.get());
   EXPECT_EQ(ClipboardFormat(), kClipNone);
   EXPECT_EQ(next.Count(), 2);
@@ -408,7 +408,8 @@ TEST_F(CopierTest, CtrlDragCopiesLandAtTheDragOffset) {
   ASSERT_TRUE(a->DrawLink()->DoLink(b));
   QGuiApplication::clipboard()->setText(QStringLiteral("emptied by the copy"));
 
-  std::unique_ptr<TCommonObj> one = TCopier::Copipe(page_.get(), a, QPoint(30, 40));
+  std::unique_ptr<TCommonObj> one =
+      TCopier::Copipe(TCoreContext::Get(), page_.get(), a, QPoint(30, 40));
   ASSERT_NE(one, nullptr);
   EXPECT_EQ(First(one.get()), (TRealPoint{40, 60}));
   EXPECT_NE(one->Id(), a->Id());
@@ -421,7 +422,7 @@ TEST_F(CopierTest, CtrlDragCopiesLandAtTheDragOffset) {
   TAuthorMultiTrac trac;
   ASSERT_EQ(trac.Add(&selection), 2);
   const int before = page_->Count();
-  TMultiCopy::Copipe(page_.get(), trac, QPoint(30, 40));
+  TMultiCopy::Copipe(TCoreContext::Get(), page_.get(), trac, QPoint(30, 40));
   EXPECT_EQ(page_->Count(), before + 2);
   ASSERT_EQ(trac.Count(), 2);
   TCommonObj *copyA =

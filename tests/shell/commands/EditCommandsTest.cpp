@@ -236,11 +236,12 @@ TEST_F(EditCommandsTest, InPresentationTheTurnIsRecordedOnThePresentationUndo) {
 TEST_F(EditCommandsTest, ActionIsDownReadsTheButtonElseTheAction) {
   TAction action(QStringLiteral("GrabRotate"));
   TP1PicButton button;
-  EXPECT_FALSE(ActionIsDown(nullptr, &button));
+  TButtonMediator *mediator = ProgramButtonMediator(TCoreContext::Get());
+  EXPECT_FALSE(ActionIsDown(nullptr, &button, mediator));
   action.SetChecked(true);
-  EXPECT_TRUE(ActionIsDown(&action, nullptr));
+  EXPECT_TRUE(ActionIsDown(&action, nullptr, mediator));
   button.SetState(bsUp);
-  EXPECT_FALSE(ActionIsDown(&action, &button));
+  EXPECT_FALSE(ActionIsDown(&action, &button, mediator));
   // Rotate mode on a selected object, off again by the unchecked action.
   Click(150, 120);
   ObjRotateExecute(*handler_, &action, nullptr);

@@ -1,8 +1,8 @@
 // The page commands on an author book: turning pages at both ends, the
 // common page, adding and deleting pages with the delete question, and the
 // page-number dialog.
-#include "core/model/CoreContext.h"
 #include "shell/commands/PageCommands.h"
+#include "core/model/CoreContext.h"
 
 #include <QPushButton>
 #include <QStringList>

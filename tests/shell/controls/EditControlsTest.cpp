@@ -15,7 +15,7 @@ class EditTest : public ::testing::Test {
 protected:
   void SetUp() override {
     TCoreContext::Start();
-    SetControlBeepHook([this] { ++beeps; });
+    SetControlBeepHook(TCoreContext::Get(), [this] { ++beeps; });
   }
   void TearDown() override { TCoreContext::Reset(); }
   int beeps = 0;

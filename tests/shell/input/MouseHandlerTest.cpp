@@ -156,7 +156,8 @@ protected:
                             .ProgramFolder = dir_.path()}));
     TProbeEvent::goOn = TProbeEvent::raise = false;
     TProbeEvent::next = nullptr;
-    undo_ = static_cast<TUndoLog *>(&InstallAuthorUndo(std::make_unique<TUndoLog>()));
+    undo_ = static_cast<TUndoLog *>(
+        &InstallAuthorUndo(TCoreContext::Get(), std::make_unique<TUndoLog>()));
     book_ = NewObject<TAuthorBook>();
     NewEmptyBook(*book_);
     book_->Pages(0)->Param.FaceColor = kPageGreen;
@@ -427,7 +428,8 @@ TEST_F(MouseHandlerTest, CursorsFollowGripsAndObjects) {
 // beside it drops the selection.
 TEST_F(MouseHandlerTest, EndToEndInTheBaseForm) {
   // The real undo stack records this page's edits.
-  auto &undo = static_cast<TAbUndo &>(InstallAuthorUndo(std::make_unique<TAbUndo>(99)));
+  auto &undo = static_cast<TAbUndo &>(
+      InstallAuthorUndo(TCoreContext::Get(), std::make_unique<TAbUndo>(TCoreContext::Get(), 99)));
   undo_ = nullptr;
   undo.SetWorkPage(book_->WorkPage);
   window_->show();

@@ -620,8 +620,11 @@ TEST_F(AuthorFormTest, TheToolColumnRegistersItsButtonsWithTheMediator) {
   };
   for (const auto &c : cases)
     EXPECT_EQ(c.button->Enabled(), c.enabled) << c.button->objectName().toStdString();
-  EXPECT_NE(mediator->GetButtonState(CommandAction(TCoreContext::Get(), QStringLiteral("FileSave"))), bsDisabled);
-  EXPECT_NE(mediator->GetButtonState(CommandAction(TCoreContext::Get(), QStringLiteral("Quit"))), bsDisabled);
+  EXPECT_NE(
+      mediator->GetButtonState(CommandAction(TCoreContext::Get(), QStringLiteral("FileSave"))),
+      bsDisabled);
+  EXPECT_NE(mediator->GetButtonState(CommandAction(TCoreContext::Get(), QStringLiteral("Quit"))),
+            bsDisabled);
 }
 
 TEST_F(AuthorFormTest, TheRotateButtonKeepsTheGrabStateButTheEyedropperAndBrushOnes) {

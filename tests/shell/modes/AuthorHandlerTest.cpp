@@ -330,10 +330,10 @@ TEST_F(AuthorHandlerTest, APaintClickThatColoursNothingLeavesNoStep) {
   records = ProgramAbUndo()->Records().size();
   paint(200);
   EXPECT_EQ(ProgramAbUndo()->Records().size(), records);
-  AuthorUndo()->ExecuteUndo();
+  AuthorUndo(TCoreContext::Get())->ExecuteUndo();
   EXPECT_EQ(half->Param.FaceColor, kFace);
   EXPECT_EQ(half->Polygon()[0], (TRealPoint{120, 310}));
-  AuthorUndo()->ExecuteUndo();
+  AuthorUndo(TCoreContext::Get())->ExecuteUndo();
   EXPECT_EQ(half->Polygon()[0], (TRealPoint{100, 300}));
 }
 

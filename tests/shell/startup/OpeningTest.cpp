@@ -109,16 +109,16 @@ TEST_F(OpeningTest, CloseStartupPictureHidesAndFreesIt) {
   form->activateWindow();
   QCoreApplication::processEvents();
   ASSERT_EQ(QApplication::activeWindow(), form);
-  CloseStartupPicture();
+  CloseStartupPicture(TCoreContext::Get());
   ASSERT_TRUE(alive);
   EXPECT_FALSE(form->isVisible());
   EXPECT_NE(QApplication::activeWindow(), form);
   EXPECT_FALSE(timer->Enabled());
-  CloseStartupPicture(); // again before it is freed: freed once
+  CloseStartupPicture(TCoreContext::Get()); // again before it is freed: freed once
   QCoreApplication::processEvents();
   EXPECT_FALSE(alive);
   EXPECT_EQ(Opening(TCoreContext::Get()), nullptr);
-  CloseStartupPicture(); // no picture: nothing happens
+  CloseStartupPicture(TCoreContext::Get()); // no picture: nothing happens
   QCoreApplication::processEvents();
   EXPECT_EQ(Opening(TCoreContext::Get()), nullptr);
 }

@@ -654,13 +654,22 @@ TEST_F(AbUndoTest, AnAuthorPageShownBecomesTheWorkPage) {
   EXPECT_EQ(undo_->Count(), 1);
 }
 
-TEST_F(AbUndoTest, TheProgramStackIsReachedUntilReset) {
-  EXPECT_EQ(AuthorUndo(), undo_);
+// The stack is one of its context's stores: it goes with the context, and
+// a new start has a fresh one of its own.
+TEST_F(AbUndoTest, TheProgramStackGoesWithItsContext) {
+  EXPECT_EQ(AuthorUndo(TCoreContext::Get()), undo_);
   EXPECT_EQ(undo_->Max(), 99);
+  undo_->Add(auEdit, Place(10, 10));
+  ASSERT_EQ(undo_->Count(), 1);
   book_.reset();
   SetCurrentBook(nullptr);
   TCoreContext::Reset();
-  EXPECT_EQ(AuthorUndo(), nullptr);
+  StartShell(CoreStartup(
+      {.RegisterClasses = RegisterUndoKinds, .SystemState = true, .ProgramFolder = dir_.path()}));
+  TAbUndo *fresh = ProgramAbUndo();
+  ASSERT_NE(fresh, nullptr);
+  EXPECT_EQ(fresh->Count(), 0);
+  EXPECT_FALSE(fresh->Enabled());
 }
 
 } // namespace

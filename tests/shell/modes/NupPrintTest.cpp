@@ -195,7 +195,7 @@ TEST_F(NupPrintTest, CancelDuringTheFirstSheetIsSeenAtTheSecond) {
   EXPECT_TRUE(progress.Cancell);
   progress.Cancell = false;
   std::vector<int> begun;
-  TNupPrint print(printer_, spec_);
+  TNupPrint print(TCoreContext::Get(), printer_, spec_);
   print.BeforeSheet = [&](int aSheet) {
     begun.push_back(aSheet);
     progress.Cancell = true;

@@ -474,5 +474,20 @@ TEST_F(MouseHandlerTest, EndToEndInTheBaseForm) {
   EXPECT_EQ(pixel(97, 97), kPageGreen); // no grip left at corner 0
 }
 
+// A handler is a child of its page window, which may be freed after the
+// context: it leaves that context, and the next one, alone.
+TEST_F(MouseHandlerTest, AHandlerFreedAfterItsContextLeavesContextsAlone) {
+  SysInfo().SetGrabHandle(handler_);
+  std::unique_ptr<QWidget> window = std::move(window_);
+  book_.reset();
+  SetCurrentBook(nullptr);
+  TCoreContext::Reset();
+  StartShell(CoreStartup({.RegisterClasses = RegisterProgramClasses,
+                          .SystemState = true,
+                          .ProgramFolder = dir_.path()}));
+  window.reset();
+  EXPECT_EQ(SysInfo().GrabHandle(), nullptr);
+}
+
 } // namespace
 } // namespace lumora::test

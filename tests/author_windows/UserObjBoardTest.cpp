@@ -303,7 +303,7 @@ TEST_F(UserObjBoardTest, APagePartsBoardHidesTheFileButtonsButSavesAs) {
 // goes back to its place at 200 % with what was changed on the board; the
 // page's other objects are as they were.
 TEST_F(UserObjBoardTest, APartOfAZoomedPageIsEditedAtItsOwnSizeAndGoesBackZoomed) {
-  TOpenAuthorPage *opener = AuthorPageOpener();
+  TOpenAuthorPage *opener = AuthorPageOpener(TCoreContext::Get());
   ASSERT_NE(opener, nullptr);
   TMetaPage *page = book_->WorkPage;
   CreatingFileName().clear();

@@ -86,7 +86,7 @@ TEST_F(CloseOKDlgTest, WordingByModeAndMessage) {
     const std::unique_ptr<TCloseOKDlg> dialog =
         c.message ? std::make_unique<TCloseOKDlg>(TCoreContext::Get(), *c.message)
                   : std::make_unique<TCloseOKDlg>(TCoreContext::Get());
-    EXPECT_EQ(dialog->windowTitle(), ProgramTitle());
+    EXPECT_EQ(dialog->windowTitle(), ProgramTitle(TCoreContext::Get()));
     EXPECT_EQ(dialog->Label1->text(), c.label1);
     EXPECT_EQ(dialog->Label2->isHidden(), c.label2.isEmpty());
     if (!c.label2.isEmpty()) {

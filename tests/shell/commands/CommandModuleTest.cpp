@@ -38,12 +38,12 @@ protected:
 };
 
 TEST_F(CommandModuleTest, TakesTheTitleAndTheCommandNamesAndDisablesCommandsWithoutEffect) {
-  const QString builtIn = ProgramTitle();
+  const QString builtIn = ProgramTitle(TCoreContext::Get());
   TAction standIn(QStringLiteral("FileSave"));
   RegisterCommandAction(TCoreContext::Get(), &standIn);
   {
     TCommandModule module(TCoreContext::Get());
-    EXPECT_EQ(ProgramTitle(), QStringLiteral("LumoraEX 小学校算数"));
+    EXPECT_EQ(ProgramTitle(TCoreContext::Get()), QStringLiteral("LumoraEX 小学校算数"));
     TUserAction &actions = module.Actions();
     EXPECT_EQ(CommandAction(TCoreContext::Get(), QStringLiteral("FileSave")),
               actions.Action(QStringLiteral("FileSave")));
@@ -83,7 +83,7 @@ TEST_F(CommandModuleTest, TakesTheTitleAndTheCommandNamesAndDisablesCommandsWith
               QGuiApplication::screens().size() > 1);
   }
   // Gone: the names and the title are given back.
-  EXPECT_EQ(ProgramTitle(), builtIn);
+  EXPECT_EQ(ProgramTitle(TCoreContext::Get()), builtIn);
   EXPECT_EQ(CommandAction(TCoreContext::Get(), QStringLiteral("NewFile")), nullptr);
   UnregisterCommandAction(TCoreContext::Get(), &standIn);
 }

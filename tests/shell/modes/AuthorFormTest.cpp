@@ -315,7 +315,8 @@ protected:
 TEST_F(AuthorFormTest, TheWindowLaysTheDesignedPageOutBesideFullMemoStrips) {
   Start();
   EXPECT_EQ(Form().minimumSize(), QSize(450, 680));
-  EXPECT_EQ(Form().windowTitle().left(ProgramTitle().size()), ProgramTitle());
+  EXPECT_EQ(Form().windowTitle().left(ProgramTitle(TCoreContext::Get()).size()),
+            ProgramTitle(TCoreContext::Get()));
   // The page area of the window the designed page needs: the page and both
   // strips in full.
   ASSERT_EQ(Form().BasePanel->size(), QSize(946, 684));
@@ -406,7 +407,8 @@ TEST_F(AuthorFormTest, TheWindowsOwnCommandsSaveTheBookAndQuit) {
   EXPECT_EQ(dialogs, 1);
   ASSERT_TRUE(QFile::exists(file));
   EXPECT_EQ(SysInfo().FileName, file);
-  EXPECT_EQ(Form().windowTitle(), ProgramTitle() + QStringLiteral("  《新しい本.lmm》 1/1"));
+  EXPECT_EQ(Form().windowTitle(),
+            ProgramTitle(TCoreContext::Get()) + QStringLiteral("  《新しい本.lmm》 1/1"));
   // The next save goes to the book's own file without asking.
   const qint64 size = QFileInfo(file).size();
   Place(300, 300);
@@ -516,7 +518,7 @@ TEST_F(AuthorFormTest, ASaveAtAZoomWritesPagePixelsAndKeepsThePageZoomed) {
   EXPECT_EQ(rect_->Polygon()[2], (TRealPoint{440, 300}));
 
   // The file holds the page at its own size: 20 page pixels to the right.
-  TOpenAuthorPage *opener = AuthorPageOpener();
+  TOpenAuthorPage *opener = AuthorPageOpener(TCoreContext::Get());
   {
     std::unique_ptr<TAuthorBook> back = NewObject<TAuthorBook>();
     QString header;
@@ -558,7 +560,7 @@ TEST_F(AuthorFormTest, ARectangleDraggedAtAZoomIsSavedMovedInPagePixels) {
 
   const QString file = dir_.path() + QStringLiteral("/長方形.lmm");
   ASSERT_TRUE(SaveBookAs(Book(), file));
-  TOpenAuthorPage *opener = AuthorPageOpener();
+  TOpenAuthorPage *opener = AuthorPageOpener(TCoreContext::Get());
   {
     std::unique_ptr<TAuthorBook> back = NewObject<TAuthorBook>();
     QString header;
@@ -735,7 +737,7 @@ TEST_F(AuthorFormTest, AGuideLinePutAtAZoomIsSavedAtThePagesOwnSize) {
   const QString file = dir_.path() + QStringLiteral("/基準線.lmm");
   ASSERT_TRUE(SaveBookAs(Book(), file));
   EXPECT_EQ(line->Polygon().front(), (TRealPoint{400, 300}));
-  TOpenAuthorPage *opener = AuthorPageOpener();
+  TOpenAuthorPage *opener = AuthorPageOpener(TCoreContext::Get());
   {
     std::unique_ptr<TAuthorBook> back = NewObject<TAuthorBook>();
     QString header;
@@ -802,7 +804,8 @@ TEST_F(AuthorFormTest, ThePageDisplayNamesTheFileAndThePage) {
   Form().PagePaint();
   const QString page = Book().StrPage();
   ASSERT_EQ(page, QStringLiteral("1/1"));
-  EXPECT_EQ(Form().windowTitle(), ProgramTitle() + QStringLiteral("  《三角形.lmm》 1/1"));
+  EXPECT_EQ(Form().windowTitle(),
+            ProgramTitle(TCoreContext::Get()) + QStringLiteral("  《三角形.lmm》 1/1"));
   EXPECT_EQ(Form().StatusPanel0->text(), page);
   EXPECT_TRUE(Form().StatusPanel2->text().isEmpty());
   // The common page.

@@ -42,7 +42,7 @@ void TNumEdit::keyPressEvent(QKeyEvent *event) {
   }
   QChar key = text.front();
   if (!IsKeyAllowed(key)) {
-    ControlBeep();
+    ControlBeep(OnBeep);
     return;
   }
   if (key.unicode() != 13 && OnKeyPress) {
@@ -74,7 +74,7 @@ void TNumEdit::TextChanged() {
     } else
       ok = false;
     if (!ok) {
-      ControlBeep();
+      ControlBeep(OnBeep);
       setText(current.left(i));
       return;
     }
@@ -95,7 +95,7 @@ bool TNumEdit::IsValid(const QString &text) const {
   bool ok = false;
   const double value = QLocale().toDouble(text, &ok);
   if (!ok || value < FMinValue || value > FMaxValue) {
-    ControlBeep();
+    ControlBeep(OnBeep);
     return false;
   }
   return true;

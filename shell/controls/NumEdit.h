@@ -37,6 +37,9 @@ public:
   // Every accepted character but Enter; the handler may change it (a null
   // character drops it).
   std::function<void(TNumEdit *Sender, QChar &Key)> OnKeyPress;
+  // What the control does in place of the system's beep; empty for the
+  // beep.
+  std::function<void()> OnBeep;
 
 protected:
   void keyPressEvent(QKeyEvent *event) override;

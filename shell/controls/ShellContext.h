@@ -97,9 +97,6 @@ struct TShellContext {
   bool CloseDlgRequest = false;
   // The product title of the settings; empty for the built-in one.
   QString ProgramTitle;
-  // What the edit controls do in place of the system's beep; empty for the
-  // beep.
-  std::function<void()> Beep;
 
   // ---- Installed by the program before the start-up runs.
   // Makes the presentation creator over the base form (presentation is

@@ -83,14 +83,14 @@ void TXSpinEdit::SetValue(int value) {
 
 void TXSpinEdit::UpClick() {
   if (isReadOnly())
-    ControlBeep();
+    ControlBeep(OnBeep);
   else
     SetValue(int(std::clamp<int64_t>(int64_t(Value()) + FIncrement, INT32_MIN, INT32_MAX)));
 }
 
 void TXSpinEdit::DownClick() {
   if (isReadOnly())
-    ControlBeep();
+    ControlBeep(OnBeep);
   else
     SetValue(int(std::clamp<int64_t>(int64_t(Value()) - FIncrement, INT32_MIN, INT32_MAX)));
 }
@@ -122,7 +122,7 @@ void TXSpinEdit::keyPressEvent(QKeyEvent *event) {
   if (FEditorEnabled && (key == u'+' || key == u'-' || (key >= u'0' && key <= u'9')))
     accepted = true;
   if (!accepted) {
-    ControlBeep();
+    ControlBeep(OnBeep);
     return;
   }
   QLineEdit::keyPressEvent(event);

@@ -46,6 +46,9 @@ public:
   void DownClick();
 
   std::function<void(TXSpinEdit *Sender)> OnChange;
+  // What the control does in place of the system's beep; empty for the
+  // beep.
+  std::function<void()> OnBeep;
 
 protected:
   void keyPressEvent(QKeyEvent *event) override;

@@ -1,8 +1,6 @@
 // The numeric edit and the spin edit driven by typed keys.
 #include <gtest/gtest.h>
 
-#include "core/model/CoreContext.h"
-#include "shell/controls/Beep.h"
 #include "shell/controls/NumEdit.h"
 #include "shell/controls/XSpinEdit.h"
 #include "tests/shell/controls/ControlTestUtil.h"
@@ -10,14 +8,12 @@
 namespace lumora {
 namespace {
 
-// A bare program context holds the beep hook; reset after each test.
+// Each control's beeps are counted.
 class EditTest : public ::testing::Test {
 protected:
-  void SetUp() override {
-    TCoreContext::Start();
-    SetControlBeepHook(TCoreContext::Get(), [this] { ++beeps; });
+  template <class T> void Counted(T &aEdit) {
+    aEdit.OnBeep = [this] { ++beeps; };
   }
-  void TearDown() override { TCoreContext::Reset(); }
   int beeps = 0;
 };
 
@@ -35,6 +31,7 @@ TEST_F(EditTest, NumEditKeyFilterByAccuracy) {
   };
   for (const Case &c : cases) {
     TNumEdit edit;
+    Counted(edit);
     edit.SetAccuracy(c.accuracy);
     beeps = 0;
     test::TypeText(&edit, c.typed);
@@ -45,6 +42,7 @@ TEST_F(EditTest, NumEditKeyFilterByAccuracy) {
 
 TEST_F(EditTest, NumEditCutsSignAfterFirstCharacter) {
   TNumEdit edit;
+  Counted(edit);
   test::TypeText(&edit, QStringLiteral("12-"));
   EXPECT_EQ(edit.text(), QStringLiteral("12"));
   EXPECT_EQ(edit.SavedText(), QStringLiteral("12"));
@@ -56,6 +54,7 @@ TEST_F(EditTest, NumEditCutsSignAfterFirstCharacter) {
 
 TEST_F(EditTest, NumEditRangeFailurePutsSavedTextBack) {
   TNumEdit edit;
+  Counted(edit);
   edit.SetMinValue(0);
   edit.SetMaxValue(40);
   QString reported;
@@ -72,6 +71,7 @@ TEST_F(EditTest, NumEditRangeFailurePutsSavedTextBack) {
 
 TEST_F(EditTest, SpinEditWithoutBoundsTakesAnyInteger) {
   TXSpinEdit spin;
+  Counted(spin);
   EXPECT_EQ(spin.text(), QStringLiteral("0"));
   for (int value : {123456, -98765, 0}) {
     spin.SetValue(value);
@@ -83,6 +83,7 @@ TEST_F(EditTest, SpinEditWithoutBoundsTakesAnyInteger) {
 
 TEST_F(EditTest, SpinEditStepsWithinBoundsAndKeepsLastGoodValue) {
   TXSpinEdit spin;
+  Counted(spin);
   spin.SetMinValue(0);
   spin.SetMaxValue(10);
   spin.SetIncrement(4);
@@ -105,6 +106,7 @@ TEST_F(EditTest, SpinEditStepsWithinBoundsAndKeepsLastGoodValue) {
 
 TEST_F(EditTest, SpinEditEmptiedByBackspaceShowsZero) {
   TXSpinEdit spin;
+  Counted(spin);
   spin.SetValue(7);
   spin.setCursorPosition(1);
   test::TypeText(&spin, QStringLiteral("\b"));
@@ -113,6 +115,7 @@ TEST_F(EditTest, SpinEditEmptiedByBackspaceShowsZero) {
 
 TEST_F(EditTest, SpinEditWithEditorDisabledRefusesDigits) {
   TXSpinEdit spin;
+  Counted(spin);
   spin.SetEditorEnabled(false);
   test::TypeText(&spin, QStringLiteral("5"));
   EXPECT_EQ(spin.text(), QStringLiteral("0"));

@@ -29,7 +29,7 @@ bool SystemInExec(const TCoreContext &aContext) {
 }
 
 void SayToUser(const TCoreContext &aContext, const QString &aText) {
-  MessageBox().Show(aText, ProgramTitle(aContext), TMsgButtons::mbOK);
+  MessageBox(aContext.Platform()).Show(aText, ProgramTitle(aContext), TMsgButtons::mbOK);
 }
 
 } // namespace lumora

@@ -52,8 +52,8 @@ const QString kInsert = QStringLiteral("挿入");
 
 // Asks aText under the title of aContext.
 bool Ask(const TCoreContext &aContext, const QString &aText) {
-  return MessageBox().Show(aText, ProgramTitle(aContext), TMsgButtons::mbYesCancel) ==
-         TMsgResult::mrYes;
+  return MessageBox(aContext.Platform())
+             .Show(aText, ProgramTitle(aContext), TMsgButtons::mbYesCancel) == TMsgResult::mrYes;
 }
 
 // The name of the temporary media folder, which is never listed.
@@ -361,7 +361,7 @@ int TBookMenuForm::ShowFolder(const QString &aPath) {
   std::unique_ptr<TMetaBook> reader = NewObject<TMetaBook>();
   FBookList->CreateThumb(*reader, path, BookExtensions(), true);
   if (FBookList->Count() > 0) {
-    const QString relative = QDir(GetCommonDocumentsFolder()).relativeFilePath(path);
+    const QString relative = QDir(GetCommonDocumentsFolder(FContext)).relativeFilePath(path);
     setWindowTitle(ProgramTitle(FContext) + QStringLiteral("  《") + relative +
                    QStringLiteral("》"));
     ThumbBox->verticalScrollBar()->setValue(0);
@@ -498,7 +498,7 @@ void TBookMenuForm::CloseMenu() {
 void TBookMenuForm::showEvent(QShowEvent *aEvent) {
   QWidget::showEvent(aEvent);
   OpePanel->show();
-  const QString documents = QDir::cleanPath(GetCommonDocumentsFolder());
+  const QString documents = QDir::cleanPath(GetCommonDocumentsFolder(FContext));
   const QString material = QDir::cleanPath(MaterialFolderPath(FContext));
   if (material.startsWith(documents + u'/'))
     FRootPath = documents;

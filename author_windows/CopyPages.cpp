@@ -3,9 +3,7 @@
 #include <vector>
 
 #include "author_windows/PropTables.h"
-#include "platform/ui/MessageBox.h"
 #include "presentation/CopyPaste.h"
-#include "shell/controls/ProgramTitle.h"
 
 namespace lumora {
 
@@ -42,11 +40,10 @@ const TCopyTables &CopyTables() {
 }
 
 // aValue when it lies in aLo..aHi; otherwise the message that asks for the
-// range, and false.
-bool InRange(int32_t aValue, int32_t aLo, int32_t aHi) {
+// range, in aObj's context, and false.
+bool InRange(const TCommonObj &aObj, int32_t aValue, int32_t aLo, int32_t aHi) {
   if (aValue >= aLo && aValue <= aHi) return true;
-  MessageBox().Show(QStringLiteral("%1～%2 を入力して下さい。").arg(aLo).arg(aHi), ProgramTitle(),
-                    TMsgButtons::mbOK);
+  TellRefused(aObj, QStringLiteral("%1～%2 を入力して下さい。").arg(aLo).arg(aHi));
   return false;
 }
 
@@ -75,7 +72,7 @@ private:
   static void Rs_ZoomSpec1(TValuePool *, TCommonObj *aObj, const std::vector<TPropVariant> &v) {
     auto *copy = dynamic_cast<TFor_Copy *>(aObj);
     if (!copy || v.size() < 2) return;
-    if (!v[1].IsEmpty() && !InRange(v[1].AsInt(), 1, 10000)) return;
+    if (!v[1].IsEmpty() && !InRange(*copy, v[1].AsInt(), 1, 10000)) return;
     if (!v[0].IsEmpty()) {
       if (v[0].AsBool())
         copy->ActParam.ExeType.Include(exScaling);
@@ -91,7 +88,7 @@ private:
     auto *copy = dynamic_cast<TFor_Copy *>(aObj);
     if (!copy || v.empty() || v[0].IsEmpty()) return;
     const int32_t value = v[0].AsInt();
-    if (!InRange(value, aLo, aHi)) return;
+    if (!InRange(*copy, value, aLo, aHi)) return;
     TPoint offset = copy->OffsetPos();
     if (aWhich == 0) offset.X = value;
     if (aWhich == 1) offset.Y = value;

@@ -4,8 +4,6 @@
 #include <vector>
 
 #include "author_windows/PropTables.h"
-#include "platform/ui/MessageBox.h"
-#include "shell/controls/ProgramTitle.h"
 #include "teaching_tools/DivisionLines.h"
 #include "teaching_tools/NumberLine.h"
 #include "teaching_tools/ProportionalLine.h"
@@ -90,8 +88,7 @@ private:
     auto *lines = dynamic_cast<TNumbers2 *>(aObj);
     if (!lines || v.empty() || v[0].IsEmpty()) return;
     if (!lines->SetParts(v[0].AsInt()))
-      MessageBox().Show(QStringLiteral("1～50 を入力して下さい。"), ProgramTitle(),
-                        TMsgButtons::mbOK);
+      TellRefused(*lines, QStringLiteral("1～50 を入力して下さい。"));
   }
 
   TNumbers2 &FLines;

@@ -3,10 +3,8 @@
 #include <vector>
 
 #include "author_windows/PropTables.h"
-#include "platform/ui/MessageBox.h"
 #include "presentation/PageActions.h"
 #include "presentation/StampButtons.h"
-#include "shell/controls/ProgramTitle.h"
 
 namespace lumora {
 
@@ -61,8 +59,7 @@ private:
     auto *timer = dynamic_cast<TLMTimer *>(aObj);
     if (!timer || v.size() < 2 || v[1].IsEmpty()) return;
     if (!timer->SetDelaySeconds(v[1].AsInt()))
-      MessageBox().Show(QStringLiteral("0～999 を入力して下さい。"), ProgramTitle(),
-                        TMsgButtons::mbOK);
+      TellRefused(*timer, QStringLiteral("0～999 を入力して下さい。"));
   }
 
   TLMTimer &FTimer;

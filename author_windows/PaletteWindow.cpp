@@ -177,8 +177,8 @@ public:
   QListView *List = nullptr;
 };
 
-TFolderSelectForm::TFolderSelectForm(QWidget *aParent)
-    : QDialog(aParent), FViews(std::make_unique<TViews>()) {
+TFolderSelectForm::TFolderSelectForm(const TCoreContext &aContext, QWidget *aParent)
+    : QDialog(aParent), FContext(aContext), FViews(std::make_unique<TViews>()) {
   setObjectName(QStringLiteral("FolderSelectForm"));
   setWindowTitle(QStringLiteral("フォルダの選択"));
   resize(568, 416);
@@ -189,7 +189,7 @@ TFolderSelectForm::TFolderSelectForm(QWidget *aParent)
   v.Files.setReadOnly(true);
   // The tree starts at the shared documents folder, the whole file system
   // only when that is missing.
-  const QString root = GetCommonDocumentsFolder();
+  const QString root = GetCommonDocumentsFolder(aContext);
   const bool shared = QFileInfo(root).isDir();
   const QString top = shared ? QDir::cleanPath(root) : QDir::rootPath();
   v.Folders.setRootPath(top);
@@ -237,11 +237,11 @@ TFolderSelectForm::TFolderSelectForm(QWidget *aParent)
 TFolderSelectForm::~TFolderSelectForm() = default;
 
 void TFolderSelectForm::SetPath(const QString &aHolder) {
-  const QString d = WithSlash(GetCommonDocumentsFolder());
+  const QString d = WithSlash(GetCommonDocumentsFolder(FContext));
   QString path = d;
   if (QFileInfo(d).isDir()) {
     const QString own = QDir::cleanPath(d + aHolder);
-    const QString data = GetDataFolder();
+    const QString data = GetDataFolder(FContext);
     if (!aHolder.isEmpty() && QFileInfo(own).isDir())
       path = own;
     else if (QFileInfo(data).isDir())
@@ -310,8 +310,8 @@ TStampSelectW::TStampSelectW(TCoreContext &aContext, QWidget *aParent)
     w->installEventFilter(this);
 
   // The stamp folder and its catalogue.
-  aContext.StampFolder = GetDataFolder() + QStringLiteral("/Stamp/");
-  FStampList.LoadFromFile(StampCatalogueFile(aContext));
+  aContext.StampFolder = GetDataFolder(aContext) + QStringLiteral("/Stamp/");
+  FStampList.LoadFromFile(aContext.Platform(), StampCatalogueFile(aContext));
 
   SmallThumbs = NewObject<TSmallThumbs>(ThumbPanel);
   PageThumbs = NewObject<TPageThumbs>(ThumbPanel);
@@ -341,7 +341,7 @@ TStampSelectW::TStampSelectW(TCoreContext &aContext, QWidget *aParent)
   BuildMenus();
   connect(ScrollBar1, &QScrollBar::valueChanged, this, [this] { ScrollBar1Change(); });
   ChooseFolder = [this](const QString &aTitle, const QString &aHolder) {
-    TFolderSelectForm form(this);
+    TFolderSelectForm form(FContext, this);
     form.setWindowTitle(aTitle);
     form.SetPath(aHolder);
     form.exec();
@@ -723,7 +723,8 @@ void TStampSelectW::StampMouseDown(TCommonObj *aSender) {
     if (group == kStampGroup) {
       QString file = entry->FilePath;
       if (!QDir::isAbsolutePath(file)) file = FContext.StampFolder + file;
-      UpdateRecentStamps(Registry(), {file, entry->Caption, entry->Hint, QString()});
+      UpdateRecentStamps(Registry(FContext.Platform()),
+                         {file, entry->Caption, entry->Hint, QString()});
     }
     if (sys->BtnMediator) sys->BtnMediator->ClearState(false);
     return;
@@ -813,8 +814,9 @@ void TStampSelectW::UserStampDeleteActionExecute() {
   if (!FThumbList || !FThumbList->ActivThumb()) return;
   const QString file = FThumbList->ActivThumb()->FilePath;
   const QString bare = BareFileName(file);
-  if (MessageBox().Show(bare + QStringLiteral("を削除します。よろしいですか？"), QString(),
-                        TMsgButtons::mbOKCancel) != TMsgResult::mrOk)
+  if (MessageBox(FContext.Platform())
+          .Show(bare + QStringLiteral("を削除します。よろしいですか？"), QString(),
+                TMsgButtons::mbOKCancel) != TMsgResult::mrOk)
     return;
   const TCatalogueFilter saved = FStampList.Filter();
   const bool filtered = FStampList.Filtered();
@@ -830,7 +832,7 @@ void TStampSelectW::UserStampDeleteActionExecute() {
       FStampList.DeleteFirst(match);
     }
   }
-  FStampList.SaveToFile(StampCatalogueFile(FContext));
+  FStampList.SaveToFile(FContext.Platform(), StampCatalogueFile(FContext));
   CreateNewStampList();
   FStampList.SetFilter(saved);
   FStampList.SetFiltered(filtered);
@@ -950,7 +952,7 @@ void TStampSelectW::contextMenuEvent(QContextMenuEvent *aEvent) {
 
 void ReadyPaletteWindow(TCoreContext &aContext) {
   // The stamp folder the book's stamps are read from, as the window sets it.
-  aContext.StampFolder = GetDataFolder() + QStringLiteral("/Stamp/");
+  aContext.StampFolder = GetDataFolder(aContext) + QStringLiteral("/Stamp/");
   TCommandModule *module = CommandModule(aContext);
   if (!module) return;
   TUserAction &ua = module->Actions();

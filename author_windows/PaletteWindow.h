@@ -100,10 +100,11 @@ QStringList BoardExcludedCaptions();
 
 // ---- The folder chooser ----
 
-// "フォルダの選択": a folder tree beside the files of the chosen folder.
+// "フォルダの選択": a folder tree beside the files of the chosen folder,
+// those of the program context aContext, which it must not outlive.
 class TFolderSelectForm : public QDialog {
 public:
-  explicit TFolderSelectForm(QWidget *aParent = nullptr);
+  explicit TFolderSelectForm(const TCoreContext &aContext, QWidget *aParent = nullptr);
   ~TFolderSelectForm() override;
   // Starts at the shared documents folder + aHolder when that exists, else
   // at the data folder, else at the shared documents folder.
@@ -113,6 +114,7 @@ public:
 
 private:
   class TViews;
+  const TCoreContext &FContext;
   std::unique_ptr<TViews> FViews;
   QString FResult;
 };

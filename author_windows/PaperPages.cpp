@@ -3,8 +3,6 @@
 #include <vector>
 
 #include "author_windows/PropTables.h"
-#include "platform/ui/MessageBox.h"
-#include "shell/controls/ProgramTitle.h"
 #include "teaching_tools/Blocks.h"
 #include "teaching_tools/ChartPaper.h"
 #include "teaching_tools/SectionPaper.h"
@@ -20,10 +18,6 @@ TPropInfo PaperField(const char16_t *aCap, int32_t x, int32_t y, TKindNo aKind) 
   info.Typ = PropTables().Kind(aKind).InputClass == ecTextOut ? ItNon : ItCustom;
   info.Item = &PropTables().Kind(aKind);
   return info;
-}
-
-void Refuse(const QString &aText) {
-  MessageBox().Show(aText, ProgramTitle(), TMsgButtons::mbOK);
 }
 
 // ---- Blocks ----
@@ -67,14 +61,14 @@ private:
     TkBlocks *b = Target(aObj, v);
     if (!b) return;
     const int n = v[0].AsInt();
-    if (n < 1 || n > 10) return Refuse(QStringLiteral("1～10 を入力して下さい。"));
+    if (n < 1 || n > 10) return TellRefused(*b, QStringLiteral("1～10 を入力して下さい。"));
     if (n != b->上数()) b->SetCounts(n, b->横数(), b->奥数());
   }
   static void Rs_RectSpecy(TValuePool *, TCommonObj *aObj, const std::vector<TPropVariant> &v) {
     TkBlocks *b = Target(aObj, v);
     if (!b) return;
     const int n = v[0].AsInt();
-    if (n < 1 || n > 10) return Refuse(QStringLiteral("1～10 を入力して下さい。"));
+    if (n < 1 || n > 10) return TellRefused(*b, QStringLiteral("1～10 を入力して下さい。"));
     if (n != b->横数()) b->SetCounts(b->上数(), n, b->奥数());
   }
   static void Rs_RectSpech(TValuePool *, TCommonObj *aObj, const std::vector<TPropVariant> &v) {
@@ -82,7 +76,7 @@ private:
     if (!b) return;
     const int n = v[0].AsInt();
     if (n == 0 || n < -10 || n > 10)
-      return Refuse(QStringLiteral("0以外、-10～10 を入力して下さい。"));
+      return TellRefused(*b, QStringLiteral("0以外、-10～10 を入力して下さい。"));
     if (n != b->奥数()) b->SetCounts(b->上数(), b->横数(), n);
   }
 

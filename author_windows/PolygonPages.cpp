@@ -4,8 +4,6 @@
 
 #include "author_windows/PropTables.h"
 #include "figures/Polygons.h"
-#include "platform/ui/MessageBox.h"
-#include "shell/controls/ProgramTitle.h"
 
 namespace lumora {
 
@@ -45,8 +43,7 @@ private:
     const int32_t count = v[0].AsInt();
     if (count == polygon->F角数) return;
     if (!polygon->SetCorners(count))
-      MessageBox().Show(QStringLiteral("3～50 を入力して下さい。"), ProgramTitle(),
-                        TMsgButtons::mbOK);
+      TellRefused(*polygon, QStringLiteral("3～50 を入力して下さい。"));
   }
 
   TkOctagonfs &FPolygon;

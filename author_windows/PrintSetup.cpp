@@ -875,8 +875,9 @@ void TPrintSetupForm::PrnPropertyButtonClick() {
   if (name.isEmpty() || name == PdfPrinterName()) return;
   // The driver's defaults, on the paper and orientation chosen here.
   if (QPrinterInfo::printerInfo(name).isNull()) {
-    MessageBox().Show(QStringLiteral("Printer.GetPrinter エラー"), ProgramTitle(FContext),
-                      TMsgButtons::mbOK);
+    MessageBox(FContext.Platform())
+        .Show(QStringLiteral("Printer.GetPrinter エラー"), ProgramTitle(FContext),
+              TMsgButtons::mbOK);
     return;
   }
   auto printer = std::make_unique<QPrinter>();

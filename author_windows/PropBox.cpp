@@ -376,9 +376,10 @@ void TPropBoxServer::OkClick() {
   try {
     Release();
   } catch (const std::exception &) {
-    MessageBox().Show(QStringLiteral("「") + target->Name +
-                          QStringLiteral("」の設定を変更できませんでした。"),
-                      QString());
+    MessageBox(FContext.Platform())
+        .Show(QStringLiteral("「") + target->Name +
+                  QStringLiteral("」の設定を変更できませんでした。"),
+              QString());
   }
   if (FBox) FBox->CanClose = true;
   if (TCustomMaker *maker = FRoot->TargetObj ? FRoot->TargetObj->Maker() : nullptr)

@@ -14,6 +14,7 @@
 
 #include "core/book/ActBlockList.h"
 #include "core/model/CommonObj.h"
+#include "core/model/CoreContext.h"
 #include "core/model/CustomCompo.h"
 #include "core/model/Interfaces.h"
 #include "core/model/ObjPool.h"
@@ -282,7 +283,19 @@ void TLineEdit::Changed() {
   ValueChange();
 }
 
-TTextEdit::TTextEdit(QWidget *aParent, const TPropInfo &aInfo) : TLineEdit(aParent, aInfo) {}
+namespace {
+
+// aText in the message box of the box's context, under its title (the box
+// gives its context before it builds any field).
+void Tell(const TPropWidgets &aWidgets, const QString &aText) {
+  const TCoreContext &context = *aWidgets.Context;
+  MessageBox(context.Platform()).Show(aText, ProgramTitle(context), TMsgButtons::mbOK);
+}
+
+} // namespace
+
+TTextEdit::TTextEdit(QWidget *aParent, const TPropInfo &aInfo, const TPropWidgets &aWidgets)
+    : TLineEdit(aParent, aInfo), FWidgets(aWidgets) {}
 
 void TTextEdit::Changed() {
   if (FUndoing) return;
@@ -290,8 +303,7 @@ void TTextEdit::Changed() {
   static const QString kRefused = QStringLiteral("/\\*?");
   for (qsizetype i = text.size() - 1; i >= 0; --i) {
     if (!kRefused.contains(text[i])) continue;
-    MessageBox().Show(QStringLiteral("記号(") + text[i] + QStringLiteral(")は使えません。"),
-                      ProgramTitle(), TMsgButtons::mbOK);
+    Tell(FWidgets, QStringLiteral("記号(") + text[i] + QStringLiteral(")は使えません。"));
     // setText also empties the edit's undo history.
     FUndoing = true;
     Edit()->setText(FAccepted);
@@ -603,11 +615,11 @@ namespace {
 
 // Where the file editor's dialog opens: at the value's own file when its
 // folder is there, else in the dialog folder (with the value's name).
-QString PropFileStart(const QString &aFile) {
+QString PropFileStart(const TCoreContext &aContext, const QString &aFile) {
   const QFileInfo info(aFile);
-  if (aFile.isEmpty()) return GetDialogFolder();
+  if (aFile.isEmpty()) return GetDialogFolder(aContext);
   if (info.isAbsolute() && info.absoluteDir().exists()) return aFile;
-  return QDir(GetDialogFolder()).filePath(info.fileName());
+  return QDir(GetDialogFolder(aContext)).filePath(info.fileName());
 }
 
 } // namespace
@@ -616,14 +628,14 @@ void TFileName::Choose() {
   const QString chosen =
       FWidgets.OpenDialog
           ? FWidgets.OpenDialog(FInitialFile)
-          : AskOpenFileName(FControl, QString(), PropFileStart(FInitialFile), QString());
+          : AskOpenFileName(FControl, QString(), PropFileStart(*FWidgets.Context, FInitialFile),
+                            QString());
   if (chosen.isEmpty()) return;
   const QString full = QFileInfo(chosen).absoluteFilePath();
   if (QFileInfo::exists(full))
     Edit()->setText(chosen);
   else
-    MessageBox().Show(QStringLiteral("ファイルがありません。(") + full + u')', ProgramTitle(),
-                      TMsgButtons::mbOK);
+    Tell(FWidgets, QStringLiteral("ファイルがありません。(") + full + u')');
 }
 
 // ---- grids ----
@@ -830,7 +842,7 @@ std::unique_ptr<TAbPropEdit> TPropWidgets::MakeEditor(TValuePool &aPool, const T
   case ecTextDisp:
     return std::make_unique<TTextDisp>(panel, aInfo);
   case ecTextEdit:
-    return std::make_unique<TTextEdit>(panel, aInfo);
+    return std::make_unique<TTextEdit>(panel, aInfo, *this);
   case ecLineEdit:
     return std::make_unique<TLineEdit>(panel, aInfo);
   case ecMemoEdit:

@@ -101,15 +101,17 @@ protected:
   virtual void Changed();
 };
 
-// A name: the characters "/", "\", "*" and "?" are refused with a message.
+// A name: the characters "/", "\", "*" and "?" are refused with a message,
+// shown in the context of aWidgets.
 class TTextEdit : public TLineEdit {
 public:
-  TTextEdit(QWidget *aParent, const TPropInfo &aInfo);
+  TTextEdit(QWidget *aParent, const TPropInfo &aInfo, const TPropWidgets &aWidgets);
 
 protected:
   void Changed() override;
 
 private:
+  const TPropWidgets &FWidgets;
   QString FAccepted;
   bool FUndoing = false;
 };

@@ -196,7 +196,7 @@ void TCompoFileForm::PasswordEnter() {
 }
 
 void TCompoFileForm::SayError(const QString &aText) {
-  MessageBox().Show(aText, QString::fromUtf16(kProductName), TMsgButtons::mbOK);
+  MessageBox(FContext.Platform()).Show(aText, QString::fromUtf16(kProductName), TMsgButtons::mbOK);
 }
 
 QString TCompoFileForm::KnownExt(const QString &aName) {
@@ -234,9 +234,9 @@ void TCompoFileForm::SaveBtnMouseUp() {
   }
   const QString path = QDir(FUserDocFolder).filePath(fileName);
   if (QFileInfo::exists(path) &&
-      MessageBox().Show(QStringLiteral("同じ名前のファイルがあります。\r\n上書きしますか？"),
-                        QString::fromUtf16(kProductName),
-                        TMsgButtons::mbYesNo) != TMsgResult::mrYes)
+      MessageBox(FContext.Platform())
+              .Show(QStringLiteral("同じ名前のファイルがあります。\r\n上書きしますか？"),
+                    QString::fromUtf16(kProductName), TMsgButtons::mbYesNo) != TMsgResult::mrYes)
     return;
   if (!QDir().mkpath(FUserDocFolder)) {
     SayError(QStringLiteral("フォルダーを作成出来ません。") + quotedFolder);

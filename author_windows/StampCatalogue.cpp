@@ -163,7 +163,7 @@ void TStampCatalogue::ReadBytes(const QByteArray &aBytes) {
   First();
 }
 
-bool TStampCatalogue::LoadFromFile(const QString &aFileName) {
+bool TStampCatalogue::LoadFromFile(TPlatformContext &aPlatform, const QString &aFileName) {
   Clear();
   FUnreadFile.clear();
   if (!QFileInfo::exists(aFileName)) return true;
@@ -175,12 +175,12 @@ bool TStampCatalogue::LoadFromFile(const QString &aFileName) {
   } catch (const Exception &) {
     Clear();
     FUnreadFile = QFileInfo(aFileName).absoluteFilePath();
-    MessageBox().Show(aFileName + QStringLiteral(" を読み込めませんでした。"), QString());
+    MessageBox(aPlatform).Show(aFileName + QStringLiteral(" を読み込めませんでした。"), QString());
     return false;
   }
 }
 
-bool TStampCatalogue::SaveToFile(const QString &aFileName) const {
+bool TStampCatalogue::SaveToFile(TPlatformContext &aPlatform, const QString &aFileName) const {
   const bool unread =
       !FUnreadFile.isEmpty() && QFileInfo(aFileName).absoluteFilePath() == FUnreadFile;
   try {
@@ -190,7 +190,7 @@ bool TStampCatalogue::SaveToFile(const QString &aFileName) const {
     }
   } catch (const Exception &) {
   }
-  MessageBox().Show(aFileName + QStringLiteral(" に保存できませんでした。"), QString());
+  MessageBox(aPlatform).Show(aFileName + QStringLiteral(" に保存できませんでした。"), QString());
   return false;
 }
 

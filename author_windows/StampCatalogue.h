@@ -30,6 +30,8 @@
 
 namespace lumora {
 
+class TPlatformContext;
+
 struct TCatalogueRecord {
   QString Class;   // the palette category ("動物", "ユーザー", a section)
   QString Caption; // drawn under the thumbnail
@@ -84,14 +86,14 @@ public:
   // Replaces the records with the file's (the filter stays, the cursor goes
   // to the first record). A missing file gives no records and answers
   // true. A file that does not read gives no records, shows the message
-  // file + " を読み込めませんでした。" and answers false; the catalogue then
-  // refuses to save over it.
-  bool LoadFromFile(const QString &aFileName);
+  // file + " を読み込めませんでした。" in the message box of aPlatform and
+  // answers false; the catalogue then refuses to save over it.
+  bool LoadFromFile(TPlatformContext &aPlatform, const QString &aFileName);
   // Writes every record through the safe save. Refuses (false, with the
   // message, nothing written) to replace a file that did not read; a
-  // failed write shows file + " に保存できませんでした。" and answers
-  // false.
-  bool SaveToFile(const QString &aFileName) const;
+  // failed write shows file + " に保存できませんでした。" in the message
+  // box of aPlatform and answers false.
+  bool SaveToFile(TPlatformContext &aPlatform, const QString &aFileName) const;
   // The file's bytes and their reading; ReadBytes raises EReadError on
   // any fault, leaving the catalogue as it was.
   QByteArray ToBytes() const;

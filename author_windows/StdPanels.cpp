@@ -21,12 +21,14 @@
 #include "core/book/MetaBook.h"
 #include "core/drawable/ActionObj.h"
 #include "core/model/CommonObj.h"
+#include "core/model/CoreContext.h"
 #include "core/model/GrabInfo.h"
 #include "core/model/Interfaces.h"
 #include "core/model/LeafObj.h"
 #include "core/model/ObjPool.h"
 #include "core/model/QvMediaPlay.h"
 #include "platform/ui/MessageBox.h"
+#include "shell/controls/ProgramTitle.h"
 
 namespace lumora {
 
@@ -441,7 +443,7 @@ public:
         return;
       }
       // A page that does not exist changes nothing.
-      MessageBox().Show(kNoPage, QString());
+      MessageBox(ContextOf(*aObj).Platform()).Show(kNoPage, QString());
       if (aPool && aPool->Entry()) aPool->Entry()->SetupValue();
     };
   }
@@ -474,7 +476,7 @@ public:
         act.SetText(QString::number(last));
         return;
       }
-      MessageBox().Show(kNoPage, QString());
+      MessageBox(ContextOf(*aObj).Platform()).Show(kNoPage, QString());
       if (aPool && aPool->Entry()) aPool->Entry()->SetupValue();
     };
   }
@@ -679,6 +681,11 @@ void SetObjAct(TCommonObj *aObj, TActKind aKind, const TPropVariant &aValue) {
     aObj->Param.ActType.Include(aKind);
   else
     aObj->Param.ActType.Exclude(aKind);
+}
+
+void TellRefused(const TCommonObj &aObj, const QString &aText) {
+  const TCoreContext &context = ContextOf(aObj);
+  MessageBox(context.Platform()).Show(aText, ProgramTitle(context), TMsgButtons::mbOK);
 }
 
 // ---- TQVActParam ----

@@ -93,6 +93,10 @@ protected:
 // field a multiple selection showed empty) leaves it as it is.
 void SetObjAct(TCommonObj *aObj, TActKind aKind, const TPropVariant &aValue);
 
+// Tells aText, why a panel refuses a value entered for aObj, in the message
+// box of aObj's context under its title.
+void TellRefused(const TCommonObj &aObj, const QString &aText);
+
 // An action object's action record as the action panels see it; all
 // accessors do nothing (or answer defaults) for other objects.
 class TQVActParam {

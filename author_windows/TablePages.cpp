@@ -3,8 +3,6 @@
 #include <vector>
 
 #include "author_windows/PropTables.h"
-#include "platform/ui/MessageBox.h"
-#include "shell/controls/ProgramTitle.h"
 #include "text/TextTable.h"
 
 namespace lumora {
@@ -52,9 +50,8 @@ private:
     if (!table || v.size() < 2) return;
     const int32_t rows = v[0].IsEmpty() ? table->RowCount() : v[0].AsInt();
     const int32_t cols = v[1].IsEmpty() ? table->ColCount() : v[1].AsInt();
-    const auto refuse = [](int aMax) {
-      MessageBox().Show(QStringLiteral("1～%1 を入力して下さい。").arg(aMax), ProgramTitle(),
-                        TMsgButtons::mbOK);
+    const auto refuse = [table](int aMax) {
+      TellRefused(*table, QStringLiteral("1～%1 を入力して下さい。").arg(aMax));
     };
     if (rows < 1 || rows > TTextTable::kMaxRows) return refuse(TTextTable::kMaxRows);
     if (cols < 1 || cols > TTextTable::kMaxCols) return refuse(TTextTable::kMaxCols);

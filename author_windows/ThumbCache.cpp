@@ -343,7 +343,8 @@ void TThumbMaker::CreateThumbFile(const QString &aFName, TStampCatalogue &aList)
   if (aList.Count() == 0) return;
   if (!QFileInfo(FHolder).isDir()) {
     // One message, and no cache is written into a folder that is not there.
-    MessageBox().Show(FHolder + QStringLiteral(" がありません。"), QString());
+    MessageBox(ContextOf(*FThumbList).Platform())
+        .Show(FHolder + QStringLiteral(" がありません。"), QString());
     return;
   }
   if (QFileInfo::exists(FHolder + aFName)) return;
@@ -354,7 +355,8 @@ void TThumbMaker::CreateThumbFile(const QString &aFName, TStampCatalogue &aList)
     QString path = FHolder + QStringLiteral("Thumbs/") + bare;
     if (!QFileInfo(path).isFile()) path = FHolder + bare;
     if (!QFileInfo(path).isFile()) {
-      MessageBox().Show(path + QStringLiteral(" が見つかりません。"), QString());
+      MessageBox(ContextOf(*FThumbList).Platform())
+          .Show(path + QStringLiteral(" が見つかりません。"), QString());
       continue;
     }
     try {

@@ -285,9 +285,10 @@ void TSlideTable::mousePressEvent(QMouseEvent *aEvent) {
         // The file of such a class is chosen first.
         if (OnMouseDown) OnMouseDown(entry);
       } else if (group == u"ファイル" && !QFileInfo::exists(entry->FilePath)) {
-        MessageBox().Show(QStringLiteral("ファイルがありません。（") + entry->FilePath +
-                              QStringLiteral("）"),
-                          QString());
+        MessageBox(ContextOf(*FThumbnailList).Platform())
+            .Show(QStringLiteral("ファイルがありません。（") + entry->FilePath +
+                      QStringLiteral("）"),
+                  QString());
       } else {
         TSysInfo &sys = SystemOf(*FThumbnailList);
         sys.SetSelectObj(info.Name);

@@ -233,7 +233,7 @@ void TSmallThumbs::LoadThumbFromResource(TCoreContext &aContext, TStampCatalogue
 
 void TSmallThumbs::LoadFromRegistry() {
   Clear();
-  IRegistry &registry = Registry();
+  IRegistry &registry = Registry(ContextOf(*this).Platform());
   for (int i = 0; i <= 17; ++i) {
     const QString key =
         QStringLiteral("SOFTWARE\\Korvane\\LumoraEx\\RecentStamps") + QString::number(i);

@@ -4,8 +4,6 @@
 
 #include "core/model/CustomMaker.h"
 #include "media/movie/MoviePlay.h"
-#include "platform/ui/MessageBox.h"
-#include "shell/controls/ProgramTitle.h"
 #include "teaching_tools/BarGraph.h"
 #include "teaching_tools/CircleGraph.h"
 #include "teaching_tools/Clock.h"
@@ -191,8 +189,7 @@ private:
     const int64_t count = v[0].AsInt();
     if (count < TkMasu::kMinDivisions || count > TkMasu::kMaxDivisions ||
         !box->SetDivisions(int(count))) {
-      MessageBox().Show(QStringLiteral("1～50 を入力して下さい。"), ProgramTitle(),
-                        TMsgButtons::mbOK);
+      TellRefused(*box, QStringLiteral("1～50 を入力して下さい。"));
       return;
     }
     if (TCustomMaker *maker = box->Maker()) maker->Update();

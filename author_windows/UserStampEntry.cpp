@@ -25,8 +25,8 @@ namespace {
 
 const QString kCaption = QStringLiteral("ユーザースタンプ登録");
 
-void ShowError(const QString &aText) {
-  MessageBox().Show(aText, kCaption, TMsgButtons::mbOK);
+void ShowError(const TCoreContext &aContext, const QString &aText) {
+  MessageBox(aContext.Platform()).Show(aText, kCaption, TMsgButtons::mbOK);
 }
 
 QByteArray FileBytes(const QString &aFile) {
@@ -48,8 +48,9 @@ bool CopyOver(const QString &aFrom, const QString &aTo) {
 
 } // namespace
 
-bool RegisterUserStamp(TStampCatalogue &aCatalogue, const QString &aStampFolder,
-                       const TUserStampEntry &aEntry, QString &aMessage) {
+bool RegisterUserStamp(TPlatformContext &aPlatform, TStampCatalogue &aCatalogue,
+                       const QString &aStampFolder, const TUserStampEntry &aEntry,
+                       QString &aMessage) {
   aMessage.clear();
   if (!QFileInfo(aEntry.Picture).isFile()) {
     aMessage = QString::fromUtf16(kPictureMissing);
@@ -95,7 +96,7 @@ bool RegisterUserStamp(TStampCatalogue &aCatalogue, const QString &aStampFolder,
   record.File = target;
   record.Size = size;
   aCatalogue.Append(record);
-  if (!aCatalogue.SaveToFile(aStampFolder + QStringLiteral("Stamp.cds"))) {
+  if (!aCatalogue.SaveToFile(aPlatform, aStampFolder + QStringLiteral("Stamp.cds"))) {
     aCatalogue = before;
     if (copied) QFile::remove(target);
     return false;
@@ -143,7 +144,7 @@ TUserStampEntryForm::TUserStampEntryForm(TCoreContext &aContext, QWidget *aParen
   layout->addLayout(right);
   PictureDialog = [this] {
     return AskOpenFileName(
-        this, QString(), GetDialogFolder(),
+        this, QString(), GetDialogFolder(FContext),
         QStringLiteral("すべて (*.png *.jpg *.jpeg *.bmp);;Portable Network Graphics (*.png);;"
                        "JPEG イメージファイル (*.jpg);;JPEG イメージファイル (*.jpeg);;"
                        "ビットマップ (*.bmp)"));
@@ -177,7 +178,7 @@ void TUserStampEntryForm::showEvent(QShowEvent *aEvent) {
 
 void TUserStampEntryForm::SetPicture(const QString &aFile) {
   if (!QFileInfo(aFile).isFile()) {
-    ShowError(QString::fromUtf16(kPictureMissing));
+    ShowError(FContext, QString::fromUtf16(kPictureMissing));
     return;
   }
   FPicture = aFile;
@@ -201,22 +202,22 @@ void TUserStampEntryForm::Button2Click() {
   bool ok = false;
   const int size = LabeledEdit3->text().trimmed().toInt(&ok);
   if (!ok || size < 1) {
-    ShowError(QString::fromUtf16(kSizeNotPositive));
+    ShowError(FContext, QString::fromUtf16(kSizeNotPositive));
     LabeledEdit3->setFocus();
     return;
   }
   TStampSelectW *palette = StampSelectW(FContext);
   TStampCatalogue own;
   TStampCatalogue &catalogue = palette ? palette->StampList() : own;
-  if (!palette) own.LoadFromFile(StampCatalogueFile(FContext));
+  if (!palette) own.LoadFromFile(FContext.Platform(), StampCatalogueFile(FContext));
   const TCatalogueFilter filter = catalogue.Filter();
   const bool filtered = catalogue.Filtered();
   QString message;
   const QString &folder = FContext.StampFolder;
   if (!RegisterUserStamp(
-          catalogue, folder,
+          FContext.Platform(), catalogue, folder,
           {FPicture, LabeledEdit1->text(), LabeledEdit2->text(), LabeledEdit3->text()}, message)) {
-    if (!message.isEmpty()) ShowError(message);
+    if (!message.isEmpty()) ShowError(FContext, message);
     return;
   }
   if (palette) palette->CreateNewStampList();

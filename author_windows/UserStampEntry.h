@@ -15,6 +15,7 @@ class QPushButton;
 namespace lumora {
 
 class TCoreContext;
+class TPlatformContext;
 class TStampCatalogue;
 
 inline constexpr const char16_t *kPictureMissing = u"指定したファイルが見つかりません。";
@@ -33,9 +34,11 @@ struct TUserStampEntry {
 // holds another picture is refused), then a "ユーザー" record naming the
 // copy is appended and the catalogue saved. Answers false when nothing was
 // registered, with aMessage what to tell the teacher (empty when the
-// catalogue has said it itself); the catalogue is then as it was.
-bool RegisterUserStamp(TStampCatalogue &aCatalogue, const QString &aStampFolder,
-                       const TUserStampEntry &aEntry, QString &aMessage);
+// catalogue has said it itself, in the message box of aPlatform); the
+// catalogue is then as it was.
+bool RegisterUserStamp(TPlatformContext &aPlatform, TStampCatalogue &aCatalogue,
+                       const QString &aStampFolder, const TUserStampEntry &aEntry,
+                       QString &aMessage);
 
 class TUserStampEntryForm : public QDialog {
 public:

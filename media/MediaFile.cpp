@@ -50,7 +50,10 @@ void ClosePlayer(IMediaPlayer &aPlayer) {
 }
 
 void Tell(const TCoreContext *aContext, const QString &aText) {
-  MessageBox().Show(aText, aContext ? ProgramTitle(*aContext) : ProgramTitle(), TMsgButtons::mbOK);
+  if (aContext)
+    MessageBox(aContext->Platform()).Show(aText, ProgramTitle(*aContext), TMsgButtons::mbOK);
+  else // a reference made without an owner, asked of no object, has no context
+    MessageBox().Show(aText, ProgramTitle(), TMsgButtons::mbOK);
 }
 
 } // namespace

@@ -623,9 +623,10 @@ bool TExUndo::ExecuteUndo() {
     }
     done = true;
   }
-  if (!failed.isNull())
-    MessageBox().Show(failed + QStringLiteral(" を元に戻せませんでした。"),
-                      QStringLiteral("アンドゥ"));
+  // Only a record on a book's page can fail, and a book has a context.
+  if (!failed.isNull() && FContext)
+    MessageBox(FContext->Platform())
+        .Show(failed + QStringLiteral(" を元に戻せませんでした。"), QStringLiteral("アンドゥ"));
   if (TSysInfo *sys = Sys())
     if (auto *handler = dynamic_cast<QWidget *>(sys->GrabHandle())) handler->update();
   return done;

@@ -42,23 +42,23 @@ namespace {
 
 constexpr TColor kExecWindowColor = 13159887;
 
-void ShowError(const QString &aText) {
-  MessageBox().Show(aText, ProgramTitle(), TMsgButtons::mbOK);
+void ShowError(const TCoreContext &aContext, const QString &aText) {
+  MessageBox(aContext.Platform()).Show(aText, ProgramTitle(aContext), TMsgButtons::mbOK);
 }
 
 // Runs a mode switch once the event that asked for it is over: the switch
 // moves the page surface into another window, which must not happen under
 // the surface's own key or mouse handling. It is dropped when aGuard (what
-// the switch works on) is freed first.
-void Later(const QObject &aGuard, std::function<void()> aRun) {
-  QTimer::singleShot(0, &aGuard, [aRun = std::move(aRun)] {
+// the switch works on) is freed first; a failure is told in aContext.
+void Later(const QObject &aGuard, const TCoreContext &aContext, std::function<void()> aRun) {
+  QTimer::singleShot(0, &aGuard, [&aContext, aRun = std::move(aRun)] {
     try {
       aRun();
     } catch (const Exception &e) {
-      ShowError(e.Message());
+      ShowError(aContext, e.Message());
     } catch (const std::exception &) {
       // Never the library's own English text.
-      ShowError(QStringLiteral("表示を切り替えられませんでした。"));
+      ShowError(aContext, QStringLiteral("表示を切り替えられませんでした。"));
     }
   });
 }
@@ -142,12 +142,12 @@ void TExecutCreator::MakeActions() {
     return sys ? sys->SysMode() : smAuthor;
   };
   add(QStringLiteral("Execute"), [this, mode] {
-    if (mode() == smAuthor) Later(*FLater, [this] { AuthorToExecute(); });
+    if (mode() == smAuthor) Later(*FLater, FContext, [this] { AuthorToExecute(); });
   });
   add(QStringLiteral("Authoring"), [this, mode] {
     const TSysInfo *sys = Sys();
     if (mode() != smExec || !sys || !sys->AuthorCreator) return;
-    Later(*FLater, [this] {
+    Later(*FLater, FContext, [this] {
       if (TSysInfo *now = Sys(); now && now->AuthorCreator) now->AuthorCreator->EnterMode();
     });
   });

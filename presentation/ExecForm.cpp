@@ -961,7 +961,7 @@ void TExecForm::ResetBtnMouseUp() {
 bool TExecForm::SavePageToJpegExecute() {
   TMetaBook *book = CurrentBook(FContext);
   if (!book) return false;
-  QString folder = GetCommonDocumentsFolder();
+  QString folder = GetCommonDocumentsFolder(FContext);
   QString fileName;
   if (QDir(folder).exists()) {
     TSysInfo &sys = *SysInfoOf(FContext);

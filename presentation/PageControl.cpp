@@ -62,10 +62,11 @@ void TPageControl::Idle() {
   try {
     RunGuarded(*fDlayAction);
   } catch (const Exception &e) {
-    MessageBox().Show(e.Message(), ProgramTitle(FContext), TMsgButtons::mbOK);
+    MessageBox(FContext.Platform()).Show(e.Message(), ProgramTitle(FContext), TMsgButtons::mbOK);
   } catch (const std::exception &) {
-    MessageBox().Show(QStringLiteral("頁を切り替えられませんでした。"), ProgramTitle(FContext),
-                      TMsgButtons::mbOK);
+    MessageBox(FContext.Platform())
+        .Show(QStringLiteral("頁を切り替えられませんでした。"), ProgramTitle(FContext),
+              TMsgButtons::mbOK);
   }
   fDlayAction.reset();
   if (FFollowing.empty()) return;

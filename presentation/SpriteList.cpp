@@ -723,10 +723,12 @@ void TSpriteList::PostSettle() {
         try {
           SettleFronts();
         } catch (const Exception &e) {
-          MessageBox().Show(e.Message(), ProgramTitle(FContext), TMsgButtons::mbOK);
+          MessageBox(FContext.Platform())
+              .Show(e.Message(), ProgramTitle(FContext), TMsgButtons::mbOK);
         } catch (const std::exception &) {
-          MessageBox().Show(QStringLiteral("動く図形の前にある図形を描き直せませんでした。"),
-                            ProgramTitle(FContext), TMsgButtons::mbOK);
+          MessageBox(FContext.Platform())
+              .Show(QStringLiteral("動く図形の前にある図形を描き直せませんでした。"),
+                    ProgramTitle(FContext), TMsgButtons::mbOK);
         }
       },
       Qt::QueuedConnection);

@@ -241,10 +241,12 @@ QString DataRoot() {
 
 namespace {
 
-// The system state of the started context, for the forms given no context.
-TSysContext *StartedSystem() {
-  const TCoreContext *context = TCoreContext::StartedOrNull();
-  return context ? TSysContext::Of(*context) : nullptr;
+// The started context, for the forms given none; null before one starts.
+const TCoreContext *StartedContext() { return TCoreContext::StartedOrNull(); }
+
+// The system state of aContext, or null.
+TSysContext *SystemOf(const TCoreContext *aContext) {
+  return aContext ? TSysContext::Of(*aContext) : nullptr;
 }
 
 // The data folder name of aSystem; the default one without a system state.
@@ -252,11 +254,12 @@ QString DataFolderName(TSysContext *aSystem) {
   return aSystem ? aSystem->Info().LumoraDir() : TSysContext::DefaultDataFolder();
 }
 
-QString CommonDocuments(TSysContext *aSystem, const QString &aDataFolderName) {
+QString CommonDocuments(const TCoreContext *aContext, const QString &aDataFolderName) {
   const QString root = DataRoot();
+  TSysContext *system = SystemOf(aContext);
   // Without a system state (a tool) every call may report.
   bool notStarted = false;
-  bool &warned = aSystem ? aSystem->SharedFolderReported : notStarted;
+  bool &warned = system ? system->SharedFolderReported : notStarted;
   if (!qEnvironmentVariable("LUMORA_DATA").isEmpty() && QFileInfo(root).isDir()) warned = true;
   if (!warned) {
     // The data folder name may come with a leading separator ("\Lumora算数").
@@ -265,67 +268,61 @@ QString CommonDocuments(TSysContext *aSystem, const QString &aDataFolderName) {
       name.remove(0, 1);
     if (!QFileInfo(root + name).isDir()) {
       warned = true;
-      MessageBox().Show(QStringLiteral("共有フォルダー\"") + root + name +
-                            QStringLiteral("\"が見つかりません。"),
-                        QString(), TMsgButtons::mbOK);
+      const QString text =
+          QStringLiteral("共有フォルダー\"") + root + name + QStringLiteral("\"が見つかりません。");
+      if (aContext)
+        MessageBox(aContext->Platform()).Show(text, QString(), TMsgButtons::mbOK);
+      else // a tool that started no context has none to tell it in
+        MessageBox().Show(text, QString(), TMsgButtons::mbOK);
     }
   }
   return root;
 }
 
-QString DataFolderOf(TSysContext *aSystem) {
-  const QString folderName = DataFolderName(aSystem);
+QString DataFolderOf(const TCoreContext *aContext) {
+  const QString folderName = DataFolderName(SystemOf(aContext));
   QString name = folderName;
   while (name.startsWith(u'/') || name.startsWith(u'\\'))
     name.remove(0, 1);
   while (name.endsWith(u'/') || name.endsWith(u'\\'))
     name.chop(1);
-  return CommonDocuments(aSystem, folderName) + name;
+  return CommonDocuments(aContext, folderName) + name;
 }
 
-QString DialogFolderOf(TSysContext *aSystem) {
-  return aSystem ? aSystem->Info().DialogFolder() : DataFolderOf(nullptr);
+QString DialogFolderOf(const TCoreContext *aContext) {
+  TSysContext *system = SystemOf(aContext);
+  return system ? system->Info().DialogFolder() : DataFolderOf(aContext);
 }
 
 } // namespace
 
 QString GetCommonDocumentsFolder(const QString &dataFolderName) {
-  return CommonDocuments(StartedSystem(), dataFolderName);
-}
-
-QString GetCommonDocumentsFolder() {
-  TSysContext *system = StartedSystem();
-  return CommonDocuments(system, DataFolderName(system));
+  return CommonDocuments(StartedContext(), dataFolderName);
 }
 
 QString GetCommonDocumentsFolder(const TCoreContext &aContext) {
-  TSysContext *system = TSysContext::Of(aContext);
-  return CommonDocuments(system, DataFolderName(system));
+  return CommonDocuments(&aContext, DataFolderName(TSysContext::Of(aContext)));
 }
 
 QString GetDataFolder() {
-  return DataFolderOf(StartedSystem());
+  return DataFolderOf(StartedContext());
 }
 
 QString GetDataFolder(const TCoreContext &aContext) {
-  return DataFolderOf(TSysContext::Of(aContext));
-}
-
-QString GetDialogFolder() {
-  return DialogFolderOf(StartedSystem());
+  return DataFolderOf(&aContext);
 }
 
 QString GetDialogFolder(const TCoreContext &aContext) {
-  return DialogFolderOf(TSysContext::Of(aContext));
+  return DialogFolderOf(&aContext);
 }
 
 bool CommonDocumentsWarned() {
-  const TSysContext *system = StartedSystem();
+  const TSysContext *system = SystemOf(StartedContext());
   return system && system->SharedFolderReported;
 }
 
 void SetCommonDocumentsWarned(bool warned) {
-  if (TSysContext *system = StartedSystem()) system->SharedFolderReported = warned;
+  if (TSysContext *system = SystemOf(StartedContext())) system->SharedFolderReported = warned;
 }
 
 // ---- Arguments of the string commands ----

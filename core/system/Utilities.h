@@ -81,26 +81,23 @@ bool CheckOpenableFile(const QString &fileName, const QStringList &exts);
 // documents folder; always with exactly one trailing '/'.
 QString DataRoot();
 // DataRoot, warning once: while the warned flag is false and the data root
-// followed by dataFolderName is not an existing folder, the program-wide
-// message box shows "共有フォルダー"<root><name>"が見つかりません。". An
-// existing folder named by LUMORA_DATA sets the flag (the user chose it).
+// followed by dataFolderName is not an existing folder, the message box of
+// the started context (the program-wide one before any starts) shows
+// "共有フォルダー"<root><name>"が見つかりません。". An existing folder named by
+// LUMORA_DATA sets the flag (the user chose it).
 QString GetCommonDocumentsFolder(const QString &dataFolderName);
-// The same with the system state's data folder name (its default before the
-// system state has started).
-QString GetCommonDocumentsFolder();
-// The program's data folder: GetCommonDocumentsFolder() joined with the
-// system state's data folder name (its default before the system state has
-// started), without separators of the name's own at either end and without
-// a trailing one.
-QString GetDataFolder();
-// Where a file dialog with no folder of its own opens: the system state's
-// (the open book's folder once it is saved, else the data folder);
-// GetDataFolder before the system state has started.
-QString GetDialogFolder();
-// The same three with the system state of aContext (and its warned flag);
-// without one, as before the system state has started.
+// The same with the data folder name of aContext's system state (its
+// default without one), telling the missing folder in aContext's message box.
 QString GetCommonDocumentsFolder(const TCoreContext &aContext);
+// The program's data folder: GetCommonDocumentsFolder(aContext) joined with
+// the system state's data folder name (its default without one), without
+// separators of the name's own at either end and without a trailing one.
 QString GetDataFolder(const TCoreContext &aContext);
+// The same in the started context (before any, as without a system state).
+QString GetDataFolder();
+// Where a file dialog of aContext with no folder of its own opens: the
+// system state's (the open book's folder once it is saved, else the data
+// folder); GetDataFolder(aContext) without a system state.
 QString GetDialogFolder(const TCoreContext &aContext);
 // Whether the missing shared data folder was reported in this run (kept in
 // the system state; false, and not kept, without one).

@@ -248,7 +248,7 @@ void TMFPlayer::HandleEvent(TSessionEvent aEvent) {
     Stop();
     break;
   case TSessionEvent::NewPresentation:
-    MessageBox().Show(QStringLiteral("Nova reprodução"), QString(), TMsgButtons::mbOK);
+    MessageBox(FPlatform).Show(QStringLiteral("Nova reprodução"), QString(), TMsgButtons::mbOK);
     break;
   case TSessionEvent::Closed:
     break;

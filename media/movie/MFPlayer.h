@@ -24,6 +24,8 @@ class QWidget;
 
 namespace lumora {
 
+class TPlatformContext;
+
 enum class TCommand : uint8_t {
   CmdNone,
   CmdStop,
@@ -47,7 +49,7 @@ class TMFPlayer {
 public:
   // aVideo is the widget the movie shows in (and whose title carries the
   // status); aEvent is kept but not used. The sessions are made on
-  // aPlatform.
+  // aPlatform, and what a session tells is shown in its message box.
   TMFPlayer(TPlatformContext &aPlatform, QWidget *aVideo, QWidget *aEvent = nullptr);
   // Stops the status timer and shuts the session down.
   ~TMFPlayer();

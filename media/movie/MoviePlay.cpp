@@ -380,10 +380,13 @@ void TMoviePlay::PlayClick() {
   if (!FPlayer || FPlayer->WHandle() != FMoviePanel) OpenPlayer();
   if (FTrackMax == 0) {
     // The movie did not open: said once, naming the file.
-    if (!std::exchange(FTold, true))
-      MessageBox().Show(QStringLiteral("動画ファイル「%1」を再生できません。")
-                            .arg(QFileInfo(Param.Text).fileName()),
-                        ProgramTitle(ContextOf(*this)), TMsgButtons::mbOK);
+    if (!std::exchange(FTold, true)) {
+      const TCoreContext &context = ContextOf(*this);
+      MessageBox(context.Platform())
+          .Show(QStringLiteral("動画ファイル「%1」を再生できません。")
+                    .arg(QFileInfo(Param.Text).fileName()),
+                ProgramTitle(context), TMsgButtons::mbOK);
+    }
     return;
   }
   FPlayer->SetPageShown(true);

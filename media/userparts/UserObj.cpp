@@ -453,8 +453,8 @@ void TUserObjDe::AfterConstruction() {
       const QString text = NotUserPartFileMessage(file);
       if (const TUserPartAlert alert = PartAlert(*this))
         alert(text);
-      else
-        ShowFileAlertOk(text);
+      else // a file is named only in a context
+        ShowFileAlertOk(*context, text);
     } else {
       try {
         loaded = LoadPartFile(file);
@@ -788,8 +788,9 @@ bool TUserObjDe::HasDrawableChild() {
 }
 
 bool TUserObjDe::SaveToEMF(const QString &aFile) {
-  const auto say = [](const QString &aText) {
-    MessageBox().Show(aText, QString::fromUtf16(kProductName), TMsgButtons::mbOK);
+  const auto say = [this](const QString &aText) {
+    MessageBox(ContextOf(*this).Platform())
+        .Show(aText, QString::fromUtf16(kProductName), TMsgButtons::mbOK);
   };
   // Without a figure the outline keeps its start values: nothing to draw.
   if (!HasDrawableChild()) {

@@ -111,10 +111,6 @@ QString DefaultRegistryFile() {
          QStringLiteral("/registry.ini");
 }
 
-IRegistry &Registry() {
-  return Registry(TPlatformContext::Get());
-}
-
 IRegistry &Registry(TPlatformContext &aPlatform) {
   return aPlatform.Service<IRegistry>(
       [] { return std::make_unique<TIniRegistry>(DefaultRegistryFile()); });

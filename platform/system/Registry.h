@@ -68,11 +68,9 @@ private:
 // application's configuration folder (QStandardPaths::AppConfigLocation,
 // so it depends on the application and organisation names).
 QString DefaultRegistryFile();
-// The program-wide registry: a TIniRegistry on DefaultRegistryFile(), made
+// The registry of aPlatform: a TIniRegistry on DefaultRegistryFile(), made
 // at the first call (after start-up has named the application), until one
 // is installed.
-IRegistry &Registry();
-// The same of aPlatform.
 IRegistry &Registry(TPlatformContext &aPlatform);
 // Installs aRegistry as the program-wide registry; nullptr puts back the
 // ini file one, made afresh at the next call.

@@ -27,7 +27,10 @@ namespace {
 const QString kSiblingProgram = QStringLiteral("LumoraShow.exe");
 
 void ShowFormMessage(const TCoreContext *aContext, const QString &aText) {
-  MessageBox().Show(aText, aContext ? ProgramTitle(*aContext) : ProgramTitle(), TMsgButtons::mbOK);
+  if (aContext)
+    MessageBox(aContext->Platform()).Show(aText, ProgramTitle(*aContext), TMsgButtons::mbOK);
+  else // a form made before any context started has none to tell it in
+    MessageBox().Show(aText, ProgramTitle(), TMsgButtons::mbOK);
 }
 
 } // namespace

@@ -40,11 +40,6 @@ QWidget *Owner(const TCoreContext &aContext) {
   return sys ? dynamic_cast<QWidget *>(sys->ObjBase()) : nullptr;
 }
 
-// The same in the started context, if any.
-QWidget *Owner() {
-  return TCoreContext::Started() ? Owner(TCoreContext::Get()) : nullptr;
-}
-
 bool Ask(QWidget *aOwner, const QString &aText) {
   TFileAlertDlg dialog(aOwner);
   dialog.FitText(aText, QSize(kQuestionWidth - 20, 72), 14, 20);
@@ -129,10 +124,6 @@ std::unique_ptr<TFileAlertDlg> NewFileAlertOk(const TCoreContext &aContext, cons
 
 void ShowFileAlertOk(const TCoreContext &aContext, const QString &aText) {
   NewOk(Owner(aContext), aText)->exec();
-}
-
-void ShowFileAlertOk(const QString &aText) {
-  NewOk(Owner(), aText)->exec();
 }
 
 void InstallFileAlertDlg(TCoreContext &aContext) {

@@ -49,8 +49,6 @@ bool AskFileAlert(const TCoreContext &aContext, const QString &aText);
 std::unique_ptr<TFileAlertDlg> NewFileAlertOk(const TCoreContext &aContext, const QString &aText);
 // Shows that dialog modally.
 void ShowFileAlertOk(const TCoreContext &aContext, const QString &aText);
-// The same over the base form of the started context, if any.
-void ShowFileAlertOk(const QString &aText);
 
 // Makes AskFileAlert the book file's version question.
 void InstallFileAlertDlg(TCoreContext &aContext);

@@ -146,11 +146,13 @@ void ReadPagesAfterFirstPaint(TMetaBook &aBook, TBaseForm *aBase, const QString 
     if (text.isEmpty()) return;
     // Said in the next round, not under the key, click or paint that
     // needed the pages; a save that comes first says it at once, before it
-    // asks about replacing the damaged file. Said once either way.
+    // asks about replacing the damaged file. Said once either way, in the
+    // platform of the book's context, which lasts as long as the process.
     const auto told = std::make_shared<bool>(false);
-    const auto tell = [text, title = ProgramTitle(ContextOf(*aRead)), told] {
+    const TCoreContext &context = ContextOf(*aRead);
+    const auto tell = [text, title = ProgramTitle(context), &platform = context.Platform(), told] {
       if (std::exchange(*told, true)) return;
-      MessageBox().Show(text, title, TMsgButtons::mbOK);
+      MessageBox(platform).Show(text, title, TMsgButtons::mbOK);
     };
     if (damaged) aRead->UntoldDamage = tell;
     QTimer::singleShot(0, qApp, tell);
@@ -160,12 +162,8 @@ void ReadPagesAfterFirstPaint(TMetaBook &aBook, TBaseForm *aBase, const QString 
 
 void ShowOpening(const TCoreContext &aContext, const TOpenResult &aResult) {
   if (!aResult.Message.isEmpty())
-    MessageBox().Show(aResult.Message, ProgramTitle(aContext), TMsgButtons::mbOK);
-}
-
-void ShowOpening(const TOpenResult &aResult) {
-  if (!aResult.Message.isEmpty())
-    MessageBox().Show(aResult.Message, ProgramTitle(), TMsgButtons::mbOK);
+    MessageBox(aContext.Platform())
+        .Show(aResult.Message, ProgramTitle(aContext), TMsgButtons::mbOK);
 }
 
 QStringList BookFileExts() {
@@ -335,11 +333,12 @@ bool TOpenFile::Read() {
       // Drawings that wait for its pictures are made as it is painted, so
       // that the window is laid out and painted while the pictures decode.
       // The message may come after this context has ended: its title is
-      // taken now.
-      TDrawingsPutOff drawnLater(context, FBase,
-                                 [title = ProgramTitle(context)](const QString &aText) {
-                                   MessageBox().Show(aText, title, TMsgButtons::mbOK);
-                                 });
+      // taken now, and its platform lasts as long as the process.
+      TDrawingsPutOff drawnLater(
+          context, FBase,
+          [title = ProgramTitle(context), &platform = context.Platform()](const QString &aText) {
+            MessageBox(platform).Show(aText, title, TMsgButtons::mbOK);
+          });
       opener.SetPage(1);
     }
     book->DrawThumbnailsLater();
@@ -366,13 +365,14 @@ bool TOpenFile::Insert() {
   const QString caption = ProgramTitle(context);
   const QString ext = QFileInfo(FOpenFileName).suffix().toLower();
   if (ext != QStringLiteral("lmm") && ext != QStringLiteral("lmm2")) {
-    MessageBox().Show(QStringLiteral("V2.0以前のファイルは挿入出来ません。"), caption,
-                      TMsgButtons::mbOK);
+    MessageBox(context.Platform())
+        .Show(QStringLiteral("V2.0以前のファイルは挿入出来ません。"), caption, TMsgButtons::mbOK);
     return false;
   }
   const QString question = QStringLiteral("\"") + QFileInfo(FOpenFileName).fileName() +
                            QStringLiteral("\"を挿入します。\nよろしいですか？");
-  if (MessageBox().Show(question, caption, TMsgButtons::mbYesCancel) != TMsgResult::mrYes)
+  if (MessageBox(context.Platform()).Show(question, caption, TMsgButtons::mbYesCancel) !=
+      TMsgResult::mrYes)
     return false;
   TMetaBook *book = &FBook;
   if (book->Count() == 0) return false;

@@ -101,10 +101,9 @@ private:
 // making context's drawing base); null when there is none.
 TBaseForm *BookBaseForm(TCoreContext &aContext);
 
-// Shows the message of aResult, when it has one, under aContext's title.
+// Shows the message of aResult, when it has one, in aContext's message box
+// under its title.
 void ShowOpening(const TCoreContext &aContext, const TOpenResult &aResult);
-// The same under the started context's title.
-void ShowOpening(const TOpenResult &aResult);
 
 // The extensions of book files the program opens.
 QStringList BookFileExts();

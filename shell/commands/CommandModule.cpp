@@ -57,13 +57,14 @@ const QStringList kFree = {QStringLiteral("PopupMenuSet1"),  QStringLiteral("Pop
 
 // The page "ルモラ道場を開く" opens in the desktop's browser: the program's
 // guide, which ships beside it.
-// aFolder: the program's folder; aTitle: the program's title.
-void OpenGuidePage(const QString &aFolder, const QString &aTitle) {
+// aFolder: the program's folder; a failure is told in aContext under its title.
+void OpenGuidePage(const TCoreContext &aContext, const QString &aFolder) {
   const QString path = aFolder + QString::fromUtf16(kGuidePage);
   if (QFileInfo(path).isFile() && QDesktopServices::openUrl(QUrl::fromLocalFile(path))) return;
-  MessageBox().Show(QStringLiteral("ルモラ道場のページ %1 を開けませんでした。")
-                        .arg(QDir::toNativeSeparators(path)),
-                    aTitle, TMsgButtons::mbOK);
+  MessageBox(aContext.Platform())
+      .Show(QStringLiteral("ルモラ道場のページ %1 を開けませんでした。")
+                .arg(QDir::toNativeSeparators(path)),
+            ProgramTitle(aContext), TMsgButtons::mbOK);
 }
 
 // The settings of the program context aContext.
@@ -183,7 +184,7 @@ void TCommandModule::Bind() {
   });
   plain(QStringLiteral("InternetBrowseURL1"), [this](TAction *) {
     if (const TSysContext *system = TSysContext::Of(FContext))
-      OpenGuidePage(system->Paths().ProgramFolder, ProgramTitle(FContext));
+      OpenGuidePage(FContext, system->Paths().ProgramFolder);
   });
   plain(QStringLiteral("Execute"), [this](TAction *aAction) {
     QPointer<TAction> action(aAction);
@@ -205,7 +206,7 @@ void TCommandModule::Bind() {
     if (const TSysInfo *sys = Sys(); sys && !sys->FileName.isEmpty())
       printer.setDocName(QFileInfo(sys->FileName).fileName());
     const QString current = QDir::currentPath();
-    QDir::setCurrent(ExistingFolder(GetDialogFolder()));
+    QDir::setCurrent(ExistingFolder(GetDialogFolder(FContext)));
     const auto backToCurrent = qScopeGuard([&current] { QDir::setCurrent(current); });
     QPrintDialog dialog(&printer, QApplication::activeWindow());
     CentreOverWhenShown(dialog, QApplication::activeWindow());

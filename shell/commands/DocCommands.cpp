@@ -75,7 +75,7 @@ QString HolderNotOpened(const QString &aFolder) {
 namespace {
 
 void Say(const TCoreContext &aContext, const QString &aText) {
-  MessageBox().Show(aText, ProgramTitle(aContext), TMsgButtons::mbOK);
+  MessageBox(aContext.Platform()).Show(aText, ProgramTitle(aContext), TMsgButtons::mbOK);
 }
 
 // The mouse handler and whether presentation runs, of the system state
@@ -222,7 +222,7 @@ bool TDocCommands::FileOpenAccept(const QString &aFile) {
   OpenFileName = aFile;
   SaveFileName = WithExt(aFile, FSettings.MyExt);
   TabletFileName = WithExt(aFile, FSettings.iPadExt);
-  AddRecentFile(Registry(), aFile);
+  AddRecentFile(Registry(FContext.Platform()), aFile);
   if (TAuthorCreator *creator = AuthorCreatorOf(Sys()); creator && creator->Form())
     creator->Form()->PagePaint();
   // A book damaged part-way is open with the pages read: said once it shows.
@@ -231,7 +231,7 @@ bool TDocCommands::FileOpenAccept(const QString &aFile) {
 }
 
 QStringList TDocCommands::RecentFiles() const {
-  return ReadRecentFiles(Registry());
+  return ReadRecentFiles(Registry(FContext.Platform()));
 }
 
 bool TDocCommands::OpenRecentFile(const QString &aFile) {

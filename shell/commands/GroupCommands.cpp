@@ -37,7 +37,7 @@ QString UserPartFolder(const TCoreContext &aContext) {
 }
 
 void Show(const TCoreContext &aContext, const QString &aText) {
-  MessageBox().Show(aText, ProgramTitle(aContext), TMsgButtons::mbOK);
+  MessageBox(aContext.Platform()).Show(aText, ProgramTitle(aContext), TMsgButtons::mbOK);
 }
 
 // A new name for a part file in aFolder: a temporary file is made there

@@ -333,7 +333,7 @@ bool TUserAction::Execute(TAction *aAction) {
     run(aAction);
     if (action && !IsPicButton(action->ActionComponent())) FollowPaletteList(action);
   } catch (const std::exception &e) {
-    SayActionFailed(action ? action->Caption() : caption, e);
+    SayActionFailed(FContext, action ? action->Caption() : caption, e);
   }
   return true;
 }

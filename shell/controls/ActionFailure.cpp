@@ -2,6 +2,7 @@
 
 #include <QRegularExpression>
 
+#include "core/model/CoreContext.h"
 #include "platform/system/Exception.h"
 #include "platform/ui/MessageBox.h"
 #include "shell/controls/ProgramTitle.h"
@@ -46,8 +47,10 @@ QString ObjectFailureText(const QString &aObjName, const std::exception &aError)
   return QStringLiteral("「%1」を操作できませんでした。").arg(name);
 }
 
-void SayActionFailed(const QString &aCaption, const std::exception &aError) {
-  MessageBox().Show(ActionFailureText(aCaption, aError), ProgramTitle(), TMsgButtons::mbOK);
+void SayActionFailed(const TCoreContext &aContext, const QString &aCaption,
+                     const std::exception &aError) {
+  MessageBox(aContext.Platform())
+      .Show(ActionFailureText(aCaption, aError), ProgramTitle(aContext), TMsgButtons::mbOK);
 }
 
 } // namespace lumora

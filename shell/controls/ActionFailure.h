@@ -5,6 +5,8 @@
 
 namespace lumora {
 
+class TCoreContext;
+
 // The one message for a command that failed with aError: the error's own
 // text when it was written for the teacher (Japanese), else a message
 // naming the command by aCaption (its menu caption, hot-key signs
@@ -18,7 +20,8 @@ QString ActionFailureText(const QString &aCaption, const std::exception &aError)
 // no object). Internal texts never reach the screen.
 QString ObjectFailureText(const QString &aObjName, const std::exception &aError);
 
-// Shows ActionFailureText in the program's message box.
-void SayActionFailed(const QString &aCaption, const std::exception &aError);
+// Shows ActionFailureText in the message box of aContext, under its title.
+void SayActionFailed(const TCoreContext &aContext, const QString &aCaption,
+                     const std::exception &aError);
 
 } // namespace lumora

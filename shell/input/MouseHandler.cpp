@@ -235,7 +235,7 @@ TCommonObj *TMouseEventHandler::StepObject() const {
 }
 
 void TMouseEventHandler::ShowHandlerMessage(const QString &aText) const {
-  MessageBox().Show(aText, ProgramTitle(FContext), TMsgButtons::mbOK);
+  MessageBox(FContext.Platform()).Show(aText, ProgramTitle(FContext), TMsgButtons::mbOK);
 }
 
 void TMouseEventHandler::mousePressEvent(QMouseEvent *aEvent) {

@@ -86,7 +86,7 @@ bool SaveCurrentBookAs(TCoreContext &aContext) {
   const TSysInfo *sys = SysInfoOf(aContext);
   QString suggested = sys ? sys->FileName : QString();
   if (suggested.isEmpty())
-    suggested = QDir(GetDialogFolder()).filePath(QStringLiteral("New File.lmm"));
+    suggested = QDir(GetDialogFolder(aContext)).filePath(QStringLiteral("New File.lmm"));
   const QString file = SaveFileDialog(aContext)(suggested);
   return !file.isEmpty() && SaveBookAs(*book, file);
 }

@@ -184,7 +184,7 @@ void TBookPrint::ShowFailure(bool aStarting) const {
     text = QStringLiteral("印刷を始められませんでした。プリンターを確かめて下さい。");
   else
     text = QStringLiteral("印刷できませんでした。プリンターを確かめて下さい。");
-  MessageBox().Show(text, ProgramTitle(FContext), TMsgButtons::mbOK);
+  MessageBox(FContext.Platform()).Show(text, ProgramTitle(FContext), TMsgButtons::mbOK);
 }
 
 QString TBookPrint::OutputFile() const {

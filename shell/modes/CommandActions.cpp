@@ -2,6 +2,7 @@
 
 #include <QHash>
 
+#include "core/model/CoreContext.h"
 #include "shell/controls/Action.h"
 #include "shell/controls/ActionFailure.h"
 #include "shell/controls/ShellContext.h"
@@ -21,15 +22,16 @@ void Unregister(TShellContext *aShell, TAction *aAction) {
   if (it != actions.end() && it.value() == aAction) actions.erase(it);
 }
 
-// An action that runs aRun and says what fails in one message.
-std::unique_ptr<TAction> NewAction(const QString &aName, std::function<void()> aRun) {
+// An action that runs aRun and says what fails in one message, in aContext.
+std::unique_ptr<TAction> NewAction(const TCoreContext &aContext, const QString &aName,
+                                   std::function<void()> aRun) {
   auto action = std::make_unique<TAction>(aName);
-  action->OnExecute = [aRun = std::move(aRun)](TAction *aAction) {
+  action->OnExecute = [&aContext, aRun = std::move(aRun)](TAction *aAction) {
     const QString caption = aAction ? aAction->Caption() : QString();
     try {
       aRun();
     } catch (const std::exception &e) {
-      SayActionFailed(caption, e);
+      SayActionFailed(aContext, caption, e);
     }
   };
   return action;
@@ -56,7 +58,7 @@ bool ExecuteCommand(const TCoreContext &aContext, const QString &aName) {
 
 std::unique_ptr<TAction> NewCommandAction(TCoreContext &aContext, const QString &aName,
                                           std::function<void()> aRun) {
-  std::unique_ptr<TAction> action = NewAction(aName, std::move(aRun));
+  std::unique_ptr<TAction> action = NewAction(aContext, aName, std::move(aRun));
   RegisterCommandAction(aContext, action.get());
   return action;
 }

@@ -71,10 +71,6 @@ TMouseEventHandler *HandlerOf(const TSysInfo *aSys) {
   return aSys ? dynamic_cast<TMouseEventHandler *>(aSys->GrabHandle()) : nullptr;
 }
 
-void Say(const QString &aText, const QString &aTitle) {
-  MessageBox().Show(aText, aTitle, TMsgButtons::mbOK);
-}
-
 } // namespace
 
 TMouseEventHandler *TModeForm::OwnPageHandler() const {
@@ -82,7 +78,7 @@ TMouseEventHandler *TModeForm::OwnPageHandler() const {
 }
 
 void TModeForm::ShowOwnMessage(const QString &aText) const {
-  Say(aText, ProgramTitle(FModeContext));
+  MessageBox(FModeContext.Platform()).Show(aText, ProgramTitle(FModeContext), TMsgButtons::mbOK);
 }
 
 void TModeForm::DropFiles(const QStringList &aFiles) {

@@ -106,7 +106,7 @@ protected:
   // The page's mouse handler of the window's context; null before its
   // system state starts.
   TMouseEventHandler *OwnPageHandler() const;
-  // aText in a message box under the program's title.
+  // aText in the message box of the window's own context, under its title.
   void ShowOwnMessage(const QString &aText) const;
 
   void closeEvent(QCloseEvent *aEvent) override;

@@ -55,7 +55,7 @@ void TNupPrint::ShowFailure() const {
                            ? QStringLiteral("「%1」に印刷できませんでした。")
                                  .arg(QFileInfo(FPrinter.outputFileName()).fileName())
                            : QStringLiteral("印刷できませんでした。プリンターを確かめて下さい。");
-  MessageBox().Show(text, ProgramTitle(FContext), TMsgButtons::mbOK);
+  MessageBox(FContext.Platform()).Show(text, ProgramTitle(FContext), TMsgButtons::mbOK);
 }
 
 int TNupPrint::Print() {

@@ -117,7 +117,8 @@ TEST_F(BookMenuTest, ShelfListsUpEntryFoldersThenBooksAndLeavesOffTheRest) {
   EXPECT_EQ(Captions(), (QStringList{"一つ上へ．．", "a", "b", "x", "y"}));
   EXPECT_TRUE(answers_->shown.isEmpty()) << answers_->shown.join(u'|').toStdString();
   EXPECT_TRUE(Menu().windowTitle().endsWith(
-      QStringLiteral("  《") + QDir(GetCommonDocumentsFolder()).relativeFilePath(material_) +
+      QStringLiteral("  《") +
+      QDir(GetCommonDocumentsFolder(TCoreContext::Get())).relativeFilePath(material_) +
       QStringLiteral("》")))
       << Menu().windowTitle().toStdString();
   EXPECT_EQ(Entry(QStringLiteral("x"))->FilePath, material_ + QStringLiteral("/x.lmm"));
@@ -125,7 +126,7 @@ TEST_F(BookMenuTest, ShelfListsUpEntryFoldersThenBooksAndLeavesOffTheRest) {
   // Once shown, the shared documents folder itself offers no up entry.
   Menu().show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&Menu(), 5000));
-  Menu().ShowFolder(GetCommonDocumentsFolder());
+  Menu().ShowFolder(GetCommonDocumentsFolder(TCoreContext::Get()));
   EXPECT_FALSE(Captions().contains(QStringLiteral("一つ上へ．．")));
   // The up entry of a folder below leads to its parent.
   Menu().ShowFolder(material_ + QStringLiteral("/a"));

@@ -174,7 +174,7 @@ TEST_F(DialogPlacesTest, TheFolderChooserOpensAtTheKindsFolderInTheMiddleOfTheDe
     ASSERT_TRUE(QDir().mkpath(folder));
   TStampSelectW palette(TCoreContext::Get());
   Stand(palette, QRect(0, 0, 150, 520)); // the palette at the desktop's left edge
-  const QString shared = QDir::cleanPath(GetCommonDocumentsFolder());
+  const QString shared = QDir::cleanPath(GetCommonDocumentsFolder(TCoreContext::Get()));
   struct TCase {
     QString kind;
     QString folder;
@@ -187,7 +187,7 @@ TEST_F(DialogPlacesTest, TheFolderChooserOpensAtTheKindsFolderInTheMiddleOfTheDe
     SCOPED_TRACE(c.kind.toStdString());
     TShownDialog shown;
     palette.ChooseFolder = [&shown, &palette](const QString &aTitle, const QString &aHolder) {
-      TFolderSelectForm form(&palette);
+      TFolderSelectForm form(TCoreContext::Get(), &palette);
       form.setWindowTitle(aTitle);
       form.SetPath(aHolder);
       shown = ReadShownDialog([&form] { form.exec(); });

@@ -336,7 +336,7 @@ public:
     try {
       Step(aStep);
     } catch (const std::exception &e) {
-      SayActionFailed(QString::fromLatin1(OpName(aStep.Op)), e);
+      SayActionFailed(Handler->Context(), QString::fromLatin1(OpName(aStep.Op)), e);
     }
   }
 

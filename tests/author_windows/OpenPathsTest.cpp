@@ -84,7 +84,7 @@ protected:
     CommandModule(TCoreContext::Get())->Actions().Action(QStringLiteral("FileOpen"))->Execute();
   }
   static void Recent(const QString &aPath) {
-    AddRecentFile(Registry(), aPath);
+    AddRecentFile(Registry(TCoreContext::Get().Platform()), aPath);
     TUserAction &actions = CommandModule(TCoreContext::Get())->Actions();
     actions.Action(QStringLiteral("RecentFiles"))->Execute();
     TAction *first = actions.Action(QStringLiteral("OpenRecentFile1"));

@@ -18,6 +18,7 @@
 #include "media/sound/Sound.h"
 #include "media/stamps/Stamp.h"
 #include "media/stills/Illust.h"
+#include "platform/system/PlatformContext.h"
 #include "platform/system/Registry.h"
 #include "tests/kinds/FigureKinds.h"
 #include "tests/shell/ShellFixtures.h"
@@ -109,7 +110,8 @@ protected:
       WritePicture(stampFolder_, BareFileName(r.File), 40, 20, Qt::blue);
       catalogue.Append(r);
     }
-    ASSERT_TRUE(catalogue.SaveToFile(stampFolder_ + QStringLiteral("Stamp.cds")));
+    ASSERT_TRUE(
+        catalogue.SaveToFile(TPlatformContext::Get(), stampFolder_ + QStringLiteral("Stamp.cds")));
   }
   static TCatalogueRecord Record(const QString &aClass, const QString &aFile, int aSize) {
     TCatalogueRecord r;

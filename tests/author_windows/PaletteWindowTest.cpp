@@ -20,6 +20,7 @@
 #include "core/model/CoreContext.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Picture.h"
+#include "platform/system/PlatformContext.h"
 #include "shell/commands/CommandModule.h"
 #include "shell/commands/UserAction.h"
 #include "tests/author_windows/PaletteFixture.h"
@@ -170,7 +171,7 @@ TEST_F(PaletteTest, AnEmptyStampListSaysWhyInLinesThatFitThePalette) {
       WritePicture(data_.path() + QStringLiteral("/p"), QStringLiteral("sun.png"), 64, 32, Qt::red);
   QString message;
   ASSERT_TRUE(RegisterUserStamp(
-      palette.StampList(), stampFolder_,
+      TPlatformContext::Get(), palette.StampList(), stampFolder_,
       {picture, QStringLiteral("sun"), QStringLiteral("h"), QStringLiteral("64")}, message));
   palette.CreateNewStampList();
   palette.SetStampClass(QStringLiteral("ユーザー"));
@@ -564,7 +565,7 @@ TEST_F(PaletteTest, RegisteringRefusesBadEntriesAndCopiesBeforeSaving) {
   }();
   for (const Case &c : refused) {
     QString message;
-    EXPECT_FALSE(RegisterUserStamp(catalogue, stampFolder_,
+    EXPECT_FALSE(RegisterUserStamp(TPlatformContext::Get(), catalogue, stampFolder_,
                                    {c.file, QStringLiteral("c"), QStringLiteral("h"), c.size},
                                    message))
         << c.what;
@@ -577,18 +578,19 @@ TEST_F(PaletteTest, RegisteringRefusesBadEntriesAndCopiesBeforeSaving) {
 
   QString message;
   ASSERT_TRUE(RegisterUserStamp(
-      catalogue, stampFolder_,
+      TPlatformContext::Get(), catalogue, stampFolder_,
       {picture, QStringLiteral("わたし"), QStringLiteral("自作"), QStringLiteral("45")}, message));
   EXPECT_TRUE(QFile::exists(stampFolder_ + QStringLiteral("mine.png")));
   TStampCatalogue saved;
-  ASSERT_TRUE(saved.LoadFromFile(stampFolder_ + QStringLiteral("Stamp.cds")));
+  ASSERT_TRUE(
+      saved.LoadFromFile(TPlatformContext::Get(), stampFolder_ + QStringLiteral("Stamp.cds")));
   ASSERT_EQ(saved.Count(), 4);
   const TCatalogueRecord &added = saved.Records(3);
   EXPECT_EQ(added.Class, QStringLiteral("ユーザー"));
   EXPECT_EQ(added.File, stampFolder_ + QStringLiteral("mine.png"));
   EXPECT_EQ(added.Size, 45);
   // The picture already in the stamp folder is not copied onto itself.
-  ASSERT_TRUE(RegisterUserStamp(catalogue, stampFolder_,
+  ASSERT_TRUE(RegisterUserStamp(TPlatformContext::Get(), catalogue, stampFolder_,
                                 {stampFolder_ + QStringLiteral("mine.png"), QStringLiteral("again"),
                                  QStringLiteral("h"), QStringLiteral("20")},
                                 message));
@@ -632,7 +634,8 @@ TEST_F(PaletteTest, DeletingAUserStampAsksAndKeepsThePicture) {
   palette.UserStampDeleteActionExecute();
   EXPECT_EQ(box_->shown.value(0), QStringLiteral("it's.pngを削除します。よろしいですか？"));
   TStampCatalogue saved;
-  ASSERT_TRUE(saved.LoadFromFile(stampFolder_ + QStringLiteral("Stamp.cds")));
+  ASSERT_TRUE(
+      saved.LoadFromFile(TPlatformContext::Get(), stampFolder_ + QStringLiteral("Stamp.cds")));
   ASSERT_EQ(saved.Count(), 1);
   EXPECT_EQ(saved.Records(0).File, QStringLiteral("cat.png"));
   EXPECT_TRUE(QFile::exists(stampFolder_ + QStringLiteral("it's.png")));

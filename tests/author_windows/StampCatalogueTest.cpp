@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "author_windows/StampCatalogue.h"
+#include "platform/system/PlatformContext.h"
 #include "platform/ui/MessageBox.h"
 #include "tests/shell/ShellFixtures.h"
 
@@ -84,19 +85,19 @@ TEST_F(StampCatalogueTest, DeleteRemovesOnlyTheFirstMatch) {
 }
 
 TEST_F(StampCatalogueTest, SavedFileReadsBackAndMissingFileIsEmpty) {
-  ASSERT_TRUE(cat_.SaveToFile(Path()));
+  ASSERT_TRUE(cat_.SaveToFile(TPlatformContext::Get(), Path()));
   TStampCatalogue read;
-  ASSERT_TRUE(read.LoadFromFile(Path()));
+  ASSERT_TRUE(read.LoadFromFile(TPlatformContext::Get(), Path()));
   ASSERT_EQ(read.Count(), 4);
   for (int i = 0; i < 4; ++i)
     EXPECT_EQ(read.Records(i), cat_.Records(i));
-  EXPECT_TRUE(read.LoadFromFile(dir_.path() + "/none.cds"));
+  EXPECT_TRUE(read.LoadFromFile(TPlatformContext::Get(), dir_.path() + "/none.cds"));
   EXPECT_EQ(read.Count(), 0);
   EXPECT_TRUE(box_->shown.isEmpty());
 }
 
 TEST_F(StampCatalogueTest, DamagedFileGivesAMessageAnEmptyCatalogueAndIsNeverSavedOver) {
-  ASSERT_TRUE(cat_.SaveToFile(Path()));
+  ASSERT_TRUE(cat_.SaveToFile(TPlatformContext::Get(), Path()));
   const QByteArray whole = cat_.ToBytes();
   QByteArray hugeCount = whole;
   hugeCount[12] = char(0xFF); // the record count
@@ -119,15 +120,16 @@ TEST_F(StampCatalogueTest, DamagedFileGivesAMessageAnEmptyCatalogueAndIsNeverSav
     }
     box_->shown.clear();
     TStampCatalogue read;
-    EXPECT_FALSE(read.LoadFromFile(Path()));
+    EXPECT_FALSE(read.LoadFromFile(TPlatformContext::Get(), Path()));
     EXPECT_EQ(read.Count(), 0);
     EXPECT_EQ(box_->shown, QStringList({Path() + " を読み込めませんでした。"}));
     read.Append({"ユーザー", "new", "n.png", "", "", 5});
-    EXPECT_FALSE(read.SaveToFile(Path()));
+    EXPECT_FALSE(read.SaveToFile(TPlatformContext::Get(), Path()));
     QFile file(Path());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), bytes) << "the damaged file is left as it was";
-    EXPECT_TRUE(read.SaveToFile(dir_.path() + "/other.cds")) << "another file may be written";
+    EXPECT_TRUE(read.SaveToFile(TPlatformContext::Get(), dir_.path() + "/other.cds"))
+        << "another file may be written";
   }
 }
 

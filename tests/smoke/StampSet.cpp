@@ -11,6 +11,7 @@
 #include <cstdio>
 
 #include "author_windows/StampCatalogue.h"
+#include "platform/system/PlatformContext.h"
 
 int main(int argc, char **argv) {
   if (argc != 2) {
@@ -31,5 +32,8 @@ int main(int argc, char **argv) {
   record.Size = 80;
   lumora::TStampCatalogue catalogue;
   catalogue.Append(record);
-  return catalogue.SaveToFile(folder.filePath(QStringLiteral("Stamp.cds"))) ? 0 : 1;
+  return catalogue.SaveToFile(lumora::TPlatformContext::Get(),
+                              folder.filePath(QStringLiteral("Stamp.cds")))
+             ? 0
+             : 1;
 }

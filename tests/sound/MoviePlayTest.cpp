@@ -71,7 +71,7 @@ TEST_F(MoviePlayTest, AMoviePlaysToItsEndWhichStopsIt) {
   const QString file = MakeMovie();
   QWidget panel;
   panel.resize(320, 240);
-  TMFPlayer player(TPlatformContext::Get(), &panel);
+  TMFPlayer player(TCoreContext::Get().Platform(), &panel);
   ASSERT_EQ(player.OpenURL(file), S_OK_);
   // Within a frame of 2 s.
   EXPECT_NEAR(double(player.GetDuration()), 20'000'000.0, 500'000.0);

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/system/Exception.h"
+#include "platform/system/PlatformContext.h"
 #include "platform/system/Registry.h"
 
 namespace lumora {
@@ -153,13 +154,13 @@ TEST(ProgramRegistryTest, DefaultsToTheIniFileInTheConfigFolderUntilOneIsInstall
   qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.path()));
   const QString expected = DefaultRegistryFile();
   SetRegistry(nullptr);
-  const auto *ini = dynamic_cast<const TIniRegistry *>(&Registry());
+  const auto *ini = dynamic_cast<const TIniRegistry *>(&Registry(TPlatformContext::Get()));
   const QString actual = ini ? ini->FileName() : QString();
 
   auto memory = std::make_unique<TMemoryRegistry>();
   const IRegistry *installed = memory.get();
   SetRegistry(std::move(memory));
-  const bool replaced = &Registry() == installed;
+  const bool replaced = &Registry(TPlatformContext::Get()) == installed;
   SetRegistry(nullptr); // the next use makes a fresh ini registry
   if (hadSaved)
     qputenv("XDG_CONFIG_HOME", saved);

@@ -17,6 +17,7 @@
 #include "core/book/MetaBook.h"
 #include "core/book/PrintInfoObj.h"
 #include "core/model/CommonObj.h"
+#include "core/model/CoreContext.h"
 #include "core/system/SysContext.h"
 #include "core/system/SysInfo.h"
 #include "core/system/Utilities.h"

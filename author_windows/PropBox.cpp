@@ -16,6 +16,7 @@
 #include "core/book/MetaBook.h"
 #include "core/drawable/DummyDrawObj.h"
 #include "core/model/CommonObj.h"
+#include "core/model/CoreContext.h"
 #include "core/model/CustomMaker.h"
 #include "core/model/Interfaces.h"
 #include "core/model/MakeInfo.h"

@@ -14,6 +14,7 @@
 
 #include "author_windows/AuthorWindowsContext.h"
 #include "core/book/LmCompo.h"
+#include "core/model/CoreContext.h"
 #include "core/system/SysContext.h"
 #include "core/system/SysInfo.h"
 #include "platform/ui/FileDialogs.h"

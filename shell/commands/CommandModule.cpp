@@ -16,6 +16,7 @@
 
 #include "core/book/MetaBook.h"
 #include "core/drawable/ExecServices.h"
+#include "core/model/CoreContext.h"
 #include "core/system/SysContext.h"
 #include "core/system/SysInfo.h"
 #include "core/system/Utilities.h"

@@ -16,6 +16,7 @@
 #include "core/book/MetaBook.h"
 #include "core/geometry/Geometry.h"
 #include "core/model/BaseWindow.h"
+#include "core/model/CoreContext.h"
 #include "core/system/SysContext.h"
 #include "core/system/SysInfo.h"
 #include "platform/graphics/Canvas.h"

@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "core/book/MetaBook.h"
+#include "core/model/CoreContext.h"
 #include "core/system/SysContext.h"
 #include "core/system/SysInfo.h"
 #include "platform/graphics/Canvas.h"

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "core/model/ClassRegistry.h"
+#include "core/model/CoreContext.h"
 #include "core/model/MakeInfo.h"
 #include "media/classes/MediaClasses.h"
 #include "media/movie/MFPlayer.h"

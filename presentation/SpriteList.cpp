@@ -201,7 +201,7 @@ void TSprite::DrawTo(TCanvas &aTemp, TCanvas &aBack) {
     TSprite *self;
     ~Composed() { self->NeedShow = true; }
   } composed{this};
-  TSprite::Follow();
+  TSprite::Follow(false);
   const TRect bounds = GetRect();
   if (!IsBlended(Target)) {
     Target->Paint(aTemp);
@@ -240,9 +240,11 @@ void TSprite::DrawTo(TCanvas &aTemp, TCanvas &aBack) {
   aTemp.Draw(area.left(), area.top(), under);
 }
 
-void TSprite::Follow() {
-  if (Target->Maker()) Target->Maker()->SetCenter();
-  Target->ReMake();
+void TSprite::Follow(bool aMade) {
+  if (!aMade) {
+    if (Target->Maker()) Target->Maker()->SetCenter();
+    Target->ReMake();
+  }
   DrawRect = Grown(GetRect(), 1);
 }
 
@@ -372,8 +374,8 @@ void TTraceSprite::DrawTo(TCanvas &aTemp, TCanvas &aBack) {
   TSprite::DrawTo(aTemp, aBack);
 }
 
-void TTraceSprite::Follow() {
-  TSprite::Follow();
+void TTraceSprite::Follow(bool aMade) {
+  TSprite::Follow(aMade);
   TraceArea();
   DrawRect = UnionRect(DrawRect, FTraceRect);
 }
@@ -690,7 +692,7 @@ void TSpriteList::FrontsOf(const std::vector<TSprite *> &aSprites, TCanvas *aCan
       s->ReMakeFront(FObjList);
 }
 
-void TSpriteList::MoveOnPage(TCommonObj *aObj) {
+void TSpriteList::MoveOnPage(TCommonObj *aObj, bool aMade) {
   if (!aObj) return;
   TCommonObj *traced = FindTraced(aObj);
   std::vector<TSprite *> moved;
@@ -698,7 +700,8 @@ void TSpriteList::MoveOnPage(TCommonObj *aObj) {
     if (s->Target == aObj || (traced && s->Target == traced)) moved.push_back(s.get());
   for (TSprite *s : moved) {
     RestoreRect(s->DrawRect);
-    s->Follow();
+    // A traced member is another object: it is made here.
+    s->Follow(aMade && s->Target == aObj);
     s->Moved = true;
     if (std::find(FFrontsDue.begin(), FFrontsDue.end(), s) == FFrontsDue.end())
       FFrontsDue.push_back(s);

@@ -58,8 +58,9 @@ public:
   // under it when it is coated and see-through); DrawRect follows.
   virtual void DrawTo(TCanvas &aTemp, TCanvas &aBack);
   // DrawTo without painting, for a target that the page shows itself: the
-  // target is re-made and DrawRect follows.
-  virtual void Follow();
+  // target is re-made (unless aMade: it was made just now where it stands)
+  // and DrawRect follows.
+  virtual void Follow(bool aMade);
   // Paints the target and the objects of aList in front of it that it
   // overlaps, clipped to its area.
   void DrawFront(TCanvas &aCanvas, const std::vector<TCommonObj *> &aList) {
@@ -144,7 +145,7 @@ public:
   // back, which is then rebuilt for every frame.
   bool NeedBack() const override { return FTraceToBack; }
   void DrawTo(TCanvas &aTemp, TCanvas &aBack) override;
-  void Follow() override;
+  void Follow(bool aMade) override;
   void UpdateTraceRect() override;
   // Its trace grows with every frame.
   bool Unchanged() const override { return false; }
@@ -217,7 +218,9 @@ public:
   // now stands when the layer is next used or the page painted, or from
   // the event loop (SettleFronts): movers moved together (every animation
   // at its tick) share the re-make of what stands in front of several.
-  void MoveOnPage(TCommonObj *aObj);
+  // With aMade the caller has just made aObj where it now stands (centred
+  // by its maker and re-made): its own sprite takes it as it is.
+  void MoveOnPage(TCommonObj *aObj, bool aMade = false);
   // Composes a frame without the pending test and without redrawing the
   // objects in front.
   void Update();

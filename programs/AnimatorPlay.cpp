@@ -558,10 +558,11 @@ void TAnimExec::PolyFrame(uint32_t n) {
   // The page surface shows it so, over its kept picture of the page, and
   // covers whatever the sprite layer would show there: the layer is not
   // drawn, it only keeps what lies in front of the mover up to date.
+  // Centred above and made here, it is not made once more by its sprite.
   FCurrent->ReMake();
   InvalidateRect(FCurrent, before);
   InvalidateArea(FCurrent);
-  SpriteList(ContextOf(*FSelf)).MoveOnPage(FCurrent);
+  SpriteList(ContextOf(*FSelf)).MoveOnPage(FCurrent, true);
   FMoving = false;
 }
 

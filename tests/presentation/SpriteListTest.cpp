@@ -557,6 +557,29 @@ TEST_F(SpriteListTest, ObjectsThePageShowsMovedTogetherShareTheRemakeInFront) {
   SetMessageBox(nullptr);
 }
 
+// An object the page shows is made by its sprite as it follows it, unless
+// the caller has just made it where it stands; the sprite's area follows
+// either way.
+TEST_F(SpriteListTest, AMoverMadeJustNowIsNotMadeAgainByItsSprite) {
+  struct Case {
+    const char *name;
+    bool made;
+    int remakes;
+  };
+  for (const Case &c : {Case{"not made", false, 1}, Case{"made just now", true, 0}}) {
+    SCOPED_TRACE(c.name);
+    auto *mover = Figure<TRemadeRect>(20, 100, 40, 40, kGreen);
+    layer_->AddSprite(mover);
+    layer_->Start(nullptr);
+    mover->Move(TRealPoint{8, 4}, nullptr, true);
+    mover->Remakes = 0;
+    layer_->MoveOnPage(mover, c.made);
+    EXPECT_EQ(mover->Remakes, c.remakes);
+    EXPECT_EQ(layer_->FindSprite(mover)->DrawRect, InflateRect(mover->BoundsRect(), 1));
+    layer_->Stop();
+  }
+}
+
 // An object freed while sprites run is no longer painted by a sprite that
 // redrew it in front of itself in its last frame.
 TEST_F(SpriteListTest, AFreedObjectIsForgottenByTheSpritesThatRedrewIt) {

@@ -37,7 +37,30 @@ QImage Background(QSize aSize, const QColor &aGround, const TPageCache::TPaintBa
   return back;
 }
 
+qint64 AreaOf(const QRect &aRect) {
+  return qint64(aRect.width()) * aRect.height();
+}
+
 } // namespace
+
+std::vector<QRect> TPageCache::RepairAreas(const QRegion &aDirty) {
+  // Two areas are repaired as one when the rectangle around both is little
+  // larger than they are: every object meeting them is painted once, not
+  // once for each band of their region, for a few pixels more.
+  std::vector<QRect> areas(aDirty.begin(), aDirty.end());
+  for (bool merged = true; merged;) {
+    merged = false;
+    for (size_t i = 0; i < areas.size() && !merged; ++i)
+      for (size_t j = i + 1; j < areas.size() && !merged; ++j) {
+        const QRect both = areas[i] | areas[j];
+        if (AreaOf(both) * 4 > (AreaOf(areas[i]) + AreaOf(areas[j])) * 5) continue;
+        areas[i] = both;
+        areas.erase(areas.begin() + std::ptrdiff_t(j));
+        merged = true;
+      }
+  }
+  return areas;
+}
 
 const QImage &TPageCache::Frame(QSize aSize, const TKey &aKey, const QColor &aGround,
                                 const TPaintBack &aBack, const TPaintObjects &aObjects) {
@@ -62,7 +85,7 @@ const QImage &TPageCache::Frame(QSize aSize, const TKey &aKey, const QColor &aGr
     aObjects(canvas, whole, 0, FLift);
   }
   const QImage &under = FLift > 0 ? FBelow : FBack;
-  for (const QRect &r : FDirty) {
+  for (const QRect &r : RepairAreas(FDirty)) {
     {
       QPainter p(&FFrame);
       p.setCompositionMode(QPainter::CompositionMode_Source);

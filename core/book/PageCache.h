@@ -11,6 +11,7 @@
 #include <QRegion>
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "platform/graphics/Types.h"
 
@@ -50,6 +51,9 @@ public:
   const QImage &Frame(QSize aSize, const TKey &aKey, const QColor &aGround, const TPaintBack &aBack,
                       const TPaintObjects &aObjects);
   bool Valid() const { return !FFrame.isNull(); }
+  // The areas a repair of aDirty paints, each by itself: the region's
+  // rectangles, those that lie close together taken as one around them.
+  static std::vector<QRect> RepairAreas(const QRegion &aDirty);
 
 private:
   TKey FKey;

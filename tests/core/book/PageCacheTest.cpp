@@ -85,6 +85,37 @@ TEST_F(PageCacheTest, RepairAfterAMoveEqualsAFullPaint) {
   }
 }
 
+// A moved object's old and new rectangles are repaired as one area around
+// both; rectangles far apart, or far from filling the area around them,
+// each by itself. The areas always cover what was dirtied.
+TEST(PageCacheRepairAreas, CloseRectanglesAreRepairedAsOne) {
+  struct Case {
+    const char *name;
+    std::vector<QRect> dirty;
+    std::vector<QRect> areas;
+  };
+  const Case cases[] = {
+      {"moved a little", {{10, 10, 40, 30}, {13, 12, 40, 30}}, {{10, 10, 43, 32}}},
+      {"far apart", {{0, 0, 20, 20}, {100, 0, 20, 20}}, {{0, 0, 20, 20}, {100, 0, 20, 20}}},
+      {"corner to corner",
+       {{0, 0, 100, 10}, {90, 10, 10, 90}},
+       {{0, 0, 100, 10}, {90, 10, 10, 90}}},
+      {"none", {}, {}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    QRegion dirty;
+    for (const QRect &r : c.dirty)
+      dirty += r;
+    const std::vector<QRect> areas = TPageCache::RepairAreas(dirty);
+    EXPECT_EQ(areas, c.areas);
+    QRegion covered;
+    for (const QRect &r : areas)
+      covered += r;
+    EXPECT_TRUE((dirty - covered).isEmpty());
+  }
+}
+
 TEST_F(PageCacheTest, UnreportedChangeShowsOnlyAfterADrop) {
   TPageCache cache;
   EXPECT_EQ(QColor(Show(cache).pixel(15, 15)), QColor(Qt::red));

@@ -166,7 +166,7 @@ QImage DrawThumbnail(TMetaPage &aPage) {
 // before.
 TEST_F(ModeSwitchTest, ASwitchAskedForIsMadeLaterOnlyWhileTheCreatorStands) {
   Start(1);
-  ASSERT_TRUE(ExecuteCommand(QStringLiteral("Execute")));
+  ASSERT_TRUE(ExecuteCommand(TCoreContext::Get(), QStringLiteral("Execute")));
   EXPECT_EQ(SysInfo().SysMode(), smAuthor);
   QElapsedTimer clock;
   clock.start();
@@ -176,7 +176,7 @@ TEST_F(ModeSwitchTest, ASwitchAskedForIsMadeLaterOnlyWhileTheCreatorStands) {
   author_->ExecuteToAuthor();
   ASSERT_EQ(SysInfo().SysMode(), smAuthor);
 
-  ASSERT_TRUE(ExecuteCommand(QStringLiteral("Execute")));
+  ASSERT_TRUE(ExecuteCommand(TCoreContext::Get(), QStringLiteral("Execute")));
   SysInfo().ExecutCreator = nullptr;
   exec_.reset();
   QCoreApplication::sendPostedEvents();

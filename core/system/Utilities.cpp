@@ -242,7 +242,9 @@ QString DataRoot() {
 namespace {
 
 // The started context, for the forms given none; null before one starts.
-const TCoreContext *StartedContext() { return TCoreContext::StartedOrNull(); }
+const TCoreContext *StartedContext() {
+  return TCoreContext::StartedOrNull();
+}
 
 // The system state of aContext, or null.
 TSysContext *SystemOf(const TCoreContext *aContext) {

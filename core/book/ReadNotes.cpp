@@ -19,10 +19,6 @@ void NoteDefaultedSettings(TCoreContext &aContext, const QString &aObject) {
   aContext.Need<TReadNotes>().Names << aObject;
 }
 
-QStringList TakeDefaultedSettings() {
-  return TCoreContext::Started() ? TakeDefaultedSettings(TCoreContext::Get()) : QStringList();
-}
-
 QStringList TakeDefaultedSettings(const TCoreContext &aContext) {
   TReadNotes *notes = aContext.Find<TReadNotes>();
   if (!notes) return {};

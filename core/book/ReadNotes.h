@@ -14,10 +14,8 @@ class TCoreContext;
 // Notes aObject (its name) in aContext among the objects read with default
 // settings.
 void NoteDefaultedSettings(TCoreContext &aContext, const QString &aObject);
-// The names noted since the last call, each once, in the order noted; the
-// notes are emptied. Nothing without a started program context.
-QStringList TakeDefaultedSettings();
-// The same with the notes of aContext.
+// The names noted in aContext since the last call, each once, in the order
+// noted; the notes are emptied.
 QStringList TakeDefaultedSettings(const TCoreContext &aContext);
 
 namespace msg {

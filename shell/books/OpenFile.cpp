@@ -112,10 +112,17 @@ private:
   bool FWasOn;
 };
 
-// aText with the line on objects that took their defaults added, when any
-// did.
-QString WithReadNotes(const QString &aText, const QString &aFileName) {
-  const QStringList notes = TakeDefaultedSettings();
+// The objects noted, in the context aBook is read in, as read with their
+// defaults since the last call; the notes are emptied.
+QStringList TakeReadNotes(const TMetaBook &aBook) {
+  const TCoreContext *context = MakingContextOf(aBook);
+  return context ? TakeDefaultedSettings(*context) : QStringList();
+}
+
+// aText with the line on objects of aBook that took their defaults added,
+// when any did.
+QString WithReadNotes(const TMetaBook &aBook, const QString &aText, const QString &aFileName) {
+  const QStringList notes = TakeReadNotes(aBook);
   if (notes.isEmpty()) return aText;
   const QString note = msg::SettingsDefaulted(aFileName, notes);
   return aText.isEmpty() ? note : aText + QStringLiteral("\n\n") + note;
@@ -139,7 +146,8 @@ void ReadPagesAfterFirstPaint(TMetaBook &aBook, TBaseForm *aBase, const QString 
     ShowPagesRead(*aRead);
     const bool damaged = aRead->ReadResult == TBookRead::brDamaged;
     const QString text =
-        WithReadNotes(damaged ? msg::DamagedPartly(aFileName, aRead->PagesRead - 1,
+        WithReadNotes(*aRead,
+                      damaged ? msg::DamagedPartly(aFileName, aRead->PagesRead - 1,
                                                    aRead->PagesStored - 1, aRead->Lost)
                               : QString(),
                       aFileName);
@@ -250,7 +258,7 @@ TOpenResult TOpenFile::Open(bool aFirstPagesOnly) {
     return result;
   }
   bool opened = false;
-  TakeDefaultedSettings();
+  TakeReadNotes(FBook);
   try {
     FBook.SetReadFirstPagesOnly(aFirstPagesOnly);
     const auto readAll = qScopeGuard([this] { FBook.SetReadFirstPagesOnly(false); });
@@ -289,7 +297,7 @@ TOpenResult TOpenFile::Open(bool aFirstPagesOnly) {
     result.Read = TBookRead::brComplete;
   }
   // Objects whose settings took their defaults are named with the rest.
-  result.Message = WithReadNotes(result.Message, file);
+  result.Message = WithReadNotes(FBook, result.Message, file);
   ReadPagesAfterFirstPaint(FBook, FBase, file);
   return result;
 }

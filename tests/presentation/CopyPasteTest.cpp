@@ -20,6 +20,7 @@
 #include "tests/shell/ShellFixtures.h"
 #include "tests/support/MessageBoxes.h"
 #include "tests/support/ObjectRecords.h"
+#include "tests/support/StartedContext.h"
 
 namespace lumora::test {
 
@@ -37,7 +38,7 @@ protected:
   }
   void SetUp() override {
     ASSERT_NO_FATAL_FAILURE(HandlerFixture::SetUp());
-    TCommonObj::GetMakeInfo().SysMode = smExec;
+    TMakeInfo2::Get().SysMode = smExec;
     SysInfo().SetGrabHandle(handler_);
     undo_ = std::make_unique<TExUndo>(book_.get(), 50);
     undo_->Open();
@@ -261,7 +262,7 @@ TEST_F(CopyBookTest, ATextThatIsNoCodeTakesTheDefaultsAndTheBookSaysSoOnce) {
   EXPECT_TRUE(result.Message.contains(name)) << result.Message.toStdString();
   EXPECT_TRUE(
       result.Message.startsWith(QStringLiteral("次のオブジェクトは設定を読み込めなかった")));
-  EXPECT_TRUE(TakeDefaultedSettings().isEmpty()) << "told once";
+  EXPECT_TRUE(TakeDefaultedSettings(TCoreContext::Get()).isEmpty()) << "told once";
   // The whole book is there; each copy action has the defaults.
   ASSERT_GE(book->Count(), 2);
   int found = 0;

@@ -535,12 +535,6 @@ int32_t ReadStoredSize(TStream &aStream) {
 }
 } // namespace
 
-std::unique_ptr<TCommonObj> RebuildEntry(TStream &aStream) {
-  // Undo and the clipboard keep entries without the objects they came
-  // from: they are read in the started context.
-  return RebuildEntry(TCoreContext::Get(), aStream);
-}
-
 std::unique_ptr<TCommonObj> RebuildEntry(TCoreContext &aContext, TStream &aStream) {
   const int64_t start = aStream.Position();
   TMetaStream record;

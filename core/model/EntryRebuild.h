@@ -11,15 +11,13 @@ class TCommonObj;
 class TCoreContext;
 class TStream;
 
-// Makes the object of one saved entry that fills the stream from its
-// position to its end (an object's copy, with a composite's children), as
-// TCustomCompo::ReadChild makes a page's child: a kind no class bears, and a
-// known kind whose entry cannot be read, become the placeholder. Since the
-// entry's end is known, an entry that ReadChild cannot place either is kept
-// whole by the placeholder. Null only when the stream holds no entry or no
-// placeholder class is registered.
-std::unique_ptr<TCommonObj> RebuildEntry(TStream &aStream);
-// The same, made in aContext.
+// Makes, in aContext, the object of one saved entry that fills the stream
+// from its position to its end (an object's copy, with a composite's
+// children), as TCustomCompo::ReadChild makes a page's child: a kind no
+// class bears, and a known kind whose entry cannot be read, become the
+// placeholder. Since the entry's end is known, an entry that ReadChild
+// cannot place either is kept whole by the placeholder. Null only when the
+// stream holds no entry or no placeholder class is registered.
 std::unique_ptr<TCommonObj> RebuildEntry(TCoreContext &aContext, TStream &aStream);
 
 // Reads a saved entry back into aObj as RebuildEntry would have read it: a

@@ -362,7 +362,7 @@ std::unique_ptr<TCommonObj> TCopier::ReadRecord() {
   entry.SetView(Memory() + start, end - start);
   std::unique_ptr<TCommonObj> obj;
   try {
-    obj = RebuildEntry(entry);
+    obj = RebuildEntry(FContext, entry);
   } catch (const std::exception &) {
   }
   SetPosition(obj ? end : Size());

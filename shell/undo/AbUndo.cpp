@@ -219,9 +219,11 @@ TCommonObj *TUndoDelete::ExecuteUndo() {
   if (TCommonObj *present = Target()) return present;
   // Made as the book reader makes a page's object, so that an object kept
   // as its bytes (the placeholder of an unknown or damaged entry) comes
-  // back as that placeholder, holding the same bytes.
+  // back as that placeholder, holding the same bytes, in the page's context.
+  TCoreContext *context = MakingContextOf(*page);
+  if (!context) return nullptr;
   FObjStream.SetPosition(0);
-  std::unique_ptr<TCommonObj> made = RebuildEntry(FObjStream);
+  std::unique_ptr<TCommonObj> made = RebuildEntry(*context, FObjStream);
   if (!made) return nullptr;
   made->Param.ActType = FActType;
   LinkMembers(*made);
@@ -425,8 +427,10 @@ TCommonObj *TUndoDelete_V::ExecuteUndo() {
   if (!keys) return nullptr;
   // The deletion did not take place: the key is not made twice.
   if (TCommonObj *present = Target()) return present;
+  TCoreContext *context = MakingContextOf(*Page());
+  if (!context) return nullptr;
   FObjStream.SetPosition(0);
-  std::unique_ptr<TCommonObj> made = RebuildEntry(FObjStream);
+  std::unique_ptr<TCommonObj> made = RebuildEntry(*context, FObjStream);
   if (!made) return nullptr;
   if (TCustomMaker *maker = made->Maker()) maker->SetCenter();
   made->ReMake();

@@ -26,6 +26,7 @@
 #include "tests/kinds/PartKinds.h"
 #include "tests/kinds/TestStart.h"
 #include "tests/support/ProgramAbUndo.h"
+#include "tests/support/StartedContext.h"
 
 namespace lumora::test {
 namespace {
@@ -335,7 +336,7 @@ TEST_F(AbUndoTest, UndoingADeletionKeepsAnObjectKeptAsItsBytes) {
     if (c.readerPlaces)
       read = TCustomCompo::ReadChild(TCoreContext::Get(), entry, scratch);
     else
-      read = RebuildEntry(entry);
+      read = RebuildEntry(TCoreContext::Get(), entry);
     ASSERT_NE(dynamic_cast<TDummyDrawObj *>(read.get()), nullptr);
     TCommonObj *kept = page_->Insert(0, std::move(read));
     kept->ReMake();

@@ -56,10 +56,11 @@ bool Ask(const TCoreContext &aContext, const QString &aText) {
              .Show(aText, ProgramTitle(aContext), TMsgButtons::mbYesCancel) == TMsgResult::mrYes;
 }
 
-// The name of the temporary media folder, which is never listed.
-QString TempFolderName() {
-  if (TTempFileList::Constructed()) {
-    QString path = TTempFileList::Get().TempPath();
+// The name of the temporary media folder of aContext, which is never
+// listed.
+QString TempFolderName(const TCoreContext &aContext) {
+  if (const TTempFileList *list = TTempFileList::Of(aContext)) {
+    QString path = list->TempPath();
     while (path.endsWith(u'/'))
       path.chop(1);
     if (!path.isEmpty()) return BareFileName(path);
@@ -337,7 +338,7 @@ void TBookMenuForm::RestoreShelf() {
 }
 
 void TBookMenuForm::AddFolderEntries(const QString &aPath) {
-  const QString temp = TempFolderName();
+  const QString temp = TempFolderName(FContext);
   QStringList folders;
   const QDir dir(aPath);
   for (const QString &name : dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name))

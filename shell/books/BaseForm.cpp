@@ -211,7 +211,9 @@ bool TBaseForm::FormCloseQuery() {
 }
 
 void TBaseForm::FormClose() {
-  if (!checkMutex() && TTempFileList::Constructed()) TTempFileList::Get().ClearTemp();
+  TCoreContext *context = FContext.Get();
+  TTempFileList *temp = context ? TTempFileList::Of(*context) : nullptr;
+  if (!checkMutex() && temp) temp->ClearTemp();
   hide();
 }
 

@@ -156,7 +156,7 @@ void TDocCommands::NewFileExecute() {
     ClearActive(Sys());
     current->CloseBook();
     current->Clear();
-    if (TTempFileList::Constructed()) TTempFileList::Get().ClearTemp();
+    if (TTempFileList *temp = TTempFileList::Of(FContext)) temp->ClearTemp();
   }
   if (IAuthorUndo *undo = AuthorUndo(FContext)) undo->Clear();
   if (!creator) return;

@@ -128,7 +128,7 @@ bool ObjectGroupingExecute(TMouseEventHandler &aHandler, TMultiTrac *aTrac,
   context.CreatingFileName.clear();
   // A running extraction of the part's media reads the file: it ends
   // before the file goes.
-  if (TTempFileList::Constructed()) TTempFileList::Get().WaitThread();
+  if (TTempFileList *temp = TTempFileList::Of(context)) temp->WaitThread();
   QFile::remove(path);
   IUserPartDoc *made = Supports<IUserPartDoc>(group);
   if (!group || !made || made->IsNewObj()) {

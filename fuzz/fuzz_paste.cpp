@@ -55,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   if (size < 1) return 0;
   const bool multi = data[0] & 1;
   std::unique_ptr<test::TBookTestPage> page = NewObject<test::TBookTestPage>();
-  TMakeInfo::Construct(nullptr, nullptr, nullptr, [&page] { return page.get(); });
+  TMakeInfo2::Get().Install(nullptr, nullptr, nullptr, [&page] { return page.get(); });
   {
     TCopier copier(TCoreContext::Get(), page.get());
     ClipboardSetExData(QByteArray(reinterpret_cast<const char *>(data + 1), int(size - 1)));
@@ -65,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     } catch (const Exception &) {
     }
   }
-  TMakeInfo::Construct(nullptr, nullptr, nullptr, nullptr);
+  TMakeInfo2::Get().Install(nullptr, nullptr, nullptr, nullptr);
   ClipboardClear();
   return 0;
 }

@@ -39,11 +39,6 @@ void TMakeInfo::Assign(const TMakeInfo &aSource) {
   RootObj = aSource.RootObj;
 }
 
-void TMakeInfo::Construct(TBaseWindow *aBase, TCanvas *aCanvas, TMouseEventHandler *aGrabHandle,
-                          TRootObj aObjPool) {
-  TMakeInfo2::Get().Install(aBase, aCanvas, aGrabHandle, std::move(aObjPool));
-}
-
 void TMakeInfo::Install(TBaseWindow *aBase, TCanvas *aCanvas, TMouseEventHandler *aGrabHandle,
                         TRootObj aObjPool) {
   Base = aBase;

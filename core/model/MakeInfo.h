@@ -58,11 +58,8 @@ public:
   // when one is given.
   virtual void ReMakeFrontObj(TCommonObj *aObj, TCommonObj *aObjList, TObjList *aOverTopList) = 0;
 
-  // Sets the program-wide context's window, canvas, mouse handler and root
+  // Sets this making context's window, canvas, mouse handler and root
   // object; a mouse handler calls it when it takes over a page window.
-  static void Construct(TBaseWindow *aBase, TCanvas *aCanvas, TMouseEventHandler *aGrabHandle,
-                        TRootObj aObjPool);
-  // The same for this making context.
   void Install(TBaseWindow *aBase, TCanvas *aCanvas, TMouseEventHandler *aGrabHandle,
                TRootObj aObjPool);
 

@@ -51,7 +51,7 @@ TSimpleHandler::~TSimpleHandler() {
 }
 
 void TSimpleHandler::Construct(TMouseEventHandler *) {
-  TMakeInfo::Construct(FBase, FBase ? FBase->Canvas() : nullptr, this, RootObj);
+  Context().MakeInfo().Install(FBase, FBase ? FBase->Canvas() : nullptr, this, RootObj);
   Create1Class = TCreateObjEvent::StaticClass();
   CreateClass = TCreateObjEvent::StaticClass();
   Create2Class = nullptr;

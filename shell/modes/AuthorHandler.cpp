@@ -84,7 +84,7 @@ TAuthorHandler::~TAuthorHandler() {
 }
 
 void TAuthorHandler::Construct(TMouseEventHandler *aHandler) {
-  TMakeInfo::Construct(FBase, FBase ? FBase->Canvas() : nullptr, this, RootObj);
+  Context().MakeInfo().Install(FBase, FBase ? FBase->Canvas() : nullptr, this, RootObj);
   Create1Class = TCreateObjEvent::StaticClass();
   Create2Class = TCreate2Event::StaticClass();
   CreateClass = TCreate2Event::StaticClass();

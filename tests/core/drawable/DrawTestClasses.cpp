@@ -7,6 +7,7 @@
 #include "core/model/ObjPool.h"
 #include "core/system/SysContext.h"
 #include "platform/graphics/Canvas.h"
+#include "tests/support/StartedContext.h"
 
 namespace lumora::test {
 
@@ -99,7 +100,7 @@ TTestActor::TTestActor() {
 
 void TTestActor::AfterConstruction() {
   TActionObj::AfterConstruction();
-  CreateMode(GetMakeInfo().SysMode);
+  CreateMode(TMakeInfo2::Get().SysMode);
 }
 
 void TTestActor::CreateMode(TSysMode aMode) {
@@ -123,7 +124,7 @@ void DrawTest::SetUp() {
   classes.Add<TTestPoly>();
   classes.Add<TTestActor>();
   page_ = Page();
-  TMakeInfo::Construct(&window_, nullptr, nullptr, [this] { return page_.get(); });
+  TMakeInfo2::Get().Install(&window_, nullptr, nullptr, [this] { return page_.get(); });
 }
 
 void DrawTest::TearDown() {

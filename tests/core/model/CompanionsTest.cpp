@@ -13,6 +13,7 @@
 #include "tests/core/model/ModelTestClasses.h"
 #include "tests/kinds/FigureKinds.h"
 #include "tests/support/PageWindows.h"
+#include "tests/support/StartedContext.h"
 
 namespace lumora::test {
 namespace {
@@ -83,7 +84,7 @@ protected:
   void SetUp() override {
     ModelTest::SetUp();
     page_ = Page();
-    TMakeInfo::Construct(&window_, nullptr, nullptr, [this] { return page_.get(); });
+    TMakeInfo2::Get().Install(&window_, nullptr, nullptr, [this] { return page_.get(); });
   }
   void TearDown() override {
     page_.reset();

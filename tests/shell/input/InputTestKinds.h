@@ -153,7 +153,7 @@ protected:
                    .SystemState = true,
                    .NoSleep = true});
     page_ = NewObject<TBookTestPage>();
-    TMakeInfo::Construct(&window_, nullptr, nullptr, [this] { return page_.get(); });
+    TMakeInfo2::Get().Install(&window_, nullptr, nullptr, [this] { return page_.get(); });
   }
   void TearDown() override {
     page_.reset();

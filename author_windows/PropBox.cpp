@@ -484,7 +484,7 @@ void TPropBoxServer::ReOrder(TCommonObj *aObj, int aOldPriority) {
   }
   if (index != current) list->Move(current, index);
   if (auto *user = dynamic_cast<TCustomUserObj *>(aObj)) user->PriorityChange(aOldPriority);
-  if (TCommonObj *root = TCommonObj::GetMakeInfo().Root()) root->ReMake();
+  if (TCommonObj *root = FContext.MakeInfo().Root()) root->ReMake();
 }
 
 // ---- TSingleBox ----

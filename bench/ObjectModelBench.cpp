@@ -8,6 +8,7 @@
 #include "core/model/ObjPool.h"
 #include "core/stream/MetaStream.h"
 #include "tests/kinds/TestStart.h"
+#include "tests/support/StartedContext.h"
 
 using namespace lumora;
 

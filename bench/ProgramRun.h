@@ -25,6 +25,7 @@
 #include "shell/books/BaseForm.h"
 #include "shell/books/OpenFile.h"
 #include "shell/modes/ModeCreator.h"
+#include "tests/support/StartedContext.h"
 
 namespace lumora::bench {
 

@@ -21,6 +21,7 @@
 #include "core/pictures/StampFactory.h"
 #include "shell/books/AuthorBook.h"
 #include "shell/books/OpenFile.h"
+#include "tests/support/StartedContext.h"
 
 namespace lumora::bench {
 

@@ -18,6 +18,7 @@
 #include "shell/startup/ProgramStart.h"
 #include "shell/startup/Startup.h"
 #include "tests/kinds/TestStart.h"
+#include "tests/support/StartedContext.h"
 
 namespace lumora::bench {
 

@@ -41,6 +41,7 @@
 #include "programs/AnimatorPlay.h"
 #include "shell/books/BaseForm.h"
 #include "shell/timer/AmmTimer.h"
+#include "tests/support/StartedContext.h"
 
 using namespace lumora;
 

@@ -30,6 +30,7 @@
 #include "core/model/ObjPool.h"
 #include "core/pictures/StillFactory.h"
 #include "shell/startup/Startup.h"
+#include "tests/support/StartedContext.h"
 
 using namespace lumora;
 using namespace lumora::bench;

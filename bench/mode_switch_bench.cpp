@@ -33,6 +33,7 @@
 #include "shell/modes/AuthorForm.h"
 #include "shell/startup/Opening.h"
 #include "shell/startup/Startup.h"
+#include "tests/support/StartedContext.h"
 
 using namespace lumora;
 using namespace lumora::bench;

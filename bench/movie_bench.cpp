@@ -45,6 +45,7 @@
 #include "platform/graphics/Canvas.h"
 #include "platform/system/SafeSave.h"
 #include "tests/kinds/TestStart.h"
+#include "tests/support/StartedContext.h"
 
 using namespace lumora;
 

@@ -25,6 +25,7 @@
 #include "presentation/PenSelector.h"
 #include "presentation/SpriteList.h"
 #include "shell/books/BaseForm.h"
+#include "tests/support/StartedContext.h"
 
 using namespace lumora;
 
@@ -38,7 +39,7 @@ void BM_FreePenMove(benchmark::State &state) {
   {
     bench::TBenchPage bench(kPageWidth, kPageHeight);
     // Presentation: the kind "トレース" makes the recorder.
-    TCommonObj::GetMakeInfo().SysMode = smExec;
+    TMakeInfo2::Get().SysMode = smExec;
     SysInfo().SetSysMode(smExec);
     for (int i = 0; i < 1000; ++i) {
       // The program's own rectangles "四角形", as a teacher's page holds them.

@@ -25,6 +25,7 @@
 #include "programs/ActTimer.h"
 #include "programs/ProgramClasses.h"
 #include "tests/kinds/FigureKinds.h"
+#include "tests/support/StartedContext.h"
 #include "tests/support/TickClocks.h"
 
 using namespace lumora;

@@ -72,6 +72,7 @@
 #include "teaching_tools/SetSquares.h"
 #include "tests/kinds/BookKinds.h"
 #include "tests/kinds/TestStart.h"
+#include "tests/support/StartedContext.h"
 #include "text/BalloonMemo.h"
 #include "text/Label.h"
 #include "text/TextBox.h"

@@ -26,6 +26,7 @@
 #include "core/model/CoreContext.h"
 #include "core/pictures/StillFactory.h"
 #include "tests/kinds/TestStart.h"
+#include "tests/support/StartedContext.h"
 
 using namespace lumora;
 

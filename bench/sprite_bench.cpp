@@ -42,6 +42,7 @@
 #include "presentation/SpriteList.h"
 #include "shell/books/BaseForm.h"
 #include "tests/support/MouseMoves.h"
+#include "tests/support/StartedContext.h"
 
 using namespace lumora;
 

@@ -36,6 +36,7 @@
 #include "bench/TempFolder.h"
 #include "core/book/MetaBook.h"
 #include "shell/startup/Startup.h"
+#include "tests/support/StartedContext.h"
 
 using namespace lumora;
 using namespace lumora::bench;

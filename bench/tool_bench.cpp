@@ -60,6 +60,7 @@
 #include "teaching_tools/Protractor.h"
 #include "teaching_tools/ToolClasses.h"
 #include "tests/kinds/TestStart.h"
+#include "tests/support/StartedContext.h"
 
 using namespace lumora;
 

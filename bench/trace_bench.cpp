@@ -22,6 +22,7 @@
 #include "programs/ActTimer.h"
 #include "programs/ProgramContext.h"
 #include "tests/kinds/FigureKinds.h"
+#include "tests/support/StartedContext.h"
 #include "tests/support/TickClocks.h"
 
 using namespace lumora;

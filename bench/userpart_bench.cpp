@@ -21,6 +21,7 @@
 #include "media/userparts/UserObj.h"
 #include "platform/system/SafeSave.h"
 #include "tests/kinds/TestStart.h"
+#include "tests/support/StartedContext.h"
 
 using namespace lumora;
 

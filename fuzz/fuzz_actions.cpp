@@ -36,6 +36,7 @@
 #include "presentation/Tray.h"
 #include "presentation/TrayEx.h"
 #include "tests/kinds/TestStart.h"
+#include "tests/support/StartedContext.h"
 
 using namespace lumora;
 

@@ -34,6 +34,7 @@
 #include "platform/system/Stream.h"
 #include "tests/kinds/BookKinds.h"
 #include "tests/kinds/TestStart.h"
+#include "tests/support/StartedContext.h"
 
 using namespace lumora;
 

@@ -57,6 +57,7 @@
 #include "presentation/TracePath.h"
 #include "presentation/TracksEx.h"
 #include "tests/kinds/BookKinds.h"
+#include "tests/support/StartedContext.h"
 
 using namespace lumora;
 

@@ -26,6 +26,7 @@
 #include "tests/kinds/BookKinds.h"
 #include "tests/kinds/LegacyKinds.h"
 #include "tests/kinds/TestStart.h"
+#include "tests/support/StartedContext.h"
 #include "text/TextObjects.h"
 
 using namespace lumora;

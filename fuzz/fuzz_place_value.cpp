@@ -31,6 +31,7 @@
 #include "platform/system/Exception.h"
 #include "platform/system/Stream.h"
 #include "tests/kinds/BookKinds.h"
+#include "tests/support/StartedContext.h"
 
 using namespace lumora;
 

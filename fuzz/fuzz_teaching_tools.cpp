@@ -67,6 +67,7 @@
 #include "teaching_tools/SectionPaper.h"
 #include "teaching_tools/SetSquares.h"
 #include "tests/kinds/BookKinds.h"
+#include "tests/support/StartedContext.h"
 
 using namespace lumora;
 

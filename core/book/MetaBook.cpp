@@ -80,10 +80,6 @@ void FillWithColor(TCanvas &aCanvas, const TRect &aRect, TColor aColor) {
 
 // ---- The current book ----
 
-TMetaBook *CurrentBook() {
-  return TCoreContext::Started() ? CurrentBook(TCoreContext::Get()) : nullptr;
-}
-
 TMetaBook *CurrentBook(const TCoreContext &aContext) {
   const TCurrentBook *slot = aContext.Find<TCurrentBook>();
   return slot ? slot->Book : nullptr;
@@ -106,10 +102,6 @@ bool TThumbnailsHeldBack::Active(const TCoreContext &aContext) {
   return slot && slot->ThumbnailsHeldBack > 0;
 }
 
-void SetCurrentBook(TMetaBook *aBook) {
-  SetCurrentBook(TCoreContext::Get(), aBook);
-}
-
 void SetCurrentBook(TCoreContext &aContext, TMetaBook *aBook) {
   aContext.Store<TCurrentBook>().Book = aBook;
   aContext.MakeInfo().RootObj = [&aContext] { return CurrentWorkPage(aContext); };
@@ -119,11 +111,6 @@ void SetCurrentBook(TCoreContext &aContext, TMetaBook *aBook) {
 TCommonObj *CurrentWorkPage(const TCoreContext &aContext) {
   TMetaBook *book = CurrentBook(aContext);
   return book ? book->WorkPage : nullptr;
-}
-
-int32_t CurrentWinWidth() {
-  const TMetaBook *book = CurrentBook();
-  return book ? book->WinWidth : kDefaultPageWidth;
 }
 
 int32_t CurrentWinWidth(const TCoreContext &aContext) {

@@ -45,20 +45,14 @@ inline constexpr const char16_t *kSysTextKind = kinds::SysText.utf16();
 inline constexpr const char16_t *kPrintSetKind = kinds::PrintSet.utf16();
 inline constexpr const char16_t *kThumbnailKind = kinds::Thumbnail.utf16();
 
-// The program-wide current book (null when none); a book that is freed
+// The current book of aContext (null when none); a book that is freed
 // while current is forgotten.
-TMetaBook *CurrentBook();
-// The current book of aContext (null when none).
 TMetaBook *CurrentBook(const TCoreContext &aContext);
-// Sets the current book and installs CurrentWorkPage as the making
-// context's root object (when the object model has started).
-void SetCurrentBook(TMetaBook *aBook);
-// The same for the current book of aContext.
+// Sets the current book of aContext and installs CurrentWorkPage as its
+// making context's root object.
 void SetCurrentBook(TCoreContext &aContext, TMetaBook *aBook);
 // The work page of the current book of aContext; null without one.
 TCommonObj *CurrentWorkPage(const TCoreContext &aContext);
-// The current book's page width; 800 without a current book.
-int32_t CurrentWinWidth();
 // The page size of the current book of aContext; 800 x 600 without one.
 int32_t CurrentWinWidth(const TCoreContext &aContext);
 int32_t CurrentWinHeight(const TCoreContext &aContext);

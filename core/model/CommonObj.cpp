@@ -492,10 +492,6 @@ TCommonObj *TCommonObj::相互Link(TCommonObj *aObj) {
   return nullptr;
 }
 
-TMakeInfo2 &TCommonObj::GetMakeInfo() {
-  return TMakeInfo2::Get();
-}
-
 TMakeInfo2 &TCommonObj::MakingContext() const {
   if (TCoreContext *context = MakingContextOf(*this)) return context->MakeInfo();
   return TMakeInfo2::Get(); // raises: no context has started

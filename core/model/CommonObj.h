@@ -272,8 +272,6 @@ public:
   // Mutual link: with aObj, aObj when it is in the pool; with null, the
   // first pool member that has this object in its own pool; else null.
   TCommonObj *相互Link(TCommonObj *aObj);
-  // The program-wide making context.
-  static TMakeInfo2 &GetMakeInfo();
   // The making context of MakingContextOf(*this); raises
   // lumora::Exception when there is none.
   TMakeInfo2 &MakingContext() const;

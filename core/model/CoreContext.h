@@ -148,13 +148,4 @@ private:
   std::weak_ptr<const bool> FAlive;
 };
 
-inline QString &CreatingFileName() {
-  return TCoreContext::Get().CreatingFileName;
-}
-
-// The program-wide class registry.
-inline TObjClassList &ObjClassList() {
-  return TCoreContext::Get().Classes();
-}
-
 } // namespace lumora

@@ -58,10 +58,6 @@ void StartSystemState(TCoreContext &aContext) {
   LoadStartupSettings(TIniFile(paths.SettingsFile));
 }
 
-double SystemZoom() {
-  return TCoreContext::Started() ? SystemZoom(TCoreContext::Get()) : 1.0;
-}
-
 double SystemZoom(const TCoreContext &aContext) {
   TSysContext *system = TSysContext::Of(aContext);
   if (!system) return 1.0;

@@ -49,15 +49,8 @@ private:
 // The system state aContext keeps, or null when it keeps none.
 TSysInfo *SysInfoOf(const TCoreContext &aContext);
 
-// The program-wide system state.
-inline TSysInfo &SysInfo() {
-  return TSysContext::Get().Info();
-}
-
-// The zoom of the page shown: 1 before the system state has started or
-// while no positive zoom is set.
-double SystemZoom();
-// The same for the page shown under aContext.
+// The zoom of the page shown under aContext: 1 while it keeps no system
+// state or no positive zoom is set.
 double SystemZoom(const TCoreContext &aContext);
 
 // Takes what the program reads from the settings file once at start-up:

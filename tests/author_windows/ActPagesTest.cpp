@@ -19,6 +19,7 @@
 #include "programs/ActMotion.h"
 #include "programs/ActShapes.h"
 #include "programs/ProgramClasses.h"
+#include "tests/support/StartedContext.h"
 
 namespace lumora::test {
 namespace {

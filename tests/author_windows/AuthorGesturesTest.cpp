@@ -38,6 +38,7 @@
 #include "tests/author_windows/PaletteKinds.h"
 #include "tests/presentation/ProgramWindowsFixture.h"
 #include "tests/support/EventWait.h"
+#include "tests/support/StartedContext.h"
 #include "text/AbSpec.h"
 #include "text/CustomEditor.h"
 #include "text/InputControl.h"

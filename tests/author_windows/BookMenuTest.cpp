@@ -14,6 +14,7 @@
 #include "core/model/CoreContext.h"
 #include "tests/author_windows/PaletteFixture.h"
 #include "tests/support/MessageBoxes.h"
+#include "tests/support/StartedContext.h"
 
 namespace lumora::test {
 namespace {

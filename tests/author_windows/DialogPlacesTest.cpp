@@ -23,6 +23,7 @@
 #include "platform/ui/FileDialogs.h"
 #include "shell/commands/DocCommands.h"
 #include "tests/author_windows/PaletteFixture.h"
+#include "tests/support/StartedContext.h"
 
 namespace lumora::test {
 namespace {

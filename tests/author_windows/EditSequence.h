@@ -60,6 +60,7 @@
 #include "tests/author_windows/PaletteKinds.h"
 #include "tests/kinds/TestStart.h"
 #include "tests/support/MessageBoxes.h"
+#include "tests/support/StartedContext.h"
 
 namespace lumora::test {
 

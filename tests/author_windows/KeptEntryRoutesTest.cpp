@@ -12,6 +12,7 @@
 
 #include "shell/clipboard/Copier.h"
 #include "tests/author_windows/EditSequence.h"
+#include "tests/support/StartedContext.h"
 
 namespace lumora::test {
 namespace {

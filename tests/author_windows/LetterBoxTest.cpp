@@ -13,6 +13,7 @@
 #include "author_windows/Thumbnails.h"
 #include "core/model/BaseWindow.h"
 #include "tests/author_windows/PaletteFixture.h"
+#include "tests/support/StartedContext.h"
 #include "text/AbSpec.h"
 #include "text/FracEdit.h"
 #include "text/Label.h"

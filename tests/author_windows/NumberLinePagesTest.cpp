@@ -6,6 +6,7 @@
 #include "teaching_tools/NumberLine.h"
 #include "teaching_tools/ProportionalLine.h"
 #include "tests/author_windows/PropBoxFixture.h"
+#include "tests/support/StartedContext.h"
 
 namespace lumora::test {
 namespace {

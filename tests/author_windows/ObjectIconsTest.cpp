@@ -19,6 +19,7 @@
 #include "shell/undo/AuthorUndo.h"
 #include "tests/kinds/FigureKinds.h"
 #include "tests/presentation/ProgramWindowsFixture.h"
+#include "tests/support/StartedContext.h"
 
 namespace lumora::test {
 namespace {

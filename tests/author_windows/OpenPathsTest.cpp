@@ -22,6 +22,7 @@
 #include "shell/undo/AbUndo.h"
 #include "tests/author_windows/ProgramPaletteFixture.h"
 #include "tests/support/ProgramAbUndo.h"
+#include "tests/support/StartedContext.h"
 
 namespace lumora::test {
 namespace {

@@ -22,6 +22,7 @@
 #include "platform/system/Registry.h"
 #include "tests/kinds/FigureKinds.h"
 #include "tests/shell/ShellFixtures.h"
+#include "tests/support/StartedContext.h"
 
 namespace lumora::test {
 

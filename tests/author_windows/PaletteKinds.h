@@ -34,6 +34,7 @@
 #include "shell/controls/ButtonMediator.h"
 #include "shell/modes/AuthorHandler.h"
 #include "tests/support/MouseMoves.h"
+#include "tests/support/StartedContext.h"
 
 namespace lumora::test {
 

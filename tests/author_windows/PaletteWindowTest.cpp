@@ -24,6 +24,7 @@
 #include "shell/commands/CommandModule.h"
 #include "shell/commands/UserAction.h"
 #include "tests/author_windows/PaletteFixture.h"
+#include "tests/support/StartedContext.h"
 
 namespace lumora::test {
 namespace {

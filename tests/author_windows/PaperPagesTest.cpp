@@ -10,6 +10,7 @@
 #include "teaching_tools/ChartPaper.h"
 #include "teaching_tools/SectionPaper.h"
 #include "tests/support/MessageBoxes.h"
+#include "tests/support/StartedContext.h"
 #include "tests/teaching_tools/ToolFixture.h"
 
 namespace lumora::test {

@@ -18,6 +18,7 @@
 #include "shell/modes/AuthorHandler.h"
 #include "tests/author_windows/PaletteKinds.h"
 #include "tests/presentation/ProgramWindowsFixture.h"
+#include "tests/support/StartedContext.h"
 
 namespace lumora::test {
 namespace {

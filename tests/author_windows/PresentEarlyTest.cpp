@@ -26,6 +26,7 @@
 #include "tests/author_windows/ProgramPaletteFixture.h"
 #include "tests/kinds/LegacyBookWriter.h"
 #include "tests/support/EventWait.h"
+#include "tests/support/StartedContext.h"
 
 namespace lumora::test {
 namespace {

@@ -23,6 +23,7 @@
 #include "shell/books/AuthorBook.h"
 #include "tests/shell/ShellFixtures.h"
 #include "tests/support/MessageBoxes.h"
+#include "tests/support/StartedContext.h"
 
 namespace lumora::test {
 namespace {

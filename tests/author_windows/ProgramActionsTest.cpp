@@ -31,6 +31,7 @@
 #include "shell/startup/Opening.h"
 #include "tests/author_windows/ProgramPaletteFixture.h"
 #include "tests/support/EventWait.h"
+#include "tests/support/StartedContext.h"
 
 namespace lumora::test {
 namespace {

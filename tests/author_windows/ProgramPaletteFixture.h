@@ -11,6 +11,7 @@
 #include "shell/modes/ModeCreator.h"
 #include "shell/startup/Startup.h"
 #include "tests/author_windows/PaletteFixture.h"
+#include "tests/support/StartedContext.h"
 
 namespace lumora::test {
 

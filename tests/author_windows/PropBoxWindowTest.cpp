@@ -32,6 +32,7 @@
 #include "tests/kinds/FigureKinds.h"
 #include "tests/kinds/TestStart.h"
 #include "tests/shell/modes/AuthorWindowClose.h"
+#include "tests/support/StartedContext.h"
 
 namespace lumora::test {
 namespace {

@@ -3,6 +3,7 @@
 // with a message, applies the others as one undo step.
 #include "author_windows/StdPanels.h"
 #include "tests/author_windows/PropBoxFixture.h"
+#include "tests/support/StartedContext.h"
 #include "text/TextTable.h"
 
 namespace lumora::test {

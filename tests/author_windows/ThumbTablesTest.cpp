@@ -6,6 +6,7 @@
 
 #include "media/stills/Illust.h"
 #include "tests/author_windows/ThumbFixture.h"
+#include "tests/support/StartedContext.h"
 
 namespace lumora::test {
 namespace {

@@ -30,6 +30,7 @@
 #include "tests/shell/commands/CommandFixture.h"
 #include "tests/support/MessageBoxes.h"
 #include "tests/support/ScopedEnv.h"
+#include "tests/support/StartedContext.h"
 
 namespace lumora::test {
 namespace {

@@ -47,6 +47,7 @@
 #include "shell/undo/AuthorUndo.h"
 #include "tests/author_windows/PaletteKinds.h"
 #include "tests/presentation/ProgramWindowsFixture.h"
+#include "tests/support/StartedContext.h"
 
 namespace lumora::test {
 namespace {

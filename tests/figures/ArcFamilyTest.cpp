@@ -18,6 +18,7 @@
 #include "platform/system/Stream.h"
 #include "tests/figures/FigureFixture.h"
 #include "tests/kinds/BookKinds.h"
+#include "tests/support/StartedContext.h"
 
 namespace lumora::test {
 namespace {

@@ -16,6 +16,7 @@
 #include "shell/input/MultiTrac.h"
 #include "tests/figures/FigureFixture.h"
 #include "tests/kinds/BookKinds.h"
+#include "tests/support/StartedContext.h"
 
 namespace lumora::test {
 namespace {

@@ -18,6 +18,7 @@
 #include "tests/figures/FigureFixture.h"
 #include "tests/kinds/BookKinds.h"
 #include "tests/support/PageWindows.h"
+#include "tests/support/StartedContext.h"
 
 namespace lumora::test {
 namespace {

@@ -17,6 +17,7 @@
 #include "shell/books/BaseForm.h"
 #include "tests/figures/FigureFixture.h"
 #include "tests/kinds/BookKinds.h"
+#include "tests/support/StartedContext.h"
 
 namespace lumora::test {
 namespace {

@@ -12,6 +12,7 @@
 #include "figures/DimensionLine.h"
 #include "shell/books/AuthorBook.h"
 #include "shell/modes/ModeWindows.h"
+#include "tests/support/StartedContext.h"
 #include "tests/teaching_tools/ToolsFixture.h"
 
 namespace lumora::test {

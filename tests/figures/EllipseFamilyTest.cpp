@@ -16,6 +16,7 @@
 #include "figures/Ellipses.h"
 #include "figures/FigureClasses.h"
 #include "tests/figures/FigureFixture.h"
+#include "tests/support/StartedContext.h"
 
 namespace lumora::test {
 namespace {

@@ -9,6 +9,7 @@
 #include "shell/input/Grips.h"
 #include "shell/modes/AuthorHandler.h"
 #include "tests/shell/ShellFixtures.h"
+#include "tests/support/StartedContext.h"
 
 namespace lumora::test {
 namespace {

@@ -19,6 +19,7 @@
 #include "figures/EllipticArc.h"
 #include "tests/figures/FigureFixture.h"
 #include "tests/kinds/BookKinds.h"
+#include "tests/support/StartedContext.h"
 
 namespace lumora::test {
 namespace {

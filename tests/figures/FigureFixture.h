@@ -13,6 +13,7 @@
 #include "core/model/GrabInfo.h"
 #include "platform/graphics/Color.h"
 #include "shell/input/Drag.h"
+#include "tests/support/StartedContext.h"
 #include "tests/teaching_tools/ToolFixture.h"
 
 namespace lumora::test {

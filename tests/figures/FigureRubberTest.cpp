@@ -15,6 +15,7 @@
 #include "shell/input/MultiTrac.h"
 #include "tests/figures/FigureFixture.h"
 #include "tests/support/PageWindows.h"
+#include "tests/support/StartedContext.h"
 
 namespace lumora::test {
 namespace {

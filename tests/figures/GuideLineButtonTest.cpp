@@ -8,6 +8,7 @@
 #include "shell/controls/PicButton.h"
 #include "shell/input/Adsorb.h"
 #include "shell/modes/AuthorHandler.h"
+#include "tests/support/StartedContext.h"
 #include "tests/teaching_tools/ToolsFixture.h"
 
 namespace lumora::test {

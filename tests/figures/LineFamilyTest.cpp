@@ -14,6 +14,7 @@
 #include "shell/clipboard/Copier.h"
 #include "tests/figures/FigureFixture.h"
 #include "tests/kinds/BookKinds.h"
+#include "tests/support/StartedContext.h"
 
 namespace lumora::test {
 namespace {

@@ -9,6 +9,7 @@
 #include "core/drawable/DrawExe.h"
 #include "figures/Rectangles.h"
 #include "tests/figures/FigureFixture.h"
+#include "tests/support/StartedContext.h"
 
 namespace lumora::test {
 namespace {

@@ -11,6 +11,7 @@
 #include "shell/books/BaseForm.h"
 #include "shell/input/Adsorb.h"
 #include "tests/figures/FigureFixture.h"
+#include "tests/support/StartedContext.h"
 
 namespace lumora::test {
 namespace {

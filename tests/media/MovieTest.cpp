@@ -26,6 +26,7 @@
 #include "tests/support/EventWait.h"
 #include "tests/support/ObjectRecords.h"
 #include "tests/support/PagedBooks.h"
+#include "tests/support/StartedContext.h"
 
 namespace lumora::test {
 namespace {

@@ -15,6 +15,7 @@
 #include "shell/books/OpenFile.h"
 #include "tests/kinds/LegacyBookWriter.h"
 #include "tests/shell/ShellFixtures.h"
+#include "tests/support/StartedContext.h"
 #include "text/TextObjects.h"
 
 namespace lumora::test {

@@ -26,6 +26,7 @@
 #include "tests/shell/ShellFixtures.h"
 #include "tests/support/MessageBoxes.h"
 #include "tests/support/ObjectRecords.h"
+#include "tests/support/StartedContext.h"
 
 namespace lumora::test {
 namespace {

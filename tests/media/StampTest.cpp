@@ -16,6 +16,7 @@
 #include "media/stamps/Stamp.h"
 #include "platform/system/Exception.h"
 #include "tests/shell/ShellFixtures.h"
+#include "tests/support/StartedContext.h"
 
 namespace lumora::test {
 namespace {

@@ -20,6 +20,7 @@
 #include "tests/shell/commands/CommandFixture.h"
 #include "tests/support/FuzzSeeds.h"
 #include "tests/support/ScopedEnv.h"
+#include "tests/support/StartedContext.h"
 
 namespace lumora::test {
 

@@ -21,6 +21,7 @@
 #include "tests/kinds/FigureKinds.h"
 #include "tests/shell/ShellFixtures.h"
 #include "tests/support/MessageBoxes.h"
+#include "tests/support/StartedContext.h"
 
 namespace lumora::test {
 namespace {

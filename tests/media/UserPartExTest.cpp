@@ -18,6 +18,7 @@
 #include "platform/graphics/Color.h"
 #include "presentation/Conductor.h"
 #include "tests/presentation/ExecFixture.h"
+#include "tests/support/StartedContext.h"
 
 namespace lumora::test {
 namespace {

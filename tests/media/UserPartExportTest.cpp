@@ -15,6 +15,7 @@
 #include "platform/system/Stream.h"
 #include "tests/shell/commands/CommandFixture.h"
 #include "tests/support/MessageBoxes.h"
+#include "tests/support/StartedContext.h"
 
 namespace lumora::test {
 namespace {

@@ -15,6 +15,7 @@
 #include "shell/commands/GroupCommands.h"
 #include "tests/shell/commands/CommandFixture.h"
 #include "tests/support/ScopedEnv.h"
+#include "tests/support/StartedContext.h"
 
 namespace lumora::test {
 namespace {

@@ -54,6 +54,7 @@
 #include "tests/presentation/ProgramWindowsFixture.h"
 #include "tests/shell/ShellFixtures.h"
 #include "tests/support/ScopedEnv.h"
+#include "tests/support/StartedContext.h"
 
 namespace lumora::test {
 namespace {

@@ -24,6 +24,7 @@
 #include "presentation/Conductor.h"
 #include "tests/kinds/TestLog.h"
 #include "tests/presentation/ExecFixture.h"
+#include "tests/support/StartedContext.h"
 
 namespace lumora::test {
 

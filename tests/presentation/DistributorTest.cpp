@@ -18,6 +18,7 @@
 #include "presentation/Distributor.h"
 #include "tests/kinds/TestLog.h"
 #include "tests/presentation/ExecFixture.h"
+#include "tests/support/StartedContext.h"
 
 namespace lumora::test {
 

@@ -13,6 +13,7 @@
 #include "shell/input/Grips.h"
 #include "tests/shell/ShellFixtures.h"
 #include "tests/support/MessageBoxes.h"
+#include "tests/support/StartedContext.h"
 #include "text/TextTable.h"
 
 namespace lumora::test {

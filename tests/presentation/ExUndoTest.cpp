@@ -19,6 +19,7 @@
 #include "shell/modes/CommandActions.h"
 #include "tests/presentation/ExecFixture.h"
 #include "tests/shell/ShellFixtures.h"
+#include "tests/support/StartedContext.h"
 
 namespace lumora::test {
 namespace {

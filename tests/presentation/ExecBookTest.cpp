@@ -19,6 +19,7 @@
 #include "shell/books/AuthorBook.h"
 #include "shell/books/BaseForm.h"
 #include "tests/presentation/ExecFixture.h"
+#include "tests/support/StartedContext.h"
 
 namespace lumora::test {
 namespace {

@@ -9,6 +9,7 @@
 #include "core/system/SysInfo.h"
 #include "shell/startup/ProgramStart.h"
 #include "tests/kinds/TestStart.h"
+#include "tests/support/StartedContext.h"
 
 namespace lumora::test {
 

@@ -40,6 +40,7 @@
 #include "tests/kinds/FigureKinds.h"
 #include "tests/kinds/TestStart.h"
 #include "tests/support/EventWait.h"
+#include "tests/support/StartedContext.h"
 
 namespace lumora::test {
 namespace {

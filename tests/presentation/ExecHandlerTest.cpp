@@ -35,6 +35,7 @@
 #include "tests/presentation/ExecFixture.h"
 #include "tests/shell/ShellFixtures.h"
 #include "tests/support/PageWindows.h"
+#include "tests/support/StartedContext.h"
 
 namespace lumora::test {
 namespace {

@@ -28,6 +28,7 @@
 #include "tests/kinds/TestLog.h"
 #include "tests/presentation/ExecFixture.h"
 #include "tests/shell/ShellFixtures.h"
+#include "tests/support/StartedContext.h"
 
 namespace lumora::test {
 namespace {

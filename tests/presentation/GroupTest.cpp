@@ -33,6 +33,7 @@
 #include "tests/kinds/TestLog.h"
 #include "tests/presentation/ExecFixture.h"
 #include "tests/shell/ShellFixtures.h"
+#include "tests/support/StartedContext.h"
 
 namespace lumora::test {
 
@@ -361,7 +362,7 @@ TEST_F(GroupTest, RecordsRoundTripByteForByte) {
       EXPECT_TRUE(
           first.Bytes().endsWith(OldInt32(2) + id(members_[0]->Id()) + id(members_[1]->Id())));
     }
-    std::unique_ptr<TCommonObj> copy = TCommonObj::GetMakeInfo().LoadFromStream(first);
+    std::unique_ptr<TCommonObj> copy = TMakeInfo2::Get().LoadFromStream(first);
     ASSERT_NE(copy, nullptr);
     first.SetPosition(0);
     copy->LoadFromStream(first);
@@ -498,7 +499,7 @@ protected:
   void RegisterKinds() override { ObjClassList().Add<TTestRect>(); }
   void SetUp() override {
     ASSERT_NO_FATAL_FAILURE(HandlerFixture::SetUp());
-    TCommonObj::GetMakeInfo().SysMode = smExec;
+    TMakeInfo2::Get().SysMode = smExec;
     SysInfo().SetGrabHandle(handler_);
     for (int i = 0; i < 3; ++i)
       members_.push_back(Place(NewObject<TTestRect>(), 100 + 150 * i, 100));

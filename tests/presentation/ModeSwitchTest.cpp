@@ -42,6 +42,7 @@
 #include "tests/kinds/TestStart.h"
 #include "tests/support/GraphicPanels.h"
 #include "tests/support/ProgramAbUndo.h"
+#include "tests/support/StartedContext.h"
 
 namespace lumora::test {
 namespace {

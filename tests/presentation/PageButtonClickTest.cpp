@@ -17,6 +17,7 @@
 #include "presentation/StampButtons.h"
 #include "shell/books/AuthorBook.h"
 #include "tests/shell/ShellFixtures.h"
+#include "tests/support/StartedContext.h"
 
 namespace lumora::test {
 namespace {

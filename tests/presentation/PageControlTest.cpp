@@ -25,6 +25,7 @@
 #include "tests/presentation/ExecFixture.h"
 #include "tests/support/MessageBoxes.h"
 #include "tests/support/ObjectRecords.h"
+#include "tests/support/StartedContext.h"
 #include "tests/support/TickClocks.h"
 
 namespace lumora::test {

@@ -20,6 +20,7 @@
 #include "shell/commands/RecentFiles.h"
 #include "shell/controls/PicButton.h"
 #include "tests/presentation/ProgramWindowsFixture.h"
+#include "tests/support/StartedContext.h"
 
 namespace lumora::test {
 namespace {

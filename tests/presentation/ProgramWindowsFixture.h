@@ -29,6 +29,7 @@
 #include "tests/shell/ShellFixtures.h"
 #include "tests/support/EventWait.h"
 #include "tests/support/MouseMoves.h"
+#include "tests/support/StartedContext.h"
 
 namespace lumora::test {
 

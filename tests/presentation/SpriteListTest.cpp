@@ -27,6 +27,7 @@
 #include "shell/timer/AmmTimer.h"
 #include "tests/presentation/ExecFixture.h"
 #include "tests/support/MessageBoxes.h"
+#include "tests/support/StartedContext.h"
 #include "tests/support/TickClocks.h"
 
 namespace lumora::test {

@@ -33,6 +33,7 @@
 #include "tests/presentation/ExecFixture.h"
 #include "tests/support/FuzzSeeds.h"
 #include "tests/support/ObjectRecords.h"
+#include "tests/support/StartedContext.h"
 
 namespace lumora::test {
 namespace {

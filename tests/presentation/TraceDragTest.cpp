@@ -24,6 +24,7 @@
 #include "presentation/TracksEx.h"
 #include "shell/modes/AuthorHandler.h"
 #include "tests/shell/ShellFixtures.h"
+#include "tests/support/StartedContext.h"
 #include "tests/support/TickClocks.h"
 
 namespace lumora::test {
@@ -53,7 +54,7 @@ protected:
   // mode, then the page read again with the presentation classes: the
   // figure (rotation centre (150, 125)) and its recorder.
   void LinkedFigure(TTestRect *&aFigure, TTracksEx *&aRecorder) {
-    TCommonObj::GetMakeInfo().SysMode = smAuthor;
+    TMakeInfo2::Get().SysMode = smAuthor;
     TTestRect *figure = Place(NewObject<TTestRect>(), 100, 100);
     figure->Param.ActType = {atShow, atDrag};
     figure->SetRCenter({150, 125});
@@ -72,7 +73,7 @@ protected:
     Page().UpdateLinkId();
     TMemoryStream stream;
     Page().SaveToStream(stream);
-    TCommonObj::GetMakeInfo().SysMode = smExec;
+    TMakeInfo2::Get().SysMode = smExec;
     SysInfo().SetSysMode(smExec);
     stream.SetPosition(0);
     Page().LoadFromStream(stream);

@@ -22,6 +22,7 @@
 #include "presentation/Tracks.h"
 #include "presentation/TracksEx.h"
 #include "tests/presentation/ExecFixture.h"
+#include "tests/support/StartedContext.h"
 
 namespace lumora::test {
 namespace {
@@ -465,7 +466,7 @@ protected:
   void SetUp() override {
     ExecBookFixture::SetUp();
     SysInfo().SetSysMode(smAuthor);
-    TCommonObj::GetMakeInfo().SysMode = smAuthor;
+    TMakeInfo2::Get().SysMode = smAuthor;
     MakeBook(2);
   }
 };
@@ -527,7 +528,7 @@ TEST_F(AuthorTraceTest, AnAuthorTraceOpensAsARecorderInPresentation) {
   ASSERT_NE(trace, nullptr);
   trace->SetPolygon(std::vector<TRealPoint>{{300, 200}, {400, 200}});
   const QByteArray record = RecordOf(*trace);
-  TCommonObj::GetMakeInfo().SysMode = smExec;
+  TMakeInfo2::Get().SysMode = smExec;
   SysInfo().SetSysMode(smExec);
   TMetaStream stream;
   stream.SetBytes(record);

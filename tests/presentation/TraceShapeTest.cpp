@@ -18,6 +18,7 @@
 #include "presentation/MetaShape.h"
 #include "presentation/TracePath.h"
 #include "tests/presentation/ExecFixture.h"
+#include "tests/support/StartedContext.h"
 
 namespace lumora::test {
 namespace {

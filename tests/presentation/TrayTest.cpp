@@ -32,6 +32,7 @@
 #include "tests/presentation/ExecFixture.h"
 #include "tests/shell/ShellFixtures.h"
 #include "tests/support/ObjectRecords.h"
+#include "tests/support/StartedContext.h"
 
 namespace lumora::test {
 
@@ -122,7 +123,7 @@ protected:
   }
   void SetUp() override {
     ASSERT_NO_FATAL_FAILURE(HandlerFixture::SetUp());
-    TCommonObj::GetMakeInfo().SysMode = smExec;
+    TMakeInfo2::Get().SysMode = smExec;
     SysInfo().SetSysMode(smExec);
     SysInfo().SetGrabHandle(handler_);
     undo_ = std::make_unique<TExUndo>(book_.get(), 50);
@@ -600,7 +601,7 @@ TEST_F(TrayTest, TheBoardsHandleTurnsTheWholeTrayAboutTheBoardsCentre) {
 // ---- The author tray's link ----
 
 TEST_F(TrayTest, TheAuthorTrayLinksABoardBothWaysAndTogglesItsFilters) {
-  TCommonObj::GetMakeInfo().SysMode = smAuthor;
+  TMakeInfo2::Get().SysMode = smAuthor;
   SysInfo().SetSysMode(smAuthor);
   std::unique_ptr<TTray> made = NewObject<TTray>();
   made->ReName(0);
@@ -681,7 +682,7 @@ TEST_F(TrayRecordTest, BothClassesWriteTheBoardAndTheFiltersByteForByte) {
   TCommonObj *f2 = Page(1)->AddObj(std::move(c2));
   for (bool author : {true, false}) {
     SCOPED_TRACE(author ? "TTray" : "TTrayEx");
-    TCommonObj::GetMakeInfo().SysMode = author ? smAuthor : smExec;
+    TMakeInfo2::Get().SysMode = author ? smAuthor : smExec;
     std::unique_ptr<TTrayBase> tray;
     if (author)
       tray = NewObject<TTray>();
@@ -698,7 +699,7 @@ TEST_F(TrayRecordTest, BothClassesWriteTheBoardAndTheFiltersByteForByte) {
     EXPECT_TRUE(record.endsWith(Options(0x800, 0x1F, board->Id(), {f1->Id(), f2->Id()})));
     // Read back (by the presentation class) and linked on the page: the
     // pool is the board and the filters again.
-    TCommonObj::GetMakeInfo().SysMode = smExec;
+    TMakeInfo2::Get().SysMode = smExec;
     std::unique_ptr<TCommonObj> read = ReadObjectRecord(QStringLiteral("OBJ台"), record);
     auto *back = dynamic_cast<TTrayEx *>(read.get());
     ASSERT_NE(back, nullptr);
@@ -711,7 +712,7 @@ TEST_F(TrayRecordTest, BothClassesWriteTheBoardAndTheFiltersByteForByte) {
 }
 
 TEST_F(TrayRecordTest, VersionsOldFlagsAndShortOrBadFilterLists) {
-  TCommonObj::GetMakeInfo().SysMode = smAuthor;
+  TMakeInfo2::Get().SysMode = smAuthor;
   std::unique_ptr<TTray> tray = NewObject<TTray>();
   tray->ReName(0);
   tray->SetTrayFlags(0x05);
@@ -769,7 +770,7 @@ TEST_F(TrayRecordTest, VersionsOldFlagsAndShortOrBadFilterLists) {
 // The tray's entry is its own record, no children after it: copied alone
 // or among other objects it counts as one entry and pastes 5 pixels on.
 TEST_F(TrayRecordTest, ATrayCopiesAndPastesAsOneEntry) {
-  TCommonObj::GetMakeInfo().SysMode = smAuthor;
+  TMakeInfo2::Get().SysMode = smAuthor;
   TCustomCompo *page = Page(1);
   std::unique_ptr<TTray> made = NewObject<TTray>();
   made->ReName(0);

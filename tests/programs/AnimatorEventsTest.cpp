@@ -11,6 +11,7 @@
 #include "shell/controls/P1Graphic.h"
 #include "shell/input/Grips.h"
 #include "tests/shell/commands/CommandFixture.h"
+#include "tests/support/StartedContext.h"
 
 namespace lumora::test {
 namespace {

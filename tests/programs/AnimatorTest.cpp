@@ -28,6 +28,7 @@
 #include "tests/kinds/LegacyBookWriter.h"
 #include "tests/kinds/TestStart.h"
 #include "tests/support/ProgramAbUndo.h"
+#include "tests/support/StartedContext.h"
 
 namespace lumora::test {
 namespace {

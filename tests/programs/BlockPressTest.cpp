@@ -18,6 +18,7 @@
 #include "programs/ProgramClasses.h"
 #include "tests/programs/PlacedBlock.h"
 #include "tests/shell/ShellFixtures.h"
+#include "tests/support/StartedContext.h"
 
 namespace lumora::test {
 namespace {

@@ -12,6 +12,7 @@
 #include "shell/modes/AuthorHandler.h"
 #include "tests/programs/PlacedBlock.h"
 #include "tests/shell/ShellFixtures.h"
+#include "tests/support/StartedContext.h"
 
 namespace lumora::test {
 namespace {

@@ -13,6 +13,7 @@
 #include "programs/ActLaunch.h"
 #include "programs/ActMotion.h"
 #include "tests/programs/ProgramsFixture.h"
+#include "tests/support/StartedContext.h"
 #include "text/AbSpec.h"
 #include "text/StrAttr.h"
 

@@ -21,6 +21,7 @@
 #include "shell/books/OpenFile.h"
 #include "tests/programs/ProgramsFixture.h"
 #include "tests/support/ObjectRecords.h"
+#include "tests/support/StartedContext.h"
 
 namespace lumora::test {
 namespace {

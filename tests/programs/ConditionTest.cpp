@@ -13,6 +13,7 @@
 #include "programs/ActShapes.h"
 #include "tests/programs/ProgramsFixture.h"
 #include "tests/support/ObjectRecords.h"
+#include "tests/support/StartedContext.h"
 
 namespace lumora::test {
 namespace {

@@ -24,6 +24,7 @@
 #include "tests/kinds/FigureKinds.h"
 #include "tests/kinds/TestStart.h"
 #include "tests/support/FuzzSeeds.h"
+#include "tests/support/StartedContext.h"
 
 namespace lumora::test {
 namespace {

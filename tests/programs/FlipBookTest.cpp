@@ -23,6 +23,7 @@
 #include "tests/kinds/FigureKinds.h"
 #include "tests/presentation/ExecFixture.h"
 #include "tests/support/ObjectRecords.h"
+#include "tests/support/StartedContext.h"
 #include "tests/support/TickClocks.h"
 #include <QImage>
 

@@ -7,6 +7,7 @@
 
 #include "core/model/ClassRegistry.h"
 #include "core/model/CustomCompo.h"
+#include "tests/support/StartedContext.h"
 
 namespace lumora::test {
 

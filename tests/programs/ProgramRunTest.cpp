@@ -24,6 +24,7 @@
 #include "shell/books/AuthorBook.h"
 #include "tests/presentation/ProgramWindowsFixture.h"
 #include "tests/support/MouseMoves.h"
+#include "tests/support/StartedContext.h"
 #include "tests/support/TickClocks.h"
 
 namespace lumora::test {

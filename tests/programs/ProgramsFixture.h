@@ -26,6 +26,7 @@
 #include "shell/startup/ProgramStart.h"
 #include "tests/kinds/FigureKinds.h"
 #include "tests/kinds/TestStart.h"
+#include "tests/support/StartedContext.h"
 #include "tests/support/TickClocks.h"
 
 namespace lumora::test {

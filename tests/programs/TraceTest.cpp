@@ -10,6 +10,7 @@
 #include "shell/books/AuthorBook.h"
 #include "shell/books/OpenFile.h"
 #include "tests/programs/ProgramsFixture.h"
+#include "tests/support/StartedContext.h"
 
 namespace lumora::test {
 namespace {

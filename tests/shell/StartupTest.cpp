@@ -38,6 +38,7 @@
 #include "tests/kinds/LegacyBookWriter.h"
 #include "tests/kinds/TestStart.h"
 #include "tests/support/ProcessLists.h"
+#include "tests/support/StartedContext.h"
 
 namespace lumora::test {
 namespace {

@@ -16,6 +16,7 @@
 #include "teaching_tools/Protractor.h"
 #include "teaching_tools/Ruler.h"
 #include "tests/smoke/BookTool.h"
+#include "tests/support/StartedContext.h"
 
 int main(int argc, char **argv) {
   if (argc != 2) {

@@ -28,6 +28,7 @@
 #include "shell/books/AuthorBook.h"
 #include "shell/books/OpenFile.h"
 #include "tests/smoke/BookTool.h"
+#include "tests/support/StartedContext.h"
 
 namespace {
 

@@ -17,6 +17,7 @@
 #include "shell/startup/ProgramStart.h"
 #include "shell/startup/Startup.h"
 #include "tests/smoke/BookTool.h"
+#include "tests/support/StartedContext.h"
 
 int main(int argc, char **argv) {
   if (argc != 2) {

@@ -23,6 +23,7 @@
 #include "shell/books/OpenFile.h"
 #include "shell/startup/ProgramStart.h"
 #include "shell/startup/Startup.h"
+#include "tests/support/StartedContext.h"
 
 namespace lumora::tool {
 

@@ -31,6 +31,7 @@
 #include "teaching_tools/BarGraph.h"
 #include "teaching_tools/CircleGraph.h"
 #include "tests/smoke/BookTool.h"
+#include "tests/support/StartedContext.h"
 #include "text/TextBox.h"
 
 namespace {

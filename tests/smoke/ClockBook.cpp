@@ -19,6 +19,7 @@
 #include "shell/books/OpenFile.h"
 #include "teaching_tools/Clock.h"
 #include "tests/smoke/BookTool.h"
+#include "tests/support/StartedContext.h"
 
 namespace {
 

@@ -40,6 +40,7 @@
 #include "tests/kinds/BookKinds.h"
 #include "tests/kinds/TestStart.h"
 #include "tests/smoke/BookTool.h"
+#include "tests/support/StartedContext.h"
 
 namespace {
 

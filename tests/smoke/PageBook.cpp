@@ -29,6 +29,7 @@
 #include "shell/startup/Startup.h"
 #include "teaching_tools/ToolClasses.h"
 #include "tests/smoke/BookTool.h"
+#include "tests/support/StartedContext.h"
 
 namespace {
 

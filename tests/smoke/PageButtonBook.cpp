@@ -24,6 +24,7 @@
 #include "shell/books/OpenFile.h"
 #include "teaching_tools/Ruler.h"
 #include "tests/smoke/BookTool.h"
+#include "tests/support/StartedContext.h"
 
 namespace {
 

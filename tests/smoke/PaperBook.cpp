@@ -25,6 +25,7 @@
 #include "teaching_tools/Blocks.h"
 #include "teaching_tools/SectionPaper.h"
 #include "tests/smoke/BookTool.h"
+#include "tests/support/StartedContext.h"
 
 namespace {
 

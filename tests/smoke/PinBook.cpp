@@ -38,6 +38,7 @@
 #include "teaching_tools/PinObj.h"
 #include "teaching_tools/TagSheet.h"
 #include "tests/smoke/BookTool.h"
+#include "tests/support/StartedContext.h"
 
 namespace {
 

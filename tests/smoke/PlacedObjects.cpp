@@ -19,6 +19,7 @@
 #include "shell/startup/Startup.h"
 #include "teaching_tools/ToolClasses.h"
 #include "tests/smoke/BookTool.h"
+#include "tests/support/StartedContext.h"
 #include "text/TextObjects.h"
 
 int main(int argc, char **argv) {

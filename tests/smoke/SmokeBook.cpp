@@ -27,6 +27,7 @@
 #include "teaching_tools/ToolClasses.h"
 #include "tests/kinds/LegacyBookWriter.h"
 #include "tests/smoke/BookTool.h"
+#include "tests/support/StartedContext.h"
 
 int main(int argc, char **argv) {
   if (argc == 3 && QByteArray(argv[1]) == "--legacy")

@@ -32,6 +32,7 @@
 #include "teaching_tools/NumberLine.h"
 #include "teaching_tools/SetSquares.h"
 #include "tests/smoke/BookTool.h"
+#include "tests/support/StartedContext.h"
 
 namespace {
 

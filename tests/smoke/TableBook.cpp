@@ -20,6 +20,7 @@
 #include "shell/books/AuthorBook.h"
 #include "shell/books/OpenFile.h"
 #include "tests/smoke/BookTool.h"
+#include "tests/support/StartedContext.h"
 #include "text/CustomEditor.h"
 #include "text/TextStore.h"
 #include "text/TextTable.h"

@@ -32,6 +32,7 @@
 #include "teaching_tools/Masu.h"
 #include "teaching_tools/NumberLines.h"
 #include "tests/smoke/BookTool.h"
+#include "tests/support/StartedContext.h"
 
 namespace {
 

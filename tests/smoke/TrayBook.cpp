@@ -39,6 +39,7 @@
 #include "shell/books/AuthorBook.h"
 #include "shell/books/OpenFile.h"
 #include "tests/smoke/BookTool.h"
+#include "tests/support/StartedContext.h"
 
 namespace {
 

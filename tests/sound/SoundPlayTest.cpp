@@ -24,6 +24,7 @@
 #include "tests/shell/ShellFixtures.h"
 #include "tests/support/EventWait.h"
 #include "tests/support/MessageBoxes.h"
+#include "tests/support/StartedContext.h"
 
 namespace lumora::test {
 namespace {

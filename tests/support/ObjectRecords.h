@@ -9,6 +9,7 @@
 #include "core/model/CommonObj.h"
 #include "core/model/CoreContext.h"
 #include "core/stream/MetaStream.h"
+#include "tests/support/StartedContext.h"
 
 namespace lumora::test {
 

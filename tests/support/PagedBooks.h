@@ -10,6 +10,7 @@
 #include "core/model/CommonObj.h"
 #include "shell/books/AuthorBook.h"
 #include "shell/books/OpenFile.h"
+#include "tests/support/StartedContext.h"
 
 namespace lumora::test {
 

@@ -14,6 +14,7 @@
 #include "core/system/Utilities.h"
 #include "teaching_tools/Balance.h"
 #include "tests/kinds/BookKinds.h"
+#include "tests/support/StartedContext.h"
 #include "tests/teaching_tools/DialFixture.h"
 
 namespace lumora::test {

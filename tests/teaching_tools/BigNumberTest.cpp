@@ -11,6 +11,7 @@
 #include "teaching_tools/BigNumber.h"
 #include "tests/kinds/LegacyBookWriter.h"
 #include "tests/support/OldTableRecords.h"
+#include "tests/support/StartedContext.h"
 #include "tests/teaching_tools/ToolFixture.h"
 #include "text/InputControl.h"
 #include "text/TextStore.h"

@@ -7,6 +7,7 @@
 #include "core/model/GrabInfo.h"
 #include "shell/controls/ColorConv.h"
 #include "teaching_tools/Blocks.h"
+#include "tests/support/StartedContext.h"
 #include "tests/teaching_tools/ToolFixture.h"
 
 namespace lumora::test {

@@ -12,6 +12,7 @@
 #include "platform/system/Exception.h"
 #include "teaching_tools/BarGraph.h"
 #include "teaching_tools/CircleGraph.h"
+#include "tests/support/StartedContext.h"
 #include "tests/teaching_tools/DialFixture.h"
 
 namespace lumora::test {

@@ -17,6 +17,7 @@
 #include "teaching_tools/Protractor.h"
 #include "teaching_tools/Ruler.h"
 #include "teaching_tools/ToolClasses.h"
+#include "tests/support/StartedContext.h"
 #include "tests/teaching_tools/ToolsFixture.h"
 
 namespace lumora::test {

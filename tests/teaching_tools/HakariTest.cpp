@@ -8,6 +8,7 @@
 #include "core/model/CustomMaker.h"
 #include "platform/system/Exception.h"
 #include "teaching_tools/Hakari.h"
+#include "tests/support/StartedContext.h"
 #include "tests/teaching_tools/DialFixture.h"
 
 namespace lumora::test {

@@ -18,6 +18,7 @@
 #include "teaching_tools/SectionPaper.h"
 #include "tests/author_windows/PaletteKinds.h"
 #include "tests/platform/DrawnGeometry.h"
+#include "tests/support/StartedContext.h"
 #include "tests/teaching_tools/ToolFixture.h"
 #include "text/CustomEditor.h"
 

@@ -6,6 +6,7 @@
 
 #include "core/model/CustomMaker.h"
 #include "teaching_tools/Masu.h"
+#include "tests/support/StartedContext.h"
 #include "tests/teaching_tools/DialFixture.h"
 
 namespace lumora::test {

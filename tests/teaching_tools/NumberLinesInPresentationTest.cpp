@@ -18,6 +18,7 @@
 #include "shell/controls/PicButton.h"
 #include "teaching_tools/DivisionLines.h"
 #include "teaching_tools/NumberLine.h"
+#include "tests/support/StartedContext.h"
 #include "tests/teaching_tools/ToolsFixture.h"
 
 namespace lumora::test {

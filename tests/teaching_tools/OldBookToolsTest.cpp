@@ -12,6 +12,7 @@
 #include "shell/modes/AuthorHandler.h"
 #include "teaching_tools/Ruler.h"
 #include "tests/kinds/LegacyBookWriter.h"
+#include "tests/support/StartedContext.h"
 #include "tests/teaching_tools/OldRuler.h"
 #include "tests/teaching_tools/ToolsFixture.h"
 

@@ -9,6 +9,7 @@
 #include "teaching_tools/ChartPaper.h"
 #include "teaching_tools/SectionPaper.h"
 #include "tests/kinds/BookKinds.h"
+#include "tests/support/StartedContext.h"
 #include "tests/teaching_tools/ToolFixture.h"
 
 namespace lumora::test {

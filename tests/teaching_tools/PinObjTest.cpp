@@ -10,6 +10,7 @@
 #include "shell/books/OpenFile.h"
 #include "teaching_tools/PinObj.h"
 #include "tests/presentation/ExecFixture.h"
+#include "tests/support/StartedContext.h"
 #include "tests/teaching_tools/ToolFixture.h"
 
 namespace lumora::test {

@@ -20,6 +20,7 @@
 #include "platform/graphics/Canvas.h"
 #include "teaching_tools/Protractor.h"
 #include "tests/kinds/TestStart.h"
+#include "tests/support/StartedContext.h"
 
 namespace lumora::test {
 namespace {

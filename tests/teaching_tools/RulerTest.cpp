@@ -17,6 +17,7 @@
 #include "tests/kinds/BookKinds.h"
 #include "tests/kinds/LegacyBookWriter.h"
 #include "tests/kinds/LegacyKinds.h"
+#include "tests/support/StartedContext.h"
 #include "tests/teaching_tools/OldRuler.h"
 #include "tests/teaching_tools/ToolFixture.h"
 #include "tests/teaching_tools/ToolPixels.h"

@@ -10,6 +10,7 @@
 #include "shell/books/AuthorBook.h"
 #include "teaching_tools/SysPage.h"
 #include "tests/kinds/LegacyBookWriter.h"
+#include "tests/support/StartedContext.h"
 #include "tests/teaching_tools/ToolFixture.h"
 #include "text/TextBox.h"
 

@@ -9,6 +9,7 @@
 #include "core/model/CoreContext.h"
 #include "teaching_tools/TagSheet.h"
 #include "tests/support/PagedBooks.h"
+#include "tests/support/StartedContext.h"
 #include "tests/teaching_tools/ToolFixture.h"
 
 namespace lumora::test {

@@ -23,6 +23,7 @@
 #include "teaching_tools/ToolClasses.h"
 #include "tests/kinds/TestStart.h"
 #include "tests/support/ObjectRecords.h"
+#include "tests/support/StartedContext.h"
 
 namespace lumora::test {
 

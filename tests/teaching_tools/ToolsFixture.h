@@ -10,6 +10,7 @@
 #include "presentation/ExecHandler.h"
 #include "teaching_tools/ToolClasses.h"
 #include "tests/presentation/ProgramWindowsFixture.h"
+#include "tests/support/StartedContext.h"
 
 namespace lumora::test {
 

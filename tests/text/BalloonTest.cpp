@@ -6,6 +6,7 @@
 
 #include "core/model/ClassRegistry.h"
 #include "platform/graphics/Font.h"
+#include "tests/support/StartedContext.h"
 #include "tests/text/TextObjectFixture.h"
 #include "text/BalloonMemo.h"
 

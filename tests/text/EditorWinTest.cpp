@@ -12,6 +12,7 @@
 #include "platform/ui/Clipboard.h"
 #include "shell/controls/XSpinEdit.h"
 #include "shell/modes/AuthorHandler.h"
+#include "tests/support/StartedContext.h"
 #include "tests/text/TextObjectFixture.h"
 #include "tests/text/TextTestSupport.h"
 #include "text/Caret.h"

@@ -14,6 +14,7 @@
 #include "platform/graphics/Font.h"
 #include "platform/system/Stream.h"
 #include "tests/kinds/BookKinds.h"
+#include "tests/support/StartedContext.h"
 #include "tests/text/TextObjectFixture.h"
 #include "text/InputControl.h"
 #include "text/Label.h"

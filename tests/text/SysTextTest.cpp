@@ -6,6 +6,7 @@
 #include "shell/books/AuthorBook.h"
 #include "shell/books/OpenFile.h"
 #include "shell/startup/Startup.h"
+#include "tests/support/StartedContext.h"
 #include "tests/text/TextObjectFixture.h"
 
 namespace lumora::test {

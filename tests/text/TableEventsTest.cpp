@@ -10,6 +10,7 @@
 #include "shell/controls/P1Graphic.h"
 #include "shell/undo/AuthorUndo.h"
 #include "tests/shell/ShellFixtures.h"
+#include "tests/support/StartedContext.h"
 #include "text/AbSpec.h"
 #include "text/InputControl.h"
 #include "text/TextTable.h"

@@ -15,6 +15,7 @@
 #include "shell/clipboard/Copier.h"
 #include "shell/controls/ToolGlyphs.h"
 #include "shell/startup/Startup.h"
+#include "tests/support/StartedContext.h"
 #include "tests/text/TextObjectFixture.h"
 #include "text/Attr.h"
 #include "text/InputControl.h"

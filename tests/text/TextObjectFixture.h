@@ -24,6 +24,7 @@
 #include "shell/startup/ProgramStart.h"
 #include "tests/kinds/TestStart.h"
 #include "tests/support/ObjectRecords.h"
+#include "tests/support/StartedContext.h"
 #include "text/EditorWin.h"
 #include "text/TextBox.h"
 #include "text/TextContext.h"

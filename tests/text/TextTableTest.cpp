@@ -18,6 +18,7 @@
 #include "shell/clipboard/Copier.h"
 #include "tests/kinds/LegacyBookWriter.h"
 #include "tests/support/OldTableRecords.h"
+#include "tests/support/StartedContext.h"
 #include "tests/text/TextObjectFixture.h"
 #include "text/InputControl.h"
 #include "text/TextTable.h"

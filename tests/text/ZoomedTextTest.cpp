@@ -3,6 +3,7 @@
 // its margins scaled by the zoom.
 #include "core/model/CustomMaker.h"
 #include "core/model/Interfaces.h"
+#include "tests/support/StartedContext.h"
 #include "tests/text/TextObjectFixture.h"
 #include "text/AbSpec.h"
 #include "text/Painter.h"

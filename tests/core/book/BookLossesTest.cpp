@@ -20,6 +20,7 @@
 #include "tests/core/stream/StreamFixture.h"
 #include "tests/kinds/PartKinds.h"
 #include "tests/support/BookLists.h"
+#include "tests/support/StartedContext.h"
 
 namespace lumora::test {
 namespace {

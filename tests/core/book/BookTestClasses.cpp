@@ -11,6 +11,7 @@
 #include "platform/text/CodePage932.h"
 #include "platform/ui/MessageBox.h"
 #include "tests/core/stream/StreamFixture.h"
+#include "tests/support/StartedContext.h"
 
 namespace lumora::test {
 

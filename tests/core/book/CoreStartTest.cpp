@@ -22,6 +22,7 @@
 #include "core/pictures/StillFactory.h"
 #include "core/system/SysContext.h"
 #include "core/system/TempFiles.h"
+#include "tests/support/StartedContext.h"
 
 namespace lumora::test {
 namespace {

@@ -9,6 +9,7 @@
 #include "core/pictures/StillFactory.h"
 #include "tests/core/book/BookTestClasses.h"
 #include "tests/kinds/PartKinds.h"
+#include "tests/support/StartedContext.h"
 
 namespace lumora::test {
 namespace {

@@ -24,6 +24,7 @@
 #include "tests/kinds/LegacyBookWriter.h"
 #include "tests/kinds/LegacyKinds.h"
 #include "tests/support/MessageBoxes.h"
+#include "tests/support/StartedContext.h"
 
 namespace lumora::test {
 namespace {

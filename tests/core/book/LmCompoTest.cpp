@@ -25,6 +25,7 @@
 #include "platform/ui/MessageBox.h"
 #include "tests/core/book/BookTestClasses.h"
 #include "tests/core/stream/StreamFixture.h"
+#include "tests/support/StartedContext.h"
 
 namespace lumora::test {
 namespace {

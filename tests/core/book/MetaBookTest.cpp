@@ -12,6 +12,7 @@
 #include "platform/text/CodePage932.h"
 #include "tests/core/book/BookTestClasses.h"
 #include "tests/kinds/PartKinds.h"
+#include "tests/support/StartedContext.h"
 
 namespace lumora::test {
 namespace {

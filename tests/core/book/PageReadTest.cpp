@@ -4,6 +4,7 @@
 #include "core/book/MetaBook.h"
 #include "core/stream/MetaStream.h"
 #include "tests/core/book/BookTestClasses.h"
+#include "tests/support/StartedContext.h"
 
 namespace lumora::test {
 namespace {

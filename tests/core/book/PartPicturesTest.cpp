@@ -9,6 +9,7 @@
 #include "tests/core/book/BookTestClasses.h"
 #include "tests/kinds/PartKinds.h"
 #include "tests/support/FuzzSeeds.h"
+#include "tests/support/StartedContext.h"
 
 namespace lumora::test {
 namespace {

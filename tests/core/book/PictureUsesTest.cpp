@@ -10,6 +10,7 @@
 #include "core/system/Utilities.h"
 #include "tests/core/book/BookTestClasses.h"
 #include "tests/kinds/PartKinds.h"
+#include "tests/support/StartedContext.h"
 
 namespace lumora::test {
 namespace {

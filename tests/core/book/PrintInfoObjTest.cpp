@@ -6,6 +6,7 @@
 #include "core/model/ClassRegistry.h"
 #include "platform/system/Stream.h"
 #include "tests/core/drawable/DrawTestClasses.h"
+#include "tests/support/StartedContext.h"
 
 namespace lumora::test {
 namespace {

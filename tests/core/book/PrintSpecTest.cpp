@@ -6,6 +6,7 @@
 #include "core/book/PrintSpec.h"
 #include "core/stream/MetaStream.h"
 #include "tests/core/book/BookTestClasses.h"
+#include "tests/support/StartedContext.h"
 
 namespace lumora::test {
 namespace {

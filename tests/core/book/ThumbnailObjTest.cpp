@@ -5,6 +5,7 @@
 #include "core/model/ClassRegistry.h"
 #include "platform/graphics/Bitmap.h"
 #include "tests/core/drawable/DrawTestClasses.h"
+#include "tests/support/StartedContext.h"
 
 namespace lumora::test {
 namespace {

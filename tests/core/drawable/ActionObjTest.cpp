@@ -9,6 +9,7 @@
 #include "platform/system/Exception.h"
 #include "tests/core/drawable/ActionTestClasses.h"
 #include "tests/core/stream/StreamFixture.h"
+#include "tests/support/StartedContext.h"
 
 namespace lumora::test::act {
 namespace {

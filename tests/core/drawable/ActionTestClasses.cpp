@@ -7,6 +7,7 @@
 #include "core/system/Utilities.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/system/Exception.h"
+#include "tests/support/StartedContext.h"
 
 namespace lumora::test::act {
 

@@ -12,6 +12,7 @@
 #include "platform/graphics/Canvas.h"
 #include "platform/system/Exception.h"
 #include "tests/core/drawable/ActionTestClasses.h"
+#include "tests/support/StartedContext.h"
 
 namespace lumora::test::act {
 namespace {

@@ -7,6 +7,7 @@
 #include "core/model/CoreContext.h"
 #include "core/system/SysContext.h"
 #include "tests/core/drawable/DrawTestClasses.h"
+#include "tests/support/StartedContext.h"
 
 namespace lumora::test {
 namespace {

@@ -11,6 +11,7 @@
 #include "platform/system/Exception.h"
 #include "tests/core/drawable/DrawTestClasses.h"
 #include "tests/core/stream/StreamFixture.h"
+#include "tests/support/StartedContext.h"
 
 namespace lumora::test {
 namespace {

@@ -9,6 +9,7 @@
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Canvas.h"
 #include "tests/core/drawable/DrawTestClasses.h"
+#include "tests/support/StartedContext.h"
 
 namespace lumora::test {
 namespace {

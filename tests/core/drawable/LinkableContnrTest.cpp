@@ -7,6 +7,7 @@
 #include "platform/graphics/Canvas.h"
 #include "tests/core/drawable/ActionTestClasses.h"
 #include "tests/core/stream/StreamFixture.h"
+#include "tests/support/StartedContext.h"
 
 namespace lumora::test::act {
 namespace {

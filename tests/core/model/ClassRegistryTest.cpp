@@ -8,6 +8,7 @@
 #include "core/model/NullObj.h"
 #include "core/stream/MetaStream.h"
 #include "tests/core/model/ModelTestClasses.h"
+#include "tests/support/StartedContext.h"
 
 namespace lumora::test {
 namespace {

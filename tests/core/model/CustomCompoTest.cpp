@@ -14,6 +14,7 @@
 #include "core/stream/MetaStream.h"
 #include "platform/system/Exception.h"
 #include "tests/core/model/ModelTestClasses.h"
+#include "tests/support/StartedContext.h"
 
 namespace lumora::test {
 namespace {

@@ -3,6 +3,7 @@
 
 #include "core/stream/MetaStream.h"
 #include "tests/core/model/ModelTestClasses.h"
+#include "tests/support/StartedContext.h"
 
 namespace lumora::test {
 namespace {

@@ -14,6 +14,7 @@
 #include "tests/core/model/ModelTestClasses.h"
 #include "tests/kinds/FigureKinds.h"
 #include "tests/support/PageWindows.h"
+#include "tests/support/StartedContext.h"
 
 namespace lumora::test {
 namespace {

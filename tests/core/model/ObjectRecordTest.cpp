@@ -8,6 +8,7 @@
 #include "core/stream/MetaStream.h"
 #include "core/support/AbstractError.h"
 #include "tests/core/model/ModelTestClasses.h"
+#include "tests/support/StartedContext.h"
 
 namespace lumora::test {
 namespace {

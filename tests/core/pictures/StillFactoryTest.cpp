@@ -24,6 +24,7 @@
 #include "platform/ui/MessageBox.h"
 #include "tests/core/stream/StreamFixture.h"
 #include "tests/support/EmfWriter.h"
+#include "tests/support/StartedContext.h"
 
 namespace lumora {
 namespace {

@@ -12,6 +12,7 @@
 #include "core/system/Utilities.h"
 #include "platform/system/Exception.h"
 #include "platform/text/IniFile.h"
+#include "tests/support/StartedContext.h"
 
 namespace lumora {
 namespace {

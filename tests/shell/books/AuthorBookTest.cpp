@@ -31,6 +31,7 @@
 #include "tests/shell/ShellFixtures.h"
 #include "tests/support/GraphicPanels.h"
 #include "tests/support/MessageBoxes.h"
+#include "tests/support/StartedContext.h"
 
 namespace lumora::test {
 namespace {

@@ -19,6 +19,7 @@
 #include "shell/books/FileAlertDlg.h"
 #include "shell/controls/ProgramTitle.h"
 #include "tests/kinds/TestStart.h"
+#include "tests/support/StartedContext.h"
 
 namespace lumora::test {
 namespace {

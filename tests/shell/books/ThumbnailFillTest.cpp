@@ -16,6 +16,7 @@
 #include "shell/undo/AbUndo.h"
 #include "tests/shell/ShellFixtures.h"
 #include "tests/support/ProgramAbUndo.h"
+#include "tests/support/StartedContext.h"
 
 namespace lumora::test {
 namespace {

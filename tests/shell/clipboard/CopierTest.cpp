@@ -23,6 +23,7 @@
 #include "shell/input/MultiTrac.h"
 #include "shell/input/SimpleHandler.h"
 #include "tests/shell/input/InputTestKinds.h"
+#include "tests/support/StartedContext.h"
 
 namespace lumora::test {
 namespace {

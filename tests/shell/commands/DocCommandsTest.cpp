@@ -35,6 +35,7 @@
 #include "tests/kinds/FigureKinds.h"
 #include "tests/kinds/TestStart.h"
 #include "tests/shell/ShellFixtures.h"
+#include "tests/support/StartedContext.h"
 
 namespace lumora::test {
 namespace {

@@ -14,6 +14,7 @@
 #include "shell/input/Drag.h"
 #include "shell/input/MultiTrac.h"
 #include "tests/shell/commands/CommandFixture.h"
+#include "tests/support/StartedContext.h"
 
 namespace lumora::test {
 namespace {

@@ -13,6 +13,7 @@
 #include "shell/controls/XSpinEdit.h"
 #include "shell/modes/ModeCreator.h"
 #include "tests/shell/commands/CommandFixture.h"
+#include "tests/support/StartedContext.h"
 
 namespace lumora::test {
 namespace {

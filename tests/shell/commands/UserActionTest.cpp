@@ -35,6 +35,7 @@
 #include "tests/kinds/TestStart.h"
 #include "tests/shell/commands/CommandFixture.h"
 #include "tests/support/MessageBoxes.h"
+#include "tests/support/StartedContext.h"
 
 namespace lumora::test {
 namespace {

@@ -20,6 +20,7 @@
 #include "shell/startup/ProgramStart.h"
 #include "shell/startup/Startup.h"
 #include "tests/kinds/TestStart.h"
+#include "tests/support/StartedContext.h"
 
 namespace lumora::test {
 namespace {

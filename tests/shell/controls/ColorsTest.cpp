@@ -20,6 +20,7 @@
 #include "shell/startup/ProgramStart.h"
 #include "tests/kinds/TestStart.h"
 #include "tests/shell/controls/ControlTestUtil.h"
+#include "tests/support/StartedContext.h"
 
 namespace lumora {
 namespace {

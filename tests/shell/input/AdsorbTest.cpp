@@ -4,6 +4,7 @@
 #include "shell/input/Adsorb.h"
 #include "core/book/ActBlockList.h"
 #include "tests/shell/input/InputTestKinds.h"
+#include "tests/support/StartedContext.h"
 
 namespace lumora::test {
 namespace {

@@ -14,6 +14,7 @@
 #include "shell/input/Grips.h"
 #include "shell/input/SimpleHandler.h"
 #include "tests/shell/input/InputTestKinds.h"
+#include "tests/support/StartedContext.h"
 
 namespace lumora::test {
 namespace {

@@ -28,6 +28,7 @@
 #include "tests/kinds/FigureKinds.h"
 #include "tests/kinds/TestStart.h"
 #include "tests/shell/SurfaceDrag.h"
+#include "tests/support/StartedContext.h"
 
 namespace lumora::test {
 namespace {

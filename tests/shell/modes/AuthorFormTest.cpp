@@ -61,6 +61,7 @@
 #include "tests/shell/modes/AuthorWindowClose.h"
 #include "tests/support/MessageBoxes.h"
 #include "tests/support/ProgramAbUndo.h"
+#include "tests/support/StartedContext.h"
 
 namespace lumora::test {
 namespace {

@@ -33,6 +33,7 @@
 #include "tests/kinds/TestStart.h"
 #include "tests/shell/commands/CommandFixture.h"
 #include "tests/support/ProgramAbUndo.h"
+#include "tests/support/StartedContext.h"
 
 namespace lumora::test {
 namespace {

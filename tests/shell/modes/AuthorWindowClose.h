@@ -14,6 +14,7 @@
 #include "shell/books/BaseForm.h"
 #include "shell/modes/AuthorForm.h"
 #include "shell/modes/ModeCreator.h"
+#include "tests/support/StartedContext.h"
 
 namespace lumora::test {
 

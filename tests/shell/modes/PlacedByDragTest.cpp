@@ -25,6 +25,7 @@
 #include "tests/support/MessageBoxes.h"
 #include "tests/support/ObjectRecords.h"
 #include "tests/support/ProgramAbUndo.h"
+#include "tests/support/StartedContext.h"
 
 namespace lumora::test {
 namespace {

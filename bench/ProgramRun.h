@@ -168,10 +168,10 @@ public:
 
 // The books of both modes that exist.
 inline TAuthorCreator *AuthorCreator() {
-  return TSysContext::Started() ? dynamic_cast<TAuthorCreator *>(SysInfo().AuthorCreator) : nullptr;
+  return SystemStarted() ? dynamic_cast<TAuthorCreator *>(SysInfo().AuthorCreator) : nullptr;
 }
 inline TExecutCreator *ExecCreator() {
-  return TSysContext::Started() ? dynamic_cast<TExecutCreator *>(SysInfo().ExecutCreator) : nullptr;
+  return SystemStarted() ? dynamic_cast<TExecutCreator *>(SysInfo().ExecutCreator) : nullptr;
 }
 
 // Whether a book still has work deferred past its first paint: pages to

@@ -2,7 +2,6 @@
 
 #include "core/fonts/MetaFont.h"
 #include "core/model/CoreContext.h"
-#include "platform/system/Exception.h"
 #include "platform/system/SafeSave.h"
 #include "platform/text/IniFile.h"
 
@@ -24,16 +23,6 @@ void TSysContext::Start(TCoreContext &aContext, const TProgramPaths &aPaths) {
     const TSysInfo *system = SysInfoOf(aContext);
     return system ? system->Canvas() : nullptr;
   };
-}
-
-bool TSysContext::Started() {
-  return TCoreContext::Optional<TSysContext>() != nullptr;
-}
-
-TSysContext &TSysContext::Get() {
-  TSysContext *context = TCoreContext::Optional<TSysContext>();
-  if (!context) throw Exception(QStringLiteral("The system state has not been started"));
-  return *context;
 }
 
 TSysContext *TSysContext::Of(const TCoreContext &aContext) {

@@ -25,9 +25,6 @@ public:
   // with the default data folder, and keeps the paths. Freeing the store
   // frees the system state and the paths (the context itself stays).
   static void Start(TCoreContext &aContext, const TProgramPaths &aPaths);
-  static bool Started();
-  // The context; raises lumora::Exception when Start() has not run.
-  static TSysContext &Get();
   // The system state aContext keeps, or null when it keeps none.
   static TSysContext *Of(const TCoreContext &aContext);
 

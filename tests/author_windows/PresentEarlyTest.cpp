@@ -50,9 +50,7 @@ protected:
     book.reset();
     SetCurrentBook(book_.get());
   }
-  static bool InMode(TSysMode aMode) {
-    return TSysContext::Started() && SysInfo().SysMode() == aMode;
-  }
+  static bool InMode(TSysMode aMode) { return SystemStarted() && SysInfo().SysMode() == aMode; }
   // Every entry of the palette's page list is the thumbnail of a page of
   // the current book, in the book's order.
   static void ExpectListOfCurrentBook(TStampSelectW &aPalette) {

@@ -33,8 +33,7 @@ protected:
     QCoreApplication::setOrganizationName(orgName_);
   }
   static TAuthorCreator *Author() {
-    return TSysContext::Started() ? dynamic_cast<TAuthorCreator *>(SysInfo().AuthorCreator)
-                                  : nullptr;
+    return SystemStarted() ? dynamic_cast<TAuthorCreator *>(SysInfo().AuthorCreator) : nullptr;
   }
 
   QString appName_, orgName_;

@@ -85,7 +85,7 @@ protected:
     RegisterSoundClasses(ObjClassList());
     SetMediaPlayerFactory(TPlatformContext::Get(),
                           [this] { return std::make_unique<TFakePlayer>(log_); });
-    program_ = TSysContext::Get().Paths().ProgramFolder;
+    program_ = StartedSystem().Paths().ProgramFolder;
     TTempFileList::Construct(TCoreContext::Get(), dir_.path() + QStringLiteral("/data"),
                              QStringLiteral("Temp"), program_);
     temp_ = TTempFileList::Get().TempPath();

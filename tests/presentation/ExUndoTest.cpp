@@ -99,7 +99,7 @@ protected:
     SysInfo().ExecutCreator = &creator_;
   }
   void TearDown() override {
-    if (TSysContext::Started()) SysInfo().ExecutCreator = nullptr;
+    if (SystemStarted()) SysInfo().ExecutCreator = nullptr;
     ExecBookFixture::TearDown();
   }
   // Places a figure of the given layer and priority.

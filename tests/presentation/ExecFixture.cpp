@@ -73,7 +73,7 @@ void ExecBookFixture::TearDown() {
   book_.reset();
   SetExecWindow(TCoreContext::Get(), nullptr);
   SetCurrentBook(nullptr);
-  if (TSysContext::Started()) {
+  if (SystemStarted()) {
     SysInfo().SetZoom(1);
     SysInfo().SetGrabHandle(nullptr);
   }

@@ -61,7 +61,7 @@ protected:
   void TearDown() override {
     // A presentation window closed by a switch frees itself later.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    if (TSysContext::Started()) {
+    if (SystemStarted()) {
       SysInfo().AuthorCreator = nullptr;
       SysInfo().ExecutCreator = nullptr;
     }

@@ -91,12 +91,10 @@ protected:
   }
 
   static TAuthorCreator *Author() {
-    return TSysContext::Started() ? dynamic_cast<TAuthorCreator *>(SysInfo().AuthorCreator)
-                                  : nullptr;
+    return SystemStarted() ? dynamic_cast<TAuthorCreator *>(SysInfo().AuthorCreator) : nullptr;
   }
   static TExecutCreator *Exec() {
-    return TSysContext::Started() ? dynamic_cast<TExecutCreator *>(SysInfo().ExecutCreator)
-                                  : nullptr;
+    return SystemStarted() ? dynamic_cast<TExecutCreator *>(SysInfo().ExecutCreator) : nullptr;
   }
   // A key pressed on the page surface of the active window.
   void Key(Qt::Key aKey, Qt::KeyboardModifiers aMods = Qt::NoModifier) {

@@ -64,7 +64,7 @@ protected:
     RegisterStampButtonClasses(ObjClassList());
     RegisterSoundClasses(ObjClassList());
     TTempFileList::Construct(TCoreContext::Get(), dir_.path() + QStringLiteral("/data"),
-                             QStringLiteral("Temp"), TSysContext::Get().Paths().ProgramFolder);
+                             QStringLiteral("Temp"), StartedSystem().Paths().ProgramFolder);
     SysInfo().SetSysMode(smExec);
   }
   void TearDown() override {

@@ -7,6 +7,7 @@
 #include "core/book/MetaBook.h"
 #include "core/model/CoreContext.h"
 #include "core/system/SysContext.h"
+#include "platform/system/Exception.h"
 
 namespace lumora {
 
@@ -20,9 +21,22 @@ inline TObjClassList &ObjClassList() {
   return TCoreContext::Get().Classes();
 }
 
-// The system state of the started context.
+// Whether the started context keeps a system state.
+inline bool SystemStarted() {
+  return TCoreContext::Optional<TSysContext>() != nullptr;
+}
+
+// The system state kept by the started context; raises Exception before
+// one has started.
+inline TSysContext &StartedSystem() {
+  TSysContext *system = TCoreContext::Optional<TSysContext>();
+  if (!system) throw Exception(QStringLiteral("The system state has not been started"));
+  return *system;
+}
+
+// Its state.
 inline TSysInfo &SysInfo() {
-  return TSysContext::Get().Info();
+  return StartedSystem().Info();
 }
 
 // The current book of the started context; null when none has started.

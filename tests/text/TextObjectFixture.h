@@ -58,7 +58,7 @@ protected:
   void TearDown() override {
     dialog_.reset();
     QApplication::processEvents();
-    if (TSysContext::Started()) SysInfo().SetObjBase(nullptr);
+    if (SystemStarted()) SysInfo().SetObjBase(nullptr);
     surface_.reset();
     TCoreContext::Reset();
   }

@@ -45,7 +45,7 @@ struct TStepProbe {
   explicit TStepProbe(std::string *aLog) : log(aLog) {}
   ~TStepProbe() {
     *log += TCoreContext::Started() ? "context " : "";
-    *log += TSysContext::Started() ? "system " : "";
+    *log += SystemStarted() ? "system " : "";
     *log += TTempFileList::Constructed() ? "temp " : "";
     *log += TCoreContext::Optional<TStampMaker>() ? "stamps " : "";
     *log += TCoreContext::Optional<TStillStores>() ? "stills " : "";
@@ -117,7 +117,7 @@ TEST_F(CoreStartTest, AResetAndANewStartLeaveNothingOfThePreviousState) {
   EXPECT_FALSE(CommonDocumentsWarned());
   EXPECT_EQ(ExecUndo(TCoreContext::Get()), nullptr);
   EXPECT_FALSE(TTempFileList::Constructed());
-  EXPECT_TRUE(TSysContext::Started());
+  EXPECT_TRUE(SystemStarted());
   // The registry is made anew, each class registered once.
   EXPECT_EQ(ObjClassList().Count(), classes_);
 }

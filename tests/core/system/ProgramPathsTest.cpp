@@ -56,17 +56,17 @@ protected:
 };
 
 TEST_F(SysContextTest, StartsWithTheDefaultDataFolderAndResets) {
-  EXPECT_THROW(TSysContext::Get(), Exception);
+  EXPECT_THROW(StartedSystem(), Exception);
   TProgramPaths paths{QStringLiteral("/p/lumora"), QStringLiteral("/p/"),
                       QStringLiteral("/p/lumora.ini")};
   TSysContext::Start(TCoreContext::Get(), paths);
-  EXPECT_EQ(TSysContext::Get().Paths().SettingsFile, QStringLiteral("/p/lumora.ini"));
-  EXPECT_EQ(TSysContext::Get().Paths().ProgramFolder, QStringLiteral("/p/"));
+  EXPECT_EQ(StartedSystem().Paths().SettingsFile, QStringLiteral("/p/lumora.ini"));
+  EXPECT_EQ(StartedSystem().Paths().ProgramFolder, QStringLiteral("/p/"));
   EXPECT_EQ(SysInfo().LumoraDir(), QStringLiteral("/Lumora算数"));
   EXPECT_EQ(SysInfo().StillFolder(), DataRoot() + QStringLiteral("Lumora算数/静止画/"));
   EXPECT_DOUBLE_EQ(double(SysInfo().Zoom()), 1.0);
   TCoreContext::Get().Free<TSysContext>();
-  EXPECT_FALSE(TSysContext::Started());
+  EXPECT_FALSE(SystemStarted());
 }
 
 TEST_F(SysContextTest, StartupReadsTheDigitAndSymbolFace) {

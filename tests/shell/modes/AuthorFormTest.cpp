@@ -385,7 +385,7 @@ TEST_F(AuthorFormTest, ThePaletteAtHomeFollowsTheWindowAndOneDraggedAwayStays) {
 }
 
 TEST_F(AuthorFormTest, TheWindowTakesTheFirstValuesOfNewFiguresFromTheSettings) {
-  QFile ini(TSysContext::Get().Paths().SettingsFile);
+  QFile ini(StartedSystem().Paths().SettingsFile);
   ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
   ini.write("[初期値]\n線の幅=4\n線の色=clBlue\n面の色=$00FFFF\n");
   ini.close();

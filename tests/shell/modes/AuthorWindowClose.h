@@ -24,7 +24,7 @@ namespace lumora::test {
 inline void CloseAuthorWindow(std::unique_ptr<TAuthorCreator> &aAuthor, TBaseForm *&aBase,
                               const QString &aFolder) {
   if (aAuthor && aAuthor->Form()) aAuthor->Form()->CanQuit = false;
-  if (TSysContext::Started()) SysInfo().AuthorCreator = nullptr;
+  if (SystemStarted()) SysInfo().AuthorCreator = nullptr;
   aAuthor.reset();
   delete aBase;
   aBase = nullptr;

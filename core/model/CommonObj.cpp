@@ -494,7 +494,8 @@ TCommonObj *TCommonObj::相互Link(TCommonObj *aObj) {
 
 TMakeInfo2 &TCommonObj::MakingContext() const {
   if (TCoreContext *context = MakingContextOf(*this)) return context->MakeInfo();
-  return TMakeInfo2::Get(); // raises: no context has started
+  // Without a maker, no context has started either.
+  throw Exception(QStringLiteral("The object model has not been started"));
 }
 
 void TCommonObj::InitGrabInfo() {

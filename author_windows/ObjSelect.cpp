@@ -110,7 +110,7 @@ TObjSelect::~TObjSelect() {
   if (TTextContext *text = FContext.Find<TTextContext>())
     text->EditorWinHost.KeepsEditing = nullptr;
   // The fraction box goes before the window that lays itself out around it.
-  if (TFracForm *form = FracForm(); form && form->parent() == this) {
+  if (TFracForm *form = FracForm(FContext); form && form->parent() == this) {
     form->OnShow = nullptr;
     form->OnDestroy = nullptr;
     delete form;
@@ -131,7 +131,7 @@ void TObjSelect::ShowLetterWin(TEditorIf *aSpec, TCommonObj *aObj) {
 
 void TObjSelect::HideLetterWin() {
   if (TitlePanel->text() != QStringView(kLetterTitle)) return;
-  CloseFracFormIfOpen();
+  CloseFracFormIfOpen(FContext);
   Close();
   if (wSaveTitle.isEmpty()) return;
   SetPageList(QString::fromUtf16(kPageListTitle), 0);
@@ -185,15 +185,15 @@ void TObjSelect::SelectLetter() {
   if (!list || !list->ActivThumb()) return;
   if (!list->Caption().contains(QString::fromUtf16(kFractionCaption))) {
     const QString code = list->ObjName();
-    if (TFracForm *form = FracForm())
+    if (TFracForm *form = FracForm(FContext))
       form->AddText(code);
     else if (IAbIO *io = EditorIf ? EditorIf->IO() : nullptr)
       io->AddFontText(code, kDefaultMathFontName);
     return;
   }
-  TFracForm *form = FracForm();
+  TFracForm *form = FracForm(FContext);
   if (!form) {
-    form = new TFracForm(EditorIf, FromQColor(palette().color(QPalette::Window)));
+    form = new TFracForm(FContext, EditorIf, FromQColor(palette().color(QPalette::Window)));
     form->setParent(this);
     if (auto *box = qobject_cast<QBoxLayout *>(layout()))
       box->insertWidget(box->indexOf(StatusBar1), form);
@@ -217,7 +217,7 @@ void TObjSelect::Relayout() {
 
 void TObjSelect::closeEvent(QCloseEvent *aEvent) {
   TStampSelectW::closeEvent(aEvent);
-  CloseFracFormIfOpen();
+  CloseFracFormIfOpen(FContext);
 }
 
 } // namespace lumora

@@ -634,7 +634,7 @@ void TStampSelectW::MediaHolderMenuExecute(const QString &aKind) {
 }
 
 void TStampSelectW::SetPageList(const QString &, int) {
-  CloseFracFormIfOpen();
+  CloseFracFormIfOpen(FContext);
   ShowList(PageThumbs.get());
   PageThumbs->ThumGrroup = kPageGroup;
   SetTitle(QStringLiteral("ページ一覧"));

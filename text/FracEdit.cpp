@@ -57,18 +57,17 @@ bool AllNumericSymbols(const QString &aText) {
 
 } // namespace
 
-TFracForm *FracForm() {
-  const TTextContext *context = TextContextIfAny();
+TFracForm *FracForm(const TCoreContext &aContext) {
+  const TTextContext *context = TextContextIfAny(aContext);
   return context ? qobject_cast<TFracForm *>(context->FracForm.data()) : nullptr;
 }
 
-void CloseFracFormIfOpen() {
-  if (TFracForm *form = FracForm()) form->close();
+void CloseFracFormIfOpen(const TCoreContext &aContext) {
+  if (TFracForm *form = FracForm(aContext)) form->close();
 }
 
-// The box is opened in the started context.
-TFracForm::TFracForm(TEditorIf *aEditorIf, TColor aColor, QWidget *aParent)
-    : QWidget(aParent), FContext(TCoreContext::StartedOrNull()) {
+TFracForm::TFracForm(TCoreContext &aContext, TEditorIf *aEditorIf, TColor aColor, QWidget *aParent)
+    : QWidget(aParent), FContext(&aContext) {
   setObjectName(QStringLiteral("FracForm"));
   setWindowTitle(QStringLiteral("分数入力"));
   setAttribute(Qt::WA_DeleteOnClose);
@@ -125,9 +124,11 @@ TFracForm::TFracForm(TEditorIf *aEditorIf, TColor aColor, QWidget *aParent)
 
   // The one box of the program; a press in the editor's input control
   // closes it.
-  if (TFracForm *other = FracForm(); other && other != this) other->close();
-  TextContext().FracForm = this;
-  SetCloseFracForm([] { CloseFracFormIfOpen(); });
+  if (TFracForm *other = FracForm(aContext); other && other != this) other->close();
+  TTextContext &text = TextContextOf(aContext);
+  text.FracForm = this;
+  // The context keeps the closer, so the context it names outlives it.
+  text.CloseFracForm = [&aContext] { CloseFracFormIfOpen(aContext); };
   Edit1->clear();
   Edit2->clear();
   FKeyin = false;

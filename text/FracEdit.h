@@ -33,8 +33,10 @@ class TFracForm : public QWidget {
 public:
   // The box for the text edited through aEditorIf, in the colour aColor
   // (the palette's); the caret position at which the fraction will go is
-  // remembered. aParent may be given later (setParent).
-  TFracForm(TEditorIf *aEditorIf, TColor aColor, QWidget *aParent = nullptr);
+  // remembered. aParent may be given later (setParent). The box is
+  // aContext's one box while it stands.
+  TFracForm(TCoreContext &aContext, TEditorIf *aEditorIf, TColor aColor,
+            QWidget *aParent = nullptr);
   ~TFracForm() override;
 
   // Appends aStr to the box that has the focus; nothing when neither has.
@@ -95,9 +97,9 @@ private:
   TKeptContext FContext;
 };
 
-// The open fraction input box; null when none.
-TFracForm *FracForm();
-// Closes the open fraction input box, if any.
-void CloseFracFormIfOpen();
+// aContext's open fraction input box; null when none.
+TFracForm *FracForm(const TCoreContext &aContext);
+// Closes aContext's open fraction input box, if any.
+void CloseFracFormIfOpen(const TCoreContext &aContext);
 
 } // namespace lumora

@@ -106,13 +106,6 @@ bool IsTypedText(const QKeyEvent &aEvent) {
 
 } // namespace
 
-void SetCloseFracForm(std::function<void()> aClose) {
-  if (aClose)
-    TextContext().CloseFracForm = std::move(aClose);
-  else if (TTextContext *context = TextContextIfAny())
-    context->CloseFracForm = nullptr;
-}
-
 bool IsLumoraFace(const QString &aFace) {
   return aFace.contains(QLatin1String("lumora"), Qt::CaseInsensitive);
 }

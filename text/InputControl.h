@@ -36,11 +36,6 @@ class TBitmap;
 class TFont;
 struct TTextContext;
 
-// Called on every left-button press in the control: closes the fraction
-// input box when one is open. Empty while the program has none; kept in the
-// program's context.
-void SetCloseFracForm(std::function<void()> aClose);
-
 // The face of the arithmetic symbol font, which has no kana or kanji.
 bool IsLumoraFace(const QString &aFace);
 

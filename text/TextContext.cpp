@@ -6,14 +6,6 @@
 
 namespace lumora {
 
-TTextContext &TextContext() {
-  return TextContextOf(TCoreContext::Get());
-}
-
-TTextContext *TextContextIfAny() {
-  return TCoreContext::Optional<TTextContext>();
-}
-
 TTextContext &TextContextOf(TCoreContext &aContext) {
   return aContext.Need<TTextContext>();
 }

@@ -34,11 +34,6 @@ struct TTextContext {
   std::function<TTextFormDlg *()> MakeTextFormDlg;
 };
 
-// The text subsystem's part of the started context, made when there is
-// none; raises lumora::Exception when the context has not started.
-TTextContext &TextContext();
-// The same, or null when the context has not started or has no such part.
-TTextContext *TextContextIfAny();
 // The text subsystem's part of aContext, made when there is none.
 TTextContext &TextContextOf(TCoreContext &aContext);
 // The same, or null when aContext has no such part.

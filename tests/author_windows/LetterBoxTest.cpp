@@ -142,7 +142,7 @@ TEST_F(LetterBox, AClickTypesTheCodeInTheMathFontOrIntoTheFractionBox) {
   EXPECT_TRUE(label_->Editing());
 
   Choose(QStringLiteral("分数"));
-  QPointer<TFracForm> form = FracForm();
+  QPointer<TFracForm> form = FracForm(TCoreContext::Get());
   ASSERT_FALSE(form.isNull());
   EXPECT_EQ(form->parentWidget(), &Palette());
   EXPECT_TRUE(form->isVisible());

@@ -36,7 +36,7 @@ protected:
     label_->StartEdit(false);
     EXPECT_TRUE(label_->Editing());
     label_->AbSpec()->Caret()->SetLCPos({0, aCol});
-    form_ = new TFracForm(label_->AbSpec(), clWhite);
+    form_ = new TFracForm(TCoreContext::Get(), label_->AbSpec(), clWhite);
     form_->show();
     return *form_;
   }
@@ -61,7 +61,7 @@ TEST_F(FracBox, ItsBoxesAndButtons) {
   EXPECT_EQ(form.OKButton->text(), QStringLiteral("OK"));
   EXPECT_EQ(form.UndoBtn->text(), QStringLiteral("戻す"));
   EXPECT_EQ(form.ApplyBtn->text(), QStringLiteral("適用"));
-  EXPECT_EQ(FracForm(), &form);
+  EXPECT_EQ(FracForm(TCoreContext::Get()), &form);
   // Every box is as high as its largest face needs.
   for (QLineEdit *edit : {form.Edit1, form.Edit2})
     EXPECT_GE(edit->height(), QFontMetrics(edit->font()).height());
@@ -90,7 +90,7 @@ TEST_F(FracBox, OkWithEmptyBoxesInsertsNothingPutsTheCaretBackAndCloses) {
   label_->AbSpec()->Caret()->SetLCPos({0, 3});
   form.OKButton->click();
   Deleted();
-  EXPECT_EQ(FracForm(), nullptr);
+  EXPECT_EQ(FracForm(TCoreContext::Get()), nullptr);
   EXPECT_TRUE(form_.isNull());
   EXPECT_EQ(Text(), QStringLiteral("abc|"));
   EXPECT_EQ(label_->AbSpec()->Caret()->LCPos(), (TCaretPos{0, 1}));
@@ -140,7 +140,7 @@ TEST_F(FracBox, APressInTheInputControlClosesTheBox) {
   QTest::mouseRelease(control, Qt::LeftButton, {}, QPoint(3, 3));
   Deleted();
   EXPECT_TRUE(form_.isNull());
-  EXPECT_EQ(FracForm(), nullptr);
+  EXPECT_EQ(FracForm(TCoreContext::Get()), nullptr);
   // Presses go on without a box.
   QTest::mousePress(control, Qt::LeftButton, {}, QPoint(3, 3));
   QTest::mouseRelease(control, Qt::LeftButton, {}, QPoint(3, 3));

@@ -70,10 +70,6 @@ std::vector<TPoint> RoundRectPoints(const TRect &r, int radius) {
 
 } // namespace
 
-TActBlockList *OptionalActBlockRegistry() {
-  return TCoreContext::Optional<TActBlockList>();
-}
-
 // ---- TCustomActBlock ----
 
 TCustomActBlock::TCustomActBlock() : TCustomActBlock(TActBlock::DefaultParam({})) {}
@@ -99,9 +95,8 @@ void TCustomActBlock::AfterConstruction() {
 }
 
 TCustomActBlock::~TCustomActBlock() {
-  // The registry never hands out a block that is gone. Looked up: a block
-  // may be freed after the context it was made in.
-  if (TActBlockList *registry = OptionalActBlockRegistry()) {
+  // The registry never hands out a block that is gone.
+  if (TActBlockList *registry = LiveBlockRegistry(FMadeIn)) {
     registry->RemoveInfo(this);
     if (FActWork) registry->RemoveInfo(FActWork.get());
   }
@@ -607,8 +602,7 @@ TActWork::TActWork()
     : TFor_Action(WorkParam()), FActCommand(std::make_unique<TActCommands>(this)) {}
 
 TActWork::~TActWork() {
-  // Looked up: a work may be freed after the context it was made in.
-  if (TActBlockList *registry = OptionalActBlockRegistry()) registry->RemoveInfo(this);
+  if (TActBlockList *registry = LiveBlockRegistry(FMadeIn)) registry->RemoveInfo(this);
   FEx.reset();
   FLink.reset();
   FMaker.reset();

@@ -22,6 +22,7 @@
 #include "core/book/ActBlockList.h"
 #include "core/drawable/DrawExe.h"
 #include "core/drawable/DrawLink.h"
+#include "core/model/CoreContext.h"
 #include "presentation/ForAction.h"
 #include "programs/ActCommands.h"
 #include "text/BalloonMemo.h"
@@ -34,12 +35,6 @@ class TActWorkExec;
 
 // The run mode of a block.
 enum TActExecMode : uint8_t { actNormal, actSingle, actMulti };
-
-// The block registry of the started context, or null while none is
-// started: for destructors, as an object may outlive the context it was
-// made in (its maker's making context is gone with it). Everything else
-// reaches the registry of its own context (BlockRegistryOf).
-TActBlockList *OptionalActBlockRegistry();
 
 class TCustomActBlock : public TBalloonMemo, public IFActProg {
   LUMORA_ABSTRACT_OBJECT(TCustomActBlock, TBalloonMemo)
@@ -151,6 +146,9 @@ protected:
 
   TCommonObj *FActBackLink = nullptr;
   std::unique_ptr<TCommonObj> FActWork;
+  // The context the object was made in, whose block registry it leaves
+  // when freed.
+  TKeptContext FMadeIn{MakingContextOf(*this)};
 };
 
 class TActBlock : public TCustomActBlock {
@@ -270,6 +268,9 @@ protected:
   TActWork();
 
   std::unique_ptr<TActCommands> FActCommand;
+  // The context the object was made in, whose block registry it leaves
+  // when freed.
+  TKeptContext FMadeIn{MakingContextOf(*this)};
 };
 
 // The work's link: what an action links, and works.

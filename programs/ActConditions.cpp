@@ -169,8 +169,7 @@ TActCustom_IF::TActCustom_IF(const TObjParam &aParam) : TExContnr(aParam) {
 }
 
 TActCustom_IF::~TActCustom_IF() {
-  // Looked up: a condition may be freed after the context it was made in.
-  if (TActBlockList *registry = OptionalActBlockRegistry()) registry->RemoveInfo(this);
+  if (TActBlockList *registry = LiveBlockRegistry(FMadeIn)) registry->RemoveInfo(this);
 }
 
 void TActCustom_IF::AfterConstruction() {

@@ -28,8 +28,7 @@ TListItem::TListItem(const TObjParam &aParam, const char16_t *aKind, double aWid
 }
 
 TListItem::~TListItem() {
-  // Looked up: an item may be freed after the context it was made in.
-  if (TActBlockList *registry = OptionalActBlockRegistry()) registry->RemoveInfo(this);
+  if (TActBlockList *registry = LiveBlockRegistry(FMadeIn)) registry->RemoveInfo(this);
 }
 
 void TListItem::Open(int aPNo) {
@@ -281,8 +280,7 @@ TItemList::TItemList(const TObjParam &aParam, const char16_t *aKind, const TList
 }
 
 TItemList::~TItemList() {
-  // Looked up: a list may be freed after the context it was made in.
-  if (TActBlockList *registry = OptionalActBlockRegistry()) registry->RemoveInfo(this);
+  if (TActBlockList *registry = LiveBlockRegistry(FMadeIn)) registry->RemoveInfo(this);
 }
 
 void TItemList::AfterConstruction() {

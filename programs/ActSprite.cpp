@@ -68,8 +68,7 @@ TActSprite::TActSprite() : TMultiLinkAction(DefaultParam()) {
 }
 
 TActSprite::~TActSprite() {
-  // Looked up: a sprite may be freed after the context it was made in.
-  if (TActBlockList *registry = OptionalActBlockRegistry()) registry->RemoveInfo(this);
+  if (TActBlockList *registry = LiveBlockRegistry(FMadeIn)) registry->RemoveInfo(this);
   FEx.reset();
   FLink.reset();
   FMaker.reset();

@@ -16,6 +16,11 @@ TActBlockList *FoundBlockRegistryOf(const TCommonObj &aObj) {
   return context ? context->Find<TActBlockList>() : nullptr;
 }
 
+TActBlockList *LiveBlockRegistry(const TKeptContext &aMadeIn) {
+  const TCoreContext *context = aMadeIn.Get();
+  return context ? context->Find<TActBlockList>() : nullptr;
+}
+
 IExecUndo *ExecUndoOf(const TCommonObj *aObj) {
   const TCoreContext *context = aObj ? aObj->Context() : nullptr;
   return context ? ExecUndo(*context) : nullptr;

@@ -507,7 +507,9 @@ TColorBoxA::TColorBoxA(QWidget *aParent, const TPropInfo &aInfo, TPropWidgets &a
     : TPropEdit(aInfo), FWidgets(aWidgets) {
   auto *graphic = new TP1Graphic;
   graphic->SetBackColor(aBack);
-  graphic->setCursor(ScreenCursor(crBrush));
+  // Without a program there is no handler to have loaded the brush.
+  graphic->setCursor(FWidgets.Context ? ScreenCursor(FWidgets.Context->Platform(), crBrush)
+                                      : QCursor(Qt::ArrowCursor));
   Place(aParent, graphic, aInfo);
   graphic->OnMouseDown = [this](QWidget *, Qt::MouseButton, Qt::KeyboardModifiers, int, int) {
     Pressed();

@@ -21,14 +21,15 @@ TLoadedCursors &LoadedCursors(TPlatformContext &aPlatform) {
 
 } // namespace
 
-void LoadScreenCursor(TCursor aSlot, const char *aName, int aHotX, int aHotY) {
-  std::map<TCursor, QCursor> &cursors = LoadedCursors(TPlatformContext::Get()).Slots;
+void LoadScreenCursor(TPlatformContext &aPlatform, TCursor aSlot, const char *aName, int aHotX,
+                      int aHotY) {
+  std::map<TCursor, QCursor> &cursors = LoadedCursors(aPlatform).Slots;
   if (cursors.contains(aSlot)) return;
   const QPixmap picture(QStringLiteral(":/cursors/%1.png").arg(QString::fromLatin1(aName)));
   cursors[aSlot] = picture.isNull() ? QCursor(Qt::ArrowCursor) : QCursor(picture, aHotX, aHotY);
 }
 
-QCursor ScreenCursor(TCursor aCursor) {
+QCursor ScreenCursor(const TPlatformContext &aPlatform, TCursor aCursor) {
   switch (aCursor) {
   case crDefault:
   case crArrow:
@@ -48,7 +49,7 @@ QCursor ScreenCursor(TCursor aCursor) {
   default:
     break;
   }
-  const TLoadedCursors *loaded = TPlatformContext::Get().FindService<TLoadedCursors>();
+  const TLoadedCursors *loaded = aPlatform.FindService<TLoadedCursors>();
   if (!loaded) return QCursor(Qt::ArrowCursor);
   const auto found = loaded->Slots.find(aCursor);
   return found != loaded->Slots.end() ? found->second : QCursor(Qt::ArrowCursor);

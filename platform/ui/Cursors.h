@@ -7,6 +7,8 @@
 
 namespace lumora {
 
+class TPlatformContext;
+
 using TCursor = int16_t;
 
 inline constexpr TCursor crDefault = 0;
@@ -19,12 +21,13 @@ inline constexpr TCursor crVSplit = -15;
 inline constexpr TCursor crHandPoint = -21;
 
 // Loads a cursor picture of the program's resources (":/cursors/<name>.png",
-// its hot spot given) into slot aSlot; an arrow when the picture is missing.
-// A slot is loaded once: each slot has its one picture, so a slot already
-// loaded is kept.
-void LoadScreenCursor(TCursor aSlot, const char *aName, int aHotX, int aHotY);
-// The Qt cursor for a number: a platform cursor, a loaded slot, or the
-// arrow for an empty slot.
-QCursor ScreenCursor(TCursor aCursor);
+// its hot spot given) into slot aSlot of aPlatform's table; an arrow when
+// the picture is missing. A slot is loaded once: each slot has its one
+// picture, so a slot already loaded is kept.
+void LoadScreenCursor(TPlatformContext &aPlatform, TCursor aSlot, const char *aName, int aHotX,
+                      int aHotY);
+// The Qt cursor for a number: a platform cursor, a slot loaded into
+// aPlatform's table, or the arrow for an empty slot.
+QCursor ScreenCursor(const TPlatformContext &aPlatform, TCursor aCursor);
 
 } // namespace lumora

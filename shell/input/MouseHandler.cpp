@@ -32,12 +32,12 @@ namespace lumora {
 namespace {
 
 // Each slot is loaded on the first ask only (see LoadScreenCursor).
-void LoadCursors() {
-  LoadScreenCursor(crPen, "PENCUR", 2, 29);
-  LoadScreenCursor(crSpoit, "SPOITCUR", 2, 29);
-  LoadScreenCursor(crBrush, "BRUSHCUR", 3, 26);
-  LoadScreenCursor(crHand, "HANDCUR", 16, 16);
-  LoadScreenCursor(crRound, "ROUNDCUR", 16, 16);
+void LoadCursors(TPlatformContext &aPlatform) {
+  LoadScreenCursor(aPlatform, crPen, "PENCUR", 2, 29);
+  LoadScreenCursor(aPlatform, crSpoit, "SPOITCUR", 2, 29);
+  LoadScreenCursor(aPlatform, crBrush, "BRUSHCUR", 3, 26);
+  LoadScreenCursor(aPlatform, crHand, "HANDCUR", 16, 16);
+  LoadScreenCursor(aPlatform, crRound, "ROUNDCUR", 16, 16);
 }
 
 } // namespace
@@ -65,7 +65,7 @@ TMouseEventHandler::TMouseEventHandler(TCoreContext &aContext, QWidget *aOwner, 
   resize(32, 32);
   if (aOwner) setGeometry(aOwner->rect());
   show();
-  LoadCursors();
+  LoadCursors(aContext.Platform());
 }
 
 TMouseEventHandler::~TMouseEventHandler() {
@@ -157,7 +157,7 @@ void TMouseEventHandler::RunMaker(TEventClass aEvent, TCommonObj *aObj) {
 
 void TMouseEventHandler::SetCursor(TCursor aCursor) {
   FCursor = aCursor;
-  setCursor(ScreenCursor(aCursor));
+  setCursor(ScreenCursor(FContext.Platform(), aCursor));
 }
 
 void TMouseEventHandler::ClearHooks() {

@@ -57,8 +57,8 @@ TLink *HandLink(TCommonObj *aObj) {
   return dynamic_cast<TNullLink *>(link) ? nullptr : link;
 }
 
-void LoadDragCopyCursor() {
-  LoadScreenCursor(crDragCopy, "CAT_DRAG_COPY", 1, 1);
+void LoadDragCopyCursor(TPlatformContext &aPlatform) {
+  LoadScreenCursor(aPlatform, crDragCopy, "CAT_DRAG_COPY", 1, 1);
 }
 
 } // namespace
@@ -73,7 +73,7 @@ TButtonMediator *ButtonMediatorOf(const TMouseEventHandler &aHandler) {
 TAuthorHandler::TAuthorHandler(TCoreContext &aContext, QWidget *aOwner, TBaseWindow *aBase,
                                TRootObj aObjList)
     : TMouseEventHandler(aContext, aOwner, aBase, std::move(aObjList)) {
-  LoadDragCopyCursor();
+  LoadDragCopyCursor(aContext.Platform());
 }
 
 TAuthorHandler::~TAuthorHandler() {

@@ -10,10 +10,6 @@ TExecContext::TExecContext(TCoreContext &aCore) : Core(aCore) {}
 
 TExecContext::~TExecContext() = default;
 
-TExecContext *ExecContextIfAny() {
-  return TCoreContext::Optional<TExecContext>();
-}
-
 TExecContext &ExecContextOf(TCoreContext &aContext) {
   if (TExecContext *exec = aContext.Find<TExecContext>()) return *exec;
   return aContext.Put(std::make_unique<TExecContext>(aContext));

@@ -66,10 +66,6 @@ struct TExecContext {
   std::map<const TCommonObj *, TRect> PaintClips;
 };
 
-// Presentation's part of the started context, or null when the context has
-// not started or has no presentation part: for what may outlive the context
-// it was made in.
-TExecContext *ExecContextIfAny();
 // Presentation's part of aContext, made when there is none.
 TExecContext &ExecContextOf(TCoreContext &aContext);
 // The same, or null when aContext has no presentation part.

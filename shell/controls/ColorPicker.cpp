@@ -38,10 +38,6 @@ TColorPicker *TColorPicker::Current(const TCoreContext &aContext) {
   return shell ? shell->ColorPicker : nullptr;
 }
 
-TColorPicker *TColorPicker::Current() {
-  return TCoreContext::Started() ? Current(TCoreContext::Get()) : nullptr;
-}
-
 TColorPicker::~TColorPicker() {
   // A tool window may be freed after its context: then it has nothing to
   // leave.

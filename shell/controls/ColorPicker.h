@@ -24,8 +24,6 @@ public:
   ~TColorPicker() override;
   // The colour-picker window of aContext while one exists.
   static TColorPicker *Current(const TCoreContext &aContext);
-  // The same in the started context, if any.
-  static TColorPicker *Current();
 
   TColor Color() const { return FColor; }
   // Stores the colour and makes it the back colour of the colour sample.

@@ -48,7 +48,7 @@ protected:
   void TearDown() override {
     if (TAuthorCreator *author = Author(); author && author->Form())
       author->Form()->CanQuit = false;
-    delete TColorPicker::Current();
+    if (TCoreContext::Started()) delete TColorPicker::Current(TCoreContext::Get());
     ProgramPaletteFixture::TearDown();
   }
   static TUserAction &Actions() { return CommandModule(TCoreContext::Get())->Actions(); }
@@ -377,7 +377,7 @@ TEST_F(ProgramActionsTest, PictureControlsOfTheColourActionsTakeThePickersColour
   const TColor blue = 0xFF0000;
   for (const char *name : {"LineClr", "FaceClr"}) {
     SCOPED_TRACE(name);
-    delete TColorPicker::Current();
+    delete TColorPicker::Current(TCoreContext::Get());
     TP1Graphic control(Author()->Form());
     control.resize(20, 20);
     control.SetBackColor(clWhite);
@@ -387,7 +387,7 @@ TEST_F(ProgramActionsTest, PictureControlsOfTheColourActionsTakeThePickersColour
     QTest::mouseClick(&control, Qt::LeftButton, {}, QPoint(5, 5));
     EXPECT_EQ(control.BackColor(), clWhite);
     Actions().MenuAction(QStringLiteral("ColorPick"))->trigger();
-    TColorPicker *picker = TColorPicker::Current();
+    TColorPicker *picker = TColorPicker::Current(TCoreContext::Get());
     ASSERT_NE(picker, nullptr);
     picker->SetColor(blue);
     // From the menu there is no control to colour.

@@ -64,7 +64,7 @@ protected:
     MakeBook(2);
   }
   void TearDown() override {
-    if (TExecContext *exec = ExecContextIfAny()) TDragTracer::Release(*exec);
+    if (TExecContext *exec = TCoreContext::Optional<TExecContext>()) TDragTracer::Release(*exec);
     ExecBookFixture::TearDown();
   }
   // A recorder on page 1 whose pen stands at aPen, as a page opens it.

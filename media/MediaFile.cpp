@@ -53,7 +53,7 @@ void Tell(const TCoreContext *aContext, const QString &aText) {
   if (aContext)
     MessageBox(aContext->Platform()).Show(aText, ProgramTitle(*aContext), TMsgButtons::mbOK);
   else // a reference made without an owner, asked of no object, has no context
-    MessageBox().Show(aText, ProgramTitle(), TMsgButtons::mbOK);
+    MessageBox().Show(aText, BuiltInProgramTitle(), TMsgButtons::mbOK);
 }
 
 } // namespace

@@ -605,7 +605,7 @@ void TUserObjDe::UnzoomPage() {
   TSysInfo *system = SysInfoOf(*this);
   if (!system || FPageZoom) return;
   FPageZoom = system->Zoom();
-  TOpenAuthorPage *opener = AuthorPageOpener();
+  TOpenAuthorPage *opener = AuthorPageOpener(ContextOf(*this));
   FZoomedPage = opener && opener->Zoomed() ? opener->Page() : nullptr;
   if (FZoomedPage) opener->Close();
   system->SetZoom(1);
@@ -616,9 +616,10 @@ void TUserObjDe::RezoomPage() {
   if (!FPageZoom || !system) return;
   system->SetZoom(std::exchange(FPageZoom, 0));
   TMetaPage *page = std::exchange(FZoomedPage, nullptr);
-  TOpenAuthorPage *opener = AuthorPageOpener();
+  TCoreContext &context = ContextOf(*this);
+  TOpenAuthorPage *opener = AuthorPageOpener(context);
   // The page is scaled again only while it is still the book's work page.
-  TMetaBook *book = CurrentBook(ContextOf(*this));
+  TMetaBook *book = CurrentBook(context);
   if (!page || !opener || !book || book->WorkPage != page) return;
   opener->Open(page);
   system->OpenAdsorb(page);

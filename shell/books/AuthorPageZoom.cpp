@@ -48,11 +48,6 @@ void RemakeSelfZooming(std::vector<TOrgObj> &aList) {
 
 } // namespace
 
-TOpenAuthorPage *AuthorPageOpener() {
-  const TShellContext *shell = ShellContextIfAny();
-  return shell ? shell->PageOpener : nullptr;
-}
-
 TOpenAuthorPage *AuthorPageOpener(const TCoreContext &aContext) {
   const TShellContext *shell = ShellContextIfAny(aContext);
   return shell ? shell->PageOpener : nullptr;

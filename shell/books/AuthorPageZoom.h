@@ -100,7 +100,5 @@ private:
 // while there is none.
 TOpenAuthorPage *AuthorPageOpener(const TCoreContext &aContext);
 void SetAuthorPageOpener(TCoreContext &aContext, TOpenAuthorPage *aOpener);
-// The same in the started context, if any.
-TOpenAuthorPage *AuthorPageOpener();
 
 } // namespace lumora

@@ -30,7 +30,7 @@ void ShowFormMessage(const TCoreContext *aContext, const QString &aText) {
   if (aContext)
     MessageBox(aContext->Platform()).Show(aText, ProgramTitle(*aContext), TMsgButtons::mbOK);
   else // a form made before any context started has none to tell it in
-    MessageBox().Show(aText, ProgramTitle(), TMsgButtons::mbOK);
+    MessageBox().Show(aText, BuiltInProgramTitle(), TMsgButtons::mbOK);
 }
 
 } // namespace

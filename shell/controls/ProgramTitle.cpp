@@ -5,21 +5,14 @@
 
 namespace lumora {
 
-namespace {
-
-QString TitleOf(const TShellContext *aShell) {
-  if (aShell && !aShell->ProgramTitle.isEmpty()) return aShell->ProgramTitle;
+QString BuiltInProgramTitle() {
   return QString::fromUtf16(kProductName) + QStringLiteral(" 小学校算数");
 }
 
-} // namespace
-
-QString ProgramTitle() {
-  return TitleOf(ShellContextIfAny());
-}
-
 QString ProgramTitle(const TCoreContext &aContext) {
-  return TitleOf(ShellContextIfAny(aContext));
+  const TShellContext *shell = ShellContextIfAny(aContext);
+  if (shell && !shell->ProgramTitle.isEmpty()) return shell->ProgramTitle;
+  return BuiltInProgramTitle();
 }
 
 } // namespace lumora

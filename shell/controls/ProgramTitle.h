@@ -6,10 +6,11 @@ namespace lumora {
 
 class TCoreContext;
 
-// The program's title: the product name and the subject.
-QString ProgramTitle();
-// The same as aContext's settings give it (the command module's product
-// title, when set, replaces the built-in one).
+// The built-in title: the product name and the subject (for a message
+// shown with no program context to ask).
+QString BuiltInProgramTitle();
+// The program's title as aContext's settings give it (the command module's
+// product title, when set, replaces the built-in one).
 QString ProgramTitle(const TCoreContext &aContext);
 
 } // namespace lumora

@@ -8,10 +8,6 @@ TShellContext &ShellContextOf(TCoreContext &aContext) {
   return aContext.Need<TShellContext>();
 }
 
-TShellContext *ShellContextIfAny() {
-  return TCoreContext::Optional<TShellContext>();
-}
-
 TShellContext *ShellContextIfAny(const TCoreContext &aContext) {
   return aContext.Find<TShellContext>();
 }

@@ -123,10 +123,6 @@ struct TShellContext {
   std::function<std::unique_ptr<TAdsorb__>()> PresentationSnapperFactory;
 };
 
-// The shell's part of the started context, or null when the context has not
-// started or has no shell part (for destructors and readers that do without
-// it).
-TShellContext *ShellContextIfAny();
 // The shell's part of aContext, made when there is none.
 TShellContext &ShellContextOf(TCoreContext &aContext);
 // The shell's part of aContext, or null when it has none.

@@ -102,7 +102,7 @@ TProgramWindows::TProgramWindows(TCoreContext &aContext, const QString &aDocumen
   if (paletteIdx.open(QIODevice::ReadOnly))
     aContext.Classes().LoadPaletteIdx(QString::fromUtf8(paletteIdx.readAll()));
 
-  // 4. The title, ProgramTitle(), is put on each window and message by
+  // 4. The title, ProgramTitle(aContext), is put on each window and message by
   // its maker. It is not Qt's display name, which Qt would add again to
   // every caption that does not end with it.
 

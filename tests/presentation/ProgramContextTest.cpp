@@ -71,11 +71,10 @@ TEST_F(ProgramContextTest, OneResetForgetsEveryProgramWideObjectAndANewStartIsFr
   EXPECT_EQ(ExecBook(TCoreContext::Get()), nullptr);
 
   TCoreContext::Reset();
-  // Without a context every reference reads as none and every setting as
-  // its default.
-  EXPECT_EQ(ProgramTitle(), title);
+  // Without a context the title is the built-in one.
+  EXPECT_EQ(BuiltInProgramTitle(), title);
   // Nor is there a presentation part to hold a drag tracer.
-  EXPECT_EQ(ExecContextIfAny(), nullptr);
+  EXPECT_EQ(TCoreContext::Optional<TExecContext>(), nullptr);
   // An object freed after the reset finds nothing to forget.
   undo.reset();
 

@@ -46,9 +46,12 @@ qint64 AreaOf(const QRect &aRect) {
 std::vector<QRect> TPageCache::RepairAreas(const QRegion &aDirty) {
   // Two areas are repaired as one when the rectangle around both is little
   // larger than they are: every object meeting them is painted once, not
-  // once for each band of their region, for a few pixels more.
+  // once for each band of their region, for a few pixels more. A region of
+  // many pieces is repaired piece by piece: joining them would take longer
+  // than it saves.
   std::vector<QRect> areas(aDirty.begin(), aDirty.end());
-  for (bool merged = true; merged;) {
+  constexpr size_t kJoinedUpTo = 64;
+  for (bool merged = areas.size() <= kJoinedUpTo; merged;) {
     merged = false;
     for (size_t i = 0; i < areas.size() && !merged; ++i)
       for (size_t j = i + 1; j < areas.size() && !merged; ++j) {

@@ -116,6 +116,18 @@ TEST(PageCacheRepairAreas, CloseRectanglesAreRepairedAsOne) {
   }
 }
 
+// A region of many pieces (a page of small changes) is repaired piece by
+// piece, so the joining never grows with the square of the pieces.
+TEST(PageCacheRepairAreas, ManyPiecesAreRepairedAsTheyAre) {
+  QRegion dirty;
+  // Rows a pixel apart sideways: any two neighbours would be joined.
+  for (int i = 0; i < 100; ++i)
+    dirty += QRect(i % 2, i, 10, 1);
+  ASSERT_EQ(dirty.rectCount(), 100);
+  const std::vector<QRect> areas = TPageCache::RepairAreas(dirty);
+  EXPECT_EQ(areas, std::vector<QRect>(dirty.begin(), dirty.end()));
+}
+
 TEST_F(PageCacheTest, UnreportedChangeShowsOnlyAfterADrop) {
   TPageCache cache;
   EXPECT_EQ(QColor(Show(cache).pixel(15, 15)), QColor(Qt::red));

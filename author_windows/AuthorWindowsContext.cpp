@@ -2,7 +2,6 @@
 
 #include <memory>
 
-#include "author_windows/PrintSetup.h"
 #include "core/model/CoreContext.h"
 #include "core/system/SysContext.h"
 #include "core/system/SysInfo.h"
@@ -10,10 +9,6 @@
 #include "shell/controls/ProgramTitle.h"
 
 namespace lumora {
-
-TAuthorWindowsContext::~TAuthorWindowsContext() {
-  if (PrintSetup) PrintSetup->ForgetContext();
-}
 
 TAuthorWindowsContext &AuthorWindowsContextOf(TCoreContext &aContext) {
   return aContext.Need<TAuthorWindowsContext>();

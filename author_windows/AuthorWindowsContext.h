@@ -25,12 +25,6 @@ class TPrintSetupForm;
 class TUserStampEntryForm;
 
 struct TAuthorWindowsContext {
-  TAuthorWindowsContext() = default;
-  TAuthorWindowsContext(const TAuthorWindowsContext &) = delete;
-  TAuthorWindowsContext &operator=(const TAuthorWindowsContext &) = delete;
-  // A print setup window still open forgets the context.
-  ~TAuthorWindowsContext();
-
   // ---- Reached through the context, owned elsewhere (null when none).
   TBookMenuForm *BookMenu = nullptr;
   TUserStampEntryForm *UserStampEntry = nullptr;

@@ -514,7 +514,7 @@ QPixmap PalettePicture() {
 
 TPrintSetupForm::TPrintSetupForm(QWidget *aOwner, TPrtInf *aPrtInf)
     : QWidget(nullptr, Qt::Window | Qt::WindowStaysOnTopHint), FContext(ContextOf(*aPrtInf)),
-      FOwner(aOwner), FPrtInf(aPrtInf) {
+      FMadeIn(&FContext), FOwner(aOwner), FPrtInf(aPrtInf) {
   setAttribute(Qt::WA_DeleteOnClose);
   TMetaBook *book = CurrentBook(FContext);
   FOrgPage = book ? book->Page() : -1;
@@ -773,13 +773,14 @@ TConcreteMediator &TPrintSetupForm::Mediator() const {
 }
 
 TPrintSetupForm::~TPrintSetupForm() {
-  // The window may outlive the program's context at shut-down: its part of
-  // the context then told it so.
-  TAuthorWindowsContext *context = FContextGone ? nullptr : AuthorWindowsContextIfAny(FContext);
+  // The window may outlive the program's context at shut-down: then it
+  // leaves the context alone.
+  TCoreContext *standing = FMadeIn.Get();
+  TAuthorWindowsContext *context = standing ? AuthorWindowsContextIfAny(*standing) : nullptr;
   if (context && context->PrintSetup == this) context->PrintSetup = nullptr;
   // The board goes before the window: the handler, then the drawing
   // surface, which puts the program's making context and handler back.
-  if (TSysInfo *sys = FContextGone ? nullptr : SysInfoOf(FContext);
+  if (TSysInfo *sys = standing ? SysInfoOf(*standing) : nullptr;
       sys && sys->GrabHandle() == FGrabHandle)
     sys->SetGrabHandle(nullptr);
   FBaseForm->SetGrabHandle(nullptr);
@@ -788,7 +789,7 @@ TPrintSetupForm::~TPrintSetupForm() {
   FObjPool.reset();
   FBoard.reset();
   if (context && context->PrintMediator) context->PrintMediator->PrtinObjFree();
-  if (TMetaBook *book = FContextGone ? nullptr : CurrentBook(FContext);
+  if (TMetaBook *book = standing ? CurrentBook(*standing) : nullptr;
       book && FOrgPage >= 0 && FOrgPage < book->Count())
     book->SetPage(FOrgPage);
 }

@@ -158,9 +158,6 @@ public:
 
   // The window of aContext open now; null when none.
   static TPrintSetupForm *Current(const TCoreContext &aContext);
-  // The context went before the window (at shut-down): the window, freed
-  // later, leaves it alone.
-  void ForgetContext() { FContextGone = true; }
 
   void PrnSizeRadioGroupClick(bool aFromUser);
   void PrnButtonClick();
@@ -236,7 +233,8 @@ private:
   TConcreteMediator &Mediator() const;
 
   TCoreContext &FContext;
-  bool FContextGone = false;
+  // FContext while it stands, for the destructor.
+  TKeptContext FMadeIn;
   int FOrgPage = -1;
   QPointer<QWidget> FOwner;
   TPrtInf *FPrtInf;

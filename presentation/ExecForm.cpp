@@ -122,8 +122,7 @@ bool TGraphicPanel::Showing() const {
 TExecForm::TExecForm(TCoreContext &aContext, TBaseForm *aBase, QWidget *aOwner)
     // The base form is put into this window's graphic panel, so it can
     // never be the window's parent as well.
-    : TModeForm(aContext, aBase, aOwner == aBase ? nullptr : aOwner), FContext(aContext),
-      FMadeIn(&aContext) {
+    : TModeForm(aContext, aBase, aOwner == aBase ? nullptr : aOwner), FContext(aContext) {
   // The title bar's buttons are named in full, so that the maximise box
   // alone can come and go (SetSizeable) while the others stay.
   setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -195,7 +194,7 @@ TExecForm::~TExecForm() {
   DropMediator();
   // Freed later than its closing, the window may outlive the program
   // context it was made in: it forgets itself there only while that stands.
-  TCoreContext *context = FMadeIn.Get();
+  TCoreContext *context = StandingContext();
   if (TExecContext *exec = context ? ExecContextIfAny(*context) : nullptr) {
     if (exec->ExecForm == this) exec->ExecForm = nullptr;
     if (exec->ExecWindow == this) exec->ExecWindow = nullptr;

@@ -46,7 +46,7 @@ public:
 
   // Builds the window (FormCreate): the panels, the tool buttons in their
   // mediator, the keys, the saved-page buttons (hidden). It becomes the
-  // program-wide presentation window and installs itself as ExecWindow().
+  // presentation window of its context.
   // aOwner may not be aBase, which lies inside the window while it shows
   // (the base form as owner counts as none). The window serves the program
   // context aContext.
@@ -196,7 +196,6 @@ private:
   TExecContext &Exec() const;
 
   TCoreContext &FContext;
-  TKeptContext FMadeIn;
   TGraphicPanel *FGraphicPanel = nullptr;
   std::vector<TP1PicButton *> FSavePgList;
   bool FLockResize = false;

@@ -367,13 +367,13 @@ void TExCoatingEvent::MouseUp(TMouseButton, TShiftState, int X, int Y) {
 
 TExecHandler::TExecHandler(TCoreContext &aContext, QWidget *aOwner, TBaseWindow *aBase,
                            TRootObj aObjList)
-    : TSimpleHandler(aContext, aOwner, aBase, std::move(aObjList)), FMadeIn(&aContext) {}
+    : TSimpleHandler(aContext, aOwner, aBase, std::move(aObjList)) {}
 
 TExecHandler::~TExecHandler() {
   // A handler is a child of its page window, which may be freed after the
   // program context: it leaves its services and the sprite layer only
   // while that stands.
-  TCoreContext *context = FMadeIn.Get();
+  TCoreContext *context = StandingContext();
   if (context) Uninstall();
   TExecContext *exec = context ? ExecContextIfAny(*context) : nullptr;
   if (TSpriteList *layer = exec ? exec->SpriteList.get() : nullptr;

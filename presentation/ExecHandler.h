@@ -198,8 +198,6 @@ private:
   void Uninstall();
   bool FInstalled = false;
   std::unique_ptr<TExCenter> FCenter;
-  // The handler's context, which it may outlive (see the destructor).
-  TKeptContext FMadeIn;
 };
 
 // The state maker of every presentation state.

@@ -56,7 +56,7 @@ TShiftState ShiftStateOf(Qt::KeyboardModifiers aModifiers, Qt::MouseButtons aBut
 TMouseEventHandler::TMouseEventHandler(TCoreContext &aContext, QWidget *aOwner, TBaseWindow *aBase,
                                        TRootObj aObjList)
     : QWidget(aOwner), RootObj(std::move(aObjList)), FContext(aContext), FKeptContext(&aContext),
-      FBaseControl(aOwner), FBase(aBase) {
+      FPlatform(aContext.Platform()), FBaseControl(aOwner), FBase(aBase) {
   // A transparent control: the page under it paints itself, the handler
   // paints nothing of its own.
   setAttribute(Qt::WA_NoSystemBackground);
@@ -157,7 +157,7 @@ void TMouseEventHandler::RunMaker(TEventClass aEvent, TCommonObj *aObj) {
 
 void TMouseEventHandler::SetCursor(TCursor aCursor) {
   FCursor = aCursor;
-  setCursor(ScreenCursor(FContext.Platform(), aCursor));
+  setCursor(ScreenCursor(FPlatform, aCursor));
 }
 
 void TMouseEventHandler::ClearHooks() {

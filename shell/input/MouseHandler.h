@@ -185,6 +185,9 @@ protected:
 
   TCoreContext &FContext;
   TKeptContext FKeptContext;
+  // The platform of FContext, which outlives it: a state freed with the
+  // handler after the context still sets the cursor.
+  TPlatformContext &FPlatform;
   TGrabState FGrabState = gsNone;
   TObjMode FObjMode = omNon;
   TCommonObj *FObj = nullptr;

@@ -19,7 +19,7 @@
 namespace lumora {
 
 TModeForm::TModeForm(TCoreContext &aContext, TBaseForm *aBase, QWidget *aParent)
-    : QMainWindow(aParent), FModeContext(aContext), FBase(aBase) {}
+    : QMainWindow(aParent), FModeContext(aContext), FModeKept(&aContext), FBase(aBase) {}
 
 TModeForm::~TModeForm() {
   ReleaseBase();
@@ -35,7 +35,8 @@ void TModeForm::ReleaseBase() {
 void TModeForm::DropMediator() {
   if (FBtnMediator) {
     FBtnMediator->Cleanup();
-    if (TSysInfo *sys = SysInfoOf(FModeContext); sys && sys->BtnMediator == FBtnMediator.get())
+    if (TSysInfo *sys = StandingContext() ? SysInfoOf(FModeContext) : nullptr;
+        sys && sys->BtnMediator == FBtnMediator.get())
       sys->BtnMediator = nullptr;
     FBtnMediator.reset();
   }
@@ -50,7 +51,7 @@ void TModeForm::SetHomeRect(std::function<TRect(QWidget *aForm)> aHomeRect) {
 }
 
 void TModeForm::ForgetHomeRect() {
-  TMonitorSetter *setter = FModeContext.Find<TMonitorSetter>();
+  TMonitorSetter *setter = StandingContext() ? FModeContext.Find<TMonitorSetter>() : nullptr;
   if (!setter || setter->HomeRectOwner != this) return;
   setter->HomeRectOwner = nullptr;
   if (TSysInfo *sys = SysInfoOf(FModeContext)) sys->GetHomeRect = nullptr;

@@ -113,7 +113,12 @@ protected:
   void dragEnterEvent(QDragEnterEvent *aEvent) override;
   void dropEvent(QDropEvent *aEvent) override;
 
+  // The window's context while it stands: a window freed from the event
+  // loop may outlive it.
+  TCoreContext *StandingContext() const { return FModeKept.Get(); }
+
   TCoreContext &FModeContext;
+  TKeptContext FModeKept;
   QPointer<TBaseForm> FBase;
   // The widget the base form lies in while the window shows.
   QWidget *FBaseHost = nullptr;

@@ -486,6 +486,9 @@ TEST_F(MouseHandlerTest, AHandlerFreedAfterItsContextLeavesContextsAlone) {
   StartShell(CoreStartup({.RegisterClasses = RegisterProgramClasses,
                           .SystemState = true,
                           .ProgramFolder = dir_.path()}));
+  // A state freed with the handler puts the cursor back as it goes.
+  handler_->SetCursor(crDefault);
+  EXPECT_EQ(handler_->cursor().shape(), Qt::ArrowCursor);
   window.reset();
   EXPECT_EQ(SysInfo().GrabHandle(), nullptr);
 }

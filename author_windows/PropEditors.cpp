@@ -1,4 +1,5 @@
 #include "author_windows/PropEditors.h"
+#include "author_windows/AuthorWindowsContext.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -288,8 +289,7 @@ namespace {
 // aText in the message box of the box's context, under its title (the box
 // gives its context before it builds any field).
 void Tell(const TPropWidgets &aWidgets, const QString &aText) {
-  const TCoreContext &context = *aWidgets.Context;
-  MessageBox(context.Platform()).Show(aText, ProgramTitle(context), TMsgButtons::mbOK);
+  SayToUser(*aWidgets.Context, aText);
 }
 
 } // namespace

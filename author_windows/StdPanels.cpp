@@ -1,4 +1,5 @@
 #include "author_windows/StdPanels.h"
+#include "author_windows/AuthorWindowsContext.h"
 
 #include <QObject>
 #include <algorithm>
@@ -684,8 +685,7 @@ void SetObjAct(TCommonObj *aObj, TActKind aKind, const TPropVariant &aValue) {
 }
 
 void TellRefused(const TCommonObj &aObj, const QString &aText) {
-  const TCoreContext &context = ContextOf(aObj);
-  MessageBox(context.Platform()).Show(aText, ProgramTitle(context), TMsgButtons::mbOK);
+  SayToUser(ContextOf(aObj), aText);
 }
 
 // ---- TQVActParam ----

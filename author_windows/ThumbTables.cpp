@@ -32,14 +32,6 @@ TPoint EventPoint(const QMouseEvent *aEvent) {
   return {p.x(), p.y()};
 }
 
-// The system state of the context aList was made in; raises
-// lumora::Exception when it keeps none.
-TSysInfo &SystemOf(const TThumbnails &aList) {
-  TSysInfo *sys = SysInfoOf(ContextOf(aList));
-  if (!sys) throw Exception(QStringLiteral("The system state has not been started"));
-  return *sys;
-}
-
 // The window colour of the context aList is made in: a list still being
 // made, without its maker, is made in the context started then.
 TColor WindowColorOf(const TThumbnails *aList) {

@@ -19,7 +19,7 @@ class TTextFormDlg;
 
 struct TTextContext {
   TTextSettings Settings;
-  // Typed digits go into the arithmetic font (see DigitFontPreferred()).
+  // Typed digits go into the arithmetic font.
   bool DigitFontPreferred = false;
   // Closes the fraction input box when one is open; empty while there is
   // none.

@@ -329,12 +329,7 @@ TRect ShownByRoot(const TCoreContext *aContext, double aZoom) {
 }
 
 TRect ShownByRoot(const TCommonObj &aObj, double aZoom) {
-  TCoreContext *context = aObj.Context();
-  return ShownByRoot(context ? context->MakeInfo().Root() : nullptr, aZoom);
-}
-
-TRect ShownByRoot(const TCoreContext &aContext, double aZoom) {
-  return ShownByRoot(aContext.MakeInfo().Root(), aZoom);
+  return ShownByRoot(aObj.Context(), aZoom);
 }
 
 void TCommonObj::ClearDraw_() {

@@ -72,8 +72,6 @@ bool ShowsAnyPixel(const TRect &aRect);
 TRect ShownByRoot(const TCoreContext *aContext, double aZoom);
 // The same for the page shown in the context aObj was made in.
 TRect ShownByRoot(const TCommonObj &aObj, double aZoom);
-// The same for the page shown in aContext.
-TRect ShownByRoot(const TCoreContext &aContext, double aZoom);
 
 // The root: class identity, two-phase construction, the operations every
 // object has even without a polygon.

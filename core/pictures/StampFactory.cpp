@@ -147,10 +147,6 @@ QString WithSeparator(const QString &aFolder) {
 // A picture or store made outside any store (a tool, a test, the user-part
 // board's store) takes the started context, if any.
 
-QString StampFilePath(const QString &aName) {
-  return StampFilePath(TCoreContext::StartedOrNull(), aName);
-}
-
 QString StampFilePath(const TCoreContext *aContext, const QString &aName) {
   const QString bare = BareFileName(aName);
   if (bare.isEmpty()) return {};
@@ -369,9 +365,6 @@ void TStampImage::ZoomDraw(TCanvas &aCanvas, const TStampInfo &aInfo,
 
 // ---- TStamp_File ----
 
-TStamp_File::TStamp_File(const QString &aFName)
-    : TStamp_File(TCoreContext::StartedOrNull(), aFName) {}
-
 TStamp_File::TStamp_File(const TCoreContext *aContext, const QString &aFName) {
   fContext = aContext;
   const QString path = StampFilePath(aContext, aFName);
@@ -524,8 +517,6 @@ void TStampRenderings::Forget(const std::function<bool(uint64_t)> &aGone) {
 TStampMaker_::TStampMaker_(const TCoreContext *aContext)
     : BookWindowSize([] { return QSize(kDefaultPageWidth, kDefaultPageHeight); }),
       FContext(aContext) {}
-
-TStampMaker_::TStampMaker_() : TStampMaker_(TCoreContext::StartedOrNull()) {}
 
 TStampMaker_::~TStampMaker_() = default;
 

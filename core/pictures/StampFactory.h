@@ -91,9 +91,8 @@ struct TStampInfo {
 //   7. the program folder + "Stamp/" + kPlaceholderStamp.
 // The empty string when none exists or the bare name is empty. The program
 // folder is skipped while the system state has not started, the user stamp
-// folder while it is not set.
-QString StampFilePath(const QString &aName);
-// The same with the folders of aContext (none without one).
+// folder while it is not set. The folders are those of aContext (none
+// without one).
 QString StampFilePath(const TCoreContext *aContext, const QString &aName);
 // Whether the program ships the picture aName itself, so that it has it
 // without any book: one of its compiled-in pictures, or a file of the
@@ -222,9 +221,8 @@ public:
   // File(" + aFName + ")". The name becomes the bare name of the file found
   // (a placeholder hit is stored as "question.EMF"). A file that holds no
   // picture of its extension's kind raises "No Graphic File(" + aFName +
-  // ")".
-  explicit TStamp_File(const QString &aFName);
-  // The same with the folders of aContext (the store's that makes it).
+  // ")". The file is looked for in the folders of aContext (the store's
+  // that makes it).
   TStamp_File(const TCoreContext *aContext, const QString &aFName);
 };
 
@@ -328,8 +326,6 @@ public:
 
   // A store of aContext: the pictures it makes are found in its folders.
   explicit TStampMaker_(const TCoreContext *aContext);
-  // A store of the started context (the user-part board's).
-  TStampMaker_();
   virtual ~TStampMaker_();
   TStampMaker_(const TStampMaker_ &) = delete;
   TStampMaker_ &operator=(const TStampMaker_ &) = delete;

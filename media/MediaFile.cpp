@@ -90,7 +90,10 @@ IMediaPlayer *TQvMediaFile::SharedPlayerToPlay() {
 }
 
 TQvMediaFile::~TQvMediaFile() {
-  if (TTempFileList::Constructed() && !FFileName.isEmpty()) TTempFileList::Get().Erase(FFileName);
+  TCoreContext *context = FListedIn.Get();
+  if (TTempFileList *list = context ? TTempFileList::Of(*context) : nullptr;
+      list && !FFileName.isEmpty())
+    list->Erase(FFileName);
 }
 
 void TQvMediaFile::SetFileName(const QString &aFile) {
@@ -111,6 +114,7 @@ void TQvMediaFile::TakeFileName(const QString &aFile, bool aChosen) {
     // The stored text handed to an object just read is a name it had.
     const bool chosen = aChosen && !context->MakeInfo().GivingStoredText();
     listed = chosen ? list->AddChosen(aFile) : list->Add(aFile);
+    FListedIn = TKeptContext(context);
   }
   // A file of a name the book holds other bytes for is kept under a name of
   // its own.
@@ -125,6 +129,7 @@ void TQvMediaFile::LoadOption(const QString &aFile) {
   if (TTempFileList *list = context ? TTempFileList::Of(*context) : nullptr) {
     if (!FFileName.isEmpty()) list->Erase(FFileName);
     if (!aFile.isEmpty()) list->Use(aFile);
+    FListedIn = TKeptContext(context);
   }
   FFileName = aFile;
 }

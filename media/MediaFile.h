@@ -12,6 +12,7 @@
 #include <QString>
 #include <memory>
 
+#include "core/model/CoreContext.h"
 #include "core/model/QvMediaPlay.h"
 
 namespace lumora {
@@ -83,6 +84,10 @@ protected:
 
 private:
   void TakeFileName(const QString &aFile, bool aChosen);
+
+  // The context whose temporary media list holds FFileName, while it
+  // stands: the reference may be freed after it.
+  TKeptContext FListedIn;
 
   // The player of the owner's context, shared from this reference's first
   // play on.

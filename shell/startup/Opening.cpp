@@ -32,10 +32,6 @@ void CloseStartupPicture(const TCoreContext &aContext) {
   if (TOpening *form = Opening(aContext)) form->close();
 }
 
-TOpeningSlot::~TOpeningSlot() {
-  if (Form) Form->FContext = nullptr;
-}
-
 TOpening::TOpening(TCoreContext &aContext, QWidget *AOwner)
     : QWidget(AOwner, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
       FContext(&aContext) {
@@ -51,7 +47,8 @@ TOpening::TOpening(TCoreContext &aContext, QWidget *AOwner)
 }
 
 TOpening::~TOpening() {
-  TOpeningSlot *slot = FContext ? FContext->Find<TOpeningSlot>() : nullptr;
+  TCoreContext *context = FContext.Get();
+  TOpeningSlot *slot = context ? context->Find<TOpeningSlot>() : nullptr;
   if (slot && slot->Form == this) slot->Form = nullptr;
 }
 

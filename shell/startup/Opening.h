@@ -4,9 +4,10 @@
 // timer runs out (2300 ms) or it is clicked, and then frees itself.
 #include <QWidget>
 
+#include "core/model/CoreContext.h"
+
 namespace lumora {
 
-class TCoreContext;
 class TP1Graphic;
 class TP1Timer;
 
@@ -33,23 +34,19 @@ protected:
   void closeEvent(QCloseEvent *event) override;
 
 private:
-  friend struct TOpeningSlot;
-
   void FormCreate();
   void P1Timer1Timer();
   void FormClick();
 
-  // Null once the context went first (the form is freed from the event
-  // queue, which may run after it).
-  TCoreContext *FContext;
+  // The form is freed from the event queue, which may run after the
+  // context has gone.
+  TKeptContext FContext;
 };
 
 // The start-up picture's slot, a store of the program's context; the form
 // puts itself there while it exists.
 struct TOpeningSlot {
   TOpening *Form = nullptr;
-  // A form still there forgets the context.
-  ~TOpeningSlot();
 };
 
 // The start-up picture of aContext while it exists; null before and after

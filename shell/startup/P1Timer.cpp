@@ -19,11 +19,6 @@ bool IsListed(const std::vector<TP1Timer *> &aList, TP1Timer *aTimer) {
 
 } // namespace
 
-TP1TimerList::~TP1TimerList() {
-  for (TP1Timer *timer : Timers)
-    timer->FContext = nullptr;
-}
-
 const std::vector<TP1Timer *> &P1TimerList(const TCoreContext &aContext) {
   static const std::vector<TP1Timer *> kNone;
   const TP1TimerList *list = aContext.Find<TP1TimerList>();
@@ -46,7 +41,8 @@ TP1Timer::TP1Timer(TCoreContext &aContext, QObject *AOwner) : QObject(AOwner), F
 TP1Timer::~TP1Timer() {
   SetEnabled(false);
   KillTimer();
-  if (TP1TimerList *list = FContext ? FContext->Find<TP1TimerList>() : nullptr)
+  TCoreContext *context = FContext.Get();
+  if (TP1TimerList *list = context ? context->Find<TP1TimerList>() : nullptr)
     std::erase(list->Timers, this);
   FOnTimer = nullptr;
   FOnCount = nullptr;
@@ -107,7 +103,7 @@ void TP1Timer::Timer() {
 }
 
 void TP1Timer::timerEvent(QTimerEvent *event) {
-  if (FContext) P1TimerProc(*FContext, event->timerId());
+  if (const TCoreContext *context = FContext.Get()) P1TimerProc(*context, event->timerId());
 }
 
 } // namespace lumora

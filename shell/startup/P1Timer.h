@@ -8,9 +8,10 @@
 #include <functional>
 #include <vector>
 
+#include "core/model/CoreContext.h"
+
 namespace lumora {
 
-class TCoreContext;
 class TP1Timer;
 
 using TNotifyEvent = std::function<void(TP1Timer *Sender)>;
@@ -65,9 +66,8 @@ private:
   void UpdateTimer();
   void KillTimer();
 
-  friend struct TP1TimerList;
-  // Null once the context's list went before the timer.
-  TCoreContext *FContext;
+  // The owner may free the timer after the context has gone.
+  TKeptContext FContext;
 
   int FTimerID = 0;
   bool FEnabled = false;
@@ -82,16 +82,10 @@ private:
 // is aTimerID runs Timer.
 void P1TimerProc(const TCoreContext &aContext, int aTimerID);
 
-// The timers of aContext, oldest first; each one made in it that still
-// exists, and tells it when it goes.
+// The timers of aContext, oldest first: each one made in it that still
+// exists (a timer leaves it as it goes).
 struct TP1TimerList {
   std::vector<TP1Timer *> Timers;
-
-  TP1TimerList() = default;
-  TP1TimerList(const TP1TimerList &) = delete;
-  TP1TimerList &operator=(const TP1TimerList &) = delete;
-  // The timers still there forget the context.
-  ~TP1TimerList();
 };
 
 // The list of aContext's timers; empty when it has made none.

@@ -11,6 +11,7 @@
 #include <QProcess>
 #include <QTest>
 
+#include "author_windows/AuthorWindowsContext.h"
 #include "author_windows/PrintSetup.h"
 #include "core/book/BookMessages.h"
 #include "core/book/PrintInfoObj.h"
@@ -75,15 +76,19 @@ protected:
 };
 
 // At shut-down the window may be freed after the context it was opened in:
-// it then touches neither that context nor the one running by then.
+// it then touches neither that context nor the one running by then, even
+// when that one names it (as a mix-up of the two would find it).
 TEST_F(PrintSetupTest, AWindowFreedAfterItsContextLeavesContextsAlone) {
   ASSERT_NO_FATAL_FAILURE(Open(1));
+  TPrintSetupForm *const form = form_.data();
   TCoreContext::Reset();
-  StartShell(CoreStartup({.RegisterClasses = RegisterShellClasses,
-                          .SystemState = true,
-                          .ProgramFolder = dir_.path()}));
-  delete form_.data();
-  EXPECT_EQ(TPrintSetupForm::Current(TCoreContext::Get()), nullptr);
+  TCoreContext &next = StartShell(CoreStartup({.RegisterClasses = RegisterShellClasses,
+                                               .SystemState = true,
+                                               .ProgramFolder = dir_.path()}));
+  AuthorWindowsContextOf(next).PrintSetup = form;
+  delete form;
+  EXPECT_EQ(TPrintSetupForm::Current(next), form);
+  AuthorWindowsContextOf(next).PrintSetup = nullptr;
 }
 
 TEST_F(PrintSetupTest, OpensOnDefaultsAndEchoesStartNoChangeRound) {

@@ -13,6 +13,7 @@
 #include "core/model/ClassRegistry.h"
 #include "core/model/CoreContext.h"
 #include "core/stream/MetaStream.h"
+#include "core/support/Instances.h"
 #include "core/system/SysContext.h"
 #include "core/system/SysInfo.h"
 #include "core/system/TempFiles.h"
@@ -26,6 +27,7 @@
 #include "tests/shell/ShellFixtures.h"
 #include "tests/support/MessageBoxes.h"
 #include "tests/support/ObjectRecords.h"
+#include "tests/support/ProcessLists.h"
 #include "tests/support/StartedContext.h"
 
 namespace lumora::test {
@@ -97,6 +99,7 @@ protected:
     TCoreContext::Get().Free<TTempFileList>();
     SetMediaPlayerFactory(TPlatformContext::Get(), {});
     SetMessageBox(nullptr);
+    SetProcessList(nullptr);
     BookFixture::TearDown();
   }
   static void Write(const QString &aPath) {
@@ -150,6 +153,31 @@ TEST_F(SoundTest, AReferenceFindsItsFileInTheMediaFolderThenBesideTheProgram) {
   missing.SetFileName(QStringLiteral("x/none.wav"));
   EXPECT_EQ(missing.FileName(), temp_ + QStringLiteral("none.wav"));
   EXPECT_EQ(missing.FilePath(), QString());
+}
+
+// A reference may be freed after the context that listed its file: it
+// then gives the file back to no list, not even that of the context
+// running by then, which lists a file of the same name.
+TEST_F(SoundTest, AReferenceFreedAfterItsContextLeavesTheNextListAlone) {
+  // No other copy runs, so a use given back would count.
+  SetProcessList(std::make_unique<TFakeProcessList>(QStringList{OwnProgramName()}));
+  Write(other_ + QStringLiteral("a.wav"));
+  std::unique_ptr<TSoundPlay> owner = Make<TSoundPlay>(kSound);
+  auto ref = std::make_unique<TQvSoundFile>(false, owner.get());
+  ref->SetFileName(other_ + QStringLiteral("a.wav"));
+  owner.reset();
+  DropBook();
+  TCoreContext::Reset();
+  TCoreContext &next = StartShell(CoreStartup({.RegisterClasses = RegisterShellClasses,
+                                               .SystemState = true,
+                                               .ProgramFolder = dir_.path()}));
+  TTempFileList::Construct(next, dir_.path() + QStringLiteral("/data"), QStringLiteral("Temp"),
+                           program_);
+  TTempFileList &list = *TTempFileList::Of(next);
+  list.Add(other_ + QStringLiteral("a.wav"));
+  ref.reset();
+  ASSERT_EQ(list.Count(), 1);
+  EXPECT_EQ(list.FileList()[0].UseCount, 1);
 }
 
 TEST_F(SoundTest, ANameIsCheckedForItsFileAndAnExtensionThatFitsTheObject) {

@@ -23,6 +23,7 @@
 #include "platform/system/Exception.h"
 #include "platform/ui/MessageBox.h"
 #include "presentation/ExecBook.h"
+#include "presentation/ExecContext.h"
 #include "presentation/ExecForm.h"
 #include "presentation/PenSelector.h"
 #include "shell/books/AuthorBook.h"
@@ -35,6 +36,7 @@
 #include "shell/modes/AuthorHandler.h"
 #include "shell/modes/CommandActions.h"
 #include "shell/modes/ModeCreator.h"
+#include "shell/modes/ModeWindows.h"
 #include "shell/startup/ProgramStart.h"
 #include "shell/startup/Startup.h"
 #include "tests/kinds/FigureKinds.h"
@@ -62,13 +64,7 @@ protected:
     box_ = box.get();
     SetMessageBox(std::move(box));
     ASSERT_TRUE(dir_.isValid());
-    StartShell(CoreStartup({.RegisterClasses = RegisterProgramClasses,
-                            .SystemState = true,
-                            .ProgramFolder = dir_.path()}));
-    for (auto add : {&TObjClassList::Add<TTestRect>, &TObjClassList::Add<TTestPin>,
-                     &TObjClassList::Add<TTraceKind>})
-      (ObjClassList().*add)();
-    TMakeInfo2::Get().NameParent().SetSleeper([](int) {});
+    StartProgram();
     book_ = NewObject<TAuthorBook>();
     NewEmptyBook(*book_);
     book_->WinWidth = 1024;
@@ -89,6 +85,17 @@ protected:
     qunsetenv("LUMORA_DATA");
   }
 
+  // The program's context in the test folder, with the test kinds.
+  TCoreContext &StartProgram() {
+    TCoreContext &context = StartShell(CoreStartup({.RegisterClasses = RegisterProgramClasses,
+                                                    .SystemState = true,
+                                                    .ProgramFolder = dir_.path()}));
+    for (auto add : {&TObjClassList::Add<TTestRect>, &TObjClassList::Add<TTestPin>,
+                     &TObjClassList::Add<TTraceKind>})
+      (context.Classes().*add)();
+    context.MakeInfo().NameParent().SetSleeper([](int) {});
+    return context;
+  }
   void RegisterCommands(QStringList aLeftOut = {}) {
     for (const char16_t *name : kCommands) {
       const QString text = QString::fromUtf16(name);
@@ -652,6 +659,36 @@ TEST_F(ExecFormTest, ClosingBackToAuthoringNeverAsksAndGivesTheBaseFormBack) {
   EXPECT_TRUE(form_.isNull());
   EXPECT_EQ(ExecForm(TCoreContext::Get()), nullptr);
   EXPECT_EQ(ExecWindow(TCoreContext::Get()), nullptr);
+}
+
+// A window closed by a mode switch is freed from the event loop, which may
+// run after its context has ended: it then leaves the context running by
+// then alone, even one that names it (as a mix-up of the two would find
+// it).
+TEST_F(ExecFormTest, AWindowFreedAfterItsContextLeavesContextsAlone) {
+  MakeForm();
+  ShowWithBasePanel({946, 690});
+  TExecForm *const form = form_.data();
+  IExecWindow *const window = form;
+  TButtonMediator *const mediator = form->BtnMediator();
+  book_.reset();
+  SetCurrentBook(nullptr);
+  TCoreContext::Reset();
+  TCoreContext &next = StartProgram();
+  TExecContext &exec = ExecContextOf(next);
+  exec.ExecForm = form;
+  exec.ExecWindow = window;
+  MonitorSetter(next).HomeRectOwner = form;
+  SysInfo().BtnMediator = mediator;
+  delete form;
+  EXPECT_EQ(exec.ExecForm, form);
+  EXPECT_EQ(exec.ExecWindow, window);
+  EXPECT_EQ(MonitorSetter(next).HomeRectOwner, form);
+  EXPECT_EQ(SysInfo().BtnMediator, mediator);
+  exec.ExecForm = nullptr;
+  exec.ExecWindow = nullptr;
+  MonitorSetter(next).HomeRectOwner = nullptr;
+  SysInfo().BtnMediator = nullptr;
 }
 
 } // namespace

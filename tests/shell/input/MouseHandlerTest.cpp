@@ -476,7 +476,9 @@ TEST_F(MouseHandlerTest, EndToEndInTheBaseForm) {
 }
 
 // A handler is a child of its page window, which may be freed after the
-// context: it leaves that context, and the next one, alone.
+// context: it leaves that context, and the next one, alone, even when the
+// next one has it as its grab handle (as a mix-up of the two would find
+// it).
 TEST_F(MouseHandlerTest, AHandlerFreedAfterItsContextLeavesContextsAlone) {
   SysInfo().SetGrabHandle(handler_);
   std::unique_ptr<QWidget> window = std::move(window_);
@@ -489,8 +491,11 @@ TEST_F(MouseHandlerTest, AHandlerFreedAfterItsContextLeavesContextsAlone) {
   // A state freed with the handler puts the cursor back as it goes.
   handler_->SetCursor(crDefault);
   EXPECT_EQ(handler_->cursor().shape(), Qt::ArrowCursor);
+  const IMouseHandler *const handler = handler_;
+  SysInfo().SetGrabHandle(handler_);
   window.reset();
-  EXPECT_EQ(SysInfo().GrabHandle(), nullptr);
+  EXPECT_EQ(SysInfo().GrabHandle(), handler);
+  SysInfo().SetGrabHandle(nullptr);
 }
 
 } // namespace

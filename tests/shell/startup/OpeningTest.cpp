@@ -84,18 +84,25 @@ TEST_F(OpeningTest, TimerTickCloses) {
 }
 
 // A picture closed while its context ends is freed from the event queue
-// after it: it and its timer leave that context, and the next, alone.
+// after it: it and its timer leave that context, and the next, alone. The
+// next context lists both as its own, as a mix-up of the two would find
+// them, and keeps them listed.
 TEST_F(OpeningTest, APictureFreedAfterItsContextLeavesContextsAlone) {
   auto *form = new TOpening(TCoreContext::Get());
   const QPointer<TOpening> alive = form;
-  form->P1Timer1->SetEnabled(true);
+  TP1Timer *timer = form->P1Timer1;
+  timer->SetEnabled(true);
   form->close();
   TCoreContext::Reset();
-  StartShell({});
+  TCoreContext &next = StartShell({});
+  next.Store<TOpeningSlot>().Form = form;
+  next.Need<TP1TimerList>().Timers.push_back(timer);
   QCoreApplication::processEvents();
   EXPECT_FALSE(alive);
-  EXPECT_EQ(Opening(TCoreContext::Get()), nullptr);
-  EXPECT_TRUE(P1TimerList(TCoreContext::Get()).empty());
+  EXPECT_EQ(Opening(next), form);
+  EXPECT_EQ(P1TimerList(next), std::vector<TP1Timer *>{timer});
+  next.Store<TOpeningSlot>().Form = nullptr;
+  next.Free<TP1TimerList>();
 }
 
 // What the program's message box calls before it shows: the picture hides

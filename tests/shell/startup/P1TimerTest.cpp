@@ -153,16 +153,20 @@ TEST_F(P1TimerTest, HandlerMayFreeItsOwnTimer) {
   EXPECT_FALSE(counted);
 }
 
-// A timer freed after the context it was listed in (a test's reset) finds
-// no list to leave.
+// A timer freed after the context it was listed in (a test's reset) leaves
+// the context running by then alone, even one that lists it (as a mix-up
+// of the two would find it).
 TEST_F(P1TimerTest, ATimerOutlivingItsContextIsFreedQuietly) {
   auto timer = std::make_unique<TP1Timer>(TCoreContext::Get());
   timer->SetOnTimer([](TP1Timer *) {});
   timer->SetEnabled(true);
+  TP1Timer *const raw = timer.get();
   TCoreContext::Reset();
-  TCoreContext::Start();
-  EXPECT_TRUE(P1TimerList(TCoreContext::Get()).empty());
+  TCoreContext &next = TCoreContext::Start();
+  next.Need<TP1TimerList>().Timers.push_back(raw);
   timer.reset();
+  EXPECT_EQ(P1TimerList(next), std::vector<TP1Timer *>{raw});
+  next.Free<TP1TimerList>();
 }
 
 TEST_F(P1TimerTest, QtTimerTicksReachTheHandler) {

@@ -304,7 +304,7 @@ TPresented Present(TBench &aBench, const QString &aPath) {
     aBench.surface->repaint();
   });
   run.deferred = Seconds([&] {
-    TTempFileList::Get().WaitThread();
+    TempFileList().WaitThread();
     QElapsedTimer bound;
     bound.start();
     for (;;) {

@@ -316,18 +316,8 @@ void TTempFileList::Construct(TCoreContext &aContext, const QString &dataFolder,
   aContext.Put(std::make_unique<TTempFileList>(dataFolder, tempSetting, programFolder));
 }
 
-bool TTempFileList::Constructed() {
-  return TCoreContext::Optional<TTempFileList>() != nullptr;
-}
-
 TTempFileList *TTempFileList::Of(const TCoreContext &aContext) {
   return aContext.Find<TTempFileList>();
-}
-
-TTempFileList &TTempFileList::Get() {
-  TTempFileList *instance = TCoreContext::Optional<TTempFileList>();
-  if (!instance) throw Exception(QStringLiteral("The temporary media folder has not been set up"));
-  return *instance;
 }
 
 int TTempFileList::IndexOfName(const QString &name) const {

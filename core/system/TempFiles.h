@@ -177,9 +177,6 @@ public:
   static void Construct(TCoreContext &aContext, const QString &dataFolder);
   static void Construct(TCoreContext &aContext, const QString &dataFolder,
                         const QString &tempSetting, const QString &programFolder);
-  static bool Constructed();
-  // The program-wide list; raises Exception before Construct.
-  static TTempFileList &Get();
   // The list aContext keeps, or null.
   static TTempFileList *Of(const TCoreContext &aContext);
 

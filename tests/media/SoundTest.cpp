@@ -90,7 +90,7 @@ protected:
     program_ = StartedSystem().Paths().ProgramFolder;
     TTempFileList::Construct(TCoreContext::Get(), dir_.path() + QStringLiteral("/data"),
                              QStringLiteral("Temp"), program_);
-    temp_ = TTempFileList::Get().TempPath();
+    temp_ = TempFileList().TempPath();
     ASSERT_FALSE(temp_.isEmpty());
     other_ = dir_.path() + QStringLiteral("/other/");
     ASSERT_TRUE(QDir().mkpath(other_));
@@ -136,7 +136,7 @@ TEST_F(SoundTest, AReferenceFindsItsFileInTheMediaFolderThenBesideTheProgram) {
   // folder, where it is looked for first.
   ref.SetFileName(other_ + QStringLiteral("a.wav"));
   EXPECT_EQ(ref.FileName(), other_ + QStringLiteral("a.wav"));
-  EXPECT_GE(TTempFileList::Get().IndexOfName(QStringLiteral("a.wav")), 0);
+  EXPECT_GE(TempFileList().IndexOfName(QStringLiteral("a.wav")), 0);
   EXPECT_EQ(ref.FilePath(), temp_ + QStringLiteral("a.wav"));
   // The same bare name from another folder changes nothing.
   Write(program_ + QStringLiteral("a.wav"));
@@ -392,7 +392,7 @@ TEST_F(SoundTest, ABookKeepsItsOwnSoundsWhateverFilesOfTheirNamesLieAbout) {
     std::unique_ptr<TAuthorBook> book = NewObject<TAuthorBook>();
     QString header;
     EXPECT_TRUE(book->LoadFromFile(aPath, header));
-    TTempFileList::Get().WaitThread();
+    TempFileList().WaitThread();
     return book;
   };
   const QString data = dir_.path() + QStringLiteral("/data");

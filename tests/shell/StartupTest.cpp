@@ -275,7 +275,7 @@ TEST_F(StartupTest, CloseEmptiesTheTempFolderUnlessAnotherCopyRuns) {
   const QString own = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
   TTempFileList::Construct(TCoreContext::Get(), dir_.path() + QStringLiteral("/data"),
                            QStringLiteral("Temp"), dir_.path() + u'/');
-  const QString media = TTempFileList::Get().TempPath() + QStringLiteral("clip.wav");
+  const QString media = TempFileList().TempPath() + QStringLiteral("clip.wav");
   for (const bool other : {true, false}) {
     QFile file(media);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));

@@ -118,7 +118,7 @@ bool Read(const QString &aFile) {
       else if (kind == u"音声" || kind == u"ボタンサウンド")
         std::printf("sound %s %s\n", qPrintable(kind), qPrintable(QFileInfo(name).fileName()));
     }
-    TTempFileList &list = TTempFileList::Get();
+    TTempFileList &list = TempFileList();
     list.WaitThread();
     for (const TTempFile &file : list.FileList())
       std::printf("media %s\n", qPrintable(file.Name));

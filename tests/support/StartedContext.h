@@ -7,6 +7,7 @@
 #include "core/book/MetaBook.h"
 #include "core/model/CoreContext.h"
 #include "core/system/SysContext.h"
+#include "core/system/TempFiles.h"
 #include "platform/system/Exception.h"
 
 namespace lumora {
@@ -37,6 +38,14 @@ inline TSysContext &StartedSystem() {
 // Its state.
 inline TSysInfo &SysInfo() {
   return StartedSystem().Info();
+}
+
+// The temporary media list of the started context; raises Exception
+// before one is made.
+inline TTempFileList &TempFileList() {
+  TTempFileList *list = TCoreContext::Optional<TTempFileList>();
+  if (!list) throw Exception(QStringLiteral("The temporary media folder has not been set up"));
+  return *list;
 }
 
 // The current book of the started context; null when none has started.

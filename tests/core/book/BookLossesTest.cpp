@@ -104,7 +104,7 @@ protected:
                              QStringLiteral("Temp"), programDir_.path() + u'/');
   }
   void TearDown() override {
-    TTempFileList::Get().WaitThread();
+    TempFileList().WaitThread();
     TCoreContext::Get().Free<TTempFileList>();
     BookTest::TearDown();
   }
@@ -157,7 +157,7 @@ protected:
   std::unique_ptr<TBookTestBook> LoadFresh(const QString &aPath, const QByteArray &aBytes) {
     ResetStampMaker(TCoreContext::Get());
     ResetStillMaker(TCoreContext::Get());
-    TTempFileList::Get().ClearTemp();
+    TempFileList().ClearTemp();
     WriteFile(aPath, aBytes);
     return Load(aPath);
   }
@@ -265,7 +265,7 @@ TEST_F(BookLossesTest, DamageInsideAnySectionIsToldWithWhatWasLost) {
   // The whole book reads complete, with nothing lost.
   ResetStampMaker(TCoreContext::Get());
   ResetStillMaker(TCoreContext::Get());
-  TTempFileList::Get().ClearTemp();
+  TempFileList().ClearTemp();
   WriteFile(path, good);
   std::unique_ptr<TBookTestBook> whole = Load(path);
   ASSERT_NE(whole, nullptr);

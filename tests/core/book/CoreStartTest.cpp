@@ -46,7 +46,7 @@ struct TStepProbe {
   ~TStepProbe() {
     *log += TCoreContext::Started() ? "context " : "";
     *log += SystemStarted() ? "system " : "";
-    *log += TTempFileList::Constructed() ? "temp " : "";
+    *log += TCoreContext::Optional<TTempFileList>() ? "temp " : "";
     *log += TCoreContext::Optional<TStampMaker>() ? "stamps " : "";
     *log += TCoreContext::Optional<TStillStores>() ? "stills " : "";
     *log += TCoreContext::Optional<TExecServices>() ? "exec " : "";
@@ -99,7 +99,7 @@ TEST_F(CoreStartTest, AResetAndANewStartLeaveNothingOfThePreviousState) {
   SetVersionQuestion(TCoreContext::Get(), [](const QString &) { return true; });
   TTempFileList::Construct(TCoreContext::Get(), dir_.path() + QStringLiteral("/data"),
                            QStringLiteral("Temp"), dir_.path() + u'/');
-  ASSERT_TRUE(TTempFileList::Constructed());
+  ASSERT_TRUE(TCoreContext::Optional<TTempFileList>());
 
   TCoreContext::Reset();
   EXPECT_EQ(CurrentBook(), nullptr); // freed with the context
@@ -116,7 +116,7 @@ TEST_F(CoreStartTest, AResetAndANewStartLeaveNothingOfThePreviousState) {
   EXPECT_EQ(MathFontName(), kDefaultMathFontName);
   EXPECT_FALSE(CommonDocumentsWarned());
   EXPECT_EQ(ExecUndo(TCoreContext::Get()), nullptr);
-  EXPECT_FALSE(TTempFileList::Constructed());
+  EXPECT_FALSE(TCoreContext::Optional<TTempFileList>());
   EXPECT_TRUE(SystemStarted());
   // The registry is made anew, each class registered once.
   EXPECT_EQ(ObjClassList().Count(), classes_);

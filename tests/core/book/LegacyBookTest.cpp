@@ -252,8 +252,8 @@ TEST_F(LegacyBookTest, ReadsTheImageListAndHandsOnTheMediaTable) {
     old.MediaTable = OldMediaEntry(QStringLiteral("a.wav"), QByteArray("RIFF!"));
     old.NoMediaPos = !mediaPos;
     ASSERT_TRUE(Read(OldBookBytes(old)));
-    TTempFileList::Get().WaitThread();
-    EXPECT_GE(TTempFileList::Get().IndexOfName(QStringLiteral("a.wav")), 0);
+    TempFileList().WaitThread();
+    EXPECT_GE(TempFileList().IndexOfName(QStringLiteral("a.wav")), 0);
     EXPECT_EQ(StillMaker(TCoreContext::Get()).Count(), stills + 1);
     EXPECT_EQ(book_->Count(), 2);
   }

@@ -848,11 +848,11 @@ TEST_F(BookFileTest, SaveDuringTheMediaExtractionWritesOnlyFilesInUse) {
   std::unique_ptr<TBookTestBook> book = Load(path);
   ASSERT_NE(book, nullptr);
   // No event was handled since: the extraction waits for the main thread.
-  ASSERT_TRUE(TTempFileList::Get().ThreadRunning());
+  ASSERT_TRUE(TempFileList().ThreadRunning());
   const QString again = BookPath(QStringLiteral("again.lmm"));
   ASSERT_TRUE(book->SaveToFile(again, QString()));
-  EXPECT_FALSE(TTempFileList::Get().ThreadRunning());
-  EXPECT_EQ(TTempFileList::Get().IndexOfName(QStringLiteral("unused.wav")), 0);
+  EXPECT_FALSE(TempFileList().ThreadRunning());
+  EXPECT_EQ(TempFileList().IndexOfName(QStringLiteral("unused.wav")), 0);
   const QByteArray saved = ReadFile(again);
   EXPECT_EQ(MainIndexOf(saved).slot[6], saved.size());
 }
@@ -867,7 +867,7 @@ TEST_F(DamagedBookTest, OnlyTheMediaTableIsExtracted) {
   struct FreeList {
     ~FreeList() { TCoreContext::Get().Free<TTempFileList>(); }
   } freeList;
-  TTempFileList &list = TTempFileList::Get();
+  TTempFileList &list = TempFileList();
   ASSERT_FALSE(list.TempPath().isEmpty());
   const QString path = BookPath(QStringLiteral("media.lmm"));
   QByteArray good = SaveFourPages(path);

@@ -28,6 +28,7 @@
 #include "platform/system/ProcessList.h"
 #include "platform/text/CodePage932.h"
 #include "tests/support/ProcessLists.h"
+#include "tests/support/StartedContext.h"
 
 namespace lumora {
 namespace {
@@ -147,16 +148,16 @@ TEST_F(TempFilesTest, ConstructReadsTheSettingsFile) {
                      {root_.filePath(QStringLiteral("prog/lumora")), program_, ini});
   WriteAll(ini, "[ホルダー]\nTemp=C:\\Lumora\\Clips\n");
   TTempFileList::Construct(TCoreContext::Get(), data_);
-  EXPECT_EQ(TTempFileList::Get().TempPath(), data_ + QStringLiteral("/Clips/"));
+  EXPECT_EQ(TempFileList().TempPath(), data_ + QStringLiteral("/Clips/"));
   WriteAll(ini, "[ホルダー]\nTemp=NO\n");
   TTempFileList::Construct(TCoreContext::Get(), data_);
-  EXPECT_EQ(TTempFileList::Get().TempPath(), QString());
+  EXPECT_EQ(TempFileList().TempPath(), QString());
   WriteAll(ini, "[データー]\n");
   TTempFileList::Construct(TCoreContext::Get(), data_);
-  EXPECT_EQ(TTempFileList::Get().TempPath(), data_ + QStringLiteral("/LM_Temp/"));
+  EXPECT_EQ(TempFileList().TempPath(), data_ + QStringLiteral("/LM_Temp/"));
   TCoreContext::Get().Free<TTempFileList>();
   TCoreContext::Get().Free<TSysContext>();
-  EXPECT_FALSE(TTempFileList::Constructed());
+  EXPECT_FALSE(TCoreContext::Optional<TTempFileList>());
 }
 
 TEST_F(TempFilesTest, AddCountsUsesAndCopiesOnce) {

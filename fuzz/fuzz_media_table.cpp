@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "core/system/TempFiles.h"
+#include "platform/system/PlatformContext.h"
 
 using namespace lumora;
 
@@ -60,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     f.write(reinterpret_cast<const char *>(data), qint64(size));
   }
   {
-    TTempFileList list(box.data, QStringLiteral("media"), QString());
+    TTempFileList list(TPlatformContext::Get(), box.data, QStringLiteral("media"), QString());
     if (list.TempPath() != box.media + u'/') std::abort();
     TCopyThread::Extract(&list, list.TempPath(), box.book, 0, -1);
     // Every listed name is a file in the folder.

@@ -30,8 +30,4 @@ bool OtherCopyRunning(const IProcessList &processes) {
   return OtherCopyRunning(processes.ExeNames(), OwnProgramName());
 }
 
-bool OtherCopyRunning() {
-  return OtherCopyRunning(ProcessList());
-}
-
 } // namespace lumora

@@ -19,7 +19,5 @@ QString OwnProgramName();
 bool OtherCopyRunning(const QStringList &exeNames, const QString &ownName);
 // The same over a process list with this program's own name.
 bool OtherCopyRunning(const IProcessList &processes);
-// The same over the program-wide process list.
-bool OtherCopyRunning();
 
 } // namespace lumora

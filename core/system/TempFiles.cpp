@@ -17,6 +17,7 @@
 #include "core/system/Utilities.h"
 #include "platform/system/Exception.h"
 #include "platform/system/FileStamp.h"
+#include "platform/system/ProcessList.h"
 #include "platform/system/Stream.h"
 #include "platform/system/Synchronize.h"
 #include "platform/text/IniFile.h"
@@ -288,10 +289,11 @@ QString TTempFileList::TempFolderFor(const QString &dataFolder, const QString &t
   return folder;
 }
 
-TTempFileList::TTempFileList(const QString &dataFolder, const QString &tempSetting,
-                             const QString &programFolder)
-    : FTempPath(TempFolderFor(dataFolder, tempSetting, programFolder)), FDataFolder(dataFolder),
-      FProgramFolder(programFolder), FContext(std::make_unique<QObject>()) {}
+TTempFileList::TTempFileList(TPlatformContext &aPlatform, const QString &dataFolder,
+                             const QString &tempSetting, const QString &programFolder)
+    : FPlatform(aPlatform), FTempPath(TempFolderFor(dataFolder, tempSetting, programFolder)),
+      FDataFolder(dataFolder), FProgramFolder(programFolder),
+      FContext(std::make_unique<QObject>()) {}
 
 TTempFileList::~TTempFileList() {
   if (SaveToTempThread) {
@@ -313,7 +315,8 @@ void TTempFileList::Construct(TCoreContext &aContext, const QString &dataFolder)
 void TTempFileList::Construct(TCoreContext &aContext, const QString &dataFolder,
                               const QString &tempSetting, const QString &programFolder) {
   aContext.Free<TTempFileList>();
-  aContext.Put(std::make_unique<TTempFileList>(dataFolder, tempSetting, programFolder));
+  aContext.Put(
+      std::make_unique<TTempFileList>(aContext.Platform(), dataFolder, tempSetting, programFolder));
 }
 
 TTempFileList *TTempFileList::Of(const TCoreContext &aContext) {
@@ -455,7 +458,7 @@ void TTempFileList::CopyToTemp(const QString &fileName, size_t i) {
 }
 
 void TTempFileList::Erase(const QString &fileName) {
-  if (OtherCopyRunning()) return;
+  if (OtherCopyRunning(ProcessList(FPlatform))) return;
   const int i = IndexOfName(BareFileName(fileName));
   if (i >= 0 && Files[i].UseCount > 0) --Files[i].UseCount;
 }

@@ -40,6 +40,7 @@ class QObject;
 namespace lumora {
 
 class TCoreContext;
+class TPlatformContext;
 class TStream;
 class TTempFileList;
 
@@ -162,7 +163,8 @@ public:
   static QString TempFolderFor(const QString &dataFolder, const QString &tempSetting,
                                const QString &programFolder);
 
-  TTempFileList(const QString &dataFolder, const QString &tempSetting,
+  // aPlatform tells whether another copy of the program runs (see Erase).
+  TTempFileList(TPlatformContext &aPlatform, const QString &dataFolder, const QString &tempSetting,
                 const QString &programFolder);
   // Stops a running extraction and waits for it (processing events).
   ~TTempFileList();
@@ -269,6 +271,7 @@ private:
   // joins and frees it. Afterwards there is no worker.
   void ReapThread();
 
+  TPlatformContext &FPlatform;
   std::vector<TTempFile> Files;
   std::unique_ptr<TCopyThread> SaveToTempThread;
   uint64_t FGeneration = 0; // the last extraction started

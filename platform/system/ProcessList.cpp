@@ -40,9 +40,8 @@ QStringList TProcProcessList::ExeNames() const {
   return names;
 }
 
-const IProcessList &ProcessList() {
-  return TPlatformContext::Get().Service<IProcessList>(
-      [] { return std::make_unique<TProcProcessList>(); });
+const IProcessList &ProcessList(TPlatformContext &aPlatform) {
+  return aPlatform.Service<IProcessList>([] { return std::make_unique<TProcProcessList>(); });
 }
 
 void SetProcessList(std::unique_ptr<IProcessList> list) {

@@ -1,6 +1,6 @@
 #pragma once
 // The executable file names of the running processes, for the check whether
-// another copy of the program runs. The program-wide list reads /proc; tests
+// another copy of the program runs. The platform's list reads /proc; tests
 // install their own.
 #include <QString>
 #include <QStringList>
@@ -26,10 +26,13 @@ private:
   QString procRoot_;
 };
 
-// The program-wide process list (a TProcProcessList until one is installed).
-const IProcessList &ProcessList();
-// Installs list as the program-wide process list; nullptr puts back the
-// /proc reader.
+class TPlatformContext;
+
+// The process list of aPlatform (a TProcProcessList until one is
+// installed).
+const IProcessList &ProcessList(TPlatformContext &aPlatform);
+// Installs list as the process's platform's process list; nullptr puts
+// back the /proc reader.
 void SetProcessList(std::unique_ptr<IProcessList> list);
 
 } // namespace lumora

@@ -1,7 +1,5 @@
 #include "shell/books/BaseForm.h"
 
-#include <QCoreApplication>
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QPaintEvent>
 #include <QPainter>
@@ -10,11 +8,13 @@
 #include "core/drawable/ExecServices.h"
 #include "core/model/CoreContext.h"
 #include "core/model/MakeInfo.h"
+#include "core/support/Instances.h"
 #include "core/system/SysContext.h"
 #include "core/system/SysInfo.h"
 #include "core/system/TempFiles.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/system/Exception.h"
+#include "platform/system/PlatformContext.h"
 #include "platform/system/ProcessList.h"
 #include "platform/ui/MessageBox.h"
 #include "shell/controls/ProgramTitle.h"
@@ -23,8 +23,6 @@
 namespace lumora {
 
 namespace {
-
-const QString kSiblingProgram = QStringLiteral("LumoraShow.exe");
 
 void ShowFormMessage(const TCoreContext *aContext, const QString &aText) {
   if (aContext)
@@ -41,8 +39,11 @@ TBaseForm::TBaseForm(TCoreContext &aContext, QWidget *aParent) : TBaseForm(&aCon
 // then, if any.
 TBaseForm::TBaseForm(QWidget *aParent) : TBaseForm(TCoreContext::StartedOrNull(), aParent) {}
 
+// A form made before any context started (a test's surface) has only the
+// platform of the process to run on.
 TBaseForm::TBaseForm(TCoreContext *aContext, QWidget *aParent)
-    : QWidget(aParent), FContext(aContext) {
+    : QWidget(aParent), FContext(aContext),
+      FPlatform(aContext ? aContext->Platform() : TPlatformContext::Get()) {
   setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
   // The form paints every pixel itself from its canvas.
   setAttribute(Qt::WA_OpaquePaintEvent);
@@ -218,16 +219,11 @@ void TBaseForm::FormClose() {
 }
 
 bool TBaseForm::OtherCopyRuns(const QStringList &aExeNames, const QString &aOwnName) {
-  int count = 0;
-  for (const QString &name : aExeNames) {
-    if (name == aOwnName || name == kSiblingProgram) ++count;
-  }
-  return count > 1;
+  return OtherCopyRunning(aExeNames, aOwnName);
 }
 
 bool TBaseForm::checkMutex() const {
-  const QString own = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
-  return OtherCopyRuns(ProcessList().ExeNames(), own);
+  return OtherCopyRunning(ProcessList(FPlatform));
 }
 
 void TBaseForm::paintEvent(QPaintEvent *aEvent) {

@@ -15,6 +15,8 @@
 
 namespace lumora {
 
+class TPlatformContext;
+
 class TBaseForm : public QWidget, public TBaseWindow {
   Q_OBJECT
 public:
@@ -93,6 +95,8 @@ private:
   // The context the form paints; none for a form made before any context
   // started, and none once it has ended (a form freed after it).
   TKeptContext FContext;
+  // The platform it runs on, which outlives every context.
+  TPlatformContext &FPlatform;
 };
 
 } // namespace lumora

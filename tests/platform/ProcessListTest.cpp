@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "platform/system/Exception.h"
+#include "platform/system/PlatformContext.h"
 #include "platform/system/ProcessList.h"
 #include "platform/system/Synchronize.h"
 #include "platform/ui/MessageBox.h"
@@ -50,10 +51,11 @@ TEST(ProcessListTest, TheRealListHoldsThisProgram) {
 }
 
 TEST(ProcessListTest, AnInstalledListReplacesTheReader) {
+  TPlatformContext &platform = TPlatformContext::Get();
   SetProcessList(std::make_unique<test::TFakeProcessList>(QStringList{QStringLiteral("x")}));
-  EXPECT_EQ(ProcessList().ExeNames(), QStringList({"x"}));
+  EXPECT_EQ(ProcessList(platform).ExeNames(), QStringList({"x"}));
   SetProcessList(nullptr);
-  EXPECT_NE(dynamic_cast<const TProcProcessList *>(&ProcessList()), nullptr);
+  EXPECT_NE(dynamic_cast<const TProcProcessList *>(&ProcessList(platform)), nullptr);
 }
 
 // Processes events until done() holds; false when that takes too long.

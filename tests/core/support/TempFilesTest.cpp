@@ -82,7 +82,8 @@ protected:
     SetProcessList(std::make_unique<test::TFakeProcessList>(names));
   }
   std::unique_ptr<TTempFileList> MakeList(const QString &setting = QStringLiteral(".\\LM_Temp")) {
-    return std::make_unique<TTempFileList>(data_, setting, program_);
+    return std::make_unique<TTempFileList>(TCoreContext::Get().Platform(), data_, setting,
+                                           program_);
   }
   QString Book(const QByteArray &prefix, const QByteArray &table) {
     const QString path = root_.filePath(QStringLiteral("book.lmm3"));

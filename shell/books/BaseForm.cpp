@@ -24,11 +24,12 @@ namespace lumora {
 
 namespace {
 
-void ShowFormMessage(const TCoreContext *aContext, const QString &aText) {
+void ShowFormMessage(const TCoreContext *aContext, TPlatformContext &aPlatform,
+                     const QString &aText) {
   if (aContext)
     MessageBox(aContext->Platform()).Show(aText, ProgramTitle(*aContext), TMsgButtons::mbOK);
-  else // a form made before any context started has none to tell it in
-    MessageBox().Show(aText, BuiltInProgramTitle(), TMsgButtons::mbOK);
+  else // no context to name the program: the form's own platform tells it
+    MessageBox(aPlatform).Show(aText, BuiltInProgramTitle(), TMsgButtons::mbOK);
 }
 
 } // namespace
@@ -128,7 +129,7 @@ bool TBaseForm::FormPaint() {
     // Painting was entered again from inside a paint: the flag is cleared
     // so that the next paint works.
     Painting = false;
-    ShowFormMessage(context, QStringLiteral("Painting"));
+    ShowFormMessage(context, FPlatform, QStringLiteral("Painting"));
     return false;
   }
   Painting = true;
@@ -178,7 +179,7 @@ bool TBaseForm::FormPaint() {
     failure = e.Message();
   }
   Painting = false;
-  if (!failure.isEmpty()) ShowFormMessage(context, failure);
+  if (!failure.isEmpty()) ShowFormMessage(context, FPlatform, failure);
   return true;
 }
 

@@ -14,7 +14,7 @@
 
 namespace lumora {
 
-void StartCore(const TCoreStartup &aStartup) {
+TCoreContext &StartCore(const TCoreStartup &aStartup) {
   TCoreContext &context = TCoreContext::Start();
   if (aStartup.RegisterClasses) aStartup.RegisterClasses(context.Classes());
 
@@ -30,6 +30,7 @@ void StartCore(const TCoreStartup &aStartup) {
   TActBlockList &registry = context.Put(std::make_unique<TActBlockList>());
   context.Put(std::make_unique<TCurrentBook>()).ActBlocks = &registry;
   context.Put(std::make_unique<TSaveQuestions>());
+  return context;
 }
 
 } // namespace lumora

@@ -37,7 +37,7 @@ struct TCoreStartup {
 // The system state and the media folder keep their places when they are
 // not made here, so a test that makes them later still has them freed in
 // this order. A layer above the core (the shell) puts its own stores after
-// these; later stores go after the ones they use.
-void StartCore(const TCoreStartup &aStartup = {});
+// these; later stores go after the ones they use. Answers the context made.
+TCoreContext &StartCore(const TCoreStartup &aStartup = {});
 
 } // namespace lumora

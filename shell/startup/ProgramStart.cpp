@@ -15,9 +15,7 @@
 namespace lumora {
 
 TCoreContext &StartShell(const TCoreStartup &aStartup) {
-  StartCore(aStartup);
-  // The context the core's start made.
-  TCoreContext &context = TCoreContext::Get();
+  TCoreContext &context = StartCore(aStartup);
   context.Put(std::make_unique<TShellContext>());
   context.Put(std::make_unique<TMonitorSetter>());
   context.Put(std::make_unique<TOpeningSlot>());

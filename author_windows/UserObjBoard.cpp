@@ -146,12 +146,15 @@ TUserObjForm::TUserObjForm(TCoreContext &aContext, QWidget *aOwner, TUserObjDe *
         });
       }
   }
-  // The board's own stamp store, and a still store that looks up what it
-  // lacks in the program's.
+  // The board's own stamp and still stores, each looking up what it lacks
+  // in the program's: a part taken from the page shows the pictures the
+  // book carries, and a part file saved from the board carries them.
   {
     TCoreContext &context = FContext;
     auto kept = std::make_shared<std::unique_ptr<TStampMaker>>(context.Take<TStampMaker>());
-    context.Put(std::make_unique<TStampMaker>(&context));
+    auto own = std::make_unique<TStampMaker>(&context);
+    own->SetParent(kept->get());
+    context.Put(std::move(own));
     FSwap->Add([&context, kept] {
       // The board's store goes with its pictures; the program's is back.
       if (*kept)

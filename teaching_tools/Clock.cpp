@@ -109,7 +109,8 @@ TObjParam TClockModel::DefaultParam() {
 }
 
 TClockModel::TClockModel() : TClockModel(DefaultParam()) {
-  FPanel = DialPicture(MakingContextOf(*this), Param.Text);
+  // Raises when the face cannot be had; drawing looks it up by its name.
+  DialPicture(MakingContextOf(*this), Param.Text);
 }
 
 TClockModel::TClockModel(const TObjParam &pParam) : TDialTool(pParam, kClockGrabCount) {
@@ -230,7 +231,8 @@ void TClockModel::DrawDragImage(TCanvas &pCanvas, const TGrabRect &pRect) {
 void TClockModel::DrawObj(TCanvas &pCanvas, std::span<const TRealPoint> pPolygon) {
   if (pPolygon.size() < size_t(kClockGrabCount)) return;
   ImageInfo.Rect = FaceRect(pPolygon);
-  if (FPanel) FPanel->Draw(pCanvas, *FClockBmp, ImageInfo);
+  if (TStamp_ *face = DialPicture(Context(), Param.Text, false))
+    face->Draw(pCanvas, *FClockBmp, ImageInfo);
   RecordHands(pPolygon);
 }
 

@@ -140,7 +140,6 @@ private:
   int32_t fOldTime = -1;
   int32_t F表示時刻 = 0;
   uint8_t F時針有無 = 3;
-  TStamp_ *FPanel = nullptr;
   TAmmTimer *FTimer = nullptr;
 
   friend class TClockExe;

@@ -146,7 +146,7 @@ void THakari::AfterConstruction() {
 }
 
 void THakari::CreateImage(const QString &aFile) {
-  FPanel = DialPicture(MakingContextOf(*this), aFile);
+  DialPicture(MakingContextOf(*this), aFile);
 }
 
 int64_t THakari::Capacity() const {
@@ -174,7 +174,8 @@ void THakari::DrawDragImage(TCanvas &pCanvas, const TGrabRect &pRect) {
 void THakari::DrawObj(TCanvas &pCanvas, std::span<const TRealPoint> pPolygon) {
   if (pPolygon.size() < size_t(kHakariGrabCount)) return;
   ImageInfo.Rect = DialSquare(pPolygon);
-  if (FPanel) FPanel->Draw(pCanvas, *FWeightBmp, ImageInfo);
+  if (TStamp_ *face = DialPicture(Context(), Param.Text, false))
+    face->Draw(pCanvas, *FWeightBmp, ImageInfo);
   RecordHands(pPolygon);
 }
 

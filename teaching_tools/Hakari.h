@@ -98,13 +98,13 @@ public:
 protected:
   explicit THakari(const TObjParam &pParam);
   void AfterConstruction() override;
-  // FPanel := the stamp store's picture aFile; "Not Create Image" when
-  // there is none.
+  // Whether the stamp store has the picture aFile: "Not Create Image" when
+  // it has none. The face is looked up by its name as it is drawn, in the
+  // store the context shows then.
   void CreateImage(const QString &aFile);
 
   std::unique_ptr<TStillbmp> FWeightBmp;
   uint8_t fDrawHands = 1;
-  TStamp_ *FPanel = nullptr;
 };
 
 // The four scales, differing only in their catalogue entry and picture.

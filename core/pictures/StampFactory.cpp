@@ -121,17 +121,11 @@ int64_t PixelsOf(const TRect &aRect) {
   return (int64_t(aRect.Right) - aRect.Left) * (int64_t(aRect.Bottom) - aRect.Top);
 }
 
-// The number of the next decoding of a stamp picture of aContext, counted by
-// the renderings it keys; 0 (nothing kept) without a context.
-uint64_t NextDecoding(const TCoreContext *aContext) {
-  return aContext ? StampMaker(*aContext).Renderings().NewDecoding() : 0;
-}
-
-// Where the renderings of a picture of aContext decoded as aDecoding are
-// kept; nowhere for a picture that keeps none.
-TKeptRenderings KeptRenderings(const TCoreContext *aContext, uint64_t aDecoding) {
-  if (!aContext || aDecoding == 0) return {};
-  return {&StampMaker(*aContext).Renderings(), aDecoding};
+// Where the renderings of a picture decoded as aDecoding are kept: in
+// aKept, its store's; nowhere for a picture that keeps none.
+TKeptRenderings KeptRenderings(TStampRenderings *aKept, uint64_t aDecoding) {
+  if (!aKept || aDecoding == 0) return {};
+  return {aKept, aDecoding};
 }
 
 // A folder with exactly one trailing separator.
@@ -223,7 +217,7 @@ const TGraphic *TStamp_::Decoded() {
       return nullptr;
     }
     fDecoded = std::move(pict);
-    fDecoding = NextDecoding(fContext);
+    fDecoding = fKept ? fKept->NewDecoding() : 0;
     fCheck = TCheck::Good;
   }
   return fDecoded->Graphic();
@@ -310,7 +304,7 @@ void TStampImage::Draw(TCanvas &aCanvas, TStillbmp &aBitmap, const TStampInfo &a
   TStampInfo info = aInfo;
   info.Rect = Rect(0, 0, aInfo.Rect.Width(), aInfo.Rect.Height());
   aBitmap.SetInfo(info);
-  aBitmap.Draw(aCanvas, *graphic, seen, KeptRenderings(fContext, fDecoding));
+  aBitmap.Draw(aCanvas, *graphic, seen, KeptRenderings(fKept, fDecoding));
 }
 
 void TStampImage::ZoomDraw(TCanvas &aCanvas, const TStampInfo &aInfo,
@@ -359,7 +353,7 @@ void TStampImage::ZoomDraw(TCanvas &aCanvas, const TStampInfo &aInfo,
     TStillbmp still(nullptr);
     still.SetInfo(info);
     still.Draw(aCanvas, *graphic, SeenOn(fContext, aCanvas, TPoint{0, 0}, aZoom),
-               KeptRenderings(fContext, fDecoding));
+               KeptRenderings(fKept, fDecoding));
   }
 }
 
@@ -562,6 +556,13 @@ bool TStampMaker_::EnsureStamp(const QString &aFName) {
                   [&](const auto &item) { return item->FileName() == bare; }))
     return true;
   try {
+    // The parent's picture, with its very bytes.
+    if (TStamp_ *held = FParent ? FParent->FindStamp(bare) : nullptr) {
+      TMetaStream entry;
+      held->SaveToStream(QString(), entry);
+      entry.SetPosition(0);
+      return _Create(entry) != nullptr;
+    }
     auto file = std::make_unique<TStamp_File>(FContext, aFName);
     // A missing file finds the placeholder, which is not this picture.
     if (file->FileName() != bare) return false;
@@ -572,7 +573,7 @@ bool TStampMaker_::EnsureStamp(const QString &aFName) {
 }
 
 int TStampMaker_::IncUseCount(const QString &aFName) {
-  TStamp_ *stamp = FindStamp(aFName);
+  TStamp_ *stamp = FindOwnStamp(aFName);
   if (!stamp) {
     // A picture that did not decode keeps its place in the book.
     const auto bad = std::find_if(FItems.begin(), FItems.end(),
@@ -612,24 +613,36 @@ TRect TStampMaker_::StampRect(int aSize, double aRatio) const {
   return Rect(0, 0, width, Round(aRatio * width));
 }
 
-// ---- TStampMaker ----
+TStamp_ *TStampMaker_::FindOwnStamp(const QString &aName) const {
+  for (const auto &stamp : FItems)
+    if (stamp->FileName() == aName && stamp->Check() != TStamp_::TCheck::Bad) return stamp.get();
+  return nullptr;
+}
 
-TStamp_ *TStampMaker::AddStamp(std::unique_ptr<TStamp_> aStamp) {
-  if (!aStamp || aStamp->FileName().isEmpty()) return nullptr;
-  TStamp_ *stored = FindStamp(aStamp->FileName());
-  while (stored && stored->Check() == TStamp_::TCheck::Unchecked) {
-    stored->Decoded();
-    stored = FindStamp(aStamp->FileName());
-  }
-  if (stored) return stored;
+TStamp_ *TStampMaker_::Hold(std::unique_ptr<TStamp_> aStamp) {
+  aStamp->fKept = &FRenderings;
+  // A picture decoded before it came here is numbered here.
+  if (aStamp->fDecoded) aStamp->fDecoding = FRenderings.NewDecoding();
   FItems.push_back(std::move(aStamp));
   return FItems.back().get();
 }
 
+// ---- TStampMaker ----
+
+TStamp_ *TStampMaker::AddStamp(std::unique_ptr<TStamp_> aStamp) {
+  if (!aStamp || aStamp->FileName().isEmpty()) return nullptr;
+  TStamp_ *stored = FindOwnStamp(aStamp->FileName());
+  while (stored && stored->Check() == TStamp_::TCheck::Unchecked) {
+    stored->Decoded();
+    stored = FindOwnStamp(aStamp->FileName());
+  }
+  if (stored) return stored;
+  return Hold(std::move(aStamp));
+}
+
 TStamp_ *TStampMaker::FindStamp(const QString &aName) const {
-  for (const auto &stamp : FItems)
-    if (stamp->FileName() == aName && stamp->Check() != TStamp_::TCheck::Bad) return stamp.get();
-  return nullptr;
+  if (TStamp_ *own = FindOwnStamp(aName)) return own;
+  return FParent ? FParent->FindStamp(aName) : nullptr;
 }
 
 TStampMaker &StampMaker(const TCoreContext &aContext) {

@@ -53,6 +53,7 @@ class TCommonObj;
 class TCoreContext;
 class TGraphic;
 class TPicture;
+class TStampRenderings;
 class TStillbmp;
 
 // A page object could not have the picture it is drawn with ("Not Create
@@ -142,10 +143,11 @@ public:
   // call and kept; nullptr when the content holds none, and the stamp is
   // then bad. Its bytes stay as they are.
   const TGraphic *Decoded();
-  // The number of the decoded picture, new at every decoding while the
-  // program's store lasts (0 without it, when nothing is kept): the
-  // renderings of the picture are kept under it, so no other picture, nor
-  // this one decoded again, is ever drawn with them.
+  // The number of the decoded picture, new at every decoding in the store
+  // that holds it (0 while no store holds it, when nothing is kept): the
+  // renderings of the picture are kept under it in that store, so no other
+  // picture, nor this one decoded again, is ever drawn with them, whichever
+  // store the context shows meanwhile.
   uint64_t Decoding() const { return fDecoding; }
   // Starts decoding a JPEG or PNG picture not decoded yet on another
   // thread, for the Decoded() that will soon ask for it: a page being made
@@ -157,9 +159,12 @@ public:
 protected:
   TStamp_() = default;
 
-  // The context whose folders found the picture and whose stamp store keeps
-  // its renderings; null for a picture made outside any.
+  // The context whose folders found the picture; null for a picture made
+  // outside any.
   const TCoreContext *fContext = nullptr;
+  // The renderings of the store that holds the picture; null until one
+  // does.
+  TStampRenderings *fKept = nullptr;
   QString fFileName;
   int fUseCount = 0;
   int FWidth = 0;
@@ -319,7 +324,10 @@ struct TKeptRenderings {
   uint64_t Decoding = 0;
 };
 
-// The store: an owning list of stamp pictures; removing frees.
+// The store: an owning list of stamp pictures; removing frees. A store may
+// have a parent store (the user-part board's store has the program's): a
+// picture it lacks is looked up there and drawn as the parent holds it,
+// while what the store reads, loads and counts is its own.
 class TStampMaker_ {
 public:
   using TWindowSize = std::function<QSize()>;
@@ -346,13 +354,14 @@ public:
   TStamp_ *AddGraphic(const QString &aName, const TGraphic &aGraphic);
   // Whether the store holds a picture of aFName's bare name (one that did
   // not decode too, which the book keeps as read). When it holds none, the
+  // parent's picture of that name is added as a copy of its bytes, else the
   // picture's own file (StampFilePath) is loaded and added, never the
   // placeholder a missing file finds; a file that cannot be loaded leaves
   // the store as it was. Raises nothing.
   bool EnsureStamp(const QString &aFName);
   // Raises the count of the stored picture of that name (a bad one when no
   // other has that name, so that its bytes are saved as read); the new
-  // count, 0 when it is not stored.
+  // count, 0 when the store itself does not hold it.
   int IncUseCount(const QString &aFName);
   // Every count to 0.
   void ClearUseCount();
@@ -366,14 +375,19 @@ public:
   // width)).
   TRect StampRect(int aSize, double aRatio) const;
 
-  // Adds the picture when its name is not empty and not stored yet, and
-  // answers the stored picture of that name (none for an empty name); a
-  // picture not added is freed. A stored picture of that name still
-  // unchecked is decoded first: the first good picture of a name wins.
+  // Adds the picture when its name is not empty and not stored in this
+  // store yet, and answers the stored picture of that name (none for an
+  // empty name); a picture not added is freed. A stored picture of that
+  // name still unchecked is decoded first: the first good picture of a
+  // name wins.
   virtual TStamp_ *AddStamp(std::unique_ptr<TStamp_> aStamp) = 0;
-  // The first picture whose name equals aName exactly and that is not bad;
-  // none otherwise.
+  // The first picture whose name equals aName exactly and that is not bad,
+  // else the parent's; none otherwise.
   virtual TStamp_ *FindStamp(const QString &aName) const = 0;
+
+  // The store looked up for a picture this one lacks; none by default.
+  TStampMaker_ *Parent() const { return FParent; }
+  void SetParent(TStampMaker_ *aParent) { FParent = aParent; }
 
   // The pictures in store order.
   int Count() const { return int(FItems.size()); }
@@ -388,9 +402,16 @@ public:
   TStampRenderings &Renderings() { return FRenderings; }
 
 protected:
+  // The first picture of this store whose name equals aName exactly and
+  // that is not bad.
+  TStamp_ *FindOwnStamp(const QString &aName) const;
+  // Takes aStamp into the list: its renderings are kept here from now on.
+  TStamp_ *Hold(std::unique_ptr<TStamp_> aStamp);
+
   const TCoreContext *FContext;
   std::vector<std::unique_ptr<TStamp_>> FItems;
   TStampRenderings FRenderings;
+  TStampMaker_ *FParent = nullptr;
 };
 
 class TStampMaker : public TStampMaker_ {

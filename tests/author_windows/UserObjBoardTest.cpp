@@ -18,9 +18,12 @@
 #include "author_windows/SaveCompo.h"
 #include "author_windows/UserObjBoard.h"
 #include "core/model/CoreContext.h"
+#include "core/model/KindNames.h"
 #include "core/model/Link.h"
 #include "core/pictures/StampFactory.h"
 #include "media/userparts/UserObj.h"
+#include "platform/graphics/Bitmap.h"
+#include "platform/graphics/Canvas.h"
 #include "shell/books/AuthorPageZoom.h"
 #include "shell/commands/CommandModule.h"
 #include "shell/commands/UserAction.h"
@@ -28,6 +31,8 @@
 #include "shell/controls/PicButton.h"
 #include "shell/modes/CustomBase.h"
 #include "tests/shell/commands/CommandFixture.h"
+#include "tests/support/BookLists.h"
+#include "tests/support/EmfWriter.h"
 #include "tests/support/MessageBoxes.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/StartedContext.h"
@@ -565,6 +570,110 @@ TEST_F(UserObjBoardTest, APagePartsOutputLinkedOnThePageLoadsUnlinked) {
       EXPECT_EQ(child->GetLinkedObj(), nullptr);
     }
   EXPECT_EQ(outputs, 1);
+}
+
+// The pictures of the book and of the board stay apart. The book carries a
+// picture whose file is gone; the board brings one of its own and a clock.
+// On the page, on the board (a part taken from the page, its stamp drawn
+// anew at another size) and back on the page, every stamp shows its own
+// picture; a part file saved from the board carries the book's picture;
+// the clock placed on the board is drawn after the board's store is gone.
+TEST_F(UserObjBoardTest, StampsAndDialsShowTheirOwnPicturesOnThePageOnTheBoardAndAfter) {
+  const QDir program(dir_.path());
+  const auto writePng = [&](const QString &aName, Qt::GlobalColor aColor) {
+    QImage picture(40, 40, QImage::Format_RGB32);
+    picture.fill(aColor);
+    return picture.save(program.filePath(aName));
+  };
+  ASSERT_TRUE(writePng(QStringLiteral("book-red.png"), Qt::red));
+  ASSERT_TRUE(writePng(QStringLiteral("board-blue.png"), Qt::blue));
+  {
+    EmfWriter face(100, 100);
+    face.FillRect(QRect(0, 0, 100, 100), 0x00FF00);
+    QFile file(program.filePath(QStringLiteral("Clock.EMF")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(face.Bytes());
+  }
+  TCoreContext::Get().CreatingStampSize = 40;
+  const auto newStamp = [&](TCustomCompo &aIn, const QString &aFile, double aX, double aY) {
+    CreatingFileName() = program.filePath(aFile);
+    std::unique_ptr<TCommonObj> made = ObjClassList().CreateObject(QStringLiteral("スタンプ"));
+    CreatingFileName().clear();
+    EXPECT_NE(made, nullptr);
+    if (!made) return static_cast<TCommonObj *>(nullptr);
+    made->Move(TRealPoint{aX, aY}, nullptr, true);
+    TCommonObj *stamp = aIn.AddObj(std::move(made));
+    stamp->ReMake();
+    return stamp;
+  };
+  // The colour aObj shows a quarter in from its left and bottom (clear of
+  // a clock's hands).
+  const auto shown = [](TCommonObj &aObj) {
+    TBitmap page(800, 600);
+    page.Canvas().Brush().SetColor(clWhite);
+    page.Canvas().FillRect(Rect(0, 0, 800, 600));
+    aObj.Paint(page.Canvas());
+    const TRect at = RealPointsBounds(aObj.Polygon());
+    return page.Pixel(at.Left + (at.Right - at.Left) / 4, at.Bottom - (at.Bottom - at.Top) / 4);
+  };
+  constexpr TColor red = 0x0000FF, blue = 0xFF0000;
+
+  TCommonObj *pageStamp = newStamp(Page(), QStringLiteral("book-red.png"), 400, 300);
+  CreatingFileName().clear();
+  auto *part = static_cast<TUserObjDe *>(
+      Page().AddObj(ObjClassList().CreateObject(kinds::UserPart.toString())));
+  TCommonObj *partStamp = newStamp(*part, QStringLiteral("book-red.png"), 20, 20);
+  part->Move(TRealPoint{200, 150}, nullptr, true);
+  part->ReMake();
+  ASSERT_TRUE(pageStamp && partStamp);
+  // The book carries the picture; its file is gone.
+  ASSERT_TRUE(QFile::remove(program.filePath(QStringLiteral("book-red.png"))));
+  EXPECT_EQ(shown(*pageStamp), red);
+  EXPECT_EQ(shown(*partStamp), red);
+
+  handler_->SetActiveObj(part);
+  Command("CompositWindow")->Execute();
+  TUserObjForm *board = UserObjBoard(TCoreContext::Get());
+  ASSERT_NE(board, nullptr);
+  TCommonObj *boardStamp = newStamp(*part, QStringLiteral("board-blue.png"), 100, 20);
+  CreatingFileName().clear();
+  TCommonObj *clock = part->AddObj(ObjClassList().CreateObject(QStringLiteral("時計")));
+  ASSERT_NE(clock, nullptr);
+  clock->Move(TRealPoint{300, 250}, nullptr, true);
+  clock->ReMake();
+  ASSERT_NE(boardStamp, nullptr);
+  // Drawn anew at another size on the board.
+  partStamp->Scaling(1.5, TRealPoint{0, 0});
+  boardStamp->Scaling(1.5, TRealPoint{0, 0});
+  EXPECT_EQ(shown(*partStamp), red);
+  EXPECT_EQ(shown(*boardStamp), blue);
+  EXPECT_EQ(shown(*clock), TColor(0x00FF00));
+  // The book's page drawn meanwhile shows the book's picture.
+  pageStamp->Scaling(1.5, TRealPoint{400, 300});
+  EXPECT_EQ(shown(*pageStamp), red);
+
+  board->FileSaveAs->trigger();
+  Save(*board, QStringLiteral("印"), QStringLiteral("stamps"));
+  const QString path = QDir(UserFolder()).filePath(QStringLiteral("stamps.lmo"));
+  QFile saved(path);
+  ASSERT_TRUE(saved.open(QIODevice::ReadOnly)) << box_->shown.join(u'|').toStdString();
+  QStringList carried = BookStampNames(saved.readAll());
+  carried.sort();
+  EXPECT_EQ(carried,
+            (QStringList{QStringLiteral("board-blue.png"), QStringLiteral("book-red.png")}));
+
+  board->QuitBtnMouseUp();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  ASSERT_EQ(UserObjBoard(TCoreContext::Get()), nullptr);
+  // Back on the page, drawn anew as when the page is opened again.
+  for (TCommonObj *obj : {pageStamp, partStamp, boardStamp, clock}) {
+    obj->Maker()->Close();
+    obj->ReMake();
+  }
+  EXPECT_EQ(shown(*pageStamp), red);
+  EXPECT_EQ(shown(*partStamp), red);
+  EXPECT_EQ(shown(*boardStamp), blue);
+  EXPECT_EQ(shown(*clock), TColor(0x00FF00));
 }
 
 } // namespace

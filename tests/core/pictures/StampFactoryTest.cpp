@@ -552,5 +552,95 @@ TEST_F(StampStoreTest, ReloadTakesOnlyThePicturesOwnFile) {
   EXPECT_EQ(gone->FileName(), QStringLiteral("gone.png"));
 }
 
+// ---- A store put in place of the program's, with the program's as parent ----
+
+// The program's store is set aside and the board's put in its place, as the
+// user-part board does, and back again. Pictures of both, drawn at one size,
+// each draw their own pixels whichever store the context shows, also one
+// first decoded while the other store is shown.
+TEST_F(StampStoreTest, EachPictureIsDrawnFromTheStoreThatHoldsIt) {
+  const TColor white = 0xFFFFFF;
+  for (const auto &[name, colour] :
+       {std::pair{"red.png", kRed}, std::pair{"blue.png", kBlue}, std::pair{"yellow.png", kYellow},
+        std::pair{"white.png", white}})
+    WriteProgramFile(QString::fromLatin1(name), PlainPng(40, 20, colour));
+  TCoreContext &context = TCoreContext::Get();
+  const auto drawn = [](TStamp_ *aStamp) {
+    TBitmap page = PageBitmap(60, 40);
+    TStillbmp cache(nullptr);
+    TStampInfo info;
+    info.Rect = Rect(0, 0, 40, 20);
+    info.Width = 40;
+    info.Height = 20;
+    info.Empty = false;
+    aStamp->Draw(page.Canvas(), cache, info);
+    return page.Pixel(10, 10);
+  };
+  TStamp_ *red = StampMaker(context)._Create(QStringLiteral("red.png"));
+  TStamp_ *yellow = StampMaker(context)._Create(QStringLiteral("yellow.png"));
+  ASSERT_TRUE(red && yellow);
+  EXPECT_EQ(drawn(red), kRed);
+
+  std::unique_ptr<TStampMaker> program = context.Take<TStampMaker>();
+  {
+    auto board = std::make_unique<TStampMaker>(&context);
+    board->SetParent(program.get());
+    context.Put(std::move(board));
+  }
+  TStamp_ *blue = StampMaker(context)._Create(QStringLiteral("blue.png"));
+  ASSERT_NE(blue, nullptr);
+  EXPECT_EQ(drawn(blue), kBlue);
+  EXPECT_EQ(drawn(red), kRed);
+  EXPECT_EQ(drawn(yellow), kYellow); // decoded now
+  EXPECT_EQ(drawn(blue), kBlue);
+
+  context.Put(std::move(program));
+  TStamp_ *whitePicture = StampMaker(context)._Create(QStringLiteral("white.png"));
+  ASSERT_NE(whitePicture, nullptr);
+  EXPECT_EQ(drawn(whitePicture), white);
+  EXPECT_EQ(drawn(yellow), kYellow);
+  EXPECT_EQ(drawn(red), kRed);
+}
+
+// A store with a parent finds the parent's pictures, but what it reads from
+// a stamp entry it keeps as its own, it counts only its own, and a picture
+// only the parent holds becomes its own, byte for byte, when it must carry
+// it (a part file saved from the board).
+TEST_F(StampStoreTest, AStoreLooksUpWhatItLacksInItsParentAndCarriesItsOwn) {
+  WriteProgramFile(QStringLiteral("book.png"), PlainPng(4, 4, kRed));
+  TStampMaker parent(&TCoreContext::Get());
+  TStamp_ *book = parent._Create(QStringLiteral("book.png"));
+  ASSERT_NE(book, nullptr);
+  const QByteArray bookBytes = book->Bytes();
+  ASSERT_TRUE(QFile::remove(ProgramPath(QStringLiteral("book.png"))));
+  TStampMaker board(&TCoreContext::Get());
+  board.SetParent(&parent);
+
+  EXPECT_EQ(board.FindStamp(QStringLiteral("book.png")), book);
+  EXPECT_EQ(board._Create(QStringLiteral("book.png")), book);
+  EXPECT_EQ(board.IncUseCount(QStringLiteral("book.png")), 0);
+  EXPECT_EQ(board.Count(), 0);
+  EXPECT_EQ(book->UseCount(), 0);
+
+  // An entry of a name the parent holds: the board's own picture.
+  TMemoryStream entry;
+  entry.SetBytes(Entry("book.png", Tagged("png", PlainPng(4, 4, kBlue))));
+  TStamp_ *own = board._Create(entry);
+  ASSERT_NE(own, nullptr);
+  EXPECT_NE(own, book);
+  EXPECT_EQ(board.FindStamp(QStringLiteral("book.png")), own);
+  EXPECT_EQ(parent.FindStamp(QStringLiteral("book.png")), book);
+
+  // Carried: a copy of the parent's bytes.
+  TStampMaker other(&TCoreContext::Get());
+  other.SetParent(&parent);
+  EXPECT_TRUE(other.EnsureStamp(QStringLiteral("book.png")));
+  ASSERT_EQ(other.Count(), 1);
+  EXPECT_NE(other.Items(0), book);
+  EXPECT_EQ(other.Items(0)->Bytes(), bookBytes);
+  EXPECT_EQ(other.IncUseCount(QStringLiteral("book.png")), 1);
+  EXPECT_EQ(book->UseCount(), 0);
+}
+
 } // namespace
 } // namespace lumora::test

@@ -578,11 +578,13 @@ void TAnimExec::CompoFrame() {
       FAngleSum += FAngleUnit;
     }
   if (!FMoveLine.empty()) FCurrent->Move(Scaled(FMoveLine[0], FAnimRate), nullptr, true);
+  // Centred and made here, it is not made once more by its sprite.
+  if (TCustomMaker *maker = FCurrent->Maker()) maker->SetCenter();
   FCurrent->ReMake();
   InvalidateRect(FCurrent, before);
   InvalidateArea(FCurrent);
   // As in PolyFrame, the page shows the mover.
-  SpriteList(ContextOf(*FSelf)).MoveOnPage(FCurrent);
+  SpriteList(ContextOf(*FSelf)).MoveOnPage(FCurrent, true);
   FMoving = false;
 }
 

@@ -20,6 +20,7 @@
 #include "core/system/SysContext.h"
 #include "core/system/SysInfo.h"
 #include "media/userparts/UserObj.h"
+#include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/Color.h"
 #include "presentation/SpriteList.h"
@@ -849,6 +850,59 @@ TEST_F(AnimatorPlayTest, ACompositeTargetMovesAsOneAndItsKeyRecordsReadAndWriteA
   ASSERT_EQ(PoolOf(end).size(), 1u);
   EXPECT_EQ(PoolOf(end)[0]->Polygon()[0], (TRealPoint{210, 110}));
   EXPECT_FALSE(holder->Visible());
+}
+
+// A composite mover (a user part) is made once a tick, turning or not, and
+// stands as a fresh make would leave it: centred and made again, its
+// members draw the same pixels and its record holds the same bytes.
+TEST_F(AnimatorPlayTest, ACompositeMoverIsMadeOnceATickAsAFreshMakeWouldLeaveIt) {
+  for (const bool turn : {false, true}) {
+    SCOPED_TRACE(turn);
+    std::unique_ptr<TCommonObj> made =
+        ObjClassList().CreateObject(QString::fromUtf16(kUserObjKind));
+    auto *part = dynamic_cast<TUserObjEx *>(made.get());
+    ASSERT_NE(part, nullptr);
+    made->ReName(0);
+    part->Param.ActType = {atShow};
+    std::unique_ptr<TReMakeCount> member = NewObject<TReMakeCount>();
+    member->ReName(0);
+    member->Param.FaceColor = 0x0000FF;
+    auto *inner = static_cast<TReMakeCount *>(part->AddObj(std::move(member)));
+    inner->Place({{100, 100}, {160, 100}, {160, 130}, {100, 130}});
+    inner->Param.ActType.Include(atShow);
+    inner->SetVisible(true);
+    page_->AddObj(std::move(made));
+    TAnimatex *anim = Animation(part, turn, turn ? 90 : 0);
+    Key(anim, {100, 40}, 320);
+    anim->Open(1);
+    Run(anim);
+    auto *mover = dynamic_cast<TCustomCompo *>(anim->Player()->Current());
+    ASSERT_NE(mover, nullptr);
+    ASSERT_EQ(PoolOf(mover).size(), 1u);
+    auto *counted = dynamic_cast<TReMakeCount *>(PoolOf(mover)[0]);
+    ASSERT_NE(counted, nullptr);
+    const auto painted = [mover] {
+      TBitmap page(400, 300);
+      page.Canvas().Brush().SetColor(clWhite);
+      page.Canvas().FillRect(Rect(0, 0, 400, 300));
+      mover->Paint(page.Canvas());
+      return page.Image();
+    };
+    for (int tick = 1; tick <= 3; ++tick) {
+      SCOPED_TRACE(tick);
+      counted->ReMade = 0;
+      Tick(anim);
+      QCoreApplication::sendPostedEvents();
+      EXPECT_EQ(counted->ReMade, 1);
+      const QImage shown = painted();
+      const QByteArray record = ObjectRecord(*mover);
+      if (mover->Maker()) mover->Maker()->SetCenter();
+      mover->ReMake();
+      EXPECT_EQ(painted(), shown);
+      EXPECT_EQ(ObjectRecord(*mover), record);
+    }
+    RunOut(anim);
+  }
 }
 
 } // namespace

@@ -269,7 +269,7 @@ protected:
   // Places the kind by a click at aAt or a drag from aAt to aTo; the object
   // made, null when none (reported).
   TCommonObj *Place(const TKindRow &aRow, const QString &aStep, QPoint aAt,
-                    std::optional<QPoint> aTo) {
+                    std::optional<QPoint> aTo, bool aOnPage = true) {
     const std::vector<TCommonObj *> before = Objects();
     Mouse().Place(aRow, aAt, aTo);
     CheckMessages(aRow, aStep);
@@ -287,7 +287,7 @@ protected:
     if (obj->Param.ObjName != aRow.Kind)
       Fail(aRow, aStep, QStringLiteral("placed a \"%1\"").arg(obj->Param.ObjName));
     CheckPixels(aRow, aStep);
-    if (aTo) CheckOnPage(aRow, aStep, obj);
+    if (aTo && aOnPage) CheckOnPage(aRow, aStep, obj);
     return obj;
   }
 
@@ -297,6 +297,38 @@ protected:
     const QByteArray before = Saved();
     if (Place(aRow, aStep, aAt, aTo)) CheckUndo(aRow, aStep, before);
     if (!Objects().empty()) Reset();
+  }
+
+  // Drawn out from aAt inside the page to aTo outside it, undone, and drawn
+  // out again: the book is as after the first drawing. The ids come from a
+  // clock set back for the second drawing, so that it makes the same ids.
+  void PlaceUndoAndRedo(const TKindRow &aRow, const QString &aStep, QPoint aAt, QPoint aTo) {
+    Reset();
+    TMakeInfo2::TNameParent &ids = TMakeInfo2::Get().NameParent();
+    const int64_t start = TMakeInfo2::TNameParent::RealClock();
+    int64_t tick = 0;
+    ids.SetClock([&tick] { return ++tick; });
+    struct TRealClock {
+      TMakeInfo2::TNameParent &ids;
+      ~TRealClock() { ids.SetClock({}); }
+    } realClock{ids};
+    // The clock from aStart, with the last id made well before it.
+    const auto setBack = [&] {
+      tick = start - 10;
+      ids.NewId();
+      tick = start;
+    };
+    const QByteArray before = Saved();
+    setBack();
+    if (Place(aRow, aStep, aAt, aTo, false)) {
+      const QByteArray after = Saved();
+      if (CheckUndo(aRow, aStep, before)) {
+        setBack();
+        CheckRedo(
+            aRow, aStep, [&] { Mouse().Place(aRow, aAt, aTo); }, after);
+      }
+    }
+    Reset();
   }
 
   // A point of the page where a press hits the object and, while it is
@@ -659,6 +691,11 @@ protected:
       PlaceAndUndo(aRow, QStringLiteral("click near the %1 edge").arg(name), edge.At, std::nullopt);
       PlaceAndUndo(aRow, QStringLiteral("drag from the %1 edge").arg(name), edge.At, edge.To);
     }
+    // Drawn out past the right and the bottom edge, partly off the page.
+    PlaceUndoAndRedo(aRow, QStringLiteral("drag past the right edge"), {w - 50, h / 2},
+                     {w + 50, h / 2 + 80});
+    PlaceUndoAndRedo(aRow, QStringLiteral("drag past the bottom edge"), {w / 2, h - 40},
+                     {w / 2 + 100, h + 40});
     // The object the later steps work on: drawn out in the middle, else
     // clicked there.
     Reset();

@@ -1,7 +1,8 @@
 // Every class of the class registry, taken through the gestures a teacher
 // makes in the real author window (offscreen): chosen as the palette chooses
 // it, placed by a click and by drawing it out in the middle of the page and
-// near each edge, moved, its grips dragged, each edit undone, deleted and
+// near each edge, drawn out past the right and the bottom edge (undone and
+// drawn out again), moved, its grips dragged, each edit undone, deleted and
 // brought back, copied and pasted, saved and opened again, the page turned
 // away and back. After each step no message may have been shown, the
 // object's pixels lie inside its own bounds, and an object drawn out on the

@@ -5,8 +5,6 @@
 #include "core/model/CoreContext.h"
 #include "core/system/SysContext.h"
 #include "core/system/SysInfo.h"
-#include "platform/ui/MessageBox.h"
-#include "shell/controls/ProgramTitle.h"
 
 namespace lumora {
 
@@ -21,10 +19,6 @@ TAuthorWindowsContext *AuthorWindowsContextIfAny(const TCoreContext &aContext) {
 bool SystemInExec(const TCoreContext &aContext) {
   const TSysInfo *sys = SysInfoOf(aContext);
   return sys && sys->SysMode() == smExec;
-}
-
-void SayToUser(const TCoreContext &aContext, const QString &aText) {
-  MessageBox(aContext.Platform()).Show(aText, ProgramTitle(aContext), TMsgButtons::mbOK);
 }
 
 } // namespace lumora

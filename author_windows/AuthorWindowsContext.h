@@ -61,7 +61,5 @@ TAuthorWindowsContext *AuthorWindowsContextIfAny(const TCoreContext &aContext);
 // ---- Shared by the windows.
 // Whether aContext keeps a system state that presents.
 bool SystemInExec(const TCoreContext &aContext);
-// Tells the user aText in a message box with aContext's title and OK.
-void SayToUser(const TCoreContext &aContext, const QString &aText);
 
 } // namespace lumora

@@ -25,7 +25,6 @@
 #include "platform/graphics/Color.h"
 #include "platform/system/Exception.h"
 #include "platform/ui/FileDialogs.h"
-#include "platform/ui/MessageBox.h"
 #include "shell/commands/CommandModule.h"
 #include "shell/commands/UserAction.h"
 #include "shell/controls/Action.h"
@@ -877,9 +876,7 @@ void TPrintSetupForm::PrnPropertyButtonClick() {
   if (name.isEmpty() || name == PdfPrinterName()) return;
   // The driver's defaults, on the paper and orientation chosen here.
   if (QPrinterInfo::printerInfo(name).isNull()) {
-    MessageBox(FContext.Platform())
-        .Show(QStringLiteral("Printer.GetPrinter エラー"), ProgramTitle(FContext),
-              TMsgButtons::mbOK);
+    SayToUser(FContext, QStringLiteral("Printer.GetPrinter エラー"));
     return;
   }
   auto printer = std::make_unique<QPrinter>();

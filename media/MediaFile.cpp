@@ -14,7 +14,6 @@
 #include "core/system/Utilities.h"
 #include "platform/media/MediaPlayer.h"
 #include "platform/system/PlatformContext.h"
-#include "platform/ui/MessageBox.h"
 #include "shell/controls/ProgramTitle.h"
 
 namespace lumora {
@@ -47,13 +46,6 @@ bool Exists(const QString &aPath) {
 void ClosePlayer(IMediaPlayer &aPlayer) {
   aPlayer.Close();
   aPlayer.SetFileName(QString());
-}
-
-void Tell(const TCoreContext *aContext, const QString &aText) {
-  if (aContext)
-    MessageBox(aContext->Platform()).Show(aText, ProgramTitle(*aContext), TMsgButtons::mbOK);
-  else // a reference made without an owner, asked of no object, has no context
-    MessageBox().Show(aText, BuiltInProgramTitle(), TMsgButtons::mbOK);
 }
 
 } // namespace
@@ -167,7 +159,7 @@ bool TQvMediaFile::IsValidFileName(TCommonObj *aObj, const QString &aFile) {
   const QString dir = ProgramDir(context);
   if (!dir.isEmpty()) QDir::setCurrent(dir);
   if (!(Exists(MediaPathOf(context, BareFileName(aFile))) || Exists(aFile))) {
-    Tell(context, QStringLiteral("ファイルがありません。（") + aFile + QStringLiteral("）"));
+    SayToUser(context, QStringLiteral("ファイルがありません。（") + aFile + QStringLiteral("）"));
     return false;
   }
   const QString ext = QLatin1Char('.') + QFileInfo(aFile).suffix().toUpper();
@@ -187,7 +179,8 @@ bool TQvMediaFile::IsValidFileName(TCommonObj *aObj, const QString &aFile) {
       valid = true;
   }
   if (!valid)
-    Tell(context, QStringLiteral("拡張子が正しくありません。（") + aFile + QStringLiteral("）"));
+    SayToUser(context,
+              QStringLiteral("拡張子が正しくありません。（") + aFile + QStringLiteral("）"));
   return valid;
 }
 

@@ -14,7 +14,6 @@
 #include "core/system/SysInfo.h"
 #include "platform/system/Exception.h"
 #include "platform/system/Stream.h"
-#include "platform/ui/MessageBox.h"
 #include "presentation/Conductor.h"
 #include "presentation/ExUndo.h"
 #include "presentation/ExecBook.h"
@@ -42,10 +41,6 @@ namespace {
 
 constexpr TColor kExecWindowColor = 13159887;
 
-void ShowError(const TCoreContext &aContext, const QString &aText) {
-  MessageBox(aContext.Platform()).Show(aText, ProgramTitle(aContext), TMsgButtons::mbOK);
-}
-
 // Runs a mode switch once the event that asked for it is over: the switch
 // moves the page surface into another window, which must not happen under
 // the surface's own key or mouse handling. It is dropped when aGuard (what
@@ -55,10 +50,10 @@ void Later(const QObject &aGuard, const TCoreContext &aContext, std::function<vo
     try {
       aRun();
     } catch (const Exception &e) {
-      ShowError(aContext, e.Message());
+      SayToUser(aContext, e.Message());
     } catch (const std::exception &) {
       // Never the library's own English text.
-      ShowError(aContext, QStringLiteral("表示を切り替えられませんでした。"));
+      SayToUser(aContext, QStringLiteral("表示を切り替えられませんでした。"));
     }
   });
 }

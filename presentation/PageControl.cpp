@@ -10,7 +10,6 @@
 #include "core/system/SysInfo.h"
 #include "platform/system/Exception.h"
 #include "platform/system/IdleHook.h"
-#include "platform/ui/MessageBox.h"
 #include "presentation/ExecSupport.h"
 #include "shell/controls/ProgramTitle.h"
 #include "shell/input/MouseHandler.h"
@@ -62,11 +61,9 @@ void TPageControl::Idle() {
   try {
     RunGuarded(*fDlayAction);
   } catch (const Exception &e) {
-    MessageBox(FContext.Platform()).Show(e.Message(), ProgramTitle(FContext), TMsgButtons::mbOK);
+    SayToUser(FContext, e.Message());
   } catch (const std::exception &) {
-    MessageBox(FContext.Platform())
-        .Show(QStringLiteral("頁を切り替えられませんでした。"), ProgramTitle(FContext),
-              TMsgButtons::mbOK);
+    SayToUser(FContext, QStringLiteral("頁を切り替えられませんでした。"));
   }
   fDlayAction.reset();
   if (FFollowing.empty()) return;

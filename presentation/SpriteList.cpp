@@ -26,7 +26,6 @@
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/Metafile.h"
 #include "platform/system/Exception.h"
-#include "platform/ui/MessageBox.h"
 #include "presentation/ExecContext.h"
 #include "shell/controls/ProgramTitle.h"
 #include "shell/timer/AmmTimer.h"
@@ -726,12 +725,9 @@ void TSpriteList::PostSettle() {
         try {
           SettleFronts();
         } catch (const Exception &e) {
-          MessageBox(FContext.Platform())
-              .Show(e.Message(), ProgramTitle(FContext), TMsgButtons::mbOK);
+          SayToUser(FContext, e.Message());
         } catch (const std::exception &) {
-          MessageBox(FContext.Platform())
-              .Show(QStringLiteral("動く図形の前にある図形を描き直せませんでした。"),
-                    ProgramTitle(FContext), TMsgButtons::mbOK);
+          SayToUser(FContext, QStringLiteral("動く図形の前にある図形を描き直せませんでした。"));
         }
       },
       Qt::QueuedConnection);

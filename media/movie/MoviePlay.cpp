@@ -24,7 +24,6 @@
 #include "media/movie/MFPlayer.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/system/FileStamp.h"
-#include "platform/ui/MessageBox.h"
 #include "shell/controls/ProgramTitle.h"
 #include "shell/input/PageSurface.h"
 
@@ -380,13 +379,9 @@ void TMoviePlay::PlayClick() {
   if (!FPlayer || FPlayer->WHandle() != FMoviePanel) OpenPlayer();
   if (FTrackMax == 0) {
     // The movie did not open: said once, naming the file.
-    if (!std::exchange(FTold, true)) {
-      const TCoreContext &context = ContextOf(*this);
-      MessageBox(context.Platform())
-          .Show(QStringLiteral("動画ファイル「%1」を再生できません。")
-                    .arg(QFileInfo(Param.Text).fileName()),
-                ProgramTitle(context), TMsgButtons::mbOK);
-    }
+    if (!std::exchange(FTold, true))
+      SayToUser(ContextOf(*this), QStringLiteral("動画ファイル「%1」を再生できません。")
+                                      .arg(QFileInfo(Param.Text).fileName()));
     return;
   }
   FPlayer->SetPageShown(true);

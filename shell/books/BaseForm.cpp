@@ -27,7 +27,7 @@ namespace {
 void ShowFormMessage(const TCoreContext *aContext, TPlatformContext &aPlatform,
                      const QString &aText) {
   if (aContext)
-    MessageBox(aContext->Platform()).Show(aText, ProgramTitle(*aContext), TMsgButtons::mbOK);
+    SayToUser(*aContext, aText);
   else // no context to name the program: the form's own platform tells it
     MessageBox(aPlatform).Show(aText, BuiltInProgramTitle(), TMsgButtons::mbOK);
 }

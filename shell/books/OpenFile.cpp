@@ -158,9 +158,9 @@ void ReadPagesAfterFirstPaint(TMetaBook &aBook, TBaseForm *aBase, const QString 
     // platform of the book's context, which lasts as long as the process.
     const auto told = std::make_shared<bool>(false);
     const TCoreContext &context = ContextOf(*aRead);
-    const auto tell = [text, title = ProgramTitle(context), &platform = context.Platform(), told] {
+    const auto tell = [text, say = SayToUserLater(context), told] {
       if (std::exchange(*told, true)) return;
-      MessageBox(platform).Show(text, title, TMsgButtons::mbOK);
+      say(text);
     };
     if (damaged) aRead->UntoldDamage = tell;
     QTimer::singleShot(0, qApp, tell);
@@ -169,9 +169,7 @@ void ReadPagesAfterFirstPaint(TMetaBook &aBook, TBaseForm *aBase, const QString 
 }
 
 void ShowOpening(const TCoreContext &aContext, const TOpenResult &aResult) {
-  if (!aResult.Message.isEmpty())
-    MessageBox(aContext.Platform())
-        .Show(aResult.Message, ProgramTitle(aContext), TMsgButtons::mbOK);
+  if (!aResult.Message.isEmpty()) SayToUser(aContext, aResult.Message);
 }
 
 QStringList BookFileExts() {
@@ -342,11 +340,7 @@ bool TOpenFile::Read() {
       // that the window is laid out and painted while the pictures decode.
       // The message may come after this context has ended: its title is
       // taken now, and its platform lasts as long as the process.
-      TDrawingsPutOff drawnLater(
-          context, FBase,
-          [title = ProgramTitle(context), &platform = context.Platform()](const QString &aText) {
-            MessageBox(platform).Show(aText, title, TMsgButtons::mbOK);
-          });
+      TDrawingsPutOff drawnLater(context, FBase, SayToUserLater(context));
       opener.SetPage(1);
     }
     book->DrawThumbnailsLater();
@@ -370,17 +364,15 @@ bool TOpenFile::Insert() {
   }
   TCoreContext &context = ContextOf(FBook);
   TSysInfo *sys = SysInfoOf(context);
-  const QString caption = ProgramTitle(context);
   const QString ext = QFileInfo(FOpenFileName).suffix().toLower();
   if (ext != QStringLiteral("lmm") && ext != QStringLiteral("lmm2")) {
-    MessageBox(context.Platform())
-        .Show(QStringLiteral("V2.0以前のファイルは挿入出来ません。"), caption, TMsgButtons::mbOK);
+    SayToUser(context, QStringLiteral("V2.0以前のファイルは挿入出来ません。"));
     return false;
   }
   const QString question = QStringLiteral("\"") + QFileInfo(FOpenFileName).fileName() +
                            QStringLiteral("\"を挿入します。\nよろしいですか？");
-  if (MessageBox(context.Platform()).Show(question, caption, TMsgButtons::mbYesCancel) !=
-      TMsgResult::mrYes)
+  if (MessageBox(context.Platform())
+          .Show(question, ProgramTitle(context), TMsgButtons::mbYesCancel) != TMsgResult::mrYes)
     return false;
   TMetaBook *book = &FBook;
   if (book->Count() == 0) return false;

@@ -22,7 +22,6 @@
 #include "core/system/Utilities.h"
 #include "platform/text/IniFile.h"
 #include "platform/ui/FileDialogs.h"
-#include "platform/ui/MessageBox.h"
 #include "shell/books/AuthorBook.h"
 #include "shell/commands/GroupCommands.h"
 #include "shell/commands/PageCommands.h"
@@ -62,10 +61,8 @@ const QStringList kFree = {QStringLiteral("PopupMenuSet1"),  QStringLiteral("Pop
 void OpenGuidePage(const TCoreContext &aContext, const QString &aFolder) {
   const QString path = aFolder + QString::fromUtf16(kGuidePage);
   if (QFileInfo(path).isFile() && QDesktopServices::openUrl(QUrl::fromLocalFile(path))) return;
-  MessageBox(aContext.Platform())
-      .Show(QStringLiteral("ルモラ道場のページ %1 を開けませんでした。")
-                .arg(QDir::toNativeSeparators(path)),
-            ProgramTitle(aContext), TMsgButtons::mbOK);
+  SayToUser(aContext, QStringLiteral("ルモラ道場のページ %1 を開けませんでした。")
+                          .arg(QDir::toNativeSeparators(path)));
 }
 
 // The settings of the program context aContext.

@@ -18,7 +18,6 @@
 #include "platform/system/Exception.h"
 #include "platform/system/Registry.h"
 #include "platform/ui/FileDialogs.h"
-#include "platform/ui/MessageBox.h"
 #include "shell/books/AuthorBook.h"
 #include "shell/books/BaseForm.h"
 #include "shell/books/BookStream.h"
@@ -73,10 +72,6 @@ QString HolderNotOpened(const QString &aFolder) {
 } // namespace msg
 
 namespace {
-
-void Say(const TCoreContext &aContext, const QString &aText) {
-  MessageBox(aContext.Platform()).Show(aText, ProgramTitle(aContext), TMsgButtons::mbOK);
-}
 
 // The mouse handler and whether presentation runs, of the system state
 // aSys (none without it).
@@ -293,7 +288,8 @@ bool TDocCommands::SaveAs(const QString &aFile, bool aTablet) {
   // the next save goes there and asks nothing more.
   const QString written = book->SavedFile.isEmpty() ? aFile : book->SavedFile;
   if (other)
-    Say(FContext, aTablet ? msg::SavedInTabletFormat(written) : msg::SavedInOtherFormat(written));
+    SayToUser(FContext,
+              aTablet ? msg::SavedInTabletFormat(written) : msg::SavedInOtherFormat(written));
   if (aTablet) {
     TabletFileName = written;
   } else {
@@ -316,20 +312,20 @@ void TDocCommands::OpenHolderExecute() {
   QString own = OpenFileName;
   if (own.isEmpty() && Sys()) own = Sys()->FileName;
   if (own.isEmpty()) {
-    Say(FContext, msg::HolderOfUnsavedBook());
+    SayToUser(FContext, msg::HolderOfUnsavedBook());
     return;
   }
   const QString folder = QFileInfo(own).absolutePath();
   if (!QFileInfo(folder).isDir()) {
-    Say(FContext, msg::HolderMissing(QDir::toNativeSeparators(folder)));
+    SayToUser(FContext, msg::HolderMissing(QDir::toNativeSeparators(folder)));
     return;
   }
   if (!QFileInfo(own).isFile()) {
-    Say(FContext, msg::HolderOfUnsavedBook());
+    SayToUser(FContext, msg::HolderOfUnsavedBook());
     return;
   }
   if (!OpenFolder || !OpenFolder(folder))
-    Say(FContext, msg::HolderNotOpened(QDir::toNativeSeparators(folder)));
+    SayToUser(FContext, msg::HolderNotOpened(QDir::toNativeSeparators(folder)));
 }
 
 bool TDocCommands::InsertFileExecute() {
@@ -343,9 +339,9 @@ bool TDocCommands::InsertFileExecute() {
     try {
       TOpenFile inserter(*book, BookBaseForm(FContext), file, QStringLiteral("挿入"));
       inserted = inserter.Insert();
-      if (!inserted && !inserter.OpenError().isEmpty()) Say(FContext, inserter.OpenError());
+      if (!inserted && !inserter.OpenError().isEmpty()) SayToUser(FContext, inserter.OpenError());
     } catch (const Exception &e) {
-      Say(FContext, e.Message());
+      SayToUser(FContext, e.Message());
     }
   }
   TAuthorCreator *creator = AuthorCreatorOf(Sys());
@@ -411,9 +407,9 @@ void TDocCommands::ExecuteExecute(TAction *aAction) {
       try {
         exec->EnterMode();
       } catch (const Exception &e) {
-        Say(FContext, e.Message());
+        SayToUser(FContext, e.Message());
       } catch (const std::exception &) {
-        Say(FContext, msg::CannotPresent(file));
+        SayToUser(FContext, msg::CannotPresent(file));
       }
     }
   if (aAction) aAction->SetEnabled(true);
@@ -427,9 +423,9 @@ void TDocCommands::AuthoringExecute(TAction *aAction) {
       try {
         author->EnterMode();
       } catch (const Exception &e) {
-        Say(FContext, e.Message());
+        SayToUser(FContext, e.Message());
       } catch (const std::exception &) {
-        Say(FContext, msg::CannotSwitchMode(file));
+        SayToUser(FContext, msg::CannotSwitchMode(file));
       }
     }
   if (aAction) aAction->SetEnabled(true);

@@ -18,7 +18,6 @@
 #include "core/system/SysContext.h"
 #include "core/system/SysInfo.h"
 #include "core/system/TempFiles.h"
-#include "platform/ui/MessageBox.h"
 #include "shell/commands/EditCommands.h"
 #include "shell/controls/ProgramTitle.h"
 #include "shell/input/Grips.h"
@@ -34,10 +33,6 @@ QString UserPartFolder(const TCoreContext &aContext) {
   const TSysInfo *sys = SysInfoOf(aContext);
   const QString folder = sys ? sys->UserObjFolder() : QString();
   return folder.isEmpty() ? QStringLiteral(".") : folder;
-}
-
-void Show(const TCoreContext &aContext, const QString &aText) {
-  MessageBox(aContext.Platform()).Show(aText, ProgramTitle(aContext), TMsgButtons::mbOK);
 }
 
 // A new name for a part file in aFolder: a temporary file is made there
@@ -110,7 +105,7 @@ bool ObjectGroupingExecute(TMouseEventHandler &aHandler, TMultiTrac *aTrac,
   const QString folder = UserPartFolder(context);
   const QString path = NewPartFileName(folder);
   if (path.isEmpty()) {
-    Show(context, msg::GroupFolderFailed(QDir::toNativeSeparators(folder)));
+    SayToUser(context, msg::GroupFolderFailed(QDir::toNativeSeparators(folder)));
     return false;
   }
   const QString bare = QFileInfo(path).fileName();
@@ -133,7 +128,7 @@ bool ObjectGroupingExecute(TMouseEventHandler &aHandler, TMultiTrac *aTrac,
   IUserPartDoc *made = Supports<IUserPartDoc>(group);
   if (!group || !made || made->IsNewObj()) {
     if (group) page->RemoveObj(group);
-    Show(context, msg::GroupNotMade(QDir::toNativeSeparators(path)));
+    SayToUser(context, msg::GroupNotMade(QDir::toNativeSeparators(path)));
     return false;
   }
 

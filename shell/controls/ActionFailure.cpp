@@ -4,7 +4,6 @@
 
 #include "core/model/CoreContext.h"
 #include "platform/system/Exception.h"
-#include "platform/ui/MessageBox.h"
 #include "shell/controls/ProgramTitle.h"
 
 namespace lumora {
@@ -49,8 +48,7 @@ QString ObjectFailureText(const QString &aObjName, const std::exception &aError)
 
 void SayActionFailed(const TCoreContext &aContext, const QString &aCaption,
                      const std::exception &aError) {
-  MessageBox(aContext.Platform())
-      .Show(ActionFailureText(aCaption, aError), ProgramTitle(aContext), TMsgButtons::mbOK);
+  SayToUser(aContext, ActionFailureText(aCaption, aError));
 }
 
 } // namespace lumora

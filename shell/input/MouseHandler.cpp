@@ -18,7 +18,6 @@
 #include "core/system/Utilities.h"
 #include "platform/system/Exception.h"
 #include "platform/ui/Cursors.h"
-#include "platform/ui/MessageBox.h"
 #include "shell/controls/ActionFailure.h"
 #include "shell/controls/ProgramTitle.h"
 #include "shell/input/Adsorb.h"
@@ -235,7 +234,7 @@ TCommonObj *TMouseEventHandler::StepObject() const {
 }
 
 void TMouseEventHandler::ShowHandlerMessage(const QString &aText) const {
-  MessageBox(FContext.Platform()).Show(aText, ProgramTitle(FContext), TMsgButtons::mbOK);
+  SayToUser(FContext, aText);
 }
 
 void TMouseEventHandler::mousePressEvent(QMouseEvent *aEvent) {

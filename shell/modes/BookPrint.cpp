@@ -20,7 +20,6 @@
 #include "core/system/SysContext.h"
 #include "core/system/SysInfo.h"
 #include "platform/graphics/Canvas.h"
-#include "platform/ui/MessageBox.h"
 #include "shell/controls/ProgramTitle.h"
 #include "shell/controls/ShellContext.h"
 
@@ -185,7 +184,7 @@ void TBookPrint::ShowFailure(bool aStarting) const {
     text = QStringLiteral("印刷を始められませんでした。プリンターを確かめて下さい。");
   else
     text = QStringLiteral("印刷できませんでした。プリンターを確かめて下さい。");
-  MessageBox(FContext.Platform()).Show(text, ProgramTitle(FContext), TMsgButtons::mbOK);
+  SayToUser(FContext, text);
 }
 
 QString TBookPrint::OutputFile() const {

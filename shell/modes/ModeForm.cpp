@@ -8,7 +8,6 @@
 #include "core/system/SysContext.h"
 #include "core/system/SysInfo.h"
 #include "platform/system/Exception.h"
-#include "platform/ui/MessageBox.h"
 #include "shell/books/BaseForm.h"
 #include "shell/controls/ButtonMediator.h"
 #include "shell/controls/ProgramTitle.h"
@@ -79,7 +78,7 @@ TMouseEventHandler *TModeForm::OwnPageHandler() const {
 }
 
 void TModeForm::ShowOwnMessage(const QString &aText) const {
-  MessageBox(FModeContext.Platform()).Show(aText, ProgramTitle(FModeContext), TMsgButtons::mbOK);
+  SayToUser(FModeContext, aText);
 }
 
 void TModeForm::DropFiles(const QStringList &aFiles) {

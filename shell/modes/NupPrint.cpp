@@ -16,7 +16,6 @@
 #include "core/system/SysInfo.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/Color.h"
-#include "platform/ui/MessageBox.h"
 #include "shell/controls/ProgramTitle.h"
 #include "shell/modes/BookPrint.h"
 
@@ -56,7 +55,7 @@ void TNupPrint::ShowFailure() const {
                            ? QStringLiteral("「%1」に印刷できませんでした。")
                                  .arg(QFileInfo(FPrinter.outputFileName()).fileName())
                            : QStringLiteral("印刷できませんでした。プリンターを確かめて下さい。");
-  MessageBox(FContext.Platform()).Show(text, ProgramTitle(FContext), TMsgButtons::mbOK);
+  SayToUser(FContext, text);
 }
 
 int TNupPrint::Print() {

@@ -6,8 +6,9 @@ TMsgResult TSilentBox::Show(const QString &, const QString &, TMsgButtons aButto
   return DefaultButton(aButtons);
 }
 
-TMsgResult TRecordBox::Show(const QString &aText, const QString &, TMsgButtons aButtons) {
+TMsgResult TRecordBox::Show(const QString &aText, const QString &aCaption, TMsgButtons aButtons) {
   shown << aText;
+  captions << aCaption;
   if (answers.empty()) return DefaultButton(aButtons);
   const TMsgResult answer = answers.front();
   answers.pop_front();

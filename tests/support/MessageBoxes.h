@@ -22,8 +22,9 @@ class TRecordBox : public IMessageBox {
 public:
   TMsgResult Show(const QString &aText, const QString &aCaption, TMsgButtons aButtons) override;
 
-  // The texts shown so far, oldest first.
+  // The texts shown so far, oldest first, and their captions.
   QStringList shown;
+  QStringList captions;
   // The answers still to give.
   std::deque<TMsgResult> answers;
 };

@@ -726,7 +726,7 @@ void TStampSelectW::StampMouseDown(TCommonObj *aSender) {
       UpdateRecentStamps(Registry(FContext.Platform()),
                          {file, entry->Caption, entry->Hint, QString()});
     }
-    if (sys->BtnMediator) sys->BtnMediator->ClearState(false);
+    ClearProgramButtons(sys);
     return;
   }
   if (group == u"機能") {

@@ -291,7 +291,7 @@ void TSlideTable::mousePressEvent(QMouseEvent *aEvent) {
             if (sys.GrabHandle()) sys.GrabHandle()->SetActiveObj(nullptr);
           }
         if (!sys.SelectObj().isEmpty()) sys.SetObjMode(omCreate);
-        if (sys.BtnMediator) sys.BtnMediator->ClearState(false);
+        ClearProgramButtons(&sys);
         if (OnMouseDown) OnMouseDown(entry);
       }
     }

@@ -77,11 +77,6 @@ bool LinkedToTransmit(TCommonObj *aObj) {
   return aObj && IsTransmitObj(aObj->GetLinkedObj());
 }
 
-// The mode buttons back to none.
-void ClearModeButtons(const TSysInfo *aSys) {
-  if (aSys && aSys->BtnMediator) aSys->BtnMediator->ClearState(false);
-}
-
 } // namespace
 
 // ---- TExGrabs ----
@@ -277,7 +272,7 @@ void TExCreateObjEvent::MouseUp(TMouseButton, TShiftState, int X, int Y) {
   // The mode buttons are released however the placing ends.
   struct Release {
     TSysInfo *sys;
-    ~Release() { ClearModeButtons(sys); }
+    ~Release() { ClearProgramButtons(sys); }
   } release{Sys()};
   SetObjMode(omNon);
   if (release.sys) release.sys->SetObjMode(omNon);
@@ -805,7 +800,7 @@ void TExNormalEvent::MouseUp(TMouseButton, TShiftState, int X, int Y) {
       FObj->Ex()->ExecRoot(TPoint{X, Y});
       return;
     }
-    ClearModeButtons(Sys());
+    ClearProgramButtons(Sys());
   }
   FBand.Invalidate(FHandler->BaseWindow(), GrabState() == gsMoving);
   SetGrabState(gsNormal);

@@ -60,10 +60,6 @@ bool CanDraw(TCoreContext &aContext, const TPenFacts *aPen) {
   return true;
 }
 
-void ReleaseModeButtons(const TSysInfo *aSys) {
-  if (aSys && aSys->BtnMediator) aSys->BtnMediator->ClearState(false);
-}
-
 // ---- The board's picture ----
 
 const QColor kBoardBack(0xDD, 0xD8, 0xCC);
@@ -192,7 +188,7 @@ TPenSelctor::~TPenSelctor() {
   // stands.
   TCoreContext *context = FMadeIn.Get();
   // Pen mode ends with the selector.
-  ReleaseModeButtons(context ? SysInfoOf(*context) : nullptr);
+  ClearProgramButtons(context ? SysInfoOf(*context) : nullptr);
   if (!context) return;
   if (TMouseEventHandler *handler = PageHandlerOf(*context)) handler->CreateNormalEvent();
   // The free pen's tip goes, and a pen object prepared but never drawn
@@ -231,7 +227,7 @@ TCommonObj *TPenSelctor::ConstructObj(const QString &aName) {
   if (pen) setFixedHeight(pen->Free ? kFreePenHeight : kLinePenHeight);
   if (!CanDraw(FContext, pen)) {
     // Nothing to draw with: the button that asked for the pen is released.
-    ReleaseModeButtons(SysInfoOf(FContext));
+    ClearProgramButtons(SysInfoOf(FContext));
     PenBoard->update();
     return nullptr;
   }

@@ -133,7 +133,7 @@ QString WithReadNotes(const TMetaBook &aBook, const QString &aText, const QStrin
 void ShowPagesRead(TMetaBook &aBook) {
   if (aBook.OnPage) aBook.OnPage(&aBook);
   ListPagesInPalette(ContextOf(aBook), std::max(aBook.Page(), 1));
-  if (TSysInfo *sys = SysOf(aBook); sys && sys->BtnMediator) sys->BtnMediator->ClearState(false);
+  ClearProgramButtons(SysOf(aBook));
 }
 
 TBaseForm *BookBaseForm(TCoreContext &aContext) {

@@ -244,7 +244,7 @@ bool TDocCommands::FileSaveExecute() {
   if (own.isEmpty() && Sys()) own = Sys()->FileName;
   const bool saved =
       !own.isEmpty() && QFileInfo(own).isFile() ? FileSaveAs1Accept(own) : FileSaveAs1Execute();
-  if (Sys() && Sys()->BtnMediator) Sys()->BtnMediator->ClearState(false);
+  ClearProgramButtons(Sys());
   return saved;
 }
 

@@ -29,10 +29,6 @@ namespace lumora {
 
 namespace {
 
-void ClearMediator(const TMouseEventHandler &aHandler, bool aForce) {
-  if (TButtonMediator *mediator = ButtonMediatorOf(aHandler)) mediator->ClearState(aForce);
-}
-
 void SetSnapping(const TMouseEventHandler &aHandler, bool aOn) {
   const TSysInfo *sys = aHandler.Sys();
   if (auto *snap = sys ? dynamic_cast<TAdsorb__ *>(sys->Adsorb()) : nullptr)
@@ -144,7 +140,7 @@ void SelectAllExecute(TMouseEventHandler &aHandler, TAction *aSelectAll) {
 }
 
 void ClearSelectExecute(TMouseEventHandler &aHandler, TAction *aSelectAll) {
-  ClearMediator(aHandler, false);
+  ClearProgramButtons(aHandler.Context());
   SetSnapping(aHandler, false);
   aHandler.CreateNormalEvent();
   if (aSelectAll) aSelectAll->SetChecked(false);
@@ -213,7 +209,7 @@ void ObjRotateExecute(TMouseEventHandler &aHandler, TAction *aAction, TP1PicButt
     if (aAction) aAction->SetChecked(false);
     return;
   }
-  if (ActionIsDown(aAction, aSender, ButtonMediatorOf(aHandler))) {
+  if (ActionIsDown(aAction, aSender, ProgramButtonMediator(aHandler.Context()))) {
     aHandler.CreateEvent(aAction, omRotate);
     aHandler.SetObjMode(omRotate);
   } else {
@@ -229,7 +225,7 @@ void SpoitExecute(TMouseEventHandler &aHandler, const TPaintTools &aTools, TActi
     return;
   }
   if (!aSender || aSender->Name() != QStringLiteral("Spoit")) return;
-  const bool down = ActionIsDown(aSender, aButton, ButtonMediatorOf(aHandler));
+  const bool down = ActionIsDown(aSender, aButton, ProgramButtonMediator(aHandler.Context()));
   aSender->SetChecked(down);
   if (down && aTools.Coating) aTools.Coating->SetChecked(false);
   if (down) {
@@ -249,7 +245,7 @@ void CoatingExecute(TMouseEventHandler &aHandler, const TPaintTools &aTools, TAc
     return;
   }
   if (!aSender || aSender->Name() != QStringLiteral("Coating")) return;
-  const bool down = ActionIsDown(aSender, aButton, ButtonMediatorOf(aHandler));
+  const bool down = ActionIsDown(aSender, aButton, ProgramButtonMediator(aHandler.Context()));
   aSender->SetChecked(down);
   if (down && aTools.Spoit) aTools.Spoit->SetChecked(false);
   if (aHandler.GrabState() == gsSpoit) aHandler.SetGrabState(gsNormal);
@@ -267,8 +263,8 @@ void LinkExecute(TMouseEventHandler &aHandler, TAction *aObjLink, TP1PicButton *
                  TAction *aShowProperty) {
   TCommonObj *active = aHandler.ActiveObj();
   const bool cell = !active || active->ObjInfo().Name.contains(QStringLiteral("セル"));
-  if (!ActionIsDown(aObjLink, aSender, ButtonMediatorOf(aHandler)) || cell) {
-    ClearMediator(aHandler, true);
+  if (!ActionIsDown(aObjLink, aSender, ProgramButtonMediator(aHandler.Context())) || cell) {
+    ClearProgramButtons(aHandler.Context(), true);
     aHandler.SetObjMode(omNon);
     SetSnapping(aHandler, false);
     if (active) aHandler.CreateEvent(TAuthorObjEvent::StaticClass(), active);
@@ -277,7 +273,7 @@ void LinkExecute(TMouseEventHandler &aHandler, TAction *aObjLink, TP1PicButton *
   // Already linking: nothing to start. (The mediator counts as in link
   // mode as soon as the pressed button is down, before this runs.)
   if (aHandler.ObjMode() == omLink) return;
-  TButtonMediator *mediator = ButtonMediatorOf(aHandler);
+  TButtonMediator *mediator = ProgramButtonMediator(aHandler.Context());
   if (mediator && aObjLink) mediator->SetButtonState(aObjLink, bsDown);
   aHandler.CreateEvent(aShowProperty, omLink);
 }
@@ -287,7 +283,7 @@ void AdsorbModeExecute(TMouseEventHandler &aHandler, TAction *aAction, TP1PicBut
     if (aAction) aAction->SetChecked(false);
     return;
   }
-  SetSnapping(aHandler, ActionIsDown(aAction, aSender, ButtonMediatorOf(aHandler)));
+  SetSnapping(aHandler, ActionIsDown(aAction, aSender, ProgramButtonMediator(aHandler.Context())));
 }
 
 void ShowPropertyBoxExecute(TMouseEventHandler &aHandler, TCommonObj *aPopupObj) {

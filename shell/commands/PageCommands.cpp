@@ -22,11 +22,6 @@ namespace lumora {
 
 namespace {
 
-void ClearMediator(const TCoreContext &aContext) {
-  if (const TSysInfo *sys = SysInfoOf(aContext); sys && sys->BtnMediator)
-    sys->BtnMediator->ClearState(false);
-}
-
 bool AskWithCloseDialog(const TCoreContext &aContext, const QString &aMessage) {
   TCloseOKDlg dialog(aContext, aMessage);
   return dialog.Execute() == TCloseResult::crOK;
@@ -79,7 +74,7 @@ bool IsSavedPagesBook(const TMetaBook &aBook) {
 
 void PageListUpdate(TMetaBook &aBook) {
   const TCoreContext &context = ContextOf(aBook);
-  ClearMediator(context);
+  ClearProgramButtons(context);
   IPaletteWindow *palette = PaletteWindow(context);
   if (palette && palette->Showing())
     palette->SetPageList(QString::fromUtf16(kPageListTitle), aBook.Page());
@@ -107,7 +102,7 @@ void CommonPageExecute(TMetaBook &aBook, TMouseEventHandler &aHandler) {
 
 void PageSelectExecute(TMetaBook &aBook, TMouseEventHandler &aHandler, int aPage) {
   aBook.SetPage(aPage);
-  ClearMediator(aHandler.Context());
+  ClearProgramButtons(aHandler.Context());
   RepaintPage(aHandler);
 }
 

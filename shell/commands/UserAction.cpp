@@ -388,7 +388,7 @@ void TUserAction::MenuActionManagerExecute(TAction *aAction, bool &aHandled) {
   }
   if (PropertyShowing()) {
     aHandled = true;
-    if (TButtonMediator *own = Sys() ? Sys()->BtnMediator : nullptr) own->ClearState(false);
+    ClearProgramButtons(Sys());
     if (handler) handler->CreateNormalEvent();
     return;
   }
@@ -872,7 +872,7 @@ TButtonMediator *TUserAction::BtnMediator() const {
   // None given: the active window's, which the author and presentation
   // windows install in the system state when they show.
   if (!current || current == FDummyMediator)
-    if (TButtonMediator *active = Sys() ? Sys()->BtnMediator : nullptr) return active;
+    if (TButtonMediator *active = ProgramButtonMediator(Sys())) return active;
   if (current) return dynamic_cast<TButtonMediator *>(current.get());
   return FDummyMediator.get();
 }

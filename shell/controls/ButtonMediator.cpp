@@ -255,9 +255,25 @@ void TForceOp::ClearState(bool aForce) {
   CheckAction(false);
 }
 
+TButtonMediator *ProgramButtonMediator(const TSysInfo *aSys) {
+  return aSys ? aSys->BtnMediator : nullptr;
+}
+
 TButtonMediator *ProgramButtonMediator(const TCoreContext &aContext) {
-  const TSysInfo *sys = SysInfoOf(aContext);
-  return sys ? sys->BtnMediator : nullptr;
+  return ProgramButtonMediator(SysInfoOf(aContext));
+}
+
+void ClearProgramButtons(const TSysInfo *aSys, bool aForce) {
+  if (TButtonMediator *mediator = ProgramButtonMediator(aSys)) mediator->ClearState(aForce);
+}
+
+void ClearProgramButtons(const TCoreContext &aContext, bool aForce) {
+  ClearProgramButtons(SysInfoOf(aContext), aForce);
+}
+
+bool ProgramButtonsIn(const TSysInfo *aSys, TObjMode aMode) {
+  TButtonMediator *mediator = ProgramButtonMediator(aSys);
+  return mediator && mediator->IsMode(aMode);
 }
 
 } // namespace lumora

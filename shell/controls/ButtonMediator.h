@@ -21,6 +21,7 @@ namespace lumora {
 
 class TAction;
 class TButtonOp;
+class TSysInfo;
 
 // What the mediator offers its colleagues.
 class IBtnOperate {
@@ -191,8 +192,15 @@ public:
   void ClearState(bool aForce) override;
 };
 
-// The mediator of aContext's active window (its system state's
+// The mediator of the active window of the system state aSys (its
 // BtnMediator); null without a system state and while no window has one.
+TButtonMediator *ProgramButtonMediator(const TSysInfo *aSys);
+// The same of aContext's system state.
 TButtonMediator *ProgramButtonMediator(const TCoreContext &aContext);
+// That mediator's buttons back to none (its ClearState); nothing without one.
+void ClearProgramButtons(const TSysInfo *aSys, bool aForce = false);
+void ClearProgramButtons(const TCoreContext &aContext, bool aForce = false);
+// Whether that mediator is in aMode; false without one.
+bool ProgramButtonsIn(const TSysInfo *aSys, TObjMode aMode);
 
 } // namespace lumora

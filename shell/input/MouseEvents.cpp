@@ -16,10 +16,6 @@ namespace lumora {
 
 namespace {
 
-bool MediatorIn(const TSysInfo *aSys, TObjMode aMode) {
-  return aSys && aSys->BtnMediator && aSys->BtnMediator->IsMode(aMode);
-}
-
 // The grip under the point when the grips are shown.
 TGrab *GripAt(TMouseEventHandler *aHandler, int X, int Y) {
   TGripGrabs *grips = aHandler->GripGrabs();
@@ -95,7 +91,7 @@ void TCustomEvent::UpdateCursor(int X, int Y, TShiftState aShift) {
   if (state == gsNormal || state == gsOpen || state == gsStandby) {
     if (TGrab *grip = GripAt(FHandler, X, Y)) {
       const bool ctrlOnly = aShift.Contains(ssCtrl) && !aShift.Contains(ssAlt);
-      if (FObj && (ctrlOnly || (!aShift.Contains(ssAlt) && MediatorIn(Sys(), omRotate))))
+      if (FObj && (ctrlOnly || (!aShift.Contains(ssAlt) && ProgramButtonsIn(Sys(), omRotate))))
         SetCursor(crRound);
       else
         SetCursor(grip->Cursor() == crDefault ? crCross : grip->Cursor());

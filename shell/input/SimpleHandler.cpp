@@ -394,8 +394,7 @@ TSpoitEvent::~TSpoitEvent() {
 }
 
 bool TSpoitEvent::IsContinue(TMouseEventHandler *aHandler, TShiftState, int X, int Y) {
-  const TSysInfo *sys = aHandler->Sys();
-  if (!sys || !sys->BtnMediator || !sys->BtnMediator->IsMode(omSpoit)) return false;
+  if (!ProgramButtonsIn(aHandler->Sys(), omSpoit)) return false;
   TBaseWindow *base = aHandler->BaseWindow();
   TCanvas *canvas = base ? base->Canvas() : nullptr;
   if (canvas && aHandler->ColorSample) {

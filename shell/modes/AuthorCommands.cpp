@@ -98,7 +98,7 @@ bool SaveCurrentBook(TCoreContext &aContext) {
   const QString own = sys ? sys->FileName : QString();
   const bool saved = !own.isEmpty() && QFileInfo(own).isFile() ? SaveBookAs(*book, own)
                                                                : SaveCurrentBookAs(aContext);
-  if (sys && sys->BtnMediator) sys->BtnMediator->ClearState(false);
+  ClearProgramButtons(sys);
   return saved;
 }
 

@@ -34,12 +34,9 @@ namespace {
 // Whether the mode buttons are in aMode; without mode buttons, whether the
 // handler is.
 bool ButtonsIn(TMouseEventHandler *aHandler, TObjMode aMode) {
-  if (TButtonMediator *mediator = ButtonMediatorOf(*aHandler)) return mediator->IsMode(aMode);
+  if (TButtonMediator *mediator = ProgramButtonMediator(aHandler->Context()))
+    return mediator->IsMode(aMode);
   return aHandler->ObjMode() == aMode;
-}
-
-void ClearButtons(const TMouseEventHandler &aHandler) {
-  if (TButtonMediator *mediator = ButtonMediatorOf(aHandler)) mediator->ClearState(false);
 }
 
 TRealPoint At(int X, int Y) {
@@ -62,11 +59,6 @@ void LoadDragCopyCursor(TPlatformContext &aPlatform) {
 }
 
 } // namespace
-
-TButtonMediator *ButtonMediatorOf(const TMouseEventHandler &aHandler) {
-  const TSysInfo *sys = aHandler.Sys();
-  return sys ? sys->BtnMediator : nullptr;
-}
 
 // ---- TAuthorHandler ----
 
@@ -160,7 +152,7 @@ void TAuthorHandler::CreateEvent(TAction *aAction, TObjMode aObjMode) {
     break;
   case omSpoit:
   case omCoating:
-    if (linking) ClearButtons(*this);
+    if (linking) ClearProgramButtons(FContext);
     FObjMode = aObjMode;
     if (checked)
       CreateEvent(aObjMode == omSpoit ? SpoitClass : CoatingClass, FActiveObj);
@@ -171,7 +163,7 @@ void TAuthorHandler::CreateEvent(TAction *aAction, TObjMode aObjMode) {
     if (HandLink(FActiveObj) && !dynamic_cast<IKeyFrame *>(FActiveObj)) {
       CreateEvent(TLinkEvent::StaticClass(), FActiveObj);
     } else {
-      ClearButtons(*this);
+      ClearProgramButtons(FContext);
       FObjMode = omNon;
       DropPropertyEvent();
       ChangeEvent(TNullEvent::StaticClass());
@@ -442,7 +434,7 @@ void TNormalEvent::MouseMove(TShiftState aShift, int X, int Y) {
 void TNormalEvent::MouseUp(TMouseButton, TShiftState, int, int) {
   FBand.Invalidate(FHandler->BaseWindow(), GrabState() == gsMoving);
   SetGrabState(gsNormal);
-  ClearButtons(*FHandler);
+  ClearProgramButtons(FHandler->Context());
 }
 
 TEventClass TNormalEvent::ChangeClass() {
@@ -1131,7 +1123,7 @@ void TLinkEvent::EndLink(TCommonObj *aTarget) {
   // Linking ended without a target: back to the source selected.
   FHandler->SetObj(source);
   FChangeClass = TAuthorObjEvent::StaticClass();
-  ClearButtons(*FHandler);
+  ClearProgramButtons(FHandler->Context());
 }
 
 void TLinkEvent::MouseUp(TMouseButton aButton, TShiftState aShift, int X, int Y) {

@@ -15,16 +15,11 @@
 namespace lumora {
 
 class TAbPropServ;
-class TButtonMediator;
 class TCopier;
 class TPropertyEvent;
 
 // The drag-copy cursor's slot, shown while a Ctrl+drag would copy.
 inline constexpr TCursor crDragCopy = -23;
-
-// The button mediator of the system state aHandler serves; null without
-// one.
-TButtonMediator *ButtonMediatorOf(const TMouseEventHandler &aHandler);
 
 class TAuthorHandler : public TMouseEventHandler {
   Q_OBJECT

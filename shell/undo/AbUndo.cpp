@@ -754,8 +754,7 @@ TCommonObj *TAbUndo::ExecuteUndo() {
   for (const std::unique_ptr<TUndoLink> &link : links)
     if (TCommonObj *obj = link->ExecuteUndo()) obj->ReMake();
   if (result) result->ReMake();
-  if (const TCoreContext *context = FContext.Get())
-    if (TButtonMediator *mediator = ProgramButtonMediator(*context)) mediator->ClearState(false);
+  if (const TCoreContext *context = FContext.Get()) ClearProgramButtons(*context);
   return result;
 }
 

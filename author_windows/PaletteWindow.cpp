@@ -46,6 +46,7 @@
 #include "shell/controls/ButtonMediator.h"
 #include "shell/controls/ShellContext.h"
 #include "shell/input/MouseHandler.h"
+#include "shell/input/PageSurface.h"
 #include "shell/modes/AuthorHandler.h"
 #include "shell/modes/ModeCreator.h"
 #include "shell/props/PropServer.h"
@@ -61,14 +62,9 @@ const QString kRecent = QStringLiteral("最近使ったスタンプ");
 const QString kAll = QStringLiteral("すべて");
 const QString kPageGroup = QStringLiteral("ページ");
 
-// The page's mouse handler of the system state aSys (none without it).
-TMouseEventHandler *PageHandler(const TSysInfo *aSys) {
-  return aSys ? dynamic_cast<TMouseEventHandler *>(aSys->GrabHandle()) : nullptr;
-}
-
 // Whether the property box of the system state aSys shows.
 bool PropertyShowing(const TSysInfo *aSys) {
-  auto *handler = aSys ? dynamic_cast<TAuthorHandler *>(aSys->GrabHandle()) : nullptr;
+  auto *handler = dynamic_cast<TAuthorHandler *>(PageHandlerOf(aSys));
   return handler && handler->PropServ() && handler->PropServ()->Showing();
 }
 
@@ -736,7 +732,7 @@ void TStampSelectW::StampMouseDown(TCommonObj *aSender) {
   } else if (group == kPageGroup) {
     const int page = entry->Caption == u"共通" ? 0 : entry->Caption.toInt();
     TMetaBook *book = CurrentBook(FContext);
-    if (TMouseEventHandler *handler = PageHandler(sys); book && handler)
+    if (TMouseEventHandler *handler = PageHandlerOf(sys); book && handler)
       GotoPage(*book, *handler, page);
   }
 }

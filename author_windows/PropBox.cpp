@@ -29,6 +29,7 @@
 #include "shell/input/Drag.h"
 #include "shell/input/MouseHandler.h"
 #include "shell/input/MultiTrac.h"
+#include "shell/input/PageSurface.h"
 #include "shell/input/SimpleHandler.h"
 #include "shell/modes/ModeCreator.h"
 #include "shell/undo/AuthorUndo.h"
@@ -38,11 +39,6 @@ namespace lumora {
 namespace {
 
 const QString kMultiName = QStringLiteral("複数選択");
-
-// The page's mouse handler of the system state aSys (none without it).
-TMouseEventHandler *Handler(const TSysInfo *aSys) {
-  return aSys ? dynamic_cast<TMouseEventHandler *>(aSys->GrabHandle()) : nullptr;
-}
 
 // Whether aObj is still an object of the work page of aContext's current
 // book (compared by address only: a freed object is never touched).
@@ -299,7 +295,8 @@ void TPropBoxServer::CreateBox(TCommonObj *aTarget) {
   };
   FSite.SetWidth = [box](int aWidth) { box->SetBoxWidth(aWidth); };
   box->PageControl1->setTabText(0, QStringLiteral("概要"));
-  if (TMouseEventHandler *handler = Handler(Sys())) FWidgets.ColorPalette = handler->ColorSample;
+  if (TMouseEventHandler *handler = PageHandlerOf(Sys()))
+    FWidgets.ColorPalette = handler->ColorSample;
   QObject::connect(box->OkBotton, &QPushButton::clicked, box, [this] { OkClick(); });
   QObject::connect(box->UndoBotton, &QPushButton::clicked, box, [this] { UndoClick(); });
   QObject::connect(box->CloseButton, &QPushButton::clicked, box, [this] { CloseClick(); });
@@ -392,7 +389,7 @@ void TPropBoxServer::UndoClick() {
   TCommonObj *target = FRoot ? FRoot->TargetObj : nullptr;
   if (!target) return;
   MyUndo();
-  TMouseEventHandler *handler = Handler(Sys());
+  TMouseEventHandler *handler = PageHandlerOf(Sys());
   if (handler && handler->Drag() && handler->ActiveObj() == target) {
     handler->Drag()->Open(target);
     handler->Drag()->RefreshGrabs();
@@ -458,7 +455,7 @@ void TPropBoxServer::AfterApply(TCommonObj *aObj, int aGrabs) {
       aObj->Move(offset);
     }
   }
-  TMouseEventHandler *handler = Handler(Sys());
+  TMouseEventHandler *handler = PageHandlerOf(Sys());
   if (handler && handler->Drag() && handler->ActiveObj() == aObj) {
     handler->Drag()->Open(aObj);
     handler->Drag()->RefreshGrabs();
@@ -655,7 +652,7 @@ void TMultiBox::Release() {
   for (int i = 0; i < FPropList->Count(); ++i)
     FPropList->Panel(i)->SetTarget(FDummyObj.get());
   // The selection shows its objects as they now are.
-  TMouseEventHandler *handler = Handler(Sys());
+  TMouseEventHandler *handler = PageHandlerOf(Sys());
   auto *multi = handler ? dynamic_cast<TCustomMultiObjEvent *>(handler->MouseEvent()) : nullptr;
   if (multi && multi->MultiTrac() == FTrac) {
     multi->MultiTrac()->Invalidate();

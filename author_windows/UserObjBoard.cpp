@@ -32,6 +32,7 @@
 #include "shell/controls/ProgramTitle.h"
 #include "shell/controls/ShellContext.h"
 #include "shell/controls/ToolGlyphs.h"
+#include "shell/input/PageSurface.h"
 #include "shell/input/PaletteChoice.h"
 #include "shell/modes/AuthorForm.h"
 #include "shell/modes/CustomBase.h"
@@ -59,11 +60,6 @@ TUserObjBoardState &BoardState(TCoreContext &aContext) {
 TUserAction *Commands(const TCoreContext &aContext) {
   TCommandModule *module = CommandModule(aContext);
   return module ? &module->Actions() : nullptr;
-}
-
-TMouseEventHandler *SystemHandler(const TCoreContext &aContext) {
-  TSysInfo *system = SysInfoOf(aContext);
-  return system ? dynamic_cast<TMouseEventHandler *>(system->GrabHandle()) : nullptr;
 }
 
 QWidget *AuthorWindow(const TCoreContext &aContext) {
@@ -166,7 +162,7 @@ TUserObjForm::TUserObjForm(TCoreContext &aContext, QWidget *aOwner, TUserObjDe *
     FSwap->Add([&context] { RestoreStillMaker(context); });
   }
 
-  TMouseEventHandler *source = SystemHandler(FContext);
+  TMouseEventHandler *source = PageHandlerOf(FContext);
   if (source) source->CreateNormalEvent();
 
   TUserObjBoardState &state = BoardState(FContext);
@@ -725,7 +721,7 @@ void TUserObjForm::QuitBtnMouseUp() {
 }
 
 void TUserObjForm::ReferLineBtnMouseUp() {
-  TMouseEventHandler *handler = SystemHandler(FContext);
+  TMouseEventHandler *handler = PageHandlerOf(FContext);
   if (!handler) return;
   auto *pool = dynamic_cast<TCustomCompo *>(handler->Root());
   TCommonObj *line = nullptr;
@@ -775,7 +771,7 @@ void BindBoardCommands(TCoreContext &aContext) {
       board->raise();
       return;
     }
-    TMouseEventHandler *handler = SystemHandler(aContext);
+    TMouseEventHandler *handler = PageHandlerOf(aContext);
     if (auto *part = dynamic_cast<TUserObjDe *>(handler ? handler->ActiveObj() : nullptr)) {
       part->Data(QStringLiteral("編集開始"), {false});
       return;

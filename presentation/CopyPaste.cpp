@@ -21,6 +21,7 @@
 #include "presentation/ExecSupport.h"
 #include "shell/input/Drag.h"
 #include "shell/input/MouseHandler.h"
+#include "shell/input/PageSurface.h"
 
 namespace lumora {
 
@@ -28,11 +29,6 @@ namespace {
 
 // The part of a code that carries a sign: 2 negates x, 3 negates y, 5 both.
 constexpr int32_t kSignStep = 1000000;
-
-TMouseEventHandler *Handler(const TCoreContext &aContext) {
-  const TSysInfo *system = SysInfoOf(aContext);
-  return system ? dynamic_cast<TMouseEventHandler *>(system->GrabHandle()) : nullptr;
-}
 
 } // namespace
 
@@ -207,7 +203,7 @@ bool TCopyEx::Exec(TCircuit &aCircuit, TCommonObj *) {
   // Unlinked: the copy is handed to the mouse, unless a drag is already
   // going on (the copy then stays on the source, uncounted).
   bool handed = false;
-  TMouseEventHandler *handler = Handler(context);
+  TMouseEventHandler *handler = PageHandlerOf(context);
   if (handler && handler->GrabState() != gsMoving) {
     copy->Move(SubRealPoint(source->BCenter(), copy->BCenter()));
     if (TCustomMaker *maker = copy->Maker()) maker->SetCenter();

@@ -26,6 +26,7 @@
 #include "presentation/ExecSupport.h"
 #include "presentation/ExecWindow.h"
 #include "shell/input/MouseHandler.h"
+#include "shell/input/PageSurface.h"
 
 namespace lumora {
 
@@ -761,9 +762,7 @@ void TPageZoomEx::ResizePage() {
   long double rate = 1;
   if (!CalcRate(rate)) return;
   TSysInfo *sys = SysInfoOf(*FBook);
-  if (sys)
-    if (auto *handler = dynamic_cast<TMouseEventHandler *>(sys->GrabHandle()))
-      handler->CreateNormalEvent();
+  if (TMouseEventHandler *handler = PageHandlerOf(sys)) handler->CreateNormalEvent();
   if (auto *common = dynamic_cast<TExecPage *>(page->Page0())) common->ZoomShow(rate);
   page->ZoomShow(rate);
   if (sys) sys->UpdateAdsorb(page->Page0(), page);

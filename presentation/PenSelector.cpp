@@ -227,7 +227,7 @@ TCommonObj *TPenSelctor::ConstructObj(const QString &aName) {
   if (pen) setFixedHeight(pen->Free ? kFreePenHeight : kLinePenHeight);
   if (!CanDraw(FContext, pen)) {
     // Nothing to draw with: the button that asked for the pen is released.
-    ClearProgramButtons(SysInfoOf(FContext));
+    ClearProgramButtons(FContext);
     PenBoard->update();
     return nullptr;
   }

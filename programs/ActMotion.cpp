@@ -14,6 +14,7 @@
 #include "programs/ActCollision.h"
 #include "programs/ActSprite.h"
 #include "programs/ProgramContext.h"
+#include "shell/input/PageSurface.h"
 
 namespace lumora {
 
@@ -338,7 +339,7 @@ bool TTerminateExe::Exec(TCircuit &aCircuit, TCommonObj *aAction) {
   // The press that ran the block goes on as a drag of it, at once.
   TSysInfo *system = FSelf->Param.ActType.Contains(atDrag) ? SysInfoOf(*FSelf) : nullptr;
   if (system) {
-    auto *handler = dynamic_cast<TMouseEventHandler *>(system->GrabHandle());
+    TMouseEventHandler *handler = PageHandlerOf(system);
     auto *state = handler ? dynamic_cast<TExObjEvent *>(handler->MouseEvent()) : nullptr;
     if (state && handler->ActiveObj() == FSelf) {
       if (TGripGrabs *grips = handler->GripGrabs()) grips->HideGrab();

@@ -14,6 +14,7 @@
 #include "core/system/SysInfo.h"
 #include "shell/controls/ShellContext.h"
 #include "shell/input/MouseHandler.h"
+#include "shell/input/PageSurface.h"
 
 namespace lumora {
 
@@ -200,9 +201,7 @@ void TAuthPageZoomEx::ResizePage() {
   if (!ComputeZoom(delta)) return;
   TMetaPage *page = FBook->WorkPage;
   TSysInfo *sys = SysInfoOf(*FBook);
-  if (sys)
-    if (auto *handler = dynamic_cast<TMouseEventHandler *>(sys->GrabHandle()))
-      handler->CreateNormalEvent();
+  if (TMouseEventHandler *handler = PageHandlerOf(sys)) handler->CreateNormalEvent();
   if (TMetaPage *common = page->Page0()) common->OpenMakers();
   page->OpenMakers();
   if (sys) sys->UpdateAdsorb(page->Page0(), page);

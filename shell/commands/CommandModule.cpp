@@ -36,6 +36,7 @@
 #include "shell/controls/ProgramTitle.h"
 #include "shell/controls/ShellContext.h"
 #include "shell/input/MouseHandler.h"
+#include "shell/input/PageSurface.h"
 #include "shell/input/PaletteChoice.h"
 #include "shell/modes/AuthorForm.h"
 #include "shell/modes/BookPrint.h"
@@ -70,10 +71,6 @@ TCommandSettings ProgramSettings(const TCoreContext &aContext) {
   const TSysContext *system = TSysContext::Of(aContext);
   const QString ini = system ? system->Paths().SettingsFile : QString();
   return LoadSettings(DefaultText(), ini.isEmpty() ? TIniFile() : TIniFile(ini));
-}
-
-TMouseEventHandler *PageHandler(const TSysInfo *aSys) {
-  return aSys ? dynamic_cast<TMouseEventHandler *>(aSys->GrabHandle()) : nullptr;
 }
 
 TP1PicButton *SenderButton(TAction *aAction) {
@@ -140,7 +137,7 @@ void TCommandModule::Bind() {
   const auto onPage = [this, &ua](const QString &aName,
                                   std::function<void(TMouseEventHandler &, TAction *)> aRun) {
     ua.SetHandler(aName, [this, aRun = std::move(aRun)](TAction *aAction) {
-      if (TMouseEventHandler *handler = PageHandler(Sys())) aRun(*handler, aAction);
+      if (TMouseEventHandler *handler = PageHandlerOf(Sys())) aRun(*handler, aAction);
     });
   };
   const auto plain = [&ua](const QString &aName, std::function<void(TAction *)> aRun) {
@@ -235,7 +232,7 @@ void TCommandModule::Bind() {
     TColorPicker *picker = TColorPicker::Current(FContext);
     if (!picker) {
       picker = new TColorPicker(FContext, QApplication::activeWindow());
-      if (TMouseEventHandler *handler = PageHandler(Sys()))
+      if (TMouseEventHandler *handler = PageHandlerOf(Sys()))
         picker->SetColorSample(handler->ColorSample);
     }
     picker->setVisible(!picker->isVisible());

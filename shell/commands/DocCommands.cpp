@@ -28,6 +28,7 @@
 #include "shell/controls/Action.h"
 #include "shell/controls/ButtonMediator.h"
 #include "shell/controls/ProgramTitle.h"
+#include "shell/input/PageSurface.h"
 #include "shell/modes/AuthorCommands.h"
 #include "shell/modes/AuthorForm.h"
 #include "shell/modes/AuthorHandler.h"
@@ -73,12 +74,7 @@ QString HolderNotOpened(const QString &aFolder) {
 
 namespace {
 
-// The mouse handler and whether presentation runs, of the system state
-// aSys (none without it).
-TMouseEventHandler *Handler(const TSysInfo *aSys) {
-  return aSys ? dynamic_cast<TMouseEventHandler *>(aSys->GrabHandle()) : nullptr;
-}
-
+// Whether presentation runs in the system state aSys (not without it).
 bool InExec(const TSysInfo *aSys) {
   return aSys && aSys->SysMode() == smExec;
 }
@@ -95,7 +91,7 @@ QString WithExt(const QString &aFile, const QString &aExt) {
 }
 
 void ClearActive(const TSysInfo *aSys) {
-  if (TMouseEventHandler *handler = Handler(aSys)) {
+  if (TMouseEventHandler *handler = PageHandlerOf(aSys)) {
     handler->ClearActive();
     handler->CreateNormalEvent();
   }
@@ -369,7 +365,7 @@ void TDocCommands::AcceptDropFiles(const QStringList &aFiles, QPoint aAt) {
   if (file.isEmpty() || file.size() > 255) return;
   const QString kind = DroppedKind(file);
   if (!kind.isEmpty()) {
-    TMouseEventHandler *handler = Handler(Sys());
+    TMouseEventHandler *handler = PageHandlerOf(Sys());
     if (!handler || !handler->RequestNewObj) return;
     FContext.CreatingFileName = file;
     Sys()->SetSelectObj(kind);
@@ -388,7 +384,7 @@ void TDocCommands::AcceptDropFiles(const QStringList &aFiles, QPoint aAt) {
 // ---- Quitting and the mode switches ----
 
 void TDocCommands::QuitExecute() {
-  if (TMouseEventHandler *handler = Handler(Sys())) handler->CreateNormalEvent();
+  if (TMouseEventHandler *handler = PageHandlerOf(Sys())) handler->CreateNormalEvent();
   if (CloseDlg(FContext, true) && QuitAll) QuitAll();
 }
 

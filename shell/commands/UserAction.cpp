@@ -29,6 +29,7 @@
 #include "shell/controls/PicButton.h"
 #include "shell/input/MouseEvents.h"
 #include "shell/input/MultiTrac.h"
+#include "shell/input/PageSurface.h"
 #include "shell/input/SimpleHandler.h"
 #include "shell/modes/AuthorHandler.h"
 #include "shell/modes/CommandActions.h"
@@ -46,11 +47,6 @@ const QString kUngroupCaption = QStringLiteral("グループ解除");
 
 QKeySequence Keys(int aKey, Qt::KeyboardModifiers aMods = Qt::ControlModifier) {
   return QKeySequence(QKeyCombination(aMods, Qt::Key(aKey)));
-}
-
-// The mouse handler of the system state aSys (none without it).
-TMouseEventHandler *GrabHandler(const TSysInfo *aSys) {
-  return aSys ? dynamic_cast<TMouseEventHandler *>(aSys->GrabHandle()) : nullptr;
 }
 
 // Removes the menu bar's items and frees the menus it owns.
@@ -358,7 +354,7 @@ void TUserAction::FollowPaletteList(TAction *aAction) {
 }
 
 bool TUserAction::PropertyShowing() const {
-  auto *author = dynamic_cast<TAuthorHandler *>(GrabHandler(Sys()));
+  auto *author = dynamic_cast<TAuthorHandler *>(PageHandlerOf(Sys()));
   return author && author->PropServ() && author->PropServ()->Showing();
 }
 
@@ -370,7 +366,7 @@ void TUserAction::MenuActionManagerExecute(TAction *aAction, bool &aHandled) {
   }
   const QString name = aAction->Name();
   if (name == QStringLiteral("ClearSelect")) return;
-  TMouseEventHandler *handler = GrabHandler(Sys());
+  TMouseEventHandler *handler = PageHandlerOf(Sys());
   if (handler && handler->ObjMode() == omLink) {
     aHandled = true;
     if (name == QStringLiteral("ObjLink")) {
@@ -762,7 +758,7 @@ void TUserAction::PopupMenu1Popup(QPoint aPos) {
   const TSysInfo *sys = Sys();
   if (!sys || sys->GrabState() == gsKeyin) return;
   ClearPopupObj();
-  TMouseEventHandler *handler = GrabHandler(sys);
+  TMouseEventHandler *handler = PageHandlerOf(sys);
   TCustomEvent *state = handler ? handler->MouseEvent() : nullptr;
   if (auto *multi = dynamic_cast<TCustomMultiObjEvent *>(state); multi && multi->MultiTrac())
     FPopupTrac = multi->MultiTrac();

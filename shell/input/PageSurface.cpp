@@ -9,9 +9,12 @@
 
 namespace lumora {
 
+TMouseEventHandler *PageHandlerOf(const TSysInfo *aSys) {
+  return aSys ? dynamic_cast<TMouseEventHandler *>(aSys->GrabHandle()) : nullptr;
+}
+
 TMouseEventHandler *PageHandlerOf(const TCoreContext &aContext) {
-  const TSysInfo *system = SysInfoOf(aContext);
-  return system ? dynamic_cast<TMouseEventHandler *>(system->GrabHandle()) : nullptr;
+  return PageHandlerOf(SysInfoOf(aContext));
 }
 
 TMouseEventHandler *PageHandlerOf(const TCommonObj &aObj) {

@@ -9,8 +9,12 @@ namespace lumora {
 class TCommonObj;
 class TCoreContext;
 class TMouseEventHandler;
+class TSysInfo;
 
-// The mouse handler of the page shown in aContext; null when none.
+// The mouse handler of the page of the system state aSys; null without
+// either.
+TMouseEventHandler *PageHandlerOf(const TSysInfo *aSys);
+// The same of aContext's system state: the page shown in aContext.
 TMouseEventHandler *PageHandlerOf(const TCoreContext &aContext);
 // The same in the context aObj was made in; null when it has none.
 TMouseEventHandler *PageHandlerOf(const TCommonObj &aObj);

@@ -14,6 +14,7 @@
 #include "shell/controls/ButtonMediator.h"
 #include "shell/controls/ProgramTitle.h"
 #include "shell/input/MouseHandler.h"
+#include "shell/input/PageSurface.h"
 #include "shell/modes/CommandActions.h"
 #include "shell/modes/ModeCreator.h"
 #include "shell/undo/AuthorUndo.h"
@@ -44,11 +45,6 @@ TDocumentPrompts &DocumentPrompts(TCoreContext &aContext) {
   return aContext.Put(std::make_unique<TDocumentPrompts>(aContext));
 }
 
-// The mouse handler of the system state aSys (none without it).
-TMouseEventHandler *Handler(const TSysInfo *aSys) {
-  return aSys ? dynamic_cast<TMouseEventHandler *>(aSys->GrabHandle()) : nullptr;
-}
-
 } // namespace
 
 TSaveFileDialog &SaveFileDialog(TCoreContext &aContext) {
@@ -68,7 +64,7 @@ bool SaveBookAs(TMetaBook &aBook, const QString &aFile) {
   if (aFile.isEmpty()) return false;
   TCoreContext &context = ContextOf(aBook);
   TSysInfo *sys = SysInfoOf(context);
-  if (TMouseEventHandler *handler = Handler(sys)) {
+  if (TMouseEventHandler *handler = PageHandlerOf(sys)) {
     handler->ClearActive();
     handler->CreateNormalEvent();
   }
@@ -139,7 +135,7 @@ TAuthorCommands::TAuthorCommands(TCoreContext &aContext, std::function<void()> a
         if (SaveCurrentBook(FContext) && aAfterSave) aAfterSave();
       });
   add(QStringLiteral("Quit"), QStringLiteral("終了|アプリケーションを終了する"), [this, aQuit] {
-    if (TMouseEventHandler *handler = Handler(SysInfoOf(FContext))) handler->CreateNormalEvent();
+    if (TMouseEventHandler *handler = PageHandlerOf(FContext)) handler->CreateNormalEvent();
     if (aQuit) aQuit();
   });
 }

@@ -13,6 +13,7 @@
 #include "shell/controls/ProgramTitle.h"
 #include "shell/controls/ToolGlyphs.h"
 #include "shell/input/MouseHandler.h"
+#include "shell/input/PageSurface.h"
 #include "shell/modes/ModeWindows.h"
 
 namespace lumora {
@@ -65,16 +66,8 @@ bool TModeForm::QuitOrRest() {
   return false;
 }
 
-namespace {
-
-TMouseEventHandler *HandlerOf(const TSysInfo *aSys) {
-  return aSys ? dynamic_cast<TMouseEventHandler *>(aSys->GrabHandle()) : nullptr;
-}
-
-} // namespace
-
 TMouseEventHandler *TModeForm::OwnPageHandler() const {
-  return HandlerOf(SysInfoOf(FModeContext));
+  return PageHandlerOf(FModeContext);
 }
 
 void TModeForm::ShowOwnMessage(const QString &aText) const {

@@ -1,11 +1,11 @@
 #pragma once
 // The presentation window as the presentation book and runtime need it:
 // the panel the page is fitted to and the memo panels beside it. The window
-// installs itself while it exists; null otherwise.
+// installs itself in its context's presentation part (ExecWindow) while it
+// exists.
 namespace lumora {
 
 class IGraphicPanel;
-class TCoreContext;
 
 class IExecWindow {
 public:
@@ -22,9 +22,5 @@ public:
   // The page display after a page change (status bar, caption).
   virtual void PagePaint() = 0;
 };
-
-// The presentation window of aContext; null when none.
-IExecWindow *ExecWindow(const TCoreContext &aContext);
-void SetExecWindow(TCoreContext &aContext, IExecWindow *aWindow);
 
 } // namespace lumora

@@ -7,6 +7,7 @@
 #include "core/model/ObjPool.h"
 #include "core/system/SysContext.h"
 #include "core/system/SysInfo.h"
+#include "presentation/ExecContext.h"
 #include "shell/startup/ProgramStart.h"
 #include "tests/kinds/TestStart.h"
 #include "tests/support/StartedContext.h"
@@ -65,13 +66,13 @@ void ExecBookFixture::SetUp() {
   TMakeInfo2::Get().NameParent().SetSleeper([](int) {});
   SysInfo().SetSysMode(smExec);
   window_.panel = &panel_;
-  SetExecWindow(TCoreContext::Get(), &window_);
+  ExecContextOf(TCoreContext::Get()).ExecWindow = &window_;
 }
 
 void ExecBookFixture::TearDown() {
   undo_.reset();
   book_.reset();
-  SetExecWindow(TCoreContext::Get(), nullptr);
+  if (TExecContext *exec = ExecContextIfAny(TCoreContext::Get())) exec->ExecWindow = nullptr;
   SetCurrentBook(nullptr);
   if (SystemStarted()) {
     SysInfo().SetZoom(1);

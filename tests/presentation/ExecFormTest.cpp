@@ -155,7 +155,7 @@ TEST_F(ExecFormTest, GraphicPanelTakesTheBookAspectInsideTheBasePanel) {
     EXPECT_EQ(form_->GraphicPanel()->ClientRect(),
               Rect(0, 0, c.Graphic.width(), c.Graphic.height()));
   }
-  EXPECT_EQ(ExecWindow(TCoreContext::Get()), form_.data());
+  EXPECT_EQ(ExecContextOf(TCoreContext::Get()).ExecWindow, form_.data());
   EXPECT_EQ(ExecForm(TCoreContext::Get()), form_.data());
   EXPECT_EQ(form_->minimumSize(), QSize(400, 536));
 }
@@ -658,7 +658,7 @@ TEST_F(ExecFormTest, ClosingBackToAuthoringNeverAsksAndGivesTheBaseFormBack) {
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_TRUE(form_.isNull());
   EXPECT_EQ(ExecForm(TCoreContext::Get()), nullptr);
-  EXPECT_EQ(ExecWindow(TCoreContext::Get()), nullptr);
+  EXPECT_EQ(ExecContextOf(TCoreContext::Get()).ExecWindow, nullptr);
 }
 
 // A window closed by a mode switch is freed from the event loop, which may

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <set>
 
 #include "core/drawable/DrawExe.h"
 #include "core/geometry/Geometry.h"
@@ -277,14 +276,7 @@ void TBarGraph::LoadOption_Old(TMetaStream &aStream) {
 }
 
 bool TBarGraph::ListFits() const {
-  const int grabs = Param.Grabs;
-  if (grabs < kMinGrabs || FPolygon.size() != size_t(grabs)) return false;
-  if (FGraphs.size() != size_t(grabs - kFirstBoundary)) return false;
-  std::set<int32_t> seen;
-  for (const TGraph &g : FGraphs)
-    if (g.FGrabNo < kFirstBoundary || g.FGrabNo >= grabs || !seen.insert(g.FGrabNo).second)
-      return false;
-  return true;
+  return ChartItemsFit(FGraphs, Param.Grabs, FPolygon.size(), kFirstBoundary, kMinGrabs);
 }
 
 void TBarGraph::RebuildList() {

@@ -1,6 +1,7 @@
 #include "teaching_tools/ChartShares.h"
 
 #include <QStringList>
+#include <set>
 
 #include "core/geometry/Geometry.h"
 #include "core/stream/MetaStream.h"
@@ -45,6 +46,17 @@ void WriteChartItems(TMetaStream &aStream, int32_t aCount, std::span<const TChar
     aStream.WriteBuffer(int32_t(g.FColor));
     aStream.WriteBuffer(g.FGrabNo);
   }
+}
+
+bool ChartItemsFit(std::span<const TChartItem> aItems, int aGrabs, size_t aPoints, int aFirst,
+                   int aMinGrabs) {
+  if (aGrabs < aMinGrabs || aPoints != size_t(aGrabs)) return false;
+  if (aItems.size() != size_t(aGrabs - aFirst)) return false;
+  std::set<int32_t> seen;
+  for (const TChartItem &item : aItems)
+    if (item.FGrabNo < aFirst || item.FGrabNo >= aGrabs || !seen.insert(item.FGrabNo).second)
+      return false;
+  return true;
 }
 
 } // namespace lumora

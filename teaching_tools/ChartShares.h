@@ -31,6 +31,12 @@ std::vector<TChartItem> ReadChartItems(TMetaStream &aStream, const QString &aFau
 // Writes aCount, then the items.
 void WriteChartItems(TMetaStream &aStream, int32_t aCount, std::span<const TChartItem> aItems);
 
+// Whether aItems fit a chart of aGrabs grabs and aPoints polygon points
+// whose boundaries are grabs aFirst and after: at least aMinGrabs grabs,
+// one point a grab, and one item on each boundary grab.
+bool ChartItemsFit(std::span<const TChartItem> aItems, int aGrabs, size_t aPoints, int aFirst,
+                   int aMinGrabs);
+
 // The shares of boundaries at the ascending fractions aFractions (of a
 // turn, or of the band's length): p_i = Round((f_i - f_(i-1)) x 100) for
 // i = 1 .. n - 1 and the rest to 100, joined by ":". aRestFirst puts the

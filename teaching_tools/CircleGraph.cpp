@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <set>
 
 #include "core/geometry/Geometry.h"
 #include "core/model/ClassRegistry.h"
@@ -289,14 +288,7 @@ void TCircleGraph::LoadOption_Old(TMetaStream &aStream) {
 }
 
 bool TCircleGraph::ListFits() const {
-  const int grabs = Param.Grabs;
-  if (grabs < kMinGrabs || FPolygon.size() != size_t(grabs)) return false;
-  if (FGraphs.size() != size_t(grabs - kFirstBoundary)) return false;
-  std::set<int32_t> seen;
-  for (const TGraph &g : FGraphs)
-    if (g.FGrabNo < kFirstBoundary || g.FGrabNo >= grabs || !seen.insert(g.FGrabNo).second)
-      return false;
-  return true;
+  return ChartItemsFit(FGraphs, Param.Grabs, FPolygon.size(), kFirstBoundary, kMinGrabs);
 }
 
 void TCircleGraph::RebuildList() {

@@ -217,12 +217,7 @@ bool TkMasu::Value(const QString &aCommand, QVariantList &aArg) {
 
 bool TkMasu::PtInObj(TPoint pPoint) {
   if (!TDrawObj::PtInObj(pPoint) || FPolygon.size() < 4) return false;
-  const std::array<TPoint, 5> outline = Outline(FPolygon);
-  const std::span<const TPoint> corners(outline.data(), 4);
-  const TRect b = PointsBounds(corners);
-  if (pPoint.X < b.Left || pPoint.X > b.Right || pPoint.Y < b.Top || pPoint.Y > b.Bottom)
-    return false;
-  return Param.Coating ? PtInPolygon(corners, pPoint) : PtNearPolyline(outline, pPoint);
+  return QuadHit(FPolygon, pPoint, Param.Coating);
 }
 
 bool TkMasu::CheckForm(int pNo, std::span<const TRealPoint> R, TPoint &pOffset) {

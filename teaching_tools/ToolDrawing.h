@@ -43,6 +43,18 @@ inline std::array<TPoint, 5> Outline(std::span<const TRealPoint> P) {
           RealPointToPoint(P[3]), RealPointToPoint(P[0])};
 }
 
+// Whether aPoint hits the quadrilateral of P's first four points
+// (on whole pixels): inside it when aCoated, else near its outline; never
+// outside the corners' bounds (their edges count as inside).
+inline bool QuadHit(std::span<const TRealPoint> P, TPoint aPoint, bool aCoated) {
+  const std::array<TPoint, 5> outline = Outline(P);
+  const std::span<const TPoint> corners(outline.data(), 4);
+  const TRect b = PointsBounds(corners);
+  if (aPoint.X < b.Left || aPoint.X > b.Right || aPoint.Y < b.Top || aPoint.Y > b.Bottom)
+    return false;
+  return aCoated ? PtInPolygon(corners, aPoint) : PtNearPolyline(outline, aPoint);
+}
+
 // A line from a to b with the canvas's pen, its ends rounded half away
 // from zero.
 inline void DrawLine(TCanvas &aCanvas, TRealPoint a, TRealPoint b) {

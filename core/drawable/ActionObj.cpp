@@ -179,29 +179,18 @@ void TMultiLinkAction::LoadOption(TMetaStream &aStream) {
 
 void TMultiLinkAction::UpdateLink(TCommonObj *aCompo) {
   if (!aCompo) aCompo = this;
-  auto *compo = dynamic_cast<TCustomCompo *>(aCompo);
   for (const int64_t id : FTargetId) {
     if (id <= 0) continue;
-    TCommonObj *found = nullptr;
-    if (compo)
-      found = compo->GetObjs(id);
-    else if (aCompo->Pool())
-      found = aCompo->Pool()->GetObjs(id);
-    if (found) AddObj(found);
+    if (TCommonObj *found = FindLinkTarget(aCompo, id)) AddObj(found);
   }
   FTargetId.clear();
 }
 
 void TMultiLinkAction::UpdateLinkInStoredOrder(TCommonObj *aCompo) {
   if (!aCompo) aCompo = this;
-  auto *compo = dynamic_cast<TCustomCompo *>(aCompo);
   for (const int64_t id : FTargetId) {
     if (id <= 0) continue;
-    TCommonObj *found = nullptr;
-    if (compo)
-      found = compo->GetObjs(id);
-    else if (aCompo->Pool())
-      found = aCompo->Pool()->GetObjs(id);
+    TCommonObj *found = FindLinkTarget(aCompo, id);
     if (!found || found == this) continue;
     TAbObjPool *partners = ListPool();
     if (!partners || partners->Count() == 0)

@@ -7,6 +7,7 @@
 
 #include "core/model/CustomMaker.h"
 #include "core/model/Interfaces.h"
+#include "core/model/LeafObj.h"
 #include "core/model/MakeInfo.h"
 #include "core/model/ObjPool.h"
 #include "core/stream/MetaStream.h"
@@ -373,15 +374,8 @@ void TCustomTable::LoadOption(TMetaStream &aStream) {
 }
 
 void TCustomTable::UpdateLink(TCommonObj *aCompo) {
-  if (FTargetId > 0) {
-    TCommonObj *where = aCompo ? aCompo : this;
-    TCommonObj *found = nullptr;
-    if (auto *compo = dynamic_cast<TCustomCompo *>(where))
-      found = compo->GetObjs(FTargetId);
-    else if (where->Pool())
-      found = where->Pool()->GetObjs(FTargetId);
-    if (found) FLinkedObj = found;
-  }
+  if (FTargetId > 0)
+    if (TCommonObj *found = FindLinkTarget(aCompo ? aCompo : this, FTargetId)) FLinkedObj = found;
   TRepreContnr::UpdateLink(aCompo);
 }
 

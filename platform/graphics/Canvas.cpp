@@ -312,6 +312,38 @@ QFont SharedQFont(const TLogFont &aLogFont, int aCharExtra) {
   return made.front().font;
 }
 
+// Whether a drawing that reaches no further than aReach grown by aMargin
+// (the painter's coordinates, turned or scaled as it draws) is cut away
+// whole by aLimit, the bound set in the device's coordinates on an image
+// canvas of its own painter: it would change no pixel, and is skipped (a
+// see-through object drawn again only where what lies under it changed
+// draws most of itself outside). Smoothing may spread a pixel further on
+// the device.
+bool CutByLimit(const QPainter &p, const QRect &aLimit, const QRect &aReach, int aMargin) {
+  const QPaintDevice *device = p.device();
+  if (aLimit.isNull() || !device || device->devType() != QInternal::Image) return false;
+  const QTransform mapping = p.combinedTransform();
+  const QRect reach = aReach.normalized().adjusted(-aMargin, -aMargin, aMargin, aMargin);
+  QRect onDevice;
+  if (mapping.type() <= QTransform::TxTranslate) {
+    // Asked for every line: a shift is counted in whole pixels, a part of
+    // one taken as a whole one more.
+    const int dx = int(std::floor(mapping.dx())), dy = int(std::floor(mapping.dy()));
+    onDevice = reach.translated(dx, dy).adjusted(0, 0, 1, 1);
+  } else if (mapping.type() != QTransform::TxProject) {
+    onDevice = mapping.mapRect(QRectF(reach)).toAlignedRect();
+  } else {
+    return false;
+  }
+  return !onDevice.adjusted(-2, -2, 2, 2).intersects(aLimit);
+}
+
+// The same for a line or outline of a pen aPenWidth wide: its ends, joins
+// and smoothing reach at most that far and two pixels more.
+bool CutStrokeByLimit(const QPainter &p, const QRect &aLimit, const QRect &aReach, int aPenWidth) {
+  return CutByLimit(p, aLimit, aReach, std::max(aPenWidth, 1) + 2);
+}
+
 // The not-XOR mode drawn without Qt's raster operation. Qt hands the spans
 // of a raster-operation fill to its own worker threads once a shape has a
 // few dozen of them (an outline some fifty pixels high), and waking those
@@ -605,6 +637,8 @@ void TCanvas::LineTo(int x, int y) {
   ApplyMode(p);
   if (p.pen().style() == Qt::NoPen) return;
   TouchStroke(QRect(a, b).normalized());
+  if (CutStrokeByLimit(p, painter_ == owned_.get() ? limit_ : QRect(), QRect(a, b), pen_.Width()))
+    return;
   // Qt covers both ends of a cosmetic line; stop one pixel short of b.
   const QPoint end = pen_.Width() <= 1 ? PixelBeforeEnd(a, b) : b;
   if (!DrawNotXor(p, QRect(a, b).normalized(), [&](QPainter &q) { q.drawLine(a, end); }))
@@ -640,6 +674,7 @@ void TCanvas::Segments(std::span<const TPoint> ends) {
   }
   if (lines.empty()) return;
   TouchStroke(area);
+  if (CutStrokeByLimit(p, painter_ == owned_.get() ? limit_ : QRect(), area, pen_.Width())) return;
   p.drawLines(lines.data(), int(lines.size()));
 }
 
@@ -673,6 +708,9 @@ void TCanvas::Polyline(std::span<const TPoint> points) {
   p.setBrush(Qt::NoBrush);
   const QPolygon polygon = ToQPolygon(points);
   TouchStroke(polygon.boundingRect());
+  if (CutStrokeByLimit(p, painter_ == owned_.get() ? limit_ : QRect(), polygon.boundingRect(),
+                       pen_.Width()))
+    return;
   if (!DrawNotXor(p, polygon.boundingRect(), [&](QPainter &q) { q.drawPolyline(polygon); }))
     p.drawPolyline(polygon);
 }
@@ -685,6 +723,9 @@ void TCanvas::Polygon(std::span<const TPoint> points) {
   ApplyMode(p);
   const QPolygon polygon = ToQPolygon(points);
   TouchStroke(polygon.boundingRect());
+  if (CutStrokeByLimit(p, painter_ == owned_.get() ? limit_ : QRect(), polygon.boundingRect(),
+                       pen_.Width()))
+    return;
   if (!DrawNotXor(p, polygon.boundingRect(),
                   [&](QPainter &q) { q.drawPolygon(polygon, Qt::OddEvenFill); }))
     p.drawPolygon(polygon, Qt::OddEvenFill);
@@ -814,6 +855,14 @@ void TCanvas::TextOut(int x, int y, const QString &text) {
   // down, so its positive angles turn clockwise.
   if (escapement % 3600 != 0) p.rotate(-escapement / 10.0);
   Touch(p.transform().mapRect(QRectF(0, 0, width, m.ascent + m.descent)).toAlignedRect());
+  // Glyphs may reach past their cell (slanted, accented): by a cell's
+  // height all round at most.
+  const int cellHeight = m.ascent + m.descent;
+  if (CutByLimit(p, painter_ == owned_.get() ? limit_ : QRect(), QRect(0, 0, width, cellHeight),
+                 cellHeight + 2)) {
+    p.restore();
+    return;
+  }
   if (brush_.Style() != bsClear && brush_.Color() != clNone) {
     const QRect cell(0, 0, width, m.ascent + m.descent);
     if (dynamic_cast<const TDisplayList *>(p.device()) != nullptr) {

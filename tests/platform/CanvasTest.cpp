@@ -544,6 +544,68 @@ TEST_F(CanvasTextTest, OpaqueBrushFillsTheCellAndClearDoesNot) {
   EXPECT_TRUE(blue);
 }
 
+// Under a limit, lines, outlines, shapes and texts are drawn as the whole
+// drawing draws them wherever they reach into it, also those lying just
+// outside it whose wide pen, smoothing or glyphs reach in; those far
+// outside leave the pen, the drawn area and the canvas as drawing them
+// would.
+TEST_F(CanvasTextTest, UnderALimitEverythingReachingIntoItIsDrawnAsAWhole) {
+  const QRect limit(40, 30, 40, 30);
+  const auto drawing = [](TCanvas &c) {
+    c.SelectFont(Font(-20, 0));
+    c.Font().SetColor(clBlue);
+    for (int width : {1, 9}) {
+      c.Pen().SetWidth(width);
+      c.Pen().SetColor(width == 1 ? clGreen : clRed);
+      // Lines just above the limit and far left of it.
+      c.MoveTo(10, 26);
+      c.LineTo(110, 26);
+      c.MoveTo(2, 2);
+      c.LineTo(2, 80);
+      const std::array<TPoint, 3> beside = {{{84, 20}, {84, 70}, {100, 40}}};
+      c.Polyline(beside);
+      c.Polygon(beside);
+      const std::array<TPoint, 4> far = {{{0, 85}, {30, 85}, {0, 88}, {30, 88}}};
+      c.Polyline(far);
+      c.Polygon(far);
+    }
+    c.Brush().SetColor(clYellow);
+    const std::array<TPoint, 4> inside = {{{50, 40}, {70, 40}, {70, 50}, {50, 50}}};
+    c.Polygon(inside);
+    // Cells just below, beside and far from the limit, and over it.
+    c.Brush().SetStyle(bsClear);
+    c.TextOut(40, 61, QStringLiteral("gÅj"));
+    c.TextOut(0, 35, QStringLiteral("W"));
+    c.TextOut(100, 82, QStringLiteral("字"));
+    c.TextOut(45, 35, QStringLiteral("字A"));
+  };
+  const auto blank = [] {
+    TBitmap b(120, 100);
+    b.Canvas().Brush().SetColor(clWhite);
+    b.Canvas().FillRect(Rect(0, 0, 120, 100));
+    b.Canvas().End();
+    return b;
+  };
+  TBitmap whole = blank();
+  drawing(whole.Canvas());
+  TBitmap part = blank();
+  part.Canvas().SetLimit(limit);
+  drawing(part.Canvas());
+  EXPECT_EQ(part.Canvas().PenPos(), whole.Canvas().PenPos());
+  EXPECT_EQ(part.Canvas().DrawnArea(), whole.Canvas().DrawnArea());
+  part.Canvas().SetLimit(QRect());
+  whole.Canvas().End();
+  part.Canvas().End();
+  int inked = 0;
+  for (int y = 0; y < 100; ++y)
+    for (int x = 0; x < 120; ++x) {
+      const TColor expected = limit.contains(x, y) ? whole.Pixel(x, y) : clWhite;
+      ASSERT_EQ(part.Pixel(x, y), expected) << x << "," << y;
+      inked += limit.contains(x, y) && expected != clWhite;
+    }
+  EXPECT_GT(inked, 0);
+}
+
 TEST_F(CanvasTextTest, CharacterExtraWidensEveryCharacter) {
   TBitmap bmp(10, 10);
   TCanvas &c = bmp.Canvas();

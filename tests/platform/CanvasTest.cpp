@@ -25,6 +25,15 @@ QRect InkBounds(const TBitmap &bitmap, TColor background, int bottom = 1 << 20) 
   return bounds;
 }
 
+// A white bitmap of aWidth x aHeight.
+TBitmap WhiteBitmap(int aWidth, int aHeight) {
+  TBitmap b(aWidth, aHeight);
+  b.Canvas().Brush().SetColor(clWhite);
+  b.Canvas().FillRect(Rect(0, 0, aWidth, aHeight));
+  b.Canvas().End();
+  return b;
+}
+
 TEST(CanvasTest, RectangleExcludesRightAndBottom) {
   TBitmap bmp(20, 20);
   TCanvas &c = bmp.Canvas();
@@ -156,13 +165,7 @@ TEST(CanvasTest, ALimitKeepsAWholeDrawingToItsPart) {
     c.MoveTo(0, 49);
     c.LineTo(59, 0);
   };
-  const auto blank = [] {
-    TBitmap b(60, 50);
-    b.Canvas().Brush().SetColor(clWhite);
-    b.Canvas().FillRect(Rect(0, 0, 60, 50));
-    b.Canvas().End();
-    return b;
-  };
+  const auto blank = [] { return WhiteBitmap(60, 50); };
   TBitmap whole = blank();
   drawing(whole.Canvas());
   whole.Canvas().End();
@@ -579,13 +582,7 @@ TEST_F(CanvasTextTest, UnderALimitEverythingReachingIntoItIsDrawnAsAWhole) {
     c.TextOut(100, 82, QStringLiteral("字"));
     c.TextOut(45, 35, QStringLiteral("字A"));
   };
-  const auto blank = [] {
-    TBitmap b(120, 100);
-    b.Canvas().Brush().SetColor(clWhite);
-    b.Canvas().FillRect(Rect(0, 0, 120, 100));
-    b.Canvas().End();
-    return b;
-  };
+  const auto blank = [] { return WhiteBitmap(120, 100); };
   TBitmap whole = blank();
   drawing(whole.Canvas());
   TBitmap part = blank();

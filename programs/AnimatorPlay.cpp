@@ -578,12 +578,26 @@ void TAnimExec::CompoFrame() {
       FAngleSum += FAngleUnit;
     }
   if (!FMoveLine.empty()) FCurrent->Move(Scaled(FMoveLine[0], FAnimRate), nullptr, true);
-  // Centred and made here, it is not made once more by its sprite.
-  if (TCustomMaker *maker = FCurrent->Maker()) maker->SetCenter();
+  // Centred and made here, as its sprite would centre and make it, and made
+  // again only when the making moved its centre (an outline that follows
+  // the members the making placed): a composite's picture (a table and
+  // every cell) is the dearest part of its frame, and one that stands where
+  // it was centred is made once.
+  TCustomMaker *maker = FCurrent->Maker();
+  if (maker) maker->SetCenter();
   FCurrent->ReMake();
+  if (maker) {
+    const TRect bounds = FCurrent->BoundsRect();
+    const TRealPoint centre = FCurrent->BCenter(), turn = FCurrent->RCenter();
+    const std::vector<TRealPoint> points = FCurrent->Polygon();
+    maker->SetCenter();
+    if (FCurrent->BoundsRect() != bounds || FCurrent->BCenter() != centre ||
+        FCurrent->RCenter() != turn || FCurrent->Polygon() != points)
+      FCurrent->ReMake();
+  }
   InvalidateRect(FCurrent, before);
   InvalidateArea(FCurrent);
-  // As in PolyFrame, the page shows the mover.
+  // As in PolyFrame, the page shows the mover, as made here.
   SpriteList(ContextOf(*FSelf)).MoveOnPage(FCurrent, true);
   FMoving = false;
 }

@@ -17,6 +17,7 @@
 #include "core/model/CustomMaker.h"
 #include "core/model/MakeInfo.h"
 #include "core/model/ObjPool.h"
+#include "core/support/RectOps.h"
 #include "core/system/SysContext.h"
 #include "core/system/SysInfo.h"
 #include "media/userparts/UserObj.h"
@@ -96,6 +97,32 @@ protected:
   TReMakeCount() : TTestRect(DefaultParam(QStringLiteral("テスト作り直し数え"))) {}
 };
 
+// A composite that counts the times it is made again.
+class THolderReMakeCount : public TExTestHolder {
+  LUMORA_OBJECT(THolderReMakeCount, TExTestHolder)
+public:
+  static TObjInfo GetObjInfo() {
+    TObjInfo info = TExTestHolder::GetObjInfo();
+    info.Name = QStringLiteral("テスト容器作り直し数え");
+    return info;
+  }
+  void ReMake() override {
+    ++ReMade;
+    TExTestHolder::ReMake();
+  }
+  // Centred by a move, as a table is.
+  void Move(TRealPoint aOffset, TObjList *aVList, bool aRelative) override {
+    TExTestHolder::Move(aOffset, aVList, aRelative);
+    if (CentredByMove && Maker()) Maker()->SetCenter();
+  }
+  using TExTestHolder::Move;
+  int ReMade = 0;
+  bool CentredByMove = false;
+
+protected:
+  THolderReMakeCount() = default;
+};
+
 // Counts the runs that reach it.
 class TRunCount : public TTestRect {
   LUMORA_OBJECT(TRunCount, TTestRect)
@@ -151,6 +178,7 @@ protected:
     ObjClassList().Add<TReMakeCount>();
     ObjClassList().Add<TTestPictureStamp>();
     ObjClassList().Add<TExTestHolder>();
+    ObjClassList().Add<THolderReMakeCount>();
     TCoreContext::Get().Put(std::make_unique<TActTimerClock>(TActTimerClock{&clock_}));
     SpriteList(TCoreContext::Get()).SetClock(&clock_);
     MakeBook(2);
@@ -900,6 +928,45 @@ TEST_F(AnimatorPlayTest, ACompositeMoverIsMadeOnceATickAsAFreshMakeWouldLeaveIt)
       mover->ReMake();
       EXPECT_EQ(painted(), shown);
       EXPECT_EQ(ObjectRecord(*mover), record);
+    }
+    RunOut(anim);
+  }
+}
+
+// A composite's frame is made once where it then stands, centred, whether
+// its move centred it or not, and its sprite takes it as made there.
+TEST_F(AnimatorPlayTest, ACompositeMoverIsMadeOnceWhereItStandsCentredByItsMoveOrNot) {
+  for (const bool centredByMove : {true, false}) {
+    SCOPED_TRACE(centredByMove);
+    auto *holder =
+        static_cast<THolderReMakeCount *>(page_->AddObj(NewObject<THolderReMakeCount>()));
+    holder->ReName(0);
+    holder->Param.ActType = {atShow};
+    holder->CentredByMove = centredByMove;
+    std::unique_ptr<TTestRect> member = NewObject<TTestRect>();
+    member->ReName(0);
+    static_cast<TTestRect *>(holder->AddObj(std::move(member)))
+        ->Place({{110, 110}, {130, 110}, {130, 130}, {110, 130}});
+    holder->Place({{100, 100}, {140, 100}, {140, 140}, {100, 140}});
+    TAnimatex *anim = Animation(holder);
+    Key(anim, {100, 0}, 320);
+    anim->Open(1);
+    Run(anim);
+    auto *mover = dynamic_cast<THolderReMakeCount *>(anim->Player()->Current());
+    ASSERT_NE(mover, nullptr);
+    mover->CentredByMove = centredByMove;
+    for (int tick = 1; tick <= 3; ++tick) {
+      SCOPED_TRACE(tick);
+      mover->ReMade = 0;
+      Tick(anim);
+      EXPECT_EQ(mover->ReMade, 1);
+      EXPECT_DOUBLE_EQ(mover->Polygon()[0].rx, 100 + 10 * tick);
+      const TRect at = mover->BoundsRect();
+      mover->Maker()->SetCenter();
+      EXPECT_EQ(mover->BoundsRect(), at) << "not centred where it stands";
+      TSprite *sprite = SpriteList(TCoreContext::Get()).FindSprite(mover);
+      ASSERT_NE(sprite, nullptr);
+      EXPECT_EQ(sprite->DrawRect, InflateRect(at, 1));
     }
     RunOut(anim);
   }

@@ -26,6 +26,7 @@
 #include "platform/system/Exception.h"
 #include "platform/text/IniFile.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/WindowPixels.h"
 #include "shell/books/AuthorPageZoom.h"
 #include "shell/books/BaseForm.h"
 #include "shell/controls/Action.h"
@@ -737,6 +738,9 @@ bool TAuthorForm::eventFilter(QObject *aWatched, QEvent *aEvent) {
 
 void TAuthorForm::showEvent(QShowEvent *aEvent) {
   QMainWindow::showEvent(aEvent);
+  // The window's pixels are mapped at once, not a page at a time under
+  // its first paint.
+  if (!aEvent->spontaneous()) MapWindowPixels(*this);
   InstallHomeRect();
   if (TSysInfo *sys = Sys()) sys->BtnMediator = FBtnMediator.get();
   if (FBtnMediator) FBtnMediator->ClearState(false);

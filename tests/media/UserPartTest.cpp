@@ -4,15 +4,20 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QScopeGuard>
 
 #include "core/model/CoreContext.h"
+#include "core/model/MakeInfo.h"
 #include "core/pictures/StampFactory.h"
+#include "core/pictures/StillFactory.h"
+#include "media/stills/Illust.h"
 #include "media/userparts/UserObj.h"
 #include "platform/graphics/Canvas.h"
 #include "presentation/MetaShape.h"
 #include "presentation/TracePath.h"
 #include "shell/commands/EditCommands.h"
 #include "shell/commands/GroupCommands.h"
+#include "tests/kinds/LegacyBookWriter.h"
 #include "tests/shell/commands/CommandFixture.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/StartedContext.h"
@@ -115,6 +120,55 @@ TEST_F(UserPartTest, APartFileKeepsTheChildrenAndTheDescriptionAndTheOutlineStar
   EXPECT_NE(back->Id(), part->Id());
   EXPECT_NE(back->Pool()->Items(0)->Id(), part->Pool()->Items(0)->Id());
   EXPECT_TRUE(alerts_.isEmpty());
+}
+
+// A part of figures, a picture and its connectors, standing off the origin
+// at fractional coordinates: its file holds the bytes the writer has always
+// given for it (thumbnail, objects, lists), and a second save gives them
+// again.
+TEST_F(UserPartTest, APartFileHoldsTheBytesItAlwaysHeld) {
+  // Ids (and the names made from them) from a clock of its own.
+  TMakeInfo2::Get().NameParent().SetClock([t = int64_t(1) << 36]() mutable { return ++t; });
+  const auto restore = qScopeGuard([] {
+    TMakeInfo2::Get().NameParent().SetClock(nullptr);
+    ResetStillMaker(TCoreContext::Get());
+  });
+  RegisterStillClasses(ObjClassList());
+  ResetStillMaker(TCoreContext::Get());
+  const QString picture = QStringLiteral("C:\\pic\\still.png");
+  TMemoryStream entry;
+  entry.SetBytes(OldStillEntry(picture, BenchStampPng()));
+  entry.SetPosition(0);
+  ASSERT_NE(StillMaker(TCoreContext::Get())._Create(entry), nullptr);
+
+  std::unique_ptr<TUserObjDe> part = MakePart(QString());
+  for (TCommonObj *figure : {static_cast<TCommonObj *>(rect_), static_cast<TCommonObj *>(other_),
+                             static_cast<TCommonObj *>(third_)})
+    part->AddObj(figure->CopySelf(0));
+  CreatingFileName() = picture;
+  std::unique_ptr<TCommonObj> still = ObjClassList().CreateObject(QString::fromUtf16(kIllustKind));
+  CreatingFileName().clear();
+  ASSERT_TRUE(still);
+  still->Move(TRealPoint{150, 220}, nullptr, true);
+  part->AddObj(std::move(still));
+  part->Move(TRealPoint{12.5, 7.25}, nullptr, true);
+  part->ReMake();
+  part->FrontRect(false);
+  part->SetDescription({QStringLiteral("g.lmo"), QStringLiteral("部品"), QString(), QString(),
+                        QString(), QStringLiteral("g.lmo")});
+
+  const auto saved = [&] {
+    const QString path = QDir(dir_.path()).filePath(QStringLiteral("g.lmo"));
+    EXPECT_TRUE(part->SaveToFile(path, QString()));
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+    return file.readAll();
+  };
+  QFile golden(QStringLiteral(LUMORA_FIXTURES "/parts/figures_and_still.lmo"));
+  const QByteArray first = saved();
+  ASSERT_TRUE(golden.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(first == golden.readAll()) << "the part file's bytes changed";
+  EXPECT_TRUE(saved() == first) << "a second save wrote other bytes";
 }
 
 TEST_F(UserPartTest, DraggingTheBottomRightCornerScalesAboutTheTopLeft) {

@@ -104,6 +104,13 @@ std::unique_ptr<TCommonObj> PageObject(int p, int k, const TBench &aBench) {
 }
 
 // A book of aPages pages of kObjectsPerPage objects each.
+// The stamps find their photos in the store by their bare names: put there
+// once more before a book is made, as an open in between empties the store.
+void PutStampsInStore(const TBench &aBench) {
+  for (const QString &file : aBench.stamps)
+    if (!StampMaker(TCoreContext::Get())._Create(file)) std::abort();
+}
+
 std::unique_ptr<TBenchBook> MakeBook(int aPages, const TBench &aBench) {
   std::unique_ptr<TBenchBook> book = NewObject<TBenchBook>();
   book->ReName(0);
@@ -140,9 +147,7 @@ TBench &Bench() {
     b->stamps = bench::PhotoFiles(b->dir.path(), QStringLiteral("stamp"), kStampPictures);
     b->stills = bench::PhotoFiles(b->dir.path(), QStringLiteral("still"), kStillPictures);
     if (b->stamps.size() != kStampPictures || b->stills.size() != kStillPictures) std::abort();
-    // The stamps find their photos in the store by their bare names.
-    for (const QString &file : b->stamps)
-      if (!StampMaker(TCoreContext::Get())._Create(file)) std::abort();
+    PutStampsInStore(*b);
     b->book = MakeBook(kPages, *b);
     if (!b->book->SaveToFile(b->path, QString())) std::abort();
     QFile file(b->path);
@@ -409,6 +414,7 @@ TSizedBook &SizedBook(int aPages) {
   if (sized.book) return sized;
   TBench &b = Bench();
   sized.path = b.dir.path() + QStringLiteral("/pages%1.lmm").arg(aPages);
+  PutStampsInStore(b);
   sized.book = MakeBook(aPages, b);
   if (!sized.book->SaveToFile(sized.path, QString())) std::abort();
   QFile file(sized.path);

@@ -508,9 +508,7 @@ void TStampRenderings::Forget(const std::function<bool(uint64_t)> &aGone) {
 
 // ---- TStampMaker_ ----
 
-TStampMaker_::TStampMaker_(const TCoreContext *aContext)
-    : BookWindowSize([] { return QSize(kDefaultPageWidth, kDefaultPageHeight); }),
-      FContext(aContext) {}
+TStampMaker_::TStampMaker_(const TCoreContext *aContext) : FContext(aContext) {}
 
 TStampMaker_::~TStampMaker_() = default;
 
@@ -601,9 +599,13 @@ int TStampMaker_::UsedStamps() const {
                            [](const auto &stamp) { return stamp->fUseCount > 0; }));
 }
 
+QSize TStampMaker_::WindowSize() const {
+  if (BookWindowSize) return BookWindowSize();
+  return FParent ? FParent->WindowSize() : QSize(kDefaultPageWidth, kDefaultPageHeight);
+}
+
 TRect TStampMaker_::StampRect(int aSize, double aRatio) const {
-  const QSize window =
-      BookWindowSize ? BookWindowSize() : QSize(kDefaultPageWidth, kDefaultPageHeight);
+  const QSize window = WindowSize();
   int width = aSize;
   if (window.width() > 0 && window.height() > 0) {
     const double c = double(aSize) / window.width();

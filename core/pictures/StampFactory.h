@@ -394,9 +394,11 @@ public:
   TStamp_ *Items(int aIndex) const { return FItems.at(size_t(aIndex)).get(); }
 
   // The size of the current book's window, which new stamps must fit. The
-  // book sets it when it is made (the book belongs to the book model);
-  // until then the book's default window of 800 x 600 is answered.
+  // book sets it when it is made (the book belongs to the book model).
+  // Unset, a store with a parent (the board's, standing in for the book's)
+  // answers its parent's, one without the default window of 800 x 600.
   TWindowSize BookWindowSize;
+  QSize WindowSize() const;
 
   // The renderings of the pictures, kept for every stamp that draws one.
   TStampRenderings &Renderings() { return FRenderings; }

@@ -164,6 +164,51 @@ TEST_F(UserObjBoardTest, TheBoardStandsInForTheProgramsStateAndPutsItBack) {
   EXPECT_TRUE(box_->shown.isEmpty());
 }
 
+// A stamp placed on the board of a part is fitted to the book's window as
+// the same stamp placed on the book's page is, whatever that window's size:
+// the board's own store sizes it for the open book.
+TEST_F(UserObjBoardTest, AStampOnTheBoardGetsTheSizeItGetsOnTheBooksPage) {
+  const QString png = QDir(dir_.path()).filePath(QStringLiteral("wide.png"));
+  {
+    QImage picture(40, 30, QImage::Format_RGB32);
+    picture.fill(Qt::green);
+    ASSERT_TRUE(picture.save(png));
+  }
+  TCoreContext::Get().CreatingStampSize = 1000;
+  const auto newStamp = [&](TCustomCompo &aIn) -> TCommonObj * {
+    CreatingFileName() = png;
+    std::unique_ptr<TCommonObj> made = ObjClassList().CreateObject(QStringLiteral("スタンプ"));
+    CreatingFileName().clear();
+    return made ? aIn.AddObj(std::move(made)) : nullptr;
+  };
+  struct Case {
+    int width, height;
+    TRect expected; // 1000 x 750 fitted into the window
+  } const cases[] = {
+      {1024, 768, {0, 0, 1000, 750}},
+      {640, 480, {0, 0, 640, 480}},
+  };
+  TMetaBook *book = CurrentBook();
+  for (const Case &c : cases) {
+    SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
+    book->WinWidth = c.width;
+    book->WinHeight = c.height;
+    TCommonObj *onPage = newStamp(Page());
+    ASSERT_NE(onPage, nullptr);
+    EXPECT_EQ(RealPointsBounds(onPage->Polygon()), c.expected);
+
+    ASSERT_TRUE(OpenNewPartBoard(TCoreContext::Get()));
+    TUserObjForm *board = UserObjBoard(TCoreContext::Get());
+    ASSERT_NE(board, nullptr);
+    TCommonObj *onBoard = newStamp(*board->UserObj());
+    ASSERT_NE(onBoard, nullptr);
+    EXPECT_EQ(RealPointsBounds(onBoard->Polygon()), c.expected);
+    board->Quit->trigger();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_EQ(UserObjBoard(TCoreContext::Get()), nullptr);
+  }
+}
+
 TEST_F(UserObjBoardTest, TheSwapPutsBackInTheReverseOrderAlsoWhenAnExceptionPasses) {
   std::vector<int> order;
   try {

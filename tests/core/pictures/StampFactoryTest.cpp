@@ -164,6 +164,13 @@ TEST_F(StampStoreTest, StampRectFitsTheBookWindow) {
     EXPECT_EQ(StampMaker(TCoreContext::Get()).StampRect(c.size, c.ratio), c.expected)
         << c.size << " " << c.ratio;
   }
+  {
+    // A store standing in for the book's (the user-part board's) fits new
+    // stamps into the same window.
+    TStampMaker board(&TCoreContext::Get());
+    board.SetParent(&StampMaker(TCoreContext::Get()));
+    EXPECT_EQ(board.StampRect(300, 0.5), (TRect{0, 0, 200, 100}));
+  }
   ResetStampMaker(TCoreContext::Get());
   EXPECT_EQ(StampMaker(TCoreContext::Get()).StampRect(1000, 0.5),
             (TRect{0, 0, 800, 400})); // the default book

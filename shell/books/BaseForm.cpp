@@ -16,23 +16,10 @@
 #include "platform/system/Exception.h"
 #include "platform/system/PlatformContext.h"
 #include "platform/system/ProcessList.h"
-#include "platform/ui/MessageBox.h"
 #include "shell/controls/ProgramTitle.h"
 #include "shell/input/MouseHandler.h"
 
 namespace lumora {
-
-namespace {
-
-void ShowFormMessage(const TCoreContext *aContext, TPlatformContext &aPlatform,
-                     const QString &aText) {
-  if (aContext)
-    SayToUser(*aContext, aText);
-  else // no context to name the program: the form's own platform tells it
-    MessageBox(aPlatform).Show(aText, BuiltInProgramTitle(), TMsgButtons::mbOK);
-}
-
-} // namespace
 
 TBaseForm::TBaseForm(TCoreContext &aContext, QWidget *aParent) : TBaseForm(&aContext, aParent) {}
 
@@ -129,7 +116,7 @@ bool TBaseForm::FormPaint() {
     // Painting was entered again from inside a paint: the flag is cleared
     // so that the next paint works.
     Painting = false;
-    ShowFormMessage(context, FPlatform, QStringLiteral("Painting"));
+    SayToUser(context, FPlatform, QStringLiteral("Painting"));
     return false;
   }
   Painting = true;
@@ -179,7 +166,7 @@ bool TBaseForm::FormPaint() {
     failure = e.Message();
   }
   Painting = false;
-  if (!failure.isEmpty()) ShowFormMessage(context, FPlatform, failure);
+  if (!failure.isEmpty()) SayToUser(context, FPlatform, failure);
   return true;
 }
 

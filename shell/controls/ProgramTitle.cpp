@@ -2,6 +2,7 @@
 
 #include "core/book/LmCompo.h"
 #include "core/model/CoreContext.h"
+#include "platform/system/PlatformContext.h"
 #include "platform/ui/MessageBox.h"
 #include "shell/controls/ShellContext.h"
 
@@ -22,10 +23,14 @@ void SayToUser(const TCoreContext &aContext, const QString &aText) {
 }
 
 void SayToUser(const TCoreContext *aContext, const QString &aText) {
+  SayToUser(aContext, aContext ? aContext->Platform() : TPlatformContext::Get(), aText);
+}
+
+void SayToUser(const TCoreContext *aContext, TPlatformContext &aPlatform, const QString &aText) {
   if (aContext)
     SayToUser(*aContext, aText);
   else
-    MessageBox().Show(aText, BuiltInProgramTitle(), TMsgButtons::mbOK);
+    MessageBox(aPlatform).Show(aText, BuiltInProgramTitle(), TMsgButtons::mbOK);
 }
 
 std::function<void(const QString &)> SayToUserLater(const TCoreContext &aContext) {

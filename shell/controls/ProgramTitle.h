@@ -7,6 +7,7 @@
 namespace lumora {
 
 class TCoreContext;
+class TPlatformContext;
 
 // The built-in title: the product name and the subject (for a message
 // shown with no program context to ask).
@@ -21,6 +22,8 @@ void SayToUser(const TCoreContext &aContext, const QString &aText);
 // an owner, a window made before any context started): with none, the
 // process's message box under the built-in title.
 void SayToUser(const TCoreContext *aContext, const QString &aText);
+// The same, told in aPlatform's message box when there is no context.
+void SayToUser(const TCoreContext *aContext, TPlatformContext &aPlatform, const QString &aText);
 // Tells as SayToUser(aContext, ...) does, for a message said after
 // aContext may have ended: the title is taken now, and the platform lasts
 // as long as the process.

@@ -171,12 +171,12 @@ TCustomCompo *TSprite::RootPage() const {
 
 int TSprite::PageOrderOf(TCustomCompo *aPage, TCommonObj *aObj) const {
   // The page counts through its objects for every answer.
-  if (!Memo) return aPage->PriorityOf(aObj);
+  if (!Memo || !Memo->PageOrder) return aPage->PriorityOf(aObj);
   if (!Memo->PageNumbered) {
-    aPage->NumberPaintOrder(Memo->PageOrder);
+    aPage->KeepPaintOrder(*Memo->PageOrder);
     Memo->PageNumbered = true;
   }
-  return Memo->PageOrder.Of(aObj);
+  return Memo->PageOrder->Of(aObj);
 }
 
 bool TSprite::Unchanged() const {
@@ -285,7 +285,7 @@ void TSprite::FrontOf(TCanvas *aCanvas, TCommonObj *aPart, const std::vector<TCo
       o->ReMakeFrontObj(Target, nullptr);
       // The user part re-made its objects for this sprite: nothing worked
       // out before is taken as it was.
-      if (Memo) *Memo = {};
+      if (Memo) Memo->Forget();
     } else {
       ReMakeSeeThrough(o);
     }
@@ -445,6 +445,7 @@ void TSpriteList::Stop() {
   if (fBase) fBase->update();
   FSprites.clear();
   FObjList.clear();
+  FPageOrder = {};
   FDraging = nullptr;
   // The pictures kept for the objects in front of movers go with them.
   TPatchedBlends::ForgetAll(FContext);
@@ -675,6 +676,7 @@ void TSpriteList::Compose(bool aFront) {
 
 void TSpriteList::FrontsOf(const std::vector<TSprite *> &aSprites, TCanvas *aCanvas) {
   TComposeMemo memo;
+  memo.PageOrder = &FPageOrder;
   struct Shared {
     const std::vector<TSprite *> &sprites;
     ~Shared() {

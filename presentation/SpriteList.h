@@ -35,10 +35,17 @@ class TSafetyMetafile;
 // so an object's place in the page order and a see-through object's
 // picture are worked out once for all of them.
 struct TComposeMemo {
-  // The page's paint order, numbered in one walk when first asked.
-  TPaintOrder PageOrder;
+  // The page's paint order, kept by the layer from one compose to the next
+  // and numbered again, when first asked, only after the page changed.
+  TPaintOrder *PageOrder = nullptr;
   bool PageNumbered = false;
   std::vector<TCommonObj *> Remade;
+
+  // Nothing worked out so far is taken as it was.
+  void Forget() {
+    PageNumbered = false;
+    Remade.clear();
+  }
 };
 
 // One moving object.
@@ -317,6 +324,8 @@ private:
   ITickClock *FClock = nullptr;
   std::vector<std::unique_ptr<TSprite>> FSprites;
   std::vector<TCommonObj *> FObjList;
+  // The page's paint order, as the last compose needed it.
+  TPaintOrder FPageOrder;
   TCommonObj *FDraging = nullptr;
   // Set when the pictures were touched other than by a compose: the next
   // compose draws every sprite.

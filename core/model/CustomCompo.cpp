@@ -387,9 +387,16 @@ int TCustomCompo::PriorityOf(TCommonObj *aObj) {
 
 void TCustomCompo::NumberPaintOrder(TPaintOrder &aOrder) {
   std::vector<std::pair<const TCommonObj *, int>> &numbers = aOrder.FNumbers;
+  std::vector<TPaintOrder::TWalked> &walked = aOrder.FWalked;
   numbers.clear();
+  walked.clear();
+  aOrder.FId = Id();
+  walked.push_back({this, Pool(), Pool() ? Pool()->Stamp() : 0, false});
   auto visit = [&](TCommonObj *aChild, int aNumber) {
     numbers.emplace_back(aChild, aNumber);
+    if (TCustomCompo *compo = CompoWithMembers(aChild))
+      walked.push_back(
+          {compo, compo->Pool(), compo->Pool()->Stamp(), compo->Param.ActType.Contains(awTray)});
     return false;
   };
   WalkPaintOrder(*this, 0, visit);
@@ -397,6 +404,26 @@ void TCustomCompo::NumberPaintOrder(TPaintOrder &aOrder) {
   std::stable_sort(numbers.begin(), numbers.end(), [](const auto &a, const auto &b) {
     return std::less<const TCommonObj *>()(a.first, b.first);
   });
+}
+
+bool TCustomCompo::KeepPaintOrder(TPaintOrder &aOrder) {
+  const auto holds = [&] {
+    const std::vector<TPaintOrder::TWalked> &walked = aOrder.FWalked;
+    if (walked.empty() || walked.front().Compo != this || aOrder.FId != Id()) return false;
+    const auto same = [](const TPaintOrder::TWalked &w) {
+      return w.Compo->Pool() == w.Pool && (!w.Pool || w.Pool->Stamp() == w.Stamp);
+    };
+    // The members: in walk order, a composite is asked only once the pool
+    // that lists it is known unchanged. A tray is not walked into.
+    return same(walked.front()) &&
+           std::all_of(walked.begin() + 1, walked.end(), [&](const TPaintOrder::TWalked &w) {
+             const bool tray = w.Compo->Param.ActType.Contains(awTray);
+             return tray == w.Tray && (tray || same(w));
+           });
+  };
+  if (holds()) return false;
+  NumberPaintOrder(aOrder);
+  return true;
 }
 
 int TPaintOrder::Of(const TCommonObj *aObj) const {

@@ -32,10 +32,13 @@
 namespace lumora {
 
 class TMetaStream;
+class TCustomCompo;
 
 // Every object's place in a composite's paint order, numbered in one walk
 // (TCustomCompo::NumberPaintOrder) and kept as one list sorted by object:
 // a page of hundreds of objects is numbered without a node for each.
+// Kept from one numbering to the next (TCustomCompo::KeepPaintOrder), it
+// is numbered again only when a pool it walked has changed since.
 class TPaintOrder {
 public:
   // The number of aObj (the first, for an object met twice); -1 when it was
@@ -44,7 +47,20 @@ public:
 
 private:
   friend class TCustomCompo;
+  // A composite met in the walk, with what its place in the walk depends
+  // on: its pool, the pool's stamp and whether it is walked into.
+  struct TWalked {
+    const TCustomCompo *Compo;
+    const TAbObjectPool *Pool;
+    uint64_t Stamp;
+    bool Tray;
+  };
   std::vector<std::pair<const TCommonObj *, int>> FNumbers;
+  // The numbered composite first (with its id), then each composite as the
+  // walk met it: one is looked at only after the pool that lists it was
+  // found unchanged, and so still holds it.
+  std::vector<TWalked> FWalked;
+  int64_t FId = 0;
 };
 
 // A composite's own record could not be read, but its children were read
@@ -142,6 +158,9 @@ public:
   int PriorityOf(TCommonObj *aObj) override;
   // Every object's PriorityOf in one walk, into aOrder.
   void NumberPaintOrder(TPaintOrder &aOrder);
+  // The same, unless aOrder already holds this composite's order and no
+  // pool of the walk changed since; true when numbered again.
+  bool KeepPaintOrder(TPaintOrder &aOrder);
   // New ids and names for the composite and its whole tree.
   void ReName(int64_t aId) override;
 

@@ -19,9 +19,9 @@ void TAbObjectPool::Move(int aCurIndex, int aNewIndex) {
   if (aCurIndex == aNewIndex) return;
   FOrdered = false;
   TCommonObj *obj = FItems.at(size_t(aCurIndex));
-  FItems.erase(FItems.begin() + aCurIndex);
+  Changing().erase(FItems.begin() + aCurIndex);
   const int to = std::clamp(aNewIndex, 0, Count());
-  FItems.insert(FItems.begin() + to, obj);
+  Changing().insert(FItems.begin() + to, obj);
   Moved(aCurIndex, to);
 }
 
@@ -72,22 +72,22 @@ void TAbObjectPool::GetOverlapObj(TObjList &pObjList, const TRect &pRect1,
 void TAbObjectPool::MoveBack(TCommonObj *aObj) {
   const int i = aObj ? IndexOf(aObj) : -1;
   if (i < 0) return;
-  FItems.erase(FItems.begin() + i);
+  Changing().erase(FItems.begin() + i);
   // A second entry of the same object (only a listing pool can have one)
   // keeps its place; this one is gone then.
   if (Holds(aObj)) return;
   const int to = OrderedIndex(aObj, true);
-  FItems.insert(FItems.begin() + to, aObj);
+  Changing().insert(FItems.begin() + to, aObj);
   Moved(i, to);
 }
 
 bool TAbObjectPool::MoveFront(TCommonObj *aObj) {
   const int i = aObj ? IndexOf(aObj) : -1;
   if (i < 0) return false;
-  FItems.erase(FItems.begin() + i);
+  Changing().erase(FItems.begin() + i);
   if (Holds(aObj)) return true; // as in MoveBack
   const int to = OrderedIndex(aObj, false);
-  FItems.insert(FItems.begin() + to, aObj);
+  Changing().insert(FItems.begin() + to, aObj);
   Moved(i, to);
   return true;
 }
@@ -107,19 +107,21 @@ void TAbObjectPool::MoveOrder(TCommonObj *aObj, int aOrder) {
 
 void TAbObjPool::Add(TCommonObj *aObj) {
   FOrdered = false;
-  FItems.push_back(aObj);
+  Changing().push_back(aObj);
 }
 
 void TAbObjPool::Insert(int aIndex, TCommonObj *aObj) {
   FOrdered = false;
   aIndex = std::clamp(aIndex, 0, Count());
-  FItems.insert(FItems.begin() + aIndex, aObj);
+  std::vector<TCommonObj *> &items = Changing();
+  items.insert(items.begin() + aIndex, aObj);
 }
 
 TCommonObj *TAbObjPool::Extract(TCommonObj *aObj) {
   const int i = IndexOf(aObj);
   if (i < 0) return nullptr;
-  FItems.erase(FItems.begin() + i);
+  std::vector<TCommonObj *> &items = Changing();
+  items.erase(items.begin() + i);
   return aObj;
 }
 
@@ -130,12 +132,13 @@ int TAbObjPool::Remove(TCommonObj *aObj) {
 }
 
 void TAbObjPool::Delete(int aIndex) {
-  FItems.at(size_t(aIndex));
-  FItems.erase(FItems.begin() + aIndex);
+  Items(aIndex);
+  std::vector<TCommonObj *> &items = Changing();
+  items.erase(items.begin() + aIndex);
 }
 
 void TAbObjPool::Clear() {
-  FItems.clear();
+  Changing().clear();
 }
 
 void TAbObjPool::SetObjs(int64_t Id, TCommonObj *Value) {
@@ -146,7 +149,7 @@ void TAbObjPool::SetObjs(int64_t Id, TCommonObj *Value) {
 void TAbObjPool::SetParts(int Id, TCommonObj *Value) {
   if (Id >= 0 && Id < Count()) {
     FOrdered = false;
-    FItems[size_t(Id)] = Value;
+    Changing()[size_t(Id)] = Value;
   } else {
     AddObj(Value);
   }
@@ -154,13 +157,15 @@ void TAbObjPool::SetParts(int Id, TCommonObj *Value) {
 
 TCommonObj *TAbObjPool::AddObj(TCommonObj *aObj) {
   if (!aObj || Holds(aObj)) return aObj;
-  FItems.insert(FItems.begin() + OrderedIndex(aObj, false), aObj);
+  std::vector<TCommonObj *> &items = Changing();
+  items.insert(items.begin() + OrderedIndex(aObj, false), aObj);
   return aObj;
 }
 
 TCommonObj *TAbObjPool::InsertObj(TCommonObj *aObj) {
   if (!aObj || Holds(aObj)) return aObj;
-  FItems.insert(FItems.begin() + OrderedIndex(aObj, true), aObj);
+  std::vector<TCommonObj *> &items = Changing();
+  items.insert(items.begin() + OrderedIndex(aObj, true), aObj);
   return aObj;
 }
 
@@ -172,7 +177,8 @@ TOwnedObjPool::~TOwnedObjPool() {
 
 TCommonObj *TOwnedObjPool::PutAt(int aIndex, std::unique_ptr<TCommonObj> aObj) {
   TCommonObj *obj = aObj.get();
-  FItems.insert(FItems.begin() + aIndex, obj);
+  std::vector<TCommonObj *> &items = Changing();
+  items.insert(items.begin() + aIndex, obj);
   FOwned.insert(FOwned.begin() + aIndex, std::move(aObj));
   return obj;
 }
@@ -201,9 +207,10 @@ std::unique_ptr<TCommonObj> TOwnedObjPool::Extract(TCommonObj *aObj) {
 }
 
 std::unique_ptr<TCommonObj> TOwnedObjPool::ExtractAt(int aIndex) {
-  FItems.at(size_t(aIndex));
+  Items(aIndex);
   std::unique_ptr<TCommonObj> obj = std::move(FOwned[size_t(aIndex)]);
-  FItems.erase(FItems.begin() + aIndex);
+  std::vector<TCommonObj *> &items = Changing();
+  items.erase(items.begin() + aIndex);
   FOwned.erase(FOwned.begin() + aIndex);
   return obj;
 }
@@ -223,7 +230,7 @@ void TOwnedObjPool::Clear() {
   // in the pool.
   std::vector<std::unique_ptr<TCommonObj>> owned;
   owned.swap(FOwned);
-  FItems.clear();
+  Changing().clear();
   // Freeing walks memory the objects left cold: the objects a few steps
   // ahead are asked for first (their own lines eight steps ahead, the
   // blocks their fields point to four steps ahead), so that each step
@@ -242,7 +249,7 @@ void TOwnedObjPool::Clear() {
 }
 
 std::vector<std::unique_ptr<TCommonObj>> TOwnedObjPool::TakeAll() {
-  FItems.clear();
+  Changing().clear();
   return std::exchange(FOwned, {});
 }
 
@@ -257,7 +264,7 @@ std::unique_ptr<TCommonObj> TOwnedObjPool::SetParts(int Id, std::unique_ptr<TCom
   }
   if (!Value) return nullptr;
   FOrdered = false;
-  FItems[size_t(Id)] = Value.get();
+  Changing()[size_t(Id)] = Value.get();
   std::swap(FOwned[size_t(Id)], Value);
   return Value;
 }

@@ -51,6 +51,11 @@ public:
   void SetOrderedHint(bool aOrdered) { FOrdered = aOrdered; }
   bool OrderedHint() const { return FOrdered; }
 
+  // Moves on with every change of what the pool lists or of its order (an
+  // entry added, taken out, moved or replaced), so that a walk of the pool
+  // kept from before tells whether it still holds.
+  uint64_t Stamp() const { return FStamp; }
+
   // ---- The list ----
   int Count() const { return int(FItems.size()); }
   TCommonObj *Items(int i) const { return FItems.at(size_t(i)); }
@@ -93,8 +98,17 @@ protected:
   // (an index of the list without it) by a move of this class.
   virtual void Moved(int /*aFrom*/, int /*aTo*/) {}
 
-  std::vector<TCommonObj *> FItems;
+  // The list, to be changed: the stamp moves on.
+  std::vector<TCommonObj *> &Changing() {
+    ++FStamp;
+    return FItems;
+  }
+
   bool FOrdered = false;
+
+private:
+  std::vector<TCommonObj *> FItems;
+  uint64_t FStamp = 0;
 };
 
 // Sets a pool's ordered hint for the time a loader fills it (see
@@ -156,7 +170,7 @@ public:
   TOwnedObjPool *AsOwned() override { return this; }
   void Reserve(int aCount) override {
     TAbObjectPool::Reserve(aCount);
-    FOwned.reserve(FItems.capacity());
+    FOwned.reserve(size_t(std::max(aCount, 0)));
   }
 
   // Appends / inserts without regard to order; answers the object (null
@@ -195,7 +209,7 @@ protected:
 private:
   TCommonObj *PutAt(int aIndex, std::unique_ptr<TCommonObj> aObj);
 
-  // The objects themselves, index for index as FItems lists them.
+  // The objects themselves, index for index as the list of the base holds them.
   std::vector<std::unique_ptr<TCommonObj>> FOwned;
 };
 

@@ -2,6 +2,7 @@
 // positions in the paint order.
 #include <QScopeGuard>
 #include <QtEndian>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -170,6 +171,111 @@ TEST_F(CustomCompoTest, PriorityOfWalksOnlyCompositeMembers) {
   ExpectPaintOrder(*page, cases);
   EXPECT_EQ(page->IndexOf(c), 2);
   EXPECT_EQ(page->IndexOf(d), 4);
+}
+
+// A kept numbering is taken again while no pool it walked has changed, and
+// numbered again after any change of the page's objects or of the members
+// of a composite on it, whichever pool operation made it.
+TEST_F(CustomCompoTest, AKeptPaintOrderIsNumberedAgainAfterEveryChangeOfTheOrder) {
+  // Objects the pools only list, or that were taken out, live here.
+  std::vector<std::unique_ptr<TCommonObj>> loose;
+  const auto spare = [&](int32_t aPriority) {
+    loose.push_back(Figure(QStringLiteral("x"), Square(60, 0, 10), 0, aPriority));
+    return loose.back().get();
+  };
+  const auto keep = [&](std::unique_ptr<TCommonObj> aObj) { loose.push_back(std::move(aObj)); };
+  const auto fig = [&](int32_t aPriority) {
+    return Figure(QStringLiteral("d"), Square(0, 0, 5), 0, aPriority);
+  };
+  using TChange = std::function<void(TTestPage &, TTestGroup &)>;
+  const std::vector<std::pair<const char *, TChange>> cases = {
+      {"added in order", [&](TTestPage &p, TTestGroup &) { p.OwnedPool()->AddObj(fig(0)); }},
+      {"added behind its equals",
+       [&](TTestPage &p, TTestGroup &) { p.OwnedPool()->InsertObj(fig(1)); }},
+      {"appended", [&](TTestPage &p, TTestGroup &) { p.OwnedPool()->Add(fig(0)); }},
+      {"inserted", [&](TTestPage &p, TTestGroup &) { p.OwnedPool()->Insert(0, fig(0)); }},
+      {"given by id", [&](TTestPage &p, TTestGroup &) { p.OwnedPool()->SetObjs(0, fig(0)); }},
+      {"taken out",
+       [&](TTestPage &p, TTestGroup &) { keep(p.OwnedPool()->Extract(p.Pool()->Items(0))); }},
+      {"taken out at", [&](TTestPage &p, TTestGroup &) { keep(p.OwnedPool()->ExtractAt(0)); }},
+      {"removed", [&](TTestPage &p, TTestGroup &) { p.OwnedPool()->Remove(p.Pool()->Items(2)); }},
+      {"deleted", [&](TTestPage &p, TTestGroup &) { p.OwnedPool()->Delete(0); }},
+      {"replaced", [&](TTestPage &p, TTestGroup &) { keep(p.OwnedPool()->SetParts(0, fig(0))); }},
+      {"emptied", [&](TTestPage &p, TTestGroup &) { p.OwnedPool()->Clear(); }},
+      {"handed over",
+       [&](TTestPage &p, TTestGroup &) {
+         for (auto &obj : p.OwnedPool()->TakeAll())
+           keep(std::move(obj));
+       }},
+      {"moved to an index", [&](TTestPage &p, TTestGroup &) { p.Pool()->Move(0, 2); }},
+      {"moved to an order",
+       [&](TTestPage &p, TTestGroup &) { p.Pool()->MoveOrder(p.Pool()->Items(0), 2); }},
+      {"priority raised, to the front",
+       [&](TTestPage &p, TTestGroup &) {
+         TCommonObj *a = p.Pool()->Items(0);
+         a->Param.Priority = 5;
+         p.Pool()->MoveFront(a);
+       }},
+      {"priority lowered, to the back",
+       [&](TTestPage &p, TTestGroup &) {
+         TCommonObj *c = p.Pool()->Items(2);
+         c->Param.Priority = 0;
+         p.Pool()->MoveBack(c);
+       }},
+      {"member added", [&](TTestPage &, TTestGroup &g) { g.ListPool()->AddObj(spare(1)); }},
+      {"member added behind",
+       [&](TTestPage &, TTestGroup &g) { g.ListPool()->InsertObj(spare(1)); }},
+      {"member appended", [&](TTestPage &, TTestGroup &g) { g.ListPool()->Add(spare(0)); }},
+      {"member inserted", [&](TTestPage &, TTestGroup &g) { g.ListPool()->Insert(1, spare(0)); }},
+      {"member given by id",
+       [&](TTestPage &, TTestGroup &g) {
+         g.ListPool()->SetObjs(g.Pool()->Items(0)->Id(), spare(0));
+       }},
+      {"member taken out",
+       [&](TTestPage &, TTestGroup &g) { g.ListPool()->Extract(g.Pool()->Items(0)); }},
+      {"member removed",
+       [&](TTestPage &, TTestGroup &g) { g.ListPool()->Remove(g.Pool()->Items(1)); }},
+      {"member deleted", [&](TTestPage &, TTestGroup &g) { g.ListPool()->Delete(0); }},
+      {"member replaced", [&](TTestPage &, TTestGroup &g) { g.ListPool()->SetParts(0, spare(0)); }},
+      {"members forgotten", [&](TTestPage &, TTestGroup &g) { g.ListPool()->Clear(); }},
+      {"member moved", [&](TTestPage &, TTestGroup &g) { g.Pool()->Move(2, 0); }},
+      {"member to the front",
+       [&](TTestPage &, TTestGroup &g) {
+         TCommonObj *first = g.Pool()->Items(0);
+         first->Param.Priority = 2;
+         g.Pool()->MoveFront(first);
+       }},
+      {"made a tray", [&](TTestPage &, TTestGroup &g) { g.Param.ActType.Include(awTray); }},
+  };
+  for (const auto &[name, change] : cases) {
+    SCOPED_TRACE(name);
+    std::unique_ptr<TTestPage> page = Page();
+    page->AddObj(Figure(QStringLiteral("a"), Square(0, 0, 10), 0, 1));
+    std::unique_ptr<TTestListGroup> made = NewObject<TTestListGroup>();
+    made->Param.Priority = 2;
+    for (int i = 0; i < 3; ++i)
+      made->ListPool()->AddObj(spare(1));
+    auto *group = static_cast<TTestGroup *>(page->AddObj(std::move(made)));
+    page->AddObj(Figure(QStringLiteral("c"), Square(40, 0, 10), 0, 3));
+    TPaintOrder kept;
+    EXPECT_TRUE(page->KeepPaintOrder(kept));
+    EXPECT_FALSE(page->KeepPaintOrder(kept));
+    // The group is read before the change: the change may free it.
+    std::vector<TCommonObj *> objects(page->Pool()->begin(), page->Pool()->end());
+    objects.insert(objects.end(), group->Pool()->begin(), group->Pool()->end());
+    change(*page, *group);
+    EXPECT_TRUE(page->KeepPaintOrder(kept));
+    for (TCommonObj *obj : *page->Pool())
+      objects.push_back(obj);
+    if (page->Pool()->IndexOf(group) >= 0)
+      objects.insert(objects.end(), group->Pool()->begin(), group->Pool()->end());
+    for (TCommonObj *obj : objects)
+      EXPECT_EQ(kept.Of(obj), page->PriorityOf(obj));
+    EXPECT_FALSE(page->KeepPaintOrder(kept));
+    // Kept for one page, it is not taken for another.
+    std::unique_ptr<TTestPage> other = Page(QStringLiteral("other"));
+    EXPECT_TRUE(other->KeepPaintOrder(kept));
+  }
 }
 
 TEST_F(CustomCompoTest, ChildrenRoundTripWithNestedComposite) {

@@ -123,6 +123,60 @@ protected:
   THolderReMakeCount() = default;
 };
 
+// A composite whose making sets its members on whole steps of 20 pixels,
+// its outline drawn round them: a move's centring, before the making,
+// leaves the outline where the members were.
+class THolderFollowsMembers : public THolderReMakeCount {
+  LUMORA_OBJECT(THolderFollowsMembers, THolderReMakeCount)
+public:
+  static TObjInfo GetObjInfo() {
+    TObjInfo info = THolderReMakeCount::GetObjInfo();
+    info.Name = QStringLiteral("テスト升目容器");
+    return info;
+  }
+  void CreateMode(TSysMode) override { FMaker = std::make_unique<TFollowMake>(this); }
+  void ReMake() override {
+    THolderReMakeCount::ReMake();
+    for (TCommonObj *m : PoolOf(this)) {
+      const TRect at = m->BoundsRect();
+      const auto step = [](int v) { return double(int(std::floor((v + 10) / 20.0)) * 20 - v); };
+      m->Move(TRealPoint{step(at.Left), step(at.Top)});
+      m->Maker()->SetCenter();
+      m->ReMake();
+    }
+  }
+  // Its own picture: its outline, framed.
+  using THolderReMakeCount::DrawObj;
+  void DrawObj(TCanvas &aCanvas, std::span<const TRealPoint> aPoints) override {
+    if (aPoints.size() < 3) return;
+    aCanvas.Brush().SetColor(0x00FF00);
+    aCanvas.Rectangle(int(aPoints[0].rx), int(aPoints[0].ry), int(aPoints[2].rx),
+                      int(aPoints[2].ry));
+  }
+  // The outline round the members.
+  void FollowMembers() {
+    TRect r;
+    for (TCommonObj *m : PoolOf(this))
+      r = UnionRect(r, m->BoundsRect());
+    const double l = r.Left, t = r.Top, rt = r.Right, b = r.Bottom;
+    const std::vector<TRealPoint> outline = {{l, t}, {rt, t}, {rt, b}, {l, b}};
+    SetPolygon(outline);
+  }
+
+protected:
+  THolderFollowsMembers() = default;
+
+private:
+  class TFollowMake : public TRepreMake {
+  public:
+    using TRepreMake::TRepreMake;
+    void SetCenter() override {
+      static_cast<THolderFollowsMembers *>(FSelf)->FollowMembers();
+      TRepreMake::SetCenter();
+    }
+  };
+};
+
 // Counts the runs that reach it.
 class TRunCount : public TTestRect {
   LUMORA_OBJECT(TRunCount, TTestRect)
@@ -179,6 +233,7 @@ protected:
     ObjClassList().Add<TTestPictureStamp>();
     ObjClassList().Add<TExTestHolder>();
     ObjClassList().Add<THolderReMakeCount>();
+    ObjClassList().Add<THolderFollowsMembers>();
     TCoreContext::Get().Put(std::make_unique<TActTimerClock>(TActTimerClock{&clock_}));
     SpriteList(TCoreContext::Get()).SetClock(&clock_);
     MakeBook(2);
@@ -970,6 +1025,60 @@ TEST_F(AnimatorPlayTest, ACompositeMoverIsMadeOnceWhereItStandsCentredByItsMoveO
     }
     RunOut(anim);
   }
+}
+
+// A composite whose making places its members (its outline following them)
+// is centred and made a second time where the first making moved it: it
+// stands, with its picture, where a full make leaves it, and its sprite
+// takes it there.
+TEST_F(AnimatorPlayTest, ACompositeMoverWhoseOutlineFollowsItsMembersIsMadeAgainWhereTheyStand) {
+  auto *holder =
+      static_cast<THolderFollowsMembers *>(page_->AddObj(NewObject<THolderFollowsMembers>()));
+  holder->ReName(0);
+  holder->Param.ActType = {atShow};
+  std::unique_ptr<TTestRect> member = NewObject<TTestRect>();
+  member->ReName(0);
+  TCommonObj *inner = holder->AddObj(std::move(member));
+  static_cast<TTestRect *>(inner)->Place({{120, 120}, {140, 120}, {140, 140}, {120, 140}});
+  holder->Place({{120, 120}, {140, 120}, {140, 140}, {120, 140}});
+  TAnimatex *anim = Animation(holder);
+  Key(anim, {100, 0}, 320);
+  anim->Open(1);
+  Run(anim);
+  auto *mover = dynamic_cast<THolderFollowsMembers *>(anim->Player()->Current());
+  ASSERT_NE(mover, nullptr);
+  ASSERT_EQ(PoolOf(mover).size(), 1u);
+  TCommonObj *moving = PoolOf(mover)[0];
+  const auto picture = [mover] {
+    TBitmap page(400, 300);
+    page.Canvas().Brush().SetColor(clWhite);
+    page.Canvas().FillRect(Rect(0, 0, 400, 300));
+    mover->Maker()->Paint(page.Canvas());
+    return page.Image();
+  };
+  for (int tick = 1; tick <= 3; ++tick) {
+    SCOPED_TRACE(tick);
+    mover->ReMade = 0;
+    Tick(anim);
+    // Each 10-pixel move sets the member on the next step of 20.
+    EXPECT_EQ(mover->ReMade, 2);
+    EXPECT_EQ(moving->BoundsRect().Left, 120 + 20 * tick);
+    const TRect at = mover->BoundsRect();
+    const std::vector<TRealPoint> outline = mover->Polygon();
+    const QImage shown = picture();
+    EXPECT_EQ(at.TopLeft(), moving->BoundsRect().TopLeft());
+    TSprite *sprite = SpriteList(TCoreContext::Get()).FindSprite(mover);
+    ASSERT_NE(sprite, nullptr);
+    EXPECT_EQ(sprite->DrawRect, InflateRect(at, 1));
+    // A full make changes nothing more.
+    mover->Maker()->SetCenter();
+    mover->ReMake();
+    mover->Maker()->SetCenter();
+    EXPECT_EQ(mover->BoundsRect(), at);
+    EXPECT_EQ(mover->Polygon(), outline);
+    EXPECT_EQ(picture(), shown);
+  }
+  RunOut(anim);
 }
 
 } // namespace

@@ -278,6 +278,27 @@ protected:
     key->SaveToMyStream();
     return obj;
   }
+  // A composite of kind T on page 1 with aOutline, holding one figure at
+  // aMember.
+  template <class T>
+  T *Holder(const std::vector<TRealPoint> &aMember, const std::vector<TRealPoint> &aOutline) {
+    auto *holder = static_cast<T *>(page_->AddObj(NewObject<T>()));
+    holder->ReName(0);
+    holder->Param.ActType = {atShow};
+    std::unique_ptr<TTestRect> member = NewObject<TTestRect>();
+    member->ReName(0);
+    static_cast<TTestRect *>(holder->AddObj(std::move(member)))->Place(aMember);
+    holder->Place(aOutline);
+    return holder;
+  }
+  // An animation of aTarget to one key moved by aOffset in 10 ticks, playing.
+  TAnimatex *Played(TCommonObj *aTarget, TRealPoint aOffset) {
+    TAnimatex *anim = Animation(aTarget);
+    Key(anim, aOffset, 320);
+    anim->Open(1);
+    Run(anim);
+    return anim;
+  }
   bool Run(TAnimatex *aAnim, TCommonObj *aAction = nullptr) {
     TCircuit circuit = std::make_unique<TObjList>();
     circuit->push_back(nullptr);
@@ -889,14 +910,8 @@ TEST_F(AnimatorPlayTest, KeysFollowADragOfTheUserPartHoldingTheAnimationWhichPla
 }
 
 TEST_F(AnimatorPlayTest, ACompositeTargetMovesAsOneAndItsKeyRecordsReadAndWriteAsStored) {
-  auto *holder = static_cast<TExTestHolder *>(page_->AddObj(NewObject<TExTestHolder>()));
-  holder->ReName(0);
-  holder->Param.ActType = {atShow};
-  std::unique_ptr<TTestRect> member = NewObject<TTestRect>();
-  member->ReName(0);
-  auto *inner = static_cast<TTestRect *>(holder->AddObj(std::move(member)));
-  inner->Place({{110, 110}, {130, 110}, {130, 130}, {110, 130}});
-  holder->Place({{100, 100}, {140, 100}, {140, 140}, {100, 140}});
+  auto *holder = Holder<TExTestHolder>({{110, 110}, {130, 110}, {130, 130}, {110, 130}},
+                                       {{100, 100}, {140, 100}, {140, 140}, {100, 140}});
   TAnimatex *anim = Animation(holder);
   TCommonObj *key = Key(anim, {100, 0}, 320);
   ASSERT_NE(dynamic_cast<TCustomCompo *>(key), nullptr);
@@ -993,20 +1008,10 @@ TEST_F(AnimatorPlayTest, ACompositeMoverIsMadeOnceATickAsAFreshMakeWouldLeaveIt)
 TEST_F(AnimatorPlayTest, ACompositeMoverIsMadeOnceWhereItStandsCentredByItsMoveOrNot) {
   for (const bool centredByMove : {true, false}) {
     SCOPED_TRACE(centredByMove);
-    auto *holder =
-        static_cast<THolderReMakeCount *>(page_->AddObj(NewObject<THolderReMakeCount>()));
-    holder->ReName(0);
-    holder->Param.ActType = {atShow};
+    auto *holder = Holder<THolderReMakeCount>({{110, 110}, {130, 110}, {130, 130}, {110, 130}},
+                                              {{100, 100}, {140, 100}, {140, 140}, {100, 140}});
     holder->CentredByMove = centredByMove;
-    std::unique_ptr<TTestRect> member = NewObject<TTestRect>();
-    member->ReName(0);
-    static_cast<TTestRect *>(holder->AddObj(std::move(member)))
-        ->Place({{110, 110}, {130, 110}, {130, 130}, {110, 130}});
-    holder->Place({{100, 100}, {140, 100}, {140, 140}, {100, 140}});
-    TAnimatex *anim = Animation(holder);
-    Key(anim, {100, 0}, 320);
-    anim->Open(1);
-    Run(anim);
+    TAnimatex *anim = Played(holder, {100, 0});
     auto *mover = dynamic_cast<THolderReMakeCount *>(anim->Player()->Current());
     ASSERT_NE(mover, nullptr);
     mover->CentredByMove = centredByMove;
@@ -1032,19 +1037,9 @@ TEST_F(AnimatorPlayTest, ACompositeMoverIsMadeOnceWhereItStandsCentredByItsMoveO
 // stands, with its picture, where a full make leaves it, and its sprite
 // takes it there.
 TEST_F(AnimatorPlayTest, ACompositeMoverWhoseOutlineFollowsItsMembersIsMadeAgainWhereTheyStand) {
-  auto *holder =
-      static_cast<THolderFollowsMembers *>(page_->AddObj(NewObject<THolderFollowsMembers>()));
-  holder->ReName(0);
-  holder->Param.ActType = {atShow};
-  std::unique_ptr<TTestRect> member = NewObject<TTestRect>();
-  member->ReName(0);
-  TCommonObj *inner = holder->AddObj(std::move(member));
-  static_cast<TTestRect *>(inner)->Place({{120, 120}, {140, 120}, {140, 140}, {120, 140}});
-  holder->Place({{120, 120}, {140, 120}, {140, 140}, {120, 140}});
-  TAnimatex *anim = Animation(holder);
-  Key(anim, {100, 0}, 320);
-  anim->Open(1);
-  Run(anim);
+  const std::vector<TRealPoint> square = {{120, 120}, {140, 120}, {140, 140}, {120, 140}};
+  auto *holder = Holder<THolderFollowsMembers>(square, square);
+  TAnimatex *anim = Played(holder, {100, 0});
   auto *mover = dynamic_cast<THolderFollowsMembers *>(anim->Player()->Current());
   ASSERT_NE(mover, nullptr);
   ASSERT_EQ(PoolOf(mover).size(), 1u);

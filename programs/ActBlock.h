@@ -146,9 +146,6 @@ protected:
 
   TCommonObj *FActBackLink = nullptr;
   std::unique_ptr<TCommonObj> FActWork;
-  // The context the object was made in, whose block registry it leaves
-  // when freed.
-  TKeptContext FMadeIn{MakingContextOf(*this)};
 };
 
 class TActBlock : public TCustomActBlock {
@@ -268,9 +265,6 @@ protected:
   TActWork();
 
   std::unique_ptr<TActCommands> FActCommand;
-  // The context the object was made in, whose block registry it leaves
-  // when freed.
-  TKeptContext FMadeIn{MakingContextOf(*this)};
 };
 
 // The work's link: what an action links, and works.

@@ -111,10 +111,6 @@ protected:
   virtual const char16_t *JudgementKind() const = 0;
   // New judgement and launchers in place of any there were.
   void MakeChildren();
-
-  // The context the object was made in, whose block registry it leaves
-  // when freed.
-  TKeptContext FMadeIn{MakingContextOf(*this)};
 };
 
 class TActIfUnit : public TActCustom_IF {

@@ -53,10 +53,6 @@ protected:
   // that stops before it.
   bool LoadPlace(TMetaStream &aStream);
   void SavePlace(TMetaStream &aStream);
-
-  // The context the object was made in, whose block registry it leaves
-  // when freed.
-  TKeptContext FMadeIn{MakingContextOf(*this)};
 };
 
 // The kinds a list holds: its items and its sprites.
@@ -229,9 +225,6 @@ private:
   void LayOut();
   TCommonObj *Nth(int aIndex, bool (*aIs)(const TCommonObj *)) const;
   TListKinds FKinds;
-  // The context the object was made in, whose block registry it leaves
-  // when freed.
-  TKeptContext FMadeIn{MakingContextOf(*this)};
 };
 
 // Adds the two sprites of kind aKind a list placed from the palette keeps,

@@ -90,9 +90,6 @@ protected:
   TCommonObj *FLinkObjFrom = nullptr;
   TRect FWorkSpace{0, 0, 960, 720};
   double FReboundRatio = 0;
-  // The context the object was made in, whose block registry it leaves
-  // when freed.
-  TKeptContext FMadeIn{MakingContextOf(*this)};
 };
 
 // The sprite's link: one showable target and any number of action objects;

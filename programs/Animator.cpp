@@ -501,10 +501,7 @@ TObjParam TAnimator::DefaultParam() {
 
 TAnimator::TAnimator() : TAnimator(DefaultParam()) {}
 
-// The animator has no maker yet: it is being made in the context started
-// now.
-TAnimator::TAnimator(const TObjParam &aParam)
-    : TActContnr(aParam), FMadeIn(TCoreContext::StartedOrNull()) {}
+TAnimator::TAnimator(const TObjParam &aParam) : TActContnr(aParam) {}
 
 TAnimator::~TAnimator() {
   if (FVirtObjEntry) {

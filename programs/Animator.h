@@ -357,8 +357,6 @@ private:
   TVirtEntry *FVirtObjEntry = nullptr;
   QString FLinkedName;
   long double FPageZoom = 1.0L;
-  // The context the animator was made in: it may outlive it (a test's).
-  TKeptContext FMadeIn;
 };
 
 // The animation the author window's mouse states act on, kept in the

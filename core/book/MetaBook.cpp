@@ -532,9 +532,7 @@ void TMetaPage::SaveToStream(TStream &aStream) {
 
 TMetaBook::TMetaBook() : TMetaBook(TObjParam()) {}
 
-// The book has no maker yet: it is being made in the context started now.
-TMetaBook::TMetaBook(const TObjParam &aParam)
-    : TLmBook(aParam), FMadeIn(TCoreContext::StartedOrNull()) {}
+TMetaBook::TMetaBook(const TObjParam &aParam) : TLmBook(aParam) {}
 
 TMetaBook::~TMetaBook() {
   TCoreContext *context = StandingContext();

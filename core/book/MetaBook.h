@@ -535,7 +535,6 @@ private:
   std::vector<std::unique_ptr<TCommonObj>> FLeftPages;
   std::unique_ptr<QObject> FLeftPagesWatch;
   int FNextThumbnail = 1; // the page DrawNextThumbnail looks at first
-  TKeptContext FMadeIn;
 };
 
 // Re-links a book after it was read.

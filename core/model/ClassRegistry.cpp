@@ -28,10 +28,13 @@ std::unique_ptr<TCommonObj> TObjClass::Create() const {
   return factory_ ? factory_() : nullptr;
 }
 
+TObjClassList::TObjClassList(TPlatformContext &aPlatform)
+    : platform_(&aPlatform), generation_(NextGeneration()) {}
+
 uint64_t TObjClassList::NextGeneration() {
   // Unique in the process, so that a list made where a freed one was is
   // not taken for it.
-  return TPlatformContext::Get().NextSerial();
+  return platform_->NextSerial();
 }
 
 void TObjClassList::Add(const TObjClass &aObjClass) {

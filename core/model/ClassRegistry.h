@@ -15,9 +15,13 @@
 namespace lumora {
 
 class TMakeInfo;
+class TPlatformContext;
 
 class TObjClassList {
 public:
+  // A list on aPlatform, which numbers the list's states.
+  explicit TObjClassList(TPlatformContext &aPlatform);
+
   // Appends the class (doubles are not checked).
   void Add(const TObjClass &aObjClass);
   template <class T> void Add() { Add(ObjClassOf<T>()); }
@@ -70,11 +74,12 @@ private:
 
   // Names this state of the list (it changes with every Add and sort),
   // unique among all lists, for the look-ups ClassOf remembers.
-  static uint64_t NextGeneration();
+  uint64_t NextGeneration();
 
+  TPlatformContext *platform_;
   std::vector<const TObjClass *> classes_;
   const TMakeInfo *makeInfo_ = nullptr;
-  uint64_t generation_ = NextGeneration();
+  uint64_t generation_;
 };
 
 } // namespace lumora

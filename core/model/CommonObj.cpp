@@ -42,13 +42,13 @@ void TCommonObj_::SaveOption(TMetaStream &) {}
 
 // ---- TCommonObj ----
 
-TCommonObj::TCommonObj() = default;
+TCommonObj::TCommonObj() : FMadeIn(MakingContextOf(*this)) {}
 
 TCommonObj::~TCommonObj() {
   // Objects that list others without owning them (the push pins) let this
-  // one go. An object may outlive its context (a test resets it).
-  if (TCoreContext::Started())
-    for (TCommonObj *lister : TCoreContext::Get().Listers)
+  // one go: those of its own context, only while that stands.
+  if (TCoreContext *context = FMadeIn.Get())
+    for (TCommonObj *lister : context->Listers)
       if (lister != this)
         if (TAbObjPool *pool = lister->ListPool()) pool->Remove(this);
   FEx.reset();

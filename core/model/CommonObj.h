@@ -27,6 +27,7 @@
 #include "core/geometry/Geometry.h"
 #include "core/model/CustomMaker.h"
 #include "core/model/GrabInfo.h"
+#include "core/model/KeptContext.h"
 #include "core/model/ObjClass.h"
 #include "core/params/ObjParam.h"
 #include "core/params/ObjTypes.h"
@@ -302,6 +303,10 @@ protected:
   bool FVisible = false;
   std::unique_ptr<TExe> FEx;
   std::vector<TRealPoint> FPolygon;
+  // The context the object was made in, for what its destructor undoes
+  // there: an object may outlive it, and must then leave alone the context
+  // running by then.
+  TKeptContext FMadeIn;
 
   friend class TMakeInfo2;
 };

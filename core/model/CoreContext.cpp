@@ -19,7 +19,8 @@ std::unique_ptr<TCoreContext> &Instance() {
 
 // The platform is the process's, below every program context.
 TCoreContext::TCoreContext()
-    : platform_(&TPlatformContext::Get()), makeInfo_(std::make_unique<TMakeInfo2>(*this)) {
+    : platform_(&TPlatformContext::Get()), classes_(*platform_),
+      makeInfo_(std::make_unique<TMakeInfo2>(*this)) {
   classes_.SetMakeInfo(makeInfo_.get());
 }
 
@@ -51,6 +52,8 @@ bool TCoreContext::Started() {
   return Instance() != nullptr;
 }
 
+// The root itself, for start-up and tests; the program reaches it through
+// what it is given.
 TCoreContext &TCoreContext::Get() {
   auto &instance = Instance();
   if (!instance) throw Exception(QStringLiteral("The object model has not been started"));
@@ -61,6 +64,10 @@ TCoreContext *TCoreContext::StartedOrNull() {
   return Instance().get();
 }
 
+TKeptContext::TKeptContext(TCoreContext *aContext)
+    : FContext(aContext), FAlive(aContext ? aContext->alive_ : nullptr) {}
+
+// For tests and fuzz targets that drive the making context directly.
 TMakeInfo2 &TMakeInfo2::Get() {
   return TCoreContext::Get().MakeInfo();
 }

@@ -19,6 +19,7 @@
 
 #include "core/geometry/StyleLine.h"
 #include "core/model/ClassRegistry.h"
+#include "core/model/KeptContext.h"
 #include "core/model/MakeInfo.h"
 #include "platform/system/StoreList.h"
 
@@ -129,23 +130,6 @@ private:
   TStoreList stores_;
   // Expires once the stores are freed (see TKeptContext).
   std::shared_ptr<const bool> alive_ = std::make_shared<const bool>(true);
-};
-
-// The context something was made in, kept by what may outlive it (an
-// executor, a window freed from the event loop): it answers the context
-// while that stands, and null once it is freed, even when another context
-// has started since.
-class TKeptContext {
-public:
-  TKeptContext() = default;
-  explicit TKeptContext(TCoreContext *aContext)
-      : FContext(aContext), FAlive(aContext ? aContext->alive_ : nullptr) {}
-
-  TCoreContext *Get() const { return FAlive.expired() ? nullptr : FContext; }
-
-private:
-  TCoreContext *FContext = nullptr;
-  std::weak_ptr<const bool> FAlive;
 };
 
 } // namespace lumora

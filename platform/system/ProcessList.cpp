@@ -44,6 +44,7 @@ const IProcessList &ProcessList(TPlatformContext &aPlatform) {
   return aPlatform.Service<IProcessList>([] { return std::make_unique<TProcProcessList>(); });
 }
 
+// Start-up and tests install the list before any context is made.
 void SetProcessList(std::unique_ptr<IProcessList> list) {
   TPlatformContext::Get().SetService(std::move(list));
 }

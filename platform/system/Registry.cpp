@@ -116,6 +116,7 @@ IRegistry &Registry(TPlatformContext &aPlatform) {
       [] { return std::make_unique<TIniRegistry>(DefaultRegistryFile()); });
 }
 
+// Start-up and tests install the registry before any context is made.
 void SetRegistry(std::unique_ptr<IRegistry> aRegistry) {
   TPlatformContext::Get().SetService(std::move(aRegistry));
 }

@@ -25,7 +25,8 @@ namespace {
 // The steps posted to the main thread, kept by the platform's context. The
 // order between the two threads is kept by a standard lock, not by Qt's
 // event queue, so that it is plain to see (and to the thread sanitizer,
-// which does not see Qt's own locks).
+// which does not see Qt's own locks). Worker threads reach it with no
+// context to hand.
 TPlatformContext::TSteps &Steps() {
   return TPlatformContext::Get().Steps();
 }

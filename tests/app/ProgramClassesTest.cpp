@@ -5,6 +5,7 @@
 
 #include "core/model/ClassRegistry.h"
 #include "core/model/KindNames.h"
+#include "platform/system/PlatformContext.h"
 #include "presentation/ExecBook.h"
 
 namespace lumora::test {
@@ -13,7 +14,7 @@ namespace {
 TEST(ProgramClassesTest, EveryClassIsRegisteredOnce) {
   // A class registered twice (by the program-wide function and again by a
   // subsystem's own start) would be listed twice in the palette.
-  TObjClassList list;
+  TObjClassList list(TPlatformContext::Get());
   RegisterProgramClasses(list);
   std::set<const TObjClass *> seen;
   for (int i = 0; i < list.Count(); ++i)
@@ -24,7 +25,7 @@ TEST(ProgramClassesTest, EveryClassIsRegisteredOnce) {
 TEST(ProgramClassesTest, TheSharedKindNamesNameRegisteredClasses) {
   // The kinds the program makes by name must be spelt as their classes
   // register themselves, or the registry makes nothing.
-  TObjClassList list;
+  TObjClassList list(TPlatformContext::Get());
   RegisterProgramClasses(list);
   for (QStringView kind :
        {kinds::Book, kinds::Page, kinds::Thumbnail, kinds::PrintSet, kinds::TextBox, kinds::SysText,
@@ -35,7 +36,7 @@ TEST(ProgramClassesTest, TheSharedKindNamesNameRegisteredClasses) {
 TEST(ProgramClassesTest, EachFactOfAKindIsSaidByItsOwnClassesAlone) {
   // What code asks of a kind instead of comparing its name: the kinds whose
   // classes (authoring and presenting alike) answer each fact, and no other.
-  TObjClassList list;
+  TObjClassList list(TPlatformContext::Get());
   RegisterProgramClasses(list);
   using TAsk = bool (*)(const TObjClass &);
   const struct {

@@ -7,6 +7,7 @@
 #include "core/drawable/DummyDrawObj.h"
 #include "core/model/NullObj.h"
 #include "core/stream/MetaStream.h"
+#include "platform/system/PlatformContext.h"
 #include "tests/core/model/ModelTestClasses.h"
 #include "tests/support/StartedContext.h"
 
@@ -67,7 +68,7 @@ TEST_F(ClassRegistryTest, AListTakesTheModeOfTheMakingContextItBelongsTo) {
   Info().SysMode = smAuthor;
   TMakeInfo2 presenting(TCoreContext::Get());
   presenting.SysMode = smExec;
-  TObjClassList list;
+  TObjClassList list(TPlatformContext::Get());
   list.Add(ObjClassOf<TTestPairA>());
   list.Add(ObjClassOf<TTestPairE>());
   const QString kind = QStringLiteral("テスト対");
@@ -86,11 +87,11 @@ TEST_F(ClassRegistryTest, AListMadeWhereAFreedOneWasDoesNotAnswerFromItsLookUps)
   // memory, as the next program context's, must not be taken for the old.
   alignas(TObjClassList) unsigned char place[sizeof(TObjClassList)];
   const QString kind = QStringLiteral("テスト図形");
-  auto *first = new (place) TObjClassList();
+  auto *first = new (place) TObjClassList(TPlatformContext::Get());
   first->Add(ObjClassOf<TTestFigure>());
   EXPECT_EQ(first->GetInfo(kind).ObjClass, &ObjClassOf<TTestFigure>());
   first->~TObjClassList();
-  auto *second = new (place) TObjClassList();
+  auto *second = new (place) TObjClassList(TPlatformContext::Get());
   // As many changes as the first had, so a count of its own would match.
   second->Add(ObjClassOf<TTestGuide>());
   EXPECT_EQ(second->GetInfo(kind).ObjClass, nullptr);

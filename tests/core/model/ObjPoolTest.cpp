@@ -176,5 +176,31 @@ TEST_F(ObjPoolTest, OwningPoolMovesKeepWhatItOwnsInPoolOrder) {
   EXPECT_EQ(gAlive, 0);
 }
 
+// An object freed leaves the lists of its own context's listers (the push
+// pins); one that outlives its context touches no lister of the context
+// running by then.
+TEST_F(ObjPoolTest, AFreedObjectLeavesOnlyTheListersOfItsOwnContext) {
+  std::unique_ptr<TTestFigure> lister = Figure(QStringLiteral("lister"), Square(0, 0, 5));
+  std::unique_ptr<TTestFigure> listed = Figure(QStringLiteral("listed"), Square(0, 0, 5));
+  std::unique_ptr<TTestFigure> late = Figure(QStringLiteral("late"), Square(0, 0, 5));
+  TCoreContext::Get().Listers.push_back(lister.get());
+  lister->AddObj(listed.get());
+  listed.reset();
+  EXPECT_EQ(lister->Pool()->Count(), 0);
+  std::erase(TCoreContext::Get().Listers, lister.get());
+  lister.reset();
+
+  TCoreContext::Reset();
+  TCoreContext &next = TCoreContext::Start();
+  std::unique_ptr<TTestFigure> nextLister = Figure(QStringLiteral("next"), Square(0, 0, 5));
+  next.Listers.push_back(nextLister.get());
+  // Listed here only to see whether the late object's going reaches it.
+  nextLister->AddObj(late.get());
+  late.reset();
+  EXPECT_EQ(nextLister->Pool()->Count(), 1);
+  nextLister->ListPool()->Clear();
+  std::erase(next.Listers, nextLister.get());
+}
+
 } // namespace
 } // namespace lumora::test

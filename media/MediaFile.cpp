@@ -26,15 +26,20 @@ struct TSharedSoundPlayer {
   std::weak_ptr<IMediaPlayer> Player;
 };
 
-// The shared player's place in aContext; null without a context, where
-// each reference plays on its own player.
+QString ProgramDir(const TCoreContext *aContext) {
+  const TSysContext *system = aContext ? TSysContext::Of(*aContext) : nullptr;
+  return system ? system->Paths().ProgramFolder : QString();
+}
+
+// The shared player's place in aContext; null without a context.
 std::weak_ptr<IMediaPlayer> *SharedPlayer(TCoreContext *aContext) {
   return aContext ? &aContext->Need<TSharedSoundPlayer>().Player : nullptr;
 }
 
-QString ProgramDir(const TCoreContext *aContext) {
-  const TSysContext *system = aContext ? TSysContext::Of(*aContext) : nullptr;
-  return system ? system->Paths().ProgramFolder : QString();
+// Tells aText in aContext's message box; where no program has started
+// there is no one to tell.
+void Say(const TCoreContext *aContext, const QString &aText) {
+  if (aContext) SayToUser(*aContext, aText);
 }
 
 bool Exists(const QString &aPath) {
@@ -66,18 +71,19 @@ TCoreContext *TQvMediaFile::Context() const {
 
 IMediaPlayer *TQvMediaFile::SharedPlayerToPlay() {
   if (FPlayer) return FPlayer.get();
+  // The player is shared in the owner's context and made on its platform: a
+  // reference whose owner was made in none (nothing started) has nothing
+  // to play on.
   TCoreContext *context = Context();
   std::weak_ptr<IMediaPlayer> *shared = SharedPlayer(context);
-  if (shared) FPlayer = shared->lock();
+  if (!shared) return nullptr;
+  FPlayer = shared->lock();
   if (FPlayer) return FPlayer.get();
-  // A reference without an owner's context plays on a player of its own,
-  // made on the platform the process runs on.
-  TPlatformContext &platform = context ? context->Platform() : TPlatformContext::Get();
-  FPlayer = std::shared_ptr<IMediaPlayer>(NewMediaPlayer(platform));
+  FPlayer = std::shared_ptr<IMediaPlayer>(NewMediaPlayer(context->Platform()));
   if (!FPlayer) return nullptr;
   IMediaPlayer *player = FPlayer.get();
   player->OnNotify = [player] { ClosePlayer(*player); };
-  if (shared) *shared = FPlayer;
+  *shared = FPlayer;
   return player;
 }
 
@@ -159,7 +165,7 @@ bool TQvMediaFile::IsValidFileName(TCommonObj *aObj, const QString &aFile) {
   const QString dir = ProgramDir(context);
   if (!dir.isEmpty()) QDir::setCurrent(dir);
   if (!(Exists(MediaPathOf(context, BareFileName(aFile))) || Exists(aFile))) {
-    SayToUser(context, QStringLiteral("ファイルがありません。（") + aFile + QStringLiteral("）"));
+    Say(context, QStringLiteral("ファイルがありません。（") + aFile + QStringLiteral("）"));
     return false;
   }
   const QString ext = QLatin1Char('.') + QFileInfo(aFile).suffix().toUpper();
@@ -179,8 +185,7 @@ bool TQvMediaFile::IsValidFileName(TCommonObj *aObj, const QString &aFile) {
       valid = true;
   }
   if (!valid)
-    SayToUser(context,
-              QStringLiteral("拡張子が正しくありません。（") + aFile + QStringLiteral("）"));
+    Say(context, QStringLiteral("拡張子が正しくありません。（") + aFile + QStringLiteral("）"));
   return valid;
 }
 

@@ -272,10 +272,8 @@ QString CommonDocuments(const TCoreContext *aContext, const QString &aDataFolder
       warned = true;
       const QString text =
           QStringLiteral("共有フォルダー\"") + root + name + QStringLiteral("\"が見つかりません。");
-      if (aContext)
-        MessageBox(aContext->Platform()).Show(text, QString(), TMsgButtons::mbOK);
-      else // a tool that started no context has none to tell it in
-        MessageBox().Show(text, QString(), TMsgButtons::mbOK);
+      // Where no program has started (a tool) there is no one to tell.
+      if (aContext) MessageBox(aContext->Platform()).Show(text, QString(), TMsgButtons::mbOK);
     }
   }
   return root;
@@ -298,8 +296,8 @@ QString DialogFolderOf(const TCoreContext *aContext) {
 
 } // namespace
 
-QString GetCommonDocumentsFolder(const QString &dataFolderName) {
-  return CommonDocuments(StartedContext(), dataFolderName);
+QString GetCommonDocumentsFolder(const TCoreContext &aContext, const QString &dataFolderName) {
+  return CommonDocuments(&aContext, dataFolderName);
 }
 
 QString GetCommonDocumentsFolder(const TCoreContext &aContext) {
@@ -307,7 +305,7 @@ QString GetCommonDocumentsFolder(const TCoreContext &aContext) {
 }
 
 QString GetDataFolder() {
-  return DataFolderOf(StartedContext());
+  return DataFolderOf(nullptr);
 }
 
 QString GetDataFolder(const TCoreContext &aContext) {

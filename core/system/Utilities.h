@@ -80,12 +80,13 @@ bool CheckOpenableFile(const QString &fileName, const QStringList &exts);
 // the environment variable LUMORA_DATA when it is set, else the user's
 // documents folder; always with exactly one trailing '/'.
 QString DataRoot();
-// DataRoot, warning once: while the warned flag is false and the data root
-// followed by dataFolderName is not an existing folder, the message box of
-// the started context (the program-wide one before any starts) shows
-// "共有フォルダー"<root><name>"が見つかりません。". An existing folder named by
-// LUMORA_DATA sets the flag (the user chose it).
-QString GetCommonDocumentsFolder(const QString &dataFolderName);
+// DataRoot, warning once: while the warned flag of aContext's system state
+// is false and the data root followed by dataFolderName is not an existing
+// folder, aContext's message box shows
+// "共有フォルダー"<root><name>"が見つかりません。" (every time without a system
+// state). An existing folder named by LUMORA_DATA sets the flag (the user
+// chose it).
+QString GetCommonDocumentsFolder(const TCoreContext &aContext, const QString &dataFolderName);
 // The same with the data folder name of aContext's system state (its
 // default without one), telling the missing folder in aContext's message box.
 QString GetCommonDocumentsFolder(const TCoreContext &aContext);
@@ -93,7 +94,8 @@ QString GetCommonDocumentsFolder(const TCoreContext &aContext);
 // the system state's data folder name (its default without one), without
 // separators of the name's own at either end and without a trailing one.
 QString GetDataFolder(const TCoreContext &aContext);
-// The same in the started context (before any, as without a system state).
+// The same with the default data folder name, for what runs before any
+// program context (a tool): a missing folder is told to no one.
 QString GetDataFolder();
 // Where a file dialog of aContext with no folder of its own opens: the
 // system state's (the open book's folder once it is saved, else the data

@@ -88,14 +88,11 @@ TMsgResult TStderrMessageBox::Show(const QString &text, const QString &caption,
   return DefaultButton(buttons);
 }
 
-IMessageBox &MessageBox() {
-  return MessageBox(TPlatformContext::Get());
-}
-
 IMessageBox &MessageBox(TPlatformContext &aPlatform) {
   return aPlatform.Service<IMessageBox>([] { return std::make_unique<TStderrMessageBox>(); });
 }
 
+// Start-up and tests install the box before any context is made.
 void SetMessageBox(std::unique_ptr<IMessageBox> box) {
   TPlatformContext::Get().SetService(std::move(box));
 }

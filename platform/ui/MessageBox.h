@@ -44,9 +44,6 @@ private:
 
 // The message box of aPlatform (a TStderrMessageBox until one is installed).
 IMessageBox &MessageBox(TPlatformContext &aPlatform);
-// The same of the process's platform, for the few callers that have no
-// context to reach it through.
-IMessageBox &MessageBox();
 // Installs box as the program-wide message box; nullptr puts back a fresh
 // default one.
 void SetMessageBox(std::unique_ptr<IMessageBox> box);

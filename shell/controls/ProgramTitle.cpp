@@ -22,10 +22,6 @@ void SayToUser(const TCoreContext &aContext, const QString &aText) {
   MessageBox(aContext.Platform()).Show(aText, ProgramTitle(aContext), TMsgButtons::mbOK);
 }
 
-void SayToUser(const TCoreContext *aContext, const QString &aText) {
-  SayToUser(aContext, aContext ? aContext->Platform() : TPlatformContext::Get(), aText);
-}
-
 void SayToUser(const TCoreContext *aContext, TPlatformContext &aPlatform, const QString &aText) {
   if (aContext)
     SayToUser(*aContext, aText);

@@ -18,11 +18,9 @@ QString ProgramTitle(const TCoreContext &aContext);
 
 // Tells the user aText in aContext's message box under its title, with OK.
 void SayToUser(const TCoreContext &aContext, const QString &aText);
-// The same for a caller that may have no context (an object made without
-// an owner, a window made before any context started): with none, the
-// process's message box under the built-in title.
-void SayToUser(const TCoreContext *aContext, const QString &aText);
-// The same, told in aPlatform's message box when there is no context.
+// The same for a caller that may have no context (a window made before any
+// context started): with none, aPlatform's message box under the built-in
+// title.
 void SayToUser(const TCoreContext *aContext, TPlatformContext &aPlatform, const QString &aText);
 // Tells as SayToUser(aContext, ...) does, for a message said after
 // aContext may have ended: the title is taken now, and the platform lasts

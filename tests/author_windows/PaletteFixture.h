@@ -78,7 +78,7 @@ protected:
     RegisterSoundClasses(ObjClassList());
     RegisterStillClasses(ObjClassList());
     ResetStampMaker(TCoreContext::Get());
-    dataFolder_ = GetDataFolder();
+    dataFolder_ = GetDataFolder(TCoreContext::Get());
     stampFolder_ = dataFolder_ + QStringLiteral("/Stamp/");
     ASSERT_TRUE(QDir().mkpath(stampFolder_));
     box_->shown.clear();

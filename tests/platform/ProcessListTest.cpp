@@ -98,14 +98,16 @@ TEST(MessageBoxTest, TheDefaultBoxKeepsTheTextAndAnswersTheFirstButton) {
   auto box = std::make_unique<TStderrMessageBox>();
   TStderrMessageBox *b = box.get();
   SetMessageBox(std::move(box));
-  EXPECT_EQ(MessageBox().Show(QStringLiteral("保存しますか？"), QStringLiteral("Lumora"),
-                              TMsgButtons::mbYesNoCancel),
+  EXPECT_EQ(MessageBox(TPlatformContext::Get())
+                .Show(QStringLiteral("保存しますか？"), QStringLiteral("Lumora"),
+                      TMsgButtons::mbYesNoCancel),
             TMsgResult::mrYes);
-  EXPECT_EQ(MessageBox().Show(QStringLiteral("ok"), QString(), TMsgButtons::mbOKCancel),
+  EXPECT_EQ(MessageBox(TPlatformContext::Get())
+                .Show(QStringLiteral("ok"), QString(), TMsgButtons::mbOKCancel),
             TMsgResult::mrOk);
   EXPECT_EQ(b->Shown(), QStringList({QStringLiteral("保存しますか？"), QStringLiteral("ok")}));
   SetMessageBox(nullptr);
-  EXPECT_NE(dynamic_cast<TStderrMessageBox *>(&MessageBox()), nullptr);
+  EXPECT_NE(dynamic_cast<TStderrMessageBox *>(&MessageBox(TPlatformContext::Get())), nullptr);
 }
 
 } // namespace

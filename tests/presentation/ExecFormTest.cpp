@@ -69,7 +69,7 @@ protected:
     NewEmptyBook(*book_);
     book_->WinWidth = 1024;
     book_->WinHeight = 768;
-    base_ = std::make_unique<TBaseForm>();
+    base_ = std::make_unique<TBaseForm>(TCoreContext::Get());
   }
   void TearDown() override {
     delete form_.data();
@@ -567,7 +567,7 @@ TEST_F(ExecFormTest, PictureExportWritesAJpegIntoTheStillFolder) {
   QTemporaryDir data;
   ASSERT_TRUE(data.isValid());
   qputenv("LUMORA_DATA", data.path().toUtf8());
-  ASSERT_TRUE(QDir().mkpath(GetDataFolder()));
+  ASSERT_TRUE(QDir().mkpath(GetDataFolder(TCoreContext::Get())));
   SysInfo().FileName = QStringLiteral("/somewhere/さんすう.lmm");
   AddPages(2);
   book_->SetPage(2);
@@ -581,7 +581,7 @@ TEST_F(ExecFormTest, PictureExportWritesAJpegIntoTheStillFolder) {
   };
   // Cancelled: nothing written.
   EXPECT_FALSE(form_->SavePageToJpegExecute());
-  const QString still = GetDataFolder() + QStringLiteral("/静止画");
+  const QString still = GetDataFolder(TCoreContext::Get()) + QStringLiteral("/静止画");
   EXPECT_EQ(askedFolder, still);
   EXPECT_TRUE(QDir(still).exists());
   EXPECT_TRUE(QRegularExpression(QStringLiteral("^さんすう_P2\\[[0-9A-Za-z]+\\]\\.jpg$"))

@@ -70,7 +70,7 @@ inline bool ReadPageOne(const QString &aFile, const std::function<void(TMetaPage
 // at (x, y), added to aPage; null when it cannot be made.
 inline TCommonObj *PlaceStamp(TMetaPage *aPage, const QString &aFile, int aSize, double x,
                               double y) {
-  TCoreContext::Get().StampFolder = GetDataFolder() + QStringLiteral("/Stamp/");
+  TCoreContext::Get().StampFolder = GetDataFolder(TCoreContext::Get()) + QStringLiteral("/Stamp/");
   CreatingFileName() = aFile;
   TCoreContext::Get().CreatingStampSize = aSize;
   std::unique_ptr<TCommonObj> made = ObjClassList().CreateObject(QStringLiteral("スタンプ"));

@@ -265,7 +265,8 @@ TEST_F(DataRootTest, TheEnvironmentNamesTheRootWithOneTrailingSlash) {
   qputenv("LUMORA_DATA", (dir_.path() + QStringLiteral("//")).toUtf8());
   EXPECT_EQ(DataRoot(), dir_.path() + u'/');
   qputenv("LUMORA_DATA", dir_.path().toUtf8());
-  EXPECT_EQ(GetCommonDocumentsFolder(QStringLiteral("/Lumora算数")), dir_.path() + u'/');
+  EXPECT_EQ(GetCommonDocumentsFolder(TCoreContext::Get(), QStringLiteral("/Lumora算数")),
+            dir_.path() + u'/');
   // An existing root named by the user is not warned about.
   EXPECT_TRUE(box_->Shown().isEmpty());
   EXPECT_TRUE(CommonDocumentsWarned());
@@ -277,8 +278,9 @@ TEST_F(DataRootTest, TheEnvironmentNamesTheRootWithOneTrailingSlash) {
 TEST_F(DataRootTest, AMissingDataFolderIsWarnedAboutOnce) {
   const QString root = dir_.path() + QStringLiteral("/nowhere");
   qputenv("LUMORA_DATA", root.toUtf8());
-  EXPECT_EQ(GetCommonDocumentsFolder(QStringLiteral("\\Lumora算数")), root + u'/');
-  GetCommonDocumentsFolder(QStringLiteral("/Lumora算数"));
+  EXPECT_EQ(GetCommonDocumentsFolder(TCoreContext::Get(), QStringLiteral("\\Lumora算数")),
+            root + u'/');
+  GetCommonDocumentsFolder(TCoreContext::Get(), QStringLiteral("/Lumora算数"));
   ASSERT_EQ(box_->Shown().size(), 1);
   EXPECT_EQ(box_->Shown()[0], QStringLiteral("共有フォルダー\"") + root +
                                   QStringLiteral("/Lumora算数\"が見つかりません。"));

@@ -19,10 +19,11 @@ public:
 
 TEST(PlatformContextTest, AServiceSetIsReachedUntilNoneIsSetAndEachMakerKeepsToItsKind) {
   SetMessageBox(std::make_unique<TAnsweringBox>());
-  EXPECT_EQ(MessageBox().Show(QStringLiteral("?"), QString(), TMsgButtons::mbYesNo),
+  EXPECT_EQ(MessageBox(TPlatformContext::Get())
+                .Show(QStringLiteral("?"), QString(), TMsgButtons::mbYesNo),
             TMsgResult::mrNo);
   SetMessageBox(nullptr);
-  EXPECT_NE(dynamic_cast<TStderrMessageBox *>(&MessageBox()), nullptr);
+  EXPECT_NE(dynamic_cast<TStderrMessageBox *>(&MessageBox(TPlatformContext::Get())), nullptr);
 
   // The two media makers are functions alike but for what they make: the
   // one set serves only its own kind.

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "core/model/CoreContext.h"
+#include "platform/system/PlatformContext.h"
 #include "shell/controls/ProgramTitle.h"
 #include "shell/controls/ShellContext.h"
 #include "shell/startup/ProgramStart.h"
@@ -22,8 +23,8 @@ TEST(ProgramTitleTest, MessagesGoUnderTheTitleOfTheirContext) {
   ShellContextOf(context).ProgramTitle = QStringLiteral("別の題");
 
   SayToUser(context, QStringLiteral("一"));
-  SayToUser(&context, QStringLiteral("二"));
-  SayToUser(nullptr, QStringLiteral("三"));
+  SayToUser(&context, TPlatformContext::Get(), QStringLiteral("二"));
+  SayToUser(nullptr, TPlatformContext::Get(), QStringLiteral("三"));
   const auto later = SayToUserLater(context);
   ShellContextOf(context).ProgramTitle = QStringLiteral("次の題");
   TCoreContext::Reset();

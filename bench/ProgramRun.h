@@ -148,7 +148,7 @@ template <class H> class TFormWindow {
 public:
   TFormWindow(TCoreContext &aContext, int aWidth, int aHeight) {
     window.resize(aWidth, aHeight);
-    form = new TBaseForm(&window);
+    form = new TBaseForm(TCoreContext::Get(), &window);
     form->setGeometry(window.rect());
     handler = new H(aContext, form, form, [] { return CurrentWorkPage(TCoreContext::Get()); });
     handler->Construct(nullptr);

@@ -104,7 +104,7 @@ void BM_AnimationTickInterval(benchmark::State &state) {
       obj->SetVisible(true);
     QWidget window;
     window.resize(kPageWidth, kPageHeight);
-    auto *form = new TBaseForm(&window);
+    auto *form = new TBaseForm(TCoreContext::Get(), &window);
     form->setGeometry(window.rect());
     auto *handler = new TExecHandler(ContextOf(*book.page), form, form,
                                      [] { return CurrentWorkPage(TCoreContext::Get()); });

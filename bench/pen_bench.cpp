@@ -53,7 +53,7 @@ void BM_FreePenMove(benchmark::State &state) {
     }
     QWidget window;
     window.resize(kPageWidth, kPageHeight);
-    auto *form = new TBaseForm(&window);
+    auto *form = new TBaseForm(TCoreContext::Get(), &window);
     form->setGeometry(window.rect());
     auto *handler = new TExecHandler(ContextOf(*bench.page), form, form,
                                      [] { return CurrentWorkPage(TCoreContext::Get()); });

@@ -75,7 +75,7 @@ public:
       obj->Param.ActType.Include(atDrag);
     }
     window.resize(kPageWidth, kPageHeight);
-    form = new TBaseForm(&window);
+    form = new TBaseForm(TCoreContext::Get(), &window);
     form->setGeometry(window.rect());
     handler = new TExecHandler(ContextOf(*book.page), form, form,
                                [] { return CurrentWorkPage(TCoreContext::Get()); });

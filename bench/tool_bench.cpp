@@ -118,7 +118,7 @@ BENCHMARK(BM_ProtractorGripStep)->Unit(benchmark::kMicrosecond);
 void TimeRepaintedSteps(benchmark::State &state, const std::function<void()> &aStep) {
   QWidget window;
   window.resize(kPageWidth, kPageHeight);
-  auto *form = new TBaseForm(&window);
+  auto *form = new TBaseForm(TCoreContext::Get(), &window);
   form->setGeometry(window.rect());
   form->FormPaint();
   const double blit = bench::BlitSeconds(kPageWidth, kPageHeight);

@@ -21,17 +21,8 @@
 
 namespace lumora {
 
-TBaseForm::TBaseForm(TCoreContext &aContext, QWidget *aParent) : TBaseForm(&aContext, aParent) {}
-
-// Made without a program to make it, the form takes the context started
-// then, if any.
-TBaseForm::TBaseForm(QWidget *aParent) : TBaseForm(TCoreContext::StartedOrNull(), aParent) {}
-
-// A form made before any context started (a test's surface) has only the
-// platform of the process to run on.
-TBaseForm::TBaseForm(TCoreContext *aContext, QWidget *aParent)
-    : QWidget(aParent), FContext(aContext),
-      FPlatform(aContext ? aContext->Platform() : TPlatformContext::Get()) {
+TBaseForm::TBaseForm(TCoreContext &aContext, QWidget *aParent)
+    : QWidget(aParent), FContext(&aContext), FPlatform(aContext.Platform()) {
   setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
   // The form paints every pixel itself from its canvas.
   setAttribute(Qt::WA_OpaquePaintEvent);
@@ -47,12 +38,11 @@ TBaseForm::TBaseForm(TCoreContext *aContext, QWidget *aParent)
   // others took the canvas before.
   resize(kDesignWidth, kDesignHeight);
   FBuffer.Canvas().SetBeforeUse([this] { Buffer(); });
-  if (!aContext) return;
-  if (TSysInfo *sys = SysInfoOf(*aContext)) sys->SetObjBase(this);
+  if (TSysInfo *sys = SysInfoOf(aContext)) sys->SetObjBase(this);
   // Makers report what they change to the page window, so that the cached
   // page is repaired there; a mouse handler that takes the page over later
   // names the same form.
-  if (!aContext->MakeInfo().Base) aContext->MakeInfo().Base = this;
+  if (!aContext.MakeInfo().Base) aContext.MakeInfo().Base = this;
 }
 
 TBaseForm::~TBaseForm() {

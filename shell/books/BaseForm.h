@@ -29,9 +29,6 @@ public:
   // the context keeps a system state); the form paints the current book of
   // aContext.
   explicit TBaseForm(TCoreContext &aContext, QWidget *aParent = nullptr);
-  // The same in the started context, if any, for a form made without a
-  // program to make it (a test's or a bench's page surface).
-  explicit TBaseForm(QWidget *aParent = nullptr);
   ~TBaseForm() override;
 
   // While true the form paints nothing (set around a reload, so that a
@@ -82,7 +79,6 @@ protected:
   void showEvent(QShowEvent *aEvent) override;
 
 private:
-  TBaseForm(TCoreContext *aContext, QWidget *aParent);
   void FormResize();
   void FormShow();
   // The form's canvas picture, made at the form's size on first use.
@@ -92,8 +88,8 @@ private:
 
   TBitmap FBuffer;
   TPageCache FCache;
-  // The context the form paints; none for a form made before any context
-  // started, and none once it has ended (a form freed after it).
+  // The context the form paints; none once it has ended (a form freed
+  // after it).
   TKeptContext FContext;
   // The platform it runs on, which outlives every context.
   TPlatformContext &FPlatform;

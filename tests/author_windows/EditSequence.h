@@ -150,7 +150,7 @@ public:
     ClipboardClear();
     FWindow = std::make_unique<QWidget>();
     FWindow->resize(TBaseForm::kDesignWidth, TBaseForm::kDesignHeight);
-    FForm = new TBaseForm(FWindow.get());
+    FForm = new TBaseForm(TCoreContext::Get(), FWindow.get());
     FForm->setGeometry(FWindow->rect());
     Handler = new TAuthorHandler(TCoreContext::Get(), FForm, FForm,
                                  [] { return CurrentWorkPage(TCoreContext::Get()); });

@@ -59,7 +59,7 @@ protected:
 };
 
 TEST_F(PropBoxWindowTest, TheFaceMadeSeeThroughLeavesThePageAndUndoBringsItBack) {
-  base_ = new TBaseForm();
+  base_ = new TBaseForm(TCoreContext::Get());
   author_ = std::make_unique<TAuthorCreator>(TCoreContext::Get(), base_);
   SysInfo().AuthorCreator = author_.get();
   NewEmptyBook(*author_->Book());

@@ -131,7 +131,7 @@ TEST_F(DimensionLineTest, TheLabelBoxGrowsWithTheLabelAndTheAxis) {
 // figure loses atShow or its page is turned away, and gone with the
 // figure.
 TEST_F(DimensionLineTest, TheAuthorEditShowsWithItsPageAndFollowsTheFigure) {
-  TBaseForm surface;
+  TBaseForm surface(TCoreContext::Get());
   surface.resize(800, 600);
   std::unique_ptr<TDimensionLine> line = Line();
   line->Move({200, 200});
@@ -192,7 +192,7 @@ TEST_F(DimensionLineTest, TheAuthorEditShowsWithItsPageAndFollowsTheFigure) {
 // In presentation the label is a white panel, shown with its page while
 // the figure is visible.
 TEST_F(DimensionLineTest, ThePresentationPanelShowsTheLabelWithItsPage) {
-  TBaseForm surface;
+  TBaseForm surface(TCoreContext::Get());
   std::unique_ptr<TDimensionLine> line = Line(QStringLiteral("5cm"), smExec);
   SysInfo().SetSysMode(smExec);
   QPointer<QLabel> panel = line->CenterLabelExec();
@@ -220,7 +220,7 @@ TEST_F(DimensionLineTest, ThePresentationPanelShowsTheLabelWithItsPage) {
 // while bound (its line deleted, or its page read again) leaves the palette
 // typing nowhere.
 TEST_F(DimensionLineTest, ThePaletteTypesIntoTheLabelAndNeverIntoAFreedOne) {
-  TBaseForm surface;
+  TBaseForm surface(TCoreContext::Get());
   surface.resize(800, 600);
   surface.show();
   std::unique_ptr<QObject> startup = NewDimensionInputForm(TCoreContext::Get());

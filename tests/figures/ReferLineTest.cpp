@@ -23,7 +23,7 @@ protected:
   void SetUp() override {
     FigureFixture::SetUp();
     // The page surface the lines span.
-    base_ = std::make_unique<TBaseForm>();
+    base_ = std::make_unique<TBaseForm>(TCoreContext::Get());
     base_->resize(1024, 768);
   }
   void TearDown() override {

@@ -251,7 +251,7 @@ TEST_F(ExecBookTest, TheTrayDotShowsOnTheScreenWhileTheObjectIsHeld) {
   Place(Page(0), 600, 300)->SetLinkedObj(tray);
   QWidget window;
   window.resize(TBaseForm::kDesignWidth, TBaseForm::kDesignHeight);
-  auto *form = new TBaseForm(&window);
+  auto *form = new TBaseForm(TCoreContext::Get(), &window);
   form->setGeometry(window.rect());
   const auto shown = [form](int x, int y) {
     if (!form->FormPaint()) return TColor(clNone);

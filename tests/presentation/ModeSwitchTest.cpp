@@ -75,7 +75,7 @@ protected:
   // The two creators over a base form, presentation first, as start-up
   // makes them; the author book holds aPages ordinary pages.
   void Start(int aPages) {
-    base_ = new TBaseForm();
+    base_ = new TBaseForm(TCoreContext::Get());
     exec_ = std::make_unique<TExecutCreator>(TCoreContext::Get(), base_);
     author_ = std::make_unique<TAuthorCreator>(TCoreContext::Get(), base_);
     SysInfo().ExecutCreator = exec_.get();

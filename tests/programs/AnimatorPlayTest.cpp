@@ -340,7 +340,7 @@ protected:
     TShowingForm() {
       ExecServices(TCoreContext::Get()).SpriteLayer = &SpriteList(TCoreContext::Get());
       window.resize(800, 600);
-      form = new TBaseForm(&window);
+      form = new TBaseForm(TCoreContext::Get(), &window);
       form->setGeometry(window.rect());
       TMakeInfo2::Get().Base = form;
     }
@@ -465,7 +465,7 @@ TEST_F(AnimatorPlayTest, EachFrameIsDrawnOnceByThePage) {
   } restore;
   QWidget window;
   window.resize(800, 600);
-  auto *form = new TBaseForm(&window);
+  auto *form = new TBaseForm(TCoreContext::Get(), &window);
   form->setGeometry(window.rect());
   TMakeInfo2::Get().Base = form;
   auto *target = Place<TFramePaintCount>(page_, 100, 100, 40, 40);
@@ -514,7 +514,7 @@ TEST_F(AnimatorPlayTest, TheFormPaintsWhatLiesInFrontOfAMoverOverWhereItNowStand
   ExecServices(TCoreContext::Get()).SpriteLayer = &SpriteList(TCoreContext::Get());
   QWidget window;
   window.resize(800, 600);
-  auto *form = new TBaseForm(&window);
+  auto *form = new TBaseForm(TCoreContext::Get(), &window);
   form->setGeometry(window.rect());
   TMakeInfo2::Get().Base = form;
   TTestRect *target = Figure(100, 100);

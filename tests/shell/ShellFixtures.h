@@ -99,7 +99,7 @@ protected:
     NewEmptyBook(*book_);
     window_ = std::make_unique<QWidget>();
     window_->resize(TBaseForm::kDesignWidth, TBaseForm::kDesignHeight);
-    form_ = new TBaseForm(window_.get());
+    form_ = new TBaseForm(TCoreContext::Get(), window_.get());
     form_->setGeometry(window_->rect());
     handler_ = new THandler(TCoreContext::Get(), form_, form_,
                             [] { return CurrentWorkPage(TCoreContext::Get()); });

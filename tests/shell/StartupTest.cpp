@@ -117,7 +117,7 @@ TEST_F(StartupTest, BaseFormRegistersAsDrawingBaseAndPaintsTheWorkPage) {
   NewEmptyBook(Book());
   Book().Pages(0)->Param.FaceColor = kGreen;
   {
-    TBaseForm form;
+    TBaseForm form(TCoreContext::Get());
     EXPECT_EQ(SysInfo().ObjBase(), &form);
     EXPECT_TRUE(form.FormPaint());
     EXPECT_EQ(PixelOf(form, 10, 10), kGreen); // the common page under page 1
@@ -133,14 +133,14 @@ TEST_F(StartupTest, BaseFormRegistersAsDrawingBaseAndPaintsTheWorkPage) {
 TEST_F(StartupTest, AFormOutlivingItsContextReachesNeitherThatNorTheNext) {
   NewEmptyBook(Book());
   Book().Pages(0)->Param.FaceColor = kGreen;
-  auto form = std::make_unique<TBaseForm>();
+  auto form = std::make_unique<TBaseForm>(TCoreContext::Get());
   ASSERT_TRUE(form->FormPaint());
   ASSERT_EQ(PixelOf(*form, 10, 10), kGreen);
   book_.reset();
   TCoreContext::Reset();
   StartShell(
       CoreStartup({.RegisterClasses = RegisterProgramClasses, .ProgramFolder = dir_.path()}));
-  TBaseForm next;
+  TBaseForm next(TCoreContext::Get());
 
   EXPECT_TRUE(form->FormPaint());
   EXPECT_EQ(PixelOf(*form, 10, 10), TBaseForm::kFormColor);
@@ -155,7 +155,7 @@ TEST_F(StartupTest, TheCanvasTakenBeforeTheFormIsSizedDrawsAtTheFormsSize) {
   // Handlers keep the form's canvas from their construction, before the
   // mode window sizes the form: the picture behind it is made at the size
   // the form has when it is first drawn on or read.
-  TBaseForm form;
+  TBaseForm form(TCoreContext::Get());
   TCanvas *canvas = form.Canvas();
   form.resize(400, 300);
   canvas->Brush().SetColor(kGreen);
@@ -168,7 +168,7 @@ TEST_F(StartupTest, TheCanvasTakenBeforeTheFormIsSizedDrawsAtTheFormsSize) {
   EXPECT_EQ(clip.Right, 400);
   EXPECT_EQ(clip.Bottom, 300);
   // A form never resized draws at its design size.
-  TBaseForm other;
+  TBaseForm other(TCoreContext::Get());
   EXPECT_EQ(static_cast<QImage *>(other.Canvas()->Device())->size(),
             QSize(TBaseForm::kDesignWidth, TBaseForm::kDesignHeight));
 }
@@ -176,7 +176,7 @@ TEST_F(StartupTest, TheCanvasTakenBeforeTheFormIsSizedDrawsAtTheFormsSize) {
 TEST_F(StartupTest, BaseFormRepaintsWhatMakersReport) {
   NewEmptyBook(Book());
   Book().Pages(0)->Param.FaceColor = kGreen;
-  TBaseForm form;
+  TBaseForm form(TCoreContext::Get());
   ASSERT_EQ(TMakeInfo2::Get().Base, &form); // makers report to the page window
   auto *rect = static_cast<TTestRect *>(Book().WorkPage->AddObj(NewObject<TTestRect>()));
   rect->Place({{100, 100}, {200, 100}, {200, 150}, {100, 150}});
@@ -207,7 +207,7 @@ TEST_F(StartupTest, WhatIsDrawnOverThePaintedPageIsGoneAtTheNextPaint) {
   // the page again, both where the cache repairs it and elsewhere.
   NewEmptyBook(Book());
   Book().Pages(0)->Param.FaceColor = kGreen;
-  TBaseForm form;
+  TBaseForm form(TCoreContext::Get());
   auto *rect = static_cast<TTestRect *>(Book().WorkPage->AddObj(NewObject<TTestRect>()));
   rect->Place({{100, 100}, {200, 100}, {200, 150}, {100, 150}});
   form.DropPageCache();
@@ -236,7 +236,7 @@ TEST_F(StartupTest, WhatIsDrawnOverThePaintedPageIsGoneAtTheNextPaint) {
 TEST_F(StartupTest, PaintGuardAndLoadingSuppressPainting) {
   NewEmptyBook(Book());
   Book().Pages(0)->Param.FaceColor = kGreen;
-  TBaseForm form;
+  TBaseForm form(TCoreContext::Get());
   // A re-entered paint shows "Painting", paints nothing and clears the
   // flag, so that the next paint works.
   form.Painting = true;
@@ -282,7 +282,7 @@ TEST_F(StartupTest, CloseEmptiesTheTempFolderUnlessAnotherCopyRuns) {
     file.close();
     SetProcessList(std::make_unique<TFakeProcessList>(
         other ? QStringList{own, QStringLiteral("LumoraShow.exe")} : QStringList{own}));
-    TBaseForm form;
+    TBaseForm form(TCoreContext::Get());
     EXPECT_EQ(form.checkMutex(), other);
     EXPECT_TRUE(form.FormCloseQuery());
     form.FormClose();
@@ -299,7 +299,7 @@ TEST_F(StartupTest, CommandLineDocumentOpensWithPageOneAsWorkPage) {
   EXPECT_EQ(SysInfo().FileName, path);
   EXPECT_EQ(SysInfo().SysMode(), smAuthor);
   EXPECT_TRUE(messages_->Shown().isEmpty());
-  TBaseForm form;
+  TBaseForm form(TCoreContext::Get());
   ASSERT_TRUE(form.FormPaint());
   // The placeholder note, centred on its bounds' top-left corner (0, 0).
   EXPECT_EQ(PixelOf(form, 56, 10), TColor(0));        // the note's frame
@@ -362,7 +362,7 @@ TEST_F(StartupTest, DamagedDocumentShowsThePagesReadAndKeepsTheOriginal) {
   EXPECT_EQ(Book().Page(), 1);
   EXPECT_EQ(Book().Pages(2), nullptr);
   EXPECT_EQ(SysInfo().FileName, path);
-  TBaseForm form;
+  TBaseForm form(TCoreContext::Get());
   ASSERT_TRUE(form.FormPaint());
   EXPECT_EQ(PixelOf(form, 100, 100), kGreen);
   EXPECT_EQ(PixelOf(form, 56, 10), TColor(0)); // page 1's note
@@ -457,7 +457,7 @@ protected:
 
 TEST_F(FirstPagesTest, TheRestIsReadInTheRoundAfterTheFirstPaint) {
   const QString path = SaveNotedBook(6);
-  TBaseForm form;
+  TBaseForm form(TCoreContext::Get());
   OpenFirstPages(path, 6);
   int shown = 0;
   Book().OnPage = [&](TMetaBook *) { ++shown; };
@@ -477,7 +477,7 @@ TEST_F(FirstPagesTest, TheRestIsReadInTheRoundAfterTheFirstPaint) {
 
 TEST_F(FirstPagesTest, AKeyBeforeThePaintReadsTheRestFirst) {
   const QString path = SaveNotedBook(4);
-  TBaseForm form;
+  TBaseForm form(TCoreContext::Get());
   OpenFirstPages(path, 4);
   QKeyEvent key(QEvent::KeyPress, Qt::Key_PageDown, Qt::NoModifier);
   QCoreApplication::sendEvent(&form, &key);

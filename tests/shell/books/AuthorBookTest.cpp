@@ -148,7 +148,7 @@ TEST_F(AuthorBookTest, LowPriorityObjectsComeToTheFrontAndTheEdgesShowFromVersio
   for (TTestRect *obj : {low, high})
     obj->ReMake();
   ASSERT_EQ(page->Items(0), low);
-  TBaseForm form;
+  TBaseForm form(TCoreContext::Get());
   form.resize(TBaseForm::kDesignWidth, TBaseForm::kDesignHeight);
   const TRealPoint overlap{175, 130};
   EXPECT_EQ(PixelOf(form, 175, 130), kFace);
@@ -175,7 +175,7 @@ TEST_F(AuthorBookTest, TheActiveObjectShowsRightAboveTheObjectItLinksTo) {
   top->Param.FaceColor = 0xFF0000;
   for (TTestRect *obj : {active, over, top})
     obj->ReMake();
-  TBaseForm form;
+  TBaseForm form(TCoreContext::Get());
   form.resize(TBaseForm::kDesignWidth, TBaseForm::kDesignHeight);
   auto *handler = new TAuthorHandler(TCoreContext::Get(), &form, &form,
                                      [] { return CurrentWorkPage(TCoreContext::Get()); });

@@ -51,7 +51,7 @@ protected:
     InstallClosePrompt();
     ObjClassList().Add<TTestRect>();
     TMakeInfo2::Get().NameParent().SetSleeper([](int) {});
-    base_ = new TBaseForm();
+    base_ = new TBaseForm(TCoreContext::Get());
     author_ = std::make_unique<TAuthorCreator>(TCoreContext::Get(), base_);
     SysInfo().AuthorCreator = author_.get();
     NewEmptyBook(*author_->Book());

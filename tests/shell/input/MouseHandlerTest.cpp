@@ -164,7 +164,7 @@ protected:
     book_->Pages(0)->Param.FaceColor = kPageGreen;
     window_ = std::make_unique<QWidget>();
     window_->resize(TBaseForm::kDesignWidth, TBaseForm::kDesignHeight);
-    form_ = new TBaseForm(window_.get());
+    form_ = new TBaseForm(TCoreContext::Get(), window_.get());
     form_->setGeometry(window_->rect());
     handler_ = new TSimpleHandler(TCoreContext::Get(), form_, form_,
                                   [] { return CurrentWorkPage(TCoreContext::Get()); });

@@ -271,7 +271,7 @@ protected:
   // figure at (100, 100) - (200, 150)), its window made, sized for the
   // designed page at 100% and shown.
   void Start() {
-    base_ = new TBaseForm();
+    base_ = new TBaseForm(TCoreContext::Get());
     author_ = std::make_unique<TAuthorCreator>(TCoreContext::Get(), base_);
     SysInfo().AuthorCreator = author_.get();
     NewEmptyBook(*author_->Book());
@@ -427,7 +427,7 @@ TEST_F(AuthorFormTest, TheWindowsOwnCommandsSaveTheBookAndQuit) {
 // The window takes the size its book needs, cut to the work area only when
 // that is too small.
 TEST_F(AuthorFormTest, TheWindowTakesTheSizeTheBookNeedsUpToTheWorkArea) {
-  base_ = new TBaseForm();
+  base_ = new TBaseForm(TCoreContext::Get());
   author_ = std::make_unique<TAuthorCreator>(TCoreContext::Get(), base_);
   NewEmptyBook(*author_->Book());
   const QScreen *screen = QGuiApplication::primaryScreen();

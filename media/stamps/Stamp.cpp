@@ -56,18 +56,13 @@ TStamp::TStamp() : TStamp(DefaultParam()) {
   FMakeImage = true;
 }
 
-TStamp::TStamp(const TObjParam &aParam)
-    : TCustomStamp([&aParam] {
-        // Before its base is made the stamp has no context of its own: the
-        // file it is made for is the program's.
-        TObjParam param = aParam;
-        const QString file =
-            TCoreContext::Started() ? TCoreContext::Get().CreatingFileName : QString();
-        if (!file.isEmpty()) param.Text = BareFileName(file);
-        return param;
-      }()) {}
+TStamp::TStamp(const TObjParam &aParam) : TCustomStamp(aParam) {}
 
 void TStamp::AfterConstruction() {
+  // The file handed to the object made next is the making context's.
+  if (const TCoreContext *context = MakingContextOf(*this);
+      context && !context->CreatingFileName.isEmpty())
+    Param.Text = BareFileName(context->CreatingFileName);
   TCustomStamp::AfterConstruction();
   if (FMakeImage) CreateImage();
 }

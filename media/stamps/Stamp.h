@@ -43,9 +43,9 @@ protected:
   // laid out (CreateImage, which raises "Can't Create Image" without a
   // picture).
   TStamp();
-  // The picture name becomes the bare name of CreatingFileName when that is
-  // set.
   explicit TStamp(const TObjParam &aParam);
+  // The picture name becomes the bare name of the making context's
+  // CreatingFileName when that is set; then the base's companions.
   void AfterConstruction() override;
 
 private:

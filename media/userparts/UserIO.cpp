@@ -40,9 +40,8 @@ bool IsOutput(const TCommonObj *aObj) {
 
 } // namespace
 
-TObjParam &UserIODefaultParam() {
-  // Asked for by constructors, before an object has a context of its own.
-  return TCoreContext::Get().Need<TUserIODefault>().Param;
+TObjParam &UserIODefaultParam(TCoreContext &aContext) {
+  return aContext.Need<TUserIODefault>().Param;
 }
 
 bool HasLinkedOutput(TCommonObj *aPart) {
@@ -54,20 +53,23 @@ bool HasLinkedOutput(TCommonObj *aPart) {
 
 // ---- TUserIO ----
 
-namespace {
-TObjParam ConnectorDefault() {
-  TObjParam &shared = UserIODefaultParam();
-  shared.SetObjValue(kUserIOOptions);
-  shared.SetValue2(kUserIOShape);
-  return shared;
+TUserIO::TUserIO() : TUserIO(TObjParam()) {
+  FSharedStart = true;
 }
-} // namespace
-
-TUserIO::TUserIO() : TUserIO(ConnectorDefault()) {}
 
 TUserIO::TUserIO(const TObjParam &aParam) : TSingleLinkAction(aParam) {
   FPolygon = {TRealPoint{0, 0}};
   FVisible = true;
+}
+
+void TUserIO::AfterConstruction() {
+  if (FSharedStart) {
+    TObjParam &shared = UserIODefaultParam(MakingContext().Context());
+    shared.SetObjValue(kUserIOOptions);
+    shared.SetValue2(kUserIOShape);
+    Param = shared;
+  }
+  TSingleLinkAction::AfterConstruction();
 }
 
 TUserIO::~TUserIO() {
@@ -218,15 +220,22 @@ TRect TUserCenter::HitRect(TRealPoint aPoint) {
   return TRect{p.X - 10, p.Y - 10, p.X + 11, p.Y + 11};
 }
 
-TUserCenter::TUserCenter() : TUserCenter(UserIODefaultParam()) {}
+TUserCenter::TUserCenter() : TUserCenter(TObjParam()) {
+  FSharedStart = true;
+}
 
 TUserCenter::TUserCenter(const TObjParam &aParam) : TDrawObj(aParam) {
   FPolygon = {TRealPoint{0, 0}};
   FRCenter = {0, 0};
+  TakeParam(aParam);
+  FVisible = true;
+}
+
+void TUserCenter::TakeParam(const TObjParam &aParam) {
+  Param = aParam;
   Param.Grabs = 1;
   Param.Layer = 10;
   Param.Priority = 100;
-  FVisible = true;
 }
 
 TUserCenter::~TUserCenter() {
@@ -234,6 +243,7 @@ TUserCenter::~TUserCenter() {
 }
 
 void TUserCenter::AfterConstruction() {
+  if (FSharedStart) TakeParam(UserIODefaultParam(MakingContext().Context()));
   TDrawObj::AfterConstruction();
   Param.ObjName = QString::fromUtf16(kKindName);
   if (TGrabInfo *grabs = GetGrabInfo(); grabs && grabs->Count() > 0) {

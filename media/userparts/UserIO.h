@@ -27,10 +27,11 @@
 
 namespace lumora {
 
+class TCoreContext;
 class TCustomUserObj;
 
-// The record connectors and centres share (see above).
-TObjParam &UserIODefaultParam();
+// The record connectors and centres made in aContext share (see above).
+TObjParam &UserIODefaultParam(TCoreContext &aContext);
 // The option words a parameterless connector writes into it.
 inline constexpr int32_t kUserIOOptions = 0x2008A;
 inline constexpr int32_t kUserIOShape = 3;
@@ -56,11 +57,17 @@ public:
   bool IsBeingEdited() const;
 
 protected:
-  // Writes the conductor options into the shared record and starts from it.
+  // Starts from the shared record of the context that makes it, once made.
   TUserIO();
   explicit TUserIO(const TObjParam &aParam);
+  // A connector made without a record writes the conductor options into
+  // the shared record and takes it; then the base's companions.
+  void AfterConstruction() override;
 
   TCustomUserObj *FOwner = nullptr;
+
+private:
+  bool FSharedStart = false;
 };
 
 class TUserInput : public TUserIO {
@@ -167,9 +174,16 @@ public:
   void SaveOption(TMetaStream &) override {}
 
 protected:
+  // Starts from the shared record of the context that makes it, once made.
   TUserCenter();
   explicit TUserCenter(const TObjParam &aParam);
   void AfterConstruction() override;
+
+private:
+  // aParam with the centre's own grab count, layer and priority.
+  void TakeParam(const TObjParam &aParam);
+
+  bool FSharedStart = false;
 };
 
 class TCenterMake : public TDrawMake {

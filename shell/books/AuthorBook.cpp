@@ -58,12 +58,13 @@ TObjParam TAuthorBook::DefaultParam() {
 
 TAuthorBook::TAuthorBook() : TAuthorBook(DefaultParam()) {}
 
-TAuthorBook::TAuthorBook(const TObjParam &aParam) : TMetaBook(aParam) {
+TAuthorBook::TAuthorBook(const TObjParam &aParam) : TMetaBook(aParam) {}
+
+void TAuthorBook::AfterConstruction() {
+  TMetaBook::AfterConstruction();
   // The first author book holds the program's page opener; a book read
-  // only for its pages (an insert) has none of its own. The book has no
-  // maker yet while it is constructed: the opener goes in the context
-  // started then.
-  TCoreContext &context = TCoreContext::Get();
+  // only for its pages (an insert) has none of its own.
+  TCoreContext &context = ContextOf(*this);
   if (AuthorPageOpener(context)) return;
   FPageOpener = std::make_unique<TOpenAuthorPage>(context);
   SetAuthorPageOpener(context, FPageOpener.get());

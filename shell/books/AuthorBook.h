@@ -24,6 +24,9 @@ public:
   static TObjParam DefaultParam();
   // Frees the program's page opener.
   ~TAuthorBook() override;
+  // Makes the program's author page opener in the book's context, when
+  // that has none yet.
+  void AfterConstruction() override;
 
   // Empties the book and makes the common page and page 1, opened for
   // aFileName, with page 1 shown.
@@ -55,7 +58,6 @@ public:
   void SaveToBookStream(TStream &aStream, const QString &aOption) override;
 
 protected:
-  // Makes the program's author page opener.
   TAuthorBook();
   explicit TAuthorBook(const TObjParam &aParam);
   // The palette's page list is repainted.

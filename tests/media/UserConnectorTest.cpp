@@ -9,6 +9,7 @@
 #include "core/book/BookMessages.h"
 #include "core/drawable/DummyDrawObj.h"
 #include "core/model/ClassRegistry.h"
+#include "core/model/CoreContext.h"
 #include "core/model/ObjPool.h"
 #include "core/stream/MetaStream.h"
 #include "media/userparts/UserIO.h"
@@ -93,8 +94,8 @@ TEST_F(UserConnectorTest, AConnectorWritesTheConductorOptionsIntoTheRecordCentre
   std::unique_ptr<TCommonObj> early = Made(TUserCenter::kKindName);
   EXPECT_EQ(early->Param.ObjValue(), 0);
   std::unique_ptr<TCommonObj> input = Made(TUserInput::kKindName);
-  EXPECT_EQ(UserIODefaultParam().ObjValue(), 0x2008A);
-  EXPECT_EQ(UserIODefaultParam().Value2(), 3);
+  EXPECT_EQ(UserIODefaultParam(TCoreContext::Get()).ObjValue(), 0x2008A);
+  EXPECT_EQ(UserIODefaultParam(TCoreContext::Get()).Value2(), 3);
   EXPECT_EQ(input->Param.ObjValue(), 0x2008A);
   std::unique_ptr<TCommonObj> late = Made(TUserCenter::kKindName);
   EXPECT_EQ(late->Param.ObjValue(), 0x2008A);

@@ -47,7 +47,18 @@ struct PngDecoder {
   PngInput input;
   png_uint_32 width;
   png_uint_32 height;
+  // 8-bit RGB rows without transparency, read as they are stored and
+  // widened here (RgbToArgb32): one pass in place of libpng's two (the
+  // filler, then the byte swap).
+  bool rgbRows;
 };
+
+// Widens a row of aWidth RGB pixels to opaque Format_ARGB32 pixels.
+void RgbToArgb32(const uint8_t *aRgb, uchar *aOut, png_uint_32 aWidth) {
+  auto *out = reinterpret_cast<QRgb *>(aOut);
+  for (png_uint_32 x = 0; x < aWidth; ++x, aRgb += 3)
+    out[x] = qRgb(aRgb[0], aRgb[1], aRgb[2]);
+}
 
 // Reads the header and sets the transforms that give 8-bit RGBA rows.
 bool StartPng(PngDecoder *d) {
@@ -59,12 +70,23 @@ bool StartPng(PngDecoder *d) {
   png_set_read_fn(d->png, &d->input, ReadPngBytes);
   png_set_user_limits(d->png, 1000000, 1000000);
   png_set_chunk_malloc_max(d->png, 64u << 20);
+  // The checksum of the compressed stream is not computed: each chunk's
+  // own checksum covers the same bytes and is still checked.
+  png_set_option(d->png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
   png_read_info(d->png, d->info);
   d->width = png_get_image_width(d->png, d->info);
   d->height = png_get_image_height(d->png, d->info);
   const uint64_t pixels = uint64_t(d->width) * d->height;
   if (pixels == 0 || pixels > uint64_t(kMaxPicturePixels)) return false;
   const int colorType = png_get_color_type(d->png, d->info);
+  d->rgbRows = kPngRowsAreArgb32 && colorType == PNG_COLOR_TYPE_RGB &&
+               png_get_bit_depth(d->png, d->info) == 8 &&
+               png_get_interlace_type(d->png, d->info) == PNG_INTERLACE_NONE &&
+               !png_get_valid(d->png, d->info, PNG_INFO_tRNS);
+  if (d->rgbRows) {
+    png_read_update_info(d->png, d->info);
+    return png_get_rowbytes(d->png, d->info) == size_t(d->width) * 3;
+  }
   png_set_expand(d->png); // palette to RGB, low-bit grey to 8 bits, tRNS to alpha
   png_set_scale_16(d->png);
   if (colorType == PNG_COLOR_TYPE_GRAY || colorType == PNG_COLOR_TYPE_GRAY_ALPHA)
@@ -78,9 +100,17 @@ bool StartPng(PngDecoder *d) {
   return png_get_rowbytes(d->png, d->info) == size_t(d->width) * 4;
 }
 
-bool ReadPngRows(PngDecoder *d, png_bytepp rows) {
+// aRgbRow holds one stored row where the decoder widens RGB rows itself.
+bool ReadPngRows(PngDecoder *d, png_bytepp rows, png_bytep aRgbRow) {
   if (setjmp(png_jmpbuf(d->png))) return false;
-  png_read_image(d->png, rows);
+  if (d->rgbRows) {
+    for (png_uint_32 y = 0; y < d->height; ++y) {
+      png_read_row(d->png, aRgbRow, nullptr);
+      RgbToArgb32(aRgbRow, rows[y], d->width);
+    }
+  } else {
+    png_read_image(d->png, rows);
+  }
   return true;
 }
 
@@ -187,7 +217,8 @@ QImage TPngImage::Decode(const QByteArray &bytes, QImage aInto) {
     std::vector<png_bytep> rows(d.height);
     for (png_uint_32 y = 0; y < d.height; ++y)
       rows[y] = image.scanLine(int(y));
-    ok = ReadPngRows(&d, rows.data());
+    std::vector<png_byte> rgbRow(d.rgbRows ? size_t(d.width) * 3 : 0);
+    ok = ReadPngRows(&d, rows.data(), rgbRow.data());
     if (ok) FinishPng(&d);
   }
   if (d.png != nullptr) png_destroy_read_struct(&d.png, d.info ? &d.info : nullptr, nullptr);

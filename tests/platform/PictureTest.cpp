@@ -171,6 +171,66 @@ TEST(PictureTest, PngDecodesEveryColourTypeExactly) {
   }
 }
 
+// A PNG file of 8-bit RGB pixels built chunk by chunk: aRows are the
+// stored rows (each with its filter byte), in the passes' order when
+// aInterlaced; aTrns, when given, is the tRNS chunk's data.
+QByteArray RgbPng(int w, int h, bool aInterlaced, const QByteArray &aRows,
+                  const QByteArray &aTrns = {}) {
+  QByteArray file("\x89PNG\r\n\x1A\n", 8);
+  const auto chunk = [&file](const char *aType, const QByteArray &aData) {
+    QByteArray typed = QByteArray(aType) + aData;
+    QByteArray head(4, '\0');
+    PutU32BE(head, 0, uint32_t(aData.size()));
+    QByteArray crc(4, '\0');
+    PutU32BE(crc, 0, Crc32(typed));
+    file += head + typed + crc;
+  };
+  QByteArray header(13, '\0');
+  PutU32BE(header, 0, uint32_t(w));
+  PutU32BE(header, 4, uint32_t(h));
+  header[8] = 8; // bit depth
+  header[9] = 2; // RGB
+  header[12] = aInterlaced ? 1 : 0;
+  chunk("IHDR", header);
+  if (!aTrns.isEmpty()) chunk("tRNS", aTrns);
+  chunk("IDAT", qCompress(aRows).mid(4)); // without Qt's length prefix
+  chunk("IEND", {});
+  return file;
+}
+
+// 8-bit RGB files come out as the same ARGB32 pixels whatever the rows'
+// order, and a transparent colour named in a tRNS chunk is kept.
+TEST(PictureTest, PngRgbRowsDecodeExactly) {
+  const QByteArray red("\xFF\x00\x00", 3), green("\x00\x80\x00", 3);
+  const QByteArray blue("\x00\x00\xFF", 3), grey("\x40\x40\x40", 3);
+  const QByteArray f(1, '\0'); // filter: none
+  const QByteArray rows = f + red + green + f + blue + grey;
+  // Adam7 on 2 x 2: (0,0) in pass 1, (1,0) in pass 6, the second row in 7.
+  const QByteArray passes = f + red + f + green + f + blue + grey;
+  const QByteArray greenIsClear("\x00\x00\x00\x80\x00\x00", 6);
+  struct Case {
+    const char *name;
+    QByteArray file;
+    QRgb seeThroughGreen;
+  };
+  const QRgb opaqueGreen = qRgb(0, 0x80, 0);
+  const Case cases[] = {
+      {"rows", RgbPng(2, 2, false, rows), opaqueGreen},
+      {"interlaced", RgbPng(2, 2, true, passes), opaqueGreen},
+      {"transparent colour", RgbPng(2, 2, false, rows, greenIsClear), qRgba(0, 0x80, 0, 0)},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    const QImage image = TPngImage::Decode(c.file);
+    ASSERT_EQ(image.size(), QSize(2, 2));
+    EXPECT_EQ(image.format(), QImage::Format_ARGB32);
+    EXPECT_EQ(image.pixel(0, 0), qRgb(0xFF, 0, 0));
+    EXPECT_EQ(image.pixel(1, 0), c.seeThroughGreen);
+    EXPECT_EQ(image.pixel(0, 1), qRgb(0, 0, 0xFF));
+    EXPECT_EQ(image.pixel(1, 1), qRgb(0x40, 0x40, 0x40));
+  }
+}
+
 TEST(PictureTest, PngCutAfterThePixelsStillLoads) {
   const QByteArray file = TPngImage::Encode(TestImage(8, 8, true));
   TPngImage png;

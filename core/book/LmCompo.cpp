@@ -436,6 +436,21 @@ void TLmCompo::ReadDescription(TStream &aStream) {
   GetDescription(aStream);
 }
 
+namespace {
+
+// With aFirstOnly, the stamps of the pages read start decoding their
+// pictures as they are read (TStampMaker_::DecodeAsRead) until the guard
+// goes: those pages are the ones shown first.
+auto DecodeStampsAsRead(const TCoreContext &aContext, bool aFirstOnly) {
+  TStampMaker *store = aFirstOnly ? aContext.Find<TStampMaker>() : nullptr;
+  if (store) store->DecodeAsRead = true;
+  return qScopeGuard([store] {
+    if (store) store->DecodeAsRead = false;
+  });
+}
+
+} // namespace
+
 bool TLmCompo::LoadFromFile(const QString &aFile, QString &aHeader) {
   DropPendingPages();
   aHeader.clear();
@@ -490,7 +505,10 @@ bool TLmCompo::LoadFromBookStream(TStream &aStream, const QString &aFile, QStrin
   const bool firstOnly = FFirstPagesOnly && dynamic_cast<TFileWindowStream *>(section.get());
   const auto readAll = qScopeGuard([this] { FStopAt = std::numeric_limits<int32_t>::max(); });
   if (firstOnly) FStopAt = 2; // the common page and the first page
-  LoadFromStream(*section);
+  {
+    const auto decoding = DecodeStampsAsRead(ContextOf(*this), firstOnly);
+    LoadFromStream(*section);
+  }
   CountMissingFiles();
   if (Lost.Any()) ReadResult = TBookRead::brDamaged;
   if (ReadResult == TBookRead::brDamaged) DamagedFile = aFile;
@@ -534,7 +552,10 @@ void TLmCompo::DropPendingPages() {
 void TLmCompo::LoadPagesFrom(std::unique_ptr<TStream> aSection, bool aFirstOnly) {
   const auto readAll = qScopeGuard([this] { FStopAt = std::numeric_limits<int32_t>::max(); });
   if (aFirstOnly) FStopAt = 2; // the common page and the first page
-  LoadFromStream(*aSection);
+  {
+    const auto decoding = DecodeStampsAsRead(ContextOf(*this), aFirstOnly);
+    LoadFromStream(*aSection);
+  }
   if (FPending) {
     FPending->Stream = std::move(aSection);
     // Damage found in the rest names the file the book was read from.

@@ -9,6 +9,7 @@
 #include "core/model/DrawingsPutOff.h"
 #include "core/model/MakeInfo.h"
 #include "core/pictures/BitmapUnit.h"
+#include "core/pictures/StampFactory.h"
 #include "core/stream/MetaStream.h"
 #include "core/support/RectOps.h"
 #include "core/system/Utilities.h"
@@ -111,6 +112,9 @@ void TCustomStamp::LoadOption(TMetaStream &aStream) {
     ImageInfo.TurnUpside = flag;
   }
   Param.Text = BareFileName(Param.Text);
+  if (const TCoreContext *context = Context())
+    if (const TStampMaker *store = context->Find<TStampMaker>(); store && store->DecodeAsRead)
+      if (TStamp_ *picture = store->FindStamp(Param.Text)) picture->DecodeAhead();
 }
 
 void TCustomStamp::SaveOption(TMetaStream &aStream) {

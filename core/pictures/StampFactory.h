@@ -155,6 +155,8 @@ public:
   // takes those pixels, or decodes in place a picture whose pixels did not
   // decode there, with the same outcome.
   void DecodeAhead();
+  // Whether DecodeAhead's pixels wait to be taken by Decoded().
+  bool DecodingAhead() const { return fAhead != nullptr; }
 
 protected:
   TStamp_() = default;
@@ -402,6 +404,12 @@ public:
 
   // The renderings of the pictures, kept for every stamp that draws one.
   TStampRenderings &Renderings() { return FRenderings; }
+
+  // While set, a stamp read from a book starts decoding its picture as it
+  // is read (TStamp_::DecodeAhead): set while the pages shown first are
+  // read, so that their pictures decode on other threads while the rest
+  // of the pages is read.
+  bool DecodeAsRead = false;
 
 protected:
   // The first picture of this store whose name equals aName exactly and

@@ -215,6 +215,37 @@ TEST_F(BookFileTest, BookReadsBackWithPagesObjectsLinksAndPictures) {
   EXPECT_EQ(StillMaker(TCoreContext::Get()).Items(0)->FWidth, 30);
 }
 
+// A book read for its first pages only has the pictures of their stamps
+// decoding as they are read; the pictures of the pages still in the file,
+// and of a book read whole, wait until their page is made.
+TEST_F(BookFileTest, TheFirstPagesReadStartDecodingTheirStampPictures) {
+  WriteProgramFile(QStringLiteral("quad.png"), QuadrantPng(40, 20));
+  WriteProgramFile(QStringLiteral("blue.png"), PlainPng(12, 6, kBlue));
+  TBookTestBook *book = NewBook(3);
+  AddStampTo(book->Pages(1), QStringLiteral("quad.png"), 100);
+  AddStampTo(book->Pages(2), QStringLiteral("blue.png"), 100);
+  const QString path = BookPath(QStringLiteral("first.lmm"));
+  ASSERT_TRUE(book->SaveToFile(path, QString()));
+  ForgetPictures({"quad.png", "blue.png"});
+  for (const bool firstOnly : {true, false}) {
+    SCOPED_TRACE(firstOnly);
+    ResetStampMaker(TCoreContext::Get());
+    std::unique_ptr<TBookTestBook> back = NewObject<TBookTestBook>();
+    SetCurrentBook(back.get());
+    back->SetReadFirstPagesOnly(firstOnly);
+    QString header;
+    ASSERT_TRUE(back->LoadFromFile(path, header));
+    back->SetReadFirstPagesOnly(false);
+    const TStampMaker &store = StampMaker(TCoreContext::Get());
+    EXPECT_FALSE(store.DecodeAsRead);
+    ASSERT_NE(store.FindStamp(QStringLiteral("quad.png")), nullptr);
+    ASSERT_NE(store.FindStamp(QStringLiteral("blue.png")), nullptr);
+    EXPECT_EQ(store.FindStamp(QStringLiteral("quad.png"))->DecodingAhead(), firstOnly);
+    EXPECT_FALSE(store.FindStamp(QStringLiteral("blue.png"))->DecodingAhead());
+    SetCurrentBook(nullptr);
+  }
+}
+
 TEST_F(BookFileTest, ABookLargerThanItsReadingWindowsReadsBackWhole) {
   // The file is read through windows of a megabyte: a page section of
   // several, whose records (each with a long text) cross the windows'

@@ -21,18 +21,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   for (int i = 0; i < 8 && in.Remaining() > 0; ++i) {
     const int64_t before = in.Position();
     try {
-      lumora::TStamp_Stream stamp(in);
+      lumora::TStamp_Stream stamp(lumora::TCoreContext::StartedOrNull(), in);
       // Pictures are decoded when first drawn: decode this one here.
       stamp.Decoded();
       lumora::TMemoryStream written;
       stamp.SaveToStream(QString(), written);
       written.SetPosition(0);
-      lumora::TStamp_Stream again(written);
+      lumora::TStamp_Stream again(lumora::TCoreContext::StartedOrNull(), written);
       if (written.Remaining() != 0 || again.Bytes() != stamp.Bytes()) std::abort();
       lumora::TMemoryStream rewritten;
       again.SaveToStream(QString(), rewritten);
       rewritten.SetPosition(0);
-      lumora::TStamp_Stream third(rewritten);
+      lumora::TStamp_Stream third(lumora::TCoreContext::StartedOrNull(), rewritten);
       lumora::TMemoryStream last;
       third.SaveToStream(QString(), last);
       if (last.Bytes() != rewritten.Bytes()) std::abort();

@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   in.SetPosition(0);
   std::unique_ptr<lumora::TStill_Stream> still;
   try {
-    still = std::make_unique<lumora::TStill_Stream>(in);
+    still = std::make_unique<lumora::TStill_Stream>(lumora::TCoreContext::StartedOrNull(), in);
   } catch (const lumora::Exception &) {
     return 0;
   }
@@ -27,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   written.SetPosition(0);
   try {
     // What was written must read back.
-    const lumora::TStill_Stream again(written);
+    const lumora::TStill_Stream again(lumora::TCoreContext::StartedOrNull(), written);
     if (written.Remaining() != 0 || again.Bytes() != still->Bytes() ||
         again.FWidth != still->FWidth || again.FHeight != still->FHeight)
       std::abort();

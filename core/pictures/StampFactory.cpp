@@ -382,9 +382,6 @@ TStamp_File::TStamp_File(const TCoreContext *aContext, const QString &aFName) {
 
 // ---- TStamp_Stream ----
 
-TStamp_Stream::TStamp_Stream(TStream &pStream)
-    : TStamp_Stream(TCoreContext::StartedOrNull(), pStream) {}
-
 TStamp_Stream::TStamp_Stream(const TCoreContext *aContext, TStream &pStream) {
   fContext = aContext;
   const int64_t start = pStream.Position();

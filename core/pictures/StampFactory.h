@@ -248,9 +248,8 @@ public:
   // the entry's name when such a file exists and holds a picture; the
   // stored picture is kept otherwise (a missing file or only the
   // placeholder must not cost the book its picture).
-  explicit TStamp_Stream(TStream &pStream);
-  // The same in aContext (the store's that reads it), whose ReloadPictures
-  // and folders count.
+  // Read in aContext (the store's that reads it), whose ReloadPictures and
+  // folders count.
   TStamp_Stream(const TCoreContext *aContext, TStream &pStream);
 };
 

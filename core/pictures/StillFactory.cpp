@@ -322,12 +322,6 @@ void TCustomStill::ZoomDraw(TCanvas &aCanvas, TStillInfo aInfo,
 
 // ---- The kinds of still ----
 
-// A still made outside any store (a tool, a test) takes the started
-// context, if any.
-
-TStill_File::TStill_File(const QString &aFName)
-    : TStill_File(TCoreContext::StartedOrNull(), aFName) {}
-
 TStill_File::TStill_File(const TCoreContext *aContext, const QString &aFName) {
   const QString path = StillFilePath(aContext, aFName);
   if (path.isEmpty())
@@ -339,9 +333,6 @@ TStill_File::TStill_File(const TCoreContext *aContext, const QString &aFName) {
   GraphicClass = ClassOf(graphic.get());
   CreateResult = true;
 }
-
-TStill_Stream::TStill_Stream(TStream &aStream)
-    : TStill_Stream(TCoreContext::StartedOrNull(), aStream) {}
 
 TStill_Stream::TStill_Stream(const TCoreContext *aContext, TStream &aStream) {
   const int64_t start = aStream.Position();
@@ -588,10 +579,6 @@ TStill_ *TStillMaker::_Create(const QString &aFName) {
 }
 
 // ---- Finding files ----
-
-QString StillFilePath(const QString &aFName) {
-  return StillFilePath(TCoreContext::StartedOrNull(), aFName);
-}
 
 QString StillFilePath(const TCoreContext *aContext, const QString &aFName) {
   const QString bare = BareFileName(aFName);

@@ -151,8 +151,8 @@ protected:
 // aFName + ")" when it holds no picture the program reads.
 class TStill_File : public TCustomStill {
 public:
-  explicit TStill_File(const QString &aFName);
-  // The same with the folders of aContext (the store's that makes it).
+  // Found in the folders of aContext, the store's that makes it (see
+  // StillFilePath).
   TStill_File(const TCoreContext *aContext, const QString &aFName);
 };
 
@@ -163,8 +163,8 @@ public:
 // stored picture is kept.
 class TStill_Stream : public TCustomStill {
 public:
-  explicit TStill_Stream(TStream &aStream);
-  // The same in aContext (the store's that reads it).
+  // Read in aContext (the store's that reads it), whose ReloadPictures
+  // counts.
   TStill_Stream(const TCoreContext *aContext, TStream &aStream);
 };
 
@@ -295,10 +295,8 @@ struct TClipboardInfo {
 // current folder + "/" + the bare name. Backslashes count as separators.
 // When none exists as named, the same places are tried again for a file
 // whose name differs only in case (the found file's own name is given).
-// The empty string when none exists (or aFName is empty).
-QString StillFilePath(const QString &aFName);
-// The same with the folders of aContext (as before the system state has
-// started without one).
+// The empty string when none exists (or aFName is empty). The folders are
+// aContext's (with none, as before the system state has started).
 QString StillFilePath(const TCoreContext *aContext, const QString &aFName);
 
 // The still stores of the program, a store of the program's context: the

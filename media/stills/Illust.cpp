@@ -245,7 +245,7 @@ void TCustomImage::UpdateImageInfo() {
 void TCustomImage::LoadStill(TPoint aPos, const QString &aFileName) {
   TCoreContext *context = MakingContextOf(*this);
   TStill_ *still = context ? StillMaker(*context)._Create(aFileName) : nullptr;
-  if (!still) throw ENoStillImage(aFileName, !StillFilePath(aFileName).isEmpty());
+  if (!still) throw ENoStillImage(aFileName, !StillFilePath(context, aFileName).isEmpty());
   OrgRect = FitStillRect(*context, still->FWidth, still->FHeight);
   if (Param.Text.isEmpty()) Param.Text = still->fFilePath;
   SetRect(Bounds(aPos.X, aPos.Y, OrgRect.Width(), OrgRect.Height()));

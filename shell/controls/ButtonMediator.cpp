@@ -41,10 +41,6 @@ std::shared_ptr<TButtonMediator> TButtonMediator::Create(TCoreContext &aContext)
   return std::shared_ptr<TButtonMediator>(new TButtonMediator(&aContext));
 }
 
-std::shared_ptr<TButtonMediator> TButtonMediator::Create() {
-  return std::shared_ptr<TButtonMediator>(new TButtonMediator(TCoreContext::StartedOrNull()));
-}
-
 TButtonMediator::~TButtonMediator() {
   const TCoreContext *context = FContext.Get();
   if (TSysInfo *sys = context ? SysInfoOf(*context) : nullptr; sys && sys->BtnMediator == this)

@@ -62,8 +62,6 @@ class TButtonMediator : public TMediator {
 public:
   // A new empty mediator of a window of aContext, held by the caller.
   static std::shared_ptr<TButtonMediator> Create(TCoreContext &aContext);
-  // The same in the started context, if any.
-  static std::shared_ptr<TButtonMediator> Create();
   // Forgets the system state's BtnMediator of its context when it names
   // this mediator.
   ~TButtonMediator() override;

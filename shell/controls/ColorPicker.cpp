@@ -50,9 +50,8 @@ TColorPicker::~TColorPicker() {
 TColorPicker::TColorPicker(TCoreContext &aContext, QWidget *parent)
     : TColorPicker(&aContext, parent) {}
 
-// Made without a context given, the picker takes the one started then, if
-// any.
-TColorPicker::TColorPicker(QWidget *parent) : TColorPicker(TCoreContext::StartedOrNull(), parent) {}
+TColorPicker::TColorPicker(std::nullptr_t, QWidget *parent)
+    : TColorPicker(static_cast<TCoreContext *>(nullptr), parent) {}
 
 TColorPicker::TColorPicker(TCoreContext *aContext, QWidget *parent)
     : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint), FContext(aContext) {

@@ -19,8 +19,8 @@ public:
 
   // The picker of aContext, which moves it home as its system state says.
   explicit TColorPicker(TCoreContext &aContext, QWidget *parent = nullptr);
-  // The same in the started context, if any.
-  explicit TColorPicker(QWidget *parent = nullptr);
+  // A picker of no program (a colour chooser on its own).
+  explicit TColorPicker(std::nullptr_t, QWidget *parent = nullptr);
   ~TColorPicker() override;
   // The colour-picker window of aContext while one exists.
   static TColorPicker *Current(const TCoreContext &aContext);

@@ -335,8 +335,8 @@ TEST_F(IllustTest, TheRecordHoldsTheNameAndBothFlagsAndReadsBackByteForByte) {
 TEST_F(IllustTest, ANameIsFoundWhateverItsCaseOnDiskAndInTheStore) {
   const QString upper = Save(QStringLiteral("CAT.PNG"), Halves(40, 20, Qt::red, Qt::red));
   const QString lower = Path(QStringLiteral("cat.png"));
-  EXPECT_EQ(StillFilePath(upper), upper);
-  EXPECT_EQ(StillFilePath(lower), upper);
+  EXPECT_EQ(StillFilePath(TCoreContext::StartedOrNull(), upper), upper);
+  EXPECT_EQ(StillFilePath(TCoreContext::StartedOrNull(), lower), upper);
   std::unique_ptr<TCommonObj> made = Make(lower);
   ASSERT_NE(Still(made), nullptr);
   EXPECT_TRUE(IsRed(Painted(*made).Pixel(20, 10)));

@@ -188,7 +188,7 @@ protected:
   // A mode button held down, released by the mediator's ClearState.
   void HoldModeButton() {
     if (!mediator_) {
-      mediator_ = TButtonMediator::Create();
+      mediator_ = TButtonMediator::Create(TCoreContext::Get());
       mediator_->AddNormal(&button_, &action_, omCoating, 1);
       SysInfo().BtnMediator = mediator_.get();
     }

@@ -152,7 +152,7 @@ TEST_F(StillFactoryTest, SavedEntryHoldsThePictureAsReadAndRoundTrips) {
 
   TMemoryStream in;
   test::Load(in, entry);
-  const TStill_Stream read(in);
+  const TStill_Stream read(TCoreContext::StartedOrNull(), in);
   EXPECT_EQ(read.fFilePath, path);
   EXPECT_EQ(read.FWidth, 4);
   EXPECT_EQ(read.FHeight, 2);
@@ -218,20 +218,20 @@ TEST_F(StillFactoryTest, BadPictureSizeFailsOnlyThatEntry) {
 // whose file is gone keeps the picture the book holds.
 TEST_F(StillFactoryTest, ReloadTakesTheFileAndKeepsTheBookWhenItIsGone) {
   const QString path = Write(QStringLiteral("r.bmp"), BmpBytes(TwoColours(4, 4)));
-  TStill_File original(path);
+  TStill_File original(TCoreContext::StartedOrNull(), path);
   const QByteArray entry = EntryOf(original);
   Write(QStringLiteral("r.bmp"), BmpBytes(TwoColours(8, 2)));
   TCoreContext::Get().ReloadPictures = true;
 
   TMemoryStream in;
   test::Load(in, entry);
-  const TStill_Stream reloaded(in);
+  const TStill_Stream reloaded(TCoreContext::StartedOrNull(), in);
   EXPECT_EQ(reloaded.FWidth, 8);
   EXPECT_EQ(reloaded.FHeight, 2);
 
   QFile::remove(path);
   test::Load(in, entry);
-  const TStill_Stream kept(in);
+  const TStill_Stream kept(TCoreContext::StartedOrNull(), in);
   EXPECT_EQ(kept.FWidth, 4);
   EXPECT_EQ(HexOf(EntryOf(kept)), HexOf(entry));
 }
@@ -256,7 +256,7 @@ TEST_F(StillFactoryTest, FilesWithoutPicturesRaiseTheirMessages) {
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name.toStdString());
     try {
-      TStill_File still(c.name);
+      TStill_File still(TCoreContext::StartedOrNull(), c.name);
       ADD_FAILURE() << "no error";
     } catch (const Exception &e) {
       EXPECT_EQ(e.Message(), c.message);
@@ -391,7 +391,8 @@ TEST_F(StillFactoryTest, FilesAreFoundInTheDataAndProgramFolders) {
       {QString(), QString()},
   };
   for (const Case &c : cases)
-    EXPECT_EQ(StillFilePath(c.name), c.found) << c.name.toStdString();
+    EXPECT_EQ(StillFilePath(TCoreContext::StartedOrNull(), c.name), c.found)
+        << c.name.toStdString();
   QDir::setCurrent(current);
 }
 

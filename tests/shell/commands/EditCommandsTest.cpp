@@ -264,7 +264,7 @@ TEST_F(EditCommandsTest, LinkOffReturnsToTheSelectedObject) {
 }
 
 TEST_F(EditCommandsTest, TheLinkButtonPressedStartsLinkModeOnTheSelectedObject) {
-  auto mediator = TButtonMediator::Create();
+  auto mediator = TButtonMediator::Create(TCoreContext::Get());
   TAction link(QStringLiteral("ObjLink"));
   TP1PicButton button(window_.get());
   mediator->AddNormal(&button, &link, omLink, 1);

@@ -238,7 +238,7 @@ TEST_F(UserActionTest, InLinkModeOnlyClearSelectRunsAndObjLinkEndsIt) {
 
 TEST_F(UserActionTest, WhileThePropertyBoxShowsCommandsAreSwallowed) {
   Count({"FileSave", "ColorPick", "ClearSelect"});
-  auto mediator = TButtonMediator::Create();
+  auto mediator = TButtonMediator::Create(TCoreContext::Get());
   TP1PicButton button(window_.get());
   TAction mode(QStringLiteral("Mode"));
   mediator->AddNormal(&button, &mode, omSpoit, 1);
@@ -271,7 +271,7 @@ TEST_F(UserActionTest, WhileThePropertyBoxShowsCommandsAreSwallowed) {
 }
 
 TEST_F(UserActionTest, PictureButtonsLetTheMediatorRecordAndAnswerIsDown) {
-  auto mediator = TButtonMediator::Create();
+  auto mediator = TButtonMediator::Create(TCoreContext::Get());
   TP1PicButton spoit(window_.get());
   TP1PicButton coat(window_.get());
   mediator->AddNormal(&spoit, A("Spoit"), omSpoit, 1);
@@ -303,7 +303,7 @@ TEST_F(UserActionTest, PictureButtonsLetTheMediatorRecordAndAnswerIsDown) {
 // its press would: a stamp category the button of "すべて", the block
 // programs' list none; the buttons of other groups stay as they were.
 TEST_F(UserActionTest, TheLitListButtonFollowsTheListShownFromAMenu) {
-  auto mediator = TButtonMediator::Create();
+  auto mediator = TButtonMediator::Create(TCoreContext::Get());
   TP1PicButton tools(window_.get()), stamps(window_.get()), figures(window_.get()),
       spoit(window_.get());
   mediator->AddNormal(&tools, A("MathTools"), omNon, 5);
@@ -339,8 +339,8 @@ TEST_F(UserActionTest, TheLitListButtonFollowsTheListShownFromAMenu) {
 }
 
 TEST_F(UserActionTest, SetBtnMediatorKeepsOneToReturnTo) {
-  auto first = TButtonMediator::Create();
-  auto second = TButtonMediator::Create();
+  auto first = TButtonMediator::Create(TCoreContext::Get());
+  auto second = TButtonMediator::Create(TCoreContext::Get());
   EXPECT_EQ(ua_->BtnMediator(), ua_->DummyMediator());
   ua_->SetBtnMediator(first.get());
   ua_->SetBtnMediator(second.get());

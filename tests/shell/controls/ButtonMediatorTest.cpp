@@ -49,7 +49,7 @@ protected:
     StartShell(
         CoreStartup({.RegisterClasses = RegisterProgramClasses, .ProgramFolder = dir_.path()}));
 
-    mediator_ = TButtonMediator::Create();
+    mediator_ = TButtonMediator::Create(TCoreContext::Get());
     for (const ButtonDef &def : kButtons) {
       auto button = std::make_unique<TP1PicButton>();
       auto action = std::make_unique<TAction>(QString::fromLatin1(def.action));
@@ -228,7 +228,7 @@ TEST_F(ButtonMediatorTest, CleanupFreesOperationsAndMediator) {
   EXPECT_EQ(SysInfo().BtnMediator, nullptr);
 
   // The usual order: Cleanup, then the window drops its handle.
-  mediator_ = TButtonMediator::Create();
+  mediator_ = TButtonMediator::Create(TCoreContext::Get());
   mediator_->AddNormal(&Button("rotate"), &Action("rotate"), omRotate, 1);
   mediator_->Cleanup();
   EXPECT_EQ(mediator_->OpCount(), 0);
@@ -253,7 +253,7 @@ TEST_F(ButtonMediatorTest, AMediatorOutlivingItsContextReachesNeitherThatNorTheN
   TCoreContext::Reset();
   StartShell(
       CoreStartup({.RegisterClasses = RegisterProgramClasses, .ProgramFolder = dir_.path()}));
-  const std::shared_ptr<TButtonMediator> next = TButtonMediator::Create();
+  const std::shared_ptr<TButtonMediator> next = TButtonMediator::Create(TCoreContext::Get());
   SysInfo().BtnMediator = next.get();
 
   mediator_->ClearState(false);

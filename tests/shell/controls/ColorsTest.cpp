@@ -152,7 +152,7 @@ TEST(P1GraphicTest, DotGrids) {
 }
 
 TEST(ColorPickerTest, PickSetsColorAndSample) {
-  TColorPicker picker;
+  TColorPicker picker(nullptr);
   TP1Graphic sample;
   picker.SetColorSample(&sample);
   TP1Graphic *palette = picker.ClPalette();

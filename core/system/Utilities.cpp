@@ -241,11 +241,6 @@ QString DataRoot() {
 
 namespace {
 
-// The started context, for the forms given none; null before one starts.
-const TCoreContext *StartedContext() {
-  return TCoreContext::StartedOrNull();
-}
-
 // The system state of aContext, or null.
 TSysContext *SystemOf(const TCoreContext *aContext) {
   return aContext ? TSysContext::Of(*aContext) : nullptr;
@@ -316,13 +311,13 @@ QString GetDialogFolder(const TCoreContext &aContext) {
   return DialogFolderOf(&aContext);
 }
 
-bool CommonDocumentsWarned() {
-  const TSysContext *system = SystemOf(StartedContext());
+bool CommonDocumentsWarned(const TCoreContext &aContext) {
+  const TSysContext *system = SystemOf(&aContext);
   return system && system->SharedFolderReported;
 }
 
-void SetCommonDocumentsWarned(bool warned) {
-  if (TSysContext *system = SystemOf(StartedContext())) system->SharedFolderReported = warned;
+void SetCommonDocumentsWarned(TCoreContext &aContext, bool warned) {
+  if (TSysContext *system = SystemOf(&aContext)) system->SharedFolderReported = warned;
 }
 
 // ---- Arguments of the string commands ----

@@ -101,10 +101,10 @@ QString GetDataFolder();
 // system state's (the open book's folder once it is saved, else the data
 // folder); GetDataFolder(aContext) without a system state.
 QString GetDialogFolder(const TCoreContext &aContext);
-// Whether the missing shared data folder was reported in this run (kept in
-// the system state; false, and not kept, without one).
-bool CommonDocumentsWarned();
-void SetCommonDocumentsWarned(bool warned);
+// Whether the missing shared data folder was reported in this run of
+// aContext (kept in its system state; false, and not kept, without one).
+bool CommonDocumentsWarned(const TCoreContext &aContext);
+void SetCommonDocumentsWarned(TCoreContext &aContext, bool warned);
 
 // ---- Arguments of the string commands ----
 //

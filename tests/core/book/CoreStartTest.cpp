@@ -94,7 +94,7 @@ TEST_F(CoreStartTest, AResetAndANewStartLeaveNothingOfThePreviousState) {
   TCoreContext::Get().Store<TStyleLine>().Width = 7;
   SetPixelsPerInch(120);
   SetMathFontName(QStringLiteral("other"));
-  SetCommonDocumentsWarned(true);
+  SetCommonDocumentsWarned(TCoreContext::Get(), true);
   SetExecUndo(TCoreContext::Get(), &undo);
   SetVersionQuestion(TCoreContext::Get(), [](const QString &) { return true; });
   TTempFileList::Construct(TCoreContext::Get(), dir_.path() + QStringLiteral("/data"),
@@ -114,7 +114,7 @@ TEST_F(CoreStartTest, AResetAndANewStartLeaveNothingOfThePreviousState) {
   EXPECT_EQ(TCoreContext::Get().Store<TStyleLine>().Width, 1);
   EXPECT_DOUBLE_EQ(GetPixelsPerMM(), kDefaultPixelsPerInch / 25.4);
   EXPECT_EQ(MathFontName(), kDefaultMathFontName);
-  EXPECT_FALSE(CommonDocumentsWarned());
+  EXPECT_FALSE(CommonDocumentsWarned(TCoreContext::Get()));
   EXPECT_EQ(ExecUndo(TCoreContext::Get()), nullptr);
   EXPECT_FALSE(TCoreContext::Optional<TTempFileList>());
   EXPECT_TRUE(SystemStarted());

@@ -83,7 +83,7 @@ protected:
     // that no missing-folder warning is shown.
     qputenv("LUMORA_DATA", QFile::encodeName(dir_.path() + QStringLiteral("/docs")));
     QDir(dir_.path()).mkpath(QStringLiteral("docs") + TSysContext::DefaultDataFolder());
-    SetCommonDocumentsWarned(false);
+    SetCommonDocumentsWarned(TCoreContext::Get(), false);
   }
   void TearDown() override {
     ClipboardClear();

@@ -269,7 +269,7 @@ TEST_F(DataRootTest, TheEnvironmentNamesTheRootWithOneTrailingSlash) {
             dir_.path() + u'/');
   // An existing root named by the user is not warned about.
   EXPECT_TRUE(box_->Shown().isEmpty());
-  EXPECT_TRUE(CommonDocumentsWarned());
+  EXPECT_TRUE(CommonDocumentsWarned(TCoreContext::Get()));
   qunsetenv("LUMORA_DATA");
   EXPECT_TRUE(DataRoot().endsWith(u'/'));
   EXPECT_FALSE(DataRoot().endsWith(QStringLiteral("//")));

@@ -153,8 +153,9 @@ TTagSheet::TTagSheet(const TObjParam &aParam) : TCustomRect(aParam) {
   FMinimamButton->setGeometry(0, 0, kBar, kBar);
   QObject::connect(FMinimamButton.data(), &QPushButton::clicked, FFilter.get(),
                    [this] { ToggleMinimized(); });
-  FTouchKeyboard = new TTouchKeyboard(FMemo, surface);
-  FTouchKeyboard->hide();
+  // The touch keyboard is made when it is first asked for: most notes never
+  // show it, and its keys are many widgets.
+  FKeyboardParent = surface;
   FToolBar->setVisible(shown);
   FMemo->setVisible(shown);
 }
@@ -192,7 +193,8 @@ void TTagSheet::LayoutControls() {
 }
 
 void TTagSheet::ShowKeyboard() {
-  if (!FTouchKeyboard || !FMemo) return;
+  if (!FMemo) return;
+  if (!FTouchKeyboard) FTouchKeyboard = new TTouchKeyboard(FMemo, FKeyboardParent);
   const QWidget *parent = FTouchKeyboard->parentWidget();
   int top = FMemo->y() + FMemo->height() + kGap;
   if (parent && top + kKeyboardHeight > parent->height())

@@ -46,6 +46,7 @@ public:
   QWidget *ToolBar() const { return FToolBar; }
   QTextEdit *Memo() const { return FMemo; }
   QPushButton *MinimamButton() const { return FMinimamButton; }
+  // None until the keyboard is first shown.
   QWidget *TouchKeyboard() const { return FTouchKeyboard; }
   bool Minimized() const { return minimized; }
   // The note's text without its formatting (also for a note without
@@ -95,7 +96,10 @@ private:
   // longer a text edit to be asked for its viewport.
   QPointer<QObject> FWatchedMemo, FWatchedViewport;
   QPointer<QPushButton> FMinimamButton;
+  // Made at its first showing, on the page surface the controls were made
+  // on.
   QPointer<QWidget> FTouchKeyboard;
+  QPointer<QWidget> FKeyboardParent;
   std::unique_ptr<QObject> FFilter;
   // The text read while there are no controls (no widget application).
   QByteArray FStoredText;

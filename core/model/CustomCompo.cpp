@@ -99,11 +99,9 @@ void TCustomCompo::AfterConstruction() {
   TCommonObj::AfterConstruction();
   FPool = NewPool();
   Param.ObjName = ObjInfo().Name;
-  // A composite keeps the context it is made in: the program's, as nothing
-  // made it in another.
-  TMakeInfo2 &info = MakingContext();
-  FContext = &info.Context();
-  CreateMode(info.SysMode);
+  // A composite answers the context it is made in (the program's, as
+  // nothing made it in another), kept since its construction.
+  CreateMode(MakingContext().SysMode);
 }
 
 TCommonObj *TCustomCompo::AddObj(std::unique_ptr<TCommonObj> aObj) {

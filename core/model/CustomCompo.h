@@ -147,9 +147,9 @@ public:
   bool TakeBackImage(TPoint aPoint, TCanvas &aCanvas, TCommonObj *aObj, double aZoom) override;
   // Links resolve against this composite.
   void UpdateLink(TCommonObj *aCompo) override;
-  // The context of the making context the composite was made in, also for
-  // a composite without a maker (a book, a plain page).
-  TCoreContext *GetContext() const override { return FContext; }
+  // The context the composite was made in, also for a composite without a
+  // maker (a book, a plain page); none once that context is freed.
+  TCoreContext *GetContext() const override { return FMadeIn.Get(); }
   void UpdateLinkId() override;
   void PrintObj(TCanvas &aCanvas, double aZoom, int ax, int ay) override;
   void ZoomDraw(TCanvas &pCanvas, double pZoom, int px, int py) override;
@@ -233,9 +233,6 @@ protected:
 
   // The children handed to a composite whose pool only lists.
   TOwnedChildren FKept;
-
-private:
-  TCoreContext *FContext = nullptr;
 };
 
 // The drawable composite.

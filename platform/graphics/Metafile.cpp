@@ -192,9 +192,15 @@ void HardenEdges(QImage &layer) {
 }
 
 // Limits of the work the records of one EMF picture may cause. Lengths are
-// in frame units, scaled by the frame's longer side.
+// in seen units (below), scaled by the frame's longer side.
 constexpr int kMaxCurveSegments = 32; // lines one curve of a cut path becomes
 constexpr double kCurveFlatness = 1.0 / 4096;
+// The frame's longer side in seen units: small enough that the widest pen
+// the bound draws (twice the sides of the area around the frame, at most 12
+// times this) is one the painter takes (it keeps the width it had for one of
+// 32768 or more), large enough that the curves of a cut path keep their
+// shape.
+constexpr double kSeenSide = 2048;
 // A point of a stroke costs more of the budget the wider the pen: every
 // point adds a join and edges as long as the pen is wide.
 constexpr double kWidthCost = 8;
@@ -202,6 +208,14 @@ constexpr double kMaxDashes = 10000; // dashes one path may draw; more draw soli
 
 double Scale(const QTransform &t) {
   return std::sqrt(std::abs(t.determinant()));
+}
+
+// The most the transformation stretches a length (its largest singular
+// value): what a pen's width becomes across the direction it grows most.
+double Stretch(const QTransform &t) {
+  const double sum = t.m11() * t.m11() + t.m12() * t.m12() + t.m21() * t.m21() + t.m22() * t.m22();
+  const double det = t.determinant();
+  return std::sqrt((sum + std::sqrt(std::max(0.0, sum * sum - 4 * det * det))) / 2);
 }
 
 bool Finite(QPointF p) {
@@ -231,12 +245,24 @@ double PatternLength(const QPen &pen) {
 // A recording device in front of the EMF picture: the SVG renderer draws on
 // it, and it passes every drawing on to the picture, cutting paths that
 // would cost more than the bound to the area around the frame.
+//
+// The frame's units may be of any size, and those across and down may
+// differ in length as the picture is seen (a reference device with more
+// pixels to the millimetre one way than the other), by any factor a header
+// gives. The bound is measured in seen units: a unit as long either way when
+// the picture is drawn at its own shape, the frame's longer side kSeenSide
+// of them. A cut path is recorded in them, under the inverse scale.
 class BoundingEngine : public QPaintEngine {
 public:
-  BoundingEngine(QPicture &picture, const QRectF &frame)
+  // aDown: how many times longer a frame unit down is than one across, as
+  // the picture is seen.
+  BoundingEngine(QPicture &picture, const QSizeF &frame, double aDown)
       : QPaintEngine(AllFeatures), picture_(picture) {
-    const double side = std::max(frame.width(), frame.height());
-    limit_ = frame.adjusted(-side, -side, side, side);
+    const double unit = kSeenSide / std::max(frame.width(), frame.height() * aDown);
+    seen_ = QTransform::fromScale(unit, unit * aDown);
+    const QRectF seen = seen_.mapRect(QRectF(QPointF(0, 0), frame));
+    const double side = std::max(seen.width(), seen.height());
+    limit_ = seen.adjusted(-side, -side, side, side);
     side_ = side;
     flatness_ = side * kCurveFlatness;
   }
@@ -338,6 +364,7 @@ public:
 private:
   QPicture &picture_;
   QPainter out_;
+  QTransform seen_; // frame units to seen units
   QRectF limit_;
   double side_ = 1;
   double flatness_ = 1;
@@ -370,13 +397,17 @@ private:
 
   bool Stroked() const { return painter()->pen().style() != Qt::NoPen; }
 
-  // The pen's width in frame units (0: one device pixel).
+  // The renderer's coordinates to seen units.
+  QTransform Seen() const { return painter()->combinedTransform() * seen_; }
+
+  // The pen's width in seen units (0: one device pixel), as a round pen of
+  // the area it covers.
   double PenWidth() const {
     const QPen &pen = painter()->pen();
-    return pen.isCosmetic() ? 0 : pen.widthF() * Scale(painter()->combinedTransform());
+    return pen.isCosmetic() ? 0 : pen.widthF() * Scale(Seen());
   }
 
-  // How far past its path a stroke may reach, in frame units.
+  // How far past its path a stroke may reach, in seen units.
   double Reach(double width) const {
     const QPen &pen = painter()->pen();
     const double miter =
@@ -384,32 +415,42 @@ private:
     return width / 2 * miter + side_ / 64; // and antialiased edges
   }
 
-  bool TooManyDashes(double length, double width) const {
+  // Whether a stroke of the length with a pen of the width (in the same
+  // units) draws more dashes than the bound; a dash shorter than the least
+  // unit (a hair of the picture, drawn as a pixel line) counts as that long.
+  bool TooManyDashes(double length, double width, double least) const {
     const QPen &pen = painter()->pen();
     if (pen.style() == Qt::SolidLine || pen.style() == Qt::NoPen) return false;
-    const double pattern = PatternLength(pen) * std::max(width, flatness_);
+    const double pattern = PatternLength(pen) * std::max(width, least);
     return !(pattern > 0 && length / pattern <= kMaxDashes);
   }
 
   // Whether drawing the path as it is could cost more than the bound: it
   // reaches outside the area around the frame, or its pen is too wide or
-  // too finely dashed for it.
+  // too finely dashed for it. The pen reaches as far as the drawing
+  // stretches it most; its dashes are laid along the path as the renderer
+  // gives it, before it is stretched.
   bool Heavy(const QPainterPath &path) const {
     const bool stroked = Stroked();
     if (!stroked && painter()->brush().style() == Qt::NoBrush) return false;
-    const QPainterPath mapped = painter()->combinedTransform().map(path);
-    const double width = stroked ? PenWidth() : 0;
+    const QTransform t = Seen();
+    const QPainterPath mapped = t.map(path);
+    const QPen &pen = painter()->pen();
+    const double stretch = Stretch(t);
+    const double width =
+        stroked && !pen.isCosmetic() ? pen.widthF() * std::max(Scale(t), stretch) : 0;
     const double reach = stroked ? Reach(width) : 0;
     const QRectF box = mapped.controlPointRect().adjusted(-reach, -reach, reach, reach);
     if (!(limit_.contains(box) && std::isfinite(width))) return true;
-    return stroked && TooManyDashes(ControlLength(mapped), width);
+    return stroked && TooManyDashes(ControlLength(path), pen.isCosmetic() ? 0 : pen.widthF(),
+                                    flatness_ / stretch);
   }
 
-  // The subpaths of the path in frame units, each curve made of at most
+  // The subpaths of the path in seen units, each curve made of at most
   // kMaxCurveSegments lines, each point taking its cost from the picture's
   // budget; the path ends where the budget does.
   std::vector<QPolygonF> Flattened(const QPainterPath &path, double cost) {
-    const QTransform t = painter()->combinedTransform();
+    const QTransform t = Seen();
     std::vector<QPolygonF> polygons;
     const auto add = [&](QPointF p) {
       if (!Finite(p) || budget_ < cost) return false;
@@ -451,11 +492,11 @@ private:
     return polygons;
   }
 
-  // Draws the path cut to the area around the frame, in frame units.
+  // Draws the path cut to the area around the frame, in seen units.
   void DrawCut(const QPainterPath &path, bool fill) {
     if (budget_ < 1) return;
     ++bounding.paths;
-    const QTransform t = painter()->combinedTransform();
+    const QTransform t = Seen();
     const QPen pen = painter()->pen();
     const QBrush brush = painter()->brush();
     // The pen's width is bounded too, at twice the area's sides (wider than
@@ -466,7 +507,7 @@ private:
     if (!(width <= widest)) width = widest;
     const std::vector<QPolygonF> polygons = Flattened(path, 1 + kWidthCost * width / side_);
     Sync();
-    out_.setTransform(QTransform());
+    out_.setTransform(seen_.inverted());
     if (fill && brush.style() != Qt::NoBrush) {
       QPainterPath area;
       area.setFillRule(path.fillRule());
@@ -504,7 +545,7 @@ private:
     }
     QPen cut = pen;
     if (!pen.isCosmetic()) cut.setWidthF(width);
-    if (TooManyDashes(length, width)) cut.setStyle(Qt::SolidLine);
+    if (TooManyDashes(length, width, flatness_)) cut.setStyle(Qt::SolidLine);
     if (cut.style() == Qt::SolidLine && CoversLimit(lines, cut)) {
       // Outlining a pen that wide costs far more than what it shows: the
       // area around the frame in the pen's colour.
@@ -561,8 +602,8 @@ private:
 // The device the SVG renderer draws on: it measures as the picture does.
 class BoundingDevice : public QPaintDevice {
 public:
-  BoundingDevice(QPicture &picture, const QRectF &frame)
-      : picture_(picture), engine_(picture, frame) {}
+  BoundingDevice(QPicture &picture, const QSizeF &frame, double aDown)
+      : picture_(picture), engine_(picture, frame, aDown) {}
   QPaintEngine *paintEngine() const override { return &engine_; }
   TMetafile::EmfBounding Bounding() const { return engine_.bounding; }
 
@@ -672,8 +713,9 @@ void TMetafile::EmfView::Convert(const QByteArray &bytes) {
   renderer.setViewBox(viewBox);
   frame = viewBox.size();
   // The renderer draws through a device that keeps each path's work
-  // within the bound.
-  BoundingDevice device(picture, QRectF(QPointF(0, 0), frame));
+  // within the bound, measured as the picture is seen: its frame drawn at
+  // the shape it has in millimetres.
+  BoundingDevice device(picture, frame, unitsX / unitsY);
   {
     QPainter recorder(&device);
     renderer.render(&recorder, QRectF(QPointF(0, 0), frame));

@@ -14,8 +14,10 @@
 // than it, or with more dashes than a screen could show) is cut to the area
 // around the frame, its curves made of a bounded number of lines, within a
 // budget of points for the whole picture, so that a few kilobytes of records
-// cannot stall a drawing; what fits the bound is drawn. Paths inside that
-// area draw as they are. On a raster surface the picture is drawn without
+// cannot stall a drawing; what fits the bound is drawn. The bound is
+// measured as the picture is seen, whatever the size of the device units
+// its header gives and however they differ across and down. Paths inside
+// that area draw as they are. On a raster surface the picture is drawn without
 // antialiased edges, as the platform plays metafiles, so that a key colour
 // behind it stays exact; on a recording or a printer it stays vector.
 // Copies share the converted picture.

@@ -467,18 +467,8 @@ bool PlayHugeEllipse(QPainter &painter, const QRectF &rect) {
   const std::optional<QRectF> seen = SeenOfHuge(painter, rect, pen);
   if (!seen) return false;
   if (seen->isEmpty()) return true;
-  const QRectF device = painter.worldTransform().mapRect(rect).normalized();
-  const QPointF centre = device.center();
-  const double rx = device.width() / 2, ry = device.height() / 2;
-  const double step = 2 * std::acos(1 - 0.1 / std::max(rx, ry));
-  const int count = int(std::min(std::ceil(2 * std::numbers::pi / step), double(1 << 20)));
-  QPolygonF outline;
-  outline.reserve(count);
-  for (int i = 0; i < count; ++i) {
-    const double angle = 2 * std::numbers::pi * i / count;
-    outline << centre + QPointF(rx * std::cos(angle), ry * std::sin(angle));
-  }
-  DrawCutOutlines(painter, {outline}, Qt::OddEvenFill, *seen, pen);
+  const QRectF device = painter.worldTransform().mapRect(rect);
+  DrawCutOutlines(painter, {EllipseOutline(device, *seen)}, Qt::OddEvenFill, *seen, pen);
   return true;
 }
 

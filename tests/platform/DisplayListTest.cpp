@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 #include <vector>
 
+#include "platform/graphics/Clipping.h"
 #include "platform/graphics/DisplayList.h"
 #include "tests/platform/DrawnGeometry.h"
 
@@ -691,6 +692,49 @@ TEST(DisplayListTest, HugeShapesDrawWhatIsSeenOfThemAndHandOnlyThat) {
           << counter.drawn.width();
       EXPECT_LE(counter.points, 1000);
     }
+}
+
+// The outline of a circle thousands of kilometres of pixels across, cut to
+// what is seen, covers what the circle does there, in a few points: far
+// from the seen part its lines skip many steps of the fine grid near it.
+TEST(DisplayListTest, HugeEllipseOutlineIsFineOnlyNearWhatIsSeen) {
+  const QRectF seen(0, 0, 120, 90);
+  struct Case {
+    const char *name;
+    double radius;
+    double centreX;
+  };
+  const Case cases[] = {
+      {"edge across", 5e7, 100 - 5e7},
+      {"edge just right of it", 5e7, 125 - 5e7},
+      {"edge just left of it", 5e7, -5 - 5e7},
+      {"edge across, a finest grid too coarse", 1e12, 100 - 1e12},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    const QPointF centre(c.centreX, 45);
+    const QPointF corner(c.radius, c.radius);
+    const QPolygonF outline = EllipseOutline(QRectF(centre - corner, centre + corner), seen);
+    EXPECT_LE(outline.size(), 1000);
+    QImage image(120, 90, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+      QPainter p(&image);
+      p.setPen(Qt::NoPen);
+      p.setBrush(Qt::red);
+      p.drawPolygon(ClipPolygon(outline, seen));
+    }
+    int wrong = 0;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x) {
+        const double d = std::hypot(x + 0.5 - centre.x(), y + 0.5 - centre.y()) - c.radius;
+        if (d < -1.5)
+          wrong += image.pixel(x, y) != qRgb(255, 0, 0);
+        else if (d > 1.5)
+          wrong += image.pixel(x, y) != qRgb(255, 255, 255);
+      }
+    EXPECT_EQ(wrong, 0);
+  }
 }
 
 } // namespace

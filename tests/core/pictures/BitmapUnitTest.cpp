@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <gtest/gtest.h>
 #include <limits>
@@ -269,6 +270,92 @@ TEST(ResampleBitmapTest, DrawnPicturesGiveThePlainAverageToTheBit) {
       for (int x = 0; x < c.dw; ++x)
         if (got.pixel(x, y) != want.pixel(x, y) && differing++ == 0) first = {x, y};
     EXPECT_EQ(differing, 0) << "first at " << first.x() << "," << first.y();
+  }
+}
+
+// A picture to reduce, the same on every machine: a photo's noise (no two
+// neighbouring pixels alike), the same with pixels of the key colour
+// sprinkled in, or a drawing (runs of one colour, runs of equal rows, noisy
+// ones among them, and an area of the key colour).
+enum class TGround { Photo, PhotoWithKey, Drawing };
+
+QImage Ground(int w, int h, TGround ground, QRgb key) {
+  QImage image(w, h, QImage::Format_RGB32);
+  uint32_t seed = 0x2545F491u ^ uint32_t(w * 7919 + h);
+  for (int y = 0; y < h; ++y) {
+    auto *row = reinterpret_cast<QRgb *>(image.scanLine(y));
+    if (ground == TGround::Drawing && y % 16 >= 8 && y % 16 < 12) {
+      std::copy_n(reinterpret_cast<const QRgb *>(image.constScanLine(y - 1)), w, row);
+      continue;
+    }
+    for (int x = 0; x < w; ++x) {
+      seed ^= seed << 13;
+      seed ^= seed >> 17;
+      seed ^= seed << 5;
+      QRgb p = 0xFF000000 | seed;
+      if (ground == TGround::PhotoWithKey && seed >> 27 == 0) p = 0xFF000000 | key;
+      if (ground == TGround::Drawing) {
+        if (y % 16 < 5)
+          p = 0xFF204060;
+        else if (x < w / 3)
+          p = 0xFF000000 | key;
+        else if ((x / 5 + y / 3) % 3 == 0)
+          p = 0xFFC08020;
+      }
+      row[x] = p;
+    }
+  }
+  return image;
+}
+
+// The bytes of the reduction, to the last one: checksums taken of what it
+// gives for photos and drawings reduced and enlarged by many ratios, with
+// key pixels or without, in bands on two threads or in one piece, and
+// turned photos reduced without making the whole turned picture. Any change
+// to the arithmetic (the order of the sums, a fused multiply-add, another
+// rounding) changes some of them.
+TEST(ResampleBitmapTest, GivesTheSameBytesForPhotosAndDrawingsOfEverySize) {
+  struct Case {
+    int sw, sh, dw, dh;
+    TGround ground;
+    TColor key;
+    double angle;
+    uint64_t checksum;
+  } cases[] = {
+      {800, 600, 180, 135, TGround::Photo, kKeyColor, 0, 0xa76a65f14720b01c},
+      {640, 480, 200, 150, TGround::PhotoWithKey, kKeyColor, 0, 0x5260afde9d673f76},
+      {800, 600, 400, 300, TGround::Drawing, kKeyColor, 0, 0xee39e4e5774fda99},
+      {300, 200, 71, 43, TGround::PhotoWithKey, clWhite, 0, 0x89620bead62ba6cb},
+      {160, 120, 331, 257, TGround::Photo, kKeyColor, 0, 0x1784b7c00884d0da},
+      {97, 61, 96, 60, TGround::PhotoWithKey, kKeyColor, 0, 0xe7430866f6df867d},
+      {61, 97, 250, 13, TGround::Drawing, kKeyColor, 0, 0xb18325549a2eef3c},
+      {901, 3, 17, 2, TGround::Drawing, kKeyColor, 0, 0x8402cbe6aa3f94fd},
+      {5, 700, 2, 233, TGround::PhotoWithKey, kKeyColor, 0, 0x804c27648e04d011},
+      {1, 1, 3, 2, TGround::Photo, kKeyColor, 0, 0x64da1748f7892dc5},
+      {7, 1, 1, 1, TGround::PhotoWithKey, kKeyColor, 0, 0x3309dd180d697b61},
+      {400, 300, 219, 187, TGround::Photo, kKeyColor, 0.5, 0x82186443cdcd3c1},
+      {333, 250, 97, 130, TGround::PhotoWithKey, kKeyColor, -2.2, 0x6baf1b93ffa380c8},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(testing::Message() << c.sw << " x " << c.sh << " to " << c.dw << " x " << c.dh
+                                    << ", ground " << int(c.ground) << ", angle " << c.angle);
+    TBitmap source;
+    source.SetPixelFormat(pf32bit);
+    source.SetImage(Ground(c.sw, c.sh, c.ground, ToQColor(c.key).rgb() & 0xFFFFFF));
+    TBitmap dest(c.dw, c.dh);
+    if (c.angle != 0)
+      RotateResampleBitmap(dest, source, c.angle, c.key);
+    else
+      ResampleBitmap(dest, source, c.key);
+    ASSERT_EQ(QSize(dest.Width(), dest.Height()), QSize(c.dw, c.dh));
+    const QImage image = dest.Image();
+    uint64_t checksum = 0xCBF29CE484222325u; // FNV-1a
+    for (int y = 0; y < c.dh; ++y) {
+      const uchar *line = image.constScanLine(y);
+      for (int i = 0; i < c.dw * 3; ++i)
+        checksum = (checksum ^ line[i]) * 0x100000001B3u;
+    }
+    EXPECT_EQ(checksum, c.checksum) << std::hex << "0x" << checksum;
   }
 }
 

@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <utility>
@@ -89,6 +90,84 @@ TCovers Covers(int aSource, int aDest) {
   return covers;
 }
 
+// The three levels of a pixel (blue, green, red as they lie in a 32-bit
+// pixel) and its alpha or nothing, worked on at once: every lane does what
+// the arithmetic on one level would, in the same order, so the sums are
+// those of summing each level on its own to the bit. Multiply and add stay
+// apart (no instruction set with fused multiply-add is asked for).
+using TLevels = double __attribute__((vector_size(32)));
+using TLanes = int32_t __attribute__((vector_size(16)));
+using TPixelBytes = uint8_t __attribute__((vector_size(4)));
+
+// aSums += the levels of aPixel times aWeight.
+inline __attribute__((always_inline)) void AddLevels(TLevels &aSums, QRgb aPixel, double aWeight) {
+  TPixelBytes bytes;
+  std::memcpy(&bytes, &aPixel, sizeof bytes);
+  aSums += __builtin_convertvector(__builtin_convertvector(bytes, TLanes), TLevels) * aWeight;
+}
+
+// A key pixel counts as mid grey.
+constexpr QRgb kKeyGrey = 0x808080;
+
+// The sums along x of source row aPixels for the destination columns that
+// are not of one colour (aOne[x] == 0), into aSums, with aSeen[x] whether
+// a covered pixel is not of the key colour; aDone[x] tells which were
+// made. kKey: whether the row holds a key pixel at all (without one every
+// column sees a colour).
+template <bool kKey>
+inline __attribute__((always_inline)) void SumRowAlong(const QRgb *aPixels, const TCovers &aCovers,
+                                                       int aW2, QRgb aKey, const char *aOne,
+                                                       TLevels *aSums, char *aSeen, char *aDone) {
+  const size_t *first = aCovers.First.get();
+  const TCover *items = aCovers.Items.get();
+  for (int x = 0; x < aW2; ++x) {
+    aDone[x] = !aOne[x];
+    if (aOne[x]) continue;
+    TLevels sums = {0, 0, 0, 0};
+    char seen = !kKey;
+    for (const TCover *c = items + first[x], *e = items + first[x + 1]; c != e; ++c) {
+      QRgb p = aPixels[c->Index];
+      if constexpr (kKey) {
+        const bool key = (p & 0xFFFFFF) == aKey;
+        seen |= !key;
+        p = key ? kKeyGrey : p;
+      }
+      AddLevels(sums, p, c->Weight);
+    }
+    aSums[x] = sums;
+    aSeen[x] = seen;
+  }
+}
+
+void SumRow(const QRgb *aPixels, const TCovers &aCovers, int aW2, QRgb aKey, bool aHasKey,
+            const char *aOne, TLevels *aSums, char *aSeen, char *aDone) {
+  if (aHasKey)
+    SumRowAlong<true>(aPixels, aCovers, aW2, aKey, aOne, aSums, aSeen, aDone);
+  else
+    SumRowAlong<false>(aPixels, aCovers, aW2, aKey, aOne, aSums, aSeen, aDone);
+}
+
+#if defined(__x86_64__)
+// The same on processors with AVX2: a pixel's levels in one register.
+__attribute__((target("avx2"))) void SumRowAvx2(const QRgb *aPixels, const TCovers &aCovers,
+                                                int aW2, QRgb aKey, bool aHasKey, const char *aOne,
+                                                TLevels *aSums, char *aSeen, char *aDone) {
+  if (aHasKey)
+    SumRowAlong<true>(aPixels, aCovers, aW2, aKey, aOne, aSums, aSeen, aDone);
+  else
+    SumRowAlong<false>(aPixels, aCovers, aW2, aKey, aOne, aSums, aSeen, aDone);
+}
+#endif
+
+using TSumRow = decltype(&SumRow);
+
+TSumRow SumRowHere() {
+#if defined(__x86_64__)
+  if (__builtin_cpu_supports("avx2")) return SumRowAvx2;
+#endif
+  return SumRow;
+}
+
 // The area averaging of ResampleBitmap, row by row. A destination pixel
 // sums its covered source pixels (weighted by the covered parts, a key
 // pixel as mid grey) first along x, row by row, then along y; it is the key
@@ -105,7 +184,10 @@ TCovers Covers(int aSource, int aDest) {
 //   of its area, short of 1 only by the 0.000001 edges (a relative 2e-4 at
 //   the smallest scale the shortcut is taken, under 0.06 of a level), so
 //   rounding gives the colour itself.
-// Every other pixel is summed along x per covered row, then along y.
+// Every other pixel is summed along x per covered row, then along y. A
+// content's columns not of one colour are summed along x as soon as it is
+// looked at (every destination row over it needs them), in one pass over
+// the row that tests no pixel for the key colour when the row holds none.
 class TResampler {
 public:
   // From a source of aSourceWidth x aSourceHeight pixels (RGB32) to
@@ -115,7 +197,7 @@ public:
         FArea(double(W) * H / (double(W2) * H2)), FKey(aKey), FXCovers(Covers(W, W2)),
         FYCovers(Covers(H, H2)),
         FOneColour(double(W) / W2 >= kMinOneColourScale && double(H) / H2 >= kMinOneColourScale),
-        FXFirst(FXCovers.First.get()), FXItems(FXCovers.Items.get()) {
+        FXFirst(FXCovers.First.get()), FXItems(FXCovers.Items.get()), FSumRow(SumRowHere()) {
     // Every content a destination row covers is kept at once, and one more.
     size_t rows = 1;
     for (int y = 0; y < H2; ++y)
@@ -124,7 +206,7 @@ public:
     const size_t w2 = size_t(W2);
     // Few allocations: each kind of array is cut from one buffer.
     FInts = std::make_unique_for_overwrite<int[]>(size_t(H) + w2 * 4 + kept * w2);
-    FDoubles = std::make_unique_for_overwrite<double[]>((kept + 2) * w2 * 3);
+    FLevels = std::make_unique_for_overwrite<TLevels[]>((kept + 2) * w2);
     FChars = std::make_unique_for_overwrite<char[]>(kept * w2 * 3 + w2 * 5);
     FKept.resize(kept);
     FRows.resize(rows);
@@ -134,8 +216,8 @@ public:
     FMixed = FLast + W2;
     FSummedAt = FMixed + W2;
     auto *colours = reinterpret_cast<QRgb *>(FSummedAt + W2); // kept * W2 colours
-    FMixedSums = FDoubles.get() + kept * w2 * 3;
-    FSummed = FMixedSums + w2 * 3;
+    FMixedSums = FLevels.get() + kept * w2;
+    FSummed = FMixedSums + w2;
     char *flags = FChars.get();
     FMixedSeen = flags + kept * w2 * 3;
     FSummedSeen = FMixedSeen + W2;
@@ -146,7 +228,7 @@ public:
       along.One = flags + i * w2 * 3;
       along.Seen = along.One + W2;
       along.Done = along.Seen + W2;
-      along.Sums = FDoubles.get() + i * w2 * 3;
+      along.Sums = FLevels.get() + i * w2;
     }
     for (int x = 0; x < W2; ++x) {
       FFrom[x] = FXItems[FXFirst[x]].Index;
@@ -203,7 +285,7 @@ private:
 
   // One content along x: its pixels (RGB32), and per destination column
   // whether the covered pixels are all of one colour (and which), and their
-  // sums along x once asked for.
+  // sums along x once made (Done).
   struct TAlong {
     int Content = -1;
     const QRgb *Pixels = nullptr;
@@ -211,8 +293,16 @@ private:
     char *One = nullptr;
     char *Seen = nullptr;
     char *Done = nullptr;
-    double *Sums = nullptr;
+    TLevels *Sums = nullptr;
   };
+
+  // Whether source row aPixels holds a pixel of the key colour.
+  bool HasKey(const QRgb *aPixels) const {
+    bool key = false;
+    for (int x = 0; x < W; ++x)
+      key |= (aPixels[x] & 0xFFFFFF) == FKey;
+    return key;
+  }
 
   // The kept content of source row y, made when missing in place of the
   // oldest kept one (contents only grow down the picture, so that one is
@@ -230,46 +320,46 @@ private:
     const QRgb *pixels = along.Pixels;
     QRgb *colours = along.Colour;
     char *ones = along.One;
-    for (int x = 0; x < W2; ++x) {
-      const int from = FFrom[x];
-      const int last = FLast[x];
+    // Read once: the flags written below might alias the members.
+    const int *fromAt = FFrom;
+    const int *lastAt = FLast;
+    const int w2 = W2;
+    const bool oneColour = FOneColour;
+    int mixed = 0;
+    for (int x = 0; x < w2; ++x) {
+      const int from = fromAt[x];
+      const int last = lastAt[x];
       const QRgb colour = pixels[from];
-      bool one = FOneColour;
+      bool one = oneColour;
       for (int i = from + 1; i <= last && one; ++i)
         one = pixels[i] == colour;
       colours[x] = colour & 0xFFFFFF;
       ones[x] = one;
+      mixed += !one;
     }
-    std::memset(along.Done, 0, unsigned(W2)); // W2 > 0
+    if (mixed == 0)
+      std::memset(along.Done, 0, unsigned(W2)); // W2 > 0
+    else
+      FSumRow(pixels, FXCovers, W2, FKey, HasKey(pixels), ones, along.Sums, along.Seen, along.Done);
     return along;
   }
 
   // The sums along x of the pixels destination column x covers in a kept
   // content.
-  const double *SumsAt(TAlong &aAlong, int x) const {
-    double *sums = aAlong.Sums + size_t(x) * 3;
+  const TLevels &SumsAt(TAlong &aAlong, int x) const {
+    TLevels &sums = aAlong.Sums[x];
     if (aAlong.Done[x]) return sums;
-    double r = 0;
-    double g = 0;
-    double b = 0;
+    TLevels sum = {0, 0, 0, 0};
     char seen = 0;
     for (const TCover *c = FXItems + FXFirst[x], *e = FXItems + FXFirst[x + 1]; c != e; ++c) {
-      const QRgb p = aAlong.Pixels[c->Index] & 0xFFFFFF;
-      if (p == FKey) {
-        // A key pixel counts as mid grey.
-        r += 128 * c->Weight;
-        g += 128 * c->Weight;
-        b += 128 * c->Weight;
-      } else {
+      QRgb p = aAlong.Pixels[c->Index];
+      if ((p & 0xFFFFFF) == FKey)
+        p = kKeyGrey;
+      else
         seen = 1;
-        r += qRed(p) * c->Weight;
-        g += qGreen(p) * c->Weight;
-        b += qBlue(p) * c->Weight;
-      }
+      AddLevels(sum, p, c->Weight);
     }
-    sums[0] = r;
-    sums[1] = g;
-    sums[2] = b;
+    sums = sum;
     aAlong.Seen[x] = seen;
     aAlong.Done[x] = 1;
     return sums;
@@ -277,9 +367,9 @@ private:
 
   // Destination pixel x of the row being made is put from its sums (by
   // PutSummed).
-  void Summed(int x, const double *aSums, char aSeen) {
+  void Summed(int x, const TLevels &aSums, char aSeen) {
     FSummedAt[FSummedCount] = x;
-    std::memcpy(FSummed + FSummedCount * 3, aSums, 3 * sizeof(double));
+    FSummed[FSummedCount] = aSums;
     FSummedSeen[FSummedCount] = aSeen;
     ++FSummedCount;
   }
@@ -290,25 +380,23 @@ private:
   // alone is the key colour. Clamping before rounding gives what rounding
   // before clamping does (rounding keeps the order, and 0 and 255 are
   // whole). A level so kept rounds by adding and taking away 1.5 * 2^52
-  // (the sum's last place is the ones), in a loop of plain arithmetic the
-  // compiler runs on several levels at once.
+  // (the sum's last place is the ones).
   void PutSummed(uchar *aLine) {
     constexpr double kShift = 6755399441055744.0; // 1.5 * 2^52
-    double *levels = FSummed;
-    const size_t n = FSummedCount * 3;
-    for (size_t k = 0; k < n; ++k) {
-      const double level = std::min(std::max(levels[k] / FArea, 0.0), 255.0);
-      levels[k] = (level + kShift) - kShift;
-    }
-    for (size_t m = 0; m < FSummedCount; ++m, levels += 3) {
+    for (size_t m = 0; m < FSummedCount; ++m) {
       uchar *pixel = aLine + size_t(FSummedAt[m]) * 3;
       if (!FSummedSeen[m]) {
         PutColour(pixel, FKey);
         continue;
       }
-      pixel[0] = uchar(levels[0]);
+      TLevels level = FSummed[m] / FArea;
+      level = level > 0.0 ? level : 0.0;
+      level = level < 255.0 ? level : 255.0;
+      level = (level + kShift) - kShift;
+      const TLanes levels = __builtin_convertvector(level, TLanes);
+      pixel[0] = uchar(levels[2]);
       pixel[1] = uchar(levels[1]);
-      pixel[2] = uchar(levels[2]);
+      pixel[2] = uchar(levels[0]);
     }
     FSummedCount = 0;
   }
@@ -333,23 +421,19 @@ private:
           PutColour(pixel, along.Colour[x]);
           continue;
         }
-        const double *sums = SumsAt(along, x);
         FMixed[FMixedCount] = x;
-        std::memcpy(FMixedSums + FMixedCount * 3, sums, 3 * sizeof(double));
+        FMixedSums[FMixedCount] = SumsAt(along, x);
         FMixedSeen[FMixedCount] = along.Seen[x];
         ++FMixedCount;
       }
       FTemplateContent = content;
     }
     std::memcpy(aLine, FTemplate, size_t(W2) * 3);
-    const double *along = FMixedSums;
-    for (size_t m = 0; m < FMixedCount; ++m, along += 3) {
-      double sums[3] = {0, 0, 0};
-      for (const TCover *row = aFirst; row != aEnd; ++row) {
-        sums[0] += along[0] * row->Weight;
-        sums[1] += along[1] * row->Weight;
-        sums[2] += along[2] * row->Weight;
-      }
+    for (size_t m = 0; m < FMixedCount; ++m) {
+      const TLevels along = FMixedSums[m];
+      TLevels sums = {0, 0, 0, 0};
+      for (const TCover *row = aFirst; row != aEnd; ++row)
+        sums += along * row->Weight;
       Summed(FMixed[m], sums, FMixedSeen[m]);
     }
     PutSummed(aLine);
@@ -371,15 +455,11 @@ private:
         PutColour(aLine + size_t(x) * 3, colour);
         continue;
       }
-      double sums[3] = {0, 0, 0};
+      TLevels sums = {0, 0, 0, 0};
       char seen = 0;
       for (size_t i = 0; i < n; ++i) {
-        const double *along = SumsAt(*rows[i], x);
-        const double w = aFirst[i].Weight;
+        sums += SumsAt(*rows[i], x) * aFirst[i].Weight;
         seen |= rows[i]->Seen[x];
-        sums[0] += along[0] * w;
-        sums[1] += along[1] * w;
-        sums[2] += along[2] * w;
       }
       Summed(x, sums, seen);
     }
@@ -394,9 +474,11 @@ private:
   const bool FOneColour;
   const size_t *FXFirst;
   const TCover *FXItems;
+  // Sums a content's columns along x, on the widest registers there are.
+  const TSumRow FSumRow;
   // The arrays below are cut from these.
   std::unique_ptr<int[]> FInts;
-  std::unique_ptr<double[]> FDoubles;
+  std::unique_ptr<TLevels[]> FLevels;
   std::unique_ptr<char[]> FChars;
   // Per source row covered: the first row of its run of equal rows.
   int *FContent = nullptr;
@@ -412,12 +494,12 @@ private:
   uchar *FTemplate = nullptr;
   size_t FMixedCount = 0;
   int *FMixed = nullptr;
-  double *FMixedSums = nullptr;
+  TLevels *FMixedSums = nullptr;
   char *FMixedSeen = nullptr;
   // The pixels of the row being made that are put from their sums.
   size_t FSummedCount = 0;
   int *FSummedAt = nullptr;
-  double *FSummed = nullptr;
+  TLevels *FSummed = nullptr;
   char *FSummedSeen = nullptr;
   // The source rows given (Lines).
   const uchar *FBits = nullptr;

@@ -99,6 +99,13 @@ using TLevels = double __attribute__((vector_size(32)));
 using TLanes = int32_t __attribute__((vector_size(16)));
 using TPixelBytes = uint8_t __attribute__((vector_size(4)));
 
+// aSums += the levels of aPixel.
+inline __attribute__((always_inline)) void AddLevels(TLevels &aSums, QRgb aPixel) {
+  TPixelBytes bytes;
+  std::memcpy(&bytes, &aPixel, sizeof bytes);
+  aSums += __builtin_convertvector(__builtin_convertvector(bytes, TLanes), TLevels);
+}
+
 // aSums += the levels of aPixel times aWeight.
 inline __attribute__((always_inline)) void AddLevels(TLevels &aSums, QRgb aPixel, double aWeight) {
   TPixelBytes bytes;
@@ -109,63 +116,159 @@ inline __attribute__((always_inline)) void AddLevels(TLevels &aSums, QRgb aPixel
 // A key pixel counts as mid grey.
 constexpr QRgb kKeyGrey = 0x808080;
 
-// The sums along x of source row aPixels for the destination columns that
-// are not of one colour (aOne[x] == 0), into aSums, with aSeen[x] whether
-// a covered pixel is not of the key colour; aDone[x] tells which were
-// made. kKey: whether the row holds a key pixel at all (without one every
-// column sees a colour).
+// The sums along x of the pixels of row aPixels that a destination column
+// covers ([aFirst, aEnd), at least one), into aSums, and whether one of
+// them is not of the key colour (aSeen). The pixels between the first and
+// the last are covered whole, a part of exactly 1 that multiplies nothing
+// (see Covers), so they are added as they are. kKey: whether to look for
+// key pixels at all (without, every pixel is taken as it is and aSeen is
+// set).
 template <bool kKey>
-inline __attribute__((always_inline)) void SumRowAlong(const QRgb *aPixels, const TCovers &aCovers,
-                                                       int aW2, QRgb aKey, const char *aOne,
-                                                       TLevels *aSums, char *aSeen, char *aDone) {
-  const size_t *first = aCovers.First.get();
-  const TCover *items = aCovers.Items.get();
-  for (int x = 0; x < aW2; ++x) {
-    aDone[x] = !aOne[x];
-    if (aOne[x]) continue;
-    TLevels sums = {0, 0, 0, 0};
-    char seen = !kKey;
-    for (const TCover *c = items + first[x], *e = items + first[x + 1]; c != e; ++c) {
-      QRgb p = aPixels[c->Index];
-      if constexpr (kKey) {
-        const bool key = (p & 0xFFFFFF) == aKey;
-        seen |= !key;
-        p = key ? kKeyGrey : p;
-      }
-      AddLevels(sums, p, c->Weight);
+inline __attribute__((always_inline)) void SumAlong(const QRgb *aPixels, const TCover *aFirst,
+                                                    const TCover *aEnd, QRgb aKey, TLevels &aSums,
+                                                    char &aSeen) {
+  char seen = !kKey;
+  const auto level = [&](QRgb aPixel) {
+    if constexpr (kKey) {
+      const bool key = (aPixel & 0xFFFFFF) == aKey;
+      seen |= !key;
+      return key ? kKeyGrey : aPixel;
     }
-    aSums[x] = sums;
-    aSeen[x] = seen;
+    return aPixel;
+  };
+  TLevels sums = {0, 0, 0, 0};
+  AddLevels(sums, level(aPixels[aFirst->Index]), aFirst->Weight);
+  const TCover *last = aEnd - 1;
+  if (last != aFirst) {
+    for (int i = aFirst->Index + 1; i < last->Index; ++i)
+      AddLevels(sums, level(aPixels[i]));
+    AddLevels(sums, level(aPixels[last->Index]), last->Weight);
+  }
+  aSums = sums;
+  aSeen = seen;
+}
+
+// One source row (a content of equal rows) along x: its pixels (RGB32),
+// and per destination column whether the covered pixels are all of one
+// colour (and which), and their sums along x once made (Done); Whole when
+// every column is summed, none of one colour.
+struct TAlong {
+  int Content = -1;
+  bool Whole = false;
+  const QRgb *Pixels = nullptr;
+  QRgb *Colour = nullptr;
+  char *One = nullptr;
+  char *Seen = nullptr;
+  char *Done = nullptr;
+  TLevels *Sums = nullptr;
+};
+
+// What a row of destination pixels is made from: the sums along x of the
+// source rows it covers (Rows[i], covered by the part Covers[i].Weight,
+// Count of them), and how a level comes from a sum.
+struct TDown {
+  TAlong *const *Rows;
+  const TCover *Covers;
+  size_t Count;
+  double Area;
+  QRgb Key;
+};
+
+// The sums along x of aAlong's columns not of one colour (SumAlong), made
+// in one pass over the row. kKey: whether the row holds a key pixel at
+// all.
+template <bool kKey>
+inline __attribute__((always_inline)) void SumRowAlong(TAlong &aAlong, const TCovers &aCovers,
+                                                       int aW2, QRgb aKey) {
+  const QRgb *pixels = aAlong.Pixels;
+  const char *one = aAlong.One;
+  TLevels *sums = aAlong.Sums;
+  char *seen = aAlong.Seen;
+  char *done = aAlong.Done;
+  for (int x = 0; x < aW2; ++x) {
+    done[x] = !one[x];
+    if (!one[x]) SumAlong<kKey>(pixels, aCovers.begin(x), aCovers.end(x), aKey, sums[x], seen[x]);
   }
 }
 
-void SumRow(const QRgb *aPixels, const TCovers &aCovers, int aW2, QRgb aKey, bool aHasKey,
-            const char *aOne, TLevels *aSums, char *aSeen, char *aDone) {
-  if (aHasKey)
-    SumRowAlong<true>(aPixels, aCovers, aW2, aKey, aOne, aSums, aSeen, aDone);
-  else
-    SumRowAlong<false>(aPixels, aCovers, aW2, aKey, aOne, aSums, aSeen, aDone);
+// Destination pixels aColumns[0 .. aCount) of a row into aLine from the
+// sums along x of the rows aDown covers (all made): summed along y, the
+// rows between the first and the last covered whole and added as they
+// are; every level the average rounded, halves to even (Round, as
+// nearbyint on a double rounds in the default mode), and kept within 0 to
+// 255; a pixel over key pixels alone is the key colour. Clamping before
+// rounding gives what rounding before clamping does (rounding keeps the
+// order, and 0 and 255 are whole). A level so kept rounds by adding and
+// taking away 1.5 * 2^52 (the sum's last place is the ones).
+inline __attribute__((always_inline)) void PutDown(const TDown &aDown, const int *aColumns,
+                                                   size_t aCount, uchar *aLine) {
+  constexpr double kShift = 6755399441055744.0; // 1.5 * 2^52
+  TAlong *const *rows = aDown.Rows;
+  const size_t last = aDown.Count - 1;
+  const double firstWeight = aDown.Covers[0].Weight;
+  const double lastWeight = aDown.Covers[last].Weight;
+  for (size_t m = 0; m < aCount; ++m) {
+    const int x = aColumns[m];
+    TLevels sums = {0, 0, 0, 0};
+    sums += rows[0]->Sums[x] * firstWeight;
+    char seen = rows[0]->Seen[x];
+    if (last > 0) {
+      for (size_t i = 1; i < last; ++i) {
+        sums += rows[i]->Sums[x];
+        seen |= rows[i]->Seen[x];
+      }
+      sums += rows[last]->Sums[x] * lastWeight;
+      seen |= rows[last]->Seen[x];
+    }
+    uchar *pixel = aLine + size_t(x) * 3;
+    if (!seen) {
+      pixel[0] = uchar(qRed(aDown.Key));
+      pixel[1] = uchar(qGreen(aDown.Key));
+      pixel[2] = uchar(qBlue(aDown.Key));
+      continue;
+    }
+    TLevels level = sums / aDown.Area;
+    level = level > 0.0 ? level : 0.0;
+    level = level < 255.0 ? level : 255.0;
+    level = (level + kShift) - kShift;
+    const TLanes levels = __builtin_convertvector(level, TLanes);
+    pixel[0] = uchar(levels[2]);
+    pixel[1] = uchar(levels[1]);
+    pixel[2] = uchar(levels[0]);
+  }
 }
 
-#if defined(__x86_64__)
-// The same on processors with AVX2: a pixel's levels in one register.
-__attribute__((target("avx2"))) void SumRowAvx2(const QRgb *aPixels, const TCovers &aCovers,
-                                                int aW2, QRgb aKey, bool aHasKey, const char *aOne,
-                                                TLevels *aSums, char *aSeen, char *aDone) {
-  if (aHasKey)
-    SumRowAlong<true>(aPixels, aCovers, aW2, aKey, aOne, aSums, aSeen, aDone);
-  else
-    SumRowAlong<false>(aPixels, aCovers, aW2, aKey, aOne, aSums, aSeen, aDone);
-}
-#endif
+// The pieces above for the processor at hand: plain x86-64 (SSE2) or any
+// other, and with AVX2 a pixel's levels in one register.
+struct TResampleSteps {
+  void (*SumRow)(TAlong &aAlong, const TCovers &aCovers, int aW2, QRgb aKey, bool aHasKey);
+  void (*PutDown)(const TDown &aDown, const int *aColumns, size_t aCount, uchar *aLine);
+};
 
-using TSumRow = decltype(&SumRow);
+#define LUMORA_RESAMPLE_STEPS(Target, Name)                                                        \
+  Target void Name##SumRow(TAlong &aAlong, const TCovers &aCovers, int aW2, QRgb aKey,             \
+                           bool aHasKey) {                                                         \
+    if (aHasKey)                                                                                   \
+      SumRowAlong<true>(aAlong, aCovers, aW2, aKey);                                               \
+    else                                                                                           \
+      SumRowAlong<false>(aAlong, aCovers, aW2, aKey);                                              \
+  }                                                                                                \
+  Target void Name##PutDown(const TDown &aDown, const int *aColumns, size_t aCount,                \
+                            uchar *aLine) {                                                        \
+    PutDown(aDown, aColumns, aCount, aLine);                                                       \
+  }
 
-TSumRow SumRowHere() {
+LUMORA_RESAMPLE_STEPS(, Plain)
 #if defined(__x86_64__)
-  if (__builtin_cpu_supports("avx2")) return SumRowAvx2;
+LUMORA_RESAMPLE_STEPS(__attribute__((target("avx2"))), Avx2)
 #endif
-  return SumRow;
+#undef LUMORA_RESAMPLE_STEPS
+
+TResampleSteps ResampleStepsHere() {
+#if defined(__x86_64__)
+  if (__builtin_cpu_supports("avx2")) return {Avx2SumRow, Avx2PutDown};
+#endif
+  return {PlainSumRow, PlainPutDown};
 }
 
 // The area averaging of ResampleBitmap, row by row. A destination pixel
@@ -197,7 +300,7 @@ public:
         FArea(double(W) * H / (double(W2) * H2)), FKey(aKey), FXCovers(Covers(W, W2)),
         FYCovers(Covers(H, H2)),
         FOneColour(double(W) / W2 >= kMinOneColourScale && double(H) / H2 >= kMinOneColourScale),
-        FXFirst(FXCovers.First.get()), FXItems(FXCovers.Items.get()), FSumRow(SumRowHere()) {
+        FSteps(ResampleStepsHere()) {
     // Every content a destination row covers is kept at once, and one more.
     size_t rows = 1;
     for (int y = 0; y < H2; ++y)
@@ -205,23 +308,21 @@ public:
     const size_t kept = rows + 1;
     const size_t w2 = size_t(W2);
     // Few allocations: each kind of array is cut from one buffer.
-    FInts = std::make_unique_for_overwrite<int[]>(size_t(H) + w2 * 4 + kept * w2);
-    FLevels = std::make_unique_for_overwrite<TLevels[]>((kept + 2) * w2);
-    FChars = std::make_unique_for_overwrite<char[]>(kept * w2 * 3 + w2 * 5);
+    FInts = std::make_unique_for_overwrite<int[]>(size_t(H) + w2 * 5 + kept * w2);
+    FLevels = std::make_unique_for_overwrite<TLevels[]>(kept * w2);
+    FChars = std::make_unique_for_overwrite<char[]>(kept * w2 * 3 + w2 * 4);
     FKept.resize(kept);
     FRows.resize(rows);
     FContent = FInts.get();
     FFrom = FContent + H;
     FLast = FFrom + W2;
     FMixed = FLast + W2;
-    FSummedAt = FMixed + W2;
-    auto *colours = reinterpret_cast<QRgb *>(FSummedAt + W2); // kept * W2 colours
-    FMixedSums = FLevels.get() + kept * w2;
-    FSummed = FMixedSums + w2;
+    FColumns = FMixed + W2;
+    FEvery = FColumns + W2;
+    auto *colours = reinterpret_cast<QRgb *>(FEvery + W2); // kept * W2 colours
     char *flags = FChars.get();
-    FMixedSeen = flags + kept * w2 * 3;
-    FSummedSeen = FMixedSeen + W2;
-    FTemplate = reinterpret_cast<uchar *>(FSummedSeen + W2);
+    FSingleOne = flags + kept * w2 * 3;
+    FTemplate = reinterpret_cast<uchar *>(FSingleOne + W2);
     for (size_t i = 0; i < kept; ++i) {
       TAlong &along = FKept[i];
       along.Colour = colours + i * w2;
@@ -231,8 +332,11 @@ public:
       along.Sums = FLevels.get() + i * w2;
     }
     for (int x = 0; x < W2; ++x) {
-      FFrom[x] = FXItems[FXFirst[x]].Index;
-      FLast[x] = FXItems[FXFirst[x + 1] - 1].Index;
+      FFrom[x] = FXCovers.begin(x)->Index;
+      FLast[x] = (FXCovers.end(x) - 1)->Index;
+      FEvery[x] = x;
+      FSingleOne[x] = FOneColour && FFrom[x] == FLast[x];
+      FSingleMixed += !FSingleOne[x];
     }
   }
 
@@ -283,25 +387,18 @@ private:
 
   const uchar *Line(int y) const { return FBits + (y - FTop) * FStride; }
 
-  // One content along x: its pixels (RGB32), and per destination column
-  // whether the covered pixels are all of one colour (and which), and their
-  // sums along x once made (Done).
-  struct TAlong {
-    int Content = -1;
-    const QRgb *Pixels = nullptr;
-    QRgb *Colour = nullptr;
-    char *One = nullptr;
-    char *Seen = nullptr;
-    char *Done = nullptr;
-    TLevels *Sums = nullptr;
-  };
-
-  // Whether source row aPixels holds a pixel of the key colour.
-  bool HasKey(const QRgb *aPixels) const {
-    bool key = false;
-    for (int x = 0; x < W; ++x)
-      key |= (aPixels[x] & 0xFFFFFF) == FKey;
-    return key;
+  // Whether source row aPixels holds a pixel of the key colour (aKey),
+  // and two neighbouring pixels alike (aAlike).
+  void Look(const QRgb *aPixels, bool &aKey, bool &aAlike) const {
+    const QRgb keyColour = FKey;
+    unsigned key = (aPixels[0] & 0xFFFFFF) == keyColour;
+    unsigned alike = 0;
+    for (int x = 1; x < W; ++x) {
+      key |= (aPixels[x] & 0xFFFFFF) == keyColour;
+      alike |= aPixels[x] == aPixels[x - 1];
+    }
+    aKey = key;
+    aAlike = alike;
   }
 
   // The kept content of source row y, made when missing in place of the
@@ -324,81 +421,47 @@ private:
     const int *fromAt = FFrom;
     const int *lastAt = FLast;
     const int w2 = W2;
-    const bool oneColour = FOneColour;
-    int mixed = 0;
-    for (int x = 0; x < w2; ++x) {
-      const int from = fromAt[x];
-      const int last = lastAt[x];
-      const QRgb colour = pixels[from];
-      bool one = oneColour;
-      for (int i = from + 1; i <= last && one; ++i)
-        one = pixels[i] == colour;
-      colours[x] = colour & 0xFFFFFF;
-      ones[x] = one;
-      mixed += !one;
+    // In a row with no two neighbouring pixels alike (a photo's noise) the
+    // columns of one colour are those over a single pixel; when those are
+    // all there are, the row need not be looked at.
+    bool key = false;
+    bool alike = false;
+    if (FSingleMixed > 0) Look(pixels, key, alike);
+    int mixed = FSingleMixed;
+    if (!alike) {
+      std::memcpy(ones, FSingleOne, size_t(w2));
+      for (int x = 0; x < w2; ++x)
+        colours[x] = pixels[fromAt[x]] & 0xFFFFFF;
+    } else {
+      const bool oneColour = FOneColour;
+      mixed = 0;
+      for (int x = 0; x < w2; ++x) {
+        const int from = fromAt[x];
+        const int last = lastAt[x];
+        const QRgb colour = pixels[from];
+        bool one = oneColour;
+        for (int i = from + 1; i <= last && one; ++i)
+          one = pixels[i] == colour;
+        colours[x] = colour & 0xFFFFFF;
+        ones[x] = one;
+        mixed += !one;
+      }
     }
+    along.Whole = mixed == w2;
     if (mixed == 0)
-      std::memset(along.Done, 0, unsigned(W2)); // W2 > 0
+      std::memset(along.Done, 0, size_t(w2)); // W2 > 0
     else
-      FSumRow(pixels, FXCovers, W2, FKey, HasKey(pixels), ones, along.Sums, along.Seen, along.Done);
+      FSteps.SumRow(along, FXCovers, w2, FKey, key);
     return along;
   }
 
-  // The sums along x of the pixels destination column x covers in a kept
-  // content.
-  const TLevels &SumsAt(TAlong &aAlong, int x) const {
-    TLevels &sums = aAlong.Sums[x];
-    if (aAlong.Done[x]) return sums;
-    TLevels sum = {0, 0, 0, 0};
-    char seen = 0;
-    for (const TCover *c = FXItems + FXFirst[x], *e = FXItems + FXFirst[x + 1]; c != e; ++c) {
-      QRgb p = aAlong.Pixels[c->Index];
-      if ((p & 0xFFFFFF) == FKey)
-        p = kKeyGrey;
-      else
-        seen = 1;
-      AddLevels(sum, p, c->Weight);
-    }
-    sums = sum;
-    aAlong.Seen[x] = seen;
+  // Makes the sums along x of destination column x in a kept content
+  // (those of a column of one colour are made only when asked for).
+  void Sum(TAlong &aAlong, int x) const {
+    if (aAlong.Done[x]) return;
+    SumAlong<true>(aAlong.Pixels, FXCovers.begin(x), FXCovers.end(x), FKey, aAlong.Sums[x],
+                   aAlong.Seen[x]);
     aAlong.Done[x] = 1;
-    return sums;
-  }
-
-  // Destination pixel x of the row being made is put from its sums (by
-  // PutSummed).
-  void Summed(int x, const TLevels &aSums, char aSeen) {
-    FSummedAt[FSummedCount] = x;
-    FSummed[FSummedCount] = aSums;
-    FSummedSeen[FSummedCount] = aSeen;
-    ++FSummedCount;
-  }
-
-  // The pixels of the row given to Summed, into aLine: every level is the
-  // average rounded, halves to even (Round, as nearbyint on a double rounds
-  // in the default mode), and kept within 0 to 255; a pixel over key pixels
-  // alone is the key colour. Clamping before rounding gives what rounding
-  // before clamping does (rounding keeps the order, and 0 and 255 are
-  // whole). A level so kept rounds by adding and taking away 1.5 * 2^52
-  // (the sum's last place is the ones).
-  void PutSummed(uchar *aLine) {
-    constexpr double kShift = 6755399441055744.0; // 1.5 * 2^52
-    for (size_t m = 0; m < FSummedCount; ++m) {
-      uchar *pixel = aLine + size_t(FSummedAt[m]) * 3;
-      if (!FSummedSeen[m]) {
-        PutColour(pixel, FKey);
-        continue;
-      }
-      TLevels level = FSummed[m] / FArea;
-      level = level > 0.0 ? level : 0.0;
-      level = level < 255.0 ? level : 255.0;
-      level = (level + kShift) - kShift;
-      const TLanes levels = __builtin_convertvector(level, TLanes);
-      pixel[0] = uchar(levels[2]);
-      pixel[1] = uchar(levels[1]);
-      pixel[2] = uchar(levels[0]);
-    }
-    FSummedCount = 0;
   }
 
   static void PutColour(uchar *aPixel, QRgb aColour) {
@@ -411,32 +474,23 @@ private:
   // one-colour columns come from a template made once for the content,
   // the others are summed.
   void OneContentRow(const TCover *aFirst, const TCover *aEnd, uchar *aLine) {
-    const int content = FContent[aFirst->Index];
-    if (FTemplateContent != content) {
-      TAlong &along = Along(aFirst->Index);
+    TAlong &along = Along(aFirst->Index);
+    if (FTemplateContent != along.Content) {
       FMixedCount = 0;
       uchar *pixel = FTemplate;
       for (int x = 0; x < W2; ++x, pixel += 3) {
-        if (along.One[x]) {
+        if (along.One[x])
           PutColour(pixel, along.Colour[x]);
-          continue;
-        }
-        FMixed[FMixedCount] = x;
-        FMixedSums[FMixedCount] = SumsAt(along, x);
-        FMixedSeen[FMixedCount] = along.Seen[x];
-        ++FMixedCount;
+        else
+          FMixed[FMixedCount++] = x;
       }
-      FTemplateContent = content;
+      FTemplateContent = along.Content;
     }
     std::memcpy(aLine, FTemplate, size_t(W2) * 3);
-    for (size_t m = 0; m < FMixedCount; ++m) {
-      const TLevels along = FMixedSums[m];
-      TLevels sums = {0, 0, 0, 0};
-      for (const TCover *row = aFirst; row != aEnd; ++row)
-        sums += along * row->Weight;
-      Summed(FMixed[m], sums, FMixedSeen[m]);
-    }
-    PutSummed(aLine);
+    const size_t n = size_t(aEnd - aFirst);
+    TAlong **rows = FRows.data();
+    std::fill_n(rows, n, &along);
+    FSteps.PutDown({rows, aFirst, n, FArea, FKey}, FMixed, FMixedCount, aLine);
   }
 
   // A destination row over source rows of more than one content: a pixel
@@ -444,8 +498,14 @@ private:
   void MixedRow(const TCover *aFirst, const TCover *aEnd, uchar *aLine) {
     TAlong **rows = FRows.data();
     const size_t n = size_t(aEnd - aFirst);
-    for (size_t i = 0; i < n; ++i)
+    bool whole = true;
+    for (size_t i = 0; i < n; ++i) {
       rows[i] = &Along(aFirst[i].Index);
+      whole = whole && rows[i]->Whole;
+    }
+    const TDown down{rows, aFirst, n, FArea, FKey};
+    if (whole) return FSteps.PutDown(down, FEvery, size_t(W2), aLine);
+    size_t count = 0;
     for (int x = 0; x < W2; ++x) {
       const QRgb colour = rows[0]->Colour[x];
       bool one = true;
@@ -455,15 +515,11 @@ private:
         PutColour(aLine + size_t(x) * 3, colour);
         continue;
       }
-      TLevels sums = {0, 0, 0, 0};
-      char seen = 0;
-      for (size_t i = 0; i < n; ++i) {
-        sums += SumsAt(*rows[i], x) * aFirst[i].Weight;
-        seen |= rows[i]->Seen[x];
-      }
-      Summed(x, sums, seen);
+      for (size_t i = 0; i < n; ++i)
+        Sum(*rows[i], x);
+      FColumns[count++] = x;
     }
-    PutSummed(aLine);
+    FSteps.PutDown(down, FColumns, count, aLine);
   }
 
   const int W, H, W2, H2;
@@ -472,35 +528,33 @@ private:
   const TCovers FXCovers;
   const TCovers FYCovers;
   const bool FOneColour;
-  const size_t *FXFirst;
-  const TCover *FXItems;
-  // Sums a content's columns along x, on the widest registers there are.
-  const TSumRow FSumRow;
+  const TResampleSteps FSteps;
   // The arrays below are cut from these.
   std::unique_ptr<int[]> FInts;
   std::unique_ptr<TLevels[]> FLevels;
   std::unique_ptr<char[]> FChars;
   // Per source row covered: the first row of its run of equal rows.
   int *FContent = nullptr;
-  // Per destination column: its first and last covered source pixel.
+  // Per destination column: its first and last covered source pixel, and
+  // whether it is of one colour for covering a single pixel (how many are
+  // not).
   int *FFrom = nullptr;
   int *FLast = nullptr;
-  // The kept contents, and the covered ones of a mixed destination row.
+  char *FSingleOne = nullptr;
+  int FSingleMixed = 0;
+  // Every destination column, in order.
+  int *FEvery = nullptr;
+  // The kept contents, and the covered ones of a destination row.
   std::vector<TAlong> FKept;
   std::vector<TAlong *> FRows;
   // The destination row of one content: the one-colour columns filled,
-  // and the other columns with their sums along x.
+  // and the other columns.
   int FTemplateContent = -1;
   uchar *FTemplate = nullptr;
   size_t FMixedCount = 0;
   int *FMixed = nullptr;
-  TLevels *FMixedSums = nullptr;
-  char *FMixedSeen = nullptr;
-  // The pixels of the row being made that are put from their sums.
-  size_t FSummedCount = 0;
-  int *FSummedAt = nullptr;
-  TLevels *FSummed = nullptr;
-  char *FSummedSeen = nullptr;
+  // The columns of a mixed destination row to sum.
+  int *FColumns = nullptr;
   // The source rows given (Lines).
   const uchar *FBits = nullptr;
   qsizetype FStride = 0;

@@ -59,7 +59,9 @@ struct TCover {
 
 // For every destination index d along one axis, the source pixels covered
 // by [d * s, (d + 1) * s - 0.000001] and their covered parts: those of d
-// are Items[First[d]] up to Items[First[d + 1]].
+// are Items[First[d]] up to Items[First[d + 1]], one after another. Every
+// one but the first and the last lies whole inside, and its part,
+// (k + 1) - k, is exactly 1.
 struct TCovers {
   std::unique_ptr<size_t[]> First;
   std::unique_ptr<TCover[]> Items;
@@ -93,8 +95,10 @@ TCovers Covers(int aSource, int aDest) {
 // The three levels of a pixel (blue, green, red as they lie in a 32-bit
 // pixel) and its alpha or nothing, worked on at once: every lane does what
 // the arithmetic on one level would, in the same order, so the sums are
-// those of summing each level on its own to the bit. Multiply and add stay
-// apart (no instruction set with fused multiply-add is asked for).
+// those of summing each level on its own to the bit. A product is added in
+// a statement of its own, so that a build for processors with fused
+// multiply-add does not fuse the two (clang fuses only within an
+// expression), and no code here asks for such instructions.
 using TLevels = double __attribute__((vector_size(32)));
 using TLanes = int32_t __attribute__((vector_size(16)));
 using TPixelBytes = uint8_t __attribute__((vector_size(4)));
@@ -110,7 +114,9 @@ inline __attribute__((always_inline)) void AddLevels(TLevels &aSums, QRgb aPixel
 inline __attribute__((always_inline)) void AddLevels(TLevels &aSums, QRgb aPixel, double aWeight) {
   TPixelBytes bytes;
   std::memcpy(&bytes, &aPixel, sizeof bytes);
-  aSums += __builtin_convertvector(__builtin_convertvector(bytes, TLanes), TLevels) * aWeight;
+  const TLevels product =
+      __builtin_convertvector(__builtin_convertvector(bytes, TLanes), TLevels) * aWeight;
+  aSums += product;
 }
 
 // A key pixel counts as mid grey.
@@ -209,15 +215,17 @@ inline __attribute__((always_inline)) void PutDown(const TDown &aDown, const int
   const double lastWeight = aDown.Covers[last].Weight;
   for (size_t m = 0; m < aCount; ++m) {
     const int x = aColumns[m];
+    const TLevels first = rows[0]->Sums[x] * firstWeight;
     TLevels sums = {0, 0, 0, 0};
-    sums += rows[0]->Sums[x] * firstWeight;
+    sums += first;
     char seen = rows[0]->Seen[x];
     if (last > 0) {
       for (size_t i = 1; i < last; ++i) {
         sums += rows[i]->Sums[x];
         seen |= rows[i]->Seen[x];
       }
-      sums += rows[last]->Sums[x] * lastWeight;
+      const TLevels lastRow = rows[last]->Sums[x] * lastWeight;
+      sums += lastRow;
       seen |= rows[last]->Seen[x];
     }
     uchar *pixel = aLine + size_t(x) * 3;

@@ -122,15 +122,15 @@ inline __attribute__((always_inline)) void AddLevels(TLevels &aSums, QRgb aPixel
 // A key pixel counts as mid grey.
 constexpr QRgb kKeyGrey = 0x808080;
 
-// The sums along x of the pixels of row aPixels that a destination column
-// covers ([aFirst, aEnd), at least one), into aSums, and whether one of
-// them is not of the key colour (aSeen). The pixels between the first and
-// the last are covered whole, a part of exactly 1 that multiplies nothing
-// (see Covers), so they are added as they are. kKey: whether to look for
-// key pixels at all (without, every pixel is taken as it is and aSeen is
-// set).
-template <bool kKey>
-inline __attribute__((always_inline)) void SumAlong(const QRgb *aPixels, const TCover *aFirst,
+// The sums along x of the pixels of a row (aPixel(i) the one at i) that a
+// destination column covers ([aFirst, aEnd), at least one), into aSums,
+// and whether one of them is not of the key colour (aSeen). The pixels
+// between the first and the last are covered whole, a part of exactly 1
+// that multiplies nothing (see Covers), so they are added as they are.
+// kKey: whether to look for key pixels at all (without, every pixel is
+// taken as it is and aSeen is set).
+template <bool kKey, class F>
+inline __attribute__((always_inline)) void SumAlong(const F &aPixel, const TCover *aFirst,
                                                     const TCover *aEnd, QRgb aKey, TLevels &aSums,
                                                     char &aSeen) {
   char seen = !kKey;
@@ -143,12 +143,12 @@ inline __attribute__((always_inline)) void SumAlong(const QRgb *aPixels, const T
     return aPixel;
   };
   TLevels sums = {0, 0, 0, 0};
-  AddLevels(sums, level(aPixels[aFirst->Index]), aFirst->Weight);
+  AddLevels(sums, level(aPixel(aFirst->Index)), aFirst->Weight);
   const TCover *last = aEnd - 1;
   if (last != aFirst) {
     for (int i = aFirst->Index + 1; i < last->Index; ++i)
-      AddLevels(sums, level(aPixels[i]));
-    AddLevels(sums, level(aPixels[last->Index]), last->Weight);
+      AddLevels(sums, level(aPixel(i)));
+    AddLevels(sums, level(aPixel(last->Index)), last->Weight);
   }
   aSums = sums;
   aSeen = seen;
@@ -191,9 +191,10 @@ inline __attribute__((always_inline)) void SumRowAlong(TAlong &aAlong, const TCo
   TLevels *sums = aAlong.Sums;
   char *seen = aAlong.Seen;
   char *done = aAlong.Done;
+  const auto pixel = [pixels](int i) { return pixels[i]; };
   for (int x = 0; x < aW2; ++x) {
     done[x] = !one[x];
-    if (!one[x]) SumAlong<kKey>(pixels, aCovers.begin(x), aCovers.end(x), aKey, sums[x], seen[x]);
+    if (!one[x]) SumAlong<kKey>(pixel, aCovers.begin(x), aCovers.end(x), aKey, sums[x], seen[x]);
   }
 }
 
@@ -318,7 +319,7 @@ public:
     // Few allocations: each kind of array is cut from one buffer.
     FInts = std::make_unique_for_overwrite<int[]>(size_t(H) + w2 * 5 + kept * w2);
     FLevels = std::make_unique_for_overwrite<TLevels[]>(kept * w2);
-    FChars = std::make_unique_for_overwrite<char[]>(kept * w2 * 3 + w2 * 4);
+    FChars = std::make_unique_for_overwrite<char[]>(kept * w2 * 3 + w2 * 5);
     FKept.resize(kept);
     FRows.resize(rows);
     FContent = FInts.get();
@@ -330,7 +331,8 @@ public:
     auto *colours = reinterpret_cast<QRgb *>(FEvery + W2); // kept * W2 colours
     char *flags = FChars.get();
     FSingleOne = flags + kept * w2 * 3;
-    FTemplate = reinterpret_cast<uchar *>(FSingleOne + W2);
+    FOneDown = FSingleOne + W2;
+    FTemplate = reinterpret_cast<uchar *>(FOneDown + W2);
     for (size_t i = 0; i < kept; ++i) {
       TAlong &along = FKept[i];
       along.Colour = colours + i * w2;
@@ -395,18 +397,34 @@ private:
 
   const uchar *Line(int y) const { return FBits + (y - FTop) * FStride; }
 
-  // Whether source row aPixels holds a pixel of the key colour (aKey),
-  // and two neighbouring pixels alike (aAlike).
-  void Look(const QRgb *aPixels, bool &aKey, bool &aAlike) const {
+  // Whether source row aPixels holds two neighbouring pixels alike
+  // (aAlike), looked for a block at a time up to the first block holding
+  // them, and a pixel of the key colour among the pixels looked at (aKey);
+  // how many were looked at.
+  int Look(const QRgb *aPixels, bool &aKey, bool &aAlike) const {
+    constexpr int kBlock = 64;
     const QRgb keyColour = FKey;
     unsigned key = (aPixels[0] & 0xFFFFFF) == keyColour;
     unsigned alike = 0;
-    for (int x = 1; x < W; ++x) {
-      key |= (aPixels[x] & 0xFFFFFF) == keyColour;
-      alike |= aPixels[x] == aPixels[x - 1];
+    int x = 1;
+    while (x < W && !alike) {
+      for (const int end = std::min(W, x + kBlock); x < end; ++x) {
+        key |= (aPixels[x] & 0xFFFFFF) == keyColour;
+        alike |= aPixels[x] == aPixels[x - 1];
+      }
     }
     aKey = key;
     aAlike = alike;
+    return x;
+  }
+
+  // Whether pixels [aFrom, W) of source row aPixels hold the key colour.
+  bool HasKey(const QRgb *aPixels, int aFrom) const {
+    const QRgb keyColour = FKey;
+    unsigned key = 0;
+    for (int x = aFrom; x < W; ++x)
+      key |= (aPixels[x] & 0xFFFFFF) == keyColour;
+    return key;
   }
 
   // The kept content of source row y, made when missing in place of the
@@ -434,7 +452,8 @@ private:
     // all there are, the row need not be looked at.
     bool key = false;
     bool alike = false;
-    if (FSingleMixed > 0) Look(pixels, key, alike);
+    int looked = 0;
+    if (FSingleMixed > 0) looked = Look(pixels, key, alike);
     int mixed = FSingleMixed;
     if (!alike) {
       std::memcpy(ones, FSingleOne, size_t(w2));
@@ -447,8 +466,8 @@ private:
         const int from = fromAt[x];
         const int last = lastAt[x];
         const QRgb colour = pixels[from];
-        bool one = oneColour;
-        for (int i = from + 1; i <= last && one; ++i)
+        bool one = oneColour && pixels[last] == colour;
+        for (int i = from + 1; i < last && one; ++i)
           one = pixels[i] == colour;
         colours[x] = colour & 0xFFFFFF;
         ones[x] = one;
@@ -459,16 +478,18 @@ private:
     if (mixed == 0)
       std::memset(along.Done, 0, size_t(w2)); // W2 > 0
     else
-      FSteps.SumRow(along, FXCovers, w2, FKey, key);
+      FSteps.SumRow(along, FXCovers, w2, FKey, key || HasKey(pixels, looked));
     return along;
   }
 
-  // Makes the sums along x of destination column x in a kept content
-  // (those of a column of one colour are made only when asked for).
+  // Makes the sums along x of destination column x in a kept content:
+  // those of a column of one colour are made only when asked for, from
+  // its colour.
   void Sum(TAlong &aAlong, int x) const {
     if (aAlong.Done[x]) return;
-    SumAlong<true>(aAlong.Pixels, FXCovers.begin(x), FXCovers.end(x), FKey, aAlong.Sums[x],
-                   aAlong.Seen[x]);
+    const QRgb colour = aAlong.Colour[x];
+    SumAlong<true>([colour](int) { return colour; }, FXCovers.begin(x), FXCovers.end(x), FKey,
+                   aAlong.Sums[x], aAlong.Seen[x]);
     aAlong.Done[x] = 1;
   }
 
@@ -513,21 +534,29 @@ private:
     }
     const TDown down{rows, aFirst, n, FArea, FKey};
     if (whole) return FSteps.PutDown(down, FEvery, size_t(W2), aLine);
-    size_t count = 0;
-    for (int x = 0; x < W2; ++x) {
-      const QRgb colour = rows[0]->Colour[x];
-      bool one = true;
-      for (size_t i = 0; i < n && one; ++i)
-        one = rows[i]->One[x] && rows[i]->Colour[x] == colour;
-      if (one) {
-        PutColour(aLine + size_t(x) * 3, colour);
-        continue;
-      }
-      for (size_t i = 0; i < n; ++i)
-        Sum(*rows[i], x);
-      FColumns[count++] = x;
+    // Row by row, in loops over the columns.
+    const int w2 = W2;
+    char *one = FOneDown;
+    const QRgb *colour = rows[0]->Colour;
+    std::memcpy(one, rows[0]->One, size_t(w2));
+    for (size_t i = 1; i < n; ++i) {
+      const char *rowOne = rows[i]->One;
+      const QRgb *rowColour = rows[i]->Colour;
+      for (int x = 0; x < w2; ++x)
+        one[x] &= rowOne[x] & (rowColour[x] == colour[x]);
     }
-    FSteps.PutDown(down, FColumns, count, aLine);
+    int *columns = FColumns;
+    size_t count = 0;
+    for (int x = 0; x < w2; ++x) {
+      if (one[x])
+        PutColour(aLine + size_t(x) * 3, colour[x]);
+      else
+        columns[count++] = x;
+    }
+    for (size_t i = 0; i < n; ++i)
+      for (size_t m = 0; m < count; ++m)
+        Sum(*rows[i], columns[m]);
+    FSteps.PutDown(down, columns, count, aLine);
   }
 
   const int W, H, W2, H2;
@@ -561,7 +590,9 @@ private:
   uchar *FTemplate = nullptr;
   size_t FMixedCount = 0;
   int *FMixed = nullptr;
-  // The columns of a mixed destination row to sum.
+  // The columns of a mixed destination row of one colour in every covered
+  // row, and those to sum.
+  char *FOneDown = nullptr;
   int *FColumns = nullptr;
   // The source rows given (Lines).
   const uchar *FBits = nullptr;

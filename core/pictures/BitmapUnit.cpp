@@ -134,13 +134,13 @@ inline __attribute__((always_inline)) void SumAlong(const F &aPixel, const TCove
                                                     const TCover *aEnd, QRgb aKey, TLevels &aSums,
                                                     char &aSeen) {
   char seen = !kKey;
-  const auto level = [&](QRgb aPixel) {
+  const auto level = [&](QRgb aValue) {
     if constexpr (kKey) {
-      const bool key = (aPixel & 0xFFFFFF) == aKey;
+      const bool key = (aValue & 0xFFFFFF) == aKey;
       seen |= !key;
-      return key ? kKeyGrey : aPixel;
+      return key ? kKeyGrey : aValue;
     }
-    return aPixel;
+    return aValue;
   };
   TLevels sums = {0, 0, 0, 0};
   AddLevels(sums, level(aPixel(aFirst->Index)), aFirst->Weight);
@@ -152,6 +152,13 @@ inline __attribute__((always_inline)) void SumAlong(const F &aPixel, const TCove
   }
   aSums = sums;
   aSeen = seen;
+}
+
+// A destination pixel (R, G, B) of a colour.
+inline void PutColour(uchar *aPixel, QRgb aColour) {
+  aPixel[0] = uchar(qRed(aColour));
+  aPixel[1] = uchar(qGreen(aColour));
+  aPixel[2] = uchar(qBlue(aColour));
 }
 
 // One source row (a content of equal rows) along x: its pixels (RGB32),
@@ -231,9 +238,7 @@ inline __attribute__((always_inline)) void PutDown(const TDown &aDown, const int
     }
     uchar *pixel = aLine + size_t(x) * 3;
     if (!seen) {
-      pixel[0] = uchar(qRed(aDown.Key));
-      pixel[1] = uchar(qGreen(aDown.Key));
-      pixel[2] = uchar(qBlue(aDown.Key));
+      PutColour(pixel, aDown.Key);
       continue;
     }
     TLevels level = sums / aDown.Area;
@@ -491,12 +496,6 @@ private:
     SumAlong<true>([colour](int) { return colour; }, FXCovers.begin(x), FXCovers.end(x), FKey,
                    aAlong.Sums[x], aAlong.Seen[x]);
     aAlong.Done[x] = 1;
-  }
-
-  static void PutColour(uchar *aPixel, QRgb aColour) {
-    aPixel[0] = uchar(qRed(aColour));
-    aPixel[1] = uchar(qGreen(aColour));
-    aPixel[2] = uchar(qBlue(aColour));
   }
 
   // A destination row whose source rows are all of one content: the

@@ -323,6 +323,8 @@ TEST(ResampleBitmapTest, GivesTheSameBytesForPhotosAndDrawingsOfEverySize) {
     uint64_t checksum;
   } cases[] = {
       {800, 600, 180, 135, TGround::Photo, kKeyColor, 0, 0xa76a65f14720b01c},
+      {360, 270, 180, 135, TGround::Photo, kKeyColor, 0, 0xa21d3b035f0ce09f},
+      {280, 210, 200, 150, TGround::PhotoWithKey, kKeyColor, 0, 0xb453953612bfc71e},
       {640, 480, 200, 150, TGround::PhotoWithKey, kKeyColor, 0, 0x5260afde9d673f76},
       {800, 600, 400, 300, TGround::Drawing, kKeyColor, 0, 0xee39e4e5774fda99},
       {300, 200, 71, 43, TGround::PhotoWithKey, clWhite, 0, 0x89620bead62ba6cb},

@@ -660,20 +660,53 @@ void TLmCompo::SaveToBookStream(TStream &aStream, const QString &aOption) {
   WriteHeader(aStream);
   posMainIdx = uint32_t(aStream.Position());
   WriteMainIndex(aStream);
-  auto slot = [this](int aIndex) { return int64_t(posMainIdx) + 4 * aIndex; };
-  PatchStreamPos(aStream, slot(0));
+  PatchStreamPos(aStream, int64_t(posMainIdx));
   SaveDescription(aStream);
-  PatchStreamPos(aStream, slot(1));
+  PatchStreamPos(aStream, int64_t(posMainIdx) + 4);
+  const int64_t thumbAt = aStream.Position();
+  const int64_t room = ThumbnailBytes();
+  if (room < 0) {
+    SaveThumbnail(aStream);
+    SaveSections(aStream);
+    return;
+  }
+  // The thumbnail's room is left and the sections behind it (the pictures,
+  // most of the file) are written first, so that the disk is at work on
+  // them while the thumbnail is drawn. Where the thumbnail turns out
+  // another size, or its drawing added pictures to the stores (which the
+  // lists behind it would then hold), the sections are written again
+  // behind it: the file is the same in either order.
+  TCoreContext &context = ContextOf(*this);
+  const int stills = StillMaker(context).Count(), stamps = StampMaker(context).Count();
+  aStream.SetPosition(thumbAt + room);
+  SaveSections(aStream);
+  const int64_t end = aStream.Position();
+  aStream.StartWriteBack();
+  aStream.SetPosition(thumbAt);
   SaveThumbnail(aStream);
+  if (aStream.Position() == thumbAt + room && StillMaker(context).Count() == stills &&
+      StampMaker(context).Count() == stamps) {
+    aStream.SetPosition(end);
+    return;
+  }
+  SaveSections(aStream);
+  aStream.SetSize(aStream.Position());
+}
+
+void TLmCompo::SaveSections(TStream &aStream) {
   // Links are stored as the ids of their partners. The pictures' uses are
-  // counted here too where the walk allows: the thumbnail drawn above may
+  // counted here too where the walk allows: the thumbnail drawn before may
   // have added pictures to the stores, and writing the objects adds none.
   FStillsCounted = StoreLinkIds();
-  PatchStreamPos(aStream, slot(2));
+  PatchStreamPos(aStream, int64_t(posMainIdx) + 4 * 2);
   SaveToStream(aStream);
   SaveStampList(aStream);
   SaveImageList(aStream);
   SaveMediaTable(aStream);
+}
+
+int64_t TLmCompo::ThumbnailBytes() {
+  return -1;
 }
 
 QString TLmCompo::BesideName(const QString &aFile) {

@@ -177,6 +177,10 @@ public:
   virtual void SaveImageList(TStream &aStream);
   virtual void SaveDescription(TStream &aStream);
   virtual void SaveThumbnail(TStream &aStream);
+  // The bytes SaveThumbnail is to write, when they are known before the
+  // thumbnail is made: the file's later sections then go first (see
+  // SaveToBookStream). -1 (the base) when not known.
+  virtual int64_t ThumbnailBytes();
   // Reads the header from position 0 into aHeader, asks the version
   // questions, reads the main index and answers the page position; 0 when
   // the file is not to be read (no " V ", a question answered Cancel, or
@@ -302,6 +306,9 @@ private:
   // Where the media table starts once the lists have been read (aStream
   // stands behind them), or 0 when there is none to extract.
   uint32_t MediaTablePos(const TStream &aStream) const;
+  // The sections behind the thumbnail: the objects (their links stored as
+  // ids first), the stamp list, the image list and the media table.
+  void SaveSections(TStream &aStream);
   // The whole file while LoadFromFile reads it through its sections.
   TStream *FWholeFile = nullptr;
   // The losses counted in the lists and the table themselves, and whether

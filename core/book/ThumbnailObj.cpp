@@ -400,10 +400,10 @@ void TMakeThumbnail::Update() {
   Invalidate(false);
 }
 
-void TMakeThumbnail::Render() {
+bool TMakeThumbnail::RenderPlan(int &aWidth, int &aHeight, double &aScale) const {
   TThumbnail *thumb = Thumb();
   TCommonObj *obj = thumb->GetLinkedObj();
-  if (!obj) return;
+  if (!obj) return false;
   const TRect area = thumb->PictureRect();
   const TRect bounds = obj->BoundsRect();
   const double W = std::min(double(int64_t(area.Right) - area.Left), double(kMaxRenderSide));
@@ -413,23 +413,54 @@ void TMakeThumbnail::Render() {
   const double w = double(int64_t(bounds.Right) - bounds.Left);
   const double h = double(int64_t(bounds.Bottom) - bounds.Top);
   // Nothing to draw into, or nothing to draw.
-  if (W < 1 || H < 1 || w < 1 || h < 1) return;
+  if (W < 1 || H < 1 || w < 1 || h < 1) return false;
 
   const double aspect = w / h;
+  if (aspect >= 1) {
+    aWidth = int(W);
+    aHeight = RoundReal(W / aspect);
+    aScale = W / w;
+  } else {
+    aWidth = RoundReal(W * aspect);
+    aHeight = int(H);
+    aScale = H / h;
+  }
+  aScale /= SystemZoom(MakeInfo()->Context());
+  aWidth = std::clamp(aWidth, 1, kMaxRenderSide);
+  aHeight = std::clamp(aHeight, 1, kMaxRenderSide);
+  return true;
+}
+
+bool TMakeThumbnail::FitPlace(int aWidth, int aHeight, TRect &aPlace) const {
+  const TRect area = Thumb()->PictureRect();
+  const int fw = area.Width(), fh = area.Height();
+  if (fw < 1 || fh < 1 || aWidth < 1 || aHeight < 1) return false;
+  const double c = std::min(double(fh) / aHeight, double(fw) / aWidth);
+  const int fittedW = Round(c * aWidth), fittedH = Round(c * aHeight);
+  const int offX = std::abs(fw - fittedW) / 2, offY = std::abs(fh - fittedH) / 2;
+  aPlace = {offX, offY, offX + fittedW, offY + fittedH};
+  return true;
+}
+
+QSize TMakeThumbnail::RenderedSize(const TGrabRect &aGrab) {
+  Thumb()->SetCell(aGrab);
+  SetCenter();
   int targetW, targetH;
   double s;
-  if (aspect >= 1) {
-    targetW = int(W);
-    targetH = RoundReal(W / aspect);
-    s = W / w;
-  } else {
-    targetW = RoundReal(W * aspect);
-    targetH = int(H);
-    s = H / h;
-  }
-  s /= SystemZoom(MakeInfo()->Context());
-  targetW = std::clamp(targetW, 1, kMaxRenderSide);
-  targetH = std::clamp(targetH, 1, kMaxRenderSide);
+  TRect place;
+  if (!RenderPlan(targetW, targetH, s) || !FitPlace(targetW + 1, targetH + 1, place)) return {};
+  if (place.Left == 0 && place.Top == 0) return {targetW + 1, targetH + 1};
+  const TRect area = Thumb()->PictureRect();
+  return {area.Width(), area.Height()};
+}
+
+void TMakeThumbnail::Render() {
+  int targetW, targetH;
+  double s;
+  if (!RenderPlan(targetW, targetH, s)) return;
+  TThumbnail *thumb = Thumb();
+  TCommonObj *obj = thumb->GetLinkedObj();
+  const TRect bounds = obj->BoundsRect();
 
   const TColor back = thumb->Param.FaceColor == clNone ? kKeyColor : thumb->Param.FaceColor;
   TBitmap picture;
@@ -514,22 +545,18 @@ void TMakeThumbnail::FitGraphic(const TGraphic &aPicture) {
 }
 
 void TMakeThumbnail::FitPicture(const TBitmap &aPicture) {
-  TThumbnail *thumb = Thumb();
-  const TRect area = thumb->PictureRect();
-  const int fw = area.Width(), fh = area.Height();
-  const int w = aPicture.Width(), h = aPicture.Height();
-  if (fw < 1 || fh < 1 || w < 1 || h < 1) return;
-  const double c = std::min(double(fh) / h, double(fw) / w);
-  const int fittedW = Round(c * w), fittedH = Round(c * h);
-  const int offX = std::abs(fw - fittedW) / 2, offY = std::abs(fh - fittedH) / 2;
-  if (offX == 0 && offY == 0) {
+  TRect place;
+  if (!FitPlace(aPicture.Width(), aPicture.Height(), place)) return;
+  if (place.Left == 0 && place.Top == 0) {
     Bitmap()->Assign(aPicture);
     return;
   }
+  TThumbnail *thumb = Thumb();
+  const TRect area = thumb->PictureRect();
   const TColor back = thumb->Param.FaceColor == clNone ? kKeyColor : thumb->Param.FaceColor;
   TBitmap fitted;
-  FillBitmap(fitted, fw, fh, back);
-  fitted.Canvas().StretchDraw({offX, offY, offX + fittedW, offY + fittedH}, aPicture);
+  FillBitmap(fitted, area.Width(), area.Height(), back);
+  fitted.Canvas().StretchDraw(place, aPicture);
   Bitmap()->Assign(fitted);
 }
 

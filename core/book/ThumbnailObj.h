@@ -206,9 +206,19 @@ public:
   // picture reduced to 0.8 or less is averaged down by area, others are
   // stretched; a bitmap that fits without offsets is taken unscaled.
   void FitGraphic(const TGraphic &aPicture);
+  // Sets the cell as ReMake(aGrab) does, without rendering, and answers
+  // the size of the picture Render then makes: empty when it makes none.
+  QSize RenderedSize(const TGrabRect &aGrab);
 
 private:
   TThumbnail *Thumb() const;
+  // The picture Render draws the linked object into, less one pixel each
+  // way, and the scale it draws at; false when there is nothing to draw
+  // or nothing to draw into.
+  bool RenderPlan(int &aWidth, int &aHeight, double &aScale) const;
+  // Where FitPicture puts a picture of aWidth x aHeight: its fitted size
+  // and offsets in the picture area; false when either is empty.
+  bool FitPlace(int aWidth, int aHeight, TRect &aPlace) const;
 };
 
 } // namespace lumora

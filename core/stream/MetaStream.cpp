@@ -819,6 +819,12 @@ int TMetaStream::SaveGraphic(const TGraphic *graphic) {
   return n + size;
 }
 
+int64_t TMetaStream::SavedBitmapSize(QSize aSize) {
+  TMetaStream head;
+  const int64_t tagged = head.WriteBuffer(QStringLiteral("bmp")) + head.WriteBuffer(int32_t(0));
+  return tagged + TBitmap::SavedSize(aSize.width(), aSize.height());
+}
+
 int TMetaStream::SaveSvg(TStream &svg) {
   if (svg.Size() > std::numeric_limits<int32_t>::max()) throw EWriteError(kWriteError);
   const int32_t size = int32_t(svg.Size());

@@ -227,6 +227,8 @@ public:
   // One graphic as a tagged picture; nullptr or an empty graphic writes the
   // empty tag. Answers the bytes written.
   int SaveGraphic(const TGraphic *graphic);
+  // The bytes SaveGraphic writes for a bitmap of aSize drawn pixels.
+  static int64_t SavedBitmapSize(QSize aSize);
   // The whole of svg under the tag "svg" (LoadPict does not read it back).
   int SaveSvg(TStream &svg);
 

@@ -713,17 +713,36 @@ void TUserObjDe::SaveDescription(TStream &aStream) {
   WriteSizedString(aStream, text);
 }
 
+namespace {
+
+// The cell of the thumbnail a part file holds.
+const TGrabRect kFileThumbCell{{0, 0}, {178, 148}, {9, 7}, {169, 127}};
+
+} // namespace
+
+std::unique_ptr<TCommonObj> TUserObjDe::MakeFileThumb() {
+  std::unique_ptr<TCommonObj> thumb = MakeKind(*this, TThumbnail::kKindName);
+  if (thumb) thumb->SetLinkedObj(this);
+  return thumb;
+}
+
 void TUserObjDe::SaveThumbnail(TStream &aStream) {
   TMetaStream picture;
-  std::unique_ptr<TCommonObj> thumb = MakeKind(*this, TThumbnail::kKindName);
-  if (thumb) {
-    thumb->SetLinkedObj(this);
-    if (thumb->Maker()) thumb->Maker()->ReMake(TGrabRect{{0, 0}, {178, 148}, {9, 7}, {169, 127}});
+  if (std::unique_ptr<TCommonObj> thumb = MakeFileThumb()) {
+    if (thumb->Maker()) thumb->Maker()->ReMake(kFileThumbCell);
     picture.SaveGraphic(thumb->Graphic());
   } else {
     picture.SaveGraphic(nullptr);
   }
   aStream.CopyFrom(picture, 0);
+}
+
+int64_t TUserObjDe::ThumbnailBytes() {
+  const std::unique_ptr<TCommonObj> thumb = MakeFileThumb();
+  auto *maker = thumb ? dynamic_cast<TMakeThumbnail *>(thumb->Maker()) : nullptr;
+  if (!maker) return -1;
+  const QSize size = maker->RenderedSize(kFileThumbCell);
+  return size.isEmpty() ? -1 : TMetaStream::SavedBitmapSize(size);
 }
 
 void TUserObjDe::ReadDescription(TStream &aStream) {

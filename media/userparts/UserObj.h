@@ -211,6 +211,8 @@ public:
   void SaveDescription(TStream &aStream) override;
   // A "サムネール" of the part, 178 x 148 around a 160 x 120 picture.
   void SaveThumbnail(TStream &aStream) override;
+  // Known from the part's outline before the thumbnail is drawn.
+  int64_t ThumbnailBytes() override;
   // The description lines are read into Description().
   void ReadDescription(TStream &aStream) override;
   // Drops the system children for good, moves the part so that its
@@ -305,6 +307,9 @@ private:
   // edited; afterwards the zoom and the scaled page come back.
   void UnzoomPage();
   void RezoomPage();
+  // The thumbnail of the part file, linked to the part (none when the
+  // kind cannot be made).
+  std::unique_ptr<TCommonObj> MakeFileThumb();
 
   bool FEditing = false;
   TRealPoint FOpenPos;

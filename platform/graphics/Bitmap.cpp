@@ -57,6 +57,14 @@ QSize PlausibleBmp(const QByteArray &bytes) {
   return QSize(int(width), int(height));
 }
 
+// The file and information headers of a BMP file.
+constexpr uint32_t kBmpHeaders = 54;
+
+// The bytes of a row of width pixels in a 24-bit BMP file (padded to 4).
+uint32_t BmpStride(int width) {
+  return uint32_t((width * 3 + 3) & ~3);
+}
+
 // Writes a 24-bit bottom-up BMP file, the form every reader takes: the
 // pixels as RGB32 (24-bit images as they are), in the file's B, G, R order.
 void WriteBmp(const QImage &image, TStream &stream) {
@@ -66,14 +74,14 @@ void WriteBmp(const QImage &image, TStream &stream) {
           .convertToFormat(QImage::Format_BGR888);
   const int w = bgr.width();
   const int h = bgr.height();
-  const uint32_t stride = uint32_t((w * 3 + 3) & ~3);
+  const uint32_t stride = BmpStride(w);
   const uint32_t dataSize = stride * uint32_t(h);
   QByteArray b;
-  b.reserve(54);
+  b.reserve(kBmpHeaders);
   b.append("BM", 2);
-  le::Append<uint32_t>(b, 54 + dataSize);
+  le::Append<uint32_t>(b, kBmpHeaders + dataSize);
   le::Append<uint32_t>(b, 0);
-  le::Append<uint32_t>(b, 54);
+  le::Append<uint32_t>(b, kBmpHeaders);
   le::Append<uint32_t>(b, 40);
   le::Append<uint32_t>(b, uint32_t(w));
   le::Append<uint32_t>(b, uint32_t(h));
@@ -331,6 +339,10 @@ void TBitmap::SaveToStream(TStream &stream) const {
   }
   if (image_.isNull()) return;
   WriteBmp(image_, stream);
+}
+
+int64_t TBitmap::SavedSize(int width, int height) {
+  return kBmpHeaders + int64_t(BmpStride(width)) * height;
 }
 
 const QImage &TBitmap::Keyed() const {

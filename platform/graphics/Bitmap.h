@@ -83,6 +83,9 @@ public:
   static QSize HeaderSize(const QByteArray &bytes);
   // The original BMP bytes, or a 24-bit BMP file of the pixels.
   void SaveToStream(TStream &stream) const override;
+  // The bytes of the 24-bit BMP file SaveToStream writes for drawn pixels
+  // of that size.
+  static int64_t SavedSize(int width, int height);
   void Draw(TCanvas &canvas, const TRect &r) const override;
   std::unique_ptr<TGraphic> Clone() const override;
 

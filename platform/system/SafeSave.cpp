@@ -254,6 +254,11 @@ public:
     bufferAt_ = position_;
   }
 
+  void StartWriteBack() override {
+    Flush();
+    WriteBack(size_);
+  }
+
   // Writes what the buffer holds.
   void Flush() {
     if (buffered_ == 0) return;
@@ -277,14 +282,15 @@ private:
       aAt += n;
       aCount -= n;
     }
-    StartWriteBack(aAt);
+    if (aAt - writeBackFrom_ >= kWriteBackStep) WriteBack(aAt);
   }
 
   // The disk starts on what is written while the rest is being made, so
   // that the sync at the end waits only for the last part. Only a hint:
-  // the sync still writes whatever is left, and what is written again.
-  void StartWriteBack(int64_t aWrittenTo) {
-    if (aWrittenTo - writeBackFrom_ < kWriteBackStep) return;
+  // the sync still writes whatever is left, and what is written again
+  // (where the call is not to be had, the sync writes it all).
+  void WriteBack(int64_t aWrittenTo) {
+    if (aWrittenTo <= writeBackFrom_) return;
     ::sync_file_range(fd_, off_t(writeBackFrom_), off_t(aWrittenTo - writeBackFrom_),
                       SYNC_FILE_RANGE_WRITE);
     writeBackFrom_ = aWrittenTo;

@@ -24,6 +24,9 @@ public:
   virtual int64_t Seek(int64_t offset, TSeekOrigin origin) = 0;
   virtual int64_t Size() const = 0;
   virtual void SetSize(int64_t size) = 0;
+  // Asks that what is written so far start on its way to the disk, where
+  // the stream has one; only a hint (nothing in the base).
+  virtual void StartWriteBack() {}
 
   int64_t Position() const { return const_cast<TStream *>(this)->Seek(0, TSeekOrigin::soCurrent); }
   void SetPosition(int64_t position) { Seek(position, TSeekOrigin::soBeginning); }

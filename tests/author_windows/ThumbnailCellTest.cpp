@@ -2,6 +2,7 @@
 // into the picture area, and the thumbnail lists as page objects.
 #include <QStringList>
 
+#include "core/stream/MetaStream.h"
 #include "platform/graphics/Metafile.h"
 #include "tests/author_windows/ThumbFixture.h"
 #include "tests/support/EmfWriter.h"
@@ -207,6 +208,36 @@ TEST_F(ThumbnailCellTest, PageWithoutFaceColourRendersOnTheKeyColourOversampled)
   for (int y = 18; y <= 24; ++y)
     lineSeen |= picture.Pixel(20, y) != TColor(0xFF00FF);
   EXPECT_TRUE(lineSeen);
+}
+
+// The size of the picture a rendering makes, and the bytes it is stored
+// in, are known before it is drawn: wide, tall, of the shape of either
+// cell's picture area (the drawing then taken as it is, a pixel larger
+// each way) and smaller than the area, in both cells.
+TEST_F(ThumbnailCellTest, TheRenderedPicturesSizeIsKnownBeforeItIsDrawn) {
+  const TGrabRect cells[] = {{{0, 0}, {178, 148}, {9, 7}, {169, 127}},
+                             {{0, 0}, {59, 69}, {9, 7}, {50, 48}}};
+  const QSize bounds[] = {{800, 200}, {200, 800}, {640, 480}, {300, 300}, {3, 2}};
+  TMetaPage *page = book_->Pages(1);
+  for (const TGrabRect &cell : cells) {
+    for (const QSize size : bounds) {
+      page->SetBoundsRect({0, 0, size.width(), size.height()});
+      std::unique_ptr<TBigThumb> thumb = NewObject<TBigThumb>();
+      thumb->SetLinkedObj(page);
+      auto *maker = dynamic_cast<TMakeThumbnail *>(thumb->Maker());
+      ASSERT_TRUE(maker);
+      const QSize known = maker->RenderedSize(cell);
+      maker->ReMake(cell);
+      const TBitmap &picture = Picture(*thumb);
+      EXPECT_EQ(known, QSize(picture.Width(), picture.Height()))
+          << size.width() << "x" << size.height();
+      TMetaStream stored;
+      stored.SaveGraphic(&picture);
+      EXPECT_EQ(TMetaStream::SavedBitmapSize(known), stored.Size());
+    }
+  }
+  std::unique_ptr<TBigThumb> unlinked = NewObject<TBigThumb>();
+  EXPECT_TRUE(static_cast<TMakeThumbnail *>(unlinked->Maker())->RenderedSize(cells[0]).isEmpty());
 }
 
 TEST_F(ThumbnailCellTest, ListRefusesRemovalAndAnswersOnlyShow) {

@@ -5,7 +5,9 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QScopeGuard>
+#include <optional>
 
+#include "core/book/BookMessages.h"
 #include "core/model/CoreContext.h"
 #include "core/model/MakeInfo.h"
 #include "core/pictures/StampFactory.h"
@@ -24,6 +26,25 @@
 
 namespace lumora::test {
 namespace {
+
+// A part whose thumbnail's bytes are told as a test says (its own answer
+// when none is given), and whose thumbnail can be made to fail after its
+// first byte.
+class TToldPart : public TUserObjDe {
+  LUMORA_OBJECT(TToldPart, TUserObjDe)
+public:
+  std::optional<int64_t> Told;
+  bool BreakThumbnail = false;
+  int64_t ThumbnailBytes() override { return Told ? *Told : TUserObjDe::ThumbnailBytes(); }
+  void SaveThumbnail(TStream &aStream) override {
+    if (!BreakThumbnail) return TUserObjDe::SaveThumbnail(aStream);
+    aStream.WriteBuffer("x", 1);
+    throw EWriteError(QStringLiteral("the thumbnail cannot be written"));
+  }
+
+protected:
+  TToldPart() = default;
+};
 
 class UserPartTest : public CommandFixture {
 protected:
@@ -54,13 +75,18 @@ protected:
     return std::unique_ptr<TUserObjDe>(dynamic_cast<TUserObjDe *>(made.release()));
   }
   // A part holding copies of the three figures.
-  std::unique_ptr<TUserObjDe> PartOfFigures() {
-    std::unique_ptr<TUserObjDe> part = MakePart(QString());
-    part->ClearChildren();
+  std::unique_ptr<TUserObjDe> PartOfFigures() { return WithFigures(MakePart(QString())); }
+  template <class T> std::unique_ptr<T> WithFigures(std::unique_ptr<T> aPart) {
+    aPart->ClearChildren();
     for (TCommonObj *figure : {static_cast<TCommonObj *>(rect_), static_cast<TCommonObj *>(other_),
                                static_cast<TCommonObj *>(third_)})
-      part->AddObj(figure->CopySelf(0));
-    return part;
+      aPart->AddObj(figure->CopySelf(0));
+    return aPart;
+  }
+  static QByteArray FileBytes(const QString &aPath) {
+    QFile file(aPath);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+    return file.readAll();
   }
   std::vector<TCommonObj *> PageObjects() const {
     std::vector<TCommonObj *> objects;
@@ -169,6 +195,48 @@ TEST_F(UserPartTest, APartFileHoldsTheBytesItAlwaysHeld) {
   ASSERT_TRUE(golden.open(QIODevice::ReadOnly));
   EXPECT_TRUE(first == golden.readAll()) << "the part file's bytes changed";
   EXPECT_TRUE(saved() == first) << "a second save wrote other bytes";
+}
+
+// The thumbnail's bytes are known before it is drawn, and the file is
+// the same whether the thumbnail goes in first or last, into a room told
+// right or wrong (the sections behind it then written again).
+TEST_F(UserPartTest, APartFileIsTheSameWhicheverWayItsThumbnailIsWritten) {
+  std::unique_ptr<TToldPart> part = WithFigures(NewObject<TToldPart>());
+  part->SetDescription({});
+  TMemoryStream drawn;
+  part->SaveThumbnail(drawn);
+  const int64_t known = part->TUserObjDe::ThumbnailBytes();
+  EXPECT_EQ(known, drawn.Size());
+  const QString path = QDir(dir_.path()).filePath(QStringLiteral("told.lmo"));
+  const auto saved = [&](int64_t aTold) {
+    part->Told = aTold;
+    EXPECT_TRUE(part->SaveToFile(path, QString()));
+    return FileBytes(path);
+  };
+  const QByteArray inOrder = saved(-1);
+  for (const int64_t told : {known, known - 1, known + 4096, int64_t(0)})
+    EXPECT_TRUE(saved(told) == inOrder) << "told " << told << " of " << known;
+  EXPECT_TRUE(box_->shown.isEmpty());
+}
+
+// The thumbnail fails once the sections behind it are written: the old
+// file stays, no temporary is left, the teacher is told, the part stands
+// where it stood.
+TEST_F(UserPartTest, AThumbnailThatCannotBeWrittenIntoItsRoomLeavesTheOldFile) {
+  std::unique_ptr<TToldPart> part = WithFigures(NewObject<TToldPart>());
+  part->SetDescription({});
+  const QString path = QDir(dir_.path()).filePath(QStringLiteral("broken.lmo"));
+  ASSERT_TRUE(part->SaveToFile(path, QString()));
+  const QByteArray old = FileBytes(path);
+  const std::vector<TRealPoint> first = PolygonOf(part->Pool()->Items(0));
+  part->BreakThumbnail = true;
+  ASSERT_GT(part->ThumbnailBytes(), 0);
+  EXPECT_FALSE(part->SaveToFile(path, QString()));
+  EXPECT_TRUE(FileBytes(path) == old);
+  EXPECT_EQ(QDir(dir_.path()).entryList({QStringLiteral("broken.lmo*")}, QDir::Files),
+            QStringList{QStringLiteral("broken.lmo")});
+  EXPECT_EQ(box_->shown, QStringList{msg::CannotSave(path)});
+  EXPECT_EQ(PolygonOf(part->Pool()->Items(0)), first);
 }
 
 TEST_F(UserPartTest, DraggingTheBottomRightCornerScalesAboutTheTopLeft) {

@@ -111,7 +111,8 @@ TEST_F(SafeSaveTest, SavingCreatesOrReplacesTheFileAndLeavesNoTemporary) {
 
 // Writes as a book's writer does: many small values, places filled in
 // later both near and far behind, blocks larger than what is buffered (one
-// of them over bytes still buffered), a read of what was written, and a
+// of them over bytes still buffered), a room left and filled once what
+// follows it is on its way to the disk, a read of what was written, and a
 // cut at the end.
 void WriteLikeABookForSafeSave(TStream &aStream) {
   uint32_t state = 1;
@@ -135,6 +136,17 @@ void WriteLikeABookForSafeSave(TStream &aStream) {
     if (round == 20) {
       aStream.Seek(-100, TSeekOrigin::soCurrent);
       aStream.WriteBuffer(large.constData(), 70 * 1024);
+    }
+    if (round == 30) {
+      const int64_t room = aStream.Position();
+      aStream.SetPosition(room + 5000);
+      aStream.WriteBuffer(large.constData(), 200 * 1024);
+      const int64_t end = aStream.Position();
+      aStream.StartWriteBack();
+      aStream.SetPosition(room);
+      for (int i = 0; i < 5; ++i)
+        aStream.WriteBuffer(large.constData() + 1000 * i, 1000);
+      aStream.SetPosition(end);
     }
     const int64_t end = aStream.Position();
     const int32_t at = int32_t(end);
@@ -171,16 +183,27 @@ TEST_F(SafeSaveTest, AFileWrittenAsItIsMadeHoldsWhatAMemoryStreamWouldHold) {
 TEST_F(SafeSaveTest, AWriterThatFailsPartWayLeavesTheOldFileAndNoTemporary) {
   WriteBytes(QStringLiteral("book.lum"), "old book");
   struct Broken {};
-  EXPECT_THROW(SaveFileSafely(Path(QStringLiteral("book.lum")),
-                              [](TStream &aStream) {
-                                const QByteArray block(1024 * 1024, 'x');
-                                for (int i = 0; i < 3; ++i)
-                                  aStream.WriteBuffer(block.constData(), block.size() / (i + 1));
-                                throw Broken();
-                              }),
-               Broken);
-  EXPECT_EQ(ReadBytes(QStringLiteral("book.lum")), QByteArray("old book"));
-  EXPECT_EQ(Names(), Strings({"book.lum"}));
+  // Failing as it writes on, and while it fills a room left behind once
+  // what follows is on its way to the disk.
+  for (const bool inRoom : {false, true}) {
+    EXPECT_THROW(SaveFileSafely(Path(QStringLiteral("book.lum")),
+                                [inRoom](TStream &aStream) {
+                                  const QByteArray block(1024 * 1024, 'x');
+                                  if (inRoom) aStream.SetPosition(4096);
+                                  for (int i = 0; i < 3; ++i)
+                                    aStream.WriteBuffer(block.constData(), block.size() / (i + 1));
+                                  if (inRoom) {
+                                    aStream.StartWriteBack();
+                                    aStream.SetPosition(0);
+                                    aStream.WriteBuffer(block.constData(), 100);
+                                  }
+                                  throw Broken();
+                                }),
+                 Broken)
+        << inRoom;
+    EXPECT_EQ(ReadBytes(QStringLiteral("book.lum")), QByteArray("old book"));
+    EXPECT_EQ(Names(), Strings({"book.lum"}));
+  }
 }
 
 // What the caller does while the file is synced runs once every byte is

@@ -628,10 +628,13 @@ void TCustomCompo::LoadChildren(TStream &aStream) {
       // entry, and they with it, rather than costing the page.
       aStream.SetPosition(at);
       const int32_t size = ReadStoredSize(aStream);
-      aStream.Seek(0, TSeekOrigin::soEnd);
+      const int64_t end = aStream.Seek(0, TSeekOrigin::soEnd);
       if (std::unique_ptr<TCommonObj> kept = KeepUnreadEntry(context, aStream, at, size)) {
         context.ReadFaults = faults;
-        context.ObjectsSwallowed += n - i - 1;
+        // The objects the count still promised, as many as the bytes taken
+        // can hold (an entry takes at least its size field): a count that is
+        // itself damaged promises more than any page holds.
+        context.ObjectsSwallowed += int(std::min<int64_t>(int64_t(n) - i - 1, (end - at) / 4));
         AddObj(std::move(kept));
         break;
       }

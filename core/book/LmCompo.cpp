@@ -695,8 +695,9 @@ void TLmCompo::SaveToBookStream(TStream &aStream, const QString &aOption) {
 
 void TLmCompo::SaveSections(TStream &aStream) {
   // Links are stored as the ids of their partners. The pictures' uses are
-  // counted here too where the walk allows: the thumbnail drawn before may
-  // have added pictures to the stores, and writing the objects adds none.
+  // counted here too where the walk allows: writing the objects adds no
+  // picture to the stores. (A thumbnail drawn after these sections that
+  // adds one has them written again behind it.)
   FStillsCounted = StoreLinkIds();
   PatchStreamPos(aStream, int64_t(posMainIdx) + 4 * 2);
   SaveToStream(aStream);

@@ -26,7 +26,6 @@
 #include "platform/system/Exception.h"
 #include "platform/text/IniFile.h"
 #include "platform/ui/MessageBox.h"
-#include "platform/ui/WindowPixels.h"
 #include "shell/books/AuthorPageZoom.h"
 #include "shell/books/BaseForm.h"
 #include "shell/controls/Action.h"
@@ -738,9 +737,9 @@ bool TAuthorForm::eventFilter(QObject *aWatched, QEvent *aEvent) {
 
 void TAuthorForm::showEvent(QShowEvent *aEvent) {
   QMainWindow::showEvent(aEvent);
-  // The window's pixels are mapped at once, not a page at a time under
-  // its first paint.
-  if (!aEvent->spontaneous()) MapWindowPixels(*this);
+  // The window's pixels are readied beside the main thread, not a page at a
+  // time under its first paint.
+  if (!aEvent->spontaneous()) FPixels.Ready(*this);
   InstallHomeRect();
   if (TSysInfo *sys = Sys()) sys->BtnMediator = FBtnMediator.get();
   if (FBtnMediator) FBtnMediator->ClearState(false);

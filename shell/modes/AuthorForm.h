@@ -12,6 +12,7 @@
 
 #include "platform/graphics/Color.h"
 #include "platform/graphics/Types.h"
+#include "platform/ui/WindowPixels.h"
 #include "shell/modes/ModeForm.h"
 
 class QComboBox;
@@ -197,6 +198,8 @@ private:
 
   QWidget *FScrollContent = nullptr;
   bool FLayingOut = false;
+  // The window's pixels, readied as it is shown.
+  TWindowPixels FPixels;
   TCoreContext &FContext;
 };
 

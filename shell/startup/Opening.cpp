@@ -10,7 +10,6 @@
 #include "core/model/CoreContext.h"
 #include "core/stream/MetaStream.h"
 #include "platform/graphics/Picture.h"
-#include "platform/ui/WindowPixels.h"
 #include "shell/controls/Action.h"
 #include "shell/controls/P1Graphic.h"
 #include "shell/startup/P1Timer.h"
@@ -65,7 +64,7 @@ void TOpening::FormCreate() {
     move(frame.topLeft());
   }
   show();
-  MapWindowPixels(*this);
+  FPixels.Ready(*this);
 }
 
 void TOpening::P1Timer1Timer() {

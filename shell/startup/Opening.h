@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include "core/model/CoreContext.h"
+#include "platform/ui/WindowPixels.h"
 
 namespace lumora {
 
@@ -41,6 +42,8 @@ private:
   // The form is freed from the event queue, which may run after the
   // context has gone.
   TKeptContext FContext;
+  // The form's pixels, readied as it is shown.
+  TWindowPixels FPixels;
 };
 
 // The start-up picture's slot, a store of the program's context; the form

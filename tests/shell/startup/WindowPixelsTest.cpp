@@ -1,13 +1,18 @@
-// A window's pixels mapped before its first paint: the paint uses the store
-// so readied, at the window's size, and what it shows is unchanged.
+// A window's pixels readied before its first paint: the paint uses the store
+// so readied, at the window's size, and what it shows is unchanged; the
+// thread that readies them lets go of them before anything else can use or
+// free them.
 #include <QApplication>
 #include <QBackingStore>
 #include <QImage>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QWidget>
+#include <atomic>
 #include <gtest/gtest.h>
 #include <memory>
+#include <numeric>
+#include <vector>
 
 #include "platform/ui/WindowPixels.h"
 #include "tests/support/EventWait.h"
@@ -34,9 +39,9 @@ const QImage *StoreImage(QWidget &aWindow) {
   return store ? dynamic_cast<const QImage *>(store->paintDevice()) : nullptr;
 }
 
-TEST(WindowPixelsTest, TheFirstPaintFillsTheStoreMappedForItAndShowsTheSame) {
+TEST(WindowPixelsTest, TheFirstPaintFillsTheStoreReadiedForItAndShowsTheSame) {
   const QSize size(317, 211);
-  // The same window painted without the mapping, for its pixels.
+  // The same window painted without readying, for its pixels.
   TPatternWindow plain;
   plain.resize(size);
   plain.show();
@@ -46,20 +51,24 @@ TEST(WindowPixelsTest, TheFirstPaintFillsTheStoreMappedForItAndShowsTheSame) {
   const QImage want = plainStore->copy();
 
   TPatternWindow window;
+  TWindowPixels pixels;
   window.resize(size);
   window.show();
-  MapWindowPixels(window);
-  const QImage *mapped = StoreImage(window);
-  ASSERT_NE(mapped, nullptr);
+  pixels.Ready(window);
+  const QImage *readied = StoreImage(window);
+  ASSERT_NE(readied, nullptr);
   EXPECT_EQ(window.backingStore()->size(), size);
-  const uchar *bits = mapped->constBits();
+  const uchar *bits = readied->constBits();
   ASSERT_TRUE(WaitFor([&] { return window.Paints > 0; }));
-  // The paint drew into the pixels mapped, not into a store made anew.
-  ASSERT_EQ(StoreImage(window), mapped);
-  EXPECT_EQ(mapped->constBits(), bits);
-  EXPECT_EQ(*mapped, want);
+  // The thread let go before the paint, which drew into the pixels readied,
+  // not into a store made anew.
+  EXPECT_FALSE(pixels.Readying());
+  ASSERT_EQ(StoreImage(window), readied);
+  EXPECT_EQ(readied->constBits(), bits);
+  EXPECT_EQ(*readied, want);
   // Asked again, for a window already painted: the pixels stay.
-  MapWindowPixels(window);
+  pixels.Ready(window);
+  pixels.Stop();
   EXPECT_EQ(*StoreImage(window), want);
 }
 
@@ -84,9 +93,56 @@ TEST(WindowPixelsTest, WidgetsWithoutPixelsOfTheirOwnAreLeftAlone) {
     if (c.shown) top.show();
     const QBackingStore *store = top.backingStore();
     const QSize before = store ? store->size() : QSize();
-    MapWindowPixels(widget);
+    TWindowPixels pixels;
+    pixels.Ready(widget);
+    EXPECT_FALSE(pixels.Readying());
     // A child shares its window's store: it keeps the size it had.
     if (store) EXPECT_EQ(store->size(), before);
+  }
+}
+
+// The thread lets go of the pixels when the window is hidden, closed or
+// freed before its first paint (a freed store it still wrote to would show
+// as a use after free under the address sanitizer).
+TEST(WindowPixelsTest, TheThreadLetsGoBeforeTheStoreCanGo) {
+  enum class TEnd { Hide, Close, Free };
+  for (const TEnd end : {TEnd::Hide, TEnd::Close, TEnd::Free}) {
+    SCOPED_TRACE(int(end));
+    // As a window holds it: the member goes before the window's store.
+    struct TWindow : QWidget {
+      TWindowPixels Pixels;
+    };
+    auto window = std::make_unique<TWindow>();
+    window->resize(1200, 900);
+    window->show();
+    window->Pixels.Ready(*window);
+    switch (end) {
+    case TEnd::Hide:
+      window->hide();
+      EXPECT_FALSE(window->Pixels.Readying());
+      break;
+    case TEnd::Close:
+      window->close();
+      EXPECT_FALSE(window->Pixels.Readying());
+      break;
+    case TEnd::Free:
+      break;
+    }
+    window.reset();
+  }
+}
+
+// Every byte stays as it was, on pages whole and partial; a stop set before
+// the start leaves them untouched.
+TEST(WindowPixelsTest, ReadyingLeavesEveryByteAsItWas) {
+  std::vector<uchar> memory(5 * 4096 + 123);
+  std::iota(memory.begin(), memory.end(), uchar(7));
+  const std::vector<uchar> want = memory;
+  for (const bool stopped : {false, true}) {
+    const std::atomic<bool> stop{stopped};
+    // Not on a page's start, nor on a word's.
+    ReadyPixels(memory.data() + 1001, memory.size() - 1001 - 5, stop);
+    EXPECT_EQ(memory, want);
   }
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/graphics/Canvas.h"
+#include "platform/graphics/PngRgb.h"
 #include "platform/system/Stream.h"
 
 namespace lumora {
@@ -199,6 +200,9 @@ QSize TPngImage::HeaderSize(const QByteArray &bytes) {
 }
 
 QImage TPngImage::Decode(const QByteArray &bytes, QImage aInto) {
+  // The common photograph without libpng; anything it declines, libpng.
+  if constexpr (kPngRowsAreArgb32)
+    if (DecodeRgbPng(bytes, aInto)) return aInto;
   PngDecoder d{};
   d.input = {reinterpret_cast<const uint8_t *>(bytes.constData()), size_t(bytes.size()), 0};
   bool ok = bytes.size() >= 8 &&

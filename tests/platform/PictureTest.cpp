@@ -11,6 +11,7 @@
 #include "platform/graphics/Metafile.h"
 #include "platform/graphics/Picture.h"
 #include "platform/graphics/PngImage.h"
+#include "platform/graphics/PngRgb.h"
 #include "platform/system/Exception.h"
 #include "support/GraphicStreams.h"
 
@@ -173,9 +174,10 @@ TEST(PictureTest, PngDecodesEveryColourTypeExactly) {
 
 // A PNG file of 8-bit RGB pixels built chunk by chunk: aRows are the
 // stored rows (each with its filter byte), in the passes' order when
-// aInterlaced; aTrns, when given, is the tRNS chunk's data.
+// aInterlaced; aTrns, when given, is the tRNS chunk's data. The compressed
+// rows are split over aPixelChunks IDAT chunks.
 QByteArray RgbPng(int w, int h, bool aInterlaced, const QByteArray &aRows,
-                  const QByteArray &aTrns = {}) {
+                  const QByteArray &aTrns = {}, int aPixelChunks = 1) {
   QByteArray file("\x89PNG\r\n\x1A\n", 8);
   const auto chunk = [&file](const char *aType, const QByteArray &aData) {
     QByteArray typed = QByteArray(aType) + aData;
@@ -193,9 +195,107 @@ QByteArray RgbPng(int w, int h, bool aInterlaced, const QByteArray &aRows,
   header[12] = aInterlaced ? 1 : 0;
   chunk("IHDR", header);
   if (!aTrns.isEmpty()) chunk("tRNS", aTrns);
-  chunk("IDAT", qCompress(aRows).mid(4)); // without Qt's length prefix
+  const QByteArray deflated = qCompress(aRows).mid(4); // without Qt's length prefix
+  const qsizetype step = deflated.size() / aPixelChunks + 1;
+  for (qsizetype at = 0; at < deflated.size(); at += step)
+    chunk("IDAT", deflated.mid(at, step));
   chunk("IEND", {});
   return file;
+}
+
+// What libpng makes of aFile through Qt's own reader, as Format_ARGB32.
+QImage QtDecoded(const QByteArray &aFile) {
+  return QImage::fromData(aFile, "PNG").convertToFormat(QImage::Format_ARGB32);
+}
+
+// Stored rows of random bytes after random filter bytes: every such stream
+// is a valid picture, and each filter meets every kind of neighbour.
+QByteArray RandomRows(int w, int h, uint32_t aSeed) {
+  QByteArray rows;
+  for (int y = 0; y < h; ++y) {
+    aSeed = aSeed * 1664525u + 1013904223u;
+    rows += char((aSeed >> 24) % 5);
+    for (int i = 0; i < w * 3; ++i) {
+      aSeed = aSeed * 1664525u + 1013904223u;
+      rows += char(aSeed >> 24);
+    }
+  }
+  return rows;
+}
+
+// The photograph's decoder without libpng gives exactly libpng's pixels:
+// every filter, pictures one pixel wide or high, pixels over several chunks,
+// a file cut off after them, an image given to decode into or not.
+TEST(PictureTest, PngRgbWithoutLibpngGivesLibpngsPixels) {
+  const QSize sizes[] = {{1, 1}, {1, 9}, {9, 1}, {37, 23}, {64, 40}};
+  uint32_t seed = 7;
+  for (const QSize size : sizes) {
+    for (const int chunks : {1, 3}) {
+      SCOPED_TRACE(QStringLiteral("%1x%2 in %3")
+                       .arg(size.width())
+                       .arg(size.height())
+                       .arg(chunks)
+                       .toStdString());
+      const QByteArray file = RgbPng(size.width(), size.height(), false,
+                                     RandomRows(size.width(), size.height(), ++seed), {}, chunks);
+      const QImage want = QtDecoded(file);
+      ASSERT_EQ(want.size(), size);
+      for (const QByteArray &bytes : {file, file.left(file.size() - 12)}) {
+        QImage fresh;
+        ASSERT_TRUE(DecodeRgbPng(bytes, fresh));
+        EXPECT_EQ(fresh, want);
+        QImage given(size, QImage::Format_ARGB32);
+        given.fill(0x12345678);
+        const uchar *bits = given.constBits();
+        ASSERT_TRUE(DecodeRgbPng(bytes, given));
+        EXPECT_EQ(given.constBits(), bits);
+        EXPECT_EQ(given, want);
+        EXPECT_EQ(TPngImage::Decode(bytes), want);
+      }
+    }
+  }
+}
+
+// What it does not take, or finds not as expected, goes to libpng, which
+// decodes it or refuses it as before.
+TEST(PictureTest, PngRgbWithoutLibpngDeclinesTheRest) {
+  const QByteArray rows = RandomRows(5, 4, 99);
+  QByteArray badFilter = rows;
+  badFilter[0] = 5;
+  QByteArray badChecksum = RgbPng(5, 4, false, rows);
+  badChecksum[badChecksum.size() - 16] = char(badChecksum[badChecksum.size() - 16] ^ 1);
+  const QByteArray whole = RgbPng(5, 4, false, rows);
+  struct Case {
+    const char *name;
+    QByteArray file;
+    bool decodes;
+  } const cases[] = {
+      // Adam7 on 2 x 2: a pixel in pass 1, one in pass 6, a row in pass 7.
+      {"interlaced", RgbPng(2, 2, true, QByteArray(15, '\0')), true},
+      {"transparent colour", RgbPng(5, 4, false, rows, QByteArray(6, '\0')), true},
+      {"with alpha", TPngImage::Encode(TestImage(9, 6, true)), true},
+      {"grey", QtEncoded(TestImage(9, 6, false).convertToFormat(QImage::Format_Grayscale8), "PNG"),
+       true},
+      {"16-bit", QtEncoded(TestImage(9, 6, false).convertToFormat(QImage::Format_RGBA64), "PNG"),
+       true},
+      {"a filter that does not exist", RgbPng(5, 4, false, badFilter), false},
+      {"a pixel chunk's checksum wrong", badChecksum, false},
+      {"rows cut short", RgbPng(5, 4, false, rows.left(rows.size() - 3)), false},
+      {"rows to spare", RgbPng(5, 4, false, rows + QByteArray(7, 'x')), true},
+      {"cut inside the pixels", whole.left(whole.size() - 20), false},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    QImage image;
+    EXPECT_FALSE(DecodeRgbPng(c.file, image));
+    const QImage want = QtDecoded(c.file);
+    if (c.decodes) {
+      ASSERT_FALSE(want.isNull());
+      EXPECT_EQ(TPngImage::Decode(c.file), want);
+    } else {
+      EXPECT_THROW(TPngImage::Decode(c.file), std::exception);
+    }
+  }
 }
 
 // 8-bit RGB files come out as the same ARGB32 pixels whatever the rows'

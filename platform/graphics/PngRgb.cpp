@@ -84,30 +84,43 @@ uint8_t Paeth(int a, int b, int c) {
 
 // Undoes row filter aFilter over aRow (aBytes, 3 to a pixel) in place,
 // against aPrior, the row above as unfiltered (zeros for the first row).
+// The pixel to the left is carried in registers, each level on its own:
+// read back from the row, every byte would wait for the one written three
+// before it.
 bool Unfilter(uint8_t aFilter, uint8_t *aRow, const uint8_t *aPrior, size_t aBytes) {
-  constexpr size_t bpp = 3;
+  uint8_t r = 0, g = 0, b = 0;    // the pixel to the left, unfiltered
+  uint8_t ur = 0, ug = 0, ub = 0; // the one above that
   switch (aFilter) {
   case 0:
     return true;
   case 1:
-    for (size_t i = bpp; i < aBytes; ++i)
-      aRow[i] = uint8_t(aRow[i] + aRow[i - bpp]);
+    for (size_t i = 0; i < aBytes; i += 3) {
+      aRow[i] = r = uint8_t(aRow[i] + r);
+      aRow[i + 1] = g = uint8_t(aRow[i + 1] + g);
+      aRow[i + 2] = b = uint8_t(aRow[i + 2] + b);
+    }
     return true;
   case 2:
     for (size_t i = 0; i < aBytes; ++i)
       aRow[i] = uint8_t(aRow[i] + aPrior[i]);
     return true;
   case 3:
-    for (size_t i = 0; i < bpp; ++i)
-      aRow[i] = uint8_t(aRow[i] + (aPrior[i] >> 1));
-    for (size_t i = bpp; i < aBytes; ++i)
-      aRow[i] = uint8_t(aRow[i] + ((aRow[i - bpp] + aPrior[i]) >> 1));
+    for (size_t i = 0; i < aBytes; i += 3) {
+      aRow[i] = r = uint8_t(aRow[i] + ((r + aPrior[i]) >> 1));
+      aRow[i + 1] = g = uint8_t(aRow[i + 1] + ((g + aPrior[i + 1]) >> 1));
+      aRow[i + 2] = b = uint8_t(aRow[i + 2] + ((b + aPrior[i + 2]) >> 1));
+    }
     return true;
   case 4:
-    for (size_t i = 0; i < bpp; ++i)
-      aRow[i] = uint8_t(aRow[i] + aPrior[i]);
-    for (size_t i = bpp; i < aBytes; ++i)
-      aRow[i] = uint8_t(aRow[i] + Paeth(aRow[i - bpp], aPrior[i], aPrior[i - bpp]));
+    for (size_t i = 0; i < aBytes; i += 3) {
+      const uint8_t upR = aPrior[i], upG = aPrior[i + 1], upB = aPrior[i + 2];
+      aRow[i] = r = uint8_t(aRow[i] + Paeth(r, upR, ur));
+      aRow[i + 1] = g = uint8_t(aRow[i + 1] + Paeth(g, upG, ug));
+      aRow[i + 2] = b = uint8_t(aRow[i + 2] + Paeth(b, upB, ub));
+      ur = upR;
+      ug = upG;
+      ub = upB;
+    }
     return true;
   default:
     return false;

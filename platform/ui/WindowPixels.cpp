@@ -94,10 +94,12 @@ void TWindowPixels::Ready(QWidget &aWindow) {
 }
 
 void TWindowPixels::Stop() {
-  if (FThread.joinable()) {
-    FStop = true;
-    FThread.join();
-  }
+  FStop = true;
+  Finish();
+}
+
+void TWindowPixels::Finish() {
+  if (FThread.joinable()) FThread.join();
   if (FWindow) FWindow->removeEventFilter(this);
   if (FHandle) FHandle->removeEventFilter(this);
   FWindow = nullptr;
@@ -114,6 +116,10 @@ bool TWindowPixels::eventFilter(QObject *aWatched, QEvent *aEvent) {
     [[fallthrough]];
   case QEvent::Expose:
   case QEvent::Paint:
+    // The paint would write the pages the thread has still to reach, each
+    // at a higher cost than the thread's: it waits for the thread instead.
+    Finish();
+    break;
   case QEvent::Hide:
   case QEvent::Close:
   case QEvent::PlatformSurface:

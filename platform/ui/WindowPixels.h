@@ -20,16 +20,17 @@ namespace lumora {
 // Ready() has the system map the store's memory in one call and then
 // writes each of its pages once, leaving every pixel as it was, on a thread
 // of its own while the main thread goes on making and showing the window.
-// The thread is stopped, and waited for, before anything else can use the
-// store: at the window's first expose (or an update once exposed), when it
-// is hidden or closed or its native window changes, and at the latest when
-// this object goes (so a window keeps it as a member, which goes before the
-// window's store). What
-// the thread has not reached then is left to the first paint, as without
-// it. Only a hint: what the window shows is the same; a window whose size
-// changes before it paints, or a system that cannot do this, faults as
-// before. With a single processor the mapping is made at once and no thread
-// is started.
+// The thread is done before anything else can use the store: at the
+// window's first expose (or an update once exposed) it is waited for, as
+// the paint would write the pages it has still to reach, each at a higher
+// cost than its own; when the window is hidden or closed or its native
+// window changes, and at the latest when this object goes (so a window
+// keeps it as a member, which goes before the window's store), it is
+// stopped, and what it has not reached is left to the first paint, as
+// without it. Only a hint: what the window shows is the same; a window
+// whose size changes before it paints, or a system that cannot do this,
+// faults as before. With a single processor the mapping is made at once
+// and no thread is started.
 //
 // Why a thread: on a virtual machine the first write to each page of new
 // memory costs the processor some microseconds even once the system has
@@ -48,6 +49,8 @@ public:
   void Ready(QWidget &aWindow);
   // Returns once no thread touches the window's pixels.
   void Stop();
+  // Returns once the thread has readied every page (or was stopped).
+  void Finish();
   // Whether a thread may still be readying them.
   bool Readying() const { return FThread.joinable(); }
 

@@ -59,6 +59,8 @@ bool ReadRgbStream(const uint8_t *d, size_t n, TRgbStream &aOut) {
         return false;
       sawHeader = true;
     } else if (isPixels) {
+      // Room for every pixel chunk at once: the rest of the file bounds them.
+      if (!inPixels) aOut.Deflated.reserve(n - at);
       inPixels = true;
       aOut.Deflated.insert(aOut.Deflated.end(), data, data + length);
     } else if (inPixels) {

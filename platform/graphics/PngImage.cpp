@@ -1,5 +1,6 @@
 #include "platform/graphics/PngImage.h"
 
+#include <QtEndian>
 #include <csetjmp>
 #include <cstring>
 #include <png.h>
@@ -12,6 +13,9 @@
 namespace lumora {
 
 namespace {
+
+// libpng's own limit on a picture's side.
+constexpr uint32_t kPngMaxSide = 1000000;
 
 // libpng reports fatal errors through the error function, which must not
 // return: it jumps back to the setjmp of the function that called into the
@@ -69,7 +73,7 @@ bool StartPng(PngDecoder *d) {
   if (d->info == nullptr) return false;
   if (setjmp(png_jmpbuf(d->png))) return false;
   png_set_read_fn(d->png, &d->input, ReadPngBytes);
-  png_set_user_limits(d->png, 1000000, 1000000);
+  png_set_user_limits(d->png, kPngMaxSide, kPngMaxSide);
   png_set_chunk_malloc_max(d->png, 64u << 20);
   // The checksum of the compressed stream is not computed: each chunk's
   // own checksum covers the same bytes and is still checked.
@@ -77,8 +81,7 @@ bool StartPng(PngDecoder *d) {
   png_read_info(d->png, d->info);
   d->width = png_get_image_width(d->png, d->info);
   d->height = png_get_image_height(d->png, d->info);
-  const uint64_t pixels = uint64_t(d->width) * d->height;
-  if (pixels == 0 || pixels > uint64_t(kMaxPicturePixels)) return false;
+  if (!TPngImage::SizeTaken(d->width, d->height)) return false;
   const int colorType = png_get_color_type(d->png, d->info);
   d->rgbRows = kPngRowsAreArgb32 && colorType == PNG_COLOR_TYPE_RGB &&
                png_get_bit_depth(d->png, d->info) == 8 &&
@@ -178,24 +181,21 @@ bool EncodePng(PngEncoder *e, QByteArray *out, png_bytepp rows, int width, int h
 
 } // namespace
 
+bool TPngImage::SizeTaken(uint32_t aWidth, uint32_t aHeight) {
+  const uint64_t pixels = uint64_t(aWidth) * aHeight;
+  return aWidth <= kPngMaxSide && aHeight <= kPngMaxSide && pixels != 0 &&
+         pixels <= uint64_t(kMaxPicturePixels);
+}
+
 QSize TPngImage::HeaderSize(const QByteArray &bytes) {
   // The signature, then the IHDR chunk: length 13, type, width, height
   // (big-endian), as StartPng reads them.
-  static constexpr uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
   if (bytes.size() < 24) return {};
   const auto *d = reinterpret_cast<const uint8_t *>(bytes.constData());
   if (std::memcmp(d, kSignature, 8) != 0 || std::memcmp(d + 12, "IHDR", 4) != 0) return {};
-  auto be32 = [](const uint8_t *p) {
-    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
-  };
-  const uint32_t width = be32(d + 16);
-  const uint32_t height = be32(d + 20);
-  // libpng's own limit and the user limits StartPng sets.
-  constexpr uint32_t kMaxSide = 1000000;
-  const uint64_t pixels = uint64_t(width) * height;
-  if (width > kMaxSide || height > kMaxSide || pixels == 0 || pixels > uint64_t(kMaxPicturePixels))
-    return {};
-  if (!PngChunksPlausible(bytes)) return {};
+  const auto width = qFromBigEndian<uint32_t>(d + 16);
+  const auto height = qFromBigEndian<uint32_t>(d + 20);
+  if (!SizeTaken(width, height) || !PngChunksPlausible(bytes)) return {};
   return QSize(int(width), int(height));
 }
 

@@ -36,6 +36,11 @@ public:
   static QImage Decode(const QByteArray &bytes, QImage aInto = QImage());
   // The format of the images Decode gives.
   static constexpr QImage::Format kDecodedFormat = QImage::Format_ARGB32;
+  // The file's first eight bytes.
+  static constexpr uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  // Whether Decode takes a picture of aWidth x aHeight: libpng's own limit
+  // on a side, which Decode sets it too, and the program's on its pixels.
+  static bool SizeTaken(uint32_t aWidth, uint32_t aHeight);
   static QByteArray Encode(const QImage &image);
   // The size Decode gives, read from the signature and the IHDR chunk;
   // invalid when they are not a PNG file's, the size is beyond what Decode

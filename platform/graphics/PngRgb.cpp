@@ -1,20 +1,17 @@
 #include "platform/graphics/PngRgb.h"
 
+#include <QtEndian>
 #include <cstdint>
 #include <cstring>
 #include <libdeflate.h>
 #include <memory>
 #include <vector>
 
-#include "platform/graphics/Graphic.h"
+#include "platform/graphics/PngImage.h"
 
 namespace lumora {
 
 namespace {
-
-uint32_t BigEndian32(const uint8_t *p) {
-  return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
-}
 
 bool IsLetter(uint8_t c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
@@ -36,24 +33,23 @@ struct TRgbStream {
 // transparent colour, then the pixel chunks one after another, each
 // checksum right. False for anything else.
 bool ReadRgbStream(const uint8_t *d, size_t n, TRgbStream &aOut) {
-  static constexpr uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-  if (n < 8 + 25 || std::memcmp(d, kSignature, 8) != 0) return false;
+  if (n < 8 + 25 || std::memcmp(d, TPngImage::kSignature, 8) != 0) return false;
   size_t at = 8;
   bool sawHeader = false, inPixels = false;
   while (at + 12 <= n) {
-    const uint32_t length = BigEndian32(d + at);
+    const uint32_t length = qFromBigEndian<uint32_t>(d + at);
     const uint8_t *type = d + at + 4;
     if (length > 0x7FFFFFFFu || length > n - at - 12) return false;
     for (int i = 0; i < 4; ++i)
       if (!IsLetter(type[i])) return false;
     const uint8_t *data = type + 4;
-    const uint32_t crc = BigEndian32(data + length);
+    const uint32_t crc = qFromBigEndian<uint32_t>(data + length);
     if (libdeflate_crc32(0, type, size_t(length) + 4) != crc) return false;
     const bool isPixels = std::memcmp(type, "IDAT", 4) == 0;
     if (!sawHeader) {
       if (std::memcmp(type, "IHDR", 4) != 0 || length != 13) return false;
-      aOut.Width = BigEndian32(data);
-      aOut.Height = BigEndian32(data + 4);
+      aOut.Width = qFromBigEndian<uint32_t>(data);
+      aOut.Height = qFromBigEndian<uint32_t>(data + 4);
       // Depth 8, colour type 2 (RGB), compression, filter and interlace 0.
       if (data[8] != 8 || data[9] != 2 || data[10] != 0 || data[11] != 0 || data[12] != 0)
         return false;
@@ -135,15 +131,10 @@ bool DecodeRgbPng(const QByteArray &aBytes, QImage &aInto) {
   TRgbStream stream;
   const auto *bytes = reinterpret_cast<const uint8_t *>(aBytes.constData());
   if (!ReadRgbStream(bytes, size_t(aBytes.size()), stream)) return false;
-  // libpng's own limit and the limits the program sets it.
-  constexpr uint32_t kMaxSide = 1000000;
-  const uint64_t count = uint64_t(stream.Width) * stream.Height;
-  if (stream.Width > kMaxSide || stream.Height > kMaxSide || count == 0 ||
-      count > uint64_t(kMaxPicturePixels))
-    return false;
+  if (!TPngImage::SizeTaken(stream.Width, stream.Height)) return false;
   const QSize size(int(stream.Width), int(stream.Height));
-  if (aInto.size() != size || aInto.format() != QImage::Format_ARGB32 || !aInto.isDetached())
-    aInto = QImage(size, QImage::Format_ARGB32);
+  if (aInto.size() != size || aInto.format() != TPngImage::kDecodedFormat || !aInto.isDetached())
+    aInto = QImage(size, TPngImage::kDecodedFormat);
   if (aInto.isNull() || aInto.bytesPerLine() != int64_t(stream.Width) * 4) return false;
   // The zlib wrapper: method 8 with a window of at most 32 KB, no preset
   // dictionary, a valid check. Its checksum at the end is not computed, as

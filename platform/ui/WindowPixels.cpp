@@ -8,6 +8,7 @@
 #include <QWindow>
 #include <algorithm>
 #include <system_error>
+#include <utility>
 #ifdef __linux__
 #include <sys/mman.h>
 #include <unistd.h>
@@ -64,7 +65,7 @@ TWindowPixels::~TWindowPixels() {
   Stop();
 }
 
-void TWindowPixels::Ready(QWidget &aWindow) {
+void TWindowPixels::Ready(QWidget &aWindow, std::function<void()> aFirstPaint) {
   Stop();
   QBackingStore *store = aWindow.isWindow() ? aWindow.backingStore() : nullptr;
   if (!store || aWindow.size().isEmpty()) return;
@@ -87,6 +88,7 @@ void TWindowPixels::Ready(QWidget &aWindow) {
     MapPages(from, reinterpret_cast<std::uintptr_t>(pixels) + bytes);
     return;
   }
+  FFirstPaint = std::move(aFirstPaint);
   FWindow = &aWindow;
   FHandle = aWindow.windowHandle();
   aWindow.installEventFilter(this);
@@ -95,10 +97,12 @@ void TWindowPixels::Ready(QWidget &aWindow) {
 
 void TWindowPixels::Stop() {
   FStop = true;
+  FFirstPaint = nullptr;
   Finish();
 }
 
 void TWindowPixels::Finish() {
+  FFirstPaint = nullptr;
   if (FThread.joinable()) FThread.join();
   if (FWindow) FWindow->removeEventFilter(this);
   if (FHandle) FHandle->removeEventFilter(this);
@@ -117,7 +121,9 @@ bool TWindowPixels::eventFilter(QObject *aWatched, QEvent *aEvent) {
   case QEvent::Expose:
   case QEvent::Paint:
     // The paint would write the pages the thread has still to reach, each
-    // at a higher cost than the thread's: it waits for the thread instead.
+    // at a higher cost than the thread's: it waits for the thread instead,
+    // once the work of the paint that can go on beside it is done.
+    if (const std::function<void()> work = std::exchange(FFirstPaint, nullptr)) work();
     Finish();
     break;
   case QEvent::Hide:

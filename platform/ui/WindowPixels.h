@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <atomic>
 #include <cstddef>
+#include <functional>
 #include <thread>
 
 class QWidget;
@@ -36,6 +37,11 @@ namespace lumora {
 // memory costs the processor some microseconds even once the system has
 // mapped it, whichever thread makes it; the main thread meanwhile has the
 // window's layout, its native window and the page to make.
+//
+// Work of the first paint that does not touch the window's pixels (the
+// page drawn into a picture of its own) may be given to Ready: it runs at
+// the first expose, before the thread is waited for, so that the thread
+// finishes while it runs.
 class TWindowPixels : public QObject {
 public:
   TWindowPixels() = default;
@@ -45,8 +51,11 @@ public:
 
   // For aWindow being shown (its native window made); a widget that is not
   // a window, or an empty one, is left alone. A readying still going is
-  // stopped first.
-  void Ready(QWidget &aWindow);
+  // stopped first. aFirstPaint, given, runs at most once: at the first
+  // expose (or paint, or update once exposed) while the thread is still
+  // going, before it is waited for; never once the window is hidden or
+  // closed, or this is readied again or goes.
+  void Ready(QWidget &aWindow, std::function<void()> aFirstPaint = nullptr);
   // Returns once no thread touches the window's pixels.
   void Stop();
   // Returns once the thread has readied every page (or was stopped).
@@ -60,6 +69,7 @@ protected:
 private:
   std::thread FThread;
   std::atomic<bool> FStop{false};
+  std::function<void()> FFirstPaint;
   QPointer<QWidget> FWindow;
   QPointer<QWindow> FHandle;
 };

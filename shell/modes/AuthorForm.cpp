@@ -738,8 +738,11 @@ bool TAuthorForm::eventFilter(QObject *aWatched, QEvent *aEvent) {
 void TAuthorForm::showEvent(QShowEvent *aEvent) {
   QMainWindow::showEvent(aEvent);
   // The window's pixels are readied beside the main thread, not a page at a
-  // time under its first paint.
-  if (!aEvent->spontaneous()) FPixels.Ready(*this);
+  // time under its first paint; the page is drawn meanwhile.
+  if (!aEvent->spontaneous())
+    FPixels.Ready(*this, [base = QPointer<TBaseForm>(FBase)] {
+      if (base && base->isVisible()) base->FormPaint();
+    });
   InstallHomeRect();
   if (TSysInfo *sys = Sys()) sys->BtnMediator = FBtnMediator.get();
   if (FBtnMediator) FBtnMediator->ClearState(false);

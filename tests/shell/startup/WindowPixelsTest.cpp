@@ -1,7 +1,7 @@
 // A window's pixels readied before its first paint: the paint uses the store
-// so readied, at the window's size, and what it shows is unchanged; the
-// thread that readies them lets go of them before anything else can use or
-// free them.
+// so readied, at the window's size, and what it shows is unchanged; work
+// given for the first paint runs once, before it; the thread that readies
+// them lets go of them before anything else can use or free them.
 #include <QApplication>
 #include <QBackingStore>
 #include <QImage>
@@ -54,7 +54,11 @@ TEST(WindowPixelsTest, TheFirstPaintFillsTheStoreReadiedForItAndShowsTheSame) {
   TWindowPixels pixels;
   window.resize(size);
   window.show();
-  pixels.Ready(window);
+  int firstPaintRuns = 0, paintsBeforeIt = -1;
+  pixels.Ready(window, [&] {
+    ++firstPaintRuns;
+    paintsBeforeIt = window.Paints;
+  });
   const QImage *readied = StoreImage(window);
   ASSERT_NE(readied, nullptr);
   EXPECT_EQ(window.backingStore()->size(), size);
@@ -66,10 +70,16 @@ TEST(WindowPixelsTest, TheFirstPaintFillsTheStoreReadiedForItAndShowsTheSame) {
   ASSERT_EQ(StoreImage(window), readied);
   EXPECT_EQ(readied->constBits(), bits);
   EXPECT_EQ(*readied, want);
-  // Asked again, for a window already painted: the pixels stay.
-  pixels.Ready(window);
+  EXPECT_EQ(firstPaintRuns, 1);
+  EXPECT_EQ(paintsBeforeIt, 0);
+  // Asked again, for a window already painted: the pixels stay, and the
+  // work given is dropped with the readying it belongs to.
+  pixels.Ready(window, [&] { ++firstPaintRuns; });
   pixels.Stop();
+  window.update();
+  ASSERT_TRUE(WaitFor([&] { return window.Paints > 1; }));
   EXPECT_EQ(*StoreImage(window), want);
+  EXPECT_EQ(firstPaintRuns, 1);
 }
 
 TEST(WindowPixelsTest, WidgetsWithoutPixelsOfTheirOwnAreLeftAlone) {

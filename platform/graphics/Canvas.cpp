@@ -597,13 +597,31 @@ void TCanvas::ApplyBrush(QPainter &p) {
   p.setBrush(qbrush_);
 }
 
+namespace {
+
+// How far from the origin the drawn area is kept: further than any picture
+// reaches, and far enough inside the integers that growing and joining
+// rectangles cannot overflow them (a damaged object may stand at their
+// very edge).
+constexpr int64_t kFarthestDrawn = int64_t(1) << 28;
+
+QRect NearEnough(const QRect &aArea) {
+  const auto inside = [](int aValue) {
+    return int(std::clamp<int64_t>(aValue, -kFarthestDrawn, kFarthestDrawn));
+  };
+  return QRect(QPoint(inside(aArea.left()), inside(aArea.top())),
+               QPoint(inside(aArea.right()), inside(aArea.bottom())));
+}
+
+} // namespace
+
 void TCanvas::Touch(const QRect &area) {
-  drawn_ |= area.normalized();
+  drawn_ |= NearEnough(area).normalized();
 }
 
 void TCanvas::TouchStroke(const QRect &area) {
   const int grow = pen_.Width() > 1 ? pen_.Width() / 2 + 1 : 0;
-  Touch(area.adjusted(-grow, -grow, grow, grow));
+  Touch(NearEnough(area).adjusted(-grow, -grow, grow, grow));
 }
 
 HFONT TCanvas::SelectFont(HFONT font) {

@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -601,6 +602,23 @@ TEST_F(CanvasTextTest, UnderALimitEverythingReachingIntoItIsDrawnAsAWhole) {
       inked += limit.contains(x, y) && expected != clWhite;
     }
   EXPECT_GT(inked, 0);
+}
+
+// A wide pen's strokes out at the integers' edge (a damaged object's) keep
+// the drawn area inside them: growing it by the pen overflowed before.
+TEST(CanvasTest, StrokesAtTheEdgeOfTheIntegersKeepTheDrawnAreaInRange) {
+  TBitmap bitmap = WhiteBitmap(40, 30);
+  TCanvas &c = bitmap.Canvas();
+  c.Pen().SetWidth(250);
+  c.MoveTo(INT_MIN, INT_MIN);
+  c.LineTo(10, 10);
+  c.LineTo(INT_MAX, INT_MAX);
+  const std::array<TPoint, 3> corner = {{{INT_MIN, 5}, {5, INT_MAX}, {5, 5}}};
+  c.Polyline(corner);
+  const QRect drawn = c.DrawnArea();
+  EXPECT_TRUE(drawn.contains(QPoint(10, 10)));
+  EXPECT_LT(drawn.left(), -(1 << 20));
+  EXPECT_GT(drawn.bottom(), 1 << 20);
 }
 
 TEST_F(CanvasTextTest, CharacterExtraWidensEveryCharacter) {

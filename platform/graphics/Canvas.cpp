@@ -620,8 +620,10 @@ void TCanvas::Touch(const QRect &area) {
 }
 
 void TCanvas::TouchStroke(const QRect &area) {
+  // Half the widest pen grows the area kept near enough by no more than
+  // the integers still hold.
   const int grow = pen_.Width() > 1 ? pen_.Width() / 2 + 1 : 0;
-  Touch(NearEnough(area).adjusted(-grow, -grow, grow, grow));
+  drawn_ |= NearEnough(area).adjusted(-grow, -grow, grow, grow).normalized();
 }
 
 HFONT TCanvas::SelectFont(HFONT font) {

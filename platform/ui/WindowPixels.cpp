@@ -97,7 +97,6 @@ void TWindowPixels::Ready(QWidget &aWindow, std::function<void()> aFirstPaint) {
 
 void TWindowPixels::Stop() {
   FStop = true;
-  FFirstPaint = nullptr;
   Finish();
 }
 

@@ -74,8 +74,11 @@ TEST(WindowPixelsTest, TheFirstPaintFillsTheStoreReadiedForItAndShowsTheSame) {
   EXPECT_EQ(paintsBeforeIt, 0);
   // Asked again, for a window already painted: the pixels stay, and the
   // work given is dropped with the readying it belongs to.
-  pixels.Ready(window, [&] { ++firstPaintRuns; });
+  // What the work holds is let go of at the stop, not at the next readying.
+  auto held = std::make_shared<int>(0);
+  pixels.Ready(window, [&, held] { ++firstPaintRuns; });
   pixels.Stop();
+  EXPECT_EQ(held.use_count(), 1);
   window.update();
   ASSERT_TRUE(WaitFor([&] { return window.Paints > 1; }));
   EXPECT_EQ(*StoreImage(window), want);

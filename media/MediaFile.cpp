@@ -201,6 +201,9 @@ void TQvMediaFile::WaitTempFile() {
 
 void TQvMediaFile::Play() {
   if (!FWithPlayer) return;
+  // The book's own bytes may still be on their way into the media folder,
+  // where a file of the same name may lie meanwhile.
+  WaitTempFile();
   // The player is made for a file to play: a play of nothing only ends the
   // one going on.
   const QString path = FilePath();

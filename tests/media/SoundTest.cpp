@@ -409,7 +409,20 @@ TEST_F(SoundTest, ABookKeepsItsOwnSoundsWhateverFilesOfTheirNamesLieAbout) {
   TTempFileList::Construct(TCoreContext::Get(), data, QStringLiteral("Temp"), program_);
   writeBytes(temp_ + QStringLiteral("bell.wav"), "RIFF stale");
   writeBytes(own, "RIFF changed");
-  std::unique_ptr<TAuthorBook> book = open(first);
+  // A sound clicked while the book's media are still on their way into the
+  // folder waits for them, and plays the book's bytes.
+  std::unique_ptr<TAuthorBook> book = NewObject<TAuthorBook>();
+  QString header;
+  ASSERT_TRUE(book->LoadFromFile(first, header));
+  EXPECT_TRUE(TempFileList().ThreadRunning());
+  IQvMediaPlay *clicked = nullptr;
+  for (int i = 0; !clicked && book->Pages(1) && i < book->Pages(1)->Count(); ++i)
+    clicked = dynamic_cast<IQvMediaPlay *>(book->Pages(1)->Items(i));
+  ASSERT_NE(clicked, nullptr);
+  clicked->Play();
+  const QStringList opened = log_.calls.filter(QStringLiteral("open "));
+  ASSERT_EQ(opened.size(), 1) << log_.calls.join(u',').toStdString();
+  EXPECT_EQ(readBytes(temp_ + opened[0].mid(5)), "RIFF own");
   EXPECT_EQ(played(*book), QList<QByteArray>({"RIFF own", "RIFF own"}));
   // A sound of the same name with other bytes.
   const QString another = dir_.path() + QStringLiteral("/another/bell.wav");
@@ -432,9 +445,10 @@ TEST_F(SoundTest, ABookKeepsItsOwnSoundsWhateverFilesOfTheirNamesLieAbout) {
 
   // Read in a fresh folder: every sound is the one it was given.
   TTempFileList::Construct(TCoreContext::Get(), data, QStringLiteral("Fresh"), program_);
+  const int players = log_.made;
   book = open(second);
   EXPECT_EQ(played(*book), QList<QByteArray>({"RIFF another", "RIFF own", "RIFF own"}));
-  EXPECT_EQ(log_.made, 0) << "books of sounds open without a player";
+  EXPECT_EQ(log_.made, players) << "books of sounds open without a player";
   book->CloseBook();
   book.reset();
   SetCurrentBook(nullptr);

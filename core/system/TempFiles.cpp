@@ -611,4 +611,19 @@ void TTempFileList::ClearUseCount() {
     file.UseCount = 0;
 }
 
+std::vector<int32_t> TTempFileList::UseCounts() const {
+  std::vector<int32_t> counts;
+  counts.reserve(Files.size());
+  for (const TTempFile &file : Files)
+    counts.push_back(file.UseCount);
+  return counts;
+}
+
+void TTempFileList::RestoreUseCounts(const std::vector<int32_t> &aCounts) {
+  // Names are only ever added behind those listed (the list empties only
+  // with the folder).
+  for (size_t i = 0; i < std::min(aCounts.size(), Files.size()); ++i)
+    Files[i].UseCount = aCounts[i];
+}
+
 } // namespace lumora

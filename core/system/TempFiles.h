@@ -237,6 +237,12 @@ public:
   // folder itself, the program folder) is left alone.
   void ClearTemp();
   void ClearUseCount();
+  // Every listed name's use count, in the list's order, and the counts put
+  // back as so kept (a name listed since keeps its own): the uses a
+  // part's file is written with are the part's alone, those of the open
+  // book's objects stay.
+  std::vector<int32_t> UseCounts() const;
+  void RestoreUseCounts(const std::vector<int32_t> &aCounts);
 
   int Count() const { return int(Files.size()); }
   // The position of a bare name (compared exactly), -1 when not listed.

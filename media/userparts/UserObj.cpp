@@ -19,6 +19,7 @@
 #include "core/support/RectOps.h"
 #include "core/system/ObjectContext.h"
 #include "core/system/SysInfo.h"
+#include "core/system/TempFiles.h"
 #include "media/userparts/UserIO.h"
 #include "media/userparts/UserObjEvent.h"
 #include "media/userparts/UserObjEx.h"
@@ -292,6 +293,17 @@ bool TCustomUserObj::LoadFromFile(const QString &aFile, QString &aHeader) {
   if (!TLmCompo::LoadFromFile(aFile, aHeader)) return false;
   UpdateLink(nullptr);
   return true;
+}
+
+void TCustomUserObj::SaveMediaTable(TStream &aStream) {
+  TTempFileList *list = TTempFileList::Of(ContextOf(*this));
+  if (!list) return TLmCompo::SaveMediaTable(aStream);
+  // The table's uses are counted afresh for the part; a name the book
+  // uses that the part does not would otherwise seem free for other bytes.
+  list->WaitThread();
+  const std::vector<int32_t> uses = list->UseCounts();
+  const auto restore = qScopeGuard([&] { list->RestoreUseCounts(uses); });
+  TLmCompo::SaveMediaTable(aStream);
 }
 
 TCommonObj *TCustomUserObj::GetCenterObj() const {

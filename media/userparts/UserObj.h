@@ -119,6 +119,9 @@ public:
   // The file container's reading, then the children's links resolve
   // inside the part.
   bool LoadFromFile(const QString &aFile, QString &aHeader) override;
+  // The part's own media files; the uses the open book's objects make of
+  // the media folder's files are left as they were.
+  void SaveMediaTable(TStream &aStream) override;
 
   // ---- The part's own ----
   // The first child that is a rotation centre; null when none.

@@ -12,6 +12,7 @@
 #include "core/model/MakeInfo.h"
 #include "core/pictures/StampFactory.h"
 #include "core/pictures/StillFactory.h"
+#include "core/system/TempFiles.h"
 #include "media/stills/Illust.h"
 #include "media/userparts/UserObj.h"
 #include "platform/graphics/Canvas.h"
@@ -298,6 +299,38 @@ TEST_F(UserPartTest, SavingAPartKeepsThePicturesOfTheRestOfTheBook) {
   part->SetDescription({});
   ASSERT_TRUE(part->SaveToFile(QDir(dir_.path()).filePath(QStringLiteral("p.lmo")), QString()));
   EXPECT_EQ(StampMaker(TCoreContext::Get()).Count(), stamps);
+}
+
+// The book's sound keeps its file's name to itself after a part is saved
+// (grouping saves one): a sound of the same name chosen later is kept
+// beside it, never put in its place.
+TEST_F(UserPartTest, SavingAPartKeepsTheUsesOfTheBooksMediaFiles) {
+  TTempFileList::Construct(TCoreContext::Get(), dir_.path() + QStringLiteral("/data"),
+                           QStringLiteral("Temp"), dir_.path() + QStringLiteral("/program/"));
+  const auto freeList = qScopeGuard([] { TCoreContext::Get().Free<TTempFileList>(); });
+  TTempFileList &list = *TTempFileList::Of(TCoreContext::Get());
+  const auto write = [this](const QString &aFolder, const QByteArray &aBytes) {
+    const QString path = dir_.path() + u'/' + aFolder + QStringLiteral("/bell.wav");
+    EXPECT_TRUE(QDir().mkpath(QFileInfo(path).path()));
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(aBytes);
+    return path;
+  };
+  const QString first = write(QStringLiteral("one"), "RIFF A");
+  const QString second = write(QStringLiteral("two"), "RIFF B");
+  ASSERT_EQ(list.AddChosen(first), QStringLiteral("bell.wav"));
+
+  std::unique_ptr<TUserObjDe> part = PartOfFigures();
+  part->SetDescription({});
+  ASSERT_TRUE(part->SaveToFile(QDir(dir_.path()).filePath(QStringLiteral("m.lmo")), QString()));
+  ASSERT_EQ(list.IndexOfName(QStringLiteral("bell.wav")), 0);
+  EXPECT_EQ(list.FileList()[0].UseCount, 1);
+
+  EXPECT_NE(list.AddChosen(second), QStringLiteral("bell.wav"));
+  QFile kept(list.PathOf(QStringLiteral("bell.wav")));
+  ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+  EXPECT_EQ(kept.readAll(), "RIFF A");
 }
 
 TEST_F(UserPartTest, APartPlacedFromThePaletteLeavesNoPictureWhereItWasMade) {

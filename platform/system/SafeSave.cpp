@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -96,6 +97,16 @@ TemporaryFile CreateLockedTemporary(const QString &fileName, const QByteArray &t
       QStringLiteral("ファイルを作れません (%1): 一時ファイルが消されました").arg(fileName));
 }
 
+// The file a save of fileName replaces: through a symbolic link, the file
+// it names (renaming over the link would leave that file as it was and put
+// a copy in the link's place).
+QString SavedFile(const QString &fileName) {
+  const QFileInfo named(fileName);
+  if (!named.isSymLink()) return fileName;
+  const QString linked = named.canonicalFilePath();
+  return linked.isEmpty() ? named.symLinkTarget() : linked;
+}
+
 void SyncFolder(const QString &folder) {
   const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY);
   if (fd < 0) return; // the rename has happened; a folder we cannot open is not a failed save
@@ -108,11 +119,18 @@ void SyncFolder(const QString &folder) {
 // a thread of their own while aMeanwhile runs here.
 void ReplaceSafely(const QString &fileName, const std::function<void(int)> &aFill,
                    const std::function<void()> &aMeanwhile = nullptr) {
-  const QFileInfo target(fileName);
+  const QFileInfo target(SavedFile(fileName));
   const QString folder = target.absolutePath();
   const QByteArray targetPath = QFile::encodeName(target.absoluteFilePath());
   const QByteArray templBase =
       QFile::encodeName(folder + QLatin1Char('/') + target.fileName() + kSaveMarker + "XXXXXX");
+  // A file kept from writing is not replaced, though the folder would let
+  // another file be renamed over it.
+  struct stat kept {};
+  if (::stat(targetPath.constData(), &kept) == 0 &&
+      ((kept.st_mode & 0222) == 0 || ::access(targetPath.constData(), W_OK) != 0))
+    throw EFOpenError(
+        QStringLiteral("ファイルへ書けません (%1): 書き込みできないファイルです").arg(fileName));
   TemporaryFile temp = CreateLockedTemporary(fileName, templBase);
   auto cleanUp = [&] {
     // Removed while still locked, so that the name cannot meanwhile have
@@ -329,7 +347,7 @@ void SaveFileSafely(const QString &fileName, const std::function<void(TStream &)
 }
 
 int RemoveStraySaveFiles(const QString &fileName) {
-  const QFileInfo target(fileName);
+  const QFileInfo target(SavedFile(fileName));
   const QByteArray folder = QFile::encodeName(target.absolutePath());
   const QByteArray prefix = QFile::encodeName(target.fileName() + kSaveMarker);
   int removed = 0;
@@ -339,10 +357,12 @@ int RemoveStraySaveFiles(const QString &fileName) {
   DIR *dir = ::opendir(folder.constData());
   if (!dir) return 0;
   while (const dirent *entry = ::readdir(dir)) {
-    // mkstemp replaces exactly six characters.
+    // mkstemp replaces exactly six characters, each a letter or a digit.
     const size_t length = std::strlen(entry->d_name);
     if (length != size_t(prefix.size()) + 6 ||
-        std::memcmp(entry->d_name, prefix.constData(), size_t(prefix.size())) != 0)
+        std::memcmp(entry->d_name, prefix.constData(), size_t(prefix.size())) != 0 ||
+        !std::all_of(entry->d_name + prefix.size(), entry->d_name + length,
+                     [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; }))
       continue;
     const QByteArray path = folder + '/' + entry->d_name;
     // Only regular files are opened: opening a FIFO would wait for a writer

@@ -5,6 +5,10 @@
 // the folder is synced. On any failure the temporary file is removed, the
 // target is left as it was and EWriteError (or EFOpenError) is raised.
 //
+// A save through a symbolic link replaces the file the link names; a file
+// that may not be written (no write permission for anyone, or none for
+// this user) is not replaced: EFOpenError.
+//
 // While a save runs it holds an exclusive flock() on its temporary file, so
 // that RemoveStraySaveFiles, called by this or another copy of the program,
 // never removes the file of a save that is still running.
@@ -31,8 +35,9 @@ void SaveFileSafely(const QString &fileName, const std::function<void(TStream &)
                     const std::function<void()> &meanwhile = nullptr);
 
 // Removes the temporary files that an interrupted save of fileName left
-// beside it: regular files named "<name>.lumora-save-" plus six characters
-// that no running save holds locked. Answers how many were removed.
+// beside it: regular files named "<name>.lumora-save-" plus six letters or
+// digits that no running save holds locked (through a symbolic link, beside
+// the file it names). Answers how many were removed.
 int RemoveStraySaveFiles(const QString &fileName);
 
 } // namespace lumora

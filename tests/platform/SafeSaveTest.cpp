@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <atomic>
 #include <fcntl.h>
@@ -80,6 +81,7 @@ TEST_F(SafeSaveTest, FilesThatOnlyResembleATemporaryAreKept) {
       QStringLiteral("xbook.lum.lumora-save-a1B2c3"), // another file's
       QStringLiteral("Book.lum.lumora-save-a1B2c3"),
       QStringLiteral("book.lum.lumora-savea1B2c3d"), // right length, no dash
+      QStringLiteral("book.lum.lumora-save-12.lum"), // a book of its own, six characters on
   };
   for (const QString &name : lookAlikes)
     WriteBytes(name, "x");
@@ -107,6 +109,31 @@ TEST_F(SafeSaveTest, SavingCreatesOrReplacesTheFileAndLeavesNoTemporary) {
   SaveFileSafely(path, "second");
   EXPECT_EQ(ReadBytes(QStringLiteral("新しい本.lum")), QByteArray("second"));
   EXPECT_EQ(Names(), Strings({"新しい本.lum"}));
+}
+
+// A save through a symbolic link changes the file it names and leaves the
+// link; a file no one may write is refused as it is, though the folder
+// would let it be replaced.
+TEST_F(SafeSaveTest, ASaveThroughALinkChangesTheLinkedFileAndAReadOnlyFileIsRefused) {
+  ASSERT_TRUE(QDir(dir_.path()).mkdir(QStringLiteral("shared")));
+  WriteBytes(QStringLiteral("shared/算数 ４年.lum"), "old");
+  ASSERT_EQ(::symlink(NativePath(QStringLiteral("shared/算数 ４年.lum")).constData(),
+                      NativePath(QStringLiteral("desk.lum")).constData()),
+            0);
+  SaveFileSafely(Path(QStringLiteral("desk.lum")), "new");
+  EXPECT_EQ(ReadBytes(QStringLiteral("shared/算数 ４年.lum")), QByteArray("new"));
+  EXPECT_TRUE(QFileInfo(Path(QStringLiteral("desk.lum"))).isSymLink());
+  EXPECT_EQ(Names(), Strings({"desk.lum"}));
+  EXPECT_EQ(QDir(Path(QStringLiteral("shared"))).entryList(QDir::Files | QDir::Hidden).size(), 1);
+
+  WriteBytes(QStringLiteral("見本.lum"), "master");
+  ASSERT_EQ(::chmod(NativePath(QStringLiteral("見本.lum")).constData(), 0444), 0);
+  EXPECT_THROW(SaveFileSafely(Path(QStringLiteral("見本.lum")), "changed"), EFOpenError);
+  EXPECT_THROW(SaveFileSafely(Path(QStringLiteral("見本.lum")),
+                              [](TStream &aFile) { aFile.WriteBuffer("x", 1); }),
+               EFOpenError);
+  EXPECT_EQ(ReadBytes(QStringLiteral("見本.lum")), QByteArray("master"));
+  EXPECT_EQ(Names(), Strings({"desk.lum", "見本.lum"}));
 }
 
 // Writes as a book's writer does: many small values, places filled in

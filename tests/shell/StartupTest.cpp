@@ -32,6 +32,7 @@
 #include "shell/books/BaseForm.h"
 #include "shell/books/OpenFile.h"
 #include "shell/commands/VersionDlg.h"
+#include "shell/modes/AuthorCommands.h"
 #include "shell/startup/ProgramStart.h"
 #include "shell/startup/Startup.h"
 #include "tests/kinds/FigureKinds.h"
@@ -367,8 +368,10 @@ TEST_F(StartupTest, DamagedDocumentShowsThePagesReadAndKeepsTheOriginal) {
   EXPECT_EQ(PixelOf(form, 100, 100), kGreen);
   EXPECT_EQ(PixelOf(form, 56, 10), TColor(0)); // page 1's note
 
-  // The message box's default answer saves beside the damaged file.
-  EXPECT_TRUE(Book().SaveToFile(SysInfo().FileName, QString()));
+  // The message box's default answer saves beside the damaged file, which
+  // the book is then saved to.
+  const QString named = SysInfo().FileName;
+  EXPECT_TRUE(SaveBookAs(Book(), named));
   EXPECT_EQ(ReadFile(path), cut);
   const QString beside = dir_.path() + QStringLiteral("/壊れた本（読込分）.lmm");
   EXPECT_EQ(SysInfo().FileName, beside);

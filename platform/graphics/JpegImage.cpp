@@ -75,10 +75,21 @@ void SkipInputData(j_decompress_ptr cinfo, long count) {
 
 void TermSource(j_decompress_ptr) {}
 
+// A progressive file holds the picture in scans, each of which the decoder
+// goes over the whole picture for: encoders write about ten. One of
+// thousands of tiny scans would keep the decoder for minutes.
+constexpr int kMostJpegScans = 500;
+
+void OnJpegProgress(j_common_ptr cinfo) {
+  const auto *d = reinterpret_cast<j_decompress_ptr>(cinfo);
+  if (cinfo->is_decompressor && d->input_scan_number > kMostJpegScans) OnJpegError(cinfo);
+}
+
 struct JpegDecoder {
   jpeg_decompress_struct cinfo;
   JpegErrorManager err;
   JpegSource src;
+  jpeg_progress_mgr progress;
   bool created;
 };
 
@@ -103,6 +114,8 @@ bool StartJpeg(JpegDecoder *d, const uint8_t *data, size_t size, bool aHeaderOnl
   d->src.mgr.bytes_in_buffer = size;
   d->src.endSupplied = false;
   d->cinfo.src = &d->src.mgr;
+  d->progress.progress_monitor = OnJpegProgress;
+  d->cinfo.progress = &d->progress;
   if (jpeg_read_header(&d->cinfo, TRUE) != JPEG_HEADER_OK) return false;
   const uint64_t pixels = uint64_t(d->cinfo.image_width) * d->cinfo.image_height;
   if (pixels == 0 || pixels > uint64_t(kMaxPicturePixels)) return false;

@@ -80,7 +80,7 @@ TThumbFiller::TDecoded TThumbFiller::DecodeToCell(const QString &aFile, QSize aC
     // The JPEG reader decodes straight to a smaller size.
     if (jpeg) reader.setScaledSize(fitted);
   }
-  QImage image = reader.read();
+  QImage image = ReadClearedImage(reader);
   if (image.isNull()) return {};
   const int orgWidth = size.isValid() ? size.width() : image.width();
   if (image.width() > aCell.width() || image.height() > aCell.height())

@@ -16,6 +16,7 @@
 #include "author_windows/StampCatalogue.h"
 #include "core/model/CoreContext.h"
 #include "core/system/Utilities.h"
+#include "platform/graphics/Bitmap.h"
 #include "platform/ui/FileDialogs.h"
 #include "platform/ui/MessageBox.h"
 
@@ -183,7 +184,7 @@ void TUserStampEntryForm::SetPicture(const QString &aFile) {
   }
   FPicture = aFile;
   QImageReader reader(aFile);
-  const QImage image = reader.read();
+  const QImage image = ReadClearedImage(reader);
   Image1->setPixmap(QPixmap::fromImage(
       image.isNull() ? image : image.scaled(Image1->size(), Qt::KeepAspectRatio)));
   const QString bare = BareFileName(QDir::fromNativeSeparators(aFile));

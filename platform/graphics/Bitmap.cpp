@@ -1,5 +1,6 @@
 #include "platform/graphics/Bitmap.h"
 
+#include <QBuffer>
 #include <QPainter>
 #include <QtEndian>
 
@@ -314,6 +315,24 @@ void TBitmap::Assign(const TGraphic &graphic) {
   image_ = Stored(image, format_);
 }
 
+QImage ReadClearedImage(QImageReader &aReader) {
+  QImage image;
+  const QSize size = aReader.scaledSize().isValid() ? aReader.scaledSize() : aReader.size();
+  const QImage::Format format = aReader.imageFormat();
+  // The BMP decoder draws into an image of its own size and format as
+  // given; the others set every pixel or fail.
+  if (aReader.format() == "bmp" && size.isValid() && format != QImage::Format_Invalid &&
+      int64_t(size.width()) * size.height() <= kMaxPicturePixels) {
+    image = QImage(size, format);
+    if (image.format() == QImage::Format_Indexed8 || image.depth() < 8)
+      image.fill(0u);
+    else
+      image.fill(QColor(Qt::black));
+  }
+  if (!aReader.read(&image)) return {};
+  return image;
+}
+
 QSize TBitmap::HeaderSize(const QByteArray &bytes) {
   return PlausibleBmp(bytes);
 }
@@ -324,8 +343,12 @@ void TBitmap::LoadFromStream(TStream &stream) {
   original_.clear();
   const QByteArray bytes = ReadRest(stream);
   if (!PlausibleBmp(bytes).isValid()) Fail(QStringLiteral("bmp"));
-  QImage image;
-  if (!image.loadFromData(bytes, "BMP") || image.isNull()) Fail(QStringLiteral("bmp"));
+  QByteArray held = bytes;
+  QBuffer buffer(&held);
+  buffer.open(QIODevice::ReadOnly);
+  QImageReader reader(&buffer, "bmp");
+  const QImage image = ReadClearedImage(reader);
+  if (image.isNull()) Fail(QStringLiteral("bmp"));
   format_ = pfDevice;
   image_ = image.convertToFormat(kDrawFormat);
   original_ = bytes;

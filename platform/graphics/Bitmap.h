@@ -21,12 +21,20 @@
 // pixels (never blended), so the result is the same on an image, on a
 // recording (TMetafileCanvas) replayed later, and on any other device.
 #include <QImage>
+#include <QImageReader>
 #include <memory>
 
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/Graphic.h"
 
 namespace lumora {
+
+// The picture aReader reads. A BMP is read into an image cleared
+// beforehand: its decoder leaves the pixels run-length data does not give
+// (data that ends early or skips) as it finds them, which then hold colour
+// 0, as a new bitmap does, never whatever the memory held. Null when it
+// cannot be read.
+QImage ReadClearedImage(QImageReader &aReader);
 
 enum TPixelFormat { pfDevice, pf1bit, pf16bit, pf24bit, pf32bit };
 enum TTransparentMode { tmAuto, tmFixed };

@@ -534,6 +534,117 @@ TEST(PictureTest, MetafileKeepsEmfBytesAndTakesItsSizeFromTheFrame) {
 
 // Bad file bytes of every kind raise the project's exception and leave the
 // graphic empty.
+// A progressive grey JPEG of aWidth x aHeight whose pixels come in aScans
+// AC scans that each hold nothing but end-of-block runs: a few bytes a
+// scan, while the decoder goes over every block of the picture for each.
+QByteArray JpegOfEmptyScans(int aWidth, int aHeight, int aScans) {
+  QByteArray out("\xFF\xD8", 2);
+  const auto marker = [&out](uchar aCode, const QByteArray &aBody) {
+    out += char(0xFF);
+    out += char(aCode);
+    out += char((aBody.size() + 2) >> 8);
+    out += char((aBody.size() + 2) & 0xFF);
+    out += aBody;
+  };
+  marker(0xDB, QByteArray(1, '\0') + QByteArray(64, '\1'));
+  QByteArray frame("\x08", 1);
+  frame += char(aHeight >> 8);
+  frame += char(aHeight & 0xFF);
+  frame += char(aWidth >> 8);
+  frame += char(aWidth & 0xFF);
+  frame += QByteArray("\x01\x01\x11\x00", 4);
+  marker(0xC2, frame);
+  // One code of one bit in each table: DC category 0, and an AC run of
+  // 2^14 + more blocks ending in EOB.
+  const QByteArray counts = QByteArray(1, '\1') + QByteArray(15, '\0');
+  marker(0xC4, QByteArray(1, '\x00') + counts + QByteArray(1, '\x00'));
+  marker(0xC4, QByteArray(1, '\x10') + counts + QByteArray(1, '\xE0'));
+  const auto entropy = [](QString aBits) {
+    while (aBits.size() % 8)
+      aBits += u'1';
+    QByteArray bytes;
+    for (qsizetype i = 0; i < aBits.size(); i += 8) {
+      const uchar b = uchar(aBits.mid(i, 8).toUInt(nullptr, 2));
+      bytes += char(b);
+      if (b == 0xFF) bytes += '\0';
+    }
+    return bytes;
+  };
+  const int blocks = ((aWidth + 7) / 8) * ((aHeight + 7) / 8);
+  marker(0xDA, QByteArray("\x01\x01\x00\x00\x00\x00", 6));
+  out += entropy(QString(blocks, u'0'));
+  const QByteArray ac =
+      entropy(QStringLiteral("011111111111111").repeated((blocks + 32766) / 32767));
+  for (int i = 0; i < aScans; ++i) {
+    marker(0xDA, QByteArray("\x01\x01\x00\x01\x3F\x00", 6));
+    out += ac;
+  }
+  out += QByteArray("\xFF\xD9", 2);
+  return out;
+}
+
+// A progressive JPEG of a few scans opens; one of hundreds upon hundreds
+// (a crafted or broken file: the decoder would go over the picture for
+// each, minutes for a large one) is refused at once.
+TEST(PictureTest, AProgressiveJpegOfCountlessScansIsRefused) {
+  for (const auto &[scans, opens] : {std::pair{12, true}, std::pair{600, false}}) {
+    SCOPED_TRACE(scans);
+    const QByteArray file = JpegOfEmptyScans(64, 48, scans);
+    TJpegImage jpeg;
+    if (opens) {
+      test::LoadGraphic(jpeg, file);
+      EXPECT_EQ(jpeg.Width(), 64);
+    } else {
+      EXPECT_THROW(test::LoadGraphic(jpeg, file), Exception);
+      EXPECT_TRUE(jpeg.Empty());
+    }
+  }
+}
+
+// Run-length BMP data may end early or skip pixels: those pixels show the
+// palette's first colour, never what the memory held.
+TEST(PictureTest, APixelARunLengthBmpDoesNotGiveHoldsColourZero) {
+  constexpr int kSide = 100;
+  QByteArray file("BM", 2);
+  const auto put32 = [&file](uint32_t aValue) {
+    const qsizetype at = file.size();
+    file.resize(at + 4);
+    qToLittleEndian(aValue, file.data() + at);
+  };
+  const auto put16 = [&file](uint16_t aValue) {
+    const qsizetype at = file.size();
+    file.resize(at + 2);
+    qToLittleEndian(aValue, file.data() + at);
+  };
+  const QByteArray data("\x04\x09\x00\x00\x03\x09\x00\x01", 8); // a run, a line, a run, the end
+  put32(14 + 40 + 256 * 4 + uint32_t(data.size()));
+  put32(0);
+  put32(14 + 40 + 256 * 4);
+  put32(40);
+  put32(kSide);
+  put32(kSide);
+  put16(1);
+  put16(8);
+  put32(1); // RLE8
+  put32(uint32_t(data.size()));
+  put32(0);
+  put32(0);
+  put32(256);
+  put32(0);
+  for (int i = 0; i < 256; ++i)
+    put32(i == 0 ? 0x0000FFu : i == 9 ? 0x00FF00u : 0xFF0000u); // blue, green, red
+  file += data;
+  TBitmap bitmap;
+  test::LoadGraphic(bitmap, file);
+  const QImage image = bitmap.Image().convertToFormat(QImage::Format_RGB32);
+  ASSERT_EQ(image.size(), QSize(kSide, kSide));
+  for (int y = 0; y < kSide; ++y)
+    for (int x = 0; x < kSide; ++x) {
+      const bool given = (y == kSide - 1 && x < 4) || (y == kSide - 2 && x < 3);
+      ASSERT_EQ(image.pixel(x, y), given ? 0xFF00FF00u : 0xFF0000FFu) << x << ", " << y;
+    }
+}
+
 TEST(PictureTest, BadDataRaisesAndLeavesTheGraphicEmpty) {
   const QByteArray jpeg = TJpegImage::Encode(TestImage(40, 40, false), 90);
   const QByteArray png = TPngImage::Encode(TestImage(40, 40, true));

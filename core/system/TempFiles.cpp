@@ -9,6 +9,8 @@
 #include <QGuiApplication>
 #include <filesystem>
 #include <limits>
+#include <tuple>
+#include <utility>
 
 #include "core/model/CoreContext.h"
 #include "core/stream/MetaStream.h"
@@ -400,7 +402,7 @@ void TTempFileList::Register(const QString &name, const QString &file, int64_t s
                              const QByteArray &digest) {
   const int i = IndexOfName(name);
   if (i < 0) {
-    Files.push_back({name, 1, file, size, digest, false});
+    Files.push_back({name, 1, file, size, digest, false, {}, true});
     return;
   }
   TTempFile &listed = Files[size_t(i)];
@@ -411,13 +413,13 @@ void TTempFileList::Register(const QString &name, const QString &file, int64_t s
     listed.Digest = digest;
     listed.Checked = {};
     listed.Pending = false;
-    ++listed.UseCount;
+    if (!std::exchange(listed.TableUse, true)) ++listed.UseCount;
     return;
   }
   // The name holds other bytes that the open book uses: these are listed
   // under a name of their own, so that neither replaces the other.
   const QString other = IndexOfName(file) < 0 ? file : FreeName(file, true);
-  Files.push_back({other, 1, file, size, digest, false});
+  Files.push_back({other, 1, file, size, digest, false, {}, true});
 }
 
 QString TTempFileList::SourceOf(const QString &fileName) const {
@@ -466,6 +468,8 @@ void TTempFileList::Erase(const QString &fileName) {
 void TTempFileList::LoadFromFile(const QString &bookFile, int64_t offset) {
   if (FTempPath.isEmpty()) return;
   ReapThread();
+  for (TTempFile &file : Files)
+    if (std::exchange(file.TableUse, false) && file.UseCount > 0) --file.UseCount;
   MarkPending(bookFile, offset);
   if (!QCoreApplication::instance()) {
     TCopyThread::Extract(this, FTempPath, bookFile, offset, -1);
@@ -607,23 +611,25 @@ void TTempFileList::ClearTemp() {
 }
 
 void TTempFileList::ClearUseCount() {
-  for (TTempFile &file : Files)
+  for (TTempFile &file : Files) {
     file.UseCount = 0;
+    file.TableUse = false;
+  }
 }
 
-std::vector<int32_t> TTempFileList::UseCounts() const {
-  std::vector<int32_t> counts;
-  counts.reserve(Files.size());
+TTempFileList::TUses TTempFileList::UseCounts() const {
+  TUses uses;
+  uses.reserve(Files.size());
   for (const TTempFile &file : Files)
-    counts.push_back(file.UseCount);
-  return counts;
+    uses.emplace_back(file.UseCount, file.TableUse);
+  return uses;
 }
 
-void TTempFileList::RestoreUseCounts(const std::vector<int32_t> &aCounts) {
+void TTempFileList::RestoreUseCounts(const TUses &aCounts) {
   // Names are only ever added behind those listed (the list empties only
   // with the folder).
   for (size_t i = 0; i < std::min(aCounts.size(), Files.size()); ++i)
-    Files[i].UseCount = aCounts[i];
+    std::tie(Files[i].UseCount, Files[i].TableUse) = aCounts[i];
 }
 
 } // namespace lumora

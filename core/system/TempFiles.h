@@ -31,6 +31,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "platform/system/FileStamp.h"
@@ -62,6 +63,9 @@ struct TTempFile {
   // The settled stamp of File when its bytes were last found to be those of
   // Digest (invalid when they were not, or it was not settled).
   TFileStamp Checked;
+  // One of the uses is the extraction's that took the bytes from a book's
+  // media table: it ends when the next book's table is read.
+  bool TableUse = false;
 
   bool HasBytes() const { return Size >= 0; }
 };
@@ -216,7 +220,9 @@ public:
   // copy of the program runs; files and entries stay.
   void Erase(const QString &fileName);
   // Starts extracting the media table of the book file from offset (after
-  // waiting for an earlier extraction). Without an application object the
+  // waiting for an earlier extraction); the uses the extractions before it
+  // made end (a name only a book no longer open used is free again for the
+  // bytes of this one). Without an application object the
   // extraction runs at once in this thread. First, at once, the names of
   // the table become pending, but for a name in use: the objects read
   // meanwhile take the book's bytes for them, not a file of the name.
@@ -241,8 +247,9 @@ public:
   // back as so kept (a name listed since keeps its own): the uses a
   // part's file is written with are the part's alone, those of the open
   // book's objects stay.
-  std::vector<int32_t> UseCounts() const;
-  void RestoreUseCounts(const std::vector<int32_t> &aCounts);
+  using TUses = std::vector<std::pair<int32_t, bool>>; // UseCount, TableUse
+  TUses UseCounts() const;
+  void RestoreUseCounts(const TUses &aCounts);
 
   int Count() const { return int(Files.size()); }
   // The position of a bare name (compared exactly), -1 when not listed.

@@ -301,7 +301,7 @@ void TCustomUserObj::SaveMediaTable(TStream &aStream) {
   // The table's uses are counted afresh for the part; a name the book
   // uses that the part does not would otherwise seem free for other bytes.
   list->WaitThread();
-  const std::vector<int32_t> uses = list->UseCounts();
+  const TTempFileList::TUses uses = list->UseCounts();
   const auto restore = qScopeGuard([&] { list->RestoreUseCounts(uses); });
   TLmCompo::SaveMediaTable(aStream);
 }

@@ -374,6 +374,28 @@ TEST_F(TempFilesTest, TheNamesOfABookBeingReadStandForItsOwnBytes) {
   EXPECT_EQ(out.Bytes(), Entry("bell.wav", "OWN"));
 }
 
+// The next book opened takes its own bytes for a name the book before it
+// used: once that book's objects are gone, the use its extraction made
+// ends with the next book's reading.
+TEST_F(TempFilesTest, ABookOpenedAfterAnotherHasItsOwnBytesUnderTheSameName) {
+  const TWatchdog watchdog;
+  auto list = MakeList();
+  const auto read = [&](const QByteArray &aBytes) {
+    list->LoadFromFile(Book("0123456789", Entry("bell.wav", aBytes)), 10);
+    EXPECT_EQ(list->Add(QStringLiteral("bell.wav")), QStringLiteral("bell.wav")); // its object
+    list->WaitThread();
+    return ReadAll(list->PathOf(QStringLiteral("bell.wav")));
+  };
+  EXPECT_EQ(read("FIRST"), "FIRST");
+  list->Erase(QStringLiteral("bell.wav")); // the first book closes
+  EXPECT_EQ(read("SECOND"), "SECOND");
+  ASSERT_EQ(list->IndexOfName(QStringLiteral("bell.wav")), 0);
+  EXPECT_EQ(list->FileList()[0].UseCount, 2); // the object and the extraction
+  TMemoryStream out;
+  list->SaveToStream(out);
+  EXPECT_TRUE(out.Bytes().startsWith(Entry("bell.wav", "SECOND"))) << out.Bytes().toStdString();
+}
+
 // A file the teacher chooses under a name the book already uses for other
 // bytes is kept beside them under a name of its own: the book keeps both.
 TEST_F(TempFilesTest, AFileChosenUnderANameInUseForOtherBytesIsKeptBesideThem) {

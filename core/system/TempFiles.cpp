@@ -22,6 +22,7 @@
 #include "platform/system/ProcessList.h"
 #include "platform/system/Stream.h"
 #include "platform/system/Synchronize.h"
+#include "platform/text/CodePage932.h"
 #include "platform/text/IniFile.h"
 
 namespace lumora {
@@ -331,8 +332,29 @@ int TTempFileList::IndexOfName(const QString &name) const {
   return -1;
 }
 
+QString TTempFileList::KeptMediaName(const QString &name) {
+  const auto kept = [](const QString &aText) { return FromCp932(ToCp932(aText)) == aText; };
+  if (kept(name)) return name;
+  QString result;
+  for (const char32_t code : name.toUcs4()) {
+    const QString one = QString::fromUcs4(&code, 1);
+    const QString back = FromCp932(ToCp932(one));
+    if (code == U'\u00A5')
+      result += QChar(0xFFE5);
+    else if (back == one ||
+             (back.size() == 1 && kept(back) && back != u"?" && back != u"\\" && back != u"/"))
+      result += back;
+    else
+      result += u'_';
+  }
+  return result;
+}
+
 QString TTempFileList::Add(const QString &fileName) {
-  const QString bare = BareFileName(fileName);
+  return AddAs(fileName, BareFileName(fileName));
+}
+
+QString TTempFileList::AddAs(const QString &fileName, const QString &bare) {
   if (!IsBareFileName(bare)) return QString();
   const int i = IndexOfName(bare);
   if (i >= 0) {
@@ -350,23 +372,26 @@ void TTempFileList::Use(const QString &fileName) {
 }
 
 QString TTempFileList::AddChosen(const QString &fileName) {
-  const QString bare = BareFileName(fileName);
+  // Without a folder the book keeps no media: the file plays where it is.
+  const QString bare =
+      FTempPath.isEmpty() ? BareFileName(fileName) : KeptMediaName(BareFileName(fileName));
   const int i = IndexOfName(bare);
   const QString source = i >= 0 ? SourceOf(fileName) : QString();
   // A name not listed, no file outside the folder, or the bytes the name
   // holds already: as any other registration.
-  if (source.isEmpty() || FTempPath.isEmpty() || !IsBareFileName(bare)) return Add(fileName);
+  if (source.isEmpty() || FTempPath.isEmpty() || !IsBareFileName(bare))
+    return AddAs(fileName, bare);
   std::error_code ec;
   const std::filesystem::path own = QFile::encodeName(FTempPath).toStdString();
   const std::filesystem::path from =
       QFile::encodeName(QFileInfo(source).absolutePath()).toStdString();
-  if (std::filesystem::equivalent(own, from, ec)) return Add(fileName);
+  if (std::filesystem::equivalent(own, from, ec)) return AddAs(fileName, bare);
   TTempFile &listed = Files[size_t(i)];
   // The bytes of a book being read are still to come: they are the name's.
-  if (listed.Pending) return Add(fileName);
+  if (listed.Pending) return AddAs(fileName, bare);
   if (listed.HasBytes() &&
       IdentityOfFile(source) == std::pair<int64_t, QByteArray>(listed.Size, listed.Digest))
-    return Add(fileName);
+    return AddAs(fileName, bare);
   if (listed.UseCount <= 0) {
     // Nothing uses the bytes the name held: it takes the file chosen.
     listed = {.Name = bare, .UseCount = 1, .File = bare};

@@ -201,8 +201,14 @@ public:
   // listed name whose bytes differ from those of the file chosen does not
   // take it for them: while the name is in use the file is listed under a
   // name of its own (answered), so that the book keeps both; a name no
-  // longer in use takes the file chosen.
+  // longer in use takes the file chosen. A name the book file cannot hold
+  // as it is (KeptMediaName) is listed as the book will hold it.
   QString AddChosen(const QString &fileName);
+  // A media file's bare name as a book keeps it in code page 932: where a
+  // character does not come back from the code page as itself, the one it
+  // comes back as, the yen sign as the full-width one (its byte is the path
+  // separator's) and one the code page lacks as '_'.
+  static QString KeptMediaName(const QString &name);
   // A name for a new file in the folder: name itself when nothing of that
   // name is there (nor listed, with listedToo), else name with "(2)",
   // "(3)"... before its extension.
@@ -264,6 +270,9 @@ public:
 
 private:
   friend class TCopyThread;
+
+  // Add, the file listed under bare.
+  QString AddAs(const QString &fileName, const QString &bare);
 
   // Copies the file into the folder for entry i and takes its bytes.
   void CopyToTemp(const QString &fileName, size_t i);

@@ -396,6 +396,40 @@ TEST_F(TempFilesTest, ABookOpenedAfterAnotherHasItsOwnBytesUnderTheSameName) {
   EXPECT_TRUE(out.Bytes().startsWith(Entry("bell.wav", "SECOND"))) << out.Bytes().toStdString();
 }
 
+// A sound whose name the book file cannot hold as it is (code page 932)
+// is listed under the name it will hold, and comes back from the book
+// under that name with its bytes; two names that would come back the same
+// keep their own bytes.
+TEST_F(TempFilesTest, AChosenFileIsListedUnderANameTheBookCanHold) {
+  const TWatchdog watchdog;
+  auto writer = MakeList();
+  const struct {
+    const char16_t *chosen, *listed;
+    QByteArray bytes;
+  } cases[] = {
+      {u"かね.wav", u"かね.wav", "BELL"},     {u"¥100.wav", u"￥100.wav", "YEN"},
+      {u"あ〜い.wav", u"あ～い.wav", "WAVE"}, {u"🎵.wav", u"_.wav", "ONE"},
+      {u"🎶.wav", u"_(2).wav", "TWO"},
+  };
+  QByteArray table;
+  for (const auto &c : cases) {
+    const QString path = root_.filePath(QString::fromUtf16(c.chosen));
+    WriteAll(path, c.bytes);
+    EXPECT_EQ(writer->AddChosen(path), QString::fromUtf16(c.listed));
+    EXPECT_EQ(ReadAll(writer->PathOf(QString::fromUtf16(c.listed))), c.bytes);
+    table += Entry(ToCp932(QString::fromUtf16(c.listed)), c.bytes);
+  }
+  TMemoryStream out;
+  writer->SaveToStream(out);
+  EXPECT_EQ(out.Bytes(), table);
+
+  auto reader = MakeList(QStringLiteral("Other"));
+  reader->LoadFromFile(Book("0123456789", out.Bytes()), 10);
+  reader->WaitThread();
+  for (const auto &c : cases)
+    EXPECT_EQ(ReadAll(reader->PathOf(QString::fromUtf16(c.listed))), c.bytes);
+}
+
 // A file the teacher chooses under a name the book already uses for other
 // bytes is kept beside them under a name of its own: the book keeps both.
 TEST_F(TempFilesTest, AFileChosenUnderANameInUseForOtherBytesIsKeptBesideThem) {

@@ -1,6 +1,7 @@
 #include "author_windows/StampCatalogue.h"
 
 #include <QFileInfo>
+#include <algorithm>
 #include <cstring>
 
 #include "platform/system/Exception.h"
@@ -55,7 +56,14 @@ private:
 };
 
 void AppendString(QByteArray &aBytes, const QString &aText) {
-  const QByteArray cp = ToCp932(aText);
+  QByteArray cp = ToCp932(aText);
+  // No longer than the reader takes: a longer one would make the whole
+  // catalogue unreadable. Cut between characters.
+  for (qsizetype keep = aText.size(); cp.size() > TStampCatalogue::kMaxString;) {
+    keep -= std::max<qsizetype>(1, (cp.size() - TStampCatalogue::kMaxString) / 2);
+    if (keep > 0 && aText.at(keep - 1).isHighSurrogate()) --keep;
+    cp = ToCp932(QStringView(aText).left(std::max<qsizetype>(keep, 0)));
+  }
   le::Append<int32_t>(aBytes, int32_t(cp.size()));
   aBytes.append(cp);
 }

@@ -96,6 +96,19 @@ TEST_F(StampCatalogueTest, SavedFileReadsBackAndMissingFileIsEmpty) {
   EXPECT_TRUE(box_->shown.isEmpty());
 }
 
+// A text longer than the file holds (a hint of thousands of characters) is
+// kept to what it holds: the catalogue still reads back whole.
+TEST_F(StampCatalogueTest, ATextLongerThanTheFileHoldsIsCutAndTheCatalogueStillReads) {
+  cat_.Append({"ユーザー", "長い", "long.png", QString(2100, QChar(u'あ')), "", 1});
+  ASSERT_TRUE(cat_.SaveToFile(TPlatformContext::Get(), Path()));
+  TStampCatalogue read;
+  ASSERT_TRUE(read.LoadFromFile(TPlatformContext::Get(), Path()));
+  ASSERT_EQ(read.Count(), 5);
+  EXPECT_EQ(read.Records(4).Caption, "長い");
+  EXPECT_EQ(read.Records(4).Hint, QString(TStampCatalogue::kMaxString / 2, QChar(u'あ')));
+  EXPECT_TRUE(box_->shown.isEmpty());
+}
+
 TEST_F(StampCatalogueTest, DamagedFileGivesAMessageAnEmptyCatalogueAndIsNeverSavedOver) {
   ASSERT_TRUE(cat_.SaveToFile(TPlatformContext::Get(), Path()));
   const QByteArray whole = cat_.ToBytes();

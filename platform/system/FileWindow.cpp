@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace lumora {
@@ -14,6 +15,17 @@ struct TFileWindowStream::TFile {
   QString name;
   QFile file;
   int fd = -1;
+  // The file's size and last change when opened. A file written over in
+  // place since (another program copying a book onto it) gives no more
+  // bytes: what it holds now is not the rest of what was read.
+  struct stat opened {};
+
+  bool Unchanged() const {
+    struct stat now {};
+    return ::fstat(fd, &now) == 0 && now.st_size == opened.st_size &&
+           now.st_mtim.tv_sec == opened.st_mtim.tv_sec &&
+           now.st_mtim.tv_nsec == opened.st_mtim.tv_nsec;
+  }
 };
 
 TFileWindowStream::TFileWindowStream(const QString &fileName, int64_t aWindow)
@@ -24,6 +36,9 @@ TFileWindowStream::TFileWindowStream(const QString &fileName, int64_t aWindow)
     throw EFOpenError(
         QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, file_->file.errorString()));
   file_->fd = file_->file.handle();
+  if (::fstat(file_->fd, &file_->opened) != 0)
+    throw EFOpenError(QStringLiteral("Cannot open file \"%1\". %2")
+                          .arg(fileName, QString::fromLocal8Bit(std::strerror(errno))));
   size_ = std::max<int64_t>(0, file_->file.size());
 }
 
@@ -42,6 +57,7 @@ const QString &TFileWindowStream::FileName() const {
 }
 
 int64_t TFileWindowStream::ReadAt(int64_t from, char *buffer, int64_t count) const {
+  if (!file_->Unchanged()) return 0;
   int64_t done = 0;
   while (done < count) {
     const ssize_t n = ::pread(file_->fd, buffer + done, size_t(count - done), base_ + from + done);

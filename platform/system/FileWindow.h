@@ -28,7 +28,8 @@ public:
   TFileWindowStream &operator=(const TFileWindowStream &) = delete;
 
   // Up to count bytes; fewer at the end, or where the file gives fewer
-  // than it had when opened.
+  // than it had when opened; none from the file once it has been written
+  // over since it was opened (its size or its time of change differs).
   int64_t Read(void *buffer, int64_t count) override;
   // Writes nothing (WriteBuffer raises EWriteError).
   int64_t Write(const void *buffer, int64_t count) override;

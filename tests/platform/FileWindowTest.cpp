@@ -5,7 +5,11 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <fcntl.h>
+#include <functional>
 #include <gtest/gtest.h>
+#include <iterator>
+#include <sys/stat.h>
 
 namespace lumora {
 namespace {
@@ -106,17 +110,37 @@ TEST_F(FileWindowTest, ASectionIsAStreamOfItsOwnCutToTheFile) {
   EXPECT_EQ(TFileWindowStream(file, 2000, 100).Size(), 0);
 }
 
-TEST_F(FileWindowTest, AFileShorterThanWhenOpenedReadsShort) {
-  TFileWindowStream stream(path_, 16);
-  QFile file(path_);
-  ASSERT_TRUE(file.resize(500));
-  stream.SetPosition(490);
-  char buffer[20];
-  EXPECT_EQ(stream.Read(buffer, 20), 10);
-  EXPECT_EQ(QByteArray(buffer, 10), bytes_.mid(490, 10));
-  stream.SetPosition(495);
-  EXPECT_EQ(stream.Peek(10), nullptr);
-  EXPECT_THROW(stream.ReadBuffer(buffer, 10), EReadError);
+// A file written over in place once it is open (cut short, or another
+// file copied onto it) gives nothing more: the rest of what was read is
+// not in it. What the window holds already is still read.
+TEST_F(FileWindowTest, AFileWrittenOverSinceItWasOpenedGivesNoMoreBytes) {
+  const std::function<void(QFile &)> changes[] = {
+      [](QFile &aFile) { ASSERT_TRUE(aFile.resize(500)); },
+      [](QFile &aFile) {
+        ASSERT_TRUE(aFile.open(QIODevice::ReadWrite));
+        ASSERT_EQ(aFile.write(QByteArray(1000, 'x')), 1000);
+        aFile.close();
+        // A time of change of its own, whatever the file system's steps.
+        const timespec times[2] = {{0, UTIME_OMIT}, {12345, 678}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(aFile.fileName()).constData(), times, 0),
+                  0);
+      },
+  };
+  for (size_t i = 0; i < std::size(changes); ++i) {
+    SCOPED_TRACE(i);
+    SetUp();
+    TFileWindowStream stream(path_, 16);
+    char buffer[20];
+    ASSERT_EQ(stream.Read(buffer, 10), 10);
+    QFile file(path_);
+    changes[i](file);
+    EXPECT_EQ(stream.Read(buffer, 6), 6) << "held already";
+    EXPECT_EQ(QByteArray(buffer, 6), bytes_.mid(10, 6));
+    stream.SetPosition(490);
+    EXPECT_EQ(stream.Read(buffer, 20), 0);
+    EXPECT_EQ(stream.Peek(10), nullptr);
+    EXPECT_THROW(stream.ReadBuffer(buffer, 10), EReadError);
+  }
 }
 
 TEST_F(FileWindowTest, OpeningAMissingFileRaisesAndWritingFails) {

@@ -17,6 +17,7 @@
 #include "core/model/CoreContext.h"
 #include "core/system/Utilities.h"
 #include "platform/graphics/Bitmap.h"
+#include "platform/text/CodePage932.h"
 #include "platform/ui/FileDialogs.h"
 #include "platform/ui/MessageBox.h"
 
@@ -63,7 +64,8 @@ bool RegisterUserStamp(TPlatformContext &aPlatform, TStampCatalogue &aCatalogue,
     aMessage = QString::fromUtf16(kSizeNotPositive);
     return false;
   }
-  const QString bare = BareFileName(QDir::fromNativeSeparators(aEntry.Picture));
+  // Copied in under the name the catalogue keeps (in code page 932).
+  const QString bare = Cp932KeptName(BareFileName(QDir::fromNativeSeparators(aEntry.Picture)));
   const QString target = aStampFolder + bare;
   QDir().mkpath(aStampFolder);
   const QFileInfo source(aEntry.Picture);

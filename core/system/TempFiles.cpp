@@ -332,24 +332,6 @@ int TTempFileList::IndexOfName(const QString &name) const {
   return -1;
 }
 
-QString TTempFileList::KeptMediaName(const QString &name) {
-  const auto kept = [](const QString &aText) { return FromCp932(ToCp932(aText)) == aText; };
-  if (kept(name)) return name;
-  QString result;
-  for (const char32_t code : name.toUcs4()) {
-    const QString one = QString::fromUcs4(&code, 1);
-    const QString back = FromCp932(ToCp932(one));
-    if (code == U'\u00A5')
-      result += QChar(0xFFE5);
-    else if (back == one ||
-             (back.size() == 1 && kept(back) && back != u"?" && back != u"\\" && back != u"/"))
-      result += back;
-    else
-      result += u'_';
-  }
-  return result;
-}
-
 QString TTempFileList::Add(const QString &fileName) {
   return AddAs(fileName, BareFileName(fileName));
 }
@@ -374,7 +356,7 @@ void TTempFileList::Use(const QString &fileName) {
 QString TTempFileList::AddChosen(const QString &fileName) {
   // Without a folder the book keeps no media: the file plays where it is.
   const QString bare =
-      FTempPath.isEmpty() ? BareFileName(fileName) : KeptMediaName(BareFileName(fileName));
+      FTempPath.isEmpty() ? BareFileName(fileName) : Cp932KeptName(BareFileName(fileName));
   const int i = IndexOfName(bare);
   const QString source = i >= 0 ? SourceOf(fileName) : QString();
   // A name not listed, no file outside the folder, or the bytes the name

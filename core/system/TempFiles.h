@@ -202,13 +202,8 @@ public:
   // take it for them: while the name is in use the file is listed under a
   // name of its own (answered), so that the book keeps both; a name no
   // longer in use takes the file chosen. A name the book file cannot hold
-  // as it is (KeptMediaName) is listed as the book will hold it.
+  // as it is (Cp932KeptName) is listed as the book will hold it.
   QString AddChosen(const QString &fileName);
-  // A media file's bare name as a book keeps it in code page 932: where a
-  // character does not come back from the code page as itself, the one it
-  // comes back as, the yen sign as the full-width one (its byte is the path
-  // separator's) and one the code page lacks as '_'.
-  static QString KeptMediaName(const QString &name);
   // A name for a new file in the folder: name itself when nothing of that
   // name is there (nor listed, with listedToo), else name with "(2)",
   // "(3)"... before its extension.

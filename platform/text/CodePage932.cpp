@@ -281,4 +281,22 @@ QString FromCp932(const char *bytes, std::size_t size) {
   return Decode(bytes, size);
 }
 
+QString Cp932KeptName(const QString &name) {
+  const auto kept = [](const QString &aText) { return FromCp932(ToCp932(aText)) == aText; };
+  if (kept(name)) return name;
+  QString result;
+  for (const char32_t code : name.toUcs4()) {
+    const QString one = QString::fromUcs4(&code, 1);
+    const QString back = FromCp932(ToCp932(one));
+    if (code == U'\u00A5')
+      result += QChar(0xFFE5);
+    else if (back == one ||
+             (back.size() == 1 && kept(back) && back != u"?" && back != u"\\" && back != u"/"))
+      result += back;
+    else
+      result += u'_';
+  }
+  return result;
+}
+
 } // namespace lumora

@@ -37,6 +37,12 @@ inline QString FromCp932(const QByteArray &bytes) {
   return FromCp932(bytes.constData(), std::size_t(bytes.size()));
 }
 
+// A file's name as code page 932 keeps it (a book, a catalogue): where a
+// character does not come back from the code page as itself, the one it
+// comes back as, the yen sign as the full-width one (its byte is the path
+// separator's) and one the code page lacks as '_'.
+QString Cp932KeptName(const QString &name);
+
 namespace detail {
 
 // The function that opens an iconv descriptor: iconv_open, or one a test

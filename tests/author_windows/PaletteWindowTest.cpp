@@ -596,6 +596,19 @@ TEST_F(PaletteTest, RegisteringRefusesBadEntriesAndCopiesBeforeSaving) {
                                  QStringLiteral("h"), QStringLiteral("20")},
                                 message));
   EXPECT_GT(QFileInfo(stampFolder_ + QStringLiteral("mine.png")).size(), 0);
+  // A picture named with what the catalogue's code page cannot hold goes
+  // in under a name it holds, and is found there when the catalogue is read.
+  const QString yen = WritePicture(data_.path() + QStringLiteral("/y"), QStringLiteral("¥100.png"),
+                                   20, 10, Qt::red);
+  ASSERT_TRUE(RegisterUserStamp(
+      TPlatformContext::Get(), catalogue, stampFolder_,
+      {yen, QStringLiteral("百円"), QStringLiteral("h"), QStringLiteral("20")}, message));
+  TStampCatalogue again;
+  ASSERT_TRUE(
+      again.LoadFromFile(TPlatformContext::Get(), stampFolder_ + QStringLiteral("Stamp.cds")));
+  ASSERT_EQ(again.Count(), 6);
+  EXPECT_EQ(again.Records(5).File, stampFolder_ + QStringLiteral("￥100.png"));
+  EXPECT_TRUE(QFileInfo(again.Records(5).File).isFile());
 }
 
 TEST_F(PaletteTest, EntryFormRegistersAndTheStampCacheIsRebuilt) {

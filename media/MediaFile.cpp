@@ -14,6 +14,7 @@
 #include "core/system/Utilities.h"
 #include "platform/media/MediaPlayer.h"
 #include "platform/system/PlatformContext.h"
+#include "platform/text/CodePage932.h"
 #include "shell/controls/ProgramTitle.h"
 
 namespace lumora {
@@ -104,7 +105,10 @@ void TQvMediaFile::ReadFileName(const QString &aFile) {
 
 void TQvMediaFile::TakeFileName(const QString &aFile, bool aChosen) {
   const QString bare = BareFileName(aFile);
-  if (bare == BareFileName(FFileName)) return;
+  // The same file again, also where it is listed under the name the book
+  // keeps it by.
+  const QString now = BareFileName(FFileName);
+  if (bare == now || (!now.isEmpty() && Cp932KeptName(bare) == now)) return;
   TCoreContext *context = Context();
   const QString temp = MediaTempPath(context);
   QString listed;

@@ -454,6 +454,51 @@ TEST_F(SoundTest, ABookKeepsItsOwnSoundsWhateverFilesOfTheirNamesLieAbout) {
   SetCurrentBook(nullptr);
 }
 
+// A sound named with what the book's code page cannot hold (the yen sign)
+// goes by the name the book keeps, once however often it is given, and
+// plays its own bytes after the book is saved and opened again.
+TEST_F(SoundTest, ASoundNamedWithAYenSignComesBackFromTheBook) {
+  const QString yen = other_ + QStringLiteral("¥100.wav");
+  {
+    QFile file(yen);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("RIFF yen");
+  }
+  std::unique_ptr<TCommonObj> made = ObjClassList().CreateObject(kSound);
+  ASSERT_NE(made, nullptr);
+  made->Move(TRealPoint{100, 100});
+  made->ReName(0);
+  TCommonObj *sound = book_->Pages(1)->AddObj(std::move(made));
+  for (int i = 0; i < 2; ++i)
+    ASSERT_TRUE(sound->Data(QStringLiteral("ファイル名"), {yen}));
+  const QString kept = QStringLiteral("￥100.wav");
+  EXPECT_EQ(QFileInfo(dynamic_cast<IQvMediaPlay *>(sound)->FileName()).fileName(), kept);
+  const int listed = TempFileList().IndexOfName(kept);
+  ASSERT_GE(listed, 0);
+  EXPECT_EQ(TempFileList().FileList()[size_t(listed)].UseCount, 1);
+  const QString path = dir_.path() + QStringLiteral("/yen.lmm3");
+  ASSERT_TRUE(book_->SaveToFile(path, QString()));
+  DropBook();
+
+  TTempFileList::Construct(TCoreContext::Get(), dir_.path() + QStringLiteral("/data"),
+                           QStringLiteral("Again"), program_);
+  QFile::remove(yen);
+  std::unique_ptr<TAuthorBook> book = NewObject<TAuthorBook>();
+  QString header;
+  ASSERT_TRUE(book->LoadFromFile(path, header));
+  TempFileList().WaitThread();
+  IQvMediaPlay *back = nullptr;
+  for (int i = 0; !back && book->Pages(1) && i < book->Pages(1)->Count(); ++i)
+    back = dynamic_cast<IQvMediaPlay *>(book->Pages(1)->Items(i));
+  ASSERT_NE(back, nullptr);
+  QFile played(back->FilePath());
+  ASSERT_TRUE(played.open(QIODevice::ReadOnly)) << back->FilePath().toStdString();
+  EXPECT_EQ(played.readAll(), "RIFF yen");
+  book->CloseBook();
+  book.reset();
+  SetCurrentBook(nullptr);
+}
+
 // The player is made by the first play, not with the sound objects (a book
 // of many sounds opens without one), and is shared while a sound object
 // that played still needs it.

@@ -1,6 +1,7 @@
 #include "platform/graphics/Bitmap.h"
 
 #include <QBuffer>
+#include <QImageReader>
 #include <QPainter>
 #include <QtEndian>
 
@@ -320,14 +321,12 @@ QImage ReadClearedImage(QImageReader &aReader) {
   const QSize size = aReader.scaledSize().isValid() ? aReader.scaledSize() : aReader.size();
   const QImage::Format format = aReader.imageFormat();
   // The BMP decoder draws into an image of its own size and format as
-  // given; the others set every pixel or fail.
-  if (aReader.format() == "bmp" && size.isValid() && format != QImage::Format_Invalid &&
+  // given. Only run-length data (4 or 8 bits a pixel, read as indexed) can
+  // leave pixels unset; the other decoders set every pixel or fail.
+  if (aReader.format() == "bmp" && format == QImage::Format_Indexed8 && size.isValid() &&
       int64_t(size.width()) * size.height() <= kMaxPicturePixels) {
     image = QImage(size, format);
-    if (image.format() == QImage::Format_Indexed8 || image.depth() < 8)
-      image.fill(0u);
-    else
-      image.fill(QColor(Qt::black));
+    image.fill(0u);
   }
   if (!aReader.read(&image)) return {};
   return image;

@@ -21,11 +21,12 @@
 // pixels (never blended), so the result is the same on an image, on a
 // recording (TMetafileCanvas) replayed later, and on any other device.
 #include <QImage>
-#include <QImageReader>
 #include <memory>
 
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/Graphic.h"
+
+class QImageReader;
 
 namespace lumora {
 

@@ -20,6 +20,7 @@
 #include "core/model/Interfaces.h"
 #include "media/userparts/UserObj.h"
 #include "platform/system/SafeSave.h"
+#include "platform/system/Stream.h"
 #include "tests/kinds/TestStart.h"
 #include "tests/support/StartedContext.h"
 
@@ -122,5 +123,17 @@ void BM_SavePartFile(benchmark::State &state) {
   state.counters["safe_write_ms"] = writes * 1e3 / double(state.iterations());
 }
 BENCHMARK(BM_SavePartFile)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2);
+
+// The part file's thumbnail as a save makes it: the children drawn larger,
+// averaged down and stored.
+void BM_PartThumbnail(benchmark::State &state) {
+  TBench &b = Bench();
+  for (auto _ : state) {
+    TMemoryStream out;
+    Part(b).SaveThumbnail(out);
+    benchmark::DoNotOptimize(out.Size());
+  }
+}
+BENCHMARK(BM_PartThumbnail)->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -247,9 +247,41 @@ QByteArray TPngImage::Encode(const QImage &image) {
   return bytes;
 }
 
+namespace {
+
+bool EveryPixelOpaque(const QImage &aImage) {
+  for (int y = 0; y < aImage.height(); ++y) {
+    const auto *row = reinterpret_cast<const QRgb *>(aImage.constScanLine(y));
+    QRgb all = 0xFF000000;
+    for (int x = 0; x < aImage.width(); ++x)
+      all &= row[x];
+    if (qAlpha(all) != 0xFF) return false;
+  }
+  return true;
+}
+
+// aImage's memory as premultiplied pixels, holding a share of aImage for
+// as long as any copy of it lives.
+QImage ReadAsPremultiplied(const QImage &aImage) {
+  auto *held = new QImage(aImage);
+  return QImage(
+      held->constBits(), held->width(), held->height(), held->bytesPerLine(),
+      QImage::Format_ARGB32_Premultiplied, [](void *aHeld) { delete static_cast<QImage *>(aHeld); },
+      held);
+}
+
+} // namespace
+
+void TPngImage::Take(QImage aImage) {
+  image_ = std::move(aImage);
+  stretched_ = image_.format() == QImage::Format_ARGB32 && EveryPixelOpaque(image_)
+                   ? ReadAsPremultiplied(image_)
+                   : image_;
+}
+
 void TPngImage::SetImage(const QImage &image) {
   Modified();
-  image_ = image.isNull() ? QImage() : image.convertToFormat(QImage::Format_ARGB32);
+  Take(image.isNull() ? QImage() : image.convertToFormat(QImage::Format_ARGB32));
 }
 
 void TPngImage::Assign(const TGraphic &graphic) {
@@ -259,22 +291,21 @@ void TPngImage::Assign(const TGraphic &graphic) {
     return;
   }
   Modified();
-  image_ = QImage();
-  image_ =
-      Render(graphic, QImage::Format_ARGB32_Premultiplied, Qt::transparent, QStringLiteral("png"))
-          .convertToFormat(QImage::Format_ARGB32);
+  Take(QImage());
+  Take(Render(graphic, QImage::Format_ARGB32_Premultiplied, Qt::transparent, QStringLiteral("png"))
+           .convertToFormat(QImage::Format_ARGB32));
 }
 
 void TPngImage::LoadFromStream(TStream &stream) {
-  image_ = QImage();
+  Take(QImage());
   original_.clear();
   const QByteArray bytes = ReadRest(stream);
-  image_ = Decode(bytes);
+  Take(Decode(bytes));
   original_ = bytes;
 }
 
 void TPngImage::LoadDecoded(const QByteArray &bytes, const QImage &pixels) {
-  image_ = pixels;
+  Take(pixels);
   original_ = bytes;
 }
 
@@ -289,7 +320,8 @@ void TPngImage::SaveToStream(TStream &stream) const {
 }
 
 void TPngImage::Draw(TCanvas &canvas, const TRect &r) const {
-  canvas.DrawImage(r, image_);
+  const bool stretched = r.Width() != image_.width() || r.Height() != image_.height();
+  canvas.DrawImage(r, stretched ? stretched_ : image_);
 }
 
 std::unique_ptr<TGraphic> TPngImage::Clone() const {

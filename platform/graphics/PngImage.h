@@ -50,7 +50,14 @@ public:
   static QSize HeaderSize(const QByteArray &bytes);
 
 private:
+  // Sets image_ and what drawing it takes from it.
+  void Take(QImage aImage);
+
   QImage image_; // Format_ARGB32
+  // The pixels a stretched drawing reads: where every pixel is opaque, the
+  // same memory read as premultiplied (which changes no value), for which
+  // Qt scales several times faster; else image_.
+  QImage stretched_;
 };
 
 } // namespace lumora

@@ -338,6 +338,33 @@ TEST(PictureTest, PngCutAfterThePixelsStillLoads) {
   EXPECT_EQ(png.Width(), 8);
 }
 
+// A PNG drawn larger or smaller: an opaque one reads as the photographs
+// (RGB32) read, the fast way; one with transparency keeps it; a copy still
+// draws once the picture it was taken from is gone.
+TEST(PictureTest, PngDrawnStretchedReadsOpaquePixelsAsPhotosAndKeepsTransparency) {
+  const auto drawn = [](const std::function<void(TCanvas &)> &aDraw) {
+    QImage page(23, 17, QImage::Format_RGB32);
+    page.fill(Qt::white);
+    TCanvas canvas(&page);
+    aDraw(canvas);
+    return page;
+  };
+  const TRect stretched{2, 1, 21, 16};
+  for (const bool alpha : {false, true}) {
+    SCOPED_TRACE(alpha ? "with transparency" : "opaque");
+    const QImage source = TestImage(40, 30, alpha);
+    auto png = std::make_unique<TPngImage>();
+    test::LoadGraphic(*png, TPngImage::Encode(source));
+    const QImage want = drawn([&](TCanvas &aCanvas) {
+      aCanvas.DrawImage(stretched, alpha ? source : source.convertToFormat(QImage::Format_RGB32));
+    });
+    EXPECT_EQ(drawn([&](TCanvas &aCanvas) { png->Draw(aCanvas, stretched); }), want);
+    const std::unique_ptr<TGraphic> copy = png->Clone();
+    png.reset();
+    EXPECT_EQ(drawn([&](TCanvas &aCanvas) { copy->Draw(aCanvas, stretched); }), want);
+  }
+}
+
 TEST(PictureTest, BitmapKeepsItsFileBytesUntilDrawnOn) {
   // A BMP as Qt writes it, unlike the 24-bit form we write.
   const QByteArray file = QtEncoded(TestImage(10, 6, false), "BMP");

@@ -54,12 +54,23 @@ template <class G> void Try(const QByteArray &bytes) {
   if (again.Bytes() != bytes) std::abort(); // drawing leaves the bytes alone
 }
 
+// libjpeg makes every pixel a JPEG declares, however little of it the file
+// holds: three hundred bytes can ask for thirty million grey pixels, which
+// the sanitizers take seconds to make. Those are the same rows the small
+// pictures go through, so a JPEG larger than this is left out here.
+constexpr qint64 kMostJpegPixels = 4 << 20;
+
+bool JpegSmallEnough(const QByteArray &bytes) {
+  const QSize size = lumora::TJpegImage::HeaderSize(bytes);
+  return !size.isValid() || qint64(size.width()) * size.height() <= kMostJpegPixels;
+}
+
 } // namespace
 
 // Text in a metafile needs the fonts of a GUI application.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
-  Try<lumora::TJpegImage>(bytes);
+  if (JpegSmallEnough(bytes)) Try<lumora::TJpegImage>(bytes);
   Try<lumora::TPngImage>(bytes);
   Try<lumora::TBitmap>(bytes);
   Try<lumora::TIcon>(bytes);

@@ -628,6 +628,30 @@ TEST(PictureTest, AProgressiveJpegOfCountlessScansIsRefused) {
   }
 }
 
+// A BMP as large as the program takes pictures (a scan of a wall chart)
+// opens: Qt's reader by itself stops at 128 MB of pixels, a third of that.
+TEST(PictureTest, ABmpOfMoreThanAHundredAndTwentyEightMegabytesOpens) {
+  constexpr int kSide = 5800; // 33.6 million pixels, 134 MB as drawn
+  constexpr uint32_t kStride = kSide * 3;
+  QByteArray file(14 + 40 + qsizetype(kStride) * kSide, '\0');
+  const auto put = [&file](int aAt, auto aValue) { qToLittleEndian(aValue, file.data() + aAt); };
+  file[0] = 'B';
+  file[1] = 'M';
+  put(2, uint32_t(file.size()));
+  put(10, uint32_t(14 + 40));
+  put(14, uint32_t(40));
+  put(18, int32_t(kSide));
+  put(22, int32_t(kSide));
+  put(26, uint16_t(1));
+  put(28, uint16_t(24));
+  file[14 + 40 + 2] = char(0xFF); // the bottom row's first pixel is red
+  TBitmap bmp;
+  test::LoadGraphic(bmp, file);
+  EXPECT_EQ(bmp.Width(), kSide);
+  EXPECT_EQ(bmp.Height(), kSide);
+  EXPECT_EQ(bmp.Pixel(0, kSide - 1), clRed);
+}
+
 // Run-length BMP data may end early or skip pixels: those pixels show the
 // palette's first colour, never what the memory held.
 TEST(PictureTest, APixelARunLengthBmpDoesNotGiveHoldsColourZero) {

@@ -249,15 +249,25 @@ QByteArray TPngImage::Encode(const QImage &image) {
 
 namespace {
 
-bool EveryPixelOpaque(const QImage &aImage) {
-  for (int y = 0; y < aImage.height(); ++y) {
-    const auto *row = reinterpret_cast<const QRgb *>(aImage.constScanLine(y));
-    QRgb all = 0xFF000000;
-    for (int x = 0; x < aImage.width(); ++x)
-      all &= row[x];
-    if (qAlpha(all) != 0xFF) return false;
+// Whether the file's pixels are all opaque, by what comes before them: no
+// alpha channel (grey, RGB or a palette) and no transparent colour.
+bool OpaqueFile(const QByteArray &aBytes) {
+  const auto *d = reinterpret_cast<const uint8_t *>(aBytes.constData());
+  const size_t n = size_t(aBytes.size());
+  if (n < 8 + 25 || std::memcmp(d + 12, "IHDR", 4) != 0) return false;
+  const uint8_t colorType = d[8 + 8 + 9];
+  if (colorType != PNG_COLOR_TYPE_GRAY && colorType != PNG_COLOR_TYPE_RGB &&
+      colorType != PNG_COLOR_TYPE_PALETTE)
+    return false;
+  for (size_t at = 8; at + 12 <= n;) {
+    const uint8_t *type = d + at + 4;
+    if (std::memcmp(type, "IDAT", 4) == 0) return true;
+    if (std::memcmp(type, "tRNS", 4) == 0) return false;
+    const uint32_t length = qFromBigEndian<uint32_t>(d + at);
+    if (length > n - at - 12) return false;
+    at += size_t(length) + 12;
   }
-  return true;
+  return false;
 }
 
 // aImage's memory as premultiplied pixels, holding a share of aImage for
@@ -272,16 +282,16 @@ QImage ReadAsPremultiplied(const QImage &aImage) {
 
 } // namespace
 
-void TPngImage::Take(QImage aImage) {
+void TPngImage::Take(QImage aImage, bool aOpaque) {
   image_ = std::move(aImage);
-  stretched_ = image_.format() == QImage::Format_ARGB32 && EveryPixelOpaque(image_)
-                   ? ReadAsPremultiplied(image_)
-                   : image_;
+  stretched_ =
+      aOpaque && image_.format() == QImage::Format_ARGB32 ? ReadAsPremultiplied(image_) : image_;
 }
 
 void TPngImage::SetImage(const QImage &image) {
   Modified();
-  Take(image.isNull() ? QImage() : image.convertToFormat(QImage::Format_ARGB32));
+  Take(image.isNull() ? QImage() : image.convertToFormat(QImage::Format_ARGB32),
+       !image.hasAlphaChannel());
 }
 
 void TPngImage::Assign(const TGraphic &graphic) {
@@ -291,21 +301,22 @@ void TPngImage::Assign(const TGraphic &graphic) {
     return;
   }
   Modified();
-  Take(QImage());
+  Take(QImage(), false);
   Take(Render(graphic, QImage::Format_ARGB32_Premultiplied, Qt::transparent, QStringLiteral("png"))
-           .convertToFormat(QImage::Format_ARGB32));
+           .convertToFormat(QImage::Format_ARGB32),
+       false);
 }
 
 void TPngImage::LoadFromStream(TStream &stream) {
-  Take(QImage());
+  Take(QImage(), false);
   original_.clear();
   const QByteArray bytes = ReadRest(stream);
-  Take(Decode(bytes));
+  Take(Decode(bytes), OpaqueFile(bytes));
   original_ = bytes;
 }
 
 void TPngImage::LoadDecoded(const QByteArray &bytes, const QImage &pixels) {
-  Take(pixels);
+  Take(pixels, OpaqueFile(bytes));
   original_ = bytes;
 }
 

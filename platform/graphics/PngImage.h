@@ -50,8 +50,9 @@ public:
   static QSize HeaderSize(const QByteArray &bytes);
 
 private:
-  // Sets image_ and what drawing it takes from it.
-  void Take(QImage aImage);
+  // Sets image_ and what drawing it takes from it; aOpaque when every
+  // pixel is known to be opaque.
+  void Take(QImage aImage, bool aOpaque);
 
   QImage image_; // Format_ARGB32
   // The pixels a stretched drawing reads: where every pixel is opaque, the

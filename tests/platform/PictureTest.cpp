@@ -352,12 +352,12 @@ TEST(PictureTest, PngDrawnStretchedReadsOpaquePixelsAsPhotosAndKeepsTransparency
   const TRect stretched{2, 1, 21, 16};
   for (const bool alpha : {false, true}) {
     SCOPED_TRACE(alpha ? "with transparency" : "opaque");
-    const QImage source = TestImage(40, 30, alpha);
+    // An opaque picture is written as RGB, as photographs are.
+    const QImage source = alpha ? TestImage(40, 30, true)
+                                : TestImage(40, 30, false).convertToFormat(QImage::Format_RGB32);
     auto png = std::make_unique<TPngImage>();
     test::LoadGraphic(*png, TPngImage::Encode(source));
-    const QImage want = drawn([&](TCanvas &aCanvas) {
-      aCanvas.DrawImage(stretched, alpha ? source : source.convertToFormat(QImage::Format_RGB32));
-    });
+    const QImage want = drawn([&](TCanvas &aCanvas) { aCanvas.DrawImage(stretched, source); });
     EXPECT_EQ(drawn([&](TCanvas &aCanvas) { png->Draw(aCanvas, stretched); }), want);
     const std::unique_ptr<TGraphic> copy = png->Clone();
     png.reset();

@@ -25,9 +25,29 @@ namespace lumora {
 
 namespace {
 
-// Temporary files are named "<target name>.lumora-save-XXXXXX" so that
-// RemoveStraySaveFiles can find them without touching anything else.
-const QString kSaveMarker = QStringLiteral(".lumora-save-");
+// Temporary files are named "<target name>.lumora-save-XXXXXX" (see
+// SaveNamePrefix) so that RemoveStraySaveFiles can find them without
+// touching anything else.
+constexpr char kSaveMarker[] = ".lumora-save-";
+// The longest name a folder entry may have (NAME_MAX) on the file systems
+// a book is kept on.
+constexpr qsizetype kMostNameBytes = 255;
+
+// How the names of aTarget's temporary files start: the file's own name and
+// the marker, the name cut short (between characters) where the whole
+// would be longer than a name may be, so that a file whose name is near the
+// limit can still be saved.
+QByteArray SaveNamePrefix(const QFileInfo &aTarget) {
+  QByteArray name = QFile::encodeName(aTarget.fileName());
+  const qsizetype room = kMostNameBytes - qsizetype(sizeof kSaveMarker - 1) - 6;
+  if (name.size() > room) {
+    qsizetype cut = room;
+    while (cut > 0 && (uchar(name[cut]) & 0xC0) == 0x80)
+      --cut;
+    name.truncate(cut);
+  }
+  return name + kSaveMarker;
+}
 
 QString ErrnoText() {
   return QString::fromLocal8Bit(std::strerror(errno));
@@ -123,7 +143,7 @@ void ReplaceSafely(const QString &fileName, const std::function<void(int)> &aFil
   const QString folder = target.absolutePath();
   const QByteArray targetPath = QFile::encodeName(target.absoluteFilePath());
   const QByteArray templBase =
-      QFile::encodeName(folder + QLatin1Char('/') + target.fileName() + kSaveMarker + "XXXXXX");
+      QFile::encodeName(folder + QLatin1Char('/')) + SaveNamePrefix(target) + "XXXXXX";
   // A file kept from writing is not replaced, though the folder would let
   // another file be renamed over it.
   struct stat kept {};
@@ -349,7 +369,7 @@ void SaveFileSafely(const QString &fileName, const std::function<void(TStream &)
 int RemoveStraySaveFiles(const QString &fileName) {
   const QFileInfo target(SavedFile(fileName));
   const QByteArray folder = QFile::encodeName(target.absolutePath());
-  const QByteArray prefix = QFile::encodeName(target.fileName() + kSaveMarker);
+  const QByteArray prefix = SaveNamePrefix(target);
   int removed = 0;
   // The folder's names are read as stored, without a text or a status
   // call for each: this runs when a book opens, and its folder may hold

@@ -36,8 +36,9 @@ void SaveFileSafely(const QString &fileName, const std::function<void(TStream &)
 
 // Removes the temporary files that an interrupted save of fileName left
 // beside it: regular files named "<name>.lumora-save-" plus six letters or
-// digits that no running save holds locked (through a symbolic link, beside
-// the file it names). Answers how many were removed.
+// digits (the name cut short where the whole would pass the longest a name
+// may be) that no running save holds locked (through a symbolic link,
+// beside the file it names). Answers how many were removed.
 int RemoveStraySaveFiles(const QString &fileName);
 
 } // namespace lumora

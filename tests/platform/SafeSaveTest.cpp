@@ -111,6 +111,23 @@ TEST_F(SafeSaveTest, SavingCreatesOrReplacesTheFileAndLeavesNoTemporary) {
   EXPECT_EQ(Names(), Strings({"新しい本.lum"}));
 }
 
+// A book whose name is near the longest a name may be is saved, though
+// its temporary file's name could not be the whole name and the marker;
+// what a killed save of it leaves is swept.
+TEST_F(SafeSaveTest, ABookNamedNearTheLongestANameMayBeIsSavedAndItsStraysSwept) {
+  const QString name = QString(83, QChar(u'算')) + QStringLiteral(".lum");
+  ASSERT_EQ(QFile::encodeName(name).size(), 253);
+  SaveFileSafely(Path(name), "first");
+  SaveFileSafely(Path(name), "second");
+  EXPECT_EQ(ReadBytes(name), QByteArray("second"));
+  EXPECT_EQ(Names(), Strings({name.toStdString()}));
+  // The name cut to what leaves room for the marker and six characters
+  // (78 characters of three bytes).
+  WriteBytes(QString(78, QChar(u'算')) + QStringLiteral(".lumora-save-a1B2c3"), "left");
+  EXPECT_EQ(RemoveStraySaveFiles(Path(name)), 1);
+  EXPECT_EQ(Names(), Strings({name.toStdString()}));
+}
+
 // A save through a symbolic link changes the file it names and leaves the
 // link; a file no one may write is refused as it is, though the folder
 // would let it be replaced.

@@ -25,14 +25,6 @@ uint16_t U16(const QByteArray &b, int at) {
   return qFromLittleEndian<uint16_t>(reinterpret_cast<const uchar *>(b.constData()) + at);
 }
 
-// Qt's picture readers refuse more than 128 MB of pixels, a third of the
-// largest picture the program takes (kMaxPicturePixels at four bytes a
-// pixel). Set as the program loads, before any thread reads a picture.
-[[maybe_unused]] const bool kReadersTakeTheLargestPictures = [] {
-  QImageReader::setAllocationLimit(int(kMaxPicturePixels * 4 / (1024 * 1024)) + 1);
-  return true;
-}();
-
 // Checks the BMP file and information headers before the decoder sees the
 // bytes, so that a bad size never reaches an allocation; answers the
 // picture's size, an invalid size when the headers are not plausible.

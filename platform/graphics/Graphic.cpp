@@ -1,5 +1,6 @@
 #include "platform/graphics/Graphic.h"
 
+#include <QImageReader>
 #include <cstdlib>
 #include <limits>
 
@@ -9,6 +10,18 @@
 #include "platform/system/Stream.h"
 
 namespace lumora {
+
+namespace {
+
+// Qt's picture readers refuse more than 128 MB of pixels, a third of the
+// largest picture the program takes (kMaxPicturePixels at four bytes a
+// pixel). Set as the program loads, before any thread reads a picture.
+[[maybe_unused]] const bool kReadersTakeTheLargestPictures = [] {
+  QImageReader::setAllocationLimit(int(kMaxPicturePixels * 4 / (1024 * 1024)) + 1);
+  return true;
+}();
+
+} // namespace
 
 void TGraphic::LoadFromFile(const QString &fileName) {
   TFileStream stream(fileName, fmOpenRead);

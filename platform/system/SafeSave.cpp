@@ -147,8 +147,8 @@ void ReplaceSafely(const QString &fileName, const std::function<void(int)> &aFil
   // A file kept from writing is not replaced, though the folder would let
   // another file be renamed over it.
   struct stat kept {};
-  if (::stat(targetPath.constData(), &kept) == 0 &&
-      ((kept.st_mode & 0222) == 0 || ::access(targetPath.constData(), W_OK) != 0))
+  const bool replaces = ::stat(targetPath.constData(), &kept) == 0;
+  if (replaces && ((kept.st_mode & 0222) == 0 || ::access(targetPath.constData(), W_OK) != 0))
     throw EFOpenError(
         QStringLiteral("ファイルへ書けません (%1): 書き込みできないファイルです").arg(fileName));
   TemporaryFile temp = CreateLockedTemporary(fileName, templBase);
@@ -161,10 +161,9 @@ void ReplaceSafely(const QString &fileName, const std::function<void(int)> &aFil
   try {
     // mkstemp makes the file private; a replaced file keeps its own mode and a
     // new one gets the usual mode under the umask.
-    struct stat old {};
     mode_t mode;
-    if (::stat(targetPath.constData(), &old) == 0) {
-      mode = old.st_mode & 07777;
+    if (replaces) {
+      mode = kept.st_mode & 07777;
     } else {
       const mode_t mask = ::umask(0);
       ::umask(mask);

@@ -282,7 +282,7 @@ bool TDocCommands::SaveAs(const QString &aFile, bool aTablet) {
   }
   // Saved beside a damaged file, the book is that new file from now on:
   // the next save goes there and asks nothing more.
-  const QString written = book->SavedFile.isEmpty() ? aFile : book->SavedFile;
+  const QString written = book->SavedFile;
   if (other)
     SayToUser(FContext,
               aTablet ? msg::SavedInTabletFormat(written) : msg::SavedInOtherFormat(written));

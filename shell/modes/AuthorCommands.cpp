@@ -71,7 +71,7 @@ bool SaveBookAs(TMetaBook &aBook, const QString &aFile) {
   aBook.Param.Text = QFileInfo(aFile).fileName();
   if (!aBook.SaveToFile(aFile, QString())) return false;
   // The book may have gone beside a damaged file rather than over it.
-  if (sys) sys->FileName = aBook.SavedFile.isEmpty() ? aFile : aBook.SavedFile;
+  if (sys) sys->FileName = aBook.SavedFile;
   CloseDlgRequest(context) = false;
   if (IAuthorUndo *undo = AuthorUndo(context)) undo->Clear();
   return true;

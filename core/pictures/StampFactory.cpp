@@ -51,12 +51,12 @@ Exception CantCreateImage(const QString &aName) {
 }
 
 // One stamp entry: the name, the size of the tagged picture, its bytes.
-void WriteEntryBytes(TStream &aStream, const QString &aName, const char *aData, int64_t aSize) {
-  if (aSize > std::numeric_limits<int32_t>::max())
+void WriteEntryBytes(TStream &aStream, const QString &aName, const QByteArray &aBytes) {
+  if (aBytes.size() > std::numeric_limits<int32_t>::max())
     throw EWriteError(QStringLiteral("Stream write error"));
   WriteSizedString(aStream, aName);
-  WriteStreamInt32(aStream, int32_t(aSize));
-  if (aSize > 0) aStream.WriteBuffer(aData, aSize);
+  WriteStreamInt32(aStream, int32_t(aBytes.size()));
+  if (!aBytes.isEmpty()) aStream.WriteShared(aBytes);
 }
 
 // The rectangle (x, y, x + w, y + h), its sides exchanged to mirror
@@ -270,11 +270,11 @@ void TStampImage::SavePngToStream(const QString &aHolder, TStream &aStream) {
   png.Assign(*graphic);
   TMetaStream content;
   content.SaveGraphic(&png);
-  WriteEntryBytes(aStream, name, content.Memory(), content.Size());
+  WriteEntryBytes(aStream, name, content.Bytes());
 }
 
 void TStampImage::WriteEntry(const QString &, TStream &aStream, const QString &aName) {
-  WriteEntryBytes(aStream, aName, Memory(), Size());
+  WriteEntryBytes(aStream, aName, Bytes());
 }
 
 void TStampImage::Draw(TCanvas &aCanvas, TStillbmp &aBitmap, const TStampInfo &aInfo) {

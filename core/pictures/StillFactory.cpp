@@ -232,7 +232,7 @@ void TCustomStill::SaveToStream(TStream &aStream) const {
   uint8_t size[4];
   le::Put<int32_t>(size, int32_t(Size()));
   aStream.WriteBuffer(size, 4);
-  if (Size() > 0) aStream.WriteBuffer(Memory(), Size());
+  if (Size() > 0) aStream.WriteShared(Bytes());
 }
 
 void TCustomStill::DrawBitmap(std::unique_ptr<TGraphic> &aGraphic, const TStillInfo &aInfo) {

@@ -565,14 +565,15 @@ void TTempFileList::SaveToStream(TStream &stream) {
       // media each time.
       const bool known = file.Checked == stamp;
       QCryptographicHash hash(kDigest);
-      QByteArray chunk;
       for (int64_t left = file.Size; left > 0;) {
         const int64_t n = std::min(left, kChunk);
-        chunk.resize(n);
+        // A chunk of its own each time: the stream may still be writing
+        // the one before.
+        QByteArray chunk(qsizetype(n), Qt::Uninitialized);
         if (source.read(chunk.data(), n) != n)
           throw EReadError(QStringLiteral("Stream read error"));
         if (!known) hash.addData(chunk);
-        stream.WriteBuffer(chunk.constData(), n);
+        stream.WriteShared(chunk);
         left -= n;
       }
       if (!known) {

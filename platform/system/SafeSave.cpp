@@ -9,17 +9,25 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <dirent.h>
 #include <exception>
 #include <fcntl.h>
+#include <functional>
 #include <memory>
+#include <mutex>
+#include <pthread.h>
+#include <sched.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <system_error>
 #include <thread>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace lumora {
 
@@ -134,6 +142,140 @@ void SyncFolder(const QString &folder) {
   ::close(fd);
 }
 
+// Threads kept for the work that saves hand over (TBeside). Work goes to
+// one that is free, which first runs on a processor other than the one the
+// handing thread is on: where the system knows of no cache the processors
+// share, it would otherwise wake beside the handing thread and wait there
+// while another processor stays idle.
+class TKeptThreads {
+public:
+  static TKeptThreads &Get() {
+    static TKeptThreads *const threads = new TKeptThreads; // for the program's life
+    return *threads;
+  }
+
+  // Runs aWork (taking it) on a free kept thread, made when none is free
+  // and fewer than kMostKept are; false, aWork kept, when none is to be had.
+  bool Run(std::function<void()> &aWork) {
+    TThread *free = nullptr;
+    {
+      const std::lock_guard<std::mutex> hold(lock_);
+      for (TThread *thread : threads_)
+        if (!thread->Work) {
+          free = thread;
+          break;
+        }
+      if (!free) {
+        if (threads_.size() >= kMostKept) return false;
+        auto made = std::make_unique<TThread>();
+        try {
+          std::thread thread([this, kept = made.get()] { Serve(*kept); });
+          made->Handle = thread.native_handle();
+          thread.detach();
+        } catch (const std::system_error &) {
+          return false;
+        }
+        free = made.release();
+        threads_.push_back(free);
+      }
+      free->Work = std::move(aWork);
+      free->Moved = MoveAway(free->Handle, free->All);
+    }
+    free->Wake.notify_one();
+    return true;
+  }
+
+private:
+  static constexpr size_t kMostKept = 4;
+
+  struct TThread {
+    std::function<void()> Work; // set while it is busy
+    std::condition_variable Wake;
+    pthread_t Handle{};
+    // Moved off the handing thread's processor for its start; All is where
+    // it may run once started.
+    bool Moved = false;
+    cpu_set_t All{};
+  };
+
+  // Keeps aThread off the processor this thread is on; answers whether it
+  // did, with the processors this thread may run on in aAll.
+  static bool MoveAway(pthread_t aThread, cpu_set_t &aAll) {
+    if (::sched_getaffinity(0, sizeof aAll, &aAll) != 0) return false;
+    const int here = ::sched_getcpu();
+    if (here < 0 || here >= CPU_SETSIZE || !CPU_ISSET(here, &aAll) || CPU_COUNT(&aAll) < 2)
+      return false;
+    cpu_set_t others = aAll;
+    CPU_CLR(here, &others);
+    return ::pthread_setaffinity_np(aThread, sizeof others, &others) == 0;
+  }
+
+  void Serve(TThread &aThread) {
+    std::unique_lock<std::mutex> hold(lock_);
+    for (;;) {
+      aThread.Wake.wait(hold, [&] { return bool(aThread.Work); });
+      const bool moved = std::exchange(aThread.Moved, false);
+      const cpu_set_t all = aThread.All;
+      hold.unlock();
+      aThread.Work();
+      if (moved) ::pthread_setaffinity_np(pthread_self(), sizeof all, &all);
+      hold.lock();
+      aThread.Work = nullptr;
+    }
+  }
+
+  std::mutex lock_;
+  std::vector<TThread *> threads_;
+};
+
+// Work run beside the saving thread, and waited for; the work raises
+// nothing. It goes to a thread kept for saves: a thread made for the work
+// may first run only at the scheduler's next tick, milliseconds later,
+// where the thread that made it goes on working (the new one waits for
+// that one's processor). Without a kept thread free at once, a thread is
+// made for it; without that either, nothing runs and Start answers false.
+class TBeside {
+public:
+  TBeside() = default;
+  TBeside(const TBeside &) = delete;
+  TBeside &operator=(const TBeside &) = delete;
+  ~TBeside() { Wait(); }
+
+  bool Start(std::function<void()> aWork) {
+    running_ = true;
+    std::function<void()> run = [this, work = std::move(aWork)]() mutable {
+      work();
+      work = nullptr; // nothing of the caller's is touched once it is told
+      const std::lock_guard<std::mutex> hold(lock_);
+      running_ = false;
+      ended_.notify_all();
+    };
+    if (TKeptThreads::Get().Run(run)) return true;
+    try {
+      made_ = std::thread(std::move(run));
+      return true;
+    } catch (const std::system_error &) {
+      running_ = false;
+      return false;
+    }
+  }
+
+  // Returns once the work started has run.
+  void Wait() {
+    {
+      std::unique_lock<std::mutex> hold(lock_);
+      ended_.wait(hold, [&] { return !running_; });
+    }
+    if (made_.joinable()) made_.join();
+  }
+
+private:
+  std::mutex lock_;
+  std::condition_variable ended_;
+  bool running_ = false;
+  std::thread made_;
+};
+
 // Replaces fileName by the temporary file that aFill writes through the
 // descriptor it is given. With aMeanwhile, the sync and the rename run on
 // a thread of their own while aMeanwhile runs here.
@@ -196,16 +338,14 @@ void ReplaceSafely(const QString &fileName, const std::function<void(int)> &aFil
   // The thread waits for the disk only; this one waits for it in every case
   // before going on.
   std::exception_ptr failed;
-  std::thread syncing;
-  try {
-    syncing = std::thread([&] {
-      try {
-        putInPlace();
-      } catch (...) {
-        failed = std::current_exception();
-      }
-    });
-  } catch (const std::system_error &) {
+  TBeside syncing;
+  if (!syncing.Start([&] {
+        try {
+          putInPlace();
+        } catch (...) {
+          failed = std::current_exception();
+        }
+      })) {
     // No thread to be had: one after the other.
     putInPlace();
     aMeanwhile();
@@ -217,24 +357,41 @@ void ReplaceSafely(const QString &fileName, const std::function<void(int)> &aFil
   } catch (...) {
     meanwhileFailed = std::current_exception();
   }
-  syncing.join();
+  syncing.Wait();
   if (failed) std::rethrow_exception(failed);
   if (meanwhileFailed) std::rethrow_exception(meanwhileFailed);
 }
 
 // The stream a save writes the temporary file through. Small writes gather
-// in a buffer that goes to the file in one call when it is full or the
-// writer moves away from it; large ones go to the file at once, from the
-// writer's bytes. A write behind the buffer (a size or a position filled
-// in later) goes to its place in the file. Every failing call raises.
+// in a buffer. What goes to the file goes there in order on a thread of its
+// own, so that the writer goes on making the rest while the bytes are
+// copied to the system (an array given to WriteShared is handed over
+// without a copy). A write behind the buffer (a size or a position filled
+// in later) goes to its place in the file after everything handed over
+// before it. A failing call raises, at the latest in Finish. Without a
+// thread to be had, the bytes go to the file at once.
 class TSafeSaveStream final : public TStream {
 public:
   TSafeSaveStream(int aFd, const QString &aFileName)
-      : fd_(aFd), fileName_(aFileName), buffer_(new char[kRoom]) {}
+      : fd_(aFd), fileName_(aFileName), buffer_(new char[kRoom]) {
+    // Without a thread, written here as it is handed over.
+    threaded_ = writer_.Start([this] { RunWriter(); });
+  }
+
+  ~TSafeSaveStream() override {
+    if (!threaded_) return;
+    {
+      const std::lock_guard<std::mutex> hold(lock_);
+      stopping_ = true; // what is still waiting is not written: the save has failed
+    }
+    wake_.notify_one();
+    writer_.Wait();
+  }
 
   int64_t Read(void *buffer, int64_t count) override {
     if (count <= 0 || position_ >= size_) return 0;
     Flush();
+    Drain();
     const int64_t wanted = std::min(count, size_ - position_);
     auto *to = static_cast<char *>(buffer);
     int64_t done = 0;
@@ -256,14 +413,21 @@ public:
     if (count >= kDirect) {
       // What the buffer holds goes first: the large write may overlap it.
       Flush();
-      PutAt(position_, from, count);
+      if (count > kMostWaiting) {
+        // Not copied: written here, after what was handed over before.
+        Drain();
+        const QString failed = PutAt(position_, from, count);
+        if (!failed.isEmpty()) Fail(fileName_, failed);
+      } else {
+        Send(position_, QByteArray(from, qsizetype(count)));
+      }
       bufferAt_ = end;
     } else if (position_ >= bufferAt_ && position_ <= bufferAt_ + buffered_ &&
                end - bufferAt_ <= kRoom) {
       std::memcpy(buffer_.get() + (position_ - bufferAt_), from, size_t(count));
       buffered_ = std::max(buffered_, end - bufferAt_);
     } else if (end <= bufferAt_) {
-      PutAt(position_, from, count);
+      Send(position_, QByteArray(from, qsizetype(count)));
     } else {
       Flush();
       bufferAt_ = position_;
@@ -273,6 +437,21 @@ public:
     position_ = end;
     size_ = std::max(size_, end);
     return count;
+  }
+
+  void WriteShared(const QByteArray &bytes) override {
+    const int64_t count = bytes.size();
+    QByteArray held = bytes;
+    // Bytes the array only shows (it does not own them) are copied.
+    if (count < kDirect || !held.data_ptr().isMutable()) {
+      WriteBuffer(bytes.constData(), count);
+      return;
+    }
+    Flush();
+    Send(position_, held);
+    position_ += count;
+    bufferAt_ = position_;
+    size_ = std::max(size_, position_);
   }
 
   int64_t Seek(int64_t offset, TSeekOrigin origin) override {
@@ -285,6 +464,7 @@ public:
   void SetSize(int64_t size) override {
     size = std::max<int64_t>(size, 0);
     Flush();
+    Drain();
     if (::ftruncate(fd_, off_t(size)) != 0) Fail(fileName_, ErrnoText());
     size_ = size;
     position_ = std::min(position_, size_);
@@ -293,15 +473,17 @@ public:
 
   void StartWriteBack() override {
     Flush();
-    WriteBack(size_);
+    if (!threaded_) {
+      WriteBack(size_);
+      return;
+    }
+    Hand({size_, QByteArray(), true});
   }
 
-  // Writes what the buffer holds.
-  void Flush() {
-    if (buffered_ == 0) return;
-    PutAt(bufferAt_, buffer_.get(), buffered_);
-    bufferAt_ += buffered_;
-    buffered_ = 0;
+  // Every byte written is in the file; raises where one could not be.
+  void Finish() {
+    Flush();
+    Drain();
   }
 
 private:
@@ -309,17 +491,97 @@ private:
   // Writes at least this large skip the buffer.
   static constexpr int64_t kDirect = 64 * 1024;
   static constexpr int64_t kWriteBackStep = 4 * 1024 * 1024;
+  // Bytes handed over and not yet written, at most (a writer waits for room
+  // beyond that): a book of movies is not held in memory twice.
+  static constexpr int64_t kMostWaiting = 32 * 1024 * 1024;
 
-  void PutAt(int64_t aAt, const char *aData, int64_t aCount) {
+  struct TPut {
+    int64_t at;
+    QByteArray bytes;
+    bool writeBack; // the disk is asked to start on what is written up to at
+  };
+
+  // Hands what the buffer holds over.
+  void Flush() {
+    if (buffered_ == 0) return;
+    Send(bufferAt_, QByteArray(buffer_.get(), qsizetype(buffered_)));
+    bufferAt_ += buffered_;
+    buffered_ = 0;
+  }
+
+  void Send(int64_t aAt, const QByteArray &aBytes) {
+    if (!threaded_) {
+      const QString failed = PutAt(aAt, aBytes.constData(), aBytes.size());
+      if (!failed.isEmpty()) Fail(fileName_, failed);
+      return;
+    }
+    Hand({aAt, aBytes, false});
+  }
+
+  void Hand(TPut aPut) {
+    const int64_t count = aPut.bytes.size();
+    {
+      std::unique_lock<std::mutex> hold(lock_);
+      writtenOut_.wait(hold, [&] {
+        return waiting_ == 0 || waiting_ + count <= kMostWaiting || !failure_.isEmpty();
+      });
+      if (!failure_.isEmpty()) Fail(fileName_, failure_);
+      waiting_ += count;
+      puts_.push_back(std::move(aPut));
+    }
+    wake_.notify_one();
+  }
+
+  // Waits until everything handed over is written.
+  void Drain() {
+    if (!threaded_) return;
+    std::unique_lock<std::mutex> hold(lock_);
+    writtenOut_.wait(hold, [&] { return puts_.empty() && !busy_; });
+    if (!failure_.isEmpty()) Fail(fileName_, failure_);
+  }
+
+  // The writer's thread: it waits for the disk only.
+  void RunWriter() {
+    std::unique_lock<std::mutex> hold(lock_);
+    for (;;) {
+      wake_.wait(hold, [&] { return !puts_.empty() || stopping_; });
+      if (stopping_) return;
+      TPut put = std::move(puts_.front());
+      puts_.pop_front();
+      busy_ = true;
+      const bool failedBefore = !failure_.isEmpty();
+      hold.unlock();
+      QString failed;
+      try {
+        if (put.writeBack)
+          WriteBack(put.at);
+        else if (!failedBefore)
+          failed = PutAt(put.at, put.bytes.constData(), put.bytes.size());
+      } catch (const std::exception &e) {
+        failed = QString::fromLocal8Bit(e.what());
+      }
+      const int64_t count = put.bytes.size();
+      put.bytes = QByteArray(); // the share goes before the writer is told
+      hold.lock();
+      busy_ = false;
+      waiting_ -= count;
+      if (!failed.isEmpty() && failure_.isEmpty()) failure_ = failed;
+      writtenOut_.notify_all();
+    }
+  }
+
+  // Writes aCount bytes at aAt; answers what failed, or nothing.
+  QString PutAt(int64_t aAt, const char *aData, int64_t aCount) {
     while (aCount > 0) {
       const ssize_t n = ::pwrite(fd_, aData, size_t(aCount), off_t(aAt));
       if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) Fail(fileName_, n < 0 ? ErrnoText() : QStringLiteral("0 bytes written"));
+      if (n <= 0) return n < 0 ? ErrnoText() : QStringLiteral("0 bytes written");
       aData += n;
       aAt += n;
       aCount -= n;
     }
     if (aAt - writeBackFrom_ >= kWriteBackStep) WriteBack(aAt);
+    return {};
   }
 
   // The disk starts on what is written while the rest is being made, so
@@ -341,8 +603,19 @@ private:
   int64_t buffered_ = 0;
   int64_t position_ = 0;
   int64_t size_ = 0;
-  // Where the disk has not yet been asked to start.
+  // Where the disk has not yet been asked to start (the writer's own).
   int64_t writeBackFrom_ = 0;
+
+  std::mutex lock_;
+  std::condition_variable wake_;       // something is handed over, or the end
+  std::condition_variable writtenOut_; // a put is done
+  std::deque<TPut> puts_;
+  int64_t waiting_ = 0;
+  bool busy_ = false;
+  bool stopping_ = false;
+  QString failure_; // the first write that failed
+  bool threaded_ = false;
+  TBeside writer_; // last: it is waited for before the rest goes
 };
 
 } // namespace
@@ -360,7 +633,7 @@ void SaveFileSafely(const QString &fileName, const std::function<void(TStream &)
       [&](int aFd) {
         TSafeSaveStream stream(aFd, fileName);
         write(stream);
-        stream.Flush();
+        stream.Finish();
       },
       meanwhile);
 }

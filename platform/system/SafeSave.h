@@ -23,9 +23,10 @@ class TStream;
 void SaveFileSafely(const QString &fileName, const QByteArray &bytes);
 // The same for a file written as it is made: write is given a stream over
 // the temporary file (at position 0, empty), buffered, which it may seek
-// about in and overwrite as in a memory stream; large writes go to the file
-// without a copy. Nothing replaces the target before write has returned and
-// every byte is written and synced. Whatever write raises removes the
+// about in and overwrite as in a memory stream. The bytes go to the file on
+// a thread of their own while write goes on; an array given to WriteShared
+// goes there without a copy. Nothing replaces the target before write has
+// returned and every byte is written and synced. Whatever write raises removes the
 // temporary file, leaves the target as it was and goes on to the caller.
 // Given meanwhile, once write has returned meanwhile runs on this thread
 // while another thread syncs the file and puts it in place; the save ends

@@ -36,6 +36,13 @@ public:
   // Moves exactly count bytes or raises EReadError / EWriteError.
   void ReadBuffer(void *buffer, int64_t count);
   void WriteBuffer(const void *buffer, int64_t count);
+  // Writes the array's bytes, as WriteBuffer does. A stream that writes a
+  // file may write them on a thread of its own while the writer goes on:
+  // it keeps a share of the array until then (whoever changes the array
+  // meanwhile changes a copy of their own).
+  virtual void WriteShared(const QByteArray &bytes) {
+    WriteBuffer(bytes.constData(), bytes.size());
+  }
   // Skips count bytes forward; raises EReadError when fewer remain.
   void Skip(int64_t count);
   // The next count bytes in memory, without moving the position, when the

@@ -8,10 +8,12 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <atomic>
+#include <csignal>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <string>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -155,9 +157,10 @@ TEST_F(SafeSaveTest, ASaveThroughALinkChangesTheLinkedFileAndAReadOnlyFileIsRefu
 
 // Writes as a book's writer does: many small values, places filled in
 // later both near and far behind, blocks larger than what is buffered (one
-// of them over bytes still buffered), a room left and filled once what
-// follows it is on its way to the disk, a read of what was written, and a
-// cut at the end.
+// of them over bytes still buffered), arrays handed over whole (a picture's
+// bytes) that their owner changes right after, a room left and filled once
+// what follows it is on its way to the disk, a read of what was written,
+// and a cut at the end.
 void WriteLikeABookForSafeSave(TStream &aStream) {
   uint32_t state = 1;
   const auto next = [&state] {
@@ -177,6 +180,17 @@ void WriteLikeABookForSafeSave(TStream &aStream) {
       aStream.WriteBuffer(&value, 1 + value % 4);
     }
     if (round % 7 == 3) aStream.WriteBuffer(large.constData() + round, 64 * 1024 + round);
+    if (round % 5 == 1) {
+      // The file holds the bytes as they were when handed over, whether the
+      // array owns them or only shows another's.
+      QByteArray picture = large.mid(round * 100, 80 * 1024 + round);
+      aStream.WriteShared(picture);
+      picture.fill('p');
+      QByteArray owner = large.mid(round, 70 * 1024);
+      aStream.WriteShared(QByteArray::fromRawData(owner.constData(), owner.size()));
+      owner.fill('o');
+      aStream.WriteShared(large.left(100 + round)); // small: as any write
+    }
     if (round == 20) {
       aStream.Seek(-100, TSeekOrigin::soCurrent);
       aStream.WriteBuffer(large.constData(), 70 * 1024);
@@ -248,6 +262,35 @@ TEST_F(SafeSaveTest, AWriterThatFailsPartWayLeavesTheOldFileAndNoTemporary) {
     EXPECT_EQ(ReadBytes(QStringLiteral("book.lum")), QByteArray("old book"));
     EXPECT_EQ(Names(), Strings({"book.lum"}));
   }
+}
+
+TEST_F(SafeSaveTest, ADiskThatFillsWhileTheBytesAreWrittenFailsTheSaveAndKeepsTheOldFile) {
+  WriteBytes(QStringLiteral("book.lum"), "old book");
+  // A file-size limit makes the writes fail part way, as a full disk does
+  // (and works for root, for whom read-only folders do not).
+  struct rlimit old {};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+  const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+  struct rlimit small = old;
+  small.rlim_cur = 1024 * 1024;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  const QByteArray picture(512 * 1024, 'x');
+  QString text;
+  try {
+    SaveFileSafely(Path(QStringLiteral("book.lum")), [&](TStream &aStream) {
+      for (int i = 0; i < 4; ++i) {
+        aStream.WriteBuffer("head", 4);
+        aStream.WriteShared(picture);
+      }
+    });
+  } catch (const EWriteError &e) {
+    text = e.Message();
+  }
+  ::setrlimit(RLIMIT_FSIZE, &old);
+  std::signal(SIGXFSZ, oldHandler);
+  EXPECT_TRUE(text.contains(Path(QStringLiteral("book.lum")))) << text.toStdString();
+  EXPECT_EQ(ReadBytes(QStringLiteral("book.lum")), QByteArray("old book"));
+  EXPECT_EQ(Names(), Strings({"book.lum"}));
 }
 
 // What the caller does while the file is synced runs once every byte is

@@ -175,7 +175,7 @@ void TCommonObj::SaveToStream(TStream &aStream) {
   }
   TMetaStream record;
   SaveToMStream(record);
-  aStream.WriteBuffer(record.Memory(), record.Size());
+  aStream.WriteShared(record.Bytes());
 }
 
 void TCommonObj::LoadFromMStream(TMetaStream &aStream) {

@@ -225,7 +225,7 @@ void TCustomCompo::SaveToStream(TStream &aStream) {
     const auto give = qScopeGuard([lent] { TSaveRoom::Give(lent); });
     TMetaStream &whole = lent ? *lent : own;
     TCustomCompo::SaveToStream(whole);
-    aStream.WriteBuffer(whole.Memory(), whole.Size());
+    aStream.WriteShared(whole.Bytes());
     return;
   }
   TCommonObj::SaveToStream(aStream);

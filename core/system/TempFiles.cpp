@@ -31,6 +31,9 @@ namespace {
 
 constexpr int32_t kMaxNameBytes = 100000;
 constexpr int64_t kChunk = 64 * 1024;
+// A book's media go to it in larger pieces: each is handed to the thread
+// that writes the book, and fewer cost fewer hand-overs.
+constexpr int64_t kSaveChunk = 1024 * 1024;
 
 // The digest by which the list knows a file's bytes.
 constexpr QCryptographicHash::Algorithm kDigest = QCryptographicHash::Sha256;
@@ -566,7 +569,7 @@ void TTempFileList::SaveToStream(TStream &stream) {
       const bool known = file.Checked == stamp;
       QCryptographicHash hash(kDigest);
       for (int64_t left = file.Size; left > 0;) {
-        const int64_t n = std::min(left, kChunk);
+        const int64_t n = std::min(left, kSaveChunk);
         // A chunk of its own each time: the stream may still be writing
         // the one before.
         QByteArray chunk(qsizetype(n), Qt::Uninitialized);

@@ -518,26 +518,44 @@ private:
     Hand({aAt, aBytes, false});
   }
 
+  // The writer is woken for a block's worth of bytes or a request to the
+  // disk; the small values filled in meanwhile wait for it.
   void Hand(TPut aPut) {
     const int64_t count = aPut.bytes.size();
+    bool wake = aPut.writeBack;
     {
       std::unique_lock<std::mutex> hold(lock_);
-      writtenOut_.wait(hold, [&] {
+      const auto room = [&] {
         return waiting_ == 0 || waiting_ + count <= kMostWaiting || !failure_.isEmpty();
-      });
+      };
+      if (!room()) {
+        wake_.notify_one();
+        WaitForWriter(hold, room);
+      }
       if (!failure_.isEmpty()) Fail(fileName_, failure_);
       waiting_ += count;
       puts_.push_back(std::move(aPut));
+      unwoken_ += count;
+      if (unwoken_ >= kDirect) wake = true;
+      if (wake) unwoken_ = 0;
     }
-    wake_.notify_one();
+    if (wake) wake_.notify_one();
   }
 
   // Waits until everything handed over is written.
   void Drain() {
     if (!threaded_) return;
     std::unique_lock<std::mutex> hold(lock_);
-    writtenOut_.wait(hold, [&] { return puts_.empty() && !busy_; });
+    unwoken_ = 0;
+    wake_.notify_one();
+    WaitForWriter(hold, [&] { return puts_.empty() && !busy_; });
     if (!failure_.isEmpty()) Fail(fileName_, failure_);
+  }
+
+  template <class F> void WaitForWriter(std::unique_lock<std::mutex> &aHold, const F &aDone) {
+    watched_ = true;
+    writtenOut_.wait(aHold, aDone);
+    watched_ = false;
   }
 
   // The writer's thread: it waits for the disk only.
@@ -566,7 +584,7 @@ private:
       busy_ = false;
       waiting_ -= count;
       if (!failed.isEmpty() && failure_.isEmpty()) failure_ = failed;
-      writtenOut_.notify_all();
+      if (watched_) writtenOut_.notify_all();
     }
   }
 
@@ -611,6 +629,8 @@ private:
   std::condition_variable writtenOut_; // a put is done
   std::deque<TPut> puts_;
   int64_t waiting_ = 0;
+  int64_t unwoken_ = 0;  // handed over since the writer was last woken
+  bool watched_ = false; // this thread waits for a put to be done
   bool busy_ = false;
   bool stopping_ = false;
   QString failure_; // the first write that failed

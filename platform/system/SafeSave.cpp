@@ -1,6 +1,7 @@
 #include "platform/system/SafeSave.h"
 
 #include "platform/system/Exception.h"
+#include "platform/system/KeptThreads.h"
 #include "platform/system/Stream.h"
 
 #include <QDir>
@@ -19,15 +20,12 @@
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <pthread.h>
-#include <sched.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <system_error>
 #include <thread>
 #include <unistd.h>
 #include <utility>
-#include <vector>
 
 namespace lumora {
 
@@ -142,92 +140,6 @@ void SyncFolder(const QString &folder) {
   ::close(fd);
 }
 
-// Threads kept for the work that saves hand over (TBeside). Work goes to
-// one that is free, which first runs on a processor other than the one the
-// handing thread is on: where the system knows of no cache the processors
-// share, it would otherwise wake beside the handing thread and wait there
-// while another processor stays idle.
-class TKeptThreads {
-public:
-  static TKeptThreads &Get() {
-    static TKeptThreads *const threads = new TKeptThreads; // for the program's life
-    return *threads;
-  }
-
-  // Runs aWork (taking it) on a free kept thread, made when none is free
-  // and fewer than kMostKept are; false, aWork kept, when none is to be had.
-  bool Run(std::function<void()> &aWork) {
-    TThread *free = nullptr;
-    {
-      const std::lock_guard<std::mutex> hold(lock_);
-      for (TThread *thread : threads_)
-        if (!thread->Work) {
-          free = thread;
-          break;
-        }
-      if (!free) {
-        if (threads_.size() >= kMostKept) return false;
-        auto made = std::make_unique<TThread>();
-        try {
-          std::thread thread([this, kept = made.get()] { Serve(*kept); });
-          made->Handle = thread.native_handle();
-          thread.detach();
-        } catch (const std::system_error &) {
-          return false;
-        }
-        free = made.release();
-        threads_.push_back(free);
-      }
-      free->Work = std::move(aWork);
-      free->Moved = MoveAway(free->Handle, free->All);
-    }
-    free->Wake.notify_one();
-    return true;
-  }
-
-private:
-  static constexpr size_t kMostKept = 4;
-
-  struct TThread {
-    std::function<void()> Work; // set while it is busy
-    std::condition_variable Wake;
-    pthread_t Handle{};
-    // Moved off the handing thread's processor for its start; All is where
-    // it may run once started.
-    bool Moved = false;
-    cpu_set_t All{};
-  };
-
-  // Keeps aThread off the processor this thread is on; answers whether it
-  // did, with the processors this thread may run on in aAll.
-  static bool MoveAway(pthread_t aThread, cpu_set_t &aAll) {
-    if (::sched_getaffinity(0, sizeof aAll, &aAll) != 0) return false;
-    const int here = ::sched_getcpu();
-    if (here < 0 || here >= CPU_SETSIZE || !CPU_ISSET(here, &aAll) || CPU_COUNT(&aAll) < 2)
-      return false;
-    cpu_set_t others = aAll;
-    CPU_CLR(here, &others);
-    return ::pthread_setaffinity_np(aThread, sizeof others, &others) == 0;
-  }
-
-  void Serve(TThread &aThread) {
-    std::unique_lock<std::mutex> hold(lock_);
-    for (;;) {
-      aThread.Wake.wait(hold, [&] { return bool(aThread.Work); });
-      const bool moved = std::exchange(aThread.Moved, false);
-      const cpu_set_t all = aThread.All;
-      hold.unlock();
-      aThread.Work();
-      if (moved) ::pthread_setaffinity_np(pthread_self(), sizeof all, &all);
-      hold.lock();
-      aThread.Work = nullptr;
-    }
-  }
-
-  std::mutex lock_;
-  std::vector<TThread *> threads_;
-};
-
 // Work run beside the saving thread, and waited for; the work raises
 // nothing. It goes to a thread kept for saves: a thread made for the work
 // may first run only at the scheduler's next tick, milliseconds later,
@@ -250,7 +162,7 @@ public:
       running_ = false;
       ended_.notify_all();
     };
-    if (TKeptThreads::Get().Run(run)) return true;
+    if (RunOnKeptThread(run)) return true;
     try {
       made_ = std::thread(std::move(run));
       return true;

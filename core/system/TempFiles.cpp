@@ -31,8 +31,8 @@ namespace {
 
 constexpr int32_t kMaxNameBytes = 100000;
 constexpr int64_t kChunk = 64 * 1024;
-// A book's media go to it in larger pieces: each is handed to the thread
-// that writes the book, and fewer cost fewer hand-overs.
+// The pieces a file is copied into a saved book in: each is handed to the
+// thread that writes the book, and fewer cost fewer hand-overs.
 constexpr int64_t kSaveChunk = 1024 * 1024;
 
 // The digest by which the list knows a file's bytes.

@@ -141,11 +141,9 @@ void SyncFolder(const QString &folder) {
 }
 
 // Work run beside the saving thread, and waited for; the work raises
-// nothing. It goes to a thread kept for saves: a thread made for the work
-// may first run only at the scheduler's next tick, milliseconds later,
-// where the thread that made it goes on working (the new one waits for
-// that one's processor). Without a kept thread free at once, a thread is
-// made for it; without that either, nothing runs and Start answers false.
+// nothing. It goes to a kept thread (RunOnKeptThread); without one free at
+// once, to a thread made for it; without that either, nothing runs and
+// Start answers false.
 class TBeside {
 public:
   TBeside() = default;

@@ -26,8 +26,9 @@ void SaveFileSafely(const QString &fileName, const QByteArray &bytes);
 // about in and overwrite as in a memory stream. The bytes go to the file on
 // a thread of their own while write goes on; an array given to WriteShared
 // goes there without a copy. Nothing replaces the target before write has
-// returned and every byte is written and synced. Whatever write raises removes the
-// temporary file, leaves the target as it was and goes on to the caller.
+// returned and every byte is written and synced. Whatever write raises
+// removes the temporary file, leaves the target as it was and goes on to
+// the caller.
 // Given meanwhile, once write has returned meanwhile runs on this thread
 // while another thread syncs the file and puts it in place; the save ends
 // when both are done. What meanwhile raises goes on to the caller then,

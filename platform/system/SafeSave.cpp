@@ -326,8 +326,7 @@ public:
       if (count > kMostWaiting) {
         // Not copied: written here, after what was handed over before.
         Drain();
-        const QString failed = PutAt(position_, from, count);
-        if (!failed.isEmpty()) Fail(fileName_, failed);
+        PutHere(position_, from, count);
       } else {
         Send(position_, QByteArray(from, qsizetype(count)));
       }
@@ -421,11 +420,16 @@ private:
 
   void Send(int64_t aAt, const QByteArray &aBytes) {
     if (!threaded_) {
-      const QString failed = PutAt(aAt, aBytes.constData(), aBytes.size());
-      if (!failed.isEmpty()) Fail(fileName_, failed);
+      PutHere(aAt, aBytes.constData(), aBytes.size());
       return;
     }
     Hand({aAt, aBytes, false});
+  }
+
+  // Writes on this thread, raising what fails.
+  void PutHere(int64_t aAt, const char *aData, int64_t aCount) {
+    const QString failed = PutAt(aAt, aData, aCount);
+    if (!failed.isEmpty()) Fail(fileName_, failed);
   }
 
   // The writer is woken for a block's worth of bytes or a request to the

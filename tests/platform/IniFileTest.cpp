@@ -3,14 +3,13 @@
 #include "platform/system/Exception.h"
 #include "platform/system/SafeSave.h"
 #include "platform/text/CodePage932.h"
+#include "tests/support/FileSizeLimit.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
-#include <csignal>
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 namespace lumora {
@@ -205,17 +204,11 @@ TEST_F(IniFileOnDiskTest, FailedSaveKeepsTheOldFileAndLeavesNoTemporary) {
   WriteBytes(path, "[s]\nk=old\n");
   TIniFile ini(path);
   ini.WriteString(QStringLiteral("s"), QStringLiteral("k"), QString(200, QLatin1Char('x')));
-  // A file-size limit makes the write fail part way, as a full disk does
-  // (and works for root, for whom read-only folders do not).
-  struct rlimit old {};
-  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
-  const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-  struct rlimit small = old;
-  small.rlim_cur = 64;
-  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-  EXPECT_THROW(ini.UpdateFile(), EWriteError);
-  ::setrlimit(RLIMIT_FSIZE, &old);
-  std::signal(SIGXFSZ, oldHandler);
+  {
+    const test::FileSizeLimit full(64);
+    ASSERT_TRUE(full.Set());
+    EXPECT_THROW(ini.UpdateFile(), EWriteError);
+  }
   EXPECT_TRUE(ini.Modified());
   EXPECT_EQ(ReadBytes(path), QByteArray("[s]\nk=old\n"));
   EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden),

@@ -2,18 +2,17 @@
 
 #include "platform/system/Exception.h"
 #include "platform/system/Stream.h"
+#include "tests/support/FileSizeLimit.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <atomic>
-#include <csignal>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <string>
 #include <sys/file.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -266,28 +265,22 @@ TEST_F(SafeSaveTest, AWriterThatFailsPartWayLeavesTheOldFileAndNoTemporary) {
 
 TEST_F(SafeSaveTest, ADiskThatFillsWhileTheBytesAreWrittenFailsTheSaveAndKeepsTheOldFile) {
   WriteBytes(QStringLiteral("book.lum"), "old book");
-  // A file-size limit makes the writes fail part way, as a full disk does
-  // (and works for root, for whom read-only folders do not).
-  struct rlimit old {};
-  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
-  const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-  struct rlimit small = old;
-  small.rlim_cur = 1024 * 1024;
-  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
   const QByteArray picture(512 * 1024, 'x');
   QString text;
-  try {
-    SaveFileSafely(Path(QStringLiteral("book.lum")), [&](TStream &aStream) {
-      for (int i = 0; i < 4; ++i) {
-        aStream.WriteBuffer("head", 4);
-        aStream.WriteShared(picture);
-      }
-    });
-  } catch (const EWriteError &e) {
-    text = e.Message();
+  {
+    const test::FileSizeLimit full(1024 * 1024);
+    ASSERT_TRUE(full.Set());
+    try {
+      SaveFileSafely(Path(QStringLiteral("book.lum")), [&](TStream &aStream) {
+        for (int i = 0; i < 4; ++i) {
+          aStream.WriteBuffer("head", 4);
+          aStream.WriteShared(picture);
+        }
+      });
+    } catch (const EWriteError &e) {
+      text = e.Message();
+    }
   }
-  ::setrlimit(RLIMIT_FSIZE, &old);
-  std::signal(SIGXFSZ, oldHandler);
   EXPECT_TRUE(text.contains(Path(QStringLiteral("book.lum")))) << text.toStdString();
   EXPECT_EQ(ReadBytes(QStringLiteral("book.lum")), QByteArray("old book"));
   EXPECT_EQ(Names(), Strings({"book.lum"}));

@@ -94,9 +94,16 @@ int64_t TFileWindowStream::Read(void *buffer, int64_t count) {
   if (position_ >= heldFrom_ && position_ + n <= heldFrom_ + held_) {
     std::memcpy(buffer, bytes_.constData() + (position_ - heldFrom_), size_t(n));
     got = n;
-  } else if (n >= window_) {
-    // A large read goes straight into the caller's buffer.
-    got = ReadAt(position_, static_cast<char *>(buffer), n);
+  } else if (n >= std::min(window_, kStraightRead)) {
+    // A large read goes straight into the caller's buffer, after what the
+    // window holds of its start: its bytes are not copied twice.
+    auto *into = static_cast<char *>(buffer);
+    int64_t held = 0;
+    if (position_ >= heldFrom_ && position_ < heldFrom_ + held_) {
+      held = heldFrom_ + held_ - position_;
+      std::memcpy(into, bytes_.constData() + (position_ - heldFrom_), size_t(held));
+    }
+    got = held + ReadAt(position_ + held, into + held, n - held);
   } else {
     Fill(position_, n);
     got = std::clamp<int64_t>(heldFrom_ + held_ - position_, 0, n);

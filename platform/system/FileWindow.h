@@ -15,6 +15,9 @@ namespace lumora {
 class TFileWindowStream : public TStream {
 public:
   static constexpr int64_t kDefaultWindow = 1 << 20;
+  // Reads of this many bytes or more (or of the window's size) go straight
+  // from the file into the reader's buffer (a picture in a book).
+  static constexpr int64_t kStraightRead = 64 << 10;
 
   // Opens fileName for reading; raises EFOpenError when it cannot, as
   // TFileStream does. The size is the file's when opened.

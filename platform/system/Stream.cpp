@@ -55,9 +55,7 @@ int64_t TMemoryStream::Read(void *buffer, int64_t count) {
   return n;
 }
 
-int64_t TMemoryStream::Write(const void *buffer, int64_t count) {
-  if (count <= 0) return 0;
-  const int64_t end = position_ + count;
+char *TMemoryStream::RoomUpTo(int64_t end) {
   if (!data_.isDetached()) {
     // Shared with a copy taken of it (or a view): the array is not copied
     // whole as Qt would, room and all, but only the bytes the stream holds,
@@ -77,7 +75,27 @@ int64_t TMemoryStream::Write(const void *buffer, int64_t count) {
     }
     data_.resize(std::max<int64_t>(end, data_.capacity()));
   }
-  std::memcpy(data_.data() + position_, buffer, size_t(count));
+  return data_.data();
+}
+
+int64_t TMemoryStream::Write(const void *buffer, int64_t count) {
+  if (count <= 0) return 0;
+  const int64_t end = position_ + count;
+  std::memcpy(RoomUpTo(end) + position_, buffer, size_t(count));
+  position_ = end;
+  if (end > size_) size_ = end;
+  return count;
+}
+
+int64_t TMemoryStream::CopyFrom(TStream &source, int64_t count) {
+  if (count == 0) {
+    source.SetPosition(0);
+    count = source.Size();
+  }
+  if (count <= 0) return count;
+  if (&source == this) return TStream::CopyFrom(source, count);
+  const int64_t end = position_ + count;
+  source.ReadBuffer(RoomUpTo(end) + position_, count);
   position_ = end;
   if (end > size_) size_ = end;
   return count;

@@ -52,7 +52,7 @@ public:
   virtual const char *Peek(int64_t count);
   // Copies count bytes from the source's position; count 0 copies the whole
   // source from its start. Answers the bytes copied.
-  int64_t CopyFrom(TStream &source, int64_t count);
+  virtual int64_t CopyFrom(TStream &source, int64_t count);
 
 protected:
   // The position a seek moves to from aPosition in a stream of aSize bytes
@@ -74,6 +74,11 @@ public:
   int64_t Seek(int64_t offset, TSeekOrigin origin) final;
   int64_t Size() const final { return size_; }
   void SetSize(int64_t size) final;
+  // Reads the bytes from the source straight into their place, room for
+  // all of them made first: a picture read from a book is not copied
+  // through a buffer piece by piece, nor grown into. A source that gives
+  // fewer raises EReadError, this stream's size and position as they were.
+  int64_t CopyFrom(TStream &source, int64_t count) override;
   // The position and its setter as TStream has them, without a call
   // through the stream's table: writers of many records ask for them often.
   int64_t Position() const { return position_; }
@@ -129,6 +134,10 @@ protected:
   }
 
 private:
+  // Room of this stream's own up to aEnd, the array grown as Write grows
+  // it: where the bytes before aEnd go.
+  char *RoomUpTo(int64_t end);
+
   // The content is the first size_ bytes (mutable: Bytes() trims the room
   // behind them).
   mutable QByteArray data_;

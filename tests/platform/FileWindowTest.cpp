@@ -150,6 +150,41 @@ TEST_F(FileWindowTest, OpeningAMissingFileRaisesAndWritingFails) {
   EXPECT_THROW(stream.SetSize(0), EWriteError);
 }
 
+// A memory stream copies from a file through its window or past it, onto
+// its own bytes or a share of them taken before, and a source that runs
+// short raises and leaves its size and position.
+TEST_F(FileWindowTest, AMemoryStreamCopiesTheFileIntoPlace) {
+  TFileWindowStream file(path_, 64);
+  TMemoryStream stream;
+  stream.WriteBuffer("ab", 2);
+  const QByteArray shared = stream.Bytes();
+  // Within the window, then past it, then the rest.
+  file.SetPosition(10);
+  EXPECT_EQ(stream.CopyFrom(file, 30), 30);
+  EXPECT_EQ(stream.CopyFrom(file, 500), 500);
+  EXPECT_EQ(file.Position(), 540);
+  EXPECT_EQ(stream.Position(), 532);
+  EXPECT_EQ(stream.Bytes(), QByteArray("ab") + bytes_.mid(10, 530));
+  EXPECT_EQ(shared, QByteArray("ab"));
+  // Over the bytes it holds, from the start of the file (count 0).
+  stream.SetPosition(1);
+  EXPECT_EQ(stream.CopyFrom(file, 0), 1000);
+  EXPECT_EQ(stream.Size(), 1001);
+  EXPECT_EQ(stream.Bytes(), QByteArray("a") + bytes_);
+  // Fewer bytes than asked for.
+  file.SetPosition(990);
+  stream.SetPosition(5);
+  EXPECT_THROW(stream.CopyFrom(file, 20), EReadError);
+  EXPECT_EQ(stream.Size(), 1001);
+  EXPECT_EQ(stream.Position(), 5);
+  // From another memory stream, and from itself.
+  TMemoryStream copy;
+  stream.SetPosition(0);
+  copy.CopyFrom(stream, 3);
+  copy.CopyFrom(copy, 0);
+  EXPECT_EQ(copy.Bytes(), bytes_.left(2).prepend('a').repeated(2));
+}
+
 TEST(MemoryStreamViewTest, PeekAndViewReadInPlaceAndWritingCopies) {
   const QByteArray source = Pattern(64);
   TMemoryStream stream;

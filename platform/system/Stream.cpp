@@ -88,12 +88,14 @@ int64_t TMemoryStream::Write(const void *buffer, int64_t count) {
 }
 
 int64_t TMemoryStream::CopyFrom(TStream &source, int64_t count) {
+  // Over bytes it holds (or from itself), piece by piece as any stream
+  // copies: a source that runs short then leaves those bytes as they were.
+  if (&source == this || position_ < size_) return TStream::CopyFrom(source, count);
   if (count == 0) {
     source.SetPosition(0);
     count = source.Size();
   }
   if (count <= 0) return count;
-  if (&source == this) return TStream::CopyFrom(source, count);
   const int64_t end = position_ + count;
   source.ReadBuffer(RoomUpTo(end) + position_, count);
   position_ = end;

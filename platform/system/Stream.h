@@ -74,10 +74,11 @@ public:
   int64_t Seek(int64_t offset, TSeekOrigin origin) final;
   int64_t Size() const final { return size_; }
   void SetSize(int64_t size) final;
-  // Reads the bytes from the source straight into their place, room for
-  // all of them made first: a picture read from a book is not copied
-  // through a buffer piece by piece, nor grown into. A source that gives
-  // fewer raises EReadError, this stream's size and position as they were.
+  // At the end of the stream, reads the bytes from the source straight into
+  // their place, room for all of them made first: a picture read from a
+  // book is not copied through a buffer piece by piece, nor grown into. A
+  // source that gives fewer raises EReadError and leaves the stream as it
+  // was.
   int64_t CopyFrom(TStream &source, int64_t count) override;
   // The position and its setter as TStream has them, without a call
   // through the stream's table: writers of many records ask for them often.

@@ -152,7 +152,7 @@ TEST_F(FileWindowTest, OpeningAMissingFileRaisesAndWritingFails) {
 
 // A memory stream copies from a file through its window or past it, onto
 // its own bytes or a share of them taken before, and a source that runs
-// short raises and leaves its size and position.
+// short raises and leaves the stream as it was.
 TEST_F(FileWindowTest, AMemoryStreamCopiesTheFileIntoPlace) {
   TFileWindowStream file(path_, 64);
   TMemoryStream stream;
@@ -171,12 +171,19 @@ TEST_F(FileWindowTest, AMemoryStreamCopiesTheFileIntoPlace) {
   EXPECT_EQ(stream.CopyFrom(file, 0), 1000);
   EXPECT_EQ(stream.Size(), 1001);
   EXPECT_EQ(stream.Bytes(), QByteArray("a") + bytes_);
-  // Fewer bytes than asked for.
+  // Fewer bytes than asked for, from a file and from a source larger than
+  // any piece it could be copied in.
   file.SetPosition(990);
   stream.SetPosition(5);
   EXPECT_THROW(stream.CopyFrom(file, 20), EReadError);
+  TMemoryStream large;
+  large.WriteBuffer(Pattern(100'000).constData(), 100'000);
+  large.SetPosition(0);
+  stream.SetPosition(1001);
+  EXPECT_THROW(stream.CopyFrom(large, 150'000), EReadError);
   EXPECT_EQ(stream.Size(), 1001);
-  EXPECT_EQ(stream.Position(), 5);
+  EXPECT_EQ(stream.Position(), 1001);
+  EXPECT_EQ(stream.Bytes(), QByteArray("a") + bytes_);
   // From another memory stream, and from itself.
   TMemoryStream copy;
   stream.SetPosition(0);

@@ -135,8 +135,8 @@ protected:
   }
 
 private:
-  // Room of this stream's own up to aEnd, the array grown as Write grows
-  // it: where the bytes before aEnd go.
+  // Room of this stream's own up to end, the array grown as Write grows
+  // it: where the bytes before end go.
   char *RoomUpTo(int64_t end);
 
   // The content is the first size_ bytes (mutable: Bytes() trims the room

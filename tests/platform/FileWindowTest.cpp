@@ -150,6 +150,28 @@ TEST_F(FileWindowTest, OpeningAMissingFileRaisesAndWritingFails) {
   EXPECT_THROW(stream.SetSize(0), EWriteError);
 }
 
+// With the window a book is read through, a picture's read goes past it
+// and the small reads around it through it, each giving the file's bytes.
+TEST_F(FileWindowTest, LargeReadsGoPastTheDefaultWindow) {
+  const QString path = dir_.filePath(QStringLiteral("large.bin"));
+  const QByteArray bytes = Pattern(300'000);
+  {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_EQ(file.write(bytes), bytes.size());
+  }
+  TFileWindowStream stream(path);
+  QByteArray read;
+  const int64_t counts[] = {100'000, 7, TFileWindowStream::kStraightRead, 50, 120'000};
+  for (const int64_t count : counts) {
+    QByteArray part(count, Qt::Uninitialized);
+    stream.ReadBuffer(part.data(), count);
+    read += part;
+  }
+  EXPECT_EQ(read, bytes.left(read.size()));
+  EXPECT_EQ(stream.Position(), read.size());
+}
+
 // A memory stream copies from a file through its window or past it, onto
 // its own bytes or a share of them taken before, and a source that runs
 // short raises and leaves the stream as it was.

@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <functional>
 #include <gtest/gtest.h>
+#include <initializer_list>
 #include <iterator>
 #include <sys/stat.h>
 
@@ -20,6 +21,17 @@ QByteArray Pattern(int n) {
   for (int i = 0; i < n; ++i)
     bytes[i] = char(i * 7 + 3);
   return bytes;
+}
+
+// The bytes of reads of the given sizes one after another.
+QByteArray ReadInParts(TStream &aStream, std::initializer_list<int64_t> aCounts) {
+  QByteArray read;
+  for (const int64_t count : aCounts) {
+    QByteArray part(count, Qt::Uninitialized);
+    aStream.ReadBuffer(part.data(), count);
+    read += part;
+  }
+  return read;
 }
 
 class FileWindowTest : public ::testing::Test {
@@ -44,12 +56,7 @@ TEST_F(FileWindowTest, ReadsLikeTheFileThroughASmallWindow) {
   EXPECT_EQ(stream.FileName(), path_);
   // Reads of every size, crossing the window's edges, and one larger than
   // the window.
-  QByteArray read;
-  for (int count : {1, 3, 15, 16, 17, 40, 5, 100, 2}) {
-    QByteArray part(count, Qt::Uninitialized);
-    stream.ReadBuffer(part.data(), count);
-    read += part;
-  }
+  const QByteArray read = ReadInParts(stream, {1, 3, 15, 16, 17, 40, 5, 100, 2});
   EXPECT_EQ(read, bytes_.left(read.size()));
   EXPECT_EQ(stream.Position(), read.size());
 }
@@ -161,13 +168,8 @@ TEST_F(FileWindowTest, LargeReadsGoPastTheDefaultWindow) {
     ASSERT_EQ(file.write(bytes), bytes.size());
   }
   TFileWindowStream stream(path);
-  QByteArray read;
-  const int64_t counts[] = {100'000, 7, TFileWindowStream::kStraightRead, 50, 120'000};
-  for (const int64_t count : counts) {
-    QByteArray part(count, Qt::Uninitialized);
-    stream.ReadBuffer(part.data(), count);
-    read += part;
-  }
+  const QByteArray read =
+      ReadInParts(stream, {100'000, 7, TFileWindowStream::kStraightRead, 50, 120'000});
   EXPECT_EQ(read, bytes.left(read.size()));
   EXPECT_EQ(stream.Position(), read.size());
 }

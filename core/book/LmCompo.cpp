@@ -145,15 +145,16 @@ float ParseHeaderVersion(const QString &aHeader) {
 // The bytes [aStart, aEnd) of a stream, as a stream of their own: entries
 // read from it cannot run beyond their section. The bytes are not copied: a
 // memory stream's are read in place, a file's through a window of their
-// own; only another kind of stream is copied from. The stream is left at
+// own of aWindow bytes; only another kind of stream is copied from. The stream is left at
 // aEnd (at aStart for an empty section).
-std::unique_ptr<TStream> SectionOf(TStream &aStream, int64_t aStart, int64_t aEnd) {
+std::unique_ptr<TStream> SectionOf(TStream &aStream, int64_t aStart, int64_t aEnd,
+                                   int64_t aWindow = TFileWindowStream::kDefaultWindow) {
   const int64_t length = std::max<int64_t>(aEnd - aStart, 0);
   std::unique_ptr<TStream> section;
   if (const auto *file = dynamic_cast<const TFileWindowStream *>(&aStream)) {
     aStream.SetPosition(aStart);
     CheckReadable(aStream, length);
-    section = std::make_unique<TFileWindowStream>(*file, aStart, length);
+    section = std::make_unique<TFileWindowStream>(*file, aStart, length, aWindow);
     aStream.SetPosition(aStart + length);
     return section;
   }
@@ -181,7 +182,11 @@ void ReadListEntries(TStream &aStream, int64_t aSectionStart, int64_t aSectionEn
                      const std::function<bool(TStream &)> &aReadEntry, int &aLost,
                      bool &aUncounted) {
   const int64_t listAt = aStream.Position();
-  const std::unique_ptr<TStream> held = SectionOf(aStream, aSectionStart, aSectionEnd);
+  // The entries are mostly pictures, whose bytes are read straight from
+  // the file: the window holds the heads in front of them, not a piece of
+  // the list that would be read twice.
+  const std::unique_ptr<TStream> held =
+      SectionOf(aStream, aSectionStart, aSectionEnd, TFileWindowStream::kStraightRead);
   TStream &section = *held;
   // The count and the offsets are read from the section, so that the count
   // is bounded by the section.
@@ -498,7 +503,10 @@ bool TLmCompo::LoadFromBookStream(TStream &aStream, const QString &aFile, QStrin
   int64_t end = aStream.Size();
   for (const uint32_t next : {posStamp, posStampEnd, posStill, posFile})
     if (next > pagePos && next < end) end = next;
-  std::unique_ptr<TStream> section = SectionOf(aStream, pagePos, end);
+  // Each page whose place the table gives is read through a window of its
+  // own: this one holds the heads around them.
+  std::unique_ptr<TStream> section =
+      SectionOf(aStream, pagePos, end, TFileWindowStream::kStraightRead);
   ReadResult = TBookRead::brComplete;
   // The pages after the first may wait only in a section of the file
   // itself: one in memory may be a view of bytes the caller frees.

@@ -144,9 +144,9 @@ float ParseHeaderVersion(const QString &aHeader) {
 
 // The bytes [aStart, aEnd) of a stream, as a stream of their own: entries
 // read from it cannot run beyond their section. The bytes are not copied: a
-// memory stream's are read in place, a file's through a window of their
-// own of aWindow bytes; only another kind of stream is copied from. The stream is left at
-// aEnd (at aStart for an empty section).
+// memory stream's are read in place, a file's through a window of their own
+// of aWindow bytes; only another kind of stream is copied from. The stream
+// is left at aEnd (at aStart for an empty section).
 std::unique_ptr<TStream> SectionOf(TStream &aStream, int64_t aStart, int64_t aEnd,
                                    int64_t aWindow = TFileWindowStream::kDefaultWindow) {
   const int64_t length = std::max<int64_t>(aEnd - aStart, 0);

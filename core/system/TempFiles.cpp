@@ -567,6 +567,10 @@ void TTempFileList::SaveToStream(TStream &stream) {
       // are not checked again: a book saved often does not digest its
       // media each time.
       const bool known = file.Checked == stamp;
+      if (known) {
+        stream.WriteFileBytes(source.handle(), 0, file.Size);
+        continue;
+      }
       QCryptographicHash hash(kDigest);
       for (int64_t left = file.Size; left > 0;) {
         const int64_t n = std::min(left, kSaveChunk);
@@ -575,15 +579,13 @@ void TTempFileList::SaveToStream(TStream &stream) {
         QByteArray chunk(qsizetype(n), Qt::Uninitialized);
         if (source.read(chunk.data(), n) != n)
           throw EReadError(QStringLiteral("Stream read error"));
-        if (!known) hash.addData(chunk);
+        hash.addData(chunk);
         stream.WriteShared(chunk);
         left -= n;
       }
-      if (!known) {
-        // Changed since the list took it: not the book's bytes any more.
-        if (hash.result() != file.Digest) throw EReadError(QStringLiteral("Stream read error"));
-        if (stamp.Settled() && FileStampOf(source.handle()) == stamp) file.Checked = stamp;
-      }
+      // Changed since the list took it: not the book's bytes any more.
+      if (hash.result() != file.Digest) throw EReadError(QStringLiteral("Stream read error"));
+      if (stamp.Settled() && FileStampOf(source.handle()) == stamp) file.Checked = stamp;
     } catch (const Exception &) {
       // Leave no part of the entry behind.
       stream.SetSize(start);

@@ -363,6 +363,47 @@ public:
     size_ = std::max(size_, position_);
   }
 
+  // The system copies the bytes from file to file, without bringing them
+  // through this process; where it cannot (the files lie on different file
+  // systems, or one of them does not allow it), they are read and handed
+  // over as any others.
+  void WriteFileBytes(int aFile, int64_t aOffset, int64_t count) override {
+    if (count <= 0) return;
+    // Everything handed over before is in place first: the copy goes to the
+    // file behind it.
+    Flush();
+    Drain();
+    while (count > 0) {
+      loff_t from = aOffset;
+      loff_t to = position_;
+      const ssize_t n =
+          ::copy_file_range(aFile, &from, fd_, &to, size_t(std::min(count, kCopyStep)), 0);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0 && (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP ||
+                    errno == EPERM)) {
+        TStream::WriteFileBytes(aFile, aOffset, count);
+        return;
+      }
+      if (n < 0) {
+        // Which of the two files failed is not told: the save fails, as for
+        // any write, and stays failed whatever the caller makes of this.
+        const QString failed = ErrnoText();
+        {
+          const std::lock_guard<std::mutex> hold(lock_);
+          if (failure_.isEmpty()) failure_ = failed;
+        }
+        Fail(fileName_, failed);
+      }
+      if (n == 0) throw EReadError(QStringLiteral("Stream read error")); // the file ends early
+      aOffset += n;
+      count -= n;
+      position_ += n;
+      bufferAt_ = position_;
+      size_ = std::max(size_, position_);
+      if (position_ - writeBackFrom_ >= kWriteBackStep) WriteBack(position_);
+    }
+  }
+
   int64_t Seek(int64_t offset, TSeekOrigin origin) override {
     position_ = SeekTarget(position_, size_, offset, origin);
     return position_;
@@ -400,6 +441,8 @@ private:
   // Writes at least this large skip the buffer.
   static constexpr int64_t kDirect = 64 * 1024;
   static constexpr int64_t kWriteBackStep = 4 * 1024 * 1024;
+  // Bytes the system is asked to copy from file to file at once.
+  static constexpr int64_t kCopyStep = 1024 * 1024;
   // Bytes handed over and not yet written, at most (a writer waits for room
   // beyond that): a book of movies is not held in memory twice.
   static constexpr int64_t kMostWaiting = 32 * 1024 * 1024;
@@ -458,7 +501,10 @@ private:
 
   // Waits until everything handed over is written.
   void Drain() {
-    if (!threaded_) return;
+    if (!threaded_) {
+      if (!failure_.isEmpty()) Fail(fileName_, failure_);
+      return;
+    }
     std::unique_lock<std::mutex> hold(lock_);
     unwoken_ = 0;
     wake_.notify_one();

@@ -4,7 +4,9 @@
 #include "platform/system/HeapTidy.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
+#include <unistd.h>
 
 namespace lumora {
 
@@ -20,6 +22,25 @@ void TStream::ReadBuffer(void *buffer, int64_t count) {
 void TStream::WriteBuffer(const void *buffer, int64_t count) {
   if (count < 0 || (count != 0 && Write(buffer, count) != count))
     throw EWriteError(QStringLiteral("Stream write error"));
+}
+
+void TStream::WriteFileBytes(int aFile, int64_t aOffset, int64_t count) {
+  constexpr int64_t kChunk = 1024 * 1024;
+  while (count > 0) {
+    // A chunk of its own each time: the stream may still be writing the
+    // one before.
+    QByteArray chunk(qsizetype(std::min(count, kChunk)), Qt::Uninitialized);
+    for (qsizetype got = 0; got < chunk.size();) {
+      const ssize_t n =
+          ::pread(aFile, chunk.data() + got, size_t(chunk.size() - got), off_t(aOffset + got));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) throw EReadError(QStringLiteral("Stream read error"));
+      got += n;
+    }
+    WriteShared(chunk);
+    aOffset += chunk.size();
+    count -= chunk.size();
+  }
 }
 
 void TStream::Skip(int64_t count) {

@@ -43,6 +43,11 @@ public:
   virtual void WriteShared(const QByteArray &bytes) {
     WriteBuffer(bytes.constData(), bytes.size());
   }
+  // Writes the count bytes of the open file aFile that start at aOffset, as
+  // WriteShared writes them once read (the file's own position is left as
+  // it is); raises EReadError when the file holds fewer. A stream that
+  // writes a file may have the system copy them from file to file.
+  virtual void WriteFileBytes(int aFile, int64_t aOffset, int64_t count);
   // Skips count bytes forward; raises EReadError when fewer remain.
   void Skip(int64_t count);
   // The next count bytes in memory, without moving the position, when the

@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <atomic>
+#include <cstring>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <string>
@@ -235,6 +236,102 @@ TEST_F(SafeSaveTest, AFileWrittenAsItIsMadeHoldsWhatAMemoryStreamWouldHold) {
   EXPECT_TRUE(saved == memory.Bytes())
       << saved.size() << " bytes saved, " << memory.Size() << " in memory";
   EXPECT_EQ(Names(), Strings({"book.lum"}));
+}
+
+// A file's bytes copied in whole (a book's movie) land where a memory stream
+// puts them, among bytes buffered, handed over and filled in behind them:
+// copied by the system from file to file, or, from a file on another file
+// system, read and handed over. Asked for more than the file holds, the
+// copy raises a read error and the old file stays.
+TEST_F(SafeSaveTest, AFilesBytesCopiedInLandWhereAMemoryStreamPutsThem) {
+  // More than the disk is asked to start on at once.
+  QByteArray movie(9 * 1024 * 1024 + 123, '\0');
+  uint32_t state = 7;
+  for (char &c : movie) {
+    state = state * 1664525u + 1013904223u;
+    c = char(state >> 24);
+  }
+  const QByteArray expected = QByteArray("head") + QByteArray("\0\0\0\0", 4) +
+                              movie.left(200 * 1024) + movie.mid(17) + QByteArray("tail");
+  std::vector<QString> sources{Path(QStringLiteral("movie.mp4"))};
+  QTemporaryDir elsewhere(QStringLiteral("/dev/shm/lumora-safe-save-XXXXXX"));
+  struct stat here {
+  }, there{};
+  if (elsewhere.isValid() && ::stat(NativePath(QString()).constData(), &here) == 0 &&
+      ::stat(QFile::encodeName(elsewhere.path()).constData(), &there) == 0 &&
+      here.st_dev != there.st_dev)
+    sources.push_back(elsewhere.filePath(QStringLiteral("movie.mp4")));
+  for (const QString &source : sources) {
+    QFile file(source);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(file.write(movie), movie.size());
+    file.close();
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const int fd = file.handle();
+    const auto write = [&](TStream &aStream) {
+      aStream.WriteBuffer("head", 4);
+      const int64_t room = aStream.Position();
+      aStream.WriteBuffer("\0\0\0\0", 4);
+      aStream.WriteShared(movie.left(200 * 1024));
+      aStream.WriteFileBytes(fd, 17, movie.size() - 17);
+      const int64_t end = aStream.Position();
+      const auto at = int32_t(end);
+      aStream.SetPosition(room);
+      aStream.WriteBuffer(&at, 4);
+      aStream.SetPosition(end);
+      aStream.WriteBuffer("tail", 4);
+    };
+    QByteArray want = expected;
+    const auto end = int32_t(expected.size() - 4);
+    std::memcpy(want.data() + 4, &end, 4);
+    TMemoryStream memory;
+    write(memory);
+    EXPECT_TRUE(memory.Bytes() == want) << source.toStdString();
+    SaveFileSafely(Path(QStringLiteral("book.lum")), write);
+    EXPECT_TRUE(ReadBytes(QStringLiteral("book.lum")) == want) << source.toStdString();
+    EXPECT_THROW(SaveFileSafely(Path(QStringLiteral("book.lum")),
+                                [&](TStream &aStream) {
+                                  aStream.WriteBuffer("x", 1);
+                                  aStream.WriteFileBytes(fd, 1000, movie.size());
+                                }),
+                 EReadError)
+        << source.toStdString();
+    EXPECT_TRUE(ReadBytes(QStringLiteral("book.lum")) == want) << source.toStdString();
+  }
+  EXPECT_EQ(Names(), Strings({"book.lum", "movie.mp4"}));
+}
+
+// A copy that the disk cannot take fails the save even when the writer
+// takes the failure for a bad source and leaves the entry out, as the
+// media table does: the old file stays.
+TEST_F(SafeSaveTest, ACopyTheDiskCannotTakeFailsTheSaveWhateverTheWriterMakesOfIt) {
+  WriteBytes(QStringLiteral("book.lum"), "old book");
+  WriteBytes(QStringLiteral("movie.mp4"), QByteArray(3 * 1024 * 1024, 'm'));
+  QFile movie(Path(QStringLiteral("movie.mp4")));
+  ASSERT_TRUE(movie.open(QIODevice::ReadOnly));
+  QString text;
+  {
+    const test::FileSizeLimit full(1024 * 1024);
+    ASSERT_TRUE(full.Set());
+    try {
+      SaveFileSafely(Path(QStringLiteral("book.lum")), [&](TStream &aStream) {
+        aStream.WriteBuffer("head", 4);
+        const int64_t start = aStream.Position();
+        try {
+          aStream.WriteFileBytes(movie.handle(), 0, movie.size());
+        } catch (const Exception &) {
+          aStream.SetSize(start);
+          aStream.SetPosition(start);
+        }
+        aStream.WriteBuffer("tail", 4);
+      });
+    } catch (const EWriteError &e) {
+      text = e.Message();
+    }
+  }
+  EXPECT_TRUE(text.contains(Path(QStringLiteral("book.lum")))) << text.toStdString();
+  EXPECT_EQ(ReadBytes(QStringLiteral("book.lum")), QByteArray("old book"));
+  EXPECT_EQ(Names(), Strings({"book.lum", "movie.mp4"}));
 }
 
 TEST_F(SafeSaveTest, AWriterThatFailsPartWayLeavesTheOldFileAndNoTemporary) {

@@ -7,8 +7,10 @@
 #include <QFile>
 #include <QImage>
 #include <algorithm>
+#include <chrono>
 #include <gtest/gtest.h>
 #include <memory>
+#include <thread>
 
 #include "core/model/ClassRegistry.h"
 #include "core/model/CoreContext.h"
@@ -22,6 +24,7 @@
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/media/MediaPlayer.h"
+#include "platform/system/FileStamp.h"
 #include "platform/system/PlatformContext.h"
 #include "shell/books/AuthorBook.h"
 #include "tests/shell/ShellFixtures.h"
@@ -101,6 +104,35 @@ protected:
     SetMessageBox(nullptr);
     SetProcessList(nullptr);
     BookFixture::TearDown();
+  }
+  // A sound object placed on the book's first page.
+  TCommonObj *PlaceSound() {
+    std::unique_ptr<TCommonObj> made = ObjClassList().CreateObject(kSound);
+    if (!made) return nullptr;
+    made->Move(TRealPoint{100, 100});
+    made->ReName(0);
+    return book_->Pages(1)->AddObj(std::move(made));
+  }
+  // What the first sound of the book saved at aPath plays, the book read
+  // into a media folder of its own; "<none>" where it plays nothing.
+  QByteArray PlayedAfterReading(const QString &aPath) {
+    TTempFileList::Construct(TCoreContext::Get(), dir_.path() + QStringLiteral("/data"),
+                             QStringLiteral("Again"), program_);
+    std::unique_ptr<TAuthorBook> book = NewObject<TAuthorBook>();
+    QString header;
+    QByteArray played("<none>");
+    if (book->LoadFromFile(aPath, header)) {
+      TempFileList().WaitThread();
+      IQvMediaPlay *back = nullptr;
+      for (int i = 0; !back && book->Pages(1) && i < book->Pages(1)->Count(); ++i)
+        back = dynamic_cast<IQvMediaPlay *>(book->Pages(1)->Items(i));
+      QFile file(back ? back->FilePath() : QString());
+      if (back && file.open(QIODevice::ReadOnly)) played = file.readAll();
+    }
+    book->CloseBook();
+    book.reset();
+    SetCurrentBook(nullptr);
+    return played;
   }
   static void Write(const QString &aPath) {
     QFile file(aPath);
@@ -454,6 +486,51 @@ TEST_F(SoundTest, ABookKeepsItsOwnSoundsWhateverFilesOfTheirNamesLieAbout) {
   SetCurrentBook(nullptr);
 }
 
+// Once a sound's file in the media folder has stood unchanged for a while,
+// a save finds it the book's own and the saves after it copy it from file
+// to file: every save holds the same bytes, and the book read from the
+// last one plays the sound as it was given.
+TEST_F(SoundTest, ASoundFoundTheBooksOwnIsCopiedIntoEverySaveAfterAsItIs) {
+  QByteArray bytes("RIFF");
+  for (int i = 0; bytes.size() < 1536 * 1024; ++i)
+    bytes.append(char(i * 131 + (i >> 9)));
+  const QString own = other_ + QStringLiteral("chime.wav");
+  {
+    QFile file(own);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_EQ(file.write(bytes), bytes.size());
+  }
+  TCommonObj *sound = PlaceSound();
+  ASSERT_NE(sound, nullptr);
+  ASSERT_TRUE(sound->Data(QStringLiteral("ファイル名"), {own}));
+  const QString kept = dynamic_cast<IQvMediaPlay *>(sound)->FilePath();
+  const auto readBytes = [](const QString &aPath) {
+    QFile file(aPath);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<none>");
+  };
+  const auto save = [&](const QString &aName) {
+    const QString path = dir_.path() + u'/' + aName;
+    EXPECT_TRUE(book_->SaveToFile(path, QString())) << aName.toStdString();
+    return readBytes(path);
+  };
+  const QByteArray first = save(QStringLiteral("first.lmm3"));
+  EXPECT_TRUE(first.contains(bytes));
+  // The file the book keeps settles (its last change some seconds behind).
+  const auto settled = [&] {
+    QFile file(kept);
+    return file.open(QIODevice::ReadOnly) && FileStampOf(file.handle()).Settled();
+  };
+  for (const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+       !settled() && std::chrono::steady_clock::now() < until;)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  ASSERT_TRUE(settled()) << kept.toStdString();
+  EXPECT_TRUE(save(QStringLiteral("found.lmm3")) == first) << "the save that finds it the book's";
+  EXPECT_TRUE(save(QStringLiteral("copied.lmm3")) == first) << "a save after it";
+  DropBook();
+  QFile::remove(own);
+  EXPECT_TRUE(PlayedAfterReading(dir_.path() + QStringLiteral("/copied.lmm3")) == bytes);
+}
+
 // A sound named with what the book's code page cannot hold (the yen sign)
 // goes by the name the book keeps, once however often it is given, and
 // plays its own bytes after the book is saved and opened again.
@@ -464,11 +541,8 @@ TEST_F(SoundTest, ASoundNamedWithAYenSignComesBackFromTheBook) {
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("RIFF yen");
   }
-  std::unique_ptr<TCommonObj> made = ObjClassList().CreateObject(kSound);
-  ASSERT_NE(made, nullptr);
-  made->Move(TRealPoint{100, 100});
-  made->ReName(0);
-  TCommonObj *sound = book_->Pages(1)->AddObj(std::move(made));
+  TCommonObj *sound = PlaceSound();
+  ASSERT_NE(sound, nullptr);
   for (int i = 0; i < 2; ++i)
     ASSERT_TRUE(sound->Data(QStringLiteral("ファイル名"), {yen}));
   const QString kept = QStringLiteral("￥100.wav");
@@ -479,24 +553,8 @@ TEST_F(SoundTest, ASoundNamedWithAYenSignComesBackFromTheBook) {
   const QString path = dir_.path() + QStringLiteral("/yen.lmm3");
   ASSERT_TRUE(book_->SaveToFile(path, QString()));
   DropBook();
-
-  TTempFileList::Construct(TCoreContext::Get(), dir_.path() + QStringLiteral("/data"),
-                           QStringLiteral("Again"), program_);
   QFile::remove(yen);
-  std::unique_ptr<TAuthorBook> book = NewObject<TAuthorBook>();
-  QString header;
-  ASSERT_TRUE(book->LoadFromFile(path, header));
-  TempFileList().WaitThread();
-  IQvMediaPlay *back = nullptr;
-  for (int i = 0; !back && book->Pages(1) && i < book->Pages(1)->Count(); ++i)
-    back = dynamic_cast<IQvMediaPlay *>(book->Pages(1)->Items(i));
-  ASSERT_NE(back, nullptr);
-  QFile played(back->FilePath());
-  ASSERT_TRUE(played.open(QIODevice::ReadOnly)) << back->FilePath().toStdString();
-  EXPECT_EQ(played.readAll(), "RIFF yen");
-  book->CloseBook();
-  book.reset();
-  SetCurrentBook(nullptr);
+  EXPECT_EQ(PlayedAfterReading(path), "RIFF yen");
 }
 
 // The player is made by the first play, not with the sound objects (a book

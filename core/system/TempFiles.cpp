@@ -31,9 +31,6 @@ namespace {
 
 constexpr int32_t kMaxNameBytes = 100000;
 constexpr int64_t kChunk = 64 * 1024;
-// The pieces a file is copied into a saved book in: each is handed to the
-// thread that writes the book, and fewer cost fewer hand-overs.
-constexpr int64_t kSaveChunk = 1024 * 1024;
 
 // The digest by which the list knows a file's bytes.
 constexpr QCryptographicHash::Algorithm kDigest = QCryptographicHash::Sha256;
@@ -566,23 +563,13 @@ void TTempFileList::SaveToStream(TStream &stream) {
       // Bytes found to be the book's before, in the file as it stood then,
       // are not checked again: a book saved often does not digest its
       // media each time.
-      const bool known = file.Checked == stamp;
-      if (known) {
+      if (file.Checked == stamp) {
         stream.WriteFileBytes(source.handle(), 0, file.Size);
         continue;
       }
       QCryptographicHash hash(kDigest);
-      for (int64_t left = file.Size; left > 0;) {
-        const int64_t n = std::min(left, kSaveChunk);
-        // A chunk of its own each time: the stream may still be writing
-        // the one before.
-        QByteArray chunk(qsizetype(n), Qt::Uninitialized);
-        if (source.read(chunk.data(), n) != n)
-          throw EReadError(QStringLiteral("Stream read error"));
-        hash.addData(chunk);
-        stream.WriteShared(chunk);
-        left -= n;
-      }
+      stream.WriteFileBytes(source.handle(), 0, file.Size,
+                            [&hash](const QByteArray &aPiece) { hash.addData(aPiece); });
       // Changed since the list took it: not the book's bytes any more.
       if (hash.result() != file.Digest) throw EReadError(QStringLiteral("Stream read error"));
       if (stamp.Settled() && FileStampOf(source.handle()) == stamp) file.Checked = stamp;

@@ -365,9 +365,14 @@ public:
 
   // The system copies the bytes from file to file, without bringing them
   // through this process; where it cannot (the files lie on different file
-  // systems, or one of them does not allow it), they are read and handed
-  // over as any others.
-  void WriteFileBytes(int aFile, int64_t aOffset, int64_t count) override {
+  // systems, or one of them does not allow it), or where they are to be
+  // seen, they are read and handed over as any others.
+  void WriteFileBytes(int aFile, int64_t aOffset, int64_t count,
+                      const std::function<void(const QByteArray &)> &aSeen) override {
+    if (aSeen) {
+      TStream::WriteFileBytes(aFile, aOffset, count, aSeen);
+      return;
+    }
     if (count <= 0) return;
     // Everything handed over before is in place first: the copy goes to the
     // file behind it.

@@ -24,7 +24,10 @@ void TStream::WriteBuffer(const void *buffer, int64_t count) {
     throw EWriteError(QStringLiteral("Stream write error"));
 }
 
-void TStream::WriteFileBytes(int aFile, int64_t aOffset, int64_t count) {
+void TStream::WriteFileBytes(int aFile, int64_t aOffset, int64_t count,
+                             const std::function<void(const QByteArray &)> &aSeen) {
+  // Each piece is handed to a stream that writes on a thread of its own,
+  // and fewer cost fewer hand-overs.
   constexpr int64_t kChunk = 1024 * 1024;
   while (count > 0) {
     // A chunk of its own each time: the stream may still be writing the
@@ -37,6 +40,7 @@ void TStream::WriteFileBytes(int aFile, int64_t aOffset, int64_t count) {
       if (n <= 0) throw EReadError(QStringLiteral("Stream read error"));
       got += n;
     }
+    if (aSeen) aSeen(chunk);
     WriteShared(chunk);
     aOffset += chunk.size();
     count -= chunk.size();

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <memory>
 
 namespace lumora {
@@ -45,9 +46,12 @@ public:
   }
   // Writes the count bytes of the open file aFile that start at aOffset, as
   // WriteShared writes them once read (the file's own position is left as
-  // it is); raises EReadError when the file holds fewer. A stream that
-  // writes a file may have the system copy them from file to file.
-  virtual void WriteFileBytes(int aFile, int64_t aOffset, int64_t count);
+  // it is); raises EReadError when the file holds fewer. Given aSeen, the
+  // bytes are read and shown to it piece by piece, in order, before they
+  // are written; without it, a stream that writes a file may have the
+  // system copy them from file to file.
+  virtual void WriteFileBytes(int aFile, int64_t aOffset, int64_t count,
+                              const std::function<void(const QByteArray &)> &aSeen = nullptr);
   // Skips count bytes forward; raises EReadError when fewer remain.
   void Skip(int64_t count);
   // The next count bytes in memory, without moving the position, when the

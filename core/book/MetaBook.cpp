@@ -63,6 +63,26 @@ void DecodeStampsAhead(const TStampMaker &aStore, const TCommonObj &aCompo) {
   }
 }
 
+// Starts rendering the pictures of the stamps among aCompo's objects and
+// its compounds' members for their frames, on other threads, as they are
+// decoded ahead (TStamp_::RenderAhead): the page's first drawing then only
+// places them. A see-through stamp renders otherwise, and one whose frame
+// does not fit in aWindow is rendered only where it is seen: neither is
+// asked for.
+void RenderStampsAhead(const TStampMaker &aStore, const TCommonObj &aCompo, QSize aWindow) {
+  for (const TCommonObj *child : *aCompo.Pool()) {
+    if (const auto *stamp = dynamic_cast<const TCustomStamp *>(child)) {
+      const TStampInfo &info = stamp->ImageInfo;
+      if (info.Transparency != 0 || info.Width > aWindow.width() || info.Height > aWindow.height())
+        continue;
+      if (TStamp_ *picture = aStore.FindStamp(stamp->Param.Text)) picture->RenderAhead(info);
+    } else if (child && child != &aCompo && child->Pool() &&
+               dynamic_cast<const TCustomCompo *>(child)) {
+      RenderStampsAhead(aStore, *child, aWindow);
+    }
+  }
+}
+
 // Every link in the pool that points to aTarget is dropped (TLinkIterator).
 void DropPoolLinksTo(TAbObjectPool *aPool, TCommonObj *aTarget) {
   TLinkIterator links(aPool, aTarget);
@@ -319,6 +339,10 @@ void TMetaPage::ReMake() {
   TLmPage::ReMake();
   if (FSysObjs) FSysObjs->ReMake();
   const TCoreContext *context = Context();
+  if (context && Pool())
+    if (const TStampMaker *store = context->Find<TStampMaker>())
+      RenderStampsAhead(*store, *this,
+                        QSize(CurrentWinWidth(*context), CurrentWinHeight(*context)));
   if (context && TThumbnailsHeldBack::Active(*context))
     FThumbnailOwed = FThumbnail != nullptr;
   else

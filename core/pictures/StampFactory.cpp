@@ -81,6 +81,30 @@ TGraphic *ReadyForDrawing(TPicture &aPict) {
   return graphic;
 }
 
+// The picture of a tagged JPEG or PNG file's bytes whose pixels were
+// decoded already, as LoadImage reads it.
+std::unique_ptr<TPicture> CodecPicture(const QString &aTag, const QByteArray &aBytes,
+                                       const QImage &aPixels) {
+  auto pict = std::make_unique<TPicture>();
+  if (aTag == u"png") {
+    TPngImage png;
+    png.LoadDecoded(aBytes, aPixels);
+    pict->Assign(png);
+  } else {
+    TJpegImage jpeg;
+    jpeg.LoadDecoded(aBytes, aPixels);
+    pict->Assign(jpeg);
+  }
+  return pict;
+}
+
+// The whole rendering of aGraphic for aInfo's frame (TStillbmp::Draw);
+// aKept, given, keeps the stretched picture a turn starts from under aKey
+// made stretched.
+std::shared_ptr<const TBitmap> MakeRendering(const TGraphic &aGraphic, const TStampInfo &aInfo,
+                                             const TKeptRenderings &aKept,
+                                             const TStampRenderings::TKey &aKey);
+
 // The picture recorded stretched into a transparent metafile of w x h.
 std::unique_ptr<TMetafile> SizedMetafile(const TGraphic &aGraphic, int w, int h) {
   auto meta = std::make_unique<TMetafile>();
@@ -184,20 +208,9 @@ const TGraphic *TStamp_::Decoded() {
   if (!fDecoded) {
     std::unique_ptr<TPicture> pict;
     if (fAhead) {
-      const QImage pixels = fAhead->Take();
-      if (!pixels.isNull()) {
-        // As LoadImage reads the picture.
-        pict = std::make_unique<TPicture>();
-        if (fAheadTag == u"png") {
-          TPngImage png;
-          png.LoadDecoded(fAheadBytes, pixels);
-          pict->Assign(png);
-        } else {
-          TJpegImage jpeg;
-          jpeg.LoadDecoded(fAheadBytes, pixels);
-          pict->Assign(jpeg);
-        }
-      }
+      // The renderings asked for share the pixels: they are not taken.
+      if (const QImage pixels = fAhead->Get(); !pixels.isNull())
+        pict = CodecPicture(fAheadTag, fAheadBytes, pixels);
       fAhead.reset();
       fAheadBytes.clear();
     }
@@ -213,12 +226,17 @@ const TGraphic *TStamp_::Decoded() {
       }
     }
     if (!graphic) {
+      fAheadRenderings.clear();
       fCheck = TCheck::Bad;
       return nullptr;
     }
     fDecoded = std::move(pict);
     fDecoding = fKept ? fKept->NewDecoding() : 0;
     fCheck = TCheck::Good;
+    // The renderings made ahead, of the same pixels, are this decoding's.
+    for (TAheadRendering &ahead : std::exchange(fAheadRenderings, {}))
+      if (fKept)
+        fKept->Keep(TStampRenderings::KeyOf(fDecoding, *graphic, ahead.Info), ahead.Made->Take());
   }
   return fDecoded->Graphic();
 }
@@ -232,11 +250,36 @@ void TStamp_::DecodeAhead() {
   QImage pixels;
   if (FWidth > 0 && FHeight > 0)
     pixels = QImage(FWidth, FHeight, png ? TPngImage::kDecodedFormat : TJpegImage::kDecodedFormat);
-  fAhead = std::make_unique<TAhead<QImage>>(
+  fAhead = std::make_shared<TAhead<QImage>>(
       [png, bytes = fAheadBytes, pixels = std::move(pixels)]() mutable {
         return png ? TPngImage::Decode(bytes, std::move(pixels))
                    : TJpegImage::Decode(bytes, std::move(pixels));
       });
+}
+
+void TStamp_::RenderAhead(const TStampInfo &aInfo) {
+  if (!fAhead || !fKept || aInfo.Width < 1 || aInfo.Height < 1 ||
+      int64_t(aInfo.Width) * aInfo.Height > kMaxRenderPixels)
+    return;
+  const auto sameFrame = [&aInfo](const TAheadRendering &aAsked) {
+    const TStampInfo &a = aAsked.Info;
+    return a.Width == aInfo.Width && a.Height == aInfo.Height &&
+           std::bit_cast<uint64_t>(a.Angle) == std::bit_cast<uint64_t>(aInfo.Angle) &&
+           a.Reverse == aInfo.Reverse && a.TurnUpside == aInfo.TurnUpside;
+  };
+  if (std::any_of(fAheadRenderings.begin(), fAheadRenderings.end(), sameFrame)) return;
+  // The task holds what it reads: the picture may go before it runs.
+  auto made = std::make_unique<TAhead<std::shared_ptr<const TBitmap>>>(
+      [decoding = fAhead, tag = fAheadTag, bytes = fAheadBytes,
+       info = aInfo]() -> std::shared_ptr<const TBitmap> {
+        const QImage &pixels = decoding->Get();
+        if (pixels.isNull()) return nullptr;
+        const std::unique_ptr<TPicture> pict = CodecPicture(tag, bytes, pixels);
+        const TGraphic *graphic = ReadyForDrawing(*pict);
+        if (!graphic) return nullptr;
+        return MakeRendering(*graphic, info, {}, {});
+      });
+  fAheadRenderings.push_back({aInfo, std::move(made)});
 }
 
 void TStamp_::SaveSvgToStream(const QString &, TStream &) {
@@ -702,6 +745,22 @@ void TStillbmp::Draw(TCanvas &aCanvas, const TGraphic &aGraphic, const TRect &aS
       return;
     }
   }
+  const std::shared_ptr<const TBitmap> rendering = MakeRendering(aGraphic, fInfo, aKept, key);
+  aCanvas.Draw(fInfo.Rect.Left, fInfo.Rect.Top, *rendering);
+  if (kept) kept->Keep(key, rendering);
+  HoldOwnerPicture();
+}
+
+namespace {
+
+std::shared_ptr<const TBitmap> MakeRendering(const TGraphic &aGraphic, const TStampInfo &aInfo,
+                                             const TKeptRenderings &aKept,
+                                             const TStampRenderings::TKey &aKey) {
+  const int w = aInfo.Width;
+  const int h = aInfo.Height;
+  const double angle = aInfo.Angle;
+  const int64_t area = int64_t(w) * h;
+  TStampRenderings *kept = aKept.Renderings;
   // Small or turned pictures are rendered larger and reduced afterwards.
   double q = 1;
   if (IsNoTurn(angle))
@@ -717,7 +776,7 @@ void TStillbmp::Draw(TCanvas &aCanvas, const TGraphic &aGraphic, const TRect &aS
   // The picture stretched to the work size, before it is turned: stamps of
   // one picture and size turned otherwise share it.
   const bool isTurned = !IsNoTurn(angle);
-  TStampRenderings::TKey stretchedKey = key;
+  TStampRenderings::TKey stretchedKey = aKey;
   stretchedKey.Width = bw;
   stretchedKey.Height = bh;
   stretchedKey.AngleBits = 0;
@@ -734,7 +793,7 @@ void TStillbmp::Draw(TCanvas &aCanvas, const TGraphic &aGraphic, const TRect &aS
     canvas.Brush().SetStyle(bsSolid);
     canvas.Brush().SetColor(kKeyColor);
     canvas.FillRect(Rect(0, 0, bw, bh));
-    canvas.StretchDraw(FrameRect(0, 0, bw, bh, fInfo.Reverse, fInfo.TurnUpside), aGraphic);
+    canvas.StretchDraw(FrameRect(0, 0, bw, bh, aInfo.Reverse, aInfo.TurnUpside), aGraphic);
     work.SetPixel(0, bh - 1, kKeyColor);
     work.SetTransparentColor(kKeyColor);
     work.SetTransparent(true);
@@ -747,10 +806,10 @@ void TStillbmp::Draw(TCanvas &aCanvas, const TGraphic &aGraphic, const TRect &aS
     rendering->SetTransparentColor(kKeyColor);
     rendering->SetTransparent(true);
   }
-  aCanvas.Draw(fInfo.Rect.Left, fInfo.Rect.Top, *rendering);
-  if (kept) kept->Keep(key, std::move(rendering));
-  HoldOwnerPicture();
+  return rendering;
 }
+
+} // namespace
 
 void TStillbmp::DrawSeenPart(TCanvas &aCanvas, const TGraphic &aGraphic, const TRect &aPart) {
   fCut = true;

@@ -157,6 +157,13 @@ public:
   void DecodeAhead();
   // Whether DecodeAhead's pixels wait to be taken by Decoded().
   bool DecodingAhead() const { return fAhead != nullptr; }
+  // Starts rendering the picture decoding ahead (DecodeAhead) for aInfo's
+  // frame on another thread, as the render cache renders it whole (its
+  // Width, Height, Angle, Reverse and TurnUpside count): Decoded() keeps
+  // the rendering among the store's, where the stamp's first drawing finds
+  // it. Nothing for a picture not decoding ahead, outside any store, or a
+  // frame asked for already.
+  void RenderAhead(const TStampInfo &aInfo);
 
 protected:
   TStamp_() = default;
@@ -174,10 +181,16 @@ protected:
   TCheck fCheck = TCheck::Good;
   std::unique_ptr<TPicture> fDecoded; // made at the first Decoded()
   uint64_t fDecoding = 0;
-  // DecodeAhead's pixels, and the tag and file bytes they come from.
-  std::unique_ptr<TAhead<QImage>> fAhead;
+  // DecodeAhead's pixels, and the tag and file bytes they come from; the
+  // renderings RenderAhead asked for share the pixels.
+  std::shared_ptr<TAhead<QImage>> fAhead;
   QString fAheadTag;
   QByteArray fAheadBytes;
+  struct TAheadRendering {
+    TStampInfo Info;
+    std::unique_ptr<TAhead<std::shared_ptr<const TBitmap>>> Made;
+  };
+  std::vector<TAheadRendering> fAheadRenderings;
 
   friend class TStampMaker_;
 };

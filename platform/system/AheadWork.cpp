@@ -3,8 +3,19 @@
 #include <QThreadPool>
 #include <condition_variable>
 #include <mutex>
+#include <utility>
 
 namespace lumora {
+
+namespace {
+
+thread_local bool tInAheadWork = false;
+
+} // namespace
+
+bool InAheadWork() {
+  return tInAheadWork;
+}
 
 struct TAheadTask::TState {
   enum class TStage { Queued, Running, Done, Dropped };
@@ -21,11 +32,13 @@ struct TAheadTask::TState {
       if (Stage != TStage::Queued) return false;
       Stage = TStage::Running;
     }
+    const bool outer = std::exchange(tInAheadWork, true);
     try {
       Work();
     } catch (...) {
       // The owner finds no result.
     }
+    tInAheadWork = outer;
     std::function<void()> done;
     {
       std::lock_guard<std::mutex> guard(Lock);

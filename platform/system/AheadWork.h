@@ -15,6 +15,10 @@
 
 namespace lumora {
 
+// Whether the calling thread is running work made ahead (TAheadTask): the
+// pool's other threads have work of their own then.
+bool InAheadWork();
+
 // One piece of work, queued on the program's thread pool when made.
 class TAheadTask {
 public:
@@ -46,6 +50,13 @@ public:
   T Take() {
     FTask.Wait();
     return *FResult ? std::move(**FResult) : T();
+  }
+  // The value, left in place; waits as TAheadTask::Wait does. Threads may
+  // ask at once (the work runs once) as long as none takes it.
+  const T &Get() {
+    FTask.Wait();
+    static const T none{};
+    return *FResult ? **FResult : none;
   }
 
 private:

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <optional>
 
+#include "platform/system/AheadWork.h"
+
 namespace lumora {
 
 // The pool thread that takes bands beside the thread making a picture
@@ -58,7 +60,9 @@ template <class F> void InBands(int aCount, int64_t aPixels, const F &aMakeWorke
   constexpr int kMinBandRows = 12;
   constexpr int kMaxBands = 8;
   const int bands = std::min(kMaxBands, aCount / kMinBandRows);
-  TBandHelper *const helper = TBandHelper::Get();
+  // Work made ahead on the pool keeps to its thread: the pool's other
+  // threads are busy with work of their own.
+  TBandHelper *const helper = InAheadWork() ? nullptr : TBandHelper::Get();
   if (aPixels < kMinPixels || bands < 2 || !helper) {
     aMakeWorker()(0, aCount);
     return;

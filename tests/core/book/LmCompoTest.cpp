@@ -12,6 +12,7 @@
 #include "core/book/LmCompo.h"
 #include "core/drawable/DummyDrawObj.h"
 #include "core/model/CoreContext.h"
+#include "core/model/DrawingsPutOff.h"
 #include "core/model/ObjPool.h"
 #include "core/pictures/StampFactory.h"
 #include "core/pictures/StillFactory.h"
@@ -217,7 +218,9 @@ TEST_F(BookFileTest, BookReadsBackWithPagesObjectsLinksAndPictures) {
 
 // A book read for its first pages only has the pictures of their stamps
 // decoding as they are read; the pictures of the pages still in the file,
-// and of a book read whole, wait until their page is made.
+// and of a book read whole, wait until their page is made. A page made
+// with its drawing put off (as a book opened is) has its stamps' pictures
+// rendered for their frames beside it: its drawing renders nothing more.
 TEST_F(BookFileTest, TheFirstPagesReadStartDecodingTheirStampPictures) {
   WriteProgramFile(QStringLiteral("quad.png"), QuadrantPng(40, 20));
   WriteProgramFile(QStringLiteral("blue.png"), PlainPng(12, 6, kBlue));
@@ -242,6 +245,19 @@ TEST_F(BookFileTest, TheFirstPagesReadStartDecodingTheirStampPictures) {
     ASSERT_NE(store.FindStamp(QStringLiteral("blue.png")), nullptr);
     EXPECT_EQ(store.FindStamp(QStringLiteral("quad.png"))->DecodingAhead(), firstOnly);
     EXPECT_FALSE(store.FindStamp(QStringLiteral("blue.png"))->DecodingAhead());
+
+    {
+      QObject painted;
+      TDrawingsPutOff putOff(TCoreContext::Get(), &painted, nullptr);
+      back->Pages(1)->ReMake();
+    }
+    TStampRenderings &kept = StampMaker(TCoreContext::Get()).Renderings();
+    ASSERT_NE(store.FindStamp(QStringLiteral("quad.png"))->Decoded(), nullptr);
+    EXPECT_EQ(kept.Count(), 1);
+    TBitmap drawn(800, 600);
+    drawn.SetPixelFormat(pf32bit);
+    back->Pages(1)->Items(0)->Paint(drawn.Canvas());
+    EXPECT_EQ(kept.Count(), 1);
     SetCurrentBook(nullptr);
   }
 }

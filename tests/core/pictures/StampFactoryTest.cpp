@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "core/model/CoreContext.h"
 #include "core/pictures/StampFactory.h"
@@ -15,6 +16,7 @@
 #include "platform/system/Stream.h"
 #include "tests/core/pictures/StampTestClasses.h"
 #include "tests/core/stream/StreamFixture.h"
+#include "tests/support/BusyPool.h"
 
 namespace lumora::test {
 namespace {
@@ -466,6 +468,93 @@ TEST_F(StampStoreTest, APictureDecodedAheadIsThePictureDecodedWhenDrawn) {
     stream.SetBytes(
         Entry("left" + QByteArray::number(i) + ".png", Tagged("png", TPngImage::Encode(image))));
     StampMaker(TCoreContext::Get())._Create(stream)->DecodeAhead();
+  }
+  ResetStampMaker(TCoreContext::Get());
+}
+
+// A picture rendered ahead for a frame is kept as the rendering the render
+// cache would make itself, the same pixels, whether another thread or the
+// one that draws made it (the pool busy): the cache draws it and renders
+// nothing more. A frame asked for twice is rendered once; a picture whose
+// pixels do not decode keeps no rendering; a store freed while renderings
+// are still being made frees them.
+TEST_F(StampStoreTest, ARenderingMadeAheadIsTheOneTheCacheMakes) {
+  QImage image(160, 120, QImage::Format_RGB32);
+  for (int y = 0; y < 120; ++y)
+    for (int x = 0; x < 160; ++x)
+      image.setPixel(x, y, qRgb(x * 3 / 2, y * 2, (x * 7 + y * 13) % 256));
+  const QByteArray png = TPngImage::Encode(image);
+  struct Frame {
+    const char *what;
+    int width, height;
+    double angle;
+    bool reverse, upside;
+  } const frames[] = {
+      {"reduced", 60, 45, 0, false, false},
+      {"mirrored and flipped", 50, 70, 0, true, true},
+      {"turned", 64, 48, 0.6, false, false},
+      {"at its own size", 160, 120, 0, false, false},
+  };
+  enum TWay { kAtOnce, kAhead, kAheadPoolBusy };
+  for (const Frame &f : frames) {
+    SCOPED_TRACE(f.what);
+    const TStampInfo info{.Rect = Rect(10, 10, 10 + f.width, 10 + f.height),
+                          .Width = f.width,
+                          .Height = f.height,
+                          .Angle = f.angle,
+                          .Reverse = f.reverse,
+                          .TurnUpside = f.upside,
+                          .Empty = false};
+    QImage drawn[3];
+    for (const TWay way : {kAtOnce, kAhead, kAheadPoolBusy}) {
+      SCOPED_TRACE(int(way));
+      ResetStampMaker(TCoreContext::Get());
+      TMemoryStream stream;
+      stream.SetBytes(Entry("frame.png", Tagged("png", png)));
+      TStamp_ *stamp = StampMaker(TCoreContext::Get())._Create(stream);
+      ASSERT_NE(stamp, nullptr);
+      std::optional<TBusyPool> busy;
+      if (way == kAheadPoolBusy) busy.emplace();
+      if (way != kAtOnce) {
+        stamp->DecodeAhead();
+        stamp->RenderAhead(info);
+        stamp->RenderAhead(info);
+      }
+      const TGraphic *graphic = stamp->Decoded();
+      ASSERT_NE(graphic, nullptr);
+      TStampRenderings &kept = StampMaker(TCoreContext::Get()).Renderings();
+      EXPECT_EQ(kept.Count(), way == kAtOnce ? 0 : 1);
+      TBitmap target(200, 200);
+      target.SetPixelFormat(pf32bit);
+      target.Canvas().Brush().SetColor(clWhite);
+      target.Canvas().FillRect(Rect(0, 0, 200, 200));
+      TStillbmp still(nullptr);
+      still.SetInfo(info);
+      still.Draw(target.Canvas(), *graphic, Rect(0, 0, 200, 200), {&kept, stamp->Decoding()});
+      if (way != kAtOnce) EXPECT_EQ(kept.Count(), 1);
+      drawn[way] = target.Image();
+    }
+    EXPECT_EQ(drawn[kAhead], drawn[kAtOnce]);
+    EXPECT_EQ(drawn[kAheadPoolBusy], drawn[kAtOnce]);
+  }
+
+  const TStampInfo frame{.Width = 40, .Height = 30, .Empty = false};
+  ResetStampMaker(TCoreContext::Get());
+  TMemoryStream spoilt;
+  spoilt.SetBytes(Entry("spoilt.png", Tagged("png", PixelsSpoilt(png))));
+  TStamp_ *bad = StampMaker(TCoreContext::Get())._Create(spoilt);
+  ASSERT_NE(bad, nullptr);
+  bad->DecodeAhead();
+  bad->RenderAhead(frame);
+  EXPECT_EQ(bad->Decoded(), nullptr);
+  EXPECT_EQ(StampMaker(TCoreContext::Get()).Renderings().Count(), 0);
+
+  for (int i = 0; i < 8; ++i) {
+    TMemoryStream stream;
+    stream.SetBytes(Entry("left" + QByteArray::number(i) + ".png", Tagged("png", png)));
+    TStamp_ *stamp = StampMaker(TCoreContext::Get())._Create(stream);
+    stamp->DecodeAhead();
+    stamp->RenderAhead(frame);
   }
   ResetStampMaker(TCoreContext::Get());
 }

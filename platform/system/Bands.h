@@ -45,7 +45,8 @@ private:
 
 // Makes the rows [0, aCount) in bands that together cover them once, on
 // the calling thread and, when the work (aPixels, the pixels read)
-// outweighs handing it over, on the band helper beside it: each takes the
+// outweighs handing it over and the calling thread is not running work
+// made ahead (InAheadWork), on the band helper beside it: each takes the
 // next band not yet taken, so a helper that starts late takes fewer, and
 // the calling thread waits at most for the band the helper is doing. Every
 // thread makes one worker (aMakeWorker()) for the bands it takes, in their

@@ -6,6 +6,9 @@
 #include <libdeflate.h>
 #include <memory>
 #include <vector>
+#if defined(__x86_64__)
+#include <tmmintrin.h>
+#endif
 
 #include "platform/graphics/PngImage.h"
 
@@ -71,54 +74,110 @@ bool ReadRgbStream(const uint8_t *d, size_t n, TRgbStream &aOut) {
   return inPixels;
 }
 
-uint8_t Paeth(int a, int b, int c) {
-  const int p = a + b - c;
-  const int pa = p > a ? p - a : a - p;
-  const int pb = p > b ? p - b : b - p;
-  const int pc = p > c ? p - c : c - p;
-  if (pa <= pb && pa <= pc) return uint8_t(a);
-  return uint8_t(pb <= pc ? b : c);
+uint32_t Paeth(uint32_t a, uint32_t b, uint32_t c) {
+  const int p = int(a + b) - int(c);
+  const int pa = p > int(a) ? p - int(a) : int(a) - p;
+  const int pb = p > int(b) ? p - int(b) : int(b) - p;
+  const int pc = p > int(c) ? p - int(c) : int(c) - p;
+  if (pa <= pb && pa <= pc) return a;
+  return pb <= pc ? b : c;
 }
 
-// Undoes row filter aFilter over aRow (aBytes, 3 to a pixel) in place,
-// against aPrior, the row above as unfiltered (zeros for the first row).
-// The pixel to the left is carried in registers, each level on its own:
-// read back from the row, every byte would wait for the one written three
-// before it.
-bool Unfilter(uint8_t aFilter, uint8_t *aRow, const uint8_t *aPrior, size_t aBytes) {
-  uint8_t r = 0, g = 0, b = 0;    // the pixel to the left, unfiltered
-  uint8_t ur = 0, ug = 0, ub = 0; // the one above that
+// One stored row, filtered by aPredict, unfiltered into its pixels at aOut
+// against aUp, the pixels of the row above (zeros for the first row).
+// aPredict gives a level's prediction from the level to the left, the one
+// above and the one above that, all unfiltered. The pixel to the left and
+// the one above it are carried in registers, each level on its own: read
+// back, every level would wait for the one written before it.
+//
+// aRaw may lie in the same memory as aOut, ahead of it: every level of a
+// pixel is read before the pixel is written, and the pixels written never
+// reach the stored levels still to be read (DecodeRgbPng places the rows
+// so).
+template <typename TPredict>
+inline __attribute__((always_inline)) void
+UnfilterRow(const uint8_t *aRaw, const QRgb *aUp, QRgb *aOut, uint32_t aWidth, TPredict aPredict) {
+  uint32_t r = 0, g = 0, b = 0;    // the pixel to the left
+  uint32_t ur = 0, ug = 0, ub = 0; // the one above that
+  for (uint32_t x = 0; x < aWidth; ++x, aRaw += 3) {
+    const QRgb up = aUp[x];
+    const uint32_t upR = (up >> 16) & 0xFF, upG = (up >> 8) & 0xFF, upB = up & 0xFF;
+    r = (aRaw[0] + aPredict(r, upR, ur)) & 0xFF;
+    g = (aRaw[1] + aPredict(g, upG, ug)) & 0xFF;
+    b = (aRaw[2] + aPredict(b, upB, ub)) & 0xFF;
+    aOut[x] = 0xFF000000u | r << 16 | g << 8 | b;
+    ur = upR;
+    ug = upG;
+    ub = upB;
+  }
+}
+
+#if defined(__x86_64__)
+// One pixel of filter 3 (the average of the levels to the left and above)
+// in the levels' complements: with ~a the complement of a, the rounded-down
+// average of a and b is the complement of the rounded-up average of ~a and
+// ~b (pavgb), so the complement of a pixel is that average of its left
+// neighbour's and the upper pixel's complements less the stored levels:
+// two steps from one pixel to the next. aRaw is R, G, B in its low bytes.
+__attribute__((target("ssse3"), always_inline)) inline void
+AverageStep(uint32_t aRaw, const QRgb *aUp, QRgb *aOut, __m128i &aNotLeft) {
+  const __m128i toBgr = _mm_setr_epi8(2, 1, 0, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
+  const __m128i ones = _mm_set1_epi32(-1);
+  const __m128i raw = _mm_shuffle_epi8(_mm_cvtsi32_si128(int(aRaw)), toBgr);
+  const __m128i notUp = _mm_xor_si128(_mm_cvtsi32_si128(int(*aUp)), ones);
+  aNotLeft = _mm_sub_epi8(_mm_avg_epu8(aNotLeft, notUp), raw);
+  const __m128i opaque = _mm_cvtsi32_si128(int(0xFF000000u));
+  *aOut = QRgb(_mm_cvtsi128_si32(_mm_or_si128(_mm_xor_si128(aNotLeft, ones), opaque)));
+}
+
+// Filter 3 as UnfilterRow does it, a pixel's levels at once (AverageStep).
+// A pixel's levels are read as four bytes but the last pixel's, whose
+// fourth may lie past the stored rows.
+__attribute__((target("ssse3"))) void UnfilterAverageSsse3(const uint8_t *aRaw, const QRgb *aUp,
+                                                           QRgb *aOut, uint32_t aWidth) {
+  __m128i notLeft = _mm_set1_epi32(-1);
+  uint32_t x = 0;
+  for (; x + 1 < aWidth; ++x, aRaw += 3) {
+    uint32_t raw;
+    std::memcpy(&raw, aRaw, sizeof raw);
+    AverageStep(raw, aUp + x, aOut + x, notLeft);
+  }
+  if (x < aWidth)
+    AverageStep(uint32_t(aRaw[0]) | uint32_t(aRaw[1]) << 8 | uint32_t(aRaw[2]) << 16, aUp + x,
+                aOut + x, notLeft);
+}
+
+bool HasSsse3() {
+  static const bool has = __builtin_cpu_supports("ssse3");
+  return has;
+}
+#endif
+
+// Undoes row filter aFilter of the stored row aRaw into aOut (UnfilterRow);
+// false for a filter that does not exist.
+bool Unfilter(uint8_t aFilter, const uint8_t *aRaw, const QRgb *aUp, QRgb *aOut, uint32_t aWidth) {
   switch (aFilter) {
   case 0:
+    UnfilterRow(aRaw, aUp, aOut, aWidth, [](uint32_t, uint32_t, uint32_t) { return 0u; });
     return true;
   case 1:
-    for (size_t i = 0; i < aBytes; i += 3) {
-      aRow[i] = r = uint8_t(aRow[i] + r);
-      aRow[i + 1] = g = uint8_t(aRow[i + 1] + g);
-      aRow[i + 2] = b = uint8_t(aRow[i + 2] + b);
-    }
+    UnfilterRow(aRaw, aUp, aOut, aWidth, [](uint32_t a, uint32_t, uint32_t) { return a; });
     return true;
   case 2:
-    for (size_t i = 0; i < aBytes; ++i)
-      aRow[i] = uint8_t(aRow[i] + aPrior[i]);
+    UnfilterRow(aRaw, aUp, aOut, aWidth, [](uint32_t, uint32_t b, uint32_t) { return b; });
     return true;
   case 3:
-    for (size_t i = 0; i < aBytes; i += 3) {
-      aRow[i] = r = uint8_t(aRow[i] + ((r + aPrior[i]) >> 1));
-      aRow[i + 1] = g = uint8_t(aRow[i + 1] + ((g + aPrior[i + 1]) >> 1));
-      aRow[i + 2] = b = uint8_t(aRow[i + 2] + ((b + aPrior[i + 2]) >> 1));
+#if defined(__x86_64__)
+    if (HasSsse3()) {
+      UnfilterAverageSsse3(aRaw, aUp, aOut, aWidth);
+      return true;
     }
+#endif
+    UnfilterRow(aRaw, aUp, aOut, aWidth,
+                [](uint32_t a, uint32_t b, uint32_t) { return (a + b) >> 1; });
     return true;
   case 4:
-    for (size_t i = 0; i < aBytes; i += 3) {
-      const uint8_t upR = aPrior[i], upG = aPrior[i + 1], upB = aPrior[i + 2];
-      aRow[i] = r = uint8_t(aRow[i] + Paeth(r, upR, ur));
-      aRow[i + 1] = g = uint8_t(aRow[i + 1] + Paeth(g, upG, ug));
-      aRow[i + 2] = b = uint8_t(aRow[i + 2] + Paeth(b, upB, ub));
-      ur = upR;
-      ug = upG;
-      ub = upB;
-    }
+    UnfilterRow(aRaw, aUp, aOut, aWidth, Paeth);
     return true;
   default:
     return false;
@@ -147,7 +206,10 @@ bool DecodeRgbPng(const QByteArray &aBytes, QImage &aInto) {
   const size_t stored = size_t(stream.Height) * (rowBytes + 1);
   // The stored rows are inflated into the end of the picture's own memory,
   // which holds a third more: each row is widened to its place, in order,
-  // before the rows it would overwrite are read.
+  // as it is read. Its pixels reach no stored level not yet read: pixel x
+  // of row y ends at byte 4(Wy + x + 1), and the stored levels after its
+  // own begin at (W - 1)H + (3W + 1)y + 3x + 4, no sooner, as
+  // (W - 1)(H - y) >= x.
   uchar *pixels = aInto.bits();
   const auto room = size_t(aInto.sizeInBytes());
   if (pixels == nullptr || room < stored) return false;
@@ -161,16 +223,15 @@ bool DecodeRgbPng(const QByteArray &aBytes, QImage &aInto) {
                                     &inflated) != LIBDEFLATE_SUCCESS ||
       inflated != stored)
     return false;
-  std::vector<uint8_t> row(rowBytes), prior(rowBytes, 0);
+  // Each row is unfiltered straight into its pixels, against the row above
+  // as already unfiltered (zeros above the first).
+  const std::vector<QRgb> zeros(stream.Width, 0);
+  const QRgb *up = zeros.data();
   for (uint32_t y = 0; y < stream.Height; ++y) {
     const uint8_t *from = rows + size_t(y) * (rowBytes + 1);
-    std::memcpy(row.data(), from + 1, rowBytes);
-    if (!Unfilter(from[0], row.data(), prior.data(), rowBytes)) return false;
     auto *out = reinterpret_cast<QRgb *>(aInto.scanLine(int(y)));
-    const uint8_t *rgb = row.data();
-    for (uint32_t x = 0; x < stream.Width; ++x, rgb += 3)
-      out[x] = qRgb(rgb[0], rgb[1], rgb[2]);
-    row.swap(prior);
+    if (!Unfilter(from[0], from + 1, up, out, stream.Width)) return false;
+    up = out;
   }
   return true;
 }

@@ -6,6 +6,7 @@
 #include <QSize>
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 
@@ -412,7 +413,22 @@ bool PaintsInto(TCommonObj &aObj, const TRect &aArea) {
 } // namespace
 
 void TMetaPage::PaintObjects(TCanvas &aCanvas, const TRect &aArea, int aFrom, int aTo) {
-  if (const TCoreContext *context = Context()) SettleOwedDrawings(*context);
+  const TCoreContext *context = Context();
+  const TObjList children = Children();
+  // The drawings still owed are made in the order they were put off, those
+  // up to an object's own before it is painted: what lies under a picture
+  // still decoding is painted meanwhile.
+  std::unordered_map<const TCommonObj *, int> order;
+  if (context && OwedDrawings(*context) > 0)
+    for (size_t i = 0; i < children.size(); ++i)
+      order.emplace(children[i], int(i));
+  const auto settleUpTo = [&](int aIndex) {
+    if (order.empty()) return;
+    SettleOwedDrawingsBefore(*context, [&](const TCommonObj *aOwner) {
+      const auto at = order.find(aOwner);
+      return at != order.end() && at->second > aIndex;
+    });
+  };
   // Overlapping opaque pictures are painted from the top down, each
   // copying only what those above it leave uncovered.
   TCoverPass cover(aCanvas);
@@ -420,22 +436,29 @@ void TMetaPage::PaintObjects(TCanvas &aCanvas, const TRect &aArea, int aFrom, in
   // on a page that has a common page, as a work page has).
   TSysInfo *system = SysInfoOf(*this);
   TCommonObj *active = F0Page && system ? system->ActiveObj() : nullptr;
-  const TObjList children = Children();
+  const int activeAt = [&] {
+    const auto at = order.find(active);
+    return at != order.end() ? at->second : int(children.size());
+  }();
   const int last = aTo < 0 ? int(children.size()) : std::min(aTo, int(children.size()));
   for (int i = std::max(aFrom, 0); i < last; ++i) {
     TCommonObj *obj = children[size_t(i)];
+    settleUpTo(i);
     if (!obj->Visible()) continue;
     if (PaintsInto(*obj, aArea)) {
       obj->Paint(aCanvas);
       PaintObjectMark(aCanvas, *obj);
     }
-    if (active && active != obj && active->GetLinkedObj() == obj && PaintsInto(*active, aArea))
+    if (active && active != obj && active->GetLinkedObj() == obj && PaintsInto(*active, aArea)) {
+      settleUpTo(std::max(i, activeAt));
       active->Paint(aCanvas);
+    }
   }
   // The objects brought to the front are painted once more over the rest,
   // when the painting reaches the front of the page.
   if (aTo >= 0 && aTo < int(children.size())) return;
   if (!system || !system->FunctionTopDraw) return;
+  settleUpTo(int(children.size()));
   for (TCommonObj *obj : children)
     if (obj->Visible() && obj->Param.Priority < kTopDrawPriority && PaintsInto(*obj, aArea)) {
       obj->Paint(aCanvas);

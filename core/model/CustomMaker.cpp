@@ -258,32 +258,56 @@ void ForgetOwedDrawing(TCustomMaker &aMaker) {
   TOwedMark::Set(aMaker, false);
 }
 
-void SettleOwedDrawings(const TCoreContext &aContext) {
-  TOwedDrawings *owed = OwedStore(aContext);
-  if (!owed || owed->Settling || owed->Drawings.empty()) return;
+namespace {
+
+// Makes the owed drawings from the first on, in order, until aStop answers
+// true for the owner of the first one left (or none is left).
+template <typename TStop> void Settle(TOwedDrawings &aOwed, TStop aStop) {
   struct TSettling {
     TOwedDrawings &owed;
     ~TSettling() { owed.Settling = false; }
-  } settling{*owed};
-  owed->Settling = true;
+  } settling{aOwed};
+  aOwed.Settling = true;
   // The one being made may free others: each leaves the list as it goes.
-  while (!owed->Drawings.empty()) {
-    const TOwedDrawing drawing = owed->Drawings.front();
-    owed->Drawings.erase(owed->Drawings.begin());
+  while (!aOwed.Drawings.empty() && !aStop(aOwed.Drawings.front().Owner)) {
+    const TOwedDrawing drawing = aOwed.Drawings.front();
+    aOwed.Drawings.erase(aOwed.Drawings.begin());
     TOwedMark::Set(*drawing.Maker, false);
     try {
       drawing.Maker->Update();
     } catch (const std::exception &e) {
       // Made from a paint or the event loop, with no caller to hand the
       // failure to: it is told after.
-      if (!owed->Tell) continue;
+      if (!aOwed.Tell) continue;
       QString text = QStringLiteral("「") + (drawing.Owner ? drawing.Owner->Name : QString()) +
                      QStringLiteral("」を描けませんでした。");
       if (const auto *error = dynamic_cast<const Exception *>(&e)) text += u'\n' + error->Message();
       // Dropped with the window it waited for.
-      QTimer::singleShot(0, owed->Painted, [tell = owed->Tell, text] { tell(text); });
+      QTimer::singleShot(0, aOwed.Painted, [tell = aOwed.Tell, text] { tell(text); });
     }
   }
+}
+
+} // namespace
+
+void SettleOwedDrawings(const TCoreContext &aContext) {
+  TOwedDrawings *owed = OwedStore(aContext);
+  if (!owed || owed->Settling || owed->Drawings.empty()) return;
+  Settle(*owed, [](const TCommonObj *) { return false; });
+}
+
+void SettleOwedDrawingsBefore(const TCoreContext &aContext,
+                              const std::function<bool(const TCommonObj *)> &aLater) {
+  TOwedDrawings *owed = OwedStore(aContext);
+  if (!owed || owed->Settling || owed->Drawings.empty()) return;
+  // Those from the first for a later object on must all be for later ones;
+  // else every one is made.
+  const auto first = std::find_if(owed->Drawings.begin(), owed->Drawings.end(),
+                                  [&](const TOwedDrawing &aOwed) { return aLater(aOwed.Owner); });
+  const bool inOrder = std::all_of(first, owed->Drawings.end(),
+                                   [&](const TOwedDrawing &aOwed) { return aLater(aOwed.Owner); });
+  if (!inOrder) return Settle(*owed, [](const TCommonObj *) { return false; });
+  Settle(*owed, aLater);
 }
 
 int OwedDrawings(const TCoreContext &aContext) {

@@ -8,14 +8,16 @@
 // owed, so does every see-through one (DrawBlended), which takes what lies
 // under it. SettleOwedDrawings makes them in the order they were put off,
 // by the very updates put off, so that they are the drawings the updates
-// would have made. It runs before a page paints, prints or is drawn
-// zoomed (a thumbnail), before a see-through object takes what lies under
-// it, when an owed drawing is painted, and at the latest in the event
-// loop's round after the watched widget's first paint, or before the
-// first input or close that comes first (TAfterPaintWatch). A book
-// opened puts off the drawings of the page it shows first, so that the
-// window around the page is laid out and painted while the pictures
-// decode.
+// would have made. A page paints each object once those owed up to its
+// own are made (SettleOwedDrawingsBefore), so that what lies under a
+// picture still decoding is painted meanwhile; they are all made before a
+// page prints or is drawn zoomed (a thumbnail), before a see-through
+// object takes what lies under it, when an owed drawing is painted, and
+// at the latest in the event loop's round after the watched widget's
+// first paint, or before the first input or close that comes first
+// (TAfterPaintWatch). A book opened puts off the drawings of the page it
+// shows first, so that the window around the page is laid out and painted
+// while the pictures decode.
 #include <QString>
 #include <functional>
 
@@ -60,6 +62,12 @@ void ForgetOwedDrawing(TCustomMaker &aMaker);
 // event loop's next round; the others are made still. Called while they
 // are being made, it does nothing.
 void SettleOwedDrawings(const TCoreContext &aContext);
+// Makes the drawings owed in aContext in the same order up to the first
+// whose owner aLater answers true for (an object painted later), when
+// every one from there on is for such an object; else all of them, as
+// SettleOwedDrawings does.
+void SettleOwedDrawingsBefore(const TCoreContext &aContext,
+                              const std::function<bool(const TCommonObj *)> &aLater);
 // The number of drawings still owed in aContext.
 int OwedDrawings(const TCoreContext &aContext);
 

@@ -1,6 +1,8 @@
 #include "tests/kinds/BookKinds.h"
 
 #include "core/model/ClassRegistry.h"
+#include "core/model/CoreContext.h"
+#include "core/model/DrawingsPutOff.h"
 #include "tests/kinds/PartKinds.h"
 
 namespace lumora::test {
@@ -27,6 +29,7 @@ bool TBookTestMemo::Data(const QString &aCommand, const QVariantList &aArg) {
 
 void TBookTestMemo::Paint(TCanvas &) {
   gLog << QStringLiteral("memo ") + Name;
+  OwedWhenPainted = Context() ? OwedDrawings(*Context()) : -1;
 }
 
 void RegisterPlainBookKinds(TObjClassList &aList) {

@@ -35,7 +35,7 @@ LUMORA_TEST_BOOK_KIND(TBookTestPage, TMetaPage, "テスト書籍頁")
 
 // A page memo "Sys文字編集" standing in for the text subsystem's: its text
 // is Param.Text (answered as "固有値"); painting logs "memo <Name>" into
-// gLog.
+// gLog and notes how many drawings were still owed then.
 class TBookTestMemo : public TTestRect {
   LUMORA_OBJECT(TBookTestMemo, TTestRect)
 public:
@@ -45,7 +45,8 @@ public:
   using TTestRect::Paint;
   void Paint(TCanvas &aCanvas) override;
 
-  QVariantList Layout; // the "レイアウト" arguments received
+  QVariantList Layout;      // the "レイアウト" arguments received
+  int OwedWhenPainted = -1; // the drawings owed at the last paint
 
 protected:
   TBookTestMemo();

@@ -26,6 +26,7 @@
 #include "platform/ui/MessageBox.h"
 #include "tests/core/book/BookTestClasses.h"
 #include "tests/core/stream/StreamFixture.h"
+#include "tests/support/BusyPool.h"
 #include "tests/support/StartedContext.h"
 
 namespace lumora::test {
@@ -260,6 +261,56 @@ TEST_F(BookFileTest, TheFirstPagesReadStartDecodingTheirStampPictures) {
     EXPECT_EQ(kept.Count(), 1);
     SetCurrentBook(nullptr);
   }
+}
+
+// A page painted while the picture of a stamp on it still decodes paints
+// what lies under the stamp before the stamp's drawing is made, and what
+// lies over it after: the page is the page painted once every drawing is
+// made.
+TEST_F(BookFileTest, APagePaintsWhatLiesUnderAPictureStillDecodingFirst) {
+  // Memos note how many drawings are owed when they are painted.
+  ObjClassList().Add<TBookTestMemo>();
+  WriteProgramFile(QStringLiteral("quad.png"), QuadrantPng(40, 20));
+  TBookTestBook *book = NewBook(2);
+  AddTo<TBookTestMemo>(book->Pages(1), QStringLiteral("下"), RectPoints(0, 0, 30, 30));
+  AddStampTo(book->Pages(1), QStringLiteral("quad.png"), 100);
+  AddTo<TBookTestMemo>(book->Pages(1), QStringLiteral("上"), RectPoints(90, 0, 150, 40));
+  const QString path = BookPath(QStringLiteral("under.lmm"));
+  ASSERT_TRUE(book->SaveToFile(path, QString()));
+  ForgetPictures({"quad.png"});
+  QImage painted[2];
+  for (const bool settledFirst : {false, true}) {
+    SCOPED_TRACE(settledFirst);
+    ResetStampMaker(TCoreContext::Get());
+    std::unique_ptr<TBookTestBook> back = NewObject<TBookTestBook>();
+    SetCurrentBook(back.get());
+    // The picture's decoding stays queued until the drawing needs it.
+    TBusyPool busy;
+    back->SetReadFirstPagesOnly(true);
+    QObject shown;
+    {
+      // Read and made as a book opened is.
+      TDrawingsPutOff putOff(TCoreContext::Get(), &shown, nullptr);
+      QString header;
+      ASSERT_TRUE(back->LoadFromFile(path, header));
+      // The stamp alone: the page would make its thumbnail, which draws it.
+      back->Pages(1)->Items(1)->ReMake();
+    }
+    TMetaPage *page = back->Pages(1);
+    ASSERT_EQ(OwedDrawings(TCoreContext::Get()), 1);
+    if (settledFirst) SettleOwedDrawings(TCoreContext::Get());
+    TBitmap drawn(200, 100);
+    drawn.SetPixelFormat(pf32bit);
+    page->PaintObjects(drawn.Canvas(), TRect{}, 0, -1);
+    EXPECT_EQ(OwedDrawings(TCoreContext::Get()), 0);
+    auto *under = static_cast<TBookTestMemo *>(page->Items(0));
+    auto *over = static_cast<TBookTestMemo *>(page->Items(2));
+    EXPECT_EQ(under->OwedWhenPainted, settledFirst ? 0 : 1);
+    EXPECT_EQ(over->OwedWhenPainted, 0);
+    painted[settledFirst] = drawn.Image();
+    SetCurrentBook(nullptr);
+  }
+  EXPECT_EQ(painted[0], painted[1]);
 }
 
 TEST_F(BookFileTest, ABookLargerThanItsReadingWindowsReadsBackWhole) {

@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFile>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -639,6 +640,51 @@ TEST_F(StampObjectTest, ADrawingPutOffThatFailsIsToldInTheNextRoundNamingTheObje
     QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
   EXPECT_EQ(*told,
             QStringList{QStringLiteral("「壊れる図形」を描けませんでした。\nNot Create Image")});
+}
+
+// The drawings owed before an object is painted are made in the order they
+// were put off, up to the first owed for an object painted later; when one
+// owed for an earlier object stands after that, all are made, as out of
+// order none could be left.
+TEST_F(StampObjectTest, DrawingsOwedBeforeAnObjectAreMadeInTheOrderTheyWerePutOff) {
+  struct TLoggingMake : TCountingMake {
+    TLoggingMake(TCommonObj *aOwner, QString *aLog, QChar aName)
+        : TCountingMake(aOwner), Log(aLog), Name(aName) {}
+    void Update() override { *Log += Name; }
+    QString *Log;
+    QChar Name;
+  };
+  TTestRect *rects[] = {Add(QStringLiteral("A"), RectPoints(10, 10, 50, 50)),
+                        Add(QStringLiteral("B"), RectPoints(60, 10, 90, 50)),
+                        Add(QStringLiteral("C"), RectPoints(100, 10, 140, 50))};
+  struct Case {
+    const char *what;
+    const char *owed; // the owners, in the order put off
+    const char *made; // before an object C paints
+  } const cases[] = {
+      {"in order", "ABC", "AB"},
+      {"C before B", "ACB", "ACB"},
+      {"only C", "C", ""},
+  };
+  QObject painted;
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    QString log;
+    std::vector<std::unique_ptr<TLoggingMake>> makers;
+    {
+      TDrawingsPutOff putOff(TCoreContext::Get(), &painted, nullptr);
+      for (const char *owner = c.owed; *owner; ++owner) {
+        TTestRect *rect = rects[*owner - 'A'];
+        makers.push_back(std::make_unique<TLoggingMake>(rect, &log, QChar(*owner)));
+        OweDrawing(*makers.back(), rect);
+      }
+    }
+    SettleOwedDrawingsBefore(TCoreContext::Get(),
+                             [&](const TCommonObj *aOwner) { return aOwner == rects[2]; });
+    EXPECT_EQ(log, QString::fromLatin1(c.made));
+    SettleOwedDrawings(TCoreContext::Get());
+    EXPECT_EQ(log.size(), qsizetype(std::strlen(c.owed)));
+  }
 }
 
 // A maker still owing a drawing when its context ends owes nothing from

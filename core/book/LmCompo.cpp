@@ -378,11 +378,12 @@ uint32_t TLmCompo::ReadHeader(TStream &aStream, QString &aHeader, const QString 
   SetFileVersion(*this, version);
 
   QString file = aFileName;
-  if (file.isEmpty())
+  if (file.isEmpty()) {
     if (const auto *fileStream = dynamic_cast<const TFileStream *>(&aStream))
       file = fileStream->FileName();
     else if (const auto *window = dynamic_cast<const TFileWindowStream *>(&aStream))
       file = window->FileName();
+  }
   file = BareFileName(file);
   // Single precision against the constants: a stored "4.21" lies above 4.21.
   const bool asked = double(version) < kLowestVersion || double(version) > kHighestVersion;

@@ -38,7 +38,7 @@ public:
                        if (aState == QMediaPlayer::StoppedState && !FStopping) Ended();
                      });
     QObject::connect(&FPlayer, &QMediaPlayer::errorOccurred, &FPlayer,
-                     [this](QMediaPlayer::Error aError, const QString &aText) {
+                     [this](QMediaPlayer::Error aError, const QString &) {
                        if (aError != QMediaPlayer::NoError) Failed();
                      });
   }

@@ -288,12 +288,17 @@ template <typename TStop> void Settle(TOwedDrawings &aOwed, TStop aStop) {
   }
 }
 
+// Stops nowhere: every owed drawing is made.
+bool ForNone(const TCommonObj *) {
+  return false;
+}
+
 } // namespace
 
 void SettleOwedDrawings(const TCoreContext &aContext) {
   TOwedDrawings *owed = OwedStore(aContext);
   if (!owed || owed->Settling || owed->Drawings.empty()) return;
-  Settle(*owed, [](const TCommonObj *) { return false; });
+  Settle(*owed, ForNone);
 }
 
 void SettleOwedDrawingsBefore(const TCoreContext &aContext,
@@ -306,8 +311,10 @@ void SettleOwedDrawingsBefore(const TCoreContext &aContext,
                                   [&](const TOwedDrawing &aOwed) { return aLater(aOwed.Owner); });
   const bool inOrder = std::all_of(first, owed->Drawings.end(),
                                    [&](const TOwedDrawing &aOwed) { return aLater(aOwed.Owner); });
-  if (!inOrder) return Settle(*owed, [](const TCommonObj *) { return false; });
-  Settle(*owed, aLater);
+  if (inOrder)
+    Settle(*owed, aLater);
+  else
+    Settle(*owed, ForNone);
 }
 
 int OwedDrawings(const TCoreContext &aContext) {
